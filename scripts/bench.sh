@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (optimised) and runs them all, or those matching $1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+BUILD=build/bench
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=OFF -DQUARN_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+for b in "$BUILD"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  "$b" ${1:+--benchmark_filter="$1"}
+done
