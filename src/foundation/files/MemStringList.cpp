@@ -20,6 +20,11 @@ std::string TMemBufStore::Key(const std::string& fileName) {
   return UpperAscii(std::filesystem::path(s).lexically_normal().string());
 }
 
+void TMemBufStore::RenameLocked(const std::string& key, const std::string& path) {
+  auto it = m_index.find(key);
+  if (it != m_index.end()) m_bufs[it->second].first = path;
+}
+
 TBufStringList* TMemBufStore::FindLocked(const std::string& key) {
   auto it = m_index.find(key);
   return it == m_index.end() ? nullptr : m_bufs[it->second].second.get();
@@ -70,6 +75,8 @@ TMemBufStore::TLoad TMemBufStore::Load(const std::string& fileName, std::string&
     if (r == TTextLoad::Failed) return TLoad::Failed;
     b->Encoding = enc;
     b->Text = EncodeFileText(text, enc);
+    // Write back to the file that was read, whatever spelling registered it.
+    RenameLocked(key, fileName);
     b->boLoaded = true;
     utf8 = std::move(text);
     encoding = enc;

@@ -63,6 +63,7 @@ class TMemBufStore {
  private:
   static std::string Key(const std::string& fileName);
   TBufStringList* FindLocked(const std::string& key);
+  void RenameLocked(const std::string& key, const std::string& path);
 
   mutable std::mutex m_lock;
   std::mutex m_runLock;  // one Run at a time, so writes keep their order
