@@ -63,6 +63,8 @@ class TThreadPool {
   // watchdog time, never by the pool itself.
   std::int64_t ThreadRunTime() const { return FRunTime.load(std::memory_order_relaxed); }
   void SetThreadRunTime(std::int64_t t) { FRunTime.store(t, std::memory_order_relaxed); }
+  // The field itself, for the thread-time monitor.
+  const std::atomic<std::int64_t>& RunTimeField() const { return FRunTime; }
 
   // The pool the calling thread works for; nullptr on other threads.
   static TThreadPool* CurrentPool();
