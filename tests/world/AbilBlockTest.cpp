@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "world/abil/MyAbil.h"
 
@@ -104,6 +105,14 @@ TEST(AbilBlock, InitAbilResetsDerivedValuesOnly) {
   EXPECT_EQ(a.GetMaxHP(), 120);
 }
 
+TAddAbilInfo Attr(std::int32_t job, std::int32_t id, std::int64_t value) {
+  TAddAbilInfo a;
+  a.btJob = job;
+  a.btID = id;
+  a.nValue = value;
+  return a;
+}
+
 // A small level table.
 class TestLevels : public IAbilLevelTable {
  public:
@@ -111,7 +120,10 @@ class TestLevels : public IAbilLevelTable {
     TAbilLevelRow r1;
     r1.nLevel = 1;
     r1.nExp = 100;
-    r1.attList = {{3, 1, 20}, {3, 2, 10}, {0, 4, 3}, {1, 6, 4}, {2, 8, 5}, {3, 9, 1}, {3, 39, 2}};
+    // (job, id, value)
+    for (auto [job, id, value] : {std::tuple{3, 1, 20}, {3, 2, 10}, {0, 4, 3}, {1, 6, 4}, {2, 8, 5},
+                                  {3, 9, 1}, {3, 39, 2}})
+      r1.attList.push_back(Attr(job, id, value));
     r1.Arrweight[0] = 50;
     r1.Arrweight[1] = 40;
     r1.ArrWearWeight[0] = 15;
@@ -119,7 +131,7 @@ class TestLevels : public IAbilLevelTable {
     TAbilLevelRow r2 = r1;
     r2.nLevel = 2;
     r2.nExp = 250;
-    r2.attList = {{3, 1, 35}, {3, 2, 16}, {0, 4, 5}};
+    r2.attList = {Attr(3, 1, 35), Attr(3, 2, 16), Attr(0, 4, 5)};
     rows_[1] = r1;
     rows_[2] = r2;
   }

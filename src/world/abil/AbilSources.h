@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/SharedRecords.h"
+
 namespace quarn {
 
 // One (attribute id, value) pair handed to the block.
@@ -83,18 +85,11 @@ class IAbilOwner {
   }
 };
 
-// One attribute of a level row.
-struct TAbilLevelAttr {
-  std::int32_t btJob = 3;  // 3: every job
-  std::int32_t btID = 0;
-  std::int64_t nValue = 0;
-};
-
 // One level row as the level recalculation reads it.
 struct TAbilLevelRow {
   std::int32_t nLevel = 0;
   std::int64_t nExp = 0;  // experience this level needs for the next one
-  std::vector<TAbilLevelAttr> attList;
+  std::vector<TAddAbilInfo> attList;  // btJob 3: every job
   std::int32_t Arrweight[3] = {0, 0, 0};  // by job 0..2
   std::int32_t ArrWearWeight[3] = {0, 0, 0};
   std::int32_t ArrHandWeight[3] = {0, 0, 0};

@@ -73,7 +73,7 @@ void MyAbil::RecalcLevelAbilitys() {
       a.MaxWearWeight = SatCast<std::uint16_t>(row->ArrWearWeight[job]);
       a.MaxHandWeight = SatCast<std::uint16_t>(row->ArrHandWeight[job]);
     }
-    for (const TAbilLevelAttr& at : row->attList) {
+    for (const TAddAbilInfo& at : row->attList) {
       if (at.btJob != 3 && at.btJob != job) continue;
       if (IsRecordAttr(at.btID))
         AddAbilFromID(at.btID, at.nValue, false, m_Abil, false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/records/AbilityRecords.h"
+#include "foundation/records/SharedRecords.h"
 #include "world/abil/AbilExtra.h"
 #include "world/abil/AbilSources.h"
 
@@ -14,12 +15,6 @@ namespace quarn {
 
 struct TAbilNet;
 struct TAddAbility;
-
-// One platform attribute (id, value) of the console's list.
-struct TAbilExInfo {
-  std::int64_t nParam1 = 0;  // attribute id
-  std::int64_t nParam2 = 0;  // value
-};
 
 class MyAbil : public TAbilExtra {
  public:
@@ -34,7 +29,7 @@ class MyAbil : public TAbilExtra {
   std::uint32_t m_nLvMaxMP = 0;
   double m_rExpItem = 0;
   double m_rPowerItem = 0;
-  std::vector<TAbilExInfo> m_arrWendrixAbil;  // replaced whole by the console
+  std::vector<TAddExInfo> m_arrWendrixAbil;  // (attribute id, value); replaced whole by the console
 
   IAbilOwner* Owner() const { return m_Owner; }
   void SetOwner(IAbilOwner* owner) { m_Owner = owner; }
@@ -136,7 +131,7 @@ class MyAbil : public TAbilExtra {
 
  private:
   IAbilOwner* m_Owner;
-  std::vector<TAbilLevelAttr> m_LevelExtra;  // level attributes outside the record
+  std::vector<TAddAbilInfo> m_LevelExtra;  // level attributes outside the record
 };
 
 }  // namespace quarn

@@ -31,7 +31,7 @@ void MyAbil::AddAbil() {
 }
 
 void MyAbil::RecalWendrixAbil() {
-  for (const TAbilExInfo& e : m_arrWendrixAbil) {
+  for (const TAddExInfo& e : m_arrWendrixAbil) {
     if (e.nParam1 < 1 || e.nParam1 > 0x7fffffff) continue;
     AddAbilFromID(static_cast<std::int32_t>(e.nParam1), e.nParam2);
   }
@@ -72,7 +72,7 @@ void MyAbil::RecalTempAbil() {
     m_Owner->ForEachTempAbil(add);
     m_Owner->ForEachTempAbilArr(add);
   }
-  for (const TAbilLevelAttr& at : m_LevelExtra) AddAbilFromID(at.btID, at.nValue);
+  for (const TAddAbilInfo& at : m_LevelExtra) AddAbilFromID(at.btID, at.nValue);
 }
 
 void MyAbil::RecalTimedAbil() {
