@@ -1,5 +1,7 @@
 #include "foundation/wire/HUtil32.h"
 
+#include "foundation/files/CsvReader.h"
+
 #include <limits>
 #include <tuple>
 
@@ -133,12 +135,11 @@ bool IsStringNumber(std::string_view str) {
   return true;
 }
 
-bool CompareLStr(std::string_view src, std::string_view targ, int compn) {
-  if (compn <= 0) return false;
-  auto n = static_cast<std::size_t>(compn);
-  if (src.size() < n || targ.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (Upper(src[i]) != Upper(targ[i])) return false;
+// Byte-wise prefix test with ASCII case folded.
+static bool SameBytesNoCase(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
 
@@ -189,7 +190,7 @@ std::string DelStr(std::string_view hex, std::string_view str) {
   out.reserve(hex.size());
   std::size_t i = 0;
   while (i < hex.size()) {
-    if (hex.size() - i >= str.size() && CompareLStr(hex.substr(i), str, static_cast<int>(str.size()))) {
+    if (SameBytesNoCase(hex.substr(i), str)) {
       i += str.size();
     } else {
       out.push_back(hex[i++]);

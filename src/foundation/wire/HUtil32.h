@@ -42,9 +42,7 @@ std::int64_t Str_ToInt64(std::string_view Str, std::int64_t def);
 bool IsStringNumber(std::string_view str);
 // True for texts starting with HUMAN, GUILD or GLOBAL (ASCII case ignored).
 bool IsVarNumber(std::string_view Str);
-// True when compn > 0, both texts are at least compn bytes long and their
-// first compn bytes match with a-z taken as A-Z.
-bool CompareLStr(std::string_view src, std::string_view targ, int compn);
+// (CompareLStr lives with the CSV reader: foundation/files/CsvReader.h.)
 // True for exactly four dot-separated numbers, each 0..255.
 bool IsIPaddr(std::string_view IP);
 // Occurrences of tag in source.

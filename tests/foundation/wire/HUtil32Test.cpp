@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/TextCoding.h"
+#include "foundation/files/CsvReader.h"
 #include "foundation/wire/HUtil32.h"
 
 namespace quarn {
