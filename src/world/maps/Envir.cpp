@@ -68,7 +68,8 @@ TEnvirnoment::~TEnvirnoment() {
   ValidTail = 0;
   {
     std::lock_guard<std::mutex> g(g_freeLogMu);
-    FreeLog().emplace(this, sMapName + CurrentStackText());
+    // An address reused by a later map names the latest instance freed there.
+    FreeLog().insert_or_assign(this, sMapName + CurrentStackText());
   }
   try {
     m_arrCanMovePoint.clear();
