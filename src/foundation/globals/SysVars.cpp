@@ -55,6 +55,13 @@ std::string_view StoreName(std::string_view name, int n) {
   return (n == 100000 || n == 100001) ? name.substr(2) : name;
 }
 
+// G000 to G099 give 1500 to 1599, which no server-wide store accepts; the
+// lower half of those numbers would otherwise land in the player texts of
+// T200 to T254. Such names are ignored.
+bool IsIgnoredGName(std::string_view name, int n) {
+  return InRange(n, 1500, 1599) && name.size() == 4 && (name[0] == 'G' || name[0] == 'g');
+}
+
 enum class TScope { None, Global, Guild, Human };
 TScope ScopeOf(std::string_view name) {
   if (ContainsNoCase(name, "GLOBAL(")) return TScope::Global;
@@ -144,6 +151,7 @@ void SetValueOfName(std::string_view sVarName, std::string_view sVal, IVarActor*
     IPlayerVarStore* owner = Player ? Player->VarOwner() : nullptr;
     std::string_view name = TrimBlank(sVarName);
     const int n = GetValNameNo(name);
+    if (IsIgnoredGName(name, n)) return;
     if (IsPlayerInt(n)) {
       if (owner) owner->SetVar(n, VarTextToInt64(sVal), StoreName(name, n));
     } else if (IsServerInt(n)) {
@@ -196,6 +204,7 @@ std::string GetValueOfName(std::string_view sVarName, IVarActor* Player) {
   IPlayerVarStore* owner = Player ? Player->VarOwner() : nullptr;
   std::string_view name = TrimBlank(sVarName);
   const int n = GetValNameNo(name);
+  if (IsIgnoredGName(name, n)) return std::string(name);
   if (IsPlayerInt(n)) return owner ? std::to_string(owner->GetVar(n, StoreName(name, n))) : std::string();
   if (IsServerInt(n)) return std::to_string(GetGlobalValByNo(n));
   if (IsPlayerText(n)) return owner ? owner->GetStringVal(n, StoreName(name, n)) : std::string();
@@ -233,6 +242,7 @@ IScriptKeyValueStore* GetValueOfNameDic(std::string_view sVarName, IVarActor* Pl
   IPlayerVarStore* owner = Player ? Player->VarOwner() : nullptr;
   std::string_view name = TrimBlank(sVarName);
   const int n = GetValNameNo(name);
+  if (IsIgnoredGName(name, n)) return nullptr;
   const bool playerNo = InRange(n, 0, 99) || InRange(n, 200, 399) || InRange(n, 500, 699) ||
                         InRange(n, 1000, 1254) || InRange(n, 1300, 1554) ||
                         InRange(n, 3000, 3499) || n == 100000 || n == 100001;
