@@ -3,15 +3,45 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "foundation/Backtrace.h"
 #include "foundation/Clock.h"
+#include "foundation/TextCoding.h"
 
 namespace quarn {
 namespace {
 
 std::atomic<ILogSink*> g_sink{nullptr};
+
+std::atomic<const std::atomic<bool>*> g_pExitServer{nullptr};
+std::atomic<const std::atomic<bool>*> g_pServerRun{nullptr};
+std::atomic<bool (*)()> g_ShowExceptionMsg{nullptr};
+
+std::mutex LogMsgCriticalSection;
+std::deque<std::string> MainLogMsgList;  // guarded by LogMsgCriticalSection
+
+bool FlagSet(const std::atomic<const std::atomic<bool>*>& p) {
+  const std::atomic<bool>* f = p.load(std::memory_order_acquire);
+  return f && f->load(std::memory_order_relaxed);
+}
+
+// The first two UTF-8 characters of s and whether there are more than two.
+void FirstChars(std::string_view s, std::string_view& c1, std::string_view& c2, bool& longer) {
+  std::size_t pos = 0, n = 0;
+  c1 = c2 = {};
+  while (pos < s.size()) {
+    std::size_t len = Utf8CharLen(static_cast<unsigned char>(s[pos]));
+    if (pos + len > s.size()) len = s.size() - pos;
+    if (n == 0) c1 = s.substr(pos, len);
+    if (n == 1) c2 = s.substr(pos, len);
+    pos += len;
+    if (++n > 2) break;
+  }
+  longer = n > 2;
+}
 
 bool Blank(std::string_view s) {
   for (char c : s)
@@ -113,9 +143,42 @@ std::string StrFormat(const char* fmt, ...) {
   return ok ? s : std::string();
 }
 
+void SetMainLogHooks(const TMainLogHooks& hooks) {
+  g_pExitServer.store(hooks.pExitServer, std::memory_order_release);
+  g_pServerRun.store(hooks.pServerRun, std::memory_order_release);
+  g_ShowExceptionMsg.store(hooks.ShowExceptionMsg, std::memory_order_release);
+}
+
 void MainOutMessage(std::string_view msg) {
-  // Until the main-window log exists this goes to the script channel.
+  if (FlagSet(g_pExitServer)) return;
+  if (auto show = g_ShowExceptionMsg.load(std::memory_order_acquire); show && !show()) {
+    std::string_view c1, c2;
+    bool longer = false;
+    FirstChars(msg, c1, c2, longer);
+    if (longer && (c2 == "E" || c1 == "A")) return;
+  }
+  if (FlagSet(g_pServerRun)) {
+    OutScriptLog(msg);
+    return;
+  }
+  std::tm tm = LocalTime(GetUnixTime());
+  std::string line = StrFormat("[%04d-%02d-%02d %02d:%02d:%02d] ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                               tm.tm_hour, tm.tm_min, tm.tm_sec);
+  line.append(msg);
+  {
+    std::lock_guard<std::mutex> g(LogMsgCriticalSection);
+    MainLogMsgList.push_back(std::move(line));
+    while (MainLogMsgList.size() > kMainLogMsgMax) MainLogMsgList.pop_front();
+  }
   OutScriptLog(msg);
+}
+
+std::vector<std::string> DrainMainLogMsgList() {
+  std::lock_guard<std::mutex> g(LogMsgCriticalSection);
+  std::vector<std::string> out(std::make_move_iterator(MainLogMsgList.begin()),
+                               std::make_move_iterator(MainLogMsgList.end()));
+  MainLogMsgList.clear();
+  return out;
 }
 
 }  // namespace quarn

@@ -5,9 +5,11 @@
 //
 // Never pass a configured or player-supplied text as a format: use the
 // plain-text forms for those.
+#include <atomic>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -42,9 +44,29 @@ void OutDebugLogF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void OutScriptLogF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void OutDataLogF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// The main window's log: during start-up into the main-window list (the web
-// console's log view), afterwards into the script channel.
+// The main window's log. Nothing while the server exits; while the
+// settings say not to show exception messages, a message of more than two
+// characters whose first character is 'A' or second is 'E' is dropped. When
+// the server-run flag is set it goes to the script channel only; otherwise
+// it is stamped "[yyyy-mm-dd hh:nn:ss] " into the main-window list (the web
+// console's log view) and also written to the script channel, since this
+// process has no window.
 void MainOutMessage(std::string_view msg);
+
+// The flags MainOutMessage reads; they live in the layers above and are
+// handed down here. A null pointer counts as false; a null
+// ShowExceptionMsg means the settings are not loaded (nothing is dropped).
+struct TMainLogHooks {
+  const std::atomic<bool>* pExitServer = nullptr;   // g_boExitServer
+  const std::atomic<bool>* pServerRun = nullptr;    // g_boServerRun
+  bool (*ShowExceptionMsg)() = nullptr;             // settings' boShowExceptionMsg
+};
+void SetMainLogHooks(const TMainLogHooks& hooks);
+
+// Takes every line waiting in the main-window list (MainLogMsgList), oldest
+// first. The list keeps at most kMainLogMsgMax lines, dropping the oldest.
+constexpr std::size_t kMainLogMsgMax = 5000;
+std::vector<std::string> DrainMainLogMsgList();
 
 // printf into a std::string (empty on a format failure).
 std::string StrFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,36 @@
+#pragma once
+// Small file helpers every area shares: whole-file reads, atomic writes and
+// the resolution of data-supplied file names under their root directory.
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// Reads a whole file. False (and `err` set) when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& out, std::string* err = nullptr);
+
+// Writes a whole file atomically: a temporary file beside it, flushed, then
+// renamed over the target. Missing parent folders are created. `mode` is the
+// permission of a newly created file (0600 for files that hold secrets).
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644,
+                     std::string* err = nullptr);
+
+// Normalises a file name that came from data, a script or a player: '\' is
+// turned into '/', "." parts and repeated slashes are dropped. Refuses
+// (returns false, logs nothing) an empty name, an absolute name, a drive
+// name ("C:"), or one whose ".." parts would leave the root.
+bool NormaliseRelativeName(std::string_view name, std::string& out);
+
+// Resolves a data-supplied name under `root`: normalised as above, then
+// each part matched against the directory entries ignoring letter case
+// (as data file names were on the original platform). Parts that do not
+// exist are kept as given, so the result can name a file to be created.
+// Returns false and logs an error naming `what` when the name is refused.
+bool ResolveUnderRoot(const std::string& root, std::string_view name, std::string& out,
+                      std::string_view what = "file");
+
+// Case-insensitive ASCII comparison helpers used by name look-ups.
+bool SameTextAscii(std::string_view a, std::string_view b);
+std::string UpperAscii(std::string_view s);
+
+}  // namespace quarn

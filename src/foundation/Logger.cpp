@@ -1,0 +1,220 @@
+#include "foundation/Logger.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "foundation/Clock.h"
+#include "foundation/ThreadMonitor.h"
+
+namespace fs = std::filesystem;
+
+namespace quarn {
+namespace {
+
+// Lines of a batch that failed to be written are kept for the next flush,
+// but not without bound while the disk keeps failing.
+constexpr std::size_t kMaxWriting = TLogger::kMaxPending * 10;
+
+std::string JoinDir(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  char last = dir.back();
+  return (last == '/' || last == '\\') ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+TLogger::TLogger() {
+  static_assert(static_cast<int>(TLogChannel::Count) == 6);
+  m_SaveTick.Update();
+  m_writeThreadTick = TTimeSec::Now();
+}
+
+TLogger::~TLogger() {
+  Stop();
+  FlushAll();  // a line that raced with the stop
+}
+
+void TLogger::Initialize(const std::string& LogDir, const std::string& NpcGiveDir) {
+  m_logdir = LogDir;
+  m_npcdir = NpcGiveDir;
+  for (const std::string* d : {&m_logdir, &m_npcdir}) {
+    std::error_code ec;
+    fs::create_directories(*d, ec);
+    if (ec) std::fprintf(stderr, "log directory %s cannot be created: %s\n", d->c_str(), ec.message().c_str());
+  }
+  for (TLogChannel c : {TLogChannel::Data, TLogChannel::Save, TLogChannel::Error, TLogChannel::Debug,
+                        TLogChannel::Script, TLogChannel::NpcGive}) {
+    TChannel& ch = Ch(c);
+    ch.file = GetLogFileName(ch.base, ch.nDir);
+    std::int64_t sz = GetFSize(ch.file);
+    ch.size = sz > 0 ? static_cast<std::uint64_t>(sz) : 0;
+  }
+}
+
+void TLogger::Start() {
+  {
+    std::lock_guard<std::mutex> g(m_runMu);
+    if (m_thread.joinable()) return;
+    m_bStoping = false;
+  }
+  SetLogSink(this);
+  m_thread = std::thread([this] { ThreadLoop(); });
+}
+
+void TLogger::Stop() {
+  {
+    std::lock_guard<std::mutex> g(m_runMu);
+    m_bStoping = true;
+  }
+  m_runCv.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+  if (GetLogSink() == this) SetLogSink(nullptr);
+  FlushAll();
+}
+
+void TLogger::ThreadLoop() {
+  std::unique_lock<std::mutex> lk(m_runMu);
+  while (!m_bStoping) {
+    lk.unlock();
+    Pass();
+    lk.lock();
+    m_runCv.wait_for(lk, std::chrono::milliseconds(10), [this] { return m_bStoping; });
+  }
+}
+
+void TLogger::Append(TLogChannel channel, std::string line) {
+  int i = static_cast<int>(channel);
+  if (i < 0 || i >= static_cast<int>(TLogChannel::Count)) return;
+  TChannel& ch = m_ch[i];
+  std::lock_guard<TMyLock> g(ch.lock);
+  if (ch.pending.size() < kMaxPending) ch.pending.push_back(std::move(line));
+}
+
+void TLogger::Pass() {
+  if (m_SaveTick.CurrDiff() >= kFlushSeconds) {
+    FlushChannels();
+    m_SaveTick.Update();
+  }
+  const std::atomic<bool>* ready = m_startReady.load();
+  CheckThreadStalls(GetTickCount64(), TTimeSec::Now(), ready && ready->load(), m_writeThreadTick);
+}
+
+void TLogger::FlushAll() { FlushChannels(); }
+
+void TLogger::FlushChannels() {
+  std::lock_guard<std::mutex> g(m_flushMu);
+  std::vector<std::string> failures;
+  for (TLogChannel c : {TLogChannel::Data, TLogChannel::Save, TLogChannel::Script, TLogChannel::Error,
+                        TLogChannel::Debug, TLogChannel::NpcGive}) {
+    TChannel& ch = Ch(c);
+    if (ch.file.empty()) continue;  // not initialised: lines wait
+    try {
+      ch.size += SaveLog(ch);
+      if (ch.size > m_rollSize) {
+        ch.file = GetLogFileName(ch.base, ch.nDir);
+        std::int64_t sz = GetFSize(ch.file);
+        ch.size = sz > 0 ? static_cast<std::uint64_t>(sz) : 0;
+      }
+    } catch (const std::exception& e) {
+      failures.push_back(e.what());
+    }
+  }
+  // Reported after the loop: the error channel's own lock is free again.
+  for (auto& f : failures) {
+    std::fprintf(stderr, "TLogger.Execute Stop Error %s\n", f.c_str());
+    OutErrorLog("TLogger.Execute Stop Error", std::runtime_error(f));
+  }
+}
+
+std::uint64_t TLogger::SaveLog(TChannel& ch) {
+  {
+    std::lock_guard<TMyLock> g(ch.lock);
+    if (ch.pending.empty() && ch.writing.empty()) return 0;
+    // Lines of a failed batch stay in front of the new ones.
+    if (ch.writing.empty()) {
+      ch.writing.swap(ch.pending);
+    } else {
+      for (auto& l : ch.pending) ch.writing.push_back(std::move(l));
+      ch.pending.clear();
+    }
+  }
+  if (ch.writing.size() > kMaxWriting)
+    ch.writing.erase(ch.writing.begin(), ch.writing.begin() + static_cast<std::ptrdiff_t>(ch.writing.size() - kMaxWriting));
+  std::string text;
+  std::size_t total = 0;
+  for (auto& l : ch.writing) total += l.size() + 2;
+  text.reserve(total + 2);
+  for (auto& l : ch.writing) {
+    text += l;
+    text += "\r\n";
+  }
+  const std::uint64_t written = text.size();
+  text += "\r\n";
+  std::FILE* f = std::fopen(ch.file.c_str(), "ab");
+  if (!f) throw std::runtime_error("cannot open " + ch.file + ": " + std::strerror(errno));
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int err = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw std::runtime_error("cannot write " + ch.file + ": " + std::strerror(err));
+  ch.writing.clear();
+  return written;
+}
+
+std::string TLogger::GetLogFileName(const std::string& base, int nDir) const {
+  const std::string& dir = nDir == 1 ? m_npcdir : m_logdir;
+  std::tm tm = LocalTime(GetUnixTime());
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::string name;
+  for (int n = 1; n <= 100; ++n) {
+    name = JoinDir(dir, base + "_" + date + "_" + StrFormat("%03d", n) + ".txt");
+    std::int64_t sz = GetFSize(name);
+    if (sz < 0 || static_cast<std::uint64_t>(sz) <= m_rollSize) return name;
+  }
+  return name;  // all 100 full: keep appending to the last
+}
+
+std::int64_t TLogger::GetFSize(const std::string& FileName) {
+  std::error_code ec;
+  auto sz = fs::file_size(FileName, ec);
+  return ec ? -1 : static_cast<std::int64_t>(sz);
+}
+
+std::string TLogger::testinfo() const {
+  std::size_t p[5], w[5];
+  int i = 0;
+  for (TLogChannel c : {TLogChannel::Error, TLogChannel::Debug, TLogChannel::Data, TLogChannel::Save,
+                        TLogChannel::Script}) {
+    const TChannel& ch = Ch(c);
+    std::lock_guard<TMyLock> g(ch.lock);
+    p[i] = ch.pending.size();
+    w[i] = ch.writing.size();
+    ++i;
+  }
+  return StrFormat("logger thread testinfo：[%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu]", p[0], p[1], p[2], p[3],
+                   p[4], w[0], w[1], w[2], w[3], w[4]);
+}
+
+std::string TLogger::CurrentFile(TLogChannel c) const { return Ch(c).file; }
+
+std::size_t TLogger::PendingCount(TLogChannel c) const {
+  const TChannel& ch = Ch(c);
+  std::lock_guard<TMyLock> g(ch.lock);
+  return ch.pending.size();
+}
+
+void Log_DeleteLogFile(const std::string& sDir) {
+  std::string dir = sDir.empty() ? "log" : sDir;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".txt") continue;
+    std::error_code rm;
+    fs::remove(it->path(), rm);  // skipped when it cannot be deleted
+  }
+}
+
+}  // namespace quarn

@@ -1,0 +1,236 @@
+#include "foundation/ThreadPool.h"
+
+#include <cxxabi.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "foundation/Log.h"
+
+namespace quarn {
+namespace {
+
+thread_local TThreadPool* t_pool = nullptr;
+thread_local std::shared_ptr<TTaskPort> t_port;
+
+std::uint32_t OsThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+
+}  // namespace
+
+TThreadPool::TThreadPool(std::uint32_t SleepTime, std::uint32_t ThreadNumber)
+    : FThreadNumber(ThreadNumber), FSleepTime(SleepTime) {
+  if (FThreadNumber == 0) {
+    FThreadNumber = std::thread::hardware_concurrency();
+    if (FThreadNumber == 0) FThreadNumber = 1;
+  }
+  m_threads.reserve(FThreadNumber);
+  for (std::uint32_t i = 0; i < FThreadNumber; ++i) {
+    auto port = std::make_shared<TTaskPort>();
+    m_ThreadEvent = port;
+    m_threads.emplace_back([this, port] {
+      t_pool = this;
+      t_port = port;
+      ThreadProc();
+      t_port.reset();
+      t_pool = nullptr;
+    });
+  }
+}
+
+TThreadPool::~TThreadPool() { Stop(); }
+
+TThreadPool* TThreadPool::CurrentPool() { return t_pool; }
+
+void TThreadPool::StartRun() {
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    FisRun = true;
+  }
+  m_cv.notify_all();
+}
+
+void TThreadPool::Stop() {
+  std::lock_guard<std::mutex> sg(m_stopMu);
+  if (m_stopped) return;
+  if (t_pool == this) {
+    OutErrorLog("TThreadPool.Stop called on its own worker thread; not joined");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    for (std::uint32_t i = 0; i < FThreadNumber; ++i) m_queue.push_back(TMsg{0, 0, nullptr});
+    FisRun = true;  // a pool never started still winds down
+    m_stopping = true;
+  }
+  m_cv.notify_all();
+  for (auto& t : m_threads)
+    if (t.joinable()) t.join();
+  m_stopped = true;
+}
+
+void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
+  bool wake;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    wake = m_waiting > 0;
+  }
+  if (wake) m_cv.notify_one();
+}
+
+void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
+  if (SyncFunc && !t_port)
+    throw std::runtime_error(StrFormat("当前线程不支持异步回调操作:%u", OsThreadId()));
+  auto rec = std::make_unique<TTaskRec>();
+  rec->ExecFunc = std::move(ExecFunc);
+  rec->SyncFunc = std::move(SyncFunc);
+  rec->FromThread = t_port;
+  std::lock_guard<std::mutex> g(m_ThreadEvent->mu);
+  if (!m_ThreadEvent->closed) m_ThreadEvent->tasks.push_back(std::move(rec));
+}
+
+std::string TThreadPool::ClassName() const {
+  const char* raw = typeid(*this).name();
+  int status = 0;
+  char* dem = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string s = (status == 0 && dem) ? dem : raw;
+  std::free(dem);
+  return s;
+}
+
+void TThreadPool::ThreadProc() {
+  FThreadId.store(OsThreadId());
+  {
+    std::unique_lock<std::mutex> lk(m_mu);
+    m_cv.wait(lk, [this] { return FisRun; });
+  }
+  const std::string name = ClassName();
+  bool begun = false;
+  try {
+    OnBegin();
+    begun = true;
+  } catch (const std::exception& e) {
+    OutErrorLog(name + "Error" + e.what());
+  } catch (...) {
+    OutErrorLog(name + "Error");
+  }
+  if (begun) {
+    FActiveThreadCount.fetch_add(1);
+    RunLoop();
+    try {
+      OnEnd();
+    } catch (const std::exception& e) {
+      OutErrorLog(name + "Error" + e.what());
+    } catch (...) {
+      OutErrorLog(name + "Error");
+    }
+    FActiveThreadCount.fetch_sub(1);
+  }
+  std::lock_guard<std::mutex> g(t_port->mu);
+  t_port->closed = true;
+  t_port->tasks.clear();
+}
+
+void TThreadPool::RunLoop() {
+  const auto sleep = std::chrono::milliseconds(FSleepTime);
+  std::vector<TMsg> batch;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lk(m_mu);
+      if (m_head >= m_queue.size()) {
+        ++m_waiting;
+        bool got = m_cv.wait_for(lk, sleep, [this] { return m_head < m_queue.size(); });
+        --m_waiting;
+        if (!got) {
+          lk.unlock();
+          try {
+            OnRun();
+          } catch (const std::exception& e) {
+            OutErrorLog(ClassName() + ".OnRun", e);
+            OnRunExcept();
+          } catch (...) {
+            OutErrorLog(ClassName() + ".OnRun: unknown exception");
+            OnRunExcept();
+          }
+          RunOneTask();
+          continue;
+        }
+      }
+      if (FThreadNumber == 1) {
+        // One reader: take everything queued in one go.
+        if (m_head == 0) {
+          batch.swap(m_queue);
+        } else {
+          batch.assign(m_queue.begin() + static_cast<std::ptrdiff_t>(m_head), m_queue.end());
+          m_queue.clear();
+        }
+      } else {
+        batch.push_back(m_queue[m_head++]);
+        if (m_head == m_queue.size()) m_queue.clear();
+      }
+      if (m_queue.empty()) m_head = 0;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const TMsg& m = batch[i];
+      if (m.nIdent == 0) {
+        // Stop: whatever came after it goes back for the other workers (or
+        // vanishes with the pool when this was the last one).
+        if (i + 1 < batch.size()) {
+          std::lock_guard<std::mutex> g(m_mu);
+          m_queue.insert(m_queue.begin() + static_cast<std::ptrdiff_t>(m_head),
+                         batch.begin() + static_cast<std::ptrdiff_t>(i + 1), batch.end());
+        }
+        if (FThreadNumber > 1) m_cv.notify_all();
+        return;
+      }
+      try {
+        OnMsg(m.nIdent, m.lParam, m.pParam);
+      } catch (const std::exception& e) {
+        OutErrorLogF("%s.OnMsg(%u)%s", ClassName().c_str(), m.nIdent, ExceptionSuffix(e).c_str());
+        OnMsgExcept();
+      } catch (...) {
+        OutErrorLogF("%s.OnMsg(%u): unknown exception", ClassName().c_str(), m.nIdent);
+        OnMsgExcept();
+      }
+      FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+    batch.clear();
+  }
+}
+
+bool TThreadPool::RunOneTask() {
+  std::unique_ptr<TTaskRec> rec;
+  {
+    std::lock_guard<std::mutex> g(t_port->mu);
+    if (t_port->tasks.empty()) return false;
+    rec = std::move(t_port->tasks.front());
+    t_port->tasks.erase(t_port->tasks.begin());
+  }
+  try {
+    if (rec->ExecFunc) rec->ExecFunc();
+  } catch (const std::exception& e) {
+    OutErrorLog(ClassName() + ".Task", e);
+    OnTaskExcept();
+    return true;  // dropped: its SyncFunc does not run
+  } catch (...) {
+    OutErrorLog(ClassName() + ".Task: unknown exception");
+    OnTaskExcept();
+    return true;
+  }
+  if (rec->SyncFunc && rec->FromThread) {
+    auto port = rec->FromThread;
+    rec->ExecFunc = std::move(rec->SyncFunc);
+    rec->SyncFunc = nullptr;
+    rec->FromThread.reset();
+    std::lock_guard<std::mutex> g(port->mu);
+    if (!port->closed) port->tasks.push_back(std::move(rec));
+  }
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "foundation/IniDoc.h"
+#include "foundation/TextCoding.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+TEST(IniDoc, ProfileReadRules) {
+  TIniDoc d;
+  d.ParseText(
+      "; head comment\r\n"
+      "[Setup]\r\n"
+      "  Name = \"quoted value\" \r\n"
+      "Single='x'\r\n"
+      "Half=\"open\r\n"
+      "dup=first\r\n"
+      "DUP=second\r\n"
+      "NoEquals line\r\n"
+      "Empty=\r\n"
+      "[setup]\r\n"
+      "Later=1\r\n");
+  struct Case {
+    const char* sec;
+    const char* key;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"SETUP", "name", "quoted value"}, {"Setup", "Single", "x"},     {"Setup", "Half", "\"open"},
+      {"Setup", "dup", "first"},         {"Setup", "Empty", ""},       {"Setup", "Missing", std::nullopt},
+      {"Nope", "Name", std::nullopt},    {"Setup", "Later", std::nullopt},  // second [setup] is not read
+  };
+  for (auto& c : cases) EXPECT_EQ(d.Get(c.sec, c.key), c.want) << c.sec << "/" << c.key;
+  EXPECT_EQ(d.ReadString("Setup", "Missing", "def"), "def");
+}
+
+TEST(IniDoc, WritesKeepLayoutAndOrder) {
+  TIniDoc d;
+  d.ParseText("; c\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+  d.Set("a", "X", "9");   // changed in place, original spelling kept
+  d.Set("A", "z", "3");   // appended after the last key, before the blank line
+  d.Set("C", "k", "v");   // new section at the end
+  EXPECT_TRUE(d.Dirty());
+  EXPECT_EQ(d.ToText(), "; c\r\n[A]\r\nx=9\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=v\r\n");
+  EXPECT_TRUE(d.DeleteKey("b", "Y"));
+  EXPECT_FALSE(d.DeleteKey("b", "Y"));
+  EXPECT_TRUE(d.EraseSection("c"));
+  EXPECT_EQ(d.Sections(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(d.Keys("A"), (std::vector<std::string>{"x", "z"}));
+}
+
+TEST(IniDoc, FileKeepsItsEncoding) {
+  test::TempDir dir;
+  // GBK file.
+  dir.Write("g.ini", Utf8ToGbk("[名字]\r\n键=值\r\n"));
+  TIniDoc g;
+  ASSERT_TRUE(g.LoadFile((dir / "g.ini").string()));
+  EXPECT_EQ(g.Get("名字", "键"), "值");
+  g.Set("名字", "新", "二");
+  ASSERT_TRUE(g.SaveFile((dir / "g.ini").string()));
+  EXPECT_EQ(dir.Read("g.ini"), Utf8ToGbk("[名字]\r\n键=值\r\n新=二\r\n"));
+  // UTF-8 file with a byte order mark.
+  dir.Write("u.ini", "\xEF\xBB\xBF[S]\r\nk=勇\r\n");
+  TIniDoc u;
+  ASSERT_TRUE(u.LoadFile((dir / "u.ini").string()));
+  EXPECT_EQ(u.Encoding(), TTextEncoding::Utf8Bom);
+  ASSERT_TRUE(u.SaveFile((dir / "u.ini").string()));
+  EXPECT_EQ(dir.Read("u.ini"), "\xEF\xBB\xBF[S]\r\nk=勇\r\n");
+}
+
+TEST(IniDoc, MissingFileAndPrivateMode) {
+  test::TempDir dir;
+  TIniDoc d;
+  std::string err = "x";
+  EXPECT_FALSE(d.LoadFile((dir / "none.ini").string(), &err));
+  EXPECT_TRUE(err.empty());
+  d.Set("S", "Psw", "secret");
+  ASSERT_TRUE(d.SaveFile((dir / "sub/p.ini").string(), 0600));
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "sub/p.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace quarn

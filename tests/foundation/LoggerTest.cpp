@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "foundation/Log.h"
+#include "foundation/Logger.h"
+#include "foundation/ThreadMonitor.h"
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace quarn {
+namespace {
+
+// Runs a test in UTC so that stamps and file dates are fixed.
+class UtcZone {
+ public:
+  UtcZone() {
+    const char* old = std::getenv("TZ");
+    m_had = old != nullptr;
+    if (old) m_saved = old;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~UtcZone() {
+    if (m_had)
+      setenv("TZ", m_saved.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool m_had = false;
+  std::string m_saved;
+};
+
+// 2023-11-14 22:13:20.000 UTC
+constexpr std::int64_t kUnixMs = 1'700'000'000'000LL;
+
+// A logger in a temp dir, installed as the sink without its thread, so the
+// test drives each pass by hand.
+struct LoggerFixture : ::testing::Test {
+  UtcZone zone;
+  test::FakeClock clock{1'000'000, kUnixMs};
+  test::TempDir dir;
+  std::unique_ptr<TLogger> logger;
+  ILogSink* prevSink = GetLogSink();
+
+  void Make() {
+    logger = std::make_unique<TLogger>();
+    logger->Initialize((dir.path() / "Log").string() + "/", (dir.path() / "lognpcgive").string() + "/");
+    SetLogSink(logger.get());
+  }
+  void SetUp() override { Make(); }
+  void TearDown() override {
+    SetLogSink(prevSink);
+    logger.reset();
+  }
+  void NextPeriod() {
+    clock.Advance(5000);
+    logger->Pass();
+  }
+  std::string Read(const std::string& rel) { return dir.Read(rel); }
+};
+
+TEST_F(LoggerFixture, LinesAreStampedKeptApartPerChannelAndEndWithAnEmptyLine) {
+  OutErrorLog("boom");
+  OutDebugLog("dbg");
+  OutDataLogF("n=%d", 5);
+  OutScriptLog("scr");
+  OutNpcGiveLog("gave 1 item");
+  OutErrorLog("   ");  // blank: nothing
+  logger->Pass();      // period not over: nothing written yet
+  EXPECT_FALSE(fs::exists(dir / "Log/error_20231114_001.txt"));
+  NextPeriod();
+  EXPECT_EQ(Read("Log/error_20231114_001.txt"), "[2023-11-14 22:13:20:000] boom\r\n\r\n");
+  EXPECT_EQ(Read("Log/debug_20231114_001.txt"), "[2023-11-14 22:13:20:000] dbg\r\n\r\n");
+  EXPECT_EQ(Read("Log/data_20231114_001.txt"), "[2023-11-14 22:13:20:000] n=5\r\n\r\n");
+  EXPECT_EQ(Read("Log/script_20231114_001.txt"), "[2023-11-14 22:13:20:000] scr\r\n\r\n");
+  EXPECT_EQ(Read("lognpcgive/npcgive_20231114_001.txt"), "gave 1 item\r\n\r\n");
+  EXPECT_FALSE(fs::exists(dir / "Log/save_20231114_001.txt"));  // no lines, no file
+
+  clock.Advance(1234);
+  OutErrorLog("second 中文");
+  NextPeriod();
+  EXPECT_EQ(Read("Log/error_20231114_001.txt"),
+            "[2023-11-14 22:13:20:000] boom\r\n\r\n[2023-11-14 22:13:26:234] second 中文\r\n\r\n");
+}
+
+TEST_F(LoggerFixture, PendingCapDropsOnlyTheFullChannel) {
+  for (int i = 0; i < 2001; ++i) logger->WriteError("e" + std::to_string(i));
+  logger->WriteDebug("d");
+  EXPECT_EQ(logger->PendingCount(TLogChannel::Error), 2000u);
+  EXPECT_EQ(logger->PendingCount(TLogChannel::Debug), 1u);
+  EXPECT_NE(logger->testinfo().find("[2000,1,0,0,0,0,0,0,0,0]"), std::string::npos);
+  NextPeriod();
+  std::string text = Read("Log/error_20231114_001.txt");
+  EXPECT_NE(text.find("e1999\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("e2000"), std::string::npos);
+  EXPECT_EQ(logger->PendingCount(TLogChannel::Error), 0u);
+}
+
+TEST_F(LoggerFixture, RollsPastTheSizeLimitButNotAtMidnight) {
+  logger->SetRollSize(100);
+  logger->WriteError(std::string(120, 'x'));
+  NextPeriod();  // 120 + 2 bytes written: over the limit, next file chosen
+  EXPECT_EQ(logger->CurrentFile(TLogChannel::Error), (dir / "Log/").string() + "error_20231114_002.txt");
+  logger->WriteError("small");
+  NextPeriod();
+  EXPECT_EQ(Read("Log/error_20231114_002.txt"), "small\r\n\r\n");
+  clock.Advance(24 * 3600 * 1000);  // a day later: same file while under the limit
+  logger->WriteError("next day");
+  NextPeriod();
+  EXPECT_EQ(Read("Log/error_20231114_002.txt"), "small\r\n\r\nnext day\r\n\r\n");
+}
+
+TEST_F(LoggerFixture, StartAppendsToTodaysFileWithinTheLimitAndSkipsAFullOne) {
+  dir.Write("Log/error_20231114_001.txt", "old\r\n");
+  dir.Write("Log/debug_20231114_001.txt", std::string(200, 'y'));
+  SetLogSink(prevSink);
+  logger = std::make_unique<TLogger>();
+  logger->SetRollSize(100);
+  logger->Initialize((dir / "Log").string(), (dir / "npc").string());
+  EXPECT_EQ(logger->CurrentFile(TLogChannel::Error), (dir / "Log/error_20231114_001.txt").string());
+  EXPECT_EQ(logger->CurrentFile(TLogChannel::Debug), (dir / "Log/debug_20231114_002.txt").string());
+  logger->WriteError("new");
+  logger->FlushAll();
+  EXPECT_EQ(Read("Log/error_20231114_001.txt"), "old\r\nnew\r\n\r\n");
+}
+
+TEST_F(LoggerFixture, AFailedWriteKeepsTheBatchAndWritesItFirstLater) {
+  test::CaptureLog capture;  // the failure report goes here
+  std::string file = logger->CurrentFile(TLogChannel::Data);
+  fs::create_directories(file);  // a directory where the file should be
+  logger->WriteData("one");
+  NextPeriod();
+  EXPECT_TRUE(capture.Contains("TLogger.Execute Stop Error"));
+  fs::remove(file);
+  logger->WriteData("two");
+  NextPeriod();
+  EXPECT_EQ(Read("Log/data_20231114_001.txt"), "one\r\ntwo\r\n\r\n");
+}
+
+TEST_F(LoggerFixture, StopWritesEverythingStillPendingAndUnregisters) {
+  SetLogSink(prevSink);
+  logger->Start();
+  EXPECT_EQ(GetLogSink(), logger.get());
+  for (int i = 0; i < 50; ++i) OutScriptLogF("line %d", i);
+  logger->Stop();  // well within the 5 s period: only the stop writes them
+  EXPECT_NE(GetLogSink(), logger.get());
+  std::string text = Read("Log/script_20231114_001.txt");
+  EXPECT_NE(text.find("line 0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("line 49\r\n\r\n"), std::string::npos);
+
+  Log_DeleteLogFile((dir / "Log").string());
+  EXPECT_FALSE(fs::exists(dir / "Log/script_20231114_001.txt"));
+}
+
+TEST(MainOutMessage, FiltersAndRoutes) {
+  UtcZone zone;
+  test::FakeClock clock(1'000, kUnixMs);
+  test::CaptureLog capture;
+  std::atomic<bool> exiting{false}, serverRun{false};
+  static std::atomic<bool> show{false};
+  SetMainLogHooks({&exiting, &serverRun, [] { return show.load(); }});
+  DrainMainLogMsgList();
+
+  struct Case {
+    const char* msg;
+    bool shown;
+  } cases[] = {{"AB", true}, {"ABC", false}, {"xEz", false}, {"xyz", true}, {"Ab中", false}, {"中E文", false},
+               {"中文字", true}};
+  for (auto& c : cases) {
+    MainOutMessage(c.msg);
+    auto got = DrainMainLogMsgList();
+    EXPECT_EQ(got.size(), c.shown ? 1u : 0u) << c.msg;
+    if (c.shown && !got.empty()) {
+      EXPECT_EQ(got[0], std::string("[2023-11-14 22:13:20] ") + c.msg);
+    }
+  }
+  show = true;
+  MainOutMessage("ABC");
+  EXPECT_EQ(DrainMainLogMsgList().size(), 1u);
+
+  serverRun = true;  // script channel only
+  capture.Clear();
+  MainOutMessage("to script");
+  EXPECT_TRUE(DrainMainLogMsgList().empty());
+  EXPECT_TRUE(capture.Contains("to script", TLogChannel::Script));
+
+  exiting = true;  // nothing at all
+  capture.Clear();
+  MainOutMessage("gone");
+  EXPECT_EQ(capture.Count(TLogChannel::Script), 0u);
+  SetMainLogHooks({});
+}
+
+TEST(ThreadMonitor, DumpsSlowThreadsOnceEveryFewSeconds) {
+  test::CaptureLog capture;
+  std::atomic<std::int64_t> mainTick{10'000}, envTick{10'000}, dbTick{12'000};
+  std::atomic<int> mainStage{7}, envStage{3}, dbStage{1};
+  std::int64_t last = 0;
+  // No main-loop worker registered: the monitor is idle.
+  EXPECT_FALSE(CheckThreadStalls(20'000, 100, true, last));
+
+  int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0});
+  int hEnv = RegisterThreadWatch({TWatchKind::Envir, "", &envTick, &envStage, 4242});
+  int hDb = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &dbTick, &dbStage, 0});
+  int hSell = RegisterThreadWatch({TWatchKind::Worker, "WendrixSellDbThread", &dbTick, nullptr, 0});
+
+  EXPECT_FALSE(CheckThreadStalls(11'000, 100, true, last));   // nobody over 2 s
+  EXPECT_FALSE(CheckThreadStalls(12'500, 100, false, last));  // start-up not finished
+  EXPECT_TRUE(CheckThreadStalls(12'500, 100, true, last));
+  EXPECT_EQ(last, 100);
+  EXPECT_TRUE(capture.Contains("---------------------线程耗时监控"));
+  EXPECT_TRUE(capture.Contains("MainRunThread(2500,7)-----------------------------------\r\n"));
+  EXPECT_TRUE(capture.Contains("EnvirThread 0/4242(2500) m_nGrobalFlag = 3-----------------------------------"));
+  EXPECT_TRUE(capture.Contains("DbThread(500,1)-----------------------------------"));
+  EXPECT_TRUE(capture.Contains("WendrixSellDbThread(500)-----------------------------------"));
+  EXPECT_TRUE(capture.Contains("stack not available"));
+  EXPECT_FALSE(CheckThreadStalls(12'600, 102, true, last));  // within the gap
+  EXPECT_TRUE(CheckThreadStalls(12'600, 103, true, last));
+
+  for (int h : {hMain, hEnv, hDb, hSell}) UnregisterThreadWatch(h);
+}
+
+}  // namespace
+}  // namespace quarn

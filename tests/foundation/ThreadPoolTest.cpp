@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "foundation/ThreadPool.h"
+#include "support/CaptureLog.h"
+
+namespace quarn {
+namespace {
+
+// Records what the hooks saw, in order.
+class RecordingPool : public TThreadPool {
+ public:
+  RecordingPool(std::uint32_t sleep, std::uint32_t threads = 1) : TThreadPool(sleep, threads) {}
+  ~RecordingPool() override { Stop(); }
+
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> g(mu);
+    return events;
+  }
+  std::vector<std::uint32_t> Msgs() {
+    std::lock_guard<std::mutex> g(mu);
+    return msgs;
+  }
+  int Runs() { return runs.load(); }
+  // Blocks until OnRun ran at least n times (no time limit: the suite's
+  // own timeout catches a hang).
+  void WaitRuns(int n) {
+    std::unique_lock<std::mutex> lk(mu);
+    cv.wait(lk, [&] { return runs.load() >= n; });
+  }
+  void WaitMsgs(std::size_t n) {
+    std::unique_lock<std::mutex> lk(mu);
+    cv.wait(lk, [&] { return msgs.size() >= n; });
+  }
+
+  std::atomic<bool> throwInMsg{false};
+  std::atomic<bool> throwInRun{false};
+  std::atomic<int> msgExcept{0}, runExcept{0};
+
+ protected:
+  void OnBegin() override { Add("begin"); }
+  void OnEnd() override { Add("end"); }
+  void OnRun() override {
+    {
+      std::lock_guard<std::mutex> g(mu);
+      ++runs;
+    }
+    cv.notify_all();
+    if (throwInRun) throw std::runtime_error("run failed");
+  }
+  void OnMsg(std::uint32_t n, std::uint64_t l, void* p) override {
+    EXPECT_EQ(l, n * 10ull);
+    EXPECT_EQ(p, reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
+    if (throwInMsg && n == 2) throw std::runtime_error("msg failed");
+    {
+      std::lock_guard<std::mutex> g(mu);
+      msgs.push_back(n);
+      if (events.empty() || events.back() != "msg") events.push_back("msg");
+    }
+    cv.notify_all();
+  }
+  void OnMsgExcept() override { ++msgExcept; }
+  void OnRunExcept() override { ++runExcept; }
+
+ private:
+  void Add(const char* e) {
+    std::lock_guard<std::mutex> g(mu);
+    events.push_back(e);
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> events;
+  std::vector<std::uint32_t> msgs;
+  std::atomic<int> runs{0};
+};
+
+void Post(TThreadPool& p, std::uint32_t n) {
+  p.PostMsg(n, n * 10ull, reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
+}
+
+constexpr std::uint32_t kNeverIdle = 3'600'000;  // one hour: OnRun never fires
+
+TEST(ThreadPool, MessagesPostedBeforeStartAreHandledInOrderThenStopJoins) {
+  RecordingPool pool(kNeverIdle);
+  for (std::uint32_t n = 1; n <= 100; ++n) Post(pool, n);
+  EXPECT_EQ(pool.MsgCount(), 100);
+  EXPECT_TRUE(pool.Msgs().empty());  // held until StartRun
+  pool.StartRun();
+  pool.Stop();  // handles all that was queued first, then joins
+  std::vector<std::uint32_t> want;
+  for (std::uint32_t n = 1; n <= 100; ++n) want.push_back(n);
+  EXPECT_EQ(pool.Msgs(), want);
+  EXPECT_EQ(pool.Events(), (std::vector<std::string>{"begin", "msg", "end"}));
+  EXPECT_EQ(pool.Runs(), 0);  // never idle for an hour
+  EXPECT_EQ(pool.MsgCount(), 0);
+  EXPECT_EQ(pool.ActiveThreadCount(), 0);
+}
+
+TEST(ThreadPool, ManyProducersKeepEachProducersOrder) {
+  RecordingPool pool(kNeverIdle);
+  pool.StartRun();
+  constexpr int kProducers = 4, kEach = 2000;
+  std::vector<std::thread> ts;
+  for (int t = 0; t < kProducers; ++t)
+    ts.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) Post(pool, static_cast<std::uint32_t>(t * 100000 + i + 1));
+    });
+  for (auto& t : ts) t.join();
+  pool.Stop();
+  auto got = pool.Msgs();
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kProducers * kEach));
+  std::vector<std::uint32_t> last(kProducers, 0);
+  for (auto n : got) {
+    int t = static_cast<int>(n / 100000);
+    EXPECT_GT(n, last[static_cast<std::size_t>(t)]);
+    last[static_cast<std::size_t>(t)] = n;
+  }
+}
+
+TEST(ThreadPool, IdleTickRunsOnlyWhenTheQueueIsIdle) {
+  RecordingPool pool(1);
+  pool.StartRun();
+  pool.WaitRuns(3);  // idle: the tick comes by itself
+  Post(pool, 7);
+  pool.WaitMsgs(1);
+  pool.Stop();
+  EXPECT_EQ(pool.Msgs(), std::vector<std::uint32_t>{7});
+}
+
+TEST(ThreadPool, StopMessageEndsTheWorkerAndWhatFollowsIsNotHandled) {
+  RecordingPool pool(kNeverIdle);
+  Post(pool, 1);
+  pool.PostMsg(0);  // stop: never reaches OnMsg
+  Post(pool, 2);
+  pool.StartRun();
+  pool.Stop();
+  EXPECT_EQ(pool.Msgs(), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(pool.Events().back(), "end");
+}
+
+TEST(ThreadPool, ExceptionsAreLoggedAndTheWorkerGoesOn) {
+  test::CaptureLog log;
+  RecordingPool pool(kNeverIdle);
+  pool.throwInMsg = true;
+  Post(pool, 1);
+  Post(pool, 2);
+  Post(pool, 3);
+  pool.StartRun();
+  pool.Stop();
+  EXPECT_EQ(pool.Msgs(), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(pool.msgExcept.load(), 1);
+  EXPECT_TRUE(log.Contains("msg failed"));
+  EXPECT_EQ(pool.MsgCount(), 0);
+
+  RecordingPool idle(1);
+  idle.throwInRun = true;
+  idle.StartRun();
+  idle.WaitRuns(2);  // the second tick proves the worker survived the first
+  idle.Stop();
+  EXPECT_GE(idle.runExcept.load(), 1);
+  EXPECT_TRUE(log.Contains("run failed"));
+}
+
+TEST(ThreadPool, SeveralWorkersHandleEverythingAndZeroMeansOnePerProcessor) {
+  {
+    RecordingPool pool(kNeverIdle, 3);
+    for (std::uint32_t n = 1; n <= 300; ++n) Post(pool, n);
+    pool.StartRun();
+    pool.Stop();
+    EXPECT_EQ(pool.Msgs().size(), 300u);
+    auto ev = pool.Events();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "end"), 3);
+  }
+  RecordingPool all(kNeverIdle, 0);
+  EXPECT_EQ(all.ThreadNumber(), std::max(1u, std::thread::hardware_concurrency()));
+  all.StartRun();
+}
+
+TEST(ThreadPool, AsyncRunsOnTheWorkerAndCallsBackOnTheAskingWorker) {
+  RecordingPool pool(1);
+  pool.StartRun();
+  // A non-worker thread may not ask for a callback.
+  EXPECT_THROW(pool.Async([] {}, [] {}), std::runtime_error);
+
+  std::mutex mu;
+  std::condition_variable cv;
+  TThreadPool* ranOn = nullptr;
+  TThreadPool* backOn = nullptr;
+  bool done = false;
+
+  RecordingPool asker(1);
+  asker.StartRun();
+  // Ask from the asker's worker: post a task to it that calls pool.Async.
+  asker.Async([&] {
+    pool.Async([&] { ranOn = TThreadPool::CurrentPool(); },
+               [&] {
+                 std::lock_guard<std::mutex> g(mu);
+                 backOn = TThreadPool::CurrentPool();
+                 done = true;
+                 cv.notify_all();
+               });
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return done; });
+  lk.unlock();
+  EXPECT_EQ(ranOn, &pool);
+  EXPECT_EQ(backOn, &asker);
+  asker.Stop();
+  pool.Stop();
+}
+
+}  // namespace
+}  // namespace quarn
