@@ -95,7 +95,6 @@ void BM_FastDict_RemoveAll(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < kKeys; ++i) d.Remove(keys[static_cast<std::size_t>(i)]);
     benchmark::DoNotOptimize(d.Count());
-    state.PauseTiming();
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
@@ -108,7 +107,6 @@ void BM_UnorderedMap_RemoveAll(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < kKeys; ++i) d.erase(keys[static_cast<std::size_t>(i)]);
     benchmark::DoNotOptimize(d.size());
-    state.PauseTiming();
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
