@@ -15,7 +15,7 @@ const std::vector<std::string>& Keys() {
   static std::vector<std::string> keys = [] {
     std::vector<std::string> k;
     k.reserve(kKeys);
-    for (int i = 0; i < kKeys; ++i) k.push_back("player_" + std::to_string(i * 7919));
+    for (int i = 0; i < kKeys; ++i) k.push_back("player_" + std::to_string(static_cast<long long>(i) * 7919));
     return k;
   }();
   return keys;

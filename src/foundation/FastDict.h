@@ -300,7 +300,9 @@ class TFastDict {
     int spare = Capacity() - FCount;
     if (spare >= 1000) {
       arrData.resize(static_cast<std::size_t>(FCount + spare / 2));
-      arrData.shrink_to_fit();
+      // The memory itself goes back once the storage is twice what is
+      // needed, so that a long run of removals does not copy on each step.
+      if (arrData.capacity() > 2 * arrData.size() + 1000) arrData.shrink_to_fit();
     }
   }
   template <class T, class Filter, class Get>
