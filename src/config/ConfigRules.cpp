@@ -1,0 +1,231 @@
+#include "config/ConfigRules.h"
+
+#include <algorithm>
+
+#include "config/CfgReader.h"
+#include "config/GameConfig.h"
+#include "foundation/FileUtil.h"
+#include "foundation/TextCoding.h"
+
+namespace quarn {
+
+bool CfgIsInteger(TCfgValType t) {
+  switch (t) {
+    case TCfgValType::Int32: case TCfgValType::UInt32: case TCfgValType::Int16:
+    case TCfgValType::UInt16: case TCfgValType::Byte: case TCfgValType::Int64:
+    case TCfgValType::UInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CfgIs64(const TCfgKey& k) {
+  return !k.read32 && (k.type == TCfgValType::Int64 || k.type == TCfgValType::UInt64);
+}
+
+std::int64_t CfgFieldAsInt(const TCfgKey& k, const void* f) {
+  switch (k.type) {
+    case TCfgValType::Int32: return *static_cast<const std::int32_t*>(f);
+    case TCfgValType::UInt32: return static_cast<std::int32_t>(*static_cast<const std::uint32_t*>(f));
+    case TCfgValType::Int16: return *static_cast<const std::int16_t*>(f);
+    case TCfgValType::UInt16: return *static_cast<const std::uint16_t*>(f);
+    case TCfgValType::Byte: return *static_cast<const std::uint8_t*>(f);
+    case TCfgValType::Int64: {
+      std::int64_t v = *static_cast<const std::int64_t*>(f);
+      return k.read32 ? static_cast<std::int32_t>(v) : v;
+    }
+    case TCfgValType::UInt64: {
+      auto v = static_cast<std::int64_t>(*static_cast<const std::uint64_t*>(f));
+      return k.read32 ? static_cast<std::int32_t>(v) : v;
+    }
+    case TCfgValType::Bool: return *static_cast<const bool*>(f) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+void CfgStoreInt(const TCfgKey& k, void* f, std::int64_t v) {
+  switch (k.type) {
+    case TCfgValType::Int32: *static_cast<std::int32_t*>(f) = static_cast<std::int32_t>(v); break;
+    case TCfgValType::UInt32: *static_cast<std::uint32_t*>(f) = static_cast<std::uint32_t>(v); break;
+    case TCfgValType::Int16: *static_cast<std::int16_t*>(f) = static_cast<std::int16_t>(v); break;
+    case TCfgValType::UInt16: *static_cast<std::uint16_t*>(f) = static_cast<std::uint16_t>(v); break;
+    case TCfgValType::Byte: *static_cast<std::uint8_t*>(f) = static_cast<std::uint8_t>(v); break;
+    case TCfgValType::Int64: *static_cast<std::int64_t*>(f) = v; break;
+    case TCfgValType::UInt64: *static_cast<std::uint64_t*>(f) = static_cast<std::uint64_t>(v); break;
+    case TCfgValType::Bool: *static_cast<bool*>(f) = v != 0; break;
+    default: break;
+  }
+}
+
+std::string CfgShortText(const std::string& utf8, std::uint16_t n) {
+  std::string round = GbkToUtf8(Utf8ToGbk(utf8));
+  return std::string(CutGbk(round, n));
+}
+
+std::string CfgFieldText(const TCfgKey& k, const void* f) {
+  switch (k.type) {
+    case TCfgValType::Text: return *static_cast<const std::string*>(f);
+    case TCfgValType::Double: return FormatIniFloat(*static_cast<const double*>(f));
+    case TCfgValType::UInt32: return std::to_string(*static_cast<const std::uint32_t*>(f));
+    case TCfgValType::UInt64: return std::to_string(*static_cast<const std::uint64_t*>(f));
+    default: return std::to_string(CfgFieldAsInt(k, f));
+  }
+}
+
+std::string CfgSaveText(const TCfgKeyRef& ref, const TGameConfig& c, TCfgForm form) {
+  const TCfgKey& k = *ref.desc;
+  const void* f = ref.Field(c);
+  switch (k.type) {
+    case TCfgValType::Text: return *static_cast<const std::string*>(f);
+    case TCfgValType::Double: return FormatIniFloat(*static_cast<const double*>(f));
+    case TCfgValType::Bool: {
+      bool b = *static_cast<const bool*>(f);
+      if (form == TCfgForm::BoolText || (form == TCfgForm::Standard && k.rule == TCfgRule::BoolText))
+        return b ? "True" : "False";
+      if (form == TCfgForm::BoolUpper) return b ? "TRUE" : "FLASE";
+      return b ? "1" : "0";
+    }
+    default: return std::to_string(CfgFieldAsInt(k, f));
+  }
+}
+
+namespace {
+
+std::int64_t ReadInt(TCfgReader& r, const TCfgKey& k, const std::string& name, std::int64_t def) {
+  if (CfgIs64(k)) return r.ReadInt64(k.section, name, def);
+  return r.ReadInteger(k.section, name, static_cast<std::int32_t>(def));
+}
+
+void WriteInt(TCfgReader& r, const TCfgKey& k, const std::string& name, std::int64_t v) {
+  if (k.type == TCfgValType::Bool) r.WriteBool(k.section, name, v != 0);
+  else if (CfgIs64(k)) r.WriteInt64(k.section, name, v);
+  else r.WriteInteger(k.section, name, static_cast<std::int32_t>(v));
+}
+
+void PostAdjust(const TCfgKey& k, void* f) {
+  if (!CfgIsInteger(k.type)) return;
+  std::int64_t v = CfgFieldAsInt(k, f);
+  if (k.type == TCfgValType::UInt32) v = *static_cast<std::uint32_t*>(f);
+  std::int64_t n = v;
+  if (k.hasZeroTo && n == 0) n = k.zeroTo;
+  if (k.hasClamp) n = std::clamp(n, k.clampLo, k.clampHi);
+  if (n != v) CfgStoreInt(k, f, n);
+}
+
+void ReadNumber(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  const std::string& name = ref.name;
+  const bool boolOne = k.rule == TCfgRule::BoolOne;
+  std::int64_t probe = ReadInt(r, k, name, k.probe);
+  if (probe < k.writeBelow) {
+    std::int64_t w = k.hasWriteValue ? k.writeValue : CfgFieldAsInt(k, f);
+    WriteInt(r, k, name, w);
+    // Read back: the field becomes what was written.
+    if (k.type == TCfgValType::Bool) *static_cast<bool*>(f) = boolOne ? w == 1 : w != 0;
+    else CfgStoreInt(k, f, w);
+    return;
+  }
+  if (k.type == TCfgValType::Bool) *static_cast<bool*>(f) = boolOne ? probe == 1 : probe != 0;
+  else CfgStoreInt(k, f, probe);
+}
+
+void ReadDouble(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  double& d = *static_cast<double*>(f);
+  double v = r.ReadFloat(ref.desc->section, ref.name, 0);
+  if (v != 0) d = v;
+  else r.WriteFloat(ref.desc->section, ref.name, d);
+}
+
+void ReadText(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  std::string& s = *static_cast<std::string*>(f);
+  std::string v = r.ReadString(k.section, ref.name, "");
+  if (v.empty()) {
+    r.WriteString(k.section, ref.name, s);
+    v = s;
+  }
+  s = k.shortLen ? CfgShortText(v, k.shortLen) : v;
+}
+
+void ReadStandard(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  switch (ref.desc->type) {
+    case TCfgValType::Text: ReadText(r, ref, f); break;
+    case TCfgValType::Double: ReadDouble(r, ref, f); break;
+    default: ReadNumber(r, ref, f); break;
+  }
+}
+
+void ReadOnly(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  switch (k.type) {
+    case TCfgValType::Text: {
+      std::string& s = *static_cast<std::string*>(f);
+      std::string v = r.ReadString(k.section, ref.name, s);
+      s = k.shortLen ? CfgShortText(v, k.shortLen) : v;
+      break;
+    }
+    case TCfgValType::Double: {
+      double& d = *static_cast<double*>(f);
+      d = r.ReadFloat(k.section, ref.name, k.hasReadDefault ? static_cast<double>(k.readDefault) : d);
+      break;
+    }
+    case TCfgValType::Bool: {
+      bool& b = *static_cast<bool*>(f);
+      b = r.ReadBool(k.section, ref.name, k.hasReadDefault ? k.readDefault != 0 : b);
+      break;
+    }
+    default:
+      CfgStoreInt(k, f, ReadInt(r, k, ref.name, k.hasReadDefault ? k.readDefault : CfgFieldAsInt(k, f)));
+      break;
+  }
+}
+
+void ReadBoolText(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  bool& b = *static_cast<bool*>(f);
+  std::string v = r.ReadString(k.section, ref.name, "");
+  if (v.empty()) {
+    v = b ? "True" : "False";
+    r.WriteString(k.section, ref.name, v);
+  }
+  b = SameTextAscii(v, "TRUE");
+}
+
+void ReadCp936Once(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  std::string& s = *static_cast<std::string*>(f);
+  std::string v = r.ReadString(k.section, ref.name, k.writeMissing ? std::string() : s);
+  std::string gbk = Utf8ToGbk(v);
+  if (!gbk.empty()) s = GbkToUtf8(gbk);
+  else r.WriteString(k.section, ref.name, s);
+}
+
+void WriteCurrent(TCfgReader& r, const TCfgKeyRef& ref, const TGameConfig& c) {
+  r.WriteString(ref.desc->section, ref.name, CfgSaveText(ref, c));
+}
+
+}  // namespace
+
+void ApplyReadRule(TCfgReader& r, const TCfgKeyRef& ref, TGameConfig& c) {
+  const TCfgKey& k = *ref.desc;
+  void* f = ref.Field(c);
+  switch (k.rule) {
+    case TCfgRule::Standard: ReadStandard(r, ref, f); break;
+    case TCfgRule::KeptOnReload:
+      if (r.Reload()) WriteCurrent(r, ref, c);
+      ReadStandard(r, ref, f);
+      break;
+    case TCfgRule::ReadOnly: ReadOnly(r, ref, f); break;
+    case TCfgRule::BoolText: ReadBoolText(r, ref, f); break;
+    case TCfgRule::BoolOne: ReadNumber(r, ref, f); break;
+    case TCfgRule::Cp936Once: ReadCp936Once(r, ref, f); break;
+    case TCfgRule::WriteOnly: return;
+    case TCfgRule::Custom:
+      if (k.customRead) k.customRead(r, ref, c);
+      return;
+  }
+  PostAdjust(k, f);
+}
+
+}  // namespace quarn

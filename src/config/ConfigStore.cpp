@@ -1,0 +1,360 @@
+#include "config/ConfigStore.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "config/CfgReader.h"
+#include "config/ConfigRegistry.h"
+#include "config/ConfigRules.h"
+#include "config/SetupJson.h"
+#include "config/VarLists.h"
+#include "foundation/FileUtil.h"
+#include "foundation/IniDoc.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+TConfigStore g_DataConfig;
+
+namespace {
+
+const char* FileName(TCfgFile f) {
+  switch (f) {
+    case TCfgFile::Setup: return "!Setup.txt";
+    case TCfgFile::String: return "String.ini";
+    case TCfgFile::Command: return "Command.ini";
+    case TCfgFile::Dummy: return "DummyUser.ini";
+    case TCfgFile::Json: return "Setup.json";
+  }
+  return "";
+}
+
+unsigned FileMode(TCfgFile f) { return CfgFileHoldsSecret(f) ? 0600 : 0644; }
+
+// A file holding secrets that others may read gets a warning (never its content).
+void WarnIfShared(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077))
+    OutErrorLog(path + " holds secrets but other users may read it; make it private (chmod 600)");
+}
+
+// One INI file loaded for a pass.
+struct TPassFile {
+  TCfgFile file;
+  std::string path;
+  TIniDoc doc;
+  bool loaded = false;
+};
+
+bool LoadDoc(TPassFile& pf) {
+  std::string err;
+  if (!pf.doc.LoadFile(pf.path, &err) && !err.empty()) {
+    OutErrorLog("settings file cannot be read: " + err);
+    return false;
+  }
+  pf.doc.ClearDirty();
+  pf.loaded = true;
+  if (CfgFileHoldsSecret(pf.file)) WarnIfShared(pf.path);
+  return true;
+}
+
+bool SaveDoc(TPassFile& pf) {
+  if (!pf.loaded || !pf.doc.Dirty()) return true;
+  std::string err;
+  if (!pf.doc.SaveFile(pf.path, FileMode(pf.file), &err)) {
+    OutErrorLog("settings file cannot be written: " + err);
+    return false;
+  }
+  pf.doc.ClearDirty();
+  return true;
+}
+
+}  // namespace
+
+bool CfgFileHoldsSecret(TCfgFile f) {
+  static const auto secret = [] {
+    std::vector<bool> s(static_cast<size_t>(TCfgFile::Json) + 1, false);
+    for (auto& r : TConfigRegistry::Instance().All())
+      if (r.desc->secret) s[static_cast<size_t>(r.desc->file)] = true;
+    return s;
+  }();
+  return secret[static_cast<size_t>(f)];
+}
+
+TConfigStore::TConfigStore() = default;
+
+TConfigStore::~TConfigStore() {
+  m_cur.store(nullptr);
+}
+
+std::string TConfigStore::PathOf(TCfgFile f) const {
+  std::string out;
+  if (!ResolveUnderRoot(m_dir, FileName(f), out, "settings file")) return m_dir + "/" + FileName(f);
+  return out;
+}
+
+std::string TConfigStore::EnvirPath(std::string_view name) const {
+  std::string out;
+  std::string rel = "Envir/" + std::string(name);
+  if (!ResolveUnderRoot(m_dir, rel, out, "variable list")) return m_dir + "/" + rel;
+  return out;
+}
+
+void TConfigStore::Create(const std::string& programDir) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  m_dir = programDir.empty() ? "." : programDir;
+  auto c = std::make_shared<TGameConfig>();
+  LoadRedVar(*c);
+  LoadHumCacheVar(*c);
+  Publish(std::move(c));
+}
+
+std::shared_ptr<const TGameConfig> TConfigStore::Pin() const {
+  std::lock_guard<std::mutex> g(m_pubMu);
+  return m_owner;
+}
+
+std::shared_ptr<TGameConfig> TConfigStore::CopyCurrent() const {
+  auto cur = Pin();
+  if (!cur) return nullptr;
+  return std::make_shared<TGameConfig>(*cur);
+}
+
+void TConfigStore::Publish(std::shared_ptr<TGameConfig> next) {
+  std::lock_guard<std::mutex> g(m_pubMu);
+  const Tick now = GetTickCount64();
+  if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
+  m_owner = std::move(next);
+  m_cur.store(m_owner.get(), std::memory_order_release);
+  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= kRetireGraceMs; });
+}
+
+std::size_t TConfigStore::ReclaimRetired(Tick graceMs) {
+  std::lock_guard<std::mutex> g(m_pubMu);
+  const Tick now = GetTickCount64();
+  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= graceMs; });
+  return m_retired.size();
+}
+
+std::size_t TConfigStore::RetiredCount() const {
+  std::lock_guard<std::mutex> g(m_pubMu);
+  return m_retired.size();
+}
+
+void TConfigStore::SetCommandLoader(TIniHook hook) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  m_commandLoader = std::move(hook);
+}
+
+void TConfigStore::SetDummyLoader(TIniHook hook) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  m_dummyLoader = std::move(hook);
+}
+
+bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
+  TPassFile files[2] = {{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false},
+                        {TCfgFile::String, PathOf(TCfgFile::String), {}, false}};
+  for (auto& pf : files)
+    if (!LoadDoc(pf)) return false;
+  TCfgReader readers[2] = {TCfgReader(files[0].doc, reload), TCfgReader(files[1].doc, reload)};
+  const auto& all = TConfigRegistry::Instance().All();
+  // Every key of LoadConfig, then (at start) the keys read only then.
+  for (TCfgPhase phase : {TCfgPhase::Config, TCfgPhase::StartUp}) {
+    if (phase == TCfgPhase::StartUp && !startUp) break;
+    for (const TCfgKeyRef& ref : all) {
+      const TCfgKey& k = *ref.desc;
+      if (k.phase != phase) continue;
+      if (k.file == TCfgFile::Setup) ApplyReadRule(readers[0], ref, c);
+      else if (k.file == TCfgFile::String) ApplyReadRule(readers[1], ref, c);
+    }
+  }
+  bool ok = true;
+  for (auto& pf : files) ok = SaveDoc(pf) && ok;
+  if (!ok) return false;
+  auto runHook = [&](const TIniHook& hook, TCfgFile f) {
+    if (!hook) return true;
+    TPassFile pf{f, PathOf(f), {}, false};
+    if (!LoadDoc(pf)) return false;
+    if (!hook(pf.doc)) {
+      OutErrorLog(std::string("settings: loading ") + FileName(f) + " failed");
+      return false;
+    }
+    return SaveDoc(pf);
+  };
+  if (!runHook(m_commandLoader, TCfgFile::Command)) return false;
+  if (startUp && !runHook(m_dummyLoader, TCfgFile::Dummy)) return false;
+  return true;
+}
+
+bool TConfigStore::Load() {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto next = CopyCurrent();
+  if (!next) {
+    OutErrorLog("settings: Load called before Create");
+    return false;
+  }
+  const std::string jsonPath = PathOf(TCfgFile::Json);
+  switch (ReadSetupJson(jsonPath, *next)) {
+    case TSetupJsonResult::Missing:
+      OutErrorLog(jsonPath + " not found: no settings file is read and the built-in settings stay");
+      return ValidateEndpoints(*next);
+    case TSetupJsonResult::Failed:
+      OutErrorLog(jsonPath + ": the settings were not loaded; the start stops");
+      return false;
+    case TSetupJsonResult::Loaded:
+      break;
+  }
+  if (CfgFileHoldsSecret(TCfgFile::Json)) WarnIfShared(jsonPath);
+  if (!LoadPass(*next, false, true)) {
+    OutErrorLog("settings: loading the settings files failed; the start stops");
+    return false;
+  }
+  if (!ValidateEndpoints(*next)) return false;
+  Publish(std::move(next));
+  return true;
+}
+
+bool TConfigStore::LoadConfig(bool reload) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto next = CopyCurrent();
+  if (!next) {
+    OutErrorLog("settings: LoadConfig called before Create");
+    return false;
+  }
+  if (!LoadPass(*next, reload, false)) {
+    OutErrorLog("settings: reading !Setup.txt failed; the running settings stay");
+    return false;
+  }
+  Publish(std::move(next));
+  return true;
+}
+
+bool TConfigStore::Modify(const std::function<void(TGameConfig&)>& edit) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto next = CopyCurrent();
+  if (!next) return false;
+  edit(*next);
+  Publish(std::move(next));
+  return true;
+}
+
+bool TConfigStore::SaveConfig(TConfigType group) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  if (static_cast<int>(group) >= kConfigTypeCount || group == nMonSay) return true;
+  auto cur = Pin();
+  if (!cur) return false;
+  TPassFile files[2] = {{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false},
+                        {TCfgFile::String, PathOf(TCfgFile::String), {}, false}};
+  bool ok = true;
+  bool redDone = group != nOther;
+  for (const TCfgSaveRef& s : TConfigRegistry::Instance().Group(group)) {
+    if (!redDone && s.save->order >= kSaveOrderRedVar) {
+      ok = SaveRedVarOf(*cur) && ok;
+      redDone = true;
+    }
+    const TCfgKey& k = *s.ref.desc;
+    TPassFile* pf = k.file == TCfgFile::Setup ? &files[0] : k.file == TCfgFile::String ? &files[1] : nullptr;
+    if (!pf) continue;
+    if (!pf->loaded && !LoadDoc(*pf)) return false;
+    pf->doc.Set(s.save->section ? s.save->section : k.section, s.ref.name, CfgSaveText(s.ref, *cur, s.save->form));
+  }
+  if (!redDone) ok = SaveRedVarOf(*cur) && ok;
+  for (auto& pf : files) ok = SaveDoc(pf) && ok;
+  return ok;
+}
+
+bool TConfigStore::WriteOneKey(std::string_view section, std::string_view key, const std::string& text) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  TPassFile pf{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false};
+  if (!LoadDoc(pf)) return false;
+  pf.doc.Set(section, key, text);
+  return SaveDoc(pf);
+}
+
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::int32_t v) {
+  return WriteOneKey(s, k, std::to_string(v));
+}
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::uint32_t v) {
+  return WriteOneKey(s, k, std::to_string(static_cast<std::int32_t>(v)));
+}
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::int64_t v) {
+  return WriteOneKey(s, k, std::to_string(v));
+}
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::uint64_t v) {
+  return WriteOneKey(s, k, std::to_string(static_cast<std::int64_t>(v)));
+}
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, bool v) {
+  return WriteOneKey(s, k, v ? "1" : "0");
+}
+bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::string_view v) {
+  return WriteOneKey(s, k, std::string(v));
+}
+
+std::int32_t TConfigStore::GetOpenKuafu() const {
+  TIniDoc doc;
+  std::string err;
+  if (!doc.LoadFile(PathOf(TCfgFile::Setup), &err) && !err.empty()) OutErrorLog("settings file cannot be read: " + err);
+  std::int32_t v;
+  auto s = doc.Get("Kuafu", "OpenKuafu");
+  return s && ParseIniInt32(*s, v) ? v : -1;
+}
+
+void TConfigStore::LoadRedVar(TGameConfig& c) {
+  c.RedVarList.clear();
+  if (LoadVarListFile(EnvirPath("RedVar.txt"), c.RedVarList, &c.RedVarEncoding)) return;
+  // No list file yet: seed it from [Setup] "RedVarList" once.
+  TIniDoc doc;
+  std::string err;
+  if (!doc.LoadFile(PathOf(TCfgFile::Setup), &err) && !err.empty()) {
+    OutErrorLog("settings file cannot be read: " + err);
+    return;
+  }
+  std::string v = doc.ReadString("Setup", "RedVarList", "");
+  if (!v.empty()) c.RedVarList = SplitCommaText(v);
+}
+
+void TConfigStore::LoadHumCacheVar(TGameConfig& c) {
+  c.HumCacheVarList.clear();
+  LoadVarListFile(EnvirPath("HumCacheVar.txt"), c.HumCacheVarList, &c.HumCacheVarEncoding);
+  for (auto& e : c.HumCacheVarList)
+    for (char& ch : e)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+}
+
+bool TConfigStore::SaveRedVarOf(const TGameConfig& c) {
+  return SaveVarListFile(EnvirPath("RedVar.txt"), c.RedVarList, c.RedVarEncoding);
+}
+
+bool TConfigStore::SaveHumCacheVarOf(const TGameConfig& c) {
+  return SaveVarListFile(EnvirPath("HumCacheVar.txt"), c.HumCacheVarList, c.HumCacheVarEncoding);
+}
+
+bool TConfigStore::SaveRedVar() {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto cur = Pin();
+  return cur && SaveRedVarOf(*cur);
+}
+
+bool TConfigStore::SaveHumCacheVar() {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto cur = Pin();
+  return cur && SaveHumCacheVarOf(*cur);
+}
+
+bool TConfigStore::Stop() {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  auto cur = Pin();
+  bool ok = true;
+  if (cur) {
+    ok = SaveHumCacheVarOf(*cur) && ok;
+    ok = SaveRedVarOf(*cur) && ok;
+  }
+  std::lock_guard<std::mutex> g(m_pubMu);
+  m_cur.store(nullptr, std::memory_order_release);
+  m_owner.reset();
+  m_retired.clear();
+  return ok;
+}
+
+}  // namespace quarn

@@ -1,0 +1,133 @@
+#pragma once
+// The settings store: owns the published settings object and its files.
+//
+// Readers: `g_DataConfig->field` reads the current copy; a thread that
+// reads many settings in one pass (a world tick) takes the pointer once,
+// `const TGameConfig* cfg = g_DataConfig.Get();`, or pins it for longer,
+// `auto cfg = g_DataConfig.Pin();`. A published copy never changes.
+//
+// Writers (reload, editors, script actions, the data loader) never change
+// a published copy: they build a new one aside and publish it whole, so a
+// reader never sees a half-done reload. A replaced copy is kept for a
+// grace period before it is freed (pinned copies live as long as a pin).
+// Writers are serialised; each load or save rewrites each file at most
+// once, atomically.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ConfigType.h"
+#include "config/GameConfig.h"
+#include "foundation/Clock.h"
+
+namespace quarn {
+
+class TIniDoc;
+
+class TConfigStore {
+ public:
+  // Grace period of a replaced copy before it is freed.
+  static constexpr Tick kRetireGraceMs = 10'000;
+
+  TConfigStore();
+  ~TConfigStore();  // frees without writing anything (see Stop)
+  TConfigStore(const TConfigStore&) = delete;
+  TConfigStore& operator=(const TConfigStore&) = delete;
+
+  // Builds the settings object with every built-in value for the program
+  // directory `programDir`, loads the two variable lists and publishes it.
+  void Create(const std::string& programDir = ".");
+
+  // The start's load: .\Setup.json, then (only when it exists) every key of
+  // .\!Setup.txt and String.ini, the command table and the dummy number.
+  // A missing .\Setup.json is logged as an error and the built-in values
+  // stay. False (logged) when the start must stop: an unreadable or
+  // malformed file, a file that cannot be written, or an unusable endpoint.
+  bool Load();
+  // Reads every key of .\!Setup.txt and String.ini again into a new copy
+  // (`reload`: the running name, addresses, ports and directories stay).
+  // On failure the current copy stays and the reason is logged.
+  bool LoadConfig(bool reload);
+  // Writes one group's keys from the current copy; nMonSay writes nothing.
+  bool SaveConfig(TConfigType group);
+  // Writes one key of .\!Setup.txt at once.
+  bool SetConfig(std::string_view section, std::string_view key, std::int32_t v);
+  bool SetConfig(std::string_view section, std::string_view key, std::uint32_t v);
+  bool SetConfig(std::string_view section, std::string_view key, std::int64_t v);
+  bool SetConfig(std::string_view section, std::string_view key, std::uint64_t v);
+  bool SetConfig(std::string_view section, std::string_view key, bool v);
+  bool SetConfig(std::string_view section, std::string_view key, std::string_view v);
+  bool SetConfig(std::string_view section, std::string_view key, const char* v) {
+    return SetConfig(section, key, std::string_view(v));
+  }
+  // Copies the current settings, lets `edit` change the copy and publishes
+  // it. False (nothing published) when there is no current copy.
+  bool Modify(const std::function<void(TGameConfig&)>& edit);
+
+  // [Kuafu] "OpenKuafu" of .\!Setup.txt, read afresh (-1 when missing).
+  std::int32_t GetOpenKuafu() const;
+
+  bool SaveRedVar();
+  bool SaveHumCacheVar();
+  // The stop step: writes the cached-variable and red-point lists (errors
+  // are logged), then frees the settings. Readers must be gone.
+  bool Stop();
+
+  // --- reading ---
+  const TGameConfig* operator->() const noexcept { return m_cur.load(std::memory_order_acquire); }
+  const TGameConfig& operator*() const noexcept { return *m_cur.load(std::memory_order_acquire); }
+  const TGameConfig* Get() const noexcept { return m_cur.load(std::memory_order_acquire); }
+  std::shared_ptr<const TGameConfig> Pin() const;
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+
+  // Called with Command.ini at the end of every load (the command table),
+  // and with DummyUser.ini at the end of the start's load (the dummy-player
+  // number). The document is written back when the hook changed it.
+  using TIniHook = std::function<bool(TIniDoc& doc)>;
+  void SetCommandLoader(TIniHook hook);
+  void SetDummyLoader(TIniHook hook);
+
+  const std::string& ProgramDir() const { return m_dir; }
+  std::string PathOf(TCfgFile f) const;
+  std::string EnvirPath(std::string_view name) const;
+
+  // Frees replaced copies older than `graceMs`; returns how many remain.
+  std::size_t ReclaimRetired(Tick graceMs = kRetireGraceMs);
+  std::size_t RetiredCount() const;
+
+ private:
+  bool LoadPass(TGameConfig& c, bool reload, bool startUp);
+  void Publish(std::shared_ptr<TGameConfig> next);
+  std::shared_ptr<TGameConfig> CopyCurrent() const;
+  bool WriteOneKey(std::string_view section, std::string_view key, const std::string& text);
+  void LoadRedVar(TGameConfig& c);
+  void LoadHumCacheVar(TGameConfig& c);
+  bool SaveRedVarOf(const TGameConfig& c);
+  bool SaveHumCacheVarOf(const TGameConfig& c);
+
+  std::atomic<const TGameConfig*> m_cur{nullptr};
+  mutable std::mutex m_pubMu;  // m_owner, m_retired
+  std::shared_ptr<const TGameConfig> m_owner;
+  struct TRetired {
+    Tick at;
+    std::shared_ptr<const TGameConfig> cfg;
+  };
+  std::vector<TRetired> m_retired;
+  std::recursive_mutex m_writeMu;  // one writer at a time
+  std::string m_dir = ".";
+  TIniHook m_commandLoader;
+  TIniHook m_dummyLoader;
+};
+
+extern TConfigStore g_DataConfig;
+
+// True when some registered key of the file is a secret (the file is then
+// created readable by the server's user only).
+bool CfgFileHoldsSecret(TCfgFile f);
+
+}  // namespace quarn

@@ -1,0 +1,38 @@
+#pragma once
+// Service endpoints and identity of this server, read from .\Setup.json.
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+struct TCfgEndpointFields {
+  // "Iocp-Service": the gate listener.
+  std::string sGateAddr = "127.0.0.1";  // short text(15); the address the listener binds
+  std::int32_t nGatePort = 5000;
+  // Addresses gates may connect from, separated by commas.
+  std::string sGateAllowAddrs = "127.0.0.1,::1";
+  // "Server"
+  std::string sServerName = "维克纪元";
+  std::int32_t nServerId = 0;
+  std::int32_t nPlateFormid = 0;
+  std::int32_t nKuafuServer = 0;
+  // "DGate-Service": the character database server.
+  std::string sDBAddr = "127.0.0.1";  // short text(15)
+  std::int32_t nDBPort = 6000;
+  // "Ssid-Service": the session server.
+  std::string sIDSAddr = "127.0.0.1";  // short text(15)
+  std::int32_t nIDSPort = 5600;
+  // "QuarnDB-Config": the SQL database login.
+  std::string sQuarnDBIpAddr = "127.0.0.1";
+  std::int32_t nQuarnDBPort = 0;
+  std::string sQuarnDBName = "test";
+  std::string sQuarnDBUser = "sa";
+  std::string sQuarnDBPsw = "qzj";  // secret: never logged or shown
+  // "Console-Service"
+  std::int32_t nConsolePort = 0;
+  // "Logger-Service"
+  std::string sLogDBIpAddr;
+  std::int32_t nLogDBPort = 0;
+};
+
+}  // namespace quarn

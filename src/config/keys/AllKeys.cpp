@@ -1,0 +1,14 @@
+#include "config/ConfigRegistry.h"
+#include "config/keys/KeyTables.h"
+
+namespace quarn {
+
+// Every key table, in load order. One line per settings group.
+std::vector<TCfgKeyTable> ConfigKeyTables() {
+  return {
+      cfgkeys::EndpointKeys(),
+      cfgkeys::ServerKeys(),
+  };
+}
+
+}  // namespace quarn

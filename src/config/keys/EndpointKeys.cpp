@@ -1,0 +1,38 @@
+// .\Setup.json: service endpoints and identity. In a present section a
+// missing key empties its field (Standard), except the endpoints: their
+// addresses keep the built-in value when missing (ReadOnly) and their
+// ports keep it when missing or 0 (Port).
+#include "config/GameConfig.h"
+#include "config/keys/KeyTables.h"
+
+namespace quarn::cfgkeys {
+namespace {
+using G = TGameConfig;
+constexpr TCfgRule kKeep = TCfgRule::ReadOnly;
+
+constexpr TCfgKey kKeys[] = {
+    Key<&G::sGateAddr>(kJsonIocp, "IOCPIpaddr").Short(15).Rule(kKeep),
+    Key<&G::nGatePort>(kJsonIocp, "IOCPPort").Port(),
+    Key<&G::sGateAllowAddrs>(kJsonIocp, "IOCPAllowAddrs").Rule(kKeep),
+    Key<&G::sServerName>(kJsonServer, "ServerName"),
+    Key<&G::nServerId>(kJsonServer, "ServerId"),
+    Key<&G::nPlateFormid>(kJsonServer, "plateformid"),
+    Key<&G::nKuafuServer>(kJsonServer, "KuafuServer"),
+    Key<&G::sDBAddr>(kJsonDGate, "DataIpaddr").Short(15).Rule(kKeep),
+    Key<&G::nDBPort>(kJsonDGate, "DataPort").Port(),
+    Key<&G::sIDSAddr>(kJsonSsid, "SSIDIpaddr").Short(15).Rule(kKeep),
+    Key<&G::nIDSPort>(kJsonSsid, "SSIDPort").Port(),
+    Key<&G::sQuarnDBIpAddr>(kJsonQuarnDB, "QuarnDBIpaddr").Rule(kKeep),
+    Key<&G::nQuarnDBPort>(kJsonQuarnDB, "QuarnDBPort").Port(),
+    Key<&G::sQuarnDBName>(kJsonQuarnDB, "QuarnDBName"),
+    Key<&G::sQuarnDBUser>(kJsonQuarnDB, "QuarnDBUser"),
+    Key<&G::sQuarnDBPsw>(kJsonQuarnDB, "QuarnDBPsw").Secret(),
+    Key<&G::nConsolePort>(kJsonConsole, "ConsolePort").Port(),
+    Key<&G::sLogDBIpAddr>(kJsonLogger, "LoggerIp"),
+    Key<&G::nLogDBPort>(kJsonLogger, "LoggerPort").Port(),
+};
+}  // namespace
+
+TCfgKeyTable EndpointKeys() { return MakeKeyTable("endpoints", kKeys); }
+
+}  // namespace quarn::cfgkeys

@@ -1,0 +1,53 @@
+#pragma once
+// A hand-edited list of names, one a line ("UnMaster.txt",
+// "UnForceMaster.txt", "DenyChrNameList.txt"). Every line is trimmed and
+// kept as it is, empty lines included. Each entry carries a mark: entries
+// with mark 0 are temporary and are not written to the file. Every access
+// takes the list's lock, so any thread may search it.
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/TextCoding.h"
+
+namespace quarn {
+
+class TNameListFile {
+ public:
+  explicit TNameListFile(std::string path) : m_path(std::move(path)) {}
+
+  const std::string& Path() const { return m_path; }
+
+  // Refills the list from the file; true when the file existed. A missing
+  // file is created empty and the list keeps its content; a file that cannot
+  // be read is logged and the list keeps its content (false).
+  bool Load();
+  // Writes the entries whose mark is not 0, one a line, atomically. False
+  // (logged) when the file cannot be written.
+  bool Save() const;
+
+  // Appends a name (mark 1 permanent, 0 temporary).
+  void Add(std::string_view name, int mark = 1);
+  // Removes every entry equal to the name ignoring letter case; true when
+  // one was removed.
+  bool Delete(std::string_view name);
+  // True when an entry equals the name ignoring letter case.
+  bool Contains(std::string_view name) const;
+  std::size_t Count() const;
+  std::vector<std::pair<std::string, int>> Entries() const;
+
+ private:
+  std::string m_path;
+  mutable std::mutex m_lock;
+  std::vector<std::pair<std::string, int>> m_list;
+  TTextEncoding m_encoding = TTextEncoding::Gbk;
+};
+
+// Creates an empty file when none exists (the side-list loaders do this for
+// a missing file). False (logged) when it cannot be created.
+bool CreateEmptyFileIfMissing(const std::string& path);
+
+}  // namespace quarn

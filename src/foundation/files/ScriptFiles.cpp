@@ -1,0 +1,65 @@
+#include "foundation/files/ScriptFiles.h"
+
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/files/CsvReader.h"
+#include "foundation/files/TextLines.h"
+
+namespace quarn {
+
+std::string ScriptTableKey(std::string_view fileName) {
+  size_t slash = fileName.find_last_of("/\\");
+  std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  size_t dot = base.rfind('.');
+  if (dot != std::string_view::npos) base = base.substr(0, dot);
+  return UpperAscii(base);
+}
+
+TScriptFileStore::TScriptFileStore(std::string root) : m_root(std::move(root)) {}
+TScriptFileStore::~TScriptFileStore() = default;
+
+std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName) {
+  std::string path;
+  if (!ResolveUnderRoot(m_root, sFileName, path, "script list file")) return nullptr;
+  std::shared_ptr<TNpcIoList> list;
+  {
+    std::lock_guard<std::mutex> g(m_ioLock);
+    auto& slot = m_GroBalNpcIoList[std::string(sFileName)];
+    if (!slot) slot = std::make_shared<TNpcIoList>();
+    list = slot;
+  }
+  std::vector<std::string> lines;
+  TTextLoad r = LoadTextLines(path, lines);
+  std::lock_guard<std::mutex> g(list->Lock);
+  // An unreadable file keeps the lines already held; a missing one empties.
+  if (r == TTextLoad::Ok) list->Strings = std::move(lines);
+  else if (r == TTextLoad::Missing) list->Strings.clear();
+  return list;
+}
+
+bool TScriptFileStore::LoadCsvFileToHash(std::string_view pathFileName) {
+  std::string path;
+  if (!ResolveUnderRoot(m_root, pathFileName, path, "CSV file")) return false;
+  if (!FileExists(path)) return false;
+  auto reader = std::make_shared<TCsvReader>();
+  reader->Filename = path;
+  if (!reader->Read()) return false;
+  std::string key = ScriptTableKey(pathFileName);
+  reader->sKey = key;
+  std::lock_guard<std::mutex> g(m_csvLock);
+  m_AllCsvHash[key] = std::move(reader);
+  return true;
+}
+
+std::shared_ptr<TCsvReader> TScriptFileStore::FindCsv(std::string_view key) const {
+  std::lock_guard<std::mutex> g(m_csvLock);
+  auto it = m_AllCsvHash.find(UpperAscii(key));
+  return it == m_AllCsvHash.end() ? nullptr : it->second;
+}
+
+std::size_t TScriptFileStore::CsvCount() const {
+  std::lock_guard<std::mutex> g(m_csvLock);
+  return m_AllCsvHash.size();
+}
+
+}  // namespace quarn

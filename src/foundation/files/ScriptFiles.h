@@ -1,0 +1,61 @@
+#pragma once
+// The files that scripts open by name: line lists (reread on every request)
+// and CSV tables (kept until the same base name is loaded again).
+//
+// Script-given names are relative to the store's root folder (the
+// environment folder); "\" and "/" both separate folders, letter case is
+// ignored when an existing file is looked up, and a name that would leave
+// the root is refused with a logged error.
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quarn {
+
+class TCsvReader;
+
+// A shared script list: callers lock `Lock` while they read or change it.
+struct TNpcIoList {
+  std::mutex Lock;
+  std::vector<std::string> Strings;
+};
+
+// The key of a CSV or spreadsheet file: the base name without folder and
+// extension, upper-cased ("Data\Items.csv" -> "ITEMS").
+std::string ScriptTableKey(std::string_view fileName);
+
+class TScriptFileStore {
+ public:
+  explicit TScriptFileStore(std::string root);
+  ~TScriptFileStore();
+  TScriptFileStore(const TScriptFileStore&) = delete;
+  TScriptFileStore& operator=(const TScriptFileStore&) = delete;
+
+  const std::string& Root() const { return m_root; }
+
+  // The shared list of a script list file, freshly reread (empty when the
+  // file is missing). The list is keyed by the name exactly as given.
+  // nullptr when the name is refused.
+  std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName);
+
+  // (Re)loads a CSV file into the table dictionary; false when the name is
+  // refused or the file is missing or unreadable (nothing changes then).
+  bool LoadCsvFileToHash(std::string_view pathFileName);
+  // The reader stored under a key (see ScriptTableKey), or nullptr. A reload
+  // replaces the dictionary entry; a reader already handed out stays valid.
+  std::shared_ptr<TCsvReader> FindCsv(std::string_view key) const;
+  std::size_t CsvCount() const;
+
+ private:
+  std::string m_root;
+  mutable std::mutex m_ioLock;
+  std::unordered_map<std::string, std::shared_ptr<TNpcIoList>> m_GroBalNpcIoList;
+  mutable std::mutex m_csvLock;
+  std::unordered_map<std::string, std::shared_ptr<TCsvReader>> m_AllCsvHash;
+};
+
+}  // namespace quarn

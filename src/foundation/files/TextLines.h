@@ -1,0 +1,52 @@
+#pragma once
+// Text files as lists of lines, the way the hand-edited side files, notice
+// files and script list files are read and written.
+//
+// Reading: a UTF-8 byte order mark selects UTF-8, a UTF-16 mark (either byte
+// order) selects UTF-16, anything else is GBK. Lines end at CR LF, a lone LF
+// or a lone CR; a final line break does not add an empty line. Writing: every
+// line is followed by CR LF, in the encoding the file was read in (UTF-16
+// files are written back as UTF-8 with a mark), atomically.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/TextCoding.h"
+
+namespace quarn {
+
+// Largest text file these helpers read; a bigger one is refused and logged.
+inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
+
+// Decodes a whole file's bytes to UTF-8 (byte order marks as above).
+std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* encoding = nullptr);
+
+// Cuts text into lines (CR LF, LF or CR end a line).
+std::vector<std::string> SplitTextLines(std::string_view text);
+// Joins lines with CR LF after each one.
+std::string JoinTextLines(const std::vector<std::string>& lines);
+
+// Result of reading a text file.
+enum class TTextLoad { Ok, Missing, Failed };
+
+// Reads a file into lines. Missing: the file does not exist (nothing logged).
+// Failed: it exists but cannot be read or is too large (logged).
+TTextLoad LoadTextLines(const std::string& path, std::vector<std::string>& lines,
+                        TTextEncoding* encoding = nullptr);
+// Reads a whole file as UTF-8 text, same results as LoadTextLines.
+TTextLoad LoadTextFile(const std::string& path, std::string& text, TTextEncoding* encoding = nullptr);
+
+// Writes lines atomically (CR LF after each) in the given encoding. Logs and
+// returns false when the file cannot be written.
+bool SaveTextLines(const std::string& path, const std::vector<std::string>& lines,
+                   TTextEncoding encoding = TTextEncoding::Gbk);
+
+// Removes characters up to and including the blank (control characters and
+// blanks) from both ends, as the list loaders trim their lines.
+std::string_view TrimBlanks(std::string_view s);
+
+// True when the file exists (any kind of entry).
+bool FileExists(const std::string& path);
+
+}  // namespace quarn

@@ -1,0 +1,98 @@
+#pragma once
+// In-memory records of the character load and save path. Texts are UTF-8;
+// the byte limits below are the GBK room the database server allows.
+#include <cstdint>
+#include <string>
+
+#include "foundation/records/HumData.h"
+#include "foundation/records/PetData.h"
+
+namespace quarn {
+
+class TPlayObject;
+class TBaseObject;
+
+inline constexpr std::size_t kAccountRoom = 128;
+inline constexpr std::size_t kUserIdRoom = 50;
+inline constexpr std::size_t kChrNameRoom = 50;
+inline constexpr std::size_t kIpAddrRoom = 15;
+
+struct TDummyLogon {
+  std::string sCharName;
+  std::string sAccount;
+  std::string sUserID;
+  std::string sMapName;
+  std::int32_t nX = 0;
+  std::int32_t nY = 0;
+};
+
+// A pending character load, kept until the database server answers.
+struct TLoadDBInfo {
+  std::int32_t nGateIdx = 0;
+  std::int32_t nSocket = 0;
+  std::string sAccount;
+  std::string sUserID;
+  std::int32_t nSessionID = 0;
+  std::string sIPaddr;
+  std::int32_t nSoftVersionDate = 0;
+  std::int32_t nPayMent = 0;
+  std::int32_t nPayMode = 0;
+  std::int32_t nGSocketIdx = 0;
+  std::int64_t dwNewUserTick = 0;
+  TPlayObject* PlayObject = nullptr;
+  std::int32_t nReLoadCount = 0;
+  bool boAutoLogin = false;
+  std::string sChrName;
+  bool boDummy = false;
+  TDummyLogon DummyLogon;
+  bool boBind = false;
+  bool boAge18 = false;
+  bool boHero = false;
+  bool boWendrixLogin = false;  // logged in through the companion platform
+  std::uint8_t btClientTypeH5 = 0;
+  bool boOpenCharge = false;
+};
+
+// A loaded character waiting for the main loop to create the player.
+struct TUserOpenInfo {
+  std::string sUserID;
+  TLoadDBInfo LoadUser;
+  THumDataInfo HumanRcd;
+};
+
+// A queued character save.
+struct TSaveRcd {
+  std::string sAccount;
+  std::string sUserID;
+  std::int32_t nSessionID = 0;
+  TPlayObject* PlayObject = nullptr;
+  THumDataInfo HumanRcd;
+  std::int32_t nReTryCount = 0;
+  std::int32_t nHeroFlag = 0;
+  bool Quit = false;  // the player is leaving
+};
+
+struct TSavePetRcd {
+  std::string sMasterUserID;
+  std::string sPetGUID;
+  std::int32_t nSessionID = 0;
+  std::int32_t nFlag = 0;
+  TBaseObject* MasterObject = nullptr;
+  TPetDataInfo PetRcd;
+};
+
+struct TLoadPet {
+  std::string sOwnerUserID;
+  std::string sPetGUID;
+  std::int32_t nType = 0;
+};
+
+struct TLoadHuman {
+  std::string sAccount;
+  std::string sChrName;
+  std::string sUserAddr;
+  std::int32_t nSessionID = 0;
+  bool boAutoLogin = false;
+};
+
+}  // namespace quarn

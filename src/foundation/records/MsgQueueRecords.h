@@ -1,0 +1,43 @@
+#pragma once
+// Entries of an object's message queue: as queued (TSendMessage) and as
+// handed out to the receiving object (TProcessMessage).
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+class TBaseObject;
+
+struct TSendMessage {
+  std::int32_t wIdent = 0;   // RM_, CM_ or SM_ ident
+  std::int64_t wParam = 0;
+  std::int64_t nParam1 = 0;
+  std::int64_t nParam2 = 0;
+  std::int64_t nParam3 = 0;
+  std::int64_t nParam4 = 0;  // senders pass a 32-bit value, sign-extended
+  std::int64_t dwDeliveryTime = 0;  // 0, or the tick at which a delayed message is due
+  TBaseObject* BaseObject = nullptr;  // the sender (may be none)
+  TBaseObject* SendObject = nullptr;  // delayed messages: the receiver
+  bool boLateDelivery = false;
+  std::string sMsg;  // UTF-8
+  std::int32_t nIndex = 0;
+};
+
+struct TProcessMessage {
+  std::int32_t wIdent = 0;
+  std::int64_t wParam = 0;
+  std::int64_t nParam1 = 0;
+  std::int64_t nParam2 = 0;
+  std::int64_t nParam3 = 0;
+  std::int64_t nParam4 = 0;
+  std::int64_t dwDeliveryTime = 0;
+  TBaseObject* BaseObject = nullptr;
+  bool boLateDelivery = false;
+  std::string sMsg;  // GBK bytes
+};
+
+// The queued entry as handed out: parameters bit for bit, the text as GBK;
+// SendObject and nIndex are not carried over.
+void ToProcessMessage(const TSendMessage& in, TProcessMessage& out);
+
+}  // namespace quarn

@@ -1,0 +1,47 @@
+#include "foundation/wire/HexCoding.h"
+
+namespace quarn {
+namespace {
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+inline std::uint8_t Nibble(char c) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+  return 0;
+}
+}  // namespace
+
+void BinToAnsiHex(const void* bytes, std::size_t len, char* out) {
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  for (std::size_t i = 0; i < len; ++i) {
+    out[2 * i] = kDigits[p[i] >> 4];
+    out[2 * i + 1] = kDigits[p[i] & 15];
+  }
+}
+
+std::size_t AnsiHexToBin(const char* text, std::size_t textLen, void* out, std::size_t room) {
+  std::size_t n = textLen / 2;
+  if (n > room) n = room;
+  auto* o = static_cast<std::uint8_t*>(out);
+  for (std::size_t i = 0; i < n; ++i)
+    o[i] = static_cast<std::uint8_t>((Nibble(text[2 * i]) << 4) | Nibble(text[2 * i + 1]));
+  return n;
+}
+
+std::string StrEncodeData(const void* bytes, std::size_t len) {
+  std::string s(len * 2, '\0');
+  BinToAnsiHex(bytes, len, s.data());
+  return s;
+}
+
+std::string StrDecodeData(std::string_view hex) {
+  std::string s(hex.size() / 2, '\0');
+  s.resize(AnsiHexToBin(hex.data(), hex.size(), s.data(), s.size()));
+  return s;
+}
+
+std::string StrEncodestring(std::string_view bytes) { return StrEncodeData(bytes.data(), bytes.size()); }
+std::string StrDecodestring(std::string_view hex) { return StrDecodeData(hex); }
+
+}  // namespace quarn

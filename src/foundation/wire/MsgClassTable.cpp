@@ -1,0 +1,155 @@
+// The class table of the serialiser and the small list helpers.
+#include <array>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/Log.h"
+#include "foundation/wire/MsgObj.h"
+
+namespace quarn {
+
+// Defined with the foundation's own classes; referencing it keeps them
+// linked and registered in every program that reads forms.
+void RegisterFoundationMsgClasses();
+
+namespace {
+
+constexpr int kTableSize = 64;
+
+struct TClassTable {
+  std::mutex Lock;
+  std::array<const TMsgClass*, kTableSize> Classes{};
+};
+
+TClassTable& Table() {
+  static auto* t = new TClassTable();
+  return *t;
+}
+
+void EnsureFoundationClasses() {
+  static const bool done = (RegisterFoundationMsgClasses(), true);
+  (void)done;
+}
+
+}  // namespace
+
+bool TMsgClass::InheritsFrom(const TMsgClass& other) const {
+  for (const TMsgClass* c = this; c; c = c->Parent)
+    if (c == &other) return true;
+  return false;
+}
+
+const TPropInfo* TMsgClass::FindProp(std::string_view name) const {
+  auto eq = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+      if (x != y) return false;
+    }
+    return true;
+  };
+  for (const TPropInfo& p : Props)
+    if (eq(p.Name, name)) return &p;
+  return nullptr;
+}
+
+TMsgClass BuildMsgClass(const char* name, int classNo, const TMsgClass* parent,
+                        std::vector<TPropInfo> own, std::unique_ptr<TMsgObj> (*create)()) {
+  TMsgClass c;
+  c.Name = name;
+  c.ClassNo = classNo;
+  c.Parent = parent;
+  if (parent) c.Props = parent->Props;
+  c.Props.insert(c.Props.end(), own.begin(), own.end());
+  c.Create = create;
+  return c;
+}
+
+bool RegisterMsgClass(const TMsgClass& cls) {
+  if (cls.ClassNo < 0) return true;
+  if (cls.ClassNo >= kTableSize) {
+    OutErrorLogF("Error RegisterMsgClass %s: class number %d out of range", cls.Name, cls.ClassNo);
+    return false;
+  }
+  TClassTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  const TMsgClass*& slot = t.Classes[static_cast<std::size_t>(cls.ClassNo)];
+  if (slot && slot != &cls) {
+    OutErrorLogF("Error RegisterMsgClass %s: class number %d already taken by %s", cls.Name,
+                 cls.ClassNo, slot->Name);
+    return false;
+  }
+  slot = &cls;
+  return true;
+}
+
+const TMsgClass* GetMsgObjClass(int classNo) {
+  EnsureFoundationClasses();
+  if (classNo < 0 || classNo >= kTableSize) return nullptr;
+  TClassTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  return t.Classes[static_cast<std::size_t>(classNo)];
+}
+
+int GetClassInter(const TMsgClass& cls) {
+  if (cls.ClassNo >= 0 && GetMsgObjClass(cls.ClassNo) == &cls) return cls.ClassNo;
+  throw std::logic_error(std::string("Error GetClassInter ") + cls.Name);
+}
+
+std::unique_ptr<TMsgObj> CreateMsgObj(int classNo) {
+  const TMsgClass* c = GetMsgObjClass(classNo);
+  if (!c || !c->Create) return nullptr;
+  std::unique_ptr<TMsgObj> obj = c->Create();
+  if (obj) obj->Initiailize();
+  return obj;
+}
+
+void CopyListMsgObj(const TSDList* src, TSDList* dst) {
+  if (!dst) return;
+  dst->Clear();
+  if (!src) return;
+  for (const auto& item : *src) {
+    if (!item || !item->GetClass().Create) continue;
+    std::unique_ptr<TMsgObj> copy = item->GetClass().Create();
+    copy->Initiailize();
+    copy->Assign(*item);
+    dst->Add(std::move(copy));
+  }
+}
+
+// ---------------------------------------------------------------------------
+TSDList::~TSDList() {
+  // Owner's handlers may already be gone: free without notifications,
+  // last element first.
+  while (!m_Items.empty()) m_Items.pop_back();
+}
+
+TMsgObj* TSDList::Add(std::unique_ptr<TMsgObj> item) {
+  TMsgObj* raw = item.get();
+  m_Items.push_back(std::move(item));
+  if (OnAdd) OnAdd(raw);
+  return raw;
+}
+
+void TSDList::Delete(int i) {
+  std::unique_ptr<TMsgObj> item = Extract(i);
+  if (OnRemove) OnRemove(item.get());
+}
+
+std::unique_ptr<TMsgObj> TSDList::Extract(int i) {
+  auto idx = static_cast<std::size_t>(i);
+  if (i < 0 || idx >= m_Items.size()) throw std::out_of_range("TSDList index out of range");
+  std::unique_ptr<TMsgObj> item = std::move(m_Items[idx]);
+  m_Items.erase(m_Items.begin() + i);
+  return item;
+}
+
+void TSDList::Clear() {
+  while (!m_Items.empty()) m_Items.pop_back();
+  if (OnClear) OnClear(this);
+}
+
+}  // namespace quarn

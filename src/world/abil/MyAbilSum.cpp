@@ -1,0 +1,132 @@
+// The main ability sum of a recalculation and its passes.
+#include <map>
+
+#include "world/abil/AbilMath.h"
+#include "world/abil/MyAbil.h"
+
+namespace quarn {
+namespace {
+
+// x + round(x / 10000 * rate), at least `floor`.
+std::int64_t AddRate(std::int64_t x, std::int64_t rate, std::int64_t floor) {
+  if (rate == 0) return x < floor ? floor : x;
+  const std::int64_t r = SatAdd64(x, RoundEven(static_cast<double>(x) / 10000.0 * rate));
+  return r < floor ? floor : r;
+}
+
+std::int64_t AtLeast(std::int64_t v, std::int64_t floor) { return v < floor ? floor : v; }
+
+}  // namespace
+
+void MyAbil::AddAbil() {
+  RecalWendrixAbil();
+  if (m_Owner) m_Owner->RecalBuffAbil(0);
+  RecalSuitAbil();
+  RecalItemExAbil();
+  RecalScritpAbil(0);
+  RecalTempAbil();
+  RecalPreAbil();
+  RecalTimedAbil();
+  RecalRateAbil();
+}
+
+void MyAbil::RecalWendrixAbil() {
+  for (const TAddExInfo& e : m_arrWendrixAbil) {
+    if (e.nParam1 < 1 || e.nParam1 > 0x7fffffff) continue;
+    AddAbilFromID(static_cast<std::int32_t>(e.nParam1), e.nParam2);
+  }
+}
+
+void MyAbil::RecalSuitAbil() {
+  if (!m_Owner) return;
+  m_Owner->ForEachSuitAbil([this](std::int32_t id, std::int64_t v) { AddAbilFromID(id, v); });
+  m_Owner->ApplySuitSpecials();
+}
+
+void MyAbil::RecalItemExAbil() {
+  if (!m_Owner) return;
+  m_Owner->ForEachItemExAbil([this](std::int32_t id, std::int64_t v) { AddAbilFromID(id, v); });
+}
+
+void MyAbil::RecalPreAbil() {
+  if (!m_Owner) return;
+  std::map<std::int32_t, std::int64_t> sums;  // by id, in id order
+  m_Owner->ForEachPercentAbil(
+      [&sums](std::int32_t id, std::int64_t v) { sums[id] = SatAdd64(sums[id], v); });
+  for (const auto& [id, pct] : sums)
+    if (pct != 0) AddAbilFromID(id, pct, false, m_WAbil, true);
+}
+
+void MyAbil::RecalScritpAbil(int nType) {
+  if (!m_Owner) return;
+  m_Owner->ForEachScriptAttr(nType, [this](std::int32_t id, std::int64_t v) {
+    if (id >= 1 && v != 0) AddAbilFromID(id, v);
+  });
+  m_Owner->OnSpecialRings(m_btResurrection, m_btParalysis, m_btProtection, m_btSilence,
+                          m_btSettleDown);
+}
+
+void MyAbil::RecalTempAbil() {
+  if (m_Owner) {
+    const TAbilPairSink add = [this](std::int32_t id, std::int64_t v) { AddAbilFromID(id, v); };
+    m_Owner->ForEachTempAbil(add);
+    m_Owner->ForEachTempAbilArr(add);
+  }
+  for (const TAddAbilInfo& at : m_LevelExtra) AddAbilFromID(at.btID, at.nValue);
+}
+
+void MyAbil::RecalTimedAbil() {
+  std::int64_t v[TIMED_ABIL_SLOTS] = {};
+  if (!m_Owner || !m_Owner->GetTimedAbil(v)) return;
+  TAbility& w = m_WAbil;
+  // Slots 0..9: the ranges, 10/11: the maxima; all read and written by
+  // value because the record is packed.
+  w.AC1 = AtLeast(SatAdd64(w.AC1, v[0]), 0);
+  w.AC2 = AtLeast(SatAdd64(w.AC2, v[1]), 0);
+  w.MAC1 = AtLeast(SatAdd64(w.MAC1, v[2]), 0);
+  w.MAC2 = AtLeast(SatAdd64(w.MAC2, v[3]), 0);
+  w.DC1 = AtLeast(SatAdd64(w.DC1, v[4]), 0);
+  w.DC2 = AtLeast(SatAdd64(w.DC2, v[5]), 0);
+  w.MC1 = AtLeast(SatAdd64(w.MC1, v[6]), 0);
+  w.MC2 = AtLeast(SatAdd64(w.MC2, v[7]), 0);
+  w.SC1 = AtLeast(SatAdd64(w.SC1, v[8]), 0);
+  w.SC2 = AtLeast(SatAdd64(w.SC2, v[9]), 0);
+  w.MaxHP = AtLeast(SatAdd64(w.MaxHP, v[10]), 10);
+  w.MaxMP = AtLeast(SatAdd64(w.MaxMP, v[11]), 0);
+  std::int32_t* const scalars[8] = {&m_nHealthRecover, &m_nSpellRecover, &m_nPoisonRecover,
+                                    &m_btAntiPoison,   &m_nAntiMagic,     &m_btHitPoint,
+                                    &m_btSpeedPoint,   &m_nLuck};
+  for (int i = 0; i < 8; ++i) {
+    const std::int32_t r = SatAdd<std::int32_t>(*scalars[i], v[12 + i]);
+    *scalars[i] = r < 0 ? 0 : r;
+  }
+  // Slots 20 and 21 (walk and attack speed) are read by the movement and
+  // attack timers.
+}
+
+void MyAbil::RecalRateAbil() {
+  TAbility& w = m_WAbil;
+  if (m_nMCDefAddRate != 0) w.MAC2 = AddRate(w.MAC2, m_nMCDefAddRate, 0);
+  if (m_nJobAttAddRate > 0) {
+    switch (m_Owner ? m_Owner->GetAbilJob() : 0) {
+      case 0:
+        w.DC2 = AddRate(w.DC2, static_cast<std::int64_t>(m_nDCAddRate) + m_nJobAttAddRate, 0);
+        break;
+      case 1:
+        w.MC2 = AddRate(w.MC2, m_nJobAttAddRate, 0);
+        break;
+      case 2:
+        w.SC2 = AddRate(w.SC2, m_nJobAttAddRate, 0);
+        break;
+      default:
+        break;
+    }
+  } else if (m_nDCAddRate != 0) {
+    w.DC2 = AddRate(w.DC2, m_nDCAddRate, 0);
+  }
+  const std::int64_t hpRate = static_cast<std::int64_t>(m_nHPPercent) + m_nHPPercentEx;
+  if (hpRate != 0) w.MaxHP = AddRate(w.MaxHP, hpRate, 10);
+  if (m_nMPPercent != 0) w.MaxMP = AddRate(w.MaxMP, m_nMPPercent, 0);
+}
+
+}  // namespace quarn

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "foundation/records/HashedStringListEx.h"
+#include "foundation/records/NpcTextScan.h"
+#include "support/CaptureLog.h"
+
+namespace quarn {
+namespace {
+using test::CaptureLog;
+
+// Replaces "<" + name + ">" everywhere by the value of the name, when known.
+struct MapReplacer {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> calls;
+  void operator()(std::string& text, const std::string& name) {
+    calls.push_back(name);
+    auto it = values.find(name);
+    if (it == values.end()) return;
+    std::string tag = "<" + name + ">";
+    for (size_t p = text.find(tag); p != std::string::npos; p = text.find(tag, p + it->second.size()))
+      text.replace(p, tag.size(), it->second);
+  }
+};
+
+TEST(NpcTextScan, Cases) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::map<std::string, std::string> values;
+    std::string want;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"no tags", "Hello there <b>", {}, "Hello there <b>", {}},
+      {"one tag", "Hi <$USERNAME>!", {{"$USERNAME", "Bob"}}, "Hi Bob!", {"$USERNAME"}},
+      {"nested: inner first, outer gets the value",
+       "x<$A<$B>>y",
+       {{"$B", "7"}, {"$A7", "done"}},
+       "xdoney",
+       {"$B", "$A7"}},
+      {"unterminated stops the scan", "<$A> and <$B", {{"$A", "1"}}, "1 and <$B", {"$A"}},
+      {"untouched tag does not stop the scan",
+       "<$X> <$Y>",
+       {{"$Y", "y"}},
+       "<$X> y",
+       {"$X", "$Y"}},
+      {"tag at the very end", "a<$Z>", {{"$Z", ""}}, "a", {"$Z"}},
+      {"lone opener", "<$", {}, "<$", {}},
+  };
+  for (const auto& c : cases) {
+    MapReplacer r{c.values, {}};
+    std::string got = ParseNpcText(c.text, [&](std::string& t, const std::string& n) { r(t, n); });
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(r.calls, c.calls) << c.what;
+  }
+}
+
+TEST(NpcTextScan, ActorIsHandedToTheReplacer) {
+  struct Actor {
+    std::string name;
+  } bob{"Bob"};
+  std::function<void(Actor*, std::string&, const std::string&)> rep =
+      [](Actor* a, std::string& t, const std::string& n) {
+        if (n == "$USERNAME") t.replace(t.find("<$USERNAME>"), 11, a->name);
+      };
+  EXPECT_EQ(ParseNpcText(&bob, "Hello <$USERNAME>", rep), "Hello Bob");
+}
+
+TEST(NpcTextScan, SelfRepeatingReplacementIsBounded) {
+  CaptureLog log;
+  int calls = 0;
+  std::string got = ParseNpcText("<$LOOP>", [&](std::string& t, const std::string&) {
+    ++calls;
+    t += "+";  // changes the text but never resolves the tag
+  });
+  EXPECT_EQ(calls, kMaxTagRescans + 1);
+  EXPECT_TRUE(log.Contains("rescanned", TLogChannel::Script));
+  EXPECT_EQ(got.rfind("<$LOOP>", 0), 0u);
+}
+
+TEST(PosByRight, Cases) {
+  EXPECT_EQ(PosByRight("aa", "aaa"), 2u);
+  EXPECT_EQ(PosByRight("q", "aaa"), 0u);
+  EXPECT_EQ(PosByRight("<$", "A<$B<$C"), 5u);
+  EXPECT_EQ(PosByRight("", "abc"), 0u);
+  EXPECT_EQ(PosByRight("abcd", "abc"), 0u);
+}
+
+std::vector<int> Vals(const std::vector<THumVar>& v) {
+  std::vector<int> out;
+  for (auto& e : v) out.push_back(e.iVal);
+  return out;
+}
+
+TEST(ShellSort, DescendingAndAscending) {
+  struct Case {
+    std::vector<int> in, desc;
+  } cases[] = {{{3, 9, 1}, {9, 3, 1}},
+               {{1, 2}, {2, 1}},
+               {{5}, {5}},
+               {{}, {}},
+               {{4, -1, 7, 7, 0, 12, 3, -8, 5}, {12, 7, 7, 5, 4, 3, 0, -1, -8}}};
+  for (const auto& c : cases) {
+    std::vector<THumVar> v;
+    for (int x : c.in) v.push_back({"n" + std::to_string(x), x});
+    ShellSortDesc(v);
+    EXPECT_EQ(Vals(v), c.desc);
+    for (auto& e : v) EXPECT_EQ(e.sUserName, "n" + std::to_string(e.iVal)) << "entries move whole";
+    ShellSortAsc(v);
+    std::vector<int> asc(c.desc.rbegin(), c.desc.rend());
+    EXPECT_EQ(Vals(v), asc);
+  }
+}
+
+TEST(HashedStringListEx, HashedAndPlainLookupsAgree) {
+  THashedStringListEX l;
+  l.Add("Alpha=1");
+  l.Add("beta=2");
+  l.Add("Gamma");
+  for (bool plain : {false, true}) {
+    l.FValueHashValidEX = plain;
+    l.FNameHashValidEX = plain;
+    EXPECT_EQ(l.IndexOf("GAMMA"), 2) << plain;
+    EXPECT_EQ(l.IndexOf("delta"), -1) << plain;
+    EXPECT_EQ(l.IndexOfName("BETA"), 1) << plain;
+    EXPECT_EQ(l.IndexOfName("Gamma"), -1) << "no separator, no name";
+  }
+  l.Delete(0);  // a change clears both switches and stales the hashes
+  EXPECT_FALSE(l.FValueHashValidEX);
+  EXPECT_EQ(l.IndexOfName("beta"), 0);
+  l.SetCaseSensitive(true);
+  EXPECT_EQ(l.IndexOf("gamma"), -1);
+  EXPECT_EQ(l.PrepareString("aB"), "aB");
+  l.SetCaseSensitive(false);
+  EXPECT_EQ(l.PrepareString("aB"), "AB");
+}
+
+TEST(HashedStringListEx, SortedListUsesBinarySearchWhenHashesAreOff) {
+  THashedStringListEX l;
+  l.SetSorted(true);
+  for (const char* s : {"pear", "apple", "fig", "kiwi"}) l.Add(s);
+  EXPECT_EQ(l[0], "apple");
+  EXPECT_EQ(l[3], "pear");
+  l.FValueHashValidEX = true;
+  EXPECT_EQ(l.IndexOf("KIWI"), 2);
+  EXPECT_EQ(l.IndexOf("plum"), -1);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "foundation/TextCoding.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "foundation/wire/HexCoding.h"
+#include "foundation/wire/TestMsgObjs.h"
+#include "support/CaptureLog.h"
+
+namespace quarn {
+namespace {
+
+std::string Hex(const std::string& bytes) { return StrEncodeData(bytes.data(), bytes.size()); }
+std::string Unhex(std::string_view hex) { return StrDecodeData(hex); }
+
+TEST(MsgObj, GoldenFormOfOneValue) {
+  TExIntValObj v;
+  v.ID = 1;
+  v.Value = 5;
+  EXPECT_EQ(Hex(v.ToBytes()), "FFFF0800000007000100000005000000");
+  EXPECT_EQ(v.asstring(true), "FFFF0800000007000100000005000000");
+  EXPECT_EQ(v.asstring(false), Unhex("FFFF0800000007000100000005000000"));
+
+  v.Value = 0;
+  EXPECT_EQ(v.ToStr(), "ClassName=TExIntValObj\r\nID=1");
+}
+
+TEST(MsgObj, GoldenFormsOfTextsListsAndArrays) {
+  TTestMsg m;
+  m.a = "勇";       // GBK D3 C2
+  m.job = 3;
+  m.i4 = -2;
+  m.w = "A勇";      // UTF-16LE 41 00 C7 52
+  m.arr = {7};
+  auto* e = m.b.Add(std::make_unique<TTestUserItem>());
+  e->wIndex = 9;
+  e->MakeIndex = 1;
+  e->ppage = -1;
+  const std::string expect =
+      "FFFF" "3B000000" "0000"              // head: body 59 bytes, class 0
+      "02000000" "D3C2"                     // a
+      "01000000"                            // b: one element
+      "FFFF" "09000000" "0200" "09000000" "01000000" "FF"  // TTestUserItem
+      "03000000"                            // job
+      "FEFFFFFFFFFFFFFF"                    // i4
+      "04000000" "4100C752"                 // w
+      "01000000" "0700000000000000";        // arr
+  EXPECT_EQ(Hex(m.ToBytes()), expect);
+
+  TTestMsg back;
+  EXPECT_EQ(back.Fromstring(expect, true), expect.size() / 2);
+  EXPECT_EQ(back.a, "勇");
+  EXPECT_EQ(back.w, "A勇");
+  EXPECT_EQ(back.i4, -2);
+  ASSERT_EQ(back.b.Count(), 1);
+  auto* be = back.b.At<TTestUserItem>(0);
+  ASSERT_NE(be, nullptr);
+  EXPECT_EQ(be->ppage, -1);
+  EXPECT_EQ(back.arr, std::vector<std::int64_t>{7});
+}
+
+TEST(MsgObj, EmptyListWritesOnlyItsCount) {
+  TMoneyList l;
+  EXPECT_EQ(Hex(l.ToBytes()), "FFFF04000000150000000000");
+  TMoneyList back;
+  back.List.Add(std::make_unique<TMoneyObj>());
+  ASSERT_TRUE(back.Read(l.ToBytes().data(), 12).Ok());
+  EXPECT_EQ(back.List.Count(), 0);
+}
+
+TEST(MsgObj, ListElementTakesTheClassItsHeadNames) {
+  // A money list whose element is a TExIntValObj (class 7), not a TMoneyObj.
+  TExIntValObj v;
+  v.ID = 4;
+  v.Value = 6;
+  std::string elem = v.ToBytes();
+  std::string body = std::string("\x01\0\0\0", 4) + elem;
+  std::int32_t len = static_cast<std::int32_t>(body.size());
+  std::string form = std::string("\xFF\xFF", 2) + std::string(reinterpret_cast<char*>(&len), 4) +
+                     std::string("\x15\0", 2) + body;
+  TMoneyList l;
+  ASSERT_TRUE(l.Read(form.data(), form.size()).Ok());
+  ASSERT_EQ(l.List.Count(), 1);
+  auto* got = l.List.At<TExIntValObj>(0);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->Value, 6);
+  EXPECT_EQ(TExIntValObj::ListLog(l.List), "/4,6");
+}
+
+TEST(MsgObj, ShortHeadIsAccepted) {
+  // 4-byte head: u16 body length, class number.
+  std::string form = Unhex("0800" "0700" "02000000" "03000000");
+  TExIntValObj v;
+  TMsgReadResult r = v.Read(form.data(), form.size());
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(r.Consumed, 12u);
+  EXPECT_EQ(v.ID, 2);
+  EXPECT_EQ(v.Value, 3);
+}
+
+TTestMsg& FillSample(TTestMsg& m) {
+  m.a = "勇士abc";
+  m.job = 42;
+  m.i4 = 1234567890123LL;
+  m.w = "传奇\xF0\x9F\x98\x80";  // non-BMP survives UTF-16
+  m.arr = {1, -2, 3};
+  auto* e1 = m.b.Add(std::make_unique<TExIntValObj>());
+  e1->ID = 1;
+  e1->Value = 2;
+  auto* e2 = m.b.Add(std::make_unique<TTestUserItem>());
+  e2->wIndex = 77;
+  return m;
+}
+
+TEST(MsgObj, CutFormKeepsEarlierPropertiesAndNeverOverreads) {
+  TTestMsg full;
+  FillSample(full);
+  const std::string form = full.ToBytes();
+  for (std::size_t cut = 0; cut < form.size(); ++cut) {
+    // Exact-size heap copy so that ASan catches any read past the cut.
+    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[cut ? cut : 1]);
+    std::memcpy(bytes.get(), form.data(), cut);
+    TTestMsg m;
+    m.job = -7;
+    TMsgReadResult r = m.Read(bytes.get(), cut);
+    EXPECT_EQ(r.Status, TMsgReadStatus::Short) << cut;
+    EXPECT_LE(r.Consumed, cut);
+    const std::size_t textEnd = 8 + 4 + 7, jobEnd = 8 + 11 + 37 + 4;  // job follows the list
+    if (cut >= textEnd) {
+      EXPECT_EQ(m.a, "勇士abc") << cut;
+    }
+    if (cut < jobEnd) {
+      EXPECT_EQ(m.job, -7) << cut;
+    }
+  }
+  TTestMsg m;
+  EXPECT_TRUE(m.Read(form.data(), form.size()).Ok());
+  EXPECT_EQ(m.ToBytes(), form);
+}
+
+TEST(MsgObj, RandomObjectsRoundTrip) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    TTestMsg m;
+    m.job = static_cast<std::int32_t>(rng());
+    m.i4 = static_cast<std::int64_t>(rng()) << 20;
+    m.a = std::string(rng() % 40, static_cast<char>('a' + rng() % 26));
+    m.w = std::string(rng() % 10, 'x') + "勇";
+    m.setlengtharr(static_cast<int>(rng() % 5));
+    for (auto& x : m.arr) x = static_cast<std::int64_t>(rng());
+    int n = static_cast<int>(rng() % 4);
+    for (int i = 0; i < n; ++i) {
+      auto* e = m.b.Add(std::make_unique<TExIntValObj>());
+      e->ID = static_cast<std::int32_t>(rng());
+    }
+    std::string form = m.ToBytes();
+    TTestMsg back;
+    ASSERT_TRUE(back.Read(form.data(), form.size()).Ok());
+    EXPECT_EQ(back.ToBytes(), form);
+    EXPECT_EQ(back.ToStr(), m.ToStr());
+  }
+}
+
+TEST(MsgObj, RandomBytesNeverCrashTheReader) {
+  std::mt19937 rng(11);
+  TTestMsg seed;
+  FillSample(seed);
+  const std::string base = seed.ToBytes();
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes = base;
+    int flips = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    bytes.resize(rng() % (bytes.size() + 1));
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() + 1]);
+    std::memcpy(exact.get(), bytes.data(), bytes.size());
+    TTestMsg m;
+    TMsgReadResult r = m.Read(exact.get(), bytes.size());
+    EXPECT_LE(r.Consumed, bytes.size());
+  }
+}
+
+TEST(MsgObj, MalformedFormsAreReportedAndLogged) {
+  struct Case {
+    const char* name;
+    const char* hex;
+    TMsgReadStatus status;
+  } cases[] = {
+      {"negative text length", "FFFF0800000000" "00" "FFFFFFFF", TMsgReadStatus::Bad},
+      {"text past the end", "FFFF0800000000" "00" "10000000" "4142", TMsgReadStatus::Short},
+      {"list count beyond the bytes", "FFFF0000000000" "00" "00000000" "FFFFFF7F", TMsgReadStatus::Short},
+      {"unknown element class", "FFFF0000000000" "00" "00000000" "01000000" "FFFF000000006300",
+       TMsgReadStatus::Bad},
+      {"element longer than the bytes", "FFFF0000000000" "00" "00000000" "01000000" "FFFF100000000700",
+       TMsgReadStatus::Short},
+      {"negative element length", "FFFF0000000000" "00" "00000000" "01000000" "FFFFFFFFFFFF0700",
+       TMsgReadStatus::Bad},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = Unhex(c.hex);
+    TTestMsg m;
+    TMsgReadResult r = m.Read(bytes.data(), bytes.size());
+    EXPECT_EQ(r.Status, c.status) << c.name;
+    EXPECT_LE(r.Consumed, bytes.size()) << c.name;
+  }
+  test::CaptureLog log;
+  std::string unknown = Unhex(cases[3].hex);
+  TTestMsg m;
+  m.FromBuf(unknown.data(), unknown.size());
+  EXPECT_TRUE(log.Contains("classinter 99"));
+}
+
+TEST(MsgObj, DeepNestingIsRefused) {
+  TTestMsg root;
+  TTestMsg* cur = &root;
+  for (int i = 0; i < TMsgReadCtx::kMaxDepth + 5; ++i) cur = cur->b.Add(std::make_unique<TTestMsg>());
+  std::string form = root.ToBytes();
+  TTestMsg back;
+  TMsgReadResult r = back.Read(form.data(), form.size());
+  EXPECT_EQ(r.Status, TMsgReadStatus::Bad);
+  EXPECT_NE(r.Error.find("nested too deep"), std::string::npos);
+}
+
+TEST(MsgObj, PackedFormRoundTripsAndPlainFormIsAccepted) {
+  THumanDBExtObj ext;
+  ext.Initiailize();
+  ext.HighGold = 123;
+  ext.BVal[99] = 5;
+  ext.JVal[0] = -1;
+  ext.AttrJson = "{\"勇\":1}";
+  ext.UpgradeObj->UpgradeAtomCnt = 8;
+  auto* mag = ext.MagicList.Add(std::make_unique<TSaveUserMagicObj>());
+  mag->wMagIdx = 12;
+  std::string packed = ext.ToBytes();
+  ASSERT_EQ(packed.substr(0, 7), "VEK3ZIP");
+
+  THumanDBExtObj back;
+  back.Initiailize();
+  TMsgReadResult r = back.Read(packed.data(), packed.size());
+  ASSERT_TRUE(r.Ok()) << r.Error;
+  EXPECT_EQ(back.HighGold, 123);
+  EXPECT_EQ(back.BVal.size(), 100u);
+  EXPECT_EQ(back.BVal[99], 5);
+  EXPECT_EQ(back.JVal[0], -1);
+  EXPECT_EQ(back.AttrJson, ext.AttrJson);
+  EXPECT_EQ(back.UpgradeObj->UpgradeAtomCnt, 8);
+  ASSERT_EQ(back.MagicList.Count(), 1);
+
+  // Nested, the same object writes its plain form; read at top level too.
+  TitemListObj holder;
+  auto* inner = holder.List.Add(std::make_unique<THumanDBExtObj>());
+  inner->Initiailize();
+  inner->HighGold = 9;
+  std::string holderForm = holder.ToBytes();
+  EXPECT_EQ(holderForm.find("VEK3ZIP"), std::string::npos);
+  std::string plain = holderForm.substr(12);  // the element's own form
+  THumanDBExtObj fromPlain;
+  fromPlain.Initiailize();
+  ASSERT_TRUE(fromPlain.Read(plain.data(), plain.size()).Ok());
+  EXPECT_EQ(fromPlain.HighGold, 9);
+
+  // A broken packed stream is bad input, not a crash.
+  std::string broken = packed.substr(0, packed.size() / 2);
+  THumanDBExtObj bad;
+  EXPECT_EQ(bad.Read(broken.data(), broken.size()).Status, TMsgReadStatus::Bad);
+}
+
+TEST(MsgObj, FormsPastOneMegabyteGrowTheBuffer) {
+  TTestMsg m;
+  m.a = std::string(3u << 20, 'q');
+  std::string form = m.ToBytes();
+  EXPECT_EQ(form.size(), 8 + 4 + (3u << 20) + 4 + 4 + 8 + 4 + 4);
+  TTestMsg back;
+  ASSERT_TRUE(back.Read(form.data(), form.size()).Ok());
+  EXPECT_EQ(back.a.size(), 3u << 20);
+
+  TMsgBuffer buf;
+  buf.Reserve(TMsgBuffer::kMaxSize);
+  EXPECT_THROW(buf.Append("x", 1), TMsgBufferOverflow);
+}
+
+TEST(MsgObj, AssignCopiesDeepAndByName) {
+  TTestMsg src;
+  FillSample(src);
+  TTestMsg dst;
+  dst.Assign(src);
+  EXPECT_EQ(dst.ToBytes(), src.ToBytes());
+  EXPECT_NE(dst.b[0], src.b[0]);  // elements are copies
+
+  // Different classes: properties meet by name (case ignored).
+  TTestUserItem a;
+  a.wIndex = 5;
+  a.MakeIndex = 6;
+  TTestUserItem b;
+  b.AssignRight(a);
+  EXPECT_EQ(b.MakeIndex, 6);
+  TExIntValObj v;
+  EXPECT_THROW(v.Assign(a), std::logic_error);  // TTestUserItem has no ID
+}
+
+TEST(MsgObj, ClassTable) {
+  EXPECT_EQ(GetMsgObjClass(7), &TExIntValObj::StaticClass());
+  EXPECT_EQ(GetMsgObjClass(28), nullptr);
+  EXPECT_EQ(GetMsgObjClass(-1), nullptr);
+  EXPECT_EQ(GetClassInter(TMoneyList::StaticClass()), 21);
+  EXPECT_THROW(GetClassInter(TZipMsgObj::StaticClass()), std::logic_error);
+  auto obj = CreateMsgObj(4);
+  ASSERT_NE(obj, nullptr);
+  auto* ext = dynamic_cast<THumanDBExtObj*>(obj.get());
+  ASSERT_NE(ext, nullptr);
+  EXPECT_TRUE(ext->UpgradeObj);  // initialised
+}
+
+TEST(MsgObj, ListEventsReachTheOwner) {
+  TSDList list;
+  int added = 0, removed = 0, cleared = 0;
+  list.OnAdd = [&](TMsgObj*) { ++added; };
+  list.OnRemove = [&](TMsgObj*) { ++removed; };
+  list.OnClear = [&](TSDList*) { ++cleared; };
+  list.Add(std::make_unique<TIntValObj>());
+  list.Add(std::make_unique<TIntValObj>());
+  list.Add(std::make_unique<TIntValObj>());
+  list.Delete(0);
+  auto kept = list.Extract(0);
+  list.Clear();
+  EXPECT_EQ(added, 3);
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace quarn
