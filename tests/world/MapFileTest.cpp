@@ -192,3 +192,24 @@ TEST(MapFile, ToolWritesWhatTheReaderReads) {
     EXPECT_EQ(got.btFlags, want.btFlags);
   }
 }
+
+TEST(MapFile, DamagedHeadersNeverReadPastTheEnd) {
+  // Deterministic damage to sizes, tag and length; under the sanitizers any
+  // read beyond the bytes present fails the run.
+  const std::string base = MapFileBytes(OpenMapRows(6, 5));
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    std::string s = base;
+    s[20 + next() % 6] = static_cast<char>(next() >> 16);
+    s.resize(next() % (base.size() + 64));
+    TMapFileData d;
+    std::string err;
+    if (ParseMapFile(s, d, err)) {
+      EXPECT_EQ(d.btFlags.size(), size_t(d.Header.wWidth) * d.Header.wHeight);
+      EXPECT_LE(MapFileSize(d.Header), s.size());
+    } else {
+      EXPECT_FALSE(err.empty());
+    }
+  }
+}

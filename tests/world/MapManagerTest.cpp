@@ -176,7 +176,8 @@ TEST(MapManager, MirrorExpiresAndIsRetired) {
   l.clock.Advance(1);
   EXPECT_EQ(m->CheckMirrorLife(GetTickCount64()), TEnvirnoment::TMirrorStep::Ended);
   EXPECT_TRUE(m->m_boEnd);
-  l.mgr.DelMap("TRIAL");
+  const std::string kept = l.mgr.FreeMirrorMap(m);
+  EXPECT_EQ(kept.rfind("TRIAL@", 0), 0u);
   EXPECT_EQ(l.mgr.FindMap("Trial"), nullptr);
   EXPECT_EQ(l.mgr.FindMap("0"), src);  // the registry stays whole after the hole is filled
   l.clock.Advance(15000);

@@ -188,3 +188,26 @@ TEST(Occupancy, Doors) {
   EXPECT_EQ(m->GetDoor(6, 5), m->m_DoorList[1]);
   EXPECT_EQ(m->GetDoor(7, 5), nullptr);
 }
+
+TEST(Occupancy, DoorsCloseAfterFiveSeconds) {
+  FakeClock clock;
+  ScopedServices sv;
+  std::vector<TDoorInfo*> closed;
+  sv->CloseDoor = [&](TEnvirnoment*, TDoorInfo* d) {
+    closed.push_back(d);
+    d->Status->boOpened = false;
+    return true;
+  };
+  auto m = MakeOpenMap(10, 10);
+  m->UpdateCloseDoor();  // no doors: nothing
+  auto* open = new TDoorStatus{false, 0, true, GetTickCount64(), 1};
+  auto* shut = new TDoorStatus{false, 0, false, 0, 1};
+  m->m_DoorList.push_back(new TDoorInfo{1, 1, open, 0});
+  m->m_DoorList.push_back(new TDoorInfo{3, 3, shut, 0});
+  clock.Advance(5000);
+  m->UpdateCloseDoor();
+  EXPECT_TRUE(closed.empty());
+  clock.Advance(1);
+  m->UpdateCloseDoor();
+  EXPECT_EQ(closed, std::vector<TDoorInfo*>{m->m_DoorList[0]});
+}

@@ -317,3 +317,31 @@ TEST(ViewGrid, RegisteringAnEntryTwiceThrows) {
   w.map->RemoveGridObj(1, 1, &e, false);  // a second removal does nothing
   EXPECT_TRUE(w.map->MapGridArray[0].ObjLink->empty());
 }
+
+TEST(ViewGrid, MovingPlayersChangeTheReceiversOfABatch) {
+  World w;
+  auto walker = FakeCreature::Player("walker"), stayer = FakeCreature::Player("stayer");
+  Place(*w.map, *walker, 5, 5);
+  Place(*w.map, *stayer, 6, 6);
+  w.Drop(2, 2, 1);
+  w.Tick();
+  ASSERT_EQ(w.thread.msgs.size(), 1u);
+  EXPECT_EQ(w.thread.msgs[0]->RefList.size(), 2u);
+
+  // Walk out of the window of grid (0, 0): from grid (1, 1) to grid (3, 3).
+  int x = 5, y = 5;
+  while (x < 13) {
+    ASSERT_EQ(w.map->MoveToMovingObject(x, y, walker.get(), x + 1, y + 1, false), 1);
+    ++x, ++y;
+  }
+  EXPECT_EQ(w.map->GridAt(1, 1)->ObjLink->size(), 1u);  // only the stayer is left there
+  EXPECT_EQ(w.map->GridAt(3, 3)->ObjLink->size(), 1u);
+  w.Drop(1, 1, 2);
+  w.Drop(14, 14, 3);  // next to the walker
+  w.Tick();
+  ASSERT_EQ(w.thread.msgs.size(), 3u);
+  EXPECT_EQ(w.thread.msgs[1]->sMsg, "<I3>");
+  EXPECT_EQ(w.thread.msgs[1]->RefList.size(), 2u);  // (3,3) sees grid (1,1) too
+  EXPECT_EQ(w.thread.msgs[2]->sMsg, "<I2>");
+  EXPECT_EQ(w.thread.msgs[2]->RefList, std::vector<TCellCreature*>{stayer.get()});
+}

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "MapTestKit.h"
+#include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 
 using namespace quarn;
@@ -328,4 +329,22 @@ TEST(Walk, CanMoveAndCanFly) {
   EXPECT_FALSE(m->CanFly(0, 0, 10, 0));  // the destination is the tenth cell tested
   EXPECT_TRUE(m->CanFly(0, 0, 9, 0));  // rounding halves to even never reaches x = 10
   EXPECT_TRUE(m->CanFly(0, 1, 10, 1));
+}
+
+TEST(Walk, MoverMissingFromALongSourceListIsStillPlaced) {
+  FakeClock clock;
+  auto m = MakeOpenMap(8, 8);
+  std::vector<std::unique_ptr<FakeCreature>> crowd;
+  for (int i = 0; i < 120; ++i) {
+    crowd.push_back(FakeCreature::Monster("c" + std::to_string(i)));
+    Place(*m, *crowd.back(), 2, 2);
+  }
+  auto mover = FakeCreature::Monster("mv");
+  mover->m_PEnvir = m.get();
+  CaptureLog log;
+  EXPECT_EQ(m->MoveToMovingObject(2, 2, mover.get(), 5, 5, true), 1);
+  EXPECT_EQ(log.Count(), 1u);
+  EXPECT_TRUE(log.Contains("chk>>> MoveToMovingObject, i=101, ObjList.Count=120"));
+  EXPECT_EQ(m->GetMovingObject(5, 5, false), mover.get());
+  EXPECT_EQ(m->GetMapCellInfo(2, 2)->ObjList->size(), 120u);
 }

@@ -163,6 +163,8 @@ class TEnvirnoment {
                        std::int32_t& snx, std::int32_t& sny);
   void GetRandCanMovePoint(std::int32_t& nX, std::int32_t& nY);
   bool ArroundDoorOpened(std::int32_t nX, std::int32_t nY);
+  // Closes every door that has stood open for more than 5000 ms.
+  void UpdateCloseDoor();
 
   // ---- view grids --------------------------------------------------------------
   static std::uint32_t currGrid(std::int32_t avX, std::int32_t avY) {

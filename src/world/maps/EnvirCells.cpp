@@ -139,7 +139,7 @@ namespace {
 // Passing rules of a creature move for a creature `o` on the target cell.
 // True when `o` is passed over.
 bool MovePasses(const TMapSettings& s, const TMapFlag& f, TCellCreature* mover, const TOSObject* e,
-                TCellCreature* o, bool bIsRun, Tick now) {
+                TCellCreature* o, bool bIsRun, walk::LazyNow& now) {
   using namespace walk;
   const bool moverValid = Valid(mover);
   const bool moverPlayer = moverValid && IsPlayerRace(mover);
@@ -189,17 +189,18 @@ std::int32_t TEnvirnoment::MoveToMovingObject(std::int32_t nCX, std::int32_t nCY
     TMapCellinfo* target = GetMapCellInfo(nX, nY);
     if (!target || !Cert) return 0;
     if (!target->FlagCanMove()) return -1;
-    const Tick now = GetTickCount64();
+    walk::LazyNow lazyNow;
     if (!boFlag && target->ObjList) {
       const TMapSettings& s = MapSettings();
       for (TOSObject* e : *target->ObjList) {
         if (!e || e->btType != OS_MOVINGOBJECT) continue;
         TCellCreature* o = e->Creature();
         if (!Valid(o) || o == Cert) continue;
-        if (MovePasses(s, Flag, Cert, e, o, bIsRun, now)) continue;
+        if (MovePasses(s, Flag, Cert, e, o, bIsRun, lazyNow)) continue;
         if (walk::IsBlocking(s, o)) return 0;
       }
     }
+    TOSObject* moved = nullptr;  // the mover's entry, reused on the target
     if (TMapCellinfo* src = GetMapCellInfo(nCX, nCY); src && src->ObjList) {
       auto& list = *src->ObjList;
       TCellCreature* lastSeen = nullptr;
@@ -211,7 +212,10 @@ std::int32_t TEnvirnoment::MoveToMovingObject(std::int32_t nCX, std::int32_t nCY
           Cert->ModBaseEnvirFlag(-1);
           EraseEntry(list, i);
           RemoveGridObj(static_cast<std::uint16_t>(nCX), static_cast<std::uint16_t>(nCY), e, false);
-          delete e;
+          if (moved)
+            delete e;
+          else
+            moved = e;
           continue;
         }
         if (e && e->btType == OS_MOVINGOBJECT) lastSeen = e->Creature();
@@ -234,7 +238,8 @@ std::int32_t TEnvirnoment::MoveToMovingObject(std::int32_t nCX, std::int32_t nCY
     // The source cell may be the target (a step onto the same cell).
     target = GetMapCellInfo(nX, nY);
     if (!target->ObjList) target->ObjList = new std::vector<TOSObject*>;
-    auto* entry = new TOSObject{OS_MOVINGOBJECT, Cert, now, -1};
+    TOSObject* entry = moved ? moved : new TOSObject{OS_MOVINGOBJECT, Cert, 0, -1};
+    entry->dwAddTime = lazyNow.Get();
     target->ObjList->push_back(entry);
     Cert->ModBaseEnvirFlag(3);
     UpdateGridObj(static_cast<std::uint16_t>(nX), static_cast<std::uint16_t>(nY), entry, false);

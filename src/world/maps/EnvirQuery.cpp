@@ -3,6 +3,7 @@
 
 #include "foundation/Log.h"
 #include "world/maps/Envir.h"
+#include "world/maps/EnvirServices.h"
 #include "world/maps/WalkRules.h"
 
 namespace quarn {
@@ -164,6 +165,14 @@ bool TEnvirnoment::ArroundDoorOpened(std::int32_t nX, std::int32_t nY) {
   for (TDoorInfo* d : m_DoorList)
     if (std::abs(d->nX - nX) <= 1 && std::abs(d->nY - nY) <= 1 && d->Status && !d->Status->boOpened) return false;
   return true;
+}
+
+void TEnvirnoment::UpdateCloseDoor() {
+  auto& close = EnvirServices().CloseDoor;
+  if (!close) return;
+  const Tick now = GetTickCount64();
+  for (TDoorInfo* d : m_DoorList)
+    if (d->Status && d->Status->boOpened && TickSince(now, d->Status->dwOpenTick) > 5000) close(this, d);
 }
 
 }  // namespace quarn

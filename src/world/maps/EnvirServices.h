@@ -11,6 +11,7 @@ class TEnvirnoment;
 class TCellCreature;
 class TCellItem;
 class TCellEvent;
+struct TDoorInfo;
 
 struct TEnvirServices {
   // Record builders of the ground: append one encoded record to `out`
@@ -31,6 +32,8 @@ struct TEnvirServices {
   std::function<std::int32_t(const std::string& fileName)> MiniMapNumber;
   // Player count of a map (its player manager).
   std::function<std::int32_t(TEnvirnoment* envir)> GetHumCount;
+  // Closes an open door and tells the players near it (the user engine).
+  std::function<bool(TEnvirnoment* envir, TDoorInfo* door)> CloseDoor;
   // Creates a visible border event on a map cell for a safe zone.
   std::function<bool(TEnvirnoment* envir, int x, int y, int nType, std::int64_t nTime, int nEffectId)>
       NewZoneEvent;

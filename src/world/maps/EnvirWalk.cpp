@@ -15,7 +15,7 @@ enum class Verdict { Pass, Test, Block };
 // CanWalkEx (flagMode false: `self` is btSelfThrough) and CanWalkWithFlag
 // (flagMode true: `self` is nThroughFlag) share one table of rules.
 Verdict ThroughRules(const TMapSettings& s, const TMapFlag& f, const TOSObject* e, const TCellCreature* o,
-                     std::int32_t self, bool flagMode, Tick now) {
+                     std::int32_t self, bool flagMode, LazyNow& now) {
   if (InWarArea(s, o)) return Verdict::Pass;
   const bool ownRunHuman = flagMode ? (self & 1) != 0 : (self == 1 || self == 3);
   const bool playerBit = flagMode ? (self & 1) != 0 : (self == 2 || self == 3);
@@ -74,7 +74,7 @@ bool TEnvirnoment::CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std:
   if (!c || !c->FlagCanMove()) return false;
   if (boFlag || !c->ObjList) return true;
   const TMapSettings& s = MapSettings();
-  const Tick now = GetTickCount64();
+  LazyNow now;
   for (TOSObject* e : *c->ObjList) {
     if (!e || e->btType != OS_MOVINGOBJECT) continue;
     TCellCreature* o = e->Creature();
@@ -94,7 +94,7 @@ bool TEnvirnoment::CanWalkWithFlag(std::int32_t nX, std::int32_t nY, bool boFlag
   if (!c || !c->FlagCanMove()) return false;
   if (boFlag || !c->ObjList) return true;
   const TMapSettings& s = MapSettings();
-  const Tick now = GetTickCount64();
+  LazyNow now;
   for (TOSObject* e : *c->ObjList) {
     if (!e || e->btType != OS_MOVINGOBJECT) continue;
     TCellCreature* o = e->Creature();

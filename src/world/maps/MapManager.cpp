@@ -240,6 +240,12 @@ TEnvirnoment* TMapManager::FindMapToLimit(TEnvirnoment* SourceMap) {
   return copy;
 }
 
+std::string TMapManager::FreeMirrorMap(TEnvirnoment* envir) {
+  if (!envir) return {};
+  DelMap(envir->sMapName);
+  return Upper(envir->sMapName) + "@" + std::to_string(GetCopyEnvirId());
+}
+
 void TMapManager::Initialize() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (size_t i = m_EnvirList.size(); i-- > 0;) m_EnvirList[i].second->Initialize();

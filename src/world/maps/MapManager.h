@@ -56,6 +56,11 @@ class TMapManager {
   // A copy of the map's family with room for one more player, made when needed.
   TEnvirnoment* FindMapToLimit(TEnvirnoment* SourceMap);
 
+  // Retires an ended mirror: removes its registration and answers the name
+  // under which its world thread keeps it until it is freed
+  // (upper-cased name, "@", a fresh number).
+  std::string FreeMirrorMap(TEnvirnoment* envir);
+
   void Initialize();
   // Every registered map, in registry order (a snapshot).
   std::vector<TEnvirnoment*> Maps();

@@ -12,8 +12,24 @@ inline bool IsBlocking(const TMapSettings& s, const TCellCreature* o) {
          (!o->m_boObMode || s.bSkill121NoThrough);
 }
 
-inline bool RecentlyPlaced(const TMapSettings& s, const TOSObject* e, Tick now) {
-  return s.nMonCrashTick >= 0 && TickSince(now, e->dwAddTime) <= Tick(s.nMonCrashTick);
+// The tick of one walk test, read only when a rule needs it.
+class LazyNow {
+ public:
+  Tick Get() {
+    if (!m_read) {
+      m_now = GetTickCount64();
+      m_read = true;
+    }
+    return m_now;
+  }
+
+ private:
+  Tick m_now = 0;
+  bool m_read = false;
+};
+
+inline bool RecentlyPlaced(const TMapSettings& s, const TOSObject* e, LazyNow& now) {
+  return s.nMonCrashTick >= 0 && TickSince(now.Get(), e->dwAddTime) <= Tick(s.nMonCrashTick);
 }
 
 inline bool InWarArea(const TMapSettings& s, const TCellCreature* o) {
