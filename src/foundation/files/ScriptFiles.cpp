@@ -15,7 +15,7 @@ std::string ScriptTableKey(std::string_view fileName) {
   return UpperAscii(base);
 }
 
-TScriptFileStore::TScriptFileStore(std::string root) : m_root(std::move(root)) {}
+TScriptFileStore::TScriptFileStore(std::string root) : m_root(FolderPath(root)) {}
 TScriptFileStore::~TScriptFileStore() = default;
 
 std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName) {
