@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "foundation/FileUtil.h"
@@ -26,7 +27,14 @@ struct Section {
   std::string name;  // as written; empty name with hasHeader=false: lines before the first section
   bool hasHeader = true;
   std::vector<Line> lines;
+  // Upper-cased key -> position of its first line, built on demand for wide
+  // sections (script files grow sections of thousands of keys).
+  mutable std::unordered_map<std::string, size_t> keyIndex;
+  mutable bool keyIndexValid = false;
 };
+
+// Below this many lines a section is searched directly.
+constexpr size_t kKeyIndexMinLines = 16;
 
 }  // namespace
 
@@ -35,7 +43,7 @@ struct TIniDoc::Impl {
   // First section and first key index by upper-cased name.
   std::unordered_map<std::string, size_t> sectionIndex;
 
-  Impl() { sections.push_back(Section{"", false, {}}); }
+  Impl() { sections.push_back(Section{"", false, {}, {}, false}); }
 
   void Reindex() {
     sectionIndex.clear();
@@ -50,9 +58,23 @@ struct TIniDoc::Impl {
     return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   static const Line* FindKey(const Section& s, std::string_view key) {
-    for (auto& l : s.lines)
-      if (l.isKey && SameTextAscii(l.key, key)) return &l;
-    return nullptr;
+    size_t i = FindKeyPos(s, key);
+    return i == SIZE_MAX ? nullptr : &s.lines[i];
+  }
+  static size_t FindKeyPos(const Section& s, std::string_view key) {
+    if (s.lines.size() < kKeyIndexMinLines) {
+      for (size_t i = 0; i < s.lines.size(); ++i)
+        if (s.lines[i].isKey && SameTextAscii(s.lines[i].key, key)) return i;
+      return SIZE_MAX;
+    }
+    if (!s.keyIndexValid) {
+      s.keyIndex.clear();
+      for (size_t i = 0; i < s.lines.size(); ++i)
+        if (s.lines[i].isKey) s.keyIndex.emplace(UpperAscii(s.lines[i].key), i);
+      s.keyIndexValid = true;
+    }
+    auto it = s.keyIndex.find(UpperAscii(key));
+    return it == s.keyIndex.end() ? SIZE_MAX : it->second;
   }
 };
 
@@ -92,7 +114,7 @@ void TIniDoc::ParseText(std::string_view text) {
     if (!t.empty() && t.front() == '[') {
       size_t close = t.find(']');
       if (close != std::string_view::npos) {
-        m_impl->sections.push_back(Section{std::string(Trim(t.substr(1, close - 1))), true, {}});
+        m_impl->sections.push_back(Section{std::string(Trim(t.substr(1, close - 1))), true, {}, {}, false});
         cur = &m_impl->sections.back();
         continue;
       }
@@ -180,15 +202,13 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
     Section& last = m_impl->sections.back();
     if (!last.lines.empty() && !(last.lines.back().raw.empty() && !last.lines.back().isKey))
       last.lines.push_back(Line{});
-    m_impl->sections.push_back(Section{std::string(section), true, {}});
-    m_impl->Reindex();
+    m_impl->sections.push_back(Section{std::string(section), true, {}, {}, false});
+    m_impl->sectionIndex.emplace(UpperAscii(section), m_impl->sections.size() - 1);
     s = &m_impl->sections.back();
   }
-  for (auto& l : s->lines) {
-    if (l.isKey && SameTextAscii(l.key, key)) {
-      l.raw = std::string(value);
-      return;
-    }
+  if (size_t i = Impl::FindKeyPos(*s, key); i != SIZE_MAX) {
+    s->lines[i].raw = std::string(value);
+    return;
   }
   // Append after the last key (trailing blank lines stay at the end).
   size_t pos = s->lines.size();
@@ -197,6 +217,8 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
   l.isKey = true;
   l.key = std::string(key);
   l.raw = std::string(value);
+  // Only blank lines follow `pos`, so the positions of keys stay valid.
+  if (s->keyIndexValid) s->keyIndex.emplace(UpperAscii(key), pos);
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(l));
 }
 
@@ -208,6 +230,7 @@ bool TIniDoc::DeleteKey(std::string_view section, std::string_view key) {
     for (size_t k = 0; k < s.lines.size();) {
       if (s.lines[k].isKey && SameTextAscii(s.lines[k].key, key)) {
         s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(k));
+        s.keyIndexValid = false;
         any = true;
       } else {
         ++k;

@@ -20,7 +20,9 @@ TEST(FileUtil, NormaliseRelativeNames) {
     std::string out;
     bool ok = NormaliseRelativeName(c.in, out);
     EXPECT_EQ(ok, c.out != nullptr) << c.in;
-    if (c.out) EXPECT_EQ(out, c.out) << c.in;
+    if (c.out) {
+      EXPECT_EQ(out, c.out) << c.in;
+    }
   }
 }
 

@@ -83,5 +83,34 @@ TEST(IniDoc, MissingFileAndPrivateMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Wide sections are searched through a key index; it must keep the profile
+// rules (first duplicate wins, letter case ignored) through edits.
+TEST(IniDoc, WideSectionKeepsRulesThroughEdits) {
+  TIniDoc d;
+  std::string text = "[W]\r\n";
+  for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  text += "K5=dup\r\n\r\n";
+  d.ParseText(text);
+  EXPECT_EQ(d.Get("w", "K5"), "5");
+  d.Set("W", "new", "n");  // appended before the trailing blank line
+  EXPECT_EQ(d.Get("W", "NEW"), "n");
+  EXPECT_EQ(d.Get("W", "k39"), "39");
+  EXPECT_TRUE(d.DeleteKey("W", "k5"));  // both duplicates go
+  EXPECT_EQ(d.Get("W", "k5"), std::nullopt);
+  EXPECT_EQ(d.Get("W", "k6"), "6");
+  d.Set("W", "k6", "six");
+  EXPECT_EQ(d.Get("W", "K6"), "six");
+  d.Set("W", "k5", "back");
+  EXPECT_EQ(d.Get("W", "k5"), "back");
+  EXPECT_EQ(d.Keys("W").size(), 41u);
+  EXPECT_EQ(d.ToText().substr(d.ToText().size() - 11), "k5=back\r\n\r\n");
+  // Many new sections: each is found, the first of a name wins.
+  for (int i = 0; i < 50; ++i) d.Set("S" + std::to_string(i), "x", std::to_string(i));
+  EXPECT_EQ(d.Get("s49", "X"), "49");
+  EXPECT_TRUE(d.EraseSection("S10"));
+  EXPECT_EQ(d.Get("S11", "x"), "11");
+  EXPECT_EQ(d.Get("S10", "x"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quarn

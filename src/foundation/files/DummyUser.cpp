@@ -28,11 +28,8 @@ bool SaveIni(const std::string& path, const TIniDoc& doc) {
 
 }  // namespace
 
-TDummyUserIni::TDummyUserIni(const std::string& programDir) {
-  m_path = programDir;
-  if (!m_path.empty() && m_path.back() != '/') m_path += '/';
-  m_path += "DummyUser.ini";
-}
+TDummyUserIni::TDummyUserIni(const std::string& programDir)
+    : m_path(FileInFolder(FolderPath(programDir), "DummyUser.ini")) {}
 
 void TDummyUserIni::LoadDummyUidNum(std::int32_t& nDummyNumber) {
   std::lock_guard<std::mutex> g(m_lock);

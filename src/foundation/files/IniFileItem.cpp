@@ -23,8 +23,32 @@ bool IsValidFileName(std::string_view name) {
   return true;
 }
 
+bool IsStorableIniItem(std::string_view section, std::string_view ident, std::string_view value) {
+  auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
+  if (hasBreak(section) || hasBreak(ident) || hasBreak(value)) return false;
+  if (section.find(']') != std::string_view::npos) return false;
+  if (ident.find('=') != std::string_view::npos) return false;
+  size_t b = ident.find_first_not_of(" \t");
+  if (b != std::string_view::npos && (ident[b] == '[' || ident[b] == ';')) return false;
+  return true;
+}
+
+namespace {
+
+// Script texts (often typed by players) must not add lines, sections or keys
+// of their own to a file.
+bool CheckStorable(std::string_view file, std::string_view section, std::string_view ident,
+                   std::string_view value) {
+  if (IsStorableIniItem(section, ident, value)) return true;
+  OutErrorLog("refused INI write with a line break or marker in its section, key or value: " +
+              std::string(file) + " [" + std::string(section) + "] " + std::string(ident));
+  return false;
+}
+
+}  // namespace
+
 TIniFileItemConfig::TIniFileItemConfig(std::string root, Tick flushIntervalMs)
-    : m_root(std::move(root)), m_flushIntervalMs(flushIntervalMs), m_lastFlushTick(GetTickCount64()) {}
+    : m_root(FolderPath(root)), m_flushIntervalMs(flushIntervalMs), m_lastFlushTick(GetTickCount64()) {}
 
 TIniFileItemConfig::~TIniFileItemConfig() { Stop(); }
 
@@ -119,6 +143,7 @@ bool TIniFileItemConfig::WriteConfigFileItem(std::string_view file, std::string_
   if (!Normalise(file, n, "write")) return false;
   if (!IsValidFileName(std::filesystem::path(n.norm).filename().string())) return false;
   if (section.empty() || ident.empty()) return false;
+  if (!CheckStorable(file, section, ident, value)) return false;
   std::lock_guard<std::mutex> g(m_lock);
   if (TFileData* d = FindLocked(n)) {
     if (!EnsureFolder(d->sPath)) return false;
@@ -208,6 +233,7 @@ bool TIniFileItemConfig::WriteCacheConfigFileItem(std::string_view file, std::st
   if (!Normalise(file, n, "cached write")) return false;
   if (!IsValidFileName(std::filesystem::path(n.norm).filename().string())) return false;
   if (section.empty() || ident.empty()) return false;
+  if (!CheckStorable(file, section, ident, value)) return false;
   std::lock_guard<std::mutex> g(m_lock);
   TFileData* d = LoadFromStreamLocked(n, false);
   if (!d || !EnsureFolder(d->sPath)) return false;

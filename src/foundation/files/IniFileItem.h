@@ -17,6 +17,9 @@
 // and direct writes, deletes and erasures change the cached copy and write it
 // to disk at once, so the cached copy never overwrites a direct change.
 //
+// Sections, keys and values of a write may not hold line breaks or the
+// markers that would start a section or comment (IsStorableIniItem).
+//
 // Callers are the script actions on the world threads and the stop step; an
 // internal lock makes concurrent use safe. Refused requests give false or
 // the empty text; nothing raises.
@@ -44,6 +47,11 @@ struct TFileData {
 // A file name part is valid when it is not empty and holds none of
 // " * / : < > ? \ |.
 bool IsValidFileName(std::string_view name);
+
+// True when a write cannot change the file's structure: no line break
+// anywhere, no "]" in the section, no "=" in the key, and a key that does
+// not start with "[" or ";". Writes that fail it are refused and logged.
+bool IsStorableIniItem(std::string_view section, std::string_view ident, std::string_view value);
 
 class TIniFileItemConfig {
  public:

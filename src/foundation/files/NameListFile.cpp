@@ -16,12 +16,15 @@ bool CreateEmptyFileIfMissing(const std::string& path) {
   return true;
 }
 
+std::string TNameListFile::Path() const { return FileInFolder(m_dir, m_name); }
+
 bool TNameListFile::Load() {
+  const std::string path = Path();
   std::vector<std::string> lines;
   TTextEncoding enc = TTextEncoding::Gbk;
-  switch (LoadTextLines(m_path, lines, &enc)) {
+  switch (LoadTextLines(path, lines, &enc)) {
     case TTextLoad::Missing:
-      CreateEmptyFileIfMissing(m_path);
+      CreateEmptyFileIfMissing(path);
       return false;
     case TTextLoad::Failed:
       return false;
@@ -46,7 +49,7 @@ bool TNameListFile::Save() const {
       if (mark != 0) lines.push_back(name);
     enc = m_encoding;
   }
-  return SaveTextLines(m_path, lines, enc);
+  return SaveTextLines(Path(), lines, enc);
 }
 
 void TNameListFile::Add(std::string_view name, int mark) {

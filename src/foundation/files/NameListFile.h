@@ -17,9 +17,10 @@ namespace quarn {
 
 class TNameListFile {
  public:
-  explicit TNameListFile(std::string path) : m_path(std::move(path)) {}
+  // The file `name` in folder `dir` (found ignoring letter case).
+  TNameListFile(std::string dir, std::string name) : m_dir(std::move(dir)), m_name(std::move(name)) {}
 
-  const std::string& Path() const { return m_path; }
+  std::string Path() const;
 
   // Refills the list from the file; true when the file existed. A missing
   // file is created empty and the list keeps its content; a file that cannot
@@ -40,7 +41,8 @@ class TNameListFile {
   std::vector<std::pair<std::string, int>> Entries() const;
 
  private:
-  std::string m_path;
+  std::string m_dir;
+  std::string m_name;
   mutable std::mutex m_lock;
   std::vector<std::pair<std::string, int>> m_list;
   TTextEncoding m_encoding = TTextEncoding::Gbk;

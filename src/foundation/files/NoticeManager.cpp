@@ -17,7 +17,7 @@ TLines ReadLines(const std::string& path, TTextLoad* result) {
 
 }  // namespace
 
-TNoticeManager::TNoticeManager(std::string noticeDir) : m_noticeDir(std::move(noticeDir)) {}
+TNoticeManager::TNoticeManager(std::string noticeDir) : m_noticeDir(FolderPath(noticeDir)) {}
 
 bool TNoticeManager::NoticePath(std::string_view name, std::string& path) const {
   return ResolveUnderRoot(m_noticeDir, std::string(name) + ".txt", path, "notice file");

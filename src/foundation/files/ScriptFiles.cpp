@@ -15,7 +15,7 @@ std::string ScriptTableKey(std::string_view fileName) {
   return UpperAscii(base);
 }
 
-TScriptFileStore::TScriptFileStore(std::string root) : m_root(std::move(root)) {}
+TScriptFileStore::TScriptFileStore(std::string root) : m_root(FolderPath(root)) {}
 TScriptFileStore::~TScriptFileStore() = default;
 
 std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName) {
@@ -30,10 +30,10 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
   }
   std::vector<std::string> lines;
   TTextLoad r = LoadTextLines(path, lines);
-  std::lock_guard<std::mutex> g(list->Lock);
+  std::lock_guard<TNpcIoList> g(*list);
   // An unreadable file keeps the lines already held; a missing one empties.
-  if (r == TTextLoad::Ok) list->Strings = std::move(lines);
-  else if (r == TTextLoad::Missing) list->Strings.clear();
+  if (r == TTextLoad::Ok) static_cast<std::vector<std::string>&>(*list) = std::move(lines);
+  else if (r == TTextLoad::Missing) list->clear();
   return list;
 }
 

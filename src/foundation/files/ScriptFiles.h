@@ -14,15 +14,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Locks.h"
+
 namespace quarn {
 
 class TCsvReader;
 
-// A shared script list: callers lock `Lock` while they read or change it.
-struct TNpcIoList {
-  std::mutex Lock;
-  std::vector<std::string> Strings;
-};
+// A shared script list: callers lock it (Lock/UnLock or a lock_guard) while
+// they read or change it.
+using TNpcIoList = TGStringList;
 
 // The key of a CSV or spreadsheet file: the base name without folder and
 // extension, upper-cased ("Data\Items.csv" -> "ITEMS").

@@ -8,13 +8,6 @@
 namespace quarn {
 namespace {
 
-std::string JoinDir(const std::string& dir, std::string_view name) {
-  std::string p = dir;
-  if (!p.empty() && p.back() != '/' && p.back() != '\\') p += '/';
-  p += name;
-  return p;
-}
-
 bool IsFieldSep(char c) { return c == ' ' || c == '/' || c == ',' || c == '\t'; }
 
 // Next field of a line; runs of separators count as one.
@@ -71,15 +64,15 @@ int IsValidLine(std::string_view s) {
 }
 
 TSideLists::TSideLists(std::string envirDir, std::string noticeDir)
-    : m_envirDir(std::move(envirDir)),
-      m_noticeDir(std::move(noticeDir)),
-      m_UnMasterList(JoinDir(m_envirDir, "UnMaster.txt")),
-      m_UnForceMasterList(JoinDir(m_envirDir, "UnForceMaster.txt")),
-      m_DenyChrNameList(JoinDir(m_envirDir, "DenyChrNameList.txt")),
+    : m_envirDir(FolderPath(envirDir)),
+      m_noticeDir(FolderPath(noticeDir)),
+      m_UnMasterList(m_envirDir, "UnMaster.txt"),
+      m_UnForceMasterList(m_envirDir, "UnForceMaster.txt"),
+      m_DenyChrNameList(m_envirDir, "DenyChrNameList.txt"),
       m_LineNoticeList(std::make_shared<const std::vector<std::string>>()) {}
 
-std::string TSideLists::EnvirFile(std::string_view name) const { return JoinDir(m_envirDir, name); }
-std::string TSideLists::NoticeFile(std::string_view name) const { return JoinDir(m_noticeDir, name); }
+std::string TSideLists::EnvirFile(std::string_view name) const { return FileInFolder(m_envirDir, name); }
+std::string TSideLists::NoticeFile(std::string_view name) const { return FileInFolder(m_noticeDir, name); }
 
 // ---- monster drop limits ----
 

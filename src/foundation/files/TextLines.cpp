@@ -94,6 +94,21 @@ std::string JoinTextLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::string FolderPath(std::string_view dir) {
+  std::string s(dir);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::string FileInFolder(const std::string& dir, std::string_view name) {
+  std::string out;
+  if (ResolveUnderRoot(dir.empty() ? std::string(".") : dir, name, out, "file")) return out;
+  std::string p = dir;
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p + std::string(name);
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0;

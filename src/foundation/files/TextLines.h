@@ -46,6 +46,12 @@ bool SaveTextLines(const std::string& path, const std::vector<std::string>& line
 // blanks) from both ends, as the list loaders trim their lines.
 std::string_view TrimBlanks(std::string_view s);
 
+// A folder given by settings or the caller, with "\\" turned into "/".
+std::string FolderPath(std::string_view dir);
+// A fixed file name inside a folder, matched ignoring letter case when the
+// file exists under another spelling (as on the original platform).
+std::string FileInFolder(const std::string& dir, std::string_view name);
+
 // True when the file exists (any kind of entry).
 bool FileExists(const std::string& path);
 

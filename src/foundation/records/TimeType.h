@@ -3,6 +3,8 @@
 // with the time of day as its fraction (the form the data files and the
 // database server use).
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quarn {
 
@@ -18,5 +20,17 @@ struct TTimeType {
   // iTime. runTime receives the run time in milliseconds.
   TDateTime GetOverTime(TDateTime start, std::int64_t& runTime, std::int64_t override) const;
 };
+
+}  // namespace quarn
+
+namespace quarn {
+
+// Date-time text in the process's format, "yyyy-mm-dd hh:nn:ss".
+std::string DateTimeToText(TDateTime dt);
+// Parses "yyyy-mm-dd hh:nn:ss" (or "yyyy-mm-dd", "/" accepted for "-");
+// false for anything else.
+bool TextToDateTime(std::string_view text, TDateTime& out);
+// Unix seconds as a date-time without any time-zone shift.
+TDateTime UnixToDateTime(std::int64_t unixSec);
 
 }  // namespace quarn

@@ -12,6 +12,8 @@ namespace quarn {
 // Defined with the foundation's own classes; referencing it keeps them
 // linked and registered in every program that reads forms.
 void RegisterFoundationMsgClasses();
+// The item classes (item instance, cross-server pick-up, upgrade job).
+void RegisterItemMsgClasses();
 
 namespace {
 
@@ -28,7 +30,7 @@ TClassTable& Table() {
 }
 
 void EnsureFoundationClasses() {
-  static const bool done = (RegisterFoundationMsgClasses(), true);
+  static const bool done = (RegisterFoundationMsgClasses(), RegisterItemMsgClasses(), true);
   (void)done;
 }
 

@@ -208,8 +208,8 @@ class TMsgObj {
 
   // Copies properties of the same name from src, driven by this object's
   // property list (Assign) or by src's (AssignRight). Lists are deep-copied.
-  void Assign(const TMsgObj& src);
-  void AssignRight(const TMsgObj& src);
+  virtual void Assign(const TMsgObj& src);
+  virtual void AssignRight(const TMsgObj& src);
 
   // The binary form as a byte string, or as upper-case hexadecimal text.
   std::string asstring(bool encode) const;

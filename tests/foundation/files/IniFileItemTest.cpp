@@ -92,6 +92,10 @@ TEST(IniFileItem, DirectWriteRefusals) {
       {"a/../../outside.ini", "S", "k", false, true},
       {"/etc/quarn.ini", "S", "k", false, true},
       {"", "S", "k", false, false},
+      {"inj.ini", "S]\r\n[T", "k", false, true},  // texts that would add lines or sections
+      {"inj.ini", "S", "k=1", false, true},
+      {"inj.ini", "S", " [T]", false, true},
+      {"inj.ini", "S", ";k", false, true},
   };
   for (auto& c : cases) {
     log.Clear();
@@ -99,6 +103,9 @@ TEST(IniFileItem, DirectWriteRefusals) {
     EXPECT_EQ(ini.WriteCacheConfigFileItem(c.file, c.sec, c.key, "v"), c.ok) << c.file;
     EXPECT_EQ(log.Count() > 0, c.logged) << c.file;
   }
+  EXPECT_FALSE(ini.WriteConfigFileItem("inj.ini", "S", "k", "v\r\n[Admin]\r\nflag=1"));
+  EXPECT_FALSE(ini.WriteCacheConfigFileItem("inj.ini", "S", "k", "v\nflag=1"));
+  EXPECT_FALSE(fs::exists(dir / "inj.ini"));
   EXPECT_EQ(ReadIni(dir / "a/b/c/new.ini", "S", "k"), "v");
   EXPECT_FALSE(fs::exists(dir.path().parent_path() / "outside.ini"));
   EXPECT_EQ(ini.CachedCount(), 1u);  // only the valid name entered the cache

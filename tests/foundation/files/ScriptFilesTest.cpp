@@ -23,13 +23,13 @@ TEST(ScriptFiles, ListFilesAreRereadOnEveryRequest) {
   TScriptFileStore store(dir.path().string());
   auto empty = store.GetNpcIoList("Market_Def\\list.txt");
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->Strings.empty());
+  EXPECT_TRUE(empty->empty());
   dir.Write("Market_Def/List.txt", "a\r\nb\r\n");  // found ignoring letter case
   auto l = store.GetNpcIoList("Market_Def\\list.txt");
   EXPECT_EQ(l.get(), empty.get());  // one shared list per name
-  EXPECT_EQ(l->Strings, (Lines{"a", "b"}));
+  EXPECT_EQ(static_cast<const Lines&>(*l), (Lines{"a", "b"}));
   fs::remove(dir / "Market_Def/List.txt");
-  EXPECT_TRUE(store.GetNpcIoList("Market_Def\\list.txt")->Strings.empty());
+  EXPECT_TRUE(store.GetNpcIoList("Market_Def\\list.txt")->empty());
 
   for (const char* bad : {"..\\..\\etc\\passwd", "/etc/passwd", "a/../../x.txt"}) {
     log.Clear();

@@ -148,5 +148,21 @@ TEST(SideLists, DummyNamesAppendOnEveryLoad) {
   EXPECT_EQ(lists.DummyNameList(), (Lines{" Ann ", "Ben", " Ann ", "Ben"}));  // untrimmed
 }
 
+// Folders from Windows-era settings use "\\"; files may be spelled in
+// another letter case on disk.
+TEST(SideLists, FoldersAndFileNamesFromSettings) {
+  test::TempDir dir;
+  dir.Write("Envir/mondroplimitlist.txt", "Sword 5\r\n");
+  dir.Write("Envir/unmaster.TXT", "Alice\r\n");
+  TSideLists lists(dir.path().string() + "\\Envir\\", dir.path().string() + "\\Notice\\");
+  ASSERT_TRUE(lists.LoadMonDropLimitList());
+  EXPECT_EQ(lists.MonDropLimitList().size(), 1u);
+  ASSERT_TRUE(lists.LoadUnMasterList());
+  lists.UnMasterList().Add("Bob");
+  ASSERT_TRUE(lists.SaveUnMasterList());
+  EXPECT_EQ(dir.Read("Envir/unmaster.TXT"), "Alice\r\nBob\r\n");  // the existing file, not a second one
+  EXPECT_FALSE(fs::exists(dir / "Envir/UnMaster.txt"));
+}
+
 }  // namespace
 }  // namespace quarn

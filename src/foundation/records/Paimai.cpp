@@ -1,0 +1,10 @@
+#include "foundation/records/Paimai.h"
+
+#include "foundation/records/UserItem.h"
+
+namespace quarn {
+
+TPaimai::TPaimai() = default;
+TPaimai::~TPaimai() = default;
+
+}  // namespace quarn

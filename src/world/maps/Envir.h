@@ -1,0 +1,247 @@
+#pragma once
+// One map instance: its header, cell grid, view grids with their activity
+// records, the pending ground announcements and the map's flags. Every
+// operation runs on the map's world thread (or before the map is handed to
+// one), except ValidEnvir, which other threads use to detect a freed map.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/MapFile.h"
+#include "world/maps/MapFlag.h"
+
+namespace quarn {
+
+class IEnvirThread;
+
+struct TMapCellinfo {
+  std::uint8_t chFlag = 0;
+  std::vector<TOSObject*>* ObjList = nullptr;  // absent while the cell is empty
+
+  bool FlagCanMove() const { return (chFlag & (CELL_NOWALK | CELL_NOVALID)) == 0; }
+  bool GetbNoItem() const { return (chFlag & CELL_NOITEM) != 0; }
+  void SetbNoItem(bool v) {
+    if (v) chFlag |= CELL_NOITEM;
+  }
+};
+
+// The entries of all cells of one 4x4 block, dense; each entry knows its slot.
+struct TGridRec {
+  std::vector<TOSObject*>* ObjLink = nullptr;
+};
+
+struct TFieldRec {
+  Tick ActiveSecTick = 0;
+};
+
+struct TEnvirMoveInfo {
+  std::int32_t nX = 0, nY = 0, nRange = 0;
+};
+
+struct TDoorStatus {
+  bool bo01 = false;
+  std::int32_t n04 = 0;
+  bool boOpened = false;
+  Tick dwOpenTick = 0;
+  std::int32_t nRefCount = 0;
+};
+
+struct TDoorInfo {
+  std::int32_t nX = 0, nY = 0;
+  TDoorStatus* Status = nullptr;
+  std::int32_t n08 = 0;
+};
+
+struct TTimeDef {
+  std::int64_t nTime = 0;
+  std::uint32_t nAddTime = 0;
+};
+
+// Hide texts of one grid waiting for the next send.
+struct TFieldItemDispearRec {
+  std::string ItemStr;
+  std::string EventStr;
+  std::uint32_t Grid = 0;
+};
+
+// Grid side in cells, and how many grids around a grid are in view.
+extern std::int32_t CCMapGridRange;
+extern std::int32_t cvMapRange;
+
+// Freed map instances (identity -> map name and the freeing thread's stack),
+// consulted by code that meets a map failing ValidEnvir.
+std::string EnvirFreeLogLookup(const void* envir);
+
+class TEnvirnoment {
+ public:
+  static constexpr std::int64_t kValidHead = 0x1234567876543210LL;
+  static constexpr std::int64_t kValidTail = static_cast<std::int64_t>(0x8888888888888888ULL);
+
+  TEnvirnoment();
+  ~TEnvirnoment();
+  TEnvirnoment(const TEnvirnoment&) = delete;
+  TEnvirnoment& operator=(const TEnvirnoment&) = delete;
+
+  bool ValidEnvir() const;
+
+  // ---- loading ------------------------------------------------------------
+  // Reads a map file; false (logged) when it is missing, unreadable or bad.
+  bool LoadMapData(const std::filesystem::path& sMapFile);
+  // Installs decoded cells (the reader's result).
+  void LoadCells(const TMapFileData& data);
+  // Rebuilds cells, grids and activity from Header, and parses the no-move points.
+  void Initialize(std::int32_t nWidth, std::int32_t nHeight);
+  void InitGrid(std::uint16_t avX, std::uint16_t avY);
+  void InitField(std::uint16_t avX, std::uint16_t avY);
+  // Start-up initialisation after every map is loaded.
+  void Initialize();
+  static void DoSetViewRangeParam();
+
+  // ---- mirrors --------------------------------------------------------------
+  // Makes this map a copy of Envir's terrain, gates and (btCopyNpc 0) NPCs.
+  void Assign(TEnvirnoment* Envir, std::uint8_t btCopyNpc, const std::string& sCopyId);
+  void InitMapCellEx(TEnvirnoment* Envir, std::uint8_t btCopyNpc, const std::string& sCopyId);
+  enum class TMirrorStep { Running, Ended, Free };
+  // The world thread's check of a mirror's lifetime: Ended the first time the
+  // lifetime has passed (sets m_boEnd and m_EndTick), Free 15 s after that.
+  TMirrorStep CheckMirrorLife(Tick now);
+
+  // ---- cells ----------------------------------------------------------------
+  std::int32_t Width() const { return Header.wWidth; }
+  std::int32_t Height() const { return Header.wHeight; }
+  bool InMap(std::int32_t x, std::int32_t y) const {
+    return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight;
+  }
+  TMapCellinfo* GetMapCellInfo(std::int32_t nX, std::int32_t nY) {
+    return InMap(nX, nY) ? &MapCellArray[size_t(nX) * m_nHeight + nY] : nullptr;
+  }
+  bool IsValidCell(std::int32_t nX, std::int32_t nY);
+  void SetMapXYFlag(std::int32_t nX, std::int32_t nY, bool boFlag);
+  void SetMapXYNoItem(std::int32_t nX, std::int32_t nY, bool bFlag);
+  bool CheckMapXYNoItem(std::int32_t nX, std::int32_t nY);
+  bool IsCheapStuff() const { return m_nQuestCount > 0; }
+
+  // ---- occupancy --------------------------------------------------------------
+  TCellObject* AddToMap(std::int32_t nX, std::int32_t nY, std::uint8_t btType, TCellObject* obj,
+                        std::int32_t nCellItemCount = 0);
+  std::int32_t DeleteFromMap(std::int32_t nX, std::int32_t nY, std::uint8_t btType, TCellObject* obj);
+  void DeleteFromMap(std::int32_t nX, std::int32_t nY, std::uint8_t btType);
+  std::int32_t MoveToMovingObject(std::int32_t nCX, std::int32_t nCY, TCellCreature* Cert, std::int32_t nX,
+                                  std::int32_t nY, bool boFlag, bool bIsRun = false);
+
+  // ---- walk tests --------------------------------------------------------------
+  bool CanWalk(std::int32_t nX, std::int32_t nY, bool boFlag, TCellCreature* avCert = nullptr);
+  bool CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std::uint8_t btSelfThrough);
+  bool CanWalkWithFlag(std::int32_t nX, std::int32_t nY, bool boFlag, std::int32_t nThroughFlag);
+  bool CanWalkOfItem(std::int32_t nX, std::int32_t nY, bool boFlag, bool boItem);
+  bool CanSafeWalk(std::int32_t nX, std::int32_t nY);
+  bool CanFly(std::int32_t nSX, std::int32_t nSY, std::int32_t nDX, std::int32_t nDY);
+  bool CanMove(std::int32_t nSX, std::int32_t nSY, std::int32_t nDX, std::int32_t nDY, bool bUnThroughBarrier,
+               bool bUnThroughNPC, bool bUnThroughGuard, bool bUnThroughPlay);
+
+  // ---- cell queries --------------------------------------------------------------
+  std::int32_t GetXYObjCount(std::int32_t nX, std::int32_t nY, std::uint8_t btType);
+  TCellCreature* GetXYOfLastObj(std::int32_t nX, std::int32_t nY, std::uint8_t btType);
+  TCellCreature* GetMovingObject(std::int32_t nX, std::int32_t nY, bool boFlag);
+  TCellCreature* GetMovingObjectA(std::int32_t nX, std::int32_t nY, bool boFlag);
+  std::int32_t GeTBaseObjects(std::int32_t nX, std::int32_t nY, bool boFlag, std::vector<TCellCreature*>& list);
+  std::int32_t GetRangeBaseObject(std::int32_t nX, std::int32_t nY, std::int32_t nRage, bool boFlag,
+                                  std::vector<TCellCreature*>& list);
+  TCellItem* GetItem(std::int32_t nX, std::int32_t nY);
+  TCellItem* GetItem(std::int32_t nX, std::int32_t nY, std::int64_t nIdx);
+  TCellItem* GetItemEx(std::int32_t nX, std::int32_t nY, std::int32_t& nCount);
+  TCellEvent* GetEvent(std::int32_t nX, std::int32_t nY);
+  TCellEvent* GetEvent(std::int32_t nX, std::int32_t nY, std::int32_t nType);
+  TDoorInfo* GetDoor(std::int32_t nX, std::int32_t nY);
+  bool GetNextPosition(std::int32_t sX, std::int32_t sY, std::int32_t nDir, std::int32_t nFlag,
+                       std::int32_t& snx, std::int32_t& sny);
+  void GetRandCanMovePoint(std::int32_t& nX, std::int32_t& nY);
+  bool ArroundDoorOpened(std::int32_t nX, std::int32_t nY);
+  // Closes every door that has stood open for more than 5000 ms.
+  void UpdateCloseDoor();
+
+  // ---- view grids --------------------------------------------------------------
+  static std::uint32_t currGrid(std::int32_t avX, std::int32_t avY) {
+    return (std::uint32_t(avX) / 4) * 65536u + (std::uint32_t(avY) / 4);
+  }
+  static std::uint32_t currField(std::int32_t avX, std::int32_t avY) { return currGrid(avX, avY); }
+  std::int32_t GridCols() const { return m_nWidth / 4 + 1; }
+  std::int32_t GridRows() const { return m_nHeight / 4 + 1; }
+  TGridRec* GridAt(std::int32_t gx, std::int32_t gy);
+  bool GridActive(std::int32_t avX, std::int32_t avY);
+  void UpdateGridObj(std::uint16_t avX, std::uint16_t avY, TOSObject* avObject, bool avSendItemSHow);
+  void RemoveGridObj(std::uint16_t avX, std::uint16_t avY, TOSObject* avObject, bool avShowItemHide);
+  void AddMapItemForSend(std::int32_t avX, std::int32_t avY);
+  void AddMapEventForSend(std::int32_t avX, std::int32_t avY) { AddMapItemForSend(avX, avY); }
+  void RemoveMapItemForSend(std::int32_t avX, std::int32_t avY, const std::string& avRes);
+  void RemoveMapEventForSend(std::int32_t avX, std::int32_t avY, const std::string& avRes);
+  void SendMapItemGrid();
+  void SendMapItemDispearGrid();
+  void SendMapRefMsg(std::int32_t wIdent, std::int32_t wParam, std::uint64_t nParam1, std::uint64_t nParam2,
+                     std::uint64_t nParam3, const std::string& sMsg, std::int32_t nParam4,
+                     const std::vector<TCellCreature*>& RefList);
+  void ActiveXY(std::int64_t& avATick, std::int32_t avX, std::int32_t avY, bool avStay);
+  void NoticeGridApppear(std::int32_t avX, std::int32_t avY, TCellCreature* avOther, std::string& avRes,
+                         std::string& avEventRes, TSetViewOpts avOpt);
+  void NoticeGridDispear(std::int32_t avX, std::int32_t avY, TCellCreature* avOther, std::string& avres,
+                         std::string& avEventRes, TSetViewOpts avOpt);
+  // Players in the view window of grid (gx, gy), for the batched sends.
+  void CollectGridViewers(std::int32_t gx, std::int32_t gy, std::vector<TCellCreature*>& out);
+  std::size_t PendingShowGrids() const { return FNewMapItemGridList.size(); }
+  std::size_t PendingHideGrids() const { return FRemoveItemShowHash.size(); }
+
+  // True when called on the map's world thread (or before it has one).
+  bool OnOwnerThread() const;
+
+  // ---- fields ----------------------------------------------------------------
+  std::int64_t ValidHead = kValidHead;
+  TMapHeader Header;
+  IEnvirThread* m_ehr = nullptr;
+  std::string sMapName;
+  std::string sMapFileName;
+  std::string sSourMapName;
+  std::string sMapDesc;
+  std::vector<TMapCellinfo> MapCellArray;
+  std::vector<TGridRec> MapGridArray;
+  std::vector<TFieldRec> MapFieldArray;
+  std::int32_t nMinMap = 0;
+  std::int32_t nServerIndex = 0;
+  bool m_boMirror = false;
+  bool m_boMainMap = false;
+  bool m_boEnd = false;
+  bool bo2C = false;
+  TMapPoint m_ACanMovePoint;
+  std::vector<TDoorInfo*> m_DoorList;
+  std::int32_t m_nQuestCount = 0;  // map quests registered on the map
+  TMapFlag Flag;
+  TCellCreature* QuestNPC = nullptr;
+  std::int64_t m_nEndTime = 0;
+  std::uint8_t m_btCopyType = 0;
+  TTimeDef m_StartTick, m_EndTick;
+  std::string m_BackHomeMap;
+  TEnvirnoment* m_SourceEnvir = nullptr;
+  std::vector<TEnvirMoveInfo> m_NoMovePointList;
+  std::vector<std::uint32_t> m_arrCanMovePoint;
+  std::int64_t ValidTail = kValidTail;
+
+ private:
+  void FreeCells();
+  void FreeGrids();
+  bool ThreadCheck(const char* what);
+  const std::string& Encode(const std::string& s, std::string& tmp) const;
+
+  std::int32_t m_nWidth = 0;   // sizes of the built arrays
+  std::int32_t m_nHeight = 0;
+  std::vector<std::uint32_t> FNewMapItemGridList;
+  std::unordered_set<std::uint32_t> m_NewGridSet;
+  std::vector<TFieldItemDispearRec> FRemoveItemShowHash;
+  std::unordered_map<std::uint32_t, std::size_t> m_RemoveIndex;
+};
+
+}  // namespace quarn

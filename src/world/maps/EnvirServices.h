@@ -1,0 +1,44 @@
+#pragma once
+// Services the map code needs from higher layers, registered at start-up.
+// Each may be left empty: the map then does the least (no text, no wake-up).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quarn {
+
+class TEnvirnoment;
+class TCellCreature;
+class TCellItem;
+class TCellEvent;
+struct TDoorInfo;
+
+struct TEnvirServices {
+  // Record builders of the ground: append one encoded record to `out`
+  // (joined with "/"); viewer is null for the batched sends.
+  std::function<void(TCellCreature* viewer, TCellItem* item, std::string& out)> SMItemShow;
+  std::function<void(TCellCreature* viewer, TCellItem* item, std::string& out)> SMItemDispear;
+  std::function<void(TCellCreature* viewer, TCellEvent* ev, std::string& out)> SMEventShow;
+  std::function<void(TCellCreature* viewer, TCellEvent* ev, std::string& out)> SMEventDispear;
+  // The client text coding of a joined list (identity when unset).
+  std::function<std::string(const std::string&)> EncodeString;
+  // Makes a monster of the map run (the map's monster manager).
+  std::function<void(TEnvirnoment* envir, TCellCreature* mon)> AddRunMon;
+  // Copies a source NPC onto a mirror map; returns the copy or null.
+  std::function<TCellCreature*(TEnvirnoment* mirror, TCellCreature* sourceNpc)> CopyNpc;
+  // Expiry queue of a newly placed ground item (the map run).
+  std::function<void(TEnvirnoment* envir, int x, int y)> AddDeleteItem;
+  // Mini-map number of a map file name (case-insensitive); 0 when none.
+  std::function<std::int32_t(const std::string& fileName)> MiniMapNumber;
+  // Player count of a map (its player manager).
+  std::function<std::int32_t(TEnvirnoment* envir)> GetHumCount;
+  // Closes an open door and tells the players near it (the user engine).
+  std::function<bool(TEnvirnoment* envir, TDoorInfo* door)> CloseDoor;
+  // Creates a visible border event on a map cell for a safe zone.
+  std::function<bool(TEnvirnoment* envir, int x, int y, int nType, std::int64_t nTime, int nEffectId)>
+      NewZoneEvent;
+};
+
+TEnvirServices& EnvirServices();
+
+}  // namespace quarn

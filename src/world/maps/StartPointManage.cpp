@@ -1,0 +1,107 @@
+#include "world/maps/StartPointManage.h"
+
+#include <cstdlib>
+
+#include "world/maps/EnvirServices.h"
+#include "world/maps/MapManager.h"
+
+namespace quarn {
+
+namespace {
+
+// Edge test in 64-bit so that far-off cells cannot overflow.
+std::int64_t Edge(std::int64_t X, std::int64_t Y, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb) {
+  return (Y - ya) * (xb - xa) - (X - xa) * (yb - ya);
+}
+
+constexpr int kSafeZoneEffect = 4441;
+
+}  // namespace
+
+bool TStartPoint::Contains(std::int32_t X, std::int32_t Y) const {
+  return Edge(X, Y, X1, Y1, X2, Y2) <= 0 && Edge(X, Y, X2, Y2, X3, Y3) <= 0 && Edge(X, Y, X3, Y3, X4, Y4) <= 0 &&
+         Edge(X, Y, X4, Y4, X1, Y1) <= 0;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> SafeZoneBorderCells(const TStartPoint& p) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> out;
+  if (p.X1 == p.X2)
+    for (std::int32_t i = 0; i < p.Y2 - p.Y1; ++i) out.emplace_back(p.X1, p.Y1 + i);
+  else
+    for (std::int32_t i = 0; i < p.X1 - p.X2; ++i) out.emplace_back(p.X1 - i, p.Y1 + i);
+  if (p.Y2 == p.Y3)
+    for (std::int32_t i = 0; i < p.X3 - p.X2; ++i) out.emplace_back(p.X2 + i, p.Y2);
+  else
+    for (std::int32_t i = 0; i < p.X3 - p.X2; ++i) out.emplace_back(p.X2 + i, p.Y2 + i);
+  if (p.X3 == p.X4)
+    for (std::int32_t i = 0; i < p.Y3 - p.Y4; ++i) out.emplace_back(p.X3, p.Y3 - i);
+  else
+    for (std::int32_t i = 0; i < p.X4 - p.X3; ++i) out.emplace_back(p.X3 + i, p.Y3 - i);
+  if (p.Y4 == p.Y1)
+    for (std::int32_t i = 0; i < p.X4 - p.X1; ++i) out.emplace_back(p.X4 - i, p.Y4);
+  else
+    for (std::int32_t i = 0; i < p.X4 - p.X1; ++i) out.emplace_back(p.X4 - i, p.Y4 - i);
+  return out;
+}
+
+void TStartPointManager::Add(std::unique_ptr<TStartPoint> pt) {
+  std::lock_guard<std::mutex> g(m_AddLock);
+  m_InfoList.push_back(std::move(pt));
+}
+
+const TStartPoint* TStartPointManager::GetPoint(std::int32_t nIndex) const {
+  if (nIndex < 0 || nIndex >= Count()) return nullptr;
+  return m_InfoList[size_t(nIndex)].get();
+}
+
+bool TStartPointManager::GetHomePoint(const std::string& sMapId, std::int32_t X, std::int32_t Y,
+                                      std::string& HomeMap, std::int32_t& HomeX, std::int32_t& HomeY) const {
+  for (auto& p : m_InfoList) {
+    if (p->sMapId != sMapId) continue;
+    if (std::abs(std::int64_t(X) - p->CenterX) < 50 && std::abs(std::int64_t(Y) - p->CenterY) < 50) {
+      HomeMap = p->sMapId;
+      HomeX = p->CenterX;
+      HomeY = p->CenterY;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TStartPointManager::InSafeZone(std::int32_t X, std::int32_t Y, const std::string& sMapId) const {
+  for (auto& p : m_InfoList)
+    if (p->sMapId == sMapId && p->Contains(X, Y)) return true;
+  return false;
+}
+
+bool TStartPointManager::InSafeZoneEX(std::int32_t nX, std::int32_t nY, std::int32_t nRange,
+                                      const std::string& sMapId) const {
+  const std::int32_t pts[5][2] = {{nX, nY},
+                                  {nX + nRange, nY + nRange},
+                                  {nX - nRange, nY + nRange},
+                                  {nX + nRange, nY - nRange},
+                                  {nX - nRange, nY - nRange}};
+  for (auto& p : m_InfoList) {
+    if (p->sMapId != sMapId) continue;
+    for (auto& c : pts)
+      if (p->Contains(c[0], c[1])) return true;
+  }
+  return false;
+}
+
+void TStartPointManager::BuildSafeZone(TMapManager& maps) {
+  for (auto& p : m_InfoList)
+    if (p->m_nType > 0) NewSafeZone(maps, *p, std::string(), 2147483647);
+}
+
+bool TStartPointManager::NewSafeZone(TMapManager& maps, const TStartPoint& Pt, const std::string& sMapid,
+                                     std::int64_t nTime) {
+  TEnvirnoment* envir = maps.FindMap(sMapid.empty() ? Pt.sMapId : sMapid);
+  if (!envir) return false;
+  auto& make = EnvirServices().NewZoneEvent;
+  if (!make) return true;
+  for (auto& c : SafeZoneBorderCells(Pt)) make(envir, c.first, c.second, Pt.m_nType, nTime, kSafeZoneEffect);
+  return true;
+}
+
+}  // namespace quarn

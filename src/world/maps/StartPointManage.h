@@ -1,0 +1,49 @@
+#pragma once
+// Start points: home areas of maps. Each is a convex quadrilateral safe zone
+// with a centre cell where players are sent home. The table is filled at
+// start-up and only read afterwards (queries take no lock).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarn {
+
+class TMapManager;
+
+struct TStartPoint {
+  std::string sMapId;  // compared exactly, letter case included
+  // Corners counter-clockwise on screen: top-left, bottom-left, bottom-right, top-right.
+  std::int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;
+  std::int32_t CenterX = 0, CenterY = 0;
+  bool m_boNotAllowSay = false;
+  std::int32_t m_nType = 0;  // border event type; 0 or less: no visible border
+
+  // The cell lies inside or on the border of the quadrilateral.
+  bool Contains(std::int32_t X, std::int32_t Y) const;
+};
+
+// The border cells of a zone, edge by edge, each edge leaving out its end corner.
+std::vector<std::pair<std::int32_t, std::int32_t>> SafeZoneBorderCells(const TStartPoint& pt);
+
+class TStartPointManager {
+ public:
+  void Add(std::unique_ptr<TStartPoint> pt);
+  std::int32_t Count() const { return static_cast<std::int32_t>(m_InfoList.size()); }
+  const TStartPoint* GetPoint(std::int32_t nIndex) const;
+  bool GetHomePoint(const std::string& sMapId, std::int32_t X, std::int32_t Y, std::string& HomeMap,
+                    std::int32_t& HomeX, std::int32_t& HomeY) const;
+  bool InSafeZone(std::int32_t X, std::int32_t Y, const std::string& sMapId) const;
+  bool InSafeZoneEX(std::int32_t nX, std::int32_t nY, std::int32_t nRange, const std::string& sMapId) const;
+  // Draws the border of every typed zone (lifetime: the life of the process).
+  void BuildSafeZone(TMapManager& maps);
+  bool NewSafeZone(TMapManager& maps, const TStartPoint& Pt, const std::string& sMapid, std::int64_t nTime);
+
+ private:
+  std::mutex m_AddLock;
+  std::vector<std::unique_ptr<TStartPoint>> m_InfoList;
+};
+
+}  // namespace quarn
