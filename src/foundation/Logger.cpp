@@ -167,7 +167,7 @@ std::uint64_t TLogger::SaveLog(TChannel& ch) {
 std::string TLogger::GetLogFileName(const std::string& base, int nDir) const {
   const std::string& dir = nDir == 1 ? m_npcdir : m_logdir;
   std::tm tm = LocalTime(GetUnixTime());
-  char date[16];
+  char date[40];
   std::snprintf(date, sizeof date, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::string name;
   for (int n = 1; n <= 100; ++n) {
