@@ -61,6 +61,7 @@ void TLogger::Start() {
     if (m_thread.joinable()) return;
     m_bStoping = false;
   }
+  if (m_logdir.empty()) Initialize("./Log/");
   SetLogSink(this);
   m_thread = std::thread([this] { ThreadLoop(); });
 }
@@ -80,7 +81,11 @@ void TLogger::ThreadLoop() {
   std::unique_lock<std::mutex> lk(m_runMu);
   while (!m_bStoping) {
     lk.unlock();
-    Pass();
+    try {
+      Pass();
+    } catch (const std::exception& e) {
+      OutErrorLog("TLogger.Execute Stop Error", e);
+    }
     lk.lock();
     m_runCv.wait_for(lk, std::chrono::milliseconds(10), [this] { return m_bStoping; });
   }
@@ -167,7 +172,7 @@ std::uint64_t TLogger::SaveLog(TChannel& ch) {
 std::string TLogger::GetLogFileName(const std::string& base, int nDir) const {
   const std::string& dir = nDir == 1 ? m_npcdir : m_logdir;
   std::tm tm = LocalTime(GetUnixTime());
-  char date[16];
+  char date[40];
   std::snprintf(date, sizeof date, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::string name;
   for (int n = 1; n <= 100; ++n) {

@@ -85,6 +85,11 @@ TEST(MapManager, MiniMapNumberAndQuestNpc) {
   EXPECT_EQ(m->nMinMap, 101);
   EXPECT_EQ(m->QuestNPC, npc.get());
   EXPECT_EQ(npc->m_PEnvir, m);
+
+  // A refused map (duplicate name) leaves its quest NPC untouched.
+  auto other = FakeCreature::Npc("other");
+  EXPECT_EQ(l.mgr.AddMapInfo("0", "", "", 1, MakeDefaultMapFlag(), other.get()), nullptr);
+  EXPECT_EQ(other->m_PEnvir, nullptr);
 }
 
 TEST(MapManager, RoutesPlaceGates) {
@@ -135,6 +140,7 @@ TEST(MapManager, NamedMirrorCopiesTerrainGatesAndNpcs) {
   EXPECT_EQ(copies[0]->m_PEnvir, m);
   EXPECT_EQ(m->GetMapCellInfo(5, 5)->ObjList, nullptr);  // monsters are not copied
   EXPECT_EQ(m->m_ehr->Tid(), 1);                          // the only thread
+  EXPECT_EQ(m->m_arrCanMovePoint, src->m_arrCanMovePoint);  // random jumps work on the copy
 
   EXPECT_FALSE(l.mgr.AddCopyEnvir("0", "dungeon1", "", 60, ""));  // name taken
   EXPECT_FALSE(l.mgr.AddCopyEnvir("Nowhere", "D2", "", 60, ""));

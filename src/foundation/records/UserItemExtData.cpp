@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/TextCoding.h"
 #include "foundation/records/ShortText.h"
 
 namespace quarn {
@@ -21,10 +22,11 @@ void Store(std::uint8_t* p, T v) {
 
 std::string LoadText(const std::uint8_t* p, std::size_t room) {
   std::size_t n = std::min<std::size_t>(p[0], room);
-  return std::string(reinterpret_cast<const char*>(p) + 1, n);
+  return GbkToUtf8(std::string_view(reinterpret_cast<const char*>(p) + 1, n));
 }
-void StoreText(std::uint8_t* p, std::size_t room, std::string_view bytes) {
-  std::string_view cut = CutGbkBytes(bytes, room);
+void StoreText(std::uint8_t* p, std::size_t room, std::string_view utf8) {
+  std::string gbk = Utf8ToGbk(CutGbk(utf8, room));
+  std::string_view cut = CutGbkBytes(gbk, room);
   p[0] = static_cast<std::uint8_t>(cut.size());
   std::memset(p + 1, 0, room);
   std::memcpy(p + 1, cut.data(), cut.size());

@@ -19,13 +19,14 @@ struct TItemBar {
   std::uint16_t wCur = 0;
   std::uint16_t wMax = 0;
   std::uint16_t wLv = 0;
-  std::string Name;  // GBK bytes, up to 28
+  std::string Name;  // UTF-8; stored as up to 28 GBK bytes
 
   bool Open() const { return (btOpenAndType & 0x80) != 0; }
   std::uint8_t Type() const { return btOpenAndType & 0x7F; }
 };
 
-// Where an item came from (98 bytes in the block). Texts are GBK bytes.
+// Where an item came from (98 bytes in the block). Texts are UTF-8 here and
+// GBK in the block, cut to 30 bytes.
 struct TItemSrcRec {
   std::string sMapDesc;      // up to 30
   std::string sDropChrName;  // up to 30

@@ -68,7 +68,8 @@ TEnvirnoment::~TEnvirnoment() {
   ValidTail = 0;
   {
     std::lock_guard<std::mutex> g(g_freeLogMu);
-    FreeLog().emplace(this, sMapName + CurrentStackText());
+    // An address reused by a later map names the latest instance freed there.
+    FreeLog().insert_or_assign(this, sMapName + CurrentStackText());
   }
   try {
     m_arrCanMovePoint.clear();
@@ -152,6 +153,11 @@ void TEnvirnoment::Initialize(std::int32_t nWidth, std::int32_t nHeight) {
 }
 
 void TEnvirnoment::LoadCells(const TMapFileData& data) {
+  if (data.Header.wWidth < MAP_MIN_SIDE || data.Header.wHeight < MAP_MIN_SIDE ||
+      data.btFlags.size() != size_t(data.Header.wWidth) * data.Header.wHeight) {
+    OutErrorLog("Map " + sMapName + ": cell data does not match its header; not loaded");
+    return;
+  }
   m_arrCanMovePoint.clear();
   Header = data.Header;
   Initialize(Header.wWidth, Header.wHeight);

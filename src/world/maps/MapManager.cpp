@@ -105,8 +105,6 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
   envir->sMapDesc = sMapDesc;
   envir->nServerIndex = nServerNumber;
   envir->Flag = MapFlag;
-  envir->QuestNPC = Valid(QuestNPC) ? QuestNPC : nullptr;
-  if (envir->QuestNPC) envir->QuestNPC->m_PEnvir = envir.get();
   envir->nMinMap = MiniMap(envir->sMapFileName);
 
   bool ok = false;
@@ -120,6 +118,11 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
     return nullptr;
   }
   TEnvirnoment* map = envir.release();
+  // The quest NPC is linked only to a map that stays: a refused map is freed.
+  if (Valid(QuestNPC)) {
+    map->QuestNPC = QuestNPC;
+    QuestNPC->m_PEnvir = map;
+  }
   if (m_Threads) {
     IEnvirThread* thread = nullptr;
     for (IEnvirThread* t : m_Threads->Threads())

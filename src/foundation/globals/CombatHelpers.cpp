@@ -1,0 +1,185 @@
+#include "foundation/globals/CombatHelpers.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
+namespace quarn {
+namespace {
+
+std::atomic<std::uint64_t> g_seedBase{0};
+std::atomic<std::uint64_t> g_seedEpoch{1};
+
+std::mt19937_64& Engine() {
+  thread_local std::mt19937_64 engine;
+  thread_local std::uint64_t epoch = 0;
+  std::uint64_t now = g_seedEpoch.load();
+  if (epoch != now) {
+    std::uint64_t base = g_seedBase.load();
+    if (base == 0) {
+      std::random_device rd;
+      base = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    }
+    static std::atomic<std::uint64_t> threadNo{0};
+    engine.seed(base + 0x9E3779B97F4A7C15ull * (threadNo.fetch_add(1) + 1));
+    epoch = now;
+  }
+  return engine;
+}
+
+std::mutex g_luckMu;
+std::shared_ptr<const TLuckConfig> g_luck;
+
+std::shared_ptr<const TLuckConfig> Luck() {
+  std::lock_guard<std::mutex> g(g_luckMu);
+  return g_luck;
+}
+
+// Round to the nearest integer, halves to even.
+std::int64_t RoundHalfEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+std::int32_t GameRandom(std::int32_t n) {
+  if (n <= 0) return 0;
+  std::uniform_int_distribution<std::int32_t> d(0, n - 1);
+  return d(Engine());
+}
+
+void GameRandomize(std::uint64_t seed) {
+  g_seedBase.store(seed);
+  g_seedEpoch.fetch_add(1);
+}
+
+void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg) {
+  std::lock_guard<std::mutex> g(g_luckMu);
+  g_luck = std::move(cfg);
+}
+
+bool CheckNewLucky(std::int32_t nLuck, std::int32_t& nAddRate) {
+  nAddRate = 0;
+  auto cfg = Luck();
+  if (!cfg || cfg->g_LuckArr.empty()) return false;
+  const TLuckNode* row = nullptr;
+  for (const TLuckNode& n : cfg->g_LuckArr)
+    if (n.nIdx == nLuck) {
+      row = &n;
+      break;
+    }
+  if (!row && cfg->g_LuckArr.back().nIdx < nLuck) row = &cfg->g_LuckArr.back();
+  if (!row) return false;
+  nAddRate = row->nLuckAddRate;
+  return GameRandom(100) < row->nLuckRate;
+}
+
+std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck) {
+  if (nPower < 0) nPower = 0;
+  auto randUpTo = [](std::int64_t p) -> std::int64_t {
+    if (p <= 0) return 0;
+    if (p >= INT32_MAX) p = INT32_MAX - 1;
+    return GameRandom(static_cast<std::int32_t>(p + 1));
+  };
+  std::int64_t result;
+  if (nLuck < 0) {
+    result = nBasePower + randUpTo(nPower);
+    std::int32_t luck = nLuck < -9 ? -9 : nLuck;
+    if (GameRandom(luck + 10) == 0) result = nBasePower;
+  } else {
+    auto cfg = Luck();
+    const bool newRule = cfg && cfg->bNewLuckConfig;
+    if (newRule) {
+      std::int32_t addRate = 0;
+      if (CheckNewLucky(nLuck, addRate)) {
+        result = nBasePower + nPower;
+        if (addRate > 0) result += RoundHalfEven(static_cast<double>(result) * addRate / 100.0);
+      } else {
+        result = nBasePower + randUpTo(nPower);
+      }
+    } else {
+      const std::int32_t m = cfg ? cfg->nMaxLuckValue : 0;
+      if (nLuck >= m)
+        result = nBasePower + nPower;
+      else if (GameRandom(m - nLuck + 1) != 0)
+        result = nBasePower + randUpTo(nPower);
+      else
+        result = nBasePower + nPower;
+    }
+  }
+  return result < 1 ? 1 : result;
+}
+
+std::int32_t HitDelay(std::int32_t hitX, std::int32_t hitY, std::int32_t targetX,
+                      std::int32_t targetY, const TMagicDelay* Magic, std::int32_t nDefaultTime) {
+  if (!Magic) return nDefaultTime;
+  std::int64_t total = Magic->nDelayDefault;
+  if (Magic->nDelayCell > 0) {
+    double dx = static_cast<double>(hitX) - targetX, dy = static_cast<double>(hitY) - targetY;
+    total += static_cast<std::int64_t>(std::trunc(std::sqrt(dx * dx + dy * dy) * Magic->nDelayCell));
+  }
+  if (total >= 80 && total <= INT32_MAX) return static_cast<std::int32_t>(total);
+  return nDefaultTime;
+}
+
+std::int32_t GetNextDirection(std::int32_t sX, std::int32_t sY, std::int32_t dX, std::int32_t dY) {
+  const std::int64_t ddx = static_cast<std::int64_t>(sX) - dX, ddy = static_cast<std::int64_t>(sY) - dY;
+  int fx = sX < dX ? 1 : (sX == dX ? 0 : -1);
+  if (std::llabs(ddy) > 2 && sX >= static_cast<std::int64_t>(dX) - 1 && sX <= static_cast<std::int64_t>(dX) + 1)
+    fx = 0;
+  int fy = sY < dY ? 1 : (sY == dY ? 0 : -1);
+  if (std::llabs(ddx) > 2 && sY >= dY && sY <= static_cast<std::int64_t>(dY) + 1) fy = 0;
+  if (fx == 0 && fy == -1) return 0;
+  if (fx == 1 && fy == -1) return 1;
+  if (fx == 1 && fy == 0) return 2;
+  if (fx == 1 && fy == 1) return 3;
+  if (fx == 0 && fy == 1) return 4;
+  if (fx == -1 && fy == 1) return 5;
+  if (fx == -1 && fy == 0) return 6;
+  if (fx == -1 && fy == -1) return 7;
+  return 4;
+}
+
+std::int32_t GetGoldShape(std::int64_t nGold) {
+  if (nGold < 30) return 120;
+  if (nGold < 100) return 121;
+  if (nGold < 300) return 122;
+  if (nGold < 1000) return 123;
+  return 124;
+}
+
+std::int32_t GetRandomLook(std::int32_t nBaseLook, std::int32_t nRage) {
+  return nBaseLook + GameRandom(nRage);
+}
+
+bool GetbitValue(std::int32_t nSrcNum, std::int32_t bitPos) {
+  if (bitPos < 0 || bitPos > 31) return false;
+  return (static_cast<std::uint32_t>(nSrcNum) >> bitPos) & 1u;
+}
+
+std::int32_t ModifybitValue(std::int32_t nSrcNum, std::int32_t bitPos, std::int32_t bitValue) {
+  if (bitPos < 0 || bitPos > 31) return nSrcNum;
+  std::uint32_t v = static_cast<std::uint32_t>(nSrcNum), mask = 1u << bitPos;
+  v = bitValue != 0 ? (v | mask) : (v & ~mask);
+  return static_cast<std::int32_t>(v);
+}
+
+bool CompareIPaddr(std::string_view sIPaddr, std::string_view dIPaddr) {
+  if (sIPaddr.empty() || dIPaddr.empty()) return false;
+  if (dIPaddr.front() == '*') return true;
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  auto sameNoCase = [&](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+  };
+  size_t star = dIPaddr.find('*');
+  if (star != std::string_view::npos) {
+    if (sIPaddr.size() < star) return false;
+    return sameNoCase(sIPaddr.substr(0, star), dIPaddr.substr(0, star));
+  }
+  return sameNoCase(sIPaddr, dIPaddr);
+}
+
+}  // namespace quarn

@@ -1,0 +1,34 @@
+#include "foundation/globals/StringLists.h"
+
+#include <strings.h>
+
+namespace quarn {
+
+void TLockedStringList::Assign(std::vector<std::string> lines) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_lines = std::move(lines);
+}
+std::vector<std::string> TLockedStringList::Lines() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_lines;
+}
+void TLockedStringList::Add(std::string line) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_lines.push_back(std::move(line));
+}
+void TLockedStringList::Clear() {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_lines.clear();
+}
+std::size_t TLockedStringList::Count() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_lines.size();
+}
+bool TLockedStringList::ContainsNoCase(std::string_view text) const {
+  std::lock_guard<std::mutex> g(m_mu);
+  for (const std::string& l : m_lines)
+    if (l.size() == text.size() && strncasecmp(l.data(), text.data(), l.size()) == 0) return true;
+  return false;
+}
+
+}  // namespace quarn

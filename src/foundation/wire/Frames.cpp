@@ -1,0 +1,96 @@
+#include "foundation/wire/Frames.h"
+
+#include <climits>
+#include <stdexcept>
+
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "foundation/wire/idents/GateIdents.h"
+
+namespace quarn {
+namespace {
+
+std::int32_t BodyLength(std::size_t n, std::size_t extra = 0) {
+  if (n > static_cast<std::size_t>(INT32_MAX) - 64 - extra) throw std::length_error("frame body too large");
+  return static_cast<std::int32_t>(n + extra);
+}
+
+template <class THead>
+std::string Join(const THead& h, std::string_view a, std::string_view b = {}, bool zero = false) {
+  std::string out;
+  out.reserve(sizeof(THead) + a.size() + b.size() + 1);
+  out.resize(sizeof(THead));
+  StoreHead(out.data(), h);
+  out.append(a);
+  out.append(b);
+  if (zero) out.push_back('\0');
+  return out;
+}
+
+}  // namespace
+
+std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,
+                                std::string_view body, bool zlib) {
+  TMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nSocket = nSocket;
+  h.wGSocketIdx = wGSocketIdx;
+  h.wIdent = static_cast<std::uint16_t>(GM_DATA);
+  h.wUserListIndex = 0;
+  if (body.empty()) {
+    msg.nLength = 0;
+    msg.nIsZlib = 0;
+    h.nLength = sizeof(TDefaultMessage);
+    std::string out(sizeof(TMsgHeader) + sizeof(TDefaultMessage), '\0');
+    StoreHead(out.data(), h);
+    StoreHead(out.data() + sizeof(TMsgHeader), msg);
+    return out;
+  }
+  msg.nLength = BodyLength(body.size());
+  msg.nIsZlib = zlib ? 1 : 0;
+  h.nLength = BodyLength(body.size(), sizeof(TDefaultMessage) + 1);
+  std::string headBytes(sizeof(TDefaultMessage), '\0');
+  StoreHead(headBytes.data(), msg);
+  return Join(h, headBytes, body, true);
+}
+
+std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
+                          std::uint16_t wUserListIndex, std::string_view body) {
+  TMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nSocket = nSocket;
+  h.wGSocketIdx = wGSocketIdx;
+  h.wIdent = wIdent;
+  h.wUserListIndex = wUserListIndex;
+  h.nLength = BodyLength(body.size());
+  return Join(h, body);
+}
+
+std::string MakeDBFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
+                        std::int32_t nSeries, std::string_view body) {
+  TDBMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nRecog = nRecog;
+  h.nIdent = nIdent;
+  h.nParam = nParam;
+  h.nTag = static_cast<std::uint64_t>(static_cast<std::int64_t>(nTag));
+  h.nSeries = nSeries;
+  h.nLength = BodyLength(body.size());
+  return Join(h, body);
+}
+
+std::string MakeDBTextFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
+                            std::int32_t nSeries, std::string_view utf8Text) {
+  if (utf8Text.empty()) return MakeDBFrame(nRecog, nIdent, nParam, nTag, nSeries);
+  std::string text = Utf8ToGbk(utf8Text);
+  text.push_back('\0');
+  return MakeDBFrame(nRecog, nIdent, nParam, nTag, nSeries, text);
+}
+
+std::string MakeZoneFrame(TQMsgHeader head, std::string_view body) {
+  head.dwCode = GATECODE;
+  head.nLength = BodyLength(body.size());
+  return Join(head, body);
+}
+
+}  // namespace quarn
