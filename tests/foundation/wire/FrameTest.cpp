@@ -200,6 +200,7 @@ TEST(FrameSplitter, BadLengthsAreDroppedAndCounted) {
     EXPECT_EQ(frames[0].first, 5) << c.name;
     EXPECT_EQ(s.BadFrames(), 1u) << c.name;
     EXPECT_TRUE(log.Contains("1 bad headers")) << c.name;
+    EXPECT_TRUE(log.Contains("bad body length " + std::to_string(c.length))) << c.name;
   }
 }
 
