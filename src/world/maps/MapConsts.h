@@ -3,6 +3,8 @@
 // the races and kinds the walk rules look at, and the ground client idents.
 #include <cstdint>
 
+#include "foundation/wire/idents/ServerIdents.h"
+
 namespace quarn {
 
 // Kinds of a cell entry (TOSObject::btType).
@@ -46,11 +48,8 @@ constexpr int OBJ_MON = 51;
 constexpr int OBJ_PICKUPMON = 88;
 constexpr int OBJ_PLAYMON = 150;
 
-// Ground client messages.
-constexpr std::uint16_t SM_ITEMSHOW = 610;
-constexpr std::uint16_t SM_ITEMHIDE = 611;
-constexpr std::uint16_t SM_SHOWEVENT = 804;
-constexpr std::uint16_t SM_HIDEEVENT = 805;
+// Ground client messages (SM_ITEMSHOW, SM_ITEMHIDE, SM_SHOWEVENT, SM_HIDEEVENT)
+// come from the client idents.
 
 // World-thread message that carries an area message.
 constexpr int TM_REFMSG = 1129;

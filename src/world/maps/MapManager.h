@@ -20,8 +20,6 @@ class IEnvirThreadList;
 
 constexpr std::int32_t DEFAULT_ENVIR_THREAD = 9999;
 
-// Next number of the process-wide counter that names mirror maps ("COPY" + n).
-std::int64_t GetCopyEnvirId();
 
 class TMapManager {
  public:
