@@ -4,7 +4,9 @@
 // kick flag, and saves its record through the database-server link.
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <mutex>
 #include <string>
