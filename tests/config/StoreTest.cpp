@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -84,6 +85,35 @@ TEST_F(StoreTest, WithoutSetupJsonNothingIsReadOrWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir / "String.ini"));
   EXPECT_EQ(dir.Read("!Setup.txt"), "[Setup]\r\nGenMonRate=33\r\n[Kuafu]\r\nOpenKuafu=5\r\n");
   EXPECT_EQ(store.GetOpenKuafu(), 5);
+}
+
+TEST_F(StoreTest, BadEndpointsFileStopsTheStart) {
+  struct Case {
+    std::string json;
+    const char* logged;
+  } cases[] = {
+      {R"({"DGate-Service": {"DataIpaddr": ""}})", "database server (DGate-Service) address is empty"},
+      {R"({"Iocp-Service": {"IOCPIpaddr": "gate"}})", "not an IP address"},
+      {std::string("\xFF\xFE\x00\x00{}", 6), "UTF-32"},
+      {"{oops", "not a JSON object"},
+  };
+  for (auto& tc : cases) {
+    test::TempDir d;
+    d.Write("Setup.json", tc.json);
+    TConfigStore s;
+    s.Create(d.path().string());
+    log.Clear();
+    EXPECT_FALSE(s.Load()) << tc.json;
+    EXPECT_TRUE(log.Contains(tc.logged)) << tc.json;
+    EXPECT_EQ(s->sDBAddr, "127.0.0.1");  // nothing published
+  }
+  // A malformed file reads no INI file.
+  test::TempDir d;
+  d.Write("Setup.json", "{oops");
+  TConfigStore s;
+  s.Create(d.path().string());
+  EXPECT_FALSE(s.Load());
+  EXPECT_FALSE(std::filesystem::exists(d / "!Setup.txt"));
 }
 
 TEST_F(StoreTest, SetupTxtOverridesJsonNameAndReloadKeepsRunningValues) {
@@ -244,6 +274,35 @@ TEST(ConfigRegistryTest, ReportsOneKeyBoundToTwoFields) {
   ASSERT_EQ(reg.Problems().size(), 2u);
   EXPECT_NE(reg.Problems()[0].find("registered twice"), std::string::npos);
   EXPECT_NE(reg.Problems()[1].find("range"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+constexpr TCfgKey kFixKeys[] = {
+    Key<&TGameConfig::nSendBlock>(kSecSetup, "Capped").Save(nClientSet, 10),
+};
+constexpr TCfgGroupFixup kFixups[] = {
+    {nClientSet, [](TGameConfig& c) { c.nSendBlock = std::min(c.nSendBlock, 100); }},
+};
+
+TEST(StoreFixupTest, GroupFixupIsPublishedThenWritten) {
+  test::TempDir dir;
+  TConfigRegistry reg({MakeKeyTable("fix", kFixKeys, kFixups)});
+  ASSERT_TRUE(reg.Problems().empty());
+  TConfigStore store;
+  store.UseRegistry(&reg);
+  store.Create(dir.path().string());
+  ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.nSendBlock = 5000; }));
+  ASSERT_TRUE(store.SaveConfig(nClientSet));
+  EXPECT_EQ(store->nSendBlock, 100);
+  TIniDoc d;
+  d.LoadFile((dir / "!Setup.txt").string());
+  EXPECT_EQ(d.Get("Setup", "Capped"), "100");
+  EXPECT_EQ(d.Keys("Setup").size(), 1u);  // only the group's keys
 }
 
 }  // namespace

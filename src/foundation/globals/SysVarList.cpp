@@ -7,6 +7,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/TimeType.h"
 
 namespace quarn {
 namespace {
@@ -14,7 +16,6 @@ namespace {
 std::mutex g_SysVarLock;                      // the lock named "sysvar"
 std::map<std::string, TVarInfo> g_ExtVarList;  // upper-cased name -> variable
 std::atomic<ISysVarSaver*> g_saver{nullptr};
-std::atomic<bool> g_crossServer{false};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -23,15 +24,20 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
+// The current local date-time (days since 1899-12-30), as rows store it.
+double NowDateTime() {
+  const std::int64_t now = GetUnixTime();
+  return UnixToDateTime(now + LocalTime(now).tm_gmtoff);
+}
+
 void Queue(int mode, std::unique_ptr<TVarInfo> info) {
-  if (g_crossServer.load()) return;
+  if (IsKuaFu()) return;
   if (ISysVarSaver* s = g_saver.load()) s->PostUpdateVar(mode, std::move(info));
 }
 
 }  // namespace
 
 void SetSysVarSaver(ISysVarSaver* saver) { g_saver.store(saver); }
-void SetSysVarCrossServer(bool isCrossServer) { g_crossServer.store(isCrossServer); }
 
 std::optional<TVarInfo> GetSysvar(std::string_view sKey) {
   std::string key = Upper(sKey);
@@ -47,7 +53,7 @@ bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinTy
   auto it = g_ExtVarList.find(key);
   if (it != g_ExtVarList.end()) {
     if (it->second.bUse) return false;
-    it->second.btType = VarType;
+    it->second.btType = VarTypeByte(VarType);
     it->second.nJoinType = nJoinType;
     it->second.bUse = true;
     return true;
@@ -55,11 +61,11 @@ bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinTy
   TVarInfo v;
   v.sUserID = "system";
   v.sName = key;
-  v.btType = VarType;
+  v.btType = VarTypeByte(VarType);
   v.sValue = VarType == TVarType::VInteger ? "0" : "";
   v.bUse = true;
   v.nJoinType = nJoinType;
-  v.tUpdateTime = GetUnixTime();
+  v.tUpdateTime = NowDateTime();
   g_ExtVarList.emplace(key, std::move(v));
   return true;
 }
@@ -86,22 +92,22 @@ void SaveSysVarList(std::string_view sKey, std::string_view sValue, bool boSave)
     auto it = g_ExtVarList.find(key);
     if (it != g_ExtVarList.end()) {
       TVarInfo& v = it->second;
-      if (v.btType == TVarType::VInteger) {
+      if (v.btType == VarTypeByte(TVarType::VInteger)) {
         auto n = ParseInt32(sValue);
         v.sValue = std::to_string(n ? *n : 0);
       } else {
         v.sValue = std::string(sValue);
       }
-      v.tUpdateTime = GetUnixTime();
+      v.tUpdateTime = NowDateTime();
       copy = v;
     } else {
       TVarInfo v;
       v.sUserID = "system";
       v.sName = key;
       v.sValue = std::string(sValue);
-      v.btType = TVarType::vNone;
+      v.btType = VarTypeByte(TVarType::vNone);
       v.bUse = true;
-      v.tUpdateTime = GetUnixTime();
+      v.tUpdateTime = NowDateTime();
       v.nJoinType = 0;
       copy = v;
       g_ExtVarList.emplace(key, std::move(v));
@@ -118,7 +124,7 @@ void SaveSysVarList(const TVarInfo& VarInfo) {
   info->btType = VarInfo.btType;
   info->nJoinType = VarInfo.nJoinType;
   info->bUse = VarInfo.bUse;
-  info->tUpdateTime = GetUnixTime();
+  info->tUpdateTime = NowDateTime();
   Queue(0, std::move(info));
 }
 

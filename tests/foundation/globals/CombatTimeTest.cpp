@@ -136,6 +136,17 @@ TEST(TimeHelpers, DaysCountInTheLocalZone) {
       SetShortDateFormat("yyyy-mm-dd");
     });
   }
+  // A local date-time means a different Unix time in each zone, and back.
+  const double dt = 45353.0 + 4.0 / 24.0;  // 2024-03-02 04:00 local
+  InZone("CST-8", [&] {
+    EXPECT_EQ(GetUnixTime(dt), 1709323200);
+    EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1709323200), dt);
+  });
+  InZone("EST5EDT,M3.2.0,M11.1.0", [&] {
+    EXPECT_EQ(GetUnixTime(dt), 1709370000);
+    EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1709370000), dt);
+    EXPECT_EQ(GetUnixTime(45483.5), 1720627200);  // 2024-07-10 12:00 EDT (summer time)
+  });
   // The same Unix time is a different local day in the two zones.
   const std::int64_t t = 1709323200;  // 2024-03-01 20:00 UTC
   std::int64_t east = 0, west = 0;

@@ -5,6 +5,7 @@
 
 #include "foundation/records/UpgradeInfo.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/HexCoding.h"
 #include "support/CaptureLog.h"
 
@@ -289,34 +290,22 @@ TEST(UpgradeInfo, TimeText) {
   EXPECT_DOUBLE_EQ(u.dtTime, 40000.0);
 }
 
-struct CountingRegistry : IUserItemRegistry {
-  int links = 0, unlinks = 0;
-  void Link(TUserItem& i) override {
-    ++links;
-    i.FStru = 77;
-  }
-  void UnLink(TUserItem& i) override {
-    ++unlinks;
-    i.FStru = 0;
-  }
-};
-
 TEST(UserItem, RegistryAndTracedFree) {
-  CountingRegistry reg;
-  SetUserItemRegistry(&reg);
+  const bool own = G_ItemIdent == nullptr;
+  if (own) CreateObjIdents();
   {
     CaptureLog log;
     auto it = NewItem();
-    EXPECT_EQ(it->FStru, 77u);
+    TObjNodeInfor id = it->FStru;
+    EXPECT_EQ(G_ItemIdent->GetObj(id), it.get());
     it->DuraMax = 155;
     it->SetwIndex(42);
     it->SetsMakeIndex("1_2");
     it.reset();
+    EXPECT_EQ(G_ItemIdent->GetObj(id), nullptr) << "a stale identity resolves to nothing";
     EXPECT_TRUE(log.Contains("UserItem free 42 1_2", TLogChannel::Data));
   }
-  SetUserItemRegistry(nullptr);
-  EXPECT_EQ(reg.links, 1);
-  EXPECT_EQ(reg.unlinks, 1);
+  if (own) FreeObjIdents();
 }
 
 }  // namespace
