@@ -129,11 +129,13 @@ double TCfgReader::ReadFloat(std::string_view section, std::string_view key, dou
 }
 
 void TCfgReader::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  ++m_writes;
+  // Writing what the key already holds leaves the file as it is.
+  if (auto cur = m_doc.Get(section, key); cur && *cur == value && ProfileValue(value) == value) return;
   m_doc.Set(section, key, value);
   // The document keeps the value as written; reads give it as the profile
   // functions would (trimmed, quotes removed).
   SectionMap(section)[UpperAscii(key)] = ProfileValue(value);
-  ++m_writes;
 }
 
 void TCfgReader::WriteInteger(std::string_view section, std::string_view key, std::int32_t v) {

@@ -127,7 +127,8 @@ void TConfigStore::Publish(std::shared_ptr<TGameConfig> next) {
   if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
   m_owner = std::move(next);
   m_cur.store(m_owner.get(), std::memory_order_release);
-  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= kRetireGraceMs; });
+  const Tick grace = m_graceMs.load();
+  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= grace; });
 }
 
 std::size_t TConfigStore::ReclaimRetired(Tick graceMs) {

@@ -9,7 +9,9 @@
 // Writers (reload, editors, script actions, the data loader) never change
 // a published copy: they build a new one aside and publish it whole, so a
 // reader never sees a half-done reload. A replaced copy is kept for a
-// grace period before it is freed (pinned copies live as long as a pin).
+// grace period before it is freed (pinned copies live as long as a pin):
+// a raw pointer from Get() or -> is sound for one tick or one message, and
+// must not be kept across a blocking wait; Pin() for that.
 // Writers are serialised; each load or save rewrites each file at most
 // once, atomically.
 #include <atomic>
@@ -97,7 +99,9 @@ class TConfigStore {
   std::string EnvirPath(std::string_view name) const;
 
   // Frees replaced copies older than `graceMs`; returns how many remain.
-  std::size_t ReclaimRetired(Tick graceMs = kRetireGraceMs);
+  std::size_t ReclaimRetired(Tick graceMs);
+  // The grace period that publishing applies (kRetireGraceMs by default).
+  void SetRetireGrace(Tick graceMs) { m_graceMs.store(graceMs); }
   std::size_t RetiredCount() const;
 
  private:
@@ -120,6 +124,7 @@ class TConfigStore {
   std::vector<TRetired> m_retired;
   std::recursive_mutex m_writeMu;  // one writer at a time
   std::string m_dir = ".";
+  std::atomic<Tick> m_graceMs{kRetireGraceMs};
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
 };

@@ -61,6 +61,7 @@ void TLogger::Start() {
     if (m_thread.joinable()) return;
     m_bStoping = false;
   }
+  if (m_logdir.empty()) Initialize("./Log/");
   SetLogSink(this);
   m_thread = std::thread([this] { ThreadLoop(); });
 }
@@ -80,7 +81,11 @@ void TLogger::ThreadLoop() {
   std::unique_lock<std::mutex> lk(m_runMu);
   while (!m_bStoping) {
     lk.unlock();
-    Pass();
+    try {
+      Pass();
+    } catch (const std::exception& e) {
+      OutErrorLog("TLogger.Execute Stop Error", e);
+    }
     lk.lock();
     m_runCv.wait_for(lk, std::chrono::milliseconds(10), [this] { return m_bStoping; });
   }

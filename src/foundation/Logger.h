@@ -37,7 +37,8 @@ class TLogger final : public ILogSink {
   // Creates the directories when missing and chooses each channel's current
   // file (appending to today's file while it is within the roll size).
   void Initialize(const std::string& LogDir, const std::string& NpcGiveDir = "./lognpcgive/");
-  // Registers as the log sink and starts the writer thread.
+  // Registers as the log sink and starts the writer thread (initialising
+  // with ./Log/ when Initialize was not called).
   void Start();
   // Stops the thread, unregisters, and writes everything still pending.
   void Stop();

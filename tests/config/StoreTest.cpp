@@ -86,6 +86,35 @@ TEST_F(StoreTest, WithoutSetupJsonNothingIsReadOrWritten) {
   EXPECT_EQ(store.GetOpenKuafu(), 5);
 }
 
+TEST_F(StoreTest, BadEndpointsFileStopsTheStart) {
+  struct Case {
+    std::string json;
+    const char* logged;
+  } cases[] = {
+      {R"({"DGate-Service": {"DataIpaddr": ""}})", "database server (DGate-Service) address is empty"},
+      {R"({"Iocp-Service": {"IOCPIpaddr": "gate"}})", "not an IP address"},
+      {std::string("\xFF\xFE\x00\x00{}", 6), "UTF-32"},
+      {"{oops", "not a JSON object"},
+  };
+  for (auto& tc : cases) {
+    test::TempDir d;
+    d.Write("Setup.json", tc.json);
+    TConfigStore s;
+    s.Create(d.path().string());
+    log.Clear();
+    EXPECT_FALSE(s.Load()) << tc.json;
+    EXPECT_TRUE(log.Contains(tc.logged)) << tc.json;
+    EXPECT_EQ(s->sDBAddr, "127.0.0.1");  // nothing published
+  }
+  // A malformed file reads no INI file.
+  test::TempDir d;
+  d.Write("Setup.json", "{oops");
+  TConfigStore s;
+  s.Create(d.path().string());
+  EXPECT_FALSE(s.Load());
+  EXPECT_FALSE(std::filesystem::exists(d / "!Setup.txt"));
+}
+
 TEST_F(StoreTest, SetupTxtOverridesJsonNameAndReloadKeepsRunningValues) {
   dir.Write("!Setup.txt", Utf8ToGbk(
             "[Server]\r\nServerName=文件名\r\nGateAddr=127.0.0.1\r\nMsgSrvPort=10\r\n"

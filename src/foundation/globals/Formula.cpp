@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/SysVars.h"
+#include "foundation/wire/HUtil32.h"
 
 namespace quarn {
 namespace {
@@ -107,23 +108,6 @@ struct TEval {
   }
 };
 
-// The text helpers' token splitter: skips leading dividers, takes the token
-// up to the next divider and returns the text after that one divider.
-std::string GetValidStr3(std::string_view str, std::string& dest, std::string_view dividers) {
-  dest.clear();
-  size_t i = 0;
-  while (i < str.size()) {
-    char c = str[i];
-    if (dividers.find(c) != std::string_view::npos) {
-      if (!dest.empty()) return std::string(str.substr(i + 1));
-    } else {
-      dest += c;
-    }
-    ++i;
-  }
-  return {};
-}
-
 // Comma list: only commas separate; double quotes group.
 std::vector<std::string> SplitStrict(std::string_view s) {
   std::vector<std::string> items;
@@ -148,14 +132,6 @@ std::vector<std::string> SplitStrict(std::string_view s) {
   }
   items.push_back(std::move(cur));
   return items;
-}
-
-std::int32_t StrToInt32Low(std::string_view s) {
-  if (s.empty()) return 0;
-  char c = s.front();
-  if (!((c >= '0' && c <= '9') || c == '+' || c == '-')) return 0;
-  auto v = ParseInt64(s);
-  return v ? static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v))) : 0;
 }
 
 std::mutex g_custMu;
@@ -233,7 +209,7 @@ bool CalcEquaFormula(std::string_view sFormula, IVarActor* Player, bool bClear) 
     if (leftText == leftName && GetValNameNo(leftName) == -1 && !leftName.empty())
       OutDebugLog("CalcEquaFormula: unknown variable \"" + leftName + "\" compared by its name");
     names.push_back(leftName);
-    const std::int32_t l = StrToInt32Low(leftText), r = StrToInt32Low(rightText);
+    const std::int32_t l = Str_ToInt(leftText, 0), r = Str_ToInt(rightText, 0);
     bool ok;
     if (item.find("<=") != std::string::npos) ok = l <= r;
     else if (item.find(">=") != std::string::npos) ok = l >= r;

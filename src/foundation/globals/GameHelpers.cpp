@@ -5,7 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
-#include "foundation/globals/AtomicFile.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/ProcessGlobals.h"
 
 namespace quarn {
@@ -180,7 +180,7 @@ std::int32_t LoadWilImage(const std::filesystem::path& envirDir) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) || !g_WilImageList) return -1;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadFileBytes(path.string(), bytes)) {
     OutErrorLog("LoadWilImage: cannot read " + path.string());
     return -1;
   }
@@ -205,7 +205,12 @@ bool SaveWilImageList(const std::filesystem::path& envirDir) {
   std::string text;
   for (const std::string& l : g_WilImageList->Lines()) text += l + "\r\n";
   std::lock_guard<std::mutex> g(g_wilMu);
-  return WriteFileAtomic(envirDir / "WilImageList.txt", EncodeFileText(text, g_wilEncoding));
+  std::string err;
+  if (WriteFileAtomic((envirDir / "WilImageList.txt").string(), EncodeFileText(text, g_wilEncoding), 0644,
+                      &err))
+    return true;
+  OutErrorLog("SaveWilImageList: " + err);
+  return false;
 }
 
 }  // namespace quarn

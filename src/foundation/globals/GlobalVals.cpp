@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/globals/SmallIni.h"
+#include "foundation/IniDoc.h"
 
 namespace quarn {
 
@@ -46,14 +46,39 @@ TGlobalValues& GlobalValues() {
 namespace {
 constexpr const char* kSection = "Setup";
 std::mutex g_fileMu;  // guards g_ConfigGlobalVal and its file
-std::unique_ptr<TSmallIni> g_ConfigGlobalVal;
+std::unique_ptr<TIniDoc> g_ConfigGlobalVal;
 
-TSmallIni& FileLocked() {
+std::string FilePath() { return ProgramPath(".\\GlobalVal.ini").string(); }
+
+void ReadFileLocked(TIniDoc& ini) {
+  std::string err;
+  if (!ini.LoadFile(FilePath(), &err) && !err.empty()) OutErrorLog("GlobalVal.ini: " + err);
+}
+
+TIniDoc& FileLocked() {
   if (!g_ConfigGlobalVal) {
-    g_ConfigGlobalVal = std::make_unique<TSmallIni>(ProgramPath(".\\GlobalVal.ini"));
-    g_ConfigGlobalVal->Load();
+    g_ConfigGlobalVal = std::make_unique<TIniDoc>();
+    ReadFileLocked(*g_ConfigGlobalVal);
   }
   return *g_ConfigGlobalVal;
+}
+
+bool SaveLocked(const TIniDoc& ini) {
+  std::string err;
+  if (ini.SaveFile(FilePath(), 0644, &err)) return true;
+  OutErrorLog("GlobalVal.ini: " + err);
+  return false;
+}
+
+// A text as stored in the file: line breaks become blanks (a value must not
+// start new lines), and a text that reading would change (outer blanks,
+// enclosing quotes) is wrapped in one pair of quotes, which reading removes.
+std::string StoredText(std::string_view text) {
+  std::string v(text);
+  for (char& c : v)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (ProfileValue(v) != v) v = "\"" + v + "\"";
+  return v;
 }
 }  // namespace
 
@@ -70,12 +95,12 @@ void CloseGlobalValFile() {
 
 bool LoadGrobalConfig() {
   std::lock_guard<std::mutex> g(g_fileMu);
-  TSmallIni& ini = FileLocked();
-  ini.Load();
+  TIniDoc& ini = FileLocked();
+  ReadFileLocked(ini);
   TGlobalValues& vals = GlobalValues();
   for (int i = 0; i < kGlobalValCount; ++i) {
     const std::string key = "GlobalVal" + std::to_string(i);
-    auto text = ini.Read(kSection, key);
+    auto text = ini.Get(kSection, key);
     std::optional<std::int64_t> v;
     if (text) {
       v = ParseInt64(*text);
@@ -86,26 +111,26 @@ bool LoadGrobalConfig() {
     if (v)
       vals.SetGlobalVal(i, *v);
     else
-      ini.WriteString(kSection, key, std::to_string(vals.GetGlobalVal(i)));
+      ini.Set(kSection, key, std::to_string(vals.GetGlobalVal(i)));
   }
   for (int i = 0; i < kGlobalAValCount; ++i) {
     const std::string key = "GlobalStrVal" + std::to_string(i);
     std::string text = ini.ReadString(kSection, key, "");
-    if (text.empty()) ini.WriteString(kSection, key, "");
+    if (text.empty()) ini.Set(kSection, key, "");
     vals.SetGlobalAVal(i, std::move(text));
   }
-  return ini.Save();
+  return SaveLocked(ini);
 }
 
 bool SaveGrobalConfig() {
   std::lock_guard<std::mutex> g(g_fileMu);
-  TSmallIni& ini = FileLocked();
+  TIniDoc& ini = FileLocked();
   TGlobalValues& vals = GlobalValues();
   for (int i = 0; i < kGlobalValCount; ++i)
-    ini.WriteString(kSection, "GlobalVal" + std::to_string(i), std::to_string(vals.GetGlobalVal(i)));
+    ini.Set(kSection, "GlobalVal" + std::to_string(i), std::to_string(vals.GetGlobalVal(i)));
   for (int i = 0; i < kGlobalAValCount; ++i)
-    ini.WriteString(kSection, "GlobalStrVal" + std::to_string(i), vals.GetGlobalAVal(i));
-  return ini.Save();
+    ini.Set(kSection, "GlobalStrVal" + std::to_string(i), StoredText(vals.GetGlobalAVal(i)));
+  return SaveLocked(ini);
 }
 
 }  // namespace quarn

@@ -4,7 +4,7 @@ namespace quarn {
 
 TKuaFuSynValList* g_KuaFuSynVal = nullptr;
 
-bool TKuaFuSynValList::Add(const TKfSynVarEntry& v) {
+bool TKuaFuSynValList::Add(const TKfSynVar& v) {
   std::lock_guard<std::mutex> g(m_mu);
   for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
     if (it->nIdx == v.nIdx) {
@@ -15,7 +15,7 @@ bool TKuaFuSynValList::Add(const TKfSynVarEntry& v) {
   return true;
 }
 
-std::optional<TKfSynVarEntry> TKuaFuSynValList::Get(std::int32_t nIdx) const {
+std::optional<TKfSynVar> TKuaFuSynValList::Get(std::int32_t nIdx) const {
   std::lock_guard<std::mutex> g(m_mu);
   for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
     if (it->nIdx == nIdx) return *it;
@@ -27,9 +27,9 @@ std::size_t TKuaFuSynValList::Count() const {
   return m_list.size();
 }
 
-bool AddKuaFuSynVal(const TKfSynVarEntry& v) { return g_KuaFuSynVal ? g_KuaFuSynVal->Add(v) : false; }
+bool AddKuaFuSynVal(const TKfSynVar& v) { return g_KuaFuSynVal ? g_KuaFuSynVal->Add(v) : false; }
 
-std::optional<TKfSynVarEntry> GetKuaFuSynVal(std::int32_t nIdx) {
+std::optional<TKfSynVar> GetKuaFuSynVal(std::int32_t nIdx) {
   return g_KuaFuSynVal ? g_KuaFuSynVal->Get(nIdx) : std::nullopt;
 }
 

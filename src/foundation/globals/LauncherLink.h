@@ -15,14 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/wire/idents/LauncherIdents.h"
+
 namespace quarn {
 
-constexpr std::uint16_t SG_QuarnHEART = 1004;   // heartbeat, empty text
-constexpr std::uint16_t SG_QuarnERRLOG = 1005;  // script alarm text
-constexpr std::uint16_t SG_FORMHANDLE = 32001;  // our process id as decimal text
-constexpr std::uint16_t SG_STARTNOW = 32002;    // "正在启动游戏主程序..."
-constexpr std::uint16_t SG_STARTOK = 32003;     // "游戏主程序启动完成..."
-constexpr std::uint16_t GS_QUIT = 32101;        // launcher: stop without asking
+// Codes (foundation/wire/idents/LauncherIdents.h): SG_QuarnHEART 1004 (empty
+// text), SG_QuarnERRLOG 1005 (script alarm text), SG_FORMHANDLE 32001 (our
+// process id as decimal text), SG_STARTNOW 32002, SG_STARTOK 32003, and from
+// the launcher GS_QUIT 32101 (stop without asking).
 
 constexpr std::size_t kLauncherMaxText = 60000;
 

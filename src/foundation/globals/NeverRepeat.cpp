@@ -1,17 +1,29 @@
 #include "foundation/globals/NeverRepeat.h"
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/globals/SmallIni.h"
+#include "foundation/IniDoc.h"
 
 namespace quarn {
 namespace {
 constexpr const char* kSection = "Reserved";
 constexpr Tick kRetryMs = 1000;  // after a failed write, draws go on for this long before retrying
+
+// The rename of the mark file reaches the disk with its folder.
+void SyncDir(const std::filesystem::path& file) {
+  auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 }  // namespace
 
 TCounterMarkFile::TCounterMarkFile(std::filesystem::path path) : m_path(std::move(path)) {}
@@ -19,10 +31,14 @@ TCounterMarkFile::TCounterMarkFile(std::filesystem::path path) : m_path(std::mov
 void TCounterMarkFile::Load() {
   std::lock_guard<std::mutex> g(m_mu);
   m_marks.clear();
-  TSmallIni ini(m_path);
-  if (!ini.Load()) return;
-  for (const char* name : {"ItemNumber", "TokenNumber"}) {
-    auto text = ini.Read(kSection, name);
+  TIniDoc ini;
+  std::string err;
+  if (!ini.LoadFile(m_path.string(), &err)) {
+    if (!err.empty()) OutErrorLog("NumberMark: " + err);
+    return;
+  }
+  for (const std::string& name : ini.Keys(kSection)) {
+    auto text = ini.Get(kSection, name);
     if (!text) continue;
     auto v = ParseInt64(*text);
     if (!v || *v < 0) {
@@ -45,9 +61,14 @@ bool TCounterMarkFile::Persist(const std::string& name, std::int64_t mark) {
   auto old = m_marks.find(name);
   std::int64_t prev = old == m_marks.end() ? -1 : old->second;
   m_marks[name] = mark;
-  TSmallIni ini(m_path);
-  for (auto& [k, v] : m_marks) ini.WriteString(kSection, k, std::to_string(v));
-  if (ini.Save()) return true;
+  TIniDoc ini;
+  for (auto& [k, v] : m_marks) ini.Set(kSection, k, std::to_string(v));
+  std::string err;
+  if (ini.SaveFile(m_path.string(), 0644, &err)) {
+    SyncDir(m_path);
+    return true;
+  }
+  OutErrorLog("NumberMark: " + err);
   if (prev < 0) m_marks.erase(name); else m_marks[name] = prev;
   return false;
 }

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
-#include "foundation/globals/AtomicFile.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
 
@@ -48,7 +48,7 @@ void LoadParentConfig(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   std::string text;
-  if (!ReadWholeFile(file, text)) {
+  if (!ReadFileBytes(file.string(), text)) {
     OutErrorLog("Config.json: cannot read " + file.string());
     return;
   }

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "foundation/Log.h"
-#include "foundation/globals/AtomicFile.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/GlobalVals.h"
 #include "foundation/globals/KuaFuSynVal.h"
 #include "foundation/globals/NumberText.h"
@@ -50,7 +50,7 @@ std::int32_t ReadServerType() {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return 0;
   std::string text;
-  if (!ReadWholeFile(path, text)) {
+  if (!ReadFileBytes(path.string(), text)) {
     OutErrorLog("ServerInfo.txt: cannot read " + path.string() + ", server type 0");
     return 0;
   }

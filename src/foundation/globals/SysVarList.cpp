@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/records/TimeType.h"
 
 namespace quarn {
 namespace {
@@ -21,6 +22,12 @@ std::string Upper(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return out;
+}
+
+// The current local date-time (days since 1899-12-30), as rows store it.
+double NowDateTime() {
+  const std::int64_t now = GetUnixTime();
+  return UnixToDateTime(now + LocalTime(now).tm_gmtoff);
 }
 
 void Queue(int mode, std::unique_ptr<TVarInfo> info) {
@@ -47,7 +54,7 @@ bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinTy
   auto it = g_ExtVarList.find(key);
   if (it != g_ExtVarList.end()) {
     if (it->second.bUse) return false;
-    it->second.btType = VarType;
+    it->second.btType = VarTypeByte(VarType);
     it->second.nJoinType = nJoinType;
     it->second.bUse = true;
     return true;
@@ -55,11 +62,11 @@ bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinTy
   TVarInfo v;
   v.sUserID = "system";
   v.sName = key;
-  v.btType = VarType;
+  v.btType = VarTypeByte(VarType);
   v.sValue = VarType == TVarType::VInteger ? "0" : "";
   v.bUse = true;
   v.nJoinType = nJoinType;
-  v.tUpdateTime = GetUnixTime();
+  v.tUpdateTime = NowDateTime();
   g_ExtVarList.emplace(key, std::move(v));
   return true;
 }
@@ -86,22 +93,22 @@ void SaveSysVarList(std::string_view sKey, std::string_view sValue, bool boSave)
     auto it = g_ExtVarList.find(key);
     if (it != g_ExtVarList.end()) {
       TVarInfo& v = it->second;
-      if (v.btType == TVarType::VInteger) {
+      if (v.btType == VarTypeByte(TVarType::VInteger)) {
         auto n = ParseInt32(sValue);
         v.sValue = std::to_string(n ? *n : 0);
       } else {
         v.sValue = std::string(sValue);
       }
-      v.tUpdateTime = GetUnixTime();
+      v.tUpdateTime = NowDateTime();
       copy = v;
     } else {
       TVarInfo v;
       v.sUserID = "system";
       v.sName = key;
       v.sValue = std::string(sValue);
-      v.btType = TVarType::vNone;
+      v.btType = VarTypeByte(TVarType::vNone);
       v.bUse = true;
-      v.tUpdateTime = GetUnixTime();
+      v.tUpdateTime = NowDateTime();
       v.nJoinType = 0;
       copy = v;
       g_ExtVarList.emplace(key, std::move(v));
@@ -118,7 +125,7 @@ void SaveSysVarList(const TVarInfo& VarInfo) {
   info->btType = VarInfo.btType;
   info->nJoinType = VarInfo.nJoinType;
   info->bUse = VarInfo.bUse;
-  info->tUpdateTime = GetUnixTime();
+  info->tUpdateTime = NowDateTime();
   Queue(0, std::move(info));
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/globals/TimeHelpers.h"
 
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -26,7 +27,50 @@ void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
 std::mutex g_fmtMu;
 std::string g_shortDateFormat = "yyyy-mm-dd";
 
+// Civil date of a day count from 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr std::int64_t kDelphiEpochDays = 25569;  // 1899-12-30 to 1970-01-01
+
 }  // namespace
+
+std::int64_t GetUnixTime(TDateTime dt) {
+  if (!(dt > -693594.0 && dt < 2958466.0)) return 0;  // outside years 1..9999
+  double dayPart = std::floor(dt);
+  auto secs = static_cast<std::int64_t>(std::llround((dt - dayPart) * 86400.0));
+  auto days = static_cast<std::int64_t>(dayPart) - kDelphiEpochDays;
+  if (secs >= 86400) {
+    secs -= 86400;
+    ++days;
+  }
+  int y, m, d;
+  CivilFromDays(days, y, m, d);
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = static_cast<int>(secs / 3600);
+  tm.tm_min = static_cast<int>(secs / 60 % 60);
+  tm.tm_sec = static_cast<int>(secs % 60);
+  tm.tm_isdst = -1;
+  return static_cast<std::int64_t>(mktime(&tm));
+}
+
+TDateTime UnixToLocalDateTime(std::int64_t unixSec) {
+  std::tm tm = LocalTime(unixSec);
+  return static_cast<double>(LocalDayNumber(unixSec) + kDelphiEpochDays) +
+         (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+}
 
 std::int64_t AddDateTimeOfDay(std::int64_t unixTime, std::int32_t nDay) {
   if (nDay < 1) return unixTime;

@@ -5,7 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/records/TimeType.h"
+
 namespace quarn {
+
+// The true Unix time of a local date-time (days since 1899-12-30, the time
+// of day as the fraction), as it is stored and sent (expiry times, bans...).
+std::int64_t GetUnixTime(TDateTime dt);
+// The local date-time of a Unix time.
+TDateTime UnixToLocalDateTime(std::int64_t unixSec);
 
 // nDay below 1: unchanged. Otherwise local midnight of the last day of a run
 // of nDay days starting on the given date (1: the same date, 7: six days on).

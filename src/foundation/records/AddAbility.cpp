@@ -41,8 +41,9 @@ void TAddAbility::MULFrag(std::int32_t rate) {
 
 void TAddAbility::MULFrag(std::int32_t rate, const TAttScoreTable& table) {
   ForEachField([&](int attr, auto& field) {
-    if (attr <= 0 || attr > MAX_ATTSCORE) return;
+    if (attr <= 0 || attr > MAX_ATTSCORE || field == 0) return;
     double factor = table[static_cast<std::size_t>(attr)].nFragType;
+    if (factor == 0) return;  // adds nothing
     double x = static_cast<double>(field);
     x = x / 100;
     x = x * rate;

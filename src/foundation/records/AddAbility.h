@@ -5,10 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/wire/idents/GameCodes.h"
+
 namespace quarn {
 
 struct TAttScore;
-inline constexpr int MAX_ATTSCORE = 500;
 using TAttScoreTable = std::array<TAttScore, MAX_ATTSCORE + 1>;
 
 // X(type, name, attribute number): 0 marks a field that MULFrag leaves alone.

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "foundation/wire/idents/GameConstants.h"
+
 namespace quarn {
 
 struct TMonItemList;    // the definition's drop list (monster subsystem)
 struct TMonAddAttList;  // the definition's added attacks (monster subsystem)
-
-inline constexpr int kHumIconCount = 11;
 
 // One icon shown over the monster: the icon number and its parameter.
 struct TMonIconEntry {
@@ -42,7 +42,7 @@ struct TMonInfo {
   bool boAggro = false;
   bool boTame = false;
   std::uint8_t btTimes = 0, btActime = 0, btType = 0;
-  std::array<TMonIconEntry, kHumIconCount> Icons{};
+  std::array<TMonIconEntry, HumIconCount> Icons{};
   std::int32_t boIsBoss = 0;
   std::int32_t nColor = 0, HighLevelColor = 0, HighLevel = 0;
   std::uint32_t iAttribute = 0;

@@ -1,10 +1,10 @@
 #include "foundation/records/UserItem.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "foundation/Backtrace.h"
 #include "foundation/Log.h"
+#include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn {
 
@@ -37,8 +37,6 @@ void RegisterItemMsgClasses() {
 
 namespace {
 
-std::atomic<IUserItemRegistry*> g_ItemRegistry{nullptr};
-
 std::uint64_t NormalizeMakeIndex(std::uint64_t v) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(
       static_cast<std::uint32_t>(v))));
@@ -46,7 +44,7 @@ std::uint64_t NormalizeMakeIndex(std::uint64_t v) {
 
 }  // namespace
 
-void SetUserItemRegistry(IUserItemRegistry* registry) { g_ItemRegistry.store(registry); }
+TObjNodeInfor* GetUserItemStru(TUserItem* item) { return item ? &item->FStru : nullptr; }
 
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex) {
   return std::to_string(serverId) + "_" + std::to_string(makeIndex);
@@ -54,11 +52,11 @@ std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex) {
 
 TUserItem::TUserItem() {
   HookLists();
-  if (IUserItemRegistry* r = g_ItemRegistry.load()) r->Link(*this);
+  if (G_ItemIdent) G_ItemIdent->Link(this, FStru);
 }
 
 TUserItem::~TUserItem() {
-  if (IUserItemRegistry* r = g_ItemRegistry.load()) r->UnLink(*this);
+  if (G_ItemIdent) G_ItemIdent->UnLink(this, FStru);
   if (DuraMax > 0 && DuraMax % 100 == 55) {
     // a trap the operators set on items they are tracing
     OutDataLogF("UserItem free %d %s %s", _wIndex, _FsMakeIndex.c_str(),

@@ -1,4 +1,7 @@
 #pragma once
+// Every item is linked in the item identity registry (when it exists)
+// from its creation to its freeing.
+//
 // The item instance: one copy of an item in the world (bag, worn slot,
 // storage, ground, mail, auction, upgrade job). Serialisable (class 1): its
 // published properties below are its binary layout. The two numbered value
@@ -13,23 +16,15 @@
 #include "foundation/records/UserItemExtData.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/MsgObj.h"
+#include "foundation/wire/ObjIdent.h"
+#include "foundation/wire/idents/GameConstants.h"
 
 namespace quarn {
 
 class TUserItem;
 
-// Make indexes up to this value are virtual (not a unique copy).
-inline constexpr std::uint64_t kMaxVirtualItemIndex = 2000000;
-
-// The item identity registry: every item is linked from its creation to its
-// freeing. The registry owner installs itself at start-up.
-class IUserItemRegistry {
- public:
-  virtual ~IUserItemRegistry() = default;
-  virtual void Link(TUserItem& item) = 0;
-  virtual void UnLink(TUserItem& item) = 0;
-};
-void SetUserItemRegistry(IUserItemRegistry* registry);
+// The identity field of an item, for the item registry (G_ItemIdent).
+TObjNodeInfor* GetUserItemStru(TUserItem* item);
 
 // "serverId_makeIndex".
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex);
@@ -64,7 +59,7 @@ class TUserItem : public TMsgObj {
   std::int32_t _IntValue[50] = {};
   std::int32_t _btAddVale[40] = {};
   TUserItemExtData extdt;
-  std::uint64_t FStru = 0;  // the registry's node, set by Link
+  TObjNodeInfor FStru;      // identity in G_ItemIdent, set while registered
   std::string sFreeFlag;
   std::string FBaseData;
   std::string _Ownerid;     // storage owner set at login
@@ -115,7 +110,9 @@ class TUserItem : public TMsgObj {
   void SplitFrom(const TUserItem& source, std::int64_t newMakeIndex, std::int32_t newCount,
                  std::int32_t serverId);
   void ResetMakeIndex(std::int64_t newMakeIndex, std::int32_t serverId);
-  bool IsVirMakeIndex() const { return _MakeIndex <= kMaxVirtualItemIndex; }
+  bool IsVirMakeIndex() const {
+    return _MakeIndex <= static_cast<std::uint64_t>(CCMAX_VirtualItemIndex);
+  }
 
   // --- serialiser hooks ---
   void OnCreateList(TSDList& list) override;

@@ -54,6 +54,7 @@ bool TFrameSplitter::Next(TFrame& frame) {
       // would all have been dropped one by one.
       const void* next = std::memchr(at + 1, m_CodeBytes[0], avail - 1);
       std::size_t skip = next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - at) : avail;
+      if (m_RunSkipped == 0) OutErrorLogF("%s: frame code missing, resynchronising", m_Name.c_str());
       m_Pos += skip;
       m_Skipped += skip;
       m_RunSkipped += skip;
@@ -62,6 +63,9 @@ bool TFrameSplitter::Next(TFrame& frame) {
     std::int32_t bodyLen;
     std::memcpy(&bodyLen, at + m_Format.LengthOffset, 4);
     if (bodyLen < 0 || static_cast<std::size_t>(bodyLen) > m_MaxBody) {
+      if (m_RunSkipped == 0)
+        OutErrorLogF("%s: frame with bad body length %d (maximum %zu), resynchronising", m_Name.c_str(), bodyLen,
+                     m_MaxBody);
       ++m_BadFrames;
       ++m_RunBad;
       m_Pos += 1;

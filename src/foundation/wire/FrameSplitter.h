@@ -6,8 +6,9 @@
 // A header whose code is not at the expected place makes the splitter drop
 // bytes until the code turns up again; a header whose body length is
 // negative or above the link's maximum is dropped the same way (counted in
-// BadFrames). Both are logged once per run of dropped bytes. The link reads
-// the counters to drop a peer that keeps sending garbage.
+// BadFrames). A run of dropped bytes is logged when it starts and, with its
+// size, when the next good frame ends it. The link reads the counters to
+// drop a peer that keeps sending garbage.
 //
 //   splitter.Feed(bytes, n);
 //   TFrame f;

@@ -93,4 +93,23 @@ std::string MakeZoneFrame(TQMsgHeader head, std::string_view body) {
   return Join(head, body);
 }
 
+bool ReadClientMessage(const void* frameBody, std::size_t len, TDefaultMessage& msg, std::string_view& body) {
+  body = {};
+  if (!frameBody || len < sizeof(TDefaultMessage)) return false;
+  msg = LoadHead<TDefaultMessage>(frameBody);
+  const std::size_t left = len - sizeof(TDefaultMessage);
+  if (msg.nLength < 0 || static_cast<std::size_t>(msg.nLength) > left) return false;
+  body = std::string_view(static_cast<const char*>(frameBody) + sizeof(TDefaultMessage),
+                          static_cast<std::size_t>(msg.nLength));
+  return true;
+}
+
+std::string ReadDBText(const void* frameBody, std::size_t len) {
+  if (!frameBody || len == 0) return {};
+  std::string_view raw(static_cast<const char*>(frameBody), len);
+  std::size_t zero = raw.find('\0');
+  if (zero != std::string_view::npos) raw = raw.substr(0, zero);
+  return GbkToUtf8(raw);
+}
+
 }  // namespace quarn

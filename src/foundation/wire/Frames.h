@@ -30,4 +30,21 @@ std::string MakeDBTextFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32
 // A zone-interconnect frame: the given header (code and length are set).
 std::string MakeZoneFrame(TQMsgHeader head, std::string_view body = {});
 
+// An outgoing frame waiting in a gate thread's send queue: the bytes of the
+// complete frame, header included.
+struct TClientMsg {
+  std::int32_t nLen = 0;
+  std::string buff;
+};
+
+// Reads the client message carried by a gate data frame's body: the head
+// and exactly head.nLength body bytes (bytes after those are ignored, and
+// nLength 0 means no body). False when the body is shorter than a head or
+// nLength is negative or runs past the bytes present.
+bool ReadClientMessage(const void* frameBody, std::size_t len, TDefaultMessage& msg, std::string_view& body);
+
+// The text of a database-server text body: the bytes up to the first zero
+// (or the end), GBK, returned as UTF-8.
+std::string ReadDBText(const void* frameBody, std::size_t len);
+
 }  // namespace quarn

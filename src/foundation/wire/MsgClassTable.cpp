@@ -1,5 +1,6 @@
 // The class table of the serialiser and the small list helpers.
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -19,9 +20,10 @@ namespace {
 
 constexpr int kTableSize = 64;
 
+// Writers (registration) take the lock; readers only load the slot.
 struct TClassTable {
   std::mutex Lock;
-  std::array<const TMsgClass*, kTableSize> Classes{};
+  std::array<std::atomic<const TMsgClass*>, kTableSize> Classes{};
 };
 
 TClassTable& Table() {
@@ -78,22 +80,21 @@ bool RegisterMsgClass(const TMsgClass& cls) {
   }
   TClassTable& t = Table();
   std::lock_guard<std::mutex> lock(t.Lock);
-  const TMsgClass*& slot = t.Classes[static_cast<std::size_t>(cls.ClassNo)];
-  if (slot && slot != &cls) {
+  std::atomic<const TMsgClass*>& slot = t.Classes[static_cast<std::size_t>(cls.ClassNo)];
+  const TMsgClass* cur = slot.load(std::memory_order_acquire);
+  if (cur && cur != &cls) {
     OutErrorLogF("Error RegisterMsgClass %s: class number %d already taken by %s", cls.Name,
-                 cls.ClassNo, slot->Name);
+                 cls.ClassNo, cur->Name);
     return false;
   }
-  slot = &cls;
+  slot.store(&cls, std::memory_order_release);
   return true;
 }
 
 const TMsgClass* GetMsgObjClass(int classNo) {
   EnsureFoundationClasses();
   if (classNo < 0 || classNo >= kTableSize) return nullptr;
-  TClassTable& t = Table();
-  std::lock_guard<std::mutex> lock(t.Lock);
-  return t.Classes[static_cast<std::size_t>(classNo)];
+  return Table().Classes[static_cast<std::size_t>(classNo)].load(std::memory_order_acquire);
 }
 
 int GetClassInter(const TMsgClass& cls) {

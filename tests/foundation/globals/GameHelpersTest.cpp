@@ -97,13 +97,21 @@ class UnitLists : public ::testing::Test {
 };
 
 TEST_F(UnitLists, SynchronisedValuesKeepOneEntryPerIndex) {
-  TKfSynVarEntry a{1, 1, "kf", "v1", 9};
-  TKfSynVarEntry b{2, 2, "kf2", "v2", 9};
+  auto rec = [](std::int32_t server, const char* var, std::int32_t idx) {
+    TKfSynVar v{};
+    v.nServerId = server;
+    v.sKfVar.Set("kf");
+    v.sVar.Set(var);
+    v.nIdx = idx;
+    return v;
+  };
+  TKfSynVar a = rec(1, "v1", 9), b = rec(2, "v2", 9);
   EXPECT_TRUE(AddKuaFuSynVal(a));
   EXPECT_FALSE(AddKuaFuSynVal(b));
   EXPECT_EQ(g_KuaFuSynVal->Count(), 1u);
   ASSERT_TRUE(GetKuaFuSynVal(9).has_value());
-  EXPECT_EQ(GetKuaFuSynVal(9)->sVar, "v2");
+  EXPECT_EQ(GetKuaFuSynVal(9)->sVar.Get(), "v2");
+  EXPECT_EQ(GetKuaFuSynVal(9)->nServerId, 2);
   EXPECT_FALSE(GetKuaFuSynVal(10).has_value());
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/globals/GlobalVals.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/globals/SmallIni.h"
+#include "foundation/IniDoc.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -24,8 +24,8 @@ class GlobalValFile : public ::testing::Test {
     SetProgramDir({});
   }
   std::string Key(const std::string& k) {
-    TSmallIni ini(dir / "GlobalVal.ini");
-    ini.Load();
+    TIniDoc ini;
+    ini.LoadFile((dir / "GlobalVal.ini").string());
     return ini.ReadString("Setup", k, "<absent>");
   }
   test::TempDir dir;
@@ -36,6 +36,8 @@ TEST_F(GlobalValFile, FullSixtyFourBitValuesRoundTrip) {
   for (int i = 0; i < 7; ++i) GlobalValues().SetGlobalVal(i * 70, values[i]);
   GlobalValues().SetGlobalAVal(3, "  Mixed Case  text ");
   GlobalValues().SetGlobalAVal(499, "中文值");
+  GlobalValues().SetGlobalAVal(5, "\"quoted\"");
+  GlobalValues().SetGlobalAVal(6, "two\r\nGlobalVal9=1 lines");
   ASSERT_TRUE(SaveGrobalConfig());
   CloseGlobalValFile();
 
@@ -45,6 +47,9 @@ TEST_F(GlobalValFile, FullSixtyFourBitValuesRoundTrip) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(GlobalValues().GetGlobalVal(i * 70), values[i]) << i;
   EXPECT_EQ(GlobalValues().GetGlobalAVal(3), "  Mixed Case  text ");
   EXPECT_EQ(GlobalValues().GetGlobalAVal(499), "中文值");
+  EXPECT_EQ(GlobalValues().GetGlobalAVal(5), "\"quoted\"");
+  EXPECT_EQ(GlobalValues().GetGlobalAVal(6), "two  GlobalVal9=1 lines");  // no line of its own
+  EXPECT_EQ(GlobalValues().GetGlobalVal(9), 0);
   EXPECT_EQ(Key("GlobalVal70"), "-1");
 }
 

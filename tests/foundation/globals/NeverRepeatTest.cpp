@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "foundation/globals/NeverRepeat.h"
-#include "foundation/globals/SmallIni.h"
+#include "foundation/IniDoc.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -12,9 +12,9 @@ namespace quarn {
 namespace {
 
 std::int64_t MarkOnDisk(const std::filesystem::path& file, const char* name) {
-  TSmallIni ini(file);
-  ini.Load();
-  auto v = ini.Read("Reserved", name);
+  TIniDoc ini;
+  ini.LoadFile(file.string());
+  auto v = ini.Get("Reserved", name);
   return v ? std::stoll(*v) : -1;
 }
 

@@ -142,13 +142,13 @@ TEST_F(VarRouting, ScopedNamesNeedADeclaration) {
   EXPECT_EQ(GetValueOfName("GLOBAL(MYVAR)", &actor), "42");
 
   // A row loaded from the database is undeclared until a script declares it.
-  AddLoadedSysVar({"system", "", "loaded", "7", TVarType::VInteger, true, 0, 0});
+  AddLoadedSysVar({"system", "", "loaded", "7", VarTypeByte(TVarType::VInteger), true, 0, 0});
   EXPECT_EQ(GetValueOfName("GLOBAL(loaded)", &actor), "GLOBAL(loaded)");
   EXPECT_TRUE(DefSysVarList("loaded", TVarType::VInteger, 0));
   EXPECT_EQ(GetValueOfName("GLOBAL(loaded)", &actor), "7");
 
-  guild.vars["GV"] = {"", "", "GV", "g", TVarType::VString, true, 0, 0};
-  guild.vars["HIDDEN"] = {"", "", "HIDDEN", "h", TVarType::VString, false, 0, 0};
+  guild.vars["GV"] = {"", "", "GV", "g", VarTypeByte(TVarType::VString), true, 0, 0};
+  guild.vars["HIDDEN"] = {"", "", "HIDDEN", "h", VarTypeByte(TVarType::VString), false, 0, 0};
   EXPECT_EQ(GetValueOfName("GUILD(GV)", &actor), "g");
   EXPECT_EQ(GetValueOfName("GUILD(HIDDEN)", &actor), "GUILD(HIDDEN)");
   SetValueOfName("GUILD(GV)", "new", &actor);
@@ -156,7 +156,7 @@ TEST_F(VarRouting, ScopedNamesNeedADeclaration) {
   EXPECT_EQ(guild.vars["GV"].sValue, "new");
   EXPECT_EQ(guild.vars["HIDDEN"].sValue, "h");
 
-  store.saved["HV"] = {"", "", "HV", "1", TVarType::VInteger, true, 0, 0};
+  store.saved["HV"] = {"", "", "HV", "1", VarTypeByte(TVarType::VInteger), true, 0, 0};
   SetValueOfName("HUMAN(HV)", "2", &actor);
   EXPECT_EQ(GetValueOfName("HUMAN(HV)", &actor), "2");
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "foundation/records/UpgradeInfo.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/HexCoding.h"
 #include "support/CaptureLog.h"
 
@@ -288,34 +290,81 @@ TEST(UpgradeInfo, TimeText) {
   EXPECT_DOUBLE_EQ(u.dtTime, 40000.0);
 }
 
-struct CountingRegistry : IUserItemRegistry {
-  int links = 0, unlinks = 0;
-  void Link(TUserItem& i) override {
-    ++links;
-    i.FStru = 77;
-  }
-  void UnLink(TUserItem& i) override {
-    ++unlinks;
-    i.FStru = 0;
-  }
-};
-
 TEST(UserItem, RegistryAndTracedFree) {
-  CountingRegistry reg;
-  SetUserItemRegistry(&reg);
+  const bool own = G_ItemIdent == nullptr;
+  if (own) CreateObjIdents();
   {
     CaptureLog log;
     auto it = NewItem();
-    EXPECT_EQ(it->FStru, 77u);
+    TObjNodeInfor id = it->FStru;
+    EXPECT_EQ(G_ItemIdent->GetObj(id), it.get());
     it->DuraMax = 155;
     it->SetwIndex(42);
     it->SetsMakeIndex("1_2");
     it.reset();
+    EXPECT_EQ(G_ItemIdent->GetObj(id), nullptr) << "a stale identity resolves to nothing";
     EXPECT_TRUE(log.Contains("UserItem free 42 1_2", TLogChannel::Data));
   }
-  SetUserItemRegistry(nullptr);
-  EXPECT_EQ(reg.links, 1);
-  EXPECT_EQ(reg.unlinks, 1);
+  if (own) FreeObjIdents();
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST(UserItemForm, EmptyItemLayout) {
+  auto it = std::make_unique<TUserItem>();
+  it->Initiailize();
+  std::string b = it->asstring(false);
+  // head 8, fixed fields 26, block 4+256, two empty texts 8, ExtAbil 4,
+  // SGName 4, two lists 8, five texts 20
+  ASSERT_EQ(b.size(), 338u);
+  std::int32_t body;
+  std::memcpy(&body, b.data() + 2, 4);
+  EXPECT_EQ(body, 330);
+  it->SetValue(1, 5);
+  EXPECT_EQ(it->asstring(false).size(), 338u + 16u) << "one value element of 16 bytes";
+  std::string hex = it->asstring(true);
+  EXPECT_NE(hex.find("FFFF0800000007000100000005000000"), std::string::npos);
+}
+
+TEST(UserItemForm, MutatedFormsNeverCrashOrHalfLoad) {
+  auto src = std::make_unique<TUserItem>();
+  src->Initiailize();
+  src->SetwIndex(77);
+  src->SetValue(3, 4);
+  src->SetAddValue(2, 9);
+  src->SetSGName("name");
+  const std::string good = src->asstring(false);
+  test::CaptureLog log;
+  std::uint32_t seed = 12345;
+  auto rnd = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 400; ++round) {
+    std::string b = good;
+    int edits = 1 + static_cast<int>(rnd() % 4);
+    for (int e = 0; e < edits; ++e) b[rnd() % b.size()] = static_cast<char>(rnd() & 0xFF);
+    if (rnd() % 3 == 0) b.resize(rnd() % b.size());
+    auto it = std::make_unique<TUserItem>();
+    it->Initiailize();
+    it->SetwIndex(1);
+    if (!it->LoadChecked(b)) {
+      EXPECT_EQ(it->GetwIndex(), 1);
+    }
+    auto raw = std::make_unique<TUserItem>();
+    raw->Initiailize();
+    raw->FromBuf(b.data(), b.size());
+    // whatever was read, the hash agrees with the list: the latest
+    // element of an ID is the one found
+    std::map<std::int32_t, std::int32_t> latest;
+    for (int i = 0; i < raw->FExIntValueList.Count(); ++i) {
+      if (auto* v = raw->FExIntValueList.At<TExIntValObj>(i)) latest[v->ID] = v->Value;
+    }
+    for (auto [id, value] : latest) {
+      EXPECT_EQ(raw->GetValue(id), value);
+    }
+  }
 }
 
 }  // namespace

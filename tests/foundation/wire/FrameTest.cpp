@@ -106,6 +106,45 @@ TEST(Frames, DatabaseTextFrames) {
   EXPECT_EQ(Hex(gbk.substr(40)), "D3C200");
 }
 
+TEST(Frames, ReadingClientMessagesAndDatabaseTexts) {
+  TDefaultMessage m = MakeDefaultMsg(CM_SAY, 1, 0, 0, 0);
+  std::string frame = MakeClientDataFrame(1, 2, m, "hi!");
+  std::string body = frame.substr(20);
+  TDefaultMessage got;
+  std::string_view payload;
+  ASSERT_TRUE(ReadClientMessage(body.data(), body.size(), got, payload));
+  EXPECT_EQ(got.Ident, CM_SAY);
+  EXPECT_EQ(payload, "hi!");
+
+  struct Case {
+    const char* name;
+    std::int32_t nLength;
+    std::size_t extra;
+    bool ok;
+    std::size_t bodyLen;
+  } cases[] = {
+      {"length 0 with bytes after the head", 0, 5, true, 0},
+      {"exact", 5, 5, true, 5},
+      {"shorter than the bytes", 2, 5, true, 2},
+      {"past the bytes", 6, 5, false, 0},
+      {"negative", -1, 5, false, 0},
+  };
+  for (const Case& c : cases) {
+    TDefaultMessage h;
+    h.nLength = c.nLength;
+    std::string bytes(sizeof h + c.extra, 'b');
+    StoreHead(bytes.data(), h);
+    EXPECT_EQ(ReadClientMessage(bytes.data(), bytes.size(), got, payload), c.ok) << c.name;
+    EXPECT_EQ(payload.size(), c.bodyLen) << c.name;
+  }
+  EXPECT_FALSE(ReadClientMessage("short", 5, got, payload));
+
+  std::string db = MakeDBTextFrame(0, DB_QUERYCHRNAME, 0, 0, 0, "勇士");
+  EXPECT_EQ(ReadDBText(db.data() + 40, db.size() - 40), "勇士");
+  EXPECT_EQ(ReadDBText("ab", 2), "ab");  // no zero: up to the end
+  EXPECT_EQ(ReadDBText(nullptr, 0), "");
+}
+
 // Splitter ------------------------------------------------------------------
 
 std::string GateFrame(int socket, std::string_view body) { return MakeGateFrame(GM_DATA, socket, 0, 0, body); }
@@ -161,6 +200,7 @@ TEST(FrameSplitter, BadLengthsAreDroppedAndCounted) {
     EXPECT_EQ(frames[0].first, 5) << c.name;
     EXPECT_EQ(s.BadFrames(), 1u) << c.name;
     EXPECT_TRUE(log.Contains("1 bad headers")) << c.name;
+    EXPECT_TRUE(log.Contains("bad body length " + std::to_string(c.length))) << c.name;
   }
 }
 

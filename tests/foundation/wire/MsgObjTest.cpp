@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "foundation/TextCoding.h"
 #include "foundation/wire/ExtMsgObjs.h"
@@ -311,6 +313,26 @@ TEST(MsgObj, ClassTable) {
   auto* ext = dynamic_cast<THumanDBExtObj*>(obj.get());
   ASSERT_NE(ext, nullptr);
   EXPECT_TRUE(ext->UpgradeObj);  // initialised
+}
+
+TEST(MsgObj, ThreadsSerialiseIntoTheirOwnBuffers) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t) {
+    ts.emplace_back([t, &wrong] {
+      for (int i = 0; i < 500; ++i) {
+        TTestMsg m;
+        m.job = t * 1000 + i;
+        m.a = std::string(static_cast<std::size_t>(i % 50), 'x');
+        m.b.Add(std::make_unique<TExIntValObj>())->Value = i;
+        const TMsgBuffer& b = m.ToBuf();
+        TTestMsg back;
+        if (!back.Read(b.Data(), b.DataLen()).Ok() || back.job != m.job || back.a != m.a) ++wrong;
+      }
+    });
+  }
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(MsgObj, ListEventsReachTheOwner) {

@@ -1,0 +1,98 @@
+// Day counts from the opening and merge dates, and the shared live values.
+#include <gtest/gtest.h>
+
+#include "config/ConfigStore.h"
+#include "config/GameConfig.h"
+#include "support/FakeClock.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::int64_t kHour = 3600;
+
+TEST(RuntimeTest, DateTimeRoundTrip) {
+  for (std::int64_t t : {0LL, 1'700'000'000LL, 1'700'003'723LL, 951'782'400LL /* 2000-02-29 */})
+    EXPECT_EQ(DateTimeToUnix(UnixToDateTime(t)), t) << t;
+}
+
+TEST(RuntimeTest, Getkfday) {
+  test::FakeClock clock;
+  const std::int64_t now = GetUnixTime();
+  struct Case {
+    std::int64_t openOffset;  // opening moment relative to now, seconds
+    std::int32_t day;
+  } cases[] = {
+      {0, 1},
+      {-23 * kHour, 1},
+      {-25 * kHour, 2},
+      {-47 * kHour, 2},
+      {-49 * kHour, 3},
+      {36 * kHour, -2},  // opening ahead
+  };
+  for (auto& tc : cases) {
+    TGameConfig c;
+    c.Runtime().dtServiceTime1 = UnixToDateTime(now + tc.openOffset);
+    EXPECT_EQ(c.Getkfday(), tc.day) << tc.openOffset;
+  }
+  // Before the database delivered the opening date the count runs from day 0.
+  TGameConfig c;
+  EXPECT_GT(c.Getkfday(), 40000);
+}
+
+TEST(RuntimeTest, GetkfdayByCalendarDays) {
+  test::FakeClock clock;
+  // Local noon today, opened yesterday at 23:00: one calendar day apart.
+  std::tm t = LocalTime(GetUnixTime());
+  std::int64_t noon = LocalToUnix(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 12);
+  clock.SetUnixMs(noon * 1000);
+  TGameConfig c;
+  c.Runtime().dtServiceTime1 = UnixToDateTime(noon - 13 * kHour);
+  EXPECT_EQ(c.Getkfday(), 1);
+  c.boNewKfDay = true;
+  EXPECT_EQ(c.Getkfday(), 2);
+}
+
+TEST(RuntimeTest, Gethfday) {
+  test::FakeClock clock;
+  const std::int64_t now = GetUnixTime();
+  TGameConfig c;
+  c.Runtime().tHfTime = UnixToDateTime(now);
+  EXPECT_EQ(c.Gethfday(), 0);  // no merge yet
+  c.Runtime().iHfCount = 1;
+  EXPECT_EQ(c.Gethfday(), 1);
+  c.Runtime().tHfTime = UnixToDateTime(now - 72 * kHour);
+  EXPECT_EQ(c.Gethfday(), 4);
+  c.Runtime().tHfTime = UnixToDateTime(now + 72 * kHour);
+  EXPECT_EQ(c.Gethfday(), 4);
+}
+
+TEST(RuntimeTest, LiveValuesAndDefaults) {
+  TGameConfig c;
+  TConfigRuntime& r = c.Runtime();
+  for (int i = 0; i < TConfigRuntime::kKuafuSlots; ++i) {
+    EXPECT_EQ(r.sKuafuServerID[i].load(), -1);
+    EXPECT_EQ(r.sKuafuSetverName[i].Get(), "");
+  }
+  EXPECT_EQ(r.nItemNumber.load(), 2000001);
+  EXPECT_EQ(r.nDummyNumber.load(), 288888);
+  EXPECT_EQ(r.sTongAddr.Get(), "127.0.0.1");
+  EXPECT_TRUE(r.SetGlobalAVal(499, "文本"));
+  EXPECT_FALSE(r.SetGlobalAVal(500, "x"));
+  EXPECT_EQ(r.GetGlobalAVal(499), "文本");
+  EXPECT_EQ(r.GetGlobalAVal(-1), "");
+  TWendrixAdv adv;
+  adv.nValue[4] = 9;
+  r.SetWendrixAdv(adv);
+  EXPECT_EQ(r.GetWendrixAdv().nValue[4], 9);
+  r.ClearWendrixAdv();
+  EXPECT_EQ(r.GetWendrixAdv().nValue[4], 0);
+  // A copy (a reload or an edit) shares the live values.
+  TGameConfig copy = c;
+  copy.Runtime().GlobaDyMval[5] = 3;
+  EXPECT_EQ(c.Runtime().GlobaDyMval[5].load(), 3);
+  EXPECT_EQ(c.WideAttack[0], 7);
+  EXPECT_EQ(c.nLogNpcGiveHigh, 4294967295u);
+}
+
+}  // namespace
+}  // namespace quarn

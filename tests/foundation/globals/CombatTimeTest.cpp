@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "foundation/Clock.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/TimeHelpers.h"
+#include "support/FakeClock.h"
+
+namespace quarn {
+namespace {
+
+TEST(CombatHelpers, LuckyPower) {
+  GameRandomize(12345);
+  SetLuckConfig(nullptr);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(GetLuckyPower(10, 5, -9), 10);
+    EXPECT_EQ(GetLuckyPower(10, 5, -50), 10);
+    EXPECT_EQ(GetLuckyPower(0, 0, 0), 1);
+    std::int64_t p = GetLuckyPower(10, 5, -1);
+    EXPECT_TRUE(p >= 10 && p <= 15);
+    p = GetLuckyPower(10, -3, 2);  // a negative extra counts as 0
+    EXPECT_EQ(p, 10);
+  }
+  auto old = std::make_shared<TLuckConfig>();
+  old->nMaxLuckValue = 9;
+  SetLuckConfig(old);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(GetLuckyPower(10, 5, 9), 15);
+
+  auto neu = std::make_shared<TLuckConfig>();
+  neu->bNewLuckConfig = true;
+  neu->g_LuckArr = {{1, 0, 0, 0, 0}, {2, 0, 0, 100, 0}, {3, 0, 0, 100, 50}};
+  SetLuckConfig(neu);
+  std::int32_t add = -1;
+  EXPECT_TRUE(CheckNewLucky(5, add));  // beyond the table: the last row
+  EXPECT_EQ(add, 50);
+  EXPECT_FALSE(CheckNewLucky(0, add));  // below the table
+  EXPECT_EQ(add, 0);
+  EXPECT_FALSE(CheckNewLucky(1, add));  // a row with rate 0
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(GetLuckyPower(10, 5, 2), 15);
+    EXPECT_EQ(GetLuckyPower(10, 5, 3), 23);  // 15 + 7.5 (50%), the half to even 8
+  }
+  SetLuckConfig(std::make_shared<TLuckConfig>(TLuckConfig{true, 0, {}}));
+  EXPECT_FALSE(CheckNewLucky(1, add));  // empty table
+  SetLuckConfig(nullptr);
+}
+
+TEST(CombatHelpers, DelaysDirectionsShapesBits) {
+  TMagicDelay noCell{50, 0}, perCell{50, 10};
+  EXPECT_EQ(HitDelay(0, 0, 3, 0, &noCell, 700), 700);
+  EXPECT_EQ(HitDelay(0, 0, 3, 0, &perCell, 700), 80);
+  EXPECT_EQ(HitDelay(0, 0, 3, 4, &perCell, 700), 100);
+  EXPECT_EQ(HitDelay(0, 0, 1, 0, &perCell, 700), 700);
+  EXPECT_EQ(HitDelay(0, 0, 3, 0, nullptr, 700), 700);
+
+  struct Dir {
+    int sx, sy, dx, dy, dir;
+  } dirs[] = {{10, 10, 20, 9, 2},  {10, 10, 20, 11, 3}, {10, 10, 10, 10, 4}, {10, 10, 10, 5, 0},
+              {10, 10, 11, 5, 0},  {10, 10, 12, 5, 1},  {10, 10, 5, 10, 6}, {10, 10, 9, 11, 5},
+              {10, 10, 9, 9, 7},   {10, 10, 10, 15, 4}};
+  for (const Dir& d : dirs)
+    EXPECT_EQ(GetNextDirection(d.sx, d.sy, d.dx, d.dy), d.dir) << d.dx << "," << d.dy;
+
+  EXPECT_EQ(GetGoldShape(29), 120);
+  EXPECT_EQ(GetGoldShape(30), 121);
+  EXPECT_EQ(GetGoldShape(299), 122);
+  EXPECT_EQ(GetGoldShape(999), 123);
+  EXPECT_EQ(GetGoldShape(1000), 124);
+  EXPECT_EQ(GetRandomLook(7, 0), 7);
+  for (int i = 0; i < 50; ++i) {
+    int l = GetRandomLook(7, 3);
+    EXPECT_TRUE(l >= 7 && l < 10);
+  }
+
+  EXPECT_TRUE(GetbitValue(2, 1));
+  EXPECT_FALSE(GetbitValue(1, 1));
+  EXPECT_TRUE(GetbitValue(INT32_MIN, 31));
+  EXPECT_FALSE(GetbitValue(-1, 32));
+  EXPECT_EQ(ModifybitValue(0, 1, 1), 2);
+  EXPECT_EQ(ModifybitValue(3, 1, 0), 1);
+  EXPECT_EQ(ModifybitValue(0, 31, 1), INT32_MIN);
+  EXPECT_EQ(ModifybitValue(5, 40, 1), 5);
+}
+
+TEST(CombatHelpers, AddressPatterns) {
+  struct Case {
+    const char* ip;
+    const char* pattern;
+    bool match;
+  } cases[] = {{"192.168.1.5", "192.168.*", true}, {"192.169.1.5", "192.168.*", false},
+               {"10.0.0.1", "*", true},             {"10.0.0.1", "10.0.0.1", true},
+               {"10.0.0.12", "10.0.0.1", false},    {"", "*", false},
+               {"10.0.0.1", "", false},             {"Host", "hOST", true},
+               {"192", "192.168.*", false}};
+  for (const Case& c : cases) EXPECT_EQ(CompareIPaddr(c.ip, c.pattern), c.match) << c.ip << " " << c.pattern;
+}
+
+// Runs the body under a TZ value and restores the previous zone.
+template <class F>
+void InZone(const char* tz, F body) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", tz, 1);
+  tzset();
+  body();
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+TEST(TimeHelpers, DaysCountInTheLocalZone) {
+  // Two zones: China (UTC+8, no daylight saving) and New York (UTC-5/-4).
+  for (const char* tz : {"CST-8", "EST5EDT,M3.2.0,M11.1.0"}) {
+    InZone(tz, [&] {
+      const std::int64_t jan31noon = LocalToUnix(2023, 1, 31, 12, 0, 0);
+      EXPECT_EQ(AddDateTimeOfDay(jan31noon, 2), LocalToUnix(2023, 2, 1)) << tz;
+      EXPECT_EQ(AddDateTimeOfDay(jan31noon, 1), LocalToUnix(2023, 1, 31)) << tz;
+      EXPECT_EQ(AddDateTimeOfDay(jan31noon, 0), jan31noon) << tz;
+      EXPECT_EQ(AddDateTimeOfDay(jan31noon, -3), jan31noon) << tz;
+      // Leap day counts as a day of the run.
+      EXPECT_EQ(AddDateTimeOfDay(LocalToUnix(2024, 2, 28, 9), 2), LocalToUnix(2024, 2, 29)) << tz;
+      EXPECT_EQ(AddDateTimeOfDay(LocalToUnix(2023, 12, 31, 9), 2), LocalToUnix(2024, 1, 1)) << tz;
+      // A run across the spring clock change still ends at local midnight.
+      EXPECT_EQ(AddDateTimeOfDay(LocalToUnix(2024, 3, 9, 23), 3), LocalToUnix(2024, 3, 11)) << tz;
+      EXPECT_EQ(LocalTime(AddDateTimeOfDay(LocalToUnix(2024, 3, 9, 23), 3)).tm_hour, 0) << tz;
+
+      test::FakeClock clock(1000, 1'700'000'000'000LL);
+      SetShortDateFormat("yyyy-mm-dd");
+      EXPECT_EQ(SafeStrToDate("2024-03-05"), LocalToUnix(2024, 3, 5)) << tz;
+      EXPECT_EQ(SafeStrToDate("2024/03/05 13:45:10"), LocalToUnix(2024, 3, 5, 13, 45, 10)) << tz;
+      EXPECT_EQ(SafeStrToDate("2024-02-30"), 1'700'000'000) << tz;  // unreadable: now
+      EXPECT_EQ(SafeStrToDate("garbage"), 1'700'000'000) << tz;
+      SetShortDateFormat("dd/mm/yyyy");
+      EXPECT_EQ(SafeStrToDate("05-03-2024"), LocalToUnix(2024, 3, 5)) << tz;
+      SetShortDateFormat("yyyy-mm-dd");
+    });
+  }
+  // A local date-time means a different Unix time in each zone, and back.
+  const double dt = 45353.0 + 4.0 / 24.0;  // 2024-03-02 04:00 local
+  InZone("CST-8", [&] {
+    EXPECT_EQ(GetUnixTime(dt), 1709323200);
+    EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1709323200), dt);
+  });
+  InZone("EST5EDT,M3.2.0,M11.1.0", [&] {
+    EXPECT_EQ(GetUnixTime(dt), 1709370000);
+    EXPECT_DOUBLE_EQ(UnixToLocalDateTime(1709370000), dt);
+    EXPECT_EQ(GetUnixTime(45483.5), 1720627200);  // 2024-07-10 12:00 EDT (summer time)
+  });
+  // The same Unix time is a different local day in the two zones.
+  const std::int64_t t = 1709323200;  // 2024-03-01 20:00 UTC
+  std::int64_t east = 0, west = 0;
+  InZone("CST-8", [&] { east = AddDateTimeOfDay(t, 1); });
+  InZone("EST5EDT,M3.2.0,M11.1.0", [&] { west = AddDateTimeOfDay(t, 1); });
+  EXPECT_EQ(east, 1709308800);  // 2024-03-02 00:00 +08
+  EXPECT_EQ(west, 1709269200);  // 2024-03-01 00:00 -05
+}
+
+TEST(TimeHelpers, DateTexts) {
+  struct Case {
+    const char* text;
+    const char* sep;
+    const char* out;
+  } cases[] = {
+      {"2024-01-02", "/", "2024/01/02"},   {"2024-01-02", ".", "2024.01.02"},
+      {"2024年1月2日", "-", "2024-1-2"},   {"20240102", "-", ""},
+      {"2024-01-02", "中文", "2024年01月02日"}, {"2024.01.02", "中文", "2024年01月02日"},
+      {"2024\\01\\02", "-", "2024-01-02"}, {"", "-", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatDateTimeString(c.text, c.sep), c.out) << c.text << " " << c.sep;
+}
+
+}  // namespace
+}  // namespace quarn
