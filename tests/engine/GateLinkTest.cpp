@@ -1,7 +1,9 @@
 // The gate link over loopback: gates, users, frames, broadcasts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "engine/EngineDoubles.h"
 #include "engine/EngineSettings.h"
@@ -187,11 +189,12 @@ TEST_F(GateLinkTest, SplitFramesGarbageAndOversizedLengths) {
   const std::string f1 = GateDouble::Frame(GM_DATA, 100, "one", 1);
   const std::string f2 = GateDouble::Frame(GM_DATA, 100, "two", 1);
   // A header split over two reads, then a body split over two reads.
-  g.SendRaw(f1.substr(0, 7));
-  Sync(g);  // (the keep-alive answer can only come after the frame completes)
-  g.SendRaw(f1.substr(7));
-  g.SendRaw(f2.substr(0, 22));
-  g.SendRaw(f2.substr(22));
+  // (The pauses only make separate reads likely; the outcome is the same
+  // when the pieces arrive together.)
+  for (const std::string& piece : {f1.substr(0, 7), f1.substr(7), f2.substr(0, 22), f2.substr(22)}) {
+    g.SendRaw(piece);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   // Three garbage bytes before a frame, and a header whose length is too big.
   TMsgHeader big{};
   big.dwCode = RUNGATECODE;
@@ -291,8 +294,6 @@ TEST_F(GateLinkTest, AreaMessageSendsOneFramePerGate) {
   rec.DefMsg.sMsg = "hi";
   rec.RefList = std::make_shared<TViewList>(TViewList{p1.Ref(), p2.Ref(), p3.Ref()});
   TMsgThread::SendRefRecord(rec);
-  Sync(g0);
-  Sync(g1);  // the keep-alive answers overtake queued frames; read on
   TMsgHeader h;
   std::string body;
   ASSERT_TRUE(g0.ReadFrameOf(GM_SENDREFMSG, h, body));

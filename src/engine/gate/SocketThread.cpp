@@ -184,7 +184,7 @@ void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObjec
 void TSocketThread::AddGateBuffer(TClientMsg* msg) {
   std::unique_ptr<TClientMsg> m(msg);
   if (!m || !m_Conn) return;
-  BufferList.push_back(std::move(m->Buf));
+  BufferList.push_back(std::move(m->buff));
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
   if (BufferList.size() >= kFlushBacklog) SendGateBuffers();
 }

@@ -13,6 +13,7 @@
 #include "engine/gate/GateInfo.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/Frames.h"
 
 namespace quarn {
 
@@ -33,9 +34,6 @@ inline constexpr std::size_t kMaxKuafuUnpacked = 4 * 1024 * 1024;
 struct TGateRecv {
   TGateConnPtr Conn;
   std::string Bytes;
-};
-struct TClientMsg {
-  std::string Buf;
 };
 
 class TSocketThread : public TThreadPool {
