@@ -30,8 +30,8 @@ void TSocketThread::ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body
         OutErrorLogF("gate[%d]: user list full, GM_OPEN of socket %d dropped", nIndex, head.nSocket);
         return;
       }
-      SendNewUserMsg(head.nSocket, head.wGSocketIdx, u + 1);
       m_nUserCount.fetch_add(1, std::memory_order_relaxed);
+      SendNewUserMsg(head.nSocket, head.wGSocketIdx, u + 1);
       return;
     }
     case GM_CLOSE:
