@@ -1,6 +1,8 @@
 // The gate link over loopback: gates, users, frames, broadcasts.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,7 +18,6 @@
 #include "engine/gate/SocketThread.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
-#include "foundation/wire/ZipMsgObj.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -25,6 +26,16 @@
 
 namespace quarn::test {
 namespace {
+
+std::string Pack(const std::string& plain) {
+  uLongf n = compressBound(plain.size());
+  std::string out(n, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
+                      plain.size(), Z_BEST_COMPRESSION),
+            Z_OK);
+  out.resize(n);
+  return out;
+}
 
 TPlayObject* Player(int n) { return reinterpret_cast<TPlayObject*>(static_cast<std::uintptr_t>(0x1000 + n * 16)); }
 
@@ -332,7 +343,7 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   GateDouble g;
   Join(g, 1);
   OpenUser(g, 5);
-  const std::string small = ZlibCompress(std::string(5000, 'r').data(), 5000);
+  const std::string small = Pack(std::string(5000, 'r'));
   g.SendFrame(GM_DATA_KUAFU, 5, small, 1);  // a home server takes none
   Sync(g);
   EXPECT_EQ(sink.Count(), 0u);
@@ -340,7 +351,7 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
 
   SetEngineLinkSettings({1, false, false, false});
   g.SendFrame(GM_DATA_KUAFU, 5, small, 1);
-  const std::string bomb = ZlibCompress(std::string(kMaxKuafuUnpacked + 1, '\0').data(), kMaxKuafuUnpacked + 1);
+  const std::string bomb = Pack(std::string(kMaxKuafuUnpacked + 1, '\0'));
   ASSERT_LT(bomb.size(), kMaxGateBody);
   g.SendFrame(GM_DATA_KUAFU, 5, bomb, 1);
   Sync(g);

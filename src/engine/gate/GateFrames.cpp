@@ -6,7 +6,7 @@
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Log.h"
-#include "foundation/wire/ZipMsgObj.h"
+#include "engine/gate/CappedInflate.h"
 #include "foundation/wire/idents/GateIdents.h"
 
 namespace quarn {
@@ -107,7 +107,7 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
     u->boCertification = true;
     OutDebugLogF(">>Login_Kuafu: 1 %s, %d", u->sAccount.c_str(), head.wUserListIndex);
     std::string unpacked;
-    if (!ZlibInflate(body, len, kMaxKuafuUnpacked, unpacked)) {
+    if (!InflateCapped(body, len, kMaxKuafuUnpacked, unpacked)) {
       OutErrorLogF("gate[%d]: cross-server arrival of socket %d (%zu bytes) does not unpack within %zu bytes, dropped",
                    nIndex, head.nSocket, len, kMaxKuafuUnpacked);
       return;
