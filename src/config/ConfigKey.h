@@ -285,16 +285,31 @@ constexpr TCfgKey Row(TCfgSection s, const char* stem) {
 // The key name of element i (0-based within the descriptor's range).
 std::string CfgKeyName(const TCfgKey& k, int i);
 
+// A change a save group makes to the fields before it writes them (for
+// example cutting values to their upper bounds). The changed copy is
+// published, then written.
+using TCfgFixupFn = void (*)(TGameConfig& c);
+struct TCfgGroupFixup {
+  TConfigType group;
+  TCfgFixupFn fn;
+};
+
 // A table of descriptors, one per settings group file.
 struct TCfgKeyTable {
   const char* name;
   const TCfgKey* keys;
   std::size_t count;
+  const TCfgGroupFixup* fixups = nullptr;
+  std::size_t fixupCount = 0;
 };
 
 template <std::size_t N>
 constexpr TCfgKeyTable MakeKeyTable(const char* name, const TCfgKey (&keys)[N]) {
   return TCfgKeyTable{name, keys, N};
+}
+template <std::size_t N, std::size_t M>
+constexpr TCfgKeyTable MakeKeyTable(const char* name, const TCfgKey (&keys)[N], const TCfgGroupFixup (&fixups)[M]) {
+  return TCfgKeyTable{name, keys, N, fixups, M};
 }
 
 }  // namespace quarn

@@ -18,6 +18,11 @@ TConfigRegistry::TConfigRegistry(const std::vector<TCfgKeyTable>& tables) {
   // file/section/key -> field address tag, to find one key bound to two fields.
   std::map<std::tuple<int, std::string, std::string>, std::pair<const TCfgKey*, int>> seen;
   for (const TCfgKeyTable& t : tables) {
+    for (size_t n = 0; n < t.fixupCount; ++n) {
+      const TCfgGroupFixup& f = t.fixups[n];
+      if (f.group < kConfigTypeCount && f.fn) m_fixups[f.group].push_back(f.fn);
+      else m_problems.push_back(std::string(t.name) + ": bad save fixup");
+    }
     for (size_t n = 0; n < t.count; ++n) {
       const TCfgKey& k = t.keys[n];
       if (k.IsArray() && (k.elemFirst < 0 || k.elemFirst + k.count > k.extent))

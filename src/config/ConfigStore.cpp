@@ -84,6 +84,8 @@ bool CfgFileHoldsSecret(TCfgFile f) {
 
 TConfigStore::TConfigStore() = default;
 
+const TConfigRegistry& TConfigStore::Reg() const { return m_reg ? *m_reg : TConfigRegistry::Instance(); }
+
 TConfigStore::~TConfigStore() {
   m_cur.store(nullptr);
 }
@@ -159,7 +161,7 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   for (auto& pf : files)
     if (!LoadDoc(pf)) return false;
   TCfgReader readers[2] = {TCfgReader(files[0].doc, reload), TCfgReader(files[1].doc, reload)};
-  const auto& all = TConfigRegistry::Instance().All();
+  const auto& all = Reg().All();
   // Every key of LoadConfig, then (at start) the keys read only then.
   for (TCfgPhase phase : {TCfgPhase::Config, TCfgPhase::StartUp}) {
     if (phase == TCfgPhase::StartUp && !startUp) break;
@@ -243,13 +245,19 @@ bool TConfigStore::Modify(const std::function<void(TGameConfig&)>& edit) {
 bool TConfigStore::SaveConfig(TConfigType group) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   if (static_cast<int>(group) >= kConfigTypeCount || group == nMonSay) return true;
-  auto cur = Pin();
+  std::shared_ptr<const TGameConfig> cur = Pin();
   if (!cur) return false;
+  if (const auto& fix = Reg().Fixups(group); !fix.empty()) {
+    auto next = std::make_shared<TGameConfig>(*cur);
+    for (TCfgFixupFn fn : fix) fn(*next);
+    cur = next;
+    Publish(std::move(next));
+  }
   TPassFile files[2] = {{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false},
                         {TCfgFile::String, PathOf(TCfgFile::String), {}, false}};
   bool ok = true;
   bool redDone = group != nOther;
-  for (const TCfgSaveRef& s : TConfigRegistry::Instance().Group(group)) {
+  for (const TCfgSaveRef& s : Reg().Group(group)) {
     if (!redDone && s.save->order >= kSaveOrderRedVar) {
       ok = SaveRedVarOf(*cur) && ok;
       redDone = true;

@@ -98,6 +98,10 @@ class TConfigStore {
   std::string PathOf(TCfgFile f) const;
   std::string EnvirPath(std::string_view name) const;
 
+  // The key tables the store reads and writes (nullptr: every registered
+  // table). Tests and benchmarks give their own.
+  void UseRegistry(const class TConfigRegistry* reg) { m_reg = reg; }
+
   // Frees replaced copies older than `graceMs`; returns how many remain.
   std::size_t ReclaimRetired(Tick graceMs);
   // The grace period that publishing applies (kRetireGraceMs by default).
@@ -125,6 +129,8 @@ class TConfigStore {
   std::recursive_mutex m_writeMu;  // one writer at a time
   std::string m_dir = ".";
   std::atomic<Tick> m_graceMs{kRetireGraceMs};
+  const class TConfigRegistry* m_reg = nullptr;
+  const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
 };

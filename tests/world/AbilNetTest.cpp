@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "foundation/records/AbilNetRecord.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "support/CaptureLog.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
@@ -149,6 +151,50 @@ TEST(AbilNet, CrossServerCopyRestoresTheValues) {
   EXPECT_EQ(away.GetLevel(), 45);
   EXPECT_EQ(away.m_nReboundHurt, 1029);
   EXPECT_EQ(away.m_CustAbil[0], 200);
+}
+
+TEST(AbilNet, CodedTextCarriesTheWholeRecord) {
+  NetOwner owner;
+  MyAbil home(&owner);
+  home.initAbil();
+  FillBlock(home);
+  const std::string coded = home.GetAbil(false, "u9");
+  EXPECT_EQ(coded.size(), SixBitEncodedLen(sizeof(TAbilNet)));
+
+  TAbilNet net;
+  ASSERT_TRUE(DecodeAbilNet(coded, net));
+  TAbilNet direct;
+  home.FillAbilNet(direct, false, "u9");
+  EXPECT_EQ(0, std::memcmp(&net, &direct, sizeof net));
+
+  MyAbil away;
+  away.initAbil();
+  ASSERT_TRUE(away.ApplyAbilText(coded));
+  EXPECT_EQ(away.GetMaxMP(), 14);
+  EXPECT_EQ(away.m_nDeathHitDecPercent, 1090);
+}
+
+TEST(AbilNet, BadCodedTextIsLoggedAndChangesNothing) {
+  MyAbil home;
+  home.initAbil();
+  FillBlock(home);
+  const std::string coded = home.GetAbil(false, "u9");
+  const std::string bad[] = {
+      "",
+      coded.substr(0, coded.size() - 4),  // one group short
+      coded + "<<<<",                     // one group too many
+      std::string(coded.size(), ' '),     // below the coding's range
+  };
+  for (const std::string& text : bad) {
+    test::CaptureLog log;
+    MyAbil away;
+    away.initAbil();
+    away.m_nLuck = 5;
+    EXPECT_FALSE(away.ApplyAbilText(text)) << text.size();
+    EXPECT_EQ(away.m_nLuck, 5);
+    EXPECT_EQ(away.GetLevel(), 0);
+    EXPECT_TRUE(log.Contains("DecodeAbilNet")) << text.size();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // recalculate them. It runs on the thread of its creature's map.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/records/AbilityRecords.h"
@@ -15,6 +16,10 @@ namespace quarn {
 
 struct TAbilNet;
 struct TAddAbility;
+
+// Decodes the coded text of one ability record; false (logged) when it
+// does not hold exactly one record.
+bool DecodeAbilNet(std::string_view coded, TAbilNet& net);
 
 class MyAbil : public TAbilExtra {
  public:
@@ -29,7 +34,9 @@ class MyAbil : public TAbilExtra {
   std::uint32_t m_nLvMaxMP = 0;
   double m_rExpItem = 0;
   double m_rPowerItem = 0;
-  std::vector<TAddExInfo> m_arrWendrixAbil;  // (attribute id, value); replaced whole by the console
+  // (attribute id, value) pairs of the platform; replaced whole on the
+  // owner's thread (the console posts the new list there).
+  std::vector<TAddExInfo> m_arrWendrixAbil;
 
   IAbilOwner* Owner() const { return m_Owner; }
   void SetOwner(IAbilOwner* owner) { m_Owner = owner; }
@@ -128,6 +135,9 @@ class MyAbil : public TAbilExtra {
   // Takes every ability value of a record from the other server into the
   // field GetAbil reads it from (owner values are left to the caller).
   void ApplyAbilNet(const TAbilNet& net);
+  // The same from the coded text; false (logged, nothing changed) when the
+  // text does not decode to one whole record.
+  bool ApplyAbilText(std::string_view coded);
 
  private:
   IAbilOwner* m_Owner;
