@@ -134,6 +134,14 @@ struct TCfgKey {
   bool read32 = false;                // a 64-bit field kept as a 32-bit number in the file
   bool secret = false;                // never logged or shown; its file is private
   bool port = false;                  // endpoints file: a missing or zero port keeps the default
+  // The file holds the field in units of `scale` (0: as it stands): a value
+  // read is multiplied (saturating, with a warning), a value written is
+  // the field divided, remainder dropped.
+  std::uint32_t scale = 0;
+  // Consecutive array descriptors marked so are walked element by element
+  // (key 1 of each, then key 2 of each...) when read and saved; give them
+  // one save order.
+  bool interleaved = false;
   // Applied to the field after the read (not written back).
   bool hasClamp = false;
   std::int64_t clampLo = 0, clampHi = 0;
@@ -174,6 +182,8 @@ struct TCfgKey {
   constexpr TCfgKey Read32() const { TCfgKey k = *this; k.read32 = true; return k; }
   constexpr TCfgKey Secret() const { TCfgKey k = *this; k.secret = true; return k; }
   constexpr TCfgKey Port() const { TCfgKey k = *this; k.port = true; return k; }
+  constexpr TCfgKey Scale(std::uint32_t unit) const { TCfgKey k = *this; k.scale = unit; return k; }
+  constexpr TCfgKey Interleaved() const { TCfgKey k = *this; k.interleaved = true; return k; }
   constexpr TCfgKey Clamp(std::int64_t lo, std::int64_t hi) const {
     TCfgKey k = *this; k.hasClamp = true; k.clampLo = lo; k.clampHi = hi; return k;
   }

@@ -82,7 +82,10 @@ bool CfgFileHoldsSecret(TCfgFile f) {
   return secret[static_cast<size_t>(f)];
 }
 
-TConfigStore::TConfigStore() = default;
+// Built-in values are readable from the start, before Create runs.
+TConfigStore::TConfigStore() : m_owner(std::make_shared<TGameConfig>()) {
+  m_cur.store(m_owner.get(), std::memory_order_release);
+}
 
 const TConfigRegistry& TConfigStore::Reg() const { return m_reg ? *m_reg : TConfigRegistry::Instance(); }
 
@@ -106,6 +109,7 @@ std::string TConfigStore::EnvirPath(std::string_view name) const {
 void TConfigStore::Create(const std::string& programDir) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_dir = programDir.empty() ? "." : programDir;
+  m_created = true;
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
   LoadHumCacheVar(*c);
@@ -355,7 +359,7 @@ bool TConfigStore::Stop() {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   auto cur = Pin();
   bool ok = true;
-  if (cur) {
+  if (cur && m_created) {  // lists belong to a program directory only after Create
     ok = SaveHumCacheVarOf(*cur) && ok;
     ok = SaveRedVarOf(*cur) && ok;
   }
@@ -363,6 +367,7 @@ bool TConfigStore::Stop() {
   m_cur.store(nullptr, std::memory_order_release);
   m_owner.reset();
   m_retired.clear();
+  m_created = false;
   return ok;
 }
 

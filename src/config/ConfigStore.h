@@ -36,7 +36,7 @@ class TConfigStore {
   // Grace period of a replaced copy before it is freed.
   static constexpr Tick kRetireGraceMs = 10'000;
 
-  TConfigStore();
+  TConfigStore();   // holds a copy with the built-in values until Create
   ~TConfigStore();  // frees without writing anything (see Stop)
   TConfigStore(const TConfigStore&) = delete;
   TConfigStore& operator=(const TConfigStore&) = delete;
@@ -77,7 +77,8 @@ class TConfigStore {
   bool SaveRedVar();
   bool SaveHumCacheVar();
   // The stop step: writes the cached-variable and red-point lists (errors
-  // are logged), then frees the settings. Readers must be gone.
+  // are logged), then frees the settings: Get() is null afterwards, so
+  // every reader must be gone.
   bool Stop();
 
   // --- reading ---
@@ -130,6 +131,7 @@ class TConfigStore {
   std::string m_dir = ".";
   std::atomic<Tick> m_graceMs{kRetireGraceMs};
   const class TConfigRegistry* m_reg = nullptr;
+  bool m_created = false;
   const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
