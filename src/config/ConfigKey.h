@@ -134,6 +134,14 @@ struct TCfgKey {
   bool read32 = false;                // a 64-bit field kept as a 32-bit number in the file
   bool secret = false;                // never logged or shown; its file is private
   bool port = false;                  // endpoints file: a missing or zero port keeps the default
+  // The file holds the field in units of `scale` (0: as it stands): a value
+  // read is multiplied (saturating, with a warning), a value written is
+  // the field divided, remainder dropped.
+  std::uint32_t scale = 0;
+  // Consecutive array descriptors marked so are walked element by element
+  // (key 1 of each, then key 2 of each...) when read and saved; give them
+  // one save order.
+  bool interleaved = false;
   // Applied to the field after the read (not written back).
   bool hasClamp = false;
   std::int64_t clampLo = 0, clampHi = 0;
@@ -174,6 +182,8 @@ struct TCfgKey {
   constexpr TCfgKey Read32() const { TCfgKey k = *this; k.read32 = true; return k; }
   constexpr TCfgKey Secret() const { TCfgKey k = *this; k.secret = true; return k; }
   constexpr TCfgKey Port() const { TCfgKey k = *this; k.port = true; return k; }
+  constexpr TCfgKey Scale(std::uint32_t unit) const { TCfgKey k = *this; k.scale = unit; return k; }
+  constexpr TCfgKey Interleaved() const { TCfgKey k = *this; k.interleaved = true; return k; }
   constexpr TCfgKey Clamp(std::int64_t lo, std::int64_t hi) const {
     TCfgKey k = *this; k.hasClamp = true; k.clampLo = lo; k.clampHi = hi; return k;
   }
@@ -285,16 +295,31 @@ constexpr TCfgKey Row(TCfgSection s, const char* stem) {
 // The key name of element i (0-based within the descriptor's range).
 std::string CfgKeyName(const TCfgKey& k, int i);
 
+// A change a save group makes to the fields before it writes them (for
+// example cutting values to their upper bounds). The changed copy is
+// published, then written.
+using TCfgFixupFn = void (*)(TGameConfig& c);
+struct TCfgGroupFixup {
+  TConfigType group;
+  TCfgFixupFn fn;
+};
+
 // A table of descriptors, one per settings group file.
 struct TCfgKeyTable {
   const char* name;
   const TCfgKey* keys;
   std::size_t count;
+  const TCfgGroupFixup* fixups = nullptr;
+  std::size_t fixupCount = 0;
 };
 
 template <std::size_t N>
 constexpr TCfgKeyTable MakeKeyTable(const char* name, const TCfgKey (&keys)[N]) {
   return TCfgKeyTable{name, keys, N};
+}
+template <std::size_t N, std::size_t M>
+constexpr TCfgKeyTable MakeKeyTable(const char* name, const TCfgKey (&keys)[N], const TCfgGroupFixup (&fixups)[M]) {
+  return TCfgKeyTable{name, keys, N, fixups, M};
 }
 
 }  // namespace quarn

@@ -31,6 +31,7 @@ class TConfigRegistry {
 
   const std::vector<TCfgKeyRef>& All() const { return m_all; }
   const std::vector<TCfgSaveRef>& Group(TConfigType g) const { return m_groups[g]; }
+  const std::vector<TCfgFixupFn>& Fixups(TConfigType g) const { return m_fixups[g]; }
   // Problems found in the tables (duplicate keys, bad ranges); empty when sound.
   const std::vector<std::string>& Problems() const { return m_problems; }
 
@@ -40,6 +41,7 @@ class TConfigRegistry {
  private:
   std::vector<TCfgKeyRef> m_all;
   std::vector<TCfgSaveRef> m_groups[kConfigTypeCount];
+  std::vector<TCfgFixupFn> m_fixups[kConfigTypeCount];
   std::vector<std::string> m_problems;
 };
 

@@ -1,10 +1,12 @@
 #include "config/ConfigRules.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "config/CfgReader.h"
 #include "config/GameConfig.h"
 #include "foundation/FileUtil.h"
+#include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -73,6 +75,15 @@ std::string CfgFieldText(const TCfgKey& k, const void* f) {
   }
 }
 
+std::int64_t CfgFieldUnits(const TCfgKey& k, const void* f) {
+  if (k.scale == 0) return CfgFieldAsInt(k, f);
+  switch (k.type) {
+    case TCfgValType::UInt64: return static_cast<std::int64_t>(*static_cast<const std::uint64_t*>(f) / k.scale);
+    case TCfgValType::UInt32: return *static_cast<const std::uint32_t*>(f) / k.scale;
+    default: return CfgFieldAsInt(k, f) / static_cast<std::int64_t>(k.scale);
+  }
+}
+
 std::string CfgSaveText(const TCfgKeyRef& ref, const TGameConfig& c, TCfgForm form) {
   const TCfgKey& k = *ref.desc;
   const void* f = ref.Field(c);
@@ -86,7 +97,7 @@ std::string CfgSaveText(const TCfgKeyRef& ref, const TGameConfig& c, TCfgForm fo
       if (form == TCfgForm::BoolUpper) return b ? "TRUE" : "FLASE";
       return b ? "1" : "0";
     }
-    default: return std::to_string(CfgFieldAsInt(k, f));
+    default: return std::to_string(CfgFieldUnits(k, f));
   }
 }
 
@@ -113,8 +124,55 @@ void PostAdjust(const TCfgKey& k, void* f) {
   if (n != v) CfgStoreInt(k, f, n);
 }
 
+// The bounds of an integer field's type.
+void TypeBounds(TCfgValType t, std::int64_t& lo, std::uint64_t& hi) {
+  lo = 0;
+  switch (t) {
+    case TCfgValType::Int32: lo = INT32_MIN; hi = INT32_MAX; break;
+    case TCfgValType::UInt32: hi = UINT32_MAX; break;
+    case TCfgValType::Int16: lo = INT16_MIN; hi = INT16_MAX; break;
+    case TCfgValType::UInt16: hi = UINT16_MAX; break;
+    case TCfgValType::Byte: hi = UINT8_MAX; break;
+    case TCfgValType::Int64: lo = INT64_MIN; hi = INT64_MAX; break;
+    default: hi = UINT64_MAX; break;
+  }
+}
+
+// Stores `units` × scale, saturating at the bounds of the field's type.
+void StoreScaled(const TCfgKeyRef& ref, void* f, std::int64_t units) {
+  const TCfgKey& k = *ref.desc;
+  std::int64_t lo;
+  std::uint64_t hi;
+  TypeBounds(k.type, lo, hi);
+  const auto maxUnits = static_cast<std::int64_t>(hi / k.scale);
+  const std::int64_t minUnits = lo / static_cast<std::int64_t>(k.scale);
+  if (units > maxUnits || units < minUnits) {
+    const std::int64_t used = units > maxUnits ? maxUnits : minUnits;
+    OutErrorLog(StrFormat("settings: [%s] %s: %s does not fit the setting; %lld is used", k.section,
+                          ref.name.c_str(), k.secret ? "the value" : std::to_string(units).c_str(),
+                          static_cast<long long>(used)));
+    units = used;
+  }
+  if (k.type == TCfgValType::UInt64)
+    *static_cast<std::uint64_t*>(f) = static_cast<std::uint64_t>(units) * k.scale;
+  else
+    CfgStoreInt(k, f, units * static_cast<std::int64_t>(k.scale));
+}
+
+// A key kept in units of k.scale: the standard integer rule on the units.
+void ReadScaled(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  std::int64_t units = ReadInt(r, k, ref.name, k.probe);
+  if (units < k.writeBelow) {
+    units = k.hasWriteValue ? k.writeValue : CfgFieldUnits(k, f);
+    WriteInt(r, k, ref.name, units);
+  }
+  StoreScaled(ref, f, units);
+}
+
 void ReadNumber(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
   const TCfgKey& k = *ref.desc;
+  if (k.scale != 0 && CfgIsInteger(k.type)) return ReadScaled(r, ref, f);
   const std::string& name = ref.name;
   const bool boolOne = k.rule == TCfgRule::BoolOne;
   std::int64_t probe = ReadInt(r, k, name, k.probe);

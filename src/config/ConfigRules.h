@@ -19,6 +19,9 @@ std::string CfgSaveText(const TCfgKeyRef& ref, const TGameConfig& c, TCfgForm fo
 // The field's value as the file's integer (uint32 as the signed 32-bit
 // value of its bits, uint64 as signed 64-bit, Booleans 0/1).
 std::int64_t CfgFieldAsInt(const TCfgKey& k, const void* field);
+// The field as the file's number: CfgFieldAsInt, or for a key kept in
+// units (TCfgKey::scale) the field divided by the unit.
+std::int64_t CfgFieldUnits(const TCfgKey& k, const void* field);
 // Stores a number read from the file, keeping the field's low-order bits.
 void CfgStoreInt(const TCfgKey& k, void* field, std::int64_t v);
 bool CfgIsInteger(TCfgValType t);

@@ -82,7 +82,12 @@ bool CfgFileHoldsSecret(TCfgFile f) {
   return secret[static_cast<size_t>(f)];
 }
 
-TConfigStore::TConfigStore() = default;
+// Built-in values are readable from the start, before Create runs.
+TConfigStore::TConfigStore() : m_owner(std::make_shared<TGameConfig>()) {
+  m_cur.store(m_owner.get(), std::memory_order_release);
+}
+
+const TConfigRegistry& TConfigStore::Reg() const { return m_reg ? *m_reg : TConfigRegistry::Instance(); }
 
 TConfigStore::~TConfigStore() {
   m_cur.store(nullptr);
@@ -104,6 +109,7 @@ std::string TConfigStore::EnvirPath(std::string_view name) const {
 void TConfigStore::Create(const std::string& programDir) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_dir = programDir.empty() ? "." : programDir;
+  m_created = true;
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
   LoadHumCacheVar(*c);
@@ -159,7 +165,7 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   for (auto& pf : files)
     if (!LoadDoc(pf)) return false;
   TCfgReader readers[2] = {TCfgReader(files[0].doc, reload), TCfgReader(files[1].doc, reload)};
-  const auto& all = TConfigRegistry::Instance().All();
+  const auto& all = Reg().All();
   // Every key of LoadConfig, then (at start) the keys read only then.
   for (TCfgPhase phase : {TCfgPhase::Config, TCfgPhase::StartUp}) {
     if (phase == TCfgPhase::StartUp && !startUp) break;
@@ -243,13 +249,19 @@ bool TConfigStore::Modify(const std::function<void(TGameConfig&)>& edit) {
 bool TConfigStore::SaveConfig(TConfigType group) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   if (static_cast<int>(group) >= kConfigTypeCount || group == nMonSay) return true;
-  auto cur = Pin();
+  std::shared_ptr<const TGameConfig> cur = Pin();
   if (!cur) return false;
+  if (const auto& fix = Reg().Fixups(group); !fix.empty()) {
+    auto next = std::make_shared<TGameConfig>(*cur);
+    for (TCfgFixupFn fn : fix) fn(*next);
+    cur = next;
+    Publish(std::move(next));
+  }
   TPassFile files[2] = {{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false},
                         {TCfgFile::String, PathOf(TCfgFile::String), {}, false}};
   bool ok = true;
   bool redDone = group != nOther;
-  for (const TCfgSaveRef& s : TConfigRegistry::Instance().Group(group)) {
+  for (const TCfgSaveRef& s : Reg().Group(group)) {
     if (!redDone && s.save->order >= kSaveOrderRedVar) {
       ok = SaveRedVarOf(*cur) && ok;
       redDone = true;
@@ -347,7 +359,7 @@ bool TConfigStore::Stop() {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   auto cur = Pin();
   bool ok = true;
-  if (cur) {
+  if (cur && m_created) {  // lists belong to a program directory only after Create
     ok = SaveHumCacheVarOf(*cur) && ok;
     ok = SaveRedVarOf(*cur) && ok;
   }
@@ -355,6 +367,7 @@ bool TConfigStore::Stop() {
   m_cur.store(nullptr, std::memory_order_release);
   m_owner.reset();
   m_retired.clear();
+  m_created = false;
   return ok;
 }
 

@@ -36,7 +36,7 @@ class TConfigStore {
   // Grace period of a replaced copy before it is freed.
   static constexpr Tick kRetireGraceMs = 10'000;
 
-  TConfigStore();
+  TConfigStore();   // holds a copy with the built-in values until Create
   ~TConfigStore();  // frees without writing anything (see Stop)
   TConfigStore(const TConfigStore&) = delete;
   TConfigStore& operator=(const TConfigStore&) = delete;
@@ -77,7 +77,8 @@ class TConfigStore {
   bool SaveRedVar();
   bool SaveHumCacheVar();
   // The stop step: writes the cached-variable and red-point lists (errors
-  // are logged), then frees the settings. Readers must be gone.
+  // are logged), then frees the settings: Get() is null afterwards, so
+  // every reader must be gone.
   bool Stop();
 
   // --- reading ---
@@ -97,6 +98,10 @@ class TConfigStore {
   const std::string& ProgramDir() const { return m_dir; }
   std::string PathOf(TCfgFile f) const;
   std::string EnvirPath(std::string_view name) const;
+
+  // The key tables the store reads and writes (nullptr: every registered
+  // table). Tests and benchmarks give their own.
+  void UseRegistry(const class TConfigRegistry* reg) { m_reg = reg; }
 
   // Frees replaced copies older than `graceMs`; returns how many remain.
   std::size_t ReclaimRetired(Tick graceMs);
@@ -125,6 +130,9 @@ class TConfigStore {
   std::recursive_mutex m_writeMu;  // one writer at a time
   std::string m_dir = ".";
   std::atomic<Tick> m_graceMs{kRetireGraceMs};
+  const class TConfigRegistry* m_reg = nullptr;
+  bool m_created = false;
+  const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
 };

@@ -16,12 +16,24 @@
 #include "config/fields/BuiltinFields.h"
 #include "config/fields/EndpointFields.h"
 #include "config/fields/ServerFields.h"
+#include "config/fields/TimeFields.h"
+#include "config/fields/GameOptionFields.h"
+#include "config/fields/HomeFields.h"
+#include "config/fields/CastleFields.h"
+#include "config/fields/PkFields.h"
+#include "config/fields/SpeedFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
 
 struct TGameConfig : TCfgEndpointFields,
                      TCfgServerFields,
+                     TCfgTimeFields,
+                     TCfgGameOptionFields,
+                     TCfgHomeFields,
+                     TCfgCastleFields,
+                     TCfgPkFields,
+                     TCfgSpeedFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

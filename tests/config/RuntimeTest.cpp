@@ -96,3 +96,20 @@ TEST(RuntimeTest, LiveValuesAndDefaults) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST(StoreDefaultsTest, BuiltInValuesBeforeCreateAndNothingAfterStop) {
+  TConfigStore store;
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->nGatePort, 5000);
+  EXPECT_EQ(store->HUMVIEWRANGE, 8);
+  EXPECT_EQ(g_DataConfig->sGateAddr, "127.0.0.1");
+  EXPECT_TRUE(store.Stop());  // never created: no program directory, no list written
+  EXPECT_FALSE(store);
+  EXPECT_EQ(store.Pin(), nullptr);
+}
+
+}  // namespace
+}  // namespace quarn

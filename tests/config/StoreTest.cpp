@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -273,6 +274,35 @@ TEST(ConfigRegistryTest, ReportsOneKeyBoundToTwoFields) {
   ASSERT_EQ(reg.Problems().size(), 2u);
   EXPECT_NE(reg.Problems()[0].find("registered twice"), std::string::npos);
   EXPECT_NE(reg.Problems()[1].find("range"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+constexpr TCfgKey kFixKeys[] = {
+    Key<&TGameConfig::nSendBlock>(kSecSetup, "Capped").Save(nClientSet, 10),
+};
+constexpr TCfgGroupFixup kFixups[] = {
+    {nClientSet, [](TGameConfig& c) { c.nSendBlock = std::min(c.nSendBlock, 100); }},
+};
+
+TEST(StoreFixupTest, GroupFixupIsPublishedThenWritten) {
+  test::TempDir dir;
+  TConfigRegistry reg({MakeKeyTable("fix", kFixKeys, kFixups)});
+  ASSERT_TRUE(reg.Problems().empty());
+  TConfigStore store;
+  store.UseRegistry(&reg);
+  store.Create(dir.path().string());
+  ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.nSendBlock = 5000; }));
+  ASSERT_TRUE(store.SaveConfig(nClientSet));
+  EXPECT_EQ(store->nSendBlock, 100);
+  TIniDoc d;
+  d.LoadFile((dir / "!Setup.txt").string());
+  EXPECT_EQ(d.Get("Setup", "Capped"), "100");
+  EXPECT_EQ(d.Keys("Setup").size(), 1u);  // only the group's keys
 }
 
 }  // namespace

@@ -8,6 +8,12 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
   return {
       cfgkeys::EndpointKeys(),
       cfgkeys::ServerKeys(),
+      cfgkeys::TimeKeys(),
+      cfgkeys::GameOptionKeys(),
+      cfgkeys::HomeKeys(),
+      cfgkeys::CastleKeys(),
+      cfgkeys::PkKeys(),
+      cfgkeys::SpeedKeys(),
   };
 }
 

@@ -145,7 +145,7 @@ TNeverRepeatCounter& ItemNumberCounter() {
 }
 
 TNeverRepeatCounter& TokenNumberCounter() {
-  static TNeverRepeatCounter c("TokenNumber", 10000, 100);
+  static TNeverRepeatCounter c("TokenNumber", 10000, 1000);
   return c;
 }
 

@@ -17,6 +17,7 @@ std::atomic<bool> boFilterWord{false};
 std::atomic<bool> g_DummyAutoLogOn{false};
 std::atomic<bool> g_boGetGiftList{false};
 std::atomic<bool> g_NewMonItemExit{false};
+std::atomic<bool> g_boKuafuServer{false};
 
 std::atomic<std::uint64_t> g_dwStartTick{0};
 std::atomic<std::uint64_t> g_dwCheckHeartTime{0};

@@ -18,6 +18,10 @@ extern std::atomic<bool> boFilterWord;       // chat filtering is on
 extern std::atomic<bool> g_DummyAutoLogOn;   // dummy players log on by themselves
 extern std::atomic<bool> g_boGetGiftList;    // a gift list request is under way
 extern std::atomic<bool> g_NewMonItemExit;   // the new monster drop table was loaded
+// This process is the cross server (the settings' nKuafuServer is 1); the
+// settings store sets it whenever it publishes the settings.
+extern std::atomic<bool> g_boKuafuServer;
+inline bool IsKuaFu() { return g_boKuafuServer.load(std::memory_order_relaxed); }
 
 // Ticks and small values.
 extern std::atomic<std::uint64_t> g_dwStartTick;        // set by the service start

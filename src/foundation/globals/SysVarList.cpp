@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/TimeType.h"
 
 namespace quarn {
@@ -15,7 +16,6 @@ namespace {
 std::mutex g_SysVarLock;                      // the lock named "sysvar"
 std::map<std::string, TVarInfo> g_ExtVarList;  // upper-cased name -> variable
 std::atomic<ISysVarSaver*> g_saver{nullptr};
-std::atomic<bool> g_crossServer{false};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -31,14 +31,13 @@ double NowDateTime() {
 }
 
 void Queue(int mode, std::unique_ptr<TVarInfo> info) {
-  if (g_crossServer.load()) return;
+  if (IsKuaFu()) return;
   if (ISysVarSaver* s = g_saver.load()) s->PostUpdateVar(mode, std::move(info));
 }
 
 }  // namespace
 
 void SetSysVarSaver(ISysVarSaver* saver) { g_saver.store(saver); }
-void SetSysVarCrossServer(bool isCrossServer) { g_crossServer.store(isCrossServer); }
 
 std::optional<TVarInfo> GetSysvar(std::string_view sKey) {
   std::string key = Upper(sKey);

@@ -21,9 +21,8 @@ struct ISysVarSaver {
   virtual void PostUpdateVar(int mode, std::unique_ptr<TVarInfo> info) = 0;
 };
 // Installed by the database layer at start-up (none: nothing is queued).
+// The cross server (IsKuaFu) queues nothing.
 void SetSysVarSaver(ISysVarSaver* saver);
-// Whether this process is the cross server (nothing is queued for saving then).
-void SetSysVarCrossServer(bool isCrossServer);
 
 std::optional<TVarInfo> GetSysvar(std::string_view sKey);
 bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinType);

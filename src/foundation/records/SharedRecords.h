@@ -29,12 +29,12 @@ struct TThreadMsgEx {
 // One value synchronised across servers; travels as its 524 raw bytes
 // (its aligned layout is the wire layout).
 struct TKfSynVar {
-  std::int32_t nServerId;
-  std::uint8_t nType;
-  TShortText<255> sKfVar;
-  TShortText<255> sVar;
-  std::uint8_t Spare517[3];
-  std::int32_t nIdx;
+  std::int32_t nServerId = 0;
+  std::uint8_t nType = 0;
+  TShortText<255> sKfVar{};
+  TShortText<255> sVar{};
+  std::uint8_t Spare517[3] = {};
+  std::int32_t nIdx = 0;
 
   std::string ToBytes() const;
   // Refuses (logged) a short buffer or overrunning text lengths.
@@ -43,10 +43,10 @@ struct TKfSynVar {
 
 // Travels as its 264 raw bytes.
 struct TKfSynInfo {
-  std::uint8_t nType;
-  TShortText<255> sValue;
-  std::uint8_t Spare257[3];
-  std::int32_t nIdx;
+  std::uint8_t nType = 0;
+  TShortText<255> sValue{};
+  std::uint8_t Spare257[3] = {};
+  std::int32_t nIdx = 0;
 
   std::string ToBytes() const;
   bool FromBytes(std::string_view bytes);

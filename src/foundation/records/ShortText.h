@@ -19,6 +19,8 @@ struct TShortText {
   static_assert(N > 0 && N <= 255, "a short text holds at most 255 bytes");
   static constexpr std::size_t kRoom = N;
 
+  // No default member initialisers: the type stays trivial so records that
+  // hold it may be cleared with memset; initialise with {}.
   std::uint8_t len;
   char data[N];
 

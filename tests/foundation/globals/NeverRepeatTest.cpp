@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 #include "foundation/globals/NeverRepeat.h"
@@ -39,7 +42,7 @@ TEST(NeverRepeat, RestartAfterUncleanStopNeverRepeats) {
   for (int life = 0; life < 3; ++life) {
     TCounterMarkFile marks(dir / "NumberMark.ini");
     marks.Load();
-    TNeverRepeatCounter c("ItemNumber", 0, 50);
+    TNeverRepeatCounter c("ItemNumber", 0, 200);
     c.RaiseTo(dbSaved);  // what the database still had
     c.Attach(&marks);
     std::vector<std::thread> th;
@@ -60,6 +63,44 @@ TEST(NeverRepeat, RestartAfterUncleanStopNeverRepeats) {
     }
   }
   EXPECT_EQ(seen.size(), 3u * 800u);
+}
+
+TEST(NeverRepeat, ProcessKilledMidBlockNeverRepeatsAfterRestart) {
+  test::TempDir dir;
+  const auto file = dir / "NumberMark.ini";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    TCounterMarkFile marks(file);
+    marks.Load();
+    TNeverRepeatCounter c("ItemNumber", 2000000, 100);
+    c.Attach(&marks);
+    for (int i = 0; i < 250; ++i) {
+      std::int64_t n = c.Next();
+      if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(3);
+    }
+    ::raise(SIGKILL);  // no stop path runs
+    ::_exit(4);
+  }
+  ::close(fds[1]);
+  std::set<std::int64_t> handedOut;
+  std::int64_t n;
+  while (::read(fds[0], &n, sizeof n) == sizeof n) handedOut.insert(n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(handedOut.size(), 250u);
+
+  TCounterMarkFile marks(file);
+  marks.Load();
+  TNeverRepeatCounter c("ItemNumber", 0, 100);
+  c.RaiseTo(2000000);  // the database's last save knew nothing newer
+  c.Attach(&marks);
+  const std::int64_t first = c.Next();
+  EXPECT_GT(first, *handedOut.rbegin());
 }
 
 TEST(NeverRepeat, StopWritesTheExactValueAndTheNextLifeContinues) {

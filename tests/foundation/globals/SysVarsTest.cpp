@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/globals/GlobalVals.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/SysVarList.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/globals/VarSort.h"
@@ -190,10 +191,10 @@ TEST_F(VarRouting, SystemVariablesAreQueuedForTheDatabase) {
   EXPECT_EQ(GetSysvar("NEWVAR")->sValue, "");
   ASSERT_EQ(saver.posted.size(), 3u);
   EXPECT_EQ(saver.posted[2].first, 1);
-  SetSysVarCrossServer(true);
+  g_boKuafuServer.store(true);
   SaveSysVarList("newvar", "x", true);
   EXPECT_EQ(saver.posted.size(), 3u);  // the cross server queues nothing
-  SetSysVarCrossServer(false);
+  g_boKuafuServer.store(false);
   SetSysVarSaver(nullptr);
 }
 
