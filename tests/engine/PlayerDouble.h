@@ -2,6 +2,7 @@
 // A player double for the user engine: keeps what is queued to it and sent
 // to its client, turns into a ghost when its "own thread" (Step) sees a
 // kick flag, and saves its record through the database-server link.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -124,7 +125,12 @@ class PlayerFactoryDouble : public IPlayObjectFactory {
     }
     delete player;
   }
-  IEnginePlayer* FromPlayObject(TPlayObject* p) override { return reinterpret_cast<PlayerDouble*>(p); }
+  // Only players that are still alive are given out.
+  IEnginePlayer* FromPlayObject(TPlayObject* p) override {
+    auto* d = reinterpret_cast<PlayerDouble*>(p);
+    std::lock_guard<std::mutex> g(m_Mu);
+    return std::find(m_Made.begin(), m_Made.end(), d) != m_Made.end() ? d : nullptr;
+  }
   std::vector<PlayerDouble*> Made() {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_Made;
