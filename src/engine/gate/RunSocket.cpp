@@ -11,6 +11,8 @@
 
 namespace quarn {
 
+TRunSocket* g_RuntSocket = nullptr;
+
 TRunSocket::TRunSocket() {
   for (int i = 0; i < kGateSlots; ++i) {
     m_Slots[static_cast<std::size_t>(i)] = std::make_unique<TSocketThread>(this, i);

@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
 #include "engine/gate/RunSocket.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -50,6 +51,7 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
     case TM_SOCKET_REC: {
       std::unique_ptr<TGateRecv> rec(static_cast<TGateRecv*>(pParam));
       if (rec) ExecGateBuffers(*rec);
+      FlushIfWaiting();
       break;
     }
     case TM_SOCKET_CLOSEUSER:
@@ -191,9 +193,10 @@ void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObjec
 void TSocketThread::AddGateBuffer(TClientMsg* msg) {
   std::unique_ptr<TClientMsg> m(msg);
   if (!m || !m_Conn) return;
+  if (BufferList.empty()) m_FirstQueued = GetTickCount64();
   BufferList.push_back(std::move(m->buff));
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
-  if (BufferList.size() >= kFlushBacklog) SendGateBuffers();
+  FlushIfWaiting();
 }
 
 void TSocketThread::PostFrame(std::string&& frame) {
@@ -218,11 +221,19 @@ void TSocketThread::TakeOutbox() {
     return;
   }
   if (BufferList.empty()) {
+    m_FirstQueued = GetTickCount64();
     BufferList.swap(got);
   } else {
     for (auto& f : got) BufferList.push_back(std::move(f));
   }
-  if (BufferList.size() >= kFlushBacklog) SendGateBuffers();
+  FlushIfWaiting();
+}
+
+void TSocketThread::FlushIfWaiting() {
+  // The idle tick does not come while a busy gate keeps the slot working:
+  // send a backlog, or frames that have waited a tick already.
+  if (!BufferList.empty() && (BufferList.size() >= kFlushBacklog || GetTickCount64() > m_FirstQueued))
+    SendGateBuffers();
 }
 
 void TSocketThread::SendGateBuffers() {

@@ -70,6 +70,7 @@ class TSocketThread : public TThreadPool {
   TGateUserInfo* FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex);
   void AddGateBuffer(TClientMsg* msg);
   void TakeOutbox();
+  void FlushIfWaiting();
   void SendGateBuffers();
   void SendCheck(std::uint16_t nIdent);
   void SendNewUserMsg(std::int32_t nSocket, std::int32_t nSocketIndex, std::int32_t nUserIdex);
@@ -84,6 +85,7 @@ class TSocketThread : public TThreadPool {
   std::uint64_t m_GoodFrames = 0;
   std::uint64_t m_SkippedAtGood = 0;
   std::vector<std::string> BufferList;
+  std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
   std::mutex m_OutboxMu;
   std::vector<std::string> m_Outbox;
   bool boSendKeepAlive = false;
