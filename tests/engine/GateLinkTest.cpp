@@ -362,6 +362,15 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   EXPECT_TRUE(log.Contains("does not unpack"));
 }
 
+TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  table.Run();
+  EXPECT_EQ(log.Count(TLogChannel::Debug), 0u);
+}
+
 TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {
   EXPECT_FALSE(table.AddGateBuffer(-1, "x"));
   EXPECT_FALSE(table.AddGateBuffer(32, "x"));

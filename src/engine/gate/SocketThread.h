@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class TSocketThread : public TThreadPool {
   int UserCount() const { return m_nUserCount.load(std::memory_order_relaxed); }
   int QueuedFrames() const { return m_nQueued.load(std::memory_order_relaxed); }
 
+  // Any thread: hands a frame to the slot. Frames wait in an outbox that
+  // the slot empties as a whole; only the first frame into an empty outbox
+  // wakes the slot (TM_SOCKET_ADDBUFF).
+  void PostFrame(std::string&& frame);
+
  protected:
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
@@ -63,6 +69,8 @@ class TSocketThread : public TThreadPool {
   void SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject);
   TGateUserInfo* FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex);
   void AddGateBuffer(TClientMsg* msg);
+  void TakeOutbox();
+  void FlushIfWaiting();
   void SendGateBuffers();
   void SendCheck(std::uint16_t nIdent);
   void SendNewUserMsg(std::int32_t nSocket, std::int32_t nSocketIndex, std::int32_t nUserIdex);
@@ -76,7 +84,10 @@ class TSocketThread : public TThreadPool {
   TFrameSplitter m_Splitter;
   std::uint64_t m_GoodFrames = 0;
   std::uint64_t m_SkippedAtGood = 0;
-  std::deque<std::string> BufferList;
+  std::vector<std::string> BufferList;
+  std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
+  std::mutex m_OutboxMu;
+  std::vector<std::string> m_Outbox;
   bool boSendKeepAlive = false;
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};
