@@ -34,13 +34,13 @@ namespace {
 constexpr double kUnixEpochDateTime = 25569.0;  // 1970-01-01 as days since 1899-12-30
 }
 
-double UnixToDateTime(std::int64_t unixSec) {
+double UnixToLocalDateTime(std::int64_t unixSec) {
   std::tm t = LocalTime(unixSec);
   double frac = static_cast<double>(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) / 86400.0;
   return kUnixEpochDateTime + static_cast<double>(LocalDayNumber(unixSec)) + frac;
 }
 
-std::int64_t DateTimeToUnix(double dt) {
+std::int64_t LocalDateTimeToUnix(double dt) {
   double whole = std::floor(dt);
   std::int64_t secOfDay = std::llround((dt - whole) * 86400.0);
   std::int64_t z = static_cast<std::int64_t>(whole - kUnixEpochDateTime) + 719468;

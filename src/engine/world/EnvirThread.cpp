@@ -151,7 +151,7 @@ void TEnvirThread::FreeEntry(const std::string& key) {
   delete e;
 }
 
-void TEnvirThread::PostRefMsg(std::unique_ptr<TRefMsg> msg) {
+void TEnvirThread::PostRefMsg(std::unique_ptr<TMapRefMsg> msg) {
   if (!msg) return;
   PostMsg(TM_NOSenderSENDSOCK, 1, msg.release());
 }

@@ -47,7 +47,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::int32_t Tid() const override { return m_Tid; }
   bool IsCurrentThread() const override;
   void AddMap(TEnvirnoment* Envir) override;
-  void PostRefMsg(std::unique_ptr<TRefMsg> msg) override;
+  void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) override;
 
   TEnvirnoment* GetFirstMap();
   std::int32_t MapCount();
@@ -157,7 +157,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::array<std::int64_t, kHumTimers> m_HumTime{};
   std::array<TDbgNode, kDbgNodes> m_DbgMsg{};
   std::mutex m_RefLock;  // the queue of area messages without a sender
-  std::deque<std::unique_ptr<TRefMsg>> m_NoSenderRefmsglist;
+  std::deque<std::unique_ptr<TMapRefMsg>> m_NoSenderRefmsglist;
   int m_WatchHandle = -1;
 };
 

@@ -4,6 +4,8 @@
 // still one of this thread's maps.
 #include <memory>
 
+#include "engine/MsgManage.h"
+#include "engine/MsgObject.h"
 #include "engine/world/EnvirThread.h"
 #include "engine/world/PlayManager.h"
 #include "engine/world/WorldContext.h"
@@ -54,9 +56,16 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_RELOADNPC:
       MsgReloadNpc(lParam2, pParam);
       break;
-    case TM_DELAYMSG2:
-      sub.DeliverDelayedMsg(reinterpret_cast<TBaseObject*>(lParam2), static_cast<TSendMessage*>(pParam));
+    case TM_DELAYMSG2: {
+      // A due delayed message: into the target's queue while it lives.
+      auto* msg = static_cast<TSendMessage*>(pParam);
+      if (!msg) break;
+      if (IMsgObject* target = ValidMsgObject(reinterpret_cast<TBaseObject*>(lParam2)))
+        target->MsgQueue().PutMessage(msg);
+      else
+        FreeQueuedMessage(msg);
       break;
+    }
     case TM_MONGEN: {
       auto info = Own<TAddAbilInfo>(pParam);
       if (TEnvirnoment* e = mapOf(lParam2); e && info) sub.MonGen(e, *info);
@@ -174,7 +183,7 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
         if (TPlayManager* pm = PlayManageOf(e)) pm->SetMapMode();
       break;
     case TM_NOSenderSENDSOCK: {
-      auto m = Own<TRefMsg>(pParam);
+      auto m = Own<TMapRefMsg>(pParam);
       if (m) {
         std::lock_guard<std::mutex> g(m_RefLock);
         m_NoSenderRefmsglist.push_back(std::move(m));

@@ -94,8 +94,11 @@ void TEnvirThread::OnRun() {
 
 void TEnvirThread::StageRobotsAndGuilds(std::uint64_t now) {
   IWorldSubsystems& sub = WorldSubsystems();
+  // Each in its own guard, so that failing robots do not hold up the guilds.
   Fence("TEnvirThread.OnRun RobotManage.run Error ->", [&] {
     if (now - m_nStartTick > 10000) sub.RobotRun();
+  });
+  Fence("TEnvirThread.OnRun RobotManage.run Error ->", [&] {
     if (now - m_nGuildTick > 1000) {
       m_nGuildTick = now;
       sub.GuildManagerRun();
@@ -189,7 +192,7 @@ void TEnvirThread::RunOneMap(TEnvirEntry& entry, std::uint64_t now, std::vector<
 void TEnvirThread::StageRefMsgs() {
   IWorldSubsystems& sub = WorldSubsystems();
   for (;;) {
-    std::unique_ptr<TRefMsg> m;
+    std::unique_ptr<TMapRefMsg> m;
     {
       std::lock_guard<std::mutex> g(m_RefLock);
       if (m_NoSenderRefmsglist.empty()) break;

@@ -1,12 +1,9 @@
 #pragma once
 // What a map's player manager and the world thread need of a player or a
-// hero: identity, where it stands, the state the passes read and write, and
+// hero, on top of the user engine's view of it (identity, state, queue and
+// client output): where it stands, the state the passes read and write, and
 // the steps of its life on a map. The player layer implements it on its
 // player and hero objects; the engine sees no more of them.
-//
-// Names and signatures shared with the user engine's view of a player
-// (UserID, CharName, Account, Ghost, Death, DummyObject, SendDefMessage,
-// SysMsg, QueueMsg) are kept identical so that the two views can become one.
 //
 // The plain fields below are the manager's bookkeeping on the player; they
 // are read and written only on the world thread of the player's map.
@@ -16,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/user/EnginePlayer.h"
 #include "foundation/Clock.h"
 
 namespace quarn {
@@ -23,32 +21,23 @@ namespace quarn {
 class TEnvirnoment;
 struct THumDataInfo;
 
-class IWorldPlayer {
+class IWorldPlayer : public IEnginePlayer {
  public:
   static constexpr std::uint32_t kLiveMarker = 0xFF55FF55u;
 
-  virtual ~IWorldPlayer() { m_dwObjFlag = 0; }
+  ~IWorldPlayer() override { m_dwObjFlag = 0; }
 
   // ---- identity and place ----
-  virtual const std::string& UserID() const = 0;    // m_sUserID
-  virtual const std::string& CharName() const = 0;  // m_sCharName
-  virtual const std::string& Account() const = 0;   // m_sAccount
   virtual std::int32_t SessionID() const { return 0; }  // m_nSessionID
   virtual bool IsHero() const { return false; }     // a hero (m_nType 1)
   virtual TEnvirnoment* Envir() const = 0;          // m_PEnvir
   virtual void SetEnvir(TEnvirnoment* envir) = 0;
-  virtual std::string MapName() const { return {}; }
-  virtual std::int32_t CurrX() const = 0;
-  virtual std::int32_t CurrY() const = 0;
 
   // ---- state ----
-  virtual bool Ghost() const = 0;                 // m_boGhost
-  virtual bool Death() const { return false; }    // m_boDeath
-  virtual bool DummyObject() const { return false; }  // m_boDummyObject / CheckDummy
-  virtual bool OffLinePlay() const { return false; }  // m_boOffLinePlay
+  bool ReadyRun() const override { return m_boReadyRun; }
+  bool OffLinePlay() const { return m_boOffLinePlay.load(std::memory_order_relaxed); }
   virtual std::uint8_t Permission() const { return 0; }  // m_btPermission
   virtual std::uint8_t EnvirState() const { return 0; }  // m_btEnvirState
-  virtual bool FilterGlobalMsg() const { return false; }  // m_boFilterGlobalMsg
   virtual bool ListensToShout() const { return true; }    // m_boBanShout
   virtual bool AuctionOpen() const { return false; }      // m_boOpenPaimai
   virtual std::string VipChatPrefix() const { return {}; }
@@ -76,14 +65,8 @@ class IWorldPlayer {
   virtual void SetExitServer(int /*reason*/) {}
   virtual void NotifyWeather() {}                // the map's weather to this player
 
-  // ---- output ----
-  virtual void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
-                              std::int64_t nSeries, std::string_view sMsg) = 0;
-  virtual void SysMsg(std::string_view /*sMsg*/, int /*color*/, int /*type*/) {}
+  // ---- output besides the user engine's ----
   virtual void PlayMoveMsg(std::string_view /*sMsg*/) {}
-  // Its message queue (uMsg.SendMsg from itself).
-  virtual void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
-                        std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) = 0;
   // Its area message to the players around it.
   virtual void SendRefMsg(std::int32_t /*wIdent*/, std::int64_t /*wParam*/, std::int64_t /*nParam1*/,
                           std::int64_t /*nParam2*/, std::int64_t /*nParam3*/, std::string_view /*sMsg*/) {}

@@ -37,8 +37,6 @@ std::shared_ptr<const std::vector<std::string>> IWorldSubsystems::LineNotices() 
   return empty;
 }
 
-void IWorldSubsystems::DeliverDelayedMsg(TBaseObject* /*target*/, TSendMessage* msg) { delete msg; }
-
 void IWorldSubsystems::AddMon(TEnvirnoment* envir, TCellCreature* mon) {
   auto& f = EnvirServices().AddRunMon;
   if (f) f(envir, mon);

@@ -24,7 +24,7 @@ class IWorldNpc;
 class TEnvirThread;
 struct TSendMessage;
 struct TSaveRcd;
-struct TRefMsg;
+struct TMapRefMsg;
 struct TAddAbilInfo;
 struct TQuestActionInfo;
 struct TTongVarMsg;
@@ -64,7 +64,7 @@ class IWorldSubsystems {
   // Live monsters of the map's spawn list (run statistics).
   virtual std::int32_t EnvirMonsterCount(TEnvirnoment* /*envir*/) { return 0; }
   // Sends an area message without a sender to its receivers, one frame per gate.
-  virtual void SendRefMsgToGates(const TRefMsg& /*msg*/) {}
+  virtual void SendRefMsgToGates(const TMapRefMsg& /*msg*/) {}
   virtual void AssistRun() {}                          // g_AssistThread.OnRun
   virtual bool HasMarrayMgr() { return false; }
   virtual void MarrayExecute(std::uint64_t /*tick*/) {}
@@ -89,9 +89,6 @@ class IWorldSubsystems {
   virtual IWorldNpc* RobotNPC() { return nullptr; }    // g_RobotNPC
 
   // ---- messages of other subsystems ----
-  // 999: appends a due message to the target's queue when it still lives;
-  // frees it otherwise.
-  virtual void DeliverDelayedMsg(TBaseObject* target, TSendMessage* msg);
   virtual void MonGen(TEnvirnoment* /*envir*/, const TAddAbilInfo& /*info*/) {}
   virtual void ClearMon(TEnvirnoment* /*envir*/, const std::string& /*sName*/, std::int32_t /*nCount*/,
                         bool /*boNoItem*/) {}

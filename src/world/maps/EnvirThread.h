@@ -12,7 +12,7 @@ class TEnvirnoment;
 class TCellCreature;
 
 // An area message for a list of receivers (sent by the world thread's loop).
-struct TRefMsg {
+struct TMapRefMsg {
   std::int32_t wIdent = 0;
   std::int32_t wParam = 0;
   std::uint64_t nParam1 = 0;
@@ -34,7 +34,7 @@ class IEnvirThread {
   // Throws std::runtime_error("Key重复") when the name is already there.
   virtual void AddMap(TEnvirnoment* envir) = 0;
   // Queues an area message (thread message 1129); never blocks.
-  virtual void PostRefMsg(std::unique_ptr<TRefMsg> msg) = 0;
+  virtual void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) = 0;
 };
 
 // The list of world threads and the way to start a new one.

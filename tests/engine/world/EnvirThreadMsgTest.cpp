@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 
+#include "engine/EngineDoubles.h"
 #include "engine/world/WorldMsgRecords.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/Paimai.h"
@@ -132,13 +133,21 @@ TEST_F(EnvirMsgTest, ObjectAndServiceMessages) {
   EXPECT_EQ(p.labels.back(), "@NETCHECK|5");
 }
 
-TEST_F(EnvirMsgTest, DelayedMessageForAFreedTargetIsReleased) {
-  // The placeholder queue has no live objects: the entry is released.
-  SetWorldSubsystems(nullptr);
+TEST_F(EnvirMsgTest, DelayedMessageReachesALiveTargetOnly) {
+  FakeRegistry reg;
+  auto live = std::make_unique<FakeObj>("live");
   auto* m = new TSendMessage;
-  m->sMsg = "late";
-  t.OnMsg(TM_DELAYMSG2, 0, m);
-  SetWorldSubsystems(&sub);
+  m->wIdent = 99;
+  t.OnMsg(TM_DELAYMSG2, reinterpret_cast<std::uint64_t>(live->Ref()), m);
+  EXPECT_EQ(live->uMsg.Count(), 1);
+
+  // A target freed meanwhile: the entry is released, nothing is queued.
+  auto gone = std::make_unique<FakeObj>("gone");
+  TBaseObject* ref = gone->Ref();
+  gone.reset();
+  auto* late = new TSendMessage;
+  late->sMsg = "late";
+  t.OnMsg(TM_DELAYMSG2, reinterpret_cast<std::uint64_t>(ref), late);
 }
 
 TEST_F(EnvirMsgTest, ReloadSubCommands) {
@@ -212,7 +221,7 @@ TEST_F(EnvirMsgTest, UnknownNumbersAreIgnored) {
 
 TEST_F(EnvirMsgTest, NoSenderRefMsgsWaitForTheTick) {
   for (int i = 1; i <= 3; ++i) {
-    auto m = std::make_unique<TRefMsg>();
+    auto m = std::make_unique<TMapRefMsg>();
     m->wIdent = i;
     t.OnMsg(TM_NOSenderSENDSOCK, 1, m.release());
   }

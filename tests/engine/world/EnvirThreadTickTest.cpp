@@ -40,7 +40,7 @@ TEST_F(EnvirTickTest, ThreadZeroRunsEveryStageInOrder) {
   timer.nRunTick = 0;
   NpcTimers().Set(timer);
   t.OnMsg(TM_NOSenderSENDSOCK, 1, nullptr);  // a 1129 without a record is dropped
-  auto ref = std::make_unique<TRefMsg>();
+  auto ref = std::make_unique<TMapRefMsg>();
   ref->wIdent = 77;
   t.OnMsg(TM_NOSenderSENDSOCK, 1, ref.release());
   clock.Advance(20000);  // robots start 10 s after the thread began
@@ -95,7 +95,7 @@ TEST_F(EnvirTickTest, AStageThatThrowsDoesNotStopTheOthers) {
     t.AddMap(a.get());  // A runs first (last to first)
     sub.castleMap = a.get();
     a->m_ehr = &t;
-    auto ref = std::make_unique<TRefMsg>();
+    auto ref = std::make_unique<TMapRefMsg>();
     ref->wIdent = 5;
     t.OnMsg(TM_NOSenderSENDSOCK, 1, ref.release());
     clock.Advance(20000);

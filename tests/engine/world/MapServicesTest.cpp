@@ -49,7 +49,7 @@ class MapServicesTest : public ::testing::Test {
 TEST_F(MapServicesTest, RangeCountsAndFilters) {
   Add("a", 10, 10);
   Add("b", 11, 10).dummy = true;
-  Add("c", 10, 12).offline = true;
+  Add("c", 10, 12).m_boOffLinePlay = true;
   Add("dead", 10, 10).death = true;
   std::vector<IWorldPlayer*> list;
   EXPECT_EQ(pm->GetMapRageHuman(10, 10, 0, 0, &list), 1);  // range 0: the exact cell only
@@ -146,19 +146,18 @@ TEST_F(MapServicesTest, DropPositionRings) {
   EXPECT_EQ(y, 4);
 
   // Every cell of the ring full (8 items each): the origin, and false.
-  std::vector<std::unique_ptr<TCellItem>> items;
+  // (Ground items belong to the map, which frees them.)
+  int made = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       for (int k = 0; k < 8; ++k) {
-        items.push_back(std::make_unique<TCellItem>());
-        items.back()->Name = "i" + std::to_string(items.size());
-        ASSERT_EQ(map->AddToMap(5 + dx, 5 + dy, OS_ITEMOBJECT, items.back().get(), 100), items.back().get());
+        auto* item = new TCellItem;
+        item->Name = "i" + std::to_string(++made);
+        ASSERT_EQ(map->AddToMap(5 + dx, 5 + dy, OS_ITEMOBJECT, item, 0), item);
       }
   EXPECT_FALSE(TEnvirThread::GetDropPosition(map.get(), 5, 5, 1, x, y));
   EXPECT_EQ(x, 5);
   EXPECT_EQ(y, 5);
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) map->DeleteFromMap(5 + dx, 5 + dy, OS_ITEMOBJECT);
 }
 
 TEST_F(MapServicesTest, SceneShakeByRange) {
@@ -212,9 +211,7 @@ TEST_F(MapServicesTest, DroppedItemIsKeptOrFreed) {
   std::int32_t n = 0;
   TCellItem* kept = map->GetItemEx(2, 2, n);  // the first free cell of the ring
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->Name, "Sword");
-  map->DeleteFromMap(2, 2, OS_ITEMOBJECT);
-  delete kept;
+  EXPECT_EQ(kept->Name, "Sword");  // kept and freed by the map
 
   // A cell that refuses items: the map keeps nothing and the item is freed.
   auto refused = std::make_unique<TCellItem>();

@@ -56,7 +56,6 @@ TEST_F(PlayManagerTest, PlayerGoesThroughLoginRunSaveAndGhostOnce) {
   EXPECT_EQ(Of("u1"), want);
   EXPECT_TRUE(p.m_boGhostSave);
   EXPECT_EQ(pm->PlayerCount(), 0);
-  EXPECT_EQ(t.g_nPlayerCount, 0);
 }
 
 TEST_F(PlayManagerTest, ServerRoleDecidesWhatHappensToAGhost) {
@@ -148,6 +147,7 @@ TEST_F(PlayManagerTest, LineNotices) {
 
 TEST_F(PlayManagerTest, AFailingStepIsLoggedAndThePlayerStays) {
   FakePlayer p("f", &sub.log);
+  p.envir = map.get();
   p.m_boLoginNoticeOK = p.m_boReadyRun = true;
   p.throwInRun = true;
   pm->AddPlayer(&p);

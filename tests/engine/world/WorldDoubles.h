@@ -59,6 +59,9 @@ class FakePlayer : public IWorldPlayer {
     m_nRunTime = -1;  // every pass
   }
 
+  TPlayObject* AsPlayObject() override { return nullptr; }
+  const std::string& IPaddr() const override { return m_ip; }
+  void DoSaveSelf() override {}
   const std::string& UserID() const override { return m_id; }
   const std::string& CharName() const override { return m_name; }
   const std::string& Account() const override { return m_account; }
@@ -70,7 +73,6 @@ class FakePlayer : public IWorldPlayer {
   bool Ghost() const override { return ghost; }
   bool Death() const override { return death; }
   bool DummyObject() const override { return dummy; }
-  bool OffLinePlay() const override { return offline; }
   std::uint8_t Permission() const override { return permission; }
   bool FilterGlobalMsg() const override { return filterGlobal; }
   bool ListensToShout() const override { return listens; }
@@ -134,7 +136,7 @@ class FakePlayer : public IWorldPlayer {
 
   TEnvirnoment* envir = nullptr;
   std::int32_t x = 10, y = 10;
-  bool hero = false, ghost = false, death = false, dummy = false, offline = false;
+  bool hero = false, ghost = false, death = false, dummy = false;
   bool filterGlobal = false, listens = true, auctionOpen = false, confirmNotice = true, throwInRun = false;
   std::uint8_t permission = 0;
   std::string vip;
@@ -147,7 +149,7 @@ class FakePlayer : public IWorldPlayer {
   void Note(const std::string& s) {
     if (m_log) m_log->Add(m_id + ":" + s);
   }
-  std::string m_id, m_name, m_account = "acc";
+  std::string m_id, m_name, m_account = "acc", m_ip = "127.0.0.1";
   CallLog* m_log;
 };
 
@@ -192,7 +194,7 @@ class RecordingSubsystems : public IWorldSubsystems {
   void CastleRun() override { Hit("Castle"); }
   void EnvirRun(TEnvirnoment* e) override { Hit("Envir:" + e->sMapName); }
   std::int32_t EnvirObjectCount(TEnvirnoment* e) override { return objectCount ? objectCount(e) : 0; }
-  void SendRefMsgToGates(const TRefMsg& m) override { Hit("RefMsg:" + std::to_string(m.wIdent)); }
+  void SendRefMsgToGates(const TMapRefMsg& m) override { Hit("RefMsg:" + std::to_string(m.wIdent)); }
   void AssistRun() override { Hit("Assist"); }
   bool HasMarrayMgr() override { return true; }
   void MarrayExecute(std::uint64_t) override { Hit("Marray"); }
