@@ -22,6 +22,14 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/MonsterFields.h"
+#include "config/fields/RefineFields.h"
+#include "config/fields/LuckFields.h"
+#include "config/fields/AddValueFields.h"
+#include "config/fields/SpecialItemFields.h"
+#include "config/fields/CustomItemFields.h"
+#include "config/fields/TextFields.h"
+#include "config/fields/CompanionFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -34,6 +42,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgMonsterFields,
+                     TCfgRefineFields,
+                     TCfgLuckFields,
+                     TCfgAddValueFields,
+                     TCfgSpecialItemFields,
+                     TCfgCustomItemFields,
+                     TCfgTextFields,
+                     TCfgCompanionFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

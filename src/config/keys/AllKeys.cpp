@@ -14,6 +14,14 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::CastleKeys(),
       cfgkeys::PkKeys(),
       cfgkeys::SpeedKeys(),
+      cfgkeys::MonsterKeys(),
+      cfgkeys::RefineKeys(),
+      cfgkeys::LuckKeys(),
+      cfgkeys::AddValueKeys(),
+      cfgkeys::SpecialItemKeys(),
+      cfgkeys::CustomItemKeys(),
+      cfgkeys::TextKeys(),
+      cfgkeys::CompanionKeys(),
   };
 }
 

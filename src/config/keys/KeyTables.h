@@ -11,6 +11,9 @@ namespace quarn::cfgkeys {
 // Save order of nPhyBjPower and nMagBjPower (this value and the next) in
 // nAddValueControl: the group's earlier keys sort below, its later above.
 inline constexpr std::uint16_t kAddValueOrderBjPower = 5000;
+// Save order of nIceCrossRate in nMonSet: after MonItemMode, before the
+// global drop multipliers.
+inline constexpr std::uint16_t kMonSetOrderIceCross = 50;
 
 TCfgKeyTable EndpointKeys();   // .\Setup.json
 TCfgKeyTable ServerKeys();     // identity, network, directories, environment page
@@ -20,5 +23,13 @@ TCfgKeyTable HomeKeys();       // home points, [BornMapPoint]
 TCfgKeyTable CastleKeys();     // castle and siege
 TCfgKeyTable PkKeys();         // player killing, death, [arrHumDrop]
 TCfgKeyTable SpeedKeys();      // speed page, combined-action intervals
+TCfgKeyTable MonsterKeys();    // slaves and monsters
+TCfgKeyTable RefineKeys();     // weapon refining and mining
+TCfgKeyTable LuckKeys();       // lottery, prayer, luck
+TCfgKeyTable AddValueKeys();   // new attributes, superior items
+TCfgKeyTable SpecialItemKeys();  // special item attributes, mystery suits
+TCfgKeyTable CustomItemKeys(); // [CustUserItem] wear slots, [MacConfig] elements
+TCfgKeyTable TextKeys();       // String.ini [String] texts (start only)
+TCfgKeyTable CompanionKeys();  // dummy players, day light, heroes, pets
 
 }  // namespace quarn::cfgkeys
