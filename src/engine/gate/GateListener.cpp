@@ -31,6 +31,7 @@ struct TListenerCore {
   std::mutex mu;
   std::set<std::shared_ptr<TAsioGateConn>> conns;
   std::size_t maxBacklog = 0;
+  std::size_t maxUnread = 0;
 };
 
 class TAsioGateConn final : public IGateConnection, public std::enable_shared_from_this<TAsioGateConn> {
@@ -85,12 +86,30 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
   void StartRead() {
     m_sock.async_read_some(asio::buffer(m_buf), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
       if (!ec && n > 0) {
+        self->m_unread.fetch_add(n);
         self->m_core.table.SocketRead(self.get(), self->m_buf.data(), n);
-        self->StartRead();
+        self->ReadOnOrPause();
         return;
       }
       self->Lost();
     });
+  }
+
+  // Received bytes the slot has not handled yet are bounded: past the
+  // limit, reading waits until the slot has caught up to half of it.
+  void Consumed(std::size_t n) override {
+    const std::size_t left = m_unread.fetch_sub(n) - n;
+    if (left <= m_core.maxUnread / 2 && m_paused.exchange(false))
+      asio::post(m_core.io, [self = shared_from_this()] { self->StartRead(); });
+  }
+
+  void ReadOnOrPause() {
+    if (m_unread.load() > m_core.maxUnread) {
+      m_paused.store(true);
+      // The slot may have caught up meanwhile.
+      if (m_unread.load() > m_core.maxUnread / 2 || !m_paused.exchange(false)) return;
+    }
+    StartRead();
   }
 
   void CloseNow() {
@@ -141,6 +160,8 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
   std::string m_addr;
   int m_port;
   std::atomic<bool> m_closed{false};
+  std::atomic<std::size_t> m_unread{0};
+  std::atomic<bool> m_paused{false};
   std::array<char, 64 * 1024> m_buf{};
   std::mutex m_mu;
   std::vector<std::string> m_pending, m_inflight;
@@ -218,6 +239,7 @@ bool TGateListener::Open(const TGateListenOptions& opts) {
   }
   m->allow = opts.AllowAddrs;
   m->core.maxBacklog = opts.nMaxSendBacklog;
+  m->core.maxUnread = opts.nMaxRecvBacklog;
   m->open = true;
   m->Accept();
   m->thread = std::thread([this] {
