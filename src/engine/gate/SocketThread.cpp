@@ -50,7 +50,11 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
     }
     case TM_SOCKET_REC: {
       std::unique_ptr<TGateRecv> rec(static_cast<TGateRecv*>(pParam));
-      if (rec) ExecGateBuffers(*rec);
+      if (rec) {
+        const std::size_t n = rec->Bytes.size();
+        ExecGateBuffers(*rec);
+        if (rec->Conn) rec->Conn->Consumed(n);
+      }
       FlushIfWaiting();
       break;
     }
@@ -88,8 +92,7 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   m_Conn = std::move(conn);
   UserList.clear();
   m_Splitter.Reset();
-  m_GoodFrames = m_Splitter.Frames();
-  m_SkippedAtGood = m_Splitter.SkippedBytes();
+  m_SkippedAtGood = m_SkippedAtConnect = m_Splitter.SkippedBytes();
   m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
   BufferList.clear();
   m_nUserCount.store(0);
@@ -133,9 +136,11 @@ void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
   }
   // A gate that sends nothing but garbage is dropped.
   const std::uint64_t run = m_Splitter.SkippedBytes() - m_SkippedAtGood;
-  if (run > kMaxGateGarbageRun) {
-    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame, gate dropped", nIndex,
-                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run));
+  const std::uint64_t total = m_Splitter.SkippedBytes() - m_SkippedAtConnect;
+  if (run > kMaxGateGarbageRun || total > kMaxGateGarbageTotal) {
+    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame (%llu in all), gate dropped", nIndex,
+                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run),
+                 static_cast<unsigned long long>(total));
     DisConnect("garbage");
   }
 }
