@@ -22,6 +22,14 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/SummonFields.h"
+#include "config/fields/MagicCommonFields.h"
+#include "config/fields/WarriorSkillFields.h"
+#include "config/fields/WizardSkillFields.h"
+#include "config/fields/TaoistSkillFields.h"
+#include "config/fields/LevelFields.h"
+#include "config/fields/RebirthFields.h"
+#include "config/fields/AbilityFields.h"
 #include "config/fields/MonsterFields.h"
 #include "config/fields/RefineFields.h"
 #include "config/fields/LuckFields.h"
@@ -42,6 +50,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgSummonFields,
+                     TCfgMagicCommonFields,
+                     TCfgWarriorSkillFields,
+                     TCfgWizardSkillFields,
+                     TCfgTaoistSkillFields,
+                     TCfgLevelFields,
+                     TCfgRebirthFields,
+                     TCfgAbilityFields,
                      TCfgMonsterFields,
                      TCfgRefineFields,
                      TCfgLuckFields,

@@ -14,9 +14,9 @@ constexpr TCfgKey kKeys[] = {
     // Read with the default 1 and no presence test: a value below 1 becomes
     // 1 and 1 is written; a missing key gives 1 and is not added.
     Key<&G::nGlobalGoldDropRate>(kSecSetup, "GlobalGoldDropRate").Probe(1, 1).WriteValue(1)
-        .Save(kAdd, 30).Save(nMonSet, 60),
+        .Save(kAdd, 30).Save(nMonSet, kMonSetOrderIceCrossRate + 10),
     Key<&G::nGlobalMonDropRate>(kSecSetup, "GlobalMonDropRate").Probe(1, 1).WriteValue(1)
-        .Save(kAdd, 40).Save(nMonSet, 70),
+        .Save(kAdd, 40).Save(nMonSet, kMonSetOrderIceCrossRate + 20),
     Key<&G::nGlobalMonGenRate>(kSecSetup, "GlobalMonGenRate").Probe(1, 1).WriteValue(1)
         .Save(kAdd, 50).Save(nMonOption, 30),
     Key<&G::nMakeRate>(kSecSetup, "MakeRate").Save(kAdd, 60),
