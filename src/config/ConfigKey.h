@@ -8,6 +8,7 @@
 //   Arr<&TGameConfig::nPaimaiCount>(kSecSetup, "Stem").Range(0, 2),      // Stem0, Stem1
 //   Row<&TGameConfig::SkeletonArray, &TSkeletonRow::nLevel>(kSecSetup, "SkeletonLevel"),
 //   Elem<&TGameConfig::nPaimaiCount, 1>(kSecSetup, "PaimaiCount2").FixedDefault(4),
+//   Sub<&TGameConfig::ClientConf, &TClientConf::wParalyParam>(kSecSetup, "ParalyParam"),
 //
 // The value type follows the field's C++ type: int32_t, uint32_t, int16_t,
 // uint16_t, uint8_t (byte), int64_t, uint64_t, bool, double, std::string.
@@ -234,6 +235,8 @@ template <auto M, int I>
 void* ElemField(TGameConfig& c, int) { return &(c.*M)[I]; }
 template <auto A, auto M>
 void* RowField(TGameConfig& c, int i) { return &((c.*A)[i].*M); }
+template <auto A, auto M>
+void* SubField(TGameConfig& c, int) { return &((c.*A).*M); }
 
 template <class Arr>
 using ElemT = std::remove_cvref_t<decltype(std::declval<Arr&>()[0])>;
@@ -260,6 +263,13 @@ constexpr TCfgKey MakeKey(TCfgSection s, const char* key, TCfgFieldFn f, TCfgVal
 template <auto M>
 constexpr TCfgKey Key(TCfgSection s, const char* key) {
   return cfgdetail::MakeKey(s, key, &cfgdetail::ScalarField<M>,
+                            cfgdetail::ValTypeOf<cfgdetail::FieldT<M>>());
+}
+
+// One key for member M of the record field A.
+template <auto A, auto M>
+constexpr TCfgKey Sub(TCfgSection s, const char* key) {
+  return cfgdetail::MakeKey(s, key, &cfgdetail::SubField<A, M>,
                             cfgdetail::ValTypeOf<cfgdetail::FieldT<M>>());
 }
 

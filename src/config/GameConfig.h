@@ -22,6 +22,13 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/NamesFields.h"
+#include "config/fields/PriceFields.h"
+#include "config/fields/ClientSetFields.h"
+#include "config/fields/OtherSetFields.h"
+#include "config/fields/StateControlFields.h"
+#include "config/fields/ChatFields.h"
+#include "config/fields/MarryFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -34,6 +41,13 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgNamesFields,
+                     TCfgPriceFields,
+                     TCfgClientSetFields,
+                     TCfgOtherSetFields,
+                     TCfgStateControlFields,
+                     TCfgChatFields,
+                     TCfgMarryFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

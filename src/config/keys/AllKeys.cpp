@@ -14,6 +14,13 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::CastleKeys(),
       cfgkeys::PkKeys(),
       cfgkeys::SpeedKeys(),
+      cfgkeys::NamesKeys(),
+      cfgkeys::PriceKeys(),
+      cfgkeys::ClientSetKeys(),
+      cfgkeys::OtherSetKeys(),
+      cfgkeys::StateControlKeys(),
+      cfgkeys::ChatKeys(),
+      cfgkeys::MarryKeys(),
   };
 }
 
