@@ -88,8 +88,7 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   m_Conn = std::move(conn);
   UserList.clear();
   m_Splitter.Reset();
-  m_GoodFrames = m_Splitter.Frames();
-  m_SkippedAtGood = m_Splitter.SkippedBytes();
+  m_SkippedAtGood = m_SkippedAtConnect = m_Splitter.SkippedBytes();
   m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
   BufferList.clear();
   m_nUserCount.store(0);
@@ -133,9 +132,11 @@ void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
   }
   // A gate that sends nothing but garbage is dropped.
   const std::uint64_t run = m_Splitter.SkippedBytes() - m_SkippedAtGood;
-  if (run > kMaxGateGarbageRun) {
-    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame, gate dropped", nIndex,
-                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run));
+  const std::uint64_t total = m_Splitter.SkippedBytes() - m_SkippedAtConnect;
+  if (run > kMaxGateGarbageRun || total > kMaxGateGarbageTotal) {
+    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame (%llu in all), gate dropped", nIndex,
+                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run),
+                 static_cast<unsigned long long>(total));
     DisConnect("garbage");
   }
 }

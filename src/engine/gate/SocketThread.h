@@ -24,6 +24,9 @@ class TRunSocket;
 inline constexpr std::size_t kMaxGateBody = 32747;
 // Bytes dropped since the last good frame after which the gate is dropped.
 inline constexpr std::uint64_t kMaxGateGarbageRun = 64 * 1024;
+// Bytes dropped over a connection's life after which the gate is dropped
+// (a sound gate sends none).
+inline constexpr std::uint64_t kMaxGateGarbageTotal = 1024 * 1024;
 // Queued frames that make the slot flush without waiting for its idle tick.
 inline constexpr std::size_t kFlushBacklog = 256;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
@@ -82,8 +85,8 @@ class TSocketThread : public TThreadPool {
   TGateConnPtr m_Conn;  // the gate's connection while the slot is used
   std::vector<std::unique_ptr<TGateUserInfo>> UserList;
   TFrameSplitter m_Splitter;
-  std::uint64_t m_GoodFrames = 0;
   std::uint64_t m_SkippedAtGood = 0;
+  std::uint64_t m_SkippedAtConnect = 0;
   std::vector<std::string> BufferList;
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
   std::mutex m_OutboxMu;
