@@ -29,6 +29,14 @@
 #include "config/fields/StateControlFields.h"
 #include "config/fields/ChatFields.h"
 #include "config/fields/MarryFields.h"
+#include "config/fields/SummonFields.h"
+#include "config/fields/MagicCommonFields.h"
+#include "config/fields/WarriorSkillFields.h"
+#include "config/fields/WizardSkillFields.h"
+#include "config/fields/TaoistSkillFields.h"
+#include "config/fields/LevelFields.h"
+#include "config/fields/RebirthFields.h"
+#include "config/fields/AbilityFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -48,6 +56,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgStateControlFields,
                      TCfgChatFields,
                      TCfgMarryFields,
+                     TCfgSummonFields,
+                     TCfgMagicCommonFields,
+                     TCfgWarriorSkillFields,
+                     TCfgWizardSkillFields,
+                     TCfgTaoistSkillFields,
+                     TCfgLevelFields,
+                     TCfgRebirthFields,
+                     TCfgAbilityFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

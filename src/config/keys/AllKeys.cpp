@@ -21,6 +21,14 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::StateControlKeys(),
       cfgkeys::ChatKeys(),
       cfgkeys::MarryKeys(),
+      cfgkeys::SummonKeys(),
+      cfgkeys::MagicCommonKeys(),
+      cfgkeys::WarriorSkillKeys(),
+      cfgkeys::WizardSkillKeys(),
+      cfgkeys::TaoistSkillKeys(),
+      cfgkeys::LevelKeys(),
+      cfgkeys::RebirthKeys(),
+      cfgkeys::AbilityKeys(),
   };
 }
 

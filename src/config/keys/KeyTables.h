@@ -11,6 +11,9 @@ namespace quarn::cfgkeys {
 // Save order of nPhyBjPower and nMagBjPower (this value and the next) in
 // nAddValueControl: the group's earlier keys sort below, its later above.
 inline constexpr std::uint16_t kAddValueOrderBjPower = 5000;
+// Save order of nIceCrossRate in nMonSet: the monster page's own keys sort
+// below, the global drop rates above.
+inline constexpr std::uint16_t kMonSetOrderIceCrossRate = 5000;
 
 TCfgKeyTable EndpointKeys();   // .\Setup.json
 TCfgKeyTable ServerKeys();     // identity, network, directories, environment page
@@ -27,5 +30,13 @@ TCfgKeyTable OtherSetKeys();    // other page: guild, custom monsters, colour ma
 TCfgKeyTable StateControlKeys(); // state control: paralysis, attack modes
 TCfgKeyTable ChatKeys();        // chat limits and message colours
 TCfgKeyTable MarryKeys();       // marriage, mentoring, script-trigger thresholds
+TCfgKeyTable SummonKeys();     // summoned creatures (skill group)
+TCfgKeyTable MagicCommonKeys();  // magic of every job (skill group)
+TCfgKeyTable WarriorSkillKeys(); // warrior skills (skill group)
+TCfgKeyTable WizardSkillKeys();  // wizard spells (skill group)
+TCfgKeyTable TaoistSkillKeys();  // taoist spells (skill group)
+TCfgKeyTable LevelKeys();      // levels, experience, level-up abilities
+TCfgKeyTable RebirthKeys();    // rebirth
+TCfgKeyTable AbilityKeys();    // bonus-point and base abilities by job
 
 }  // namespace quarn::cfgkeys
