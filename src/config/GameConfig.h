@@ -30,6 +30,14 @@
 #include "config/fields/LevelFields.h"
 #include "config/fields/RebirthFields.h"
 #include "config/fields/AbilityFields.h"
+#include "config/fields/MonsterFields.h"
+#include "config/fields/RefineFields.h"
+#include "config/fields/LuckFields.h"
+#include "config/fields/AddValueFields.h"
+#include "config/fields/SpecialItemFields.h"
+#include "config/fields/CustomItemFields.h"
+#include "config/fields/TextFields.h"
+#include "config/fields/CompanionFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -50,6 +58,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgLevelFields,
                      TCfgRebirthFields,
                      TCfgAbilityFields,
+                     TCfgMonsterFields,
+                     TCfgRefineFields,
+                     TCfgLuckFields,
+                     TCfgAddValueFields,
+                     TCfgSpecialItemFields,
+                     TCfgCustomItemFields,
+                     TCfgTextFields,
+                     TCfgCompanionFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

@@ -22,6 +22,14 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::LevelKeys(),
       cfgkeys::RebirthKeys(),
       cfgkeys::AbilityKeys(),
+      cfgkeys::MonsterKeys(),
+      cfgkeys::RefineKeys(),
+      cfgkeys::LuckKeys(),
+      cfgkeys::AddValueKeys(),
+      cfgkeys::SpecialItemKeys(),
+      cfgkeys::CustomItemKeys(),
+      cfgkeys::TextKeys(),
+      cfgkeys::CompanionKeys(),
   };
 }
 

@@ -31,5 +31,13 @@ TCfgKeyTable TaoistSkillKeys();  // taoist spells (skill group)
 TCfgKeyTable LevelKeys();      // levels, experience, level-up abilities
 TCfgKeyTable RebirthKeys();    // rebirth
 TCfgKeyTable AbilityKeys();    // bonus-point and base abilities by job
+TCfgKeyTable MonsterKeys();    // slaves and monsters
+TCfgKeyTable RefineKeys();     // weapon refining and mining
+TCfgKeyTable LuckKeys();       // lottery, prayer, luck
+TCfgKeyTable AddValueKeys();   // new attributes, superior items
+TCfgKeyTable SpecialItemKeys();  // special item attributes, mystery suits
+TCfgKeyTable CustomItemKeys(); // [CustUserItem] wear slots, [MacConfig] elements
+TCfgKeyTable TextKeys();       // String.ini [String] texts (start only)
+TCfgKeyTable CompanionKeys();  // dummy players, day light, heroes, pets
 
 }  // namespace quarn::cfgkeys
