@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
 
 namespace quarn {
 
