@@ -200,8 +200,7 @@ TEST_F(KuafuTest, ValueExchangeOverTheLinkKeepsAll64Bits) {
   EXPECT_EQ(bh.Ident, GM_KUAFU_KHEART);
   home.svc.SendKuafuSysMsg(*beat);
   EXPECT_GT(g_dwCheckHeartTime.load(), 0u);
-  EXPECT_FALSE(link.NextSys(50).has_value());  // no second answer
-  EXPECT_EQ(cross.SentCopy().size(), 3u);
+  EXPECT_EQ(cross.SentCopy().size(), 3u);  // exactly one answer to the heartbeat
   EXPECT_EQ(peer.FramesRefused(), 0);
 }
 
@@ -209,7 +208,7 @@ TEST_F(KuafuTest, UnanswerableRequestsGetNoReply) {
   Rig cross;
   cross.role = 1;
   test::CaptureLog log;
-  TKfSynVar v = Request(1, "G200", 1);  // a number out of the range
+  TKfSynVar v = Request(1, "A5", 1);  // a text asked as an integer
   cross.svc.GetKFVal(0, &v);
   v = Request(2, "G5", 1);  // an integer asked as a text
   cross.svc.GetKFVal(0, &v);

@@ -182,7 +182,12 @@ void TKuafuServices::SetKfValToServer(const TKfSynInfo* KfSynInfo, std::int32_t 
     if (!req) return;
     const std::string sVar = req->sVar.Get();
     if (sVar.empty()) return;
-    SetValueOfName(sVar, KfSynInfo->sValue.Get(), nullptr, true);
+    const std::string value = KfSynInfo->sValue.Get();
+    const int n = GetValNameNo(sVar);
+    if ((n >= 100 && n <= 199) || (n >= 400 && n <= 499) || (n >= 1600 && n <= 1999))
+      SetGlobalValByNo(n, VarTextToInt64(value));  // all 64 bits of a server-wide integer
+    else
+      SetValueOfName(sVar, value, nullptr, true);
     if (m_Links.PostToFirstWorld)
       m_Links.PostToFirstWorld(TM_KFBACKLABEL, static_cast<std::uint64_t>(static_cast<std::uint32_t>(KfSynInfo->nIdx)),
                                nullptr);
