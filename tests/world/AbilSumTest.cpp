@@ -128,6 +128,7 @@ TEST_F(AbilSumTest, TimedSlotsAndTheirFloors) {
   owner.timed[19] = -3;      // luck: not below 0
   owner.timed[20] = 99;      // walk speed: not an ability
   abil.m_nLuck = 1;
+  abil.m_nAntiMagic = -4;    // no slot running: left alone
   abil.RecalTimedAbil();
   EXPECT_EQ(abil.GetAc1(), 5);
   EXPECT_EQ(abil.GetDc2(), 0);
@@ -135,6 +136,8 @@ TEST_F(AbilSumTest, TimedSlotsAndTheirFloors) {
   EXPECT_EQ(abil.GetMaxMP(), 0);
   EXPECT_EQ(abil.m_nHealthRecover, 7);
   EXPECT_EQ(abil.m_nLuck, 0);
+  EXPECT_EQ(abil.m_nAntiMagic, -4);
+  EXPECT_EQ(abil.GetAc2(), 0);
 }
 
 TEST_F(AbilSumTest, RateBonuses) {

@@ -137,9 +137,9 @@ struct TAbilExtra {
   std::int32_t m_163PoisonRegen = 0;
   std::int32_t m_164HealthRengen = 0;  // hundredths of a percent
   std::int32_t m_165ManaRegen = 0;
-  std::int32_t m_190HuiXinRate = 0;
-  std::int32_t m_191HuiXinMod = 0;
-  std::int32_t m_192HuiXinFixed = 0;
+  std::int32_t m_190HuixinRate = 0;
+  std::int32_t m_191HuixinMod = 0;
+  std::int32_t m_192HuixinFixed = 0;
   std::int32_t m_301SpiderNetDura = 0;
   std::int32_t m_302SpiderNetRate = 0;
   std::int32_t m_303SpiderNetMax = 0;

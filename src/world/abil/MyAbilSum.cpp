@@ -78,28 +78,30 @@ void MyAbil::RecalTempAbil() {
 void MyAbil::RecalTimedAbil() {
   std::int64_t v[TIMED_ABIL_SLOTS] = {};
   if (!m_Owner || !m_Owner->GetTimedAbil(v)) return;
+  // A slot adds its value and keeps the sum at its floor; an empty slot
+  // leaves the field alone (a cursed luck stays negative).
+  const auto add = [&v](int slot, std::int64_t field, std::int64_t floor) {
+    return v[slot] == 0 ? field : AtLeast(SatAdd64(field, v[slot]), floor);
+  };
+  // Slots 0..9: the ranges, 10/11: the maxima; the record is packed, so
+  // its fields are read and written by value.
   TAbility& w = m_WAbil;
-  // Slots 0..9: the ranges, 10/11: the maxima; all read and written by
-  // value because the record is packed.
-  w.AC1 = AtLeast(SatAdd64(w.AC1, v[0]), 0);
-  w.AC2 = AtLeast(SatAdd64(w.AC2, v[1]), 0);
-  w.MAC1 = AtLeast(SatAdd64(w.MAC1, v[2]), 0);
-  w.MAC2 = AtLeast(SatAdd64(w.MAC2, v[3]), 0);
-  w.DC1 = AtLeast(SatAdd64(w.DC1, v[4]), 0);
-  w.DC2 = AtLeast(SatAdd64(w.DC2, v[5]), 0);
-  w.MC1 = AtLeast(SatAdd64(w.MC1, v[6]), 0);
-  w.MC2 = AtLeast(SatAdd64(w.MC2, v[7]), 0);
-  w.SC1 = AtLeast(SatAdd64(w.SC1, v[8]), 0);
-  w.SC2 = AtLeast(SatAdd64(w.SC2, v[9]), 0);
-  w.MaxHP = AtLeast(SatAdd64(w.MaxHP, v[10]), 10);
-  w.MaxMP = AtLeast(SatAdd64(w.MaxMP, v[11]), 0);
+  w.AC1 = add(0, w.AC1, 0);
+  w.AC2 = add(1, w.AC2, 0);
+  w.MAC1 = add(2, w.MAC1, 0);
+  w.MAC2 = add(3, w.MAC2, 0);
+  w.DC1 = add(4, w.DC1, 0);
+  w.DC2 = add(5, w.DC2, 0);
+  w.MC1 = add(6, w.MC1, 0);
+  w.MC2 = add(7, w.MC2, 0);
+  w.SC1 = add(8, w.SC1, 0);
+  w.SC2 = add(9, w.SC2, 0);
+  w.MaxHP = add(10, w.MaxHP, 10);
+  w.MaxMP = add(11, w.MaxMP, 0);
   std::int32_t* const scalars[8] = {&m_nHealthRecover, &m_nSpellRecover, &m_nPoisonRecover,
                                     &m_btAntiPoison,   &m_nAntiMagic,     &m_btHitPoint,
                                     &m_btSpeedPoint,   &m_nLuck};
-  for (int i = 0; i < 8; ++i) {
-    const std::int32_t r = SatAdd<std::int32_t>(*scalars[i], v[12 + i]);
-    *scalars[i] = r < 0 ? 0 : r;
-  }
+  for (int i = 0; i < 8; ++i) *scalars[i] = SatCast<std::int32_t>(add(12 + i, *scalars[i], 0));
   // Slots 20 and 21 (walk and attack speed) are read by the movement and
   // attack timers.
 }

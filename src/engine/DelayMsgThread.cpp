@@ -1,0 +1,55 @@
+#include "engine/DelayMsgThread.h"
+
+#include "engine/MsgManage.h"
+#include "engine/MsgObject.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+
+TDelayMsgThread::TDelayMsgThread() : TThreadPool(1, 1) {}
+TDelayMsgThread::~TDelayMsgThread() { Stop(); }
+
+void TDelayMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t /*lParam2*/, void* pParam) {
+  if (static_cast<std::int32_t>(wParam1) != TM_DELAYMSG || pParam == nullptr) return;
+  auto* m = static_cast<TSendMessage*>(pParam);
+  // A negative due time is due at once: keep it first.
+  m_MsgList.push({m->dwDeliveryTime < 0 ? -1 : m->dwDeliveryTime, m_Seq++, m});
+  m_Pending.fetch_add(1, std::memory_order_relaxed);
+  // Messages may keep arriving faster than the idle tick comes; looking at
+  // the first entry costs nothing.
+  DeliverDue(GetTickCount64());
+}
+
+void TDelayMsgThread::OnRun() { DeliverDue(GetTickCount64()); }
+
+void TDelayMsgThread::DeliverDue(Tick now) {
+  while (!m_MsgList.empty()) {
+    const TEntry e = m_MsgList.top();
+    // Due when the tick is past the due time (a due time of now waits one
+    // more millisecond).
+    if (e.due >= 0 && static_cast<std::int64_t>(now) <= e.due) break;
+    m_MsgList.pop();
+    m_Pending.fetch_sub(1, std::memory_order_relaxed);
+    TSendMessage* m = e.msg;
+    IMsgObject* receiver = ValidMsgObject(m->SendObject);
+    TThreadPool* home = receiver ? receiver->MsgEnvirThread() : nullptr;
+    if (home == nullptr || receiver->MsgEnvir() == nullptr) {
+      FreeQueuedMessage(m);
+      continue;
+    }
+    m->dwDeliveryTime = 0;
+    home->PostMsg(static_cast<std::uint32_t>(TM_DELAYMSG2),
+                  static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->SendObject)), m);
+  }
+}
+
+void TDelayMsgThread::OnEnd() {
+  while (!m_MsgList.empty()) {
+    FreeQueuedMessage(m_MsgList.top().msg);
+    m_MsgList.pop();
+  }
+  m_Pending.store(0);
+}
+
+}  // namespace quarn

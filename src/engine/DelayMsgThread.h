@@ -1,0 +1,50 @@
+#pragma once
+// TDelayMsgThread: holds delayed messages (TMsgManage::SendDelayMsg) until
+// they are due, then posts each to the world thread of its receiver's map
+// as TM_DELAYMSG2 (lParam2 the receiver, pParam the entry), which appends
+// it to the receiver's queue.
+//
+// Entries wait in a heap ordered by due time (ties in the order posted), so
+// a tick looks only at the entries that are due.
+#include <atomic>
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "foundation/ThreadPool.h"
+
+namespace quarn {
+
+struct TSendMessage;
+
+class TDelayMsgThread : public TThreadPool {
+ public:
+  TDelayMsgThread();
+  ~TDelayMsgThread() override;
+
+  int Pending() const { return m_Pending.load(std::memory_order_relaxed); }
+
+ protected:
+  void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
+  void OnRun() override;
+  void OnEnd() override;
+
+ private:
+  struct TEntry {
+    std::int64_t due;
+    std::uint64_t seq;
+    TSendMessage* msg;
+  };
+  struct TLater {
+    bool operator()(const TEntry& a, const TEntry& b) const {
+      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+  };
+  void DeliverDue(Tick now);
+  std::priority_queue<TEntry, std::vector<TEntry>, TLater> m_MsgList;
+  std::uint64_t m_Seq = 0;
+  std::atomic<int> m_Pending{0};
+};
+
+}  // namespace quarn

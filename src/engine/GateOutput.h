@@ -1,0 +1,19 @@
+#pragma once
+// The way every frame to a client leaves the server: the gate table
+// (gate/RunSocket.h) implements it; the start-up installs it.
+#include <string>
+
+namespace quarn {
+
+class IGateOutput {
+ public:
+  virtual ~IGateOutput() = default;
+  // Takes the frame for gate slot GateIdx (0..31); false, and the frame
+  // dropped, for a slot out of range or an empty frame.
+  virtual bool AddGateBuffer(int GateIdx, std::string&& frame) = 0;
+};
+
+IGateOutput* GateOutput();
+void SetGateOutput(IGateOutput* out);
+
+}  // namespace quarn

@@ -1,0 +1,233 @@
+#include "engine/MsgManage.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "engine/MsgObject.h"
+#include "engine/MsgWorkers.h"
+#include "engine/RefMsg.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+
+namespace quarn {
+namespace {
+
+constexpr Tick kOffLineViewerGraceMs = 10'000;
+
+struct TFreerTable {
+  std::mutex mu;
+  std::array<std::atomic<TQueuedParamFreer>, 65536> fns{};
+};
+TFreerTable& Freers() {
+  static TFreerTable t;
+  return t;
+}
+
+}  // namespace
+
+void SetQueuedParamFreer(std::int32_t wIdent, TQueuedParamFreer fn) {
+  if (wIdent < 0 || wIdent > 65535) return;
+  Freers().fns[static_cast<std::size_t>(wIdent)].store(fn, std::memory_order_release);
+}
+
+void FreeQueuedMessage(TSendMessage* msg) {
+  if (msg == nullptr) return;
+  if (msg->wIdent == RM_THR_REFMSG) {
+    delete reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(msg->nParam1));
+    msg->nParam1 = 0;
+  } else if (msg->wIdent >= 0 && msg->wIdent <= 65535) {
+    TQueuedParamFreer fn = Freers().fns[static_cast<std::size_t>(msg->wIdent)].load(std::memory_order_acquire);
+    if (fn) fn(*msg);
+  }
+  delete msg;
+}
+
+bool IsThreadRefMsg(std::int32_t wIdent) {
+  switch (wIdent) {
+    case RM_WALK: case RM_SPACEMOVE_FIRE: case RM_SPACEMOVE_SHOW: case RM_HEALTHSPELLCHANGED:
+    case RM_TURNTO: case RM_USERNAME: case RM_RUN: case RM_FEATURECHANGED: case RM_SPELL:
+    case RM_MAGICFIRE: case RM_HIT: case RM_BUFF: case RM_EXPHITTER: case RM_STRUCK: case RM_ALIVE:
+    case RM_HEAR: case RM_STRUCK_MAG: case RM_ADDBUFF: case RM_DELBUFF: case RM_KILLINTENSTEPMOVE:
+    case RM_SeizeDragonMove: case RM_PLAYSOUND: case RM_BUTCH: case RM_STALLSTATUS: case RM_JSONCONF:
+    case RM_FIREWORKS: case RM_HORSERUN: case RM_SHOWEFFECT: case RM_LUAMSG: case RM_SPEED: case RM_ICONS:
+    case RM_TITLE: case RM_PEOPLEEFFECT: case RM_PLAYSHOWEFF: case RM_DAMAGE: case RM_CHANGECANDLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TMsgManage::TMsgManage(IMsgObject* Obj) : m_baseObj(Obj) {}
+
+TMsgManage::~TMsgManage() {
+  std::deque<TSendMessage*> left;
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    left.swap(m_MsgList);
+  }
+  for (TSendMessage* m : left) FreeQueuedMessage(m);
+}
+
+int TMsgManage::Count() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  return static_cast<int>(m_MsgList.size());
+}
+
+void TMsgManage::PushMsg(TSendMessage* msg) {
+  std::lock_guard<TMyLock> g(m_Lock);
+  m_MsgList.push_back(msg);
+}
+
+void TMsgManage::PutMessage(TSendMessage* msg) {
+  if (msg) PushMsg(msg);
+}
+
+void TMsgManage::SendMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                         std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex,
+                         std::int32_t lParam4) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr || owner->MsgIsNonePlay()) return;
+  auto* m = new TSendMessage;
+  m->wIdent = wIdent;
+  m->wParam = wParam;
+  m->nParam1 = nParam1;
+  m->nParam2 = nParam2;
+  m->nParam3 = nParam3;
+  m->nParam4 = lParam4;
+  m->BaseObject = BaseObject;
+  m->sMsg.assign(sMsg);
+  m->nIndex = nIndex;
+  if (!QueueIfLive(m)) delete m;
+}
+
+bool TMsgManage::QueueIfLive(TSendMessage* m) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr || owner->MsgIsNonePlay()) return false;
+  if (ValidMsgObject(owner->MsgBaseObject()) != owner || owner->MsgIsGhost()) return false;
+  PushMsg(m);
+  return true;
+}
+
+bool TMsgManage::GetMessage(TProcessMessage& Msg, int /*n*/, bool& boThread) {
+  boThread = false;
+  TThreadPool* home = m_baseObj ? m_baseObj->MsgEnvirThread() : nullptr;
+  if (home == nullptr || TThreadPool::CurrentPool() != home) {
+    boThread = true;
+    return false;
+  }
+  Msg.wIdent = 0;
+  TSendMessage* m = nullptr;
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    if (m_MsgList.empty()) return false;
+    m = m_MsgList.front();
+    m_MsgList.pop_front();
+  }
+  ToProcessMessage(*m, Msg);
+  delete m;  // owned parameters now belong to the receiver
+  return true;
+}
+
+void TMsgManage::SendDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t lParam1,
+                              std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg,
+                              std::uint32_t dwDelay, std::int32_t lParam4) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr) return;
+  if (owner->MsgIsPlayer() && owner->MsgOffLinePlay()) return;
+  auto* m = new TSendMessage;
+  m->wIdent = wIdent;
+  m->wParam = wParam;
+  m->nParam1 = lParam1;
+  m->nParam2 = lParam2;
+  m->nParam3 = lParam3;
+  m->nParam4 = lParam4;
+  m->dwDeliveryTime = static_cast<std::int64_t>(GetTickCount64() + dwDelay);
+  m->BaseObject = BaseObject;
+  m->SendObject = owner->MsgBaseObject();
+  m->boLateDelivery = true;
+  m->sMsg.assign(sMsg);
+  PostDelayMsg(owner->MsgDelayIndex(), m);
+}
+
+namespace {
+
+TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                            std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
+                            std::int32_t lParam4) {
+  TProcessMessage pm;
+  pm.wIdent = wIdent;
+  pm.wParam = wParam;
+  pm.nParam1 = nParam1;
+  pm.nParam2 = nParam2;
+  pm.nParam3 = nParam3;
+  pm.nParam4 = lParam4;
+  pm.BaseObject = sender;
+  pm.sMsg = Utf8ToGbk(sMsg);
+  return pm;
+}
+
+}  // namespace
+
+void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                            std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr) return;
+  const void* envir = owner->MsgEnvir();
+  if (envir == nullptr) return;
+  if (!owner->MsgEnvirValid()) {
+    std::string logged = owner->MsgEnvirFreeLog();
+    if (!logged.empty()) OutErrorLogF(">>>Dangle1 Envir %s", logged.c_str());
+    return;
+  }
+  TBaseObject* self = owner->MsgBaseObject();
+  TThreadPool* home = owner->MsgEnvirThread();
+  if (home == nullptr || TThreadPool::CurrentPool() != home) {
+    // Carried to the owner's own thread: its handler of RM_THR_REFMSG calls
+    // SendRefMsg again there and frees the record.
+    auto* pm = new TProcessMessage(MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4));
+    auto* m = new TSendMessage;
+    m->wIdent = RM_THR_REFMSG;
+    m->nParam1 = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(pm));
+    m->BaseObject = self;
+    if (!QueueIfLive(m)) FreeQueuedMessage(m);  // frees the record with it
+    return;
+  }
+  if (owner->MsgFixedHideMode() && wIdent != RM_DAMAGE && wIdent != RM_ADDBUFF && wIdent != RM_DELBUFF) {
+    SendMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, 0, lParam4);
+    return;
+  }
+  TViewListPtr views = owner->MsgViews();
+  if (!views || views->empty()) return;
+  if (IsThreadRefMsg(wIdent)) {
+    auto* rec = new TRefMsg;
+    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
+    rec->RefList = std::make_shared<const TViewList>(*views);
+    PostRefMsg(owner->MsgRefIndex(), 1, rec);
+    return;
+  }
+  const Tick now = GetTickCount64();
+  for (TBaseObject* v : *views) {
+    IMsgObject* viewer = ValidMsgObject(v);
+    if (viewer == nullptr || viewer->MsgIsGhost() || viewer->MsgIsDummy()) continue;
+    if (viewer->MsgEnvir() != envir || !viewer->MsgIsPlayer() || !viewer->MsgReadyRun()) continue;
+    if (viewer->MsgOffLinePlay() && TickSince(now, viewer->MsgOffLinePlayBTick()) >= kOffLineViewerGraceMs) continue;
+    viewer->MsgQueue().SendMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, 0, lParam4);
+  }
+}
+
+void TMsgManage::SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam,
+                             std::int64_t nParam1, std::int64_t nParam2, std::int64_t nParam3,
+                             std::string_view sMsg, std::int32_t lParam4) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr || owner->MsgEnvir() == nullptr) return;
+  auto* rec = new TRefMsg;
+  rec->DefMsg = MakeAreaMsg(BaseObject, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
+  rec->RefList = std::make_shared<const TViewList>(TViewList{BaseObject});
+  PostRefMsg(owner->MsgRefIndex(), 1, rec);
+}
+
+}  // namespace quarn

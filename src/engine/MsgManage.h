@@ -1,0 +1,95 @@
+#pragma once
+// TMsgManage: an acting object's message queue and its socket output.
+//
+// SendMsg queues a message from any thread; GetMessage hands the oldest one
+// out, on the world thread of the owner's map only. SendDelayMsg lets a
+// delayed-message worker hold a message until it is due. SendRefMsg sends an
+// area message to every player who sees the owner. SendSocket, SendDefMessage
+// and SendBuff build a client frame and hand it to the gate link.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/Locks.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/FrameHeaders.h"
+
+namespace quarn {
+
+class IMsgObject;
+class TBaseObject;
+
+// Frees what a queued message's parameters own (see SetQueuedParamFreer)
+// and the entry itself.
+void FreeQueuedMessage(TSendMessage* msg);
+// Subsystems whose messages carry owned memory in their parameters register
+// how a still-queued message of that ident gives it back. RM_THR_REFMSG
+// (its TProcessMessage in nParam1) is known here already.
+using TQueuedParamFreer = void (*)(TSendMessage& msg);
+void SetQueuedParamFreer(std::int32_t wIdent, TQueuedParamFreer fn);
+
+// Area messages that go through an area-refresh worker.
+bool IsThreadRefMsg(std::int32_t wIdent);
+
+class TMsgManage {
+ public:
+  explicit TMsgManage(IMsgObject* Obj);
+  ~TMsgManage();
+  TMsgManage(const TMsgManage&) = delete;
+  TMsgManage& operator=(const TMsgManage&) = delete;
+
+  // Queues a message; any thread. Dropped when the owner is the placeholder
+  // player, not valid or a ghost.
+  void SendMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+               std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex = 0,
+               std::int32_t lParam4 = 0);
+  // The oldest message; only on the owner's world thread. boThread is set
+  // (and nothing taken) on any other thread. n is not used.
+  bool GetMessage(TProcessMessage& Msg, int n, bool& boThread);
+  // A message due dwDelay ms from now, held by a delayed-message worker.
+  void SendDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t lParam1,
+                    std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg, std::uint32_t dwDelay,
+                    std::int32_t lParam4 = 0);
+  // Appends an entry that is due (a delayed message handed over by the
+  // world thread); takes ownership.
+  void PutMessage(TSendMessage* msg);
+  // The owner's area message.
+  void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                  std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
+  // A message to the owner's own client through its area-refresh worker.
+  void SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                   std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
+
+  // Client frames. SendDefMessage takes a text (UTF-8, sent coded); the
+  // SendSocket forms take wire bytes (GBK, already coded or packed).
+  void SendDefMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                      std::int64_t nSeries, std::string_view sMsg);
+  void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg, int isZib = 0);
+  void SendSocket(const TDefaultMessage* DefMsg, std::unique_ptr<std::uint8_t[]> buff, std::size_t nLen,
+                  int isZib);
+  void SendBuff(const TDefaultMessage* DefMsg, const void* buff, int nLenth);
+
+  int Count();
+  IMsgObject* Owner() const { return m_baseObj; }
+
+  // The owner's client connection; read by other threads.
+  std::atomic<std::int32_t> m_nSocket{-1};
+  std::atomic<std::int32_t> m_nGSocketIdx{0};
+  std::atomic<std::int32_t> m_nGateIdx{0};
+
+ private:
+  void PushMsg(TSendMessage* msg);
+  bool QueueIfLive(TSendMessage* msg);
+  bool SocketOwnerReady(bool offlineDrops);
+  void SendFrame(std::string&& frame);
+
+  IMsgObject* m_baseObj;
+  TMyLock m_Lock{"MsgManage"};
+  std::deque<TSendMessage*> m_MsgList;
+};
+
+}  // namespace quarn

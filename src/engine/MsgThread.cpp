@@ -1,0 +1,142 @@
+#include "engine/MsgThread.h"
+
+#include <array>
+#include <exception>
+
+#include "engine/EngineSettings.h"
+#include "engine/GateOutput.h"
+#include "engine/MsgManage.h"
+#include "engine/MsgObject.h"
+#include "engine/RefMsg.h"
+#include "engine/RefMsgBodies.h"
+#include "foundation/Log.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+namespace {
+
+// Records handled at once when messages keep arriving and the idle tick
+// does not come.
+constexpr std::size_t kWorkOffBacklog = 64;
+
+void GroupSend(const TRefMsg& rec, IMsgObject* sender, TDefaultMessage head, std::string body,
+               const TEngineLinkSettings& cfg) {
+  const std::int32_t ident = rec.DefMsg.wIdent;
+  std::string actorId;
+  const bool skipActor =
+      sender != nullptr && (ident == RM_WALK || ident == RM_RUN || ident == RM_HIT || ident == RM_HORSERUN);
+  if (skipActor) actorId = sender->MsgUserID();
+  head.nIsZlib = 0;
+  head.nLength = static_cast<std::int32_t>(body.size());
+
+  std::array<std::string, RUNGATEMAX> lists;
+  if (rec.RefList) {
+    for (TBaseObject* r : *rec.RefList) {
+      IMsgObject* R = ValidMsgObject(r);
+      if (R == nullptr) continue;
+      if (skipActor && R->MsgUserID() == actorId) continue;
+      TMsgManage& q = R->MsgQueue();
+      const std::int32_t g = q.m_nGateIdx.load(std::memory_order_relaxed);
+      if (g < 0 || g >= RUNGATEMAX) {
+        OutErrorLogF(">>>>SendRefMsg GateIdx not Exists![%s,%d,%d,%d]", R->MsgCharName().c_str(), g, ident,
+                     head.Ident);
+        continue;
+      }
+      std::string& l = lists[static_cast<std::size_t>(g)];
+      l += '/';
+      if (cfg.nKuafuServer == 1) {
+        l += std::to_string(R->MsgKFSocket());
+        l += ':';
+        l += std::to_string(R->MsgKFGateIdx());
+      } else {
+        l += std::to_string(q.m_nSocket.load(std::memory_order_relaxed));
+      }
+    }
+  }
+  if (body.empty()) body = "empty";
+  std::string data = EncodeMessage(head);
+  data += body;
+  IGateOutput* out = GateOutput();
+  for (int g = 0; g < RUNGATEMAX; ++g) {
+    const std::string& l = lists[static_cast<std::size_t>(g)];
+    if (l.empty()) continue;
+    const std::size_t payload = data.size() + l.size();
+    TMsgHeader h;
+    h.dwCode = RUNGATECODE;
+    h.wIdent = static_cast<std::uint16_t>(GM_SENDREFMSG);
+    h.nLength = static_cast<std::int32_t>(payload + 1);
+    std::string frame;
+    frame.reserve(sizeof(TMsgHeader) + payload + 1);
+    frame.resize(sizeof(TMsgHeader));
+    StoreHead(frame.data(), h);
+    frame += data;
+    frame += l;
+    frame.push_back('\0');
+    if (out) out->AddGateBuffer(g, std::move(frame));
+  }
+}
+
+}  // namespace
+
+TMsgThread::TMsgThread() : TThreadPool(1, 1) {}
+TMsgThread::~TMsgThread() { Stop(); }
+
+void TMsgThread::SendRefRecord(const TRefMsg& rec) {
+  IMsgObject* sender = ValidMsgObject(rec.DefMsg.BaseObject);
+  if (sender == nullptr) return;
+  const TEngineLinkSettings cfg = EngineLinkSettings();
+  TDefaultMessage head;
+  std::string body;
+  if (BuildRefClientMsg(rec.DefMsg, *sender, cfg, head, body)) {
+    GroupSend(rec, sender, head, std::move(body), cfg);
+    return;
+  }
+  if (!rec.RefList) return;
+  for (TBaseObject* r : *rec.RefList) {
+    if (IMsgObject* R = ValidMsgObject(r)) DeliverToViewer(rec.DefMsg, *R);
+  }
+}
+
+void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  auto* rec = static_cast<TRefMsg*>(pParam);
+  if (rec == nullptr) return;  // other numbers carry no record of ours: ignored
+  if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 1) {
+    m_Refmsglist.push_back(rec);
+    m_Pending.fetch_add(1, std::memory_order_relaxed);
+    if (m_Refmsglist.size() >= kWorkOffBacklog) WorkOff();
+  } else if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 2) {
+    m_MsgList.push_back(rec);
+  } else if (static_cast<std::int32_t>(wParam1) == TM_NOSenderSENDSOCK) {
+    m_NoSenderRefmsglist.push_back(rec);
+  }
+}
+
+void TMsgThread::WorkOff() {
+  while (!m_Refmsglist.empty()) {
+    std::unique_ptr<TRefMsg> rec(m_Refmsglist.front());
+    m_Refmsglist.pop_front();
+    m_Pending.fetch_sub(1, std::memory_order_relaxed);
+    try {
+      SendRefRecord(*rec);
+    } catch (const std::exception& e) {
+      OutErrorLog("TMsgThread.OnRun Error", e);
+      return;
+    }
+  }
+}
+
+void TMsgThread::OnRun() { WorkOff(); }
+
+void TMsgThread::OnEnd() {
+  for (auto* q : {&m_Refmsglist, &m_MsgList, &m_NoSenderRefmsglist}) {
+    for (TRefMsg* r : *q) delete r;
+    q->clear();
+  }
+  m_Pending.store(0);
+}
+
+}  // namespace quarn

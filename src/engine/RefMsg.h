@@ -1,0 +1,14 @@
+#pragma once
+// TRefMsg: one area message on its way to an area-refresh worker, with the
+// objects that should see it. Allocated by the poster, freed by the worker.
+#include "engine/MsgObject.h"
+#include "foundation/records/MsgQueueRecords.h"
+
+namespace quarn {
+
+struct TRefMsg {
+  TProcessMessage DefMsg;  // sMsg holds GBK bytes; BaseObject is the sender
+  TViewListPtr RefList;    // the receivers
+};
+
+}  // namespace quarn

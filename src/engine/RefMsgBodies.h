@@ -1,0 +1,31 @@
+#pragma once
+// The client message an area message turns into (one head and body for
+// every viewer), and the kinds each viewing player builds itself.
+#include <cstdint>
+#include <string>
+
+#include "foundation/wire/FrameHeaders.h"
+
+namespace quarn {
+
+class IMsgObject;
+struct TProcessMessage;
+struct TEngineLinkSettings;
+
+// THPRcd: the body of SM_STRUCK, 158 bytes, little-endian, no padding.
+inline constexpr std::size_t kHPRcdSize = 158;
+std::string BuildHPRcd(const IMsgObject& sender, std::int64_t nType, std::int64_t wParam);
+
+// Fills head and body (wire bytes, coded where the kind codes them) for
+// the kinds that send one frame to all viewers; false for the kinds that
+// each viewer handles itself (DeliverToViewer).
+bool BuildRefClientMsg(const TProcessMessage& msg, const IMsgObject& sender, const TEngineLinkSettings& cfg,
+                       TDefaultMessage& head, std::string& body);
+
+// A per-viewer kind for one valid viewer.
+void DeliverToViewer(const TProcessMessage& msg, IMsgObject& viewer);
+
+// Compact JSON text of a string value (quotes included).
+std::string JsonQuote(const std::string& utf8);
+
+}  // namespace quarn

@@ -1,0 +1,397 @@
+#include "engine/db/FrontEngine.h"
+
+#include "engine/db/DBFrames.h"
+#include "engine/net/TcpClient.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/DBIdents.h"
+
+namespace quarn {
+
+TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings)
+    : TThreadPool(settings.nSleepTime, 1),
+      m_Users(users),
+      m_Set(std::move(settings)),
+      m_Data(TFrameFormat::DB(), m_Set.nMaxBody, "DBServer") {
+  if (m_Set.nKuafuServer != 1) {
+    m_DBSocket = std::make_unique<TTcpClient>("DBServer");
+    TTcpClient::TCallbacks cb;
+    cb.OnConnect = [this](bool ok) {
+      if (!ok) return;
+      PostMsg(TM_DBConnected);
+      FConnected = true;
+      MainOutMessage("1.DBServer连接成功(" + AddrText() + ")");
+    };
+    cb.OnDisconnect = [this] {
+      PostMsg(TM_DBDisconnected);
+      FConnected = false;
+      MainOutMessage("1.DBServer断开连接(" + AddrText() + ")");
+    };
+    cb.OnRead = [this](std::string&& bytes) { PostMsg(TM_ReceivedData, bytes.size(), new std::string(std::move(bytes))); };
+    m_DBSocket->SetCallbacks(std::move(cb));
+  }
+  StartRun();
+}
+
+TFrontEngine::~TFrontEngine() {
+  if (m_DBSocket) m_DBSocket->Shutdown();
+  Stop();
+  if (m_SaveCount.load() > 0)
+    OutErrorLogF("[TFrontEngine] %d character saves not acknowledged at shutdown", m_SaveCount.load());
+}
+
+std::string TFrontEngine::AddrText() const { return m_Set.sDBAddr + ":" + std::to_string(m_Set.nDBPort); }
+
+bool TFrontEngine::StopAndDrain(Tick waitMs) {
+  Tick start = GetTickCount64();
+  int last = -1;
+  while (m_SaveCount.load() > 0 && GetTickCount64() - start < waitMs) {
+    int n = m_SaveCount.load();
+    if (n != last) {
+      MainOutMessage(StrFormat("等待保存数据: %d", n));
+      last = n;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  bool drained = m_SaveCount.load() == 0;
+  if (!drained)
+    OutErrorLogF("[TFrontEngine] stop: %d character saves still unacknowledged after %llu ms", m_SaveCount.load(),
+                 static_cast<unsigned long long>(waitMs));
+  if (m_DBSocket) m_DBSocket->Shutdown();
+  Stop();
+  return drained;
+}
+
+void TFrontEngine::AddToLoadRcdList(std::string_view sAccount, std::string_view sUserID, std::string_view sIPaddr,
+                                    bool boFlag, std::int32_t nSessionID, std::int32_t nPayMent,
+                                    std::int32_t nPayMode, std::int32_t nSoftVersionDate, std::int32_t nSocket,
+                                    std::int32_t nGSocketIdx, std::int32_t nGateIdx, bool boAutoLogin, bool boBind,
+                                    bool boAge18, std::uint8_t btClientTypeH5, bool boOpenCharge) {
+  auto* info = new TLoadDBInfo();
+  try {
+    info->sAccount = CutGbk(sAccount, kAccountRoom);
+    info->sUserID = CutGbk(sUserID, kUserIdRoom);
+    info->sIPaddr = CutGbk(sIPaddr, kIpAddrRoom);
+    info->boWendrixLogin = boFlag;
+    info->nSessionID = nSessionID;
+    info->nPayMent = nPayMent;
+    info->nPayMode = nPayMode;
+    info->nSoftVersionDate = nSoftVersionDate;
+    info->nSocket = nSocket;
+    info->nGSocketIdx = nGSocketIdx;
+    info->nGateIdx = nGateIdx;
+    info->boAutoLogin = boAutoLogin;
+    info->boBind = boBind;
+    info->boAge18 = boAge18;
+    info->btClientTypeH5 = btClientTypeH5;
+    info->boOpenCharge = boOpenCharge;
+    info->dwNewUserTick = static_cast<std::int64_t>(GetTickCount64());
+  } catch (const std::exception&) {
+    OutDebugLogF(">>Login: 3-1 AddToLoadRcdList  %s - %s", std::string(sAccount).c_str(),
+                 std::string(sUserID).c_str());
+  }
+  PostMsg(TM_AddToLoadRcd, 0, info);
+}
+
+void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
+  if (!SaveRcd) return;
+  std::size_t n;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_SaveRcdList.push_back(std::move(SaveRcd));
+    n = m_SaveRcdList.size();
+    ++m_SaveCount;
+  }
+  OutDebugLogF(">>LoadHumFromDB AddToSaveRcdList: 3-4 %zu", n);
+}
+
+bool TFrontEngine::InSaveRcdList(const std::string& sUserID) {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  for (auto* list : {&m_SaveRcdList, &m_SaveRcdTempList, &m_SaveInFlight})
+    for (auto& r : *list)
+      if (r->sUserID == sUserID) return true;
+  return false;
+}
+
+int TFrontEngine::PendingLoads() {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  return static_cast<int>(m_LoadHumTempList.size());
+}
+
+void TFrontEngine::SendDBSockMsg(std::int32_t wIdent, std::int32_t nRecog, std::int32_t nParam, std::uint64_t nTag,
+                                 std::int64_t nSeries, std::string_view sMsg) {
+  if (!FConnected || !m_DBSocket) return;
+  try {
+    m_DBSocket->Send(BuildDBFrame(wIdent, nRecog, nParam, nTag, nSeries, DBTextBody(sMsg)));
+  } catch (const std::exception&) {
+    OutErrorLogF("[Exception]TFrontEngine.SendDBSockMsg 1 Error wIdent %d", wIdent);
+  }
+}
+
+void TFrontEngine::SendDBBuffer(std::int32_t wIdent, std::int32_t nRecog, std::int32_t nParam, std::uint64_t nTag,
+                                std::int64_t nSeries, std::string_view buf) {
+  if (!FConnected || !m_DBSocket) return;
+  try {
+    m_DBSocket->Send(BuildDBFrame(wIdent, nRecog, nParam, nTag, nSeries, buf));
+  } catch (const std::exception&) {
+    OutErrorLogF("[Exception]TDBEngine.SendBuffer 1 Error wIdent %d", wIdent);
+  }
+}
+
+void TFrontEngine::OnRun() {
+  try {
+    Tick now = GetTickCount64();
+    if (m_FirstAttempt || now - DBSocketConnectTick >= m_Set.dwConnectInterval) {
+      m_FirstAttempt = false;
+      DBSocketConnectTick = now;
+      if (!FConnected && m_DBSocket) Connect();
+    }
+    ProcessDBServer();
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TFrontEngine::Run", e);
+  }
+}
+
+void TFrontEngine::Connect() {
+  if (!m_DBSocket->Active()) m_DBSocket->Connect(m_Set.sDBAddr, m_Set.nDBPort);
+}
+
+void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
+  switch (wParam1) {
+    case TM_AddToLoadRcd: {
+      std::unique_ptr<TLoadDBInfo> info(static_cast<TLoadDBInfo*>(pParam));
+      std::string key = info->sUserID;
+      bool added = false;
+      {
+        std::lock_guard<std::mutex> g(m_DBCriticalSection);
+        if (!m_LoadHumTempList.count(key)) {
+          m_LoadHumTempList.emplace(key, std::move(info));
+          added = true;
+        }
+      }
+      if (added && m_Users) m_Users->AddKickFails(key, 1);
+      break;
+    }
+    case TM_ReceivedData: {
+      std::unique_ptr<std::string> bytes(static_cast<std::string*>(pParam));
+      ExecBuffers(std::move(*bytes));
+      break;
+    }
+    case TM_DBConnected:
+      m_Data.Reset();
+      break;
+    case TM_DBDisconnected:
+      m_Data.Reset();
+      RequeueInFlight();
+      break;
+    default:
+      break;
+  }
+}
+
+void TFrontEngine::ExecBuffers(std::string&& bytes) {
+  try {
+    m_Data.Feed(bytes.data(), bytes.size());
+    TFrame f;
+    while (m_Data.Next(f)) {
+      ProcReceiveBuffer(f.Head<TDBMsgHeader>(),
+                        std::string_view(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("TFrontEngine.OnReceived Err ", e);
+  }
+}
+
+void TFrontEngine::ProcReceiveBuffer(const TDBMsgHeader& head, std::string_view body) {
+  switch (head.nIdent) {
+    case DBR_LOADHUMANRCD:
+      if (head.nRecog == 1) DoLoadHumData(body);
+      break;
+    case DBR_SAVEHUMANRCD2:
+      DoSaveAck(head, body);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFrontEngine::DoLoadHumData(std::string_view body) {
+  OutDebugLogF(">>Login: new 5_1 datalen %zu", body.size());
+  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  auto info = std::make_unique<TUserOpenInfo>();
+  THumData& rec = info->HumanRcd.Data;
+  if (!rec.fromstring(body)) {
+    OutErrorLog("[TFrontEngine] loaded character record refused (damaged)");
+    return;
+  }
+  std::string recUser = rec.sUserID.Get();
+  std::string recAccount = rec.sAccount.Get();
+  std::string recName = rec.sChrName.Get();
+  std::unique_ptr<TLoadDBInfo> load;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    auto it = m_LoadHumTempList.find(recUser);
+    if (it != m_LoadHumTempList.end()) {
+      load = std::move(it->second);
+      m_LoadHumTempList.erase(it);
+    }
+  }
+  if (!load) {
+    OutDebugLogF(">>Login: 5 fail, time out;%s %s", recAccount.c_str(), recName.c_str());
+    return;
+  }
+  // The record must be the pending character's and belong to the admitted
+  // account; a record without an account belongs to nobody.
+  if (recUser != load->sUserID || recAccount.empty() || recAccount != load->sAccount) {
+    OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", load->sAccount.c_str(), recAccount.c_str(), load->sUserID.c_str(),
+                 recUser.c_str());
+    OutErrorLogF("[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
+                 load->sAccount.c_str(), recAccount.empty() ? "no account" : recAccount.c_str());
+    return;
+  }
+  OutDebugLogF(">>Login: 6 %s,%s,%s,%s", load->sAccount.c_str(), recAccount.c_str(), load->sUserID.c_str(),
+               recUser.c_str());
+  info->sUserID = load->sUserID;
+  info->LoadUser = std::move(*load);
+  if (m_Users) m_Users->AddUserOpenInfo(std::move(info));
+}
+
+void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
+  std::string user = GbkToUtf8(DBBodyText(body));
+  bool found = false, again = false;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
+      if ((*it)->sUserID != user) continue;
+      std::unique_ptr<TSaveRcd> rec = std::move(*it);
+      m_SaveInFlight.erase(it);
+      found = true;
+      if (head.nRecog != 1) {
+        // Refused: sent again, unless a newer save of the character is queued.
+        bool newer = false;
+        for (auto* list : {&m_SaveRcdList, &m_SaveInFlight})
+          for (auto& r : *list)
+            if (r->sUserID == user) newer = true;
+        if (!newer) {
+          ++rec->nReTryCount;
+          m_SaveRcdList.push_back(std::move(rec));
+          again = true;
+        }
+      }
+      if (!again) --m_SaveCount;
+      break;
+    }
+  }
+  if (!found) {
+    OutErrorLogF("[TFrontEngine] save acknowledgement for %s matches no sent save", user.c_str());
+    return;
+  }
+  if (head.nRecog == 1)
+    ++m_SavesAcked;
+  else
+    OutErrorLogF("[TFrontEngine] the database server refused the save of %s%s", user.c_str(),
+                 again ? "; it is sent again" : "; a newer save replaces it");
+}
+
+void TFrontEngine::RequeueInFlight() {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  if (m_SaveInFlight.empty()) return;
+  OutErrorLogF("[TFrontEngine] %zu character saves unacknowledged at disconnect; queued again",
+               m_SaveInFlight.size());
+  while (!m_SaveInFlight.empty()) {
+    m_SaveRcdList.push_front(std::move(m_SaveInFlight.back()));
+    m_SaveInFlight.pop_back();
+  }
+}
+
+void TFrontEngine::ProcessDBServer() {
+  try {
+    ProcessSaves();
+    ProcessLoads();
+  } catch (const std::exception& e) {
+    OutErrorLog("TFrontEngine.ProcessDBServer 2;", e);
+  }
+}
+
+void TFrontEngine::ProcessSaves() {
+  if (!FConnected) return;  // kept queued until the database server is back
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    if (m_SaveRcdList.empty()) return;
+    m_SaveRcdList.swap(m_SaveRcdTempList);
+  }
+  while (true) {
+    std::unique_ptr<TSaveRcd> r;
+    {
+      std::lock_guard<std::mutex> g(m_DBCriticalSection);
+      if (m_SaveRcdTempList.empty()) break;
+      r = std::move(m_SaveRcdTempList.front());
+      m_SaveRcdTempList.pop_front();
+      if (r->nHeroFlag != 0) {  // hero saves go their own way
+        --m_SaveCount;
+        continue;
+      }
+    }
+    std::string frame = BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
+                                     DBTextBody(r->HumanRcd.Data.asstring()));
+    {
+      // Held until acknowledged; the acknowledgement cannot come before the send.
+      std::lock_guard<std::mutex> g(m_DBCriticalSection);
+      m_SaveInFlight.push_back(std::move(r));
+    }
+    m_DBSocket->Send(std::move(frame));
+  }
+}
+
+void TFrontEngine::ProcessLoads() {
+  Tick now = GetTickCount64();
+  std::vector<std::unique_ptr<TLoadDBInfo>> dead;
+  std::vector<TLoadDBInfo*> held;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto it = m_LoadHumTempList.begin(); it != m_LoadHumTempList.end();) {
+      TLoadDBInfo& l = *it->second;
+      if (now - static_cast<Tick>(l.dwNewUserTick) > m_Set.dwLoadTimeout || l.nReLoadCount > m_Set.nMaxReLoadCount) {
+        dead.push_back(std::move(it->second));
+        it = m_LoadHumTempList.erase(it);
+        continue;
+      }
+      if (l.nReLoadCount >= 0) held.push_back(&l);
+      ++it;
+    }
+  }
+  for (auto& d : dead) OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
+  // Only this thread removes entries, so the held pointers stay sound.
+  for (TLoadDBInfo* l : held) {
+    if (m_Users && m_Users->IsPlayerOnline(l->sUserID)) {
+      int fails = m_Users->AddKickFails(l->sUserID, 0);
+      m_Users->KickPlayObjectEx(l->sUserID, 0);
+      ++l->nReLoadCount;
+      OutDebugLogF(">>Login 4_2 Fail,顶号;%s %s %d", l->sAccount.c_str(), l->sUserID.c_str(), fails);
+      continue;
+    }
+    if (InSaveRcdList(l->sUserID)) {
+      ++l->nReLoadCount;
+      OutDebugLogF(">>Login 4_3 Fail,In save list;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
+      continue;
+    }
+    if (!FConnected) continue;  // sent once the database server is back (or timed out)
+    OutDebugLogF(">>Login 4 登陆;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
+    LoadHumRcdFromDB(*l);
+    l->nReLoadCount = -1;
+  }
+}
+
+void TFrontEngine::LoadHumRcdFromDB(const TLoadDBInfo& load) {
+  OutDebugLogF(">>Login: 5_0 %s", load.sAccount.c_str());
+  TLoadHuman req;
+  req.sAccount = load.sAccount;
+  req.sChrName = load.sUserID;
+  req.sUserAddr = load.sIPaddr;
+  req.nSessionID = load.nSessionID;
+  req.boAutoLogin = load.boAutoLogin;
+  SendDBBuffer(DB_LOADHUMANRCD, 0, 0, 0, 0, EncodeLoadHuman(req));
+  OutDebugLogF(">>Login: 5_1 %s,%s", load.sAccount.c_str(), load.sUserID.c_str());
+}
+
+}  // namespace quarn

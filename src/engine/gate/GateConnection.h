@@ -1,0 +1,23 @@
+#pragma once
+// One gate's TCP connection as the gate table sees it. The listener
+// (GateListener) implements it; tests may use their own.
+#include <memory>
+#include <string>
+
+namespace quarn {
+
+class IGateConnection {
+ public:
+  virtual ~IGateConnection() = default;
+  // Queues bytes for sending; never waits for the socket.
+  virtual void Send(std::string&& bytes) = 0;
+  // Closes the connection (the listener then reports it with CloseGate).
+  virtual void Close() = 0;
+  virtual bool Closed() const = 0;
+  virtual std::string RemoteAddr() const = 0;
+  virtual int RemotePort() const = 0;
+};
+
+using TGateConnPtr = std::shared_ptr<IGateConnection>;
+
+}  // namespace quarn

@@ -1,0 +1,258 @@
+#include "engine/gate/GateListener.h"
+
+#include <asio.hpp>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "config/ConfigStore.h"
+#include "engine/gate/GateConnection.h"
+#include "engine/gate/RunSocket.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+namespace {
+
+using asio::ip::tcp;
+
+std::string PlainAddr(const asio::ip::address& a) {
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string();
+  return a.to_string();
+}
+
+class TAsioGateConn;
+
+struct TListenerCore {
+  explicit TListenerCore(TRunSocket& t) : table(t) {}
+  TRunSocket& table;
+  asio::io_context io;
+  std::mutex mu;
+  std::set<std::shared_ptr<TAsioGateConn>> conns;
+  std::size_t maxBacklog = 0;
+};
+
+class TAsioGateConn final : public IGateConnection, public std::enable_shared_from_this<TAsioGateConn> {
+ public:
+  TAsioGateConn(TListenerCore& core, tcp::socket sock, std::string addr, int port)
+      : m_core(core), m_sock(std::move(sock)), m_addr(std::move(addr)), m_port(port) {}
+
+  void Send(std::string&& bytes) override {
+    if (m_closed.load() || bytes.empty()) return;
+    bool start = false;
+    bool stuck = false;
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_backlog += bytes.size();
+      if (m_backlog > m_core.maxBacklog) {
+        stuck = true;
+      } else {
+        m_pending.push_back(std::move(bytes));
+        start = !m_writing;
+        m_writing = true;
+      }
+    }
+    if (stuck) {
+      OutErrorLogF("gate %s:%d does not take its data (%zu bytes waiting), gate dropped", m_addr.c_str(), m_port,
+                   m_backlog);
+      Close();
+      return;
+    }
+    if (start) asio::post(m_core.io, [self = shared_from_this()] { self->WriteMore(); });
+  }
+
+  void Close() override {
+    if (m_closed.exchange(true)) return;
+    asio::post(m_core.io, [self = shared_from_this()] {
+      asio::error_code ec;
+      self->m_sock.shutdown(tcp::socket::shutdown_both, ec);
+      self->m_sock.close(ec);
+    });
+  }
+  bool Closed() const override { return m_closed.load(); }
+  std::string RemoteAddr() const override { return m_addr; }
+  int RemotePort() const override { return m_port; }
+
+  void StartRead() {
+    m_sock.async_read_some(asio::buffer(m_buf), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      if (!ec && n > 0) {
+        self->m_core.table.SocketRead(self.get(), self->m_buf.data(), n);
+        self->StartRead();
+        return;
+      }
+      self->Lost();
+    });
+  }
+
+  void CloseNow() {
+    m_closed.store(true);
+    asio::error_code ec;
+    m_sock.close(ec);
+  }
+
+ private:
+  void Lost() {
+    m_closed.store(true);
+    asio::error_code ec;
+    m_sock.close(ec);
+    m_core.table.CloseGate(this);
+    std::lock_guard<std::mutex> g(m_core.mu);
+    m_core.conns.erase(shared_from_this());
+  }
+
+  void WriteMore() {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      if (m_pending.empty() || m_closed.load()) {
+        m_writing = false;
+        return;
+      }
+      m_inflight.swap(m_pending);
+      m_pending.clear();
+    }
+    m_bufs.clear();
+    for (auto& s : m_inflight) m_bufs.emplace_back(asio::buffer(s));
+    asio::async_write(m_sock, m_bufs, [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      {
+        std::lock_guard<std::mutex> g(self->m_mu);
+        self->m_backlog -= std::min(self->m_backlog, n);
+        self->m_inflight.clear();
+      }
+      if (ec) {
+        std::lock_guard<std::mutex> g(self->m_mu);
+        self->m_writing = false;
+        return;  // the read side reports the loss
+      }
+      self->WriteMore();
+    });
+  }
+
+  TListenerCore& m_core;
+  tcp::socket m_sock;
+  std::string m_addr;
+  int m_port;
+  std::atomic<bool> m_closed{false};
+  std::array<char, 64 * 1024> m_buf{};
+  std::mutex m_mu;
+  std::vector<std::string> m_pending, m_inflight;
+  std::vector<asio::const_buffer> m_bufs;
+  std::size_t m_backlog = 0;
+  bool m_writing = false;
+};
+
+}  // namespace
+
+struct TGateListener::TImpl {
+  explicit TImpl(TRunSocket& t) : core(t), acceptor(core.io) {}
+  TListenerCore core;
+  tcp::acceptor acceptor;
+  std::vector<std::string> allow;
+  std::thread thread;
+  std::atomic<std::uint16_t> port{0};
+  bool open = false;
+
+  bool Allowed(const std::string& a) const { return std::find(allow.begin(), allow.end(), a) != allow.end(); }
+
+  void Accept() {
+    acceptor.async_accept([this](const asio::error_code& ec, tcp::socket sock) {
+      if (ec) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        OutErrorLogF("gate listener: accept failed: %s", ec.message().c_str());
+        Accept();
+        return;
+      }
+      asio::error_code ec2;
+      tcp::endpoint peer = sock.remote_endpoint(ec2);
+      if (ec2) {
+        Accept();
+        return;
+      }
+      const std::string addr = PlainAddr(peer.address());
+      if (!Allowed(addr)) {
+        OutErrorLogF("gate connection from %s:%d refused: address not allowed", addr.c_str(), peer.port());
+        sock.close(ec2);
+        Accept();
+        return;
+      }
+      sock.set_option(tcp::no_delay(true), ec2);
+      auto conn = std::make_shared<TAsioGateConn>(core, std::move(sock), addr, peer.port());
+      {
+        std::lock_guard<std::mutex> g(core.mu);
+        core.conns.insert(conn);
+      }
+      core.table.AddGate(conn);
+      conn->StartRead();
+      Accept();
+    });
+  }
+};
+
+TGateListener::TGateListener(TRunSocket& table) : m(std::make_unique<TImpl>(table)) {}
+
+TGateListener::~TGateListener() { Close(); }
+
+bool TGateListener::Open(const TGateListenOptions& opts) {
+  if (m->open) return true;
+  try {
+    asio::ip::address addr = asio::ip::make_address(opts.sAddr);
+    tcp::endpoint ep(addr, opts.nPort);
+    m->acceptor.open(ep.protocol());
+    m->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    m->acceptor.bind(ep);
+    m->acceptor.listen();
+    m->port.store(m->acceptor.local_endpoint().port());
+  } catch (const std::exception& e) {
+    OutErrorLogF("gate listener: cannot listen on %s:%u: %s", opts.sAddr.c_str(), opts.nPort, e.what());
+    asio::error_code ec;
+    m->acceptor.close(ec);
+    return false;
+  }
+  m->allow = opts.AllowAddrs;
+  m->core.maxBacklog = opts.nMaxSendBacklog;
+  m->open = true;
+  m->Accept();
+  m->thread = std::thread([this] {
+    for (;;) {
+      try {
+        m->core.io.run();
+        return;
+      } catch (const std::exception& e) {
+        OutErrorLogF("gate listener: %s", e.what());
+      }
+    }
+  });
+  return true;
+}
+
+void TGateListener::Close() {
+  if (!m->open) return;
+  m->open = false;
+  asio::post(m->core.io, [this] {
+    asio::error_code ec;
+    m->acceptor.close(ec);
+    std::set<std::shared_ptr<TAsioGateConn>> conns;
+    {
+      std::lock_guard<std::mutex> g(m->core.mu);
+      conns = m->core.conns;
+    }
+    for (auto& c : conns) c->CloseNow();
+  });
+  if (m->thread.joinable()) m->thread.join();  // run() returns once every handler has finished
+  std::lock_guard<std::mutex> g(m->core.mu);
+  m->core.conns.clear();
+}
+
+std::uint16_t TGateListener::Port() const { return m->port.load(); }
+
+TGateListenOptions TGateListener::OptionsFromConfig() {
+  TGateListenOptions o;
+  if (const TGameConfig* c = g_DataConfig.Get()) {
+    o.sAddr = c->sGateAddr;
+    o.nPort = static_cast<std::uint16_t>(c->nGatePort);
+    o.AllowAddrs = c->GateAllowList();
+  }
+  return o;
+}
+
+}  // namespace quarn

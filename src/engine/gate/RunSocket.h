@@ -1,0 +1,88 @@
+#pragma once
+// TRunSocket: the gate table, 32 slots with one worker each. The listener
+// calls AddGate, SocketRead and CloseGate; the rest of the server reaches
+// the slots through CloseUser, SetGateUserList and AddGateBuffer (every
+// frame to a client leaves this way) and the broadcasts.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/GateOutput.h"
+#include "engine/gate/GateConnection.h"
+#include "foundation/wire/FrameHeaders.h"
+
+namespace quarn {
+
+class TSocketThread;
+class TPlayObject;
+class IGateUserSink;
+
+inline constexpr int kGateSlots = 32;
+
+class TRunSocket : public IGateOutput {
+ public:
+  TRunSocket();  // creates and starts the 32 slot workers
+  ~TRunSocket() override;
+  TRunSocket(const TRunSocket&) = delete;
+  TRunSocket& operator=(const TRunSocket&) = delete;
+
+  // Listener side (any thread).
+  void AddGate(const TGateConnPtr& AConnection);
+  void SocketRead(const IGateConnection* AConnection, const void* ABuf, std::size_t ALen);
+  void CloseGate(const IGateConnection* AConnection);
+
+  // Server side (any thread).
+  void CloseUser(int GateIdx, std::int32_t nSocket);
+  void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject);
+  bool AddGateBuffer(int GateIdx, std::string&& frame) override;
+  void SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg);
+  void SendSysMsg(int nSocketIndex, std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam,
+                  std::int64_t nTag, std::int64_t nSeries, std::string_view sMsg);
+  void SendSysMsgEx(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                    std::int64_t nSeries, std::string_view sMsg);
+  void ReloadMagicInfo();
+  // Status line of long send queues for the debug log.
+  void Run();
+
+  // Where client data goes (login handshake, user engine). Set before gates
+  // connect; nullptr drops client data with a log line.
+  void SetUserSink(IGateUserSink* sink) { m_Sink.store(sink, std::memory_order_release); }
+  IGateUserSink* UserSink() const { return m_Sink.load(std::memory_order_acquire); }
+  // The skill texts sent to every gate on connect (g_sMagicCD, g_sMagicCDGroup).
+  void SetMagicTexts(std::string magicCD, std::string magicCDGroup);
+  std::string MagicCD() const;
+  std::string MagicCDGroup() const;
+
+  // Slot state (any thread).
+  bool SlotUsed(int i) const;
+  int UsedSlots() const;
+  std::string SlotAddr(int i) const;
+  TSocketThread* Slot(int i) const { return m_Slots[static_cast<std::size_t>(i)].get(); }
+
+ private:
+  friend class TSocketThread;
+  struct TSlotInfo {
+    TGateConnPtr ICross;
+    bool boUsed = false;
+    std::string sAddr;
+    int nPort = 0;
+  };
+  int SlotOf(const IGateConnection* c) const;
+  void ReleaseSlot(int i, const IGateConnection* c);  // called by the slot thread
+  void PostFrame(int i, std::string&& frame);
+
+  mutable std::mutex m_Lock;  // AddGate and the slot table below
+  std::array<TSlotInfo, kGateSlots> m_Info;
+  std::unordered_map<const IGateConnection*, int> m_ConnSlot;
+  std::array<std::unique_ptr<TSocketThread>, kGateSlots> m_Slots;
+  std::atomic<IGateUserSink*> m_Sink{nullptr};
+  mutable std::mutex m_TextMu;
+  std::string m_sMagicCD, m_sMagicCDGroup;
+};
+
+}  // namespace quarn

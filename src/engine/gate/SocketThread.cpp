@@ -1,0 +1,258 @@
+#include "engine/gate/SocketThread.h"
+
+#include <exception>
+
+#include "engine/EngineSettings.h"
+#include "engine/gate/GateUserSink.h"
+#include "engine/gate/RunSocket.h"
+#include "foundation/Log.h"
+#include "foundation/wire/Frames.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+
+TSocketThread::TSocketThread(TRunSocket* owner, int index)
+    : TThreadPool(1, 1),
+      nIndex(index),
+      m_Owner(owner),
+      m_Splitter(TFrameFormat::Gate(), kMaxGateBody, StrFormat("gate[%d]", index)) {}
+
+TSocketThread::~TSocketThread() { Stop(); }
+
+void TSocketThread::OnBegin() {
+  UserList.clear();
+  m_Splitter.Reset();
+  BufferList.clear();
+  boSendKeepAlive = false;
+}
+
+void TSocketThread::OnEnd() {
+  UserList.clear();
+  BufferList.clear();
+  m_nQueued.store(0);
+  m_nUserCount.store(0);
+  m_Conn.reset();
+}
+
+void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  switch (static_cast<std::int32_t>(wParam1)) {
+    case TM_DISCONNECT: {
+      std::unique_ptr<TGateConnPtr> c(static_cast<TGateConnPtr*>(pParam));
+      if (c && *c && *c == m_Conn) DisConnect(nullptr);
+      break;
+    }
+    case TM_SOCKET_REC: {
+      std::unique_ptr<TGateRecv> rec(static_cast<TGateRecv*>(pParam));
+      if (rec) ExecGateBuffers(*rec);
+      break;
+    }
+    case TM_SOCKET_CLOSEUSER:
+      CloseUser(static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam2)));
+      break;
+    case TM_SOCKET_SETUSER:
+      SetGateUserList(static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam2)), static_cast<TPlayObject*>(pParam));
+      break;
+    case TM_SOCKET_ADDBUFF:
+      AddGateBuffer(static_cast<TClientMsg*>(pParam));
+      break;
+    case TM_CONNECT: {
+      std::unique_ptr<TGateConnPtr> c(static_cast<TGateConnPtr*>(pParam));
+      if (!c || !*c) break;
+      if (lParam2 == 0) {
+        Connect(*c);
+      } else if (*c != m_Conn) {
+        break;  // a reload for a gate that has gone meanwhile
+      }
+      SendMagicInfo();
+      SendMagicCDGroup();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TSocketThread::Connect(TGateConnPtr conn) {
+  if (m_Conn) DisConnect(nullptr);  // cannot happen: a slot is freed before reuse
+  m_Conn = std::move(conn);
+  UserList.clear();
+  m_Splitter.Reset();
+  m_GoodFrames = m_Splitter.Frames();
+  m_SkippedAtGood = m_Splitter.SkippedBytes();
+  BufferList.clear();
+  m_nQueued.store(0);
+  m_nUserCount.store(0);
+  boSendKeepAlive = false;
+}
+
+void TSocketThread::OnRun() {
+  if (!m_Conn) return;
+  try {
+    SendGateBuffers();
+    if (boSendKeepAlive) {
+      boSendKeepAlive = false;
+      SendCheck(static_cast<std::uint16_t>(GM_CHECKSERVER));
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog(std::string("TSocketThread Run Error -> ") + e.what());
+  }
+}
+
+void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
+  if (!m_Conn || rec.Conn != m_Conn) return;  // bytes of a gate that has gone
+  m_Splitter.Feed(rec.Bytes.data(), rec.Bytes.size());
+  rec.Bytes.clear();
+  TFrame f;
+  for (;;) {
+    bool got;
+    try {
+      got = m_Splitter.Next(f);
+    } catch (const std::exception& e) {
+      OutErrorLog(std::string("[Exception] TRunSocket::ExecGateBuffers -> @pwork, ExecGateMsg ") + e.what());
+      break;
+    }
+    if (!got) break;
+    m_SkippedAtGood = m_Splitter.SkippedBytes();
+    try {
+      ExecGateMsg(f.Head<TMsgHeader>(), f.Body, f.BodyLen);
+    } catch (const std::exception& e) {
+      OutErrorLog(std::string("[Exception] TRunSocket::ExecGateMsg ") + e.what());
+    }
+    if (!m_Conn) return;  // the handling dropped the gate
+  }
+  // A gate that sends nothing but garbage is dropped.
+  const std::uint64_t run = m_Splitter.SkippedBytes() - m_SkippedAtGood;
+  if (run > kMaxGateGarbageRun) {
+    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame, gate dropped", nIndex,
+                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run));
+    DisConnect("garbage");
+  }
+}
+
+TGateUserInfo* TSocketThread::FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex) {
+  if (wUserListIndex != 0 && static_cast<std::size_t>(wUserListIndex - 1) < UserList.size()) {
+    TGateUserInfo* u = UserList[wUserListIndex - 1].get();
+    if (u && u->nSocket == nSocket) return u;
+  }
+  for (auto& u : UserList)
+    if (u && u->nSocket == nSocket) return u.get();
+  return nullptr;
+}
+
+int TSocketThread::OpenNewUser(std::int32_t nSocket, std::int32_t nGSocketIdx, const std::string& sIPaddr) {
+  auto u = std::make_unique<TGateUserInfo>();
+  u->sIPaddr = sIPaddr.substr(0, 15);
+  u->nSocket = nSocket;
+  u->nGSocketIdx = EngineLinkSettings().nKuafuServer == 1 ? nIndex : nGSocketIdx;
+  for (std::size_t i = 0; i < UserList.size(); ++i) {
+    if (!UserList[i]) {
+      UserList[i] = std::move(u);
+      return static_cast<int>(i);
+    }
+  }
+  if (UserList.size() >= kMaxGateUsers) return -1;
+  UserList.push_back(std::move(u));
+  return static_cast<int>(UserList.size() - 1);
+}
+
+void TSocketThread::CloseUser(std::int32_t nSocket) {
+  if (nSocket < 0) return;
+  for (auto& u : UserList) {
+    if (!u || u->nSocket != nSocket) continue;
+    if (u->PlayObject) {
+      if (IGateUserSink* sink = u->UserEngine ? u->UserEngine : m_Owner->UserSink())
+        sink->UserConnectionClosed(u->PlayObject);
+    }
+    u.reset();
+    m_nUserCount.fetch_sub(1, std::memory_order_relaxed);
+    return;
+  }
+}
+
+void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject) {
+  for (auto& u : UserList) {
+    if (!u || u->nSocket != nSocket) continue;
+    u->FrontEngine = nullptr;
+    u->UserEngine = m_Owner->UserSink();
+    u->PlayObject = PlayObject;
+    return;
+  }
+}
+
+void TSocketThread::AddGateBuffer(TClientMsg* msg) {
+  std::unique_ptr<TClientMsg> m(msg);
+  if (!m || !m_Conn) return;
+  BufferList.push_back(std::move(m->buff));
+  m_nQueued.fetch_add(1, std::memory_order_relaxed);
+  if (BufferList.size() >= kFlushBacklog) SendGateBuffers();
+}
+
+void TSocketThread::SendGateBuffers() {
+  if (BufferList.empty() || !m_Conn || m_Conn->Closed()) return;
+  try {
+    while (!BufferList.empty()) {
+      std::string f = std::move(BufferList.front());
+      BufferList.pop_front();
+      m_nQueued.fetch_sub(1, std::memory_order_relaxed);
+      if (!f.empty()) m_Conn->Send(std::move(f));
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog(std::string("SendGateBuffers Error -> ") + e.what());
+  }
+}
+
+void TSocketThread::SendCheck(std::uint16_t nIdent) {
+  if (!m_Conn || m_Conn->Closed()) return;
+  m_Conn->Send(MakeGateFrame(nIdent, 0, 0, 0));
+}
+
+void TSocketThread::SendNewUserMsg(std::int32_t nSocket, std::int32_t nSocketIndex, std::int32_t nUserIdex) {
+  if (!m_Conn || m_Conn->Closed()) return;
+  m_Conn->Send(MakeGateFrame(static_cast<std::uint16_t>(GM_SERVERUSERINDEX), nSocket, nSocketIndex,
+                             static_cast<std::uint16_t>(nUserIdex)));
+}
+
+namespace {
+std::string TextFrame(std::uint16_t ident, const std::string& text) {
+  std::string body = text;
+  body.push_back('\0');
+  return MakeGateFrame(ident, 0, 0, 0, body);
+}
+}  // namespace
+
+void TSocketThread::SendMagicInfo() {
+  const std::string s = m_Owner->MagicCD();
+  if (s.empty() || !m_Conn || m_Conn->Closed()) return;
+  m_Conn->Send(TextFrame(static_cast<std::uint16_t>(GM_SENDMAGICINFO), s));
+}
+
+void TSocketThread::SendMagicCDGroup() {
+  const std::string s = m_Owner->MagicCDGroup();
+  if (s.empty() || !m_Conn || m_Conn->Closed()) return;
+  m_Conn->Send(TextFrame(static_cast<std::uint16_t>(GM_SENDMAGICCDGROUP), s));
+}
+
+void TSocketThread::DisConnect(const char* why) {
+  TGateConnPtr conn = std::move(m_Conn);
+  m_Conn.reset();
+  IGateUserSink* fallback = m_Owner->UserSink();
+  for (auto& u : UserList) {
+    if (u && u->PlayObject) {
+      if (IGateUserSink* sink = u->UserEngine ? u->UserEngine : fallback) sink->GateConnectionLost(u->PlayObject);
+    }
+  }
+  UserList.clear();
+  m_Splitter.Reset();
+  BufferList.clear();
+  m_nQueued.store(0);
+  m_nUserCount.store(0);
+  boSendKeepAlive = false;
+  if (conn) {
+    if (why != nullptr) conn->Close();
+    m_Owner->ReleaseSlot(nIndex, conn.get());
+  }
+}
+
+}  // namespace quarn

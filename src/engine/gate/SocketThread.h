@@ -1,0 +1,85 @@
+#pragma once
+// TSocketThread: one gate slot and its worker. Owns everything about its
+// gate: the received byte stream and its frames, the user list, the queue
+// of frames to send and its flush. Other threads reach it only by posting.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gate/GateConnection.h"
+#include "engine/gate/GateInfo.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/Frames.h"
+
+namespace quarn {
+
+class TRunSocket;
+
+// Largest frame body a gate may send (frame size below 32,768 bytes).
+inline constexpr std::size_t kMaxGateBody = 32747;
+// Bytes dropped since the last good frame after which the gate is dropped.
+inline constexpr std::uint64_t kMaxGateGarbageRun = 64 * 1024;
+// Queued frames that make the slot flush without waiting for its idle tick.
+inline constexpr std::size_t kFlushBacklog = 256;
+// Largest user list; user indexes go out as 16-bit numbers (index + 1).
+inline constexpr std::size_t kMaxGateUsers = 65534;
+// Largest unpacked cross-server arrival record.
+inline constexpr std::size_t kMaxKuafuUnpacked = 4 * 1024 * 1024;
+
+// Records carried by the slot's thread messages.
+struct TGateRecv {
+  TGateConnPtr Conn;
+  std::string Bytes;
+};
+
+class TSocketThread : public TThreadPool {
+ public:
+  TSocketThread(TRunSocket* owner, int nIndex);
+  ~TSocketThread() override;
+
+  const int nIndex;
+  // Counters readable from other threads (status line, tests).
+  int UserCount() const { return m_nUserCount.load(std::memory_order_relaxed); }
+  int QueuedFrames() const { return m_nQueued.load(std::memory_order_relaxed); }
+
+ protected:
+  void OnBegin() override;
+  void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
+  void OnRun() override;
+  void OnEnd() override;
+
+ private:
+  void Connect(TGateConnPtr conn);
+  void ExecGateBuffers(TGateRecv& rec);
+  void ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body, std::size_t len);
+  void HandleData(const TMsgHeader& head, const std::uint8_t* body, std::size_t len);
+  void HandleKuafuData(const TMsgHeader& head, const std::uint8_t* body, std::size_t len);
+  int OpenNewUser(std::int32_t nSocket, std::int32_t nGSocketIdx, const std::string& sIPaddr);
+  void CloseUser(std::int32_t nSocket);
+  void SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject);
+  TGateUserInfo* FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex);
+  void AddGateBuffer(TClientMsg* msg);
+  void SendGateBuffers();
+  void SendCheck(std::uint16_t nIdent);
+  void SendNewUserMsg(std::int32_t nSocket, std::int32_t nSocketIndex, std::int32_t nUserIdex);
+  void SendMagicInfo();
+  void SendMagicCDGroup();
+  void DisConnect(const char* why);
+
+  TRunSocket* m_Owner;
+  TGateConnPtr m_Conn;  // the gate's connection while the slot is used
+  std::vector<std::unique_ptr<TGateUserInfo>> UserList;
+  TFrameSplitter m_Splitter;
+  std::uint64_t m_GoodFrames = 0;
+  std::uint64_t m_SkippedAtGood = 0;
+  std::deque<std::string> BufferList;
+  bool boSendKeepAlive = false;
+  std::atomic<int> m_nUserCount{0};
+  std::atomic<int> m_nQueued{0};
+};
+
+}  // namespace quarn

@@ -1,0 +1,154 @@
+#include "engine/net/TcpClient.h"
+
+#include <asio.hpp>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "foundation/Log.h"
+
+namespace quarn {
+
+struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
+  std::string Name;
+  asio::io_context Io;
+  asio::executor_work_guard<asio::io_context::executor_type> Work{Io.get_executor()};
+  asio::ip::tcp::socket Sock{Io};
+  std::thread Thread;
+  TCallbacks Cb;
+  std::atomic<bool> Conn{false};
+  std::atomic<bool> Busy{false};  // connected or connecting
+  std::atomic<bool> Down{false};
+  std::deque<std::string> Out;    // I/O thread only
+  bool Writing = false;
+  char Buf[16384];
+  std::uint64_t Gen = 0;          // connection generation, I/O thread only
+
+  void Start() {
+    Thread = std::thread([this] {
+      try {
+        Io.run();
+      } catch (const std::exception& e) {
+        OutErrorLog("[Exception] " + Name + " I/O thread: ", e);
+      }
+    });
+  }
+
+  void Drop(std::uint64_t gen) {
+    if (gen != Gen) return;
+    ++Gen;
+    asio::error_code ec;
+    Sock.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    Sock.close(ec);
+    Out.clear();
+    Writing = false;
+    bool was = Conn.exchange(false);
+    Busy = false;
+    if (was && !Down && Cb.OnDisconnect) Cb.OnDisconnect();
+  }
+
+  void DoConnect(std::string addr, int port) {
+    std::uint64_t gen = ++Gen;
+    asio::error_code ec;
+    auto ip = asio::ip::make_address(addr, ec);
+    if (ec) {
+      Busy = false;
+      OutErrorLog(Name + ": bad address " + addr);
+      if (Cb.OnConnect) Cb.OnConnect(false);
+      return;
+    }
+    auto self = shared_from_this();
+    Sock.async_connect(asio::ip::tcp::endpoint(ip, static_cast<unsigned short>(port)),
+                       [this, self, gen](const asio::error_code& e) {
+                         if (gen != Gen) return;
+                         if (e) {
+                           asio::error_code ig;
+                           Sock.close(ig);
+                           Busy = false;
+                           if (!Down && Cb.OnConnect) Cb.OnConnect(false);
+                           return;
+                         }
+                         asio::error_code ig;
+                         Sock.set_option(asio::ip::tcp::no_delay(true), ig);
+                         Conn = true;
+                         if (!Down && Cb.OnConnect) Cb.OnConnect(true);
+                         ReadMore(gen);
+                         WriteMore(gen);
+                       });
+  }
+
+  void ReadMore(std::uint64_t gen) {
+    auto self = shared_from_this();
+    Sock.async_read_some(asio::buffer(Buf), [this, self, gen](const asio::error_code& e, std::size_t n) {
+      if (gen != Gen) return;
+      if (e) {
+        Drop(gen);
+        return;
+      }
+      if (n > 0 && !Down && Cb.OnRead) Cb.OnRead(std::string(Buf, n));
+      ReadMore(gen);
+    });
+  }
+
+  void WriteMore(std::uint64_t gen) {
+    if (Writing || Out.empty() || !Conn) return;
+    Writing = true;
+    auto self = shared_from_this();
+    asio::async_write(Sock, asio::buffer(Out.front()), [this, self, gen](const asio::error_code& e, std::size_t) {
+      if (gen != Gen) return;
+      Writing = false;
+      if (e) {
+        Drop(gen);
+        return;
+      }
+      Out.pop_front();
+      WriteMore(gen);
+    });
+  }
+};
+
+TTcpClient::TTcpClient(std::string name) : m(std::make_shared<TImpl>()) {
+  m->Name = std::move(name);
+  m->Start();
+}
+
+TTcpClient::~TTcpClient() { Shutdown(); }
+
+void TTcpClient::SetCallbacks(TCallbacks cb) { m->Cb = std::move(cb); }
+
+void TTcpClient::Connect(const std::string& addr, int port) {
+  if (m->Down || m->Busy.exchange(true)) return;
+  auto im = m;
+  asio::post(m->Io, [im, addr, port] { im->DoConnect(addr, port); });
+}
+
+void TTcpClient::Send(std::string bytes) {
+  if (m->Down || !m->Conn || bytes.empty()) return;
+  auto im = m;
+  asio::post(m->Io, [im, b = std::move(bytes)]() mutable {
+    if (!im->Conn) return;
+    im->Out.push_back(std::move(b));
+    im->WriteMore(im->Gen);
+  });
+}
+
+void TTcpClient::Close() {
+  auto im = m;
+  asio::post(m->Io, [im] { im->Drop(im->Gen); });
+}
+
+bool TTcpClient::Connected() const { return m->Conn; }
+bool TTcpClient::Active() const { return m->Busy || m->Conn; }
+
+void TTcpClient::Shutdown() {
+  if (m->Down.exchange(true)) return;
+  auto im = m;
+  asio::post(m->Io, [im] {
+    im->Drop(im->Gen);
+    im->Work.reset();  // run() returns once the aborted handlers have run
+  });
+  if (m->Thread.joinable()) m->Thread.join();
+}
+
+}  // namespace quarn

@@ -1,0 +1,45 @@
+#pragma once
+// A TCP client connection to one peer server (database server, session
+// server), with its own I/O thread. The owner asks it to connect, sends
+// through it and learns of the connection state and received bytes through
+// callbacks that run on the I/O thread; they should only copy and post.
+//
+// Send copies the bytes and never waits for the socket. Connect is ignored
+// while a connection is up or being made; the owner retries on its tick.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quarn {
+
+class TTcpClient {
+ public:
+  struct TCallbacks {
+    std::function<void(bool ok)> OnConnect;        // result of a Connect
+    std::function<void()> OnDisconnect;           // an open connection ended
+    std::function<void(std::string&& bytes)> OnRead;
+  };
+
+  explicit TTcpClient(std::string name);
+  ~TTcpClient();
+  TTcpClient(const TTcpClient&) = delete;
+  TTcpClient& operator=(const TTcpClient&) = delete;
+
+  // Set before the first Connect.
+  void SetCallbacks(TCallbacks cb);
+  void Connect(const std::string& addr, int port);
+  void Send(std::string bytes);
+  void Close();
+  bool Connected() const;
+  bool Active() const;  // connected or connecting
+  // Ends the I/O thread; no callback runs after it returns.
+  void Shutdown();
+
+ private:
+  struct TImpl;
+  std::shared_ptr<TImpl> m;
+};
+
+}  // namespace quarn

@@ -1,0 +1,128 @@
+#pragma once
+// TUserEngine: the login queue, the creation of players from loaded
+// logins, the online table with its lookups and kicks, and the routing of
+// client messages to players.
+//
+// Threads: AddUserOpenInfo from the database-server link; ProcessHumans on
+// the main-loop thread; ProcessUserMessage on gate threads; lookups and
+// kicks from anywhere. m_Lock (re-entrant) guards the online table; it may
+// be held while a player's queue lock is taken, never the reverse.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/db/FrontEngine.h"
+#include "engine/user/EnginePlayer.h"
+#include "foundation/Clock.h"
+#include "foundation/wire/FrameHeaders.h"
+
+namespace quarn {
+
+struct TUserEngineSettings {
+  std::int64_t dwHumanFreeDelayTime = 5 * 60 * 1000;  // negative: free at once
+  std::int32_t nSendOnlineCountRate = 10;
+  std::int32_t nSendOnlineCountOffset = 0;
+  Tick dwLoadPlayInterval = 200;
+};
+
+// The per-user resource store (data blobs by id) that two client messages reach.
+class IUserResourceStore {
+ public:
+  virtual ~IUserResourceStore() = default;
+  virtual void ClientGetResource(IEnginePlayer* player, std::int32_t nDataId) = 0;
+  virtual void ClientUpdateResource(IEnginePlayer* player, std::int32_t nDataId, bool boForce,
+                                    std::string_view data) = 0;
+};
+
+class TUserEngine : public IFrontEngineUsers {
+ public:
+  TUserEngine(IPlayObjectFactory* factory, IUserGate* gate, TUserEngineSettings settings = {});
+  ~TUserEngine() override;
+  TUserEngine(const TUserEngine&) = delete;
+  TUserEngine& operator=(const TUserEngine&) = delete;
+
+  void SetResourceStore(IUserResourceStore* store) { m_ResourceStore = store; }
+
+  // --- login queue and player creation ---
+  void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override;
+  // One main-loop tick.
+  void ProcessHumans();
+  bool IsLogined(const std::string& sUserID);
+  void KickOnlineUser(const std::string& sUserID);
+  int LoadQueueCount();
+  int FreeListCount() const { return static_cast<int>(m_PlayObjectFreeList.size()); }
+
+  // --- online table ---
+  void AddPlayer(IEnginePlayer* player);
+  void DelPlayer(IEnginePlayer* player);
+  int GetUserCount();
+  int GetRealOnlineHumCount() { return GetUserCount(); }
+  int GetoffLineCount();
+  int GetShowOnlineHumCount();
+  void GetPlayerList(std::vector<IEnginePlayer*>& list);
+  IEnginePlayer* GetPlayObject(const std::string& sUserID);
+  IEnginePlayer* GetPlayObjectFromName(std::string_view sName);
+  IEnginePlayer* GetPlayObjectFromToken(std::string_view sToken);
+  int HighHumCount() const { return m_HighHumCount; }
+
+  // --- kicks ---
+  bool KickPlayObjectByIPaddr(std::string_view sIPaddr);
+  bool KickPlayObjectByAccount(std::string_view sAccount);
+  bool KickPlayObject(std::string_view sUserID);
+  void KickOffAll();
+  void KickOffAll(std::string_view sUserID);
+  void KickUserAllOffLine(std::string_view sUserID);
+  void KickPlayObjectEx(const std::string& sUserID, int AType) override;
+
+  // --- client-message routing (gate threads) ---
+  // body: the bytes after the head as they arrived (bodyLen of them).
+  void ProcessUserMessage(IEnginePlayer* player, const TDefaultMessage* head, const char* body,
+                          std::size_t bodyLen);
+  // The gate link's form: the player as it carries it.
+  void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest);
+  static bool IsLogMsg(std::int32_t ident);
+  // Turns the message trace of one player (by character name) on or off.
+  bool SetMsgTrace(std::string_view sCharName, bool on);
+
+  // --- what the database-server link asks ---
+  bool IsPlayerOnline(const std::string& sUserID) override { return GetPlayObject(sUserID) != nullptr; }
+  int AddKickFails(const std::string& sUserID, int delta) override;
+
+ private:
+  void LoginPass();
+  void FreeListPass();
+  void GhostSweep();
+  void CountPass();
+  void BanNotice(IEnginePlayer* p);
+  template <class F>
+  bool KickWhere(F match, std::uint8_t softClose);
+
+  IPlayObjectFactory* m_Factory;
+  IUserGate* m_Gate;
+  IUserResourceStore* m_ResourceStore = nullptr;
+  TUserEngineSettings m_Set;
+
+  std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters
+  std::unordered_map<std::string, IEnginePlayer*> m_PlayObjectList;
+  std::unordered_map<std::string, int> m_PlayKickFails;
+  int m_HighHumCount = 0;
+  int m_CurrHumCount = 0;
+
+  std::mutex m_LoadPlaySection;
+  std::vector<std::unique_ptr<TUserOpenInfo>> m_LoadPlayList;
+
+  // Main-loop thread only.
+  std::vector<IEnginePlayer*> m_PlayObjectFreeList;
+  std::vector<IEnginePlayer*> m_NewHumanList;
+  std::vector<std::pair<int, std::int32_t>> m_ListOfClose;
+  Tick m_dwProcessLoadPlayTick = 0;
+  Tick m_dwShowOnlineTick = 0;
+  Tick m_dwCalcOnlineTick = 0;
+  Tick m_dwStartTick = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,185 @@
+// The login queue, the login pass of ProcessHumans and the sweeps.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/user/UserEngine.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+TUserEngine::TUserEngine(IPlayObjectFactory* factory, IUserGate* gate, TUserEngineSettings settings)
+    : m_Factory(factory), m_Gate(gate), m_Set(settings), m_dwStartTick(GetTickCount64()) {}
+
+TUserEngine::~TUserEngine() {
+  std::vector<IEnginePlayer*> all;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    for (auto& [k, p] : m_PlayObjectList) all.push_back(p);
+    m_PlayObjectList.clear();
+  }
+  for (auto* p : m_PlayObjectFreeList) all.push_back(p);
+  m_PlayObjectFreeList.clear();
+  if (m_Factory)
+    for (auto* p : all) m_Factory->FreePlayer(p);
+}
+
+void TUserEngine::AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) {
+  if (!info) return;
+  std::lock_guard<std::mutex> g(m_LoadPlaySection);
+  m_LoadPlayList.push_back(std::move(info));
+}
+
+int TUserEngine::LoadQueueCount() {
+  std::lock_guard<std::mutex> g(m_LoadPlaySection);
+  return static_cast<int>(m_LoadPlayList.size());
+}
+
+bool TUserEngine::IsLogined(const std::string& sUserID) { return GetPlayObject(sUserID) != nullptr; }
+
+void TUserEngine::KickOnlineUser(const std::string& sUserID) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (IEnginePlayer* p = GetPlayObject(sUserID)) p->m_boKickFlag = 41;
+}
+
+int TUserEngine::AddKickFails(const std::string& sUserID, int delta) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  int& n = m_PlayKickFails[sUserID];
+  n += delta;
+  return n;
+}
+
+void TUserEngine::ProcessHumans() {
+  Tick now = GetTickCount64();
+  if (now - m_dwProcessLoadPlayTick > m_Set.dwLoadPlayInterval) {
+    m_dwProcessLoadPlayTick = now;
+    try {
+      LoginPass();
+    } catch (const std::exception& e) {
+      OutErrorLog("[Exception] TUserEngine::ProcessHumans -> ", e);
+    }
+  }
+  FreeListPass();
+  GhostSweep();
+  CountPass();
+}
+
+void TUserEngine::LoginPass() {
+  {
+    std::lock_guard<std::mutex> g(m_LoadPlaySection);
+    std::size_t done = 0;
+    try {
+      for (; done < m_LoadPlayList.size(); ++done) {
+        std::unique_ptr<TUserOpenInfo> info = std::move(m_LoadPlayList[done]);
+        const TLoadDBInfo& lu = info->LoadUser;
+        if (IsLogined(info->sUserID)) {
+          // A second login of a character that is online: the old player is
+          // told to leave, the new connection is closed.
+          KickOnlineUser(info->sUserID);
+          m_ListOfClose.emplace_back(lu.nGateIdx, lu.nSocket);
+          OutDebugLogF(">>Login: refused, %s is online", info->sUserID.c_str());
+          continue;
+        }
+        if (lu.boDummy) continue;  // dummy players come with the companions
+        OutDebugLogF(">>Login: 6-1 %s", lu.sAccount.c_str());
+        IEnginePlayer* p = nullptr;
+        try {
+          p = m_Factory ? m_Factory->MakeNewHuman(*info) : nullptr;
+        } catch (const std::exception& e) {
+          OutErrorLog(StrFormat("[Exception] TUserEngine::MakeNewHuman [%s, %s]-> ", lu.sAccount.c_str(),
+                                info->sUserID.c_str()),
+                      e);
+          p = nullptr;
+        }
+        if (!p) {
+          m_ListOfClose.emplace_back(lu.nGateIdx, lu.nSocket);
+          continue;
+        }
+        OutDebugLogF(">>Login: 7 %s", p->Account().c_str());
+        p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
+        p->m_dwSleepTick = GetTickCount64();
+        AddPlayer(p);
+        m_NewHumanList.push_back(p);
+      }
+    } catch (...) {
+      // The rest stays queued for the next pass.
+      std::size_t gone = std::min(done + 1, m_LoadPlayList.size());
+      m_LoadPlayList.erase(m_LoadPlayList.begin(), m_LoadPlayList.begin() + static_cast<std::ptrdiff_t>(gone));
+      throw;
+    }
+    m_LoadPlayList.clear();
+  }
+  for (IEnginePlayer* p : m_NewHumanList) {
+    if (m_Gate) m_Gate->SetGateUserList(p->m_nGateIdx, p->m_nSocket, p->AsPlayObject());
+  }
+  m_NewHumanList.clear();
+  for (auto& [gate, sock] : m_ListOfClose)
+    if (m_Gate) m_Gate->CloseUser(gate, sock);
+  m_ListOfClose.clear();
+}
+
+void TUserEngine::FreeListPass() {
+  Tick now = GetTickCount64();
+  for (std::size_t i = m_PlayObjectFreeList.size(); i-- > 0;) {
+    IEnginePlayer* p = m_PlayObjectFreeList[i];
+    if (m_Set.dwHumanFreeDelayTime >= 0 &&
+        static_cast<std::int64_t>(now - p->m_dwGhostTick) <= m_Set.dwHumanFreeDelayTime)
+      continue;
+    OutDebugLog(p->UserID() + "释放..." + p->CharName());
+    m_PlayObjectFreeList.erase(m_PlayObjectFreeList.begin() + static_cast<std::ptrdiff_t>(i));
+    try {
+      if (m_Factory) m_Factory->FreePlayer(p);
+    } catch (const std::exception& e) {
+      OutErrorLog("[Exception] TUserEngine::ProcessHumans ClosePlayer.Delete - Free", e);
+    }
+    break;  // one per pass
+  }
+}
+
+void TUserEngine::GhostSweep() {
+  std::vector<IEnginePlayer*> ghosts;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    for (auto it = m_PlayObjectList.begin(); it != m_PlayObjectList.end();) {
+      if (it->second->Ghost()) {
+        ghosts.push_back(it->second);
+        it = m_PlayObjectList.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (IEnginePlayer* p : ghosts) {
+    try {
+      p->DoSaveSelf();
+    } catch (const std::exception& e) {
+      OutErrorLog("[Exception] TUserEngine::ProcessHumans DoSaveSelf " + p->UserID() + " ", e);
+    }
+    p->m_dwGhostTick = GetTickCount64();
+    try {
+      p->Finalize();
+    } catch (const std::exception& e) {
+      OutErrorLog("[Exception] TUserEngine::ProcessHumans Finalize ", e);
+    }
+    m_PlayObjectFreeList.push_back(p);
+    if (p->OffLinePlayTime() == 0 && m_Gate) m_Gate->CloseUser(p->m_nGateIdx, p->m_nSocket);
+  }
+}
+
+void TUserEngine::CountPass() {
+  Tick now = GetTickCount64();
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (now - m_dwShowOnlineTick > 10000) {
+    m_dwShowOnlineTick = now;
+    int real = GetRealOnlineHumCount();
+    if (real > m_HighHumCount) m_HighHumCount = real;
+    OutDataLog("在线人数: " + std::to_string(real) + "/" + std::to_string(GetUserCount()));
+  }
+  Tick interval = now - m_dwStartTick > 3600000 ? 3000 : 10000;
+  if (now - m_dwCalcOnlineTick > interval || m_dwCalcOnlineTick == 0) {
+    m_dwCalcOnlineTick = now;
+    double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
+    m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
+  }
+}
+
+}  // namespace quarn

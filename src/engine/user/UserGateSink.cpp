@@ -1,0 +1,60 @@
+#include "engine/user/UserGateSink.h"
+
+#include "engine/gate/GateInfo.h"
+#include "engine/gate/RunSocket.h"
+#include "engine/login/LoginHandshake.h"
+#include "engine/user/UserEngine.h"
+
+namespace quarn {
+
+void TUserGateSink::DoClientCertification(int nGateIdx, TGateUserInfo& user, std::int32_t nSocket,
+                                          std::string_view text) {
+  TLoginConn conn;
+  conn.sAccount = user.sAccount;
+  conn.sIPaddr = user.sIPaddr;
+  conn.nGSocketIdx = user.nGSocketIdx;
+  conn.nGateIdx = nGateIdx;
+  conn.nSocket = nSocket;
+  TCertResult r = m_Handshake.DoClientCertification(conn, text);
+  switch (r.Outcome) {
+    case TCertOutcome::Ignored:
+      return;
+    case TCertOutcome::Certified:
+      user.boCertification = true;
+      user.sAccount = r.sAccount;
+      user.nSessionID = r.nSessionID;
+      user.nClientVersion = r.nClientVersion;
+      return;
+    case TCertOutcome::Refused:
+      // Further frames of the socket find the entry disabled until the
+      // slot releases it.
+      user.sAccount = r.sAccount;
+      user.boCertification = false;
+      m_Gates.CloseUser(nGateIdx, nSocket);
+      return;
+  }
+}
+
+void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
+                                       bool) {
+  m_Users.ProcessUserMessage(player, head, rest);
+}
+
+void TUserGateSink::UserConnectionClosed(TPlayObject* player) {
+  if (IEnginePlayer* p = m_Factory.FromPlayObject(player)) {
+    p->m_boReconnection = false;
+    p->m_boSoftClose = 31;
+  }
+}
+
+void TUserGateSink::GateConnectionLost(TPlayObject* player) {
+  if (IEnginePlayer* p = m_Factory.FromPlayObject(player)) p->m_boEmergencyClose = 41;
+}
+
+void TRunSocketUserGate::SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) {
+  m_Gates.SetGateUserList(nGateIdx, nSocket, PlayObject);
+}
+
+void TRunSocketUserGate::CloseUser(int nGateIdx, std::int32_t nSocket) { m_Gates.CloseUser(nGateIdx, nSocket); }
+
+}  // namespace quarn

@@ -1,0 +1,45 @@
+#pragma once
+// Joins the gate link to the login handshake and the user engine: data of
+// connections without a player goes to the handshake, whose outcome is
+// applied to the connection's entry; client messages of players go to the
+// user engine's routing; connection losses become the players' close codes.
+// TRunSocketUserGate gives the user engine the gate table's two calls.
+#include "engine/gate/GateUserSink.h"
+#include "engine/user/EnginePlayer.h"
+
+namespace quarn {
+
+class TRunSocket;
+class TLoginHandshake;
+class TUserEngine;
+
+class TUserGateSink : public IGateUserSink {
+ public:
+  TUserGateSink(TRunSocket& gates, TLoginHandshake& handshake, TUserEngine& users, IPlayObjectFactory& factory)
+      : m_Gates(gates), m_Handshake(handshake), m_Users(users), m_Factory(factory) {}
+
+  void DoClientCertification(int nGateIdx, TGateUserInfo& user, std::int32_t nSocket,
+                             std::string_view text) override;
+  void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
+                          bool hasRest) override;
+  void UserConnectionClosed(TPlayObject* player) override;
+  void GateConnectionLost(TPlayObject* player) override;
+
+ private:
+  TRunSocket& m_Gates;
+  TLoginHandshake& m_Handshake;
+  TUserEngine& m_Users;
+  IPlayObjectFactory& m_Factory;
+};
+
+class TRunSocketUserGate : public IUserGate {
+ public:
+  explicit TRunSocketUserGate(TRunSocket& gates) : m_Gates(gates) {}
+  void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) override;
+  void CloseUser(int nGateIdx, std::int32_t nSocket) override;
+
+ private:
+  TRunSocket& m_Gates;
+};
+
+}  // namespace quarn

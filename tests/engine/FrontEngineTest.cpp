@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "PlayerDouble.h"
+#include "engine/db/DBFrames.h"
+#include "engine/db/FrontEngine.h"
+#include "support/CaptureLog.h"
+#include "support/DBServerDouble.h"
+
+namespace quarn {
+namespace {
+
+using test::WaitFor;
+
+// The user engine as the link sees it.
+struct UsersDouble : IFrontEngineUsers {
+  std::mutex mu;
+  std::vector<std::unique_ptr<TUserOpenInfo>> opened;
+  std::set<std::string> online;
+  std::vector<std::string> kicked;
+  std::map<std::string, int> fails;
+  void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override {
+    std::lock_guard<std::mutex> g(mu);
+    opened.push_back(std::move(info));
+  }
+  bool IsPlayerOnline(const std::string& id) override {
+    std::lock_guard<std::mutex> g(mu);
+    return online.count(id) > 0;
+  }
+  void KickPlayObjectEx(const std::string& id, int) override {
+    std::lock_guard<std::mutex> g(mu);
+    kicked.push_back(id);
+  }
+  int AddKickFails(const std::string& id, int d) override {
+    std::lock_guard<std::mutex> g(mu);
+    return fails[id] += d;
+  }
+  std::size_t Opened() {
+    std::lock_guard<std::mutex> g(mu);
+    return opened.size();
+  }
+};
+
+struct FrontEngineFixture : ::testing::Test {
+  test::DBServerDouble db;
+  UsersDouble users;
+  std::unique_ptr<TFrontEngine> front;
+  void Start(Tick timeout = 5000) {
+    TDBLinkSettings s;
+    s.nDBPort = db.Port();
+    s.dwConnectInterval = 10;
+    s.dwLoadTimeout = timeout;
+    front = std::make_unique<TFrontEngine>(&users, s);
+    ASSERT_TRUE(WaitFor([&] { return front->Connected(); }));
+  }
+  void Load(const std::string& account, const std::string& user) {
+    front->AddToLoadRcdList(account, user, "10.0.0.1", false, 7, 1, 0, 1, 100, 0, 0, false, false, false, 0, false);
+  }
+  static std::unique_ptr<TSaveRcd> Save(const std::string& user, std::int64_t ver) {
+    auto r = std::make_unique<TSaveRcd>();
+    r->sUserID = user;
+    r->sAccount = "acc";
+    r->HumanRcd.Data = test::MakeHumRecord(user, "acc", user);
+    r->HumanRcd.Data.DataVer = ver;
+    return r;
+  }
+};
+
+TEST(DBFrames, TheLoadRequestBodyHasItsFixedLayout) {
+  TLoadHuman req{"acc", "chr", "1.2.3.4", 77, true};
+  std::string b = EncodeLoadHuman(req);
+  ASSERT_EQ(b.size(), 204u);
+  EXPECT_EQ(b[0], 3);
+  EXPECT_EQ(b.substr(1, 3), "acc");
+  EXPECT_EQ(b[129], 3);
+  EXPECT_EQ(b.substr(130, 3), "chr");
+  EXPECT_EQ(b[180], 7);
+  EXPECT_EQ(b.substr(181, 7), "1.2.3.4");
+  EXPECT_EQ(b[196], 77);
+  EXPECT_EQ(b[200], 1);
+  TLoadHuman back;
+  ASSERT_TRUE(DecodeLoadHuman(b, back));
+  EXPECT_EQ(back.sAccount, "acc");
+  EXPECT_EQ(back.nSessionID, 77);
+  b[0] = static_cast<char>(200);  // a length over the room
+  EXPECT_FALSE(DecodeLoadHuman(b, back));
+}
+
+TEST_F(FrontEngineFixture, ALoadedCharacterBecomesAWaitingLogin) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Start();
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  std::lock_guard<std::mutex> g(users.mu);
+  const auto& info = *users.opened[0];
+  EXPECT_EQ(info.sUserID, "u1");
+  EXPECT_EQ(info.LoadUser.sAccount, "acc");
+  EXPECT_EQ(info.LoadUser.nSocket, 100);
+  EXPECT_EQ(info.HumanRcd.Data.sChrName.Get(), "Hero");
+  EXPECT_EQ(db.LastLoadAddr(), "10.0.0.1");
+  EXPECT_EQ(users.fails["u1"], 1);
+}
+
+TEST_F(FrontEngineFixture, ARecordOfAnotherAccountOrOfNoAccountIsRefused) {
+  struct Case {
+    const char* user;
+    const char* recAccount;
+  };
+  const Case cases[] = {{"u2", "mallory"}, {"u3", ""}};
+  for (const auto& c : cases) db.PutRecord(test::MakeHumRecord(c.user, c.recAccount, "X"));
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    test::CaptureLog log;
+    Load("acc", c.user);
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login: 5_2", TLogChannel::Debug); }));
+    EXPECT_TRUE(log.Contains("refused for account acc"));
+    EXPECT_EQ(front->PendingLoads(), 0);
+  }
+  EXPECT_EQ(users.Opened(), 0u);
+}
+
+TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
+  Start(50);
+  test::CaptureLog log;
+  Load("acc", "nobody");  // the double answers with nRecog 0
+  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug); }));
+  EXPECT_EQ(front->PendingLoads(), 0);
+  EXPECT_EQ(users.Opened(), 0u);
+}
+
+TEST_F(FrontEngineFixture, ALoginForAnOnlineCharacterKicksItFirst) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online.insert("u1");
+  }
+  Start();
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(users.mu);
+    return users.kicked.size() >= 2;
+  }));
+  EXPECT_EQ(db.LoadCount(), 0);
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online.clear();
+  }
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+}
+
+TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingAway) {
+  Start();
+  front->AddToSaveRcdList(Save("u1", 1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_EQ(db.SaveCount(), 1);
+
+  // Gone: saves stay queued, a sent one waits for its acknowledgement.
+  db.SetAckSaves(false);
+  front->AddToSaveRcdList(Save("u2", 1));
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 2; }));
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  front->AddToSaveRcdList(Save("u3", 1));
+  EXPECT_EQ(front->GetSaveRcdCnt(), 2);
+  EXPECT_TRUE(front->InSaveRcdList("u2"));
+
+  db.SetAckSaves(true);
+  db.SetAvailable(true);
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  THumData rec;
+  EXPECT_TRUE(db.SavedRecord("u2", rec));
+  EXPECT_TRUE(db.SavedRecord("u3", rec));
+  EXPECT_TRUE(front->StopAndDrain(1000));
+}
+
+TEST_F(FrontEngineFixture, StopWaitsForTheQueueAndSaysWhatIsLeft) {
+  Start();
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  front->AddToSaveRcdList(Save("u1", 1));
+  test::CaptureLog log;
+  EXPECT_FALSE(front->StopAndDrain(20));
+  EXPECT_TRUE(log.Contains("1 character saves still unacknowledged"));
+}
+
+}  // namespace
+}  // namespace quarn

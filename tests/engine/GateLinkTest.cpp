@@ -1,0 +1,375 @@
+// The gate link over loopback: gates, users, frames, broadcasts.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "engine/EngineDoubles.h"
+#include "engine/EngineSettings.h"
+#include "engine/MsgThread.h"
+#include "engine/RefMsg.h"
+#include "engine/gate/GateInfo.h"
+#include "engine/gate/GateListener.h"
+#include "engine/gate/GateUserSink.h"
+#include "engine/gate/RunSocket.h"
+#include "engine/gate/SocketThread.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "support/CaptureLog.h"
+#include "support/GateDouble.h"
+
+namespace quarn::test {
+namespace {
+
+std::string Pack(const std::string& plain) {
+  uLongf n = compressBound(plain.size());
+  std::string out(n, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
+                      plain.size(), Z_BEST_COMPRESSION),
+            Z_OK);
+  out.resize(n);
+  return out;
+}
+
+TPlayObject* Player(int n) { return reinterpret_cast<TPlayObject*>(static_cast<std::uintptr_t>(0x1000 + n * 16)); }
+
+class RecordingSink : public IGateUserSink {
+ public:
+  struct Call {
+    std::string kind;
+    int gate = 0;
+    std::int32_t socket = 0;
+    TPlayObject* player = nullptr;
+    std::int32_t ident = 0;
+    std::string text;
+    bool hasRest = false;
+  };
+  void DoClientCertification(int g, TGateUserInfo& u, std::int32_t s, std::string_view text) override {
+    Add({"login", g, s, nullptr, 0, std::string(text) + "@" + u.sIPaddr, false});
+  }
+  void ProcessUserMessage(TPlayObject* p, const TDefaultMessage& h, std::string_view rest, bool hasRest) override {
+    Add({"msg", 0, 0, p, h.Ident, std::string(rest), hasRest});
+  }
+  void AddKuafuData(std::int32_t s, std::int32_t, std::int32_t, std::string&& data) override {
+    Add({"kuafu", 0, s, nullptr, 0, std::to_string(data.size()), false});
+  }
+  void UserConnectionClosed(TPlayObject* p) override { Add({"closed", 0, 0, p, 0, {}, false}); }
+  void GateConnectionLost(TPlayObject* p) override { Add({"lost", 0, 0, p, 0, {}, false}); }
+
+  void Add(Call c) {
+    std::lock_guard<std::mutex> g(mu);
+    calls.push_back(std::move(c));
+  }
+  std::vector<Call> Calls() {
+    std::lock_guard<std::mutex> g(mu);
+    return calls;
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> g(mu);
+    return calls.size();
+  }
+  std::mutex mu;
+  std::vector<Call> calls;
+};
+
+class GateLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boStartReady = true;
+    table.SetUserSink(&sink);
+    SetGateOutput(&table);
+  }
+  void TearDown() override {
+    listener.Close();
+    SetGateOutput(nullptr);
+    boStartReady = false;
+    SetEngineLinkSettings({});
+  }
+  void Open(std::vector<std::string> allow = {"127.0.0.1"}) {
+    TGateListenOptions o;
+    o.sAddr = "127.0.0.1";
+    o.nPort = 0;
+    o.AllowAddrs = std::move(allow);
+    ASSERT_TRUE(listener.Open(o));
+  }
+  // Connects a gate and waits until it holds a slot.
+  void Join(GateDouble& g, int slots) {
+    ASSERT_TRUE(g.Connect(listener.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == slots; }));
+  }
+  // Opens a user and returns the user index the server announced.
+  int OpenUser(GateDouble& g, std::int32_t socket, const char* ip = "10.0.0.1") {
+    g.SendFrame(GM_OPEN, socket, std::string(ip) + '\0', 0, 700 + socket);
+    TMsgHeader h;
+    std::string body;
+    EXPECT_TRUE(g.ReadFrameOf(GM_SERVERUSERINDEX, h, body));
+    EXPECT_EQ(h.nSocket, socket);
+    EXPECT_EQ(h.wGSocketIdx, 700 + socket);
+    return h.wUserListIndex;
+  }
+  // Sends a keep-alive and waits for its answer: everything sent before it
+  // has been handled by the slot.
+  void Sync(GateDouble& g) {
+    g.SendFrame(GM_CHECKCLIENT, 0);
+    TMsgHeader h;
+    std::string body;
+    ASSERT_TRUE(g.ReadFrameOf(GM_CHECKSERVER, h, body));
+  }
+
+  RecordingSink sink;
+  TRunSocket table;
+  TGateListener listener{table};
+};
+
+TEST_F(GateLinkTest, UsersOpenCloseAndReuseTheirIndex) {
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  EXPECT_EQ(OpenUser(g, 100), 1);
+  EXPECT_EQ(OpenUser(g, 101), 2);
+  g.SendFrame(GM_CLOSE, 100);
+  EXPECT_EQ(OpenUser(g, 102), 1);  // the emptied position is taken again
+  EXPECT_EQ(table.Slot(0)->UserCount(), 2);
+  g.SendFrame(GM_CLOSE, 55);       // unknown socket: nothing happens
+  g.SendFrame(GM_RECEIVE_OK, 0);   // accepted without effect
+  g.SendFrame(GM_TEST, 0);         // other kinds are ignored
+  Sync(g);
+  EXPECT_EQ(table.Slot(0)->UserCount(), 2);
+}
+
+TEST_F(GateLinkTest, DataFramesReachTheRightUser) {
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100, "1.1.1.1");
+  OpenUser(g, 200, "2.2.2.2");
+  // Not entered: the login text up to its zero byte.
+  g.SendFrame(GM_DATA, 200, std::string("hello\0junk", 10), 2);
+  g.SendFrame(GM_DATA, 100, "first", 1);
+  g.SendFrame(GM_DATA, 999, "nobody", 0);  // unknown socket: dropped
+  Sync(g);
+  auto calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, "login");
+  EXPECT_EQ(calls[0].socket, 200);
+  EXPECT_EQ(calls[0].text, "hello@2.2.2.2");
+  EXPECT_EQ(calls[1].socket, 100);
+  EXPECT_EQ(calls[1].text, "first@1.1.1.1");
+
+  // Entered: the head and the rest go to the user engine with the player.
+  table.SetGateUserList(0, 100, Player(1));
+  table.SetGateUserList(0, 200, Player(2));
+  TDefaultMessage dm{};
+  dm.Ident = 3030;
+  g.SendFrame(GM_DATA, 200, GateDouble::DataBody(dm, "rest"), 2);
+  // The user index names the other user's entry: found by its socket.
+  g.SendFrame(GM_DATA, 100, GateDouble::DataBody(dm), 2);
+  g.SendFrame(GM_DATA, 100, "short", 1);  // shorter than a head: dropped
+  Sync(g);
+  calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2].kind, "msg");
+  EXPECT_EQ(calls[2].player, Player(2));
+  EXPECT_EQ(calls[2].ident, 3030);
+  EXPECT_EQ(calls[2].text, "rest");
+  EXPECT_TRUE(calls[2].hasRest);
+  EXPECT_EQ(calls[3].player, Player(1));
+  EXPECT_FALSE(calls[3].hasRest);
+
+  // The gate closes the connection of an entered player.
+  g.SendFrame(GM_CLOSE, 200);
+  Sync(g);
+  calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[4].kind, "closed");
+  EXPECT_EQ(calls[4].player, Player(2));
+}
+
+TEST_F(GateLinkTest, SplitFramesGarbageAndOversizedLengths) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100);
+  const std::string f1 = GateDouble::Frame(GM_DATA, 100, "one", 1);
+  const std::string f2 = GateDouble::Frame(GM_DATA, 100, "two", 1);
+  // A header split over two reads, then a body split over two reads.
+  // (The pauses only make separate reads likely; the outcome is the same
+  // when the pieces arrive together.)
+  for (const std::string& piece : {f1.substr(0, 7), f1.substr(7), f2.substr(0, 22), f2.substr(22)}) {
+    g.SendRaw(piece);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Three garbage bytes before a frame, and a header whose length is too big.
+  TMsgHeader big{};
+  big.dwCode = RUNGATECODE;
+  big.wIdent = GM_DATA;
+  big.nSocket = 100;
+  big.nLength = 32748;
+  std::string bigHdr(20, '\0');
+  StoreHead(bigHdr.data(), big);
+  g.SendRaw("xyz" + GateDouble::Frame(GM_DATA, 100, "three", 1) + bigHdr + GateDouble::Frame(GM_DATA, 100, "four", 1));
+  Sync(g);
+  std::vector<std::string> texts;
+  for (auto& c : sink.Calls()) texts.push_back(c.text.substr(0, c.text.find('@')));
+  EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_TRUE(log.Contains("bad headers"));
+
+  // The largest body is accepted and waits for its bytes.
+  big.nLength = 32747;
+  StoreHead(bigHdr.data(), big);
+  g.SendRaw(bigHdr + std::string(32747, 'b'));
+  Sync(g);
+  EXPECT_EQ(sink.Count(), 5u);
+}
+
+TEST_F(GateLinkTest, AGateThatSendsOnlyGarbageIsDropped) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  g.SendRaw(std::string(kMaxGateGarbageRun + 4096, 'x'));
+  EXPECT_TRUE(g.WaitClosed());
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  EXPECT_TRUE(log.Contains("without a sound frame"));
+}
+
+TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
+  CaptureLog log;
+  Open({"127.0.0.2"});
+  GateDouble refused;
+  ASSERT_TRUE(refused.Connect(listener.Port()));
+  EXPECT_TRUE(refused.WaitClosed());
+  EXPECT_TRUE(log.Contains("gate connection from 127.0.0.1"));
+  EXPECT_EQ(table.UsedSlots(), 0);
+
+  GateDouble allowed;
+  ASSERT_TRUE(allowed.Connect(listener.Port(), "127.0.0.2"));
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 1; }));
+  EXPECT_EQ(table.SlotAddr(0), "127.0.0.2");
+}
+
+TEST_F(GateLinkTest, GateBeforeStartUpFinishedIsRefused) {
+  CaptureLog log;
+  boStartReady = false;
+  Open();
+  GateDouble g;
+  ASSERT_TRUE(g.Connect(listener.Port()));
+  EXPECT_TRUE(g.WaitClosed());
+  EXPECT_TRUE(log.Contains("boStartReady = false", TLogChannel::Script));
+}
+
+TEST_F(GateLinkTest, LosingAGateClosesItsPlayersAndFreesTheSlot) {
+  Open();
+  GateDouble a, b;
+  Join(a, 1);
+  Join(b, 2);
+  OpenUser(a, 1);
+  OpenUser(a, 2);
+  OpenUser(a, 3);  // never enters
+  table.SetGateUserList(0, 1, Player(1));
+  table.SetGateUserList(0, 2, Player(2));
+  Sync(a);
+  a.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !table.SlotUsed(0); }));
+  std::vector<TPlayObject*> lost;
+  for (auto& c : sink.Calls())
+    if (c.kind == "lost") lost.push_back(c.player);
+  EXPECT_EQ(lost, (std::vector<TPlayObject*>{Player(1), Player(2)}));
+  // The next gate takes the lowest free slot.
+  GateDouble c;
+  ASSERT_TRUE(c.Connect(listener.Port()));
+  ASSERT_TRUE(WaitUntil([&] { return table.SlotUsed(0); }));
+  EXPECT_TRUE(table.SlotUsed(1));
+}
+
+TEST_F(GateLinkTest, AreaMessageSendsOneFramePerGate) {
+  FakeRegistry reg;
+  Open();
+  GateDouble g0, g1;
+  Join(g0, 1);
+  Join(g1, 2);
+  FakeObj actor("actor"), p1("p1"), p2("p2"), p3("p3");
+  p1.Attach(0, 11);
+  p2.Attach(0, 12);
+  p3.Attach(1, 21);
+  TRefMsg rec;
+  rec.DefMsg.wIdent = RM_HEAR;
+  rec.DefMsg.BaseObject = actor.Ref();
+  rec.DefMsg.sMsg = "hi";
+  rec.RefList = std::make_shared<TViewList>(TViewList{p1.Ref(), p2.Ref(), p3.Ref()});
+  TMsgThread::SendRefRecord(rec);
+  TMsgHeader h;
+  std::string body;
+  ASSERT_TRUE(g0.ReadFrameOf(GM_SENDREFMSG, h, body));
+  EXPECT_EQ(body.substr(48), EncodeString("hi") + "/11/12" + std::string(1, '\0'));
+  ASSERT_TRUE(g1.ReadFrameOf(GM_SENDREFMSG, h, body));
+  EXPECT_EQ(body.substr(48), EncodeString("hi") + "/21" + std::string(1, '\0'));
+  // Exactly one each: a world broadcast behind it is the next frame.
+  table.SendWorldMsg(MakeDefaultMsg(100, 0, 0, 0, 0), "w");
+  ASSERT_TRUE(g0.ReadFrame(h, body));
+  EXPECT_EQ(h.wIdent, GM_SENDMSG);
+  EXPECT_EQ(h.nLength, 36 + 2);
+  ASSERT_TRUE(g1.ReadFrame(h, body));
+  EXPECT_EQ(h.wIdent, GM_SENDMSG);
+}
+
+TEST_F(GateLinkTest, SkillTextsAreSentOnConnectAndReload) {
+  table.SetMagicTexts("cd-text", "group-text");
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  TMsgHeader h;
+  std::string body;
+  ASSERT_TRUE(g.ReadFrame(h, body));
+  EXPECT_EQ(h.wIdent, GM_SENDMAGICINFO);
+  EXPECT_EQ(body, std::string("cd-text", 8));
+  ASSERT_TRUE(g.ReadFrame(h, body));
+  EXPECT_EQ(h.wIdent, GM_SENDMAGICCDGROUP);
+  table.ReloadMagicInfo();
+  ASSERT_TRUE(g.ReadFrame(h, body));
+  EXPECT_EQ(h.wIdent, GM_SENDMAGICINFO);
+}
+
+TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 5);
+  const std::string small = Pack(std::string(5000, 'r'));
+  g.SendFrame(GM_DATA_KUAFU, 5, small, 1);  // a home server takes none
+  Sync(g);
+  EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_TRUE(log.Contains("GM_DATA_KUAFU on a home server"));
+
+  SetEngineLinkSettings({1, false, false, false});
+  g.SendFrame(GM_DATA_KUAFU, 5, small, 1);
+  const std::string bomb = Pack(std::string(kMaxKuafuUnpacked + 1, '\0'));
+  ASSERT_LT(bomb.size(), kMaxGateBody);
+  g.SendFrame(GM_DATA_KUAFU, 5, bomb, 1);
+  Sync(g);
+  auto calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, "kuafu");
+  EXPECT_EQ(calls[0].text, "5000");
+  EXPECT_TRUE(log.Contains("does not unpack"));
+}
+
+TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {
+  EXPECT_FALSE(table.AddGateBuffer(-1, "x"));
+  EXPECT_FALSE(table.AddGateBuffer(32, "x"));
+  EXPECT_FALSE(table.AddGateBuffer(0, ""));
+  EXPECT_TRUE(table.AddGateBuffer(0, "x"));  // a free slot drops it
+  table.CloseUser(40, 1);
+  table.SetGateUserList(-3, 1, nullptr);
+}
+
+}  // namespace
+}  // namespace quarn::test

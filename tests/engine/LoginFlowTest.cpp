@@ -1,0 +1,218 @@
+// A login carried end to end over loopback: a gate double, the session
+// server double and the database server double around the real links.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "PlayerDouble.h"
+#include "engine/GateOutput.h"
+#include "engine/gate/GateListener.h"
+#include "engine/gate/RunSocket.h"
+#include "engine/login/LoginHandshake.h"
+#include "engine/session/FrmIDSoc.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/UserGateSink.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/CaptureLog.h"
+#include "support/DBServerDouble.h"
+#include "support/GateDouble.h"
+#include "support/SessionServerDouble.h"
+
+namespace quarn {
+namespace {
+
+using test::PlayerDouble;
+using test::WaitFor;
+
+std::string LoginText(const std::string& account, const std::string& user, int session) {
+  return "#1*#" + account + "/" + user + "/" + user + "/" + std::to_string(session) + "/20240101/a/b/c/0/1/0!";
+}
+
+class LoginFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boStartReady = true;
+    SetGateOutput(&table);
+    TSessionLinkSettings ss;
+    ss.nIDSPort = sessionServer.Port();
+    ss.dwReconnectTime = 20;
+    ids = std::make_unique<TFrmIDSoc>(ss);
+    TUserEngineSettings us;
+    us.dwLoadPlayInterval = 0;
+    users = std::make_unique<TUserEngine>(&factory, &userGate, us);
+    TDBLinkSettings ds;
+    ds.nDBPort = db.Port();
+    ds.dwConnectInterval = 20;
+    front = std::make_unique<TFrontEngine>(users.get(), ds);
+    factory.Front = front.get();
+    handshake = std::make_unique<TLoginHandshake>(ids->Sessions(), *front);
+    sink = std::make_unique<TUserGateSink>(table, *handshake, *users, factory);
+    table.SetUserSink(sink.get());
+    ids->Initialize();
+    TGateListenOptions o;
+    o.nPort = 0;
+    ASSERT_TRUE(listener.Open(o));
+    mainLoop = std::thread([this] {
+      while (!stop) {
+        ids->Run();
+        users->ProcessHumans();
+        for (auto* p : factory.Made()) p->Step();  // the players' own run steps
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    ASSERT_TRUE(WaitFor([&] { return ids->Connected() && front->Connected(); }));
+    ASSERT_TRUE(gate.Connect(listener.Port()));
+    ASSERT_TRUE(WaitFor([&] { return table.UsedSlots() == 1; }));
+  }
+  void TearDown() override {
+    stop = true;
+    mainLoop.join();
+    listener.Close();
+    table.SetUserSink(nullptr);
+    front->StopAndDrain(1000);
+    users.reset();
+    SetGateOutput(nullptr);
+    boStartReady = false;
+  }
+  void OpenUser(std::int32_t socket, const char* ip = "10.0.0.1") {
+    gate.SendFrame(GM_OPEN, socket, std::string(ip) + '\0');
+    TMsgHeader h;
+    std::string body;
+    ASSERT_TRUE(gate.ReadFrameOf(GM_SERVERUSERINDEX, h, body));
+  }
+  void Admit(const std::string& account, int session, const std::string& addr = "10.0.0.1") {
+    sessionServer.Admit(account, session, addr);
+    ASSERT_TRUE(WaitFor([&] { return ids->Sessions().Has(session); }));
+  }
+  void SendLogin(std::int32_t socket, const std::string& account, const std::string& user, int session) {
+    gate.SendFrame(GM_DATA, socket, LoginText(account, user, session) + '\0');
+  }
+  PlayerDouble* Player(const std::string& user) { return static_cast<PlayerDouble*>(users->GetPlayObject(user)); }
+
+  test::SessionServerDouble sessionServer;
+  test::DBServerDouble db;
+  test::PlayerFactoryDouble factory;
+  TRunSocket table;
+  TRunSocketUserGate userGate{table};
+  TGateListener listener{table};
+  std::unique_ptr<TFrmIDSoc> ids;
+  std::unique_ptr<TUserEngine> users;
+  std::unique_ptr<TFrontEngine> front;
+  std::unique_ptr<TLoginHandshake> handshake;
+  std::unique_ptr<TUserGateSink> sink;
+  test::GateDouble gate;
+  std::atomic<bool> stop{false};
+  std::thread mainLoop;
+};
+
+TEST_F(LoginFlow, ALoginReachesAWaitingPlayerWhoseMessagesAreRouted) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Admit("acc", 7);
+  OpenUser(1);
+  SendLogin(1, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  PlayerDouble* p = Player("u1");
+  EXPECT_EQ(p->CharName(), "Hero");
+  EXPECT_EQ(p->m_nSocket.load(), 1);
+  EXPECT_EQ(db.LastLoadAccount(), "acc");
+
+  // Once attached, the connection's data frames are client messages.
+  TDefaultMessage h{};
+  h.Ident = CM_SAY;
+  h.nLength = 2;
+  ASSERT_TRUE(WaitFor([&] {
+    gate.SendFrame(GM_DATA, 1, test::GateDouble::DataBody(h, "hi"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !p->Queued().empty();
+  }));
+  EXPECT_EQ(p->Queued()[0].wIdent, CM_SAY);
+  EXPECT_EQ(p->Queued()[0].sMsg, "hi");
+}
+
+TEST_F(LoginFlow, EveryBrokenAdmissionIsRefusedWithItsLogLine) {
+  db.PutRecord(test::MakeHumRecord("u2", "mallory", "Thief"));
+  db.PutRecord(test::MakeHumRecord("u3", "", "Nobody"));
+  db.PutRecord(test::MakeHumRecord("u4", "acc", "Ok"));
+  Admit("acc", 7);
+  Admit("acc", 8, "10.9.9.9");
+  Admit("acc", 9);
+  Admit("acc", 10);
+  Admit("acc", 11);
+  struct Case {
+    const char* name;
+    std::int32_t socket;
+    const char* user;
+    int session;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"wrong session", 21, "u4", 99, "GetSession Fail：no session"},
+      {"wrong address", 22, "u4", 8, "GetSession Fail：address differs"},
+      {"foreign character", 23, "u2", 9, "refused for account acc: the record belongs to mallory"},
+      {"empty account", 24, "u3", 10, "refused for account acc: the record belongs to no account"},
+      {"first use", 25, "u4", 7, nullptr},
+      {"reused session", 26, "u4", 7, "GetSession Fail：session already used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CaptureLog log;
+    OpenUser(c.socket);
+    SendLogin(c.socket, "acc", c.user, c.session);
+    if (!c.logLine) {
+      ASSERT_TRUE(WaitFor([&] { return Player(c.user) != nullptr; }));
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(c.logLine); }));
+  }
+  EXPECT_EQ(users->GetUserCount(), 1);
+}
+
+TEST_F(LoginFlow, ASecondLoginKicksTheFirstAndTheSaveReachesTheDatabaseServer) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Admit("acc", 7);
+  Admit("acc", 8);
+  OpenUser(1);
+  SendLogin(1, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  PlayerDouble* first = Player("u1");
+  first->m_Rec.DataVer = 42;
+
+  OpenUser(2);
+  SendLogin(2, "acc", "u1", 8);
+  ASSERT_TRUE(WaitFor([&] {
+    PlayerDouble* p = Player("u1");
+    return p && p != first && p->m_nSocket == 2;
+  }));
+  auto sent = first->Sent();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), SM_KICK), sent.end());
+  THumData saved;
+  ASSERT_TRUE(db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.DataVer, 42);
+  EXPECT_EQ(Player("u1")->m_Rec.DataVer, 42);  // the new player has what the first saved
+}
+
+TEST_F(LoginFlow, TheDatabaseServerGoingAwayDuringPlayLosesNoSave) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Admit("acc", 7);
+  OpenUser(1);
+  SendLogin(1, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  Player("u1")->m_Rec.DataVer = 77;
+
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  EXPECT_TRUE(users->KickPlayObject("u1"));  // the player leaves while the database server is away
+  ASSERT_TRUE(WaitFor([&] { return users->GetPlayObject("u1") == nullptr && front->GetSaveRcdCnt() == 1; }));
+  db.SetAvailable(true);
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  THumData saved;
+  ASSERT_TRUE(db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.DataVer, 77);
+}
+
+}  // namespace
+}  // namespace quarn

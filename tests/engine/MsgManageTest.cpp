@@ -1,0 +1,260 @@
+// The per-object message queue: queueing, taking on the owner's thread,
+// area messages and client frames.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/EngineDoubles.h"
+#include "foundation/TextCoding.h"
+#include "engine/MsgWorkers.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/CaptureLog.h"
+
+namespace quarn::test {
+namespace {
+
+class MsgManageTest : public ::testing::Test {
+ protected:
+  FakeRegistry reg;
+  FakeWorld world;
+  int map = 0;  // the identity of "the map"
+  void Place(FakeObj& o) {
+    o.envir = &map;
+    o.world = &world;
+  }
+};
+
+TEST_F(MsgManageTest, QueueIsFifoAndTakenOnlyOnTheOwnersThread) {
+  FakeObj o("me");
+  Place(o);
+  FakeObj sender("them");
+  o.uMsg.SendMsg(sender.Ref(), RM_HIT, 1, 2, 3, 4, "één", 7, -5);
+  o.uMsg.SendMsg(nullptr, RM_WALK, 0, 0, 0, 0, "", 0, 0);
+
+  // A foreign thread (this one, or any other) takes nothing.
+  TProcessMessage m;
+  m.wIdent = 99;
+  bool foreign = false;
+  EXPECT_FALSE(o.uMsg.GetMessage(m, 0, foreign));
+  EXPECT_TRUE(foreign);
+  EXPECT_EQ(m.wIdent, 99);
+  std::thread([&] {
+    bool f2 = false;
+    TProcessMessage m2;
+    EXPECT_FALSE(o.uMsg.GetMessage(m2, 0, f2));
+    EXPECT_TRUE(f2);
+  }).join();
+  EXPECT_EQ(o.uMsg.Count(), 2);
+
+  auto got = Drain(o);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].wIdent, RM_HIT);
+  EXPECT_EQ(got[0].wParam, 1);
+  EXPECT_EQ(got[0].nParam3, 4);
+  EXPECT_EQ(got[0].nParam4, -5);  // 32-bit, sign-extended
+  EXPECT_EQ(got[0].BaseObject, sender.Ref());
+  EXPECT_EQ(got[0].sMsg, Utf8ToGbk("één"));
+  EXPECT_FALSE(got[0].boLateDelivery);
+  EXPECT_EQ(got[1].wIdent, RM_WALK);
+
+  // An empty queue: false, wIdent cleared, not a foreign-thread answer.
+  world.RunOn([&] {
+    TProcessMessage e;
+    e.wIdent = 5;
+    bool f = true;
+    EXPECT_FALSE(o.uMsg.GetMessage(e, 0, f));
+    EXPECT_FALSE(f);
+    EXPECT_EQ(e.wIdent, 0);
+  });
+}
+
+TEST_F(MsgManageTest, MessagesToGoneOwnersAreDropped) {
+  struct Case {
+    const char* name;
+    void (*set)(FakeObj&);
+  } cases[] = {
+      {"ghost", [](FakeObj& o) { o.ghost = true; }},
+      {"placeholder player", [](FakeObj& o) { o.nonePlay = true; }},
+  };
+  for (auto& c : cases) {
+    FakeObj o;
+    Place(o);
+    c.set(o);
+    o.uMsg.SendMsg(nullptr, RM_HIT, 0, 0, 0, 0, "x");
+    EXPECT_EQ(o.uMsg.Count(), 0) << c.name;
+  }
+  // An object the registry no longer knows (freed) is not valid.
+  {
+    SetMsgObjectResolver([](TBaseObject*) -> IMsgObject* { return nullptr; });
+    FakeObj o;
+    o.uMsg.SendMsg(nullptr, RM_HIT, 0, 0, 0, 0, "x");
+    EXPECT_EQ(o.uMsg.Count(), 0);
+  }
+  FakeRegistry restore;
+}
+
+TEST_F(MsgManageTest, AreaMessageFromAForeignThreadIsCarriedToTheOwner) {
+  FakeObj o("me"), v("viewer");
+  Place(o);
+  Place(v);
+  o.views = {&v};
+  o.uMsg.SendRefMsg(RM_WALK, 3, 10, 20, 30, "x", 9);
+  auto got = Drain(o);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wIdent, RM_THR_REFMSG);
+  auto* pm = reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(got[0].nParam1));
+  ASSERT_NE(pm, nullptr);
+  EXPECT_EQ(pm->wIdent, RM_WALK);
+  EXPECT_EQ(pm->nParam2, 20);
+  EXPECT_EQ(pm->nParam4, 9);
+  EXPECT_EQ(pm->BaseObject, o.Ref());
+  delete pm;  // the receiver's handler frees it
+  EXPECT_EQ(v.uMsg.Count(), 0);
+
+  // Still queued when the owner goes: the queue frees the record (the
+  // leak checker watches), and a ghost owner gets nothing queued at all.
+  o.uMsg.SendRefMsg(RM_WALK, 0, 0, 0, 0, "");
+  EXPECT_EQ(o.uMsg.Count(), 1);
+  o.ghost = true;
+  o.uMsg.SendRefMsg(RM_WALK, 0, 0, 0, 0, "");
+  EXPECT_EQ(o.uMsg.Count(), 1);
+}
+
+TEST_F(MsgManageTest, DirectAreaMessagesSkipViewersThatCannotTakeThem) {
+  FakeObj o("me");
+  Place(o);
+  int otherMap = 0;
+  FakeObj ok("ok"), ghost("g"), dummy("d"), elsewhere("e"), monster("m", false), notReady("n"), offOld("oo"),
+      offNew("on");
+  for (FakeObj* v : {&ok, &ghost, &dummy, &elsewhere, &monster, &notReady, &offOld, &offNew}) Place(*v);
+  ghost.ghost = true;
+  dummy.dummy = true;
+  elsewhere.envir = &otherMap;
+  notReady.ready = false;
+  offOld.offline = offNew.offline = true;
+  offOld.offlineTick = 0;                   // offline play began long ago
+  offNew.offlineTick = GetTickCount64();    // just began
+  o.views = {&ok, &ghost, &dummy, &elsewhere, &monster, &notReady, &offOld, &offNew};
+
+  world.RunOn([&] { o.uMsg.SendRefMsg(RM_DISAPPEAR, 1, 2, 3, 4, "t", 5); });
+  EXPECT_EQ(ok.uMsg.Count(), 1);
+  EXPECT_EQ(offNew.uMsg.Count(), 1);
+  for (FakeObj* v : {&ghost, &dummy, &elsewhere, &monster, &notReady, &offOld})
+    EXPECT_EQ(v->uMsg.Count(), 0) << v->userId;
+  auto got = Drain(ok);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].BaseObject, o.Ref());
+  EXPECT_EQ(got[0].nParam4, 5);
+}
+
+TEST_F(MsgManageTest, FixedHideModeKeepsAreaMessagesToItselfExceptDamageAndBuffs) {
+  CaptureGate gate;
+  StartMsgWorkers();
+  FakeObj o("me"), v("viewer");
+  Place(o);
+  Place(v);
+  v.Attach(2, 77);
+  o.views = {&v};
+  o.hide = true;
+  world.RunOn([&] {
+    o.uMsg.SendRefMsg(RM_HIT, 1, 2, 3, 4, "");
+    o.uMsg.SendRefMsg(RM_DAMAGE, 9, 1, 1, 1, "");
+  });
+  ASSERT_TRUE(WaitUntil([&] { return gate.Frames().size() == 1; }));
+  StopMsgWorkers();
+  auto own = Drain(o);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].wIdent, RM_HIT);
+  auto frames = gate.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 2);
+  TDefaultMessage head;
+  ASSERT_TRUE(DecodeMessage(std::string_view(frames[0].second).substr(sizeof(TMsgHeader), 48), head));
+  EXPECT_EQ(head.Ident, SM_DAMAGE);
+}
+
+TEST_F(MsgManageTest, ClientFramesHaveTheirExactLayout) {
+  CaptureGate gate;
+  FakeObj o("me");
+  o.Attach(4, 1234);
+  o.uMsg.m_nGSocketIdx = 56;
+
+  o.uMsg.SendDefMessage(SM_HEAR, 1, 2, 3, 4, "");  // no text: header and head only
+  o.uMsg.SendDefMessage(SM_HEAR, 1, 2, 3, 4, "hi");
+  TDefaultMessage dm = MakeDefaultMsg(SM_WALK, 0, 0, 0, 0);
+  o.uMsg.SendBuff(&dm, "abc", 3);  // no zero byte
+  o.uMsg.SendSocket(nullptr, "raw", 0);  // coded with head ident 1
+  auto frames = gate.Frames();
+  ASSERT_EQ(frames.size(), 4u);
+
+  struct Want {
+    std::size_t size;
+    std::int32_t hdrLen;
+    std::int32_t headLen;
+  } want[] = {
+      {56, 36, 0},
+      {20 + 36 + EncodeString("hi").size() + 1, static_cast<std::int32_t>(36 + EncodeString("hi").size() + 1),
+       static_cast<std::int32_t>(EncodeString("hi").size())},
+      {20 + 36 + 3, 39, 0},
+      {20 + 36 + EncodeString("raw").size() + 1, static_cast<std::int32_t>(36 + EncodeString("raw").size() + 1),
+       static_cast<std::int32_t>(EncodeString("raw").size())},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string& f = frames[i].second;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frames[i].first, 4);
+    ASSERT_EQ(f.size(), want[i].size);
+    auto h = LoadHead<TMsgHeader>(f.data());
+    EXPECT_EQ(h.dwCode, RUNGATECODE);
+    EXPECT_EQ(h.nSocket, 1234);
+    EXPECT_EQ(h.wGSocketIdx, 56);
+    EXPECT_EQ(h.wIdent, GM_DATA);
+    EXPECT_EQ(h.wUserListIndex, 0);
+    EXPECT_EQ(h.nLength, want[i].hdrLen);
+    auto head = LoadHead<TDefaultMessage>(f.data() + 20);
+    EXPECT_EQ(head.nLength, want[i].headLen);
+    EXPECT_EQ(head.nSessionID, 0);
+  }
+  EXPECT_EQ(frames[1].second.back(), '\0');
+  EXPECT_EQ(LoadHead<TDefaultMessage>(frames[3].second.data() + 20).Ident, 1);
+}
+
+TEST_F(MsgManageTest, FramesNeedAConnectedLivePlayer) {
+  CaptureGate gate;
+  FakeObj noSocket("a"), monster("b", false), dummy("c"), offline("d");
+  monster.Attach(0, 1);
+  dummy.Attach(0, 2);
+  offline.Attach(0, 3);
+  dummy.dummy = true;
+  offline.offline = true;
+  for (FakeObj* o : {&noSocket, &monster, &dummy}) o->uMsg.SendDefMessage(SM_HEAR, 0, 0, 0, 0, "x");
+  EXPECT_TRUE(gate.Frames().empty());
+  EXPECT_EQ(dummy.uMsg.m_nSocket.load(), -1);  // a dummy loses its socket
+
+  // Offline play: the text form still goes out; the buffer form drops the
+  // socket, and nothing goes out after that.
+  offline.uMsg.SendDefMessage(SM_HEAR, 0, 0, 0, 0, "x");
+  EXPECT_EQ(gate.Frames().size(), 1u);
+  TDefaultMessage dm = MakeDefaultMsg(SM_HEAR, 0, 0, 0, 0);
+  offline.uMsg.SendSocket(&dm, std::unique_ptr<std::uint8_t[]>(new std::uint8_t[2]{1, 2}), 2, 0);
+  EXPECT_EQ(offline.uMsg.m_nSocket.load(), -1);
+  offline.uMsg.SendDefMessage(SM_HEAR, 0, 0, 0, 0, "x");
+  EXPECT_EQ(gate.Frames().size(), 1u);
+}
+
+TEST_F(MsgManageTest, DelayedMessageOfAnOfflinePlayerIsDropped) {
+  StartMsgWorkers();
+  FakeObj o;
+  Place(o);
+  o.offline = true;
+  o.uMsg.SendDelayMsg(nullptr, RM_HIT, 0, 0, 0, 0, "", 0);
+  StopMsgWorkers();  // handles everything posted, then stops
+  EXPECT_EQ(o.uMsg.Count(), 0);
+}
+
+}  // namespace
+}  // namespace quarn::test

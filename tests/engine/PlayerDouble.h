@@ -1,0 +1,191 @@
+#pragma once
+// A player double for the user engine: keeps what is queued to it and sent
+// to its client, turns into a ghost when its "own thread" (Step) sees a
+// kick flag, and saves its record through the database-server link.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/db/FrontEngine.h"
+#include "engine/user/EnginePlayer.h"
+#include "foundation/records/DBRequests.h"
+
+namespace quarn::test {
+
+struct QueuedMsg {
+  std::int32_t wIdent;
+  std::int64_t wParam, nParam1, nParam2, nParam3;
+  std::string sMsg;
+  std::int32_t nIndex;
+};
+
+class PlayerDouble : public IEnginePlayer {
+ public:
+  PlayerDouble(const TUserOpenInfo& info, TFrontEngine* front)
+      : m_Rec(info.HumanRcd.Data),
+        m_UserID(info.HumanRcd.Data.sUserID.Get()),
+        m_CharName(info.HumanRcd.Data.sChrName.Get()),
+        m_Account(info.LoadUser.sAccount),
+        m_IPaddr(info.LoadUser.sIPaddr),
+        m_nSessionID(info.LoadUser.nSessionID),
+        m_Front(front) {}
+  PlayerDouble(std::string userId, std::string name, std::string account, std::string ip = "10.0.0.1")
+      : m_UserID(std::move(userId)), m_CharName(std::move(name)), m_Account(std::move(account)), m_IPaddr(std::move(ip)) {}
+
+  TPlayObject* AsPlayObject() override { return reinterpret_cast<TPlayObject*>(this); }
+  const std::string& UserID() const override { return m_UserID; }
+  const std::string& CharName() const override { return m_CharName; }
+  const std::string& Account() const override { return m_Account; }
+  const std::string& IPaddr() const override { return m_IPaddr; }
+  std::string Token() const override { return m_Token; }
+  bool Ghost() const override { return m_Ghost; }
+  bool Death() const override { return m_Dead; }
+  std::int32_t OffLinePlayTime() const override { return 0; }
+
+  void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t p1, std::int64_t p2, std::int64_t p3,
+                std::string_view sMsg, std::int32_t nIndex) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    m_Queued.push_back({wIdent, wParam, p1, p2, p3, std::string(sMsg), nIndex});
+  }
+  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                      std::string_view sMsg) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    m_Sent.push_back(wIdent);
+    m_SentText.emplace_back(sMsg);
+  }
+  void SysMsg(std::string_view, int, int) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    ++m_SysMsgs;
+  }
+  void DoSaveSelf() override {
+    if (!m_Front) return;
+    auto r = std::make_unique<TSaveRcd>();
+    r->sAccount = m_Account;
+    r->sUserID = m_UserID;
+    r->nSessionID = m_nSessionID;
+    r->HumanRcd.Data = m_Rec;
+    r->Quit = true;
+    m_Front->AddToSaveRcdList(std::move(r));
+  }
+  // The player's own run step: leaves the game when a kick flag is set.
+  void Step() {
+    if (m_boKickFlag || m_boEmergencyClose || m_boSoftClose) m_Ghost = true;
+  }
+
+  std::vector<QueuedMsg> Queued() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_Queued;
+  }
+  std::vector<std::int32_t> Sent() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_Sent;
+  }
+  int SysMsgs() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_SysMsgs;
+  }
+
+  THumData m_Rec;
+  std::string m_UserID, m_CharName, m_Account, m_IPaddr, m_Token;
+  std::int32_t m_nSessionID = 0;
+  std::atomic<bool> m_Ghost{false};
+  bool m_Dead = false;
+  TFrontEngine* m_Front = nullptr;
+
+ private:
+  std::mutex m_Mu;
+  std::vector<QueuedMsg> m_Queued;
+  std::vector<std::int32_t> m_Sent;
+  std::vector<std::string> m_SentText;
+  int m_SysMsgs = 0;
+};
+
+class PlayerFactoryDouble : public IPlayObjectFactory {
+ public:
+  TFrontEngine* Front = nullptr;
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo& info) override {
+    auto* p = new PlayerDouble(info, Front);
+    std::lock_guard<std::mutex> g(m_Mu);
+    m_Made.push_back(p);
+    ++m_Live;
+    return p;
+  }
+  void FreePlayer(IEnginePlayer* player) override {
+    {
+      std::lock_guard<std::mutex> g(m_Mu);
+      --m_Live;
+      std::erase(m_Made, static_cast<PlayerDouble*>(player));
+    }
+    delete player;
+  }
+  // Only players that are still alive are given out.
+  IEnginePlayer* FromPlayObject(TPlayObject* p) override {
+    auto* d = reinterpret_cast<PlayerDouble*>(p);
+    std::lock_guard<std::mutex> g(m_Mu);
+    return std::find(m_Made.begin(), m_Made.end(), d) != m_Made.end() ? d : nullptr;
+  }
+  std::vector<PlayerDouble*> Made() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_Made;
+  }
+  int Live() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_Live;
+  }
+
+ private:
+  std::mutex m_Mu;
+  std::vector<PlayerDouble*> m_Made;
+  int m_Live = 0;
+};
+
+// The gate as the user engine sees it: records attachments and closes.
+class UserGateDouble : public IUserGate {
+ public:
+  void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* p) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    Attached.push_back({nGateIdx, nSocket, p});
+  }
+  void CloseUser(int nGateIdx, std::int32_t nSocket) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    Closed.push_back({nGateIdx, nSocket});
+  }
+  struct Attach {
+    int gate;
+    std::int32_t sock;
+    TPlayObject* p;
+  };
+  std::vector<Attach> AttachedCopy() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return Attached;
+  }
+  std::vector<std::pair<int, std::int32_t>> ClosedCopy() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return Closed;
+  }
+
+ private:
+  std::mutex m_Mu;
+  std::vector<Attach> Attached;
+  std::vector<std::pair<int, std::int32_t>> Closed;
+};
+
+// Waits for a condition (no timing is asserted; the bound only keeps a
+// broken build from hanging).
+template <class F>
+bool WaitFor(F cond, int maxMs = 10000) {
+  for (int i = 0; i < maxMs; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return cond();
+}
+
+}  // namespace quarn::test

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "PlayerDouble.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "support/DBServerDouble.h"
+
+namespace quarn {
+namespace {
+
+using test::PlayerDouble;
+
+struct UserEngineFixture : ::testing::Test {
+  test::FakeClock clock;
+  test::PlayerFactoryDouble factory;
+  test::UserGateDouble gate;
+  TUserEngine engine{&factory, &gate, [] {
+                       TUserEngineSettings s;
+                       s.dwHumanFreeDelayTime = -1;
+                       s.dwLoadPlayInterval = 0;
+                       return s;
+                     }()};
+  std::vector<std::unique_ptr<PlayerDouble>> own;
+
+  PlayerDouble* Online(const std::string& id, const std::string& name, const std::string& account,
+                       const std::string& ip = "10.0.0.1") {
+    own.push_back(std::make_unique<PlayerDouble>(id, name, account, ip));
+    engine.AddPlayer(own.back().get());
+    return own.back().get();
+  }
+  void Route(PlayerDouble* p, TDefaultMessage h, const std::string& body) {
+    engine.ProcessUserMessage(p, &h, body.data(), body.size());
+  }
+  static std::unique_ptr<TUserOpenInfo> Login(const std::string& id, int sock) {
+    auto info = std::make_unique<TUserOpenInfo>();
+    info->sUserID = id;
+    info->LoadUser.sAccount = "acc-" + id;
+    info->LoadUser.sUserID = id;
+    info->LoadUser.nSocket = sock;
+    info->LoadUser.nGateIdx = 2;
+    info->HumanRcd.Data = test::MakeHumRecord(id, "acc-" + id, "N" + id);
+    return info;
+  }
+  void Pass() {
+    clock.Advance(1);
+    engine.ProcessHumans();
+  }
+  void TearDown() override {
+    for (auto& p : own) engine.DelPlayer(p.get());
+  }
+};
+
+TEST_F(UserEngineFixture, MessagesAreRoutedByIdent) {
+  PlayerDouble* p = Online("u1", "A", "acc");
+  const std::string gbk = "\xC4\xE3\xBA\xC3";  // 你好 in GBK
+  const std::string utf8 = "你好";
+  struct Case {
+    std::int32_t ident;
+    std::int32_t recog;
+    std::string body;
+    std::int64_t wParam, p1, p2;
+    std::string text;
+    std::int32_t index;
+  };
+  // Series 5, Param 6, Tag 7, nIndex 9 in every head.
+  const Case cases[] = {
+      {CM_DROPITEM, 3, utf8, 5, 3, 6, utf8, 0},
+      {CM_LOGINNOTICEOK, 3, gbk, 5, 3, 6, utf8, 9},
+      {CM_LUAMSG, 3, utf8, 5, 3, 6, utf8, 9},
+      {CM_HEROTAKEONITEM, 3, utf8, 5, 3, 6, utf8, 9},
+      {CM_WALK, 18 * 65536 + 52, "", 7, 52, 18, "", 0},
+      {CM_SAY, 3, gbk, 5, 3, 6, utf8, 0},
+      {CM_DROPITEM, 3, "", 5, 3, 6, "", 0},
+  };
+  for (const auto& c : cases) {
+    TDefaultMessage h{};
+    h.Ident = c.ident;
+    h.Recog = c.recog;
+    h.Series = 5;
+    h.Param = 6;
+    h.Tag = 7;
+    h.nIndex = 9;
+    h.nLength = static_cast<std::int32_t>(c.body.size());
+    Route(p, h, c.body);
+  }
+  auto q = p->Queued();
+  ASSERT_EQ(q.size(), std::size(cases));
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    SCOPED_TRACE(cases[i].ident);
+    EXPECT_EQ(q[i].wIdent, cases[i].ident);
+    EXPECT_EQ(q[i].wParam, cases[i].wParam);
+    EXPECT_EQ(q[i].nParam1, cases[i].p1);
+    EXPECT_EQ(q[i].nParam2, cases[i].p2);
+    EXPECT_EQ(q[i].sMsg, cases[i].text);
+    EXPECT_EQ(q[i].nIndex, cases[i].index);
+  }
+}
+
+TEST_F(UserEngineFixture, ALyingLengthIsDroppedAndTheHeartIsAnsweredAtOnce) {
+  test::CaptureLog log;
+  PlayerDouble* p = Online("u1", "A", "acc");
+  TDefaultMessage h{};
+  h.Ident = CM_SAY;
+  for (int len : {5, -1}) {
+    h.nLength = len;
+    Route(p, h, "abc");
+  }
+  EXPECT_TRUE(p->Queued().empty());
+  EXPECT_TRUE(log.Contains("length 5, 3 bytes follow"));
+  h.nLength = 2;  // shorter than what follows: the length counts
+  Route(p, h, "abc");
+  ASSERT_EQ(p->Queued().size(), 1u);
+  EXPECT_EQ(p->Queued()[0].sMsg, "ab");
+
+  p->m_dwSleepTick = 1;
+  h = {};
+  h.Ident = CM_HEART;
+  Route(p, h, "");
+  EXPECT_EQ(p->m_dwSleepTick.load(), 1u);
+  EXPECT_EQ(p->Sent(), std::vector<std::int32_t>{CM_HEART});
+  EXPECT_EQ(p->Queued().size(), 1u);
+}
+
+TEST_F(UserEngineFixture, TheTraceIsOffUntilTurnedOnForAPlayerAndNeverShowsTheBody) {
+  test::CaptureLog log;
+  PlayerDouble* p = Online("u1", "A", "acc");
+  TDefaultMessage h{};
+  h.Ident = 1234;
+  h.nLength = 6;
+  Route(p, h, "secret");
+  EXPECT_FALSE(log.Contains("消息记录", TLogChannel::Debug));
+  EXPECT_TRUE(engine.SetMsgTrace("A", true));
+  Route(p, h, "secret");
+  EXPECT_TRUE(log.Contains("消息记录:A", TLogChannel::Debug));
+  EXPECT_FALSE(log.Contains("secret", TLogChannel::Debug));
+  EXPECT_TRUE(TUserEngine::IsLogMsg(1234));
+  EXPECT_FALSE(TUserEngine::IsLogMsg(8000));
+  EXPECT_FALSE(TUserEngine::IsLogMsg(CM_WALK));
+}
+
+TEST_F(UserEngineFixture, LookupsAndCounts) {
+  PlayerDouble* a = Online("u1", "A", "acc1");
+  PlayerDouble* b = Online("u2", "B", "acc2");
+  b->m_Token = "tok";
+  b->m_boOffLinePlay = true;
+  EXPECT_EQ(engine.GetPlayObject("u1"), a);
+  EXPECT_EQ(engine.GetPlayObject("U1"), nullptr);
+  EXPECT_EQ(engine.GetPlayObjectFromName("B"), b);
+  EXPECT_EQ(engine.GetPlayObjectFromToken("tok"), b);
+  EXPECT_EQ(engine.GetPlayObjectFromToken(""), nullptr);
+  EXPECT_EQ(engine.GetUserCount(), 2);
+  EXPECT_EQ(engine.GetoffLineCount(), 1);
+  a->m_Ghost = true;  // still counted until the sweep
+  EXPECT_EQ(engine.GetUserCount(), 2);
+}
+
+TEST_F(UserEngineFixture, KickCodes) {
+  PlayerDouble* a = Online("u1", "A", "Acc", "1.1.1.1");
+  PlayerDouble* b = Online("u2", "B", "bob", "1.1.1.1");
+  PlayerDouble* c = Online("u3", "C", "carl", "2.2.2.2");
+
+  EXPECT_FALSE(engine.KickPlayObject("nobody"));
+  EXPECT_TRUE(engine.KickPlayObject("u3"));
+  EXPECT_EQ(c->m_boSoftClose.load(), 13);
+  EXPECT_TRUE(c->m_boReconnection);
+  EXPECT_EQ(c->Sent(), std::vector<std::int32_t>{SM_BINDHUM});
+  EXPECT_EQ(c->SysMsgs(), 8);
+  EXPECT_EQ(a->m_boSoftClose.load(), 0);
+
+  EXPECT_TRUE(engine.KickPlayObjectByIPaddr("1.1.1.1"));
+  EXPECT_EQ(a->m_boSoftClose.load(), 11);
+  EXPECT_EQ(b->m_boSoftClose.load(), 11);
+  EXPECT_TRUE(engine.KickPlayObjectByAccount("ACC"));
+  EXPECT_EQ(a->m_boSoftClose.load(), 12);
+  EXPECT_EQ(b->m_boSoftClose.load(), 11);
+
+  engine.KickOffAll("u1");
+  EXPECT_EQ(a->m_boEmergencyClose.load(), 0);
+  EXPECT_EQ(b->m_boEmergencyClose.load(), 13);
+  EXPECT_TRUE(b->m_IsQXPlayerKick);
+
+  engine.KickPlayObjectEx("u1", 1);
+  engine.KickPlayObjectEx("u1", 0);  // the kick head goes once
+  EXPECT_EQ(a->m_boKickFlag.load(), 3);
+  EXPECT_EQ(a->m_boEmergencyClose.load(), 3);
+  EXPECT_EQ(a->m_SetNoOffLine.load(), 1);
+  auto sent = a->Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), SM_LOCKKICK), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), SM_KICK), 0);
+
+  c->m_boOffLinePlay = true;
+  engine.KickPlayObjectEx("u3", 0);
+  EXPECT_TRUE(c->m_boOfflineLogin);
+  EXPECT_EQ(c->m_boKickFlag.load(), 0);
+  b->m_boOffLinePlay = true;
+  engine.KickUserAllOffLine("*");
+  for (auto* p : {b, c}) {
+    EXPECT_EQ(p->m_boKickFlag.load(), 45);
+    EXPECT_EQ(p->m_boEmergencyClose.load(), 16);
+    EXPECT_FALSE(p->m_boOffLinePlay);
+  }
+}
+
+TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnlineCharacter) {
+  engine.AddUserOpenInfo(Login("u1", 11));
+  Pass();
+  ASSERT_EQ(factory.Live(), 1);
+  auto* p = engine.GetPlayObject("u1");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->m_nSocket.load(), 11);
+  auto att = gate.AttachedCopy();
+  ASSERT_EQ(att.size(), 1u);
+  EXPECT_EQ(att[0].gate, 2);
+  EXPECT_EQ(att[0].sock, 11);
+  EXPECT_EQ(att[0].p, p->AsPlayObject());
+
+  engine.AddUserOpenInfo(Login("u1", 12));
+  Pass();
+  EXPECT_EQ(factory.Live(), 1);
+  EXPECT_EQ(p->m_boKickFlag.load(), 41);
+  EXPECT_EQ(gate.ClosedCopy(), (std::vector<std::pair<int, std::int32_t>>{{2, 12}}));
+
+  // The old player leaves: saved, swept off the table, its connection
+  // closed, and freed on the next pass.
+  static_cast<PlayerDouble*>(p)->Step();
+  Pass();
+  EXPECT_EQ(engine.GetPlayObject("u1"), nullptr);
+  EXPECT_EQ(gate.ClosedCopy().back(), (std::pair<int, std::int32_t>{2, 11}));
+  Pass();
+  EXPECT_EQ(factory.Live(), 0);
+}
+
+TEST_F(UserEngineFixture, TheShownCountFollowsRateAndOffset) {
+  Online("u1", "A", "a");
+  Online("u2", "B", "b");
+  Pass();
+  EXPECT_EQ(engine.GetShowOnlineHumCount(), 2);  // rate 10, offset 0
+}
+
+}  // namespace
+}  // namespace quarn

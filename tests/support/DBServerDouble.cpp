@@ -1,0 +1,227 @@
+#ifndef ASIO_STANDALONE
+#define ASIO_STANDALONE
+#endif
+#include "support/DBServerDouble.h"
+
+#include <asio.hpp>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "foundation/TextCoding.h"
+#include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/idents/DBIdents.h"
+#include "foundation/wire/idents/GameConstants.h"
+
+namespace quarn::test {
+
+using asio::ip::tcp;
+
+THumData MakeHumRecord(const std::string& sUserID, const std::string& sAccount, const std::string& sChrName) {
+  THumData r;
+  r.sUserID.Set(sUserID);
+  r.sAccount.Set(sAccount);
+  r.sChrName.Set(sChrName);
+  r.sCurMap.Set("3");
+  r.wCurX = 330;
+  r.wCurY = 330;
+  return r;
+}
+
+namespace {
+std::string Frame(std::int32_t ident, std::int32_t recog, const std::string& body) {
+  TDBMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nIdent = ident;
+  h.nRecog = recog;
+  h.nLength = static_cast<std::int32_t>(body.size());
+  std::string out(sizeof(h), '\0');
+  StoreHead(out.data(), h);
+  return out + body;
+}
+}  // namespace
+
+struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
+  asio::io_context io;
+  tcp::acceptor acc{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  std::shared_ptr<tcp::socket> client;
+  std::thread th;
+  mutable std::mutex mu;
+  std::map<std::string, THumData> records, saved;
+  int saves = 0, loads = 0;
+  bool available = true, ackSaves = true;
+  std::string lastAccount, lastAddr;
+  TFrameSplitter split{TFrameFormat::DB(), 16 * 1024 * 1024, "DBServerDouble"};
+  char buf[65536];
+
+  void Accept() {
+    auto self = shared_from_this();
+    auto s = std::make_shared<tcp::socket>(io);
+    acc.async_accept(*s, [this, self, s](const asio::error_code& e) {
+      if (e) return;
+      bool ok;
+      {
+        std::lock_guard<std::mutex> g(mu);
+        ok = available;
+      }
+      if (!ok) {
+        asio::error_code ig;
+        s->close(ig);
+      } else {
+        if (client) {
+          asio::error_code ig;
+          client->close(ig);
+        }
+        client = s;
+        split.Reset();
+        Read(s);
+      }
+      Accept();
+    });
+  }
+
+  void Read(std::shared_ptr<tcp::socket> s) {
+    auto self = shared_from_this();
+    s->async_read_some(asio::buffer(buf), [this, self, s](const asio::error_code& e, std::size_t n) {
+      if (s != client) return;
+      if (e) {
+        client.reset();
+        return;
+      }
+      split.Feed(buf, n);
+      TFrame f;
+      while (split.Next(f)) Handle(s, f.Head<TDBMsgHeader>(), std::string(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+      Read(s);
+    });
+  }
+
+  void Send(const std::shared_ptr<tcp::socket>& s, std::string bytes) {
+    auto b = std::make_shared<std::string>(std::move(bytes));
+    asio::async_write(*s, asio::buffer(*b), [b, s](const asio::error_code&, std::size_t) {});
+  }
+
+  void Handle(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body) {
+    if (h.nIdent == DB_LOADHUMANRCD && body.size() >= 204) {
+      auto n = static_cast<std::uint8_t>(body[129]);
+      std::string user = GbkToUtf8(body.substr(130, std::min<std::size_t>(n, 50)));
+      auto an = static_cast<std::uint8_t>(body[0]);
+      auto dn = static_cast<std::uint8_t>(body[180]);
+      std::string rec;
+      {
+        std::lock_guard<std::mutex> g(mu);
+        ++loads;
+        lastAccount = GbkToUtf8(body.substr(1, std::min<std::size_t>(an, 128)));
+        lastAddr = body.substr(181, std::min<std::size_t>(dn, 15));
+        auto it = records.find(user);
+        if (it != records.end()) rec = it->second.asstring();
+      }
+      if (rec.empty())
+        Send(s, Frame(DBR_LOADHUMANRCD, 0, std::string(1, '\0')));
+      else
+        Send(s, Frame(DBR_LOADHUMANRCD, 1, rec + std::string(1, '\0')));
+    } else if (h.nIdent == DB_SAVEHUMANRCD2) {
+      std::string bytes = body;
+      if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+      THumData rec;
+      if (!rec.fromstring(bytes)) {
+        Send(s, Frame(DBR_SAVEHUMANRCD2, 0, std::string(1, '\0')));
+        return;
+      }
+      std::string user = rec.sUserID.Get();
+      bool ack;
+      {
+        std::lock_guard<std::mutex> g(mu);
+        saved[user] = rec;
+        records[user] = rec;
+        ++saves;
+        ack = ackSaves;
+      }
+      if (ack) Send(s, Frame(DBR_SAVEHUMANRCD2, 1, Utf8ToGbk(user) + std::string(1, '\0')));
+    }
+  }
+};
+
+DBServerDouble::DBServerDouble() : m(std::make_shared<TImpl>()) {
+  m->Accept();
+  m->th = std::thread([im = m] { im->io.run(); });
+}
+
+DBServerDouble::~DBServerDouble() {
+  asio::post(m->io, [im = m] {
+    asio::error_code ig;
+    im->acc.close(ig);
+    if (im->client) im->client->close(ig);
+    im->client.reset();
+  });
+  m->th.join();  // the aborted handlers run and let go of the double
+}
+
+int DBServerDouble::Port() const { return m->acc.local_endpoint().port(); }
+
+void DBServerDouble::PutRecord(const THumData& rec) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->records[rec.sUserID.Get()] = rec;
+}
+
+bool DBServerDouble::SavedRecord(const std::string& sUserID, THumData& out) const {
+  std::lock_guard<std::mutex> g(m->mu);
+  auto it = m->saved.find(sUserID);
+  if (it == m->saved.end()) return false;
+  out = it->second;
+  return true;
+}
+
+int DBServerDouble::SaveCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->saves;
+}
+
+int DBServerDouble::LoadCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->loads;
+}
+
+std::string DBServerDouble::LastLoadAccount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->lastAccount;
+}
+
+std::string DBServerDouble::LastLoadAddr() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->lastAddr;
+}
+
+void DBServerDouble::SetAvailable(bool on) {
+  {
+    std::lock_guard<std::mutex> g(m->mu);
+    m->available = on;
+  }
+  if (!on) {
+    std::promise<void> done;
+    auto f = done.get_future();
+    asio::post(m->io, [im = m, &done] {
+      if (im->client) {
+        asio::error_code ig;
+        im->client->close(ig);
+        im->client.reset();
+      }
+      done.set_value();
+    });
+    f.wait();
+  }
+}
+
+void DBServerDouble::SetAckSaves(bool on) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->ackSaves = on;
+}
+
+bool DBServerDouble::HasClient() const {
+  std::promise<bool> p;
+  auto f = p.get_future();
+  asio::post(m->io, [im = m, &p] { p.set_value(im->client != nullptr); });
+  return f.get();
+}
+
+}  // namespace quarn::test

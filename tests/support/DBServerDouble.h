@@ -1,0 +1,46 @@
+#pragma once
+// A database server double for the database-server link: listens on an
+// ephemeral loopback port, serves character loads from the records it was
+// given and stores the saves it receives, acknowledging each one. It can
+// go away (drop the connection and refuse new ones) and come back.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/records/HumData.h"
+
+namespace quarn::test {
+
+class DBServerDouble {
+ public:
+  DBServerDouble();
+  ~DBServerDouble();
+
+  int Port() const;
+  // The record served for a load of this user id.
+  void PutRecord(const THumData& rec);
+  // The last save stored for a user id (false when none).
+  bool SavedRecord(const std::string& sUserID, THumData& out) const;
+  int SaveCount() const;   // saves stored
+  int LoadCount() const;   // load requests seen
+  // Off: drops the connection and closes every new one at once.
+  void SetAvailable(bool on);
+  // Holds back acknowledgements of saves (they are stored but not answered).
+  void SetAckSaves(bool on);
+  bool HasClient() const;
+  // The account the last load request named, and its address.
+  std::string LastLoadAccount() const;
+  std::string LastLoadAddr() const;
+
+ private:
+  struct TImpl;
+  std::shared_ptr<TImpl> m;
+};
+
+// A character record for the doubles.
+THumData MakeHumRecord(const std::string& sUserID, const std::string& sAccount, const std::string& sChrName);
+
+}  // namespace quarn::test

@@ -1,0 +1,53 @@
+#pragma once
+// A gate as the server sees it: one TCP connection to the gate listener
+// over loopback that sends TMsgHeader frames and reads the server's frames.
+// Blocking sockets; every wait has a generous limit so a broken server
+// fails the test instead of hanging it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/wire/FrameHeaders.h"
+
+namespace quarn::test {
+
+class GateDouble {
+ public:
+  GateDouble() = default;
+  ~GateDouble();
+  GateDouble(const GateDouble&) = delete;
+  GateDouble& operator=(const GateDouble&) = delete;
+
+  // Connects to 127.0.0.1:port, from bindAddr when given (e.g. "127.0.0.2").
+  bool Connect(std::uint16_t port, const char* bindAddr = nullptr);
+  void Close();
+  bool Connected() const { return m_fd >= 0; }
+
+  void SendRaw(std::string_view bytes);
+  // A frame: header (code, socket, index, ident, user index, length) + body.
+  static std::string Frame(std::uint16_t ident, std::int32_t nSocket, std::string_view body = {},
+                           std::uint16_t wUserListIndex = 0, std::int32_t wGSocketIdx = 0);
+  void SendFrame(std::uint16_t ident, std::int32_t nSocket, std::string_view body = {},
+                 std::uint16_t wUserListIndex = 0, std::int32_t wGSocketIdx = 0) {
+    SendRaw(Frame(ident, nSocket, body, wUserListIndex, wGSocketIdx));
+  }
+  // A client data frame body: the 36-byte head and the rest.
+  static std::string DataBody(const TDefaultMessage& head, std::string_view rest = {});
+
+  // Reads the next frame from the server; false when the connection ended
+  // or nothing came within waitMs.
+  bool ReadFrame(TMsgHeader& head, std::string& body, int waitMs = 5000);
+  // Reads frames until one of the kind comes (others are dropped).
+  bool ReadFrameOf(std::uint16_t ident, TMsgHeader& head, std::string& body, int waitMs = 5000);
+  // True when the server closes the connection within waitMs (pending
+  // frames are read and dropped).
+  bool WaitClosed(int waitMs = 5000);
+
+ private:
+  bool Fill(std::size_t need, int waitMs);
+  int m_fd = -1;
+  std::string m_in;
+  bool m_eof = false;
+};
+
+}  // namespace quarn::test
