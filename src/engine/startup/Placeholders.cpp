@@ -1,19 +1,13 @@
 #include "engine/startup/Placeholders.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "engine/startup/EngineLinks.h"
+#include "engine/user/EnginePlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadPool.h"
@@ -74,88 +68,6 @@ class TPlaceholderDb final : public IGameDb {
     NotPresent("game database workers", what);
     return true;
   }
-};
-
-// ---- gate listener stand-in: accepts and closes, so gates see a port ----
-class TStandInListener {
- public:
-  ~TStandInListener() { Close(); }
-  bool Open(const std::string& addr, std::uint16_t port, std::string& why) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    if (::inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    m_fd = fd;
-    m_run = true;
-    m_thread = std::thread([this] { Loop(); });
-    return true;
-  }
-  void Close() {
-    m_run = false;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  void Loop() {
-    while (m_run) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c >= 0) {
-        NotPresent("gate link", "gate connection refused");
-        ::close(c);
-      }
-    }
-  }
-  int m_fd = -1;
-  std::atomic<bool> m_run{false};
-  std::thread m_thread;
-};
-
-class TPlaceholderLinks final : public IEngineLinks {
- public:
-  void CreateGateTable() override { NotPresent("gate link", "g_RuntSocket"); }
-  bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) override {
-    NotPresent("gate link", "gates are accepted and closed");
-    return m_listener.Open(addr, port, why);
-  }
-  void GateRun() override {}
-  void CloseGateListener() override { m_listener.Close(); }
-  void FreeGateTable() override {}
-  void CreateFrontEngine() override { NotPresent("database-server link", "FrontEngine"); }
-  void StartFrontEngine() override {}
-  void StopFrontEngine() override {}
-  void FreeFrontEngine() override {}
-  int GetSaveRcdCnt() override { return 0; }
-  void SessionInitialize() override { NotPresent("session-server link", "FrmIDSoc"); }
-  void SessionRun() override {}
-  void SessionClose() override {}
-  void CreateUserEngine() override { NotPresent("user engine", "UserEngine"); }
-  void ProcessHumans() override {}
-  void ProcessDummy() override {}
-  void KickOffAll() override {}
-  int GetUserCount() override { return 0; }
-  int HighHumCount() override { return 0; }
-  void FreeUserEngine() override {}
-  void StartMsgThreads() override { NotPresent("area and delayed-message workers", "g_MsgThread"); }
-  void FreeMsgThreads() override {}
-
- private:
-  TStandInListener m_listener;
 };
 
 // ---- world threads: a stand-in that ticks and keeps its heartbeat ----
@@ -243,18 +155,32 @@ class TPlaceholderOther final : public IOtherServices {
   void UnInitMemShared() override {}
 };
 
+class TPlaceholderPlayers final : public IPlayObjectFactory {
+ public:
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo&) override {
+    NotPresent("player core", "players cannot be made; the login is dropped");
+    return nullptr;
+  }
+  void FreePlayer(IEnginePlayer*) override {}
+  IEnginePlayer* FromPlayObject(TPlayObject*) override { return nullptr; }
+};
+
 }  // namespace
+
+IPlayObjectFactory* PlaceholderPlayerFactory() {
+  static TPlaceholderPlayers players;
+  return &players;
+}
 
 std::unique_ptr<IDataLoader> MakePlaceholderLoader() { return std::make_unique<TPlaceholderLoader>(); }
 std::unique_ptr<IGameDb> MakePlaceholderDb() { return std::make_unique<TPlaceholderDb>(); }
-std::unique_ptr<IEngineLinks> MakePlaceholderLinks() { return std::make_unique<TPlaceholderLinks>(); }
 std::unique_ptr<IWorldParts> MakePlaceholderWorld() { return std::make_unique<TPlaceholderWorld>(); }
 std::unique_ptr<IOtherServices> MakePlaceholderOther() { return std::make_unique<TPlaceholderOther>(); }
 
 void FillMissingParts(TServiceParts& parts) {
   if (!parts.Loader) parts.Loader = MakePlaceholderLoader();
   if (!parts.Db) parts.Db = MakePlaceholderDb();
-  if (!parts.Links) parts.Links = MakePlaceholderLinks();
+  if (!parts.Links) parts.Links = MakeEngineLinks(PlaceholderPlayerFactory());
   if (!parts.World) parts.World = MakePlaceholderWorld();
   if (!parts.Other) parts.Other = MakePlaceholderOther();
 }
