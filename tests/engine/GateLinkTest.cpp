@@ -240,6 +240,17 @@ TEST_F(GateLinkTest, AGateThatSendsOnlyGarbageIsDropped) {
   EXPECT_TRUE(log.Contains("without a sound frame"));
 }
 
+TEST_F(GateLinkTest, AGateThatKeepsMixingGarbageIsDropped) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  const std::string chunk = std::string(60 * 1024, 'x') + GateDouble::Frame(GM_RECEIVE_OK, 0);
+  for (std::size_t sent = 0; sent <= kMaxGateGarbageTotal; sent += chunk.size()) g.SendRaw(chunk);
+  EXPECT_TRUE(g.WaitClosed());
+  EXPECT_TRUE(log.Contains("in all), gate dropped"));
+}
+
 TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
   CaptureLog log;
   Open({"127.0.0.2"});
@@ -360,6 +371,15 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   EXPECT_EQ(calls[0].kind, "kuafu");
   EXPECT_EQ(calls[0].text, "5000");
   EXPECT_TRUE(log.Contains("does not unpack"));
+}
+
+TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  table.Run();
+  EXPECT_EQ(log.Count(TLogChannel::Debug), 0u);
 }
 
 TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {

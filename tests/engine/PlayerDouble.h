@@ -47,6 +47,7 @@ class PlayerDouble : public IEnginePlayer {
   std::string Token() const override { return m_Token; }
   bool Ghost() const override { return m_Ghost; }
   bool Death() const override { return m_Dead; }
+  bool FilterGlobalMsg() const override { return m_Filter; }
   std::int32_t OffLinePlayTime() const override { return 0; }
 
   void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t p1, std::int64_t p2, std::int64_t p3,
@@ -97,6 +98,7 @@ class PlayerDouble : public IEnginePlayer {
   std::int32_t m_nSessionID = 0;
   std::atomic<bool> m_Ghost{false};
   bool m_Dead = false;
+  bool m_Filter = false;
   TFrontEngine* m_Front = nullptr;
 
  private:
@@ -157,6 +159,18 @@ class UserGateDouble : public IUserGate {
     std::lock_guard<std::mutex> g(m_Mu);
     Closed.push_back({nGateIdx, nSocket});
   }
+  void SendWorldMsg(const TDefaultMessage& h, std::string_view sMsg) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    World.push_back({h, std::string(sMsg)});
+  }
+  struct WorldMsg {
+    TDefaultMessage head;
+    std::string text;
+  };
+  std::vector<WorldMsg> WorldCopy() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return World;
+  }
   struct Attach {
     int gate;
     std::int32_t sock;
@@ -175,6 +189,7 @@ class UserGateDouble : public IUserGate {
   std::mutex m_Mu;
   std::vector<Attach> Attached;
   std::vector<std::pair<int, std::int32_t>> Closed;
+  std::vector<WorldMsg> World;
 };
 
 // Waits for a condition (no timing is asserted; the bound only keeps a

@@ -179,6 +179,16 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     }
     case TM_DBConnected:
       m_Data.Reset();
+      m_SkippedAtGood = m_Data.SkippedBytes();
+      break;
+    case TM_NotifyWhiteIPList:
+      SendDBBuffer(DB_WHITEIPLIST, 0, 0, 0, 0, {});
+      break;
+    case TM_RefreshWhiteListIP:
+      SendDBBuffer(DB_SENDREFIP, 0, 0, 0, 0, {});
+      break;
+    case TM_REFRESHBLACKINFO:
+      SendDBBuffer(DB_REFRESHBLACKINFO, 0, 0, 0, 0, {});
       break;
     case TM_DBDisconnected:
       m_Data.Reset();
@@ -194,8 +204,15 @@ void TFrontEngine::ExecBuffers(std::string&& bytes) {
     m_Data.Feed(bytes.data(), bytes.size());
     TFrame f;
     while (m_Data.Next(f)) {
+      m_SkippedAtGood = m_Data.SkippedBytes();
       ProcReceiveBuffer(f.Head<TDBMsgHeader>(),
                         std::string_view(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+    }
+    if (m_Data.SkippedBytes() - m_SkippedAtGood > kMaxGarbageRun && m_DBSocket) {
+      OutErrorLogF("[TFrontEngine] the database server sent %llu bytes without a sound frame; disconnected",
+                   static_cast<unsigned long long>(m_Data.SkippedBytes() - m_SkippedAtGood));
+      m_SkippedAtGood = m_Data.SkippedBytes();
+      m_DBSocket->Close();
     }
   } catch (const std::exception& e) {
     OutErrorLog("TFrontEngine.OnReceived Err ", e);

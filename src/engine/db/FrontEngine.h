@@ -27,6 +27,7 @@
 #include "foundation/ThreadPool.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/idents/ThreadIdents.h"  // TM_RefreshWhiteListIP, TM_REFRESHBLACKINFO
 
 namespace quarn {
 
@@ -58,6 +59,7 @@ struct TDBLinkSettings {
 // Thread messages of the link.
 inline constexpr std::uint32_t TM_AddToLoadRcd = 1;
 inline constexpr std::uint32_t TM_ReceivedData = 2;
+inline constexpr std::uint32_t TM_NotifyWhiteIPList = 3;
 inline constexpr std::uint32_t TM_DBConnected = 5;     // our own: the link is up
 inline constexpr std::uint32_t TM_DBDisconnected = 6;  // our own: the link went down
 
@@ -113,6 +115,8 @@ class TFrontEngine : public TThreadPool {
   Tick DBSocketConnectTick = 0;
   bool m_FirstAttempt = true;
   TFrameSplitter m_Data;
+  std::uint64_t m_SkippedAtGood = 0;  // skipped bytes counted at the last sound frame
+  static constexpr std::uint64_t kMaxGarbageRun = 64 * 1024;
 
   std::mutex m_DBCriticalSection;  // the save lists and the pending loads
   std::unordered_map<std::string, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;

@@ -3,6 +3,7 @@
 // (GateListener) implements it; tests may use their own.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -11,6 +12,10 @@ class IGateConnection {
   virtual ~IGateConnection() = default;
   // Queues bytes for sending; never waits for the socket.
   virtual void Send(std::string&& bytes) = 0;
+  // Queues several frames at once, in order.
+  virtual void Send(std::vector<std::string>&& frames) {
+    for (auto& f : frames) Send(std::move(f));
+  }
   // Closes the connection (the listener then reports it with CloseGate).
   virtual void Close() = 0;
   virtual bool Closed() const = 0;

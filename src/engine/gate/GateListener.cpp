@@ -39,16 +39,24 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
       : m_core(core), m_sock(std::move(sock)), m_addr(std::move(addr)), m_port(port) {}
 
   void Send(std::string&& bytes) override {
-    if (m_closed.load() || bytes.empty()) return;
+    if (bytes.empty()) return;
+    std::vector<std::string> one;
+    one.push_back(std::move(bytes));
+    Send(std::move(one));
+  }
+
+  void Send(std::vector<std::string>&& frames) override {
+    if (m_closed.load() || frames.empty()) return;
     bool start = false;
     bool stuck = false;
     {
       std::lock_guard<std::mutex> g(m_mu);
-      m_backlog += bytes.size();
+      for (auto& f : frames) m_backlog += f.size();
       if (m_backlog > m_core.maxBacklog) {
         stuck = true;
       } else {
-        m_pending.push_back(std::move(bytes));
+        for (auto& f : frames)
+          if (!f.empty()) m_pending.push_back(std::move(f));
         start = !m_writing;
         m_writing = true;
       }

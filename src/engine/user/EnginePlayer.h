@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/FrameHeaders.h"
 
 namespace quarn {
 
@@ -42,6 +43,7 @@ class IEnginePlayer {
   virtual bool Death() const { return false; }    // m_boDeath
   virtual bool ReadyRun() const { return true; }  // m_boReadyRun
   virtual bool DummyObject() const { return false; }
+  virtual bool FilterGlobalMsg() const { return false; }  // m_boFilterGlobalMsg
   virtual std::int32_t OffLinePlayTime() const { return 0; }  // m_nOffLinePlayTime
 
   // Its message queue: uMsg.SendMsg(self, ...), from any thread.
@@ -100,6 +102,8 @@ class IUserGate {
   virtual ~IUserGate() = default;
   virtual void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) = 0;
   virtual void CloseUser(int nGateIdx, std::int32_t nSocket) = 0;
+  // A frame to every entered connection of every gate (GM_SENDMSG).
+  virtual void SendWorldMsg(const TDefaultMessage& /*defMsg*/, std::string_view /*sMsg*/) {}
 };
 
 }  // namespace quarn

@@ -17,6 +17,7 @@
 
 #include "engine/db/FrontEngine.h"
 #include "engine/user/EnginePlayer.h"
+#include "foundation/records/ChatRecords.h"
 #include "foundation/Clock.h"
 #include "foundation/wire/FrameHeaders.h"
 
@@ -27,6 +28,9 @@ struct TUserEngineSettings {
   std::int32_t nSendOnlineCountRate = 10;
   std::int32_t nSendOnlineCountOffset = 0;
   Tick dwLoadPlayInterval = 200;
+  // Colours of shouted chat (channels 2 and 7) and of red broadcast lines.
+  std::int32_t btCryMsgFColor = 0, btCryMsgBColor = 0;
+  std::int32_t btRedMsgFColor = 0, btRedMsgBColor = 0;
 };
 
 // The per-user resource store (data blobs by id) that two client messages reach.
@@ -77,6 +81,21 @@ class TUserEngine : public IFrontEngineUsers {
   void KickOffAll(std::string_view sUserID);
   void KickUserAllOffLine(std::string_view sUserID);
   void KickPlayObjectEx(const std::string& sUserID, int AType) override;
+
+  // --- engine-wide sends (they go to every gate, not per player) ---
+  void SendWorldBaroadCast(std::int32_t nIdent, std::int64_t nParam1, std::int64_t nParam2, std::int64_t nParam3,
+                           std::int64_t nParam4, std::string_view sMsg);
+  void SendWorldMsg(std::string_view sCodedMsg);
+  void SendWorldMsgEx(std::int32_t nIdent, std::string_view sCodedMsg);
+  void SendSystemMsg(const TChatMsg& chat);
+  void SendBroadCastMsg(const TChatMsg& chat);
+  void SendBroadCastMsg(std::string_view sMsg);
+  void SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor, std::int32_t nType);
+  void SendBroadCastMsgOfFilter(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
+                                std::int32_t nMsgType, std::string_view sSrcName, std::string_view sSrcID,
+                                std::int32_t nSendMsgType);
+  // A system line to every ready player that takes global lines.
+  void SendBroadCastMsg(std::string_view sMsg, int MsgType);
 
   // --- client-message routing (gate threads) ---
   // body: the bytes after the head as they arrived (bodyLen of them).
