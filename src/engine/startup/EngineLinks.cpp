@@ -11,6 +11,7 @@
 #include "engine/session/FrmIDSoc.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/LinkSettings.h"
 #include "engine/user/UserGateSink.h"
 #include "foundation/Log.h"
 
@@ -38,12 +39,10 @@ class TEngineLinks final : public IEngineLinks {
     es.boMobDisableStruck = c.boMobDisableStruck;
     SetEngineLinkSettings(es);
     m_table = std::make_unique<TRunSocket>();
+    g_RuntSocket = m_table.get();
     m_userGate = std::make_unique<TRunSocketUserGate>(*m_table);
     SetGateOutput(m_table.get());
-    TSessionLinkSettings ss;
-    ss.sIDSAddr = c.sIDSAddr;
-    ss.nIDSPort = c.nIDSPort;
-    m_ids = std::make_unique<TFrmIDSoc>(ss);
+    m_ids = std::make_unique<TFrmIDSoc>(SessionLinkSettingsFromConfig());
   }
   bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) override {
     if (!m_table) return false;
@@ -69,6 +68,7 @@ class TEngineLinks final : public IEngineLinks {
     if (m_table) {
       m_table->SetUserSink(nullptr);
       SetGateOutput(nullptr);
+      g_RuntSocket = nullptr;
     }
     m_sink.reset();
     m_handshake.reset();
@@ -79,12 +79,7 @@ class TEngineLinks final : public IEngineLinks {
   void CreateFrontEngine() override {
     // The user engine receives the loaded logins; it is made first here.
     CreateUsers();
-    const TGameConfig& c = *g_DataConfig;
-    TDBLinkSettings ds;
-    ds.sDBAddr = c.sDBAddr;
-    ds.nDBPort = c.nDBPort;
-    ds.nKuafuServer = c.nKuafuServer;
-    m_front = std::make_unique<TFrontEngine>(m_users.get(), ds);
+    m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);
     m_table->SetUserSink(m_sink.get());
@@ -144,7 +139,7 @@ class TEngineLinks final : public IEngineLinks {
  private:
   void CreateUsers() {
     if (m_users) return;
-    m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get());
+    m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
   }
 
   IPlayObjectFactory* m_factory;
