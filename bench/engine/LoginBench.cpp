@@ -84,7 +84,7 @@ void BM_ThousandLogins(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    while (!(ids.Connected() && front.Connected())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!(ids.Connected() && front.Connected() && sessionServer.HasClient())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     test::GateDouble gate;
     gate.Connect(listener.Port());
     while (table.UsedSlots() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -107,7 +107,10 @@ void BM_ThousandLogins(benchmark::State& state) {
     state.PauseTiming();
     stop = true;
     mainLoop.join();
+    gate.Close();
     listener.Close();
+    // The slots hand their players' losses to the sink: wait until they are done.
+    while (table.UsedSlots() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     table.SetUserSink(nullptr);
     front.StopAndDrain(1000);
     SetGateOutput(nullptr);

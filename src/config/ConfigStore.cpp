@@ -12,6 +12,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/IniDoc.h"
 #include "foundation/Log.h"
+#include "foundation/files/DummyUser.h"
 
 namespace quarn {
 
@@ -110,6 +111,7 @@ void TConfigStore::Create(const std::string& programDir) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_dir = programDir.empty() ? "." : programDir;
   m_created = true;
+  m_dummyIni = std::make_unique<TDummyUserIni>(m_dir);
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
   LoadHumCacheVar(*c);
@@ -191,6 +193,11 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   };
   if (!runHook(m_commandLoader, TCfgFile::Command)) return false;
   if (startUp && !runHook(m_dummyLoader, TCfgFile::Dummy)) return false;
+  if (startUp && m_dummyIni) {
+    std::int32_t n = c.Runtime().nDummyNumber.load();
+    m_dummyIni->LoadDummyUidNum(n);
+    c.Runtime().nDummyNumber.store(n);
+  }
   return true;
 }
 
@@ -270,7 +277,9 @@ bool TConfigStore::SaveConfig(TConfigType group) {
     TPassFile* pf = k.file == TCfgFile::Setup ? &files[0] : k.file == TCfgFile::String ? &files[1] : nullptr;
     if (!pf) continue;
     if (!pf->loaded && !LoadDoc(*pf)) return false;
-    pf->doc.Set(s.save->section ? s.save->section : k.section, s.ref.name, CfgSaveText(s.ref, *cur, s.save->form));
+    std::string text = CfgSaveText(s.ref, *cur, s.save->form);
+    if (s.save->form == TCfgForm::NonEmpty && text.empty()) continue;
+    pf->doc.Set(s.save->section ? s.save->section : k.section, s.ref.name, text);
   }
   if (!redDone) ok = SaveRedVarOf(*cur) && ok;
   for (auto& pf : files) ok = SaveDoc(pf) && ok;

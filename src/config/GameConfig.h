@@ -22,6 +22,22 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/SummonFields.h"
+#include "config/fields/MagicCommonFields.h"
+#include "config/fields/WarriorSkillFields.h"
+#include "config/fields/WizardSkillFields.h"
+#include "config/fields/TaoistSkillFields.h"
+#include "config/fields/LevelFields.h"
+#include "config/fields/RebirthFields.h"
+#include "config/fields/AbilityFields.h"
+#include "config/fields/MonsterFields.h"
+#include "config/fields/RefineFields.h"
+#include "config/fields/LuckFields.h"
+#include "config/fields/AddValueFields.h"
+#include "config/fields/SpecialItemFields.h"
+#include "config/fields/CustomItemFields.h"
+#include "config/fields/TextFields.h"
+#include "config/fields/CompanionFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -34,6 +50,22 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgSummonFields,
+                     TCfgMagicCommonFields,
+                     TCfgWarriorSkillFields,
+                     TCfgWizardSkillFields,
+                     TCfgTaoistSkillFields,
+                     TCfgLevelFields,
+                     TCfgRebirthFields,
+                     TCfgAbilityFields,
+                     TCfgMonsterFields,
+                     TCfgRefineFields,
+                     TCfgLuckFields,
+                     TCfgAddValueFields,
+                     TCfgSpecialItemFields,
+                     TCfgCustomItemFields,
+                     TCfgTextFields,
+                     TCfgCompanionFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

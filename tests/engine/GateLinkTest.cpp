@@ -91,8 +91,9 @@ class GateLinkTest : public ::testing::Test {
     boStartReady = false;
     SetEngineLinkSettings({});
   }
-  void Open(std::vector<std::string> allow = {"127.0.0.1"}) {
+  void Open(std::vector<std::string> allow = {"127.0.0.1"}, std::size_t recvBacklog = 16 << 20) {
     TGateListenOptions o;
+    o.nMaxRecvBacklog = recvBacklog;
     o.sAddr = "127.0.0.1";
     o.nPort = 0;
     o.AllowAddrs = std::move(allow);
@@ -227,6 +228,20 @@ TEST_F(GateLinkTest, SplitFramesGarbageAndOversizedLengths) {
   g.SendRaw(bigHdr + std::string(32747, 'b'));
   Sync(g);
   EXPECT_EQ(sink.Count(), 5u);
+}
+
+TEST_F(GateLinkTest, ReadingPausesAndResumesWhileTheSlotCatchesUp) {
+  Open({"127.0.0.1"}, 512);  // a tiny limit: reading pauses again and again
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100);
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += GateDouble::Frame(GM_DATA, 100, "login-" + std::to_string(i), 1);
+  g.SendRaw(burst);
+  Sync(g);
+  auto calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 2000u);
+  EXPECT_EQ(calls[1999].text.substr(0, 10), "login-1999");
 }
 
 TEST_F(GateLinkTest, AGateThatSendsOnlyGarbageIsDropped) {

@@ -75,6 +75,12 @@ class PlayerDouble : public IEnginePlayer {
     r->Quit = true;
     m_Front->AddToSaveRcdList(std::move(r));
   }
+  std::string MapName() const override { return m_Map; }
+  std::int32_t CurrX() const override { return m_X; }
+  std::int32_t CurrY() const override { return m_Y; }
+  void SendCustomMsg(std::string_view, int, int, int, int) override { ++m_Custom; }
+  void SetQuest(std::string_view q) override { m_Quest = q; }
+  void GotoLabel(std::string_view l, bool) override { m_Label = l; }
   // The player's own run step: leaves the game when a kick flag is set.
   void Step() {
     if (m_boKickFlag || m_boEmergencyClose || m_boSoftClose) m_Ghost = true;
@@ -99,6 +105,9 @@ class PlayerDouble : public IEnginePlayer {
   std::atomic<bool> m_Ghost{false};
   bool m_Dead = false;
   bool m_Filter = false;
+  std::string m_Map = "3", m_Quest, m_Label;
+  int m_X = 0, m_Y = 0;
+  std::atomic<int> m_Custom{0};
   TFrontEngine* m_Front = nullptr;
 
  private:

@@ -76,5 +76,25 @@ TEST_F(UserEngineSend, PlayerLinesSkipGhostsAndFilters) {
   for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
 }
 
+TEST_F(UserEngineSend, MapAndRangeSelectTheReceivers) {
+  test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), c("u3", "C", "c");
+  b.m_X = 10;
+  c.m_Map = "0";
+  c.m_Dead = true;
+  for (auto* p : {&a, &b, &c}) engine.AddPlayer(p);
+  engine.SendCustomMsg("m", 1, 2, 3, 4, "");
+  engine.SendCustomMsg("m", 1, 2, 3, 4, "0");
+  EXPECT_EQ(a.m_Custom.load(), 1);
+  EXPECT_EQ(c.m_Custom.load(), 2);
+  engine.GotoLabel("@x", "3", &a, 0, 5, false);  // b is 10 cells away
+  EXPECT_EQ(a.m_Label, "@x");
+  EXPECT_EQ(b.m_Label, "");
+  EXPECT_EQ(c.m_Label, "");
+  engine.SendQuestMsg("q");
+  EXPECT_EQ(a.m_Quest, "q");
+  EXPECT_EQ(c.m_Quest, "");  // dead
+  for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -14,6 +14,22 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::CastleKeys(),
       cfgkeys::PkKeys(),
       cfgkeys::SpeedKeys(),
+      cfgkeys::SummonKeys(),
+      cfgkeys::MagicCommonKeys(),
+      cfgkeys::WarriorSkillKeys(),
+      cfgkeys::WizardSkillKeys(),
+      cfgkeys::TaoistSkillKeys(),
+      cfgkeys::LevelKeys(),
+      cfgkeys::RebirthKeys(),
+      cfgkeys::AbilityKeys(),
+      cfgkeys::MonsterKeys(),
+      cfgkeys::RefineKeys(),
+      cfgkeys::LuckKeys(),
+      cfgkeys::AddValueKeys(),
+      cfgkeys::SpecialItemKeys(),
+      cfgkeys::CustomItemKeys(),
+      cfgkeys::TextKeys(),
+      cfgkeys::CompanionKeys(),
   };
 }
 

@@ -98,6 +98,15 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
   std::size_t n;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    // A newer save replaces a refused one still waiting to be sent again.
+    for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
+      if (it->second->sUserID == SaveRcd->sUserID) {
+        it = m_SaveRetry.erase(it);
+        --m_SaveCount;
+      } else {
+        ++it;
+      }
+    }
     m_SaveRcdList.push_back(std::move(SaveRcd));
     n = m_SaveRcdList.size();
     ++m_SaveCount;
@@ -110,6 +119,8 @@ bool TFrontEngine::InSaveRcdList(const std::string& sUserID) {
   for (auto* list : {&m_SaveRcdList, &m_SaveRcdTempList, &m_SaveInFlight})
     for (auto& r : *list)
       if (r->sUserID == sUserID) return true;
+  for (auto& [t, r] : m_SaveRetry)
+    if (r->sUserID == sUserID) return true;
   return false;
 }
 
@@ -291,7 +302,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
             if (r->sUserID == user) newer = true;
         if (!newer) {
           ++rec->nReTryCount;
-          m_SaveRcdList.push_back(std::move(rec));
+          m_SaveRetry.emplace_back(GetTickCount64() + m_Set.dwSaveRetryDelay, std::move(rec));
           again = true;
         }
       }
@@ -334,6 +345,11 @@ void TFrontEngine::ProcessSaves() {
   if (!FConnected) return;  // kept queued until the database server is back
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    Tick now = GetTickCount64();
+    while (!m_SaveRetry.empty() && m_SaveRetry.front().first <= now) {
+      m_SaveRcdList.push_back(std::move(m_SaveRetry.front().second));
+      m_SaveRetry.pop_front();
+    }
     if (m_SaveRcdList.empty()) return;
     m_SaveRcdList.swap(m_SaveRcdTempList);
   }

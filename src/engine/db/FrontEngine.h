@@ -53,6 +53,7 @@ struct TDBLinkSettings {
   Tick dwLoadTimeout = 5000;
   int nMaxReLoadCount = 100;
   std::size_t nMaxBody = 8 * 1024 * 1024;   // largest reply body accepted
+  Tick dwSaveRetryDelay = 1000;    // a save the database server refused is sent again after this
   std::uint32_t nSleepTime = 1;
 };
 
@@ -123,6 +124,7 @@ class TFrontEngine : public TThreadPool {
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;      // queued by producers
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdTempList;  // taken by the link
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveInFlight;     // sent, waiting for the acknowledgement
+  std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
 };

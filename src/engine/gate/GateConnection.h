@@ -1,6 +1,7 @@
 #pragma once
 // One gate's TCP connection as the gate table sees it. The listener
 // (GateListener) implements it; tests may use their own.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ class IGateConnection {
   // Closes the connection (the listener then reports it with CloseGate).
   virtual void Close() = 0;
   virtual bool Closed() const = 0;
+  // The gate table has handled n received bytes (reading pauses while too
+  // many wait for the slot).
+  virtual void Consumed(std::size_t /*n*/) {}
   virtual std::string RemoteAddr() const = 0;
   virtual int RemotePort() const = 0;
 };

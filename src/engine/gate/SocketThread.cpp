@@ -50,7 +50,11 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
     }
     case TM_SOCKET_REC: {
       std::unique_ptr<TGateRecv> rec(static_cast<TGateRecv*>(pParam));
-      if (rec) ExecGateBuffers(*rec);
+      if (rec) {
+        const std::size_t n = rec->Bytes.size();
+        ExecGateBuffers(*rec);
+        if (rec->Conn) rec->Conn->Consumed(n);
+      }
       FlushIfWaiting();
       break;
     }

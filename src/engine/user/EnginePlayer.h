@@ -54,6 +54,15 @@ class IEnginePlayer {
                               std::int64_t nSeries, std::string_view sMsg) = 0;
   // A system line to its client (queued for its own thread).
   virtual void SysMsg(std::string_view /*sMsg*/, int /*color*/, int /*type*/) {}
+  // Engine-wide sends that the player carries out on its own thread.
+  virtual void SysTopChatMsg(std::string_view /*sMsg*/, int /*FColor*/, int /*BColor*/, int /*iTime*/,
+                             std::string_view /*sSrcName*/, std::string_view /*sSrcID*/, int /*AType*/) {}
+  virtual void SendCustomMsg(std::string_view /*sMsg*/, int /*FColor*/, int /*BColor*/, int /*iX*/, int /*iY*/) {}
+  virtual void SendReChargeConfig() {}
+  // m_sQuestName := name, m_boQuest := true.
+  virtual void SetQuest(std::string_view /*sQuestName*/) {}
+  // MyGotoLabelEx (boEx) or MyGotoLabel.
+  virtual void GotoLabel(std::string_view /*sLabel*/, bool /*boEx*/) {}
   // The client connection (uMsg's socket fields).
   virtual void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) {
     m_nSocket = nSocket;

@@ -96,6 +96,18 @@ class TUserEngine : public IFrontEngineUsers {
                                 std::int32_t nSendMsgType);
   // A system line to every ready player that takes global lines.
   void SendBroadCastMsg(std::string_view sMsg, int MsgType);
+  void SendWorldTopChat(std::string_view sMsg, int FColor, int BColor, int iTime, std::string_view sSrcName,
+                        std::string_view sSrcID, int AType);
+  // Every ready player, or only those on the map sMap when it is not empty.
+  void SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY, std::string_view sMap);
+  void SendBroadCastReChargeConfig();
+  void SendQuestMsg(std::string_view sQuestName);
+  // Players on sMap (within btRange of the sender when above 0) jump to the label.
+  void GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int btself, int btRange,
+                 bool boEx);
+  // Asks the database server to reload its white list.
+  void RefreshWhiteListIP();
+  void SetFrontEngine(TFrontEngine* front) { m_Front = front; }
 
   // --- client-message routing (gate threads) ---
   // body: the bytes after the head as they arrived (bodyLen of them).
@@ -123,6 +135,7 @@ class TUserEngine : public IFrontEngineUsers {
   IPlayObjectFactory* m_Factory;
   IUserGate* m_Gate;
   IUserResourceStore* m_ResourceStore = nullptr;
+  TFrontEngine* m_Front = nullptr;
   TUserEngineSettings m_Set;
 
   std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters

@@ -1,4 +1,5 @@
 // Engine-wide sends: coded once and sent per gate, or queued per player.
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/user/UserEngine.h"
@@ -102,6 +103,51 @@ void TUserEngine::SendBroadCastMsg(std::string_view sMsg, int MsgType) {
     if (p->Ghost() || !p->ReadyRun() || p->DummyObject() || p->FilterGlobalMsg()) continue;
     p->SysMsg(sMsg, c_Red, MsgType);
   }
+}
+
+void TUserEngine::SendWorldTopChat(std::string_view sMsg, int FColor, int BColor, int iTime,
+                                   std::string_view sSrcName, std::string_view sSrcID, int AType) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList)
+    if (!p->Ghost() && p->ReadyRun()) p->SysTopChatMsg(sMsg, FColor, BColor, iTime, sSrcName, sSrcID, AType);
+}
+
+void TUserEngine::SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY, std::string_view sMap) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (p->Ghost() || !p->ReadyRun()) continue;
+    if (!sMap.empty() && p->MapName() != sMap) continue;
+    p->SendCustomMsg(sMsg, FColor, BColor, iX, iY);
+  }
+}
+
+void TUserEngine::SendBroadCastReChargeConfig() {
+  std::vector<IEnginePlayer*> list;
+  GetPlayerList(list);
+  for (IEnginePlayer* p : list)
+    if (!p->Ghost() && !p->DummyObject()) p->SendReChargeConfig();
+}
+
+void TUserEngine::SendQuestMsg(std::string_view sQuestName) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList)
+    if (!p->Death() && !p->Ghost()) p->SetQuest(sQuestName);
+}
+
+void TUserEngine::GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int /*btself*/,
+                            int btRange, bool boEx) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (p->MapName() != sMap) continue;
+    if (btRange > 0 && sender &&
+        (std::abs(p->CurrX() - sender->CurrX()) > btRange || std::abs(p->CurrY() - sender->CurrY()) > btRange))
+      continue;
+    p->GotoLabel(sLabel, boEx);
+  }
+}
+
+void TUserEngine::RefreshWhiteListIP() {
+  if (m_Front) m_Front->PostMsg(TM_RefreshWhiteListIP, 0, nullptr);
 }
 
 }  // namespace quarn
