@@ -4,9 +4,7 @@ namespace quarn {
 
 namespace {
 
-bool IsAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ std::string FormatTemplateV(std::string_view text, const std::string* args, std:
       ++i;
       continue;
     }
-    const bool slot = (t == 's' || t == 'd') && (i + 2 >= text.size() || !IsAsciiAlnum(text[i + 2]));
+    const bool slot = (t == 's' || t == 'd') && (i + 2 >= text.size() || !IsAsciiLower(text[i + 2]));
     if (slot && next < count) {
       out += args[next++];
       ++i;

@@ -11,9 +11,10 @@
 // argument type prints as its text, so a mismatch is harmless). A
 // placeholder without an argument stays as written; arguments without a
 // placeholder are ignored; "%%" gives one '%'. A "%s"/"%d" directly
-// followed by an ASCII letter or digit is not a placeholder ("%second",
-// "%d2" stay), so named placeholders pass through for FillNamed. Every
-// other '%' (a trailing one, "%x", "%5d") is kept as it stands.
+// followed by a lower-case ASCII letter is not a placeholder ("%second"
+// stays; "%dHP" is filled), so named placeholders pass through; fill
+// those first with FillNamed. Every other '%' (a trailing one, "%x",
+// "%5d") is kept as it stands.
 //
 // FillNamed: one pass from left to right; at each '%' the longest name
 // that matches is replaced; replaced text is never scanned again, so a

@@ -385,5 +385,29 @@ TEST(CustomWearSlotTest, ListsHoldKindsBetweenCommas) {
   EXPECT_EQ(c.CustomMacValue(-8), 0);
 }
 
+TEST(EquipQualityRowTest, FirstRowHoldingTheStep) {
+  TGameConfig c;
+  // Rows 1 and 3 overlap on 5..6; the monster rows differ from the command rows.
+  const std::int32_t lo[6] = {1, 2, 10, 5, 20, 30}, hi[6] = {1, 6, 12, 8, 25, 300};
+  for (int i = 0; i < 6; ++i) {
+    c.arrEquipStepLow[i] = lo[i];
+    c.arrEquipStepHigh[i] = hi[i];
+    c.arrEquipAddValueRate[i] = 10 * (i + 1);
+  }
+  struct Case {
+    int step;
+    int row;
+  } cases[] = {{1, 0}, {5, 1}, {6, 1}, {7, 3}, {11, 2}, {25, 4}, {255, 5}, {256, 0}, {1000, 0}, {9, 0}, {0, 0}, {-3, 0}};
+  for (auto& tc : cases) {
+    SCOPED_TRACE(tc.step);
+    EXPECT_EQ(c.EquipQualityRow(tc.step, false), tc.row);
+    EXPECT_EQ(c.EquipSuperiorRate(tc.step, false), 10 * (tc.row + 1));
+  }
+  // The built-in drop rows: steps 4..6 are row 3, 13 and up no row.
+  EXPECT_EQ(c.EquipQualityRow(5, true), 3);
+  EXPECT_EQ(c.EquipQualityRow(13, true), 0);
+  EXPECT_EQ(c.EquipSuperiorRate(10, true), 5);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -33,9 +33,10 @@ TEST(TextTemplateTest, PositionalPlaceholders) {
       {"%x%y %5d %.2f %n", {"1"}, "%x%y %5d %.2f %n"},
       // printf conversions that would read memory are plain text here
       {"%p %n %lu %s", {"ok"}, "%p %n %lu ok"},
-      // a placeholder glued to a letter or digit is a named one, not a slot
+      // a placeholder glued to a lower-case letter is a named one, not a slot
       {"请%second秒后召唤 %s", {"5"}, "请%second秒后召唤 5"},
-      {"%d2 %d", {"9"}, "%d2 9"},
+      {"%dx %d", {"9"}, "%dx 9"},
+      {"恢复%dHP %d2", {"30", "4"}, "恢复30HP 42"},
       {"%s秒", {"3"}, "3秒"},
       // an argument holding placeholders is not expanded again
       {"%s-%s", {"%s", "b"}, "%s-b"},

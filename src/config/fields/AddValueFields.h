@@ -70,6 +70,23 @@ struct TCfgAddValueFields {
   std::int32_t arrMonEquipAddValueRate[6] = {70, 30, 5, 5, 5, 5};
   std::int32_t arrMonEquipStepLow[6] = {1, 2, 3, 4, 7, 10};
   std::int32_t arrMonEquipStepHigh[6] = {1, 2, 3, 6, 9, 12};
+
+  // The quality row of an item whose definition has quality step `step`:
+  // the first row whose StepLow..StepHigh holds it; a step of 256 or more,
+  // or one in no row, gives row 0. `monsterDrop` picks the drop rows.
+  int EquipQualityRow(int step, bool monsterDrop) const {
+    const std::int32_t* lo = monsterDrop ? arrMonEquipStepLow : arrEquipStepLow;
+    const std::int32_t* hi = monsterDrop ? arrMonEquipStepHigh : arrEquipStepHigh;
+    if (step >= 256) return 0;
+    for (int i = 0; i < 6; ++i)
+      if (step >= lo[i] && step <= hi[i]) return i;
+    return 0;
+  }
+  // The percentage chance that such an item becomes superior.
+  std::int32_t EquipSuperiorRate(int step, bool monsterDrop) const {
+    int row = EquipQualityRow(step, monsterDrop);
+    return monsterDrop ? arrMonEquipAddValueRate[row] : arrEquipAddValueRate[row];
+  }
 };
 
 }  // namespace quarn
