@@ -22,6 +22,13 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/NamesFields.h"
+#include "config/fields/PriceFields.h"
+#include "config/fields/ClientSetFields.h"
+#include "config/fields/OtherSetFields.h"
+#include "config/fields/StateControlFields.h"
+#include "config/fields/ChatFields.h"
+#include "config/fields/MarryFields.h"
 #include "config/fields/SummonFields.h"
 #include "config/fields/MagicCommonFields.h"
 #include "config/fields/WarriorSkillFields.h"
@@ -50,6 +57,13 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgNamesFields,
+                     TCfgPriceFields,
+                     TCfgClientSetFields,
+                     TCfgOtherSetFields,
+                     TCfgStateControlFields,
+                     TCfgChatFields,
+                     TCfgMarryFields,
                      TCfgSummonFields,
                      TCfgMagicCommonFields,
                      TCfgWarriorSkillFields,

@@ -23,6 +23,13 @@ TCfgKeyTable HomeKeys();       // home points, [BornMapPoint]
 TCfgKeyTable CastleKeys();     // castle and siege
 TCfgKeyTable PkKeys();         // player killing, death, [arrHumDrop]
 TCfgKeyTable SpeedKeys();      // speed page, combined-action intervals
+TCfgKeyTable NamesKeys();       // [Names]: starting items, ores, summoned monsters
+TCfgKeyTable PriceKeys();       // price, basic, password-lock and auction pages
+TCfgKeyTable ClientSetKeys();   // client page (most keys also on the other page)
+TCfgKeyTable OtherSetKeys();    // other page: guild, custom monsters, colour masks
+TCfgKeyTable StateControlKeys(); // state control: paralysis, attack modes
+TCfgKeyTable ChatKeys();        // chat limits and message colours
+TCfgKeyTable MarryKeys();       // marriage, mentoring, script-trigger thresholds
 TCfgKeyTable SummonKeys();     // summoned creatures (skill group)
 TCfgKeyTable MagicCommonKeys();  // magic of every job (skill group)
 TCfgKeyTable WarriorSkillKeys(); // warrior skills (skill group)
