@@ -34,7 +34,7 @@ namespace {
 constexpr double kUnixEpochDateTime = 25569.0;  // 1970-01-01 as days since 1899-12-30
 }
 
-double UnixToDateTime(std::int64_t unixSec) {
+double UnixToLocalDateTimeCfg(std::int64_t unixSec) {
   std::tm t = LocalTime(unixSec);
   double frac = static_cast<double>(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) / 86400.0;
   return kUnixEpochDateTime + static_cast<double>(LocalDayNumber(unixSec)) + frac;

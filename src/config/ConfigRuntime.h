@@ -101,7 +101,7 @@ struct TConfigRuntime {
 };
 
 // Local date-time (days since 1899-12-30) of a Unix time, and back.
-double UnixToDateTime(std::int64_t unixSec);
+double UnixToLocalDateTimeCfg(std::int64_t unixSec);
 std::int64_t DateTimeToUnix(double dt);
 
 }  // namespace quarn

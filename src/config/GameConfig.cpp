@@ -10,7 +10,7 @@ namespace quarn {
 TGameConfig::TGameConfig() : m_runtime(std::make_shared<TConfigRuntime>()) {}
 
 std::int32_t TGameConfig::Getkfday() const {
-  double now = UnixToDateTime(GetUnixTime());
+  double now = UnixToLocalDateTimeCfg(GetUnixTime());
   double open = m_runtime->dtServiceTime1.load();
   double a = now, b = open;
   if (boNewKfDay) {
@@ -25,7 +25,7 @@ std::int32_t TGameConfig::Getkfday() const {
 
 std::int32_t TGameConfig::Gethfday() const {
   if (m_runtime->iHfCount.load() <= 0) return 0;
-  double today = std::floor(UnixToDateTime(GetUnixTime()));
+  double today = std::floor(UnixToLocalDateTimeCfg(GetUnixTime()));
   double merge = std::floor(m_runtime->tHfTime.load());
   return static_cast<std::int32_t>(std::fabs(today - merge)) + 1;
 }

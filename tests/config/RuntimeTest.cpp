@@ -12,7 +12,7 @@ constexpr std::int64_t kHour = 3600;
 
 TEST(RuntimeTest, DateTimeRoundTrip) {
   for (std::int64_t t : {0LL, 1'700'000'000LL, 1'700'003'723LL, 951'782'400LL /* 2000-02-29 */})
-    EXPECT_EQ(DateTimeToUnix(UnixToDateTime(t)), t) << t;
+    EXPECT_EQ(DateTimeToUnix(UnixToLocalDateTimeCfg(t)), t) << t;
 }
 
 TEST(RuntimeTest, Getkfday) {
@@ -31,7 +31,7 @@ TEST(RuntimeTest, Getkfday) {
   };
   for (auto& tc : cases) {
     TGameConfig c;
-    c.Runtime().dtServiceTime1 = UnixToDateTime(now + tc.openOffset);
+    c.Runtime().dtServiceTime1 = UnixToLocalDateTimeCfg(now + tc.openOffset);
     EXPECT_EQ(c.Getkfday(), tc.day) << tc.openOffset;
   }
   // Before the database delivered the opening date the count runs from day 0.
@@ -46,7 +46,7 @@ TEST(RuntimeTest, GetkfdayByCalendarDays) {
   std::int64_t noon = LocalToUnix(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 12);
   clock.SetUnixMs(noon * 1000);
   TGameConfig c;
-  c.Runtime().dtServiceTime1 = UnixToDateTime(noon - 13 * kHour);
+  c.Runtime().dtServiceTime1 = UnixToLocalDateTimeCfg(noon - 13 * kHour);
   EXPECT_EQ(c.Getkfday(), 1);
   c.boNewKfDay = true;
   EXPECT_EQ(c.Getkfday(), 2);
@@ -56,13 +56,13 @@ TEST(RuntimeTest, Gethfday) {
   test::FakeClock clock;
   const std::int64_t now = GetUnixTime();
   TGameConfig c;
-  c.Runtime().tHfTime = UnixToDateTime(now);
+  c.Runtime().tHfTime = UnixToLocalDateTimeCfg(now);
   EXPECT_EQ(c.Gethfday(), 0);  // no merge yet
   c.Runtime().iHfCount = 1;
   EXPECT_EQ(c.Gethfday(), 1);
-  c.Runtime().tHfTime = UnixToDateTime(now - 72 * kHour);
+  c.Runtime().tHfTime = UnixToLocalDateTimeCfg(now - 72 * kHour);
   EXPECT_EQ(c.Gethfday(), 4);
-  c.Runtime().tHfTime = UnixToDateTime(now + 72 * kHour);
+  c.Runtime().tHfTime = UnixToLocalDateTimeCfg(now + 72 * kHour);
   EXPECT_EQ(c.Gethfday(), 4);
 }
 
