@@ -8,6 +8,7 @@
 //   Arr<&TGameConfig::nPaimaiCount>(kSecSetup, "Stem").Range(0, 2),      // Stem0, Stem1
 //   Row<&TGameConfig::SkeletonArray, &TSkeletonRow::nLevel>(kSecSetup, "SkeletonLevel"),
 //   Elem<&TGameConfig::nPaimaiCount, 1>(kSecSetup, "PaimaiCount2").FixedDefault(4),
+//   Member<&TGameConfig::BonusAbilofWarr, &TNakedAbility::DC>(kSecSetup, "BonusAbilofWarrDC"),
 //
 // The value type follows the field's C++ type: int32_t, uint32_t, int16_t,
 // uint16_t, uint8_t (byte), int64_t, uint64_t, bool, double, std::string.
@@ -94,6 +95,7 @@ enum class TCfgForm : std::uint8_t {
   Standard,   // the type's form: decimal, "1"/"0", the text
   BoolText,   // "True" / "False"
   BoolUpper,  // "TRUE" / "FLASE" (the form one editor has always written)
+  NonEmpty,   // a text written only when it is not empty
 };
 
 struct TCfgSave {
@@ -138,15 +140,22 @@ struct TCfgKey {
   // read is multiplied (saturating, with a warning), a value written is
   // the field divided, remainder dropped.
   std::uint32_t scale = 0;
-  // Consecutive array descriptors marked so are walked element by element
-  // (key 1 of each, then key 2 of each...) when read and saved; give them
-  // one save order.
-  bool interleaved = false;
+  // Consecutive array descriptors marked with the same run number (not 0)
+  // are walked element by element (key 1 of each, then key 2 of each...)
+  // when read and saved; give them one save order.
+  std::uint8_t interleaved = 0;
   // Applied to the field after the read (not written back).
   bool hasClamp = false;
   std::int64_t clampLo = 0, clampHi = 0;
   bool hasZeroTo = false;
   std::int64_t zeroTo = 0;
+  // A number below atLeast becomes atLeast, with a warning (divisors of
+  // the game rules); not written back.
+  bool hasAtLeast = false;
+  std::int64_t atLeast = 0;
+  // A number read that does not fit a field narrower than 32 bits is cut
+  // to the nearest bound, with a warning, instead of keeping its low bits.
+  bool saturate = false;
   TCfgReadFn customRead = nullptr;
   static constexpr int kMaxSaves = 3;
   TCfgSave saves[kMaxSaves] = {};
@@ -183,11 +192,13 @@ struct TCfgKey {
   constexpr TCfgKey Secret() const { TCfgKey k = *this; k.secret = true; return k; }
   constexpr TCfgKey Port() const { TCfgKey k = *this; k.port = true; return k; }
   constexpr TCfgKey Scale(std::uint32_t unit) const { TCfgKey k = *this; k.scale = unit; return k; }
-  constexpr TCfgKey Interleaved() const { TCfgKey k = *this; k.interleaved = true; return k; }
+  constexpr TCfgKey Interleaved(std::uint8_t run = 1) const { TCfgKey k = *this; k.interleaved = run; return k; }
   constexpr TCfgKey Clamp(std::int64_t lo, std::int64_t hi) const {
     TCfgKey k = *this; k.hasClamp = true; k.clampLo = lo; k.clampHi = hi; return k;
   }
   constexpr TCfgKey ZeroTo(std::int64_t v) const { TCfgKey k = *this; k.hasZeroTo = true; k.zeroTo = v; return k; }
+  constexpr TCfgKey AtLeast(std::int64_t v) const { TCfgKey k = *this; k.hasAtLeast = true; k.atLeast = v; return k; }
+  constexpr TCfgKey Saturate() const { TCfgKey k = *this; k.saturate = true; return k; }
   constexpr TCfgKey CustomRead(TCfgReadFn fn) const {
     TCfgKey k = *this; k.rule = TCfgRule::Custom; k.customRead = fn; return k;
   }
@@ -234,6 +245,8 @@ template <auto M, int I>
 void* ElemField(TGameConfig& c, int) { return &(c.*M)[I]; }
 template <auto A, auto M>
 void* RowField(TGameConfig& c, int i) { return &((c.*A)[i].*M); }
+template <auto R, auto M>
+void* MemberField(TGameConfig& c, int) { return &((c.*R).*M); }
 
 template <class Arr>
 using ElemT = std::remove_cvref_t<decltype(std::declval<Arr&>()[0])>;
@@ -290,6 +303,13 @@ constexpr TCfgKey Row(TCfgSection s, const char* stem) {
                                  cfgdetail::ValTypeOf<cfgdetail::FieldT<M>>());
   k.count = k.extent = static_cast<std::uint16_t>(cfgdetail::Extent<RowsT>());
   return k;
+}
+
+// One key for member M of the record field R.
+template <auto R, auto M>
+constexpr TCfgKey Member(TCfgSection s, const char* key) {
+  return cfgdetail::MakeKey(s, key, &cfgdetail::MemberField<R, M>,
+                            cfgdetail::ValTypeOf<cfgdetail::FieldT<M>>());
 }
 
 // The key name of element i (0-based within the descriptor's range).

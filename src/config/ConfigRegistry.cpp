@@ -58,7 +58,7 @@ TConfigRegistry::TConfigRegistry(const std::vector<TCfgKeyTable>& tables) {
       // A run of interleaved descriptors: element by element.
       size_t end = n + 1;
       if (k.interleaved)
-        while (end < t.count && t.keys[end].interleaved) {
+        while (end < t.count && t.keys[end].interleaved == k.interleaved) {
           if (t.keys[end].Keys() != k.Keys()) {
             m_problems.push_back(std::string(t.name) + ": " + t.keys[end].key +
                                  ": interleaved with keys of another count");

@@ -159,6 +159,27 @@ void StoreScaled(const TCfgKeyRef& ref, void* f, std::int64_t units) {
     CfgStoreInt(k, f, units * static_cast<std::int64_t>(k.scale));
 }
 
+// Stores a number read from the file. A key marked Saturate cuts a value
+// that a field narrower than 32 bits cannot hold to the nearest bound, with
+// a warning; others keep the low-order bits.
+void StoreRead(const TCfgKeyRef& ref, void* f, std::int64_t v) {
+  const TCfgKey& k = *ref.desc;
+  const bool narrow = k.type == TCfgValType::Int16 || k.type == TCfgValType::UInt16 || k.type == TCfgValType::Byte;
+  if (k.saturate && narrow) {
+    std::int64_t lo;
+    std::uint64_t hi;
+    TypeBounds(k.type, lo, hi);
+    const std::int64_t top = static_cast<std::int64_t>(hi);
+    if (v < lo || v > top) {
+      const std::int64_t used = v < lo ? lo : top;
+      OutErrorLog(StrFormat("settings: [%s] %s: %lld does not fit the setting; %lld is used", k.section,
+                            ref.name.c_str(), static_cast<long long>(v), static_cast<long long>(used)));
+      v = used;
+    }
+  }
+  CfgStoreInt(k, f, v);
+}
+
 // A key kept in units of k.scale: the standard integer rule on the units.
 void ReadScaled(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
   const TCfgKey& k = *ref.desc;
@@ -185,7 +206,7 @@ void ReadNumber(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
     return;
   }
   if (k.type == TCfgValType::Bool) *static_cast<bool*>(f) = boolOne ? probe == 1 : probe != 0;
-  else CfgStoreInt(k, f, probe);
+  else StoreRead(ref, f, probe);
 }
 
 void ReadDouble(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
@@ -234,7 +255,7 @@ void ReadOnly(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
       break;
     }
     default:
-      CfgStoreInt(k, f, ReadInt(r, k, ref.name, k.hasReadDefault ? k.readDefault : CfgFieldAsInt(k, f)));
+      StoreRead(ref, f, ReadInt(r, k, ref.name, k.hasReadDefault ? k.readDefault : CfgFieldAsInt(k, f)));
       break;
   }
 }
@@ -257,6 +278,21 @@ void ReadCp936Once(TCfgReader& r, const TCfgKeyRef& ref, void* f) {
   std::string gbk = Utf8ToGbk(v);
   if (!gbk.empty()) s = GbkToUtf8(gbk);
   else r.WriteString(k.section, ref.name, s);
+}
+
+// A value below the key's floor (a divisor of the game rules) is raised to
+// it with a warning; the file keeps what the administrator wrote.
+void ApplyFloor(const TCfgKeyRef& ref, void* f) {
+  const TCfgKey& k = *ref.desc;
+  if (!k.hasAtLeast || !CfgIsInteger(k.type)) return;
+  std::int64_t v = CfgFieldAsInt(k, f);
+  if (k.type == TCfgValType::UInt32) v = *static_cast<std::uint32_t*>(f);
+  if (k.type == TCfgValType::UInt64 && !k.read32 && *static_cast<std::uint64_t*>(f) > INT64_MAX) return;
+  if (v >= k.atLeast) return;
+  OutErrorLog(StrFormat("settings: [%s] %s: %lld is below %lld; %lld is used", k.section, ref.name.c_str(),
+                        static_cast<long long>(v), static_cast<long long>(k.atLeast),
+                        static_cast<long long>(k.atLeast)));
+  CfgStoreInt(k, f, k.atLeast);
 }
 
 void WriteCurrent(TCfgReader& r, const TCfgKeyRef& ref, const TGameConfig& c) {
@@ -284,6 +320,7 @@ void ApplyReadRule(TCfgReader& r, const TCfgKeyRef& ref, TGameConfig& c) {
       return;
   }
   PostAdjust(k, f);
+  ApplyFloor(ref, f);
 }
 
 }  // namespace quarn

@@ -270,7 +270,9 @@ bool TConfigStore::SaveConfig(TConfigType group) {
     TPassFile* pf = k.file == TCfgFile::Setup ? &files[0] : k.file == TCfgFile::String ? &files[1] : nullptr;
     if (!pf) continue;
     if (!pf->loaded && !LoadDoc(*pf)) return false;
-    pf->doc.Set(s.save->section ? s.save->section : k.section, s.ref.name, CfgSaveText(s.ref, *cur, s.save->form));
+    std::string text = CfgSaveText(s.ref, *cur, s.save->form);
+    if (s.save->form == TCfgForm::NonEmpty && text.empty()) continue;
+    pf->doc.Set(s.save->section ? s.save->section : k.section, s.ref.name, text);
   }
   if (!redDone) ok = SaveRedVarOf(*cur) && ok;
   for (auto& pf : files) ok = SaveDoc(pf) && ok;

@@ -22,6 +22,14 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/SummonFields.h"
+#include "config/fields/MagicCommonFields.h"
+#include "config/fields/WarriorSkillFields.h"
+#include "config/fields/WizardSkillFields.h"
+#include "config/fields/TaoistSkillFields.h"
+#include "config/fields/LevelFields.h"
+#include "config/fields/RebirthFields.h"
+#include "config/fields/AbilityFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -34,6 +42,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgSummonFields,
+                     TCfgMagicCommonFields,
+                     TCfgWarriorSkillFields,
+                     TCfgWizardSkillFields,
+                     TCfgTaoistSkillFields,
+                     TCfgLevelFields,
+                     TCfgRebirthFields,
+                     TCfgAbilityFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

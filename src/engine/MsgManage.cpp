@@ -205,7 +205,7 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
   if (IsThreadRefMsg(wIdent)) {
     auto* rec = new TRefMsg;
     rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
-    rec->RefList = std::make_shared<const TViewList>(*views);
+    rec->RefList = views;  // published lists never change: shared, not copied
     PostRefMsg(owner->MsgRefIndex(), 1, rec);
     return;
   }

@@ -60,7 +60,9 @@ class IMsgObject {
   virtual std::string MsgEnvirFreeLog() const { return {}; }
   virtual TThreadPool* MsgEnvirThread() const = 0;
 
-  // The objects whose view covers this one (GetViews); may be empty.
+  // The objects whose view covers this one (GetViews); may be empty. A list
+  // once returned never changes (a changed view publishes a new list), so
+  // area records share it with the workers.
   virtual TViewListPtr MsgViews() const = 0;
   // Area-refresh worker (0..15) and delayed-message worker (0..4).
   virtual std::uint8_t MsgRefIndex() const = 0;

@@ -9,6 +9,7 @@
 #include "engine/MsgObject.h"
 #include "engine/RefMsg.h"
 #include "engine/RefMsgBodies.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -105,9 +106,12 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
   auto* rec = static_cast<TRefMsg*>(pParam);
   if (rec == nullptr) return;  // other numbers carry no record of ours: ignored
   if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 1) {
+    if (m_Refmsglist.empty()) m_FirstQueued = GetTickCount64();
     m_Refmsglist.push_back(rec);
     m_Pending.fetch_add(1, std::memory_order_relaxed);
-    if (m_Refmsglist.size() >= kWorkOffBacklog) WorkOff();
+    // The idle tick does not come while records keep arriving: work off a
+    // backlog, or records that have waited a tick already.
+    if (m_Refmsglist.size() >= kWorkOffBacklog || GetTickCount64() > m_FirstQueued) WorkOff();
   } else if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 2) {
     m_MsgList.push_back(rec);
   } else if (static_cast<std::int32_t>(wParam1) == TM_NOSenderSENDSOCK) {

@@ -35,6 +35,7 @@ class TMsgThread : public TThreadPool {
   std::deque<TRefMsg*> m_MsgList;
   std::deque<TRefMsg*> m_NoSenderRefmsglist;
   std::atomic<int> m_Pending{0};
+  std::uint64_t m_FirstQueued = 0;  // tick at which the oldest waiting record came
 };
 
 }  // namespace quarn

@@ -127,3 +127,69 @@ TEST(KeyFormTest, InterleavedRowsAreWalkedRowByRow) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+using N = TNakedAbility;
+
+// Read one key through the rules.
+void ReadKey(const TCfgKey& k, const std::string& ini, G& c) {
+  TIniDoc doc;
+  doc.ParseText(ini);
+  TCfgReader r(doc, false);
+  ApplyReadRule(r, TCfgKeyRef{&k, 0, k.key}, c);
+}
+
+TEST(KeyFormTest, SaturateFloorAndRecordMembers) {
+  // Keys bound to members of a record field; narrow values are cut to the
+  // field's bounds, floors raise small values, each with a warning.
+  static constexpr TCfgKey kWide = Member<&G::BonusAbilofWarr, &N::DC>(kSec, "Wide").Saturate();
+  static constexpr TCfgKey kWrap = Member<&G::BonusAbilofWarr, &N::DC>(kSec, "Wrap").Rule(TCfgRule::ReadOnly);
+  static constexpr TCfgKey kLow = Member<&G::BonusAbilofWarr, &N::DC>(kSec, "Low").Rule(TCfgRule::ReadOnly).Saturate();
+  static constexpr TCfgKey kByte = Member<&G::BonusAbilofWarr, &N::Hit>(kSec, "Byte").Saturate();
+  static constexpr TCfgKey kFloor = Member<&G::BonusAbilofWarr, &N::Speed>(kSec, "Floor").AtLeast(2);
+  struct Case {
+    const TCfgKey* key;
+    const char* value;
+    std::int64_t dc, hit, speed;
+    bool warned;
+  } cases[] = {
+      {&kWide, "70000", 65535, 20, 35, true},
+      {&kWide, "65535", 65535, 20, 35, false},
+      {&kWrap, "70000", 4464, 20, 35, false},  // low bits without Saturate
+      {&kLow, "-5", 0, 20, 35, true},
+      {&kByte, "300", 17, 255, 35, true},
+      {&kFloor, "1", 17, 20, 2, true},
+      {&kFloor, "3", 17, 20, 3, false},
+  };
+  for (auto& tc : cases) {
+    SCOPED_TRACE(std::string(tc.key->key) + "=" + tc.value);
+    test::CaptureLog log;
+    G c;
+    ReadKey(*tc.key, std::string("[Setup]\r\n") + tc.key->key + "=" + tc.value + "\r\n", c);
+    EXPECT_EQ(c.BonusAbilofWarr.DC, tc.dc);
+    EXPECT_EQ(c.BonusAbilofWarr.Hit, tc.hit);
+    EXPECT_EQ(c.BonusAbilofWarr.Speed, tc.speed);
+    EXPECT_EQ(log.Contains(std::string(tc.key->key) + ": "), tc.warned);
+  }
+}
+
+TEST(KeyFormTest, AdjacentInterleavedRunsKeepTheirOwnRows) {
+  static constexpr TCfgKey kKeys[] = {
+      Arr<&G::SEzhanshiValue>(kSec, "A").Range(0, 3).Interleaved(1).Save(nOther, 10),
+      Arr<&G::SEfashiValue>(kSec, "B").Range(0, 3).Interleaved(1).Save(nOther, 10),
+      Arr<&G::arrZsMacValue>(kSec, "C").Range(0, 2).Interleaved(2).Save(nOther, 20),
+  };
+  TConfigRegistry reg({MakeKeyTable("runs", kKeys)});
+  EXPECT_TRUE(reg.Problems().empty());
+  std::vector<std::string> load, save;
+  for (auto& r : reg.All()) load.push_back(r.name);
+  for (auto& s : reg.Group(nOther)) save.push_back(s.ref.name);
+  const std::vector<std::string> want = {"A0", "B0", "A1", "B1", "A2", "B2", "C0", "C1"};
+  EXPECT_EQ(load, want);
+  EXPECT_EQ(save, want);
+}
+
+}  // namespace
+}  // namespace quarn

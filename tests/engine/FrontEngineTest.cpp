@@ -44,8 +44,9 @@ struct FrontEngineFixture : ::testing::Test {
   test::DBServerDouble db;
   UsersDouble users;
   std::unique_ptr<TFrontEngine> front;
-  void Start(Tick timeout = 5000) {
+  void Start(Tick timeout = 5000, Tick retryDelay = 1000) {
     TDBLinkSettings s;
+    s.dwSaveRetryDelay = retryDelay;
     s.nDBPort = db.Port();
     s.dwConnectInterval = 10;
     s.dwLoadTimeout = timeout;
@@ -171,6 +172,30 @@ TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingA
   EXPECT_TRUE(db.SavedRecord("u2", rec));
   EXPECT_TRUE(db.SavedRecord("u3", rec));
   EXPECT_TRUE(front->StopAndDrain(1000));
+}
+
+TEST_F(FrontEngineFixture, ARefusedSaveIsSentAgainUnlessANewerOneCame) {
+  Start(5000, 0);
+  test::CaptureLog log;
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(Save("u1", 1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  THumData rec;
+  ASSERT_TRUE(db.SavedRecord("u1", rec));
+  EXPECT_EQ(rec.DataVer, 1);
+  EXPECT_TRUE(log.Contains("refused the save of u1; it is sent again"));
+
+  // Refused, then replaced by a newer save before the retry: only the newer one lands.
+  front->StopAndDrain(1000);
+  Start(5000, 60000);
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(Save("u2", 1));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u2"); }));
+  front->AddToSaveRcdList(Save("u2", 2));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  ASSERT_TRUE(db.SavedRecord("u2", rec));
+  EXPECT_EQ(rec.DataVer, 2);
+  EXPECT_EQ(db.SaveCount(), 2);  // u1 and the newer u2; the older u2 never landed
 }
 
 TEST_F(FrontEngineFixture, StopWaitsForTheQueueAndSaysWhatIsLeft) {

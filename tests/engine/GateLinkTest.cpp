@@ -91,8 +91,9 @@ class GateLinkTest : public ::testing::Test {
     boStartReady = false;
     SetEngineLinkSettings({});
   }
-  void Open(std::vector<std::string> allow = {"127.0.0.1"}) {
+  void Open(std::vector<std::string> allow = {"127.0.0.1"}, std::size_t recvBacklog = 16 << 20) {
     TGateListenOptions o;
+    o.nMaxRecvBacklog = recvBacklog;
     o.sAddr = "127.0.0.1";
     o.nPort = 0;
     o.AllowAddrs = std::move(allow);
@@ -229,6 +230,20 @@ TEST_F(GateLinkTest, SplitFramesGarbageAndOversizedLengths) {
   EXPECT_EQ(sink.Count(), 5u);
 }
 
+TEST_F(GateLinkTest, ReadingPausesAndResumesWhileTheSlotCatchesUp) {
+  Open({"127.0.0.1"}, 512);  // a tiny limit: reading pauses again and again
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100);
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += GateDouble::Frame(GM_DATA, 100, "login-" + std::to_string(i), 1);
+  g.SendRaw(burst);
+  Sync(g);
+  auto calls = sink.Calls();
+  ASSERT_EQ(calls.size(), 2000u);
+  EXPECT_EQ(calls[1999].text.substr(0, 10), "login-1999");
+}
+
 TEST_F(GateLinkTest, AGateThatSendsOnlyGarbageIsDropped) {
   CaptureLog log;
   Open();
@@ -238,6 +253,17 @@ TEST_F(GateLinkTest, AGateThatSendsOnlyGarbageIsDropped) {
   EXPECT_TRUE(g.WaitClosed());
   ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
   EXPECT_TRUE(log.Contains("without a sound frame"));
+}
+
+TEST_F(GateLinkTest, AGateThatKeepsMixingGarbageIsDropped) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  const std::string chunk = std::string(60 * 1024, 'x') + GateDouble::Frame(GM_RECEIVE_OK, 0);
+  for (std::size_t sent = 0; sent <= kMaxGateGarbageTotal; sent += chunk.size()) g.SendRaw(chunk);
+  EXPECT_TRUE(g.WaitClosed());
+  EXPECT_TRUE(log.Contains("in all), gate dropped"));
 }
 
 TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
@@ -360,6 +386,15 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   EXPECT_EQ(calls[0].kind, "kuafu");
   EXPECT_EQ(calls[0].text, "5000");
   EXPECT_TRUE(log.Contains("does not unpack"));
+}
+
+TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  table.Run();
+  EXPECT_EQ(log.Count(TLogChannel::Debug), 0u);
 }
 
 TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {

@@ -64,14 +64,17 @@ class LoginFlow : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    ASSERT_TRUE(WaitFor([&] { return ids->Connected() && front->Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return ids->Connected() && front->Connected() && sessionServer.HasClient(); }));
     ASSERT_TRUE(gate.Connect(listener.Port()));
     ASSERT_TRUE(WaitFor([&] { return table.UsedSlots() == 1; }));
   }
   void TearDown() override {
     stop = true;
     mainLoop.join();
+    gate.Close();
     listener.Close();
+    // The slots hand their players' losses to the sink: wait until they are done.
+    while (table.UsedSlots() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     table.SetUserSink(nullptr);
     front->StopAndDrain(1000);
     users.reset();

@@ -47,6 +47,7 @@ class PlayerDouble : public IEnginePlayer {
   std::string Token() const override { return m_Token; }
   bool Ghost() const override { return m_Ghost; }
   bool Death() const override { return m_Dead; }
+  bool FilterGlobalMsg() const override { return m_Filter; }
   std::int32_t OffLinePlayTime() const override { return 0; }
 
   void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t p1, std::int64_t p2, std::int64_t p3,
@@ -74,6 +75,12 @@ class PlayerDouble : public IEnginePlayer {
     r->Quit = true;
     m_Front->AddToSaveRcdList(std::move(r));
   }
+  std::string MapName() const override { return m_Map; }
+  std::int32_t CurrX() const override { return m_X; }
+  std::int32_t CurrY() const override { return m_Y; }
+  void SendCustomMsg(std::string_view, int, int, int, int) override { ++m_Custom; }
+  void SetQuest(std::string_view q) override { m_Quest = q; }
+  void GotoLabel(std::string_view l, bool) override { m_Label = l; }
   // The player's own run step: leaves the game when a kick flag is set.
   void Step() {
     if (m_boKickFlag || m_boEmergencyClose || m_boSoftClose) m_Ghost = true;
@@ -97,6 +104,10 @@ class PlayerDouble : public IEnginePlayer {
   std::int32_t m_nSessionID = 0;
   std::atomic<bool> m_Ghost{false};
   bool m_Dead = false;
+  bool m_Filter = false;
+  std::string m_Map = "3", m_Quest, m_Label;
+  int m_X = 0, m_Y = 0;
+  std::atomic<int> m_Custom{0};
   TFrontEngine* m_Front = nullptr;
 
  private:
@@ -157,6 +168,18 @@ class UserGateDouble : public IUserGate {
     std::lock_guard<std::mutex> g(m_Mu);
     Closed.push_back({nGateIdx, nSocket});
   }
+  void SendWorldMsg(const TDefaultMessage& h, std::string_view sMsg) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    World.push_back({h, std::string(sMsg)});
+  }
+  struct WorldMsg {
+    TDefaultMessage head;
+    std::string text;
+  };
+  std::vector<WorldMsg> WorldCopy() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return World;
+  }
   struct Attach {
     int gate;
     std::int32_t sock;
@@ -175,6 +198,7 @@ class UserGateDouble : public IUserGate {
   std::mutex m_Mu;
   std::vector<Attach> Attached;
   std::vector<std::pair<int, std::int32_t>> Closed;
+  std::vector<WorldMsg> World;
 };
 
 // Waits for a condition (no timing is asserted; the bound only keeps a

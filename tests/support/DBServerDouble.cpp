@@ -51,6 +51,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   std::map<std::string, THumData> records, saved;
   int saves = 0, loads = 0;
   bool available = true, ackSaves = true;
+  int refuse = 0;
   std::string lastAccount, lastAddr;
   TFrameSplitter split{TFrameFormat::DB(), 16 * 1024 * 1024, "DBServerDouble"};
   char buf[65536];
@@ -132,6 +133,11 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
       bool ack;
       {
         std::lock_guard<std::mutex> g(mu);
+        if (refuse > 0) {
+          --refuse;
+          Send(s, Frame(DBR_SAVEHUMANRCD2, 0, Utf8ToGbk(user) + std::string(1, '\0')));
+          return;
+        }
         saved[user] = rec;
         records[user] = rec;
         ++saves;
@@ -210,6 +216,11 @@ void DBServerDouble::SetAvailable(bool on) {
     });
     f.wait();
   }
+}
+
+void DBServerDouble::RefuseSaves(int n) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->refuse = n;
 }
 
 void DBServerDouble::SetAckSaves(bool on) {

@@ -30,6 +30,8 @@ class DBServerDouble {
   void SetAvailable(bool on);
   // Holds back acknowledgements of saves (they are stored but not answered).
   void SetAckSaves(bool on);
+  // Refuses (answers with nRecog 0, stores nothing) the next n saves.
+  void RefuseSaves(int n);
   bool HasClient() const;
   // The account the last load request named, and its address.
   std::string LastLoadAccount() const;

@@ -14,6 +14,14 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::CastleKeys(),
       cfgkeys::PkKeys(),
       cfgkeys::SpeedKeys(),
+      cfgkeys::SummonKeys(),
+      cfgkeys::MagicCommonKeys(),
+      cfgkeys::WarriorSkillKeys(),
+      cfgkeys::WizardSkillKeys(),
+      cfgkeys::TaoistSkillKeys(),
+      cfgkeys::LevelKeys(),
+      cfgkeys::RebirthKeys(),
+      cfgkeys::AbilityKeys(),
   };
 }
 

@@ -98,6 +98,15 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
   std::size_t n;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    // A newer save replaces a refused one still waiting to be sent again.
+    for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
+      if (it->second->sUserID == SaveRcd->sUserID) {
+        it = m_SaveRetry.erase(it);
+        --m_SaveCount;
+      } else {
+        ++it;
+      }
+    }
     m_SaveRcdList.push_back(std::move(SaveRcd));
     n = m_SaveRcdList.size();
     ++m_SaveCount;
@@ -110,6 +119,8 @@ bool TFrontEngine::InSaveRcdList(const std::string& sUserID) {
   for (auto* list : {&m_SaveRcdList, &m_SaveRcdTempList, &m_SaveInFlight})
     for (auto& r : *list)
       if (r->sUserID == sUserID) return true;
+  for (auto& [t, r] : m_SaveRetry)
+    if (r->sUserID == sUserID) return true;
   return false;
 }
 
@@ -179,6 +190,16 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     }
     case TM_DBConnected:
       m_Data.Reset();
+      m_SkippedAtGood = m_Data.SkippedBytes();
+      break;
+    case TM_NotifyWhiteIPList:
+      SendDBBuffer(DB_WHITEIPLIST, 0, 0, 0, 0, {});
+      break;
+    case TM_RefreshWhiteListIP:
+      SendDBBuffer(DB_SENDREFIP, 0, 0, 0, 0, {});
+      break;
+    case TM_REFRESHBLACKINFO:
+      SendDBBuffer(DB_REFRESHBLACKINFO, 0, 0, 0, 0, {});
       break;
     case TM_DBDisconnected:
       m_Data.Reset();
@@ -194,8 +215,15 @@ void TFrontEngine::ExecBuffers(std::string&& bytes) {
     m_Data.Feed(bytes.data(), bytes.size());
     TFrame f;
     while (m_Data.Next(f)) {
+      m_SkippedAtGood = m_Data.SkippedBytes();
       ProcReceiveBuffer(f.Head<TDBMsgHeader>(),
                         std::string_view(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+    }
+    if (m_Data.SkippedBytes() - m_SkippedAtGood > kMaxGarbageRun && m_DBSocket) {
+      OutErrorLogF("[TFrontEngine] the database server sent %llu bytes without a sound frame; disconnected",
+                   static_cast<unsigned long long>(m_Data.SkippedBytes() - m_SkippedAtGood));
+      m_SkippedAtGood = m_Data.SkippedBytes();
+      m_DBSocket->Close();
     }
   } catch (const std::exception& e) {
     OutErrorLog("TFrontEngine.OnReceived Err ", e);
@@ -274,7 +302,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
             if (r->sUserID == user) newer = true;
         if (!newer) {
           ++rec->nReTryCount;
-          m_SaveRcdList.push_back(std::move(rec));
+          m_SaveRetry.emplace_back(GetTickCount64() + m_Set.dwSaveRetryDelay, std::move(rec));
           again = true;
         }
       }
@@ -317,6 +345,11 @@ void TFrontEngine::ProcessSaves() {
   if (!FConnected) return;  // kept queued until the database server is back
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    Tick now = GetTickCount64();
+    while (!m_SaveRetry.empty() && m_SaveRetry.front().first <= now) {
+      m_SaveRcdList.push_back(std::move(m_SaveRetry.front().second));
+      m_SaveRetry.pop_front();
+    }
     if (m_SaveRcdList.empty()) return;
     m_SaveRcdList.swap(m_SaveRcdTempList);
   }

@@ -27,6 +27,7 @@
 #include "foundation/ThreadPool.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/idents/ThreadIdents.h"  // TM_RefreshWhiteListIP, TM_REFRESHBLACKINFO
 
 namespace quarn {
 
@@ -52,12 +53,14 @@ struct TDBLinkSettings {
   Tick dwLoadTimeout = 5000;
   int nMaxReLoadCount = 100;
   std::size_t nMaxBody = 8 * 1024 * 1024;   // largest reply body accepted
+  Tick dwSaveRetryDelay = 1000;    // a save the database server refused is sent again after this
   std::uint32_t nSleepTime = 1;
 };
 
 // Thread messages of the link.
 inline constexpr std::uint32_t TM_AddToLoadRcd = 1;
 inline constexpr std::uint32_t TM_ReceivedData = 2;
+inline constexpr std::uint32_t TM_NotifyWhiteIPList = 3;
 inline constexpr std::uint32_t TM_DBConnected = 5;     // our own: the link is up
 inline constexpr std::uint32_t TM_DBDisconnected = 6;  // our own: the link went down
 
@@ -113,12 +116,15 @@ class TFrontEngine : public TThreadPool {
   Tick DBSocketConnectTick = 0;
   bool m_FirstAttempt = true;
   TFrameSplitter m_Data;
+  std::uint64_t m_SkippedAtGood = 0;  // skipped bytes counted at the last sound frame
+  static constexpr std::uint64_t kMaxGarbageRun = 64 * 1024;
 
   std::mutex m_DBCriticalSection;  // the save lists and the pending loads
   std::unordered_map<std::string, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;      // queued by producers
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdTempList;  // taken by the link
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveInFlight;     // sent, waiting for the acknowledgement
+  std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
 };

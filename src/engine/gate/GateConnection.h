@@ -1,8 +1,10 @@
 #pragma once
 // One gate's TCP connection as the gate table sees it. The listener
 // (GateListener) implements it; tests may use their own.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -11,9 +13,16 @@ class IGateConnection {
   virtual ~IGateConnection() = default;
   // Queues bytes for sending; never waits for the socket.
   virtual void Send(std::string&& bytes) = 0;
+  // Queues several frames at once, in order.
+  virtual void Send(std::vector<std::string>&& frames) {
+    for (auto& f : frames) Send(std::move(f));
+  }
   // Closes the connection (the listener then reports it with CloseGate).
   virtual void Close() = 0;
   virtual bool Closed() const = 0;
+  // The gate table has handled n received bytes (reading pauses while too
+  // many wait for the slot).
+  virtual void Consumed(std::size_t /*n*/) {}
   virtual std::string RemoteAddr() const = 0;
   virtual int RemotePort() const = 0;
 };

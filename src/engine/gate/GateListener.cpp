@@ -24,31 +24,50 @@ std::string PlainAddr(const asio::ip::address& a) {
 
 class TAsioGateConn;
 
+// Shared by the listener and its connections: a connection the gate table
+// still holds after the listener has closed keeps the I/O context (which
+// its socket belongs to) alive, and posts nothing to it any more.
 struct TListenerCore {
   explicit TListenerCore(TRunSocket& t) : table(t) {}
   TRunSocket& table;
   asio::io_context io;
-  std::mutex mu;
+  std::mutex mu;  // conns, stopped
   std::set<std::shared_ptr<TAsioGateConn>> conns;
+  bool stopped = false;
   std::size_t maxBacklog = 0;
+  std::size_t maxUnread = 0;
+
+  template <class F>
+  void Post(F&& fn) {
+    std::lock_guard<std::mutex> g(mu);
+    if (!stopped) asio::post(io, std::forward<F>(fn));
+  }
 };
 
 class TAsioGateConn final : public IGateConnection, public std::enable_shared_from_this<TAsioGateConn> {
  public:
-  TAsioGateConn(TListenerCore& core, tcp::socket sock, std::string addr, int port)
-      : m_core(core), m_sock(std::move(sock)), m_addr(std::move(addr)), m_port(port) {}
+  TAsioGateConn(std::shared_ptr<TListenerCore> core, tcp::socket sock, std::string addr, int port)
+      : m_corePtr(std::move(core)), m_core(*m_corePtr), m_sock(std::move(sock)), m_addr(std::move(addr)), m_port(port) {}
 
   void Send(std::string&& bytes) override {
-    if (m_closed.load() || bytes.empty()) return;
+    if (bytes.empty()) return;
+    std::vector<std::string> one;
+    one.push_back(std::move(bytes));
+    Send(std::move(one));
+  }
+
+  void Send(std::vector<std::string>&& frames) override {
+    if (m_closed.load() || frames.empty()) return;
     bool start = false;
     bool stuck = false;
     {
       std::lock_guard<std::mutex> g(m_mu);
-      m_backlog += bytes.size();
+      for (auto& f : frames) m_backlog += f.size();
       if (m_backlog > m_core.maxBacklog) {
         stuck = true;
       } else {
-        m_pending.push_back(std::move(bytes));
+        for (auto& f : frames)
+          if (!f.empty()) m_pending.push_back(std::move(f));
         start = !m_writing;
         m_writing = true;
       }
@@ -59,12 +78,12 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
       Close();
       return;
     }
-    if (start) asio::post(m_core.io, [self = shared_from_this()] { self->WriteMore(); });
+    if (start) m_core.Post([self = shared_from_this()] { self->WriteMore(); });
   }
 
   void Close() override {
     if (m_closed.exchange(true)) return;
-    asio::post(m_core.io, [self = shared_from_this()] {
+    m_core.Post([self = shared_from_this()] {
       asio::error_code ec;
       self->m_sock.shutdown(tcp::socket::shutdown_both, ec);
       self->m_sock.close(ec);
@@ -77,22 +96,42 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
   void StartRead() {
     m_sock.async_read_some(asio::buffer(m_buf), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
       if (!ec && n > 0) {
+        self->m_unread.fetch_add(n);
         self->m_core.table.SocketRead(self.get(), self->m_buf.data(), n);
-        self->StartRead();
+        self->ReadOnOrPause();
         return;
       }
       self->Lost();
     });
   }
 
+  // Received bytes the slot has not handled yet are bounded: past the
+  // limit, reading waits until the slot has caught up to half of it.
+  void Consumed(std::size_t n) override {
+    const std::size_t left = m_unread.fetch_sub(n) - n;
+    if (left <= m_core.maxUnread / 2 && m_paused.exchange(false))
+      m_core.Post([self = shared_from_this()] { self->StartRead(); });
+  }
+
+  void ReadOnOrPause() {
+    if (m_unread.load() > m_core.maxUnread) {
+      m_paused.store(true);
+      // The slot may have caught up meanwhile.
+      if (m_unread.load() > m_core.maxUnread / 2 || !m_paused.exchange(false)) return;
+    }
+    StartRead();
+  }
+
   void CloseNow() {
     m_closed.store(true);
     asio::error_code ec;
     m_sock.close(ec);
+    if (m_paused.exchange(false)) Lost();  // no read pending that would report it
   }
 
  private:
   void Lost() {
+    if (m_lost.exchange(true)) return;
     m_closed.store(true);
     asio::error_code ec;
     m_sock.close(ec);
@@ -128,11 +167,15 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
     });
   }
 
+  std::shared_ptr<TListenerCore> m_corePtr;  // outlives m_sock
   TListenerCore& m_core;
   tcp::socket m_sock;
   std::string m_addr;
   int m_port;
   std::atomic<bool> m_closed{false};
+  std::atomic<std::size_t> m_unread{0};
+  std::atomic<bool> m_paused{false};
+  std::atomic<bool> m_lost{false};
   std::array<char, 64 * 1024> m_buf{};
   std::mutex m_mu;
   std::vector<std::string> m_pending, m_inflight;
@@ -144,8 +187,9 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
 }  // namespace
 
 struct TGateListener::TImpl {
-  explicit TImpl(TRunSocket& t) : core(t), acceptor(core.io) {}
-  TListenerCore core;
+  explicit TImpl(TRunSocket& t) : corePtr(std::make_shared<TListenerCore>(t)), core(*corePtr), acceptor(core.io) {}
+  std::shared_ptr<TListenerCore> corePtr;
+  TListenerCore& core;
   tcp::acceptor acceptor;
   std::vector<std::string> allow;
   std::thread thread;
@@ -176,7 +220,7 @@ struct TGateListener::TImpl {
         return;
       }
       sock.set_option(tcp::no_delay(true), ec2);
-      auto conn = std::make_shared<TAsioGateConn>(core, std::move(sock), addr, peer.port());
+      auto conn = std::make_shared<TAsioGateConn>(corePtr, std::move(sock), addr, peer.port());
       {
         std::lock_guard<std::mutex> g(core.mu);
         core.conns.insert(conn);
@@ -210,6 +254,7 @@ bool TGateListener::Open(const TGateListenOptions& opts) {
   }
   m->allow = opts.AllowAddrs;
   m->core.maxBacklog = opts.nMaxSendBacklog;
+  m->core.maxUnread = opts.nMaxRecvBacklog;
   m->open = true;
   m->Accept();
   m->thread = std::thread([this] {
@@ -239,8 +284,14 @@ void TGateListener::Close() {
     for (auto& c : conns) c->CloseNow();
   });
   if (m->thread.joinable()) m->thread.join();  // run() returns once every handler has finished
-  std::lock_guard<std::mutex> g(m->core.mu);
-  m->core.conns.clear();
+  {
+    std::lock_guard<std::mutex> g(m->core.mu);
+    m->core.stopped = true;  // nothing is posted from now on
+    m->core.conns.clear();
+  }
+  // Handlers posted while the thread was ending run here, once.
+  m->core.io.restart();
+  m->core.io.poll();
 }
 
 std::uint16_t TGateListener::Port() const { return m->port.load(); }

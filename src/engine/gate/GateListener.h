@@ -19,6 +19,9 @@ struct TGateListenOptions {
   // Bytes waiting to be written to one gate before the gate counts as
   // stuck and is dropped.
   std::size_t nMaxSendBacklog = 64 * 1024 * 1024;
+  // Bytes received from one gate and not yet handled by its slot before
+  // reading from it pauses.
+  std::size_t nMaxRecvBacklog = 16 * 1024 * 1024;
 };
 
 class TGateListener {

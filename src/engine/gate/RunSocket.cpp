@@ -11,6 +11,8 @@
 
 namespace quarn {
 
+TRunSocket* g_RuntSocket = nullptr;
+
 TRunSocket::TRunSocket() {
   for (int i = 0; i < kGateSlots; ++i) {
     m_Slots[static_cast<std::size_t>(i)] = std::make_unique<TSocketThread>(this, i);
@@ -146,8 +148,7 @@ void TRunSocket::SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject
 }
 
 void TRunSocket::PostFrame(int i, std::string&& frame) {
-  m_Slots[static_cast<std::size_t>(i)]->PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0,
-                                                 new TClientMsg{static_cast<std::int32_t>(frame.size()), std::move(frame)});
+  m_Slots[static_cast<std::size_t>(i)]->PostFrame(std::move(frame));
 }
 
 bool TRunSocket::AddGateBuffer(int GateIdx, std::string&& frame) {

@@ -85,4 +85,8 @@ class TRunSocket : public IGateOutput {
   std::string m_sMagicCD, m_sMagicCDGroup;
 };
 
+// The gate table of the process; set by the service start once created and
+// cleared before it is freed.
+extern TRunSocket* g_RuntSocket;
+
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
 #include "engine/gate/RunSocket.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -31,6 +32,10 @@ void TSocketThread::OnBegin() {
 void TSocketThread::OnEnd() {
   UserList.clear();
   BufferList.clear();
+  {
+    std::lock_guard<std::mutex> g(m_OutboxMu);
+    m_Outbox.clear();
+  }
   m_nQueued.store(0);
   m_nUserCount.store(0);
   m_Conn.reset();
@@ -45,7 +50,12 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
     }
     case TM_SOCKET_REC: {
       std::unique_ptr<TGateRecv> rec(static_cast<TGateRecv*>(pParam));
-      if (rec) ExecGateBuffers(*rec);
+      if (rec) {
+        const std::size_t n = rec->Bytes.size();
+        ExecGateBuffers(*rec);
+        if (rec->Conn) rec->Conn->Consumed(n);
+      }
+      FlushIfWaiting();
       break;
     }
     case TM_SOCKET_CLOSEUSER:
@@ -55,7 +65,10 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
       SetGateUserList(static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam2)), static_cast<TPlayObject*>(pParam));
       break;
     case TM_SOCKET_ADDBUFF:
-      AddGateBuffer(static_cast<TClientMsg*>(pParam));
+      if (pParam)
+        AddGateBuffer(static_cast<TClientMsg*>(pParam));
+      else
+        TakeOutbox();
       break;
     case TM_CONNECT: {
       std::unique_ptr<TGateConnPtr> c(static_cast<TGateConnPtr*>(pParam));
@@ -79,10 +92,9 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   m_Conn = std::move(conn);
   UserList.clear();
   m_Splitter.Reset();
-  m_GoodFrames = m_Splitter.Frames();
-  m_SkippedAtGood = m_Splitter.SkippedBytes();
+  m_SkippedAtGood = m_SkippedAtConnect = m_Splitter.SkippedBytes();
+  m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
   BufferList.clear();
-  m_nQueued.store(0);
   m_nUserCount.store(0);
   boSendKeepAlive = false;
 }
@@ -124,9 +136,11 @@ void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
   }
   // A gate that sends nothing but garbage is dropped.
   const std::uint64_t run = m_Splitter.SkippedBytes() - m_SkippedAtGood;
-  if (run > kMaxGateGarbageRun) {
-    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame, gate dropped", nIndex,
-                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run));
+  const std::uint64_t total = m_Splitter.SkippedBytes() - m_SkippedAtConnect;
+  if (run > kMaxGateGarbageRun || total > kMaxGateGarbageTotal) {
+    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame (%llu in all), gate dropped", nIndex,
+                 m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run),
+                 static_cast<unsigned long long>(total));
     DisConnect("garbage");
   }
 }
@@ -184,20 +198,56 @@ void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObjec
 void TSocketThread::AddGateBuffer(TClientMsg* msg) {
   std::unique_ptr<TClientMsg> m(msg);
   if (!m || !m_Conn) return;
+  if (BufferList.empty()) m_FirstQueued = GetTickCount64();
   BufferList.push_back(std::move(m->buff));
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
-  if (BufferList.size() >= kFlushBacklog) SendGateBuffers();
+  FlushIfWaiting();
+}
+
+void TSocketThread::PostFrame(std::string&& frame) {
+  bool wake;
+  {
+    std::lock_guard<std::mutex> g(m_OutboxMu);
+    wake = m_Outbox.empty();
+    m_Outbox.push_back(std::move(frame));
+  }
+  m_nQueued.fetch_add(1, std::memory_order_relaxed);
+  if (wake) PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
+}
+
+void TSocketThread::TakeOutbox() {
+  std::vector<std::string> got;
+  {
+    std::lock_guard<std::mutex> g(m_OutboxMu);
+    got.swap(m_Outbox);
+  }
+  if (!m_Conn) {  // a free slot drops what it is given
+    m_nQueued.fetch_sub(static_cast<int>(got.size()), std::memory_order_relaxed);
+    return;
+  }
+  if (BufferList.empty()) {
+    m_FirstQueued = GetTickCount64();
+    BufferList.swap(got);
+  } else {
+    for (auto& f : got) BufferList.push_back(std::move(f));
+  }
+  FlushIfWaiting();
+}
+
+void TSocketThread::FlushIfWaiting() {
+  // The idle tick does not come while a busy gate keeps the slot working:
+  // send a backlog, or frames that have waited a tick already.
+  if (!BufferList.empty() && (BufferList.size() >= kFlushBacklog || GetTickCount64() > m_FirstQueued))
+    SendGateBuffers();
 }
 
 void TSocketThread::SendGateBuffers() {
   if (BufferList.empty() || !m_Conn || m_Conn->Closed()) return;
   try {
-    while (!BufferList.empty()) {
-      std::string f = std::move(BufferList.front());
-      BufferList.pop_front();
-      m_nQueued.fetch_sub(1, std::memory_order_relaxed);
-      if (!f.empty()) m_Conn->Send(std::move(f));
-    }
+    std::vector<std::string> batch;
+    batch.swap(BufferList);
+    m_nQueued.fetch_sub(static_cast<int>(batch.size()), std::memory_order_relaxed);
+    m_Conn->Send(std::move(batch));
   } catch (const std::exception& e) {
     OutErrorLog(std::string("SendGateBuffers Error -> ") + e.what());
   }
@@ -245,8 +295,8 @@ void TSocketThread::DisConnect(const char* why) {
   }
   UserList.clear();
   m_Splitter.Reset();
+  m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
   BufferList.clear();
-  m_nQueued.store(0);
   m_nUserCount.store(0);
   boSendKeepAlive = false;
   if (conn) {

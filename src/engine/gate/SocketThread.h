@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TRunSocket;
 inline constexpr std::size_t kMaxGateBody = 32747;
 // Bytes dropped since the last good frame after which the gate is dropped.
 inline constexpr std::uint64_t kMaxGateGarbageRun = 64 * 1024;
+// Bytes dropped over a connection's life after which the gate is dropped
+// (a sound gate sends none).
+inline constexpr std::uint64_t kMaxGateGarbageTotal = 1024 * 1024;
 // Queued frames that make the slot flush without waiting for its idle tick.
 inline constexpr std::size_t kFlushBacklog = 256;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
@@ -46,6 +50,11 @@ class TSocketThread : public TThreadPool {
   int UserCount() const { return m_nUserCount.load(std::memory_order_relaxed); }
   int QueuedFrames() const { return m_nQueued.load(std::memory_order_relaxed); }
 
+  // Any thread: hands a frame to the slot. Frames wait in an outbox that
+  // the slot empties as a whole; only the first frame into an empty outbox
+  // wakes the slot (TM_SOCKET_ADDBUFF).
+  void PostFrame(std::string&& frame);
+
  protected:
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
@@ -63,6 +72,8 @@ class TSocketThread : public TThreadPool {
   void SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject);
   TGateUserInfo* FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex);
   void AddGateBuffer(TClientMsg* msg);
+  void TakeOutbox();
+  void FlushIfWaiting();
   void SendGateBuffers();
   void SendCheck(std::uint16_t nIdent);
   void SendNewUserMsg(std::int32_t nSocket, std::int32_t nSocketIndex, std::int32_t nUserIdex);
@@ -74,9 +85,12 @@ class TSocketThread : public TThreadPool {
   TGateConnPtr m_Conn;  // the gate's connection while the slot is used
   std::vector<std::unique_ptr<TGateUserInfo>> UserList;
   TFrameSplitter m_Splitter;
-  std::uint64_t m_GoodFrames = 0;
   std::uint64_t m_SkippedAtGood = 0;
-  std::deque<std::string> BufferList;
+  std::uint64_t m_SkippedAtConnect = 0;
+  std::vector<std::string> BufferList;
+  std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
+  std::mutex m_OutboxMu;
+  std::vector<std::string> m_Outbox;
   bool boSendKeepAlive = false;
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};

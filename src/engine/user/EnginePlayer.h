@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/FrameHeaders.h"
 
 namespace quarn {
 
@@ -42,6 +43,7 @@ class IEnginePlayer {
   virtual bool Death() const { return false; }    // m_boDeath
   virtual bool ReadyRun() const { return true; }  // m_boReadyRun
   virtual bool DummyObject() const { return false; }
+  virtual bool FilterGlobalMsg() const { return false; }  // m_boFilterGlobalMsg
   virtual std::int32_t OffLinePlayTime() const { return 0; }  // m_nOffLinePlayTime
 
   // Its message queue: uMsg.SendMsg(self, ...), from any thread.
@@ -52,6 +54,15 @@ class IEnginePlayer {
                               std::int64_t nSeries, std::string_view sMsg) = 0;
   // A system line to its client (queued for its own thread).
   virtual void SysMsg(std::string_view /*sMsg*/, int /*color*/, int /*type*/) {}
+  // Engine-wide sends that the player carries out on its own thread.
+  virtual void SysTopChatMsg(std::string_view /*sMsg*/, int /*FColor*/, int /*BColor*/, int /*iTime*/,
+                             std::string_view /*sSrcName*/, std::string_view /*sSrcID*/, int /*AType*/) {}
+  virtual void SendCustomMsg(std::string_view /*sMsg*/, int /*FColor*/, int /*BColor*/, int /*iX*/, int /*iY*/) {}
+  virtual void SendReChargeConfig() {}
+  // m_sQuestName := name, m_boQuest := true.
+  virtual void SetQuest(std::string_view /*sQuestName*/) {}
+  // MyGotoLabelEx (boEx) or MyGotoLabel.
+  virtual void GotoLabel(std::string_view /*sLabel*/, bool /*boEx*/) {}
   // The client connection (uMsg's socket fields).
   virtual void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) {
     m_nSocket = nSocket;
@@ -100,6 +111,8 @@ class IUserGate {
   virtual ~IUserGate() = default;
   virtual void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) = 0;
   virtual void CloseUser(int nGateIdx, std::int32_t nSocket) = 0;
+  // A frame to every entered connection of every gate (GM_SENDMSG).
+  virtual void SendWorldMsg(const TDefaultMessage& /*defMsg*/, std::string_view /*sMsg*/) {}
 };
 
 }  // namespace quarn

@@ -17,6 +17,7 @@
 
 #include "engine/db/FrontEngine.h"
 #include "engine/user/EnginePlayer.h"
+#include "foundation/records/ChatRecords.h"
 #include "foundation/Clock.h"
 #include "foundation/wire/FrameHeaders.h"
 
@@ -27,6 +28,9 @@ struct TUserEngineSettings {
   std::int32_t nSendOnlineCountRate = 10;
   std::int32_t nSendOnlineCountOffset = 0;
   Tick dwLoadPlayInterval = 200;
+  // Colours of shouted chat (channels 2 and 7) and of red broadcast lines.
+  std::int32_t btCryMsgFColor = 0, btCryMsgBColor = 0;
+  std::int32_t btRedMsgFColor = 0, btRedMsgBColor = 0;
 };
 
 // The per-user resource store (data blobs by id) that two client messages reach.
@@ -78,6 +82,33 @@ class TUserEngine : public IFrontEngineUsers {
   void KickUserAllOffLine(std::string_view sUserID);
   void KickPlayObjectEx(const std::string& sUserID, int AType) override;
 
+  // --- engine-wide sends (they go to every gate, not per player) ---
+  void SendWorldBaroadCast(std::int32_t nIdent, std::int64_t nParam1, std::int64_t nParam2, std::int64_t nParam3,
+                           std::int64_t nParam4, std::string_view sMsg);
+  void SendWorldMsg(std::string_view sCodedMsg);
+  void SendWorldMsgEx(std::int32_t nIdent, std::string_view sCodedMsg);
+  void SendSystemMsg(const TChatMsg& chat);
+  void SendBroadCastMsg(const TChatMsg& chat);
+  void SendBroadCastMsg(std::string_view sMsg);
+  void SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor, std::int32_t nType);
+  void SendBroadCastMsgOfFilter(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
+                                std::int32_t nMsgType, std::string_view sSrcName, std::string_view sSrcID,
+                                std::int32_t nSendMsgType);
+  // A system line to every ready player that takes global lines.
+  void SendBroadCastMsg(std::string_view sMsg, int MsgType);
+  void SendWorldTopChat(std::string_view sMsg, int FColor, int BColor, int iTime, std::string_view sSrcName,
+                        std::string_view sSrcID, int AType);
+  // Every ready player, or only those on the map sMap when it is not empty.
+  void SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY, std::string_view sMap);
+  void SendBroadCastReChargeConfig();
+  void SendQuestMsg(std::string_view sQuestName);
+  // Players on sMap (within btRange of the sender when above 0) jump to the label.
+  void GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int btself, int btRange,
+                 bool boEx);
+  // Asks the database server to reload its white list.
+  void RefreshWhiteListIP();
+  void SetFrontEngine(TFrontEngine* front) { m_Front = front; }
+
   // --- client-message routing (gate threads) ---
   // body: the bytes after the head as they arrived (bodyLen of them).
   void ProcessUserMessage(IEnginePlayer* player, const TDefaultMessage* head, const char* body,
@@ -104,6 +135,7 @@ class TUserEngine : public IFrontEngineUsers {
   IPlayObjectFactory* m_Factory;
   IUserGate* m_Gate;
   IUserResourceStore* m_ResourceStore = nullptr;
+  TFrontEngine* m_Front = nullptr;
   TUserEngineSettings m_Set;
 
   std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters

@@ -139,21 +139,27 @@ void TUserEngine::GhostSweep() {
   std::vector<IEnginePlayer*> ghosts;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
-    for (auto it = m_PlayObjectList.begin(); it != m_PlayObjectList.end();) {
-      if (it->second->Ghost()) {
-        ghosts.push_back(it->second);
-        it = m_PlayObjectList.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    for (auto& [k, p] : m_PlayObjectList)
+      if (p->Ghost()) ghosts.push_back(p);
   }
+  if (ghosts.empty()) return;
+  // The save is queued while the player is still listed, so a new login of
+  // the character waits for it and never loads the record before it.
   for (IEnginePlayer* p : ghosts) {
     try {
       p->DoSaveSelf();
     } catch (const std::exception& e) {
       OutErrorLog("[Exception] TUserEngine::ProcessHumans DoSaveSelf " + p->UserID() + " ", e);
     }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    for (IEnginePlayer* p : ghosts) {
+      auto it = m_PlayObjectList.find(p->UserID());
+      if (it != m_PlayObjectList.end() && it->second == p) m_PlayObjectList.erase(it);
+    }
+  }
+  for (IEnginePlayer* p : ghosts) {
     p->m_dwGhostTick = GetTickCount64();
     try {
       p->Finalize();

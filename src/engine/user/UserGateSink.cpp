@@ -55,6 +55,10 @@ void TRunSocketUserGate::SetGateUserList(int nGateIdx, std::int32_t nSocket, TPl
   m_Gates.SetGateUserList(nGateIdx, nSocket, PlayObject);
 }
 
+void TRunSocketUserGate::SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg) {
+  m_Gates.SendWorldMsg(defMsg, sMsg);
+}
+
 void TRunSocketUserGate::CloseUser(int nGateIdx, std::int32_t nSocket) { m_Gates.CloseUser(nGateIdx, nSocket); }
 
 }  // namespace quarn

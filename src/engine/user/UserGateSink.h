@@ -37,6 +37,7 @@ class TRunSocketUserGate : public IUserGate {
   explicit TRunSocketUserGate(TRunSocket& gates) : m_Gates(gates) {}
   void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) override;
   void CloseUser(int nGateIdx, std::int32_t nSocket) override;
+  void SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg) override;
 
  private:
   TRunSocket& m_Gates;

@@ -1,0 +1,36 @@
+#include "engine/user/LinkSettings.h"
+
+#include "config/ConfigStore.h"
+
+namespace quarn {
+
+TDBLinkSettings DBLinkSettingsFromConfig() {
+  TDBLinkSettings s;
+  if (const TGameConfig* c = g_DataConfig.Get()) {
+    s.sDBAddr = c->sDBAddr;
+    s.nDBPort = c->nDBPort;
+    s.nKuafuServer = c->nKuafuServer;
+  }
+  return s;
+}
+
+TSessionLinkSettings SessionLinkSettingsFromConfig() {
+  TSessionLinkSettings s;
+  if (const TGameConfig* c = g_DataConfig.Get()) {
+    s.sIDSAddr = c->sIDSAddr;
+    s.nIDSPort = c->nIDSPort;
+  }
+  return s;
+}
+
+TUserEngineSettings UserEngineSettingsFromConfig() {
+  TUserEngineSettings s;
+  if (const TGameConfig* c = g_DataConfig.Get()) {
+    s.dwHumanFreeDelayTime = c->dwHumanFreeDelayTime;
+    s.nSendOnlineCountRate = c->nSendOnlineCountRate;
+    s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
+  }
+  return s;
+}
+
+}  // namespace quarn

@@ -1,0 +1,153 @@
+// Engine-wide sends: coded once and sent per gate, or queued per player.
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/user/UserEngine.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameEnums.h"
+#include "foundation/wire/idents/ServerIdents.h"
+
+namespace quarn {
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+}  // namespace
+
+void TUserEngine::SendWorldBaroadCast(std::int32_t nIdent, std::int64_t nParam1, std::int64_t nParam2,
+                                      std::int64_t nParam3, std::int64_t nParam4, std::string_view sMsg) {
+  TDefaultMessage h = MakeDefaultMsg(static_cast<std::uint16_t>(nIdent), nParam1, nParam2, nParam3, nParam4);
+  std::string text = sMsg.empty() ? std::string() : EncodeString(sMsg);
+  h.nLength = static_cast<std::int32_t>(text.size());
+  h.nIsZlib = 0;
+  if (m_Gate) m_Gate->SendWorldMsg(h, text);
+}
+
+void TUserEngine::SendWorldMsg(std::string_view sCodedMsg) {
+  TDefaultMessage h = MakeDefaultMsg(SM_SYSMESSAGE, 0, 0, 0, 0);
+  h.nLength = static_cast<std::int32_t>(sCodedMsg.size());
+  h.nIsZlib = 0;
+  if (m_Gate) m_Gate->SendWorldMsg(h, sCodedMsg);
+}
+
+void TUserEngine::SendWorldMsgEx(std::int32_t nIdent, std::string_view sCodedMsg) {
+  TDefaultMessage h = MakeDefaultMsg(static_cast<std::uint16_t>(nIdent), 0, 1, 0, 0);
+  h.nLength = static_cast<std::int32_t>(sCodedMsg.size());
+  h.nIsZlib = 0;
+  if (m_Gate) m_Gate->SendWorldMsg(h, sCodedMsg);
+}
+
+void TUserEngine::SendSystemMsg(const TChatMsg& chat) {
+  ojson j;
+  j["Msg"] = chat.sMsg;
+  j["FColor"] = chat.nFColor;
+  j["BColor"] = chat.nBColor;
+  j["Type"] = chat.nClientType;
+  j["Y"] = chat.nY;
+  SendWorldBaroadCast(SM_SYSMESSAGE, 0, 0, 0, 0, Dump(j));
+}
+
+void TUserEngine::SendBroadCastMsg(const TChatMsg& chat) {
+  ojson j;
+  j["mt"] = chat.nMsgType;
+  j["Msg"] = chat.sMsg;
+  j["ChannelId"] = chat.nChannel;
+  j["SendName"] = chat.sSendName;
+  j["SendId"] = chat.sSendID;
+  if (!chat.sVipChatPrefix.empty()) j["viplabel"] = chat.sVipChatPrefix;
+  j["vipcolor"] = chat.nVipChatPrefixColor;
+  bool shout = chat.nChannel == 2 || chat.nChannel == 7;
+  j["FColor"] = shout ? m_Set.btCryMsgFColor : chat.nFColor;
+  j["BColor"] = shout ? m_Set.btCryMsgBColor : chat.nBColor;
+  SendWorldBaroadCast(SM_HEAR, 0, 0, 0, 0, Dump(j));
+}
+
+void TUserEngine::SendBroadCastMsg(std::string_view sMsg) {
+  ojson j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = m_Set.btRedMsgFColor;
+  j["BColor"] = m_Set.btRedMsgBColor;
+  SendWorldMsg(EncodeString(Dump(j)));
+}
+
+void TUserEngine::SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
+                                   std::int32_t nType) {
+  ojson j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  j["Type"] = nType;
+  SendWorldMsg(EncodeString(Dump(j)));
+}
+
+void TUserEngine::SendBroadCastMsgOfFilter(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
+                                           std::int32_t nMsgType, std::string_view sSrcName, std::string_view sSrcID,
+                                           std::int32_t nSendMsgType) {
+  ojson j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  j["Type"] = 0;
+  if (nMsgType > 0) j["mt"] = nMsgType;
+  if (nSendMsgType == 1 || (nSendMsgType == 0 && !sSrcName.empty())) {
+    j["SendName"] = std::string(sSrcName);
+    j["SendId"] = std::string(sSrcID);
+  }
+  SendWorldMsg(EncodeString(Dump(j)));
+}
+
+void TUserEngine::SendBroadCastMsg(std::string_view sMsg, int MsgType) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (p->Ghost() || !p->ReadyRun() || p->DummyObject() || p->FilterGlobalMsg()) continue;
+    p->SysMsg(sMsg, c_Red, MsgType);
+  }
+}
+
+void TUserEngine::SendWorldTopChat(std::string_view sMsg, int FColor, int BColor, int iTime,
+                                   std::string_view sSrcName, std::string_view sSrcID, int AType) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList)
+    if (!p->Ghost() && p->ReadyRun()) p->SysTopChatMsg(sMsg, FColor, BColor, iTime, sSrcName, sSrcID, AType);
+}
+
+void TUserEngine::SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY, std::string_view sMap) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (p->Ghost() || !p->ReadyRun()) continue;
+    if (!sMap.empty() && p->MapName() != sMap) continue;
+    p->SendCustomMsg(sMsg, FColor, BColor, iX, iY);
+  }
+}
+
+void TUserEngine::SendBroadCastReChargeConfig() {
+  std::vector<IEnginePlayer*> list;
+  GetPlayerList(list);
+  for (IEnginePlayer* p : list)
+    if (!p->Ghost() && !p->DummyObject()) p->SendReChargeConfig();
+}
+
+void TUserEngine::SendQuestMsg(std::string_view sQuestName) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList)
+    if (!p->Death() && !p->Ghost()) p->SetQuest(sQuestName);
+}
+
+void TUserEngine::GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int /*btself*/,
+                            int btRange, bool boEx) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (p->MapName() != sMap) continue;
+    if (btRange > 0 && sender &&
+        (std::abs(p->CurrX() - sender->CurrX()) > btRange || std::abs(p->CurrY() - sender->CurrY()) > btRange))
+      continue;
+    p->GotoLabel(sLabel, boEx);
+  }
+}
+
+void TUserEngine::RefreshWhiteListIP() {
+  if (m_Front) m_Front->PostMsg(TM_RefreshWhiteListIP, 0, nullptr);
+}
+
+}  // namespace quarn

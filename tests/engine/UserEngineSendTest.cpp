@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "PlayerDouble.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ServerIdents.h"
+
+namespace quarn {
+namespace {
+
+struct UserEngineSend : ::testing::Test {
+  test::PlayerFactoryDouble factory;
+  test::UserGateDouble gate;
+  TUserEngine engine{&factory, &gate, [] {
+                       TUserEngineSettings s;
+                       s.btCryMsgFColor = 249;
+                       s.btCryMsgBColor = 250;
+                       s.btRedMsgFColor = 251;
+                       s.btRedMsgBColor = 252;
+                       return s;
+                     }()};
+  test::UserGateDouble::WorldMsg Last() {
+    auto w = gate.WorldCopy();
+    EXPECT_FALSE(w.empty());
+    return w.empty() ? test::UserGateDouble::WorldMsg{} : w.back();
+  }
+};
+
+TEST_F(UserEngineSend, WorldLinesCarryTheirJsonAndHeads) {
+  TChatMsg chat;
+  chat.nChannel = 7;
+  chat.sMsg = "喊话";
+  chat.sSendName = "A";
+  chat.sSendID = "u1";
+  chat.nFColor = 1;
+  chat.nBColor = 2;
+  engine.SendBroadCastMsg(chat);
+  auto w = Last();
+  EXPECT_EQ(w.head.Ident, SM_HEAR);
+  EXPECT_EQ(w.head.nLength, static_cast<std::int32_t>(w.text.size()));
+  EXPECT_EQ(DeCodeString(w.text),
+            R"({"mt":0,"Msg":"喊话","ChannelId":7,"SendName":"A","SendId":"u1","vipcolor":0,"FColor":249,"BColor":250})");
+
+  chat.nChannel = 1;
+  engine.SendBroadCastMsg(chat);
+  EXPECT_NE(DeCodeString(Last().text).find(R"("FColor":1,"BColor":2)"), std::string::npos);
+
+  struct Case {
+    int nSendMsgType;
+    const char* src;
+    bool carries;
+  };
+  for (const Case& c : {Case{2, "A", false}, Case{1, "", true}, Case{0, "A", true}, Case{0, "", false}}) {
+    engine.SendBroadCastMsgOfFilter("m", 3, 4, 0, c.src, "id", c.nSendMsgType);
+    std::string json = DeCodeString(Last().text);
+    EXPECT_EQ(json.find("SendName") != std::string::npos, c.carries) << c.nSendMsgType << " " << c.src;
+    EXPECT_EQ(Last().head.Ident, SM_SYSMESSAGE);
+  }
+
+  engine.SendBroadCastMsg("red");
+  EXPECT_EQ(DeCodeString(Last().text), R"({"Msg":"red","FColor":251,"BColor":252})");
+  engine.SendWorldMsgEx(SM_CLIENTCONFIG, "abc");
+  EXPECT_EQ(Last().head.Param, 1);
+  EXPECT_EQ(Last().text, "abc");
+}
+
+TEST_F(UserEngineSend, PlayerLinesSkipGhostsAndFilters) {
+  test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), c("u3", "C", "c");
+  b.m_Ghost = true;
+  c.m_Filter = true;
+  for (auto* p : {&a, &b, &c}) engine.AddPlayer(p);
+  engine.SendBroadCastMsg("hello", 0);
+  EXPECT_EQ(a.SysMsgs(), 1);
+  EXPECT_EQ(b.SysMsgs(), 0);
+  EXPECT_EQ(c.SysMsgs(), 0);
+  for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
+}
+
+TEST_F(UserEngineSend, MapAndRangeSelectTheReceivers) {
+  test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), c("u3", "C", "c");
+  b.m_X = 10;
+  c.m_Map = "0";
+  c.m_Dead = true;
+  for (auto* p : {&a, &b, &c}) engine.AddPlayer(p);
+  engine.SendCustomMsg("m", 1, 2, 3, 4, "");
+  engine.SendCustomMsg("m", 1, 2, 3, 4, "0");
+  EXPECT_EQ(a.m_Custom.load(), 1);
+  EXPECT_EQ(c.m_Custom.load(), 2);
+  engine.GotoLabel("@x", "3", &a, 0, 5, false);  // b is 10 cells away
+  EXPECT_EQ(a.m_Label, "@x");
+  EXPECT_EQ(b.m_Label, "");
+  EXPECT_EQ(c.m_Label, "");
+  engine.SendQuestMsg("q");
+  EXPECT_EQ(a.m_Quest, "q");
+  EXPECT_EQ(c.m_Quest, "");  // dead
+  for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
+}
+
+}  // namespace
+}  // namespace quarn
