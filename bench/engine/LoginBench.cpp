@@ -65,7 +65,9 @@ void BM_ThousandLogins(benchmark::State& state) {
     TSessionLinkSettings ss;
     ss.nIDSPort = sessionServer.Port();
     TFrmIDSoc ids(ss);
-    TUserEngine users(&factory, &userGate);
+    TUserEngineSettings us;
+    us.dwLoadPlayInterval = static_cast<Tick>(state.range(1));  // the login pass interval
+    TUserEngine users(&factory, &userGate, us);
     TDBLinkSettings ds;
     ds.nDBPort = db.Port();
     TFrontEngine front(&users, ds);
@@ -119,7 +121,7 @@ void BM_ThousandLogins(benchmark::State& state) {
   }
   state.counters["logins"] = n;
 }
-BENCHMARK(BM_ThousandLogins)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ThousandLogins)->Args({1000, 200})->Args({1000, 0})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace quarn

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/globals/GlobalVals.h"
+
 namespace quarn {
 
 // A text that one thread replaces while others read it.
@@ -39,16 +41,37 @@ struct TWendrixAdv {
   std::string sDesc[5];  // short text(50) each
 };
 
-struct TConfigRuntime {
-  static constexpr int kGlobalValCount = 500;
-  static constexpr int kGlobaDyMvalCount = 100;
-  static constexpr int kGlobalAValCount = 500;
-  static constexpr int kKuafuSlots = 5;
+// The item make-index counter as the settings name it (`nItemNumber`): a
+// thin view of the process's never-repeat counter (ItemNumberCounter), so
+// there is one counter. A store only raises it: a number once handed out is
+// never handed out again.
+class TItemNumberView {
+ public:
+  std::int32_t load() const;
+  void store(std::int32_t v);
+  TItemNumberView& operator=(std::int32_t v) {
+    store(v);
+    return *this;
+  }
+};
 
-  // Server-wide script variables. Integers without a lock; the texts under
-  // the lock of their accessors.
-  std::array<std::atomic<std::int64_t>, kGlobalValCount> GlobalVal{};
-  std::array<std::atomic<std::int64_t>, kGlobaDyMvalCount> GlobaDyMval{};
+struct TConfigRuntime {
+  static constexpr int kGlobalValCount = quarn::kGlobalValCount;
+  static constexpr int kGlobaDyMvalCount = quarn::kGlobaDyMvalCount;
+  static constexpr int kGlobalAValCount = quarn::kGlobalAValCount;
+  static constexpr int kKuafuSlots = 5;
+  // The lowest item make index the settings allow (the counter is raised
+  // to it when the first settings object is made).
+  static constexpr std::int32_t kItemNumberFloor = 2000001;
+
+  TConfigRuntime();
+  TConfigRuntime(const TConfigRuntime&) = delete;
+  TConfigRuntime& operator=(const TConfigRuntime&) = delete;
+
+  // Server-wide script variables: the process's one store (GlobalValues()),
+  // reached under the names the settings give them.
+  TGlobalValues::TIntSlots& GlobalVal;
+  TGlobalValues::TDynSlots& GlobaDyMval;
   std::string GetGlobalAVal(int index) const;            // empty when out of range
   bool SetGlobalAVal(int index, std::string value);      // false when out of range
 
@@ -90,18 +113,13 @@ struct TConfigRuntime {
   // Live state.
   std::atomic<bool> boIDSocketConnected{false};
   std::atomic<std::int32_t> iSortNow{0};
-  std::atomic<std::int32_t> nItemNumber{2000001};
+  TItemNumberView nItemNumber;
   std::atomic<std::int32_t> nDummyNumber{288888};
   std::atomic<std::int32_t> nDummyLoginRand{0};
 
  private:
-  mutable std::mutex m_mu;  // GlobalAVal and WendrixAdv
-  std::array<std::string, kGlobalAValCount> m_globalAVal;
+  mutable std::mutex m_mu;  // WendrixAdv
   TWendrixAdv m_wendrixAdv;
 };
-
-// Local date-time (days since 1899-12-30) of a Unix time, and back.
-double UnixToLocalDateTimeCfg(std::int64_t unixSec);
-std::int64_t DateTimeToUnix(double dt);
 
 }  // namespace quarn

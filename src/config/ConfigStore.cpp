@@ -12,6 +12,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/IniDoc.h"
 #include "foundation/Log.h"
+#include "foundation/files/DummyUser.h"
 
 namespace quarn {
 
@@ -110,6 +111,7 @@ void TConfigStore::Create(const std::string& programDir) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_dir = programDir.empty() ? "." : programDir;
   m_created = true;
+  m_dummyIni = std::make_unique<TDummyUserIni>(m_dir);
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
   LoadHumCacheVar(*c);
@@ -191,6 +193,11 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   };
   if (!runHook(m_commandLoader, TCfgFile::Command)) return false;
   if (startUp && !runHook(m_dummyLoader, TCfgFile::Dummy)) return false;
+  if (startUp && m_dummyIni) {
+    std::int32_t n = c.Runtime().nDummyNumber.load();
+    m_dummyIni->LoadDummyUidNum(n);
+    c.Runtime().nDummyNumber.store(n);
+  }
   return true;
 }
 

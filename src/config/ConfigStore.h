@@ -30,6 +30,7 @@
 namespace quarn {
 
 class TIniDoc;
+class TDummyUserIni;
 
 class TConfigStore {
  public:
@@ -94,6 +95,11 @@ class TConfigStore {
   using TIniHook = std::function<bool(TIniDoc& doc)>;
   void SetCommandLoader(TIniHook hook);
   void SetDummyLoader(TIniHook hook);
+  // .\DummyUser.ini of the program directory (the dummy-player number and
+  // the account ids of dummy players); null before Create. The start's
+  // load ends by loading the dummy-player number from it into
+  // Runtime().nDummyNumber.
+  TDummyUserIni* DummyIni() const { return m_dummyIni.get(); }
 
   const std::string& ProgramDir() const { return m_dir; }
   std::string PathOf(TCfgFile f) const;
@@ -135,6 +141,7 @@ class TConfigStore {
   const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
+  std::unique_ptr<TDummyUserIni> m_dummyIni;
 };
 
 extern TConfigStore g_DataConfig;

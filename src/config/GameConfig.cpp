@@ -4,13 +4,14 @@
 #include <cstdlib>
 
 #include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
 
 namespace quarn {
 
 TGameConfig::TGameConfig() : m_runtime(std::make_shared<TConfigRuntime>()) {}
 
 std::int32_t TGameConfig::Getkfday() const {
-  double now = UnixToLocalDateTimeCfg(GetUnixTime());
+  double now = UnixToLocalDateTime(GetUnixTime());
   double open = m_runtime->dtServiceTime1.load();
   double a = now, b = open;
   if (boNewKfDay) {
@@ -25,7 +26,7 @@ std::int32_t TGameConfig::Getkfday() const {
 
 std::int32_t TGameConfig::Gethfday() const {
   if (m_runtime->iHfCount.load() <= 0) return 0;
-  double today = std::floor(UnixToLocalDateTimeCfg(GetUnixTime()));
+  double today = std::floor(UnixToLocalDateTime(GetUnixTime()));
   double merge = std::floor(m_runtime->tHfTime.load());
   return static_cast<std::int32_t>(std::fabs(today - merge)) + 1;
 }

@@ -22,6 +22,13 @@
 #include "config/fields/CastleFields.h"
 #include "config/fields/PkFields.h"
 #include "config/fields/SpeedFields.h"
+#include "config/fields/NamesFields.h"
+#include "config/fields/PriceFields.h"
+#include "config/fields/ClientSetFields.h"
+#include "config/fields/OtherSetFields.h"
+#include "config/fields/StateControlFields.h"
+#include "config/fields/ChatFields.h"
+#include "config/fields/MarryFields.h"
 #include "config/fields/SummonFields.h"
 #include "config/fields/MagicCommonFields.h"
 #include "config/fields/WarriorSkillFields.h"
@@ -30,6 +37,14 @@
 #include "config/fields/LevelFields.h"
 #include "config/fields/RebirthFields.h"
 #include "config/fields/AbilityFields.h"
+#include "config/fields/MonsterFields.h"
+#include "config/fields/RefineFields.h"
+#include "config/fields/LuckFields.h"
+#include "config/fields/AddValueFields.h"
+#include "config/fields/SpecialItemFields.h"
+#include "config/fields/CustomItemFields.h"
+#include "config/fields/TextFields.h"
+#include "config/fields/CompanionFields.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -42,6 +57,13 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgCastleFields,
                      TCfgPkFields,
                      TCfgSpeedFields,
+                     TCfgNamesFields,
+                     TCfgPriceFields,
+                     TCfgClientSetFields,
+                     TCfgOtherSetFields,
+                     TCfgStateControlFields,
+                     TCfgChatFields,
+                     TCfgMarryFields,
                      TCfgSummonFields,
                      TCfgMagicCommonFields,
                      TCfgWarriorSkillFields,
@@ -50,6 +72,14 @@ struct TGameConfig : TCfgEndpointFields,
                      TCfgLevelFields,
                      TCfgRebirthFields,
                      TCfgAbilityFields,
+                     TCfgMonsterFields,
+                     TCfgRefineFields,
+                     TCfgLuckFields,
+                     TCfgAddValueFields,
+                     TCfgSpecialItemFields,
+                     TCfgCustomItemFields,
+                     TCfgTextFields,
+                     TCfgCompanionFields,
                      TCfgBuiltinFields {
   TGameConfig();
   TGameConfig(const TGameConfig&) = default;             // shares the runtime values

@@ -45,7 +45,7 @@ bool WritesBack(const TCfgKey& k) {
   switch (k.rule) {
     case TCfgRule::ReadOnly: case TCfgRule::WriteOnly: case TCfgRule::Custom: return false;
     case TCfgRule::Cp936Once: return k.writeMissing;
-    default: return true;
+    default: return k.probe < k.writeBelow;  // a probe that cannot be "missing" adds nothing
   }
 }
 

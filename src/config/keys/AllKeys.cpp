@@ -14,6 +14,13 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::CastleKeys(),
       cfgkeys::PkKeys(),
       cfgkeys::SpeedKeys(),
+      cfgkeys::NamesKeys(),
+      cfgkeys::PriceKeys(),
+      cfgkeys::ClientSetKeys(),
+      cfgkeys::OtherSetKeys(),
+      cfgkeys::StateControlKeys(),
+      cfgkeys::ChatKeys(),
+      cfgkeys::MarryKeys(),
       cfgkeys::SummonKeys(),
       cfgkeys::MagicCommonKeys(),
       cfgkeys::WarriorSkillKeys(),
@@ -22,6 +29,14 @@ std::vector<TCfgKeyTable> ConfigKeyTables() {
       cfgkeys::LevelKeys(),
       cfgkeys::RebirthKeys(),
       cfgkeys::AbilityKeys(),
+      cfgkeys::MonsterKeys(),
+      cfgkeys::RefineKeys(),
+      cfgkeys::LuckKeys(),
+      cfgkeys::AddValueKeys(),
+      cfgkeys::SpecialItemKeys(),
+      cfgkeys::CustomItemKeys(),
+      cfgkeys::TextKeys(),
+      cfgkeys::CompanionKeys(),
   };
 }
 

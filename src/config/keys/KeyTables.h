@@ -23,6 +23,13 @@ TCfgKeyTable HomeKeys();       // home points, [BornMapPoint]
 TCfgKeyTable CastleKeys();     // castle and siege
 TCfgKeyTable PkKeys();         // player killing, death, [arrHumDrop]
 TCfgKeyTable SpeedKeys();      // speed page, combined-action intervals
+TCfgKeyTable NamesKeys();       // [Names]: starting items, ores, summoned monsters
+TCfgKeyTable PriceKeys();       // price, basic, password-lock and auction pages
+TCfgKeyTable ClientSetKeys();   // client page (most keys also on the other page)
+TCfgKeyTable OtherSetKeys();    // other page: guild, custom monsters, colour masks
+TCfgKeyTable StateControlKeys(); // state control: paralysis, attack modes
+TCfgKeyTable ChatKeys();        // chat limits and message colours
+TCfgKeyTable MarryKeys();       // marriage, mentoring, script-trigger thresholds
 TCfgKeyTable SummonKeys();     // summoned creatures (skill group)
 TCfgKeyTable MagicCommonKeys();  // magic of every job (skill group)
 TCfgKeyTable WarriorSkillKeys(); // warrior skills (skill group)
@@ -31,5 +38,13 @@ TCfgKeyTable TaoistSkillKeys();  // taoist spells (skill group)
 TCfgKeyTable LevelKeys();      // levels, experience, level-up abilities
 TCfgKeyTable RebirthKeys();    // rebirth
 TCfgKeyTable AbilityKeys();    // bonus-point and base abilities by job
+TCfgKeyTable MonsterKeys();    // slaves and monsters
+TCfgKeyTable RefineKeys();     // weapon refining and mining
+TCfgKeyTable LuckKeys();       // lottery, prayer, luck
+TCfgKeyTable AddValueKeys();   // new attributes, superior items
+TCfgKeyTable SpecialItemKeys();  // special item attributes, mystery suits
+TCfgKeyTable CustomItemKeys(); // [CustUserItem] wear slots, [MacConfig] elements
+TCfgKeyTable TextKeys();       // String.ini [String] texts (start only)
+TCfgKeyTable CompanionKeys();  // dummy players, day light, heroes, pets
 
 }  // namespace quarn::cfgkeys

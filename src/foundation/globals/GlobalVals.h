@@ -26,6 +26,12 @@ class TGlobalValues {
   void SetGlobalAVal(int i, std::string v);
   void Clear();
 
+  // The integer elements themselves, for atomic steps such as fetch_add.
+  using TIntSlots = std::array<std::atomic<std::int64_t>, kGlobalValCount>;
+  using TDynSlots = std::array<std::atomic<std::int64_t>, kGlobaDyMvalCount>;
+  TIntSlots& GlobalValSlots() { return m_val; }
+  TDynSlots& GlobaDyMvalSlots() { return m_dyn; }
+
  private:
   std::array<std::atomic<std::int64_t>, kGlobalValCount> m_val{};
   std::array<std::atomic<std::int64_t>, kGlobaDyMvalCount> m_dyn{};
