@@ -247,6 +247,10 @@ TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTh
   EXPECT_LT(p.trail.IndexOf("Links.StartFrontEngine"), p.trail.IndexOf("World.@Startup"));
   EXPECT_LT(p.trail.IndexOf("World.@Startup"), p.trail.IndexOf("Links.OpenGateListener"));
 
+  // The side lists are the foundation's own, not the data loader's.
+  EXPECT_EQ(p.trail.IndexOf("Load LoadDenyChrNameList"), -1);
+  EXPECT_GE(p.trail.IndexOf("Load LoadItemsDB"), 0);
+
   EXPECT_FALSE(frm->StartService());
   EXPECT_EQ(frm->RunCommand("start", false, "t").status, 409);
 
