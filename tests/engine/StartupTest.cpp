@@ -300,6 +300,18 @@ TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
   EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
 }
 
+TEST_F(MainWindow, ASecondCloseRequestWhileDrainingStopsInOrderAtOnce) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  p.links->users = 1;  // a player that does not leave
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
+  frm->CloseTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::Closing);
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 200);
+  EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
+  EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
+}
+
 TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {
   CaptureLog log;
   p.db->mainOk = false;

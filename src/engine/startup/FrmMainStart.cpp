@@ -66,7 +66,10 @@ void TFrmMain::FormCreate() {
   m_loop.Enable("StartTimer", true);
   static std::atomic<bool> serverRun{false};
   serverRun = IsServerRun();
-  SetMainLogHooks({&g_boExitServer, &serverRun, nullptr});
+  SetMainLogHooks({&g_boExitServer, &serverRun, [] {
+                     const TGameConfig* c = g_DataConfig.Get();
+                     return c == nullptr || c->boShowExceptionMsg;
+                   }});
 }
 
 void TFrmMain::StartTimerTimer() {
