@@ -48,6 +48,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   bool IsCurrentThread() const override;
   void AddMap(TEnvirnoment* Envir) override;
   void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) override;
+  TThreadPool* WorkerPool() override { return this; }
+  void SetGrobalFlag(std::int32_t nFlag) override { m_nGrobalFlag = nFlag; }
 
   TEnvirnoment* GetFirstMap();
   std::int32_t MapCount();
@@ -58,7 +60,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick);
   void SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick);
   void DoDebugInfo(std::int32_t avIdx, const std::string& avName, std::int64_t& avBegin);
-  void AddMsgTime(std::int32_t wIdent, std::uint32_t ms);
+  void AddMsgTime(std::int32_t wIdent, std::uint32_t ms) override;
   void ShowRunMessage();
 
   // ---- map services (world thread) ----

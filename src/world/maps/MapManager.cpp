@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "foundation/Log.h"
-#include "foundation/globals/Counters.h"
 #include "world/maps/DataPath.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
@@ -31,7 +30,6 @@ std::int32_t MiniMap(const std::string& name) {
 }
 
 }  // namespace
-
 
 TMapManager::TMapManager() = default;
 
