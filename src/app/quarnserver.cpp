@@ -1,69 +1,92 @@
 // quarnserver: the game-world server process.
 //
 // Usage: quarnserver [launcher-socket]
-// Runs in the current directory (the program directory): logs go to ./Log/
-// and ./lognpcgive/. Stops cleanly on SIGINT and SIGTERM.
+// Runs in the current directory (the program directory). SIGINT and SIGTERM
+// run the same ordered stop as the console's stop command.
 #include <pthread.h>
+#include <signal.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
+#include <string>
+#include <thread>
 
-#include "foundation/Clock.h"
+#include "engine/console/WebConsole.h"
+#include "engine/startup/FrmMain.h"
+#include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/Logger.h"
-#include "foundation/ThreadMonitor.h"
-#include "foundation/ThreadPool.h"
+#include "foundation/globals/LauncherLink.h"
+#include "foundation/globals/NeverRepeat.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/idents/LauncherIdents.h"
 
-namespace {
+namespace quarn {
+// Wires the parts that exist in the layers above the engine.
+void WireAppParts(TServiceParts& parts);
+}  // namespace quarn
 
-// The main-loop worker; for now it only keeps its watchdog tick.
-class TMainRunThread final : public quarn::TThreadPool {
- public:
-  TMainRunThread() : TThreadPool(1, 1) {}
-  ~TMainRunThread() override { Stop(); }
-  std::atomic<int> m_nGrobalFlag{0};
-
- protected:
-  void OnRun() override { SetThreadRunTime(static_cast<std::int64_t>(quarn::GetTickCount64())); }
-};
-
-}  // namespace
-
-int main(int, char**) {
-  // Block the stop signals in every thread; the main thread waits for them.
+int main(int argc, char** argv) {
+  using namespace quarn;
+  // The stop signals are taken by one thread of our own.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 
-  std::atomic<bool> startReady{false};
-  quarn::TLogger logger;
+  TLogger logger;
   logger.Initialize("./Log/", "./lognpcgive/");
-  logger.SetStartReadyFlag(&startReady);
+  logger.SetStartReadyFlag(&boStartReady);
   logger.Start();
+  InitUnitGlobals();
+  OpenNumberMarks();
 
+  int code = 0;
   {
-    TMainRunThread mainRun;
-    mainRun.SetThreadRunTime(static_cast<std::int64_t>(quarn::GetTickCount64()));
-    int watch = quarn::RegisterThreadWatch(
-        {quarn::TWatchKind::MainRun, "MainRunThread", &mainRun.RunTimeField(), &mainRun.m_nGrobalFlag, 0});
-    mainRun.StartRun();
-    startReady = true;
-    quarn::OutErrorLog("quarnserver started");
-    quarn::MainOutMessage("quarnserver started");
+    TMainWindowLoop loop;
+    TServiceParts parts;
+    WireAppParts(parts);
+    TFrmMain frm(parts, loop);
+
+    std::string launcher = argc > 1 ? argv[1] : "";
+    OpenGameCenterLink(launcher, [&](std::uint16_t ident, const std::string&) {
+      if (ident == GS_QUIT) loop.Post([&] { frm.CloseRequest(true, true, "launcher"); });
+    });
+
+    TWebConsole console(frm, loop);
+    TWebConsoleSettings web = ReadWebConsoleSettings(ProgramPath("Setup.json").string());
+    if (web.nPort > 0) console.Start(web.nPort, ProgramPath(web.sTokenFile).string());
+
+    std::atomic<bool> ending{false};
+    std::thread signalWaiter([&] {
+      int sig = 0;
+      while (sigwait(&stopSignals, &sig) == 0) {
+        if (ending.load()) break;
+        OutErrorLogF("quarnserver: signal %d, stopping", sig);
+        loop.Post([&] { frm.CloseRequest(true, false, "signal"); });
+      }
+    });
+
+    frm.FormCreate();
     std::printf("quarnserver started\n");
     std::fflush(stdout);
+    code = loop.Run();
 
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    quarn::OutErrorLogF("quarnserver stopping (signal %d)", sig);
-    startReady = false;
-    quarn::UnregisterThreadWatch(watch);
-    mainRun.Stop();
+    console.Stop();
+    CloseGameCenterLink();
+    // Wake the signal thread with a signal of its own set.
+    ending = true;
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
   }
-  quarn::OutErrorLog("quarnserver stopped");
+  SaveNumberMarks();
+  CloseNumberMarks();
+  FinalUnitGlobals();
+  OutErrorLog("quarnserver stopped");
   logger.Stop();
   std::printf("quarnserver stopped\n");
-  return 0;
+  return code;
 }

@@ -198,6 +198,18 @@ TEST_F(FrontEngineFixture, ARefusedSaveIsSentAgainUnlessANewerOneCame) {
   EXPECT_EQ(db.SaveCount(), 2);  // u1 and the newer u2; the older u2 never landed
 }
 
+TEST_F(FrontEngineFixture, ADatabaseServerThatSendsOnlyGarbageIsDisconnectedAndTheLinkComesBack) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return db.HasClient(); }));
+  test::CaptureLog log;
+  db.SendGarbage(100 * 1024);
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("without a sound frame; disconnected"); }));
+  ASSERT_TRUE(WaitFor([&] { return front->Connected() && db.HasClient(); }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+}
+
 TEST_F(FrontEngineFixture, StopWaitsForTheQueueAndSaysWhatIsLeft) {
   Start();
   db.SetAvailable(false);

@@ -233,6 +233,17 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   EXPECT_EQ(factory.Live(), 0);
 }
 
+TEST_F(UserEngineFixture, PermissionComesFromTheAdministratorList) {
+  engine.SetAdminList({{10, "Boss", "1.2.3.4"}});
+  std::string ip;
+  std::uint8_t lv = 99;
+  EXPECT_TRUE(engine.GetHumPermission("BOSS", ip, lv));
+  EXPECT_EQ(lv, 10);
+  EXPECT_EQ(ip, "1.2.3.4");
+  EXPECT_FALSE(engine.GetHumPermission("Bo", ip, lv));
+  EXPECT_EQ(lv, 0);  // the start permission
+}
+
 TEST_F(UserEngineFixture, TheShownCountFollowsRateAndOffset) {
   Online("u1", "A", "a");
   Online("u2", "B", "b");

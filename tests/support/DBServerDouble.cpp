@@ -218,6 +218,19 @@ void DBServerDouble::SetAvailable(bool on) {
   }
 }
 
+void DBServerDouble::SendGarbage(std::size_t n) {
+  std::promise<void> done;
+  auto f = done.get_future();
+  asio::post(m->io, [im = m, n, &done] {
+    if (im->client) {
+      asio::error_code ig;
+      asio::write(*im->client, asio::buffer(std::string(n, 'x')), ig);
+    }
+    done.set_value();
+  });
+  f.wait();
+}
+
 void DBServerDouble::RefuseSaves(int n) {
   std::lock_guard<std::mutex> g(m->mu);
   m->refuse = n;

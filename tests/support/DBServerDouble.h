@@ -30,6 +30,8 @@ class DBServerDouble {
   void SetAvailable(bool on);
   // Holds back acknowledgements of saves (they are stored but not answered).
   void SetAckSaves(bool on);
+  // Sends n bytes that never start a frame.
+  void SendGarbage(std::size_t n);
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.
   void RefuseSaves(int n);
   bool HasClient() const;

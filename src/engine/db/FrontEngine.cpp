@@ -201,10 +201,15 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     case TM_REFRESHBLACKINFO:
       SendDBBuffer(DB_REFRESHBLACKINFO, 0, 0, 0, 0, {});
       break;
-    case TM_DBDisconnected:
+    case TM_DBDisconnected: {
       m_Data.Reset();
       RequeueInFlight();
+      // Loads sent on the lost connection are sent again (within their time-out).
+      std::lock_guard<std::mutex> g(m_DBCriticalSection);
+      for (auto& [k, l] : m_LoadHumTempList)
+        if (l->nReLoadCount < 0) l->nReLoadCount = 0;
       break;
+    }
     default:
       break;
   }

@@ -27,6 +27,7 @@ TUserEngineSettings UserEngineSettingsFromConfig() {
   TUserEngineSettings s;
   if (const TGameConfig* c = g_DataConfig.Get()) {
     s.dwHumanFreeDelayTime = c->dwHumanFreeDelayTime;
+    s.nStartPermission = c->nStartPermission;
     s.nSendOnlineCountRate = c->nSendOnlineCountRate;
     s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
   }

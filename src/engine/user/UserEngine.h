@@ -23,7 +23,14 @@
 
 namespace quarn {
 
+struct TAdminInfo {
+  std::int32_t nLv = 0;
+  std::string sChrName;  // at most 50 bytes
+  std::string sIPaddr;   // at most 15 bytes
+};
+
 struct TUserEngineSettings {
+  std::int32_t nStartPermission = 0;
   std::int64_t dwHumanFreeDelayTime = 5 * 60 * 1000;  // negative: free at once
   std::int32_t nSendOnlineCountRate = 10;
   std::int32_t nSendOnlineCountOffset = 0;
@@ -58,6 +65,11 @@ class TUserEngine : public IFrontEngineUsers {
   bool IsLogined(const std::string& sUserID);
   void KickOnlineUser(const std::string& sUserID);
   int LoadQueueCount();
+  // The administrator list (replaced whole by its loader).
+  void SetAdminList(std::vector<TAdminInfo> list);
+  // btPermission: the start permission, or the administrator entry's level
+  // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
+  bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);
   int FreeListCount() const { return static_cast<int>(m_PlayObjectFreeList.size()); }
 
   // --- online table ---
@@ -143,6 +155,9 @@ class TUserEngine : public IFrontEngineUsers {
   std::unordered_map<std::string, int> m_PlayKickFails;
   int m_HighHumCount = 0;
   int m_CurrHumCount = 0;
+
+  std::mutex m_AdminLock;
+  std::vector<TAdminInfo> m_AdminList;
 
   std::mutex m_LoadPlaySection;
   std::vector<std::unique_ptr<TUserOpenInfo>> m_LoadPlayList;

@@ -80,6 +80,25 @@ bool TUserEngine::SetMsgTrace(std::string_view sCharName, bool on) {
   return true;
 }
 
+void TUserEngine::SetAdminList(std::vector<TAdminInfo> list) {
+  std::lock_guard<std::mutex> g(m_AdminLock);
+  m_AdminList = std::move(list);
+}
+
+bool TUserEngine::GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission) {
+  btPermission = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
+  std::lock_guard<std::mutex> g(m_AdminLock);
+  for (const auto& a : m_AdminList) {
+    if (a.sChrName.size() == sChrName.size() &&
+        strncasecmp(a.sChrName.data(), sChrName.data(), sChrName.size()) == 0) {
+      btPermission = static_cast<std::uint8_t>(a.nLv);
+      sIPaddr = a.sIPaddr;
+      return true;
+    }
+  }
+  return false;
+}
+
 void TUserEngine::BanNotice(IEnginePlayer* p) {
   p->SendDefMessage(SM_BINDHUM, 0, 0, 0, 0, kBanNotice);
   for (int i = 0; i < 8; ++i) p->SysMsg(kBanNotice, c_Red, t_Hint);

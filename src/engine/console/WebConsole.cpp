@@ -1,0 +1,185 @@
+#include "engine/console/WebConsole.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "engine/console/ConsoleAuth.h"
+#include "engine/console/ConsolePage.h"
+#include "engine/startup/FrmMain.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProcessFacts.h"
+#include "foundation/globals/ProcessGlobals.h"
+
+namespace quarn {
+
+using json = nlohmann::json;
+
+TWebConsoleSettings ReadWebConsoleSettings(const std::string& setupJsonPath) {
+  TWebConsoleSettings s;
+  std::ifstream in(setupJsonPath, std::ios::binary);
+  if (!in) return s;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return s;  // the settings store logs a malformed file
+  auto it = j.find("Web-Console");
+  if (it == j.end() || !it->is_object()) return s;
+  auto port = it->find("WebConsolePort");
+  if (port != it->end() && port->is_number_integer()) {
+    int p = port->get<int>();
+    if (p >= 0 && p <= 65535)
+      s.nPort = p;
+    else
+      OutErrorLog("Setup.json: Web-Console.WebConsolePort out of range, console off");
+  }
+  auto tf = it->find("TokenFile");
+  if (tf != it->end() && tf->is_string() && !tf->get<std::string>().empty()) s.sTokenFile = tf->get<std::string>();
+  return s;
+}
+
+struct TWebConsole::TImpl {
+  TFrmMain& frm;
+  TMainWindowLoop& loop;
+  httplib::Server server;
+  std::thread thread;
+  std::string token;
+  int port = 0;
+
+  TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
+
+  static void Refuse(httplib::Response& res, int status, const char* why) {
+    res.status = status;
+    res.set_content(json{{"ok", false}, {"error", why}}.dump(), "application/json");
+  }
+
+  // Host, Origin and token; false (answered) when refused.
+  bool Admit(const httplib::Request& req, httplib::Response& res, bool allowQueryToken) {
+    if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
+        !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
+      OutErrorLog("web console: refused a request from " + req.remote_addr + " for host '" +
+                  req.get_header_value("Host").substr(0, 64) + "'");
+      Refuse(res, 403, "forbidden host or origin");
+      return false;
+    }
+    std::string given;
+    std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
+    if (given.empty()) given = req.get_header_value("X-Console-Token");
+    if (given.empty() && allowQueryToken && req.has_param("token")) given = req.get_param_value("token");
+    if (!ConsoleTokenMatches(given, token)) {
+      Refuse(res, 401, "token required");
+      return false;
+    }
+    return true;
+  }
+
+  void Routes() {
+    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, true)) return;
+      res.set_header("Content-Security-Policy", "default-src 'self' 'unsafe-inline'");
+      res.set_content(ConsolePageHtml(), "text/html; charset=utf-8");
+    });
+    server.Get("/api/status", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, false)) return;
+      json j{{"caption", frm.Caption()},
+             {"stage", StageName(frm.Stage())},
+             {"startReady", boStartReady.load()},
+             {"exitServer", g_boExitServer.load()},
+             {"memoryMB", (GetUsedMemory() + 524'288) / 1'048'576},
+             {"pid", static_cast<long>(::getpid())}};
+      res.set_content(j.dump(), "application/json");
+    });
+    server.Get("/api/log", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, false)) return;
+      std::uint64_t since = 0;
+      if (req.has_param("since")) since = std::strtoull(req.get_param_value("since").c_str(), nullptr, 10);
+      std::uint64_t next = 0;
+      auto lines = frm.LogView(since, next);
+      res.set_content(json{{"next", next}, {"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace),
+                      "application/json");
+    });
+    server.Get("/api/menu", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, false)) return;
+      json arr = json::array();
+      for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
+      res.set_content(arr.dump(), "application/json");
+    });
+    server.Post("/api/command", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, false)) return;
+      json body = json::parse(req.body, nullptr, false);
+      if (body.is_discarded() || !body.is_object() || !body.contains("command") || !body["command"].is_string()) {
+        Refuse(res, 400, "body must be {\"command\": ..., \"confirm\": bool}");
+        return;
+      }
+      std::string cmd = body["command"].get<std::string>().substr(0, 64);
+      bool confirm = body.value("confirm", false);
+      std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
+      auto done = std::make_shared<std::promise<TCommandResult>>();
+      auto fut = done->get_future();
+      // The command runs on the main thread; this thread only waits.
+      loop.Post([this, cmd, confirm, who, done] {
+        TCommandResult r;
+        try {
+          r = frm.RunCommand(cmd, confirm, who);
+        } catch (const std::exception& e) {
+          r = {false, 500, e.what()};
+        }
+        OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") + ": " +
+                    std::to_string(r.status) + " " + r.message);
+        done->set_value(r);
+      });
+      TCommandResult r;
+      if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        r = fut.get();
+      } else {
+        r = {true, 202, "queued: the main thread is busy"};
+      }
+      res.status = r.status;
+      res.set_content(json{{"ok", r.ok}, {"message", r.message}}.dump(-1, ' ', false, json::error_handler_t::replace),
+                      "application/json");
+    });
+  }
+};
+
+TWebConsole::TWebConsole(TFrmMain& frm, TMainWindowLoop& loop) : m_impl(std::make_unique<TImpl>(frm, loop)) {}
+
+TWebConsole::~TWebConsole() { Stop(); }
+
+bool TWebConsole::Start(int port, const std::string& tokenPath) {
+  TImpl& s = *m_impl;
+  if (port <= 0 || port > 65535) return false;
+  s.token = NewConsoleToken();
+  if (!WriteConsoleTokenFile(tokenPath, s.token)) return false;
+  s.port = port;
+  s.Routes();
+  s.server.set_payload_max_length(64 * 1024);
+  s.server.set_read_timeout(5, 0);
+  s.server.set_write_timeout(5, 0);
+  if (!s.server.bind_to_port("127.0.0.1", port)) {
+    OutErrorLog(StrFormat("web console: cannot listen on 127.0.0.1:%d", port));
+    return false;
+  }
+  s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  MainOutMessage(StrFormat("web console on http://127.0.0.1:%d/ (token in %s)", port, tokenPath.c_str()));
+  return true;
+}
+
+void TWebConsole::Stop() {
+  if (!m_impl) return;
+  if (m_impl->thread.joinable()) {
+    m_impl->server.stop();
+    m_impl->thread.join();
+  }
+}
+
+int TWebConsole::Port() const { return m_impl->port; }
+
+}  // namespace quarn

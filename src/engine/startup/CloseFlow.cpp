@@ -1,0 +1,79 @@
+// The close request, the close timer and the counter saves.
+#include "config/ConfigStore.h"
+#include "engine/startup/FrmMain.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/globals/Counters.h"
+#include "foundation/globals/GlobalVals.h"
+#include "foundation/globals/NeverRepeat.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/SysVarList.h"
+
+namespace quarn {
+
+TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::string& who) {
+  if (g_boExitServer.load()) {
+    // Asked again while draining: stop now instead of waiting on, but
+    // still through the ordered stop, never by dropping everything.
+    OutErrorLog("close requested again by " + who + ": the ordered stop runs now");
+    boStartReady = false;
+    if (!m_boServiceStopped && m_boServiceStarted) StopService();
+    m_loop.Enable("CloseTimer", false);
+    m_stage = TServerStage::Stopped;
+    m_loop.Quit(0);
+    return {true, 200, "stopping now"};
+  }
+  if (!confirmed && !launcher) return {false, 409, "是否确认关闭游戏服务器？"};
+  OutErrorLog(std::string("close of the server confirmed by ") + who);
+  // The launcher's stop goes the same way as the operator's: players are
+  // kicked (and so saved) and the counters are saved.
+  if (HomeServer() && m_boServiceStarted) m_parts.Links->KickOffAll();
+  m_loop.Enable("SaveVariableTimer", false);
+  SaveItemNumber();
+  m_parts.Other->SaveDummyUidNum();
+  g_boExitServer = true;
+  m_stage = TServerStage::Closing;
+  m_closeStartTick = GetTickCount64();
+  m_loop.Enable("CloseTimer", true);
+  return {true, 202, "closing: waiting for players and saves"};
+}
+
+void TFrmMain::CloseTimerTimer() {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  std::string name = cfg ? cfg->sServerName : std::string();
+  bool drained = true;
+  if (m_boServiceStarted && HomeServer()) {
+    int users = m_parts.Links->GetUserCount();
+    int vars = m_parts.Db->GetVarListCount();
+    SetCaption(StrFormat("%s [正在保存人物数据(%d)变量数量(%d)...]", name.c_str(), users, vars));
+    drained = users == 0 && vars == 0 && !m_parts.Db->VarSaveState() && m_parts.Links->GetSaveRcdCnt() == 0;
+    if (!drained && GetTickCount64() - m_closeStartTick > kCloseDrainLimitMs) {
+      OutErrorLog(StrFormat("close: gave up waiting after %llu ms; players %d, variable saves %d, character saves %d",
+                            static_cast<unsigned long long>(kCloseDrainLimitMs), users, vars,
+                            m_parts.Links->GetSaveRcdCnt()));
+      drained = true;
+    }
+  }
+  if (!drained) return;
+  m_parts.Other->SaveDummyUidNum();
+  m_loop.Enable("CloseTimer", false);
+  SetCaption(StrFormat("%s [服务器已关闭]", name.c_str()));
+  boStartReady = false;
+  if (m_boServiceStarted && !m_boServiceStopped) StopService();
+  m_stage = TServerStage::Stopped;
+  m_loop.Quit(0);
+}
+
+void TFrmMain::SaveVariableTimerTimer() {
+  if (!g_boExitServer.load()) SaveItemNumber();
+}
+
+void TFrmMain::SaveItemNumber() {
+  if (IsKuaFu()) return;
+  SaveSysVarList("ItemNumber", std::to_string(ItemNumberCounter().Current()), true);
+  SaveSysVarList("TokenNumber", std::to_string(TokenNumberCounter().Current()), true);
+  SaveNumberMarks();
+  if (!SaveGrobalConfig()) OutErrorLog("SaveItemNumber: GlobalVal.ini not written");
+}
+
+}  // namespace quarn

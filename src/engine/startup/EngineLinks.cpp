@@ -1,0 +1,163 @@
+#include "engine/startup/EngineLinks.h"
+
+#include "config/ConfigStore.h"
+#include "engine/EngineSettings.h"
+#include "engine/GateOutput.h"
+#include "engine/MsgWorkers.h"
+#include "engine/db/FrontEngine.h"
+#include "engine/gate/GateListener.h"
+#include "engine/gate/RunSocket.h"
+#include "engine/login/LoginHandshake.h"
+#include "engine/session/FrmIDSoc.h"
+#include "engine/startup/Placeholders.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/LinkSettings.h"
+#include "engine/user/UserGateSink.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+namespace {
+
+class TEngineLinks final : public IEngineLinks {
+ public:
+  explicit TEngineLinks(IPlayObjectFactory* factory) : m_factory(factory) {}
+  ~TEngineLinks() override {
+    CloseGateListener();
+    FreeMsgThreads();
+    FreeUserEngine();
+    FreeFrontEngine();
+    FreeGateTable();
+  }
+
+  void CreateGateTable() override {
+    const TGameConfig& c = *g_DataConfig;
+    TEngineLinkSettings es;
+    es.nKuafuServer = c.nKuafuServer;
+    es.boDisableSelfStruck = c.boDisableSelfStruck;
+    es.boDisableStruck = c.boDisableStruck;
+    es.boMobDisableStruck = c.boMobDisableStruck;
+    SetEngineLinkSettings(es);
+    m_table = std::make_unique<TRunSocket>();
+    g_RuntSocket = m_table.get();
+    m_userGate = std::make_unique<TRunSocketUserGate>(*m_table);
+    SetGateOutput(m_table.get());
+    m_ids = std::make_unique<TFrmIDSoc>(SessionLinkSettingsFromConfig());
+  }
+  bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) override {
+    if (!m_table) return false;
+    m_listener = std::make_unique<TGateListener>(*m_table);
+    TGateListenOptions o = TGateListener::OptionsFromConfig();
+    o.sAddr = addr;
+    o.nPort = port;
+    if (!m_listener->Open(o)) {
+      why = "listen failed";
+      m_listener.reset();
+      return false;
+    }
+    return true;
+  }
+  void GateRun() override {
+    if (m_table) m_table->Run();
+  }
+  void CloseGateListener() override {
+    if (m_listener) m_listener->Close();
+    m_listener.reset();
+  }
+  void FreeGateTable() override {
+    if (m_table) {
+      m_table->SetUserSink(nullptr);
+      SetGateOutput(nullptr);
+      g_RuntSocket = nullptr;
+    }
+    m_sink.reset();
+    m_handshake.reset();
+    m_userGate.reset();
+    m_table.reset();
+  }
+
+  void CreateFrontEngine() override {
+    // The user engine receives the loaded logins; it is made first here.
+    CreateUsers();
+    m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
+    m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
+    m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);
+    m_table->SetUserSink(m_sink.get());
+  }
+  void StartFrontEngine() override {
+    if (m_front) m_front->StartRun();
+  }
+  void StopFrontEngine() override {
+    if (!m_front) return;
+    if (!m_front->StopAndDrain(10'000))
+      OutErrorLog(StrFormat("FrontEngine: %d character saves were not sent before the stop", m_front->GetSaveRcdCnt()));
+  }
+  void FreeFrontEngine() override {
+    if (m_table) m_table->SetUserSink(nullptr);
+    m_sink.reset();
+    m_handshake.reset();
+    if (m_front) m_front->Stop();
+    m_front.reset();
+  }
+  int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
+
+  void SessionInitialize() override {
+    if (m_ids) m_ids->Initialize();
+  }
+  void SessionRun() override {
+    if (m_ids) m_ids->Run();
+  }
+  void SessionClose() override {
+    if (m_ids) m_ids->Close();
+  }
+
+  void CreateUserEngine() override { CreateUsers(); }
+  void ProcessHumans() override {
+    if (m_users) m_users->ProcessHumans();
+  }
+  void ProcessDummy() override {}
+  void KickOffAll() override {
+    if (m_users) m_users->KickOffAll();
+  }
+  int GetUserCount() override { return m_users ? m_users->GetUserCount() : 0; }
+  int HighHumCount() override { return m_users ? m_users->HighHumCount() : 0; }
+  void FreeUserEngine() override {
+    if (m_table) m_table->SetUserSink(nullptr);
+    m_sink.reset();
+    m_users.reset();
+  }
+
+  void StartMsgThreads() override {
+    StartMsgWorkers();
+    m_msgWorkers = true;
+  }
+  void FreeMsgThreads() override {
+    if (m_msgWorkers) StopMsgWorkers();
+    m_msgWorkers = false;
+  }
+
+ private:
+  void CreateUsers() {
+    if (m_users) return;
+    m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
+  }
+
+  IPlayObjectFactory* m_factory;
+  bool m_msgWorkers = false;
+  std::unique_ptr<TRunSocket> m_table;
+  std::unique_ptr<TRunSocketUserGate> m_userGate;
+  std::unique_ptr<TGateListener> m_listener;
+  std::unique_ptr<TFrmIDSoc> m_ids;
+  std::unique_ptr<TUserEngine> m_users;
+  std::unique_ptr<TFrontEngine> m_front;
+  std::unique_ptr<TLoginHandshake> m_handshake;
+  std::unique_ptr<TUserGateSink> m_sink;
+};
+
+}  // namespace
+
+std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory) {
+  return std::make_unique<TEngineLinks>(factory);
+}
+
+}  // namespace quarn

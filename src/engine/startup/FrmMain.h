@@ -1,0 +1,126 @@
+#pragma once
+// TFrmMain: the main window's logic without a window. It owns the start-up
+// (FormCreate, the start timer, StartService, StartEngine, the gate
+// listener), the status timer and log view, the close request, the close
+// timer and StopService, and the menu commands. Every method runs on the
+// main thread's loop (TMainWindowLoop); other threads post to it.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/startup/MainWindowLoop.h"
+#include "engine/startup/ServiceParts.h"
+
+namespace quarn {
+
+class TMainRunThread;
+class TNoticeManager;
+class TDenySayMsgList;
+class TSideLists;
+
+// Where the process stands.
+enum class TServerStage { Created, Loading, Started, Serving, EndedEarly, Closing, Stopped };
+const char* StageName(TServerStage s);
+
+struct TCommandResult {
+  bool ok = false;
+  int status = 200;      // HTTP-like: 200 done, 202 queued, 400 unknown, 409 refused/needs confirm
+  std::string message;
+};
+
+// One menu entry as a console command.
+struct TMenuCommand {
+  const char* id;
+  const char* caption;
+  bool confirm;  // asks the operator first (the command needs confirm=true)
+};
+const std::vector<TMenuCommand>& MenuCommands();
+
+class TFrmMain {
+ public:
+  static constexpr std::uint64_t kStatusTimerMs = 2'000;
+  static constexpr std::uint64_t kStartTimerMs = 100;
+  static constexpr std::uint64_t kSaveVariableMs = 10'000;
+  static constexpr std::uint64_t kCloseTimerMs = 100;
+  static constexpr std::size_t kLogViewMax = 500;
+  // How long the close waits for players and saves to drain before it stops
+  // anyway (logged with what is left).
+  static constexpr std::uint64_t kCloseDrainLimitMs = 300'000;
+
+  TFrmMain(TServiceParts& parts, TMainWindowLoop& loop);
+  ~TFrmMain();
+  TFrmMain(const TFrmMain&) = delete;
+  TFrmMain& operator=(const TFrmMain&) = delete;
+
+  // ---- start-up ----
+  void FormCreate();
+  void StartTimerTimer();
+  // False when the service already runs (a second start is refused).
+  bool StartService();
+  void StartEngine();
+  void OpenGateListener();
+
+  // ---- status ----
+  void Timer1Timer();
+  void ShowRunMessage();
+  std::string Caption() const;
+  // Lines of the log view after sequence number `since`; `next` is the
+  // number to ask from next time.
+  std::vector<std::string> LogView(std::uint64_t since, std::uint64_t& next) const;
+  TServerStage Stage() const { return m_stage.load(); }
+
+  // ---- stop ----
+  // The close request. `confirmed`: the operator said yes (console confirm
+  // flag, a stop signal). `launcher`: the launcher's GS_QUIT.
+  TCommandResult CloseRequest(bool confirmed, bool launcher, const std::string& who);
+  void CloseTimerTimer();
+  void SaveVariableTimerTimer();
+  void SaveItemNumber();
+  void StopService();
+  const std::vector<std::string>& StopLog() const { return m_stopLog; }
+  std::string StopLogPath() const;
+
+  // ---- menu ----
+  // Runs a menu command on the main thread.
+  TCommandResult RunCommand(const std::string& id, bool confirm, const std::string& who);
+
+  TMainRunThread* MainRun() const { return m_mainRun.get(); }
+
+ private:
+  void Log(const std::string& s);  // one line into the log view (MainOutMessage)
+  void StopLogLine(const std::string& s);
+  void AppendView(const std::string& line);
+  void SetCaption(std::string c);
+  void ReloadNotice();
+  void ReloadLuaList(bool cond);
+  void PostToWorldThreads(std::uint32_t n, std::uint64_t lParam);
+  bool HomeServer() const;
+
+  TServiceParts& m_parts;
+  TMainWindowLoop& m_loop;
+  std::atomic<TServerStage> m_stage{TServerStage::Created};
+  bool m_boServiceStarted = false;  // StartService built the objects
+  bool m_boServiceStopped = false;
+  std::uint64_t m_FLoadTick = 0;
+  std::uint64_t g_dwLogTick = 0;
+  std::uint64_t m_closeStartTick = 0;
+  std::string sCaption;
+
+  std::unique_ptr<TMainRunThread> m_mainRun;
+  std::unique_ptr<TNoticeManager> m_notices;
+  std::unique_ptr<TDenySayMsgList> m_denySay;
+  std::unique_ptr<TSideLists> m_sideLists;
+
+  mutable std::mutex m_viewMu;
+  std::deque<std::pair<std::uint64_t, std::string>> m_view;
+  std::uint64_t m_viewSeq = 0;
+  std::string m_caption;
+
+  std::vector<std::string> m_stopLog;
+};
+
+}  // namespace quarn

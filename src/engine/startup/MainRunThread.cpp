@@ -1,0 +1,147 @@
+#include "engine/startup/MainRunThread.h"
+
+#include <exception>
+
+#include "engine/startup/DenySayList.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/files/MemStringList.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/globals/LauncherLink.h"
+#include "foundation/globals/ProcessFacts.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+
+TMainRunThread* MainRunThread = nullptr;
+
+TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
+
+TMainRunThread::TMainRunThread(TServiceParts& parts, THooks hooks)
+    : TThreadPool(1, 1), m_parts(parts), m_hooks(std::move(hooks)) {
+  if (!m_hooks.SendHeartbeat) m_hooks.SendHeartbeat = [] { SendGameCenterMsg(SG_QuarnHEART, ""); };
+  if (!m_hooks.UsedMemory) m_hooks.UsedMemory = [] { return GetUsedMemory(); };
+  if (!m_hooks.ServerType) m_hooks.ServerType = [] { return g_ServerType.load(); };
+}
+
+TMainRunThread::~TMainRunThread() { Stop(); }
+
+void TMainRunThread::OnBegin() {
+  std::uint64_t now = GetTickCount64();
+  m_HearTick = m_nStartTick = m_nDummyTick = now;
+  SetThreadRunTime(static_cast<std::int64_t>(now));
+  m_Finit = true;
+}
+
+void TMainRunThread::OnEnd() {}
+
+template <class F>
+void TMainRunThread::Stage(int n, const char* text, F&& f) {
+  m_nGrobalFlag.store(-n, std::memory_order_relaxed);
+  try {
+    f();
+  } catch (const std::exception& e) {
+    OutErrorLog(text, e);
+  }
+}
+
+void TMainRunThread::RunTick() {
+  std::uint64_t now = GetTickCount64();
+  SetThreadRunTime(static_cast<std::int64_t>(now));
+  if (!IsKuaFu())
+    Stage(2, "TMainRunThread Run Error -> ", [&] { m_parts.Links->SessionRun(); });
+  else
+    Stage(2, "FKuaDB.CheckKuaFuState Error -> ", [] { NotPresent("cross-server settings", "FKuaDB"); });
+  Stage(3, "ProcessHumans Run Error -> ", [&] { m_parts.Links->ProcessHumans(); });
+  Stage(4, "ProcessGameRun Run Error -> ", [&] { ProcessGameRun(now); });
+  if (!IsKuaFu()) {
+    Stage(5, "PaimaiList Run Error -> ", [&] { m_parts.Other->PaimaiRun(); });
+    if (now - m_nDummyTick > kDummyPeriodMs) {
+      m_nDummyTick = now;
+      Stage(5, "UserEngine.ProcessDummy Error -> ", [&] { m_parts.Links->ProcessDummy(); });
+    }
+  }
+  if (now > m_HearTick && now - m_HearTick > kHealthPeriodMs) {
+    m_HearTick = now;
+    m_nGrobalFlag.store(-6, std::memory_order_relaxed);
+    HealthCheck(now);
+  }
+  Stage(7, "UserEngine.TMemStringList Run Error -> ", [] { TMemStringList::Run(false); });
+  if (IsKuaFu()) Stage(8, "g_KuaFuAbil.Run Error -> ", [&] { m_parts.Other->KuaFuAbilRun(); });
+}
+
+THealthResult TMainRunThread::HealthCheck(std::uint64_t now) {
+  THealthInput in;
+  in.nowTick = now;
+  for (IWorldThreadView* w : m_parts.World->WorldThreads()) in.worlds.emplace_back(w->Tid(), w->RunThreadTick());
+  in.boStartReady = boStartReady.load();
+  in.serverType = m_hooks.ServerType();
+  in.highHumCount = m_parts.Links->HighHumCount();
+  // Memory is read only when it can matter.
+  in.usedMemoryBytes = in.highHumCount < kHeartbeatHumLimit ? m_hooks.UsedMemory() : 0;
+  THealthResult r = CheckHealth(in);
+  std::string trail;
+  if (r.boStalled && !r.boHeartbeat) trail = m_parts.World->RecordLabelTrail();
+  for (auto& line : HealthAlarmLines(r, trail)) OutErrorLog(line);
+  if (r.boHeartbeat) {
+    m_hooks.SendHeartbeat();
+    ++m_beats;
+  }
+  if (in.boStartReady) {
+    try {
+      m_parts.Links->GateRun();
+      FreeDelayObject(false);
+    } catch (const std::exception& e) {
+      OutErrorLog("lua.g_RuntSocket", e);
+    }
+  }
+  return r;
+}
+
+void TMainRunThread::ProcessGameRun(std::uint64_t now) {
+  if (!g_DenySayMsgList) return;
+  if (now - m_dwRunTimeTick <= kDenySayPeriodMs) return;
+  m_dwRunTimeTick = now;
+  g_DenySayMsgList->SweepExpired(GetUnixTime());
+}
+
+void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+  m_nGrobalFlag.store(static_cast<int>(wParam), std::memory_order_relaxed);
+  (void)pParam;
+  try {
+    switch (wParam) {
+      case TM_RELOADCASTLE:
+        m_parts.Other->ReloadCastle();
+        MainOutMessage("信息：重新加载科瓦斯配置信息完成...");
+        break;
+      case TM_LOADDATAOK:
+        MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
+        break;
+      case TM_OTHERMSG:
+      case TM_RECHARGECONFIG:
+      case TM_DISABLEPLAYER:
+      case TM_GAMEWENDRIXTILE:
+      case TM_GAMEWENDRIXTILECLOSE:
+      case TM_POSTGIFTTYPE:
+      case TM_RELOADCOMMAND:
+      case TM_QUERY_SELFPAIMAI:
+      case TM_GETPAIMAIITEM:
+      case TM_READDPAIMAI:
+      case TM_ADDPAIMAIITEM:
+      case TM_JOINPAIMAI:
+      case TM_KUAFUDISCONNECT:
+      case TM_KUAFUCLOSE:
+        // Their owners are not built yet; nobody posts these so far.
+        NotPresent("main-loop job", std::to_string(wParam));
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog(">>>>>>TMainRunThread.OnMsg Err", e);
+  }
+}
+
+}  // namespace quarn

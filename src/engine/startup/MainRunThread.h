@@ -1,0 +1,66 @@
+#pragma once
+// TMainRunThread: the main-loop worker. Its tick runs the session-server
+// link, the login and close queues, the chat-ban sweep, the auction house,
+// dummy players, the health check with the launcher heartbeat, the gate
+// flush and the delayed frees; it also runs the numbered jobs other threads
+// post to it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "engine/startup/HealthCheck.h"
+#include "engine/startup/ServiceParts.h"
+#include "foundation/ThreadPool.h"
+
+namespace quarn {
+
+class TMainRunThread final : public TThreadPool {
+ public:
+  static constexpr std::uint64_t kHealthPeriodMs = 1'500;
+  static constexpr std::uint64_t kDummyPeriodMs = 200;
+  static constexpr std::uint64_t kDenySayPeriodMs = 10'000;
+
+  struct THooks {
+    std::function<void()> SendHeartbeat;         // SendGameCenterMsg(SG_QuarnHEART, "")
+    std::function<std::uint64_t()> UsedMemory;   // GetUsedMemory
+    std::function<std::int32_t()> ServerType;    // g_ServerType
+  };
+
+  explicit TMainRunThread(TServiceParts& parts);
+  TMainRunThread(TServiceParts& parts, THooks hooks);
+  ~TMainRunThread() override;
+
+  bool Finit() const { return m_Finit.load(); }
+  std::atomic<int> m_nGrobalFlag{0};
+
+  // One health check at tick `now` (the tick calls it every 1,500 ms);
+  // public so that it can be driven with an injected clock.
+  THealthResult HealthCheck(std::uint64_t now);
+  // One tick (OnRun); public for the same reason.
+  void RunTick();
+  std::uint64_t HeartbeatsSent() const { return m_beats.load(); }
+
+ protected:
+  void OnBegin() override;
+  void OnEnd() override;
+  void OnRun() override { RunTick(); }
+  void OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) override;
+
+ private:
+  void ProcessGameRun(std::uint64_t now);
+  template <class F>
+  void Stage(int n, const char* text, F&& f);
+
+  TServiceParts& m_parts;
+  THooks m_hooks;
+  std::uint64_t m_HearTick = 0;
+  std::uint64_t m_nStartTick = 0;
+  std::uint64_t m_nDummyTick = 0;
+  std::uint64_t m_dwRunTimeTick = 0;  // last chat-ban sweep
+  std::atomic<bool> m_Finit{false};
+  std::atomic<std::uint64_t> m_beats{0};
+};
+
+extern TMainRunThread* MainRunThread;
+
+}  // namespace quarn

@@ -1,0 +1,176 @@
+#pragma once
+// What the start-up, the main loop, the stop and the main window's commands
+// need of the other subsystems, as narrow interfaces. The program wires the
+// real objects in; whatever is not wired gets the placeholder of
+// Placeholders.cpp, which logs that the subsystem is not present and answers
+// so that the start goes on.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn {
+
+// The data loads of the start, in table order (see DataLoads.cpp).
+enum class TLoadId : int {
+  LoadDenyChrNameList, LoadClientConfig, LoadGameData, LoadSuit, LoadSuitEX, LoadItemsDB,
+  LoadPickUpList, LoadSkillPowerItem, LoadBoxInfo, LoadMinMap, LoadMapMuisc, LoadMapInfo,
+  LoadUpSkilllv, LoadSkillDecACDun, LoadGoodAttListSet, LoadLuckConfig, LoadMonsterDB,
+  LoadPlayMon, LoadMonItemsDB, LoadCustomMonAttack, LoadMonDropItemsEx, LoadBuff, LoadAttScore,
+  LoadMonDropLimitList, LoadAntiRobotQuestion, LoadMagicDB, LoadMonGen, LoadPetLevelInfo,
+  LoadMerchant, LoadGuardList, LoadLuaFuncList, LoadLuaCondList, LoadNpcs, LoadMapQuest,
+  LoadLevelInfo, LoadGuildInfo, LoadReChargeConfig, LoadExAbilInfo, CastleInitialize,
+  LoadUnbindList, LoadDisableTakeOffList, LoadMapEvent, LoadNewTaskConfig, LoadShop,
+  LoadMonSayMsg, LoadWeaponLv, LoadCustomMacRate, LoadEquipStepDropRate, LoadSlaveLvUpAtts,
+  LoadDropSet, LoadUpgPoint, LoadMsgHint, LoadReclaim, LoadAdminList, ReLoadUserCMD,
+  LoadDummyName, LoadUnMasterList, LoadUnForceMasterList, LoadStartPoint, LoadKuaFuVal,
+  LoadCustomMagicDB, Count
+};
+const char* LoadName(TLoadId id);
+
+// The data and script loader (FrmDB) and the loads other owners run at start.
+class IDataLoader {
+ public:
+  virtual ~IDataLoader() = default;
+  // Runs one load; negative is a failure. Loads that answer true/false
+  // answer 1/0.
+  virtual int RunLoad(TLoadId id) = 0;
+  // The figure the start's success line shows for a load (monster
+  // definitions, magics, maps...); the load's own result when it has none.
+  virtual int LoadedCount(TLoadId id, int code) = 0;
+  // Reloads one table group by number at run time.
+  virtual int ReloadExcle(int n) = 0;
+  // Fills `list` from the Lua function (cond false) or condition list file.
+  virtual int LoadLuaList(bool cond, std::vector<std::string>& list) = 0;
+  // Swaps the user engine's Lua list for `list` (the old one goes to the
+  // delayed-free list).
+  virtual void SwapLuaList(bool cond, std::vector<std::string> list) = 0;
+};
+
+// The SQL workers: the main one and the trading one (home server only).
+class IGameDb {
+ public:
+  virtual ~IGameDb() = default;
+  // Creates and starts the worker and waits for its start flag; then opens
+  // its database connection. False: the start ends.
+  virtual bool StartMain() = 0;
+  virtual bool StartTrade() = 0;
+  virtual void PostRefreshKfTime() = 0;
+  virtual void LoadBlackList() = 0;
+  virtual void LoadSysvar() = 0;
+  virtual void LoadPaimaiItem() = 0;
+  virtual void LoadMailInfo() = 0;
+  virtual int GetVarListCount() = 0;
+  virtual bool VarSaveState() = 0;
+  // Lets the worker finish what is queued (bounded, logged), then ends and
+  // frees it.
+  virtual void FreeTrade() = 0;
+  virtual void FreeMain() = 0;
+};
+
+// The engine's own links: gate table and listener, database-server link,
+// session-server link, user engine, area and delayed-message workers.
+class IEngineLinks {
+ public:
+  virtual ~IEngineLinks() = default;
+  virtual void CreateGateTable() = 0;
+  // Listens for gates; false (logged by the caller) when it cannot.
+  virtual bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) = 0;
+  virtual void GateRun() = 0;
+  virtual void CloseGateListener() = 0;
+  virtual void FreeGateTable() = 0;
+
+  virtual void CreateFrontEngine() = 0;
+  virtual void StartFrontEngine() = 0;
+  virtual void StopFrontEngine() = 0;  // ends and joins its thread
+  virtual void FreeFrontEngine() = 0;
+  virtual int GetSaveRcdCnt() = 0;
+
+  virtual void SessionInitialize() = 0;
+  virtual void SessionRun() = 0;
+  virtual void SessionClose() = 0;
+
+  virtual void CreateUserEngine() = 0;
+  virtual void ProcessHumans() = 0;
+  virtual void ProcessDummy() = 0;
+  virtual void KickOffAll() = 0;
+  virtual int GetUserCount() = 0;
+  virtual int HighHumCount() = 0;
+  virtual void FreeUserEngine() = 0;
+
+  virtual void StartMsgThreads() = 0;  // 16 area-refresh and 5 delayed-message workers
+  virtual void FreeMsgThreads() = 0;
+};
+
+// One world thread as the main loop and the stop see it.
+class IWorldThreadView {
+ public:
+  virtual ~IWorldThreadView() = default;
+  virtual std::int32_t Tid() const = 0;
+  // Tick of the thread's last run (its heartbeat).
+  virtual std::uint64_t RunThreadTick() const = 0;
+  virtual void PostMsg(std::uint32_t n, std::uint64_t lParam, void* pParam) = 0;
+  // Ends the thread after its queued messages and joins it.
+  virtual void StopAndJoin() = 0;
+};
+
+// Maps, start points, world threads and the manager NPC's start label.
+class IWorldParts {
+ public:
+  virtual ~IWorldParts() = default;
+  virtual void CreateMaps() = 0;          // g_MapManager and g_StartPointMgr
+  virtual int MapCount() = 0;
+  virtual void InitializeMaps() = 0;      // g_MapManager.Initialize
+  virtual void BuildSafeZone() = 0;
+  virtual void FreeMaps() = 0;
+  // Creates the first world thread (number 9999) and lists it.
+  virtual void CreateFirstWorldThread() = 0;
+  virtual std::vector<IWorldThreadView*> WorldThreads() = 0;
+  // When exactly two world threads are listed: stops and unlists the first.
+  virtual void DropDefaultWorldThread() = 0;
+  virtual void RunStartupLabel() = 0;     // "@Startup" on the manager NPC
+  virtual std::string RecordLabelTrail() = 0;  // recordcsstr
+  virtual void StopWorldThreads() = 0;    // stops and joins every world thread
+  virtual void FreeWorldThreads() = 0;
+};
+
+// Everything else the start and stop create, run and free (items, magic,
+// scripts, guilds, castle, auction, web services, inter-server links...).
+class IOtherServices {
+ public:
+  virtual ~IOtherServices() = default;
+  // Creates / frees a global object of another subsystem by its name.
+  virtual void Create(std::string_view object) = 0;
+  virtual void Free(std::string_view object) = 0;
+  virtual void InitTxtLuaFunc() = 0;
+  virtual void InitVariablesList() = 0;
+  virtual void CreateNonePlayObject() = 0;
+  virtual void StartWorkers() = 0;        // key/value stores, web workers, recharge
+  virtual void StopWorkers() = 0;         // ends and joins them (web queues bounded)
+  virtual void PaimaiRun() = 0;
+  virtual void KuaFuAbilRun() = 0;
+  virtual void ReloadCastle() = 0;        // new castle, old one to the delayed free
+  virtual bool ConsoleStart(int port) = 0;  // the back-office console
+  virtual void ConsoleServerBegin() = 0;
+  virtual void ConsoleStop() = 0;
+  virtual void RequestGiftList() = 0;
+  virtual void GetGateInfo() = 0;
+  virtual void FetchTitles() = 0;
+  virtual void SaveDummyUidNum() = 0;
+  virtual bool InitMemShared() = 0;
+  virtual void UnInitMemShared() = 0;
+};
+
+struct TServiceParts {
+  std::unique_ptr<IDataLoader> Loader;
+  std::unique_ptr<IGameDb> Db;
+  std::unique_ptr<IEngineLinks> Links;
+  std::unique_ptr<IWorldParts> World;
+  std::unique_ptr<IOtherServices> Other;
+};
+
+// Fills every part that is not wired with its placeholder.
+void FillMissingParts(TServiceParts& parts);
+
+}  // namespace quarn

@@ -1,0 +1,61 @@
+// The status timer: caption, log view and the memory line.
+#include "config/ConfigStore.h"
+#include "engine/startup/FrmMain.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/globals/ProcessFacts.h"
+#include "foundation/globals/ProcessGlobals.h"
+
+namespace quarn {
+
+void TFrmMain::SetCaption(std::string c) {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  m_caption = std::move(c);
+}
+
+std::string TFrmMain::Caption() const {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  return m_caption.empty() ? std::string("Quarn引擎") : m_caption;
+}
+
+void TFrmMain::AppendView(const std::string& line) {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  m_view.emplace_back(++m_viewSeq, line);
+}
+
+std::vector<std::string> TFrmMain::LogView(std::uint64_t since, std::uint64_t& next) const {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  std::vector<std::string> out;
+  for (auto& [seq, line] : m_view)
+    if (seq > since) out.push_back(line);
+  next = m_viewSeq;
+  return out;
+}
+
+void TFrmMain::Timer1Timer() {
+  if (g_boExitServer.load()) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg)
+    SetCaption(StrFormat("%s - %s - KUAFU[%d] - %s - %s", "Quarn引擎", sCaption.c_str(), cfg->nKuafuServer, "最新",
+                         cfg->sServerVer.c_str()));
+  {
+    std::vector<std::string> lines = DrainMainLogMsgList();
+    std::lock_guard<std::mutex> lk(m_viewMu);
+    if (m_view.size() > kLogViewMax) m_view.clear();
+    for (auto& l : lines) m_view.emplace_back(++m_viewSeq, std::move(l));
+  }
+  if (GetTickCount64() > g_dwLogTick) {
+    ShowRunMessage();
+    TProfilingMgr::OutContext();
+  }
+  // The cross-server link check belongs to the cross-server link, which is
+  // not built yet.
+}
+
+void TFrmMain::ShowRunMessage() {
+  g_dwLogTick = GetTickCount64() + 10'000;
+  OutDataLog("[内存: " + std::to_string((GetUsedMemory() + 524'288) / 1'048'576) + "MB]");
+}
+
+}  // namespace quarn

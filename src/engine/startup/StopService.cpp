@@ -1,0 +1,138 @@
+// StopService: the ordered release of the service objects. Every worker
+// that produces work is stopped and joined, and the queues it feeds are
+// drained (bounded, logged), before the objects it uses are freed.
+#include "config/ConfigStore.h"
+#include "engine/startup/DenySayList.h"
+#include "engine/startup/FrmMain.h"
+#include "engine/startup/MainRunThread.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/files/NoticeManager.h"
+#include "foundation/files/SideLists.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+
+namespace quarn {
+
+void TFrmMain::StopLogLine(const std::string& s) {
+  m_stopLog.push_back(StampLogLine(s));
+  OutDebugLog("[Stop] " + s);
+}
+
+std::string TFrmMain::StopLogPath() const { return ProgramPath("out.txt").string(); }
+
+void TFrmMain::StopService() {
+  if (!m_boServiceStarted || m_boServiceStopped) return;
+  m_boServiceStopped = true;
+  IOtherServices& o = *m_parts.Other;
+  m_stopLog.clear();
+  o.Free("g_TongClient");
+  StopLogLine("begin");
+
+  // Producers first: the gate listener, the main loop and the world threads
+  // end and are joined before anything they use goes.
+  m_parts.Links->CloseGateListener();
+  StopLogLine("FSocket");
+  if (m_mainRun) m_mainRun->Stop();
+  StopLogLine("MainRunThread");
+  o.Free("g_163Thread");
+  m_parts.World->StopWorldThreads();
+  StopLogLine("g_EnvirThreadList stopped");
+  // The SQL workers finish what their users queued, then go.
+  if (HomeServer()) {
+    m_parts.Db->FreeTrade();
+    StopLogLine("FWendrixSellDbThread");
+    m_parts.Db->FreeMain();
+    StopLogLine("FDbThread");
+  }
+  o.Free("g_AllCsvHash");
+  StopLogLine("g_AllCsvHash");
+  o.Free("g_ALLXlsHash");
+  StopLogLine("g_ALLXlsHash");
+  if (HomeServer()) o.UnInitMemShared();
+  o.Free("GiftHttpThread");
+  StopLogLine("GiftHttpThread");
+  o.Free("g_AccountCheckThread");
+  o.Free("g_AssistThread");
+  o.Free("FrmDB");
+  StopLogLine("FrmDB");
+  m_parts.Links->FreeGateTable();
+  StopLogLine("g_RuntSocket");
+  m_parts.Links->SessionClose();
+  m_parts.Links->StopFrontEngine();
+  StopLogLine("FrontEngine");
+  try {
+    o.Free("RobotManage");
+  } catch (const std::exception&) {
+  }
+  StopLogLine("RobotManage");
+  m_parts.World->FreeMaps();
+  StopLogLine("g_MapManager");
+  m_notices.reset();
+  StopLogLine("NoticeManager");
+  for (const char* name : {"g_VariablesList", "g_FuncLableList", "g_lstRegistFunc", "MagicManager", "g_GuildManager",
+                           "g_ClientConfigValue", "g_DisableTakeOffList", "g_Castle", "g_StartPointMgr",
+                           "g_PaimaiList", "g_PickUpItemList", "g_SkillPowerItem", "g_MailConfig",
+                           "g_NonePlayObject", "g_RobotNPC", "g_SysMoneyList", "g_TTimerArr", "custom rates",
+                           "managers", "G_O2O"}) {
+    o.Free(name);
+    StopLogLine(name);
+  }
+  StopLogLine("Free2");
+  o.Free("g_BuffConfigList");
+  StopLogLine("g_BuffConfigList");
+  o.Free("G_GlobalSet");
+  o.Free("g_SkillCfgManager");
+  g_DataConfig.Stop();
+  StopLogLine("g_DataConfig");
+  o.Free("loader tables");
+  StopLogLine("g_Shoplist");
+  m_parts.World->FreeWorldThreads();
+  StopLogLine("g_EnvirThreadList");
+  o.StopWorkers();
+  StopLogLine("g_HttpPost");
+  o.Free("g_ItemExAbil");
+  StopLogLine("g_ItemExAbil");
+  m_sideLists.reset();
+  m_loop.Enable("Timer1", false);
+  o.ConsoleStop();
+  o.Free("g_QuarnConsole");
+  g_DenySayMsgList = nullptr;
+  m_denySay.reset();
+  StopLogLine("g_DenySayMsgList");
+  m_parts.Links->FreeMsgThreads();
+  StopLogLine("g_MsgThread");
+  o.Free("g_Quarnlog");
+  o.Free("g_ItemManager");
+  o.Free("g_Kuafu");
+  StopLogLine("g_ItemManager");
+  m_parts.Links->FreeUserEngine();
+  StopLogLine("UserEngine");
+  FreeDelayObject(true);
+  StopLogLine("FreeDelayObject");
+  DestroyDelayFreeList();
+  StopLogLine("g_DelayFreeObject");
+  o.Free("G_StrO2O");
+  o.Free("G_SPDMgr");
+  StopLogLine("G_SPDMgr");
+  FreeObjIdents();
+  for (const char* name : {"G_CretIdent", "G_EventIdent", "G_GroupIdent", "G_ItemIdent", "G_GuildIdent"})
+    StopLogLine(name);
+  o.Free("script tables");
+  StopLogLine("g_ScripKeyValue");
+  StopLogLine("LoadDataThread");
+  m_parts.Links->FreeFrontEngine();
+  StopLogLine("FrontEngine");
+  // The log writer is the process's: it stops after this, at the very end.
+  StopLogLine("g_Logger");
+  std::string text;
+  for (auto& l : m_stopLog) text += l + "\r\n";
+  std::string err;
+  if (!WriteFileAtomic(StopLogPath(), text, 0644, &err)) OutErrorLog("stop log not written: " + err);
+  if (MainRunThread == m_mainRun.get()) MainRunThread = nullptr;
+  m_mainRun.reset();
+}
+
+}  // namespace quarn

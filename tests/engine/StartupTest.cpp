@@ -1,0 +1,309 @@
+// The start-up's data loads, the main loop's health check and chat-ban
+// sweep, the web console's request checks, and the start and stop of the
+// main window with recording doubles of the other subsystems.
+#include <gtest/gtest.h>
+
+#include "config/ConfigStore.h"
+#include "engine/console/ConsoleAuth.h"
+#include "engine/startup/DataLoads.h"
+#include "engine/startup/DenySayList.h"
+#include "engine/startup/FrmMain.h"
+#include "engine/startup/HealthCheck.h"
+#include "engine/startup/MainRunThread.h"
+#include "engine/StartupPartsDouble.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+using test::CaptureLog;
+
+bool InView(const CaptureLog& log, const std::string& text) { return log.Contains(text, TLogChannel::Script); }
+
+// ---- data loads ----
+
+struct LoadCase {
+  TLoadId id;
+  int code;
+  bool goesOn;
+  const char* line;
+};
+
+TEST(DataLoads, EachFailingLoadStopsOrGoesOnByItsRule) {
+  const LoadCase cases[] = {
+      {TLoadId::LoadItemsDB, -1, false, "游戏物品数据库加载失败.Code= -1"},
+      {TLoadId::LoadMinMap, -2, false, "小地图数据加载失败！！！Code: -2"},
+      {TLoadId::LoadMapInfo, -5, false, "游戏地图数据处理失败.Code= -5"},
+      {TLoadId::LoadMonsterDB, -1, false, "怪物数据库信息加载失败.Code= -1"},
+      {TLoadId::LoadMonItemsDB, -1, false, "怪物爆率配置数据库信息加载失败.Code = -1"},
+      {TLoadId::LoadMonItemsDB, -2, true, "未配置怪物爆率配置数据库."},
+      {TLoadId::LoadMagicDB, -3, false, "游戏技能数据库信息加载失败.Code= -3"},
+      {TLoadId::LoadMerchant, -1, false, "交易NPC列表加载时出现错误.Code= -1"},
+      {TLoadId::LoadNpcs, -1, false, "管理NPC列表信息加载失败.Code= -1"},
+      {TLoadId::LoadLevelInfo, -7, false, "等级信息加载失败.Code= -7"},
+      {TLoadId::LoadUnbindList, -1, false, "加载捆绑装备信息出错.Code= -1"},
+      {TLoadId::LoadSkillPowerItem, -1, true, "物品威力数据加载失败.Code= -1"},
+      {TLoadId::LoadPlayMon, -4, true, "人形怪加载失败.Code= -4"},
+      {TLoadId::LoadGuardList, -1, true, "守卫列表信息加载时出错.Code= -1"},
+      {TLoadId::LoadLuaFuncList, -1, true, "LuaFunc函数列表信息加载失败.Code= -1"},
+      {TLoadId::LoadSkillDecACDun, 0, true, "加载破防破盾失败！ "},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(LoadName(c.id));
+    test::PartsDouble p;
+    p.loader->codes[c.id] = c.code;
+    CaptureLog log;
+    TDataLoadContext ctx;
+    ctx.Loader = p.loader;
+    ctx.World = p.world;
+    EXPECT_EQ(RunDataLoads(ctx), c.goesOn);
+    EXPECT_TRUE(InView(log, c.line));
+    // A stop ends the table: the last load never runs.
+    EXPECT_EQ(p.trail.IndexOf("Load LoadUnForceMasterList") >= 0, c.goesOn);
+  }
+}
+
+TEST(DataLoads, RoleAndSwitchesChooseTheLoadsAndTheWorldThreadCheckRuns) {
+  test::PartsDouble p;
+  TDataLoadContext ctx;
+  ctx.Loader = p.loader;
+  ctx.World = p.world;
+  ctx.boHomeServer = false;
+  ctx.boVentureServer = true;
+  CaptureLog log;
+  ASSERT_TRUE(RunDataLoads(ctx));
+  EXPECT_EQ(p.trail.IndexOf("Load LoadGuildInfo"), -1);
+  EXPECT_EQ(p.trail.IndexOf("Load LoadGuardList"), -1);
+  // The world-thread check sits between the luck table and the monsters.
+  EXPECT_LT(p.trail.IndexOf("Load LoadLuckConfig"), p.trail.IndexOf("World.DropDefaultWorldThread"));
+  EXPECT_LT(p.trail.IndexOf("World.DropDefaultWorldThread"), p.trail.IndexOf("Load LoadMonsterDB"));
+  EXPECT_TRUE(InView(log, "地图数据加载成功(3)."));
+}
+
+// ---- health check ----
+
+TEST(HealthCheck, WatchdogAndMemoryDecideTheHeartbeat) {
+  struct Case {
+    const char* name;
+    std::uint64_t now, last;
+    bool ready;
+    std::int32_t type, hum;
+    std::uint64_t memMb;
+    bool beat, stalled, memAlarm;
+  };
+  const std::uint64_t k32 = 1ULL << 32;
+  const Case cases[] = {
+      {"healthy", 100'000, 99'000, true, 0, 0, 100, true, false, false},
+      {"stalled after start", 100'000, 89'999, true, 0, 0, 100, false, true, false},
+      {"exactly 10 s is not stalled", 100'000, 90'000, true, 0, 0, 100, true, false, false},
+      {"stalled before start still beats", 100'000, 80'000, false, 0, 0, 100, true, true, false},
+      {"lag across 2^32", k32 + 500, k32 - 20'000, true, 0, 0, 100, false, true, false},
+      {"short lag across 2^32", k32 + 500, k32 - 500, true, 0, 0, 100, true, false, false},
+      {"type 5 over its limit", 100'000, 99'000, true, 5, 150, 21'000, false, false, true},
+      {"type 5 within its limit", 100'000, 99'000, true, 5, 150, 20'000, true, false, false},
+      {"200 players: memory not looked at", 100'000, 99'000, true, 5, 200, 99'000, true, false, false},
+      {"other type over 6144", 100'000, 99'000, true, 0, 0, 6'145, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THealthInput in;
+    in.nowTick = c.now;
+    in.worlds = {{9999, c.now}, {0, c.last}};
+    in.boStartReady = c.ready;
+    in.serverType = c.type;
+    in.highHumCount = c.hum;
+    in.usedMemoryBytes = c.memMb * 1'048'576;
+    THealthResult r = CheckHealth(in);
+    EXPECT_EQ(r.boHeartbeat, c.beat);
+    EXPECT_EQ(r.boStalled, c.stalled);
+    EXPECT_EQ(r.boMemoryAlarm, c.memAlarm);
+    if (c.stalled) EXPECT_EQ(r.stalledTid, 0);
+  }
+  THealthResult mem;
+  mem.boHeartbeat = false;
+  mem.boMemoryAlarm = true;
+  mem.memoryLimitMb = 20'480;
+  ASSERT_EQ(HealthAlarmLines(mem, "").size(), 1u);
+  EXPECT_NE(HealthAlarmLines(mem, "")[0].find("内存占用超过20480Mb"), std::string::npos);
+}
+
+TEST(MainRunThread, AStalledWorldThreadWithholdsTheHeartbeatAndIsLogged) {
+  test::FakeClock clock(5'000'000);
+  test::PartsDouble p;
+  p.world->CreateFirstWorldThread();
+  int beats = 0;
+  TMainRunThread::THooks hooks;
+  hooks.SendHeartbeat = [&] { ++beats; };
+  hooks.UsedMemory = [] { return std::uint64_t{100} << 20; };
+  hooks.ServerType = [] { return 0; };
+  TMainRunThread run(p.parts, hooks);  // never started: driven by hand
+  CaptureLog log;
+
+  boStartReady = true;
+  p.world->threads[0]->runTick = clock.MonotonicMs();
+  run.HealthCheck(clock.MonotonicMs());
+  EXPECT_EQ(beats, 1);
+
+  clock.Advance(10'001);  // the world thread did not run since
+  THealthResult r = run.HealthCheck(clock.MonotonicMs());
+  EXPECT_FALSE(r.boHeartbeat);
+  EXPECT_EQ(beats, 1);
+  EXPECT_TRUE(log.Contains(">>Onrun QuarnHEART 线程[9999]卡死,准备重启,心跳中断[10001]..."));
+  EXPECT_TRUE(log.Contains(">>calllabel @Main|@Startup"));
+
+  p.world->threads[0]->runTick = clock.MonotonicMs();  // it runs again
+  run.HealthCheck(clock.MonotonicMs());
+  EXPECT_EQ(beats, 2);
+  boStartReady = false;
+}
+
+// ---- chat bans ----
+
+TEST(DenySayMsgList, SweepRemovesOnlyBansThatEndedBeforeNow) {
+  TDenySayMsgList list;
+  list.Add("forever", 0);
+  list.Add("past", 999);
+  list.Add("now", 1000);
+  list.Add("later", 1001);
+  list.Add("past2", 1);
+  EXPECT_EQ(list.SweepExpired(1000), 2u);
+  EXPECT_TRUE(list.Contains("forever"));
+  EXPECT_TRUE(list.Contains("now"));
+  EXPECT_TRUE(list.Contains("later"));
+  EXPECT_FALSE(list.Contains("past"));
+  EXPECT_FALSE(list.Contains("past2"));
+}
+
+// ---- console request checks ----
+
+TEST(ConsoleAuth, HostOriginAndTokenChecks) {
+  struct HostCase {
+    const char* value;
+    bool host, origin;
+  };
+  const HostCase cases[] = {
+      {"127.0.0.1:8123", true, false},
+      {"localhost:8123", true, false},
+      {"127.0.0.1:8124", false, false},
+      {"evil.example:8123", false, false},
+      {"127.0.0.1", false, false},
+      {"", false, true},
+      {"http://127.0.0.1:8123", false, true},
+      {"http://localhost:8123", false, true},
+      {"http://evil.example", false, false},
+      {"https://127.0.0.1:8123", false, false},
+  };
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ConsoleHostAllowed(c.value, 8123), c.host);
+    EXPECT_EQ(ConsoleOriginAllowed(c.value, 8123), c.origin);
+  }
+  std::string token = NewConsoleToken();
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_NE(token, NewConsoleToken());
+  EXPECT_TRUE(ConsoleTokenMatches(token, token));
+  EXPECT_FALSE(ConsoleTokenMatches(token.substr(1), token));
+  EXPECT_FALSE(ConsoleTokenMatches("", ""));
+  EXPECT_EQ(ConsoleWho("127.0.0.1", 5, "ad min\r\n<x>"), "admin<x>@127.0.0.1:5");
+}
+
+// ---- the main window's start and stop ----
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_boExitServer = false;
+    boStartReady = false;
+    dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
+    SetProgramDir(dir.path());
+    frm = std::make_unique<TFrmMain>(p.parts, loop);
+    frm->FormCreate();
+  }
+  void TearDown() override {
+    frm.reset();
+    SetProgramDir({});
+    g_boExitServer = false;
+    boStartReady = false;
+  }
+  test::TempDir dir;
+  test::PartsDouble p;
+  TMainWindowLoop loop;
+  std::unique_ptr<TFrmMain> frm;
+};
+
+TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTheyUse) {
+  CaptureLog log;
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_TRUE(boStartReady.load());
+  // Start order: SQL worker, service objects, loads, engine start, listener.
+  EXPECT_LT(p.trail.IndexOf("Db.StartMain"), p.trail.IndexOf("Links.CreateGateTable"));
+  EXPECT_LT(p.trail.IndexOf("Links.CreateGateTable"), p.trail.IndexOf("Load LoadItemsDB"));
+  EXPECT_LT(p.trail.IndexOf("Load LoadUnForceMasterList"), p.trail.IndexOf("Load LoadStartPoint"));
+  EXPECT_LT(p.trail.IndexOf("Links.StartFrontEngine"), p.trail.IndexOf("World.@Startup"));
+  EXPECT_LT(p.trail.IndexOf("World.@Startup"), p.trail.IndexOf("Links.OpenGateListener"));
+
+  EXPECT_FALSE(frm->StartService());
+  EXPECT_EQ(frm->RunCommand("start", false, "t").status, 409);
+
+  // Commands that belong to other threads are posted to them.
+  EXPECT_EQ(frm->RunCommand("reload-qmanage", false, "t").status, 202);
+  EXPECT_GE(p.trail.IndexOf("World.Post 9999 997 1"), 0);
+  p.loader->luaCode = -2;
+  frm->RunCommand("reload-luafunc", false, "t");
+  EXPECT_EQ(p.trail.IndexOf("SwapFunc"), -1);  // a failed reload keeps the old list
+  EXPECT_EQ(p.trail.IndexOf("World.Post 9999 997 19"), -1);
+
+  // Stop: asked first, players kicked, then the ordered release.
+  p.links->users = 2;
+  EXPECT_EQ(frm->RunCommand("stop", false, "t").status, 409);
+  EXPECT_FALSE(g_boExitServer.load());
+  EXPECT_EQ(frm->RunCommand("stop", true, "t").status, 202);
+  EXPECT_TRUE(g_boExitServer.load());
+  EXPECT_GE(p.trail.IndexOf("Links.KickOffAll"), 0);
+  frm->CloseTimerTimer();  // players still online: waits
+  EXPECT_EQ(p.trail.IndexOf("World.StopWorldThreads"), -1);
+  p.links->users = 0;
+  frm->CloseTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
+  int stopWorlds = p.trail.IndexOf("World.StopWorldThreads");
+  ASSERT_GE(stopWorlds, 0);
+  EXPECT_LT(p.trail.IndexOf("Links.CloseGateListener"), stopWorlds);
+  EXPECT_LT(stopWorlds, p.trail.IndexOf("Db.FreeMain"));
+  EXPECT_LT(p.trail.IndexOf("Db.FreeMain"), p.trail.IndexOf("Free g_Castle"));
+  EXPECT_LT(p.trail.IndexOf("Links.StopFrontEngine"), p.trail.IndexOf("Links.FreeUserEngine"));
+  EXPECT_LT(p.trail.IndexOf("Links.FreeUserEngine"), p.trail.IndexOf("Links.FreeFrontEngine"));
+  EXPECT_NE(dir.Read("out.txt").find("] MainRunThread"), std::string::npos);
+  EXPECT_FALSE(dir.Read("GlobalVal.ini").empty());
+}
+
+TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
+  CaptureLog log;
+  p.loader->codes[TLoadId::LoadMagicDB] = -3;
+  frm->StartTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::EndedEarly);
+  EXPECT_FALSE(boStartReady.load());
+  EXPECT_TRUE(InView(log, "游戏技能数据库信息加载失败.Code= -3"));
+  EXPECT_EQ(p.trail.IndexOf("Load LoadMonGen"), -1);
+  EXPECT_EQ(p.trail.IndexOf("Links.OpenGateListener"), -1);
+  // The operator can still close: the objects built so far are released.
+  EXPECT_EQ(frm->CloseRequest(true, true, "launcher").status, 202);
+  frm->CloseTimerTimer();
+  EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
+}
+
+TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {
+  CaptureLog log;
+  p.db->mainOk = false;
+  frm->StartTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::EndedEarly);
+  EXPECT_TRUE(InView(log, "连接Quarn数据库出错......"));
+  EXPECT_EQ(p.trail.IndexOf("Links.CreateGateTable"), -1);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,152 @@
+#include "support/ServerProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "foundation/globals/LauncherLink.h"
+
+namespace quarn::test {
+
+namespace {
+sockaddr_in Loopback(int port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sa;
+}
+}  // namespace
+
+int FreeTcpPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa = Loopback(0);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  socklen_t len = sizeof sa;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+  ::close(fd);
+  return ntohs(sa.sin_port);
+}
+
+bool WaitForListen(int port, std::chrono::milliseconds wait) {
+  auto end = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < end) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa = Loopback(port);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+LauncherSocket::LauncherSocket(const std::filesystem::path& path) : m_path(path) {
+  m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::strncpy(sa.sun_path, path.c_str(), sizeof sa.sun_path - 1);
+  ::unlink(path.c_str());
+  ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+}
+
+LauncherSocket::~LauncherSocket() {
+  if (m_fd >= 0) ::close(m_fd);
+  ::unlink(m_path.c_str());
+}
+
+bool LauncherSocket::Receive(std::uint16_t& code, std::string& text, std::chrono::milliseconds wait) {
+  pollfd p{m_fd, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+  char buf[65536];
+  ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+  if (n <= 0) return false;
+  std::string why;
+  return DecodeLauncherMsg(std::string_view(buf, static_cast<std::size_t>(n)), code, text, why);
+}
+
+ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::path& dir,
+                             const std::vector<std::string>& args) {
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  if (m_pid > 0 && !m_exited) {
+    ::kill(m_pid, SIGKILL);
+    int st = 0;
+    ::waitpid(m_pid, &st, 0);
+  }
+}
+
+void ServerProcess::Signal(int sig) {
+  if (m_pid > 0 && !m_exited) ::kill(m_pid, sig);
+}
+
+bool ServerProcess::WaitExit(int& status, std::chrono::milliseconds wait) {
+  auto end = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < end) {
+    int st = 0;
+    pid_t r = ::waitpid(m_pid, &st, WNOHANG);
+    if (r == m_pid) {
+      m_exited = true;
+      status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+HttpReply HttpRequest(int port, const std::string& method, const std::string& path,
+                      const std::map<std::string, std::string>& headers, const std::string& body) {
+  HttpReply reply;
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa = Loopback(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    ::close(fd);
+    return reply;
+  }
+  std::string req = method + " " + path + " HTTP/1.1\r\n";
+  bool hasHost = headers.count("Host") != 0;
+  if (!hasHost) req += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  for (auto& [k, v] : headers) req += k + ": " + v + "\r\n";
+  req += "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string all;
+  char buf[8192];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 15000) <= 0) break;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (all.rfind("HTTP/1.1 ", 0) != 0) return reply;
+  reply.status = std::atoi(all.c_str() + 9);
+  auto pos = all.find("\r\n\r\n");
+  if (pos != std::string::npos) reply.body = all.substr(pos + 4);
+  return reply;
+}
+
+}  // namespace quarn::test
