@@ -81,6 +81,8 @@ TEST(MailFormat, FillsArguments) {
   EXPECT_EQ(FormatMailText("%1:s %0:s 100%%", A{std::string("b"), std::string("a")}).value(), "a b 100%");
   EXPECT_EQ(FormatMailText("[%4d|%-3s|%.2f]", A{std::int64_t{7}, std::string("x"), 1.5}).value(), "[   7|x  |1.50]");
   EXPECT_EQ(FormatMailText("%d", A{std::string("12")}).value(), "12");
+  EXPECT_EQ(FormatMailText("%.3d|%.3d|%x", A{std::int64_t{-55}, std::int64_t{7}, std::int64_t{255}}).value(),
+            "-055|007|FF");
   EXPECT_FALSE(FormatMailText("%d %d", A{std::int64_t{1}}).has_value());   // missing argument
   EXPECT_FALSE(FormatMailText("%d", A{std::string("abc")}).has_value());  // not a number
   EXPECT_FALSE(FormatMailText("50%", A{}).has_value());                   // dangling %

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -120,6 +121,11 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
     ASSERT_NE(p, std::string::npos) << step << " missing or out of order in\n" << stopLog;
     at = p;
   }
+  // The absent database and session servers were reported, not fatal.
+  std::string errors;
+  for (auto& f : std::filesystem::directory_iterator(sd.dir / "Log"))
+    if (f.path().filename().string().rfind("error_", 0) == 0) errors += sd.Read("Log/" + f.path().filename().string());
+  EXPECT_NE(errors.find("not connected to the database and session servers"), std::string::npos) << errors;
   // The counters were saved on the way out.
   EXPECT_FALSE(sd.Read("GlobalVal.ini").empty());
   EXPECT_FALSE(sd.Read("NumberMark.ini").empty());
@@ -134,6 +140,27 @@ TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
   ASSERT_TRUE(server.WaitExit(exitCode, 60s));
   EXPECT_EQ(exitCode, 0);
   EXPECT_NE(sd.Read("out.txt").find("] g_Logger"), std::string::npos);
+}
+
+TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
+  ServerDir sd;
+  test::LauncherSocket launcher(sd.dir / "launcher.sock");
+  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  std::uint16_t code = 0;
+  std::string text;
+  do {
+    ASSERT_TRUE(launcher.Receive(code, text, 60s));
+  } while (code != SG_STARTOK);
+  // Written at start; removed so that only the stop's save can bring it back.
+  std::filesystem::remove(sd.dir / "GlobalVal.ini");
+  std::filesystem::path own = launcher.Path().string() + "." + std::to_string(server.Pid());
+  ASSERT_TRUE(launcher.SendCommand(own, GS_QUIT, ""));
+  int exitCode = -1;
+  ASSERT_TRUE(server.WaitExit(exitCode, 60s));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_NE(sd.Read("out.txt").find("] g_Logger"), std::string::npos);
+  EXPECT_FALSE(sd.Read("GlobalVal.ini").empty());
+  EXPECT_FALSE(sd.Read("NumberMark.ini").empty());
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ class LinksDouble final : public IEngineLinks {
   void StopFrontEngine() override { m_trail.Add("Links.StopFrontEngine"); }
   void FreeFrontEngine() override { m_trail.Add("Links.FreeFrontEngine"); }
   int GetSaveRcdCnt() override { return 0; }
+  bool DbConnected() override { return true; }
+  bool SessionConnected() override { return true; }
+  std::string LinkAddrs() override { return {}; }
   void SessionInitialize() override { m_trail.Add("Links.SessionInitialize"); }
   void SessionRun() override {}
   void SessionClose() override { m_trail.Add("Links.SessionClose"); }

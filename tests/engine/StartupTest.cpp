@@ -247,6 +247,10 @@ TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTh
   EXPECT_LT(p.trail.IndexOf("Links.StartFrontEngine"), p.trail.IndexOf("World.@Startup"));
   EXPECT_LT(p.trail.IndexOf("World.@Startup"), p.trail.IndexOf("Links.OpenGateListener"));
 
+  // The side lists are the foundation's own, not the data loader's.
+  EXPECT_EQ(p.trail.IndexOf("Load LoadDenyChrNameList"), -1);
+  EXPECT_GE(p.trail.IndexOf("Load LoadItemsDB"), 0);
+
   EXPECT_FALSE(frm->StartService());
   EXPECT_EQ(frm->RunCommand("start", false, "t").status, 409);
 
@@ -293,6 +297,18 @@ TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
   // The operator can still close: the objects built so far are released.
   EXPECT_EQ(frm->CloseRequest(true, true, "launcher").status, 202);
   frm->CloseTimerTimer();
+  EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
+}
+
+TEST_F(MainWindow, ASecondCloseRequestWhileDrainingStopsInOrderAtOnce) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  p.links->users = 1;  // a player that does not leave
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
+  frm->CloseTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::Closing);
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 200);
+  EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
   EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
 }
 

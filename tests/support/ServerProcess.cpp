@@ -74,6 +74,15 @@ bool LauncherSocket::Receive(std::uint16_t& code, std::string& text, std::chrono
   return DecodeLauncherMsg(std::string_view(buf, static_cast<std::size_t>(n)), code, text, why);
 }
 
+bool LauncherSocket::SendCommand(const std::filesystem::path& to, std::uint16_t code, const std::string& text) {
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::strncpy(sa.sun_path, to.c_str(), sizeof sa.sun_path - 1);
+  std::string msg = EncodeLauncherMsg(code, text);
+  return ::sendto(m_fd, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) ==
+         static_cast<ssize_t>(msg.size());
+}
+
 ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::path& dir,
                              const std::vector<std::string>& args) {
   m_pid = ::fork();

@@ -26,6 +26,8 @@ class LauncherSocket {
   const std::filesystem::path& Path() const { return m_path; }
   // The next message (code and UTF-8 text); false after `wait` without one.
   bool Receive(std::uint16_t& code, std::string& text, std::chrono::milliseconds wait);
+  // Sends one launcher command to the server's own socket at `to`.
+  bool SendCommand(const std::filesystem::path& to, std::uint16_t code, const std::string& text);
 
  private:
   std::filesystem::path m_path;

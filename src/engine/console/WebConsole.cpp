@@ -75,6 +75,8 @@ struct TWebConsole::TImpl {
     if (given.empty()) given = req.get_header_value("X-Console-Token");
     if (given.empty() && allowQueryToken && req.has_param("token")) given = req.get_param_value("token");
     if (!ConsoleTokenMatches(given, token)) {
+      if (req.method == "POST")
+        OutErrorLog("web console: refused a command without a valid token from " + req.remote_addr);
       Refuse(res, 401, "token required");
       return false;
     }

@@ -136,8 +136,9 @@ std::optional<std::string> FormatMailText(std::string_view fmt, const std::vecto
         else if (type == 'u') std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
         else std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
         piece = buf;
-        if (prec > 0 && piece.size() < static_cast<std::size_t>(prec))
-          piece.insert(piece[0] == '-' ? 1 : 0, prec - piece.size() + (piece[0] == '-' ? 1 : 0), '0');
+        const std::size_t sign = piece[0] == '-' ? 1 : 0;
+        if (prec > 0 && piece.size() - sign < static_cast<std::size_t>(prec))
+          piece.insert(sign, static_cast<std::size_t>(prec) - (piece.size() - sign), '0');
         break;
       }
       case 'f':

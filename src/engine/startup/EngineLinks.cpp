@@ -101,6 +101,14 @@ class TEngineLinks final : public IEngineLinks {
   }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
 
+  bool DbConnected() override { return m_front && m_front->Connected(); }
+  bool SessionConnected() override { return m_ids && m_ids->Connected(); }
+  std::string LinkAddrs() override {
+    const TGameConfig* c = g_DataConfig.Get();
+    if (!c) return {};
+    return StrFormat("database server %s:%d, session server %s:%d", c->sDBAddr.c_str(), c->nDBPort,
+                     c->sIDSAddr.c_str(), c->nIDSPort);
+  }
   void SessionInitialize() override {
     if (m_ids) m_ids->Initialize();
   }

@@ -50,6 +50,8 @@ class TFrmMain {
   // How long the close waits for players and saves to drain before it stops
   // anyway (logged with what is left).
   static constexpr std::uint64_t kCloseDrainLimitMs = 300'000;
+  // How often a link that stays down is logged again.
+  static constexpr std::uint64_t kLinkDownLogMs = 60'000;
 
   TFrmMain(TServiceParts& parts, TMainWindowLoop& loop);
   ~TFrmMain();
@@ -99,6 +101,7 @@ class TFrmMain {
   void ReloadLuaList(bool cond);
   void PostToWorldThreads(std::uint32_t n, std::uint64_t lParam);
   bool HomeServer() const;
+  void WatchLinks(std::uint64_t now);
 
   TServiceParts& m_parts;
   TMainWindowLoop& m_loop;
@@ -109,6 +112,10 @@ class TFrmMain {
   std::uint64_t g_dwLogTick = 0;
   std::uint64_t m_closeStartTick = 0;
   std::string sCaption;
+  int m_watch = -1;                 // thread-time monitor handle of the main loop
+  std::uint64_t m_linkLogTick = 0;  // last "link down" line
+  bool m_dbUp = false, m_idsUp = false;
+  std::unique_ptr<IDataLoader> m_sideLoader;  // the side lists in front of the loader
 
   std::unique_ptr<TMainRunThread> m_mainRun;
   std::unique_ptr<TNoticeManager> m_notices;

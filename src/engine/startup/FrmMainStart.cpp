@@ -12,6 +12,8 @@
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainRunThread.h"
+#include "engine/startup/SideListLoader.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/files/NoticeManager.h"
@@ -64,7 +66,10 @@ void TFrmMain::FormCreate() {
   m_loop.Enable("StartTimer", true);
   static std::atomic<bool> serverRun{false};
   serverRun = IsServerRun();
-  SetMainLogHooks({&g_boExitServer, &serverRun, nullptr});
+  SetMainLogHooks({&g_boExitServer, &serverRun, [] {
+                     const TGameConfig* c = g_DataConfig.Get();
+                     return c == nullptr || c->boShowExceptionMsg;
+                   }});
 }
 
 void TFrmMain::StartTimerTimer() {
@@ -129,10 +134,13 @@ void TFrmMain::StartTimerTimer() {
   MainRunThread = m_mainRun.get();
   m_mainRun->StartRun();
   while (!m_mainRun->Finit()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  m_watch = RegisterThreadWatch(
+      {TWatchKind::MainRun, "MainRunThread", &m_mainRun->RunTimeField(), &m_mainRun->m_nGrobalFlag, 0});
   m_parts.Other->StartWorkers();
 
+  m_sideLoader = MakeSideListLoader(*m_parts.Loader, *m_sideLists);
   TDataLoadContext ctx;
-  ctx.Loader = m_parts.Loader.get();
+  ctx.Loader = m_sideLoader.get();
   ctx.World = m_parts.World.get();
   ctx.boHomeServer = HomeServer();
   ctx.boVentureServer = g_DataConfig->boVentureServer;

@@ -86,6 +86,11 @@ class IEngineLinks {
   virtual void StopFrontEngine() = 0;  // ends and joins its thread
   virtual void FreeFrontEngine() = 0;
   virtual int GetSaveRcdCnt() = 0;
+  // Whether the database-server and session-server links are up, and
+  // where they point (for the operator's log).
+  virtual bool DbConnected() = 0;
+  virtual bool SessionConnected() = 0;
+  virtual std::string LinkAddrs() = 0;
 
   virtual void SessionInitialize() = 0;
   virtual void SessionRun() = 0;

@@ -49,8 +49,22 @@ void TFrmMain::Timer1Timer() {
     ShowRunMessage();
     TProfilingMgr::OutContext();
   }
+  if (m_stage.load() == TServerStage::Serving) WatchLinks(GetTickCount64());
   // The cross-server link check belongs to the cross-server link, which is
   // not built yet.
+}
+
+void TFrmMain::WatchLinks(std::uint64_t now) {
+  bool db = IsKuaFu() || m_parts.Links->DbConnected();
+  bool ids = m_parts.Links->SessionConnected();
+  bool changed = db != m_dbUp || ids != m_idsUp;
+  m_dbUp = db;
+  m_idsUp = ids;
+  if (db && ids) return;
+  if (!changed && now - m_linkLogTick < kLinkDownLogMs) return;
+  m_linkLogTick = now;
+  std::string down = !db && !ids ? "database and session servers" : !db ? "database server" : "session server";
+  OutErrorLog("not connected to the " + down + " (" + m_parts.Links->LinkAddrs() + "); retrying in the background");
 }
 
 void TFrmMain::ShowRunMessage() {

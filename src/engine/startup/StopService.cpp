@@ -7,6 +7,7 @@
 #include "engine/startup/MainRunThread.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/DelayFree.h"
@@ -35,6 +36,8 @@ void TFrmMain::StopService() {
   // end and are joined before anything they use goes.
   m_parts.Links->CloseGateListener();
   StopLogLine("FSocket");
+  if (m_watch >= 0) UnregisterThreadWatch(m_watch);
+  m_watch = -1;
   if (m_mainRun) m_mainRun->Stop();
   StopLogLine("MainRunThread");
   o.Free("g_163Thread");
@@ -95,6 +98,7 @@ void TFrmMain::StopService() {
   StopLogLine("g_HttpPost");
   o.Free("g_ItemExAbil");
   StopLogLine("g_ItemExAbil");
+  m_sideLoader.reset();
   m_sideLists.reset();
   m_loop.Enable("Timer1", false);
   o.ConsoleStop();

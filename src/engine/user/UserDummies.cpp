@@ -91,7 +91,7 @@ std::int32_t TDummyService::GetDummyObjectCount() {
   if (m_Links.GetPlayerList) m_Links.GetPlayerList(list);
   std::int32_t n = 0;
   for (IEnginePlayer* p : list)
-    if (p && p->DummyObject() && !p->Death() && !p->Ghost()) ++n;
+    if (p && p->DummyObject() && !p->Death()) ++n;
   return n;
 }
 
@@ -101,7 +101,7 @@ std::int32_t TDummyService::GetDummyObjectCount(const IPlacementMap* map,
   if (m_Links.GetPlayerList) m_Links.GetPlayerList(list);
   std::int32_t n = 0;
   for (IEnginePlayer* p : list)
-    if (p && p->DummyObject() && !p->Ghost() && mapOf && mapOf(p) == map) ++n;
+    if (p && p->DummyObject() && mapOf && mapOf(p) == map) ++n;
   return n;
 }
 

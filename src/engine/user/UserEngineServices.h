@@ -5,6 +5,16 @@
 // queue and the player lookups come from it; the rest of the world (maps,
 // world threads, gate slots, guilds, the database-server link, the mail
 // worker, the companion and item subsystems) is reached through the links.
+//
+// Callers: the main loop runs Dummies.ProcessDummy at most every 200 ms,
+// Kuafu.KuafuEnd on TM_KUAFUDISCONNECT and Kuafu.SetKuaFuPlayGoHome(false)
+// on TM_KUAFUCLOSE; the login pass hands a loaded record marked boDummy to
+// Dummies.AddDummyObject; on the cross server the gate link hands
+// GM_DATA_KUAFU of a connection without a player to Kuafu.AddKuafuData and
+// GM_DATA_SYS_KUAFU to Kuafu.SysKuafuMsg; on a home server the cross-server
+// link's receive worker hands system frames to Kuafu.SendKuafuSysMsg and
+// world frames to Kuafu.SendKuafuWorldMsg; a dying monster asks
+// Drops.IsUseNewItemDrop and then one of the two drop passes.
 #include <cstdint>
 #include <functional>
 #include <memory>

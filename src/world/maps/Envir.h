@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/Locks.h"  // TTimeDef
 #include "world/maps/CellObject.h"
 #include "world/maps/MapFile.h"
 #include "world/maps/MapFlag.h"
@@ -56,11 +57,6 @@ struct TDoorInfo {
   std::int32_t nX = 0, nY = 0;
   TDoorStatus* Status = nullptr;
   std::int32_t n08 = 0;
-};
-
-struct TTimeDef {
-  std::int64_t nTime = 0;
-  std::uint32_t nAddTime = 0;
 };
 
 // Hide texts of one grid waiting for the next send.

@@ -10,6 +10,7 @@ namespace quarn {
 
 class TEnvirnoment;
 class TCellCreature;
+class TThreadPool;
 
 // An area message for a list of receivers (sent by the world thread's loop).
 struct TRefMsg {
@@ -35,6 +36,15 @@ class IEnvirThread {
   virtual void AddMap(TEnvirnoment* envir) = 0;
   // Queues an area message (thread message 1129); never blocks.
   virtual void PostRefMsg(std::unique_ptr<TRefMsg> msg) = 0;
+
+  // What a creature's tick needs of its world thread.
+  // The worker that runs this thread (a message queue hands its messages
+  // out only there); nullptr when there is none.
+  virtual TThreadPool* WorkerPool() { return nullptr; }
+  // Progress marker of the running tick, read by the stuck-thread watchdog.
+  virtual void SetGrobalFlag(std::int32_t nFlag) { (void)nFlag; }
+  // Adds a message's handling time (counter units) to its ident's total.
+  virtual void AddMsgTime(std::int32_t wIdent, std::uint32_t nTime) { (void)wIdent, (void)nTime; }
 };
 
 // The list of world threads and the way to start a new one.

@@ -17,8 +17,6 @@ namespace quarn {
 
 namespace {
 
-std::atomic<std::int64_t> g_copyEnvirId{0};
-
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -32,8 +30,6 @@ std::int32_t MiniMap(const std::string& name) {
 }
 
 }  // namespace
-
-std::int64_t GetCopyEnvirId() { return ++g_copyEnvirId; }
 
 TMapManager::TMapManager() = default;
 

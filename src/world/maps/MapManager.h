@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/globals/Counters.h"
 #include "world/maps/MapFlag.h"
 
 namespace quarn {
@@ -20,8 +21,7 @@ class IEnvirThreadList;
 
 constexpr std::int32_t DEFAULT_ENVIR_THREAD = 9999;
 
-// Next number of the process-wide counter that names mirror maps ("COPY" + n).
-std::int64_t GetCopyEnvirId();
+// Mirror maps are named "COPY" + GetCopyEnvirId() (foundation/globals/Counters.h).
 
 class TMapManager {
  public:

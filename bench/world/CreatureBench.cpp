@@ -1,0 +1,98 @@
+// The idle tick of a large population: 50,000 creatures at full health,
+// alone, with empty queues, ticked on their world thread.
+#include <benchmark/benchmark.h>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "foundation/ThreadPool.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/AnimalObject.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+
+namespace quarn {
+namespace {
+
+class BenchWorld : public TThreadPool, public IEnvirThread {
+ public:
+  BenchWorld() : TThreadPool(5, 1) { StartRun(); }
+  ~BenchWorld() override { Stop(); }
+  std::int32_t Tid() const override { return 9999; }
+  bool IsCurrentThread() const override { return TThreadPool::CurrentPool() == this; }
+  void AddMap(TEnvirnoment*) override {}
+  void PostRefMsg(std::unique_ptr<TRefMsg>) override {}
+  TThreadPool* WorkerPool() override { return this; }
+  void SetGrobalFlag(std::int32_t n) override { m_nGrobalFlag = n; }
+  void AddMsgTime(std::int32_t, std::uint32_t) override {}
+  void Sync(const std::function<void()>& f) {
+    std::promise<void> done;
+    Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+  volatile std::int32_t m_nGrobalFlag = 0;
+};
+
+struct Population {
+  static constexpr int kCount = 50000;
+  Population() {
+    TObjIdentFields f;
+    f.BaseObjectStruP = &BaseObjectStruP;
+    CreateObjIdents(f);
+    InstallCreatureLiveness();
+    map.m_ehr = &world;
+    for (int i = 0; i < kCount; ++i) {
+      auto c = std::make_unique<TAnimalObject>();
+      c->m_nType = CRET_MON;
+      c->m_wRaceServer = 50;
+      c->m_PEnvir = &map;
+      c->Abil().m_WAbil.MaxHP = c->Abil().m_WAbil.HP = 100;
+      mons.push_back(std::move(c));
+    }
+  }
+  ~Population() {
+    mons.clear();
+    RemoveCreatureLiveness();
+    FreeObjIdents();
+  }
+  BenchWorld world;
+  TEnvirnoment map;
+  std::vector<std::unique_ptr<TAnimalObject>> mons;
+};
+
+Population& Pop() {
+  static Population p;
+  return p;
+}
+
+void BM_CreatureIdleRun(benchmark::State& state) {
+  Population& p = Pop();
+  for (auto _ : state) {
+    p.world.Sync([&] {
+      for (auto& m : p.mons) m->Run();
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * Population::kCount);
+}
+BENCHMARK(BM_CreatureIdleRun)->Unit(benchmark::kMillisecond);
+
+void BM_CreatureGetCanRun(benchmark::State& state) {
+  Population& p = Pop();
+  for (auto _ : state) {
+    int n = 0;
+    p.world.Sync([&] {
+      for (auto& m : p.mons) n += m->GetCanRun();
+    });
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * Population::kCount);
+}
+BENCHMARK(BM_CreatureGetCanRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarn

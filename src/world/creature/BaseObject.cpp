@@ -1,0 +1,154 @@
+// Construction, destruction and identity of a creature.
+#include "world/creature/BaseObject.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "engine/MsgManage.h"
+#include "foundation/Log.h"
+#include "foundation/globals/Counters.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObjectOwned.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+
+namespace quarn {
+
+void CretLiveAdd(const TBaseObject* obj);
+void CretLiveRemove(const TBaseObject* obj);
+
+
+namespace {
+std::atomic<TCreatureBuffFactory> g_BuffFactory{nullptr};
+
+std::uint32_t RandomBelow(std::uint32_t n) {
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  return static_cast<std::uint32_t>(rng() % n);
+}
+}  // namespace
+
+void SetCreatureBuffFactory(TCreatureBuffFactory fn) { g_BuffFactory.store(fn); }
+
+std::unique_ptr<ICreatureBuff> MakeCreatureBuff(TBaseObject* owner) {
+  TCreatureBuffFactory fn = g_BuffFactory.load();
+  return fn ? fn(owner) : nullptr;
+}
+
+TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
+  if (static_cast<TCellCreature*>(this) != reinterpret_cast<TCellCreature*>(this))
+    throw std::logic_error("TBaseObject: TCellCreature must be its first base");
+  // The base leaves kind and race 0; subclasses set them.
+  m_nType = 0;
+  m_wRaceServer = 0;
+  m_rootOwner = this;
+  m_wRaceInner = 0;
+  m_BaseObjectFlag = OBJ_BUILT_FLAG;
+  if (G_CretIdent) G_CretIdent->Link(this, FStru);
+  CretLiveAdd(this);
+  try {
+    m_dwCheckViewTick = static_cast<std::int64_t>(GetTickCount64());
+    m_TimesTask = std::make_unique<TTimesTask>(this);
+    for (auto& icon : m_Icons) icon.fill(0xFF);
+    m_TimesTask->OnTimeEvent = [this](const std::string& n, std::uint32_t t, std::int32_t i, const std::string& s,
+                                      TOperationType ot) { TimesTaskEvent(n, t, i, s, ot); };
+    m_nIdx = GetUserID();
+    m_sUserID = std::to_string(m_nIdx);
+    m_formatId = "{\"UserID\":\"" + m_sUserID + "\"}";
+    m_EnformatId = EncodeString(m_formatId);
+    m_nLiveMarker = OBJ_LIVE_FLAG;
+    m_dwDecHungerPointTick = GetTickCount64();
+    uMsg = std::make_unique<TMsgManage>(this);
+    uAbil = std::make_unique<MyAbil>(this);
+    m_Buff = MakeCreatureBuff(this);
+    m_btRefIndex = static_cast<std::uint8_t>(RandomBelow(16));
+    m_btDelayIndex = static_cast<std::uint8_t>(RandomBelow(5));
+  } catch (...) {
+    CretLiveRemove(this);
+    if (G_CretIdent) G_CretIdent->UnLink(this, FStru);
+    m_nLiveMarker = 0;
+    throw;
+  }
+}
+
+void TBaseObject::finalize() {
+  CretLiveRemove(this);
+  if (G_CretIdent && !FStru.IsZero()) G_CretIdent->UnLink(this, FStru);
+  FStru.Clear();
+}
+
+TBaseObject::~TBaseObject() {
+  finalize();
+  if (!g_boExitServer && m_PEnvir && !m_PEnvir->m_boEnd && m_AddtoEnvirFlag > 0)
+    OutErrorLogF(">>释放时未移除坐标,%s,%s:%d-%d,flag:%d", m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX,
+                 m_nCurrY, static_cast<int>(m_AddtoEnvirFlag));
+  if (m_BaseObjectFlag == OBJ_FREEING_FLAG)
+    OutErrorLogF("<<<chk>>>%s, %s, %d, %d, %s, %s", m_sUserID.c_str(), m_sMapName.c_str(), m_nCurrX, m_nCurrY,
+                 m_sCharName.c_str(), m_sShowName.c_str());
+  m_BaseObjectFlag = OBJ_FREEING_FLAG;
+  m_nLiveMarker = 0;
+  uMsg.reset();
+  uAbil.reset();
+  if (m_Owned) {
+    m_Owned->m_VisibleActors.clear();
+    m_Owned->m_ItemList.clear();
+  }
+  m_SlaveList.clear();
+  m_Buff.reset();
+  m_TimesTask.reset();
+  m_MiHunMonList.clear();
+  if (m_Owned && m_Owned->m_CMBuff) m_Owned->m_CMBuff.reset();
+  if (m_Owned && m_Owned->m_CMFlowList) {
+    auto flow = std::move(m_Owned->m_CMFlowList);
+    for (const std::string& id : *flow) {
+      TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;
+      if (holder && ValidCret(holder)) holder->DelTargetCreat(this);
+    }
+  }
+  m_Owned.reset();
+}
+
+TCretOwned& TBaseObject::Owned() {
+  if (!m_Owned) m_Owned = std::make_unique<TCretOwned>();
+  return *m_Owned;
+}
+
+void TBaseObject::SetBuff(std::unique_ptr<ICreatureBuff> buff) { m_Buff = std::move(buff); }
+
+bool TBaseObject::MsgEnvirValid() const { return m_PEnvir == nullptr || m_PEnvir->ValidEnvir(); }
+
+IEnvirThread* TBaseObject::WorldThread() const { return m_PEnvir ? m_PEnvir->m_ehr : nullptr; }
+
+TThreadPool* TBaseObject::MsgEnvirThread() const {
+  IEnvirThread* t = WorldThread();
+  return t ? t->WorkerPool() : nullptr;
+}
+
+TViewListPtr TBaseObject::MsgViews() const {
+  static const TViewListPtr empty = std::make_shared<const TViewList>();
+  return empty;
+}
+
+void TBaseObject::MsgGetLook(TMsgLook& look) const {
+  look.HP = uAbil ? uAbil->GetHP() : 0;
+  look.MaxHP = uAbil ? uAbil->GetMaxHP() : 0;
+  look.MP = uAbil ? uAbil->GetMP() : 0;
+  look.MaxMP = uAbil ? uAbil->GetMaxMP() : 0;
+  look.btDirection = m_btDirection;
+  look.nCurrX = m_nCurrX;
+  look.nCurrY = m_nCurrY;
+}
+
+bool TBaseObject::TaskOwnerIsPlayer() const { return IsPlayerCharacter() && ValidCret(this); }
+
+std::string TBaseObject::TaskGetSaveVar(const std::string& sName) {
+  return m_Player ? m_Player->GetSaveVar(sName) : std::string{};
+}
+
+void TBaseObject::TaskSetSaveVar(const std::string& sName, const std::string& sValue) {
+  if (m_Player) m_Player->SetSaveVar(sName, sValue);
+}
+
+}  // namespace quarn

@@ -1,0 +1,264 @@
+#pragma once
+// TBaseObject: the base of every acting object of the world (players,
+// heroes, NPCs, guards, monsters, pets). It owns its message queue, its
+// ability block, its buff table and its timed tasks; it is linked in the
+// creature identity registry from construction to finalize; its tick (Run)
+// drains its queue and walks the fixed stages of the creature's timers.
+//
+// Threads: a creature belongs to the world thread of its map. Its fields are
+// used only there; other threads queue messages into uMsg. Construction and
+// finalize touch only the shared id counter and the identity registry.
+//
+// The virtual operations below stand in the order subclasses rely on.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/MsgObject.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "world/abil/AbilSources.h"
+#include "world/creature/CreatureConsts.h"
+#include "world/creature/CreatureFields.h"
+#include "world/creature/CreatureServices.h"
+#include "world/creature/TimesTask.h"
+#include "world/maps/CellObject.h"
+
+namespace quarn {
+
+class MyAbil;
+class TMsgManage;
+struct TCretOwned;
+
+// State of one tick, reset when the tick starts.
+struct TRunTickState {
+  bool boHealthChg = false;
+  bool boCanAdd = false;
+  bool boNeedRecalc = false;
+  std::uint8_t nDamageType = 0;
+  std::int64_t nHpAdds[5] = {};
+  std::int64_t nMpAdds[1] = {};
+  std::int64_t nDamageParam = 0;
+  std::int64_t lvDamHP = 0;
+  std::int64_t nMsgCount = 0;
+  Tick now = 0;
+};
+
+// Effect types of the HP channels and of the MP channel.
+inline constexpr std::uint8_t nHealthCfg[5] = {4, 21, 22, 23, 24};
+inline constexpr std::uint8_t nManaCfg = 20;
+
+class TBaseObject : public TCellCreature,
+                    public IMsgObject,
+                    public IAbilOwner,
+                    public ITimesTaskOwner,
+                    public TCretRunFields,
+                    public TCretIdentFields,
+                    public TCretFlagFields,
+                    public TCretPosFields,
+                    public TCretLookFields,
+                    public TCretRelationFields,
+                    public TCretTickFields,
+                    public TCretHealthFields,
+                    public TCretTimedFields,
+                    public TCretMiscFields {
+ public:
+  // Builds a creature with the defaults of its fields; the race number is
+  // for the subclasses. A failure destroys the partly built creature and
+  // passes the exception on.
+  explicit TBaseObject(std::int32_t nRace = 0);
+  ~TBaseObject() override;
+  TBaseObject(const TBaseObject&) = delete;
+  TBaseObject& operator=(const TBaseObject&) = delete;
+
+  // ---- virtual operations, in slot order --------------------------------
+  virtual bool CanRun();
+  virtual void Run();
+  virtual void Operate(TProcessMessage& msg);
+  virtual void SearchViewRangeNew() {}
+  virtual void ReAlive() {}
+  virtual void Die() {}
+  virtual void MakeGhost();
+  virtual void DoSaveSelf() {}
+  virtual void SearchViewRange() {}
+  bool UpdateVisibleGay(TCellCreature* /*other*/) override { return false; }
+  virtual void RecalcAbilitys(bool /*boFlag*/ = false) {}
+  virtual void Initialize();
+  virtual std::string GetCharDesc() { return {}; }
+  virtual void ConvertColorMaskToInt() {}
+  virtual void SetTargetCreat(TBaseObject* target);
+  virtual void DelTargetCreat(TBaseObject* target);
+  virtual std::string GetHeadShow() { return GetShowName(); }
+  virtual void AddDieDropList(const std::string& /*sName*/) {}
+  virtual std::string GetShowName() { return m_sShowName.empty() ? m_sCharName : m_sShowName; }
+  virtual std::string GetTitle() { return {}; }
+  virtual std::int32_t GetTitleIdx() { return 0; }
+  virtual bool IsProtectTarget(TBaseObject* /*target*/) { return true; }
+  virtual bool IsProperTarget(TBaseObject* /*target*/) { return false; }
+  virtual bool IsAttackTarget(TBaseObject* /*target*/) { return false; }
+  virtual bool AttackDir(TBaseObject* /*target*/, std::int32_t /*nPower*/, std::uint8_t /*nDir*/) { return false; }
+  virtual bool TryStonePoison(TBaseObject* /*hitter*/) { return false; }
+  virtual bool TryIcePoison(TBaseObject* /*hitter*/) { return false; }
+  virtual bool TrySpiderPoison(TBaseObject* /*hitter*/) { return false; }
+  virtual bool _Attack(std::int32_t& /*wHitMode*/, TBaseObject* /*target*/) { return false; }
+  virtual void DropUseItems(TBaseObject* /*killer*/) {}
+  virtual void ScatterBagItems(TBaseObject* /*killer*/) {}
+  virtual void SetActorLock(std::int32_t value);
+  virtual void setm_boFixedHideMode(bool value) { m_RealboFixedHideMode = value; }
+  virtual void SendAttackEff(std::int32_t /*nType*/, std::int64_t /*nValue*/) {}
+  using IMsgObject::RefHealthSpellChange;
+  virtual void RefHealthSpellChange() {}
+  virtual std::int64_t GetIntValue(TIntType /*type*/) { return 0; }
+  virtual std::string GetStrValue(TStrType /*type*/) { return {}; }
+  virtual void finalize();
+  virtual void Init() {}
+  virtual TBaseObject* RoleCret();
+
+  // ---- kind tests --------------------------------------------------------
+  bool CheckPlayer() const final { return m_nType == CRET_PLAYER; }
+  bool CheckHero() const { return m_nType == CRET_HERO; }
+  bool CheckGuild() const final { return m_nType == CRET_GUARD; }
+  bool CheckNpc() const final { return m_nType == CRET_NPC; }
+  bool CheckMerchant() const { return m_nType == CRET_NPC && m_wRaceInner == RACE_INNER_MERCHANT; }
+  bool CheckMon() const final {
+    return m_nType == CRET_MON || m_nType == CRET_CARMON || m_nType == CRET_PICKUPMON || m_nType == CRET_PLAYMON;
+  }
+  bool IsPickUpMon() const { return m_nType == CRET_PICKUPMON; }
+  bool CheckPlayMon() const final { return m_nType == CRET_PLAYMON; }
+  bool CheckFenShen() const { return m_nType == CRET_PLAYMON && m_Player && m_Player->IsFenShen(); }
+  bool CheckPet() const { return m_nType == CRET_PET; }
+  bool CheckDummy() const { return m_nType == CRET_PLAYER && m_Player && m_Player->IsDummyObject(); }
+  bool CheckBoss() const { return m_boIsBoss != 0 && m_boIsBoss < 1000; }
+  bool IsUndead() const { return m_nType != 0 && m_btLifeAttrib == 1; }
+  // A player character: a player object of the player kind.
+  bool IsPlayerCharacter() const { return m_Player != nullptr && m_nType == CRET_PLAYER; }
+
+  // ---- small operations ----------------------------------------------------
+  bool GetCanRun();
+  std::int32_t GetSelfID() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(this)); }
+  void Setm_boGhost(bool value) { m_boGhost = value; }
+  std::uint32_t m_dwObjFlag() const { return m_nLiveMarker; }
+  TBaseObject* Getm_TargetCret() const;
+  void setm_TargetCret(TBaseObject* target);
+  void OnIntValueChg(TIntType type, bool broadcast);
+  void OnStrValueChg(TStrType type, bool broadcast);
+  bool CheckStall(const std::string& sAction);
+  void KickException();
+  void TimesTaskEvent(const std::string& sTaskName, std::uint32_t iTime, std::int32_t iParam,
+                      const std::string& sParam, TOperationType ot);
+
+  // ---- owned parts -----------------------------------------------------------
+  TMsgManage& Msg() { return *uMsg; }
+  MyAbil& Abil() { return *uAbil; }
+  TTimesTask& TimesTask() { return *m_TimesTask; }
+  ICreatureBuff* Buff() const { return m_Buff.get(); }
+  void SetBuff(std::unique_ptr<ICreatureBuff> buff);
+  // The player side; null for creatures that are no player objects.
+  IPlayerCore* PlayerCore() const { return m_Player; }
+  TCretOwned& Owned();  // lists and dictionaries, created on first use
+
+  std::unique_ptr<TMsgManage> uMsg;
+  std::unique_ptr<MyAbil> uAbil;
+  std::unique_ptr<ICreatureBuff> m_Buff;
+  std::unique_ptr<TTimesTask> m_TimesTask;
+
+  // ---- IMsgObject ------------------------------------------------------------
+  TBaseObject* MsgBaseObject() override { return this; }
+  TMsgManage& MsgQueue() override { return *uMsg; }
+  bool MsgIsGhost() const override { return m_boGhost; }
+  bool MsgIsPlayer() const override { return CheckPlayer(); }
+  bool MsgIsDummy() const override { return CheckDummy(); }
+  bool MsgOffLinePlay() const override { return m_boOffLinePlay; }
+  bool MsgFixedHideMode() const override { return m_RealboFixedHideMode; }
+  const void* MsgEnvir() const override { return m_PEnvir; }
+  bool MsgEnvirValid() const override;
+  TThreadPool* MsgEnvirThread() const override;
+  TViewListPtr MsgViews() const override;
+  std::uint8_t MsgRefIndex() const override { return m_btRefIndex; }
+  std::uint8_t MsgDelayIndex() const override { return m_btDelayIndex; }
+  std::int32_t MsgCreatureId() const override { return m_nIdx; }
+  std::string MsgUserID() const override { return m_sUserID; }
+  std::string MsgCharName() const override { return m_sCharName; }
+  std::string MsgEnformatId() const override { return m_EnformatId; }
+  void MsgGetLook(TMsgLook& look) const override;
+
+  // ---- ITimesTaskOwner -------------------------------------------------------
+  bool TaskOwnerIsPlayer() const override;
+  std::string TaskGetSaveVar(const std::string& sName) override;
+  void TaskSetSaveVar(const std::string& sName, const std::string& sValue) override;
+
+ protected:
+  // Set by player-object constructors.
+  IPlayerCore* m_Player = nullptr;
+
+  // ---- stages of the tick ------------------------------------------------------
+  // Each runs in its place in Run; the stages other units specify are hooks
+  // that do nothing here. Throwing from a guarded stage skips the rest of
+  // its guarded block only.
+  bool RunMessagePump(TRunTickState& st);  // false: called from a foreign thread
+  bool RunMirrorEnd();                      // true: the tick ends here
+  void RunTasksBuffsHome(TRunTickState& st);
+  void RunGoHome(TRunTickState& st);
+  void RunChecks500(TRunTickState& st);
+  void RunChecks1000(TRunTickState& st);
+  void RunTempStateEnd(int i);
+  void RunSuperMan(TRunTickState& st);
+  void RunNameColorEnd(TRunTickState& st);
+  void RunIcons(TRunTickState& st);
+  void RunBodyColorEnd(TRunTickState& st);
+  void RunHpMpNotify(TRunTickState& st);
+
+  virtual void RunRecoveryGate(TRunTickState& /*st*/) {}     // recovery gate, kill flag
+  virtual void RunDeathRecovery(TRunTickState& /*st*/) {}    // ghosts, natural recovery, death and revival
+  virtual void RunGradualHealing(TRunTickState& /*st*/) {}
+  virtual void RunHealthLoss(TRunTickState& /*st*/) {}       // slow loss, clamping, fight flag
+  virtual void RunStatusTimers(TRunTickState& /*st*/) {}
+  virtual void RunAbilityBonuses(TRunTickState& /*st*/) {}
+  virtual void RunTimedValues(TRunTickState& /*st*/) {}      // second timed values, custom buffs, recalc
+  virtual void RunMasterChecks(TRunTickState& /*st*/) {}     // master checks and mutiny
+  virtual void RunMasterGone(TRunTickState& /*st*/) {}
+  virtual void RunSlaveList(TRunTickState& /*st*/) {}        // slave list, holy seize
+  virtual void RunCrazyMode(TRunTickState& /*st*/) {}
+  virtual void RunShowHP(TRunTickState& /*st*/) {}
+  virtual void RunTargetFocus(TRunTickState& /*st*/) {}
+  virtual void RunSlaveRoyalty(TRunTickState& /*st*/) {}
+  virtual void RunSharedCell(TRunTickState& /*st*/) {}       // shared-cell pushing, home point, trade partner
+  virtual void RunPoison(TRunTickState& /*st*/) {}
+
+  // Operations of other units the stages call.
+  virtual void SpaceMove(const std::string& /*sMap*/, std::int32_t /*nX*/, std::int32_t /*nY*/,
+                         std::int32_t /*nInt*/, bool /*boFlag*/, std::int32_t /*nParam*/) {}
+  virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
+  virtual void SetGoingHome() {}  // m_boGoingHome of a monster
+  virtual void OnPosChange(std::int32_t /*nType*/, std::int32_t /*nParam*/) {}
+  virtual void ClearTimeOverEffect() {}
+  virtual void CheckPKStatus() {}
+  virtual void ClearLastHiter() {}
+  virtual void ClearLastPosionHiter() {}
+  virtual void RefNameColor() {}
+  virtual void HealthSpellChanged(std::uint8_t /*nType*/, std::int64_t /*nValue*/, std::int32_t /*nFlag*/) {}
+  virtual void ProcSkillAddHP(Tick /*now*/) {}
+  virtual bool AddToMap();  // places the creature on its cell; true on success
+  virtual void LoadSayMsg() {}  // speech lines of a non-player, spoken at spawn
+
+  // The world thread of the creature's map (nullptr: none).
+  class IEnvirThread* WorldThread() const;
+  void SetRunMark(std::int32_t nMark);
+
+ private:
+  std::unique_ptr<TCretOwned> m_Owned;
+};
+
+// The mission map's name (g_sMissionMap).
+extern std::string g_sMissionMap;
+
+// Liveness of creature references: the identity registry answers, never the
+// object's memory. Install once at start-up (tests install and remove).
+bool ValidCret(const TBaseObject* obj);
+void InstallCreatureLiveness();
+void RemoveCreatureLiveness();
+// The creature a registry handle names, or nullptr.
+TBaseObject* CretFromIdent(const TObjNodeInfor& ident);
+// The identity field of a creature, for the creature registry.
+TObjNodeInfor* BaseObjectStruP(TBaseObject* obj);
+
+}  // namespace quarn

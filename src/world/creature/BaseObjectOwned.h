@@ -1,0 +1,43 @@
+#pragma once
+// The lists and dictionaries a creature owns, created on first use so that
+// a creature that never needs them carries only one pointer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/records/AbilityRecords.h"
+#include "foundation/records/UserItem.h"
+#include "world/creature/CreatureRecords.h"
+
+namespace quarn {
+
+class TBaseObject;
+
+struct TCustomMagicBuff {
+  TBaseObject* ActObj = nullptr;
+  std::int32_t nMagicID = 0;
+  std::int32_t nAttrIdx = 0;
+  std::int64_t nAttrValue = 0;
+  Tick nTick = 0;
+};
+
+struct TCretOwned {
+  // Creatures in view by identity text.
+  std::unordered_map<std::string, TBaseObject*> m_VisibleActors;
+  // Item instances carried; owned.
+  std::vector<std::unique_ptr<TUserItem>> m_ItemList;
+  // Names to drop at death ("name*count" entries).
+  std::vector<std::string> m_sDieDropList;
+  // Free-form per-creature data, a JSON object text.
+  std::string FJson = "{}";
+  std::vector<TCretPoint> FMapXYList;
+  std::unordered_map<std::int32_t, TAbility> m_TempAbils;
+  // Created by the custom magic code.
+  std::unique_ptr<std::vector<TCustomMagicBuff>> m_CMBuff;
+  // Identity texts of creatures holding this one as a target.
+  std::unique_ptr<std::vector<std::string>> m_CMFlowList;
+};
+
+}  // namespace quarn
