@@ -78,8 +78,11 @@ void BM_CreatureIdleRun(benchmark::State& state) {
     });
   }
   state.SetItemsProcessed(state.iterations() * Population::kCount);
+  state.counters["ns_per_creature"] = benchmark::Counter(
+      static_cast<double>(Population::kCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["object_bytes"] = sizeof(TAnimalObject);
 }
-BENCHMARK(BM_CreatureIdleRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureIdleRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CreatureGetCanRun(benchmark::State& state) {
   Population& p = Pop();
@@ -92,7 +95,7 @@ void BM_CreatureGetCanRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * Population::kCount);
 }
-BENCHMARK(BM_CreatureGetCanRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureGetCanRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace quarn

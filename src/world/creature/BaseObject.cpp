@@ -30,6 +30,8 @@ std::uint32_t RandomBelow(std::uint32_t n) {
 }
 }  // namespace
 
+TCretParts::~TCretParts() = default;
+
 void SetCreatureBuffFactory(TCreatureBuffFactory fn) { g_BuffFactory.store(fn); }
 
 std::unique_ptr<ICreatureBuff> MakeCreatureBuff(TBaseObject* owner) {

@@ -47,11 +47,21 @@ struct TRunTickState {
 inline constexpr std::uint8_t nHealthCfg[5] = {4, 21, 22, 23, 24};
 inline constexpr std::uint8_t nManaCfg = 20;
 
+// The owned parts, kept beside the fields every tick reads.
+struct TCretParts {
+  std::unique_ptr<TMsgManage> uMsg;
+  std::unique_ptr<MyAbil> uAbil;
+  std::unique_ptr<ICreatureBuff> m_Buff;
+  std::unique_ptr<TTimesTask> m_TimesTask;
+  ~TCretParts();  // defined where the parts are complete
+};
+
 class TBaseObject : public TCellCreature,
+                    public TCretParts,
+                    public TCretRunFields,
                     public IMsgObject,
                     public IAbilOwner,
                     public ITimesTaskOwner,
-                    public TCretRunFields,
                     public TCretIdentFields,
                     public TCretFlagFields,
                     public TCretPosFields,
@@ -156,10 +166,6 @@ class TBaseObject : public TCellCreature,
   IPlayerCore* PlayerCore() const { return m_Player; }
   TCretOwned& Owned();  // lists and dictionaries, created on first use
 
-  std::unique_ptr<TMsgManage> uMsg;
-  std::unique_ptr<MyAbil> uAbil;
-  std::unique_ptr<ICreatureBuff> m_Buff;
-  std::unique_ptr<TTimesTask> m_TimesTask;
 
   // ---- IMsgObject ------------------------------------------------------------
   TBaseObject* MsgBaseObject() override { return this; }
