@@ -13,57 +13,10 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/files/TextLines.h"
 
 namespace quarn {
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-bool DecodeUtf16(std::string_view b, bool little, std::string& out, std::string* err) {
-  if (b.size() % 2) {
-    if (err) *err = "odd number of bytes in UTF-16 text";
-    return false;
-  }
-  auto unit = [&](size_t i) -> std::uint32_t {
-    auto lo = static_cast<unsigned char>(b[i]), hi = static_cast<unsigned char>(b[i + 1]);
-    return little ? (hi << 8 | lo) : (lo << 8 | hi);
-  };
-  out.clear();
-  for (size_t i = 0; i < b.size(); i += 2) {
-    std::uint32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 3 < b.size()) {
-        std::uint32_t l = unit(i + 2);
-        if (l >= 0xDC00 && l <= 0xDFFF) {
-          AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
-          i += 2;
-          continue;
-        }
-      }
-      u = 0xFFFD;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      u = 0xFFFD;
-    }
-    AppendUtf8(out, u);
-  }
-  return true;
-}
 
 bool ValidPort(std::int32_t p) { return p >= 0 && p <= 65535; }
 
@@ -81,17 +34,17 @@ bool DecodeSetupJsonBytes(std::string_view b, std::string& utf8, std::string* er
     if (err) *err = "UTF-32 text is not accepted";
     return false;
   }
-  if (starts("\xEF\xBB\xBF"sv)) {
-    utf8.assign(b.substr(3));
-    if (!IsValidUtf8(utf8)) {
-      if (err) *err = "invalid UTF-8 text";
-      return false;
-    }
-    return true;
+  // Read as any text file is, refusing what a text file would forgive.
+  if (HasUtf16Mark(b) && b.size() % 2) {
+    if (err) *err = "odd number of bytes in UTF-16 text";
+    return false;
   }
-  if (starts("\xFF\xFE"sv)) return DecodeUtf16(b.substr(2), true, utf8, err);
-  if (starts("\xFE\xFF"sv)) return DecodeUtf16(b.substr(2), false, utf8, err);
-  utf8 = GbkToUtf8(b);
+  TTextEncoding enc = TTextEncoding::Gbk;
+  utf8 = DecodeTextBytes(b, &enc);
+  if (enc == TTextEncoding::Utf8Bom && !IsValidUtf8(utf8)) {
+    if (err) *err = "invalid UTF-8 text";
+    return false;
+  }
   return true;
 }
 

@@ -28,6 +28,13 @@ std::size_t Utf8CharLen(unsigned char c);
 // True when the bytes form valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// UTF-16 bytes (no byte order mark) -> UTF-8. A high surrogate followed by
+// a low one makes one character; any other surrogate becomes U+FFFD. An odd
+// trailing byte is left out: callers decide what it means.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 // Decodes the bytes of a whole text file: a UTF-8 byte order mark selects
 // UTF-8 (the mark is dropped), anything else is read as GBK. Reports the
 // encoding so the file can be written back the same way.

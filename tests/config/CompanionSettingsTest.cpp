@@ -9,48 +9,16 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
 #include "foundation/files/DummyUser.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
-struct TRow {
-  const char* section;
-  const char* key;
-  const char* value;
-};
+using test::GroupKeys;
 
-class CompanionSettingsTest : public ::testing::Test {
- protected:
-  void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", R"({"Server": {"ServerName": "一区", "ServerId": 1}})");
-    if (!rows.empty()) Put(rows);
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
-  }
-  void Put(const std::vector<TRow>& rows) {
-    TIniDoc d = SetupIni();
-    for (auto& r : rows) d.Set(r.section, r.key, r.value);
-    ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-  }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
-  }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
-};
-
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
+class CompanionSettingsTest : public test::TSetupStoreTest {};
 
 std::vector<std::string> HourKeys() {
   std::vector<std::string> out;

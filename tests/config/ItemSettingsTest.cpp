@@ -11,55 +11,19 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
 #include "foundation/TextCoding.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 using Opt = std::optional<std::string>;
 
-struct TRow {
-  const char* section;
-  const char* key;
-  const char* value;
-};
+using test::GroupKeys;
+using test::Registered;
 
-class ItemSettingsTest : public ::testing::Test {
- protected:
-  void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", R"({"Server": {"ServerName": "一区", "ServerId": 1}})");
-    if (!rows.empty()) Put(rows);
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
-  }
-  void Put(const std::vector<TRow>& rows) {
-    TIniDoc d = SetupIni();
-    for (auto& r : rows) d.Set(r.section, r.key, r.value);
-    ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-  }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
-  }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
-};
-
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
-
-bool Registered(const std::string& key) {
-  const auto& all = TConfigRegistry::Instance().All();
-  return std::any_of(all.begin(), all.end(), [&](const TCfgKeyRef& r) { return r.name == key; });
-}
+class ItemSettingsTest : public test::TSetupStoreTest {};
 
 std::vector<std::string> Stem(const std::string& stem, int first, int last) {
   std::vector<std::string> out;

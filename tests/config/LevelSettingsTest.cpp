@@ -10,52 +10,38 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 using Opt = std::optional<std::string>;
 
-class LevelSettingsTest : public ::testing::Test {
+using test::GroupKeys;
+
+// The rows here are all of the [Setup] section.
+class LevelSettingsTest : public test::TSetupStoreTest {
  protected:
   struct TRow {
     const char* key;
     const char* value;
   };
+  // Replaces !Setup.txt with the rows.
   void WriteSetup(const std::vector<TRow>& rows) {
     TIniDoc d;
     for (auto& r : rows) d.Set("Setup", r.key, r.value);
-    ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
+    ASSERT_TRUE(d.SaveFile(SetupPath()));
   }
   void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", R"({"Server": {"ServerName": "一区", "ServerId": 1}})");
-    if (!rows.empty()) WriteSetup(rows);
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
-  }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
+    std::vector<test::TSetupRow> setup;
+    for (auto& r : rows) setup.push_back({"Setup", r.key, r.value});
+    TSetupStoreTest::Start(setup);
   }
   void RemoveKey(const char* key) {
-    TIniDoc d = SetupIni();
-    d.DeleteKey("Setup", key);
-    ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
+    EditSetup([&](TIniDoc& d) { d.DeleteKey("Setup", key); });
   }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
 };
-
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
 
 // The level-up growth keys, in their order.
 const std::vector<std::string> kAbilKeys = {

@@ -11,56 +11,18 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 using Opt = std::optional<std::string>;
 
-constexpr const char* kJson = R"({"Server": {"ServerName": "一区", "ServerId": 1}})";
+using test::GroupKeys;
+using test::Registered;
 
-class SettingsGroupTest : public ::testing::Test {
- protected:
-  // Writes !Setup.txt from (section, key, value) rows, then creates and loads.
-  struct TRow {
-    const char* section;
-    const char* key;
-    const char* value;
-  };
-  void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", kJson);
-    if (!rows.empty()) {
-      TIniDoc d;
-      for (auto& r : rows) d.Set(r.section, r.key, r.value);
-      ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-    }
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
-  }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
-  }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
-};
-
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
-
-bool Registered(const std::string& key) {
-  for (auto& r : TConfigRegistry::Instance().All())
-    if (r.name == key) return true;
-  return false;
-}
+class SettingsGroupTest : public test::TSetupStoreTest {};
 
 TEST(SettingsGroupOrderTest, GroupsWriteExactlyTheirKeysInOrder) {
   struct Case {

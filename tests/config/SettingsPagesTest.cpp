@@ -12,56 +12,24 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 using Opt = std::optional<std::string>;
 
-constexpr const char* kJson = R"({"Server": {"ServerName": "一区", "ServerId": 1}})";
+using test::GroupKeys;
 
-class SettingsPagesTest : public ::testing::Test {
+class SettingsPagesTest : public test::TSetupStoreTest {
  protected:
-  struct TRow {
-    const char* section;
-    const char* key;
-    const char* value;
-  };
-  // Writes !Setup.txt from (section, key, value) rows, then creates and loads.
+  // Starts with the environment folder in place.
   void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", kJson);
-    dir.Write("Envir/RedVar.txt", "");  // the environment folder exists
-    if (!rows.empty()) {
-      TIniDoc d;
-      for (auto& r : rows) d.Set(r.section, r.key, r.value);
-      ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-    }
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
+    dir.Write("Envir/RedVar.txt", "");
+    TSetupStoreTest::Start(rows);
   }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
-  }
-  void EditSetup(const std::function<void(TIniDoc&)>& edit) {
-    TIniDoc d = SetupIni();
-    edit(d);
-    ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-  }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
 };
-
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
 
 TEST(SettingsPagesOrderTest, GroupsWriteExactlyTheirKeysInOrder) {
   struct Case {

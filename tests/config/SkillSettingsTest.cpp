@@ -10,48 +10,18 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
+#include "config/ConfigTestSupport.h"
 #include "foundation/IniDoc.h"
 #include "foundation/TextCoding.h"
-#include "support/CaptureLog.h"
-#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 using Opt = std::optional<std::string>;
 
-class SkillSettingsTest : public ::testing::Test {
- protected:
-  struct TRow {
-    const char* section;
-    const char* key;
-    const char* value;
-  };
-  void Start(const std::vector<TRow>& rows = {}) {
-    dir.Write("Setup.json", R"({"Server": {"ServerName": "一区", "ServerId": 1}})");
-    if (!rows.empty()) {
-      TIniDoc d;
-      for (auto& r : rows) d.Set(r.section, r.key, r.value);
-      ASSERT_TRUE(d.SaveFile((dir / "!Setup.txt").string()));
-    }
-    store.Create(dir.path().string());
-    ASSERT_TRUE(store.Load());
-  }
-  TIniDoc SetupIni() {
-    TIniDoc d;
-    d.LoadFile((dir / "!Setup.txt").string());
-    return d;
-  }
-  test::TempDir dir;
-  test::CaptureLog log;
-  TConfigStore store;
-};
+using test::GroupKeys;
 
-std::vector<std::string> GroupKeys(TConfigType g) {
-  std::vector<std::string> out;
-  for (auto& s : TConfigRegistry::Instance().Group(g)) out.push_back(s.ref.name);
-  return out;
-}
+class SkillSettingsTest : public test::TSetupStoreTest {};
 
 TEST(SkillGroupOrderTest, WritesExactlyTheListedKeysInOrder) {
   std::vector<std::string> want;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -43,6 +46,27 @@ TEST(TextCoding, FileTextKeepsItsEncoding) {
   EXPECT_EQ(DecodeFileText(gbk, &enc), "勇");
   EXPECT_EQ(enc, TTextEncoding::Gbk);
   EXPECT_EQ(EncodeFileText("勇", enc), gbk);
+}
+
+TEST(TextCoding, Utf16ToUtf8InBothByteOrders) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string le;  // little-endian units; the big-endian case swaps each pair
+    std::string want;
+  } cases[] = {
+      {"A\0"s, "A"},
+      {"\xC7\x52"s, "勇"},
+      {"\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},          // a surrogate pair
+      {"\x3D\xD8" "A\0"s, "\xEF\xBF\xBD" "A"},               // a high surrogate alone
+      {"\x00\xDE"s, "\xEF\xBF\xBD"},                         // a low surrogate alone
+      {"A\0B"s, "A"},                                          // an odd byte is left out
+  };
+  for (auto& c : cases) {
+    std::string be = c.le;
+    for (size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+    EXPECT_EQ(Utf16ToUtf8(c.le, false), c.want);
+    EXPECT_EQ(Utf16ToUtf8(be, true), c.want);
+  }
 }
 
 }  // namespace

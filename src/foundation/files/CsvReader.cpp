@@ -151,35 +151,40 @@ bool CompareLStr(std::string_view src, std::string_view targ, int n) {
   return true;
 }
 
-bool TryStrToInt32(std::string_view s, std::int32_t& out) {
-  if (s.empty()) return false;
-  bool neg = false;
-  size_t i = 0;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    ++i;
-  }
-  int base = 10;
+bool ScanIntText(std::string_view s, TIntText& out) {
+  std::size_t i = 0;
+  out = TIntText{};
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.neg = s[i++] == '-';
   if (i < s.size() && s[i] == '$') {
-    base = 16;
+    out.hex = true;
     ++i;
   } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
+    out.hex = true;
     i += 2;
   }
   if (i >= s.size()) return false;
+  const unsigned base = out.hex ? 16 : 10;
   std::uint64_t v = 0;
   for (; i < s.size(); ++i) {
     char c = s[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (out.hex && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (out.hex && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
     else return false;
-    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-    if (v > 0xFFFFFFFFull) return false;
+    if (v > (UINT64_MAX - d) / base) return false;
+    v = v * base + d;
   }
-  if (base == 10) {
+  out.magnitude = v;
+  return true;
+}
+
+bool TryStrToInt32(std::string_view s, std::int32_t& out) {
+  TIntText t;
+  if (!ScanIntText(s, t) || t.magnitude > 0xFFFFFFFFull) return false;
+  const std::uint64_t v = t.magnitude;
+  const bool neg = t.neg;
+  if (!t.hex) {
     if (neg ? v > 2147483648ull : v > 2147483647ull) return false;
     out = neg ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
   } else {

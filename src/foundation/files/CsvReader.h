@@ -67,6 +67,18 @@ class TCsvReader {
 // characters are equal once a-z are folded to A-Z.
 bool CompareLStr(std::string_view src, std::string_view targ, int n);
 
+// An integer text as scripts and lists write it: an optional sign, then
+// decimal digits, or hexadecimal digits after "$", "0x" or "0X"; the whole
+// text must be taken.
+struct TIntText {
+  bool neg = false;
+  bool hex = false;
+  std::uint64_t magnitude = 0;
+};
+// Splits such a text; false when it is not one or its magnitude does not
+// fit 64 bits. Range rules are the caller's.
+bool ScanIntText(std::string_view s, TIntText& out);
+
 // Reads a whole integer text as a script number: optional sign, decimal
 // digits, or hexadecimal after "$" or "0x". False when not a number or out
 // of 32-bit range.

@@ -45,6 +45,23 @@ bool CheckStorable(std::string_view file, std::string_view section, std::string_
   return false;
 }
 
+// Reads an INI file; a file that cannot be read is logged (false). A missing
+// file gives an empty document: true when `missingOk`, else logged too.
+bool ReadIniFile(TIniDoc& doc, const std::string& path, bool missingOk = false) {
+  std::string err;
+  if (doc.LoadFile(path, &err) || (missingOk && err.empty())) return true;
+  OutErrorLog("cannot read INI file " + path + ": " + err);
+  return false;
+}
+
+// Writes an INI file atomically; false (logged) when it cannot be written.
+bool WriteIniFile(const TIniDoc& doc, const std::string& path) {
+  std::string err;
+  if (doc.SaveFile(path, 0644, &err)) return true;
+  OutErrorLog("cannot write INI file: " + err);
+  return false;
+}
+
 }  // namespace
 
 TIniFileItemConfig::TIniFileItemConfig(std::string root, Tick flushIntervalMs)
@@ -60,6 +77,14 @@ bool TIniFileItemConfig::Normalise(std::string_view file, TName& out, const char
   }
   out.key = UpperAscii(out.norm);
   return true;
+}
+
+bool TIniFileItemConfig::CheckWrite(std::string_view file, std::string_view section, std::string_view ident,
+                                    std::string_view value, TName& n, const char* op) const {
+  if (!Normalise(file, n, op)) return false;
+  if (!IsValidFileName(std::filesystem::path(n.norm).filename().string())) return false;
+  if (section.empty() || ident.empty()) return false;
+  return CheckStorable(file, section, ident, value);
 }
 
 std::string TIniFileItemConfig::ResolvePath(const TName& n) const {
@@ -94,26 +119,16 @@ TFileData* TIniFileItemConfig::LoadFromStreamLocked(const TName& n, bool forRead
   auto d = std::make_unique<TFileData>();
   d->sName = n.norm;
   d->sPath = path;
-  if (exists) {
-    std::string err;
-    if (!d->mIniFile.LoadFile(path, &err)) {
-      // Never cache an empty copy over a file we could not read: the next
-      // write of the cache would destroy it.
-      OutErrorLog("cannot read INI file " + path + ": " + err);
-      return nullptr;
-    }
-  }
+  // Never cache an empty copy over a file we could not read: the next write
+  // of the cache would destroy it.
+  if (exists && !ReadIniFile(d->mIniFile, path)) return nullptr;
   m_index.emplace(n.key, DataList.size());
   DataList.push_back(std::move(d));
   return DataList.back().get();
 }
 
 bool TIniFileItemConfig::SaveDataLocked(TFileData& d) {
-  std::string err;
-  if (!d.mIniFile.SaveFile(d.sPath, 0644, &err)) {
-    OutErrorLog("cannot write INI file: " + err);
-    return false;
-  }
+  if (!WriteIniFile(d.mIniFile, d.sPath)) return false;
   d.mIniFile.ClearDirty();
   return true;
 }
@@ -129,21 +144,14 @@ std::string TIniFileItemConfig::ReadConfigFileItem(std::string_view file, std::s
   std::string path = ResolvePath(n);
   if (!FileExists(path)) return {};
   TIniDoc doc;
-  std::string err;
-  if (!doc.LoadFile(path, &err)) {
-    OutErrorLog("cannot read INI file " + path + ": " + err);
-    return {};
-  }
+  if (!ReadIniFile(doc, path)) return {};
   return doc.Get(section, ident).value_or(std::string());
 }
 
 bool TIniFileItemConfig::WriteConfigFileItem(std::string_view file, std::string_view section,
                                              std::string_view ident, std::string_view value) {
   TName n;
-  if (!Normalise(file, n, "write")) return false;
-  if (!IsValidFileName(std::filesystem::path(n.norm).filename().string())) return false;
-  if (section.empty() || ident.empty()) return false;
-  if (!CheckStorable(file, section, ident, value)) return false;
+  if (!CheckWrite(file, section, ident, value, n, "write")) return false;
   std::lock_guard<std::mutex> g(m_lock);
   if (TFileData* d = FindLocked(n)) {
     if (!EnsureFolder(d->sPath)) return false;
@@ -153,17 +161,9 @@ bool TIniFileItemConfig::WriteConfigFileItem(std::string_view file, std::string_
   std::string path = ResolvePath(n);
   if (!EnsureFolder(path)) return false;
   TIniDoc doc;
-  std::string err;
-  if (!doc.LoadFile(path, &err) && !err.empty()) {
-    OutErrorLog("cannot read INI file " + path + ": " + err);
-    return false;
-  }
+  if (!ReadIniFile(doc, path, true)) return false;
   doc.Set(section, ident, value);
-  if (!doc.SaveFile(path, 0644, &err)) {
-    OutErrorLog("cannot write INI file: " + err);
-    return false;
-  }
-  return true;
+  return WriteIniFile(doc, path);
 }
 
 bool TIniFileItemConfig::DeleteKeyConfigFileItem(std::string_view file, std::string_view section,
@@ -179,17 +179,8 @@ bool TIniFileItemConfig::DeleteKeyConfigFileItem(std::string_view file, std::str
   std::string path = ResolvePath(n);
   if (!FileExists(path)) return false;
   TIniDoc doc;
-  std::string err;
-  if (!doc.LoadFile(path, &err)) {
-    OutErrorLog("cannot read INI file " + path + ": " + err);
-    return false;
-  }
-  if (!doc.HasSection(section)) return false;
-  if (doc.DeleteKey(section, ident) && !doc.SaveFile(path, 0644, &err)) {
-    OutErrorLog("cannot write INI file: " + err);
-    return false;
-  }
-  return true;
+  if (!ReadIniFile(doc, path) || !doc.HasSection(section)) return false;
+  return !doc.DeleteKey(section, ident) || WriteIniFile(doc, path);
 }
 
 bool TIniFileItemConfig::EraseSectionConfigFileItem(std::string_view file, std::string_view section) {
@@ -203,16 +194,8 @@ bool TIniFileItemConfig::EraseSectionConfigFileItem(std::string_view file, std::
   std::string path = ResolvePath(n);
   if (!FileExists(path)) return false;
   TIniDoc doc;
-  std::string err;
-  if (!doc.LoadFile(path, &err)) {
-    OutErrorLog("cannot read INI file " + path + ": " + err);
-    return false;
-  }
-  if (doc.EraseSection(section) && !doc.SaveFile(path, 0644, &err)) {
-    OutErrorLog("cannot write INI file: " + err);
-    return false;
-  }
-  return true;
+  if (!ReadIniFile(doc, path)) return false;
+  return !doc.EraseSection(section) || WriteIniFile(doc, path);
 }
 
 // ---- cache mode ----
@@ -230,10 +213,7 @@ std::string TIniFileItemConfig::ReadCacheConfigFileItem(std::string_view file, s
 bool TIniFileItemConfig::WriteCacheConfigFileItem(std::string_view file, std::string_view section,
                                                   std::string_view ident, std::string_view value) {
   TName n;
-  if (!Normalise(file, n, "cached write")) return false;
-  if (!IsValidFileName(std::filesystem::path(n.norm).filename().string())) return false;
-  if (section.empty() || ident.empty()) return false;
-  if (!CheckStorable(file, section, ident, value)) return false;
+  if (!CheckWrite(file, section, ident, value, n, "cached write")) return false;
   std::lock_guard<std::mutex> g(m_lock);
   TFileData* d = LoadFromStreamLocked(n, false);
   if (!d || !EnsureFolder(d->sPath)) return false;

@@ -101,6 +101,10 @@ class TIniFileItemConfig {
     std::string norm;  // normalised name
   };
   bool Normalise(std::string_view file, TName& out, const char* op) const;
+  // Normalise plus what every write needs: a valid file name, a section and
+  // a key, and texts that cannot change the file's structure.
+  bool CheckWrite(std::string_view file, std::string_view section, std::string_view ident, std::string_view value,
+                  TName& n, const char* op) const;
   std::string ResolvePath(const TName& n) const;
   TFileData* FindLocked(const TName& n) const;
   TFileData* LoadFromStreamLocked(const TName& n, bool forRead);

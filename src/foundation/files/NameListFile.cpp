@@ -18,19 +18,16 @@ bool CreateEmptyFileIfMissing(const std::string& path) {
 
 std::string TNameListFile::Path() const { return FileInFolder(m_dir, m_name); }
 
+bool LoadListLines(const std::string& path, std::vector<std::string>& lines, TTextEncoding& enc) {
+  const TTextLoad r = LoadTextLines(path, lines, &enc);
+  if (r == TTextLoad::Missing) CreateEmptyFileIfMissing(path);
+  return r == TTextLoad::Ok;
+}
+
 bool TNameListFile::Load() {
-  const std::string path = Path();
   std::vector<std::string> lines;
   TTextEncoding enc = TTextEncoding::Gbk;
-  switch (LoadTextLines(path, lines, &enc)) {
-    case TTextLoad::Missing:
-      CreateEmptyFileIfMissing(path);
-      return false;
-    case TTextLoad::Failed:
-      return false;
-    case TTextLoad::Ok:
-      break;
-  }
+  if (!LoadListLines(Path(), lines, enc)) return false;
   std::vector<std::pair<std::string, int>> fresh;
   fresh.reserve(lines.size());
   for (auto& l : lines) fresh.emplace_back(std::string(TrimBlanks(l)), 1);

@@ -52,4 +52,8 @@ class TNameListFile {
 // a missing file). False (logged) when it cannot be created.
 bool CreateEmptyFileIfMissing(const std::string& path);
 
+// Reads a side list's lines and their encoding. True when the file was read;
+// a missing file is created empty, an unreadable one is logged (false).
+bool LoadListLines(const std::string& path, std::vector<std::string>& lines, TTextEncoding& enc);
+
 }  // namespace quarn

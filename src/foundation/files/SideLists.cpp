@@ -25,15 +25,7 @@ std::string_view NextField(std::string_view& rest) {
 template <class Fn>
 bool LoadNameNumberFile(const std::string& path, TTextEncoding& enc, Fn&& add) {
   std::vector<std::string> lines;
-  switch (LoadTextLines(path, lines, &enc)) {
-    case TTextLoad::Missing:
-      CreateEmptyFileIfMissing(path);
-      return false;
-    case TTextLoad::Failed:
-      return false;
-    case TTextLoad::Ok:
-      break;
-  }
+  if (!LoadListLines(path, lines, enc)) return false;
   for (auto& l : lines) {
     std::string name;
     std::int32_t n;

@@ -6,64 +6,19 @@
 #include "foundation/Log.h"
 
 namespace quarn {
-namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+bool HasUtf16Mark(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
 }
-
-// UTF-16 text (without its mark) to UTF-8; unpaired surrogates and a
-// dangling odd byte become U+FFFD.
-std::string Utf16ToUtf8(std::string_view b, bool bigEndian) {
-  std::string out;
-  out.reserve(b.size());
-  auto unit = [&](size_t i) -> char32_t {
-    auto lo = static_cast<unsigned char>(b[i]), hi = static_cast<unsigned char>(b[i + 1]);
-    return bigEndian ? static_cast<char32_t>((lo << 8) | hi) : static_cast<char32_t>((hi << 8) | lo);
-  };
-  size_t i = 0;
-  for (; i + 1 < b.size(); i += 2) {
-    char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-      char32_t v = unit(i + 2);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(out, u);
-  }
-  if (i < b.size()) AppendUtf8(out, 0xFFFD);
-  return out;
-}
-
-}  // namespace
 
 std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* encoding) {
-  if (bytes.size() >= 2) {
-    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
-      if (encoding) *encoding = TTextEncoding::Utf8Bom;
-      return Utf16ToUtf8(bytes.substr(2), b0 == 0xFE);
-    }
-  }
-  return DecodeFileText(bytes, encoding);
+  if (!HasUtf16Mark(bytes)) return DecodeFileText(bytes, encoding);
+  if (encoding) *encoding = TTextEncoding::Utf8Bom;
+  std::string text = Utf16ToUtf8(bytes.substr(2), static_cast<unsigned char>(bytes[0]) == 0xFE);
+  if (bytes.size() % 2) AppendUtf8(text, 0xFFFD);  // a dangling odd byte
+  return text;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

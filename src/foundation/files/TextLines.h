@@ -19,8 +19,11 @@ namespace quarn {
 // Largest text file these helpers read; a bigger one is refused and logged.
 inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
 
-// Decodes a whole file's bytes to UTF-8 (byte order marks as above).
+// Decodes a whole file's bytes to UTF-8 (byte order marks as above; a
+// dangling odd byte of UTF-16 text becomes U+FFFD).
 std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* encoding = nullptr);
+// True when the bytes start with a UTF-16 byte order mark (either order).
+bool HasUtf16Mark(std::string_view bytes);
 
 // Cuts text into lines (CR LF, LF or CR end a line).
 std::vector<std::string> SplitTextLines(std::string_view text);

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <random>
 
+#include "foundation/FileUtil.h"
+
 namespace quarn {
 namespace {
 
@@ -167,19 +169,12 @@ std::int32_t ModifybitValue(std::int32_t nSrcNum, std::int32_t bitPos, std::int3
 bool CompareIPaddr(std::string_view sIPaddr, std::string_view dIPaddr) {
   if (sIPaddr.empty() || dIPaddr.empty()) return false;
   if (dIPaddr.front() == '*') return true;
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  auto sameNoCase = [&](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-  };
   size_t star = dIPaddr.find('*');
   if (star != std::string_view::npos) {
     if (sIPaddr.size() < star) return false;
-    return sameNoCase(sIPaddr.substr(0, star), dIPaddr.substr(0, star));
+    return SameTextAscii(sIPaddr.substr(0, star), dIPaddr.substr(0, star));
   }
-  return sameNoCase(sIPaddr, dIPaddr);
+  return SameTextAscii(sIPaddr, dIPaddr);
 }
 
 }  // namespace quarn

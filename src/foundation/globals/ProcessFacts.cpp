@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/Backtrace.h"
+#include "foundation/FileUtil.h"
 
 namespace quarn {
 
@@ -26,9 +27,7 @@ std::string GetProcessUser() {
 }
 
 bool IsSystemAccountName(std::string_view name) {
-  std::string up(name);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  const std::string up = UpperAscii(name);
   return up == "SYSTEM" || up == "SYSTEM1";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/TimeType.h"
@@ -16,13 +17,6 @@ namespace {
 std::mutex g_SysVarLock;                      // the lock named "sysvar"
 std::map<std::string, TVarInfo> g_ExtVarList;  // upper-cased name -> variable
 std::atomic<ISysVarSaver*> g_saver{nullptr};
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 // The current local date-time (days since 1899-12-30), as rows store it.
 double NowDateTime() {
@@ -40,7 +34,7 @@ void Queue(int mode, std::unique_ptr<TVarInfo> info) {
 void SetSysVarSaver(ISysVarSaver* saver) { g_saver.store(saver); }
 
 std::optional<TVarInfo> GetSysvar(std::string_view sKey) {
-  std::string key = Upper(sKey);
+  std::string key = UpperAscii(sKey);
   std::lock_guard<std::mutex> g(g_SysVarLock);
   auto it = g_ExtVarList.find(key);
   if (it == g_ExtVarList.end()) return std::nullopt;
@@ -48,7 +42,7 @@ std::optional<TVarInfo> GetSysvar(std::string_view sKey) {
 }
 
 bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinType) {
-  std::string key = Upper(sKey);
+  std::string key = UpperAscii(sKey);
   std::lock_guard<std::mutex> g(g_SysVarLock);
   auto it = g_ExtVarList.find(key);
   if (it != g_ExtVarList.end()) {
@@ -71,7 +65,7 @@ bool DefSysVarList(std::string_view sKey, TVarType VarType, std::uint8_t nJoinTy
 }
 
 bool SetSysVarJoin(std::string_view sKey, std::uint8_t nJoinType) {
-  std::string key = Upper(sKey);
+  std::string key = UpperAscii(sKey);
   TVarInfo copy;
   {
     std::lock_guard<std::mutex> g(g_SysVarLock);
@@ -85,7 +79,7 @@ bool SetSysVarJoin(std::string_view sKey, std::uint8_t nJoinType) {
 }
 
 void SaveSysVarList(std::string_view sKey, std::string_view sValue, bool boSave) {
-  std::string key = Upper(sKey);
+  std::string key = UpperAscii(sKey);
   TVarInfo copy;
   {
     std::lock_guard<std::mutex> g(g_SysVarLock);
@@ -142,7 +136,7 @@ void ClearSysVarList(std::string_view sUserID, bool boSave) {
 }
 
 void AddLoadedSysVar(TVarInfo info) {
-  info.sName = Upper(info.sName);
+  info.sName = UpperAscii(info.sName);
   info.bUse = false;
   std::lock_guard<std::mutex> g(g_SysVarLock);
   g_ExtVarList[info.sName] = std::move(info);

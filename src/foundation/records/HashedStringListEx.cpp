@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "foundation/FileUtil.h"
+
 namespace quarn {
 
 std::string THashedStringListEX::PrepareString(std::string_view text) const {
-  std::string s(text);
-  if (!m_CaseSensitive)
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+  return m_CaseSensitive ? std::string(text) : UpperAscii(text);
 }
 
 int THashedStringListEX::Compare(std::string_view a, std::string_view b) const {

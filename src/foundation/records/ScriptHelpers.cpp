@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Backtrace.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/records/WireFields.h"
 
@@ -16,17 +17,6 @@ std::mutex g_TaskMu;
 std::shared_ptr<const TNewTaskInfoList>& TaskSlot() {
   static std::shared_ptr<const TNewTaskInfoList> list = std::make_shared<const TNewTaskInfoList>();
   return list;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ bool TTemMapRoteList::GetTemRoteItem(std::string_view AIdx, std::string_view AMa
                                      TMapTemRoteRec& out) const {
   std::lock_guard<std::mutex> g(m_Lock);
   for (const auto& r : m_Items)
-    if (SameText(r.Idx, AIdx) && SameText(r.SrcMap, AMapId)) {
+    if (SameTextAscii(r.Idx, AIdx) && SameTextAscii(r.SrcMap, AMapId)) {
       out = r;
       return true;
     }
@@ -70,7 +60,7 @@ bool TTemMapRoteList::GetTemRoteItem(std::string_view AIdx, std::string_view AMa
 bool TTemMapRoteList::DelTemRoteItem(std::string_view AIdx, std::string_view AMapId) {
   std::lock_guard<std::mutex> g(m_Lock);
   for (auto it = m_Items.begin(); it != m_Items.end(); ++it)
-    if (SameText(it->Idx, AIdx) && SameText(it->SrcMap, AMapId)) {
+    if (SameTextAscii(it->Idx, AIdx) && SameTextAscii(it->SrcMap, AMapId)) {
       m_Items.erase(it);
       return true;
     }
@@ -154,7 +144,7 @@ void JoinStringList(std::vector<std::string>* lst, std::string_view sKey, std::i
   if (!lst || sKey.empty()) return;
   for (auto& e : *lst) {
     auto eq = e.find('=');
-    if (eq == std::string::npos || !SameText(std::string_view(e).substr(0, eq), sKey)) continue;
+    if (eq == std::string::npos || !SameTextAscii(std::string_view(e).substr(0, eq), sKey)) continue;
     std::string_view v = std::string_view(e).substr(eq + 1);
     std::int64_t cur = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), cur);

@@ -1,5 +1,6 @@
 #include "foundation/wire/HUtil32.h"
 
+#include "foundation/FileUtil.h"
 #include "foundation/files/CsvReader.h"
 
 #include <limits>
@@ -8,37 +9,15 @@
 namespace quarn {
 namespace {
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// The integer parser: optional sign, then decimal digits, or hexadecimal
-// digits after "$", "0x" or "0X". The whole text must be taken.
+// The integer parser (ScanIntText): decimal within the 64-bit signed range,
+// hexadecimal any 64-bit pattern.
 bool ParseInt64(std::string_view s, std::int64_t& out) {
-  std::size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && s[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= s.size()) return false;
-  std::uint64_t v = 0;
-  const std::uint64_t limit = base == 16 ? std::numeric_limits<std::uint64_t>::max()
-                                         : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (neg ? 1 : 0);
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else return false;
-    if (v > (limit - d) / static_cast<unsigned>(base)) return false;
-    v = v * static_cast<unsigned>(base) + d;
-  }
-  out = neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+  TIntText t;
+  if (!ScanIntText(s, t)) return false;
+  const std::uint64_t v = t.magnitude;
+  if (!t.hex && v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (t.neg ? 1 : 0))
+    return false;
+  out = t.neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
   return true;
 }
 
@@ -137,10 +116,7 @@ bool IsStringNumber(std::string_view str) {
 
 // Byte-wise prefix test with ASCII case folded.
 static bool SameBytesNoCase(std::string_view a, std::string_view b) {
-  if (a.size() < b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+  return a.size() >= b.size() && SameTextAscii(a.substr(0, b.size()), b);
 }
 
 bool IsVarNumber(std::string_view Str) {

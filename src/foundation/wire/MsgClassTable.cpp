@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/MsgObj.h"
 
@@ -45,18 +46,8 @@ bool TMsgClass::InheritsFrom(const TMsgClass& other) const {
 }
 
 const TPropInfo* TMsgClass::FindProp(std::string_view name) const {
-  auto eq = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-      if (x != y) return false;
-    }
-    return true;
-  };
   for (const TPropInfo& p : Props)
-    if (eq(p.Name, name)) return &p;
+    if (SameTextAscii(p.Name, name)) return &p;
   return nullptr;
 }
 

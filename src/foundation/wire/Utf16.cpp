@@ -2,30 +2,14 @@
 
 #include <cstdint>
 
+#include "foundation/TextCoding.h"
+
 namespace quarn {
 namespace {
 
 void PutUnit(std::string& out, std::uint32_t u) {
   out.push_back(static_cast<char>(u & 0xFF));
   out.push_back(static_cast<char>((u >> 8) & 0xFF));
-}
-
-void PutUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Decodes one UTF-8 character at s[i]; advances i. Invalid -> U+FFFD, 1 byte.
@@ -84,28 +68,6 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
   return out;
 }
 
-std::string Utf16LeToUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t units = s.size() / 2;
-  auto unit = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[2 * k])) |
-           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[2 * k + 1])) << 8);
-  };
-  for (std::size_t k = 0; k < units; ++k) {
-    std::uint32_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      std::uint32_t l = unit(k + 1);
-      if (l >= 0xDC00 && l <= 0xDFFF) {
-        PutUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
-        ++k;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    PutUtf8(out, u);
-  }
-  return out;
-}
+std::string Utf16LeToUtf8(std::string_view s) { return Utf16ToUtf8(s, false); }
 
 }  // namespace quarn

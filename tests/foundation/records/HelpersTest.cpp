@@ -6,17 +6,14 @@
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemSupport.h"
 #include "support/CaptureLog.h"
 
 namespace quarn {
 namespace {
 using test::CaptureLog;
 
-std::unique_ptr<TUserItem> NewItem() {
-  auto it = std::make_unique<TUserItem>();
-  it->Initiailize();
-  return it;
-}
+using test::NewItem;
 
 struct ItemHostDouble : IItemHelperHost {
   std::map<int, TStdItemFacts> items;

@@ -3,17 +3,14 @@
 #include "foundation/TextCoding.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemSupport.h"
 #include "support/CaptureLog.h"
 
 namespace quarn {
 namespace {
 using test::CaptureLog;
 
-std::unique_ptr<TUserItem> NewItem() {
-  auto it = std::make_unique<TUserItem>();
-  it->Initiailize();
-  return it;
-}
+using test::NewItem;
 
 struct HostDouble : IItemViewHost {
   bool cross = false;

@@ -5,6 +5,7 @@
 
 #include "foundation/records/UpgradeInfo.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemSupport.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/HexCoding.h"
 #include "support/CaptureLog.h"
@@ -13,11 +14,7 @@ namespace quarn {
 namespace {
 using test::CaptureLog;
 
-std::unique_ptr<TUserItem> NewItem() {
-  auto it = std::make_unique<TUserItem>();
-  it->Initiailize();
-  return it;
-}
+using test::NewItem;
 
 std::unique_ptr<TUserItem> SampleItem() {
   auto it = NewItem();
