@@ -219,6 +219,9 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       auto mail = Own<TMailInfo>(pParam);
       IWorldPlayer* none = sub.NonePlayObject();
       if (!mail || !ValidPlayer(none)) break;
+      none->SetCustParam(0, mail->sUserID);
+      none->SetCustParam(1, mail->sSendName);
+      none->SetCustParam(2, mail->sMemo);
       TMapManager* mm = EnvirMapManager();
       if (TEnvirnoment* zero = mm ? mm->FindMap("0") : nullptr) none->SetEnvir(zero);  // stays there
       none->FuncNpcCall(mail->sLable, {mail->sUserID, mail->sSendName, mail->sMemo});

@@ -72,6 +72,8 @@ class IWorldPlayer : public IEnginePlayer {
                           std::int64_t /*nParam2*/, std::int64_t /*nParam3*/, std::string_view /*sMsg*/) {}
   virtual void SpaceMove(const std::string& /*sMap*/, std::int32_t /*x*/, std::int32_t /*y*/) {}
   virtual void MapRandomMove(const std::string& /*sMap*/) {}
+  // Script custom parameter n (m_sCustParam, entries 0 to 2 used here).
+  virtual void SetCustParam(int /*n*/, const std::string& /*s*/) {}
   // Runs a script label of the function NPC for it (FuncNpcCall).
   virtual bool FuncNpcCall(const std::string& /*sLabel*/, const std::vector<std::string>& /*args*/) {
     return false;

@@ -212,6 +212,7 @@ TEST_F(EnvirMsgTest, LabelCallsForPlaceholderAndPlayers) {
   mail->sUserID = "u";
   t.OnMsg(TM_RELOADSCRIPT, 0, mail);
   EXPECT_EQ(none.labels.back(), "@Mail|u||");
+  EXPECT_EQ(none.custParam[0], "u");
 }
 
 TEST_F(EnvirMsgTest, UnknownNumbersAreIgnored) {

@@ -119,6 +119,8 @@ class FakePlayer : public IWorldPlayer {
     moves.push_back("SpaceMove:" + m + ":" + std::to_string(mx) + ":" + std::to_string(my));
   }
   void MapRandomMove(const std::string& m) override { moves.push_back("RandomMove:" + m); }
+  void SetCustParam(int n, const std::string& v) override { custParam[static_cast<std::size_t>(n)] = v; }
+  std::string custParam[3];
   bool FuncNpcCall(const std::string& label, const std::vector<std::string>& args) override {
     std::string s = label;
     for (auto& a : args) s += "|" + a;
