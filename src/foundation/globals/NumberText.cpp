@@ -3,13 +3,11 @@
 #include <charconv>
 #include <limits>
 
+#include "foundation/files/TextLines.h"
+
 namespace quarn {
 
-std::string_view TrimCtl(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
+std::string_view TrimCtl(std::string_view s) { return TrimBlanks(s); }
 
 std::optional<std::int64_t> ParseInt64(std::string_view s) {
   s = TrimCtl(s);

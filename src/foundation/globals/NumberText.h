@@ -6,7 +6,8 @@
 
 namespace quarn {
 
-// Blanks and control characters (codes up to 32) trimmed at both ends.
+// Blanks and control characters (codes up to 32) trimmed at both ends (as
+// TrimBlanks does).
 std::string_view TrimCtl(std::string_view s);
 // A whole text (after TrimCtl) as a signed decimal integer with an optional
 // sign; nothing when it is not a number or does not fit.

@@ -1,5 +1,6 @@
 #include "foundation/wire/HUtil32.h"
 
+#include "foundation/FileUtil.h"
 #include "foundation/files/CsvReader.h"
 
 #include <limits>
@@ -7,8 +8,6 @@
 
 namespace quarn {
 namespace {
-
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // The integer parser (ScanIntText): decimal within the 64-bit signed range,
 // hexadecimal any 64-bit pattern.
@@ -117,10 +116,7 @@ bool IsStringNumber(std::string_view str) {
 
 // Byte-wise prefix test with ASCII case folded.
 static bool SameBytesNoCase(std::string_view a, std::string_view b) {
-  if (a.size() < b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+  return a.size() >= b.size() && SameTextAscii(a.substr(0, b.size()), b);
 }
 
 bool IsVarNumber(std::string_view Str) {
