@@ -61,11 +61,11 @@ class FakeEnvirThread : public IEnvirThread {
   std::int32_t Tid() const override { return m_tid; }
   bool IsCurrentThread() const override { return std::this_thread::get_id() == m_id; }
   void AddMap(TEnvirnoment* e) override { maps.push_back(e); }
-  void PostRefMsg(std::unique_ptr<TRefMsg> m) override { msgs.push_back(std::move(m)); }
+  void PostRefMsg(std::unique_ptr<TMapRefMsg> m) override { msgs.push_back(std::move(m)); }
   void PretendOtherThread() { m_id = std::thread::id(); }
 
   std::vector<TEnvirnoment*> maps;
-  std::vector<std::unique_ptr<TRefMsg>> msgs;
+  std::vector<std::unique_ptr<TMapRefMsg>> msgs;
 
  private:
   std::int32_t m_tid;

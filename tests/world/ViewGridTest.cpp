@@ -101,7 +101,7 @@ TEST(ViewGrid, TenItemsInOneGridMakeOneShow) {
   EXPECT_EQ(w.map->PendingShowGrids(), 1u);
   w.Tick();
   ASSERT_EQ(w.thread.msgs.size(), 1u);
-  const TRefMsg& msg = *w.thread.msgs[0];
+  const TMapRefMsg& msg = *w.thread.msgs[0];
   EXPECT_EQ(msg.wIdent, SM_ITEMSHOW);
   EXPECT_EQ(msg.RefList, std::vector<TCellCreature*>{near.get()});
   EXPECT_EQ(msg.sMsg.front(), '<');

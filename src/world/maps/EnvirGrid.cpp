@@ -193,7 +193,7 @@ void TEnvirnoment::SendMapRefMsg(std::int32_t wIdent, std::int32_t wParam, std::
     OutErrorLog(StrFormat("Map %s has no world thread; area message %d dropped", sMapName.c_str(), wIdent));
     return;
   }
-  auto m = std::make_unique<TRefMsg>();
+  auto m = std::make_unique<TMapRefMsg>();
   m->wIdent = wIdent;
   m->wParam = wParam;
   m->nParam1 = nParam1;

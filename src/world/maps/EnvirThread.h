@@ -13,7 +13,7 @@ class TCellCreature;
 class TThreadPool;
 
 // An area message for a list of receivers (sent by the world thread's loop).
-struct TRefMsg {
+struct TMapRefMsg {
   std::int32_t wIdent = 0;
   std::int32_t wParam = 0;
   std::uint64_t nParam1 = 0;
@@ -35,7 +35,7 @@ class IEnvirThread {
   // Throws std::runtime_error("Key重复") when the name is already there.
   virtual void AddMap(TEnvirnoment* envir) = 0;
   // Queues an area message (thread message 1129); never blocks.
-  virtual void PostRefMsg(std::unique_ptr<TRefMsg> msg) = 0;
+  virtual void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) = 0;
 
   // What a creature's tick needs of its world thread.
   // The worker that runs this thread (a message queue hands its messages

@@ -1,0 +1,283 @@
+// TEnvirThread's tick: its stages in order, each fenced so that a failure is
+// logged under the stage's text and the next stage still runs.
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+#include "engine/world/EnvirThread.h"
+#include "engine/world/NpcTimers.h"
+#include "engine/world/PlayManager.h"
+#include "engine/world/WorldContext.h"
+#include "engine/world/WorldNpc.h"
+#include "engine/world/WorldSubsystems.h"
+#include "config/ConfigStore.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapManager.h"
+
+namespace quarn {
+
+namespace {
+
+// Runs one stage; an exception is logged with the stage's text and swallowed.
+template <class F>
+bool Fence(const char* text, F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    OutErrorLog(text, e);
+  } catch (...) {
+    OutErrorLog(std::string(text) + " unknown exception");
+  }
+  return false;
+}
+
+// Managers that every world thread steps share one lock each, so that with
+// several world threads none of them is entered twice at once.
+std::mutex g_MarrayLock, g_GroupLock, g_NoticeLock, g_PileLock, g_AssistLock;
+
+TMapManager* g_EnvirMapManager = nullptr;
+
+}  // namespace
+
+TMapManager* EnvirMapManager() { return g_EnvirMapManager; }
+void SetEnvirMapManager(TMapManager* mgr) { g_EnvirMapManager = mgr; }
+
+TNpcTimerTable& NpcTimers() {
+  static TNpcTimerTable table;
+  return table;
+}
+
+void TEnvirThread::OnRun() {
+  m_nGrobalFlag = 0;
+  if (!boStartReady.load(std::memory_order_relaxed)) {
+    const std::uint64_t now = GetTickCount64();
+    g_dwRunThreadTick = now;
+    SetThreadRunTime(static_cast<std::int64_t>(now));
+    return;
+  }
+  const std::uint64_t dwCheckTime = GetTickCount64();
+  for (auto& n : m_DbgMsg) n = TDbgNode{};
+  g_nHumCountMin = g_nHumCountMax = 0;
+  g_TotalPlayerRun = g_TotalMonRun = g_TotalMonGen = g_TotalMonDelRun = g_TotalMonGenFree = 0;
+  g_PlayerTotalSearchRun = 0;
+  g_nMonCount = g_nMonRunCount = g_nPlayerCount = 0;
+
+  if (m_Tid == 0) {
+    StageRobotsAndGuilds(dwCheckTime);
+    m_nGrobalFlag = 1;
+    StageScriptTimers(dwCheckTime);
+  }
+  m_nGrobalFlag = 2;
+  StageCastle();
+  StageMaps(dwCheckTime);
+  m_nGrobalFlag = 3;
+  StageRefMsgs();
+  StageSharedManagers(dwCheckTime);
+
+  const std::uint64_t now = GetTickCount64();
+  g_nHumCountMin = static_cast<std::int32_t>(now - dwCheckTime);
+  g_nHumCountMax = std::max(g_nHumCountMax, g_nHumCountMin);
+  if (g_dwLogTick < now) ShowRunMessage();
+  if (g_nHumCountMin > 500 && m_DbgMsgCount < 3) SlowTickDump();
+  const std::uint64_t end = GetTickCount64();
+  g_dwRunThreadTick = end;
+  SetThreadRunTime(static_cast<std::int64_t>(end));
+  m_nGrobalFlag = 5;
+}
+
+void TEnvirThread::StageRobotsAndGuilds(std::uint64_t now) {
+  IWorldSubsystems& sub = WorldSubsystems();
+  // Each in its own guard, so that failing robots do not hold up the guilds.
+  Fence("TEnvirThread.OnRun RobotManage.run Error ->", [&] {
+    if (now - m_nStartTick > 10000) sub.RobotRun();
+  });
+  Fence("TEnvirThread.OnRun RobotManage.run Error ->", [&] {
+    if (now - m_nGuildTick > 1000) {
+      m_nGuildTick = now;
+      sub.GuildManagerRun();
+    }
+  });
+}
+
+void TEnvirThread::StageScriptTimers(std::uint64_t now) {
+  IWorldPlayer* none = WorldSubsystems().NonePlayObject();
+  Fence("TEnvirThread.OnRun OnTimerEx Error ->", [&] {
+    NpcTimers().Walk([&](TNpcTimer& t) {
+      if (now - t.nStartTime > t.nRunTick) {
+        t.nStartTime = now;
+        if (ValidNpc(ManageNPC)) ManageNPC->GotoLable(none, "@OnTimerEx" + std::to_string(t.btID));
+      }
+    });
+  });
+}
+
+void TEnvirThread::StageCastle() {
+  IWorldSubsystems& sub = WorldSubsystems();
+  Fence("TEnvirThread.OnRun g_castle.run Error ->", [&] {
+    TEnvirnoment* castleMap = sub.CastleEnvir();
+    if (castleMap && castleMap->m_ehr == static_cast<IEnvirThread*>(this)) sub.CastleRun();
+  });
+}
+
+void TEnvirThread::StageMaps(std::uint64_t now) {
+  std::vector<TEnvirnoment*> expired;
+  std::lock_guard<TMyLock> g(m_Lock);
+  for (int i = m_EnvirList.Count() - 1; i >= 0; --i) {
+    if (i >= m_EnvirList.Count()) continue;  // entries removed during the walk
+    RunOneMap(*m_EnvirList.GetV(i), now, expired);
+  }
+  for (auto it = expired.rbegin(); it != expired.rend(); ++it) {
+    TEnvirnoment* e = *it;
+    Fence("TEnvirThread.OnRun FreeMirrorMap Error ->", [&] { FreeMirrorMap(e); });
+  }
+}
+
+void TEnvirThread::RunOneMap(TEnvirEntry& entry, std::uint64_t now, std::vector<TEnvirnoment*>& expired) {
+  TEnvirnoment* envir = entry.envir;
+  const std::string name = envir->sMapName;
+  Fence(StrFormat("TEnvirThread.OnRun Envir.run[%s] Error ->", name.c_str()).c_str(), [&] {
+    const bool exiting = g_boExitServer.load(std::memory_order_relaxed) && g_DataConfig->nKuafuServer == 0;
+    if (exiting) {
+      entry.playManage->CallServerExit();
+      entry.playManage->SaveMemoryData();
+    } else {
+      entry.playManage->Run();
+    }
+    WorldSubsystems().EnvirRun(envir);
+  });
+  Fence("TEnvirThread.OnRun 1 Error ->", [&] {
+    if (envir->m_ehr && !envir->m_ehr->IsCurrentThread()) {
+      auto* other = dynamic_cast<TEnvirThread*>(envir->m_ehr);
+      OutErrorLogF(">>>>>EnvirThread Err:运行线程不一致, cur:%d-%u old:%d-%u", m_Tid, ThreadId(),
+                   envir->m_ehr->Tid(), other ? other->ThreadId() : 0u);
+    }
+    if (!envir->m_boMirror) return;
+    const bool wasEnded = envir->m_boEnd;
+    const auto step = envir->CheckMirrorLife(now);
+    if (step == TEnvirnoment::TMirrorStep::Ended && !wasEnded) {
+      expired.push_back(envir);
+      return;
+    }
+    if (step != TEnvirnoment::TMirrorStep::Free) return;
+    // Freed only once everything on it has left: players, heroes and the
+    // objects of the other subsystems still point at the map.
+    const std::int32_t left = entry.playManage->PlayerCount() + entry.playManage->HeroCount() +
+                              WorldSubsystems().EnvirObjectCount(envir);
+    if (left > 0) {
+      if (!entry.boWaitLogged) {
+        entry.boWaitLogged = true;
+        OutDebugLogF("副本回收等待：%s 还有 %d 个对象", name.c_str(), left);
+      }
+      return;
+    }
+    if (!entry.boRetired) {  // its retirement failed before: retry it first
+      FreeMirrorMap(envir);
+      if (!entry.boRetired) return;
+    }
+    OutDebugLogF("副本回收：%s(%s), main:%s", name.c_str(), envir->sMapDesc.c_str(), envir->sSourMapName.c_str());
+    FreeEntry(EnvirUpperKey(envir->sMapName));
+    // Other threads may still hold the map (queued messages, records):
+    // it is released later, like every object that left the world.
+    AddDelayFreeObject(envir, [](void* p) { delete static_cast<TEnvirnoment*>(p); }, 30);
+  });
+}
+
+void TEnvirThread::StageRefMsgs() {
+  IWorldSubsystems& sub = WorldSubsystems();
+  for (;;) {
+    std::unique_ptr<TMapRefMsg> m;
+    {
+      std::lock_guard<std::mutex> g(m_RefLock);
+      if (m_NoSenderRefmsglist.empty()) break;
+      m = std::move(m_NoSenderRefmsglist.front());
+      m_NoSenderRefmsglist.pop_front();
+    }
+    if (!Fence("TMsgThread.OnRun Error", [&] { sub.SendRefMsgToGates(*m); })) break;
+  }
+}
+
+void TEnvirThread::StageSharedManagers(std::uint64_t dwCheckTime) {
+  IWorldSubsystems& sub = WorldSubsystems();
+  Fence("AssistThread.OnRun Error -> ", [&] {
+    std::lock_guard<std::mutex> g(g_AssistLock);
+    sub.AssistRun();
+  });
+  if (sub.HasMarrayMgr()) {
+    std::lock_guard<std::mutex> g(g_MarrayLock);
+    Fence("G_MarrayMgr.Execute Error -> ", [&] { sub.MarrayExecute(dwCheckTime); });
+    Fence("G_DivorceMgr.Execute Error -> ", [&] { sub.DivorceExecute(dwCheckTime); });
+  }
+  Fence("G_GroupMgr.Execute Error -> ", [&] {
+    std::lock_guard<std::mutex> g(g_GroupLock);
+    sub.GroupExecute();
+  });
+  Fence("UserEngine.m_noticeList Run Error -> ", [&] {
+    std::lock_guard<std::mutex> g(g_NoticeLock);
+    sub.NoticeListRun();
+  });
+  m_nGrobalFlag = 4;
+  Fence("TEnvirThread.OnRun G_PileStoneMgr.run Error ->", [&] {
+    std::lock_guard<std::mutex> g(g_PileLock);
+    sub.PileStoneRun();
+  });
+}
+
+void TEnvirThread::SlowTickDump() {
+  for (auto& n : m_DbgMsg)
+    if (n.nTick > 0) OutDataLogF(" Name=%s, sumtick=%lld,", n.sName.c_str(), static_cast<long long>(n.nTick));
+  ++m_DbgMsgCount;
+}
+
+void TEnvirThread::ShowRunMessage() {
+  const std::uint64_t now = GetTickCount64();
+  const bool ok = Fence("TEnvirThread.ShowRunMessage Error ->", [&] {
+    m_DbgMsgCount = 0;
+    g_dwLogTick = now + 10000;
+    std::int64_t monTotal = 0;
+    {
+      std::lock_guard<TMyLock> g(m_Lock);
+      for (int i = m_EnvirList.Count() - 1; i >= 0; --i)
+        monTotal += WorldSubsystems().EnvirMonsterCount(m_EnvirList.GetV(i)->envir);
+    }
+    OutDataLogF("EnvirThread:%d-%u 人物[%d]:%d/%d/%u/%u 循环:%d/%d  消息:%u/%d 怪物[%lld]:%d/%d/%u/%u/%u/%u", m_Tid,
+                ThreadId(), g_nPlayerCount, g_nHumCountMin, g_nHumCountMax, g_TotalPlayerRun, g_PlayerTotalSearchRun,
+                dwUsrRotCountMin, dwUsrRotCountMax, g_maxMsgTime, g_maxMsgIndex, static_cast<long long>(monTotal),
+                g_nMonCount, g_nMonRunCount, g_TotalMonRun, g_TotalMonDelRun, g_TotalMonGen, g_TotalMonGenFree);
+    std::string s;
+    for (int i = 0; i < kRunTimeFlags; ++i)
+      if (g_BaseRunTime[std::size_t(i)] > 1000000)
+        s += std::to_string(i) + "-" + std::to_string(g_BaseRunTime[std::size_t(i)]) + " ";
+    if (!s.empty()) OutDataLog(">>>>>>RunTime id:" + std::to_string(m_Tid) + "  " + s);
+    s.clear();
+    for (int i = 0; i < kHumTimers; ++i)
+      if (m_HumTime[std::size_t(i)] > 1000000)
+        s += StrFormat("onTimer%d-%lld", i, static_cast<long long>(m_HumTime[std::size_t(i)])) + " ";
+    if (!s.empty()) OutDataLog(">>>>>onTimer>>>" + s);
+    s.clear();
+    for (int i = 0; i < kMsgIdents; ++i)
+      if (g_MsgTime[std::size_t(i)] > 1000000) s += StrFormat("MsgTime%d-%u", i, g_MsgTime[std::size_t(i)]) + " ";
+    m_nGrobalFlag = 5000014;
+    if (!s.empty()) OutDataLog(">>>>>>MsgTime id:" + std::to_string(m_Tid) + "  " + s);
+  });
+  if (!ok) return;
+  if (g_maxMsgTime >= 3001)
+    g_maxMsgTime -= 3000;
+  else if (g_maxMsgTime >= 1001)
+    g_maxMsgTime -= 1000;
+  else if (g_maxMsgTime > 100)
+    g_maxMsgTime -= 100;
+  else if (g_maxMsgTime > 10)
+    g_maxMsgTime -= 10;
+  g_BaseRunTime.fill(0);
+  m_HumTime.fill(0);
+  std::fill(g_MsgTime.begin(), g_MsgTime.end(), 0u);
+}
+
+}  // namespace quarn

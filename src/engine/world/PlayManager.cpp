@@ -1,0 +1,360 @@
+// TPlayManager: the player and hero passes, additions and removals, saves.
+#include "engine/world/PlayManager.h"
+
+#include <exception>
+
+#include "config/ConfigStore.h"
+#include "engine/world/EnvirThread.h"
+#include "engine/world/WorldNpc.h"
+#include "engine/world/WorldPlayer.h"
+#include "engine/world/WorldSubsystems.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/records/DBRequests.h"
+#include "world/maps/Envir.h"
+
+namespace quarn {
+
+namespace {
+
+// Numbered failure line of one step of a player's pass.
+void LogStep(int n, IWorldPlayer* p, const std::exception* e) {
+  const std::string line = StrFormat("%d:%s, %s[%d:%d]", n, "[Exception] TUserEngine::ProcessHumans RunNotice",
+                                     p->MapName().c_str(), p->CurrX(), p->CurrY());
+  if (e)
+    OutErrorLog(line, *e);
+  else
+    OutErrorLog(line);
+}
+
+template <class F>
+void Step(int n, IWorldPlayer* p, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    LogStep(n, p, &e);
+  } catch (...) {
+    LogStep(n, p, nullptr);
+  }
+}
+
+bool RunGateOpen(IWorldPlayer* p, Tick now) {
+  if (p->m_nRunTime >= 0 && now - p->m_dwRunTick <= static_cast<Tick>(p->m_nRunTime)) return false;
+  p->m_dwRunTick = now;
+  return true;
+}
+
+}  // namespace
+
+TPlayManager::TPlayManager(TEnvirnoment* Owner, TEnvirThread* thread) : m_pEnvir(Owner), m_Thread(thread) {}
+
+TPlayManager::~TPlayManager() = default;
+
+bool TPlayManager::CheckValid(IWorldPlayer* p, int nLine) {
+  if (ValidPlayer(p)) return true;
+  if (m_bOutNotValidLog) {
+    m_bOutNotValidLog = false;
+    OutErrorLog("[Exception]TPlayManager Error: Player not valid---------Line " + std::to_string(nLine));
+  }
+  return false;
+}
+
+bool TPlayManager::OnThisThread(IWorldPlayer* p) const {
+  TEnvirnoment* e = p->Envir();
+  return e && m_pEnvir && e->m_ehr == m_pEnvir->m_ehr;
+}
+
+void TPlayManager::Run() {
+  try {
+    RunPlayer();
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayManager.RunPlayer Error ..", e);
+  }
+  try {
+    RunHero();
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayManager.RunHero Error ..", e);
+  }
+}
+
+void TPlayManager::RunPlayer() {
+  m_PlayerRun = 0;
+  m_PlayerSearchRun = 0;
+  std::uint64_t runMs = 0, searchMs = 0;
+  for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+    if (i >= m_PlayObjectList.Count()) continue;
+    IWorldPlayer* p = m_PlayObjectList.GetV(i);
+    if (!CheckValid(p, 142)) continue;
+    const std::string userId = p->UserID();
+    try {
+      RunOnePlayer(p, runMs, searchMs);
+    } catch (...) {
+      // An unguarded failure: the entry goes at once, without save or ghost.
+      m_PlayObjectList.Remove(userId);
+      OutErrorLog(StrFormat(">>TPlayManager.RunPlayer3 %s", userId.c_str()));
+    }
+  }
+  for (IWorldPlayer* p : m_TempPlayList) {
+    if (ValidPlayer(p))
+      DelPlayer(p);
+    else if (m_bOutNotValidLog) {
+      m_bOutNotValidLog = false;
+      OutErrorLog("[Exception]TPlayManager Error: Player not valid---------Line 348 ");
+    }
+  }
+  m_TempPlayList.clear();
+  m_PlayerRun = static_cast<std::uint32_t>(runMs);
+  m_PlayerSearchRun = static_cast<std::uint32_t>(searchMs);
+  if (m_Thread) {
+    const Tick now = GetTickCount64();
+    m_Thread->g_TotalPlayerRun += m_PlayerRun;
+    m_Thread->g_PlayerTotalSearchRun += m_PlayerSearchRun;
+    m_Thread->dwUsrRotCountMin = static_cast<std::int32_t>(now - m_Thread->g_dwUsrRotCountTick);
+    m_Thread->g_dwUsrRotCountTick = now;
+    if (m_Thread->dwUsrRotCountMin > m_Thread->dwUsrRotCountMax || m_Thread->dwUsrRotCountMax < 0)
+      m_Thread->dwUsrRotCountMax = m_Thread->dwUsrRotCountMin;
+    m_Thread->g_nPlayerCount += m_PlayObjectList.Count();
+  }
+}
+
+void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::int32_t kuafu = cfg->nKuafuServer;
+  Tick now = GetTickCount64();
+  if (!RunGateOpen(p, now)) return;
+
+  if (p->Ghost()) {
+    try {
+      if (kuafu == 0) {
+        m_TempPlayList.push_back(p);
+        SaveHumanRcd(p, true);
+        p->m_boGhostSave = true;
+        OutDebugLogF(">>m_boGhostSave: %s %s %s", p->CharName().c_str(), p->UserID().c_str(), p->MapName().c_str());
+      } else if (kuafu == 1) {
+        m_TempPlayList.push_back(p);  // the home server saves
+      }
+    } catch (...) {
+      if (m_TempPlayList.empty() || m_TempPlayList.back() != p) m_TempPlayList.push_back(p);
+      OutErrorLog(StrFormat(">>TPlayManager.RunPlayer2 %s", p->UserID().c_str()));
+    }
+    return;
+  }
+
+  if (!p->m_boLoginNoticeOK) {
+    Step(1, p, [&] { p->RunNotice(); });
+    return;
+  }
+
+  if (!p->m_boReadyRun) {
+    Step(2, p, [&] {
+      p->m_boReadyRun = true;
+      if (kuafu == 0) {
+        p->UserLogon();
+      } else {
+        p->Initialize();
+        p->UpdateVisibleSelf();
+        p->RefShowName();
+      }
+      if (OnThisThread(p)) p->NotifyWeather();
+    });
+    return;
+  }
+
+  // Ready: the regular run.
+  Step(3, p, [&] {
+    p->m_dwSearchTick = now = GetTickCount64();
+    if (OnThisThread(p) && p->EnvirState() == 0) {
+      try {
+        p->SearchViewRangeNew();
+      } catch (const std::exception& e) {
+        OutErrorLog("[Exception] TUserEngine::ProcessHumans SearchViewRangeNew", e);
+      }
+      searchMs += GetTickCount64() - now;
+    }
+  });
+  const Tick runStart = GetTickCount64();
+  Step(3, p, [&] {
+    if (p->DummyObject()) return;
+    if (runStart - p->m_dwShowLineNoticeTick <= cfg->dwShowLineNoticeTime) return;
+    p->m_dwShowLineNoticeTick = runStart;
+    auto notices = WorldSubsystems().LineNotices();
+    if (!notices || notices->empty()) return;
+    p->m_nShowLineNoticeIdx = p->m_nShowLineNoticeIdx % static_cast<std::int32_t>(notices->size());
+    if (p->m_nShowLineNoticeIdx < 0) p->m_nShowLineNoticeIdx = 0;
+    std::string text = (*notices)[static_cast<std::size_t>(p->m_nShowLineNoticeIdx)];
+    IWorldNpc* manage = m_Thread ? m_Thread->ManageNPC : nullptr;
+    if (ValidNpc(manage)) text = manage->GetLineVariableText(p, text);
+    if (!text.empty() && text[0] == '<')
+      p->PlayMoveMsg(text);
+    else
+      p->SysMsg(text, cfg->nLineNoticeColor, 0);
+    ++p->m_nShowLineNoticeIdx;
+  });
+  Step(4, p, [&] { p->Run(); });
+  if (p->HasPets()) p->PetsRun();
+  if (kuafu == 0) {
+    try {
+      const Tick t = GetTickCount64();
+      if (cfg->dwSaveHumanRcdTime < 0 || t - p->m_dwSaveRcdTick > static_cast<Tick>(cfg->dwSaveHumanRcdTime)) {
+        p->m_dwSaveRcdTick = t;
+        SaveHumanRcd(p, false);
+      }
+    } catch (...) {
+      m_TempPlayList.push_back(p);
+      OutErrorLog(StrFormat(">>TPlayManager.RunPlayer1 %s", p->UserID().c_str()));
+    }
+  }
+  runMs += GetTickCount64() - runStart;
+  Step(5, p, [&] {
+    p->m_dwSearchTick = now = GetTickCount64();
+    if (OnThisThread(p) && !p->Ghost()) p->SearchViewRangeNew();
+    searchMs += GetTickCount64() - now;
+  });
+}
+
+void TPlayManager::RunHero() {
+  m_HeroRun = 0;
+  m_HeroSearchRun = 0;
+  try {
+    for (int i = m_HeroObjectList.Count() - 1; i >= 0; --i) {
+      if (i >= m_HeroObjectList.Count()) continue;
+      IWorldPlayer* h = m_HeroObjectList.GetV(i);
+      if (!ValidPlayer(h)) continue;
+      const Tick now = GetTickCount64();
+      if (!RunGateOpen(h, now)) continue;
+      if (!h->Ghost()) {
+        if (now - h->m_dwSearchTick > h->m_dwSearchTime) {
+          h->m_dwSearchTick = now;
+          if (h->EnvirState() == 0) h->SearchViewRange();
+          m_HeroSearchRun += static_cast<std::uint32_t>(GetTickCount64() - now);
+        }
+        const Tick r = GetTickCount64();
+        h->Run();
+        m_HeroRun += static_cast<std::uint32_t>(GetTickCount64() - r);
+        continue;
+      }
+      auto rcd = std::make_unique<TSaveRcd>();
+      if (!h->MakeSaveRcd(rcd->HumanRcd)) continue;  // tried again next pass
+      rcd->sAccount = std::string(CutGbk(h->Account(), kAccountRoom));
+      rcd->sUserID = std::string(CutGbk(h->UserID(), kUserIdRoom));
+      rcd->nSessionID = h->SessionID();
+      rcd->Quit = true;
+      rcd->nHeroFlag = 1;
+      const std::string userId = h->UserID();
+      WorldSubsystems().SaveHeroRcd(h, std::move(rcd));
+      {
+        std::lock_guard<TMyLock> g(m_Lock);
+        m_HeroObjectList.Remove(userId);
+      }
+      WorldSubsystems().DelHeroObject(userId);
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception]TPlayManager.RunHero Error ", e);
+  }
+}
+
+void TPlayManager::AddPlayer(IWorldPlayer* Player) {
+  if (!Player) return;
+  if (Player->IsHero()) {
+    AddHero(Player);
+    return;
+  }
+  std::lock_guard<TMyLock> g(m_Lock);
+  IWorldPlayer* old = nullptr;
+  if (m_PlayObjectList.TryGetValue(Player->UserID(), old)) {
+    if (old != Player && ValidPlayer(old) && !old->Ghost()) {
+      old->MakeGhost();
+      old->m_boGhostSave = true;
+    }
+    m_PlayObjectList.Remove(Player->UserID());
+  }
+  m_PlayObjectList.Add(Player->UserID(), Player);
+  Player->Init();
+}
+
+void TPlayManager::DelPlayer(IWorldPlayer* Player) {
+  if (!Player) return;
+  if (Player->IsHero()) {
+    DelHero(Player);
+    return;
+  }
+  std::lock_guard<TMyLock> g(m_Lock);
+  IWorldPlayer* cur = nullptr;
+  // Only this very object: a newer object under the same id stays listed.
+  if (m_PlayObjectList.TryGetValue(Player->UserID(), cur) && cur == Player) m_PlayObjectList.Remove(Player->UserID());
+}
+
+void TPlayManager::AddHero(IWorldPlayer* Hero) {
+  std::lock_guard<TMyLock> g(m_Lock);
+  IWorldPlayer* old = nullptr;
+  if (m_HeroObjectList.TryGetValue(Hero->UserID(), old)) {
+    if (old != Hero && ValidPlayer(old) && !old->Ghost()) old->MakeGhost();
+    m_HeroObjectList.Remove(Hero->UserID());
+  }
+  m_HeroObjectList.Add(Hero->UserID(), Hero);
+}
+
+void TPlayManager::DelHero(IWorldPlayer* Hero) {
+  std::lock_guard<TMyLock> g(m_Lock);
+  IWorldPlayer* cur = nullptr;
+  if (m_HeroObjectList.TryGetValue(Hero->UserID(), cur) && cur == Hero) m_HeroObjectList.Remove(Hero->UserID());
+}
+
+void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
+  if (!ValidPlayer(PlayObject) || PlayObject->DummyObject()) return;
+  auto rcd = std::make_unique<TSaveRcd>();
+  rcd->sAccount = std::string(CutGbk(PlayObject->Account(), kAccountRoom));
+  rcd->sUserID = std::string(CutGbk(PlayObject->UserID(), kUserIdRoom));
+  rcd->nSessionID = PlayObject->SessionID();
+  rcd->PlayObject = nullptr;  // the link finds the player by its user id
+  rcd->Quit = avQuit;
+  if (!PlayObject->MakeSaveRcd(rcd->HumanRcd)) {
+    OutErrorLog("SaveHumanRcd: the record of " + rcd->sUserID + " could not be built");
+    return;
+  }
+  WorldSubsystems().AddToSaveRcdList(std::move(rcd));
+}
+
+void TPlayManager::SaveMemoryData() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+    IWorldPlayer* p = m_PlayObjectList.GetV(i);
+    if (!CheckValid(p, 486)) continue;
+    if (p->Ghost()) continue;
+    SaveHumanRcd(p, true);
+    p->MakeGhost();
+    p->m_boGhostSave = true;
+  }
+  m_PlayObjectList.Clear();
+  for (int i = m_HeroObjectList.Count() - 1; i >= 0; --i) {
+    IWorldPlayer* h = m_HeroObjectList.GetV(i);
+    if (ValidPlayer(h)) WorldSubsystems().DelHeroObject(h->UserID());
+  }
+  m_HeroObjectList.Clear();
+}
+
+IWorldPlayer* TPlayManager::GetPlayObject(const std::string& sUserID) { return m_PlayObjectList.GetValue(sUserID); }
+
+IWorldPlayer* TPlayManager::GetPlayObjectFromName(const std::string& sName) {
+  std::lock_guard<TMyLock> g(m_Lock);
+  for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+    IWorldPlayer* p = m_PlayObjectList.GetV(i);
+    if (!CheckValid(p, 522)) continue;
+    if (p->CharName() == sName) return p;
+  }
+  return nullptr;
+}
+
+std::int32_t TPlayManager::GetMapHum() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  std::int32_t n = 0;
+  for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+    IWorldPlayer* p = m_PlayObjectList.GetV(i);
+    if (!CheckValid(p, 628)) continue;
+    if (!p->Death() && !p->Ghost()) ++n;
+  }
+  return n;
+}
+
+}  // namespace quarn

@@ -1,0 +1,99 @@
+#pragma once
+// TPlayManager: the players and heroes standing on one map, and the pass
+// that runs them once per map pass on the map's world thread: login notice,
+// entry, regular running with line notices and periodic saves, and the
+// removal of ghosts after their last save. Also the map-wide services that
+// act on all players of the map at once.
+//
+// Threads: the passes and the lock-free reads run on the map's world thread.
+// AddPlayer/DelPlayer/AddHero/DelHero and the map-wide services take m_Lock;
+// other threads reach the manager only through thread message 1041 or those
+// services.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/FastDict.h"
+#include "foundation/Locks.h"
+
+namespace quarn {
+
+class TEnvirnoment;
+class TEnvirThread;
+class IWorldPlayer;
+
+class TPlayManager {
+ public:
+  TPlayManager(TEnvirnoment* Owner, TEnvirThread* thread);
+  ~TPlayManager();
+  TPlayManager(const TPlayManager&) = delete;
+  TPlayManager& operator=(const TPlayManager&) = delete;
+
+  // One pass: RunPlayer, then RunHero, each guarded.
+  void Run();
+  void RunPlayer();
+  void RunHero();
+
+  void AddPlayer(IWorldPlayer* Player);
+  void DelPlayer(IWorldPlayer* Player);
+  void AddHero(IWorldPlayer* Hero);
+  void DelHero(IWorldPlayer* Hero);
+
+  // Queues the player's character record to the database-server link.
+  static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit);
+  // The stop: saves and ghosts every player, then empties both lists.
+  void SaveMemoryData();
+
+  IWorldPlayer* GetPlayObject(const std::string& sUserID);
+  IWorldPlayer* GetPlayObjectFromName(const std::string& sName);
+  std::int32_t GetMapHum();
+  std::int32_t PlayerCount() const { return m_PlayObjectList.Count(); }
+  std::int32_t HeroCount() const { return m_HeroObjectList.Count(); }
+
+  // ---- map-wide services ----
+  std::int32_t GetMapRageHuman(std::int32_t nRageX, std::int32_t nRageY, std::int32_t nRage,
+                               std::int32_t nFliterType, std::vector<IWorldPlayer*>* List);
+  bool isSameGuild(std::uint8_t btType);
+  void CryCry(std::uint16_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nWide, std::uint8_t btFColor,
+              std::uint8_t btBColor, const std::string& sMsg, const std::string& sMt, IWorldPlayer* player);
+  void SendBaroadCast(std::int32_t nIdent, std::int32_t nParam1, std::int32_t nParam2, std::int32_t nParam3,
+                      std::int32_t nParam4, const std::string& sMsg);
+  void SetMapMode();
+  void StartWallconquestWar(std::int32_t nX, std::int32_t nY);
+  void CallServerExit();
+  bool CallServerExitDone() const { return m_BoCallServerExit; }
+  // The guild identity of the players that may take the palace; nullptr: none.
+  const void* CanGetCastle();
+
+  // Every player (last to first), for the thread's own walks; world thread.
+  template <class F>
+  void ForEachPlayer(F f) {
+    for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+      if (i >= m_PlayObjectList.Count()) continue;
+      f(m_PlayObjectList.GetV(i));
+    }
+  }
+
+  TEnvirnoment* Envir() const { return m_pEnvir; }
+
+ private:
+  bool CheckValid(IWorldPlayer* p, int nLine);
+  bool OnThisThread(IWorldPlayer* p) const;
+  void RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs);
+
+  TFastDict<std::string, IWorldPlayer*> m_PlayObjectList;
+  TFastDict<std::string, IWorldPlayer*> m_HeroObjectList;
+  TEnvirnoment* m_pEnvir;
+  TEnvirThread* m_Thread;
+  TMyLock m_Lock{"PlayManage"};
+  std::uint32_t m_PlayerRun = 0;
+  std::uint32_t m_PlayerSearchRun = 0;
+  std::uint32_t m_HeroRun = 0;
+  std::uint32_t m_HeroSearchRun = 0;
+  std::vector<IWorldPlayer*> m_TempPlayList;
+  bool m_bOutNotValidLog = true;
+  bool m_BoCallServerExit = false;
+};
+
+}  // namespace quarn

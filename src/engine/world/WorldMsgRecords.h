@@ -1,0 +1,64 @@
+#pragma once
+// Parameter records of the world thread's numbered messages. A sender
+// allocates one with new, posts it as pParam and never touches it again; the
+// handler owns it from then on (see TEnvirThread::OnMsg for each number).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/records/QuestRecords.h"
+#include "foundation/records/SharedRecords.h"
+
+namespace quarn {
+
+class IWorldPlayer;
+class TCellItem;
+
+// Zone-interconnect variable answer (4020, 4021, 4027).
+struct TTongVarMsg {
+  std::string sVarName;
+  std::string sValue;
+  std::string sAccount;
+  std::string sUserID;
+  std::int32_t nIndex = 0;
+  std::uint8_t nType = 0;
+};
+
+// Zone-interconnect file state (4024).
+struct TFileState {
+  std::string sName;
+  std::int32_t nIndex = 0;
+  bool nDown = false;
+  std::int32_t nCode = 0;
+};
+
+// Cross-server label call (1998, 1999).
+struct TKuafuMsg {
+  std::string sUserID;  // empty or "0": no player
+  std::int32_t nParam1 = 0;
+  std::string sParam1;
+  std::string sParam2;
+};
+
+// Trading record (4415, 4416).
+struct TThreadWendrixMsg {
+  std::int32_t nParam = 0, nParam1 = 0, nParam2 = 0, nParam3 = 0, nParam4 = 0;
+  std::string sParam, sParam1, sParam2, sParam3, sParam4, sParam5, sParam6, sParam7;
+};
+
+// 1017: an NPC action to run for a player on the map's thread. The sender
+// fills player and proc and posts it in lParam2 (the action copy in pParam).
+struct TNpcScriptCall {
+  IWorldPlayer* player = nullptr;
+  std::function<void(IWorldPlayer* player, const TQuestActionInfo& action)> proc;
+};
+
+// 1024: a ground item to drop and where.
+struct TMapItemDrop {
+  std::unique_ptr<TCellItem> item;
+  TAddAbilInfo info;  // btID x, btJob y, nValue range, sParam dropper, nParam1 random flag
+  ~TMapItemDrop();
+};
+
+}  // namespace quarn

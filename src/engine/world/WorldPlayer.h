@@ -1,0 +1,102 @@
+#pragma once
+// What a map's player manager and the world thread need of a player or a
+// hero, on top of the user engine's view of it (identity, state, queue and
+// client output): where it stands, the state the passes read and write, and
+// the steps of its life on a map. The player layer implements it on its
+// player and hero objects; the engine sees no more of them.
+//
+// The plain fields below are the manager's bookkeeping on the player; they
+// are read and written only on the world thread of the player's map.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/user/EnginePlayer.h"
+#include "foundation/Clock.h"
+
+namespace quarn {
+
+class TEnvirnoment;
+struct THumDataInfo;
+
+class IWorldPlayer : public IEnginePlayer {
+ public:
+  static constexpr std::uint32_t kLiveMarker = 0xFF55FF55u;
+
+  ~IWorldPlayer() override { m_dwObjFlag = 0; }
+
+  // ---- identity and place ----
+  virtual std::int32_t SessionID() const { return 0; }  // m_nSessionID
+  virtual bool IsHero() const { return false; }     // a hero (m_nType 1)
+  virtual TEnvirnoment* Envir() const = 0;          // m_PEnvir
+  virtual void SetEnvir(TEnvirnoment* envir) = 0;
+
+  // ---- state ----
+  bool ReadyRun() const override { return m_boReadyRun; }
+  bool OffLinePlay() const { return m_boOffLinePlay.load(std::memory_order_relaxed); }
+  virtual std::uint8_t Permission() const { return 0; }  // m_btPermission
+  virtual std::uint8_t EnvirState() const { return 0; }  // m_btEnvirState
+  virtual bool ListensToShout() const { return true; }    // m_boBanShout
+  virtual bool AuctionOpen() const { return false; }      // m_boOpenPaimai
+  virtual std::string VipChatPrefix() const { return {}; }
+  virtual std::int32_t VipChatPrefixColor() const { return 0; }
+  // The guild: an identity for "same guild" tests (nullptr: none) and its name.
+  virtual const void* Guild() const { return nullptr; }
+  virtual std::string GuildName() const { return {}; }
+  virtual bool HasPets() const { return false; }  // m_Pets
+
+  // ---- steps of its life on a map (world thread) ----
+  virtual void Init() {}                         // added to a map's player manager
+  virtual void RunNotice() {}                    // RunNotice(true)
+  virtual void UserLogon() {}                    // entry on a home server
+  virtual void Initialize() {}                   // entry on the cross server
+  virtual void UpdateVisibleSelf() {}            // UpdateVisibleGay(self)
+  virtual void RefShowName() {}
+  virtual void SearchViewRangeNew() {}           // players
+  virtual void SearchViewRange() {}              // heroes
+  virtual void Run() = 0;
+  virtual void PetsRun() {}
+  // Fills the character record; false when it cannot be built.
+  virtual bool MakeSaveRcd(THumDataInfo& rcd) = 0;
+  virtual void MakeGhost() = 0;
+  virtual void SendServerconfig() {}
+  virtual void SetExitServer(int /*reason*/) {}
+  virtual void NotifyWeather() {}                // the map's weather to this player
+
+  // ---- output besides the user engine's ----
+  virtual void PlayMoveMsg(std::string_view /*sMsg*/) {}
+  // Its area message to the players around it.
+  virtual void SendRefMsg(std::int32_t /*wIdent*/, std::int64_t /*wParam*/, std::int64_t /*nParam1*/,
+                          std::int64_t /*nParam2*/, std::int64_t /*nParam3*/, std::string_view /*sMsg*/) {}
+  virtual void SpaceMove(const std::string& /*sMap*/, std::int32_t /*x*/, std::int32_t /*y*/) {}
+  virtual void MapRandomMove(const std::string& /*sMap*/) {}
+  // Runs a script label of the function NPC for it (FuncNpcCall).
+  virtual bool FuncNpcCall(const std::string& /*sLabel*/, const std::vector<std::string>& /*args*/) {
+    return false;
+  }
+
+  // ---- the manager's bookkeeping (world thread) ----
+  std::int32_t m_nRunTime = 0;       // ms between runs; negative: every pass
+  Tick m_dwRunTick = 0;
+  Tick m_dwSearchTick = 0;
+  std::uint32_t m_dwSearchTime = 0;  // heroes: ms between view searches
+  bool m_boLoginNoticeOK = false;
+  bool m_boReadyRun = false;
+  bool m_boGhostSave = false;
+  Tick m_dwShowLineNoticeTick = 0;
+  std::int32_t m_nShowLineNoticeIdx = 0;
+  Tick m_dwSaveRcdTick = 0;
+
+  // Live marker (cleared by the destructor); see ValidPlayer.
+  std::uint32_t m_dwObjFlag = kLiveMarker;
+};
+
+// Valid for players: not null and still alive. The player layer installs a
+// test that asks the identity registry; until then the live marker decides.
+using TWorldPlayerLiveness = bool (*)(const IWorldPlayer*);
+void SetWorldPlayerLiveness(TWorldPlayerLiveness fn);
+bool ValidPlayer(const IWorldPlayer* p);
+
+}  // namespace quarn

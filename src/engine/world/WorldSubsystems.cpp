@@ -1,0 +1,66 @@
+// The placeholders of the subsystems a world thread calls; see the header.
+#include "engine/world/WorldSubsystems.h"
+
+#include <atomic>
+
+#include "engine/world/WorldMsgRecords.h"
+#include "engine/world/WorldNpc.h"
+#include "engine/world/WorldPlayer.h"
+#include "foundation/Log.h"
+#include "foundation/records/DBRequests.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/EnvirServices.h"
+
+namespace quarn {
+
+namespace {
+IWorldSubsystems g_Placeholders;
+std::atomic<IWorldSubsystems*> g_Impl{nullptr};
+std::atomic<TWorldPlayerLiveness> g_PlayerLiveness{nullptr};
+}  // namespace
+
+IWorldSubsystems& WorldSubsystems() {
+  IWorldSubsystems* p = g_Impl.load(std::memory_order_acquire);
+  return p ? *p : g_Placeholders;
+}
+
+void SetWorldSubsystems(IWorldSubsystems* impl) { g_Impl.store(impl, std::memory_order_release); }
+
+void IWorldSubsystems::AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) {
+  // No database-server link yet: the save cannot go anywhere.
+  OutErrorLog("Save of " + rcd->sUserID + " dropped: no database-server link");
+}
+
+std::shared_ptr<const std::vector<std::string>> IWorldSubsystems::LineNotices() {
+  static const auto empty = std::make_shared<const std::vector<std::string>>();
+  return empty;
+}
+
+void IWorldSubsystems::AddMon(TEnvirnoment* envir, TCellCreature* mon) {
+  auto& f = EnvirServices().AddRunMon;
+  if (f) f(envir, mon);
+}
+
+void IWorldSubsystems::WendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
+  OutDataLog("Trading check of order " + rec->sParam + " dropped: no trading worker");
+}
+
+void IWorldSubsystems::WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) {
+  OutDataLog("Trading step " + std::to_string(kind) + " of order " + rec->sParam +
+             " dropped: no trading worker");
+}
+
+TMapItemDrop::~TMapItemDrop() = default;
+
+void SetWorldPlayerLiveness(TWorldPlayerLiveness fn) { g_PlayerLiveness.store(fn); }
+
+bool ValidPlayer(const IWorldPlayer* p) {
+  if (!p) return false;
+  if (auto fn = g_PlayerLiveness.load()) return fn(p);
+  return p->m_dwObjFlag == IWorldPlayer::kLiveMarker;
+}
+
+bool ValidNpc(const IWorldNpc* npc) { return npc && npc->m_dwObjFlag == IWorldNpc::kLiveMarker; }
+
+}  // namespace quarn

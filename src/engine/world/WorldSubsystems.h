@@ -1,0 +1,134 @@
+#pragma once
+// The subsystems a world thread calls that live above the engine (monsters,
+// NPC scripts, guilds and castle, chat, trading, the database-server link
+// ...), gathered in one interface. Every method has a placeholder body here
+// that does the least: it accepts the call, frees what it was handed and
+// reports nothing done. The start-up installs the real implementation; each
+// subsystem overrides its own methods as it arrives.
+//
+// Threads: every method is called on a world thread, except where noted.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+class TEnvirnoment;
+class TCellCreature;
+class TCellItem;
+class TBaseObject;
+class TPaimai;
+class IWorldPlayer;
+class IWorldNpc;
+class TEnvirThread;
+struct TSendMessage;
+struct TSaveRcd;
+struct TMapRefMsg;
+struct TAddAbilInfo;
+struct TQuestActionInfo;
+struct TTongVarMsg;
+struct TThreadWendrixMsg;
+
+// What a created script NPC is made of (CreateNpc).
+struct TNpcSpec {
+  std::string sCharName;
+  std::string sMapName;
+  std::int32_t nX = 0, nY = 0;
+  std::uint16_t wAppr = 0;
+  bool boIsSys = false;
+  std::string sScript;
+  std::int32_t nIdx = 0;            // 0: keep the NPC's own number
+  std::uint8_t btScriptMode = 0;    // passed to LoadNpcScript
+};
+
+// The side of a guild in the castle's war (none while no war is on).
+enum class TCastleWarSide { None, Attack, Defense, AttackAlly, DefenseAlly };
+
+class IWorldSubsystems {
+ public:
+  virtual ~IWorldSubsystems() = default;
+
+  // ---- tick stages ----
+  virtual void RobotRun() {}                           // RobotManage.Run (thread 0)
+  virtual void GuildManagerRun() {}                    // g_GuildManager.Run (thread 0)
+  virtual TEnvirnoment* CastleEnvir() { return nullptr; }  // g_Castle's map, nullptr: none
+  virtual void CastleRun() {}
+  // The side of a guild (an IWorldPlayer::Guild identity) in the castle's war.
+  virtual TCastleWarSide CastleWarSide(const void* /*guild*/) { return TCastleWarSide::None; }
+  // The map's own run besides its players: monsters, NPCs, events, doors.
+  virtual void EnvirRun(TEnvirnoment* /*envir*/) {}
+  // Objects other than players still on the map (monsters, NPCs, items);
+  // a retired mirror map is freed only once this is 0.
+  virtual std::int32_t EnvirObjectCount(TEnvirnoment* /*envir*/) { return 0; }
+  // Live monsters of the map's spawn list (run statistics).
+  virtual std::int32_t EnvirMonsterCount(TEnvirnoment* /*envir*/) { return 0; }
+  // Sends an area message without a sender to its receivers, one frame per gate.
+  virtual void SendRefMsgToGates(const TMapRefMsg& /*msg*/) {}
+  virtual void AssistRun() {}                          // g_AssistThread.OnRun
+  virtual bool HasMarrayMgr() { return false; }
+  virtual void MarrayExecute(std::uint64_t /*tick*/) {}
+  virtual void DivorceExecute(std::uint64_t /*tick*/) {}
+  virtual void GroupExecute() {}
+  virtual void NoticeListRun() {}                      // UserEngine.m_noticeList.Run
+  virtual void PileStoneRun() {}                       // G_PileStoneMgr.Run
+
+  // ---- players ----
+  // Hands a character save to the database-server link's queue (owned there).
+  virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd);
+  virtual void SaveHeroRcd(IWorldPlayer* /*hero*/, std::unique_ptr<TSaveRcd> /*rcd*/) {}
+  virtual void DelHeroObject(const std::string& /*sUserID*/) {}
+  virtual IWorldPlayer* NonePlayObject() { return nullptr; }   // g_NonePlayObject
+  virtual IWorldPlayer* OnlinePlayer(const std::string& /*sUserID*/) { return nullptr; }
+  virtual IWorldPlayer* OnlinePlayerByAccount(const std::string& /*sAccount*/) { return nullptr; }
+  virtual std::vector<IWorldPlayer*> OnlinePlayers() { return {}; }
+  virtual void SetViewRange(IWorldPlayer* /*player*/, std::int32_t /*range*/) {}
+  virtual void SendWorldBaroadCast(std::int32_t /*wIdent*/) {}
+  virtual void SendBroadCastMsg(const std::string& /*text*/) {}
+  virtual std::shared_ptr<const std::vector<std::string>> LineNotices();
+  virtual IWorldNpc* RobotNPC() { return nullptr; }    // g_RobotNPC
+
+  // ---- messages of other subsystems ----
+  virtual void MonGen(TEnvirnoment* /*envir*/, const TAddAbilInfo& /*info*/) {}
+  virtual void ClearMon(TEnvirnoment* /*envir*/, const std::string& /*sName*/, std::int32_t /*nCount*/,
+                        bool /*boNoItem*/) {}
+  virtual void ClearItem(TEnvirnoment* /*envir*/, std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*range*/,
+                         const std::string& /*sName*/) {}
+  // Creates, initialises and registers a merchant; nullptr when it cannot.
+  virtual IWorldNpc* CreateMerchant(TEnvirnoment* /*envir*/, const TNpcSpec& /*spec*/) { return nullptr; }
+  virtual void ReloadNpc(TEnvirnoment* /*envir*/) {}
+  virtual void ReloadNpcByID(TEnvirnoment* /*envir*/, std::int32_t /*id*/) {}
+  virtual void ReloadRobot() {}
+  // Closes the effect event of that id on the map; false when there is none.
+  virtual bool CloseEffectEvent(TEnvirnoment* /*envir*/, std::int32_t /*id*/) { return false; }
+  virtual void CreateEvent(TEnvirnoment* /*envir*/, std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*type*/,
+                           std::uint32_t /*ms*/) {}
+  // 1049: the NPC's map's NPC manager drops it (the NPC is ghosted before
+  // and freed 30 s after by the thread).
+  virtual void DelNpc(IWorldNpc* /*npc*/) {}
+  // 1068: initialises a reloaded merchant; true when it was placed and
+  // registered (false: the thread frees it 30 s later).
+  virtual bool NpcInit(IWorldNpc* /*npc*/) { return false; }
+  virtual void AddMon(TEnvirnoment* envir, TCellCreature* mon);
+  virtual void ClearMonByObj(TCellCreature* /*mon*/, bool /*boNoItem*/) {}
+  virtual void MakeGhostObject(TEnvirnoment* /*envir*/, TCellCreature* /*obj*/) {}
+  // 1113 / 1114: hires castle archers or guards for the player.
+  virtual void CastleHire(bool /*boArcher*/, std::int32_t /*index*/, IWorldPlayer* /*player*/) {}
+  // 4415 / 4416: the trading checks; the record is owned by the callee.
+  virtual void WendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec);
+  virtual void WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec);
+  // 1024: whether a dropped item is announced, and the announcement's parts.
+  virtual bool DropAnnounced(TCellItem* /*item*/) { return false; }
+  virtual std::string ThrowItemHint() { return {}; }
+  virtual void AddChatItem(TCellItem* /*item*/) {}
+  // 1120: the client view of an auction entry's item (JSON text; empty: none).
+  virtual std::string AuctionItemView(const TPaimai& /*entry*/) { return {}; }
+  virtual std::int32_t PaiMaiProtectTime() { return 0; }
+};
+
+// The installed implementation (the placeholders until one is set).
+IWorldSubsystems& WorldSubsystems();
+// nullptr puts the placeholders back. Set before world threads start.
+void SetWorldSubsystems(IWorldSubsystems* impl);
+
+}  // namespace quarn

@@ -1,0 +1,214 @@
+// The world thread's tick: stage order, fencing of failures, the thread-0
+// stages, the heartbeat before start-up and the retirement of mirror maps.
+#include <gtest/gtest.h>
+
+#include "engine/world/NpcTimers.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "engine/world/WorldDoubles.h"
+
+namespace quarn::test {
+namespace {
+
+std::vector<std::string> Stages(const CallLog& log) {
+  std::vector<std::string> v;
+  for (auto& c : log.Calls())
+    if (c.rfind("Save:", 0) != 0) v.push_back(c);
+  return v;
+}
+
+class EnvirTickTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  ScopedWorldState state;
+  RecordingSubsystems sub;
+  CaptureLog capture;
+};
+
+TEST_F(EnvirTickTest, ThreadZeroRunsEveryStageInOrder) {
+  auto a = MakeOpenEnvir("A"), b = MakeOpenEnvir("B");
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.AddMap(a.get());
+  t.AddMap(b.get());
+  t.ManageNPC = new FakeNpc("manage", &sub.log);
+  sub.castleMap = a.get();
+  a->m_ehr = &t;  // the castle map runs here
+  TNpcTimer timer;
+  timer.btID = 7;
+  timer.nRunTick = 0;
+  NpcTimers().Set(timer);
+  t.OnMsg(TM_NOSenderSENDSOCK, 1, nullptr);  // a 1129 without a record is dropped
+  auto ref = std::make_unique<TMapRefMsg>();
+  ref->wIdent = 77;
+  t.OnMsg(TM_NOSenderSENDSOCK, 1, ref.release());
+  clock.Advance(20000);  // robots start 10 s after the thread began
+
+  t.OnRun();
+  NpcTimers().Clear();
+
+  const std::vector<std::string> want{"Robot",   "Guild",  "manage:@OnTimerEx7", "Castle", "Envir:B", "Envir:A",
+                                      "RefMsg:77", "Assist", "Marray",             "Divorce", "Group",   "Notice",
+                                      "PileStone"};
+  EXPECT_EQ(Stages(sub.log), want);
+  EXPECT_EQ(t.m_nGrobalFlag.load(), 5);
+  EXPECT_EQ(t.g_dwRunThreadTick.load(), GetTickCount64());
+  a->m_ehr = nullptr;
+  t.OnEnd();
+}
+
+TEST_F(EnvirTickTest, OtherThreadsSkipRobotsGuildsAndTimers) {
+  auto a = MakeOpenEnvir("A");
+  TestEnvirThread t(3);
+  t.OnBegin();
+  t.AddMap(a.get());
+  clock.Advance(20000);
+  t.OnRun();
+  for (const char* s : {"Robot", "Guild"}) EXPECT_FALSE(sub.log.Has(s)) << s;
+  EXPECT_FALSE(sub.log.Has("Castle"));  // no castle map
+  EXPECT_TRUE(sub.log.Has("Envir:A"));
+  EXPECT_TRUE(sub.log.Has("PileStone"));
+  t.OnEnd();
+}
+
+TEST_F(EnvirTickTest, AStageThatThrowsDoesNotStopTheOthers) {
+  struct Case {
+    const char* stage;
+    const char* logText;
+  };
+  const Case cases[] = {
+      {"Robot", "RobotManage.run Error"}, {"Castle", "g_castle.run Error"},
+      {"Envir:A", "Envir.run[A] Error"},  {"RefMsg:5", "TMsgThread.OnRun Error"},
+      {"Assist", "AssistThread"},         {"Marray", "G_MarrayMgr.Execute Error"},
+      {"Group", "G_GroupMgr.Execute Error"}, {"Notice", "m_noticeList Run Error"},
+      {"PileStone", "G_PileStoneMgr.run Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    sub.log.Clear();
+    sub.throwIn = {c.stage};
+    auto a = MakeOpenEnvir("A"), b = MakeOpenEnvir("B");
+    TestEnvirThread t(0);
+    t.OnBegin();
+    t.AddMap(b.get());
+    t.AddMap(a.get());  // A runs first (last to first)
+    sub.castleMap = a.get();
+    a->m_ehr = &t;
+    auto ref = std::make_unique<TMapRefMsg>();
+    ref->wIdent = 5;
+    t.OnMsg(TM_NOSenderSENDSOCK, 1, ref.release());
+    clock.Advance(20000);
+    t.OnRun();
+    for (const char* s : {"Robot", "Guild", "Castle", "Envir:A", "Envir:B", "RefMsg:5", "Assist", "Marray",
+                          "Divorce", "Group", "Notice", "PileStone"})
+      EXPECT_TRUE(sub.log.Has(s)) << s;
+    EXPECT_TRUE(capture.Contains(c.logText)) << c.logText;
+    EXPECT_EQ(t.m_nGrobalFlag.load(), 5);
+    a->m_ehr = nullptr;
+    t.OnEnd();
+  }
+}
+
+TEST_F(EnvirTickTest, BeforeStartReadyOnlyTheHeartbeatMoves) {
+  boStartReady = false;
+  auto a = MakeOpenEnvir("A");
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.AddMap(a.get());
+  clock.Advance(30000);
+  t.OnRun();
+  EXPECT_TRUE(sub.log.Calls().empty());
+  EXPECT_EQ(t.g_dwRunThreadTick.load(), GetTickCount64());
+  t.OnEnd();
+}
+
+TEST_F(EnvirTickTest, ScriptTimerFiresWhenItsIntervalPassed) {
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.ManageNPC = new FakeNpc("m", &sub.log);
+  TNpcTimer fast, slow;
+  fast.btID = 1;
+  fast.nRunTick = 0;
+  slow.btID = 2;
+  slow.nRunTick = 5000;
+  slow.nStartTime = GetTickCount64();
+  NpcTimers().Set(fast);
+  NpcTimers().Set(slow);
+  t.OnRun();
+  t.OnRun();  // the clock has not moved: the 0 ms timer waits
+  clock.Advance(1);
+  t.OnRun();
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx1"), 2);
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx2"), 0);
+  clock.Advance(5000);
+  t.OnRun();
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx2"), 1);
+  NpcTimers().Clear();
+  t.OnEnd();
+}
+
+TEST_F(EnvirTickTest, RunReportIsWrittenOnFirstTickThenEveryTenSeconds) {
+  TestEnvirThread t(0);
+  t.OnBegin();
+  auto reports = [&] {
+    size_t n = 0;
+    for (auto& l : capture.Lines()) n += l.text.find("EnvirThread:0-") != std::string::npos;
+    return n;
+  };
+  t.OnRun();
+  EXPECT_EQ(reports(), 1u);
+  clock.Advance(9000);
+  t.OnRun();
+  EXPECT_EQ(reports(), 1u);
+  clock.Advance(1001);
+  t.OnRun();
+  EXPECT_EQ(reports(), 2u);
+  t.OnEnd();
+}
+
+class MirrorTest : public EnvirTickTest {};
+
+TEST_F(MirrorTest, RetiredThenFreedOnlyAfterItsObjectsLeft) {
+  auto mirror = MakeOpenEnvir("Copy1");
+  mirror->m_boMirror = true;
+  mirror->m_nEndTime = 1000;
+  mirror->m_StartTick.nTime = static_cast<std::int64_t>(GetTickCount64());
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.AddMap(mirror.get());
+  TPlayManager* pm = t.PlayManageOf(mirror.get());
+  ASSERT_NE(pm, nullptr);
+  FakePlayer p("u1", &sub.log);
+  p.envir = mirror.get();
+  pm->AddPlayer(&p);
+  int monsters = 1;
+  sub.objectCount = [&](TEnvirnoment*) { return monsters; };
+
+  t.OnRun();
+  EXPECT_FALSE(mirror->m_boEnd);
+  clock.Advance(1001);
+  t.OnRun();  // lifetime over: retired, renamed, still running
+  EXPECT_TRUE(mirror->m_boEnd);
+  EXPECT_EQ(mirror->sMapName.rfind("COPY1@", 0), 0u) << mirror->sMapName;
+  EXPECT_EQ(t.MapCount(), 1);
+  sub.log.Clear();
+  clock.Advance(15001);
+  t.OnRun();  // 15 s later, but a player and a monster are still there
+  EXPECT_EQ(t.MapCount(), 1);
+  EXPECT_TRUE(sub.log.Has("Envir:" + mirror->sMapName));
+  p.ghost = true;  // the player leaves (saved and dropped by the pass)
+  t.OnRun();
+  EXPECT_EQ(sub.log.Count("Save:u1:quit"), 1);
+  EXPECT_EQ(pm->PlayerCount(), 0);
+  EXPECT_EQ(t.MapCount(), 1);  // the monster is still there
+  monsters = 0;
+  t.OnRun();
+  EXPECT_EQ(t.MapCount(), 0);
+  EXPECT_TRUE(capture.Contains("副本回收：", TLogChannel::Debug));
+  mirror.release();  // freed by the thread
+  t.OnEnd();
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,206 @@
+// The per-map player manager: a player's way through login notice, entry,
+// running, saving and ghost; the server roles; duplicates; line notices;
+// run gates; step failures; the stop's save.
+#include <gtest/gtest.h>
+
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "engine/world/WorldDoubles.h"
+
+namespace quarn::test {
+namespace {
+
+class PlayManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.OnBegin();
+    t.AddMap(map.get());
+    pm = t.PlayManageOf(map.get());
+  }
+  void TearDown() override { t.OnEnd(); }
+  std::vector<std::string> Of(const std::string& id) {
+    std::vector<std::string> v;
+    for (auto& c : sub.log.Calls())
+      if (c.rfind(id + ":", 0) == 0 || c.rfind("Save:" + id, 0) == 0) v.push_back(c);
+    return v;
+  }
+
+  FakeClock clock;
+  ScopedWorldState state;
+  RecordingSubsystems sub;
+  CaptureLog capture;
+  std::unique_ptr<TEnvirnoment> map = MakeOpenEnvir("M");
+  TestEnvirThread t{0};
+  TPlayManager* pm = nullptr;
+};
+
+TEST_F(PlayManagerTest, PlayerGoesThroughLoginRunSaveAndGhostOnce) {
+  FakePlayer p("u1", &sub.log);
+  p.envir = map.get();
+  p.confirmNotice = false;
+  p.m_dwSaveRcdTick = GetTickCount64();
+  pm->AddPlayer(&p);
+  pm->Run();  // login notice not confirmed yet
+  p.confirmNotice = true;
+  pm->Run();  // notice confirmed
+  pm->Run();  // entry
+  EXPECT_TRUE(p.m_boReadyRun);
+  pm->Run();  // running
+  clock.Advance(600001);
+  pm->Run();  // running, periodic save due
+  p.ghost = true;
+  pm->Run();  // ghost: saved as leaving, removed
+  pm->Run();  // gone
+  const std::vector<std::string> want{"u1:Init", "u1:RunNotice", "u1:RunNotice", "u1:UserLogon",
+                                      "u1:Run",  "u1:Run",       "Save:u1:run",  "Save:u1:quit"};
+  EXPECT_EQ(Of("u1"), want);
+  EXPECT_TRUE(p.m_boGhostSave);
+  EXPECT_EQ(pm->PlayerCount(), 0);
+}
+
+TEST_F(PlayManagerTest, ServerRoleDecidesWhatHappensToAGhost) {
+  struct Case {
+    int kuafu;
+    int quitSaves;
+    int left;
+  };
+  for (const Case c : {Case{0, 1, 0}, Case{1, 0, 0}, Case{2, 0, 1}}) {
+    SCOPED_TRACE(c.kuafu);
+    state.Kuafu(c.kuafu);
+    sub.log.Clear();
+    FakePlayer p("g", &sub.log);
+    p.ghost = true;
+    pm->AddPlayer(&p);
+    pm->Run();
+    EXPECT_EQ(sub.log.Count("Save:g:quit"), c.quitSaves);
+    EXPECT_EQ(pm->PlayerCount(), c.left);
+    pm->DelPlayer(&p);
+  }
+}
+
+TEST_F(PlayManagerTest, CrossServerEntryInitialisesInsteadOfLogon) {
+  state.Kuafu(1);
+  FakePlayer p("k", &sub.log);
+  p.m_boLoginNoticeOK = true;
+  pm->AddPlayer(&p);
+  pm->Run();
+  const std::vector<std::string> want{"k:Init", "k:Initialize", "k:RefShowName"};
+  EXPECT_EQ(Of("k"), want);
+}
+
+TEST_F(PlayManagerTest, SecondObjectWithTheSameIdGhostsTheFirst) {
+  FakePlayer first("same", &sub.log), second("same", &sub.log);
+  pm->AddPlayer(&first);
+  pm->AddPlayer(&second);
+  EXPECT_TRUE(first.ghost);
+  EXPECT_TRUE(first.m_boGhostSave);
+  EXPECT_EQ(pm->PlayerCount(), 1);
+  EXPECT_EQ(pm->GetPlayObject("same"), &second);
+  pm->DelPlayer(&first);  // the old object's removal leaves the new one listed
+  EXPECT_EQ(pm->GetPlayObject("same"), &second);
+}
+
+TEST_F(PlayManagerTest, SaveOnEveryPassWhenTheIntervalIsNegative) {
+  // The settings store keeps the interval at 60 s or more when it loads;
+  // a negative value set in memory still means every pass.
+  g_DataConfig.Modify([](TGameConfig& c) { c.dwSaveHumanRcdTime = -1; });
+  FakePlayer p("s", &sub.log);
+  p.m_boLoginNoticeOK = p.m_boReadyRun = true;
+  pm->AddPlayer(&p);
+  pm->Run();
+  pm->Run();
+  EXPECT_EQ(sub.log.Count("Save:s:run"), 2);
+}
+
+TEST_F(PlayManagerTest, RunGateSkipsPlayersThatAreNotDue) {
+  FakePlayer p("r", &sub.log);
+  p.m_boLoginNoticeOK = p.m_boReadyRun = true;
+  p.m_nRunTime = 200;
+  pm->AddPlayer(&p);
+  pm->Run();
+  pm->Run();
+  clock.Advance(201);
+  pm->Run();
+  EXPECT_EQ(sub.log.Count("r:Run"), 2);
+}
+
+TEST_F(PlayManagerTest, LineNotices) {
+  sub.notices = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"<moving>", "plain"});
+  g_DataConfig.Modify([](TGameConfig& c) { c.dwShowLineNoticeTime = 0; });
+  FakePlayer p("n");
+  p.m_boLoginNoticeOK = p.m_boReadyRun = true;
+  pm->AddPlayer(&p);
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(1);
+    pm->Run();
+  }
+  EXPECT_EQ(p.moveMsgs, (std::vector<std::string>{"<moving>", "<moving>"}));
+  EXPECT_EQ(p.sysMsgs, (std::vector<std::string>{"plain"}));
+
+  sub.notices = std::make_shared<const std::vector<std::string>>();
+  const int idx = p.m_nShowLineNoticeIdx;
+  clock.Advance(1);
+  pm->Run();
+  EXPECT_EQ(p.m_nShowLineNoticeIdx, idx);
+  EXPECT_EQ(p.moveMsgs.size() + p.sysMsgs.size(), 3u);
+}
+
+TEST_F(PlayManagerTest, AFailingStepIsLoggedAndThePlayerStays) {
+  FakePlayer p("f", &sub.log);
+  p.envir = map.get();
+  p.m_boLoginNoticeOK = p.m_boReadyRun = true;
+  p.throwInRun = true;
+  pm->AddPlayer(&p);
+  pm->Run();
+  EXPECT_TRUE(capture.Contains("4:[Exception] TUserEngine::ProcessHumans RunNotice"));
+  EXPECT_EQ(pm->PlayerCount(), 1);
+  EXPECT_EQ(p.searches, 2);  // both view searches still ran
+}
+
+TEST_F(PlayManagerTest, DummyPlayersAreNeverSaved) {
+  FakePlayer d("d", &sub.log);
+  d.dummy = true;
+  TPlayManager::SaveHumanRcd(&d, true);
+  EXPECT_EQ(sub.log.Count("Save:d:quit"), 0);
+}
+
+TEST_F(PlayManagerTest, SaveMemoryDataSavesAndGhostsEveryone) {
+  FakePlayer a("a", &sub.log), b("b", &sub.log), hero("h", &sub.log);
+  b.ghost = true;  // already leaving: left to its own save
+  hero.hero = true;
+  pm->AddPlayer(&a);
+  pm->AddPlayer(&b);
+  pm->AddPlayer(&hero);
+  EXPECT_EQ(pm->HeroCount(), 1);
+  pm->SaveMemoryData();
+  EXPECT_EQ(sub.log.Count("Save:a:quit"), 1);
+  EXPECT_EQ(sub.log.Count("Save:b:quit"), 0);
+  EXPECT_TRUE(a.ghost && a.m_boGhostSave);
+  EXPECT_EQ(pm->PlayerCount(), 0);
+  EXPECT_EQ(pm->HeroCount(), 0);
+}
+
+TEST_F(PlayManagerTest, HeroGhostIsSavedThenDropped) {
+  FakePlayer h("h", &sub.log);
+  h.hero = true;
+  pm->AddPlayer(&h);
+  pm->Run();
+  EXPECT_EQ(sub.log.Count("h:Run"), 1);
+  h.ghost = true;
+  pm->Run();
+  EXPECT_EQ(pm->HeroCount(), 0);
+}
+
+TEST_F(PlayManagerTest, ServerExitOnTheMapRunSavesAndGhostsPlayers) {
+  g_boExitServer = true;
+  FakePlayer p("x", &sub.log);
+  pm->AddPlayer(&p);
+  t.OnRun();
+  EXPECT_TRUE(sub.log.Has("x:SetExitServer2"));
+  EXPECT_EQ(sub.log.Count("Save:x:quit"), 1);
+  EXPECT_TRUE(pm->CallServerExitDone());
+  EXPECT_EQ(pm->PlayerCount(), 0);
+}
+
+}  // namespace
+}  // namespace quarn::test
