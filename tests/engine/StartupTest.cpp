@@ -121,7 +121,9 @@ TEST(HealthCheck, WatchdogAndMemoryDecideTheHeartbeat) {
     EXPECT_EQ(r.boHeartbeat, c.beat);
     EXPECT_EQ(r.boStalled, c.stalled);
     EXPECT_EQ(r.boMemoryAlarm, c.memAlarm);
-    if (c.stalled) EXPECT_EQ(r.stalledTid, 0);
+    if (c.stalled) {
+      EXPECT_EQ(r.stalledTid, 0);
+    }
   }
   THealthResult mem;
   mem.boHeartbeat = false;

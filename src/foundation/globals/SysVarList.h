@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "foundation/globals/VarInfo.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 
 namespace quarn {
-
-constexpr int TM_UPDATEVAR = 1003;
 
 // The variable database worker's side: takes ownership of each record.
 // mode 0: save this variable; mode 1: empty the stored values of the owner.
