@@ -23,7 +23,7 @@ class BenchWorld : public TThreadPool, public IEnvirThread {
   std::int32_t Tid() const override { return 9999; }
   bool IsCurrentThread() const override { return TThreadPool::CurrentPool() == this; }
   void AddMap(TEnvirnoment*) override {}
-  void PostRefMsg(std::unique_ptr<TRefMsg>) override {}
+  void PostRefMsg(std::unique_ptr<TMapRefMsg>) override {}
   TThreadPool* WorkerPool() override { return this; }
   void SetGrobalFlag(std::int32_t n) override { m_nGrobalFlag = n; }
   void AddMsgTime(std::int32_t, std::uint32_t) override {}

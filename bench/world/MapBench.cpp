@@ -30,7 +30,7 @@ struct NullThread : IEnvirThread {
   std::int32_t Tid() const override { return 1; }
   bool IsCurrentThread() const override { return true; }
   void AddMap(TEnvirnoment*) override {}
-  void PostRefMsg(std::unique_ptr<TRefMsg> m) override { benchmark::DoNotOptimize(m.get()); }
+  void PostRefMsg(std::unique_ptr<TMapRefMsg> m) override { benchmark::DoNotOptimize(m.get()); }
 };
 
 }  // namespace

@@ -113,7 +113,12 @@ TEST_F(FrontEngineFixture, ARecordOfAnotherAccountOrOfNoAccountIsRefused) {
     SCOPED_TRACE(c.user);
     test::CaptureLog log;
     Load("acc", c.user);
-    ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login: 5_2", TLogChannel::Debug); }));
+    // The refusal's lines and the pending-load removal come from the link's
+    // thread one after another: wait for all of them.
+    ASSERT_TRUE(WaitFor([&] {
+      return log.Contains(">>Login: 5_2", TLogChannel::Debug) && log.Contains("refused for account acc") &&
+             front->PendingLoads() == 0;
+    }));
     EXPECT_TRUE(log.Contains("refused for account acc"));
     EXPECT_EQ(front->PendingLoads(), 0);
   }

@@ -1,11 +1,11 @@
 // The placeholders of the subsystems a world thread calls; see the header.
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/WorldSubsystems.h"
 
 #include <atomic>
 
-#include "engine/world/WorldMsgRecords.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldPlayer.h"
+#include "world/thread/WorldMsgRecords.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldPlayer.h"
 #include "foundation/Log.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/MsgQueueRecords.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/EnvirThread.h"
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldPlayer.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldPlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "world/maps/Envir.h"

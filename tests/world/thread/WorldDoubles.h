@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
-#include "engine/world/EnvirThread.h"
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldPlayer.h"
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldPlayer.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/SharedRecords.h"
@@ -53,9 +53,9 @@ class CallLog {
   std::vector<std::string> m_calls;
 };
 
-class FakePlayer : public IWorldPlayer {
+class FakeWorldPlayer : public IWorldPlayer {
  public:
-  explicit FakePlayer(std::string id, CallLog* log = nullptr) : m_id(std::move(id)), m_name(m_id), m_log(log) {
+  explicit FakeWorldPlayer(std::string id, CallLog* log = nullptr) : m_id(std::move(id)), m_name(m_id), m_log(log) {
     m_nRunTime = -1;  // every pass
   }
 

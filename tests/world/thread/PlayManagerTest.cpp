@@ -5,7 +5,7 @@
 
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
-#include "engine/world/WorldDoubles.h"
+#include "world/thread/WorldDoubles.h"
 
 namespace quarn::test {
 namespace {
@@ -35,7 +35,7 @@ class PlayManagerTest : public ::testing::Test {
 };
 
 TEST_F(PlayManagerTest, PlayerGoesThroughLoginRunSaveAndGhostOnce) {
-  FakePlayer p("u1", &sub.log);
+  FakeWorldPlayer p("u1", &sub.log);
   p.envir = map.get();
   p.confirmNotice = false;
   p.m_dwSaveRcdTick = GetTickCount64();
@@ -68,7 +68,7 @@ TEST_F(PlayManagerTest, ServerRoleDecidesWhatHappensToAGhost) {
     SCOPED_TRACE(c.kuafu);
     state.Kuafu(c.kuafu);
     sub.log.Clear();
-    FakePlayer p("g", &sub.log);
+    FakeWorldPlayer p("g", &sub.log);
     p.ghost = true;
     pm->AddPlayer(&p);
     pm->Run();
@@ -80,7 +80,7 @@ TEST_F(PlayManagerTest, ServerRoleDecidesWhatHappensToAGhost) {
 
 TEST_F(PlayManagerTest, CrossServerEntryInitialisesInsteadOfLogon) {
   state.Kuafu(1);
-  FakePlayer p("k", &sub.log);
+  FakeWorldPlayer p("k", &sub.log);
   p.m_boLoginNoticeOK = true;
   pm->AddPlayer(&p);
   pm->Run();
@@ -89,7 +89,7 @@ TEST_F(PlayManagerTest, CrossServerEntryInitialisesInsteadOfLogon) {
 }
 
 TEST_F(PlayManagerTest, SecondObjectWithTheSameIdGhostsTheFirst) {
-  FakePlayer first("same", &sub.log), second("same", &sub.log);
+  FakeWorldPlayer first("same", &sub.log), second("same", &sub.log);
   pm->AddPlayer(&first);
   pm->AddPlayer(&second);
   EXPECT_TRUE(first.ghost);
@@ -104,7 +104,7 @@ TEST_F(PlayManagerTest, SaveOnEveryPassWhenTheIntervalIsNegative) {
   // The settings store keeps the interval at 60 s or more when it loads;
   // a negative value set in memory still means every pass.
   g_DataConfig.Modify([](TGameConfig& c) { c.dwSaveHumanRcdTime = -1; });
-  FakePlayer p("s", &sub.log);
+  FakeWorldPlayer p("s", &sub.log);
   p.m_boLoginNoticeOK = p.m_boReadyRun = true;
   pm->AddPlayer(&p);
   pm->Run();
@@ -113,7 +113,7 @@ TEST_F(PlayManagerTest, SaveOnEveryPassWhenTheIntervalIsNegative) {
 }
 
 TEST_F(PlayManagerTest, RunGateSkipsPlayersThatAreNotDue) {
-  FakePlayer p("r", &sub.log);
+  FakeWorldPlayer p("r", &sub.log);
   p.m_boLoginNoticeOK = p.m_boReadyRun = true;
   p.m_nRunTime = 200;
   pm->AddPlayer(&p);
@@ -127,7 +127,7 @@ TEST_F(PlayManagerTest, RunGateSkipsPlayersThatAreNotDue) {
 TEST_F(PlayManagerTest, LineNotices) {
   sub.notices = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"<moving>", "plain"});
   g_DataConfig.Modify([](TGameConfig& c) { c.dwShowLineNoticeTime = 0; });
-  FakePlayer p("n");
+  FakeWorldPlayer p("n");
   p.m_boLoginNoticeOK = p.m_boReadyRun = true;
   pm->AddPlayer(&p);
   for (int i = 0; i < 3; ++i) {
@@ -146,7 +146,7 @@ TEST_F(PlayManagerTest, LineNotices) {
 }
 
 TEST_F(PlayManagerTest, AFailingStepIsLoggedAndThePlayerStays) {
-  FakePlayer p("f", &sub.log);
+  FakeWorldPlayer p("f", &sub.log);
   p.envir = map.get();
   p.m_boLoginNoticeOK = p.m_boReadyRun = true;
   p.throwInRun = true;
@@ -158,14 +158,14 @@ TEST_F(PlayManagerTest, AFailingStepIsLoggedAndThePlayerStays) {
 }
 
 TEST_F(PlayManagerTest, DummyPlayersAreNeverSaved) {
-  FakePlayer d("d", &sub.log);
+  FakeWorldPlayer d("d", &sub.log);
   d.dummy = true;
   TPlayManager::SaveHumanRcd(&d, true);
   EXPECT_EQ(sub.log.Count("Save:d:quit"), 0);
 }
 
 TEST_F(PlayManagerTest, SaveMemoryDataSavesAndGhostsEveryone) {
-  FakePlayer a("a", &sub.log), b("b", &sub.log), hero("h", &sub.log);
+  FakeWorldPlayer a("a", &sub.log), b("b", &sub.log), hero("h", &sub.log);
   b.ghost = true;  // already leaving: left to its own save
   hero.hero = true;
   pm->AddPlayer(&a);
@@ -181,7 +181,7 @@ TEST_F(PlayManagerTest, SaveMemoryDataSavesAndGhostsEveryone) {
 }
 
 TEST_F(PlayManagerTest, HeroGhostIsSavedThenDropped) {
-  FakePlayer h("h", &sub.log);
+  FakeWorldPlayer h("h", &sub.log);
   h.hero = true;
   pm->AddPlayer(&h);
   pm->Run();
@@ -193,7 +193,7 @@ TEST_F(PlayManagerTest, HeroGhostIsSavedThenDropped) {
 
 TEST_F(PlayManagerTest, ServerExitOnTheMapRunSavesAndGhostsPlayers) {
   g_boExitServer = true;
-  FakePlayer p("x", &sub.log);
+  FakeWorldPlayer p("x", &sub.log);
   pm->AddPlayer(&p);
   t.OnRun();
   EXPECT_TRUE(sub.log.Has("x:SetExitServer2"));

@@ -8,14 +8,14 @@
 #include <future>
 
 #include "engine/EngineDoubles.h"
-#include "engine/world/WorldMsgRecords.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/Paimai.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
-#include "engine/world/WorldDoubles.h"
+#include "world/thread/WorldDoubles.h"
 #include "world/maps/CellObject.h"
 
 namespace quarn::test {
@@ -100,7 +100,7 @@ TEST_F(EnvirMsgTest, ObjectAndServiceMessages) {
   t.OnMsg(TM_NPCINIT, 0, new FakeNpc("Failed", &log));  // not placed: freed later
   EXPECT_TRUE(log.Has("NpcInit:Failed"));
 
-  FakePlayer p("p1");
+  FakeWorldPlayer p("p1");
   t.OnMsg(TM_CASTLE_ARCHERGEN, 12, &p);
   t.OnMsg(TM_CASTLE_GUARDGEN, 4, &p);
   EXPECT_TRUE(log.Has("HireArcher:12"));
@@ -114,7 +114,7 @@ TEST_F(EnvirMsgTest, ObjectAndServiceMessages) {
   EXPECT_TRUE(log.Has("WendrixItems"));
   EXPECT_TRUE(log.Has("WendrixMoney:3"));
 
-  FakePlayer ready("r"), notReady("n"), ghost("g");
+  FakeWorldPlayer ready("r"), notReady("n"), ghost("g");
   ready.m_boReadyRun = true;
   ghost.m_boReadyRun = true;
   ghost.ghost = true;
@@ -166,7 +166,7 @@ TEST_F(EnvirMsgTest, ReloadSubCommands) {
 }
 
 TEST_F(EnvirMsgTest, LabelCallsForPlaceholderAndPlayers) {
-  FakePlayer none("none"), online("u7");
+  FakeWorldPlayer none("none"), online("u7");
   sub.none = &none;
   t.FunctionNPC = new FakeNpc("QFunction", &sub.log);
 
@@ -234,7 +234,7 @@ TEST_F(EnvirMsgTest, NoSenderRefMsgsWaitForTheTick) {
 }
 
 TEST_F(EnvirMsgTest, MapMoveSendsEveryPlayerAway) {
-  FakePlayer a("a"), b("b");
+  FakeWorldPlayer a("a"), b("b");
   pm->AddPlayer(&a);
   pm->AddPlayer(&b);
   auto* info = new TAddAbilInfo;
@@ -242,7 +242,7 @@ TEST_F(EnvirMsgTest, MapMoveSendsEveryPlayerAway) {
   info->btID = 5;
   info->btJob = 6;
   t.OnMsg(TM_MAPMOVE, L(map.get()), info);
-  for (FakePlayer* p : {&a, &b}) {
+  for (FakeWorldPlayer* p : {&a, &b}) {
     const std::vector<std::string> want{"Ref:10003:1000", "SpaceMove:Town:5:6"};
     EXPECT_EQ(p->moves, want) << p->UserID();
   }
@@ -257,7 +257,7 @@ TEST(EnvirThreadPostTest, AddPlayerFromAnotherThreadRunsOnTheWorldThread) {
   ScopedWorldState state;
   RecordingSubsystems sub;
   auto map = MakeOpenEnvir("P");
-  FakePlayer p("u1");
+  FakeWorldPlayer p("u1");
   std::thread::id worker;
   {
     TEnvirThread t(0);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "config/ConfigStore.h"
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldPlayer.h"
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldPlayer.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"

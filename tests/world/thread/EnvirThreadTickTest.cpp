@@ -2,11 +2,11 @@
 // stages, the heartbeat before start-up and the retirement of mirror maps.
 #include <gtest/gtest.h>
 
-#include "engine/world/NpcTimers.h"
+#include "world/thread/NpcTimers.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
-#include "engine/world/WorldDoubles.h"
+#include "world/thread/WorldDoubles.h"
 
 namespace quarn::test {
 namespace {
@@ -179,7 +179,7 @@ TEST_F(MirrorTest, RetiredThenFreedOnlyAfterItsObjectsLeft) {
   t.AddMap(mirror.get());
   TPlayManager* pm = t.PlayManageOf(mirror.get());
   ASSERT_NE(pm, nullptr);
-  FakePlayer p("u1", &sub.log);
+  FakeWorldPlayer p("u1", &sub.log);
   p.envir = mirror.get();
   pm->AddPlayer(&p);
   int monsters = 1;

@@ -1,14 +1,14 @@
 // TEnvirThread: data, start and end, the map list, timing helpers and the
 // list of world threads.
-#include "engine/world/EnvirThread.h"
+#include "world/thread/EnvirThread.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldPlayer.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldPlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"

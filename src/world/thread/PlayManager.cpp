@@ -1,13 +1,13 @@
 // TPlayManager: the player and hero passes, additions and removals, saves.
-#include "engine/world/PlayManager.h"
+#include "world/thread/PlayManager.h"
 
 #include <exception>
 
 #include "config/ConfigStore.h"
-#include "engine/world/EnvirThread.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldPlayer.h"
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldPlayer.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"

@@ -5,12 +5,12 @@
 #include <exception>
 #include <mutex>
 
-#include "engine/world/EnvirThread.h"
-#include "engine/world/NpcTimers.h"
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldContext.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/NpcTimers.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldSubsystems.h"
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"

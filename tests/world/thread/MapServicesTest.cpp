@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/world/WorldMsgRecords.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "foundation/records/Paimai.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -11,7 +11,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
-#include "engine/world/WorldDoubles.h"
+#include "world/thread/WorldDoubles.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/MapConsts.h"
 
@@ -26,9 +26,9 @@ class MapServicesTest : public ::testing::Test {
     pm = t.PlayManageOf(map.get());
   }
   void TearDown() override { t.OnEnd(); }
-  FakePlayer& Add(const std::string& id, int x, int y) {
-    players.push_back(std::make_unique<FakePlayer>(id));
-    FakePlayer& p = *players.back();
+  FakeWorldPlayer& Add(const std::string& id, int x, int y) {
+    players.push_back(std::make_unique<FakeWorldPlayer>(id));
+    FakeWorldPlayer& p = *players.back();
     p.x = x;
     p.y = y;
     p.envir = map.get();
@@ -43,7 +43,7 @@ class MapServicesTest : public ::testing::Test {
   std::unique_ptr<TEnvirnoment> map = MakeOpenEnvir("M", 30, 30);
   TestEnvirThread t{0};
   TPlayManager* pm = nullptr;
-  std::vector<std::unique_ptr<FakePlayer>> players;
+  std::vector<std::unique_ptr<FakeWorldPlayer>> players;
 };
 
 TEST_F(MapServicesTest, RangeCountsAndFilters) {
@@ -64,19 +64,19 @@ TEST_F(MapServicesTest, SameGuildAndPalaceCheck) {
   EXPECT_TRUE(pm->isSameGuild(0));  // nobody on the map
   EXPECT_EQ(pm->CanGetCastle(), nullptr);
   int g1 = 0, g2 = 0;
-  FakePlayer& a = Add("a", 1, 1);
+  FakeWorldPlayer& a = Add("a", 1, 1);
   a.guild = &g1;
   a.guildName = "Red";
-  FakePlayer& b = Add("b", 1, 1);
+  FakeWorldPlayer& b = Add("b", 1, 1);
   b.guild = &g1;
   b.guildName = "Red";
-  FakePlayer& loner = Add("c", 1, 1);
+  FakeWorldPlayer& loner = Add("c", 1, 1);
   EXPECT_FALSE(pm->isSameGuild(0));
   EXPECT_TRUE(pm->isSameGuild(1));
   EXPECT_EQ(pm->CanGetCastle(), nullptr);  // one without a guild
   loner.permission = 6;                    // administrators do not count
   EXPECT_EQ(pm->CanGetCastle(), &g1);
-  FakePlayer& other = Add("d", 1, 1);
+  FakeWorldPlayer& other = Add("d", 1, 1);
   other.guild = &g2;
   other.guildName = "Blue";
   EXPECT_FALSE(pm->isSameGuild(1));
@@ -85,17 +85,17 @@ TEST_F(MapServicesTest, SameGuildAndPalaceCheck) {
 
 TEST_F(MapServicesTest, AdministratorsOnlyGiveNoPalaceGuild) {
   int g = 0;
-  FakePlayer& gm = Add("gm", 1, 1);
+  FakeWorldPlayer& gm = Add("gm", 1, 1);
   gm.permission = 10;
   gm.guild = &g;
   EXPECT_EQ(pm->CanGetCastle(), nullptr);
 }
 
 TEST_F(MapServicesTest, ShoutReachesListenersAcrossTheMap) {
-  FakePlayer& sender = Add("s", 1, 1);
+  FakeWorldPlayer& sender = Add("s", 1, 1);
   sender.vip = "VIP";
-  FakePlayer& far = Add("far", 29, 29);
-  FakePlayer& deaf = Add("deaf", 1, 1);
+  FakeWorldPlayer& far = Add("far", 29, 29);
+  FakeWorldPlayer& deaf = Add("deaf", 1, 1);
   deaf.listens = false;
   pm->CryCry(0, 1, 1, 5, 7, 8, "hello", "", &sender);
   EXPECT_TRUE(deaf.sent.empty());
@@ -110,10 +110,10 @@ TEST_F(MapServicesTest, ShoutReachesListenersAcrossTheMap) {
 }
 
 TEST_F(MapServicesTest, BroadcastSkipsUnreadyAndFilteringPlayers) {
-  FakePlayer& ready = Add("r", 1, 1);
+  FakeWorldPlayer& ready = Add("r", 1, 1);
   ready.m_boReadyRun = true;
-  FakePlayer& entering = Add("e", 1, 1);
-  FakePlayer& filter = Add("f", 1, 1);
+  FakeWorldPlayer& entering = Add("e", 1, 1);
+  FakeWorldPlayer& filter = Add("f", 1, 1);
   filter.m_boReadyRun = true;
   filter.filterGlobal = true;
   pm->SendBaroadCast(123, 1, 2, 3, 4, "x");
@@ -124,8 +124,8 @@ TEST_F(MapServicesTest, BroadcastSkipsUnreadyAndFilteringPlayers) {
 
 TEST_F(MapServicesTest, WallConquestWithoutAttackMapMovesNobody) {
   g_DataConfig.Modify([](TGameConfig& c) { c.nAttMapName.clear(); });
-  FakePlayer& near = Add("near", 100, 100);
-  FakePlayer& away = Add("away", 500, 500);
+  FakeWorldPlayer& near = Add("near", 100, 100);
+  FakeWorldPlayer& away = Add("away", 500, 500);
   pm->StartWallconquestWar(50, 50);
   EXPECT_TRUE(near.queued.empty());
   EXPECT_TRUE(away.queued.empty());
@@ -161,9 +161,9 @@ TEST_F(MapServicesTest, DropPositionRings) {
 }
 
 TEST_F(MapServicesTest, SceneShakeByRange) {
-  FakePlayer& near = Add("near", 10, 10);
-  FakePlayer& far = Add("far", 20, 20);
-  FakePlayer& dead = Add("dead", 10, 10);
+  FakeWorldPlayer& near = Add("near", 10, 10);
+  FakeWorldPlayer& far = Add("far", 20, 20);
+  FakeWorldPlayer& dead = Add("dead", 10, 10);
   dead.death = true;
   TQuestActionInfo a;
   a.sParam2 = "3";
@@ -180,9 +180,9 @@ TEST_F(MapServicesTest, SceneShakeByRange) {
 }
 
 TEST_F(MapServicesTest, AuctionUpdateGoesToOpenWindows) {
-  FakePlayer& watcher = Add("w", 1, 1);
+  FakeWorldPlayer& watcher = Add("w", 1, 1);
   watcher.auctionOpen = true;
-  FakePlayer& other = Add("o", 1, 1);
+  FakeWorldPlayer& other = Add("o", 1, 1);
   TPaimai entry;
   entry.nId = 9;
   entry.joinList = {"w"};

@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "engine/world/EnvirThread.h"
-#include "engine/world/PlayManager.h"
-#include "engine/world/WorldContext.h"
-#include "engine/world/WorldNpc.h"
-#include "engine/world/WorldPlayer.h"
-#include "engine/world/WorldSubsystems.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldPlayer.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/Log.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/NumberText.h"
