@@ -227,6 +227,10 @@ class TEnvirnoment {
   std::int64_t ValidTail = kValidTail;
 
  private:
+  // CanWalkEx and CanWalkWithFlag: one walk over the cell with the shared
+  // through-rules (flagMode picks how `self` is read).
+  bool CanWalkThrough(std::int32_t nX, std::int32_t nY, bool boFlag, std::int32_t self, bool flagMode);
+
   void FreeCells();
   void FreeGrids();
   bool ThreadCheck(const char* what);

@@ -69,7 +69,8 @@ bool TEnvirnoment::CanWalk(std::int32_t nX, std::int32_t nY, bool boFlag, TCellC
   return true;
 }
 
-bool TEnvirnoment::CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std::uint8_t btSelfThrough) {
+bool TEnvirnoment::CanWalkThrough(std::int32_t nX, std::int32_t nY, bool boFlag, std::int32_t self,
+                                  bool flagMode) {
   TMapCellinfo* c = GetMapCellInfo(nX, nY);
   if (!c || !c->FlagCanMove()) return false;
   if (boFlag || !c->ObjList) return true;
@@ -79,7 +80,7 @@ bool TEnvirnoment::CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std:
     if (!e || e->btType != OS_MOVINGOBJECT) continue;
     TCellCreature* o = e->Creature();
     if (!Valid(o)) continue;
-    switch (ThroughRules(s, Flag, e, o, btSelfThrough, false, now)) {
+    switch (ThroughRules(s, Flag, e, o, self, flagMode, now)) {
       case Verdict::Pass: continue;
       case Verdict::Block: return false;
       case Verdict::Test:
@@ -89,24 +90,12 @@ bool TEnvirnoment::CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std:
   return true;
 }
 
+bool TEnvirnoment::CanWalkEx(std::int32_t nX, std::int32_t nY, bool boFlag, std::uint8_t btSelfThrough) {
+  return CanWalkThrough(nX, nY, boFlag, btSelfThrough, false);
+}
+
 bool TEnvirnoment::CanWalkWithFlag(std::int32_t nX, std::int32_t nY, bool boFlag, std::int32_t nThroughFlag) {
-  TMapCellinfo* c = GetMapCellInfo(nX, nY);
-  if (!c || !c->FlagCanMove()) return false;
-  if (boFlag || !c->ObjList) return true;
-  const TMapSettings& s = MapSettings();
-  LazyNow now;
-  for (TOSObject* e : *c->ObjList) {
-    if (!e || e->btType != OS_MOVINGOBJECT) continue;
-    TCellCreature* o = e->Creature();
-    if (!Valid(o)) continue;
-    switch (ThroughRules(s, Flag, e, o, nThroughFlag, true, now)) {
-      case Verdict::Pass: continue;
-      case Verdict::Block: return false;
-      case Verdict::Test:
-        if (IsBlocking(s, o)) return false;
-    }
-  }
-  return true;
+  return CanWalkThrough(nX, nY, boFlag, nThroughFlag, true);
 }
 
 bool TEnvirnoment::CanWalkOfItem(std::int32_t nX, std::int32_t nY, bool boFlag, bool boItem) {
