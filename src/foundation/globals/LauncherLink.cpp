@@ -160,22 +160,22 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
           cred = reinterpret_cast<const ucred*>(CMSG_DATA(c));
       if (!cred || cred->uid != me) {
-        m_refused.fetch_add(1);
+        // Log before counting: whoever watches the count may read the log next.
         OutErrorLog("launcher: command refused from uid " +
                     (cred ? std::to_string(cred->uid) : std::string("unknown")) + " pid " +
                     (cred ? std::to_string(cred->pid) : std::string("unknown")));
+        m_refused.fetch_add(1);
         continue;
       }
       std::uint16_t ident = 0;
       std::string text, why;
       if ((msg.msg_flags & MSG_TRUNC) ||
           !DecodeLauncherMsg(std::string_view(buf, static_cast<size_t>(got)), ident, text, why)) {
-        m_refused.fetch_add(1);
         OutErrorLog("launcher: malformed command dropped: " +
                     (why.empty() ? std::string("too long") : why));
+        m_refused.fetch_add(1);
         continue;
       }
-      m_accepted.fetch_add(1);
       if (im.handler) {
         try {
           im.handler(ident, text);
@@ -183,6 +183,7 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
           OutErrorLog("launcher: command handler failed", e);
         }
       }
+      m_accepted.fetch_add(1);  // counted once handled, so a watcher sees its effects
     }
   });
   return true;
