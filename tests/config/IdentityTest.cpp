@@ -32,11 +32,11 @@ TEST(IdentityTest, SetupTxtDecidesOverSetupJsonAndCompletesFromIt) {
   } cases[] = {
       {"json name, no key", R"("Server": {"ServerName": "甲区"})", std::nullopt, std::nullopt, "甲区", "127.0.0.1"},
       {"key wins", R"("Server": {"ServerName": "甲区"})", "乙区", std::nullopt, "乙区", "127.0.0.1"},
-      {"no json section", R"("Console-Service": {"ConsolePort": 0})", std::nullopt, std::nullopt, "维克纪元",
+      {"no json section", R"("Console-Service": {"ConsolePort": 0})", std::nullopt, std::nullopt, "Quarn纪元",
        "127.0.0.1"},
-      {"json gate", R"("Iocp-Service": {"IOCPIpaddr": "127.0.0.2"})", std::nullopt, std::nullopt, "维克纪元",
+      {"json gate", R"("Iocp-Service": {"IOCPIpaddr": "127.0.0.2"})", std::nullopt, std::nullopt, "Quarn纪元",
        "127.0.0.2"},
-      {"gate key wins", R"("Iocp-Service": {"IOCPIpaddr": "127.0.0.2"})", std::nullopt, "127.0.0.3", "维克纪元",
+      {"gate key wins", R"("Iocp-Service": {"IOCPIpaddr": "127.0.0.2"})", std::nullopt, "127.0.0.3", "Quarn纪元",
        "127.0.0.3"},
       {"empty keys count as missing", R"("Server": {"ServerName": "甲区"})", "", "", "甲区", "127.0.0.1"},
   };

@@ -39,7 +39,7 @@ TEST_F(SetupJsonTest, OnlyPresentSectionsChangeFields) {
   ASSERT_EQ(Read(R"({"Iocp-Service": {"IOCPPort": 7000}})"), TSetupJsonResult::Loaded);
   EXPECT_EQ(cfg.nGatePort, 7000);
   EXPECT_EQ(cfg.sGateAddr, "127.0.0.1");  // missing address keeps the built-in one
-  EXPECT_EQ(cfg.sServerName, "维克纪元");
+  EXPECT_EQ(cfg.sServerName, "Quarn纪元");
   EXPECT_EQ(cfg.nDBPort, 6000);
   EXPECT_EQ(cfg.sLogDBIpAddr, "");
   EXPECT_EQ(cfg.nLogDBPort, 0);
@@ -159,7 +159,7 @@ TEST(SampleSetupJsonTest, SampleProgramDirectoryStarts) {
   TGameConfig c;
   ASSERT_EQ(ReadSetupJson(QUARN_SOURCE_DIR "/sample/Setup.json", c), TSetupJsonResult::Loaded);
   EXPECT_TRUE(ValidateEndpoints(c));
-  EXPECT_EQ(c.sServerName, "维克纪元");
+  EXPECT_EQ(c.sServerName, "Quarn纪元");
   EXPECT_EQ(c.sQuarnDBPsw, "qzj");  // the sample holds no password: the built-in one stays
   EXPECT_EQ(c.nGatePort, 5000);
 }

@@ -12,7 +12,7 @@ struct TCfgEndpointFields {
   // Addresses gates may connect from, separated by commas.
   std::string sGateAllowAddrs = "127.0.0.1,::1";
   // "Server"
-  std::string sServerName = "维克纪元";
+  std::string sServerName = "Quarn纪元";
   std::int32_t nServerId = 0;
   std::int32_t nPlateFormid = 0;
   std::int32_t nKuafuServer = 0;
