@@ -38,7 +38,7 @@ class LevelSettingsTest : public test::TSetupStoreTest {
     for (auto& r : rows) setup.push_back({"Setup", r.key, r.value});
     TSetupStoreTest::Start(setup);
   }
-  void RemoveKey(const char* key) {
+  void DropKey(const char* key) {
     EditSetup([&](TIniDoc& d) { d.DeleteKey("Setup", key); });
   }
 };
@@ -234,7 +234,7 @@ TEST_F(LevelSettingsTest, DivisorsAreKeptAtLeastOne) {
   }));
   ASSERT_TRUE(store.SaveConfig(nLevelExp));
   ASSERT_TRUE(store.SaveConfig(nHumLevelUpAbil));
-  RemoveKey("BonusAbilofWizardSpeed");  // written back from memory at the reload
+  DropKey("BonusAbilofWizardSpeed");  // written back from memory at the reload
   log.Clear();
   ASSERT_TRUE(store.LoadConfig(true));
   EXPECT_EQ(store->nGuildExpRate, 1);
@@ -271,7 +271,7 @@ TEST_F(LevelSettingsTest, SavesAndReloads) {
   // A reload replaces what memory holds with the file; a rebirth key lost
   // from the file comes back with its own fixed value, not memory's.
   ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.nMaxLevel = 400; }));
-  RemoveKey("boSpeReLevel");
+  DropKey("boSpeReLevel");
   ASSERT_TRUE(store.LoadConfig(true));
   EXPECT_EQ(store->nMaxLevel, 300);
   EXPECT_TRUE(store->boNewGroupGetExp);

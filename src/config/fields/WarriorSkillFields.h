@@ -14,7 +14,7 @@ struct TCfgWarriorSkillFields {
   // Element shares in percent of the weapon's element value.
   std::int32_t nElementPHLY = 100;
   // Heaven-splitting slash, sun-chasing sword, earth-piercing nail, kill-in-ten-steps.
-  std::int32_t nElementVek2[4] = {100, 100, 100, 100};
+  std::int32_t nElementQrn2[4] = {100, 100, 100, 100};
   std::int32_t nElementPHLH = 100;
   std::int32_t nElementPHXK = 100;
   std::int32_t nElementPHBY = 100;

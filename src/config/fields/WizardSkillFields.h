@@ -42,7 +42,7 @@ struct TCfgWizardSkillFields {
   std::int32_t nSnowWindRange = 1;
   std::int32_t nSnowWindPower = 100;
   std::int32_t nElecBlizzardRange = 2;
-  bool boEBVek2Mode = false;
+  bool boEBQrn2Mode = false;
   bool boFullMF = true;
   bool boShowHZ = false;
   std::int32_t nFenshenCnt = 1;

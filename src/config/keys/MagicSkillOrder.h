@@ -18,13 +18,13 @@ inline constexpr std::uint16_t kMagicSkillSuperSkeletonRows = 20;
 inline constexpr std::uint16_t kMagicSkillDragonRows = 30;
 inline constexpr std::uint16_t kMagicSkillAngleRows = 40;
 
-// Keys after the row tables ("ElementVek" stands for ElementVek0..3).
+// Keys after the row tables ("ElementQrn" stands for ElementQrn0..3).
 inline constexpr const char* kMagicSkillSaveList[] = {
     "YYBreakProc", "LimitSwordLong", "SwordLongPowerRange", "cbSwordNoAC", "cbSwordNoACEx",
     "SuperSkeletonCount", "SuperSkeleton", "SkeletonCount", "Skeleton", "DragonCount", "Dragon", "AngleCount",
     "Angel", "AngelDamageRate", "AngelPowermultiple", "AngleUseTime", "DisableAngleHint",
     "AngleTogetherAttack", "AngleReaptCallBack", "AmuletPower", "FireBoomRage", "SnowWindRange",
-    "SnowWindPower", "EBVek2Mode", "ElecBlizzardRange", "MagicAttackRage", "FenshenView", "boMagNoCheckxy",
+    "SnowWindPower", "EBQrn2Mode", "ElecBlizzardRange", "MagicAttackRage", "FenshenView", "boMagNoCheckxy",
     "SkillAutoLevelUp", "SkillAutoLevelUpMax", "boMagNoCanHitTarget", "boMagAddAccuracy", "PushHorse",
     "BBRecallRange", "BBkindNum", "cdReturnTime", "MagicAddRate", "MagTurnUndeadLevel", "MagTammingLevel",
     "MagTammingTargetLevel", "MagTammingTargetHPRate", "MagTammingCount", "YouhuoRoyaltyRateEX",
@@ -40,7 +40,7 @@ inline constexpr const char* kMagicSkillSaveList[] = {
     "ForBidMonsterSafeAreaPk", "Skill121NoThrough", "CloakBaseTime", "CloaklevelAddTime", "AttPowerUp",
     "AttPowerCloakUp", "DisableFirehitShowInfo", "DisableDoubleFirehit", "DisableDoubleLYhit",
     "DisableDoubleXKhit", "DisableDoubleZRhit", "ElementPHLY", "ElementPHLH", "ElementPHXK", "ElementPHBY",
-    "ElementPHGS", "ElementPHCS", "ElementPHKD", "ElementVek", "BoneFammDcEx", "SuperBoneFammDcEx",
+    "ElementPHGS", "ElementPHCS", "ElementPHKD", "ElementQrn", "BoneFammDcEx", "SuperBoneFammDcEx",
     "bKillInTenStepStone", "nKillInTenStepStoneRate", "nKillInTenStepStoneTime",
     "bKillInTenStepStoneLowLevel", "nKillInTenStepPowerRate", "nKillInTenStepMoveRange",
     "nKillInTenStepActRange", "bKillInTenStepUnThroughBarrier", "bKillInTenStepUnThroughNPC",

@@ -14,7 +14,7 @@ constexpr TCfgKey kKeys[] = {
     MagicSkill(Key<&G::boDisableDoubleXKhit>(kSecSetup, "DisableDoubleXKhit")),
     MagicSkill(Key<&G::boDisableDoubleZRhit>(kSecSetup, "DisableDoubleZRhit")),
     MagicSkill(Key<&G::nElementPHLY>(kSecSetup, "ElementPHLY")),
-    MagicSkill(Arr<&G::nElementVek2>(kSecSetup, "ElementVek")),
+    MagicSkill(Arr<&G::nElementQrn2>(kSecSetup, "ElementQrn")),
     MagicSkill(Key<&G::nElementPHLH>(kSecSetup, "ElementPHLH")),
     MagicSkill(Key<&G::nElementPHXK>(kSecSetup, "ElementPHXK")),
     MagicSkill(Key<&G::nElementPHBY>(kSecSetup, "ElementPHBY")),

@@ -45,7 +45,7 @@ constexpr TCfgKey kKeys[] = {
     MagicSkill(Key<&G::nSnowWindRange>(kSecSetup, "SnowWindRange")),
     MagicSkill(Key<&G::nSnowWindPower>(kSecSetup, "SnowWindPower")),
     MagicSkill(Key<&G::nElecBlizzardRange>(kSecSetup, "ElecBlizzardRange")),
-    MagicSkill(Key<&G::boEBVek2Mode>(kSecSetup, "EBVek2Mode")),
+    MagicSkill(Key<&G::boEBQrn2Mode>(kSecSetup, "EBQrn2Mode")),
     MagicSkill(Key<&G::boFullMF>(kSecSetup, "FullMF")),
     MagicSkill(Key<&G::boShowHZ>(kSecSetup, "ShowHZ")),
     MagicSkill(Key<&G::nFenshenCnt>(kSecSetup, "FenshenCnt")),

@@ -161,7 +161,7 @@ void TFrmMain::StartTimerTimer() {
   if (g_DataConfig->boAllowTongqu) m_parts.Other->GetGateInfo();
   m_parts.Other->ConsoleServerBegin();
   m_loop.Enable("SaveVariableTimer", true);
-  OutDataLog(">>>Vek3Ver：最新");
+  OutDataLog(">>>Qrn3Ver：最新");
   m_stage = TServerStage::Serving;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The extension objects behind a character record and a pet record. Their
-// top-level form is packed ("VEK3ZIP" + zlib).
+// top-level form is packed ("QRN3ZIP" + zlib).
 #include <cstdint>
 #include <string>
 #include <vector>

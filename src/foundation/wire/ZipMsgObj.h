@@ -1,6 +1,6 @@
 #pragma once
 // Base of the serialisable classes whose top-level form is packed: the
-// marker "VEK3ZIP" followed by the zlib stream (RFC 1950) of the plain form.
+// marker "QRN3ZIP" followed by the zlib stream (RFC 1950) of the plain form.
 // As a list element or nested object the plain form is written. Reading
 // accepts both: a form that does not start with the marker is read plain.
 #include <cstddef>
@@ -12,7 +12,7 @@
 
 namespace quarn {
 
-inline constexpr std::string_view CCZlibHead = "VEK3ZIP";
+inline constexpr std::string_view CCZlibHead = "QRN3ZIP";
 
 class TZipMsgObj : public TMsgObj {
   QUARN_MSG_CLASS(TZipMsgObj, TMsgObj)

@@ -40,7 +40,7 @@ THumData SampleHum() {
   h.SuckDamageRec.btRate100 = 5;
   h.sHeroUid.Set("H9");
   h.UpgradePhan = 321;
-  h.AppendString = "VEK3ZIPABCD";
+  h.AppendString = "QRN3ZIPABCD";
   return h;
 }
 
@@ -68,7 +68,7 @@ TEST(HumData, FieldsLandAtTheirWireOffsets) {
   EXPECT_EQ(u16(3718), 321u);
   EXPECT_EQ(u8(1503), 1);  // flag
   for (size_t i = 3720; i < 3728; ++i) EXPECT_EQ(u8(i), 0) << i;
-  EXPECT_EQ(b.substr(kHumDataSize), "VEK3ZIPABCD");
+  EXPECT_EQ(b.substr(kHumDataSize), "QRN3ZIPABCD");
 }
 
 TEST(HumData, RoundTripsThroughItsTextForm) {

@@ -98,7 +98,7 @@ TEST(UserItem, ValuesKeepNoZeros) {
   EXPECT_EQ(it->GetDura(), 7);
 }
 
-TEST(UserItem, IntValSumsTheAlternativeKeys) {
+TEST(UserItem, IntValSumsTheOtherKeyForms) {
   auto it = NewItem();
   for (int k : {2, 52, 72, 87, 5, 6, 55, 90, 30, 99, 40, 64, 76, 102, 41}) it->SetValue(k, k);
   struct Case {

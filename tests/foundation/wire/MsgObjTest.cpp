@@ -236,7 +236,7 @@ TEST(MsgObj, PackedFormRoundTripsAndPlainFormIsAccepted) {
   auto* mag = ext.MagicList.Add(std::make_unique<TSaveUserMagicObj>());
   mag->wMagIdx = 12;
   std::string packed = ext.ToBytes();
-  ASSERT_EQ(packed.substr(0, 7), "VEK3ZIP");
+  ASSERT_EQ(packed.substr(0, 7), "QRN3ZIP");
 
   THumanDBExtObj back;
   back.Initiailize();
@@ -256,7 +256,7 @@ TEST(MsgObj, PackedFormRoundTripsAndPlainFormIsAccepted) {
   inner->Initiailize();
   inner->HighGold = 9;
   std::string holderForm = holder.ToBytes();
-  EXPECT_EQ(holderForm.find("VEK3ZIP"), std::string::npos);
+  EXPECT_EQ(holderForm.find("QRN3ZIP"), std::string::npos);
   std::string plain = holderForm.substr(12);  // the element's own form
   THumanDBExtObj fromPlain;
   fromPlain.Initiailize();

@@ -21,7 +21,7 @@ inline constexpr std::int32_t HOWMANYMAGICS = 40;
 inline constexpr std::int32_t MAXLEVEL = 65535;             // highest level
 // MAX_CUSTABIL (100) and MAX_ATTSCORE (500) live with the limits in GameCodes.h.
 inline constexpr std::int32_t START_CUSTABIL = 200;         // attribute number of the first custom ability
-inline constexpr std::int32_t VEK2SKILL_ADDID = 1000;       // offset of skill ids of the second range
+inline constexpr std::int32_t QRN2SKILL_ADDID = 1000;       // offset of skill ids of the second range
 inline constexpr std::int32_t RELEASEMAGICADDCODE = 1000;
 inline constexpr std::int32_t CCMAX_VirtualItemIndex = 2000000;  // make indexes up to this are virtual
 inline constexpr std::int32_t STALLITEM_WHERE = 100;        // item place: a stall
