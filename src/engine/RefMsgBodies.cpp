@@ -37,7 +37,8 @@ std::int64_t DecimalOrZero(const std::string& s) {
   return v;
 }
 
-std::string EncodeGbk(const std::string& gbk) { return EncodeBuffer(gbk.data(), gbk.size()); }
+// A queued text is held in the game's code page; the client reads UTF-8.
+std::string EncodeQueuedText(const std::string& gbk) { return EncodeString(GbkToUtf8(gbk)); }
 
 }  // namespace
 
@@ -83,7 +84,7 @@ bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const
   const std::int64_t W = m.wParam, P1 = m.nParam1, P2 = m.nParam2, P3 = m.nParam3, P4 = m.nParam4;
   const std::int64_t lowW = W & 255;
   auto Id = [&] { return Utf8ToGbk(sender.MsgEnformatId()); };
-  auto ES = [&] { return EncodeGbk(m.sMsg); };
+  auto ES = [&] { return EncodeQueuedText(m.sMsg); };
   auto EUID = [&] { return EncodeString(sender.MsgUserID()); };
   auto set = [&](std::uint16_t ident, std::int64_t r, std::int64_t p, std::int64_t t, std::int64_t s,
                  std::string b) {

@@ -1,7 +1,7 @@
 #pragma once
 // Text encodings. Inside the process every string is UTF-8. Data files,
 // scripts and INI files are GBK unless they start with a UTF-8 byte order
-// mark; client 6-bit fields carry GBK on the wire. Every conversion goes
+// mark; client 6-bit fields carry UTF-8 on the wire. Every conversion goes
 // through this module.
 #include <cstddef>
 #include <string>

@@ -156,6 +156,19 @@ TEST_F(MsgThreadTest, StruckFlagsAndRecord) {
   }
 }
 
+TEST_F(MsgThreadTest, AreaTextsReachTheClientAsUtf8) {
+  FakeObj s("s"), a("a");
+  a.Attach(0, 1);
+  const std::string said = "勇士: 你好";
+  Send(s, RM_HEAR, {&a}, 0, 0, 0, 0, 0, Utf8ToGbk(said));  // queued texts are held in GBK
+  auto frames = Parse(gate);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].head.Ident, SM_HEAR);
+  std::string coded = frames[0].rest.substr(0, frames[0].rest.find('/'));
+  EXPECT_EQ(DecodeBytes(coded), said);  // the UTF-8 bytes themselves
+  EXPECT_EQ(DeCodeString(coded), said);
+}
+
 TEST_F(MsgThreadTest, CrossServerListsSocketAndGate) {
   SetEngineLinkSettings({1, false, false, false});
   FakeObj s("s"), a("a");

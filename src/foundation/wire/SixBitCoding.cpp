@@ -157,16 +157,16 @@ std::string DecodeToString(std::string_view coded) {
 
 }  // namespace
 
-std::string EncodeString(std::string_view utf8) {
-  std::string gbk = Utf8ToGbk(utf8);
-  return EncodeToString(gbk.data(), gbk.size());
-}
+std::string EncodeString(std::string_view utf8) { return EncodeToString(utf8.data(), utf8.size()); }
 
 std::string DeCodeString(std::string_view coded) {
   std::string bytes = DecodeToString(coded);
   std::size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);
-  return GbkToUtf8(bytes);
+  // The text comes from a client: it passes through the game's code page,
+  // so a character GBK cannot hold, or a broken UTF-8 sequence, arrives as
+  // '?' and every later byte limit measures what the game can store.
+  return GbkToUtf8(Utf8ToGbk(bytes));
 }
 
 std::string EncodeBuffer(const void* Buf, std::size_t bufsize) {

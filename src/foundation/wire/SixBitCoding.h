@@ -3,8 +3,7 @@
 // substitution and keys of SixBitTables.h, then each 3 bytes become 4
 // characters in 60..123 ("<" to "{"). Also builds message heads.
 //
-// Texts are GBK on the wire: the string forms take and return UTF-8 and
-// convert through foundation/TextCoding.h.
+// Texts are UTF-8 on the wire, as they are inside the process.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +29,10 @@ std::size_t Encode6BitBuf(const void* pSrc, char* pDest, std::size_t nSrcLen, st
 // Returns the number of bytes (0 and nothing written when nBufLen < 1).
 std::size_t Decode6BitBuf(const char* sSource, void* pBuf, std::size_t nSrcLen, std::size_t nBufLen);
 
-// The coded text of a UTF-8 text's GBK bytes.
+// The coded text of a text's UTF-8 bytes.
 std::string EncodeString(std::string_view utf8);
-// The decoded bytes up to the first zero, read as GBK, as UTF-8.
+// The decoded bytes up to the first zero, read as UTF-8; characters the
+// game's code page (GBK) cannot hold, and broken sequences, become '?'.
 std::string DeCodeString(std::string_view coded);
 // The coded text of bufsize bytes ("" when bufsize >= kSixBitBufSize).
 std::string EncodeBuffer(const void* Buf, std::size_t bufsize);

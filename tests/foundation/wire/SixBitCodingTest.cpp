@@ -135,15 +135,32 @@ TEST(SixBitCoding, BufferLimits) {
   EXPECT_STREQ(room, "hello");
 }
 
-TEST(SixBitCoding, StringsAreGbkOnTheWire) {
-  const std::string utf8 = "勇士abc";
-  std::string coded = EncodeString(utf8);
-  std::string gbk = Utf8ToGbk(utf8);
-  EXPECT_EQ(coded, EncodeBuffer(gbk.data(), gbk.size()));
-  EXPECT_EQ(DeCodeString(coded), utf8);
+TEST(SixBitCoding, StringsAreUtf8OnTheWire) {
+  const std::string name = "勇士abc";  // a character name with GBK-range characters
+  std::string coded = EncodeString(name);
+  EXPECT_EQ(coded, EncodeBuffer(name.data(), name.size()));  // the UTF-8 bytes, not the GBK ones
+  EXPECT_EQ(DecodeBytes(coded), name);
+  EXPECT_EQ(DeCodeString(coded), name);
   std::string withZero("ab\0cd", 5);
   EXPECT_EQ(DeCodeString(EncodeBuffer(withZero.data(), withZero.size())), "ab");
   EXPECT_EQ(DeCodeString("not coded!"), "");
+}
+
+TEST(SixBitCoding, DecodedTextsPassThroughTheGameCodePage) {
+  struct Case {
+    std::string wire;
+    std::string want;
+    const char* what;
+  } cases[] = {
+      {"\xF0\x9F\x98\x80x", "?x", "a character GBK cannot hold"},
+      {"a\xE5\x8Bz", "a?z", "a broken sequence"},
+      {"\xC3\xA9t", "\xC3\xA9t", "a pinyin letter GBK holds"},
+  };
+  for (const auto& c : cases) {
+    std::string coded = EncodeBuffer(c.wire.data(), c.wire.size());
+    std::string got = DeCodeString(coded);
+    EXPECT_EQ(got, c.want) << c.what;
+  }
 }
 
 TEST(SixBitCoding, MakeDefaultMsgClampsAndKeepsTheRest) {
