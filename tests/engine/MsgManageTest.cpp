@@ -223,6 +223,26 @@ TEST_F(MsgManageTest, ClientFramesHaveTheirExactLayout) {
   EXPECT_EQ(LoadHead<TDefaultMessage>(frames[3].second.data() + 20).Ident, 1);
 }
 
+TEST_F(MsgManageTest, SendSocketWritesTheGoldenFrameBytes) {
+  CaptureGate gate;
+  FakeObj o("me");
+  o.Attach(4, 1234);
+  o.uMsg.m_nGSocketIdx = 56;
+  TDefaultMessage dm = MakeDefaultMsg(SM_WALK, 1, 2, 3, 4);
+  o.uMsg.SendSocket(&dm, "<>?", 1);  // an already coded body, marked packed
+  auto frames = gate.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  const unsigned char want[] = {
+      0x55, 0xAA, 0x55, 0xAA, 0xD2, 0x04, 0x00, 0x00, 0x38, 0x00, 0x00, 0x00,  // magic, socket, socket index
+      0x05, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00,                          // GM_DATA, no slot, 40 bytes
+      0x01, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,  // Recog, Ident, Param
+      0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // Tag, Series, nSessionID
+      0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // nIsZlib, nLength, nIndex
+      0x3C, 0x3E, 0x3F, 0x00,                                                  // body and its zero
+  };
+  EXPECT_EQ(frames[0].second, std::string(reinterpret_cast<const char*>(want), sizeof want));
+}
+
 TEST_F(MsgManageTest, FramesNeedAConnectedLivePlayer) {
   CaptureGate gate;
   FakeObj noSocket("a"), monster("b", false), dummy("c"), offline("d");

@@ -29,29 +29,30 @@ std::string Join(const THead& h, std::string_view a, std::string_view b = {}, bo
 
 }  // namespace
 
-std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,
-                                std::string_view body, bool zlib) {
+std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
+                            std::string_view body, bool zero) {
   TMsgHeader h;
   h.dwCode = RUNGATECODE;
   h.nSocket = nSocket;
   h.wGSocketIdx = wGSocketIdx;
   h.wIdent = static_cast<std::uint16_t>(GM_DATA);
   h.wUserListIndex = 0;
+  h.nLength = BodyLength(body.size(), sizeof(TDefaultMessage) + (zero ? 1 : 0));
+  std::string headBytes(sizeof(TDefaultMessage), '\0');
+  StoreHead(headBytes.data(), msg);
+  return Join(h, headBytes, body, zero);
+}
+
+std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,
+                                std::string_view body, bool zlib) {
   if (body.empty()) {
     msg.nLength = 0;
     msg.nIsZlib = 0;
-    h.nLength = sizeof(TDefaultMessage);
-    std::string out(sizeof(TMsgHeader) + sizeof(TDefaultMessage), '\0');
-    StoreHead(out.data(), h);
-    StoreHead(out.data() + sizeof(TMsgHeader), msg);
-    return out;
+    return MakeClientFrame(nSocket, wGSocketIdx, msg, {}, false);
   }
   msg.nLength = BodyLength(body.size());
   msg.nIsZlib = zlib ? 1 : 0;
-  h.nLength = BodyLength(body.size(), sizeof(TDefaultMessage) + 1);
-  std::string headBytes(sizeof(TDefaultMessage), '\0');
-  StoreHead(headBytes.data(), msg);
-  return Join(h, headBytes, body, true);
+  return MakeClientFrame(nSocket, wGSocketIdx, msg, body, true);
 }
 
 std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,

@@ -14,6 +14,11 @@ namespace quarn {
 // the head's nLength and nIsZlib are 0. body is the coded or packed bytes.
 std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,
                                 std::string_view body = {}, bool zlib = false);
+// The same frame around a head taken as it is (its nLength and nIsZlib are
+// the caller's): header nLength = 36 + body + (zero ? 1 : 0); the body and,
+// when zero is set, one zero byte follow the head even for an empty body.
+std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
+                            std::string_view body, bool zero);
 
 // A gate-link frame of any kind: TMsgHeader and the body as it is.
 std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
