@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -94,7 +95,11 @@ inline void MsgObjReaderTarget(const std::uint8_t* data, std::size_t size) {
   obj->Initiailize();
   TMsgReadResult r = obj->Read(data, size);
   Check(r.Consumed <= size);
-  (void)obj->ToStr();
+  try {
+    (void)obj->ToStr();
+  } catch (const std::logic_error&) {
+    // The diagnostic text refuses classes that hold UTF-16 texts or arrays.
+  }
   std::string form = obj->ToBytes();
   std::unique_ptr<TMsgObj> again = obj->GetClass().Create();
   again->Initiailize();

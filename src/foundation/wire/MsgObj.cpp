@@ -462,6 +462,10 @@ std::size_t TMsgObj::ReadPlain(const std::uint8_t* buf, std::size_t len, TMsgRea
 
 namespace {
 
+[[noreturn]] void RaiseMakeObjectAn(const char* name) {
+  throw std::logic_error(std::string(" TMsgObj.MakeObjectAn  error ") + name);
+}
+
 void CopyProp(TMsgObj& dst, const TPropInfo& dp, const TMsgObj& src, const TPropInfo& sp) {
   void* df = dp.Field(dst);
   const void* sf = sp.Field(const_cast<TMsgObj&>(src));
@@ -472,13 +476,6 @@ void CopyProp(TMsgObj& dst, const TPropInfo& dp, const TMsgObj& src, const TProp
   } else if (IsString(dp.Type) && IsString(sp.Type)) {
     // Both kinds hold UTF-8 in memory, so nothing is lost here.
     *static_cast<std::string*>(df) = *static_cast<const std::string*>(sf);
-  } else if (IsArray(dp.Type) && dp.Type == sp.Type) {
-    switch (dp.Type) {
-      case TPropType::ArrayInt: *static_cast<std::vector<std::int32_t>*>(df) = *static_cast<const std::vector<std::int32_t>*>(sf); break;
-      case TPropType::ArrayByte: *static_cast<std::vector<std::uint8_t>*>(df) = *static_cast<const std::vector<std::uint8_t>*>(sf); break;
-      case TPropType::ArrayWord: *static_cast<std::vector<std::uint16_t>*>(df) = *static_cast<const std::vector<std::uint16_t>*>(sf); break;
-      default: *static_cast<std::vector<std::int64_t>*>(df) = *static_cast<const std::vector<std::int64_t>*>(sf); break;
-    }
   } else if (dp.Type == TPropType::List && sp.Type == TPropType::List) {
     CopyListMsgObj(static_cast<const TSDList*>(sf), static_cast<TSDList*>(df));
   } else if (dp.Type == TPropType::Object && sp.Type == TPropType::Object) {
@@ -486,15 +483,18 @@ void CopyProp(TMsgObj& dst, const TPropInfo& dp, const TMsgObj& src, const TProp
     const auto* sh = static_cast<const TMsgObjPtrBase*>(sf);
     if (dh->Get() && sh->Get()) dh->Get()->Assign(*sh->Get());
   } else {
-    throw std::logic_error(std::string(" TMsgObj.MakeObjectAn  error ") + dp.Name);
+    RaiseMakeObjectAn(dp.Name);
   }
 }
 
 }  // namespace
 
+// Dynamic arrays are not copied: classes that must carry one copy it in
+// their own override (an item's extended-data block).
 void TMsgObj::Assign(const TMsgObj& src) {
   if (&src == this) return;
   for (const TPropInfo& dp : GetClass().Props) {
+    if (IsArray(dp.Type)) continue;
     const TPropInfo* sp = src.GetClass().FindProp(dp.Name);
     if (!sp) throw std::logic_error(std::string("Assign: ") + src.ClassName() + " has no property " + dp.Name);
     CopyProp(*this, dp, src, *sp);
@@ -504,6 +504,8 @@ void TMsgObj::Assign(const TMsgObj& src) {
 void TMsgObj::AssignRight(const TMsgObj& src) {
   if (&src == this) return;
   for (const TPropInfo& sp : src.GetClass().Props) {
+    // The source-driven copy serves classes without UTF-16 texts and arrays.
+    if (sp.Type == TPropType::UnicodeString || IsArray(sp.Type)) RaiseMakeObjectAn(sp.Name);
     const TPropInfo* dp = GetClass().FindProp(sp.Name);
     if (!dp) throw std::logic_error(std::string("AssignRight: ") + ClassName() + " has no property " + sp.Name);
     CopyProp(*this, *dp, src, sp);
@@ -532,6 +534,8 @@ std::string TMsgObj::ToStr() const {
       s += p.Name;
       s += '=';
       s += num;
+    } else if (p.Type == TPropType::UnicodeString || IsArray(p.Type)) {
+      RaiseMakeObjectAn(p.Name);
     } else if (IsString(p.Type)) {
       const auto& t = *static_cast<const std::string*>(f);
       if (t.empty()) continue;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/TextCoding.h"
+#include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/HexCoding.h"
@@ -162,7 +163,8 @@ TEST(MsgObj, RandomObjectsRoundTrip) {
     TTestMsg back;
     ASSERT_TRUE(back.Read(form.data(), form.size()).Ok());
     EXPECT_EQ(back.ToBytes(), form);
-    EXPECT_EQ(back.ToStr(), m.ToStr());
+    ASSERT_EQ(back.b.Count(), m.b.Count());
+    for (int i = 0; i < m.b.Count(); ++i) EXPECT_EQ(back.b[i]->ToStr(), m.b[i]->ToStr());
   }
 }
 
@@ -286,8 +288,11 @@ TEST(MsgObj, FormsPastOneMegabyteGrowTheBuffer) {
 TEST(MsgObj, AssignCopiesDeepAndByName) {
   TTestMsg src;
   FillSample(src);
+  ASSERT_FALSE(src.arr.empty());
   TTestMsg dst;
   dst.Assign(src);
+  EXPECT_TRUE(dst.arr.empty());  // dynamic arrays are not copied
+  dst.arr = src.arr;
   EXPECT_EQ(dst.ToBytes(), src.ToBytes());
   EXPECT_NE(dst.b[0], src.b[0]);  // elements are copies
 
@@ -300,6 +305,31 @@ TEST(MsgObj, AssignCopiesDeepAndByName) {
   EXPECT_EQ(b.MakeIndex, 6);
   TExIntValObj v;
   EXPECT_THROW(v.Assign(a), std::logic_error);  // TTestUserItem has no ID
+}
+
+TEST(MsgObj, SourceDrivenCopyAndDiagnosticTextRefuseTextsAndArraysTheyDoNotHandle) {
+  auto message = [](auto&& f) {
+    try {
+      f();
+    } catch (const std::logic_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  TTestMsg src;
+  FillSample(src);
+  TTestMsg dst;
+  // Properties are taken in order: the UTF-16 text "w" comes before the array.
+  EXPECT_EQ(message([&] { dst.AssignRight(src); }), " TMsgObj.MakeObjectAn  error w");
+  EXPECT_EQ(dst.a, src.a);  // what came before it was copied
+  EXPECT_EQ(message([&] { (void)src.ToStr(); }), " TMsgObj.MakeObjectAn  error w");
+
+  TUserItem item;  // its extended-data block is a byte array
+  item.Initiailize();
+  TUserItem copy;
+  copy.Initiailize();
+  EXPECT_EQ(message([&] { copy.AssignRight(item); }), " TMsgObj.MakeObjectAn  error pextdt");
+  EXPECT_EQ(message([&] { (void)item.ToStr(); }), " TMsgObj.MakeObjectAn  error pextdt");
 }
 
 TEST(MsgObj, ClassTable) {
