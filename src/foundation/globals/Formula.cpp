@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
@@ -25,7 +24,7 @@ struct TEval {
   std::vector<double> nums;
   std::vector<int> opts;
   bool error = false;
-  const char* why = nullptr;
+  const char* why = nullptr;  // the first failure, for a debugger
 
   void Fail(const char* reason) {
     if (!error) why = reason;
@@ -188,11 +187,9 @@ bool ComputeFormulation(std::string_view sFormulation, double& dResult) {
   }
   if (!e.error && !(e.nums.size() == 1 && e.opts.size() == 1 && e.opts[0] == OptEq))
     e.Fail("unbalanced formula");
-  if (e.error) {
-    OutDebugLog("ComputeFormulation: " + std::string(e.why ? e.why : "error") + " in \"" +
-                std::string(sFormulation.substr(0, 200)) + "\"");
-    return false;
-  }
+  // A failed evaluation is an answer (false, 0), not an event: scripts
+  // test formulas built from player input, so nothing is logged.
+  if (e.error) return false;
   dResult = e.nums.front();
   return true;
 }
@@ -206,8 +203,7 @@ bool CalcEquaFormula(std::string_view sFormula, IVarActor* Player, bool bClear) 
     std::string leftName(TrimCtl(left));
     std::string rightText(TrimCtl(right));
     std::string leftText = GetValueOfName(leftName, Player);
-    if (leftText == leftName && GetValNameNo(leftName) == -1 && !leftName.empty())
-      OutDebugLog("CalcEquaFormula: unknown variable \"" + leftName + "\" compared by its name");
+    // An unknown variable compares its own name text.
     names.push_back(leftName);
     const std::int32_t l = Str_ToInt(leftText, 0), r = Str_ToInt(rightText, 0);
     bool ok;
@@ -217,10 +213,7 @@ bool CalcEquaFormula(std::string_view sFormula, IVarActor* Player, bool bClear) 
     else if (item.find('>') != std::string::npos) ok = l > r;
     else if (item.find('<') != std::string::npos) ok = l < r;
     else if (item.find('=') != std::string::npos) ok = leftText == rightText;
-    else {
-      OutDebugLog("CalcEquaFormula: no comparison in \"" + item + "\"");
-      ok = false;
-    }
+    else ok = false;  // no comparison: the item does not hold
     if (!ok) return false;
   }
   if (bClear)

@@ -32,12 +32,12 @@ TEST(Formula, ResultsAndErrors) {
   }
 }
 
-TEST(Formula, ErrorsAreLogged) {
+TEST(Formula, FailedEvaluationsAreNotLogged) {
   test::CaptureLog log;
   double d;
   EXPECT_FALSE(ComputeFormulation("5/0", d));
-  EXPECT_TRUE(log.Contains("division by zero", TLogChannel::Debug));
-  EXPECT_TRUE(log.Contains("5/0", TLogChannel::Debug));
+  EXPECT_FALSE(ComputeFormulation("(2+3", d));
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 struct MapStore : IPlayerVarStore {
@@ -71,7 +71,9 @@ TEST(Formula, ConditionLists) {
       {"P5=7", true},         {"P5", false},           {"", true},
       {"X9=X9", true},  // unknown names compare their own text
   };
+  test::CaptureLog log;
   for (const Case& c : cases) EXPECT_EQ(CalcEquaFormula(c.list, &p, false), c.holds) << c.list;
+  EXPECT_TRUE(log.Lines().empty());  // unknown names and items without a comparison are not logged
   EXPECT_TRUE(CalcEquaFormula("P5>=5,S1=abc", &p, true));
   EXPECT_EQ(p.store.ints[5], 0);
   EXPECT_EQ(p.store.texts[601], "");
