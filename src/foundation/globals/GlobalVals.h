@@ -52,6 +52,9 @@ void CloseGlobalValFile();
 // Negative values load like any other. Finally the file is written.
 bool LoadGrobalConfig();
 // Writes every integer (whole 64-bit value) and text to the file, atomically.
+// The older file format kept only the low 32 bits of each integer, which
+// lost any value past 2^31 - 1 at every stop; the whole value is written
+// now, and such a file still reads the same.
 bool SaveGrobalConfig();
 
 }  // namespace quarn

@@ -53,6 +53,21 @@ TEST_F(GlobalValFile, FullSixtyFourBitValuesRoundTrip) {
   EXPECT_EQ(Key("GlobalVal70"), "-1");
 }
 
+// The stop writes the whole 64-bit value: a value past 2^31 - 1 is not cut
+// to its low 32 bits and comes back unchanged at the next start.
+TEST_F(GlobalValFile, ValuesPastThirtyTwoBitsSurviveTheStopWriteAndTheStartRead) {
+  const std::int64_t values[] = {2147483648LL, 4294967296LL + 5, 9007199254740993LL};
+  for (int i = 0; i < 3; ++i) GlobalValues().SetGlobalVal(100 + i, values[i]);
+  ASSERT_TRUE(SaveGrobalConfig());
+  EXPECT_EQ(Key("GlobalVal100"), "2147483648");
+  EXPECT_EQ(Key("GlobalVal101"), "4294967301");
+  CloseGlobalValFile();
+  GlobalValues().Clear();
+  OpenGlobalValFile();
+  ASSERT_TRUE(LoadGrobalConfig());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GlobalValues().GetGlobalVal(100 + i), values[i]) << i;
+}
+
 TEST_F(GlobalValFile, MissingFileIsCreatedFromTheCurrentValues) {
   GlobalValues().SetGlobalVal(7, 42);
   OpenGlobalValFile();
