@@ -112,7 +112,7 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
 
   // The stop ran in its order: producers stopped before what they use.
   std::string stopLog = sd.Read("out.txt");
-  std::vector<std::string> order = {"] begin", "] FSocket", "] MainRunThread", "] FDbThread", "] g_RuntSocket",
+  std::vector<std::string> order = {"] begin", "] g_AllCsvHash", "] GiftHttpThread", "] FrmDB", "] g_RuntSocket",
                                     "] FrontEngine", "] g_MapManager", "] g_DataConfig", "] UserEngine",
                                     "] g_DelayFreeObject", "] G_GuildIdent", "] g_Logger"};
   std::size_t at = 0;

@@ -3,6 +3,8 @@
 // main window with recording doubles of the other subsystems.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "config/ConfigStore.h"
 #include "engine/console/ConsoleAuth.h"
 #include "engine/startup/DataLoads.h"
@@ -283,7 +285,7 @@ TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTh
   EXPECT_LT(p.trail.IndexOf("Db.FreeMain"), p.trail.IndexOf("Free g_Castle"));
   EXPECT_LT(p.trail.IndexOf("Links.StopFrontEngine"), p.trail.IndexOf("Links.FreeUserEngine"));
   EXPECT_LT(p.trail.IndexOf("Links.FreeUserEngine"), p.trail.IndexOf("Links.FreeFrontEngine"));
-  EXPECT_NE(dir.Read("out.txt").find("] MainRunThread"), std::string::npos);
+  EXPECT_NE(dir.Read("out.txt").find("] g_AllCsvHash"), std::string::npos);
   EXPECT_FALSE(dir.Read("GlobalVal.ini").empty());
 }
 
@@ -312,6 +314,37 @@ TEST_F(MainWindow, ASecondCloseRequestWhileDrainingStopsInOrderAtOnce) {
   EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 200);
   EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
   EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
+}
+
+TEST_F(MainWindow, StopLogHoldsOneLinePerReleasedObjectInItsOrder) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
+  frm->CloseTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Stopped);
+  std::vector<std::string> names;
+  std::istringstream in(dir.Read("out.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ASSERT_EQ(line.rfind("[", 0), 0u) << line;
+    const std::size_t close = line.find("] ");
+    ASSERT_NE(close, std::string::npos) << line;
+    names.push_back(line.substr(close + 2));
+  }
+  const std::vector<std::string> want = {
+      "begin", "g_AllCsvHash", "g_ALLXlsHash", "GiftHttpThread", "FrmDB", "g_RuntSocket", "FrontEngine",
+      "RobotManage", "g_MapManager", "NoticeManager", "g_VariablesList", "g_FuncLableList", "g_lstRegistFunc",
+      "MagicManager", "g_GuildManager", "g_ClientConfigValue", "g_DisableTakeOffList", "g_Castle",
+      "g_StartPointMgr", "g_PaimaiList", "g_PickUpItemList", "g_SkillPowerItem", "g_MailConfig",
+      "g_NonePlayObject", "g_RobotNPC", "g_SysMoneyList", "NpcTimer", "g_TTimerArr", "g_CustMacStrong",
+      "g_CustMacWeak", "g_CustMacStrongMon", "g_CustMacWeakMon", "g_CustMacStrongPlay", "g_CustMacWeakPlay",
+      "Free2", "g_BuffConfigList", "g_DataConfig", "g_UpSkillLvList", "g_BoxList", "g_NewTaskInfoList",
+      "g_MapEventList", "g_Shoplist", "g_EnvirThreadList", "g_GroBalNpcIoList", "g_FLAMEList", "g_HttpPost",
+      "g_ItemExAbil", "g_DenySayMsgList", "g_ItemManager", "UserEngine", "FreeDelayObject", "g_DelayFreeObject",
+      "G_SPDMgr", "G_CretIdent", "G_EventIdent", "G_GroupIdent", "G_ItemIdent", "G_GuildIdent",
+      "g_WendrixServerMsg", "g_PetLevel", "g_SortConfig", "g_PullPayDict", "g_ScripKeyValue", "LoadDataThread",
+      "FrontEngine", "g_Logger"};
+  EXPECT_EQ(names, want);
 }
 
 TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {

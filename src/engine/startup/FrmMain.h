@@ -95,6 +95,9 @@ class TFrmMain {
  private:
   void Log(const std::string& s);  // one line into the log view (MainOutMessage)
   void StopLogLine(const std::string& s);
+  // A step of this server's own (joins, early closes) that the stop log's
+  // fixed list of lines does not name: written to the debug log only.
+  static void StopStepNote(const std::string& s);
   void AppendView(const std::string& line);
   void SetCaption(std::string c);
   void ReloadNotice();

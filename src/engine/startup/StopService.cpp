@@ -22,6 +22,8 @@ void TFrmMain::StopLogLine(const std::string& s) {
   OutDebugLog("[Stop] " + s);
 }
 
+void TFrmMain::StopStepNote(const std::string& s) { OutDebugLog("[Stop] " + s); }
+
 std::string TFrmMain::StopLogPath() const { return ProgramPath("out.txt").string(); }
 
 void TFrmMain::StopService() {
@@ -35,20 +37,20 @@ void TFrmMain::StopService() {
   // Producers first: the gate listener, the main loop and the world threads
   // end and are joined before anything they use goes.
   m_parts.Links->CloseGateListener();
-  StopLogLine("FSocket");
+  StopStepNote("FSocket");
   if (m_watch >= 0) UnregisterThreadWatch(m_watch);
   m_watch = -1;
   if (m_mainRun) m_mainRun->Stop();
-  StopLogLine("MainRunThread");
+  StopStepNote("MainRunThread");
   o.Free("g_163Thread");
   m_parts.World->StopWorldThreads();
-  StopLogLine("g_EnvirThreadList stopped");
+  StopStepNote("g_EnvirThreadList stopped");
   // The SQL workers finish what their users queued, then go.
   if (HomeServer()) {
     m_parts.Db->FreeTrade();
-    StopLogLine("FWendrixSellDbThread");
+    StopStepNote("FWendrixSellDbThread");
     m_parts.Db->FreeMain();
-    StopLogLine("FDbThread");
+    StopStepNote("FDbThread");
   }
   o.Free("g_AllCsvHash");
   StopLogLine("g_AllCsvHash");
@@ -78,11 +80,19 @@ void TFrmMain::StopService() {
   for (const char* name : {"g_VariablesList", "g_FuncLableList", "g_lstRegistFunc", "MagicManager", "g_GuildManager",
                            "g_ClientConfigValue", "g_DisableTakeOffList", "g_Castle", "g_StartPointMgr",
                            "g_PaimaiList", "g_PickUpItemList", "g_SkillPowerItem", "g_MailConfig",
-                           "g_NonePlayObject", "g_RobotNPC", "g_SysMoneyList", "g_TTimerArr", "custom rates",
-                           "managers", "G_O2O"}) {
+                           "g_NonePlayObject", "g_RobotNPC", "g_SysMoneyList"}) {
     o.Free(name);
     StopLogLine(name);
   }
+  o.Free("g_TTimerArr");  // the NPC timer records, then their array
+  StopLogLine("NpcTimer");
+  StopLogLine("g_TTimerArr");
+  o.Free("custom rates");
+  for (const char* name : {"g_CustMacStrong", "g_CustMacWeak", "g_CustMacStrongMon", "g_CustMacWeakMon",
+                           "g_CustMacStrongPlay", "g_CustMacWeakPlay"})
+    StopLogLine(name);
+  o.Free("managers");
+  o.Free("G_O2O");
   StopLogLine("Free2");
   o.Free("g_BuffConfigList");
   StopLogLine("g_BuffConfigList");
@@ -91,9 +101,12 @@ void TFrmMain::StopService() {
   g_DataConfig.Stop();
   StopLogLine("g_DataConfig");
   o.Free("loader tables");
-  StopLogLine("g_Shoplist");
+  for (const char* name : {"g_UpSkillLvList", "g_BoxList", "g_NewTaskInfoList", "g_MapEventList", "g_Shoplist"})
+    StopLogLine(name);
   m_parts.World->FreeWorldThreads();
   StopLogLine("g_EnvirThreadList");
+  StopLogLine("g_GroBalNpcIoList");
+  StopLogLine("g_FLAMEList");
   o.StopWorkers();
   StopLogLine("g_HttpPost");
   o.Free("g_ItemExAbil");
@@ -107,7 +120,7 @@ void TFrmMain::StopService() {
   m_denySay.reset();
   StopLogLine("g_DenySayMsgList");
   m_parts.Links->FreeMsgThreads();
-  StopLogLine("g_MsgThread");
+  StopStepNote("g_MsgThread");
   o.Free("g_Quarnlog");
   o.Free("g_ItemManager");
   o.Free("g_Kuafu");
@@ -124,8 +137,11 @@ void TFrmMain::StopService() {
   FreeObjIdents();
   for (const char* name : {"G_CretIdent", "G_EventIdent", "G_GroupIdent", "G_ItemIdent", "G_GuildIdent"})
     StopLogLine(name);
+  o.Free("g_WendrixServerMsg");
+  StopLogLine("g_WendrixServerMsg");
+  StopLogLine("g_PetLevel");
   o.Free("script tables");
-  StopLogLine("g_ScripKeyValue");
+  for (const char* name : {"g_SortConfig", "g_PullPayDict", "g_ScripKeyValue"}) StopLogLine(name);
   StopLogLine("LoadDataThread");
   m_parts.Links->FreeFrontEngine();
   StopLogLine("FrontEngine");
