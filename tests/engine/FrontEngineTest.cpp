@@ -3,7 +3,9 @@
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 #include "support/DBServerDouble.h"
 
 namespace quarn {
@@ -40,17 +42,41 @@ struct UsersDouble : IFrontEngineUsers {
   }
 };
 
+// The companions as the link sees them: the pet managers of online owners.
+struct PetsDouble : IFrontEnginePets {
+  std::mutex mu;
+  std::set<std::string> online;
+  std::vector<std::string> calls;  // "owner:GUID:first" and "finish:owner"
+  bool InitPlayerPet(const std::string& owner, const TPetDataInfo& rec, bool first) override {
+    std::lock_guard<std::mutex> g(mu);
+    if (!online.count(owner)) return false;
+    calls.push_back(owner + ":" + rec.Data.sPetGUID.Get() + (first ? ":first" : ""));
+    return true;
+  }
+  void SetLoadPetFinish(const std::string& owner) override {
+    std::lock_guard<std::mutex> g(mu);
+    if (online.count(owner)) calls.push_back("finish:" + owner);
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> g(mu);
+    return calls;
+  }
+};
+
 struct FrontEngineFixture : ::testing::Test {
   test::DBServerDouble db;
   UsersDouble users;
+  PetsDouble pets;
   std::unique_ptr<TFrontEngine> front;
-  void Start(Tick timeout = 5000, Tick retryDelay = 1000) {
+  void Start(Tick timeout = 5000, Tick retryDelay = 1000, bool checkDummyName = false) {
     TDBLinkSettings s;
+    s.boCheckDummyName = checkDummyName;
     s.dwSaveRetryDelay = retryDelay;
     s.nDBPort = db.Port();
     s.dwConnectInterval = 10;
     s.dwLoadTimeout = timeout;
     front = std::make_unique<TFrontEngine>(&users, s);
+    front->SetPets(&pets);
     ASSERT_TRUE(WaitFor([&] { return front->Connected(); }));
   }
   void Load(const std::string& account, const std::string& user) {
@@ -223,6 +249,123 @@ TEST_F(FrontEngineFixture, StopWaitsForTheQueueAndSaysWhatIsLeft) {
   test::CaptureLog log;
   EXPECT_FALSE(front->StopAndDrain(20));
   EXPECT_TRUE(log.Contains("1 character saves still unacknowledged"));
+}
+
+TEST_F(FrontEngineFixture, DummyPlayersLogInByTheirNameCheck) {
+  struct Case {
+    const char* what;
+    bool checkName;   // boCheckDummyName: no question to the database server
+    bool refused;     // the database server refuses the name
+    bool created;
+    int queries;
+  } cases[] = {
+      {"name taken as it is", true, false, true, 0},
+      {"name asked and free", false, false, true, 1},
+      {"name asked and taken", false, true, false, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::DBServerDouble server;
+    if (c.refused) server.RefuseName("勇士" + std::to_string(n));
+    TDBLinkSettings s;
+    s.nDBPort = server.Port();
+    s.dwConnectInterval = 10;
+    s.boCheckDummyName = c.checkName;
+    UsersDouble u;
+    TFrontEngine link(&u, s);
+    ASSERT_TRUE(WaitFor([&] { return link.Connected(); }));
+    TDummyLogon d;
+    d.sCharName = "勇士" + std::to_string(n);
+    d.sAccount = "DummyTObject";
+    d.sUserID = "dummy" + std::to_string(n);
+    link.AddToLoadDummyRcdList(d);
+    // Done: the player handed on, or the refusal answered and the load gone.
+    ASSERT_TRUE(WaitFor([&] {
+      return c.created ? u.Opened() == 1 : server.NameQueryCount() == 1 && link.PendingLoads() == 0;
+    }));
+    EXPECT_EQ(server.NameQueryCount(), c.queries);
+    EXPECT_EQ(u.Opened(), c.created ? 1u : 0u);
+    if (c.queries) {
+      EXPECT_EQ(server.LastNameQuery(), d.sUserID + "&" + d.sCharName);  // GBK on the wire
+    }
+    if (c.created) {
+      std::lock_guard<std::mutex> g(u.mu);
+      const TUserOpenInfo& info = *u.opened[0];
+      EXPECT_EQ(info.sUserID, d.sUserID);
+      EXPECT_TRUE(info.LoadUser.boDummy);
+      EXPECT_EQ(info.LoadUser.sChrName, d.sCharName);
+      EXPECT_EQ(info.LoadUser.sIPaddr, "127.0.0.1");
+      EXPECT_EQ(info.LoadUser.nGateIdx, -1);
+      EXPECT_EQ(info.LoadUser.DummyLogon.sCharName, d.sCharName);
+      EXPECT_EQ(server.LoadCount(), 0);  // no character record is loaded
+    }
+    ++n;
+  }
+}
+
+TEST_F(FrontEngineFixture, PetsLoadAsASetAndAnOwnerWithoutPetsIsDoneAtOnce) {
+  for (int i = 1; i <= 3; ++i) {
+    TPetData p;
+    p.sOwnerUserID.Set("o1");
+    p.sPetGUID.Set("pet" + std::to_string(i));
+    p.nLevel = i;
+    db.PutPet(p);
+  }
+  {
+    std::lock_guard<std::mutex> g(pets.mu);
+    pets.online = {"o1", "o2"};
+  }
+  Start();
+  front->AddToLoadPetRcdList("o1", 0, "");
+  front->AddToLoadPetRcdList("o2", 0, "");
+  ASSERT_TRUE(WaitFor([&] { return pets.Calls().size() == 5; }));
+  std::vector<std::string> calls = pets.Calls();
+  // The replies of the two owners may interleave; each owner's own order holds.
+  std::vector<std::string> o1;
+  for (auto& c : calls)
+    if (c.find("o1") != std::string::npos) o1.push_back(c);
+  const std::vector<std::string> want1{"o1:pet1:first", "o1:pet2", "o1:pet3", "finish:o1"};
+  EXPECT_EQ(o1, want1);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "finish:o2"), calls.end());
+  EXPECT_EQ(db.PetLoadCount(), 2);
+}
+
+TEST_F(FrontEngineFixture, PetSavesWaitForTheDatabaseServer) {
+  Start();
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  auto r = std::make_unique<TSavePetRcd>();
+  r->sMasterUserID = "o1";
+  r->nSessionID = 9;
+  r->PetRcd.Data.sOwnerUserID.Set("o1");
+  r->PetRcd.Data.sPetGUID.Set("g1");
+  r->PetRcd.Data.nExp = 5000000000LL;
+  front->AddToSavePetRcdList(std::move(r));
+  EXPECT_EQ(front->GetSavePetRcdCnt(), 1);
+  db.SetAvailable(true);
+  ASSERT_TRUE(WaitFor([&] { return db.PetSaveCount() == 1; }));
+  EXPECT_EQ(front->GetSavePetRcdCnt(), 0);
+  TPetData saved;
+  ASSERT_TRUE(db.SavedPet("g1", saved));
+  EXPECT_EQ(saved.nExp, 5000000000LL);
+}
+
+TEST(FrontEngineGameTime, FollowsTheDayLightOfTheLocalHour) {
+  test::FakeClock clock;
+  const std::int64_t base = 1'700'000'000;
+  clock.SetUnixMs(base * 1000);
+  const int startHour = LocalTime(base).tm_hour;
+  TDBLinkSettings s;
+  s.nKuafuServer = 1;  // no connection needed
+  s.DayLightOf = [](int hour) { return hour * 10 % 256; };
+  TFrontEngine link(nullptr, s);
+  ASSERT_TRUE(WaitFor([&] { return g_nGameTime.load() == startHour * 10; }));
+  clock.SetUnixMs((base + 3600) * 1000);
+  const int nextHour = LocalTime(base + 3600).tm_hour;
+  ASSERT_TRUE(WaitFor([&] { return g_nGameTime.load() == nextHour * 10; }));
+  link.Stop();
+  g_nGameTime = 0;
 }
 
 }  // namespace

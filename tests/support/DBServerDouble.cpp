@@ -30,11 +30,14 @@ THumData MakeHumRecord(const std::string& sUserID, const std::string& sAccount, 
 }
 
 namespace {
-std::string Frame(std::int32_t ident, std::int32_t recog, const std::string& body) {
+std::string Frame(std::int32_t ident, std::int32_t recog, const std::string& body, std::uint64_t tag = 0,
+                  std::int64_t series = 0) {
   TDBMsgHeader h;
   h.dwCode = RUNGATECODE;
   h.nIdent = ident;
   h.nRecog = recog;
+  h.nTag = tag;
+  h.nSeries = series;
   h.nLength = static_cast<std::int32_t>(body.size());
   std::string out(sizeof(h), '\0');
   StoreHead(out.data(), h);
@@ -53,6 +56,11 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   bool available = true, ackSaves = true;
   int refuse = 0;
   std::string lastAccount, lastAddr;
+  std::map<std::string, std::vector<TPetData>> pets;  // by owner
+  std::map<std::string, TPetData> savedPets;           // by GUID
+  std::set<std::string> refusedNames;
+  int petSaves = 0, petLoads = 0, nameQueries = 0;
+  std::string lastNameQuery;
   TFrameSplitter split{TFrameFormat::DB(), 16 * 1024 * 1024, "DBServerDouble"};
   char buf[65536];
 
@@ -102,6 +110,8 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
     asio::async_write(*s, asio::buffer(*b), [b, s](const asio::error_code&, std::size_t) {});
   }
 
+  void HandleCompanion(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body);
+
   void Handle(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body) {
     if (h.nIdent == DB_LOADHUMANRCD && body.size() >= 204) {
       auto n = static_cast<std::uint8_t>(body[129]);
@@ -121,6 +131,8 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
         Send(s, Frame(DBR_LOADHUMANRCD, 0, std::string(1, '\0')));
       else
         Send(s, Frame(DBR_LOADHUMANRCD, 1, rec + std::string(1, '\0')));
+    } else if (h.nIdent == DB_QUERYCHRNAME || h.nIdent == DB_LOADPETRCD || h.nIdent == DB_SAVEPETRCD) {
+      HandleCompanion(s, h, body);
     } else if (h.nIdent == DB_SAVEHUMANRCD2) {
       std::string bytes = body;
       if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
@@ -147,6 +159,44 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
     }
   }
 };
+
+void DBServerDouble::TImpl::HandleCompanion(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h,
+                                            const std::string& body) {
+  std::string text = body;
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  if (h.nIdent == DB_QUERYCHRNAME) {
+    text = GbkToUtf8(text);
+    const std::size_t amp = text.find('&');
+    const std::string user = text.substr(0, amp), name = amp == std::string::npos ? "" : text.substr(amp + 1);
+    bool refused;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      ++nameQueries;
+      lastNameQuery = text;
+      refused = refusedNames.count(name) > 0;
+    }
+    Send(s, Frame(DBR_QUERYCHRNAME, refused ? 0 : 1, Utf8ToGbk(user) + std::string(1, '\0')));
+  } else if (h.nIdent == DB_LOADPETRCD && body.size() >= 108) {
+    const auto n = static_cast<std::uint8_t>(body[0]);
+    const std::string owner = GbkToUtf8(body.substr(1, std::min<std::size_t>(n, 50)));
+    std::vector<TPetData> set;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      ++petLoads;
+      if (auto it = pets.find(owner); it != pets.end()) set = it->second;
+    }
+    if (set.empty()) Send(s, Frame(DBR_LOADPETRCD, 0, Utf8ToGbk(owner) + std::string(1, '\0')));
+    for (std::size_t i = 0; i < set.size(); ++i)
+      Send(s, Frame(DBR_LOADPETRCD, 1, set[i].asstring() + std::string(1, '\0'), i + 1,
+                    static_cast<std::int64_t>(set.size())));
+  } else if (h.nIdent == DB_SAVEPETRCD) {
+    TPetData rec;
+    if (!rec.fromstring(text)) return;
+    std::lock_guard<std::mutex> g(mu);
+    savedPets[rec.sPetGUID.Get()] = rec;
+    ++petSaves;
+  }
+}
 
 DBServerDouble::DBServerDouble() : m(std::make_shared<TImpl>()) {
   m->Accept();
@@ -246,6 +296,48 @@ bool DBServerDouble::HasClient() const {
   auto f = p.get_future();
   asio::post(m->io, [im = m, &p] { p.set_value(im->client != nullptr); });
   return f.get();
+}
+
+}  // namespace quarn::test
+
+namespace quarn::test {
+
+void DBServerDouble::PutPet(const TPetData& pet) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->pets[pet.sOwnerUserID.Get()].push_back(pet);
+}
+
+bool DBServerDouble::SavedPet(const std::string& sPetGUID, TPetData& out) const {
+  std::lock_guard<std::mutex> g(m->mu);
+  auto it = m->savedPets.find(sPetGUID);
+  if (it == m->savedPets.end()) return false;
+  out = it->second;
+  return true;
+}
+
+int DBServerDouble::PetSaveCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->petSaves;
+}
+
+int DBServerDouble::PetLoadCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->petLoads;
+}
+
+void DBServerDouble::RefuseName(const std::string& sCharName) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->refusedNames.insert(sCharName);
+}
+
+int DBServerDouble::NameQueryCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->nameQueries;
+}
+
+std::string DBServerDouble::LastNameQuery() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->lastNameQuery;
 }
 
 }  // namespace quarn::test

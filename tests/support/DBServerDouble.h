@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/records/HumData.h"
+#include "foundation/records/PetData.h"
 
 namespace quarn::test {
 
@@ -35,6 +37,17 @@ class DBServerDouble {
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.
   void RefuseSaves(int n);
   bool HasClient() const;
+  // Pets: served in order for a load of their owner's pets (an owner
+  // without pets is answered with its name); saves are stored by GUID.
+  void PutPet(const TPetData& pet);
+  bool SavedPet(const std::string& sPetGUID, TPetData& out) const;
+  int PetSaveCount() const;
+  int PetLoadCount() const;
+  // Name queries of dummy players: a refused name is answered with nRecog
+  // 0, any other with 1.
+  void RefuseName(const std::string& sCharName);
+  int NameQueryCount() const;
+  std::string LastNameQuery() const;  // the request's text
   // The account the last load request named, and its address.
   std::string LastLoadAccount() const;
   std::string LastLoadAddr() const;

@@ -45,18 +45,18 @@ std::string TFrontEngine::AddrText() const { return m_Set.sDBAddr + ":" + std::t
 bool TFrontEngine::StopAndDrain(Tick waitMs) {
   Tick start = GetTickCount64();
   int last = -1;
-  while (m_SaveCount.load() > 0 && GetTickCount64() - start < waitMs) {
-    int n = m_SaveCount.load();
+  while (m_SaveCount.load() + m_SavePetCount.load() > 0 && GetTickCount64() - start < waitMs) {
+    int n = m_SaveCount.load() + m_SavePetCount.load();
     if (n != last) {
       MainOutMessage(StrFormat("等待保存数据: %d", n));
       last = n;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  bool drained = m_SaveCount.load() == 0;
+  bool drained = m_SaveCount.load() == 0 && m_SavePetCount.load() == 0;
   if (!drained)
-    OutErrorLogF("[TFrontEngine] stop: %d character saves still unacknowledged after %llu ms", m_SaveCount.load(),
-                 static_cast<unsigned long long>(waitMs));
+    OutErrorLogF("[TFrontEngine] stop: %d character saves still unacknowledged and %d pet saves unsent after %llu ms",
+                 m_SaveCount.load(), m_SavePetCount.load(), static_cast<unsigned long long>(waitMs));
   if (m_DBSocket) m_DBSocket->Shutdown();
   Stop();
   return drained;
@@ -133,7 +133,8 @@ void TFrontEngine::SendDBSockMsg(std::int32_t wIdent, std::int32_t nRecog, std::
                                  std::int64_t nSeries, std::string_view sMsg) {
   if (!FConnected || !m_DBSocket) return;
   try {
-    m_DBSocket->Send(BuildDBFrame(wIdent, nRecog, nParam, nTag, nSeries, DBTextBody(sMsg)));
+    // Texts travel on this link in the game's code page.
+    m_DBSocket->Send(BuildDBFrame(wIdent, nRecog, nParam, nTag, nSeries, DBTextBody(Utf8ToGbk(sMsg))));
   } catch (const std::exception&) {
     OutErrorLogF("[Exception]TFrontEngine.SendDBSockMsg 1 Error wIdent %d", wIdent);
   }
@@ -158,6 +159,7 @@ void TFrontEngine::OnRun() {
       if (!FConnected && m_DBSocket) Connect();
     }
     ProcessDBServer();
+    GetGameTime();
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TFrontEngine::Run", e);
   }
@@ -191,6 +193,9 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     case TM_DBConnected:
       m_Data.Reset();
       m_SkippedAtGood = m_Data.SkippedBytes();
+      break;
+    case TM_LoadPetRcd:
+      AddPendingPetLoad(std::unique_ptr<TLoadPet>(static_cast<TLoadPet*>(pParam)));
       break;
     case TM_NotifyWhiteIPList:
       SendDBBuffer(DB_WHITEIPLIST, 0, 0, 0, 0, {});
@@ -242,6 +247,12 @@ void TFrontEngine::ProcReceiveBuffer(const TDBMsgHeader& head, std::string_view 
       break;
     case DBR_SAVEHUMANRCD2:
       DoSaveAck(head, body);
+      break;
+    case DBR_QUERYCHRNAME:
+      DoQueryChrName(head, body);
+      break;
+    case DBR_LOADPETRCD:
+      DoLoadPetData(head, body);
       break;
     default:
       break;
@@ -341,6 +352,7 @@ void TFrontEngine::ProcessDBServer() {
   try {
     ProcessSaves();
     ProcessLoads();
+    ProcessPets();
   } catch (const std::exception& e) {
     OutErrorLog("TFrontEngine.ProcessDBServer 2;", e);
   }
@@ -413,8 +425,19 @@ void TFrontEngine::ProcessLoads() {
       OutDebugLogF(">>Login 4_3 Fail,In save list;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
       continue;
     }
-    if (!FConnected) continue;  // sent once the database server is back (or timed out)
+    // Sent once the database server is back (or timed out); a dummy player
+    // whose name is not checked needs no database server.
+    if (!FConnected && !(l->boDummy && m_Set.boCheckDummyName)) continue;
     OutDebugLogF(">>Login 4 登陆;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
+    if (l->boDummy) {
+      if (QueryChrName(*l, l->sChrName)) {
+        std::unique_ptr<TLoadDBInfo> load;
+        if (TakePendingLoad(l->sUserID, load)) CreateDummyPlayer(std::move(load));
+      } else {
+        l->nReLoadCount = -1;
+      }
+      continue;
+    }
     LoadHumRcdFromDB(*l);
     l->nReLoadCount = -1;
   }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,20 @@ class IFrontEngineUsers {
   virtual int AddKickFails(const std::string& sUserID, int delta) = 0;
 };
 
+// What the link needs of the companions (the pets of online players); all
+// called on the link's thread.
+class IFrontEnginePets {
+ public:
+  virtual ~IFrontEnginePets() = default;
+  // The pet manager of the online player sOwnerUserID takes a loaded pet;
+  // boFirst marks the first pet of the owner's set. False when the owner is
+  // not online (the record is then dropped).
+  virtual bool InitPlayerPet(const std::string& sOwnerUserID, const TPetDataInfo& PetRcd, bool boFirst) = 0;
+  // Marks the owner's pets as loaded (m_boLoadPetFinish); nothing when the
+  // owner is not online.
+  virtual void SetLoadPetFinish(const std::string& sOwnerUserID) = 0;
+};
+
 struct TDBLinkSettings {
   std::string sDBAddr = "127.0.0.1";
   int nDBPort = 6000;
@@ -55,12 +70,18 @@ struct TDBLinkSettings {
   std::size_t nMaxBody = 8 * 1024 * 1024;   // largest reply body accepted
   Tick dwSaveRetryDelay = 1000;    // a save the database server refused is sent again after this
   std::uint32_t nSleepTime = 1;
+  // Dummy players take their names without asking the database server.
+  bool boCheckDummyName = false;
+  // The day-light value of an hour of the day (0..23), -1 when unknown;
+  // the link keeps g_nGameTime at the value of the current local hour.
+  std::function<int(int hour)> DayLightOf;
 };
 
 // Thread messages of the link.
 inline constexpr std::uint32_t TM_AddToLoadRcd = 1;
 inline constexpr std::uint32_t TM_ReceivedData = 2;
 inline constexpr std::uint32_t TM_NotifyWhiteIPList = 3;
+inline constexpr std::uint32_t TM_LoadPetRcd = 4;
 inline constexpr std::uint32_t TM_DBConnected = 5;     // our own: the link is up
 inline constexpr std::uint32_t TM_DBDisconnected = 6;  // our own: the link went down
 
@@ -75,6 +96,15 @@ class TFrontEngine : public TThreadPool {
                         std::int32_t nSoftVersionDate, std::int32_t nSocket, std::int32_t nGSocketIdx,
                         std::int32_t nGateIdx, bool boAutoLogin, bool boBind, bool boAge18,
                         std::uint8_t btClientTypeH5, bool boOpenCharge);
+  // A dummy player's login: loaded without a record once its name is free.
+  void AddToLoadDummyRcdList(const TDummyLogon& DummyLogon);
+  // The pets of an owner: one request per owner at a time.
+  void AddToLoadPetRcdList(std::string_view sOwnerUserID, std::int32_t nType, std::string_view sPetGUID);
+  // Takes the record; it is sent once the link is up.
+  void AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> SaveRcd);
+  int GetSavePetRcdCnt() const { return m_SavePetCount.load(); }
+  // The companions that take loaded pets; set before the link runs.
+  void SetPets(IFrontEnginePets* pets) { m_Pets = pets; }
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
   bool InSaveRcdList(const std::string& sUserID);
@@ -106,6 +136,16 @@ class TFrontEngine : public TThreadPool {
   void ProcessSaves();
   void ProcessLoads();
   void LoadHumRcdFromDB(const TLoadDBInfo& load);
+  // Dummy players, pets and the game time (FrontEngineCompanions.cpp).
+  bool QueryChrName(const TLoadDBInfo& LoadUser, const std::string& sCharName);
+  void CreateDummyPlayer(std::unique_ptr<TLoadDBInfo> LoadUser);
+  bool TakePendingLoad(const std::string& sUserID, std::unique_ptr<TLoadDBInfo>& out);
+  void DoQueryChrName(const TDBMsgHeader& head, std::string_view body);
+  void AddPendingPetLoad(std::unique_ptr<TLoadPet> load);
+  void DoLoadPetData(const TDBMsgHeader& head, std::string_view body);
+  void ProcessPets();
+  void LoadPetRcd(const TLoadPet& load);
+  void GetGameTime();
   void RequeueInFlight();
   std::string AddrText() const;
 
@@ -127,6 +167,13 @@ class TFrontEngine : public TThreadPool {
   std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
+
+  IFrontEnginePets* m_Pets = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<TLoadPet>> m_LoadPetList;  // by owner
+  std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdList;
+  std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdTempList;
+  std::atomic<int> m_SavePetCount{0};
+  std::int64_t m_GameTimeSecond = -1;  // the second GetGameTime last looked at
 };
 
 }  // namespace quarn

@@ -10,7 +10,13 @@ TDBLinkSettings DBLinkSettingsFromConfig() {
     s.sDBAddr = c->sDBAddr;
     s.nDBPort = c->nDBPort;
     s.nKuafuServer = c->nKuafuServer;
+    s.boCheckDummyName = c->boCheckDummyName;
   }
+  // Read live, so that a settings reload changes the light of the day.
+  s.DayLightOf = [](int hour) {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? static_cast<int>(c->DayLightOf(hour)) : -1;
+  };
   return s;
 }
 

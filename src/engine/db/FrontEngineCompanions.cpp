@@ -1,0 +1,170 @@
+// The database-server link's work for dummy players and pets, and the game
+// time that its idle tick keeps.
+#include <vector>
+
+#include "engine/db/DBFrames.h"
+#include "engine/db/FrontEngine.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/idents/DBIdents.h"
+
+namespace quarn {
+
+namespace {
+
+// The text of a DB_QUERYCHRNAME request: the user id and "&" (together at
+// most this many GBK bytes), then the name.
+constexpr std::size_t kQueryIdRoom = 51;
+constexpr const char* kDummyAddr = "127.0.0.1";
+
+std::string TrimBlanks(std::string s) {
+  const char* ws = " \t\r\n";
+  const auto b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+}  // namespace
+
+void TFrontEngine::AddToLoadDummyRcdList(const TDummyLogon& DummyLogon) {
+  auto* info = new TLoadDBInfo();
+  try {
+    info->sAccount = CutGbk(DummyLogon.sAccount, kAccountRoom);
+    info->sUserID = CutGbk(DummyLogon.sUserID, kUserIdRoom);
+    info->sIPaddr = kDummyAddr;
+    info->nGSocketIdx = -1;
+    info->nGateIdx = -1;
+    info->boDummy = true;
+    info->DummyLogon = DummyLogon;
+    info->sChrName = DummyLogon.sCharName;
+    info->dwNewUserTick = static_cast<std::int64_t>(GetTickCount64());
+  } catch (const std::exception&) {
+    OutDebugLogF(">>Login: 3-1 AddToLoadRcdList  %s - %s", DummyLogon.sAccount.c_str(), DummyLogon.sUserID.c_str());
+  }
+  PostMsg(TM_AddToLoadRcd, 0, info);
+}
+
+void TFrontEngine::AddToLoadPetRcdList(std::string_view sOwnerUserID, std::int32_t nType, std::string_view sPetGUID) {
+  auto* load = new TLoadPet();
+  try {
+    load->sOwnerUserID = CutGbk(sOwnerUserID, kUserIdRoom);
+    load->sPetGUID = CutGbk(sPetGUID, kUserIdRoom);
+    load->nType = nType;
+  } catch (const std::exception&) {
+    OutDebugLogF(">>Login: 3-1 AddToLoadPetRcdList  %s ", std::string(sOwnerUserID).c_str());
+  }
+  PostMsg(TM_LoadPetRcd, 0, load);
+}
+
+void TFrontEngine::AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> SaveRcd) {
+  if (!SaveRcd) return;
+  std::size_t n;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_SavePetRcdList.push_back(std::move(SaveRcd));
+    n = m_SavePetRcdList.size();
+    ++m_SavePetCount;
+  }
+  OutDebugLogF(">>LoadHumFromDB AddToSavePetRcdList: 3-4 %zu", n);
+}
+
+void TFrontEngine::AddPendingPetLoad(std::unique_ptr<TLoadPet> load) {
+  if (!load) return;
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  // One request per owner at a time; a second one while it is pending goes.
+  std::string key = load->sOwnerUserID;
+  m_LoadPetList.try_emplace(std::move(key), std::move(load));
+}
+
+bool TFrontEngine::TakePendingLoad(const std::string& sUserID, std::unique_ptr<TLoadDBInfo>& out) {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  auto it = m_LoadHumTempList.find(sUserID);
+  if (it == m_LoadHumTempList.end()) return false;
+  out = std::move(it->second);
+  m_LoadHumTempList.erase(it);
+  return true;
+}
+
+bool TFrontEngine::QueryChrName(const TLoadDBInfo& LoadUser, const std::string& sCharName) {
+  if (m_Set.boCheckDummyName) return true;
+  const std::string head(CutGbk(LoadUser.sUserID + "&", kQueryIdRoom));
+  SendDBSockMsg(DB_QUERYCHRNAME, 0, 0, 0, 0, head + sCharName);
+  return false;
+}
+
+void TFrontEngine::CreateDummyPlayer(std::unique_ptr<TLoadDBInfo> LoadUser) {
+  if (!LoadUser) return;
+  auto info = std::make_unique<TUserOpenInfo>();
+  info->sUserID = LoadUser->sUserID;
+  info->LoadUser = std::move(*LoadUser);
+  if (m_Users) m_Users->AddUserOpenInfo(std::move(info));
+}
+
+void TFrontEngine::DoQueryChrName(const TDBMsgHeader& head, std::string_view body) {
+  const std::string user = GbkToUtf8(DBBodyText(body));
+  std::unique_ptr<TLoadDBInfo> load;
+  if (!TakePendingLoad(user, load)) return;
+  if (head.nRecog == 1) CreateDummyPlayer(std::move(load));
+}
+
+void TFrontEngine::DoLoadPetData(const TDBMsgHeader& head, std::string_view body) {
+  OutDebugLogF(">>DoLoadPetData: new 5_1 datalen %zu", body.size());
+  if (head.nRecog == 0) {
+    // The owner has no pets: the body names the owner.
+    const std::string owner = TrimBlanks(GbkToUtf8(DBBodyText(body)));
+    if (m_Pets && !owner.empty()) m_Pets->SetLoadPetFinish(owner);
+    return;
+  }
+  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  TPetDataInfo rec;
+  if (!rec.Data.fromstring(body)) {
+    OutErrorLog("[TFrontEngine] loaded pet record refused (damaged)");
+    return;
+  }
+  const std::string owner = rec.Data.sOwnerUserID.Get();
+  const auto nTag = static_cast<std::int64_t>(head.nTag);
+  if (m_Pets && m_Pets->InitPlayerPet(owner, rec, nTag == 1) && nTag >= head.nSeries) m_Pets->SetLoadPetFinish(owner);
+}
+
+void TFrontEngine::ProcessPets() {
+  // Kept while the database server is away: sent when it is back.
+  if (!FConnected) return;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_SavePetRcdList.swap(m_SavePetRcdTempList);
+  }
+  while (!m_SavePetRcdTempList.empty()) {
+    std::unique_ptr<TSavePetRcd> r = std::move(m_SavePetRcdTempList.front());
+    m_SavePetRcdTempList.pop_front();
+    // The record travels as it is (a binary text form), with its zero byte.
+    SendDBBuffer(DB_SAVEPETRCD, r->nSessionID, 0, 0, 0, DBTextBody(r->PetRcd.Data.asstring()));
+    --m_SavePetCount;
+  }
+  std::vector<std::unique_ptr<TLoadPet>> loads;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto& [owner, load] : m_LoadPetList) loads.push_back(std::move(load));
+    m_LoadPetList.clear();
+  }
+  for (auto& l : loads) LoadPetRcd(*l);
+}
+
+void TFrontEngine::LoadPetRcd(const TLoadPet& load) {
+  OutDebugLogF(">>Login Pet: 5_0 %s", load.sOwnerUserID.c_str());
+  SendDBBuffer(DB_LOADPETRCD, 0, 0, 0, 0, EncodeLoadPet(load));
+}
+
+void TFrontEngine::GetGameTime() {
+  if (!m_Set.DayLightOf) return;
+  // The hour changes only with the second: look once per second.
+  const std::int64_t now = GetUnixTime();
+  if (now == m_GameTimeSecond) return;
+  m_GameTimeSecond = now;
+  const int light = m_Set.DayLightOf(LocalTime(now).tm_hour);
+  if (light < 0) return;
+  const auto v = static_cast<std::uint8_t>(light);
+  if (g_nGameTime.load() != v) g_nGameTime.store(v);
+}
+
+}  // namespace quarn
