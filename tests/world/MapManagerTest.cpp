@@ -2,7 +2,11 @@
 // threads per server number, routes and mirror maps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "MapTestKit.h"
+#include "foundation/globals/DelayFree.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -151,6 +155,71 @@ TEST(MapManager, NamedMirrorCopiesTerrainGatesAndNpcs) {
   for (auto* x : l.mgr.Maps())
     if (x->sMapName.rfind("COPY", 0) == 0) names.insert(x->sMapName);
   EXPECT_EQ(names.size(), 2u);
+}
+
+TEST(MapManager, NamedMirrorThatNoWorldThreadTakesIsNotMade) {
+  MapList l;
+  TEnvirnoment* src = l.mgr.AddMapInfo("0", "", "", 1, MakeDefaultMapFlag());
+  ASSERT_NE(l.mgr.AddMapInfo("Town", "", "", 2, MakeDefaultMapFlag()), nullptr);
+  ASSERT_NE(src, nullptr);
+  struct Case {
+    const char* what;
+    bool threadList;
+    bool addDefaultThread;
+    bool made;
+  } cases[] = {
+      {"two threads, none the default", true, false, false},
+      {"no thread list", false, false, false},
+      {"the default thread joins", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CaptureLog log;
+    l.mgr.SetThreadList(c.threadList ? &l.threads : nullptr);
+    if (c.addDefaultThread) l.threads.CreateThread(DEFAULT_ENVIR_THREAD);
+    const std::int32_t before = l.mgr.GetCount();
+    EXPECT_EQ(l.mgr.AddCopyEnvir("0", "Solo", "", 60, ""), c.made);
+    TEnvirnoment* m = l.mgr.FindMap("Solo");
+    EXPECT_EQ(m != nullptr, c.made);
+    EXPECT_EQ(l.mgr.GetCount(), before + (c.made ? 1 : 0));
+    if (c.made) {
+      ASSERT_NE(m->m_ehr, nullptr);
+      EXPECT_EQ(m->m_ehr->Tid(), DEFAULT_ENVIR_THREAD);
+    } else {
+      EXPECT_TRUE(log.Contains("Mirror map Solo of 0: no world thread runs it"));
+    }
+  }
+}
+
+TEST(MapManager, FindMapReadsWhileMirrorsComeAndGo) {
+  MapList l;
+  CreateDelayFreeList();  // replaced name indexes wait there, as in the running server
+  TEnvirnoment* src = l.mgr.AddMapInfo("0", "", "", 1, MakeDefaultMapFlag());
+  ASSERT_NE(src, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 4; ++r)
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        if (l.mgr.FindMap("0") != src) ++wrong;
+        if (l.mgr.FindMap("Nowhere") != nullptr) ++wrong;
+      }
+    });
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "Flash" + std::to_string(i);
+    TEnvirnoment* m = l.mgr.AddCopyEnvir(src, 60, 0, 0, false, name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(l.mgr.FindMap(name), m);
+    l.mgr.DelMap(name);
+    EXPECT_EQ(l.mgr.FindMap(name), nullptr);
+    delete m;
+  }
+  stop = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(l.mgr.GetCount(), 1);
+  DestroyDelayFreeList();
 }
 
 TEST(MapManager, MirrorWithoutNpcCopies) {

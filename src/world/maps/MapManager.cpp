@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "foundation/Log.h"
+#include "foundation/globals/DelayFree.h"
 #include "world/maps/DataPath.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
@@ -31,13 +32,21 @@ std::int32_t MiniMap(const std::string& name) {
 
 }  // namespace
 
-TMapManager::TMapManager() = default;
+TMapManager::TMapManager() : m_Names(new TNameIndex) {}
 
 TMapManager::~TMapManager() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (size_t i = m_EnvirList.size(); i-- > 0;) delete m_EnvirList[i].second;
   m_EnvirList.clear();
   m_Index.clear();
+  delete m_Names.exchange(nullptr);
+}
+
+void TMapManager::PublishIndex(std::unique_ptr<TNameIndex> next) {
+  TNameIndex* old = m_Names.exchange(next.release(), std::memory_order_acq_rel);
+  // A reader may still be inside FindMap with the old index: it goes to the
+  // delayed-free list, which frees it long after any such look-up ended.
+  AddDelayFreeObject(std::unique_ptr<TNameIndex>(old));
 }
 
 std::int32_t TMapManager::GetCount() {
@@ -54,9 +63,9 @@ std::vector<TEnvirnoment*> TMapManager::Maps() {
 
 TEnvirnoment* TMapManager::FindMap(const std::string& sMapName) {
   const std::string key = Upper(sMapName);
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  auto it = m_Index.find(key);
-  return it == m_Index.end() ? nullptr : m_EnvirList[it->second].second;
+  const TNameIndex* names = m_Names.load(std::memory_order_acquire);
+  auto it = names->find(key);
+  return it == names->end() ? nullptr : it->second;
 }
 
 void TMapManager::DelMap(const std::string& sMapName) {
@@ -72,14 +81,20 @@ void TMapManager::DelMap(const std::string& sMapName) {
     m_Index[m_EnvirList[i].first] = i;
   }
   m_EnvirList.pop_back();
+  auto next = std::make_unique<TNameIndex>(*m_Names.load(std::memory_order_relaxed));
+  next->erase(key);
+  PublishIndex(std::move(next));
 }
 
 bool TMapManager::Register(TEnvirnoment* envir) {
   const std::string key = Upper(envir->sMapName);
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   if (m_Index.count(key)) return false;
+  auto next = std::make_unique<TNameIndex>(*m_Names.load(std::memory_order_relaxed));
+  next->emplace(key, envir);
   m_Index.emplace(key, m_EnvirList.size());
   m_EnvirList.emplace_back(key, envir);
+  PublishIndex(std::move(next));
   return true;
 }
 
@@ -169,6 +184,27 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
   TEnvirnoment* src = FindMap(oldMapId);
   if (!src) return false;
   if (!newMapId.empty() && FindMap(newMapId)) return false;
+  // The world thread that will run it: the only one, else the default one.
+  // Without one the copy is not made at all: a registered map that no
+  // thread runs would take players and never move them.
+  IEnvirThread* t = nullptr;
+  if (m_Threads) {
+    auto threads = m_Threads->Threads();
+    if (threads.size() == 1) {
+      t = threads[0];
+    } else {
+      for (IEnvirThread* x : threads)
+        if (x->Tid() == DEFAULT_ENVIR_THREAD) {
+          t = x;
+          break;
+        }
+    }
+  }
+  if (!t) {
+    OutErrorLog(StrFormat("Mirror map %s of %s: no world thread runs it, not made",
+                          newMapId.empty() ? "(COPY)" : newMapId.c_str(), oldMapId.c_str()));
+    return false;
+  }
   TEnvirnoment* m = MakeMirror(src, 0, std::string(), nTick);
   m->sMapDesc = mapName;
   m->sMapName = newMapId.empty() ? "COPY" + std::to_string(GetCopyEnvirId()) : newMapId;
@@ -181,19 +217,6 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
     delete m;
     return false;
   }
-  if (!m_Threads) return false;
-  auto threads = m_Threads->Threads();
-  IEnvirThread* t = nullptr;
-  if (threads.size() == 1) {
-    t = threads[0];
-  } else {
-    for (IEnvirThread* x : threads)
-      if (x->Tid() == DEFAULT_ENVIR_THREAD) {
-        t = x;
-        break;
-      }
-  }
-  if (!t) return false;
   t->AddMap(m);
   m->m_ehr = t;
   return true;

@@ -2,9 +2,13 @@
 // The registry of every map instance of the process: map list entries,
 // routes between maps, and mirror copies (named copies made by scripts and
 // overflow copies of full maps). Look-ups ignore letter case and may come
-// from any thread; every access to the registry holds its lock.
+// from any thread. Changes hold the registry's lock; FindMap takes no lock:
+// it reads an immutable name index that every change rebuilds and publishes
+// whole, the replaced index going to the delayed-free list.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -71,9 +75,15 @@ class TMapManager {
                            std::int64_t lifetimeSec);
   std::filesystem::path MapFilePath(const std::string& fileName, bool& ok);
 
-  std::recursive_mutex m_Lock;  // "MapManage"
+  // The name index that FindMap reads: upper-cased name -> map.
+  using TNameIndex = std::unordered_map<std::string, TEnvirnoment*>;
+  // Publishes a new index (lock held); the old one is freed later.
+  void PublishIndex(std::unique_ptr<TNameIndex> next);
+
+  std::recursive_mutex m_Lock;  // "MapManage": serialises every change
   std::vector<std::pair<std::string, TEnvirnoment*>> m_EnvirList;
-  std::unordered_map<std::string, std::size_t> m_Index;
+  std::unordered_map<std::string, std::size_t> m_Index;  // slot in m_EnvirList, under the lock
+  std::atomic<TNameIndex*> m_Names;  // never changed in place once published
   std::filesystem::path m_ProgramDir{"."};
   IEnvirThreadList* m_Threads = nullptr;
 };
