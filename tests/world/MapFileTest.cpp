@@ -90,9 +90,6 @@ TEST(MapFile, BadFilesAreRefusedAndLogged) {
   };
   std::string good = MapFileBytes(OpenMapRows(4, 4));
   std::string ext = MapFileBytes(OpenMapRows(4, 4), kMapTagExtended);
-  std::string unknownTag = ext;
-  unknownTag[20] = 7;  // an extended-size file whose tag is not the extended one
-  unknownTag[21] = 0;
   auto sized = [&](std::uint16_t w, std::uint16_t h) {
     std::string s = good.substr(0, 28);
     s[22] = static_cast<char>(w & 0xFF);
@@ -108,7 +105,6 @@ TEST(MapFile, BadFilesAreRefusedAndLogged) {
       {"too wide", sized(60000, 10), "out of range"},
       {"too many cells", sized(4096, 4096), "out of range"},
       {"one column", sized(1, 10), "out of range"},
-      {"unknown tag", unknownTag, "unknown map format tag 7"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +125,31 @@ TEST(MapFile, BadFilesAreRefusedAndLogged) {
   TEnvirnoment m;
   EXPECT_FALSE(m.LoadMapData(dir / "missing.map"));
   EXPECT_TRUE(log.Contains("not found"));
+}
+
+TEST(MapFile, UnknownTagWithTheExtendedSizeIsReadInTheStandardLayoutAndLogged) {
+  auto rows = OpenMapRows(4, 4);
+  rows[1][2] = '#';  // a wall
+  std::string bytes = MapFileBytes(rows, kMapTagExtended);
+  bytes[20] = 7;  // an extended-size file whose tag is not the extended one
+  bytes[21] = 0;
+  // 4x4: standard 28 + 12 + 14*16 = 264 bytes, extended 28 + 80 + 16*16 = 364.
+  ASSERT_EQ(bytes.size(), 364u);
+  TempDir dir;
+  dir.Write("odd.map", bytes);
+  CaptureLog log;
+  TEnvirnoment m;
+  m.sMapName = "odd";
+  EXPECT_TRUE(m.LoadMapData(dir / "odd.map"));
+  EXPECT_TRUE(log.Contains("unknown map format tag 7"));
+  EXPECT_TRUE(log.Contains("standard layout 264 bytes, extended layout 364 bytes"));
+  TMapFileData d;
+  std::string err;
+  ASSERT_TRUE(ParseMapFile(bytes, d, err)) << err;
+  EXPECT_EQ(d.Header.bhAttribut, 7);
+  // Standard cells start at 28 + 12 and are 14 bytes apart.
+  for (std::size_t i = 0; i < d.btFlags.size(); ++i)
+    EXPECT_EQ(d.btFlags[i], static_cast<std::uint8_t>(bytes[40 + i * 14])) << i;
 }
 
 TEST(MapFile, TrailingBytesAreAccepted) {

@@ -28,8 +28,9 @@ TMapHeader DecodeHeader(const std::uint8_t* p) {
   return h;
 }
 
-// Checks the sizes of a header against the file length.
-bool CheckHeader(const TMapHeader& h, std::uint64_t fileLen, std::string& err) {
+// Checks the sizes of a header against the file length. `name` names the
+// file in the log.
+bool CheckHeader(const TMapHeader& h, std::uint64_t fileLen, std::string_view name, std::string& err) {
   const std::uint32_t w = h.wWidth, hh = h.wHeight;
   if (w < MAP_MIN_SIDE || hh < MAP_MIN_SIDE || w > MAP_MAX_SIDE || hh > MAP_MAX_SIDE ||
       std::uint64_t(w) * hh > MAP_MAX_CELLS) {
@@ -38,16 +39,16 @@ bool CheckHeader(const TMapHeader& h, std::uint64_t fileLen, std::string& err) {
   }
   const std::uint64_t need = MapFileSize(h);
   if (h.bhAttribut != MAP_TAG_EXTENDED) {
-    // Every other tag is the standard layout. A file that has exactly the
-    // size of the extended layout carries a tag we do not know: reading it
-    // as standard would give garbage cells.
     TMapHeader ex = h;
     ex.bhAttribut = MAP_TAG_EXTENDED;
-    if (fileLen == MapFileSize(ex) && fileLen != need) {
-      err = StrFormat("unknown map format tag %u for a %ux%u map of %llu bytes", h.bhAttribut, w, hh,
-                      static_cast<unsigned long long>(fileLen));
-      return false;
-    }
+    const std::uint64_t extended = MapFileSize(ex);
+    if (fileLen == extended && fileLen != need)
+      OutErrorLog(StrFormat("map file %.*s: unknown map format tag %u for a %ux%u map of %llu bytes, the size of "
+                            "the extended layout (standard layout %llu bytes, extended layout %llu bytes); read "
+                            "in the standard layout",
+                            static_cast<int>(name.size()), name.data(), h.bhAttribut, w, hh,
+                            static_cast<unsigned long long>(fileLen), static_cast<unsigned long long>(need),
+                            static_cast<unsigned long long>(extended)));
   }
   if (fileLen < need) {
     err = StrFormat("map file shorter than its header announces: %llu of %llu bytes (tag %u, %ux%u)",
@@ -81,7 +82,7 @@ bool ParseMapFile(std::string_view bytes, TMapFileData& out, std::string& err) {
   }
   auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   TMapHeader h = DecodeHeader(p);
-  if (!CheckHeader(h, bytes.size(), err)) return false;
+  if (!CheckHeader(h, bytes.size(), "(memory)", err)) return false;
   const size_t cells = size_t(h.wWidth) * h.wHeight, cs = MapCellSize(h);
   const std::uint8_t* c = p + MapCellsOffset(h);
   out.Header = h;
@@ -108,7 +109,7 @@ bool ReadMapFile(const std::filesystem::path& path, TMapFileData& out, std::stri
     return false;
   }
   TMapHeader h = DecodeHeader(hb);
-  if (!CheckHeader(h, len, err)) return false;
+  if (!CheckHeader(h, len, path.string(), err)) return false;
   const size_t cells = size_t(h.wWidth) * h.wHeight, cs = MapCellSize(h);
   f.seekg(static_cast<std::streamoff>(MapCellsOffset(h)));
   std::vector<std::uint8_t> flags(cells);

@@ -4,6 +4,12 @@
 // selects the extended layout (16-byte cells after 5*W*H skipped bytes);
 // any other tag the standard one (14-byte cells after (3*W*H)/4 bytes).
 // Only the two low bits of each cell's first byte are used.
+//
+// The tag alone decides the layout. A file whose tag is unknown but whose
+// size is exactly that of the extended layout is still read in the standard
+// layout (it always holds enough bytes for it); the tag and both candidate
+// sizes are logged, because such a file was most likely written with an
+// extended tag this server does not know and its cells may be wrong.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +49,8 @@ struct TMapFileData {
 };
 
 // Decodes a whole file held in memory. False with a reason in `err` when the
-// header is short, the size is out of range, the tag does not fit the file
-// or the file is shorter than its header announces.
+// header is short, the size is out of range or the file is shorter than its
+// header announces.
 bool ParseMapFile(std::string_view bytes, TMapFileData& out, std::string& err);
 // Reads a file in a few block reads, with the same checks.
 bool ReadMapFile(const std::filesystem::path& path, TMapFileData& out, std::string& err);
