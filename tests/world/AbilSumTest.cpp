@@ -123,7 +123,7 @@ TEST_F(AbilSumTest, TimedSlotsAndTheirFloors) {
   owner.timed[0] = 5;        // AC1
   owner.timed[5] = -500;     // DC2: not below 0
   owner.timed[10] = -5000;   // MaxHP: not below 10
-  owner.timed[11] = -5000;   // MaxMP: not below 0
+  owner.timed[11] = -5000;   // MaxMP: not below 10 either
   owner.timed[12] = 7;       // health recovery
   owner.timed[19] = -3;      // luck: not below 0
   owner.timed[20] = 99;      // walk speed: not an ability
@@ -133,7 +133,7 @@ TEST_F(AbilSumTest, TimedSlotsAndTheirFloors) {
   EXPECT_EQ(abil.GetAc1(), 5);
   EXPECT_EQ(abil.GetDc2(), 0);
   EXPECT_EQ(abil.GetMaxHP(), 10);
-  EXPECT_EQ(abil.GetMaxMP(), 0);
+  EXPECT_EQ(abil.GetMaxMP(), 10);
   EXPECT_EQ(abil.m_nHealthRecover, 7);
   EXPECT_EQ(abil.m_nLuck, 0);
   EXPECT_EQ(abil.m_nAntiMagic, -4);

@@ -5,9 +5,24 @@
 // companion platform and the cross-server copy read it; this header is the
 // one definition of its layout.
 //
-// Fields follow the order of the JSON view, then the values only the cross
-// server reads. The flag at offset 987 is fixed by peers; the custom
-// attributes, which would cover it, start right after it.
+// What peers fix and what this server chose:
+// - fixed: the size (2,160 bytes, packed); the fields, their widths and
+//   their order as the JSON view reads them (job, sex, relevel, the 64-bit
+//   values level..maxexp, the 32-bit values weight..Abil90, MacAckAbil and
+//   MacDefAbil of seven 64-bit entries, CustAbil of 100 64-bit entries for
+//   attributes 200..299, GedangRate, GedangPower, MagicShield, sInfoEx);
+//   the flag at offset 987, which the cross server does not carry over;
+//   the names of the values only the cross server reads (sUserID,
+//   HeroBagCount, HeroLuck, MakeHero, nAdvBagSize, MarrayRingBind,
+//   HorseState, bPreySuit, sLocalServer).
+// - this server's choice: every other offset. The fields are laid out
+//   back to back from offset 0 up to Abil90 and the two tables (ending at
+//   456); the gap 456..986 is spare so that CustAbil, which would cover the
+//   flag, starts right after it at 988; the capacities of the short texts
+//   (sInfoEx 100, sUserID and sLocalServer 50 bytes); the widths and
+//   order of the cross-server tail; and the 141 spare bytes that fill the
+//   record to its size. A client or peer built against another layout must be matched to
+//   these offsets (the asserts below pin them).
 #include <cstddef>
 #include <cstdint>
 

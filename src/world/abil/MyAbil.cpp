@@ -86,6 +86,10 @@ void MyAbil::RecalcLevelAbilitys() {
   m_nLvMaxMP = SatCast<std::uint32_t>(a.MaxMP);
 }
 
+// A character is new while its stored level is 0: the login gives it the
+// start point of its job, this block and the new-player flag. The block
+// therefore starts it at level 1 - left at 0, every later login would take
+// the character for a new one again and reset its place and first values.
 void MyAbil::NewAbil() {
   m_Abil = TAbility{};
   m_Abil.Level = 1;

@@ -97,7 +97,7 @@ void MyAbil::RecalTimedAbil() {
   w.SC1 = add(8, w.SC1, 0);
   w.SC2 = add(9, w.SC2, 0);
   w.MaxHP = add(10, w.MaxHP, 10);
-  w.MaxMP = add(11, w.MaxMP, 0);
+  w.MaxMP = add(11, w.MaxMP, 10);  // the maxima both keep 10
   std::int32_t* const scalars[8] = {&m_nHealthRecover, &m_nSpellRecover, &m_nPoisonRecover,
                                     &m_btAntiPoison,   &m_nAntiMagic,     &m_btHitPoint,
                                     &m_btSpeedPoint,   &m_nLuck};
