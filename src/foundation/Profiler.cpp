@@ -4,6 +4,9 @@
 #include <atomic>
 #include <mutex>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "foundation/Backtrace.h"
 #include "foundation/Clock.h"
 #include "foundation/FastDict.h"
@@ -254,6 +257,11 @@ void MonNewPeriod() {
 void SetMonRecording(bool on) {
   std::lock_guard<std::mutex> g(g_monMu);
   g_rec = on;
+}
+
+std::uint32_t CurrentProfileTid() {
+  thread_local const std::uint32_t tid = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+  return tid;
 }
 
 }  // namespace quarn

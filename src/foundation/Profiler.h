@@ -89,6 +89,9 @@ class AutoPerform {
   std::int64_t m_limit = 0;
 };
 
+// The calling thread's OS id, the tid that measurements take.
+std::uint32_t CurrentProfileTid();
+
 // The moniter.
 void AddTime(int avFlag, std::int64_t avTime);
 void PrintMonLog();

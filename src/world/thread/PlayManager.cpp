@@ -10,6 +10,7 @@
 #include "world/thread/WorldSubsystems.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/DBRequests.h"
 #include "world/maps/Envir.h"
@@ -27,6 +28,12 @@ void LogStep(int n, IWorldPlayer* p, const std::exception* e) {
   else
     OutErrorLog(line);
 }
+
+// Profiling of the player pass: its sample and the limit (counter units)
+// from which a spot's new maximum is written to the data log.
+constexpr int kPlayerPassProfileId = 45;
+constexpr std::int64_t kPlayerPassStackLimit = 1000;
+constexpr std::int64_t kPlayerSpotLimit = 1000;
 
 template <class F>
 void Step(int n, IWorldPlayer* p, F&& f) {
@@ -81,6 +88,7 @@ void TPlayManager::Run() {
 void TPlayManager::RunPlayer() {
   m_PlayerRun = 0;
   m_PlayerSearchRun = 0;
+  AutoPerform perf(kPlayerPassProfileId, CurrentProfileTid(), kPlayerPassStackLimit, true);
   std::uint64_t runMs = 0, searchMs = 0;
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     if (i >= m_PlayObjectList.Count()) continue;
@@ -88,7 +96,7 @@ void TPlayManager::RunPlayer() {
     if (!CheckValid(p, 142)) continue;
     const std::string userId = p->UserID();
     try {
-      RunOnePlayer(p, runMs, searchMs);
+      RunOnePlayer(p, runMs, searchMs, perf);
     } catch (...) {
       // An unguarded failure: the entry goes at once, without save or ghost.
       m_PlayObjectList.Remove(userId);
@@ -116,9 +124,11 @@ void TPlayManager::RunPlayer() {
       m_Thread->dwUsrRotCountMax = m_Thread->dwUsrRotCountMin;
     m_Thread->g_nPlayerCount += m_PlayObjectList.Count();
   }
+  perf.SpotAndLog(11, "PlayObject.RunEnd", kPlayerSpotLimit);
 }
 
-void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs) {
+void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs,
+                                AutoPerform& perf) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int32_t kuafu = cfg->nKuafuServer;
   Tick now = GetTickCount64();
@@ -138,11 +148,13 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       if (m_TempPlayList.empty() || m_TempPlayList.back() != p) m_TempPlayList.push_back(p);
       OutErrorLog(StrFormat(">>TPlayManager.RunPlayer2 %s", p->UserID().c_str()));
     }
+    perf.SpotAndLog(10, "GhostSaveData", kPlayerSpotLimit);
     return;
   }
 
   if (!p->m_boLoginNoticeOK) {
     Step(1, p, [&] { p->RunNotice(); });
+    perf.SpotAndLog(1, "RunNotice", kPlayerSpotLimit);
     return;
   }
 
@@ -151,6 +163,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       p->m_boReadyRun = true;
       if (kuafu == 0) {
         p->UserLogon();
+        perf.SpotAndLog(2, "UserLogon", kPlayerSpotLimit);
       } else {
         p->Initialize();
         p->UpdateVisibleSelf();
@@ -158,6 +171,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       }
       if (OnThisThread(p)) p->NotifyWeather();
     });
+    perf.SpotAndLog(3, "TPlayManager.ReadyRun", kPlayerSpotLimit);
     return;
   }
 
@@ -173,6 +187,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       searchMs += GetTickCount64() - now;
     }
   });
+  perf.SpotAndLog(4, "PlayObject.SearchViewRangeNew", kPlayerSpotLimit);
   const Tick runStart = GetTickCount64();
   Step(3, p, [&] {
     if (p->DummyObject()) return;
@@ -191,7 +206,9 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       p->SysMsg(text, cfg->nLineNoticeColor, 0);
     ++p->m_nShowLineNoticeIdx;
   });
+  perf.SpotAndLog(5, "ShowLineNotice", kPlayerSpotLimit);
   Step(4, p, [&] { p->Run(); });
+  perf.SpotAndLog(6, "PlayObject.Run", kPlayerSpotLimit);
   if (p->HasPets()) p->PetsRun();
   if (kuafu == 0) {
     try {
@@ -200,17 +217,20 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
         p->m_dwSaveRcdTick = t;
         SaveHumanRcd(p, false);
       }
+      perf.SpotAndLog(7, "m_dwSaveRcdTick", kPlayerSpotLimit);
     } catch (...) {
       m_TempPlayList.push_back(p);
       OutErrorLog(StrFormat(">>TPlayManager.RunPlayer1 %s", p->UserID().c_str()));
     }
   }
+  perf.SpotAndLog(8, "Play.Ghost", kPlayerSpotLimit);
   runMs += GetTickCount64() - runStart;
   Step(5, p, [&] {
     p->m_dwSearchTick = now = GetTickCount64();
     if (OnThisThread(p) && !p->Ghost()) p->SearchViewRangeNew();
     searchMs += GetTickCount64() - now;
   });
+  perf.SpotAndLog(9, "SearchViewRangeNew", kPlayerSpotLimit);
 }
 
 void TPlayManager::RunHero() {

@@ -19,6 +19,7 @@
 
 namespace quarn {
 
+class AutoPerform;
 class TEnvirnoment;
 class TEnvirThread;
 class IWorldPlayer;
@@ -80,7 +81,7 @@ class TPlayManager {
  private:
   bool CheckValid(IWorldPlayer* p, int nLine);
   bool OnThisThread(IWorldPlayer* p) const;
-  void RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs);
+  void RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs, AutoPerform& perf);
 
   TFastDict<std::string, IWorldPlayer*> m_PlayObjectList;
   TFastDict<std::string, IWorldPlayer*> m_HeroObjectList;

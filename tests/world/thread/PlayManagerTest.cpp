@@ -3,6 +3,7 @@
 // run gates; step failures; the stop's save.
 #include <gtest/gtest.h>
 
+#include "foundation/Profiler.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "world/thread/WorldDoubles.h"
@@ -56,6 +57,44 @@ TEST_F(PlayManagerTest, PlayerGoesThroughLoginRunSaveAndGhostOnce) {
   EXPECT_EQ(Of("u1"), want);
   EXPECT_TRUE(p.m_boGhostSave);
   EXPECT_EQ(pm->PlayerCount(), 0);
+}
+
+// A player whose steps take time on the injected clock.
+struct SlowPlayer : FakeWorldPlayer {
+  SlowPlayer(const std::string& id, CallLog* log, FakeClock& c) : FakeWorldPlayer(id, log), clock(c) {}
+  void RunNotice() override {
+    FakeWorldPlayer::RunNotice();
+    clock.Advance(1);
+  }
+  void UserLogon() override {
+    FakeWorldPlayer::UserLogon();
+    clock.Advance(2);
+  }
+  void Run() override {
+    FakeWorldPlayer::Run();
+    clock.Advance(3);
+  }
+  FakeClock& clock;
+};
+
+TEST_F(PlayManagerTest, PlayerPassIsProfiledUnderItsSampleAndSpots) {
+  TProfilingMgr::ResetForTest();
+  TProfilingMgr::InitProfile();
+  SlowPlayer p("prof", &sub.log, clock);
+  p.confirmNotice = true;
+  pm->AddPlayer(&p);
+  pm->Run();  // notice
+  pm->Run();  // entry
+  pm->Run();  // running
+  const int slot = TProfilingMgr::SlotOf(CurrentProfileTid());
+  EXPECT_EQ(TProfilingMgr::Snapshot(slot, 45).m_nTotalInvocation, 3);
+  struct Want {
+    const char* spot;
+  } wants[] = {{"ID=45_1 RunNotice "}, {"ID=45_2 UserLogon "}, {"ID=45_6 PlayObject.Run "}};
+  for (const Want& w : wants) EXPECT_TRUE(capture.Contains(w.spot, TLogChannel::Data)) << w.spot;
+  // Stretches that took no time stay below the limit and write nothing.
+  EXPECT_FALSE(capture.Contains("ID=45_3 ", TLogChannel::Data));
+  TProfilingMgr::ResetForTest();
 }
 
 TEST_F(PlayManagerTest, ServerRoleDecidesWhatHappensToAGhost) {
