@@ -162,6 +162,31 @@ TEST_F(CreatureTaskTest, StopSaveAndResumeAfterRelogin) {
   EXPECT_EQ(relog.ActiveTask("nothing"), -1);
 }
 
+TEST_F(CreatureTaskTest, StopTaskKeepsTheRemainingTimeOfEveryTaskThatExists) {
+  struct Case {
+    const char* what;
+    bool add;
+    bool markDeleted;
+    const char* stored;  // the entry in the stopped list, "" for none
+  } cases[] = {
+      {"live task", true, false, "t=40000#4#p"},
+      {"deleted, not yet removed", true, true, "t=40000#4#p"},
+      {"no such task", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.vars.clear();
+    TTimesTask list(&owner);
+    if (c.add) list.AddTask("t", 50000, 4, "p", true, false);
+    clock.Advance(10000);
+    if (c.markDeleted) list.DelTask("t");
+    EXPECT_EQ(list.StopTask("t"), 1);
+    EXPECT_EQ(owner.vars[sTaskReaminTime], c.stored);
+    list.Run();
+    EXPECT_EQ(list.FindTaskItem("t"), nullptr);
+  }
+}
+
 TEST_F(CreatureTaskTest, SavedTaskComesBackAtLoginUntilItsEnd) {
   tasks.AddTask("cool", 120000, 3, "p#q", true, true);
   tasks.Run();  // writes the saved list

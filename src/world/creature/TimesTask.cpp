@@ -86,8 +86,10 @@ void TTimesTask::DelTask(std::string_view sTaskName) {
 
 std::int32_t TTimesTask::StopTask(std::string_view sTaskName) {
   if (!OwnerIsPlayer()) return -1;
+  // A task marked for removal still exists until the next Run takes it
+  // away, so it is stopped (and its remaining time kept) like a live one.
   TTaskItem* t = FindTaskItem(sTaskName);
-  if (!t || t->nDelete != 0) return 1;
+  if (!t) return 1;
   std::int64_t left = Remain(*t, GetTickCount64());
   lstSaveReaminTime().SetValue(t->sTaskName, FormatTaskFields(left, t->iParam, t->sParam));
   m_ObjBase->TaskSetSaveVar(sTaskReaminTime, lstSaveReaminTime().CommaText());
