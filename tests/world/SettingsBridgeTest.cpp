@@ -8,6 +8,7 @@
 #include "foundation/IniDoc.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
+#include "support/MapFiles.h"
 #include "support/TempDir.h"
 #include "world/abil/AbilSources.h"
 #include "world/maps/MapManager.h"
@@ -83,16 +84,21 @@ TEST_F(SettingsBridge, LevelCapAndExperienceReachTheAbilityBlock) {
   EXPECT_EQ(t->FindLevel(kMaxExpLevel + 1), nullptr);
 }
 
-TEST_F(SettingsBridge, TheMapLoadFailureNamesTheConfiguredMapDirectory) {
+TEST_F(SettingsBridge, MapsAreReadFromTheConfiguredMapDirectory) {
+  // The built-in directory is written the operator's way, ".\Map\".
+  EXPECT_EQ(MapSettings().sMapDir, store->sMapDir);
+  WriteTestMap(dir, "Map/0.map", OpenMapRows(3, 3));
+  TMapManager maps;
+  maps.SetProgramDir(dir.path());
+  EXPECT_NE(maps.AddMapInfo("0", "", "town", 0, TMapFlag{}), nullptr);
+
   PutSetup("Share", "MapDir", "Maps2");
   // The directory is kept on a reload: it takes effect at the next start.
   ASSERT_TRUE(store.LoadConfig(true));
   EXPECT_NE(MapSettings().sMapDir, "Maps2");
   ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.sMapDir = ".\\Maps2\\"; }));
   CaptureLog log;
-  TMapManager maps;
-  maps.SetProgramDir(dir.path());
-  EXPECT_EQ(maps.AddMapInfo("0", "", "test", 0, TMapFlag{}), nullptr);
+  EXPECT_EQ(maps.AddMapInfo("1", "0", "test", 0, TMapFlag{}), nullptr);
   EXPECT_TRUE(log.Contains("Failure: .\\Maps2\\0.map could not be loaded."));
 }
 
