@@ -9,9 +9,27 @@
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "world/settings/WorldSettings.h"
+#include "foundation/records/DBRequests.h"
 #include "world/thread/WorldParts.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
+
+namespace {
+
+// The subsystems the world threads call, as far as they exist; the rest
+// keep the placeholders of IWorldSubsystems. Each subsystem's issue adds
+// its overrides here.
+class TAppWorldSubsystems final : public IWorldSubsystems {
+ public:
+  explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+
+ private:
+  IEngineLinks& m_links;
+};
+
+}  // namespace
 
 void WireAppParts(TServiceParts& parts) {
   auto world = std::make_unique<TWorldParts>();
@@ -23,6 +41,9 @@ void WireAppParts(TServiceParts& parts) {
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   // The players (player core) and the companions are not built yet.
   parts.Links = MakeEngineLinks(PlaceholderPlayerFactory(), std::move(upper));
+  // The world threads reach the links through these subsystems; they are
+  // stopped before the links go (StopService, or main after its loop).
+  world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
   parts.World = std::move(world);
   // Every settings copy the store publishes reaches the maps and the
   // ability block, from the first load on.

@@ -9,6 +9,7 @@
 
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Clock.h"
+#include "foundation/records/DBRequests.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn::test {
@@ -126,6 +127,7 @@ class LinksDouble final : public IEngineLinks {
   void ProcessDummy() override {}
   void KuafuEnd(std::int32_t n) override { m_trail.Add("Links.KuafuEnd " + std::to_string(n)); }
   void KuafuClose() override { m_trail.Add("Links.KuafuClose"); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { m_trail.Add("Links.AddToSaveRcdList"); }
   void KickOffAll() override { m_trail.Add("Links.KickOffAll"); }
   int GetUserCount() override { return users; }
   int HighHumCount() override { return highHum; }

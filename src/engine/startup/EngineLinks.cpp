@@ -103,6 +103,14 @@ class TEngineLinks final : public IEngineLinks {
     m_front.reset();
   }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    if (!rcd) return;
+    if (m_front) {
+      m_front->AddToSaveRcdList(std::move(rcd));
+      return;
+    }
+    OutErrorLog("save of " + rcd->sUserID + " dropped: the database-server link does not exist");
+  }
 
   bool DbConnected() override { return m_front && m_front->Connected(); }
   bool SessionConnected() override { return m_ids && m_ids->Connected(); }
@@ -199,12 +207,10 @@ class TEngineLinks final : public IEngineLinks {
       NotPresent("guilds", "FindGuildFromName");
       return nullptr;
     };
-    // Mails: without the mail worker the sender logs and refuses each mail.
+    // StoreMail and ForwardHome stay empty until the mail worker and the
+    // cross-server link exist: the mail sender logs and refuses each mail.
     l.Companions = m_upper.Companions;
-    l.AddToSaveRcdList = [this](std::unique_ptr<TSaveRcd> rcd) {
-      if (m_front) m_front->AddToSaveRcdList(std::move(rcd));
-      else OutErrorLog("hero save dropped: the database-server link does not exist");
-    };
+    l.AddToSaveRcdList = [this](std::unique_ptr<TSaveRcd> rcd) { AddToSaveRcdList(std::move(rcd)); };
     l.AddToLoadDummyRcdList = [](std::unique_ptr<TDummyLogon> logon) {
       NotPresent("database-server link", "dummy player loads");
       if (logon) OutDebugLog("dummy log-on of " + logon->sCharName + " dropped");

@@ -12,6 +12,8 @@
 
 namespace quarn {
 
+struct TSaveRcd;
+
 // The data loads of the start, in table order (see DataLoads.cpp).
 enum class TLoadId : int {
   LoadDenyChrNameList, LoadClientConfig, LoadGameData, LoadSuit, LoadSuitEX, LoadItemsDB,
@@ -86,6 +88,9 @@ class IEngineLinks {
   virtual void StopFrontEngine() = 0;  // ends and joins its thread
   virtual void FreeFrontEngine() = 0;
   virtual int GetSaveRcdCnt() = 0;
+  // Queues a character save to the database-server link (owned there);
+  // logged and dropped when the link does not exist.
+  virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) = 0;
   // Whether the database-server and session-server links are up, and
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;

@@ -67,9 +67,15 @@ class TWorldThreadView final : public IWorldThreadView {
 TWorldParts::TWorldParts() = default;
 
 TWorldParts::~TWorldParts() {
-  // Threads first: they run the maps freed below.
+  // Threads first: they run the maps freed below and call the subsystems.
   StopWorldThreads();
   FreeMaps();
+  if (m_subsystems) SetWorldSubsystems(nullptr);
+}
+
+void TWorldParts::InstallSubsystems(std::unique_ptr<IWorldSubsystems> sub) {
+  SetWorldSubsystems(sub.get());
+  m_subsystems = std::move(sub);
 }
 
 // ---- identity registries ----

@@ -23,6 +23,7 @@ class TMapManager;
 class TStartPointManager;
 class TEnvirThread;
 class TWorldThreadView;
+class IWorldSubsystems;
 
 class TWorldParts final : public IWorldParts {
  public:
@@ -54,6 +55,9 @@ class TWorldParts final : public IWorldParts {
   bool PostToFirstWorld(std::uint32_t n, std::uint64_t lParam, void* pParam);
 
   TMapManager* Maps() const { return m_maps.get(); }
+  // Installs the subsystems the world threads call (WorldSubsystems()); the
+  // placeholders come back when these parts go, after the threads stopped.
+  void InstallSubsystems(std::unique_ptr<IWorldSubsystems> sub);
 
  private:
   void Sync();  // m_mu held
@@ -61,6 +65,7 @@ class TWorldParts final : public IWorldParts {
 
   std::unique_ptr<TMapManager> m_maps;
   std::unique_ptr<TStartPointManager> m_starts;
+  std::unique_ptr<IWorldSubsystems> m_subsystems;
   std::mutex m_mu;  // m_views, m_retired
   std::vector<std::unique_ptr<TWorldThreadView>> m_views;
   // Views of threads that are gone: kept (detached) until the stop, since
