@@ -231,13 +231,16 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
   EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);
 
-  // The world threads end after the main loop and before what they use.
-  std::string stopLog = sd.Read("out.txt");
-  std::size_t main = stopLog.find("] MainRunThread");
-  std::size_t worlds = stopLog.find("] g_EnvirThreadList stopped");
-  std::size_t maps = stopLog.find("] g_MapManager");
-  std::size_t idents = stopLog.find("] G_CretIdent");
+  // The world threads end after the main loop and before what they use
+  // (every stop step is also a line of the debug log, in order).
+  std::string stopLog = sd.Logs();
+  std::size_t main = stopLog.find("[Stop] MainRunThread");
+  std::size_t worlds = stopLog.find("[Stop] g_EnvirThreadList stopped");
+  std::size_t maps = stopLog.find("[Stop] g_MapManager");
+  std::size_t idents = stopLog.find("[Stop] G_CretIdent");
   ASSERT_NE(worlds, std::string::npos) << stopLog;
+  ASSERT_NE(main, std::string::npos);
+  ASSERT_NE(idents, std::string::npos);
   EXPECT_LT(main, worlds);
   EXPECT_LT(worlds, maps);
   EXPECT_LT(maps, idents);

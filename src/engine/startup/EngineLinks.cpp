@@ -211,9 +211,13 @@ class TEngineLinks final : public IEngineLinks {
     // cross-server link exist: the mail sender logs and refuses each mail.
     l.Companions = m_upper.Companions;
     l.AddToSaveRcdList = [this](std::unique_ptr<TSaveRcd> rcd) { AddToSaveRcdList(std::move(rcd)); };
-    l.AddToLoadDummyRcdList = [](std::unique_ptr<TDummyLogon> logon) {
-      NotPresent("database-server link", "dummy player loads");
-      if (logon) OutDebugLog("dummy log-on of " + logon->sCharName + " dropped");
+    l.AddToLoadDummyRcdList = [this](std::unique_ptr<TDummyLogon> logon) {
+      if (!logon) return;
+      if (m_front) {
+        m_front->AddToLoadDummyRcdList(*logon);
+        return;
+      }
+      OutErrorLog("dummy log-on of " + logon->sCharName + " dropped: the database-server link does not exist");
     };
     l.IDSocketConnected = [this] { return m_ids && m_ids->Connected(); };
     return l;
