@@ -6,6 +6,7 @@
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldPlayer.h"
+#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/MsgQueueRecords.h"
@@ -50,6 +51,22 @@ void IWorldSubsystems::WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThr
   OutDataLog("Trading step " + std::to_string(kind) + " of order " + rec->sParam +
              " dropped: no trading worker");
 }
+
+bool IWorldSubsystems::InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) {
+  NotPresent("castle", "InCastleWarArea");
+  return false;
+}
+
+IPalaceCastle* IWorldSubsystems::PalaceCastle(TEnvirnoment*) {
+  NotPresent("castle", "palace capture hook");
+  return nullptr;
+}
+
+void IWorldSubsystems::MonAssign(TEnvirnoment*, TEnvirnoment*) { NotPresent("monsters", "MonManage.Assinge"); }
+void IWorldSubsystems::MonManageRun(TEnvirnoment*) { NotPresent("monsters", "MonManage.Run"); }
+void IWorldSubsystems::NpcRefresh(TEnvirnoment*) { NotPresent("monsters", "NpcManage.RefreshNPC"); }
+void IWorldSubsystems::NpcUpdate(TEnvirnoment*) { NotPresent("monsters", "NpcManage.Update"); }
+void IWorldSubsystems::FreeSurplusMonsters(TEnvirnoment*) { NotPresent("monsters", "surplus monster release"); }
 
 TMapItemDrop::~TMapItemDrop() = default;
 
