@@ -13,6 +13,7 @@
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "world/CreatureTestKit.h"
+#include "world/maps/Event.h"
 #include "world/maps/StartPointManage.h"
 #include "world/thread/MapRunHelpers.h"
 #include "world/thread/MapRunServices.h"
@@ -376,6 +377,62 @@ TEST_F(MapRunTest, AStoppedPalaceCaptureEndsOnlyTheCapture) {
   sub.palace = nullptr;
   sub.none = nullptr;
   g_DataConfig.Modify([](TGameConfig& c) { c.dwCasualCastleTime = 600000; });
+}
+
+TEST_F(MapRunTest, EventMessagesCreateAndCloseMapEvents) {
+  auto* a = new TQuestActionInfo;
+  a->nParam1 = 3, a->nParam2 = 4, a->nParam3 = ET_FIRE, a->nParam4 = 2;
+  t.OnMsg(TM_CREATEEVENT, L(map.get()), a);
+  auto* ev = static_cast<TEvent*>(map->GetEvent(3, 4));
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(ev->m_nEventType, ET_FIRE);
+  EXPECT_EQ(ev->m_dwContinueTime, 2000u);
+  auto* fx = new TEffectEvent(map.get(), 42, 6, 6, "900", 60000);
+  map->EventManage->AddEvent(fx);
+  t.OnMsg(TM_DELEFFEVENT, 41, nullptr);  // no such effect: nothing
+  EXPECT_FALSE(fx->m_boClosed);
+  t.OnMsg(TM_DELEFFEVENT, 42, nullptr);
+  EXPECT_TRUE(fx->m_boClosed);
+  EXPECT_EQ(map->GetEvent(6, 6), nullptr);
+  Tick(501);  // the manager moves it aside
+  EXPECT_EQ(map->EventManage->ClosedCount(), 1);
+}
+
+TEST_F(MapRunTest, AHolyCurtainTrapWhoseCreaturesAllDiedEndsOnTheNextTick) {
+  TestCreature held;
+  held.m_boHolySeize = true;
+  auto trap = std::make_unique<TMagicEvent>();
+  trap->dwStartTick = GetTickCount64();
+  trap->dwTime = 60000;
+  trap->BaseObjectList.push_back(&held);
+  for (std::size_t i = 0; i < 8; ++i) {
+    auto* e = new THolyCurtainEvent(map.get(), 10 + int(i), 10, ET_HOLYCURTAIN, 60000);
+    map->EventManage->AddEvent(e);
+    trap->SetEvent(i, e);
+  }
+  map->m_MagicEventList.push_back(std::move(trap));
+  Tick(1);
+  ASSERT_EQ(map->m_MagicEventList.size(), 1u);
+  held.m_boDeath = true;
+  Tick(1);
+  EXPECT_TRUE(map->m_MagicEventList.empty());
+  for (int x = 10; x < 18; ++x) EXPECT_EQ(map->GetEvent(x, 10), nullptr) << x;
+  // Closed but not ended for good: they end by their own lifetime.
+  EXPECT_EQ(map->EventManage->EventCount(), 8);
+}
+
+TEST_F(MapRunTest, ATrapNeverOutlivesThreeMinutes) {
+  TestCreature held;
+  held.m_boHolySeize = true;
+  auto trap = std::make_unique<TMagicEvent>();
+  trap->dwStartTick = GetTickCount64();
+  trap->dwTime = 10 * 60 * 1000;
+  trap->BaseObjectList.push_back(&held);
+  map->m_MagicEventList.push_back(std::move(trap));
+  Tick(180000);
+  EXPECT_EQ(map->m_MagicEventList.size(), 1u);
+  Tick(1);
+  EXPECT_TRUE(map->m_MagicEventList.empty());
 }
 
 // ---- environmental effects -------------------------------------------------------
