@@ -306,7 +306,7 @@ class TEnvirnoment {
   template <class Take>
   void RemoveCellItems(std::int32_t x, std::int32_t y, Take take);
   // Map-run stages that are not fenced (an exception leaves the run).
-  bool RunCastleHook(TPlayManager& pm, Tick now);  // false: the tick ends here
+  void RunCastleHook(TPlayManager& pm, Tick now);
   void RunSurplusMonsters(TPlayManager& pm, Tick now);
   void RunDayNight(TPlayManager& pm);
   void RunMapTimers(Tick now);

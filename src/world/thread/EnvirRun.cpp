@@ -68,7 +68,7 @@ void TEnvirnoment::Run(TPlayManager& playManage) {
   Fence("SendMapItemGrid Error -> ", [&] { SendMapItemGrid(); });
 
   Tick now = GetTickCount64();
-  if (!RunCastleHook(playManage, now)) return;
+  RunCastleHook(playManage, now);
   perf.SpotAndLog(6, "FCastle", kSpotLimit);
 
   if (TickSince(now, dwProcessMapDoorTick) > kDoorInterval) {
@@ -103,15 +103,15 @@ void TEnvirnoment::Run(TPlayManager& playManage) {
   perf.SpotAndLog(12, "天气系统", kSpotLimit);
 }
 
-bool TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
+void TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
   IWorldSubsystems& sub = WorldSubsystems();
   IPalaceCastle* castle = sub.PalaceCastle(this);
   if (!castle || !castle->UnderWar() || TickSince(now, m_CastleTick) <= kCastleInterval ||
       castle->NewMasterPending())
-    return true;
+    return;
   m_CastleTick = now;
   const std::int64_t casual = g_DataConfig->dwCasualCastleTime;
-  if (casual >= 0 && static_cast<std::int64_t>(TickSince(now, castle->StartCastleWarTick())) <= casual) return true;
+  if (casual >= 0 && static_cast<std::int64_t>(TickSince(now, castle->StartCastleWarTick())) <= casual) return;
   IWorldPlayer* none = sub.NonePlayObject();
   if (castle->IsCasual()) {
     castle->SetCasual(false);
@@ -123,14 +123,14 @@ bool TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
     }
     castle->SetEndTick(now);
   }
-  if (!g_DataConfig->bCastle1) return true;
+  if (!g_DataConfig->bCastle1) return;
   const void* guild = pm.CanGetCastle();
-  if (!guild || !castle->IsAttackGuild(guild)) return true;
+  if (!guild || !castle->IsAttackGuild(guild)) return;
   const std::string id = castle->GuildID(guild);
   if (castle->m_CaptureGuildID != id) castle->m_CaptureDuration = 0;
   castle->m_CaptureGuildID = id;
   ++castle->m_CaptureDuration;
-  if (castle->m_CaptureDuration < g_DataConfig->nCaptureDuration) return true;
+  if (castle->m_CaptureDuration < g_DataConfig->nCaptureDuration) return;
   // A script that stops the capture ends only the capture: the doors, NPCs,
   // timers and weather of the palace keep running through the war.
   bool stopped = false;
@@ -141,7 +141,6 @@ bool TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
     NotPresent("player core", "g_NonePlayObject for @BeforePalaceCapture");
   }
   if (!stopped) castle->SetNewMasterGuild(guild);
-  return true;
 }
 
 void TEnvirnoment::RunSurplusMonsters(TPlayManager& pm, Tick now) {
