@@ -47,6 +47,10 @@ class BenchPlayer final : public IWorldPlayer {
                       std::string_view s) override {
     benchmark::DoNotOptimize(s.data());
   }
+  void QueueMsg(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::string_view s,
+                std::int32_t) override {
+    benchmark::DoNotOptimize(s.data());
+  }
 
  private:
   std::string m_id;
