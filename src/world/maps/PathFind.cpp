@@ -21,15 +21,6 @@ std::uint32_t Octile(std::int32_t x, std::int32_t y, std::int32_t gx, std::int32
   return TPathFind::kStraightCost * (hi - lo) + TPathFind::kDiagonalCost * lo;
 }
 
-// Heap order: the lowest F on top; on equal F the deeper node (higher G),
-// which walks straight at the goal on open ground.
-struct HeapLess {
-  template <class T>
-  bool operator()(const T& a, const T& b) const {
-    return a.F != b.F ? a.F > b.F : a.G < b.G;
-  }
-};
-
 }  // namespace
 
 std::size_t TPathFind::TKeyHash::operator()(const TKey& k) const {
@@ -45,11 +36,9 @@ std::size_t TPathFind::TKeyHash::operator()(const TKey& k) const {
 TPathFind::TPathFind(TMapLookup lookup) : m_Lookup(std::move(lookup)) {}
 
 void TPathFind::UnInit() {
-  m_Stamp = {};
-  m_G = {};
-  m_Father = {};
-  m_Closed = {};
-  m_Heap = {};
+  m_Nodes = {};
+  m_Buckets = {};
+  m_nCur = m_nTop = m_nOpen = 0;
   m_nSearch = 0;
   m_Cache.clear();
   m_CacheOrder.clear();
@@ -103,29 +92,33 @@ void TPathFind::Remember(const TKey& key, const std::vector<TPathPoint>& path, T
 }
 
 void TPathFind::Prepare(std::size_t nodes) {
-  if (m_Stamp.size() != nodes) {
-    m_Stamp.assign(nodes, 0);
-    m_G.assign(nodes, 0);
-    m_Father.assign(nodes, 0);
-    m_Closed.assign(nodes, 0);
+  if (m_Nodes.size() != nodes) {
+    m_Nodes.assign(nodes, TNode{});
     m_nSearch = 0;
   }
   if (++m_nSearch == 0) {  // the counter wrapped: every stamp is stale again
-    std::fill(m_Stamp.begin(), m_Stamp.end(), 0);
+    for (TNode& n : m_Nodes) n.Stamp = 0;
     m_nSearch = 1;
   }
-  m_Heap.clear();
+  for (std::size_t i = 0; i < m_nTop && i < m_Buckets.size(); ++i) m_Buckets[i].clear();
+  m_nCur = m_nTop = m_nOpen = 0;
 }
 
-void TPathFind::HeapPush(const THeapItem& it) {
-  m_Heap.push_back(it);
-  std::push_heap(m_Heap.begin(), m_Heap.end(), HeapLess());
+void TPathFind::OpenPush(const TOpenItem& it) {
+  // F never falls below the start's (the heuristic is consistent).
+  const std::size_t i = it.F - m_nBaseF;
+  if (i >= m_Buckets.size()) m_Buckets.resize(std::max(i + 1, m_Buckets.size() * 2));
+  m_Buckets[i].push_back(it);
+  m_nTop = std::max(m_nTop, i + 1);
+  m_nCur = std::min(m_nCur, i);
+  ++m_nOpen;
 }
 
-TPathFind::THeapItem TPathFind::HeapPop() {
-  std::pop_heap(m_Heap.begin(), m_Heap.end(), HeapLess());
-  THeapItem it = m_Heap.back();
-  m_Heap.pop_back();
+TPathFind::TOpenItem TPathFind::OpenPop() {
+  while (m_Buckets[m_nCur].empty()) ++m_nCur;
+  TOpenItem it = m_Buckets[m_nCur].back();
+  m_Buckets[m_nCur].pop_back();
+  --m_nOpen;
   return it;
 }
 
@@ -146,21 +139,21 @@ bool TPathFind::Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vec
   Prepare(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   const std::uint32_t start = static_cast<std::uint32_t>(s.X * h + s.Y);
   const std::uint32_t stamp = m_nSearch;
-  m_Stamp[start] = stamp;
-  m_G[start] = 0;
-  m_Closed[start] = 0;
-  m_Father[start] = start;
-  HeapPush({Octile(s.X, s.Y, g.X, g.Y), 0, start});
+  TNode* nodes = m_Nodes.data();
+  nodes[start] = TNode{stamp, 0, start, 0};
+  m_nBaseF = Octile(s.X, s.Y, g.X, g.Y);
+  OpenPush({m_nBaseF, 0, start});
 
   bool found = false;
-  while (!m_Heap.empty()) {
-    const THeapItem cur = HeapPop();
-    if (m_Closed[cur.Node] || cur.G != m_G[cur.Node]) continue;  // a stale entry
+  while (m_nOpen > 0) {
+    const TOpenItem cur = OpenPop();
+    TNode& cn = nodes[cur.Node];
+    if (cn.Closed || cur.G != cn.G) continue;  // a stale entry
     if (cur.Node == goal) {
       found = true;
       break;
     }
-    m_Closed[cur.Node] = 1;
+    cn.Closed = 1;
     ++m_nLastExpanded;
     const std::int32_t cx = static_cast<std::int32_t>(cur.Node) / h, cy = static_cast<std::int32_t>(cur.Node) % h;
     for (int d = 0; d < 8; ++d) {
@@ -169,19 +162,20 @@ bool TPathFind::Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vec
       const std::uint32_t n = static_cast<std::uint32_t>(nx * h + ny);
       if (!passable(n)) continue;
       const std::uint32_t ng = cur.G + ((d & 1) ? kDiagonalCost : kStraightCost);
-      if (m_Stamp[n] != stamp) {
-        m_Stamp[n] = stamp;
-        m_Closed[n] = 0;
-      } else if (m_Closed[n] || ng >= m_G[n]) {
+      TNode& nn = nodes[n];
+      if (nn.Stamp != stamp) {
+        nn.Stamp = stamp;
+        nn.Closed = 0;
+      } else if (nn.Closed || ng >= nn.G) {
         continue;
       }
-      m_G[n] = ng;
-      m_Father[n] = cur.Node;
-      HeapPush({ng + Octile(nx, ny, g.X, g.Y), ng, n});
+      nn.G = ng;
+      nn.Father = cur.Node;
+      OpenPush({ng + Octile(nx, ny, g.X, g.Y), ng, n});
     }
   }
   if (!found) return false;
-  for (std::uint32_t n = goal;; n = m_Father[n]) {
+  for (std::uint32_t n = goal;; n = nodes[n].Father) {
     out.push_back({static_cast<std::int32_t>(n) / h, static_cast<std::int32_t>(n) % h});
     if (n == start) break;
   }

@@ -3,7 +3,9 @@
 // for the route from their cell to their aim cell).
 //
 // A* over the eight moves (straight 10, diagonal 14) with the octile
-// distance as heuristic, a binary heap as open list and node arrays that
+// distance as heuristic (consistent, so a node once closed stays closed),
+// an open list of buckets by estimated total cost (the newest entry of the
+// lowest bucket first, which walks straight on at the goal) and node arrays that
 // live from one search to the next; a search counter marks which nodes the
 // current search has touched, so nothing is cleared between searches. A cell
 // is passable when its flag byte is 0 (a wall, an invalid cell and a no-drop
@@ -78,7 +80,7 @@ class TPathFind {
     Tick dwExpire = 0;
     std::list<TKey>::iterator order;
   };
-  struct THeapItem {
+  struct TOpenItem {
     std::uint32_t F;
     std::uint32_t G;
     std::uint32_t Node;
@@ -86,17 +88,26 @@ class TPathFind {
 
   bool Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vector<TPathPoint>& out);
   void Prepare(std::size_t nodes);
-  void HeapPush(const THeapItem& it);
-  THeapItem HeapPop();
+  void OpenPush(const TOpenItem& it);
+  TOpenItem OpenPop();
   void Remember(const TKey& key, const std::vector<TPathPoint>& path, Tick now);
 
   TMapLookup m_Lookup;
-  // Node arrays, indexed like the map's cells (x * height + y).
-  std::vector<std::uint32_t> m_Stamp;   // search number that last touched the node
-  std::vector<std::uint32_t> m_G;       // cost from the start
-  std::vector<std::uint32_t> m_Father;  // predecessor node
-  std::vector<std::uint8_t> m_Closed;
-  std::vector<THeapItem> m_Heap;
+  // One node per cell, indexed like the map's cells (x * height + y); the
+  // fields a step reads share one cache line.
+  struct TNode {
+    std::uint32_t Stamp = 0;   // search number that last touched the node
+    std::uint32_t G = 0;       // cost from the start
+    std::uint32_t Father = 0;  // predecessor node
+    std::uint32_t Closed = 0;
+  };
+  std::vector<TNode> m_Nodes;
+  // Open list: bucket i holds the entries whose F is m_nBaseF + i.
+  std::vector<std::vector<TOpenItem>> m_Buckets;
+  std::uint32_t m_nBaseF = 0;
+  std::size_t m_nCur = 0;     // lowest bucket that may hold entries
+  std::size_t m_nTop = 0;     // one past the highest bucket used
+  std::size_t m_nOpen = 0;    // entries in the buckets
   std::uint32_t m_nSearch = 0;
   std::uint64_t m_nLastExpanded = 0;
   std::uint64_t m_nSearches = 0;
