@@ -8,7 +8,7 @@
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "engine/MsgManage.h"
-#include "engine/startup/Placeholders.h"
+#include "world/creature/MissingOnce.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/abil/MyAbil.h"
@@ -30,8 +30,9 @@ constexpr std::int32_t kWindEndOnLeaveKey = 6;  // skill 114 setting: ends when 
 constexpr std::int32_t kResistScale = 10000;
 
 IEventStrikeHooks* Hooks(const char* what) {
+  static TMissingOnce once;
   IEventStrikeHooks* h = g_StrikeHooks.load(std::memory_order_acquire);
-  if (!h) NotPresent("spells", what);
+  if (!h) once.Say("spells", what);
   return h;
 }
 

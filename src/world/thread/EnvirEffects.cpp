@@ -5,16 +5,16 @@
 #include <cstdlib>
 
 #include "engine/MsgManage.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/MissingOnce.h"
 #include "world/maps/Envir.h"
 #include "world/maps/Event.h"
-#include "world/thread/MapRunHelpers.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/MapRunHelpers.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -100,6 +100,10 @@ bool TEnvirnoment::EffectTarget(std::int32_t x, std::int32_t y) {
   IWorldSubsystems& sub = WorldSubsystems();
   IWorldPlayer* none = sub.NonePlayObject();
   TBaseObject* sender = none ? dynamic_cast<TBaseObject*>(none) : nullptr;
+  if (!none) {
+    static TMissingOnce noActor;
+    noActor.Say("player core", "g_NonePlayObject for map effects");
+  }
   bool fired = false;
   for (const TEffectKind& k : kEffectKinds) {
     const std::int32_t power = Flag.*k.power;
@@ -113,10 +117,7 @@ bool TEnvirnoment::EffectTarget(std::int32_t x, std::int32_t y) {
       TBaseObject* b = AsBase(*it);
       if (!b || !PlayerSide(b)) continue;
       const std::int64_t damage = GameRandom(power) + power / 2;
-      if (none)
-        none->SetEnvir(this);
-      else
-        NotPresent("player core", "g_NonePlayObject for map effects");
+      if (none) none->SetEnvir(this);
       b->Msg().SendDelayMsg(sender, RM_MAGSTRUCK, 0, damage, 1, 0, "", kStrikeDelayMs);
     }
     fired = true;

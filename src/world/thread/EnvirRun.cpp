@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "config/ConfigStore.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/MissingOnce.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 #include "world/maps/Event.h"
@@ -106,8 +106,7 @@ void TEnvirnoment::Run(TPlayManager& playManage) {
 void TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
   IWorldSubsystems& sub = WorldSubsystems();
   IPalaceCastle* castle = sub.PalaceCastle(this);
-  if (!castle || !castle->UnderWar() || TickSince(now, m_CastleTick) <= kCastleInterval ||
-      castle->NewMasterPending())
+  if (!castle || !castle->UnderWar() || TickSince(now, m_CastleTick) <= kCastleInterval || castle->NewMasterPending())
     return;
   m_CastleTick = now;
   const std::int64_t casual = g_DataConfig->dwCasualCastleTime;
@@ -119,7 +118,8 @@ void TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
       none->SetEnvir(this);
       none->FuncNpcCall("@CastleDisbleWarEnd", {});
     } else {
-      NotPresent("player core", "g_NonePlayObject for @CastleDisbleWarEnd");
+      static TMissingOnce once;
+      once.Say("player core", "g_NonePlayObject for @CastleDisbleWarEnd");
     }
     castle->SetEndTick(now);
   }
@@ -138,7 +138,8 @@ void TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {
     none->SetEnvir(this);
     stopped = none->FuncNpcCallByStop("@BeforePalaceCapture", {id});
   } else {
-    NotPresent("player core", "g_NonePlayObject for @BeforePalaceCapture");
+    static TMissingOnce once;
+    once.Say("player core", "g_NonePlayObject for @BeforePalaceCapture");
   }
   if (!stopped) castle->SetNewMasterGuild(guild);
 }
@@ -186,11 +187,13 @@ void TEnvirnoment::RunMapTimers(Tick now) {
     if (t == m_TTimerArr.end()) continue;
     if (TickSince(now, t->second.nStartTime) <= t->second.nRunTick) continue;
     if (!none) {
-      NotPresent("player core", "g_NonePlayObject for map timers");
+      static TMissingOnce noActor;
+      noActor.Say("player core", "g_NonePlayObject for map timers");
       continue;
     }
     if (!ValidNpc(npc)) {
-      NotPresent("NPC scripts", "ManageNPC for map timers");
+      static TMissingOnce noNpc;
+      noNpc.Say("NPC scripts", "ManageNPC for map timers");
       continue;
     }
     t->second.nStartTime = now;

@@ -6,12 +6,12 @@
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldPlayer.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/EnvirServices.h"
+#include "world/creature/MissingOnce.h"
 
 namespace quarn {
 
@@ -53,20 +53,37 @@ void IWorldSubsystems::WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThr
 }
 
 bool IWorldSubsystems::InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) {
-  NotPresent("castle", "InCastleWarArea");
+  static TMissingOnce once;
+  once.Say("castle", "InCastleWarArea");
   return false;
 }
 
 IPalaceCastle* IWorldSubsystems::PalaceCastle(TEnvirnoment*) {
-  NotPresent("castle", "palace capture hook");
+  static TMissingOnce once;
+  once.Say("castle", "palace capture hook");
   return nullptr;
 }
 
-void IWorldSubsystems::MonAssign(TEnvirnoment*, TEnvirnoment*) { NotPresent("monsters", "MonManage.Assinge"); }
-void IWorldSubsystems::MonManageRun(TEnvirnoment*) { NotPresent("monsters", "MonManage.Run"); }
-void IWorldSubsystems::NpcRefresh(TEnvirnoment*) { NotPresent("monsters", "NpcManage.RefreshNPC"); }
-void IWorldSubsystems::NpcUpdate(TEnvirnoment*) { NotPresent("monsters", "NpcManage.Update"); }
-void IWorldSubsystems::FreeSurplusMonsters(TEnvirnoment*) { NotPresent("monsters", "surplus monster release"); }
+void IWorldSubsystems::MonAssign(TEnvirnoment*, TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "MonManage.Assinge");
+}
+void IWorldSubsystems::MonManageRun(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "MonManage.Run");
+}
+void IWorldSubsystems::NpcRefresh(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "NpcManage.RefreshNPC");
+}
+void IWorldSubsystems::NpcUpdate(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "NpcManage.Update");
+}
+void IWorldSubsystems::FreeSurplusMonsters(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "surplus monster release");
+}
 
 TMapItemDrop::~TMapItemDrop() = default;
 

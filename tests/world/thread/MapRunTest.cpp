@@ -280,8 +280,11 @@ TEST_F(MapRunTest, ADayNightSwitchIsSentOnce) {
   Tick(1);
   Tick(1);
   ASSERT_EQ(SentCount(*p, SM_DAYSTATE), 1);
-  for (auto& s : p->sent)
-    if (s.ident == SM_DAYSTATE) EXPECT_EQ(s.param, 1);
+  for (auto& s : p->sent) {
+    if (s.ident == SM_DAYSTATE) {
+      EXPECT_EQ(s.param, 1);
+    }
+  }
 }
 
 TEST_F(MapRunTest, SurplusMonstersAreReleasedOnceAfterTheMapStaysEmpty) {
