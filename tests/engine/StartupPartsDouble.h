@@ -1,6 +1,7 @@
 #pragma once
 // Service parts that record every call in one shared trail, for the tests
 // of the start-up, the main loop and the stop.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -113,8 +114,8 @@ class LinksDouble final : public IEngineLinks {
   void StartFrontEngine() override { m_trail.Add("Links.StartFrontEngine"); }
   void StopFrontEngine() override { m_trail.Add("Links.StopFrontEngine"); }
   void FreeFrontEngine() override { m_trail.Add("Links.FreeFrontEngine"); }
-  int GetSaveRcdCnt() override { return 0; }
-  bool DbConnected() override { return true; }
+  int GetSaveRcdCnt() override { return saves; }
+  bool DbConnected() override { return dbUp; }
   bool SessionConnected() override { return true; }
   std::string LinkAddrs() override { return {}; }
   void SessionInitialize() override { m_trail.Add("Links.SessionInitialize"); }
@@ -131,6 +132,8 @@ class LinksDouble final : public IEngineLinks {
   void FreeMsgThreads() override { m_trail.Add("Links.FreeMsgThreads"); }
   int users = 0;
   int highHum = 0;
+  int saves = 0;
+  bool dbUp = true;
 
  private:
   CallTrail& m_trail;
@@ -167,7 +170,10 @@ class OtherDouble final : public IOtherServices {
  public:
   explicit OtherDouble(CallTrail& t) : m_trail(t) {}
   void Create(std::string_view o) override { m_trail.Add("Create " + std::string(o)); }
-  void Free(std::string_view o) override { m_trail.Add("Free " + std::string(o)); }
+  void Free(std::string_view o) override {
+    m_trail.Add("Free " + std::string(o));
+    if (onFree) onFree(o);
+  }
   void InitTxtLuaFunc() override {}
   void InitVariablesList() override {}
   void CreateNonePlayObject() override {}
@@ -185,6 +191,7 @@ class OtherDouble final : public IOtherServices {
   void SaveDummyUidNum() override {}
   bool InitMemShared() override { return true; }
   void UnInitMemShared() override {}
+  std::function<void(std::string_view)> onFree;  // runs inside the stop's frees
 
  private:
   CallTrail& m_trail;

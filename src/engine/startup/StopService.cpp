@@ -8,6 +8,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"
+#include "foundation/files/MemStringList.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/DelayFree.h"
@@ -23,6 +24,21 @@ void TFrmMain::StopLogLine(const std::string& s) {
 }
 
 std::string TFrmMain::StopLogPath() const { return ProgramPath("out.txt").string(); }
+
+void TFrmMain::SaveBufferedFiles(bool retry) {
+  TMemBufStore& bufs = MemStringBufs();
+  if (!retry) {
+    // Every buffered file the scripts changed, due or not.
+    int n = bufs.Run(true);
+    StopLogLine(StrFormat("TMemStringList %d", n));
+    return;
+  }
+  if (bufs.ModifiedFiles().empty()) return;
+  bufs.SaveModified();
+  for (const std::string& f : bufs.ModifiedFiles())
+    OutErrorLog("stop: buffered text file " + f + " could not be written; its last changes are lost");
+  StopLogLine("TMemStringList again");
+}
 
 void TFrmMain::StopService() {
   if (!m_boServiceStarted || m_boServiceStopped) return;
@@ -43,6 +59,9 @@ void TFrmMain::StopService() {
   o.Free("g_163Thread");
   m_parts.World->StopWorldThreads();
   StopLogLine("g_EnvirThreadList stopped");
+  // The scripts have stopped writing: the buffered files go to disk now,
+  // and once more, for those that failed, before the user engine goes.
+  SaveBufferedFiles(false);
   // The SQL workers finish what their users queued, then go.
   if (HomeServer()) {
     m_parts.Db->FreeTrade();
@@ -112,6 +131,7 @@ void TFrmMain::StopService() {
   o.Free("g_ItemManager");
   o.Free("g_Kuafu");
   StopLogLine("g_ItemManager");
+  SaveBufferedFiles(true);
   m_parts.Links->FreeUserEngine();
   StopLogLine("UserEngine");
   FreeDelayObject(true);
