@@ -10,6 +10,9 @@
 
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Clock.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 
@@ -225,5 +228,14 @@ struct PartsDouble {
     parts.Other = std::move(o);
   }
 };
+
+// A program directory for a main window under test: the flags of a fresh
+// process and a Setup.json of a home server.
+inline void PrepareMainWindowDir(TempDir& dir) {
+  g_boExitServer = false;
+  boStartReady = false;
+  dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
+  SetProgramDir(dir.path());
+}
 
 }  // namespace quarn::test

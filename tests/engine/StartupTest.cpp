@@ -222,10 +222,7 @@ TEST(ConsoleAuth, HostOriginAndTokenChecks) {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_boExitServer = false;
-    boStartReady = false;
-    dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
-    SetProgramDir(dir.path());
+    test::PrepareMainWindowDir(dir);
     frm = std::make_unique<TFrmMain>(p.parts, loop);
     frm->FormCreate();
   }

@@ -119,10 +119,7 @@ class LinksOverLoopback final : public IEngineLinks {
 class StopDuringOutage : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_boExitServer = false;
-    boStartReady = false;
-    dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
-    SetProgramDir(dir.path());
+    test::PrepareMainWindowDir(dir);
     auto l = std::make_unique<LinksOverLoopback>(db, sessionServer);
     links = l.get();
     p.parts.Links = std::move(l);  // the recording double of the links is replaced
