@@ -136,8 +136,8 @@ struct TWebConsole::TImpl {
         } catch (const std::exception& e) {
           r = {false, 500, e.what()};
         }
-        OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") + (force ? " (forced)" : "") + ": " +
-                    std::to_string(r.status) + " " + r.message);
+        OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") +
+                    (force ? " (forced)" : "") + ": " + std::to_string(r.status) + " " + r.message);
         done->set_value(r);
       });
       TCommandResult r;
