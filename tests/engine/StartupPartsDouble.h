@@ -128,6 +128,7 @@ class LinksDouble final : public IEngineLinks {
   void ProcessHumans() override {}
   void ProcessDummy() override {}
   void KickOffAll() override { m_trail.Add("Links.KickOffAll"); }
+  void SaveOnlinePlayers() override { m_trail.Add("Links.SaveOnlinePlayers"); }
   int GetUserCount() override { return users; }
   int HighHumCount() override { return highHum; }
   void FreeUserEngine() override { m_trail.Add("Links.FreeUserEngine"); }

@@ -370,6 +370,9 @@ TEST_F(MainWindow, TheConsolesForcedStopEndsTheWaitAtOnce) {
   EXPECT_TRUE(log.Contains("close forced by op: 0 players online, 3 character saves left"));
   // Still the close's own steps first, then the ordered stop.
   EXPECT_LT(p.trail.IndexOf("Links.KickOffAll"), p.trail.IndexOf("World.StopWorldThreads"));
+  // Players left online are saved once nobody runs them, before the link stops.
+  EXPECT_LT(p.trail.IndexOf("World.StopWorldThreads"), p.trail.IndexOf("Links.SaveOnlinePlayers"));
+  EXPECT_LT(p.trail.IndexOf("Links.SaveOnlinePlayers"), p.trail.IndexOf("Links.StopFrontEngine"));
   EXPECT_LT(p.trail.IndexOf("Links.StopFrontEngine"), p.trail.IndexOf("Links.FreeFrontEngine"));
 }
 

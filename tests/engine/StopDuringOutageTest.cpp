@@ -98,6 +98,7 @@ class LinksOverLoopback final : public IEngineLinks {
   }
   void ProcessDummy() override {}
   void KickOffAll() override { users->KickOffAll(); }
+  void SaveOnlinePlayers() override { users->SaveOnlinePlayers(); }
   int GetUserCount() override { return users ? users->GetUserCount() : 0; }
   int HighHumCount() override { return 0; }
   void FreeUserEngine() override {}
@@ -237,6 +238,25 @@ TEST_F(StopDuringOutage, ASecondSignalForcesTheStopAndThePendingRecordsGoToTheRe
   for (auto& r : kept) vers[r.sUserID.Get()] = r.DataVer;
   EXPECT_EQ(vers, (std::map<std::string, std::int64_t>{{"u1", 11}, {"u2", 21}}));
   EXPECT_EQ(db.SaveCount(), 0);
+}
+
+// The console's forced stop at once: whether a player has left yet or not,
+// its record is saved, and with the database server away it is kept in the
+// recovery file, each player once.
+TEST_F(StopDuringOutage, AForcedStopAtOnceKeepsThePlayersStillOnline) {
+  test::CaptureLog log;
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !links->front->Connected(); }));
+  loop.Post([this] { frm->RunCommand("stop", true, "op", true); });
+  EXPECT_EQ(Exit(), 0);
+  std::vector<std::filesystem::path> files = UnsavedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<THumData> kept;
+  ASSERT_TRUE(ReadUnsavedFile(files[0].string(), kept));
+  std::map<std::string, std::int64_t> vers;
+  for (auto& r : kept) vers[r.sUserID.Get()] = r.DataVer;
+  EXPECT_EQ(kept.size(), 2u);
+  EXPECT_EQ(vers, (std::map<std::string, std::int64_t>{{"u1", 11}, {"u2", 21}}));
 }
 
 }  // namespace

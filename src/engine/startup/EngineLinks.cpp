@@ -131,6 +131,9 @@ class TEngineLinks final : public IEngineLinks {
   void KickOffAll() override {
     if (m_users) m_users->KickOffAll();
   }
+  void SaveOnlinePlayers() override {
+    if (m_users) m_users->SaveOnlinePlayers();
+  }
   int GetUserCount() override { return m_users ? m_users->GetUserCount() : 0; }
   int HighHumCount() override { return m_users ? m_users->HighHumCount() : 0; }
   void FreeUserEngine() override {

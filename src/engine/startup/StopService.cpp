@@ -62,6 +62,9 @@ void TFrmMain::StopService() {
   // The scripts have stopped writing: the buffered files go to disk now,
   // and once more, for those that failed, before the user engine goes.
   SaveBufferedFiles(false);
+  // Nobody runs the players any more: those a forced stop left online are
+  // saved here, before the database-server link stops.
+  if (HomeServer()) m_parts.Links->SaveOnlinePlayers();
   // The SQL workers finish what their users queued, then go.
   if (HomeServer()) {
     m_parts.Db->FreeTrade();
