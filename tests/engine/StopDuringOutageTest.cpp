@@ -80,6 +80,7 @@ class LinksOverLoopback final : public IEngineLinks {
   void StopFrontEngine() override { StopFrontEngineKeepingUnsaved(*front, 5'000); }
   void FreeFrontEngine() override {}
   int GetSaveRcdCnt() override { return front ? front->GetSaveRcdCnt() : 0; }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { front->AddToSaveRcdList(std::move(rcd)); }
   bool DbConnected() override { return front && front->Connected(); }
   bool SessionConnected() override { return ids->Connected(); }
   std::string LinkAddrs() override { return {}; }
@@ -97,6 +98,8 @@ class LinksOverLoopback final : public IEngineLinks {
     for (auto* p : factory.Made()) p->Step();  // the players' own run steps
   }
   void ProcessDummy() override {}
+  void KuafuEnd(std::int32_t) override {}
+  void KuafuClose() override {}
   void KickOffAll() override { users->KickOffAll(); }
   void SaveOnlinePlayers() override { users->SaveOnlinePlayers(); }
   int GetUserCount() override { return users ? users->GetUserCount() : 0; }
