@@ -9,6 +9,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "world/maps/MapManager.h"
 #include "world/maps/StartPointManage.h"
+#include "world/thread/WorldContext.h"
 
 namespace quarn {
 
@@ -23,6 +24,8 @@ class TAppWorldParts final : public IWorldParts {
     m_maps = std::make_unique<TMapManager>();
     m_maps->SetProgramDir(GetProgramDir());
     m_starts = std::make_unique<TStartPointManager>();
+    SetEnvirMapManager(m_maps.get());
+    SetEnvirStartPoints(m_starts.get());
   }
   int MapCount() override { return m_maps ? m_maps->GetCount() : 0; }
   void InitializeMaps() override {
@@ -32,6 +35,8 @@ class TAppWorldParts final : public IWorldParts {
     if (m_maps && m_starts) m_starts->BuildSafeZone(*m_maps);
   }
   void FreeMaps() override {
+    SetEnvirStartPoints(nullptr);
+    SetEnvirMapManager(nullptr);
     m_starts.reset();
     m_maps.reset();
   }

@@ -93,10 +93,8 @@ TBaseObject::~TBaseObject() {
   m_nLiveMarker = 0;
   uMsg.reset();
   uAbil.reset();
-  if (m_Owned) {
-    m_Owned->m_VisibleActors.clear();
-    m_Owned->m_ItemList.clear();
-  }
+  m_VisibleActors.Clear();
+  if (m_Owned) m_Owned->m_ItemList.clear();
   m_SlaveList.clear();
   m_Buff.reset();
   m_TimesTask.reset();
@@ -128,10 +126,7 @@ TThreadPool* TBaseObject::MsgEnvirThread() const {
   return t ? t->WorkerPool() : nullptr;
 }
 
-TViewListPtr TBaseObject::MsgViews() const {
-  static const TViewListPtr empty = std::make_shared<const TViewList>();
-  return empty;
-}
+TViewListPtr TBaseObject::MsgViews() const { return const_cast<TBaseObject*>(this)->GetViews(); }
 
 void TBaseObject::MsgGetLook(TMsgLook& look) const {
   look.HP = uAbil ? uAbil->GetHP() : 0;

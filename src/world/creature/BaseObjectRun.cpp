@@ -130,6 +130,7 @@ bool TBaseObject::RunMessagePump(TRunTickState& st) {
       if (!uMsg->GetMessage(msg, 1, boThread)) return !boThread;
       const std::int64_t t0 = PerfCounter();
       Operate(msg);
+      if (CretHandedOver(this)) return false;  // it belongs to another world thread now
       ++st.nMsgCount;
       const std::int64_t dt = PerfCounter() - t0;
       if (dt > limit) {

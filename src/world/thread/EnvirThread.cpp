@@ -1,6 +1,7 @@
 // TEnvirThread: data, start and end, the map list, timing helpers and the
 // list of world threads.
 #include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
 
 #include <algorithm>
 #include <mutex>
@@ -45,7 +46,9 @@ std::string EnvirUpperKey(const std::string& sMapName) {
   return r;
 }
 
-TEnvirThread::TEnvirThread(std::int32_t nTid) : TThreadPool(1, 1), m_Tid(nTid), g_MsgTime(kMsgIdents, 0) {}
+TEnvirThread::TEnvirThread(std::int32_t nTid) : TThreadPool(1, 1), m_Tid(nTid), g_MsgTime(kMsgIdents, 0) {
+  InstallWorldMapServices();
+}
 
 TEnvirThread::~TEnvirThread() {
   Stop();

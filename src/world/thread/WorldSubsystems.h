@@ -63,8 +63,8 @@ class IWorldSubsystems {
   virtual std::int32_t EnvirObjectCount(TEnvirnoment* /*envir*/) { return 0; }
   // Live monsters of the map's spawn list (run statistics).
   virtual std::int32_t EnvirMonsterCount(TEnvirnoment* /*envir*/) { return 0; }
-  // Sends an area message without a sender to its receivers, one frame per gate.
-  virtual void SendRefMsgToGates(const TMapRefMsg& /*msg*/) {}
+  // Sends an area message without a sender to the players of its list.
+  virtual void SendRefMsgToGates(const TMapRefMsg& msg);
   virtual void AssistRun() {}                          // g_AssistThread.OnRun
   virtual bool HasMarrayMgr() { return false; }
   virtual void MarrayExecute(std::uint64_t /*tick*/) {}
@@ -110,6 +110,10 @@ class IWorldSubsystems {
   // registered (false: the thread frees it 30 s later).
   virtual bool NpcInit(IWorldNpc* /*npc*/) { return false; }
   virtual void AddMon(TEnvirnoment* envir, TCellCreature* mon);
+  // A map's monster list and NPC registry (the monster and NPC subsystems).
+  virtual void DelMon(TEnvirnoment* envir, TCellCreature* mon);
+  virtual void AddMerchant(TEnvirnoment* envir, TCellCreature* npc);
+  virtual void DelMerchant(TEnvirnoment* envir, TCellCreature* npc);
   virtual void ClearMonByObj(TCellCreature* /*mon*/, bool /*boNoItem*/) {}
   virtual void MakeGhostObject(TEnvirnoment* /*envir*/, TCellCreature* /*obj*/) {}
   // 1113 / 1114: hires castle archers or guards for the player.
