@@ -381,6 +381,7 @@ void RemoveCreatureLiveness();
 // True once (and clears the mark) when this thread has just handed `obj`
 // over to another world thread: its tick must not touch it any more.
 bool CretHandedOver(const TBaseObject* obj);
+void CretHandOverReset();
 // The creature a registry handle names, or nullptr.
 TBaseObject* CretFromIdent(const TObjNodeInfor& ident);
 // The identity field of a creature, for the creature registry.

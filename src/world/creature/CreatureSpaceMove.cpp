@@ -63,6 +63,8 @@ std::int32_t LeaveSquare(std::int32_t centre, std::int32_t range, std::int32_t l
 
 }  // namespace
 
+void CretHandOverReset() { t_HandedOver = nullptr; }
+
 bool CretHandedOver(const TBaseObject* obj) {
   if (t_HandedOver != obj) return false;
   t_HandedOver = nullptr;
@@ -344,6 +346,8 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
       m_nCurrX = oldX;
       m_nCurrY = oldY;
       if (old) AddToMap();
+      // Its view was emptied on the way out: take the square in again.
+      SearchViewRangeNew(ViewOpt(SVO_Select_Appear_All));
     }
     if (result && old && Envir->Flag.boFight3Zone && Envir->Flag.boFight3Zone != old->Flag.boFight3Zone)
       m_Player->RefShowName();

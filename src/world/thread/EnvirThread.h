@@ -49,7 +49,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void AddMap(TEnvirnoment* Envir) override;
   void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) override;
   TThreadPool* WorkerPool() override { return this; }
-  void SetGrobalFlag(std::int32_t nFlag) override { m_nGrobalFlag = nFlag; }
+  // Progress markers are written many times per tick: a plain relaxed store.
+  void SetGrobalFlag(std::int32_t nFlag) override { m_nGrobalFlag.store(nFlag, std::memory_order_relaxed); }
 
   TEnvirnoment* GetFirstMap();
   std::int32_t MapCount();
