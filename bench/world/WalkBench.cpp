@@ -3,6 +3,7 @@
 // players; every step refreshes the walker's view and announces it.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <future>
 #include <memory>
 #include <vector>
@@ -96,8 +97,11 @@ WalkPopulation& Walk() {
 void BM_WalkSteps(benchmark::State& state) {
   WalkPopulation& p = Walk();
   std::int64_t steps = 0, seen = 0;
+  double cpu = 0;
   for (auto _ : state) {
     p.world.Sync([&] {
+      timespec a{}, b{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
       // Two steps right, two steps left: the walkers cross grid borders.
       const std::uint8_t dir = (p.phase / 2) % 2 == 0 ? DR_RIGHT : DR_LEFT;
       for (auto& c : p.walkers) {
@@ -105,12 +109,16 @@ void BM_WalkSteps(benchmark::State& state) {
         c->SearchViewRangeNew();
       }
       ++p.phase;
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+      cpu += static_cast<double>(b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec);
     });
   }
   p.world.Sync([&] {
     for (auto& c : p.walkers) seen += c->VisibleCount();
   });
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+  // Steps per second of the world thread's own CPU time (the machine may be shared).
+  state.counters["steps_per_cpu_s"] = cpu > 0 ? static_cast<double>(steps) * 1e9 / cpu : 0;
   state.counters["in_view_avg"] = static_cast<double>(seen) / static_cast<double>(p.walkers.size());
 }
 BENCHMARK(BM_WalkSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

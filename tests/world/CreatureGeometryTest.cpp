@@ -129,8 +129,9 @@ TEST_F(GeometryTest, MapQuestsMatchByStoredNames) {
   auto npc = [](int i) { return reinterpret_cast<TCellCreature*>(static_cast<std::intptr_t>(i)); };
   EXPECT_EQ(map->GetQuestNPC(hum, "Hen", "", false), npc(3));
   EXPECT_EQ(map->GetQuestNPC(hum, "Hen", "Egg", false), nullptr);
-  EXPECT_EQ(map->GetQuestNPC(hum, "鸡鸡鸡鸡鸡鸡鸡鸡", "", false), nullptr);
+  EXPECT_EQ(map->GetQuestNPC(hum, "鸡鸡鸡鸡鸡鸡鸡鸡", "", false), npc(2));  // compared cut as stored
   EXPECT_EQ(map->GetQuestNPC(hum, "鸡鸡鸡鸡鸡鸡鸡", "", false), npc(2));
+  EXPECT_EQ(map->GetQuestNPC(hum, "鸡鸡鸡鸡鸡鸡", "", false), nullptr);
   EXPECT_EQ(map->GetQuestNPC(hum, "Hen", "", true), nullptr);  // grouped quests only
   EXPECT_EQ(map->GetQuestNPC(hum, "Deer", "Meat", true), npc(4));
   Mover* mon = Spawn("mon", map, 9, 5);

@@ -16,6 +16,7 @@
 #include <vector>
 #include <string>
 
+#include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
 #include "foundation/FastDict.h"
 #include "foundation/records/MsgQueueRecords.h"
@@ -50,13 +51,25 @@ struct TRunTickState {
 inline constexpr std::uint8_t nHealthCfg[5] = {4, 21, 22, 23, 24};
 inline constexpr std::uint8_t nManaCfg = 20;
 
-// The owned parts, kept beside the fields every tick reads.
+// Ends the life of a part built in the creature's own storage.
+template <class T>
+struct TInPlaceDelete {
+  void operator()(T* p) const noexcept { p->~T(); }
+};
+
+// The owned parts, kept beside the fields every tick reads. The queue and
+// the task list live inside the creature (its tick reads both), so an idle
+// tick stays within the creature's own memory.
 struct TCretParts {
-  std::unique_ptr<TMsgManage> uMsg;
+  std::unique_ptr<TMsgManage, TInPlaceDelete<TMsgManage>> uMsg;
   std::unique_ptr<MyAbil> uAbil;
   std::unique_ptr<ICreatureBuff> m_Buff;
-  std::unique_ptr<TTimesTask> m_TimesTask;
+  std::unique_ptr<TTimesTask, TInPlaceDelete<TTimesTask>> m_TimesTask;
   ~TCretParts();  // defined where the parts are complete
+
+ protected:
+  alignas(TMsgManage) unsigned char m_MsgStore[sizeof(TMsgManage)];
+  alignas(TTimesTask) unsigned char m_TaskStore[sizeof(TTimesTask)];
 };
 
 class TBaseObject : public TCellCreature,

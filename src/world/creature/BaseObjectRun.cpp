@@ -60,11 +60,12 @@ struct TRunMarks {
 void TBaseObject::Run() {
   // Only the world thread of the creature's map runs it; from any other
   // thread the tick does nothing at all.
-  TThreadPool* home = MsgEnvirThread();
+  IEnvirThread* world = WorldThread();
+  TThreadPool* home = world ? world->WorkerPool() : nullptr;
   if (home == nullptr || TThreadPool::CurrentPool() != home) return;
   TRunTickState st;
   st.now = GetTickCount64();
-  const TRunMarks mark{WorldThread()};
+  const TRunMarks mark{world};
   mark(RUN_MARK_START);
   if (!RunMessagePump(st)) return;
   mark(300001);
@@ -131,6 +132,9 @@ void TBaseObject::Run() {
 }
 
 bool TBaseObject::RunMessagePump(TRunTickState& st) {
+  // The tick runs on the owner's thread (Run checked it): an empty queue
+  // needs no lock and no look-up.
+  if (uMsg->Count() == 0) return true;
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int64_t limit = (cfg ? cfg->dwHumanGetMsgTime : 30) * 10000;
   IEnvirThread* thread = WorldThread();
@@ -174,7 +178,7 @@ bool TBaseObject::RunMirrorEnd() {
 }
 
 void TBaseObject::RunTasksBuffsHome(TRunTickState& st) {
-  m_TimesTask->Run();
+  if (!m_TimesTask->Idle()) m_TimesTask->Run();
   if (m_Buff) m_Buff->Run();
   if (m_boGoMonHome) RunGoHome(st);
 }

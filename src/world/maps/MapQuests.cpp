@@ -77,16 +77,20 @@ bool TEnvirnoment::CreateQuest(std::int32_t nFlag, std::int32_t nValue, const st
 TCellCreature* TEnvirnoment::GetQuestNPC(TCellCreature* BaseObject, const std::string& sCharName,
                                          const std::string& sItem, bool boFlag) {
   if (!Valid(BaseObject) || !BaseObject->CheckPlayer()) return nullptr;
+  // Names compare as they are stored: cut to the stored length, so a long
+  // monster name still finds its quest.
+  const std::string sMon = QuestName(sCharName == "*" ? std::string() : sCharName);
+  const std::string sIt = QuestName(sItem == "*" ? std::string() : sItem);
   for (const TMapQuestInfo& q : m_QuestList) {
     if (BaseObject->QuestFlagStatus(q.nFlag) != q.nValue) continue;
     if (boFlag && !q.boGrouped) continue;
     bool match;
     if (!q.sMonName.empty() && !q.sItemName.empty())
-      match = sCharName == q.sMonName && sItem == q.sItemName;
+      match = sMon == q.sMonName && sIt == q.sItemName;
     else if (!q.sMonName.empty())
-      match = sCharName == q.sMonName && sItem.empty();
+      match = sMon == q.sMonName && sIt.empty();
     else if (!q.sItemName.empty())
-      match = sItem == q.sItemName;
+      match = sIt == q.sItemName;
     else
       match = false;
     if (match) return q.NPC;
