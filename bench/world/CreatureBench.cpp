@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/abil/MyAbil.h"
@@ -17,27 +18,7 @@
 namespace quarn {
 namespace {
 
-class BenchWorld : public TThreadPool, public IEnvirThread {
- public:
-  BenchWorld() : TThreadPool(5, 1) { StartRun(); }
-  ~BenchWorld() override { Stop(); }
-  std::int32_t Tid() const override { return 9999; }
-  bool IsCurrentThread() const override { return TThreadPool::CurrentPool() == this; }
-  void AddMap(TEnvirnoment*) override {}
-  void PostRefMsg(std::unique_ptr<TMapRefMsg>) override {}
-  TThreadPool* WorkerPool() override { return this; }
-  void SetGrobalFlag(std::int32_t n) override { m_nGrobalFlag = n; }
-  void AddMsgTime(std::int32_t, std::uint32_t) override {}
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
-  volatile std::int32_t m_nGrobalFlag = 0;
-};
+using bench::BenchWorld;
 
 struct Population {
   static constexpr int kCount = 50000;

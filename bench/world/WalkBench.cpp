@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -21,24 +22,7 @@
 namespace quarn {
 namespace {
 
-class WalkWorld : public TThreadPool, public IEnvirThread {
- public:
-  WalkWorld() : TThreadPool(5, 1) { StartRun(); }
-  ~WalkWorld() override { Stop(); }
-  std::int32_t Tid() const override { return 9999; }
-  bool IsCurrentThread() const override { return TThreadPool::CurrentPool() == this; }
-  void AddMap(TEnvirnoment*) override {}
-  void PostRefMsg(std::unique_ptr<TMapRefMsg>) override {}
-  TThreadPool* WorkerPool() override { return this; }
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
-};
+using bench::BenchWorld;
 
 struct WalkPopulation {
   static constexpr int kMonsters = 20000, kPlayers = 2000, kTown = 300;
@@ -83,7 +67,7 @@ struct WalkPopulation {
     RemoveCreatureLiveness();
     FreeObjIdents();
   }
-  WalkWorld world;
+  BenchWorld world;
   TEnvirnoment map;
   std::vector<std::unique_ptr<TAnimalObject>> walkers, town;
   int phase = 0;
