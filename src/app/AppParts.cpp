@@ -7,6 +7,7 @@
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/globals/ProgramDir.h"
+#include "items/host/ItemParts.h"
 #include "world/maps/MapManager.h"
 #include "world/maps/StartPointManage.h"
 
@@ -51,6 +52,10 @@ class TAppWorldParts final : public IWorldParts {
 
 }  // namespace
 
-void WireAppParts(TServiceParts& parts) { parts.World = std::make_unique<TAppWorldParts>(); }
+void WireAppParts(TServiceParts& parts) {
+  parts.World = std::make_unique<TAppWorldParts>();
+  // The item objects of the service start and stop.
+  WireItemParts(parts);
+}
 
 }  // namespace quarn
