@@ -57,3 +57,23 @@ bool RunXlwt(const std::string& script) {
 }
 
 }  // namespace quarn::test
+
+namespace quarn::test {
+TRowValues Cells(std::initializer_list<std::pair<int, TCellValue>> cells) {
+  TRowValues r;
+  for (const auto& [c, v] : cells) {
+    if (r.size() <= static_cast<std::size_t>(c)) r.resize(static_cast<std::size_t>(c) + 1);
+    r[static_cast<std::size_t>(c)] = v;
+  }
+  return r;
+}
+
+void WriteItemSheets(const TItemsEnv& env, std::vector<TRowValues> equip, std::vector<TRowValues> items) {
+  TRowValues header;
+  for (int c = 0; c < 65; ++c) header.push_back(std::string(c == 0 ? "Idx" : "c" + std::to_string(c)));
+  equip.insert(equip.begin(), header);
+  items.insert(items.begin(), header);
+  WriteSheetFile(env.Data() / "cfg_equip.xls", equip);
+  WriteSheetFile(env.Data() / "cfg_item.xls", items);
+}
+}  // namespace quarn::test

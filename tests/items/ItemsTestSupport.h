@@ -38,3 +38,12 @@ class TItemsEnv {
 bool RunXlwt(const std::string& script);
 
 }  // namespace quarn::test
+
+namespace quarn::test {
+// A row with the given cells set (others empty).
+TRowValues Cells(std::initializer_list<std::pair<int, TCellValue>> cells);
+inline TCellValue N(double v) { return v; }
+inline TCellValue S(std::string v) { return v; }
+// Writes cfg_equip.xls and cfg_item.xls (a header row first in each).
+void WriteItemSheets(const TItemsEnv& env, std::vector<TRowValues> equip, std::vector<TRowValues> items);
+}  // namespace quarn::test
