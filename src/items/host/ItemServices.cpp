@@ -118,8 +118,10 @@ TGlobalSetEditor* Editor() {
   return g.editor.get();
 }
 
-void RegisterEditorRoutes() {
-  RegisterConsoleRoute({"GET", "/api/globalset", [](const std::string&, const std::string&) {
+}  // namespace
+
+void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> Editor) {
+  RegisterConsoleRoute({"GET", "/api/globalset", [Editor](const std::string&, const std::string&) {
                           TGlobalSetEditor* e = Editor();
                           if (!e) return Reply(503, {{"ok", false}, {"error", "the service is not started"}});
                           return Reply(200, {{"ok", true},
@@ -128,7 +130,7 @@ void RegisterEditorRoutes() {
                                              {"headers", TGlobalSetEditor::Headers()},
                                              {"rows", e->LoadGrid()}});
                         }});
-  RegisterConsoleRoute({"POST", "/api/globalset", [](const std::string& body, const std::string& who) {
+  RegisterConsoleRoute({"POST", "/api/globalset", [Editor](const std::string& body, const std::string& who) {
                           TGlobalSetEditor* e = Editor();
                           if (!e) return Reply(503, {{"ok", false}, {"error", "the service is not started"}});
                           json j = json::parse(body, nullptr, false);
@@ -160,14 +162,12 @@ void RegisterEditorRoutes() {
                         }});
 }
 
-}  // namespace
-
 void WireItemParts(TServiceParts& parts) {
   if (!parts.Other) parts.Other = MakePlaceholderOther();
   parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other));
   SetItemHelperHost(&ItemHelperHost());
   SetDropItemsHost(&ItemDropHost());
-  RegisterEditorRoutes();
+  RegisterGlobalSetConsoleRoutes(&Editor);
 }
 
 }  // namespace quarn
