@@ -1,32 +1,11 @@
 #include "items/client/JsonText.h"
 
+#include "engine/RefMsgBodies.h"
+
 namespace quarn {
 
 // ---- JSON text ----
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
+void AppendJsonString(std::string& out, const std::string& s) { out += JsonQuote(s); }
 
 void TJsonObjText::Key(const char* key) {
   m_s += m_s.empty() ? '{' : ',';

@@ -24,19 +24,15 @@ constexpr const char* kItemFile = "cfg_item.xls";
 constexpr const char* kStdItemKey = "cfg_stditem";
 constexpr int kReleaseSeconds = 30;
 
-std::string SheetPath(const char* file) {
-  std::string path;
-  if (!DataFilePath(file, path) || !std::filesystem::is_regular_file(path))
-    throw std::runtime_error(StrFormat("---> 文件：%s 不存在！", path.empty() ? file : path.c_str()));
-  return path;
-}
-
-// Reads a workbook into the shared instance; a file that exists but does
-// not read is an error of the load.
-TXlsSheet& ReadShared(TKRExcel& x, const std::string& path) {
-  x.Clear(1);
-  x.Filename = path;
-  if (!x.Read()) throw std::runtime_error(path + " is no readable workbook");
+// Reads a sheet into the shared workbook; a missing file or one that does
+// not read ends the load.
+TXlsSheet& OpenSheet(TKRExcel& x, const char* file, std::string& path) {
+  if (!ReadDataTable(x, file, path)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+      throw std::runtime_error(StrFormat("---> 文件：%s 不存在！", path.empty() ? file : path.c_str()));
+    throw std::runtime_error(path + " is no readable workbook");
+  }
   return x.Sheets(0);
 }
 }  // namespace
@@ -71,9 +67,10 @@ bool TItemMagange::AddBindMoneyList(std::vector<TBindMoney>& list, std::int32_t 
 }
 
 int TItemMagange::LoadItem(TItemTables& t) const {
-  const std::string equipPath = SheetPath(kEquipFile);
   TKRExcel& x = SharedWorkbook();
   auto lock = x.Guard();
+  std::string equipPath;
+  TXlsSheet* sheet = &OpenSheet(x, kEquipFile, equipPath);
   std::string version = FileMd5Hex(equipPath);
   t.m_BoxList.Clear();
   t.m_BindMoneyList.clear();
@@ -83,7 +80,6 @@ int TItemMagange::LoadItem(TItemTables& t) const {
     if (!values.empty()) values += ',';
     values += j.Take();
   };
-  TXlsSheet* sheet = &ReadShared(x, equipPath);
   ScanTableRows(*sheet, [&](int r) {
     if (sheet->GetAsInteger(0, r) == 0) return;
     auto it = std::make_unique<TItem>();
@@ -102,10 +98,10 @@ int TItemMagange::LoadItem(TItemTables& t) const {
     addClient(j);
   });
 
-  const std::string itemPath = SheetPath(kItemFile);
+  std::string itemPath;
+  sheet = &OpenSheet(x, kItemFile, itemPath);
   version += FileMd5Hex(itemPath);
   t.SysMoneyList.clear();
-  sheet = &ReadShared(x, itemPath);
   int stop = ScanTableRows(*sheet, [&](int r) {
     if (sheet->GetAsInteger(0, r) == 0) return;
     auto it = std::make_unique<TItem>();

@@ -35,10 +35,6 @@ void StoreCopy(const std::string& digest, const std::string& values) {
   g_ClientConfigValue.SetValue(kKey, std::move(copy));
 }
 
-bool ExistingPath(std::string& path) {
-  std::error_code ec;
-  return DataFilePath(kFile, path) && std::filesystem::is_regular_file(path, ec);
-}
 }  // namespace
 
 TGlobalSetMgr* GlobalSet() { return g_GlobalSet.load(std::memory_order_acquire); }
@@ -62,13 +58,7 @@ int TGlobalSetMgr::LoadConfig() {
   auto lock = x.Guard();
   auto cc = g_ClientConfigValue.Guard();
   std::string path;
-  if (!ExistingPath(path)) {
-    x.Clear(1);
-    return -1;
-  }
-  x.Clear(1);
-  x.Filename = path;
-  if (!x.Read()) return -1;
+  if (!ReadDataTable(x, kFile, path)) return -1;
   const std::string digest = FileMd5Hex(path);
   auto t = std::make_unique<TTable>();
   std::string values;
@@ -97,10 +87,7 @@ int TGlobalSetMgr::LoadConfig() {
 int TGlobalSetMgr::SaveConfig(TKRExcel& book) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   std::string path;
-  if (!ExistingPath(path)) return -1;
-  book.Clear(1);
-  book.Filename = path;
-  if (!book.Read()) return -1;
+  if (!ReadDataTable(book, kFile, path)) return -1;
   TXlsSheet& s = book.Sheets(0);
   std::string values;
   ScanTableRows(s, [&](int r) {

@@ -30,14 +30,7 @@ int TMsgHintMgr::LoadConfig() {
   TKRExcel& x = SharedWorkbook();
   auto lock = x.Guard();
   std::string path;
-  std::error_code ec;
-  if (!DataFilePath(kFile, path) || !std::filesystem::is_regular_file(path, ec)) {
-    x.Clear(1);
-    return -1;
-  }
-  x.Clear(1);
-  x.Filename = path;
-  if (!x.Read()) return -1;
+  if (!ReadDataTable(x, kFile, path)) return -1;
   auto t = std::make_unique<TTable>();
   const TXlsSheet& s = x.Sheets(0);
   int rows = ScanTableRows(s, [&](int r) {

@@ -72,6 +72,14 @@ bool DataFilePath(std::string_view fileName, std::string& out) {
   return ResolveUnderRoot(EnvirRoot(), name, out, "data table");
 }
 
+bool ReadDataTable(TKRExcel& book, std::string_view fileName, std::string& path) {
+  book.Clear(1);
+  std::error_code ec;
+  if (!DataFilePath(fileName, path) || !std::filesystem::is_regular_file(path, ec)) return false;
+  book.Filename = path;
+  return book.Read();
+}
+
 bool ResolveWorkbookName(std::string_view name, std::string& out) {
   std::string norm(name);
   for (char& c : norm)

@@ -69,6 +69,10 @@ bool ReadXlsFile(const std::string& path, std::vector<std::unique_ptr<TXlsSheet>
 // the file name (letter case ignored). False (logged) for a name that
 // would leave the folder.
 bool DataFilePath(std::string_view fileName, std::string& out);
+// Reads the data table `fileName` into `book` (cleared first): false, with
+// the workbook empty, when the file does not exist (nothing logged) or does
+// not read (logged). `path` receives the resolved path.
+bool ReadDataTable(TKRExcel& book, std::string_view fileName, std::string& path);
 // A workbook name handed in by a script or Lua: resolved under the
 // environment's data folder; absolute names and ".." are refused with a
 // log line (false).
