@@ -9,6 +9,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "items/defs/ItemManager.h"
 #include "items/sheet/Biff8Writer.h"
+#include "items/sheet/KRExcel.h"
 #include "items/sheet/XlsSheet.h"
 
 namespace quarn {
@@ -31,7 +32,7 @@ struct TBenchDir {
 
 // A sheet of `rows` definitions over 65 columns, texts where the tables
 // hold texts.
-void WriteSheet(const std::filesystem::path& path, int first, int rows) {
+void WriteSheet(const std::filesystem::path& path, int first, int rows, bool equip) {
   TXlsSheet s;
   for (int c = 0; c < 65; ++c) s.PutText(0, c, "col" + std::to_string(c));
   for (int r = 1; r <= rows; ++r) {
@@ -43,7 +44,12 @@ void WriteSheet(const std::filesystem::path& path, int first, int rows) {
         case 7: s.PutText(r, c, "0#1"); break;
         case 10: s.PutText(r, c, "3#0#2-8|3#103#7"); break;
         case 11: s.PutText(r, c, "1#2"); break;
-        case 12: s.PutText(r, c, "20#30"); break;
+        case 12:
+          if (equip)
+            s.PutText(r, c, "20#30");
+          else
+            s.PutNumber(r, c, 20);
+          break;
         case 17: case 19: case 20: case 21: case 23: case 24: case 25: case 26: case 28: case 29: case 31:
         case 32: case 49: case 50: case 52: case 53: case 54: case 56: case 57: case 58: case 59: case 64:
           s.PutText(r, c, "文字" + std::to_string(c));
@@ -59,8 +65,8 @@ void WriteSheet(const std::filesystem::path& path, int first, int rows) {
 
 void BM_LoadItem30000(benchmark::State& state) {
   TBenchDir dir;
-  WriteSheet(dir.root / "Envir" / "Data" / "cfg_equip.xls", 0, 15000);
-  WriteSheet(dir.root / "Envir" / "Data" / "cfg_item.xls", 100000, 15000);
+  WriteSheet(dir.root / "Envir" / "Data" / "cfg_equip.xls", 0, 15000, true);
+  WriteSheet(dir.root / "Envir" / "Data" / "cfg_item.xls", 100000, 15000, false);
   TItemMagange mgr;
   for (auto _ : state) {
     TItemTables t;
@@ -70,6 +76,21 @@ void BM_LoadItem30000(benchmark::State& state) {
   state.counters["rows"] = 30000;
 }
 BENCHMARK(BM_LoadItem30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The part of the load that is FreeXL reading the two workbooks.
+void BM_ReadSheets30000(benchmark::State& state) {
+  TBenchDir dir;
+  WriteSheet(dir.root / "Envir" / "Data" / "cfg_equip.xls", 0, 15000, true);
+  WriteSheet(dir.root / "Envir" / "Data" / "cfg_item.xls", 100000, 15000, false);
+  for (auto _ : state) {
+    for (const char* f : {"cfg_equip.xls", "cfg_item.xls"}) {
+      std::vector<std::unique_ptr<TXlsSheet>> sheets;
+      std::string err;
+      benchmark::DoNotOptimize(ReadXlsFile((dir.root / "Envir" / "Data" / f).string(), sheets, err));
+    }
+  }
+}
+BENCHMARK(BM_ReadSheets30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GetItemByIndex(benchmark::State& state) {
   TItemMagange mgr;
