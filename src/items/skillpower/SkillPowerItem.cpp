@@ -181,6 +181,7 @@ bool TSkillPowerItem::SaveToFile() {
   const TTable* t = m_cur.load(std::memory_order_acquire);
   for (auto it = t->list.rbegin(); it != t->list.rend(); ++it) {
     const TSkillPowerItemData& r = **it;
+    if (r.sItemName.empty()) continue;  // added but never named: no section to write
     ini.EraseSection(r.sItemName);
     if (r.boDelect) continue;
     bool any = false;
