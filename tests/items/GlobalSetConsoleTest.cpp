@@ -19,6 +19,7 @@
 #include "items/globalset/GlobalSetEditor.h"
 #include "items/globalset/GlobalSetMgr.h"
 #include "items/host/ItemParts.h"
+#include "world/thread/WorldParts.h"
 
 namespace quarn {
 namespace {
@@ -82,6 +83,7 @@ TEST(GlobalSetConsole, GridAndSaveOverLoopback) {
   RegisterGlobalSetConsoleRoutes([&] { return &editor; });
 
   TServiceParts parts;
+  parts.World = std::make_unique<TWorldParts>();  // nothing of it runs here
   FillMissingParts(parts);
   TMainWindowLoop loop;
   {

@@ -9,6 +9,7 @@
 #include "ItemsTestSupport.h"
 #include "foundation/globals/DelayFree.h"
 #include "items/client/ClientConfig.h"
+#include "items/client/JsonText.h"
 #include "items/defs/ItemManager.h"
 #include "items/sheet/KRExcel.h"
 
@@ -237,5 +238,16 @@ TEST(ItemDigest, Md5OfAFile) {
   EXPECT_EQ(FileMd5Hex((env.Data() / "none.txt").string()), "");
 }
 
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+TEST(ItemClientCopy, TextsAsTheLegacyCodePageCarriesThem) {
+  EXPECT_EQ(LegacyPageText("abc"), "abc");
+  EXPECT_EQ(LegacyPageText("屠龙刀"), "屠龙刀");
+  EXPECT_EQ(LegacyPageText("a😀中"), "a?中");
+  EXPECT_EQ(LegacyPageText("【神】"), "【神】");  // outside the fast path, held by GBK
+}
 }  // namespace
 }  // namespace quarn

@@ -83,7 +83,7 @@ int TItemMagange::LoadItem(TItemTables& t) const {
   ScanTableRows(*sheet, [&](int r) {
     if (sheet->GetAsInteger(0, r) == 0) return;
     auto it = std::make_unique<TItem>();
-    TJsonObjText j;
+    TJsonObjText j(true);
     try {
       ReadEquipRow(*sheet, r, *it, j);
     } catch (const std::exception& e) {
@@ -136,7 +136,7 @@ int TItemMagange::LoadItem(TItemTables& t) const {
     }
     std::int32_t unpack = 0;
     bool hasUnpack = m_unpack && m_unpack(static_cast<std::int32_t>(it->Shape), unpack);
-    TJsonObjText j;
+    TJsonObjText j(true);
     ItemRowJson(*sheet, r, *it, hasUnpack, unpack, j);
     if (it->nIdx < 100)
       t.SysMoneyList.push_back(TSysMoney{it->nIdx, static_cast<std::int32_t>(it->Looks), it->nBindIdx,
@@ -152,9 +152,9 @@ int TItemMagange::LoadItem(TItemTables& t) const {
   copy += ",\"Value\":[";
   copy += values;
   copy += "]}";
-  // The clients read the table in the legacy code page: what it cannot
-  // hold arrives as it would after that round trip.
-  t.sClientCopy = GbkToUtf8(Utf8ToGbk(copy));
+  // The clients read the table in the legacy code page: the texts arrive
+  // as they would after that round trip (see TJsonObjText).
+  t.sClientCopy = std::move(copy);
   return stop;
 }
 
