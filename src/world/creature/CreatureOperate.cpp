@@ -405,9 +405,5 @@ bool TBaseObject::HaveDebuff(std::int32_t) {
   LogNotPresentOnce("TBaseObject HaveDebuff");
   return false;
 }
-bool TBaseObject::IsProperFriend(TBaseObject*) {
-  LogNotPresentOnce("TBaseObject IsProperFriend");
-  return false;
-}
 
 }  // namespace quarn

@@ -53,6 +53,8 @@ struct TEnvirServices {
       InSafeZoneEX;
   // Closes an open door and tells the players near it (the user engine).
   std::function<bool(TEnvirnoment* envir, TDoorInfo* door)> CloseDoor;
+  // The standard name of a ground item's definition (unset: the item's name).
+  std::function<std::string(TCellItem* item)> StdItemName;
   // Creates a visible border event on a map cell for a safe zone.
   std::function<bool(TEnvirnoment* envir, int x, int y, int nType, std::int64_t nTime, int nEffectId)>
       NewZoneEvent;

@@ -24,12 +24,7 @@ IWorldPlayer* AsPlayer(TEnvirnoment* e, TCellCreature* c) {
   return p;
 }
 
-TStartPointManager* g_StartPoints = nullptr;
-
 }  // namespace
-
-TStartPointManager* EnvirStartPoints() { return g_StartPoints; }
-void SetEnvirStartPoints(TStartPointManager* mgr) { g_StartPoints = mgr; }
 
 void InstallWorldMapServices() {
   TEnvirServices& sv = EnvirServices();
@@ -74,7 +69,7 @@ void InstallWorldMapServices() {
       pm->CryCry(wIdent, nX, nY, nWide, btFColor, btBColor, sMsg, sMt, dynamic_cast<IWorldPlayer*>(sender));
   };
   sv.InSafeZoneEX = [](const std::string& sMap, std::int32_t x, std::int32_t y, std::int32_t r) {
-    TStartPointManager* sp = EnvirStartPoints();
+    TStartPointManager* sp = StartPointMgr();
     return sp && sp->InSafeZoneEX(x, y, r, sMap);
   };
 }

@@ -4,12 +4,9 @@
 namespace quarn {
 
 class TMapManager;
-class TStartPointManager;
 
 TMapManager* EnvirMapManager();  // g_MapManager (nullptr until set)
 void SetEnvirMapManager(TMapManager* mgr);
-TStartPointManager* EnvirStartPoints();  // g_StartPointMgr (nullptr until set)
-void SetEnvirStartPoints(TStartPointManager* mgr);
 
 // Installs the map services the world threads provide (map membership,
 // guild names, shout, safe zones) unless installed already. Every world

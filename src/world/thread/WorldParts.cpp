@@ -12,6 +12,7 @@
 #include "world/maps/MapManager.h"
 #include "world/maps/StartPointManage.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/MapRunServices.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
@@ -100,7 +101,8 @@ void TWorldParts::CreateMaps() {
   m_maps->SetThreadList(&EnvirThreadList());
   SetEnvirMapManager(m_maps.get());
   m_starts = std::make_unique<TStartPointManager>();
-  SetEnvirStartPoints(m_starts.get());
+  SetStartPointMgr(m_starts.get());
+  InstallMapRunServices();
 }
 
 int TWorldParts::MapCount() { return m_maps ? m_maps->GetCount() : 0; }
@@ -115,8 +117,9 @@ void TWorldParts::BuildSafeZone() {
 
 void TWorldParts::FreeMaps() {
   if (!m_maps && !m_starts) return;
-  SetEnvirStartPoints(nullptr);
+  RemoveMapRunServices();
   SetEnvirMapManager(nullptr);
+  SetStartPointMgr(nullptr);
   m_starts.reset();
   m_maps.reset();
 }
