@@ -128,3 +128,28 @@ TEST(SkillCfg, ReloadKeepsTableOnMissingOrMalformedFile) {
 
 }  // namespace
 }  // namespace quarn
+
+#include "engine/startup/Placeholders.h"
+#include "foundation/globals/ProgramDir.h"
+#include "magic/MagicServices.h"
+
+namespace quarn {
+namespace {
+
+TEST(SkillCfg, StartupCreatesAndFreesTheStore) {
+  test::TempDir dir;
+  dir.Write("SkillConfig.conf", R"({"SkillConfig":[{"SkillId":1,"SCId":1,"LvValues":[{"Level":0,"Value":123}]}]})");
+  const auto before = GetProgramDir();
+  SetProgramDir(dir.path());
+  auto services = MakeMagicServices(MakePlaceholderOther());
+  EXPECT_EQ(SkillCfg(1, 1, 0), 10);  // no store yet: the defaults
+  services->Create("g_SkillCfgManager");
+  ASSERT_NE(g_SkillCfgManager.load(), nullptr);
+  EXPECT_EQ(SkillCfg(1, 1, 0), 123);
+  services->Free("g_SkillCfgManager");
+  EXPECT_EQ(g_SkillCfgManager.load(), nullptr);
+  SetProgramDir(before);
+}
+
+}  // namespace
+}  // namespace quarn
