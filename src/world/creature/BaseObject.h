@@ -102,9 +102,9 @@ class TBaseObject : public TCellCreature,
   virtual std::string GetShowName() { return m_sShowName.empty() ? m_sCharName : m_sShowName; }
   virtual std::string GetTitle() { return {}; }
   virtual std::int32_t GetTitleIdx() { return 0; }
-  virtual bool IsProtectTarget(TBaseObject* /*target*/) { return true; }
-  virtual bool IsProperTarget(TBaseObject* /*target*/) { return false; }
-  virtual bool IsAttackTarget(TBaseObject* /*target*/) { return false; }
+  virtual bool IsProtectTarget(TBaseObject* target);  // CreatureRelations.cpp
+  virtual bool IsProperTarget(TBaseObject* target);
+  virtual bool IsAttackTarget(TBaseObject* target);
   virtual bool AttackDir(TBaseObject* /*target*/, std::int32_t /*nPower*/, std::uint8_t /*nDir*/) { return false; }
   virtual bool TryStonePoison(TBaseObject* /*hitter*/) { return false; }
   virtual bool TryIcePoison(TBaseObject* /*hitter*/) { return false; }
@@ -141,6 +141,23 @@ class TBaseObject : public TCellCreature,
   bool IsUndead() const { return m_nType != 0 && m_btLifeAttrib == 1; }
   // A player character: a player object of the player kind.
   bool IsPlayerCharacter() const { return m_Player != nullptr && m_nType == CRET_PLAYER; }
+
+  // ---- relations, safe zones and name colours (CreatureRelations.cpp) -----
+  bool IsFriendlyTo(TBaseObject* target);
+  bool IsProperFriend(TBaseObject* target);
+  // Slaughter mode makes target and this creature enemies.
+  bool Iskiller(TBaseObject* target);
+  // 0 none, 1 same guild, 2 at war, 3 allied; sets m_boGuildWarArea.
+  std::int32_t GetGuildRelation(TBaseObject* cert1, TBaseObject* cert2);
+  std::int32_t GetGuildFocusColor(TBaseObject* cert1, TBaseObject* cert2);
+  std::int32_t GetNamecolor();
+  // The colour of target's name as this creature sees it.
+  std::int32_t GetCharColor(TBaseObject* target);
+  bool InSafeZone() const override;
+  static bool InSafeZone(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY);
+  bool InCastleWarArea() const override;
+  // PK level 2 or more.
+  bool IsRed() const;
 
   // ---- small operations ----------------------------------------------------
   bool GetCanRun();
@@ -240,7 +257,7 @@ class TBaseObject : public TCellCreature,
   virtual void CheckPKStatus() {}
   virtual void ClearLastHiter() {}
   virtual void ClearLastPosionHiter() {}
-  virtual void RefNameColor() {}
+  virtual void RefNameColor();  // CreatureRelations.cpp
   virtual void HealthSpellChanged(std::uint8_t /*nType*/, std::int64_t /*nValue*/, std::int32_t /*nFlag*/) {}
   virtual void ProcSkillAddHP(Tick /*now*/) {}
   virtual bool AddToMap();  // places the creature on its cell; true on success

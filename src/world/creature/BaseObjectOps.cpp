@@ -85,7 +85,6 @@ void TBaseObject::setm_TargetCret(TBaseObject* target) {
     m_TargetCretStru.Clear();
 }
 
-void TBaseObject::SetTargetCreat(TBaseObject* target) { setm_TargetCret(target); }
 
 void TBaseObject::DelTargetCreat(TBaseObject* target) {
   if (target == nullptr || Getm_TargetCret() == target) setm_TargetCret(nullptr);

@@ -14,6 +14,15 @@ class TBaseObject;
 enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
 enum TMsgType : std::uint8_t { t_Hint = 2, t_Mon = 7 };
 
+class TEnvirnoment;
+
+// A player's group, as the relation tests see it.
+class ICreatureGroup {
+ public:
+  virtual ~ICreatureGroup() = default;
+  virtual bool IsGroupMember(const std::string& sUserID) const = 0;
+};
+
 // The player side of a creature that is a player object (players, heroes,
 // dummies, robots, player-shaped monsters).
 class IPlayerCore {
@@ -32,6 +41,13 @@ class IPlayerCore {
   virtual void SetEmergencyClose(std::uint8_t code) = 0; // m_boEmergencyClose
   // Start state when placed on a map (revival count, bag size).
   virtual void OnInitialize() {}
+  // Relations the friend tests read: spouse, master-apprentice list, group.
+  virtual TBaseObject* GetSpouse() { return nullptr; }
+  virtual bool InMasterList(const TBaseObject* /*other*/) { return false; }
+  virtual ICreatureGroup* Group() { return nullptr; }
+  // A player served through the cross-server link sends its name change
+  // there (true: done).
+  virtual bool KuafuRefNameColor() { return false; }
 };
 
 // The buff table of a creature (m_Buff).
@@ -45,12 +61,32 @@ class ICreatureBuff {
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
 };
 
-// The guild a creature belongs to (m_MyGuild), as the tick sees it.
+// The guild a creature belongs to (m_MyGuild), as the tick and the
+// relation tests see it.
 class ICreatureGuild {
  public:
   virtual ~ICreatureGuild() = default;
   virtual bool IsClosed() const = 0;  // m_boClose
+  virtual bool IsMember(const std::string& /*sUserID*/) const { return false; }
+  virtual bool IsAllyGuild(const ICreatureGuild* /*guild*/) const { return false; }
+  virtual bool IsWarGuild(const ICreatureGuild* /*guild*/) const { return false; }
+  virtual bool HasWarGuilds() const { return false; }  // its war list is not empty
+  virtual std::string GuildID() const { return {}; }  // sGuildID
+  // Its focus colour for another guild; 255 when none.
+  virtual std::int32_t GetGuildFocusColor(const std::string& /*sGuildID*/) const { return 255; }
 };
+
+// The castle as the relation tests see it (installed by the world start).
+enum class TGuildWarSide { None, Attack, Defense, AttackAlly, DefenseAlly };
+class ICreatureCastle {
+ public:
+  virtual ~ICreatureCastle() = default;
+  // The castle is at war and the cell lies in its war area.
+  virtual bool InWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) = 0;
+  virtual TGuildWarSide WarSide(const ICreatureGuild* guild) = 0;
+};
+void SetCreatureCastle(ICreatureCastle* castle);  // nullptr: none
+ICreatureCastle* CreatureCastle();
 
 // Makes the buff table of a new creature; installed by the buff subsystem
 // at start-up (none installed: creatures have no buff table).

@@ -97,7 +97,7 @@ class TCellItem : public TCellObject {
 class TCellEvent : public TCellObject {
  public:
   std::int32_t m_nEventType = 0;
-  std::int32_t m_nDamage = 0;
+  std::int64_t m_nDamage = 0;
   bool IsNew = false;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/Backtrace.h"
 #include "foundation/Log.h"
 #include "world/maps/EnvirServices.h"
+#include "world/maps/Event.h"
 #include "world/maps/EnvirThread.h"
 #include "world/maps/MapSettings.h"
 
@@ -61,7 +62,7 @@ std::string EnvirFreeLogLookup(const void* envir) {
   return it == FreeLog().end() ? std::string() : it->second;
 }
 
-TEnvirnoment::TEnvirnoment() : Flag(TMapFlag{}) {}
+TEnvirnoment::TEnvirnoment() : Flag(TMapFlag{}), EventManage(std::make_unique<TEventManager>(this)) {}
 
 TEnvirnoment::~TEnvirnoment() {
   ValidHead = 0;
@@ -72,6 +73,7 @@ TEnvirnoment::~TEnvirnoment() {
     FreeLog().insert_or_assign(this, sMapName + CurrentStackText());
   }
   try {
+    FreeRunState();
     m_arrCanMovePoint.clear();
     FreeCells();
     for (TDoorInfo* d : m_DoorList) {

@@ -4,7 +4,9 @@
 // operation runs on the map's world thread (or before the map is handed to
 // one), except ValidEnvir, which other threads use to detect a freed map.
 #include <cstdint>
+#include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Locks.h"  // TTimeDef
+#include "foundation/records/SharedRecords.h"  // TNpcTimer
+#include "foundation/wire/ObjIdent.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/MapFile.h"
 #include "world/maps/MapFlag.h"
@@ -20,6 +24,31 @@
 namespace quarn {
 
 class IEnvirThread;
+class TEvent;
+class TEventManager;
+class TPlayManager;
+class IWorldPlayer;
+
+// One entry of the ground-item expiry queue, ordered by due time.
+struct TMapItemRec {
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  Tick expiretick = 0;
+  TMapItemRec* pre = nullptr;
+  TMapItemRec* next = nullptr;
+};
+
+// A holy-curtain trap: the creatures it holds and its eight curtain events
+// (owned by the map's event manager; each is resolved through the event
+// registry before use, as the manager may have freed it meanwhile).
+struct TMagicEvent {
+  std::vector<TCellCreature*> BaseObjectList;
+  Tick dwStartTick = 0;
+  std::uint32_t dwTime = 0;
+  std::array<TEvent*, 8> Events{};
+  std::array<TObjNodeInfor, 8> EventIdents{};
+  void SetEvent(std::size_t i, TEvent* e);
+};
 
 struct TMapCellinfo {
   std::uint8_t chFlag = 0;
@@ -195,6 +224,29 @@ class TEnvirnoment {
   // True when called on the map's world thread (or before it has one).
   bool OnOwnerThread() const;
 
+  // ---- the map run (world thread) ------------------------------------------
+  // One tick after the server-exit check: mirror generators, the players
+  // (playManage), monsters, events, traps, NPCs, ground items, the castle
+  // hook, doors, effects, surplus monsters, day/night, timers, weather.
+  void Run(TPlayManager& playManage);
+  void ProcessEffects();
+  bool EffectTarget(std::int32_t x, std::int32_t y);
+  void ProcessEvents();
+  void AddDeleteItem(std::uint16_t avX, std::uint16_t avY);
+  void DoDeleteItem();
+  std::int32_t DeleteQueueCount() const;
+  void ClearItem(std::int32_t nX, std::int32_t nY, std::int32_t nRange, const std::string& sItemName);
+  void SetMapEffect(bool bEnable);
+  void AddWeatherEffect(std::int32_t nIdx, std::uint32_t nTime);
+  void DelWeatherEffect(std::int32_t nIdx);
+  void ClearWeatherEffect();
+  // The weather to one player, or (nullptr) to every player of the map.
+  void NotifyPlayerWeather(IWorldPlayer* avPlayer);
+  std::string WeatherText() const;
+  // Script map timers (keyed by id).
+  void SetMapTimer(const TNpcTimer& t) { m_TTimerArr[t.btID] = t; }
+  bool DelMapTimer(std::int32_t id);
+
   // ---- fields ----------------------------------------------------------------
   std::int64_t ValidHead = kValidHead;
   TMapHeader Header;
@@ -224,6 +276,22 @@ class TEnvirnoment {
   TEnvirnoment* m_SourceEnvir = nullptr;
   std::vector<TEnvirMoveInfo> m_NoMovePointList;
   std::vector<std::uint32_t> m_arrCanMovePoint;
+
+  // ---- run state ----
+  std::unique_ptr<TEventManager> EventManage;
+  Tick m_CastleTick = 0;
+  Tick dwProcessMapDoorTick = 0;
+  bool m_boMapEffect = false;
+  Tick m_EffectsTick = 0;
+  std::int64_t dwFreeMostMonTick = 0;  // 0 idle, tick the map became empty, -1 released
+  std::uint8_t m_nGameTime = 0;
+  bool m_boDayLight = false;
+  std::map<std::int32_t, TNpcTimer> m_TTimerArr;
+  Tick dwWeatherTick = 0;
+  std::array<std::uint32_t, 4> m_WeatherTick{};
+  TMapItemRec* MapItemArrayFirst = nullptr;
+  TMapItemRec* MapItemArrayLast = nullptr;
+  std::vector<std::unique_ptr<TMagicEvent>> m_MagicEventList;
   std::int64_t ValidTail = kValidTail;
 
  private:
@@ -233,6 +301,16 @@ class TEnvirnoment {
 
   void FreeCells();
   void FreeGrids();
+  void FreeRunState();
+  // Removes (last to first) the ground items of a cell that `take` accepts.
+  template <class Take>
+  void RemoveCellItems(std::int32_t x, std::int32_t y, Take take);
+  // Map-run stages that are not fenced (an exception leaves the run).
+  void RunCastleHook(TPlayManager& pm, Tick now);
+  void RunSurplusMonsters(TPlayManager& pm, Tick now);
+  void RunDayNight(TPlayManager& pm);
+  void RunMapTimers(Tick now);
+  void RunWeather(Tick now);
   bool ThreadCheck(const char* what);
   const std::string& Encode(const std::string& s, std::string& tmp) const;
 

@@ -34,6 +34,8 @@ struct TEnvirServices {
   std::function<std::int32_t(TEnvirnoment* envir)> GetHumCount;
   // Closes an open door and tells the players near it (the user engine).
   std::function<bool(TEnvirnoment* envir, TDoorInfo* door)> CloseDoor;
+  // The standard name of a ground item's definition (unset: the item's name).
+  std::function<std::string(TCellItem* item)> StdItemName;
   // Creates a visible border event on a map cell for a safe zone.
   std::function<bool(TEnvirnoment* envir, int x, int y, int nType, std::int64_t nTime, int nEffectId)>
       NewZoneEvent;

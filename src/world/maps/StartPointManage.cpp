@@ -1,5 +1,6 @@
 #include "world/maps/StartPointManage.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "world/maps/EnvirServices.h"
@@ -16,7 +17,12 @@ std::int64_t Edge(std::int64_t X, std::int64_t Y, std::int64_t xa, std::int64_t 
 
 constexpr int kSafeZoneEffect = 4441;
 
+std::atomic<TStartPointManager*> g_StartPointMgr{nullptr};
+
 }  // namespace
+
+TStartPointManager* StartPointMgr() { return g_StartPointMgr.load(std::memory_order_acquire); }
+void SetStartPointMgr(TStartPointManager* mgr) { g_StartPointMgr.store(mgr, std::memory_order_release); }
 
 bool TStartPoint::Contains(std::int32_t X, std::int32_t Y) const {
   return Edge(X, Y, X1, Y1, X2, Y2) <= 0 && Edge(X, Y, X2, Y2, X3, Y3) <= 0 && Edge(X, Y, X3, Y3, X4, Y4) <= 0 &&

@@ -46,4 +46,9 @@ class TStartPointManager {
   std::vector<std::unique_ptr<TStartPoint>> m_InfoList;
 };
 
+// The process's start points (g_StartPointMgr); set by the start-up, read by
+// the safe-zone tests of every world thread.
+TStartPointManager* StartPointMgr();
+void SetStartPointMgr(TStartPointManager* mgr);
+
 }  // namespace quarn

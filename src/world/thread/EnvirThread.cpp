@@ -16,6 +16,9 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
+#include "world/maps/MapManager.h"
+#include "world/maps/PathFind.h"
+#include "world/thread/WorldContext.h"
 
 namespace quarn {
 
@@ -45,7 +48,14 @@ std::string EnvirUpperKey(const std::string& sMapName) {
   return r;
 }
 
-TEnvirThread::TEnvirThread(std::int32_t nTid) : TThreadPool(1, 1), m_Tid(nTid), g_MsgTime(kMsgIdents, 0) {}
+TEnvirThread::TEnvirThread(std::int32_t nTid)
+    : TThreadPool(1, 1),
+      m_Tid(nTid),
+      g_MsgTime(kMsgIdents, 0),
+      m_PathFind(std::make_unique<TPathFind>([](const std::string& sMapName) -> TEnvirnoment* {
+        TMapManager* maps = EnvirMapManager();
+        return maps ? maps->FindMap(sMapName) : nullptr;
+      })) {}
 
 TEnvirThread::~TEnvirThread() {
   Stop();

@@ -25,6 +25,7 @@ namespace quarn {
 
 class TEnvirnoment;
 class TPlayManager;
+class TPathFind;
 class IWorldNpc;
 class IWorldPlayer;
 class TCellItem;
@@ -57,6 +58,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::vector<std::string> MapNames();
   // The player manager of one of this thread's maps (nullptr: not here).
   TPlayManager* PlayManageOf(TEnvirnoment* Envir);
+  // The thread's own route finder (used on this thread only).
+  TPathFind& PathFinder() { return *m_PathFind; }
 
   // ---- timing helpers used by the objects the thread runs ----
   void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick);
@@ -163,6 +166,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::mutex m_RefLock;  // the queue of area messages without a sender
   std::deque<std::unique_ptr<TMapRefMsg>> m_NoSenderRefmsglist;
   int m_WatchHandle = -1;
+  std::unique_ptr<TPathFind> m_PathFind;
 };
 
 // The process's world threads (g_EnvirThreadList) and the first of them

@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
+#include "world/maps/Event.h"
 #include "world/maps/MapConsts.h"
 #include "world/maps/MapManager.h"
 
@@ -108,7 +109,7 @@ void TEnvirThread::ReloadNpcByID(std::int32_t npcID) {
 void TEnvirThread::DelEffEvent(std::int32_t iEffId) {
   std::lock_guard<TMyLock> g(m_Lock);
   for (int i = m_EnvirList.Count() - 1; i >= 0; --i)
-    WorldSubsystems().CloseEffectEvent(m_EnvirList.GetV(i)->envir, iEffId);
+    if (TEventManager* ev = m_EnvirList.GetV(i)->envir->EventManage.get()) ev->CloseEffectEvent(iEffId);
 }
 
 void TEnvirThread::FreeMirrorMap(TEnvirnoment* Envir) {

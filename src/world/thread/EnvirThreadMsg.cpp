@@ -22,6 +22,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
+#include "world/maps/Event.h"
 #include "world/maps/MapManager.h"
 
 namespace quarn {
@@ -84,7 +85,7 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_CLEARITEM: {
       auto info = Own<TAddAbilInfo>(pParam);
       if (TEnvirnoment* e = mapOf(lParam2); e && info)
-        sub.ClearItem(e, info->btID, info->btJob, static_cast<std::int32_t>(info->nValue), info->sParam);
+        e->ClearItem(info->btID, info->btJob, static_cast<std::int32_t>(info->nValue), info->sParam);
       break;
     }
     case TM_CREATENPC: {
@@ -132,9 +133,11 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       break;
     case TM_CREATEEVENT: {
       auto a = Own<TQuestActionInfo>(pParam);
-      if (TEnvirnoment* e = mapOf(lParam2); e && a)
-        sub.CreateEvent(e, static_cast<std::int32_t>(a->nParam1), static_cast<std::int32_t>(a->nParam2),
-                        static_cast<std::int32_t>(a->nParam3), static_cast<std::uint32_t>(a->nParam4 * 1000));
+      if (TEnvirnoment* e = mapOf(lParam2); e && a && e->EventManage)
+        e->EventManage->AddEvent(new TEvent(e, static_cast<std::int32_t>(a->nParam1),
+                                            static_cast<std::int32_t>(a->nParam2),
+                                            static_cast<std::int32_t>(a->nParam3),
+                                            static_cast<std::uint32_t>(a->nParam4 * 1000), true, 0, 0, 0, -1));
       break;
     }
     case TM_ADDPLAYER: {

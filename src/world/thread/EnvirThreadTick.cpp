@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "world/thread/EnvirThread.h"
+#include "world/thread/Fence.h"
 #include "world/thread/NpcTimers.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
@@ -23,20 +24,6 @@
 namespace quarn {
 
 namespace {
-
-// Runs one stage; an exception is logged with the stage's text and swallowed.
-template <class F>
-bool Fence(const char* text, F&& f) {
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    OutErrorLog(text, e);
-  } catch (...) {
-    OutErrorLog(std::string(text) + " unknown exception");
-  }
-  return false;
-}
 
 // Managers that every world thread steps share one lock each, so that with
 // several world threads none of them is entered twice at once.
@@ -143,14 +130,16 @@ void TEnvirThread::RunOneMap(TEnvirEntry& entry, std::uint64_t now, std::vector<
   TEnvirnoment* envir = entry.envir;
   const std::string name = envir->sMapName;
   Fence(StrFormat("TEnvirThread.OnRun Envir.run[%s] Error ->", name.c_str()).c_str(), [&] {
-    const bool exiting = g_boExitServer.load(std::memory_order_relaxed) && g_DataConfig->nKuafuServer == 0;
-    if (exiting) {
-      entry.playManage->CallServerExit();
-      entry.playManage->SaveMemoryData();
-    } else {
-      entry.playManage->Run();
+    if (g_boExitServer.load(std::memory_order_relaxed)) {
+      // The stop: the players leave and are saved (a cross server keeps
+      // none of its own); nothing else of the map runs any more.
+      if (g_DataConfig->nKuafuServer == 0) {
+        entry.playManage->CallServerExit();
+        entry.playManage->SaveMemoryData();
+      }
+      return;
     }
-    WorldSubsystems().EnvirRun(envir);
+    envir->Run(*entry.playManage);
   });
   Fence("TEnvirThread.OnRun 1 Error ->", [&] {
     if (envir->m_ehr && !envir->m_ehr->IsCurrentThread()) {

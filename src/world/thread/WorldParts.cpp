@@ -12,6 +12,7 @@
 #include "world/maps/MapManager.h"
 #include "world/maps/StartPointManage.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/MapRunServices.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
@@ -104,6 +105,8 @@ void TWorldParts::CreateMaps() {
     return pm ? pm->PlayerCount() : 0;
   };
   m_starts = std::make_unique<TStartPointManager>();
+  SetStartPointMgr(m_starts.get());
+  InstallMapRunServices();
 }
 
 int TWorldParts::MapCount() { return m_maps ? m_maps->GetCount() : 0; }
@@ -119,7 +122,9 @@ void TWorldParts::BuildSafeZone() {
 void TWorldParts::FreeMaps() {
   if (!m_maps && !m_starts) return;
   EnvirServices().GetHumCount = nullptr;
+  RemoveMapRunServices();
   SetEnvirMapManager(nullptr);
+  SetStartPointMgr(nullptr);
   m_starts.reset();
   m_maps.reset();
 }

@@ -78,6 +78,10 @@ class IWorldPlayer : public IEnginePlayer {
   virtual bool FuncNpcCall(const std::string& /*sLabel*/, const std::vector<std::string>& /*args*/) {
     return false;
   }
+  // The same; true when the script asked to stop (FuncNpcCallByStop).
+  virtual bool FuncNpcCallByStop(const std::string& /*sLabel*/, const std::vector<std::string>& /*args*/) {
+    return false;
+  }
 
   // ---- the manager's bookkeeping (world thread) ----
   std::int32_t m_nRunTime = 0;       // ms between runs; negative: every pass

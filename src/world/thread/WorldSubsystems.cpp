@@ -11,6 +11,7 @@
 #include "foundation/records/MsgQueueRecords.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/EnvirServices.h"
+#include "world/creature/MissingOnce.h"
 
 namespace quarn {
 
@@ -49,6 +50,39 @@ void IWorldSubsystems::WendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec)
 void IWorldSubsystems::WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) {
   OutDataLog("Trading step " + std::to_string(kind) + " of order " + rec->sParam +
              " dropped: no trading worker");
+}
+
+bool IWorldSubsystems::InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) {
+  static TMissingOnce once;
+  once.Say("castle", "InCastleWarArea");
+  return false;
+}
+
+IPalaceCastle* IWorldSubsystems::PalaceCastle(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("castle", "palace capture hook");
+  return nullptr;
+}
+
+void IWorldSubsystems::MonAssign(TEnvirnoment*, TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "MonManage.Assinge");
+}
+void IWorldSubsystems::MonManageRun(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "MonManage.Run");
+}
+void IWorldSubsystems::NpcRefresh(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "NpcManage.RefreshNPC");
+}
+void IWorldSubsystems::NpcUpdate(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "NpcManage.Update");
+}
+void IWorldSubsystems::FreeSurplusMonsters(TEnvirnoment*) {
+  static TMissingOnce once;
+  once.Say("monsters", "surplus monster release");
 }
 
 TMapItemDrop::~TMapItemDrop() = default;

@@ -45,6 +45,26 @@ struct TNpcSpec {
 // The side of a guild in the castle's war (none while no war is on).
 enum class TCastleWarSide { None, Attack, Defense, AttackAlly, DefenseAlly };
 
+// The castle whose palace a map is, as the map run's capture hook sees it
+// (the castle subsystem implements it on TUserCastle).
+class IPalaceCastle {
+ public:
+  virtual ~IPalaceCastle() = default;
+  virtual bool UnderWar() const = 0;                     // m_boUnderWar
+  virtual bool NewMasterPending() const = 0;             // m_NewMasterGuild set
+  virtual std::uint64_t StartCastleWarTick() const = 0;  // m_dwStartCastleWarTick
+  virtual bool IsCasual() const = 0;                     // m_IsCasual
+  virtual void SetCasual(bool v) = 0;
+  virtual void SetEndTick(std::uint64_t tick) = 0;       // m_EndTick
+  // guild: an IWorldPlayer::Guild identity.
+  virtual bool IsAttackGuild(const void* guild) const = 0;
+  virtual std::string GuildID(const void* guild) const = 0;
+  // m_NewMasterGuild := guild, m_boMasterGuildChange := true.
+  virtual void SetNewMasterGuild(const void* guild) = 0;
+  std::string m_CaptureGuildID;
+  std::int32_t m_CaptureDuration = 0;
+};
+
 class IWorldSubsystems {
  public:
   virtual ~IWorldSubsystems() = default;
@@ -56,8 +76,20 @@ class IWorldSubsystems {
   virtual void CastleRun() {}
   // The side of a guild (an IWorldPlayer::Guild identity) in the castle's war.
   virtual TCastleWarSide CastleWarSide(const void* /*guild*/) { return TCastleWarSide::None; }
-  // The map's own run besides its players: monsters, NPCs, events, doors.
-  virtual void EnvirRun(TEnvirnoment* /*envir*/) {}
+  // The castle is at war and the cell lies in its war area.
+  virtual bool InCastleWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y);
+  // The castle whose palace the map is; nullptr: none.
+  virtual IPalaceCastle* PalaceCastle(TEnvirnoment* envir);
+
+  // ---- the map run's monster and NPC stages (the monster subsystem) ----
+  // A mirror's first run: copies the source map's monster generators.
+  virtual void MonAssign(TEnvirnoment* envir, TEnvirnoment* source);
+  virtual void MonManageRun(TEnvirnoment* envir);  // MonManage.Run
+  virtual void NpcRefresh(TEnvirnoment* envir);    // NpcManage.RefreshNPC
+  virtual void NpcUpdate(TEnvirnoment* envir);     // NpcManage.Update
+  // Releases the monsters of every generator but the first that are no
+  // boss and have no master (see ReleaseSurplusMonsters).
+  virtual void FreeSurplusMonsters(TEnvirnoment* envir);
   // Objects other than players still on the map (monsters, NPCs, items);
   // a retired mirror map is freed only once this is 0.
   virtual std::int32_t EnvirObjectCount(TEnvirnoment* /*envir*/) { return 0; }
@@ -92,17 +124,11 @@ class IWorldSubsystems {
   virtual void MonGen(TEnvirnoment* /*envir*/, const TAddAbilInfo& /*info*/) {}
   virtual void ClearMon(TEnvirnoment* /*envir*/, const std::string& /*sName*/, std::int32_t /*nCount*/,
                         bool /*boNoItem*/) {}
-  virtual void ClearItem(TEnvirnoment* /*envir*/, std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*range*/,
-                         const std::string& /*sName*/) {}
   // Creates, initialises and registers a merchant; nullptr when it cannot.
   virtual IWorldNpc* CreateMerchant(TEnvirnoment* /*envir*/, const TNpcSpec& /*spec*/) { return nullptr; }
   virtual void ReloadNpc(TEnvirnoment* /*envir*/) {}
   virtual void ReloadNpcByID(TEnvirnoment* /*envir*/, std::int32_t /*id*/) {}
   virtual void ReloadRobot() {}
-  // Closes the effect event of that id on the map; false when there is none.
-  virtual bool CloseEffectEvent(TEnvirnoment* /*envir*/, std::int32_t /*id*/) { return false; }
-  virtual void CreateEvent(TEnvirnoment* /*envir*/, std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*type*/,
-                           std::uint32_t /*ms*/) {}
   // 1049: the NPC's map's NPC manager drops it (the NPC is ghosted before
   // and freed 30 s after by the thread).
   virtual void DelNpc(IWorldNpc* /*npc*/) {}

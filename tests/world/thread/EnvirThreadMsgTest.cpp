@@ -68,10 +68,8 @@ TEST_F(EnvirMsgTest, MapMessagesReachTheirHandlers) {
       {TM_MONGEN, abil("Hen", 1, 2), "MonGen:M:Hen"},
       {TM_CLEARMON, abil("Hen", 3, 1), "ClearMon:Hen:3:1"},
       {TM_CLEARMON, [] { return nullptr; }, "ClearMon::0:1"},
-      {TM_CLEARITEM, abil("Gold", 1, 1), "ClearItem:Gold"},
       {TM_CREATENPC, action(0, 0, 5, 6), "CreateMerchant:Npc:5,6"},
       {TM_CREATENPC, action(0, 0, -1, 6), "CreateMerchant:Npc:-10,-10"},
-      {TM_CREATEEVENT, action(3, 4, 9, 2), "CreateEvent:9:2000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
@@ -106,8 +104,6 @@ TEST_F(EnvirMsgTest, ObjectAndServiceMessages) {
   EXPECT_TRUE(log.Has("HireArcher:12"));
   EXPECT_TRUE(log.Has("HireGuard:4"));
 
-  t.OnMsg(TM_DELEFFEVENT, 42, nullptr);
-  EXPECT_TRUE(log.Has("CloseEffect:M:42"));
 
   t.OnMsg(TM_WENDRIX_CHECKWENDRIXITEMS, 0, new TThreadWendrixMsg);
   t.OnMsg(TM_WENDRIX_CHECKWENDRIXMONEY, 3, new TThreadWendrixMsg);

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> Stages(const CallLog& log) {
   std::vector<std::string> v;
   for (auto& c : log.Calls())
-    if (c.rfind("Save:", 0) != 0) v.push_back(c);
+    if (c.rfind("Save:", 0) != 0 && c.rfind("Npc", 0) != 0) v.push_back(c);
   return v;
 }
 
@@ -79,7 +79,7 @@ TEST_F(EnvirTickTest, AStageThatThrowsDoesNotStopTheOthers) {
   };
   const Case cases[] = {
       {"Robot", "RobotManage.run Error"}, {"Castle", "g_castle.run Error"},
-      {"Envir:A", "Envir.run[A] Error"},  {"RefMsg:5", "TMsgThread.OnRun Error"},
+      {"Envir:A", "MonManage.Run Error"},  {"RefMsg:5", "TMsgThread.OnRun Error"},
       {"Assist", "AssistThread"},         {"Marray", "G_MarrayMgr.Execute Error"},
       {"Group", "G_GroupMgr.Execute Error"}, {"Notice", "m_noticeList Run Error"},
       {"PileStone", "G_PileStoneMgr.run Error"},

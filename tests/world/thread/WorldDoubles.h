@@ -3,6 +3,7 @@
 // subsystems and a world thread whose hooks the test can call directly.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -182,6 +183,9 @@ class RecordingSubsystems : public IWorldSubsystems {
   std::vector<std::unique_ptr<TSaveRcd>> saves;
   std::mutex saveMu;
   IWorldPlayer* none = nullptr;
+  IPalaceCastle* palace = nullptr;
+  bool warArea = false;
+  std::map<const void*, TCastleWarSide> warSides;
   std::shared_ptr<const std::vector<std::string>> notices = std::make_shared<const std::vector<std::string>>();
   std::function<std::int32_t(TEnvirnoment*)> objectCount;
 
@@ -194,7 +198,17 @@ class RecordingSubsystems : public IWorldSubsystems {
   void GuildManagerRun() override { Hit("Guild"); }
   TEnvirnoment* CastleEnvir() override { return castleMap; }
   void CastleRun() override { Hit("Castle"); }
-  void EnvirRun(TEnvirnoment* e) override { Hit("Envir:" + e->sMapName); }
+  void MonManageRun(TEnvirnoment* e) override { Hit("Envir:" + e->sMapName); }
+  void MonAssign(TEnvirnoment* e, TEnvirnoment* src) override { Hit("Assign:" + e->sMapName + "<" + src->sMapName); }
+  void NpcRefresh(TEnvirnoment* e) override { Hit("NpcRefresh:" + e->sMapName); }
+  void NpcUpdate(TEnvirnoment* e) override { Hit("NpcUpdate:" + e->sMapName); }
+  void FreeSurplusMonsters(TEnvirnoment* e) override { Hit("Surplus:" + e->sMapName); }
+  IPalaceCastle* PalaceCastle(TEnvirnoment*) override { return palace; }
+  bool InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) override { return warArea; }
+  TCastleWarSide CastleWarSide(const void* g) override {
+    auto it = warSides.find(g);
+    return it == warSides.end() ? TCastleWarSide::None : it->second;
+  }
   std::int32_t EnvirObjectCount(TEnvirnoment* e) override { return objectCount ? objectCount(e) : 0; }
   void SendRefMsgToGates(const TMapRefMsg& m) override { Hit("RefMsg:" + std::to_string(m.wIdent)); }
   void AssistRun() override { Hit("Assist"); }
@@ -217,19 +231,9 @@ class RecordingSubsystems : public IWorldSubsystems {
   void ClearMon(TEnvirnoment*, const std::string& n, std::int32_t c, bool b) override {
     Hit("ClearMon:" + n + ":" + std::to_string(c) + ":" + std::to_string(b));
   }
-  void ClearItem(TEnvirnoment*, std::int32_t, std::int32_t, std::int32_t, const std::string& n) override {
-    Hit("ClearItem:" + n);
-  }
   IWorldNpc* CreateMerchant(TEnvirnoment*, const TNpcSpec& s) override {
     Hit("CreateMerchant:" + s.sCharName + ":" + std::to_string(s.nX) + "," + std::to_string(s.nY));
     return nullptr;
-  }
-  bool CloseEffectEvent(TEnvirnoment* e, std::int32_t id) override {
-    Hit("CloseEffect:" + e->sMapName + ":" + std::to_string(id));
-    return true;
-  }
-  void CreateEvent(TEnvirnoment*, std::int32_t, std::int32_t, std::int32_t t, std::uint32_t ms) override {
-    Hit("CreateEvent:" + std::to_string(t) + ":" + std::to_string(ms));
   }
   void DelNpc(IWorldNpc* n) override { Hit("DelNpc:" + n->CharName()); }
   bool NpcInit(IWorldNpc* n) override {
