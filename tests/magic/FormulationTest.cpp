@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/globals/CombatHelpers.h"
+#include "support/CaptureLog.h"
 #include "magic/formula/Formulation.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
@@ -150,6 +151,17 @@ TEST(Formulation, GetFMPowerScalesAndRoundsHalfEven) {
   ASSERT_TRUE(formula.LoadFormulation("1/0"));  // fails at evaluation: power 0
   EXPECT_TRUE(GetFMPower(nullptr, &um, p, 2.0));
   EXPECT_EQ(p, 0);
+}
+
+TEST(Formulation, LoaderRefusesBadRowsWithOneLine) {
+  test::CaptureLog log;
+  EXPECT_EQ(LoadMagicFormula("", "Magic.xls", 3), nullptr);
+  EXPECT_NE(LoadMagicFormula("<SKILLLV>*2", "Magic.xls", 4), nullptr);
+  EXPECT_EQ(LoadMagicFormula("1.E", "Magic.xls", 5), nullptr);
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("技能威力计算公式错误") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  EXPECT_TRUE(log.Contains("技能威力计算公式错误：1.E Magic.xls第5行", TLogChannel::Script));
 }
 
 }  // namespace

@@ -290,6 +290,15 @@ bool TFormulation::Compute(const TValues& dctCellValue, std::int64_t& nRet) cons
   return Evaluate(values.data(), nRet);
 }
 
+std::unique_ptr<TMagicFormula> LoadMagicFormula(std::string_view sText, std::string_view sFileName, int nRow) {
+  if (sText.empty()) return nullptr;
+  auto f = std::make_unique<TMagicFormula>();
+  if (f->LoadFormulation(sText)) return f;
+  MainOutMessage(StrFormat("技能威力计算公式错误：%.*s %.*s第%d行", static_cast<int>(sText.size()), sText.data(),
+                           static_cast<int>(sFileName.size()), sFileName.data(), nRow));
+  return nullptr;
+}
+
 bool GetFMPower(TBaseObject* Hiter, const TUserMagic* UserMagic, std::int64_t& nPower, double AddRate) {
   nPower = 0;
   const TMagic* magic = UserMagic ? UserMagic->MagicInfo : nullptr;

@@ -2,6 +2,7 @@
 // Skill power formulas: a short arithmetic text such as "<SKILLLV>*12+30",
 // parsed once when the magic table loads and evaluated at every cast.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,6 +72,11 @@ class TFormulation {
 
 // The formula object a magic definition owns.
 class TMagicFormula final : public TFormulation {};
+
+// For the magic table loader: the parsed formula of a row, or none when the
+// text is empty or does not parse (then the main log names the text, the
+// file and the row).
+std::unique_ptr<TMagicFormula> LoadMagicFormula(std::string_view sText, std::string_view sFileName, int nRow);
 
 // The spell power of a skill's formula: false (and 0) when the magic has no
 // formula; else the computed power, 0 when not above 0, otherwise scaled by
