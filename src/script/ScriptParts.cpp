@@ -6,6 +6,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
@@ -37,6 +38,10 @@ class TScriptServices final : public IOtherServices {
     // leaves it empty. The load of the function NPCs builds it again with
     // the magic and item labels.
     InitFuncLableList({});
+    const TVariablesList* v = g_VariablesList.load();
+    const TFuncLableList* l = g_FuncLableList.load();
+    OutDebugLog("[Script] variable names: " + std::to_string(v ? v->Count() : 0) +
+                ", trigger labels: " + std::to_string(l ? l->Count() : 0));
   }
   void CreateNonePlayObject() override { m_inner->CreateNonePlayObject(); }
   void StartWorkers() override { m_inner->StartWorkers(); }
