@@ -13,9 +13,9 @@
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
 
+namespace {
 // Counts heap allocations, so the probes can show they make none.
 std::atomic<long> g_allocs{0};
-
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -29,7 +29,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace quarn;
-
 
 const std::vector<std::string>& ConditionCorpus() {
   static const std::vector<std::string> lines = {

@@ -1,7 +1,8 @@
 #include "script/FuncLableList.h"
 
-#include <mutex>
 #include <set>
+
+#include "script/Published.h"
 
 namespace quarn {
 
@@ -38,9 +39,6 @@ constexpr std::string_view kLastLabels[] = {
 constexpr std::string_view kWornSlotPrefixes[] = {"@TakeOn", "@TakeOff", "@HeroTakeOn", "@HeroTakeOff"};
 constexpr std::string_view kMagicPrefixes[] = {"@MagSelfFunc", "@MagTagFunc", "@MagTagFuncEx", "@MagMonFunc"};
 
-std::mutex g_lableOwnerLock;
-std::vector<std::unique_ptr<TFuncLableList>> g_lableTables;
-
 std::string Upper(std::string_view s) {
   std::string r(s);
   AsciiUpperInPlace(r);
@@ -50,6 +48,10 @@ std::string Upper(std::string_view s) {
 }  // namespace
 
 std::atomic<TFuncLableList*> g_FuncLableList{nullptr};
+
+namespace {
+TPublished<TFuncLableList> g_lableTables(g_FuncLableList);
+}  // namespace
 
 void TFuncLableList::Add(std::string key) { m_keys.push_back(std::move(key)); }
 
@@ -85,18 +87,9 @@ bool TFuncLableList::Mark(std::string_view label) {
   return m_marks[static_cast<std::size_t>(i)].compare_exchange_strong(expect, 2, std::memory_order_acq_rel);
 }
 
-void InitFuncLableList(const TFuncLableSource& src) {
-  auto table = std::make_unique<TFuncLableList>(src);
-  std::lock_guard<std::mutex> lk(g_lableOwnerLock);
-  g_FuncLableList.store(table.get(), std::memory_order_release);
-  g_lableTables.push_back(std::move(table));
-}
+void InitFuncLableList(const TFuncLableSource& src) { g_lableTables.Publish(std::make_unique<TFuncLableList>(src)); }
 
-void FreeFuncLableList() {
-  std::lock_guard<std::mutex> lk(g_lableOwnerLock);
-  g_FuncLableList.store(nullptr, std::memory_order_release);
-  g_lableTables.clear();
-}
+void FreeFuncLableList() { g_lableTables.Free(); }
 
 bool FuncLableRuns(std::string_view label) {
   const TFuncLableList* t = g_FuncLableList.load(std::memory_order_acquire);

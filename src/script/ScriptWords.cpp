@@ -2,7 +2,8 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
+
+#include "script/Published.h"
 
 namespace quarn {
 
@@ -58,9 +59,9 @@ const TActionSet& ActionSet() {
   return set;
 }
 
-std::mutex g_luaOwnerLock;
 std::atomic<const TLuaNameList*> g_luaLists[2]{};
-std::vector<std::unique_ptr<TLuaNameList>> g_luaOwned;
+TPublished<TLuaNameList, const TLuaNameList> g_luaOwned[2]{TPublished<TLuaNameList, const TLuaNameList>(g_luaLists[0]),
+                                                          TPublished<TLuaNameList, const TLuaNameList>(g_luaLists[1])};
 
 }  // namespace
 
@@ -101,19 +102,14 @@ TLuaNameList::TLuaNameList(std::vector<std::string> names) : m_names(std::move(n
 }
 
 void PublishLuaList(bool cond, std::vector<std::string> names) {
-  auto list = std::make_unique<TLuaNameList>(std::move(names));
-  std::lock_guard<std::mutex> lk(g_luaOwnerLock);
-  g_luaLists[cond ? 1 : 0].store(list.get(), std::memory_order_release);
-  g_luaOwned.push_back(std::move(list));
+  g_luaOwned[cond ? 1 : 0].Publish(std::make_unique<TLuaNameList>(std::move(names)));
 }
 
 const TLuaNameList* LuaNameList(bool cond) { return g_luaLists[cond ? 1 : 0].load(std::memory_order_acquire); }
 
 void FreeLuaNameLists() {
-  std::lock_guard<std::mutex> lk(g_luaOwnerLock);
-  g_luaLists[0].store(nullptr);
-  g_luaLists[1].store(nullptr);
-  g_luaOwned.clear();
+  g_luaOwned[0].Free();
+  g_luaOwned[1].Free();
 }
 
 }  // namespace quarn

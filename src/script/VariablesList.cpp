@@ -1,7 +1,8 @@
 #include "script/VariablesList.h"
 
 #include <memory>
-#include <mutex>
+
+#include "script/Published.h"
 
 namespace quarn {
 
@@ -11,12 +12,13 @@ namespace {
 constexpr std::size_t kMaxVarNameLen = 96;
 constexpr int kFamilySize = 5;
 
-std::mutex g_varOwnerLock;
-std::vector<std::unique_ptr<TVariablesList>> g_varTables;  // the newest is published
-
 }  // namespace
 
 std::atomic<const TVariablesList*> g_VariablesList{nullptr};
+
+namespace {
+TPublished<TVariablesList, const TVariablesList> g_varTables(g_VariablesList);
+}  // namespace
 
 TVariablesList::TVariablesList() {
   m_names.reserve(640);
@@ -66,19 +68,8 @@ int TVariablesList::ProbePet(std::string_view name) const {
   return 0;
 }
 
-void InitVariablesList() {
-  auto table = std::make_unique<TVariablesList>();
-  std::lock_guard<std::mutex> lk(g_varOwnerLock);
-  // A table already published stays alive until the stop: readers on other
-  // threads may still hold it.
-  g_VariablesList.store(table.get(), std::memory_order_release);
-  g_varTables.push_back(std::move(table));
-}
+void InitVariablesList() { g_varTables.Publish(std::make_unique<TVariablesList>()); }
 
-void FreeVariablesList() {
-  std::lock_guard<std::mutex> lk(g_varOwnerLock);
-  g_VariablesList.store(nullptr, std::memory_order_release);
-  g_varTables.clear();
-}
+void FreeVariablesList() { g_varTables.Free(); }
 
 }  // namespace quarn
