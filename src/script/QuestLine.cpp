@@ -37,7 +37,8 @@ std::atomic<bool (*)()> g_kuafuProbe{nullptr};
 
 bool IsKuafuServer() {
   if (auto probe = g_kuafuProbe.load(std::memory_order_acquire)) return probe();
-  return g_DataConfig->nKuafuServer != 0;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return cfg != nullptr && cfg->nKuafuServer != 0;
 }
 
 using TParams = std::array<std::string_view, kLineParams>;
@@ -100,9 +101,11 @@ int LuaCode(bool cond, std::string_view word) {
   return n < 0 ? 0 : kLuaCodeBase + n;
 }
 
+// The database worker loads the variable's values of all players into its
+// sort cache, once per name (queued there); the cross server loads nothing.
 void PreloadVar(std::string_view name) {
   IVarPreloader* p = g_preloader.load(std::memory_order_acquire);
-  if (!p) return;
+  if (!p || IsKuafuServer()) return;
   if (!questline::IsVarNameText(name)) {
     OutScriptLog("[Script] HUMVARRANK/SORTHUMVAR: variable name refused (not a variable name): " +
                  std::string(name.substr(0, kMaxVarNameBytes)));
@@ -282,7 +285,7 @@ bool QuestAction(std::string_view sText, TQuestActionInfo& info) {
     bool exempt = s.TagExempt && TagExempt(params[0]);
     if (!exempt && !(AllDigits(params[0]) && AllDigits(params[1]))) code = 0;
   }
-  if ((word == "HUMVARRANK" || word == "SORTHUMVAR") && !IsKuafuServer()) PreloadVar(params[0]);
+  if (word == "HUMVARRANK" || word == "SORTHUMVAR") PreloadVar(params[0]);
 
   // The five words above get their codes there only; the Lua function list
   // may still take them.
