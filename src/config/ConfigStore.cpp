@@ -50,6 +50,7 @@ struct TPassFile {
 
 bool LoadDoc(TPassFile& pf) {
   std::string err;
+  pf.doc.RecordChanges(true);
   if (!pf.doc.LoadFile(pf.path, &err) && !err.empty()) {
     OutErrorLog("settings file cannot be read: " + err);
     return false;
@@ -60,10 +61,22 @@ bool LoadDoc(TPassFile& pf) {
   return true;
 }
 
+// Writes the pass's changes into the file as it is now, not the copy read
+// at the pass's start: a key an administrator edited by hand meanwhile keeps
+// the edit (as with the profile functions, which write key by key).
 bool SaveDoc(TPassFile& pf) {
   if (!pf.loaded || !pf.doc.Dirty()) return true;
   std::string err;
-  if (!pf.doc.SaveFile(pf.path, FileMode(pf.file), &err)) {
+  TIniDoc now;
+  if (!now.LoadFile(pf.path, &err)) {
+    if (!err.empty()) {
+      OutErrorLog("settings file cannot be read: " + err);
+      return false;
+    }
+    now.SetEncoding(pf.doc.Encoding());  // gone meanwhile: written anew
+  }
+  pf.doc.ApplyChangesTo(now);
+  if (!now.SaveFile(pf.path, FileMode(pf.file), &err)) {
     OutErrorLog("settings file cannot be written: " + err);
     return false;
   }

@@ -5,6 +5,7 @@
 #include "engine/GateOutput.h"
 #include "engine/MsgWorkers.h"
 #include "engine/db/FrontEngine.h"
+#include "engine/db/UnsavedFile.h"
 #include "engine/gate/GateListener.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/login/LoginHandshake.h"
@@ -20,6 +21,9 @@
 namespace quarn {
 
 namespace {
+
+// How long the stop lets the database-server link finish saves it holds.
+constexpr unsigned long long kStopDrainMs = 5'000;
 
 class TEngineLinks final : public IEngineLinks {
  public:
@@ -91,9 +95,9 @@ class TEngineLinks final : public IEngineLinks {
     if (m_front) m_front->StartRun();
   }
   void StopFrontEngine() override {
-    if (!m_front) return;
-    if (!m_front->StopAndDrain(10'000))
-      OutErrorLog(StrFormat("FrontEngine: %d character saves were not sent before the stop", m_front->GetSaveRcdCnt()));
+    // The close has waited for the saves (unless the operator forced the
+    // stop): what is still held after a short grace goes to the recovery file.
+    if (m_front) StopFrontEngineKeepingUnsaved(*m_front, kStopDrainMs);
   }
   void FreeFrontEngine() override {
     if (m_table) m_table->SetUserSink(nullptr);
@@ -147,6 +151,9 @@ class TEngineLinks final : public IEngineLinks {
   }
   void KickOffAll() override {
     if (m_users) m_users->KickOffAll();
+  }
+  void SaveOnlinePlayers() override {
+    if (m_users) m_users->SaveOnlinePlayers();
   }
   int GetUserCount() override { return m_users ? m_users->GetUserCount() : 0; }
   int HighHumCount() override { return m_users ? m_users->HighHumCount() : 0; }

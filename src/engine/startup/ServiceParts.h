@@ -108,6 +108,9 @@ class IEngineLinks {
   virtual void KuafuEnd(std::int32_t n) = 0;
   virtual void KuafuClose() = 0;
   virtual void KickOffAll() = 0;
+  // The forced stop, after the world threads ended: players still online
+  // queue their records to the database-server link.
+  virtual void SaveOnlinePlayers() {}
   virtual int GetUserCount() = 0;
   virtual int HighHumCount() = 0;
   virtual void FreeUserEngine() = 0;
