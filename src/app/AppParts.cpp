@@ -11,6 +11,7 @@
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
+#include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -51,6 +52,8 @@ void WireAppParts(TServiceParts& parts) {
   BridgeWorldSettings(g_DataConfig);
   // The item objects of the service start and stop.
   WireItemParts(parts);
+  // The script vocabulary tables and the Lua lists.
+  WireScriptParts(parts);
 }
 
 }  // namespace quarn
