@@ -225,8 +225,10 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
 
   std::string logs = sd.Logs();
   for (const char* absent : {"not present, skipped: maps", "not present, skipped: world thread",
-                             "not present, skipped: user engine"})
+                             "not present, skipped: user engine", "not present, skipped: script vocabulary"})
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+  // The script vocabulary tables are built by the service start.
+  EXPECT_NE(logs.find("[Script] variable names: 606, trigger labels: 717"), std::string::npos);
   // The dummy step ran the real service, which says once that companions are missing.
   EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
   EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);
