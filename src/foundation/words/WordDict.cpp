@@ -71,28 +71,53 @@ std::string FromUnits(const char16_t* p, std::size_t n) {
 }  // namespace
 
 template <class T>
+void TWordDict<T>::SetEdge(std::int32_t node, char16_t c, std::int32_t value) {
+  if (node == 0) {
+    m_Root[c] = value;
+    return;
+  }
+  if ((m_EdgeCount + 1) * 2 > m_Edges.size()) {
+    std::vector<TEdge> old(m_Edges.size() * 2);
+    old.swap(m_Edges);
+    std::size_t mask = m_Edges.size() - 1;
+    for (const TEdge& e : old) {
+      if (e.key == 0) continue;
+      std::size_t k = HashOf(e.key) & mask;
+      while (m_Edges[k].key != 0) k = (k + 1) & mask;
+      m_Edges[k] = e;
+    }
+  }
+  std::uint64_t key = EdgeKey(node, c);
+  std::size_t mask = m_Edges.size() - 1;
+  std::size_t k = HashOf(key) & mask;
+  while (m_Edges[k].key != 0 && m_Edges[k].key != key) k = (k + 1) & mask;
+  if (m_Edges[k].key == 0) ++m_EdgeCount;
+  m_Edges[k] = TEdge{key, value};
+}
+
+template <class T>
 std::int32_t TWordDict<T>::InternalAddWord(std::string_view WhatWord) {
   if (WhatWord.empty()) return 0;
   std::u16string units;
   ToUnits(WhatWord, units);
   if (m_Root.empty()) m_Root.assign(kRootSlots, -1);
   std::int32_t node = 0;
-  for (char16_t c : units) {
-    std::int32_t next = Child(node, c);
-    if (next < 0) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::int32_t e = Edge(node, units[i]);
+    std::int32_t next;
+    if (e < 0) {
       next = static_cast<std::int32_t>(m_Nodes.size());
       m_Nodes.push_back(TNode{});
-      if (node == 0)
-        m_Root[c] = next;
-      else
-        m_Edges.Add(EdgeKey(node, c), next);
+      SetEdge(node, units[i], next << 1);
+    } else {
+      next = e >> 1;
+    }
+    if (i + 1 == units.size() && !m_Nodes[static_cast<std::size_t>(next)].eow) {
+      m_Nodes[static_cast<std::size_t>(next)].eow = true;
+      SetEdge(node, units[i], (next << 1) | 1);
+      ++m_WordCount;
     }
     node = next;
-  }
-  TNode& end = m_Nodes[static_cast<std::size_t>(node)];
-  if (!end.eow) {
-    end.eow = true;
-    ++m_WordCount;
   }
   return node;
 }
@@ -106,15 +131,15 @@ std::int32_t TWordDict<T>::Search(std::string_view text, std::string* FindStr) c
   const std::size_t n = units.size();
   const char16_t* u = units.data();
   for (std::size_t start = 0; start < n && u[start] != 0; ++start) {
-    std::int32_t node = m_Root[u[start]];
+    std::int32_t e = m_Root[u[start]];
     std::size_t probe = start;
-    while (node > 0) {
-      if (m_Nodes[static_cast<std::size_t>(node)].eow) {
+    while (e >= 0) {
+      if (e & 1) {
         if (FindStr) *FindStr = FromUnits(u + start, probe - start + 1);
-        return node;
+        return e >> 1;
       }
       if (++probe >= n || u[probe] == 0) break;
-      node = Child(node, u[probe]);
+      e = Edge(e >> 1, u[probe]);
     }
   }
   return 0;

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/FastDict.h"
 
 namespace quarn {
 
@@ -82,19 +81,38 @@ class TWordDict {
   std::int32_t InternalAddWord(std::string_view WhatWord);
   // Node index of the word found (0 for none); fills FindStr when given.
   std::int32_t Search(std::string_view text, std::string* FindStr) const;
-  std::int32_t Child(std::int32_t node, char16_t c) const {
-    if (node == 0) return m_Root.empty() ? -1 : m_Root[c];
-    std::int32_t v = -1;
-    m_Edges.TryGetValue(EdgeKey(node, c), v);
-    return v == 0 ? -1 : v;
+  // Child of a node for a code unit, -1 when none. An edge value is the
+  // child's index shifted left once, with the child's word-end flag in bit 0,
+  // so a search reads one table slot per character.
+  std::int32_t Edge(std::int32_t node, char16_t c) const {
+    if (node == 0) return m_Root[c];
+    std::uint64_t key = EdgeKey(node, c);
+    std::size_t mask = m_Edges.size() - 1;
+    for (std::size_t i = HashOf(key) & mask;; i = (i + 1) & mask) {
+      const TEdge& e = m_Edges[i];
+      if (e.key == key) return e.value;
+      if (e.key == 0) return -1;
+    }
   }
+  void SetEdge(std::int32_t node, char16_t c, std::int32_t value);
   static std::uint64_t EdgeKey(std::int32_t node, char16_t c) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(node)) << 16) | c;
   }
+  static std::uint64_t HashOf(std::uint64_t x) {
+    x ^= x >> 29;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 32;
+    return x;
+  }
+  struct TEdge {
+    std::uint64_t key = 0;  // 0: empty (node 0 has no table edges)
+    std::int32_t value = -1;
+  };
 
   std::vector<TNode> m_Nodes;         // 0 is the root
-  std::vector<std::int32_t> m_Root;   // children of the root by code unit (-1: none)
-  TFastDict<std::uint64_t, std::int32_t> m_Edges;  // (node, code unit) -> child
+  std::vector<std::int32_t> m_Root;  // edges of the root by code unit (-1: none)
+  std::vector<TEdge> m_Edges{16};    // (node, code unit) -> edge, open addressing
+  std::size_t m_EdgeCount = 0;
   std::size_t m_WordCount = 0;
 };
 
