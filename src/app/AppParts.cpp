@@ -10,6 +10,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
+#include "items/host/ItemParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -48,6 +49,8 @@ void WireAppParts(TServiceParts& parts) {
   // Every settings copy the store publishes reaches the maps and the
   // ability block, from the first load on.
   BridgeWorldSettings(g_DataConfig);
+  // The item objects of the service start and stop.
+  WireItemParts(parts);
 }
 
 }  // namespace quarn

@@ -11,6 +11,7 @@
 
 #include "engine/console/ConsoleAuth.h"
 #include "engine/console/ConsolePage.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessFacts.h"
@@ -118,6 +119,39 @@ struct TWebConsole::TImpl {
       for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
       res.set_content(arr.dump(), "application/json");
     });
+    // Forms of the layers above: run on the main thread, like commands.
+    for (const TConsoleRoute& route : ConsoleRoutes()) {
+      auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
+        if (!Admit(req, res, false)) return;
+        std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
+        auto done = std::make_shared<std::promise<TConsoleReply>>();
+        auto fut = done->get_future();
+        std::string body = req.body;
+        loop.Post([route, body, who, done] {
+          TConsoleReply r;
+          try {
+            r = route.handler(body, who);
+          } catch (const std::exception& e) {
+            r = {500, json{{"ok", false}, {"error", e.what()}}.dump()};
+          }
+          if (route.method == "POST")
+            OutDebugLog("[Console] " + who + " " + route.path + ": " + std::to_string(r.status) + " " +
+                        r.body.substr(0, 200));
+          done->set_value(std::move(r));
+        });
+        TConsoleReply r;
+        if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+          r = fut.get();
+        else
+          r = {202, json{{"ok", true}, {"message", "queued: the main thread is busy"}}.dump()};
+        res.status = r.status;
+        res.set_content(r.body, r.contentType);
+      };
+      if (route.method == "POST")
+        server.Post(route.path, handler);
+      else
+        server.Get(route.path, handler);
+    }
     server.Post("/api/command", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json body = json::parse(req.body, nullptr, false);
