@@ -67,6 +67,7 @@ class TUserEngine : public IFrontEngineUsers {
   int LoadQueueCount();
   // The administrator list (replaced whole by its loader).
   void SetAdminList(std::vector<TAdminInfo> list);
+  std::vector<TAdminInfo> GetAdminList();
   // btPermission: the start permission, or the administrator entry's level
   // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
   bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);
