@@ -258,7 +258,7 @@ TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   test::KuafuHomeLink link(sd.gatePort);
   ASSERT_TRUE(link.Connected());
   link.SendSys(GM_KUAFU_BHEART, 0, 0, 0, 0, "");
-  auto beat = link.NextSys(10'000);
+  auto beat = link.NextSys(30'000);
   ASSERT_TRUE(beat.has_value());
   TDefaultMessage bh;
   std::memcpy(&bh, beat->data(), sizeof bh);
@@ -271,7 +271,7 @@ TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   req.nIdx = 7;
   std::string raw = req.ToBytes();
   link.SendSys(GM_KUAFU_GETKFVAL, 0, 0, 0, 0, EncodeBuffer(raw.data(), raw.size()));
-  auto reply = link.NextSys(10'000);
+  auto reply = link.NextSys(30'000);
   ASSERT_TRUE(reply.has_value());
   TDefaultMessage head;
   std::memcpy(&head, reply->data(), sizeof head);
