@@ -43,6 +43,7 @@ class TEngineLinks final : public IEngineLinks {
     m_userGate = std::make_unique<TRunSocketUserGate>(*m_table);
     SetGateOutput(m_table.get());
     m_ids = std::make_unique<TFrmIDSoc>(SessionLinkSettingsFromConfig());
+    m_ids->SetMainLoop(m_mainLoop);
   }
   bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) override {
     if (!m_table) return false;
@@ -135,6 +136,17 @@ class TEngineLinks final : public IEngineLinks {
     m_users.reset();
   }
 
+  void SetMainLoop(TThreadPool* mainLoop) override {
+    m_mainLoop = mainLoop;
+    if (m_ids) m_ids->SetMainLoop(mainLoop);
+    if (m_users) m_users->SetMainLoop(mainLoop);
+  }
+  // ProcessDummy has nothing to run here, so it asks for no tick.
+  void MainLoopDue(TRunDue& due) override {
+    if (m_ids) m_ids->MainLoopDue(due);
+    if (m_users) m_users->MainLoopDue(due);
+  }
+
   void StartMsgThreads() override {
     StartMsgWorkers();
     m_msgWorkers = true;
@@ -148,9 +160,11 @@ class TEngineLinks final : public IEngineLinks {
   void CreateUsers() {
     if (m_users) return;
     m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
+    m_users->SetMainLoop(m_mainLoop);
   }
 
   IPlayObjectFactory* m_factory;
+  TThreadPool* m_mainLoop = nullptr;
   bool m_msgWorkers = false;
   std::unique_ptr<TRunSocket> m_table;
   std::unique_ptr<TRunSocketUserGate> m_userGate;

@@ -73,7 +73,9 @@ class TPlaceholderDb final : public IGameDb {
 // ---- world threads: a stand-in that ticks and keeps its heartbeat ----
 class TStandInWorldThread final : public TThreadPool, public IWorldThreadView {
  public:
-  explicit TStandInWorldThread(std::int32_t tid) : TThreadPool(1, 1), m_Tid(tid) {}
+  explicit TStandInWorldThread(std::int32_t tid) : TThreadPool(1, 1), m_Tid(tid) {
+    SetThreadName("world-" + std::to_string(tid));
+  }
   ~TStandInWorldThread() override { Stop(); }
   std::int32_t Tid() const override { return m_Tid; }
   std::uint64_t RunThreadTick() const override { return m_tick.load(std::memory_order_relaxed); }
@@ -88,6 +90,13 @@ class TStandInWorldThread final : public TThreadPool, public IWorldThreadView {
   }
   void OnMsg(std::uint32_t n, std::uint64_t, void*) override {
     NotPresent("world thread", "message " + std::to_string(n));
+  }
+  // Only the heartbeat to keep: a beat every half second is plenty for the
+  // main loop's health check and the watchdog.
+  std::int64_t RunDueIn() override {
+    TRunDue due(GetTickCount64());
+    due.At(m_tick.load(std::memory_order_relaxed) + 500);
+    return due.In();
   }
 
  private:
@@ -140,6 +149,7 @@ class TPlaceholderOther final : public IOtherServices {
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
+  void MainLoopDue(TRunDue&) override {}  // nothing runs
   void ReloadCastle() override { NotPresent("castle", "TM_RELOADCASTLE"); }
   bool ConsoleStart(int) override {
     NotPresent("back-office console", "g_QuarnConsole");

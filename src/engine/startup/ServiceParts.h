@@ -12,6 +12,9 @@
 
 namespace quarn {
 
+class TRunDue;
+class TThreadPool;
+
 // The data loads of the start, in table order (see DataLoads.cpp).
 enum class TLoadId : int {
   LoadDenyChrNameList, LoadClientConfig, LoadGameData, LoadSuit, LoadSuitEX, LoadItemsDB,
@@ -106,6 +109,13 @@ class IEngineLinks {
 
   virtual void StartMsgThreads() = 0;  // 16 area-refresh and 5 delayed-message workers
   virtual void FreeMsgThreads() = 0;
+
+  // The main-loop worker, to be woken when work for its tick arrives from
+  // another thread (a loaded login, session text); nullptr once it is gone.
+  virtual void SetMainLoop(TThreadPool* mainLoop) { (void)mainLoop; }
+  // When SessionRun, ProcessHumans and ProcessDummy next have work. The
+  // default asks for every tick.
+  virtual void MainLoopDue(TRunDue& due);
 };
 
 // One world thread as the main loop and the stop see it.
@@ -155,6 +165,9 @@ class IOtherServices {
   virtual void StopWorkers() = 0;         // ends and joins them (web queues bounded)
   virtual void PaimaiRun() = 0;
   virtual void KuaFuAbilRun() = 0;
+  // When PaimaiRun or KuaFuAbilRun next have work. The default asks for
+  // every main-loop tick.
+  virtual void MainLoopDue(TRunDue& due);
   virtual void ReloadCastle() = 0;        // new castle, old one to the delayed free
   virtual bool ConsoleStart(int port) = 0;  // the back-office console
   virtual void ConsoleServerBegin() = 0;

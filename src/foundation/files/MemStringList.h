@@ -50,6 +50,9 @@ class TMemBufStore {
   // were written. A copy that cannot be written is logged and stays
   // modified, so a later run tries again.
   int Run(bool saveAll);
+  // The tick at which Run next has a copy to write; false when none is
+  // waiting (for the main loop's rest).
+  bool NextSave(Tick& due) const;
   // A copy of one registered buffer's state (for inspection).
   bool Snapshot(const std::string& fileName, TBufStringList& out) const;
 

@@ -45,7 +45,9 @@ std::string EnvirUpperKey(const std::string& sMapName) {
   return r;
 }
 
-TEnvirThread::TEnvirThread(std::int32_t nTid) : TThreadPool(1, 1), m_Tid(nTid), g_MsgTime(kMsgIdents, 0) {}
+TEnvirThread::TEnvirThread(std::int32_t nTid) : TThreadPool(1, 1), m_Tid(nTid), g_MsgTime(kMsgIdents, 0) {
+  SetThreadName("world-" + std::to_string(nTid));
+}
 
 TEnvirThread::~TEnvirThread() {
   Stop();
