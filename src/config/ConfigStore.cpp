@@ -50,6 +50,7 @@ struct TPassFile {
 
 bool LoadDoc(TPassFile& pf) {
   std::string err;
+  pf.doc.RecordChanges(true);
   if (!pf.doc.LoadFile(pf.path, &err) && !err.empty()) {
     OutErrorLog("settings file cannot be read: " + err);
     return false;
@@ -60,10 +61,22 @@ bool LoadDoc(TPassFile& pf) {
   return true;
 }
 
+// Writes the pass's changes into the file as it is now, not the copy read
+// at the pass's start: a key an administrator edited by hand meanwhile keeps
+// the edit (as with the profile functions, which write key by key).
 bool SaveDoc(TPassFile& pf) {
   if (!pf.loaded || !pf.doc.Dirty()) return true;
   std::string err;
-  if (!pf.doc.SaveFile(pf.path, FileMode(pf.file), &err)) {
+  TIniDoc now;
+  if (!now.LoadFile(pf.path, &err)) {
+    if (!err.empty()) {
+      OutErrorLog("settings file cannot be read: " + err);
+      return false;
+    }
+    now.SetEncoding(pf.doc.Encoding());  // gone meanwhile: written anew
+  }
+  pf.doc.ApplyChangesTo(now);
+  if (!now.SaveFile(pf.path, FileMode(pf.file), &err)) {
     OutErrorLog("settings file cannot be written: " + err);
     return false;
   }
@@ -130,13 +143,23 @@ std::shared_ptr<TGameConfig> TConfigStore::CopyCurrent() const {
 }
 
 void TConfigStore::Publish(std::shared_ptr<TGameConfig> next) {
-  std::lock_guard<std::mutex> g(m_pubMu);
-  const Tick now = GetTickCount64();
-  if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
-  m_owner = std::move(next);
-  m_cur.store(m_owner.get(), std::memory_order_release);
-  const Tick grace = m_graceMs.load();
-  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= grace; });
+  std::shared_ptr<const TGameConfig> published = next;
+  {
+    std::lock_guard<std::mutex> g(m_pubMu);
+    const Tick now = GetTickCount64();
+    if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
+    m_owner = std::move(next);
+    m_cur.store(m_owner.get(), std::memory_order_release);
+    const Tick grace = m_graceMs.load();
+    std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= grace; });
+  }
+  // Writers hold m_writeMu here, so the hook sees the copies in order.
+  if (m_publishHook && published) m_publishHook(*published);
+}
+
+void TConfigStore::SetPublishHook(TPublishHook hook) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  m_publishHook = std::move(hook);
 }
 
 std::size_t TConfigStore::ReclaimRetired(Tick graceMs) {

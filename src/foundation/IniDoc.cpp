@@ -43,6 +43,15 @@ struct TIniDoc::Impl {
   // First section and first key index by upper-cased name.
   std::unordered_map<std::string, size_t> sectionIndex;
 
+  // Recorded changes (RecordChanges).
+  enum class TOp : std::uint8_t { Set, DeleteKey, EraseSection };
+  struct Change {
+    TOp op;
+    std::string section, key, value;
+  };
+  bool record = false;
+  std::vector<Change> changes;
+
   Impl() { sections.push_back(Section{"", false, {}, {}, false}); }
 
   void Reindex() {
@@ -100,8 +109,30 @@ TIniDoc& TIniDoc::operator=(const TIniDoc& o) {
 TIniDoc::TIniDoc(TIniDoc&&) noexcept = default;
 TIniDoc& TIniDoc::operator=(TIniDoc&&) noexcept = default;
 
+void TIniDoc::ClearDirty() {
+  m_dirty = false;
+  m_impl->changes.clear();
+}
+
+void TIniDoc::RecordChanges(bool on) {
+  m_impl->record = on;
+  if (!on) m_impl->changes.clear();
+}
+
+void TIniDoc::ApplyChangesTo(TIniDoc& other) const {
+  for (const Impl::Change& c : m_impl->changes) {
+    switch (c.op) {
+      case Impl::TOp::Set: other.Set(c.section, c.key, c.value); break;
+      case Impl::TOp::DeleteKey: other.DeleteKey(c.section, c.key); break;
+      case Impl::TOp::EraseSection: other.EraseSection(c.section); break;
+    }
+  }
+}
+
 void TIniDoc::ParseText(std::string_view text) {
+  const bool record = m_impl && m_impl->record;
   m_impl = std::make_unique<Impl>();
+  m_impl->record = record;
   Section* cur = &m_impl->sections[0];
   size_t i = 0;
   while (i < text.size()) {
@@ -196,6 +227,8 @@ std::string TIniDoc::ReadString(std::string_view section, std::string_view key, 
 
 void TIniDoc::Set(std::string_view section, std::string_view key, std::string_view value) {
   m_dirty = true;
+  if (m_impl->record)
+    m_impl->changes.push_back({Impl::TOp::Set, std::string(section), std::string(key), std::string(value)});
   Section* s = m_impl->Find(section);
   if (!s) {
     // Keep a blank line between sections when the file has text already.
@@ -237,7 +270,10 @@ bool TIniDoc::DeleteKey(std::string_view section, std::string_view key) {
       }
     }
   }
-  if (any) m_dirty = true;
+  if (any) {
+    m_dirty = true;
+    if (m_impl->record) m_impl->changes.push_back({Impl::TOp::DeleteKey, std::string(section), std::string(key), {}});
+  }
   return any;
 }
 
@@ -254,6 +290,7 @@ bool TIniDoc::EraseSection(std::string_view section) {
   if (any) {
     m_impl->Reindex();
     m_dirty = true;
+    if (m_impl->record) m_impl->changes.push_back({Impl::TOp::EraseSection, std::string(section), {}, {}});
   }
   return any;
 }

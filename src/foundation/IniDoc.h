@@ -62,7 +62,17 @@ class TIniDoc {
   std::vector<std::pair<std::string, std::string>> Items(std::string_view section) const;
 
   bool Dirty() const { return m_dirty; }
-  void ClearDirty() { m_dirty = false; }
+  // Also forgets the recorded changes.
+  void ClearDirty();
+
+  // Change recording, off by default: while on, Set, DeleteKey and
+  // EraseSection are also kept as a list (emptied by a load and by
+  // ClearDirty), so that a writer can apply them to a fresh copy of the
+  // file instead of writing back the whole document it read earlier, which
+  // would undo edits someone made to the file meanwhile.
+  void RecordChanges(bool on);
+  // Applies the recorded changes, in order, to `other`.
+  void ApplyChangesTo(TIniDoc& other) const;
 
  private:
   struct Impl;

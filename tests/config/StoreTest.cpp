@@ -307,3 +307,49 @@ TEST(StoreFixupTest, GroupFixupIsPublishedThenWritten) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// An administrator edits !Setup.txt by hand while a load pass runs (between
+// two of its reads): the pass's write-backs must not undo the edit.
+std::string g_handEditPath;
+
+void EditByHand(TCfgReader&, const TCfgKeyRef&, TGameConfig&) {
+  TIniDoc d;
+  d.LoadFile(g_handEditPath);
+  d.Set("Setup", "GenMonRate", "77");
+  d.Set("Setup", "Manual", "1");
+  d.SaveFile(g_handEditPath);
+}
+
+constexpr TCfgKey kPassKeys[] = {
+    Key<&TGameConfig::nMonGenRate>(kSecSetup, "GenMonRate"),
+    Key<&TGameConfig::nGateLoad>(kSecSetup, "ByHand").CustomRead(EditByHand),
+    Key<&TGameConfig::nSendBlock>(kSecSetup, "Missing"),
+};
+
+TEST(StorePassTest, AKeyEditedByHandDuringAPassSurvivesItsWriteBacks) {
+  test::TempDir dir;
+  TConfigRegistry reg({MakeKeyTable("pass", kPassKeys)});
+  ASSERT_TRUE(reg.Problems().empty());
+  dir.Write("Setup.json", std::string("\xEF\xBB\xBF") + kLoopbackJson);
+  dir.Write("!Setup.txt", "[Setup]\r\nGenMonRate=33\r\n");
+  g_handEditPath = (dir / "!Setup.txt").string();
+  TConfigStore store;
+  store.UseRegistry(&reg);
+  store.Create(dir.path().string());
+  for (bool startLoad : {true, false}) {
+    SCOPED_TRACE(startLoad ? "start" : "reload");
+    ASSERT_TRUE(startLoad ? store.Load() : store.LoadConfig(true));
+    TIniDoc d;
+    d.LoadFile(g_handEditPath);
+    EXPECT_EQ(d.Get("Setup", "GenMonRate"), "77");  // the hand edit stays
+    EXPECT_EQ(d.Get("Setup", "Manual"), "1");
+    EXPECT_TRUE(d.HasKey("Setup", "Missing"));      // and the write-back landed
+    dir.Write("!Setup.txt", "[Setup]\r\nGenMonRate=33\r\n");  // as before, for the next pass
+  }
+}
+
+}  // namespace
+}  // namespace quarn

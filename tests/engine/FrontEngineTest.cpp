@@ -3,8 +3,13 @@
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
+#include "engine/db/UnsavedFile.h"
+#include "foundation/wire/HexCoding.h"
+#include "foundation/globals/ProgramDir.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -223,6 +228,75 @@ TEST_F(FrontEngineFixture, StopWaitsForTheQueueAndSaysWhatIsLeft) {
   test::CaptureLog log;
   EXPECT_FALSE(front->StopAndDrain(20));
   EXPECT_TRUE(log.Contains("1 character saves still unacknowledged"));
+}
+
+// The protocol defines no reply to a save. A database server that never
+// sends one is told apart after the wait, once, and from then on a save is
+// done once written; the number of saves held meanwhile is bounded.
+TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesIsToldApartOnceAndHoldsABoundedNumber) {
+  test::FakeClock clock;  // before the link's thread starts
+  db.SetAckSaves(false);
+  Start();
+  test::CaptureLog log;
+  const int n = static_cast<int>(TFrontEngine::kMaxSavesInFlight) + 44;
+  for (int i = 0; i < n; ++i) front->AddToSaveRcdList(Save("u" + std::to_string(i), 1));
+  // A load request goes out after the saves of the same pass: once it has
+  // arrived, every save sent before it has too.
+  Load("acc", "nobody");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == 1; }));
+  EXPECT_EQ(db.SaveCount(), static_cast<int>(TFrontEngine::kMaxSavesInFlight));
+  EXPECT_EQ(front->GetSaveRcdCnt(), n);  // nothing is done without an acknowledgement yet
+  EXPECT_FALSE(front->NoSaveAcks());
+
+  clock.Advance(TFrontEngine::kSaveAckWaitMs);
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == n; }));
+  EXPECT_TRUE(front->NoSaveAcks());
+  EXPECT_EQ(front->SavesWritten(), static_cast<std::uint64_t>(n));
+  // Later saves are done once written, without another wait.
+  front->AddToSaveRcdList(Save("late", 2));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == n + 1; }));
+  EXPECT_EQ(log.Count(), 1u);
+  EXPECT_TRUE(log.Contains("taken as not acknowledging"));
+
+  // A server that starts acknowledging is believed again.
+  db.SetAckSaves(true);
+  front->AddToSaveRcdList(Save("acked", 3));
+  ASSERT_TRUE(WaitFor([&] { return !front->NoSaveAcks(); }));
+  front->AddToSaveRcdList(Save("acked2", 3));
+  ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1 && front->GetSaveRcdCnt() == 0; }));
+  EXPECT_TRUE(log.Contains("acknowledges saves again"));
+  front.reset();  // before the clock goes
+}
+
+TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  db.SetAckSaves(false);
+  Start();
+  front->AddToSaveRcdList(Save("u1", 5));  // sent, then the server goes
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 1; }));
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  front->AddToSaveRcdList(Save("u2", 8));  // queued while it is away
+  test::CaptureLog log;
+  EXPECT_EQ(StopFrontEngineKeepingUnsaved(*front, 60'000), 2);  // the link is down: no waiting
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(dir / "Log")) files.push_back(e.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find("unsaved-"), std::string::npos);
+  EXPECT_TRUE(log.Contains(files[0]));
+  std::vector<THumData> back;
+  ASSERT_TRUE(ReadUnsavedFile(files[0], back));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].sUserID.Get(), "u1");
+  EXPECT_EQ(back[0].DataVer, 5);
+  EXPECT_EQ(back[1].sUserID.Get(), "u2");
+  EXPECT_EQ(back[1].DataVer, 8);
+  // Each line is the record as the save request carries it.
+  EXPECT_EQ(StrDecodestring(dir.Read("Log/" + std::filesystem::path(files[0]).filename().string()).substr(
+                0, 2 * kHumDataSize)),
+            back[0].asstring().substr(0, kHumDataSize));
+  SetProgramDir({});
 }
 
 }  // namespace

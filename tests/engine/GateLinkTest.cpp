@@ -22,6 +22,7 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 #include "support/GateDouble.h"
 
 namespace quarn::test {
@@ -260,10 +261,49 @@ TEST_F(GateLinkTest, AGateThatKeepsMixingGarbageIsDropped) {
   Open();
   GateDouble g;
   Join(g, 1);
+  // Each run stays below the run limit, but over a megabyte within a minute.
   const std::string chunk = std::string(60 * 1024, 'x') + GateDouble::Frame(GM_RECEIVE_OK, 0);
-  for (std::size_t sent = 0; sent <= kMaxGateGarbageTotal; sent += chunk.size()) g.SendRaw(chunk);
+  for (std::size_t sent = 0; sent <= kMaxGateGarbagePerWindow; sent += chunk.size()) g.SendRaw(chunk);
   EXPECT_TRUE(g.WaitClosed());
-  EXPECT_TRUE(log.Contains("in all), gate dropped"));
+  EXPECT_TRUE(log.Contains("dropped within 60 s; gate dropped"));
+}
+
+// A gate that runs for weeks and sends a few stray bytes now and then is
+// never dropped, however much that adds up to over its life.
+TEST(GateLinkLongRun, ALittleGarbageNowAndThenOverALongTimeKeepsTheGate) {
+  FakeClock clock;  // before any thread of the link starts
+  boStartReady = true;
+  RecordingSink sink;
+  TRunSocket table;
+  table.SetUserSink(&sink);
+  TGateListener listener{table};
+  TGateListenOptions o;
+  o.sAddr = "127.0.0.1";
+  o.nPort = 0;
+  o.AllowAddrs = {"127.0.0.1"};
+  ASSERT_TRUE(listener.Open(o));
+  {
+    CaptureLog log;
+    GateDouble g;
+    ASSERT_TRUE(g.Connect(listener.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 1; }));
+    const std::string garbage(8 * 1024, 'x');
+    // 8 KiB every 30 simulated seconds for 2.5 simulated hours: 2.4 MB in all.
+    for (int i = 0; i < 300; ++i) {
+      g.SendRaw(garbage + GateDouble::Frame(GM_CHECKCLIENT, 0));
+      TMsgHeader h;
+      std::string body;
+      ASSERT_TRUE(g.ReadFrameOf(GM_CHECKSERVER, h, body)) << "dropped after " << i << " rounds";
+      clock.Advance(30'000);
+    }
+    EXPECT_EQ(table.UsedSlots(), 1);
+    EXPECT_FALSE(log.Contains("gate dropped"));
+    g.Close();
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  }
+  listener.Close();
+  table.SetUserSink(nullptr);
+  boStartReady = false;
 }
 
 TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {

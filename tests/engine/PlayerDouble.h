@@ -67,6 +67,7 @@ class PlayerDouble : public IEnginePlayer {
   }
   void DoSaveSelf() override {
     if (!m_Front) return;
+    if (m_BumpDataVer) ++m_Rec.DataVer;
     auto r = std::make_unique<TSaveRcd>();
     r->sAccount = m_Account;
     r->sUserID = m_UserID;
@@ -109,6 +110,7 @@ class PlayerDouble : public IEnginePlayer {
   int m_X = 0, m_Y = 0;
   std::atomic<int> m_Custom{0};
   TFrontEngine* m_Front = nullptr;
+  bool m_BumpDataVer = false;  // each save carries the next version
 
  private:
   std::mutex m_Mu;
@@ -121,8 +123,10 @@ class PlayerDouble : public IEnginePlayer {
 class PlayerFactoryDouble : public IPlayObjectFactory {
  public:
   TFrontEngine* Front = nullptr;
+  bool BumpDataVer = false;
   IEnginePlayer* MakeNewHuman(const TUserOpenInfo& info) override {
     auto* p = new PlayerDouble(info, Front);
+    p->m_BumpDataVer = BumpDataVer;
     std::lock_guard<std::mutex> g(m_Mu);
     m_Made.push_back(p);
     ++m_Live;

@@ -1,6 +1,7 @@
 #pragma once
 // Service parts that record every call in one shared trail, for the tests
 // of the start-up, the main loop and the stop.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,11 @@
 
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Clock.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/records/DBRequests.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 
@@ -113,8 +119,8 @@ class LinksDouble final : public IEngineLinks {
   void StartFrontEngine() override { m_trail.Add("Links.StartFrontEngine"); }
   void StopFrontEngine() override { m_trail.Add("Links.StopFrontEngine"); }
   void FreeFrontEngine() override { m_trail.Add("Links.FreeFrontEngine"); }
-  int GetSaveRcdCnt() override { return 0; }
-  bool DbConnected() override { return true; }
+  int GetSaveRcdCnt() override { return saves; }
+  bool DbConnected() override { return dbUp; }
   bool SessionConnected() override { return true; }
   std::string LinkAddrs() override { return {}; }
   void SessionInitialize() override { m_trail.Add("Links.SessionInitialize"); }
@@ -123,7 +129,11 @@ class LinksDouble final : public IEngineLinks {
   void CreateUserEngine() override { m_trail.Add("Links.CreateUserEngine"); }
   void ProcessHumans() override {}
   void ProcessDummy() override {}
+  void KuafuEnd(std::int32_t n) override { m_trail.Add("Links.KuafuEnd " + std::to_string(n)); }
+  void KuafuClose() override { m_trail.Add("Links.KuafuClose"); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { m_trail.Add("Links.AddToSaveRcdList"); }
   void KickOffAll() override { m_trail.Add("Links.KickOffAll"); }
+  void SaveOnlinePlayers() override { m_trail.Add("Links.SaveOnlinePlayers"); }
   int GetUserCount() override { return users; }
   int HighHumCount() override { return highHum; }
   void FreeUserEngine() override { m_trail.Add("Links.FreeUserEngine"); }
@@ -131,6 +141,8 @@ class LinksDouble final : public IEngineLinks {
   void FreeMsgThreads() override { m_trail.Add("Links.FreeMsgThreads"); }
   int users = 0;
   int highHum = 0;
+  int saves = 0;
+  bool dbUp = true;
 
  private:
   CallTrail& m_trail;
@@ -139,6 +151,14 @@ class LinksDouble final : public IEngineLinks {
 class WorldDouble final : public IWorldParts {
  public:
   explicit WorldDouble(CallTrail& t) : m_trail(t) {}
+  void CreateIdentRegistries() override {
+    m_trail.Add("World.CreateIdentRegistries");
+    CreateObjIdents();
+  }
+  void FreeIdentRegistries() override {
+    m_trail.Add("World.FreeIdentRegistries");
+    FreeObjIdents();
+  }
   void CreateMaps() override { m_trail.Add("World.CreateMaps"); }
   int MapCount() override { return 3; }
   void InitializeMaps() override { m_trail.Add("World.InitializeMaps"); }
@@ -167,7 +187,10 @@ class OtherDouble final : public IOtherServices {
  public:
   explicit OtherDouble(CallTrail& t) : m_trail(t) {}
   void Create(std::string_view o) override { m_trail.Add("Create " + std::string(o)); }
-  void Free(std::string_view o) override { m_trail.Add("Free " + std::string(o)); }
+  void Free(std::string_view o) override {
+    m_trail.Add("Free " + std::string(o));
+    if (onFree) onFree(o);
+  }
   void InitTxtLuaFunc() override {}
   void InitVariablesList() override {}
   void CreateNonePlayObject() override {}
@@ -185,6 +208,7 @@ class OtherDouble final : public IOtherServices {
   void SaveDummyUidNum() override {}
   bool InitMemShared() override { return true; }
   void UnInitMemShared() override {}
+  std::function<void(std::string_view)> onFree;  // runs inside the stop's frees
 
  private:
   CallTrail& m_trail;
@@ -218,5 +242,14 @@ struct PartsDouble {
     parts.Other = std::move(o);
   }
 };
+
+// A program directory for a main window under test: the flags of a fresh
+// process and a Setup.json of a home server.
+inline void PrepareMainWindowDir(TempDir& dir) {
+  g_boExitServer = false;
+  boStartReady = false;
+  dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
+  SetProgramDir(dir.path());
+}
 
 }  // namespace quarn::test

@@ -3,6 +3,8 @@
 // main window with recording doubles of the other subsystems.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/ConfigStore.h"
 #include "engine/console/ConsoleAuth.h"
 #include "engine/startup/DataLoads.h"
@@ -10,9 +12,12 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/HealthCheck.h"
 #include "engine/startup/MainRunThread.h"
+#include "foundation/files/MemStringList.h"
+#include "engine/EngineDoubles.h"
 #include "engine/StartupPartsDouble.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -163,6 +168,21 @@ TEST(MainRunThread, AStalledWorldThreadWithholdsTheHeartbeatAndIsLogged) {
   boStartReady = false;
 }
 
+TEST(MainRunThread, TheCrossServerLinksEndAndCloseReachTheUserEngine) {
+  test::PartsDouble p;
+  TMainRunThread::THooks hooks;
+  hooks.SendHeartbeat = [] {};
+  hooks.UsedMemory = [] { return std::uint64_t{0}; };
+  hooks.ServerType = [] { return 0; };
+  TMainRunThread run(p.parts, hooks);
+  run.StartRun();
+  run.PostMsg(TM_KUAFUDISCONNECT, 5);
+  run.PostMsg(TM_KUAFUCLOSE);
+  run.Stop();  // the queued jobs run before the worker ends
+  EXPECT_GE(p.trail.IndexOf("Links.KuafuEnd 5"), 0);
+  EXPECT_GT(p.trail.IndexOf("Links.KuafuClose"), p.trail.IndexOf("Links.KuafuEnd 5"));
+}
+
 // ---- chat bans ----
 
 TEST(DenySayMsgList, SweepRemovesOnlyBansThatEndedBeforeNow) {
@@ -218,10 +238,7 @@ TEST(ConsoleAuth, HostOriginAndTokenChecks) {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_boExitServer = false;
-    boStartReady = false;
-    dir.Write("Setup.json", "\xEF\xBB\xBF{\"Server\":{\"ServerName\":\"T\",\"KuafuServer\":0}}");
-    SetProgramDir(dir.path());
+    test::PrepareMainWindowDir(dir);
     frm = std::make_unique<TFrmMain>(p.parts, loop);
     frm->FormCreate();
   }
@@ -309,9 +326,107 @@ TEST_F(MainWindow, ASecondCloseRequestWhileDrainingStopsInOrderAtOnce) {
   EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
   frm->CloseTimerTimer();
   EXPECT_EQ(frm->Stage(), TServerStage::Closing);
+  CaptureLog log;
   EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 200);
   EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
   EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
+  EXPECT_TRUE(log.Contains("close forced by signal: 1 players online"));
+}
+
+// The close waits as long as it takes for the players and the saves, and
+// says every ten seconds what is left.
+class MainWindowTimed : public MainWindow {
+ protected:
+  test::FakeClock clock;  // installed before the main loop thread starts
+  static std::size_t Lines(const CaptureLog& log, const std::string& fragment) {
+    std::size_t n = 0;
+    for (auto& l : log.Lines()) n += l.text.find(fragment) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(MainWindowTimed, TheCloseWaitsWithoutALimitAndSaysWhatIsLeft) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  p.links->users = 1;
+  p.links->saves = 2;
+  p.links->dbUp = false;
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
+  frm->CloseTimerTimer();
+  EXPECT_TRUE(log.Contains("players online: 1, variable saves: 0, saves left: 2, database link: down"));
+  clock.Advance(9'999);
+  frm->CloseTimerTimer();
+  EXPECT_EQ(Lines(log, "saves left:"), 1u);
+  clock.Advance(1);
+  p.links->users = 0;
+  frm->CloseTimerTimer();
+  EXPECT_EQ(Lines(log, "saves left:"), 2u);
+  for (int i = 0; i < 100; ++i) {  // far beyond any fixed limit
+    clock.Advance(10'000);
+    frm->CloseTimerTimer();
+  }
+  EXPECT_EQ(frm->Stage(), TServerStage::Closing);
+  EXPECT_EQ(p.trail.IndexOf("World.StopWorldThreads"), -1);
+  EXPECT_EQ(Lines(log, "saves left: 2, database link: down"), 102u);
+  p.links->dbUp = true;
+  p.links->saves = 0;
+  frm->CloseTimerTimer();
+  EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
+  EXPECT_GE(p.trail.IndexOf("Links.StopFrontEngine"), 0);
+}
+
+TEST_F(MainWindow, TheConsolesForcedStopEndsTheWaitAtOnce) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  p.links->saves = 3;  // the database server is away
+  CaptureLog log;
+  EXPECT_EQ(frm->RunCommand("stop", true, "op", true).status, 200);
+  EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
+  EXPECT_TRUE(log.Contains("close forced by op: 0 players online, 3 character saves left"));
+  // Still the close's own steps first, then the ordered stop.
+  EXPECT_LT(p.trail.IndexOf("Links.KickOffAll"), p.trail.IndexOf("World.StopWorldThreads"));
+  // Players left online are saved once nobody runs them, before the link stops.
+  EXPECT_LT(p.trail.IndexOf("World.StopWorldThreads"), p.trail.IndexOf("Links.SaveOnlinePlayers"));
+  EXPECT_LT(p.trail.IndexOf("Links.SaveOnlinePlayers"), p.trail.IndexOf("Links.StopFrontEngine"));
+  EXPECT_LT(p.trail.IndexOf("Links.StopFrontEngine"), p.trail.IndexOf("Links.FreeFrontEngine"));
+}
+
+// Buffered text files changed by scripts reach the disk at the stop; one
+// whose write fails is tried again before the user engine goes.
+TEST_F(MainWindow, TheStopWritesEveryChangedBufferedFileAndRetriesAFailedOne) {
+  struct Forget {
+    ~Forget() { MemStringBufs().Clear(); }
+  } forget;
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const std::string good = (dir / "Envir/list.txt").string();
+  const std::string blocked = (dir / "Envir/blocked.txt").string();
+  std::filesystem::create_directories(blocked);  // a folder in the way: the first write fails
+  ASSERT_TRUE(TMemStringList::AddBuf(good, true));
+  ASSERT_TRUE(TMemStringList::AddBuf(blocked, true));
+  TMemStringList l;
+  l.Strings = {"first"};
+  ASSERT_TRUE(l.SaveToFile(good));
+  // The main loop writes a changed file at most once every ten seconds: an
+  // edit right after its write waits for the stop.
+  ASSERT_TRUE(test::WaitUntil([&] { return dir.Read("Envir/list.txt") == "first\r\n"; }));
+  l.Strings = {"edited just before the stop"};
+  ASSERT_TRUE(l.SaveToFile(good));
+  ASSERT_TRUE(l.SaveToFile(blocked));
+  bool cleared = false;
+  p.other->onFree = [&](std::string_view o) {
+    if (o == "g_Castle" && !cleared) cleared = std::filesystem::remove(blocked);
+  };
+  CaptureLog log;
+  EXPECT_EQ(frm->CloseRequest(true, false, "t").status, 202);
+  frm->CloseTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Stopped);
+  EXPECT_EQ(dir.Read("Envir/list.txt"), "edited just before the stop\r\n");
+  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(log.Contains("cannot write buffered text file " + blocked));
+  EXPECT_EQ(dir.Read("Envir/blocked.txt"), "edited just before the stop\r\n");
+  EXPECT_NE(dir.Read("out.txt").find("] TMemStringList again"), std::string::npos);
 }
 
 TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {

@@ -112,5 +112,36 @@ TEST(IniDoc, WideSectionKeepsRulesThroughEdits) {
   EXPECT_EQ(d.Get("S10", "x"), std::nullopt);
 }
 
+TEST(IniDoc, RecordedChangesApplyToAFresherCopy) {
+  TIniDoc mine;
+  mine.RecordChanges(true);
+  mine.ParseText("[A]\r\nkeep=1\r\ngone=x\r\n[Old]\r\nv=1\r\n");
+  mine.Set("A", "added", "2");
+  mine.Set("B", "new", "3");
+  mine.DeleteKey("A", "gone");
+  mine.EraseSection("Old");
+  // Someone else edited the file meanwhile.
+  TIniDoc theirs;
+  theirs.ParseText("[A]\r\nkeep=edited\r\ngone=x\r\nhand=9\r\n[Old]\r\nv=1\r\n");
+  mine.ApplyChangesTo(theirs);
+  EXPECT_EQ(theirs.Get("A", "keep"), "edited");
+  EXPECT_EQ(theirs.Get("A", "hand"), "9");
+  EXPECT_EQ(theirs.Get("A", "added"), "2");
+  EXPECT_EQ(theirs.Get("B", "new"), "3");
+  EXPECT_FALSE(theirs.HasKey("A", "gone"));
+  EXPECT_FALSE(theirs.HasSection("Old"));
+
+  // A load and ClearDirty forget what was recorded; without recording
+  // nothing is kept (documents that live long never grow a list).
+  TIniDoc empty;
+  mine.ClearDirty();
+  mine.ApplyChangesTo(empty);
+  EXPECT_TRUE(empty.Sections().empty());
+  TIniDoc plain;
+  plain.Set("A", "k", "v");
+  plain.ApplyChangesTo(empty);
+  EXPECT_TRUE(empty.Sections().empty());
+}
+
 }  // namespace
 }  // namespace quarn

@@ -154,7 +154,11 @@ struct TWebConsole::TImpl {
              {"exitServer", g_boExitServer.load()},
              {"memoryMB", (GetUsedMemory() + 524'288) / 1'048'576},
              {"pid", static_cast<long>(::getpid())}};
-      res.set_content(j.dump(), "application/json");
+      json worlds = json::array();
+      for (const auto& w : frm.WorldStatus())
+        worlds.push_back({{"tid", w.nTid}, {"lagMs", w.nLagMs}, {"maps", w.maps}});
+      j["worldThreads"] = std::move(worlds);
+      res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     });
     server.Get("/api/log", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
@@ -175,24 +179,26 @@ struct TWebConsole::TImpl {
       if (!Admit(req, res, false)) return;
       json body = json::parse(req.body, nullptr, false);
       if (body.is_discarded() || !body.is_object() || !body.contains("command") || !body["command"].is_string()) {
-        Refuse(res, 400, "body must be {\"command\": ..., \"confirm\": bool}");
+        Refuse(res, 400, "body must be {\"command\": ..., \"confirm\": bool, \"force\": bool}");
         return;
       }
       std::string cmd = body["command"].get<std::string>().substr(0, 64);
       bool confirm = body.value("confirm", false);
+      // "force" on stop: the operator ends the close's wait for the saves.
+      bool force = body.contains("force") && body["force"].is_boolean() && body["force"].get<bool>();
       std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
       auto done = std::make_shared<std::promise<TCommandResult>>();
       auto fut = done->get_future();
       // The command runs on the main thread; this thread only waits.
-      loop.Post([this, cmd, confirm, who, done] {
+      loop.Post([this, cmd, confirm, force, who, done] {
         TCommandResult r;
         try {
-          r = frm.RunCommand(cmd, confirm, who);
+          r = frm.RunCommand(cmd, confirm, who, force);
         } catch (const std::exception& e) {
           r = {false, 500, e.what()};
         }
-        OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") + ": " +
-                    std::to_string(r.status) + " " + r.message);
+        OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") +
+                    (force ? " (forced)" : "") + ": " + std::to_string(r.status) + " " + r.message);
         done->set_value(r);
       });
       TCommandResult r;

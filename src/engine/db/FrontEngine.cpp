@@ -1,5 +1,7 @@
 #include "engine/db/FrontEngine.h"
 
+#include <algorithm>
+
 #include "engine/db/DBFrames.h"
 #include "engine/net/TcpClient.h"
 #include "foundation/Log.h"
@@ -48,7 +50,8 @@ std::string TFrontEngine::AddrText() const { return m_Set.sDBAddr + ":" + std::t
 bool TFrontEngine::StopAndDrain(Tick waitMs) {
   Tick start = GetTickCount64();
   int last = -1;
-  while (m_SaveCount.load() > 0 && GetTickCount64() - start < waitMs) {
+  // Nothing more can land while the link is down: no point waiting then.
+  while (m_SaveCount.load() > 0 && FConnected.load() && TickSince(GetTickCount64(), start) < waitMs) {
     int n = m_SaveCount.load();
     if (n != last) {
       MainOutMessage(StrFormat("等待保存数据: %d", n));
@@ -63,6 +66,18 @@ bool TFrontEngine::StopAndDrain(Tick waitMs) {
   if (m_DBSocket) m_DBSocket->Shutdown();
   Stop();
   return drained;
+}
+
+std::vector<THumData> TFrontEngine::UnsavedRecords() {
+  std::vector<THumData> out;
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  auto add = [&](const TSaveRcd& r) {
+    if (r.nHeroFlag == 0) out.push_back(r.HumanRcd.Data);
+  };
+  for (auto& f : m_SaveInFlight) add(*f.Rcd);
+  for (auto& [t, r] : m_SaveRetry) add(*r);
+  for (auto& r : m_SaveRcdList) add(*r);
+  return out;
 }
 
 void TFrontEngine::AddToLoadRcdList(std::string_view sAccount, std::string_view sUserID, std::string_view sIPaddr,
@@ -120,9 +135,10 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
 
 bool TFrontEngine::InSaveRcdList(const std::string& sUserID) {
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
-  for (auto* list : {&m_SaveRcdList, &m_SaveRcdTempList, &m_SaveInFlight})
-    for (auto& r : *list)
-      if (r->sUserID == sUserID) return true;
+  for (auto& r : m_SaveRcdList)
+    if (r->sUserID == sUserID) return true;
+  for (auto& f : m_SaveInFlight)
+    if (f.Rcd->sUserID == sUserID) return true;
   for (auto& [t, r] : m_SaveRetry)
     if (r->sUserID == sUserID) return true;
   return false;
@@ -173,8 +189,11 @@ std::int64_t TFrontEngine::RunDueIn() {
   const bool connected = FConnected.load();
   if (m_FirstAttempt) due.Now();
   else if (m_DBSocket && !connected) due.At(DBSocketConnectTick + m_Set.dwConnectInterval);
+  if (connected && !m_AcksSeen && !m_NoAcks.load() && m_FirstSaveWrittenTick != 0)
+    due.At(m_FirstSaveWrittenTick + kSaveAckWaitMs);
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
-  if (connected && !m_SaveRcdList.empty()) due.Now();
+  // A full window of held saves waits for acknowledgements (messages).
+  if (connected && !m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) due.Now();
   if (connected && !m_SaveRetry.empty()) due.At(m_SaveRetry.front().first);
   for (auto& [k, l] : m_LoadHumTempList) {
     // Held loads are looked at on every tick; sent ones wait for their time-out.
@@ -188,7 +207,7 @@ void TFrontEngine::Connect() {
   if (!m_DBSocket->Active()) m_DBSocket->Connect(m_Set.sDBAddr, m_Set.nDBPort);
 }
 
-void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
+void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   switch (wParam1) {
     case TM_AddToLoadRcd: {
       std::unique_ptr<TLoadDBInfo> info(static_cast<TLoadDBInfo*>(pParam));
@@ -212,6 +231,10 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     case TM_DBConnected:
       m_Data.Reset();
       m_SkippedAtGood = m_Data.SkippedBytes();
+      ResetSaveAcks();
+      break;
+    case TM_SaveWritten:
+      SaveWritten(lParam2);
       break;
     case TM_NotifyWhiteIPList:
       SendDBBuffer(DB_WHITEIPLIST, 0, 0, 0, 0, {});
@@ -225,6 +248,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t, void* pParam) {
     case TM_DBDisconnected: {
       m_Data.Reset();
       RequeueInFlight();
+      ResetSaveAcks();
       // Loads sent on the lost connection are sent again (within their time-out).
       std::lock_guard<std::mutex> g(m_DBCriticalSection);
       for (auto& [k, l] : m_LoadHumTempList)
@@ -312,20 +336,27 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
 
 void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
   std::string user = GbkToUtf8(DBBodyText(body));
+  if (!m_AcksSeen) {
+    m_AcksSeen = true;
+    if (m_NoAcks.exchange(false))
+      OutErrorLogF("[TFrontEngine] the database server at %s acknowledges saves again; a save is done once acknowledged",
+                   AddrText().c_str());
+  }
   bool found = false, again = false;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
-      if ((*it)->sUserID != user) continue;
-      std::unique_ptr<TSaveRcd> rec = std::move(*it);
+      if (it->Rcd->sUserID != user) continue;
+      std::unique_ptr<TSaveRcd> rec = std::move(it->Rcd);
       m_SaveInFlight.erase(it);
       found = true;
       if (head.nRecog != 1) {
         // Refused: sent again, unless a newer save of the character is queued.
         bool newer = false;
-        for (auto* list : {&m_SaveRcdList, &m_SaveInFlight})
-          for (auto& r : *list)
-            if (r->sUserID == user) newer = true;
+        for (auto& r : m_SaveRcdList)
+          if (r->sUserID == user) newer = true;
+        for (auto& f : m_SaveInFlight)
+          if (f.Rcd->sUserID == user) newer = true;
         if (!newer) {
           ++rec->nReTryCount;
           m_SaveRetry.emplace_back(GetTickCount64() + m_Set.dwSaveRetryDelay, std::move(rec));
@@ -337,7 +368,12 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
     }
   }
   if (!found) {
-    OutErrorLogF("[TFrontEngine] save acknowledgement for %s matches no sent save", user.c_str());
+    if (m_DoneOnWrite > 0) {  // a late answer to a save that already counted as done
+      --m_DoneOnWrite;
+      OutDebugLogF("[TFrontEngine] save acknowledgement for %s: the save already counted as done", user.c_str());
+    } else {
+      OutErrorLogF("[TFrontEngine] save acknowledgement for %s matches no sent save", user.c_str());
+    }
     return;
   }
   if (head.nRecog == 1)
@@ -347,13 +383,67 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
                  again ? "; it is sent again" : "; a newer save replaces it");
 }
 
+void TFrontEngine::ResetSaveAcks() {
+  m_AcksSeen = false;
+  m_NoAcks = false;
+  m_FirstSaveWrittenTick = 0;
+  m_DoneOnWrite = 0;
+}
+
+void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
+  bool done = false;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
+      if (it->nSeq != nSeq) continue;
+      it->boWritten = true;
+      if (m_NoAcks.load()) {
+        m_SaveInFlight.erase(it);
+        --m_SaveCount;
+        done = true;
+      }
+      break;
+    }
+  }
+  if (m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
+  if (done) {
+    ++m_SavesWritten;
+    ++m_DoneOnWrite;
+  }
+}
+
+void TFrontEngine::CheckSaveAcks(Tick now) {
+  if (m_AcksSeen || m_NoAcks.load() || m_FirstSaveWrittenTick == 0) return;
+  if (TickSince(now, m_FirstSaveWrittenTick) < kSaveAckWaitMs) return;
+  // The protocol defines no reply to a save: this server sends none.
+  m_NoAcks = true;
+  int n = 0;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end();) {
+      if (!it->boWritten) {
+        ++it;
+        continue;
+      }
+      it = m_SaveInFlight.erase(it);
+      --m_SaveCount;
+      ++n;
+    }
+  }
+  m_SavesWritten += static_cast<std::uint64_t>(n);
+  m_DoneOnWrite += static_cast<std::uint64_t>(n);
+  OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
+               "taken as not acknowledging, and a save is done once written to the connection (%d now done)",
+               AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);
+}
+
 void TFrontEngine::RequeueInFlight() {
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
   if (m_SaveInFlight.empty()) return;
-  OutErrorLogF("[TFrontEngine] %zu character saves unacknowledged at disconnect; queued again",
+  OutErrorLogF("[TFrontEngine] %zu character saves not yet done at disconnect; queued again",
                m_SaveInFlight.size());
   while (!m_SaveInFlight.empty()) {
-    m_SaveRcdList.push_front(std::move(m_SaveInFlight.back()));
+    m_SaveRcdList.push_front(std::move(m_SaveInFlight.back().Rcd));
     m_SaveInFlight.pop_back();
   }
 }
@@ -369,36 +459,33 @@ void TFrontEngine::ProcessDBServer() {
 
 void TFrontEngine::ProcessSaves() {
   if (!FConnected) return;  // kept queued until the database server is back
+  Tick now = GetTickCount64();
+  CheckSaveAcks(now);
+  std::vector<std::pair<std::uint64_t, const TSaveRcd*>> batch;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    Tick now = GetTickCount64();
     while (!m_SaveRetry.empty() && m_SaveRetry.front().first <= now) {
       m_SaveRcdList.push_back(std::move(m_SaveRetry.front().second));
       m_SaveRetry.pop_front();
     }
-    if (m_SaveRcdList.empty()) return;
-    m_SaveRcdList.swap(m_SaveRcdTempList);
-  }
-  while (true) {
-    std::unique_ptr<TSaveRcd> r;
-    {
-      std::lock_guard<std::mutex> g(m_DBCriticalSection);
-      if (m_SaveRcdTempList.empty()) break;
-      r = std::move(m_SaveRcdTempList.front());
-      m_SaveRcdTempList.pop_front();
+    // Held before the send, so neither the acknowledgement nor the write
+    // report can come first; only this thread removes held saves.
+    while (!m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) {
+      std::unique_ptr<TSaveRcd> r = std::move(m_SaveRcdList.front());
+      m_SaveRcdList.pop_front();
       if (r->nHeroFlag != 0) {  // hero saves go their own way
         --m_SaveCount;
         continue;
       }
+      const TSaveRcd* p = r.get();
+      m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
+      batch.emplace_back(m_SaveSeq, p);
     }
+  }
+  for (auto& [seq, r] : batch) {
     std::string frame = BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
                                      DBTextBody(r->HumanRcd.Data.asstring()));
-    {
-      // Held until acknowledged; the acknowledgement cannot come before the send.
-      std::lock_guard<std::mutex> g(m_DBCriticalSection);
-      m_SaveInFlight.push_back(std::move(r));
-    }
-    m_DBSocket->Send(std::move(frame));
+    m_DBSocket->Send(std::move(frame), [this, n = seq] { PostMsg(TM_SaveWritten, n, nullptr); });
   }
 }
 

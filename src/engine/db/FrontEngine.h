@@ -5,10 +5,15 @@
 // into a waiting login (TUserOpenInfo) for the user engine.
 //
 // Saves are never dropped: a save stays queued while the database server is
-// away and is sent when it is back; a sent save stays held until the
-// database server acknowledges it (DBR_SAVEHUMANRCD2), and a connection
-// lost before the acknowledgement puts it back in front of the queue.
-// StopAndDrain waits (bounded, logged) for the queue to drain.
+// away and is sent when it is back. A sent save is held until it counts as
+// done: a database server that acknowledges saves (DBR_SAVEHUMANRCD2)
+// confirms each one; one that has sent no acknowledgement on a connection
+// within kSaveAckWaitMs of the first save written there is taken as one that
+// never does (logged once), and from then on a save is done once its frame
+// is written to the connection. A connection lost before that puts the held
+// saves back in front of the queue. At most kMaxSavesInFlight saves are held
+// at a time. StopAndDrain waits (bounded, logged) for the queue to drain;
+// UnsavedRecords gives what is left for the recovery file.
 //
 // Pending loads: one per character at a time; held back while the old
 // player is still online (kicked on each tick) or a save of it is queued;
@@ -22,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/ThreadPool.h"
@@ -63,9 +69,16 @@ inline constexpr std::uint32_t TM_ReceivedData = 2;
 inline constexpr std::uint32_t TM_NotifyWhiteIPList = 3;
 inline constexpr std::uint32_t TM_DBConnected = 5;     // our own: the link is up
 inline constexpr std::uint32_t TM_DBDisconnected = 6;  // our own: the link went down
+inline constexpr std::uint32_t TM_SaveWritten = 7;     // our own: a save's frame is on the connection
 
 class TFrontEngine : public TThreadPool {
  public:
+  // How long a connection may go without any save acknowledgement after its
+  // first save before the database server is taken as one that sends none.
+  static constexpr Tick kSaveAckWaitMs = 30'000;
+  // Saves sent and not yet done, at most.
+  static constexpr std::size_t kMaxSavesInFlight = 256;
+
   TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {});
   ~TFrontEngine() override;
 
@@ -78,9 +91,15 @@ class TFrontEngine : public TThreadPool {
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
   bool InSaveRcdList(const std::string& sUserID);
-  // Saves not yet acknowledged (queued and sent).
+  // Saves not yet done (queued, sent and held, or waiting for a retry).
   int GetSaveRcdCnt() const { return m_SaveCount.load(); }
   std::uint64_t SavesAcked() const { return m_SavesAcked.load(); }
+  // Saves done because their frame was written (a database server that
+  // sends no acknowledgements).
+  std::uint64_t SavesWritten() const { return m_SavesWritten.load(); }
+  // The database server on the current connection sends no save
+  // acknowledgements (decided kSaveAckWaitMs after the first save).
+  bool NoSaveAcks() const { return m_NoAcks.load(); }
   int PendingLoads();
   void SendDBSockMsg(std::int32_t wIdent, std::int32_t nRecog, std::int32_t nParam, std::uint64_t nTag,
                      std::int64_t nSeries, std::string_view sMsg);
@@ -88,9 +107,12 @@ class TFrontEngine : public TThreadPool {
                     std::int64_t nSeries, std::string_view buf);
   bool Connected() const { return FConnected.load(); }
 
-  // Waits until every save is acknowledged or waitMs passed (logged), then
-  // stops the worker and the connection. True when the queue drained.
+  // Waits until every save is done, the link is down or waitMs passed
+  // (logged), then stops the worker and the connection. True when the
+  // queue drained.
   bool StopAndDrain(Tick waitMs);
+  // Once stopped: every character record not yet saved, oldest first.
+  std::vector<THumData> UnsavedRecords();
 
  protected:
   void OnRun() override;
@@ -110,6 +132,9 @@ class TFrontEngine : public TThreadPool {
   void ProcessLoads();
   void LoadHumRcdFromDB(const TLoadDBInfo& load);
   void RequeueInFlight();
+  void SaveWritten(std::uint64_t nSeq);
+  void CheckSaveAcks(Tick now);
+  void ResetSaveAcks();
   std::string AddrText() const;
 
   IFrontEngineUsers* m_Users;
@@ -124,12 +149,24 @@ class TFrontEngine : public TThreadPool {
 
   std::mutex m_DBCriticalSection;  // the save lists and the pending loads
   std::unordered_map<std::string, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
-  std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;      // queued by producers
-  std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdTempList;  // taken by the link
-  std::deque<std::unique_ptr<TSaveRcd>> m_SaveInFlight;     // sent, waiting for the acknowledgement
+  // A sent save, held until it is done.
+  struct TSaveInFlight {
+    std::unique_ptr<TSaveRcd> Rcd;
+    std::uint64_t nSeq = 0;
+    bool boWritten = false;  // its whole frame is on the connection
+  };
+  std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;  // queued by producers
+  std::deque<TSaveInFlight> m_SaveInFlight;            // sent, not yet done
   std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
+  std::atomic<std::uint64_t> m_SavesWritten{0};
+  // How the database server on this connection confirms saves (link thread).
+  std::uint64_t m_SaveSeq = 0;
+  bool m_AcksSeen = false;           // an acknowledgement came on this connection
+  std::atomic<bool> m_NoAcks{false};  // decided: it sends none
+  Tick m_FirstSaveWrittenTick = 0;   // first save written on this connection; 0 none yet
+  std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 };
 
 }  // namespace quarn

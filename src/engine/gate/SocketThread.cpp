@@ -94,7 +94,8 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   m_Conn = std::move(conn);
   UserList.clear();
   m_Splitter.Reset();
-  m_SkippedAtGood = m_SkippedAtConnect = m_Splitter.SkippedBytes();
+  m_SkippedAtGood = m_SkippedCounted = m_Splitter.SkippedBytes();
+  m_Garbage.Reset();
   m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
   BufferList.clear();
   m_nUserCount.store(0);
@@ -140,13 +141,20 @@ void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
     }
     if (!m_Conn) return;  // the handling dropped the gate
   }
-  // A gate that sends nothing but garbage is dropped.
-  const std::uint64_t run = m_Splitter.SkippedBytes() - m_SkippedAtGood;
-  const std::uint64_t total = m_Splitter.SkippedBytes() - m_SkippedAtConnect;
-  if (run > kMaxGateGarbageRun || total > kMaxGateGarbageTotal) {
-    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame (%llu in all), gate dropped", nIndex,
+  // A gate that keeps sending garbage is dropped: a long run without a
+  // sound frame, or too much within a minute.
+  const std::uint64_t skipped = m_Splitter.SkippedBytes();
+  if (skipped == m_SkippedCounted) return;
+  const Tick now = GetTickCount64();
+  m_Garbage.Add(now, skipped - m_SkippedCounted);
+  m_SkippedCounted = skipped;
+  const std::uint64_t run = skipped - m_SkippedAtGood;
+  const std::uint64_t recent = m_Garbage.InWindow(now);
+  if (run > kMaxGateGarbageRun || recent > kMaxGateGarbagePerWindow) {
+    OutErrorLogF("gate[%d] %s: %llu bytes without a sound frame, %llu dropped within %llu s; gate dropped", nIndex,
                  m_Owner->SlotAddr(nIndex).c_str(), static_cast<unsigned long long>(run),
-                 static_cast<unsigned long long>(total));
+                 static_cast<unsigned long long>(recent),
+                 static_cast<unsigned long long>(TGarbageMeter::kWindowMs / 1000));
     DisConnect("garbage");
   }
 }

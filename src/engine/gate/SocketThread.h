@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gate/GarbageMeter.h"
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/GateInfo.h"
 #include "foundation/ThreadPool.h"
@@ -24,9 +25,9 @@ class TRunSocket;
 inline constexpr std::size_t kMaxGateBody = 32747;
 // Bytes dropped since the last good frame after which the gate is dropped.
 inline constexpr std::uint64_t kMaxGateGarbageRun = 64 * 1024;
-// Bytes dropped over a connection's life after which the gate is dropped
-// (a sound gate sends none).
-inline constexpr std::uint64_t kMaxGateGarbageTotal = 1024 * 1024;
+// Bytes dropped within one minute (TGarbageMeter's window) after which the
+// gate is dropped. A stray byte now and then over weeks never adds up.
+inline constexpr std::uint64_t kMaxGateGarbagePerWindow = 1024 * 1024;
 // Queued frames that make the slot flush without waiting for its idle tick.
 inline constexpr std::size_t kFlushBacklog = 256;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
@@ -88,7 +89,8 @@ class TSocketThread : public TThreadPool {
   std::vector<std::unique_ptr<TGateUserInfo>> UserList;
   TFrameSplitter m_Splitter;
   std::uint64_t m_SkippedAtGood = 0;
-  std::uint64_t m_SkippedAtConnect = 0;
+  std::uint64_t m_SkippedCounted = 0;  // skipped bytes already in m_Garbage
+  TGarbageMeter m_Garbage;
   std::vector<std::string> BufferList;
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
   std::mutex m_OutboxMu;

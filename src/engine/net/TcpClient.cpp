@@ -21,7 +21,11 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   std::atomic<bool> Conn{false};
   std::atomic<bool> Busy{false};  // connected or connecting
   std::atomic<bool> Down{false};
-  std::deque<std::string> Out;    // I/O thread only
+  struct TOut {
+    std::string Bytes;
+    std::function<void()> Written;
+  };
+  std::deque<TOut> Out;           // I/O thread only
   bool Writing = false;
   char Buf[16384];
   std::uint64_t Gen = 0;          // connection generation, I/O thread only
@@ -97,14 +101,16 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     if (Writing || Out.empty() || !Conn) return;
     Writing = true;
     auto self = shared_from_this();
-    asio::async_write(Sock, asio::buffer(Out.front()), [this, self, gen](const asio::error_code& e, std::size_t) {
+    asio::async_write(Sock, asio::buffer(Out.front().Bytes), [this, self, gen](const asio::error_code& e, std::size_t) {
       if (gen != Gen) return;
       Writing = false;
       if (e) {
         Drop(gen);
         return;
       }
+      std::function<void()> written = std::move(Out.front().Written);
       Out.pop_front();
+      if (written && !Down) written();
       WriteMore(gen);
     });
   }
@@ -125,12 +131,14 @@ void TTcpClient::Connect(const std::string& addr, int port) {
   asio::post(m->Io, [im, addr, port] { im->DoConnect(addr, port); });
 }
 
-void TTcpClient::Send(std::string bytes) {
+void TTcpClient::Send(std::string bytes) { Send(std::move(bytes), nullptr); }
+
+void TTcpClient::Send(std::string bytes, std::function<void()> written) {
   if (m->Down || !m->Conn || bytes.empty()) return;
   auto im = m;
-  asio::post(m->Io, [im, b = std::move(bytes)]() mutable {
+  asio::post(m->Io, [im, b = std::move(bytes), w = std::move(written)]() mutable {
     if (!im->Conn) return;
-    im->Out.push_back(std::move(b));
+    im->Out.push_back({std::move(b), std::move(w)});
     im->WriteMore(im->Gen);
   });
 }

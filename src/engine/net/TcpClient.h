@@ -32,6 +32,9 @@ class TTcpClient {
   void SetCallbacks(TCallbacks cb);
   void Connect(const std::string& addr, int port);
   void Send(std::string bytes);
+  // As Send; `written` runs on the I/O thread once every byte has been
+  // written to the socket. It never runs when the connection ends first.
+  void Send(std::string bytes, std::function<void()> written);
   void Close();
   bool Connected() const;
   bool Active() const;  // connected or connecting

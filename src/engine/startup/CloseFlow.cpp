@@ -11,18 +11,9 @@
 
 namespace quarn {
 
-TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::string& who) {
-  if (g_boExitServer.load()) {
-    // Asked again while draining: stop now instead of waiting on, but
-    // still through the ordered stop, never by dropping everything.
-    OutErrorLog("close requested again by " + who + ": the ordered stop runs now");
-    boStartReady = false;
-    if (!m_boServiceStopped && m_boServiceStarted) StopService();
-    m_loop.Enable("CloseTimer", false);
-    m_stage = TServerStage::Stopped;
-    m_loop.Quit(0);
-    return {true, 200, "stopping now"};
-  }
+TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::string& who, bool force) {
+  // Asked again while the close waits: the operator forces the stop.
+  if (g_boExitServer.load()) return ForcedStop(who);
   if (!confirmed && !launcher) return {false, 409, "是否确认关闭游戏服务器？"};
   OutErrorLog(std::string("close of the server confirmed by ") + who);
   // The launcher's stop goes the same way as the operator's: players are
@@ -34,8 +25,27 @@ TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::
   g_boExitServer = true;
   m_stage = TServerStage::Closing;
   m_closeStartTick = GetTickCount64();
+  m_closeProgressTick = 0;
+  if (force) return ForcedStop(who);
   m_loop.Enable("CloseTimer", true);
   return {true, 202, "closing: waiting for players and saves"};
+}
+
+TCommandResult TFrmMain::ForcedStop(const std::string& who) {
+  // The wait ends here, but still through the ordered stop: whatever the
+  // database-server link cannot save goes to a recovery file.
+  if (m_boServiceStarted && !m_boServiceStopped && HomeServer())
+    OutErrorLog(StrFormat("close forced by %s: %d players online, %d character saves left; unsaved records go to a "
+                          "recovery file",
+                          who.c_str(), m_parts.Links->GetUserCount(), m_parts.Links->GetSaveRcdCnt()));
+  else
+    OutErrorLog("close forced by " + who + ": the ordered stop runs now");
+  boStartReady = false;
+  if (!m_boServiceStopped && m_boServiceStarted) StopService();
+  m_loop.Enable("CloseTimer", false);
+  m_stage = TServerStage::Stopped;
+  m_loop.Quit(0);
+  return {true, 200, "stopping now"};
 }
 
 void TFrmMain::CloseTimerTimer() {
@@ -45,13 +55,18 @@ void TFrmMain::CloseTimerTimer() {
   if (m_boServiceStarted && HomeServer()) {
     int users = m_parts.Links->GetUserCount();
     int vars = m_parts.Db->GetVarListCount();
+    int saves = m_parts.Links->GetSaveRcdCnt();
     SetCaption(StrFormat("%s [正在保存人物数据(%d)变量数量(%d)...]", name.c_str(), users, vars));
-    drained = users == 0 && vars == 0 && !m_parts.Db->VarSaveState() && m_parts.Links->GetSaveRcdCnt() == 0;
-    if (!drained && GetTickCount64() - m_closeStartTick > kCloseDrainLimitMs) {
-      OutErrorLog(StrFormat("close: gave up waiting after %llu ms; players %d, variable saves %d, character saves %d",
-                            static_cast<unsigned long long>(kCloseDrainLimitMs), users, vars,
-                            m_parts.Links->GetSaveRcdCnt()));
-      drained = true;
+    drained = users == 0 && vars == 0 && !m_parts.Db->VarSaveState() && saves == 0;
+    const std::uint64_t now = GetTickCount64();
+    if (!drained && (m_closeProgressTick == 0 || TickSince(now, m_closeProgressTick) >= kCloseProgressMs)) {
+      m_closeProgressTick = now;
+      std::string line = StrFormat("close: waiting %llu s; players online: %d, variable saves: %d, saves left: %d, "
+                                   "database link: %s",
+                                   static_cast<unsigned long long>(TickSince(now, m_closeStartTick) / 1000), users,
+                                   vars, saves, m_parts.Links->DbConnected() ? "up" : "down");
+      OutErrorLog(line);
+      AppendView(line);
     }
   }
   if (!drained) return;

@@ -47,9 +47,10 @@ class TFrmMain {
   static constexpr std::uint64_t kSaveVariableMs = 10'000;
   static constexpr std::uint64_t kCloseTimerMs = 100;
   static constexpr std::size_t kLogViewMax = 500;
-  // How long the close waits for players and saves to drain before it stops
-  // anyway (logged with what is left).
-  static constexpr std::uint64_t kCloseDrainLimitMs = 300'000;
+  // The close waits, without a limit, until the players are out and every
+  // save is stored; it says what is left this often. Only a forced stop
+  // ends the wait (what is unsaved then goes to a recovery file).
+  static constexpr std::uint64_t kCloseProgressMs = 10'000;
   // How often a link that stays down is logged again.
   static constexpr std::uint64_t kLinkDownLogMs = 60'000;
 
@@ -74,11 +75,20 @@ class TFrmMain {
   // number to ask from next time.
   std::vector<std::string> LogView(std::uint64_t since, std::uint64_t& next) const;
   TServerStage Stage() const { return m_stage.load(); }
+  // The world threads, their maps and how long ago each last ran (ms).
+  struct TWorldThreadStatus {
+    std::int32_t nTid = 0;
+    std::uint64_t nLagMs = 0;
+    std::vector<std::string> maps;
+  };
+  std::vector<TWorldThreadStatus> WorldStatus() const;
 
   // ---- stop ----
   // The close request. `confirmed`: the operator said yes (console confirm
-  // flag, a stop signal). `launcher`: the launcher's GS_QUIT.
-  TCommandResult CloseRequest(bool confirmed, bool launcher, const std::string& who);
+  // flag, a stop signal). `launcher`: the launcher's GS_QUIT. A request
+  // while the close waits, or one with `force`, is the operator's forced
+  // stop: the wait ends and the ordered stop runs at once.
+  TCommandResult CloseRequest(bool confirmed, bool launcher, const std::string& who, bool force = false);
   void CloseTimerTimer();
   void SaveVariableTimerTimer();
   void SaveItemNumber();
@@ -88,7 +98,8 @@ class TFrmMain {
 
   // ---- menu ----
   // Runs a menu command on the main thread.
-  TCommandResult RunCommand(const std::string& id, bool confirm, const std::string& who);
+  // `force` on "stop"/"exit": the forced stop (see CloseRequest).
+  TCommandResult RunCommand(const std::string& id, bool confirm, const std::string& who, bool force = false);
 
   TMainRunThread* MainRun() const { return m_mainRun.get(); }
 
@@ -102,6 +113,8 @@ class TFrmMain {
   void PostToWorldThreads(std::uint32_t n, std::uint64_t lParam);
   bool HomeServer() const;
   void WatchLinks(std::uint64_t now);
+  TCommandResult ForcedStop(const std::string& who);
+  void SaveBufferedFiles(bool retry);
 
   TServiceParts& m_parts;
   TMainWindowLoop& m_loop;
@@ -111,6 +124,7 @@ class TFrmMain {
   std::uint64_t m_FLoadTick = 0;
   std::uint64_t g_dwLogTick = 0;
   std::uint64_t m_closeStartTick = 0;
+  std::uint64_t m_closeProgressTick = 0;  // last "saves left" line
   std::string sCaption;
   int m_watch = -1;                 // thread-time monitor handle of the main loop
   std::uint64_t m_linkLogTick = 0;  // last "link down" line

@@ -39,7 +39,7 @@ void IOtherServices::MainLoopDue(TRunDue& due) { due.Now(); }
 std::int64_t TMainRunThread::RunDueIn() {
   const std::uint64_t now = GetTickCount64();
   TRunDue due(now);
-  // The dummy-player pass has its turn whenever the links ask for a tick.
+  if (!IsKuaFu() && m_parts.Links->DummyWork()) due.Every(m_nDummyTick, kDummyPeriodMs);
   due.Every(m_HearTick, kHealthPeriodMs);
   if (g_DenySayMsgList) due.Every(m_dwRunTimeTick, kDenySayPeriodMs);
   Tick save = 0;
@@ -151,9 +151,13 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_GETPAIMAIITEM:
       case TM_READDPAIMAI:
       case TM_ADDPAIMAIITEM:
-      case TM_JOINPAIMAI:
       case TM_KUAFUDISCONNECT:
+        m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));
+        break;
       case TM_KUAFUCLOSE:
+        m_parts.Links->KuafuClose();
+        break;
+      case TM_JOINPAIMAI:
         // Their owners are not built yet; nobody posts these so far.
         NotPresent("main-loop job", std::to_string(wParam));
         break;

@@ -71,12 +71,12 @@ void TFrmMain::ReloadLuaList(bool cond) {
   PostToWorldThreads(TM_RELOADNPC, cond ? 20 : 19);
 }
 
-TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const std::string& who) {
+TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const std::string& who, bool force) {
   const TMenuCommand* cmd = nullptr;
   for (auto& c : MenuCommands())
     if (id == c.id) cmd = &c;
   if (!cmd) return {false, 400, "unknown command"};
-  if (id == "stop" || id == "exit") return CloseRequest(confirm, false, who);
+  if (id == "stop" || id == "exit") return CloseRequest(confirm, false, who, force);
   if (cmd->confirm && !confirm) return {false, 409, "是否确定清除日志信息?"};
   bool running = m_boServiceStarted && !m_boServiceStopped && !g_boExitServer.load();
   if (id == "start") {

@@ -14,6 +14,7 @@ namespace quarn {
 
 class TRunDue;
 class TThreadPool;
+struct TSaveRcd;
 
 // The data loads of the start, in table order (see DataLoads.cpp).
 enum class TLoadId : int {
@@ -89,6 +90,9 @@ class IEngineLinks {
   virtual void StopFrontEngine() = 0;  // ends and joins its thread
   virtual void FreeFrontEngine() = 0;
   virtual int GetSaveRcdCnt() = 0;
+  // Queues a character save to the database-server link (owned there);
+  // logged and dropped when the link does not exist.
+  virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) = 0;
   // Whether the database-server and session-server links are up, and
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;
@@ -102,7 +106,13 @@ class IEngineLinks {
   virtual void CreateUserEngine() = 0;
   virtual void ProcessHumans() = 0;
   virtual void ProcessDummy() = 0;
+  // The cross-server link ended (TM_KUAFUDISCONNECT) / closed (TM_KUAFUCLOSE).
+  virtual void KuafuEnd(std::int32_t n) = 0;
+  virtual void KuafuClose() = 0;
   virtual void KickOffAll() = 0;
+  // The forced stop, after the world threads ended: players still online
+  // queue their records to the database-server link.
+  virtual void SaveOnlinePlayers() {}
   virtual int GetUserCount() = 0;
   virtual int HighHumCount() = 0;
   virtual void FreeUserEngine() = 0;
@@ -113,9 +123,11 @@ class IEngineLinks {
   // The main-loop worker, to be woken when work for its tick arrives from
   // another thread (a loaded login, session text); nullptr once it is gone.
   virtual void SetMainLoop(TThreadPool* mainLoop) { (void)mainLoop; }
-  // When SessionRun, ProcessHumans and ProcessDummy next have work. The
-  // default asks for every tick.
+  // When SessionRun and ProcessHumans next have work. The default asks for
+  // every tick.
   virtual void MainLoopDue(TRunDue& due);
+  // Whether ProcessDummy has work (it then runs at its own pace).
+  virtual bool DummyWork() { return true; }
 };
 
 // One world thread as the main loop and the stop see it.
@@ -128,12 +140,18 @@ class IWorldThreadView {
   virtual void PostMsg(std::uint32_t n, std::uint64_t lParam, void* pParam) = 0;
   // Ends the thread after its queued messages and joins it.
   virtual void StopAndJoin() = 0;
+  // The names of the maps it runs (for the operator's status).
+  virtual std::vector<std::string> MapNames() { return {}; }
 };
 
 // Maps, start points, world threads and the manager NPC's start label.
 class IWorldParts {
  public:
   virtual ~IWorldParts() = default;
+  // The identity registries with the world's identity fields, and the
+  // liveness tests of object references that rest on them.
+  virtual void CreateIdentRegistries() = 0;
+  virtual void FreeIdentRegistries() = 0;
   virtual void CreateMaps() = 0;          // g_MapManager and g_StartPointMgr
   virtual int MapCount() = 0;
   virtual void InitializeMaps() = 0;      // g_MapManager.Initialize
@@ -180,15 +198,17 @@ class IOtherServices {
   virtual void UnInitMemShared() = 0;
 };
 
+// Declared so that the links, whose hooks may reach the world, go before it.
 struct TServiceParts {
   std::unique_ptr<IDataLoader> Loader;
   std::unique_ptr<IGameDb> Db;
-  std::unique_ptr<IEngineLinks> Links;
   std::unique_ptr<IWorldParts> World;
+  std::unique_ptr<IEngineLinks> Links;
   std::unique_ptr<IOtherServices> Other;
 };
 
-// Fills every part that is not wired with its placeholder.
+// Fills every part that is not wired with its placeholder. The world parts
+// have none: the program wires them (src/app).
 void FillMissingParts(TServiceParts& parts);
 
 }  // namespace quarn

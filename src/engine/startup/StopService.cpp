@@ -8,12 +8,12 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"
+#include "foundation/files/MemStringList.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn {
 
@@ -23,6 +23,21 @@ void TFrmMain::StopLogLine(const std::string& s) {
 }
 
 std::string TFrmMain::StopLogPath() const { return ProgramPath("out.txt").string(); }
+
+void TFrmMain::SaveBufferedFiles(bool retry) {
+  TMemBufStore& bufs = MemStringBufs();
+  if (!retry) {
+    // Every buffered file the scripts changed, due or not.
+    int n = bufs.Run(true);
+    StopLogLine(StrFormat("TMemStringList %d", n));
+    return;
+  }
+  if (bufs.ModifiedFiles().empty()) return;
+  bufs.SaveModified();
+  for (const std::string& f : bufs.ModifiedFiles())
+    OutErrorLog("stop: buffered text file " + f + " could not be written; its last changes are lost");
+  StopLogLine("TMemStringList again");
+}
 
 void TFrmMain::StopService() {
   if (!m_boServiceStarted || m_boServiceStopped) return;
@@ -43,6 +58,12 @@ void TFrmMain::StopService() {
   o.Free("g_163Thread");
   m_parts.World->StopWorldThreads();
   StopLogLine("g_EnvirThreadList stopped");
+  // The scripts have stopped writing: the buffered files go to disk now,
+  // and once more, for those that failed, before the user engine goes.
+  SaveBufferedFiles(false);
+  // Nobody runs the players any more: those a forced stop left online are
+  // saved here, before the database-server link stops.
+  if (HomeServer()) m_parts.Links->SaveOnlinePlayers();
   // The SQL workers finish what their users queued, then go.
   if (HomeServer()) {
     m_parts.Db->FreeTrade();
@@ -112,6 +133,7 @@ void TFrmMain::StopService() {
   o.Free("g_ItemManager");
   o.Free("g_Kuafu");
   StopLogLine("g_ItemManager");
+  SaveBufferedFiles(true);
   m_parts.Links->FreeUserEngine();
   StopLogLine("UserEngine");
   FreeDelayObject(true);
@@ -121,7 +143,7 @@ void TFrmMain::StopService() {
   o.Free("G_StrO2O");
   o.Free("G_SPDMgr");
   StopLogLine("G_SPDMgr");
-  FreeObjIdents();
+  m_parts.World->FreeIdentRegistries();
   for (const char* name : {"G_CretIdent", "G_EventIdent", "G_GroupIdent", "G_ItemIdent", "G_GuildIdent"})
     StopLogLine(name);
   o.Free("script tables");

@@ -97,6 +97,10 @@ class TUserEngine : public IFrontEngineUsers {
   bool KickPlayObject(std::string_view sUserID);
   void KickOffAll();
   void KickOffAll(std::string_view sUserID);
+  // The forced stop, once the players' threads have ended: every player
+  // still listed queues its record (as a leaving player does); returns how
+  // many did.
+  int SaveOnlinePlayers();
   void KickUserAllOffLine(std::string_view sUserID);
   void KickPlayObjectEx(const std::string& sUserID, int AType) override;
 

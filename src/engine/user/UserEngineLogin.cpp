@@ -228,4 +228,23 @@ void TUserEngine::CountPass() {
   }
 }
 
+int TUserEngine::SaveOnlinePlayers() {
+  std::vector<IEnginePlayer*> online;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    for (auto& [k, p] : m_PlayObjectList) online.push_back(p);
+  }
+  int n = 0;
+  for (IEnginePlayer* p : online) {
+    try {
+      p->DoSaveSelf();
+      ++n;
+    } catch (const std::exception& e) {
+      OutErrorLog("[Exception] TUserEngine::SaveOnlinePlayers DoSaveSelf " + p->UserID() + " ", e);
+    }
+  }
+  if (n > 0) OutErrorLogF("stop: %d players still online were saved", n);
+  return n;
+}
+
 }  // namespace quarn

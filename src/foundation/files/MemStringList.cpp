@@ -111,7 +111,26 @@ bool TMemBufStore::NextSave(Tick& due) const {
   return any;
 }
 
-int TMemBufStore::Run(bool saveAll) {
+int TMemBufStore::Run(bool saveAll) { return Write(saveAll ? TPick::All : TPick::Due); }
+
+int TMemBufStore::SaveModified() { return Write(TPick::Modified); }
+
+std::vector<std::string> TMemBufStore::ModifiedFiles() const {
+  std::vector<std::string> out;
+  std::lock_guard<std::mutex> g(m_lock);
+  for (auto& [path, b] : m_bufs)
+    if (b->boLoaded && b->AutoSave && b->boModified) out.push_back(path);
+  return out;
+}
+
+void TMemBufStore::Clear() {
+  std::lock_guard<std::mutex> run(m_runLock);
+  std::lock_guard<std::mutex> g(m_lock);
+  m_bufs.clear();
+  m_index.clear();
+}
+
+int TMemBufStore::Write(TPick pick) {
   std::lock_guard<std::mutex> run(m_runLock);
   struct Job {
     std::string path;
@@ -123,7 +142,8 @@ int TMemBufStore::Run(bool saveAll) {
     std::lock_guard<std::mutex> g(m_lock);
     for (auto& [path, b] : m_bufs) {
       if (!b->boLoaded || !b->AutoSave) continue;
-      if (!saveAll && (!b->boModified || TickSince(now, b->dwModifiedTick) <= kSaveIntervalMs)) continue;
+      if (pick == TPick::Modified && !b->boModified) continue;
+      if (pick == TPick::Due && (!b->boModified || TickSince(now, b->dwModifiedTick) <= kSaveIntervalMs)) continue;
       b->boModified = false;
       b->dwModifiedTick = now;
       jobs.push_back({path, b->Text});
@@ -136,7 +156,7 @@ int TMemBufStore::Run(bool saveAll) {
       ++written;
       continue;
     }
-    OutErrorLog("cannot write buffered text file: " + err);
+    OutErrorLog("cannot write buffered text file " + j.path + " (" + err + "); its changes are kept for another try");
     std::lock_guard<std::mutex> g(m_lock);
     if (TBufStringList* b = FindLocked(Key(j.path))) b->boModified = true;
   }

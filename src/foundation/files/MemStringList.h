@@ -47,12 +47,19 @@ class TMemBufStore {
   bool IsRegistered(const std::string& fileName) const;
   std::size_t Count() const;
   // Writes registered copies to disk (see above); returns how many files
-  // were written. A copy that cannot be written is logged and stays
-  // modified, so a later run tries again.
+  // were written. A copy that cannot be written is logged with its file
+  // name and stays modified, so a later run tries again.
   int Run(bool saveAll);
   // The tick at which Run next has a copy to write; false when none is
   // waiting (for the main loop's rest).
   bool NextSave(Tick& due) const;
+  // Writes every changed auto-save copy now, due or not (the stop's second
+  // try for copies whose write failed); returns how many were written.
+  int SaveModified();
+  // Full names of the auto-save copies with changes not yet on disk.
+  std::vector<std::string> ModifiedFiles() const;
+  // Drops every registration (tests; nothing is written).
+  void Clear();
   // A copy of one registered buffer's state (for inspection).
   bool Snapshot(const std::string& fileName, TBufStringList& out) const;
 
@@ -67,6 +74,8 @@ class TMemBufStore {
   static std::string Key(const std::string& fileName);
   TBufStringList* FindLocked(const std::string& key);
   void RenameLocked(const std::string& key, const std::string& path);
+  enum class TPick { Due, All, Modified };
+  int Write(TPick pick);
 
   mutable std::mutex m_lock;
   std::mutex m_runLock;  // one Run at a time, so writes keep their order

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ TEST(MemStringList, FailedWriteStaysModifiedForTheNextRun) {
   ASSERT_TRUE(store.Snapshot(path, snap));
   EXPECT_TRUE(snap.boModified);
   EXPECT_EQ(snap.Text, "data\r\n");
+  EXPECT_EQ(store.ModifiedFiles(), (Lines{path}));
+
+  // The stop's second try writes what is still changed, due or not.
+  std::filesystem::remove(dir / "blocker");
+  EXPECT_EQ(store.SaveModified(), 1);
+  EXPECT_EQ(dir.Read("blocker/sub.txt"), "data\r\n");
+  EXPECT_TRUE(store.ModifiedFiles().empty());
+  EXPECT_EQ(store.SaveModified(), 0);
 }
 
 }  // namespace
