@@ -78,6 +78,7 @@ class TPlaceholderOther final : public IOtherServices {
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
+  void MainLoopDue(TRunDue&) override {}  // nothing runs
   void ReloadCastle() override { NotPresent("castle", "TM_RELOADCASTLE"); }
   bool ConsoleStart(int) override {
     NotPresent("back-office console", "g_QuarnConsole");

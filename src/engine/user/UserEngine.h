@@ -19,6 +19,7 @@
 #include "engine/user/EnginePlayer.h"
 #include "foundation/records/ChatRecords.h"
 #include "foundation/Clock.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/wire/FrameHeaders.h"
 
 namespace quarn {
@@ -62,6 +63,11 @@ class TUserEngine : public IFrontEngineUsers {
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override;
   // One main-loop tick.
   void ProcessHumans();
+  // The main loop, woken when a loaded login is queued (nullptr: none).
+  void SetMainLoop(TThreadPool* mainLoop) { m_MainLoop.Set(mainLoop); }
+  // When ProcessHumans next has work: at once while players are online,
+  // otherwise at its timers and the queued logins.
+  void MainLoopDue(TRunDue& due);
   bool IsLogined(const std::string& sUserID);
   void KickOnlineUser(const std::string& sUserID);
   int LoadQueueCount();
@@ -166,6 +172,7 @@ class TUserEngine : public IFrontEngineUsers {
 
   std::mutex m_LoadPlaySection;
   std::vector<std::unique_ptr<TUserOpenInfo>> m_LoadPlayList;
+  TWakeTarget m_MainLoop;
 
   // Main-loop thread only.
   std::vector<IEnginePlayer*> m_PlayObjectFreeList;

@@ -55,7 +55,9 @@ TEnvirThread::TEnvirThread(std::int32_t nTid)
       m_PathFind(std::make_unique<TPathFind>([](const std::string& sMapName) -> TEnvirnoment* {
         TMapManager* maps = EnvirMapManager();
         return maps ? maps->FindMap(sMapName) : nullptr;
-      })) {}
+      })) {
+  SetThreadName("world-" + std::to_string(nTid));
+}
 
 TEnvirThread::~TEnvirThread() {
   Stop();
