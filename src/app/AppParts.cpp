@@ -11,6 +11,8 @@
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
+#include "magic/MagicServices.h"
+#include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -51,6 +53,10 @@ void WireAppParts(TServiceParts& parts) {
   BridgeWorldSettings(g_DataConfig);
   // The item objects of the service start and stop.
   WireItemParts(parts);
+  // The script vocabulary tables and the Lua lists.
+  WireScriptParts(parts);
+  // The spell subsystem's service objects (the per-skill settings).
+  parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
 }
 
 }  // namespace quarn

@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
 
@@ -45,6 +48,60 @@ TWebConsoleSettings ReadWebConsoleSettings(const std::string& setupJsonPath) {
   if (tf != it->end() && tf->is_string() && !tf->get<std::string>().empty()) s.sTokenFile = tf->get<std::string>();
   return s;
 }
+
+namespace {
+
+// The console's request workers: httplib's pool, with named threads.
+class TConsoleWorkers final : public httplib::TaskQueue {
+ public:
+  explicit TConsoleWorkers(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      m_threads.emplace_back([this, i] {
+        SetCurrentThreadName("console-" + std::to_string(i));
+        Work();
+      });
+  }
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_jobs.push_back(std::move(fn));
+    }
+    m_cv.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_down = true;
+    }
+    m_cv.notify_all();
+    for (auto& t : m_threads) t.join();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock<std::mutex> lk(m_mu);
+        m_cv.wait(lk, [this] { return m_down || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;  // shut down and drained
+        fn = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      fn();
+    }
+  }
+  std::mutex m_mu;
+  std::condition_variable m_cv;
+  std::deque<std::function<void()>> m_jobs;
+  bool m_down = false;
+  std::vector<std::thread> m_threads;
+};
+
+// Request workers of the console: a local operator's browser needs few.
+constexpr std::size_t kConsoleWorkers = 4;
+
+}  // namespace
 
 struct TWebConsole::TImpl {
   TFrmMain& frm;
@@ -209,7 +266,11 @@ bool TWebConsole::Start(int port, const std::string& tokenPath) {
     OutErrorLog(StrFormat("web console: cannot listen on 127.0.0.1:%d", port));
     return false;
   }
-  s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  s.server.new_task_queue = [] { return new TConsoleWorkers(kConsoleWorkers); };
+  s.thread = std::thread([&s] {
+    SetCurrentThreadName("console");
+    s.server.listen_after_bind();
+  });
   MainOutMessage(StrFormat("web console on http://127.0.0.1:%d/ (token in %s)", port, tokenPath.c_str()));
   return true;
 }

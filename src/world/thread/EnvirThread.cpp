@@ -58,6 +58,7 @@ TEnvirThread::TEnvirThread(std::int32_t nTid)
         return maps ? maps->FindMap(sMapName) : nullptr;
       })) {
   InstallWorldMapServices();
+  SetThreadName("world-" + std::to_string(nTid));
 }
 
 TEnvirThread::~TEnvirThread() {

@@ -22,6 +22,7 @@ class TPaimai;
 class IWorldPlayer;
 class IWorldNpc;
 class TEnvirThread;
+class TRunDue;
 struct TSendMessage;
 struct TSaveRcd;
 struct TMapRefMsg;
@@ -104,6 +105,10 @@ class IWorldSubsystems {
   virtual void GroupExecute() {}
   virtual void NoticeListRun() {}                      // UserEngine.m_noticeList.Run
   virtual void PileStoneRun() {}                       // G_PileStoneMgr.Run
+  // When the stages above next have work on `thread` while its maps hold
+  // no players and no objects (the world thread rests meanwhile). A
+  // subsystem that brings a timed stage overrides this with it.
+  virtual void TickDue(const TEnvirThread& /*thread*/, TRunDue& /*due*/) {}
 
   // ---- players ----
   // Hands a character save to the database-server link's queue (owned there).
