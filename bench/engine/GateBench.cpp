@@ -142,5 +142,18 @@ void BM_GateOutboundFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_GateOutboundFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One keep-alive from a quiet gate to its answer: the slot answers at its
+// first idle tick after the frame came.
+void BM_GateKeepAliveRoundTrip(benchmark::State& state) {
+  Rig rig;
+  const std::string ping = MakeGateFrame(GM_CHECKCLIENT, 0, 0, 0);
+  const int fd = rig.fds.front();
+  for (auto _ : state) {
+    SendAll(fd, ping);
+    ReadBytes(fd, sizeof(TMsgHeader));  // GM_CHECKSERVER, a bare head
+  }
+}
+BENCHMARK(BM_GateKeepAliveRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 }  // namespace quarn

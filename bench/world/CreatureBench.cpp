@@ -2,10 +2,12 @@
 // alone, with empty queues, ticked on their world thread.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <future>
 #include <memory>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/abil/MyAbil.h"
@@ -16,27 +18,7 @@
 namespace quarn {
 namespace {
 
-class BenchWorld : public TThreadPool, public IEnvirThread {
- public:
-  BenchWorld() : TThreadPool(5, 1) { StartRun(); }
-  ~BenchWorld() override { Stop(); }
-  std::int32_t Tid() const override { return 9999; }
-  bool IsCurrentThread() const override { return TThreadPool::CurrentPool() == this; }
-  void AddMap(TEnvirnoment*) override {}
-  void PostRefMsg(std::unique_ptr<TMapRefMsg>) override {}
-  TThreadPool* WorkerPool() override { return this; }
-  void SetGrobalFlag(std::int32_t n) override { m_nGrobalFlag = n; }
-  void AddMsgTime(std::int32_t, std::uint32_t) override {}
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
-  volatile std::int32_t m_nGrobalFlag = 0;
-};
+using bench::BenchWorld;
 
 struct Population {
   static constexpr int kCount = 50000;
@@ -70,17 +52,36 @@ Population& Pop() {
   return p;
 }
 
+// CPU time of the calling thread: on a shared machine the wall clock also
+// counts the time other processes hold the core.
+double ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 void BM_CreatureIdleRun(benchmark::State& state) {
   Population& p = Pop();
+  double cpu = 0;
   for (auto _ : state) {
     p.world.Sync([&] {
+      const double t0 = ThreadCpuNs();
       for (auto& m : p.mons) m->Run();
+      cpu += ThreadCpuNs() - t0;
     });
   }
+  state.counters["cpu_ns_per_creature"] =
+      cpu / static_cast<double>(state.iterations()) / static_cast<double>(Population::kCount);
   state.SetItemsProcessed(state.iterations() * Population::kCount);
   state.counters["ns_per_creature"] = benchmark::Counter(
       static_cast<double>(Population::kCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["object_bytes"] = sizeof(TAnimalObject);
+  // Where the fields an idle tick reads end: the cell fields, the owned
+  // parts with the queue and task list kept inside, and the run fields.
+  TAnimalObject* c = p.mons.front().get();
+  const auto* base = reinterpret_cast<const char*>(c);
+  const auto* run = reinterpret_cast<const char*>(static_cast<TCretRunFields*>(c));
+  state.counters["tick_fields_end_bytes"] = static_cast<double>(run - base + sizeof(TCretRunFields));
 }
 BENCHMARK(BM_CreatureIdleRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,9 @@
 #include "engine/startup/ServiceParts.h"
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
+#include "items/host/ItemParts.h"
+#include "magic/MagicServices.h"
+#include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -48,6 +51,12 @@ void WireAppParts(TServiceParts& parts) {
   // Every settings copy the store publishes reaches the maps and the
   // ability block, from the first load on.
   BridgeWorldSettings(g_DataConfig);
+  // The item objects of the service start and stop.
+  WireItemParts(parts);
+  // The script vocabulary tables and the Lua lists.
+  WireScriptParts(parts);
+  // The spell subsystem's service objects (the per-skill settings).
+  parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
 }
 
 }  // namespace quarn

@@ -16,6 +16,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/Logger.h"
+#include "foundation/ThreadName.h"
 #include "foundation/globals/LauncherLink.h"
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> ending{false};
     std::thread signalWaiter([&] {
+      SetCurrentThreadName("signals");
       int sig = 0;
       while (sigwait(&stopSignals, &sig) == 0) {
         if (ending.load()) break;

@@ -23,6 +23,15 @@ void TDelayMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t /*lParam2*/, vo
 
 void TDelayMsgThread::OnRun() { DeliverDue(GetTickCount64()); }
 
+std::int64_t TDelayMsgThread::RunDueIn() {
+  if (m_MsgList.empty()) return kNoRunDue;
+  const TEntry& e = m_MsgList.top();
+  if (e.due < 0) return 0;
+  TRunDue due(GetTickCount64());
+  due.At(static_cast<Tick>(e.due) + 1);  // due once the tick is past its due time
+  return due.In();
+}
+
 void TDelayMsgThread::DeliverDue(Tick now) {
   while (!m_MsgList.empty()) {
     const TEntry e = m_MsgList.top();

@@ -28,6 +28,8 @@ class TDelayMsgThread : public TThreadPool {
  protected:
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
+  // Rests until the first entry is due.
+  std::int64_t RunDueIn() override;
   void OnEnd() override;
 
  private:

@@ -68,18 +68,17 @@ TMsgManage::~TMsgManage() {
   {
     std::lock_guard<TMyLock> g(m_Lock);
     left.swap(m_MsgList);
+    m_nCount.store(0, std::memory_order_release);
   }
   for (TSendMessage* m : left) FreeQueuedMessage(m);
 }
 
-int TMsgManage::Count() {
-  std::lock_guard<TMyLock> g(m_Lock);
-  return static_cast<int>(m_MsgList.size());
-}
+int TMsgManage::Count() { return m_nCount.load(std::memory_order_acquire); }
 
 void TMsgManage::PushMsg(TSendMessage* msg) {
   std::lock_guard<TMyLock> g(m_Lock);
   m_MsgList.push_back(msg);
+  m_nCount.store(static_cast<std::int32_t>(m_MsgList.size()), std::memory_order_release);
 }
 
 void TMsgManage::PutMessage(TSendMessage* msg) {
@@ -120,12 +119,15 @@ bool TMsgManage::GetMessage(TProcessMessage& Msg, int /*n*/, bool& boThread) {
     return false;
   }
   Msg.wIdent = 0;
+  // Only this thread takes entries out: an empty count stays empty or grows.
+  if (m_nCount.load(std::memory_order_acquire) == 0) return false;
   TSendMessage* m = nullptr;
   {
     std::lock_guard<TMyLock> g(m_Lock);
     if (m_MsgList.empty()) return false;
     m = m_MsgList.front();
     m_MsgList.pop_front();
+    m_nCount.store(static_cast<std::int32_t>(m_MsgList.size()), std::memory_order_release);
   }
   ToProcessMessage(*m, Msg);
   delete m;  // owned parameters now belong to the receiver

@@ -88,6 +88,9 @@ class TMsgManage {
   void SendFrame(std::string&& frame);
 
   IMsgObject* m_baseObj;
+  // Entries in m_MsgList, readable without the lock: an idle owner's tick
+  // sees an empty queue without locking it.
+  std::atomic<std::int32_t> m_nCount{0};
   TMyLock m_Lock{"MsgManage"};
   std::deque<TSendMessage*> m_MsgList;
 };

@@ -27,6 +27,8 @@ class TMsgThread : public TThreadPool {
  protected:
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
+  // Rests until an area message is queued.
+  std::int64_t RunDueIn() override { return m_Refmsglist.empty() ? kNoRunDue : 0; }
   void OnEnd() override;
 
  private:

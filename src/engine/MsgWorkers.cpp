@@ -29,12 +29,16 @@ TWorkers& W() {
 void StartMsgWorkers() {
   std::unique_lock<std::shared_mutex> g(W().mu);
   if (W().running) return;
-  for (auto& t : W().ref) {
+  for (std::size_t i = 0; i < W().ref.size(); ++i) {
+    auto& t = W().ref[i];
     t = std::make_unique<TMsgThread>();
+    t->SetThreadName("refresh-" + std::to_string(i));
     t->StartRun();
   }
-  for (auto& t : W().delay) {
+  for (std::size_t i = 0; i < W().delay.size(); ++i) {
+    auto& t = W().delay[i];
     t = std::make_unique<TDelayMsgThread>();
+    t->SetThreadName("delay-" + std::to_string(i));
     t->StartRun();
   }
   W().running = true;

@@ -30,6 +30,7 @@ std::atomic<TClockSource*> g_clock{&g_systemClock};
 }  // namespace
 
 void SetClockSource(TClockSource* src) { g_clock.store(src ? src : &g_systemClock); }
+bool ClockInjected() { return g_clock.load(std::memory_order_relaxed) != &g_systemClock; }
 
 Tick GetTickCount64() { return g_clock.load(std::memory_order_relaxed)->MonotonicMs(); }
 std::int64_t GetTickNs() { return g_clock.load(std::memory_order_relaxed)->MonotonicNs(); }

@@ -22,6 +22,9 @@ struct TClockSource {
 // Installs a clock source (nullptr restores the system clock). Not thread
 // safe against concurrent readers: tests swap it before starting threads.
 void SetClockSource(TClockSource* src);
+// True while a test's clock source is installed: real time then says
+// nothing about when a tick becomes due.
+bool ClockInjected();
 
 // Milliseconds of the monotonic clock (the "tick" every timer compares).
 Tick GetTickCount64();

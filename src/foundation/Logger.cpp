@@ -9,6 +9,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/ThreadMonitor.h"
+#include "foundation/ThreadName.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,10 @@ void TLogger::Start() {
   }
   if (m_logdir.empty()) Initialize("./Log/");
   SetLogSink(this);
-  m_thread = std::thread([this] { ThreadLoop(); });
+  m_thread = std::thread([this] {
+    SetCurrentThreadName("logger");
+    ThreadLoop();
+  });
 }
 
 void TLogger::Stop() {
@@ -87,7 +91,7 @@ void TLogger::ThreadLoop() {
       OutErrorLog("TLogger.Execute Stop Error", e);
     }
     lk.lock();
-    m_runCv.wait_for(lk, std::chrono::milliseconds(10), [this] { return m_bStoping; });
+    m_runCv.wait_for(lk, std::chrono::milliseconds(kPassMs), [this] { return m_bStoping; });
   }
 }
 

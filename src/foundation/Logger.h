@@ -28,6 +28,9 @@ class TLogger final : public ILogSink {
   static constexpr std::size_t kMaxPending = 2000;           // lines per channel between flushes
   static constexpr std::uint64_t kRollSize = 52'428'800;     // 50 MiB
   static constexpr int kFlushSeconds = 5;
+  // Pause between passes (flush check and stall watch). The watch looks for
+  // stalls of 2,000 ms, so a quarter of a second is ample.
+  static constexpr int kPassMs = 250;
 
   TLogger();
   ~TLogger() override;

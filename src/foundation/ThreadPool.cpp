@@ -4,12 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -30,11 +33,12 @@ TThreadPool::TThreadPool(std::uint32_t SleepTime, std::uint32_t ThreadNumber)
   m_threads.reserve(FThreadNumber);
   for (std::uint32_t i = 0; i < FThreadNumber; ++i) {
     auto port = std::make_shared<TTaskPort>();
+    port->owner = this;
     m_ThreadEvent = port;
-    m_threads.emplace_back([this, port] {
+    m_threads.emplace_back([this, port, i] {
       t_pool = this;
       t_port = port;
-      ThreadProc();
+      ThreadProc(i);
       t_port.reset();
       t_pool = nullptr;
     });
@@ -72,6 +76,20 @@ void TThreadPool::Stop() {
   m_stopped = true;
 }
 
+void TThreadPool::Wake() {
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_wakeGen.fetch_add(1, std::memory_order_release);
+    if (m_waiting == 0) return;
+  }
+  m_cv.notify_all();
+}
+
+void TThreadPool::SetThreadName(std::string name) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_threadName = std::move(name);
+}
+
 void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
   bool wake;
@@ -91,7 +109,9 @@ void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   rec->SyncFunc = std::move(SyncFunc);
   rec->FromThread = t_port;
   std::lock_guard<std::mutex> g(m_ThreadEvent->mu);
-  if (!m_ThreadEvent->closed) m_ThreadEvent->tasks.push_back(std::move(rec));
+  if (m_ThreadEvent->closed) return;
+  m_ThreadEvent->tasks.push_back(std::move(rec));
+  Wake();
 }
 
 std::string TThreadPool::ClassName() const {
@@ -103,13 +123,21 @@ std::string TThreadPool::ClassName() const {
   return s;
 }
 
-void TThreadPool::ThreadProc() {
+void TThreadPool::ThreadProc(std::uint32_t index) {
   FThreadId.store(OsThreadId());
+  std::string threadName;
   {
     std::unique_lock<std::mutex> lk(m_mu);
     m_cv.wait(lk, [this] { return FisRun; });
+    threadName = m_threadName;
   }
   const std::string name = ClassName();
+  if (threadName.empty()) threadName = name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
+  if (FThreadNumber > 1) {
+    const std::string suffix = "-" + std::to_string(index);
+    threadName = threadName.substr(0, kThreadNameMax - std::min(kThreadNameMax, suffix.size())) + suffix;
+  }
+  SetCurrentThreadName(threadName);
   bool begun = false;
   try {
     OnBegin();
@@ -136,16 +164,59 @@ void TThreadPool::ThreadProc() {
   t_port->tasks.clear();
 }
 
+std::int64_t TThreadPool::AskRunDue() {
+  try {
+    return RunDueIn();
+  } catch (const std::exception& e) {
+    if (!m_dueFailed.exchange(true)) OutErrorLog(ClassName() + ".RunDueIn", e);
+  } catch (...) {
+    if (!m_dueFailed.exchange(true)) OutErrorLog(ClassName() + ".RunDueIn: unknown exception");
+  }
+  return 0;  // the classic tick
+}
+
+bool TThreadPool::TasksQueued() const {
+  std::lock_guard<std::mutex> g(t_port->mu);
+  return !t_port->tasks.empty();
+}
+
 void TThreadPool::RunLoop() {
-  const auto sleep = std::chrono::milliseconds(FSleepTime);
+  using Clock = std::chrono::steady_clock;
+  const std::int64_t sleepMs = FSleepTime;
+  const auto sleep = std::chrono::milliseconds(sleepMs);
   std::vector<TMsg> batch;
+  // Start of the current quiet spell: the last message handled or the last
+  // idle tick. A Wake() does not start a new one, so a stream of wakes can
+  // never hold OnRun back.
+  Clock::time_point idleSince = Clock::now();
   for (;;) {
     {
       std::unique_lock<std::mutex> lk(m_mu);
       if (m_head >= m_queue.size()) {
+        // Nothing queued: ask the worker how long it may rest. The wake
+        // count is read first, so a Wake() after the answer ends the wait.
+        const std::uint64_t gen = m_wakeGen.load(std::memory_order_acquire);
+        lk.unlock();
+        std::int64_t due = AskRunDue();
+        if (due < 0 && TasksQueued()) due = 0;
+        // Under a test's clock, real time says nothing about due ticks.
+        if (due > sleepMs && ClockInjected()) due = 0;
+        lk.lock();
+        auto woken = [this, gen] {
+          return m_head < m_queue.size() || m_wakeGen.load(std::memory_order_relaxed) != gen;
+        };
         ++m_waiting;
-        bool got = m_cv.wait_for(lk, sleep, [this] { return m_head < m_queue.size(); });
+        bool got;
+        if (due < 0) {
+          m_cv.wait(lk, woken);
+          got = true;
+        } else {
+          const Clock::time_point deadline =
+              std::max(idleSince + sleep, Clock::now() + std::chrono::milliseconds(due));
+          got = m_cv.wait_until(lk, deadline, woken);
+        }
         --m_waiting;
+        if (got && m_head >= m_queue.size()) continue;  // woken: ask again
         if (!got) {
           lk.unlock();
           try {
@@ -158,6 +229,7 @@ void TThreadPool::RunLoop() {
             OnRunExcept();
           }
           RunOneTask();
+          idleSince = Clock::now();
           continue;
         }
       }
@@ -200,6 +272,7 @@ void TThreadPool::RunLoop() {
       FMsgCount.fetch_sub(1, std::memory_order_relaxed);
     }
     batch.clear();
+    idleSince = Clock::now();
   }
 }
 
@@ -228,7 +301,10 @@ bool TThreadPool::RunOneTask() {
     rec->SyncFunc = nullptr;
     rec->FromThread.reset();
     std::lock_guard<std::mutex> g(port->mu);
-    if (!port->closed) port->tasks.push_back(std::move(rec));
+    if (!port->closed) {
+      port->tasks.push_back(std::move(rec));
+      port->owner->Wake();
+    }
   }
   return true;
 }

@@ -17,10 +17,20 @@
 // OnBegin runs once StartRun() (or Stop()) has been called, so it never
 // sees a half-built object. Exceptions from OnMsg, OnRun and tasks are
 // logged to the error channel and the worker goes on.
+//
+// Resting: before each wait for a message the worker asks RunDueIn() how
+// soon its OnRun has work. The wait lasts the sleep time when work is due
+// (or a task is queued), longer when the next duty lies further ahead, and
+// without a time limit when nothing is due at all; a posted message, a task
+// or Wake() ends it early. OnRun still runs only after the queue has been
+// idle for at least the sleep time, and at most one task runs per idle tick.
+// A worker that takes work by another way than PostMsg (a locked list, a
+// flag) calls Wake() after handing it over.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +57,18 @@ class TThreadPool {
   // Queues a message; callable from any thread, never waits on the worker.
   // The pool never reads or frees what pParam points to.
   void PostMsg(std::uint32_t wParam1, std::uint64_t lParam2 = 0, void* pParam = nullptr);
+
+  // Any thread: ends the worker's current wait so that it asks RunDueIn()
+  // again. Cheap; never waits on the worker.
+  void Wake();
+
+  // The name the worker threads carry (cut to 15 bytes; with several
+  // workers each gets "-<n>" appended). Set before StartRun(); without one
+  // the class name serves.
+  void SetThreadName(std::string name);
+
+  // RunDueIn(): nothing due until a message, a task or Wake() arrives.
+  static constexpr std::int64_t kNoRunDue = -1;
 
   // Runs ExecFunc on this pool's worker at an idle tick, then SyncFunc back
   // on the worker that asked. A thread that is no pool worker may not ask
@@ -76,6 +98,11 @@ class TThreadPool {
   virtual void OnBegin() {}
   virtual void OnEnd() {}
   virtual void OnRun() {}
+  // Milliseconds until OnRun next has work (0: at the next idle tick), or
+  // kNoRunDue. Asked on the worker before each wait for a message, so it
+  // may read the worker's own state unlocked. The base answers 0: the
+  // classic tick every sleep time.
+  virtual std::int64_t RunDueIn() { return 0; }
   virtual void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
     (void)wParam1, (void)lParam2, (void)pParam;
   }
@@ -95,9 +122,11 @@ class TThreadPool {
   };
 
  private:
-  void ThreadProc();
+  void ThreadProc(std::uint32_t index);
   void RunLoop();
   bool RunOneTask();
+  bool TasksQueued() const;
+  std::int64_t AskRunDue();
   std::string ClassName() const;
 
   std::uint32_t FThreadNumber;
@@ -114,6 +143,11 @@ class TThreadPool {
   int m_waiting = 0;       // workers blocked on m_cv
   bool FisRun = false;
   bool m_stopping = false;
+  // Bumped (under m_mu) by Wake(); a worker read it before asking RunDueIn
+  // and ends its wait when it has moved.
+  std::atomic<std::uint64_t> m_wakeGen{0};
+  std::string m_threadName;  // under m_mu
+  std::atomic<bool> m_dueFailed{false};  // RunDueIn threw (logged once)
 
   std::shared_ptr<TTaskPort> m_ThreadEvent;  // task port of the last worker started
   std::mutex m_stopMu;
@@ -121,11 +155,59 @@ class TThreadPool {
   std::vector<std::thread> m_threads;
 };
 
-// A task port: the tasks waiting for one worker thread.
+// A task port: the tasks waiting for one worker thread. `owner` is the
+// pool of that worker; it is woken while `mu` is held and the port is not
+// closed, which is while the worker and its pool still live.
 struct TTaskPort {
   std::mutex mu;
   std::vector<std::unique_ptr<TThreadPool::TTaskRec>> tasks;
   bool closed = false;
+  TThreadPool* owner = nullptr;
+};
+
+// The worker to wake when work for its tick is handed over outside its
+// queue. The owner sets it once the worker runs and clears it before the
+// worker goes; Wake() may be called from any thread meanwhile.
+class TWakeTarget {
+ public:
+  void Set(TThreadPool* pool) {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_pool = pool;
+  }
+  void Wake() {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_pool) m_pool->Wake();
+  }
+
+ private:
+  std::mutex m_mu;
+  TThreadPool* m_pool = nullptr;
+};
+
+// The earliest of a worker's duties, for RunDueIn():
+//   TRunDue due(now); due.At(tick); due.Every(last, period); return due.In();
+// Every(last, period) is a duty that runs once more than `period` ms have
+// passed since `last` (the "now - last > period" rule).
+class TRunDue {
+ public:
+  explicit TRunDue(std::uint64_t now) : m_now(now) {}
+  void Now() { m_due = m_now; }
+  void At(std::uint64_t tick) {
+    if (tick < m_due) m_due = tick;
+  }
+  void Every(std::uint64_t last, std::uint64_t period) { At(last + period + 1); }
+  bool Any() const { return m_due != kNever; }
+  // Milliseconds until the earliest duty, 0 when it is due, or
+  // TThreadPool::kNoRunDue.
+  std::int64_t In() const {
+    if (m_due == kNever) return TThreadPool::kNoRunDue;
+    return m_due > m_now ? static_cast<std::int64_t>(m_due - m_now) : 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t m_now;
+  std::uint64_t m_due = kNever;
 };
 
 }  // namespace quarn

@@ -208,8 +208,9 @@ class UserGateDouble : public IUserGate {
 // Waits for a condition (no timing is asserted; the bound only keeps a
 // broken build from hanging).
 template <class F>
-bool WaitFor(F cond, int maxMs = 10000) {
-  for (int i = 0; i < maxMs; ++i) {
+bool WaitFor(F cond, int maxMs = 30000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  while (std::chrono::steady_clock::now() < until) {
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -225,8 +225,10 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
 
   std::string logs = sd.Logs();
   for (const char* absent : {"not present, skipped: maps", "not present, skipped: world thread",
-                             "not present, skipped: user engine"})
+                             "not present, skipped: user engine", "not present, skipped: script vocabulary"})
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+  // The script vocabulary tables are built by the service start.
+  EXPECT_NE(logs.find("[Script] variable names: 606, trigger labels: 717"), std::string::npos);
   // The dummy step ran the real service, which says once that companions are missing.
   EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
   EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);
@@ -259,7 +261,7 @@ TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   test::KuafuHomeLink link(sd.gatePort);
   ASSERT_TRUE(link.Connected());
   link.SendSys(GM_KUAFU_BHEART, 0, 0, 0, 0, "");
-  auto beat = link.NextSys(10'000);
+  auto beat = link.NextSys(30'000);
   ASSERT_TRUE(beat.has_value());
   TDefaultMessage bh;
   std::memcpy(&bh, beat->data(), sizeof bh);
@@ -272,7 +274,7 @@ TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   req.nIdx = 7;
   std::string raw = req.ToBytes();
   link.SendSys(GM_KUAFU_GETKFVAL, 0, 0, 0, 0, EncodeBuffer(raw.data(), raw.size()));
-  auto reply = link.NextSys(10'000);
+  auto reply = link.NextSys(30'000);
   ASSERT_TRUE(reply.has_value());
   TDefaultMessage head;
   std::memcpy(&head, reply->data(), sizeof head);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadName.h"
 #include "foundation/ThreadPool.h"
 #include "support/CaptureLog.h"
 
@@ -40,17 +42,31 @@ class RecordingPool : public TThreadPool {
     cv.wait(lk, [&] { return msgs.size() >= n; });
   }
 
+  std::vector<std::string> ThreadNames() {
+    std::lock_guard<std::mutex> g(mu);
+    return names;
+  }
+
+  // Rest between ticks unless `work` is set (OnRun clears it).
+  std::atomic<bool> rest{false};
+  std::atomic<bool> work{false};
   std::atomic<bool> throwInMsg{false};
   std::atomic<bool> throwInRun{false};
   std::atomic<int> msgExcept{0}, runExcept{0};
 
  protected:
-  void OnBegin() override { Add("begin"); }
+  void OnBegin() override {
+    Add("begin");
+    std::lock_guard<std::mutex> g(mu);
+    names.push_back(CurrentThreadName());
+  }
+  std::int64_t RunDueIn() override { return rest && !work ? kNoRunDue : 0; }
   void OnEnd() override { Add("end"); }
   void OnRun() override {
     {
       std::lock_guard<std::mutex> g(mu);
       ++runs;
+      work = false;
     }
     cv.notify_all();
     if (throwInRun) throw std::runtime_error("run failed");
@@ -78,6 +94,7 @@ class RecordingPool : public TThreadPool {
   std::condition_variable cv;
   std::vector<std::string> events;
   std::vector<std::uint32_t> msgs;
+  std::vector<std::string> names;
   std::atomic<int> runs{0};
 };
 
@@ -214,6 +231,157 @@ TEST(ThreadPool, AsyncRunsOnTheWorkerAndCallsBackOnTheAskingWorker) {
   EXPECT_EQ(backOn, &asker);
   asker.Stop();
   pool.Stop();
+}
+
+// A window in which a resting worker must not tick. Only a fault can make
+// the checks after it fail, never a slow machine.
+constexpr auto kRestWindow = std::chrono::milliseconds(60);
+
+TEST(ThreadPool, ARestingWorkerTicksOnlyForAMessageAWakeOrATask) {
+  RecordingPool pool(1);
+  pool.rest = true;
+  pool.StartRun();
+  Post(pool, 5);  // handled at once, though no tick is due
+  pool.WaitMsgs(1);
+  std::this_thread::sleep_for(kRestWindow);
+  EXPECT_EQ(pool.Runs(), 0);
+
+  pool.work = true;  // work handed over outside the queue
+  pool.Wake();
+  pool.WaitRuns(1);
+  std::this_thread::sleep_for(kRestWindow);
+  EXPECT_EQ(pool.Runs(), 1);  // rests again once the work is done
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool ran = false;
+  pool.Async([&] {
+    std::lock_guard<std::mutex> g(mu);
+    ran = true;
+    cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return ran; });
+  lk.unlock();
+  EXPECT_EQ(pool.Runs(), 2);  // a task runs at an idle tick
+  pool.Stop();
+  EXPECT_EQ(pool.Events().back(), "end");
+}
+
+// Wants its tick at a set moment, then rests.
+class DuePool : public TThreadPool {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit DuePool(Clock::time_point due) : TThreadPool(1, 1), m_due(due) {}
+  ~DuePool() override { Stop(); }
+  Clock::time_point WaitRun() {
+    std::unique_lock<std::mutex> lk(m_mu);
+    m_cv.wait(lk, [&] { return m_ran; });
+    return m_ranAt;
+  }
+
+ protected:
+  std::int64_t RunDueIn() override {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_ran) return kNoRunDue;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(m_due - Clock::now()).count();
+    return left > 0 ? left : 0;
+  }
+  void OnRun() override {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_ran) return;
+    m_ran = true;
+    m_ranAt = Clock::now();
+    m_cv.notify_all();
+  }
+
+ private:
+  std::mutex m_mu;
+  std::condition_variable m_cv;
+  Clock::time_point m_due;
+  Clock::time_point m_ranAt;
+  bool m_ran = false;
+};
+
+TEST(ThreadPool, ADueTimeWakesTheWorkerNotBefore) {
+  const auto due = DuePool::Clock::now() + std::chrono::milliseconds(40);
+  DuePool pool(due);
+  pool.StartRun();
+  pool.Wake();  // a wake before the due time only makes it ask again
+  EXPECT_GE(pool.WaitRun(), due);
+}
+
+TEST(ThreadPool, AStreamOfWakesNeverHoldsTheIdleTickBack) {
+  RecordingPool pool(5);
+  pool.StartRun();
+  std::atomic<bool> stop{false};
+  std::thread waker([&] {
+    while (!stop) pool.Wake();
+  });
+  pool.WaitRuns(3);
+  stop = true;
+  waker.join();
+}
+
+TEST(ThreadPool, ACallbackWakesTheRestingWorkerThatAsked) {
+  RecordingPool pool(1), asker(1);
+  pool.rest = true;
+  asker.rest = true;
+  pool.StartRun();
+  asker.StartRun();
+  std::mutex mu;
+  std::condition_variable cv;
+  TThreadPool* backOn = nullptr;
+  asker.Async([&] {
+    pool.Async([] {},
+               [&] {
+                 std::lock_guard<std::mutex> g(mu);
+                 backOn = TThreadPool::CurrentPool();
+                 cv.notify_all();
+               });
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return backOn != nullptr; });
+  EXPECT_EQ(backOn, &asker);
+}
+
+TEST(ThreadPool, WorkersCarryTheirNames) {
+  struct Case {
+    std::string set;
+    std::uint32_t threads;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"gate-3", 1, {"gate-3"}},
+      {"", 1, {"RecordingPool"}},                      // the class name serves
+      {"a-very-long-thread-name", 1, {"a-very-long-thr"}},  // 15 bytes kept
+      {"pool", 2, {"pool-0", "pool-1"}},
+  };
+  for (const Case& c : cases) {
+    RecordingPool pool(kNeverIdle, c.threads);
+    if (!c.set.empty()) pool.SetThreadName(c.set);
+    pool.StartRun();
+    pool.Stop();
+    auto names = pool.ThreadNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.want) << c.set;
+  }
+}
+
+TEST(ThreadPool, RunDueGivesTheEarliestDuty) {
+  TRunDue none(1000);
+  EXPECT_FALSE(none.Any());
+  EXPECT_EQ(none.In(), TThreadPool::kNoRunDue);
+
+  TRunDue due(1000);
+  due.At(1500);
+  due.Every(900, 200);  // "now - 900 > 200": from tick 1101
+  EXPECT_EQ(due.In(), 101);
+  due.At(10);  // overdue: at once
+  EXPECT_EQ(due.In(), 0);
+  TRunDue now(5);
+  now.Now();
+  EXPECT_EQ(now.In(), 0);
 }
 
 }  // namespace

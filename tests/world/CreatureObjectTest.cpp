@@ -245,3 +245,25 @@ TEST_F(CreatureObjectTest, StallKickAndGhost) {
 
 }  // namespace
 }  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// The liveness set survives many births and deaths (its tables are rebuilt
+// and replaced on the way) and never answers for a freed creature.
+TEST_F(CreatureTest, LivenessThroughManyBirthsAndDeaths) {
+  std::vector<std::unique_ptr<TAnimalObject>> kept;
+  for (int i = 0; i < 100; ++i) kept.push_back(std::make_unique<TAnimalObject>());
+  for (int i = 0; i < 12000; ++i) {
+    auto c = std::make_unique<TAnimalObject>();
+    ASSERT_TRUE(ValidCret(c.get()));
+    const TBaseObject* gone = c.get();
+    c.reset();
+    ASSERT_FALSE(ValidCret(gone));
+  }
+  for (auto& k : kept) EXPECT_TRUE(ValidCret(k.get()));
+  EXPECT_FALSE(ValidCret(nullptr));
+}
+
+}  // namespace
+}  // namespace quarn::test

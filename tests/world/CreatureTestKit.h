@@ -97,9 +97,10 @@ class TestCreature : public TAnimalObject {
   std::vector<std::tuple<int, std::int64_t>> hpNotices;
   std::vector<std::string> moves;
 
-  void Operate(TProcessMessage& m) override {
+  bool Operate(TProcessMessage& m) override {
     handled.push_back(m.wIdent);
     if (onMsg) onMsg(m);
+    return false;
   }
   void HealthSpellChanged(std::uint8_t t, std::int64_t v, std::int32_t) override { hpNotices.emplace_back(t, v); }
   void SpaceMove(const std::string& map, std::int32_t x, std::int32_t y, std::int32_t, bool, std::int32_t) override {

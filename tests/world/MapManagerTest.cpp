@@ -264,8 +264,6 @@ TEST(MapManager, MirrorExpiresAndIsRetired) {
 
 TEST(MapManager, OverflowCopiesShareOneFamily) {
   MapList l;
-  std::map<TEnvirnoment*, int> players;
-  l.sv->GetHumCount = [&](TEnvirnoment* e) { return players[e]; };
   TMapFlag f = MakeDefaultMapFlag();
   f.nMaxPlayerCount = 2;
   TEnvirnoment* src = l.mgr.AddMapInfo("0", "", "", 1, f);
@@ -276,12 +274,12 @@ TEST(MapManager, OverflowCopiesShareOneFamily) {
   EXPECT_EQ(c1->sSourMapName, "0");
   EXPECT_EQ(c1->Flag.nMaxPlayerCount, 2);
   EXPECT_EQ(l.mgr.FindMapToLimit(src), c1);  // room left: reused
-  players[c1] = 2;
+  c1->m_nHumCount = 2;
   TEnvirnoment* c2 = l.mgr.FindMapToLimit(c1);  // a copy of a copy stays in the family
   ASSERT_NE(c2, nullptr);
   EXPECT_NE(c2, c1);
   EXPECT_EQ(c2->sSourMapName, "0");
-  players[c1] = 1;
+  c1->m_nHumCount = 1;
   EXPECT_EQ(l.mgr.FindMapToLimit(src), c2);  // searched from the last registered
 }
 

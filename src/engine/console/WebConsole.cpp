@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -11,8 +13,10 @@
 
 #include "engine/console/ConsoleAuth.h"
 #include "engine/console/ConsolePage.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
 
@@ -44,6 +48,60 @@ TWebConsoleSettings ReadWebConsoleSettings(const std::string& setupJsonPath) {
   if (tf != it->end() && tf->is_string() && !tf->get<std::string>().empty()) s.sTokenFile = tf->get<std::string>();
   return s;
 }
+
+namespace {
+
+// The console's request workers: httplib's pool, with named threads.
+class TConsoleWorkers final : public httplib::TaskQueue {
+ public:
+  explicit TConsoleWorkers(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      m_threads.emplace_back([this, i] {
+        SetCurrentThreadName("console-" + std::to_string(i));
+        Work();
+      });
+  }
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_jobs.push_back(std::move(fn));
+    }
+    m_cv.notify_one();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_down = true;
+    }
+    m_cv.notify_all();
+    for (auto& t : m_threads) t.join();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock<std::mutex> lk(m_mu);
+        m_cv.wait(lk, [this] { return m_down || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;  // shut down and drained
+        fn = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      fn();
+    }
+  }
+  std::mutex m_mu;
+  std::condition_variable m_cv;
+  std::deque<std::function<void()>> m_jobs;
+  bool m_down = false;
+  std::vector<std::thread> m_threads;
+};
+
+// Request workers of the console: a local operator's browser needs few.
+constexpr std::size_t kConsoleWorkers = 4;
+
+}  // namespace
 
 struct TWebConsole::TImpl {
   TFrmMain& frm;
@@ -118,6 +176,39 @@ struct TWebConsole::TImpl {
       for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
       res.set_content(arr.dump(), "application/json");
     });
+    // Forms of the layers above: run on the main thread, like commands.
+    for (const TConsoleRoute& route : ConsoleRoutes()) {
+      auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
+        if (!Admit(req, res, false)) return;
+        std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
+        auto done = std::make_shared<std::promise<TConsoleReply>>();
+        auto fut = done->get_future();
+        std::string body = req.body;
+        loop.Post([route, body, who, done] {
+          TConsoleReply r;
+          try {
+            r = route.handler(body, who);
+          } catch (const std::exception& e) {
+            r = {500, json{{"ok", false}, {"error", e.what()}}.dump()};
+          }
+          if (route.method == "POST")
+            OutDebugLog("[Console] " + who + " " + route.path + ": " + std::to_string(r.status) + " " +
+                        r.body.substr(0, 200));
+          done->set_value(std::move(r));
+        });
+        TConsoleReply r;
+        if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+          r = fut.get();
+        else
+          r = {202, json{{"ok", true}, {"message", "queued: the main thread is busy"}}.dump()};
+        res.status = r.status;
+        res.set_content(r.body, r.contentType);
+      };
+      if (route.method == "POST")
+        server.Post(route.path, handler);
+      else
+        server.Get(route.path, handler);
+    }
     server.Post("/api/command", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json body = json::parse(req.body, nullptr, false);
@@ -175,7 +266,11 @@ bool TWebConsole::Start(int port, const std::string& tokenPath) {
     OutErrorLog(StrFormat("web console: cannot listen on 127.0.0.1:%d", port));
     return false;
   }
-  s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  s.server.new_task_queue = [] { return new TConsoleWorkers(kConsoleWorkers); };
+  s.thread = std::thread([&s] {
+    SetCurrentThreadName("console");
+    s.server.listen_after_bind();
+  });
   MainOutMessage(StrFormat("web console on http://127.0.0.1:%d/ (token in %s)", port, tokenPath.c_str()));
   return true;
 }

@@ -16,22 +16,25 @@ TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings)
       m_Set(std::move(settings)),
       m_Data(TFrameFormat::DB(), m_Set.nMaxBody, "DBServer") {
   if (m_Set.nKuafuServer != 1) {
-    m_DBSocket = std::make_unique<TTcpClient>("DBServer");
+    m_DBSocket = std::make_unique<TTcpClient>("DBServer", "db-link-io");
     TTcpClient::TCallbacks cb;
     cb.OnConnect = [this](bool ok) {
       if (!ok) return;
       PostMsg(TM_DBConnected);
       FConnected = true;
+      Wake();  // queued saves and loads go out now
       MainOutMessage("1.DBServer连接成功(" + AddrText() + ")");
     };
     cb.OnDisconnect = [this] {
       PostMsg(TM_DBDisconnected);
       FConnected = false;
+      Wake();  // the reconnect timer runs again
       MainOutMessage("1.DBServer断开连接(" + AddrText() + ")");
     };
     cb.OnRead = [this](std::string&& bytes) { PostMsg(TM_ReceivedData, bytes.size(), new std::string(std::move(bytes))); };
     m_DBSocket->SetCallbacks(std::move(cb));
   }
+  SetThreadName("db-link");
   StartRun();
 }
 
@@ -127,6 +130,7 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
     n = m_SaveRcdList.size();
     ++m_SaveCount;
   }
+  Wake();
   OutDebugLogF(">>LoadHumFromDB AddToSaveRcdList: 3-4 %zu", n);
 }
 
@@ -180,6 +184,26 @@ void TFrontEngine::OnRun() {
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TFrontEngine::Run", e);
   }
+}
+
+std::int64_t TFrontEngine::RunDueIn() {
+  const Tick now = GetTickCount64();
+  TRunDue due(now);
+  const bool connected = FConnected.load();
+  if (m_FirstAttempt) due.Now();
+  else if (m_DBSocket && !connected) due.At(DBSocketConnectTick + m_Set.dwConnectInterval);
+  if (connected && !m_AcksSeen && !m_NoAcks.load() && m_FirstSaveWrittenTick != 0)
+    due.At(m_FirstSaveWrittenTick + kSaveAckWaitMs);
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  // A full window of held saves waits for acknowledgements (messages).
+  if (connected && !m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) due.Now();
+  if (connected && !m_SaveRetry.empty()) due.At(m_SaveRetry.front().first);
+  for (auto& [k, l] : m_LoadHumTempList) {
+    // Held loads are looked at on every tick; sent ones wait for their time-out.
+    if (l->nReLoadCount >= 0) due.Now();
+    else due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
+  }
+  return due.In();
 }
 
 void TFrontEngine::Connect() {

@@ -146,6 +146,9 @@ class TFrontEngine : public TThreadPool {
 
  protected:
   void OnRun() override;
+  // Rests while connected and quiet; otherwise until the next reconnect,
+  // save retry or load time-out.
+  std::int64_t RunDueIn() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
 
  private:

@@ -1,7 +1,9 @@
 #include "engine/drops/MonDrops.h"
-#include "engine/drops/MonDropPass.h"
 
+#include <atomic>
 #include <cmath>
+
+#include "engine/drops/MonDropPass.h"
 
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Clock.h"
@@ -33,6 +35,13 @@ std::string TrimText(const std::string& s) { return std::string(TrimCtl(s)); }
 
 }  // namespace
 
+
+namespace {
+std::atomic<IDropItems*> g_dropItemsHost{nullptr};
+}  // namespace
+
+void SetDropItemsHost(IDropItems* host) { g_dropItemsHost.store(host); }
+IDropItems* DropItemsHost() { return g_dropItemsHost.load(); }
 
 TMonDrops::TMonDrops(const TEngineRegistries* registries, IDropItems* items, TDropRandom random)
     : m_Registries(registries),

@@ -76,6 +76,11 @@ class IDropItems {
   virtual void SetDropSet(std::int32_t ItemId) = 0;   // G_DropSetMgr
 };
 
+// The process's item tables for the drops, installed by the item layer at
+// start-up (nullptr until then).
+void SetDropItemsHost(IDropItems* host);
+IDropItems* DropItemsHost();
+
 class TMonDrops {
  public:
   TMonDrops(const TEngineRegistries* registries, IDropItems* items, TDropRandom random);

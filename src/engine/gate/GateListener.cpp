@@ -11,6 +11,7 @@
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -258,6 +259,7 @@ bool TGateListener::Open(const TGateListenOptions& opts) {
   m->open = true;
   m->Accept();
   m->thread = std::thread([this] {
+    SetCurrentThreadName("gate-listen");
     for (;;) {
       try {
         m->core.io.run();

@@ -18,7 +18,9 @@ TSocketThread::TSocketThread(TRunSocket* owner, int index)
     : TThreadPool(1, 1),
       nIndex(index),
       m_Owner(owner),
-      m_Splitter(TFrameFormat::Gate(), kMaxGateBody, StrFormat("gate[%d]", index)) {}
+      m_Splitter(TFrameFormat::Gate(), kMaxGateBody, StrFormat("gate[%d]", index)) {
+  SetThreadName("gate-" + std::to_string(index));
+}
 
 TSocketThread::~TSocketThread() { Stop(); }
 
@@ -111,6 +113,10 @@ void TSocketThread::OnRun() {
   } catch (const std::exception& e) {
     OutErrorLog(std::string("TSocketThread Run Error -> ") + e.what());
   }
+}
+
+std::int64_t TSocketThread::RunDueIn() {
+  return m_Conn && (!BufferList.empty() || boSendKeepAlive) ? 0 : kNoRunDue;
 }
 
 void TSocketThread::ExecGateBuffers(TGateRecv& rec) {

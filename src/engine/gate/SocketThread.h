@@ -60,6 +60,8 @@ class TSocketThread : public TThreadPool {
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
+  // Rests until frames wait to be sent or a keep-alive is to be answered.
+  std::int64_t RunDueIn() override;
   void OnEnd() override;
 
  private:

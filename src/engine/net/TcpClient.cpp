@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 
@@ -29,8 +30,9 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   char Buf[16384];
   std::uint64_t Gen = 0;          // connection generation, I/O thread only
 
-  void Start() {
-    Thread = std::thread([this] {
+  void Start(std::string threadName) {
+    Thread = std::thread([this, threadName] {
+      SetCurrentThreadName(threadName);
       try {
         Io.run();
       } catch (const std::exception& e) {
@@ -114,9 +116,9 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   }
 };
 
-TTcpClient::TTcpClient(std::string name) : m(std::make_shared<TImpl>()) {
+TTcpClient::TTcpClient(std::string name, std::string threadName) : m(std::make_shared<TImpl>()) {
   m->Name = std::move(name);
-  m->Start();
+  m->Start(threadName.empty() ? m->Name : threadName);
 }
 
 TTcpClient::~TTcpClient() { Shutdown(); }

@@ -22,7 +22,8 @@ class TTcpClient {
     std::function<void(std::string&& bytes)> OnRead;
   };
 
-  explicit TTcpClient(std::string name);
+  // `threadName` names the I/O thread (the link name when empty).
+  explicit TTcpClient(std::string name, std::string threadName = {});
   ~TTcpClient();
   TTcpClient(const TTcpClient&) = delete;
   TTcpClient& operator=(const TTcpClient&) = delete;

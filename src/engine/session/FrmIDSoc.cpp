@@ -10,7 +10,7 @@
 namespace quarn {
 
 TFrmIDSoc::TFrmIDSoc(TSessionLinkSettings settings)
-    : m_Set(std::move(settings)), m_SessionList(m_Set.boCheckClientAddr), IDSocket(new TTcpClient("FrmIDSoc")) {
+    : m_Set(std::move(settings)), m_SessionList(m_Set.boCheckClientAddr), IDSocket(new TTcpClient("FrmIDSoc", "sess-link")) {
   TTcpClient::TCallbacks cb;
   cb.OnConnect = [this](bool ok) {
     if (!ok) return;
@@ -25,10 +25,16 @@ TFrmIDSoc::TFrmIDSoc(TSessionLinkSettings settings)
     if (!m_boConnected.exchange(false)) return;
     m_SessionList.ClearSession();
     MainOutMessage("会话服务器 断开连接(" + AddrText() + ")");
+    m_MainLoop.Wake();  // the reconnect timer runs again
   };
   cb.OnRead = [this](std::string&& bytes) {
-    std::lock_guard<std::mutex> g(m_Lock);
-    sIDSocketRecvText += bytes;
+    bool frameEnd = bytes.find(')') != std::string::npos;
+    {
+      std::lock_guard<std::mutex> g(m_Lock);
+      sIDSocketRecvText += bytes;
+      frameEnd = frameEnd || sIDSocketRecvText.size() > m_Set.nMaxPendingText;
+    }
+    if (frameEnd) m_MainLoop.Wake();
   };
   IDSocket->SetCallbacks(std::move(cb));
 }
@@ -63,6 +69,15 @@ void TFrmIDSoc::Run() {
     dwClearEmptySessionTick = now;
     ClearEmptySession();
   }
+}
+
+void TFrmIDSoc::MainLoopDue(TRunDue& due) {
+  if (m_boInitialized && !IDSocket->Active()) due.At(dwConnectTick + m_Set.dwReconnectTime);
+  due.Every(dwClearEmptySessionTick, m_Set.dwClearEmptyTime);
+  std::lock_guard<std::mutex> g(m_Lock);
+  // Run parses once a frame end has come (or drops an overlong remainder).
+  if (sIDSocketRecvText.find(')') != std::string::npos || sIDSocketRecvText.size() > m_Set.nMaxPendingText)
+    due.Now();
 }
 
 void TFrmIDSoc::DecodeSocStr() {

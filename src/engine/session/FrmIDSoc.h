@@ -17,6 +17,7 @@
 
 #include "engine/session/SessionList.h"
 #include "foundation/Clock.h"
+#include "foundation/ThreadPool.h"
 
 namespace quarn {
 
@@ -43,6 +44,10 @@ class TFrmIDSoc {
   void Initialize();
   // One main-loop tick.
   void Run();
+  // The main loop, woken when text arrives or the link drops (nullptr: none).
+  void SetMainLoop(TThreadPool* mainLoop) { m_MainLoop.Set(mainLoop); }
+  // When Run next has work: text to parse, a reconnect, the closed-session pass.
+  void MainLoopDue(TRunDue& due);
   // Stops the link (no callbacks after it returns).
   void Close();
 
@@ -74,6 +79,7 @@ class TFrmIDSoc {
   std::mutex m_Lock;  // sIDSocketRecvText
   std::string sIDSocketRecvText;
   std::atomic<bool> m_boConnected{false};
+  TWakeTarget m_MainLoop;
   bool m_boInitialized = false;
   Tick dwClearEmptySessionTick = 0;
   Tick dwConnectTick = 0;

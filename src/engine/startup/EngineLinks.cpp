@@ -1,5 +1,7 @@
 #include "engine/startup/EngineLinks.h"
 
+#include <atomic>
+
 #include "config/ConfigStore.h"
 #include "engine/EngineSettings.h"
 #include "engine/GateOutput.h"
@@ -49,6 +51,7 @@ class TEngineLinks final : public IEngineLinks {
     m_userGate = std::make_unique<TRunSocketUserGate>(*m_table);
     SetGateOutput(m_table.get());
     m_ids = std::make_unique<TFrmIDSoc>(SessionLinkSettingsFromConfig());
+    m_ids->SetMainLoop(m_mainLoop);
   }
   bool OpenGateListener(const std::string& addr, std::uint16_t port, std::string& why) override {
     if (!m_table) return false;
@@ -140,7 +143,8 @@ class TEngineLinks final : public IEngineLinks {
   }
   void ProcessDummy() override {
     if (!m_services) return;
-    if (!m_upper.Companions) NotPresent("companions", "heroes and dummy players cannot be made");
+    if (!m_upper.Companions && !m_companionsNoticed.exchange(true))
+      NotPresent("companions", "heroes and dummy players cannot be made");
     m_services->Dummies.ProcessDummy();
   }
   void KuafuEnd(std::int32_t n) override {
@@ -164,6 +168,20 @@ class TEngineLinks final : public IEngineLinks {
     m_users.reset();
   }
 
+  void SetMainLoop(TThreadPool* mainLoop) override {
+    m_mainLoop = mainLoop;
+    if (m_ids) m_ids->SetMainLoop(mainLoop);
+    if (m_users) m_users->SetMainLoop(mainLoop);
+  }
+  // The first pass also reports missing companions.
+  bool DummyWork() override {
+    return m_services && ((!m_upper.Companions && !m_companionsNoticed.load()) || m_services->Dummies.HasWork());
+  }
+  void MainLoopDue(TRunDue& due) override {
+    if (m_ids) m_ids->MainLoopDue(due);
+    if (m_users) m_users->MainLoopDue(due);
+  }
+
   void StartMsgThreads() override {
     StartMsgWorkers();
     m_msgWorkers = true;
@@ -177,6 +195,7 @@ class TEngineLinks final : public IEngineLinks {
   void CreateUsers() {
     if (m_users) return;
     m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
+    m_users->SetMainLoop(m_mainLoop);
     m_services =
         std::make_unique<TUserEngineServices>(*m_users, ServiceLinks(), UserEngineServiceSettingsFromConfig());
   }
@@ -231,6 +250,8 @@ class TEngineLinks final : public IEngineLinks {
   }
 
   IPlayObjectFactory* m_factory;
+  TThreadPool* m_mainLoop = nullptr;
+  std::atomic<bool> m_companionsNoticed{false};
   TEngineUpperHooks m_upper;
   bool m_msgWorkers = false;
   std::unique_ptr<TRunSocket> m_table;

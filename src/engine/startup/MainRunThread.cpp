@@ -21,12 +21,33 @@ TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THo
 
 TMainRunThread::TMainRunThread(TServiceParts& parts, THooks hooks)
     : TThreadPool(1, 1), m_parts(parts), m_hooks(std::move(hooks)) {
+  SetThreadName("mainloop");
   if (!m_hooks.SendHeartbeat) m_hooks.SendHeartbeat = [] { SendGameCenterMsg(SG_QuarnHEART, ""); };
   if (!m_hooks.UsedMemory) m_hooks.UsedMemory = [] { return GetUsedMemory(); };
   if (!m_hooks.ServerType) m_hooks.ServerType = [] { return g_ServerType.load(); };
+  if (m_parts.Links) m_parts.Links->SetMainLoop(this);
 }
 
-TMainRunThread::~TMainRunThread() { Stop(); }
+TMainRunThread::~TMainRunThread() {
+  Stop();
+  if (m_parts.Links) m_parts.Links->SetMainLoop(nullptr);
+}
+
+void IEngineLinks::MainLoopDue(TRunDue& due) { due.Now(); }
+void IOtherServices::MainLoopDue(TRunDue& due) { due.Now(); }
+
+std::int64_t TMainRunThread::RunDueIn() {
+  const std::uint64_t now = GetTickCount64();
+  TRunDue due(now);
+  if (!IsKuaFu() && m_parts.Links->DummyWork()) due.Every(m_nDummyTick, kDummyPeriodMs);
+  due.Every(m_HearTick, kHealthPeriodMs);
+  if (g_DenySayMsgList) due.Every(m_dwRunTimeTick, kDenySayPeriodMs);
+  Tick save = 0;
+  if (MemStringBufs().NextSave(save)) due.At(save);
+  m_parts.Links->MainLoopDue(due);
+  m_parts.Other->MainLoopDue(due);
+  return due.In();
+}
 
 void TMainRunThread::OnBegin() {
   std::uint64_t now = GetTickCount64();

@@ -44,6 +44,8 @@ class TMainRunThread final : public TThreadPool {
   void OnBegin() override;
   void OnEnd() override;
   void OnRun() override { RunTick(); }
+  // Rests until a stage's timer is due or its parts have work.
+  std::int64_t RunDueIn() override;
   void OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) override;
 
  private:

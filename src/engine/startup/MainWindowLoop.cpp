@@ -12,6 +12,10 @@
 namespace quarn {
 
 namespace {
+// Longest wait of the loop when no timer is on (a safety net only).
+constexpr std::uint64_t kNoTimerWaitMs = 60'000;
+// Longest wait under a test's clock: the old polling pace.
+constexpr std::uint64_t kInjectedClockWaitMs = 50;
 std::uint64_t ThisThreadHash() { return std::hash<std::thread::id>()(std::this_thread::get_id()); }
 }  // namespace
 
@@ -24,11 +28,14 @@ void TMainWindowLoop::Post(TTask task) {
 }
 
 void TMainWindowLoop::SetTimer(const std::string& name, std::uint64_t intervalMs, TTask fn) {
-  std::lock_guard<std::mutex> lk(m_mu);
-  TTimer& t = m_timers[name];
-  t.interval = intervalMs;
-  t.fn = std::move(fn);
-  t.due = GetTickCount64() + intervalMs;
+  {
+    std::lock_guard<std::mutex> lk(m_mu);
+    TTimer& t = m_timers[name];
+    t.interval = intervalMs;
+    t.fn = std::move(fn);
+    t.due = GetTickCount64() + intervalMs;
+  }
+  m_cv.notify_one();
 }
 
 void TMainWindowLoop::Enable(const std::string& name, bool on) {
@@ -69,7 +76,9 @@ int TMainWindowLoop::Run() {
       m_tasks.pop_front();
     } else {
       std::uint64_t now = GetTickCount64();
-      std::uint64_t wait = 50;
+      // Rest until the next timer is due; posts, quits and timer changes
+      // wake the loop (with no timer on it still looks once a minute).
+      std::uint64_t wait = kNoTimerWaitMs;
       for (auto& [name, t] : m_timers) {
         if (!t.enabled) continue;
         if (now >= t.due) {
@@ -79,6 +88,8 @@ int TMainWindowLoop::Run() {
         }
         wait = std::min<std::uint64_t>(wait, t.due - now);
       }
+      // Under a test's clock real time says nothing about due timers.
+      if (ClockInjected()) wait = std::min<std::uint64_t>(wait, kInjectedClockWaitMs);
       if (!next) {
         m_cv.wait_for(lk, std::chrono::milliseconds(wait));
         continue;

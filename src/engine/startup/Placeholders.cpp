@@ -71,13 +71,14 @@ class TPlaceholderOther final : public IOtherServices {
  public:
   void Create(std::string_view object) override { NotPresent("service object", object); }
   void Free(std::string_view) override {}
-  void InitTxtLuaFunc() override { NotPresent("script vocabulary", "InitTxtFunc/InitLuaFunc"); }
+  void InitTxtLuaFunc() override { NotPresent("Lua host", "InitLuaFunc"); }
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
   void StartWorkers() override { NotPresent("web and store workers", "G_O2O, web workers, recharge"); }
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
+  void MainLoopDue(TRunDue&) override {}  // nothing runs
   void ReloadCastle() override { NotPresent("castle", "TM_RELOADCASTLE"); }
   bool ConsoleStart(int) override {
     NotPresent("back-office console", "g_QuarnConsole");

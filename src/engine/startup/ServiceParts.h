@@ -12,6 +12,8 @@
 
 namespace quarn {
 
+class TRunDue;
+class TThreadPool;
 struct TSaveRcd;
 
 // The data loads of the start, in table order (see DataLoads.cpp).
@@ -117,6 +119,15 @@ class IEngineLinks {
 
   virtual void StartMsgThreads() = 0;  // 16 area-refresh and 5 delayed-message workers
   virtual void FreeMsgThreads() = 0;
+
+  // The main-loop worker, to be woken when work for its tick arrives from
+  // another thread (a loaded login, session text); nullptr once it is gone.
+  virtual void SetMainLoop(TThreadPool* mainLoop) { (void)mainLoop; }
+  // When SessionRun and ProcessHumans next have work. The default asks for
+  // every tick.
+  virtual void MainLoopDue(TRunDue& due);
+  // Whether ProcessDummy has work (it then runs at its own pace).
+  virtual bool DummyWork() { return true; }
 };
 
 // One world thread as the main loop and the stop see it.
@@ -172,6 +183,9 @@ class IOtherServices {
   virtual void StopWorkers() = 0;         // ends and joins them (web queues bounded)
   virtual void PaimaiRun() = 0;
   virtual void KuaFuAbilRun() = 0;
+  // When PaimaiRun or KuaFuAbilRun next have work. The default asks for
+  // every main-loop tick.
+  virtual void MainLoopDue(TRunDue& due);
   virtual void ReloadCastle() = 0;        // new castle, old one to the delayed free
   virtual bool ConsoleStart(int port) = 0;  // the back-office console
   virtual void ConsoleServerBegin() = 0;

@@ -86,6 +86,16 @@ void TDummyService::ProcessDummy() {
   }
 }
 
+bool TDummyService::HasWork() {
+  if (g_boExitServer.load()) return false;
+  if (!m_Links.IDSocketConnected || !m_Links.IDSocketConnected()) return false;
+  {
+    std::lock_guard<std::mutex> g(m_ListLock);
+    if (!m_DummyLogonList.empty()) return true;
+  }
+  return g_DummyAutoLogOn.load() && m_Links.DummyNameList && GetDummyObjectCount() < m_Set.nDummyLoginCount;
+}
+
 std::int32_t TDummyService::GetDummyObjectCount() {
   std::vector<IEnginePlayer*> list;
   if (m_Links.GetPlayerList) m_Links.GetPlayerList(list);

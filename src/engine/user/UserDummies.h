@@ -53,6 +53,9 @@ class TDummyService {
   void SetSettings(const TDummySettings& s);
   // The main loop, at most every 200 ms.
   void ProcessDummy();
+  // Whether ProcessDummy has anything to do: a queued log-on, or dummies to
+  // log on automatically (main-loop thread).
+  bool HasWork();
   bool FindDummyLogon(std::string_view sCharName);
   void AddDummyLogon(const TDummyLogon& logon);
   std::size_t PendingCount();

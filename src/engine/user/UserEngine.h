@@ -19,6 +19,7 @@
 #include "engine/user/EnginePlayer.h"
 #include "foundation/records/ChatRecords.h"
 #include "foundation/Clock.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/wire/FrameHeaders.h"
 
 namespace quarn {
@@ -62,11 +63,17 @@ class TUserEngine : public IFrontEngineUsers {
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override;
   // One main-loop tick.
   void ProcessHumans();
+  // The main loop, woken when a loaded login is queued (nullptr: none).
+  void SetMainLoop(TThreadPool* mainLoop) { m_MainLoop.Set(mainLoop); }
+  // When ProcessHumans next has work: at once while players are online,
+  // otherwise at its timers and the queued logins.
+  void MainLoopDue(TRunDue& due);
   bool IsLogined(const std::string& sUserID);
   void KickOnlineUser(const std::string& sUserID);
   int LoadQueueCount();
   // The administrator list (replaced whole by its loader).
   void SetAdminList(std::vector<TAdminInfo> list);
+  std::vector<TAdminInfo> GetAdminList();
   // btPermission: the start permission, or the administrator entry's level
   // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
   bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);
@@ -165,6 +172,7 @@ class TUserEngine : public IFrontEngineUsers {
 
   std::mutex m_LoadPlaySection;
   std::vector<std::unique_ptr<TUserOpenInfo>> m_LoadPlayList;
+  TWakeTarget m_MainLoop;
 
   // Main-loop thread only.
   std::vector<IEnginePlayer*> m_PlayObjectFreeList;

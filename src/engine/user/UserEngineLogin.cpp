@@ -7,6 +7,15 @@
 
 namespace quarn {
 
+namespace {
+// The online count goes to the data log every 10 s; the count shown to
+// clients is worked out every 10 s in the first hour, then every 3 s.
+constexpr Tick kShowOnlineMs = 10000;
+constexpr Tick kCalcOnlineFirstHourMs = 3600000;
+constexpr Tick kCalcOnlineFirstHourIntervalMs = 10000;
+constexpr Tick kCalcOnlineMs = 3000;
+}  // namespace
+
 TUserEngine::TUserEngine(IPlayObjectFactory* factory, IUserGate* gate, TUserEngineSettings settings)
     : m_Factory(factory), m_Gate(gate), m_Set(settings), m_dwStartTick(GetTickCount64()) {}
 
@@ -25,8 +34,39 @@ TUserEngine::~TUserEngine() {
 
 void TUserEngine::AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) {
   if (!info) return;
-  std::lock_guard<std::mutex> g(m_LoadPlaySection);
-  m_LoadPlayList.push_back(std::move(info));
+  {
+    std::lock_guard<std::mutex> g(m_LoadPlaySection);
+    m_LoadPlayList.push_back(std::move(info));
+  }
+  m_MainLoop.Wake();
+}
+
+void TUserEngine::MainLoopDue(TRunDue& due) {
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (!m_PlayObjectList.empty()) {  // any of them may turn ghost
+      due.Now();
+      return;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> g(m_LoadPlaySection);
+    if (!m_LoadPlayList.empty()) due.Every(m_dwProcessLoadPlayTick, m_Set.dwLoadPlayInterval);
+  }
+  for (IEnginePlayer* p : m_PlayObjectFreeList) {
+    if (m_Set.dwHumanFreeDelayTime < 0) due.Now();
+    else due.Every(p->m_dwGhostTick, static_cast<Tick>(m_Set.dwHumanFreeDelayTime));
+  }
+  due.Every(m_dwShowOnlineTick, kShowOnlineMs);
+  if (m_dwCalcOnlineTick == 0) due.Now();
+  const Tick now = GetTickCount64();
+  const Tick firstHourEnd = m_dwStartTick + kCalcOnlineFirstHourMs;
+  if (now - m_dwStartTick > kCalcOnlineFirstHourMs) {
+    due.Every(m_dwCalcOnlineTick, kCalcOnlineMs);
+  } else {
+    due.Every(m_dwCalcOnlineTick, kCalcOnlineFirstHourIntervalMs);
+    due.At(firstHourEnd + 1);  // the shorter interval starts then
+  }
 }
 
 int TUserEngine::LoadQueueCount() {
@@ -174,13 +214,13 @@ void TUserEngine::GhostSweep() {
 void TUserEngine::CountPass() {
   Tick now = GetTickCount64();
   std::lock_guard<std::recursive_mutex> g(m_Lock);
-  if (now - m_dwShowOnlineTick > 10000) {
+  if (now - m_dwShowOnlineTick > kShowOnlineMs) {
     m_dwShowOnlineTick = now;
     int real = GetRealOnlineHumCount();
     if (real > m_HighHumCount) m_HighHumCount = real;
     OutDataLog("在线人数: " + std::to_string(real) + "/" + std::to_string(GetUserCount()));
   }
-  Tick interval = now - m_dwStartTick > 3600000 ? 3000 : 10000;
+  Tick interval = now - m_dwStartTick > kCalcOnlineFirstHourMs ? kCalcOnlineMs : kCalcOnlineFirstHourIntervalMs;
   if (now - m_dwCalcOnlineTick > interval || m_dwCalcOnlineTick == 0) {
     m_dwCalcOnlineTick = now;
     double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);

@@ -43,7 +43,7 @@ TDummyLinks DummyLinksOf(TUserEngine& e, const TUserEngineServiceLinks& l) {
 
 TUserEngineServices::TUserEngineServices(TUserEngine& engine, TUserEngineServiceLinks links,
                                          TUserEngineServiceSettings settings)
-    : Drops(&Registries, links.Items, links.Random),
+    : Drops(&Registries, links.Items ? links.Items : DropItemsHost(), links.Random),
       Heroes(links.Companions, links.AddToSaveRcdList, settings.Heroes, links.Random),
       Dummies(links.Companions, DummyLinksOf(engine, links), settings.Dummies, links.Random),
       Kuafu(KuafuLinksOf(engine, links)),

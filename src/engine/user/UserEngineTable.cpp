@@ -85,6 +85,11 @@ void TUserEngine::SetAdminList(std::vector<TAdminInfo> list) {
   m_AdminList = std::move(list);
 }
 
+std::vector<TAdminInfo> TUserEngine::GetAdminList() {
+  std::lock_guard<std::mutex> g(m_AdminLock);
+  return m_AdminList;
+}
+
 bool TUserEngine::GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission) {
   btPermission = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
   std::lock_guard<std::mutex> g(m_AdminLock);

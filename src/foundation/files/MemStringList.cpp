@@ -99,6 +99,18 @@ bool TMemBufStore::Store(const std::string& fileName, const std::string& utf8, T
   return true;
 }
 
+bool TMemBufStore::NextSave(Tick& due) const {
+  std::lock_guard<std::mutex> g(m_lock);
+  bool any = false;
+  for (auto& [path, b] : m_bufs) {
+    if (!b->boLoaded || !b->AutoSave || !b->boModified) continue;
+    const Tick at = b->dwModifiedTick + kSaveIntervalMs + 1;
+    if (!any || at < due) due = at;
+    any = true;
+  }
+  return any;
+}
+
 int TMemBufStore::Run(bool saveAll) { return Write(saveAll ? TPick::All : TPick::Due); }
 
 int TMemBufStore::SaveModified() { return Write(TPick::Modified); }

@@ -50,6 +50,9 @@ class TMemBufStore {
   // were written. A copy that cannot be written is logged with its file
   // name and stays modified, so a later run tries again.
   int Run(bool saveAll);
+  // The tick at which Run next has a copy to write; false when none is
+  // waiting (for the main loop's rest).
+  bool NextSave(Tick& due) const;
   // Writes every changed auto-save copy now, due or not (the stop's second
   // try for copies whose write failed); returns how many were written.
   int SaveModified();

@@ -60,6 +60,8 @@ void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg) {
   g_luck = std::move(cfg);
 }
 
+std::shared_ptr<const TLuckConfig> GetLuckConfig() { return Luck(); }
+
 bool CheckNewLucky(std::int32_t nLuck, std::int32_t& nAddRate) {
   nAddRate = 0;
   auto cfg = Luck();

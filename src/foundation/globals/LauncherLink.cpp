@@ -14,6 +14,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -133,6 +134,7 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
     return false;
   }
   m.receiver = std::thread([this] {
+    SetCurrentThreadName("launcher");
     TImpl& im = *m_impl;
     const uid_t me = ::geteuid();
     for (;;) {

@@ -6,6 +6,6 @@ TAnimalObject::TAnimalObject(std::int32_t nRace) : TBaseObject(nRace), m_nCreate
 
 void TAnimalObject::Run() { TBaseObject::Run(); }
 
-void TAnimalObject::Operate(TProcessMessage& msg) { TBaseObject::Operate(msg); }
+bool TAnimalObject::Operate(TProcessMessage& msg) { return TBaseObject::Operate(msg); }
 
 }  // namespace quarn

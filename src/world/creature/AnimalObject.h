@@ -14,7 +14,7 @@ class TAnimalObject : public TBaseObject {
   ~TAnimalObject() override = default;
 
   void Run() override;
-  void Operate(TProcessMessage& msg) override;
+  bool Operate(TProcessMessage& msg) override;
 
   // ---- its own operations, in slot order -----------------------------------
   virtual void NoTargRun() {}

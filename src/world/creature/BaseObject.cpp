@@ -1,6 +1,7 @@
 // Construction, destruction and identity of a creature.
 #include "world/creature/BaseObject.h"
 
+#include <new>
 #include <random>
 #include <stdexcept>
 
@@ -52,7 +53,7 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
   CretLiveAdd(this);
   try {
     m_dwCheckViewTick = static_cast<std::int64_t>(GetTickCount64());
-    m_TimesTask = std::make_unique<TTimesTask>(this);
+    m_TimesTask.reset(new (m_TaskStore) TTimesTask(this));
     for (auto& icon : m_Icons) icon.fill(0xFF);
     m_TimesTask->OnTimeEvent = [this](const std::string& n, std::uint32_t t, std::int32_t i, const std::string& s,
                                       TOperationType ot) { TimesTaskEvent(n, t, i, s, ot); };
@@ -62,7 +63,7 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
     m_EnformatId = EncodeString(m_formatId);
     m_nLiveMarker = OBJ_LIVE_FLAG;
     m_dwDecHungerPointTick = GetTickCount64();
-    uMsg = std::make_unique<TMsgManage>(this);
+    uMsg.reset(new (m_MsgStore) TMsgManage(this));
     uAbil = std::make_unique<MyAbil>(this);
     m_Buff = MakeCreatureBuff(this);
     m_btRefIndex = static_cast<std::uint8_t>(RandomBelow(16));
@@ -93,10 +94,8 @@ TBaseObject::~TBaseObject() {
   m_nLiveMarker = 0;
   uMsg.reset();
   uAbil.reset();
-  if (m_Owned) {
-    m_Owned->m_VisibleActors.clear();
-    m_Owned->m_ItemList.clear();
-  }
+  m_VisibleActors.Clear();
+  if (m_Owned) m_Owned->m_ItemList.clear();
   m_SlaveList.clear();
   m_Buff.reset();
   m_TimesTask.reset();
@@ -128,10 +127,7 @@ TThreadPool* TBaseObject::MsgEnvirThread() const {
   return t ? t->WorkerPool() : nullptr;
 }
 
-TViewListPtr TBaseObject::MsgViews() const {
-  static const TViewListPtr empty = std::make_shared<const TViewList>();
-  return empty;
-}
+TViewListPtr TBaseObject::MsgViews() const { return const_cast<TBaseObject*>(this)->GetViews(); }
 
 void TBaseObject::MsgGetLook(TMsgLook& look) const {
   look.HP = uAbil ? uAbil->GetHP() : 0;

@@ -11,10 +11,14 @@
 //
 // The virtual operations below stand in the order subclasses rely on.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
+#include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
+#include "foundation/FastDict.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "world/abil/AbilSources.h"
 #include "world/creature/CreatureConsts.h"
@@ -47,13 +51,25 @@ struct TRunTickState {
 inline constexpr std::uint8_t nHealthCfg[5] = {4, 21, 22, 23, 24};
 inline constexpr std::uint8_t nManaCfg = 20;
 
-// The owned parts, kept beside the fields every tick reads.
+// Ends the life of a part built in the creature's own storage.
+template <class T>
+struct TInPlaceDelete {
+  void operator()(T* p) const noexcept { p->~T(); }
+};
+
+// The owned parts, kept beside the fields every tick reads. The queue and
+// the task list live inside the creature (its tick reads both), so an idle
+// tick stays within the creature's own memory.
 struct TCretParts {
-  std::unique_ptr<TMsgManage> uMsg;
+  std::unique_ptr<TMsgManage, TInPlaceDelete<TMsgManage>> uMsg;
   std::unique_ptr<MyAbil> uAbil;
   std::unique_ptr<ICreatureBuff> m_Buff;
-  std::unique_ptr<TTimesTask> m_TimesTask;
+  std::unique_ptr<TTimesTask, TInPlaceDelete<TTimesTask>> m_TimesTask;
   ~TCretParts();  // defined where the parts are complete
+
+ protected:
+  alignas(TMsgManage) unsigned char m_MsgStore[sizeof(TMsgManage)];
+  alignas(TTimesTask) unsigned char m_TaskStore[sizeof(TTimesTask)];
 };
 
 class TBaseObject : public TCellCreature,
@@ -83,14 +99,15 @@ class TBaseObject : public TCellCreature,
   // ---- virtual operations, in slot order --------------------------------
   virtual bool CanRun();
   virtual void Run();
-  virtual void Operate(TProcessMessage& msg);
-  virtual void SearchViewRangeNew() {}
+  // Handles one queued message; true only for a stone strike that found a creature.
+  virtual bool Operate(TProcessMessage& msg);
+  virtual void SearchViewRangeNew(TSetViewOpts opts = 0);
   virtual void ReAlive() {}
   virtual void Die() {}
   virtual void MakeGhost();
   virtual void DoSaveSelf() {}
   virtual void SearchViewRange() {}
-  bool UpdateVisibleGay(TCellCreature* /*other*/) override { return false; }
+  bool UpdateVisibleGay(TCellCreature* other) override;
   virtual void RecalcAbilitys(bool /*boFlag*/ = false) {}
   virtual void Initialize();
   virtual std::string GetCharDesc() { return {}; }
@@ -173,6 +190,102 @@ class TBaseObject : public TCellCreature,
   void TimesTaskEvent(const std::string& sTaskName, std::uint32_t iTime, std::int32_t iParam,
                       const std::string& sParam, TOperationType ot);
 
+  // ---- view, movement, map change and geometry ------------------------------
+  // Bodies in CreatureView.cpp, CreatureWalk.cpp, CreatureSpaceMove.cpp,
+  // CreatureGeometry.cpp; the message table in CreatureOperate.cpp.
+  std::int32_t QuestFlagStatus(std::int32_t nFlag) override {
+    return m_Player ? m_Player->GetQuestFalgStatus(nFlag) : 0;
+  }
+  bool HasVisible(const std::string& account) const override;
+  void RemoveVisible(const std::string& account) override;
+  void SMAppear(TCellCreature* other) override;
+  void SMDispear(TCellCreature* other) override;
+  // The viewer list of area messages (connected players that see this one).
+  const TViewListPtr& GetViews();
+  std::int32_t VisibleCount() const;
+  bool IsVisible(const TBaseObject* other) const;
+  void ClearVisibleObj();
+  void SMAppearAll();
+  // Creatures in view by identity text (m_sUserID).
+  TFastDict<std::string, TBaseObject*> m_VisibleActors;
+  void DisappearA();
+
+  bool WalkTo(std::uint8_t btDir, bool boFlag);
+  bool Walk(std::int32_t nIdent);
+  void TurnTo(std::uint8_t nDir);
+  std::int32_t CharPushed(std::uint8_t nDir, std::int32_t nPushCount, std::uint8_t btSendMsg);
+  // Action: 0 walk, 1 jump or map entry, 2 run, 3 push. True when an
+  // expulsion from the map's walk-only area was queued.
+  virtual bool OnPosChange(std::int32_t nAction, std::int32_t nDir);
+  void SetNextWalkTime(std::int32_t nTime);
+  std::int32_t GetRePushRule(std::int32_t nSkill, TBaseObject* pusher, TBaseObject* pushed);
+  bool GetCanPushHumByRule(std::int32_t nSkill, std::int32_t nRate, std::int32_t nSwitch, TBaseObject* pusher,
+                           TBaseObject* pushed);
+  bool GetCanPushMonByRule(std::int32_t nSkill, std::int32_t nRate, TBaseObject* pusher, TBaseObject* pushed);
+
+  virtual void SpaceMove(const std::string& sMap, std::int32_t nX, std::int32_t nY, std::int32_t nInt,
+                         bool boFlag = false, std::int32_t nParam = 0);
+  void MapRandomMove(const std::string& sMapName, std::int32_t nInt);
+  bool EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std::int32_t nDMapY);
+  void Enter_OK();
+  void Enter_Fail();
+  void SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std::int32_t nDMapY, std::int32_t nInt = 0);
+  bool KillInTenStepMove(std::int32_t nTargetX, std::int32_t nTargetY, std::int32_t nDirect);
+  bool AddMoveMap(std::int32_t nInt);
+  // Arrival of a gate hand-over from another world thread.
+  void EnterMapArrived();
+
+  bool GetNearPosition(std::uint8_t& nDirect, std::int32_t& X, std::int32_t& Y, bool avFlag);
+  TBaseObject* GetNearObject(TBaseObject* AvoidPlayer, TBaseObject* AvoidObject, std::int32_t nRange,
+                             bool bNearest, bool boTarget);
+  bool GetFrontPosition(std::int32_t& nX, std::int32_t& nY, std::uint16_t avDis = 1);
+  bool GetBackPosition(std::int32_t& nX, std::int32_t& nY);
+  bool GetPositionEx(std::int32_t avDir, std::int32_t& nX, std::int32_t& nY);
+  std::int32_t GetDropPosition(std::int32_t nOrgX, std::int32_t nOrgY, std::int32_t nRange, std::int32_t& nDX,
+                               std::int32_t& nDY);
+  bool InBack5PostionOf(TBaseObject* avTarget);
+  void GetBack5Position2(std::int32_t& lvX, std::int32_t& lvY);
+  void GetEdgePosition(std::int32_t& avX, std::int32_t& avY, std::int32_t nBaseX, std::int32_t nBaseY,
+                       std::int32_t nRange);
+  void GetDirectPosition(std::int32_t& avX, std::int32_t& avY, std::int32_t nBaseX, std::int32_t nBaseY,
+                         std::int32_t nRange, std::int32_t nDirect, std::int32_t nReverse);
+  TBaseObject* GetDirectTarget(std::int32_t nRange, std::int32_t nDirect, std::int32_t nReverse);
+  static std::uint8_t GetBackDir(std::int32_t nDir);
+  static void GetheadDirectXY(std::int32_t avDir, std::int32_t avsX, std::int32_t avsY, std::int32_t& avdx,
+                              std::int32_t& avdy);
+  static void GetBackDirectXY(std::int32_t avDir, std::int32_t avsX, std::int32_t avsY, std::int32_t& avdx,
+                              std::int32_t& avdy);
+  void GetRandomPosition(std::int32_t nOrgX, std::int32_t nOrgY, std::int32_t& nDX, std::int32_t& nDY);
+  static bool GetMapBaseObjects(TEnvirnoment* Envir, std::int32_t nX, std::int32_t nY, std::int32_t nRage,
+                                std::vector<TBaseObject*>* rList);
+  static bool GetMapXYPoints(TEnvirnoment* Envir, std::int32_t nX, std::int32_t nY, std::int32_t nRage,
+                             std::vector<TCretPoint>* rList);
+  bool InPtRange(std::int32_t x, std::int32_t y);
+  std::int32_t GetBlockedNearCount();
+  bool GetEmptyPosition(std::int32_t nX, std::int32_t nY, std::int32_t nRange, std::int32_t& nDX,
+                        std::int32_t& nDY);
+
+  // ---- operations of other units the message table reaches ------------------
+  // Each logs once that it is not present until its unit overrides it.
+  virtual void MagStruckHit(TProcessMessage& msg);        // RM_MAGSTRUCK, RM_MAGSTRUCK_MINE
+  virtual void DelayMagicLand(TProcessMessage& msg);      // RM_DELAYMAGIC
+  virtual bool KillInTenStepStrike(TProcessMessage& msg); // RM_KILLINTENSTEP
+  virtual void DelaySeizeDragon(TProcessMessage& msg);    // RM_DELAYSEIZEDRAGON
+  virtual void DelayMakeSkyMove(TProcessMessage& msg);    // RM_DELAYMAKESKYMOVE
+  virtual void RelayedSpellHit(TProcessMessage& msg);     // RM_HSQJ
+  virtual void OtherMagStruck(TProcessMessage& msg);      // RM_OtherMAGSTRUCK
+  virtual void BeginPushed(TProcessMessage& msg);         // RM_BEGIN_PUSH
+  virtual void SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std::int64_t wParam, std::int64_t n1,
+                                  std::int64_t n3, std::int64_t n4);
+  virtual void MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+                          TBaseObject* caster, std::int64_t nSpell);
+  virtual void SetLastHiter(TBaseObject* hiter);
+  virtual void SetPKFlag(TBaseObject* target);
+  virtual void AttackFuncNpcCall(std::int64_t nDamage, TBaseObject* target, std::int64_t nSpell);
+  virtual void StruckFuncNpcCall(std::int64_t nDamage, TBaseObject* attacker, std::int64_t nSpell);
+  virtual void SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag);
+  virtual bool HaveDebuff(std::int32_t nBits);
+
   // ---- owned parts -----------------------------------------------------------
   TMsgManage& Msg() { return *uMsg; }
   MyAbil& Abil() { return *uAbil; }
@@ -248,11 +361,8 @@ class TBaseObject : public TCellCreature,
   virtual void RunPoison(TRunTickState& /*st*/) {}
 
   // Operations of other units the stages call.
-  virtual void SpaceMove(const std::string& /*sMap*/, std::int32_t /*nX*/, std::int32_t /*nY*/,
-                         std::int32_t /*nInt*/, bool /*boFlag*/, std::int32_t /*nParam*/) {}
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual void SetGoingHome() {}  // m_boGoingHome of a monster
-  virtual void OnPosChange(std::int32_t /*nType*/, std::int32_t /*nParam*/) {}
   virtual void ClearTimeOverEffect() {}
   virtual void CheckPKStatus() {}
   virtual void ClearLastHiter() {}
@@ -265,6 +375,24 @@ class TBaseObject : public TCellCreature,
 
   // The world thread of the creature's map (nullptr: none).
   class IEnvirThread* WorldThread() const;
+  // True on the world thread of the creature's map (or when it has none).
+  bool OnOwnerThread() const;
+  // Runs f on the creature's world thread once the creature is still alive
+  // there (posted; run at once when already on it).
+  void PostToOwner(std::function<void(TBaseObject*)> f);
+  // Message-table handlers.
+  void OpStruckShow(TProcessMessage& msg);
+  void OpStruck2(TProcessMessage& msg);
+  void OpDuranceZone(TProcessMessage& msg);
+  void OpMagicShield(TProcessMessage& msg);
+  void OpDelayHP(TProcessMessage& msg);
+  void OpPoison(TProcessMessage& msg);
+  // Map change helpers.
+  void SpaceMoveLeave(TEnvirnoment* oldEnvir, TEnvirnoment* newEnvir, std::int32_t nX, std::int32_t nY,
+                      std::int32_t nInt);
+  void HandOverTo(TEnvirnoment* newEnvir, std::int32_t nIdent, std::int32_t nInt);
+  void MapListLeave(TEnvirnoment* envir);
+  void MapListJoin(TEnvirnoment* envir, bool otherThread);
   void SetRunMark(std::int32_t nMark);
 
  private:
@@ -279,6 +407,10 @@ extern std::string g_sMissionMap;
 bool ValidCret(const TBaseObject* obj);
 void InstallCreatureLiveness();
 void RemoveCreatureLiveness();
+// True once (and clears the mark) when this thread has just handed `obj`
+// over to another world thread: its tick must not touch it any more.
+bool CretHandedOver(const TBaseObject* obj);
+void CretHandOverReset();
 // The creature a registry handle names, or nullptr.
 TBaseObject* CretFromIdent(const TObjNodeInfor& ident);
 // The identity field of a creature, for the creature registry.

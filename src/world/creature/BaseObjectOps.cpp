@@ -175,16 +175,4 @@ void TBaseObject::Initialize() {
     LoadSayMsg();
 }
 
-void TBaseObject::Operate(TProcessMessage& msg) {
-  if (msg.wIdent == RM_THR_REFMSG) {
-    // An area message queued from another thread: announce it here and
-    // free the record it carried.
-    std::unique_ptr<TProcessMessage> pm(reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(msg.nParam1)));
-    msg.nParam1 = 0;
-    if (pm)
-      uMsg->SendRefMsg(pm->wIdent, pm->wParam, pm->nParam1, pm->nParam2, pm->nParam3, GbkToUtf8(pm->sMsg),
-                       static_cast<std::int32_t>(pm->nParam4));
-  }
-}
-
 }  // namespace quarn

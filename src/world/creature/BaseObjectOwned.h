@@ -24,8 +24,6 @@ struct TCustomMagicBuff {
 };
 
 struct TCretOwned {
-  // Creatures in view by identity text.
-  std::unordered_map<std::string, TBaseObject*> m_VisibleActors;
   // Item instances carried; owned.
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
   // Names to drop at death ("name*count" entries).

@@ -47,82 +47,98 @@ void TBaseObject::SetRunMark(std::int32_t nMark) {
   if (IEnvirThread* t = WorldThread()) t->SetGrobalFlag(nMark);
 }
 
+namespace {
+// The progress markers of one tick go to the thread the tick runs on.
+struct TRunMarks {
+  IEnvirThread* t;
+  void operator()(std::int32_t n) const {
+    if (t) t->SetGrobalFlag(n);
+  }
+};
+}  // namespace
+
 void TBaseObject::Run() {
   // Only the world thread of the creature's map runs it; from any other
   // thread the tick does nothing at all.
-  TThreadPool* home = MsgEnvirThread();
+  IEnvirThread* world = WorldThread();
+  TThreadPool* home = world ? world->WorkerPool() : nullptr;
   if (home == nullptr || TThreadPool::CurrentPool() != home) return;
   TRunTickState st;
   st.now = GetTickCount64();
-  SetRunMark(RUN_MARK_START);
+  const TRunMarks mark{world};
+  mark(RUN_MARK_START);
   if (!RunMessagePump(st)) return;
-  SetRunMark(300001);
+  mark(300001);
   if (RunMirrorEnd()) return;
-  SetRunMark(300002);
+  mark(300002);
   RunTasksBuffsHome(st);
-  SetRunMark(300003);
+  mark(300003);
   RunChecks500(st);
-  SetRunMark(300004);
+  mark(300004);
   RunChecks1000(st);
-  SetRunMark(300005);
+  mark(300005);
   RunSuperMan(st);
-  SetRunMark(300006);
+  mark(300006);
   RunNameColorEnd(st);
   Fenced("[Exception] TBaseObject::Run 1", [&] {
-    SetRunMark(300007);
+    mark(300007);
     RunRecoveryGate(st);
-    SetRunMark(300008);
+    mark(300008);
     RunIcons(st);
-    SetRunMark(300009);
+    mark(300009);
     RunDeathRecovery(st);
   });
   Fenced("[Exception] TBaseObject::Run 2", [&] {
-    SetRunMark(300010);
+    mark(300010);
     RunGradualHealing(st);
-    SetRunMark(300011);
+    mark(300011);
     RunHealthLoss(st);
   });
   Fenced("[Exception] TBaseObject::Run 1", [&] {
-    SetRunMark(300012);
+    mark(300012);
     RunStatusTimers(st);
-    SetRunMark(300013);
+    mark(300013);
     RunAbilityBonuses(st);
-    SetRunMark(300014);
+    mark(300014);
     RunTimedValues(st);
   });
-  SetRunMark(300015);
+  mark(300015);
   RunMasterChecks(st);
-  SetRunMark(300016);
+  mark(300016);
   RunMasterGone(st);
-  SetRunMark(300017);
+  mark(300017);
   RunSlaveList(st);
-  SetRunMark(300018);
+  mark(300018);
   RunCrazyMode(st);
-  SetRunMark(300019);
+  mark(300019);
   RunShowHP(st);
-  SetRunMark(300020);
+  mark(300020);
   RunTargetFocus(st);
-  SetRunMark(300021);
+  mark(300021);
   RunSlaveRoyalty(st);
-  SetRunMark(300022);
+  mark(300022);
   RunSharedCell(st);
   Fenced("[Exception] TBaseObject::Run 2", [&] { RunPoison(st); });
-  SetRunMark(300024);
+  mark(300024);
   RunBodyColorEnd(st);
-  SetRunMark(300025);
+  mark(300025);
   ClearLastHiter();
   ClearLastPosionHiter();
-  SetRunMark(300026);
+  mark(300026);
   RunHpMpNotify(st);
-  SetRunMark(300027);
+  mark(300027);
   ProcSkillAddHP(st.now);
-  SetRunMark(RUN_MARK_END);
+  mark(RUN_MARK_END);
 }
 
 bool TBaseObject::RunMessagePump(TRunTickState& st) {
+  // The tick runs on the owner's thread (Run checked it): an empty queue
+  // needs no lock and no look-up.
+  if (uMsg->Count() == 0) return true;
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int64_t limit = (cfg ? cfg->dwHumanGetMsgTime : 30) * 10000;
   IEnvirThread* thread = WorldThread();
+  CretHandOverReset();
   TProcessMessage msg;
   for (;;) {
     try {
@@ -130,6 +146,7 @@ bool TBaseObject::RunMessagePump(TRunTickState& st) {
       if (!uMsg->GetMessage(msg, 1, boThread)) return !boThread;
       const std::int64_t t0 = PerfCounter();
       Operate(msg);
+      if (CretHandedOver(this)) return false;  // it belongs to another world thread now
       ++st.nMsgCount;
       const std::int64_t dt = PerfCounter() - t0;
       if (dt > limit) {
@@ -161,7 +178,7 @@ bool TBaseObject::RunMirrorEnd() {
 }
 
 void TBaseObject::RunTasksBuffsHome(TRunTickState& st) {
-  m_TimesTask->Run();
+  if (!m_TimesTask->Idle()) m_TimesTask->Run();
   if (m_Buff) m_Buff->Run();
   if (m_boGoMonHome) RunGoHome(st);
 }

@@ -8,6 +8,7 @@
 // The run-loop group comes first: an idle tick touches only it.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,7 +337,7 @@ struct TCretMiscFields {
   bool m_UpdateView = false;
   TEnvirnoment* FSearchMap = nullptr;
   std::int64_t SearchActiveTick = 0;
-  void* m_arrViews = nullptr;
+  std::shared_ptr<const std::vector<TBaseObject*>> m_arrViews;  // GetViews cache
   std::uint8_t m_nDropType = 0;
   std::string m_sDropItemOwner;
   std::int32_t m_nDropUseItemRate = 0;

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
 class TBaseObject;
+class TEnvirnoment;
 
 // Message colours and types of SysMsg.
 enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
@@ -41,6 +43,54 @@ class IPlayerCore {
   virtual void SetEmergencyClose(std::uint8_t code) = 0; // m_boEmergencyClose
   // Start state when placed on a map (revival count, bag size).
   virtual void OnInitialize() {}
+
+  // ---- view and movement -----------------------------------------------------
+  // Client notices that another creature came into or left the view.
+  virtual void SMAppear(TBaseObject* /*other*/) {}
+  virtual void SMDispear(TBaseObject* /*other*/) {}
+  // Runs a label with arguments (FuncNpcCall with parameters).
+  virtual void FuncNpcCallArgs(const std::string& sLabel, const std::vector<std::string>& /*args*/) {
+    FuncNpcCall(sLabel);
+  }
+  // Runs a label that may stop the action; true when the script stopped it.
+  virtual bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) {
+    FuncNpcCallArgs(sLabel, args);
+    return false;
+  }
+  // Drops the ground items and events the client was shown.
+  virtual void ClearVisibleItems() {}
+  virtual void SetOldMap(const std::string& /*sMap*/) {}
+  // A jump takes the player off `oldEnvir` (delayed gotos of that map,
+  // timed message, revival count of `newEnvir`); `changed`: another map.
+  virtual void OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool /*changed*/) {}
+  // Settings text of SM_CHANGEMAP's body.
+  virtual std::string ServerConfig() { return {}; }
+  // After placement on a new map: own name line, looks and weather.
+  virtual void AfterMapEntered() {}
+  // Looks and names after a gate: name refresh, secret-config refresh.
+  virtual void RefShowName() {}
+  virtual void RefreshSelfFeature() {}
+  virtual bool IsWaitKuafu() const { return false; }  // m_boWainKuafu
+  virtual bool IsKuafu() const { return false; }      // m_boKuafu
+  virtual std::int32_t GetQuestFalgStatus(std::int32_t /*nFlag*/) { return 0; }
+  virtual std::uint8_t AIOperation() const { return 0; }  // m_AIOperation
+  virtual void SetMapConnect(std::int32_t /*id*/, const std::string& /*sMap*/, std::int32_t /*x*/,
+                             std::int32_t /*y*/) {}
+  // The escort cart and the distance within which it follows (m_ObjCar).
+  virtual TBaseObject* EscortCart(std::int32_t& nLostRange) {
+    nLostRange = 0;
+    return nullptr;
+  }
+  virtual std::uint8_t ReLevel() const { return 0; }  // m_btReLevel
+  virtual bool CanPushHorse() const { return true; }
+  // The struck display seen by the player itself.
+  virtual void RefreshStruck(TBaseObject* /*attacker*/) {}
+  // Weapon look of a worn weapon: id, element type, element value.
+  virtual void GetWeaponLook(std::int64_t& nId, std::int32_t& nType, std::int32_t& nValue) {
+    nId = 0;
+    nType = 0;
+    nValue = 0;
+  }
   // Relations the friend tests read: spouse, master-apprentice list, group.
   virtual TBaseObject* GetSpouse() { return nullptr; }
   virtual bool InMasterList(const TBaseObject* /*other*/) { return false; }
@@ -58,6 +108,8 @@ class ICreatureBuff {
   virtual void DelBuff(std::int32_t id) = 0;
   virtual bool DelBuffEx(std::int32_t id, bool notify) = 0;
   virtual bool FindBuff(std::int32_t id) const = 0;
+  // Adds buff `id` for nSeconds; false when the table cannot (not built yet).
+  virtual bool AddBuff(std::int32_t /*id*/, std::int64_t /*nSeconds*/) { return false; }
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
 };
 

@@ -61,6 +61,8 @@ class TCellCreature : public TCellObject {
   virtual bool IsPlayerPet() const { return false; }
   // The creature stands in a safe zone.
   virtual bool InSafeZone() const { return false; }
+  // Value of the player's quest flag nFlag (0 for other creatures).
+  virtual std::int32_t QuestFlagStatus(std::int32_t /*nFlag*/) { return 0; }
   // The castle is at war and the creature stands in its war area.
   virtual bool InCastleWarArea() const { return false; }
 

@@ -3,9 +3,11 @@
 // records, the pending ground announcements and the map's flags. Every
 // operation runs on the map's world thread (or before the map is handed to
 // one), except ValidEnvir, which other threads use to detect a freed map.
+#include <atomic>
 #include <cstdint>
 #include <array>
 #include <filesystem>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +70,23 @@ struct TGridRec {
 
 struct TFieldRec {
   Tick ActiveSecTick = 0;
+};
+
+// A map quest: a monster kill (and item) that opens a hidden NPC's script.
+struct TMapQuestInfo {
+  std::int32_t nFlag = 0;
+  std::int32_t nValue = 0;
+  std::string sMonName;   // GBK bytes cut to 14, UTF-8 here; empty: any ("*")
+  std::string sItemName;  // likewise
+  bool boGrouped = false;
+  TCellCreature* NPC = nullptr;
+};
+
+// A timed confinement square.
+struct TDurancePoint {
+  std::int32_t CenterX = 0, CenterY = 0;
+  std::int32_t nRange = 0;
+  std::int64_t nTickCount = 0;  // end, Unix seconds
 };
 
 struct TEnvirMoveInfo {
@@ -224,6 +243,33 @@ class TEnvirnoment {
   // True when called on the map's world thread (or before it has one).
   bool OnOwnerThread() const;
 
+  // ---- membership, quests, confinement and queries (MapQuests.cpp) ----------
+  // With btOtherThr the add is posted to the map's world thread.
+  void AddPlayer(TCellCreature* player, bool btOtherThr);
+  void AddMon(TCellCreature* mon, bool btOtherThr);
+  void DelPlayer(TCellCreature* player);
+  void DelMon(TCellCreature* mon);
+  void addMerchant(TCellCreature* npc);
+  void DelMerchant(TCellCreature* npc);
+  // Players on the map; a lock-free count kept by the player manager.
+  std::int32_t GetHumCount() const { return m_nHumCount.load(std::memory_order_relaxed); }
+  bool CreateQuest(std::int32_t nFlag, std::int32_t nValue, const std::string& sMonName, const std::string& sItem,
+                   const std::string& sQuest, bool boGrouped);
+  TCellCreature* GetQuestNPC(TCellCreature* BaseObject, const std::string& sCharName, const std::string& sItem,
+                             bool boFlag);
+  void AddDurancePoint(std::int32_t nx, std::int32_t ny, std::int32_t nRange, std::int64_t nTickCount);
+  std::int32_t CheckCanAddDurancePoint(std::int32_t nx, std::int32_t ny, std::int32_t nRange);
+  bool CheckInDurancePoint(std::int32_t nx, std::int32_t ny);
+  std::size_t DurancePointCount();
+  std::int32_t GetMapTopGuildNumber();
+  std::string GetMapTopGuildName();
+  void CryCry(std::uint16_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nWide, std::uint8_t btFColor,
+              std::uint8_t btBColor, const std::string& sMsg, const std::string& sMt, TCellCreature* sender);
+  // Random cells (EnvirRandom.cpp): within nRange of (nx, ny), and anywhere.
+  void GetRandXY(std::int32_t nx, std::int32_t ny, std::int32_t nRange, std::int32_t& nx1, std::int32_t& ny1);
+  void GetRandXY(std::int32_t& nx, std::int32_t& ny);
+  // The placement search of a jump's arrival: from (x, y) in place.
+  bool GetPlaceXY(std::int32_t& x, std::int32_t& y, std::int32_t nInt);
   // ---- the map run (world thread) ------------------------------------------
   // One tick after the server-exit check: mirror generators, the players
   // (playManage), monsters, events, traps, NPCs, ground items, the castle
@@ -276,6 +322,10 @@ class TEnvirnoment {
   TEnvirnoment* m_SourceEnvir = nullptr;
   std::vector<TEnvirMoveInfo> m_NoMovePointList;
   std::vector<std::uint32_t> m_arrCanMovePoint;
+  std::atomic<std::int32_t> m_nHumCount{0};
+  std::vector<TMapQuestInfo> m_QuestList;
+  std::mutex m_DuranceLock;
+  std::vector<TDurancePoint> m_DurancePointList;
 
   // ---- run state ----
   std::unique_ptr<TEventManager> EventManage;

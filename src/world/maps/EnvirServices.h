@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -30,8 +31,26 @@ struct TEnvirServices {
   std::function<void(TEnvirnoment* envir, int x, int y)> AddDeleteItem;
   // Mini-map number of a map file name (case-insensitive); 0 when none.
   std::function<std::int32_t(const std::string& fileName)> MiniMapNumber;
-  // Player count of a map (its player manager).
-  std::function<std::int32_t(TEnvirnoment* envir)> GetHumCount;
+  // Map membership: the world thread's managers (installed with the world
+  // threads). The add forms post to the map's thread when asked to.
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj, bool btOtherThr)> AddPlayer;
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj, bool btOtherThr)> AddMon;
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj)> DelPlayer;
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj)> DelMon;
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj)> AddMerchant;
+  std::function<void(TEnvirnoment* envir, TCellCreature* obj)> DelMerchant;
+  // Guild names of the live players of a map in guilds (last to first).
+  std::function<std::vector<std::string>(TEnvirnoment* envir)> PlayerGuildNames;
+  // The map-wide shout of the player manager.
+  std::function<void(TEnvirnoment* envir, std::uint16_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nWide,
+                     std::uint8_t btFColor, std::uint8_t btBColor, const std::string& sMsg, const std::string& sMt,
+                     TCellCreature* sender)>
+      CryCry;
+  // Creates the hidden NPC of a map quest (script sScript of "MapQuest_def\").
+  std::function<TCellCreature*(TEnvirnoment* envir, const std::string& sScript)> CreateQuestNpc;
+  // Whether a square touches a safe zone of the map (the start points).
+  std::function<bool(const std::string& sMapName, std::int32_t nX, std::int32_t nY, std::int32_t nRange)>
+      InSafeZoneEX;
   // Closes an open door and tells the players near it (the user engine).
   std::function<bool(TEnvirnoment* envir, TDoorInfo* door)> CloseDoor;
   // The standard name of a ground item's definition (unset: the item's name).

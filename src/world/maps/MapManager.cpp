@@ -249,14 +249,12 @@ TEnvirnoment* TMapManager::AddCopyEnvir(TEnvirnoment* sourmap, std::int64_t nTic
 TEnvirnoment* TMapManager::FindMapToLimit(TEnvirnoment* SourceMap) {
   if (!SourceMap) return nullptr;
   const std::string family = SourceMap->sSourMapName.empty() ? SourceMap->sMapFileName : SourceMap->sSourMapName;
-  auto& humCount = EnvirServices().GetHumCount;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (size_t i = m_EnvirList.size(); i-- > 0;) {
       TEnvirnoment* m = m_EnvirList[i].second;
       if (!EqualNoCase(m->sSourMapName, family)) continue;
-      const std::int32_t n = humCount ? humCount(m) : 0;
-      if (n < m->Flag.nMaxPlayerCount) return m;
+      if (m->GetHumCount() < m->Flag.nMaxPlayerCount) return m;
     }
   }
   TEnvirnoment* copy = AddCopyEnvir(SourceMap, std::numeric_limits<std::int32_t>::max(), 0, 0, true, std::string());

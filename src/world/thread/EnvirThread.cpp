@@ -1,6 +1,7 @@
 // TEnvirThread: data, start and end, the map list, timing helpers and the
 // list of world threads.
 #include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
 
 #include <algorithm>
 #include <mutex>
@@ -55,7 +56,10 @@ TEnvirThread::TEnvirThread(std::int32_t nTid)
       m_PathFind(std::make_unique<TPathFind>([](const std::string& sMapName) -> TEnvirnoment* {
         TMapManager* maps = EnvirMapManager();
         return maps ? maps->FindMap(sMapName) : nullptr;
-      })) {}
+      })) {
+  InstallWorldMapServices();
+  SetThreadName("world-" + std::to_string(nTid));
+}
 
 TEnvirThread::~TEnvirThread() {
   Stop();

@@ -40,6 +40,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   static constexpr int kHumTimers = 257;
   static constexpr int kMsgIdents = 60000;
   static constexpr std::int64_t kMirrorFreeDelayMs = 15000;
+  // Longest rest of a world thread whose maps are empty.
+  static constexpr std::uint64_t kRestTickMs = 250;
 
   explicit TEnvirThread(std::int32_t nTid);
   ~TEnvirThread() override;
@@ -50,7 +52,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void AddMap(TEnvirnoment* Envir) override;
   void PostRefMsg(std::unique_ptr<TMapRefMsg> msg) override;
   TThreadPool* WorkerPool() override { return this; }
-  void SetGrobalFlag(std::int32_t nFlag) override { m_nGrobalFlag = nFlag; }
+  // Progress markers are written many times per tick: a plain relaxed store.
+  void SetGrobalFlag(std::int32_t nFlag) override { m_nGrobalFlag.store(nFlag, std::memory_order_relaxed); }
 
   TEnvirnoment* GetFirstMap();
   std::int32_t MapCount();
@@ -123,6 +126,10 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void OnBegin() override;
   void OnEnd() override;
   void OnRun() override;
+  // Every idle tick while the thread's maps hold players or objects;
+  // otherwise only when a stage's timer is due, and at least every
+  // kRestTickMs for the heartbeat.
+  std::int64_t RunDueIn() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
 
  private:

@@ -79,6 +79,35 @@ void TEnvirThread::OnRun() {
   m_nGrobalFlag = 5;
 }
 
+std::int64_t TEnvirThread::RunDueIn() {
+  const std::uint64_t now = GetTickCount64();
+  TRunDue due(now);
+  due.At(static_cast<std::uint64_t>(ThreadRunTime()) + kRestTickMs);
+  if (!boStartReady.load(std::memory_order_relaxed)) return due.In();
+  if (g_boExitServer.load(std::memory_order_relaxed)) return 0;  // the maps send their players off
+  {
+    std::lock_guard<std::mutex> g(m_RefLock);
+    if (!m_NoSenderRefmsglist.empty()) return 0;
+  }
+  IWorldSubsystems& sub = WorldSubsystems();
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    for (int i = m_EnvirList.Count() - 1; i >= 0; --i) {
+      const TEnvirEntry& e = *m_EnvirList.GetV(i);
+      if (e.envir->m_boMirror || e.playManage->PlayerCount() > 0 || e.playManage->HeroCount() > 0 ||
+          sub.EnvirObjectCount(e.envir) > 0)
+        return 0;
+    }
+  }
+  if (m_Tid == 0) {
+    due.Every(m_nGuildTick, 1000);
+    NpcTimers().Walk([&](const TNpcTimer& t) { due.Every(t.nStartTime, t.nRunTick); });
+  }
+  due.At(g_dwLogTick + 1);
+  sub.TickDue(*this, due);
+  return due.In();
+}
+
 void TEnvirThread::StageRobotsAndGuilds(std::uint64_t now) {
   IWorldSubsystems& sub = WorldSubsystems();
   // Each in its own guard, so that failing robots do not hold up the guilds.

@@ -58,6 +58,10 @@ TPlayManager::TPlayManager(TEnvirnoment* Owner, TEnvirThread* thread) : m_pEnvir
 
 TPlayManager::~TPlayManager() = default;
 
+void TPlayManager::PublishCount() {
+  if (m_pEnvir) m_pEnvir->m_nHumCount.store(m_PlayObjectList.Count(), std::memory_order_relaxed);
+}
+
 bool TPlayManager::CheckValid(IWorldPlayer* p, int nLine) {
   if (ValidPlayer(p)) return true;
   if (m_bOutNotValidLog) {
@@ -100,6 +104,7 @@ void TPlayManager::RunPlayer() {
     } catch (...) {
       // An unguarded failure: the entry goes at once, without save or ghost.
       m_PlayObjectList.Remove(userId);
+      PublishCount();
       OutErrorLog(StrFormat(">>TPlayManager.RunPlayer3 %s", userId.c_str()));
     }
   }
@@ -290,6 +295,7 @@ void TPlayManager::AddPlayer(IWorldPlayer* Player) {
     m_PlayObjectList.Remove(Player->UserID());
   }
   m_PlayObjectList.Add(Player->UserID(), Player);
+  PublishCount();
   Player->Init();
 }
 
@@ -303,6 +309,7 @@ void TPlayManager::DelPlayer(IWorldPlayer* Player) {
   IWorldPlayer* cur = nullptr;
   // Only this very object: a newer object under the same id stays listed.
   if (m_PlayObjectList.TryGetValue(Player->UserID(), cur) && cur == Player) m_PlayObjectList.Remove(Player->UserID());
+  PublishCount();
 }
 
 void TPlayManager::AddHero(IWorldPlayer* Hero) {
@@ -347,6 +354,7 @@ void TPlayManager::SaveMemoryData() {
     p->m_boGhostSave = true;
   }
   m_PlayObjectList.Clear();
+  PublishCount();
   for (int i = m_HeroObjectList.Count() - 1; i >= 0; --i) {
     IWorldPlayer* h = m_HeroObjectList.GetV(i);
     if (ValidPlayer(h)) WorldSubsystems().DelHeroObject(h->UserID());

@@ -80,6 +80,8 @@ class TPlayManager {
 
  private:
   bool CheckValid(IWorldPlayer* p, int nLine);
+  // The map's lock-free player count (GetHumCount) follows the list.
+  void PublishCount();
   bool OnThisThread(IWorldPlayer* p) const;
   void RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs, AutoPerform& perf);
 

@@ -8,4 +8,9 @@ class TMapManager;
 TMapManager* EnvirMapManager();  // g_MapManager (nullptr until set)
 void SetEnvirMapManager(TMapManager* mgr);
 
+// Installs the map services the world threads provide (map membership,
+// guild names, shout, safe zones) unless installed already. Every world
+// thread installs them when it is built.
+void InstallWorldMapServices();
+
 }  // namespace quarn

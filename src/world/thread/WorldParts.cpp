@@ -100,10 +100,6 @@ void TWorldParts::CreateMaps() {
   m_maps->SetProgramDir(GetProgramDir());
   m_maps->SetThreadList(&EnvirThreadList());
   SetEnvirMapManager(m_maps.get());
-  EnvirServices().GetHumCount = [](TEnvirnoment* envir) {
-    TPlayManager* pm = PlayManageOf(envir);
-    return pm ? pm->PlayerCount() : 0;
-  };
   m_starts = std::make_unique<TStartPointManager>();
   SetStartPointMgr(m_starts.get());
   InstallMapRunServices();
@@ -121,7 +117,6 @@ void TWorldParts::BuildSafeZone() {
 
 void TWorldParts::FreeMaps() {
   if (!m_maps && !m_starts) return;
-  EnvirServices().GetHumCount = nullptr;
   RemoveMapRunServices();
   SetEnvirMapManager(nullptr);
   SetStartPointMgr(nullptr);

@@ -2,6 +2,7 @@
 #include "world/thread/WorldSubsystems.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
@@ -11,6 +12,10 @@
 #include "foundation/records/MsgQueueRecords.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/EnvirServices.h"
+#include "world/maps/EnvirThread.h"
+#include "engine/MsgManage.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "world/creature/BaseObject.h"
 #include "world/creature/MissingOnce.h"
 
 namespace quarn {
@@ -41,6 +46,43 @@ std::shared_ptr<const std::vector<std::string>> IWorldSubsystems::LineNotices() 
 void IWorldSubsystems::AddMon(TEnvirnoment* envir, TCellCreature* mon) {
   auto& f = EnvirServices().AddRunMon;
   if (f) f(envir, mon);
+}
+
+namespace {
+void LogMissingOnce(std::once_flag& once, const char* what) {
+  std::call_once(once, [what] { OutErrorLog(std::string(what) + ": not present"); });
+}
+}  // namespace
+
+void IWorldSubsystems::DelMon(TEnvirnoment*, TCellCreature*) {
+  static std::once_flag once;
+  LogMissingOnce(once, "Monster manager (DelMon)");
+}
+
+void IWorldSubsystems::AddMerchant(TEnvirnoment*, TCellCreature*) {
+  static std::once_flag once;
+  LogMissingOnce(once, "NPC registry (AddMerchant)");
+}
+
+void IWorldSubsystems::DelMerchant(TEnvirnoment*, TCellCreature*) {
+  static std::once_flag once;
+  LogMissingOnce(once, "NPC registry (DelMerchant)");
+}
+
+void IWorldSubsystems::SendRefMsgToGates(const TMapRefMsg& msg) {
+  // The body is coded already: each player's connection gets the frame.
+  const TDefaultMessage head = MakeDefaultMsg(static_cast<std::uint16_t>(msg.wIdent), msg.wParam,
+                                              static_cast<std::int64_t>(msg.nParam1),
+                                              static_cast<std::int64_t>(msg.nParam2),
+                                              static_cast<std::int64_t>(msg.nParam3));
+  for (TCellCreature* c : msg.RefList) {
+    if (!Valid(c) || c->m_boGhost || !c->CheckPlayer()) continue;
+    auto* obj = dynamic_cast<TBaseObject*>(c);
+    if (obj == nullptr) continue;
+    TMsgManage& q = obj->MsgQueue();
+    if (q.m_nSocket.load(std::memory_order_relaxed) < 0) continue;
+    q.SendSocket(&head, msg.sMsg);
+  }
 }
 
 void IWorldSubsystems::WendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {

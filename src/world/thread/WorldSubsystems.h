@@ -22,6 +22,7 @@ class TPaimai;
 class IWorldPlayer;
 class IWorldNpc;
 class TEnvirThread;
+class TRunDue;
 struct TSendMessage;
 struct TSaveRcd;
 struct TMapRefMsg;
@@ -95,8 +96,8 @@ class IWorldSubsystems {
   virtual std::int32_t EnvirObjectCount(TEnvirnoment* /*envir*/) { return 0; }
   // Live monsters of the map's spawn list (run statistics).
   virtual std::int32_t EnvirMonsterCount(TEnvirnoment* /*envir*/) { return 0; }
-  // Sends an area message without a sender to its receivers, one frame per gate.
-  virtual void SendRefMsgToGates(const TMapRefMsg& /*msg*/) {}
+  // Sends an area message without a sender to the players of its list.
+  virtual void SendRefMsgToGates(const TMapRefMsg& msg);
   virtual void AssistRun() {}                          // g_AssistThread.OnRun
   virtual bool HasMarrayMgr() { return false; }
   virtual void MarrayExecute(std::uint64_t /*tick*/) {}
@@ -104,6 +105,10 @@ class IWorldSubsystems {
   virtual void GroupExecute() {}
   virtual void NoticeListRun() {}                      // UserEngine.m_noticeList.Run
   virtual void PileStoneRun() {}                       // G_PileStoneMgr.Run
+  // When the stages above next have work on `thread` while its maps hold
+  // no players and no objects (the world thread rests meanwhile). A
+  // subsystem that brings a timed stage overrides this with it.
+  virtual void TickDue(const TEnvirThread& /*thread*/, TRunDue& /*due*/) {}
 
   // ---- players ----
   // Hands a character save to the database-server link's queue (owned there).
@@ -136,6 +141,10 @@ class IWorldSubsystems {
   // registered (false: the thread frees it 30 s later).
   virtual bool NpcInit(IWorldNpc* /*npc*/) { return false; }
   virtual void AddMon(TEnvirnoment* envir, TCellCreature* mon);
+  // A map's monster list and NPC registry (the monster and NPC subsystems).
+  virtual void DelMon(TEnvirnoment* envir, TCellCreature* mon);
+  virtual void AddMerchant(TEnvirnoment* envir, TCellCreature* npc);
+  virtual void DelMerchant(TEnvirnoment* envir, TCellCreature* npc);
   virtual void ClearMonByObj(TCellCreature* /*mon*/, bool /*boNoItem*/) {}
   virtual void MakeGhostObject(TEnvirnoment* /*envir*/, TCellCreature* /*obj*/) {}
   // 1113 / 1114: hires castle archers or guards for the player.

@@ -264,9 +264,16 @@ TEST(EnvirThreadPostTest, AddPlayerFromAnotherThreadRunsOnTheWorldThread) {
     t.Async([&] { id.set_value(std::this_thread::get_id()); });
     worker = id.get_future().get();
     ASSERT_TRUE(EnvirAddPlayer(map.get(), &p));
-    std::promise<int> count;
-    t.Async([&] { count.set_value(t.PlayManageOf(map.get())->PlayerCount()); });
-    EXPECT_EQ(count.get_future().get(), 1);
+    // A task runs at an idle tick, which may begin just before the posted
+    // message arrives: ask again until the message has been handled.
+    int seen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen != 1 && std::chrono::steady_clock::now() < until) {
+      std::promise<int> count;
+      t.Async([&] { count.set_value(t.PlayManageOf(map.get())->PlayerCount()); });
+      seen = count.get_future().get();
+    }
+    EXPECT_EQ(seen, 1);
     t.Stop();
     map->m_ehr = nullptr;
   }

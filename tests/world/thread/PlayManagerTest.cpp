@@ -243,3 +243,23 @@ TEST_F(PlayManagerTest, ServerExitOnTheMapRunSavesAndGhostsPlayers) {
 
 }  // namespace
 }  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+TEST_F(PlayManagerTest, MapPlayerCountFollowsTheListWithoutItsLock) {
+  FakeWorldPlayer a("a", &sub.log), b("b", &sub.log), hero("h", &sub.log);
+  a.envir = b.envir = hero.envir = map.get();
+  hero.hero = true;
+  pm->AddPlayer(&a);
+  pm->AddPlayer(&b);
+  pm->AddPlayer(&hero);  // heroes are not counted
+  EXPECT_EQ(map->GetHumCount(), 2);
+  pm->DelPlayer(&a);
+  EXPECT_EQ(map->GetHumCount(), 1);
+  pm->SaveMemoryData();
+  EXPECT_EQ(map->GetHumCount(), 0);
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,31 @@
+#pragma once
+// Pages and JSON endpoints that the layers above the engine add to the
+// local web console (the administrator's forms). Registered before the
+// console starts; each runs on the main thread's loop, behind the
+// console's host, origin and token checks, and every POST is logged with
+// who asked and the outcome.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+struct TConsoleReply {
+  int status = 200;
+  std::string body;                              // the reply text
+  std::string contentType = "application/json";  // or text/html for a page
+};
+
+// `body` is the request body (empty for GET), `who` names the asker.
+using TConsoleHandler = std::function<TConsoleReply(const std::string& body, const std::string& who)>;
+
+struct TConsoleRoute {
+  std::string method;  // "GET" or "POST"
+  std::string path;    // "/api/globalset"
+  TConsoleHandler handler;
+};
+
+void RegisterConsoleRoute(TConsoleRoute route);
+std::vector<TConsoleRoute> ConsoleRoutes();
+
+}  // namespace quarn

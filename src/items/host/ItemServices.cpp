@@ -1,0 +1,173 @@
+// The item objects of the service start and stop, and the global settings
+// editor on the web console.
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/console/ConsoleRoutes.h"
+#include "engine/drops/MonDrops.h"
+#include "engine/startup/Placeholders.h"
+#include "engine/startup/ServiceParts.h"
+#include "foundation/Log.h"
+#include "foundation/globals/Counters.h"
+#include "foundation/records/ItemHelpers.h"
+#include "items/defs/ItemManager.h"
+#include "items/globalset/GlobalSetEditor.h"
+#include "items/globalset/GlobalSetMgr.h"
+#include "items/hints/MsgHintMgr.h"
+#include "items/host/ItemParts.h"
+#include "items/instances/UseMakeIndex.h"
+#include "items/skillpower/SkillPowerItem.h"
+
+namespace quarn {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The process's item objects (created and freed on the main thread).
+struct TItemObjects {
+  std::unique_ptr<TItemMagange> itemManager;
+  std::unique_ptr<TUseMakeIndexMgr> useMakeIndex;
+  std::unique_ptr<TSkillPowerItem> skillPower;
+  std::unique_ptr<TGlobalSetMgr> globalSet;
+  std::unique_ptr<TMsgHintMgr> msgHint;
+  std::unique_ptr<TGlobalSetEditor> editor;
+};
+TItemObjects g_objects;
+TUseMakeIndexMgr* g_UseMakeIndex = nullptr;
+
+std::int64_t MakeIndexLookup(std::string_view account) {
+  return g_UseMakeIndex ? static_cast<std::int64_t>(g_UseMakeIndex->GetMakeIndex(account)) : 0;
+}
+
+class TItemOtherServices final : public IOtherServices {
+ public:
+  explicit TItemOtherServices(std::unique_ptr<IOtherServices> inner) : m_in(std::move(inner)) {}
+
+  void Create(std::string_view o) override {
+    TItemObjects& g = g_objects;
+    if (o == "g_ItemManager") {
+      g.itemManager = std::make_unique<TItemMagange>();
+      SetItemManager(g.itemManager.get());
+      g.useMakeIndex = std::make_unique<TUseMakeIndexMgr>();
+      g_UseMakeIndex = g.useMakeIndex.get();
+      SetMakeIndexLookup(&MakeIndexLookup);
+    } else if (o == "g_SkillPowerItem") {
+      g.skillPower = std::make_unique<TSkillPowerItem>();
+      SetSkillPowerItem(g.skillPower.get());
+    } else if (o == "G_GlobalSet") {
+      g.globalSet = std::make_unique<TGlobalSetMgr>();
+      SetGlobalSet(g.globalSet.get());
+      int n = g.globalSet->LoadConfig();
+      if (n < 0)
+        MainOutMessage("全局配置表 cfg_globalset.xls 不存在，使用默认值");
+      g.msgHint = std::make_unique<TMsgHintMgr>();
+      SetMsgHint(g.msgHint.get());
+    } else {
+      m_in->Create(o);
+    }
+  }
+  void Free(std::string_view o) override {
+    TItemObjects& g = g_objects;
+    if (o == "g_ItemManager") {
+      SetSkillPowerItem(nullptr);
+      g.skillPower.reset();
+      SetMakeIndexLookup(nullptr);
+      g_UseMakeIndex = nullptr;
+      g.useMakeIndex.reset();
+      SetItemManager(nullptr);
+      g.itemManager.reset();
+    } else if (o == "G_GlobalSet") {
+      g.editor.reset();
+      SetGlobalSet(nullptr);
+      g.globalSet.reset();
+      SetMsgHint(nullptr);
+      g.msgHint.reset();
+    } else {
+      m_in->Free(o);
+    }
+  }
+  void InitTxtLuaFunc() override { m_in->InitTxtLuaFunc(); }
+  void InitVariablesList() override { m_in->InitVariablesList(); }
+  void CreateNonePlayObject() override { m_in->CreateNonePlayObject(); }
+  void StartWorkers() override { m_in->StartWorkers(); }
+  void StopWorkers() override { m_in->StopWorkers(); }
+  void PaimaiRun() override { m_in->PaimaiRun(); }
+  void KuaFuAbilRun() override { m_in->KuaFuAbilRun(); }
+  void ReloadCastle() override { m_in->ReloadCastle(); }
+  bool ConsoleStart(int port) override { return m_in->ConsoleStart(port); }
+  void ConsoleServerBegin() override { m_in->ConsoleServerBegin(); }
+  void ConsoleStop() override { m_in->ConsoleStop(); }
+  void RequestGiftList() override { m_in->RequestGiftList(); }
+  void GetGateInfo() override { m_in->GetGateInfo(); }
+  void FetchTitles() override { m_in->FetchTitles(); }
+  void SaveDummyUidNum() override { m_in->SaveDummyUidNum(); }
+  bool InitMemShared() override { return m_in->InitMemShared(); }
+  void UnInitMemShared() override { m_in->UnInitMemShared(); }
+
+ private:
+  std::unique_ptr<IOtherServices> m_in;
+};
+
+TConsoleReply Reply(int status, json j) { return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)}; }
+
+TGlobalSetEditor* Editor() {
+  TItemObjects& g = g_objects;
+  if (!g.globalSet) return nullptr;
+  if (!g.editor) g.editor = std::make_unique<TGlobalSetEditor>(*g.globalSet);
+  return g.editor.get();
+}
+
+}  // namespace
+
+void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> Editor) {
+  RegisterConsoleRoute({"GET", "/api/globalset", [Editor](const std::string&, const std::string&) {
+                          TGlobalSetEditor* e = Editor();
+                          if (!e) return Reply(503, {{"ok", false}, {"error", "the service is not started"}});
+                          return Reply(200, {{"ok", true},
+                                             {"title", "表修改工具"},
+                                             {"tab", "GlobalSet表格"},
+                                             {"headers", TGlobalSetEditor::Headers()},
+                                             {"rows", e->LoadGrid()}});
+                        }});
+  RegisterConsoleRoute({"POST", "/api/globalset", [Editor](const std::string& body, const std::string& who) {
+                          TGlobalSetEditor* e = Editor();
+                          if (!e) return Reply(503, {{"ok", false}, {"error", "the service is not started"}});
+                          json j = json::parse(body, nullptr, false);
+                          std::vector<std::vector<std::string>> grid;
+                          if (j.is_discarded() || !j.is_object() || !j.contains("rows") || !j["rows"].is_array())
+                            return Reply(400, {{"ok", false}, {"error", "body must be {\"rows\": [[text, ...], ...]}"}});
+                          for (const auto& row : j["rows"]) {
+                            if (!row.is_array()) return Reply(400, {{"ok", false}, {"error", "a row is not a list"}});
+                            std::vector<std::string> cells;
+                            for (const auto& c : row) {
+                              if (c.is_string())
+                                cells.push_back(c.get<std::string>());
+                              else if (c.is_number_integer())
+                                cells.push_back(std::to_string(c.get<std::int64_t>()));
+                              else
+                                return Reply(400, {{"ok", false}, {"error", "cells are texts or whole numbers"}});
+                            }
+                            grid.push_back(std::move(cells));
+                          }
+                          TGlobalSetEditResult r = e->Save(grid);
+                          OutDebugLog("[GlobalSet] " + who + " saved the editor: " +
+                                      (r.changed ? (r.saved ? "written" : "not written") : "no change") + " " +
+                                      r.message);
+                          return Reply(r.changed && !r.saved ? 409 : (r.message.empty() || r.changed ? 200 : 400),
+                                       {{"ok", r.saved || (!r.changed && r.message.empty())},
+                                        {"changed", r.changed},
+                                        {"saved", r.saved},
+                                        {"message", r.message}});
+                        }});
+}
+
+void WireItemParts(TServiceParts& parts) {
+  if (!parts.Other) parts.Other = MakePlaceholderOther();
+  parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other));
+  SetItemHelperHost(&ItemHelperHost());
+  SetDropItemsHost(&ItemDropHost());
+  RegisterGlobalSetConsoleRoutes(&Editor);
+}
+
+}  // namespace quarn

@@ -1,0 +1,261 @@
+// The BIFF8 records of a values-only workbook.
+#include "items/sheet/Biff8Writer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "foundation/FileUtil.h"
+#include "foundation/TextCoding.h"
+#include "items/sheet/XlsSheet.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::size_t kMaxRecordBody = 8224;   // the format's largest record body
+constexpr std::size_t kMaxCellChars = 32767;   // UTF-16 units of one cell text
+constexpr std::uint16_t kCellXf = 15;           // the default cell format
+constexpr std::size_t kMinWorkbookStream = 4096; // below this readers expect a mini stream
+
+void Put16(std::string& o, std::uint16_t v) {
+  o += static_cast<char>(v & 0xFF);
+  o += static_cast<char>(v >> 8);
+}
+void Put32(std::string& o, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutDouble(std::string& o, double d) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &d, 8);
+  for (int i = 0; i < 8; ++i) o += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+void Record(std::string& o, std::uint16_t type, std::string_view body) {
+  Put16(o, type);
+  Put16(o, static_cast<std::uint16_t>(body.size()));
+  o.append(body);
+}
+
+// UTF-8 to UTF-16LE units (invalid bytes become U+FFFD), at most `maxUnits`.
+std::u16string ToUtf16(std::string_view s, std::size_t maxUnits) {
+  std::u16string out;
+  std::size_t i = 0;
+  while (i < s.size() && out.size() < maxUnits) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0xFFFD;
+    std::size_t n = Utf8CharLen(c);
+    if (n == 0 || i + n > s.size()) {
+      n = 1;
+    } else if (n == 1) {
+      cp = c;
+    } else {
+      cp = c & (0xFF >> (n + 1));
+      bool ok = true;
+      for (std::size_t k = 1; k < n; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) ok = false;
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+      if (!ok) {
+        cp = 0xFFFD;
+        n = 1;
+      }
+    }
+    i += n;
+    if (cp >= 0x10000) {
+      if (out.size() + 2 > maxUnits) break;
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+void PutShortName(std::string& o, std::string_view name) {
+  std::u16string u = ToUtf16(name, 31);
+  o += static_cast<char>(u.size());
+  o += static_cast<char>(1);  // UTF-16
+  for (char16_t ch : u) Put16(o, ch);
+}
+
+// The shared string table, split into SST and CONTINUE records. A string
+// never splits inside its header; its characters may continue in the next
+// record, which then starts with the option byte again.
+void WriteSst(std::string& o, const std::vector<std::u16string>& strings, std::uint32_t total) {
+  std::string body;
+  Put32(body, total);
+  Put32(body, static_cast<std::uint32_t>(strings.size()));
+  bool first = true;
+  auto flush = [&] {
+    Record(o, first ? 0x00FC : 0x003C, body);
+    first = false;
+    body.clear();
+  };
+  for (const auto& s : strings) {
+    if (body.size() + 3 + (s.empty() ? 0 : 2) > kMaxRecordBody) flush();
+    Put16(body, static_cast<std::uint16_t>(s.size()));
+    body += static_cast<char>(1);
+    std::size_t k = 0;
+    while (k < s.size()) {
+      if (body.size() + 2 > kMaxRecordBody) {
+        flush();
+        body += static_cast<char>(1);
+      }
+      Put16(body, s[k++]);
+    }
+  }
+  flush();
+}
+
+std::string BofRecord(std::uint16_t dt) {
+  std::string b;
+  Put16(b, 0x0600);
+  Put16(b, dt);
+  Put16(b, 0x0DBB);
+  Put16(b, 0x07CC);
+  Put32(b, 0);
+  Put32(b, 0x06);
+  return b;
+}
+
+void WriteGlobalsHead(std::string& o) {
+  Record(o, 0x0809, BofRecord(0x0005));
+  std::string cp;
+  Put16(cp, 1200);  // texts are UTF-16
+  Record(o, 0x0042, cp);
+  std::string w1;
+  for (std::uint16_t v : {0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 0x0258}) Put16(w1, v);
+  Record(o, 0x003D, w1);
+  for (int i = 0; i < 5; ++i) {
+    std::string f;
+    Put16(f, 200);     // height in twips
+    Put16(f, 0);       // attributes
+    Put16(f, 0x7FFF);  // automatic colour
+    Put16(f, 400);     // normal weight
+    Put16(f, 0);
+    f += '\0';
+    f += '\0';
+    f += '\0';
+    f += '\0';
+    f += static_cast<char>(5);
+    f += '\0';
+    f += "Arial";
+    Record(o, 0x0031, f);
+  }
+  // 15 style formats and the one cell format every cell uses.
+  static const unsigned char kStyleXf[20] = {0, 0, 0, 0, 0xF5, 0xFF, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
+  static const unsigned char kCellXfBytes[20] = {0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
+  for (int i = 0; i < 15; ++i) Record(o, 0x00E0, std::string_view(reinterpret_cast<const char*>(kStyleXf), 20));
+  Record(o, 0x00E0, std::string_view(reinterpret_cast<const char*>(kCellXfBytes), 20));
+  std::string style;
+  Put16(style, 0x8000);
+  style += '\0';
+  style += static_cast<char>(0xFF);
+  Record(o, 0x0293, style);
+}
+
+}  // namespace
+
+std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
+  if (sheets.empty()) throw std::invalid_argument("a workbook needs a sheet");
+  // Shared strings, in first-use order.
+  std::vector<std::u16string> sst;
+  std::unordered_map<std::string, std::uint32_t> sstIndex;
+  std::uint32_t total = 0;
+  std::vector<std::string> sheetStreams;
+  for (const TXlsSheet* sh : sheets) {
+    std::string s;
+    Record(s, 0x0809, BofRecord(0x0010));
+    std::string dim;
+    const bool empty = sh->Empty();
+    Put32(dim, empty ? 0 : static_cast<std::uint32_t>(sh->FirstRow()));
+    Put32(dim, empty ? 0 : static_cast<std::uint32_t>(sh->LastRow() + 1));
+    Put16(dim, empty ? 0 : static_cast<std::uint16_t>(sh->FirstCol()));
+    Put16(dim, empty ? 0 : static_cast<std::uint16_t>(sh->LastCol() + 1));
+    Put16(dim, 0);
+    Record(s, 0x0200, dim);
+    const auto& rows = sh->Rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const auto& cell = rows[r][c];
+        if (cell.kind == TXlsSheet::TKind::None) continue;
+        std::string b;
+        Put16(b, static_cast<std::uint16_t>(r));
+        Put16(b, static_cast<std::uint16_t>(c));
+        Put16(b, kCellXf);
+        if (cell.kind == TXlsSheet::TKind::Number) {
+          PutDouble(b, cell.num);
+          Record(s, 0x0203, b);
+        } else if (sh->TextOf(cell).empty()) {
+          // An empty text is a blank cell (readers refuse empty shared strings).
+          Record(s, 0x0201, b);
+        } else {
+          const std::string& text = sh->TextOf(cell);
+          auto it = sstIndex.find(text);
+          std::uint32_t idx = 0;
+          if (it == sstIndex.end()) {
+            idx = static_cast<std::uint32_t>(sst.size());
+            sst.push_back(ToUtf16(text, kMaxCellChars));
+            sstIndex.emplace(text, idx);
+          } else {
+            idx = it->second;
+          }
+          ++total;
+          Put32(b, idx);
+          Record(s, 0x00FD, b);
+        }
+      }
+    }
+    std::string w2;
+    Put16(w2, sheetStreams.empty() ? 0x06B6 : 0x06B4);
+    for (int i = 0; i < 8; ++i) Put16(w2, i == 2 ? 0x40 : 0);
+    Record(s, 0x023E, w2);
+    Record(s, 0x000A, {});
+    sheetStreams.push_back(std::move(s));
+  }
+
+  std::string globals;
+  WriteGlobalsHead(globals);
+  // BOUNDSHEET records carry the stream offset of their sheet, known once
+  // the globals' length is: compute it with placeholder offsets first.
+  std::vector<std::size_t> offsetPos;
+  for (const TXlsSheet* sh : sheets) {
+    std::string b;
+    Put32(b, 0);
+    b += '\0';
+    b += '\0';
+    PutShortName(b, sh->Name().empty() ? std::string("Sheet") : sh->Name());
+    offsetPos.push_back(globals.size() + 4);
+    Record(globals, 0x0085, b);
+  }
+  WriteSst(globals, sst, total);
+  Record(globals, 0x000A, {});
+  std::string stream = globals;
+  for (std::size_t i = 0; i < sheetStreams.size(); ++i) {
+    std::uint32_t off = static_cast<std::uint32_t>(stream.size());
+    for (int k = 0; k < 4; ++k) stream[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
+    stream += sheetStreams[i];
+  }
+  if (stream.size() < kMinWorkbookStream) stream.resize(kMinWorkbookStream, '\0');
+  return stream;
+}
+
+bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& sheets, std::string& err) {
+  if (path.empty()) {
+    err = "no file name";
+    return false;
+  }
+  try {
+    std::string bytes = BuildCompoundFile(BuildBiff8Workbook(sheets));
+    return WriteFileAtomic(path, bytes, 0644, &err);
+  } catch (const std::exception& e) {
+    err = e.what();
+    return false;
+  }
+}
+
+}  // namespace quarn

@@ -1,0 +1,21 @@
+#pragma once
+// A small writer of .xls workbooks (BIFF8 inside an OLE2 compound file):
+// one workbook stream with one or more sheets of numbers and texts (shared
+// strings). Values only: formatting is not kept and formulas are not
+// written (a formula cell read earlier is written as its value).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn {
+
+class TXlsSheet;
+
+// The BIFF8 workbook stream of the sheets (at least one).
+std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets);
+// An OLE2 compound file holding one stream named "Workbook".
+std::string BuildCompoundFile(std::string_view workbookStream);
+// Builds both and writes the file atomically; false with `err` set.
+bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& sheets, std::string& err);
+
+}  // namespace quarn

@@ -1,0 +1,271 @@
+// The view set of a creature: the refresh walk over the view grids, the
+// set itself (kept symmetric by the grid notices), the cached viewer list
+// of area messages and the clean-up when a creature leaves the world.
+#include <exception>
+
+#include "engine/MsgManage.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/BaseObject.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+
+namespace quarn {
+
+namespace {
+
+TSetViewOpts ExpandUnions(TSetViewOpts o) {
+  if (HasViewOpt(o, SVOUnion_AfterSpaceMove))
+    o |= ViewOpt(SVO_Send_Appear_OutRangeObj_NoSelf) | ViewOpt(SVO_Select_Appear_All);
+  if (HasViewOpt(o, SVOUnion_LeaveHideMode))
+    o |= ViewOpt(SVO_Send_Appear_OutRangeObj_NoOther) | ViewOpt(SVO_Select_Appear_All);
+  if (HasViewOpt(o, SVOUnion_ToHideMode))
+    o |= ViewOpt(SVO_Select_Dispear_All) | ViewOpt(SVO_Send_Dispear_OutRangeObj_NoOther);
+  return o;
+}
+
+void LogDangle(const char* fmt, const void* envir) {
+  const std::string text = EnvirFreeLogLookup(envir);
+  if (!text.empty()) OutErrorLogF(fmt, text.c_str());
+}
+
+}  // namespace
+
+bool TBaseObject::OnOwnerThread() const {
+  IEnvirThread* t = WorldThread();
+  if (t == nullptr) return true;
+  TThreadPool* pool = t->WorkerPool();
+  return pool ? TThreadPool::CurrentPool() == pool : t->IsCurrentThread();
+}
+
+void TBaseObject::PostToOwner(std::function<void(TBaseObject*)> f) {
+  IEnvirThread* t = WorldThread();
+  TThreadPool* pool = t ? t->WorkerPool() : nullptr;
+  if (pool == nullptr || TThreadPool::CurrentPool() == pool) {
+    f(this);
+    return;
+  }
+  const TObjNodeInfor ident = FStru;
+  pool->Async([ident, pool, f = std::move(f)] {
+    TBaseObject* obj = CretFromIdent(ident);
+    if (!ValidCret(obj)) return;
+    // It may have changed thread meanwhile: follow it there.
+    if (obj->MsgEnvirThread() != pool && obj->MsgEnvirThread() != nullptr) {
+      obj->PostToOwner(f);
+      return;
+    }
+    f(obj);
+  });
+}
+
+void TBaseObject::SearchViewRangeNew(TSetViewOpts opts) {
+  const bool byeBye = HasViewOpt(opts, SVOUnion_ByeBye);
+  // A creature in transit refreshes nothing, except the farewell to its old
+  // square that the hand-over itself asks for.
+  if (m_boGhost || m_PEnvir == nullptr || (m_btEnvirState != 0 && !byeBye)) return;
+  if (!m_PEnvir->ValidEnvir()) {
+    LogDangle(">>>Dangle0 Envir %s", m_PEnvir);
+    return;
+  }
+  if (!OnOwnerThread()) {
+    PostToOwner([opts](TBaseObject* o) { o->SearchViewRangeNew(opts); });
+    return;
+  }
+  opts = ExpandUnions(opts);
+  const std::int32_t R = cvMapRange;
+  const std::int32_t ngx = m_nCurrX / CCMapGridRange, ngy = m_nCurrY / CCMapGridRange;
+  const std::int32_t ogx = FSearchMap ? FSearchX / CCMapGridRange : 0;
+  const std::int32_t ogy = FSearchMap ? FSearchY / CCMapGridRange : 0;
+  const bool sameMap = FSearchMap == m_PEnvir;
+  const bool sameGrid = sameMap && ogx == ngx && ogy == ngy;
+  if ((IsPlayerCharacter() || ValidCret(m_Master) || CheckGuild()) && !byeBye)
+    m_PEnvir->ActiveXY(SearchActiveTick, m_nCurrX, m_nCurrY, sameGrid);
+  const bool dispearAll = HasViewOpt(opts, SVO_Select_Dispear_All);
+  if (sameGrid && !dispearAll && !HasViewOpt(opts, SVO_Select_Appear_All) && !byeBye) return;
+
+  const TSetViewOpts base = opts & static_cast<TSetViewOpts>(~ViewOpt(SVOAuto_IsOutRangeObj));
+  const TSetViewOpts forced = base | ViewOpt(SVOAuto_IsOutRangeObj);
+  const bool player = IsPlayerCharacter();
+  if (FSearchMap != nullptr) {
+    std::string items, events;
+    if (!FSearchMap->ValidEnvir()) {
+      LogDangle(">>>Dangle Envir %s", FSearchMap);
+    } else {
+      const TSetViewOpts gone = sameMap ? base : static_cast<TSetViewOpts>(base | ViewOpt(SVO_Send_Dispear_Msg_NoOther));
+      for (std::int32_t gx = ogx - R; gx <= ogx + R; ++gx) {
+        if (gx < 0) continue;
+        for (std::int32_t gy = ogy - R; gy <= ogy + R; ++gy) {
+          if (gy < 0) continue;
+          const bool out = std::abs(gx - ngx) > R || std::abs(gy - ngy) > R;
+          if (!sameMap || out)
+            FSearchMap->NoticeGridDispear(gx, gy, this, items, events, gone);
+          else if (dispearAll || byeBye)
+            FSearchMap->NoticeGridDispear(gx, gy, this, items, events, forced);
+        }
+      }
+      if (player) {
+        if (!items.empty()) uMsg->SendDefMessage(SM_ITEMHIDE, 0, 0, 0, 0, items);
+        if (!events.empty()) uMsg->SendDefMessage(SM_HIDEEVENT, 0, 0, 0, 0, events);
+      }
+    }
+  }
+  if (!dispearAll && !byeBye) {
+    std::string items, events;
+    const bool appearAll = HasViewOpt(opts, SVO_Select_Appear_All);
+    for (std::int32_t gx = ngx - R; gx <= ngx + R; ++gx) {
+      if (gx < 0) continue;
+      for (std::int32_t gy = ngy - R; gy <= ngy + R; ++gy) {
+        if (gy < 0) continue;
+        const bool out = std::abs(gx - ogx) > R || std::abs(gy - ogy) > R;
+        if (!sameMap || out)
+          m_PEnvir->NoticeGridApppear(gx, gy, this, items, events, base);
+        else if (appearAll)
+          m_PEnvir->NoticeGridApppear(gx, gy, this, items, events, forced);
+      }
+    }
+    if (player) {
+      if (!items.empty()) uMsg->SendDefMessage(SM_ITEMSHOW, 0, 0, 0, 0, items);
+      if (!events.empty()) uMsg->SendDefMessage(SM_SHOWEVENT, 0, 0, 0, 0, events);
+    }
+  }
+  FSearchX = static_cast<std::uint16_t>(m_nCurrX);
+  FSearchY = static_cast<std::uint16_t>(m_nCurrY);
+  FSearchMap = byeBye ? nullptr : m_PEnvir;
+}
+
+bool TBaseObject::UpdateVisibleGay(TCellCreature* other) {
+  if (other == nullptr) return false;
+  // Every creature on a map is a TBaseObject (TCellCreature is its first base).
+  auto* o = static_cast<TBaseObject*>(other);
+  const int slot = m_VisibleActors.IndexOfKey(o->m_sUserID);
+  if (slot >= 0) {
+    if (m_VisibleActors.GetV(slot) == o) return false;
+    m_VisibleActors.SetValue(o->m_sUserID, o);
+  } else {
+    m_VisibleActors.Add(o->m_sUserID, o);
+  }
+  m_UpdateView = true;
+  return true;
+}
+
+bool TBaseObject::HasVisible(const std::string& account) const { return m_VisibleActors.ContainsKey(account); }
+
+void TBaseObject::RemoveVisible(const std::string& account) {
+  if (!m_VisibleActors.ContainsKey(account)) return;
+  m_VisibleActors.Remove(account);
+  m_UpdateView = true;
+}
+
+std::int32_t TBaseObject::VisibleCount() const { return m_VisibleActors.Count(); }
+
+bool TBaseObject::IsVisible(const TBaseObject* other) const {
+  if (other == nullptr) return false;
+  const int slot = m_VisibleActors.IndexOfKey(other->m_sUserID);
+  return slot >= 0 && m_VisibleActors.GetV(slot) == other;
+}
+
+void TBaseObject::SMAppear(TCellCreature* other) {
+  if (m_Player) m_Player->SMAppear(static_cast<TBaseObject*>(other));
+}
+
+void TBaseObject::SMDispear(TCellCreature* other) {
+  if (m_Player) m_Player->SMDispear(static_cast<TBaseObject*>(other));
+}
+
+const TViewListPtr& TBaseObject::GetViews() {
+  bool rebuild = m_UpdateView || !m_arrViews;
+  if (!rebuild) {
+    const auto& cached = *m_arrViews;
+    for (std::size_t i = cached.size(); i-- > 0;) {
+      TBaseObject* v = cached[i];
+      if (!ValidCret(v) || v->m_boGhost || v->m_PEnvir != m_PEnvir) {
+        rebuild = true;
+        break;
+      }
+    }
+  }
+  if (!rebuild) return m_arrViews;
+  auto list = std::make_shared<std::vector<TBaseObject*>>();
+  const bool freeMon = CheckMon() && !ValidCret(m_Master);
+  m_UpdateView = false;
+  for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
+    if (i >= m_VisibleActors.Count()) continue;
+    TBaseObject* o = m_VisibleActors.GetV(i);
+    try {
+      if (!ValidCret(o) || (freeMon && (o->m_boGhost || o->m_PEnvir != m_PEnvir))) {
+        const std::string key = m_VisibleActors.GetK(i);
+        m_VisibleActors.Remove(key);
+        continue;
+      }
+      if (o->CheckPlayer() && o->uMsg && o->uMsg->m_nSocket.load(std::memory_order_relaxed) >= 0)
+        list->push_back(o);
+    } catch (const std::exception&) {
+      const std::string key = m_VisibleActors.GetK(i);
+      m_VisibleActors.Remove(key);
+      OutErrorLogF(">>视野列表更新出错,%s %d %d", m_sCharName.c_str(), m_nCurrX, m_nCurrY);
+    }
+  }
+  m_UpdateView = false;
+  m_arrViews = std::move(list);
+  return m_arrViews;
+}
+
+void TBaseObject::ClearVisibleObj() {
+  const bool moved = FSearchX != static_cast<std::uint16_t>(m_nCurrX) || FSearchY != static_cast<std::uint16_t>(m_nCurrY);
+  SearchViewRangeNew(ViewOpt(SVO_Select_Dispear_All));
+  if (moved) {
+    SearchViewRangeNew(ViewOpt(SVO_Select_Dispear_All));
+    OutErrorLogF(">>二次清理, %s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX, m_nCurrY, m_sMapName.c_str());
+  }
+  try {
+    for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
+      if (i >= m_VisibleActors.Count()) continue;
+      TBaseObject* o = m_VisibleActors.GetV(i);
+      if (o == this || !ValidCret(o)) continue;
+      try {
+        OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX, m_nCurrY,
+                     m_sMapName.c_str(), o->m_sCharName.c_str(), o->m_nCurrX, o->m_nCurrY, o->m_sMapName.c_str());
+        if (o->IsVisible(this)) {
+          if (o->m_PEnvir != m_PEnvir)
+            OutErrorLogF(">>移除跨地图对象 cur:%s %s %s %d,%d-> del:%s %s %s %d,%d curthread:%d ", m_sUserID.c_str(),
+                         m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX, m_nCurrY, o->m_sUserID.c_str(),
+                         o->m_sCharName.c_str(), o->m_sMapName.c_str(), o->m_nCurrX, o->m_nCurrY,
+                         static_cast<int>(TThreadPool::CurrentPool() ? TThreadPool::CurrentPool()->ThreadId() : 0));
+          o->RemoveVisible(m_sUserID);
+        }
+      } catch (const std::exception&) {
+        OutErrorLogF(">>>>>TBaseObject.ClearVisibleObj2 Error %s", m_sCharName.c_str());
+      }
+    }
+    m_VisibleActors.Clear();
+    m_UpdateView = true;
+  } catch (const std::exception&) {
+    OutErrorLogF(">>>>>TBaseObject.ClearVisibleObj Error %s", m_sCharName.c_str());
+  }
+  if (IsPlayerCharacter()) m_Player->ClearVisibleItems();
+}
+
+void TBaseObject::SMAppearAll() {
+  const bool player = IsPlayerCharacter();
+  for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
+    if (i >= m_VisibleActors.Count()) continue;
+    TBaseObject* o = m_VisibleActors.GetV(i);
+    if (!ValidCret(o)) {
+      const std::string key = m_VisibleActors.GetK(i);
+      m_VisibleActors.Remove(key);
+      m_UpdateView = true;
+      continue;
+    }
+    if (player && o->IsPlayerCharacter()) o->SMAppear(this);
+  }
+}
+
+void TBaseObject::DisappearA() {
+  if (m_PEnvir) m_PEnvir->DeleteFromMap(m_nCurrX, m_nCurrY, OS_MOVINGOBJECT, this);
+  uMsg->SendRefMsg(RM_DISAPPEAR, 0, 0, 0, 0, "");
+}
+
+}  // namespace quarn

@@ -1,0 +1,51 @@
+#pragma once
+// What the creature core's message handling, movement and map change need
+// of subsystems above the world (skills, spells, message hints, monsters,
+// the cross-server link, map events). Those subsystems install one object
+// at start-up; until then each call does the least and logs once that its
+// subsystem is not present.
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+class TBaseObject;
+class TEnvirnoment;
+class TCellCreature;
+
+class ICreatureWorld {
+ public:
+  virtual ~ICreatureWorld() = default;
+
+  // TSkillCfgManager.GetValue(skill, setting, level, false); 0 when absent.
+  virtual std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel);
+  // TMsgHintMgr.GetMsgHint.
+  virtual std::string MsgHint(std::int32_t nId);
+  // The cross-server link: connected, and the moves of a player there.
+  virtual bool KuafuConnected();
+  virtual void KuafuSpaceMove(TBaseObject* player, const std::string& sMap, std::int32_t nX, std::int32_t nY);
+  virtual void KuafuEnd(TBaseObject* player);
+  virtual void KuafuBegin(TBaseObject* player);
+  // Spell engine.
+  virtual void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime);
+  virtual void DelaySkill(TBaseObject* obj, const std::string& sMsg);
+  // Monsters: the pick-up list of a pick-up monster, a delayed drill-out.
+  virtual void PickUpMonItems(TBaseObject* mon, const std::string& sNames, bool boClear);
+  virtual void MakeDelayDrillOut(TBaseObject* mon, std::int64_t n1, std::int64_t n2, std::int64_t n3);
+  // Map events: a timed safe-zone border around a confinement point.
+  virtual void NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
+                             std::int64_t nTimeMs);
+  // The owner of a burning-ground event, its damage and skill; nullptr
+  // when the event is no fire (the map events answer once they exist).
+  virtual TBaseObject* FireBurnOwner(class TCellEvent* ev, std::int32_t& nDamage, std::int32_t& nSkillId);
+};
+
+// The installed object (a default one that logs until one is installed).
+ICreatureWorld& CreatureWorld();
+// nullptr puts the default back. Set before world threads run.
+void SetCreatureWorld(ICreatureWorld* world);
+
+// Logs "<what>: not present" once per call site text.
+void LogNotPresentOnce(const char* what);
+
+}  // namespace quarn

@@ -1,0 +1,218 @@
+// Jumps: fallback map, script stop, full maps, same-thread placement and the
+// hand-over to another world thread, no-move points, ring jumps, random
+// jumps and the ten-step dash.
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "CreatureMoveKit.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "support/CaptureLog.h"
+
+namespace quarn::test {
+namespace {
+
+class SpaceMoveTest : public MoveWorldTest {
+ protected:
+  void SetUp() override {
+    MoveWorldTest::SetUp();
+    home = AddOpenMap("0", 60, 60);
+    other = AddOpenMap("1", 60, 60);
+  }
+  void Jump(Mover* c, const std::string& map, int x, int y, int kind = SPACEMOVE_DEFAULT) {
+    On(c->m_PEnvir, [&] { c->SpaceMove(map, x, y, kind); });
+  }
+  bool Stands(Mover* c) {
+    bool r = false;
+    On(c->m_PEnvir, [&] {
+      TMapCellinfo* cell = c->m_PEnvir->GetMapCellInfo(c->m_nCurrX, c->m_nCurrY);
+      if (cell && cell->ObjList)
+        for (TOSObject* e : *cell->ObjList) r = r || e->CellObj == c;
+    });
+    return r;
+  }
+  TEnvirnoment* home = nullptr;
+  TEnvirnoment* other = nullptr;
+};
+
+TEST_F(SpaceMoveTest, UnknownMapFallsBackToTheHomeMap) {
+  Mover* m = Spawn("m", other, 10, 10);
+  CaptureLog log;
+  Jump(m, "Nowhere", 20, 20);
+  EXPECT_EQ(m->m_PEnvir, home);
+  EXPECT_TRUE(Stands(m));
+  EXPECT_TRUE(log.Contains("不存在此地图[Nowhere]，以传回应急地图[0]", TLogChannel::Script));
+  On(other, [&] { EXPECT_EQ(other->GetMovingObject(10, 10, false), nullptr); });
+}
+
+TEST_F(SpaceMoveTest, SameThreadJumpPlacesAndAnnounces) {
+  MovePlayer side;
+  Mover* hum = Spawn("hum", home, 10, 10, CRET_PLAYER, &side);
+  Mover* watcher = Spawn("watcher", other, 21, 21);
+  Jump(hum, "1", 20, 20);
+  EXPECT_EQ(hum->m_PEnvir, other);
+  EXPECT_EQ(hum->m_nCurrX, 20);
+  EXPECT_EQ(hum->m_btEnvirState, 0);
+  EXPECT_TRUE(hum->m_bo316);
+  EXPECT_TRUE(Stands(hum));
+  EXPECT_TRUE(side.HasLabel("@LeaveMap|0|10|10"));
+  EXPECT_TRUE(side.HasLabel("@EnterMap"));
+  EXPECT_EQ(side.oldMap, "0");
+  On(other, [&] {
+    EXPECT_TRUE(hum->IsVisible(watcher));
+    EXPECT_TRUE(watcher->IsVisible(hum));
+  });
+  // Within one map the player still leaves with its old cell.
+  side.labels.clear();
+  Jump(hum, "1", 40, 40);
+  EXPECT_TRUE(side.HasLabel("@LeaveMap|1|20|20"));
+  On(other, [&] { EXPECT_FALSE(watcher->IsVisible(hum)); });
+}
+
+TEST_F(SpaceMoveTest, ScriptStopAndFullMap) {
+  MovePlayer side;
+  Mover* hum = Spawn("hum", home, 10, 10, CRET_PLAYER, &side);
+  side.stopAt.insert("@beforeentermap");
+  Jump(hum, "1", 20, 20);
+  EXPECT_EQ(hum->m_PEnvir, home);
+  side.stopAt.clear();
+
+  TMapFlag f = MakeDefaultMapFlag();
+  f.nMaxPlayerCount = 1;
+  TEnvirnoment* full = AddOpenMap("2", 60, 60, 1, f);
+  full->m_nHumCount = 1;
+  Jump(hum, "2", 20, 20);
+  ASSERT_NE(hum->m_PEnvir, home);
+  EXPECT_NE(hum->m_PEnvir, full);
+  EXPECT_TRUE(hum->m_PEnvir->m_boMirror);
+  EXPECT_EQ(hum->m_PEnvir->sSourMapName, "2");
+}
+
+TEST_F(SpaceMoveTest, HandOverToAnotherWorldThread) {
+  TEnvirnoment* far = AddOpenMap("9", 60, 60, 2);
+  ASSERT_NE(far->m_ehr, home->m_ehr);
+  Mover* m = Spawn("m", home, 10, 10);
+  Mover* near = Spawn("near", home, 12, 12);
+  bool handed = false;
+  On(home, [&] {
+    m->SpaceMove("9", 30, 30, SPACEMOVE_DEFAULT);
+    handed = CretHandedOver(m);
+    EXPECT_FALSE(CretHandedOver(m));  // reported once
+  });
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(m->m_btEnvirState, 1);
+  EXPECT_EQ(m->m_PEnvir, far);
+  On(home, [&] {
+    EXPECT_EQ(home->GetMovingObject(10, 10, false), nullptr);
+    EXPECT_FALSE(near->IsVisible(m));  // told before it left
+    m->Run();                          // the old thread no longer runs it
+  });
+  EXPECT_EQ(m->Msg().Count(), 1);
+  // The new thread learns of it by its own message, then places it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(runMu);
+      if (!runMons.empty()) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  {
+    std::lock_guard<std::mutex> g(runMu);
+    EXPECT_EQ(runMons[0].first, far);
+    EXPECT_EQ(runMons[0].second, m);
+  }
+  On(far, [&] { m->Run(); });
+  EXPECT_EQ(m->m_btEnvirState, 0);
+  EXPECT_EQ(m->m_nCurrX, 30);
+  EXPECT_TRUE(Stands(m));
+  EXPECT_EQ(m->Msg().Count(), 0);
+}
+
+TEST_F(SpaceMoveTest, NoMovePointsSendTheTargetOutOfTheSquare) {
+  other->m_NoMovePointList.push_back({20, 20, 3});
+  std::set<int> xs, ys;
+  for (int i = 0; i < 40; ++i) {
+    Mover* m = Spawn("m" + std::to_string(i), home, 5, 5 + i % 40);
+    Jump(m, "1", 22, 20);
+    xs.insert(m->m_nCurrX);
+    ys.insert(m->m_nCurrY);
+  }
+  const std::set<int> allowed{24, 25, 16, 15};
+  for (int x : xs) EXPECT_TRUE(allowed.count(x)) << x;
+  for (int y : ys) EXPECT_TRUE(allowed.count(y)) << y;
+  EXPECT_GT(xs.size(), 2u);
+  // A script move ignores them.
+  Mover* s = Spawn("script", home, 5, 50);
+  Jump(s, "1", 22, 20, SPACEMOVE_SCRIPT);
+  EXPECT_EQ(s->m_nCurrX, 22);
+}
+
+TEST_F(SpaceMoveTest, FailedRingJumpGoesBack) {
+  std::vector<std::string> rows(40, std::string(40, '#'));
+  rows[39][39] = '.';
+  AddMap("walls", rows);
+  MovePlayer side;
+  TestCreatureWorld world;
+  Mover* hum = Spawn("hum", home, 10, 10, CRET_PLAYER, &side);
+  Jump(hum, "walls", 5, 5, SPACEMOVE_RING);
+  EXPECT_EQ(hum->m_PEnvir, home);
+  EXPECT_EQ(hum->m_nCurrX, 10);
+  EXPECT_EQ(hum->m_btEnvirState, 0);
+  EXPECT_TRUE(Stands(hum));
+  ASSERT_FALSE(side.msgs.empty());
+  EXPECT_EQ(side.msgs.back(), "hint93");
+}
+
+TEST_F(SpaceMoveTest, RandomJumpKeepsTheMargin) {
+  AddOpenMap("tall", 40, 100);
+  for (int i = 0; i < 30; ++i) {
+    Mover* m = Spawn("r" + std::to_string(i), home, 5, 5 + i);
+    On(home, [&] { m->MapRandomMove("tall", 0); });
+    EXPECT_EQ(m->m_sMapName, "tall");
+    EXPECT_GE(m->m_nCurrX, 20);
+    EXPECT_LE(m->m_nCurrX, 38);
+    EXPECT_GE(m->m_nCurrY, 20);
+    EXPECT_LE(m->m_nCurrY, 98);
+  }
+  Mover* m = Spawn("x", home, 3, 3);
+  On(home, [&] { m->MapRandomMove("NoSuchMap", 0); });
+  EXPECT_EQ(m->m_PEnvir, home);
+}
+
+TEST_F(SpaceMoveTest, DeadCreatureIsAnnouncedAsDead) {
+  Mover* m = Spawn("m", home, 10, 10);
+  m->m_boDeath = true;
+  m->m_RealboFixedHideMode = true;  // area messages come back to its queue
+  Jump(m, "0", 30, 30);
+  std::vector<std::int32_t> idents;
+  On(home, [&] {
+    TProcessMessage msg;
+    bool o = false;
+    while (m->Msg().GetMessage(msg, 1, o)) idents.push_back(msg.wIdent);
+  });
+  ASSERT_GE(idents.size(), 2u);
+  EXPECT_EQ(idents[idents.size() - 2], RM_SPACEMOVE_SHOW);
+  EXPECT_EQ(idents.back(), RM_DEATH);
+}
+
+TEST_F(SpaceMoveTest, TenStepDashRefusedWhilePetrified) {
+  ScopedConfig cfg([](TGameConfig& g) { g.boStoneStopMove = true; });
+  MovePlayer side;
+  Mover* hum = Spawn("hum", home, 10, 10, CRET_PLAYER, &side);
+  hum->m_wStatusTempTimeArr[5].nTime = 1;
+  bool r = true;
+  On(home, [&] { r = hum->KillInTenStepMove(15, 10, DR_RIGHT); });
+  EXPECT_FALSE(r);
+  EXPECT_EQ(side.msgs.back(), "请稍后再使用此功能");
+  hum->m_wStatusTempTimeArr[5].nTime = 0;
+  On(home, [&] { r = hum->KillInTenStepMove(15, 10, DR_RIGHT); });
+  EXPECT_TRUE(r);
+  EXPECT_EQ(hum->m_nCurrX, 15);
+  EXPECT_TRUE(Stands(hum));
+}
+
+}  // namespace
+}  // namespace quarn::test
