@@ -1,5 +1,5 @@
 // Geometry fallbacks, confinement points and map quests.
-#include "CreatureMoveKit.h"
+#include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "world/maps/EnvirServices.h"
 

@@ -1,6 +1,6 @@
 // The base message table: healing, delayed HP, confinement zones, the struck
 // display with its types and hooks, and idents it does not handle.
-#include "CreatureMoveKit.h"
+#include "CreatureMotionKit.h"
 #include "support/CaptureLog.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "CreatureMoveKit.h"
+#include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "support/CaptureLog.h"

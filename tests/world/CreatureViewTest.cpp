@@ -1,7 +1,7 @@
 // The view set: symmetric through walks across view grids, the farewell of
 // a leaving creature, hide modes, and the cached viewer list of area
 // messages.
-#include "CreatureMoveKit.h"
+#include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
 
 namespace quarn::test {

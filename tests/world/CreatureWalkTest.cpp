@@ -1,6 +1,6 @@
 // Walking, pass-through, gates, pushing, the walking interval and the push
 // rules.
-#include "CreatureMoveKit.h"
+#include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "world/maps/MapSettings.h"
 
