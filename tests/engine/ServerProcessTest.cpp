@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/LauncherIdents.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
@@ -45,7 +46,7 @@ std::string Trim(std::string s) {
 TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   ServerDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
 
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s)) << "gate port never listened";
 
@@ -133,7 +134,7 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
 
 TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
   ServerDir sd;
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   server.Signal(SIGTERM);
   int exitCode = -1;
@@ -145,7 +146,7 @@ TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
 TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
   ServerDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
   std::uint16_t code = 0;
   std::string text;
   do {

@@ -39,9 +39,9 @@ class TFrmIDSoc {
   TFrmIDSoc(const TFrmIDSoc&) = delete;
   TFrmIDSoc& operator=(const TFrmIDSoc&) = delete;
 
-  // Connects and starts the reconnect timer.
+  // Connects (again) and starts the reconnect timer; any thread.
   void Initialize();
-  // One main-loop tick.
+  // One main-loop tick; always on the same thread.
   void Run();
   // Stops the link (no callbacks after it returns).
   void Close();
@@ -74,9 +74,11 @@ class TFrmIDSoc {
   std::mutex m_Lock;  // sIDSocketRecvText
   std::string sIDSocketRecvText;
   std::atomic<bool> m_boConnected{false};
-  bool m_boInitialized = false;
-  Tick dwClearEmptySessionTick = 0;
-  Tick dwConnectTick = 0;
+  // Initialize runs on the start-up thread while Run already ticks on the
+  // main loop: what both touch is atomic.
+  std::atomic<bool> m_boInitialized{false};
+  std::atomic<Tick> dwConnectTick{0};
+  Tick dwClearEmptySessionTick = 0;  // Run's thread only
 };
 
 }  // namespace quarn

@@ -7,13 +7,14 @@
 #include <iterator>
 
 #include "../../../fuzz/targets/WireTargets.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
 
 int Replay(const char* target, void (*entry)(const std::uint8_t*, std::size_t)) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(QUARN_FIXTURES) / "fuzz" / target;
+  fs::path dir = test::FixturesDir() / "fuzz" / target;
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
