@@ -1,56 +1,53 @@
-// The parts of the start-up that live above the engine: the maps and start
-// points of the world layer. Whatever is not wired here gets its
-// placeholder (engine/startup/Placeholders.cpp).
+// Wires the parts of the start-up that live above the engine: the world
+// layer, the engine's links with their hooks into it, and the settings
+// bridge. Whatever is not wired here gets its placeholder
+// (engine/startup/Placeholders.cpp); see README.md.
 #include <memory>
 
 #include "config/ConfigStore.h"
+#include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
-#include "foundation/globals/ProgramDir.h"
-#include "world/maps/MapManager.h"
-#include "world/maps/StartPointManage.h"
+#include "world/settings/WorldSettings.h"
+#include "foundation/records/DBRequests.h"
+#include "world/thread/WorldParts.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
 namespace {
 
-// Maps and start points are the world's; the world threads are still the
-// stand-ins until the world thread is wired.
-class TAppWorldParts final : public IWorldParts {
+// The subsystems the world threads call, as far as they exist; the rest
+// keep the placeholders of IWorldSubsystems. Each subsystem's issue adds
+// its overrides here.
+class TAppWorldSubsystems final : public IWorldSubsystems {
  public:
-  TAppWorldParts() : m_threads(MakePlaceholderWorld()) {}
-  void CreateMaps() override {
-    m_maps = std::make_unique<TMapManager>();
-    m_maps->SetProgramDir(GetProgramDir());
-    m_starts = std::make_unique<TStartPointManager>();
-  }
-  int MapCount() override { return m_maps ? m_maps->GetCount() : 0; }
-  void InitializeMaps() override {
-    if (m_maps) m_maps->Initialize();
-  }
-  void BuildSafeZone() override {
-    if (m_maps && m_starts) m_starts->BuildSafeZone(*m_maps);
-  }
-  void FreeMaps() override {
-    m_starts.reset();
-    m_maps.reset();
-  }
-  void CreateFirstWorldThread() override { m_threads->CreateFirstWorldThread(); }
-  std::vector<IWorldThreadView*> WorldThreads() override { return m_threads->WorldThreads(); }
-  void DropDefaultWorldThread() override { m_threads->DropDefaultWorldThread(); }
-  void RunStartupLabel() override { m_threads->RunStartupLabel(); }
-  std::string RecordLabelTrail() override { return m_threads->RecordLabelTrail(); }
-  void StopWorldThreads() override { m_threads->StopWorldThreads(); }
-  void FreeWorldThreads() override { m_threads->FreeWorldThreads(); }
+  explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
 
  private:
-  std::unique_ptr<IWorldParts> m_threads;
-  std::unique_ptr<TMapManager> m_maps;
-  std::unique_ptr<TStartPointManager> m_starts;
+  IEngineLinks& m_links;
 };
 
 }  // namespace
 
-void WireAppParts(TServiceParts& parts) { parts.World = std::make_unique<TAppWorldParts>(); }
+void WireAppParts(TServiceParts& parts) {
+  auto world = std::make_unique<TWorldParts>();
+  TWorldParts* w = world.get();
+  TEngineUpperHooks upper;
+  upper.PostToWorld = [w](std::int32_t nTid, std::uint32_t n, std::uint64_t l, void* p) {
+    return w->PostToWorld(nTid, n, l, p);
+  };
+  upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
+  // The players (player core) and the companions are not built yet.
+  parts.Links = MakeEngineLinks(PlaceholderPlayerFactory(), std::move(upper));
+  // The world threads reach the links through these subsystems; they are
+  // stopped before the links go (StopService, or main after its loop).
+  world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
+  parts.World = std::move(world);
+  // Every settings copy the store publishes reaches the maps and the
+  // ability block, from the first load on.
+  BridgeWorldSettings(g_DataConfig);
+}
 
 }  // namespace quarn

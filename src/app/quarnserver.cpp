@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     std::printf("quarnserver started\n");
     std::fflush(stdout);
     code = loop.Run();
+    // Normally the ordered stop ended them already; after a start that ended
+    // early the world threads still run and use the links freed below.
+    if (parts.World) parts.World->StopWorldThreads();
 
     console.Stop();
     CloseGameCenterLink();

@@ -130,13 +130,23 @@ std::shared_ptr<TGameConfig> TConfigStore::CopyCurrent() const {
 }
 
 void TConfigStore::Publish(std::shared_ptr<TGameConfig> next) {
-  std::lock_guard<std::mutex> g(m_pubMu);
-  const Tick now = GetTickCount64();
-  if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
-  m_owner = std::move(next);
-  m_cur.store(m_owner.get(), std::memory_order_release);
-  const Tick grace = m_graceMs.load();
-  std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= grace; });
+  std::shared_ptr<const TGameConfig> published = next;
+  {
+    std::lock_guard<std::mutex> g(m_pubMu);
+    const Tick now = GetTickCount64();
+    if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
+    m_owner = std::move(next);
+    m_cur.store(m_owner.get(), std::memory_order_release);
+    const Tick grace = m_graceMs.load();
+    std::erase_if(m_retired, [&](const TRetired& r) { return TickSince(now, r.at) >= grace; });
+  }
+  // Writers hold m_writeMu here, so the hook sees the copies in order.
+  if (m_publishHook && published) m_publishHook(*published);
+}
+
+void TConfigStore::SetPublishHook(TPublishHook hook) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  m_publishHook = std::move(hook);
 }
 
 std::size_t TConfigStore::ReclaimRetired(Tick graceMs) {

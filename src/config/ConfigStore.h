@@ -101,6 +101,13 @@ class TConfigStore {
   // Runtime().nDummyNumber.
   TDummyUserIni* DummyIni() const { return m_dummyIni.get(); }
 
+  // Called with every newly published copy (the start's load, LoadConfig,
+  // Modify, the fix-ups of SaveConfig), after it became current, one writer
+  // at a time. The program hands the settings on to the copies other layers
+  // keep (maps, abilities). Set before the store is used.
+  using TPublishHook = std::function<void(const TGameConfig& published)>;
+  void SetPublishHook(TPublishHook hook);
+
   const std::string& ProgramDir() const { return m_dir; }
   std::string PathOf(TCfgFile f) const;
   std::string EnvirPath(std::string_view name) const;
@@ -141,6 +148,7 @@ class TConfigStore {
   const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
   TIniHook m_dummyLoader;
+  TPublishHook m_publishHook;
   std::unique_ptr<TDummyUserIni> m_dummyIni;
 };
 

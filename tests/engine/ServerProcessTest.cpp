@@ -4,12 +4,19 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/LauncherIdents.h"
+#include "support/KuafuServerDouble.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -24,10 +31,15 @@ struct ServerDir {
   test::TempDir dir;
   int gatePort = test::FreeTcpPort();
   int consolePort = test::FreeTcpPort();
-  ServerDir() {
+  // kuafu: the role (0 home server, 1 cross server); fromSample: the
+  // program directory starts as a copy of sample/.
+  explicit ServerDir(int kuafu = 0, bool fromSample = false) {
+    if (fromSample)
+      std::filesystem::copy(std::filesystem::path(QUARN_SOURCE_DIR) / "sample", dir.path(),
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Database and session servers are absent: their ports lead nowhere.
     json setup = {{"Iocp-Service", {{"IOCPIpaddr", "127.0.0.1"}, {"IOCPPort", gatePort}}},
-                  {"Server", {{"ServerName", "测试服"}, {"ServerId", 1}, {"KuafuServer", 0}}},
+                  {"Server", {{"ServerName", "测试服"}, {"ServerId", 1}, {"KuafuServer", kuafu}}},
                   {"DGate-Service", {{"DataIpaddr", "127.0.0.1"}, {"DataPort", test::FreeTcpPort()}}},
                   {"Ssid-Service", {{"SSIDIpaddr", "127.0.0.1"}, {"SSIDPort", test::FreeTcpPort()}}},
                   {"Console-Service", {{"ConsolePort", 0}}},
@@ -36,7 +48,33 @@ struct ServerDir {
     ::chmod((dir / "Setup.json").c_str(), 0600);
   }
   std::string Read(const std::string& name) const { return dir.Read(name); }
+  // Every log file's text (error, debug, data ... channels).
+  std::string Logs() const {
+    std::string all;
+    for (auto& f : std::filesystem::directory_iterator(dir / "Log"))
+      all += dir.Read("Log/" + f.path().filename().string());
+    return all;
+  }
+  std::map<std::string, std::string> Auth() const {
+    std::string token = Read("ConsoleToken.txt");
+    while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+    return {{"Authorization", "Bearer " + token}};
+  }
 };
+
+// Waits until the console reports the stage "serving"; the status then.
+json WaitServing(const ServerDir& sd) {
+  json sj;
+  for (int i = 0; i < 300; ++i) {
+    auto r = test::HttpRequest(sd.consolePort, "GET", "/api/status", sd.Auth());
+    if (r.status == 200) {
+      sj = json::parse(r.body, nullptr, false);
+      if (!sj.is_discarded() && sj.value("stage", "") == "serving") return sj;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return sj;
+}
 
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -162,6 +200,94 @@ TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
   EXPECT_NE(sd.Read("out.txt").find("] g_Logger"), std::string::npos);
   EXPECT_FALSE(sd.Read("GlobalVal.ini").empty());
   EXPECT_FALSE(sd.Read("NumberMark.ini").empty());
+}
+
+// The running server uses the real world layer and the user engine's
+// services: no stand-in speaks for them, the console lists the world
+// threads with their maps, and a stop signal ends the threads in order.
+TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
+  ServerDir sd(0, true);
+  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
+  json sj = WaitServing(sd);
+  ASSERT_EQ(sj.value("stage", ""), "serving") << sj.dump();
+  ASSERT_TRUE(sj.contains("worldThreads")) << sj.dump();
+  ASSERT_EQ(sj["worldThreads"].size(), 1u) << sj.dump();
+  const json& w = sj["worldThreads"][0];
+  // No map list is loaded yet, so the service's own thread stays.
+  EXPECT_EQ(w["tid"], 9999);
+  EXPECT_TRUE(w["maps"].is_array());
+  EXPECT_LT(w["lagMs"].get<std::uint64_t>(), 10'000u);
+
+  server.Signal(SIGTERM);
+  int exitCode = -1;
+  ASSERT_TRUE(server.WaitExit(exitCode, 60s));
+  EXPECT_EQ(exitCode, 0);
+
+  std::string logs = sd.Logs();
+  for (const char* absent : {"not present, skipped: maps", "not present, skipped: world thread",
+                             "not present, skipped: user engine"})
+    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+  // The dummy step ran the real service, which says once that companions are missing.
+  EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
+  EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);
+
+  // The world threads end after the main loop and before what they use.
+  std::string stopLog = sd.Read("out.txt");
+  std::size_t main = stopLog.find("] MainRunThread");
+  std::size_t worlds = stopLog.find("] g_EnvirThreadList stopped");
+  std::size_t maps = stopLog.find("] g_MapManager");
+  std::size_t idents = stopLog.find("] G_CretIdent");
+  ASSERT_NE(worlds, std::string::npos) << stopLog;
+  EXPECT_LT(main, worlds);
+  EXPECT_LT(worlds, maps);
+  EXPECT_LT(maps, idents);
+}
+
+// A cross server answers a home server's link from the running user
+// engine's services: the heartbeat, and a server-wide value read from the
+// store the start loaded from GlobalVal.ini.
+TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
+  ServerDir sd(1);
+  sd.dir.Write("GlobalVal.ini", "[Setup]\r\nGlobalVal5=4294967297\r\n");
+  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
+  ASSERT_EQ(WaitServing(sd).value("stage", ""), "serving");
+
+  test::KuafuHomeLink link(sd.gatePort);
+  ASSERT_TRUE(link.Connected());
+  link.SendSys(GM_KUAFU_BHEART, 0, 0, 0, 0, "");
+  auto beat = link.NextSys(10'000);
+  ASSERT_TRUE(beat.has_value());
+  TDefaultMessage bh;
+  std::memcpy(&bh, beat->data(), sizeof bh);
+  EXPECT_EQ(bh.Ident, GM_KUAFU_KHEART);
+
+  TKfSynVar req;
+  req.nServerId = 3;
+  req.nType = 1;
+  req.sKfVar.Set("G5");
+  req.nIdx = 7;
+  std::string raw = req.ToBytes();
+  link.SendSys(GM_KUAFU_GETKFVAL, 0, 0, 0, 0, EncodeBuffer(raw.data(), raw.size()));
+  auto reply = link.NextSys(10'000);
+  ASSERT_TRUE(reply.has_value());
+  TDefaultMessage head;
+  std::memcpy(&head, reply->data(), sizeof head);
+  EXPECT_EQ(head.Ident, GM_KUAFU_SYNKFVAL);
+  std::string coded = reply->substr(sizeof head);
+  if (auto z = coded.find('\0'); z != std::string::npos) coded.resize(z);
+  char back[sizeof(TKfSynInfo) + 1] = {};
+  DecodeBuffer(coded, back, sizeof back);
+  TKfSynInfo info;
+  ASSERT_TRUE(info.FromBytes(std::string_view(back, sizeof(TKfSynInfo))));
+  EXPECT_EQ(info.sValue.Get(), "4294967297");
+  EXPECT_EQ(info.nIdx, 7);
+
+  server.Signal(SIGTERM);
+  int exitCode = -1;
+  ASSERT_TRUE(server.WaitExit(exitCode, 60s));
+  EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Clock.h"
+#include "foundation/records/DBRequests.h"
+#include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn::test {
 
@@ -123,6 +125,9 @@ class LinksDouble final : public IEngineLinks {
   void CreateUserEngine() override { m_trail.Add("Links.CreateUserEngine"); }
   void ProcessHumans() override {}
   void ProcessDummy() override {}
+  void KuafuEnd(std::int32_t n) override { m_trail.Add("Links.KuafuEnd " + std::to_string(n)); }
+  void KuafuClose() override { m_trail.Add("Links.KuafuClose"); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { m_trail.Add("Links.AddToSaveRcdList"); }
   void KickOffAll() override { m_trail.Add("Links.KickOffAll"); }
   int GetUserCount() override { return users; }
   int HighHumCount() override { return highHum; }
@@ -139,6 +144,14 @@ class LinksDouble final : public IEngineLinks {
 class WorldDouble final : public IWorldParts {
  public:
   explicit WorldDouble(CallTrail& t) : m_trail(t) {}
+  void CreateIdentRegistries() override {
+    m_trail.Add("World.CreateIdentRegistries");
+    CreateObjIdents();
+  }
+  void FreeIdentRegistries() override {
+    m_trail.Add("World.FreeIdentRegistries");
+    FreeObjIdents();
+  }
   void CreateMaps() override { m_trail.Add("World.CreateMaps"); }
   int MapCount() override { return 3; }
   void InitializeMaps() override { m_trail.Add("World.InitializeMaps"); }

@@ -13,6 +13,7 @@
 #include "engine/StartupPartsDouble.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -161,6 +162,21 @@ TEST(MainRunThread, AStalledWorldThreadWithholdsTheHeartbeatAndIsLogged) {
   run.HealthCheck(clock.MonotonicMs());
   EXPECT_EQ(beats, 2);
   boStartReady = false;
+}
+
+TEST(MainRunThread, TheCrossServerLinksEndAndCloseReachTheUserEngine) {
+  test::PartsDouble p;
+  TMainRunThread::THooks hooks;
+  hooks.SendHeartbeat = [] {};
+  hooks.UsedMemory = [] { return std::uint64_t{0}; };
+  hooks.ServerType = [] { return 0; };
+  TMainRunThread run(p.parts, hooks);
+  run.StartRun();
+  run.PostMsg(TM_KUAFUDISCONNECT, 5);
+  run.PostMsg(TM_KUAFUCLOSE);
+  run.Stop();  // the queued jobs run before the worker ends
+  EXPECT_GE(p.trail.IndexOf("Links.KuafuEnd 5"), 0);
+  EXPECT_GT(p.trail.IndexOf("Links.KuafuClose"), p.trail.IndexOf("Links.KuafuEnd 5"));
 }
 
 // ---- chat bans ----

@@ -97,7 +97,11 @@ struct TWebConsole::TImpl {
              {"exitServer", g_boExitServer.load()},
              {"memoryMB", (GetUsedMemory() + 524'288) / 1'048'576},
              {"pid", static_cast<long>(::getpid())}};
-      res.set_content(j.dump(), "application/json");
+      json worlds = json::array();
+      for (const auto& w : frm.WorldStatus())
+        worlds.push_back({{"tid", w.nTid}, {"lagMs", w.nLagMs}, {"maps", w.maps}});
+      j["worldThreads"] = std::move(worlds);
+      res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     });
     server.Get("/api/log", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;

@@ -10,8 +10,10 @@
 #include "engine/login/LoginHandshake.h"
 #include "engine/session/FrmIDSoc.h"
 #include "engine/startup/Placeholders.h"
-#include "engine/user/UserEngine.h"
+#include "engine/user/KuafuRecords.h"
 #include "engine/user/LinkSettings.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "engine/user/UserGateSink.h"
 #include "foundation/Log.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 class TEngineLinks final : public IEngineLinks {
  public:
-  explicit TEngineLinks(IPlayObjectFactory* factory) : m_factory(factory) {}
+  TEngineLinks(IPlayObjectFactory* factory, TEngineUpperHooks upper) : m_factory(factory), m_upper(std::move(upper)) {}
   ~TEngineLinks() override {
     CloseGateListener();
     FreeMsgThreads();
@@ -82,6 +84,7 @@ class TEngineLinks final : public IEngineLinks {
     m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);
+    m_sink->SetKuafu(&m_services->Kuafu);
     m_table->SetUserSink(m_sink.get());
   }
   void StartFrontEngine() override {
@@ -100,6 +103,14 @@ class TEngineLinks final : public IEngineLinks {
     m_front.reset();
   }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    if (!rcd) return;
+    if (m_front) {
+      m_front->AddToSaveRcdList(std::move(rcd));
+      return;
+    }
+    OutErrorLog("save of " + rcd->sUserID + " dropped: the database-server link does not exist");
+  }
 
   bool DbConnected() override { return m_front && m_front->Connected(); }
   bool SessionConnected() override { return m_ids && m_ids->Connected(); }
@@ -123,7 +134,17 @@ class TEngineLinks final : public IEngineLinks {
   void ProcessHumans() override {
     if (m_users) m_users->ProcessHumans();
   }
-  void ProcessDummy() override {}
+  void ProcessDummy() override {
+    if (!m_services) return;
+    if (!m_upper.Companions) NotPresent("companions", "heroes and dummy players cannot be made");
+    m_services->Dummies.ProcessDummy();
+  }
+  void KuafuEnd(std::int32_t n) override {
+    if (m_services) m_services->Kuafu.KuafuEnd(n);
+  }
+  void KuafuClose() override {
+    if (m_services) m_services->Kuafu.SetKuaFuPlayGoHome(false);
+  }
   void KickOffAll() override {
     if (m_users) m_users->KickOffAll();
   }
@@ -132,6 +153,7 @@ class TEngineLinks final : public IEngineLinks {
   void FreeUserEngine() override {
     if (m_table) m_table->SetUserSink(nullptr);
     m_sink.reset();
+    m_services.reset();
     m_users.reset();
   }
 
@@ -148,15 +170,64 @@ class TEngineLinks final : public IEngineLinks {
   void CreateUsers() {
     if (m_users) return;
     m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
+    m_services =
+        std::make_unique<TUserEngineServices>(*m_users, ServiceLinks(), UserEngineServiceSettingsFromConfig());
+  }
+
+  TUserEngineServiceLinks ServiceLinks() {
+    TUserEngineServiceLinks l;
+    l.KuafuServer = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return c ? c->nKuafuServer : 0;
+    };
+    l.SendSysMsg = [this](int slot, std::int32_t ident, std::int32_t recog, std::int32_t param, std::int32_t tag,
+                          std::int32_t series, std::string_view msg) {
+      if (m_table) m_table->SendSysMsg(slot, static_cast<std::uint16_t>(ident), recog, param, tag, series, msg);
+    };
+    // Label calls relayed between the servers run on the world thread
+    // numbered 0; without one the call is logged and dropped.
+    l.PostToWorld0 = [this](std::uint32_t n, std::uint64_t lParam, void* pParam) {
+      if (m_upper.PostToWorld && m_upper.PostToWorld(0, n, lParam, pParam)) return;
+      OutErrorLogF("cross-server label call %u dropped: no world thread 0", n);
+      delete static_cast<TKuafuMsg*>(pParam);
+    };
+    l.PostToFirstWorld = [this](std::uint32_t n, std::uint64_t lParam, void* pParam) {
+      if (m_upper.PostToFirstWorld && m_upper.PostToFirstWorld(n, lParam, pParam)) return;
+      // The value label carries no record.
+      OutErrorLogF("cross-server value label %u (%llu) dropped: no world thread", n,
+                   static_cast<unsigned long long>(lParam));
+      (void)pParam;
+    };
+    l.PostToGateSlots = [this](std::string_view frame) {
+      if (!m_table) return;
+      for (int i = 0; i < kGateSlots; ++i)
+        if (m_table->SlotUsed(i)) m_table->AddGateBuffer(i, std::string(frame));
+    };
+    l.FindGuildFromName = [](std::string_view) -> IGuildVarStore* {
+      NotPresent("guilds", "FindGuildFromName");
+      return nullptr;
+    };
+    // StoreMail and ForwardHome stay empty until the mail worker and the
+    // cross-server link exist: the mail sender logs and refuses each mail.
+    l.Companions = m_upper.Companions;
+    l.AddToSaveRcdList = [this](std::unique_ptr<TSaveRcd> rcd) { AddToSaveRcdList(std::move(rcd)); };
+    l.AddToLoadDummyRcdList = [](std::unique_ptr<TDummyLogon> logon) {
+      NotPresent("database-server link", "dummy player loads");
+      if (logon) OutDebugLog("dummy log-on of " + logon->sCharName + " dropped");
+    };
+    l.IDSocketConnected = [this] { return m_ids && m_ids->Connected(); };
+    return l;
   }
 
   IPlayObjectFactory* m_factory;
+  TEngineUpperHooks m_upper;
   bool m_msgWorkers = false;
   std::unique_ptr<TRunSocket> m_table;
   std::unique_ptr<TRunSocketUserGate> m_userGate;
   std::unique_ptr<TGateListener> m_listener;
   std::unique_ptr<TFrmIDSoc> m_ids;
   std::unique_ptr<TUserEngine> m_users;
+  std::unique_ptr<TUserEngineServices> m_services;
   std::unique_ptr<TFrontEngine> m_front;
   std::unique_ptr<TLoginHandshake> m_handshake;
   std::unique_ptr<TUserGateSink> m_sink;
@@ -164,8 +235,8 @@ class TEngineLinks final : public IEngineLinks {
 
 }  // namespace
 
-std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory) {
-  return std::make_unique<TEngineLinks>(factory);
+std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory, TEngineUpperHooks upper) {
+  return std::make_unique<TEngineLinks>(factory, std::move(upper));
 }
 
 }  // namespace quarn

@@ -2,6 +2,8 @@
 // The engine's own links wired for the start-up: gate table and listener,
 // session-server link, user engine, database-server link and login
 // handshake, with the players made by `factory` (the player core's).
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/startup/ServiceParts.h"
@@ -9,7 +11,19 @@
 namespace quarn {
 
 class IPlayObjectFactory;
+class ICompanionFactory;
 
-std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory);
+// What the engine's links reach in the layers above (wired by the program;
+// empty members: that part is not present).
+struct TEngineUpperHooks {
+  // Posts to the world thread with that number, or to the first one listed;
+  // false when there is none (the message was not taken).
+  std::function<bool(std::int32_t nTid, std::uint32_t n, std::uint64_t lParam, void* pParam)> PostToWorld;
+  std::function<bool(std::uint32_t n, std::uint64_t lParam, void* pParam)> PostToFirstWorld;
+  // The companion subsystem's factory of heroes and dummy players.
+  ICompanionFactory* Companions = nullptr;
+};
+
+std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory, TEngineUpperHooks upper = {});
 
 }  // namespace quarn

@@ -74,6 +74,13 @@ class TFrmMain {
   // number to ask from next time.
   std::vector<std::string> LogView(std::uint64_t since, std::uint64_t& next) const;
   TServerStage Stage() const { return m_stage.load(); }
+  // The world threads, their maps and how long ago each last ran (ms).
+  struct TWorldThreadStatus {
+    std::int32_t nTid = 0;
+    std::uint64_t nLagMs = 0;
+    std::vector<std::string> maps;
+  };
+  std::vector<TWorldThreadStatus> WorldStatus() const;
 
   // ---- stop ----
   // The close request. `confirmed`: the operator said yes (console confirm

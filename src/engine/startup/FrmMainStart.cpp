@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "config/ConfigStore.h"
@@ -42,6 +43,7 @@ const char* StageName(TServerStage s) {
 
 TFrmMain::TFrmMain(TServiceParts& parts, TMainWindowLoop& loop) : m_parts(parts), m_loop(loop) {
   FillMissingParts(m_parts);
+  if (!m_parts.World) throw std::invalid_argument("TFrmMain: the world parts are not wired");
 }
 
 TFrmMain::~TFrmMain() {

@@ -130,9 +130,13 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_GETPAIMAIITEM:
       case TM_READDPAIMAI:
       case TM_ADDPAIMAIITEM:
-      case TM_JOINPAIMAI:
       case TM_KUAFUDISCONNECT:
+        m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));
+        break;
       case TM_KUAFUCLOSE:
+        m_parts.Links->KuafuClose();
+        break;
+      case TM_JOINPAIMAI:
         // Their owners are not built yet; nobody posts these so far.
         NotPresent("main-loop job", std::to_string(wParam));
         break;

@@ -1,16 +1,12 @@
 #include "engine/startup/Placeholders.h"
 
-
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "engine/startup/EngineLinks.h"
 #include "engine/user/EnginePlayer.h"
-#include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/ThreadPool.h"
 
 namespace quarn {
 
@@ -70,64 +66,6 @@ class TPlaceholderDb final : public IGameDb {
   }
 };
 
-// ---- world threads: a stand-in that ticks and keeps its heartbeat ----
-class TStandInWorldThread final : public TThreadPool, public IWorldThreadView {
- public:
-  explicit TStandInWorldThread(std::int32_t tid) : TThreadPool(1, 1), m_Tid(tid) {}
-  ~TStandInWorldThread() override { Stop(); }
-  std::int32_t Tid() const override { return m_Tid; }
-  std::uint64_t RunThreadTick() const override { return m_tick.load(std::memory_order_relaxed); }
-  void PostMsg(std::uint32_t n, std::uint64_t l, void* p) override { TThreadPool::PostMsg(n, l, p); }
-  void StopAndJoin() override { Stop(); }
-
- protected:
-  void OnBegin() override { m_tick = GetTickCount64(); }
-  void OnRun() override {
-    m_tick.store(GetTickCount64(), std::memory_order_relaxed);
-    SetThreadRunTime(static_cast<std::int64_t>(m_tick.load()));
-  }
-  void OnMsg(std::uint32_t n, std::uint64_t, void*) override {
-    NotPresent("world thread", "message " + std::to_string(n));
-  }
-
- private:
-  std::int32_t m_Tid;
-  std::atomic<std::uint64_t> m_tick{0};
-};
-
-class TPlaceholderWorld final : public IWorldParts {
- public:
-  void CreateMaps() override { NotPresent("maps", "g_MapManager"); }
-  int MapCount() override { return 0; }
-  void InitializeMaps() override {}
-  void BuildSafeZone() override {}
-  void FreeMaps() override {}
-  void CreateFirstWorldThread() override {
-    auto t = std::make_unique<TStandInWorldThread>(9999);
-    t->StartRun();
-    m_threads.push_back(std::move(t));
-  }
-  std::vector<IWorldThreadView*> WorldThreads() override {
-    std::vector<IWorldThreadView*> v;
-    for (auto& t : m_threads) v.push_back(t.get());
-    return v;
-  }
-  void DropDefaultWorldThread() override {
-    if (m_threads.size() != 2) return;
-    m_threads.front()->StopAndJoin();
-    m_threads.erase(m_threads.begin());
-  }
-  void RunStartupLabel() override { NotPresent("script interpreter", "@Startup"); }
-  std::string RecordLabelTrail() override { return {}; }
-  void StopWorldThreads() override {
-    for (auto& t : m_threads) t->StopAndJoin();
-  }
-  void FreeWorldThreads() override { m_threads.clear(); }
-
- private:
-  std::vector<std::unique_ptr<TStandInWorldThread>> m_threads;
-};
-
 // ---- the rest ----
 class TPlaceholderOther final : public IOtherServices {
  public:
@@ -174,14 +112,12 @@ IPlayObjectFactory* PlaceholderPlayerFactory() {
 
 std::unique_ptr<IDataLoader> MakePlaceholderLoader() { return std::make_unique<TPlaceholderLoader>(); }
 std::unique_ptr<IGameDb> MakePlaceholderDb() { return std::make_unique<TPlaceholderDb>(); }
-std::unique_ptr<IWorldParts> MakePlaceholderWorld() { return std::make_unique<TPlaceholderWorld>(); }
 std::unique_ptr<IOtherServices> MakePlaceholderOther() { return std::make_unique<TPlaceholderOther>(); }
 
 void FillMissingParts(TServiceParts& parts) {
   if (!parts.Loader) parts.Loader = MakePlaceholderLoader();
   if (!parts.Db) parts.Db = MakePlaceholderDb();
   if (!parts.Links) parts.Links = MakeEngineLinks(PlaceholderPlayerFactory());
-  if (!parts.World) parts.World = MakePlaceholderWorld();
   if (!parts.Other) parts.Other = MakePlaceholderOther();
 }
 

@@ -12,7 +12,6 @@ namespace quarn {
 
 std::unique_ptr<IDataLoader> MakePlaceholderLoader();
 std::unique_ptr<IGameDb> MakePlaceholderDb();
-std::unique_ptr<IWorldParts> MakePlaceholderWorld();
 std::unique_ptr<IOtherServices> MakePlaceholderOther();
 // The player core's factory of players: none can be made yet.
 class IPlayObjectFactory;

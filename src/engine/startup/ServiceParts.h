@@ -12,6 +12,8 @@
 
 namespace quarn {
 
+struct TSaveRcd;
+
 // The data loads of the start, in table order (see DataLoads.cpp).
 enum class TLoadId : int {
   LoadDenyChrNameList, LoadClientConfig, LoadGameData, LoadSuit, LoadSuitEX, LoadItemsDB,
@@ -86,6 +88,9 @@ class IEngineLinks {
   virtual void StopFrontEngine() = 0;  // ends and joins its thread
   virtual void FreeFrontEngine() = 0;
   virtual int GetSaveRcdCnt() = 0;
+  // Queues a character save to the database-server link (owned there);
+  // logged and dropped when the link does not exist.
+  virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) = 0;
   // Whether the database-server and session-server links are up, and
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;
@@ -99,6 +104,9 @@ class IEngineLinks {
   virtual void CreateUserEngine() = 0;
   virtual void ProcessHumans() = 0;
   virtual void ProcessDummy() = 0;
+  // The cross-server link ended (TM_KUAFUDISCONNECT) / closed (TM_KUAFUCLOSE).
+  virtual void KuafuEnd(std::int32_t n) = 0;
+  virtual void KuafuClose() = 0;
   virtual void KickOffAll() = 0;
   virtual int GetUserCount() = 0;
   virtual int HighHumCount() = 0;
@@ -118,12 +126,18 @@ class IWorldThreadView {
   virtual void PostMsg(std::uint32_t n, std::uint64_t lParam, void* pParam) = 0;
   // Ends the thread after its queued messages and joins it.
   virtual void StopAndJoin() = 0;
+  // The names of the maps it runs (for the operator's status).
+  virtual std::vector<std::string> MapNames() { return {}; }
 };
 
 // Maps, start points, world threads and the manager NPC's start label.
 class IWorldParts {
  public:
   virtual ~IWorldParts() = default;
+  // The identity registries with the world's identity fields, and the
+  // liveness tests of object references that rest on them.
+  virtual void CreateIdentRegistries() = 0;
+  virtual void FreeIdentRegistries() = 0;
   virtual void CreateMaps() = 0;          // g_MapManager and g_StartPointMgr
   virtual int MapCount() = 0;
   virtual void InitializeMaps() = 0;      // g_MapManager.Initialize
@@ -167,15 +181,17 @@ class IOtherServices {
   virtual void UnInitMemShared() = 0;
 };
 
+// Declared so that the links, whose hooks may reach the world, go before it.
 struct TServiceParts {
   std::unique_ptr<IDataLoader> Loader;
   std::unique_ptr<IGameDb> Db;
-  std::unique_ptr<IEngineLinks> Links;
   std::unique_ptr<IWorldParts> World;
+  std::unique_ptr<IEngineLinks> Links;
   std::unique_ptr<IOtherServices> Other;
 };
 
-// Fills every part that is not wired with its placeholder.
+// Fills every part that is not wired with its placeholder. The world parts
+// have none: the program wires them (src/app).
 void FillMissingParts(TServiceParts& parts);
 
 }  // namespace quarn

@@ -9,7 +9,6 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn {
 
@@ -24,7 +23,7 @@ bool TFrmMain::StartService() {
   IOtherServices& o = *m_parts.Other;
 
   o.Create("G_SPDMgr");
-  CreateObjIdents();
+  m_parts.World->CreateIdentRegistries();
   m_loop.Enable("Timer1", true);
   o.Create("g_AllCsvHash");
   o.Create("g_ALLXlsHash");

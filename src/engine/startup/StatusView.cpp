@@ -54,6 +54,20 @@ void TFrmMain::Timer1Timer() {
   // not built yet.
 }
 
+std::vector<TFrmMain::TWorldThreadStatus> TFrmMain::WorldStatus() const {
+  std::vector<TWorldThreadStatus> out;
+  const std::uint64_t now = GetTickCount64();
+  for (IWorldThreadView* w : m_parts.World->WorldThreads()) {
+    TWorldThreadStatus s;
+    s.nTid = w->Tid();
+    const std::uint64_t t = w->RunThreadTick();
+    s.nLagMs = now > t ? now - t : 0;
+    s.maps = w->MapNames();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 void TFrmMain::WatchLinks(std::uint64_t now) {
   bool db = IsKuaFu() || m_parts.Links->DbConnected();
   bool ids = m_parts.Links->SessionConnected();

@@ -13,7 +13,6 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/wire/ObjIdentRegistries.h"
 
 namespace quarn {
 
@@ -121,7 +120,7 @@ void TFrmMain::StopService() {
   o.Free("G_StrO2O");
   o.Free("G_SPDMgr");
   StopLogLine("G_SPDMgr");
-  FreeObjIdents();
+  m_parts.World->FreeIdentRegistries();
   for (const char* name : {"G_CretIdent", "G_EventIdent", "G_GroupIdent", "G_ItemIdent", "G_GuildIdent"})
     StopLogLine(name);
   o.Free("script tables");

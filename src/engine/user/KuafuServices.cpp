@@ -85,7 +85,17 @@ void TKuafuServices::AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, s
                                   const char* buff, std::size_t nLen) {
   OutDebugLogF(">>>>AddKuafuData:%zu", nLen);
   std::string data;
-  if (!buff || nLen == 0 || !InflateCapped(buff, nLen, kMaxKuafuArrival, data) || data.size() < kHumDataSize) {
+  if (!buff || nLen == 0 || !InflateCapped(buff, nLen, kMaxKuafuArrival, data)) {
+    OutDataLogF(">>AddKuafuData exit:%d %d %d", nSocket, nGateIdx, nCheckCode);
+    return;
+  }
+  AddKuafuRecord(nSocket, nGateIdx, nCheckCode, std::move(data));
+}
+
+void TKuafuServices::AddKuafuRecord(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
+                                    std::string data) {
+  const std::size_t nLen = data.size();
+  if (data.size() < kHumDataSize) {
     OutDataLogF(">>AddKuafuData exit:%d %d %d", nSocket, nGateIdx, nCheckCode);
     return;
   }

@@ -34,4 +34,37 @@ TUserEngineSettings UserEngineSettingsFromConfig() {
   return s;
 }
 
+TUserEngineServiceSettings UserEngineServiceSettingsFromConfig() {
+  TUserEngineServiceSettings s;
+  const TGameConfig* c = g_DataConfig.Get();
+  if (!c) return s;
+  THeroSettings& h = s.Heroes;
+  h.sServerName = c->sServerName;
+  h.sCandle = c->sCandle;
+  h.sBasicDrug = c->sBasicDrug;
+  h.sWoodenSword = c->sWoodenSword;
+  h.sClothsMan = c->sClothsMan;
+  h.sClothsWoman = c->sClothsWoman;
+  h.nHeroNextHitTime_Warr = c->nHeroNextHitTime_Warr;
+  h.nHeroNextHitTime_Wizard = c->nHeroNextHitTime_Wizard;
+  h.nHeroNextHitTime_Taos = c->nHeroNextHitTime_Taos;
+  h.nHeroWalkSpeed_Warr = c->nHeroWalkSpeed_Warr;
+  h.nHeroWalkSpeed_Wizard = c->nHeroWalkSpeed_Wizard;
+  h.nHeroWalkSpeed_Taos = c->nHeroWalkSpeed_Taos;
+  TDummySettings& d = s.Dummies;
+  d.nDummyLoginTime = c->nDummyLoginTime;
+  d.boCheckDummyName = c->boCheckDummyName;
+  d.nDummyLoginCount = c->nDummyLoginCount;
+  d.sDummyMapName = c->sDummyMapName;
+  d.nDummyMapX = c->nDummyMapX;
+  d.nDummyMapY = c->nDummyMapY;
+  d.nDummyJob = c->nDummyJob;
+  TDropSettings& r = s.Drops;
+  r.nMonItemMode = c->nMonItemMode;
+  r.nGlobalMonDropRate = c->nGlobalMonDropRate;
+  r.nMonDropType = c->nMonDropType;
+  for (std::size_t i = 0; i < r.arrMonEquipAddValueRate.size(); ++i) r.arrMonEquipAddValueRate[i] = c->arrMonEquipAddValueRate[i];
+  return s;
+}
+
 }  // namespace quarn

@@ -3,7 +3,9 @@
 #include "engine/gate/GateInfo.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/login/LoginHandshake.h"
+#include "engine/user/KuafuServices.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/Log.h"
 
 namespace quarn {
 
@@ -33,6 +35,23 @@ void TUserGateSink::DoClientCertification(int nGateIdx, TGateUserInfo& user, std
       m_Gates.CloseUser(nGateIdx, nSocket);
       return;
   }
+}
+
+void TUserGateSink::AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
+                                 std::string&& unpacked) {
+  if (!m_Kuafu) {
+    OutErrorLogF("gate[%d]: cross-server arrival of socket %d dropped: no cross-server services", nGateIdx, nSocket);
+    return;
+  }
+  m_Kuafu->AddKuafuRecord(nSocket, nGateIdx, nCheckCode, std::move(unpacked));
+}
+
+void TUserGateSink::SysKuafuMsg(int nGateIdx, const TDefaultMessage& head, std::string_view rest) {
+  if (!m_Kuafu) {
+    OutErrorLogF("gate[%d]: cross-server message %d dropped: no cross-server services", nGateIdx, head.Ident);
+    return;
+  }
+  m_Kuafu->SysKuafuMsg(nGateIdx, head, rest);
 }
 
 void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,

@@ -12,6 +12,7 @@ namespace quarn {
 class TRunSocket;
 class TLoginHandshake;
 class TUserEngine;
+class TKuafuServices;
 
 class TUserGateSink : public IGateUserSink {
  public:
@@ -24,12 +25,19 @@ class TUserGateSink : public IGateUserSink {
                           bool hasRest) override;
   void UserConnectionClosed(TPlayObject* player) override;
   void GateConnectionLost(TPlayObject* player) override;
+  // Cross server: arrivals and system messages of the home servers' links
+  // go to the user engine's cross-server services (set before gates connect).
+  void SetKuafu(TKuafuServices* kuafu) { m_Kuafu = kuafu; }
+  void AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
+                    std::string&& unpacked) override;
+  void SysKuafuMsg(int nGateIdx, const TDefaultMessage& head, std::string_view rest) override;
 
  private:
   TRunSocket& m_Gates;
   TLoginHandshake& m_Handshake;
   TUserEngine& m_Users;
   IPlayObjectFactory& m_Factory;
+  TKuafuServices* m_Kuafu = nullptr;
 };
 
 class TRunSocketUserGate : public IUserGate {

@@ -106,7 +106,10 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
   bool ok = false;
   const auto path = MapFilePath(envir->sMapFileName, ok);
   if (!ok || !envir->LoadMapData(path)) {
-    OutErrorLog("Failure: " + MapSettings().sMapDir + "/" + envir->sMapFileName + ".map" + " could not be loaded.");
+    // The path as the operator wrote the map directory, with or without a final separator.
+    std::string dir = MapSettings().sMapDir;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    OutErrorLog("Failure: " + dir + envir->sMapFileName + ".map" + " could not be loaded.");
     return nullptr;
   }
   if (!Register(envir.get())) {

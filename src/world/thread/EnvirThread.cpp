@@ -125,6 +125,13 @@ std::int32_t TEnvirThread::MapCount() {
   return m_EnvirList.Count();
 }
 
+std::vector<std::string> TEnvirThread::MapNames() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  std::vector<std::string> names;
+  for (auto& d : m_EnvirList) names.push_back(d.Value->envir->sMapName);
+  return names;
+}
+
 TPlayManager* TEnvirThread::PlayManageOf(TEnvirnoment* Envir) {
   if (!Envir) return nullptr;
   std::lock_guard<TMyLock> g(m_Lock);

@@ -53,6 +53,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
 
   TEnvirnoment* GetFirstMap();
   std::int32_t MapCount();
+  // The names of its maps, in list order (for the operator's status).
+  std::vector<std::string> MapNames();
   // The player manager of one of this thread's maps (nullptr: not here).
   TPlayManager* PlayManageOf(TEnvirnoment* Envir);
 

@@ -326,9 +326,10 @@ void TEnvirThread::MsgLabelCall(std::uint32_t n, std::uint64_t lParam2, void* pP
       if (!rec) break;
       const std::string label =
           StrFormat(n == TM_KFBACKCALL ? "@KFSYSCALL%d" : "@BFSYSCALL%d", rec->nParam1);
-      const std::vector<std::string> args{rec->sParam1, rec->sParam2};
-      if (!rec->sUserID.empty() && rec->sUserID != "0") {
-        IWorldPlayer* p = sub.OnlinePlayer(rec->sUserID);
+      const std::vector<std::string> args{rec->sParam1.Get(), rec->sParam2.Get()};
+      const std::string sUserID = rec->sUserID.Get();
+      if (!sUserID.empty() && sUserID != "0") {
+        IWorldPlayer* p = sub.OnlinePlayer(sUserID);
         if (ValidPlayer(p)) p->FuncNpcCall(label, args);
       } else if (noneOk) {
         TEnvirThread* first = EnvirThreadList().First();

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+// The cross-server label call (1998, 1999: TKuafuMsg) and the
+// zone-interconnect variable answer (4020, 4021, 4027: TTongVarMsg) are the
+// user engine's records, posted here by its cross-server services.
+#include "engine/user/KuafuRecords.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/records/SharedRecords.h"
 
@@ -15,30 +19,12 @@ namespace quarn {
 class IWorldPlayer;
 class TCellItem;
 
-// Zone-interconnect variable answer (4020, 4021, 4027).
-struct TTongVarMsg {
-  std::string sVarName;
-  std::string sValue;
-  std::string sAccount;
-  std::string sUserID;
-  std::int32_t nIndex = 0;
-  std::uint8_t nType = 0;
-};
-
 // Zone-interconnect file state (4024).
 struct TFileState {
   std::string sName;
   std::int32_t nIndex = 0;
   bool nDown = false;
   std::int32_t nCode = 0;
-};
-
-// Cross-server label call (1998, 1999).
-struct TKuafuMsg {
-  std::string sUserID;  // empty or "0": no player
-  std::int32_t nParam1 = 0;
-  std::string sParam1;
-  std::string sParam2;
 };
 
 // Trading record (4415, 4416).

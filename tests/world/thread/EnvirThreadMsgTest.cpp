@@ -172,9 +172,9 @@ TEST_F(EnvirMsgTest, LabelCallsForPlaceholderAndPlayers) {
 
   auto* call = new TKuafuMsg;
   call->nParam1 = 3;
-  call->sParam1 = "a";
-  call->sParam2 = "b";
-  call->sUserID = "0";
+  call->sParam1.Set("a");
+  call->sParam2.Set("b");
+  call->sUserID.Set("0");
   t.OnMsg(TM_KFBACKCALL, 0, call);
   ASSERT_FALSE(none.labels.empty());
   EXPECT_EQ(none.labels.back(), "@KFSYSCALL3|a|b");

@@ -1,0 +1,250 @@
+// The world parts of the start-up: the real map manager, start points and
+// world threads behind the start-up's narrow interface.
+#include "world/thread/WorldParts.h"
+
+#include "engine/startup/Placeholders.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "world/creature/BaseObject.h"
+#include "world/maps/EnvirServices.h"
+#include "world/maps/MapManager.h"
+#include "world/maps/StartPointManage.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldNpc.h"
+#include "world/thread/WorldSubsystems.h"
+
+namespace quarn {
+
+// One world thread for the callers of TWorldParts; detached (answering
+// without the thread) once the thread is stopped or dropped.
+class TWorldThreadView final : public IWorldThreadView {
+ public:
+  explicit TWorldThreadView(TEnvirThread* t) : m_t(t), m_tid(t->Tid()) {}
+  std::int32_t Tid() const override { return m_tid; }
+  std::uint64_t RunThreadTick() const override {
+    std::lock_guard<std::mutex> g(m_mu);
+    // A thread that is gone is not stuck.
+    return m_t ? m_t->g_dwRunThreadTick.load(std::memory_order_relaxed) : GetTickCount64();
+  }
+  void PostMsg(std::uint32_t n, std::uint64_t lParam, void* pParam) override {
+    if (!Post(n, lParam, pParam)) OutErrorLogF("world thread %d has stopped: message %u dropped", m_tid, n);
+  }
+  bool Post(std::uint32_t n, std::uint64_t lParam, void* pParam) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (!m_t) return false;
+    m_t->PostMsg(n, lParam, pParam);
+    return true;
+  }
+  void StopAndJoin() override {
+    if (TEnvirThread* t = Detach()) t->Stop();
+  }
+  std::vector<std::string> MapNames() override {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_t ? m_t->MapNames() : std::vector<std::string>{};
+  }
+  TEnvirThread* Thread() const {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_t;
+  }
+  // After this no call reaches the thread; answers the thread it had.
+  TEnvirThread* Detach() {
+    std::lock_guard<std::mutex> g(m_mu);
+    TEnvirThread* t = m_t;
+    m_t = nullptr;
+    return t;
+  }
+
+ private:
+  mutable std::mutex m_mu;
+  TEnvirThread* m_t;
+  const std::int32_t m_tid;
+};
+
+TWorldParts::TWorldParts() = default;
+
+TWorldParts::~TWorldParts() {
+  // Threads first: they run the maps freed below and call the subsystems.
+  StopWorldThreads();
+  FreeMaps();
+  if (m_subsystems) SetWorldSubsystems(nullptr);
+}
+
+void TWorldParts::InstallSubsystems(std::unique_ptr<IWorldSubsystems> sub) {
+  SetWorldSubsystems(sub.get());
+  m_subsystems = std::move(sub);
+}
+
+// ---- identity registries ----
+
+void TWorldParts::CreateIdentRegistries() {
+  TObjIdentFields f;
+  f.BaseObjectStruP = &BaseObjectStruP;
+  CreateObjIdents(f);
+  InstallCreatureLiveness();
+}
+
+void TWorldParts::FreeIdentRegistries() {
+  RemoveCreatureLiveness();
+  FreeObjIdents();
+}
+
+// ---- maps ----
+
+void TWorldParts::CreateMaps() {
+  m_maps = std::make_unique<TMapManager>();
+  m_maps->SetProgramDir(GetProgramDir());
+  m_maps->SetThreadList(&EnvirThreadList());
+  SetEnvirMapManager(m_maps.get());
+  EnvirServices().GetHumCount = [](TEnvirnoment* envir) {
+    TPlayManager* pm = PlayManageOf(envir);
+    return pm ? pm->PlayerCount() : 0;
+  };
+  m_starts = std::make_unique<TStartPointManager>();
+}
+
+int TWorldParts::MapCount() { return m_maps ? m_maps->GetCount() : 0; }
+
+void TWorldParts::InitializeMaps() {
+  if (m_maps) m_maps->Initialize();
+}
+
+void TWorldParts::BuildSafeZone() {
+  if (m_maps && m_starts) m_starts->BuildSafeZone(*m_maps);
+}
+
+void TWorldParts::FreeMaps() {
+  if (!m_maps && !m_starts) return;
+  EnvirServices().GetHumCount = nullptr;
+  SetEnvirMapManager(nullptr);
+  m_starts.reset();
+  m_maps.reset();
+}
+
+// ---- world threads ----
+
+void TWorldParts::CreateFirstWorldThread() {
+  EnvirThreadList().CreateThread(DEFAULT_ENVIR_THREAD);
+  OutDebugLogF("world thread %d started", DEFAULT_ENVIR_THREAD);
+}
+
+std::vector<IWorldThreadView*> TWorldParts::WorldThreads() {
+  std::lock_guard<std::mutex> g(m_mu);
+  Sync();
+  std::vector<IWorldThreadView*> v;
+  for (auto& w : m_views) v.push_back(w.get());
+  return v;
+}
+
+void TWorldParts::DropDefaultWorldThread() {
+  std::vector<TEnvirThread*> list = EnvirThreadList().List();
+  if (list.size() != 2) return;
+  TEnvirThread* def = nullptr;
+  for (TEnvirThread* t : list)
+    if (t->Tid() == DEFAULT_ENVIR_THREAD) def = t;
+  if (!def) return;
+  if (int n = def->MapCount(); n > 0) {
+    // Its maps would be left without a thread.
+    OutErrorLogF("world thread %d runs %d maps of its own number and stays", DEFAULT_ENVIR_THREAD, n);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    Sync();
+    RetireView(def);
+  }
+  EnvirThreadList().Remove(DEFAULT_ENVIR_THREAD);
+  TEnvirThread* first = EnvirThreadList().First();
+  OutDebugLogF("world thread %d dropped; world thread %d is the first", DEFAULT_ENVIR_THREAD,
+               first ? first->Tid() : -1);
+}
+
+void TWorldParts::RunStartupLabel() {
+  // The start runs this before the world threads run their stages, so the
+  // manager NPC is not in use on its own thread yet.
+  TEnvirThread* first = EnvirThreadList().First();
+  IWorldNpc* npc = first ? first->ManageNPC : nullptr;
+  if (!ValidNpc(npc)) {
+    NotPresent("script interpreter", "@Startup (no manager NPC)");
+    return;
+  }
+  npc->GotoLable(WorldSubsystems().NonePlayObject(), "@Startup");
+}
+
+std::string TWorldParts::RecordLabelTrail() {
+  NotPresent("script interpreter", "recordcsstr");
+  return {};
+}
+
+void TWorldParts::StopWorldThreads() {
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    Sync();
+    for (auto& w : m_views) {
+      w->Detach();
+      m_retired.push_back(std::move(w));
+    }
+    m_views.clear();
+  }
+  // In list order; each ends after the messages queued before its stop.
+  for (TEnvirThread* t : EnvirThreadList().List()) {
+    const int maps = t->MapCount();
+    t->Stop();
+    OutDebugLogF("world thread %d stopped (%d maps)", t->Tid(), maps);
+  }
+  EnvirThreadList().StopAll();
+}
+
+void TWorldParts::FreeWorldThreads() {
+  StopWorldThreads();
+  std::lock_guard<std::mutex> g(m_mu);
+  m_retired.clear();
+}
+
+// ---- posts of other parts ----
+
+bool TWorldParts::PostToWorld(std::int32_t nTid, std::uint32_t n, std::uint64_t lParam, void* pParam) {
+  std::lock_guard<std::mutex> g(m_mu);
+  Sync();
+  for (auto& w : m_views)
+    if (w->Tid() == nTid) return w->Post(n, lParam, pParam);
+  return false;
+}
+
+bool TWorldParts::PostToFirstWorld(std::uint32_t n, std::uint64_t lParam, void* pParam) {
+  std::lock_guard<std::mutex> g(m_mu);
+  Sync();
+  return !m_views.empty() && m_views.front()->Post(n, lParam, pParam);
+}
+
+void TWorldParts::Sync() {
+  std::vector<TEnvirThread*> list = EnvirThreadList().List();
+  std::vector<std::unique_ptr<TWorldThreadView>> next;
+  for (TEnvirThread* t : list) {
+    std::unique_ptr<TWorldThreadView> v;
+    for (auto& w : m_views)
+      if (w && w->Thread() == t) v = std::move(w);
+    next.push_back(v ? std::move(v) : std::make_unique<TWorldThreadView>(t));
+  }
+  for (auto& w : m_views)
+    if (w) {
+      w->Detach();
+      m_retired.push_back(std::move(w));
+    }
+  m_views = std::move(next);
+}
+
+void TWorldParts::RetireView(TEnvirThread* t) {
+  for (auto it = m_views.begin(); it != m_views.end(); ++it)
+    if ((*it)->Thread() == t) {
+      (*it)->Detach();
+      m_retired.push_back(std::move(*it));
+      m_views.erase(it);
+      return;
+    }
+}
+
+}  // namespace quarn
