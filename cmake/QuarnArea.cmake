@@ -35,6 +35,12 @@ function(quarn_area_tests name)
   add_executable(test_${name} ${_srcs})
   target_compile_options(test_${name} PRIVATE ${QUARN_WARNINGS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The paths once given as compile definitions come from
+  # support/TestPaths.h; a test still naming them fails with this hint.
+  target_compile_definitions(test_${name} PRIVATE
+      QUARN_SOURCE_DIR=QUARN_SOURCE_DIR_is_gone_use_test_SourceDir_of_support_TestPaths_h
+      QUARN_FIXTURES=QUARN_FIXTURES_is_gone_use_test_FixturesDir_of_support_TestPaths_h
+      QUARN_SERVER_BINARY=QUARN_SERVER_BINARY_is_gone_use_test_ServerBinary_of_support_TestPaths_h)
   target_link_libraries(test_${name} PRIVATE quarn_${name} ${A_LIBS}
                         GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1

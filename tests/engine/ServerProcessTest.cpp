@@ -35,7 +35,7 @@ struct ServerDir {
   // program directory starts as a copy of sample/.
   explicit ServerDir(int kuafu = 0, bool fromSample = false) {
     if (fromSample)
-      std::filesystem::copy(std::filesystem::path(QUARN_SOURCE_DIR) / "sample", dir.path(),
+      std::filesystem::copy(test::SourceDir() / "sample", dir.path(),
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Database and session servers are absent: their ports lead nowhere.
     json setup = {{"Iocp-Service", {{"IOCPIpaddr", "127.0.0.1"}, {"IOCPPort", gatePort}}},
@@ -207,7 +207,7 @@ TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
 // threads with their maps, and a stop signal ends the threads in order.
 TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   ServerDir sd(0, true);
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   json sj = WaitServing(sd);
   ASSERT_EQ(sj.value("stage", ""), "serving") << sj.dump();
@@ -250,7 +250,7 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
 TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   ServerDir sd(1);
   sd.dir.Write("GlobalVal.ini", "[Setup]\r\nGlobalVal5=4294967297\r\n");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   ASSERT_EQ(WaitServing(sd).value("stage", ""), "serving");
 
