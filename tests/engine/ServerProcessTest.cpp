@@ -88,16 +88,23 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
 
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s)) << "gate port never listened";
 
-  // The start stages in order, then the heartbeat.
+  // The start stages in order, and the heartbeat. The main loop beats as
+  // soon as it runs, so on a slow machine a beat may come between stages.
   std::vector<std::uint16_t> codes;
+  bool heartbeat = false;
   std::uint16_t code = 0;
   std::string text;
-  while (codes.size() < 4 && launcher.Receive(code, text, 10s)) codes.push_back(code);
-  ASSERT_EQ(codes.size(), 4u);
+  while ((codes.size() < 3 || !heartbeat) && launcher.Receive(code, text, 10s)) {
+    if (code == SG_QuarnHEART)
+      heartbeat = true;
+    else
+      codes.push_back(code);
+  }
+  ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0], SG_FORMHANDLE);
   EXPECT_EQ(codes[1], SG_STARTNOW);
   EXPECT_EQ(codes[2], SG_STARTOK);
-  EXPECT_EQ(codes[3], SG_QuarnHEART);
+  EXPECT_TRUE(heartbeat);
 
   // The token file is private to the server's user.
   struct stat st{};

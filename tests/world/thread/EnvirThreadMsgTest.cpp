@@ -268,9 +268,16 @@ TEST(EnvirThreadPostTest, AddPlayerFromAnotherThreadRunsOnTheWorldThread) {
     t.Async([&] { id.set_value(std::this_thread::get_id()); });
     worker = id.get_future().get();
     ASSERT_TRUE(EnvirAddPlayer(map.get(), &p));
-    std::promise<int> count;
-    t.Async([&] { count.set_value(t.PlayManageOf(map.get())->PlayerCount()); });
-    EXPECT_EQ(count.get_future().get(), 1);
+    // Messages and tasks are separate queues: ask the world thread until
+    // the posted message has run (bounded).
+    int n = 0;
+    for (int i = 0; i < 5000 && n != 1; ++i) {
+      std::promise<int> count;
+      t.Async([&] { count.set_value(t.PlayManageOf(map.get())->PlayerCount()); });
+      n = count.get_future().get();
+      if (n != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(n, 1);
     t.Stop();
     map->m_ehr = nullptr;
   }
