@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/QuarnUnity.cmake)
+
 # One static library per area: quarn_<area>, built from every .cpp under
 # src/<area>/ (sub-folders included). Public include root is src/, so code
 # includes "<area>/Header.h".
@@ -5,6 +7,7 @@ function(quarn_area name)
   cmake_parse_arguments(A "" "" "DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  quarn_unity_sources(_srcs quarn_${name} ${_srcs})
   add_library(quarn_${name} STATIC ${_srcs})
   target_include_directories(quarn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(quarn_${name} PRIVATE ${QUARN_WARNINGS})
@@ -28,14 +31,18 @@ function(quarn_area_tests name)
   if(NOT _srcs)
     return()
   endif()
+  quarn_unity_sources(_srcs test_${name} ${_srcs})
   add_executable(test_${name} ${_srcs})
   target_compile_options(test_${name} PRIVATE ${QUARN_WARNINGS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The paths once given as compile definitions come from
+  # support/TestPaths.h; a test still naming them fails with this hint.
+  target_compile_definitions(test_${name} PRIVATE
+      QUARN_SOURCE_DIR=QUARN_SOURCE_DIR_is_gone_use_test_SourceDir_of_support_TestPaths_h
+      QUARN_FIXTURES=QUARN_FIXTURES_is_gone_use_test_FixturesDir_of_support_TestPaths_h
+      QUARN_SERVER_BINARY=QUARN_SERVER_BINARY_is_gone_use_test_ServerBinary_of_support_TestPaths_h)
   target_link_libraries(test_${name} PRIVATE quarn_${name} ${A_LIBS}
                         GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(test_${name} PRIVATE
-      QUARN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-      QUARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)

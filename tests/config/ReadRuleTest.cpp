@@ -36,7 +36,7 @@ TReadResult RunRule(const TCfgKey& k, const std::optional<std::string>& stored, 
   return {doc.Get(k.section, k.key), r.Writes()};
 }
 
-constexpr TCfgSection kSec{TCfgFile::Setup, "Setup"};
+constexpr TCfgSection kRuleSec{TCfgFile::Setup, "Setup"};
 using Opt = std::optional<std::string>;
 const Opt kMissing = std::nullopt;
 
@@ -59,7 +59,7 @@ TEST(ReadRuleTest, IntegerStandardRule) {
       {"\"42\"", 42, "42"},      // one pair of quotes removed
       {"2147483647", 2147483647, "2147483647"},
   };
-  constexpr TCfgKey k = Key<&G::nMonGenRate>(kSec, "GenMonRate");
+  constexpr TCfgKey k = Key<&G::nMonGenRate>(kRuleSec, "GenMonRate");
   for (auto& tc : cases) {
     G c;
     auto r = RunRule(k, tc.stored, c);
@@ -71,13 +71,13 @@ TEST(ReadRuleTest, IntegerStandardRule) {
 TEST(ReadRuleTest, NarrowAndUnsignedFieldsKeepLowBitsAndRoundTrip) {
   {  // byte: 300 keeps its low 8 bits
     G c;
-    constexpr TCfgKey k = Key<&G::nMonDropType>(kSec, "DropType");
+    constexpr TCfgKey k = Key<&G::nMonDropType>(kRuleSec, "DropType");
     RunRule(k, "300", c);
     EXPECT_EQ(c.nMonDropType, 44);
   }
   {  // uint32 4294967295 is written "-1", counts as missing, stays
     G c;
-    constexpr TCfgKey k = Key<&G::nLogNpcGiveHigh>(kSec, "High");
+    constexpr TCfgKey k = Key<&G::nLogNpcGiveHigh>(kRuleSec, "High");
     auto r = RunRule(k, kMissing, c);
     EXPECT_EQ(r.file, "-1");
     r = RunRule(k, "-1", c);
@@ -89,7 +89,7 @@ TEST(ReadRuleTest, NarrowAndUnsignedFieldsKeepLowBitsAndRoundTrip) {
   }
   {  // a 64-bit field kept as a 32-bit number: sign-extended, 64-bit text refused
     G c;
-    constexpr TCfgKey k = Key<&G::dwHumanGetMsgTime>(kSec, "HumanGetMsgTimeLimit").Read32();
+    constexpr TCfgKey k = Key<&G::dwHumanGetMsgTime>(kRuleSec, "HumanGetMsgTimeLimit").Read32();
     RunRule(k, "4294967296", c);
     EXPECT_EQ(c.dwHumanGetMsgTime, 30);
     RunRule(k, "250", c);
@@ -97,7 +97,7 @@ TEST(ReadRuleTest, NarrowAndUnsignedFieldsKeepLowBitsAndRoundTrip) {
   }
   {  // a real 64-bit field takes 64-bit text
     G c;
-    constexpr TCfgKey k = Key<&G::dwZenLimit>(kSec, "Zen");
+    constexpr TCfgKey k = Key<&G::dwZenLimit>(kRuleSec, "Zen");
     auto r = RunRule(k, "4294967296", c);
     EXPECT_EQ(c.dwZenLimit, 4294967296u);
     EXPECT_EQ(r.writes, 0);
@@ -132,7 +132,7 @@ TEST(ReadRuleTest, BooleanRules) {
   for (auto& tc : cases) {
     G c;
     c.boShowMakeItemMsg = tc.field;
-    TCfgKey k = Key<&G::boShowMakeItemMsg>(kSec, "B").Rule(tc.rule);
+    TCfgKey k = Key<&G::boShowMakeItemMsg>(kRuleSec, "B").Rule(tc.rule);
     auto r = RunRule(k, tc.stored, c);
     SCOPED_TRACE(std::to_string(static_cast<int>(tc.rule)) + " " + (tc.stored ? *tc.stored : "<missing>"));
     EXPECT_EQ(c.boShowMakeItemMsg, tc.result);
@@ -147,18 +147,18 @@ TEST(ReadRuleTest, TextRules) {
     std::string result;
     Opt file;
   } cases[] = {
-      {Key<&G::sWebSite>(kSec, "T"), kMissing, "dflt", "dflt"},
-      {Key<&G::sWebSite>(kSec, "T"), "", "dflt", "dflt"},  // present but empty counts as missing
-      {Key<&G::sWebSite>(kSec, "T"), "  web  ", "web", "web"},
-      {Key<&G::sWebSite>(kSec, "T").Short(4), "网站名字", "网站", "网站名字"},  // cut to 4 GBK bytes
-      {Key<&G::sWebSite>(kSec, "T").Short(3), "网站名字", "网", "网站名字"},    // never inside a character
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::ReadOnly), kMissing, "dflt", kMissing},
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::ReadOnly), "", "", ""},
+      {Key<&G::sWebSite>(kRuleSec, "T"), kMissing, "dflt", "dflt"},
+      {Key<&G::sWebSite>(kRuleSec, "T"), "", "dflt", "dflt"},  // present but empty counts as missing
+      {Key<&G::sWebSite>(kRuleSec, "T"), "  web  ", "web", "web"},
+      {Key<&G::sWebSite>(kRuleSec, "T").Short(4), "网站名字", "网站", "网站名字"},  // cut to 4 GBK bytes
+      {Key<&G::sWebSite>(kRuleSec, "T").Short(3), "网站名字", "网", "网站名字"},    // never inside a character
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::ReadOnly), kMissing, "dflt", kMissing},
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::ReadOnly), "", "", ""},
       // read once through the legacy code page; a missing key is not added
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::Cp936Once), kMissing, "dflt", kMissing},
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::Cp936Once), "", "dflt", "dflt"},
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::Cp936Once), "1.2.3.4", "1.2.3.4", "1.2.3.4"},
-      {Key<&G::sWebSite>(kSec, "T").Rule(TCfgRule::Cp936Once).WriteMissing(), kMissing, "dflt", "dflt"},
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::Cp936Once), kMissing, "dflt", kMissing},
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::Cp936Once), "", "dflt", "dflt"},
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::Cp936Once), "1.2.3.4", "1.2.3.4", "1.2.3.4"},
+      {Key<&G::sWebSite>(kRuleSec, "T").Rule(TCfgRule::Cp936Once).WriteMissing(), kMissing, "dflt", "dflt"},
   };
   for (auto& tc : cases) {
     G c;
@@ -211,22 +211,22 @@ TEST(ReadRuleTest, ProbeBoundsFixedDefaultsAndAdjustments) {
     Opt file;
   } cases[] = {
       // a view range below 1 is replaced by 8 whatever the field holds
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-1, 1).WriteValue(8), "0", 5, 8, "8"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-1, 1).WriteValue(8), "-3", 5, 8, "8"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-1, 1).WriteValue(8), "12", 5, 12, "12"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-1, 1).WriteValue(8), kMissing, 5, 8, "8"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-1, 1).WriteValue(8), "0", 5, 8, "8"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-1, 1).WriteValue(8), "-3", 5, 8, "8"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-1, 1).WriteValue(8), "12", 5, 12, "12"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-1, 1).WriteValue(8), kMissing, 5, 8, "8"},
       // probe -2: a stored -1 is kept
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-2, -1), "-1", 5, -1, "-1"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Probe(-2, -1), "-7", 5, 5, "5"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-2, -1), "-1", 5, -1, "-1"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Probe(-2, -1), "-7", 5, 5, "5"},
       // fixed default: read only, a missing key gives the literal
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").FixedDefault(120), kMissing, 300, 120, kMissing},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").FixedDefault(120), "-4", 300, -4, "-4"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Rule(TCfgRule::ReadOnly), "x", 300, 300, "x"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").FixedDefault(120), kMissing, 300, 120, kMissing},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").FixedDefault(120), "-4", 300, -4, "-4"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Rule(TCfgRule::ReadOnly), "x", 300, 300, "x"},
       // adjustments after the read, in memory only
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Clamp(1, 224), "500", 5, 224, "500"},
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").ZeroTo(3), "0", 5, 3, "0"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Clamp(1, 224), "500", 5, 224, "500"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").ZeroTo(3), "0", 5, 3, "0"},
       // written by its groups only
-      {Key<&G::HUMVIEWRANGE>(kSec, "K").Rule(TCfgRule::WriteOnly), "9", 5, 5, "9"},
+      {Key<&G::HUMVIEWRANGE>(kRuleSec, "K").Rule(TCfgRule::WriteOnly), "9", 5, 5, "9"},
   };
   for (auto& tc : cases) {
     G c;
@@ -251,7 +251,7 @@ TEST(ReadRuleTest, KeptOnReloadWritesTheRunningValueFirst) {
 }
 
 TEST(ReadRuleTest, ArrayKeysAreStemPlusIndex) {
-  constexpr TCfgKey k = Arr<&G::WideAttack>(kSec, "Wide").Range(-1, 3, 2);
+  constexpr TCfgKey k = Arr<&G::WideAttack>(kRuleSec, "Wide").Range(-1, 3, 2);
   EXPECT_EQ(CfgKeyName(k, 0), "Wide-1");
   EXPECT_EQ(CfgKeyName(k, 2), "Wide1");
   TIniDoc doc;

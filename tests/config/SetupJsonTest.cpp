@@ -10,6 +10,7 @@
 #include "foundation/TextCoding.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
@@ -157,7 +158,7 @@ namespace {
 TEST(SampleSetupJsonTest, SampleProgramDirectoryStarts) {
   test::CaptureLog log;
   TGameConfig c;
-  ASSERT_EQ(ReadSetupJson(QUARN_SOURCE_DIR "/sample/Setup.json", c), TSetupJsonResult::Loaded);
+  ASSERT_EQ(ReadSetupJson((test::SourceDir() / "sample/Setup.json").string(), c), TSetupJsonResult::Loaded);
   EXPECT_TRUE(ValidateEndpoints(c));
   EXPECT_EQ(c.sServerName, "Quarn纪元");
   EXPECT_EQ(c.sQuarnDBPsw, "qzj");  // the sample holds no password: the built-in one stays

@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/LauncherIdents.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define QUARN_UNDER_TSAN 1
@@ -74,7 +75,7 @@ struct SampleDir {
   test::TempDir dir;
   int gatePort = test::FreeTcpPort();
   SampleDir() {
-    fs::copy(QUARN_SAMPLE_DIR, dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(test::SourceDir() / "sample", dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // Ports of its own: the sample's fixed ones may be taken on this machine;
     // the database and session ports lead nowhere.
     std::string text = dir.Read("Setup.json");
@@ -92,7 +93,7 @@ struct SampleDir {
 TEST(IdleServer, RestsAtNearZeroCpuAndNamesEveryThread) {
   SampleDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s)) << "gate port never listened";
   // Serving once the main loop's heartbeat comes.
   std::uint16_t code = 0;

@@ -19,6 +19,7 @@
 #include "support/KuafuServerDouble.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
@@ -34,7 +35,7 @@ struct ServerDir {
   // program directory starts as a copy of sample/.
   explicit ServerDir(int kuafu = 0, bool fromSample = false) {
     if (fromSample)
-      std::filesystem::copy(std::filesystem::path(QUARN_SOURCE_DIR) / "sample", dir.path(),
+      std::filesystem::copy(test::SourceDir() / "sample", dir.path(),
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Database and session servers are absent: their ports lead nowhere.
     json setup = {{"Iocp-Service", {{"IOCPIpaddr", "127.0.0.1"}, {"IOCPPort", gatePort}}},
@@ -83,20 +84,27 @@ std::string Trim(std::string s) {
 TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   ServerDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
 
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s)) << "gate port never listened";
 
-  // The start stages in order, then the heartbeat.
+  // The start stages in order, and the heartbeat. The main loop beats as
+  // soon as it runs, so on a slow machine a beat may come between stages.
   std::vector<std::uint16_t> codes;
+  bool heartbeat = false;
   std::uint16_t code = 0;
   std::string text;
-  while (codes.size() < 4 && launcher.Receive(code, text, 10s)) codes.push_back(code);
-  ASSERT_EQ(codes.size(), 4u);
+  while ((codes.size() < 3 || !heartbeat) && launcher.Receive(code, text, 10s)) {
+    if (code == SG_QuarnHEART)
+      heartbeat = true;
+    else
+      codes.push_back(code);
+  }
+  ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0], SG_FORMHANDLE);
   EXPECT_EQ(codes[1], SG_STARTNOW);
   EXPECT_EQ(codes[2], SG_STARTOK);
-  EXPECT_EQ(codes[3], SG_QuarnHEART);
+  EXPECT_TRUE(heartbeat);
 
   // The token file is private to the server's user.
   struct stat st{};
@@ -171,7 +179,7 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
 
 TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
   ServerDir sd;
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   server.Signal(SIGTERM);
   int exitCode = -1;
@@ -183,7 +191,7 @@ TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
 TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
   ServerDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {launcher.Path().string()});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
   std::uint16_t code = 0;
   std::string text;
   do {
@@ -206,7 +214,7 @@ TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
 // threads with their maps, and a stop signal ends the threads in order.
 TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   ServerDir sd(0, true);
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   json sj = WaitServing(sd);
   ASSERT_EQ(sj.value("stage", ""), "serving") << sj.dump();
@@ -254,7 +262,7 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
 TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   ServerDir sd(1);
   sd.dir.Write("GlobalVal.ini", "[Setup]\r\nGlobalVal5=4294967297\r\n");
-  test::ServerProcess server(QUARN_SERVER_BINARY, sd.dir.path(), {});
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   ASSERT_EQ(WaitServing(sd).value("stage", ""), "serving");
 

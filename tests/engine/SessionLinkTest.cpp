@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "PlayerDouble.h"
 #include "engine/session/FrmIDSoc.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -125,6 +129,31 @@ TEST_F(SessionLink, ADisconnectForgetsEveryAdmissionAndTheLinkReconnects) {
   ASSERT_TRUE(RunUntil([&] { return link->Connected() && server.HasClient(); }));
   server.Admit("acc", 11, "1.2.3.4");
   ASSERT_TRUE(RunUntil([&] { return link->Sessions().Has(11); }));
+}
+
+TEST_F(SessionLink, TheStartThreadInitializesWhileTheMainLoopRunsAndASecondInitializeReconnectsAtOnce) {
+  // The start-up initializes the link (twice on a home server) while the
+  // main loop already runs it. Only Initialize connects here: the main
+  // loop's reconnect would wait for a minute.
+  TSessionLinkSettings s;
+  s.nIDSPort = server.Port();
+  s.dwReconnectTime = 60000;
+  link = std::make_unique<TFrmIDSoc>(s);
+  std::atomic<bool> stop{false};
+  std::thread mainLoop([&] {
+    while (!stop) {
+      link->Run();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  link->Initialize();
+  EXPECT_TRUE(WaitFor([&] { return link->Connected() && server.Accepted() == 1; }));
+  link->Initialize();
+  EXPECT_TRUE(WaitFor([&] { return server.Accepted() == 2 && link->Connected() && server.HasClient(); }));
+  server.Admit("acc", 7, "1.2.3.4");
+  EXPECT_TRUE(WaitFor([&] { return link->Sessions().Has(7); }));
+  stop = true;
+  mainLoop.join();
 }
 
 }  // namespace

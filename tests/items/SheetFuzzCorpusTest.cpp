@@ -9,6 +9,7 @@
 
 #include "../../fuzz/targets/SheetTargets.h"
 #include "items/sheet/Biff8Writer.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
@@ -23,7 +24,7 @@ void Feed(const std::string& bytes) {
 TEST(SheetFuzzCorpus, SeedsReplayCleanly) {
   namespace fs = std::filesystem;
   int n = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(QUARN_FIXTURES) / "fuzz" / "sheet_reader")) {
+  for (const auto& e : fs::directory_iterator(test::FixturesDir() / "fuzz" / "sheet_reader")) {
     if (!e.is_regular_file()) continue;
     SCOPED_TRACE(e.path().string());
     std::ifstream in(e.path(), std::ios::binary);

@@ -11,12 +11,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace quarn::test {
 
 inline int ReplayFuzzCorpus(const char* target, void (*entry)(const std::uint8_t*, std::size_t)) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(QUARN_FIXTURES) / "fuzz" / target;
+  fs::path dir = test::FixturesDir() / "fuzz" / target;
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;

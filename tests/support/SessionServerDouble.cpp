@@ -18,6 +18,7 @@ struct SessionServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   asio::io_context io;
   tcp::acceptor acc{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
   std::shared_ptr<tcp::socket> client;
+  int accepted = 0;
   std::thread th;
   mutable std::mutex mu;
   std::string received;
@@ -29,6 +30,7 @@ struct SessionServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
     acc.async_accept(*s, [this, self, s](const asio::error_code& e) {
       if (e) return;
       client = s;
+      ++accepted;
       Read(s);
       Accept();
     });
@@ -82,6 +84,10 @@ int SessionServerDouble::Port() const { return m->acc.local_endpoint().port(); }
 
 bool SessionServerDouble::HasClient() const {
   return m->OnIo([im = m.get()] { return im->client != nullptr; });
+}
+
+int SessionServerDouble::Accepted() const {
+  return m->OnIo([im = m.get()] { return im->accepted; });
 }
 
 void SessionServerDouble::SendRaw(const std::string& text) {

@@ -14,6 +14,8 @@ class SessionServerDouble {
 
   int Port() const;
   bool HasClient() const;
+  // Connections accepted so far.
+  int Accepted() const;
   // "(100/coded account/id/address)".
   void Admit(const std::string& account, int sessionId, const std::string& addr);
   // Any raw text, sent as it is.

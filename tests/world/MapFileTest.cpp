@@ -6,6 +6,7 @@
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 #include "world/maps/MapFile.h"
+#include "support/TestPaths.h"
 
 using namespace quarn;
 using namespace quarn::test;
@@ -187,7 +188,7 @@ TEST(MapFile, LargeMapReadsInBlocks) {
 
 TEST(MapFile, SampleMapLoads) {
   TEnvirnoment m;
-  ASSERT_TRUE(m.LoadMapData(std::filesystem::path(QUARN_SOURCE_DIR) / "sample/Map/0.map"));
+  ASSERT_TRUE(m.LoadMapData(test::SourceDir() / "sample/Map/0.map"));
   EXPECT_EQ(m.Width(), 48);
   EXPECT_EQ(m.Height(), 40);
   EXPECT_FALSE(m.GetMapCellInfo(0, 0)->FlagCanMove());
@@ -198,7 +199,7 @@ TEST(MapFile, ToolWritesWhatTheReaderReads) {
   if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
   TempDir dir;
   dir.Write("pic.txt", "..#\nx..\n");
-  const std::string tool = std::string(QUARN_SOURCE_DIR) + "/tools/mkmap.py";
+  const std::string tool = (test::SourceDir() / "tools/mkmap.py").string();
   for (int tag : {0, 735}) {
     const auto out = dir / ("t" + std::to_string(tag) + ".map");
     const std::string cmd = "python3 '" + tool + "' --picture '" + (dir / "pic.txt").string() + "' --tag " +

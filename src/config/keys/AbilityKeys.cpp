@@ -24,7 +24,7 @@ using N = TNakedAbility;
 #define QUARN_DIVISOR .AtLeast(1)
 #define QUARN_PLAIN
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kAbilityKeys[] = {
     QUARN_ABIL_KEYS(BonusAbilofWarr, QUARN_DIVISOR),
     QUARN_ABIL_KEYS(BonusAbilofWizard, QUARN_DIVISOR),
     QUARN_ABIL_KEYS(BonusAbilofTaos, QUARN_DIVISOR),
@@ -38,6 +38,6 @@ constexpr TCfgKey kKeys[] = {
 #undef QUARN_ABIL_KEYS
 }  // namespace
 
-TCfgKeyTable AbilityKeys() { return MakeKeyTable("bonus and base abilities", kKeys); }
+TCfgKeyTable AbilityKeys() { return MakeKeyTable("bonus and base abilities", kAbilityKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -8,7 +8,7 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kAdd = nAddValueControl;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kAddValueKeys[] = {
     Key<&G::nUseNewProperty>(kSecSetup, "UseNewProperty").Save(kAdd, 10),
     Key<&G::nMonDropRate>(kSecSetup, "MonDropRate").Save(kAdd, 20),
     // Read with the default 1 and no presence test: a value below 1 becomes
@@ -79,6 +79,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable AddValueKeys() { return MakeKeyTable("new attributes", kKeys); }
+TCfgKeyTable AddValueKeys() { return MakeKeyTable("new attributes", kAddValueKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -7,7 +7,7 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kG = nCastleParam;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kCastleKeys[] = {
     Key<&G::nAttMapName>(kSecSetup, "nAttMapName").Save(kG, 230),
     Key<&G::nAttMapX>(kSecSetup, "nAttMapX").Save(kG, 240),
     Key<&G::nAttMapY>(kSecSetup, "nAttMapY").Save(kG, 250),
@@ -39,6 +39,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable CastleKeys() { return MakeKeyTable("castle", kKeys); }
+TCfgKeyTable CastleKeys() { return MakeKeyTable("castle", kCastleKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -8,7 +8,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kChatKeys[] = {
     Key<&G::boShutRedMsgShowGMName>(kSecSetup, "ShutRedMsgShowGMName").Save(nChatControl, 60),
     Key<&G::nSayMsgMaxLen>(kSecSetup, "SayMsgMaxLen").Save(nChatControl, 20),
     Key<&G::dwSayMsgTime>(kSecSetup, "SayMsgTime").Save(nChatControl, 30),
@@ -70,6 +70,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable ChatKeys() { return MakeKeyTable("chat and font colours", kKeys); }
+TCfgKeyTable ChatKeys() { return MakeKeyTable("chat and font colours", kChatKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -16,7 +16,7 @@ void CutClientValues(TGameConfig& c) {
 }
 constexpr TCfgGroupFixup kFixups[] = {{nClientSet, &CutClientValues}};
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kClientSetKeys[] = {
     Key<&G::boDropTipsInfo>(kSecSetup, "DropTipsInfo").WriteValue(1).Save(nClientSet, 380).Save(nOther, 330),
     Key<&G::boLogonOffineTime>(kSecSetup, "LogonOffineTime").WriteValue(0).Save(nClientSet, 390),
     Key<&G::boShowBlueBlood>(kSecSetup, "ShowBlueBlood").Save(nClientSet, 300).Save(nOther, 340),
@@ -90,6 +90,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable ClientSetKeys() { return MakeKeyTable("client settings", kKeys, kFixups); }
+TCfgKeyTable ClientSetKeys() { return MakeKeyTable("client settings", kClientSetKeys, kFixups); }
 
 }  // namespace quarn::cfgkeys

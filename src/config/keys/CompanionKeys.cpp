@@ -8,7 +8,7 @@ namespace {
 using G = TGameConfig;
 using R = TCfgRule;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kCompanionKeys[] = {
     Key<&G::nWarrWalkTime>(kSecSetup, "WarrWalkTime").Save(nDummy, 10),
     Key<&G::nWizardWalkTime>(kSecSetup, "WizardWalkTime").Save(nDummy, 20),
     Key<&G::nTaosWalkTime>(kSecSetup, "TaosWalkTime").Save(nDummy, 30),
@@ -104,6 +104,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable CompanionKeys() { return MakeKeyTable("companions", kKeys); }
+TCfgKeyTable CompanionKeys() { return MakeKeyTable("companions", kCompanionKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -23,7 +23,7 @@ void ReadWearList(TCfgReader& r, const TCfgKeyRef& ref, TGameConfig& c) {
   *static_cast<std::string*>(ref.Field(c)) = r.ReadString(ref.desc->section, ref.name, "");
 }
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kCustomItemKeys[] = {
     Key<&G::boNoMacAndAc>(kSecMacConfig, "NoMacAndAc").CustomRead(&ReadNoMacAndAc).Save(kMac, 90),
     Arr<&G::arrCustomUserItem>(kSecCustUserItem, "Where").Range(kCustomWhereFirst, kCustomWhereCount)
         .CustomRead(&ReadWearList).Save(nCustomUseItem, 10),
@@ -39,6 +39,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable CustomItemKeys() { return MakeKeyTable("wear slots and elements", kKeys); }
+TCfgKeyTable CustomItemKeys() { return MakeKeyTable("wear slots and elements", kCustomItemKeys); }
 
 }  // namespace quarn::cfgkeys

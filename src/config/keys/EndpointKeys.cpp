@@ -10,7 +10,7 @@ namespace {
 using G = TGameConfig;
 constexpr TCfgRule kKeep = TCfgRule::ReadOnly;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kEndpointKeys[] = {
     Key<&G::sGateAddr>(kJsonIocp, "IOCPIpaddr").Short(15).Rule(kKeep),
     Key<&G::nGatePort>(kJsonIocp, "IOCPPort").Port(),
     Key<&G::sGateAllowAddrs>(kJsonIocp, "IOCPAllowAddrs").Rule(kKeep),
@@ -33,6 +33,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable EndpointKeys() { return MakeKeyTable("endpoints", kKeys); }
+TCfgKeyTable EndpointKeys() { return MakeKeyTable("endpoints", kEndpointKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -12,7 +12,7 @@ using R = TCfgRule;
 constexpr TConfigType k1 = nGameOption_1;
 constexpr TConfigType k2 = nGameOption_2;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kGameOptionKeys[] = {
     Key<&G::nTestLevel>(kSecServer, "TestLevel").Save(k1, 20).Save(nGameSet, 40),
     Key<&G::nTestGold>(kSecServer, "TestGold").Save(k1, 30).Save(nGameSet, 50),
     Key<&G::nTestUserLimit>(kSecServer, "TestServerUserLimit").Save(k1, 40).Save(nGameSet, 60),
@@ -84,6 +84,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable GameOptionKeys() { return MakeKeyTable("game options", kKeys); }
+TCfgKeyTable GameOptionKeys() { return MakeKeyTable("game options", kGameOptionKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -7,7 +7,7 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kG = nCoordinateRange;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kHomeKeys[] = {
     Key<&G::sKuafuHomeMap>(kSecSetup, "KuafuHomeMap").Save(kG, 120),
     Key<&G::nKuafuHomeX>(kSecSetup, "KuafuHomeX").Save(kG, 130),
     Key<&G::nKuafuHomeY>(kSecSetup, "KuafuHomeY").Save(kG, 140),
@@ -37,6 +37,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable HomeKeys() { return MakeKeyTable("home points", kKeys); }
+TCfgKeyTable HomeKeys() { return MakeKeyTable("home points", kHomeKeys); }
 
 }  // namespace quarn::cfgkeys

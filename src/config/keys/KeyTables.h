@@ -8,6 +8,9 @@
 
 namespace quarn::cfgkeys {
 
+// An integer setting of which only 1 is true.
+inline constexpr TCfgRule kBoolOne = TCfgRule::BoolOne;
+
 // Save order of nPhyBjPower and nMagBjPower (this value and the next) in
 // nAddValueControl: the group's earlier keys sort below, its later above.
 inline constexpr std::uint16_t kAddValueOrderBjPower = 5000;

@@ -9,7 +9,7 @@ using G = TGameConfig;
 constexpr TConfigType kExp = nLevelExp;
 constexpr TConfigType kAbil = nHumLevelUpAbil;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kLevelKeys[] = {
     Key<&G::nMaxLevel>(kSecSetup, "MaxLevel").Save(kExp, 110),
     Key<&G::nKillAnimalExp>(kSecSetup, "KillAnimalExp").Save(kExp, 120),
     Key<&G::boChangeExp>(kSecSetup, "ChangeExp").Save(kExp, 130),
@@ -79,6 +79,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable LevelKeys() { return MakeKeyTable("levels and experience", kKeys); }
+TCfgKeyTable LevelKeys() { return MakeKeyTable("levels and experience", kLevelKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -11,7 +11,7 @@ using R = TCfgRule;
 constexpr TConfigType kLot = nLotteryControl;
 constexpr TConfigType kLuck = nMakeLuckControl;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kLuckKeys[] = {
     Key<&G::nWinLottery1Min>(kSecSetup, "WinLottery1Min").Save(kLot, 70),
     Key<&G::nWinLottery1Max>(kSecSetup, "WinLottery1Max").Save(kLot, 80),
     Key<&G::nWinLottery2Min>(kSecSetup, "WinLottery2Min").Save(kLot, 90),
@@ -68,6 +68,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable LuckKeys() { return MakeKeyTable("luck", kKeys); }
+TCfgKeyTable LuckKeys() { return MakeKeyTable("luck", kLuckKeys); }
 
 }  // namespace quarn::cfgkeys

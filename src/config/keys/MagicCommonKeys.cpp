@@ -7,7 +7,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kMagicCommonKeys[] = {
     MagicSkill(Key<&G::nMagicAttackRage>(kSecSetup, "MagicAttackRage")),
     MagicSkill(Key<&G::nShieldTime>(kSecSetup, "ShieldTime")),
     MagicSkill(Key<&G::nShieldCD>(kSecSetup, "ShieldCD")),
@@ -35,6 +35,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable MagicCommonKeys() { return MakeKeyTable("common magic", kKeys); }
+TCfgKeyTable MagicCommonKeys() { return MakeKeyTable("common magic", kMagicCommonKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -7,7 +7,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kMarryKeys[] = {
     Key<&G::nMasterOKLevel>(kSecSetup, "MasterOKLevel").Save(nMentoringSystem, 10),
     Key<&G::nMasterOKCreditPoint>(kSecSetup, "MasterOKCreditPoint").Save(nMentoringSystem, 20),
     Key<&G::nMasterOKBonusPoint>(kSecSetup, "MasterOKBonusPoint").Save(nMentoringSystem, 30),
@@ -29,6 +29,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable MarryKeys() { return MakeKeyTable("marriage, mentoring, script triggers", kKeys); }
+TCfgKeyTable MarryKeys() { return MakeKeyTable("marriage, mentoring, script triggers", kMarryKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -9,7 +9,7 @@ using G = TGameConfig;
 using R = TCfgRule;
 constexpr TConfigType kSlave = nSlaveLevelUp;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kMonsterKeys[] = {
     Arr<&G::MonUpLvNeedKillCount>(kSecSetup, "MonUpLvNeedKillCount").Save(kSlave, 10),
     Arr<&G::SlaveColor>(kSecSetup, "SlaveColor").Save(kSlave, 20),
     Key<&G::nMonOneDropGoldCount>(kSecSetup, "MonOneDropGoldCount").Save(nMonSet, 10),
@@ -38,6 +38,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable MonsterKeys() { return MakeKeyTable("monsters", kKeys); }
+TCfgKeyTable MonsterKeys() { return MakeKeyTable("monsters", kMonsterKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -19,7 +19,7 @@ void ReadStartItemName(TCfgReader& r, const TCfgKeyRef& ref, TGameConfig& c) {
   else r.WriteString(ref.desc->section, ref.name, s);
 }
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kNamesKeys[] = {
     Key<&G::sClothsMan>(kSecNames, "ClothsMan").Short(14).CustomRead(&ReadStartItemName),
     Key<&G::sClothsWoman>(kSecNames, "ClothsWoman").Short(14).CustomRead(&ReadStartItemName),
     Key<&G::sWoodenSword>(kSecNames, "WoodenSword").Short(14).CustomRead(&ReadStartItemName),
@@ -46,6 +46,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable NamesKeys() { return MakeKeyTable("names of basic items", kKeys); }
+TCfgKeyTable NamesKeys() { return MakeKeyTable("names of basic items", kNamesKeys); }
 
 }  // namespace quarn::cfgkeys

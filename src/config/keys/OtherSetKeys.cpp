@@ -8,7 +8,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kOtherSetKeys[] = {
     Key<&G::boNewVarCheck>(kSecSetup, "boNewVarCheck").Save(nOther, kSaveOrderRedVar + 10),  // after the red-point list
     Key<&G::boMonSayMsg>(kSecSetup, "MonSayMsg").Save(nOther, 640),
     Key<&G::nStoneCoolTime>(kSecSetup, "StoneCoolTime").Save(nOther, 180),
@@ -58,6 +58,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable OtherSetKeys() { return MakeKeyTable("other settings", kKeys); }
+TCfgKeyTable OtherSetKeys() { return MakeKeyTable("other settings", kOtherSetKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -9,7 +9,7 @@ using H = THumDropRec;
 constexpr TConfigType kPk = nPKControl;
 constexpr TConfigType kDie = nHumanDie;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kPkKeys[] = {
     Key<&G::dwDecPkPointTime>(kSecSetup, "DecPkPointTime").Save(kPk, 10),
     Key<&G::nDecPkPointCount>(kSecSetup, "DecPkPointCount").Save(kPk, 20),
     Key<&G::dwPKFlagTime>(kSecSetup, "PKFlagTime").Save(kPk, 40),
@@ -67,6 +67,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable PkKeys() { return MakeKeyTable("player killing and death", kKeys); }
+TCfgKeyTable PkKeys() { return MakeKeyTable("player killing and death", kPkKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -8,7 +8,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kPriceKeys[] = {
     Key<&G::nBuildGuildPrice>(kSecSetup, "BuildGuild").Save(nPriceFee, 20),
     Key<&G::nBuildGuildLevel>(kSecSetup, "nBuildGuildLevel").Save(nPriceFee, 80),
     Key<&G::nMakeDurgPrice>(kSecSetup, "MakeDurg").Save(nPriceFee, 40),
@@ -95,6 +95,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable PriceKeys() { return MakeKeyTable("prices, basic rules, password lock, auction", kKeys); }
+TCfgKeyTable PriceKeys() { return MakeKeyTable("prices, basic rules, password lock, auction", kPriceKeys); }
 
 }  // namespace quarn::cfgkeys

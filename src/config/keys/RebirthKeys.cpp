@@ -7,7 +7,7 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kRe = nReLevelSystem;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kRebirthKeys[] = {
     // Index by index: SEzhanshiValue0, SEfashiValue0, SEdaoshiValue0, SEzhanshiValue1...
     Arr<&G::SEzhanshiValue>(kSecSetup, "SEzhanshiValue").Interleaved(1).Save(kRe, 50),
     Arr<&G::SEfashiValue>(kSecSetup, "SEfashiValue").Interleaved(1).Save(kRe, 50),
@@ -25,6 +25,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable RebirthKeys() { return MakeKeyTable("rebirth", kKeys); }
+TCfgKeyTable RebirthKeys() { return MakeKeyTable("rebirth", kRebirthKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -9,7 +9,7 @@ using R = TCfgRule;
 constexpr TConfigType kUp = nWeaponUp;
 constexpr TConfigType kMine = nStoneControl;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kRefineKeys[] = {
     Key<&G::sBlackStone>(kSecNames, "BlackStone").Short(14).Save(kUp, 200),
     Key<&G::dwUPgradeWeaponGetBackTime>(kSecSetup, "UPgradeWeaponGetBackTime").Save(kUp, 50),
     Key<&G::nClearExpireUpgradeWeaponDays>(kSecSetup, "ClearExpireUpgradeWeaponDays").Save(kUp, 40),
@@ -61,6 +61,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable RefineKeys() { return MakeKeyTable("refining", kKeys); }
+TCfgKeyTable RefineKeys() { return MakeKeyTable("refining", kRefineKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -10,7 +10,7 @@ using R = TCfgRule;
 constexpr TCfgForm kText = TCfgForm::BoolText;
 constexpr TCfgForm kUpper = TCfgForm::BoolUpper;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kServerKeys[] = {
     Key<&G::sGuildNotice>(kSecStrGuild, "GuildNotice"),
     Key<&G::boOpenKuafu>(kSecKuafu, "OpenKuafu"),
     Key<&G::nDemoKuafuPort>(kSecKuafu, "KuafuPort"),
@@ -92,6 +92,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable ServerKeys() { return MakeKeyTable("server", kKeys); }
+TCfgKeyTable ServerKeys() { return MakeKeyTable("server", kServerKeys); }
 
 }  // namespace quarn::cfgkeys

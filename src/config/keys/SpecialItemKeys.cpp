@@ -8,7 +8,7 @@ using G = TGameConfig;
 using R = TCfgRule;
 constexpr TConfigType kSpec = nSpecialAttributes;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kSpecialItemKeys[] = {
     Key<&G::nItemPowerRate>(kSecSetup, "ItemPowerRate").Save(kSpec, 10),
     Key<&G::nItemExpRate>(kSecSetup, "ItemExpRate").Save(kSpec, 20),
     // Read helmet, bracelet, ring; saved ring, bracelet, helmet.
@@ -54,6 +54,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable SpecialItemKeys() { return MakeKeyTable("special items", kKeys); }
+TCfgKeyTable SpecialItemKeys() { return MakeKeyTable("special items", kSpecialItemKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -9,7 +9,7 @@ using G = TGameConfig;
 constexpr TConfigType kS = nGameSpeed;
 constexpr TConfigType kC = nCombinationSpeedSet;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kSpeedKeys[] = {
     Key<&G::nMaxHitMsgCount>(kSecSetup, "MaxHitMsgCount").Save(kS, 170),
     Key<&G::nMaxSpellMsgCount>(kSecSetup, "MaxSpellMsgCount").Save(kS, 180),
     Key<&G::nMaxRunMsgCount>(kSecSetup, "MaxRunMsgCount").Save(kS, 190),
@@ -70,6 +70,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable SpeedKeys() { return MakeKeyTable("speed", kKeys); }
+TCfgKeyTable SpeedKeys() { return MakeKeyTable("speed", kSpeedKeys); }
 
 }  // namespace quarn::cfgkeys

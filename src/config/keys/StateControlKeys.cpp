@@ -7,7 +7,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kStateControlKeys[] = {
     Key<&G::boShowScriptActionMsg>(kSecSetup, "ShowScriptActionMsg"),
     Member<&G::ClientConf, &TClientConf::btDieColor>(kSecSetup, "DeathColorEffect"),
     Member<&G::ClientConf, &TClientConf::boParalyCanRun>(kSecSetup, "ParalyCanRun").Save(nStateControl, 10),
@@ -22,6 +22,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable StateControlKeys() { return MakeKeyTable("state control", kKeys); }
+TCfgKeyTable StateControlKeys() { return MakeKeyTable("state control", kStateControlKeys); }
 
 }  // namespace quarn::cfgkeys

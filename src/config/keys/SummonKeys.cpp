@@ -24,7 +24,7 @@ void ReadAngleRowName(TCfgReader& r, const TCfgKeyRef& ref, TGameConfig& c) { Re
 // Each row table is one run walked row by row. The group writes a row's
 // name first; the name lies in [Names] and the numbers in [Setup], so the
 // order of the reads within each section is that of the load as well.
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kSummonKeys[] = {
     MagicSkill(Key<&G::sSkeleton>(kSecNames, "Skeleton").Short(14)),
     MagicSkill(Key<&G::sDragon>(kSecNames, "Dragon").Short(14)),
     Key<&G::sDragon1>(kSecNames, "Dragon1").Short(14),
@@ -67,6 +67,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable SummonKeys() { return MakeKeyTable("summoned creatures", kKeys); }
+TCfgKeyTable SummonKeys() { return MakeKeyTable("summoned creatures", kSummonKeys); }
 
 }  // namespace quarn::cfgkeys

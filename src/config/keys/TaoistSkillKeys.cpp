@@ -6,9 +6,8 @@
 namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
-constexpr TCfgRule kOne = TCfgRule::BoolOne;  // an integer of which only 1 is true
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kTaoistSkillKeys[] = {
     MagicSkill(Key<&G::nCloakBaseTime>(kSecSetup, "CloakBaseTime")),
     MagicSkill(Key<&G::nCloaklevelAddTime>(kSecSetup, "CloaklevelAddTime")),
     MagicSkill(Key<&G::nAttPowerCloakUp>(kSecSetup, "AttPowerCloakUp")),
@@ -26,16 +25,16 @@ constexpr TCfgKey kKeys[] = {
     MagicSkill(Key<&G::nDeathEyePowder>(kSecSetup, "nDeathEyePowder")),
     MagicSkill(Key<&G::nDeathEyePoisonPower>(kSecSetup, "nDeathEyePoisonPower")),
     MagicSkill(Key<&G::nDeathEyePoisonTime>(kSecSetup, "nDeathEyePoisonTime")),
-    MagicSkill(Key<&G::bDeathEyeSlient>(kSecSetup, "bDeathEyeSlient").Rule(kOne)),
+    MagicSkill(Key<&G::bDeathEyeSlient>(kSecSetup, "bDeathEyeSlient").Rule(kBoolOne)),
     MagicSkill(Key<&G::nSplitAmuletPower>(kSecSetup, "nSplitAmuletPower")),
     MagicSkill(Key<&G::nSplitAmuletSet>(kSecSetup, "nSplitAmuletSet")),
     MagicSkill(Key<&G::nSplitAmuletDecay>(kSecSetup, "nSplitAmuletDecay")),
     MagicSkill(Key<&G::nSplitAmuletReboundCount>(kSecSetup, "nSplitAmuletReboundCount")),
-    MagicSkill(Key<&G::bSplitAmuletSlient>(kSecSetup, "bSplitAmuletSlient").Rule(kOne)),
+    MagicSkill(Key<&G::bSplitAmuletSlient>(kSecSetup, "bSplitAmuletSlient").Rule(kBoolOne)),
     MagicSkill(Key<&G::bSkill121NoThrough>(kSecSetup, "Skill121NoThrough")),
 };
 }  // namespace
 
-TCfgKeyTable TaoistSkillKeys() { return MakeKeyTable("taoist skills", kKeys); }
+TCfgKeyTable TaoistSkillKeys() { return MakeKeyTable("taoist skills", kTaoistSkillKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -8,7 +8,7 @@ namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kTextKeys[] = {
     Key<&G::g_sYouCanSendCyCyLaterMsg>(kSecStrString, "YouCanSendCyCyLaterMsg").StartUpOnly(),
     Key<&G::sAttackModeOfAll>(kSecStrString, "AttackModeOfAll").StartUpOnly(),
     Key<&G::sAttackModeOfPeaceful>(kSecStrString, "AttackModeOfPeaceful").StartUpOnly(),
@@ -74,6 +74,6 @@ constexpr TCfgKey kKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable TextKeys() { return MakeKeyTable("texts", kKeys); }
+TCfgKeyTable TextKeys() { return MakeKeyTable("texts", kTextKeys); }
 
 }  // namespace quarn::cfgkeys

@@ -10,7 +10,7 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kG = nTimeControl;
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kTimeKeys[] = {
     Key<&G::dwRevivalTime>(kSecSetup, "RevivalTime").Save(kG, 150),
     Key<&G::nRevivalMoveTime>(kSecSetup, "nRevivalMoveTime").Save(kG, 160),
     // Floored in memory only: the file keeps what the administrator wrote.
@@ -37,6 +37,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable TimeKeys() { return MakeKeyTable("time", kKeys); }
+TCfgKeyTable TimeKeys() { return MakeKeyTable("time", kTimeKeys); }
 
 }  // namespace quarn::cfgkeys

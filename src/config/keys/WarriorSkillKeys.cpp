@@ -6,9 +6,8 @@
 namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
-constexpr TCfgRule kOne = TCfgRule::BoolOne;  // an integer of which only 1 is true
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kWarriorSkillKeys[] = {
     MagicSkill(Key<&G::boDisableFirehitShowInfo>(kSecSetup, "DisableFirehitShowInfo")),
     MagicSkill(Key<&G::boDisableDoubleLYhit>(kSecSetup, "DisableDoubleLYhit")),
     MagicSkill(Key<&G::boDisableDoubleXKhit>(kSecSetup, "DisableDoubleXKhit")),
@@ -33,28 +32,28 @@ constexpr TCfgKey kKeys[] = {
     MagicSkill(Key<&G::nMotaeboStoneTime>(kSecSetup, "nMotaeboStoneTime")),
     MagicSkill(Key<&G::nDecACRate>(kSecSetup, "nDecACRate")),
     MagicSkill(Key<&G::bDeDingAllowPK>(kSecSetup, "bDeDingAllowPK")),
-    MagicSkill(Key<&G::boGroupMbAttackPlayObject>(kSecSetup, "GroupMbAttackPlayObject").Rule(kOne)),
-    MagicSkill(Key<&G::boGroupMbAttackBaoBao>(kSecSetup, "GroupMbAttackBaoBao").Rule(kOne)),
+    MagicSkill(Key<&G::boGroupMbAttackPlayObject>(kSecSetup, "GroupMbAttackPlayObject").Rule(kBoolOne)),
+    MagicSkill(Key<&G::boGroupMbAttackBaoBao>(kSecSetup, "GroupMbAttackBaoBao").Rule(kBoolOne)),
     // The same two flags under the keys of the lion's roar page; never read.
     MagicSkill(Key<&G::boGroupMbAttackPlayObject>(kSecSetup, "LionsRoarCanHum").Rule(TCfgRule::WriteOnly)),
     MagicSkill(Key<&G::boGroupMbAttackBaoBao>(kSecSetup, "LionsRoarCanSlave").Rule(TCfgRule::WriteOnly)),
-    MagicSkill(Key<&G::bKillInTenStepStone>(kSecSetup, "bKillInTenStepStone").Rule(kOne)),
+    MagicSkill(Key<&G::bKillInTenStepStone>(kSecSetup, "bKillInTenStepStone").Rule(kBoolOne)),
     MagicSkill(Key<&G::nKillInTenStepStoneRate>(kSecSetup, "nKillInTenStepStoneRate")),
     MagicSkill(Key<&G::nKillInTenStepStoneTime>(kSecSetup, "nKillInTenStepStoneTime")),
-    MagicSkill(Key<&G::bKillInTenStepStoneLowLevel>(kSecSetup, "bKillInTenStepStoneLowLevel").Rule(kOne)),
+    MagicSkill(Key<&G::bKillInTenStepStoneLowLevel>(kSecSetup, "bKillInTenStepStoneLowLevel").Rule(kBoolOne)),
     MagicSkill(Key<&G::nKillInTenStepPowerRate>(kSecSetup, "nKillInTenStepPowerRate")),
     MagicSkill(Key<&G::nKillInTenStepMoveRange>(kSecSetup, "nKillInTenStepMoveRange")),
     MagicSkill(Key<&G::nKillInTenStepActRange>(kSecSetup, "nKillInTenStepActRange")),
-    MagicSkill(Key<&G::bKillInTenStepUnThroughBarrier>(kSecSetup, "bKillInTenStepUnThroughBarrier").Rule(kOne)),
-    MagicSkill(Key<&G::bKillInTenStepUnThroughNPC>(kSecSetup, "bKillInTenStepUnThroughNPC").Rule(kOne)),
-    MagicSkill(Key<&G::bKillInTenStepUnThroughGuard>(kSecSetup, "bKillInTenStepUnThroughGuard").Rule(kOne)),
-    MagicSkill(Key<&G::bKillInTenStepUnThroughPlay>(kSecSetup, "bKillInTenStepUnThroughPlay").Rule(kOne)),
-    MagicSkill(Key<&G::bKillInTenStepSlient>(kSecSetup, "bKillInTenStepSlient").Rule(kOne)),
-    MagicSkill(Key<&G::bSeizeDragonSeizePlayer>(kSecSetup, "bSeizeDragonSeizePlayer").Rule(kOne)),
-    MagicSkill(Key<&G::bSeizeDragonForbidInSafe>(kSecSetup, "bSeizeDragonForbidInSafe").Rule(kOne)),
-    MagicSkill(Key<&G::bSeizeDragonLowLevel>(kSecSetup, "bSeizeDragonLowLevel").Rule(kOne)),
-    MagicSkill(Key<&G::bSeizeDragonLowReLevel>(kSecSetup, "bSeizeDragonLowReLevel").Rule(kOne)),
-    MagicSkill(Key<&G::bSeizeDragonSlient>(kSecSetup, "bSeizeDragonSlient").Rule(kOne)),
+    MagicSkill(Key<&G::bKillInTenStepUnThroughBarrier>(kSecSetup, "bKillInTenStepUnThroughBarrier").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bKillInTenStepUnThroughNPC>(kSecSetup, "bKillInTenStepUnThroughNPC").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bKillInTenStepUnThroughGuard>(kSecSetup, "bKillInTenStepUnThroughGuard").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bKillInTenStepUnThroughPlay>(kSecSetup, "bKillInTenStepUnThroughPlay").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bKillInTenStepSlient>(kSecSetup, "bKillInTenStepSlient").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bSeizeDragonSeizePlayer>(kSecSetup, "bSeizeDragonSeizePlayer").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bSeizeDragonForbidInSafe>(kSecSetup, "bSeizeDragonForbidInSafe").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bSeizeDragonLowLevel>(kSecSetup, "bSeizeDragonLowLevel").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bSeizeDragonLowReLevel>(kSecSetup, "bSeizeDragonLowReLevel").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bSeizeDragonSlient>(kSecSetup, "bSeizeDragonSlient").Rule(kBoolOne)),
     MagicSkill(Key<&G::boLimitSwordLong>(kSecSetup, "LimitSwordLong")),
     MagicSkill(Key<&G::btSwordLongPowerRange>(kSecSetup, "SwordLongPowerRange").Saturate()),
     MagicSkill(Key<&G::boDisableDoubleFirehit>(kSecSetup, "DisableDoubleFirehit")),
@@ -70,6 +69,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable WarriorSkillKeys() { return MakeKeyTable("warrior skills", kKeys); }
+TCfgKeyTable WarriorSkillKeys() { return MakeKeyTable("warrior skills", kWarriorSkillKeys); }
 
 }  // namespace quarn::cfgkeys

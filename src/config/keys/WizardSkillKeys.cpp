@@ -7,9 +7,8 @@
 namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
-constexpr TCfgRule kOne = TCfgRule::BoolOne;  // an integer of which only 1 is true
 
-constexpr TCfgKey kKeys[] = {
+constexpr TCfgKey kWizardSkillKeys[] = {
     MagicSkill(Key<&G::nMagTurnUndeadLevel>(kSecSetup, "MagTurnUndeadLevel")),
     MagicSkill(Key<&G::nMagTammingLevel>(kSecSetup, "MagTammingLevel")),
     MagicSkill(Key<&G::nMagTammingTargetLevel>(kSecSetup, "MagTammingTargetLevel")),
@@ -25,16 +24,16 @@ constexpr TCfgKey kKeys[] = {
     MagicSkill(Key<&G::bMagPushSamelv>(kSecSetup, "bMagPushSamelv")),
     MagicSkill(Key<&G::nFireCrossTime>(kSecSetup, "nFireCrossTime")),
     MagicSkill(Key<&G::nFireCrossRate>(kSecSetup, "nFireCrossRate")),
-    MagicSkill(Key<&G::boDisableInSafeZoneFireCross>(kSecSetup, "DisableInSafeZoneFireCross").Rule(kOne)),
-    MagicSkill(Key<&G::boCloseFireCrossOnLeaveMap>(kSecSetup, "CloseFireCrossOnLeaveMap").Rule(kOne)),
+    MagicSkill(Key<&G::boDisableInSafeZoneFireCross>(kSecSetup, "DisableInSafeZoneFireCross").Rule(kBoolOne)),
+    MagicSkill(Key<&G::boCloseFireCrossOnLeaveMap>(kSecSetup, "CloseFireCrossOnLeaveMap").Rule(kBoolOne)),
     Key<&G::nIceCrossRate>(kSecSetup, "nIceCrossRate").Save(nMonSet, kMonSetOrderIceCrossRate),
-    MagicSkill(Key<&G::bYJSCheced>(kSecSetup, "bYJSCheced").Rule(kOne)),
+    MagicSkill(Key<&G::bYJSCheced>(kSecSetup, "bYJSCheced").Rule(kBoolOne)),
     MagicSkill(Key<&G::nIceSicklePower>(kSecSetup, "nIceSicklePower")),
     MagicSkill(Key<&G::nIceSickleRange>(kSecSetup, "nIceSickleRange")),
     MagicSkill(Key<&G::nIceSickleFrozenRate>(kSecSetup, "nIceSickleFrozenRate")),
     MagicSkill(Key<&G::nIceSickleFrozenTime>(kSecSetup, "nIceSickleFrozenTime")),
-    MagicSkill(Key<&G::bIceSickleFrozenLowLevel>(kSecSetup, "bIceSickleFrozenLowLevel").Rule(kOne)),
-    MagicSkill(Key<&G::bIceSickleSlient>(kSecSetup, "bIceSickleSlient").Rule(kOne)),
+    MagicSkill(Key<&G::bIceSickleFrozenLowLevel>(kSecSetup, "bIceSickleFrozenLowLevel").Rule(kBoolOne)),
+    MagicSkill(Key<&G::bIceSickleSlient>(kSecSetup, "bIceSickleSlient").Rule(kBoolOne)),
     MagicSkill(Key<&G::nFrostRainAttackRange>(kSecSetup, "FrostRainAttackRange")),
     MagicSkill(Key<&G::nFrostRainCoolRate>(kSecSetup, "FrostRainCoolRate")),
     MagicSkill(Key<&G::nFrostRainCoolTime>(kSecSetup, "FrostRainCoolTime")),
@@ -53,6 +52,6 @@ constexpr TCfgKey kKeys[] = {
 };
 }  // namespace
 
-TCfgKeyTable WizardSkillKeys() { return MakeKeyTable("wizard skills", kKeys); }
+TCfgKeyTable WizardSkillKeys() { return MakeKeyTable("wizard skills", kWizardSkillKeys); }
 
 }  // namespace quarn::cfgkeys

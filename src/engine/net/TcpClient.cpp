@@ -27,6 +27,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   };
   std::deque<TOut> Out;           // I/O thread only
   bool Writing = false;
+  bool Connecting = false;        // I/O thread only
   char Buf[16384];
   std::uint64_t Gen = 0;          // connection generation, I/O thread only
 
@@ -49,12 +50,16 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     Sock.close(ec);
     Out.clear();
     Writing = false;
+    Connecting = false;
     bool was = Conn.exchange(false);
     Busy = false;
     if (was && !Down && Cb.OnDisconnect) Cb.OnDisconnect();
   }
 
   void DoConnect(std::string addr, int port) {
+    // Decided here, in the order of the posted requests: a Connect that
+    // follows a Close starts a new connection once the old one is dropped.
+    if (Conn || Connecting) return;
     std::uint64_t gen = ++Gen;
     asio::error_code ec;
     auto ip = asio::ip::make_address(addr, ec);
@@ -64,10 +69,12 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
       if (Cb.OnConnect) Cb.OnConnect(false);
       return;
     }
+    Connecting = true;
     auto self = shared_from_this();
     Sock.async_connect(asio::ip::tcp::endpoint(ip, static_cast<unsigned short>(port)),
                        [this, self, gen](const asio::error_code& e) {
                          if (gen != Gen) return;
+                         Connecting = false;
                          if (e) {
                            asio::error_code ig;
                            Sock.close(ig);
@@ -126,7 +133,8 @@ TTcpClient::~TTcpClient() { Shutdown(); }
 void TTcpClient::SetCallbacks(TCallbacks cb) { m->Cb = std::move(cb); }
 
 void TTcpClient::Connect(const std::string& addr, int port) {
-  if (m->Down || m->Busy.exchange(true)) return;
+  if (m->Down) return;
+  m->Busy = true;
   auto im = m;
   asio::post(m->Io, [im, addr, port] { im->DoConnect(addr, port); });
 }

@@ -6,6 +6,8 @@
 //
 // Send copies the bytes and never waits for the socket. Connect is ignored
 // while a connection is up or being made; the owner retries on its tick.
+// Every call may come from any thread; requests take effect in the order
+// they were made (Close then Connect reconnects).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

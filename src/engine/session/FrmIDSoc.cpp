@@ -59,7 +59,8 @@ void TFrmIDSoc::SendSocket(std::string_view sSENDMSG) {
 
 void TFrmIDSoc::Run() {
   Tick now = GetTickCount64();
-  if (m_boInitialized && !IDSocket->Active() && now - dwConnectTick >= m_Set.dwReconnectTime) {
+  Tick last = dwConnectTick.load();  // an Initialize after `now` was read is not yet due
+  if (m_boInitialized && !IDSocket->Active() && now >= last && now - last >= m_Set.dwReconnectTime) {
     dwConnectTick = now;
     MainOutMessage(StrFormat("开始连接会话服务器 %s:%d", m_Set.sIDSAddr.c_str(), m_Set.nIDSPort));
     IDSocket->Connect(m_Set.sIDSAddr, m_Set.nIDSPort);

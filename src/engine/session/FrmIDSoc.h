@@ -40,9 +40,9 @@ class TFrmIDSoc {
   TFrmIDSoc(const TFrmIDSoc&) = delete;
   TFrmIDSoc& operator=(const TFrmIDSoc&) = delete;
 
-  // Connects and starts the reconnect timer.
+  // Connects (again) and starts the reconnect timer; any thread.
   void Initialize();
-  // One main-loop tick.
+  // One main-loop tick; always on the same thread.
   void Run();
   // The main loop, woken when text arrives or the link drops (nullptr: none).
   void SetMainLoop(TThreadPool* mainLoop) { m_MainLoop.Set(mainLoop); }
@@ -80,9 +80,11 @@ class TFrmIDSoc {
   std::string sIDSocketRecvText;
   std::atomic<bool> m_boConnected{false};
   TWakeTarget m_MainLoop;
-  bool m_boInitialized = false;
-  Tick dwClearEmptySessionTick = 0;
-  Tick dwConnectTick = 0;
+  // Initialize runs on the start-up thread while Run already ticks on the
+  // main loop: what both touch is atomic.
+  std::atomic<bool> m_boInitialized{false};
+  std::atomic<Tick> dwConnectTick{0};
+  Tick dwClearEmptySessionTick = 0;  // Run's thread only
 };
 
 }  // namespace quarn

@@ -8,6 +8,10 @@
 
 namespace quarn {
 
+// How an attribute id changes its field (the attribute tables of
+// AddAbilityAttr.cpp and MyAbilAttr.cpp).
+enum class TAttrMode { Add, Set, AddFirst };
+
 // Clamps a 64-bit value into the range of T.
 template <class T>
 constexpr T SatCast(std::int64_t v) {

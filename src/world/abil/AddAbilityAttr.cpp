@@ -4,11 +4,10 @@
 #include <type_traits>
 
 #include "foundation/records/AddAbility.h"
+#include "world/abil/AbilMath.h"
 
 namespace quarn {
 namespace {
-
-enum class TAttrMode { Add, Set, AddFirst };
 
 // The value at the field's width; sums wrap there as the block's own
 // arithmetic does.

@@ -5,8 +5,6 @@
 namespace quarn {
 namespace {
 
-enum class TAttrMode { Add, Set, AddFirst };
-
 // Applies one value to one field of type T.
 template <class T>
 T ApplyValue(T field, TAttrMode mode, std::int64_t nValue, bool bEqual, bool bPercent) {

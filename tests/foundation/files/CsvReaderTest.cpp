@@ -7,6 +7,7 @@
 
 #include "foundation/files/CsvReader.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
@@ -20,11 +21,6 @@ Rows RowsOf(const TCsvReader& r) {
     out.push_back(row.ColArray);
   }
   return out;
-}
-
-std::string Fixture(const std::string& name) {
-  std::ifstream f(std::string(QUARN_FIXTURES) + "/files/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 TEST(CsvReader, ParsesLinesCellsQuotesAndComments) {
@@ -57,7 +53,7 @@ TEST(CsvReader, ParsesLinesCellsQuotesAndComments) {
 
 TEST(CsvReader, ReadsGbkFixtureWithCrLfInsideQuotes) {
   test::TempDir dir;
-  dir.Write("t.csv", Fixture("table_gbk.csv"));
+  dir.Write("t.csv", test::FixtureFile("table_gbk.csv"));
   TCsvReader r;
   r.Filename = (dir / "t.csv").string();
   ASSERT_TRUE(r.Read());

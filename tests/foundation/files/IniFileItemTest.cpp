@@ -11,17 +11,12 @@
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name) {
-  std::string bytes;
-  std::ifstream f(std::string(QUARN_FIXTURES) + "/files/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 std::string ReadIni(const fs::path& p, const char* sec, const char* key) {
   TIniDoc d;
@@ -44,7 +39,7 @@ TEST(IniFileItem, ReadsFixturesInBothModesAndEncodings) {
   };
   for (const char* file : {"script_gbk.ini", "script_utf8bom.ini"}) {
     test::TempDir dir;
-    dir.Write("Market/" + std::string(file), Fixture(file));
+    dir.Write("Market/" + std::string(file), test::FixtureFile(file));
     TIniFileItemConfig ini(dir.path().string());
     std::string name = std::string("Market\\") + file;
     for (auto& c : cases) {
@@ -59,8 +54,8 @@ TEST(IniFileItem, ReadsFixturesInBothModesAndEncodings) {
 
 TEST(IniFileItem, DirectWritesKeepEncodingAndLayout) {
   test::TempDir dir;
-  dir.Write("g.ini", Fixture("script_gbk.ini"));
-  dir.Write("u.ini", Fixture("script_utf8bom.ini"));
+  dir.Write("g.ini", test::FixtureFile("script_gbk.ini"));
+  dir.Write("u.ini", test::FixtureFile("script_utf8bom.ini"));
   TIniFileItemConfig ini(dir.path().string());
   ASSERT_TRUE(ini.WriteConfigFileItem("g.ini", "player", "Name", "法师"));
   ASSERT_TRUE(ini.WriteConfigFileItem("u.ini", "Player", "New", "道士"));

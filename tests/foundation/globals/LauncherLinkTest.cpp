@@ -230,10 +230,12 @@ TEST(LauncherLink, CommandsFromAnotherUserAreRefused) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
+  // The refusal is logged on the link's thread: wait for the line as for the count.
+  for (int i = 0; i < 5000 && !log.Contains("refused from uid 65534"); ++i) ::usleep(1000);
   WaitSeen(link, 1);
+  EXPECT_TRUE(log.Contains("refused from uid 65534"));
   EXPECT_EQ(link.RefusedCount(), 1u);
   EXPECT_TRUE(sink.Got().empty());
-  EXPECT_TRUE(log.Contains("refused from uid 65534"));
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+# Batched compile units ("unity" builds): with QUARN_UNITY on, the sources
+# of each library and test program are compiled in batches of up to
+# QUARN_UNITY_BATCH files of one folder, each batch one generated file that
+# includes its sources by their path below the checkout. The generated
+# files name no absolute path, so a clone in another folder produces the
+# same compile commands and reuses the cache. Batches never cross a folder,
+# so a new file reshuffles only its own folder's batches.
+#
+# Sources of one batch share one translation unit: file-local names
+# (anonymous namespaces, static functions, macros) must not clash between
+# files of one folder; see README.md.
+option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
+set(QUARN_UNITY_BATCH 8 CACHE STRING "Most sources in one batch of a unity build")
+
+# quarn_unity_sources(<out-var> <target> <sources...>): the sources to give
+# the target (the batch files when QUARN_UNITY is on).
+function(quarn_unity_sources out target)
+  if(NOT QUARN_UNITY OR QUARN_UNITY_BATCH LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  # A source with compile settings of its own is compiled alone.
+  set(_srcs "")
+  set(_result "")
+  foreach(src IN LISTS ARGN)
+    get_source_file_property(_defs "${src}" COMPILE_DEFINITIONS)
+    get_source_file_property(_opts "${src}" COMPILE_OPTIONS)
+    if(_defs OR _opts)
+      list(APPEND _result "${src}")
+    else()
+      list(APPEND _srcs "${src}")
+    endif()
+  endforeach()
+  list(SORT _srcs)
+  set(_batches "")
+  set(_dir "")
+  set(_count 0)
+  set(_index 0)
+  set(_body "")
+  set(_dirbase "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}")
+  foreach(src IN LISTS _srcs ITEMS "<end>")
+    if(src STREQUAL "<end>")
+      set(_srcdir "<end>")
+    else()
+      get_filename_component(_srcdir "${src}" DIRECTORY)
+    endif()
+    if(_count GREATER 0 AND (NOT _srcdir STREQUAL _dir OR _count EQUAL QUARN_UNITY_BATCH))
+      if(_count EQUAL 1)
+        list(APPEND _result "${_first}")  # alone in its folder: compiled as it is
+      else()
+        set(_file "${_dirbase}/batch_${_index}.cpp")
+        # Written only when it changes, so an unchanged batch is not rebuilt.
+        file(CONFIGURE OUTPUT "${_file}" CONTENT "${_body}" @ONLY)
+        list(APPEND _result "${_file}")
+        list(APPEND _batches "${_file}")
+        math(EXPR _index "${_index} + 1")
+      endif()
+      set(_count 0)
+      set(_body "")
+    endif()
+    if(src STREQUAL "<end>")
+      break()
+    endif()
+    set(_dir "${_srcdir}")
+    if(_count EQUAL 0)
+      set(_first "${src}")
+    endif()
+    file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${src}")
+    string(APPEND _body "#include \"${_rel}\"\n")
+    math(EXPR _count "${_count} + 1")
+  endforeach()
+  # Batch files left over from a larger source list are removed.
+  file(GLOB _old "${_dirbase}/batch_*.cpp")
+  foreach(f IN LISTS _old)
+    if(NOT f IN_LIST _batches)
+      file(REMOVE "${f}")
+    endif()
+  endforeach()
+  # The batches include their sources relative to the checkout's root.
+  if(_batches)
+    # A class of one source that holds a type of that source's anonymous
+    # namespace is sound; in a batch GCC would warn about it as if the
+    # source were a header.
+    set_source_files_properties(${_batches} PROPERTIES INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}"
+                                COMPILE_OPTIONS "-Wno-subobject-linkage")
+  endif()
+  # Edits of a source rebuild its batch (the compiler's dependency file
+  # records the include); new or removed sources re-run the configuration
+  # through the globs.
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
