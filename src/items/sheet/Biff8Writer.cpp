@@ -9,6 +9,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "items/sheet/XlsSheet.h"
+#include "items/sheet/LeBytes.h"
 
 namespace quarn {
 
@@ -19,13 +20,8 @@ constexpr std::size_t kMaxCellChars = 32767;   // UTF-16 units of one cell text
 constexpr std::uint16_t kCellXf = 15;           // the default cell format
 constexpr std::size_t kMinWorkbookStream = 4096; // below this readers expect a mini stream
 
-void Put16(std::string& o, std::uint16_t v) {
-  o += static_cast<char>(v & 0xFF);
-  o += static_cast<char>(v >> 8);
-}
-void Put32(std::string& o, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using sheetbytes::Put16;
+using sheetbytes::Put32;
 void PutDouble(std::string& o, double d) {
   std::uint64_t u = 0;
   std::memcpy(&u, &d, 8);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "items/sheet/Biff8Writer.h"
+#include "items/sheet/LeBytes.h"
 
 namespace quarn {
 
@@ -19,13 +20,8 @@ constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
 constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 
-void Put16(std::string& o, std::uint16_t v) {
-  o += static_cast<char>(v & 0xFF);
-  o += static_cast<char>(v >> 8);
-}
-void Put32(std::string& o, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using sheetbytes::Put16;
+using sheetbytes::Put32;
 
 std::string DirEntry(std::u16string_view name, std::uint8_t type, std::uint32_t child, std::uint32_t start,
                      std::uint32_t size) {

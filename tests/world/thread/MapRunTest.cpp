@@ -22,7 +22,7 @@
 namespace quarn::test {
 namespace {
 
-std::uint64_t L(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
+std::uint64_t MapParam(const void* p) { return reinterpret_cast<std::uint64_t>(p); }
 
 TCellItem* Drop(TEnvirnoment& m, int x, int y, const std::string& name) {
   auto* it = new TCellItem;
@@ -218,7 +218,7 @@ TEST_F(MapRunTest, ClearItemTakesAllOrTheNamedOnesAndLeavesWallsAlone) {
   Drop(*map, 5, 5, "Gold");
   auto* info = new TAddAbilInfo;
   info->btID = 5, info->btJob = 5, info->nValue = 0, info->sParam = "";
-  t.OnMsg(TM_CLEARITEM, L(map.get()), info);
+  t.OnMsg(TM_CLEARITEM, MapParam(map.get()), info);
   EXPECT_EQ(ItemsAt(*map, 5, 5), 0);
 }
 
@@ -385,7 +385,7 @@ TEST_F(MapRunTest, AStoppedPalaceCaptureEndsOnlyTheCapture) {
 TEST_F(MapRunTest, EventMessagesCreateAndCloseMapEvents) {
   auto* a = new TQuestActionInfo;
   a->nParam1 = 3, a->nParam2 = 4, a->nParam3 = ET_FIRE, a->nParam4 = 2;
-  t.OnMsg(TM_CREATEEVENT, L(map.get()), a);
+  t.OnMsg(TM_CREATEEVENT, MapParam(map.get()), a);
   auto* ev = static_cast<TEvent*>(map->GetEvent(3, 4));
   ASSERT_NE(ev, nullptr);
   EXPECT_EQ(ev->m_nEventType, ET_FIRE);
