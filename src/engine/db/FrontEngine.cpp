@@ -186,6 +186,10 @@ void TFrontEngine::OnRun() {
   }
 }
 
+namespace {
+constexpr Tick kGameTimeCheckMs = 1000;
+}  // namespace
+
 std::int64_t TFrontEngine::RunDueIn() {
   const Tick now = GetTickCount64();
   TRunDue due(now);
@@ -198,6 +202,10 @@ std::int64_t TFrontEngine::RunDueIn() {
   // A full window of held saves waits for acknowledgements (messages).
   if (connected && !m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) due.Now();
   if (connected && !m_SaveRetry.empty()) due.At(m_SaveRetry.front().first);
+  // Pet saves and loads go out on the next tick while the server is there.
+  if (connected && (!m_SavePetRcdList.empty() || !m_LoadPetList.empty())) due.Now();
+  // The game time follows the local hour: looked at once a second.
+  if (m_Set.DayLightOf) due.At(now + kGameTimeCheckMs);
   for (auto& [k, l] : m_LoadHumTempList) {
     // Held loads are looked at on every tick; sent ones wait for their time-out.
     if (l->nReLoadCount >= 0) due.Now();

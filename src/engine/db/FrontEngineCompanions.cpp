@@ -67,6 +67,7 @@ void TFrontEngine::AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> SaveRcd) {
     ++m_SavePetCount;
   }
   OutDebugLogF(">>LoadHumFromDB AddToSavePetRcdList: 3-4 %zu", n);
+  Wake();  // a resting link sends it at once
 }
 
 void TFrontEngine::AddPendingPetLoad(std::unique_ptr<TLoadPet> load) {
