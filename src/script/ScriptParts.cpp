@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
@@ -15,21 +16,20 @@ namespace quarn {
 
 namespace {
 
-class TScriptServices final : public IOtherServices {
+class TScriptServices final : public TOtherServicesRelay {
  public:
-  explicit TScriptServices(std::unique_ptr<IOtherServices> inner) : m_inner(std::move(inner)) {}
-  void Create(std::string_view object) override { m_inner->Create(object); }
+  explicit TScriptServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
   void Free(std::string_view object) override {
     if (object == "g_VariablesList")
       FreeVariablesList();
     else if (object == "g_FuncLableList")
       FreeFuncLableList();
     else
-      m_inner->Free(object);
+      TOtherServicesRelay::Free(object);
   }
   void InitTxtLuaFunc() override {
     InitTxtFunc();
-    m_inner->InitTxtLuaFunc();  // the Lua half
+    TOtherServicesRelay::InitTxtLuaFunc();  // the Lua half
   }
   void InitVariablesList() override {
     quarn::InitVariablesList();
@@ -43,24 +43,6 @@ class TScriptServices final : public IOtherServices {
     OutDebugLog("[Script] variable names: " + std::to_string(v ? v->Count() : 0) +
                 ", trigger labels: " + std::to_string(l ? l->Count() : 0));
   }
-  void CreateNonePlayObject() override { m_inner->CreateNonePlayObject(); }
-  void StartWorkers() override { m_inner->StartWorkers(); }
-  void StopWorkers() override { m_inner->StopWorkers(); }
-  void PaimaiRun() override { m_inner->PaimaiRun(); }
-  void KuaFuAbilRun() override { m_inner->KuaFuAbilRun(); }
-  void ReloadCastle() override { m_inner->ReloadCastle(); }
-  bool ConsoleStart(int port) override { return m_inner->ConsoleStart(port); }
-  void ConsoleServerBegin() override { m_inner->ConsoleServerBegin(); }
-  void ConsoleStop() override { m_inner->ConsoleStop(); }
-  void RequestGiftList() override { m_inner->RequestGiftList(); }
-  void GetGateInfo() override { m_inner->GetGateInfo(); }
-  void FetchTitles() override { m_inner->FetchTitles(); }
-  void SaveDummyUidNum() override { m_inner->SaveDummyUidNum(); }
-  bool InitMemShared() override { return m_inner->InitMemShared(); }
-  void UnInitMemShared() override { m_inner->UnInitMemShared(); }
-
- private:
-  std::unique_ptr<IOtherServices> m_inner;
 };
 
 // The user engine's Lua lists are published whole here, with their name

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/startup/OtherServicesRelay.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/drops/MonDrops.h"
 #include "engine/startup/Placeholders.h"
@@ -40,9 +41,9 @@ std::int64_t MakeIndexLookup(std::string_view account) {
   return g_UseMakeIndex ? static_cast<std::int64_t>(g_UseMakeIndex->GetMakeIndex(account)) : 0;
 }
 
-class TItemOtherServices final : public IOtherServices {
+class TItemOtherServices final : public TOtherServicesRelay {
  public:
-  explicit TItemOtherServices(std::unique_ptr<IOtherServices> inner) : m_in(std::move(inner)) {}
+  explicit TItemOtherServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
 
   void Create(std::string_view o) override {
     TItemObjects& g = g_objects;
@@ -64,7 +65,7 @@ class TItemOtherServices final : public IOtherServices {
       g.msgHint = std::make_unique<TMsgHintMgr>();
       SetMsgHint(g.msgHint.get());
     } else {
-      m_in->Create(o);
+      TOtherServicesRelay::Create(o);
     }
   }
   void Free(std::string_view o) override {
@@ -84,29 +85,9 @@ class TItemOtherServices final : public IOtherServices {
       SetMsgHint(nullptr);
       g.msgHint.reset();
     } else {
-      m_in->Free(o);
+      TOtherServicesRelay::Free(o);
     }
   }
-  void InitTxtLuaFunc() override { m_in->InitTxtLuaFunc(); }
-  void InitVariablesList() override { m_in->InitVariablesList(); }
-  void CreateNonePlayObject() override { m_in->CreateNonePlayObject(); }
-  void StartWorkers() override { m_in->StartWorkers(); }
-  void StopWorkers() override { m_in->StopWorkers(); }
-  void PaimaiRun() override { m_in->PaimaiRun(); }
-  void KuaFuAbilRun() override { m_in->KuaFuAbilRun(); }
-  void ReloadCastle() override { m_in->ReloadCastle(); }
-  bool ConsoleStart(int port) override { return m_in->ConsoleStart(port); }
-  void ConsoleServerBegin() override { m_in->ConsoleServerBegin(); }
-  void ConsoleStop() override { m_in->ConsoleStop(); }
-  void RequestGiftList() override { m_in->RequestGiftList(); }
-  void GetGateInfo() override { m_in->GetGateInfo(); }
-  void FetchTitles() override { m_in->FetchTitles(); }
-  void SaveDummyUidNum() override { m_in->SaveDummyUidNum(); }
-  bool InitMemShared() override { return m_in->InitMemShared(); }
-  void UnInitMemShared() override { m_in->UnInitMemShared(); }
-
- private:
-  std::unique_ptr<IOtherServices> m_in;
 };
 
 TConsoleReply Reply(int status, json j) { return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)}; }
