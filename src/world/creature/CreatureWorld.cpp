@@ -2,11 +2,9 @@
 #include "world/creature/CreatureWorld.h"
 
 #include <atomic>
-#include <mutex>
-#include <set>
 #include <string>
 
-#include "foundation/Log.h"
+#include "engine/startup/Placeholders.h"
 
 namespace quarn {
 
@@ -15,15 +13,7 @@ ICreatureWorld g_Default;
 std::atomic<ICreatureWorld*> g_World{nullptr};
 }  // namespace
 
-void LogNotPresentOnce(const char* what) {
-  static std::mutex mu;
-  static std::set<std::string> seen;
-  {
-    std::lock_guard<std::mutex> g(mu);
-    if (!seen.insert(what).second) return;
-  }
-  OutErrorLog(std::string(what) + ": not present");
-}
+void LogNotPresentOnce(const char* what) { NotPresent("creature core", what); }
 
 ICreatureWorld& CreatureWorld() {
   ICreatureWorld* w = g_World.load(std::memory_order_acquire);
