@@ -174,6 +174,7 @@ void TMonManage::RemoveDeadEffect(TMonGenInfo& e) {
   // A map without a worker (start-up, tests): what the message does, here.
   m->MakeGhost();
   npcs->DelNpc(m);
+  m->m_PEnvir = nullptr;
   AddDelayFreeObject(static_cast<IWorldNpc*>(m), [](void* p) { delete static_cast<IWorldNpc*>(p); }, 30);
 }
 

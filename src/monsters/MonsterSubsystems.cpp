@@ -154,6 +154,8 @@ void TMonsterSubsystems::DelNpc(IWorldNpc* npc) {
   if (!m) return;
   if (TNpcManage* n = NpcManageOf(m->m_PEnvir)) n->DelNpc(m);
   if (TEngineRegistries* r = MonsterRegistries()) r->DelMerchant(m);
+  // Out of the world: nothing of the map is read when it is freed later.
+  if (m->m_boGhost) m->m_PEnvir = nullptr;
 }
 
 bool TMonsterSubsystems::NpcInit(IWorldNpc* npc) {
