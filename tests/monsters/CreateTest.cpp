@@ -38,12 +38,17 @@ TEST_F(CreateTest, RaceTableMakesTheRegisteredClassesAndNothingElse) {
   OnWorld([&] {
     TMonManage& mm = *MonManageOf(m);
     for (int race : {300, 0, -1, 5000}) EXPECT_EQ(mm.AddBaseObject(5, 5, race, "Mon"), nullptr) << race;
+    auto said = [&] {
+      int n = 0;
+      for (auto& l : log.Lines()) n += l.text.find("race 82 has no class yet") != std::string::npos;
+      return n;
+    };
     log.Clear();
     EXPECT_EQ(mm.AddBaseObject(5, 5, 82, "Spider"), nullptr);
+    const int first = said();
+    EXPECT_LE(first, 1) << "(0 when an earlier test of this process said it)";
     EXPECT_EQ(mm.AddBaseObject(5, 5, 82, "Spider"), nullptr);
-    int said = 0;
-    for (auto& l : log.Lines()) said += l.text.find("race 82 has no class yet") != std::string::npos;
-    EXPECT_EQ(said, 1) << "a race of the table without its family is logged once";
+    EXPECT_EQ(said(), first) << "a race of the table without its family is logged once";
 
     TBaseObject* ball = mm.AddBaseObject(6, 6, 120, "Ball");
     ASSERT_NE(ball, nullptr);
