@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
@@ -51,6 +52,7 @@ class MonBenchWorld {
       c.boIntelligenceGenMon = false;
       c.nGlobalMonGenRate = 1;
       c.dwZenLimit = 1000000;
+      c.dwRegenMonstersTime = 1;
     });
     auto table = std::make_shared<TMonsterTable>();
     auto d = std::make_shared<TMonInfo>();
@@ -104,7 +106,11 @@ void BM_MonManageRun(benchmark::State& state) {
       e->dwZenTime = 60000;
       mm.addMonGen(std::move(e));
     }
-    mm.Run();
+    // Stages past the first thousand put the entries off: run until full.
+    for (int i = 0; i < 200 && mm.HeldCount() < 20000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      mm.Run();
+    }
     int woken = 0;
     for (int i = 1; i < mm.MonGenCount() && woken < 5000; ++i)
       for (TBaseObject* o : mm.MonGenAt(i)->CertList) {
@@ -117,21 +123,31 @@ void BM_MonManageRun(benchmark::State& state) {
         }
       }
   });
-  g_DataConfig.Modify([](TGameConfig& c) { c.dwZenLimit = 5; });
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.dwZenLimit = 5;
+    c.dwRegenMonstersTime = 200;
+  });
   std::int64_t runs = 0, cycles = 0;
   for (auto _ : state) {
+    // Ten cycles per hand-over to the world thread, timed there.
+    double seconds = 0;
     w.world.Sync([&] {
-      w.Mon().Run();
-      runs += w.Mon().m_nLastRunCount;
+      for (int i = 0; i < 10; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w.Mon().Run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        runs += w.Mon().m_nLastRunCount;
+        ++cycles;
+      }
     });
-    ++cycles;
+    state.SetIterationTime(seconds / 10);
   }
   state.counters["monsters"] = w.Mon().HeldCount();
   state.counters["awake"] = w.Mon().RunCount();
   state.counters["run_per_cycle"] = cycles ? static_cast<double>(runs) / static_cast<double>(cycles) : 0;
   g_DataConfig.Modify([](TGameConfig& c) { c.dwZenLimit = 1000000; });
 }
-BENCHMARK(BM_MonManageRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonManageRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 // A spawn fill of 50,000 monsters: the time per creation.
 void BM_SpawnFill(benchmark::State& state) {
