@@ -399,22 +399,15 @@ void TMonster::SetCalcSlaveMaxHp(std::int64_t avRate) {
   a.MaxHP = static_cast<std::int32_t>(a.MaxHP + a.MaxHP * avRate / 1000);
 }
 
-void TMonster::SetCalcSlaveDCEx(std::int64_t avRate) {
+void TMonster::ScaleOwnRange(std::int64_t& lo, std::int64_t& hi, std::int64_t avRate) {
   if (avRate <= 0 || !ValidCret(m_Master)) return;
-  TAbility& a = Abil().m_WAbil;
-  ScaleRange(a.DC1, a.DC2, a.DC1 * avRate / 1000, a.DC2 * avRate / 1000);
+  ScaleRange(lo, hi, lo * avRate / 1000, hi * avRate / 1000);
 }
 
-void TMonster::SetCalcSlaveACEx(std::int64_t avRate) {
-  if (avRate <= 0 || !ValidCret(m_Master)) return;
-  TAbility& a = Abil().m_WAbil;
-  ScaleRange(a.AC1, a.AC2, a.AC1 * avRate / 1000, a.AC2 * avRate / 1000);
-}
-
+void TMonster::SetCalcSlaveDCEx(std::int64_t avRate) { ScaleOwnRange(Abil().m_WAbil.DC1, Abil().m_WAbil.DC2, avRate); }
+void TMonster::SetCalcSlaveACEx(std::int64_t avRate) { ScaleOwnRange(Abil().m_WAbil.AC1, Abil().m_WAbil.AC2, avRate); }
 void TMonster::SetCalcSlaveMACEx(std::int64_t avRate) {
-  if (avRate <= 0 || !ValidCret(m_Master)) return;
-  TAbility& a = Abil().m_WAbil;
-  ScaleRange(a.MAC1, a.MAC2, a.MAC1 * avRate / 1000, a.MAC2 * avRate / 1000);
+  ScaleOwnRange(Abil().m_WAbil.MAC1, Abil().m_WAbil.MAC2, avRate);
 }
 
 void TMonster::CalcSlaveDCEx(std::int64_t avRate) {

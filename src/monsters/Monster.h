@@ -90,6 +90,8 @@ class TMonster : public TAnimalObject {
   bool WildStep(Tick now);                    // true: the step ends
   void Movement(bool wild, Tick now);
   void ScaleRange(std::int64_t& lo, std::int64_t& hi, std::int64_t addLo, std::int64_t addHi) const;
+  // A range of its own scaled by avRate thousandths (pets only).
+  void ScaleOwnRange(std::int64_t& lo, std::int64_t& hi, std::int64_t avRate);
 };
 
 // The monster's speed percent (element 20 of the second status values).
