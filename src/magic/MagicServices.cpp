@@ -26,6 +26,7 @@ class TMagicServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
   ~TMagicServices() override {
+    if (&CreatureWorld() == &m_World) SetCreatureWorld(nullptr);
     FreeMagicManager();
     FreeSkillCfg();
   }

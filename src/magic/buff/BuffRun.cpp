@@ -2,8 +2,10 @@
 // attributes in the carrier's ability recalculation and follow-up buffs.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
-#include "config/ConfigStore.h"
+#include "config/DmgNumConfig.h"
+#include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Formula.h"
@@ -17,19 +19,6 @@ namespace quarn {
 namespace {
 
 constexpr std::size_t kNoBuffIndex = static_cast<std::size_t>(-1);
-
-TDmgNumConfig BuffDmgNumConfig() {
-  TDmgNumConfig c;
-  if (const TGameConfig* cfg = g_DataConfig.Get()) {
-    c.nPower1 = cfg->nPower1;
-    c.nPower2 = cfg->nPower2;
-    c.nPower3 = cfg->nPower3;
-    c.nPowerID1 = cfg->nPowerID1;
-    c.nPowerID2 = cfg->nPowerID2;
-    c.nPowerID3 = cfg->nPowerID3;
-  }
-  return c;
-}
 
 // Percentage attributes: only in pass 1; pass 2 takes every other id.
 bool CheckSPbuffAbil(std::int32_t nPass, std::int32_t id) {
@@ -71,9 +60,12 @@ void TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
         c = call("@bufftriggerhpchange",
                  {std::to_string(d.iBuffId), std::to_string(d.iGroup), std::to_string(c), ownerId, m_ObjBase->m_sUserID},
                  c);
+      } else {
+        static std::once_flag said;
+        std::call_once(said, [] { NotPresent("player core", "g_NonePlayObject @bufftriggerhpchange"); });
       }
       ab.SetHp(ab.GetHP() + c);
-      const std::uint8_t kind = c < 1 ? static_cast<std::uint8_t>(CalCulateDmgNum(-c, BuffDmgNumConfig())) : 4;
+      const std::uint8_t kind = c < 1 ? static_cast<std::uint8_t>(CalCulateDmgNum(-c, CurrentDmgNumConfig())) : 4;
       m_ObjBase->HealthSpellChanged(kind, c, 1);
       ab.SetHp(std::clamp<std::int64_t>(ab.GetHP(), 0, std::max<std::int64_t>(0, ab.GetMaxHP())));
       owner = s.Owner();  // the label may have ended it

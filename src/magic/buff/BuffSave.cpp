@@ -257,7 +257,8 @@ void TBuff::GetBuff(std::int32_t kind) {
   if (t[STATE_THRUNDERTHORNS] > 0) param1(STATE_THRUNDERTHORNS, t[STATE_THRUNDERTHORNS] / 1000);
   if (t[STATE_FLOWERTRANWOOD] > 0) param1(STATE_FLOWERTRANWOOD, t[STATE_FLOWERTRANWOOD] / 1000);
   if (o.m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime > 0)
-    param1(BUFF_FLOWERTRANJADE, static_cast<std::int32_t>(o.m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime));
+    // seconds left, as the other timed rows (the stored end tick means nothing to a client)
+    param1(BUFF_FLOWERTRANJADE, std::max<std::int64_t>(0, SecLeft(o.m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, now)));
   if (t[STATE_STEELBODY] > 0) param1(STATE_STEELBODY, t[STATE_STEELBODY] / 1000);
   if (o.CheckPlayer() && pc && pc->PhantomValue() > 0)
     arr.push_back({{"id", kPhantomBuffId}, {"param", pc->PhantomValue()}});
