@@ -1,5 +1,5 @@
 // The buff step of a crowd: 10,000 actors with 8 running buffs each, two
-// of them changing HP over time.
+// of them changing HP once a second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +15,8 @@ namespace {
 
 using namespace quarn;
 
+// state.range(0) 1: two of the buffs close automatically, so every step
+// walks every buff (nothing can be put off).
 void BM_BuffRunCrowd(benchmark::State& state) {
   TObjIdentFields f;
   f.BaseObjectStruP = &BaseObjectStruP;
@@ -30,7 +32,7 @@ void BM_BuffRunCrowd(benchmark::State& state) {
     dc.btID = 3;
     dc.nValue = 5;
     d->AttList = {dc};
-    if (k < 2) d->baHPAuto = {k == 0 ? -1 : 1, 1000, 0, false};
+    if (k < 2) d->baHPAuto = {k == 0 ? -1 : 1, 1000, 0, state.range(0) == 1};
     (*table)[d->iBuffId] = d;
   }
   SetBuffConfigList(table);
@@ -56,6 +58,6 @@ void BM_BuffRunCrowd(benchmark::State& state) {
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
-BENCHMARK(BM_BuffRunCrowd)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_BuffRunCrowd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace

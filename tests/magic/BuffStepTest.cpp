@@ -47,6 +47,30 @@ TEST_F(BuffStepTest, HpLossScalesWithTheStackAndStopsAtZero) {
   EXPECT_EQ(mon->hp.size(), 4u);  // no change reported at HP 0
 }
 
+TEST_F(BuffStepTest, StepsWithNothingDueChangeNothingButNewWorkIsSeenAtOnce) {
+  TBuffInfo& slow = table.Add(10106);
+  slow.baHPAuto = {-10, 1000, 0, false};
+  TBuffInfo& fast = table.Add(10107);
+  fast.baMPAuto = {5, 0, 0, false};
+  B(mon).AddBuff1(10106, 0, 1, nullptr, nullptr, nullptr);
+  B(mon).Run();
+  EXPECT_EQ(mon->Abil().GetHP(), 990);
+  clock.Advance(500);
+  B(mon).Run();  // nothing due
+  EXPECT_EQ(mon->Abil().GetHP(), 990);
+  B(mon).AddBuff1(10107, 0, 1, nullptr, nullptr, nullptr);  // a change: looked at next step
+  B(mon).Run();
+  EXPECT_EQ(mon->Abil().GetMP(), 1005);
+  // a carrier back from death resumes at once
+  mon->m_boDeath = true;
+  clock.Advance(600);
+  B(mon).Run();
+  EXPECT_EQ(mon->Abil().GetHP(), 990);
+  mon->m_boDeath = false;
+  B(mon).Run();
+  EXPECT_EQ(mon->Abil().GetHP(), 980);
+}
+
 TEST_F(BuffStepTest, PercentKindsTruncateHpAndRoundMp) {
   mon->Abil().m_WAbil.HP = 2999;
   TBuffInfo& h = table.Add(10101);

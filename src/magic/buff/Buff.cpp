@@ -93,6 +93,12 @@ std::size_t TBuff::Count() const {
   return m_CustBuffs.size();
 }
 
+bool TBuff::Holds(const TBuffState* st) const {
+  for (const auto& s : m_CustBuffs)
+    if (s.get() == st) return true;
+  return false;
+}
+
 TBuffState* TBuff::FindBuffState(std::int32_t id) const {
   std::lock_guard<std::recursive_mutex> lk(m_Lock);
   for (const auto& s : m_CustBuffs)
@@ -107,6 +113,7 @@ void TBuff::DisposeBuff(std::unique_ptr<TBuffState> state) {
 void TBuff::RemoveAt(std::size_t i) {
   std::unique_ptr<TBuffState> s = std::move(m_CustBuffs[i]);
   m_CustBuffs.erase(m_CustBuffs.begin() + static_cast<std::ptrdiff_t>(i));
+  ++m_nVersion;
   BuffChange(s.get(), botDelete);
   DisposeBuff(std::move(s));
 }
@@ -133,6 +140,7 @@ void TBuff::SendAdd(const TBuffState& s) {
 
 void TBuff::BuffChange(TBuffState* state, TBuffOperationType op) {
   if (!state || !state->biBuffInfo) return;
+  m_nNextDue = 0;
   m_bRecalGetBuff = true;
   m_bSaveBuff = true;
   const TBuffInfo& d = *state->biBuffInfo;
@@ -243,6 +251,7 @@ TBuffState* TBuff::DoAddBuff(const std::shared_ptr<const TBuffInfo>& info, doubl
         }
         r->tOverTime = endTime;
         r->biBuffInfo = info;
+        r->iBuffId = n.iBuffId;
         r->iOverLap = std::max(count, r->iOverLap);
         r->SetOwner(owner);
         r->hasAbil = pairs != nullptr;
@@ -286,6 +295,7 @@ TBuffState* TBuff::DoAddBuff(const std::shared_ptr<const TBuffInfo>& info, doubl
     auto s = std::make_unique<TBuffState>();
     s->tOverTime = endTime;
     s->biBuffInfo = info;
+    s->iBuffId = n.iBuffId;
     s->iOverLap = std::min<std::uint16_t>(count, std::max<std::uint16_t>(1, n.iMaxOverLap));
     s->SetOwner(owner);
     s->hasAbil = pairs != nullptr;
@@ -295,6 +305,7 @@ TBuffState* TBuff::DoAddBuff(const std::shared_ptr<const TBuffInfo>& info, doubl
     s->CopyFrom(params);
     r = s.get();
     m_CustBuffs.push_back(std::move(s));
+    ++m_nVersion;
     BuffChange(r, botAdd);
     recalc = true;
   }
@@ -372,6 +383,7 @@ bool TBuff::AddBuffEx(std::int32_t s, std::int32_t t, const std::string& sFormat
     if (t >= 0 && static_cast<std::uint64_t>(want) > st->tRunTime) {
       const std::int64_t d = want - static_cast<std::int64_t>(st->tRunTime);
       st->tRunTime = static_cast<std::uint64_t>(want);
+      Reschedule();
       auto& timer = m_ObjBase->m_wStatusTimeArr[s];
       timer = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{timer} + d, STATUS_TIME_FOREVER));
       m_ObjBase->m_dwStatusArrTick[s] = static_cast<std::int64_t>(tick);

@@ -38,6 +38,7 @@ inline constexpr int kBuffDisposeSeconds = 30;
 struct TBuffState {
   double tOverTime = 0;  // end as a local date-time; 0: none
   std::shared_ptr<const TBuffInfo> biBuffInfo;
+  std::int32_t iBuffId = 0;  // biBuffInfo's id, kept beside the state for the step
   std::uint16_t iOverLap = 1;
   std::int64_t iRunTick = 0;
   std::int64_t iHPRunTick = 0, iMPRunTick = 0;
@@ -48,7 +49,7 @@ struct TBuffState {
   std::uint64_t tStartTime = 0;  // tick the run time started
   std::uint64_t tRunTime = 0;    // ms; 0: none
 
-  std::int32_t Id() const { return biBuffInfo ? biBuffInfo->iBuffId : 0; }
+  std::int32_t Id() const { return iBuffId; }
   bool TimeOver(double now) const { return tOverTime != 0 && now >= tOverTime; }
   bool RunTimeOver(std::uint64_t tick) const { return tRunTime != 0 && tick > tStartTime && tRunTime < tick - tStartTime; }
   // Whole seconds of run time left; 0 without run time or when past.
@@ -96,6 +97,9 @@ class TBuff final : public ICreatureBuff {
   bool HasBuff(std::int32_t id) const;
   void CheckBuff();
   void BuffChange(TBuffState* state, TBuffOperationType op);
+  // A caller that changes a running state's times or values directly
+  // calls this, so the next step looks at the table.
+  void Reschedule() { m_nNextDue = 0; }
   void LuaBuffChange(TBuffState* state, std::int32_t kind) { BuffChange(state, static_cast<TBuffOperationType>(kind)); }
   void InnerRecalcAbilitys(TBuffState* state);
 
@@ -128,12 +132,20 @@ class TBuff final : public ICreatureBuff {
   void CallBuffChangeLabel(std::int32_t id, std::int32_t group, std::int32_t op);
   std::int64_t MagicEffectParam2(std::int32_t skill) const;
   void SendAdd(const TBuffState& s);
-  void StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del);
+  // True when a label ran (the table may have changed).
+  bool StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del);
+  bool Holds(const TBuffState* s) const;
 
   TBaseObject* m_ObjBase;
   mutable std::recursive_mutex m_Lock;
   // In insertion order; scans run from the last to the first.
   std::vector<std::unique_ptr<TBuffState>> m_CustBuffs;
+  std::uint64_t m_nVersion = 0;  // counts inserts and removals
+  // The first tick at which the step of a non-player carrier has work
+  // (an end, an HP or MP change); 0: at the next step. Every change of the
+  // table clears it.
+  Tick m_nNextDue = 0;
+  Tick NextDue(Tick tick, double now, bool alive) const;
 };
 
 // The factory the creatures use (installed at the service start).

@@ -37,9 +37,10 @@ std::size_t IndexOfBuff(const std::vector<std::unique_ptr<TBuffState>>& list, st
 
 }  // namespace
 
-void TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
+bool TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
   MyAbil& ab = m_ObjBase->Abil();
   const auto now = static_cast<std::int64_t>(tick);
+  bool called = false;
   const std::int64_t hpValue = static_cast<std::int32_t>(d.baHPAuto.iValue);
   const std::int64_t v = hpValue * std::max<std::int64_t>(1, s.iOverLap);
   if (v != 0) {
@@ -53,10 +54,13 @@ void TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
         c = static_cast<std::int64_t>(std::trunc(static_cast<double>(ab.GetMaxHP()) / 10000.0 * static_cast<double>(v)));
       TBaseObject* owner = s.Owner();
       const std::string ownerId = owner ? owner->m_sUserID : std::string();
+      const std::uint64_t version = m_nVersion;
       if (IPlayerCore* p = m_ObjBase->PlayerCore()) {
+        called = true;
         c = p->FuncNpcCallResult("@bufftriggerhpchange",
                                  {std::to_string(d.iBuffId), std::to_string(d.iGroup), std::to_string(c), ownerId}, c);
       } else if (TNonePlayerLabelCall call = BuffNonePlayerCall()) {
+        called = true;
         c = call("@bufftriggerhpchange",
                  {std::to_string(d.iBuffId), std::to_string(d.iGroup), std::to_string(c), ownerId, m_ObjBase->m_sUserID},
                  c);
@@ -68,7 +72,9 @@ void TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
       const std::uint8_t kind = c < 1 ? static_cast<std::uint8_t>(CalCulateDmgNum(-c, CurrentDmgNumConfig())) : 4;
       m_ObjBase->HealthSpellChanged(kind, c, 1);
       ab.SetHp(std::clamp<std::int64_t>(ab.GetHP(), 0, std::max<std::int64_t>(0, ab.GetMaxHP())));
-      owner = s.Owner();  // the label may have ended it
+      // the label may have ended this buff: leave the rest to the next step
+      if (version != m_nVersion && !Holds(&s)) return true;
+      owner = s.Owner();
       if (owner == nullptr || owner->m_boGhost)
         s.objOwner.Clear();
       else if (v < 0)
@@ -91,11 +97,34 @@ void TBuff::StepHpMp(TBuffState& s, const TBuffInfo& d, Tick tick, bool& del) {
     }
     if (d.baMPAuto.bAutoClose && (ab.GetMP() == 0 || ab.GetMP() == ab.GetMaxMP())) del = true;
   }
+  return called;
+}
+
+Tick TBuff::NextDue(Tick tick, double now, bool alive) const {
+  Tick due = ~Tick{0};
+  for (const auto& sp : m_CustBuffs) {
+    const TBuffState& s = *sp;
+    const TBuffInfo& d = *s.biBuffInfo;
+    if (s.tOverTime != 0) {
+      const double ms = std::ceil((s.tOverTime - now) * 86400000.0);
+      due = std::min<Tick>(due, ms <= 0 ? tick : tick + static_cast<Tick>(std::min(ms, 1e12)));
+    }
+    if (s.tRunTime != 0) due = std::min<Tick>(due, s.tStartTime + s.tRunTime + 1);
+    for (const TBuffAuto* a : {&d.baHPAuto, &d.baMPAuto}) {
+      if (static_cast<std::int32_t>(a->iValue) == 0) continue;
+      // an automatic close and a carrier that may come back to life are
+      // looked at every step
+      if (a->bAutoClose || !alive) return tick;
+      const std::int64_t last = a == &d.baHPAuto ? s.iHPRunTick : s.iMPRunTick;
+      due = std::min<Tick>(due, static_cast<Tick>(std::max<std::int64_t>(0, last + a->iInterval)));
+    }
+  }
+  return due;
 }
 
 void TBuff::Run() {
   IPlayerCore* player = m_ObjBase->PlayerCore();
-  if (m_CustBuffs.empty() && !player && !m_bRecalGetBuff) return;
+  if (!player && !m_bRecalGetBuff && (m_CustBuffs.empty() || GetTickCount64() < m_nNextDue)) return;
   const Tick tick = GetTickCount64();
   MyAbil& ab = m_ObjBase->Abil();
   const std::int64_t hp0 = ab.GetHP(), mp0 = ab.GetMP();
@@ -104,35 +133,46 @@ void TBuff::Run() {
     std::lock_guard<std::recursive_mutex> lk(m_Lock);
     if (!m_CustBuffs.empty()) {
       const double now = BuffNow();
-      // Labels may add and remove buffs: walk a snapshot of the ids and
-      // look each buff up again after every call out.
+      // Labels may add and remove buffs: walk a snapshot of the ids and,
+      // once the table changed under the walk, look each buff up again.
       thread_local std::vector<std::int32_t> ids;
       const std::size_t base = ids.size();
-      for (const auto& s : m_CustBuffs) ids.push_back(s->Id());
+      for (const auto& s : m_CustBuffs) ids.push_back(s->iBuffId);
+      std::uint64_t seen = m_nVersion;
       const bool alive = !m_ObjBase->m_boDeath && hp0 > 0;
       for (std::size_t k = ids.size(); k-- > base;) {
         const std::int32_t id = ids[k];
-        std::size_t i = IndexOfBuff(m_CustBuffs, id);
-        if (i == kNoBuffIndex) continue;
+        std::size_t i = k - base;
+        if (m_nVersion != seen) {
+          i = IndexOfBuff(m_CustBuffs, id);
+          if (i == kNoBuffIndex) continue;
+        }
         TBuffState* s = m_CustBuffs[i].get();
-        std::shared_ptr<const TBuffInfo> keep = s->biBuffInfo;
-        const TBuffInfo& d = *keep;
+        const std::shared_ptr<const TBuffInfo>* info = &s->biBuffInfo;
         bool del = false;
         if (alive) {
-          StepHpMp(*s, d, tick, del);
-          i = IndexOfBuff(m_CustBuffs, id);
-          if (i == kNoBuffIndex || m_CustBuffs[i].get() != s) continue;
+          std::shared_ptr<const TBuffInfo> pin;  // only where a label may run
+          if (player || BuffNonePlayerCall()) pin = *info;
+          if (StepHpMp(*s, **info, tick, del) && m_nVersion != seen) {
+            i = IndexOfBuff(m_CustBuffs, id);
+            if (i == kNoBuffIndex || m_CustBuffs[i].get() != s) continue;
+          }
         }
+        const TBuffInfo& d = *s->biBuffInfo;
         if (s->TimeOver(now) || del || s->RunTimeOver(tick)) {
           recalc = true;
+          const std::uint64_t before = m_nVersion;
           RemoveAt(i);
+          if (m_nVersion == before + 1 && seen == before) seen = m_nVersion;  // only this removal
         } else if (player && !d.sScriptName.empty() &&
                    static_cast<std::int64_t>(tick) - s->iRunTick >= d.iScriptTick) {
           s->iRunTick = static_cast<std::int64_t>(tick);
-          player->FuncNpcCallArgs(d.sScriptName, {std::to_string(d.iBuffId), std::to_string(d.iGroup)});
+          const std::string label = d.sScriptName;
+          player->FuncNpcCallArgs(label, {std::to_string(d.iBuffId), std::to_string(d.iGroup)});
         }
       }
       ids.resize(base);
+      if (!player) m_nNextDue = NextDue(tick, now, !m_ObjBase->m_boDeath && ab.GetHP() > 0);
     }
   }
   if (player && m_ObjBase->CheckPlayer()) {
