@@ -13,6 +13,8 @@
 #include "items/host/ItemParts.h"
 #include "magic/MagicServices.h"
 #include "script/ScriptParts.h"
+#include "script/npc/NormNpc.h"
+#include "script/npc/SystemNpcs.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -27,6 +29,7 @@ class TAppWorldSubsystems final : public IWorldSubsystems {
  public:
   explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  IWorldNpc* RobotNPC() override { return RobotNpc(); }
 
  private:
   IEngineLinks& m_links;
