@@ -114,6 +114,24 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
     EXPECT_EQ(SysTestVersion(t->LuaCondNPC), 1);
     EXPECT_EQ(static_cast<TNormNpc*>(t->FunctionNPC)->m_ScriptList[0].get(), funcScripts[i++]);
   }
+
+  // 0, 1 and 20 reload the function, manager and Lua condition NPCs; the
+  // function script's new labels are marked.
+  kit.Put("Market_Def/QFunction-0.txt", "[@Walk]\n[@Run]\n");
+  kit.Put("MapQuest_def/QManage.txt", "[@Second]\n");
+  TEnvirThread* first = threads.List()[0];
+  auto* fn = static_cast<TNormNpc*>(first->FunctionNPC);
+  auto* mg = static_cast<TNormNpc*>(first->ManageNPC);
+  for (std::uint64_t sub : {0, 1, 20}) first->PostMsg(TM_RELOADNPC, sub, nullptr);
+  ASSERT_TRUE(SysTestWaitFor(kit.log, "线程：0 LuaCond重新加载成功..."));
+  ASSERT_EQ(fn->m_ScriptList.size(), 1u);
+  ASSERT_EQ(mg->m_ScriptList.size(), 1u);
+  EXPECT_NE(fn->m_ScriptList[0]->FindRecord("@RUN"), nullptr);
+  EXPECT_NE(mg->m_ScriptList[0]->FindRecord("@SECOND"), nullptr);
+  EXPECT_EQ(mg->m_ScriptList[0]->FindRecord("@STARTUP"), nullptr);
+  EXPECT_EQ(SysTestVersion(first->LuaCondNPC), 2);
+  EXPECT_EQ(labels->Probe("@RUN"), 2);
+
   threads.StopAll();
   FreeRobotNpc();
   FreeFuncLableList();
