@@ -15,6 +15,8 @@
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
 #include "script/ScriptParts.h"
+#include "script/npc/NormNpc.h"
+#include "script/npc/SystemNpcs.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -36,6 +38,7 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
         }),
         m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  IWorldNpc* RobotNPC() override { return RobotNpc(); }
 
  private:
   IEngineLinks& m_links;

@@ -11,6 +11,7 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
+#include "script/npc/SystemNpcs.h"
 
 namespace quarn {
 
@@ -24,6 +25,8 @@ class TScriptServices final : public TOtherServicesRelay {
       FreeVariablesList();
     else if (object == "g_FuncLableList")
       FreeFuncLableList();
+    else if (object == "g_RobotNPC")
+      FreeRobotNpc();
     else
       TOtherServicesRelay::Free(object);
   }
@@ -45,15 +48,36 @@ class TScriptServices final : public TOtherServicesRelay {
   }
 };
 
-// The user engine's Lua lists are published whole here, with their name
-// index; the rest of the loader is the inner one.
+// The Lua name lists are read here and published whole, with their name
+// index; the system script NPCs are made at the end of the map quest load.
+// The rest of the loader is the inner one.
 class TScriptLoader final : public IDataLoader {
  public:
   explicit TScriptLoader(std::unique_ptr<IDataLoader> inner) : m_inner(std::move(inner)) {}
-  int RunLoad(TLoadId id) override { return m_inner->RunLoad(id); }
+  int RunLoad(TLoadId id) override {
+    switch (id) {
+      case TLoadId::LoadLuaFuncList:
+      case TLoadId::LoadLuaCondList: {
+        const bool cond = id == TLoadId::LoadLuaCondList;
+        std::vector<std::string> list;
+        int code = LoadLuaList(cond, list);
+        if (code >= 0) PublishLuaList(cond, std::move(list));
+        return code;
+      }
+      case TLoadId::LoadMapQuest: {
+        int code = m_inner->RunLoad(id);
+        // Also when the map quest list is missing.
+        CreateSystemNpcs();
+        return code;
+      }
+      default: return m_inner->RunLoad(id);
+    }
+  }
   int LoadedCount(TLoadId id, int code) override { return m_inner->LoadedCount(id, code); }
   int ReloadExcle(int n) override { return m_inner->ReloadExcle(n); }
-  int LoadLuaList(bool cond, std::vector<std::string>& list) override { return m_inner->LoadLuaList(cond, list); }
+  int LoadLuaList(bool cond, std::vector<std::string>& list) override {
+    return cond ? LoadLuaCondList(list) : LoadLuaFuncList(list);
+  }
   void SwapLuaList(bool cond, std::vector<std::string> list) override { PublishLuaList(cond, std::move(list)); }
 
  private:

@@ -1,7 +1,10 @@
 #pragma once
 // Wires the script vocabulary into the start-up: the variable name table
 // and the trigger label table at the service start, the text action set,
-// the Lua lists that the loader publishes, and their release at the stop.
+// the Lua name lists (read and published by the start's loads and the
+// menu's reloads), the system script NPCs made at the end of the map quest
+// load (a data loader must not make them itself), and their release at the
+// stop.
 namespace quarn {
 
 struct TServiceParts;

@@ -237,6 +237,13 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
   // The script vocabulary tables are built by the service start.
   EXPECT_NE(logs.find("[Script] variable names: 606, trigger labels: 717"), std::string::npos);
+  // The end of the map quest load made the system script NPCs of the world
+  // thread and the robot NPC, compiling the sample's scripts; the Lua name
+  // lists were read by the start's loads.
+  EXPECT_NE(logs.find("[Script] system NPCs: 1 world thread(s), robot NPC present"), std::string::npos);
+  for (const char* absent : {"脚本文件未找到", "脚本错误", "加载脚本文件:", "LoadLuaFuncList", "LoadLuaCondList"})
+    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+  EXPECT_NE(logs.find("成功加载LuaFunc函数列表信息.."), std::string::npos);
   // The dummy step ran the real service, which says once that companions are missing.
   EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
   EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);

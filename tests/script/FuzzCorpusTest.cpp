@@ -14,3 +14,13 @@ TEST(FuzzCorpus, QuestLineSeedsReplayCleanly) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST(FuzzCorpus, ScriptCompilerSeedsReplayCleanly) {
+  EXPECT_GT(test::ReplayFuzzCorpus("script_compiler", &fuzz::ScriptCompilerTarget), 0);
+}
+
+}  // namespace
+}  // namespace quarn

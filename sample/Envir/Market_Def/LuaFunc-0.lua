@@ -1,0 +1,4 @@
+-- Lua function NPC: the actions named in LuaFuncList.txt.
+function samplefunc(actor)
+  return 0
+end
