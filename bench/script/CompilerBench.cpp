@@ -7,7 +7,7 @@
 
 #include "foundation/Log.h"
 #include "script/compile/ScriptCompiler.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn {
 namespace {
@@ -45,13 +45,15 @@ class TBenchScriptDir {
 void BM_CompileScript50kLines1kDefines(benchmark::State& state) {
   SetLogSink(nullptr);
   TBenchScriptDir dir;
+  InstallNpcScriptHost();
   std::size_t pages = 0;
   for (auto _ : state) {
     TNormNpc npc;
     npc.m_sCharName = "Big";
     npc.m_boIsQuest = false;
     npc.LoadPlainNpcScript();
-    pages = npc.m_ScriptList.empty() ? 0 : npc.m_ScriptList[0]->PageCount();
+    const auto& list = NpcScripts(npc).m_ScriptList;
+    pages = list.empty() ? 0 : list[0]->PageCount();
     benchmark::DoNotOptimize(pages);
   }
   state.counters["pages"] = static_cast<double>(pages);

@@ -61,7 +61,7 @@ inline void QuestLineTarget(const std::uint8_t* data, std::size_t size) {
 
 #include "foundation/TextCoding.h"
 #include "script/compile/ScriptCompiler.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn::fuzz {
 
@@ -93,14 +93,16 @@ inline void ScriptCompilerTarget(const std::uint8_t* data, std::size_t size) {
   TScriptEnv env;
   env.sEnvirDir = (dir / "Envir").string() + "/";
   SetScriptEnvOverride(&env);
+  InstallNpcScriptHost();
   {
     TMerchant m;
     m.m_sCharName = "Fuzz";
     m.m_sScript = "Fuzz";
     m.m_sMapName = "0";
     m.LoadMerchantScript(false);
-    QuestLineCheck(m.m_ScriptList.size() <= 1);
-    for (const auto& s : m.m_ScriptList)
+    const auto& scripts = NpcScripts(m).m_ScriptList;
+    QuestLineCheck(scripts.size() <= 1);
+    for (const auto& s : scripts)
       for (int i = 0; i < s->RecordList.Count(); ++i) {
         const auto& kv = s->RecordList.PairList()[static_cast<std::size_t>(i)];
         QuestLineCheck(kv.Value != nullptr && kv.Value->sLabel == kv.Key);

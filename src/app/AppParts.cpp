@@ -15,7 +15,7 @@
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
 #include "script/ScriptParts.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"

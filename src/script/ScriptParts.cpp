@@ -11,6 +11,7 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
+#include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 
 namespace quarn {
@@ -87,6 +88,8 @@ class TScriptLoader final : public IDataLoader {
 }  // namespace
 
 void WireScriptParts(TServiceParts& parts) {
+  // The NPC classes load, clear and run their scripts through this area.
+  InstallNpcScriptHost();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   parts.Loader = std::make_unique<TScriptLoader>(parts.Loader ? std::move(parts.Loader) : MakePlaceholderLoader());
 }

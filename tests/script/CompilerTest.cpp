@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/compile/ScriptCompiler.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 #include "script/CompilerTestKit.h"
 
 namespace quarn {
@@ -15,8 +15,9 @@ namespace {
 using test::ScriptEnvKit;
 
 const TSayingRecord* PageOf(const TNormNpc& n, const std::string& label) {
-  if (n.m_ScriptList.empty()) return nullptr;
-  return n.m_ScriptList[0]->FindRecord(label);
+  const TNpcScriptState* st = FindNpcScripts(n);
+  if (!st || st->m_ScriptList.empty()) return nullptr;
+  return st->m_ScriptList[0]->FindRecord(label);
 }
 
 TEST(ScriptCompiler, MerchantHeaderLines) {
@@ -88,7 +89,7 @@ TEST(ScriptCompiler, SectionsMakeBlocks) {
     SCOPED_TRACE(c.name);
     ScriptEnvKit kit;
     auto n = kit.PlainText(c.text);
-    ASSERT_EQ(n->m_ScriptList.size(), 1u);
+    ASSERT_EQ(NpcScripts(*n).m_ScriptList.size(), 1u);
     const TSayingRecord* p = PageOf(*n, "@MAIN");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->ProcedureList.size(), c.blocks.size());
@@ -112,8 +113,8 @@ TEST(ScriptCompiler, SectionsMakeBlocks) {
 TEST(ScriptCompiler, LabelLines) {
   ScriptEnvKit kit;
   auto n = kit.PlainText("[@main] true rest\nx\n[@Other]\n[@third] FALSE\n[@open\n");
-  ASSERT_EQ(n->m_ScriptList.size(), 1u);
-  const TScript& s = *n->m_ScriptList[0];
+  ASSERT_EQ(NpcScripts(*n).m_ScriptList.size(), 1u);
+  const TScript& s = *NpcScripts(*n).m_ScriptList[0];
   EXPECT_EQ(s.RecordList.Count(), 4);
   EXPECT_TRUE(s.FindRecord("@MAIN")->boExtJmp);
   EXPECT_FALSE(s.FindRecord("@OTHER")->boExtJmp);
@@ -121,7 +122,7 @@ TEST(ScriptCompiler, LabelLines) {
   EXPECT_NE(s.FindRecord("@OPEN"), nullptr);
   // A file without label lines makes no script.
   auto none = kit.PlainText("just text\n", "NoLabel");
-  EXPECT_TRUE(none->m_ScriptList.empty());
+  EXPECT_TRUE(NpcScripts(*none).m_ScriptList.empty());
 }
 
 TEST(ScriptCompiler, GoodsSection) {
@@ -150,7 +151,7 @@ TEST(ScriptCompiler, ReloadReplacesScriptsAndGoods) {
   auto m = kit.MerchantText("+3\n[@main]\nhi\n[goods]\nPotion 5 5\n");
   m->ClearScript();
   m->LoadNpcScript(0);
-  EXPECT_EQ(m->m_ScriptList.size(), 1u);
+  EXPECT_EQ(NpcScripts(*m).m_ScriptList.size(), 1u);
   EXPECT_EQ(m->m_RefillGoodsList.size(), 1u);
   EXPECT_EQ(m->m_ItemTypeList.size(), 1u);
 }
@@ -176,7 +177,7 @@ TEST(ScriptCompiler, MissingScripts) {
   n.m_sCharName = "Nobody";
   n.m_boIsQuest = false;
   n.LoadPlainNpcScript();
-  EXPECT_TRUE(n.m_ScriptList.empty());
+  EXPECT_TRUE(NpcScripts(n).m_ScriptList.empty());
   EXPECT_TRUE(kit.log.Contains("脚本文件未找到: " + kit.Envir() + "Npc_def/Nobody.txt", TLogChannel::Data));
 
   // The manager and robot scripts may be absent silently.
@@ -200,7 +201,7 @@ TEST(ScriptCompiler, NamesThatLeaveTheFolderAreRefused) {
   n.m_sCharName = "../../Secret";
   n.m_boIsQuest = false;
   n.LoadPlainNpcScript();
-  EXPECT_TRUE(n.m_ScriptList.empty());
+  EXPECT_TRUE(NpcScripts(n).m_ScriptList.empty());
   EXPECT_TRUE(kit.log.Contains("NPC script"));
 }
 
@@ -215,14 +216,14 @@ TEST(ScriptCompiler, BadInput) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
   auto j = kit.PlainText(junk + "\n[@main]\n#ACT\ngive A 1\n", "Junk");
-  ASSERT_FALSE(j->m_ScriptList.empty());
+  ASSERT_FALSE(NpcScripts(*j).m_ScriptList.empty());
   // A ".lua" or ".txt" that is a folder is not a script.
   kit.Put("Npc_def/Dir.txt/x", "");
   TNormNpc d;
   d.m_sCharName = "Dir";
   d.m_boIsQuest = false;
   d.LoadPlainNpcScript();
-  EXPECT_TRUE(d.m_ScriptList.empty());
+  EXPECT_TRUE(NpcScripts(d).m_ScriptList.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "script/compile/ScriptCompiler.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -17,6 +17,7 @@ class ScriptEnvKit {
  public:
   ScriptEnvKit() {
     env.sEnvirDir = (dir.path() / "Envir").string() + "/";
+    InstallNpcScriptHost();
     SetScriptEnvOverride(&env);
   }
   ~ScriptEnvKit() { SetScriptEnvOverride(nullptr); }

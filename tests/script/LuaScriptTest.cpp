@@ -20,8 +20,9 @@ using test::ScriptEnvKit;
 
 // A global of the NPC's state as an integer (-1: none).
 lua_Integer LuaGlobalInt(const TNormNpc& n, const char* name) {
-  if (!n.m_myLua) return -1;
-  lua_State* L = n.m_myLua->FLuaState();
+  const TNpcScriptState* st = FindNpcScripts(n);
+  if (!st || !st->m_myLua) return -1;
+  lua_State* L = st->m_myLua->FLuaState();
   lua_getglobal(L, name);
   int isnum = 0;
   lua_Integer v = lua_tointegerx(L, -1, &isnum);
@@ -35,13 +36,13 @@ TEST(LuaScript, LuaWinsOverTextAndRunsOnce) {
   kit.Put("Market_Def/Shop-0.lua", "runs = (runs or 0) + 1\n");
   auto m = kit.Merchant();
   EXPECT_TRUE(m->m_boLua);
-  EXPECT_TRUE(m->m_ScriptList.empty());
-  ASSERT_TRUE(m->m_myLua);
-  EXPECT_EQ(m->m_myLua->NpcIdx, m.get());
-  EXPECT_TRUE(static_cast<bool>(m->m_myLua->OnError));
+  EXPECT_TRUE(NpcScripts(*m).m_ScriptList.empty());
+  ASSERT_TRUE(NpcScripts(*m).m_myLua);
+  EXPECT_EQ(NpcScripts(*m).m_myLua->NpcIdx, m.get());
+  EXPECT_TRUE(static_cast<bool>(NpcScripts(*m).m_myLua->OnError));
   EXPECT_EQ(LuaGlobalInt(*m, "runs"), 1);
   // The state has no "os" functions that change the machine.
-  lua_State* L = m->m_myLua->FLuaState();
+  lua_State* L = NpcScripts(*m).m_myLua->FLuaState();
   ASSERT_EQ(luaL_dostring(L, "return os.execute == nil and os.remove == nil and os.exit == nil and os.time ~= nil"),
             LUA_OK);
   EXPECT_TRUE(lua_toboolean(L, -1));
@@ -52,7 +53,7 @@ TEST(LuaScript, LoadErrorsAreReportedAndKeepThePreviousState) {
   ScriptEnvKit kit;
   kit.Put("Market_Def/Shop-0.lua", "version = 1\n");
   auto m = kit.Merchant();
-  TMyLua* first = m->m_myLua.get();
+  TMyLua* first = NpcScripts(*m).m_myLua.get();
   ASSERT_EQ(LuaGlobalInt(*m, "version"), 1);
 
   const std::string path = kit.Envir() + "Market_Def/Shop-0.lua";
@@ -72,7 +73,7 @@ TEST(LuaScript, LoadErrorsAreReportedAndKeepThePreviousState) {
     m->LoadNpcScript(0);
     EXPECT_TRUE(kit.log.Contains(c.text1, TLogChannel::Script));
     EXPECT_TRUE(kit.log.Contains(c.text2, TLogChannel::Script));
-    EXPECT_EQ(m->m_myLua.get(), first);
+    EXPECT_EQ(NpcScripts(*m).m_myLua.get(), first);
     EXPECT_EQ(LuaGlobalInt(*m, "version"), 1);
   }
   // A file that cannot be read: any other status.
@@ -81,12 +82,12 @@ TEST(LuaScript, LoadErrorsAreReportedAndKeepThePreviousState) {
   kit.log.Clear();
   m->LoadNpcScript(0);
   EXPECT_TRUE(kit.log.Contains("加载脚本文件:" + path + "错误:", TLogChannel::Script));
-  EXPECT_EQ(m->m_myLua.get(), first);
+  EXPECT_EQ(NpcScripts(*m).m_myLua.get(), first);
 
   // Without a previous state the new, empty one stays.
   kit.Put("Market_Def/Fresh-0.lua", "x = \n");
   auto f = kit.Merchant("Fresh");
-  ASSERT_TRUE(f->m_myLua);
+  ASSERT_TRUE(NpcScripts(*f).m_myLua);
   EXPECT_EQ(LuaGlobalInt(*f, "x"), -1);
 }
 
@@ -94,14 +95,14 @@ TEST(LuaScript, RunErrorRollsBackToThePreviousState) {
   ScriptEnvKit kit;
   kit.Put("Market_Def/Shop-0.lua", "version = 1\npricerate = 70\n");
   auto m = kit.Merchant();
-  TMyLua* first = m->m_myLua.get();
+  TMyLua* first = NpcScripts(*m).m_myLua.get();
   EXPECT_EQ(m->m_nPriceRate, 70);
   kit.Put("Market_Def/Shop-0.lua",
           "version = 2\nfunction __G__TRACKBACK__() return 'trace text' end\nerror('boom')\n");
   m->LoadNpcScript(0);
   EXPECT_TRUE(kit.log.Contains("TFrmDB.LoadScriptFile Err ", TLogChannel::Script));
   EXPECT_TRUE(kit.log.Contains("boom\r\ntrace text", TLogChannel::Script));
-  EXPECT_EQ(m->m_myLua.get(), first);
+  EXPECT_EQ(NpcScripts(*m).m_myLua.get(), first);
   EXPECT_EQ(LuaGlobalInt(*m, "version"), 1);
   // The merchant data is read again from the state in force.
   EXPECT_EQ(m->m_nPriceRate, 70);

@@ -22,8 +22,9 @@ using test::ScriptEnvKit;
 
 lua_Integer SysTestVersion(IWorldNpc* npc) {
   auto* n = dynamic_cast<TNormNpc*>(npc);
-  if (!n || !n->m_myLua) return -1;
-  lua_State* L = n->m_myLua->FLuaState();
+  const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+  if (!st || !st->m_myLua) return -1;
+  lua_State* L = st->m_myLua->FLuaState();
   lua_getglobal(L, "version");
   lua_Integer v = lua_tointegerx(L, -1, nullptr);
   lua_pop(L, 1);
@@ -42,7 +43,7 @@ bool SysTestWaitFor(const test::CaptureLog& log, const std::string& text) {
 struct TSysNpcWant {
   const char* name;
   std::int32_t idx;
-  const char* userId;
+  const char* userId;  // nullptr: not set
   bool boIsSys;
   bool boLua;
 };
@@ -53,7 +54,10 @@ void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->m_sCharName, w.name);
   EXPECT_EQ(m->m_nIdx, w.idx);
-  EXPECT_EQ(m->m_sUserID, w.userId);
+  if (w.userId)
+    EXPECT_EQ(m->m_sUserID, w.userId);
+  else  // not set: the creature's own identity text
+    EXPECT_EQ(m->m_sUserID.find("99999999"), std::string::npos);
   EXPECT_EQ(m->m_boIsSys, w.boIsSys);
   EXPECT_EQ(m->m_boLua, w.boLua);
   EXPECT_EQ(m->m_sMapName, "0");
@@ -77,13 +81,13 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   EXPECT_TRUE(std::filesystem::is_directory(kit.dir / "Envir" / "Robot_def"));
   std::set<IWorldNpc*> seen;
   for (TEnvirThread* t : threads.List()) {
-    SysTestCheck(t->ManageNPC, {"QManage", 999999996, "", true, false});
+    SysTestCheck(t->ManageNPC, {"QManage", 999999996, nullptr, true, false});
     SysTestCheck(t->FunctionNPC, {"QFunction", 999999999, "999999999", true, false});
     SysTestCheck(t->LuaFuncNPC, {"LuaFunc", 999999994, "999999994", true, true});
     SysTestCheck(t->LuaCondNPC, {"LuaCond", 999999995, "999999995", true, true});
     for (IWorldNpc* n : {t->ManageNPC, t->FunctionNPC, t->LuaFuncNPC, t->LuaCondNPC}) seen.insert(n);
-    EXPECT_EQ(static_cast<TNormNpc*>(t->ManageNPC)->m_ScriptList.size(), 1u);
-    EXPECT_EQ(static_cast<TNormNpc*>(t->FunctionNPC)->m_ScriptList.size(), 1u);
+    EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->ManageNPC)).m_ScriptList.size(), 1u);
+    EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->FunctionNPC)).m_ScriptList.size(), 1u);
     EXPECT_EQ(SysTestVersion(t->LuaFuncNPC), 1);
   }
   EXPECT_EQ(seen.size(), 8u);
@@ -103,7 +107,7 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   kit.Put("Market_Def/LuaCond-0.lua", "version = 2\n");
   std::vector<const TScript*> funcScripts;
   for (TEnvirThread* t : threads.List()) {
-    funcScripts.push_back(static_cast<TNormNpc*>(t->FunctionNPC)->m_ScriptList[0].get());
+    funcScripts.push_back(NpcScripts(*static_cast<TNormNpc*>(t->FunctionNPC)).m_ScriptList[0].get());
     t->PostMsg(TM_RELOADNPC, 19, nullptr);
   }
   ASSERT_TRUE(SysTestWaitFor(kit.log, "线程：0 LuaFunc重新加载成功..."));
@@ -112,7 +116,7 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   for (TEnvirThread* t : threads.List()) {
     EXPECT_EQ(SysTestVersion(t->LuaFuncNPC), 2);
     EXPECT_EQ(SysTestVersion(t->LuaCondNPC), 1);
-    EXPECT_EQ(static_cast<TNormNpc*>(t->FunctionNPC)->m_ScriptList[0].get(), funcScripts[i++]);
+    EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->FunctionNPC)).m_ScriptList[0].get(), funcScripts[i++]);
   }
 
   // 0, 1 and 20 reload the function, manager and Lua condition NPCs; the
@@ -124,11 +128,11 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   auto* mg = static_cast<TNormNpc*>(first->ManageNPC);
   for (std::uint64_t sub : {0, 1, 20}) first->PostMsg(TM_RELOADNPC, sub, nullptr);
   ASSERT_TRUE(SysTestWaitFor(kit.log, "线程：0 LuaCond重新加载成功..."));
-  ASSERT_EQ(fn->m_ScriptList.size(), 1u);
-  ASSERT_EQ(mg->m_ScriptList.size(), 1u);
-  EXPECT_NE(fn->m_ScriptList[0]->FindRecord("@RUN"), nullptr);
-  EXPECT_NE(mg->m_ScriptList[0]->FindRecord("@SECOND"), nullptr);
-  EXPECT_EQ(mg->m_ScriptList[0]->FindRecord("@STARTUP"), nullptr);
+  ASSERT_EQ(NpcScripts(*fn).m_ScriptList.size(), 1u);
+  ASSERT_EQ(NpcScripts(*mg).m_ScriptList.size(), 1u);
+  EXPECT_NE(NpcScripts(*fn).m_ScriptList[0]->FindRecord("@RUN"), nullptr);
+  EXPECT_NE(NpcScripts(*mg).m_ScriptList[0]->FindRecord("@SECOND"), nullptr);
+  EXPECT_EQ(NpcScripts(*mg).m_ScriptList[0]->FindRecord("@STARTUP"), nullptr);
   EXPECT_EQ(SysTestVersion(first->LuaCondNPC), 2);
   EXPECT_EQ(labels->Probe("@RUN"), 2);
 

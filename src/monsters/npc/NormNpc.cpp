@@ -12,16 +12,32 @@ TNormNpc::TNormNpc(std::int32_t nRace) : TAnimalObject(nRace) {
   m_boSuperMan = true;
   m_nViewRange = 7;
   m_nRunTime = 250;
+  m_nNameColor = 250;
 }
 
 TNormNpc::~TNormNpc() = default;
 
-void TNormNpc::ClearScript() { NotPresent("NPC scripts", "TNormNpc.ClearScript"); }
+void TNormNpc::ClearScript() {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->ClearScript(*this);
+  else
+    NotPresent("NPC scripts", "TNormNpc.ClearScript");
+}
 
-void TNormNpc::LoadNpcScript(std::uint8_t /*mode*/) { NotPresent("NPC scripts", "TNormNpc.LoadNpcScript"); }
+void TNormNpc::LoadPlainNpcScript() {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->LoadPlainNpcScript(*this);
+  else
+    NotPresent("NPC scripts", "TNormNpc.LoadNpcScript");
+}
 
-void TNormNpc::GotoLable(IWorldPlayer* /*player*/, const std::string& /*sLabel*/) {
-  NotPresent("NPC scripts", "TNormNpc.GotoLable");
+void TNormNpc::LoadNpcScript(std::uint8_t /*mode*/) { LoadPlainNpcScript(); }
+
+void TNormNpc::GotoLable(IWorldPlayer* player, const std::string& sLabel) {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->GotoLable(*this, player, sLabel);
+  else
+    NotPresent("NPC scripts", "TNormNpc.GotoLable");
 }
 
 void TNormNpc::MakeGhost() {
@@ -32,9 +48,47 @@ void TNormNpc::MakeGhost() {
 
 TMerchant::TMerchant(std::int32_t nRace) : TNormNpc(nRace) { m_wRaceInner = RACE_INNER_MERCHANT; }
 
-void TMerchant::LoadNPCData() { NotPresent("NPC scripts", "TMerchant.LoadNPCData"); }
-void TMerchant::SaveNPCData() { NotPresent("NPC scripts", "TMerchant.SaveNPCData"); }
-void TMerchant::RefillGoods(bool) { NotPresent("NPC scripts", "TMerchant.RefillGoods"); }
+TMerchant::~TMerchant() = default;
+
+void TMerchant::ClearScript() {
+  TNormNpc::ClearScript();
+  m_RefillGoodsList.clear();
+}
+
+void TMerchant::LoadNpcScript(std::uint8_t mode) {
+  if (m_boPlainScript)
+    LoadPlainNpcScript();
+  else
+    LoadMerchantScript(mode != 0);
+}
+
+void TMerchant::LoadMerchantScript(bool btMapname) {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->LoadMerchantScript(*this, btMapname);
+  else
+    NotPresent("NPC scripts", "TMerchant.LoadNpcScript");
+}
+
+void TMerchant::LoadNPCData() {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->LoadNPCData(*this);
+  else
+    NotPresent("NPC scripts", "TMerchant.LoadNPCData");
+}
+
+void TMerchant::SaveNPCData() {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->SaveNPCData(*this);
+  else
+    NotPresent("NPC scripts", "TMerchant.SaveNPCData");
+}
+
+void TMerchant::RefillGoods(bool boForce) {
+  if (INpcScriptHost* h = NpcScriptHost())
+    h->RefillGoods(*this, boForce);
+  else
+    NotPresent("NPC scripts", "TMerchant.RefillGoods");
+}
 
 TNormNpc* AsNormNpc(IWorldNpc* npc) { return dynamic_cast<TNormNpc*>(npc); }
 TMerchant* AsMerchant(IWorldNpc* npc) { return dynamic_cast<TMerchant*>(npc); }

@@ -1,13 +1,18 @@
 #pragma once
-// The least of the script NPC (TNormNpc) and the trading NPC (TMerchant)
-// that the per-map NPC registry and the world thread need: identity,
-// placement, appearance and the hooks the NPC script subsystem fills
-// (scripts, goods and the saved state come with it; until then each hook
-// logs once that it is not present).
+// The script NPC (TNormNpc) and the trading NPC (TMerchant): creatures that
+// the per-map NPC registry places on maps, and the hidden system NPCs that
+// the script subsystem makes off the maps. Their scripts, goods and saved
+// state come from the NPC script subsystem through its host
+// (monsters/npc/NpcScriptHost.h); until one is installed each hook logs
+// once that it is not present.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/user/EngineRegistries.h"
+#include "monsters/npc/NpcGoods.h"
+#include "monsters/npc/NpcScriptHost.h"
 #include "world/creature/AnimalObject.h"
 #include "world/thread/WorldNpc.h"
 
@@ -21,7 +26,9 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   // ---- IWorldNpc ----
   std::string CharName() const override { return m_sCharName; }
   TEnvirnoment* Envir() const override { return m_PEnvir; }
+  // Empties the compiled scripts before a reload.
   void ClearScript() override;
+  // Loads the NPC's script as at its creation (mode: see TMerchant).
   void LoadNpcScript(std::uint8_t mode) override;
   void GotoLable(IWorldPlayer* player, const std::string& sLabel) override;
   // Ghost: off its cell, seen no more.
@@ -31,26 +38,71 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   void Initialize() override { TBaseObject::Initialize(); }
   bool Placed() const { return !m_boAddtoMapSuccess; }
 
-  std::int32_t m_nFlag = 0;
+  // A quest NPC loads "<name>-<map>" from its folder ("Npc_def\" when the
+  // folder is empty), any other its name.
+  void LoadPlainNpcScript();
+  virtual bool IsMerchant() const { return false; }
+
+  std::int8_t m_nFlag = 0;
   std::string m_sScript;
-  std::string m_sFilePath;
-  bool m_boIsQuest = false;
+  std::string m_sFilePath;  // the script folder, relative to the environment folder
+  std::string m_sPath;
+  bool m_boIsQuest = true;
   bool m_boIsSys = false;
+  bool m_boLua = false;
+  bool m_FixedDir = false;
+  bool m_boScriptKF = false;
+  // The compiled scripts and the Lua state, kept by the script subsystem.
+  std::unique_ptr<INpcScriptState> m_pScriptState;
 };
 
 class TMerchant : public TNormNpc, public IEngineMerchant {
  public:
   explicit TMerchant(std::int32_t nRace = 0);
+  ~TMerchant() override;
 
   // ---- IEngineMerchant ----
   std::int32_t MerchantIdx() const override { return m_nIdx; }
   const std::string& MerchantUserID() const override { return m_sUserID; }
 
+  bool IsMerchant() const override { return true; }
+  // Empties the scripts and the goods read from them.
+  void ClearScript() override;
+  // Plain-script system NPCs (manager, robot) reload as plain NPCs; any
+  // other merchant loads "Market_Def\" + m_sScript, followed by "-" and its
+  // map name unless mode is non-zero (the bare script name).
+  void LoadNpcScript(std::uint8_t mode) override;
+  void LoadMerchantScript(bool btMapname);
+
+  // The merchant state files (goods, prices, upgrades).
   virtual void LoadNPCData();
   virtual void SaveNPCData();
   virtual void RefillGoods(bool boForce);
 
+  std::string m_sOldMapName;
+  bool m_bo316 = false;
+  bool m_boPlainScript = false;  // manager and robot NPC: loaded as plain script NPCs
+  std::int32_t m_nPriceRate = 100;
+  std::vector<std::int32_t> m_ItemTypeList;
+  std::vector<TGoods> m_RefillGoodsList;
   bool FSaveGoodsRun = false;  // keeps refillable saved goods
+  std::int64_t m_dwMoveTime = 0;
+  bool m_boCanMove = false;
+  bool m_boCastle = false;
+  std::string m_sEffect;
+  bool m_boBuy = false;
+  bool m_boSell = false;
+  bool m_boMakeDrug = false;
+  bool m_boPrices = false;
+  bool m_boStorage = false;
+  bool m_boGetback = false;
+  bool m_boUpgradenow = false;
+  bool m_boGetBackupgnow = false;
+  bool m_boRepair = false;
+  bool m_boS_repair = false;
+  bool m_boSendmsg = false;
+  bool m_boUseItemName = false;
+  bool m_boCreateHero = false;
 };
 
 // The NPC behind an IWorldNpc, when it is one of these classes.

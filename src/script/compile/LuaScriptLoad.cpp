@@ -14,7 +14,7 @@
 #include "foundation/wire/HexCoding.h"
 #include "script/compile/ScriptCompiler.h"
 #include "script/npc/MyLua.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn {
 
@@ -158,13 +158,14 @@ int CheckDecodeLua(lua_State* L, const std::string& filename) {
 
 void LoadLuaScript(TNormNpc* NPC, const std::string& luaPath, const std::string& txtPath) {
   NPC->m_boLua = true;
-  std::unique_ptr<TMyLua> prev = std::move(NPC->m_myLua);
+  std::unique_ptr<TMyLua>& myLua = NpcScripts(*NPC).m_myLua;
+  std::unique_ptr<TMyLua> prev = std::move(myLua);
   std::unique_ptr<TMyLua> cur;
   try {
     cur = std::make_unique<TMyLua>();
   } catch (const std::exception& e) {
     OutErrorLog("lual_LoadFile " + luaPath, e);
-    NPC->m_myLua = std::move(prev);
+    myLua = std::move(prev);
     return;
   }
   cur->OnError = OnLuaError;
@@ -215,12 +216,12 @@ void LoadLuaScript(TNormNpc* NPC, const std::string& luaPath, const std::string&
   }
 
   if (keepPrev)
-    NPC->m_myLua = std::move(prev);  // the new state goes at once: nothing ran on it
+    myLua = std::move(prev);  // the new state goes at once: nothing ran on it
   else
-    NPC->m_myLua = std::move(cur);
+    myLua = std::move(cur);
 
-  if (status == LUA_OK && NPC->IsMerchant() && NPC->m_myLua)
-    LuaMerchantFields(static_cast<TMerchant&>(*NPC), NPC->m_myLua->FLuaState(), luaPath, txtPath);
+  if (status == LUA_OK && NPC->IsMerchant() && myLua)
+    LuaMerchantFields(static_cast<TMerchant&>(*NPC), myLua->FLuaState(), luaPath, txtPath);
 
   if (prev) AddDelayFreeObject(std::move(prev), kLuaReplacedStateSeconds);
 }

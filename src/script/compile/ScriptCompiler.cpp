@@ -16,7 +16,7 @@
 #include "script/QuestLine.h"
 #include "script/compile/LuaScriptLoad.h"
 #include "script/compile/ScriptPreprocess.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn {
 
@@ -141,8 +141,9 @@ class TTextCompiler {
   void LabelLine(std::string_view s) {
     m_state = 10;
     if (!m_script) {
-      m_npc.m_ScriptList.push_back(std::make_unique<TScript>());
-      m_script = m_npc.m_ScriptList.back().get();
+      auto& list = NpcScripts(m_npc).m_ScriptList;
+      list.push_back(std::make_unique<TScript>());
+      m_script = list.back().get();
     }
     if (SameTextAscii(s, "[goods]")) {
       m_state = 20;

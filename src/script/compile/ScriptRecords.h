@@ -11,6 +11,7 @@
 
 #include "foundation/FastDict.h"
 #include "foundation/records/QuestRecords.h"
+#include "monsters/npc/NpcGoods.h"
 
 namespace quarn {
 
@@ -57,13 +58,6 @@ class TScript {
   std::vector<std::unique_ptr<TSayingRecord>> m_pages;
 };
 
-// One article a merchant restocks.
-struct TGoods {
-  std::string sItemName;  // at most 20 GBK bytes
-  std::int32_t nCount = 0;
-  std::int32_t dwRefillTime = 0;
-  std::uint64_t dwRefillTick = 0;
-};
 
 // Highest restock count of one article.
 inline constexpr std::int32_t kMaxGoodsCount = 10000;

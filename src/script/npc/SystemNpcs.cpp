@@ -13,7 +13,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "script/compile/ScriptCompiler.h"
-#include "script/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"

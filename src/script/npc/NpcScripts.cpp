@@ -1,0 +1,85 @@
+#include "script/npc/NpcScripts.h"
+
+#include <mutex>
+
+#include "engine/startup/Placeholders.h"
+#include "script/compile/ScriptCompiler.h"
+#include "script/npc/MyLua.h"
+
+namespace quarn {
+
+namespace {
+
+std::mutex g_merchantDataMu;
+TMerchantDataLoader g_merchantData;
+
+class TScriptNpcHost final : public INpcScriptHost {
+ public:
+  void ClearScript(TNormNpc& npc) override {
+    if (npc.m_pScriptState) NpcScripts(npc).m_ScriptList.clear();
+  }
+
+  void LoadPlainNpcScript(TNormNpc& npc) override {
+    if (npc.m_boIsQuest) {
+      npc.m_sPath = "Npc_def";
+      quarn::LoadNpcScript(&npc, npc.m_sFilePath, npc.m_sCharName + "-" + npc.m_sMapName);
+    } else {
+      npc.m_sPath = npc.m_sFilePath;
+      quarn::LoadNpcScript(&npc, npc.m_sFilePath, npc.m_sCharName);
+    }
+  }
+
+  void LoadMerchantScript(TMerchant& m, bool btMapname) override {
+    m.m_ItemTypeList.clear();
+    m.m_sPath = "Market_Def";
+    if (btMapname)
+      LoadScriptFile(&m, "Market_Def\\", m.m_sScript, true);
+    else
+      LoadScriptFile(&m, "Market_Def\\", m.m_sScript + "-" + (m.m_bo316 ? m.m_sOldMapName : m.m_sMapName), true);
+  }
+
+  void GotoLable(TNormNpc&, IWorldPlayer*, const std::string&) override {
+    NotPresent("script interpreter", "GotoLable (labels are compiled but not run)");
+  }
+
+  void LoadNPCData(TMerchant& m) override {
+    TMerchantDataLoader loader;
+    {
+      std::lock_guard<std::mutex> g(g_merchantDataMu);
+      loader = g_merchantData;
+    }
+    if (loader)
+      loader(m);
+    else
+      NotPresent("merchant state files", "LoadNPCData (goods, prices, upgrades)");
+  }
+
+  void SaveNPCData(TMerchant&) override { NotPresent("merchant state files", "SaveNPCData (goods, prices, upgrades)"); }
+
+  void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
+};
+
+TScriptNpcHost g_scriptNpcHost;
+
+}  // namespace
+
+TNpcScriptState::TNpcScriptState() = default;
+TNpcScriptState::~TNpcScriptState() = default;
+
+TNpcScriptState& NpcScripts(TNormNpc& npc) {
+  if (!npc.m_pScriptState) npc.m_pScriptState = std::make_unique<TNpcScriptState>();
+  return static_cast<TNpcScriptState&>(*npc.m_pScriptState);
+}
+
+const TNpcScriptState* FindNpcScripts(const TNormNpc& npc) {
+  return static_cast<const TNpcScriptState*>(npc.m_pScriptState.get());
+}
+
+void InstallNpcScriptHost() { SetNpcScriptHost(&g_scriptNpcHost); }
+
+void SetMerchantDataLoader(TMerchantDataLoader loader) {
+  std::lock_guard<std::mutex> g(g_merchantDataMu);
+  g_merchantData = std::move(loader);
+}
+
+}  // namespace quarn
