@@ -11,6 +11,7 @@ namespace quarn {
 
 class TBaseObject;
 class TEnvirnoment;
+struct TSuckDamageRec;
 
 // Message colours and types of SysMsg.
 enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
@@ -98,6 +99,49 @@ class IPlayerCore {
   // A player served through the cross-server link sends its name change
   // there (true: done).
   virtual bool KuafuRefNameColor() { return false; }
+
+  // ---- fights: script hooks and the player's part of a hit ----------------------
+  // Creatures given to scripts as arguments are passed by their m_sUserID.
+  // The player's map scripts run on Lua (IsLuaQF).
+  virtual bool IsLuaQF() const { return false; }
+  // Runs a label and returns the script's value: the Lua function's result
+  // on Lua maps; on text maps nDefault (the caller reads m_nNpcdamage).
+  virtual std::int64_t FuncNpcCallValue(const std::string& sLabel, const std::vector<std::string>& args,
+                                        std::int64_t nDefault) {
+    FuncNpcCallArgs(sLabel, args);
+    return nDefault;
+  }
+  // Extra power of a learned skill: kind 0 attack side, kind 1 defence side.
+  virtual std::int64_t GetUserMagicPower(std::int32_t /*nSkillID*/, std::int32_t /*nKind*/,
+                                         std::int64_t /*nDamage*/) {
+    return 0;
+  }
+  virtual void DoDamageItems() {}  // worn items wear on a hit
+  virtual void SetAttackTarget(TBaseObject* /*target*/) {}  // m_AttackTarget
+  virtual void SetSlaveofLastHit(TBaseObject* /*slave*/) {} // m_SlaveofLastHit
+  virtual void SetDarlingpetName(const std::string& /*sName*/) {}
+  virtual void SetSlaveupgradeName(const std::string& /*sName*/) {}
+  // m_SuckDamageRec (nullptr: none).
+  virtual TSuckDamageRec* SuckDamageRec() { return nullptr; }
+  // Damage cancels a jump in progress (m_boJump, m_btDisJump, m_btNoDisJump).
+  virtual void BreakJumpOnDamage() {}
+  // With m_btMergeShowAddHP the leech is added to m_nMergeAddHP (true).
+  virtual bool MergeShowAddHP(std::int64_t /*nAmount*/) { return false; }
+  virtual void HpMpChange() {}
+  virtual bool IsDebugLog() const { return false; }   // m_boLog
+  virtual bool IsSpiritMode() const { return false; } // m_bospirit
+  virtual std::int32_t PowerRate() const { return 100; }  // m_nPowerRate, percent
+  // In a group that has an owner.
+  virtual bool InOwnedGroup() const { return false; }
+  // HP and MP over the cross-server link (m_kuafuManager.SendKuaufHpMp) and,
+  // on the cross server, to the player's own client (SendKuaFuHPMP).
+  virtual void SendKuafuHpMp() {}
+  virtual void SendKuaFuHPMP() {}
+};
+
+// The schedule values a buff carries (TOtherParam).
+struct TBuffOtherParam {
+  std::int32_t nParam1 = 0, nParam2 = 0, nParam3 = 0, nParam4 = 0, nParam5 = 0, nParam6 = 0, nParam7 = 0;
 };
 
 // The buff table of a creature (m_Buff).
@@ -111,6 +155,21 @@ class ICreatureBuff {
   // Adds buff `id` for nSeconds; false when the table cannot (not built yet).
   virtual bool AddBuff(std::int32_t /*id*/, std::int64_t /*nSeconds*/) { return false; }
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
+
+  // ---- what a hit reads and changes ----------------------------------------------
+  // Fires the buffs triggered by a fight: kind 1 attacking, kind 2 attacked.
+  virtual void ActiveNextBuff(std::int32_t /*nKind*/, TBaseObject* /*other*/) {}
+  // Adds buff `id` with an overlap count and its schedule values (AddBuff1).
+  virtual bool AddBuff1(std::int32_t id, std::int64_t nSeconds, std::int32_t /*nOverlap*/,
+                        const TBuffOtherParam& /*param*/) {
+    return AddBuff(id, nSeconds);
+  }
+  // The schedule values of a running buff (nullptr: absent); changes stay.
+  virtual TBuffOtherParam* FindOtherParam(std::int32_t /*id*/) { return nullptr; }
+  virtual std::int64_t BuffRunTime(std::int32_t /*id*/) const { return 0; }  // tRunTime
+  virtual bool BuffRunTimeOver(std::int32_t /*id*/) const { return false; }
+  // Rebuilds the text list of running buffs (GetBuff(0)).
+  virtual std::string BuffListText() { return {}; }
 };
 
 // The guild a creature belongs to (m_MyGuild), as the tick and the

@@ -68,4 +68,52 @@ TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, s
   return nullptr;
 }
 
+// ---- the spell engine's part of a hit: neutral answers until it is installed ----
+
+bool ICreatureWorld::FindMagic(std::int32_t, TCombatMagic&) {
+  LogNotPresentOnce("Spell engine (FindMagic)");
+  return false;
+}
+
+bool ICreatureWorld::SkillDecAcDun(const std::string&, TSkillDecACDunInfo&) { return false; }
+
+std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) {
+  LogNotPresentOnce("Spell engine (DamageBubbleDefence)");
+  return nDamage;
+}
+
+std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) {
+  LogNotPresentOnce("Spell engine (RingMagicProtect)");
+  return nDamage;
+}
+
+void ICreatureWorld::ClacThrunderThornsDmg(TBaseObject*, TBaseObject*) {
+  LogNotPresentOnce("Spell engine (ClacThrunderThornsDmg)");
+}
+
+std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, std::int64_t) {
+  LogNotPresentOnce("Spell engine (ClacFlowerTranWoodDmg)");
+  return 0;
+}
+
+void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {
+  LogNotPresentOnce("Spell engine (MakePosionVal)");
+}
+
+void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
+  LogNotPresentOnce("Spell engine (ClacCurseDoll)");
+}
+
+std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
+  LogNotPresentOnce("Spell engine (ExtraHeal)");
+  return 0;
+}
+
+void ICreatureWorld::AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, std::int32_t, std::int32_t,
+                                     std::int32_t) {
+  LogNotPresentOnce("Spell engine (AttachMagEffect)");
+}
+
+std::int32_t ICreatureWorld::MagicEffectId(TBaseObject*, std::int32_t nSkillID) { return nSkillID; }
+
 }  // namespace quarn
