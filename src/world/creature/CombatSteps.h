@@ -49,6 +49,14 @@ std::int64_t PlayerVsPlayer(TBaseObject* defender, TBaseObject* attacker, std::i
 std::int64_t BlockShare(TBaseObject* defender, TBaseObject* attacker, std::int64_t damage);
 // Spirit surge and stealth applied to the result.
 std::int64_t SurgeAndStealth(TBaseObject* defender, TBaseObject* attacker, std::int64_t result);
+// SM_HEALTHSPELLCHANGED about `about` as `viewer`'s client gets it.
+struct THealthSpellMsg {
+  std::int64_t recog = 0, param = 0, tag = 0, series = 0;
+  std::string body;
+};
+THealthSpellMsg MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
+                                   std::int64_t effType, std::int64_t amount);
+
 // The debug lines of a player with its log on.
 void DamageDebugLog(TBaseObject* defender, const char* tag, std::int64_t damage);
 

@@ -11,6 +11,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/creature/CombatCommon.h"
+#include "world/creature/CombatSteps.h"
 #include "world/creature/CreatureWorld.h"
 
 namespace quarn {
@@ -25,20 +26,34 @@ constexpr std::uint8_t kMpGainEffect = 20;
 constexpr std::uint8_t kHealTickEffect = 23;
 constexpr std::size_t kMagicShieldMode = 18;       // m_wStatusArrValue3 entry of the mana shield
 
+}  // namespace
+
+combat::THealthSpellMsg combat::MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
+                                                   std::int64_t effType, std::int64_t amount) {
+  const bool shield = about.m_boMagicShield || about.m_wStatusArrValue3[kMagicShieldMode].nTime > 0 ||
+                      viewer.m_nBlueBloodTick > 0;
+  const MyAbil& a = about.Abil();
+  THealthSpellMsg m;
+  m.recog = (refresh & 0xFFFF) | (static_cast<std::int64_t>(shield ? 1 : 0) << 16);
+  m.param = a.GetLevel();
+  m.tag = effType & 0xFF;
+  m.series = static_cast<std::int32_t>(amount & 0xFFFFFFFF);
+  m.body = about.m_sUserID;
+  for (std::int64_t v : {a.GetHP(), a.GetMaxHP(), a.GetMP(), a.GetMaxMP(), amount}) {
+    m.body += '&';
+    m.body += std::to_string(v);
+  }
+  return m;
+}
+
+namespace {
+
 // SM_HEALTHSPELLCHANGED about `about` for the client of `viewer`.
 void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh, std::int64_t effType,
                         std::int64_t amount) {
-  const bool shield = about.m_boMagicShield || about.m_wStatusArrValue3[kMagicShieldMode].nTime > 0 ||
-                      viewer.m_nBlueBloodTick > 0;
-  const std::int64_t recog = (refresh & 0xFFFF) | (static_cast<std::int64_t>(shield ? 1 : 0) << 16);
-  const MyAbil& a = about.Abil();
-  std::string body = about.m_sUserID;
-  for (std::int64_t v : {a.GetHP(), a.GetMaxHP(), a.GetMP(), a.GetMaxMP(), amount}) {
-    body += '&';
-    body += std::to_string(v);
-  }
-  viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), recog, a.GetLevel(),
-                              effType & 0xFF, static_cast<std::int32_t>(amount & 0xFFFFFFFF), body);
+  const combat::THealthSpellMsg m = combat::MakeHealthSpellMsg(viewer, about, refresh, effType, amount);
+  viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series,
+                              m.body);
 }
 
 }  // namespace
