@@ -4,6 +4,7 @@
 #include "DamageTestKit.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/CombatSteps.h"
 
 namespace quarn::test {
@@ -473,6 +474,44 @@ TEST_F(CrossThreadTest, ReboundOnAnAttackerOfAnotherThreadLandsOnceOnItsThread) 
   EXPECT_EQ(hp, 50);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], &ThreadOf(there));
+}
+
+using SpellHitTest = CrossThreadTest;
+
+TEST_F(SpellHitTest, SpellHitLandsShowsItsTypeAndRunsTheHooks) {
+  TEnvirnoment* map = AddOpenMap("m", 20, 20, 1);
+  HookPlayer pp;
+  Fighter* v = Place("v", map, 5, 5);
+  Fighter* shielded = Place("s", map, 6, 6);
+  fighters.push_back(std::make_unique<Fighter>("p", CRET_PLAYER, &pp));
+  Fighter* p = fighters.back().get();
+  p->Abil().m_nBjPowerRate = 10000;  // every spell a critical: display type 2
+  for (Fighter* f : {v, shielded}) {
+    f->m_RealboFixedHideMode = true;  // area messages come back to the creature's own queue
+    f->Abil().SetMaxHp(1000);
+    f->Abil().SetHp(1000);
+  }
+  shielded->m_boMagicShield = true;
+  std::vector<TProcessMessage> got, gotShielded;
+  std::int64_t walkBefore = v->m_dwWalkTick;
+  On(map, [&] {
+    v->OpeMAGSTRUCK(RM_MAGSTRUCK, 0, 100, 0, nullptr, 0, p, "");
+    shielded->OpeMAGSTRUCK(RM_MAGSTRUCK, 0, 0, 0, nullptr, 8, p, "");  // skill 8: power as given
+    TProcessMessage m;
+    bool other = false;
+    while (v->Msg().GetMessage(m, 1, other)) got.push_back(m);
+    while (shielded->Msg().GetMessage(m, 1, other)) gotShielded.push_back(m);
+  });
+  EXPECT_EQ(v->Abil().GetHP(), 800);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].wIdent, RM_STRUCK_MAG);
+  EXPECT_EQ(got[0].wParam, 200);
+  EXPECT_EQ(got[0].nParam1, 2);
+  EXPECT_EQ(got[0].nParam2, 1000);
+  EXPECT_EQ(got[1].wIdent, RM_STRUCK);
+  EXPECT_GE(v->m_dwWalkTick - walkBefore, 800) << "a low monster staggers";
+  EXPECT_TRUE(pp.Has("@Attack|v|p|0"));
+  EXPECT_TRUE(gotShielded.empty()) << "a shielded creature hit for 0 shows nothing";
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ namespace quarn::combat {
 // A spread draw: Random(n) while n fits 31 bits, a scaled real above.
 std::int64_t SpreadDraw(std::int64_t n);
 
+// The one-in-N draw of a rebound (nReboundHurtRate; below 1 read as 1,
+// warned once).
+std::int32_t ReboundDraw();
+
 // A skill's shield-break rule as a hit on `defender` uses it.
 struct TShieldBreak {
   bool breaks = false;

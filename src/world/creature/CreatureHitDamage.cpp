@@ -6,6 +6,7 @@
 // Everything runs on the struck creature's world thread; what goes back to
 // an attacker of another world thread is posted to that thread.
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -82,6 +83,14 @@ TShieldBreak ShieldBreakRule(TBaseObject* defender, std::int32_t nSkillID) {
   r.acRate = player ? rule.nPlayAcRate : rule.nMonAcRate;
   r.dunRate = player ? rule.nPlayDunRate : rule.nMonDunRate;
   return r;
+}
+
+std::int32_t ReboundDraw() {
+  const std::int32_t rate = Cfg().nReboundHurtRate;
+  if (rate >= 1) return rate;
+  static std::atomic<bool> warned{false};
+  if (!warned.exchange(true)) OutErrorLogF("[Setup] nReboundHurtRate=%d is below 1: read as 1", rate);
+  return 1;
 }
 
 bool IgnoresDefence(TBaseObject* defender, TBaseObject* attacker) {
@@ -366,7 +375,7 @@ std::int64_t TBaseObject::GetHitStruckDamage(TBaseObject* Target, std::int64_t n
     fullBreak = m_boBreakShield;
   }
   if (A) {
-    if (da.m_nReboundHurt > 0 && GameRandom(std::max(1, cfg.nReboundHurtRate)) == 0) {
+    if (da.m_nReboundHurt > 0 && GameRandom(combat::ReboundDraw()) == 0) {
       const std::int64_t hurt =
           Round(static_cast<double>(nDamage) * (static_cast<double>(da.m_nReboundHurt) + cfg.nFTValue) / 10000);
       combat::ReboundToAttacker(this, A, hurt, nSkillID, true);

@@ -207,7 +207,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
                                         {cfg.nTaotoWar, cfg.nTaotoWiz, cfg.nTaotoTao}};
       nDamage = combat::SatMul(nDamage, table[A->m_btJob][m_btJob]) / 100;
     }
-    if (da.m_nReboundHurt > 0 && GameRandom(std::max(1, cfg.nReboundHurtRate)) == 0)
+    if (da.m_nReboundHurt > 0 && GameRandom(combat::ReboundDraw()) == 0)
       combat::ReboundToAttacker(this, A, Round(static_cast<double>(nDamage) * da.m_nReboundHurt / 10000), nSkillID,
                                 true);
     if (m_MagicState.boThrunderThonsState && nSkillID != kNoThornsSkill)

@@ -391,10 +391,6 @@ void TBaseObject::OtherMagStruck(TProcessMessage& m) {
   OpeMAGSTRUCK(RM_MAGSTRUCK, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, m.sMsg);
 }
 void TBaseObject::BeginPushed(TProcessMessage&) { LogNotPresentOnce("TBaseObject pushed (RM_BEGIN_PUSH)"); }
-void TBaseObject::SplitAmuletRebound(TBaseObject*, TBaseObject*, std::int64_t, std::int64_t, std::int64_t,
-                                     std::int64_t) {
-  LogNotPresentOnce("TBaseObject SplitAmuletRebound");
-}
 void TBaseObject::SetPKFlag(TBaseObject*) { LogNotPresentOnce("TBaseObject SetPKFlag"); }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/startup/Placeholders.h"
+#include "world/creature/MissingOnce.h"
 
 namespace quarn {
 
@@ -69,49 +70,59 @@ TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, s
 }
 
 // ---- the spell engine's part of a hit: neutral answers until it is installed ----
+// These run on every hit: after the first notice each costs one load.
 
 bool ICreatureWorld::FindMagic(std::int32_t, TCombatMagic&) {
-  LogNotPresentOnce("Spell engine (FindMagic)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (FindMagic)");
   return false;
 }
 
 bool ICreatureWorld::SkillDecAcDun(const std::string&, TSkillDecACDunInfo&) { return false; }
 
 std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) {
-  LogNotPresentOnce("Spell engine (DamageBubbleDefence)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (DamageBubbleDefence)");
   return nDamage;
 }
 
 std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) {
-  LogNotPresentOnce("Spell engine (RingMagicProtect)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (RingMagicProtect)");
   return nDamage;
 }
 
 void ICreatureWorld::ClacThrunderThornsDmg(TBaseObject*, TBaseObject*) {
-  LogNotPresentOnce("Spell engine (ClacThrunderThornsDmg)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacThrunderThornsDmg)");
 }
 
 std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("Spell engine (ClacFlowerTranWoodDmg)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacFlowerTranWoodDmg)");
   return 0;
 }
 
 void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {
-  LogNotPresentOnce("Spell engine (MakePosionVal)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (MakePosionVal)");
 }
 
 void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("Spell engine (ClacCurseDoll)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacCurseDoll)");
 }
 
 std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
-  LogNotPresentOnce("Spell engine (ExtraHeal)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ExtraHeal)");
   return 0;
 }
 
 void ICreatureWorld::AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, std::int32_t, std::int32_t,
                                      std::int32_t) {
-  LogNotPresentOnce("Spell engine (AttachMagEffect)");
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (AttachMagEffect)");
 }
 
 std::int32_t ICreatureWorld::MagicEffectId(TBaseObject*, std::int32_t nSkillID) { return nSkillID; }
