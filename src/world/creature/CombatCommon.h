@@ -7,6 +7,7 @@
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/Formula.h"
 #include "foundation/records/AddAbility.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
@@ -40,6 +41,18 @@ inline std::int64_t SatMul(std::int64_t a, std::int64_t b) {
   if (__builtin_mul_overflow(a, b, &r))
     return ((a < 0) != (b < 0)) ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
   return r;
+}
+
+// The damage-number styles of the settings.
+inline TDmgNumConfig DmgNumConfigOf(const TGameConfig& c) {
+  TDmgNumConfig d;
+  d.nPower1 = c.nPower1;
+  d.nPower2 = c.nPower2;
+  d.nPower3 = c.nPower3;
+  d.nPowerID1 = c.nPowerID1;
+  d.nPowerID2 = c.nPowerID2;
+  d.nPowerID3 = c.nPowerID3;
+  return d;
 }
 
 // A draw against Random(10000) (rates in hundredths of a percent).

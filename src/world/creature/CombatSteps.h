@@ -7,6 +7,7 @@
 
 namespace quarn {
 class TBaseObject;
+struct TGameConfig;
 }
 
 namespace quarn::combat {
@@ -60,6 +61,17 @@ struct THealthSpellMsg {
 };
 THealthSpellMsg MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
                                    std::int64_t effType, std::int64_t amount);
+
+// The class-against-class percentage of the settings; 100 outside 0..2.
+std::int32_t ClassPercent(const TGameConfig& c, std::uint8_t att, std::uint8_t def);
+// The critical chance of a on d, and a critical's power and trigger.
+std::int32_t CriticalRate(TBaseObject* d, TBaseObject* a);
+std::int64_t ApplyCritical(TBaseObject* d, TBaseObject* a, std::int64_t damage, std::int32_t bjPowerSetting,
+                           std::int32_t nSkillID);
+// The flat and relative bonus of a against a monster d.
+std::int64_t MonsterBonus(TBaseObject* d, TBaseObject* a, std::int64_t damage);
+// Element defence of the given level with table kind 0 (any), 1 (monster) or 2 (player).
+std::int64_t ElementDefence(std::int64_t damage, std::int64_t level, std::int32_t kind);
 
 // The debug lines of a player with its log on.
 void DamageDebugLog(TBaseObject* defender, const char* tag, std::int64_t damage);

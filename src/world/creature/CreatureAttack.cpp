@@ -18,8 +18,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Live;
 
 namespace {
 
@@ -64,13 +62,13 @@ std::int64_t ControlDuration(TBaseObject& att, TBaseObject& tgt, bool gear, std:
 bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int32_t nSkillID) {
   (void)wHitMode;
   m_nAttackFlag = 0;
-  if (Live(target)) target->m_nAttackFlag = 0;
+  if (combat::Live(target)) target->m_nAttackFlag = 0;
   std::int64_t blocked = 0;
   if (m_Buff && (m_Buff->m_nDisAction & kNoAttackAction) != 0) return false;
   try {
     MyAbil& a = Abil();
     std::int64_t power = GetAttackPower(a.GetDc1(), a.GetDc2() - a.GetDc1(), 1.0, 0);
-    if (!Live(target)) return false;
+    if (!combat::Live(target)) return false;
     const bool proper = IsProperTarget(target);
     if (!proper) {
       power = 0;
@@ -90,7 +88,7 @@ bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int3
     if (damage < 1) {
       TBaseObject* top = target->m_rootOwner;
       if (proper && target->Getm_TargetCret() == nullptr && target->CheckPet() && top != nullptr && top != target &&
-          Live(top) && top->IsPlayerCharacter() && top->m_btSlaveRelax == kPetAttackMode && !Cfg().bPetSuodingOpt)
+          combat::Live(top) && top->IsPlayerCharacter() && top->m_btSlaveRelax == kPetAttackMode && !combat::Cfg().bPetSuodingOpt)
         target->SetTargetCreat(this);
       return false;
     }
@@ -127,7 +125,7 @@ bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int3
 bool TBaseObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uint8_t nDir) {
   if (HaveDebuff(1)) return false;
   m_btDirection = nDir;
-  TBaseObject* t = Live(target) ? target : nullptr;
+  TBaseObject* t = combat::Live(target) ? target : nullptr;
   if (t == nullptr && m_PEnvir != nullptr) {
     std::int32_t x = 0, y = 0;
     if (GetFrontPosition(x, y)) {
@@ -143,7 +141,7 @@ bool TBaseObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uin
 }
 
 bool TBaseObject::GetAttackDir(TBaseObject* b, std::uint8_t& btDir) {
-  if (!Live(b)) return false;
+  if (!combat::Live(b)) return false;
   const std::int32_t dx = b->m_nCurrX - m_nCurrX, dy = b->m_nCurrY - m_nCurrY;
   if ((dx == 0 && dy == 0) || std::abs(dx) > 1 || std::abs(dy) > 1) return false;
   btDir = DirOf(dx, dy);
@@ -152,7 +150,7 @@ bool TBaseObject::GetAttackDir(TBaseObject* b, std::uint8_t& btDir) {
 
 bool TBaseObject::GetLongAttackDir(TBaseObject* b, std::uint8_t& btDir) {
   btDir = 0;
-  if (!Live(b)) return false;
+  if (!combat::Live(b)) return false;
   const std::int32_t dx = b->m_nCurrX - m_nCurrX, dy = b->m_nCurrY - m_nCurrY;
   const bool onLine = (std::abs(dx) == 2 || dx == 0) && (std::abs(dy) == 2 || dy == 0) && !(dx == 0 && dy == 0);
   if (!onLine) return false;
@@ -161,7 +159,7 @@ bool TBaseObject::GetLongAttackDir(TBaseObject* b, std::uint8_t& btDir) {
 }
 
 bool TBaseObject::GetLongAttackDirEx(TBaseObject* b, std::int32_t iCell, std::uint8_t& btDir) {
-  if (!Live(b)) return false;
+  if (!combat::Live(b)) return false;
   btDir = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, b->m_nCurrX, b->m_nCurrY));
   const std::int32_t dx = b->m_nCurrX - m_nCurrX, dy = b->m_nCurrY - m_nCurrY;
   if (dx == 0 && dy == 0) return false;
@@ -169,7 +167,7 @@ bool TBaseObject::GetLongAttackDirEx(TBaseObject* b, std::int32_t iCell, std::ui
 }
 
 bool TBaseObject::TargetInSpitRange(TBaseObject* b, std::uint8_t& btDir) {
-  if (!Live(b)) return false;
+  if (!combat::Live(b)) return false;
   const std::int32_t dx = b->m_nCurrX - m_nCurrX, dy = b->m_nCurrY - m_nCurrY;
   if (std::abs(dx) > 2 || std::abs(dy) > 2) return false;
   if (std::abs(dx) <= 1 && std::abs(dy) <= 1) return GetAttackDir(b, btDir);
@@ -181,8 +179,8 @@ bool TBaseObject::TargetInSpitRange(TBaseObject* b, std::uint8_t& btDir) {
 }
 
 bool TBaseObject::MagCanHitTarget(std::int32_t nX, std::int32_t nY, TBaseObject* t) {
-  if (!Live(t)) return false;
-  if (Cfg().boMagNoCanHitTarget) return true;
+  if (!combat::Live(t)) return false;
+  if (combat::Cfg().boMagNoCanHitTarget) return true;
   if (m_PEnvir == nullptr) return false;
   std::int32_t x = nX, y = nY;
   for (std::int32_t i = 0; i < kMaxSpellSteps; ++i) {

@@ -11,8 +11,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Live;
 
 namespace {
 
@@ -23,7 +21,7 @@ constexpr std::size_t kSlaveKillSteps = 14;
 // The top owner of a creature: its root owner when that is another live
 // creature, else itself.
 TBaseObject* TopOwner(TBaseObject* b) {
-  return (b->m_rootOwner != nullptr && b->m_rootOwner != b && Live(b->m_rootOwner)) ? b->m_rootOwner : b;
+  return (b->m_rootOwner != nullptr && b->m_rootOwner != b && combat::Live(b->m_rootOwner)) ? b->m_rootOwner : b;
 }
 
 bool WildMonster(TBaseObject* b) { return b->CheckMon() && (b->m_rootOwner == nullptr || b->m_rootOwner == b); }
@@ -37,7 +35,7 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
   m_btByKillRate = hiter->CheckMon() ? 1 : 0;
   m_LastHiterTick = now;
   TBaseObject* owner = TopOwner(hiter);
-  if (!Live(m_ExpHitter)) {
+  if (!combat::Live(m_ExpHitter)) {
     m_ExpHitter = owner;
     m_ExpHitterTick = now;
     RefExpHitter();
@@ -54,12 +52,12 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
 void TBaseObject::ClearLastHiter() {
   try {
     const auto now = static_cast<std::int64_t>(GetTickCount64());
-    if (Live(m_LastHiter) &&
+    if (combat::Live(m_LastHiter) &&
         (now - m_LastHiterTick > static_cast<std::int64_t>(kLastHiterKeepMs) || m_LastHiter->m_boDeath ||
          m_LastHiter->m_boGhost))
       m_LastHiter = nullptr;
     if (m_ExpHitter != nullptr) {
-      const bool live = Live(m_ExpHitter);
+      const bool live = combat::Live(m_ExpHitter);
       if (!live || now - m_ExpHitterTick > static_cast<std::int64_t>(kExpHitterKeepMs) || m_ExpHitter->m_boDeath ||
           m_ExpHitter->m_boGhost) {
         const bool wasPlayer = live && m_ExpHitter->CheckPlayer();
@@ -75,17 +73,17 @@ void TBaseObject::ClearLastHiter() {
 void TBaseObject::RefExpHitter() {
   if (TopOwner(this)->CheckPlayer()) return;
   std::string account, name;
-  if (Live(m_ExpHitter)) {
+  if (combat::Live(m_ExpHitter)) {
     if (!m_ExpHitter->CheckPlayer()) return;
     account = m_ExpHitter->m_sUserID;
     name = m_ExpHitter->m_sShowName.empty() ? m_ExpHitter->m_sCharName : m_ExpHitter->m_sShowName;
   }
-  if (Cfg().nShowOwnerName != 1) return;
+  if (combat::Cfg().nShowOwnerName != 1) return;
   uMsg->SendRefMsg(RM_EXPHITTER, 0, 0, 0, 0, m_sUserID + "," + account + "," + name);
 }
 
 std::int64_t TBaseObject::CalcGetExp(std::int32_t nLevel, std::int64_t nExp, bool bBoss) {
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   MyAbil& a = Abil();
   if (m_Player != nullptr && !m_Player->InOwnedGroup() && a.m_nGetEXPRate > 0)
     nExp = combat::SatAdd(nExp, combat::Round(static_cast<double>(nExp) / 10000 * a.m_nGetEXPRate));
@@ -114,7 +112,7 @@ std::int64_t TBaseObject::CalcGetExp(std::int32_t nLevel, std::int64_t nExp, boo
 
 void TBaseObject::GainSlaveExp(std::int32_t) {
   if (CheckPlayMon()) return;
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   if (m_btSlaveExpLevel >= cfg.nBaoBaoMaxLevel) return;
   ++m_nSlaveCurLvKills;
   const std::size_t idx = std::min<std::size_t>(m_btSlaveExpLevel, kSlaveKillSteps - 1);
@@ -123,7 +121,7 @@ void TBaseObject::GainSlaveExp(std::int32_t) {
   ++m_btSlaveExpLevel;
   RecalcAbilitys(true);
   RefNameColor();
-  if (Live(m_Master) && m_Master->IsPlayerCharacter()) {
+  if (combat::Live(m_Master) && m_Master->IsPlayerCharacter()) {
     IPlayerCore* p = m_Master->PlayerCore();
     p->SetSlaveupgradeName(m_sCharName);
     p->FuncNpcCallArgs(CheckPet() ? "@PETLEVELUP" : "@Slaveupgrade", {m_sUserID, std::to_string(m_btSlaveExpLevel)});
@@ -131,7 +129,7 @@ void TBaseObject::GainSlaveExp(std::int32_t) {
 }
 
 void TBaseObject::CheckPKStatus() {
-  if (m_boPKFlag && TickSince(GetTickCount64(), m_dwPKTick) > Cfg().dwPKFlagTime) {
+  if (m_boPKFlag && TickSince(GetTickCount64(), m_dwPKTick) > combat::Cfg().dwPKFlagTime) {
     m_boPKFlag = false;
     RefNameColor();
   }

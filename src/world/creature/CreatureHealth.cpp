@@ -16,7 +16,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
 
 namespace {
 
@@ -92,7 +91,7 @@ void TBaseObject::HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, st
   if (IsPlayerCharacter()) {
     if (m_Player->IsKuafu())
       m_Player->SendKuafuHpMp();
-    else if (Cfg().nKuafuServer == 1)
+    else if (combat::Cfg().nKuafuServer == 1)
       m_Player->SendKuaFuHPMP();
   }
   uMsg->SendRefMsg(RM_HEALTHSPELLCHANGED, nFlag, nType, nValue, 0, "");

@@ -12,8 +12,6 @@
 
 namespace quarn {
 
-using combat::Live;
-using combat::PlayerOrHero;
 
 namespace {
 
@@ -24,7 +22,7 @@ struct THookRun {
   const char* label = nullptr;
 };
 
-bool IsPlayerChar(const TBaseObject* b) { return Live(b) && b->IsPlayerCharacter(); }
+bool IsPlayerChar(const TBaseObject* b) { return combat::Live(b) && b->IsPlayerCharacter(); }
 
 // A hero whose master is a valid player character.
 bool HeroOfPlayer(const TBaseObject* b) { return b->CheckHero() && IsPlayerChar(b->m_Master); }
@@ -71,8 +69,8 @@ void LogHookError(const char* text, const std::exception* e) {
 TBaseObject* TBaseObject::SetNpcCallTypeInfo(TBaseObject* Target, TBaseObject* Hiter, std::int32_t nMagicId) {
   try {
     TBaseObject* rec = Hiter;
-    if (Hiter->CheckMon() && Live(Hiter->m_Master)) rec = Hiter->m_Master;
-    rec->m_sByKillName = PlayerOrHero(Target) ? Target->m_sCharName : FilterShowName(Target->m_sCharName);
+    if (Hiter->CheckMon() && combat::Live(Hiter->m_Master)) rec = Hiter->m_Master;
+    rec->m_sByKillName = combat::PlayerOrHero(Target) ? Target->m_sCharName : FilterShowName(Target->m_sCharName);
     rec->m_btByKillRate = Target->CheckPlayer() ? 0 : (Target->CheckHero() ? 2 : 1);
     rec->m_sTargetFullName = Target->m_sCharName;
     rec->m_nLastSkillId = nMagicId;
@@ -85,13 +83,13 @@ TBaseObject* TBaseObject::SetNpcCallTypeInfo(TBaseObject* Target, TBaseObject* H
 }
 
 void TBaseObject::ClearOtherbject(TBaseObject* Target) {
-  if (Live(Target)) Target->m_Otherbject = nullptr;
+  if (combat::Live(Target)) Target->m_Otherbject = nullptr;
 }
 
 std::int64_t TBaseObject::AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObject* Hiter, std::int32_t nMagicId) {
   m_NoStruck = false;
   std::int64_t result = nDamage;
-  if (!Live(this) || !Live(Hiter)) return result;
+  if (!combat::Live(this) || !combat::Live(Hiter)) return result;
   TBaseObject* rec = nullptr;
   try {
     rec = SetNpcCallTypeInfo(this, Hiter, nMagicId);
@@ -101,14 +99,14 @@ std::int64_t TBaseObject::AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
     TBaseObject* m = Hiter->m_Master;
     if (HeroOfPlayer(Hiter)) {
       run = {Hiter, m, "@HeroAttackDamage"};
-    } else if (PlayerOrHero(Hiter)) {
+    } else if (combat::PlayerOrHero(Hiter)) {
       run = {Hiter, Hiter, "@AttackDamage"};
     } else if (Hiter->CheckPet() && IsPlayerChar(m)) {
       run = {m, m, "@AttackDamagePet"};
     } else if (IsPlayerChar(m)) {
       run = {m, m, "@AttackDamageBB"};
       args.push_back(Hiter->m_sCharName);
-    } else if (Live(m) && HeroOfPlayer(m)) {
+    } else if (combat::Live(m) && HeroOfPlayer(m)) {
       run = {m->m_Master, m->m_Master, "@HeroAttackDamageBB"};
     }
     result = RunDamageHook(run, std::move(args), result);
@@ -122,20 +120,20 @@ std::int64_t TBaseObject::AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
 
 std::int64_t TBaseObject::StruckDamageFuncNpcCall(std::int64_t nDamage, TBaseObject* Hiter, std::int32_t nMagicId) {
   std::int64_t result = nDamage;
-  if (!Live(this) || !Live(Hiter)) return result;
+  if (!combat::Live(this) || !combat::Live(Hiter)) return result;
   try {
     TBaseObject* rec = SetNpcCallTypeInfo(Hiter, this, nMagicId);
     THookRun run;
     TBaseObject* m = m_Master;
     if (HeroOfPlayer(this)) {
       run = {this, m, "@HeroStruckDamage"};
-    } else if (PlayerOrHero(this)) {
+    } else if (combat::PlayerOrHero(this)) {
       run = {this, this, "@StruckDamage"};
     } else if (IsPlayerChar(m) && !CheckPet()) {
       run = {m, m, "@StruckDamageBB"};
     } else if (IsPlayerChar(m)) {
       run = {m, m, nMagicId < 1 ? "@StruckOfPet" : "@MagicStruckOfPet"};
-    } else if (Live(m) && HeroOfPlayer(m)) {
+    } else if (combat::Live(m) && HeroOfPlayer(m)) {
       run = {m, m->m_Master, "@HeroStruckDamageBB"};
     }
     std::vector<std::string> args = HookArgs(Hiter, this, nMagicId);
@@ -149,17 +147,17 @@ std::int64_t TBaseObject::StruckDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
 }
 
 void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64_t nMagicId64) {
-  if (!Live(this) || !Live(Hiter)) return;
+  if (!combat::Live(this) || !combat::Live(Hiter)) return;
   const auto nMagicId = static_cast<std::int32_t>(nMagicId64);
   try {
     TBaseObject* rec = SetNpcCallTypeInfo(this, Hiter, nMagicId);
     TBaseObject* m = Hiter->m_Master;
-    if (PlayerOrHero(Hiter) && Hiter->PlayerCore()) Hiter->PlayerCore()->SetAttackTarget(this);
+    if (combat::PlayerOrHero(Hiter) && Hiter->PlayerCore()) Hiter->PlayerCore()->SetAttackTarget(this);
     TBaseObject* owner = nullptr;
     if (Hiter->CheckMon() || Hiter->CheckPet()) {
       if (IsPlayerChar(m))
         owner = m;
-      else if (Live(m) && HeroOfPlayer(m))
+      else if (combat::Live(m) && HeroOfPlayer(m))
         owner = m->m_Master;
     }
     if (owner) owner->PlayerCore()->SetSlaveofLastHit(Hiter);
@@ -169,7 +167,7 @@ void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
     if (HeroOfPlayer(Hiter)) {
       runner = m;
       label = phys ? "@HeroAttack" : "@HeroMagicAttack";
-    } else if (PlayerOrHero(Hiter)) {
+    } else if (combat::PlayerOrHero(Hiter)) {
       runner = Hiter;
       label = phys ? "@Attack" : "@MagicAttack";
     } else if (Hiter->CheckPet() && IsPlayerChar(m)) {
@@ -178,7 +176,7 @@ void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
     } else if (IsPlayerChar(m)) {
       runner = m;
       label = phys ? "@AttackPet" : "@MagicAttackPet";
-    } else if (Live(m) && HeroOfPlayer(m)) {
+    } else if (combat::Live(m) && HeroOfPlayer(m)) {
       runner = m->m_Master;
       label = phys ? "@HeroAttackPet" : "@HeroMagicAttackPet";
     }
@@ -190,7 +188,7 @@ void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
 }
 
 void TBaseObject::StruckFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64_t nMagicId64) {
-  if (!Live(this) || !Live(Hiter)) return;
+  if (!combat::Live(this) || !combat::Live(Hiter)) return;
   const auto nMagicId = static_cast<std::int32_t>(nMagicId64);
   try {
     TBaseObject* rec = SetNpcCallTypeInfo(Hiter, this, nMagicId);
@@ -201,7 +199,7 @@ void TBaseObject::StruckFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
     if (HeroOfPlayer(this)) {
       runner = m;
       label = phys ? "@HeroStruck" : "@HeroMagicStruck";
-    } else if (PlayerOrHero(this)) {
+    } else if (combat::PlayerOrHero(this)) {
       runner = this;
       label = phys ? "@Struck" : "@MagicStruck";
     } else if (CheckPet() && IsPlayerChar(m)) {
@@ -210,7 +208,7 @@ void TBaseObject::StruckFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
     } else if (IsPlayerChar(m)) {
       runner = m;
       label = phys ? "@StruckPet" : "@MagicStruckPet";
-    } else if (Live(m) && HeroOfPlayer(m)) {
+    } else if (combat::Live(m) && HeroOfPlayer(m)) {
       runner = m->m_Master;
       label = phys ? "@HeroStruckPet" : "@HeroMagicStruckPet";
     }

@@ -18,16 +18,9 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Draw10000;
-using combat::IsPlayerRace;
-using combat::Live;
-using combat::PlayerOrHero;
-using combat::Round;
 
 namespace {
 
-constexpr std::int32_t kMagFullPower = 10000;
 constexpr std::int32_t kPlainPowerSkill = 8;   // its power lands unchanged
 constexpr std::int32_t kNoThornsSkill = 133;
 constexpr std::int32_t kShieldBuffId = 11;
@@ -36,7 +29,7 @@ constexpr std::int32_t kMeatPerDamage = 1000;
 
 void SetMagFlags(TBaseObject* d, TBaseObject* a, std::uint8_t v) {
   d->m_nAttackFlag = v;
-  if (Live(a)) a->m_nAttackFlag = v;
+  if (combat::Live(a)) a->m_nAttackFlag = v;
 }
 
 // The caster's element attack for the spell's element.
@@ -64,51 +57,51 @@ std::int32_t WarriorElementPercent(const TGameConfig& c, std::int32_t skill) {
 
 // A warrior's weapon element damage of a skill against `struck`.
 std::int64_t GetBaseMacDamage(TBaseObject* struck, TBaseObject* caster, std::int32_t nSkillID) {
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   const std::int32_t pct = WarriorElementPercent(cfg, nSkillID);
   if (pct < 0 || !caster->IsPlayerCharacter()) return 0;
   std::int64_t id = 0;
   std::int32_t type = 0, value = 0;
   caster->PlayerCore()->GetWeaponLook(id, type, value);
-  const double scaled = static_cast<double>(Round(static_cast<double>(value) / 100 * pct));
-  const std::int64_t f = Round(scaled / 100 * cfg.nPHRate);
+  const double scaled = static_cast<double>(combat::Round(static_cast<double>(value) / 100 * pct));
+  const std::int64_t f = combat::Round(scaled / 100 * cfg.nPHRate);
   const std::int64_t level = (type >= 1 && type <= 7) ? struck->Abil().m_MacDefAbil[type - 1] : 0;
   const double v = GetCustMacValue(static_cast<std::int32_t>(level), 1);
-  const std::int64_t part = Round(static_cast<double>(f) / 100 * v);
+  const std::int64_t part = combat::Round(static_cast<double>(f) / 100 * v);
   return level <= 0 ? f + part : f - part;
 }
 
 bool PetOfPlayer(TBaseObject* b) {
   TBaseObject* top = b->m_rootOwner;
-  return b->CheckPet() && top != nullptr && top != b && Live(top) && top->IsPlayerCharacter() &&
+  return b->CheckPet() && top != nullptr && top != b && combat::Live(top) && top->IsPlayerCharacter() &&
          top->m_btSlaveRelax == 3;
 }
 
 bool OwnedByPlayerOrHero(TBaseObject* b) {
-  return PlayerOrHero(b) || (Live(b->m_Master) && PlayerOrHero(b->m_Master));
+  return combat::PlayerOrHero(b) || (combat::Live(b->m_Master) && combat::PlayerOrHero(b->m_Master));
 }
 
 bool HeroOrPetOfPlayer(TBaseObject* b) {
   TBaseObject* m = b->m_Master;
-  if (!Live(m)) return false;
+  if (!combat::Live(m)) return false;
   if (m->IsPlayerCharacter()) return true;
-  return m->CheckHero() && Live(m->m_Master) && m->m_Master->IsPlayerCharacter();
+  return m->CheckHero() && combat::Live(m->m_Master) && m->m_Master->IsPlayerCharacter();
 }
 
 }  // namespace
 
 std::int64_t TBaseObject::GetMacAckAbilDamage(TBaseObject* P, std::uint8_t nMcType) {
-  if (!Live(P) || !IsPlayerRace(P) || P->m_btJob == 0 || nMcType == 0 || nMcType > 7) return 0;
-  const TGameConfig& cfg = Cfg();
+  if (!combat::Live(P) || !combat::IsPlayerRace(P) || P->m_btJob == 0 || nMcType == 0 || nMcType > 7) return 0;
+  const TGameConfig& cfg = combat::Cfg();
   const std::int32_t rate = P->m_btJob == 1 ? cfg.nQSRate : (P->m_btJob == 2 ? cfg.nLHRate : 100);
-  return Round(static_cast<double>(P->Abil().m_MacAckAbil[nMcType - 1]) / 100 * rate);
+  return combat::Round(static_cast<double>(P->Abil().m_MacAckAbil[nMcType - 1]) / 100 * rate);
 }
 
 std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64_t nDamage, std::int64_t& Attack,
                                              std::int64_t& nGeDang, std::int32_t nSkillID, std::int32_t avPush,
                                              std::int32_t) {
-  const TGameConfig& cfg = Cfg();
-  TBaseObject* A = Live(BaseObject) ? BaseObject : nullptr;
+  const TGameConfig& cfg = combat::Cfg();
+  TBaseObject* A = combat::Live(BaseObject) ? BaseObject : nullptr;
   Attack = 0;
   m_nAttackFlag = 0;
   if (A) A->m_nAttackFlag = 0;
@@ -126,7 +119,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
     const MyAbil& aa = A->Abil();
     if (A->m_Buff) A->m_Buff->ActiveNextBuff(1, this);
     element = A->m_nMcType;
-    if (PlayerOrHero(A) && nDamage > 0 && nSkillID > 0) {
+    if (combat::PlayerOrHero(A) && nDamage > 0 && nSkillID > 0) {
       if (haveMagic) {
         element = magic.btMcType;
         attach = true;
@@ -136,7 +129,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
     rule = combat::ShieldBreakRule(this, nSkillID);
     if (!m_boNoMAC && !combat::IgnoresDefence(this, A))
       nDamage = std::max<std::int64_t>(0, nDamage - combat::RollDefence(this, A, da.GetMAc1(), da.GetMAc2(), rule.acRate));
-    if (nSkillID > 0 && IsPlayerRace(this) && m_Player)
+    if (nSkillID > 0 && combat::IsPlayerRace(this) && m_Player)
       nDamage = std::max<std::int64_t>(1, nDamage - m_Player->GetUserMagicPower(nSkillID, 1, nDamage));
     auto addElement = [&] {
       if (cfg.boNoMacAndAc && cfg.boUseMacBaoji) {
@@ -146,7 +139,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
     };
     if (aa.m_nDeathHitPercent > 0) {
       const std::int32_t chance = std::max(0, aa.m_nDeathHitPercent - da.m_nDeathHitDecPercent);
-      if (Draw10000() < chance) {
+      if (combat::Draw10000() < chance) {
         addElement();
         nDamage = combat::SatAdd(combat::SatMul(nDamage, 3), aa.m_nDeathHitValue);
         special = true;
@@ -154,61 +147,43 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
         SetMagFlags(this, A, 1);
       }
     }
-    if (!special && aa.m_190HuixinRate > 0 && Draw10000() < aa.m_190HuixinRate) {
+    if (!special && aa.m_190HuixinRate > 0 && combat::Draw10000() < aa.m_190HuixinRate) {
       special = true;
-      if (!(Draw10000() < da.m_nHighAttackResistProb)) {
+      if (!(combat::Draw10000() < da.m_nHighAttackResistProb)) {
         addElement();
-        nDamage = combat::SatAdd(Round(static_cast<double>(nDamage) * aa.m_191HuixinMod / 10000), aa.m_192HuixinFixed);
+        nDamage = combat::SatAdd(combat::Round(static_cast<double>(nDamage) * aa.m_191HuixinMod / 10000), aa.m_192HuixinFixed);
         Attack = 2;
         SetMagFlags(this, A, 1);
       }
     }
-    if (!special && aa.m_nHighAttack > 0 && Draw10000() < aa.m_nHighAttack) {
+    if (!special && aa.m_nHighAttack > 0 && combat::Draw10000() < aa.m_nHighAttack) {
       special = true;
-      if (!(Draw10000() < da.m_nHighAttackResistProb)) {
+      if (!(combat::Draw10000() < da.m_nHighAttackResistProb)) {
         addElement();
         nDamage = combat::SatMul(nDamage, 2);
         Attack = 2;
         SetMagFlags(this, A, 1);
       }
     }
-    const std::int32_t chance =
-        std::max(0, (CheckMon() ? aa.m_nMonBjPowerRate : 0) + aa.m_nBjPowerRate - da.m_nBjDecRate);
-    if (!special && chance > 0 && Draw10000() < chance && !combat::NoCriticalSkill(nSkillID)) {
+    const std::int32_t chance = combat::CriticalRate(this, A);
+    if (!special && chance > 0 && combat::Draw10000() < chance && !combat::NoCriticalSkill(nSkillID)) {
       special = true;
       addElement();
-      if (!m_boUnBaoJi) {
-        const std::int64_t power = std::max<std::int64_t>(
-            kMagFullPower, static_cast<std::int64_t>(cfg.nMagBjPower) * 100 + aa.m_nBjPowerPoint - da.m_nBjDecPoint);
-        nDamage = Round(static_cast<double>(nDamage) * static_cast<double>(power) / 10000);
-      }
-      if (A->IsPlayerCharacter())
-        nDamage = combat::RunValueLabel(A, "@CritTrigger", {m_sUserID, std::to_string(nDamage), std::to_string(nSkillID)},
-                                        nDamage);
+      nDamage = combat::ApplyCritical(this, A, nDamage, cfg.nMagBjPower, nSkillID);
       Attack = 1;
       SetMagFlags(this, A, 1);
     }
-    if (CheckMon()) {
-      nDamage = combat::SatAdd(nDamage, aa.m_nMonDamage);
-      nDamage = combat::SatAdd(nDamage, Round(static_cast<double>(nDamage) * aa.m_nMonDamagePercent / 10000));
-    }
+    nDamage = combat::MonsterBonus(this, A, nDamage);
     if (cfg.boNoMacAndAc && !elementAdded) nDamage = combat::SatAdd(nDamage, MacDamageOf(A, element));
     if (element != 0 && element <= 7) {
-      const std::int64_t level = da.m_MacDefAbil[element - 1];
       std::int32_t kind = 1;  // a non-player defender: the monster table
-      if (IsPlayerRace(this)) kind = IsPlayerRace(A) ? 2 : 0;
-      const double v = GetCustMacValue(static_cast<std::int32_t>(level), kind);
-      nDamage = level > 0 ? Round(static_cast<double>(nDamage) / 100 * (100 - v))
-                          : Round(static_cast<double>(nDamage) / 100 * (100 + v));
+      if (combat::IsPlayerRace(this)) kind = combat::IsPlayerRace(A) ? 2 : 0;
+      nDamage = combat::ElementDefence(nDamage, da.m_MacDefAbil[element - 1], kind);
     }
-    if (IsPlayerRace(A) && IsPlayerRace(this) && A->m_btJob <= 2 && m_btJob <= 2) {
-      const std::int32_t table[3][3] = {{cfg.nWartoWar, cfg.nWartoWiz, cfg.nWartoTao},
-                                        {cfg.nWiztoWar, cfg.nWiztoWiz, cfg.nWiztoTao},
-                                        {cfg.nTaotoWar, cfg.nTaotoWiz, cfg.nTaotoTao}};
-      nDamage = combat::SatMul(nDamage, table[A->m_btJob][m_btJob]) / 100;
-    }
+    if (combat::IsPlayerRace(A) && combat::IsPlayerRace(this) && A->m_btJob <= 2 && m_btJob <= 2)
+      nDamage = combat::SatMul(nDamage, combat::ClassPercent(cfg, A->m_btJob, m_btJob)) / 100;
     if (da.m_nReboundHurt > 0 && GameRandom(combat::ReboundDraw()) == 0)
-      combat::ReboundToAttacker(this, A, Round(static_cast<double>(nDamage) * da.m_nReboundHurt / 10000), nSkillID,
+      combat::ReboundToAttacker(this, A, combat::Round(static_cast<double>(nDamage) * da.m_nReboundHurt / 10000), nSkillID,
                                 true);
     if (m_MagicState.boThrunderThonsState && nSkillID != kNoThornsSkill)
       CreatureWorld().ClacThrunderThornsDmg(this, A);
@@ -221,7 +196,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
         m_wStatusTimeArr[STATE_BUBBLEDEFENCEUP] = 0;
       } else {
         const std::int64_t left = CreatureWorld().DamageBubbleDefence(this, nDamage);
-        nDamage = left + Round(static_cast<double>(nDamage - left) * rule.dunRate / 100);
+        nDamage = left + combat::Round(static_cast<double>(nDamage - left) * rule.dunRate / 100);
       }
     }
   }
@@ -232,11 +207,11 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
   std::int64_t classRate = 0;
   nDamage = combat::PlayerVsPlayer(this, A, nDamage, classRate);
   nGeDang = combat::BlockShare(this, A, nDamage);
-  nDamage = nDamage + Round(static_cast<double>(nDamage) * (attackRate - da.m_nDecMagRate) / 10000) +
-            Round(static_cast<double>(nDamage) * classRate / 10000) - nGeDang;
+  nDamage = nDamage + combat::Round(static_cast<double>(nDamage) * (attackRate - da.m_nDecMagRate) / 10000) +
+            combat::Round(static_cast<double>(nDamage) * classRate / 10000) - nGeDang;
   std::int64_t result = nDamage;
-  if (IsPlayerRace(this) && da.m_nDecMonDamage > 0 && A && !IsPlayerRace(A))
-    result = nDamage - Round(static_cast<double>(nDamage) * da.m_nDecMonDamage / 10000);
+  if (combat::IsPlayerRace(this) && da.m_nDecMonDamage > 0 && A && !combat::IsPlayerRace(A))
+    result = nDamage - combat::Round(static_cast<double>(nDamage) * da.m_nDecMonDamage / 10000);
   result = combat::SurgeAndStealth(this, A, result);
   if (result < 0) result = 0;
   if (attach && result > 0) CreatureWorld().AttachMagEffect(this, result, A, nSkillID, element, avPush);
@@ -247,8 +222,8 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
 
 void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std::int64_t avParam1, std::int64_t,
                                TBaseObject*, std::int64_t avParam4, TBaseObject* caster, const std::string& avMsg) {
-  if (!Live(caster)) return;
-  const TGameConfig& cfg = Cfg();
+  if (!combat::Live(caster)) return;
+  const TGameConfig& cfg = combat::Cfg();
   std::int32_t push = 0;
   if (!avMsg.empty()) {
     TOtherParamObj param;
@@ -291,21 +266,14 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
         if (HeroOrPetOfPlayer(this)) type = 1;
       }
     }
-  } else if (Live(caster->m_Master) && caster->m_Master->IsPlayerCharacter()) {
+  } else if (combat::Live(caster->m_Master) && caster->m_Master->IsPlayerCharacter()) {
     if (kind == 1) type = 2;
     else if (kind == 2) type = 17;
     else type = fromSkills60 ? 60 : 1;
-    if (Live(m_Master) && m_Master->IsPlayerCharacter()) type = 1;
+    if (combat::Live(m_Master) && m_Master->IsPlayerCharacter()) type = 1;
   }
   if (caster->m_nAttackEff == 0 && type == 1 && damage > 0) {
-    TDmgNumConfig dc;
-    dc.nPower1 = cfg.nPower1;
-    dc.nPower2 = cfg.nPower2;
-    dc.nPower3 = cfg.nPower3;
-    dc.nPowerID1 = cfg.nPowerID1;
-    dc.nPowerID2 = cfg.nPowerID2;
-    dc.nPowerID3 = cfg.nPowerID3;
-    type = CalCulateDmgNum(damage, dc);
+    type = CalCulateDmgNum(damage, combat::DmgNumConfigOf(cfg));
   }
   if (damage > 0 && IsPlayerCharacter()) m_Player->RefreshStruck(caster);
   std::int64_t weaponId = 0;
@@ -328,9 +296,9 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
   if (!(m_boMagicShield && damage == 0))
     uMsg->SendRefMsg(RM_STRUCK_MAG, damage, type, maxHp, casterArg, std::to_string(weaponId), shown);
   if (damage > 0) {
-    if (!IsPlayerRace(this) && m_boAnimal) m_nMeatQuality -= static_cast<std::int32_t>(std::min<std::int64_t>(
+    if (!combat::IsPlayerRace(this) && m_boAnimal) m_nMeatQuality -= static_cast<std::int32_t>(std::min<std::int64_t>(
                                           combat::SatMul(damage, kMeatPerDamage), 0x7FFFFFFF));
-    if (!IsPlayerRace(this)) uMsg->SendMsg(this, RM_STRUCK, damage, type, maxHp, casterArg, "");
+    if (!combat::IsPlayerRace(this)) uMsg->SendMsg(this, RM_STRUCK, damage, type, maxHp, casterArg, "");
     caster->m_nAttackEff = 0;
     if (OwnedByPlayerOrHero(caster)) AttackFuncNpcCall(avwParam, caster, skill);
     if (OwnedByPlayerOrHero(this)) StruckFuncNpcCall(avwParam, caster, skill);

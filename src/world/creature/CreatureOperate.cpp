@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
 
@@ -39,16 +40,8 @@ bool OwnedByPlayer(TBaseObject* o) {
 }
 
 TDmgNumConfig DmgNumConfig() {
-  TDmgNumConfig c;
-  if (const TGameConfig* cfg = g_DataConfig.Get()) {
-    c.nPower1 = cfg->nPower1;
-    c.nPower2 = cfg->nPower2;
-    c.nPower3 = cfg->nPower3;
-    c.nPowerID1 = cfg->nPowerID1;
-    c.nPowerID2 = cfg->nPowerID2;
-    c.nPowerID3 = cfg->nPowerID3;
-  }
-  return c;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return cfg ? combat::DmgNumConfigOf(*cfg) : TDmgNumConfig{};
 }
 
 std::int32_t StruckType(std::int32_t ident) {

@@ -13,9 +13,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Live;
-using combat::Round;
 
 namespace {
 
@@ -40,7 +37,7 @@ bool KnownPoison(std::int32_t k) {
 bool DrawAtMost(std::int64_t rate) { return rate > 0 && GameRandom(10000) <= rate; }
 
 bool CoolingDown(const TBaseObject& s, std::int32_t kind, Tick now) {
-  const std::int64_t cool = static_cast<std::int64_t>(Cfg().nStoneCoolTime) * 1000;
+  const std::int64_t cool = static_cast<std::int64_t>(combat::Cfg().nStoneCoolTime) * 1000;
   return static_cast<std::int64_t>(now) - s.m_dwStatusArrTick[kind] < cool;
 }
 
@@ -49,7 +46,7 @@ bool CoolingDown(const TBaseObject& s, std::int32_t kind, Tick now) {
 bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag, TBaseObject*,
                              std::int64_t nSpell) {
   if (nTime <= 0 || !KnownPoison(nType)) return false;
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   const Tick now = GetTickCount64();
   MyAbil& a = Abil();
   switch (nType) {
@@ -58,7 +55,7 @@ bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_
     case POISON_PURPLE: {
       if (boFlag && (m_boUnPosion || m_MagicState.boSteelBody)) return false;
       const std::int32_t r = std::min(10000, a.GetPoisonRecover());
-      nTime -= Round(static_cast<double>(nTime) * r / 10000);
+      nTime -= combat::Round(static_cast<double>(nTime) * r / 10000);
       break;
     }
     case POISON_LOWMOVE:
@@ -135,8 +132,8 @@ bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_
 }
 
 std::int32_t TBaseObject::TryStonePoison(TBaseObject* target, std::int32_t) {
-  if (!Live(target) || target->m_boUnParalysis) return 0;
-  const TGameConfig& cfg = Cfg();
+  if (!combat::Live(target) || target->m_boUnParalysis) return 0;
+  const TGameConfig& cfg = combat::Cfg();
   const MyAbil& a = Abil();
   const MyAbil& ta = target->Abil();
   if (m_boParalysis || a.m_btParalysis) {

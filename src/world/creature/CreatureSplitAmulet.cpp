@@ -17,9 +17,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Live;
-using combat::Round;
 
 namespace {
 
@@ -34,13 +31,13 @@ std::int64_t CretValue(const TBaseObject* b) { return static_cast<std::int64_t>(
 
 void TBaseObject::SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std::int64_t wParam, std::int64_t nParam1,
                                      std::int64_t nParam3, std::int64_t nParam4) {
-  if (!Live(caster) || !Live(cur)) return;
+  if (!combat::Live(caster) || !combat::Live(cur)) return;
   if (!SameTextAscii(caster->m_sMapName, cur->m_sMapName)) return;
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   auto* avoid = reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(nParam3));
   TBaseObject* next = cur->GetNearObject(caster, avoid, cfg.nSplitAmuletReboundRange, true, true);
   if (next == nullptr || next == avoid) return;
-  const std::int64_t power = Round((1 - cfg.nSplitAmuletDecay / 100.0) * static_cast<double>(wParam));
+  const std::int64_t power = combat::Round((1 - cfg.nSplitAmuletDecay / 100.0) * static_cast<double>(wParam));
   next->SetLastHiter(caster);
   const std::int64_t cell = (static_cast<std::int64_t>(next->m_nCurrX) & 0xFFFF) |
                             ((static_cast<std::int64_t>(next->m_nCurrY) & 0xFFFF) << 16);
@@ -76,7 +73,7 @@ void TBaseObject::SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std:
   if (!again) return;
   const double dx = next->m_nCurrX - cur->m_nCurrX, dy = next->m_nCurrY - cur->m_nCurrY;
   const std::int64_t delay =
-      std::max<std::int64_t>(Round(std::sqrt(dx * dx + dy * dy) * kJumpDelayPerCellMs), cfg.nSplitAmuletReboundWait);
+      std::max<std::int64_t>(combat::Round(std::sqrt(dx * dx + dy * dy) * kJumpDelayPerCellMs), cfg.nSplitAmuletReboundWait);
   caster->Msg().SendDelayMsg(caster, RM_SPLITAMULETREBOUND, power, made, CretValue(next), CretValue(cur), "",
                              static_cast<std::uint32_t>(std::max<std::int64_t>(0, delay)), skill);
 }

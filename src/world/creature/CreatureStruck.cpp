@@ -19,10 +19,6 @@
 
 namespace quarn {
 
-using combat::Cfg;
-using combat::Live;
-using combat::PlayerOrHero;
-using combat::Round;
 
 namespace {
 
@@ -36,7 +32,7 @@ constexpr std::uint8_t kAbsorbEffect = 26, kLeechEffect = 24;
 constexpr std::uint8_t kLeechAttackEff = 4, kShieldAttackEff = 10;
 
 bool OwnedByPlayerSide(const TBaseObject* o) {
-  return Live(o) && (PlayerOrHero(o) || (Live(o->m_Master) && PlayerOrHero(o->m_Master)));
+  return combat::Live(o) && (combat::PlayerOrHero(o) || (combat::Live(o->m_Master) && combat::PlayerOrHero(o->m_Master)));
 }
 
 bool CarriesPoison(std::int32_t nSkillID) {
@@ -54,7 +50,7 @@ void GiveBackToHitter(TBaseObject* h, std::int64_t damage, bool struckIsPlayer, 
     std::int64_t rate = ha.m_SuckHpRate;
     if (ha.m_nMobSuckHpRate > 0 && !struckIsPlayer) rate += ha.m_nMobSuckHpRate;
     rate = std::max<std::int64_t>(0, rate - struckSuckDec);
-    const std::int64_t amount = Round(static_cast<double>(damage) * rate / 10000);
+    const std::int64_t amount = combat::Round(static_cast<double>(damage) * rate / 10000);
     if (h->IsPlayerCharacter()) {
       if (!h->PlayerCore()->MergeShowAddHP(amount)) h->SendAttackEff(kLeechAttackEff, h->m_sUserID, amount);
     }
@@ -65,13 +61,13 @@ void GiveBackToHitter(TBaseObject* h, std::int64_t damage, bool struckIsPlayer, 
   bool changed = false;
   const TChangeMode& hp = h->m_wStatusArrValue3[kHpDrainMode];
   if (hp.nTime > 0 && GameRandom(100) < hp.nRate) {
-    ha.SetHp(std::min(ha.GetMaxHP(), Round(static_cast<double>(ha.GetHP()) +
+    ha.SetHp(std::min(ha.GetMaxHP(), combat::Round(static_cast<double>(ha.GetHP()) +
                                            static_cast<double>(damage) * hp.nParam / 10000)));
     changed = true;
   }
   const TChangeMode& mp = h->m_wStatusArrValue3[kMpDrainMode];
   if (mp.nTime > 0 && GameRandom(100) < mp.nRate) {
-    ha.SetMp(std::min(ha.GetMaxMP(), Round(static_cast<double>(ha.GetMP()) +
+    ha.SetMp(std::min(ha.GetMaxMP(), combat::Round(static_cast<double>(ha.GetMP()) +
                                            static_cast<double>(damage) * mp.nParam / 10000)));
     changed = true;
   }
@@ -82,7 +78,7 @@ void GiveBackToHitter(TBaseObject* h, std::int64_t damage, bool struckIsPlayer, 
 
 void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool AChange, std::int32_t nSkillID) {
   if (nDamage <= 0) return;
-  const bool hiterLive = Live(Hiter);
+  const bool hiterLive = combat::Live(Hiter);
   if (hiterLive) {
     m_TempMonUserid = Hiter->FStru.ToAnsiString();
     m_TempMonidx = Hiter->m_nIdx;
@@ -91,13 +87,13 @@ void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool A
   }
   if (AChange) {
     if (GetNewPosionTime(POISON_DAMAGEARMOR) > 0) {
-      nDamage = combat::SatAdd(nDamage, Round(static_cast<double>(GetNewPosionVal(POISON_DAMAGEARMOR)) *
+      nDamage = combat::SatAdd(nDamage, combat::Round(static_cast<double>(GetNewPosionVal(POISON_DAMAGEARMOR)) *
                                               static_cast<double>(nDamage) / 100));
       if (m_nRedPoisonAddDam > 0)
-        nDamage = combat::SatAdd(nDamage, Round(static_cast<double>(nDamage) * m_nRedPoisonAddDam / 1000));
+        nDamage = combat::SatAdd(nDamage, combat::Round(static_cast<double>(nDamage) * m_nRedPoisonAddDam / 1000));
     }
     if (GetNewPosionTime(POISON_PURPLE) > 0)
-      nDamage = Round(static_cast<double>(nDamage) * Cfg().nDeathEyePoisonPower / 100);
+      nDamage = combat::Round(static_cast<double>(nDamage) * combat::Cfg().nDeathEyePoisonPower / 100);
   }
   if (nDamage <= 0) return;
   if (IsPlayerCharacter()) m_Player->DoDamageItems();
@@ -110,7 +106,7 @@ void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool A
   const std::int32_t absorb = Abil().m_nAbosrbDamage;
   if (absorb > 0) {
     const std::int64_t kept =
-        std::max<std::int64_t>(1, Round(static_cast<double>(nDamage) * (10000 - absorb) / 10000));
+        std::max<std::int64_t>(1, combat::Round(static_cast<double>(nDamage) * (10000 - absorb) / 10000));
     if (nDamage - kept > 0) HealthSpellChanged(kAbsorbEffect, nDamage - kept, 1);
     nDamage = kept;
   }
@@ -136,7 +132,7 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
     nDamage = 0;
     return;
   }
-  const TGameConfig& cfg = Cfg();
+  const TGameConfig& cfg = combat::Cfg();
   MyAbil& a = Abil();
   const Tick now = GetTickCount64();
   if (IsPlayerCharacter() && cfg.nKuafuServer == 1) {
@@ -146,8 +142,8 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
     m_FightTick.nTime = static_cast<std::int64_t>(now);
   }
   TBaseObject* hiter = m_LastHiter;
-  const bool hiterLive = Live(hiter);
-  if (nDamage > 0 && Live(m_Master) && m_Master->IsPlayerCharacter() && hiterLive && hiter->IsPlayerCharacter()) {
+  const bool hiterLive = combat::Live(hiter);
+  if (nDamage > 0 && combat::Live(m_Master) && m_Master->IsPlayerCharacter() && hiterLive && hiter->IsPlayerCharacter()) {
     m_Master->PlayerCore()->SetDarlingpetName(hiter->m_sCharName);
     m_Master->PlayerCore()->FuncNpcCall("@SlaveDamage");
     hiter->PlayerCore()->SetDarlingpetName(m_Master->m_sCharName);
@@ -158,7 +154,7 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
     m_Player->BreakJumpOnDamage();
     TSuckDamageRec* rec = m_Player->SuckDamageRec();
     if (rec && rec->nCount > 0 && GameRandom(100) < rec->btRate100) {
-      std::int64_t share = Round(static_cast<double>(nDamage) * rec->wBiLi1000 / 1000);
+      std::int64_t share = combat::Round(static_cast<double>(nDamage) * rec->wBiLi1000 / 1000);
       if (share > 0) {
         if (share >= rec->nCount) {
           share = rec->nCount;
@@ -176,7 +172,7 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
   if ((!hiterLive || !hiter->m_boUnMagicShield) && (m_boMagicShield || shieldState) && nDamage > 0 &&
       a.GetMP() > 0) {
     // MP is read in full (64 bits): a large MP pool pays in full.
-    std::int64_t cost = Round(static_cast<double>(nDamage) * kShieldCostRate);
+    std::int64_t cost = combat::Round(static_cast<double>(nDamage) * kShieldCostRate);
     std::int64_t paid;
     if (a.GetMP() < cost) {
       paid = a.GetMP();
@@ -187,14 +183,14 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
       a.SetMp(a.GetMP() - cost);
       cost = 0;
     }
-    nDamage = Round(static_cast<double>(cost) / kShieldCostRate);
+    nDamage = combat::Round(static_cast<double>(cost) / kShieldCostRate);
     if (IsPlayerCharacter()) {
       m_Player->HpMpChange();
       if (m_boMagicShield) {
         SendAttackEff(kShieldAttackEff, m_sUserID, paid);
         if (hiterLive && hiter->IsPlayerCharacter())
           hiter->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
-        else if (hiterLive && Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
+        else if (hiterLive && combat::Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
           hiter->m_Master->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
       }
     }
@@ -207,19 +203,19 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
       ring.nTime = 0;
       if (m_Buff) m_Buff->DelBuff(kDeathRingBuff);
       if (cfg.bYYbreakProc) {
-        if (PlayerOrHero(this) && m_Player) m_Player->FuncNpcCall("@OnYYBreak");
+        if (combat::PlayerOrHero(this) && m_Player) m_Player->FuncNpcCall("@OnYYBreak");
       } else {
-        a.SetHp(Round(static_cast<double>(a.GetMaxHP()) / 100 * static_cast<double>(ring.nValue)));
+        a.SetHp(combat::Round(static_cast<double>(a.GetMaxHP()) / 100 * static_cast<double>(ring.nValue)));
         if (CreatureWorld().SkillCfgValue(kYYRingSkill, 9, 4) == 0)
-          a.SetMp(Round(static_cast<double>(a.GetMaxMP()) / 100 * ring.nCusParam1));
+          a.SetMp(combat::Round(static_cast<double>(a.GetMaxMP()) / 100 * ring.nCusParam1));
       }
     } else if (IsPlayerCharacter() && (cfg.boPkMiao || m_btKilledProtect > 0)) {
       const std::int64_t percent = m_btKilledProtect > 0 ? m_btKilledProtect : cfg.btPkMiaoRate;
       const std::int64_t maxHp = a.GetMaxHP();
       std::int64_t hp = 0;
-      if (a.GetHP() >= Round(static_cast<double>(maxHp) * 0.99)) {
+      if (a.GetHP() >= combat::Round(static_cast<double>(maxHp) * 0.99)) {
         const std::int64_t floor =
-            std::max<std::int64_t>(1, maxHp - Round(static_cast<double>(maxHp) * percent / 100));
+            std::max<std::int64_t>(1, maxHp - combat::Round(static_cast<double>(maxHp) * percent / 100));
         if (a.GetHP() > floor && m_nKilledTikc < now) {
           m_nKilledTikc = now + kKilledProtectMs;
           hp = floor;
