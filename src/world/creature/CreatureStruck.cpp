@@ -111,7 +111,7 @@ void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool A
     nDamage = kept;
   }
   DamageHealth(nDamage, Hiter);
-  if (Abil().GetHP() > 0 && Hiter != this && Hiter != nullptr && CarriesPoison(nSkillID))
+  if (Abil().GetHP() > 0 && hiterLive && Hiter != this && CarriesPoison(nSkillID))
     CreatureWorld().MakePosionVal(Hiter, this, nDamage, nSkillID);
   if (hiterLive) {
     const std::int64_t damage = nDamage;
@@ -122,7 +122,7 @@ void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool A
       GiveBackToHitter(h, damage, isPlayer, unSuck, suckDec);
     });
   }
-  CreatureWorld().ClacCurseDoll(this, Hiter, nDamage);
+  CreatureWorld().ClacCurseDoll(this, hiterLive ? Hiter : nullptr, nDamage);
   FLastOnDamageTick = GetTickCount64();
 }
 
