@@ -514,5 +514,44 @@ TEST_F(SpellHitTest, SpellHitLandsShowsItsTypeAndRunsTheHooks) {
   EXPECT_TRUE(gotShielded.empty()) << "a shielded creature hit for 0 shows nothing";
 }
 
+TEST_F(SpellHitTest, TalismanJumpsToTheNearestOtherCreature) {
+  TEnvirnoment* map = AddOpenMap("m", 30, 30, 1);
+  TEnvirnoment* away = AddOpenMap("away", 30, 30, 1);
+  FightWorld spells;
+  HookPlayer pp;
+  fighters.push_back(std::make_unique<Fighter>("caster", CRET_PLAYER, &pp));
+  Fighter* caster = fighters.back().get();
+  On(map, [&] {
+    caster->m_PEnvir = map;
+    caster->m_sMapName = map->sMapName;
+    caster->m_nCurrX = caster->m_nCurrY = 3;
+    map->AddToMap(3, 3, OS_MOVINGOBJECT, caster);
+  });
+  Fighter* cur = Place("cur", map, 10, 10);
+  Fighter* next = Place("next", map, 11, 10);
+  Fighter* far = Place("far", map, 20, 20);
+  Fighter* elsewhere = Place("else", away, 10, 10);
+  caster->m_RealboFixedHideMode = true;  // its area messages come back to its own queue
+  auto drain = [&] {
+    std::vector<std::int32_t> idents;
+    On(map, [&] {
+      TProcessMessage m;
+      bool other = false;
+      while (caster->Msg().GetMessage(m, 1, other)) idents.push_back(m.wIdent);
+    });
+    return idents;
+  };
+  On(map, [&] { caster->SplitAmuletRebound(caster, elsewhere, 100, 0, 0, 5); });
+  EXPECT_EQ(next->m_LastHiter, nullptr) << "another map: no jump";
+  On(map, [&] { caster->SplitAmuletRebound(caster, cur, 100, 0, 0, 5); });
+  EXPECT_EQ(next->m_LastHiter, caster);
+  EXPECT_EQ(far->m_LastHiter, nullptr);
+  EXPECT_EQ(pp.msgs, std::vector<std::string>{"[裂神符]:无效的技能id= 5"});
+  EXPECT_TRUE(drain().empty());
+  spells.magics[5] = TCombatMagic{"split", 3, 7, 1};
+  On(map, [&] { caster->SplitAmuletRebound(caster, cur, 100, 0, 0, 5); });
+  EXPECT_EQ(drain(), std::vector<std::int32_t>{RM_MAGICFIRE});
+}
+
 }  // namespace
 }  // namespace quarn::test
