@@ -313,6 +313,34 @@ TEST_F(DamageTest, NoHookSpellSkipsHooksButNotAbsorptionOrLeech) {
   EXPECT_TRUE(pd.Has("@StruckDamage|att|def|0|40"));
 }
 
+TEST_F(DamageTest, AbsorptionPoolAndPetHooks) {
+  HookPlayer pp, pq;
+  Fighter* p = Make("hum", CRET_PLAYER, &pp);
+  Fighter* q = Make("foe", CRET_PLAYER, &pq);
+  pp.hasSuck = true;
+  pp.suck.nCount = 15;
+  pp.suck.wBiLi1000 = 500;
+  pp.suck.btRate100 = 100;
+  std::int64_t dmg = 40;
+  p->DamageHealth(dmg, q);
+  EXPECT_EQ(p->Abil().GetHP(), 75);  // half of 40 wanted, 15 left in the pool
+  EXPECT_EQ(pp.suck.nCount, 0);
+  EXPECT_TRUE(pp.Has("@DamageAbsorption|hum"));
+  dmg = 40;
+  p->DamageHealth(dmg, q);
+  EXPECT_EQ(p->Abil().GetHP(), 35);
+
+  Fighter* pet = Make("pet", CRET_PET);
+  pet->Own(p);
+  pet->SetLastHiter(q);
+  dmg = 10;
+  pet->DamageHealth(dmg, q);
+  EXPECT_EQ(pp.darling, "foe");
+  EXPECT_EQ(pq.darling, "hum");
+  EXPECT_TRUE(pp.Has("@SlaveDamage"));
+  EXPECT_TRUE(pq.Has("@HitSlave"));
+}
+
 // ---- hooks ---------------------------------------------------------------------
 
 class HookTest : public DamageTest {
