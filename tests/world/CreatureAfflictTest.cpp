@@ -65,7 +65,7 @@ TEST_F(HealthTest, HealOverTimeScheduleAndPool) {
     Fighter* f = Make("healed");
     f->Abil().SetMaxHp(1000);
     f->Abil().SetHp(50);
-    TBuffOtherParam p;
+    TOtherParam p;
     p.nParam2 = interval;
     p.nParam4 = fixed;
     p.nParam1 = pool;
@@ -87,7 +87,7 @@ TEST_F(HealthTest, HealOverTimeScheduleAndPool) {
   EXPECT_EQ(run(-1, 0, 25, 10, 6), (std::vector<std::int64_t>{10, 10, 5}));
   // Run out: the buff goes and the schedule is disarmed.
   Fighter* f = Make("over");
-  f->buff->params[45] = TBuffOtherParam{};
+  f->buff->params[45] = TOtherParam{};
   f->buff->over.insert(45);
   f->FCheckSkillAddHPTick = GetTickCount64();
   clock.Advance(200);

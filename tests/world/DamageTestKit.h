@@ -18,7 +18,7 @@ namespace quarn::test {
 
 class FightBuff : public ICreatureBuff {
  public:
-  std::map<std::int32_t, TBuffOtherParam> params;
+  std::map<std::int32_t, TOtherParam> params;
   std::map<std::int32_t, std::int64_t> runTime;
   std::set<std::int32_t> over;
   std::vector<std::int32_t> deleted;
@@ -40,13 +40,13 @@ class FightBuff : public ICreatureBuff {
     runTime[id] = sec;
     return true;
   }
-  bool AddBuff1(std::int32_t id, std::int64_t sec, std::int32_t, const TBuffOtherParam& p) override {
+  bool AddBuffParam(std::int32_t id, std::int64_t sec, std::int32_t, const TOtherParam& p) override {
     added.emplace_back(id, sec);
     params[id] = p;
     runTime[id] = sec;
     return true;
   }
-  TBuffOtherParam* FindOtherParam(std::int32_t id) override {
+  TOtherParam* FindOtherParam(std::int32_t id) override {
     auto it = params.find(id);
     return it == params.end() ? nullptr : &it->second;
   }
@@ -55,7 +55,7 @@ class FightBuff : public ICreatureBuff {
     return it == runTime.end() ? 0 : it->second;
   }
   bool BuffRunTimeOver(std::int32_t id) const override { return over.count(id) != 0; }
-  void ActiveNextBuff(std::int32_t kind, TBaseObject*) override { triggers.push_back(kind); }
+  void ActiveNextBuff(std::uint8_t kind, TBaseObject*) override { triggers.push_back(kind); }
 };
 
 class HookPlayer : public FakePlayer {
@@ -89,7 +89,7 @@ class HookPlayer : public FakePlayer {
     return stopAt.count(l) != 0;
   }
   bool IsLuaQF() const override { return lua; }
-  std::int64_t FuncNpcCallValue(const std::string& l, const std::vector<std::string>& a, std::int64_t d) override {
+  std::int64_t FuncNpcCallResult(const std::string& l, const std::vector<std::string>& a, std::int64_t d) override {
     Record(l, a);
     return lua ? luaValue : d;
   }

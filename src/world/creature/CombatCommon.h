@@ -43,18 +43,6 @@ inline std::int64_t SatMul(std::int64_t a, std::int64_t b) {
   return r;
 }
 
-// The damage-number styles of the settings.
-inline TDmgNumConfig DmgNumConfigOf(const TGameConfig& c) {
-  TDmgNumConfig d;
-  d.nPower1 = c.nPower1;
-  d.nPower2 = c.nPower2;
-  d.nPower3 = c.nPower3;
-  d.nPowerID1 = c.nPowerID1;
-  d.nPowerID2 = c.nPowerID2;
-  d.nPowerID3 = c.nPowerID3;
-  return d;
-}
-
 // A draw against Random(10000) (rates in hundredths of a percent).
 inline std::int32_t Draw10000() { return GameRandom(10000); }
 

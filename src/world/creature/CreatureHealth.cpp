@@ -112,7 +112,7 @@ void TBaseObject::SendHealthChange(TBaseObject* target, std::int32_t nType, std:
 void TBaseObject::ProcSkillAddHP(Tick now) {
   if (FCheckSkillAddHPTick == 0 || TickSince(now, FCheckSkillAddHPTick) < kHealStepMs) return;
   FCheckSkillAddHPTick = now;
-  TBuffOtherParam* p = m_Buff ? m_Buff->FindOtherParam(kHealBuffId) : nullptr;
+  TOtherParam* p = m_Buff ? m_Buff->FindOtherParam(kHealBuffId) : nullptr;
   if (p == nullptr) {
     FCheckSkillAddHPTick = 0;
     return;
@@ -124,19 +124,22 @@ void TBaseObject::ProcSkillAddHP(Tick now) {
   }
   MyAbil& a = Abil();
   if (a.GetHP() <= 0) return;
-  if (p->nParam2 >= 0 && now - FLastSkillAddHPTick < static_cast<std::uint64_t>(p->nParam2)) return;
+  // The schedule values are read as 32-bit numbers.
+  const auto interval = static_cast<std::int32_t>(p->nParam2);
+  if (interval >= 0 && now - FLastSkillAddHPTick < static_cast<std::uint64_t>(interval)) return;
   FLastSkillAddHPTick = now;
-  std::int64_t heal = p->nParam4;
-  if (p->nParam3 > 0) {
-    if (p->nParam7 < p->nParam1) {
-      heal += p->nParam7;
-      p->nParam1 -= p->nParam7;
+  std::int64_t heal = static_cast<std::int32_t>(p->nParam4);
+  const auto pool = static_cast<std::int32_t>(p->nParam1), draw = static_cast<std::int32_t>(p->nParam7);
+  if (static_cast<std::int32_t>(p->nParam3) > 0) {
+    if (draw < pool) {
+      heal += draw;
+      p->nParam1 = pool - draw;
     } else {
-      heal += p->nParam1;
+      heal += pool;
       p->nParam1 = 0;
     }
   }
-  if (p->nParam6 == 1) heal += heal * CreatureWorld().ExtraHeal(this) / 100;
+  if (static_cast<std::int32_t>(p->nParam6) == 1) heal += heal * CreatureWorld().ExtraHeal(this) / 100;
   const std::int64_t before = a.GetHP();
   a.SetHp(std::min(combat::SatAdd(before, heal), a.GetMaxHP()));
   if (a.GetHP() > before) HealthSpellChanged(kHealTickEffect, a.GetHP() - before, 1);

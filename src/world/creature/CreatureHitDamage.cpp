@@ -113,7 +113,7 @@ std::int64_t RunValueLabel(TBaseObject* runner, const char* label, const std::ve
   IPlayerCore* p = runner ? runner->PlayerCore() : nullptr;
   if (p == nullptr) return value;
   runner->m_nNpcdamage = value;
-  const std::int64_t r = p->FuncNpcCallValue(label, args, value);
+  const std::int64_t r = p->FuncNpcCallResult(label, args, value);
   return p->IsLuaQF() ? r : runner->m_nNpcdamage;
 }
 

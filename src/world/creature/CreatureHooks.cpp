@@ -47,7 +47,7 @@ std::int64_t RunDamageHook(const THookRun& run, std::vector<std::string> args, s
   IPlayerCore* p = run.runner->PlayerCore();
   if (p == nullptr) return nDamage;
   run.writer->m_nNpcdamage = nDamage;
-  const std::int64_t value = p->FuncNpcCallValue(run.label, args, nDamage);
+  const std::int64_t value = p->FuncNpcCallResult(run.label, args, nDamage);
   IPlayerCore* w = run.writer->PlayerCore();
   return (w != nullptr && w->IsLuaQF()) ? value : run.writer->m_nNpcdamage;
 }

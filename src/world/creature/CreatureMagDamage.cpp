@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/DmgNumConfig.h"
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/globals/Formula.h"
@@ -273,7 +274,7 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
     if (combat::Live(m_Master) && m_Master->IsPlayerCharacter()) type = 1;
   }
   if (caster->m_nAttackEff == 0 && type == 1 && damage > 0) {
-    type = CalCulateDmgNum(damage, combat::DmgNumConfigOf(cfg));
+    type = CalCulateDmgNum(damage, CurrentDmgNumConfig());
   }
   if (damage > 0 && IsPlayerCharacter()) m_Player->RefreshStruck(caster);
   std::int64_t weaponId = 0;
@@ -285,7 +286,7 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
   if (skill > 0) {
     TCombatMagic magic;
     std::int32_t look = skill;
-    if (caster->IsPlayerCharacter()) look = CreatureWorld().MagicEffectId(caster, skill);
+    if (caster->IsPlayerCharacter()) look = caster->PlayerCore()->GetMagicEffect(skill);
     if (look != skill && CreatureWorld().FindMagic(look, magic))
       shown = magic.btMcType;
     else if (CreatureWorld().FindMagic(skill, magic))

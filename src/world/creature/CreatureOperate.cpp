@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "config/ConfigStore.h"
+#include "config/DmgNumConfig.h"
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -17,7 +18,6 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
-#include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
 
@@ -37,11 +37,6 @@ bool PlayerOrHero(const TBaseObject* o) { return o->CheckPlayer() || o->CheckHer
 
 bool OwnedByPlayer(TBaseObject* o) {
   return ValidCret(o) && (PlayerOrHero(o) || (ValidCret(o->m_Master) && PlayerOrHero(o->m_Master)));
-}
-
-TDmgNumConfig DmgNumConfig() {
-  const TGameConfig* cfg = g_DataConfig.Get();
-  return cfg ? combat::DmgNumConfigOf(*cfg) : TDmgNumConfig{};
 }
 
 std::int32_t StruckType(std::int32_t ident) {
@@ -249,7 +244,7 @@ void TBaseObject::OpStruckShow(TProcessMessage& m) {
     attacker->m_Player->GetWeaponLook(weaponId, elemType, elemValue);
   const std::string weapon = std::to_string(weaponId);
   const std::int64_t remembered = damage;
-  const TDmgNumConfig dmgCfg = DmgNumConfig();
+  const TDmgNumConfig dmgCfg = CurrentDmgNumConfig();
   if (m.nParam4 == kLianWolSkill && CreatureWorld().SkillCfgValue(kLianWolSkill, 3, 0) == 0 &&
       CreatureWorld().SkillCfgValue(kLianWolSkill, 3, 1) == 0) {
     damage /= 2;

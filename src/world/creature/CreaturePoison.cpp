@@ -92,10 +92,10 @@ bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_
   bool isNew = true;
   if (BuffPoison(nType)) {
     isNew = !(m_Buff && m_Buff->FindBuff(nType));
-    TBuffOtherParam param;
-    param.nParam1 = static_cast<std::int32_t>(nPoint);
-    param.nParam4 = static_cast<std::int32_t>(nSpell);
-    if (m_Buff) m_Buff->AddBuff1(nType, nTime, static_cast<std::int32_t>(nPoint & 0xFFFF), param);
+    TOtherParam param;
+    param.nParam1 = nPoint;
+    param.nParam4 = nSpell;
+    if (m_Buff) m_Buff->AddBuffParam(nType, nTime, static_cast<std::int32_t>(nPoint & 0xFFFF), param);
   } else {
     const std::int64_t ms = std::min(kMaxStatusMs, combat::SatMul(nTime, 1000));
     std::int32_t& timer = m_wStatusTimeArr[nType];
@@ -156,8 +156,8 @@ std::int32_t TBaseObject::TryStonePoison(TBaseObject* target, std::int32_t) {
 
 std::int32_t TBaseObject::GetNewPosionSpell(std::int32_t avID) {
   if (!BuffPoison(avID)) return -2;
-  TBuffOtherParam* p = m_Buff ? m_Buff->FindOtherParam(avID) : nullptr;
-  return p ? p->nParam4 : -1;
+  TOtherParam* p = m_Buff ? m_Buff->FindOtherParam(avID) : nullptr;
+  return p ? static_cast<std::int32_t>(p->nParam4) : -1;
 }
 
 std::int64_t TBaseObject::GetNewPosionTime(std::int32_t avID) {
@@ -167,7 +167,7 @@ std::int64_t TBaseObject::GetNewPosionTime(std::int32_t avID) {
 
 std::int64_t TBaseObject::GetNewPosionVal(std::int32_t avID) {
   if (!BuffPoison(avID)) return 0;
-  TBuffOtherParam* p = m_Buff ? m_Buff->FindOtherParam(avID) : nullptr;
+  TOtherParam* p = m_Buff ? m_Buff->FindOtherParam(avID) : nullptr;
   if (p == nullptr) return 0;
   std::int64_t v = p->nParam1;
   if (avID == POISON_DECHEALTH && m_wRaceServer == 0 && m_Player && !m_boDeath && !m_boGhost)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/MagicRecords.h"
+#include "foundation/records/SharedRecords.h"
+
 namespace quarn {
 
 class TBaseObject;
@@ -100,17 +103,37 @@ class IPlayerCore {
   // there (true: done).
   virtual bool KuafuRefNameColor() { return false; }
 
-  // ---- fights: script hooks and the player's part of a hit ----------------------
-  // Creatures given to scripts as arguments are passed by their m_sUserID.
-  // The player's map scripts run on Lua (IsLuaQF).
-  virtual bool IsLuaQF() const { return false; }
-  // Runs a label and returns the script's value: the Lua function's result
-  // on Lua maps; on text maps nDefault (the caller reads m_nNpcdamage).
-  virtual std::int64_t FuncNpcCallValue(const std::string& sLabel, const std::vector<std::string>& args,
-                                        std::int64_t nDefault) {
+  // ---- spells and buffs ----------------------------------------------------------
+  // Runs a label with arguments and a default result; the label's result.
+  virtual std::int64_t FuncNpcCallResult(const std::string& sLabel, const std::vector<std::string>& args,
+                                         std::int64_t nDefault) {
     FuncNpcCallArgs(sLabel, args);
     return nDefault;
   }
+  // The scripted effect entry of a skill (m_MagicArrEffect), or nullptr.
+  virtual const TParamInfo* MagicArrEffect(std::int32_t /*nMagicId*/) const { return nullptr; }
+  // The effect id a skill is shown with (GetMagicEffect).
+  virtual std::int32_t GetMagicEffect(std::int32_t nMagicId) { return nMagicId; }
+  // The skill's power multiplier (GetMagicLevelUpValue).
+  virtual double GetMagicLevelUpValue(const TUserMagic* /*UserMagic*/) { return 1.0; }
+  // Skill training: adds points; levels up; marks the client's ready flag.
+  virtual void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) {
+    if (UserMagic) UserMagic->nTranPoint += nPoints;
+  }
+  virtual bool CheckMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  virtual bool SendMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  // Numbered system values (m_SysVal); ChangeSysVar stores and marks for saving.
+  virtual std::int64_t GetSysVal(std::int32_t /*nIdx*/) const { return 0; }
+  virtual void ChangeSysVar(std::int32_t /*nIdx*/, std::int64_t /*nValue*/) {}
+  // Looks the buff list shows: a stall kept, the phantom value.
+  virtual bool StallFlag() const { return false; }        // m_boStallFlag
+  virtual std::int64_t PhantomValue() const { return 0; }  // m_PhantomValue
+
+  // ---- fights: script hooks and the player's part of a hit ----------------------
+  // Creatures given to scripts as arguments are passed by their m_sUserID.
+  // The player's map scripts run on Lua (IsLuaQF); the damage hooks then
+  // take FuncNpcCallResult's value, on text maps m_nNpcdamage.
+  virtual bool IsLuaQF() const { return false; }
   // Extra power of a learned skill: kind 0 attack side, kind 1 defence side.
   virtual std::int64_t GetUserMagicPower(std::int32_t /*nSkillID*/, std::int32_t /*nKind*/,
                                          std::int64_t /*nDamage*/) {
@@ -139,11 +162,6 @@ class IPlayerCore {
   virtual void SendKuaFuHPMP() {}
 };
 
-// The schedule values a buff carries (TOtherParam).
-struct TBuffOtherParam {
-  std::int32_t nParam1 = 0, nParam2 = 0, nParam3 = 0, nParam4 = 0, nParam5 = 0, nParam6 = 0, nParam7 = 0;
-};
-
 // The buff table of a creature (m_Buff).
 class ICreatureBuff {
  public:
@@ -154,18 +172,22 @@ class ICreatureBuff {
   virtual bool FindBuff(std::int32_t id) const = 0;
   // Adds buff `id` for nSeconds; false when the table cannot (not built yet).
   virtual bool AddBuff(std::int32_t /*id*/, std::int64_t /*nSeconds*/) { return false; }
+  // The carrier's ability recalculation asks for the buffs' attributes.
+  virtual void RecalBuffAbil(std::int32_t /*nPass*/) {}
+  // Follow-up buffs of an attack event: kind 1 the carrier attacked
+  // `other`, 2 the carrier was struck by `other`.
+  virtual void ActiveNextBuff(std::uint8_t /*kind*/, TBaseObject* /*other*/) {}
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
 
   // ---- what a hit reads and changes ----------------------------------------------
-  // Fires the buffs triggered by a fight: kind 1 attacking, kind 2 attacked.
-  virtual void ActiveNextBuff(std::int32_t /*nKind*/, TBaseObject* /*other*/) {}
-  // Adds buff `id` with an overlap count and its schedule values (AddBuff1).
-  virtual bool AddBuff1(std::int32_t id, std::int64_t nSeconds, std::int32_t /*nOverlap*/,
-                        const TBuffOtherParam& /*param*/) {
+  // Adds buff `id` for nSeconds with an overlap count and its schedule
+  // values, no owner (AddBuff1 of the poisons).
+  virtual bool AddBuffParam(std::int32_t id, std::int64_t nSeconds, std::int32_t /*nOverlap*/,
+                            const TOtherParam& /*param*/) {
     return AddBuff(id, nSeconds);
   }
   // The schedule values of a running buff (nullptr: absent); changes stay.
-  virtual TBuffOtherParam* FindOtherParam(std::int32_t /*id*/) { return nullptr; }
+  virtual TOtherParam* FindOtherParam(std::int32_t /*id*/) { return nullptr; }
   virtual std::int64_t BuffRunTime(std::int32_t /*id*/) const { return 0; }  // tRunTime
   virtual bool BuffRunTimeOver(std::int32_t /*id*/) const { return false; }
   // Rebuilds the text list of running buffs (GetBuff(0)).

@@ -50,7 +50,7 @@ void TBaseObject::SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std:
       caster->PlayerCore()->SysMsg(StrFormat("[裂神符]:无效的技能id= %d", skill), c_Red, t_Hint);
     return;
   }
-  const std::int32_t shown = caster->IsPlayerCharacter() ? CreatureWorld().MagicEffectId(caster, skill) : skill;
+  const std::int32_t shown = caster->IsPlayerCharacter() ? caster->PlayerCore()->GetMagicEffect(skill) : skill;
   TMsgMagicFireObj fire;
   fire.GetMsgMagicFire(cur->m_sUserID, false, true, cur->m_btDirection, shown, next->m_sUserID, magic.btEffect,
                        magic.btEffectType, next->m_nCurrX, next->m_nCurrY, 0, 0);

@@ -125,6 +125,5 @@ void ICreatureWorld::AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, s
   once.Say("creature core", "Spell engine (AttachMagEffect)");
 }
 
-std::int32_t ICreatureWorld::MagicEffectId(TBaseObject*, std::int32_t nSkillID) { return nSkillID; }
 
 }  // namespace quarn

@@ -73,8 +73,6 @@ class ICreatureWorld {
   // The attached effects of a spell that did damage.
   virtual void AttachMagEffect(TBaseObject* defender, std::int64_t nDamage, TBaseObject* attacker,
                                std::int32_t nSkillID, std::int32_t nMcType, std::int32_t nPush);
-  // The skill id a player's skill is shown with (GetMagicEffect).
-  virtual std::int32_t MagicEffectId(TBaseObject* caster, std::int32_t nSkillID);
 };
 
 // The installed object (a default one that logs until one is installed).
