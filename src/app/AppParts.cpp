@@ -8,10 +8,12 @@
 #include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
+#include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
 #include "magic/MagicServices.h"
+#include "monsters/MonsterSubsystems.h"
 #include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
@@ -23,9 +25,16 @@ namespace {
 // The subsystems the world threads call, as far as they exist; the rest
 // keep the placeholders of IWorldSubsystems. Each subsystem's issue adds
 // its overrides here.
-class TAppWorldSubsystems final : public IWorldSubsystems {
+class TAppWorldSubsystems final : public TMonsterSubsystems {
  public:
-  explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
+  // The monsters take their definitions from the user engine's registries
+  // (made by CreateUserEngine, before the world threads start).
+  explicit TAppWorldSubsystems(IEngineLinks& links)
+      : TMonsterSubsystems([&links]() -> TEngineRegistries* {
+          TUserEngineServices* s = links.Services();
+          return s ? &s->Registries : nullptr;
+        }),
+        m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
 
  private:

@@ -14,6 +14,7 @@ namespace quarn {
 
 class TRunDue;
 class TThreadPool;
+class TUserEngineServices;
 struct TSaveRcd;
 
 // The data loads of the start, in table order (see DataLoads.cpp).
@@ -128,6 +129,9 @@ class IEngineLinks {
   virtual void MainLoopDue(TRunDue& due);
   // Whether ProcessDummy has work (it then runs at its own pace).
   virtual bool DummyWork() { return true; }
+  // The user engine's services (definition registries, drops ...) once
+  // CreateUserEngine has made them; nullptr before and after.
+  virtual TUserEngineServices* Services() { return nullptr; }
 };
 
 // One world thread as the main loop and the stop see it.
