@@ -11,6 +11,7 @@
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
+#include "items/mining/PileStoneMgr.h"
 #include "magic/MagicServices.h"
 #include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
@@ -27,6 +28,10 @@ class TAppWorldSubsystems final : public IWorldSubsystems {
  public:
   explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  // Mining: the rests of dug spots end on the world threads' ticks.
+  void PileStoneRun() override {
+    if (TPileStoneMgr* m = PileStoneMgr()) m->Run();
+  }
 
  private:
   IEngineLinks& m_links;

@@ -75,6 +75,8 @@ class IGameDb {
 
 // The engine's own links: gate table and listener, database-server link,
 // session-server link, user engine, area and delayed-message workers.
+class TMailSender;
+
 class IEngineLinks {
  public:
   virtual ~IEngineLinks() = default;
@@ -128,6 +130,9 @@ class IEngineLinks {
   virtual void MainLoopDue(TRunDue& due);
   // Whether ProcessDummy has work (it then runs at its own pace).
   virtual bool DummyWork() { return true; }
+  // The user engine's system mail sender (nullptr before CreateUserEngine
+  // and after FreeUserEngine).
+  virtual TMailSender* MailSender() { return nullptr; }
 };
 
 // One world thread as the main loop and the stop see it.

@@ -1,4 +1,5 @@
 // The bag: life, adding existing instances and the look-ups.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -111,10 +112,13 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
       if (have + n <= std->nOverLap) {
         p->SetnOverLap(have + n);
         n = 0;
-        std::unique_ptr<TUserItem> partner = std::move(m_ItemList[i]);
-        m_ItemList.erase(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i));
-        item->CloneFrom(partner.get());
-        partner.reset();
+        // The merged stack is the partner with its identity and values,
+        // moved to the end of the list; the incoming instance is freed (the
+        // same outcome as copying the partner into it, without the copy).
+        std::rotate(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_ItemList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_ItemList.end());
+        item = std::move(m_ItemList.back());
+        m_ItemList.pop_back();
         m_baseObj->SaveToBagItem(*item);
         result = true;
         merged = true;

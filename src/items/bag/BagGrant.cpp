@@ -2,6 +2,7 @@
 // spot) and the place of items that find no room.
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
@@ -19,7 +20,13 @@
 namespace quarn {
 
 namespace {
-std::atomic<TMailSender*> g_BagMail{nullptr};
+std::mutex g_BagMailMu;
+std::function<TMailSender*()> g_BagMail;
+
+TMailSender* BagMail() {
+  std::lock_guard g(g_BagMailMu);
+  return g_BagMail ? g_BagMail() : nullptr;
+}
 
 // Nested boxes: how deep a box may hold boxes, how many roll entries one
 // opening may handle, and how long one opening may roll.
@@ -33,14 +40,21 @@ struct TGrantEntry {
 };
 }  // namespace
 
-void SetBagMailSender(TMailSender* sender) { g_BagMail.store(sender); }
+void SetBagMailSource(std::function<TMailSender*()> source) {
+  std::lock_guard g(g_BagMailMu);
+  g_BagMail = std::move(source);
+}
+
+void SetBagMailSender(TMailSender* sender) {
+  SetBagMailSource(sender ? std::function<TMailSender*()>([sender] { return sender; }) : nullptr);
+}
 
 void TBagt::PlaceOverflow(std::unique_ptr<TUserItem> item, const char* why) {
   if (!item) return;
   TBaseObject* self = m_baseObj ? m_baseObj->OwnerObject() : nullptr;
   const std::string who = self ? self->m_sCharName : std::string();
   const std::string mi = item->GetsMakeIndex();
-  TMailSender* mail = g_BagMail.load();
+  TMailSender* mail = BagMail();
   if (mail && self && g_DataConfig->boBagAddSendMail) {
     nlohmann::json entry = {{"Count", StackPieces(item->GetnOverLap())},
                             {"Index", item->GetwIndex()},

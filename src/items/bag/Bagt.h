@@ -12,6 +12,7 @@
 // materials) are refused before anything moves; adding still works there
 // (never stacking).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +42,8 @@ std::int32_t DuraInThousands(std::int32_t dura);
 inline std::int32_t StackPieces(std::int32_t n) { return n < 1 ? 1 : n; }
 
 // Where mail for items that find no room goes (the user engine's sender);
-// nullptr: no mail, such items go to the owner's feet.
+// none: no mail, such items go to the owner's feet. Installed at start-up.
+void SetBagMailSource(std::function<TMailSender*()> source);
 void SetBagMailSender(TMailSender* sender);
 
 // Which drop origin a grant records (TDropItemType).
