@@ -37,6 +37,7 @@ class TBenchBagOwner : public TAnimalObject, public IBagOwner {
 };
 
 constexpr int kStackIdx = 100, kPlainIdx = 101;
+constexpr int kBenchOverLap = 1000;
 
 struct TBenchItems {
   TItemMagange mgr;
@@ -45,7 +46,7 @@ struct TBenchItems {
     auto a = std::make_unique<TItem>();
     a->nIdx = kStackIdx;
     a->Name = "药水";
-    a->nOverLap = 2'000'000'000;
+    a->nOverLap = kBenchOverLap;
     t->m_ItemList.add(std::move(a));
     auto b = std::make_unique<TItem>();
     b->nIdx = kPlainIdx;
@@ -66,37 +67,33 @@ std::unique_ptr<TUserItem> BenchItem(int idx, int count) {
   return it;
 }
 
-// A 224-entry bag whose only stack is the first entry: every add walks the
-// whole list, merges and moves the stack to the end; it is put back at the
-// front before the next add (a pointer rotation, counted in the time).
-// Incoming instances are made in batches outside the timed part.
-constexpr int kBatch = 1 << 16;
+// A full 224-entry bag whose only partner is the first entry: every add
+// walks the whole list from the last entry, fills the partner and keeps the
+// rest (no room), so the bag stays as it is and the next add walks again.
+// The other entries are of other definitions (a mixed bag), or, in the
+// second run, full stacks of the same definition and bind state (each one
+// read through).
 void BM_BagStackAdd(benchmark::State& state) {
+  const bool sameKind = state.range(0) != 0;
   TBenchItems items;
   TBenchBagOwner o;
   auto first = BenchItem(kStackIdx, 1);
+  TUserItem* partner = first.get();
   o.bag.AddItemEx(first);
   for (int i = 1; i < kMaxBagSize; ++i) {
-    auto p = BenchItem(kPlainIdx, 0);
+    auto p = sameKind ? BenchItem(kStackIdx, kBenchOverLap) : BenchItem(kPlainIdx, 0);
     o.bag.AddItemEx(p);
   }
-  auto& list = const_cast<std::vector<std::unique_ptr<TUserItem>>&>(o.bag.BagItemList());
-  std::vector<std::unique_ptr<TUserItem>> incoming;
+  auto in = BenchItem(kStackIdx, 1);
   for (auto _ : state) {
-    incoming.clear();
-    for (int i = 0; i < kBatch; ++i) incoming.push_back(BenchItem(kStackIdx, 1));
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto& it : incoming) {
-      benchmark::DoNotOptimize(o.bag.AddItem(it, 0));
-      std::rotate(list.begin(), list.end() - 1, list.end());
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / kBatch);
+    partner->SetnOverLap(1);
+    in->SetnOverLap(kBenchOverLap);
+    benchmark::DoNotOptimize(o.bag.AddItem(in, 0));
   }
   state.counters["bag"] = o.bag.Count();
+  state.counters["rest"] = in ? in->GetnOverLap() : -1;
 }
-// 16 batches: 1,048,576 adds; the time shown is per add.
-BENCHMARK(BM_BagStackAdd)->Iterations(16)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_BagStackAdd)->Arg(0)->Arg(1)->Iterations(1'000'000)->Unit(benchmark::kNanosecond);
 
 // Look-ups by the stored text over every position of a 224-entry bag.
 void BM_BagLookupByText(benchmark::State& state) {

@@ -92,6 +92,9 @@ TEST_F(BagAdd, TimedJuLingStampAndLookups) {
   EXPECT_FALSE(o.bag.CheckItemIdx(kPotion, 0) && o.bag.Count() == 0);
   TUserItem* pot = o.Put(kPotion, 5);
   EXPECT_EQ(o.bag.GetItems(pot->GetsMakeIndex()), pot);
+  pot->SetsMakeIndex("9_777");  // changed in place: still found
+  EXPECT_EQ(o.bag.GetItems("9_777"), pot);
+  EXPECT_EQ(o.bag.GetItems("9_778"), nullptr);
   EXPECT_TRUE(o.bag.QuestCheckItem("药水", 5, 0));
   EXPECT_FALSE(o.bag.QuestCheckItem("药水", 6, 0));
   EXPECT_EQ(o.bag.RecalcBagWeight(), 10);

@@ -53,9 +53,28 @@ std::int32_t DuraInThousands(std::int32_t dura) {
 
 TBagt::TBagt(IBagOwner* owner) : m_baseObj(owner) {}
 
+namespace {
+// FNV-1a over the text's bytes.
+std::uint64_t BagTextHash(std::string_view t) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) {
+  return {BagTextHash(item.MakeIndexEx()), item.GetwIndex(), item.GetAddValue(1)};
+}
+
+void TBagt::Append(std::unique_ptr<TUserItem> item) {
+  m_Keys.push_back(KeyOf(*item));
+  m_ItemList.push_back(std::move(item));
+}
+
 TBagt::~TBagt() {
   std::lock_guard g(m_Lock);
   m_ItemList.clear();
+  m_Keys.clear();
   m_baseObj = nullptr;
 }
 
@@ -104,11 +123,12 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
     std::int32_t n = StackPieces(item->GetnOverLap());
     const std::int32_t bind = item->GetAddValue(1);
     for (std::size_t i = m_ItemList.size(); i-- > 0 && n > 0;) {
+      // The compact keys first (a stale key only costs a merge), then the entry.
+      if (m_Keys[i].wIndex != item->GetwIndex() || m_Keys[i].bind != bind) continue;
       TUserItem* p = m_ItemList[i].get();
-      if (!p || p->GetwIndex() != item->GetwIndex() || p->GetAddValue(1) != bind || p->btWhere != kBagWherePlain)
-        continue;
+      if (!p || p->btWhere != kBagWherePlain || p->GetwIndex() != item->GetwIndex()) continue;
       const std::int32_t have = StackPieces(p->GetnOverLap());
-      if (have >= std->nOverLap) continue;
+      if (have >= std->nOverLap || p->GetAddValue(1) != bind) continue;
       if (have + n <= std->nOverLap) {
         p->SetnOverLap(have + n);
         n = 0;
@@ -117,6 +137,7 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
         // same outcome as copying the partner into it, without the copy).
         std::rotate(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i),
                     m_ItemList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_ItemList.end());
+        m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(i));
         item = std::move(m_ItemList.back());
         m_ItemList.pop_back();
         m_baseObj->SaveToBagItem(*item);
@@ -139,7 +160,7 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
   // into a bag that holds more than its size after a size change.
   if (merged || static_cast<std::int32_t>(m_ItemList.size()) < size) {
     item->btWhere = kBagWherePlain;
-    m_ItemList.push_back(std::move(item));
+    Append(std::move(item));
     if (!hero) m_BoNeedCheckBag = true;
     result = true;
   }
@@ -151,7 +172,7 @@ bool TBagt::AddItemEx(std::unique_ptr<TUserItem>& item) {
   std::lock_guard g(m_Lock);
   if (static_cast<std::int32_t>(m_ItemList.size()) >= m_baseObj->AdvBagSize()) return false;
   item->btWhere = kBagWherePlain;
-  m_ItemList.push_back(std::move(item));
+  Append(std::move(item));
   m_BoNeedCheckBag = true;
   return true;
 }
@@ -159,9 +180,22 @@ bool TBagt::AddItemEx(std::unique_ptr<TUserItem>& item) {
 // ---- look-ups ----
 
 TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
+  const std::uint64_t h = BagTextHash(avMakeIndex);
   std::lock_guard g(m_Lock);
-  for (const auto& p : m_ItemList)
-    if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) return p.get();
+  const std::size_t n = m_ItemList.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_Keys[i].text != h) continue;
+    const TUserItem* p = m_ItemList[i].get();
+    if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) return m_ItemList[i].get();
+  }
+  // Not found by the keys: a text changed in place since the entry came in.
+  for (std::size_t i = 0; i < n; ++i) {
+    TUserItem* p = m_ItemList[i].get();
+    if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) {
+      m_Keys[i] = KeyOf(*p);
+      return p;
+    }
+  }
   return nullptr;
 }
 

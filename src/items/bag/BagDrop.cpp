@@ -19,7 +19,7 @@ const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 void TBagt::ForceAppend(std::unique_ptr<TUserItem> item) {
   std::lock_guard g(m_Lock);
   item->btWhere = kBagWherePlain;
-  m_ItemList.push_back(std::move(item));
+  Append(std::move(item));
   m_BoNeedCheckBag = true;
 }
 

@@ -64,6 +64,7 @@ void TBagt::AddCounter(const std::string& sSaveVar) {
 std::unique_ptr<TUserItem> TBagt::RemoveAt(std::size_t i) {
   std::unique_ptr<TUserItem> p = std::move(m_ItemList[i]);
   m_ItemList.erase(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i));
+  m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(i));
   return p;
 }
 

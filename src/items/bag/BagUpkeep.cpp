@@ -163,7 +163,7 @@ void TBagt::initBag(const TSDList& avData) {
     copy->btWhere = kBagWherePlain;
     const TItem* s = UpkeepStdOf(*copy);
     if (s && s->IsContainProp(6)) continue;  // such items do not survive a log-off
-    m_ItemList.push_back(std::move(copy));
+    Append(std::move(copy));
   }
 }
 
@@ -251,6 +251,7 @@ void TBagt::Clear() {
       gone.push_back(std::move(m_ItemList[i]));
     }
     m_ItemList.clear();
+    m_Keys.clear();
   }
   // The make indexes go back to the registry in one pass.
   for (auto& p : gone) DisPoseUserItem(p, true);

@@ -198,9 +198,21 @@ class TBagt {
   // full bag.
   void ForceAppend(std::unique_ptr<TUserItem> item);
 
+  // What the walks test first, one per entry, in step with m_ItemList: the
+  // walks read a compact array instead of every instance. An entry whose
+  // text changed in place is still found (GetItems falls back to the texts).
+  struct TBagKey {
+    std::uint64_t text = 0;  // hash of the text make index
+    std::int32_t wIndex = 0;
+    std::int32_t bind = 0;   // additional value 1
+  };
+  static TBagKey KeyOf(const TUserItem& item);
+  void Append(std::unique_ptr<TUserItem> item);
+
   IBagOwner* m_baseObj;
   mutable std::recursive_mutex m_Lock;
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
+  mutable std::vector<TBagKey> m_Keys;
   bool m_BoNeedCheckBag = true;
   bool m_BoBagCountDown = false;
 };
