@@ -1,6 +1,8 @@
 // The bag: stacking, look-ups, takers and deleters.
 #include "BagTestKit.h"
 
+#include "support/CaptureLog.h"
+
 namespace quarn::test {
 namespace {
 
@@ -188,6 +190,21 @@ TEST_F(BagAdd, TakeItemExAmuletsAndDeleters) {
   o.Put(kPotion, 1);
   EXPECT_NE(o.bag.DelItembyStdName("药水", ""), nullptr);
   EXPECT_FALSE(o.bag.DelItem2("nope", "药水", 1, true, "", false, "x"));
+}
+
+TEST_F(BagAdd, BadScriptInputIsLoggedAndChangesNothing) {
+  BagOwnerDouble o;
+  TUserItem* s = o.Put(kPotion, 3);
+  CaptureLog capture;
+  EXPECT_EQ(o.bag.TakeItem(0, "药水", "", 0, nullptr, "", 0), 0);
+  EXPECT_EQ(o.bag.TakeItem(-2, kPotion, 0, 0, ' ', nullptr, 0), 0);
+  EXPECT_FALSE(o.bag.TakeItemEx(s->GetsMakeIndex(), 0, "x"));
+  EXPECT_FALSE(o.bag.TakeItemEx("0_1", 1, "x"));
+  EXPECT_EQ(o.bag.TakeItem(1, "没有", "", 0, nullptr, "", 0), 0);
+  EXPECT_EQ(s->GetnOverLap(), 3);
+  EXPECT_TRUE(capture.Contains("count 0 of 药水 refused"));
+  EXPECT_TRUE(capture.Contains("0_1 is not in"));
+  EXPECT_TRUE(o.client.empty());
 }
 
 TEST_F(BagAdd, CrossServerRefusesBeforeAnythingMoves) {

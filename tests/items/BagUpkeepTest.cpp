@@ -2,7 +2,9 @@
 // walk and clearing.
 #include "BagTestKit.h"
 
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
+#include "support/CaptureLog.h"
 
 namespace quarn::test {
 namespace {
@@ -111,18 +113,16 @@ TEST_F(BagUpkeep, SaveRestoreAndPages) {
 
   // Through the real codec: the record is written and read back, a foreign
   // entry is skipped with a log line.
-  TitemListObj wire;
-  for (int i = 0; i < saved.Count(); ++i) {
-    auto c = std::make_unique<TUserItem>();
-    c->Assign(*saved.Items(i));
-    wire.List.Add(std::move(c));
-  }
-  wire.List.Add(std::make_unique<TExIntValObj>());
-  TitemListObj back;
+  THumanDBExtObj wire;
+  o.bag.Makesave(wire.BagItems);
+  wire.BagItems.Add(std::make_unique<TExIntValObj>());
+  THumanDBExtObj back;
   const std::string bytes = wire.ToBytes();
   back.FromBuf(bytes.data(), bytes.size());
   BagOwnerDouble r;
-  r.bag.initBag(back.List);
+  CaptureLog capture;
+  r.bag.initBag(back.BagItems);
+  EXPECT_TRUE(capture.Contains("is no item; skipped"));
   ASSERT_EQ(r.bag.Count(), 2);  // the property-6 item and the foreign entry are gone
   EXPECT_EQ(r.bag.GetItemByIndex(1)->btWhere, kBagWherePlain);
   EXPECT_EQ(r.bag.GetItemByIndex(0)->FsOwnerId, "acc1");

@@ -35,6 +35,13 @@ bool JpFits(const TUserItem& p, std::uint8_t btJp) {
   return btJp == 1 ? !IsJpItem(&p) : IsJpItem(&p);
 }
 
+// A count below 1 from a script: one log line, nothing taken.
+bool TakeCountRefused(const char* routine, std::int32_t n, const std::string& what) {
+  if (n >= 1) return false;
+  OutErrorLog(StrFormat("TBagt.%s: count %d of %s refused", routine, n, what.c_str()));
+  return true;
+}
+
 bool ColorFits(const TUserItem& p, const TItem& s, std::int32_t nColor) {
   if (nColor < 1) return true;
   const std::int32_t c = p.GetAddValue(2) >= 1 ? p.GetAddValue(2) : s.Color;
@@ -118,7 +125,7 @@ std::int32_t TBagt::TakeCount(std::int32_t nCount, const TItem& std, const TTake
 std::int32_t TBagt::TakeItem(std::int32_t nCount, const std::string& sName, const std::string& sChrName,
                              std::uint8_t btJp, TBaseObject* OperateObj, const std::string& sSaveVar,
                              std::int32_t nColor) {
-  if (IsKuaFu() || !OwnerValid()) return 0;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("TakeItem", nCount, sName)) return 0;
   std::lock_guard g(m_Lock);
   TItemMagange* m = ItemManager();
   const TItem* s = m ? m->GetItem(sName) : nullptr;
@@ -137,7 +144,7 @@ std::int32_t TBagt::TakeItem(std::int32_t nCount, const std::string& sName, cons
 
 std::int32_t TBagt::TakeItem(std::int32_t nCount, std::int32_t nIndex, std::uint8_t btJp, std::int32_t Dura,
                              char cMode, TBaseObject* OperateObj, std::int32_t nColor) {
-  if (IsKuaFu() || !OwnerValid()) return 0;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("TakeItem", nCount, std::to_string(nIndex))) return 0;
   std::lock_guard g(m_Lock);
   TItemMagange* m = ItemManager();
   const TItem* s = m ? m->GetItem(nIndex) : nullptr;
@@ -155,7 +162,7 @@ std::int32_t TBagt::NewTakeItem(std::int32_t nCount, std::int32_t nIndex, const 
                                 std::int32_t& notBind) {
   const std::int32_t takeType = notBind;
   notBind = 0;
-  if (IsKuaFu() || !OwnerValid()) return 0;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("NewTakeItem", nCount, std::to_string(nIndex))) return 0;
   std::lock_guard g(m_Lock);
   TItemMagange* m = ItemManager();
   const TItem* s = m ? m->GetItem(nIndex) : nullptr;
@@ -175,7 +182,7 @@ std::int32_t TBagt::NewTakeItem(std::int32_t nCount, std::int32_t nIndex, const 
 
 std::int32_t TBagt::TakeStateItem(const std::string& sName, std::int32_t nState, std::int32_t TakeCount_,
                                   TBaseObject* OperateObj) {
-  if (IsKuaFu() || !OwnerValid()) return 0;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("TakeStateItem", TakeCount_, sName)) return 0;
   std::lock_guard g(m_Lock);
   TItemMagange* m = ItemManager();
   const TItem* s = m ? m->GetItem(sName) : nullptr;
@@ -189,7 +196,7 @@ std::int32_t TBagt::TakeStateItem(const std::string& sName, std::int32_t nState,
 
 std::int32_t TBagt::TakeDuraItem(const std::string& sName, std::int32_t DuraType, std::int32_t TakeCount_,
                                  TBaseObject* OperateObj) {
-  if (IsKuaFu() || !OwnerValid()) return 0;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("TakeDuraItem", TakeCount_, sName)) return 0;
   std::lock_guard g(m_Lock);
   TItemMagange* m = ItemManager();
   const TItem* s = m ? m->GetItem(sName) : nullptr;
@@ -209,10 +216,14 @@ bool TBagt::TakeItemEx(const std::string& avMakeIndex, std::int32_t nCount, TBas
                        std::int32_t opflag, const std::string& sLog) {
   // Refused on the cross server before anything moves: a whole removal
   // cannot be made there.
-  if (IsKuaFu() || !OwnerValid()) return false;
+  if (IsKuaFu() || !OwnerValid() || TakeCountRefused("TakeItemEx", nCount, avMakeIndex)) return false;
   std::lock_guard g(m_Lock);
   TUserItem* p = GetItems(avMakeIndex);
-  if (!p) return false;
+  if (!p) {
+    OutErrorLog("TBagt.TakeItemEx: " + avMakeIndex + " is not in " + m_baseObj->OwnerObject()->m_sCharName +
+                "'s bag; nothing taken");
+    return false;
+  }
   const TItem* s = TakeStdOf(*p);
   const std::int32_t pieces = StackPieces(p->GetnOverLap());
   const std::int64_t logCount = std::max(1, std::min(nCount, pieces));
