@@ -5,6 +5,7 @@
 #include "engine/mail/MailSender.h"
 #include "foundation/records/MapItem.h"
 #include "items/mining/PileStoneMgr.h"
+#include "support/CaptureLog.h"
 #include "support/MapFiles.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
@@ -277,6 +278,8 @@ TEST_F(BagGrant, UpgradeMaterialSums) {
   TUserItem* r2 = o.Put(kNecklace, 0, 0, 5);  // in an item box: used too
   TUserItem* r3 = o.Put(kBracelet);
   r3->SetDura(999);
+  TUserItem* unknown = o.Put(kRing);
+  unknown->SetwIndex(9999);  // no definition: skipped and logged, kept
   TUserItem* traded = o.Put(kRing, 0, 0, kBagWhereDeal);
   const std::string tradedMi = traded->GetsMakeIndex();
   for (auto& p : o.bag.BagItemList())
@@ -284,14 +287,16 @@ TEST_F(BagGrant, UpgradeMaterialSums) {
   std::uint8_t dc = 0, sc = 0, mc = 0;
   std::int32_t dura = 0;
   std::uint16_t q = 0;
+  CaptureLog capture;
   o.bag.TakeUpgradeMaterials(0, "黑铁矿", "3", "0", "0", dc, sc, mc, dura, q);
+  EXPECT_TRUE(capture.Contains("item 9999 has no definition", TLogChannel::Script));
   EXPECT_EQ(four->GetnOverLap(), 3);  // one piece from the earlier stack
   EXPECT_EQ(dura, 8);  // three pieces of 9: n + sum / 5 = 3 + 5.4
   // DC: ring (1,2), necklace (2,3), bracelet (0,1 halved to 0): (3 + 5) div 3.
   EXPECT_EQ(dc, 2);
   EXPECT_EQ(q, 5 + 3);
   EXPECT_NE(o.bag.GetOkBoxItems(tradedMi, kBagWhereDeal), nullptr);  // the trade window is never used
-  EXPECT_EQ(o.bag.Count(), 2);
+  EXPECT_EQ(o.bag.Count(), 3);  // the reduced ore stack, the unknown entry, the traded ring
   (void)r1;
   (void)r2;
 

@@ -127,7 +127,6 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
     it->SetsMakeIndex(MakeIndexText(cfg->nServerId, it->GetMakeIndex()));
     it->SetDura(static_cast<std::int32_t>(s.DuraMax));
     it->DuraMax = static_cast<std::int32_t>(s.DuraMax);
-    it->FsOwnerId = self->m_sUserID;
     return it;
   };
   std::lock_guard g(m_Lock);

@@ -90,8 +90,14 @@ void TBagt::TakeUpgradeMaterials(std::int32_t avParam2, const std::string& avPar
       const TItem* s = mgr->GetItem(e->GetwIndex());
       if (!s) {
         // Logged and left alone: the bag keeps what it cannot read.
+        std::string text;
+        try {
+          text = e->ToStr();
+        } catch (const std::exception&) {
+          text = UserItemAsString(e, true);  // the diagnostic text cannot show every item
+        }
         OutScriptLog(StrFormat("TBagt.TakeUpgradeMaterials: item %d has no definition; skipped: ", e->GetwIndex()) +
-                     e->ToStr());
+                     text);
         continue;
       }
       // Items offered in a trade or shown on a stall are never used.
