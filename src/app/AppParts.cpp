@@ -12,6 +12,7 @@
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
+#include "items/mining/PileStoneMgr.h"
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
 #include "script/ScriptParts.h"
@@ -36,6 +37,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
         }),
         m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  // Mining: the rests of dug spots end on the world threads' ticks.
+  void PileStoneRun() override {
+    if (TPileStoneMgr* m = PileStoneMgr()) m->Run();
+  }
 
  private:
   IEngineLinks& m_links;
