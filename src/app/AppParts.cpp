@@ -12,6 +12,7 @@
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
 #include "magic/MagicServices.h"
+#include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
@@ -27,6 +28,8 @@ class TAppWorldSubsystems final : public IWorldSubsystems {
  public:
   explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  // The bare player of the calling world thread (player core).
+  IWorldPlayer* NonePlayObject() override { return NoneWorldPlayer(); }
 
  private:
   IEngineLinks& m_links;
@@ -42,8 +45,9 @@ void WireAppParts(TServiceParts& parts) {
     return w->PostToWorld(nTid, n, l, p);
   };
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
-  // The players (player core) and the companions are not built yet.
-  parts.Links = MakeEngineLinks(PlaceholderPlayerFactory(), std::move(upper));
+  // The players come from the player core; the companions are not built yet.
+  InstallPlayerCore();
+  parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
@@ -57,6 +61,8 @@ void WireAppParts(TServiceParts& parts) {
   WireScriptParts(parts);
   // The spell subsystem's service objects (the per-skill settings).
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
+  // The bare players of the world threads.
+  parts.Other = MakePlayerServices(std::move(parts.Other));
 }
 
 }  // namespace quarn

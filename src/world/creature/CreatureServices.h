@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/wire/idents/GameEnums.h"
+
 namespace quarn {
 
 class TBaseObject;
 class TEnvirnoment;
 
-// Message colours and types of SysMsg.
-enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
-enum TMsgType : std::uint8_t { t_Hint = 2, t_Mon = 7 };
+// Message colours and types of SysMsg: TMsgColor and TMsgType of the
+// protocol constants (foundation/wire/idents/GameEnums.h).
 
 class TEnvirnoment;
 
