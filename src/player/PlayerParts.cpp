@@ -10,6 +10,7 @@
 #include "config/ConfigStore.h"
 #include "engine/startup/OtherServicesRelay.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
@@ -29,24 +30,28 @@ namespace {
 constexpr int kPlaceTries = 5;
 constexpr std::int32_t kNewCharSysVal0Fashion = 65;
 
+// Live players under both addresses callers hold: the object and its
+// world-player part. A stale reference is only compared, never cast.
 std::mutex g_LiveMu;
 std::unordered_set<const TPlayObject*> g_Live;
+std::unordered_set<const IWorldPlayer*> g_LiveWorld;
 
 bool LiveWorldPlayer(const IWorldPlayer* p) {
   if (!p) return false;
   std::lock_guard<std::mutex> g(g_LiveMu);
-  // Every IWorldPlayer of this process is a TPlayObject made here.
-  return g_Live.count(static_cast<const TPlayObject*>(p)) != 0;
+  return g_LiveWorld.count(p) != 0;
 }
 
 void AddLive(const TPlayObject* p) {
   std::lock_guard<std::mutex> g(g_LiveMu);
   g_Live.insert(p);
+  g_LiveWorld.insert(static_cast<const IWorldPlayer*>(p));
 }
 
 void RemoveLive(const TPlayObject* p) {
   std::lock_guard<std::mutex> g(g_LiveMu);
   g_Live.erase(p);
+  g_LiveWorld.erase(static_cast<const IWorldPlayer*>(p));
 }
 
 TEnvirnoment* FindMapNamed(const std::string& sName) {
@@ -152,7 +157,10 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
 
 }  // namespace
 
-bool PlayerIsLive(const TPlayObject* p) { return LiveWorldPlayer(p); }
+bool PlayerIsLive(const TPlayObject* p) {
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  return g_Live.count(p) != 0;
+}
 
 std::size_t LivePlayerCount() {
   std::lock_guard<std::mutex> g(g_LiveMu);
@@ -206,7 +214,9 @@ void TPlayObjectFactory::FreePlayer(IEnginePlayer* player) {
   delete p;
 }
 
-IEnginePlayer* TPlayObjectFactory::FromPlayObject(TPlayObject* p) { return PlayerIsLive(p) ? p : nullptr; }
+IEnginePlayer* TPlayObjectFactory::FromPlayObject(TPlayObject* p) {
+  return PlayerIsLive(p) ? static_cast<IEnginePlayer*>(p) : nullptr;
+}
 
 // ---- the bare players ----------------------------------------------------------------
 
@@ -231,12 +241,8 @@ TPlayObject* NoneOf(TEnvirThread* t) {
 }  // namespace
 
 TPlayObject* NonePlayObject() {
-  TEnvirThread* first = nullptr;
-  for (TEnvirThread* t : EnvirThreadList().List()) {
-    if (!first) first = t;
-    if (t->IsCurrentThread()) return NoneOf(t);
-  }
-  return NoneOf(first);
+  if (auto* t = dynamic_cast<TEnvirThread*>(TThreadPool::CurrentPool())) return NoneOf(t);
+  return NoneOf(EnvirThreadList().First());
 }
 
 IWorldPlayer* NoneWorldPlayer() { return NonePlayObject(); }
