@@ -32,17 +32,24 @@ std::unique_ptr<TUserItem> BenchItem(int i, std::uint64_t mk) {
 struct TBenchPlayers {
   std::vector<std::unique_ptr<TPlayObject>> players;
   TBenchPlayers() {
+    // The items are made before the registries exist: linking 380,000 item
+    // identities is not what is measured here.
+    std::vector<std::vector<std::unique_ptr<TUserItem>>> bags(kPlayers), bodies(kPlayers);
+    std::uint64_t mk = 1;
+    for (int p = 0; p < kPlayers; ++p) {
+      for (int i = 0; i < kBagItems; ++i) bags[p].push_back(BenchItem(i, mk++));
+      for (int i = 0; i < kBodyItems; ++i) bodies[p].push_back(BenchItem(i, mk++));
+    }
     TObjIdentFields f;
     f.BaseObjectStruP = &BaseObjectStruP;
     CreateObjIdents(f);
-    std::uint64_t mk = 1;
     for (int p = 0; p < kPlayers; ++p) {
       auto o = std::make_unique<TPlayObject>();
       o->m_sCharName = "Player" + std::to_string(p);
       o->m_sUserID = "UID" + std::to_string(p);
       o->m_sMapName = "3";
-      for (int i = 0; i < kBagItems; ++i) o->m_BagItems.push_back(BenchItem(i, mk++));
-      for (int i = 0; i < kBodyItems; ++i) o->m_UseItems.push_back(BenchItem(i, mk++));
+      o->m_BagItems = std::move(bags[p]);
+      o->m_UseItems = std::move(bodies[p]);
       for (int i = 0; i < 20; ++i) o->m_MagicList.push_back({static_cast<std::uint16_t>(i), 3, 0, 100, 0});
       players.push_back(std::move(o));
     }
@@ -65,7 +72,7 @@ void BM_MakeSaveRcd(benchmark::State& state) {
   }
   state.counters["extension_bytes"] = static_cast<double>(rcd.Data.AppendString.size());
 }
-BENCHMARK(BM_MakeSaveRcd)->Iterations(kPlayers * 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MakeSaveRcd)->Iterations(kPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarn

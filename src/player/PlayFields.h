@@ -14,6 +14,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/records/AbilityRecords.h"
+#include "foundation/records/MagicRecords.h"
 
 namespace quarn {
 
@@ -112,22 +113,13 @@ struct TPlayRecordFields {
   std::string m_sAttrJson;  // the extension's attribute JSON, kept as read
 };
 
-// A learned skill as saved (the definition is looked up when it is used).
-struct TPlaySavedMagic {
-  std::uint16_t wMagIdx = 0;
-  std::uint8_t btLevel = 0;
-  std::uint8_t btLevelUp = 0;
-  std::int32_t nTranPoint = 0;
-  std::uint8_t btKey = 0;
-};
-
 // Items and skills as lists until the bag and worn slots of the item
 // subsystem take them over.
 struct TPlayItemFields {
   std::vector<std::unique_ptr<TUserItem>> m_BagItems;
   std::vector<std::unique_ptr<TUserItem>> m_UseItems;  // worn items with their slot in btWhere
   std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
-  std::vector<TPlaySavedMagic> m_MagicList;
+  std::vector<TSaveUserMagic> m_MagicList;  // learned skills as saved (definitions looked up in use)
   std::vector<std::pair<std::uint64_t, std::int32_t>> m_MakeIndexList;  // make index, server id
   std::unique_ptr<TUpgradeObj> FUpgradeObj;  // the extension's upgrade object, as saved
   TPlayItemFields();

@@ -218,8 +218,8 @@ void TPlayObject::Initialize() {
                  m_nCurrX, m_nCurrY);
 }
 
-// The entry into the world on a home server: placed on its cell, told
-// where it is, and the login label runs.
+// The entry into the world on a home server: placed on its cell and told
+// where it is; the rest of the entry sequence comes with its own sends.
 void TPlayObject::UserLogon() {
   Initialize();
   if (SendsAllowed()) {
@@ -227,7 +227,6 @@ void TPlayObject::UserLogon() {
     SendSocket(&dm, m_EnformatId);
   }
   NotPresent("player core", "the rest of the login sequence (abilities, bag, skills, settings sends)");
-  FuncNpcCallEx("@Login", {});
 }
 
 void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
@@ -262,7 +261,7 @@ void TPlayObject::SetExitServer(int reason) {
   if (m_boExitServer) return;
   m_boExitServer = true;
   OutDebugLogF(">>SetExitServer %s reason %d", m_sUserID.c_str(), reason);
-  if (!m_boNonePlay) FuncNpcCallEx("@PlayerExit", {});
+  if (!m_boNonePlay) FuncNpcCallEx("@PlayOffLine", {});
 }
 
 void TPlayObject::Logout(const char* why) {

@@ -60,6 +60,13 @@ class TLentItems {
   TSDList& m_list;
 };
 
+// The record's upgrade values in the order the player keeps them.
+constexpr std::uint16_t THumData::*kHumUpgrade[14] = {
+    &THumData::UpgradeMaxDC, &THumData::UpgradeMaxMC, &THumData::UpgradeMaxSC,  &THumData::UpgradeMaxHP,
+    &THumData::UpgradeMaxMP, &THumData::UpgradeMaxAC, &THumData::UpgradeMaxMAC, &THumData::UpgradeFire,
+    &THumData::UpgradeICE,   &THumData::UpgradeThun,  &THumData::UpgradeWind,   &THumData::UpgradeHOLY,
+    &THumData::UpgradeDark,  &THumData::UpgradePhan};
+
 std::uint16_t SecondsOfMs(std::int64_t ms) {
   if (ms <= 0) return 0;
   const std::int64_t s = ms / 1000;
@@ -149,10 +156,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   m_wCanUseUpgPoint = d.CanUseUpgPoint;
   m_nMaxUpgPointLevel = d.MaxUpgPointLevel;
   m_wUsedUpgPoint = d.UsedUpgPoint;
-  const std::uint16_t ups[14] = {d.UpgradeMaxDC, d.UpgradeMaxMC, d.UpgradeMaxSC, d.UpgradeMaxHP, d.UpgradeMaxMP,
-                                 d.UpgradeMaxAC, d.UpgradeMaxMAC, d.UpgradeFire, d.UpgradeICE, d.UpgradeThun,
-                                 d.UpgradeWind, d.UpgradeHOLY, d.UpgradeDark, d.UpgradePhan};
-  std::copy(std::begin(ups), std::end(ups), m_wUpgrade);
+  for (int i = 0; i < 14; ++i) m_wUpgrade[i] = d.*kHumUpgrade[i];
 
   // Skills (kept as saved until the skill table takes them).
   m_MagicList.clear();
@@ -263,16 +267,13 @@ bool TPlayObject::MakeSaveRcd(THumDataInfo& rcd) {
     d.CanUseUpgPoint = m_wCanUseUpgPoint;
     d.MaxUpgPointLevel = m_nMaxUpgPointLevel;
     d.UsedUpgPoint = m_wUsedUpgPoint;
-    std::uint16_t* ups[14] = {&d.UpgradeMaxDC, &d.UpgradeMaxMC, &d.UpgradeMaxSC, &d.UpgradeMaxHP, &d.UpgradeMaxMP,
-                              &d.UpgradeMaxAC, &d.UpgradeMaxMAC, &d.UpgradeFire, &d.UpgradeICE, &d.UpgradeThun,
-                              &d.UpgradeWind, &d.UpgradeHOLY, &d.UpgradeDark, &d.UpgradePhan};
-    for (int i = 0; i < 14; ++i) *ups[i] = m_wUpgrade[i];
+    for (int i = 0; i < 14; ++i) d.*kHumUpgrade[i] = m_wUpgrade[i];
 
     THumanDBExtObj ext;
     ext.Initiailize();
     m_Vart->GetRecordVals(d.Uval, ext.BVal, ext.JVal);
     ext.AttrJson = m_sAttrJson;
-    for (const TPlaySavedMagic& m : m_MagicList) {
+    for (const TSaveUserMagic& m : m_MagicList) {
       auto o = std::make_unique<TSaveUserMagicObj>();
       o->wMagIdx = m.wMagIdx;
       o->btLevel = m.btLevel;

@@ -93,6 +93,14 @@ TEST_F(PlayScript, ResultNoneIsFalseAndStopFlagStops) {
   EXPECT_TRUE(log.Contains("地图为空", TLogChannel::Script));
 }
 
+TEST_F(PlayScript, LeavingTheServerFiresTheOfflineLabelOnce) {
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  p->SetExitServer(2);
+  p->SetExitServer(2);
+  EXPECT_EQ(host.gotos, (std::vector<std::string>{"@PlayOffLine"}));
+}
+
 TEST_F(PlayScript, AnExceptionInALabelIsLoggedAndTheCallerGoesOn) {
   CaptureLog log;
   TPlayObject* p = MakePlayer("Thrower");

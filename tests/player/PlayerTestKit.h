@@ -17,6 +17,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "support/FakeClock.h"
+#include "world/CreatureTestKit.h"
 #include "world/maps/Envir.h"
 #include "world/thread/WorldNpc.h"
 
@@ -142,20 +143,13 @@ class FakeVarDb final : public IPlayerVarDb {
   std::vector<std::string> loads;
 };
 
-// Registries, creature liveness and a clock; players made here are
-// connected to socket 7 of gate 0.
-class PlayerTest : public ::testing::Test {
+// The creature tests' registries, liveness and clock; players made here
+// are connected to socket 7 of gate 0.
+class PlayerTest : public CreatureTest {
  protected:
-  void SetUp() override {
-    TObjIdentFields f;
-    f.BaseObjectStruP = &BaseObjectStruP;
-    CreateObjIdents(f);
-    InstallCreatureLiveness();
-  }
   void TearDown() override {
     players.clear();
-    RemoveCreatureLiveness();
-    FreeObjIdents();
+    CreatureTest::TearDown();
   }
   TPlayObject* MakePlayer(const std::string& name = "Hero1", bool none = false) {
     players.push_back(std::make_unique<TPlayObject>(none));
@@ -165,7 +159,6 @@ class PlayerTest : public ::testing::Test {
     if (!none) p->SetConnection(7, 0, 3);
     return p;
   }
-  FakeClock clock;
   CaptureGate gate;
   std::vector<std::unique_ptr<TPlayObject>> players;
 };
