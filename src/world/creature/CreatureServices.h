@@ -9,6 +9,7 @@
 
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/GameEnums.h"
 
 namespace quarn {
 
@@ -16,9 +17,8 @@ class TBaseObject;
 class TEnvirnoment;
 struct TSuckDamageRec;
 
-// Message colours and types of SysMsg.
-enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
-enum TMsgType : std::uint8_t { t_Hint = 2, t_Mon = 7 };
+// Message colours and types of SysMsg: TMsgColor and TMsgType of the
+// protocol constants (foundation/wire/idents/GameEnums.h).
 
 class TEnvirnoment;
 
