@@ -187,6 +187,7 @@ class TEngineLinks final : public IEngineLinks {
     StartMsgWorkers();
     m_msgWorkers = true;
   }
+  TMailSender* MailSender() override { return m_services ? &m_services->Mail : nullptr; }
   void FreeMsgThreads() override {
     if (m_msgWorkers) StopMsgWorkers();
     m_msgWorkers = false;

@@ -76,6 +76,8 @@ class IGameDb {
 
 // The engine's own links: gate table and listener, database-server link,
 // session-server link, user engine, area and delayed-message workers.
+class TMailSender;
+
 class IEngineLinks {
  public:
   virtual ~IEngineLinks() = default;
@@ -132,6 +134,9 @@ class IEngineLinks {
   // The user engine's services (definition registries, drops ...) once
   // CreateUserEngine has made them; nullptr before and after.
   virtual TUserEngineServices* Services() { return nullptr; }
+  // The user engine's system mail sender (nullptr before CreateUserEngine
+  // and after FreeUserEngine).
+  virtual TMailSender* MailSender() { return nullptr; }
 };
 
 // One world thread as the main loop and the stop see it.
