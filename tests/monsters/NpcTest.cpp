@@ -204,5 +204,53 @@ TEST_F(NpcTest, MerchantsOfTheMapAndTheScriptCreateGoThroughTheRegistry) {
   });
 }
 
+// The NPC classes reach scripts through the installed host: a plain NPC and
+// a plain-script merchant load as plain NPCs, other merchants load their
+// merchant script (the mode picks the bare name); a merchant's clear also
+// drops its goods. Without a host nothing is called.
+class RecordingNpcHost : public INpcScriptHost {
+ public:
+  std::vector<std::string> calls;
+  void ClearScript(TNormNpc& n) override { calls.push_back("clear " + n.m_sCharName); }
+  void LoadPlainNpcScript(TNormNpc& n) override { calls.push_back("plain " + n.m_sCharName); }
+  void LoadMerchantScript(TMerchant& m, bool bare) override {
+    calls.push_back(std::string(bare ? "bare " : "mapped ") + m.m_sCharName);
+  }
+  void GotoLable(TNormNpc& n, IWorldPlayer*, const std::string& l) override { calls.push_back(l + " " + n.m_sCharName); }
+  void LoadNPCData(TMerchant& m) override { calls.push_back("data " + m.m_sCharName); }
+  void SaveNPCData(TMerchant& m) override { calls.push_back("save " + m.m_sCharName); }
+  void RefillGoods(TMerchant& m, bool) override { calls.push_back("refill " + m.m_sCharName); }
+};
+
+TEST(NpcScriptHostTest, HooksGoToTheInstalledHost) {
+  TNormNpc quest;
+  quest.m_sCharName = "Q";
+  TMerchant shop, robot;
+  shop.m_sCharName = "S";
+  robot.m_sCharName = "R";
+  robot.m_boPlainScript = true;
+  shop.m_RefillGoodsList.push_back({"Herb", 3, 0, 0});
+
+  shop.LoadNpcScript(0);  // no host: logged, nothing called
+  EXPECT_EQ(shop.m_RefillGoodsList.size(), 1u);
+
+  RecordingNpcHost host;
+  SetNpcScriptHost(&host);
+  quest.LoadNpcScript(1);
+  shop.LoadNpcScript(0);
+  shop.LoadNpcScript(1);
+  robot.LoadNpcScript(0);
+  quest.GotoLable(nullptr, "@Main");
+  shop.ClearScript();
+  shop.LoadNPCData();
+  shop.SaveNPCData();
+  shop.RefillGoods(true);
+  SetNpcScriptHost(nullptr);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"plain Q", "mapped S", "bare S", "plain R", "@Main Q", "clear S",
+                                                  "data S", "save S", "refill S"}));
+  EXPECT_TRUE(shop.m_RefillGoodsList.empty());
+  EXPECT_TRUE(quest.m_boIsQuest);  // every NPC starts as a quest NPC
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -1,10 +1,26 @@
 #include "monsters/npc/NormNpc.h"
 
+#include <string_view>
+
 #include "engine/startup/Placeholders.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
+
+namespace {
+
+// Runs a hook on the installed script host; says once that NPC scripts are
+// missing when there is none.
+template <class Fn>
+void NormNpcToHost(std::string_view what, Fn&& fn) {
+  if (INpcScriptHost* h = NpcScriptHost())
+    fn(*h);
+  else
+    NotPresent("NPC scripts", what);
+}
+
+}  // namespace
 
 TNormNpc::TNormNpc(std::int32_t nRace) : TAnimalObject(nRace) {
   m_nType = CRET_NPC;
@@ -18,26 +34,17 @@ TNormNpc::TNormNpc(std::int32_t nRace) : TAnimalObject(nRace) {
 TNormNpc::~TNormNpc() = default;
 
 void TNormNpc::ClearScript() {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->ClearScript(*this);
-  else
-    NotPresent("NPC scripts", "TNormNpc.ClearScript");
+  NormNpcToHost("TNormNpc.ClearScript", [&](INpcScriptHost& h) { h.ClearScript(*this); });
 }
 
 void TNormNpc::LoadPlainNpcScript() {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->LoadPlainNpcScript(*this);
-  else
-    NotPresent("NPC scripts", "TNormNpc.LoadNpcScript");
+  NormNpcToHost("TNormNpc.LoadNpcScript", [&](INpcScriptHost& h) { h.LoadPlainNpcScript(*this); });
 }
 
 void TNormNpc::LoadNpcScript(std::uint8_t /*mode*/) { LoadPlainNpcScript(); }
 
 void TNormNpc::GotoLable(IWorldPlayer* player, const std::string& sLabel) {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->GotoLable(*this, player, sLabel);
-  else
-    NotPresent("NPC scripts", "TNormNpc.GotoLable");
+  NormNpcToHost("TNormNpc.GotoLable", [&](INpcScriptHost& h) { h.GotoLable(*this, player, sLabel); });
 }
 
 void TNormNpc::MakeGhost() {
@@ -63,31 +70,19 @@ void TMerchant::LoadNpcScript(std::uint8_t mode) {
 }
 
 void TMerchant::LoadMerchantScript(bool btMapname) {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->LoadMerchantScript(*this, btMapname);
-  else
-    NotPresent("NPC scripts", "TMerchant.LoadNpcScript");
+  NormNpcToHost("TMerchant.LoadNpcScript", [&](INpcScriptHost& h) { h.LoadMerchantScript(*this, btMapname); });
 }
 
 void TMerchant::LoadNPCData() {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->LoadNPCData(*this);
-  else
-    NotPresent("NPC scripts", "TMerchant.LoadNPCData");
+  NormNpcToHost("TMerchant.LoadNPCData", [&](INpcScriptHost& h) { h.LoadNPCData(*this); });
 }
 
 void TMerchant::SaveNPCData() {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->SaveNPCData(*this);
-  else
-    NotPresent("NPC scripts", "TMerchant.SaveNPCData");
+  NormNpcToHost("TMerchant.SaveNPCData", [&](INpcScriptHost& h) { h.SaveNPCData(*this); });
 }
 
 void TMerchant::RefillGoods(bool boForce) {
-  if (INpcScriptHost* h = NpcScriptHost())
-    h->RefillGoods(*this, boForce);
-  else
-    NotPresent("NPC scripts", "TMerchant.RefillGoods");
+  NormNpcToHost("TMerchant.RefillGoods", [&](INpcScriptHost& h) { h.RefillGoods(*this, boForce); });
 }
 
 TNormNpc* AsNormNpc(IWorldNpc* npc) { return dynamic_cast<TNormNpc*>(npc); }
