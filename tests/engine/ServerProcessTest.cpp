@@ -124,9 +124,17 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   foreignOrigin["Origin"] = "http://evil.example";
   EXPECT_EQ(test::HttpRequest(sd.consolePort, "GET", "/api/status", foreignOrigin).status, 403);
 
-  auto status = test::HttpRequest(sd.consolePort, "GET", "/api/status", auth);
-  ASSERT_EQ(status.status, 200);
-  json sj = json::parse(status.body);
+  // The gate listens a moment before the start's last steps mark the stage
+  // as serving.
+  json sj;
+  const auto servingBy = std::chrono::steady_clock::now() + 30s;
+  do {
+    auto status = test::HttpRequest(sd.consolePort, "GET", "/api/status", auth);
+    ASSERT_EQ(status.status, 200);
+    sj = json::parse(status.body);
+    if (sj["stage"] == "serving") break;
+    std::this_thread::sleep_for(100ms);
+  } while (std::chrono::steady_clock::now() < servingBy);
   EXPECT_EQ(sj["stage"], "serving");
   EXPECT_TRUE(sj["startReady"].get<bool>());
 
