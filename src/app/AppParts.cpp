@@ -13,6 +13,7 @@
 #include "items/host/ItemParts.h"
 #include "magic/MagicServices.h"
 #include "script/ScriptParts.h"
+#include "script/loaders/FrmDB.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -53,6 +54,8 @@ void WireAppParts(TServiceParts& parts) {
   BridgeWorldSettings(g_DataConfig);
   // The item objects of the service start and stop.
   WireItemParts(parts);
+  // The data loader (FrmDB) with the program's user engine.
+  WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   // The spell subsystem's service objects (the per-skill settings).

@@ -182,6 +182,9 @@ class TEngineLinks final : public IEngineLinks {
     if (m_users) m_users->MainLoopDue(due);
   }
 
+  TUserEngine* Users() override { return m_users.get(); }
+  TUserEngineServices* UserServices() override { return m_services.get(); }
+
   void StartMsgThreads() override {
     StartMsgWorkers();
     m_msgWorkers = true;

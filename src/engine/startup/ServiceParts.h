@@ -14,6 +14,8 @@ namespace quarn {
 
 class TRunDue;
 class TThreadPool;
+class TUserEngine;
+class TUserEngineServices;
 struct TSaveRcd;
 
 // The data loads of the start, in table order (see DataLoads.cpp).
@@ -29,7 +31,7 @@ enum class TLoadId : int {
   LoadMonSayMsg, LoadWeaponLv, LoadCustomMacRate, LoadEquipStepDropRate, LoadSlaveLvUpAtts,
   LoadDropSet, LoadUpgPoint, LoadMsgHint, LoadReclaim, LoadAdminList, ReLoadUserCMD,
   LoadDummyName, LoadUnMasterList, LoadUnForceMasterList, LoadStartPoint, LoadKuaFuVal,
-  LoadCustomMagicDB, Count
+  LoadCustomMagicDB, LoadMailInfo, LoadBadWord, Count
 };
 const char* LoadName(TLoadId id);
 
@@ -64,7 +66,6 @@ class IGameDb {
   virtual void LoadBlackList() = 0;
   virtual void LoadSysvar() = 0;
   virtual void LoadPaimaiItem() = 0;
-  virtual void LoadMailInfo() = 0;
   virtual int GetVarListCount() = 0;
   virtual bool VarSaveState() = 0;
   // Lets the worker finish what is queued (bounded, logged), then ends and
@@ -128,6 +129,10 @@ class IEngineLinks {
   virtual void MainLoopDue(TRunDue& due);
   // Whether ProcessDummy has work (it then runs at its own pace).
   virtual bool DummyWork() { return true; }
+  // The user engine and its services while they exist (the data loader
+  // fills their lists); nullptr before CreateUserEngine and after the free.
+  virtual TUserEngine* Users() { return nullptr; }
+  virtual TUserEngineServices* UserServices() { return nullptr; }
 };
 
 // One world thread as the main loop and the stop see it.
