@@ -3,9 +3,14 @@
 // the reload groups with their delayed release, and the start's stop rule.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../../items/ItemsTestSupport.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/DataLoads.h"
+#include "engine/user/EngineRegistries.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
@@ -289,6 +294,44 @@ TEST_F(FrmDBFixture, ProhibitedWordsLoadFromWhicheverSheetsExist) {
   EXPECT_TRUE(GetWordList()->WordExists("坏词"));
   EXPECT_EQ(list->FindWord("xabcd"), "");  // the old handle keeps the old list whole
   SetWordList(nullptr);
+}
+
+// ---- lists and mails of the user engine ----
+
+TEST_F(FrmDBFixture, AdminCommandAndMailListsReachTheUserEngine) {
+  TUserEngine users(nullptr, nullptr);
+  TUserEngineServices services(users, {});
+  TFrmDB wired(TFrmDBLinks{[&] { return &users; }, [&] { return &services; }});
+  {
+    std::ofstream o(env.Envir() / "AdminList.txt", std::ios::binary);
+    o << "*\t\"Gm One\"\t127.0.0.1\r\n9 Two\r\n";
+  }
+  {
+    std::ofstream o(env.Envir() / "UserCmd.txt", std::ios::binary);
+    o << "bag 5\r\nbag 7\r\nbad x\r\n";
+  }
+  Write("cfg_mail.xls", {Cells({{0, S("//id")}}), Cells({{0, N(3)}, {1, S("系统")}, {2, S("标题")}, {3, S("1#2")}, {4, S("正文")}}),
+                         Cells({{0, N(3)}, {1, S("second")}})});
+  EXPECT_EQ(wired.RunLoad(TLoadId::LoadAdminList), 1);
+  EXPECT_EQ(wired.RunLoad(TLoadId::ReLoadUserCMD), 1);
+  EXPECT_EQ(wired.RunLoad(TLoadId::LoadMailInfo), 2);
+  auto admins = users.GetAdminList();
+  ASSERT_EQ(admins.size(), 2u);
+  EXPECT_EQ(admins[0].sChrName, "Gm One");
+  EXPECT_EQ(admins[0].nLv, 10);
+  EXPECT_EQ(admins[1].nLv, 1);
+  EXPECT_EQ(services.Registries.GetUserCMDlst().Lines(), (std::vector<std::string>{"bag=5", "bag=7"}));
+  auto mails = services.Mail.MailList();
+  ASSERT_TRUE(mails);
+  ASSERT_NE(mails->GetInfo(3), nullptr);
+  EXPECT_EQ(mails->GetInfo(3)->sMemo, "正文");
+  EXPECT_EQ(mails->GetInfo(3)->sItemList, "1#2");
+  // Saved and read back whole, the name with its blank included.
+  EXPECT_EQ(wired.SaveAdminList(), 1);
+  EXPECT_TRUE(wired.SaveCmdList());
+  EXPECT_EQ(wired.LoadAdminList(), 1);
+  EXPECT_EQ(users.GetAdminList()[0].sChrName, "Gm One");
+  EXPECT_EQ(users.GetAdminList()[0].sIPaddr, "127.0.0.1");
 }
 
 // ---- the start ----
