@@ -35,14 +35,8 @@ using namespace std::chrono_literals;
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
-// Most of one core the idle server may use. The thread sanitizer makes every
-// wake-up and lock several times dearer and runs a background thread of its
-// own, so its build gets a wider bound; a busy loop still shows far above it.
-#ifdef QUARN_UNDER_TSAN
-constexpr double kMaxIdleCpuShare = 0.20;
-#else
+// Most of one core the idle server may use.
 constexpr double kMaxIdleCpuShare = 0.05;
-#endif
 constexpr auto kMeasureSpan = 10s;
 
 std::string ReadFile(const fs::path& p) {

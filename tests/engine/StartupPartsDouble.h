@@ -10,6 +10,7 @@
 
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Clock.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/records/DBRequests.h"
@@ -197,6 +198,7 @@ class OtherDouble final : public IOtherServices {
   void StopWorkers() override { m_trail.Add("Other.StopWorkers"); }
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
+  void MainLoopDue(TRunDue& due) override { due.Now(); }
   void ReloadCastle() override { m_trail.Add("Other.ReloadCastle"); }
   bool ConsoleStart(int) override { return true; }
   void ConsoleServerBegin() override {}

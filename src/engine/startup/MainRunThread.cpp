@@ -34,7 +34,6 @@ TMainRunThread::~TMainRunThread() {
 }
 
 void IEngineLinks::MainLoopDue(TRunDue& due) { due.Now(); }
-void IOtherServices::MainLoopDue(TRunDue& due) { due.Now(); }
 
 std::int64_t TMainRunThread::RunDueIn() {
   const std::uint64_t now = GetTickCount64();

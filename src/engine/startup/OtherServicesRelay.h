@@ -21,6 +21,7 @@ class TOtherServicesRelay : public IOtherServices {
   void StopWorkers() override { m_inner->StopWorkers(); }
   void PaimaiRun() override { m_inner->PaimaiRun(); }
   void KuaFuAbilRun() override { m_inner->KuaFuAbilRun(); }
+  void MainLoopDue(TRunDue& due) override { m_inner->MainLoopDue(due); }
   void ReloadCastle() override { m_inner->ReloadCastle(); }
   bool ConsoleStart(int port) override { return m_inner->ConsoleStart(port); }
   void ConsoleServerBegin() override { m_inner->ConsoleServerBegin(); }

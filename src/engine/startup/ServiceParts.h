@@ -188,9 +188,10 @@ class IOtherServices {
   virtual void StopWorkers() = 0;         // ends and joins them (web queues bounded)
   virtual void PaimaiRun() = 0;
   virtual void KuaFuAbilRun() = 0;
-  // When PaimaiRun or KuaFuAbilRun next have work. The default asks for
-  // every main-loop tick.
-  virtual void MainLoopDue(TRunDue& due);
+  // When PaimaiRun or KuaFuAbilRun next have work. Every implementation
+  // answers (a wrapper forwards): asking for every tick keeps the idle main
+  // loop busy.
+  virtual void MainLoopDue(TRunDue& due) = 0;
   virtual void ReloadCastle() = 0;        // new castle, old one to the delayed free
   virtual bool ConsoleStart(int port) = 0;  // the back-office console
   virtual void ConsoleServerBegin() = 0;
