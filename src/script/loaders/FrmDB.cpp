@@ -6,6 +6,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/loaders/UserLists.h"
+#include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/EngineRegistries.h"
 #include "engine/user/UserEngine.h"
@@ -13,11 +14,13 @@
 #include "foundation/Log.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProgramDir.h"
+#include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "items/hints/MsgHintMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
 #include "script/loaders/LoaderTables.h"
 #include "script/loaders/SheetCells.h"
+#include "script/loaders/XlsHash.h"
 
 namespace quarn {
 
@@ -179,7 +182,37 @@ bool TFrmDB::SaveCmdList() {
 
 // ---- wiring ----
 
+namespace {
+
+// The loader's process-wide containers, created and freed by name at the
+// service start and stop.
+class TLoaderServices final : public TOtherServicesRelay {
+ public:
+  explicit TLoaderServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
+  void Create(std::string_view o) override {
+    if (o == "g_ALLXlsHash") {
+      CreateAllXlsHash();
+    } else if (o == "loader tables") {
+      // The table versions and client copies start empty with the service.
+      auto g = g_ClientConfigValue.Guard();
+      g_ClientConfig.Clear();
+      g_ClientConfigValue.Clear();
+    } else {
+      TOtherServicesRelay::Create(o);
+    }
+  }
+  void Free(std::string_view o) override {
+    if (o == "g_ALLXlsHash")
+      FreeAllXlsHash();
+    else if (o != "loader tables")
+      TOtherServicesRelay::Free(o);
+  }
+};
+
+}  // namespace
+
 void WireLoaderParts(TServiceParts& parts) {
+  parts.Other = std::make_unique<TLoaderServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   SetClientConfigSource(&FindClientCopy);
   IEngineLinks* links = parts.Links.get();
   TFrmDBLinks l;

@@ -68,8 +68,9 @@ class TFrmDB final : public IDataLoader {
 };
 
 // Wires the data loader into the start-up (parts.Loader, which must still
-// be empty) with the program's user engine, and sets the client-copy source
-// of TUserEngine::SendClientConfig.
+// be empty) with the program's user engine, sets the client-copy source of
+// TUserEngine::SendClientConfig, and wraps parts.Other so that the service
+// start and stop create and free the loader's containers by name.
 void WireLoaderParts(TServiceParts& parts);
 
 }  // namespace quarn

@@ -20,6 +20,7 @@
 #include "script/loaders/FrmDB.h"
 #include "script/loaders/LoaderTables.h"
 #include "script/loaders/SheetCells.h"
+#include "script/loaders/XlsHash.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "world/abil/AbilSources.h"
@@ -346,6 +347,28 @@ TEST_F(FrmDBFixture, FailingItemLoadStopsTheStartWithItsText) {
   for (const auto& l : log.Lines()) found |= l.text.find("游戏物品数据库加载失败.Code= -1") != std::string::npos;
   EXPECT_TRUE(found);
   for (const auto& l : log.Lines()) EXPECT_EQ(l.text.find("小地图数据"), std::string::npos) << l.text;
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST_F(FrmDBFixture, ScriptWorkbooksStayWholeForTheirHolders) {
+  EXPECT_EQ(XlsHashKey("Data\\sub/My.Book.xls"), "MY.BOOK");
+  TXlsHash hash;
+  EXPECT_FALSE(hash.LoadXlsFileToHash("nosuch.xls"));
+  EXPECT_FALSE(hash.LoadXlsFileToHash("../outside.xls"));
+  Write("quest.xls", {Cells({{0, S("one")}})});
+  ASSERT_TRUE(hash.LoadXlsFileToHash("Data\\quest.xls"));
+  auto held = hash.Find("QUEST");
+  ASSERT_TRUE(held);
+  Write("quest.xls", {Cells({{0, S("two")}})});
+  ASSERT_TRUE(hash.LoadXlsFileToHash("quest.xls"));
+  EXPECT_EQ(hash.Count(), 1u);
+  EXPECT_EQ(held->Sheets(0).GetAsString(0, 0), "one");
+  EXPECT_EQ(hash.Find("QUEST")->Sheets(0).GetAsString(0, 0), "two");
 }
 
 }  // namespace
