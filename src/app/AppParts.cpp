@@ -8,10 +8,13 @@
 #include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
+#include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
+#include "items/mining/PileStoneMgr.h"
 #include "magic/MagicServices.h"
+#include "monsters/MonsterSubsystems.h"
 #include "script/ScriptParts.h"
 #include "script/loaders/FrmDB.h"
 #include "world/thread/WorldParts.h"
@@ -24,10 +27,21 @@ namespace {
 // The subsystems the world threads call, as far as they exist; the rest
 // keep the placeholders of IWorldSubsystems. Each subsystem's issue adds
 // its overrides here.
-class TAppWorldSubsystems final : public IWorldSubsystems {
+class TAppWorldSubsystems final : public TMonsterSubsystems {
  public:
-  explicit TAppWorldSubsystems(IEngineLinks& links) : m_links(links) {}
+  // The monsters take their definitions from the user engine's registries
+  // (made by CreateUserEngine, before the world threads start).
+  explicit TAppWorldSubsystems(IEngineLinks& links)
+      : TMonsterSubsystems([&links]() -> TEngineRegistries* {
+          TUserEngineServices* s = links.Services();
+          return s ? &s->Registries : nullptr;
+        }),
+        m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  // Mining: the rests of dug spots end on the world threads' ticks.
+  void PileStoneRun() override {
+    if (TPileStoneMgr* m = PileStoneMgr()) m->Run();
+  }
 
  private:
   IEngineLinks& m_links;

@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     // Normally the ordered stop ended them already; after a start that ended
     // early the world threads still run and use the links freed below.
     if (parts.World) parts.World->StopWorldThreads();
+    // The maps' monsters and merchants leave the engine's lists while the
+    // links still exist (the parts free the links before the world).
+    if (parts.World) parts.World->FreeMaps();
 
     console.Stop();
     CloseGameCenterLink();

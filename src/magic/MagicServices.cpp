@@ -2,27 +2,53 @@
 
 #include "engine/startup/OtherServicesRelay.h"
 #include "foundation/globals/ProgramDir.h"
+#include "magic/buff/Buff.h"
 #include "magic/skillcfg/SkillCfgManager.h"
+#include "magic/spell/MagicManager.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/CreatureWorld.h"
 
 namespace quarn {
 
 namespace {
 
+// The creature core reads skill settings through its world services; the
+// other services of that interface keep their defaults until their
+// subsystems install theirs.
+class TMagicCreatureWorld final : public ICreatureWorld {
+ public:
+  std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel) override {
+    return SkillCfg(static_cast<std::uint16_t>(nSkill), static_cast<std::uint16_t>(nSetting), nLevel);
+  }
+};
+
 class TMagicServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
-  ~TMagicServices() override { FreeSkillCfg(); }
+  ~TMagicServices() override {
+    if (&CreatureWorld() == &m_World) SetCreatureWorld(nullptr);
+    FreeMagicManager();
+    FreeSkillCfg();
+  }
 
   void Create(std::string_view object) override {
     if (object == "g_SkillCfgManager") {
       if (!g_SkillCfgManager.load())
         g_SkillCfgManager.store(new TSkillCfgManager(ProgramPath("SkillConfig.conf").string()));
+      SetCreatureWorld(&m_World);
+      return;
+    }
+    if (object == "MagicManager") {
+      if (!MagicManager.load()) MagicManager.store(new TMagicManager());
+      // every creature made from now on carries a buff table
+      SetCreatureBuffFactory(&MakeBuffTable);
       return;
     }
     Inner().Create(object);
   }
   void Free(std::string_view object) override {
     if (object == "g_SkillCfgManager") {
+      SetCreatureWorld(nullptr);
       FreeSkillCfg();
       return;
     }
@@ -32,6 +58,12 @@ class TMagicServices final : public TOtherServicesRelay {
  private:
   // The stop runs after the world threads have ended: no reader is left.
   static void FreeSkillCfg() { delete g_SkillCfgManager.exchange(nullptr); }
+  static void FreeMagicManager() {
+    SetCreatureBuffFactory(nullptr);
+    delete MagicManager.exchange(nullptr);
+  }
+
+  TMagicCreatureWorld m_World;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // The spell subsystem's service objects, created and freed by the start-up
-// by name: "g_SkillCfgManager". Every other name goes to `inner`.
+// by name: "g_SkillCfgManager" (the per-skill settings, which also answer
+// the creature core's skill-setting reads) and "MagicManager" (the spell
+// caster; from then on every new creature carries a buff table). Every
+// other name goes to `inner`.
 #include <memory>
 
 #include "engine/startup/ServiceParts.h"

@@ -348,8 +348,9 @@ TEST_F(FrontEngineFixture, PetSavesWaitForTheDatabaseServer) {
   front->AddToSavePetRcdList(std::move(r));
   EXPECT_EQ(front->GetSavePetRcdCnt(), 1);
   db.SetAvailable(true);
-  ASSERT_TRUE(WaitFor([&] { return db.PetSaveCount() == 1; }));
-  EXPECT_EQ(front->GetSavePetRcdCnt(), 0);
+  // The count drops once the record is handed to the link, which may be
+  // just after the double has read it.
+  ASSERT_TRUE(WaitFor([&] { return db.PetSaveCount() == 1 && front->GetSavePetRcdCnt() == 0; }));
   TPetData saved;
   ASSERT_TRUE(db.SavedPet("g1", saved));
   EXPECT_EQ(saved.nExp, 5000000000LL);

@@ -132,6 +132,10 @@ TEST(SkillCfg, ReloadKeepsTableOnMissingOrMalformedFile) {
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/ProgramDir.h"
 #include "magic/MagicServices.h"
+#include "magic/buff/Buff.h"
+#include "magic/spell/MagicManager.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/CreatureWorld.h"
 
 namespace quarn {
 namespace {
@@ -146,9 +150,25 @@ TEST(SkillCfg, StartupCreatesAndFreesTheStore) {
   services->Create("g_SkillCfgManager");
   ASSERT_NE(g_SkillCfgManager.load(), nullptr);
   EXPECT_EQ(SkillCfg(1, 1, 0), 123);
+  EXPECT_EQ(CreatureWorld().SkillCfgValue(1, 1, 0), 123);  // the creature core reads the same store
   services->Free("g_SkillCfgManager");
   EXPECT_EQ(g_SkillCfgManager.load(), nullptr);
   SetProgramDir(before);
+}
+
+TEST(SkillCfg, ServiceStartInstallsTheCasterAndTheBuffTables) {
+  auto services = MakeMagicServices(MakePlaceholderOther());
+  EXPECT_EQ(MagicManager.load(), nullptr);
+  services->Create("MagicManager");
+  ASSERT_NE(MagicManager.load(), nullptr);
+  {
+    TBaseObject cret;
+    EXPECT_NE(dynamic_cast<TBuff*>(cret.Buff()), nullptr);
+  }
+  services.reset();  // the process end frees the manager
+  EXPECT_EQ(MagicManager.load(), nullptr);
+  TBaseObject bare;
+  EXPECT_EQ(bare.Buff(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 namespace quarn::test {
 
+// How long a read waits by default: generous, because the sanitizer builds
+// on a loaded two-core machine can take seconds for a large frame.
+inline constexpr int kGateDoubleWaitMs = 30000;
+
 class GateDouble {
  public:
   GateDouble() = default;
@@ -36,12 +40,12 @@ class GateDouble {
 
   // Reads the next frame from the server; false when the connection ended
   // or nothing came within waitMs.
-  bool ReadFrame(TMsgHeader& head, std::string& body, int waitMs = 5000);
+  bool ReadFrame(TMsgHeader& head, std::string& body, int waitMs = kGateDoubleWaitMs);
   // Reads frames until one of the kind comes (others are dropped).
-  bool ReadFrameOf(std::uint16_t ident, TMsgHeader& head, std::string& body, int waitMs = 5000);
+  bool ReadFrameOf(std::uint16_t ident, TMsgHeader& head, std::string& body, int waitMs = kGateDoubleWaitMs);
   // True when the server closes the connection within waitMs (pending
   // frames are read and dropped).
-  bool WaitClosed(int waitMs = 5000);
+  bool WaitClosed(int waitMs = kGateDoubleWaitMs);
 
  private:
   bool Fill(std::size_t need, int waitMs);

@@ -173,6 +173,7 @@ class TEngineLinks final : public IEngineLinks {
     if (m_ids) m_ids->SetMainLoop(mainLoop);
     if (m_users) m_users->SetMainLoop(mainLoop);
   }
+  TUserEngineServices* Services() override { return m_services.get(); }
   // The first pass also reports missing companions.
   bool DummyWork() override {
     return m_services && ((!m_upper.Companions && !m_companionsNoticed.load()) || m_services->Dummies.HasWork());
@@ -183,12 +184,12 @@ class TEngineLinks final : public IEngineLinks {
   }
 
   TUserEngine* Users() override { return m_users.get(); }
-  TUserEngineServices* UserServices() override { return m_services.get(); }
 
   void StartMsgThreads() override {
     StartMsgWorkers();
     m_msgWorkers = true;
   }
+  TMailSender* MailSender() override { return m_services ? &m_services->Mail : nullptr; }
   void FreeMsgThreads() override {
     if (m_msgWorkers) StopMsgWorkers();
     m_msgWorkers = false;

@@ -76,6 +76,8 @@ class IGameDb {
 
 // The engine's own links: gate table and listener, database-server link,
 // session-server link, user engine, area and delayed-message workers.
+class TMailSender;
+
 class IEngineLinks {
  public:
   virtual ~IEngineLinks() = default;
@@ -129,10 +131,15 @@ class IEngineLinks {
   virtual void MainLoopDue(TRunDue& due);
   // Whether ProcessDummy has work (it then runs at its own pace).
   virtual bool DummyWork() { return true; }
-  // The user engine and its services while they exist (the data loader
-  // fills their lists); nullptr before CreateUserEngine and after the free.
+  // The user engine while it exists (the data loader fills its lists);
+  // nullptr before CreateUserEngine and after FreeUserEngine.
   virtual TUserEngine* Users() { return nullptr; }
-  virtual TUserEngineServices* UserServices() { return nullptr; }
+  // The user engine's services (definition registries, drops ...) once
+  // CreateUserEngine has made them; nullptr before and after.
+  virtual TUserEngineServices* Services() { return nullptr; }
+  // The user engine's system mail sender (nullptr before CreateUserEngine
+  // and after FreeUserEngine).
+  virtual TMailSender* MailSender() { return nullptr; }
 };
 
 // One world thread as the main loop and the stop see it.

@@ -47,7 +47,10 @@ void TObjIdent::Link(void* obj, TObjNodeInfor& ident) {
   } else {
     slot = FAllCnt++;
     if (FAllList.size() < static_cast<std::size_t>(FAllCnt)) {
-      FAllList.reserve(static_cast<std::size_t>(FAllCnt) + kGrowStep);
+      // Grow by a whole step only when the room is used up (asking for one
+      // step more at every new slot reallocated the table on each link).
+      if (FAllList.capacity() < static_cast<std::size_t>(FAllCnt))
+        FAllList.reserve(static_cast<std::size_t>(FAllCnt) + kGrowStep);
       FAllList.resize(static_cast<std::size_t>(FAllCnt));
     }
   }

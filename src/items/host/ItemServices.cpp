@@ -17,6 +17,8 @@
 #include "items/hints/MsgHintMgr.h"
 #include "items/host/ItemParts.h"
 #include "items/instances/UseMakeIndex.h"
+#include "items/bag/Bagt.h"
+#include "items/mining/PileStoneMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
 
 namespace quarn {
@@ -33,6 +35,7 @@ struct TItemObjects {
   std::unique_ptr<TGlobalSetMgr> globalSet;
   std::unique_ptr<TMsgHintMgr> msgHint;
   std::unique_ptr<TGlobalSetEditor> editor;
+  std::unique_ptr<TPileStoneMgr> pileStones;
 };
 TItemObjects g_objects;
 TUseMakeIndexMgr* g_UseMakeIndex = nullptr;
@@ -43,7 +46,8 @@ std::int64_t MakeIndexLookup(std::string_view account) {
 
 class TItemOtherServices final : public TOtherServicesRelay {
  public:
-  explicit TItemOtherServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
+  TItemOtherServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links)
+      : TOtherServicesRelay(std::move(inner)), m_links(links) {}
 
   void Create(std::string_view o) override {
     TItemObjects& g = g_objects;
@@ -64,6 +68,14 @@ class TItemOtherServices final : public TOtherServicesRelay {
         MainOutMessage("全局配置表 cfg_globalset.xls 不存在，使用默认值");
       g.msgHint = std::make_unique<TMsgHintMgr>();
       SetMsgHint(g.msgHint.get());
+    } else if (o == "managers") {
+      // G_PileStoneMgr among the managers; the bag's overflow mail goes
+      // through the user engine's sender.
+      g.pileStones = std::make_unique<TPileStoneMgr>();
+      SetPileStoneMgr(g.pileStones.get());
+      IEngineLinks* links = m_links;
+      SetBagMailSource([links]() -> TMailSender* { return links ? links->MailSender() : nullptr; });
+      TOtherServicesRelay::Create(o);
     } else {
       TOtherServicesRelay::Create(o);
     }
@@ -78,6 +90,11 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex.reset();
       SetItemManager(nullptr);
       g.itemManager.reset();
+    } else if (o == "managers") {
+      TOtherServicesRelay::Free(o);
+      SetBagMailSource(nullptr);
+      SetPileStoneMgr(nullptr);
+      g.pileStones.reset();
     } else if (o == "G_GlobalSet") {
       g.editor.reset();
       SetGlobalSet(nullptr);
@@ -88,6 +105,9 @@ class TItemOtherServices final : public TOtherServicesRelay {
       TOtherServicesRelay::Free(o);
     }
   }
+
+ private:
+  IEngineLinks* m_links;
 };
 
 TConsoleReply Reply(int status, json j) { return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)}; }
@@ -145,7 +165,7 @@ void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> Editor) {
 
 void WireItemParts(TServiceParts& parts) {
   if (!parts.Other) parts.Other = MakePlaceholderOther();
-  parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other));
+  parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other), parts.Links.get());
   SetItemHelperHost(&ItemHelperHost());
   SetDropItemsHost(&ItemDropHost());
   RegisterGlobalSetConsoleRoutes(&Editor);

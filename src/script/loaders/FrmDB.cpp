@@ -217,7 +217,7 @@ void WireLoaderParts(TServiceParts& parts) {
   IEngineLinks* links = parts.Links.get();
   TFrmDBLinks l;
   l.Users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };
-  l.Services = [links]() -> TUserEngineServices* { return links ? links->UserServices() : nullptr; };
+  l.Services = [links]() -> TUserEngineServices* { return links ? links->Services() : nullptr; };
   parts.Loader = std::make_unique<TFrmDB>(std::move(l));
 }
 

@@ -291,6 +291,9 @@ class TBaseObject : public TCellCreature,
   MyAbil& Abil() { return *uAbil; }
   TTimesTask& TimesTask() { return *m_TimesTask; }
   ICreatureBuff* Buff() const { return m_Buff.get(); }
+  void RecalBuffAbil(int nPass) override {
+    if (m_Buff) m_Buff->RecalBuffAbil(nPass);
+  }
   void SetBuff(std::unique_ptr<ICreatureBuff> buff);
   // The player side; null for creatures that are no player objects.
   IPlayerCore* PlayerCore() const { return m_Player; }
@@ -323,6 +326,7 @@ class TBaseObject : public TCellCreature,
   void TaskSetSaveVar(const std::string& sName, const std::string& sValue) override;
 
  protected:
+  friend class TBuff;  // the buff step reports HP changes (HealthSpellChanged)
   // Set by player-object constructors.
   IPlayerCore* m_Player = nullptr;
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "config/ConfigStore.h"
+#include "config/DmgNumConfig.h"
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -36,19 +37,6 @@ bool PlayerOrHero(const TBaseObject* o) { return o->CheckPlayer() || o->CheckHer
 
 bool OwnedByPlayer(TBaseObject* o) {
   return ValidCret(o) && (PlayerOrHero(o) || (ValidCret(o->m_Master) && PlayerOrHero(o->m_Master)));
-}
-
-TDmgNumConfig DmgNumConfig() {
-  TDmgNumConfig c;
-  if (const TGameConfig* cfg = g_DataConfig.Get()) {
-    c.nPower1 = cfg->nPower1;
-    c.nPower2 = cfg->nPower2;
-    c.nPower3 = cfg->nPower3;
-    c.nPowerID1 = cfg->nPowerID1;
-    c.nPowerID2 = cfg->nPowerID2;
-    c.nPowerID3 = cfg->nPowerID3;
-  }
-  return c;
 }
 
 std::int32_t StruckType(std::int32_t ident) {
@@ -256,7 +244,7 @@ void TBaseObject::OpStruckShow(TProcessMessage& m) {
     attacker->m_Player->GetWeaponLook(weaponId, elemType, elemValue);
   const std::string weapon = std::to_string(weaponId);
   const std::int64_t remembered = damage;
-  const TDmgNumConfig dmgCfg = DmgNumConfig();
+  const TDmgNumConfig dmgCfg = CurrentDmgNumConfig();
   if (m.nParam4 == kLianWolSkill && CreatureWorld().SkillCfgValue(kLianWolSkill, 3, 0) == 0 &&
       CreatureWorld().SkillCfgValue(kLianWolSkill, 3, 1) == 0) {
     damage /= 2;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/MagicRecords.h"
+#include "foundation/records/SharedRecords.h"
+
 namespace quarn {
 
 class TBaseObject;
@@ -98,6 +101,32 @@ class IPlayerCore {
   // A player served through the cross-server link sends its name change
   // there (true: done).
   virtual bool KuafuRefNameColor() { return false; }
+
+  // ---- spells and buffs ----------------------------------------------------------
+  // Runs a label with arguments and a default result; the label's result.
+  virtual std::int64_t FuncNpcCallResult(const std::string& sLabel, const std::vector<std::string>& args,
+                                         std::int64_t nDefault) {
+    FuncNpcCallArgs(sLabel, args);
+    return nDefault;
+  }
+  // The scripted effect entry of a skill (m_MagicArrEffect), or nullptr.
+  virtual const TParamInfo* MagicArrEffect(std::int32_t /*nMagicId*/) const { return nullptr; }
+  // The effect id a skill is shown with (GetMagicEffect).
+  virtual std::int32_t GetMagicEffect(std::int32_t nMagicId) { return nMagicId; }
+  // The skill's power multiplier (GetMagicLevelUpValue).
+  virtual double GetMagicLevelUpValue(const TUserMagic* /*UserMagic*/) { return 1.0; }
+  // Skill training: adds points; levels up; marks the client's ready flag.
+  virtual void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) {
+    if (UserMagic) UserMagic->nTranPoint += nPoints;
+  }
+  virtual bool CheckMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  virtual bool SendMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  // Numbered system values (m_SysVal); ChangeSysVar stores and marks for saving.
+  virtual std::int64_t GetSysVal(std::int32_t /*nIdx*/) const { return 0; }
+  virtual void ChangeSysVar(std::int32_t /*nIdx*/, std::int64_t /*nValue*/) {}
+  // Looks the buff list shows: a stall kept, the phantom value.
+  virtual bool StallFlag() const { return false; }        // m_boStallFlag
+  virtual std::int64_t PhantomValue() const { return 0; }  // m_PhantomValue
 };
 
 // The buff table of a creature (m_Buff).
@@ -110,6 +139,11 @@ class ICreatureBuff {
   virtual bool FindBuff(std::int32_t id) const = 0;
   // Adds buff `id` for nSeconds; false when the table cannot (not built yet).
   virtual bool AddBuff(std::int32_t /*id*/, std::int64_t /*nSeconds*/) { return false; }
+  // The carrier's ability recalculation asks for the buffs' attributes.
+  virtual void RecalBuffAbil(std::int32_t /*nPass*/) {}
+  // Follow-up buffs of an attack event: kind 1 the carrier attacked
+  // `other`, 2 the carrier was struck by `other`.
+  virtual void ActiveNextBuff(std::uint8_t /*kind*/, TBaseObject* /*other*/) {}
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
 };
 

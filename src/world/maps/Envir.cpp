@@ -73,6 +73,7 @@ TEnvirnoment::~TEnvirnoment() {
     FreeLog().insert_or_assign(this, sMapName + CurrentStackText());
   }
   try {
+    m_Managers.reset();  // its monsters and NPCs go while the cells still exist
     FreeRunState();
     m_arrCanMovePoint.clear();
     FreeCells();

@@ -31,6 +31,13 @@ class TEventManager;
 class TPlayManager;
 class IWorldPlayer;
 
+// The managers a higher layer keeps per map (the monster manager and the
+// NPC registry); made on first use by their owner, freed with the map.
+class IEnvirManagers {
+ public:
+  virtual ~IEnvirManagers() = default;
+};
+
 // One entry of the ground-item expiry queue, ordered by due time.
 struct TMapItemRec {
   std::uint16_t x = 0;
@@ -342,6 +349,10 @@ class TEnvirnoment {
   TMapItemRec* MapItemArrayFirst = nullptr;
   TMapItemRec* MapItemArrayLast = nullptr;
   std::vector<std::unique_ptr<TMagicEvent>> m_MagicEventList;
+  // The monster manager and NPC registry (see IEnvirManagers); created once
+  // under m_ManagersOnce, freed first when the map is freed.
+  std::unique_ptr<IEnvirManagers> m_Managers;
+  std::once_flag m_ManagersOnce;
   std::int64_t ValidTail = kValidTail;
 
  private:

@@ -82,6 +82,11 @@ class IWorldPlayer : public IEnginePlayer {
   virtual bool FuncNpcCallByStop(const std::string& /*sLabel*/, const std::vector<std::string>& /*args*/) {
     return false;
   }
+  // The placeholder player as a label's actor: its name, map name and cell
+  // (the map itself through SetEnvir), the script jump counter back to 0.
+  // After the label the caller gives it "", "0", -1, -1.
+  virtual void SetLabelActor(const std::string& /*sName*/, const std::string& /*sMapName*/, std::int32_t /*x*/,
+                             std::int32_t /*y*/) {}
 
   // ---- the manager's bookkeeping (world thread) ----
   std::int32_t m_nRunTime = 0;       // ms between runs; negative: every pass

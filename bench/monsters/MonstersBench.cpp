@@ -1,0 +1,179 @@
+// The monster manager's cycle on a large map and the cost of a spawn fill.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "config/ConfigStore.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
+#include "monsters/MonsterSubsystems.h"
+#include "support/MapFiles.h"
+#include "world/thread/EnvirThread.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapFile.h"
+
+namespace quarn::bench {
+namespace {
+
+// A real world thread (its map stage held back) that runs the measured
+// code on its worker.
+class BenchThread : public TEnvirThread {
+ public:
+  BenchThread() : TEnvirThread(3) { StartRun(); }
+  ~BenchThread() override { Stop(); }
+  void Sync(const std::function<void()>& f) {
+    std::promise<void> done;
+    Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+};
+
+class MonBenchWorld {
+ public:
+  MonBenchWorld() {
+    GameRandomize(32);
+    TObjIdentFields f;
+    f.BaseObjectStruP = &BaseObjectStruP;
+    CreateObjIdents(f);
+    InstallCreatureLiveness();
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.boIntelligenceGenMon = false;
+      c.nGlobalMonGenRate = 1;
+      c.dwZenLimit = 1000000;
+      c.dwRegenMonstersTime = 1;
+    });
+    auto table = std::make_shared<TMonsterTable>();
+    auto d = std::make_shared<TMonInfo>();
+    d->sName = "Mon";
+    d->wRace = 80;
+    d->nHP = 100;
+    d->wWalkSpeed = 1000;
+    d->wWalkStep = 10;
+    d->wAttackSpeed = 1000;
+    d->Idx = 1;
+    table->Add(d);
+    reg.SetMonsterList(table);
+    TMapFileData data;
+    std::string err;
+    ParseMapFile(test::MapFileBytes(test::OpenMapRows(1000, 1000)), data, err);
+    map = std::make_unique<TEnvirnoment>();
+    map->sMapName = "Big";
+    map->LoadCells(data);
+    map->m_ehr = &world;
+  }
+  ~MonBenchWorld() {
+    world.Sync([&] { map.reset(); });
+    RemoveCreatureLiveness();
+    FreeObjIdents();
+  }
+  TMonManage& Mon() { return *MonManageOf(map.get()); }
+
+  BenchThread world;
+  TEngineRegistries reg;
+  TMonsterSubsystems sub{[this] { return &reg; }};
+  std::unique_ptr<TEnvirnoment> map;
+};
+
+// 20,000 monsters in 200 entries; 5,000 awake (each wounded, so it keeps a
+// reason to act). Arg 0: every awake monster is due each cycle; arg 1: the
+// default 250 ms run interval at the cycle rate of the bench.
+void BM_MonManageRun(benchmark::State& state) {
+  MonBenchWorld w;
+  const bool allDue = state.range(0) == 0;
+  w.world.Sync([&] {
+    TMonManage& mm = w.Mon();
+    for (int i = 0; i < 200; ++i) {
+      auto e = std::make_unique<TMonGenInfo>();
+      e->sMapName = "Big";
+      e->sMonName = "Mon";
+      e->nRace = 80;
+      e->nCount = 100;
+      e->nX = 50 + (i % 20) * 45;
+      e->nY = 50 + (i / 20) * 90;
+      e->nRange = 20;
+      e->dwZenTime = 60000;
+      mm.addMonGen(std::move(e));
+    }
+    // Stages past the first thousand put the entries off: run until full.
+    for (int i = 0; i < 200 && mm.HeldCount() < 20000; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      mm.Run();
+    }
+    int woken = 0;
+    for (int i = 1; i < mm.MonGenCount() && woken < 5000; ++i)
+      for (TBaseObject* o : mm.MonGenAt(i)->CertList) {
+        if (woken == 5000) break;
+        {
+          o->Abil().m_WAbil.HP = 50;
+          if (allDue) o->m_nRunTime = -1;
+          mm.AddRunMon(o);
+          ++woken;
+        }
+      }
+  });
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.dwZenLimit = 5;
+    c.dwRegenMonstersTime = 200;
+  });
+  std::int64_t runs = 0, cycles = 0;
+  for (auto _ : state) {
+    // Ten cycles per hand-over to the world thread, timed there.
+    double seconds = 0;
+    w.world.Sync([&] {
+      for (int i = 0; i < 10; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        w.Mon().Run();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        runs += w.Mon().m_nLastRunCount;
+        ++cycles;
+      }
+    });
+    state.SetIterationTime(seconds / 10);
+  }
+  state.counters["monsters"] = w.Mon().HeldCount();
+  state.counters["awake"] = w.Mon().RunCount();
+  state.counters["run_per_cycle"] = cycles ? static_cast<double>(runs) / static_cast<double>(cycles) : 0;
+  g_DataConfig.Modify([](TGameConfig& c) { c.dwZenLimit = 1000000; });
+}
+BENCHMARK(BM_MonManageRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// A spawn fill of 50,000 monsters: the time per creation.
+void BM_SpawnFill(benchmark::State& state) {
+  MonBenchWorld w;
+  for (auto _ : state) {
+    double perCreation = 0;
+    w.world.Sync([&] {
+      TMonManage& mm = w.Mon();
+      auto e = std::make_unique<TMonGenInfo>();
+      e->sMapName = "Big";
+      e->sMonName = "Mon";
+      e->nRace = 80;
+      e->nCount = 50000;
+      e->dwZenTime = 60000;
+      TMonGenInfo* entry = mm.addMonGen(std::move(e));
+      const auto t0 = std::chrono::steady_clock::now();
+      const int made = mm.RegenMonsters(entry, 50000);
+      const auto t1 = std::chrono::steady_clock::now();
+      perCreation = std::chrono::duration<double, std::micro>(t1 - t0).count() / (made ? made : 1);
+      state.counters["made"] = made;
+    });
+    state.SetIterationTime(perCreation * 50000 / 1e6);
+    state.counters["us_per_creation"] = perCreation;
+  }
+}
+BENCHMARK(BM_SpawnFill)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarn::bench

@@ -1,0 +1,83 @@
+#pragma once
+// TMagicManager: casts one learned spell (DoSpell). A cast checks the range,
+// announces itself to onlookers, corrects the target, runs the script hooks,
+// hands custom magics (ids above 1200) to the custom magic manager or runs
+// the branch of the built-in spell, sends the fire message and trains the
+// skill. The manager keeps nothing between casts; the branch table is
+// filled by the spell families at start-up, before any world thread casts.
+//
+// Threads: a cast runs on the world thread of the caster's map.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+class TBaseObject;
+struct TUserMagic;
+
+// The highest built-in magic id; above it the custom magic manager casts.
+inline constexpr std::int32_t kMaxBuiltinMagicId = 1200;
+// Bytes of the spell-start record.
+inline constexpr std::size_t kCharMagicSpellSize = 77;
+
+// What one cast carries between its stages; branches read and write it.
+struct TSpellCast {
+  TBaseObject* PlayObject = nullptr;
+  TUserMagic* UserMagic = nullptr;
+  std::int32_t nTargetX = 0, nTargetY = 0;
+  TBaseObject* TargeTBaseObject = nullptr;
+  std::uint8_t btReleaseMagic = 0;
+
+  bool boTrain = false;
+  bool boSpellFail = false;
+  bool boSpellFire = true;
+  bool bTargetShow = true;
+  bool boUseCustom = false;
+  std::int64_t nPower = 0;
+  std::int32_t nDelay = 400;
+  std::int32_t nMode = 0;
+  std::int32_t lvParam1 = 0;
+  std::string sTargetlst;
+  double leup = 1.0;
+  std::uint8_t iShape = 0;
+};
+
+// The branch of one built-in magic id.
+using TSpellBranch = void (*)(TSpellCast& cast);
+
+// The custom magic manager (ids above 1200), installed when it exists.
+class ICustomMagicCaster {
+ public:
+  virtual ~ICustomMagicCaster() = default;
+  virtual bool DoSpellCustomMagic(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nTargetX,
+                                  std::int32_t nTargetY, TBaseObject* target, std::uint8_t btReleaseMagic) = 0;
+};
+void SetCustomMagicCaster(ICustomMagicCaster* caster);  // nullptr: none
+
+class TMagicManager {
+ public:
+  // The twelve warrior skills, which never cast through here.
+  static bool IsWarrSkill(std::int32_t wMagIdx);
+
+  bool DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+               TBaseObject* TargeTBaseObject, std::int64_t& nRes_Power, std::uint8_t btReleaseMagic);
+
+  // Installs the branch of a built-in magic id (0..1200); start-up only.
+  void SetBranch(std::int32_t nMagicId, TSpellBranch fn);
+  TSpellBranch Branch(std::int32_t nMagicId) const;
+
+  // The coded spell-start record of a cast (77 bytes before coding).
+  static std::string MakeSpellStart(const TSpellCast& cast);
+  // The text of the fire message of a cast.
+  static std::string MakeFireMsg(TSpellCast& cast);
+
+ private:
+  std::array<TSpellBranch, kMaxBuiltinMagicId + 1> m_Branches{};
+};
+
+// The process's manager, created at the service start.
+extern std::atomic<TMagicManager*> MagicManager;
+
+}  // namespace quarn

@@ -1,0 +1,308 @@
+// One cycle of the monster manager: the spawning stage under its time
+// budget, the monster stage (free ghosts, run, refresh views, put to sleep)
+// and the gate-monster stage, with the stage markers 200000 to 200006.
+#include <algorithm>
+
+#include "config/ConfigStore.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
+#include "monsters/NpcManage.h"
+#include "monsters/npc/NormNpc.h"
+#include "world/creature/BaseObject.h"
+#include "world/maps/Envir.h"
+#include "world/thread/EnvirThread.h"
+
+namespace quarn {
+
+namespace {
+
+// Longest walk of one entry's clearing (ms).
+constexpr Tick kClearWalkMs = 500;
+// Ghosts are freed once they have been ghosts for longer than this (ms).
+constexpr Tick kGhostFreeMs = 60000;
+// A stale run-table entry is reported at most this often (ms).
+constexpr Tick kStaleLogMs = 10000;
+// The running total of one spawning stage from which multi-monster entries
+// are put off.
+constexpr std::int32_t kBusyTotal = 1000;
+
+std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
+
+}  // namespace
+
+void TMonManage::SetMarker(std::int32_t n) {
+  if (m_pEnvir && m_pEnvir->m_ehr) m_pEnvir->m_ehr->SetGrobalFlag(n);
+}
+
+void TMonManage::Run() {
+  g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
+  const Tick begin = GetTickCount64();
+  SetMarker(200000);
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const Tick regen = cfg ? cfg->dwRegenMonstersTime : 200;
+  if (TickSince(begin, dwRegenMonstersTick) > regen || dwRegenMonstersTick == 0) SpawnStage();
+  SetMarker(200001);
+  g_MonGen = Ms(begin);
+
+  const Tick T = GetTickCount64();
+  std::int32_t runs = 0;
+  std::int32_t monCount = 0;
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    monCount = m_MonRunList.Count() + m_GateMonRunList.Count();
+    MonsterStage(m_MonRunList, false, T, runs);
+    SetMarker(200002);
+    MonsterStage(m_GateMonRunList, true, T, runs);
+  }
+  SetMarker(200005);
+  m_nLastRunCount = runs;
+  if (auto* t = dynamic_cast<TEnvirThread*>(m_pEnvir ? m_pEnvir->m_ehr : nullptr)) {
+    t->g_TotalMonRun += g_MonRun;
+    t->g_TotalMonGen += g_MonGen;
+    t->g_TotalMonDelRun += g_MonDel;
+    t->g_TotalMonGenFree += g_MonGenFree;
+    t->g_nMonCount += monCount;
+    t->g_nMonRunCount += runs;
+  }
+  SetMarker(200006);
+}
+
+void TMonManage::SpawnStage() {
+  const Tick S = GetTickCount64();
+  dwRegenMonstersTick = S;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const Tick zenLimit = cfg ? cfg->dwZenLimit : 5;
+  const std::uint32_t regen = cfg ? cfg->dwRegenMonstersTime : 200;
+  const std::int32_t rate = cfg ? cfg->nGlobalMonGenRate : 1;
+  const std::int32_t clearMin = cfg ? cfg->nClearMonTime : 5;
+  // An ended mirror sheds its monsters at once, so that the map can go.
+  const bool mirrorEnded = m_pEnvir && m_pEnvir->m_boMirror && m_pEnvir->m_boEnd;
+  const bool clear = mirrorEnded || ((cfg ? cfg->boIntelligenceGenMon : true) && m_pEnvir &&
+                                     m_pEnvir->GetHumCount() == 0 && !m_pEnvir->Flag.boNoClearMon);
+  if (!clear)
+    dwFreeMostMonTick = 0;
+  else if (dwFreeMostMonTick == 0)
+    dwFreeMostMonTick = S;
+
+  std::lock_guard<TMyLock> g(m_MonGenLock);
+  std::int32_t step = 0;
+  std::int32_t total = 0;
+  std::string busyMap;
+  try {
+    for (;;) {
+      step = 1;
+      const Tick now = GetTickCount64();
+      if (now < S || TickSince(now, S) > zenLimit) break;
+      step = 2;
+      if (m_nCurrMonGen >= static_cast<std::int32_t>(m_MonGenList.size()) || m_nCurrMonGen < 0) {
+        m_nCurrMonGen = 0;
+        break;
+      }
+      TMonGenInfo& e = *m_MonGenList[static_cast<std::size_t>(m_nCurrMonGen)];
+      ++m_nCurrMonGen;
+      step = 3;
+      if (e.sMonName.empty()) continue;
+      step = 4;
+      const bool boss = MonsterIsBoss(e.sMonName);
+      const std::int32_t target = e.nCount * (boss ? 1 : rate);
+      step = 5;
+      if (clear && !boss) {
+        if (dwFreeMostMonTick != 0 &&
+            (clearMin < 0 || mirrorEnded || TickSince(now, dwFreeMostMonTick) > static_cast<Tick>(clearMin) * 60000))
+          ClearEntry(e, now);
+        continue;
+      }
+      step = 6;
+      if (e.dwStartTick != 0 &&
+          (e.dwStartTick > now || TickSince(now, e.dwStartTick) <= static_cast<Tick>(e.dwZenTime) + e.dwDelayTime))
+        continue;
+      step = 7;
+      if (e.nCount <= 0) continue;
+      step = 8;
+      if (!busyMap.empty() && e.nCount > 1) {
+        e.dwDelayTime = std::min<std::uint32_t>(kMaxSpawnDelay, e.dwDelayTime + (e.sMapName == busyMap ? regen : 2 * regen));
+        continue;
+      }
+      step = 9;
+      const std::int32_t live = GetGenMonCount(&e);
+      std::int32_t created = 0;
+      if (live < target) {
+        const std::int32_t request = std::max(target, 1) - std::max(live, 0);
+        created = RegenMonsters(&e, request);
+        total += created;
+        e.dwDelayTime = 0;
+      } else if (e.dwStartTick != 0 && !e.bDieModeRefresh) {
+        e.dwStartTick = now;
+      }
+      step = 10;
+      if (total >= kBusyTotal && busyMap.empty()) busyMap = e.sMapName;
+      step = 11;
+      if (live < target) {
+        if (e.dwStartTick == 0) {
+          if (created + live >= target) e.dwStartTick = GetTickCount64();
+        } else if (created > 0) {
+          e.dwStartTick = GetTickCount64();
+        }
+      }
+      step = 12;
+      if (e.nEffectId > 0 && live + created >= target) RemoveDeadEffect(e);
+    }
+  } catch (const std::exception& ex) {
+    OutErrorLog(StrFormat("MonGen Error -> %d", step), ex);
+  }
+}
+
+void TMonManage::RemoveDeadEffect(TMonGenInfo& e) {
+  TNpcManage* npcs = NpcManageOf(m_pEnvir);
+  TMerchant* m = npcs ? AsMerchant(npcs->FindMerchant(e.nEffectId)) : nullptr;
+  if (!m) return;
+  TEngineRegistries* r = MonsterRegistries();
+  if (!r || r->FindMerchant(m->m_sUserID) != m) return;
+  r->DelMerchant(m);
+  TThreadPool* pool = m_pEnvir->m_ehr ? m_pEnvir->m_ehr->WorkerPool() : nullptr;
+  if (pool) {
+    pool->PostMsg(TM_DELNPC, 0, static_cast<IWorldNpc*>(m));
+    return;
+  }
+  // A map without a worker (start-up, tests): what the message does, here.
+  m->MakeGhost();
+  npcs->DelNpc(m);
+  m->m_PEnvir = nullptr;
+  AddDelayFreeObject(static_cast<IWorldNpc*>(m), [](void* p) { delete static_cast<IWorldNpc*>(p); }, 30);
+}
+
+void TMonManage::ClearEntry(TMonGenInfo& e, Tick now) {
+  (void)now;
+  const Tick walk = GetTickCount64();
+  std::lock_guard<TMyLock> g(m_MonGenLock);
+  for (std::size_t i = e.CertList.size(); i-- > 0;) {
+    if (TickSince(GetTickCount64(), walk) > kClearWalkMs) break;
+    if (i >= e.CertList.size()) continue;
+    TBaseObject* o = e.CertList[i];
+    if (!ValidCret(o) || o->m_boGhost || o->m_boIsBoss != 0 || ValidCret(o->m_Master)) continue;
+    if (o->m_PEnvir && o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o) == 1) {
+      delMon(o);
+      e.CertList.erase(e.CertList.begin() + static_cast<std::ptrdiff_t>(i));
+      o->m_MonGen = nullptr;
+      o->MakeGhost();
+      FreeMonsterLater(o);
+    } else {
+      OutErrorLogF(">>AutoClearMon Move Fail,%s-%s-%d,%d", m_pEnvir ? m_pEnvir->sMapName.c_str() : "",
+                   o->m_sCharName.c_str(), o->m_nCurrX, o->m_nCurrY);
+    }
+  }
+  e.dwStartTick = 0;
+}
+
+void TMonManage::FreeSurplusMonsters() {
+  std::lock_guard<TMyLock> g(m_MonGenLock);
+  const Tick now = GetTickCount64();
+  for (std::size_t i = 1; i < m_MonGenList.size(); ++i) ClearEntry(*m_MonGenList[i], now);
+}
+
+void TMonManage::FreeGhost(TBaseObject* o) {
+  const Tick t0 = GetTickCount64();
+  try {
+    delMon(o);
+    delMonGen(o);
+    FreeMonsterLater(o);
+  } catch (const std::exception& e) {
+    OutErrorLog("FreeMon Error -> ", e);
+  }
+  g_MonGenFree += Ms(t0);
+}
+
+void TMonManage::PutToSleep(TBaseObject* o) {
+  const Tick t0 = GetTickCount64();
+  try {
+    o->SearchViewRangeNew(ViewOpt(SVO_Select_Dispear_All) | ViewOpt(SVO_NoMsg));
+    for (int i = o->m_VisibleActors.Count() - 1; i >= 0; --i) {
+      if (i >= o->m_VisibleActors.Count()) continue;
+      if (o->m_VisibleActors.GetK(i) == o->m_sUserID) continue;
+      TBaseObject* other = o->m_VisibleActors.GetV(i);
+      if (!ValidCret(other)) continue;
+      OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", o->m_sCharName.c_str(), o->m_nCurrX,
+                   o->m_nCurrY, o->m_sMapName.c_str(), other->m_sCharName.c_str(), other->m_nCurrX, other->m_nCurrY,
+                   other->m_sMapName.c_str());
+    }
+    o->m_VisibleActors.Clear();
+  } catch (const std::exception& e) {
+    o->m_VisibleActors.Clear();
+    OutErrorLogF(">>Clear Monster ViewActors Err -> %s,%s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
+                 o->m_nCurrX, o->m_nCurrY);
+  }
+  delMon(o);
+  g_MonDel += Ms(t0);
+}
+
+void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs) {
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    // Removals move the last entry into the hole: never past the end.
+    if (i >= list.Count()) i = list.Count() - 1;
+    if (i < 0) break;
+    TBaseObject* o = list.GetV(i);
+    if (!ValidCret(o)) {
+      if (TickSince(T, dwWriteLogTick) > kStaleLogMs) {
+        dwWriteLogTick = T;
+        TThreadPool* cur = TThreadPool::CurrentPool();
+        OutDebugLogF(gate ? ">>>>>[%u]TMonManage.Run GateMonster not Valid" : ">>>>>[%u]TMonManage.Run Monster not Valid",
+                     cur ? cur->ThreadId() : 0u);
+      }
+      continue;
+    }
+    if (o->m_boGhost) {
+      if (TickSince(T, o->m_dwGhostTick) > kGhostFreeMs) FreeGhost(o);
+      continue;
+    }
+    const bool due = o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
+    if (gate) {
+      if (!due) continue;
+      o->m_dwRunTick = T;
+      ++runs;
+      const Tick t0 = GetTickCount64();
+      o->Run();
+      SetMarker(200003);
+      if (!CretHandedOver(o)) o->SearchViewRangeNew(0);
+      SetMarker(200004);
+      g_MonRun += Ms(t0);
+      continue;
+    }
+    const bool canRun = o->GetCanRun();
+    if (canRun && (ValidCret(o->m_Master) || o->CheckGuild()) &&
+        TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
+      o->m_dwSearchTick = T;
+      try {
+        o->SearchViewRange();
+      } catch (const std::exception& e) {
+        OutErrorLog("Monster.SearchViewRange Error -> ", e);
+      }
+    }
+    if (!due) continue;
+    o->m_dwRunTick = T;
+    if (canRun) {
+      ++runs;
+      const Tick t0 = GetTickCount64();
+      try {
+        o->Run();
+        // A creature handed to another world thread is no longer ours.
+        if (!CretHandedOver(o) && ValidCret(o)) o->SearchViewRangeNew(0);
+      } catch (const std::exception& e) {
+        OutErrorLog(StrFormat("Monster.Run Error -> %s, %s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
+                              o->m_nCurrX, o->m_nCurrY),
+                    e);
+      }
+      g_MonRun += Ms(t0);
+    } else {
+      PutToSleep(o);
+    }
+  }
+}
+
+}  // namespace quarn

@@ -1,0 +1,154 @@
+#pragma once
+// The monster tests' world: a real world thread (started, its map stage
+// held back) that runs each test body on its worker, maps from picture
+// rows, a published monster table, the identity registry, the delayed-free
+// list and an injected clock.
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/ConfigStore.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
+#include "monsters/MonsterSubsystems.h"
+#include "monsters/NpcManage.h"
+#include "support/CaptureLog.h"
+#include "support/FakeClock.h"
+#include "support/MapFiles.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapFile.h"
+#include "world/thread/EnvirThread.h"
+
+namespace quarn::test {
+
+class MonWorldThread : public TEnvirThread {
+ public:
+  using TEnvirThread::TEnvirThread;
+  using TEnvirThread::OnMsg;
+  ~MonWorldThread() override { Stop(); }
+};
+
+inline std::unique_ptr<TEnvirnoment> MonMap(const std::string& name, const std::vector<std::string>& rows) {
+  TMapFileData d;
+  std::string err;
+  EXPECT_TRUE(ParseMapFile(MapFileBytes(rows), d, err)) << err;
+  auto e = std::make_unique<TEnvirnoment>();
+  e->sMapName = name;
+  e->sMapFileName = name;
+  e->LoadCells(d);
+  return e;
+}
+
+inline std::shared_ptr<TMonInfo> MonDef(const std::string& name, int race, std::int64_t hp = 100, int boss = 0) {
+  auto d = std::make_shared<TMonInfo>();
+  d->sName = name;
+  d->wRace = race;
+  d->nHP = hp;
+  d->boIsBoss = boss;
+  d->wWalkSpeed = 100;
+  d->wAttackSpeed = 100;
+  d->wWalkStep = 100;
+  return d;
+}
+
+class MonWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameRandomize(20261213);
+    if (const TGameConfig* c = g_DataConfig.Get()) saved = *c;
+    TObjIdentFields f;
+    f.BaseObjectStruP = &BaseObjectStruP;
+    CreateObjIdents(f);
+    InstallCreatureLiveness();
+    CreateDelayFreeList();
+    SetWorldSubsystems(&sub);
+    Publish({MonDef("Hen", 51), MonDef("Deer", 52), MonDef("Boss", 80, 1000, 1), MonDef("Mon", 80),
+             MonDef("Ball", 120), MonDef("Tree", 209), MonDef("Spider", 82)});
+    t.StartRun();
+  }
+  void TearDown() override {
+    OnWorld([&] {
+      for (auto& m : maps) {
+        m.reset();
+      }
+    });
+    t.Stop();
+    DestroyDelayFreeList();
+    SetWorldSubsystems(nullptr);
+    RemoveCreatureLiveness();
+    FreeObjIdents();
+    g_DataConfig.Modify([this](TGameConfig& c) { c = saved; });
+  }
+
+  void Publish(const std::vector<std::shared_ptr<TMonInfo>>& defs) {
+    auto table = std::make_shared<TMonsterTable>();
+    int idx = 1;
+    for (auto& d : defs) {
+      d->Idx = idx++;
+      table->Add(d);
+    }
+    reg.SetMonsterList(table);
+  }
+
+  // A map run by the world thread (its map stage is held back).
+  TEnvirnoment* AddMap(const std::string& name, const std::vector<std::string>& rows) {
+    maps.push_back(MonMap(name, rows));
+    TEnvirnoment* e = maps.back().get();
+    e->m_ehr = &t;
+    t.AddMap(e);
+    return e;
+  }
+  TEnvirnoment* AddOpenMap(const std::string& name, int w = 40, int h = 40) {
+    return AddMap(name, OpenMapRows(w, h));
+  }
+
+  // Runs f on the world thread and waits for it.
+  void OnWorld(const std::function<void()>& f) {
+    std::promise<void> done;
+    t.Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  static TMonGenInfo* AddEntry(TMonManage& mm, const std::string& mon, int race, int count, int x = 0, int y = 0,
+                               int range = 5) {
+    auto e = std::make_unique<TMonGenInfo>();
+    e->sMapName = mm.m_pEnvir->sMapName;
+    e->sMonName = mon;
+    e->nRace = race;
+    e->nCount = count;
+    e->nX = x;
+    e->nY = y;
+    e->nRange = range;
+    e->dwZenTime = 1000;
+    return mm.addMonGen(std::move(e));
+  }
+
+  static int LiveIn(const TMonGenInfo& e) {
+    int n = 0;
+    for (TBaseObject* o : e.CertList) n += ValidCret(o) && !o->m_boDeath && !o->m_boGhost;
+    return n;
+  }
+
+  TGameConfig saved{};
+  FakeClock clock;
+  CaptureLog log;
+  TEngineRegistries reg;
+  TMonsterSubsystems sub{[this] { return &reg; }};
+  MonWorldThread t{7};
+  std::vector<std::unique_ptr<TEnvirnoment>> maps;
+};
+
+}  // namespace quarn::test

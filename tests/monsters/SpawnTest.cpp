@@ -1,0 +1,282 @@
+// The spawning stage: targets and the global rate, the time budget and the
+// cursor, the busy-map delay, start ticks, clear mode, ghosts, sleeping and
+// waking, the spawn windows and mirror maps.
+#include "monsters/MonsterTestKit.h"
+#include "monsters/Monster.h"
+#include "monsters/RaceTable.h"
+
+namespace quarn::test {
+namespace {
+
+FakeClock* g_SpawnSlowClock = nullptr;
+// A monster whose construction takes 3 ms of the injected clock.
+TBaseObject* MakeSlowMon(std::int32_t race) {
+  if (g_SpawnSlowClock) g_SpawnSlowClock->Advance(3);
+  return new TMonster(race);
+}
+
+class SpawnTest : public MonWorld {
+ protected:
+  void SetUp() override {
+    MonWorld::SetUp();
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nGlobalMonGenRate = 1;
+      c.dwZenLimit = 5;
+      c.dwRegenMonstersTime = 200;
+      c.boIntelligenceGenMon = false;
+      c.nClearMonTime = 5;
+    });
+    m = AddOpenMap("M");
+  }
+  // One manager cycle once the spawning interval has passed.
+  void Cycle(TMonManage& mm, Tick ms = 201) {
+    clock.Advance(ms);
+    mm.Run();
+  }
+  TEnvirnoment* m = nullptr;
+};
+
+TEST_F(SpawnTest, EntriesKeepCountTimesRateAndBossesKeepTheirCount) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nGlobalMonGenRate = 3; });
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* hen = AddEntry(mm, "Hen", 51, 5, 20, 20, 8);
+    TMonGenInfo* boss = AddEntry(mm, "Boss", 80, 5, 20, 20, 8);
+    TMonGenInfo* unnamed = AddEntry(mm, "", 51, 5);
+    TMonGenInfo* zero = AddEntry(mm, "Hen", 51, 0);
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*hen), 15);
+    EXPECT_EQ(LiveIn(*boss), 5);
+    EXPECT_EQ(LiveIn(*unnamed), 0);
+    EXPECT_EQ(LiveIn(*zero), 0);
+    EXPECT_EQ(mm.m_nCurrMonGen, 0) << "the stage ran past the last entry and reset its cursor";
+    for (TBaseObject* o : hen->CertList) {
+      EXPECT_EQ(o->m_MonGen, hen);
+      EXPECT_LE(std::abs(o->m_nCurrX - 20), 8);
+      EXPECT_EQ(o->m_sCharName, "Hen");
+      EXPECT_TRUE(o->m_boAnimal);
+    }
+    // Full entries are not refilled; a death is refilled once the interval ran.
+    hen->CertList[0]->m_boDeath = true;
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*hen), 14) << "not due before its interval";
+    Cycle(mm, 1001);
+    EXPECT_EQ(LiveIn(*hen), 15);
+  });
+}
+
+TEST_F(SpawnTest, StageKeepsToTheTimeBudgetAndResumesAtItsCursor) {
+  g_SpawnSlowClock = &clock;
+  RegisterMonsterRace(85, &MakeSlowMon);
+  Publish({MonDef("Slow", 85)});
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* a = AddEntry(mm, "Slow", 85, 100, 20, 20, 10);
+    TMonGenInfo* b = AddEntry(mm, "Slow", 85, 100, 20, 20, 10);
+    Cycle(mm);
+    // 3 ms, then 6 ms: the batch stops after the creation that ends past 5 ms.
+    EXPECT_EQ(LiveIn(*a), 2);
+    EXPECT_EQ(LiveIn(*b), 0);
+    EXPECT_EQ(mm.m_nCurrMonGen, 2);
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*a), 2);
+    EXPECT_EQ(LiveIn(*b), 2);
+    EXPECT_EQ(mm.m_nCurrMonGen, 3);
+    Cycle(mm);  // past the end: the cursor goes back to the first entry
+    EXPECT_EQ(mm.m_nCurrMonGen, 0);
+    Cycle(mm, 50);  // the spawning interval has not passed: nothing is spawned
+    EXPECT_EQ(LiveIn(*a) + LiveIn(*b), 4);
+  });
+  RegisterMonsterRace(85, nullptr);
+  g_SpawnSlowClock = nullptr;
+}
+
+TEST_F(SpawnTest, AfterAThousandMonstersMultiMonsterEntriesArePutOff) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.dwZenLimit = 1000000; });
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* big = AddEntry(mm, "Mon", 80, 1000);
+    TMonGenInfo* same = AddEntry(mm, "Mon", 80, 2);
+    TMonGenInfo* other = AddEntry(mm, "Mon", 80, 2);
+    other->sMapName = "Elsewhere";
+    TMonGenInfo* capped = AddEntry(mm, "Mon", 80, 2);
+    capped->dwDelayTime = 9900;
+    TMonGenInfo* single = AddEntry(mm, "Mon", 80, 1);
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*big), 1000);
+    EXPECT_EQ(LiveIn(*same), 0);
+    EXPECT_EQ(same->dwDelayTime, 200u);
+    EXPECT_EQ(other->dwDelayTime, 400u);
+    EXPECT_EQ(capped->dwDelayTime, kMaxSpawnDelay);
+    EXPECT_EQ(LiveIn(*single), 1);
+    // The next stage has no busy map: the put-off entries are refilled.
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*same), 2);
+    EXPECT_EQ(same->dwDelayTime, 0u);
+  });
+}
+
+TEST_F(SpawnTest, AStartTickAheadWaitsForItPlusTheInterval) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 3);
+    e->dwStartTick = GetTickCount64() + 600000;
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*e), 0);
+    Cycle(mm, 600000);
+    EXPECT_EQ(LiveIn(*e), 0);
+    Cycle(mm, 800);  // 601001 ms after: the interval (1000 ms) has passed
+    EXPECT_EQ(LiveIn(*e), 3);
+  });
+}
+
+TEST_F(SpawnTest, ClearModeShedsOrdinaryMonstersOfAnEmptyMapAfterItsMinutes) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boIntelligenceGenMon = true; });
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* hen = AddEntry(mm, "Hen", 51, 4, 20, 20, 8);
+    TMonGenInfo* boss = AddEntry(mm, "Boss", 80, 2, 20, 20, 8);
+    m->m_nHumCount = 1;
+    Cycle(mm);
+    ASSERT_EQ(LiveIn(*hen), 4);
+    TBaseObject* tamed = hen->CertList[0];
+    tamed->m_Master = boss->CertList[0];
+    const std::vector<TBaseObject*> wild(hen->CertList.begin() + 1, hen->CertList.end());
+
+    m->m_nHumCount = 0;
+    Cycle(mm);  // the map is first seen empty
+    hen->CertList[1]->m_boDeath = true;
+    Cycle(mm, 300000);
+    EXPECT_EQ(hen->CertList.size(), 4u) << "kept for nClearMonTime minutes";
+    EXPECT_EQ(LiveIn(*hen), 3) << "no refill of an ordinary entry in clear mode";
+    Cycle(mm, 201);
+    EXPECT_EQ(hen->CertList.size(), 1u);
+    EXPECT_EQ(hen->CertList[0], tamed) << "a monster with a live master stays";
+    for (TBaseObject* o : wild) EXPECT_FALSE(ValidCret(o)) << "freed monsters read as none at once";
+    EXPECT_EQ(LiveIn(*boss), 2);
+    EXPECT_EQ(hen->dwStartTick, 0u);
+
+    // A boss entry keeps refilling in clear mode.
+    boss->CertList[0]->m_boDeath = true;
+    Cycle(mm, 1001);
+    EXPECT_EQ(LiveIn(*boss), 2);
+
+    // A player's arrival ends the clearing: the entry refills.
+    m->m_nHumCount = 1;
+    Cycle(mm, 1001);
+    EXPECT_EQ(LiveIn(*hen), 4);
+    EXPECT_EQ(mm.dwFreeMostMonTick, 0u);
+  });
+}
+
+TEST_F(SpawnTest, GhostsAreFreedAfterSixtySecondsNeverEarlier) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 1, 10, 10, 0);
+    Cycle(mm);
+    TBaseObject* mon = e->CertList.at(0);
+    mm.AddRunMon(mon);
+    mon->m_boDeath = true;
+    mon->MakeGhost();
+    e->dwZenTime = 1000000;
+    e->dwStartTick = GetTickCount64();
+    Cycle(mm, 60000 - 1);
+    clock.Advance(1);
+    mm.Run();  // exactly 60000 ms
+    EXPECT_TRUE(ValidCret(mon));
+    EXPECT_EQ(e->CertList.size(), 1u);
+    Cycle(mm, 1);
+    EXPECT_FALSE(ValidCret(mon));
+    EXPECT_TRUE(e->CertList.empty());
+    EXPECT_FALSE(mm.InRunList(mon));
+    EXPECT_EQ(m->GetXYObjCount(10, 10, 0), 0) << "off its cell";
+  });
+}
+
+TEST_F(SpawnTest, IdleMonstersSleepAndWakeWhenAPlayersGridTurnsActive) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 1, 10, 10, 0);
+    Cycle(mm);
+    TBaseObject* mon = e->CertList.at(0);
+    mm.AddRunMon(mon);
+    ASSERT_TRUE(mm.InRunList(mon));
+    Cycle(mm, 300);
+    EXPECT_FALSE(mm.InRunList(mon)) << "full health, nobody near: asleep";
+    EXPECT_FALSE(mon->MonRun);
+    Cycle(mm, 300);
+    EXPECT_FALSE(mm.InRunList(mon));
+    std::int64_t tick = 0;
+    m->ActiveXY(tick, 12, 12, false);
+    EXPECT_TRUE(mm.InRunList(mon)) << "woken by the active grid";
+    EXPECT_EQ(mm.RunCount(), 1);
+  });
+}
+
+TEST_F(SpawnTest, SpawnWindowsByDateAndTime) {
+  // The injected Unix time is 2023-11-14 22:13:20 UTC.
+  struct Row {
+    const char* startDate;
+    const char* endDate;
+    const char* startTime;
+    const char* endTime;
+    bool expect;
+  };
+  const Row rows[] = {
+      {"", "", "", "", true},
+      {"2099-01-01", "", "", "", false},
+      {"", "2000.01.01", "", "", false},
+      {"2023年01月01日", "2099/12/31", "", "", true},
+      {"2023/11/14", "", "23:59:00", "", false},
+      {"2023/11/13", "", "23:59:00", "", true},
+      {"", "2023-11-14", "", "00:00:01", false},
+  };
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    for (const Row& r : rows) {
+      TMonGenInfo e;
+      e.sStartDate = r.startDate;
+      e.sEndDate = r.endDate;
+      e.sStartTime = r.startTime;
+      e.sEndTime = r.endTime;
+      EXPECT_EQ(mm.CanGenMon(&e), r.expect) << r.startDate << "|" << r.endDate << "|" << r.startTime << "|"
+                                            << r.endTime;
+    }
+    // A window that does not read is logged with the stage step; the rest spawns.
+    TMonGenInfo* bad = AddEntry(mm, "Mon", 80, 1);
+    bad->sStartDate = "someday";
+    Cycle(mm);
+    EXPECT_TRUE(log.Contains("MonGen Error -> 9"));
+    TMonGenInfo* good = AddEntry(mm, "Mon", 80, 1);
+    Cycle(mm);
+    EXPECT_EQ(LiveIn(*good), 1);
+  });
+}
+
+TEST_F(SpawnTest, AnEndedMirrorShedsItsMonstersAndIsFreedOnlyAfterwards) {
+  TEnvirnoment* mirror = AddOpenMap("M-copy");
+  OnWorld([&] {
+    TMonManage& src = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(src, "Mon", 80, 3, 10, 10, 3);
+    e->sStartDate = "2000/01/01";
+    mirror->m_boMirror = true;
+    sub.MonAssign(mirror, m);
+    TMonManage& mm = *MonManageOf(mirror);
+    ASSERT_EQ(mm.MonGenCount(), 3) << "its own placeholder and the copies of both source entries";
+    TMonGenInfo* copy = mm.MonGenAt(2);
+    EXPECT_EQ(copy->sMonName, "Mon");
+    EXPECT_TRUE(copy->sStartDate.empty()) << "no date windows on the copy";
+    EXPECT_EQ(copy->Envir, mirror);
+    sub.MonManageRun(mirror);
+    EXPECT_EQ(LiveIn(*copy), 3);
+    EXPECT_GT(sub.EnvirObjectCount(mirror), 0);
+    mirror->m_boEnd = true;
+    clock.Advance(201);
+    sub.MonManageRun(mirror);
+    EXPECT_EQ(LiveIn(*copy), 0);
+    EXPECT_EQ(sub.EnvirObjectCount(mirror), 0);
+  });
+}
+
+}  // namespace
+}  // namespace quarn::test
