@@ -15,6 +15,7 @@
 #include "items/mining/PileStoneMgr.h"
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
+#include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
 #include "script/loaders/FrmDB.h"
 #include "world/thread/WorldParts.h"
@@ -38,6 +39,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
         }),
         m_links(links) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
+  // The bare player of the calling world thread (player core).
+  IWorldPlayer* NonePlayObject() override { return NoneWorldPlayer(); }
   // Mining: the rests of dug spots end on the world threads' ticks.
   void PileStoneRun() override {
     if (TPileStoneMgr* m = PileStoneMgr()) m->Run();
@@ -57,8 +60,9 @@ void WireAppParts(TServiceParts& parts) {
     return w->PostToWorld(nTid, n, l, p);
   };
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
-  // The players (player core) and the companions are not built yet.
-  parts.Links = MakeEngineLinks(PlaceholderPlayerFactory(), std::move(upper));
+  // The players come from the player core; the companions are not built yet.
+  InstallPlayerCore();
+  parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
@@ -74,6 +78,8 @@ void WireAppParts(TServiceParts& parts) {
   WireScriptParts(parts);
   // The spell subsystem's service objects (the per-skill settings).
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
+  // The bare players of the world threads.
+  parts.Other = MakePlayerServices(std::move(parts.Other));
 }
 
 }  // namespace quarn

@@ -82,8 +82,6 @@ class TMonster : public TAnimalObject {
   // The active-attack test of a player's pets (false until the creature
   // core brings its rule).
   virtual bool CanActiveAttackTarget(TBaseObject* /*target*/) { return false; }
-  void BreakHolySeizeMode() { m_boHolySeize = false; }
-  void BreakCrazyMode() { m_boCrazyMode = false; }
 
  private:
   bool PetStep(std::int32_t rc, Tick now);   // true: the step ends

@@ -90,6 +90,24 @@ std::string TMsgHitRcd::ToBytes() const {
   return out;
 }
 
+#define QUARN_ATTACKEFF_WIRE(F, N) F(nPower, 0, 8) F(sUserID, 8, 51) F(btType, 59, 1)
+QUARN_WIRE_LAYOUT_CHECK(TAttackEff, QUARN_ATTACKEFF_WIRE, 60)
+
+std::string TAttackEff::ToBytes() const {
+  std::string out(kWireSize, '\0');
+  auto* dst = reinterpret_cast<std::uint8_t*>(out.data());
+  const TAttackEff& rec = *this;
+  QUARN_WIRE_PUT_ALL(QUARN_ATTACKEFF_WIRE)
+  return out;
+}
+
+void GetAttackEff(TAttackEff& eff, std::uint8_t btType, std::string_view sUserID, std::int64_t nPower) {
+  eff = TAttackEff{};
+  eff.nPower = nPower;
+  eff.sUserID.Set(sUserID);
+  eff.btType = btType;
+}
+
 void GetMsgHitRcd(TMsgHitRcd& rcd, std::string_view sUserID, std::uint8_t btDir, std::int32_t nX,
                   std::int32_t nY, std::uint16_t wMagicId, std::string_view sTargetID) {
   rcd = TMsgHitRcd{};

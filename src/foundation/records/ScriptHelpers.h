@@ -68,6 +68,18 @@ struct TMsgHitRcd {
 void GetMsgHitRcd(TMsgHitRcd& rcd, std::string_view sUserID, std::uint8_t btDir, std::int32_t nX,
                   std::int32_t nY, std::uint16_t wMagicId, std::string_view sTargetID);
 
+// --- an attack effect shown over a creature (64 bytes on the wire, sent 6-bit coded)
+struct TAttackEff {
+  std::int64_t nPower = 0;      // amount shown
+  TShortText<50> sUserID{};     // the creature the effect is about
+  std::uint8_t btType = 0;      // effect kind (3 miss, 4 leech, 10 mana shield, ...)
+
+  static constexpr std::size_t kWireSize = 64;
+  std::string ToBytes() const;  // the four bytes after btType are zero
+};
+// Zeroes the record and fills it; sUserID is cut to 50 bytes.
+void GetAttackEff(TAttackEff& eff, std::uint8_t btType, std::string_view sUserID, std::int64_t nPower);
+
 // --- map presence of an object (entering > 0, leaving <= 0)
 struct TEnvirFlagState {
   std::int32_t m_AddtoEnvirFlag = 0;

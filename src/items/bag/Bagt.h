@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/fields/ClientSetFields.h"  // kMaxBagSize
+#include "foundation/wire/idents/GameEnums.h"
 #include "items/bag/BagOwner.h"
 
 namespace quarn {
@@ -46,11 +47,8 @@ inline std::int32_t StackPieces(std::int32_t n) { return n < 1 ? 1 : n; }
 void SetBagMailSource(std::function<TMailSender*()> source);
 void SetBagMailSender(TMailSender* sender);
 
-// Which drop origin a grant records (TDropItemType).
-enum TDropItemType : std::uint8_t {
-  ditNone = 0, ditGM = 1, ditNpc = 2, ditMall = 3, ditNpcMall = 4, ditMon = 5,
-  ditSys = 6, ditMining = 7, ditButch = 8, ditBox = 9, dixRecl = 10,
-};
+// Which drop origin a grant records: TDropItemType of the protocol
+// constants (foundation/wire/idents/GameEnums.h).
 
 class TBagt {
  public:

@@ -355,6 +355,31 @@ bool TBuff::DelBuffEx(std::int32_t id, bool notify) {
   return true;
 }
 
+bool TBuff::AddBuffParam(std::int32_t id, std::int64_t nSeconds, std::int32_t nOverlap, const TOtherParam& param) {
+  const auto secs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(nSeconds, 0, 0xFFFFFFFFLL));
+  return AddBuff1(id, secs, static_cast<std::uint16_t>(nOverlap & 0xFFFF), nullptr, nullptr, &param) != nullptr;
+}
+
+TOtherParam* TBuff::FindOtherParam(std::int32_t id) {
+  TBuffState* s = FindBuffState(id);
+  return s ? &s->OtherParam : nullptr;
+}
+
+std::int64_t TBuff::BuffRunTime(std::int32_t id) const {
+  const TBuffState* s = FindBuffState(id);
+  return s ? static_cast<std::int64_t>(s->tRunTime) : 0;
+}
+
+bool TBuff::BuffRunTimeOver(std::int32_t id) const {
+  const TBuffState* s = FindBuffState(id);
+  return s != nullptr && s->RunTimeOver(GetTickCount64());
+}
+
+std::string TBuff::BuffListText() {
+  GetBuff(0);
+  return m_sBuff;
+}
+
 void TBuff::AddBuff(std::int32_t id, std::int32_t time, const TOtherParam* params) {
   std::int64_t v = id == STATE_BUBBLEDEFENCEUP ? MagicEffectParam2(kBubbleSkill) : 0;
   if (id >= kFirstTableBuffId) {

@@ -84,6 +84,14 @@ class TBuff final : public ICreatureBuff {
   }
   void RecalBuffAbil(std::int32_t nPass) override;
   void ActiveNextBuff(std::uint8_t kind, TBaseObject* other) override;
+  // What a hit reads and changes (the poisons held as buffs, the heal over
+  // time, the buff list).
+  bool AddBuffParam(std::int32_t id, std::int64_t nSeconds, std::int32_t nOverlap,
+                    const TOtherParam& param) override;
+  TOtherParam* FindOtherParam(std::int32_t id) override;
+  std::int64_t BuffRunTime(std::int32_t id) const override;
+  bool BuffRunTimeOver(std::int32_t id) const override;
+  std::string BuffListText() override;
 
   // ---- adding and removing ---------------------------------------------------------
   TBuffState* AddBuff1(std::int32_t id, std::uint32_t duration, std::uint16_t stack, TBaseObject* owner,

@@ -20,7 +20,8 @@ class TAnimalObject : public TBaseObject {
   virtual void NoTargRun() {}
   virtual void GotoTargetXY() {}
   virtual void Wondering() {}
-  virtual void Attack(TBaseObject* /*target*/, std::uint8_t /*nDir*/) {}
+  // The base directional attack (AttackDir with hit mode 0).
+  virtual void Attack(TBaseObject* target, std::uint8_t nDir) { AttackDir(target, 0, nDir); }
   virtual void Struck(TBaseObject* /*hitter*/) {}
   void SetTargetXY(std::int32_t nX, std::int32_t nY) override {
     m_nTargetX = nX;

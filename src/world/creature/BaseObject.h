@@ -122,17 +122,23 @@ class TBaseObject : public TCellCreature,
   virtual bool IsProtectTarget(TBaseObject* target);  // CreatureRelations.cpp
   virtual bool IsProperTarget(TBaseObject* target);
   virtual bool IsAttackTarget(TBaseObject* target);
-  virtual bool AttackDir(TBaseObject* /*target*/, std::int32_t /*nPower*/, std::uint8_t /*nDir*/) { return false; }
-  virtual bool TryStonePoison(TBaseObject* /*hitter*/) { return false; }
-  virtual bool TryIcePoison(TBaseObject* /*hitter*/) { return false; }
-  virtual bool TrySpiderPoison(TBaseObject* /*hitter*/) { return false; }
-  virtual bool _Attack(std::int32_t& /*wHitMode*/, TBaseObject* /*target*/) { return false; }
+  // Faces nDir and attacks target (or the creature in front); true when a
+  // blow with damage landed.
+  virtual bool AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uint8_t nDir);
+  // Seconds of paralysis (ice, web) this creature's hit puts on target; 0 none.
+  virtual std::int32_t TryStonePoison(TBaseObject* target, std::int32_t n = 0);
+  virtual std::int32_t TryIcePoison(TBaseObject* /*target*/, std::int32_t /*n*/ = 0) { return 0; }
+  virtual std::int32_t TrySpiderPoison(TBaseObject* /*target*/, std::int32_t /*n*/ = 0) { return 0; }
+  // One melee attack; true when a blow with damage landed.
+  virtual bool _Attack(std::int32_t& wHitMode, TBaseObject* target, std::int32_t nSkillID = 0);
   virtual void DropUseItems(TBaseObject* /*killer*/) {}
   virtual void ScatterBagItems(TBaseObject* /*killer*/) {}
   virtual void SetActorLock(std::int32_t value);
   virtual void setm_boFixedHideMode(bool value) { m_RealboFixedHideMode = value; }
-  virtual void SendAttackEff(std::int32_t /*nType*/, std::int64_t /*nValue*/) {}
-  using IMsgObject::RefHealthSpellChange;
+  // Shows an attack effect (TAttackEff) about the creature sUserID to the viewers.
+  virtual void SendAttackEff(std::uint8_t btType, const std::string& sUserID, std::int64_t nPower);
+  // The viewer side of RM_HEALTHSPELLCHANGED: SM_HEALTHSPELLCHANGED to this client.
+  void RefHealthSpellChange(const TProcessMessage& msg) override;
   virtual void RefHealthSpellChange() {}
   virtual std::int64_t GetIntValue(TIntType /*type*/) { return 0; }
   virtual std::string GetStrValue(TStrType /*type*/) { return {}; }
@@ -277,7 +283,8 @@ class TBaseObject : public TCellCreature,
   virtual void BeginPushed(TProcessMessage& msg);         // RM_BEGIN_PUSH
   virtual void SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std::int64_t wParam, std::int64_t n1,
                                   std::int64_t n3, std::int64_t n4);
-  virtual void MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+  // Puts poison or status nType on for nTime seconds; true when applied.
+  virtual bool MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
                           TBaseObject* caster, std::int64_t nSpell);
   virtual void SetLastHiter(TBaseObject* hiter);
   virtual void SetPKFlag(TBaseObject* target);
@@ -285,6 +292,66 @@ class TBaseObject : public TCellCreature,
   virtual void StruckFuncNpcCall(std::int64_t nDamage, TBaseObject* attacker, std::int64_t nSpell);
   virtual void SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag);
   virtual bool HaveDebuff(std::int32_t nBits);
+
+  // ---- the damage pipeline (CreatureHealth.cpp, CreatureHooks.cpp,
+  // CreatureHitDamage.cpp, CreatureMagDamage.cpp, CreatureStruck.cpp,
+  // CreatureAttack.cpp, CreaturePoison.cpp, CreatureExp.cpp) ---------------------
+  void IncHealthSpell(std::int64_t nHP, std::int64_t nMP, std::uint8_t nType);
+  void RefBuff();
+  void OpenCrazyMode(std::int32_t nTime);
+  void BreakCrazyMode();
+  bool OpenHolySeizeMode(std::int64_t dwInterval);
+  void BreakHolySeizeMode();
+  void StatusChanged() {}
+  void BreakOpenHealth() {}
+
+  std::int64_t AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObject* Hiter, std::int32_t nMagicId);
+  std::int64_t StruckDamageFuncNpcCall(std::int64_t nDamage, TBaseObject* Hiter, std::int32_t nMagicId);
+  TBaseObject* SetNpcCallTypeInfo(TBaseObject* Target, TBaseObject* Hiter, std::int32_t nMagicId);
+  static void ClearOtherbject(TBaseObject* Target);
+
+  std::int64_t GetAttackPower(std::int64_t nBasePower, std::int64_t nPower, double AddRate, std::uint8_t nMcType);
+  bool IsMaxLuck(TBaseObject* avTargetObj);
+  // On the struck creature; Target is the attacker.
+  std::int64_t GetHitStruckDamage(TBaseObject* Target, std::int64_t nDamage, std::int64_t& Attack,
+                                  std::int64_t& nGeDang, std::int32_t nSkillID);
+  std::int64_t GetMagStruckDamage(TBaseObject* BaseObject, std::int64_t nDamage, std::int64_t& Attack,
+                                  std::int64_t& nGeDang, std::int32_t nSkillID, std::int32_t avPush,
+                                  std::int32_t nMacParam);
+  static std::int64_t GetMacAckAbilDamage(TBaseObject* PlayObject, std::uint8_t nMcType);
+  // A spell hit landing on this creature (RM_MAGSTRUCK and its kin).
+  void OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std::int64_t avParam1, std::int64_t avParam2,
+                    TBaseObject* avParam3, std::int64_t avParam4, TBaseObject* avBaseObject,
+                    const std::string& avMsg);
+  void StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool AChange, std::int32_t nSkillID);
+  void DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter);
+
+  bool GetAttackDir(TBaseObject* BaseObject, std::uint8_t& btDir);
+  bool GetLongAttackDir(TBaseObject* BaseObject, std::uint8_t& btDir);
+  bool GetLongAttackDirEx(TBaseObject* BaseObject, std::int32_t iCell, std::uint8_t& btDir);
+  bool TargetInSpitRange(TBaseObject* BaseObject, std::uint8_t& btDir);
+  bool MagCanHitTarget(std::int32_t nX, std::int32_t nY, TBaseObject* TargeTBaseObject);
+  void SetNextHitTime(std::int32_t nTime);
+  void SendHitMsg(std::int32_t nSkillID, const std::string& sTargetID);
+  void SendAttackMsg(std::int32_t wIdent, std::uint8_t btDir, std::int32_t nX, std::int32_t nY,
+                     std::int32_t nSkillID, std::uint8_t btReleaseMagic, std::int32_t nHitType);
+
+  std::int32_t GetNewPosionSpell(std::int32_t avID);
+  std::int64_t GetNewPosionTime(std::int32_t avID);
+  std::int64_t GetNewPosionVal(std::int32_t avID);
+  void DelNewPosionTime(std::int32_t avID);
+  // The cures: status kinds to end (longer lists than the limits are refused).
+  bool DetoxificationInterface(const std::vector<std::int64_t>& ArrValue);
+  bool DetoxificationInterfaceEX(const std::vector<std::int64_t>& ArrValue);
+
+  void RefExpHitter();
+  std::int64_t CalcGetExp(std::int32_t nLevel, std::int64_t nExp, bool bBoss);
+  void GainSlaveExp(std::int32_t nLevel);
+
+  // Runs f on this creature's world thread (at once when already there;
+  // else posted and run only if it still lives).
+  void RunOnOwnerThread(std::function<void(TBaseObject*)> f) { PostToOwner(std::move(f)); }
+  bool IsOnOwnerThread() const { return OnOwnerThread(); }
 
   // ---- owned parts -----------------------------------------------------------
   TMsgManage& Msg() { return *uMsg; }
@@ -368,12 +435,15 @@ class TBaseObject : public TCellCreature,
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual void SetGoingHome() {}  // m_boGoingHome of a monster
   virtual void ClearTimeOverEffect() {}
-  virtual void CheckPKStatus() {}
-  virtual void ClearLastHiter() {}
+  virtual void CheckPKStatus();
+  virtual void ClearLastHiter();
   virtual void ClearLastPosionHiter() {}
   virtual void RefNameColor();  // CreatureRelations.cpp
-  virtual void HealthSpellChanged(std::uint8_t /*nType*/, std::int64_t /*nValue*/, std::int32_t /*nFlag*/) {}
-  virtual void ProcSkillAddHP(Tick /*now*/) {}
+ public:
+  // Announces HP and MP to the viewers (and the cross-server link).
+  virtual void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag);
+ protected:
+  virtual void ProcSkillAddHP(Tick now);
   virtual bool AddToMap();  // places the creature on its cell; true on success
   virtual void LoadSayMsg() {}  // speech lines of a non-player, spoken at spawn
 

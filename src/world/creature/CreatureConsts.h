@@ -3,6 +3,8 @@
 // markers of the tick and the names of the tasks the creature handles.
 #include <cstdint>
 
+#include "foundation/wire/idents/GameEnums.h"
+
 namespace quarn {
 
 // Kind codes (m_nType).
@@ -27,9 +29,8 @@ constexpr std::uint64_t OBJ_FREEING_FLAG = 0xFF00FF00ull; // m_BaseObjectFlag fr
 constexpr std::int32_t RUN_MARK_START = 300000;
 constexpr std::int32_t RUN_MARK_END = 300028;
 
-// Integer and text value kinds of GetIntValue / GetStrValue.
-enum class TIntType : std::int32_t { nNone = 0, nHorseState = 1 };
-enum class TStrType : std::int32_t { sNone = 0 };
+// Integer and text value kinds of GetIntValue / GetStrValue: TIntType and
+// TStrType of the protocol constants (foundation/wire/idents/GameEnums.h).
 
 // Sizes of the per-creature tables.
 constexpr int kIconSlots = 11;

@@ -344,7 +344,8 @@ void TBaseObject::OpDelayHP(TProcessMessage& m) {
     if (amount > 0) {
       c->m_UpdateHPMP = true;
       show(amount, usedOwn, usedCaster);
-      if (!c->IsPlayerCharacter() && !usedOwn && !usedCaster) c->SendAttackEff(type, amount);
+      if (!c->IsPlayerCharacter() && !usedOwn && !usedCaster)
+        c->SendAttackEff(static_cast<std::uint8_t>(type), c->m_sUserID, amount);
     }
   } else if (op == '=') {
     a.SetHp(amount);
@@ -360,7 +361,11 @@ void TBaseObject::OpDelayHP(TProcessMessage& m) {
 
 // ---- operations of other units: each logs once until it is built --------------
 
-void TBaseObject::MagStruckHit(TProcessMessage&) { LogNotPresentOnce("TBaseObject spell hit (RM_MAGSTRUCK)"); }
+void TBaseObject::MagStruckHit(TProcessMessage& m) {
+  if (!ValidCret(m.BaseObject)) return;
+  OpeMAGSTRUCK(m.wIdent, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, {});
+  LogNotPresentOnce("TBaseObject special effects of a landing spell (RM_MAGSTRUCK)");
+}
 void TBaseObject::DelayMagicLand(TProcessMessage&) { LogNotPresentOnce("TBaseObject delayed spell (RM_DELAYMAGIC)"); }
 bool TBaseObject::KillInTenStepStrike(TProcessMessage&) {
   LogNotPresentOnce("TBaseObject stone strike (RM_KILLINTENSTEP)");
@@ -369,29 +374,11 @@ bool TBaseObject::KillInTenStepStrike(TProcessMessage&) {
 void TBaseObject::DelaySeizeDragon(TProcessMessage&) { LogNotPresentOnce("TBaseObject pull (RM_DELAYSEIZEDRAGON)"); }
 void TBaseObject::DelayMakeSkyMove(TProcessMessage&) { LogNotPresentOnce("TBaseObject swap (RM_DELAYMAKESKYMOVE)"); }
 void TBaseObject::RelayedSpellHit(TProcessMessage&) { LogNotPresentOnce("TBaseObject relayed hit (RM_HSQJ)"); }
-void TBaseObject::OtherMagStruck(TProcessMessage&) { LogNotPresentOnce("TBaseObject relayed hit (RM_OtherMAGSTRUCK)"); }
+void TBaseObject::OtherMagStruck(TProcessMessage& m) {
+  if (!ValidCret(m.BaseObject)) return;
+  OpeMAGSTRUCK(RM_MAGSTRUCK, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, m.sMsg);
+}
 void TBaseObject::BeginPushed(TProcessMessage&) { LogNotPresentOnce("TBaseObject pushed (RM_BEGIN_PUSH)"); }
-void TBaseObject::SplitAmuletRebound(TBaseObject*, TBaseObject*, std::int64_t, std::int64_t, std::int64_t,
-                                     std::int64_t) {
-  LogNotPresentOnce("TBaseObject SplitAmuletRebound");
-}
-void TBaseObject::MakePoison(std::int32_t, std::int64_t, std::int64_t, bool, TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("TBaseObject MakePoison");
-}
-void TBaseObject::SetLastHiter(TBaseObject*) { LogNotPresentOnce("TBaseObject SetLastHiter"); }
 void TBaseObject::SetPKFlag(TBaseObject*) { LogNotPresentOnce("TBaseObject SetPKFlag"); }
-void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("TBaseObject AttackFuncNpcCall");
-}
-void TBaseObject::StruckFuncNpcCall(std::int64_t, TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("TBaseObject StruckFuncNpcCall");
-}
-void TBaseObject::SendHealthChange(TBaseObject*, std::int32_t, std::int64_t, std::int32_t) {
-  LogNotPresentOnce("TBaseObject SendHealthChange");
-}
-bool TBaseObject::HaveDebuff(std::int32_t) {
-  LogNotPresentOnce("TBaseObject HaveDebuff");
-  return false;
-}
 
 }  // namespace quarn

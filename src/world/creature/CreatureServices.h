@@ -9,15 +9,16 @@
 
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/GameEnums.h"
 
 namespace quarn {
 
 class TBaseObject;
 class TEnvirnoment;
+struct TSuckDamageRec;
 
-// Message colours and types of SysMsg.
-enum TMsgColor : std::uint8_t { c_Red = 0, c_Green = 1, c_Blue = 2, c_White = 3 };
-enum TMsgType : std::uint8_t { t_Hint = 2, t_Mon = 7 };
+// Message colours and types of SysMsg: TMsgColor and TMsgType of the
+// protocol constants (foundation/wire/idents/GameEnums.h).
 
 class TEnvirnoment;
 
@@ -127,6 +128,38 @@ class IPlayerCore {
   // Looks the buff list shows: a stall kept, the phantom value.
   virtual bool StallFlag() const { return false; }        // m_boStallFlag
   virtual std::int64_t PhantomValue() const { return 0; }  // m_PhantomValue
+
+  // ---- fights: script hooks and the player's part of a hit ----------------------
+  // Creatures given to scripts as arguments are passed by their m_sUserID.
+  // The player's map scripts run on Lua (IsLuaQF); the damage hooks then
+  // take FuncNpcCallResult's value, on text maps m_nNpcdamage.
+  virtual bool IsLuaQF() const { return false; }
+  // Extra power of a learned skill: kind 0 attack side, kind 1 defence side.
+  virtual std::int64_t GetUserMagicPower(std::int32_t /*nSkillID*/, std::int32_t /*nKind*/,
+                                         std::int64_t /*nDamage*/) {
+    return 0;
+  }
+  virtual void DoDamageItems() {}  // worn items wear on a hit
+  virtual void SetAttackTarget(TBaseObject* /*target*/) {}  // m_AttackTarget
+  virtual void SetSlaveofLastHit(TBaseObject* /*slave*/) {} // m_SlaveofLastHit
+  virtual void SetDarlingpetName(const std::string& /*sName*/) {}
+  virtual void SetSlaveupgradeName(const std::string& /*sName*/) {}
+  // m_SuckDamageRec (nullptr: none).
+  virtual TSuckDamageRec* SuckDamageRec() { return nullptr; }
+  // Damage cancels a jump in progress (m_boJump, m_btDisJump, m_btNoDisJump).
+  virtual void BreakJumpOnDamage() {}
+  // With m_btMergeShowAddHP the leech is added to m_nMergeAddHP (true).
+  virtual bool MergeShowAddHP(std::int64_t /*nAmount*/) { return false; }
+  virtual void HpMpChange() {}
+  virtual bool IsDebugLog() const { return false; }   // m_boLog
+  virtual bool IsSpiritMode() const { return false; } // m_bospirit
+  virtual std::int32_t PowerRate() const { return 100; }  // m_nPowerRate, percent
+  // In a group that has an owner.
+  virtual bool InOwnedGroup() const { return false; }
+  // HP and MP over the cross-server link (m_kuafuManager.SendKuaufHpMp) and,
+  // on the cross server, to the player's own client (SendKuaFuHPMP).
+  virtual void SendKuafuHpMp() {}
+  virtual void SendKuaFuHPMP() {}
 };
 
 // The buff table of a creature (m_Buff).
@@ -145,6 +178,20 @@ class ICreatureBuff {
   // `other`, 2 the carrier was struck by `other`.
   virtual void ActiveNextBuff(std::uint8_t /*kind*/, TBaseObject* /*other*/) {}
   std::uint64_t m_nDisAction = 0;  // actions the running buffs forbid
+
+  // ---- what a hit reads and changes ----------------------------------------------
+  // Adds buff `id` for nSeconds with an overlap count and its schedule
+  // values, no owner (AddBuff1 of the poisons).
+  virtual bool AddBuffParam(std::int32_t id, std::int64_t nSeconds, std::int32_t /*nOverlap*/,
+                            const TOtherParam& /*param*/) {
+    return AddBuff(id, nSeconds);
+  }
+  // The schedule values of a running buff (nullptr: absent); changes stay.
+  virtual TOtherParam* FindOtherParam(std::int32_t /*id*/) { return nullptr; }
+  virtual std::int64_t BuffRunTime(std::int32_t /*id*/) const { return 0; }  // tRunTime
+  virtual bool BuffRunTimeOver(std::int32_t /*id*/) const { return false; }
+  // Rebuilds the text list of running buffs (GetBuff(0)).
+  virtual std::string BuffListText() { return {}; }
 };
 
 // The guild a creature belongs to (m_MyGuild), as the tick and the

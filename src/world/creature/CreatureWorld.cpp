@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/startup/Placeholders.h"
+#include "world/creature/MissingOnce.h"
 
 namespace quarn {
 
@@ -67,5 +68,62 @@ TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, s
   nSkillId = 0;
   return nullptr;
 }
+
+// ---- the spell engine's part of a hit: neutral answers until it is installed ----
+// These run on every hit: after the first notice each costs one load.
+
+bool ICreatureWorld::FindMagic(std::int32_t, TCombatMagic&) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (FindMagic)");
+  return false;
+}
+
+bool ICreatureWorld::SkillDecAcDun(const std::string&, TSkillDecACDunInfo&) { return false; }
+
+std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (DamageBubbleDefence)");
+  return nDamage;
+}
+
+std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (RingMagicProtect)");
+  return nDamage;
+}
+
+void ICreatureWorld::ClacThrunderThornsDmg(TBaseObject*, TBaseObject*) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacThrunderThornsDmg)");
+}
+
+std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, std::int64_t) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacFlowerTranWoodDmg)");
+  return 0;
+}
+
+void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (MakePosionVal)");
+}
+
+void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ClacCurseDoll)");
+}
+
+std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (ExtraHeal)");
+  return 0;
+}
+
+void ICreatureWorld::AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, std::int32_t, std::int32_t,
+                                     std::int32_t) {
+  static TMissingOnce once;
+  once.Say("creature core", "Spell engine (AttachMagEffect)");
+}
+
 
 }  // namespace quarn

@@ -13,6 +13,22 @@ class TBaseObject;
 class TEnvirnoment;
 class TCellCreature;
 
+// What a hit needs of a skill definition.
+struct TCombatMagic {
+  std::string sMagicName;
+  std::uint8_t btMcType = 0;  // element 1..7, 0 none
+  std::uint8_t btEffect = 0;
+  std::uint8_t btEffectType = 0;
+};
+
+// A skill's shield-break rule (percentages).
+struct TSkillDecACDunInfo {
+  std::string sName;
+  bool bUse = false;
+  std::int32_t nPlayAcRate = 0, nMonAcRate = 0, nHeroAcRate = 0;
+  std::int32_t nPlayDunRate = 0, nMonDunRate = 0, nHeroDunRate = 0;
+};
+
 class ICreatureWorld {
  public:
   virtual ~ICreatureWorld() = default;
@@ -38,6 +54,25 @@ class ICreatureWorld {
   // The owner of a burning-ground event, its damage and skill; nullptr
   // when the event is no fire (the map events answer once they exist).
   virtual TBaseObject* FireBurnOwner(class TCellEvent* ev, std::int32_t& nDamage, std::int32_t& nSkillId);
+
+  // ---- the spell engine's part of a hit (TMagicManager, g_SpRingMagic) -----------
+  // The skill definition (TUserEngine.FindMagic); false when there is none.
+  virtual bool FindMagic(std::int32_t nSkillID, TCombatMagic& magic);
+  // The shield-break rule of a skill (g_SkillDecAcDunList); false: none in use.
+  virtual bool SkillDecAcDun(const std::string& sSkillName, TSkillDecACDunInfo& rule);
+  // The part of a hit the magic shield lets through; shortens the shield.
+  virtual std::int64_t DamageBubbleDefence(TBaseObject* defender, std::int64_t nDamage);
+  // The protection ring's answer to a hit.
+  virtual std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage);
+  virtual void ClacThrunderThornsDmg(TBaseObject* defender, TBaseObject* attacker);
+  virtual std::int64_t ClacFlowerTranWoodDmg(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage);
+  virtual void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID);
+  virtual void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage);
+  // Extra healing of a caster in percent.
+  virtual std::int32_t ExtraHeal(TBaseObject* obj);
+  // The attached effects of a spell that did damage.
+  virtual void AttachMagEffect(TBaseObject* defender, std::int64_t nDamage, TBaseObject* attacker,
+                               std::int32_t nSkillID, std::int32_t nMcType, std::int32_t nPush);
 };
 
 // The installed object (a default one that logs until one is installed).

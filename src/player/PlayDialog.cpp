@@ -1,0 +1,195 @@
+// The dialog entry points of the client: a click on an NPC, a selection on
+// its page and a click on a script button. Every label a client names is
+// checked against what the server showed it before it runs.
+#include <atomic>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "player/PlayObject.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldNpc.h"
+
+namespace quarn {
+
+namespace {
+
+std::atomic<bool> g_CheckDiyFuncButtons{true};
+
+// A client body is JSON, plain or in the 6-bit coding.
+bool ParseDialogJson(const std::string& sMsg, nlohmann::json& out) {
+  if (sMsg.size() > kMaxDialogText * 4) return false;
+  std::size_t i = sMsg.find_first_not_of(" \t");
+  std::string text = (i != std::string::npos && sMsg[i] == '{') ? sMsg : DeCodeString(sMsg);
+  out = nlohmann::json::parse(text, nullptr, false);
+  return out.is_object();
+}
+
+std::string JsonText(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+  return {};
+}
+
+bool JsonInt(const nlohmann::json& j, const char* key, std::int64_t& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return false;
+  if (it->is_number_integer()) {
+    out = it->get<std::int64_t>();
+    return true;
+  }
+  if (it->is_string()) {
+    const std::string s = it->get<std::string>();
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == 0;
+  }
+  return false;
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  const std::string p(prefix);
+  return s.size() >= p.size() && UpperAscii(s.substr(0, p.size())) == UpperAscii(p);
+}
+
+}  // namespace
+
+void TPlayObject::SetCheckDiyFuncButtons(bool on) { g_CheckDiyFuncButtons = on; }
+
+bool TPlayObject::LableIsCanJmp(const std::string& sLabel) {
+  if (sLabel.empty()) return false;
+  const std::string up = UpperAscii(sLabel);
+  if (up == "@MAIN" || up == "@EXIT") return true;
+  if (m_NPCSayMsg.find(sLabel) != std::string::npos) return true;
+  if (!m_sPlayDiceLabel.empty() && up == UpperAscii(m_sPlayDiceLabel)) {
+    m_sPlayDiceLabel.clear();
+    return true;
+  }
+  return false;
+}
+
+IWorldNpc* TPlayObject::DialogNpc(std::int32_t nIndex, bool& boSystem) {
+  boSystem = false;
+  if (nIndex == kManagerNpcIndex) {
+    boSystem = true;
+    return ManageNpc();
+  }
+  if (nIndex == kFunctionNpcIndex) {
+    boSystem = true;
+    return FunctionNpc();
+  }
+  return m_PEnvir ? PlayerScriptHost().FindMapNpc(m_PEnvir, nIndex) : nullptr;
+}
+
+bool TPlayObject::NpcInTalkRange(IWorldNpc* npc, bool boSameMapOnly) {
+  TEnvirnoment* envir = nullptr;
+  std::int32_t x = 0, y = 0;
+  if (!PlayerScriptHost().NpcPlace(npc, envir, x, y)) return false;
+  if (envir != m_PEnvir) return false;
+  if (boSameMapOnly) return true;
+  return std::abs(x - m_nCurrX) <= kNpcTalkRange && std::abs(y - m_nCurrY) <= kNpcTalkRange;
+}
+
+void TPlayObject::ClientClickNPC(const std::string& sMsg, int nType) {
+  nlohmann::json j;
+  std::int64_t index = 0;
+  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+    OutDebugLog("[TPlayObject] ClientClickNPC: unreadable request of " + m_sCharName);
+    return;
+  }
+  const std::string uid = JsonText(j, "UserID");
+  if (!uid.empty() && uid != m_sUserID) {
+    OutDebugLog("[TPlayObject] ClientClickNPC: request of " + m_sCharName + " names another player");
+    return;
+  }
+  if (!m_PEnvir) return;
+  IWorldNpc* npc = PlayerScriptHost().FindMapNpc(m_PEnvir, static_cast<std::int32_t>(index));
+  if (!ValidNpc(npc) || !NpcInTalkRange(npc, nType == 1)) return;
+  m_NPC = npc;
+  if (FuncNpcCallEx("@ClickNPC", {std::to_string(index)}).Truth()) return;
+  PlayerScriptHost().Click(npc, this);
+}
+
+void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
+  nlohmann::json j;
+  std::int64_t index = 0;
+  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: unreadable request of " + m_sCharName);
+    return;
+  }
+  const std::string uid = JsonText(j, "UserID");
+  const std::string act = JsonText(j, "Act");
+  const std::string input = JsonText(j, "Input");
+  if (!uid.empty() && uid != m_sUserID) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: request of " + m_sCharName + " names another player");
+    return;
+  }
+  if (act.empty() || act.size() > kMaxDialogText || input.size() > kMaxDialogText || HasLineBreak(act) ||
+      HasLineBreak(input)) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: label or input of " + m_sCharName + " refused");
+    return;
+  }
+  bool boSystem = false;
+  IWorldNpc* npc = DialogNpc(static_cast<std::int32_t>(index), boSystem);
+  if (!ValidNpc(npc)) {
+    SendMerchantDlgClose(static_cast<std::int32_t>(index));
+    return;
+  }
+  if (!boSystem && !NpcInTalkRange(npc, false)) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: " + m_sCharName + " is not near the NPC");
+    return;
+  }
+  if (!LableIsCanJmp(act)) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: label " + act + " of " + m_sCharName + " was not offered");
+    return;
+  }
+  PlayerScriptHost().UserSelect(npc, this, input.empty() ? act : act + "\r" + input);
+}
+
+void TPlayObject::ClientClickNewbutton(const std::string& sMsg) {
+  nlohmann::json j;
+  std::int64_t index = 0, subid = 0;
+  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+    OutDebugLog("[TPlayObject] ClientClickNewbutton: unreadable request of " + m_sCharName);
+    return;
+  }
+  JsonInt(j, "subid", subid);
+  const std::string uid = JsonText(j, "UserID");
+  const std::string act = JsonText(j, "Act");
+  if (!uid.empty() && uid != m_sUserID) {
+    OutDebugLog("[TPlayObject] ClientClickNewbutton: request of " + m_sCharName + " names another player");
+    return;
+  }
+  if (act.empty() || act.size() > kMaxDialogText || HasLineBreak(act)) {
+    OutDebugLog("[TPlayObject] ClientClickNewbutton: label of " + m_sCharName + " refused");
+    return;
+  }
+  bool allowed = false;
+  if (!m_sPlayDiceLabel.empty() && UpperAscii(act) == UpperAscii(m_sPlayDiceLabel)) {
+    m_sPlayDiceLabel.clear();
+    allowed = true;
+  } else if (StartsWithNoCase(act, "@Message_") || StartsWithNoCase(act, "@_Diary")) {
+    allowed = true;
+  } else if (StartsWithNoCase(act, "@diyfunc_") && !g_CheckDiyFuncButtons) {
+    allowed = true;
+  } else {
+    auto it = m_BtnNpcCallList.find(std::to_string(index) + "#" + std::to_string(subid));
+    allowed = it != m_BtnNpcCallList.end() && it->second.find(act) != std::string::npos;
+  }
+  if (!allowed) {
+    OutDebugLog("[TPlayObject] ClientClickNewbutton: label " + act + " of " + m_sCharName + " was not offered");
+    return;
+  }
+  bool boSystem = false;
+  IWorldNpc* npc = index == 0 ? FunctionNpc() : DialogNpc(static_cast<std::int32_t>(index), boSystem);
+  if (!ValidNpc(npc)) return;
+  PlayerScriptHost().UserSelect(npc, this, act);
+}
+
+}  // namespace quarn

@@ -1,0 +1,157 @@
+#pragma once
+// The fields of the player object, grouped in plain records with their
+// defaults. Fields the creature core already holds (position, looks, home,
+// gold, status times, bonus points ...) stay there.
+//
+// Threads: everything here belongs to the world thread of the player's map,
+// except where a field says otherwise.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "foundation/records/AbilityRecords.h"
+#include "foundation/records/MagicRecords.h"
+
+namespace quarn {
+
+class TUserItem;
+class TUpgradeObj;
+class IWorldNpc;
+class TEnvirnoment;
+
+inline constexpr int kSysValCount = 100;
+inline constexpr int kMoneyCount = 100;
+inline constexpr int kCustParamCount = 4;
+inline constexpr int kQuestFlagBytes = 128;
+inline constexpr int kQuestFlagMax = kQuestFlagBytes * 8;  // flags 1..1024
+// m_SysVal entries with a meaning of their own.
+inline constexpr int kSysValBagSize = 48;     // bag size; 0 means nBagOrgSize
+inline constexpr int kSysValRevival = 87;     // Unix time the revival wait started from
+inline constexpr std::int32_t kBagSizeMin = 46;
+inline constexpr std::int32_t kBagSizeMax = 224;
+
+// Login and connection state (set by the user engine before the player
+// runs; read by other threads only as noted).
+struct TPlayLoginFields {
+  std::string m_sAccount;
+  std::string m_sIPaddr;
+  std::int32_t m_nSessionID = 0;
+  bool m_boBind = false;
+  bool m_boAge18 = false;
+  bool m_boWendrixLogin = false;
+  std::uint8_t m_btClientTypeH5 = 0;
+  bool m_boOpenCharge = false;
+  bool m_boNewHuman = false;
+  std::string m_sHeroName, m_sHeroUID;
+  std::string m_sSDKID;
+  std::string m_sDeviceID;  // never logged
+  bool m_boCheckVisit = false;
+  bool m_boLoadVarFinish = false;
+  bool m_boLoadPetFinish = false;
+  bool m_qfTempBoolean = false;
+  bool m_boQuest = false;
+  std::string m_sQuestName;
+  bool m_boLoginNoticeSent = false;
+  bool m_boExitServer = false;  // SetExitServer ran
+  bool m_boFilterGlobalMsg = false;
+  bool m_boBanShout = true;      // true while the player hears shouts
+  bool m_boBanGuildChat = true;  // true while the player hears guild chat
+  bool m_boOpenPaimai = false;
+  std::string m_sVipChatPrefix;
+  std::int32_t m_nVipChatPrefixColor = 0;
+  std::int32_t m_nOffLinePlayTime = 0;
+  Tick m_boOffLinePlayBTick = 0;
+  bool m_boKuafu = false;
+  bool m_boWainKuafu = false;
+  std::int32_t m_wKuafu_ServerID = 0;
+  std::int32_t m_nKFSocket = 0, m_nKFGateIdx = 0;
+  bool m_boGoHome = false;
+  std::uint8_t m_btLocalSoleGift = 0;
+  bool m_boWaitGiftRequest = false;
+  std::string m_sPickDropItemName;
+  std::int32_t m_nKillMonDropRate = 0;
+};
+
+// What the character record carries that the creature core does not hold.
+struct TPlayRecordFields {
+  std::uint8_t btCanUse = 0, btWRState = 0;
+  std::int32_t FormatVer = 0;
+  std::int64_t FDataVer = 0;  // the record's data version; every save adds 1
+  std::string m_sDearName;
+  double m_UpdateTime = 0;    // the record's dBodyLuck
+  std::uint8_t m_btReLevel = 0;
+  std::int32_t m_nPayMentPoint = 0;
+  bool m_boAllowGroup = false;
+  std::uint8_t m_btF9 = 0, m_btEE = 0, m_btEF = 0;
+  bool m_boLockLogon = false;
+  std::string m_sStoragePwd;  // GBK bytes; never logged
+  bool m_boAllowGuildReCall = false;
+  std::uint16_t m_wGroupRcallTime = 0;
+  bool m_boAllowGroupReCall = false;
+  std::uint8_t m_QuestUnitOpen[kQuestFlagBytes] = {};
+  std::uint8_t m_QuestUnit[kQuestFlagBytes] = {};
+  std::uint8_t m_QuestFlag[kQuestFlagBytes] = {};
+  std::uint8_t m_btMarryCount = 0;
+  std::array<std::uint32_t, kSysValCount> m_SysVal{};
+  std::array<std::uint64_t, kMoneyCount> m_MoneyArr{};  // saturating balances
+  std::string m_sFeathure;  // GBK bytes
+  std::uint32_t m_UpdateTick = 0;
+  double m_dLastLogOut = 0;
+  TSuckDamageRec m_SuckDamageRec;
+  bool m_boQuavItemBoxOpened = false;
+  bool m_boIsHeroRcd = false;
+  std::uint16_t m_wCanUseUpgPoint = 0;
+  std::int32_t m_nMaxUpgPointLevel = 0;
+  std::uint16_t m_wUsedUpgPoint = 0;
+  std::uint16_t m_wUpgrade[14] = {};  // MaxDC..MaxMAC, then the seven elements
+  std::int32_t m_HighGold = 0;
+  std::int32_t m_nSuckDamageLimit = 0;
+  std::string m_sAttrJson;  // the extension's attribute JSON, kept as read
+};
+
+// Items and skills as lists until the bag and worn slots of the item
+// subsystem take them over.
+struct TPlayItemFields {
+  std::vector<std::unique_ptr<TUserItem>> m_BagItems;
+  std::vector<std::unique_ptr<TUserItem>> m_UseItems;  // worn items with their slot in btWhere
+  std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
+  std::vector<TSaveUserMagic> m_MagicList;  // learned skills as saved (definitions looked up in use)
+  std::vector<std::pair<std::uint64_t, std::int32_t>> m_MakeIndexList;  // make index, server id
+  std::unique_ptr<TUpgradeObj> FUpgradeObj;  // the extension's upgrade object, as saved
+  TPlayItemFields();
+  ~TPlayItemFields();
+  TPlayItemFields(TPlayItemFields&&) noexcept;
+  TPlayItemFields& operator=(TPlayItemFields&&) noexcept;
+};
+
+// A delayed script jump.
+struct TDelayTime {
+  bool boTimeGoto = true;
+  Tick dwTimeGotoTick = 0;
+  std::string sTimeGotoLable;
+  bool btChangeMapClear = false;
+  IWorldNpc* TimeGotoNPC = nullptr;
+  TEnvirnoment* Envir = nullptr;
+};
+
+// The script side of the player.
+struct TPlayScriptFields {
+  IWorldNpc* m_NPC = nullptr;      // the NPC the player talks to
+  IWorldNpc* m_CurrNPC = nullptr;  // the NPC of the last dialog
+  std::int32_t m_nScriptGotoCount = 0;
+  std::string m_sScriptCurrLable, m_sScriptLable, m_sScriptGoBackLable;
+  std::string m_NPCSayMsg;         // the page last sent
+  std::string m_sPlayDiceLabel;    // the pending dice label (one use)
+  std::array<std::string, kCustParamCount> m_sCustParam;
+  bool m_StopFlag = false;
+  bool m_QfHasOutValue = false;
+  std::map<std::string, std::string> m_BtnNpcCallList;  // "index#subid" -> button content
+  std::vector<TDelayTime> m_DelayTimeList;                // sorted by tick
+  Tick m_dwDelayOverLogTick = 0;
+};
+
+}  // namespace quarn

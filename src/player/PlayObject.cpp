@@ -1,0 +1,322 @@
+// The player object's life: creation, the engine's view of it, its run
+// step with the one-shot requests of other threads, logout, and the
+// dispatch of the messages this part of the player handles.
+#include "player/PlayObject.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "config/ConfigStore.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayVar.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CreatureConsts.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldNpc.h"
+
+namespace quarn {
+
+TPlayItemFields::TPlayItemFields() = default;
+TPlayItemFields::~TPlayItemFields() = default;
+TPlayItemFields::TPlayItemFields(TPlayItemFields&&) noexcept = default;
+TPlayItemFields& TPlayItemFields::operator=(TPlayItemFields&&) noexcept = default;
+
+TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
+  m_nType = CRET_PLAYER;
+  m_wRaceServer = 0;
+  m_Player = this;
+  m_Vart = std::make_unique<TPlayVar>();
+  m_VarActor = std::make_unique<TPlayVarActor>([this]() -> IPlayerVarStore* {
+    if (CheckHero()) {
+      TPlayObject* m = HeroMaster();
+      return m ? m->m_Vart.get() : nullptr;
+    }
+    return m_boGhost ? nullptr : m_Vart.get();
+  });
+  // The manager's pace: a player runs on every pass of its map.
+  IWorldPlayer::m_nRunTime = -1;
+}
+
+TPlayObject::~TPlayObject() = default;
+
+IVarActor* TPlayObject::VarActor() { return m_VarActor.get(); }
+
+TPlayObject* TPlayObject::HeroMaster() {
+  if (!m_Master || !ValidCret(m_Master)) return nullptr;
+  return dynamic_cast<TPlayObject*>(m_Master);
+}
+
+// ---- variables that live on the object ---------------------------------------
+
+std::int32_t TPlayObject::GetQuestFalgStatus(std::int32_t nFlag) {
+  if (nFlag < 1 || nFlag > kQuestFlagMax) return 0;
+  const int n = nFlag - 1;
+  return (m_QuestFlag[n / 8] & (0x80 >> (n % 8))) ? 1 : 0;
+}
+
+void TPlayObject::SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue) {
+  if (nFlag < 1 || nFlag > kQuestFlagMax) {
+    OutScriptLog("[TPlayObject] quest flag " + std::to_string(nFlag) + " out of range for " + m_sCharName);
+    return;
+  }
+  const int n = nFlag - 1;
+  const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (n % 8));
+  if (nValue == 0)
+    m_QuestFlag[n / 8] &= static_cast<std::uint8_t>(~bit);
+  else
+    m_QuestFlag[n / 8] |= bit;
+}
+
+std::uint64_t TPlayObject::GetMoneyList(std::int32_t nIdx) const {
+  if (nIdx < 1 || nIdx > kMoneyCount) return 0;
+  return m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+}
+
+bool TPlayObject::ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount) {
+  if (nIdx < 1 || nIdx > kMoneyCount) {
+    OutScriptLog("[TPlayObject] money list " + std::to_string(nIdx) + " out of range for " + m_sCharName);
+    return false;
+  }
+  std::uint64_t& v = m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+  if (nAmount >= 0) {
+    const auto add = static_cast<std::uint64_t>(nAmount);
+    v = v > std::numeric_limits<std::uint64_t>::max() - add ? std::numeric_limits<std::uint64_t>::max() : v + add;
+  } else {
+    const std::uint64_t take = nAmount == std::numeric_limits<std::int64_t>::min()
+                                   ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1
+                                   : static_cast<std::uint64_t>(-nAmount);
+    v = v < take ? 0 : v - take;
+  }
+  if (nIdx == g_GoldIndex) m_nGold = v;
+  return true;
+}
+
+std::int32_t TPlayObject::BagSize() const {
+  const std::uint32_t v = m_SysVal[kSysValBagSize];
+  if (v != 0) return static_cast<std::int32_t>(v);
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return cfg ? cfg->nBagOrgSize : kBagSizeMin;
+}
+
+void TPlayObject::SetBagSize(std::int32_t nSize) {
+  m_SysVal[kSysValBagSize] = static_cast<std::uint32_t>(std::clamp(nSize, kBagSizeMin, kBagSizeMax));
+}
+
+void TPlayObject::SetCustParam(int n, const std::string& s) {
+  if (n < 0 || n >= kCustParamCount) return;
+  m_sCustParam[static_cast<std::size_t>(n)] = s;
+}
+
+std::string TPlayObject::GetSaveVar(const std::string& sName) {
+  auto row = m_Vart->GetSaveVar(sName);
+  return row ? row->sValue : std::string();
+}
+
+void TPlayObject::SetSaveVar(const std::string& sName, const std::string& sValue) {
+  m_Vart->SetSaveVar(sName, sValue, true, VString, false);
+}
+
+void TPlayObject::LoadVarList() {
+  m_Vart->SetOwner(m_sUserID, m_sCharName);
+  IPlayerVarDb* db = PlayerVarDb();
+  if (!db || m_boNonePlay) {
+    if (!m_boNonePlay) NotPresent("game database workers", "TM_DB_LOADPLAYERVAR (saved variables start empty)");
+    m_boLoadVarFinish = true;
+    return;
+  }
+  // The worker answers on its own thread: the rows go into the store under
+  // its lock; the finish flag is read by the player's thread afterwards.
+  TPlayVar* store = m_Vart.get();
+  db->LoadPlayerVar(
+      m_sUserID, [store](const TVarInfo& row) { store->AddVar(row); },
+      [this]() { PostToOwner([](TBaseObject* o) { static_cast<TPlayObject*>(o)->m_boLoadVarFinish = true; }); });
+}
+
+// ---- IDropKiller ------------------------------------------------------------------
+
+std::int32_t TPlayObject::MonDropRate() const { return uAbil->m_nMonDropRate; }
+std::int32_t TPlayObject::DropPoint() const { return uAbil->m_DropPoint; }
+std::int32_t TPlayObject::Level() const { return uAbil->GetLevel(); }
+
+bool TPlayObject::FuncNpcCall(const std::string& sLabel, const std::string& sName, void* /*pMonster*/) {
+  return FuncNpcCallEx(sLabel, {sName}).Truth();
+}
+
+// ---- the engine's view ------------------------------------------------------------
+
+void TPlayObject::QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                           std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) {
+  uMsg->SendMsg(this, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, nIndex);
+}
+
+void TPlayObject::SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) {
+  IEnginePlayer::SetConnection(nSocket, nGateIdx, nGSocketIdx);
+  uMsg->m_nSocket = nSocket;
+  uMsg->m_nGateIdx = nGateIdx;
+  uMsg->m_nGSocketIdx = nGSocketIdx;
+}
+
+void TPlayObject::SetQuest(std::string_view sQuestName) {
+  m_sQuestName = std::string(sQuestName);
+  m_boQuest = true;
+}
+
+void TPlayObject::GotoLabel(std::string_view sLabel, bool /*boEx*/) { FuncNpcCallEx(std::string(sLabel), {}); }
+
+// The world thread's player manager saves a ghost (with the quit mark)
+// before it drops it; the engine's call finds the save already queued.
+void TPlayObject::DoSaveSelf() {
+  if (!m_boGhostSave && !m_boNonePlay && !m_boDummyObject)
+    OutDebugLog(">>DoSaveSelf: " + m_sUserID + " leaves before its map saved it");
+}
+
+void TPlayObject::Finalize() { TBaseObject::finalize(); }
+
+// ---- life on the map ---------------------------------------------------------------
+
+void TPlayObject::Init() {
+  IWorldPlayer::m_boLoginNoticeOK = false;
+  IWorldPlayer::m_boReadyRun = false;
+}
+
+bool TPlayObject::SendsAllowed() const { return !m_boNonePlay && !m_boDummyObject && !OffLine(); }
+
+// The login notice: sent once; the client's CM_LOGINNOTICEOK lets the
+// player enter. Kicks are honoured while it waits.
+void TPlayObject::RunNotice() {
+  if (CheckLogoutFlags()) return;
+  if (!SendsAllowed()) {
+    IWorldPlayer::m_boLoginNoticeOK = true;
+    return;
+  }
+  if (!m_boLoginNoticeSent) {
+    m_boLoginNoticeSent = true;
+    SendNotice();
+  }
+  TProcessMessage msg;
+  bool boThread = false;
+  while (uMsg->GetMessage(msg, 0, boThread)) {
+    if (msg.wIdent == CM_LOGINNOTICEOK) {
+      IWorldPlayer::m_boLoginNoticeOK = true;
+      m_dwSleepTick = GetTickCount64();
+      break;
+    }
+  }
+}
+
+void TPlayObject::Initialize() {
+  TBaseObject::Initialize();
+  if (m_boAddtoMapSuccess)
+    OutErrorLogF("[TPlayObject] %s could not be placed on %s (%d:%d)", m_sCharName.c_str(), m_sMapName.c_str(),
+                 m_nCurrX, m_nCurrY);
+}
+
+// The entry into the world on a home server: placed on its cell and told
+// where it is; the rest of the entry sequence comes with its own sends.
+void TPlayObject::UserLogon() {
+  Initialize();
+  if (SendsAllowed()) {
+    TDefaultMessage dm = MakeDefaultMsg(SM_LOGON, m_nIdx, m_nCurrX, m_nCurrY, m_btDirection);
+    SendSocket(&dm, m_EnformatId);
+  }
+  NotPresent("player core", "the rest of the login sequence (abilities, bag, skills, settings sends)");
+}
+
+void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
+
+bool TPlayObject::CheckLogoutFlags() {
+  if (m_boGhost) return true;
+  if (const std::uint8_t code = m_boKickFlag.load()) {
+    Logout(("kick " + std::to_string(code)).c_str());
+    return true;
+  }
+  if (const std::uint8_t code = m_boSoftClose.load()) {
+    Logout(("soft close " + std::to_string(code)).c_str());
+    return true;
+  }
+  if (const std::uint8_t code = m_boEmergencyClose.load()) {
+    Logout(("emergency close " + std::to_string(code)).c_str());
+    return true;
+  }
+  return false;
+}
+
+void TPlayObject::Run() {
+  if (m_boNonePlay) return;
+  if (CheckLogoutFlags()) return;
+  RunDelayGoto(GetTickCount64());
+  TAnimalObject::Run();
+}
+
+void TPlayObject::RunRecoveryGate(TRunTickState& /*st*/) {}
+
+void TPlayObject::SetExitServer(int reason) {
+  if (m_boExitServer) return;
+  m_boExitServer = true;
+  OutDebugLogF(">>SetExitServer %s reason %d", m_sUserID.c_str(), reason);
+  if (!m_boNonePlay) FuncNpcCallEx("@PlayOffLine", {});
+}
+
+void TPlayObject::Logout(const char* why) {
+  OutDebugLogF(">>Logout %s (%s): %s", m_sCharName.c_str(), m_sUserID.c_str(), why);
+  m_boReconnection = false;
+  SetExitServer(0);
+  if (m_PEnvir && m_AddtoEnvirFlag > 0) DisappearA();
+  MakeGhost();
+}
+
+void TPlayObject::MakeGhost() {
+  if (m_boGhost) return;
+  if (!OnOwnerThread()) {
+    PostToOwner([](TBaseObject* o) { o->MakeGhost(); });
+    return;
+  }
+  TBaseObject::MakeGhost();
+  IEnginePlayer::m_dwGhostTick = TBaseObject::m_dwGhostTick;
+}
+
+void TPlayObject::PlayMoveMsg(std::string_view sMsg) {
+  if (!SendsAllowed() || sMsg.empty()) return;
+  NotPresent("chat", "PlayMoveMsg (moving notices are not sent)");
+}
+
+void TPlayObject::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                             std::int64_t nParam3, std::string_view sMsg) {
+  uMsg->SendRefMsg(wIdent, wParam, nParam1, nParam2, nParam3, sMsg);
+}
+
+bool TPlayObject::Operate(TProcessMessage& msg) {
+  switch (msg.wIdent) {
+    case CM_CLICKNPC:
+      ClientClickNPC(msg.sMsg, 0);
+      return false;
+    case CM_MERCHANTDLGSELECT:
+      ClientMerchantDlgSelect(msg.sMsg);
+      return false;
+    case CM_CLICKNEWBUTTON:
+      ClientClickNewbutton(msg.sMsg);
+      return false;
+    case CM_LOGINNOTICEOK:
+      return false;  // a late confirmation
+    case RM_HEAR_REF:
+      uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, msg.sMsg);
+      return false;
+    case RM_HEAR:
+      if (SendsAllowed()) SendDefMessage(SM_HEAR, 0, 0, 0, 0, msg.sMsg);
+      return false;
+    case RM_THR_CALLFUN:
+      FuncNpcCallEx(msg.sMsg, {});
+      return false;
+    default:
+      return TAnimalObject::Operate(msg);
+  }
+}
+
+}  // namespace quarn

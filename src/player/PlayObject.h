@@ -1,0 +1,252 @@
+#pragma once
+// TPlayObject: the player object, base of heroes, dummy players, robots and
+// player-shaped monsters. It is a creature (TAnimalObject) and the player
+// that the user engine (IEnginePlayer), the world thread's player manager
+// (IWorldPlayer), the creature core (IPlayerCore) and the drops
+// (IDropKiller) see.
+//
+// Its units:
+//   PlayObject.cpp       life: creation, run step, logout, engine view
+//   PlayRecord.cpp       GetHumData / MakeSaveRcd (the character record)
+//   PlaySend.cpp         the sending layer (client frames, SysMsg JSON)
+//   PlayGround.cpp       the ground item and event records of the view grids
+//   PlayScript.cpp       FuncNpcCall and the delayed jumps
+//   PlayDialog.cpp       the dialog entry points and their checks
+//   PlayVar.cpp          the variable store (its own header)
+//
+// Threads: the object belongs to the world thread of its map. The engine
+// sets the connection and kick fields of IEnginePlayer from other threads
+// (atomics); QueueMsg and the client sends may be called from any thread.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/drops/MonDrops.h"
+#include "player/PlayFields.h"
+#include "player/PlayScriptHost.h"
+#include "world/creature/AnimalObject.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn {
+
+class TPlayVar;
+class TPlayVarActor;
+struct THumDataInfo;
+class TCellItem;
+class TCellEvent;
+class IWorldNpc;
+
+class TPlayObject : public TAnimalObject,
+                    public IWorldPlayer,
+                    public IPlayerCore,
+                    public IDropKiller,
+                    public TPlayLoginFields,
+                    public TPlayRecordFields,
+                    public TPlayItemFields,
+                    public TPlayScriptFields {
+ public:
+  // A player with empty state. boNone: the bare object of a world thread
+  // that never logs in (g_NonePlayObject): it runs script labels no real
+  // player triggers and sends nothing.
+  explicit TPlayObject(bool boNone = false);
+  ~TPlayObject() override;
+
+  bool IsNonePlayObject() const { return m_boNonePlay; }
+  // Plays without a client (the engine's flag or the creature's).
+  bool OffLine() const { return IEnginePlayer::m_boOffLinePlay.load() || TCellCreature::m_boOffLinePlay; }
+
+  // ---- variables ----------------------------------------------------------
+  TPlayVar& Vart() { return *m_Vart; }
+  IVarActor* VarActor() override;
+  // Quest flag n (1..1024): 1 set, 0 clear or out of range.
+  std::int32_t GetQuestFalgStatus(std::int32_t nFlag) override;
+  void SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue);
+  // Money list entry (1-based index as scripts use it); 0 outside 1..100.
+  std::uint64_t GetMoneyList(std::int32_t nIdx) const;
+  // Adds (or with a negative amount takes) money, saturating at 0 and at
+  // the largest balance; false for an index outside 1..100.
+  bool ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount);
+  // The bag size (m_SysVal[48]; 0 means the setting nBagOrgSize).
+  std::int32_t BagSize() const;
+  // A script's write of the bag size, clamped to 46..224.
+  void SetBagSize(std::int32_t nSize);
+  // Custom parameters 0..3 of a script call.
+  void SetCustParam(int n, const std::string& s) override;
+  // Asks the variable store for the saved variables (m_boLoadVarFinish
+  // once they are in).
+  void LoadVarList();
+
+  // ---- the character record (PlayRecord.cpp) ---------------------------------
+  // Copies a loaded record into the player (AType 0: a real login).
+  void GetHumData(const THumDataInfo& rcd, int AType);
+  bool MakeSaveRcd(THumDataInfo& rcd) override;
+
+  // ---- IEnginePlayer -----------------------------------------------------------
+  TPlayObject* AsPlayObject() override { return this; }
+  const std::string& UserID() const override { return m_sUserID; }
+  const std::string& CharName() const override { return m_sCharName; }
+  const std::string& Account() const override { return m_sAccount; }
+  const std::string& IPaddr() const override { return m_sIPaddr; }
+  std::string Token() const override { return m_sToken; }
+  std::string MapName() const override { return m_sMapName; }
+  std::int32_t CurrX() const override { return m_nCurrX; }
+  std::int32_t CurrY() const override { return m_nCurrY; }
+  bool Ghost() const override { return m_boGhost; }
+  bool Death() const override { return m_boDeath; }
+  bool DummyObject() const override { return m_boDummyObject; }
+  bool FilterGlobalMsg() const override { return m_boFilterGlobalMsg; }
+  std::int32_t OffLinePlayTime() const override { return m_nOffLinePlayTime; }
+  void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) override;
+  void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                      std::int64_t nSeries, std::string_view sMsg) override;
+  void SysMsg(std::string_view sMsg, int color, int type) override;
+  void SetQuest(std::string_view sQuestName) override;
+  void GotoLabel(std::string_view sLabel, bool boEx) override;
+  void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override;
+  void DoSaveSelf() override;
+  void Finalize() override;
+
+  // ---- IWorldPlayer --------------------------------------------------------------
+  std::int32_t SessionID() const override { return m_nSessionID; }
+  bool IsHero() const override { return CheckHero(); }
+  TEnvirnoment* Envir() const override { return m_PEnvir; }
+  void SetEnvir(TEnvirnoment* envir) override { m_PEnvir = envir; }
+  std::uint8_t Permission() const override { return m_btPermission; }
+  std::uint8_t EnvirState() const override { return m_btEnvirState; }
+  bool ListensToShout() const override { return m_boBanShout; }
+  bool AuctionOpen() const override { return m_boOpenPaimai; }
+  std::string VipChatPrefix() const override { return m_sVipChatPrefix; }
+  std::int32_t VipChatPrefixColor() const override { return m_nVipChatPrefixColor; }
+  void Init() override;
+  void RunNotice() override;
+  void UserLogon() override;
+  void Initialize() override;
+  void UpdateVisibleSelf() override { UpdateVisibleGay(this); }
+  void RefShowName() override;
+  void SearchViewRangeNew() override { TBaseObject::SearchViewRangeNew(0); }
+  void SearchViewRange() override { TBaseObject::SearchViewRange(); }
+  void Run() override;
+  void MakeGhost() override;
+  void SetExitServer(int reason) override;
+  void PlayMoveMsg(std::string_view sMsg) override;
+  void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                  std::int64_t nParam3, std::string_view sMsg) override;
+  void SpaceMove(const std::string& sMap, std::int32_t x, std::int32_t y) override {
+    TBaseObject::SpaceMove(sMap, x, y, 0);
+  }
+  void MapRandomMove(const std::string& sMap) override { TBaseObject::MapRandomMove(sMap, 0); }
+  bool FuncNpcCall(const std::string& sLabel, const std::vector<std::string>& args) override;
+  bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) override;
+
+  // ---- IPlayerCore ---------------------------------------------------------------
+  bool IsDummyObject() const override { return m_boDummyObject; }
+  std::string GetSaveVar(const std::string& sName) override;
+  void SetSaveVar(const std::string& sName, const std::string& sValue) override;
+  void FuncNpcCall(const std::string& sLabel) override { FuncNpcCallEx(sLabel, {}); }
+  void FuncNpcCallArgs(const std::string& sLabel, const std::vector<std::string>& args) override {
+    FuncNpcCallEx(sLabel, args);
+  }
+  void SysMsg(const std::string& sMsg, TMsgColor color, TMsgType type) override {
+    SysMsgEx(sMsg, static_cast<int>(color), static_cast<int>(type), 0);
+  }
+  void SetEmergencyClose(std::uint8_t code) override { m_boEmergencyClose = code; }
+  bool IsWaitKuafu() const override { return m_boWainKuafu; }
+  bool IsKuafu() const override { return m_boKuafu; }
+  std::uint8_t ReLevel() const override { return m_btReLevel; }
+  // Jumps bound to the map go when the player changes map.
+  void OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool changed) override {
+    if (changed) DelDelayGotoByMap();
+  }
+
+  // ---- IDropKiller ---------------------------------------------------------------
+  bool IsPlayer() const override { return !m_boGhost && CheckPlayer(); }
+  std::int32_t KillMonDropRate() const override { return m_nKillMonDropRate; }
+  std::int32_t MonDropRate() const override;
+  std::int32_t DropPoint() const override;
+  std::int32_t Level() const override;
+  std::string PickDropItemName() const override { return m_sPickDropItemName; }
+  void SetPickDropItemName(const std::string& s) override { m_sPickDropItemName = s; }
+  void SetTempBoolean(bool b) override { m_qfTempBoolean = b; }
+  bool FuncNpcCall(const std::string& sLabel, const std::string& sName, void* pMonster) override;
+
+  // ---- the creature's message dispatch ---------------------------------------------
+  bool Operate(TProcessMessage& msg) override;
+
+  // ---- the sending layer (PlaySend.cpp) ----------------------------------------------
+  // A head and a body already in wire form (GBK, coded or packed).
+  void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg);
+  // SysMsg with the "mt" field (0: none).
+  void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
+  // A JSON body (UTF-8 JSON text, sent coded).
+  void SendJsonMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                       std::int64_t nSeries, const std::string& sJson);
+  // The page of an NPC dialog (remembered for LableIsCanJmp).
+  void SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage);
+  void SendMerchantDlgClose(std::int32_t nNpcIndex);
+  void SendNotice();
+  // Sends of later subsystems: each logs once that it is not built here.
+  void SendItemSends(std::string_view what);
+
+  // ---- the script bridge (PlayScript.cpp) -----------------------------------------
+  // Runs a label of the function NPC; the label's result (None when it set none).
+  TScriptValue FuncNpcCallEx(const std::string& sLabel, const std::vector<std::string>& args);
+  // True when the script asked to stop the caller's action.
+  bool FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args);
+  // The result a text script sets for the running FuncNpcCall (m_nLuaResult).
+  void SetLuaResult(TScriptValue v) { m_nLuaResult = std::move(v); }
+  void SetStopFlag(bool b) { m_StopFlag = b; }
+  // Delayed jumps: false when the list is full (the jump is refused).
+  bool AddDelayGoto(TDelayTime dt);
+  void ClearDelayTime(const std::string& sLabel);
+  void DelDelayGotoByMap();
+  std::size_t DelayGotoCount();
+  void RunDelayGoto(Tick now);
+
+  // ---- dialogs (PlayDialog.cpp) ---------------------------------------------------------
+  bool LableIsCanJmp(const std::string& sLabel);
+  void ClientClickNPC(const std::string& sMsg, int nType);
+  void ClientMerchantDlgSelect(const std::string& sMsg);
+  void ClientClickNewbutton(const std::string& sMsg);
+  // The @diyfunc_ buttons need their key too (on unless turned off).
+  static void SetCheckDiyFuncButtons(bool on);
+
+  // ---- ground records for the view grids (PlayGround.cpp) ----------------------------
+  static void SMItemShow(TCellCreature* viewer, TCellItem* item, std::string& out);
+  static void SMItemDispear(TCellCreature* viewer, TCellItem* item, std::string& out);
+  static void SMEventShow(TCellCreature* viewer, TCellEvent* ev, std::string& out);
+  static void SMEventDispear(TCellCreature* viewer, TCellEvent* ev, std::string& out);
+  // Registers the builders above and the client text coding in EnvirServices().
+  static void RegisterEnvirSenders();
+
+  bool m_boDummyObject = false;
+  std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
+
+ protected:
+  void RunRecoveryGate(TRunTickState& st) override;
+
+ private:
+  // Leaves the game: exit label, off the map, ghost.
+  void Logout(const char* why);
+  bool CheckLogoutFlags();
+  IWorldNpc* FunctionNpc() const;
+  IWorldNpc* ManageNpc() const;
+  IWorldNpc* DialogNpc(std::int32_t nIndex, bool& boSystem);
+  bool NpcInTalkRange(IWorldNpc* npc, bool boSameMapOnly);
+  TPlayObject* HeroMaster();
+  bool SendsAllowed() const;
+
+  bool m_boNonePlay = false;
+  std::unique_ptr<TPlayVar> m_Vart;
+  std::unique_ptr<TPlayVarActor> m_VarActor;
+  TScriptValue m_nLuaResult;
+  std::mutex m_DelayLock;
+};
+
+// The player object of a world thread that never logs in (one per thread).
+TPlayObject* NonePlayObjectOf(TEnvirnoment* envir);
+
+}  // namespace quarn

@@ -1,0 +1,203 @@
+// The player's script bridge: labels of the function NPC (text or Lua),
+// their results and stop flag, and the delayed jumps.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+#include "engine/startup/Placeholders.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "player/PlayObject.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldNpc.h"
+
+namespace quarn {
+
+namespace {
+
+class TDefaultScriptHost final : public IPlayerScriptHost {};
+
+TDefaultScriptHost g_DefaultScriptHost;
+std::atomic<IPlayerScriptHost*> g_ScriptHost{nullptr};
+
+// Milliseconds between two "too many delayed jumps" lines of one player.
+constexpr Tick kDelayOverLogMs = 3000;
+
+}  // namespace
+
+bool TScriptValue::Truth() const {
+  switch (kind) {
+    case Kind::None: return false;
+    case Kind::Bool: return b;
+    case Kind::Int: return n != 0;
+    case Kind::Text: return !s.empty() && s != "0" && s != "false" && s != "FALSE";
+  }
+  return false;
+}
+
+TScriptValue IPlayerScriptHost::CallLua(IWorldNpc* /*npc*/, TPlayObject* /*player*/, const std::string& sFunc,
+                                        const std::vector<std::string>& /*args*/) {
+  NotPresent("Lua host", "Lua function NPC call " + sFunc);
+  return {};
+}
+
+void IPlayerScriptHost::GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel) {
+  if (npc) npc->GotoLable(player, sLabel);
+}
+
+void IPlayerScriptHost::Click(IWorldNpc* npc, TPlayObject* player) {
+  // The page of a click is the NPC's "@main".
+  if (npc) npc->GotoLable(player, "@main");
+}
+
+void IPlayerScriptHost::UserSelect(IWorldNpc* npc, TPlayObject* player, const std::string& sData) {
+  if (!npc) return;
+  const std::size_t cr = sData.find('\r');
+  npc->GotoLable(player, cr == std::string::npos ? sData : sData.substr(0, cr));
+}
+
+IPlayerScriptHost& PlayerScriptHost() {
+  IPlayerScriptHost* h = g_ScriptHost.load(std::memory_order_acquire);
+  return h ? *h : g_DefaultScriptHost;
+}
+
+void SetPlayerScriptHost(IPlayerScriptHost* host) { g_ScriptHost.store(host, std::memory_order_release); }
+
+IWorldNpc* IPlayerScriptHost::FunctionNpcOf(TEnvirnoment* envir) {
+  TEnvirThread* t = envir ? EnvirThreadOf(envir) : nullptr;
+  return t ? t->FunctionNPC : nullptr;
+}
+
+IWorldNpc* IPlayerScriptHost::ManageNpcOf(TEnvirnoment* envir) {
+  TEnvirThread* t = envir ? EnvirThreadOf(envir) : nullptr;
+  return t ? t->ManageNPC : nullptr;
+}
+
+IWorldNpc* TPlayObject::FunctionNpc() const { return m_PEnvir ? PlayerScriptHost().FunctionNpcOf(m_PEnvir) : nullptr; }
+
+IWorldNpc* TPlayObject::ManageNpc() const { return m_PEnvir ? PlayerScriptHost().ManageNpcOf(m_PEnvir) : nullptr; }
+
+TScriptValue TPlayObject::FuncNpcCallEx(const std::string& sLabel, const std::vector<std::string>& args) {
+  if (CheckHero()) {
+    TPlayObject* master = HeroMaster();
+    return master ? master->FuncNpcCallEx(sLabel, args) : TScriptValue{};
+  }
+  if (m_boGhost || sLabel.empty()) return {};
+  m_nScriptGotoCount = 0;
+  IWorldNpc* npc = FunctionNpc();
+  if (!ValidNpc(npc)) return {};
+  IPlayerScriptHost& host = PlayerScriptHost();
+  try {
+    if (host.IsLuaNpc(npc)) {
+      std::string fn = sLabel.substr(1);
+      std::transform(fn.begin(), fn.end(), fn.begin(), [](unsigned char c) { return std::tolower(c); });
+      return host.CallLua(npc, this, fn, args);
+    }
+    for (std::size_t i = 0; i < args.size() && i < m_sCustParam.size(); ++i) m_sCustParam[i] = args[i];
+    // A listed label the function script does not define runs nothing.
+    if (host.ProbeFuncLable(UpperAscii(sLabel)) == 1) return {};
+    m_nLuaResult = {};
+    host.GotoLable(npc, this, sLabel);
+    return m_nLuaResult;
+  } catch (const std::exception& e) {
+    OutErrorLog("FuncNpcCall Err " + m_sCharName + ":" + sLabel, e);
+  } catch (...) {
+    OutErrorLog("FuncNpcCall Err " + m_sCharName + ":" + sLabel);
+  }
+  return {};
+}
+
+bool TPlayObject::FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args) {
+  TPlayObject* self = this;
+  if (CheckHero()) {
+    self = HeroMaster();
+    if (!self) return false;
+  }
+  if (!self->m_PEnvir) {
+    OutScriptLogF(">>>地图为空[%d],该脚本无法执行,请检查(%s-%s)", self->m_nIdx, self->m_sCharName.c_str(),
+                  sLabel.c_str());
+    return false;
+  }
+  IWorldNpc* npc = self->FunctionNpc();
+  const bool boLua = ValidNpc(npc) && PlayerScriptHost().IsLuaNpc(npc);
+  self->m_StopFlag = false;
+  TScriptValue v = self->FuncNpcCallEx(sLabel, args);
+  if (self->m_StopFlag) return true;
+  return boLua && v.kind == TScriptValue::Kind::Bool && !v.b;
+}
+
+bool TPlayObject::FuncNpcCall(const std::string& sLabel, const std::vector<std::string>& args) {
+  return FuncNpcCallEx(sLabel, args).Truth();
+}
+
+bool TPlayObject::FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) {
+  return FuncNpcCallStop(sLabel, args);
+}
+
+// ---- delayed jumps ----------------------------------------------------------------
+
+bool TPlayObject::AddDelayGoto(TDelayTime dt) {
+  std::lock_guard<std::mutex> g(m_DelayLock);
+  if (m_DelayTimeList.size() >= kMaxDelayGoto) {
+    const Tick now = GetTickCount64();
+    if (now - m_dwDelayOverLogTick > kDelayOverLogMs) {
+      m_dwDelayOverLogTick = now;
+      OutScriptLogF("DelayGoto 过多[%zu]...%s", m_DelayTimeList.size(), dt.sTimeGotoLable.c_str());
+    }
+    return false;
+  }
+  auto at = std::upper_bound(m_DelayTimeList.begin(), m_DelayTimeList.end(), dt.dwTimeGotoTick,
+                             [](Tick t, const TDelayTime& e) { return t < e.dwTimeGotoTick; });
+  m_DelayTimeList.insert(at, std::move(dt));
+  return true;
+}
+
+void TPlayObject::ClearDelayTime(const std::string& sLabel) {
+  std::lock_guard<std::mutex> g(m_DelayLock);
+  if (sLabel.empty()) {
+    m_DelayTimeList.clear();
+    return;
+  }
+  for (std::size_t i = m_DelayTimeList.size(); i-- > 0;) {
+    if (m_DelayTimeList[i].sTimeGotoLable == sLabel) {
+      m_DelayTimeList.erase(m_DelayTimeList.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void TPlayObject::DelDelayGotoByMap() {
+  std::lock_guard<std::mutex> g(m_DelayLock);
+  m_DelayTimeList.erase(std::remove_if(m_DelayTimeList.begin(), m_DelayTimeList.end(),
+                                       [](const TDelayTime& e) { return e.btChangeMapClear; }),
+                        m_DelayTimeList.end());
+}
+
+std::size_t TPlayObject::DelayGotoCount() {
+  std::lock_guard<std::mutex> g(m_DelayLock);
+  return m_DelayTimeList.size();
+}
+
+void TPlayObject::RunDelayGoto(Tick now) {
+  if (OffLine()) return;
+  std::vector<TDelayTime> due;
+  {
+    std::lock_guard<std::mutex> g(m_DelayLock);
+    std::size_t n = 0;
+    while (n < m_DelayTimeList.size() && m_DelayTimeList[n].dwTimeGotoTick <= now) ++n;
+    if (n == 0) return;
+    due.assign(std::make_move_iterator(m_DelayTimeList.begin()),
+               std::make_move_iterator(m_DelayTimeList.begin() + static_cast<std::ptrdiff_t>(n)));
+    m_DelayTimeList.erase(m_DelayTimeList.begin(), m_DelayTimeList.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  for (TDelayTime& e : due) {
+    if (!e.boTimeGoto || !ValidNpc(e.TimeGotoNPC)) continue;
+    try {
+      PlayerScriptHost().GotoLable(e.TimeGotoNPC, this, e.sTimeGotoLable);
+    } catch (const std::exception& ex) {
+      OutErrorLog("[TPlayObject] DelayGoto " + e.sTimeGotoLable + " of " + m_sCharName, ex);
+    }
+  }
+}
+
+}  // namespace quarn

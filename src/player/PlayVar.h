@@ -1,0 +1,139 @@
+#pragma once
+// TPlayVar: a player's script variables (its m_Vart), by number:
+//
+//   integers  0-99 P, 200-299 D, 300-399 M, 500-599 N, 1000-1254 U (saved in
+//             the character record), 2400-2499 B and 2500-2999 J (saved in
+//             the record's extension), 100001 a named integer;
+//   texts     600-699 S, 1300-1554 T and 3000-3499 Z (saved variables),
+//             100000 a named text;
+//
+// and its saved named variables (TVarInfo rows kept by the game database
+// worker). Every access holds the store's lock, so the script actions of
+// the player's own thread and the database worker's load may meet here.
+//
+// A number outside these ranges reads 0 (or empty) and writes nothing; each
+// such use writes one script-log line.
+//
+// This header must stay free of the creature headers (see PlayVarActor).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/globals/SysVars.h"
+
+namespace quarn {
+
+// Where saved variables go and come from: the game database worker's
+// variable queue (TM_UPDATEVAR, TM_DB_LOADPLAYERVAR). Installed at start-up;
+// tests install a double.
+class IPlayerVarDb {
+ public:
+  virtual ~IPlayerVarDb() = default;
+  // Queues a copy of the row for writing.
+  virtual void UpdateVar(const TVarInfo& row) = 0;
+  // Asks for the saved rows of a player; the worker answers through
+  // `deliver` (any thread), then `done`.
+  virtual void LoadPlayerVar(const std::string& sUserID, std::function<void(const TVarInfo&)> deliver,
+                             std::function<void()> done) = 0;
+};
+void SetPlayerVarDb(IPlayerVarDb* db);  // nullptr: none (saves are logged once as missing)
+IPlayerVarDb* PlayerVarDb();
+
+// Variable number ranges of the player store.
+struct TPlayVarRange {
+  int nFirst;
+  int nCount;
+};
+inline constexpr TPlayVarRange kVarP{0, 100}, kVarD{200, 100}, kVarM{300, 100}, kVarN{500, 100},
+    kVarU{1000, 255}, kVarB{2400, 100}, kVarJ{2500, 500};
+inline constexpr TPlayVarRange kVarS{600, 100}, kVarT{1300, 255}, kVarZ{3000, 500};
+inline constexpr int kVarNamedText = 100000;
+inline constexpr int kVarNamedInt = 100001;
+// A named integer or text longer than this, or a text value longer than
+// kMaxVarTextBytes, is refused.
+inline constexpr std::size_t kMaxVarNameBytes = 64;
+inline constexpr std::size_t kMaxVarTextBytes = 8000;
+
+class TPlayVar final : public IPlayerVarStore {
+ public:
+  TPlayVar() = default;
+  TPlayVar(const TPlayVar&) = delete;
+  TPlayVar& operator=(const TPlayVar&) = delete;
+
+  // Owner identity for saved rows (m_sUserID, display name).
+  void SetOwner(std::string sUserID, std::string sUserName);
+
+  // ---- IPlayerVarStore ----
+  std::int64_t GetVar(int nID, std::string_view sVarName) override;
+  void SetVar(int nID, std::int64_t nValue, std::string_view sVarName) override;
+  std::string GetStringVal(int nID, std::string_view sVarName) override;
+  void SetStringVal(int nID, std::string_view sValue, std::string_view sVarName) override;
+  std::optional<TVarInfo> GetSaveVar(std::string_view sName) override;
+  void SetSaveVar(std::string_view sName, std::string_view sValue) override {
+    SetSaveVar(sName, sValue, true, VString, false);
+  }
+  IScriptKeyValueStore* ScripKeyValue() override;
+
+  // Saved named variables: sets an existing row (integer rows keep the
+  // value as a 32-bit number, 0 when it is none) or creates it with that
+  // type; marks it in use; then SaveVarList.
+  void SetSaveVar(std::string_view sName, std::string_view sValue, bool boSave, TVarType btType, bool boNew);
+  // Adds a loaded row under its upper-cased name; a present name is kept.
+  // T and Z rows ("T12", "Z400") fill the numbered texts.
+  void AddVar(const TVarInfo& row);
+  // Hands a copy of the row to the database worker (unless boSave is off).
+  void SaveVarList(const TVarInfo& row, bool boSave);
+  std::size_t SaveVarCount();
+
+  // ---- the record's arrays (GetHumData / MakeSaveRcd) ----
+  void GetRecordVals(std::int32_t (&uval)[255], std::vector<std::int64_t>& bval, std::vector<std::int32_t>& jval);
+  void SetRecordVals(const std::int32_t (&uval)[255], const std::vector<std::int64_t>& bval,
+                     const std::vector<std::int32_t>& jval);
+
+  // True when nID is a player integer (or text) number.
+  static bool IsIntNo(int nID);
+  static bool IsTextNo(int nID);
+
+ private:
+  std::int64_t* IntSlot(int nID);
+  std::string* TextSlot(int nID);
+  void SaveNumberedText(int nID, const std::string& sValue);
+  static void LogBadNo(const char* what, int nID);
+
+  std::mutex m_Lock;
+  std::string m_sUserID, m_sUserName;
+  std::array<std::int64_t, 100> m_nVal{}, m_nDVal{}, m_nMVal{}, m_nNVal{}, m_nBVal{};
+  std::array<std::int64_t, 255> m_nUval{};  // stored as i32 in the record
+  std::array<std::int64_t, 500> m_nJVal{};  // stored as i32 in the extension
+  std::array<std::string, 100> m_sSVal;
+  std::array<std::string, 255> m_sTVal;
+  std::array<std::string, 500> m_sZVal;
+  std::map<std::string, std::int64_t, std::less<>> m_NamedInt;  // 100001, upper-cased names
+  std::map<std::string, std::string, std::less<>> m_NamedText;  // 100000
+  std::map<std::string, TVarInfo, std::less<>> m_VarList;       // saved, upper-cased names
+};
+
+// The object a variable name is resolved for: the player itself, or for a
+// hero its master (decided by the owner function).
+class TPlayVarActor final : public IVarActor {
+ public:
+  using TOwnerFn = std::function<IPlayerVarStore*()>;
+  explicit TPlayVarActor(TOwnerFn owner) : m_owner(std::move(owner)) {}
+  IPlayerVarStore* VarOwner() override { return m_owner ? m_owner() : nullptr; }
+  IGuildVarStore* VarGuild() override { return nullptr; }  // guilds come with their subsystem
+
+ private:
+  TOwnerFn m_owner;
+};
+
+// Reads a whole decimal integer; false for anything else (used for saved
+// integer rows, which hold 32-bit numbers).
+bool ParseVarInt32(std::string_view s, std::int32_t& out);
+
+}  // namespace quarn

@@ -1,0 +1,285 @@
+// Players in the running server: made from loaded logins and placed on
+// their maps, looked up for the gate link, freed when the engine is done;
+// the bare player of each world thread; the start-up's installation.
+#include "player/PlayerParts.h"
+
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+#include "config/ConfigStore.h"
+#include "engine/startup/OtherServicesRelay.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/records/DBRequests.h"
+#include "player/PlayObject.h"
+#include "world/abil/MyAbil.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
+
+namespace quarn {
+
+namespace {
+
+// Tries to find a walkable cell near the saved point before falling back
+// to the configured home.
+constexpr int kPlaceTries = 5;
+constexpr std::int32_t kNewCharSysVal0Fashion = 65;
+
+// Live players under both addresses callers hold: the object and its
+// world-player part. A stale reference is only compared, never cast.
+std::mutex g_LiveMu;
+std::unordered_set<const TPlayObject*> g_Live;
+std::unordered_set<const IWorldPlayer*> g_LiveWorld;
+
+bool LiveWorldPlayer(const IWorldPlayer* p) {
+  if (!p) return false;
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  return g_LiveWorld.count(p) != 0;
+}
+
+void AddLive(const TPlayObject* p) {
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  g_Live.insert(p);
+  g_LiveWorld.insert(static_cast<const IWorldPlayer*>(p));
+}
+
+void RemoveLive(const TPlayObject* p) {
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  g_Live.erase(p);
+  g_LiveWorld.erase(static_cast<const IWorldPlayer*>(p));
+}
+
+TEnvirnoment* FindMapNamed(const std::string& sName) {
+  TMapManager* mm = EnvirMapManager();
+  return mm && !sName.empty() ? mm->FindMap(sName) : nullptr;
+}
+
+std::int32_t RandIn(std::int32_t lo, std::int32_t hi) { return lo + GameRandom(hi - lo + 1); }
+
+// The start point of a job: the configured point, moved to a walkable cell
+// near it when the map is there.
+void StartPoint(const TGameConfig& cfg, int job, std::string& sMap, std::int32_t& x, std::int32_t& y) {
+  TBornPoint bp = cfg.BornPointOf(job);
+  sMap = bp.sMap;
+  x = bp.nX;
+  y = bp.nY;
+  if (TEnvirnoment* e = FindMapNamed(sMap)) {
+    std::int32_t rx = x, ry = y;
+    e->GetRandXY(x, y, bp.nRange, rx, ry);
+    x = rx;
+    y = ry;
+  }
+}
+
+// Where a loaded character enters the world (MakeNewHuman's map rules);
+// false when no map can take it.
+bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
+  bool startPointUsed = false;
+  auto toStartPoint = [&]() {
+    startPointUsed = true;
+    std::int32_t x = 0, y = 0;
+    StartPoint(cfg, p.m_btJob, p.m_sHomeMap, x, y);
+    p.m_nHomeX = x;
+    p.m_nHomeY = y;
+    p.m_sMapName = p.m_sHomeMap;
+    p.m_nCurrX = p.m_nHomeX + RandIn(-2, 0);
+    p.m_nCurrY = p.m_nHomeY + RandIn(-2, 0);
+    if (p.Abil().GetLevel() == 0) {
+      p.Abil().NewAbil();
+      p.m_boNewHuman = true;
+      p.m_SysVal[0] = cfg.boFashionexplicit ? kNewCharSysVal0Fashion : 1;
+    }
+  };
+  if (p.m_sHomeMap.empty()) toStartPoint();
+  for (;;) {
+    TEnvirnoment* map = FindMapNamed(p.m_sMapName);
+    if (map && map->m_boMirror && map->m_boEnd) {
+      p.m_sMapName = p.m_sHomeMap;
+      p.m_nCurrX = p.m_nHomeX;
+      p.m_nCurrY = p.m_nHomeY;
+    }
+    if (p.Abil().m_Abil.HP <= 0) {
+      p.Abil().m_Abil.HP = 14;
+      p.m_sMapName = p.m_sHomeMap;
+      p.m_nCurrX = p.m_nHomeX;
+      p.m_nCurrY = p.m_nHomeY;
+    }
+    if (!FindMapNamed(p.m_sMapName)) {
+      if (p.Abil().PKLevel() < 2) {
+        p.m_sMapName = p.m_sHomeMap;
+        p.m_nCurrX = p.m_nHomeX + RandIn(-2, 2);
+        p.m_nCurrY = p.m_nHomeY + RandIn(-2, 2);
+      } else {
+        p.m_sMapName = cfg.sRedDieHomeMap;
+        p.m_nCurrX = cfg.nRedDieHomeX + RandIn(0, 12);
+        p.m_nCurrY = cfg.nRedDieHomeY + RandIn(0, 12);
+      }
+    }
+    map = FindMapNamed(p.m_sMapName);
+    if (map) {
+      for (int i = 0; i < kPlaceTries && !map->CanWalk(p.m_nCurrX, p.m_nCurrY, true); ++i) {
+        p.m_nCurrX += RandIn(-3, 2);
+        p.m_nCurrY += RandIn(-3, 2);
+      }
+      if (!map->CanWalk(p.m_nCurrX, p.m_nCurrY, true)) {
+        p.m_sMapName = cfg.sHomeMap;
+        map = FindMapNamed(cfg.sHomeMap);
+        p.m_nCurrX = cfg.nHomeX;
+        p.m_nCurrY = cfg.nHomeY;
+      }
+      p.m_PEnvir = map;
+      if (!map) {
+        if (startPointUsed) return false;
+        toStartPoint();
+        continue;
+      }
+      p.IWorldPlayer::m_boReadyRun = false;
+      return true;
+    }
+    OutDebugLogF("MakeNewHuman no Envir1[%s]..", p.m_sMapName.c_str());
+    map = FindMapNamed(cfg.sHomeMap);
+    if (!map) {
+      OutDebugLogF("MakeNewHuman no Envir2[%s]..", cfg.sHomeMap.c_str());
+      return false;
+    }
+    p.m_sMapName = cfg.sHomeMap;
+    p.m_nCurrX = cfg.nHomeX;
+    p.m_nCurrY = cfg.nHomeY;
+    p.m_PEnvir = map;
+    return true;
+  }
+}
+
+}  // namespace
+
+bool PlayerIsLive(const TPlayObject* p) {
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  return g_Live.count(p) != 0;
+}
+
+std::size_t LivePlayerCount() {
+  std::lock_guard<std::mutex> g(g_LiveMu);
+  return g_Live.size();
+}
+
+TPlayObjectFactory& PlayerFactory() {
+  static TPlayObjectFactory f;
+  return f;
+}
+
+IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return nullptr;
+  auto p = std::make_unique<TPlayObject>();
+  try {
+    p->GetHumData(info.HumanRcd, 0);
+    p->m_wRaceServer = 0;
+    if (!PlaceNewHuman(*p, *cfg)) {
+      AddDelayFreeObject(std::move(p), 30);
+      return nullptr;
+    }
+    const TLoadDBInfo& lu = info.LoadUser;
+    p->m_sAccount = lu.sAccount;
+    p->m_sIPaddr = lu.sIPaddr;
+    p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
+    p->m_nSessionID = lu.nSessionID;
+    p->m_boBind = lu.boBind;
+    p->m_boAge18 = lu.boAge18;
+    p->m_boWendrixLogin = lu.boWendrixLogin;
+    p->m_btClientTypeH5 = lu.btClientTypeH5;
+    p->m_boOpenCharge = lu.boOpenCharge;
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("[Exception] TUserEngine::MakeNewHuman [%s, %s, %s]-> ", p->m_sAccount.c_str(),
+                          p->m_sUserID.c_str(), p->m_sCharName.c_str()),
+                e);
+    return nullptr;
+  }
+  TPlayObject* raw = p.release();
+  AddLive(raw);
+  // The map's thread takes it (posted when this is another thread).
+  if (!EnvirAddPlayer(raw->m_PEnvir, raw))
+    OutErrorLog("MakeNewHuman: the map " + raw->m_sMapName + " of " + raw->m_sUserID + " has no world thread");
+  return raw;
+}
+
+void TPlayObjectFactory::FreePlayer(IEnginePlayer* player) {
+  if (!player) return;
+  TPlayObject* p = player->AsPlayObject();
+  RemoveLive(p);
+  delete p;
+}
+
+IEnginePlayer* TPlayObjectFactory::FromPlayObject(TPlayObject* p) {
+  return PlayerIsLive(p) ? static_cast<IEnginePlayer*>(p) : nullptr;
+}
+
+// ---- the bare players ----------------------------------------------------------------
+
+namespace {
+
+std::mutex g_NoneMu;
+std::map<const TEnvirThread*, std::unique_ptr<TPlayObject>> g_NoneObjects;
+
+TPlayObject* NoneOf(TEnvirThread* t) {
+  std::lock_guard<std::mutex> g(g_NoneMu);
+  auto& slot = g_NoneObjects[t];
+  if (!slot) {
+    slot = std::make_unique<TPlayObject>(true);
+    slot->m_sCharName = "NonePlayObject";
+    slot->m_PEnvir = t ? t->GetFirstMap() : nullptr;
+    if (slot->m_PEnvir) slot->m_sMapName = slot->m_PEnvir->sMapName;
+    AddLive(slot.get());
+  }
+  return slot.get();
+}
+
+}  // namespace
+
+TPlayObject* NonePlayObject() {
+  if (auto* t = dynamic_cast<TEnvirThread*>(TThreadPool::CurrentPool())) return NoneOf(t);
+  return NoneOf(EnvirThreadList().First());
+}
+
+IWorldPlayer* NoneWorldPlayer() { return NonePlayObject(); }
+
+TPlayObject* NonePlayObjectOf(TEnvirnoment* envir) { return NoneOf(envir ? EnvirThreadOf(envir) : nullptr); }
+
+void CreateNonePlayObjects() {
+  for (TEnvirThread* t : EnvirThreadList().List()) NoneOf(t);
+}
+
+void FreeNonePlayObjects() {
+  std::lock_guard<std::mutex> g(g_NoneMu);
+  for (auto& [t, p] : g_NoneObjects) RemoveLive(p.get());
+  g_NoneObjects.clear();
+}
+
+void InstallPlayerCore() {
+  SetWorldPlayerLiveness(&LiveWorldPlayer);
+  TPlayObject::RegisterEnvirSenders();
+}
+
+namespace {
+
+class TPlayerServices final : public TOtherServicesRelay {
+ public:
+  using TOtherServicesRelay::TOtherServicesRelay;
+  void CreateNonePlayObject() override { CreateNonePlayObjects(); }
+  void Free(std::string_view object) override {
+    if (object == "g_NonePlayObject") FreeNonePlayObjects();
+    TOtherServicesRelay::Free(object);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IOtherServices> MakePlayerServices(std::unique_ptr<IOtherServices> inner) {
+  return std::make_unique<TPlayerServices>(std::move(inner));
+}
+
+}  // namespace quarn

@@ -1,0 +1,47 @@
+#pragma once
+// The player core's place in the running server: the factory that turns
+// loaded logins into players on their maps, the bare player of each world
+// thread, and what the start-up installs for the world layer.
+#include <memory>
+
+#include "engine/startup/ServiceParts.h"
+#include "engine/user/EnginePlayer.h"
+
+namespace quarn {
+
+class TPlayObject;
+class TEnvirnoment;
+class IWorldPlayer;
+
+class TPlayObjectFactory final : public IPlayObjectFactory {
+ public:
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo& info) override;
+  void FreePlayer(IEnginePlayer* player) override;
+  IEnginePlayer* FromPlayObject(TPlayObject* p) override;
+};
+
+// The process's factory (lives for the whole process).
+TPlayObjectFactory& PlayerFactory();
+
+// Players the factory made that are not freed yet (also the liveness test
+// of ValidPlayer).
+bool PlayerIsLive(const TPlayObject* p);
+std::size_t LivePlayerCount();
+
+// The bare player of the calling world thread (made on first use; placed on
+// that thread's first map). Off the world threads: the first thread's.
+TPlayObject* NonePlayObject();
+IWorldPlayer* NoneWorldPlayer();  // the same, as the world threads see it
+// Makes the bare player of every world thread there is now.
+void CreateNonePlayObjects();
+void FreeNonePlayObjects();
+
+// Installs the player core for the world layer: the liveness of players,
+// the ground record builders and the client text coding of the maps.
+void InstallPlayerCore();
+
+// The service objects of the start-up with the bare players made and freed
+// here (wraps the services given).
+std::unique_ptr<IOtherServices> MakePlayerServices(std::unique_ptr<IOtherServices> inner);
+
+}  // namespace quarn

@@ -1,0 +1,186 @@
+// HP and MP changes within their maxima and how the world hears of them:
+// the area message RM_HEALTHSPELLCHANGED, its client form
+// SM_HEALTHSPELLCHANGED, the heal-over-time of the healing buff, the buff
+// list refresh and the timed crazy and holy-seize modes.
+#include <string>
+
+#include "engine/MsgManage.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/CombatCommon.h"
+#include "world/creature/CombatSteps.h"
+#include "world/creature/CreatureWorld.h"
+
+namespace quarn {
+
+
+namespace {
+
+constexpr std::int32_t kHealBuffId = 45;           // the heal-over-time buff
+constexpr Tick kHealStepMs = 200;                  // heal steps run at most this often
+constexpr std::uint8_t kMpGainEffect = 20;
+constexpr std::uint8_t kHealTickEffect = 23;
+constexpr std::size_t kMagicShieldMode = 18;       // m_wStatusArrValue3 entry of the mana shield
+
+}  // namespace
+
+combat::THealthSpellMsg combat::MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
+                                                   std::int64_t effType, std::int64_t amount) {
+  const bool shield = about.m_boMagicShield || about.m_wStatusArrValue3[kMagicShieldMode].nTime > 0 ||
+                      viewer.m_nBlueBloodTick > 0;
+  const MyAbil& a = about.Abil();
+  THealthSpellMsg m;
+  m.recog = (refresh & 0xFFFF) | (static_cast<std::int64_t>(shield ? 1 : 0) << 16);
+  m.param = a.GetLevel();
+  m.tag = effType & 0xFF;
+  m.series = static_cast<std::int32_t>(amount & 0xFFFFFFFF);
+  m.body = about.m_sUserID;
+  for (std::int64_t v : {a.GetHP(), a.GetMaxHP(), a.GetMP(), a.GetMaxMP(), amount}) {
+    m.body += '&';
+    m.body += std::to_string(v);
+  }
+  return m;
+}
+
+namespace {
+
+// SM_HEALTHSPELLCHANGED about `about` for the client of `viewer`.
+void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh, std::int64_t effType,
+                        std::int64_t amount) {
+  const combat::THealthSpellMsg m = combat::MakeHealthSpellMsg(viewer, about, refresh, effType, amount);
+  viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series,
+                              m.body);
+}
+
+}  // namespace
+
+void TBaseObject::IncHealthSpell(std::int64_t nHP, std::int64_t nMP, std::uint8_t nType) {
+  if (nHP < 0 || nMP < 0) return;
+  MyAbil& a = Abil();
+  std::int64_t hpChange = 0, mpChange = 0;
+  const bool locked = m_Buff && (m_Buff->m_nDisAction & DA_LOCKHP) != 0;
+  if (!locked) {
+    if (combat::SatAdd(a.GetHP(), nHP) >= a.GetMaxHP()) {
+      hpChange = a.GetMaxHP() - a.GetHP();
+      a.SetHp(a.GetMaxHP());
+    } else {
+      a.SetHp(a.GetHP() + nHP);
+      hpChange = nHP;
+    }
+  }
+  if (combat::SatAdd(a.GetMP(), nMP) >= a.GetMaxMP()) {
+    mpChange = a.GetMaxMP() - a.GetMP();
+    a.SetMp(a.GetMaxMP());
+  } else {
+    a.SetMp(a.GetMP() + nMP);
+    mpChange = nMP;
+  }
+  if (nType != 0 && (hpChange != 0 || mpChange != 0)) {
+    if (hpChange > 0) HealthSpellChanged(nType, hpChange, 1);
+    if (mpChange > 0) HealthSpellChanged(kMpGainEffect, mpChange, 1);
+  } else {
+    HealthSpellChanged(0, 0, 0);
+  }
+}
+
+void TBaseObject::HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag) {
+  if (nType != 0 && nValue == 0) return;
+  if (IsPlayerCharacter()) {
+    if (m_Player->IsKuafu())
+      m_Player->SendKuafuHpMp();
+    else if (combat::Cfg().nKuafuServer == 1)
+      m_Player->SendKuaFuHPMP();
+  }
+  uMsg->SendRefMsg(RM_HEALTHSPELLCHANGED, nFlag, nType, nValue, 0, "");
+  m_UpdateHPMP = false;
+}
+
+void TBaseObject::RefHealthSpellChange(const TProcessMessage& msg) {
+  TBaseObject* about = msg.BaseObject;
+  if (!ValidCret(about)) return;
+  SendHealthSpellMsg(*this, *about, msg.wParam, msg.nParam1, msg.nParam2);
+}
+
+void TBaseObject::SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag) {
+  if (!ValidCret(target) || !IsPlayerCharacter()) return;
+  SendHealthSpellMsg(*this, *target, nFlag, nType, nValue);
+}
+
+void TBaseObject::ProcSkillAddHP(Tick now) {
+  if (FCheckSkillAddHPTick == 0 || TickSince(now, FCheckSkillAddHPTick) < kHealStepMs) return;
+  FCheckSkillAddHPTick = now;
+  TOtherParam* p = m_Buff ? m_Buff->FindOtherParam(kHealBuffId) : nullptr;
+  if (p == nullptr) {
+    FCheckSkillAddHPTick = 0;
+    return;
+  }
+  if (m_Buff->BuffRunTimeOver(kHealBuffId)) {
+    FCheckSkillAddHPTick = 0;
+    m_Buff->DelBuffEx(kHealBuffId, false);
+    return;
+  }
+  MyAbil& a = Abil();
+  if (a.GetHP() <= 0) return;
+  // The schedule values are read as 32-bit numbers.
+  const auto interval = static_cast<std::int32_t>(p->nParam2);
+  if (interval >= 0 && now - FLastSkillAddHPTick < static_cast<std::uint64_t>(interval)) return;
+  FLastSkillAddHPTick = now;
+  std::int64_t heal = static_cast<std::int32_t>(p->nParam4);
+  const auto pool = static_cast<std::int32_t>(p->nParam1), draw = static_cast<std::int32_t>(p->nParam7);
+  if (static_cast<std::int32_t>(p->nParam3) > 0) {
+    if (draw < pool) {
+      heal += draw;
+      p->nParam1 = pool - draw;
+    } else {
+      heal += pool;
+      p->nParam1 = 0;
+    }
+  }
+  if (static_cast<std::int32_t>(p->nParam6) == 1) heal += heal * CreatureWorld().ExtraHeal(this) / 100;
+  const std::int64_t before = a.GetHP();
+  a.SetHp(std::min(combat::SatAdd(before, heal), a.GetMaxHP()));
+  if (a.GetHP() > before) HealthSpellChanged(kHealTickEffect, a.GetHP() - before, 1);
+}
+
+void TBaseObject::RefBuff() {
+  m_sBuff = m_Buff ? m_Buff->BuffListText() : std::string();
+  if (m_sBuff.empty()) {
+    uMsg->SendRefMsg(RM_BUFF, 0, 0, 0, 0, "");
+    return;
+  }
+  // The list travels as coded bytes of the game's code page.
+  uMsg->SendRefMsg(RM_BUFF, 0, 0, 0, 0, EncodeString(m_sBuff));
+}
+
+void TBaseObject::OpenCrazyMode(std::int32_t nTime) {
+  m_boCrazyMode = true;
+  m_dwCrazyModeTick = static_cast<std::int64_t>(GetTickCount64());
+  m_dwCrazyModeInterval = static_cast<std::int64_t>(nTime) * 1000;
+  RefNameColor();
+}
+
+void TBaseObject::BreakCrazyMode() {
+  if (!m_boCrazyMode) return;
+  m_boCrazyMode = false;
+  RefNameColor();
+}
+
+bool TBaseObject::OpenHolySeizeMode(std::int64_t dwInterval) {
+  if (m_boHolySeize) return false;
+  m_boHolySeize = true;
+  m_dwHolySeizeTick = GetTickCount64();
+  m_dwHolySeizeInterval = dwInterval;
+  RefNameColor();
+  return true;
+}
+
+void TBaseObject::BreakHolySeizeMode() {
+  if (!m_boHolySeize) return;
+  m_boHolySeize = false;
+  RefNameColor();
+}
+
+}  // namespace quarn

@@ -1,0 +1,150 @@
+// The sending layer read back from the gate output: the system line's
+// JSON, the hero's lines to its master, players that send nothing, and the
+// ground records of the view grids.
+#include <nlohmann/json.hpp>
+
+#include "PlayerTestKit.h"
+#include "config/ConfigStore.h"
+#include "foundation/wire/idents/GameEnums.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/CreatureConsts.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/EnvirServices.h"
+
+namespace quarn::test {
+namespace {
+
+using PlaySend = PlayerTest;
+
+struct SysMsgCase {
+  const char* text;
+  int color;
+  int type;
+  std::int32_t mt;
+  bool prefix;
+  const char* wantJson;  // empty: nothing sent
+};
+
+TEST_F(PlaySend, SysMsgJson) {
+  const TGameConfig& c = *g_DataConfig.Get();
+  auto json = [&](const std::string& msg, int fc, int bc, int mt) {
+    nlohmann::ordered_json j;
+    j["Msg"] = msg;
+    if (mt > 0) j["mt"] = mt;
+    j["FColor"] = fc;
+    j["BColor"] = bc;
+    return j.dump();
+  };
+  const std::string red = json("hello", c.btRedMsgFColor, c.btRedMsgBColor, 0);
+  const std::string green = json("hello", c.btGreenMsgFColor, c.btGreenMsgBColor, 0);
+  const std::string blue = json("hello", c.btBlueMsgFColor, c.btBlueMsgBColor, 3);
+  const std::string white = json("hello", c.btRedMsgFColor, c.btRedMsgBColor, 0);
+  const std::string hinted = json(c.sHintMsgPreFix + "hello", c.btRedMsgFColor, c.btRedMsgBColor, 0);
+  const std::string sayNoPrefix = json("hello", c.btRedMsgFColor, c.btRedMsgBColor, 0);
+  const SysMsgCase cases[] = {
+      {"hello", c_Red, t_Hint, 0, false, red.c_str()},
+      {"hello", c_Green, t_Hint, 0, false, green.c_str()},
+      {"hello", c_Blue, t_Hint, 3, false, blue.c_str()},
+      {"hello", c_White, t_Hint, 0, false, white.c_str()},
+      {"hello", c_Red, t_Hint, 0, true, hinted.c_str()},
+      {"hello", c_Red, t_Say, 0, true, sayNoPrefix.c_str()},
+      {"", c_Red, t_Hint, 0, false, ""},
+      {"  \t\r\n", c_Red, t_Hint, 0, false, ""},
+  };
+  TPlayObject* p = MakePlayer();
+  for (const SysMsgCase& k : cases) {
+    SCOPED_TRACE(k.text);
+    g_DataConfig.Modify([&](TGameConfig& g) { g.boShowPreFixMsg = k.prefix; });
+    gate.Clear();
+    p->SysMsgEx(k.text, k.color, k.type, k.mt);
+    auto sent = gate.Sent();
+    if (std::string(k.wantJson).empty()) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].head.Ident, SM_SYSMESSAGE);
+    EXPECT_EQ(sent[0].body, k.wantJson);
+  }
+  g_DataConfig.Modify([&](TGameConfig& g) { g.boShowPreFixMsg = false; });
+}
+
+TEST_F(PlaySend, AHerosLinesReachItsMaster) {
+  TPlayObject* master = MakePlayer("Master");
+  TPlayObject* hero = MakePlayer("Hero");
+  hero->m_nType = CRET_HERO;
+  hero->SetConnection(-1, 0, 0);
+  hero->m_Master = master;
+  hero->SysMsg(std::string("you are hurt"), c_Red, t_Hint);
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  auto j = nlohmann::json::parse(sent[0].body);
+  EXPECT_EQ(j["Msg"], "(英雄)you are hurt");
+  // A hero without a live master says nothing.
+  gate.Clear();
+  hero->m_Master = nullptr;
+  hero->SysMsg(std::string("alone"), c_Red, t_Hint);
+  EXPECT_TRUE(gate.Sent().empty());
+}
+
+TEST_F(PlaySend, PlayersWithoutAClientSendNothing) {
+  TPlayObject* bare = MakePlayer("None", true);
+  bare->SysMsg(std::string("x"), c_Red, t_Hint);
+  bare->SendDefMessage(SM_HEAR, 0, 0, 0, 0, "x");
+  TPlayObject* unconnected = MakePlayer("Nobody");
+  unconnected->SetConnection(-1, 0, 0);
+  unconnected->SysMsg(std::string("x"), c_Red, t_Hint);
+  TPlayObject* dummy = MakePlayer("Dummy");
+  dummy->m_boDummyObject = true;
+  dummy->SysMsg(std::string("x"), c_Red, t_Hint);
+  EXPECT_TRUE(gate.Sent().empty());
+  // The connected player's frame carries its own head values.
+  TPlayObject* p = MakePlayer();
+  p->SendDefMessage(SM_HEAR, 5, 6, 7, 8, "said");
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_HEAR);
+  EXPECT_EQ(sent[0].head.Recog, 5);
+  EXPECT_EQ(sent[0].head.Series, 8);
+  EXPECT_EQ(sent[0].body, "said");
+}
+
+TEST(PlayGround, ItemShowRecordFromTheRegisteredBuilder) {
+  TPlayObject::RegisterEnvirSenders();
+  TCellItem item;
+  item.nID = 0x0102030405060708LL;
+  item.Name = "金币";
+  item.Looks = 112;
+  item.Count = 3;
+  item.MapCellX = 300;
+  item.MapCellY = 301;
+  std::string out;
+  EnvirServices().SMItemShow(nullptr, &item, out);
+  EnvirServices().SMItemShow(nullptr, &item, out);
+  const std::size_t slash = out.find('/');
+  ASSERT_NE(slash, std::string::npos);
+  EXPECT_EQ(out.substr(0, slash), out.substr(slash + 1));
+  std::string rec = DecodeBytes(out.substr(0, slash));
+  ASSERT_EQ(rec.size(), 208u);
+  auto u = [&](std::size_t at, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rec[at + i])) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(u(0, 8), 0x0102030405060708ULL);
+  EXPECT_EQ(u(12, 2), 300u);
+  EXPECT_EQ(u(14, 2), 301u);
+  EXPECT_EQ(u(16, 1), 4u);  // "金币" is four GBK bytes
+  EXPECT_EQ(rec.substr(17, 4), Utf8ToGbk("金币"));
+  EXPECT_EQ(u(76, 4), 112u);
+  EXPECT_EQ(u(136, 4), 3u);
+  // The hide record and the coding of the joined list.
+  std::string hide;
+  EnvirServices().SMItemDispear(nullptr, &item, hide);
+  std::string h = DecodeBytes(hide);
+  ASSERT_EQ(h.size(), 16u);
+  EXPECT_EQ(EnvirServices().EncodeString("abc"), EncodeString("abc"));
+}
+
+}  // namespace
+}  // namespace quarn::test
