@@ -17,6 +17,7 @@
 #include "monsters/MonsterSubsystems.h"
 #include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
+#include "script/loaders/FrmDB.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -71,6 +72,8 @@ void WireAppParts(TServiceParts& parts) {
   BridgeWorldSettings(g_DataConfig);
   // The item objects of the service start and stop.
   WireItemParts(parts);
+  // The data loader (FrmDB) with the program's user engine.
+  WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   // The spell subsystem's service objects (the per-skill settings).
