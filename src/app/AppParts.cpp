@@ -17,6 +17,7 @@
 #include "monsters/MonsterSubsystems.h"
 #include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
+#include "script/loaders/FrmDB.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "world/thread/WorldParts.h"
@@ -74,6 +75,8 @@ void WireAppParts(TServiceParts& parts) {
   BridgeWorldSettings(g_DataConfig);
   // The item objects of the service start and stop.
   WireItemParts(parts);
+  // The data loader (FrmDB) with the program's user engine.
+  WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   // The spell subsystem's service objects (the per-skill settings).

@@ -72,14 +72,6 @@ TMonster::~TMonster() = default;
 
 void TMonster::GotoTargetXY() { StepToWalkGoal(*this); }
 
-bool TMonster::GetAttackDir(TBaseObject* t, std::uint8_t& dir) const {
-  if (!t) return false;
-  const std::int32_t dx = t->m_nCurrX - m_nCurrX, dy = t->m_nCurrY - m_nCurrY;
-  if ((dx == 0 && dy == 0) || std::abs(dx) > 1 || std::abs(dy) > 1) return false;
-  dir = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
-  return true;
-}
-
 std::int32_t TMonster::SetTargetByMaster() {
   TBaseObject* root = RoleCret();
   if (root == this || !root || !root->CheckPlayer()) return NOT_OWNED_PET;

@@ -76,9 +76,6 @@ class TMonster : public TAnimalObject {
   // owner became a ghost (this one is made a ghost), else the pet's mode
   // result with the target set by the owner's pet mode.
   std::int32_t SetTargetByMaster();
-  // The neighbouring-cell test: true (and the direction) when the target
-  // stands on one of the eight cells around.
-  bool GetAttackDir(TBaseObject* target, std::uint8_t& dir) const;
   // The active-attack test of a player's pets (false until the creature
   // core brings its rule).
   virtual bool CanActiveAttackTarget(TBaseObject* /*target*/) { return false; }

@@ -95,6 +95,10 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_Sent;
   }
+  std::vector<std::string> SentText() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_SentText;
+  }
   int SysMsgs() {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SysMsgs;

@@ -31,11 +31,11 @@ struct ServerDir {
   test::TempDir dir;
   int gatePort = test::FreeTcpPort();
   int consolePort = test::FreeTcpPort();
-  // kuafu: the role (0 home server, 1 cross server); fromSample: the
-  // program directory starts as a copy of sample/.
-  explicit ServerDir(int kuafu = 0, bool fromSample = false) {
-    if (fromSample)
-      std::filesystem::copy(test::SourceDir() / "sample", dir.path(),
+  // kuafu: the role (0 home server, 1 cross server). The program
+  // directory starts as a copy of sample/: the start loads its item and
+  // level sheets and ends without them.
+  explicit ServerDir(int kuafu = 0) {
+    std::filesystem::copy(test::SourceDir() / "sample", dir.path(),
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Database and session servers are absent: their ports lead nowhere.
     json setup = {{"Iocp-Service", {{"IOCPIpaddr", "127.0.0.1"}, {"IOCPPort", gatePort}}},
@@ -124,9 +124,17 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   foreignOrigin["Origin"] = "http://evil.example";
   EXPECT_EQ(test::HttpRequest(sd.consolePort, "GET", "/api/status", foreignOrigin).status, 403);
 
-  auto status = test::HttpRequest(sd.consolePort, "GET", "/api/status", auth);
-  ASSERT_EQ(status.status, 200);
-  json sj = json::parse(status.body);
+  // The gate listens a moment before the start's last steps mark the stage
+  // as serving.
+  json sj;
+  const auto servingBy = std::chrono::steady_clock::now() + 30s;
+  do {
+    auto status = test::HttpRequest(sd.consolePort, "GET", "/api/status", auth);
+    ASSERT_EQ(status.status, 200);
+    sj = json::parse(status.body);
+    if (sj["stage"] == "serving") break;
+    std::this_thread::sleep_for(100ms);
+  } while (std::chrono::steady_clock::now() < servingBy);
   EXPECT_EQ(sj["stage"], "serving");
   EXPECT_TRUE(sj["startReady"].get<bool>());
 
@@ -213,7 +221,7 @@ TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
 // services: no stand-in speaks for them, the console lists the world
 // threads with their maps, and a stop signal ends the threads in order.
 TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
-  ServerDir sd(0, true);
+  ServerDir sd(0);
   test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
   ASSERT_TRUE(test::WaitForListen(sd.gatePort, 60s));
   json sj = WaitServing(sd);

@@ -90,7 +90,6 @@ class DbDouble final : public IGameDb {
   void LoadBlackList() override { m_trail.Add("Db.LoadBlackList"); }
   void LoadSysvar() override {}
   void LoadPaimaiItem() override {}
-  void LoadMailInfo() override {}
   int GetVarListCount() override { return 0; }
   bool VarSaveState() override { return false; }
   void FreeTrade() override { m_trail.Add("Db.FreeTrade"); }

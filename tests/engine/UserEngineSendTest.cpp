@@ -98,3 +98,30 @@ TEST_F(UserEngineSend, MapAndRangeSelectTheReceivers) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+bool SendTestCopies(std::string_view label, std::string& copy) {
+  if (label != "cfg_suit") return false;
+  copy = R"({"LableName":"cfg_suit"})";
+  return true;
+}
+
+TEST_F(UserEngineSend, ClientConfigGoesToLivePlayersWhenTheTableHasAVersion) {
+  SetClientConfigSource(&SendTestCopies);
+  test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b");
+  b.m_Ghost = true;
+  for (auto* p : {&a, &b}) engine.AddPlayer(p);
+  engine.SendClientConfig("cfg_none");
+  EXPECT_TRUE(a.Sent().empty());
+  engine.SendClientConfig("cfg_suit");
+  EXPECT_EQ(a.Sent(), std::vector<std::int32_t>{SM_CLIENTCONFIG});
+  EXPECT_EQ(a.SentText().back(), R"({"LableName":"cfg_suit"})");
+  EXPECT_TRUE(b.Sent().empty());
+  for (auto* p : {&a, &b}) engine.DelPlayer(p);
+  SetClientConfigSource(nullptr);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -20,7 +20,7 @@ const char* const kLoadNames[] = {
     "LoadMonSayMsg", "LoadWeaponLv", "LoadCustomMacRate", "LoadEquipStepDropRate", "LoadSlaveLvUpAtts",
     "LoadDropSet", "LoadUpgPoint", "LoadMsgHint", "LoadReclaim", "LoadAdminList", "ReLoadUserCMD",
     "LoadDummyName", "LoadUnMasterList", "LoadUnForceMasterList", "LoadStartPoint", "LoadKuaFuVal",
-    "LoadCustomMagicDB"};
+    "LoadCustomMagicDB", "LoadMailInfo", "LoadBadWord"};
 static_assert(sizeof(kLoadNames) / sizeof(kLoadNames[0]) == static_cast<int>(TLoadId::Count));
 
 // What a failing load does.
@@ -182,6 +182,8 @@ bool RunDataLoads(const TDataLoadContext& ctx) {
   r.Plain(L::LoadDummyName);
   r.Plain(L::LoadUnMasterList);
   r.Plain(L::LoadUnForceMasterList);
+  // The prohibited-word list, before the gate opens.
+  if (ld.RunLoad(L::LoadBadWord) > 0) MainOutMessage("加载违禁字符成功.");
   return true;
 }
 

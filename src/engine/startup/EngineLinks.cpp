@@ -183,6 +183,8 @@ class TEngineLinks final : public IEngineLinks {
     if (m_users) m_users->MainLoopDue(due);
   }
 
+  TUserEngine* Users() override { return m_users.get(); }
+
   void StartMsgThreads() override {
     StartMsgWorkers();
     m_msgWorkers = true;

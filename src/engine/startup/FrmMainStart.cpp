@@ -128,7 +128,8 @@ void TFrmMain::StartTimerTimer() {
     }
     m_parts.Db->LoadSysvar();
     m_parts.Db->LoadPaimaiItem();
-    m_parts.Db->LoadMailInfo();
+    // The configured mails are a sheet of the data loader.
+    m_parts.Loader->RunLoad(TLoadId::LoadMailInfo);
     m_parts.Other->Create("GiftHttpThread");
   }
 

@@ -53,7 +53,6 @@ class TPlaceholderDb final : public IGameDb {
   void LoadBlackList() override { Say("LoadBlackList"); }
   void LoadSysvar() override { Say("LoadSysvar"); }
   void LoadPaimaiItem() override { Say("LoadPaimaiItem"); }
-  void LoadMailInfo() override { Say("LoadMailInfo"); }
   int GetVarListCount() override { return 0; }
   bool VarSaveState() override { return false; }
   void FreeTrade() override {}

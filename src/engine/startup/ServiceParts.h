@@ -14,6 +14,7 @@ namespace quarn {
 
 class TRunDue;
 class TThreadPool;
+class TUserEngine;
 class TUserEngineServices;
 struct TSaveRcd;
 
@@ -30,7 +31,7 @@ enum class TLoadId : int {
   LoadMonSayMsg, LoadWeaponLv, LoadCustomMacRate, LoadEquipStepDropRate, LoadSlaveLvUpAtts,
   LoadDropSet, LoadUpgPoint, LoadMsgHint, LoadReclaim, LoadAdminList, ReLoadUserCMD,
   LoadDummyName, LoadUnMasterList, LoadUnForceMasterList, LoadStartPoint, LoadKuaFuVal,
-  LoadCustomMagicDB, Count
+  LoadCustomMagicDB, LoadMailInfo, LoadBadWord, Count
 };
 const char* LoadName(TLoadId id);
 
@@ -65,7 +66,6 @@ class IGameDb {
   virtual void LoadBlackList() = 0;
   virtual void LoadSysvar() = 0;
   virtual void LoadPaimaiItem() = 0;
-  virtual void LoadMailInfo() = 0;
   virtual int GetVarListCount() = 0;
   virtual bool VarSaveState() = 0;
   // Lets the worker finish what is queued (bounded, logged), then ends and
@@ -131,6 +131,9 @@ class IEngineLinks {
   virtual void MainLoopDue(TRunDue& due);
   // Whether ProcessDummy has work (it then runs at its own pace).
   virtual bool DummyWork() { return true; }
+  // The user engine while it exists (the data loader fills its lists);
+  // nullptr before CreateUserEngine and after FreeUserEngine.
+  virtual TUserEngine* Users() { return nullptr; }
   // The user engine's services (definition registries, drops ...) once
   // CreateUserEngine has made them; nullptr before and after.
   virtual TUserEngineServices* Services() { return nullptr; }

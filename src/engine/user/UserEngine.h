@@ -30,6 +30,12 @@ struct TAdminInfo {
   std::string sIPaddr;   // at most 15 bytes
 };
 
+// Where SendClientConfig finds a table's client copy: true with `copy` set
+// when the label has a version line. Set once by the program (the data
+// loader's lists live in a higher layer).
+using TClientConfigSource = bool (*)(std::string_view sLabel, std::string& copy);
+void SetClientConfigSource(TClientConfigSource source);
+
 struct TUserEngineSettings {
   std::int32_t nStartPermission = 0;
   std::int64_t dwHumanFreeDelayTime = 5 * 60 * 1000;  // negative: free at once
@@ -124,6 +130,10 @@ class TUserEngine : public IFrontEngineUsers {
   // Every ready player, or only those on the map sMap when it is not empty.
   void SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY, std::string_view sMap);
   void SendBroadCastReChargeConfig();
+  // SM_CLIENTCONFIG with the client copy of one table (by its label, letter
+  // case ignored) to every player online; nothing when the table has no
+  // version line. The copies come from the source the data loader sets.
+  void SendClientConfig(std::string_view sLabel);
   void SendQuestMsg(std::string_view sQuestName);
   // Players on sMap (within btRange of the sender when above 0) jump to the label.
   void GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int btself, int btRange,

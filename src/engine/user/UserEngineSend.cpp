@@ -1,4 +1,5 @@
 // Engine-wide sends: coded once and sent per gate, or queued per player.
+#include <atomic>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -126,6 +127,22 @@ void TUserEngine::SendBroadCastReChargeConfig() {
   GetPlayerList(list);
   for (IEnginePlayer* p : list)
     if (!p->Ghost() && !p->DummyObject()) p->SendReChargeConfig();
+}
+
+namespace {
+std::atomic<TClientConfigSource> g_clientConfigSource{nullptr};
+}  // namespace
+
+void SetClientConfigSource(TClientConfigSource source) { g_clientConfigSource.store(source); }
+
+void TUserEngine::SendClientConfig(std::string_view sLabel) {
+  TClientConfigSource source = g_clientConfigSource.load();
+  std::string copy;
+  if (!source || !source(sLabel, copy)) return;
+  std::vector<IEnginePlayer*> list;
+  GetPlayerList(list);
+  for (IEnginePlayer* p : list)
+    if (!p->Ghost() && !p->DummyObject()) p->SendDefMessage(SM_CLIENTCONFIG, 0, 0, 0, 0, copy);
 }
 
 void TUserEngine::SendQuestMsg(std::string_view sQuestName) {

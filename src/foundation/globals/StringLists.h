@@ -30,6 +30,12 @@ class TLockedStringList {
 struct TKuaFuVal {
   std::mutex m_Lock;
   std::map<std::string, std::string> m_ValList;
+  // The variable names mirrored with the cross server and their type
+  // (1 or 2), in registration order; a name registered again (letter case
+  // ignored) keeps its first type. AddVal: true when it was added.
+  std::vector<std::pair<std::string, std::uint8_t>> m_Names;
+  bool AddVal(std::string_view sName, std::uint8_t btType);
+  std::size_t NameCount();
 };
 
 // Cross-server ability values (`TKuaFuAbil`).

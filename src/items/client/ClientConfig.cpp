@@ -2,13 +2,27 @@
 
 namespace quarn {
 
+namespace {
+// Table labels compare without regard to ASCII letter case.
+bool SameLabel(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
 TClientConfigList g_ClientConfig;
 TClientConfigList g_ClientConfigValue;
 
 void TClientConfigList::SetValue(std::string_view name, std::string value) {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   for (auto& kv : m_items)
-    if (kv.first == name) {
+    if (SameLabel(kv.first, name)) {
       kv.second = std::move(value);
       return;
     }
@@ -18,14 +32,14 @@ void TClientConfigList::SetValue(std::string_view name, std::string value) {
 std::string TClientConfigList::GetValue(std::string_view name) const {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   for (const auto& kv : m_items)
-    if (kv.first == name) return kv.second;
+    if (SameLabel(kv.first, name)) return kv.second;
   return {};
 }
 
 bool TClientConfigList::Has(std::string_view name) const {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   for (const auto& kv : m_items)
-    if (kv.first == name) return true;
+    if (SameLabel(kv.first, name)) return true;
   return false;
 }
 

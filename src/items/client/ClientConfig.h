@@ -15,6 +15,7 @@ namespace quarn {
 class TClientConfigList {
  public:
   // name=value, in first-set order; setting a name again replaces its value.
+  // Names compare without regard to ASCII letter case.
   void SetValue(std::string_view name, std::string value);
   // The value, or "" for a name that has none.
   std::string GetValue(std::string_view name) const;

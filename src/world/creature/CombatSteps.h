@@ -26,6 +26,10 @@ struct TShieldBreak {
   std::int32_t dunRate = 0;  // percent of the shield's absorption let through
 };
 TShieldBreak ShieldBreakRule(TBaseObject* defender, std::int32_t nSkillID);
+// The magic shield takes its share of a hit: a breaking skill removes it
+// (when the settings allow) and the hit lands whole; otherwise it absorbs
+// and lets the rule's share of what it absorbed through.
+std::int64_t ShieldAbsorb(TBaseObject* defender, std::int64_t nDamage, const TShieldBreak& rule);
 
 // Armour (or magic defence) from min..max as the attacker's luck rolls it,
 // less penetration and the ignored share; attacker may be nullptr.

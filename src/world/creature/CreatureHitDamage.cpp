@@ -56,6 +56,16 @@ void SetBothFlags(TBaseObject* d, TBaseObject* a, std::uint8_t v) {
 
 namespace combat {
 
+std::int64_t ShieldAbsorb(TBaseObject* defender, std::int64_t nDamage, const TShieldBreak& rule) {
+  if (rule.breaks && Cfg().boBreakShield) {
+    if (defender->m_Buff) defender->m_Buff->DelBuff(kShieldBuff);
+    defender->m_wStatusTimeArr[STATE_BUBBLEDEFENCEUP] = 0;
+    return nDamage;
+  }
+  const std::int64_t left = CreatureWorld().DamageBubbleDefence(defender, nDamage);
+  return left + Round(static_cast<double>(nDamage - left) * rule.dunRate / 100);
+}
+
 TShieldBreak ShieldBreakRule(TBaseObject* defender, std::int32_t nSkillID) {
   TShieldBreak r;
   if (nSkillID <= 0) return r;
@@ -398,12 +408,8 @@ std::int64_t TBaseObject::GetHitStruckDamage(TBaseObject* Target, std::int64_t n
     if (m_boAbilMagBubbleDefence) {
       if (fullBreak) {
         CreatureWorld().DamageBubbleDefence(this, nDamage);
-      } else if (rule.breaks && cfg.boBreakShield) {
-        if (m_Buff) m_Buff->DelBuff(kShieldBuff);
-        m_wStatusTimeArr[STATE_BUBBLEDEFENCEUP] = 0;
       } else {
-        const std::int64_t left = CreatureWorld().DamageBubbleDefence(this, nDamage);
-        nDamage = left + combat::Round(static_cast<double>(nDamage - left) * rule.dunRate / 100);
+        nDamage = combat::ShieldAbsorb(this, nDamage, rule);
       }
     }
     const std::int32_t decHS = A ? A->Abil().m_nDecHS : 0;

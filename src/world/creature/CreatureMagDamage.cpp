@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::int32_t kPlainPowerSkill = 8;   // its power lands unchanged
 constexpr std::int32_t kNoThornsSkill = 133;
-constexpr std::int32_t kShieldBuffId = 11;
 constexpr std::uint16_t kStaggerLevel = 50;
 constexpr std::int32_t kMeatPerDamage = 1000;
 
@@ -191,15 +190,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
     if (m_MagicState.boFlowTranWoodState)
       combat::ReboundToAttacker(this, A, CreatureWorld().ClacFlowerTranWoodDmg(this, A, nDamage), nSkillID, false);
     if (m_btLifeAttrib == 1) nDamage = combat::SatAdd(nDamage, A->m_AddAbil.btUndead);
-    if (nDamage > 0 && m_boAbilMagBubbleDefence) {
-      if (rule.breaks && cfg.boBreakShield) {
-        if (m_Buff) m_Buff->DelBuff(kShieldBuffId);
-        m_wStatusTimeArr[STATE_BUBBLEDEFENCEUP] = 0;
-      } else {
-        const std::int64_t left = CreatureWorld().DamageBubbleDefence(this, nDamage);
-        nDamage = left + combat::Round(static_cast<double>(nDamage - left) * rule.dunRate / 100);
-      }
-    }
+    if (nDamage > 0 && m_boAbilMagBubbleDefence) nDamage = combat::ShieldAbsorb(this, nDamage, rule);
   }
   const std::int32_t decHS = A ? A->Abil().m_nDecHS : 0;
   if (GameRandom(10000) + 1 > decHS) nDamage = CreatureWorld().RingMagicProtect(this, A, nDamage);

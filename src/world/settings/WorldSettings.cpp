@@ -8,6 +8,7 @@
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
+#include "foundation/globals/DelayFree.h"
 #include "world/abil/AbilSources.h"
 #include "world/maps/MapSettings.h"
 
@@ -44,6 +45,7 @@ struct TKept {
   std::mutex mu;
   std::vector<std::unique_ptr<const TAbilSettings>> abil;
   std::vector<std::unique_ptr<const IAbilLevelTable>> levels;
+  std::shared_ptr<const IAbilLevelTable> loaded;  // the data loader's table
 };
 TKept& Kept() {
   static TKept k;
@@ -82,9 +84,21 @@ void PublishWorldSettings(const TGameConfig& c) {
   TKept& k = Kept();
   std::lock_guard<std::mutex> g(k.mu);
   SetAbilSettings(abil.get());
-  SetAbilLevelTable(levels.get());
+  SetAbilLevelTable(k.loaded ? k.loaded.get() : levels.get());
   k.abil.push_back(std::move(abil));
   k.levels.push_back(std::move(levels));
+}
+
+void PublishLoadedLevelTable(std::shared_ptr<const IAbilLevelTable> table) {
+  TKept& k = Kept();
+  std::shared_ptr<const IAbilLevelTable> old;
+  {
+    std::lock_guard<std::mutex> g(k.mu);
+    old = std::move(k.loaded);
+    k.loaded = std::move(table);
+    if (k.loaded) SetAbilLevelTable(k.loaded.get());
+  }
+  if (old) AddDelayFreeObject(std::move(old), 30);
 }
 
 void BridgeWorldSettings(TConfigStore& store) {

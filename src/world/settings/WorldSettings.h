@@ -3,8 +3,11 @@
 // publishes becomes the copies the world's code reads without the store
 // (the maps' walk rules, view range and map directory; the ability block's
 // level cap and region name; the experience table of the levels).
+#include <memory>
+
 namespace quarn {
 
+class IAbilLevelTable;
 class TConfigStore;
 struct TGameConfig;
 struct TMapSettings;
@@ -17,5 +20,11 @@ void PublishWorldSettings(const TGameConfig& c);
 void BridgeWorldSettings(TConfigStore& store);
 // Takes the bridge off the store again (the published copies stay).
 void UnbridgeWorldSettings(TConfigStore& store);
+// The level table of the data loader (experience, attributes and weights
+// per level): from now on the ability block reads it, and later settings
+// copies no longer replace it with their experience-only table. The table
+// it replaces goes to the delayed release. nullptr goes back to the
+// settings' table at the next settings copy.
+void PublishLoadedLevelTable(std::shared_ptr<const IAbilLevelTable> table);
 
 }  // namespace quarn

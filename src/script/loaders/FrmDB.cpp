@@ -1,0 +1,224 @@
+#include "script/loaders/FrmDB.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "config/ConfigStore.h"
+#include "engine/loaders/UserLists.h"
+#include "engine/startup/OtherServicesRelay.h"
+#include "engine/startup/Placeholders.h"
+#include "engine/user/EngineRegistries.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
+#include "foundation/Log.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/globals/ProgramDir.h"
+#include "items/client/ClientConfig.h"
+#include "items/defs/ItemManager.h"
+#include "items/hints/MsgHintMgr.h"
+#include "items/skillpower/SkillPowerItem.h"
+#include "script/loaders/LoaderTables.h"
+#include "script/loaders/SheetCells.h"
+#include "script/loaders/XlsHash.h"
+
+namespace quarn {
+
+// ---- tables ----
+
+void DelayReleaseTable(std::shared_ptr<const void> old) {
+  AddDelayFreeObject(std::move(old), kReplacedTableSeconds);
+}
+
+const TAbilLevelRow* TLevelList::FindLevel(std::int32_t nLevel) const {
+  for (const TAbilLevelRow& r : m_Rows)
+    if (r.nLevel == nLevel) return &r;
+  return nullptr;
+}
+
+TLoaderTables& LoaderTables() {
+  static TLoaderTables t;
+  return t;
+}
+
+// ---- frame ----
+
+TFrmDB::TFrmDB(TFrmDBLinks links) : m_links(std::move(links)) {}
+TFrmDB::~TFrmDB() = default;
+
+std::string TFrmDB::EnvirDir() const { return ProgramPath(g_DataConfig->sEnvirDir).string(); }
+
+int TFrmDB::Guarded(const char* what, const std::function<int()>& load) {
+  std::lock_guard<std::recursive_mutex> g(m_loadMu);
+  try {
+    return load();
+  } catch (const std::exception& e) {
+    // The table in use stays: every load builds aside and swaps in last.
+    std::string line = std::string(what) + ": " + e.what();
+    OutErrorLog("[FrmDB] " + line);
+    MainOutMessage(line);
+    return -1;
+  }
+}
+
+int TFrmDB::RunLoad(TLoadId id) {
+  using L = TLoadId;
+  switch (id) {
+    case L::LoadClientConfig: return Guarded("LoadClientConfig", [this] { return LoadClientConfig(); });
+    case L::LoadGameData: return Guarded("LoadGameData", [this] { return LoadGameData(); });
+    case L::LoadItemsDB: return Guarded("LoadItemsDB", [this] { return LoadItemsDB(); });
+    case L::LoadSkillPowerItem: return Guarded("LoadSkillPowerItem", [this] { return LoadSkillPowerItem(); });
+    case L::LoadMsgHint: return Guarded("LoadMsgHint", [this] { return LoadMsgHint(); });
+    case L::LoadLevelInfo: return Guarded("LoadLevelInfo", [this] { return LoadLevelInfo(); });
+    case L::LoadNewTaskConfig: return Guarded("LoadNewTaskConfig", [this] { return LoadNewTaskConfig(); });
+    case L::LoadMailInfo: return Guarded("LoadMailInfo", [this] { return LoadMailInfo(); });
+    case L::LoadKuaFuVal: return Guarded("LoadKuaFuVal", [this] { return LoadKuaFuVal(); });
+    case L::LoadAntiRobotQuestion:
+      return Guarded("LoadAntiRobotQuestion", [this] { return LoadAntiRobotQuestion(); });
+    case L::LoadAdminList: return Guarded("LoadAdminList", [this] { return LoadAdminList(); });
+    case L::ReLoadUserCMD:
+      return Guarded("ReLoadUserCMD", [this] {
+        ReLoadUserCMD();
+        return 1;
+      });
+    case L::LoadBadWord: return Guarded("LoadBadWord", [this] { return LoadBadWordThread() ? 1 : 0; });
+    default:
+      // Loads of subsystems that are not built yet.
+      NotPresent("data loader", LoadName(id));
+      return 0;
+  }
+}
+
+int TFrmDB::LoadedCount(TLoadId, int code) { return code; }
+
+int TFrmDB::ReloadExcle(int nID) {
+  std::lock_guard<std::recursive_mutex> g(m_loadMu);
+  auto send = [this](const char* label) {
+    if (TUserEngine* u = m_links.Users ? m_links.Users() : nullptr) u->SendClientConfig(label);
+  };
+  switch (nID) {
+    case 1: {
+      int n = Guarded("ReloadExcle(1)", [this] { return LoadItemsDB(); });
+      NotPresent("data loader", "ReloadExcle(1): pick-up list and good-attribute table");
+      send("cfg_stditem");
+      return n;
+    }
+    case 4: return Guarded("ReloadExcle(4)", [this] { return LoadGameData(); });
+    case 35: return Guarded("ReloadExcle(35)", [this] { return LoadAntiRobotQuestion(); });
+    case 2: case 3: case 5: case 16: case 17: case 18: case 20: case 21: case 22: case 25: case 28:
+    case 29: case 30: case 99:
+      NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
+      return 0;
+    default: return 0;
+  }
+}
+
+int TFrmDB::LoadLuaList(bool cond, std::vector<std::string>&) {
+  NotPresent("data loader", cond ? "LoadLuaCondList" : "LoadLuaFuncList");
+  return 0;
+}
+
+void TFrmDB::SwapLuaList(bool cond, std::vector<std::string>) {
+  NotPresent("user engine", cond ? "m_LuaCondList" : "m_LuaFuncList");
+}
+
+// ---- hand-overs ----
+
+void TFrmDB::LoadConfig() {
+  if (!g_DataConfig.Load()) MainOutMessage("加载配置文件出错......");
+}
+
+int TFrmDB::LoadItemsDB() {
+  TItemMagange* m = ItemManager();
+  if (!m) {
+    OutErrorLog("[FrmDB] LoadItemsDB: the item manager does not exist");
+    return -1;
+  }
+  return m->LoadItemsDB();
+}
+
+int TFrmDB::LoadSkillPowerItem() {
+  TSkillPowerItem* t = SkillPowerItem();
+  if (!t) {
+    OutErrorLog("[FrmDB] LoadSkillPowerItem: the skill power table does not exist");
+    return -1;
+  }
+  return t->LoadFromFile();
+}
+
+int TFrmDB::LoadMsgHint() {
+  TMsgHintMgr* m = MsgHint();
+  if (!m) {
+    OutErrorLog("[FrmDB] LoadMsgHint: the message hints do not exist");
+    return -1;
+  }
+  return m->LoadConfig();
+}
+
+// ---- administrator and user-command lists ----
+
+int TFrmDB::LoadAdminList() {
+  TUserEngine* u = m_links.Users ? m_links.Users() : nullptr;
+  if (!u) return 0;
+  return quarn::LoadAdminList(EnvirDir(), *u);
+}
+
+int TFrmDB::SaveAdminList() {
+  std::lock_guard<std::recursive_mutex> g(m_loadMu);
+  TUserEngine* u = m_links.Users ? m_links.Users() : nullptr;
+  return u ? quarn::SaveAdminList(EnvirDir(), *u) : 0;
+}
+
+void TFrmDB::ReLoadUserCMD() {
+  TUserEngineServices* s = m_links.Services ? m_links.Services() : nullptr;
+  if (s) quarn::ReLoadUserCMD(EnvirDir(), s->Registries.GetUserCMDlst());
+}
+
+bool TFrmDB::SaveCmdList() {
+  std::lock_guard<std::recursive_mutex> g(m_loadMu);
+  TUserEngineServices* s = m_links.Services ? m_links.Services() : nullptr;
+  return s && quarn::SaveCmdList(EnvirDir(), s->Registries.GetUserCMDlst());
+}
+
+// ---- wiring ----
+
+namespace {
+
+// The loader's process-wide containers, created and freed by name at the
+// service start and stop.
+class TLoaderServices final : public TOtherServicesRelay {
+ public:
+  explicit TLoaderServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
+  void Create(std::string_view o) override {
+    if (o == "g_ALLXlsHash") {
+      CreateAllXlsHash();
+    } else if (o == "loader tables") {
+      // The table versions and client copies start empty with the service.
+      auto g = g_ClientConfigValue.Guard();
+      g_ClientConfig.Clear();
+      g_ClientConfigValue.Clear();
+    } else {
+      TOtherServicesRelay::Create(o);
+    }
+  }
+  void Free(std::string_view o) override {
+    if (o == "g_ALLXlsHash")
+      FreeAllXlsHash();
+    else if (o != "loader tables")
+      TOtherServicesRelay::Free(o);
+  }
+};
+
+}  // namespace
+
+void WireLoaderParts(TServiceParts& parts) {
+  parts.Other = std::make_unique<TLoaderServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
+  SetClientConfigSource(&FindClientCopy);
+  IEngineLinks* links = parts.Links.get();
+  TFrmDBLinks l;
+  l.Users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };
+  l.Services = [links]() -> TUserEngineServices* { return links ? links->Services() : nullptr; };
+  parts.Loader = std::make_unique<TFrmDB>(std::move(l));
+}
+
+}  // namespace quarn

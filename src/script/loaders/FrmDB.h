@@ -1,0 +1,76 @@
+#pragma once
+// TFrmDB: the data loader. It answers the start-up's loads (in the order
+// RunDataLoads gives), the run-time reload of table groups (ReloadExcle)
+// and the list saves. Every load and reload runs under one lock, and each
+// sheet load reads with a reader of its own, so two loads never meet on a
+// reader. Tables are built aside and put in place whole; a failed load
+// keeps the table in use. Loads of subsystems that are not built answer 0
+// and say so once.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/startup/ServiceParts.h"
+
+namespace quarn {
+
+class TUserEngine;
+class TUserEngineServices;
+class TWordList;
+
+struct TFrmDBLinks {
+  // The user engine and its services (nullptr while they do not exist).
+  std::function<TUserEngine*()> Users;
+  std::function<TUserEngineServices*()> Services;
+};
+
+class TFrmDB final : public IDataLoader {
+ public:
+  explicit TFrmDB(TFrmDBLinks links);
+  ~TFrmDB() override;
+
+  // ---- IDataLoader ----
+  // A load that throws (a bad row, a repeated key, a sheet that must
+  // exist) is logged with file and row and answers -1.
+  int RunLoad(TLoadId id) override;
+  int LoadedCount(TLoadId id, int code) override;
+  int ReloadExcle(int nID) override;
+  int LoadLuaList(bool cond, std::vector<std::string>& list) override;
+  void SwapLuaList(bool cond, std::vector<std::string> list) override;
+
+  // ---- loads (each may throw; RunLoad and ReloadExcle catch) ----
+  void LoadConfig();
+  int LoadClientConfig();
+  int LoadGameData();
+  int LoadItemsDB();
+  int LoadSkillPowerItem();
+  int LoadMsgHint();
+  int LoadLevelInfo();
+  int LoadNewTaskConfig();
+  int LoadMailInfo();
+  int LoadKuaFuVal();
+  int LoadAntiRobotQuestion();
+  int LoadBadWord();
+  bool LoadBadWordThread();
+  int LoadAdminList();
+  int SaveAdminList();
+  void ReLoadUserCMD();
+  bool SaveCmdList();
+
+ private:
+  int Guarded(const char* what, const std::function<int()>& load);
+  int LoadBadWordInto(TWordList& list, const char* file);
+  std::string EnvirDir() const;
+
+  TFrmDBLinks m_links;
+  std::recursive_mutex m_loadMu;  // one load or reload at a time
+};
+
+// Wires the data loader into the start-up (parts.Loader, which must still
+// be empty) with the program's user engine, sets the client-copy source of
+// TUserEngine::SendClientConfig, and wraps parts.Other so that the service
+// start and stop create and free the loader's containers by name.
+void WireLoaderParts(TServiceParts& parts);
+
+}  // namespace quarn
