@@ -168,7 +168,9 @@ TEST(KeywordTables, SharedWordsKeepOneCodeAndNoWordGives73) {
   EXPECT_EQ(WordsWithCode(false, 73), 0);
   EXPECT_EQ(WordsWithCode(false, 54), 2);
   for (int code = 1; code < 1000; ++code) {
-    if (code != 54) EXPECT_LE(WordsWithCode(false, code), 1) << code;
+    if (code != 54) {
+      EXPECT_LE(WordsWithCode(false, code), 1) << code;
+    }
     EXPECT_LE(WordsWithCode(true, code), 1) << code;
   }
 }
