@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_merchantDataMu;
 TMerchantDataLoader g_merchantData;
+TMerchantDataLoader g_merchantSave;
 
 class TScriptNpcHost final : public INpcScriptHost {
  public:
@@ -54,7 +55,17 @@ class TScriptNpcHost final : public INpcScriptHost {
       NotPresent("merchant state files", "LoadNPCData (goods, prices, upgrades)");
   }
 
-  void SaveNPCData(TMerchant&) override { NotPresent("merchant state files", "SaveNPCData (goods, prices, upgrades)"); }
+  void SaveNPCData(TMerchant& m) override {
+    TMerchantDataLoader saver;
+    {
+      std::lock_guard<std::mutex> g(g_merchantDataMu);
+      saver = g_merchantSave;
+    }
+    if (saver)
+      saver(m);
+    else
+      NotPresent("merchant state files", "SaveNPCData (goods, prices)");
+  }
 
   void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
 };
@@ -80,6 +91,11 @@ void InstallNpcScriptHost() { SetNpcScriptHost(&g_scriptNpcHost); }
 void SetMerchantDataLoader(TMerchantDataLoader loader) {
   std::lock_guard<std::mutex> g(g_merchantDataMu);
   g_merchantData = std::move(loader);
+}
+
+void SetMerchantDataSaver(TMerchantDataLoader saver) {
+  std::lock_guard<std::mutex> g(g_merchantDataMu);
+  g_merchantSave = std::move(saver);
 }
 
 }  // namespace quarn

@@ -1,0 +1,304 @@
+#include "script/loaders/MerchantStateFiles.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "config/ConfigStore.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/records/UpgradeInfo.h"
+#include "foundation/records/UserItem.h"
+#include "monsters/npc/NormNpc.h"
+#include "script/npc/NpcScripts.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::int32_t kStateFileMark = -1;
+
+std::int32_t Rd32(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return static_cast<std::int32_t>(v);
+}
+
+std::uint16_t Rd16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+void Put32(std::string& out, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+void Put16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+std::string GoodHeader(std::int32_t count) {
+  std::string h;
+  h.reserve(kGoodFileHeaderBytes);
+  Put32(h, kStateFileMark);
+  Put32(h, count);
+  h.resize(kGoodFileHeaderBytes, '\0');
+  return h;
+}
+
+void Refuse(std::string_view what, std::string_view why) {
+  OutErrorLog("[merchant state] " + std::string(what) + " refused: " + std::string(why));
+}
+
+// The file's bytes; false when it is missing, too large or unreadable.
+bool ReadStateFile(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxStateFileBytes) {
+    Refuse(path, "file too large");
+    return false;
+  }
+  return ReadFileBytes(path, bytes);
+}
+
+bool StemHasParentPart(std::string_view stem) {
+  std::size_t at = 0;
+  while (at <= stem.size()) {
+    const auto next = stem.find_first_of("/\\", at);
+    const std::string_view part = stem.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at);
+    if (part == "..") return true;
+    if (next == std::string_view::npos) break;
+    at = next + 1;
+  }
+  return false;
+}
+
+std::string StemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMapName; }
+
+}  // namespace
+
+// ---- forms ----
+
+int ReadGoodsBytes(std::string_view bytes, std::int32_t serverId, std::vector<TGoodsGroup>& goods) {
+  if (bytes.size() < kGoodFileHeaderBytes) return -1;
+  if (Rd32(bytes, 0) != kStateFileMark) return 1;
+  const std::int32_t count = Rd32(bytes, 4);
+  if (count > kMaxStateRecords) {
+    Refuse("goods file", "record count " + std::to_string(count));
+    return -1;
+  }
+  std::vector<TGoodsGroup> read;
+  TGoodsGroup open;
+  std::size_t pos = kGoodFileHeaderBytes;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (bytes.size() - pos < 4) break;  // nothing whole is left
+    const std::int32_t len = Rd32(bytes, pos);
+    pos += 4;
+    if (len < 1) break;
+    if (len > kMaxStateRecordBytes) {
+      Refuse("goods file", "record length " + std::to_string(len));
+      return -1;
+    }
+    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
+    auto item = std::make_unique<TUserItem>();
+    const bool ok = item->LoadChecked(bytes.substr(pos, static_cast<std::size_t>(len)));
+    pos += static_cast<std::size_t>(len);
+    if (!ok) continue;  // logged by the item
+    if (item->GetsMakeIndex().empty()) item->SetsMakeIndex(MakeIndexText(serverId, item->GetMakeIndex()));
+    if (!open.empty() && open.front()->GetwIndex() != item->GetwIndex()) {
+      read.push_back(std::move(open));
+      open.clear();
+    }
+    open.push_back(std::move(item));
+  }
+  if (!open.empty()) read.push_back(std::move(open));
+  for (auto& g : read) goods.push_back(std::move(g));
+  return 1;
+}
+
+std::string GoodsBytes(const std::vector<TGoodsGroup>& goods) {
+  std::int32_t count = 0;
+  for (const TGoodsGroup& g : goods)
+    for (const auto& item : g)
+      if (item && !item->IsVirMakeIndex()) ++count;
+  std::string out = GoodHeader(count);
+  for (const TGoodsGroup& g : goods)
+    for (const auto& item : g) {
+      if (!item || item->IsVirMakeIndex()) continue;
+      const std::string form = item->ToBytes();
+      Put32(out, static_cast<std::int32_t>(form.size()));
+      out += form;
+    }
+  return out;
+}
+
+int ReadPriceBytes(std::string_view bytes, std::vector<TItemPrice>& prices) {
+  if (bytes.size() < kGoodFileHeaderBytes) return 1;
+  const std::int32_t count = Rd32(bytes, 4);
+  if (count > kMaxStateRecords) {
+    Refuse("price file", "entry count " + std::to_string(count));
+    return -1;
+  }
+  std::size_t pos = kGoodFileHeaderBytes;
+  for (std::int32_t i = 0; i < count && bytes.size() - pos >= kItemPriceBytes; ++i, pos += kItemPriceBytes)
+    prices.push_back(TItemPrice{Rd16(bytes, pos), Rd32(bytes, pos + 4)});
+  return 1;
+}
+
+std::string PriceBytes(const std::vector<TItemPrice>& prices) {
+  std::string out = GoodHeader(static_cast<std::int32_t>(prices.size()));
+  out.reserve(out.size() + prices.size() * kItemPriceBytes);
+  for (const TItemPrice& p : prices) {
+    Put16(out, p.wIndex);
+    Put16(out, 0);  // padding
+    Put32(out, p.nPrice);
+  }
+  return out;
+}
+
+int ReadUpgradeBytes(std::string_view bytes, std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
+  if (bytes.size() < 8 || Rd32(bytes, 0) != kStateFileMark) return 1;
+  const std::int32_t count = Rd32(bytes, 4);
+  if (count > kMaxStateRecords) {
+    Refuse("upgrade file", "record count " + std::to_string(count));
+    return -1;
+  }
+  std::vector<std::unique_ptr<TUpgradeInfo>> read;
+  std::size_t pos = 8;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (bytes.size() - pos < 4) break;
+    const std::int32_t len = Rd32(bytes, pos);
+    pos += 4;
+    if (len > kMaxStateRecordBytes) {
+      Refuse("upgrade file", "record length " + std::to_string(len));
+      return -1;
+    }
+    if (len < 1) continue;
+    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;
+    auto info = std::make_unique<TUpgradeInfo>();
+    info->Initiailize();
+    const TMsgReadResult r = info->Read(bytes.data() + pos, static_cast<std::size_t>(len));
+    pos += static_cast<std::size_t>(len);
+    if (!r.Ok()) {
+      OutErrorLog("[merchant state] upgrade record skipped: " + r.Error);
+      continue;
+    }
+    info->dwGetBackTick = 0;
+    read.push_back(std::move(info));
+  }
+  for (auto& r : read) list.push_back(std::move(r));
+  return 1;
+}
+
+std::string UpgradeBytes(const std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
+  std::string out;
+  Put32(out, kStateFileMark);
+  Put32(out, static_cast<std::int32_t>(list.size()));
+  for (const auto& info : list) {
+    const std::string form = info ? info->asstring(false) : std::string();
+    Put32(out, static_cast<std::int32_t>(form.size()));
+    out += form;
+  }
+  return out;
+}
+
+// ---- files ----
+
+bool MerchantStatePath(std::string_view folder, const std::string& stem, std::string_view ext, std::string& out) {
+  if (StemHasParentPart(stem)) {
+    OutErrorLog("[merchant state] file name refused: " + stem);
+    return false;
+  }
+  const std::string root = (GetProgramDir() / "Envir" / std::string(folder)).string();
+  return ResolveUnderRoot(root, stem + std::string(ext), out, "merchant state file");
+}
+
+int LoadGoodRecord(TMerchant& merchant, const std::string& stem) {
+  if (g_DataConfig->boNPCSaveGoods) return 1;
+  std::string path, bytes;
+  if (!MerchantStatePath("Market_Saved", stem, ".sav", path) || !ReadStateFile(path, bytes)) return -1;
+  try {
+    return ReadGoodsBytes(bytes, g_DataConfig->nServerId, merchant.m_GoodsList);
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("LoadGoodRecord %s ", path.c_str()) + e.what());
+    return -1;
+  }
+}
+
+int SaveGoodRecord(TMerchant& merchant, const std::string& stem) {
+  if (g_DataConfig->boNPCSaveGoods) return 1;
+  if (merchant.m_GoodsList.empty()) return 1;  // an older file stays
+  std::string path;
+  if (!MerchantStatePath("Market_Saved", stem, ".sav", path)) return -1;
+  try {
+    std::string err;
+    if (!WriteFileAtomic(path, GoodsBytes(merchant.m_GoodsList), 0644, &err)) throw std::runtime_error(err);
+    return 1;
+  } catch (const std::exception& e) {
+    // The previous file is kept whole.
+    OutErrorLog(StrFormat("SaveGoodRecord %s error %d ", path.c_str(), 0) + e.what());
+    return -1;
+  }
+}
+
+int LoadGoodPriceRecord(TMerchant& merchant, const std::string& stem) {
+  std::string path, bytes;
+  if (!MerchantStatePath("Market_Prices", stem, ".prc", path) || !ReadStateFile(path, bytes)) return -1;
+  return ReadPriceBytes(bytes, merchant.m_ItemPriceList);
+}
+
+int SaveGoodPriceRecord(TMerchant& merchant, const std::string& stem) {
+  std::string path;
+  if (!MerchantStatePath("Market_Prices", stem, ".prc", path)) return -1;
+  std::string err;
+  if (!WriteFileAtomic(path, PriceBytes(merchant.m_ItemPriceList), 0644, &err)) {
+    OutErrorLog(StrFormat("SaveGoodPriceRecord %s error ", path.c_str()) + err);
+    return -1;
+  }
+  return 1;
+}
+
+int LoadUpgradeWeaponRecord(const std::string& stem, std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
+  std::string path, bytes;
+  if (!MerchantStatePath("Market_Upg", stem, ".upg", path) || !ReadStateFile(path, bytes)) return -1;
+  return ReadUpgradeBytes(bytes, list);
+}
+
+int SaveUpgradeWeaponRecord(const std::string& stem, const std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
+  std::string path;
+  if (!MerchantStatePath("Market_Upg", stem, ".upg", path)) return 0;
+  const std::string bytes = UpgradeBytes(list);
+  std::string err;
+  if (!WriteFileAtomic(path, bytes, 0644, &err)) {
+    OutErrorLog("[merchant state] " + path + ": " + err);
+    return 0;
+  }
+  return static_cast<int>(list.size()) * 10 + 1;
+}
+
+void LoadMerchantState(TMerchant& merchant) {
+  const std::string stem = StemOf(merchant);
+  LoadGoodRecord(merchant, stem);
+  LoadGoodPriceRecord(merchant, stem);
+  merchant.m_UpgradeWeaponList.clear();
+  try {
+    LoadUpgradeWeaponRecord(stem, merchant.m_UpgradeWeaponList);
+  } catch (const std::exception&) {
+    OutScriptLog("Failure in loading upgradinglist - " + merchant.m_sCharName);
+  }
+}
+
+void SaveMerchantState(TMerchant& merchant) {
+  const std::string stem = StemOf(merchant);
+  SaveGoodRecord(merchant, stem);
+  SaveGoodPriceRecord(merchant, stem);
+}
+
+void InstallMerchantStateFiles() {
+  SetMerchantDataLoader(&LoadMerchantState);
+  SetMerchantDataSaver(&SaveMerchantState);
+}
+
+}  // namespace quarn
