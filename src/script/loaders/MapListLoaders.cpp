@@ -21,6 +21,8 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "items/sheet/KRExcel.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/loaders/FrmDB.h"
 #include "script/loaders/LoaderPaths.h"
@@ -204,6 +206,7 @@ int TFrmDB::LoadMapInfo() {
         quest->m_sFilePath = "MapQuest_def\\";
         quest->m_boIsHide = true;
         quest->m_boIsQuest = false;
+        quest->m_boPlainScript = true;  // its script is "MapQuest_def\" + its name
         quest->m_nIdx = kMapQuestNpcIdx;
         quest->m_sUserID = std::to_string(kMapQuestNpcIdx);
       }
@@ -215,8 +218,9 @@ int TFrmDB::LoadMapInfo() {
       }
       if (quest) {
         // The map's NPC registry owns its quest NPC; a map not made frees it.
-        if (map && map->QuestNPC == quest && EnvirServices().AddMerchant) {
-          map->addMerchant(quest);
+        TNpcManage* npcs = map && map->QuestNPC == quest ? NpcManageOf(map) : nullptr;
+        if (npcs) {
+          npcs->AddMerchant(quest);
         } else {
           if (map && map->QuestNPC == quest) map->QuestNPC = nullptr;
           delete quest;
