@@ -97,11 +97,11 @@ int ReadGoodsBytes(std::string_view bytes, std::int32_t serverId, std::vector<TG
     const std::int32_t len = Rd32(bytes, pos);
     pos += 4;
     if (len < 1) break;
+    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
     if (len > kMaxStateRecordBytes) {
       Refuse("goods file", "record length " + std::to_string(len));
       return -1;
     }
-    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
     auto item = std::make_unique<TUserItem>();
     const bool ok = item->LoadChecked(bytes.substr(pos, static_cast<std::size_t>(len)));
     pos += static_cast<std::size_t>(len);
@@ -171,12 +171,12 @@ int ReadUpgradeBytes(std::string_view bytes, std::vector<std::unique_ptr<TUpgrad
     if (bytes.size() - pos < 4) break;
     const std::int32_t len = Rd32(bytes, pos);
     pos += 4;
+    if (len < 1) continue;
+    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
     if (len > kMaxStateRecordBytes) {
       Refuse("upgrade file", "record length " + std::to_string(len));
       return -1;
     }
-    if (len < 1) continue;
-    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;
     auto info = std::make_unique<TUpgradeInfo>();
     info->Initiailize();
     const TMsgReadResult r = info->Read(bytes.data() + pos, static_cast<std::size_t>(len));
