@@ -44,13 +44,17 @@ class LoaderSubsystems : public TMonsterSubsystems {
     Add("MonGen:" + envir->sMapName + ":" + info.sParam + ":" + std::to_string(info.btID) + "," +
         std::to_string(info.btJob) + ":" + std::to_string(info.nValue));
   }
+  // Recorded after the work, so a test that saw the record sees its effects.
   bool NpcInit(IWorldNpc* npc) override {
-    Add("NpcInit:" + npc->CharName());
-    return TMonsterSubsystems::NpcInit(npc);
+    const std::string name = npc->CharName();
+    const bool ok = TMonsterSubsystems::NpcInit(npc);
+    Add("NpcInit:" + name);
+    return ok;
   }
   void DelNpc(IWorldNpc* npc) override {
-    Add("DelNpc:" + npc->CharName());
+    const std::string name = npc->CharName();
     TMonsterSubsystems::DelNpc(npc);
+    Add("DelNpc:" + name);
   }
   void Add(const std::string& s) {
     std::lock_guard<std::mutex> g(mu);
