@@ -9,6 +9,8 @@ namespace quarn {
 // Column base of the sheets whose data columns start after the row marker
 // (the route sheet "cfg_mapinfo.xls" and "cfg_weaponlv.xls").
 constexpr int kColindex = 1;
+// The number of the hidden NPCs of map quests and "CHECKQUEST" maps.
+constexpr std::int32_t kMapQuestNpcIdx = 999999997;
 
 // The environment directory (settings' sEnvirDir under the program directory).
 std::filesystem::path EnvirRootPath();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/Counters.h"
@@ -41,14 +42,12 @@ namespace quarn {
 
 namespace {
 
-// The quest NPC of "CHECKQUEST" maps: a hidden merchant with this number.
-constexpr std::int32_t kMapQuestNpcIdx = 999999997;
 // The duration of a route sheet's centre marker (it stays).
 constexpr std::uint32_t kPermanentMarker = 2147483647u;
 
 bool IsMapListBlank(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
-std::string TrimText(std::string_view s) { return std::string(TrimBlanks(s)); }
+std::string MapListTrim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // The first token of s (leading separators skipped); a token that opens
 // with a double quote runs to the closing quote, which is dropped. `rest`
@@ -72,7 +71,7 @@ std::string MapListToken(std::string_view s, std::string_view& rest) {
 }
 
 // A whole decimal integer, 0 when the text is none.
-std::int32_t Dec0(std::string_view s) { return StrToIntDef(s, 0); }
+std::int32_t MapListDec(std::string_view s) { return StrToIntDef(s, 0); }
 
 struct TRouteSide {
   std::string map;
@@ -82,22 +81,16 @@ struct TRouteSide {
 
 TRouteSide ReadRouteSide(std::string_view side) {
   TRouteSide r;
-  const std::string s = TrimText(side);
+  const std::string s = MapListTrim(side);
   const auto blank = s.find(' ');
   if (blank == std::string::npos) return r;
   r.map = s.substr(0, blank);
   const std::string pos = s.substr(blank + 1);
   const auto comma = pos.find(',');
   if (comma == std::string::npos) return r;
-  r.x = Dec0(pos.substr(0, comma));
-  r.y = Dec0(pos.substr(comma + 1));
+  r.x = MapListDec(pos.substr(0, comma));
+  r.y = MapListDec(pos.substr(comma + 1));
   return r;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 }  // namespace
@@ -175,7 +168,7 @@ int TFrmDB::LoadMapInfo() {
       std::string_view descPart;
       std::string sMapName = MapListToken(bracket, descPart), sMainMapName;
       if (const auto bar = sMapName.find('|'); bar != std::string::npos) {
-        sMainMapName = TrimText(std::string_view(sMapName).substr(bar + 1));
+        sMainMapName = MapListTrim(std::string_view(sMapName).substr(bar + 1));
         sMapName.resize(bar);
       }
       std::string_view ignored;
@@ -300,7 +293,7 @@ int TFrmDB::LoadMinMap() {
     std::string name, num;
     std::string rest = GetValidStr3(line, name, " \t");
     GetValidStr3(rest, num, " \t");
-    const std::int32_t n = Dec0(num);
+    const std::int32_t n = MapListDec(num);
     if (n > 0) list.emplace_back(name, n);
   }
   MapSideTables().SetMiniMaps(std::move(list));

@@ -49,8 +49,8 @@ struct TIconSlotLayout {
   static constexpr std::size_t nID = 0, iEffType = 1, iX = 2, iY = 4, sEffSrc = 6, iDrop = 57, iSelfSee = 58;
 };
 
-std::string CellText(const TXlsSheet& s, int col, int row) { return std::string(TrimBlanks(s.GetAsString(col, row))); }
-std::int32_t CellDec(const TXlsSheet& s, int col, int row) { return StrToIntDef(CellText(s, col, row), 0); }
+std::string MerchantCellText(const TXlsSheet& s, int col, int row) { return std::string(TrimBlanks(s.GetAsString(col, row))); }
+std::int32_t MerchantCellDec(const TXlsSheet& s, int col, int row) { return StrToIntDef(MerchantCellText(s, col, row), 0); }
 
 // One row of the merchant sheet.
 struct TMerchantRow {
@@ -68,28 +68,28 @@ struct TMerchantRow {
 bool ReadMerchantRow(const TXlsSheet& s, int r, TMerchantRow& m) {
   m.nIdx = s.GetAsInteger(0, r);
   if (m.nIdx == 0) return false;
-  m.sScript = CellText(s, 1, r);
-  m.sMapName = CellText(s, 2, r);
+  m.sScript = MerchantCellText(s, 1, r);
+  m.sMapName = MerchantCellText(s, 2, r);
   if (m.sScript.empty() || m.sMapName.empty()) return false;
-  if (CellText(s, 7, r).empty()) return false;
-  m.nX = CellDec(s, 3, r);
-  m.nY = CellDec(s, 4, r);
-  m.sName = CellText(s, 5, r);
+  if (MerchantCellText(s, 7, r).empty()) return false;
+  m.nX = MerchantCellDec(s, 3, r);
+  m.nY = MerchantCellDec(s, 4, r);
+  m.sName = MerchantCellText(s, 5, r);
   if (!m.sName.empty() && m.sName[0] == '"') {
     const auto close = m.sName.find('"', 1);
     m.sName = m.sName.substr(1, close == std::string::npos ? std::string::npos : close - 1);
   }
-  m.nFlag = CellDec(s, 6, r);
-  m.nAppr = CellDec(s, 7, r);
-  m.nCastle = CellDec(s, 8, r);
-  m.nMove = CellDec(s, 9, r);
-  m.nMoveTime = CellDec(s, 10, r);
-  m.nColorMode = CellDec(s, 11, r);
-  m.nColor = CellDec(s, 12, r);
-  m.sEffect = CellText(s, 13, r);
+  m.nFlag = MerchantCellDec(s, 6, r);
+  m.nAppr = MerchantCellDec(s, 7, r);
+  m.nCastle = MerchantCellDec(s, 8, r);
+  m.nMove = MerchantCellDec(s, 9, r);
+  m.nMoveTime = MerchantCellDec(s, 10, r);
+  m.nColorMode = MerchantCellDec(s, 11, r);
+  m.nColor = MerchantCellDec(s, 12, r);
+  m.sEffect = MerchantCellText(s, 13, r);
   m.nBuff = s.GetAsInteger(13, r);
   m.boListed = s.GetAsInteger(14, r) == 1;
-  if (auto dir = ParseInt32(CellText(s, 15, r)); dir && *dir >= 0 && *dir <= 7) {
+  if (auto dir = ParseInt32(MerchantCellText(s, 15, r)); dir && *dir >= 0 && *dir <= 7) {
     m.boFixedDir = true;
     m.btFixedDir = static_cast<std::uint8_t>(*dir);
   }
@@ -137,7 +137,7 @@ std::string ClientCopyEntry(const TMerchant& m, const TMerchantRow& row) {
   return o.Take();
 }
 
-void AppendEntry(std::string& array, const std::string& obj) {
+void AppendCopyEntry(std::string& array, const std::string& obj) {
   if (array.size() > 1) array += ",";
   array += obj;
 }
@@ -244,7 +244,7 @@ int TFrmDB::LoadMerchant() {
     auto m = std::make_unique<TMerchant>(0);
     FillMerchant(*m, row);
     if (m->m_boIsQuest) LoadIcons("NpcIcons\\" + row.sScript + "-" + row.sMapName + ".txt", *m);
-    if (row.boListed) AppendEntry(value, ClientCopyEntry(*m, row));
+    if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(*m, row));
     TEnvirnoment* envir = maps ? maps->FindMap(row.sMapName) : nullptr;
     TNpcManage* npcs = envir ? NpcManageOf(envir) : nullptr;
     if (!npcs) return;  // no such map: the merchant goes
@@ -289,7 +289,7 @@ void TFrmDB::ReLoadMerchants() {
       }
       FillMerchant(*m, row);
       if (m->m_boIsQuest) LoadIcons("NpcIcons\\" + row.sScript + "-" + homeMap + ".txt", *m);
-      if (row.boListed) AppendEntry(value, ClientCopyEntry(*m, row));
+      if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(*m, row));
       if (!isNew) return;
       TEnvirnoment* envir = maps ? maps->FindMap(m->m_sMapName) : nullptr;
       if (envir) m->m_PEnvir = envir;

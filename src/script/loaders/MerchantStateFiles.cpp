@@ -18,36 +18,36 @@ namespace {
 
 constexpr std::int32_t kStateFileMark = -1;
 
-std::int32_t Rd32(std::string_view b, std::size_t at) {
+std::int32_t StateRd32(std::string_view b, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(v);
 }
 
-std::uint16_t Rd16(std::string_view b, std::size_t at) {
+std::uint16_t StateRd16(std::string_view b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
-void Put32(std::string& out, std::int32_t v) {
+void StatePut32(std::string& out, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-void Put16(std::string& out, std::uint16_t v) {
+void StatePut16(std::string& out, std::uint16_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
   out.push_back(static_cast<char>(v >> 8));
 }
 
-std::string GoodHeader(std::int32_t count) {
+std::string StateGoodHeader(std::int32_t count) {
   std::string h;
   h.reserve(kGoodFileHeaderBytes);
-  Put32(h, kStateFileMark);
-  Put32(h, count);
+  StatePut32(h, kStateFileMark);
+  StatePut32(h, count);
   h.resize(kGoodFileHeaderBytes, '\0');
   return h;
 }
 
-void Refuse(std::string_view what, std::string_view why) {
+void RefuseStateFile(std::string_view what, std::string_view why) {
   OutErrorLog("[merchant state] " + std::string(what) + " refused: " + std::string(why));
 }
 
@@ -57,7 +57,7 @@ bool ReadStateFile(const std::string& path, std::string& bytes) {
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxStateFileBytes) {
-    Refuse(path, "file too large");
+    RefuseStateFile(path, "file too large");
     return false;
   }
   return ReadFileBytes(path, bytes);
@@ -75,7 +75,7 @@ bool StemHasParentPart(std::string_view stem) {
   return false;
 }
 
-std::string StemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMapName; }
+std::string StateStemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMapName; }
 
 }  // namespace
 
@@ -83,10 +83,10 @@ std::string StemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMapName
 
 int ReadGoodsBytes(std::string_view bytes, std::int32_t serverId, std::vector<TGoodsGroup>& goods) {
   if (bytes.size() < kGoodFileHeaderBytes) return -1;
-  if (Rd32(bytes, 0) != kStateFileMark) return 1;
-  const std::int32_t count = Rd32(bytes, 4);
+  if (StateRd32(bytes, 0) != kStateFileMark) return 1;
+  const std::int32_t count = StateRd32(bytes, 4);
   if (count > kMaxStateRecords) {
-    Refuse("goods file", "record count " + std::to_string(count));
+    RefuseStateFile("goods file", "record count " + std::to_string(count));
     return -1;
   }
   std::vector<TGoodsGroup> read;
@@ -94,12 +94,12 @@ int ReadGoodsBytes(std::string_view bytes, std::int32_t serverId, std::vector<TG
   std::size_t pos = kGoodFileHeaderBytes;
   for (std::int32_t i = 0; i < count; ++i) {
     if (bytes.size() - pos < 4) break;  // nothing whole is left
-    const std::int32_t len = Rd32(bytes, pos);
+    const std::int32_t len = StateRd32(bytes, pos);
     pos += 4;
     if (len < 1) break;
     if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
     if (len > kMaxStateRecordBytes) {
-      Refuse("goods file", "record length " + std::to_string(len));
+      RefuseStateFile("goods file", "record length " + std::to_string(len));
       return -1;
     }
     auto item = std::make_unique<TUserItem>();
@@ -123,12 +123,12 @@ std::string GoodsBytes(const std::vector<TGoodsGroup>& goods) {
   for (const TGoodsGroup& g : goods)
     for (const auto& item : g)
       if (item && !item->IsVirMakeIndex()) ++count;
-  std::string out = GoodHeader(count);
+  std::string out = StateGoodHeader(count);
   for (const TGoodsGroup& g : goods)
     for (const auto& item : g) {
       if (!item || item->IsVirMakeIndex()) continue;
       const std::string form = item->ToBytes();
-      Put32(out, static_cast<std::int32_t>(form.size()));
+      StatePut32(out, static_cast<std::int32_t>(form.size()));
       out += form;
     }
   return out;
@@ -136,45 +136,45 @@ std::string GoodsBytes(const std::vector<TGoodsGroup>& goods) {
 
 int ReadPriceBytes(std::string_view bytes, std::vector<TItemPrice>& prices) {
   if (bytes.size() < kGoodFileHeaderBytes) return 1;
-  const std::int32_t count = Rd32(bytes, 4);
+  const std::int32_t count = StateRd32(bytes, 4);
   if (count > kMaxStateRecords) {
-    Refuse("price file", "entry count " + std::to_string(count));
+    RefuseStateFile("price file", "entry count " + std::to_string(count));
     return -1;
   }
   std::size_t pos = kGoodFileHeaderBytes;
   for (std::int32_t i = 0; i < count && bytes.size() - pos >= kItemPriceBytes; ++i, pos += kItemPriceBytes)
-    prices.push_back(TItemPrice{Rd16(bytes, pos), Rd32(bytes, pos + 4)});
+    prices.push_back(TItemPrice{StateRd16(bytes, pos), StateRd32(bytes, pos + 4)});
   return 1;
 }
 
 std::string PriceBytes(const std::vector<TItemPrice>& prices) {
-  std::string out = GoodHeader(static_cast<std::int32_t>(prices.size()));
+  std::string out = StateGoodHeader(static_cast<std::int32_t>(prices.size()));
   out.reserve(out.size() + prices.size() * kItemPriceBytes);
   for (const TItemPrice& p : prices) {
-    Put16(out, p.wIndex);
-    Put16(out, 0);  // padding
-    Put32(out, p.nPrice);
+    StatePut16(out, p.wIndex);
+    StatePut16(out, 0);  // padding
+    StatePut32(out, p.nPrice);
   }
   return out;
 }
 
 int ReadUpgradeBytes(std::string_view bytes, std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
-  if (bytes.size() < 8 || Rd32(bytes, 0) != kStateFileMark) return 1;
-  const std::int32_t count = Rd32(bytes, 4);
+  if (bytes.size() < 8 || StateRd32(bytes, 0) != kStateFileMark) return 1;
+  const std::int32_t count = StateRd32(bytes, 4);
   if (count > kMaxStateRecords) {
-    Refuse("upgrade file", "record count " + std::to_string(count));
+    RefuseStateFile("upgrade file", "record count " + std::to_string(count));
     return -1;
   }
   std::vector<std::unique_ptr<TUpgradeInfo>> read;
   std::size_t pos = 8;
   for (std::int32_t i = 0; i < count; ++i) {
     if (bytes.size() - pos < 4) break;
-    const std::int32_t len = Rd32(bytes, pos);
+    const std::int32_t len = StateRd32(bytes, pos);
     pos += 4;
     if (len < 1) continue;
     if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
     if (len > kMaxStateRecordBytes) {
-      Refuse("upgrade file", "record length " + std::to_string(len));
+      RefuseStateFile("upgrade file", "record length " + std::to_string(len));
       return -1;
     }
     auto info = std::make_unique<TUpgradeInfo>();
@@ -194,11 +194,11 @@ int ReadUpgradeBytes(std::string_view bytes, std::vector<std::unique_ptr<TUpgrad
 
 std::string UpgradeBytes(const std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
   std::string out;
-  Put32(out, kStateFileMark);
-  Put32(out, static_cast<std::int32_t>(list.size()));
+  StatePut32(out, kStateFileMark);
+  StatePut32(out, static_cast<std::int32_t>(list.size()));
   for (const auto& info : list) {
     const std::string form = info ? info->asstring(false) : std::string();
-    Put32(out, static_cast<std::int32_t>(form.size()));
+    StatePut32(out, static_cast<std::int32_t>(form.size()));
     out += form;
   }
   return out;
@@ -279,7 +279,7 @@ int SaveUpgradeWeaponRecord(const std::string& stem, const std::vector<std::uniq
 }
 
 void LoadMerchantState(TMerchant& merchant) {
-  const std::string stem = StemOf(merchant);
+  const std::string stem = StateStemOf(merchant);
   LoadGoodRecord(merchant, stem);
   LoadGoodPriceRecord(merchant, stem);
   merchant.m_UpgradeWeaponList.clear();
@@ -291,7 +291,7 @@ void LoadMerchantState(TMerchant& merchant) {
 }
 
 void SaveMerchantState(TMerchant& merchant) {
-  const std::string stem = StemOf(merchant);
+  const std::string stem = StateStemOf(merchant);
   SaveGoodRecord(merchant, stem);
   SaveGoodPriceRecord(merchant, stem);
 }

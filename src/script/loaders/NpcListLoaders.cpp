@@ -28,9 +28,7 @@ namespace quarn {
 
 namespace {
 
-constexpr std::int32_t kMapQuestNpcNumber = 999999997;
-
-std::string Unquoted(std::string s) {
+std::string NpcListUnquoted(std::string s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
   if (!s.empty() && s.front() == '"') return s.substr(1);
   return s;
@@ -49,8 +47,8 @@ TCellCreature* MakeMapQuestNpc(TEnvirnoment* envir, const std::string& sScript) 
   npc->m_boIsHide = true;
   npc->m_boIsQuest = false;
   npc->m_boPlainScript = true;
-  npc->m_nIdx = kMapQuestNpcNumber;
-  npc->m_sUserID = std::to_string(kMapQuestNpcNumber);
+  npc->m_nIdx = kMapQuestNpcIdx;
+  npc->m_sUserID = std::to_string(kMapQuestNpcIdx);
   npc->m_PEnvir = envir;
   npcs->AddMerchant(npc);
   return npc;
@@ -73,7 +71,7 @@ int TFrmDB::LoadNpcs() {
     if (line.empty() || line[0] == ';') continue;
     std::string name, kind, map, x, y, flag, appr;
     std::string rest = GetValidStrCap(line, name, " \t");
-    name = Unquoted(name);
+    name = NpcListUnquoted(name);
     for (std::string* f : {&kind, &map, &x, &y, &flag, &appr}) rest = GetValidStr3(rest, *f, " \t");
     if (name.empty() || map.empty() || appr.empty()) continue;
     std::unique_ptr<TNormNpc> npc;
@@ -118,8 +116,8 @@ int TFrmDB::LoadMapQuest() {
     const auto open = flagField.find('['), close = flagField.find(']');
     if (open != std::string::npos && close != std::string::npos && close > open)
       nFlag = Str_ToInt(flagField.substr(open + 1, close - open - 1), 0);
-    mon = Unquoted(mon);
-    item = Unquoted(item);
+    mon = NpcListUnquoted(mon);
+    item = NpcListUnquoted(item);
     const bool grouped = group.size() >= 5 && strncasecmp(group.c_str(), "GROUP", 5) == 0;
     TEnvirnoment* envir = maps && !map.empty() ? maps->FindMap(map) : nullptr;
     const bool ok = envir && !mon.empty() && !quest.empty() && ServerRoleAllows(envir) &&
@@ -143,7 +141,7 @@ int TFrmDB::LoadGuardList() {
     if (line.empty() || line[0] == ';') continue;
     std::string name, map, x, y, dir;
     std::string rest = GetValidStrCap(line, name, " ");
-    name = Unquoted(name);
+    name = NpcListUnquoted(name);
     rest = GetValidStr3(rest, map, " ");
     rest = GetValidStr3(rest, x, " ,");
     rest = GetValidStr3(rest, y, " ,:");

@@ -128,7 +128,7 @@ TEST_F(Merchants, ReloadKeepsReplacesAndRemoves) {
   Sheet({Row({1, "A", "0", 10, 10, "Kept", 4}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")}),
          Row({3, "C", "0", 15, 15, "Moved", 1}), Row({4, "D", "0", 16, 16, "New", 1}),
          Row({5, "E", "9", 16, 16, "NoMap", 1})});
-  db.ReLoadMerchants();
+  EXPECT_EQ(db.ReloadExcle(99), 0);  // the reload group of the merchants
   std::vector<std::string> calls = sub.WaitCalls(6);
   std::sort(calls.begin(), calls.end());
   EXPECT_EQ(calls, (std::vector<std::string>{"DelNpc:Fixed", "DelNpc:Moved", "DelNpc:ScriptMade", "NpcInit:Fixed",
