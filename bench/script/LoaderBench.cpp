@@ -118,9 +118,7 @@ void BM_LoadMapsAndMerchants(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMapsAndMerchants)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_SaveMerchantGoods(benchmark::State& state) {
-  TLoaderBenchDir dir;
-  TLoaderBenchWorld world;
+std::vector<std::unique_ptr<TMerchant>> BenchMerchants() {
   std::vector<std::unique_ptr<TMerchant>> merchants;
   for (int m = 0; m < kMerchants; ++m) {
     auto merchant = std::make_unique<TMerchant>(0);
@@ -137,10 +135,42 @@ void BM_SaveMerchantGoods(benchmark::State& state) {
     }
     merchants.push_back(std::move(merchant));
   }
+  return merchants;
+}
+
+// The save of every merchant (as before the merchant reload): forms,
+// temporary files, one flush to disk and the renames.
+void BM_SaveMerchantGoods(benchmark::State& state) {
+  TLoaderBenchDir dir;
+  TLoaderBenchWorld world;
+  auto merchants = BenchMerchants();
+  for (auto _ : state) {
+    TMerchantSaveBatch batch;
+    for (auto& m : merchants) SaveMerchantState(*m);
+  }
+}
+BENCHMARK(BM_SaveMerchantGoods)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One merchant at a time, each file flushed on its own (a merchant's own save).
+void BM_SaveMerchantGoodsOneByOne(benchmark::State& state) {
+  TLoaderBenchDir dir;
+  TLoaderBenchWorld world;
+  auto merchants = BenchMerchants();
   for (auto _ : state)
     for (auto& m : merchants) SaveMerchantState(*m);
 }
-BENCHMARK(BM_SaveMerchantGoods)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveMerchantGoodsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The goods files' bytes alone (no disk).
+void BM_MerchantGoodsForms(benchmark::State& state) {
+  TLoaderBenchWorld world;
+  auto merchants = BenchMerchants();
+  std::size_t bytes = 0;
+  for (auto _ : state)
+    for (auto& m : merchants) bytes += GoodsBytes(m->m_GoodsList).size();
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_MerchantGoodsForms)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quarn

@@ -24,6 +24,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "script/loaders/FrmDB.h"
 #include "script/loaders/LoaderPaths.h"
+#include "script/loaders/MerchantStateFiles.h"
 #include "script/loaders/SheetCells.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/DataPath.h"
@@ -318,9 +319,11 @@ void TFrmDB::ReLoadMerchants() {
 namespace quarn {
 
 void TFrmDB::ReloadMerchantGroup() {
-  if (TMapManager* maps = EnvirMapManager())
+  if (TMapManager* maps = EnvirMapManager()) {
+    TMerchantSaveBatch batch;  // one flush for every merchant's files
     for (TEnvirnoment* envir : maps->Maps())
       if (TNpcManage* npcs = NpcManageOf(envir)) npcs->MerchantSave();
+  }
   ReLoadMerchants();
   for (TEnvirThread* t : EnvirThreadList().List()) t->PostMsg(TM_RELOADNPC, 2, nullptr);
 }

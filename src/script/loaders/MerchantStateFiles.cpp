@@ -1,5 +1,11 @@
 #include "script/loaders/MerchantStateFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -77,7 +83,71 @@ bool StemHasParentPart(std::string_view stem) {
 
 std::string StateStemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMapName; }
 
+thread_local TMerchantSaveBatch* t_saveBatch = nullptr;
+
 }  // namespace
+
+// ---- batched saves ----
+
+TMerchantSaveBatch::TMerchantSaveBatch() : m_Outer(t_saveBatch) { t_saveBatch = this; }
+
+TMerchantSaveBatch::~TMerchantSaveBatch() {
+  Commit();
+  t_saveBatch = m_Outer;
+}
+
+bool TMerchantSaveBatch::WriteStateFile(const std::string& path, std::string_view bytes, std::string& err) {
+  TMerchantSaveBatch* batch = t_saveBatch;
+  if (!batch) return WriteFileAtomic(path, bytes, 0644, &err);
+  static std::atomic<unsigned> seq{0};
+  std::error_code ec;
+  const std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_b" + std::to_string(seq++);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = tmp + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = tmp + ": " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    err = tmp + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  batch->m_Pending.push_back({tmp, path});
+  return true;
+}
+
+int TMerchantSaveBatch::Commit() {
+  if (m_Pending.empty()) return 0;
+  // One flush of the file system holds every pending file's bytes.
+  const int dir = ::open(std::filesystem::path(m_Pending.front().tmp).parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = dir >= 0 && ::syncfs(dir) == 0;
+  if (dir >= 0) ::close(dir);
+  int placed = 0;
+  for (const TPending& p : m_Pending) {
+    if (synced && ::rename(p.tmp.c_str(), p.path.c_str()) == 0) {
+      ++placed;
+      continue;
+    }
+    OutErrorLog("[merchant state] " + p.path + " not saved: " + (synced ? std::strerror(errno) : "flush failed"));
+    ::unlink(p.tmp.c_str());
+  }
+  m_Pending.clear();
+  return placed;
+}
 
 // ---- forms ----
 
@@ -234,7 +304,7 @@ int SaveGoodRecord(TMerchant& merchant, const std::string& stem) {
   if (!MerchantStatePath("Market_Saved", stem, ".sav", path)) return -1;
   try {
     std::string err;
-    if (!WriteFileAtomic(path, GoodsBytes(merchant.m_GoodsList), 0644, &err)) throw std::runtime_error(err);
+    if (!TMerchantSaveBatch::WriteStateFile(path, GoodsBytes(merchant.m_GoodsList), err)) throw std::runtime_error(err);
     return 1;
   } catch (const std::exception& e) {
     // The previous file is kept whole.
@@ -253,7 +323,7 @@ int SaveGoodPriceRecord(TMerchant& merchant, const std::string& stem) {
   std::string path;
   if (!MerchantStatePath("Market_Prices", stem, ".prc", path)) return -1;
   std::string err;
-  if (!WriteFileAtomic(path, PriceBytes(merchant.m_ItemPriceList), 0644, &err)) {
+  if (!TMerchantSaveBatch::WriteStateFile(path, PriceBytes(merchant.m_ItemPriceList), err)) {
     OutErrorLog(StrFormat("SaveGoodPriceRecord %s error ", path.c_str()) + err);
     return -1;
   }
@@ -271,7 +341,7 @@ int SaveUpgradeWeaponRecord(const std::string& stem, const std::vector<std::uniq
   if (!MerchantStatePath("Market_Upg", stem, ".upg", path)) return 0;
   const std::string bytes = UpgradeBytes(list);
   std::string err;
-  if (!WriteFileAtomic(path, bytes, 0644, &err)) {
+  if (!TMerchantSaveBatch::WriteStateFile(path, bytes, err)) {
     OutErrorLog("[merchant state] " + path + ": " + err);
     return 0;
   }

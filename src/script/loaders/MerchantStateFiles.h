@@ -57,6 +57,31 @@ int LoadUpgradeWeaponRecord(const std::string& stem, std::vector<std::unique_ptr
 // 10 x records + 1 when written; 0 when the file could not be written.
 int SaveUpgradeWeaponRecord(const std::string& stem, const std::vector<std::unique_ptr<TUpgradeInfo>>& list);
 
+// The saves of many merchants at once (every merchant before the merchant
+// reload): while a batch is open on the calling thread, each state file is
+// written beside its target unflushed; closing the batch flushes them all
+// with one sync of the file system and then renames each over its target.
+// A file that fails keeps its previous version (logged).
+class TMerchantSaveBatch {
+ public:
+  TMerchantSaveBatch();
+  ~TMerchantSaveBatch();  // commits
+  TMerchantSaveBatch(const TMerchantSaveBatch&) = delete;
+  TMerchantSaveBatch& operator=(const TMerchantSaveBatch&) = delete;
+  // Writes `bytes` for `path` (batched when a batch is open); false on failure.
+  static bool WriteStateFile(const std::string& path, std::string_view bytes, std::string& err);
+  // Flushes and renames what is pending; the number of files put in place.
+  int Commit();
+
+ private:
+  struct TPending {
+    std::string tmp;
+    std::string path;
+  };
+  std::vector<TPending> m_Pending;
+  TMerchantSaveBatch* m_Outer = nullptr;
+};
+
 // The merchant's own: goods and prices, then its upgrade list (emptied first).
 void LoadMerchantState(TMerchant& merchant);
 void SaveMerchantState(TMerchant& merchant);

@@ -266,6 +266,25 @@ TEST_F(MerchantState, StemsKeepSubfoldersAndRefuseEscapes) {
   EXPECT_TRUE(log.Contains("refused"));
 }
 
+TEST_F(MerchantState, BatchedSavesLandTogetherWhenTheBatchCloses) {
+  Put(File("Market_Prices", "Shop-0.prc"), "old");
+  m.m_ItemPriceList = {{1, 2}};
+  {
+    TMerchantSaveBatch batch;
+    EXPECT_EQ(SaveGoodPriceRecord(m, "Shop-0"), 1);
+    EXPECT_EQ(SaveUpgradeWeaponRecord("Shop-0", {}), 1);
+    // Nothing is in place before the batch ends.
+    EXPECT_EQ(Bytes(File("Market_Prices", "Shop-0.prc")), "old");
+    EXPECT_FALSE(std::filesystem::exists(File("Market_Upg", "Shop-0.upg")));
+  }
+  EXPECT_EQ(Bytes(File("Market_Prices", "Shop-0.prc")).size(), 1024u);
+  EXPECT_EQ(Bytes(File("Market_Upg", "Shop-0.upg")).size(), 8u);
+  // No temporary file is left beside them.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(File("Market_Prices", ""))) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
 TEST(FuzzCorpus, MerchantStateSeedsReplayCleanly) {
   EXPECT_GT(ReplayFuzzCorpus("merchant_state", &fuzz::MerchantStateTarget), 0);
 }
