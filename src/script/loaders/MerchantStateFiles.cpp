@@ -85,6 +85,30 @@ std::string StateStemOf(const TMerchant& m) { return m.m_sScript + "-" + m.m_sMa
 
 thread_local TMerchantSaveBatch* t_saveBatch = nullptr;
 
+// A record count a reader may walk; a larger one refuses the file.
+bool StateCountOk(std::int32_t count, const char* what) {
+  if (count <= kMaxStateRecords) return true;
+  RefuseStateFile(what, "record count " + std::to_string(count));
+  return false;
+}
+
+// The next length-prefixed record at pos, which moves past it.
+enum class TStateRecord { Body, Empty, End, Refused };
+TStateRecord NextStateRecord(std::string_view bytes, std::size_t& pos, std::string_view& body, const char* what) {
+  if (bytes.size() - pos < 4) return TStateRecord::End;  // nothing whole is left
+  const std::int32_t len = StateRd32(bytes, pos);
+  pos += 4;
+  if (len < 1) return TStateRecord::Empty;
+  if (static_cast<std::size_t>(len) > bytes.size() - pos) return TStateRecord::End;  // a cut record
+  if (len > kMaxStateRecordBytes) {
+    RefuseStateFile(what, "record length " + std::to_string(len));
+    return TStateRecord::Refused;
+  }
+  body = bytes.substr(pos, static_cast<std::size_t>(len));
+  pos += static_cast<std::size_t>(len);
+  return TStateRecord::Body;
+}
+
 }  // namespace
 
 // ---- batched saves ----
@@ -155,27 +179,17 @@ int ReadGoodsBytes(std::string_view bytes, std::int32_t serverId, std::vector<TG
   if (bytes.size() < kGoodFileHeaderBytes) return -1;
   if (StateRd32(bytes, 0) != kStateFileMark) return 1;
   const std::int32_t count = StateRd32(bytes, 4);
-  if (count > kMaxStateRecords) {
-    RefuseStateFile("goods file", "record count " + std::to_string(count));
-    return -1;
-  }
+  if (!StateCountOk(count, "goods file")) return -1;
   std::vector<TGoodsGroup> read;
   TGoodsGroup open;
   std::size_t pos = kGoodFileHeaderBytes;
   for (std::int32_t i = 0; i < count; ++i) {
-    if (bytes.size() - pos < 4) break;  // nothing whole is left
-    const std::int32_t len = StateRd32(bytes, pos);
-    pos += 4;
-    if (len < 1) break;
-    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
-    if (len > kMaxStateRecordBytes) {
-      RefuseStateFile("goods file", "record length " + std::to_string(len));
-      return -1;
-    }
+    std::string_view body;
+    const TStateRecord next = NextStateRecord(bytes, pos, body, "goods file");
+    if (next == TStateRecord::Refused) return -1;
+    if (next != TStateRecord::Body) break;  // a length below 1 ends the goods
     auto item = std::make_unique<TUserItem>();
-    const bool ok = item->LoadChecked(bytes.substr(pos, static_cast<std::size_t>(len)));
-    pos += static_cast<std::size_t>(len);
-    if (!ok) continue;  // logged by the item
+    if (!item->LoadChecked(body)) continue;  // logged by the item
     if (item->GetsMakeIndex().empty()) item->SetsMakeIndex(MakeIndexText(serverId, item->GetMakeIndex()));
     if (!open.empty() && open.front()->GetwIndex() != item->GetwIndex()) {
       read.push_back(std::move(open));
@@ -207,10 +221,7 @@ std::string GoodsBytes(const std::vector<TGoodsGroup>& goods) {
 int ReadPriceBytes(std::string_view bytes, std::vector<TItemPrice>& prices) {
   if (bytes.size() < kGoodFileHeaderBytes) return 1;
   const std::int32_t count = StateRd32(bytes, 4);
-  if (count > kMaxStateRecords) {
-    RefuseStateFile("price file", "entry count " + std::to_string(count));
-    return -1;
-  }
+  if (!StateCountOk(count, "price file")) return -1;
   std::size_t pos = kGoodFileHeaderBytes;
   for (std::int32_t i = 0; i < count && bytes.size() - pos >= kItemPriceBytes; ++i, pos += kItemPriceBytes)
     prices.push_back(TItemPrice{StateRd16(bytes, pos), StateRd32(bytes, pos + 4)});
@@ -231,26 +242,18 @@ std::string PriceBytes(const std::vector<TItemPrice>& prices) {
 int ReadUpgradeBytes(std::string_view bytes, std::vector<std::unique_ptr<TUpgradeInfo>>& list) {
   if (bytes.size() < 8 || StateRd32(bytes, 0) != kStateFileMark) return 1;
   const std::int32_t count = StateRd32(bytes, 4);
-  if (count > kMaxStateRecords) {
-    RefuseStateFile("upgrade file", "record count " + std::to_string(count));
-    return -1;
-  }
+  if (!StateCountOk(count, "upgrade file")) return -1;
   std::vector<std::unique_ptr<TUpgradeInfo>> read;
   std::size_t pos = 8;
   for (std::int32_t i = 0; i < count; ++i) {
-    if (bytes.size() - pos < 4) break;
-    const std::int32_t len = StateRd32(bytes, pos);
-    pos += 4;
-    if (len < 1) continue;
-    if (static_cast<std::size_t>(len) > bytes.size() - pos) break;  // a cut record
-    if (len > kMaxStateRecordBytes) {
-      RefuseStateFile("upgrade file", "record length " + std::to_string(len));
-      return -1;
-    }
+    std::string_view body;
+    const TStateRecord next = NextStateRecord(bytes, pos, body, "upgrade file");
+    if (next == TStateRecord::Refused) return -1;
+    if (next == TStateRecord::End) break;
+    if (next == TStateRecord::Empty) continue;
     auto info = std::make_unique<TUpgradeInfo>();
     info->Initiailize();
-    const TMsgReadResult r = info->Read(bytes.data() + pos, static_cast<std::size_t>(len));
-    pos += static_cast<std::size_t>(len);
+    const TMsgReadResult r = info->Read(body.data(), body.size());
     if (!r.Ok()) {
       OutErrorLog("[merchant state] upgrade record skipped: " + r.Error);
       continue;

@@ -14,6 +14,20 @@ std::mutex g_merchantDataMu;
 TMerchantDataLoader g_merchantData;
 TMerchantDataLoader g_merchantSave;
 
+// Runs the installed state-file hook on the merchant; says once that the
+// state files are missing when none is installed.
+void RunMerchantHook(const TMerchantDataLoader& slot, TMerchant& m, const char* what) {
+  TMerchantDataLoader hook;
+  {
+    std::lock_guard<std::mutex> g(g_merchantDataMu);
+    hook = slot;
+  }
+  if (hook)
+    hook(m);
+  else
+    NotPresent("merchant state files", what);
+}
+
 class TScriptNpcHost final : public INpcScriptHost {
  public:
   void ClearScript(TNormNpc& npc) override {
@@ -43,29 +57,9 @@ class TScriptNpcHost final : public INpcScriptHost {
     NotPresent("script interpreter", "GotoLable (labels are compiled but not run)");
   }
 
-  void LoadNPCData(TMerchant& m) override {
-    TMerchantDataLoader loader;
-    {
-      std::lock_guard<std::mutex> g(g_merchantDataMu);
-      loader = g_merchantData;
-    }
-    if (loader)
-      loader(m);
-    else
-      NotPresent("merchant state files", "LoadNPCData (goods, prices, upgrades)");
-  }
+  void LoadNPCData(TMerchant& m) override { RunMerchantHook(g_merchantData, m, "LoadNPCData (goods, prices, upgrades)"); }
 
-  void SaveNPCData(TMerchant& m) override {
-    TMerchantDataLoader saver;
-    {
-      std::lock_guard<std::mutex> g(g_merchantDataMu);
-      saver = g_merchantSave;
-    }
-    if (saver)
-      saver(m);
-    else
-      NotPresent("merchant state files", "SaveNPCData (goods, prices)");
-  }
+  void SaveNPCData(TMerchant& m) override { RunMerchantHook(g_merchantSave, m, "SaveNPCData (goods, prices)"); }
 
   void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
 };
