@@ -103,6 +103,8 @@ TEST(MapFlagKeywords, EffectsBeyondTheRecord) {
   EXPECT_EQ(r.sQuestNpc, "QuestNpc");
   EXPECT_TRUE(r.flag.boNORECONNECT);
   EXPECT_TRUE(r.boNoReconnectWithoutMap);
+  // Unknown words are handed back to be noted; the "L" rule's tokens are not unknown.
+  EXPECT_EQ(ParseMapFlags("SAFE NEWFLAG(3) LX l2").unknown, (std::vector<std::string>{"NEWFLAG(3)", "l2"}));
   // The key: y in the high, x in the low 16 bits, then the map name.
   EXPECT_EQ(FlameKey(10, 20, "3"), std::to_string(20 * 65536 + 10) + "#3");
   EXPECT_EQ(FlameKey(1, 0x8000, "m"), std::to_string(static_cast<std::int32_t>(0x80000001u)) + "#m");

@@ -158,8 +158,12 @@ int TFrmDB::LoadMapInfo() {
         if (arrow == std::string::npos) continue;
         const TRouteSide s = ReadRouteSide(std::string_view(line).substr(0, arrow));
         const TRouteSide d = ReadRouteSide(std::string_view(line).substr(arrow + 2));
-        if (maps && !s.map.empty() && !d.map.empty() && s.x > 0 && s.y > 0 && d.x > 0 && d.y > 0)
-          maps->AddMapRoute(s.map, s.x, s.y, d.map, d.x, d.y, {}, 0, 0);
+        if (!s.map.empty() && !d.map.empty() && s.x > 0 && s.y > 0 && d.x > 0 && d.y > 0) {
+          if (maps && !maps->AddMapRoute(s.map, s.x, s.y, d.map, d.x, d.y, {}, 0, 0))
+            OutDebugLog("[LoadMapInfo] route to or from a map that is not loaded: " + line);
+        } else {
+          OutErrorLog("[LoadMapInfo] route line skipped (map names and positions above 0 needed): " + line);
+        }
         continue;
       }
       const auto close = line.find(']');
@@ -176,6 +180,8 @@ int TFrmDB::LoadMapInfo() {
       if (const auto cut = sMapDesc.find_first_of(" ,\t"); cut != std::string::npos) sMapDesc.resize(cut);
       if (sMapName.empty()) continue;
       TMapFlagParse flags = ParseMapFlags(std::string_view(line).substr(close + 1), items);
+      for (const std::string& token : flags.unknown)
+        OutDebugLog("[LoadMapInfo] map " + sMapName + ": flag " + token + " is not known; ignored");
       if (flags.boNoReconnectWithoutMap) code = -11;
       // A repeated flame cell ends the load (it is a fault of the list).
       for (const TFlameCell& c : flags.flames)
@@ -242,6 +248,8 @@ void TFrmDB::LoadMapRouteSheet(TMapManager* maps) {
     const std::string showName = s.GetAsString(c + 8, r);
     const std::int32_t connectId = s.GetAsInteger(c + 9, r);
     TEnvirnoment* map = maps ? maps->FindMap(src) : nullptr;
+    if (!map || !maps->FindMap(dst))
+      OutDebugLog(t.Where(r, "route between " + src + " and " + dst + ": a map is not loaded"));
     if (map && maps->FindMap(dst) && range >= 0) {
       // Cells off the map take no gate: the square is walked within the map.
       const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(cx) - range, 0);

@@ -248,7 +248,10 @@ int TFrmDB::LoadMerchant() {
     if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(*m, row));
     TEnvirnoment* envir = maps ? maps->FindMap(row.sMapName) : nullptr;
     TNpcManage* npcs = envir ? NpcManageOf(envir) : nullptr;
-    if (!npcs) return;  // no such map: the merchant goes
+    if (!npcs) {  // no such map: the merchant goes
+      OutErrorLog(t.Where(r, "merchant " + row.sName + ": map " + row.sMapName + " is not loaded"));
+      return;
+    }
     m->m_PEnvir = envir;
     TMerchant* placed = m.release();
     npcs->AddMerchant(placed);
@@ -295,6 +298,7 @@ void TFrmDB::ReLoadMerchants() {
       TEnvirnoment* envir = maps ? maps->FindMap(m->m_sMapName) : nullptr;
       if (envir) m->m_PEnvir = envir;
       // The world thread places and registers it (or frees it).
+      if (!envir) OutErrorLog(t.Where(r, "merchant " + row.sName + ": map " + row.sMapName + " is not loaded"));
       if (!envir || !PostToMapThread(envir, TM_NPCINIT, static_cast<IWorldNpc*>(m))) {
         m->m_nFlag = -1;
         FreeMerchantLater(m);

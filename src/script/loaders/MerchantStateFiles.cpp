@@ -99,7 +99,10 @@ TStateRecord NextStateRecord(std::string_view bytes, std::size_t& pos, std::stri
   const std::int32_t len = StateRd32(bytes, pos);
   pos += 4;
   if (len < 1) return TStateRecord::Empty;
-  if (static_cast<std::size_t>(len) > bytes.size() - pos) return TStateRecord::End;  // a cut record
+  if (static_cast<std::size_t>(len) > bytes.size() - pos) {
+    OutErrorLog(std::string("[merchant state] ") + what + ": a record is cut short; the rest is not read");
+    return TStateRecord::End;
+  }
   if (len > kMaxStateRecordBytes) {
     RefuseStateFile(what, "record length " + std::to_string(len));
     return TStateRecord::Refused;

@@ -73,13 +73,18 @@ int TFrmDB::LoadNpcs() {
     std::string rest = GetValidStrCap(line, name, " \t");
     name = NpcListUnquoted(name);
     for (std::string* f : {&kind, &map, &x, &y, &flag, &appr}) rest = GetValidStr3(rest, *f, " \t");
-    if (name.empty() || map.empty() || appr.empty()) continue;
+    if (name.empty() || map.empty() || appr.empty()) {
+      OutErrorLog("[LoadNpcs] Npcs.txt line skipped (name, map and appearance needed): " + line);
+      continue;
+    }
     std::unique_ptr<TNormNpc> npc;
     switch (Str_ToInt(kind, 0)) {
       case 0: npc = std::make_unique<TMerchant>(0); break;
       case 1: npc = std::make_unique<TGuildOfficial>(0); break;
       case 2: npc = std::make_unique<TCastleOfficial>(0); break;
-      default: continue;
+      default:
+        OutErrorLog("[LoadNpcs] Npcs.txt line skipped (kind " + kind + " is not 0, 1 or 2): " + line);
+        continue;
     }
     npc->m_sMapName = map;
     npc->m_nCurrX = Str_ToInt(x, 0);
@@ -91,7 +96,10 @@ int TFrmDB::LoadNpcs() {
     if (npc->m_boIsQuest) LoadIcons("NpcIcons\\" + name + "-" + map + ".txt", *npc);
     TEnvirnoment* envir = maps ? maps->FindMap(map) : nullptr;
     TNpcManage* npcs = envir ? NpcManageOf(envir) : nullptr;
-    if (!npcs) continue;  // freed with its holder
+    if (!npcs) {  // freed with its holder
+      OutErrorLog("[LoadNpcs] Npcs.txt: map " + map + " of " + name + " is not loaded");
+      continue;
+    }
     npc->m_PEnvir = envir;
     npcs->AddNpc(npc.release());
   }
@@ -146,10 +154,16 @@ int TFrmDB::LoadGuardList() {
     rest = GetValidStr3(rest, x, " ,");
     rest = GetValidStr3(rest, y, " ,:");
     GetValidStr3(rest, dir, " :");
-    if (name.empty() || map.empty() || dir.empty()) continue;
+    if (name.empty() || map.empty() || dir.empty()) {
+      OutErrorLog("[LoadGuardList] GuardList.txt line skipped (name map x,y:direction needed): " + line);
+      continue;
+    }
     TEnvirnoment* envir = maps ? maps->FindMap(map) : nullptr;
     TThreadPool* thread = envir && envir->m_ehr ? envir->m_ehr->WorkerPool() : nullptr;
-    if (!thread) continue;
+    if (!thread) {
+      OutErrorLog("[LoadGuardList] GuardList.txt: map " + map + " of guard " + name + " is not loaded");
+      continue;
+    }
     auto req = std::make_unique<TAddAbilInfo>();
     req->btID = Str_ToInt(x, 0);
     req->btJob = Str_ToInt(y, 0);

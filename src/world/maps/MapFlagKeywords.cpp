@@ -288,12 +288,15 @@ TMapFlagParse ParseMapFlags(std::string_view flagText, const TItemIndexByName& i
       }
     if (done) continue;
     // The "L" rule (an upper-case L; case matters), then the rows after it.
-    if (token[0] == 'L') r.flag.nL = N(token.substr(1), 1);
+    const bool lRule = token[0] == 'L';
+    if (lRule) r.flag.nL = N(token.substr(1), 1);
     for (const TKeyword& k : kAfterL)
       if (Matches(k, token)) {
         k.apply(r, p, itemIndex);
+        done = true;
         break;
       }
+    if (!done && !lRule) r.unknown.push_back(token);
   }
   return r;
 }

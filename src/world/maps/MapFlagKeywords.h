@@ -30,6 +30,8 @@ struct TMapFlagParse {
   std::vector<TFlameCell> flames;
   // A "NORECONNECT" whose map part is empty (the map list reports -11).
   bool boNoReconnectWithoutMap = false;
+  // Tokens that no keyword took (ignored; the loader notes them).
+  std::vector<std::string> unknown;
 };
 
 // The item definition index of an item name (0: unknown); used for the

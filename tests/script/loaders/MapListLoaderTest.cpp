@@ -62,7 +62,9 @@ TEST_F(MapList, RouteLinesAndTheirBadNumbers) {
   WriteText("Mapinfo.txt",
             "[0 A]\r\n[3 B]\r\n0 10,10 -> 3 12,12\r\n0 10,0 -> 3 12,12\r\n010,10 -> 3 12,12\r\n"
             "0 11,11 -> 9 12,12\r\n0 12,x -> 3 1,1\r\n 0 13,13  ->  3 5,6 \r\n");
+  CaptureLog log;
   EXPECT_EQ(db.LoadMapInfo(), 1);
+  EXPECT_EQ(Mentions(log, "route line skipped"), 3);  // one line each
   TEnvirnoment* src = maps->FindMap("0");
   EXPECT_EQ(GatesOn(src), 2);
   TMapCellinfo* c = src->GetMapCellInfo(13, 13);

@@ -65,7 +65,9 @@ TEST_F(Merchants, StartPlacesTheRowsThatMakeMerchants) {
          Row({8, "S", "0", 5, 5, "\"Quoted Name\" tail"}),
          Cells({{1, S("after a blank marker")}}),
          Row({9, "S", "0", 6, 6, "NeverRead"})});
+  CaptureLog log;
   EXPECT_EQ(db.LoadMerchant(), 1);
+  EXPECT_EQ(Mentions(log, "map 9 is not loaded"), 1);
   EXPECT_EQ(NpcManageOf(map0)->MerchantCount(), 5);
   EXPECT_EQ(reg.MerchantCount(), 5u);
   TMerchant* m = Find("Seller");
