@@ -68,6 +68,7 @@ class ChatPlayerDouble final : public IWorldPlayer, public IChatPlayer {
   bool FuncNpcCall(const std::string& l, const std::vector<std::string>& args) override {
     std::lock_guard<std::mutex> g(mu);
     labels.push_back(l + (args.empty() ? "" : ":" + args[0]));
+    labelPool = TThreadPool::CurrentPool();
     return true;
   }
   bool FuncNpcCallByStop(const std::string& l, const std::vector<std::string>&) override {
@@ -131,6 +132,7 @@ class ChatPlayerDouble final : public IWorldPlayer, public IChatPlayer {
   Tick ticks[5] = {};
   TVoiceItem voice;
   TThreadPool* home = nullptr;  // its world thread (nullptr: the test's)
+  TThreadPool* labelPool = nullptr;
 
  private:
   std::string m_name, m_id, m_ip = "127.0.0.1";
