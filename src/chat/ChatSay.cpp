@@ -130,6 +130,8 @@ void TChatManage::ProcessSayMsg(IWorldPlayer* p, std::int32_t nChannel, TChatLin
   if (line.nMt == 1 && m_log) m_log->Chat(nChannel, p, receiver, line.sMsgEx, line.sTarget, false);
   if (g_DenySayMsgList && g_DenySayMsgList->Contains(p->CharName())) return;
   if (envir && envir->Flag.boNOCHAT) return;
+  // An empty line (the client sends them) has nothing to deliver.
+  if (line.sMsg.empty()) return;
   switch (nChannel) {
     case 2: SayShout(p, c, line.sMsg, line.sMt); break;
     case 3: SayPrivate(p, c, line.sTarget, line.sMsg, line.sMt); break;

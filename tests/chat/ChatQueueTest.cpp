@@ -116,8 +116,10 @@ TEST_F(ChatQueueTest, ChannelOutsideOneToSevenIsLoggedOnly) {
   }
   assist.PlaySay(&alice, "not json");
   assist.PlaySay(&alice, "[1,2]");
-  assist.PlaySay(&alice, Line(6, ""));  // an empty line is routed as chat, no failure
-  EXPECT_EQ(alice.queued.size(), 1u);
+  alice.lastChat = "before";
+  assist.PlaySay(&alice, Line(6, ""));  // common steps only: nothing delivered
+  EXPECT_EQ(alice.lastChat, "");
+  EXPECT_TRUE(alice.queued.empty());
   EXPECT_TRUE(alice.Sys().empty());
 }
 
