@@ -152,7 +152,7 @@ void TChatManage::SayShout(IWorldPlayer* p, IChatPlayer& c, const std::string& s
   if (!LevelAbove(p, c, cfg->nCanShoutMsgLevel)) return;
   tick = GetTickCount64();
   if (c.FilterSendMsg()) {
-    p->QueueMsg(RM_CRY, 0, 0, 0, 0xFFFF, sMsg, 0);
+    p->QueueMsg(RM_CRY, 0, 0, 0xFFFF, 0, sMsg, 0);
     return;
   }
   m_world.CryCry(p, cfg->btCryMsgFColor, static_cast<std::uint8_t>(cfg->btCryMsgBColor), sMsg, sMt);

@@ -184,7 +184,7 @@ TEST_F(ChatChannelTest, FilteredSpeakerReachesOnlyItself) {
   EXPECT_TRUE(bob.Sent().empty());
   ASSERT_EQ(alice.queued.size(), 2u);
   EXPECT_EQ(alice.queued[0].ident, RM_CRY);
-  EXPECT_EQ(alice.queued[0].nParam3, 0xFFFF);
+  EXPECT_EQ(alice.queued[0].nParam2, 0xFFFF);
   EXPECT_EQ(alice.queued[1].ident, RM_HEAR);
 }
 

@@ -24,7 +24,7 @@ struct SysLine {
 };
 struct QueuedMsg {
   std::int32_t ident;
-  std::int64_t nParam3;
+  std::int64_t nParam2;
   std::string text;
 };
 
@@ -41,10 +41,10 @@ class ChatPlayerDouble final : public IWorldPlayer, public IChatPlayer {
   const std::string& Account() const override { return m_id; }
   const std::string& IPaddr() const override { return m_ip; }
   bool Ghost() const override { return false; }
-  void QueueMsg(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t nParam3,
+  void QueueMsg(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t nParam2, std::int64_t,
                 std::string_view sMsg, std::int32_t) override {
     std::lock_guard<std::mutex> g(mu);
-    queued.push_back({wIdent, nParam3, std::string(sMsg)});
+    queued.push_back({wIdent, nParam2, std::string(sMsg)});
   }
   void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                       std::string_view sMsg) override {
