@@ -63,7 +63,7 @@ class TChatWorldLinks final : public IChatWorld {
 class TChatServices final : public TOtherServicesRelay {
  public:
   TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users)
-      : TOtherServicesRelay(std::move(inner)), m_world(std::move(users)) {
+      : TOtherServicesRelay(std::move(inner)), m_world(MakeChatWorldLinks(std::move(users))) {
     // Every settings load ends with the command table.
     InstallCommandLoader();
   }
@@ -72,7 +72,7 @@ class TChatServices final : public TOtherServicesRelay {
   void Create(std::string_view object) override {
     if (object == "g_AssistThread") {
       FreeAssist();
-      m_assist = std::make_unique<TAssistThread>(m_world);
+      m_assist = std::make_unique<TAssistThread>(*m_world);
       // Absent subsystems: their steps are skipped.
       NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
       NotPresent("game-log client", "TClientLogger.Chat (chat lines not shipped)");
@@ -98,11 +98,15 @@ class TChatServices final : public TOtherServicesRelay {
     m_assist.reset();
   }
 
-  TChatWorldLinks m_world;
+  std::unique_ptr<IChatWorld> m_world;
   std::unique_ptr<TAssistThread> m_assist;
 };
 
 }  // namespace
+
+std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> users) {
+  return std::make_unique<TChatWorldLinks>(std::move(users));
+}
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
                                                  std::function<TUserEngine*()> users) {

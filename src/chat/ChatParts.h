@@ -15,6 +15,10 @@ class TAssistThread;
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
                                                  std::function<TUserEngine*()> users);
+class IChatWorld;
+// The chat's view of the running server: the user engine's online table and
+// world-wide sends, the world threads of the players' maps.
+std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> users);
 // The world thread's chat stage (IWorldSubsystems::AssistRun).
 void ChatAssistRun();
 // The installed processor (nullptr outside the service's life).

@@ -110,7 +110,9 @@ TEST_F(ChatChannelTest, WaitsBetweenLines) {
     clock.Advance(k.after);
     Say(alice, k.channel, "second");
     EXPECT_EQ(alice.Sys().size() == sysBefore, k.passes);
-    if (!k.passes) EXPECT_EQ(LastSys(alice), k.shown);
+    if (!k.passes) {
+      EXPECT_EQ(LastSys(alice), k.shown);
+    }
     clock.Advance(100000);
   }
   EXPECT_EQ(world.cries.size(), 3u);
