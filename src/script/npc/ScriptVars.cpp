@@ -18,7 +18,21 @@ IPlayerVarStore* VarStoreOf(IScriptPlayer* player) {
   return player && player->IsValid() ? player->Vars() : nullptr;
 }
 
-bool VarNamesVariable(const std::string& s) { return !s.empty() && GetValNameNo(s) >= 0; }
+// The number of a variable name; G000 to G099 (1500 to 1599, which would
+// otherwise fall among the T texts) are no variable.
+int VarNo(const std::string& name) {
+  const int n = GetValNameNo(name);
+  if (n >= 1500 && n <= 1599 && name.size() == 4 && (name[0] == 'G' || name[0] == 'g')) return -1;
+  return n;
+}
+
+bool VarNamesVariable(const std::string& s) { return !s.empty() && VarNo(s) >= 0; }
+
+// The name a named ("N$"/"S$") variable is stored under, as the by-name
+// readers and writers of the variable table store it.
+std::string VarStoreName(const std::string& name, int n) {
+  return (n == 100000 || n == 100001) && name.size() >= 2 ? name.substr(2) : name;
+}
 
 }  // namespace
 
@@ -50,7 +64,7 @@ bool VarReadInt(IScriptPlayer* player, int n, const std::string& name, std::int6
   switch (VarKindOf(n)) {
     case TVarKind::PlayerInt: {
       IPlayerVarStore* v = VarStoreOf(player);
-      out = v ? v->GetVar(n, name) : 0;
+      out = v ? v->GetVar(n, VarStoreName(name, n)) : 0;
       return true;
     }
     case TVarKind::ServerInt: out = GetGlobalValByNo(n); return true;
@@ -62,7 +76,7 @@ bool VarReadText(IScriptPlayer* player, int n, const std::string& name, std::str
   switch (VarKindOf(n)) {
     case TVarKind::PlayerText: {
       IPlayerVarStore* v = VarStoreOf(player);
-      out = v ? v->GetStringVal(n, name) : std::string();
+      out = v ? v->GetStringVal(n, VarStoreName(name, n)) : std::string();
       return true;
     }
     case TVarKind::ServerText: out = GetGlobalAValByNo(n); return true;
@@ -75,7 +89,7 @@ bool VarReadText(IScriptPlayer* player, int n, const std::string& name, std::str
 bool ConditionOfGetValValue(IScriptPlayer* player, const std::string& sMsg, std::int64_t& nValue) {
   if (sMsg.empty()) return false;
   std::int64_t v = 0;
-  if (!VarReadInt(player, GetValNameNo(sMsg), sMsg, v)) return false;
+  if (!VarReadInt(player, VarNo(sMsg), sMsg, v)) return false;
   nValue = v;
   return true;
 }
@@ -96,12 +110,12 @@ bool ConditionOfGetValValue(IScriptPlayer* player, const std::string& sMsg, std:
 
 bool ConditionOfGetValValue(IScriptPlayer* player, const std::string& sMsg, std::string& sValue) {
   if (sMsg.empty()) return false;
-  return VarReadText(player, GetValNameNo(sMsg), sMsg, sValue);
+  return VarReadText(player, VarNo(sMsg), sMsg, sValue);
 }
 
 bool GetValValue(IScriptPlayer* player, const std::string& sValName, std::int64_t& nValue) {
   nValue = 0;
-  const int n = GetValNameNo(sValName);
+  const int n = VarNo(sValName);
   if (VarReadInt(player, n, sValName, nValue)) return true;
   std::string s;
   if (!VarReadText(player, n, sValName, s)) return false;
@@ -151,20 +165,20 @@ bool CheckVarNameNo(IScriptPlayer* player, const TQuestConditionInfo& info, std:
 
 void SetScriptVarRet(IScriptPlayer* player, const std::string& sVarName, std::int64_t nRet,
                      const std::string& sRet) {
-  const int n = GetValNameNo(sVarName);
+  const int n = VarNo(sVarName);
   if (n <= 0) return;
   IPlayerVarStore* v = VarStoreOf(player);
   if (!v) return;
   switch (VarKindOf(n)) {
-    case TVarKind::PlayerInt: v->SetVar(n, nRet, sVarName); break;
-    case TVarKind::PlayerText: v->SetStringVal(n, sRet, sVarName); break;
+    case TVarKind::PlayerInt: v->SetVar(n, nRet, VarStoreName(sVarName, n)); break;
+    case TVarKind::PlayerText: v->SetStringVal(n, sRet, VarStoreName(sVarName, n)); break;
     default: break;
   }
 }
 
 bool GetValNameValue(IScriptPlayer* player, const std::string& sName, std::string& sValue, std::int64_t& nValue,
                      int& nKind) {
-  const int n = GetValNameNo(sName);
+  const int n = VarNo(sName);
   if (VarReadInt(player, n, sName, nValue)) {
     nKind = 1;
     return true;
@@ -180,7 +194,7 @@ bool GetValNameValue(IScriptPlayer* player, const std::string& sName, std::strin
 
 bool SetValNameValue(IScriptPlayer* player, const std::string& sName, const std::string& sValue,
                      std::int64_t nValue, int nKind) {
-  const int n = GetValNameNo(sName);
+  const int n = VarNo(sName);
   const TVarKind k = VarKindOf(n);
   const bool toInt = IsIntVarKind(k) && (nKind == 1 || nKind == 3);
   const bool toText = IsTextVarKind(k) && (nKind == 0 || nKind == 3);
@@ -193,9 +207,9 @@ bool SetValNameValue(IScriptPlayer* player, const std::string& sName, const std:
     IPlayerVarStore* v = VarStoreOf(player);
     if (!v) return false;
     if (toInt)
-      v->SetVar(n, nValue, sName);
+      v->SetVar(n, nValue, VarStoreName(sName, n));
     else
-      v->SetStringVal(n, sValue, sName);
+      v->SetStringVal(n, sValue, VarStoreName(sName, n));
   }
   return true;
 }
