@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/startup/Placeholders.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "script/npc/ActionErrors.h"
@@ -212,6 +214,17 @@ bool SetValNameValue(IScriptPlayer* player, const std::string& sName, const std:
       v->SetStringVal(n, sValue, VarStoreName(sName, n));
   }
   return true;
+}
+
+void ClearPlayerVar(IScriptPlayer* player, const std::vector<std::string>& sVarList) {
+  IPlayerVarStore* v = VarStoreOf(player);
+  if (!v) return;
+  if (sVarList.empty()) {
+    NotPresent("player core", "ClearSysVar (the player's system variables)");
+    return;
+  }
+  for (const std::string& name : sVarList)
+    if (v->GetSaveVar(UpperAscii(name))) v->SetSaveVar(UpperAscii(name), "");
 }
 
 void MovData(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {

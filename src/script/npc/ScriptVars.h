@@ -6,6 +6,7 @@
 // server-wide values).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/records/QuestRecords.h"
 
@@ -49,6 +50,10 @@ bool GetValNameValue(IScriptPlayer* player, const std::string& sName, std::strin
 // an integer variable, 3 whichever the name is; anything else false.
 bool SetValNameValue(IScriptPlayer* player, const std::string& sName, const std::string& sValue,
                      std::int64_t nValue, int nKind);
+
+// ClearPlayerVar: the player's saved variables of those names set empty
+// (an integer-typed one becomes "0"); names it does not have change nothing.
+void ClearPlayerVar(IScriptPlayer* player, const std::vector<std::string>& sVarList);
 
 // MOV (61) and MOVEX (336); every failure is reported as "MOV".
 void MovData(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);

@@ -290,3 +290,47 @@ TEST(NpcUserSelect, PageBookkeeping) {
 
 }  // namespace
 }  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+TEST(LabelRedirect, ManagerLabelsRunOnTheCallingThreadsFunctionNpc) {
+  RunEnvScope env;
+  TEnvirThreadList& threads = EnvirThreadList();
+  auto* t1 = static_cast<TEnvirThread*>(threads.CreateThread(71));
+  auto* t2 = static_cast<TEnvirThread*>(threads.CreateThread(72));
+  for (auto* t : {t1, t2}) {
+    auto f = MakeNpc("QFunction", 999999999);
+    AddPage(AddBlock(*f), "@EV", {{{}, "function of " + std::to_string(t->Tid())}});
+    // The thread's NPC slots are set on the thread itself.
+    std::promise<void> set;
+    t->Async([&] {
+      t->FunctionNPC = f.release();
+      set.set_value();
+    });
+    set.get_future().wait();
+  }
+  auto manager = MakeNpc("QManage", 999999996);
+  AddPage(AddBlock(*manager), "@EV", {{{}, "manager"}});
+  NpcTestPlayer p;
+  auto runOnT2 = [&] {
+    std::promise<void> done;
+    t2->Async([&] {
+      GotoLable(*manager, &p, "@ev");
+      done.set_value();
+    });
+    done.get_future().wait();
+  };
+  env.env.boCombineQFQM = true;
+  runOnT2();
+  EXPECT_EQ(p.lastPage, "function of 72");
+  EXPECT_EQ(NpcScripts(*manager).m_LoopCount, 0);
+  env.env.boCombineQFQM = false;
+  runOnT2();
+  EXPECT_EQ(p.lastPage, "manager");
+  threads.Remove(71);
+  threads.Remove(72);
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -261,17 +261,22 @@ function act(n) return "done" .. tostring(n) end
   EXPECT_FALSE(w.On(w.a, [&] { return CheckLuaOfLuaNPC(*npc, &w.player, c); }));
   EXPECT_TRUE(kit.log.Contains("world thread 61 has no LuaCondNPC", TLogChannel::Script));
 
-  w.a->LuaCondNPC = cond.release();
-  EXPECT_TRUE(w.On(w.a, [&] { return CheckLuaOfLuaNPC(*npc, &w.player, c); }));
-  EXPECT_EQ(w.On(w.a, [&] { return LuaGlobalText(*AsNormNpc(w.a->LuaCondNPC), "got"); }),
-            "integer=12;integer=0;string=name;string=;string=;string=;string=;string=;string=;string=;");
-  w.a->LuaFuncNPC = w.a->LuaCondNPC;  // the same state serves both here
+  // The thread's NPC slots are set on the thread itself.
+  TNormNpc* condNpc = cond.release();
   w.On(w.a, [&] {
+    w.a->LuaCondNPC = condNpc;
+    return 0;
+  });
+  EXPECT_TRUE(w.On(w.a, [&] { return CheckLuaOfLuaNPC(*npc, &w.player, c); }));
+  EXPECT_EQ(w.On(w.a, [&] { return LuaGlobalText(*condNpc, "got"); }),
+            "integer=12;integer=0;string=name;string=;string=;string=;string=;string=;string=;string=;");
+  w.On(w.a, [&] {
+    w.a->LuaFuncNPC = condNpc;  // the same state serves both here
     RunLuaOfLuaNPC(*npc, &w.player, a);
+    w.a->LuaFuncNPC = nullptr;
     return 0;
   });
   EXPECT_EQ(w.player.luaResult.s, "done7");
-  w.a->LuaFuncNPC = nullptr;
 
   // A code beyond the list: false and a line.
   c.nCMDCode = kLuaCodeBase + 5;
@@ -279,7 +284,7 @@ function act(n) return "done" .. tostring(n) end
   EXPECT_TRUE(kit.log.Contains("code 10005 is beyond the Lua condition list", TLogChannel::Script));
 
   // TMyLua.Call for the player from a thread other than its map's: refused.
-  TMyLua& lua = *NpcScripts(*AsNormNpc(w.a->LuaCondNPC)).m_myLua;
+  TMyLua& lua = *NpcScripts(*condNpc).m_myLua;
   TScriptValue r;
   w.On(w.b, [&] {
     lua.Call(r, &w.player, "act", {TLuaArg::Int(1)}, TScriptValue::Text("default"));

@@ -82,6 +82,17 @@ TEST(ScriptVars, ReadersAndTheResultWriter) {
   EXPECT_EQ(n64, 4);
 }
 
+TEST(ScriptVars, ClearPlayerVarEmptiesTheNamedSavedVariables) {
+  NpcTestPlayer p;
+  p.vars.AddVar({"", "", "GOLDQ", "5", VInteger, true, 0, 0});
+  p.vars.AddVar({"", "", "NOTE", "hi", VString, true, 0, 0});
+  ClearPlayerVar(&p, {"goldq", "Note", "absent"});
+  ASSERT_TRUE(p.vars.GetSaveVar("GOLDQ"));
+  EXPECT_EQ(p.vars.GetSaveVar("GOLDQ")->sValue, "0");
+  EXPECT_EQ(p.vars.GetSaveVar("NOTE")->sValue, "");
+  EXPECT_FALSE(p.vars.GetSaveVar("ABSENT"));
+}
+
 TEST(ScriptVars, MovAndMovexForms) {
   CaptureLog log;
   auto npc = MakeNpc();
