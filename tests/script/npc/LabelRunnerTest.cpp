@@ -334,3 +334,29 @@ TEST(LabelRedirect, ManagerLabelsRunOnTheCallingThreadsFunctionNpc) {
 
 }  // namespace
 }  // namespace quarn::test
+
+#include "script/CompilerTestKit.h"
+
+namespace quarn::test {
+namespace {
+
+TEST(NpcScriptLoad, AQuestNpcLoadsNameDashMapAndClicksToItsMainPage) {
+  ScriptEnvKit kit;
+  RunEnvScope env;
+  kit.Put("Npc_def/Guard-3.txt", "[@main]\nHalt, <$USERNAME>!\n");
+  auto npc = MakeNpc("Guard", 90);
+  npc->LoadNpcScript(0);
+  EXPECT_EQ(npc->m_sPath, "Npc_def");
+  ASSERT_EQ(NpcScripts(*npc).m_ScriptList.size(), 1u);
+  NpcTestPlayer p;
+  Click(*npc, &p);
+  EXPECT_EQ(p.lastPage, "Halt, <$USERNAME>!");  // tags stay until the text variables come
+  const std::size_t lines = kit.log.Lines().size();
+  npc->ClearScript();
+  npc->ClearScript();
+  EXPECT_TRUE(NpcScripts(*npc).m_ScriptList.empty());
+  EXPECT_EQ(kit.log.Lines().size(), lines);
+}
+
+}  // namespace
+}  // namespace quarn::test

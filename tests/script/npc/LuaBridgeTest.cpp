@@ -6,6 +6,8 @@
 #include <lua.hpp>
 
 #include <atomic>
+#include <cctype>
+#include <set>
 #include <future>
 #include <mutex>
 
@@ -31,6 +33,11 @@ std::string LuaGlobalText(TNormNpc& npc, const char* name) {
   lua_getglobal(L, name);
   std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<nil>";
   lua_pop(L, 1);
+  return s;
+}
+
+std::string LuaLabelTestLower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -99,7 +106,15 @@ TEST(LuaLabels, CallsOnlyTheScriptsOwnFunctions) {
   }
   EXPECT_EQ(g_hostFnCalls.load(), 0);
   EXPECT_TRUE(IsRegistFunc("buildguild"));  // listed though no host registers it
-  EXPECT_EQ(RegistFuncNames().size() % 295, 0u);
+  // Every service start appends the 295 names (294 distinct) in lower case.
+  const auto names = RegistFuncNames();
+  ASSERT_GE(names.size(), 295u);
+  EXPECT_EQ(names.size() % 295, 0u);
+  const std::set<std::string> distinct(names.end() - 295, names.end());
+  EXPECT_EQ(distinct.size(), 294u);
+  for (const std::string& n : distinct) EXPECT_EQ(n, LuaLabelTestLower(n));
+  EXPECT_EQ(names[names.size() - 295], "include");
+  EXPECT_TRUE(distinct.count("kfbackcall"));
 }
 
 TEST(LuaLabels, ErrorsAreLoggedAndAStackOverflowReloads) {

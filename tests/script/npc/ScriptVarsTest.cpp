@@ -5,6 +5,7 @@
 #include "foundation/globals/SysVarList.h"
 #include "foundation/globals/SysVars.h"
 #include "script/npc/NpcTestKit.h"
+#include "script/npc/ActionErrors.h"
 #include "script/npc/ScriptVars.h"
 #include "support/CaptureLog.h"
 
@@ -146,6 +147,22 @@ TEST(ScriptVars, MovAndMovexForms) {
       EXPECT_TRUE(log.Contains(" 行:12", TLogChannel::Script));
     }
   }
+}
+
+TEST(ScriptVars, ConditionErrorLine) {
+  CaptureLog log;
+  auto npc = MakeNpc();
+  npc->m_nCurrX = 4;
+  npc->m_nCurrY = 5;
+  TQuestConditionInfo c;
+  c.sParam1 = "a";
+  c.sParam5 = "e";
+  c.pScriptFile = std::make_shared<const std::string>("Npc_def/Guide-3.txt");
+  c.nScriptLine = 9;
+  ScriptConditionError(*npc, nullptr, c, "CHECKLEVEL");
+  EXPECT_TRUE(log.Contains("[脚本参数不正确] Cmd:CHECKLEVEL NPC名称:Guide 地图:3 座标:4:5 参数1:a 参数2: 参数3: "
+                           "参数4: 参数5:e 脚本:Npc_def/Guide-3.txt 行:9",
+                           TLogChannel::Script));
 }
 
 TEST(ScriptVars, ComparisonOperands) {
