@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
@@ -17,12 +18,6 @@
 namespace quarn {
 
 namespace {
-
-std::string LuaLabelLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // Pushes the global when it is a Lua function of the script itself.
 bool LuaLabelPushOwn(lua_State* L, const std::string& name) {
@@ -59,7 +54,7 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
     };
     const std::string ident = valid ? player->IdentText() : std::string("0");
     if (sLabel.find(',') == std::string::npos) {
-      std::string name = LuaLabelLower(sLabel);
+      std::string name = LowerAscii(sLabel);
       if (!name.empty() && name[0] == '@') name.erase(0, 1);
       if (!LuaLabelPushOwn(L, name)) return;
       lua_pushlstring(L, ident.data(), ident.size());

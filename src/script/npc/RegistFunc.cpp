@@ -72,13 +72,6 @@ std::atomic<const TRegistFuncList*> g_lstRegistFunc{nullptr};
 TPublished<TRegistFuncList, const TRegistFuncList> g_registOwned(g_lstRegistFunc);
 std::mutex g_registInitMu;
 
-std::string RegistLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 void InitLuaFunc() {
@@ -86,7 +79,7 @@ void InitLuaFunc() {
   auto list = std::make_unique<TRegistFuncList>();
   if (const TRegistFuncList* old = g_lstRegistFunc.load(std::memory_order_acquire)) *list = *old;
   for (const char* n : kRegistFuncNames) {
-    list->names.push_back(RegistLower(n));
+    list->names.push_back(LowerAscii(n));
     list->lower.insert(list->names.back());
   }
   g_registOwned.Publish(std::move(list));
@@ -99,7 +92,7 @@ std::vector<std::string> RegistFuncNames() {
 
 bool IsRegistFunc(std::string_view sName) {
   const TRegistFuncList* l = g_lstRegistFunc.load(std::memory_order_acquire);
-  return l && l->lower.count(RegistLower(sName)) != 0;
+  return l && l->lower.count(LowerAscii(sName)) != 0;
 }
 
 void FreeRegistFuncList() { g_registOwned.Free(); }

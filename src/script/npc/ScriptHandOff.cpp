@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/MsgManage.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -82,9 +83,7 @@ bool LuaBridgeName(TNormNpc& npc, const TInfo& info, bool cond, std::string& nam
                   info.nCMDCode, cond ? "condition" : "function", npc.m_sCharName.c_str());
     return false;
   }
-  name = list->Names()[static_cast<std::size_t>(idx)];
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  name = LowerAscii(list->Names()[static_cast<std::size_t>(idx)]);
   return true;
 }
 

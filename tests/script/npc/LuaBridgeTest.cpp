@@ -6,11 +6,11 @@
 #include <lua.hpp>
 
 #include <atomic>
-#include <cctype>
 #include <set>
 #include <future>
 #include <mutex>
 
+#include "foundation/FileUtil.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "script/CompilerTestKit.h"
 #include "script/ScriptWords.h"
@@ -33,11 +33,6 @@ std::string LuaGlobalText(TNormNpc& npc, const char* name) {
   lua_getglobal(L, name);
   std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<nil>";
   lua_pop(L, 1);
-  return s;
-}
-
-std::string LuaLabelTestLower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -112,7 +107,7 @@ TEST(LuaLabels, CallsOnlyTheScriptsOwnFunctions) {
   EXPECT_EQ(names.size() % 295, 0u);
   const std::set<std::string> distinct(names.end() - 295, names.end());
   EXPECT_EQ(distinct.size(), 294u);
-  for (const std::string& n : distinct) EXPECT_EQ(n, LuaLabelTestLower(n));
+  for (const std::string& n : distinct) EXPECT_EQ(n, LowerAscii(n));
   EXPECT_EQ(names[names.size() - 295], "include");
   EXPECT_TRUE(distinct.count("kfbackcall"));
 }
