@@ -104,7 +104,7 @@ THealthResult TMainRunThread::HealthCheck(std::uint64_t now) {
   in.usedMemoryBytes = in.highHumCount < kHeartbeatHumLimit ? m_hooks.UsedMemory() : 0;
   THealthResult r = CheckHealth(in);
   std::string trail;
-  if (r.boStalled && !r.boHeartbeat) trail = m_parts.World->RecordLabelTrail();
+  if (r.boStalled && !r.boHeartbeat) trail = m_parts.World->RecordLabelTrail(r.stalledTid);
   for (auto& line : HealthAlarmLines(r, trail)) OutErrorLog(line);
   if (r.boHeartbeat) {
     m_hooks.SendHeartbeat();

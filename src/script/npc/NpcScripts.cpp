@@ -4,6 +4,8 @@
 
 #include "engine/startup/Placeholders.h"
 #include "script/compile/ScriptCompiler.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/ScriptPlayer.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn {
@@ -53,8 +55,9 @@ class TScriptNpcHost final : public INpcScriptHost {
       LoadScriptFile(&m, "Market_Def\\", m.m_sScript + "-" + (m.m_bo316 ? m.m_sOldMapName : m.m_sMapName), true);
   }
 
-  void GotoLable(TNormNpc&, IWorldPlayer*, const std::string&) override {
-    NotPresent("script interpreter", "GotoLable (labels are compiled but not run)");
+  void GotoLable(TNormNpc& npc, IWorldPlayer* player, const std::string& sLabel) override {
+    TScriptPlayerRef ref(player);
+    quarn::GotoLable(npc, ref.get(), sLabel);
   }
 
   void LoadNPCData(TMerchant& m) override { RunMerchantHook(g_merchantData, m, "LoadNPCData (goods, prices, upgrades)"); }
