@@ -91,7 +91,9 @@ void TPlayObject::ProcessUserLineMsg(const std::string& body) {
   }
   out["FColor"] = cfg ? cfg->btHearMsgFColor : 0;
   out["BColor"] = cfg ? cfg->btHearMsgBColor : 255;
-  uMsg->SendMsg(this, RM_HEAR_REF, 0, 0, 0, 0, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const std::string heard = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  SendHearLine(heard);  // the speaker is not among its own viewers
+  uMsg->SendMsg(this, RM_HEAR_REF, 0, 0, 0, 0, heard);
 }
 
 void TPlayObject::SendHearLine(const std::string& utf8) {

@@ -69,7 +69,7 @@ void TPlayObject::Leave(const char* why) {
   m_boReconnection = false;
   SetExitServer(0);
   UserLogonOut();
-  if (m_PEnvir && m_AddtoEnvirFlag > 0) DisappearA();
+  if (m_PEnvir) DisappearA();  // off its cell before the sweep may free it
   MakeGhost();
 }
 

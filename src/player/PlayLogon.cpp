@@ -155,6 +155,8 @@ void TPlayObject::UserLogon() {
   FuncNpcCallEx("@Login", {});
   m_dwLogonTick = GetTickCount64();
   m_dLogonTime = GetUnixTime();
+  // The record was just loaded: the first periodic save is one interval on.
+  IWorldPlayer::m_dwSaveRcdTick = m_dwLogonTick;
 }
 
 // SM_LOGON: number, cell and direction, with the description record (or

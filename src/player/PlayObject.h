@@ -226,6 +226,8 @@ class TPlayObject : public TAnimalObject,
   // less: no limit.
   void SetOnTimer(std::int32_t nID, std::uint32_t nRunTick, std::int32_t nRunTime);
   void SetOffTimer(std::int32_t nID);
+  // Fires the timers due at `now` (a step of the run).
+  void RunTimers(Tick now);
   // Game masters' commands the player carries out.
   void CmdChangeLevel(std::int64_t nLevel);
   void CmdRealive(std::int64_t nHP, std::int64_t nFlag, std::int64_t nMP);
@@ -273,7 +275,6 @@ class TPlayObject : public TAnimalObject,
   void CloseConnection();
   void ReplayHeldMsgs();
   void RunPendingLabels(Tick now);
-  void RunTimers(Tick now);
   IWorldNpc* FunctionNpc() const;
   IWorldNpc* ManageNpc() const;
   IWorldNpc* DialogNpc(std::int32_t nIndex, bool& boSystem);

@@ -42,9 +42,16 @@ TOperateRegistry& Registry() {
 
 // The player core's own rows come first, so a part registered later
 // replaces a placeholder, never the other way round.
+thread_local bool g_InCoreRows = false;
+
 void EnsureCoreRows() {
+  if (g_InCoreRows) return;  // the core rows registering themselves
   static std::once_flag once;
-  std::call_once(once, [] { RegisterPlayerCoreRows(); });
+  std::call_once(once, [] {
+    g_InCoreRows = true;
+    RegisterPlayerCoreRows();
+    g_InCoreRows = false;
+  });
 }
 
 std::atomic<TPlayOperatePreHook> g_PreHook{nullptr};

@@ -31,10 +31,12 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/client/ClientConfig.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
+#include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
 #include "support/MapFiles.h"
@@ -227,6 +229,20 @@ class PlayLoginE2E : public ::testing::Test {
         ++closes[h.nSocket];
         continue;
       }
+      if (h.wIdent == GM_SENDREFMSG) {
+        // One area frame for many sockets: coded head, coded body, "/s1/s2".
+        if (!body.empty() && body.back() == '\0') body.pop_back();
+        E2eMsg m;
+        if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
+        const std::size_t slash = body.find('/', 48);
+        m.text = DeCodeString(std::string_view(body).substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
+        for (std::size_t at = slash; at != std::string::npos && at < body.size();) {
+          const std::size_t next = body.find('/', at + 1);
+          got[std::stoi(body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1))].push_back(m);
+          at = next;
+        }
+        continue;
+      }
       if (h.wIdent != GM_DATA) continue;
       E2eMsg m;
       std::string_view rest;
@@ -364,17 +380,22 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
 TEST_F(PlayLoginE2E, ASecondLoginOfTheSameUserKicksTheFirstWithCode41) {
   TPlayObject* first = Enter(1, E2eRecord("u1", "acc", "Hero", 5, 5), 7);
   ASSERT_NE(first, nullptr);
-  sessionServer.Admit("acc", 8, "10.0.0.1");
-  ASSERT_TRUE(E2eWait([&] { return ids->Sessions().Has(8); }));
-  gate.SendFrame(GM_OPEN, 3, std::string("10.0.0.1") + '\0');
-  gate.SendFrame(GM_DATA, 3, E2eLoginText("acc", "u1", 8) + '\0');
-  ASSERT_TRUE(Await(1, [](const std::vector<E2eMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const E2eMsg& m) { return m.head.Ident == SM_KICK; });
-  }));
+  // A record loaded for the same user id while the first is online.
+  auto info = std::make_unique<TUserOpenInfo>();
+  info->sUserID = "u1";
+  info->HumanRcd.Data = E2eRecord("u1", "acc", "Hero", 5, 5);
+  info->LoadUser.sAccount = "acc";
+  info->LoadUser.nSocket = 3;
+  users->AddUserOpenInfo(std::move(info));
+  ASSERT_TRUE(AwaitIdent(1, SM_KICK));
   EXPECT_EQ(Find(1, SM_KICK)->head.Recog, 41);
   ASSERT_TRUE(E2eWait([&] { return db.QuitSaveCount("u1") == 1; }));
   ASSERT_TRUE(E2eWait([&] { return PlayerFactory().FromPlayObject(first) == nullptr; }));
   EXPECT_EQ(fn->Count("u1", "@PlayOffLine"), 1);
+  EXPECT_EQ(users->GetPlayObject("u1"), nullptr);  // the second login was refused
+  // Through the gate the next login of the user enters again.
+  TPlayObject* again = Enter(4, E2eRecord("u1", "acc", "Hero", 5, 5), 9);
+  EXPECT_NE(again, nullptr);
 }
 
 }  // namespace
