@@ -11,6 +11,7 @@
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
+#include "foundation/files/SideLists.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
 #include "items/mining/PileStoneMgr.h"
@@ -76,6 +77,11 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
     for (IEnginePlayer* e : list)
       if (IWorldPlayer* p = WorldPlayerOf(e)) out.push_back(p);
     return out;
+  }
+  // The line notices of the service's side lists.
+  std::shared_ptr<const std::vector<std::string>> LineNotices() override {
+    if (TSideLists* lists = ServiceSideLists()) return lists->LineNoticeList();
+    return IWorldSubsystems::LineNotices();
   }
   void SetViewRange(IWorldPlayer* player, std::int32_t range) override { SetPlayerViewRange(player, range); }
   void SendWorldBaroadCast(std::int32_t wIdent) override {

@@ -75,7 +75,7 @@ class IEnginePlayer {
   virtual void Finalize() {}
   // A ghost the sweep may take off the online table and park: by default
   // every ghost; a player whose map still has to queue its leaving save
-  // answers false until that is done.
+  // answers false until that is done (and is read from the sweep's thread).
   virtual bool ReadyToRelease() const { return Ghost(); }
 
   // Engine-held state.
