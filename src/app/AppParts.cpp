@@ -11,6 +11,7 @@
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
+#include "foundation/FileUtil.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
@@ -29,17 +30,6 @@
 namespace quarn {
 
 namespace {
-
-bool SameAccount(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The subsystems the world threads call, as far as they exist; the rest
 // keep the placeholders of IWorldSubsystems. Each subsystem's issue adds
@@ -65,7 +55,7 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   IWorldPlayer* OnlinePlayerByAccount(const std::string& sAccount) override {
     for (IWorldPlayer* p : OnlinePlayers())
-      if (SameAccount(p->Account(), sAccount)) return p;
+      if (SameTextAscii(p->Account(), sAccount)) return p;
     return nullptr;
   }
   std::vector<IWorldPlayer*> OnlinePlayers() override {

@@ -11,6 +11,8 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/FileUtil.h"
+#include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "world/thread/AssistChat.h"
 
@@ -26,23 +28,6 @@ constexpr std::int32_t kFirstChannel = 1;
 constexpr std::int32_t kLastChannel = 7;
 constexpr std::int32_t kNormalChannel = 1;
 
-bool JsonInt(const nlohmann::json& j, const char* key, std::int64_t& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return false;
-  if (it->is_number_integer()) {
-    out = it->get<std::int64_t>();
-    return true;
-  }
-  if (it->is_string()) {
-    const std::string s = it->get<std::string>();
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0') return false;
-    out = v;
-    return true;
-  }
-  return false;
-}
 
 std::string LogCut(const std::string& s) { return s.size() > kChatLogCut ? std::string(CutGbk(s, kChatLogCut)) : s; }
 
@@ -58,7 +43,7 @@ void TPlayObject::ProcessUserLineMsg(const std::string& body) {
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   std::int64_t channel = 0;
   auto msgIt = j.is_object() ? j.find("Msg") : j.end();
-  if (!j.is_object() || !JsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel ||
+  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel ||
       msgIt == j.end() || !msgIt->is_string()) {
     OutErrorLogF("TPlayObject.ProcessUserLineMsg 异常消息(%s)", LogCut(text).c_str());
     return;
@@ -108,12 +93,7 @@ void TPlayObject::SendGroupText(const std::string& /*sMsg*/, std::int32_t /*mt*/
 
 bool TPlayObject::IsBlockWhisper(const std::string& sName) const {
   for (const std::string& n : m_BlockWhisperList)
-    if (n.size() == sName.size() &&
-        std::equal(n.begin(), n.end(), sName.begin(), [](char a, char b) {
-          auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-          return low(a) == low(b);
-        }))
-      return true;
+    if (SameTextAscii(n, sName)) return true;
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/startup/Placeholders.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/ItemViews.h"
@@ -38,16 +39,6 @@ constexpr const char* kClienSetupKeys[] = {"AllowGroup",    "AllowAdd",   "Allow
 // RM_ idents lie in one band; everything else a client may have sent.
 bool IsObjectMessage(std::int32_t id) { return id >= 10000 && id <= 33050; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string Dump(const nlohmann::ordered_json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -109,12 +100,12 @@ void TPlayObject::LoginNoticeOK(const std::string& body) {
   }
   auto clientVersion = [&](const std::string& name) -> std::string {
     for (auto it = versions.begin(); it != versions.end(); ++it)
-      if (SameName(it.key(), name)) return it->is_string() ? it->get<std::string>() : it->dump();
+      if (SameTextAscii(it.key(), name)) return it->is_string() ? it->get<std::string>() : it->dump();
     return {};
   };
   for (const std::string& name : g_ClientConfig.Names()) {
-    bool send = SameName(name, "cfg_groupbuff");
-    if (!send && (SameName(name, "cfg_npclist") || SameName(name, "cfg_serverItemCfg")))
+    bool send = SameTextAscii(name, "cfg_groupbuff");
+    if (!send && (SameTextAscii(name, "cfg_npclist") || SameTextAscii(name, "cfg_serverItemCfg")))
       send = clientVersion(name) != g_ClientConfig.GetValue(name);
     if (send) SendDefMessage(SM_CLIENTCONFIG, 0, 0, 0, 0, g_ClientConfigValue.GetValue(name));
   }
