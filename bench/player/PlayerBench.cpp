@@ -206,7 +206,8 @@ void BM_LoginsIntoTheWorld(benchmark::State& state) {
 BENCHMARK(BM_LoginsIntoTheWorld)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One pass of the map's player manager over players that have entered and
-// have nothing to do (no messages, no timers).
+// have nothing to do (no messages, no timers); for comparison the players'
+// own run steps without the manager's two view searches per player.
 void BM_IdlePlayerPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   BenchMap world;
@@ -229,10 +230,16 @@ void BM_IdlePlayerPass(benchmark::State& state) {
   });
   // Let every player enter and settle.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const bool ownRunOnly = state.range(1) != 0;
   for (auto _ : state) {
     const double secs = world.OnWorld([&] {
       const auto t0 = std::chrono::steady_clock::now();
-      PlayManageOf(world.envir)->Run();
+      if (ownRunOnly) {
+        // The players' own run step alone, without the manager's view searches.
+        for (IEnginePlayer* e : made) e->AsPlayObject()->Run();
+      } else {
+        PlayManageOf(world.envir)->Run();
+      }
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
     state.SetIterationTime(secs);
@@ -241,7 +248,8 @@ void BM_IdlePlayerPass(benchmark::State& state) {
   for (IEnginePlayer* e : made) PlayerFactory().FreePlayer(e);
   state.counters["players"] = n;
 }
-BENCHMARK(BM_IdlePlayerPass)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+// Args: players; 0 the manager's whole pass, 1 the players' own runs only.
+BENCHMARK(BM_IdlePlayerPass)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 }  // namespace
 }  // namespace quarn
