@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -351,6 +352,10 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   }));
   EXPECT_TRUE(Await(1, hears("hello")));
   // An area message posted from another thread is announced on the map's.
+  // (A round trip to the world thread first: what it wrote is seen here.)
+  std::promise<void> synced;
+  t.Async([&] { synced.set_value(); });
+  synced.get_future().get();
   p->uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, R"({"Msg":"from afar"})");
   EXPECT_TRUE(Await(2, hears("from afar")));
   // A malformed line is dropped; the player stays.
