@@ -9,8 +9,11 @@
 #include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
+#include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
+#include "foundation/FileUtil.h"
+#include "foundation/files/SideLists.h"
 #include "foundation/records/DBRequests.h"
 #include "items/host/ItemParts.h"
 #include "items/mining/PileStoneMgr.h"
@@ -22,6 +25,7 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "world/thread/WorldParts.h"
+#include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
@@ -45,6 +49,38 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   IWorldNpc* RobotNPC() override { return RobotNpc(); }
   // The bare player of the calling world thread (player core).
   IWorldPlayer* NonePlayObject() override { return NoneWorldPlayer(); }
+  // The online players of the user engine, as the world threads see them.
+  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override {
+    TUserEngine* u = m_links.Users();
+    return u ? WorldPlayerOf(u->GetPlayObject(sUserID)) : nullptr;
+  }
+  IWorldPlayer* OnlinePlayerByAccount(const std::string& sAccount) override {
+    for (IWorldPlayer* p : OnlinePlayers())
+      if (SameTextAscii(p->Account(), sAccount)) return p;
+    return nullptr;
+  }
+  std::vector<IWorldPlayer*> OnlinePlayers() override {
+    std::vector<IWorldPlayer*> out;
+    TUserEngine* u = m_links.Users();
+    if (!u) return out;
+    std::vector<IEnginePlayer*> list;
+    u->GetPlayerList(list);
+    for (IEnginePlayer* e : list)
+      if (IWorldPlayer* p = WorldPlayerOf(e)) out.push_back(p);
+    return out;
+  }
+  // The line notices of the service's side lists.
+  std::shared_ptr<const std::vector<std::string>> LineNotices() override {
+    if (TSideLists* lists = ServiceSideLists()) return lists->LineNoticeList();
+    return IWorldSubsystems::LineNotices();
+  }
+  void SetViewRange(IWorldPlayer* player, std::int32_t range) override { SetPlayerViewRange(player, range); }
+  void SendWorldBaroadCast(std::int32_t wIdent) override {
+    if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, 0, 0, 0, 0, {});
+  }
+  void SendBroadCastMsg(const std::string& text) override {
+    if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
+  }
   // Mining: the rests of dug spots end on the world threads' ticks.
   void PileStoneRun() override {
     if (TPileStoneMgr* m = PileStoneMgr()) m->Run();

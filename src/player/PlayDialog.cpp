@@ -8,6 +8,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
@@ -25,30 +26,6 @@ bool ParseDialogJson(const std::string& sMsg, nlohmann::json& out) {
   std::string text = (i != std::string::npos && sMsg[i] == '{') ? sMsg : DeCodeString(sMsg);
   out = nlohmann::json::parse(text, nullptr, false);
   return out.is_object();
-}
-
-std::string JsonText(const nlohmann::json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  return {};
-}
-
-bool JsonInt(const nlohmann::json& j, const char* key, std::int64_t& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return false;
-  if (it->is_number_integer()) {
-    out = it->get<std::int64_t>();
-    return true;
-  }
-  if (it->is_string()) {
-    const std::string s = it->get<std::string>();
-    char* end = nullptr;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == 0;
-  }
-  return false;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -99,11 +76,11 @@ bool TPlayObject::NpcInTalkRange(IWorldNpc* npc, bool boSameMapOnly) {
 void TPlayObject::ClientClickNPC(const std::string& sMsg, int nType) {
   nlohmann::json j;
   std::int64_t index = 0;
-  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+  if (!ParseDialogJson(sMsg, j) || !PlayJsonInt(j, "index", index)) {
     OutDebugLog("[TPlayObject] ClientClickNPC: unreadable request of " + m_sCharName);
     return;
   }
-  const std::string uid = JsonText(j, "UserID");
+  const std::string uid = PlayJsonText(j, "UserID");
   if (!uid.empty() && uid != m_sUserID) {
     OutDebugLog("[TPlayObject] ClientClickNPC: request of " + m_sCharName + " names another player");
     return;
@@ -119,13 +96,13 @@ void TPlayObject::ClientClickNPC(const std::string& sMsg, int nType) {
 void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
   nlohmann::json j;
   std::int64_t index = 0;
-  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+  if (!ParseDialogJson(sMsg, j) || !PlayJsonInt(j, "index", index)) {
     OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: unreadable request of " + m_sCharName);
     return;
   }
-  const std::string uid = JsonText(j, "UserID");
-  const std::string act = JsonText(j, "Act");
-  const std::string input = JsonText(j, "Input");
+  const std::string uid = PlayJsonText(j, "UserID");
+  const std::string act = PlayJsonText(j, "Act");
+  const std::string input = PlayJsonText(j, "Input");
   if (!uid.empty() && uid != m_sUserID) {
     OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: request of " + m_sCharName + " names another player");
     return;
@@ -155,13 +132,13 @@ void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
 void TPlayObject::ClientClickNewbutton(const std::string& sMsg) {
   nlohmann::json j;
   std::int64_t index = 0, subid = 0;
-  if (!ParseDialogJson(sMsg, j) || !JsonInt(j, "index", index)) {
+  if (!ParseDialogJson(sMsg, j) || !PlayJsonInt(j, "index", index)) {
     OutDebugLog("[TPlayObject] ClientClickNewbutton: unreadable request of " + m_sCharName);
     return;
   }
-  JsonInt(j, "subid", subid);
-  const std::string uid = JsonText(j, "UserID");
-  const std::string act = JsonText(j, "Act");
+  PlayJsonInt(j, "subid", subid);
+  const std::string uid = PlayJsonText(j, "UserID");
+  const std::string act = PlayJsonText(j, "Act");
   if (!uid.empty() && uid != m_sUserID) {
     OutDebugLog("[TPlayObject] ClientClickNewbutton: request of " + m_sCharName + " names another player");
     return;
@@ -190,6 +167,30 @@ void TPlayObject::ClientClickNewbutton(const std::string& sMsg) {
   IWorldNpc* npc = index == 0 ? FunctionNpc() : DialogNpc(static_cast<std::int32_t>(index), boSystem);
   if (!ValidNpc(npc)) return;
   PlayerScriptHost().UserSelect(npc, this, act);
+}
+
+std::string PlayJsonText(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+  return {};
+}
+
+bool PlayJsonInt(const nlohmann::json& j, const char* key, std::int64_t& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return false;
+  if (it->is_number_integer()) {
+    out = it->get<std::int64_t>();
+    return true;
+  }
+  if (it->is_string()) {
+    const std::string s = it->get<std::string>();
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == 0;
+  }
+  return false;
 }
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 // Threads: everything here belongs to the world thread of the player's map,
 // except where a field says otherwise.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "foundation/Clock.h"
 #include "foundation/records/AbilityRecords.h"
 #include "foundation/records/MagicRecords.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/records/SharedRecords.h"
 
 namespace quarn {
 
@@ -156,6 +159,28 @@ struct TPlayScriptFields {
   // through: the NPC's script may have been reloaded since).
   const void* m_Script = nullptr;
   bool m_boRedPointSendNow = false;  // a page went out since the last red-point check
+};
+
+// The player's life on its map: the login notice, the entry, the closes
+// and the leave (PlayLogon.cpp, PlayLeave.cpp, PlayRun.cpp).
+struct TPlayLifeFields {
+  Tick m_dwNoticeStartTick = 0;             // the first RunNotice (0: not yet)
+  std::vector<TProcessMessage> m_HeldMsgs;  // RM_ that came during the notice
+  Tick m_dwLogonTick = 0;                   // entry into the world
+  std::int64_t m_dLogonTime = 0;            // its Unix time
+  Tick m_dwSoftCloseTick = 0;               // a soft close with reconnection was carried out
+  bool m_boPlayOffLineRun = false;          // "@PlayOffLine" ran for this leave
+  bool m_boLogonOutDone = false;            // UserLogonOut ran
+  bool m_boRecal = false;                   // abilities are recalculated on the next run
+  std::int32_t m_nChatChannel = 0;          // the channel and text of the last chat line
+  std::string m_sChatMsg;
+  bool m_boHearWhisper = true;
+  std::vector<std::string> m_BlockWhisperList;  // character names, compared without case
+  // Script timers by id ("@OnTimer" + id); removal moves the last into the hole.
+  std::vector<TNpcTimer> m_ArrTimer;
+  // Set on the world thread once the player is off its map with its leaving
+  // save queued; read by the user engine's sweep on the main thread.
+  std::atomic<bool> m_boLeftWorld{false};
 };
 
 }  // namespace quarn

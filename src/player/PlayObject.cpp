@@ -45,7 +45,20 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   IWorldPlayer::m_nRunTime = -1;
 }
 
-TPlayObject::~TPlayObject() = default;
+TPlayObject::~TPlayObject() {
+  // Held object messages may own records (RM_THR_REFMSG and the idents
+  // registered with SetQueuedParamFreer): give them back.
+  for (TProcessMessage& m : m_HeldMsgs) {
+    auto* q = new TSendMessage;
+    q->wIdent = m.wIdent;
+    q->wParam = m.wParam;
+    q->nParam1 = m.nParam1;
+    q->nParam2 = m.nParam2;
+    q->nParam3 = m.nParam3;
+    q->nParam4 = m.nParam4;
+    FreeQueuedMessage(q);
+  }
+}
 
 IVarActor* TPlayObject::VarActor() { return m_VarActor.get(); }
 
@@ -171,46 +184,11 @@ void TPlayObject::SetQuest(std::string_view sQuestName) {
 
 void TPlayObject::GotoLabel(std::string_view sLabel, bool /*boEx*/) { FuncNpcCallEx(std::string(sLabel), {}); }
 
-// The world thread's player manager saves a ghost (with the quit mark)
-// before it drops it; the engine's call finds the save already queued.
-void TPlayObject::DoSaveSelf() {
-  if (!m_boGhostSave && !m_boNonePlay && !m_boDummyObject)
-    OutDebugLog(">>DoSaveSelf: " + m_sUserID + " leaves before its map saved it");
-}
-
 void TPlayObject::Finalize() { TBaseObject::finalize(); }
 
 // ---- life on the map ---------------------------------------------------------------
 
-void TPlayObject::Init() {
-  IWorldPlayer::m_boLoginNoticeOK = false;
-  IWorldPlayer::m_boReadyRun = false;
-}
-
 bool TPlayObject::SendsAllowed() const { return !m_boNonePlay && !m_boDummyObject && !OffLine(); }
-
-// The login notice: sent once; the client's CM_LOGINNOTICEOK lets the
-// player enter. Kicks are honoured while it waits.
-void TPlayObject::RunNotice() {
-  if (CheckLogoutFlags()) return;
-  if (!SendsAllowed()) {
-    IWorldPlayer::m_boLoginNoticeOK = true;
-    return;
-  }
-  if (!m_boLoginNoticeSent) {
-    m_boLoginNoticeSent = true;
-    SendNotice();
-  }
-  TProcessMessage msg;
-  bool boThread = false;
-  while (uMsg->GetMessage(msg, 0, boThread)) {
-    if (msg.wIdent == CM_LOGINNOTICEOK) {
-      IWorldPlayer::m_boLoginNoticeOK = true;
-      m_dwSleepTick = GetTickCount64();
-      break;
-    }
-  }
-}
 
 void TPlayObject::Initialize() {
   TBaseObject::Initialize();
@@ -219,68 +197,26 @@ void TPlayObject::Initialize() {
                  m_nCurrX, m_nCurrY);
 }
 
-// The entry into the world on a home server: placed on its cell and told
-// where it is; the rest of the entry sequence comes with its own sends.
-void TPlayObject::UserLogon() {
-  Initialize();
-  if (SendsAllowed()) {
-    TDefaultMessage dm = MakeDefaultMsg(SM_LOGON, m_nIdx, m_nCurrX, m_nCurrY, m_btDirection);
-    SendSocket(&dm, m_EnformatId);
-  }
-  NotPresent("player core", "the rest of the login sequence (abilities, bag, skills, settings sends)");
-}
-
 void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
-
-bool TPlayObject::CheckLogoutFlags() {
-  if (m_boGhost) return true;
-  if (const std::uint8_t code = m_boKickFlag.load()) {
-    Logout(("kick " + std::to_string(code)).c_str());
-    return true;
-  }
-  if (const std::uint8_t code = m_boSoftClose.load()) {
-    Logout(("soft close " + std::to_string(code)).c_str());
-    return true;
-  }
-  if (const std::uint8_t code = m_boEmergencyClose.load()) {
-    Logout(("emergency close " + std::to_string(code)).c_str());
-    return true;
-  }
-  return false;
-}
-
-void TPlayObject::Run() {
-  if (m_boNonePlay) return;
-  if (CheckLogoutFlags()) return;
-  RunDelayGoto(GetTickCount64());
-  TAnimalObject::Run();
-}
 
 void TPlayObject::RunRecoveryGate(TRunTickState& /*st*/) {}
 
-void TPlayObject::SetExitServer(int reason) {
-  if (m_boExitServer) return;
-  m_boExitServer = true;
-  OutDebugLogF(">>SetExitServer %s reason %d", m_sUserID.c_str(), reason);
-  if (!m_boNonePlay) FuncNpcCallEx("@PlayOffLine", {});
+// ---- game masters' commands carried out by the target ---------------------------------
+
+void TPlayObject::CmdChangeLevel(std::int64_t nLevel) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::int64_t maxLevel = cfg ? cfg->nMaxLevel : nLevel;
+  const std::int64_t level = std::clamp<std::int64_t>(std::min(nLevel, maxLevel), 0, 65535);
+  uAbil->SetLevel(static_cast<std::uint16_t>(level));
+  NotPresent("player movement, combat and abilities", "HasLevelUp (a level set by command)");
+  HealthSpellChanged(0, 0, 0);
 }
 
-void TPlayObject::Logout(const char* why) {
-  OutDebugLogF(">>Logout %s (%s): %s", m_sCharName.c_str(), m_sUserID.c_str(), why);
-  m_boReconnection = false;
-  SetExitServer(0);
-  if (m_PEnvir && m_AddtoEnvirFlag > 0) DisappearA();
-  MakeGhost();
-}
-
-void TPlayObject::MakeGhost() {
-  if (m_boGhost) return;
-  if (!OnOwnerThread()) {
-    PostToOwner([](TBaseObject* o) { o->MakeGhost(); });
-    return;
-  }
-  TBaseObject::MakeGhost();
-  IEnginePlayer::m_dwGhostTick = TBaseObject::m_dwGhostTick;
+void TPlayObject::CmdRealive(std::int64_t nHP, std::int64_t /*nFlag*/, std::int64_t nMP) {
+  ReAlive();
+  uAbil->SetHp(nHP > 0 ? nHP : uAbil->GetMaxHP());
+  if (nMP > 0) uAbil->SetMp(nMP);
+  SendAbility(false);
 }
 
 void TPlayObject::PlayMoveMsg(std::string_view sMsg) {
@@ -291,36 +227,6 @@ void TPlayObject::PlayMoveMsg(std::string_view sMsg) {
 void TPlayObject::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                              std::int64_t nParam3, std::string_view sMsg) {
   uMsg->SendRefMsg(wIdent, wParam, nParam1, nParam2, nParam3, sMsg);
-}
-
-bool TPlayObject::Operate(TProcessMessage& msg) {
-  switch (msg.wIdent) {
-    case CM_CLICKNPC:
-      ClientClickNPC(msg.sMsg, 0);
-      return false;
-    case CM_MERCHANTDLGSELECT:
-      ClientMerchantDlgSelect(msg.sMsg);
-      return false;
-    case CM_CLICKNEWBUTTON:
-      ClientClickNewbutton(msg.sMsg);
-      return false;
-    case CM_LOGINNOTICEOK:
-      return false;  // a late confirmation
-    case RM_HEAR_REF:
-      uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, msg.sMsg);
-      return false;
-    case RM_HEAR:
-      if (SendsAllowed()) SendDefMessage(SM_HEAR, 0, 0, 0, 0, msg.sMsg);
-      return false;
-    case RM_THR_CALLFUN:
-      FuncNpcCallEx(msg.sMsg, {});
-      return false;
-    case RM_THR_NPCSCRIPT:
-      RunPlayerNpcScript(this, msg.nParam2, msg.nParam3);
-      return false;
-    default:
-      return TAnimalObject::Operate(msg);
-  }
 }
 
 }  // namespace quarn

@@ -46,7 +46,8 @@ class TPlayObject : public TAnimalObject,
                     public TPlayLoginFields,
                     public TPlayRecordFields,
                     public TPlayItemFields,
-                    public TPlayScriptFields {
+                    public TPlayScriptFields,
+                    public TPlayLifeFields {
  public:
   // A player with empty state. boNone: the bare object of a world thread
   // that never logs in (g_NonePlayObject): it runs script labels no real
@@ -109,6 +110,9 @@ class TPlayObject : public TAnimalObject,
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override;
   void DoSaveSelf() override;
   void Finalize() override;
+  // Released by the user engine only once it is off its map with its
+  // leaving save queued (LeftWorld).
+  bool ReadyToRelease() const override;
 
   // ---- IWorldPlayer --------------------------------------------------------------
   std::int32_t SessionID() const override { return m_nSessionID; }
@@ -131,7 +135,9 @@ class TPlayObject : public TAnimalObject,
   void SearchViewRange() override { TBaseObject::SearchViewRange(); }
   void Run() override;
   void MakeGhost() override;
+  void SendServerconfig() override;
   void SetExitServer(int reason) override;
+  void LeftWorld() override;
   void PlayMoveMsg(std::string_view sMsg) override;
   void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                   std::int64_t nParam3, std::string_view sMsg) override;
@@ -154,6 +160,8 @@ class TPlayObject : public TAnimalObject,
     SysMsgEx(sMsg, static_cast<int>(color), static_cast<int>(type), 0);
   }
   void SetEmergencyClose(std::uint8_t code) override { m_boEmergencyClose = code; }
+  void SetRecal() override { m_boRecal = true; }
+  std::string ServerConfig() override;
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
@@ -188,6 +196,41 @@ class TPlayObject : public TAnimalObject,
   void SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage);
   void SendMerchantDlgClose(std::int32_t nNpcIndex);
   void SendNotice();
+  // The entry sequence's sends (PlayLogon.cpp).
+  void SendLogon();
+  void SendAbility(bool boTrigger);
+  void SendBagItems();
+  void SendUseItems();
+  void SendMyMagic();
+  void SendGoldChanged();
+  void SendWeightChanged();
+  void ClientSendPlaySetup();
+  // The client's confirmation of the notice (CM_LOGINNOTICEOK's body).
+  void LoginNoticeOK(const std::string& body);
+
+  // ---- chat (PlayChat.cpp) ---------------------------------------------------------
+  // A client's chat line (CM_SAY's body, still in the 6-bit coding).
+  void ProcessUserLineMsg(const std::string& body);
+  // A heard line to this player's client (SM_HEAR).
+  void SendHearLine(const std::string& utf8);
+  void SendGroupText(const std::string& sMsg, std::int32_t mt, bool boWithSender, bool boSelfOnly);
+  bool IsBlockWhisper(const std::string& sName) const;
+
+  // ---- closes, leave and run (PlayLeave.cpp, PlayRun.cpp) ----------------------------
+  // Acts on the close flags other threads set; true when the player leaves.
+  bool RunCloses();
+  // Leaves the game: exit label (once), log-out steps, off the map, ghost.
+  void Leave(const char* why);
+  void UserLogonOut();
+  // Script timers ("@OnTimer" + id on the manager NPC); nRunTime 0 or
+  // less: no limit.
+  void SetOnTimer(std::int32_t nID, std::uint32_t nRunTick, std::int32_t nRunTime);
+  void SetOffTimer(std::int32_t nID);
+  // Fires the timers due at `now` (a step of the run).
+  void RunTimers(Tick now);
+  // Game masters' commands the player carries out.
+  void CmdChangeLevel(std::int64_t nLevel);
+  void CmdRealive(std::int64_t nHP, std::int64_t nFlag, std::int64_t nMP);
   // Sends of later subsystems: each logs once that it is not built here.
   void SendItemSends(std::string_view what);
 
@@ -229,9 +272,9 @@ class TPlayObject : public TAnimalObject,
   void RunRecoveryGate(TRunTickState& st) override;
 
  private:
-  // Leaves the game: exit label, off the map, ghost.
-  void Logout(const char* why);
-  bool CheckLogoutFlags();
+  void CloseConnection();
+  void ReplayHeldMsgs();
+  void RunPendingLabels(Tick now);
   IWorldNpc* FunctionNpc() const;
   IWorldNpc* ManageNpc() const;
   IWorldNpc* DialogNpc(std::int32_t nIndex, bool& boSystem);

@@ -176,7 +176,8 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   if (ext.UpgradeObj) FUpgradeObj->Assign(*ext.UpgradeObj);
   m_HighGold = ext.HighGold;
   m_nSuckDamageLimit = ext.SuckDamageLimit;
-  FDataVer = ext.Version;
+  // A record whose extension is missing or damaged keeps its own version.
+  FDataVer = std::max<std::int64_t>(ext.Version, d.DataVer);
   m_MakeIndexList.clear();
   for (int i = 0; i < ext.sMakeIndexList.Count(); ++i)
     if (auto* m = ext.sMakeIndexList.At<TSaveMakeIndexObj>(i)) m_MakeIndexList.emplace_back(m->MakeIndex, m->ServerID);

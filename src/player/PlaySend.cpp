@@ -8,6 +8,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/files/NoticeManager.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -119,6 +120,8 @@ void TPlayObject::SendNotice() {
     std::lock_guard<std::mutex> g(g_PlayNoticeMu);
     if (g_PlayNoticeSource)
       g_PlayNoticeSource("Notice", lines);
+    else if (TNoticeManager* notices = ServiceNoticeManager())
+      notices->GetNoticeMsg("Notice", lines);
     else
       NotPresent("notices", "the login notice is sent empty");
   }

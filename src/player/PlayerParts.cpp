@@ -259,6 +259,18 @@ void FreeNonePlayObjects() {
   g_NoneObjects.clear();
 }
 
+IWorldPlayer* WorldPlayerOf(IEnginePlayer* p) {
+  TPlayObject* po = p ? p->AsPlayObject() : nullptr;
+  return po && PlayerIsLive(po) ? static_cast<IWorldPlayer*>(po) : nullptr;
+}
+
+void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
+  auto* po = dynamic_cast<TPlayObject*>(p);
+  if (!po || range <= 0) return;
+  po->m_nViewRange = range;
+  po->TBaseObject::SearchViewRangeNew(0);
+}
+
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();

@@ -36,6 +36,11 @@ IWorldPlayer* NoneWorldPlayer();  // the same, as the world threads see it
 void CreateNonePlayObjects();
 void FreeNonePlayObjects();
 
+// The world threads' view of an online player (nullptr: none).
+IWorldPlayer* WorldPlayerOf(IEnginePlayer* p);
+// A player's view range (TM_UPDATEPLYERVIEW); on the player's world thread.
+void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range);
+
 // Installs the player core for the world layer: the liveness of players,
 // the ground record builders and the client text coding of the maps.
 void InstallPlayerCore();

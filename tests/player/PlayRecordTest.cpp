@@ -194,7 +194,8 @@ TEST_F(PlayRecord, AnEmptyOrDamagedExtensionLeavesEmptyLists) {
   EXPECT_TRUE(p->m_BagItems.empty());
   THumDataInfo out;
   EXPECT_TRUE(p->MakeSaveRcd(out));
-  EXPECT_EQ(out.Data.DataVer, 1);  // the damaged extension carried no version
+  // The damaged extension carried no version: the record's own goes on.
+  EXPECT_EQ(out.Data.DataVer, in.Data.DataVer + 1);
 }
 
 }  // namespace

@@ -55,6 +55,14 @@ class CaptureGate final : public IGateOutput {
     std::lock_guard<std::mutex> g(m_mu);
     m_frames.clear();
   }
+  // Frames of a gate ident (GM_CLOSE ...) sent so far.
+  int GateFrames(std::uint16_t wIdent) {
+    std::lock_guard<std::mutex> g(m_mu);
+    int n = 0;
+    for (const std::string& f : m_frames)
+      if (f.size() >= sizeof(TMsgHeader) && LoadHead<TMsgHeader>(f.data()).wIdent == wIdent) ++n;
+    return n;
+  }
 
  private:
   std::mutex m_mu;

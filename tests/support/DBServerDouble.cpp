@@ -52,6 +52,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   std::thread th;
   mutable std::mutex mu;
   std::map<std::string, THumData> records, saved;
+  std::map<std::string, int> quitSaves;  // saves marked as the player's quit, by user id
   int saves = 0, loads = 0;
   bool available = true, ackSaves = true;
   int refuse = 0;
@@ -153,6 +154,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
         saved[user] = rec;
         records[user] = rec;
         ++saves;
+        if (h.nParam != 0) ++quitSaves[user];
         ack = ackSaves;
       }
       if (ack) Send(s, Frame(DBR_SAVEHUMANRCD2, 1, Utf8ToGbk(user) + std::string(1, '\0')));
@@ -226,6 +228,12 @@ bool DBServerDouble::SavedRecord(const std::string& sUserID, THumData& out) cons
   if (it == m->saved.end()) return false;
   out = it->second;
   return true;
+}
+
+int DBServerDouble::QuitSaveCount(const std::string& sUserID) const {
+  std::lock_guard<std::mutex> g(m->mu);
+  auto it = m->quitSaves.find(sUserID);
+  return it == m->quitSaves.end() ? 0 : it->second;
 }
 
 int DBServerDouble::SaveCount() const {

@@ -27,6 +27,7 @@ class DBServerDouble {
   // The last save stored for a user id (false when none).
   bool SavedRecord(const std::string& sUserID, THumData& out) const;
   int SaveCount() const;   // saves stored
+  int QuitSaveCount(const std::string& sUserID) const;  // of them, saves marked as the quit
   int LoadCount() const;   // load requests seen
   // Off: drops the connection and closes every new one at once.
   void SetAvailable(bool on);

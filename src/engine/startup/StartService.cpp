@@ -39,6 +39,9 @@ bool TFrmMain::StartService() {
   m_notices = std::make_unique<TNoticeManager>(ProgramPath(g_DataConfig->sNoticeDir).string());
   m_sideLists = std::make_unique<TSideLists>(ProgramPath(g_DataConfig->sEnvirDir).string(),
                                              ProgramPath(g_DataConfig->sNoticeDir).string());
+  // The players' login notice and line notices come from these.
+  SetServiceNoticeManager(m_notices.get());
+  SetServiceSideLists(m_sideLists.get());
   for (const char* name : {"g_AssistThread", "g_ItemExAbil", "MagicManager", "g_GuildManager", "g_SysVarLock",
                            "g_Castle", "g_PaimaiList", "g_MailConfig", "g_PickUpItemList", "g_SkillPowerItem",
                            "g_KeyFuns"})

@@ -96,6 +96,7 @@ void TFrmMain::StopService() {
   StopLogLine("RobotManage");
   m_parts.World->FreeMaps();
   StopLogLine("g_MapManager");
+  SetServiceNoticeManager(nullptr);
   m_notices.reset();
   StopLogLine("NoticeManager");
   for (const char* name : {"g_VariablesList", "g_FuncLableList", "g_lstRegistFunc", "MagicManager", "g_GuildManager",
@@ -133,6 +134,7 @@ void TFrmMain::StopService() {
   o.Free("g_ItemExAbil");
   StopLogLine("g_ItemExAbil");
   m_sideLoader.reset();
+  SetServiceSideLists(nullptr);
   m_sideLists.reset();
   m_loop.Enable("Timer1", false);
   o.ConsoleStop();

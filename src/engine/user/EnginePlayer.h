@@ -73,6 +73,10 @@ class IEnginePlayer {
   virtual void DoSaveSelf() = 0;
   // Leaves the world before it is parked for freeing.
   virtual void Finalize() {}
+  // A ghost the sweep may take off the online table and park: by default
+  // every ghost; a player whose map still has to queue its leaving save
+  // answers false until that is done (and is read from the sweep's thread).
+  virtual bool ReadyToRelease() const { return Ghost(); }
 
   // Engine-held state.
   std::atomic<std::int32_t> m_nSocket{-1};

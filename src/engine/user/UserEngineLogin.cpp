@@ -180,7 +180,7 @@ void TUserEngine::GhostSweep() {
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (auto& [k, p] : m_PlayObjectList)
-      if (p->Ghost()) ghosts.push_back(p);
+      if (p->ReadyToRelease()) ghosts.push_back(p);
   }
   if (ghosts.empty()) return;
   // The save is queued while the player is still listed, so a new login of

@@ -1,5 +1,7 @@
 #include "foundation/files/NoticeManager.h"
 
+#include <atomic>
+
 #include "foundation/FileUtil.h"
 #include "foundation/files/TextLines.h"
 
@@ -87,5 +89,12 @@ TNoticeMsg TNoticeManager::Slot(int index) const {
   std::lock_guard<std::mutex> g(m_lock);
   return NoticeList[static_cast<size_t>(index)];
 }
+
+namespace {
+std::atomic<TNoticeManager*> g_ServiceNoticeManager{nullptr};
+}  // namespace
+
+TNoticeManager* ServiceNoticeManager() { return g_ServiceNoticeManager.load(std::memory_order_acquire); }
+void SetServiceNoticeManager(TNoticeManager* p) { g_ServiceNoticeManager.store(p, std::memory_order_release); }
 
 }  // namespace quarn

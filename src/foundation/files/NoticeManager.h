@@ -50,4 +50,9 @@ class TNoticeManager {
   std::array<TNoticeMsg, kSlotCount> NoticeList;
 };
 
+// The service's TNoticeManager while the service runs (set by the start, cleared
+// before the stop frees it); nullptr otherwise. Read from any thread.
+TNoticeManager* ServiceNoticeManager();
+void SetServiceNoticeManager(TNoticeManager* p);
+
 }  // namespace quarn

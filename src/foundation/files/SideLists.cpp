@@ -1,5 +1,7 @@
 #include "foundation/files/SideLists.h"
 
+#include <atomic>
+
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/files/CsvReader.h"
@@ -205,5 +207,12 @@ std::size_t TSideLists::DummyNameCount() const {
   std::lock_guard<std::mutex> g(m_dummyLock);
   return m_sDummyNameList.size();
 }
+
+namespace {
+std::atomic<TSideLists*> g_ServiceSideLists{nullptr};
+}  // namespace
+
+TSideLists* ServiceSideLists() { return g_ServiceSideLists.load(std::memory_order_acquire); }
+void SetServiceSideLists(TSideLists* p) { g_ServiceSideLists.store(p, std::memory_order_release); }
 
 }  // namespace quarn

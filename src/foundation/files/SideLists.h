@@ -118,4 +118,9 @@ class TSideLists {
   std::vector<std::string> m_sDummyNameList;
 };
 
+// The service's TSideLists while the service runs (set by the start, cleared
+// before the stop frees it); nullptr otherwise. Read from any thread.
+TSideLists* ServiceSideLists();
+void SetServiceSideLists(TSideLists* p);
+
 }  // namespace quarn

@@ -109,9 +109,10 @@ void TPlayManager::RunPlayer() {
     }
   }
   for (IWorldPlayer* p : m_TempPlayList) {
-    if (ValidPlayer(p))
+    if (ValidPlayer(p)) {
       DelPlayer(p);
-    else if (m_bOutNotValidLog) {
+      if (p->Ghost()) p->LeftWorld();
+    } else if (m_bOutNotValidLog) {
       m_bOutNotValidLog = false;
       OutErrorLog("[Exception]TPlayManager Error: Player not valid---------Line 348 ");
     }
@@ -348,10 +349,16 @@ void TPlayManager::SaveMemoryData() {
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     IWorldPlayer* p = m_PlayObjectList.GetV(i);
     if (!CheckValid(p, 486)) continue;
-    if (p->Ghost()) continue;
-    SaveHumanRcd(p, true);
-    p->MakeGhost();
-    p->m_boGhostSave = true;
+    if (!p->Ghost()) {
+      SaveHumanRcd(p, true);
+      p->MakeGhost();
+      p->m_boGhostSave = true;
+    } else if (!p->m_boGhostSave) {
+      // A ghost whose leaving save the pass has not queued yet.
+      SaveHumanRcd(p, true);
+      p->m_boGhostSave = true;
+    }
+    p->LeftWorld();
   }
   m_PlayObjectList.Clear();
   PublishCount();

@@ -64,6 +64,9 @@ class IWorldPlayer : public IEnginePlayer {
   virtual void SendServerconfig() {}
   virtual void SetExitServer(int /*reason*/) {}
   virtual void NotifyWeather() {}                // the map's weather to this player
+  // The player manager took it off the map's list with its leaving save
+  // queued (or, on the cross server, without one).
+  virtual void LeftWorld() {}
 
   // ---- output besides the user engine's ----
   virtual void PlayMoveMsg(std::string_view /*sMsg*/) {}

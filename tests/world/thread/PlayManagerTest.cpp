@@ -205,7 +205,7 @@ TEST_F(PlayManagerTest, DummyPlayersAreNeverSaved) {
 
 TEST_F(PlayManagerTest, SaveMemoryDataSavesAndGhostsEveryone) {
   FakeWorldPlayer a("a", &sub.log), b("b", &sub.log), hero("h", &sub.log);
-  b.ghost = true;  // already leaving: left to its own save
+  b.ghost = true;  // leaving, its pass has not saved it yet: nobody else would
   hero.hero = true;
   pm->AddPlayer(&a);
   pm->AddPlayer(&b);
@@ -213,8 +213,9 @@ TEST_F(PlayManagerTest, SaveMemoryDataSavesAndGhostsEveryone) {
   EXPECT_EQ(pm->HeroCount(), 1);
   pm->SaveMemoryData();
   EXPECT_EQ(sub.log.Count("Save:a:quit"), 1);
-  EXPECT_EQ(sub.log.Count("Save:b:quit"), 0);
+  EXPECT_EQ(sub.log.Count("Save:b:quit"), 1);
   EXPECT_TRUE(a.ghost && a.m_boGhostSave);
+  EXPECT_TRUE(b.m_boGhostSave);
   EXPECT_EQ(pm->PlayerCount(), 0);
   EXPECT_EQ(pm->HeroCount(), 0);
 }

@@ -1,0 +1,100 @@
+// Chat from the player's side: a client's chat line (parsed with limits,
+// offered to the chat trigger label, handed to the chat processor), the
+// hearing of lines, group lines and the whisper block list.
+#include <nlohmann/json.hpp>
+
+#include "config/ConfigStore.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/FileUtil.h"
+#include "player/PlayJson.h"
+#include "player/PlayObject.h"
+#include "world/thread/AssistChat.h"
+
+namespace quarn {
+
+namespace {
+
+// A chat line in the 6-bit coding: a JSON object of a few hundred bytes.
+constexpr std::size_t kMaxChatBodyBytes = 8192;
+// What a malformed line shows of itself in the log.
+constexpr std::size_t kChatLogCut = 200;
+constexpr std::int32_t kFirstChannel = 1;
+constexpr std::int32_t kLastChannel = 7;
+constexpr std::int32_t kNormalChannel = 1;
+
+
+std::string LogCut(const std::string& s) { return s.size() > kChatLogCut ? std::string(CutGbk(s, kChatLogCut)) : s; }
+
+}  // namespace
+
+void TPlayObject::ProcessUserLineMsg(const std::string& body) {
+  if (body.empty()) return;
+  if (body.size() > kMaxChatBodyBytes) {
+    OutErrorLogF("TPlayObject.ProcessUserLineMsg 异常消息(%zu bytes from %s)", body.size(), m_sUserID.c_str());
+    return;
+  }
+  const std::string text = DeCodeString(body);
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  std::int64_t channel = 0;
+  auto msgIt = j.is_object() ? j.find("Msg") : j.end();
+  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel ||
+      msgIt == j.end() || !msgIt->is_string()) {
+    OutErrorLogF("TPlayObject.ProcessUserLineMsg 异常消息(%s)", LogCut(text).c_str());
+    return;
+  }
+  const std::string line = msgIt->get<std::string>();
+  m_nChatChannel = static_cast<std::int32_t>(channel);
+  m_sChatMsg = line;
+  // A line that is no command is offered to the chat trigger first; a
+  // script that stops it consumes the line.
+  if (!line.empty() && line[0] != '@' && FuncNpcCallStop("@Triggerchat", {std::to_string(channel), line})) return;
+  if (IAssistChat* chat = GetAssistChat()) {
+    chat->OnMsg(TM_CHAT, this, body);
+    return;
+  }
+  if (channel != kNormalChannel) {
+    NotPresent("chat and commands", "lines of channels other than 1 (dropped)");
+    return;
+  }
+  // Without the chat processor a plain line is heard by the speaker and
+  // the players that see it.
+  const TGameConfig* cfg = g_DataConfig.Get();
+  nlohmann::ordered_json out;
+  out["Msg"] = line;
+  out["ChannelId"] = kNormalChannel;
+  out["SendName"] = m_sCharName;
+  out["SendId"] = m_sUserID;
+  if (!m_sVipChatPrefix.empty()) {
+    out["viplabel"] = m_sVipChatPrefix;
+    out["vipcolor"] = m_nVipChatPrefixColor;
+  }
+  out["FColor"] = cfg ? cfg->btHearMsgFColor : 0;
+  out["BColor"] = cfg ? cfg->btHearMsgBColor : 255;
+  const std::string heard = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  SendHearLine(heard);  // the speaker is not among its own viewers
+  uMsg->SendMsg(this, RM_HEAR_REF, 0, 0, 0, 0, heard);
+}
+
+void TPlayObject::SendHearLine(const std::string& utf8) {
+  if (SendsAllowed()) SendDefMessage(SM_HEAR, 0, 0, 0, 1, utf8);
+}
+
+// Groups are not kept yet: a player has no group, so nothing goes out.
+void TPlayObject::SendGroupText(const std::string& /*sMsg*/, std::int32_t /*mt*/, bool /*boWithSender*/,
+                                bool /*boSelfOnly*/) {
+  NotPresent("groups", "SendGroupText (nobody is in a group)");
+}
+
+bool TPlayObject::IsBlockWhisper(const std::string& sName) const {
+  for (const std::string& n : m_BlockWhisperList)
+    if (SameTextAscii(n, sName)) return true;
+  return false;
+}
+
+}  // namespace quarn

@@ -1,0 +1,61 @@
+#pragma once
+// The player's message dispatch (TPlayObject::Operate) as a table from
+// ident to handler, and the points where later parts of the player plug
+// their steps into its life (log-on, run, log-out).
+//
+// Registering: a part of the player registers its idents and steps while
+// the start-up installs it, before the world threads run
+// (RegisterPlayOperate(CM_WALK, "CM_WALK", &MyHandler)). A later
+// registration of an ident replaces the earlier one, so a part replaces the
+// logging placeholder its ident had. Lookups never take a lock: every
+// registration publishes a new table and keeps the old ones alive.
+//
+// Dispatch: every message first goes through the pre-hook (the trade's
+// ResetDealingAction), then to its row; each row runs inside its own
+// exception guard. An ident without a row goes to TAnimalObject::Operate.
+#include <cstdint>
+
+namespace quarn {
+
+class TPlayObject;
+struct TProcessMessage;
+
+// A row's handler; the result is what Operate returns.
+using TPlayOperateFn = bool (*)(TPlayObject& player, TProcessMessage& msg);
+
+struct TPlayOperateEntry {
+  TPlayOperateFn fn = nullptr;
+  const char* sName = "";
+  // Set on placeholder rows: the subsystem that will handle the ident; the
+  // row logs once that it is not present.
+  const char* sSubsystem = nullptr;
+};
+
+void RegisterPlayOperate(std::int32_t wIdent, const char* sName, TPlayOperateFn fn);
+void RegisterPlayOperatePlaceholder(std::int32_t wIdent, const char* sName, const char* sSubsystem);
+// The row of an ident, or nullptr.
+const TPlayOperateEntry* FindPlayOperate(std::int32_t wIdent);
+
+// Runs before every message's row (ResetDealingAction of the trade).
+using TPlayOperatePreHook = void (*)(TPlayObject& player, std::int32_t wIdent);
+void SetPlayOperatePreHook(TPlayOperatePreHook fn);
+TPlayOperatePreHook PlayOperatePreHook();
+
+// Steps other parts add to the player's life. Each runs in its own guard,
+// in registration order.
+enum class TPlayStepKind {
+  Logon,     // the entry sequence, after the player core's sends, before "@Login"
+  Run,       // the periodic steps of the player's run, before the creature's run
+  LogonOut,  // UserLogonOut, when the player leaves the game
+};
+using TPlayStepFn = void (*)(TPlayObject& player);
+void RegisterPlayStep(TPlayStepKind kind, const char* sName, TPlayStepFn fn);
+void RunPlaySteps(TPlayStepKind kind, TPlayObject& player);
+
+// The log-on's black-list check (true: the character or account may not
+// enter); the back-office subsystem installs it.
+using TPlayLoginBlackCheck = bool (*)(const TPlayObject& player);
+void SetPlayLoginBlackCheck(TPlayLoginBlackCheck fn);
+TPlayLoginBlackCheck PlayLoginBlackCheck();
+
+}  // namespace quarn
