@@ -15,6 +15,7 @@
 
 namespace quarn {
 
+class TEngineRegistries;
 class TUserEngine;
 class TUserEngineServices;
 class TWordList;
@@ -23,6 +24,8 @@ struct TFrmDBLinks {
   // The user engine and its services (nullptr while they do not exist).
   std::function<TUserEngine*()> Users;
   std::function<TUserEngineServices*()> Services;
+  // Where the magic records live; empty: the services' registries.
+  std::function<TEngineRegistries*()> Registries;
 };
 
 class TFrmDB final : public IDataLoader {
@@ -58,7 +61,29 @@ class TFrmDB final : public IDataLoader {
   void ReLoadUserCMD();
   bool SaveCmdList();
 
+  // ---- magic, custom magic, buffs, skill and item side tables, suits ----
+  int LoadMagicDB();
+  int LoadCustomMagicDB();
+  void LoadBuff();
+  int LoadUpSkilllv();
+  bool LoadSkillDecACDun();
+  int LoadCustomMacRate();
+  int LoadAttScore();
+  bool LoadLuckConfig();
+  int LoadBoxInfo();
+  int LoadGoodAttListSet();
+  int LoadUnbindList();
+  int LoadWeaponLv();
+  int LoadShop();
+  int LoadSuit();
+  int LoadSuitEX();
+  // The loads and reload groups above: true when `id` / `nID` is one of
+  // them, with its result in `result`.
+  bool RunSideLoad(TLoadId id, int& result);
+  bool ReloadSideGroup(int nID, int& result);
+
  private:
+  TEngineRegistries* MagicRegistries() const;
   int Guarded(const char* what, const std::function<int()>& load);
   int LoadBadWordInto(TWordList& list, const char* file);
   std::string EnvirDir() const;
