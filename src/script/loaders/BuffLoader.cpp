@@ -100,7 +100,7 @@ void TFrmDB::LoadBuff() {
     }
     if (const std::string cell = str(12); !cell.empty()) {
       std::string rest;
-      d.ttBuffTimeType.iTime = IntOr(FirstField(cell, rest), 0);
+      d.ttBuffTimeType.iTime = ParseInt64(FirstField(cell, rest)).value_or(0);
       d.ttBuffTimeType.iTimeUnit = static_cast<std::uint8_t>(IntOr(FirstField(rest, rest), 0));
       d.ttBuffTimeType.iSaveType = static_cast<std::uint8_t>(IntOr(FirstField(rest, rest), 0));
     }

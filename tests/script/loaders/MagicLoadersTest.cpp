@@ -9,6 +9,7 @@
 #include "../../items/ItemsTestSupport.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/DelayFree.h"
+#include "foundation/records/BuffRecords.h"
 #include "foundation/records/MagicRegistry.h"
 #include "items/defs/ItemManager.h"
 #include "magic/custom/CustomMagic.h"
@@ -202,6 +203,44 @@ TEST(MagicRegistryStress, ReloadsAgainstReadersOnFourThreads) {
   for (auto& th : readers) th.join();
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(learned[0].MagicInfo->wPower, 299);
+  DestroyDelayFreeList();
+}
+
+TEST(BuffRecordStress, ReloadsAgainstRunningBuffsOnFourThreads) {
+  CreateDelayFreeList();
+  auto publish = [](int gen) {
+    std::vector<std::shared_ptr<const TBuffInfo>> infos;
+    for (int id = 42001; id <= 42032; ++id) {
+      auto b = std::make_shared<TBuffInfo>();
+      b->iBuffId = id;
+      b->iGroup = static_cast<std::uint16_t>(gen);
+      b->AttList.assign(2, TAddAbilInfo{gen, 3, gen, {}, 0, 0, 0});
+      infos.push_back(std::move(b));
+    }
+    PublishBuffInfos(infos);
+  };
+  publish(1);
+  std::vector<TBuffInfoRef> running(32);
+  for (int i = 0; i < 32; ++i) running[static_cast<std::size_t>(i)] = FindBuffInfo(42001 + i);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        for (int i = 0; i < 32; ++i) {
+          const TBuffInfo& d = *running[static_cast<std::size_t>(i)];
+          std::shared_ptr<const TBuffInfo> found = FindBuffInfo(42001 + i);
+          if (d.AttList.size() != 2 || d.AttList[1].btID != d.iGroup || !found) {
+            ADD_FAILURE() << "torn buff read";
+            stop = true;
+          }
+        }
+      }
+    });
+  for (int gen = 2; gen < 300; ++gen) publish(gen);
+  stop = true;
+  for (auto& th : readers) th.join();
+  EXPECT_EQ(running[0]->iGroup, 299);
   DestroyDelayFreeList();
 }
 
