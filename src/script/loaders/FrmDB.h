@@ -24,8 +24,6 @@ struct TFrmDBLinks {
   // The user engine and its services (nullptr while they do not exist).
   std::function<TUserEngine*()> Users;
   std::function<TUserEngineServices*()> Services;
-  // Where the magic records live; empty: the services' registries.
-  std::function<TEngineRegistries*()> Registries;
 };
 
 class TFrmDB final : public IDataLoader {
@@ -80,6 +78,8 @@ class TFrmDB final : public IDataLoader {
   // The loads and reload groups above: true when `id` / `nID` is one of
   // them, with its result in `result`.
   bool RunSideLoad(TLoadId id, int& result);
+  // Where the magic records live (tests); by default the services' registries.
+  void SetMagicRegistries(std::function<TEngineRegistries*()> registries) { m_registries = std::move(registries); }
   bool ReloadSideGroup(int nID, int& result);
 
  private:
@@ -89,6 +89,7 @@ class TFrmDB final : public IDataLoader {
   std::string EnvirDir() const;
 
   TFrmDBLinks m_links;
+  std::function<TEngineRegistries*()> m_registries;
   std::recursive_mutex m_loadMu;  // one load or reload at a time
 };
 

@@ -179,7 +179,7 @@ int TFrmDB::LoadMagicDB() {
 }
 
 TEngineRegistries* TFrmDB::MagicRegistries() const {
-  if (m_links.Registries) return m_links.Registries();
+  if (m_registries) return m_registries();
   TUserEngineServices* s = m_links.Services ? m_links.Services() : nullptr;
   return s ? &s->Registries : nullptr;
 }

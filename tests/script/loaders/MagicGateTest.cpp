@@ -38,7 +38,8 @@ TEST(MagicGateTexts, ReachGatesOnceReadyAndAfterEachReload) {
   CreateDelayFreeList();
   CustomMagicManager().SetCustomMagicList(nullptr);
   TEngineRegistries regs;
-  TFrmDB db{TFrmDBLinks{{}, {}, [&] { return &regs; }}};
+  TFrmDB db{TFrmDBLinks{}};
+  db.SetMagicRegistries([&] { return &regs; });
   auto sheet = [&](int cd) {
     test::WriteSheetFile(env.Data() / "cfg_magic.xls",
                          {Cells({{0, S("//id")}}), Cells({{0, N(1)}, {1, S("Fire")}, {32, N(cd)}, {43, N(3)}})});

@@ -40,7 +40,8 @@ test::TRowValues MagicRow(int id, const std::string& name, std::initializer_list
 struct MagicLoaderFixture : ::testing::Test {
   test::TItemsEnv env;
   TEngineRegistries regs;
-  TFrmDB db{TFrmDBLinks{{}, {}, [this] { return &regs; }}};
+  TFrmDB db{TFrmDBLinks{}};
+  MagicLoaderFixture() { db.SetMagicRegistries([this] { return &regs; }); }
   void SetUp() override {
     CreateDelayFreeList();
     CustomMagicManager().SetCustomMagicList(nullptr);
