@@ -56,3 +56,21 @@ write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', '
 # One start point: the safe zone and home point of map 0.
 write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],
                              ['0', 10, 10, 10, 30, 30, 30, 30, 10, 0, 20, 20]])
+
+
+def magic_row(cells):
+    row = [None] * 45
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+# cfg_magic.xls must exist: the start stops without the skill table.
+write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula', 42: 'delay'}),
+                        magic_row({0: 1, 1: u'火球术', 2: 1, 3: 1, 4: 3, 5: 8, 6: 14, 10: 1, 11: 7, 12: 50,
+                                   13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0', 43: 1}),
+                        magic_row({0: 2, 1: u'治愈术', 2: 2, 3: 2, 4: 5, 5: 4, 6: 8, 10: 2, 11: 7, 12: 50,
+                                   13: 11, 14: 100, 15: 16, 16: 200, 32: 1500, 41: '<SKILLLV>*4+10'}),
+                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200})])
+write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
+                        [1, 2, u'金创药', 1, 100, 100, 1, 1]])

@@ -2,8 +2,10 @@
 
 #include "engine/startup/OtherServicesRelay.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/records/MagicRegistry.h"
 #include "magic/buff/Buff.h"
 #include "magic/skillcfg/SkillCfgManager.h"
+#include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
@@ -19,6 +21,19 @@ class TMagicCreatureWorld final : public ICreatureWorld {
  public:
   std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel) override {
     return SkillCfg(static_cast<std::uint16_t>(nSkill), static_cast<std::uint16_t>(nSetting), nLevel);
+  }
+  bool FindMagic(std::int32_t nSkillID, TCombatMagic& magic) override {
+    const TMagicRegistry* reg = ProcessMagicRegistry();
+    const TMagic* m = reg ? reg->FindMagic(nSkillID) : nullptr;
+    if (!m) return false;
+    magic.sMagicName = m->sMagicName;
+    magic.btMcType = m->btMcType;
+    magic.btEffect = m->btEffect;
+    magic.btEffectType = m->btEffectType;
+    return true;
+  }
+  bool SkillDecAcDun(const std::string& sSkillName, TSkillDecACDunInfo& rule) override {
+    return FindSkillDecAcDun(sSkillName, rule);
   }
 };
 

@@ -36,8 +36,7 @@ const TMonInfo* TMonsterTable::FindByIdx(std::int32_t nIdx) const {
 
 TEngineRegistries::TEngineRegistries()
     : m_MonsterList(std::make_shared<TMonsterTable>()),
-      m_CustomMonAttackList(std::make_shared<TCustomMonAttackTable>()),
-      m_MagicList(std::make_shared<TMagicTable>()) {}
+      m_CustomMonAttackList(std::make_shared<TCustomMonAttackTable>()) {}
 
 TEngineRegistries::~TEngineRegistries() = default;
 
@@ -52,9 +51,12 @@ void TEngineRegistries::SetCustomMonAttackList(std::shared_ptr<const TCustomMonA
   if (auto old = std::atomic_exchange(&m_CustomMonAttackList, std::move(t))) AddDelayFreeObject(std::move(old));
 }
 void TEngineRegistries::SetMagicList(std::shared_ptr<const TMagicTable> t) {
-  if (!t) t = std::make_shared<TMagicTable>();
-  // Readers may still hold definitions of the old table: it goes to the delayed frees.
-  if (auto old = std::atomic_exchange(&m_MagicList, std::move(t))) AddDelayFreeObject(std::move(old));
+  if (!t) return;
+  std::vector<std::unique_ptr<TMagic>> defs;
+  defs.reserve(t->size());
+  for (const auto& m : *t)
+    if (m) defs.push_back(std::make_unique<TMagic>(*m));
+  m_Magics.Publish(std::move(defs));
 }
 std::shared_ptr<const TMonsterTable> TEngineRegistries::MonsterList() const { return std::atomic_load(&m_MonsterList); }
 
@@ -89,19 +91,9 @@ const TCustomMonAttack* TEngineRegistries::GetCMAttack(std::int32_t nID) const {
   return it == t->end() ? nullptr : it->second.get();
 }
 
-const TMagic* TEngineRegistries::FindMagic(std::string_view sMagicName) const {
-  auto t = std::atomic_load(&m_MagicList);
-  for (const auto& m : *t)
-    if (m && SameTextAscii(m->sMagicName, sMagicName)) return m.get();
-  return nullptr;
-}
+const TMagic* TEngineRegistries::FindMagic(std::string_view sMagicName) const { return m_Magics.FindMagic(sMagicName); }
 
-const TMagic* TEngineRegistries::FindMagic(std::int32_t nMagIdx) const {
-  auto t = std::atomic_load(&m_MagicList);
-  for (const auto& m : *t)
-    if (m && m->wMagicID == nMagIdx) return m.get();
-  return nullptr;
-}
+const TMagic* TEngineRegistries::FindMagic(std::int32_t nMagIdx) const { return m_Magics.FindMagic(nMagIdx); }
 
 void TEngineRegistries::AddMerchant(IEngineMerchant* Merchant) {
   if (!Merchant) return;

@@ -18,6 +18,7 @@
 
 #include "foundation/globals/StringLists.h"
 #include "foundation/records/MagicRecords.h"
+#include "foundation/records/MagicRegistry.h"
 #include "foundation/records/MonInfo.h"
 
 namespace quarn {
@@ -58,6 +59,8 @@ class TEngineRegistries {
   // --- publishing (loaders) ---
   void SetMonsterList(std::shared_ptr<const TMonsterTable> t);
   void SetCustomMonAttackList(std::shared_ptr<const TCustomMonAttackTable> t);
+  // Publishes copies of the given definitions into their records (ids keep
+  // their records; learned skills follow the new contents).
   void SetMagicList(std::shared_ptr<const TMagicTable> t);
   std::shared_ptr<const TMonsterTable> MonsterList() const;
 
@@ -73,6 +76,9 @@ class TEngineRegistries {
   // --- skills ---
   const TMagic* FindMagic(std::string_view sMagicName) const;  // ASCII case ignored
   const TMagic* FindMagic(std::int32_t nMagIdx) const;
+  // The magic records (the magic table loader publishes here).
+  TMagicRegistry& Magics() { return m_Magics; }
+  const TMagicRegistry& Magics() const { return m_Magics; }
 
   // --- merchants ---
   void AddMerchant(IEngineMerchant* Merchant);
@@ -97,7 +103,7 @@ class TEngineRegistries {
   // The published tables; replaced whole, read through a copied handle.
   std::shared_ptr<const TMonsterTable> m_MonsterList;
   std::shared_ptr<const TCustomMonAttackTable> m_CustomMonAttackList;
-  std::shared_ptr<const TMagicTable> m_MagicList;
+  TMagicRegistry m_Magics;
 
   mutable std::mutex m_MerchantLock;
   std::vector<IEngineMerchant*> m_MerchantList;

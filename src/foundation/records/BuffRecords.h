@@ -1,8 +1,10 @@
 #pragma once
 // Buff definitions (one row of the buff sheet each) and the published
-// table of them (g_BuffConfigList). The buff loader builds a new table and
-// publishes it whole; running buffs keep the definition they were made
-// from, so a reload never leaves a running buff without its record.
+// table of them (g_BuffConfigList). Each buff id keeps one record for the
+// process's life; the buff loader builds new contents aside and publishes
+// them per record with one atomic store, and running buffs read their
+// record's current contents. Replaced contents stay whole for 30 s.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,9 +58,59 @@ struct TBuffInfo {
 
 using TBuffConfigTable = std::unordered_map<std::int32_t, std::shared_ptr<const TBuffInfo>>;
 
-// Publishes a new table (nullptr: none). Any thread.
+// The identity of one buff id; lives for the whole process.
+class TBuffRecord {
+ public:
+  explicit TBuffRecord(std::int32_t id) : m_iBuffId(id) {}
+  TBuffRecord(const TBuffRecord&) = delete;
+  TBuffRecord& operator=(const TBuffRecord&) = delete;
+  std::int32_t BuffId() const noexcept { return m_iBuffId; }
+  // The contents in use (never null once published).
+  const TBuffInfo* Get() const noexcept { return m_raw.load(std::memory_order_acquire); }
+  std::shared_ptr<const TBuffInfo> Shared() const { return std::atomic_load(&m_own); }
+  // Puts `next` in place; the replaced contents go to the delayed release.
+  void Publish(std::shared_ptr<const TBuffInfo> next);
+
+ private:
+  const std::int32_t m_iBuffId;
+  std::atomic<const TBuffInfo*> m_raw{nullptr};
+  std::shared_ptr<const TBuffInfo> m_own;
+};
+
+// What a running buff holds of its definition: the record (whose current
+// contents it reads) when the definition was published, else the
+// definition itself.
+class TBuffInfoRef {
+ public:
+  TBuffInfoRef() = default;
+  TBuffInfoRef& operator=(const std::shared_ptr<const TBuffInfo>& info);
+  const TBuffInfo* get() const noexcept {
+    if (m_rec) return m_rec->Get();
+    return m_fixed.get();
+  }
+  const TBuffInfo& operator*() const noexcept { return *get(); }
+  const TBuffInfo* operator->() const noexcept { return get(); }
+  explicit operator bool() const noexcept { return get() != nullptr; }
+  // Keeps the current contents alive past the delayed release (a label
+  // that runs long may take them along).
+  std::shared_ptr<const TBuffInfo> Pin() const { return m_rec ? m_rec->Shared() : m_fixed; }
+
+ private:
+  const TBuffRecord* m_rec = nullptr;
+  std::shared_ptr<const TBuffInfo> m_fixed;
+};
+
+// Publishes a table: each definition goes to the record of its id (made
+// when new); ids the table does not hold are no longer found but keep
+// their records (running buffs go on reading them). nullptr: none found.
+// Any thread.
 void SetBuffConfigList(std::shared_ptr<const TBuffConfigTable> table);
+// Publishes the given definitions (each to the record of its id, made when
+// new); every other id keeps what it has. Any thread.
+void PublishBuffInfos(const std::vector<std::shared_ptr<const TBuffInfo>>& infos);
 // The definition of a buff id, or nullptr.
 std::shared_ptr<const TBuffInfo> FindBuffInfo(std::int32_t id);
+// The record of a buff id that is found now, or nullptr.
+const TBuffRecord* FindBuffRecord(std::int32_t id);
 
 }  // namespace quarn

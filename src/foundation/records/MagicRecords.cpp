@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "foundation/globals/DelayFree.h"
+
 namespace quarn {
 
 std::int64_t LeadingInteger(const std::string& text) {
@@ -34,6 +36,23 @@ std::int64_t LeadingInteger(const std::string& text) {
     v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
   }
   return static_cast<std::int64_t>(neg ? 0 - v : v);
+}
+
+TMagicRef& TMagicRef::operator=(const TMagic* m) {
+  m_rec = m ? m->pRecord : nullptr;
+  m_fixed = m_rec ? nullptr : m;
+  return *this;
+}
+
+TMagicRecord::~TMagicRecord() { delete m_cur.exchange(nullptr); }
+
+void TMagicRecord::Publish(std::unique_ptr<TMagic> next) {
+  if (!next) return;
+  next->wMagicID = m_wMagicID;
+  next->pRecord = this;
+  const TMagic* old = m_cur.exchange(next.release(), std::memory_order_acq_rel);
+  // Readers may still hold the old contents for their step.
+  if (old) AddDelayFreeObject(std::unique_ptr<TMagic>(const_cast<TMagic*>(old)));
 }
 
 std::int32_t TMagic::GetActRange(std::int32_t defaultRange) const {

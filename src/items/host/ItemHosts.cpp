@@ -5,6 +5,7 @@
 #include "engine/drops/MonDrops.h"
 #include "foundation/Log.h"
 #include "foundation/records/ItemHelpers.h"
+#include "foundation/records/ItemSideTables.h"
 #include "foundation/records/UserItem.h"
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
@@ -12,10 +13,6 @@
 namespace quarn {
 
 namespace {
-
-void LogOnce(std::atomic<bool>& flag, const char* what) {
-  if (!flag.exchange(true)) OutErrorLog(std::string("items: ") + what);
-}
 
 class TItemHelperHost final : public IItemHelperHost {
  public:
@@ -30,21 +27,19 @@ class TItemHelperHost final : public IItemHelperHost {
     out.sSuitID = it->sSuitID;
     return true;
   }
-  bool IsSuitItemName(const std::string&) const override {
-    LogOnce(m_suits, "the suit name list is not loaded; no item counts as a suit piece by name");
-    return false;
+  bool IsSuitItemName(const std::string& name) const override {
+    return ItemSideTables().SuitItemList.Get()->count(name) != 0;
   }
   std::int32_t SuitCalType() const override { return g_DataConfig->nSuitCalType; }
   std::string GetCustomItemName(const TUserItem& item) const override { return item.GetSGName(); }
   void ReturnMakeIndex(const TUserItem&) override {}  // the registry keeps no reusable numbers
-  bool FindWeaponLv(const std::string&, TWeaponLv&) const override {
-    LogOnce(m_weaponLv, "the weapon level table is not loaded");
-    return false;
+  bool FindWeaponLv(const std::string& key, TWeaponLv& out) const override {
+    auto t = ItemSideTables().WeaponLvList.Get();
+    auto it = t->find(key);
+    if (it == t->end()) return false;
+    out = it->second;
+    return true;
   }
-
- private:
-  mutable std::atomic<bool> m_suits{false};
-  mutable std::atomic<bool> m_weaponLv{false};
 };
 
 class TItemDropHost final : public IDropItems {

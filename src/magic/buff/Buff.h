@@ -37,7 +37,7 @@ inline constexpr int kBuffDisposeSeconds = 30;
 // A running buff.
 struct TBuffState {
   double tOverTime = 0;  // end as a local date-time; 0: none
-  std::shared_ptr<const TBuffInfo> biBuffInfo;
+  TBuffInfoRef biBuffInfo;  // follows reloads of the definition
   std::int32_t iBuffId = 0;  // biBuffInfo's id, kept beside the state for the step
   std::uint16_t iOverLap = 1;
   std::int64_t iRunTick = 0;

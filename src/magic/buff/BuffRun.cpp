@@ -148,12 +148,12 @@ void TBuff::Run() {
           if (i == kNoBuffIndex) continue;
         }
         TBuffState* s = m_CustBuffs[i].get();
-        const std::shared_ptr<const TBuffInfo>* info = &s->biBuffInfo;
         bool del = false;
         if (alive) {
           std::shared_ptr<const TBuffInfo> pin;  // only where a label may run
-          if (player || BuffNonePlayerCall()) pin = *info;
-          if (StepHpMp(*s, **info, tick, del) && m_nVersion != seen) {
+          if (player || BuffNonePlayerCall()) pin = s->biBuffInfo.Pin();
+          const TBuffInfo& cur = pin ? *pin : *s->biBuffInfo;
+          if (StepHpMp(*s, cur, tick, del) && m_nVersion != seen) {
             i = IndexOfBuff(m_CustBuffs, id);
             if (i == kNoBuffIndex || m_CustBuffs[i].get() != s) continue;
           }
@@ -232,7 +232,7 @@ void TBuff::ActiveNextBuff(std::uint8_t kind, TBaseObject* other) {
   for (std::int32_t id : list) {
     TBuffState* s = FindBuffState(id);
     if (!s) continue;
-    std::shared_ptr<const TBuffInfo> keep = s->biBuffInfo;
+    std::shared_ptr<const TBuffInfo> keep = s->biBuffInfo.Pin();
     const TEnableBuffInfo& e = keep->ebNextBuff;
     TBaseObject* target = e.iUseObject != 0 ? other : m_ObjBase;
     if (target == nullptr || !ValidCret(target)) continue;

@@ -92,10 +92,13 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
-    default:
+    default: {
+      int result = 0;
+      if (RunSideLoad(id, result)) return result;
       // Loads of subsystems that are not built yet.
       NotPresent("data loader", LoadName(id));
       return 0;
+    }
   }
 }
 
@@ -106,10 +109,12 @@ int TFrmDB::ReloadExcle(int nID) {
   auto send = [this](const char* label) {
     if (TUserEngine* u = m_links.Users ? m_links.Users() : nullptr) u->SendClientConfig(label);
   };
+  if (int r = 0; ReloadSideGroup(nID, r)) return r;
   switch (nID) {
     case 1: {
       int n = Guarded("ReloadExcle(1)", [this] { return LoadItemsDB(); });
-      NotPresent("data loader", "ReloadExcle(1): pick-up list and good-attribute table");
+      NotPresent("data loader", "ReloadExcle(1): pick-up list");
+      Guarded("ReloadExcle(1): LoadGoodAttListSet", [this] { return LoadGoodAttListSet(); });
       send("cfg_stditem");
       return n;
     }

@@ -15,6 +15,7 @@
 
 namespace quarn {
 
+class TEngineRegistries;
 class TUserEngine;
 class TUserEngineServices;
 class TWordList;
@@ -77,6 +78,29 @@ class TFrmDB final : public IDataLoader {
   int LoadMapQuest();
   int LoadGuardList();
 
+  // ---- magic, custom magic, buffs, skill and item side tables, suits ----
+  int LoadMagicDB();
+  int LoadCustomMagicDB();
+  void LoadBuff();
+  int LoadUpSkilllv();
+  bool LoadSkillDecACDun();
+  int LoadCustomMacRate();
+  int LoadAttScore();
+  bool LoadLuckConfig();
+  int LoadBoxInfo();
+  int LoadGoodAttListSet();
+  int LoadUnbindList();
+  int LoadWeaponLv();
+  int LoadShop();
+  int LoadSuit();
+  int LoadSuitEX();
+  // The loads and reload groups above: true when `id` / `nID` is one of
+  // them, with its result in `result`.
+  bool RunSideLoad(TLoadId id, int& result);
+  // Where the magic records live (tests); by default the services' registries.
+  void SetMagicRegistries(std::function<TEngineRegistries*()> registries) { m_registries = std::move(registries); }
+  bool ReloadSideGroup(int nID, int& result);
+
  private:
   void IncludeMapLists(std::vector<std::string>& lines);
   void LoadMapRouteSheet(TMapManager* maps);
@@ -84,11 +108,13 @@ class TFrmDB final : public IDataLoader {
   // merged into the live merchants, and every world thread reloads its
   // NPCs' scripts.
   void ReloadMerchantGroup();
+  TEngineRegistries* MagicRegistries() const;
   int Guarded(const char* what, const std::function<int()>& load);
   int LoadBadWordInto(TWordList& list, const char* file);
   std::string EnvirDir() const;
 
   TFrmDBLinks m_links;
+  std::function<TEngineRegistries*()> m_registries;
   std::recursive_mutex m_loadMu;  // one load or reload at a time
 };
 

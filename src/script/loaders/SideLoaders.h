@@ -1,0 +1,40 @@
+#pragma once
+// Shared pieces of the magic, custom magic, buff, skill and item side
+// table loaders: the cell splitting they use, the gate cool-down texts and
+// where the magic records live.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn {
+
+class TMagicRegistry;
+class TCustomMagicManager;
+struct TSheetTable;
+
+// A key column that must hold a whole decimal integer: throws (naming the
+// file, row and column) when it does not, so the load keeps the table in use.
+std::int32_t SheetKeyInt(const TSheetTable& t, int col, int row);
+
+// The pieces of a text split at any of `dividers` (empty pieces skipped,
+// as GetValidStr3 skips them).
+std::vector<std::string> SplitPieces(std::string_view s, std::string_view dividers);
+// First field (split at `divider`, leading dividers skipped) and the rest.
+std::string FirstField(std::string_view s, std::string& rest, std::string_view divider = "#");
+
+// The gate texts: g_sMagicCD (cool-downs, custom form: "id=cd" joined by
+// ";", "#1" after a warrior custom magic) and g_sMagicCDGroup.
+struct TMagicTexts {
+  std::string sMagicCD;
+  std::string sMagicCDGroup;
+};
+TMagicTexts MagicTexts();
+// Builds g_sMagicCD from every record in list order whose iSkillCD is not 0
+// and whose nSkillType is 0.
+std::string BuildMagicCDText(const TMagicRegistry& magics, const TCustomMagicManager& custom);
+// Stores the texts, hands them to the gate table and, with `resend`, asks
+// every connected gate's worker to send them again (once the start is ready).
+void SetMagicTextsAndSend(const std::string* sMagicCD, const std::string* sMagicCDGroup, bool resend);
+
+}  // namespace quarn
