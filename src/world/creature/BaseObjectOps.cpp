@@ -140,11 +140,6 @@ void TBaseObject::KickException() {
   if (m_Player) m_Player->SetEmergencyClose(91);
 }
 
-void TBaseObject::MakeGhost() {
-  Setm_boGhost(true);
-  m_dwGhostTick = GetTickCount64();
-}
-
 void TBaseObject::TimesTaskEvent(const std::string& sTaskName, std::uint32_t /*iTime*/, std::int32_t /*iParam*/,
                                  const std::string& /*sParam*/, TOperationType ot) {
   if (sTaskName == "ThroughHum") {
