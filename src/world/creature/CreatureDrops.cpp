@@ -27,6 +27,8 @@
 
 namespace quarn {
 
+std::string CretJsonQuote(const std::string& s);  // BaseObjectOps.cpp
+
 namespace {
 
 constexpr char kGoldItemName[] = "金币";
@@ -73,21 +75,6 @@ std::string FillHint(const std::string& tpl, const std::vector<std::pair<std::st
     if (!hit) out += tpl[i++];
   }
   return out;
-}
-
-std::string JsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += StrFormat("\\u%04x", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -286,7 +273,7 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
          {"%Item", def.Name},
          {"%x", std::to_string(x)},
          {"%y", std::to_string(y)}});
-    dw.SendWorldMsg(StrFormat("{\"Type\":15,\"Msg\":%s,\"FColor\":%d,\"BColor\":%d}", JsonText(text).c_str(),
+    dw.SendWorldMsg(StrFormat("{\"Type\":15,\"Msg\":%s,\"FColor\":%d,\"BColor\":%d}", CretJsonQuote(text).c_str(),
                               static_cast<int>(cfg->btItemDropFColor), static_cast<int>(cfg->btItemDropBColor)));
     if (cfg->nKuafuServer == 1 && owner && owner->IsPlayerCharacter())
       owner->Msg().SendDefMessage(MG_KUAFU_DROPITEMHINT, 0, 0, 0, 0, text);
