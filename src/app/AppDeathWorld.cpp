@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/drops/MonDrops.h"
+#include "foundation/Clock.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
 #include "engine/user/UserEngine.h"
@@ -20,6 +21,8 @@
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
 #include "monsters/MapMonsters.h"
+#include "monsters/MonGenInfo.h"
+#include "monsters/NpcManage.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
 #include "world/creature/BaseObject.h"
@@ -126,6 +129,15 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
     TBaseObject* const holder = owner;
     return mm->RegenMonsterByName(nX, nY, sName, false, owner ? static_cast<std::int8_t>(owner->m_btDirection) : 0,
                                   owner ? &holder : nullptr);
+  }
+  void MonGenDeath(TBaseObject* mon) override {
+    TMonGenInfo* gen = mon ? mon->m_MonGen : nullptr;
+    if (!gen) return;
+    if (gen->bDieModeRefresh) gen->dwStartTick = GetTickCount64();
+    if (gen->nEffectId > 0) {
+      if (TNpcManage* npcs = NpcManageOf(mon->m_PEnvir)) npcs->AddDeadEffect(mon->m_sCharName, *gen);
+      mon->m_NoDropItemPoint = {gen->nDeadEffectX, gen->nDeadEffectY};
+    }
   }
   TBaseObject* PlayerByAccount(const std::string& sAccount) override {
     TUserEngine* u = m_links.Users();

@@ -41,7 +41,7 @@ constexpr int kBoxEntriesMax = 1000;
 
 TBaseObject* DropLive(TBaseObject* o) { return ValidCret(o) ? o : nullptr; }
 
-bool PlayerOrHero(const TBaseObject* o) { return o && (o->IsPlayerCharacter() || o->CheckHero()); }
+bool DropperIsPlayerOrHero(const TBaseObject* o) { return o && (o->IsPlayerCharacter() || o->CheckHero()); }
 
 bool DropDiagBoss(const TBaseObject* o) { return o->m_boIsBoss >= 900 && o->m_boIsBoss <= 999; }
 
@@ -123,8 +123,8 @@ void TBaseObject::SetItemLoginfo(TBaseObject* ItemOfCreat, TBaseObject* droCreat
     rec.nCount = nNum;
     rec.sMakeIndex = sMakeIndex;
     rec.sItemText = sItemText;
-    if (!PlayerOrHero(droCreate)) {
-      if (!PlayerOrHero(DropLive(ItemOfCreat))) return;
+    if (!DropperIsPlayerOrHero(droCreate)) {
+      if (!DropperIsPlayerOrHero(DropLive(ItemOfCreat))) return;
       rec.nIdent = LOG_BodyDrop;
       rec.sNote = "怪物掉落" + pos;
       rec.Actor = droCreate;
@@ -213,7 +213,7 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
     map->nFreePickTime = GetUnixTime() + (free ? cfg->dwNoOwnerPickUpTime : cfg->dwFloorItemCanPickUpTime) / 1000;
   }
   if (DropLive(DropCreat)) map->sUID = DropCreat->m_sUserID;
-  map->iDropOwnerType = PlayerOrHero(this) ? 1 : 0;
+  map->iDropOwnerType = DropperIsPlayerOrHero(this) ? 1 : 0;
 
   std::int32_t x = m_nCurrX, y = m_nCurrY;
   std::int32_t count = GetDropPosition(m_nCurrX, m_nCurrY, nScatterRange, x, y);
@@ -230,7 +230,7 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
   }
 
   // Insurance keeps a worn item on its owner and uses one charge.
-  if (boDieDrop && PlayerOrHero(this) && cfg && cfg->boInsurance && def.InsureGold > 0 && def.InsureType >= 1 &&
+  if (boDieDrop && DropperIsPlayerOrHero(this) && cfg && cfg->boInsurance && def.InsureGold > 0 && def.InsureType >= 1 &&
       def.InsureType <= 99 && UserItem.GetValue(45) > 0 && btPos >= 0 && btPos <= 150) {
     UserItem.SetValue(45, UserItem.GetValue(45) - 1);
     const std::int32_t left = UserItem.GetValue(45);
@@ -279,7 +279,7 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
       owner->Msg().SendDefMessage(MG_KUAFU_DROPITEMHINT, 0, 0, 0, 0, text);
     WorldSubsystems().AddChatItem(placed);
   }
-  if ((btMapEvent == 1 || btMapEvent == 6) && PlayerOrHero(this) && cfg && cfg->boMapEvent && side) {
+  if ((btMapEvent == 1 || btMapEvent == 6) && DropperIsPlayerOrHero(this) && cfg && cfg->boMapEvent && side) {
     side->SetScatterItem(def.Name, x, y);
     side->CheckMapEvent(btMapEvent);
   }
