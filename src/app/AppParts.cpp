@@ -30,6 +30,9 @@
 
 namespace quarn {
 
+// AppDeathWorld.cpp
+std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
+
 namespace {
 
 // The subsystems the world threads call, as far as they exist; the rest
@@ -44,7 +47,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
           TUserEngineServices* s = links.Services();
           return s ? &s->Registries : nullptr;
         }),
-        m_links(links) {}
+        m_links(links),
+        m_deathWorld(InstallAppDeathWorld(links)) {}
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { m_links.AddToSaveRcdList(std::move(rcd)); }
   IWorldNpc* RobotNPC() override { return RobotNpc(); }
   // The bare player of the calling world thread (player core).
@@ -90,6 +94,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
 
  private:
   IEngineLinks& m_links;
+  // Death, drops and summoning of creatures answered by this process.
+  std::shared_ptr<void> m_deathWorld;
 };
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST_F(MonsterTest, PetModesDecideTargets) {
     TAnimalObject* owner = c.Player(20, 20);
     TMonster* pet = c.Mon(21, 20);
     pet->m_Master = owner;
+    pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal (a summon sets its bond's end)
     TMonster* wild = c.Mon(22, 20);
     wild->setm_TargetCret(owner);  // it fights the owner
 

@@ -246,8 +246,10 @@ TEST_F(CreatureRunTest, GoingHome) {
     c.m_nGoMonHomeX = c.m_nGoMonHomeY = 5;
     c.m_btHomeRate = 5;
     TestCreature target;
+    OnMap(target, 1, 1);  // a fresh target on the same map: the focus stage keeps it
     c.setm_TargetCret(&target);
     clock.Advance(1001);
+    c.m_dwTargetFocusTick = static_cast<std::int64_t>(GetTickCount64());
     TickOnce(c);
     EXPECT_EQ(c.Getm_TargetCret() == nullptr, k.turned);
     if (k.type == CRET_MON) {

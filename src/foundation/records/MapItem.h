@@ -25,7 +25,7 @@ class TMapItem {
   TBaseObject* DropBaseObject = nullptr;  // not owned
   TBaseObject* OfBaseObject = nullptr;    // not owned
   std::uint64_t dwCanPickUpTick = 0;
-  std::int32_t nFreePickTime = 0;
+  std::int64_t nFreePickTime = 0;  // Unix seconds from which anyone may pick it up
   std::int32_t nColor = 0;
   std::unique_ptr<TUserItem> ItemObj;  // owned
   std::uint8_t iDropType = 0;

@@ -49,8 +49,7 @@ void TNormNpc::GotoLable(IWorldPlayer* player, const std::string& sLabel) {
 
 void TNormNpc::MakeGhost() {
   if (m_boGhost) return;
-  TBaseObject::MakeGhost();
-  if (m_PEnvir && m_PEnvir->OnOwnerThread()) DisappearA();
+  TBaseObject::MakeGhost();  // takes it off its cell and tells the viewers
 }
 
 TMerchant::TMerchant(std::int32_t nRace) : TNormNpc(nRace) { m_wRaceInner = RACE_INNER_MERCHANT; }

@@ -22,6 +22,7 @@
 #include "foundation/records/MsgQueueRecords.h"
 #include "world/abil/AbilSources.h"
 #include "world/creature/CreatureConsts.h"
+#include "world/creature/CreatureDeathServices.h"
 #include "world/creature/CreatureFields.h"
 #include "world/creature/CreatureServices.h"
 #include "world/creature/TimesTask.h"
@@ -102,8 +103,8 @@ class TBaseObject : public TCellCreature,
   // Handles one queued message; true only for a stone strike that found a creature.
   virtual bool Operate(TProcessMessage& msg);
   virtual void SearchViewRangeNew(TSetViewOpts opts = 0);
-  virtual void ReAlive() {}
-  virtual void Die() {}
+  virtual void ReAlive();  // ReAliveEff(0)
+  virtual void Die();
   virtual void MakeGhost();
   virtual void DoSaveSelf() {}
   virtual void SearchViewRange() {}
@@ -131,8 +132,10 @@ class TBaseObject : public TCellCreature,
   virtual std::int32_t TrySpiderPoison(TBaseObject* /*target*/, std::int32_t /*n*/ = 0) { return 0; }
   // One melee attack; true when a blow with damage landed.
   virtual bool _Attack(std::int32_t& wHitMode, TBaseObject* target, std::int32_t nSkillID = 0);
-  virtual void DropUseItems(TBaseObject* /*killer*/) {}
-  virtual void ScatterBagItems(TBaseObject* /*killer*/) {}
+  // The worn items that fall at death; true when one did (none here).
+  virtual bool DropUseItems(TBaseObject* /*ItemOfCreat*/) { return false; }
+  // Drops the bag; true when at least one item fell.
+  virtual bool ScatterBagItems(TBaseObject* ItemOfCreat);
   virtual void SetActorLock(std::int32_t value);
   virtual void setm_boFixedHideMode(bool value) { m_RealboFixedHideMode = value; }
   // Shows an attack effect (TAttackEff) about the creature sUserID to the viewers.
@@ -387,6 +390,52 @@ class TBaseObject : public TCellCreature,
   std::string MsgEnformatId() const override { return m_EnformatId; }
   void MsgGetLook(TMsgLook& look) const override;
 
+  // ---- death, revival and ghosts (CreatureDeath.cpp) ---------------------------
+  // Revives with the effect nUserEfft shown to viewers.
+  void ReAliveEff(std::int32_t nUserEfft);
+  // Moves a revived player out of the map's no-revival circle.
+  void OnReAlive();
+
+  // ---- item and gold drops (CreatureDrops.cpp) -----------------------------------
+  // Puts a copy of UserItem on the ground; true when it lies on the map.
+  // btPos: the worn slot it came from, -1 for the bag.
+  bool DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, bool boDieDrop, TBaseObject* ItemOfCreat,
+                    TBaseObject* DropCreat, std::uint8_t btMapEvent = 0, std::int32_t btPos = -1);
+  bool DropGoldDown(std::int64_t nGold, bool boFalg, TBaseObject* GoldOfCreat, TBaseObject* DropGoldCreat,
+                    bool BoSendLog);
+  void ScatterGolds(TBaseObject* GoldOfCreat);
+  // name*count lines of the death drop list (the count adds up per name).
+  virtual void AddDieDropList(const std::string& sName, std::int32_t nCount);
+  void SetItemLoginfo(TBaseObject* ItemOfCreat, TBaseObject* droCreate, std::int32_t x, std::int32_t y,
+                      std::int32_t itemId, std::int64_t nNum, std::int64_t iMakeIndex, bool boDieDrop,
+                      const std::string& sMakeIndex, const std::string& sItemText);
+  std::string RandomColorMask();
+
+  // ---- slaves and masters (CreatureSlaves.cpp) -------------------------------------
+  TBaseObject* MakeSlave(const std::string& sMonName, std::int32_t nMakeLevel, std::int32_t nExpLevel,
+                         std::int32_t nMaxMob, std::int64_t dwRoyaltySec, bool bDCEx, std::int32_t nSKillID);
+  TBaseObject* MakeMon(const std::string& sMonName, std::int64_t dwRoyaltySec, std::int32_t nUnused,
+                       std::int64_t avSetHP, bool avNoAttack);
+  void CheckMiHunMonList();
+  void RecallSlave(const std::string& sSlaveName);
+  void RecallAllSlave();
+  std::int32_t GetRealSlaveCount(std::int32_t nSkillID);
+  std::int32_t GetRealSlaveCountBySkillID(std::int32_t nSkillID);
+  std::int32_t GetFightSlaveCount();
+  std::int32_t CheckSkillLvCount(std::int32_t& nCheckedCnt, std::int32_t nSkillID);
+  std::int64_t SetSlavepropAdd(std::int32_t nSKillID, std::int32_t avAddtype, TBaseObject* Master);
+  void MonPanBian();
+  // 0 not owned, -1 made a ghost with its owner, 1 unchanged, 2 given
+  // target, 3 takes the owner's target, 4 or 7 kept idle.
+  std::int32_t SetTargetByMaster(bool flag, TBaseObject* targetObj);
+  bool IsOwnedByPlayer();
+  bool IsPetWithRelax3();
+  TBaseObject* RootOwnerOrSelf();
+  TBaseObject* GetTopMaster();
+  static TBaseObject* GetMasterPlayer(TBaseObject* BaseObject);
+  // The player side of death and drops (nullptr for other creatures).
+  IPlayerDeathSide* DeathSide() const { return m_Player ? m_Player->DeathSide() : nullptr; }
+
   // ---- ITimesTaskOwner -------------------------------------------------------
   bool TaskOwnerIsPlayer() const override;
   std::string TaskGetSaveVar(const std::string& sName) override;
@@ -414,22 +463,30 @@ class TBaseObject : public TCellCreature,
   void RunBodyColorEnd(TRunTickState& st);
   void RunHpMpNotify(TRunTickState& st);
 
-  virtual void RunRecoveryGate(TRunTickState& /*st*/) {}     // recovery gate, kill flag
-  virtual void RunDeathRecovery(TRunTickState& /*st*/) {}    // ghosts, natural recovery, death and revival
-  virtual void RunGradualHealing(TRunTickState& /*st*/) {}
-  virtual void RunHealthLoss(TRunTickState& /*st*/) {}       // slow loss, clamping, fight flag
-  virtual void RunStatusTimers(TRunTickState& /*st*/) {}
-  virtual void RunAbilityBonuses(TRunTickState& /*st*/) {}
-  virtual void RunTimedValues(TRunTickState& /*st*/) {}      // second timed values, custom buffs, recalc
-  virtual void RunMasterChecks(TRunTickState& /*st*/) {}     // master checks and mutiny
-  virtual void RunMasterGone(TRunTickState& /*st*/) {}
-  virtual void RunSlaveList(TRunTickState& /*st*/) {}        // slave list, holy seize
-  virtual void RunCrazyMode(TRunTickState& /*st*/) {}
-  virtual void RunShowHP(TRunTickState& /*st*/) {}
-  virtual void RunTargetFocus(TRunTickState& /*st*/) {}
-  virtual void RunSlaveRoyalty(TRunTickState& /*st*/) {}
-  virtual void RunSharedCell(TRunTickState& /*st*/) {}       // shared-cell pushing, home point, trade partner
-  virtual void RunPoison(TRunTickState& /*st*/) {}
+  // Bodies in CreatureRecovery.cpp and CreatureTimedStates.cpp.
+  virtual void RunRecoveryGate(TRunTickState& st);     // recovery gate, kill flag
+  virtual void RunDeathRecovery(TRunTickState& st);    // ghosts, natural recovery, death and revival
+  virtual void RunGradualHealing(TRunTickState& st);
+  virtual void RunHealthLoss(TRunTickState& st);       // slow loss, clamping, fight flag
+  virtual void RunStatusTimers(TRunTickState& st);
+  virtual void RunAbilityBonuses(TRunTickState& st);
+  virtual void RunTimedValues(TRunTickState& st);      // second timed values, custom buffs, recalc
+  virtual void RunMasterChecks(TRunTickState& st);     // master checks and mutiny
+  virtual void RunMasterGone(TRunTickState& st);
+  virtual void RunSlaveList(TRunTickState& st);        // slave list, holy seize
+  virtual void RunCrazyMode(TRunTickState& st);
+  virtual void RunShowHP(TRunTickState& st);
+  virtual void RunTargetFocus(TRunTickState& st);
+  virtual void RunSlaveRoyalty(TRunTickState& st);
+  virtual void RunSharedCell(TRunTickState& st);       // shared-cell pushing, home point, trade partner
+  virtual void RunPoison(TRunTickState& st);
+  // Death hook and revival of a player character whose HP ran out.
+  void RunNextDieRevival(TRunTickState& st);
+  // What the target-focus stage reads of a monster: a custom monster's walk
+  // mode (m_nWalkType; 0 for others), and the reset of its walk state when
+  // it drops its target (m_nWalkState := 0).
+  virtual std::int32_t CustomWalkType() const { return 0; }
+  virtual void ResetWalkState() {}
 
   // Operations of other units the stages call.
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}

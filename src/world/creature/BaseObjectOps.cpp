@@ -15,9 +15,8 @@
 
 namespace quarn {
 
-namespace {
-
-std::string JsonQuote(const std::string& s) {
+// A JSON string literal of a UTF-8 text (the creature's JSON bodies).
+std::string CretJsonQuote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -36,7 +35,6 @@ std::string JsonQuote(const std::string& s) {
   return out + "\"";
 }
 
-}  // namespace
 
 bool TBaseObject::CanRun() {
   const std::int64_t hp = uAbil->GetHP();
@@ -102,7 +100,7 @@ void TBaseObject::SetActorLock(std::int32_t value) {
 void TBaseObject::OnIntValueChg(TIntType type, bool broadcast) {
   std::string json = StrFormat("{\"type\":%d,\"Value\":%lld,\"userid\":", static_cast<int>(type),
                                static_cast<long long>(GetIntValue(type))) +
-                     JsonQuote(m_sUserID) + "}";
+                     CretJsonQuote(m_sUserID) + "}";
   if (broadcast)
     uMsg->SendRefMsg(SM_IntChg, 0, 0, 0, 0, json);
   else
@@ -110,8 +108,8 @@ void TBaseObject::OnIntValueChg(TIntType type, bool broadcast) {
 }
 
 void TBaseObject::OnStrValueChg(TStrType type, bool broadcast) {
-  std::string json = StrFormat("{\"type\":%d,\"Value\":", static_cast<int>(type)) + JsonQuote(GetStrValue(type)) +
-                     ",\"userid\":" + JsonQuote(m_sUserID) + "}";
+  std::string json = StrFormat("{\"type\":%d,\"Value\":", static_cast<int>(type)) + CretJsonQuote(GetStrValue(type)) +
+                     ",\"userid\":" + CretJsonQuote(m_sUserID) + "}";
   if (broadcast)
     uMsg->SendRefMsg(SM_StrChg, 0, 0, 0, 0, json);
   else
@@ -138,11 +136,6 @@ void TBaseObject::KickException() {
     m_nCurrY = cfg->nHomeY;
   }
   if (m_Player) m_Player->SetEmergencyClose(91);
-}
-
-void TBaseObject::MakeGhost() {
-  Setm_boGhost(true);
-  m_dwGhostTick = GetTickCount64();
 }
 
 void TBaseObject::TimesTaskEvent(const std::string& sTaskName, std::uint32_t /*iTime*/, std::int32_t /*iParam*/,

@@ -160,6 +160,10 @@ class IPlayerCore {
   // on the cross server, to the player's own client (SendKuaFuHPMP).
   virtual void SendKuafuHpMp() {}
   virtual void SendKuaFuHPMP() {}
+
+  // ---- death, drops and slaves ---------------------------------------------------
+  // The player's part of them (nullptr: the creature core does without).
+  virtual class IPlayerDeathSide* DeathSide() { return nullptr; }
 };
 
 // The buff table of a creature (m_Buff).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/Clock.h"
+#include "foundation/records/MapItem.h"
 #include "world/maps/MapConsts.h"
 
 namespace quarn {
@@ -81,18 +82,12 @@ class TCellCreature : public TCellObject {
   virtual void SMDispear(TCellCreature* /*other*/) {}
 };
 
-// A ground item as the maps see it (the item record derives from it).
-class TCellItem : public TCellObject {
+// A ground item: the item record (name, number, look, count, owner and the
+// item instance it carries) placed in a cell's list. The map reads only the
+// record's cell fields; the drop code fills the rest.
+class TCellItem : public TCellObject, public TMapItem {
  public:
-  std::string Name;        // "金币" for gold
-  std::int64_t nID = 0;
-  std::uint32_t Looks = 0;
-  std::uint8_t AniCount = 0;
-  std::int32_t Reserved = 0;
-  std::int32_t Count = 0;
-  std::uint16_t MapCellX = 0;
-  std::uint16_t MapCellY = 0;
-  bool IsNew = false;
+  TCellItem() = default;
 };
 
 // A map event as the maps see it (the event classes derive from it).

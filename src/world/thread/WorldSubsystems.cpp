@@ -127,6 +127,11 @@ void IWorldSubsystems::FreeSurplusMonsters(TEnvirnoment*) {
   once.Say("monsters", "surplus monster release");
 }
 
+void IWorldSubsystems::MakeGhostObject(TEnvirnoment* envir, TCellCreature* obj) {
+  auto* c = dynamic_cast<TBaseObject*>(obj);
+  if (c && c->m_PEnvir == envir) c->MakeGhost();
+}
+
 TMapItemDrop::~TMapItemDrop() = default;
 
 void SetWorldPlayerLiveness(TWorldPlayerLiveness fn) { g_PlayerLiveness.store(fn); }

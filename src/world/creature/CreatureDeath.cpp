@@ -1,0 +1,417 @@
+// Death, revival and ghosts: Die in its three fenced sections, ReAlive,
+// OnReAlive and MakeGhost. All of it runs on the world thread of the
+// creature's map; MakeGhost called from another thread posts itself there.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "engine/MsgManage.h"
+#include "engine/drops/MonDrops.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/idents/CrossIdents.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/BaseObjectOwned.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+#include "world/maps/Event.h"
+
+namespace quarn {
+
+namespace {
+
+template <class F>
+bool DieSection(const char* text, F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    OutErrorLog(text, e);
+  } catch (...) {
+    OutErrorLog(text);
+  }
+  return false;
+}
+
+TBaseObject* LiveOrNull(TBaseObject* o) { return ValidCret(o) ? o : nullptr; }
+
+// Runs a label for a player creature with the given creatures as arguments.
+void CallLabel(TBaseObject* player, const std::string& sLabel, std::vector<std::string> args = {}) {
+  if (player && player->PlayerCore()) player->PlayerCore()->FuncNpcCallArgs(sLabel, args);
+}
+
+// A monster's killer, as the drop rolls see it (players answer themselves).
+class TCreatureDropKiller final : public IDropKiller {
+ public:
+  explicit TCreatureDropKiller(TBaseObject* c) : m_c(c) {}
+  bool IsPlayer() const override { return false; }
+  std::int32_t KillMonDropRate() const override { return 0; }
+  std::int32_t MonDropRate() const override { return 0; }
+  std::int32_t DropPoint() const override { return 0; }
+  std::int32_t Level() const override { return m_c->Abil().GetLevel(); }
+  std::string PickDropItemName() const override { return {}; }
+  void SetPickDropItemName(const std::string&) override {}
+  void SetTempBoolean(bool) override {}
+  bool FuncNpcCall(const std::string&, const std::string&, void*) override { return false; }
+  IVarActor* VarActor() override { return nullptr; }
+
+ private:
+  TBaseObject* m_c;
+};
+
+// A status timer that is running ends at the next expiry pass.
+void EndSoon(std::int32_t& t) {
+  if (t != 0) t = 1;
+}
+
+}  // namespace
+
+// Runs on the player's own world thread: at once when already there.
+static void OnPlayerThread(TBaseObject* player, std::function<void(TBaseObject*)> f) {
+  if (player->IsOnOwnerThread())
+    f(player);
+  else
+    player->RunOnOwnerThread(std::move(f));
+}
+
+void TBaseObject::Die() {
+  if (m_boSuperMan) return;
+  bool boScatter = false;
+  m_boDeath = true;
+  m_dwDeathTick = static_cast<std::int64_t>(GetTickCount64());
+
+  // ---- section 1: statuses, spawn entry, death effect, master ----
+  DieSection("[Exception] TBaseObject::Die 1", [&] {
+    if (GetNewPosionTime(POISON_DECHEALTH) != 0) {
+      DelNewPosionTime(POISON_DECHEALTH);
+      m_wStatusTimeArr[POISON_DECHEALTH] = 1;
+      m_poisonDecHealthObj = nullptr;
+    }
+    if (GetNewPosionTime(POISON_DAMAGEARMOR) != 0) {
+      DelNewPosionTime(POISON_DAMAGEARMOR);
+      m_wStatusTimeArr[POISON_DAMAGEARMOR] = 1;
+    }
+    for (int i : {POISON_STONE, STATE_STONE, POISON_COOL, POISON_SPIDER}) EndSoon(m_wStatusTimeArr[i]);
+    if (GetNewPosionTime(POISON_PURPLE) != 0) DelNewPosionTime(POISON_PURPLE);
+    for (int i : {BUFF_PARALYSIS, BUFF_SILENCE, BUFF_STETTLEDOWN, POISON_LOWATTACK}) EndSoon(m_wStatusTimeArr[i]);
+    if (m_wStatusTempTimeArr[TEMP_VERTIGO].nTime > 0) m_wStatusTempTimeArr[TEMP_VERTIGO].nTime = 1;
+    m_nIncSpell = 0;
+    m_nIncHealth = 0;
+    m_nIncHealing = 0;
+    if (m_MonGen) CreatureDeathWorld().MonGenDeath(this);
+    if (m_nDieEffID > 0 && m_PEnvir && m_PEnvir->EventManage) {
+      auto ev = std::make_unique<TEvent>(m_PEnvir, m_nCurrX, m_nCurrY, ET_TimeNum,
+                                         static_cast<std::uint32_t>(std::max(m_nDieEffTime, 0)), true, 0, 0, 0, -1);
+      ev->m_nEffectId = m_nDieEffID;
+      ev->m_nEffectNum = m_nDieEffNum;
+      m_PEnvir->EventManage->AddEvent(std::move(ev));
+    }
+    TBaseObject* master = LiveOrNull(m_Master);
+    if (!master) return;
+    m_sDieMonMasterName = master->m_sCharName;
+    IPlayerCore* mp = master->IsPlayerCharacter() ? master->PlayerCore() : nullptr;
+    if (mp && m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime > 0) {
+      auto& st = m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE];
+      st.nTime = st.nValue = st.nParam = 0;
+      if (m_Buff) m_Buff->DelBuff(BUFF_FLOWERTRANJADE);
+      if (master->GetFightSlaveCount() == 0) {
+        master->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime = 0;
+        mp->SetRecal();
+        if (IsKuaFu()) master->Msg().SendDefMessage(MS_KUAFU_BUFFCHANGE, 0, 0, 0, 0, "{\"buff\":2,\"dura\":0}");
+      }
+    }
+    if (m_boSlaveCar && mp) {
+      mp->ChangeSysVar(32, 0);
+      mp->ChangeSysVar(33, 0);
+    }
+    IPlayerDeathSide* ms = master->IsPlayerCharacter() ? master->DeathSide() : nullptr;
+    if (!CheckHero() && m_nType != CRET_CARMON && mp) {
+      if (ms) ms->SetSlavebbName(m_sCharName);
+      master->Msg().SendDefMessage(SM_DOGDIE, 0, 0, m_MonSkillID, 0, "");
+      if (!CheckPet()) CallLabel(master, "@SelfKillSlave", {m_sUserID});
+    }
+    if (m_nType == CRET_CARMON && mp) {
+      if (ms) ms->SetSlavebbName(m_sCharName);
+      CallLabel(master, "@SelfKillSlave", {m_sUserID});
+    }
+  });
+
+  // ---- section 2: killer, experience, scripts, target followers ----
+  DieSection("[Exception] TBaseObject::Die 2", [&] {
+    if (m_wRaceServer != 0) {
+      // Speech at death belongs to the monster speech (MonsterSayMsg).
+      if (m_btCarType != 0) m_Master = CreatureDeathWorld().PlayerByAccount(m_MasterUserID);
+      TBaseObject* killer = nullptr;
+      TBaseObject* expPet = nullptr;
+      if (TBaseObject* e = LiveOrNull(m_ExpHitter); e && e->IsPlayerCharacter()) killer = e;
+      if (TBaseObject* h = LiveOrNull(m_LastHiter)) {
+        if (h->IsPlayerCharacter()) {
+          if (!killer) killer = h;
+        } else if (h->IsOwnedByPlayer()) {
+          if (h->m_rootOwner == killer) expPet = h;
+          if (!killer) {
+            expPet = h;
+            killer = h->m_rootOwner;
+          }
+        }
+      }
+      const bool ownedByPlayer = IsOwnedByPlayer();
+      if (killer) {
+        IPlayerDeathSide* ks = killer->DeathSide();
+        const std::int32_t lv = static_cast<std::int16_t>(uAbil->GetLevel());
+        if (ks) {
+          ks->SetKillMon(m_sCharName, m_nCurrX, m_nCurrY, lv);
+          const std::string owner = ks->GroupOwnerName();
+          if (!owner.empty()) {
+            if (TBaseObject* o = LiveOrNull(CreatureDeathWorld().PlayerByName(owner))) {
+              const std::string name = m_sCharName;
+              OnPlayerThread(o, [name](TBaseObject* p) {
+                if (IPlayerDeathSide* s = p->DeathSide()) s->SetGroupKillMonName(name);
+              });
+            }
+          }
+        }
+        if (ownedByPlayer) {
+          if (ks) ks->SetKillSlave(m_sCharName, "");
+        } else {
+          const std::int64_t exp = killer->CalcGetExp(lv, m_dwFightExp, CheckBoss());
+          if (ks) ks->GainExp(exp, this, expPet != nullptr);
+        }
+        if (TBaseObject* m = LiveOrNull(m_Master)) {
+          if (ks) ks->SetKillSlave(m_sCharName, m->m_sCharName);
+          CallLabel(killer, "@KillSlave", {m_sUserID});
+          if (m_btCarType != 0) CallLabel(killer, "@CarDie", {m_sUserID});
+        } else {
+          if (ks) ks->SetParamBaseObj(this);
+          CallLabel(killer, "@KillMon", {m_sUserID});
+        }
+        if (CheckBoss()) CreatureDeathWorld().BossDie(this, killer);
+        if (m_PEnvir && m_PEnvir->IsCheapStuff()) {
+          TEnvirnoment* envir = m_PEnvir;
+          const std::string name = m_sCharName;
+          auto questFor = [&](TBaseObject* p, bool boGrouped) {
+            TCellCreature* npc = envir->GetQuestNPC(p, name, "", boGrouped);
+            if (!npc) return;
+            OnPlayerThread(p, [npc](TBaseObject* q) { CreatureDeathWorld().QuestClick(npc, q); });
+          };
+          if (ks && !ks->GroupOwnerName().empty()) {
+            for (const std::string& member : ks->GroupMemberNames()) {
+              TBaseObject* p = LiveOrNull(CreatureDeathWorld().PlayerByName(member));
+              if (!p) continue;
+              questFor(p, !(p == killer && !p->m_boDeath));
+            }
+          }
+          questFor(killer, false);
+        }
+      }
+      if (expPet && !ownedByPlayer) expPet->GainSlaveExp(uAbil->GetLevel());
+      if (m_btCarType != 0)
+        if (TBaseObject* m = LiveOrNull(m_Master); m && m->IsPlayerCharacter()) CallLabel(m, "@LoserCar", {m_sUserID});
+    }
+    if (m_Owned && m_Owned->m_CMFlowList) {
+      for (const std::string& id : *m_Owned->m_CMFlowList) {
+        TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;
+        if (ValidCret(holder)) holder->DelTargetCreat(this);
+      }
+      m_Owned->m_CMFlowList->clear();
+    }
+  });
+
+  // ---- section 3: drops, team fight, kill hook, announcements ----
+  DieSection("[Exception] TBaseObject::Die 3", [&] {
+    const TGameConfig* cfg = g_DataConfig.Get();
+    const TMapFlag* flag = m_PEnvir ? &m_PEnvir->Flag : nullptr;
+    const bool noDropMap = flag && flag->boNODROPITEM;
+    TBaseObject* receiver = nullptr;
+    if (flag && !flag->boFightZone && !flag->boFight4Zone) {
+      receiver = LiveOrNull(m_ExpHitter);
+      if (receiver && LiveOrNull(receiver->m_Master)) receiver = receiver->m_Master;
+      if (m_wRaceServer != 0) {
+        if (m_nPreviewMonDropItemCount < 1) {
+          TDropMonster mon;
+          mon.sCharName = m_sCharName;
+          mon.nDropSet = m_nDropSet;
+          mon.pMapRate = &flag->AddValueRate;
+          mon.pObject = this;
+          TCreatureDropKiller monsterKiller(receiver ? receiver : this);
+          IDropKiller* k = receiver ? dynamic_cast<IDropKiller*>(receiver) : nullptr;
+          if (!k && receiver) k = &monsterKiller;
+          CreatureDeathWorld().RollMonsterDrops(mon, k);
+          auto& bag = Owned().m_ItemList;
+          for (auto& it : mon.Items)
+            if (it) bag.push_back(std::move(it));
+          m_nGold += mon.nGold;
+        }
+        DropUseItems(receiver);
+        const bool canScatter = !LiveOrNull(m_Master) && !m_boNoItem && !noDropMap;
+        if (canScatter && !m_boAnimal) boScatter = ScatterBagItems(receiver);
+        if (canScatter && m_wRaceServer >= 50) ScatterGolds(receiver);
+      } else if (!IsKuaFu() && !m_boNoItem && !noDropMap) {
+        bool boProtected = false;
+        IPlayerDeathSide* side = DeathSide();
+        if (TUserItem* charm = side ? side->SpEquipItem() : nullptr; charm && charm->GetwIndex() > 0 && !m_boNoRelive) {
+          TDropStdItem def;
+          if (CreatureDeathWorld().GetStdItem(charm->GetwIndex(), def) && def.Shape == 2) {
+            side->SendDelItems(*charm);
+            TDropLogRec rec;
+            rec.nIdent = LOG_BagDropRec;
+            rec.nMakeIndex = charm->GetMakeIndex();
+            rec.nItemIdx = charm->GetwIndex();
+            rec.nCount = std::max(charm->GetnOverLap(), 1);
+            rec.sNote = "60类物品死亡防爆消失";
+            rec.sMakeIndex = charm->GetsMakeIndex();
+            rec.sItemText = CreatureDeathWorld().ItemText(*charm);
+            rec.Actor = this;
+            CreatureDeathWorld().ItemLog(rec);
+            side->DelSpEquipItem();
+            boProtected = true;
+          }
+        }
+        Owned().m_sDieDropList.clear();
+        if (!boProtected && cfg) {
+          if (receiver) {
+            if ((cfg->boKillByHumanDropUseItem && receiver->m_wRaceServer == 0) ||
+                (cfg->boKillByMonstDropUseItem && receiver->m_wRaceServer != 0))
+              boScatter = DropUseItems(nullptr);
+          } else {
+            boScatter = DropUseItems(nullptr);
+          }
+          if (cfg->boDieScatterBag && cfg->nKuafuServer == 0 &&
+              (!cfg->boUnDropByMonKill || !receiver || !receiver->CheckMon()))
+            boScatter = ScatterBagItems(nullptr) || boScatter;
+          if (cfg->boDieDropGold) ScatterGolds(nullptr);
+        }
+      }
+      if (boScatter && receiver) {
+        if (receiver->IsPlayerCharacter())
+          CallLabel(receiver, "@ScatterBagItems", {m_sUserID});
+        else if (TBaseObject* m = LiveOrNull(receiver->m_Master); m && m->IsPlayerCharacter())
+          CallLabel(m, "@ScatterBagItems", {m_sUserID});
+      }
+    }
+    if (flag && flag->boFight3Zone) {
+      ++m_nFightZoneDieCount;
+      CreatureDeathWorld().GuildTeamFight(this, LiveOrNull(m_LastHiter));
+    }
+    if (flag && flag->boOnKillMob && m_wRaceServer != 0 && LiveOrNull(m_LastHiter)) {
+      auto onKill = [this](TBaseObject* o) {
+        if (o->IsPlayerCharacter())
+          CallLabel(o, "@OnKillMob", {m_sUserID});
+        else if (TBaseObject* m = LiveOrNull(o->m_Master); m && m->IsPlayerCharacter())
+          CallLabel(m, "@OnKillMob", {m_sUserID});
+      };
+      if (TBaseObject* e = LiveOrNull(m_ExpHitter))
+        onKill(e);
+      else
+        onKill(m_LastHiter);
+    }
+    uAbil->SetHp(0);
+    HealthSpellChanged(0, 0, 0);
+    if (m_wDelayTransparent == 1) {
+      m_wDelayTransparent = 2;
+    } else if (m_wStatusTempTimeArr[TEMP_TRANSPARENT].nTime > 0) {
+      m_wStatusTempTimeArr[TEMP_TRANSPARENT].nTime = 0;
+      m_boObMode = m_boHideMode = m_boHideModeEX = false;
+      if (m_Buff) m_Buff->DelBuff(BUFF_TRANSPARENT);
+      uMsg->SendRefMsg(RM_TURN, m_btDirection, m_nCurrX, m_nCurrY, 0, "");
+    }
+    if (CheckMon()) m_RealboFixedHideMode = false;
+    uMsg->SendRefMsg(RM_DEATH, m_btDirection, m_nCurrX, m_nCurrY, 1, "");
+    if (CheckHero()) {
+      CreatureDeathWorld().SaveHeroRcd(this);
+    } else {
+      m_Master = nullptr;
+      FActorLock = false;
+    }
+  });
+}
+
+void TBaseObject::ReAlive() { ReAliveEff(0); }
+
+void TBaseObject::ReAliveEff(std::int32_t nUserEfft) {
+  m_GuildWarDie = false;
+  m_boDeath = false;
+  if (uAbil->GetHP() <= 0) uAbil->SetHp(14);
+  const bool player = IsPlayerCharacter();
+  if (player) m_Player->FuncNpcCall("@Revival");
+  m_dwRevivalTick = GetTickCount64();
+  uMsg->SendRefMsg(RM_ALIVE, 0, 0, 0, 0, "", nUserEfft);
+  if (!player) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->nKuafuServer == 1)
+    uMsg->SendDefMessage(MS_KUAFU_REALIVETIME, 0, 0, 0, 0, std::to_string(uAbil->GetHP()));
+  if (m_Player->IsKuafu())
+    if (IPlayerDeathSide* s = DeathSide()) s->KuafuSendReAlive();
+  RecalcAbilitys(true);
+  OnReAlive();
+}
+
+void TBaseObject::OnReAlive() {
+  if (!m_PEnvir) return;
+  const TMapFlag& f = m_PEnvir->Flag;
+  if (f.nNoReviveX <= 0) return;
+  if (std::max(std::abs(m_nCurrX - f.nNoReviveX), std::abs(m_nCurrY - f.nNoReviveY)) > f.nNoReviveR) return;
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    std::int32_t x = 0, y = 0;
+    GetEdgePosition(x, y, f.nNoReviveX, f.nNoReviveY, f.nNoReviveR + i);
+    if (x != 0 || y != 0) {
+      OutDebugLogF(">>1>>%s %s %d %d", m_sCharName.c_str(), m_sMapName.c_str(), x, y);
+      uMsg->SendMsg(this, RM_CDM_MAPMOVE, 1, x, y, 1000, m_sMapName);
+      return;
+    }
+  }
+  OutDebugLogF(">>2>>%s %s %d %d", m_sCharName.c_str(), m_sMapName.c_str(), 0, 0);
+  uMsg->SendMsg(this, RM_CDM_MAPMOVE, 1, 0, 0, 1000, m_sMapName);
+}
+
+void TBaseObject::MakeGhost() {
+  if (m_boGhost) return;
+  if (m_PEnvir) {
+    IEnvirThread* t = WorldThread();
+    TThreadPool* pool = t ? t->WorkerPool() : nullptr;
+    if (pool && TThreadPool::CurrentPool() != pool) {
+      pool->PostMsg(TM_MAKEGHOST, reinterpret_cast<std::uint64_t>(m_PEnvir), static_cast<TCellCreature*>(this));
+      return;
+    }
+  }
+  std::int32_t code = 0;
+  try {
+    // Stale handles resolve to nothing from here on; the object itself stays
+    // valid (a ghost) until the delayed free, so slaves still see their
+    // master's ghost tick.
+    if (G_CretIdent && !FStru.IsZero()) G_CretIdent->UnLink(this, FStru);
+    FStru.Clear();
+    code = 2;
+    m_dwGhostTick = GetTickCount64();
+    if (m_PEnvir) DisappearA();
+    code = 3;
+    if (CheckHero()) CreatureDeathWorld().SaveHeroRcd(this);
+    code = 4;
+    code = 5;
+    if (m_Owned && m_Owned->m_CMFlowList) {
+      for (const std::string& id : *m_Owned->m_CMFlowList) {
+        TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;
+        if (ValidCret(holder)) holder->DelTargetCreat(this);
+      }
+      m_Owned->m_CMFlowList->clear();
+    }
+    if (m_PEnvir) ClearVisibleObj();
+    Setm_boGhost(true);
+    if (IsPlayerCharacter())
+      if (IPlayerDeathSide* s = DeathSide()) s->RetractAllPets();
+    m_BaseObjectGhostFlag = code;
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("TBaseObject.MakeGhost %d %d", code, 0), e);
+  }
+}
+
+}  // namespace quarn
