@@ -8,6 +8,7 @@
 #include "foundation/records/UserItem.h"
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
+#include "items/suit/SuitTables.h"
 
 namespace quarn {
 
@@ -30,10 +31,7 @@ class TItemHelperHost final : public IItemHelperHost {
     out.sSuitID = it->sSuitID;
     return true;
   }
-  bool IsSuitItemName(const std::string&) const override {
-    LogOnce(m_suits, "the suit name list is not loaded; no item counts as a suit piece by name");
-    return false;
-  }
+  bool IsSuitItemName(const std::string& name) const override { return quarn::IsSuitItemName(name); }
   std::int32_t SuitCalType() const override { return g_DataConfig->nSuitCalType; }
   std::string GetCustomItemName(const TUserItem& item) const override { return item.GetSGName(); }
   void ReturnMakeIndex(const TUserItem&) override {}  // the registry keeps no reusable numbers
@@ -43,7 +41,6 @@ class TItemHelperHost final : public IItemHelperHost {
   }
 
  private:
-  mutable std::atomic<bool> m_suits{false};
   mutable std::atomic<bool> m_weaponLv{false};
 };
 
