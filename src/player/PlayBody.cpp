@@ -1,7 +1,12 @@
 // The player as the owner of its worn equipment.
 #include "player/PlayBody.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/startup/Placeholders.h"
+#include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "items/body/Body.h"
 #include "items/exabil/ExAbil.h"
@@ -16,6 +21,7 @@ struct TPlayBody final : IBodyOwner {
   TPlayObject* player;
   TBodyPowers powers;
   TBody body;
+  Tick lastSecond = 0;
 
   TBaseObject* OwnerObject() override { return player; }
   bool BodyOwnerValid() override { return !player->IsNonePlayObject(); }
@@ -81,5 +87,33 @@ void TPlayObject::ApplySuitSpecials() {
 }
 
 void TPlayObject::DoDamageItems() { m_PlayBody->body.DoDamageItems(); }
+
+void TPlayObject::BodyLogon() {
+  TBody& b = m_PlayBody->body;
+  b.Suit().CalAbil();
+  b.ExAbil().CalAbil();
+  // Items that age in real time lose the time the player was away.
+  if (m_dLastLogOut > 0) {
+    const std::int64_t away = GetUnixTime() - quarn::GetUnixTime(m_dLastLogOut);
+    if (away > 0) b.CountDown(static_cast<std::int32_t>(std::min<std::int64_t>(away, INT32_MAX)), true);
+  }
+  b.m_BoNeedCheckBody = true;
+}
+
+void TPlayObject::RunBodySecond(Tick now) {
+  TPlayBody& pb = *m_PlayBody;
+  if (TickSince(now, pb.lastSecond) < 1000) return;
+  pb.lastSecond = now;
+  TBody& b = pb.body;
+  b.CountDownPages(1, false);
+  if (b.m_BoNeedCheckBody) {
+    b.m_BoNeedCheckBody = false;
+    b.CheckCountDownItems();
+  }
+  if (b.m_BoBodyCountDown && b.CountDown(1, false)) SetRecal();
+  bool changed = false;
+  b.DoPlayerHMPFrmStone(changed);
+  if (changed) HpMpChange();
+}
 
 }  // namespace quarn

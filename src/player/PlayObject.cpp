@@ -226,6 +226,7 @@ void TPlayObject::UserLogon() {
     TDefaultMessage dm = MakeDefaultMsg(SM_LOGON, m_nIdx, m_nCurrX, m_nCurrY, m_btDirection);
     SendSocket(&dm, m_EnformatId);
   }
+  BodyLogon();
   NotPresent("player core", "the rest of the login sequence (abilities, bag, skills, settings sends)");
 }
 
@@ -252,6 +253,7 @@ void TPlayObject::Run() {
   if (m_boNonePlay) return;
   if (CheckLogoutFlags()) return;
   RunDelayGoto(GetTickCount64());
+  RunBodySecond(GetTickCount64());
   TAnimalObject::Run();
 }
 

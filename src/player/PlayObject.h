@@ -233,6 +233,10 @@ class TPlayObject : public TAnimalObject,
   void ForEachPercentAbil(const TAbilPairSink& sink) const override;
   void ApplySuitSpecials() override;
   void DoDamageItems() override;
+  // Log-on: suits, item extras, and the offline ageing of timed items.
+  void BodyLogon();
+  // Once a second from the run loop: timed items, the light, the HP/MP stone.
+  void RunBodySecond(Tick now);
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
