@@ -113,14 +113,21 @@ void TBody::SendUpdateItemByID(int slot) {
   if (TUserItem* it = UseItem(slot)) m_baseObj->SendUpdateItem(*it);
 }
 
+bool TBody::SlotOk(int slot, const char* sWhere) {
+  if (BodySlotInRange(slot)) return true;
+  OutErrorLog(StrFormat("TBody.%s: slot %d is outside 0..150; refused", sWhere, slot));
+  return false;
+}
+
 void TBody::SetItemValue(int slot, int kind, std::int32_t value) {
-  if (!BodySlotInRange(slot)) {
-    OutErrorLog(StrFormat("TBody.SetItemValue: slot %d is outside 0..150; refused", slot));
-    return;
-  }
+  if (!SlotOk(slot, "SetItemValue")) return;
   std::lock_guard g(m_Lock);
   TUserItem* it = UseItem(slot);
-  if (!StdOf(it)) return;
+  if (!it) return;
+  if (!StdOf(it)) {
+    OutErrorLog(StrFormat("TBody.SetItemValue: slot %d holds unknown definition %d; refused", slot, it->GetwIndex()));
+    return;
+  }
   if (kind >= 0 && kind <= 15) it->SetValue(kind, value);
   else if (kind == 16) it->SetDura(value);
   else if (kind == 17) it->DuraMax = value;
@@ -148,14 +155,14 @@ void TBody::InitBody(const TSDList& list) {
 }
 
 void TBody::InitBody(int slot, TUserItem& item) {
-  if (slot < 0) return;
-  if (slot > U_MAXITEMCOUNT) {
-    OutErrorLog(StrFormat("TBody.InitBody: slot %d is outside 0..150; refused", slot));
-    return;
-  }
+  if (slot < 0 || !SlotOk(slot, "InitBody")) return;
   std::lock_guard g(m_Lock);
   const TItem* std = StdOf(&item);
-  if (!std) return;
+  if (!std) {
+    OutErrorLog(StrFormat("TBody.InitBody: %s has unknown definition %d; not worn", item.GetsMakeIndex().c_str(),
+                          item.GetwIndex()));
+    return;
+  }
   if (std->Need >= 100 && std->Need <= 102 && item.GetAddValue(kAddTimeLeft) > 0 && item.GetValue(kValTimedKind) == 0)
     item.SetValue(kValTimedKind, static_cast<std::int32_t>(std->Need));
   TSlotRef& ref = Getpm_UseItems()[slot];

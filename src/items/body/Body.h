@@ -148,6 +148,8 @@ class TBody {
   bool m_BoBodyCountDown = false;
 
  private:
+  // A slot of 0..150; otherwise one log line naming the operation.
+  static bool SlotOk(int slot, const char* sWhere);
   // The slot's item when it is a real item (wIndex above 0).
   TUserItem* Occupied(int slot);
   void LogRemoval(std::int32_t nIdent, const TUserItem& item, const std::string& sLabel);

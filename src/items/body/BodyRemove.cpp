@@ -82,10 +82,7 @@ void TBody::RefreshLooksOf(int slot, std::int32_t capKind, bool refName) {
 
 bool TBody::DelPosItem(int slot, bool avNeedMakeIndex, const std::string& sLog) {
   if (!OwnerValid()) return false;
-  if (!BodySlotInRange(slot)) {
-    OutErrorLog(StrFormat("TBody.DelPosItem: slot %d is outside 0..150; refused", slot));
-    return false;
-  }
+  if (!SlotOk(slot, "DelPosItem")) return false;
   std::lock_guard g(m_Lock);
   TSlotRef& ref = Getpm_UseItems()[slot];
   if (!ref) return false;

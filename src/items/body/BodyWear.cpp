@@ -215,7 +215,7 @@ bool TBody::SuperRepairWeapon() {
 }
 
 void TBody::UseAmulet(std::int32_t nCount, int slot) {
-  if (!OwnerValid() || !BodySlotInRange(slot)) return;
+  if (!OwnerValid() || !SlotOk(slot, "UseAmulet")) return;
   std::lock_guard g(m_Lock);
   TSlotRef& ref = Getpm_UseItems()[slot];
   if (!ref || ref->GetwIndex() < 1) return;
@@ -230,7 +230,7 @@ void TBody::UseAmulet(std::int32_t nCount, int slot) {
 }
 
 void TBody::UseRing(std::int32_t nCount, int slot) {
-  if (!OwnerValid() || !BodySlotInRange(slot)) return;
+  if (!OwnerValid() || !SlotOk(slot, "UseRing")) return;
   std::lock_guard g(m_Lock);
   TSlotRef& ref = Getpm_UseItems()[slot];
   if (!ref || ref->GetwIndex() < 1) return;

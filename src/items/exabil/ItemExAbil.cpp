@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/TextCoding.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
 
@@ -29,6 +30,14 @@ bool CompareByMode(std::int64_t stored, std::int32_t mode, std::int64_t given) {
 }
 
 int ClassOf(std::uint8_t nType) { return nType / 10; }
+
+// The first `n` characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t c = 0; i < s.size() && c < n; ++c)
+    i += std::max<std::size_t>(1, Utf8CharLen(static_cast<unsigned char>(s[i])));
+  return s.substr(0, std::min(i, s.size()));
+}
 
 }  // namespace
 
@@ -257,14 +266,14 @@ std::string TItemExAbil::GetCustomItemName(const TUserItem& item, std::int32_t) 
 bool TItemExAbil::GetItemExAbilRec(const TUserItem& item, TItemExAbilRec& rec) const {
   if (item.FExtAbil.Empty() && item.GetSGName().empty()) return false;
   rec = TItemExAbilRec{};
-  rec.sGName = item.GetSGName().substr(0, 60);
+  rec.sGName = FirstChars(item.GetSGName(), 60);
   rec.nMakeIndex = static_cast<std::int32_t>(item.GetMakeIndex());
-  rec.sMakeIndex = item.GetsMakeIndex().substr(0, 50);
+  rec.sMakeIndex = FirstChars(item.GetsMakeIndex(), 50);
   for (int i = 0; i < item.FExtAbil.Count(); ++i) {
     auto* g = item.FExtAbil.At<TItemExtAbilObj>(i);
     if (!g || g->ID < 0 || g->ID > 9) continue;
     TExAbilItemRec& out = rec.Group[g->ID];
-    out.sTitle = g->sTitle.substr(0, 100);
+    out.sTitle = FirstChars(g->sTitle, 100);
     out.nColor = g->nColor;
     for (int k = 0; k < g->Attrs.Count(); ++k) {
       auto* a = g->Attrs.At<TExAbilRecObj>(k);

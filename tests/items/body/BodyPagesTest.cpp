@@ -188,9 +188,16 @@ TEST_F(BodyPages, InitBodyWithASlotStampsTheTimedKindAndTheSlot) {
   owner->body.InitBody(U_HELMET, *five);
   EXPECT_EQ(five->GetValue(kValTimedKind), 0);
   {
+    // Bad slots and unknown definitions: one log line each, nothing changes.
     CaptureLog cap;
     owner->body.InitBody(151, *five);
     owner->body.SetItemValue(200, 16, 5);
+    owner->body.UseRing(1, -3);
+    auto odd = owner->Make(kDress);
+    odd->SetwIndex(4242);
+    owner->body.InitBody(U_RINGL, *odd);
+    EXPECT_EQ(cap.Lines().size(), 4u);
+    EXPECT_EQ(owner->body.UseItem(U_RINGL), nullptr);
   }
   owner->body.SetItemValue(U_DRESS, 16, 123);
   owner->body.SetItemValue(U_DRESS, 3, 4);

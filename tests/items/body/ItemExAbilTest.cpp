@@ -97,6 +97,26 @@ TEST_F(ItemExAbil, TheTextFormAndItsRoundTripRenumbersTheLines) {
   EXPECT_EQ(g1->Attrs.At<TExAbilRecObj>(0)->nValue, 9);
 }
 
+TEST_F(ItemExAbil, TheSnapshotKeepsGroupsAndLinesZeroToNine) {
+  TItemExAbil& x = g_ItemExAbil();
+  TUserItem it;
+  TItemExAbilRec rec;
+  EXPECT_FALSE(x.GetItemExAbilRec(it, rec));
+  std::string name;
+  for (int i = 0; i < 70; ++i) name += "龙";
+  x.AddCustomItemName(it, 0, name);
+  x.ChangeValue(it, 3, '=', 7, 2);
+  x.ChangeValue(it, 12, '=', 8, 2);   // line key outside 0..9
+  x.ChangeValue(it, 1, '=', 9, 11);   // group outside 0..9
+  x.ChangeTitle(it, "标题", 2);
+  ASSERT_TRUE(x.GetItemExAbilRec(it, rec));
+  EXPECT_EQ(rec.sGName, name.substr(0, 60 * 3));  // sixty whole characters
+  EXPECT_EQ(rec.Group[2].sTitle, "标题");
+  EXPECT_EQ(rec.Group[2].Attrs[3].nValue, 7);
+  for (const auto& g : rec.Group)
+    for (const auto& a : g.Attrs) EXPECT_TRUE(a.nValue == 0 || a.nValue == 7);
+}
+
 TEST_F(ItemExAbil, AMalformedTextChangesNothing) {
   TItemExAbil& x = g_ItemExAbil();
   TUserItem it;
