@@ -270,6 +270,18 @@ void TBody::RecalcAbilitys() {
 
   std::lock_guard g(m_Lock);
   TPageView page = Getpm_UseItems();
+  // The worn items and their value objects are spread over the heap: ask
+  // for them in bulk before the pass reads them one by one.
+  for (int s = 0; s <= U_MAXITEMCOUNT; ++s) {
+    if (!page[s]) continue;
+    __builtin_prefetch(page[s].get());
+    __builtin_prefetch(&page[s]->extdt);
+  }
+  for (int s = 0; s <= U_MAXITEMCOUNT; ++s)
+    if (page[s] && !page[s]->FExIntValueList.Empty()) __builtin_prefetch(&*page[s]->FExIntValueList.begin());
+  for (int s = 0; s <= U_MAXITEMCOUNT; ++s)
+    if (page[s])
+      for (const auto& o : page[s]->FExIntValueList) __builtin_prefetch(o.get());
   TAddAbility rec;
   const TItemExAbil& exAbil = g_ItemExAbil();
   for (int s = 0; s <= U_MAXITEMCOUNT; ++s) {
@@ -306,53 +318,135 @@ void TBody::RecalcAbilitys() {
   if (ps.Complete(kSetTaoBu)) p.m_boTaoBuSet = true;
 }
 
-void TBody::GetAccessory(const TUserItem& it, TAddAbility& r) {
-  r.wAC2 += it.IntVal(0);
-  r.wMAC2 += it.IntVal(1);
-  r.wDC2 += it.IntVal(2);
-  r.wMC2 += it.IntVal(3);
-  r.wSC2 += it.IntVal(4);
-  r.btLuck = static_cast<std::int8_t>(r.btLuck + it.IntVal(5));
-  r.wHitPoint += it.IntVal(6);
-  r.wSpeedPoint += it.IntVal(7);
-  r.nHitSpeed += static_cast<std::int32_t>(it.IntVal(8));
-  r.wAntiMagic += it.IntVal(9);
-  r.wAntiPoison += it.IntVal(10);
-  r.wHealthRecover += it.IntVal(11);
-  r.wSpellRecover += it.IntVal(12);
-  r.wPoisonRecover += it.IntVal(13);
-  r.nDecHitRate += it.IntVal(20);
-  r.nDecMagRate += it.IntVal(21);
-  r.nIgnoreDef += it.IntVal(22);
-  r.nReboundHurt += it.IntVal(23);
-  r.nHPPercent += it.IntVal(24);
-  r.nMPPercent += it.IntVal(25);
-  r.nBZRate += it.IntVal(26);
-  r.btUndead = static_cast<std::uint8_t>(r.btUndead + it.IntVal(27));
-  r.btWeaponStrong += it.IntVal(28);
-  r.btUnLuck = static_cast<std::int8_t>(r.btUnLuck + it.IntVal(29));
-  r.nBjPowerRate += it.IntVal(30);
-  r.nBjPowerPoint += it.IntVal(31);
-  r.nAttAddRate += it.IntVal(32);
-  r.wHP += it.IntVal(40);
-  r.wMP += it.IntVal(41);
-  r.nComfort = static_cast<std::uint8_t>(r.nComfort + it.IntVal(104));
-  r.nNewMaxWearWeight += static_cast<std::int32_t>(it.IntVal(105));
-  r.nNewMaxHandWeight += static_cast<std::int32_t>(it.IntVal(106));
-  r.wAC1 += it.IntVal(107);
-  r.wMAC1 += it.IntVal(108);
-  r.wDC1 += it.IntVal(109);
-  r.wMC1 += it.IntVal(110);
-  r.wSC1 += it.IntVal(111);
-  for (int key : {17, 34, 35, 63, 75, 98}) {
-    const auto v = static_cast<std::uint32_t>(it.GetValue(key));
-    const std::uint32_t e = v & 0xFFFF;
-    if (e >= 1 && e <= 7) r.m_MacAckAbil[e - 1] += (v >> 16) & 0xFFFF;
+namespace {
+
+// Where each numbered value of an item goes in GetAccessory. A value counts
+// for one attribute: the attribute's own key or one of its alternative keys
+// (the keys TUserItem::IntVal sums).
+enum TAccField : std::uint8_t {
+  kAccNone, kAccAC2, kAccMAC2, kAccDC2, kAccMC2, kAccSC2, kAccLuck, kAccHit, kAccSpeed, kAccHitSpeed,
+  kAccAntiMagic, kAccAntiPoison, kAccHealthRec, kAccSpellRec, kAccPoisonRec, kAccDecHit, kAccDecMag,
+  kAccIgnoreDef, kAccRebound, kAccHPPct, kAccMPPct, kAccBZ, kAccUndead, kAccStrong, kAccUnLuck, kAccBjRate,
+  kAccBjPoint, kAccAttAdd, kAccHP, kAccMP, kAccComfort, kAccNewWear, kAccNewHand, kAccAC1, kAccMAC1, kAccDC1,
+  kAccMC1, kAccSC1, kAccElement, kAccDef1, kAccDef2
+};
+inline constexpr int kAccKeys = 128;
+
+struct TAccTable {
+  std::uint8_t field[kAccKeys] = {};
+  TAccTable() {
+    auto put = [this](int key, TAccField f) { field[key] = f; };
+    for (int i = 0; i <= 4; ++i)
+      for (int k : {i, i + 50, i + 70, i + 85}) put(k, static_cast<TAccField>(kAccAC2 + i));
+    put(5, kAccLuck);
+    for (int i = 6; i <= 13; ++i)
+      for (int k : {i, i + 49, i + 84}) put(k, static_cast<TAccField>(kAccHit + (i - 6)));
+    for (int i = 20; i <= 29; ++i) put(i, static_cast<TAccField>(kAccDecHit + (i - 20)));
+    for (int i = 30; i <= 32; ++i)
+      for (int k : {i, i + 69}) put(k, static_cast<TAccField>(kAccBjRate + (i - 30)));
+    for (int k : {40, 64, 76, 102}) put(k, kAccHP);
+    for (int k : {41, 65, 77, 103}) put(k, kAccMP);
+    put(104, kAccComfort);
+    put(105, kAccNewWear);
+    put(106, kAccNewHand);
+    for (int i = 107; i <= 111; ++i) put(i, static_cast<TAccField>(kAccAC1 + (i - 107)));
+    for (int k : {17, 34, 35, 63, 75, 98}) put(k, kAccElement);
+    put(38, kAccDef1);
+    put(39, kAccDef2);
   }
-  const auto d1 = static_cast<std::uint32_t>(it.GetValue(38));
-  const auto d2 = static_cast<std::uint32_t>(it.GetValue(39));
-  for (int b = 0; b < 4; ++b) r.m_MacDefAbil[b] += static_cast<std::int8_t>((d1 >> (8 * b)) & 0xFF);
-  for (int b = 0; b < 3; ++b) r.m_MacDefAbil[4 + b] += static_cast<std::int8_t>((d2 >> (8 * b)) & 0xFF);
+};
+
+void AddAccValue(TAddAbility& r, TAccField f, std::int32_t value) {
+  const std::int64_t v = value;
+  switch (f) {
+    case kAccAC2: r.wAC2 += v; break;
+    case kAccMAC2: r.wMAC2 += v; break;
+    case kAccDC2: r.wDC2 += v; break;
+    case kAccMC2: r.wMC2 += v; break;
+    case kAccSC2: r.wSC2 += v; break;
+    case kAccLuck: r.btLuck = static_cast<std::int8_t>(r.btLuck + v); break;
+    case kAccHit: r.wHitPoint += v; break;
+    case kAccSpeed: r.wSpeedPoint += v; break;
+    case kAccHitSpeed: r.nHitSpeed += static_cast<std::int32_t>(v); break;
+    case kAccAntiMagic: r.wAntiMagic += v; break;
+    case kAccAntiPoison: r.wAntiPoison += v; break;
+    case kAccHealthRec: r.wHealthRecover += v; break;
+    case kAccSpellRec: r.wSpellRecover += v; break;
+    case kAccPoisonRec: r.wPoisonRecover += v; break;
+    case kAccDecHit: r.nDecHitRate += v; break;
+    case kAccDecMag: r.nDecMagRate += v; break;
+    case kAccIgnoreDef: r.nIgnoreDef += v; break;
+    case kAccRebound: r.nReboundHurt += v; break;
+    case kAccHPPct: r.nHPPercent += v; break;
+    case kAccMPPct: r.nMPPercent += v; break;
+    case kAccBZ: r.nBZRate += v; break;
+    case kAccUndead: r.btUndead = static_cast<std::uint8_t>(r.btUndead + v); break;
+    case kAccStrong: r.btWeaponStrong += v; break;
+    case kAccUnLuck: r.btUnLuck = static_cast<std::int8_t>(r.btUnLuck + v); break;
+    case kAccBjRate: r.nBjPowerRate += v; break;
+    case kAccBjPoint: r.nBjPowerPoint += v; break;
+    case kAccAttAdd: r.nAttAddRate += v; break;
+    case kAccHP: r.wHP += v; break;
+    case kAccMP: r.wMP += v; break;
+    case kAccComfort: r.nComfort = static_cast<std::uint8_t>(r.nComfort + v); break;
+    case kAccNewWear: r.nNewMaxWearWeight += static_cast<std::int32_t>(v); break;
+    case kAccNewHand: r.nNewMaxHandWeight += static_cast<std::int32_t>(v); break;
+    case kAccAC1: r.wAC1 += v; break;
+    case kAccMAC1: r.wMAC1 += v; break;
+    case kAccDC1: r.wDC1 += v; break;
+    case kAccMC1: r.wMC1 += v; break;
+    case kAccSC1: r.wSC1 += v; break;
+    case kAccElement: {
+      const auto u = static_cast<std::uint32_t>(value);
+      const std::uint32_t e = u & 0xFFFF;
+      if (e >= 1 && e <= 7) r.m_MacAckAbil[e - 1] += (u >> 16) & 0xFFFF;
+      break;
+    }
+    case kAccDef1:
+    case kAccDef2: {
+      const auto u = static_cast<std::uint32_t>(value);
+      const int first = f == kAccDef1 ? 0 : 4, count = f == kAccDef1 ? 4 : 3;
+      for (int b = 0; b < count; ++b) r.m_MacDefAbil[first + b] += static_cast<std::int8_t>((u >> (8 * b)) & 0xFF);
+      break;
+    }
+    case kAccNone: break;
+  }
+}
+
+}  // namespace
+
+// Walks the item's numbered values once; each distinct key adds its value
+// (the value GetValue reads) to the attribute it belongs to.
+void TBody::GetAccessory(const TUserItem& it, TAddAbility& r) {
+  static const TAccTable table;
+  static const TMsgClass* const intValClass = &TExIntValObj::StaticClass();
+  constexpr std::size_t kDirect = 64;
+  std::pair<std::int32_t, std::int32_t> vals[kDirect];
+  std::size_t n = 0;
+  std::uint64_t seen[kAccKeys / 64] = {};
+  bool slow = false;
+  // The values live in separate objects: ask for all of them at once.
+  for (const auto& o : it.FExIntValueList) __builtin_prefetch(o.get());
+  for (const auto& o : it.FExIntValueList) {
+    const TMsgObj* m = o.get();
+    const auto* v = &m->GetClass() == intValClass ? static_cast<const TExIntValObj*>(m)
+                                                   : dynamic_cast<const TExIntValObj*>(m);
+    if (!v || v->ID < 0 || v->ID >= kAccKeys || table.field[v->ID] == kAccNone) continue;
+    std::uint64_t& word = seen[v->ID / 64];
+    const std::uint64_t bit = 1ull << (v->ID % 64);
+    if ((word & bit) || n == kDirect) slow = true;
+    word |= bit;
+    if (n < kDirect) vals[n++] = {v->ID, v->Value};
+  }
+  if (!slow) {
+    for (std::size_t i = 0; i < n; ++i) AddAccValue(r, static_cast<TAccField>(table.field[vals[i].first]), vals[i].second);
+    return;
+  }
+  // A form that repeats a key: the value in use is the one GetValue reads.
+  for (int key = 0; key < kAccKeys; ++key) {
+    if (seen[key / 64] & (1ull << (key % 64)))
+      AddAccValue(r, static_cast<TAccField>(table.field[key]), it.GetValue(key));
+  }
 }
 
 void TBody::GetWeaponMag(std::int32_t& nElement, std::int64_t& nValue) {

@@ -3,6 +3,7 @@
 // the weapon's element and stars.
 #include "BodyTestKit.h"
 #include "foundation/records/AttScore.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "items/exabil/ItemExAbil.h"
 #include "world/abil/MyAbil.h"
 
@@ -34,6 +35,27 @@ TEST_F(BodyAbil, ItemsGemsAndValuesAddUpWhileABrokenItemAddsNothing) {
   EXPECT_EQ(owner->Abil().m_WAbil.WearWeight, 7);  // dress and belt, not the broken helmet
   EXPECT_EQ(owner->Abil().m_WAbil.HandWeight, 8);
   EXPECT_EQ(owner->powers.m_btDressEffType, 3);  // the dress's AniCount
+}
+
+TEST_F(BodyAbil, ItemValuesCountTheirAlternativeKeysAndARepeatedKeyOnce) {
+  TUserItem* dress = owner->Wear(U_DRESS, kDress);  // AC2 +5 from the definition
+  dress->SetValue(0, 1);
+  dress->SetValue(50, 2);    // alternative keys of AC2
+  dress->SetValue(85, 4);
+  dress->SetValue(6 + 49, 3);  // of the hit points
+  dress->SetValue(102, 7);     // of HP
+  owner->body.RecalcAbilitys();
+  EXPECT_EQ(owner->m_AddAbil.wAC2, 12);
+  EXPECT_EQ(owner->m_AddAbil.wHitPoint, 3);
+  EXPECT_EQ(owner->m_AddAbil.wHP, 7);
+  // A malformed form holding key 0 twice: the value in use (the latest) counts once.
+  auto twice = std::make_unique<TExIntValObj>();
+  twice->ID = 0;
+  twice->Value = 20;
+  dress->FExIntValueList.Add(std::move(twice));
+  owner->m_AddAbil = TAddAbility{};
+  owner->body.RecalcAbilitys();
+  EXPECT_EQ(owner->m_AddAbil.wAC2, 5 + 20 + 2 + 4);
 }
 
 TEST_F(BodyAbil, PowersAndSetsReflectExactlyTheShownItems) {
