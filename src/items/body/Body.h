@@ -163,6 +163,12 @@ class TBody {
   // looks of the slot; the item is never touched after it is freed.
   void BreakWornItem(int slot, bool dressPass, bool& broke);
   void WearSlot(int slot, std::int32_t damage, bool dressPass, bool& broke);
+  // Spends durability of a shown slot's item; the slot when it is used up.
+  TSlotRef* SpendDura(std::int32_t nCount, int slot, const char* sWhere);
+  // Counts a removed bound item in the owner's script variable.
+  void CountRemoval(const TUserItem& item, const std::string& sSaveVar);
+  // The end of a luck or strength attempt.
+  void FinishAttempt(TUserItem& weapon, bool changed);
 
   IBodyOwner* m_baseObj;
   std::array<TSlotRef, kBodyAllSlots> m_AllUseItems;

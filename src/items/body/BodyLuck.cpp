@@ -38,6 +38,15 @@ std::int32_t SpreadOf(const TItem& std) {
 }
 }  // namespace
 
+void TBody::FinishAttempt(TUserItem& weapon, bool changed) {
+  if (changed) {
+    m_baseObj->SetRecal();
+    m_baseObj->SendUpdateItem(weapon);
+  } else {
+    m_baseObj->SysMsg(g_DataConfig->g_sWeaptonNotMakeLuck, c_Green, t_Hint);
+  }
+}
+
 bool TBody::WeaptonMakeLuck() {
   if (!OwnerValid()) return false;
   std::lock_guard g(m_Lock);
@@ -76,12 +85,7 @@ bool TBody::WeaptonMakeLuck() {
   } else if (LadderGains(L, SpreadOf(*std))) {
     gain();
   }
-  if (changed) {
-    m_baseObj->SetRecal();
-    m_baseObj->SendUpdateItem(*w);
-  } else {
-    m_baseObj->SysMsg(c.g_sWeaptonNotMakeLuck, c_Green, t_Hint);
-  }
+  FinishAttempt(*w, changed);
   m_baseObj->DiyMsgWeaptonLuck(std->StdMode, std->nIdx, L, w->GetValue(kValLuck), changed);
   return true;
 }
@@ -106,12 +110,7 @@ bool TBody::WeaptonQD() {
     m_baseObj->SysMsg(c.g_sWeaptonMakeQD, c_Green, t_Hint);
     changed = true;
   }
-  if (changed) {
-    m_baseObj->SetRecal();
-    m_baseObj->SendUpdateItem(*w);
-  } else {
-    m_baseObj->SysMsg(c.g_sWeaptonNotMakeLuck, c_Green, t_Hint);
-  }
+  FinishAttempt(*w, changed);
   return true;
 }
 

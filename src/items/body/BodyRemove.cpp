@@ -44,6 +44,11 @@ void TBody::LogRemoval(std::int32_t nIdent, const TUserItem& item, const std::st
   WriteItemLog(r);
 }
 
+void TBody::CountRemoval(const TUserItem& item, const std::string& sSaveVar) {
+  if (sSaveVar.empty() || item.GetAddValue(kAddFlags) <= 0) return;
+  m_baseObj->SetValueOfName(sSaveVar, std::to_string(Str_ToInt(m_baseObj->GetValueOfName(sSaveVar), 0) + 1));
+}
+
 void TBody::AfterRemoval(const TItem* std, bool hadExAbil) {
   if (std && ItemBelongsToSuit(*std)) m_Suit->CalAbil();
   if (hadExAbil) m_ExAbil->CalAbil();
@@ -111,8 +116,7 @@ bool TBody::DelItem(const std::string& sMakeIndex, const std::string& sName, boo
   }
   if (slot < 0) return false;
   TUserItem& item = *page[slot];
-  if (!sSaveVar.empty() && item.GetAddValue(kAddFlags) > 0)
-    m_baseObj->SetValueOfName(sSaveVar, std::to_string(Str_ToInt(m_baseObj->GetValueOfName(sSaveVar), 0) + 1));
+  CountRemoval(item, sSaveVar);
   if (boSendToClient) m_baseObj->SendDelItems(item, 0, false, 0);
   if (std->btRecordLog) LogRemoval(LOG_Npc_HuiShou, item, kDelItemLabel);
   if (!boDispose) return true;
@@ -151,8 +155,7 @@ bool TBody::Delitem(const std::string& sMakeIndex, bool boDispose, bool boSendTo
   TUserItem& item = *page[slot];
   const TItem* std = StdOf(&item);
   if (!std && boDispose) return false;
-  if (!sSaveVar.empty() && item.GetAddValue(kAddFlags) > 0)
-    m_baseObj->SetValueOfName(sSaveVar, std::to_string(Str_ToInt(m_baseObj->GetValueOfName(sSaveVar), 0) + 1));
+  CountRemoval(item, sSaveVar);
   if (boSendToClient) m_baseObj->SendDelItems(item, nType, false, 0);
   if (!boDispose) return true;
   if (std->btRecordLog) LogRemoval(LOG_Npc_HuiShou, item, sLog);

@@ -214,38 +214,37 @@ bool TBody::SuperRepairWeapon() {
   return true;
 }
 
-void TBody::UseAmulet(std::int32_t nCount, int slot) {
-  if (!OwnerValid() || !SlotOk(slot, "UseAmulet")) return;
-  std::lock_guard g(m_Lock);
+TBody::TSlotRef* TBody::SpendDura(std::int32_t nCount, int slot, const char* sWhere) {
+  if (!OwnerValid() || !SlotOk(slot, sWhere)) return nullptr;
   TSlotRef& ref = Getpm_UseItems()[slot];
-  if (!ref || ref->GetwIndex() < 1) return;
+  if (!ref || ref->GetwIndex() < 1) return nullptr;
   if (nCount < ref->GetDura()) {
     ref->DecDura(nCount);
     m_baseObj->SendUpdateItem(*ref);
-    return;
+    return nullptr;
   }
   ref->SetDura(0);
-  m_baseObj->SendDelItems(*ref, 0, false, 0);
-  ref.reset();
+  return &ref;
+}
+
+void TBody::UseAmulet(std::int32_t nCount, int slot) {
+  std::lock_guard g(m_Lock);
+  TSlotRef* ref = SpendDura(nCount, slot, "UseAmulet");
+  if (!ref) return;
+  m_baseObj->SendDelItems(**ref, 0, false, 0);
+  ref->reset();
 }
 
 void TBody::UseRing(std::int32_t nCount, int slot) {
-  if (!OwnerValid() || !SlotOk(slot, "UseRing")) return;
   std::lock_guard g(m_Lock);
-  TSlotRef& ref = Getpm_UseItems()[slot];
-  if (!ref || ref->GetwIndex() < 1) return;
-  if (nCount < ref->GetDura()) {
-    ref->DecDura(nCount);
-    m_baseObj->SendUpdateItem(*ref);
-    return;
-  }
-  ref->SetDura(0);
+  TSlotRef* ref = SpendDura(nCount, slot, "UseRing");
+  if (!ref) return;
   if (g_DataConfig->bDelReliveRingNoDura) {
-    m_baseObj->SendDelItems(*ref, 0, false, 0);
-    ref.reset();
+    m_baseObj->SendDelItems(**ref, 0, false, 0);
+    ref->reset();
     m_baseObj->FeatureChanged(slot, 0);
   } else {
-    m_baseObj->SendUpdateItem(*ref);
+    m_baseObj->SendUpdateItem(**ref);
   }
   m_baseObj->RecalcAbilitys();
 }

@@ -87,7 +87,9 @@ TEST_F(BodyRemove, TheVariantsDifferAsTheirTableSays) {
     EXPECT_EQ(owner->abilitySends, c.recalcs);
     EXPECT_EQ(owner->looks, c.looks);
     EXPECT_EQ(owner->refNames, c.refNames);
-    if (*c.counter) EXPECT_EQ(owner->vars["cnt"], c.counter);
+    if (*c.counter) {
+      EXPECT_EQ(owner->vars["cnt"], c.counter);
+    }
   }
 }
 

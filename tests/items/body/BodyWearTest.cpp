@@ -208,8 +208,11 @@ TEST_F(BodyWear, AmuletsAndRingsAreUsedUp) {
     owner->body.UseRing(20000, U_RINGL);
     EXPECT_EQ(owner->recalcs, 1);
     EXPECT_EQ(owner->body.UseItem(U_RINGL) == nullptr, del);
-    if (del) EXPECT_EQ(owner->looks, std::vector<std::string>{"8=0"});
-    else EXPECT_EQ(ring->GetDura(), 0);
+    if (del) {
+      EXPECT_EQ(owner->looks, std::vector<std::string>{"8=0"});
+    } else {
+      EXPECT_EQ(ring->GetDura(), 0);
+    }
   }
 }
 
