@@ -6,6 +6,7 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/records/UserItem.h"
+#include "items/bag/BagOwner.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "world/creature/BaseObject.h"
@@ -13,7 +14,6 @@
 namespace quarn {
 
 namespace {
-inline constexpr std::int32_t LOG_ZeroDura = 3133;
 inline constexpr const char* kShownGoneLabel = "耐久为0消失";
 inline constexpr const char* kHiddenGoneLabel = "持续时间0";
 inline constexpr std::uint32_t kTimedFirst = 100;

@@ -22,7 +22,6 @@
 namespace quarn {
 
 namespace {
-inline constexpr std::int32_t LOG_ZeroDura = 3133;
 inline constexpr const char* kZeroDuraLabel = "耐久为0消失";
 inline constexpr const char* kStoneGoneLabel = "血石持久消失";
 inline constexpr const char* kPickName = "鹤嘴锄";
