@@ -123,6 +123,13 @@ std::string UpperAscii(std::string_view s) {
   return r;
 }
 
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
 bool ResolveUnderRoot(const std::string& root, std::string_view name, std::string& out,
                       std::string_view what) {
   std::string rel;

@@ -32,5 +32,6 @@ bool ResolveUnderRoot(const std::string& root, std::string_view name, std::strin
 // Case-insensitive ASCII comparison helpers used by name look-ups.
 bool SameTextAscii(std::string_view a, std::string_view b);
 std::string UpperAscii(std::string_view s);
+std::string LowerAscii(std::string_view s);
 
 }  // namespace quarn

@@ -151,6 +151,10 @@ struct TPlayScriptFields {
   std::map<std::string, std::string> m_BtnNpcCallList;  // "index#subid" -> button content
   std::vector<TDelayTime> m_DelayTimeList;                // sorted by tick
   Tick m_dwDelayOverLogTick = 0;
+  // The script block of m_NPC chosen for the player (compared, never read
+  // through: the NPC's script may have been reloaded since).
+  const void* m_Script = nullptr;
+  bool m_boRedPointSendNow = false;  // a page went out since the last red-point check
 };
 
 }  // namespace quarn

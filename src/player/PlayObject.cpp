@@ -19,6 +19,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
 
 namespace quarn {
@@ -315,6 +316,9 @@ bool TPlayObject::Operate(TProcessMessage& msg) {
       return false;
     case RM_THR_CALLFUN:
       FuncNpcCallEx(msg.sMsg, {});
+      return false;
+    case RM_THR_NPCSCRIPT:
+      RunPlayerNpcScript(this, msg.nParam2, msg.nParam3);
       return false;
     default:
       return TAnimalObject::Operate(msg);

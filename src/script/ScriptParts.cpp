@@ -12,6 +12,9 @@
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
 #include "script/npc/NpcScripts.h"
+#include "script/npc/PlayerScriptHost.h"
+#include "script/npc/RegistFunc.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "script/npc/SystemNpcs.h"
 
 namespace quarn {
@@ -28,12 +31,14 @@ class TScriptServices final : public TOtherServicesRelay {
       FreeFuncLableList();
     else if (object == "g_RobotNPC")
       FreeRobotNpc();
+    else if (object == "g_lstRegistFunc")
+      FreeRegistFuncList();
     else
       TOtherServicesRelay::Free(object);
   }
   void InitTxtLuaFunc() override {
     InitTxtFunc();
-    TOtherServicesRelay::InitTxtLuaFunc();  // the Lua half
+    InitLuaFunc();
   }
   void InitVariablesList() override {
     quarn::InitVariablesList();
@@ -90,6 +95,10 @@ class TScriptLoader final : public IDataLoader {
 void WireScriptParts(TServiceParts& parts) {
   // The NPC classes load, clear and run their scripts through this area.
   InstallNpcScriptHost();
+  // Players reach NPC pages, selections and Lua function NPCs through it.
+  InstallPlayerScriptHost();
+  // NPC actions queued to players free their records when left unrun.
+  RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   parts.Loader = std::make_unique<TScriptLoader>(parts.Loader ? std::move(parts.Loader) : MakePlaceholderLoader());
 }

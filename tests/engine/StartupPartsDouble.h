@@ -174,7 +174,7 @@ class WorldDouble final : public IWorldParts {
   }
   void DropDefaultWorldThread() override { m_trail.Add("World.DropDefaultWorldThread"); }
   void RunStartupLabel() override { m_trail.Add("World.@Startup"); }
-  std::string RecordLabelTrail() override { return "@Main|@Startup"; }
+  std::string RecordLabelTrail(std::int32_t) override { return "@Main|@Startup"; }
   void StopWorldThreads() override { m_trail.Add("World.StopWorldThreads"); }
   void FreeWorldThreads() override { m_trail.Add("World.FreeWorldThreads"); }
   std::vector<std::unique_ptr<WorldThreadDouble>> threads;

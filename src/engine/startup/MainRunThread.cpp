@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "config/ConfigStore.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
@@ -103,7 +104,7 @@ THealthResult TMainRunThread::HealthCheck(std::uint64_t now) {
   in.usedMemoryBytes = in.highHumCount < kHeartbeatHumLimit ? m_hooks.UsedMemory() : 0;
   THealthResult r = CheckHealth(in);
   std::string trail;
-  if (r.boStalled && !r.boHeartbeat) trail = m_parts.World->RecordLabelTrail();
+  if (r.boStalled && !r.boHeartbeat) trail = m_parts.World->RecordLabelTrail(r.stalledTid);
   for (auto& line : HealthAlarmLines(r, trail)) OutErrorLog(line);
   if (r.boHeartbeat) {
     m_hooks.SendHeartbeat();
@@ -136,6 +137,10 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
         m_parts.Other->ReloadCastle();
         MainOutMessage("信息：重新加载科瓦斯配置信息完成...");
         break;
+      case TM_RELOADCOMMAND:
+        // The command table from Command.ini (the console's reload).
+        g_DataConfig.LoadCommand();
+        break;
       case TM_LOADDATAOK:
         MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
         break;
@@ -145,7 +150,6 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_GAMEWENDRIXTILE:
       case TM_GAMEWENDRIXTILECLOSE:
       case TM_POSTGIFTTYPE:
-      case TM_RELOADCOMMAND:
       case TM_QUERY_SELFPAIMAI:
       case TM_GETPAIMAIITEM:
       case TM_READDPAIMAI:

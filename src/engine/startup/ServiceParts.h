@@ -175,7 +175,8 @@ class IWorldParts {
   // When exactly two world threads are listed: stops and unlists the first.
   virtual void DropDefaultWorldThread() = 0;
   virtual void RunStartupLabel() = 0;     // "@Startup" on the manager NPC
-  virtual std::string RecordLabelTrail() = 0;  // recordcsstr
+  // recordcsstr of the world thread with that number (the stuck one).
+  virtual std::string RecordLabelTrail(std::int32_t nTid) = 0;
   virtual void StopWorldThreads() = 0;    // stops and joins every world thread
   virtual void FreeWorldThreads() = 0;
 };

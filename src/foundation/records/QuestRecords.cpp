@@ -46,6 +46,8 @@ void CopyQuestActionInfo(const TQuestActionInfo& Source, TQuestActionInfo& Dest)
     Dest.NParam(n) = Source.NParam(n);
   }
   Dest.sOtherPlayer = Source.sOtherPlayer;
+  Dest.pScriptFile = Source.pScriptFile;
+  Dest.nScriptLine = Source.nScriptLine;
 }
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 // Compiled script lines: one condition and one action, with fifteen
 // parameters each (text as written and its integer value).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quarn {
@@ -48,6 +49,10 @@ struct TQuestConditionInfo {
   bool boNot = false;         // the result is inverted
   std::string sOtherPlayer;   // target selector (GBK bytes); empty: the script's player
   std::uint16_t iNeedCalc = 0;  // bit n-1: parameter n holds variable tags
+  // Where the line was compiled from (error lines name it); none / 0 when
+  // the line was built elsewhere.
+  std::shared_ptr<const std::string> pScriptFile;
+  std::int32_t nScriptLine = 0;
 
   // Parameter n (1 to 15) by number.
   std::string& Param(int n);
@@ -61,6 +66,8 @@ struct TQuestActionInfo {
   QUARN_QUEST_PARAMS
   std::string sOtherPlayer;
   std::uint16_t iNeedCalc = 0;
+  std::shared_ptr<const std::string> pScriptFile;
+  std::int32_t nScriptLine = 0;
 
   std::string& Param(int n);
   std::int64_t& NParam(int n);
@@ -71,7 +78,7 @@ struct TQuestActionInfo {
 #undef QUARN_QUEST_PARAMS
 
 // Copies an action line into an existing one: the command code, all fifteen
-// parameters and sOtherPlayer; iNeedCalc of Dest keeps its value (the
+// parameters, sOtherPlayer and the line's origin; iNeedCalc of Dest keeps its value (the
 // parameters handed over have already been evaluated).
 void CopyQuestActionInfo(const TQuestActionInfo& Source, TQuestActionInfo& Dest);
 

@@ -97,8 +97,11 @@ class TTextCompiler {
       case 10: m_block->sSayMsg.append(s); break;
       case 11: {
         TQuestConditionInfo c;
-        if (QuestCondition(s, c))
+        if (QuestCondition(s, c)) {
+          c.pScriptFile = m_file;
+          c.nScriptLine = n + 1;
           m_block->ConditionList.push_back(std::move(c));
+        }
         else
           ScriptError(1, s, n);
         break;
@@ -107,6 +110,8 @@ class TTextCompiler {
       case 13: {
         if (m_state == 12 && m_block->ConditionList.empty()) m_block->ConditionList.emplace_back();
         TQuestActionInfo a;
+        a.pScriptFile = m_file;
+        a.nScriptLine = n + 1;
         if (QuestAction(s, a))
           (m_state == 12 ? m_block->ActionList : m_block->ElseActionList).push_back(std::move(a));
         else
@@ -233,6 +238,8 @@ class TTextCompiler {
   TMerchant* m_merchant;
   const std::string& m_path;
   const TScriptEnv& m_env;
+  // The file the lines come from, shared by every compiled line.
+  std::shared_ptr<const std::string> m_file = std::make_shared<const std::string>(m_path);
   int m_state = 0;
   TScript* m_script = nullptr;
   TSayingRecord* m_page = nullptr;

@@ -4,6 +4,8 @@
 
 #include "engine/startup/Placeholders.h"
 #include "script/compile/ScriptCompiler.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/ScriptPlayer.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn {
@@ -12,6 +14,21 @@ namespace {
 
 std::mutex g_merchantDataMu;
 TMerchantDataLoader g_merchantData;
+TMerchantDataLoader g_merchantSave;
+
+// Runs the installed state-file hook on the merchant; says once that the
+// state files are missing when none is installed.
+void RunMerchantHook(const TMerchantDataLoader& slot, TMerchant& m, const char* what) {
+  TMerchantDataLoader hook;
+  {
+    std::lock_guard<std::mutex> g(g_merchantDataMu);
+    hook = slot;
+  }
+  if (hook)
+    hook(m);
+  else
+    NotPresent("merchant state files", what);
+}
 
 class TScriptNpcHost final : public INpcScriptHost {
  public:
@@ -38,23 +55,14 @@ class TScriptNpcHost final : public INpcScriptHost {
       LoadScriptFile(&m, "Market_Def\\", m.m_sScript + "-" + (m.m_bo316 ? m.m_sOldMapName : m.m_sMapName), true);
   }
 
-  void GotoLable(TNormNpc&, IWorldPlayer*, const std::string&) override {
-    NotPresent("script interpreter", "GotoLable (labels are compiled but not run)");
+  void GotoLable(TNormNpc& npc, IWorldPlayer* player, const std::string& sLabel) override {
+    TScriptPlayerRef ref(player);
+    quarn::GotoLable(npc, ref.get(), sLabel);
   }
 
-  void LoadNPCData(TMerchant& m) override {
-    TMerchantDataLoader loader;
-    {
-      std::lock_guard<std::mutex> g(g_merchantDataMu);
-      loader = g_merchantData;
-    }
-    if (loader)
-      loader(m);
-    else
-      NotPresent("merchant state files", "LoadNPCData (goods, prices, upgrades)");
-  }
+  void LoadNPCData(TMerchant& m) override { RunMerchantHook(g_merchantData, m, "LoadNPCData (goods, prices, upgrades)"); }
 
-  void SaveNPCData(TMerchant&) override { NotPresent("merchant state files", "SaveNPCData (goods, prices, upgrades)"); }
+  void SaveNPCData(TMerchant& m) override { RunMerchantHook(g_merchantSave, m, "SaveNPCData (goods, prices)"); }
 
   void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
 };
@@ -80,6 +88,11 @@ void InstallNpcScriptHost() { SetNpcScriptHost(&g_scriptNpcHost); }
 void SetMerchantDataLoader(TMerchantDataLoader loader) {
   std::lock_guard<std::mutex> g(g_merchantDataMu);
   g_merchantData = std::move(loader);
+}
+
+void SetMerchantDataSaver(TMerchantDataLoader saver) {
+  std::lock_guard<std::mutex> g(g_merchantDataMu);
+  g_merchantSave = std::move(saver);
 }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 // interpreter.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "monsters/npc/NormNpc.h"
@@ -22,6 +23,12 @@ class TNpcScriptState final : public INpcScriptState {
   std::vector<std::unique_ptr<TScript>> m_ScriptList;
   // The NPC's Lua state (a ".lua" script); null for a text script.
   std::unique_ptr<TMyLua> m_myLua;
+
+  // ---- label runs (the NPC's world thread) ----
+  std::int32_t m_LoopCount = 0;  // how deeply runs on this NPC are nested now
+  std::string m_sCurLabel;       // the label most recently started
+  std::string m_sFirstLabel;     // the label of the outermost run in progress
+  std::string m_sMemo;           // free text actions set while a label runs
 };
 
 // The NPC's script state, made on first use.
@@ -37,5 +44,7 @@ void InstallNpcScriptHost();
 // by their subsystem; without one LoadNPCData says once that it is missing.
 using TMerchantDataLoader = std::function<void(TMerchant& merchant)>;
 void SetMerchantDataLoader(TMerchantDataLoader loader);
+// Their writer (SaveNPCData: goods and prices).
+void SetMerchantDataSaver(TMerchantDataLoader saver);
 
 }  // namespace quarn

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "monsters/NpcManage.h"
 #include "script/FuncLableList.h"
 
 namespace quarn {
@@ -15,9 +16,7 @@ class IWorldNpc;
 class TEnvirThread;
 class TMerchant;
 
-// Fixed identities.
-inline constexpr std::int32_t kManageNpcIdx = 999999996;
-inline constexpr std::int32_t kFunctionNpcIdx = 999999999;
+// Fixed identities (kManageNpcIdx and kFunctionNpcIdx: the NPC registry's).
 inline constexpr std::int32_t kRobotNpcIdx = 999999998;
 inline constexpr std::int32_t kLuaCondNpcIdx = 999999995;
 inline constexpr std::int32_t kLuaFuncNpcIdx = 999999994;

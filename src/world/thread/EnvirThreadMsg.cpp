@@ -96,7 +96,10 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_NPCSCRIPT: {
       auto call = std::unique_ptr<TNpcScriptCall>(reinterpret_cast<TNpcScriptCall*>(lParam2));
       auto action = Own<TQuestActionInfo>(pParam);
-      if (call && action && call->proc && ValidPlayer(call->player)) call->proc(call->player, *action);
+      // Without a player the action runs for nobody; a player who has left
+      // the world in the meantime drops it.
+      if (call && action && call->proc && (!call->player || ValidPlayer(call->player)))
+        call->proc(call->player, *action);
       break;
     }
     case TM_MAPMOVE: {

@@ -40,6 +40,15 @@ struct TNpcScriptCall {
   std::function<void(IWorldPlayer* player, const TQuestActionInfo& action)> proc;
 };
 
+// 30007 (RM_THR_NPCSCRIPT) in a player's own queue: nParam2 carries the
+// action copy (new TQuestActionInfo), nParam3 a new TNpcScriptCall whose
+// proc is the action (its player is not used). The player's message
+// handling calls RunPlayerNpcScript, which runs the action for the player
+// and frees both; a message still queued when the player goes frees them
+// through the freer that RegisterNpcScriptMsgFreer installs.
+void RunPlayerNpcScript(IWorldPlayer* player, std::int64_t nParam2, std::int64_t nParam3);
+void RegisterNpcScriptMsgFreer();
+
 // 1024: a ground item to drop and where.
 struct TMapItemDrop {
   std::unique_ptr<TCellItem> item;

@@ -2,6 +2,8 @@
 // world threads behind the start-up's narrow interface.
 #include "world/thread/WorldParts.h"
 
+#include "world/thread/LabelTrail.h"
+
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -174,8 +176,12 @@ void TWorldParts::RunStartupLabel() {
   npc->GotoLable(WorldSubsystems().NonePlayObject(), "@Startup");
 }
 
-std::string TWorldParts::RecordLabelTrail() {
-  NotPresent("script interpreter", "recordcsstr");
+std::string TWorldParts::RecordLabelTrail(std::int32_t nTid) {
+  for (TEnvirThread* t : EnvirThreadList().List()) {
+    if (t->Tid() != nTid) continue;
+    std::shared_ptr<TLabelTrail> trail = LabelTrailOfThread(t->ThreadId());
+    return trail ? trail->Text() : std::string();
+  }
   return {};
 }
 

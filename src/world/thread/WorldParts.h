@@ -45,7 +45,7 @@ class TWorldParts final : public IWorldParts {
   // more, unless maps of its own number run on it.
   void DropDefaultWorldThread() override;
   void RunStartupLabel() override;
-  std::string RecordLabelTrail() override;
+  std::string RecordLabelTrail(std::int32_t nTid) override;
   void StopWorldThreads() override;
   void FreeWorldThreads() override;
 

@@ -1,0 +1,107 @@
+#include "script/npc/LuaLabel.h"
+
+#include <lua.hpp>
+
+#include <exception>
+#include <vector>
+
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/wire/HUtil32.h"
+#include "monsters/npc/NormNpc.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/MyLua.h"
+#include "script/npc/NpcScripts.h"
+#include "script/npc/RegistFunc.h"
+#include "script/npc/ScriptPlayer.h"
+
+namespace quarn {
+
+namespace {
+
+// Pushes the global when it is a Lua function of the script itself.
+bool LuaLabelPushOwn(lua_State* L, const std::string& name) {
+  if (name.empty() || IsRegistFunc(name)) return false;
+  if (lua_getglobal(L, name.c_str()) == LUA_TFUNCTION && !lua_iscfunction(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+void LuaLabelReload(TNormNpc& npc) {
+  npc.ClearScript();
+  npc.LoadNpcScript(0);
+}
+
+}  // namespace
+
+void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, const std::string& sLabel, bool boExtJmp) {
+  if (boExtJmp) return;
+  TMyLua* lua = st.m_myLua.get();
+  if (!lua || !lua->FLuaState()) return;
+  bool reload = false;
+  try {
+    std::lock_guard<std::recursive_mutex> g(lua->Lock());
+    lua_State* L = lua->FLuaState();
+    lua_settop(L, 0);
+    const bool valid = player && player->IsValid();
+    IWorldPlayer* prev = lua->PlayIdx;
+    auto call = [&](int nargs) {
+      lua->PlayIdx = valid ? player->WorldPlayer() : nullptr;
+      lua->SetExtendInfo();
+      const int r = lua_pcall(L, nargs, 0, 0);
+      lua->PlayIdx = prev;
+      return r;
+    };
+    const std::string ident = valid ? player->IdentText() : std::string("0");
+    if (sLabel.find(',') == std::string::npos) {
+      std::string name = LowerAscii(sLabel);
+      if (!name.empty() && name[0] == '@') name.erase(0, 1);
+      if (!LuaLabelPushOwn(L, name)) return;
+      lua_pushlstring(L, ident.data(), ident.size());
+      const int r = call(1);
+      if (r != LUA_OK) {
+        const char* m = lua_tostring(L, -1);
+        const std::string text = StrFormat("[脚本错误2]:%d, %s,%s,调用函数(%s)时出错: %s, %s", r, npc.m_sCharName.c_str(),
+                                           npc.m_sFilePath.c_str(), sLabel.c_str(), m ? m : "",
+                                           st.m_sCurLabel.c_str());
+        OutScriptLog(text);
+        if (NpcRunEnv().boQuarnOutErrorLog) MainOutMessage(text);
+      }
+      lua_settop(L, 0);
+      return;
+    }
+    std::vector<std::string> pieces;
+    std::string rest = sLabel, piece;
+    while (!rest.empty()) {
+      rest = GetValidStr3(rest, piece, ",");
+      if (!piece.empty()) pieces.push_back(piece);
+    }
+    if (pieces.empty()) return;
+    std::string name = pieces[0];
+    if (!name.empty() && name[0] == '@') name.erase(0, 1);
+    if (!LuaLabelPushOwn(L, name)) return;
+    lua_pushlstring(L, ident.data(), ident.size());
+    for (std::size_t i = 1; i < pieces.size(); ++i) lua_pushlstring(L, pieces[i].data(), pieces[i].size());
+    const int r = call(static_cast<int>(pieces.size()));
+    if (r != LUA_OK) {
+      const char* mp = lua_tostring(L, -1);
+      const std::string m = mp ? mp : "";
+      if (m.find("stack overflow") != std::string::npos) {
+        MainOutMessage(StrFormat("Lua调用失败：[%s]%s-%s", npc.m_sCharName.c_str(), pieces.back().c_str(), m.c_str()));
+        reload = true;
+      } else if (NpcRunEnv().boQuarnOutErrorLog) {
+        MainOutMessage(StrFormat("[脚本错误1]:%s,%s,调用函数(%s)时出错: %s", npc.m_sCharName.c_str(),
+                                 npc.m_sFilePath.c_str(), sLabel.c_str(), m.c_str()));
+      }
+    }
+    lua_settop(L, 0);
+  } catch (const std::exception& e) {
+    OutErrorLog("NPC GOTOLABLE2 Error=0 " + npc.m_sCharName + " | " + sLabel + "  lab:" + st.m_sCurLabel, e);
+    reload = true;
+  }
+  // After the state's lock is let go: the reload replaces the state (the
+  // old one goes through the delayed release).
+  if (reload) LuaLabelReload(npc);
+}
+
+}  // namespace quarn

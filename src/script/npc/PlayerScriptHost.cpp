@@ -1,0 +1,82 @@
+#include "script/npc/PlayerScriptHost.h"
+
+#include "monsters/MapMonsters.h"
+#include "monsters/NpcManage.h"
+#include "monsters/npc/NormNpc.h"
+#include "player/PlayObject.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/MyLua.h"
+#include "script/npc/NpcScripts.h"
+#include "script/npc/ScriptPlayer.h"
+
+namespace quarn {
+
+namespace {
+
+class TInterpreterScriptHost final : public IPlayerScriptHost {
+ public:
+  bool IsLuaNpc(IWorldNpc* npc) override {
+    TNormNpc* n = AsNormNpc(npc);
+    const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+    return n && n->m_boLua && st && st->m_myLua;
+  }
+
+  TScriptValue CallLua(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
+                       const std::vector<std::string>& args) override {
+    TNormNpc* n = AsNormNpc(npc);
+    const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+    if (!st || !st->m_myLua) return {};
+    std::vector<TLuaArg> luaArgs;
+    luaArgs.reserve(args.size() + 1);
+    luaArgs.push_back(TLuaArg::Text(player ? player->FStru.ToAnsiString() : std::string("0")));
+    for (const std::string& a : args) luaArgs.push_back(TLuaArg::Text(a));
+    TScriptValue r;
+    st->m_myLua->Call(r, player, sFunc, luaArgs, {});
+    return r;
+  }
+
+  void GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel) override {
+    TNormNpc* n = AsNormNpc(npc);
+    if (!n) return IPlayerScriptHost::GotoLable(npc, player, sLabel);
+    TScriptPlayerRef ref(player);
+    quarn::GotoLable(*n, ref.get(), sLabel);
+  }
+
+  IWorldNpc* FindMapNpc(TEnvirnoment* envir, std::int32_t nIndex) override {
+    TNpcManage* m = NpcManageOf(envir);
+    if (!m) return nullptr;
+    if (IWorldNpc* merchant = m->FindMerchant(nIndex)) return merchant;
+    return m->FindNpc(nIndex);
+  }
+
+  bool NpcPlace(IWorldNpc* npc, TEnvirnoment*& envir, std::int32_t& nX, std::int32_t& nY) override {
+    TNormNpc* n = AsNormNpc(npc);
+    if (!n) return false;
+    envir = n->m_PEnvir;
+    nX = n->m_nCurrX;
+    nY = n->m_nCurrY;
+    return true;
+  }
+
+  void Click(IWorldNpc* npc, TPlayObject* player) override {
+    TNormNpc* n = AsNormNpc(npc);
+    if (!n) return;
+    TScriptPlayerRef ref(player);
+    quarn::Click(*n, ref.get());
+  }
+
+  void UserSelect(IWorldNpc* npc, TPlayObject* player, const std::string& sData) override {
+    TNormNpc* n = AsNormNpc(npc);
+    if (!n) return;
+    TScriptPlayerRef ref(player);
+    RunUserSelect(*n, ref.get(), sData);
+  }
+};
+
+TInterpreterScriptHost g_interpreterScriptHost;
+
+}  // namespace
+
+void InstallPlayerScriptHost() { SetPlayerScriptHost(&g_interpreterScriptHost); }
+
+}  // namespace quarn

@@ -1,0 +1,79 @@
+#pragma once
+// The player of a label run as the NPC script interpreter sees it: its
+// talk state with the NPCs, its variables, its page output and its queue.
+// The player object is reached through an adapter (PlayScriptPlayer.cpp);
+// tests implement it with a double.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quarn {
+
+class IWorldNpc;
+class TBaseObject;
+class IWorldPlayer;
+class TEnvirnoment;
+struct IPlayerVarStore;
+struct IVarActor;
+struct TScriptValue;
+
+class IScriptPlayer {
+ public:
+  virtual ~IScriptPlayer() = default;
+
+  // Valid(PlayObject): still a live object.
+  virtual bool IsValid() = 0;
+  virtual std::string Name() = 0;
+  // The player as the world thread knows it (messages, liveness).
+  virtual IWorldPlayer* WorldPlayer() = 0;
+  virtual TEnvirnoment* Envir() = 0;  // m_PEnvir (nullptr: on no map)
+  // The identity text Lua scripts name the player by.
+  virtual std::string IdentText() = 0;
+
+  // ---- talk state ----
+  virtual IWorldNpc*& NPC() = 0;             // m_NPC
+  virtual const void*& Script() = 0;         // m_Script
+  virtual std::int32_t& ScriptGotoCount() = 0;  // m_nScriptGotoCount
+  virtual std::string& ScriptCurrLable() = 0;
+  virtual std::string& ScriptGoBackLable() = 0;
+  // GetQuestFalgStatus: 1 when quest flag n (1..1024) is set.
+  virtual std::int32_t QuestFlag(std::int32_t n) = 0;
+
+  // ---- variables ----
+  virtual IPlayerVarStore* Vars() = 0;  // m_Vart (nullptr: none)
+  // The object scoped names ("HUMAN(...)" ...) are read for.
+  virtual IVarActor* VarActor() = 0;
+
+  // ---- pages ----
+  virtual bool OffLinePlay() = 0;
+  // The page: its text kept as the last page (GetScriptLabel), the JSON
+  // body sent as SM_MERCHANTSAY (MerchantSay), the red point marked.
+  virtual void SendPage(IWorldNpc* npc, std::int32_t nNpcIdx, const std::string& sText, const std::string& sJson) = 0;
+  // A player event with its JSON (ProcessDiyMsg).
+  virtual void ProcessDiyMsg(const std::string& sEvent, const std::string& sJson) = 0;
+  // m_nLuaResult.
+  virtual void SetLuaResult(const TScriptValue& v) = 0;
+
+  // ---- hand-off ----
+  // Queues a message into the player's own queue (uMsg.SendMsg).
+  virtual void QueueMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
+                        std::int64_t nParam3) = 0;
+};
+
+// The script view of a world player for the length of one call: the
+// object itself when it implements IScriptPlayer (tests), an adapter for a
+// player object, nullptr for none.
+class TScriptPlayerRef {
+ public:
+  explicit TScriptPlayerRef(IWorldPlayer* p);
+  ~TScriptPlayerRef();
+  TScriptPlayerRef(const TScriptPlayerRef&) = delete;
+  TScriptPlayerRef& operator=(const TScriptPlayerRef&) = delete;
+  IScriptPlayer* get() const { return m_p; }
+
+ private:
+  IScriptPlayer* m_p = nullptr;
+  IScriptPlayer* m_own = nullptr;
+};
+
+}  // namespace quarn

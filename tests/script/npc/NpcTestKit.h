@@ -1,0 +1,204 @@
+#pragma once
+// Doubles for the NPC script interpreter's tests: a player (a world player
+// with the real variable store, a message queue and the pages it got),
+// scriptable conditions and actions, and builders of script blocks.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/MsgManage.h"
+#include "monsters/npc/NormNpc.h"
+#include "player/PlayScriptHost.h"
+#include "player/PlayVar.h"
+#include "script/compile/ScriptRecords.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/NpcScripts.h"
+#include "script/npc/ScriptPlayer.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn::test {
+
+class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
+ public:
+  explicit NpcTestPlayer(std::string name = "Hero") : m_name(std::move(name)) {}
+
+  // ---- IWorldPlayer ----
+  TPlayObject* AsPlayObject() override { return nullptr; }
+  const std::string& UserID() const override { return m_name; }
+  const std::string& CharName() const override { return m_name; }
+  const std::string& Account() const override { return m_name; }
+  const std::string& IPaddr() const override { return m_name; }
+  bool Ghost() const override { return gone; }
+  void QueueMsg(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::string_view,
+                std::int32_t) override {}
+  void SendDefMessage(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                      std::string_view) override {}
+  void DoSaveSelf() override {}
+  TEnvirnoment* Envir() const override { return envir; }
+  void SetEnvir(TEnvirnoment* e) override { envir = e; }
+  void Run() override {}
+  bool MakeSaveRcd(THumDataInfo&) override { return true; }
+  void MakeGhost() override { gone = true; }
+
+  // ---- IScriptPlayer ----
+  bool IsValid() override { return !gone && ValidPlayer(this); }
+  std::string Name() override { return m_name; }
+  IWorldPlayer* WorldPlayer() override { return this; }
+  TEnvirnoment* Envir() override { return envir; }
+  std::string IdentText() override { return "ID-" + m_name; }
+  IWorldNpc*& NPC() override { return npc; }
+  const void*& Script() override { return script; }
+  std::int32_t& ScriptGotoCount() override { return gotoCount; }
+  std::string& ScriptCurrLable() override { return currLabel; }
+  std::string& ScriptGoBackLable() override { return backLabel; }
+  std::int32_t QuestFlag(std::int32_t n) override { return n >= 1 && n < 64 ? flags[n] : 0; }
+  IPlayerVarStore* Vars() override { return &vars; }
+  IVarActor* VarActor() override { return nullptr; }
+  bool OffLinePlay() override { return offline; }
+  void SendPage(IWorldNpc*, std::int32_t, const std::string& sText, const std::string& sJson) override {
+    lastPage = sText;
+    pages.push_back(sJson);
+    redPoint = true;
+  }
+  void ProcessDiyMsg(const std::string& sEvent, const std::string& sJson) override {
+    events.push_back(sEvent + " " + sJson);
+  }
+  void SetLuaResult(const TScriptValue& v) override { luaResult = v; }
+  void QueueMsg(TBaseObject*, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
+                std::int64_t nParam3) override {
+    std::lock_guard<std::mutex> g(mu);
+    queue.push_back({wIdent, nParam1, nParam2, nParam3});
+  }
+
+  struct Queued {
+    std::int32_t wIdent;
+    std::int64_t p1, p2, p3;
+  };
+  // Hands the queued messages to fn (the player's own thread would).
+  std::vector<Queued> TakeQueue() {
+    std::lock_guard<std::mutex> g(mu);
+    return std::exchange(queue, {});
+  }
+
+  std::string m_name;
+  bool gone = false;
+  bool offline = false;
+  TEnvirnoment* envir = nullptr;
+  IWorldNpc* npc = nullptr;
+  const void* script = nullptr;
+  std::int32_t gotoCount = 0;
+  std::string currLabel, backLabel;
+  std::int32_t flags[64] = {};
+  TPlayVar vars;
+  std::string lastPage;
+  std::vector<std::string> pages;
+  std::vector<std::string> events;
+  bool redPoint = false;
+  TScriptValue luaResult;
+  std::mutex mu;
+  std::vector<Queued> queue;
+};
+
+// Conditions: code 1 holds when sParam1 is "Y". Actions: code 1 records
+// sParam1; "STOP" makes the list false, "GOTO x" jumps to label x, "CALL x"
+// runs label x nested (no jump count), "CHECK" records whether the P0 of
+// the player is set.
+class NpcTestCommands final : public INpcCommands {
+ public:
+  NpcTestCommands() { SetNpcCommands(this); }
+  ~NpcTestCommands() override { SetNpcCommands(nullptr); }
+
+  bool CheckConditions(TNpcRun&, const std::vector<TQuestConditionInfo>& list, bool boLabel) override {
+    if (list.empty()) return true;
+    for (const auto& c : list) {
+      const bool r = c.sParam1 == "Y";
+      if (boLabel && r) return true;
+      if (!boLabel && !r) return false;
+    }
+    return !boLabel;
+  }
+  bool RunActions(TNpcRun& run, std::vector<TQuestActionInfo>& list) override {
+    for (auto& a : list) {
+      done.push_back(a.sParam1);
+      if (a.sParam1 == "STOP") return false;
+      if (a.sParam1 == "GOTO") lastJump = JmpToLable(run.npc, run.player, a.sParam2);
+      if (a.sParam1 == "CALL") GotoLable(run.npc, run.player, a.sParam2);
+      if (hook) hook(run, a);
+    }
+    return true;
+  }
+
+  std::vector<std::string> done;
+  bool lastJump = true;
+  std::function<void(TNpcRun&, TQuestActionInfo&)> hook;
+};
+
+inline TQuestConditionInfo Cond(const std::string& yn) {
+  TQuestConditionInfo c;
+  c.nCMDCode = 1;
+  c.sParam1 = yn;
+  return c;
+}
+inline TQuestActionInfo Act(const std::string& p1, const std::string& p2 = {}) {
+  TQuestActionInfo a;
+  a.nCMDCode = 1;
+  a.sParam1 = p1;
+  a.sParam2 = p2;
+  return a;
+}
+
+struct ProcSpec {
+  std::vector<std::string> conds = {};  // "Y" / "N"
+  std::string say = {};
+  std::vector<TQuestActionInfo> acts = {};
+  std::string elseSay = {};
+  std::vector<TQuestActionInfo> elseActs = {};
+};
+
+// Appends a block to the NPC's script.
+inline TScript& AddBlock(TNormNpc& npc) {
+  auto& list = NpcScripts(npc).m_ScriptList;
+  list.push_back(std::make_unique<TScript>());
+  return *list.back();
+}
+
+inline TSayingRecord& AddPage(TScript& s, const std::string& label, std::vector<ProcSpec> procs,
+                              bool boExtJmp = false) {
+  auto rec = std::make_unique<TSayingRecord>();
+  rec->sLabel = label;
+  rec->boExtJmp = boExtJmp;
+  for (auto& p : procs) {
+    auto proc = std::make_unique<TSayingProcedure>();
+    for (auto& c : p.conds) proc->ConditionList.push_back(Cond(c));
+    proc->sSayMsg = p.say;
+    proc->ActionList = p.acts;
+    proc->sElseSayMsg = p.elseSay;
+    proc->ElseActionList = p.elseActs;
+    rec->ProcedureList.push_back(std::move(proc));
+  }
+  TSayingRecord& r = *rec;
+  s.AddRecord(std::move(rec));
+  return r;
+}
+
+// A text NPC with no script yet.
+inline std::unique_ptr<TNormNpc> MakeNpc(const std::string& name = "Guide", std::int32_t idx = 77) {
+  auto n = std::make_unique<TNormNpc>();
+  n->m_sCharName = name;
+  n->m_sMapName = "3";
+  n->m_nIdx = idx;
+  n->m_sUserID = std::to_string(idx);
+  return n;
+}
+
+// The runner's settings for one test.
+class RunEnvScope {
+ public:
+  RunEnvScope() { SetNpcRunEnvOverride(&env); }
+  ~RunEnvScope() { SetNpcRunEnvOverride(nullptr); }
+  TNpcRunEnv env;
+};
+
+}  // namespace quarn::test
