@@ -120,7 +120,6 @@ struct TPlayRecordFields {
 // subsystem take them over.
 struct TPlayItemFields {
   std::vector<std::unique_ptr<TUserItem>> m_BagItems;
-  std::vector<std::unique_ptr<TUserItem>> m_UseItems;  // worn items with their slot in btWhere
   std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
   std::vector<TSaveUserMagic> m_MagicList;  // learned skills as saved (definitions looked up in use)
   std::vector<std::pair<std::uint64_t, std::int32_t>> m_MakeIndexList;  // make index, server id

@@ -142,6 +142,7 @@ void TPlayObject::UserLogon() {
     SendWeightChanged();
     ClientSendPlaySetup();
   }
+  BodyLogon();
   RunPlaySteps(TPlayStepKind::Logon, *this);
   FuncNpcCallEx("@Login", {});
   m_dwLogonTick = GetTickCount64();

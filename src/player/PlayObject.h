@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/drops/MonDrops.h"
+#include "player/PlayBody.h"
 #include "player/PlayFields.h"
 #include "player/PlayScriptHost.h"
 #include "world/creature/AnimalObject.h"
@@ -34,6 +35,8 @@ namespace quarn {
 
 class TPlayVar;
 class TPlayVarActor;
+class TBody;
+struct TBodyPowers;
 struct THumDataInfo;
 class TCellItem;
 class TCellEvent;
@@ -265,6 +268,19 @@ class TPlayObject : public TAnimalObject,
   // Registers the builders above and the client text coding in EnvirServices().
   static void RegisterEnvirSenders();
 
+  // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
+  TBody& Bodyt();  // m_Bodyt
+  TBodyPowers& BodyPowers();
+  void ForEachSuitAbil(const TAbilPairSink& sink) const override;
+  void ForEachItemExAbil(const TAbilPairSink& sink) const override;
+  void ForEachPercentAbil(const TAbilPairSink& sink) const override;
+  void ApplySuitSpecials() override;
+  void DoDamageItems() override;
+  // Log-on: suits, item extras, and the offline ageing of timed items.
+  void BodyLogon();
+  // Once a second from the run loop: timed items, the light, the HP/MP stone.
+  void RunBodySecond(Tick now);
+
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
 
@@ -283,6 +299,7 @@ class TPlayObject : public TAnimalObject,
   bool SendsAllowed() const;
 
   bool m_boNonePlay = false;
+  TPlayBodyPtr m_PlayBody = MakePlayBody(this);
   std::unique_ptr<TPlayVar> m_Vart;
   std::unique_ptr<TPlayVarActor> m_VarActor;
   TScriptValue m_nLuaResult;

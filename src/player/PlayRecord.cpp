@@ -16,6 +16,7 @@
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/TextCoding.h"
+#include "items/body/Body.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "world/abil/MyAbil.h"
@@ -137,7 +138,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   m_sAttrJson = ext.AttrJson;
   m_sSDKID = d.sSdkid.Get();
   std::copy(std::begin(d.MoneyArr), std::end(d.MoneyArr), m_MoneyArr.begin());
-  TakeItems(ext.AllUseItems, m_UseItems, m_sUserID);
+  Bodyt().InitBody(ext.AllUseItems);
   TakeItems(ext.BagItems, m_BagItems, m_sUserID);
   m_dLastLogOut = d.dLastLogOut;
   m_sHeroName = d.sHeroChrName.Get();
@@ -297,7 +298,7 @@ bool TPlayObject::MakeSaveRcd(THumDataInfo& rcd) {
     ext.Version = FDataVer;
     {
       TLentItems bag(m_BagItems, ext.BagItems);
-      TLentItems body(m_UseItems, ext.AllUseItems);
+      Bodyt().MakeSave(ext.AllUseItems);
       TLentItems store(m_StorageItemList, ext.StoreItems);
       d.AppendString = ext.asstring(true);
     }

@@ -41,6 +41,7 @@ void TPlayObject::Run() {
     SendAbility(false);
   });
   RunStep("timers", m_sUserID, [&] { RunTimers(now); });
+  RunStep("body", m_sUserID, [&] { RunBodySecond(now); });
   RunPlaySteps(TPlayStepKind::Run, *this);
   TAnimalObject::Run();
 }

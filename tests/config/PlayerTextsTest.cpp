@@ -30,7 +30,9 @@ const std::vector<std::string> kTextKeys = {
     "YourWifeNowLocateMsg", "YourHusbandSearchLocateMsg", "YourHusbandNowLocateMsg", "YourWifeSearchLocateMsg",
     "LineNoticePreFix", "StartHeroAttackModeHelp", "StartHeroModeHelp", "NoMasterHeroName", "HeroSearchTag",
     "RecallHeroLaterMsg", "HeroDisConnectMsg", "NoPet", "NewPet", "LostPet", "PetIsCall", "PetIsAlive",
-    "PetIsDead", "PetIsUnCall", "PetReAlive", "PetIsSleep", "PetItemDesc"};
+    "PetIsDead", "PetIsUnCall", "PetReAlive", "PetIsSleep", "PetItemDesc",
+    "WeaponRepairSuccess", "WeaptonMakeLuck", "WeaptonNotMakeLuck", "TheWeaponIsCursed", "WeaptonMakeQD",
+    "TheWeaponDecQD"};
 
 class PlayerTextsTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
+#include "items/body/Body.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn::test {
@@ -21,6 +22,8 @@ std::unique_ptr<TUserItem> Item(int wIndex, std::uint64_t makeIndex, std::int8_t
   it->btWhere = where;
   it->_nOverLap = 1;
   it->FsBindName = "bound";
+  it->FsOwnerId = "UID-77";
+  it->SetsMakeIndex(MakeIndexText(0, static_cast<std::int64_t>(makeIndex)));
   return it;
 }
 
@@ -141,7 +144,8 @@ TEST_F(PlayRecord, SaveGivesBackTheLoadedRecordWithTheNextVersion) {
   EXPECT_EQ(p->m_nGold, 1000u);
   EXPECT_EQ(p->m_wStatusTimeArr[3], 25000);  // seconds stored, milliseconds held
   EXPECT_EQ(p->m_BagItems.size(), 5u);
-  EXPECT_EQ(p->m_UseItems.size(), 3u);
+  EXPECT_EQ(p->Bodyt().GetWeaponIndex(), 201);  // worn items went to their slots
+  EXPECT_EQ(p->Bodyt().GetDressIndex(), 200);
   ASSERT_EQ(p->m_StorageItemList.size(), 1u);
   EXPECT_EQ(p->m_StorageItemList[0]->_Ownerid, "UID-77");
   EXPECT_EQ(p->m_formatId, "{\"UserID\":\"UID-77\"}");

@@ -80,6 +80,13 @@ struct TCfgTextFields {
   std::string sCustMsgpreFix = "〖祝福〗";
   std::string sCastleMsgpreFix = "〖城主〗";
   std::string sWorldMsgpreFix = "〖世界〗";
+  // Weapon repair, luck and strength.
+  std::string g_sWeaponRepairSuccess = "您的武器品质提高了。";
+  std::string g_sWeaptonMakeLuck = "您的武器具有幸运之气。";
+  std::string g_sWeaptonNotMakeLuck = "没有任何效果。";
+  std::string g_sTheWeaponIsCursed = "您的武器被诅咒了.";
+  std::string g_sWeaptonMakeQD = "您的武器强度增加了";
+  std::string g_sTheWeaponDecQD = "您的武器强度下降了";
 };
 
 }  // namespace quarn

@@ -70,6 +70,12 @@ constexpr TCfgKey kTextKeys[] = {
     Key<&G::g_sPet_PetReAlive>(kSecStrString, "PetReAlive").StartUpOnly(),
     Key<&G::g_sPet_PetIsSleep>(kSecStrString, "PetIsSleep").StartUpOnly(),
     Key<&G::g_sPet_ItemDesc>(kSecStrString, "PetItemDesc").StartUpOnly(),
+    Key<&G::g_sWeaponRepairSuccess>(kSecStrString, "WeaponRepairSuccess").StartUpOnly(),
+    Key<&G::g_sWeaptonMakeLuck>(kSecStrString, "WeaptonMakeLuck").StartUpOnly(),
+    Key<&G::g_sWeaptonNotMakeLuck>(kSecStrString, "WeaptonNotMakeLuck").StartUpOnly(),
+    Key<&G::g_sTheWeaponIsCursed>(kSecStrString, "TheWeaponIsCursed").StartUpOnly(),
+    Key<&G::g_sWeaptonMakeQD>(kSecStrString, "WeaptonMakeQD").StartUpOnly(),
+    Key<&G::g_sTheWeaponDecQD>(kSecStrString, "TheWeaponDecQD").StartUpOnly(),
 };
 
 }  // namespace

@@ -70,6 +70,8 @@ struct TShopItem {
 using TShopList = std::vector<TShopItem>;
 
 // ---- "cfg_suit.xls": suits by item name ----
+// The record is suitrec::TSuit: quarn::TSuit is the body's suit calculator.
+namespace suitrec {
 struct TSuit {
   std::int32_t Idx = 0;
   std::int32_t Number = 0;
@@ -79,7 +81,8 @@ struct TSuit {
   std::vector<std::int32_t> Special;
   std::string Prompt;
 };
-using TSuitList = std::vector<TSuit>;
+}  // namespace suitrec
+using TSuitList = std::vector<suitrec::TSuit>;
 
 // ---- "cfg_suitEX.xls": suits by number ----
 inline constexpr int kSuitEquipSlots = 150;

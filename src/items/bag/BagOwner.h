@@ -76,6 +76,7 @@ enum TQuarnLoggerIdent : std::int32_t {
   LOG_BagDrop = 3101,
   LOG_SysGive = 3131,
   LOG_Split = 3142,
+  LOG_ZeroDura = 3133,
 };
 
 // One item log record (TClientLogger.ItemUse).

@@ -9,6 +9,7 @@
 #include "foundation/records/UserItem.h"
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
+#include "items/suit/SuitTables.h"
 
 namespace quarn {
 

@@ -27,6 +27,9 @@ void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> editor);
 // The hosts over the process's item manager (usable before it exists:
 // every look-up then fails).
 IItemHelperHost& ItemHelperHost();
+// The item views' host: extended-attribute texts of items for the client.
+class IItemViewHost;
+IItemViewHost& ItemViewHost();
 IDropItems& ItemDropHost();
 
 }  // namespace quarn

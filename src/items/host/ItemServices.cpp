@@ -15,6 +15,7 @@
 #include "items/globalset/GlobalSetEditor.h"
 #include "items/globalset/GlobalSetMgr.h"
 #include "items/hints/MsgHintMgr.h"
+#include "foundation/records/ItemViews.h"
 #include "items/host/ItemParts.h"
 #include "items/instances/UseMakeIndex.h"
 #include "items/bag/Bagt.h"
@@ -167,6 +168,7 @@ void WireItemParts(TServiceParts& parts) {
   if (!parts.Other) parts.Other = MakePlaceholderOther();
   parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other), parts.Links.get());
   SetItemHelperHost(&ItemHelperHost());
+  SetItemViewHost(&ItemViewHost());
   SetDropItemsHost(&ItemDropHost());
   RegisterGlobalSetConsoleRoutes(&Editor);
 }

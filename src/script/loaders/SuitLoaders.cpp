@@ -9,6 +9,7 @@
 #include "foundation/files/SideLists.h"
 #include "foundation/records/ItemSideTables.h"
 #include "items/client/JsonText.h"
+#include "items/suit/SuitTables.h"
 #include "items/sheet/KRExcel.h"
 #include "script/loaders/FrmDB.h"
 #include "script/loaders/SheetCells.h"
@@ -17,6 +18,16 @@
 namespace quarn {
 
 namespace {
+
+// The bodies' suit calculators read one copy of both suit tables: every
+// successful suit load hands them the tables now in use.
+void PublishSuitTablesToBodies() {
+  auto t = std::make_shared<TSuitTables>();
+  t->g_SuitList = *ItemSideTables().SuitList.Get();
+  t->g_SuitEXList = *ItemSideTables().SuitEXList.Get();
+  t->IndexKitNames();
+  SetSuitTables(std::move(t));
+}
 
 // Pieces "attribute#value" (a piece without "#" gives the value 0), job 3.
 std::vector<TAddAbilInfo> SuitAbilPieces(const std::string& cell) {
@@ -64,7 +75,7 @@ int TFrmDB::LoadSuit() {
   // Rows 0 and 1 are the headings.
   SuitRows(s, 2, [&](int r) {
     auto str = [&](int c) { return s.GetAsString(c, r); };
-    TSuit suit;
+    suitrec::TSuit suit;
     suit.Idx = SheetKeyInt(t, 0, r);
     suit.Number = s.GetAsInteger(2, r);
     std::string obj = "{\"Idx\":" + std::to_string(suit.Idx) + ",\"package\":";
@@ -93,6 +104,7 @@ int TFrmDB::LoadSuit() {
   arr += ']';
   ItemSideTables().SuitItemList.Set(std::move(names));
   ItemSideTables().SuitList.Set(std::move(list));
+  PublishSuitTablesToBodies();
   const std::string copy = ClientCopyText(t.sLabel, t.sVersion, arr);
   StoreTableVersion(t.sLabel, t.sVersion, &copy);
   return 1;
@@ -158,6 +170,7 @@ int TFrmDB::LoadSuitEX() {
     list->push_back(std::move(e));
   });
   ItemSideTables().SuitEXList.Set(std::move(list));
+  PublishSuitTablesToBodies();
   return 0;
 }
 

@@ -282,7 +282,7 @@ TEST_F(ItemSideFixture, SuitsByNameAndByNumber) {
   EXPECT_EQ(db.ReloadExcle(20), 1);
   auto suits = ItemSideTables().SuitList.Get();
   ASSERT_EQ(suits->size(), 1u);
-  const TSuit& s = (*suits)[0];
+  const suitrec::TSuit& s = (*suits)[0];
   EXPECT_EQ(s.itemsList, (std::vector<std::string>{"Sword", "Pill", "Sword"}));
   ASSERT_EQ(s.Attribute.size(), 2u);
   EXPECT_EQ(s.Attribute[1].btID, 2);

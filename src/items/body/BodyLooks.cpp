@@ -1,0 +1,160 @@
+// The looks of the owner's feature: dress, weapon, helmet, shield, effects
+// and the feature text.
+#include <nlohmann/json.hpp>
+
+#include "config/ConfigStore.h"
+#include "foundation/Log.h"
+#include "foundation/records/UserItem.h"
+#include "items/body/Body.h"
+#include "items/defs/Item.h"
+#include "world/creature/BaseObject.h"
+
+namespace quarn {
+
+namespace {
+enum : int { kShowDress = 0, kShowWeapon = 1, kShowDressEff = 2, kShowWeaponEff = 3, kShowShield = 4, kShowShieldEff = 5 };
+inline constexpr int kPropHidesWeapon = 103;
+inline constexpr int kPropHidesHelmet = 101;
+inline constexpr int kPropHidesShield = 105;
+}  // namespace
+
+bool TBody::ShapeInForce(int i) {
+  if (!OwnerValid()) return false;
+  const TBodyPowers& p = m_baseObj->BodyPowers();
+  const std::size_t k = static_cast<std::size_t>(i);
+  if (p.m_nShowShape[k] <= 0 || p.m_nShowTick[k] <= 0) return false;
+  const std::int32_t mode = p.m_nShowFirst[k];
+  if (mode == 0) return true;
+  if (mode != 1) return false;
+  return i != kShowDress || !ShowsFashion() || GetWhere(U_DRESS) == U_DRESS;
+}
+
+std::int32_t TBody::ItemShape(const TUserItem* item, const TItem& std) {
+  std::int32_t shape = 0;
+  if (item && m_baseObj && m_baseObj->GetPlayerItemFearture(item->MakeIndexEx(), shape)) return shape;
+  return static_cast<std::int32_t>(std.Shape);
+}
+
+std::int32_t TBody::GetClodthID() {
+  if (ShapeInForce(kShowDress)) return m_baseObj->BodyPowers().m_nShowShape[kShowDress];
+  const TUserItem* it = UseItem(GetWhere(U_DRESS));
+  const TItem* std = StdOf(it);
+  return std ? ItemShape(it, *std) : 0;
+}
+
+std::int32_t TBody::GetClodthEff() {
+  if (ShapeInForce(kShowDressEff)) return m_baseObj->BodyPowers().m_nShowShape[kShowDressEff];
+  const TItem* std = StdOf(UseItem(GetWhere(U_DRESS)));
+  return std ? std->AniCount : 0;
+}
+
+std::int32_t TBody::GetWeaponID() {
+  if (ShapeInForce(kShowWeapon)) return m_baseObj->BodyPowers().m_nShowShape[kShowWeapon];
+  const TUserItem* it = UseItem(GetWhere(U_WEAPON));
+  const TItem* std = StdOf(it);
+  if (!std) return 0;
+  std::int32_t shape = 0;
+  if (m_baseObj && m_baseObj->GetPlayerItemFearture(it->MakeIndexEx(), shape)) return shape;
+  const TItem* dress = StdOf(UseItem(GetWhere(U_DRESS)));
+  if (dress && dress->IsContainProp(kPropHidesWeapon)) return 0;
+  return static_cast<std::int32_t>(std->Shape);
+}
+
+std::int32_t TBody::GetWeaponEff() {
+  if (ShapeInForce(kShowWeaponEff)) return m_baseObj->BodyPowers().m_nShowShape[kShowWeaponEff];
+  const TItem* std = StdOf(UseItem(GetWhere(U_WEAPON)));
+  return std ? std->AniCount : 0;
+}
+
+std::int32_t TBody::GetShieldID() {
+  if (ShapeInForce(kShowShield)) return m_baseObj->BodyPowers().m_nShowShape[kShowShield];
+  const TItem* std = StdOf(UseItem(GetWhere(U_SHIELD)));
+  if (!std || std->IsContainProp(kPropHidesShield)) return 0;
+  return static_cast<std::int32_t>(std->Shape);
+}
+
+std::int32_t TBody::GetShieldIDEff() {
+  if (ShapeInForce(kShowShieldEff)) return m_baseObj->BodyPowers().m_nShowShape[kShowShieldEff];
+  const TItem* std = StdOf(UseItem(GetWhere(U_SHIELD)));
+  return std ? std->AniCount : 0;
+}
+
+std::int32_t TBody::GetCapIndex() {
+  if (OwnerValid() && m_baseObj->BodyPowers().m_boDressHideHat && m_baseObj->BodyPowers().m_nShowShape[kShowDress] > 0)
+    return 0;
+  const TItem* cap = StdOf(UseItem(U_DOULI));
+  if (!cap) cap = StdOf(UseItem(U_HELMET));
+  std::int32_t shape = cap ? static_cast<std::int32_t>(cap->Shape) : 0;
+  const TItem* dress = StdOf(UseItem(U_DRESS));
+  if (dress && dress->IsContainProp(kPropHidesHelmet)) return 0;
+  const TItem* fdress = StdOf(UseItem(U_FDRESS));
+  if (fdress && fdress->IsContainProp(kPropHidesHelmet) && ShowsFashion()) return 0;
+  return shape;
+}
+
+std::int32_t TBody::GetDPIndex() {
+  if (OwnerValid() && m_baseObj->BodyPowers().m_nShowShape[kShowShield] > 0) return 0;
+  const TItem* std = StdOf(UseItem(U_SHIELD));
+  return std ? static_cast<std::int32_t>(std->Shape) : 0;
+}
+
+std::int32_t TBody::GetTempID(int position) {
+  const TUserItem* it = UseItem(GetWhere(position));
+  const TItem* std = StdOf(it);
+  return std ? ItemShape(it, *std) : 0;
+}
+
+namespace {
+std::int32_t TempEffOf(const TUserItem* it, bool open, const std::map<std::string, std::int32_t>& list) {
+  const TItem* std = TBody::StdOf(it);
+  std::int32_t eff = std ? std->AniCount : 0;
+  if (it && open) {
+    auto f = list.find(it->MakeIndexEx());
+    if (f != list.end()) eff = f->second;
+  }
+  return eff;
+}
+}  // namespace
+
+std::int32_t TBody::GetTempClodthEff() {
+  if (!OwnerValid()) return 0;
+  const TBodyPowers& p = m_baseObj->BodyPowers();
+  return TempEffOf(UseItem(GetWhere(U_DRESS)), p.m_boOpenDressTempEff, p.m_ChangeDressEffect);
+}
+
+std::int32_t TBody::GetTempWeaponEff() {
+  if (!OwnerValid()) return 0;
+  const TBodyPowers& p = m_baseObj->BodyPowers();
+  return TempEffOf(UseItem(GetWhere(U_WEAPON)), p.m_boOpenWeaponTempEff, p.m_ChangeWeaponEffect);
+}
+
+std::string TBody::GetFeature() {
+  if (!OwnerValid()) return std::string();
+  TBaseObject* o = m_baseObj->OwnerObject();
+  const int dressAt = GetWhere(U_DRESS);
+  const int weaponAt = GetWhere(U_WEAPON);
+  auto idxAt = [this](int slot) { return BodySlotInRange(slot) ? GetItemwIndex(UseItem(slot)) : 0; };
+  try {
+    nlohmann::ordered_json j;
+    j["Sex"] = o->m_btGender;
+    j["Cap"] = g_DataConfig->bGruopFashion && dressAt != U_DRESS ? idxAt(U_DOULI) : 0;
+    j["Shield"] = idxAt(U_SHIELD);
+    j["WID"] = idxAt(U_WEAPON);
+    j["CID"] = idxAt(U_DRESS);
+    j["weaponID"] = idxAt(weaponAt);
+    j["clothID"] = idxAt(dressAt);
+    j["EqEff"] = m_baseObj->BodySysVal(kSysValEqEff);
+    j["UserID"] = o->m_sUserID;
+    j["Helmet"] = idxAt(U_HELMET);
+    j["Hair"] = o->m_btHair;
+    j["HairColor"] = o->m_btHairColor;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat(">>>>TBody.GetFeature[%s-%s]%d,%d  %d,%d", o->m_sCharName.c_str(), o->m_sUserID.c_str(),
+                          weaponAt, dressAt, idxAt(weaponAt), idxAt(dressAt)),
+                e);
+  }
+  return std::string();
+}
+
+}  // namespace quarn

@@ -1,0 +1,119 @@
+// The player as the owner of its worn equipment.
+#include "player/PlayBody.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/startup/Placeholders.h"
+#include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
+#include "foundation/records/UserItem.h"
+#include "items/body/Body.h"
+#include "items/exabil/ExAbil.h"
+#include "items/suit/Suit.h"
+#include "player/PlayObject.h"
+
+namespace quarn {
+
+struct TPlayBody final : IBodyOwner {
+  explicit TPlayBody(TPlayObject* p) : player(p), body(this) {}
+
+  TPlayObject* player;
+  TBodyPowers powers;
+  TBody body;
+  Tick lastSecond = 0;
+
+  TBaseObject* OwnerObject() override { return player; }
+  bool BodyOwnerValid() override { return !player->IsNonePlayObject(); }
+  TBodyPowers& BodyPowers() override { return powers; }
+  std::int64_t BodySysVal(std::int32_t nIdx) const override {
+    return nIdx >= 0 && nIdx < kSysValCount ? player->m_SysVal[static_cast<std::size_t>(nIdx)] : 0;
+  }
+  void SendUpdateItem(const TUserItem&) override { player->SendItemSends("SendUpdateItem"); }
+  void SendDelItems(const TUserItem&, std::int32_t, bool, std::int32_t) override {
+    player->SendItemSends("SendDelItems");
+  }
+  void SendAbility() override { player->SendItemSends("SendAbility"); }
+  void FeatureChanged(std::int32_t, std::int64_t) override {
+    NotPresent("player movement, combat and progression", "FeatureChanged");
+  }
+  void SysMsg(const std::string& sMsg, std::int32_t color, std::int32_t type) override {
+    player->SysMsgEx(sMsg, color, type, 0);
+  }
+  void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t /*bColor*/) override {
+    player->SysMsgEx(sMsg, fColor, t_Hint, 0);
+  }
+  void SysMsgHint(std::int32_t) override { player->SendItemSends("SysMsgHint"); }
+  void RecalcAbilitys() override { player->RecalcAbilitys(false); }
+  void SetRecal() override { player->SetRecal(); }
+  void RefShowName() override { player->RefShowName(); }
+  std::string GetValueOfName(const std::string&) override {
+    NotPresent("script variables", "GetValueOfName");
+    return std::string();
+  }
+  void SetValueOfName(const std::string&, const std::string&) override {
+    NotPresent("script variables", "SetValueOfName");
+  }
+  void FuncNpcCall(const std::string& sLabel, const std::vector<std::string>& args) override {
+    player->FuncNpcCallEx(sLabel, args);
+  }
+  bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) override {
+    return player->FuncNpcCallStop(sLabel, args);
+  }
+};
+
+void TPlayBodyDelete::operator()(TPlayBody* p) const { delete p; }
+
+TPlayBodyPtr MakePlayBody(TPlayObject* owner) { return TPlayBodyPtr(new TPlayBody(owner)); }
+
+TBody& TPlayObject::Bodyt() { return m_PlayBody->body; }
+TBodyPowers& TPlayObject::BodyPowers() { return m_PlayBody->powers; }
+
+void TPlayObject::ForEachSuitAbil(const TAbilPairSink& sink) const {
+  for (const TAddAbilInfo* a : m_PlayBody->body.Suit().AbilList()) sink(a->btID, a->nValue);
+}
+
+void TPlayObject::ForEachItemExAbil(const TAbilPairSink& sink) const {
+  for (const auto& [id, v] : m_PlayBody->body.ExAbil().AbilList()) sink(id, v);
+}
+
+void TPlayObject::ForEachPercentAbil(const TAbilPairSink& sink) const {
+  for (const TAddAbilInfo* a : m_PlayBody->body.Suit().PerAbilList()) sink(a->btID, a->nValue);
+  for (const auto& [id, v] : m_PlayBody->body.ExAbil().PerAbilList()) sink(id, v);
+}
+
+void TPlayObject::ApplySuitSpecials() {
+  for (std::int32_t n : m_PlayBody->body.Suit().SpeAbilList()) ApplySuitSpecial(n, *this, m_PlayBody->powers);
+}
+
+void TPlayObject::DoDamageItems() { m_PlayBody->body.DoDamageItems(); }
+
+void TPlayObject::BodyLogon() {
+  TBody& b = m_PlayBody->body;
+  b.Suit().CalAbil();
+  b.ExAbil().CalAbil();
+  // Items that age in real time lose the time the player was away.
+  if (m_dLastLogOut > 0) {
+    const std::int64_t away = GetUnixTime() - quarn::GetUnixTime(m_dLastLogOut);
+    if (away > 0) b.CountDown(static_cast<std::int32_t>(std::min<std::int64_t>(away, INT32_MAX)), true);
+  }
+  b.m_BoNeedCheckBody = true;
+}
+
+void TPlayObject::RunBodySecond(Tick now) {
+  TPlayBody& pb = *m_PlayBody;
+  if (TickSince(now, pb.lastSecond) < 1000) return;
+  pb.lastSecond = now;
+  TBody& b = pb.body;
+  b.CountDownPages(1, false);
+  if (b.m_BoNeedCheckBody) {
+    b.m_BoNeedCheckBody = false;
+    b.CheckCountDownItems();
+  }
+  if (b.m_BoBodyCountDown && b.CountDown(1, false)) SetRecal();
+  bool changed = false;
+  b.DoPlayerHMPFrmStone(changed);
+  if (changed) HpMpChange();
+}
+
+}  // namespace quarn

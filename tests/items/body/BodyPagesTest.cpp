@@ -1,0 +1,229 @@
+// The body's pages, the shown page, fashion, the looks, the feature text,
+// placing and saving.
+#include "BodyTestKit.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "support/CaptureLog.h"
+
+namespace quarn::test {
+namespace {
+
+using BodyPages = BodyTest;
+
+TEST_F(BodyPages, EveryQuestionIsAskedOfTheShownPage) {
+  TBody& b = owner->body;
+  owner->Wear(U_WEAPON, kSword, 0);
+  TUserItem* onTwo = owner->Wear(U_WEAPON, kFSword, 2);
+  EXPECT_EQ(b.GetWeaponIndex(), kSword);
+  owner->ShowPage(2);
+  EXPECT_EQ(b.GetWeaponIndex(), kFSword);
+  EXPECT_EQ(b.Getpm_UseItems()[U_WEAPON].get(), onTwo);
+  EXPECT_EQ(b.Getpm_AllUseItems()[2 * kBodySlots + U_WEAPON].get(), onTwo);
+  EXPECT_EQ(b.GetItem(onTwo->GetsMakeIndex()), onTwo);
+  owner->ShowPage(0);
+  // Removing by a make index that only another page holds does nothing.
+  EXPECT_FALSE(b.Delitem(onTwo->GetsMakeIndex(), true, "x"));
+  EXPECT_EQ(b.GetItem(onTwo->GetsMakeIndex()), nullptr);
+  EXPECT_NE(b.Getpm_AllUseItems()[2 * kBodySlots + U_WEAPON], nullptr);
+  EXPECT_TRUE(owner->client.empty());
+}
+
+TEST_F(BodyPages, AShownPageOutsideTheThreePagesReadsAsPageZeroWithOneLogLine) {
+  CaptureLog cap;
+  owner->Wear(U_DRESS, kDress, 0);
+  owner->ShowPage(7);
+  EXPECT_EQ(owner->body.ShownPage(), 0);
+  EXPECT_EQ(owner->body.GetDressIndex(), kDress);
+}
+
+TEST_F(BodyPages, FashionChoosesTheFashionSlotOnlyWhenShownAndFilled) {
+  TBody& b = owner->body;
+  owner->Wear(U_DRESS, kDress);
+  owner->Wear(U_WEAPON, kSword);
+  EXPECT_EQ(b.GetWhere(U_DRESS), U_DRESS);
+  owner->sysVal[kSysValFashionFlags] = kShowFashionBit;
+  EXPECT_EQ(b.GetWhere(U_DRESS), U_DRESS);  // slot 17 empty
+  owner->Wear(U_FDRESS, kFDress);
+  owner->Wear(U_FWEAPON, kFSword);
+  EXPECT_EQ(b.GetWhere(U_DRESS), U_FDRESS);
+  EXPECT_EQ(b.GetWhere(U_WEAPON), U_FWEAPON);
+  EXPECT_EQ(b.GetClodthID(), 21);
+  EXPECT_EQ(b.GetWhere(U_HELMET), U_HELMET);  // only dress and weapon have fashion positions
+  // Group fashion: a fashion dress hides the weapon.
+  Config([](TGameConfig& c) { c.bGruopFashion = true; });
+  EXPECT_EQ(b.GetWhere(U_WEAPON), -1);
+  EXPECT_EQ(b.GetWeaponID(), 0);
+  owner->sysVal[kSysValFashionFlags] = 0;
+  EXPECT_EQ(b.GetWhere(U_DRESS), U_DRESS);
+  EXPECT_EQ(b.GetClodthID(), 11);
+}
+
+TEST_F(BodyPages, LooksFollowTheItemsThePropertiesAndTheShowShapes) {
+  TBody& b = owner->body;
+  owner->Wear(U_DRESS, kDress);
+  TUserItem* sword = owner->Wear(U_WEAPON, kSword);
+  owner->Wear(U_HELMET, kHelmet);
+  owner->Wear(U_SHIELD, kShield);
+  EXPECT_EQ(b.GetClodthID(), 11);
+  EXPECT_EQ(b.GetClodthEff(), 3);
+  EXPECT_EQ(b.GetWeaponID(), 7);
+  EXPECT_EQ(b.GetShieldID(), 60);
+  EXPECT_EQ(b.GetShieldIDEff(), 2);
+  EXPECT_EQ(b.GetCapIndex(), 40);  // no hat: the helmet
+  EXPECT_EQ(b.GetDPIndex(), 60);
+  owner->Wear(U_DOULI, kHat);
+  EXPECT_EQ(b.GetCapIndex(), 50);
+  // A per-item feature change wins over the definition.
+  owner->itemFeature[sword->GetsMakeIndex()] = 77;
+  EXPECT_EQ(b.GetWeaponID(), 77);
+  EXPECT_EQ(b.GetTempID(U_WEAPON), 77);
+  owner->itemFeature.clear();
+  // A show shape in force (mode 0 or 1, shape and tick above 0).
+  owner->powers.m_nShowShape[1] = 99;
+  owner->powers.m_nShowTick[1] = 5;
+  EXPECT_EQ(b.GetWeaponID(), 99);
+  owner->powers.m_nShowFirst[1] = 2;
+  EXPECT_EQ(b.GetWeaponID(), 7);
+  owner->powers.m_nShowShape[4] = 1;
+  EXPECT_EQ(b.GetDPIndex(), 0);
+  // A dress with property 103 hides the weapon, 101 the helmet.
+  owner->Wear(U_DRESS, kHidingDress);
+  EXPECT_EQ(b.GetWeaponID(), 0);
+  EXPECT_EQ(b.GetCapIndex(), 0);
+  // Temporary effects by make index.
+  owner->powers.m_boOpenWeaponTempEff = true;
+  owner->powers.m_ChangeWeaponEffect[sword->GetsMakeIndex()] = 12;
+  EXPECT_EQ(b.GetTempWeaponEff(), 12);
+}
+
+TEST_F(BodyPages, TheFeatureTextIsExactAndEscapesTheUserId) {
+  TBody& b = owner->body;
+  owner->m_btGender = 1;
+  owner->m_btHair = 3;
+  owner->m_btHairColor = 4;
+  owner->sysVal[kSysValEqEff] = 9;
+  owner->Wear(U_DRESS, kDress);
+  owner->Wear(U_WEAPON, kSword);
+  owner->Wear(U_HELMET, kHelmet);
+  EXPECT_EQ(b.GetFeature(),
+            "{\"Sex\":1,\"Cap\":0,\"Shield\":0,\"WID\":1002,\"CID\":1000,\"weaponID\":1002,\"clothID\":1000,"
+            "\"EqEff\":9,\"UserID\":\"uid9\",\"Helmet\":1004,\"Hair\":3,\"HairColor\":4}");
+  // Group fashion with a fashion dress shown: the cap, no weapon.
+  Config([](TGameConfig& c) { c.bGruopFashion = true; });
+  owner->sysVal[kSysValFashionFlags] = kShowFashionBit;
+  owner->Wear(U_FDRESS, kFDress);
+  owner->Wear(U_DOULI, kHat);
+  owner->m_sUserID = "a\"b";
+  EXPECT_EQ(b.GetFeature(),
+            "{\"Sex\":1,\"Cap\":1005,\"Shield\":0,\"WID\":1002,\"CID\":1000,\"weaponID\":0,\"clothID\":1001,"
+            "\"EqEff\":9,\"UserID\":\"a\\\"b\",\"Helmet\":1004,\"Hair\":3,\"HairColor\":4}");
+  owner->valid = false;
+  EXPECT_EQ(b.GetFeature(), "");
+}
+
+TEST_F(BodyPages, InitBodyPlacesSoundItemsAndMakeSaveWritesEveryPage) {
+  TSDList stored;
+  auto add = [&](int idx, int slot, int page, std::int64_t mi) {
+    auto it = owner->Make(idx);
+    it->SetMakeIndex(mi);
+    it->SetsMakeIndex(mi == 0 ? "" : "s_" + std::to_string(mi));
+    it->btWhere = static_cast<std::int8_t>(slot);
+    it->page = static_cast<std::int8_t>(page);
+    stored.Add(std::move(it));
+  };
+  add(kDress, U_DRESS, 0, 11);
+  add(kSword, U_WEAPON, 1, 12);
+  add(kHelmet, U_HELMET, 2, 13);
+  add(kHat, U_DOULI, 0, 0);            // no make index
+  add(kLogoffGone, U_RINGL, 0, 15);    // gone at log-off
+  add(kShield, U_SHIELD, 3, 16);       // no such page
+  add(kBelt, -5, 0, 17);               // no such slot
+  {
+    CaptureLog cap;
+    owner->body.InitBody(stored);
+  }
+  EXPECT_EQ(stored.Count(), 7);  // the stored list is not changed
+  EXPECT_EQ(owner->body.GetDressIndex(), kDress);
+  EXPECT_EQ(owner->body.UseItem(U_DRESS)->FsOwnerId, "uid9");
+  EXPECT_EQ(owner->body.UseItem(U_DOULI), nullptr);
+  EXPECT_EQ(owner->body.UseItem(U_RINGL), nullptr);
+
+  owner->body.Getpm_AllUseItems()[1 * kBodySlots + U_WEAPON]->SetsMakeIndex("");
+  TSDList saved;
+  saved.Add(std::make_unique<TUserItem>());  // cleared first
+  owner->body.MakeSave(saved);
+  ASSERT_EQ(saved.Count(), 3);
+  auto* s0 = saved.At<TUserItem>(0);
+  auto* s1 = saved.At<TUserItem>(1);
+  auto* s2 = saved.At<TUserItem>(2);
+  EXPECT_EQ(s0->page, 0);
+  EXPECT_EQ(s0->btWhere, U_DRESS);
+  EXPECT_EQ(s1->page, 1);
+  EXPECT_EQ(s1->btWhere, U_WEAPON);
+  EXPECT_EQ(s1->GetsMakeIndex(), MakeIndexText(g_DataConfig->nServerId, 12));
+  EXPECT_EQ(s2->page, 2);
+  EXPECT_EQ(s2->btWhere, U_HELMET);
+
+  // The client buffer carries every page's items; toClient the shown page's.
+  std::int32_t count = 0;
+  EXPECT_FALSE(owner->body.ToClient_Buffer(count).empty());
+  EXPECT_EQ(count, 3);
+  const std::string json = owner->body.toClient("[]");
+  EXPECT_NE(json.find("\"SMakeIndex\":\"s_11\""), std::string::npos);
+  EXPECT_EQ(json.find("s_13"), std::string::npos);
+}
+
+TEST_F(BodyPages, InitBodyWithASlotStampsTheTimedKindAndTheSlot) {
+  auto timed = owner->Make(kTimed101);
+  timed->SetAddValue(kAddTimeLeft, 60);
+  owner->body.InitBody(U_DRESS, *timed);
+  EXPECT_EQ(timed->GetValue(kValTimedKind), 101);
+  TUserItem* worn = owner->body.UseItem(U_DRESS);
+  ASSERT_NE(worn, nullptr);
+  EXPECT_NE(worn, timed.get());
+  EXPECT_EQ(worn->btWhere, U_DRESS);
+  EXPECT_EQ(worn->GetValue(kValTimedKind), 101);
+  // A kind above 102 is not stamped; slots outside 0..150 are refused.
+  auto five = owner->Make(kTimed105);
+  five->SetAddValue(kAddTimeLeft, 60);
+  owner->body.InitBody(U_HELMET, *five);
+  EXPECT_EQ(five->GetValue(kValTimedKind), 0);
+  {
+    // Bad slots and unknown definitions: one log line each, nothing changes.
+    CaptureLog cap;
+    owner->body.InitBody(151, *five);
+    owner->body.SetItemValue(200, 16, 5);
+    owner->body.UseRing(1, -3);
+    auto odd = owner->Make(kDress);
+    odd->SetwIndex(4242);
+    owner->body.InitBody(U_RINGL, *odd);
+    EXPECT_EQ(cap.Lines().size(), 4u);
+    EXPECT_EQ(owner->body.UseItem(U_RINGL), nullptr);
+  }
+  owner->body.SetItemValue(U_DRESS, 16, 123);
+  owner->body.SetItemValue(U_DRESS, 3, 4);
+  EXPECT_EQ(worn->GetDura(), 123);
+  EXPECT_EQ(worn->GetValue(3), 4);
+}
+
+TEST_F(BodyPages, WeightsCountsAndNames) {
+  TBody& b = owner->body;
+  owner->Wear(U_DRESS, kDress);   // 5
+  owner->Wear(U_WEAPON, kSword);  // 8
+  owner->Wear(U_RIGHTHAND, kCandle0);
+  owner->Wear(U_BELT, kBelt);     // 2
+  owner->Wear(U_RINGR, kTeleRing);
+  owner->Wear(U_RINGL, kTeleRing);
+  EXPECT_EQ(b.GetUserItemWeight(-1), 15);
+  EXPECT_EQ(b.GetUserItemWeight(U_DRESS), 2);  // not the dress, the weapon or slot 2
+  EXPECT_TRUE(b.CheckItemCount("传送戒指", 2));
+  EXPECT_FALSE(b.CheckItemCount("传送戒指", 3));
+  EXPECT_FALSE(b.CheckItemCount("无此物", 1));
+  EXPECT_TRUE(b.CheckBodyItem("腰带"));
+  EXPECT_FALSE(b.CheckBodyItem("腰"));
+  EXPECT_TRUE(b.CheckItemIdx(kTeleRing, 2));
+  EXPECT_FALSE(b.CheckItemIdx(kTeleRing, 3));
+  EXPECT_TRUE(b.CheckItemIdx(12345, 0));  // reached at the first occupied slot
+}
+
+}  // namespace
+}  // namespace quarn::test
