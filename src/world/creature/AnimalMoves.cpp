@@ -10,6 +10,7 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/creature/AnimalObject.h"
 #include "world/creature/Directions.h"
 #include "world/maps/Envir.h"
@@ -23,14 +24,6 @@ constexpr Tick kNoTargCheckMs = 100;
 constexpr std::uint8_t kPetStayMode = 4;
 constexpr std::int32_t kSpaceMoveMonster = 1100;  // SPACEMOVE_MONSTER
 constexpr std::int64_t kPlayMonHitCmpMs = 100;
-
-const TGameConfig& MovesCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool MovesLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
 
 // The direction towards an offset by its signs.
 std::uint8_t DirBySigns(std::int32_t dx, std::int32_t dy) {
@@ -46,9 +39,9 @@ bool FarFrom(const TBaseObject& a, const TBaseObject& b, std::int32_t range) {
 }  // namespace
 
 void TAnimalObject::HeroTargetWalkTick() {
-  if (!MovesCfg().boHeroRecalcWalkTick) return;
+  if (!combat::Cfg().boHeroRecalcWalkTick) return;
   TBaseObject* t = Getm_TargetCret();
-  if (MovesLive(t) && t->CheckHero() && IsProperTarget(t))
+  if (combat::Live(t) && t->CheckHero() && IsProperTarget(t))
     t->m_dwWalkTick = static_cast<std::int64_t>(GetTickCount64()) - m_nWalkSpeed / 2;
 }
 
@@ -109,7 +102,7 @@ bool TAnimalObject::RuntoTargetXY(std::uint8_t btDir, bool /*boFlag*/) {
       m_boHideMode = false;
     }
     // Hit-time compensation after a run, by the walk's rule (every d <= 0).
-    const TGameConfig& cfg = MovesCfg();
+    const TGameConfig& cfg = combat::Cfg();
     const std::int64_t d = static_cast<std::int64_t>(now) - m_dwHitTick - m_nNextHitTime;
     if (d <= 0 && m_btJob < 3) {
       if (m_nType == CRET_PLAYMON) {
@@ -141,7 +134,7 @@ void TAnimalObject::NoTargRun() {
   m_nTargetX = m_nCurrX;
   m_nTargetY = m_nCurrY;
   TBaseObject* master = m_Master;
-  if (!MovesLive(master)) return;
+  if (!combat::Live(master)) return;
   const Tick now = GetTickCount64();
   if (TickSince(now, m_dwCheckXYTick) <= kNoTargCheckMs) return;
   m_dwCheckXYTick = now;
@@ -163,14 +156,14 @@ void TAnimalObject::NoTargRun() {
 }
 
 bool TAnimalObject::CondGotoMaster() {
-  return MovesLive(m_Master) && m_Master->m_btSlaveRelax != kPetStayMode && !m_boStickMode;
+  return combat::Live(m_Master) && m_Master->m_btSlaveRelax != kPetStayMode && !m_boStickMode;
 }
 
-std::int64_t TAnimalObject::GetBBGoMasterTime() { return MovesCfg().nBBGoMasterTime1; }
+std::int64_t TAnimalObject::GetBBGoMasterTime() { return combat::Cfg().nBBGoMasterTime1; }
 
 void TAnimalObject::SetGotoMasterTick() {
-  if (!MovesLive(m_Master) || GetBBGoMasterTime() <= 0) return;
-  const bool far = FarFrom(*this, *m_Master, MovesCfg().nBBRecallRange);
+  if (!combat::Live(m_Master) || GetBBGoMasterTime() <= 0) return;
+  const bool far = FarFrom(*this, *m_Master, combat::Cfg().nBBRecallRange);
   if (!m_CanGotoMaster && far) {
     m_GotoMasterTick = GetTickCount64();
     m_CanGotoMaster = true;
@@ -180,8 +173,8 @@ void TAnimalObject::SetGotoMasterTick() {
 
 bool TAnimalObject::SpacetoMaster() {
   TBaseObject* master = m_Master;
-  if (!MovesLive(master) || !CondGotoMaster()) return false;
-  const std::int32_t range = MovesCfg().nBBRecallRange;
+  if (!combat::Live(master) || !CondGotoMaster()) return false;
+  const std::int32_t range = combat::Cfg().nBBRecallRange;
   const std::int64_t t = GetBBGoMasterTime();
   bool due;
   if (master->m_PEnvir != m_PEnvir)

@@ -1,6 +1,7 @@
 // TAnimalObject: creation with its race user id, the tick (delayed ability
 // recalculation, monster regeneration), the struck message and the
 // reaction to being struck.
+#include "world/creature/CombatCommon.h"
 #include "world/creature/AnimalObject.h"
 
 #include <algorithm>
@@ -19,16 +20,6 @@ namespace {
 
 constexpr Tick kMonRegenIntervalMs = 3000;
 constexpr std::uint8_t kPetFollowFightMode = 3;
-
-const TGameConfig& AnimalCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool AnimalLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-
-TBaseObject* AnimalParamCret(std::int64_t v) { return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(v)); }
 
 }  // namespace
 
@@ -65,16 +56,16 @@ void TAnimalObject::Run() {
 
 bool TAnimalObject::Operate(TProcessMessage& msg) {
   if (msg.wIdent != RM_STRUCK) return TBaseObject::Operate(msg);
-  TBaseObject* attacker = AnimalParamCret(msg.nParam3);
-  if (!AnimalLive(attacker)) return false;
+  TBaseObject* attacker = combat::ParamCret(msg.nParam3);
+  if (!combat::Live(attacker)) return false;
   if (msg.BaseObject != this) return true;
   SetLastHiter(attacker);
   Struck(attacker);
   BreakHolySeizeMode();
-  if (AnimalLive(m_Master) && attacker != m_Master && (attacker->m_wRaceServer == 0 || attacker->m_wRaceServer == 1) &&
+  if (combat::Live(m_Master) && attacker != m_Master && (attacker->m_wRaceServer == 0 || attacker->m_wRaceServer == 1) &&
       msg.wParam > 0)
     m_Master->SetPKFlag(attacker);
-  if (AnimalCfg().boMonSayMsg) MonsterSayMsg(attacker, s_UnderFire);
+  if (combat::Cfg().boMonSayMsg) MonsterSayMsg(attacker, s_UnderFire);
   return true;
 }
 
@@ -83,10 +74,10 @@ void TAnimalObject::Struck(TBaseObject* hitter) {
   if (hitter && IsProperTarget(hitter)) {
     TBaseObject* cur = Getm_TargetCret();
     std::uint8_t dir = 0;
-    bool take = !AnimalLive(cur) || GetAttackDir(cur, dir) || GameRandom(6) == 0;
+    bool take = !combat::Live(cur) || GetAttackDir(cur, dir) || GameRandom(6) == 0;
     TBaseObject* top = m_rootOwner;
-    if (take && top != this && AnimalLive(top) && top->CheckPlayer() && top->m_btSlaveRelax == kPetFollowFightMode &&
-        AnimalCfg().bPetSuodingOpt)
+    if (take && top != this && combat::Live(top) && top->CheckPlayer() && top->m_btSlaveRelax == kPetFollowFightMode &&
+        combat::Cfg().bPetSuodingOpt)
       take = false;
     if (take) SetTargetCreat(hitter);
   }

@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/AnimalObject.h"
 #include "world/maps/Envir.h"
@@ -27,35 +28,23 @@ constexpr std::uint8_t kPetFightMode = 3;
 constexpr std::int32_t kNoCandidate = 999;
 constexpr std::uint32_t kHitShowDelayMs = 200;
 
-const TGameConfig& TargetsCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool TargetsLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-
 // Owned by a player: its top owner is another live creature that is a player.
 bool TargetsOwnedByPlayer(const TBaseObject* b) {
   const TBaseObject* top = b->m_rootOwner;
-  return top != nullptr && top != b && TargetsLive(top) && top->CheckPlayer();
+  return top != nullptr && top != b && combat::Live(top) && top->CheckPlayer();
 }
 
-TBaseObject* StruckIdentSender() { return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(RM_STRUCK)); }
-std::int64_t TargetsCretArg(const TBaseObject* b) {
-  return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b));
-}
 
 }  // namespace
 
 void TAnimalObject::SearchTarget() {
-  const TGameConfig& cfg = TargetsCfg();
+  const TGameConfig& cfg = combat::Cfg();
   const bool owned = TargetsOwnedByPlayer(this);
-  if (owned && TargetsLive(m_Master) && m_Master->m_btSlaveRelax == kPetFightMode) {
+  if (owned && combat::Live(m_Master) && m_Master->m_btSlaveRelax == kPetFightMode) {
     TBaseObject* pick = nullptr;
     if ((m_dwActionType & kActTakeMasterHiter) != 0) pick = m_Master->m_LastHiter;
     if ((m_dwActionType & kActTakeMasterTarget) != 0) pick = m_Master->Getm_TargetCret();
-    if (TargetsLive(pick)) {
+    if (combat::Live(pick)) {
       SetTargetCreat(pick);
       return;
     }
@@ -70,7 +59,7 @@ void TAnimalObject::SearchTarget() {
   for (auto& entry : m_VisibleActors) {
     try {
       TBaseObject* c = entry.Value;
-      if (!TargetsLive(c) || c->m_boDeath) continue;
+      if (!combat::Live(c) || c->m_boDeath) continue;
       if (owned && TargetsOwnedByPlayer(c)) continue;
       if (!IsAttackTarget(c)) continue;
       if (c->m_boHideModeEX || (c->m_boHideMode && !m_boCoolEye)) continue;
@@ -80,10 +69,10 @@ void TAnimalObject::SearchTarget() {
       if (d >= best) continue;
       best = d;
       if (m_boSlaveCar) {
-        if (!TargetsLive(m_Master)) continue;
+        if (!combat::Live(m_Master)) continue;
         TBaseObject* ct = c->Getm_TargetCret();
         if (m_Master->Getm_TargetCret() != c && ct != m_Master && ct != this) continue;
-        if (c->CheckPlayer() || TargetsLive(c->m_Master)) continue;
+        if (c->CheckPlayer() || combat::Live(c->m_Master)) continue;
         choice = c;
       } else {
         choice = c;
@@ -98,9 +87,9 @@ void TAnimalObject::SearchTarget() {
                   e);
     }
   }
-  if (TargetsLive(playerChoice))
+  if (combat::Live(playerChoice))
     SetTargetCreat(playerChoice);
-  else if (TargetsLive(choice))
+  else if (combat::Live(choice))
     SetTargetCreat(choice);
 }
 
@@ -111,7 +100,7 @@ TBaseObject* NearestProper(TAnimalObject& self, bool skipGhosts) {
   std::int32_t best = 0;
   for (auto& entry : self.m_VisibleActors) {
     TBaseObject* c = entry.Value;
-    if (!TargetsLive(c) || c->m_boDeath || (skipGhosts && c->m_boGhost) || !self.IsProperTarget(c)) continue;
+    if (!combat::Live(c) || c->m_boDeath || (skipGhosts && c->m_boGhost) || !self.IsProperTarget(c)) continue;
     const std::int32_t d = std::abs(c->m_nCurrX - self.m_nCurrX) + std::abs(c->m_nCurrY - self.m_nCurrY);
     if (!pick || d < best) {
       pick = c;
@@ -132,11 +121,11 @@ void TAnimalObject::SearchTargetFenshen() {
 }
 
 bool TAnimalObject::CanActiveAttack(TBaseObject* avTarg) {
-  if (!TargetsCfg().bBaoBaoActiveAttack) return false;
+  if (!combat::Cfg().bBaoBaoActiveAttack) return false;
   TBaseObject* top = m_rootOwner;
-  if (top == this || !TargetsLive(top) || !top->CheckPlayer()) return false;
+  if (top == this || !combat::Live(top) || !top->CheckPlayer()) return false;
   if (top->PlayerCore() && top->PlayerCore()->BBAttackMasterHit()) return false;
-  if (!TargetsLive(avTarg) || avTarg->m_boDeath || avTarg->m_boGhost) return false;
+  if (!combat::Live(avTarg) || avTarg->m_boDeath || avTarg->m_boGhost) return false;
   if (avTarg->m_wRaceServer == 0) return (m_dwActionType & kActPreferPlayers) != 0 && !top->IsFriendlyTo(avTarg);
   if (avTarg->m_wRaceServer < 50 || avTarg->m_nActiveAttack != 1) return false;
   if (TargetsOwnedByPlayer(avTarg)) return !avTarg->m_rootOwner->IsFriendlyTo(top);
@@ -145,21 +134,21 @@ bool TAnimalObject::CanActiveAttack(TBaseObject* avTarg) {
 
 void TAnimalObject::HitMagAttackTarget(TBaseObject* TargeTBaseObject, std::int64_t nHitPower, std::int64_t nMagPower,
                                        bool /*boFlag*/) {
-  if (!TargetsLive(TargeTBaseObject) || !m_PEnvir) return;
+  if (!combat::Live(TargeTBaseObject) || !m_PEnvir) return;
   m_btDirection = static_cast<std::uint8_t>(
       GetNextDirection(m_nCurrX, m_nCurrY, TargeTBaseObject->m_nCurrX, TargeTBaseObject->m_nCurrY));
   std::vector<TCellCreature*> cell;
   m_PEnvir->GeTBaseObjects(TargeTBaseObject->m_nCurrX, TargeTBaseObject->m_nCurrY, false, cell);
   for (TCellCreature* cc : cell) {
     auto* v = dynamic_cast<TBaseObject*>(cc);
-    if (!TargetsLive(v) || !IsProperTarget(v)) continue;
+    if (!combat::Live(v) || !IsProperTarget(v)) continue;
     std::int64_t kindHit = 0, parHit = 0, kindMag = 0, parMag = 0;
     std::int64_t dmg = v->GetHitStruckDamage(this, nHitPower, kindHit, parHit, 0);
     dmg += v->GetMagStruckDamage(this, nMagPower, kindMag, parMag, 0, 1, 100);
     const std::int64_t parried = parHit + parMag;
     if (parried > 0)
-      v->Msg().SendDelayMsg(StruckIdentSender(), RM_GEDANG, parried, v->Abil().GetHP(), v->Abil().GetMaxHP(),
-                            TargetsCretArg(this), "", kHitShowDelayMs);
+      v->Msg().SendDelayMsg(combat::IdentSender(RM_STRUCK), RM_GEDANG, parried, v->Abil().GetHP(), v->Abil().GetMaxHP(),
+                            combat::CretArg(this), "", kHitShowDelayMs);
     if (dmg > 0) {
       v->StruckDamage(dmg, this, true, 0);
       std::int32_t ident = RM_10101;
@@ -169,8 +158,8 @@ void TAnimalObject::HitMagAttackTarget(TBaseObject* TargeTBaseObject, std::int64
         ident = RM_Huixin;
       else if (kindHit == 3 || kindMag == 3)
         ident = RM_HolyHit;
-      v->Msg().SendDelayMsg(StruckIdentSender(), ident, dmg, v->Abil().GetHP(), v->Abil().GetMaxHP(),
-                            TargetsCretArg(this), "", kHitShowDelayMs);
+      v->Msg().SendDelayMsg(combat::IdentSender(RM_STRUCK), ident, dmg, v->Abil().GetHP(), v->Abil().GetMaxHP(),
+                            combat::CretArg(this), "", kHitShowDelayMs);
     }
   }
   SendHitMsg(0, "");

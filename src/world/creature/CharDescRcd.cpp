@@ -1,6 +1,7 @@
 // GetCharDesc: the packed description record a client draws a creature
 // from. Player-side values (intervals, looks, castle, stall, light) come
 // from the player core through IPlayerCore::GetCharDescInfo.
+#include "world/creature/CombatCommon.h"
 #include "world/creature/CharDescRcd.h"
 
 #include <algorithm>
@@ -26,14 +27,6 @@ constexpr std::int64_t kDescSysValFindMe = 16;
 constexpr std::int64_t kDescSysValHideHair = 64;
 constexpr std::int32_t kDescLightStdMode = 30;
 
-const TGameConfig& DescCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool DescLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-
 // HP and MP beyond the record's 32-bit fields saturate; negatives are 0.
 std::uint32_t DescU32(std::int64_t v) {
   if (v <= 0) return 0;
@@ -54,11 +47,11 @@ bool DescInfoOf(TBaseObject* b, TCharDescPlayerInfo& info) {
 std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bool AShowMasterName) {
   TCharDescRcd r;
   std::memset(&r, 0, sizeof(r));
-  const TGameConfig& cfg = DescCfg();
+  const TGameConfig& cfg = combat::Cfg();
   TCharDescPlayerInfo info;
   DescInfoOf(this, info);
   const std::uint8_t secret = DescSecret(this);
-  const bool masterLive = DescLive(m_Master);
+  const bool masterLive = combat::Live(m_Master);
   bool nameSet = false;
 
   r.m_sUserID.Set(m_sUserID);
@@ -82,7 +75,7 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
   if (CheckPlayer()) {
     r.boShenMiRen = info.boHatShowName;
     r.boIsPlayer = true;
-    if (DescLive(viewer)) r.GuildRelation = GetGuildRelation(this, viewer);
+    if (combat::Live(viewer)) r.GuildRelation = GetGuildRelation(this, viewer);
     r.sex = m_btGender;
     r.RangeCanFindMe = (sysVal0 & kDescSysValFindMe) != 0 ? 1 : 0;
     r.nFootID = info.nFootID;
@@ -175,12 +168,12 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
       r.boHaveMaster = true;
       r.MasterId.Set(m_Master->m_sUserID);
     }
-    if (cfg.nShowOwnerName == 1 && DescLive(m_ExpHitter)) {
+    if (cfg.nShowOwnerName == 1 && combat::Live(m_ExpHitter)) {
       TBaseObject* owner = m_ExpHitter;
       if (owner->CheckPlayer()) {
         r.OwnerID.Set(owner->m_sUserID);
         r.OwnerName.Set(owner->m_sShowName.empty() ? owner->m_sCharName : owner->m_sShowName);
-      } else if (DescLive(owner->m_Master) && owner->m_Master->CheckPlayer()) {
+      } else if (combat::Live(owner->m_Master) && owner->m_Master->CheckPlayer()) {
         r.OwnerID.Set(owner->m_Master->m_sUserID);
         r.OwnerName.Set(owner->m_Master->m_sCharName);
       }
@@ -217,7 +210,7 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
   r.MaxMp = DescU32(std::max(uAbil->m_WAbil.MaxMP, uAbil->m_WAbil.MP));
 
   if (!nameSet) r.Name.Set(GetHeadShow(AShowMasterName));
-  r.Color = DescLive(viewer) ? viewer->GetCharColor(this) : 255;
+  r.Color = combat::Live(viewer) ? viewer->GetCharColor(this) : 255;
   if (CheckPlayer() && (secret & kDescSecretNameColor) != 0) r.Color = 255;
 
   r.StoneMode = m_nCharStatusEx;

@@ -3,14 +3,18 @@
 // summoned slave by its slave level, timed bonuses) and the speech lines of
 // monsters.
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 #include <string>
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
+#include "foundation/Log.h"
 #include "foundation/TextTemplate.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/MonInfo.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/MonsterTables.h"
@@ -32,8 +36,6 @@ std::int64_t AbilRound(double x) { return RoundHalfEven(x); }
 std::int64_t AtLeast0(std::int64_t v) { return v > 0 ? v : 0; }
 std::int32_t AtLeast0I32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, INT32_MAX)); }
 
-bool AbilLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-
 // Built-in growth of a slave without a slave level row.
 void OldCalMonAtt(std::uint16_t race, std::int64_t L, const TAbility& Abil, TAbility& WAbil) {
   if (race == kRaceWhiteSkeleton || race == kRaceElfMonster || race == kRaceElfWarrior) {
@@ -44,6 +46,15 @@ void OldCalMonAtt(std::uint16_t race, std::int64_t L, const TAbility& Abil, TAbi
     WAbil.DC2 = WAbil.DC2 + 2 * L;
     WAbil.MaxHP = std::min(Abil.MaxHP + 60 * L, Abil.MaxHP + AbilRound(static_cast<double>(Abil.MaxHP) * 0.15) * L);
   }
+}
+
+// A monster without a definition keeps its cleared rates; told once per name.
+void LogMissingMonInfo(const std::string& sName) {
+  static std::mutex mu;
+  static std::unordered_set<std::string> told;
+  std::lock_guard<std::mutex> g(mu);
+  if (told.size() < 10000 && told.insert(sName).second)
+    OutErrorLog("[TBaseObject.MonsterResetAbil] no monster definition: " + sName);
 }
 
 }  // namespace
@@ -70,7 +81,10 @@ void TBaseObject::RecalcAbilitys(bool /*boFlag*/) {
 
 void TBaseObject::MonsterResetAbil() {
   const TMonInfo* mi = CreatureMonInfo(m_sCharName);
-  if (!mi) return;
+  if (!mi) {
+    LogMissingMonInfo(m_sCharName);
+    return;
+  }
   MyAbil& a = *uAbil;
   a.m_nBjPowerRate = mi->wBjPowerRate;
   a.m_nBjPowerPoint = mi->wBjPowerPoint;
@@ -171,10 +185,10 @@ void TBaseObject::LoadSayMsg() {
 
 void TBaseObject::MonsterSayMsg(TBaseObject* AttackBaseObject, TMonStatus MonStatus) {
   if (!m_SayMsgList || CheckPlayer()) return;
-  const bool otherLive = AbilLive(AttackBaseObject);
+  const bool otherLive = combat::Live(AttackBaseObject);
   std::string other;
   if (otherLive) {
-    const bool masterLive = AbilLive(AttackBaseObject->m_Master);
+    const bool masterLive = combat::Live(AttackBaseObject->m_Master);
     if (!AttackBaseObject->CheckPlayer() && !masterLive) return;
     other = masterLive ? AttackBaseObject->m_Master->m_sCharName : AttackBaseObject->m_sCharName;
   }

@@ -14,6 +14,7 @@
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
@@ -33,10 +34,7 @@ enum THarmType : std::int32_t {
   kDecHealth = 9, kLock = 10, kSettleImmune = 11, kMaxHpPercent = 12, kHpPercent = 13
 };
 
-bool HarmLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
 bool NoDamage(const TBaseObject* t) { return t->Buff() && (t->Buff()->m_nDisAction & kHarmNoDamageBit) != 0; }
-TBaseObject* HarmStruckSender() { return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(RM_STRUCK)); }
-std::int64_t HarmCretArg(const TBaseObject* b) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b)); }
 
 bool MatchesTargetType(const TBaseObject* t, std::int32_t type) {
   switch (type) {
@@ -139,12 +137,12 @@ void TBaseObject::RangeHarmObject(const TRangeHarmData& d) {
   std::vector<TBaseObject*> candidates;
   if (d.DestRange != 0) {
     candidates = HarmCandidates(m_PEnvir, d.DestX, d.DestY, d.DestRange);
-  } else if (HarmLive(m_Otherbject) && !m_Otherbject->m_boDeath && !m_Otherbject->m_boGhost) {
+  } else if (combat::Live(m_Otherbject) && !m_Otherbject->m_boDeath && !m_Otherbject->m_boGhost) {
     candidates.push_back(m_Otherbject);
   }
   std::vector<TBaseObject*> eligible;
   for (TBaseObject* t : candidates)
-    if (HarmLive(t) && t->m_Master != this && t->m_PEnvir == m_PEnvir && !t->m_boStickMode &&
+    if (combat::Live(t) && t->m_Master != this && t->m_PEnvir == m_PEnvir && !t->m_boStickMode &&
         MatchesTargetType(t, d.TargetType) && IsProperTarget(t))
       eligible.push_back(t);
 
@@ -219,11 +217,11 @@ void TBaseObject::RangeHarmObject(const TRangeHarmData& d) {
       std::int64_t dmg = T->GetHitStruckDamage(this, d.Damage, kind, parried, 0);
       T->StruckDamage(dmg, this, true, kHarmNoHookSkill);
       if (parried > 0)
-        T->Msg().SendDelayMsg(HarmStruckSender(), RM_GEDANG, parried, T->Abil().GetHP(), T->Abil().GetMaxHP(),
-                              HarmCretArg(this), "", kHarmShowDelayMs, kHarmNoHookSkill);
+        T->Msg().SendDelayMsg(combat::IdentSender(RM_STRUCK), RM_GEDANG, parried, T->Abil().GetHP(), T->Abil().GetMaxHP(),
+                              combat::CretArg(this), "", kHarmShowDelayMs, kHarmNoHookSkill);
       const std::int32_t ident = kind == 1 ? RM_10100 : kind == 2 ? RM_Huixin : kind == 3 ? RM_HolyHit : RM_10101;
-      T->Msg().SendDelayMsg(HarmStruckSender(), ident, dmg, T->Abil().GetHP(), T->Abil().GetMaxHP(),
-                            HarmCretArg(this), "", kHarmShowDelayMs, kHarmNoHookSkill);
+      T->Msg().SendDelayMsg(combat::IdentSender(RM_STRUCK), ident, dmg, T->Abil().GetHP(), T->Abil().GetMaxHP(),
+                            combat::CretArg(this), "", kHarmShowDelayMs, kHarmNoHookSkill);
     }
     if (d.ModelEffectId > 0) {
       nlohmann::ordered_json e;

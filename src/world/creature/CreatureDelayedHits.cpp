@@ -14,6 +14,7 @@
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
@@ -29,15 +30,6 @@ constexpr std::int32_t kSeizeShowParam = 1071, kSwapShowParam = 107;
 constexpr std::uint16_t kPendingSwap = 1, kPendingPull = 2;
 constexpr double kSecondsPerDay = 86400.0;
 
-const TGameConfig& HitsCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool HitsLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-TBaseObject* HitsParamCret(std::int64_t v) { return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(v)); }
-std::int64_t HitsCretArg(const TBaseObject* b) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b)); }
 
 bool InSpellSet(std::int32_t id, bool delayed) {
   if (delayed) return id == 1 || id == 5 || id == 39 || id == 40 || id == 67 || id == 74;
@@ -48,7 +40,7 @@ bool InSpellSet(std::int32_t id, bool delayed) {
 // `delayed`: the RM_DELAYMAGIC rules (resistance on any duration, the
 // reduced duration applied even when 0).
 void LandSpecialEffects(TBaseObject& victim, TBaseObject& caster, bool delayed) {
-  const TGameConfig& cfg = HitsCfg();
+  const TGameConfig& cfg = combat::Cfg();
   MyAbil& a = caster.Abil();
   MyAbil& v = victim.Abil();
   for (std::size_t k = 0; k < 3; ++k) {
@@ -96,42 +88,42 @@ bool WithinAim(const TBaseObject& t, std::int64_t aimed, std::int64_t range) {
 
 void TBaseObject::MagStruckHit(TProcessMessage& m) {
   TBaseObject* caster = m.BaseObject;
-  if (!HitsLive(caster)) return;
-  OpeMAGSTRUCK(m.wIdent, m.wParam, m.nParam1, m.nParam2, HitsParamCret(m.nParam3), m.nParam4, caster, {});
+  if (!combat::Live(caster)) return;
+  OpeMAGSTRUCK(m.wIdent, m.wParam, m.nParam1, m.nParam2, combat::ParamCret(m.nParam3), m.nParam4, caster, {});
   LandSpecialEffects(*this, *caster, false);
 }
 
 void TBaseObject::DelayMagicLand(TProcessMessage& m) {
-  TBaseObject* target = HitsParamCret(m.nParam3);
+  TBaseObject* target = combat::ParamCret(m.nParam3);
   const std::int64_t power = m.wParam;
-  if (!HitsLive(target) || power < 1) return;
+  if (!combat::Live(target) || power < 1) return;
   SetTargetCreat(target);
   if (CheckPlayer()) LandSpecialEffects(*target, *this, true);
-  if (!HitsCfg().boMagNoCheckxy && !WithinAim(*target, m.nParam1, m.nParam2)) return;
+  if (!combat::Cfg().boMagNoCheckxy && !WithinAim(*target, m.nParam1, m.nParam2)) return;
   target->Msg().SendMsg(this, RM_MAGSTRUCK, 0, power, 0, 0, "", 0, static_cast<std::int32_t>(m.nParam4));
 }
 
 bool TBaseObject::KillInTenStepStrike(TProcessMessage& m) {
   TBaseObject* caster = m.BaseObject;
-  if (!HitsLive(caster)) return false;
-  const TGameConfig& cfg = HitsCfg();
+  if (!combat::Live(caster)) return false;
+  const TGameConfig& cfg = combat::Cfg();
   std::vector<TBaseObject*> list;
   GetMapBaseObjects(caster->m_PEnvir, caster->m_nCurrX, caster->m_nCurrY, static_cast<std::int32_t>(m.nParam2), &list);
   bool found = false;
   for (TBaseObject* o : list) {
-    if (!HitsLive(o)) continue;
+    if (!combat::Live(o)) continue;
     found = true;
     if (o == caster || !caster->IsProperTarget(o)) continue;
     o->SetTargetCreat(caster);
     const std::int64_t cell = (static_cast<std::int64_t>(o->m_nCurrX) & 0xFFFF) |
                               ((static_cast<std::int64_t>(o->m_nCurrY) & 0xFFFF) << 16);
-    caster->Msg().SendDelayMsg(caster, RM_DELAYMAGIC, m.wParam, cell, kKillInTenStepRange, HitsCretArg(o), "",
+    caster->Msg().SendDelayMsg(caster, RM_DELAYMAGIC, m.wParam, cell, kKillInTenStepRange, combat::CretArg(o), "",
                                kKillInTenStepDelayMs, caster->m_btCurrSkillId);
     if (cfg.bKillInTenStepStone && !o->m_boUnParalysis &&
         caster->HighLevelForMagic(o, !cfg.bKillInTenStepStoneLowLevel, true) &&
         GameRandom(10000) <= (o->Abil().PoisonParry(100) + cfg.nKillInTenStepStoneRate) * 100 - o->Abil().m_nDecStone) {
       o->SetLastHiter(caster);
-      o->Msg().SendMsg(caster, RM_POISON, POISON_STONE, cfg.nKillInTenStepStoneTime, HitsCretArg(o), 0, "",
+      o->Msg().SendMsg(caster, RM_POISON, POISON_STONE, cfg.nKillInTenStepStoneTime, combat::CretArg(o), 0, "",
                        caster->m_btCurrSkillId, caster->m_btCurrSkillId);
     }
   }
@@ -140,8 +132,8 @@ bool TBaseObject::KillInTenStepStrike(TProcessMessage& m) {
 
 void TBaseObject::BeginPushed(TProcessMessage& m) {
   TBaseObject* pusher = m.BaseObject;
-  if (m_boGhost || m_boDeath || uAbil->GetHP() < 1 || CheckBoss() || !HitsLive(pusher)) return;
-  const std::int32_t range = HitsCfg().HUMVIEWRANGE;
+  if (m_boGhost || m_boDeath || uAbil->GetHP() < 1 || CheckBoss() || !combat::Live(pusher)) return;
+  const std::int32_t range = combat::Cfg().HUMVIEWRANGE;
   if (std::abs(pusher->m_nCurrX - m_nCurrX) > range || std::abs(pusher->m_nCurrY - m_nCurrY) > range) return;
   // The pushed creature's own steel body and stall keep it in place.
   if (m_MagicState.boSteelBody || CheckStall("")) return;
@@ -154,7 +146,7 @@ void TBaseObject::DelaySeizeDragon(TProcessMessage& m) {
   if ((m_wDelayMagicMove & kPendingPull) == 0) return;
   m_wDelayMagicMove &= static_cast<std::uint16_t>(~kPendingPull);
   TBaseObject* t = m.BaseObject;
-  if (!HitsLive(t) || t->m_boGhost || t->m_PEnvir != m_PEnvir || !m_PEnvir) return;
+  if (!combat::Live(t) || t->m_boGhost || t->m_PEnvir != m_PEnvir || !m_PEnvir) return;
   auto dir = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
   std::int32_t x = 0, y = 0;
   if (!GetNearPosition(dir, x, y, true)) return;
@@ -173,7 +165,7 @@ void TBaseObject::DelayMakeSkyMove(TProcessMessage& m) {
   if ((m_wDelayMagicMove & kPendingSwap) == 0) return;
   m_wDelayMagicMove &= static_cast<std::uint16_t>(~kPendingSwap);
   TBaseObject* p = m.BaseObject;
-  if (!HitsLive(p) || p->m_boGhost || p->m_PEnvir != m_PEnvir || !m_PEnvir) return;
+  if (!combat::Live(p) || p->m_boGhost || p->m_PEnvir != m_PEnvir || !m_PEnvir) return;
   const std::int32_t sx = m_nCurrX, sy = m_nCurrY, px = p->m_nCurrX, py = p->m_nCurrY;
   m_PEnvir->DeleteFromMap(sx, sy, OS_MOVINGOBJECT, this);
   m_PEnvir->DeleteFromMap(px, py, OS_MOVINGOBJECT, p);

@@ -19,6 +19,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
@@ -32,14 +33,6 @@ constexpr std::int32_t kRaceImgScriptNpc = 50;
 constexpr std::int32_t kBodyColorBuff = 2021;  // BUFF_BODYCOLOR
 constexpr std::int64_t kEndlessEffect = 2147483647;
 constexpr std::int32_t kOtherNameDelayMs = 200;
-
-const TGameConfig& NamesCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool NamesLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
 
 // The value a script NPC named after a server-wide variable shows, or the name.
 std::string ScriptNpcShownName(const std::string& sName, const std::string& sRaw) {
@@ -77,11 +70,11 @@ nlohmann::ordered_json EffectJson(const std::string& sUserID, const TPeopleEffec
 std::string TBaseObject::GetShowName(bool AShowMasterName) {
   std::string s = m_sShowName.empty() ? m_sCharName : m_sShowName;
   if (m_wRaceImg == kRaceImgScriptNpc) s = ScriptNpcShownName(m_sCharName, s);
-  const TGameConfig& cfg = NamesCfg();
+  const TGameConfig& cfg = combat::Cfg();
   if ((CheckMon() && !m_bNoFilterShowName) || CheckGuild() || (CheckNpc() && !cfg.bShowNPCNameNumber))
     s = FilterShowName(s);
   const bool secret = m_PEnvir && (m_PEnvir->Flag.nSecretConfig & kSecretHidesMaster) != 0;
-  if (NamesLive(m_Master) && !m_Master->m_boObMode) {
+  if (combat::Live(m_Master) && !m_Master->m_boObMode) {
     if (secret)
       s += "(" + m_PEnvir->Flag.sSecretName + ")";
     else if (!m_BoHideMaster)
@@ -249,7 +242,7 @@ void TBaseObject::SendSayMsg(std::int32_t nChannel, const std::string& sMsg, con
       }
     }
   }
-  const TGameConfig& cfg = NamesCfg();
+  const TGameConfig& cfg = combat::Cfg();
   nlohmann::ordered_json j;
   j["FColor"] = cfg.btHearMsgFColor;
   j["BColor"] = cfg.btHearMsgBColor;
@@ -270,7 +263,7 @@ TBaseObject* TBaseObject::GetPoseCreate(bool bContainNPC) {
 }
 
 std::int64_t TBaseObject::AddPoserFrmMon(std::int64_t APower, TBaseObject* ATarget) {
-  if (!NamesLive(m_Master) || !m_Master->CheckPlayer()) return APower;
+  if (!combat::Live(m_Master) || !m_Master->CheckPlayer()) return APower;
   if (m_SlaveAttackHumPowerRate <= 0 || ATarget == nullptr) return APower;
   const std::int64_t p = RoundHalfEven(static_cast<double>(APower) * m_SlaveAttackHumPowerRate / 100.0);
   return std::max<std::int64_t>(0, p);

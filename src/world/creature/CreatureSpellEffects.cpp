@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/BaseObjectOwned.h"
@@ -42,14 +43,6 @@ constexpr const char* kMagDefenceUpTime = "魔法防御力%s上升%d秒";
 constexpr const char* kHitPowerUpTime = "破坏上升%d点,持续%d秒";
 constexpr const char* kMagPowerUpTime = "魔法攻击力%s上升%d点,持续%d秒";
 constexpr const char* kAttPowerUpTime = "灵魂上升%d点,持续%d秒";
-
-const TGameConfig& SpellCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
-bool SpellLive(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
 
 const char* ElementLabel(std::int32_t n) {
   static const char* const kLabels[] = {"", "(火)", "(冰)", "(雷)", "(风)", "(神圣)", "(暗黑)", "(幻影)"};
@@ -84,7 +77,7 @@ void WalkSquare(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int3
       for (TOSObject* e : *c->ObjList)
         if (e && e->btType == OS_MOVINGOBJECT) cell.push_back(dynamic_cast<TBaseObject*>(e->Creature()));
       for (TBaseObject* o : cell)
-        if (SpellLive(o) && !o->m_boGhost) onCret(o);
+        if (combat::Live(o) && !o->m_boGhost) onCret(o);
     }
 }
 
@@ -119,7 +112,7 @@ bool RebirthCompared(const TBaseObject* c, const TBaseObject* t) {
 
 // The refusals every level test shares.
 bool LevelTestRefused(TBaseObject* t) {
-  if (!SpellLive(t) || t->CheckBoss()) return true;
+  if (!combat::Live(t) || t->CheckBoss()) return true;
   return t->CheckPlayer() && t->PlayerCore() && !t->PlayerCore()->CanPushHorse();
 }
 
@@ -133,7 +126,7 @@ std::int32_t TBaseObject::MagPassThroughMagic(std::int32_t sX, std::int32_t sY, 
   std::int32_t hits = 0;
   WalkLine(m_PEnvir, sX, sY, tx, ty, [&](std::int32_t x, std::int32_t y) {
     auto* c = dynamic_cast<TBaseObject*>(m_PEnvir->GetMovingObject(x, y, true));
-    if (!SpellLive(c) || !IsProperTarget(c)) return;
+    if (!combat::Live(c) || !IsProperTarget(c)) return;
     // The raise of the fire and lightning bolts is computed for each
     // creature: a player behind a monster takes its own damage.
     std::int64_t damage = magpwr;
@@ -158,7 +151,7 @@ std::int32_t TBaseObject::MagPassThroughMagicEx(std::int32_t sX, std::int32_t sY
     m_PEnvir->GeTBaseObjects(x, y, true, cell);
     for (TCellCreature* cc : cell) {
       auto* c = dynamic_cast<TBaseObject*>(cc);
-      if (!SpellLive(c) || !IsProperTarget(c)) continue;
+      if (!combat::Live(c) || !IsProperTarget(c)) continue;
       if (GameRandom(100) < c->Abil().MagicParry(100)) continue;
       if (undeadattack) magpwr = RoundHalfEven(static_cast<double>(magpwr) * 1.1);
       if (avEvent)
@@ -177,7 +170,7 @@ std::int32_t TBaseObject::CheckMagPassThrough(std::int32_t sX, std::int32_t sY, 
   std::int32_t n = 0;
   WalkLine(m_PEnvir, sX, sY, tX, tY, [&](std::int32_t x, std::int32_t y) {
     auto* c = dynamic_cast<TBaseObject*>(m_PEnvir->GetMovingObject(x, y, true));
-    if (SpellLive(c) && IsProperTarget(c) && GameRandom(15) >= c->Abil().MagicParry(15)) ++n;
+    if (combat::Live(c) && IsProperTarget(c) && GameRandom(15) >= c->Abil().MagicParry(15)) ++n;
   });
   return n;
 }
@@ -279,7 +272,7 @@ bool TBaseObject::PowerUp(std::int32_t nSec, std::int32_t nType, std::int32_t Po
 }
 
 bool TBaseObject::AttPowerUp(std::int64_t nPower, std::int32_t nTime) {
-  if (CheckPlayer() && SpellCfg().nKuafuServer == 1) {
+  if (CheckPlayer() && combat::Cfg().nKuafuServer == 1) {
     nlohmann::ordered_json j;
     j["power"] = nPower;
     j["time"] = nTime;
@@ -295,7 +288,7 @@ bool TBaseObject::AttPowerUp(std::int64_t nPower, std::int32_t nTime) {
     m_Player->SysMsg(text, c_Green, t_Hint);
     m_Player->SendAbility();
   } else if (CheckHero()) {
-    if (SpellLive(m_Master) && m_Master->CheckPlayer() && m_Master->PlayerCore())
+    if (combat::Live(m_Master) && m_Master->CheckPlayer() && m_Master->PlayerCore())
       m_Master->PlayerCore()->SysMsg("英雄" + text, c_Green, t_Hint);
     if (m_Player) m_Player->SendAbility();
   }
@@ -306,7 +299,7 @@ bool TBaseObject::SetVertigo(std::int32_t nSec) {
   TStatusTempInfo& v = m_wStatusTempTimeArr[TEMP_VERTIGO];
   v.nID = TEMP_VERTIGO;
   v.nTime = static_cast<std::int64_t>(GetTickCount64()) + nSec * 1000LL;
-  if (GameRandom(100) < SpellCfg().nMotaeboStoneRate) {
+  if (GameRandom(100) < combat::Cfg().nMotaeboStoneRate) {
     SetActorLock(nSec * 1000);
     if (m_Buff) m_Buff->AddBuff(BUFF_VERTIGO, nSec);
   }
