@@ -49,3 +49,10 @@ write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'�
 write('cfg_AntiRobotQuestion.xls', [['//idx', 'name', 'a', 'b', 'c', 'd', 'answer', 'note'],
                                     [1, u'1+1=?', '1', '2', '3', '4', 2, '']])
 write('cfg_ProhibitedWords.xls', [['//', 'word'], [1, u'外挂'], [2, u'私服']])
+# The merchant sheet: titles only (the sample world has no merchants yet).
+write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', 'appr', 'castle', 'move',
+                           'movetime', 'colourmode', 'colour', 'effect', 'listed', 'fixeddir', 'clientname',
+                           'cross']])
+# One start point: the safe zone and home point of map 0.
+write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],
+                             ['0', 10, 10, 10, 30, 30, 30, 30, 10, 0, 20, 20]])

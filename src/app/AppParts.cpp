@@ -4,6 +4,7 @@
 // (engine/startup/Placeholders.cpp); see README.md.
 #include <memory>
 
+#include "chat/ChatParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
@@ -48,6 +49,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void PileStoneRun() override {
     if (TPileStoneMgr* m = PileStoneMgr()) m->Run();
   }
+  // The chat lines queued on this world thread.
+  void AssistRun() override { ChatAssistRun(); }
 
  private:
   IEngineLinks& m_links;
@@ -83,6 +86,9 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   // The bare players of the world threads.
   parts.Other = MakePlayerServices(std::move(parts.Other));
+  // The chat processor (g_AssistThread) and the command table.
+  IEngineLinks* links = parts.Links.get();
+  parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
 }
 
 }  // namespace quarn

@@ -174,9 +174,33 @@ std::size_t TConfigStore::RetiredCount() const {
   return m_retired.size();
 }
 
-void TConfigStore::SetCommandLoader(TIniHook hook) {
+void TConfigStore::SetCommandLoader(TIniHook hook, std::function<void()> onWritten) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_commandLoader = std::move(hook);
+  m_commandWritten = std::move(onWritten);
+}
+
+bool TConfigStore::RunIniHook(TCfgFile f, const TIniHook& hook, const std::function<void()>& onWritten) {
+  if (!hook) return true;
+  TPassFile pf{f, PathOf(f), {}, false};
+  if (!LoadDoc(pf)) return false;
+  if (!hook(pf.doc)) {
+    OutErrorLog(std::string("settings: loading ") + FileName(f) + " failed");
+    return false;
+  }
+  if (!SaveDoc(pf)) return false;
+  if (onWritten) onWritten();
+  return true;
+}
+
+bool TConfigStore::LoadCommand() {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  return RunIniHook(TCfgFile::Command, m_commandLoader, m_commandWritten);
+}
+
+bool TConfigStore::EditIni(TCfgFile f, const TIniHook& edit) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  return RunIniHook(f, edit, {});
 }
 
 void TConfigStore::SetDummyLoader(TIniHook hook) {
@@ -204,18 +228,8 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   bool ok = true;
   for (auto& pf : files) ok = SaveDoc(pf) && ok;
   if (!ok) return false;
-  auto runHook = [&](const TIniHook& hook, TCfgFile f) {
-    if (!hook) return true;
-    TPassFile pf{f, PathOf(f), {}, false};
-    if (!LoadDoc(pf)) return false;
-    if (!hook(pf.doc)) {
-      OutErrorLog(std::string("settings: loading ") + FileName(f) + " failed");
-      return false;
-    }
-    return SaveDoc(pf);
-  };
-  if (!runHook(m_commandLoader, TCfgFile::Command)) return false;
-  if (startUp && !runHook(m_dummyLoader, TCfgFile::Dummy)) return false;
+  if (!RunIniHook(TCfgFile::Command, m_commandLoader, m_commandWritten)) return false;
+  if (startUp && !RunIniHook(TCfgFile::Dummy, m_dummyLoader, {})) return false;
   if (startUp && m_dummyIni) {
     std::int32_t n = c.Runtime().nDummyNumber.load();
     m_dummyIni->LoadDummyUidNum(n);

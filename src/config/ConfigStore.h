@@ -93,7 +93,16 @@ class TConfigStore {
   // and with DummyUser.ini at the end of the start's load (the dummy-player
   // number). The document is written back when the hook changed it.
   using TIniHook = std::function<bool(TIniDoc& doc)>;
-  void SetCommandLoader(TIniHook hook);
+  // `onWritten` runs after the document reached the disk (or needed no
+  // write): the loader publishes what it read only then.
+  void SetCommandLoader(TIniHook hook, std::function<void()> onWritten = {});
+  // Runs the command loader alone on Command.ini (the command-reload
+  // message); false (logged) when the file cannot be read or written.
+  bool LoadCommand();
+  // Loads one settings file, lets `edit` change it and writes the changes
+  // at once (one rewrite); false (logged) when it cannot be read, `edit`
+  // refuses or the write fails. Serialised with the other writers.
+  bool EditIni(TCfgFile f, const TIniHook& edit);
   void SetDummyLoader(TIniHook hook);
   // .\DummyUser.ini of the program directory (the dummy-player number and
   // the account ids of dummy players); null before Create. The start's
@@ -147,6 +156,8 @@ class TConfigStore {
   bool m_created = false;
   const class TConfigRegistry& Reg() const;
   TIniHook m_commandLoader;
+  std::function<void()> m_commandWritten;
+  bool RunIniHook(TCfgFile f, const TIniHook& hook, const std::function<void()>& onWritten);
   TIniHook m_dummyLoader;
   TPublishHook m_publishHook;
   std::unique_ptr<TDummyUserIni> m_dummyIni;

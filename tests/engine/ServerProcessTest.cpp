@@ -229,9 +229,11 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   ASSERT_TRUE(sj.contains("worldThreads")) << sj.dump();
   ASSERT_EQ(sj["worldThreads"].size(), 1u) << sj.dump();
   const json& w = sj["worldThreads"][0];
-  // No map list is loaded yet, so the service's own thread stays.
-  EXPECT_EQ(w["tid"], 9999);
-  EXPECT_TRUE(w["maps"].is_array());
+  // The sample's map list made world thread 0, which took the place of the
+  // service's own thread (9999).
+  EXPECT_EQ(w["tid"], 0);
+  ASSERT_TRUE(w["maps"].is_array());
+  EXPECT_EQ(w["maps"].size(), 1u) << w.dump();
   EXPECT_LT(w["lagMs"].get<std::uint64_t>(), 10'000u);
 
   server.Signal(SIGTERM);
@@ -254,7 +256,8 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   EXPECT_NE(logs.find("成功加载LuaFunc函数列表信息.."), std::string::npos);
   // The dummy step ran the real service, which says once that companions are missing.
   EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
-  EXPECT_NE(logs.find("world thread 9999 stopped"), std::string::npos);
+  EXPECT_NE(logs.find("world thread 9999 dropped"), std::string::npos);
+  EXPECT_NE(logs.find("world thread 0 stopped"), std::string::npos);
 
   // The world threads end after the main loop and before what they use
   // (every stop step is also a line of the debug log, in order).

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "config/ConfigStore.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
@@ -136,6 +137,10 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
         m_parts.Other->ReloadCastle();
         MainOutMessage("信息：重新加载科瓦斯配置信息完成...");
         break;
+      case TM_RELOADCOMMAND:
+        // The command table from Command.ini (the console's reload).
+        g_DataConfig.LoadCommand();
+        break;
       case TM_LOADDATAOK:
         MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
         break;
@@ -145,7 +150,6 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_GAMEWENDRIXTILE:
       case TM_GAMEWENDRIXTILECLOSE:
       case TM_POSTGIFTTYPE:
-      case TM_RELOADCOMMAND:
       case TM_QUERY_SELFPAIMAI:
       case TM_GETPAIMAIITEM:
       case TM_READDPAIMAI:

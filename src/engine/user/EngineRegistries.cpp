@@ -118,6 +118,11 @@ void TEngineRegistries::DelMerchant(IEngineMerchant* Merchant) {
     }
 }
 
+void TEngineRegistries::WithMerchantList(const std::function<void(std::vector<IEngineMerchant*>& list)>& fn) {
+  std::lock_guard<std::mutex> g(m_MerchantLock);
+  fn(m_MerchantList);
+}
+
 IEngineMerchant* TEngineRegistries::FindMerchant(std::int32_t nIdx) const {
   std::lock_guard<std::mutex> g(m_MerchantLock);
   for (IEngineMerchant* m : m_MerchantList)

@@ -8,6 +8,7 @@
 // merchant list and the message routes change while the game runs and are
 // guarded by their own locks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +80,9 @@ class TEngineRegistries {
   IEngineMerchant* FindMerchant(std::int32_t nIdx) const;
   IEngineMerchant* FindMerchant(std::string_view sUserID) const;  // exact
   std::size_t MerchantCount() const;
+  // Runs fn on the merchant list with its lock held (the merchant reload
+  // marks, matches and sweeps in one hold; AddMerchant waits meanwhile).
+  void WithMerchantList(const std::function<void(std::vector<IEngineMerchant*>& list)>& fn);
 
   // --- custom client message routes ---
   // False when no merchant has that number (nothing added) or when the id

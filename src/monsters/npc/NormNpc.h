@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/user/EngineRegistries.h"
+#include "monsters/npc/MerchantStock.h"
 #include "monsters/npc/NpcGoods.h"
 #include "monsters/npc/NpcScriptHost.h"
 #include "world/creature/AnimalObject.h"
@@ -56,7 +57,7 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   std::unique_ptr<INpcScriptState> m_pScriptState;
 };
 
-class TMerchant : public TNormNpc, public IEngineMerchant {
+class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock {
  public:
   explicit TMerchant(std::int32_t nRace = 0);
   ~TMerchant() override;

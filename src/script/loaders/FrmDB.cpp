@@ -19,6 +19,7 @@
 #include "items/hints/MsgHintMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
 #include "script/loaders/LoaderTables.h"
+#include "script/loaders/MerchantStateFiles.h"
 #include "script/loaders/SheetCells.h"
 #include "script/loaders/XlsHash.h"
 
@@ -82,6 +83,15 @@ int TFrmDB::RunLoad(TLoadId id) {
         return 1;
       });
     case L::LoadBadWord: return Guarded("LoadBadWord", [this] { return LoadBadWordThread() ? 1 : 0; });
+    case L::LoadMinMap: return Guarded("LoadMinMap", [this] { return LoadMinMap(); });
+    case L::LoadMapMuisc: return Guarded("LoadMapMuisc", [this] { return LoadMapMuisc(); });
+    case L::LoadMapInfo: return Guarded("LoadMapInfo", [this] { return LoadMapInfo(); });
+    case L::LoadMapEvent: return Guarded("LoadMapEvent", [this] { return LoadMapEvent(); });
+    case L::LoadStartPoint: return Guarded("LoadStartPoint", [this] { return LoadStartPoint(); });
+    case L::LoadMerchant: return Guarded("LoadMerchant", [this] { return LoadMerchant(); });
+    case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
+    case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
+    case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
     default:
       // Loads of subsystems that are not built yet.
       NotPresent("data loader", LoadName(id));
@@ -105,8 +115,15 @@ int TFrmDB::ReloadExcle(int nID) {
     }
     case 4: return Guarded("ReloadExcle(4)", [this] { return LoadGameData(); });
     case 35: return Guarded("ReloadExcle(35)", [this] { return LoadAntiRobotQuestion(); });
+    case 99:
+      Guarded("ReloadExcle(99)", [this, &send] {
+        ReloadMerchantGroup();
+        send("cfg_npclist");
+        return 0;
+      });
+      return 0;
     case 2: case 3: case 5: case 16: case 17: case 18: case 20: case 21: case 22: case 25: case 28:
-    case 29: case 30: case 99:
+    case 29: case 30:
       NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
       return 0;
     default: return 0;
@@ -214,6 +231,8 @@ class TLoaderServices final : public TOtherServicesRelay {
 void WireLoaderParts(TServiceParts& parts) {
   parts.Other = std::make_unique<TLoaderServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   SetClientConfigSource(&FindClientCopy);
+  // The merchants read and write their goods, prices and upgrades here.
+  InstallMerchantStateFiles();
   IEngineLinks* links = parts.Links.get();
   TFrmDBLinks l;
   l.Users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };

@@ -18,6 +18,8 @@ namespace quarn {
 class TUserEngine;
 class TUserEngineServices;
 class TWordList;
+class TMapManager;
+class TBaseObject;
 
 struct TFrmDBLinks {
   // The user engine and its services (nullptr while they do not exist).
@@ -58,7 +60,30 @@ class TFrmDB final : public IDataLoader {
   void ReLoadUserCMD();
   bool SaveCmdList();
 
+  // ---- maps and their side tables (MapListLoaders.cpp) ----
+  int LoadMinMap();
+  int LoadMapMuisc();
+  int LoadMapInfo();
+  int LoadMapEvent();
+  int LoadStartPoint();
+  // ---- merchants (MerchantLoaders.cpp) ----
+  int LoadMerchant();
+  void ReLoadMerchants();
+  // Fills the NPC's icon slots 0..9 from one icon file (nothing when the
+  // file is missing or its name is refused).
+  void LoadIcons(const std::string& sFileName, TBaseObject& npc);
+  // ---- script NPCs, map quests, guards (NpcListLoaders.cpp) ----
+  int LoadNpcs();
+  int LoadMapQuest();
+  int LoadGuardList();
+
  private:
+  void IncludeMapLists(std::vector<std::string>& lines);
+  void LoadMapRouteSheet(TMapManager* maps);
+  // Reload group 99: every map saves its merchants' goods, the sheet is
+  // merged into the live merchants, and every world thread reloads its
+  // NPCs' scripts.
+  void ReloadMerchantGroup();
   int Guarded(const char* what, const std::function<int()>& load);
   int LoadBadWordInto(TWordList& list, const char* file);
   std::string EnvirDir() const;

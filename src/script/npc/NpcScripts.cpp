@@ -12,6 +12,21 @@ namespace {
 
 std::mutex g_merchantDataMu;
 TMerchantDataLoader g_merchantData;
+TMerchantDataLoader g_merchantSave;
+
+// Runs the installed state-file hook on the merchant; says once that the
+// state files are missing when none is installed.
+void RunMerchantHook(const TMerchantDataLoader& slot, TMerchant& m, const char* what) {
+  TMerchantDataLoader hook;
+  {
+    std::lock_guard<std::mutex> g(g_merchantDataMu);
+    hook = slot;
+  }
+  if (hook)
+    hook(m);
+  else
+    NotPresent("merchant state files", what);
+}
 
 class TScriptNpcHost final : public INpcScriptHost {
  public:
@@ -42,19 +57,9 @@ class TScriptNpcHost final : public INpcScriptHost {
     NotPresent("script interpreter", "GotoLable (labels are compiled but not run)");
   }
 
-  void LoadNPCData(TMerchant& m) override {
-    TMerchantDataLoader loader;
-    {
-      std::lock_guard<std::mutex> g(g_merchantDataMu);
-      loader = g_merchantData;
-    }
-    if (loader)
-      loader(m);
-    else
-      NotPresent("merchant state files", "LoadNPCData (goods, prices, upgrades)");
-  }
+  void LoadNPCData(TMerchant& m) override { RunMerchantHook(g_merchantData, m, "LoadNPCData (goods, prices, upgrades)"); }
 
-  void SaveNPCData(TMerchant&) override { NotPresent("merchant state files", "SaveNPCData (goods, prices, upgrades)"); }
+  void SaveNPCData(TMerchant& m) override { RunMerchantHook(g_merchantSave, m, "SaveNPCData (goods, prices)"); }
 
   void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
 };
@@ -80,6 +85,11 @@ void InstallNpcScriptHost() { SetNpcScriptHost(&g_scriptNpcHost); }
 void SetMerchantDataLoader(TMerchantDataLoader loader) {
   std::lock_guard<std::mutex> g(g_merchantDataMu);
   g_merchantData = std::move(loader);
+}
+
+void SetMerchantDataSaver(TMerchantDataLoader saver) {
+  std::lock_guard<std::mutex> g(g_merchantDataMu);
+  g_merchantSave = std::move(saver);
 }
 
 }  // namespace quarn

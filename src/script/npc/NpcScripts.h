@@ -37,5 +37,7 @@ void InstallNpcScriptHost();
 // by their subsystem; without one LoadNPCData says once that it is missing.
 using TMerchantDataLoader = std::function<void(TMerchant& merchant)>;
 void SetMerchantDataLoader(TMerchantDataLoader loader);
+// Their writer (SaveNPCData: goods and prices).
+void SetMerchantDataSaver(TMerchantDataLoader saver);
 
 }  // namespace quarn

@@ -8,6 +8,7 @@ TMapFlag MakeDefaultMapFlag() {
   f.nNEEDSETONFlag = -1;
   f.nNeedONOFF = -1;
   f.nMusicID = -1;
+  f.AddValueRate.fill(100);
   return f;
 }
 

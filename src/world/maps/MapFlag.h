@@ -164,7 +164,7 @@ struct TMapFlag {
 };
 
 // A zeroed record with the loader's starting values (nL 1; the need-set
-// pair and the music id -1).
+// pair and the music id -1; the six item add-value rates 100).
 TMapFlag MakeDefaultMapFlag();
 
 }  // namespace quarn

@@ -1,0 +1,122 @@
+#include "chat/ChatParts.h"
+
+#include <atomic>
+
+#include "chat/AssistThread.h"
+#include "chat/ChatServices.h"
+#include "chat/GameCommand.h"
+#include "engine/startup/OtherServicesRelay.h"
+#include "engine/startup/Placeholders.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn {
+
+namespace {
+
+std::atomic<TAssistThread*> g_AssistThread{nullptr};
+
+// The chat's view of the user engine and the world threads.
+class TChatWorldLinks final : public IChatWorld {
+ public:
+  explicit TChatWorldLinks(std::function<TUserEngine*()> users) : m_users(std::move(users)) {}
+
+  IWorldPlayer* PlayerByName(const std::string& sName) override {
+    TUserEngine* u = m_users ? m_users() : nullptr;
+    if (!u) return nullptr;
+    return dynamic_cast<IWorldPlayer*>(u->GetPlayObjectFromName(sName));
+  }
+  std::int32_t UserCount() override {
+    TUserEngine* u = m_users ? m_users() : nullptr;
+    return u ? u->GetUserCount() : 0;
+  }
+  std::int32_t FreeListCount() override {
+    TUserEngine* u = m_users ? m_users() : nullptr;
+    return u ? u->FreeListCount() : 0;
+  }
+  void SendWorldMsg(const std::string& sCoded) override {
+    if (TUserEngine* u = m_users ? m_users() : nullptr) u->SendWorldMsg(sCoded);
+  }
+  void CryCry(IWorldPlayer* speaker, std::uint8_t btFColor, std::uint8_t btBColor, const std::string& sMsg,
+              const std::string& sMt) override {
+    if (TPlayManager* pm = PlayManageOf(speaker->Envir()))
+      pm->CryCry(RM_CRY, speaker->CurrX(), speaker->CurrY(), 50, btFColor, btBColor, sMsg, sMt, speaker);
+  }
+  bool OnPlayerThread(IWorldPlayer* player) override {
+    TEnvirThread* t = EnvirThreadOf(player->Envir());
+    return !t || t->IsCurrentThread();
+  }
+  bool PostToPlayerThread(IWorldPlayer* player, std::function<void()> fn) override {
+    TEnvirThread* t = EnvirThreadOf(player->Envir());
+    if (!t) return false;
+    t->Async(std::move(fn));
+    return true;
+  }
+
+ private:
+  std::function<TUserEngine*()> m_users;
+};
+
+class TChatServices final : public TOtherServicesRelay {
+ public:
+  TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users)
+      : TOtherServicesRelay(std::move(inner)), m_world(MakeChatWorldLinks(std::move(users))) {
+    // Every settings load ends with the command table.
+    InstallCommandLoader();
+  }
+  ~TChatServices() override { FreeAssist(); }
+
+  void Create(std::string_view object) override {
+    if (object == "g_AssistThread") {
+      FreeAssist();
+      m_assist = std::make_unique<TAssistThread>(*m_world);
+      // Absent subsystems: their steps are skipped.
+      NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
+      NotPresent("game-log client", "TClientLogger.Chat (chat lines not shipped)");
+      NotPresent("command dispatch", "\"@\" commands are ignored");
+      g_AssistThread.store(m_assist.get());
+      SetAssistChat(m_assist.get());
+      return;
+    }
+    Inner().Create(object);
+  }
+  void Free(std::string_view object) override {
+    if (object == "g_AssistThread") {
+      FreeAssist();
+      return;
+    }
+    Inner().Free(object);
+  }
+
+ private:
+  void FreeAssist() {
+    SetAssistChat(nullptr);
+    g_AssistThread.store(nullptr);
+    m_assist.reset();
+  }
+
+  std::unique_ptr<IChatWorld> m_world;
+  std::unique_ptr<TAssistThread> m_assist;
+};
+
+}  // namespace
+
+std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> users) {
+  return std::make_unique<TChatWorldLinks>(std::move(users));
+}
+
+std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
+                                                 std::function<TUserEngine*()> users) {
+  return std::make_unique<TChatServices>(std::move(inner), std::move(users));
+}
+
+void ChatAssistRun() {
+  if (TAssistThread* a = g_AssistThread.load()) a->OnRun();
+}
+
+TAssistThread* AssistThread() { return g_AssistThread.load(); }
+
+}  // namespace quarn

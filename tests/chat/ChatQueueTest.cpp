@@ -1,0 +1,178 @@
+// The chat queue: per-thread queues, levels around a line, routing.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <stdexcept>
+
+#include "chat/AssistThread.h"
+#include "chat/GameCommand.h"
+#include "chat/ChatDoubles.h"
+#include "config/ConfigStore.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "support/CaptureLog.h"
+
+namespace quarn {
+namespace {
+
+using test::ChatPlayerDouble;
+using test::ChatWorldDouble;
+
+std::string Line(int channel, const std::string& msg, const std::string& extra = "") {
+  return "{\"ChannelId\":" + std::to_string(channel) + ",\"Msg\":\"" + msg + "\"" + extra + "}";
+}
+
+class ChatQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.Add(&alice);
+    g_DataConfig.Modify([](TGameConfig& c) { c.GMRedMsgCmd = "!!"; });
+  }
+  void TearDown() override {
+    g_DataConfig.Modify([](TGameConfig& c) { c.GMRedMsgCmd.clear(); });
+  }
+  ChatWorldDouble world;
+  TAssistThread assist{world};
+  ChatPlayerDouble alice{"Alice"};
+};
+
+TEST_F(ChatQueueTest, LinesWaitForTheTickAndKeepTheirOrder) {
+  assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(6, "one")));
+  assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(6, "two")));
+  assist.OnMsg(1001, &alice, EncodeString(Line(6, "ignored ident")));
+  EXPECT_TRUE(alice.queued.empty());
+  EXPECT_EQ(assist.ChatManage().QueuedHere(), 2u);
+  assist.OnRun();
+  ASSERT_EQ(alice.queued.size(), 2u);
+  EXPECT_EQ(alice.queued[0].ident, RM_HEAR_REF);
+  EXPECT_NE(alice.queued[0].text.find("\"one\""), std::string::npos);
+  EXPECT_NE(alice.queued[1].text.find("\"two\""), std::string::npos);
+  EXPECT_EQ(assist.ChatManage().QueuedHere(), 0u);
+}
+
+TEST_F(ChatQueueTest, EachThreadDrainsOnlyItsOwnQueue) {
+  assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(6, "here")));
+  std::thread other([&] { assist.OnRun(); });
+  other.join();
+  EXPECT_TRUE(alice.queued.empty());
+  assist.OnRun();
+  EXPECT_EQ(alice.queued.size(), 1u);
+}
+
+TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndTheLevelComesBack) {
+  std::vector<std::uint8_t> seen;
+  assist.ChatManage().SetCommandRunner([&](IWorldPlayer* p, const std::string& w, const std::vector<std::string>&) {
+    seen.push_back(p->Permission());
+    if (w == "Boom") throw std::runtime_error("command failed");
+  });
+  assist.OnMsg(TM_CHAT_GM, &alice, EncodeString(Line(6, "@Boom")));
+  assist.OnMsg(TM_CHAT_GM, &alice, EncodeString(Line(6, "@Fine")));
+  assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(6, "@Own")));
+  // The failing line leaves the drain; its level is restored.
+  EXPECT_THROW(assist.OnRun(), std::runtime_error);
+  EXPECT_EQ(alice.Permission(), 0);
+  assist.OnRun();  // the rest on the next tick
+  EXPECT_EQ((std::vector<std::uint8_t>{10, 10, 0}), seen);
+  EXPECT_EQ(alice.Permission(), 0);
+
+  // The script entry (Lua GmExecute): the parameters as given, never split.
+  seen.clear();
+  std::vector<std::string> got;
+  assist.ChatManage().SetCommandRunner(
+      [&](IWorldPlayer* p, const std::string&, const std::vector<std::string>& params) {
+        seen.push_back(p->Permission());
+        got = params;
+        throw std::runtime_error("fails too");
+      });
+  EXPECT_THROW(assist.ChatManage().RunCommand(&alice, "Move", {"a b", "c"}, 10), std::runtime_error);
+  EXPECT_EQ(seen, std::vector<std::uint8_t>{10});
+  EXPECT_EQ(got, (std::vector<std::string>{"a b", "c"}));
+  EXPECT_EQ(alice.Permission(), 0);
+  ASSERT_EQ(alice.cmdParams.size(), 11u);
+  EXPECT_EQ(alice.cmdParams[1], "a b");
+}
+
+TEST_F(ChatQueueTest, CommandLinesSplitIntoWordAndParameters) {
+  std::string word;
+  std::vector<std::string> params;
+  assist.ChatManage().SetCommandRunner([&](IWorldPlayer*, const std::string& w, const std::vector<std::string>& p) {
+    word = w;
+    params = p;
+  });
+  assist.PlaySay(&alice, Line(6, "@Move  3,4:\\tfive 6 7 8 9 10 11 12 13 14"));
+  EXPECT_EQ(word, "Move");
+  EXPECT_EQ(params, (std::vector<std::string>{"3", "4", "five", "6", "7", "8", "9", "10", "11", "12"}));
+  ASSERT_EQ(alice.cmdParams.size(), 11u);
+  EXPECT_EQ(alice.cmdParams[0], "Move");
+  EXPECT_EQ(alice.cmdParams[10], "12");
+}
+
+TEST_F(ChatQueueTest, ChannelOutsideOneToSevenIsLoggedOnly) {
+  for (int ch : {0, 8}) {
+    test::CaptureLog log;
+    assist.PlaySay(&alice, Line(ch, "hello"));
+    EXPECT_TRUE(log.Contains("TPlayObject.ProcessUserLineMsg 异常消息(" + Line(ch, "hello") + ")")) << ch;
+  }
+  assist.PlaySay(&alice, "not json");
+  assist.PlaySay(&alice, "[1,2]");
+  alice.lastChat = "before";
+  assist.PlaySay(&alice, Line(6, ""));  // common steps only: nothing delivered
+  EXPECT_EQ(alice.lastChat, "");
+  EXPECT_TRUE(alice.queued.empty());
+  EXPECT_TRUE(alice.Sys().empty());
+}
+
+TEST_F(ChatQueueTest, RedPrefixOnlyAtLevelTen) {
+  alice.permission = 10;
+  assist.PlaySay(&alice, Line(6, "x", ",\"MsgEx\":\"!!Server restarts\""));
+  ASSERT_EQ(world.World().size(), 1u);
+  EXPECT_EQ(DeCodeString(world.World()[0]),
+            "{\"Msg\":\"Server restarts\",\"FColor\":255,\"BColor\":56,\"Type\":0,\"SendName\":\"\","
+            "\"SendId\":\"id-Alice\",\"mt\":1}");
+  EXPECT_TRUE(alice.queued.empty());
+  alice.permission = 9;
+  assist.PlaySay(&alice, Line(6, "x", ",\"MsgEx\":\"!!Server restarts\""));
+  EXPECT_EQ(world.World().size(), 1u);
+  EXPECT_EQ(alice.queued.size(), 1u);
+}
+
+TEST(ChatKuafuSplit, RelayedLinesSplitAtFirstAndLastSlash) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* target;
+    const char* msg;
+    const char* mt;
+  };
+  const Case cases[] = {
+      {"Bob/hello/1", true, "Bob", "hello", "1"},
+      {"Bob/a/b/c/0", true, "Bob", "a/b/c", "0"},
+      {"Bob/hello", false, "", "", ""},
+      {"/hello/1", false, "", "", ""},
+      {"Bob//1", false, "", "", ""},
+      {"Bob/hello/", false, "", "", ""},
+      {"", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string t, m, k;
+    EXPECT_EQ(SplitKuafuSayLine(c.line, t, m, k), c.ok) << c.line;
+    EXPECT_EQ(t, c.target);
+    EXPECT_EQ(m, c.msg);
+    EXPECT_EQ(k, c.mt);
+  }
+}
+
+TEST_F(ChatQueueTest, RelayedWhisperNeedsEveryPart) {
+  ChatPlayerDouble bob{"Bob"};
+  world.Add(&bob);
+  assist.OnKuafuChat(TKFChatMsg{&alice, "Bob", "hi", ""});
+  assist.OnKuafuChat(TKFChatMsg{nullptr, "Bob", "hi", "1"});
+  EXPECT_TRUE(bob.Sent().empty());
+  assist.OnKuafuChat(TKFChatMsg{&alice, "Bob", "a/b", "1"});
+  ASSERT_EQ(bob.Sent().size(), 1u);
+  EXPECT_NE(bob.Sent()[0].body.find("\"Msg\":\"a/b\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,175 @@
+// The merchant sheet at start and at reload (keep, replace, remove), the
+// server role filter, the client copy and the NPC icon files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LoaderWorldKit.h"
+#include "items/client/ClientConfig.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/NpcManage.h"
+
+namespace quarn::test {
+namespace {
+
+using Rows = std::vector<TRowValues>;
+
+struct MRow {
+  double idx;
+  std::string script, map;
+  double x, y;
+  std::string name;
+  double flag = 0;
+  TCellValue appr = N(1);
+  TCellValue fixedDir = {};
+  double listed = 0;
+  double cross = 0;
+  double colourMode = 0, colour = 0;
+};
+
+TRowValues Row(const MRow& r) {
+  return Cells({{0, N(r.idx)}, {1, S(r.script)}, {2, S(r.map)}, {3, N(r.x)}, {4, N(r.y)}, {5, S(r.name)},
+                {6, N(r.flag)}, {7, r.appr}, {11, N(r.colourMode)}, {12, N(r.colour)}, {13, S("12")},
+                {14, N(r.listed)}, {15, r.fixedDir}, {16, S("c" + r.name)}, {17, N(r.cross)}});
+}
+
+class Merchants : public LoaderWorld {
+ protected:
+  void SetUp() override {
+    LoaderWorld::SetUp();
+    WriteMap("0");
+    WriteMap("3");
+    WriteText("Mapinfo.txt", "[0 A]\r\n[3 B]\r\n");
+    ASSERT_EQ(db.LoadMapInfo(), 1);
+    map0 = maps->FindMap("0");
+  }
+  void Sheet(const Rows& rows) {
+    Rows all{Cells({{0, S("//Idx")}, {1, S("script")}})};
+    all.insert(all.end(), rows.begin(), rows.end());
+    WriteSheet("cfg_npclist.xls", all);
+  }
+  TMerchant* Find(const std::string& name) { return NpcManageOf(map0)->FindMerchantByName(name); }
+  TEnvirnoment* map0 = nullptr;
+};
+
+TEST_F(Merchants, StartPlacesTheRowsThatMakeMerchants) {
+  EXPECT_EQ(db.LoadMerchant(), -1);  // no sheet
+  Sheet({Row({1, "Shop", "0", 10, 10, "Seller", 3, N(5), {}, 1, 0, 2, 7}),
+         Row({0, "Zero", "0", 1, 1, "Zero"}),
+         Row({2, "", "0", 1, 1, "NoScript"}),
+         Row({3, "S", "0", 1, 1, "NoAppr", 0, TCellValue{}}),
+         Row({4, "S", "9", 1, 1, "Lost", 0, N(1), {}, 1}),
+         Row({5, "S", "0", 2, 2, "Dir8", 6, N(1), S("8")}),
+         Row({6, "S", "0", 3, 3, "Dir3", 6, N(1), S("3")}),
+         Row({7, "S", "0", 4, 4, "NoColour", 0, N(1), {}, 0, 0, 2, -1}),
+         Row({8, "S", "0", 5, 5, "\"Quoted Name\" tail"}),
+         Cells({{1, S("after a blank marker")}}),
+         Row({9, "S", "0", 6, 6, "NeverRead"})});
+  CaptureLog log;
+  EXPECT_EQ(db.LoadMerchant(), 1);
+  EXPECT_EQ(Mentions(log, "map 9 is not loaded"), 1);
+  EXPECT_EQ(NpcManageOf(map0)->MerchantCount(), 5);
+  EXPECT_EQ(reg.MerchantCount(), 5u);
+  TMerchant* m = Find("Seller");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->m_nIdx, 1);
+  EXPECT_EQ(m->m_sScript, "Shop");
+  EXPECT_EQ(m->m_nFlag, 3);
+  EXPECT_EQ(m->m_btDirection, 3);
+  EXPECT_EQ(m->m_wAppr, 5);
+  EXPECT_TRUE(m->m_boFixColor);
+  EXPECT_EQ(m->m_nFixColorIdx, 7);
+  EXPECT_EQ(m->m_sEffect, "12");
+  EXPECT_EQ(m->m_nBronBuffID, 12);
+  EXPECT_EQ(m->m_PEnvir, map0);
+  EXPECT_FALSE(Find("Dir8")->m_FixedDir);
+  EXPECT_EQ(Find("Dir8")->m_btDirection, 6);
+  EXPECT_TRUE(Find("Dir3")->m_FixedDir);
+  EXPECT_EQ(Find("Dir3")->m_btDirection, 3);
+  EXPECT_FALSE(Find("NoColour")->m_boFixColor);
+  EXPECT_NE(Find("Quoted Name"), nullptr);
+  EXPECT_EQ(Find("NeverRead"), nullptr);
+  // Listed rows go to the client copy, also when their map is missing.
+  const std::string copy = g_ClientConfigValue.GetValue("cfg_npclist");
+  EXPECT_NE(copy.find(R"({"Idx":1,"MapName":"0","CurrX":10,"CurrY":10,"CharName":"cSeller"})"), std::string::npos)
+      << copy;
+  EXPECT_NE(copy.find(R"("Idx":4,"MapName":"9")"), std::string::npos);
+  EXPECT_EQ(copy.find(R"("Idx":5)"), std::string::npos);
+}
+
+TEST_F(Merchants, ServerRoleFilter) {
+  Sheet({Row({1, "A", "0", 1, 1, "Home", 0, N(1), {}, 1, 0}), Row({2, "B", "0", 2, 2, "Cross", 0, N(1), {}, 1, 1})});
+  SetKuafu(1);
+  EXPECT_EQ(db.LoadMerchant(), 1);
+  EXPECT_EQ(Find("Home"), nullptr);
+  EXPECT_NE(Find("Cross"), nullptr);
+  SetKuafu(2);
+  EXPECT_EQ(db.LoadMerchant(), 1);
+  EXPECT_NE(g_ClientConfigValue.GetValue("cfg_npclist").find(R"("Value":[])"), std::string::npos);
+}
+
+TEST_F(Merchants, ReloadKeepsReplacesAndRemoves) {
+  Sheet({Row({1, "A", "0", 10, 10, "Kept", 1}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")}),
+         Row({3, "C", "0", 14, 14, "Moved", 1})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  TMerchant* kept = Find("Kept");
+  TMerchant* fixed = Find("Fixed");
+  TMerchant* moved = Find("Moved");
+  // A system NPC and a merchant a script made.
+  auto* sys = new TMerchant(0);
+  sys->m_sCharName = "System";
+  sys->m_boIsSys = true;
+  auto* made = new TMerchant(0);
+  made->m_sCharName = "ScriptMade";
+  for (TMerchant* m : {sys, made}) {
+    m->m_sMapName = "0";
+    m->m_PEnvir = map0;
+    NpcManageOf(map0)->AddMerchant(m);
+    reg.AddMerchant(m);
+  }
+  Sheet({Row({1, "A", "0", 10, 10, "Kept", 4}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")}),
+         Row({3, "C", "0", 15, 15, "Moved", 1}), Row({4, "D", "0", 16, 16, "New", 1}),
+         Row({5, "E", "9", 16, 16, "NoMap", 1})});
+  EXPECT_EQ(db.ReloadExcle(99), 0);  // the reload group of the merchants
+  std::vector<std::string> calls = sub.WaitCalls(6);
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"DelNpc:Fixed", "DelNpc:Moved", "DelNpc:ScriptMade", "NpcInit:Fixed",
+                                             "NpcInit:Moved", "NpcInit:New"}));
+  EXPECT_EQ(Find("Kept"), kept);  // the same object, with the row's values
+  EXPECT_EQ(kept->m_nFlag, 4);
+  EXPECT_NE(Find("Fixed"), fixed);
+  ASSERT_NE(Find("Moved"), nullptr);
+  EXPECT_NE(Find("Moved"), moved);
+  EXPECT_EQ(Find("Moved")->m_nCurrX, 15);
+  EXPECT_EQ(Find("System"), sys);
+  EXPECT_EQ(Find("NoMap"), nullptr);
+  EXPECT_EQ(reg.MerchantCount(), 5u);  // kept, system and three new
+}
+
+TEST_F(Merchants, IconFilesFillTheirSlots) {
+  WriteText("NpcIcons/Shop-0.txt",
+            "; slot type source x y drop\r\n3 2 fire 10 -20 1\r\n10 1 x 1 1 1\r\n-1 1 x 1 1 1\r\n4/5/smoke\t7 8 9\r\n");
+  TMerchant m;
+  const auto before = m.m_Icons;
+  db.LoadIcons("NpcIcons\\Shop-0.txt", m);
+  const TIconBytes& s3 = m.m_Icons[3];
+  EXPECT_EQ(s3[0], before[3][0]);  // nID stays
+  EXPECT_EQ(s3[1], 2);
+  EXPECT_EQ(s3[2] | (s3[3] << 8), 10);
+  EXPECT_EQ(static_cast<std::int16_t>(s3[4] | (s3[5] << 8)), -20);
+  EXPECT_EQ(s3[6], 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&s3[7]), 4), "fire");
+  EXPECT_EQ(s3[57], 1);
+  EXPECT_EQ(s3[58], 0);
+  EXPECT_EQ(m.m_Icons[4][1], 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.m_Icons[4][7]), 5), "smoke");
+  EXPECT_EQ(m.m_Icons[4][57], 9);
+  EXPECT_EQ(m.m_Icons[10], before[10]);
+  EXPECT_EQ(m.m_Icons[0], before[0]);
+  CaptureLog log;
+  db.LoadIcons("../outside.txt", m);
+  EXPECT_TRUE(log.Contains("icon file refused"));
+}
+
+}  // namespace
+}  // namespace quarn::test
