@@ -1,5 +1,7 @@
 #include "monsters/MonsterSubsystems.h"
 
+#include "world/creature/MonsterTables.h"
+
 #include "engine/user/EngineRegistries.h"
 #include "foundation/records/SharedRecords.h"
 #include "monsters/MapMonsters.h"
@@ -54,6 +56,7 @@ TCellCreature* CopyNpcTo(TEnvirnoment* mirror, TCellCreature* source) {
 }  // namespace
 
 TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> registries) {
+  SetCreatureRegistriesSource([registries]() -> const TEngineRegistries* { return registries ? registries() : nullptr; });
   SetMonsterRegistriesSource(std::move(registries));
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
@@ -69,6 +72,7 @@ TMonsterSubsystems::~TMonsterSubsystems() {
   sv.AddRunMon = nullptr;
   sv.CopyNpc = nullptr;
   SetMonsterRegistriesSource(nullptr);
+  SetCreatureRegistriesSource(nullptr);
 }
 
 void TMonsterSubsystems::MonAssign(TEnvirnoment* envir, TEnvirnoment* source) {

@@ -14,9 +14,11 @@ class BuffStepTest : public MagicWorldTest {
   void SetUp() override {
     MagicWorldTest::SetUp();
     mon = Actor("mon", 10, 10);
-    mon->Abil().m_WAbil.MaxHP = 5000;
+    // The base record too: a buff's ability recalculation rebuilds the
+    // working one from it.
+    mon->Abil().m_Abil.MaxHP = mon->Abil().m_WAbil.MaxHP = 5000;
     mon->Abil().m_WAbil.HP = 1000;
-    mon->Abil().m_WAbil.MaxMP = 3000;
+    mon->Abil().m_Abil.MaxMP = mon->Abil().m_WAbil.MaxMP = 3000;
     mon->Abil().m_WAbil.MP = 1000;
   }
   ScopedBuffTable table;

@@ -53,8 +53,10 @@ TEST_F(CreatureObjectTest, ConstructorDefaults) {
   EXPECT_EQ(b.m_Distance1, 1);
   EXPECT_EQ(b.m_Distance2, 2);
   EXPECT_TRUE(b.bo2B9 && b.m_boAllowDeal && b.m_boCanHit && b.m_boCanSpell);
-  for (const auto& icon : b.m_Icons)
-    for (auto byte : icon) ASSERT_EQ(byte, 0xFF);
+  for (const auto& icon : b.m_Icons) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&icon);
+    for (std::size_t i = 0; i < sizeof icon; ++i) ASSERT_EQ(bytes[i], 0xFF);
+  }
   EXPECT_EQ(b.m_rootOwner, &b);
   EXPECT_EQ(b.m_BaseObjectFlag, OBJ_BUILT_FLAG);
   EXPECT_EQ(b.m_dwObjFlag(), OBJ_LIVE_FLAG);

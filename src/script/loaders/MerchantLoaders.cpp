@@ -44,12 +44,6 @@ constexpr std::size_t kIconSourceBytes = 50;
 // The release delay of merchants a reload drops or cannot place.
 constexpr int kMerchantFreeSeconds = 30;
 
-// The head icon record in its slot bytes: nID, iEffType, iX, iY (16-bit),
-// sEffSrc (length byte and 50 bytes), iDrop, iSelfSee, iFrontOrBack.
-struct TIconSlotLayout {
-  static constexpr std::size_t nID = 0, iEffType = 1, iX = 2, iY = 4, sEffSrc = 6, iDrop = 57, iSelfSee = 58;
-};
-
 std::string MerchantCellText(const TXlsSheet& s, int col, int row) { return std::string(TrimBlanks(s.GetAsString(col, row))); }
 std::int32_t MerchantCellDec(const TXlsSheet& s, int col, int row) { return StrToIntDef(MerchantCellText(s, col, row), 0); }
 
@@ -212,22 +206,13 @@ void TFrmDB::LoadIcons(const std::string& sFileName, TBaseObject& npc) {
     GetValidStr3(rest, drop, " \t");
     const std::int32_t n = Str_ToInt(slot, -1);
     if (n < 0 || n >= kIconFileSlots) continue;
-    auto& b = npc.m_Icons[static_cast<std::size_t>(n)];
-    using L = TIconSlotLayout;
-    b[L::iEffType] = static_cast<std::uint8_t>(Str_ToInt(type, -1) & 0xFF);
-    const std::uint16_t ix = static_cast<std::uint16_t>(Str_ToInt(x, 0) & 0xFFFF);
-    const std::uint16_t iy = static_cast<std::uint16_t>(Str_ToInt(y, 0) & 0xFFFF);
-    b[L::iX] = static_cast<std::uint8_t>(ix & 0xFF);
-    b[L::iX + 1] = static_cast<std::uint8_t>(ix >> 8);
-    b[L::iY] = static_cast<std::uint8_t>(iy & 0xFF);
-    b[L::iY + 1] = static_cast<std::uint8_t>(iy >> 8);
-    const std::string gbk = Utf8ToGbk(CutGbk(src, kIconSourceBytes));
-    const std::size_t len = std::min(gbk.size(), kIconSourceBytes);
-    b[L::sEffSrc] = static_cast<std::uint8_t>(len);
-    std::memset(&b[L::sEffSrc + 1], 0, kIconSourceBytes);
-    std::memcpy(&b[L::sEffSrc + 1], gbk.data(), len);
-    b[L::iDrop] = static_cast<std::uint8_t>(Str_ToInt(drop, 0) & 0xFF);
-    b[L::iSelfSee] = 0;
+    TIcon& b = npc.m_Icons[static_cast<std::size_t>(n)];
+    b.iEffType = static_cast<std::int8_t>(Str_ToInt(type, -1) & 0xFF);
+    b.iX = static_cast<std::int16_t>(Str_ToInt(x, 0) & 0xFFFF);
+    b.iY = static_cast<std::int16_t>(Str_ToInt(y, 0) & 0xFFFF);
+    b.sEffSrc.Set(CutGbk(src, kIconSourceBytes));
+    b.iDrop = static_cast<std::uint8_t>(Str_ToInt(drop, 0) & 0xFF);
+    b.iSelfSee = 0;
   }
 }
 

@@ -1,7 +1,14 @@
 #pragma once
 // TAnimalObject: the child of TBaseObject every concrete creature class
-// derives from; it adds movement towards targets and masters. Its own
+// derives from; it adds the building blocks of behaviour: target choice
+// among the creatures in view, walking and running to a target cell,
+// wandering, following and jumping back to the master, the reaction to
+// being struck, the active attack of pets and a combined hit. Its own
 // operations follow the base's in slot order.
+//
+// Units: AnimalObject.cpp (creation, user id, tick, messages, struck),
+// AnimalTargets.cpp (target searches, pets' active attack, combined hit),
+// AnimalMoves.cpp (walks, runs, wandering, the master).
 #include <cstdint>
 
 #include "world/creature/BaseObject.h"
@@ -17,24 +24,38 @@ class TAnimalObject : public TBaseObject {
   bool Operate(TProcessMessage& msg) override;
 
   // ---- its own operations, in slot order -----------------------------------
-  virtual void NoTargRun() {}
-  virtual void GotoTargetXY() {}
-  virtual void Wondering() {}
+  virtual void NoTargRun();
+  virtual void GotoTargetXY() { WalkToTargetXY(false); }
+  virtual void Wondering();
   // The base directional attack (AttackDir with hit mode 0).
   virtual void Attack(TBaseObject* target, std::uint8_t nDir) { AttackDir(target, 0, nDir); }
-  virtual void Struck(TBaseObject* /*hitter*/) {}
+  virtual void Struck(TBaseObject* hitter);
   void SetTargetXY(std::int32_t nX, std::int32_t nY) override {
     m_nTargetX = nX;
     m_nTargetY = nY;
   }
-  virtual bool CanActiveAttack() { return true; }
-  virtual void SetGotoMasterTick() {}
-  virtual void SpacetoMaster() {}
-  virtual void CondGotoMaster() {}
-  virtual std::int64_t GetBBGoMasterTime() { return 0; }
+  virtual bool CanActiveAttack(TBaseObject* avTarg);
+  virtual void SetGotoMasterTick();
+  virtual bool SpacetoMaster();
+  virtual bool CondGotoMaster();
+  virtual std::int64_t GetBBGoMasterTime();
 
   // The race number given at construction (for RaceUserID).
   std::int32_t RaceAtCreate() const { return m_nCreateRace; }
+  // m_sUserID becomes the index followed by the race in three digits.
+  void RaceUserID(std::int32_t nRace);
+
+  // ---- targets (AnimalTargets.cpp) ---------------------------------------------
+  void SearchTarget();
+  void SearchTargetFenshen();
+  void SearchNearTarget();
+  void HitMagAttackTarget(TBaseObject* TargeTBaseObject, std::int64_t nHitPower, std::int64_t nMagPower,
+                          bool boFlag = false);
+
+  // ---- movement (AnimalMoves.cpp) --------------------------------------------------
+  // One step towards (m_nTargetX, m_nTargetY); boRunMon forces the cell move.
+  void WalkToTargetXY(bool boRunMon);
+  bool RuntoTargetXY(std::uint8_t btDir, bool boFlag = false);
 
   bool m_boNoAttackMode = false;
   bool m_boRunAwayMode = false;
@@ -44,6 +65,9 @@ class TAnimalObject : public TBaseObject {
   Tick m_CheckMonTick = 0;
 
  private:
+  // A hero target catches up after this creature moved (boHeroRecalcWalkTick).
+  void HeroTargetWalkTick();
+
   std::int32_t m_nCreateRace = 0;
 };
 

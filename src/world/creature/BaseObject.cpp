@@ -1,6 +1,8 @@
 // Construction, destruction and identity of a creature.
 #include "world/creature/BaseObject.h"
 
+#include <cstring>
+
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -54,7 +56,7 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
   try {
     m_dwCheckViewTick = static_cast<std::int64_t>(GetTickCount64());
     m_TimesTask.reset(new (m_TaskStore) TTimesTask(this));
-    for (auto& icon : m_Icons) icon.fill(0xFF);
+    std::memset(m_Icons.data(), 0xFF, sizeof(m_Icons));
     m_TimesTask->OnTimeEvent = [this](const std::string& n, std::uint32_t t, std::int32_t i, const std::string& s,
                                       TOperationType ot) { TimesTaskEvent(n, t, i, s, ot); };
     m_nIdx = GetUserID();

@@ -109,16 +109,18 @@ class TBaseObject : public TCellCreature,
   virtual void DoSaveSelf() {}
   virtual void SearchViewRange() {}
   bool UpdateVisibleGay(TCellCreature* other) override;
-  virtual void RecalcAbilitys(bool /*boFlag*/ = false) {}
+  virtual void RecalcAbilitys(bool boFlag = false);  // CreatureAbilitys.cpp
   virtual void Initialize();
-  virtual std::string GetCharDesc() { return {}; }
-  virtual void ConvertColorMaskToInt() {}
+  // The packed 1,818-byte description record (CharDescRcd.cpp); viewer may be null.
+  virtual std::string GetCharDesc(std::int32_t n = 0, TBaseObject* viewer = nullptr, bool AShowMasterName = true);
+  virtual void ConvertColorMaskToInt(std::uint32_t& HelmetColorMask, std::uint32_t& WeaponColorMask,
+                                     std::uint32_t& DressColorMask);
   virtual void SetTargetCreat(TBaseObject* target);
   virtual void DelTargetCreat(TBaseObject* target);
-  virtual std::string GetHeadShow() { return GetShowName(); }
+  virtual std::string GetHeadShow(bool AShowMasterName = true) { return GetShowName(AShowMasterName); }
   virtual void AddDieDropList(const std::string& /*sName*/) {}
-  virtual std::string GetShowName() { return m_sShowName.empty() ? m_sCharName : m_sShowName; }
-  virtual std::string GetTitle() { return {}; }
+  virtual std::string GetShowName(bool AShowMasterName = true);  // CreatureNames.cpp
+  virtual std::string GetTitle() { return "{}"; }
   virtual std::int32_t GetTitleIdx() { return 0; }
   virtual bool IsProtectTarget(TBaseObject* target);  // CreatureRelations.cpp
   virtual bool IsProperTarget(TBaseObject* target);
@@ -436,6 +438,71 @@ class TBaseObject : public TCellCreature,
   // The player side of death and drops (nullptr for other creatures).
   IPlayerDeathSide* DeathSide() const { return m_Player ? m_Player->DeathSide() : nullptr; }
 
+  // ---- names, icons, people effects and small services (CreatureNames.cpp) ----
+  void RefShowName();
+  void SetIcon(std::int32_t iIndex, const std::string& sEffSrc, std::int8_t iEffType, std::int16_t iX,
+               std::int16_t iY, std::uint8_t iDrop, std::uint8_t iSelfSee, std::uint8_t iFrontorBack);
+  // The 11 slots as sent: empty or hidden slots all 0xFF bytes.
+  void GetIconsStruct(TIcon (&Icons)[kIconSlots], bool boSelf) const;
+  void AddPeopleEffect(const std::string& sEffId, std::int32_t ioffsetX, std::int32_t ioffsetY, std::int32_t iCount,
+                       std::int32_t iBehind, bool aboSelfShow);
+  void DelPeopleEffect(const std::string& sEffId);
+  // JSON array of one entry (p) or of every entry (p null).
+  std::string GetPeopleEffect(const TPeopleEffect* p) const;
+  void GetEffectList(TPeopleEffect (&EffectList)[10]) const;
+  void SetFullBodyColor(std::int32_t nValueColor, std::int32_t nValueTime);
+  void SendSayMsg(std::int32_t nChannel, const std::string& sMsg, const std::string& sSrcName,
+                  const std::string& sSrcID);
+  TBaseObject* GetPoseCreate(bool bContainNPC);
+  std::int64_t AddPoserFrmMon(std::int64_t APower, TBaseObject* ATarget);
+  std::string GeTBaseObjectInfo();
+  // Drops the people effects whose end has passed (the run calls it).
+  virtual void ClearTimeOverEffect();
+
+  // ---- monster abilities and speech (CreatureAbilitys.cpp) --------------------
+  void MonsterResetAbil();
+  void MonsterRecalcAbilitys();
+  void MonsterSayMsg(TBaseObject* AttackBaseObject, TMonStatus MonStatus);
+  // The speech lines of this creature's name (Initialize calls it for non-players).
+  virtual void LoadSayMsg();
+
+  // ---- spell effects on creatures (CreatureSpellEffects.cpp) -----------------
+  // Line walks of a bolt from (sX, sY) towards (tx, ty), at most 13 cells;
+  // the number of creatures hit (or, for the check, that would be hit).
+  std::int32_t MagPassThroughMagic(std::int32_t sX, std::int32_t sY, std::int32_t tx, std::int32_t ty,
+                                   std::int32_t nDir, std::int64_t magpwr, bool undeadattack, std::int32_t nMagicID,
+                                   std::int32_t nMacParam);
+  using TPassThroughHit =
+      std::function<void(TBaseObject* target, std::int32_t avAttackId, std::int64_t power, std::int32_t nMagicID)>;
+  std::int32_t MagPassThroughMagicEx(std::int32_t sX, std::int32_t sY, std::int32_t tx, std::int32_t ty,
+                                     std::int32_t nDir, std::int64_t magpwr, bool undeadattack, std::int32_t nMagicID,
+                                     std::int32_t avAttackId, const TPassThroughHit& avEvent, std::int32_t nMacParam);
+  std::int32_t CheckMagPassThrough(std::int32_t sX, std::int32_t sY, std::int32_t tX, std::int32_t tY,
+                                   std::int32_t nDir);
+  std::int32_t MagMakeAbilityArea(std::int32_t nX, std::int32_t nY, std::int32_t nRange, std::int32_t nSec,
+                                  std::uint8_t btState);
+  std::int32_t MagMakeDefenceArea(std::int32_t nX, std::int32_t nY, std::int32_t nRange, std::int32_t nSec,
+                                  std::uint8_t btState, std::int32_t nAddType, std::int32_t nAddValue,
+                                  std::int32_t npower);
+  bool DefenceUp(std::int32_t nSec, std::int64_t avPower);
+  bool MagDefenceUp(std::int32_t nSec, std::int64_t avPower);
+  bool PowerUp(std::int32_t nSec, std::int32_t nType, std::int32_t PowerValue);
+  bool AttPowerUp(std::int64_t nPower, std::int32_t nTime);
+  bool SetVertigo(std::int32_t nSec);
+  bool AddCustomMagicBuff(TBaseObject* ActObj, std::int32_t nMagicID, std::int32_t nAttrIdx, std::int64_t nAttrValue,
+                          std::int32_t nTime);
+  bool HasCustomMagicBuff(std::int32_t nMagicID, std::int32_t nAttrIdx, TBaseObject* ActObj);
+  // Level tests of a push or seize spell, on the caster.
+  bool HighLevelForMagic(TBaseObject* TargetObject, bool boCanDoInSameLevel, bool boCanDoInSameZs);
+  std::int32_t SameLevelForMagic(TBaseObject* TargetObject, bool boCanDoInSameLevel, bool boCanDoInSameZs,
+                                 bool bCalculateRelevel);
+  bool SameOptForMagic(TBaseObject* TargetObject, std::int32_t opt);
+  bool HighReLevelForMagic(TBaseObject* TargetObject, bool boCanDoInSameLevel);
+  std::string GetMagicFireTargs(const std::string& avUser);
+
+  // ---- area harm (CreatureAreaHarm.cpp) -------------------------------------------
+  void RangeHarmObject(const TRangeHarmData& data);
+
   // ---- ITimesTaskOwner -------------------------------------------------------
   bool TaskOwnerIsPlayer() const override;
   std::string TaskGetSaveVar(const std::string& sName) override;
@@ -491,18 +558,19 @@ class TBaseObject : public TCellCreature,
   // Operations of other units the stages call.
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual void SetGoingHome() {}  // m_boGoingHome of a monster
-  virtual void ClearTimeOverEffect() {}
   virtual void CheckPKStatus();
   virtual void ClearLastHiter();
   virtual void ClearLastPosionHiter() {}
   virtual void RefNameColor();  // CreatureRelations.cpp
+  // The slave skill bonus of a recalculation (max HP, DC, AC, MAC by the
+  // summoning skill); the monster classes supply it.
+  virtual void MonsterSlaveSkillBonus() {}
  public:
   // Announces HP and MP to the viewers (and the cross-server link).
   virtual void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag);
  protected:
   virtual void ProcSkillAddHP(Tick now);
   virtual bool AddToMap();  // places the creature on its cell; true on success
-  virtual void LoadSayMsg() {}  // speech lines of a non-player, spoken at spawn
 
   // The world thread of the creature's map (nullptr: none).
   class IEnvirThread* WorldThread() const;

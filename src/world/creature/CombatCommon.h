@@ -49,6 +49,14 @@ inline std::int32_t Draw10000() { return GameRandom(10000); }
 // Spell id of a hit that runs no script hooks.
 inline constexpr std::int32_t kNoHookSkill = 999996;
 
+// Creatures carried in the 64-bit parameters of queued messages, and the
+// refresh ident the struck family carries in its sender slot.
+inline std::int64_t CretArg(const TBaseObject* b) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(b)); }
+inline TBaseObject* ParamCret(std::int64_t v) { return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(v)); }
+inline TBaseObject* IdentSender(std::int32_t ident) {
+  return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(ident));
+}
+
 // The creature's player side when it is a player object, else nullptr.
 inline IPlayerCore* PlayerOf(TBaseObject* b) { return b ? b->PlayerCore() : nullptr; }
 

@@ -15,6 +15,7 @@
 #include "foundation/records/AbilityRecords.h"
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/ObjIdent.h"
+#include "world/creature/CharDescRcd.h"
 #include "world/creature/CreatureRecords.h"
 
 namespace quarn {
@@ -132,7 +133,8 @@ struct TCretLookFields {
   Tick m_dwAutoChangeColorTick = 0;
   std::int32_t m_nHeadEffectId = 0;
   std::int32_t m_nDieEffID = 0, m_nDieEffTime = 0, m_nDieEffNum = 0;
-  std::array<TIconBytes, kIconSlots> m_Icons{};
+  std::array<TIcon, kIconSlots> m_Icons{};
+  std::vector<TPeopleEffect> m_PeopleEffect;  // only the first ten reach the description
 };
 
 // Abilities, health and recovery.
@@ -355,6 +357,7 @@ struct TCretMiscFields {
                m_nDrillOutType = 0, m_nDrillOutRange = 0;
   std::uint32_t m_dwActionType = 0;
   std::int32_t m_nGroup3JobCnt = 0, m_nGroup3Jobbufftype = 0;
+  std::shared_ptr<const std::vector<struct TMonSayMsg>> m_SayMsgList;  // speech lines, shared with the table
 };
 
 }  // namespace quarn

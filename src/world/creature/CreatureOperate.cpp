@@ -361,24 +361,13 @@ void TBaseObject::OpDelayHP(TProcessMessage& m) {
 
 // ---- operations of other units: each logs once until it is built --------------
 
-void TBaseObject::MagStruckHit(TProcessMessage& m) {
-  if (!ValidCret(m.BaseObject)) return;
-  OpeMAGSTRUCK(m.wIdent, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, {});
-  LogNotPresentOnce("TBaseObject special effects of a landing spell (RM_MAGSTRUCK)");
-}
-void TBaseObject::DelayMagicLand(TProcessMessage&) { LogNotPresentOnce("TBaseObject delayed spell (RM_DELAYMAGIC)"); }
-bool TBaseObject::KillInTenStepStrike(TProcessMessage&) {
-  LogNotPresentOnce("TBaseObject stone strike (RM_KILLINTENSTEP)");
-  return false;
-}
-void TBaseObject::DelaySeizeDragon(TProcessMessage&) { LogNotPresentOnce("TBaseObject pull (RM_DELAYSEIZEDRAGON)"); }
-void TBaseObject::DelayMakeSkyMove(TProcessMessage&) { LogNotPresentOnce("TBaseObject swap (RM_DELAYMAKESKYMOVE)"); }
+// MagStruckHit, DelayMagicLand, KillInTenStepStrike, DelaySeizeDragon,
+// DelayMakeSkyMove and BeginPushed: CreatureDelayedHits.cpp.
 void TBaseObject::RelayedSpellHit(TProcessMessage&) { LogNotPresentOnce("TBaseObject relayed hit (RM_HSQJ)"); }
 void TBaseObject::OtherMagStruck(TProcessMessage& m) {
   if (!ValidCret(m.BaseObject)) return;
   OpeMAGSTRUCK(RM_MAGSTRUCK, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, m.sMsg);
 }
-void TBaseObject::BeginPushed(TProcessMessage&) { LogNotPresentOnce("TBaseObject pushed (RM_BEGIN_PUSH)"); }
 void TBaseObject::SetPKFlag(TBaseObject*) { LogNotPresentOnce("TBaseObject SetPKFlag"); }
 
 }  // namespace quarn

@@ -50,4 +50,18 @@ struct TCretPoint {
 // keeps the bytes (every byte 0xFF while the slot is empty).
 using TIconBytes = std::array<std::uint8_t, kIconBytes>;
 
+// An area harm request (script action RANGEHARM, Lua RangeHarm), in the
+// order the callers fill it from their parameters.
+struct TRangeHarmData {
+  std::int32_t DestX = 0, DestY = 0;
+  std::int32_t DestRange = 0;   // 0: the creature of the running script hook
+  std::int32_t Damage = 0;      // 0 or less: no hit
+  std::int32_t AddType = 0;     // the extra effect
+  std::int32_t TypeValue = 0;
+  bool CheckTypeState = false;  // immunities and resistances apply to the poisons
+  std::int32_t TargetType = 0;  // 0 all, 1 players and heroes, 2 monsters
+  std::int32_t ModelEffectId = 0;
+  std::int32_t MonNum = 0;      // push only: how many are pushed; 0 all
+};
+
 }  // namespace quarn

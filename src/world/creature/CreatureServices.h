@@ -164,6 +164,21 @@ class IPlayerCore {
   // ---- death, drops and slaves ---------------------------------------------------
   // The player's part of them (nullptr: the creature core does without).
   virtual class IPlayerDeathSide* DeathSide() { return nullptr; }
+
+  // ---- the description record --------------------------------------------------
+  // What the description record needs of the player side (intervals, looks,
+  // castle, stall, light); false leaves those fields 0.
+  virtual bool GetCharDescInfo(struct TCharDescPlayerInfo& /*info*/) { return false; }
+
+  // ---- behaviour of a player's pets ------------------------------------------------
+  virtual bool BBAttackMasterHit() const { return false; }  // m_boBBAttackMasterHit
+  // The abilities to the player's client after a recalculation (SendAbility).
+  virtual void SendAbility() {}
+  // An area harm of this player shows its life steal once at the end:
+  // Begin sets m_btMergeShowAddHP and clears m_nMergeAddHP; End clears the
+  // flag and returns the total collected.
+  virtual void BeginMergeShowAddHP() {}
+  virtual std::int64_t EndMergeShowAddHP() { return 0; }
 };
 
 // The buff table of a creature (m_Buff).

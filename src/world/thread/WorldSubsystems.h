@@ -124,6 +124,8 @@ class IWorldSubsystems {
   virtual void SendBroadCastMsg(const std::string& /*text*/) {}
   virtual std::shared_ptr<const std::vector<std::string>> LineNotices();
   virtual IWorldNpc* RobotNPC() { return nullptr; }    // g_RobotNPC
+  // A system line of message type nType (t_Mon, ...) to every player of the server.
+  virtual void SendBroadCastMsgType(const std::string& text, std::int32_t /*nType*/) { SendBroadCastMsg(text); }
 
   // ---- messages of other subsystems ----
   virtual void MonGen(TEnvirnoment* /*envir*/, const TAddAbilInfo& /*info*/) {}

@@ -1,5 +1,7 @@
 // The merchant sheet at start and at reload (keep, replace, remove), the
 // server role filter, the client copy and the NPC icon files.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,20 +154,19 @@ TEST_F(Merchants, IconFilesFillTheirSlots) {
   TMerchant m;
   const auto before = m.m_Icons;
   db.LoadIcons("NpcIcons\\Shop-0.txt", m);
-  const TIconBytes& s3 = m.m_Icons[3];
-  EXPECT_EQ(s3[0], before[3][0]);  // nID stays
-  EXPECT_EQ(s3[1], 2);
-  EXPECT_EQ(s3[2] | (s3[3] << 8), 10);
-  EXPECT_EQ(static_cast<std::int16_t>(s3[4] | (s3[5] << 8)), -20);
-  EXPECT_EQ(s3[6], 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&s3[7]), 4), "fire");
-  EXPECT_EQ(s3[57], 1);
-  EXPECT_EQ(s3[58], 0);
-  EXPECT_EQ(m.m_Icons[4][1], 5);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m.m_Icons[4][7]), 5), "smoke");
-  EXPECT_EQ(m.m_Icons[4][57], 9);
-  EXPECT_EQ(m.m_Icons[10], before[10]);
-  EXPECT_EQ(m.m_Icons[0], before[0]);
+  const TIcon& s3 = m.m_Icons[3];
+  EXPECT_EQ(s3.nID, before[3].nID);  // nID stays
+  EXPECT_EQ(s3.iEffType, 2);
+  EXPECT_EQ(std::int16_t{s3.iX}, 10);
+  EXPECT_EQ(std::int16_t{s3.iY}, -20);
+  EXPECT_EQ(s3.sEffSrc.Get(), "fire");
+  EXPECT_EQ(s3.iDrop, 1);
+  EXPECT_EQ(s3.iSelfSee, 0);
+  EXPECT_EQ(m.m_Icons[4].iEffType, 5);
+  EXPECT_EQ(m.m_Icons[4].sEffSrc.Get(), "smoke");
+  EXPECT_EQ(m.m_Icons[4].iDrop, 9);
+  EXPECT_EQ(std::memcmp(&m.m_Icons[10], &before[10], sizeof(TIcon)), 0);
+  EXPECT_EQ(std::memcmp(&m.m_Icons[0], &before[0], sizeof(TIcon)), 0);
   CaptureLog log;
   db.LoadIcons("../outside.txt", m);
   EXPECT_TRUE(log.Contains("icon file refused"));
