@@ -12,6 +12,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/body/Body.h"
 #include "items/client/ClientConfig.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -192,8 +193,11 @@ void TPlayObject::SendBagItems() {
 }
 
 void TPlayObject::SendUseItems() {
-  SendDefMessage(SM_SENDUSEITEMS, static_cast<std::int64_t>(m_UseItems.size()), 0, 0, 0,
-                 ItemArray(m_UseItems, m_sUserID));
+  // The worn items of the shown page as client JSON objects, like the bag's.
+  const std::string items = Bodyt().toClient("[]");
+  const nlohmann::json arr = nlohmann::json::parse(items, nullptr, false);
+  const std::int64_t nCount = arr.is_array() ? static_cast<std::int64_t>(arr.size()) : 0;
+  SendDefMessage(SM_SENDUSEITEMS, nCount, 0, 0, 0, items);
 }
 
 void TPlayObject::SendMyMagic() {
