@@ -15,6 +15,7 @@
 #include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "world/thread/AssistChat.h"
+#include "world/thread/ChatPlayer.h"
 
 namespace quarn {
 
@@ -54,7 +55,10 @@ void TPlayObject::ProcessUserLineMsg(const std::string& body) {
   // A line that is no command is offered to the chat trigger first; a
   // script that stops it consumes the line.
   if (!line.empty() && line[0] != '@' && FuncNpcCallStop("@Triggerchat", {std::to_string(channel), line})) return;
-  if (IAssistChat* chat = GetAssistChat()) {
+  // The chat processor takes the line once the player offers it the chat
+  // side it needs (IChatPlayer); until then the plain nearby line below.
+  IAssistChat* chat = GetAssistChat();
+  if (chat && dynamic_cast<IChatPlayer*>(this) != nullptr) {
     chat->OnMsg(TM_CHAT, this, body);
     return;
   }
