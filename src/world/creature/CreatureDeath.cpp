@@ -147,8 +147,10 @@ void TBaseObject::Die() {
 
   // ---- section 2: killer, experience, scripts, target followers ----
   DieSection("[Exception] TBaseObject::Die 2", [&] {
+    const TGameConfig* sayCfg = g_DataConfig.Get();
+    const bool boMonSay = sayCfg && sayCfg->boMonSayMsg;
     if (m_wRaceServer != 0) {
-      // Speech at death belongs to the monster speech (MonsterSayMsg).
+      if (boMonSay) MonsterSayMsg(LiveOrNull(m_LastHiter), s_Die);
       if (m_btCarType != 0) m_Master = CreatureDeathWorld().PlayerByAccount(m_MasterUserID);
       TBaseObject* killer = nullptr;
       TBaseObject* expPet = nullptr;
@@ -217,6 +219,9 @@ void TBaseObject::Die() {
       if (m_btCarType != 0)
         if (TBaseObject* m = LiveOrNull(m_Master); m && m->IsPlayerCharacter()) CallLabel(m, "@LoserCar", {m_sUserID});
     }
+    // A monster that killed a player speaks of it.
+    if (boMonSay && m_wRaceServer == 0)
+      if (TBaseObject* h = LiveOrNull(m_LastHiter)) h->MonsterSayMsg(this, s_KillHuman);
     if (m_Owned && m_Owned->m_CMFlowList) {
       for (const std::string& id : *m_Owned->m_CMFlowList) {
         TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;

@@ -243,6 +243,7 @@ void TBaseObject::MonPanBian() {
   uAbil->SetHp(uAbil->GetHP() / 10);
   m_boAutoChangeColor = false;
   RefNameColor();
+  RefShowName();
 }
 
 std::int32_t TBaseObject::SetTargetByMaster(bool /*flag*/, TBaseObject* targetObj) {

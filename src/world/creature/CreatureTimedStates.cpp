@@ -157,6 +157,7 @@ void TBaseObject::RunMasterChecks(TRunTickState& st) {
     uAbil->SetDc2(uAbil->GetDc2() * cfg->nMasterDieMutinyPower);
     if (cfg->nMasterDieMutinySpeed != 0) SetNextWalkTime(m_nWalkSpeed / cfg->nMasterDieMutinySpeed);
     RefNameColor();
+    RefShowName();
     return;
   }
   uAbil->SetHp(0);
