@@ -131,6 +131,9 @@ void TPlayObject::UserLogon() {
     }
   }
   Initialize();
+  // The worn equipment's log-on step (suits, extras, timed items ageing
+  // while away) comes before the abilities and items are sent.
+  BodyLogon();
   if (SendsAllowed()) {
     SendDefMessage(SM_NEWMAP, m_nIdx, m_nCurrX, m_nCurrY, 0, m_sMapName);
     SendLogon();
@@ -143,7 +146,6 @@ void TPlayObject::UserLogon() {
     SendWeightChanged();
     ClientSendPlaySetup();
   }
-  BodyLogon();
   RunPlaySteps(TPlayStepKind::Logon, *this);
   FuncNpcCallEx("@Login", {});
   m_dwLogonTick = GetTickCount64();

@@ -333,6 +333,8 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   ASSERT_NE(logon, nullptr);
   EXPECT_EQ(logon->head.Param, 5);
   EXPECT_EQ(logon->head.Tag, 5);
+  // "@Login" runs on the world thread right after the last send.
+  ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Login") >= 1; }));
   EXPECT_EQ(fn->Count("u1", "@Login"), 1);
 
   // A second player next to the first hears its line, and so does the speaker.
