@@ -92,7 +92,7 @@ TEST_F(UpgPointFixture, ReplacedTableStaysWholeUntilTheDelayedRelease) {
   EXPECT_EQ(FreeDelayObject(false), 0u);
   EXPECT_EQ((*held)[0][1], "old");  // a reader that fetched it before the reload
   clock.Advance(1'001);
-  EXPECT_EQ(FreeDelayObject(false), 1u);
+  EXPECT_EQ(FreeDelayObject(false), 2u);  // the empty table of the start and the first load's
 }
 
 TEST_F(UpgPointFixture, WithoutTheTableTheLoadFails) {
