@@ -15,6 +15,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
@@ -274,6 +275,7 @@ void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  InstallPlayerItemRows();
 }
 
 namespace {
