@@ -2,6 +2,9 @@
 // pick-up, gold piles, dropping items and gold, the automatic pick-up and
 // the trade cancel of item actions.
 #include "ItemHandKit.h"
+#include "foundation/records/ItemSideTables.h"
+#include "foundation/wire/idents/GameEnums.h"
+#include "player/PlayVar.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/maps/Envir.h"
@@ -375,6 +378,74 @@ TEST_F(PickUp, ItemActionsCancelAnOpenTrade) {
   p->ResetDealingAction(CM_DROPITEM);
   EXPECT_EQ(g_DealCancels, 0);
   SetPlayDealCancel(nullptr);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// ---- shop counters and the remembered item ----
+
+using ShopCounters = ItemHandTest;
+
+TEST_F(ShopCounters, DailyWeeklyAndListedResets) {
+  FakeVarDb db;
+  auto shops = std::make_shared<TShopList>();
+  for (auto [id, limit] : {std::pair{5, 1}, std::pair{6, 2}, std::pair{7, 1}, std::pair{8, 1}}) {
+    TShopItem e;
+    e.nID = id;
+    e.btLimitType = static_cast<std::uint8_t>(limit);
+    shops->push_back(e);
+  }
+  ItemSideTables().Shoplist.Set(shops);
+  TPlayObject* p = Player();
+  p->Vart().SetSaveVar("nShopID_5", "3", true, VInteger, true);
+  p->Vart().SetSaveVar("nShopID_6", "4", true, VInteger, true);
+  p->Vart().SetSaveVar("nShopID_7", "0", true, VInteger, true);
+  db.saved.clear();
+  p->IniShopVar(1);
+  EXPECT_EQ(p->GetSaveVar("nShopID_5"), "0");
+  EXPECT_EQ(p->GetSaveVar("nShopID_6"), "4");  // weekly: stays
+  EXPECT_EQ(db.saved.size(), 1u);              // the counter at 0 is not written again
+  p->Vart().SetSaveVar("nShopID_5", "2", true, VInteger, false);
+  p->Vart().SetSaveVar("nShopID_7", "9", true, VInteger, false);
+  p->ClearShopVar("5#x#7");
+  EXPECT_EQ(p->GetSaveVar("nShopID_5"), "0");
+  EXPECT_EQ(p->GetSaveVar("nShopID_7"), "0");
+  EXPECT_EQ(p->GetSaveVar("nShopID_6"), "4");
+  // The tick: the first look learns the day; a new day resets the daily ones.
+  p->Vart().SetSaveVar("nShopID_5", "2", true, VInteger, false);
+  p->RunShopVarTick(GetTickCount64());
+  EXPECT_EQ(p->GetSaveVar("nShopID_5"), "2");
+  clock.Advance(24 * 3600 * 1000);
+  p->RunShopVarTick(GetTickCount64());
+  EXPECT_EQ(p->GetSaveVar("nShopID_5"), "0");
+  ItemSideTables().Shoplist.Set(std::make_shared<TShopList>());
+}
+
+TEST_F(ShopCounters, TheRememberedItemAndItsHandles) {
+  TPlayObject* p = Player();
+  auto it = Item(kSwordIdx, 3990001);
+  it->SetAddValue(2, 6);
+  p->IniPickDropInfo(it.get(), StdItemOf(kSwordIdx));
+  EXPECT_EQ(p->m_sPickDropItemName, "Sword");
+  EXPECT_EQ(p->m_nPickDropItemIndex, kSwordIdx);
+  EXPECT_EQ(p->m_nPickDropItemColor, 6);
+  EXPECT_EQ(p->m_nPickDropItemMakeIndex, "0_3990001");
+  EXPECT_EQ(p->Getm_CurPickItem(), it.get());
+  EXPECT_EQ(p->GetItemObj(it->FStru.ToAnsiString()), it.get());
+  // A null definition keeps the remembered values but clears the handle.
+  p->IniPickDropInfo(it.get(), nullptr);
+  EXPECT_EQ(p->Getm_CurPickItem(), nullptr);
+  EXPECT_EQ(p->m_sPickDropItemName, "Sword");
+  // A freed item no longer resolves.
+  p->setm_LinkPickItem(it.get());
+  const std::string guid = it->FStru.ToAnsiString();
+  it.reset();
+  EXPECT_EQ(p->Getm_LinkPickItem(), nullptr);
+  EXPECT_EQ(p->GetItemObj(guid), nullptr);
 }
 
 }  // namespace
