@@ -71,7 +71,10 @@ bool OpDropItem(TPlayObject& p, TProcessMessage& m) {
 }
 
 bool OpDropGold(TPlayObject& p, TProcessMessage& m) {
-  if (m.nParam1 >= 1) p.ClientDropGold(m.nParam1);
+  if (m.nParam1 >= 1)
+    p.ClientDropGold(m.nParam1);
+  else
+    OutDebugLog("[TPlayObject] CM_DROPGOLD of " + p.m_sCharName + " names no gold; dropped");
   return false;
 }
 
