@@ -51,6 +51,7 @@
 #include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
 #include "world/DeathTestKit.h"
+#include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
@@ -372,6 +373,14 @@ class PlayItemE2E : public PlayItemE2EBase {
     h.nLength = static_cast<std::int32_t>(coded.size());
     gate.SendFrame(GM_DATA, socket, GateDouble::DataBody(h, coded));
   }
+  // The room to carry: without a level table a player keeps the weight
+  // limit of its record, which the test record leaves at 0.
+  void Carry(TPlayObject* p) {
+    OnWorld([&] {
+      p->Abil().m_Abil.MaxWeight = 1000;
+      p->Abil().m_WAbil.MaxWeight = 1000;
+    });
+  }
   bool Got(std::int32_t s, std::int32_t ident, const std::string& part) {
     return Await(s, [&](const std::vector<ItE2eMsg>& v) {
       return std::any_of(v.begin(), v.end(), [&](const ItE2eMsg& m) {
@@ -386,6 +395,7 @@ class PlayItemE2E : public PlayItemE2EBase {
 TEST_F(PlayItemE2E, AGroundItemUnderThePlayerGoesIntoItsBag) {
   TPlayObject* p = Enter(1, ItE2eRecord("u1", "acc", "Hero", 5, 5), 7);
   ASSERT_NE(p, nullptr);
+  Carry(p);
   std::int64_t groundId = 0;
   OnWorld([&] {
     auto mi = std::make_unique<TCellItem>();
@@ -425,6 +435,8 @@ TEST_F(PlayItemE2E, ADroppedItemIsSeenPickedUpByANeighbourAndVanishesForTheDropp
   TPlayObject* b = Enter(2, ItE2eRecord("u2", "acc2", "Friend", 7, 7), 8);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
+  Carry(a);
+  Carry(b);
   bool added = false;
   OnWorld([&] {
     auto it = Sword(3005151);

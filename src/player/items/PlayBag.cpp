@@ -298,11 +298,4 @@ void TPlayObject::WeightChanged() {
   SendWeightChanged();
 }
 
-bool TPlayObject::IsAddWeightAvailable(std::int32_t nWeight) {
-  const TAbility& a = uAbil->m_WAbil;
-  // Abilities not worked out yet (no level table row) put no limit.
-  if (a.MaxWeight == 0) return true;
-  return static_cast<std::int64_t>(a.Weight) + nWeight <= a.MaxWeight;
-}
-
 }  // namespace quarn

@@ -206,9 +206,7 @@ bool TPlayObject::ChangeMoney(std::int32_t nIdx, char op, std::uint64_t nCount, 
     return false;
   }
   if (nIdx == kExpId) {
-    // Experience: raised here; level-ups are the progression's.
-    uAbil->m_WAbil.Exp = static_cast<std::int64_t>(SatAdd(static_cast<std::uint64_t>(std::max<std::int64_t>(0, uAbil->m_WAbil.Exp)), nCount));
-    uAbil->m_Abil.Exp = uAbil->m_WAbil.Exp;
+    GetExp(static_cast<std::int64_t>(nCount), 0, 0, false, false, sReason, 0);
     return false;
   }
   if (!Stored(nIdx)) return false;  // id 100: never stored

@@ -277,6 +277,7 @@ TEST_F(Money, TheBoundGoldExampleLogsTheIngotsFirst) {
 
 TEST_F(Money, ExperienceLinksGoldShortcutsAndSystemValues) {
   TPlayObject* p = Player();
+  p->Abil().m_Abil.Exp = 40;
   p->Abil().m_WAbil.Exp = 40;
   EXPECT_FALSE(p->ChangeMoney(kExpIdx, '+', 100, 0, "exp", false));
   EXPECT_EQ(p->QueryMoney(kExpIdx), 140);

@@ -138,6 +138,7 @@ class ItemHandTest : public PlayerTest {
     p->m_nCurrX = x;
     p->m_nCurrY = y;
     map->AddToMap(x, y, OS_MOVINGOBJECT, p, 0);
+    p->Abil().m_WAbil.MaxWeight = 1000;
     return p;
   }
   static std::unique_ptr<TUserItem> Item(int idx, std::int64_t makeIndex, int count = 0) {
