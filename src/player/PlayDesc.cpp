@@ -1,6 +1,7 @@
 // What the description record of a player needs beyond the creature's own
-// fields: worn looks, the hidden-identity flag, the castle, the name-colour
-// level and the light in hand; and the level of a learned skill.
+// fields: intervals, worn looks, the hidden-identity flag, the castle, the
+// name-colour level, the mount and the light in hand; and the level of a
+// learned skill.
 #include <algorithm>
 #include <string>
 
@@ -10,18 +11,11 @@
 #include "items/body/BodyOwner.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
+#include "player/move/PlayMoveFields.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CharDescRcd.h"
 
 namespace quarn {
-
-namespace {
-
-constexpr std::int32_t kDescPkFlagged = 3;  // name-colour level while flagged as aggressor
-constexpr std::int32_t kDescPkLevelCap = 2;
-constexpr std::int32_t kDescPkPointsPerLevel = 100;
-
-}  // namespace
 
 bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   if (IsNonePlayObject()) return false;
@@ -35,8 +29,12 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   info.looks.CapID = body.GetCapIndex();
   if (ICreatureCastle* castle = CreatureCastle(); castle && m_MyGuild)
     info.boCastleMember = castle->IsMember(this, info.sCastleName);
-  info.nPKLevelEx = m_boPKFlag ? kDescPkFlagged
-                               : std::min(kDescPkLevelCap, Abil().m_nPkPoint / kDescPkPointsPerLevel);
+  info.nPKLevelEx = PKLevelEx();
+  info.nWalkInterval = static_cast<std::int32_t>(WalkInterval());
+  info.nRunInterval = static_cast<std::int32_t>(WalkInterval());
+  info.nHitInterval = static_cast<std::int32_t>(HitInterval());
+  info.nMagicHitInterval = static_cast<std::int32_t>(ApplySpeedRate(kSpeedSpell, m_nMagicHitTime));
+  info.dwHorseAppr = m_dwHorseAppr;
   if (const TUserItem* light = body.UseItem(U_RIGHTHAND)) {
     if (const TItem* def = TBody::StdOf(light)) {
       info.nLightStdMode = def->StdMode;

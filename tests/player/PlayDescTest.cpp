@@ -98,6 +98,20 @@ TEST_F(PlayDesc, LightInHandAndNameColourLevel) {
   }
 }
 
+TEST_F(PlayDesc, IntervalsAndMountAreThePlayersOwn) {
+  TPlayObject* p = MakePlayer();
+  p->m_nWalkSpeed = 610;
+  p->m_nNextHitTime = 870;
+  p->m_nMagicHitTime = 720;
+  p->m_dwHorseAppr = 40;
+  const TCharDescRcd r = Desc(p);
+  EXPECT_EQ(std::int32_t{r.WalkCurrSpeed}, 610);
+  EXPECT_EQ(std::int32_t{r.RunCurrSpeed}, 610);
+  EXPECT_EQ(std::int32_t{r.AttackCurrSpeed}, 870);
+  EXPECT_EQ(std::int32_t{r.MagicCurrSpeed}, 720);
+  EXPECT_EQ(std::uint32_t{r.HorseAppr}, 40u);
+}
+
 TEST_F(PlayDesc, CastleOfTheGuildShowsOnlyForItsMembers) {
   TPlayObject* p = MakePlayer("Ann");
   TPlayObject* q = MakePlayer("Bob");
