@@ -276,6 +276,10 @@ class TPlayObject : public TAnimalObject,
   // Registers the builders above and the client text coding in EnvirServices().
   static void RegisterEnvirSenders();
 
+  // ---- how others see the player (PlayDesc.cpp) ------------------------------------
+  bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
+  bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
+
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
   TBody& Bodyt();  // m_Bodyt
   TBodyPowers& BodyPowers();
