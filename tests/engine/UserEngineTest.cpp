@@ -3,6 +3,7 @@
 #include "PlayerDouble.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -121,6 +122,24 @@ TEST_F(UserEngineFixture, ALyingLengthIsDroppedAndTheHeartIsAnsweredAtOnce) {
   Route(p, h, "");
   EXPECT_EQ(p->m_dwSleepTick.load(), 1u);
   EXPECT_EQ(p->Sent(), std::vector<std::int32_t>{CM_HEART});
+  EXPECT_EQ(p->Queued().size(), 1u);
+}
+
+TEST_F(UserEngineFixture, AClientCannotQueueTheServersOwnObjectMessages) {
+  test::CaptureLog log;
+  PlayerDouble* p = Online("u1", "A", "acc");
+  for (std::int32_t ident : {RM_CMD_CHANGELEVEL, RM_THR_CALLFUN, RM_THR_ADDITEMTOBAG, RM_PLAY_PICKITEM,
+                             kObjectIdentFirst, kObjectIdentLast}) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = 99;
+    Route(p, h, "");
+  }
+  EXPECT_TRUE(p->Queued().empty());
+  EXPECT_TRUE(log.Contains("an ident of the server's own messages"));
+  TDefaultMessage h{};
+  h.Ident = kObjectIdentLast + 1;  // above the range: an ordinary client ident
+  Route(p, h, "");
   EXPECT_EQ(p->Queued().size(), 1u);
 }
 

@@ -175,4 +175,12 @@ inline constexpr std::int32_t RM_MAGICFIREDELAY = 31214;
 inline constexpr std::int32_t RM_SPELLDELAY = 31215;
 inline constexpr std::int32_t RM_HolyHit = 33050;
 
+// The range the object idents live in (with room above the last one): an
+// entry in it is only ever queued by the server itself.
+inline constexpr std::int32_t kObjectIdentFirst = 10000;
+inline constexpr std::int32_t kObjectIdentLast = 39999;
+inline constexpr bool IsObjectIdent(std::int32_t ident) {
+  return ident >= kObjectIdentFirst && ident <= kObjectIdentLast;
+}
+
 }  // namespace quarn
