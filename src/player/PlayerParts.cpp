@@ -2,6 +2,7 @@
 // their maps, looked up for the gate link, freed when the engine is done;
 // the bare player of each world thread; the start-up's installation.
 #include "player/PlayerParts.h"
+#include "player/use/PlayUseRows.h"
 
 #include <map>
 #include <mutex>
@@ -274,6 +275,7 @@ void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  InstallPlayerUseRows();
 }
 
 namespace {

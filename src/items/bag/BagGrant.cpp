@@ -220,3 +220,7 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
 }
 
 }  // namespace quarn
+
+namespace quarn {
+TMailSender* BagMailSender() { return BagMail(); }
+}  // namespace quarn
