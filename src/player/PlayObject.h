@@ -301,9 +301,10 @@ class TPlayObject : public TAnimalObject,
   std::int32_t GetUserItemLooks(std::int64_t nMakeIndex, bool boGetMem);
   void ClearUserItemLooks() { m_UserItemLooks.clear(); }
   // PlayTakeOn.cpp, PlayTakeOff.cpp: wearing from the bag and taking off
-  // into it. True when the item moved.
-  virtual bool ClientTakeOnItems(std::int32_t btWhere, const std::string& avMakeIndex);
-  virtual bool ClientTakeOffItems(std::int32_t btWhere, const std::string& avMakeIndex);
+  // into it. True when the item moved. The make index is taken by value:
+  // callers may name it from the very item that moves.
+  virtual bool ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex);
+  virtual bool ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex);
   // PlayEquipPage.cpp
   void ClientChangeEquipPage(std::int32_t nPage);
   // PlaySpeed.cpp: action intervals and show effects.
@@ -325,7 +326,7 @@ class TPlayObject : public TAnimalObject,
   void ClientBetterEquip(const std::string& avMsg);
   void ClientUsedUpMed(std::int32_t avFlag);
   // PlayUseItems.cpp: a bag item used (CM_EAT); true when it was used.
-  bool ClientUseItems(const std::string& MakeIndex, std::int32_t nCount);
+  bool ClientUseItems(std::string MakeIndex, std::int32_t nCount);
   bool UseStdmodeFunItem(const TItem& StdItem, TUserItem& UserItem);
   bool UseStdmodeFunItemShow(const TItem& StdItem, TUserItem& UserItem);
   bool UseUnpack(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);

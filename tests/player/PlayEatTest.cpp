@@ -181,13 +181,24 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   const std::string mi = it->GetsMakeIndex();
   // Source 0: each run that is not stopped uses a piece; the count repeats.
   EXPECT_TRUE(p->ClientUseItems(mi, 2));
-  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc0"), 2);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc1"), 2);
   EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 1);
   EXPECT_TRUE(Eat().ok);
   // The shared special-item pause: "try later" and no answer.
+  clock.Advance(50);
   gate.Clear();
   EXPECT_FALSE(p->ClientUseItems(mi, 1));
   EXPECT_FALSE(Eat().sent);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"请稍后使用！！！"});
+  // A stopped script consumes nothing and answers failure.
+  clock.Advance(1000);
+  gate.Clear();
+  host.onGoto = [](TPlayObject* who, const std::string&) { who->SetStopFlag(true); };
+  EXPECT_FALSE(p->ClientUseItems(mi, 1));
+  host.onGoto = nullptr;
+  EXPECT_TRUE(Eat().sent);
+  EXPECT_FALSE(Eat().ok);
+  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 1);
 }
 
 TEST_F(PlayEat, AScriptItemWithSourceStaysAndAnswersFailure) {

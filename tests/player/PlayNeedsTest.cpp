@@ -173,7 +173,11 @@ TEST_F(PlayNeeds, UnbindRulesAndLookOverrides) {
   ItemSideTables().UnbindList.Set(nullptr);
 
   EXPECT_EQ(p->GetUserItemLooks(77, false), -1);
-  EXPECT_EQ(p->GetUserItemLooks(77, true), 0);
+  // A new record is zeroed; the caller fills it.
+  const std::int32_t at = p->GetUserItemLooks(77, true);
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(p->m_UserItemLooks[0].nMakeIndex, 0);
+  p->m_UserItemLooks[static_cast<std::size_t>(at)].nMakeIndex = 77;
   EXPECT_EQ(p->GetUserItemLooks(78, true), 1);
   EXPECT_EQ(p->GetUserItemLooks(77, false), 0);
   p->ClearUserItemLooks();

@@ -14,11 +14,16 @@ void PlayUseFixture::SetUp() {
   Def(kCandle5, "火把", 30).Shape = 5;
   Def(kPotionG7, "金创药", 0).effectParam = "100#50#3000#7";
   Def(kPotionG8, "魔法药", 0).effectParam = "0#40#3000#8";
-  Def(kPotion99, "万年雪霜", 0).effectParam = "50#0#0#1";
+  TItem& snow = Def(kPotion99, "万年雪霜", 0);
+  snow.effectParam = "50#0#0#1";
+  snow.Shape = 99;
   Def(kFood, "肉", 1).DuraMax = 600;
   Def(kFashion66, "时装(男)", 66);
   Def(kFashion67, "时装(女)", 67);
-  Def(kScript2, "脚本卷", 2).Shape = 1;
+  TItem& scroll = Def(kScript2, "脚本卷", 2);
+  scroll.Shape = 1;
+  scroll.AniCount = 1;
+  scroll.effectParam = "1000";
   Def(kPack, "金条包", 31).nOverLap = 100;
   Def(kPiece, "金条", 7).nOverLap = 20;
   Def(kBox, "宝箱", 200);
@@ -63,6 +68,7 @@ TPlayObject* PlayUseFixture::Player(const std::string& name) {
   w.MP = w.MaxMP = 100;
   w.MaxHandWeight = 50;
   w.MaxWearWeight = 100;
+  p->Abil().m_Abil = w;  // what a recalculation starts from
   p->m_SysVal[kSysValBagSize] = 46;
   return p;
 }

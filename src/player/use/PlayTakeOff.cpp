@@ -52,7 +52,7 @@ void TakeOffLooks(TPlayObject& p, std::int32_t slot) {
 
 }  // namespace
 
-bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, const std::string& avMakeIndex) {
+bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex) {
   m_sLastTakeOffItemName.clear();
   std::int32_t code = 0;
   auto fail = [&](std::int32_t why) {
@@ -87,7 +87,8 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, const std::string& av
   if (const TPlayUseSocial& s = PlayUseSocial(); s.CheckRingL && s.CheckRingL(*this, btWhere))
     return fail(kTakeOffRing);
 
-  const std::string displayName = GetItemName(*worn);
+  std::string displayName = GetItemName(*worn);
+  if (displayName.empty()) displayName = std->Name;
   const bool light = std->StdMode == 30 && (std->Shape == 1 || std->Shape == 2);
   const bool suit = ItemBelongsToSuit(*std);
   const std::string slotText = std::to_string(btWhere);

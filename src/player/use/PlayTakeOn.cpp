@@ -73,7 +73,7 @@ void TakeOnLooks(TPlayObject& p, std::int32_t slot) {
 
 }  // namespace
 
-bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, const std::string& avMakeIndex) {
+bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex) {
   m_sLastTakeOnItemName.clear();
   auto fail = [&](std::int32_t code, const std::string& body) {
     SendDefMessage(SM_TAKEON_FAIL, code, 0, 0, 0, body);
@@ -165,7 +165,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, const std::string& avM
   if (!item) return false;
 
   body.InitBody(btWhere, *item);
-  const std::string displayName = GetItemName(*item);
+  std::string displayName = GetItemName(*item);
+  if (displayName.empty()) displayName = std->Name;
   std::unique_ptr<TUserItem> gone = UseBagRemove(*this, item, 2, false, kUseDelLog);
   if (TUserItem* now = body.UseItem(btWhere)) UseSendAddItem(*this, *now, btWhere, 2);
   if (m_boKuafu) NotPresent("cross-server link", "SendKuafuTakeOnItem");

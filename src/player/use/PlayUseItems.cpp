@@ -88,7 +88,7 @@ bool TPlayObject::UseStdmodeFunItemShow(const TItem& StdItem, TUserItem& UserIte
   return !stopped;
 }
 
-bool TPlayObject::ClientUseItems(const std::string& MakeIndex, std::int32_t nCount) {
+bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
   if (m_boNpcLock) return false;
   if (nCount < 1) nCount = 1;
   const std::string answerBody = MakeIndexJson(MakeIndex);
