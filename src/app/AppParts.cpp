@@ -33,6 +33,8 @@ namespace quarn {
 // AppDeathWorld.cpp
 std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
 void InstallAppPlayerUse();  // AppPlayerUse.cpp
+// AppPlayerSpells.cpp
+void InstallAppPlayerSpells();
 
 namespace {
 
@@ -112,6 +114,7 @@ void WireAppParts(TServiceParts& parts) {
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
+  InstallAppPlayerSpells();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).

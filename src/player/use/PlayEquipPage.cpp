@@ -69,11 +69,11 @@ void TPlayObject::ClientChangeEquipPage(std::int32_t nPage) {
   m_boRecal = true;
   m_SysVal[kSysValShownPage] = static_cast<std::uint32_t>(nPage);
   TBody& b = Bodyt();
-  FeatureChanged(0, b.GetClodthID());
-  FeatureChanged(FC_DRESSEFF, 0);
-  FeatureChanged(1, b.GetWeaponID());
-  FeatureChanged(FC_WEAPONEFF, 0);
-  FeatureChanged(13, b.GetCapIndex());
+  FeatureChanged(0, b.GetClodthID(), 0, false);
+  FeatureChanged(FC_DRESSEFF, 0, 0, false);
+  FeatureChanged(1, b.GetWeaponID(), 0, false);
+  FeatureChanged(FC_WEAPONEFF, 0, 0, false);
+  FeatureChanged(13, b.GetCapIndex(), 0, false);
   SendDefMessage(SM_CHANGEEQUIPPAGE, nPage, 0, 0, 0, {});
 
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -103,8 +103,8 @@ void TPlayObject::ClientChangeEquipPage(std::int32_t nPage) {
   }
   if (changed) SendUseItems();
   if (dress && (m_SysVal[kSysValFashionFlags] & kShowFashionBit) != 0) {
-    FeatureChanged(FC_DRESSEFF, 0);
-    FeatureChanged(0, b.GetClodthID());
+    FeatureChanged(FC_DRESSEFF, 0, 0, false);
+    FeatureChanged(0, b.GetClodthID(), 0, false);
     ClientSendPlaySetup();
   }
 }

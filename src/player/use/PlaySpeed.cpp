@@ -125,40 +125,39 @@ void TPlayObject::RefreshFeature(std::int32_t btWhere) {
   switch (btWhere) {
     case U_DRESS:
     case U_FDRESS:
-      FeatureChanged(0, b.GetClodthID());
-      FeatureChanged(FC_DRESSEFF, 0);
+      FeatureChanged(0, b.GetClodthID(), 0, false);
+      FeatureChanged(FC_DRESSEFF, 0, 0, false);
       break;
     case U_WEAPON:
     case U_FWEAPON:
-      FeatureChanged(1, b.GetWeaponID());
-      FeatureChanged(FC_WEAPONEFF, 0);
+      FeatureChanged(1, b.GetWeaponID(), 0, false);
+      FeatureChanged(FC_WEAPONEFF, 0, 0, false);
       break;
-    case U_HELMET: FeatureChanged(4, b.GetCapIndex()); break;
-    case U_DOULI: FeatureChanged(13, b.GetCapIndex()); break;
+    case U_HELMET: FeatureChanged(4, b.GetCapIndex(), 0, false); break;
+    case U_DOULI: FeatureChanged(13, b.GetCapIndex(), 0, false); break;
     case U_SHIELD:
     case U_FSHIELD:
-      FeatureChanged(16, b.GetShieldID());
-      FeatureChanged(FC_SHIELDEFF, 0);
+      FeatureChanged(16, b.GetShieldID(), 0, false);
+      FeatureChanged(FC_SHIELDEFF, 0, 0, false);
       break;
     default: break;
   }
 }
 
-void TPlayObject::FeatureChanged(std::int32_t nKind, std::int64_t nValue) {
-  // Recog: the part, Param: its value; the body names the player by his
-  // character id.
-  SendRefMsg(RM_FEATURECHANGED, 0, nKind, nValue, 0, EncodeString(m_sUserID));
-}
 
 }  // namespace quarn
 
 namespace quarn {
 
-// Scripts' speed changes are kept by the movement part of the player; none
-// is set until that part sets them, so every rate reads as no change.
-void PlaySpeedRates(const TPlayObject&, std::array<std::int32_t, 3>& rate, std::array<std::int32_t, 3>& tag) {
-  rate = {};
-  tag = {};
+// The speed changes scripts set, as the movement part of the player keeps
+// them; one that ran out counts as none.
+void PlaySpeedRates(const TPlayObject& p, std::array<std::int32_t, 3>& rate, std::array<std::int32_t, 3>& tag) {
+  const Tick now = GetTickCount64();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool live = p.m_SpeedRateTick[i] == 0 || now < p.m_SpeedRateTick[i];
+    rate[i] = live ? p.m_SpeedRate[i] : 0;
+    tag[i] = live ? p.m_SpeedRateTag[i] : 0;
+  }
 }
 
 }  // namespace quarn

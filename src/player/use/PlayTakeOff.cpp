@@ -28,23 +28,23 @@ void TakeOffLooks(TPlayObject& p, std::int32_t slot) {
   switch (slot) {
     case U_DRESS:
     case U_FDRESS:
-      p.FeatureChanged(0, b.GetClodthID());
-      p.FeatureChanged(FC_DRESSEFF, 0);
+      p.FeatureChanged(0, b.GetClodthID(), 0, false);
+      p.FeatureChanged(FC_DRESSEFF, 0, 0, false);
       break;
     case U_WEAPON:
     case U_FWEAPON:
-      p.FeatureChanged(1, b.GetWeaponID());
-      p.FeatureChanged(FC_WEAPONEFF, 0);
+      p.FeatureChanged(1, b.GetWeaponID(), 0, false);
+      p.FeatureChanged(FC_WEAPONEFF, 0, 0, false);
       break;
-    case U_HELMET: p.FeatureChanged(4, 0); break;
+    case U_HELMET: p.FeatureChanged(4, 0, 0, false); break;
     case U_DOULI:
-      p.FeatureChanged(13, 0);
+      p.FeatureChanged(13, 0, 0, false);
       p.RefShowName();
       break;
     case U_SHIELD:
     case U_FSHIELD:
-      p.FeatureChanged(16, b.GetShieldID());
-      p.FeatureChanged(FC_SHIELDEFF, 0);
+      p.FeatureChanged(16, b.GetShieldID(), 0, false);
+      p.FeatureChanged(FC_SHIELDEFF, 0, 0, false);
       break;
     default: break;
   }

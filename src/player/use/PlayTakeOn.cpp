@@ -44,28 +44,28 @@ void TakeOnLooks(TPlayObject& p, std::int32_t slot) {
   TBody& b = p.Bodyt();
   switch (slot) {
     case U_DRESS:
-      p.FeatureChanged(0, b.GetClodthID());
-      p.FeatureChanged(FC_DRESSEFF, 0);
+      p.FeatureChanged(0, b.GetClodthID(), 0, false);
+      p.FeatureChanged(FC_DRESSEFF, 0, 0, false);
       break;
     case U_WEAPON:
     case U_FWEAPON:
-      p.FeatureChanged(1, b.GetWeaponID());
-      p.FeatureChanged(FC_WEAPONEFF, 0);
+      p.FeatureChanged(1, b.GetWeaponID(), 0, false);
+      p.FeatureChanged(FC_WEAPONEFF, 0, 0, false);
       break;
-    case U_HELMET: p.FeatureChanged(4, b.GetCapIndex()); break;
+    case U_HELMET: p.FeatureChanged(4, b.GetCapIndex(), 0, false); break;
     case U_DOULI:
-      p.FeatureChanged(13, b.GetCapIndex());
+      p.FeatureChanged(13, b.GetCapIndex(), 0, false);
       p.RefShowName();
       break;
     case U_SHIELD:
     case U_FSHIELD:
-      p.FeatureChanged(16, b.GetShieldID());
-      p.FeatureChanged(FC_SHIELDEFF, 0);
+      p.FeatureChanged(16, b.GetShieldID(), 0, false);
+      p.FeatureChanged(FC_SHIELDEFF, 0, 0, false);
       break;
     case U_FDRESS:
-      p.FeatureChanged(0, b.GetClodthID());
-      p.FeatureChanged(1, b.GetWeaponID());
-      p.FeatureChanged(FC_DRESSEFF, 0);
+      p.FeatureChanged(0, b.GetClodthID(), 0, false);
+      p.FeatureChanged(1, b.GetWeaponID(), 0, false);
+      p.FeatureChanged(FC_DRESSEFF, 0, 0, false);
       break;
     default: break;
   }

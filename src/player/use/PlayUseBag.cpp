@@ -172,8 +172,8 @@ void UseSetHookItem(TPlayObject& p, const std::string& sName, const std::string&
   p.m_nHookItemColor = nColor;
 }
 
-std::int32_t UsePKLevel(TPlayObject&) { return 0; }  // no PK points are kept without the combat part
+std::int32_t UsePKLevel(TPlayObject& p) { return p.PKLevelEx(); }
 
-void UseDecPKPoint(TPlayObject&, std::int32_t) { NotPresent("player movement, combat and progression", "DecPKPoint"); }
+void UseDecPKPoint(TPlayObject& p, std::int32_t nPoint) { p.DecPKPoint(nPoint); }
 
 }  // namespace quarn

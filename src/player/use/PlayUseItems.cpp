@@ -290,17 +290,12 @@ bool TPlayObject::UseExpBead(const TItem& StdItem, TUserItem& UserItem, const st
     SysMsgEx(StdItem.Name + "已过期，无法提取经验！！！", c_Red, t_World, 0);
     return answer(true);  // the bead stays
   }
-  const TPlayUseBuffs& b = PlayUseBuffs();
-  if (!b.GiveExp) {
-    NotPresent("player movement, combat and progression", "GetExp");
-    return answer(true);  // no experience can be given: the bead stays
-  }
   if (!FuncNpcCallStop("@StdModeFunc" + std::to_string(StdItem.AniCount),
                        {std::to_string(StdItem.nIdx), MakeIndex, std::to_string(UseBagItemCount(*this, StdItem.nIdx))})) {
     if (StdItem.AniCount > 0 && UseCheckMoney(*this, StdItem.AniCount, StdItem.Need))
       UseChangeMoney(*this, StdItem.AniCount, '-', StdItem.Need, 0, "聚灵珠消耗");
     if (TUserItem* cur = UseBagFind(*this, MakeIndex)) {
-      b.GiveExp(*this, cur->GetDura());
+      GetExp(cur->GetDura(), 0, 0, true, true, "聚灵珠", 0);
       cur->SetDura(0);
       UseBagRemove(*this, cur, 0, true, kUseDelLog);
     }

@@ -63,8 +63,6 @@ struct TPlayUseBuffs {
                         std::int64_t nValue) = nullptr;
   // The passive recovery skill's bonus (TMagicManager.RecuperateQi).
   std::int64_t (*RecuperateQi)(TPlayObject& p) = nullptr;
-  // Experience for the player (GetExp of the progression part).
-  void (*GiveExp)(TPlayObject& p, std::int64_t nExp) = nullptr;
 };
 void SetPlayUseBuffs(const TPlayUseBuffs& b);
 const TPlayUseBuffs& PlayUseBuffs();
