@@ -46,6 +46,7 @@ void BM_EquipPageSwitch(benchmark::State& state) {
     p->m_sCharName = "Bench";
     p->m_sUserID = "U_Bench";
     p->m_PEnvir = &map;
+    if (state.range(0) == 0) p->m_PEnvir = nullptr;  // no map: no area messages, a logged script skip
     TBody::TSlotRef* all = p->Bodyt().Getpm_AllUseItems();
     for (int s = 17; s <= 46; ++s) {
       auto it = std::make_unique<TUserItem>();
@@ -71,7 +72,7 @@ void BM_EquipPageSwitch(benchmark::State& state) {
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
-BENCHMARK(BM_EquipPageSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipPageSwitch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn
