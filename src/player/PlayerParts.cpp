@@ -16,6 +16,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -278,6 +279,7 @@ void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  InstallPlayerItemRows();
   InstallPlayerUseRows();
   RegisterPlayerMoveRows();
 }

@@ -90,7 +90,7 @@ TEST_F(PlayEat, PotionsCoolDownByGroup) {
   EXPECT_TRUE(Eat().ok);
   EXPECT_EQ(p->m_nIncHealth, 100);
   EXPECT_EQ(p->m_nIncSpell, 50);
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 2);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 2);
 
   // Past the per-kind pause but inside the group's: refused, not consumed.
   clock.Advance(100);
@@ -98,7 +98,7 @@ TEST_F(PlayEat, PotionsCoolDownByGroup) {
   EXPECT_FALSE(p->ClientUseItems(mi, 1));
   EXPECT_FALSE(Eat().ok);
   EXPECT_EQ(Lines(), std::vector<std::string>{"请稍后使用！！！"});
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 2);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 2);
 
   // Another group is free.
   TUserItem* b = Give(p, kPotionG8, 1);
@@ -106,7 +106,7 @@ TEST_F(PlayEat, PotionsCoolDownByGroup) {
   gate.Clear();
   EXPECT_TRUE(p->ClientUseItems(b->GetsMakeIndex(), 1));
   EXPECT_EQ(p->m_nIncSpell, 90);
-  EXPECT_EQ(p->m_BagItems.size(), 1u);  // the last piece went
+  EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);  // the last piece went
 
   clock.Advance(3000);
   gate.Clear();
@@ -122,7 +122,7 @@ TEST_F(PlayEat, TheSameKindWithinThePauseIsRefused) {
   EXPECT_FALSE(p->ClientUseItems(a->GetsMakeIndex(), 1));
   EXPECT_TRUE(Eat().sent);
   EXPECT_FALSE(Eat().ok);
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 1);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
   g_DataConfig.Modify([](TGameConfig& c) { c.nEatItemSpeed = 10; });
 }
 
@@ -182,7 +182,7 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   // Source 0: each run that is not stopped uses a piece; the count repeats.
   EXPECT_TRUE(p->ClientUseItems(mi, 2));
   EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc1"), 2);
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 1);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
   EXPECT_TRUE(Eat().ok);
   // The shared special-item pause: "try later" and no answer.
   clock.Advance(50);
@@ -198,7 +198,7 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   host.onGoto = nullptr;
   EXPECT_TRUE(Eat().sent);
   EXPECT_FALSE(Eat().ok);
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 1);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
 }
 
 TEST_F(PlayEat, AScriptItemWithSourceStaysAndAnswersFailure) {
@@ -208,7 +208,7 @@ TEST_F(PlayEat, AScriptItemWithSourceStaysAndAnswersFailure) {
   // Not a shape-1 item: EatUseItems(0) does nothing, so the label does not run.
   EXPECT_FALSE(p->ClientUseItems(it->GetsMakeIndex(), 1));
   EXPECT_FALSE(Eat().ok);
-  EXPECT_EQ(p->m_BagItems.size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);
 }
 
 TEST_F(PlayEat, UnpackingJoinsTheStackAndCountsRoom) {
@@ -226,9 +226,9 @@ TEST_F(PlayEat, UnpackingJoinsTheStackAndCountsRoom) {
   EXPECT_TRUE(p->ClientUseItems(mi, 1));
   EXPECT_TRUE(Eat().ok);
   EXPECT_EQ(Eat().idx, kPiece);  // a stack answers with the yielded item
-  ASSERT_EQ(p->m_BagItems.size(), 2u);
-  EXPECT_EQ(p->m_BagItems[0]->GetnOverLap(), 17);
-  EXPECT_EQ(p->m_BagItems[1]->GetnOverLap(), 9);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 2u);
+  EXPECT_EQ(p->Bagt().GetItemCount(kPiece, 0, 0), 17);
+  EXPECT_EQ(p->Bagt().GetItemCount(2003, 0, 0), 9);
 
   // A full bag refuses a single pack that yields pieces needing new cells.
   TPlayObject* q = Player("Full");
@@ -236,7 +236,7 @@ TEST_F(PlayEat, UnpackingJoinsTheStackAndCountsRoom) {
   for (int i = 0; i < 45; ++i) Give(q, kGem, 50);
   gate.Clear();
   EXPECT_TRUE(q->ClientUseItems(one->GetsMakeIndex(), 1));  // the pack's own cell frees: 5 pieces fit one new stack
-  EXPECT_EQ(q->m_BagItems.size(), 46u);
+  EXPECT_EQ(q->Bagt().BagItemList().size(), 46u);
   ItemSideTables().UnbindList.Set(nullptr);
 }
 
@@ -264,10 +264,10 @@ TEST_F(PlayEat, BoxesOpenTheirBoxesToAFixedDepth) {
   EXPECT_TRUE(Eat().ok);
   // 3 from the box, then 2 from each nested box opened down to the limit.
   std::int64_t gems = 0;
-  for (const auto& it : p->m_BagItems)
+  for (const auto& it : p->Bagt().BagItemList())
     if (it->GetwIndex() == kGem) gems += it->GetnOverLap();
   EXPECT_EQ(gems, 3 + 2 * (kBoxNestMax - 1));
-  EXPECT_EQ(std::count_if(p->m_BagItems.begin(), p->m_BagItems.end(),
+  EXPECT_EQ(std::count_if(p->Bagt().BagItemList().begin(), p->Bagt().BagItemList().end(),
                           [](const auto& it) { return it->GetwIndex() == kBox; }),
             0);
 }

@@ -35,6 +35,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/client/ClientConfig.h"
+#include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "foundation/records/UserItem.h"
@@ -447,7 +448,7 @@ TEST_F(PlayLoginE2E, ATakeOnChangesTheLooksTheOtherPlayerSees) {
     it->SetMakeIndex(9001);
     it->SetsMakeIndex("0_9001");
     it->btWhere = -1;
-    p->m_BagItems.push_back(std::move(it));
+    p->Bagt().AddItemEx(it);
     given.set_value();
   });
   given.get_future().get();

@@ -1,6 +1,7 @@
 // Wear and use requirements, the group check of items and currencies, the
 // unbind look-ups and the look overrides.
 #include "PlayUseKit.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/GameCodes.h"
 
@@ -144,7 +145,7 @@ TEST_F(PlayNeeds, GroupsOfItemsAndCurrencies) {
   p->m_MoneyArr[1] = 30;  // currency 2
   EXPECT_TRUE(p->CheckItemsCanTake("2#30|1061#5", true, "t", false, false, '|', '#'));
   EXPECT_EQ(p->GetMoneyList(2), 0u);
-  EXPECT_TRUE(p->m_BagItems.empty());
+  EXPECT_TRUE(p->Bagt().BagItemList().empty());
 }
 
 TEST_F(PlayNeeds, TakingMoneyThatFailsFailsTheGroup) {

@@ -180,8 +180,8 @@ TEST_F(PlaySpeedPage, ClashingFashionGoesToTheBag) {
   p->ClientChangeEquipPage(2);
   EXPECT_EQ(all[2 * kBodySlots + U_FDRESS].get(), first);
   EXPECT_EQ(all[U_FDRESS].get(), nullptr);
-  ASSERT_EQ(p->m_BagItems.size(), 1u);
-  EXPECT_EQ(p->m_BagItems[0]->GetsMakeIndex(), twoMi);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetsMakeIndex(), twoMi);
   // 2 -> 1 with both filled: page 2's piece goes, page 1's stays.
   TUserItem* onOne = Wear(p, U_FDRESS, kFashion66);  // shown page is 2 now
   (void)onOne;
@@ -191,7 +191,7 @@ TEST_F(PlaySpeedPage, ClashingFashionGoesToTheBag) {
   p->ClientChangeEquipPage(1);
   EXPECT_EQ(all[kBodySlots + U_FDRESS].get(), keep);
   EXPECT_EQ(all[2 * kBodySlots + U_FDRESS].get(), nullptr);
-  EXPECT_EQ(p->m_BagItems.size(), 2u);
+  EXPECT_EQ(p->Bagt().BagItemList().size(), 2u);
   g_DataConfig.Modify([](TGameConfig& c) { c.boEquipNoChange = true; });
 }
 

@@ -60,7 +60,7 @@ TEST_F(PlayTakeOnOff, RefusalsInTheirOrder) {
       EXPECT_TRUE(lines.empty());
     else
       EXPECT_EQ(lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(p->m_BagItems.size(), 1u);
+    EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);
     EXPECT_EQ(p->Bodyt().UseItem(c.slot), nullptr);
   }
 }
@@ -96,7 +96,7 @@ TEST_F(PlayTakeOnOff, WearingAndSwapping) {
   EXPECT_EQ(Of(SM_TAKEON_OK)[0].head.Recog, 1);
   ASSERT_NE(p->Bodyt().UseItem(U_WEAPON), nullptr);
   EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON)->GetsMakeIndex(), woodMi);
-  EXPECT_TRUE(p->m_BagItems.empty());
+  EXPECT_TRUE(p->Bagt().BagItemList().empty());
   EXPECT_EQ(p->m_sLastTakeOnItemName, "木剑");
   EXPECT_EQ(host.gotos, (std::vector<std::string>{"@takeonbefore1", "@takeonbeforeex", "@TakeOn1", "@TakeOnEx"}));
 
@@ -107,12 +107,13 @@ TEST_F(PlayTakeOnOff, WearingAndSwapping) {
   const std::string ironMi = iron->GetsMakeIndex();
   ASSERT_TRUE(p->ClientTakeOnItems(1, ironMi));
   EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON)->GetsMakeIndex(), ironMi);
-  ASSERT_EQ(p->m_BagItems.size(), 1u);
-  EXPECT_EQ(p->m_BagItems[0]->GetsMakeIndex(), woodMi);
-  EXPECT_EQ(p->m_BagItems[0]->btWhere, -1);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetsMakeIndex(), woodMi);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->btWhere, -1);
   EXPECT_EQ(host.gotos,
             (std::vector<std::string>{"@takeoffbefore1", "@takeoffbeforeex", "@takeoffexchange", "@takeonbefore1",
-                                      "@takeonbeforeex", "@TakeOff1", "@TakeOffEx", "@TakeOn1", "@TakeOnEx"}));
+                                      "@takeonbeforeex", "@AddBagBefore", "@AddBag", "@TakeOff1", "@TakeOffEx",
+                                      "@TakeOn1", "@TakeOnEx"}));
   EXPECT_EQ(p->m_TakeItemName, "");
 }
 
@@ -146,8 +147,8 @@ TEST_F(PlayTakeOnOff, AStoppingHookSendsNothingAndMovesNothing) {
     EXPECT_FALSE(p->ClientTakeOnItems(1, it->GetsMakeIndex()));
     EXPECT_EQ(TakeOnAnswer(), 99);
     EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON), worn);
-    ASSERT_EQ(p->m_BagItems.size(), 1u);
-    EXPECT_EQ(p->m_BagItems[0].get(), it);
+    ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+    EXPECT_EQ(p->Bagt().BagItemList()[0].get(), it);
     host.onGoto = nullptr;
   }
 }
@@ -170,8 +171,8 @@ TEST_F(PlayTakeOnOff, TakingOff) {
   ASSERT_EQ(Of(SM_TAKEOFF_OK).size(), 1u);
   EXPECT_EQ(Of(SM_TAKEOFF_OK)[0].head.Recog, 1);
   EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON), nullptr);
-  ASSERT_EQ(p->m_BagItems.size(), 1u);
-  EXPECT_EQ(p->m_BagItems[0]->GetsMakeIndex(), mi);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetsMakeIndex(), mi);
   EXPECT_EQ(p->m_sLastTakeOffItemName, "木剑");
 }
 
@@ -199,7 +200,7 @@ TEST_F(PlayTakeOnOff, RoomIsCheckedAgainAfterTheHooks) {
   EXPECT_EQ(Of(SM_TAKEOFF_OK).size(), 0u);
   EXPECT_EQ(Of(SM_TAKEOFF_FAIL_NEW).size(), 1u);
   EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON), worn);
-  EXPECT_EQ(p->m_BagItems.size(), 46u);
+  EXPECT_EQ(p->Bagt().BagItemList().size(), 46u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ void PlayUseFixture::SetUp() {
   host.function = &function;
   host.manager = &manager;
   map.sMapName = "0";
+  Def(2, "元宝", 41);  // currency 2
   Def(kWoodSword, "木剑", 5).Weight = 5;
   Def(kIronSword, "铁剑", 5).Weight = 8;
   Def(kWomanDress, "布衣(女)", 11);
@@ -83,8 +84,9 @@ TUserItem* PlayUseFixture::Give(TPlayObject* p, std::int32_t idx, std::int32_t c
   it->DuraMax = 1000;
   it->SetnOverLap(count);
   it->btWhere = -1;
-  p->m_BagItems.push_back(std::move(it));
-  return p->m_BagItems.back().get();
+  TUserItem* raw = it.get();
+  EXPECT_TRUE(p->Bagt().AddItemEx(it)) << "bag full";
+  return raw;
 }
 
 TUserItem* PlayUseFixture::Wear(TPlayObject* p, int slot, std::int32_t idx, std::int64_t makeIndex) {

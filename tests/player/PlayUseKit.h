@@ -12,6 +12,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
@@ -48,7 +49,7 @@ class PlayUseFixture : public PlayerTest {
   FakeScriptHost host;
   FakeNpc function{"function"}, manager{"manager"};
   TEnvirnoment map;
-  std::int64_t nextMake = 500;
+  std::int64_t nextMake = 5000000;  // real (not virtual) make indexes
 };
 
 }  // namespace quarn::test

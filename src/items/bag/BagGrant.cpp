@@ -45,6 +45,8 @@ void SetBagMailSource(std::function<TMailSender*()> source) {
   g_BagMail = std::move(source);
 }
 
+TMailSender* BagMailSender() { return BagMail(); }
+
 void SetBagMailSender(TMailSender* sender) {
   SetBagMailSource(sender ? std::function<TMailSender*()>([sender] { return sender; }) : nullptr);
 }
@@ -219,8 +221,4 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
   }
 }
 
-}  // namespace quarn
-
-namespace quarn {
-TMailSender* BagMailSender() { return BagMail(); }
 }  // namespace quarn

@@ -32,9 +32,6 @@ struct TPlayUseFields {
   std::string m_sLastTakeOnItemName, m_sLastTakeOffItemName;
   std::string m_TakeItemName;      // the item the running take-on/off hook is about
   std::int32_t m_CurrItemPos = 0;  // its slot
-  // The hook item's make index and colour until the bag handling keeps them.
-  std::string m_sHookItemMakeIndex;
-  std::int32_t m_nHookItemColor = 0;
   // ---- using ----
   bool m_boCanUseItem = true;          // a script may forbid every item use
   Tick m_UseSJItemTick = 0;            // end of the special item cool-down
