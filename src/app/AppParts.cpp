@@ -32,6 +32,7 @@ namespace quarn {
 
 // AppDeathWorld.cpp
 std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
+void InstallAppPlayerUse();  // AppPlayerUse.cpp
 // AppPlayerSpells.cpp
 void InstallAppPlayerSpells();
 
@@ -112,6 +113,7 @@ void WireAppParts(TServiceParts& parts) {
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
+  InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The world threads reach the links through these subsystems; they are

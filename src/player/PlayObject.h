@@ -30,6 +30,7 @@
 #include "player/PlayScriptHost.h"
 #include "player/items/PlayItemFields.h"
 #include "player/move/PlayMoveFields.h"
+#include "player/use/PlayUseFields.h"
 #include "world/creature/AnimalObject.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -47,6 +48,8 @@ class TBagt;
 class TItem;
 class TUserItem;
 class TMapItem;
+struct TUnbindInfo;
+struct TUserMagic;
 
 class TPlayObject : public TAnimalObject,
                     public IWorldPlayer,
@@ -58,7 +61,8 @@ class TPlayObject : public TAnimalObject,
                     public TPlayScriptFields,
                     public TPlayLifeFields,
                     public TPlayItemHandFields,
-                    public TPlayMoveFields {
+                    public TPlayMoveFields,
+                    public TPlayUseFields {
  public:
   // A player with empty state. boNone: the bare object of a world thread
   // that never logs in (g_NonePlayObject): it runs script labels no real
@@ -292,6 +296,59 @@ class TPlayObject : public TAnimalObject,
   void BodyLogon();
   // Once a second from the run loop: timed items, the light, the HP/MP stone.
   void RunBodySecond(Tick now);
+
+  // ---- wearing and using items (use/) ------------------------------------------------
+  // PlayNeeds.cpp: the wear and use requirements (each refusal tells the player).
+  bool CheckTakeOnItems(std::int32_t nWhere, const TItem& StdItem);
+  bool CheckUseItem(const TItem& StdItem);
+  bool CaseOfNeed(std::uint32_t need, std::uint32_t point);
+  bool CheckItemsCanTake(const std::string& sItemsGroup, std::int32_t& ATakeType, bool bTake, bool bIsName,
+                         bool bAutoBuy, char sGroupSeparator, char sItemSeparator, const std::string& sMsg);
+  bool CheckItemsCanTake(const std::string& sItemsGroup, bool bTake, const std::string& sMsg, bool bIsName,
+                         bool bAutoBuy, char sGroupSeparator, char sItemSeparator);
+  // The first unbind rule of a shape (false: none).
+  bool GetUnbindItemRec(std::int32_t nShape, TUnbindInfo& out) const;
+  std::string GetUnbindItemName(std::int32_t nShape) const;
+  std::int32_t GetUserItemLooks(std::int64_t nMakeIndex, bool boGetMem);
+  void ClearUserItemLooks() { m_UserItemLooks.clear(); }
+  // PlayTakeOn.cpp, PlayTakeOff.cpp: wearing from the bag and taking off
+  // into it. True when the item moved. The make index is taken by value:
+  // callers may name it from the very item that moves.
+  virtual bool ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex);
+  virtual bool ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex);
+  // PlayEquipPage.cpp
+  void ClientChangeEquipPage(std::int32_t nPage);
+  // PlaySpeed.cpp: action intervals and show effects.
+  void CalcSpeed(bool avForced);
+  void ChgAmuletCnt();
+  void ReFreshPlayEff();
+  void SetShowPhantom(std::int32_t Transparent, std::int32_t PhantomTime);
+  void RefreshFeature(std::int32_t btWhere);
+  std::int64_t PhantomValue() const override { return m_PhantomValue; }
+  bool StallFlag() const override { return TCellCreature::m_boStallFlag; }
+  // PlayQueries.cpp: trade and item questions.
+  static std::int32_t CheckTransaction(TPlayObject* trans1, TPlayObject* trans2, bool isAllCheck);
+  bool CheckDealItem(const std::string& avMakeIndex);
+  bool IsStallItem(const TUserItem* avUserItem) const;
+  static std::int32_t GetSpellPoint(const TUserMagic& UserMagic);
+  static std::int32_t GetMagicLevelUpIcon(const TUserMagic* UserMagic);
+  void ClientBetterEquip(const std::string& avMsg);
+  void ClientUsedUpMed(std::int32_t avFlag);
+  // PlayUseItems.cpp: a bag item used (CM_EAT); true when it was used.
+  bool ClientUseItems(std::string MakeIndex, std::int32_t nCount);
+  bool UseStdmodeFunItem(const TItem& StdItem, TUserItem& UserItem);
+  bool UseStdmodeFunItemShow(const TItem& StdItem, TUserItem& UserItem);
+  bool UseUnpack(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);
+  bool UseExpBead(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);
+  bool UseBlessJar(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);
+  // Rolls nCount boxes and gives their contents (boxes inside roll in turn).
+  void OpenBoxes(std::int32_t nBoxIdx, std::int32_t nCount, std::int32_t nBind);
+  // PlayEat.cpp: consumables; true when the effect took place.
+  bool EatItems(const TItem& StdItem);
+  bool EatUseItems(std::int32_t nShape, const TItem& StdItem);
+  bool IsYPInCD(std::int32_t avGroup, std::int32_t avTime);
+  bool UseStatusBoost(const TItem& StdItem);
+
 
   // ---- item handling: the bag, money, pick-up and drop (items/) --------------------
   TBagt& Bagt();  // m_bagt

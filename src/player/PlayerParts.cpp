@@ -2,6 +2,7 @@
 // their maps, looked up for the gate link, freed when the engine is done;
 // the bare player of each world thread; the start-up's installation.
 #include "player/PlayerParts.h"
+#include "player/use/PlayUseRows.h"
 
 #include <map>
 #include <mutex>
@@ -279,6 +280,7 @@ void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
   InstallPlayerItemRows();
+  InstallPlayerUseRows();
   RegisterPlayerMoveRows();
 }
 

@@ -35,6 +35,10 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/client/ClientConfig.h"
+#include "items/bag/Bagt.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
+#include "foundation/records/UserItem.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
 #include "support/CaptureLog.h"
@@ -403,6 +407,68 @@ TEST_F(PlayLoginE2E, ASecondLoginOfTheSameUserKicksTheFirstWithCode41) {
   // Through the gate the next login of the user enters again.
   TPlayObject* again = Enter(4, E2eRecord("u1", "acc", "Hero", 5, 5), 9);
   EXPECT_NE(again, nullptr);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// Wearing a weapon through the gate: the wearer is told, and the player
+// standing next to him sees the new weapon look.
+TEST_F(PlayLoginE2E, ATakeOnChangesTheLooksTheOtherPlayerSees) {
+  TItemMagange mgr;
+  {
+    auto t = std::make_unique<TItemTables>();
+    auto d = std::make_unique<TItem>();
+    d->nIdx = 4001;
+    d->Name = "屠龙";
+    d->StdMode = 5;
+    d->Shape = 33;  // the weapon look
+    t->m_ItemList.add(std::move(d));
+    mgr.Publish(std::move(t));
+  }
+  SetItemManager(&mgr);
+  TPlayObject* p = Enter(1, E2eRecord("u1", "acc", "Hero", 5, 5), 7);
+  TPlayObject* q = Enter(2, E2eRecord("u2", "acc2", "Friend", 6, 5), 8);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  // Both view searches have run once the neighbour hears a line.
+  ASSERT_TRUE(E2eWait([&] {
+    SendClient(1, CM_SAY, R"({"ChannelId":1,"Msg":"look"})");
+    return Await(2, [](const std::vector<E2eMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [](const E2eMsg& m) { return m.head.Ident == SM_HEAR; });
+    }, 200);
+  }));
+  std::promise<void> given;
+  t.Async([&] {
+    auto it = std::make_unique<TUserItem>();
+    it->SetwIndex(4001);
+    it->SetMakeIndex(9001);
+    it->SetsMakeIndex("0_9001");
+    it->btWhere = -1;
+    p->Bagt().AddItemEx(it);
+    given.set_value();
+  });
+  given.get_future().get();
+  TDefaultMessage h{};
+  h.Ident = CM_TAKEONITEM;
+  h.Param = 1;
+  const std::string coded = EncodeString("0_9001");
+  h.nLength = static_cast<std::int32_t>(coded.size());
+  gate.SendFrame(GM_DATA, 1, GateDouble::DataBody(h, coded));
+  ASSERT_TRUE(AwaitIdent(1, SM_TAKEON_OK));
+  EXPECT_EQ(Find(1, SM_TAKEON_OK)->head.Recog, 1);
+  ASSERT_TRUE(Await(2, [](const std::vector<E2eMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const E2eMsg& m) {
+      return m.head.Ident == SM_FEATURECHANGED && m.head.Recog == 1 && m.head.Param == 33;
+    });
+  }));
+  gate.SendFrame(GM_CLOSE, 1);
+  gate.SendFrame(GM_CLOSE, 2);
+  ASSERT_TRUE(E2eWait([&] { return users->GetPlayObject("u1") == nullptr && users->GetPlayObject("u2") == nullptr; }));
+  SetItemManager(nullptr);
 }
 
 }  // namespace
