@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "config/ConfigStore.h"
 #include "engine/GateOutput.h"
 #include "engine/MsgWorkers.h"
@@ -34,6 +36,7 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "items/client/ClientConfig.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
@@ -46,6 +49,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
+#include "world/thread/AssistChat.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
@@ -99,6 +103,33 @@ class E2eFunctionNpc final : public IWorldNpc {
   }
   std::mutex mu;
   std::vector<std::pair<std::string, std::string>> runs;
+};
+
+// The chat processor as the player sees it: every line arrives here still
+// coded, and is said nearby the way the nearby channel does it.
+class E2eChat final : public IAssistChat {
+ public:
+  void OnMsg(std::int32_t ident, IWorldPlayer* player, std::string_view encodedBody) override {
+    const std::string text = DeCodeString(encodedBody);
+    {
+      std::lock_guard<std::mutex> g(mu);
+      lines.push_back(text);
+    }
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (ident != TM_CHAT || !j.is_object() || !j.contains("Msg")) return;
+    nlohmann::json out;
+    out["Msg"] = j["Msg"];
+    out["ChannelId"] = 6;
+    player->QueueMsg(RM_HEAR_REF, 0, 0, 0, 0, out.dump(), 0);
+  }
+  void OnKuafuChat(const TKFChatMsg&) override {}
+  void PlaySay(IWorldPlayer*, std::string_view) override {}
+  bool Saw(const std::string& what) {
+    std::lock_guard<std::mutex> g(mu);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  }
+  std::mutex mu;
+  std::vector<std::string> lines;
 };
 
 struct E2eMsg {
@@ -167,6 +198,7 @@ class PlayLoginE2E : public ::testing::Test {
     front = std::make_unique<TFrontEngine>(users.get(), ds);
     world.front = front.get();
     SetWorldSubsystems(&world);
+    SetAssistChat(&chat);
     handshake = std::make_unique<TLoginHandshake>(ids->Sessions(), *front);
     sink = std::make_unique<TUserGateSink>(table, *handshake, *users, PlayerFactory());
     table.SetUserSink(sink.get());
@@ -198,6 +230,7 @@ class PlayLoginE2E : public ::testing::Test {
     front->StopAndDrain(1000);
     users.reset();  // frees the players still online
     SetWorldSubsystems(nullptr);
+    SetAssistChat(nullptr);
     SetGateOutput(nullptr);
     StopMsgWorkers();
     FreeNonePlayObjects();
@@ -296,6 +329,7 @@ class PlayLoginE2E : public ::testing::Test {
   TEnvirnoment* envir = nullptr;
   E2eFunctionNpc* fn = new E2eFunctionNpc;
   E2eWorld world;
+  E2eChat chat;
   SessionServerDouble sessionServer;
   DBServerDouble db;
   TRunSocket table;
@@ -337,7 +371,8 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Login") >= 1; }));
   EXPECT_EQ(fn->Count("u1", "@Login"), 1);
 
-  // A second player next to the first hears its line, and so does the speaker.
+  // A line goes to the chat processor; said nearby, the second player next
+  // to the first hears it, and so does the speaker.
   TPlayObject* q = Enter(2, E2eRecord("u2", "acc2", "Friend", 6, 5), 8);
   ASSERT_NE(q, nullptr);
   auto hears = [](const char* what) {
@@ -360,9 +395,13 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   synced.get_future().get();
   p->uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, R"({"Msg":"from afar"})");
   EXPECT_TRUE(Await(2, hears("from afar")));
-  // A malformed line is dropped; the player stays.
+  // A malformed line is dropped before the chat processor; the player stays.
   SendClient(1, CM_SAY, "not json");
   SendClient(1, CM_SAY, R"({"ChannelId":9,"Msg":"x"})");
+  SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":"last"})");
+  ASSERT_TRUE(Await(2, hears("last")));
+  EXPECT_FALSE(chat.Saw("not json"));
+  EXPECT_FALSE(chat.Saw("\"ChannelId\":9"));
 
   // The gate closes the connection: the player leaves once, saved once.
   gate.SendFrame(GM_CLOSE, 1);
