@@ -276,10 +276,12 @@ class ChatE2E : public ::testing::Test {
       if (m.head.Ident == ident && m.text.find(what) != std::string::npos) return &m;
     return nullptr;
   }
-  nlohmann::json AwaitJson(std::int32_t s, std::int32_t ident, const std::string& what, int ms = kChatE2eWaitMs) {
+  // Keys stay in the order they were written.
+  nlohmann::ordered_json AwaitJson(std::int32_t s, std::int32_t ident, const std::string& what,
+                                   int ms = kChatE2eWaitMs) {
     if (!Await(s, [&](const std::vector<ChatE2eMsg>& v) { return Holding(v, ident, what) != nullptr; }, ms))
-      return nlohmann::json();
-    return nlohmann::json::parse(Holding(got[s], ident, what)->text, nullptr, false);
+      return nlohmann::ordered_json();
+    return nlohmann::ordered_json::parse(Holding(got[s], ident, what)->text, nullptr, false);
   }
   std::size_t CountHolding(std::int32_t s, std::int32_t ident, const std::string& what) {
     return static_cast<std::size_t>(std::count_if(got[s].begin(), got[s].end(), [&](const ChatE2eMsg& m) {
@@ -340,7 +342,7 @@ TEST_F(ChatE2E, NearbyShoutAndPrivateLinesReachTheRightClients) {
 
   // Nearby: the view searches of both players have to run first, so the
   // line is repeated until the neighbour hears it; the speaker hears it too.
-  nlohmann::json nearby;
+  nlohmann::ordered_json nearby;
   ASSERT_TRUE(ChatE2eWait([&] {
     SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":"hello there","mt":"0"})");
     nearby = AwaitJson(2, SM_HEAR, "hello there", 200);
@@ -352,7 +354,7 @@ TEST_F(ChatE2E, NearbyShoutAndPrivateLinesReachTheRightClients) {
 
   // Shout: every player of the map who hears shouts, the speaker included.
   SendClient(2, CM_SAY, R"({"ChannelId":2,"Msg":"loud words"})");
-  const nlohmann::json shout = AwaitJson(1, SM_HEAR, "loud words");
+  const nlohmann::ordered_json shout = AwaitJson(1, SM_HEAR, "loud words");
   EXPECT_EQ(shout.dump(), R"({"Msg":"loud words","FColor":0,"BColor":151,"ChannelId":2,"SendName":"Friend",)"
                           R"("SendId":"u2"})");
   EXPECT_TRUE(AwaitJson(2, SM_HEAR, "loud words").is_object());
@@ -360,17 +362,17 @@ TEST_F(ChatE2E, NearbyShoutAndPrivateLinesReachTheRightClients) {
   // Private: the receiver gets the line, the speaker its copy; a "/" in
   // the text stays in it. The receiver's "@privatechat" runs.
   SendClient(1, CM_SAY, R"({"ChannelId":3,"Target":"Friend","Msg":"psst a/b","mt":"1"})");
-  const nlohmann::json heard = AwaitJson(2, SM_HEAR, "psst a/b");
+  const nlohmann::ordered_json heard = AwaitJson(2, SM_HEAR, "psst a/b");
   EXPECT_EQ(heard.dump(), R"({"ChannelId":3,"Msg":"psst a/b","FColor":252,"BColor":255,"SendName":"Hero",)"
                           R"("SendId":"u1","mt":"1","Suffix":"[%d级]","Level":20})");
-  const nlohmann::json copy = AwaitJson(1, SM_HEAR, "psst a/b");
+  const nlohmann::ordered_json copy = AwaitJson(1, SM_HEAR, "psst a/b");
   EXPECT_EQ(copy.dump(), R"({"ChannelId":3,"Msg":"psst a/b","FColor":255,"BColor":56,"SendName":"Friend",)"
                          R"("SendId":"u1","mt":"1"})");
   EXPECT_TRUE(ChatE2eWait([&] { return fn->Count("u2", "@privatechat") == 1; }));
 
   // A private line to nobody online: the speaker is told, nobody hears it.
   SendClient(2, CM_SAY, R"({"ChannelId":3,"Target":"Nobody","Msg":"anyone?"})");
-  const nlohmann::json absent = AwaitJson(2, SM_SYSMESSAGE, "Nobody  没有在线...");
+  const nlohmann::ordered_json absent = AwaitJson(2, SM_SYSMESSAGE, "Nobody  没有在线...");
   ASSERT_TRUE(absent.is_object());
   // Round trip: a private line of the second player arrives after it.
   SendClient(2, CM_SAY, R"({"ChannelId":3,"Target":"Hero","Msg":"done"})");
