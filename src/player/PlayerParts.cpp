@@ -271,9 +271,12 @@ void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
   po->TBaseObject::SearchViewRangeNew(0);
 }
 
+void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
+
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  RegisterPlayerMoveRows();
 }
 
 namespace {
