@@ -45,13 +45,16 @@ void TPlayObject::ProcessUserLineMsg(const std::string& body) {
   const std::string text = DeCodeString(body);
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   std::int64_t channel = 0;
-  auto msgIt = j.is_object() ? j.find("Msg") : j.end();
-  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel ||
-      msgIt == j.end() || !msgIt->is_string()) {
+  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel) {
     OutErrorLogF("TPlayObject.ProcessUserLineMsg 异常消息(%s)", LogCut(text).c_str());
     return;
   }
-  const std::string line = msgIt->get<std::string>();
+  // "Msg" is text; an object (a shown item) stands as its JSON text, and
+  // a line without one is an empty line.
+  std::string line;
+  if (auto msgIt = j.find("Msg"); msgIt != j.end() && !msgIt->is_null())
+    line = msgIt->is_string() ? msgIt->get<std::string>()
+                              : msgIt->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   m_nChatChannel = static_cast<std::int32_t>(channel);
   m_sChatMsg = line;
   // A line that is no command is offered to the chat trigger first; a

@@ -398,6 +398,11 @@ TEST_F(ChatE2E, ChannelOneAndRefusedLinesReachNobody) {
   SendClient(1, CM_SAY, R"({"ChannelId":3,"Target":"Friend","Msg":"too low"})");
   EXPECT_TRUE(AwaitJson(1, SM_SYSMESSAGE, "等级达到20级以上才能使用").is_object());
   g_DataConfig.Modify([](TGameConfig& c) { c.nCanPrivateMsgLevel = 10; });
+  // A "Msg" that is an object (a shown item) travels as its JSON text.
+  SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":{"item":"sword"},"mt":"3"})");
+  const nlohmann::ordered_json shown = AwaitJson(2, SM_HEAR, "sword");
+  EXPECT_EQ(shown.value("Msg", ""), R"({"item":"sword"})");
+  EXPECT_EQ(shown.value("FColor", 0), 255);  // the show-item colours
   SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":"after"})");
   ASSERT_TRUE(AwaitJson(2, SM_HEAR, "after").is_object());
   EXPECT_EQ(CountHolding(2, SM_HEAR, "into the void"), 0u);

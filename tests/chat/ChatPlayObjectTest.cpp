@@ -42,6 +42,13 @@ class PlayWorld final : public IChatWorld {
   std::vector<std::string> world;
 };
 
+TBlack Black(const std::string& owner, const std::string& blocked) {
+  TBlack b;
+  b.sUserID = owner;
+  b.sBUserID = blocked;
+  return b;
+}
+
 class ChatPlayObject : public PlayerTest {
  protected:
   void SetUp() override {
@@ -142,8 +149,8 @@ TEST_F(ChatPlayObject, ReceiversSwitchesAndListsRefusePrivateLines) {
       {"open", [](TPlayObject&) {}, true},
       {"no whispers", [](TPlayObject& r) { r.m_boHearWhisper = false; }, false},
       {"blocked name, other case", [](TPlayObject& r) { r.m_BlockWhisperList = {"hERO"}; }, false},
-      {"black list by account", [](TPlayObject& r) { r.m_BlackList.push_back(TBlack{"U_Friend", "U_Hero"}); }, false},
-      {"black list of another account", [](TPlayObject& r) { r.m_BlackList.push_back(TBlack{"U_Friend", "U_X"}); },
+      {"black list by account", [](TPlayObject& r) { r.m_BlackList.push_back(Black("U_Friend", "U_Hero")); }, false},
+      {"black list of another account", [](TPlayObject& r) { r.m_BlackList.push_back(Black("U_Friend", "U_X")); },
        true},
   };
   for (const Case& c : cases) {

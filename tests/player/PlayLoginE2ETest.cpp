@@ -14,8 +14,6 @@
 #include <mutex>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "config/ConfigStore.h"
 #include "engine/GateOutput.h"
 #include "engine/MsgWorkers.h"
@@ -36,10 +34,10 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
-#include "foundation/wire/idents/ThreadIdents.h"
 #include "items/client/ClientConfig.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
+#include "player/NearbyChatDouble.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
@@ -49,7 +47,6 @@
 #include "world/creature/BaseObject.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
-#include "world/thread/AssistChat.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
@@ -103,33 +100,6 @@ class E2eFunctionNpc final : public IWorldNpc {
   }
   std::mutex mu;
   std::vector<std::pair<std::string, std::string>> runs;
-};
-
-// The chat processor as the player sees it: every line arrives here still
-// coded, and is said nearby the way the nearby channel does it.
-class E2eChat final : public IAssistChat {
- public:
-  void OnMsg(std::int32_t ident, IWorldPlayer* player, std::string_view encodedBody) override {
-    const std::string text = DeCodeString(encodedBody);
-    {
-      std::lock_guard<std::mutex> g(mu);
-      lines.push_back(text);
-    }
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (ident != TM_CHAT || !j.is_object() || !j.contains("Msg")) return;
-    nlohmann::json out;
-    out["Msg"] = j["Msg"];
-    out["ChannelId"] = 6;
-    player->QueueMsg(RM_HEAR_REF, 0, 0, 0, 0, out.dump(), 0);
-  }
-  void OnKuafuChat(const TKFChatMsg&) override {}
-  void PlaySay(IWorldPlayer*, std::string_view) override {}
-  bool Saw(const std::string& what) {
-    std::lock_guard<std::mutex> g(mu);
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
-  }
-  std::mutex mu;
-  std::vector<std::string> lines;
 };
 
 struct E2eMsg {
@@ -198,7 +168,6 @@ class PlayLoginE2E : public ::testing::Test {
     front = std::make_unique<TFrontEngine>(users.get(), ds);
     world.front = front.get();
     SetWorldSubsystems(&world);
-    SetAssistChat(&chat);
     handshake = std::make_unique<TLoginHandshake>(ids->Sessions(), *front);
     sink = std::make_unique<TUserGateSink>(table, *handshake, *users, PlayerFactory());
     table.SetUserSink(sink.get());
@@ -230,7 +199,6 @@ class PlayLoginE2E : public ::testing::Test {
     front->StopAndDrain(1000);
     users.reset();  // frees the players still online
     SetWorldSubsystems(nullptr);
-    SetAssistChat(nullptr);
     SetGateOutput(nullptr);
     StopMsgWorkers();
     FreeNonePlayObjects();
@@ -329,7 +297,7 @@ class PlayLoginE2E : public ::testing::Test {
   TEnvirnoment* envir = nullptr;
   E2eFunctionNpc* fn = new E2eFunctionNpc;
   E2eWorld world;
-  E2eChat chat;
+  NearbyChatDouble chat;  // installed while the fixture lives
   SessionServerDouble sessionServer;
   DBServerDouble db;
   TRunSocket table;
