@@ -15,6 +15,8 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
@@ -276,6 +278,7 @@ void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  InstallPlayerItemRows();
   RegisterPlayerMoveRows();
 }
 
@@ -285,8 +288,13 @@ class TPlayerServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
   void CreateNonePlayObject() override { CreateNonePlayObjects(); }
+  void Create(std::string_view object) override {
+    if (object == "managers") CreateUpgPointMgr();  // G_UpgPointMgr
+    TOtherServicesRelay::Create(object);
+  }
   void Free(std::string_view object) override {
     if (object == "g_NonePlayObject") FreeNonePlayObjects();
+    if (object == "managers") FreeUpgPointMgr();
     TOtherServicesRelay::Free(object);
   }
 };
