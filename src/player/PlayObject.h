@@ -419,6 +419,9 @@ class TPlayObject : public TAnimalObject,
   void NextReleaseMagicAt(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt, std::int32_t nAct,
                           TBaseObject* target, std::int32_t nX, std::int32_t nY);
   void NowReleaseMagic();
+  // The warrior skills' switches (the long and the wide blow stay on while switched on).
+  void ThrustingOnOff(bool boOn);
+  void HalfMoonOnOff(bool boOn);
   bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
   bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
   // The intervals from the settings (walk, hit, spell).

@@ -347,8 +347,11 @@ TUserItem* TPlayObject::GetItemByMakeIndex(const std::string& sMakeIndex, std::i
     }
   }
   if (where == 0 || where == 3) {
+    // The number behind "_" first: a cheap test before the text's.
+    const std::size_t us = sMakeIndex.rfind('_');
+    const std::int64_t n = StrToInt64Def(us == std::string::npos ? sMakeIndex : sMakeIndex.substr(us + 1), 0);
     for (const auto& it : m_StorageItemList)
-      if (it && it->MakeIndexEx() == sMakeIndex) {
+      if (it && it->GetMakeIndex() == n && it->MakeIndexEx() == sMakeIndex) {
         nPosition = 3;
         return it.get();
       }

@@ -78,7 +78,12 @@ void TPlayObject::Die() {
   }
   TAnimalObject::Die();
   if (killer && killer != this) killer->FuncNpcCallArgs("@KillPlay", {m_sUserID});
-  if (!m_boNonePlay) FuncNpcCall("@PlayDie");
+  if (CheckHero()) {
+    // A hero's death is its master's label.
+    if (TPlayObject* master = HeroMaster()) master->FuncNpcCallArgs("@HeroDie", {m_sUserID});
+  } else if (!m_boNonePlay) {
+    FuncNpcCall("@PlayDie");
+  }
 }
 
 bool TPlayObject::RunReAliveFrmMapFlag() {

@@ -90,6 +90,12 @@ bool OpSpell(TPlayObject& p, TProcessMessage& m) {
 
 void LogonSpeeds(TPlayObject& p) { p.RecalcHitSpeed(); }
 
+// The client performs a spell a script released for it.
+bool OpReleaseMagic(TPlayObject& p, TProcessMessage&) {
+  p.NowReleaseMagic();
+  return false;
+}
+
 // The player's own level message: its viewers learn the level with the name.
 bool OpLevelUp(TPlayObject& p, TProcessMessage& m) {
   if (m.BaseObject == &p) p.RefShowName();
@@ -109,6 +115,7 @@ void RegisterPlayerMoveRows() {
     for (std::int32_t id : {CM_HIT, CM_HEAVYHIT, CM_BIGHIT, CM_POWERHIT, CM_LONGHIT, CM_WIDEHIT, CM_FIREHIT})
       RegisterPlayOperate(id, "blow request", &OpHit);
     RegisterPlayOperate(CM_SPELL, "CM_SPELL", &OpSpell);
+    RegisterPlayOperate(CM_ReleaseMagic, "CM_ReleaseMagic", &OpReleaseMagic);
     RegisterPlayOperate(RM_LEVELUP, "RM_LEVELUP", &OpLevelUp);
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
   });

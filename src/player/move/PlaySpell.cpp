@@ -224,6 +224,9 @@ void TPlayObject::NowReleaseMagic() {
   }
 }
 
+void TPlayObject::ThrustingOnOff(bool boOn) { m_boUseThrusting = boOn; }
+void TPlayObject::HalfMoonOnOff(bool boOn) { m_boUseHalfMoon = boOn; }
+
 bool TPlayObject::DoMotaebo(std::uint8_t /*nDir*/, std::int32_t /*nMagicLevel*/, std::int32_t /*nMagicId*/) {
   LogNotPresentOnce("the charge skill (DoMotaebo)");
   return false;

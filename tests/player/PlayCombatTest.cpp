@@ -1,0 +1,194 @@
+// The player's blow and spell requests: the position and direction the
+// client gives, the target it names (only a creature the player sees on its
+// own map), the server's hit and spell intervals, and the cast through the
+// installed spell engine with the MP it costs. Also the deaths between
+// players: the killer's PK points and labels, the revenge list.
+#include "PlayerTestKit.h"
+#include "config/ConfigStore.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "player/PlayerParts.h"
+#include "player/move/PlaySpellHooks.h"
+#include "world/MapTestKit.h"
+#include "world/abil/MyAbil.h"
+
+namespace quarn::test {
+namespace {
+
+struct CbCast {
+  int calls = 0;
+  TBaseObject* target = nullptr;
+  std::int32_t x = 0, y = 0;
+  bool result = true;
+};
+CbCast* g_CbCast = nullptr;
+
+bool CbCastFn(TBaseObject*, TUserMagic*, std::int32_t x, std::int32_t y, TBaseObject* t, std::int64_t&,
+              std::uint8_t) {
+  ++g_CbCast->calls;
+  g_CbCast->target = t;
+  g_CbCast->x = x;
+  g_CbCast->y = y;
+  return g_CbCast->result;
+}
+
+TMagic g_CbMagic;
+const TMagic* CbMagicFn(std::int32_t id) { return id == 11 ? &g_CbMagic : nullptr; }
+
+class PlayCombat : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    InstallPlayerCore();
+    map = MakeOpenMap(12, 12, "CB");
+    other = MakeOpenMap(12, 12, "OT");
+    p = MakePlayer("Fighter");
+    Put(*p, *map, 5, 5);
+    p->Abil().m_WAbil.HP = p->Abil().m_WAbil.MaxHP = 50;
+    p->Abil().m_WAbil.DC1 = p->Abil().m_WAbil.DC2 = 10;
+    p->RecalcHitSpeed();
+    monPtr = std::make_unique<TestCreature>(CRET_MON);
+    farPtr = std::make_unique<TestCreature>(CRET_MON);
+    Put(mon(), *map, 6, 5);
+    mon().Abil().m_WAbil.HP = mon().Abil().m_WAbil.MaxHP = 1000;
+    Put(far(), *other, 6, 5);
+    far().Abil().m_WAbil.HP = far().Abil().m_WAbil.MaxHP = 1000;
+    // What the view search would have found.
+    p->m_VisibleActors.AddOrSetValue(mon().m_sUserID, &mon());
+    p->m_VisibleActors.AddOrSetValue(far().m_sUserID, &far());
+    g_CbCast = &cast;
+    g_CbMagic = TMagic{};
+    g_CbMagic.wMagicID = 11;
+    g_CbMagic.wSpell = 8;  // 2 MP at level 0
+  }
+  void TearDown() override {
+    SetPlayerSpellCast(nullptr);
+    SetPlayerMagicLookup(nullptr);
+    g_CbCast = nullptr;
+    for (TBaseObject* o : std::initializer_list<TBaseObject*>{p, monPtr.get(), farPtr.get()})
+      if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
+    monPtr.reset();
+    farPtr.reset();
+    PlayerTest::TearDown();
+  }
+  static void Put(TBaseObject& o, TEnvirnoment& m, int x, int y) {
+    o.m_PEnvir = &m;
+    o.m_sMapName = m.sMapName;
+    o.m_nCurrX = x;
+    o.m_nCurrY = y;
+    m.AddToMap(x, y, OS_MOVINGOBJECT, &o);
+  }
+  bool Hit(int x, int y, int dir, const std::string& id) {
+    std::int32_t d = 0;
+    return p->ClientHitXY(CM_HIT, x, y, dir, id, d);
+  }
+  bool Spell(int magic, int x, int y, const std::string& id) {
+    std::int32_t d = 0;
+    return p->ClientSpellXY(CM_SPELL, magic, x, y, id, d);
+  }
+
+  std::unique_ptr<TEnvirnoment> map, other;
+  TPlayObject* p = nullptr;
+  std::unique_ptr<TestCreature> monPtr, farPtr;
+  TestCreature& mon() { return *monPtr; }
+  TestCreature& far() { return *farPtr; }
+  CbCast cast;
+};
+
+TEST_F(PlayCombat, BlowRequests) {
+  struct Case {
+    const char* name;
+    int x, y, dir;
+    std::string id;
+    bool ok;
+  } cases[] = {
+      {"not where the player stands", 4, 5, 2, "", false},
+      {"a bad direction", 5, 5, 8, "", false},
+      {"a forged target", 5, 5, 2, "no-such-id", false},
+      {"a creature of another map", 5, 5, 2, far().m_sUserID, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Hit(c.x, c.y, c.dir, c.id), c.ok);
+  }
+  EXPECT_EQ(mon().Abil().GetHP(), 1000);
+  EXPECT_EQ(far().Abil().GetHP(), 1000);
+  // The named creature in front takes the blow.
+  ASSERT_TRUE(Hit(5, 5, 2, mon().m_sUserID));
+  const std::int64_t after = mon().Abil().GetHP();
+  EXPECT_LT(after, 1000);
+  EXPECT_EQ(p->m_btDirection, 2);
+  // Too early for the next; at the interval it goes.
+  clock.Advance(static_cast<Tick>(p->HitInterval() - 1));
+  EXPECT_FALSE(Hit(5, 5, 2, ""));
+  EXPECT_EQ(p->m_LastMoveRefusal, TMoveRefusal::TooEarly);
+  clock.Advance(1);
+  EXPECT_TRUE(Hit(5, 5, 2, ""));  // nobody named: the creature in front
+  EXPECT_LT(mon().Abil().GetHP(), after);
+  // A dead player strikes nothing.
+  clock.Advance(100000);
+  p->m_boDeath = true;
+  EXPECT_FALSE(Hit(5, 5, 2, ""));
+}
+
+TEST_F(PlayCombat, SpellRequests) {
+  p->Abil().m_WAbil.MP = p->Abil().m_WAbil.MaxMP = 5;
+  // Not learned.
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  p->m_MagicList.push_back({11, 0, 0, 0, 0});
+  // Learned, but the spell engine and the definitions are not there.
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  SetPlayerSpellCast(&CbCastFn);
+  SetPlayerMagicLookup(&CbMagicFn);
+  clock.Advance(100000);
+  EXPECT_FALSE(Spell(11, 6, 5, "no-such-id"));  // forged target
+  EXPECT_FALSE(Spell(11, 6, 5, far().m_sUserID));  // not on this map
+  EXPECT_FALSE(Spell(11, 60, 5, ""));            // a cell off the map
+  EXPECT_EQ(cast.calls, 0);
+  ASSERT_TRUE(Spell(11, 6, 5, mon().m_sUserID));
+  EXPECT_EQ(cast.calls, 1);
+  EXPECT_EQ(cast.target, &mon());
+  EXPECT_EQ(p->Abil().GetMP(), 3);
+  // Too early for the next spell.
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(cast.calls, 1);
+  clock.Advance(100000);
+  // A cast the engine refuses costs nothing.
+  cast.result = false;
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(p->Abil().GetMP(), 3);
+  // Not enough MP: the engine is not asked.
+  cast.result = true;
+  clock.Advance(100000);
+  p->Abil().m_WAbil.MP = 1;
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(cast.calls, 2);
+}
+
+TEST_F(PlayCombat, APlayerKilledByAPlayer) {
+  FakeScriptHost host;
+  FakeNpc function{"function"};
+  host.function = &function;
+  TPlayObject* k = MakePlayer("Killer");
+  Put(*k, *map, 4, 5);
+  k->Abil().m_WAbil.HP = 10;
+  p->m_LastHiter = k;
+  p->Die();
+  EXPECT_TRUE(p->m_boDeath);
+  EXPECT_EQ(k->Abil().m_nPkPoint, g_DataConfig.Get()->nKillHumanAddPKPoint);
+  ASSERT_EQ(p->m_RevengeList.size(), 1u);
+  EXPECT_EQ(p->m_RevengeList[0], "Killer");
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@KillPlay"), 1);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@PlayDie"), 1);
+  // The killer, now an aggressor, dies to its victim's friend: no PK points for that.
+  TPlayObject* f = MakePlayer("Friend");
+  Put(*f, *map, 3, 5);
+  k->m_boPKFlag = true;
+  k->m_LastHiter = f;
+  k->Die();
+  EXPECT_EQ(f->Abil().m_nPkPoint, 0);
+  for (TPlayObject* q : {k, f}) map->DeleteFromMap(q->m_nCurrX, q->m_nCurrY, OS_MOVINGOBJECT, q);
+  k->m_PEnvir = f->m_PEnvir = nullptr;
+}
+
+}  // namespace
+}  // namespace quarn::test
