@@ -224,18 +224,4 @@ void TAssistThread::OnKuafuChat(const TKFChatMsg& msg) {
   m_ChatManage.Whisper(msg.Player, msg.sTarget, msg.saystr, msg.sMt);
 }
 
-bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string& sMsg, std::string& sMt) {
-  const std::size_t first = sLine.find('/');
-  const std::size_t last = sLine.rfind('/');
-  if (first == std::string_view::npos || last == first) return false;
-  std::string_view t = sLine.substr(0, first);
-  std::string_view m = sLine.substr(first + 1, last - first - 1);
-  std::string_view k = sLine.substr(last + 1);
-  if (t.empty() || m.empty() || k.empty()) return false;
-  sTarget.assign(t);
-  sMsg.assign(m);
-  sMt.assign(k);
-  return true;
-}
-
 }  // namespace quarn

@@ -118,9 +118,4 @@ class TAssistThread final : public IAssistChat {
   TChatManage m_ChatManage;
 };
 
-// A private line relayed from the cross server ("target/message/type"),
-// split at its first and last "/" so that a "/" typed in the message stays
-// in it. False (nothing filled) when a part is missing.
-bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string& sMsg, std::string& sMt);
-
 }  // namespace quarn

@@ -1,6 +1,8 @@
 // Chat from the player's side: a client's chat line (parsed with limits,
 // offered to the chat trigger label, handed to the chat processor), the
 // hearing of lines, group lines and the whisper block list.
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
@@ -27,8 +29,8 @@ constexpr std::size_t kMaxChatBodyBytes = 8192;
 constexpr std::size_t kChatLogCut = 200;
 constexpr std::int32_t kFirstChannel = 1;
 constexpr std::int32_t kLastChannel = 7;
-constexpr std::int32_t kNormalChannel = 1;
-
+// Logged once: a server without its chat processor drops the lines.
+std::atomic<bool> g_NoChatProcessorLogged{false};
 
 std::string LogCut(const std::string& s) { return s.size() > kChatLogCut ? std::string(CutGbk(s, kChatLogCut)) : s; }
 
@@ -43,46 +45,30 @@ void TPlayObject::ProcessUserLineMsg(const std::string& body) {
   const std::string text = DeCodeString(body);
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   std::int64_t channel = 0;
-  auto msgIt = j.is_object() ? j.find("Msg") : j.end();
-  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel ||
-      msgIt == j.end() || !msgIt->is_string()) {
+  if (!j.is_object() || !PlayJsonInt(j, "ChannelId", channel) || channel < kFirstChannel || channel > kLastChannel) {
     OutErrorLogF("TPlayObject.ProcessUserLineMsg 异常消息(%s)", LogCut(text).c_str());
     return;
   }
-  const std::string line = msgIt->get<std::string>();
+  // "Msg" is text; an object (a shown item) stands as its JSON text, and
+  // a line without one is an empty line.
+  std::string line;
+  if (auto msgIt = j.find("Msg"); msgIt != j.end() && !msgIt->is_null())
+    line = msgIt->is_string() ? msgIt->get<std::string>()
+                              : msgIt->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   m_nChatChannel = static_cast<std::int32_t>(channel);
   m_sChatMsg = line;
   // A line that is no command is offered to the chat trigger first; a
   // script that stops it consumes the line.
   if (!line.empty() && line[0] != '@' && FuncNpcCallStop("@Triggerchat", {std::to_string(channel), line})) return;
-  // The chat processor takes the line once the player offers it the chat
-  // side it needs (IChatPlayer); until then the plain nearby line below.
+  // Every other line goes to the chat processor, which checks and
+  // delivers it on the world thread's next drain.
   IAssistChat* chat = GetAssistChat();
-  if (chat && dynamic_cast<IChatPlayer*>(this) != nullptr) {
-    chat->OnMsg(TM_CHAT, this, body);
+  if (!chat) {
+    if (!g_NoChatProcessorLogged.exchange(true))
+      OutErrorLog("TPlayObject.ProcessUserLineMsg: no chat processor installed; chat lines are dropped");
     return;
   }
-  if (channel != kNormalChannel) {
-    NotPresent("chat and commands", "lines of channels other than 1 (dropped)");
-    return;
-  }
-  // Without the chat processor a plain line is heard by the speaker and
-  // the players that see it.
-  const TGameConfig* cfg = g_DataConfig.Get();
-  nlohmann::ordered_json out;
-  out["Msg"] = line;
-  out["ChannelId"] = kNormalChannel;
-  out["SendName"] = m_sCharName;
-  out["SendId"] = m_sUserID;
-  if (!m_sVipChatPrefix.empty()) {
-    out["viplabel"] = m_sVipChatPrefix;
-    out["vipcolor"] = m_nVipChatPrefixColor;
-  }
-  out["FColor"] = cfg ? cfg->btHearMsgFColor : 0;
-  out["BColor"] = cfg ? cfg->btHearMsgBColor : 255;
-  const std::string heard = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  SendHearLine(heard);  // the speaker is not among its own viewers
-  uMsg->SendMsg(this, RM_HEAR_REF, 0, 0, 0, 0, heard);
+  chat->OnMsg(TM_CHAT, this, body);
 }
 
 void TPlayObject::SendHearLine(const std::string& utf8) {

@@ -28,10 +28,12 @@
 #include "player/PlayBody.h"
 #include "player/PlayFields.h"
 #include "player/PlayScriptHost.h"
+#include "player/chat/PlayChatFields.h"
 #include "player/items/PlayItemFields.h"
 #include "player/move/PlayMoveFields.h"
 #include "player/use/PlayUseFields.h"
 #include "world/creature/AnimalObject.h"
+#include "world/thread/ChatPlayer.h"
 #include "world/thread/WorldPlayer.h"
 
 namespace quarn {
@@ -55,11 +57,13 @@ class TPlayObject : public TAnimalObject,
                     public IWorldPlayer,
                     public IPlayerCore,
                     public IDropKiller,
+                    public IChatPlayer,
                     public TPlayLoginFields,
                     public TPlayRecordFields,
                     public TPlayItemFields,
                     public TPlayScriptFields,
                     public TPlayLifeFields,
+                    public TPlayChatFields,
                     public TPlayItemHandFields,
                     public TPlayMoveFields,
                     public TPlayUseFields {
@@ -230,6 +234,26 @@ class TPlayObject : public TAnimalObject,
   void SendHearLine(const std::string& utf8);
   void SendGroupText(const std::string& sMsg, std::int32_t mt, bool boWithSender, bool boSelfOnly);
   bool IsBlockWhisper(const std::string& sName) const;
+
+  // ---- IChatPlayer: the chat processor's view (chat/PlayChatSide.cpp) ------------
+  // Level() is IDropKiller's.
+  void SetPermission(std::uint8_t btPermission) override { m_btPermission = btPermission; }
+  bool FilterSendMsg() const override { return m_boFilterSendMsg; }
+  bool HearWhisper() const override { return m_boHearWhisper; }
+  bool BlocksWhisperFrom(const std::string& sName) const override { return IsBlockWhisper(sName); }
+  bool BlackListHas(const std::string& sUserID) const override;
+  std::int32_t BuffDisAction() const override;
+  std::int32_t HearMsgColorTime() const override { return m_nHearMsgColorTime; }
+  std::uint8_t HearMsgColor() const override { return m_btHearMsgColor; }
+  Tick& ChatTick(TChatTick which) override;
+  void SetLastChat(std::int32_t nChannel, const std::string& sMsg) override;
+  void SetCmdParams(const std::vector<std::string>& params) override;
+  bool QfHasOutValue() const override { return m_QfHasOutValue; }
+  std::int32_t QfOutValue() const override { return static_cast<std::int32_t>(m_QfOutValue); }
+  bool SendGuildMsg(const std::string& sText, const std::string& sMt) override;
+  void SendGroupText(const std::string& sText, const std::string& sMt) override;
+  TVoiceItem VoiceItem() const override;
+  void UseVoiceItem(std::uint64_t nMakeIndex, std::int32_t nPoints) override;
 
   // ---- closes, leave and run (PlayLeave.cpp, PlayRun.cpp) ----------------------------
   // Acts on the close flags other threads set; true when the player leaves.

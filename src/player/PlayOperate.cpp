@@ -61,7 +61,10 @@ bool OpNewButton(TPlayObject& p, TProcessMessage& m) {
 }
 
 bool OpHearRef(TPlayObject& p, TProcessMessage& m) {
-  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8Of(m));
+  // The speaker hears its own line too: it is not among its own viewers.
+  const std::string line = Utf8Of(m);
+  p.SendHearLine(line);
+  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, line);
   return false;
 }
 

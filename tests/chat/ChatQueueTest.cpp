@@ -9,9 +9,11 @@
 #include "chat/ChatDoubles.h"
 #include "config/ConfigStore.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
+#include "world/thread/AssistChat.h"
 
 namespace quarn {
 namespace {
@@ -172,6 +174,38 @@ TEST_F(ChatQueueTest, RelayedWhisperNeedsEveryPart) {
   assist.OnKuafuChat(TKFChatMsg{&alice, "Bob", "a/b", "1"});
   ASSERT_EQ(bob.Sent().size(), 1u);
   EXPECT_NE(bob.Sent()[0].body.find("\"Msg\":\"a/b\""), std::string::npos);
+}
+
+// A private line typed on the cross server leaves as 50035 and comes home
+// through the player's cross-server manager to the processor as 1008,
+// whole, "/" included.
+TEST_F(ChatQueueTest, CrossServerPrivateLineComesHomeWhole) {
+  ChatPlayerDouble bob{"Bob"};
+  world.Add(&bob);
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 1; });
+  assist.ChatManage().Whisper(&alice, "Bob", "a/b", "1");
+  ASSERT_EQ(alice.Sent().size(), 1u);
+  ASSERT_EQ(alice.Sent()[0].ident, MG_KUAFU_SAYMSG);
+  EXPECT_TRUE(bob.Sent().empty());
+  const std::string wire = EncodeString(alice.Sent()[0].body);  // as the client link carries it
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+
+  // Without a processor nothing is handed on.
+  EXPECT_FALSE(KuafuSayToServer(&alice, wire));
+  SetAssistChat(&assist);
+  EXPECT_TRUE(KuafuSayToServer(&alice, wire));
+  ASSERT_EQ(bob.Sent().size(), 1u);
+  EXPECT_NE(bob.Sent()[0].body.find("\"Msg\":\"a/b\",\"FColor\":252"), std::string::npos);
+  ASSERT_EQ(alice.Sent().size(), 2u);  // the speaker's copy
+  // A line missing a part is logged and dropped; a dead speaker dropped.
+  {
+    test::CaptureLog log;
+    EXPECT_FALSE(KuafuSayToServer(&alice, EncodeString("Bob/hi")));
+    EXPECT_TRUE(log.Contains("relayed private line of Alice dropped (Bob/hi)"));
+  }
+  EXPECT_FALSE(KuafuSayToServer(nullptr, wire));
+  SetAssistChat(nullptr);
+  EXPECT_EQ(bob.Sent().size(), 1u);
 }
 
 }  // namespace

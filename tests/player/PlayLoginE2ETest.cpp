@@ -41,6 +41,7 @@
 #include "foundation/records/UserItem.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
+#include "player/NearbyChatDouble.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
@@ -300,6 +301,7 @@ class PlayLoginE2E : public ::testing::Test {
   TEnvirnoment* envir = nullptr;
   E2eFunctionNpc* fn = new E2eFunctionNpc;
   E2eWorld world;
+  NearbyChatDouble chat;  // installed while the fixture lives
   SessionServerDouble sessionServer;
   DBServerDouble db;
   TRunSocket table;
@@ -341,7 +343,8 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Login") >= 1; }));
   EXPECT_EQ(fn->Count("u1", "@Login"), 1);
 
-  // A second player next to the first hears its line, and so does the speaker.
+  // A line goes to the chat processor; said nearby, the second player next
+  // to the first hears it, and so does the speaker.
   TPlayObject* q = Enter(2, E2eRecord("u2", "acc2", "Friend", 6, 5), 8);
   ASSERT_NE(q, nullptr);
   auto hears = [](const char* what) {
@@ -364,9 +367,13 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   synced.get_future().get();
   p->uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, R"({"Msg":"from afar"})");
   EXPECT_TRUE(Await(2, hears("from afar")));
-  // A malformed line is dropped; the player stays.
+  // A malformed line is dropped before the chat processor; the player stays.
   SendClient(1, CM_SAY, "not json");
   SendClient(1, CM_SAY, R"({"ChannelId":9,"Msg":"x"})");
+  SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":"last"})");
+  ASSERT_TRUE(Await(2, hears("last")));
+  EXPECT_FALSE(chat.Saw("not json"));
+  EXPECT_FALSE(chat.Saw("\"ChannelId\":9"));
 
   // The gate closes the connection: the player leaves once, saved once.
   gate.SendFrame(GM_CLOSE, 1);

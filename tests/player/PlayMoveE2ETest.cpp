@@ -37,6 +37,7 @@
 #include "items/client/ClientConfig.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
+#include "player/NearbyChatDouble.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
@@ -349,6 +350,7 @@ class PlayMoveE2E : public ::testing::Test {
   TEnvirnoment* envir = nullptr;
   MvFunctionNpc* fn = new MvFunctionNpc;
   MvWorld world;
+  NearbyChatDouble chat;  // installed while the fixture lives: a line is said nearby
   SessionServerDouble sessionServer;
   DBServerDouble db;
   TRunSocket table;

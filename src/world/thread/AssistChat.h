@@ -44,6 +44,19 @@ class IAssistChat {
   virtual void PlaySay(IWorldPlayer* player, std::string_view line) = 0;
 };
 
+// A private line relayed from the cross server ("target/message/type"),
+// split at its first and last "/" so that a "/" typed in the message stays
+// in it. False (nothing filled) when a part is missing.
+bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string& sMsg, std::string& sMt);
+
+// The home server's end of a private line its player typed on the cross
+// server (TKuafuManager.KuafuSayToServer): `sCoded` is the line's body as
+// it travelled (6-bit coded "target/message/type"). Decoded and split, it
+// goes to the installed processor as TM_KUAFUCHAT when the player lives and
+// every part is present; otherwise it is dropped (a malformed one logged).
+// False when nothing was handed on.
+bool KuafuSayToServer(IWorldPlayer* player, std::string_view sCoded);
+
 // The installed processor, or null. Installed once at the service start,
 // before any world thread runs, and removed after they stop.
 IAssistChat* GetAssistChat();
