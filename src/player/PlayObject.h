@@ -509,6 +509,9 @@ class TPlayObject : public TAnimalObject,
   bool RunReAliveFrmMapFlag();
   void GetHomePoint();
   void RecallHuman(const std::string& sName);
+  // The attack-mode switch a client or a script asks for (PlayAttackMode.cpp).
+  void ClientChangeAttackMode(std::int32_t nMode);
+  void SendAttackModeNotice();
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding

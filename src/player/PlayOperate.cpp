@@ -221,7 +221,7 @@ void RegisterPlayerCoreRows() {
 
   // ---- movement and combat: walks, turns, blows and spells are registered
   // by move/PlayMoveRows.cpp; these are still to come ----
-  for (std::int32_t id : {CM_BUTCH, CM_CHANGEATTACKMODE, CM_MAGICKEYCHANGE, CM_ADJUST_BONUS, CM_OPENDOOR})
+  for (std::int32_t id : {CM_BUTCH, CM_MAGICKEYCHANGE, CM_OPENDOOR})
     later(id, "movement or combat request", "player movement, combat and abilities");
   // ---- item handling (its parts register these) ----
   for (std::int32_t id : {CM_DROPITEM, CM_DROPITEM_NEW, CM_PICKUP, CM_TAKEONITEM, CM_TAKEONITEM_NEW, CM_TAKEOFFITEM,

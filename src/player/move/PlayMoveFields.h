@@ -69,6 +69,10 @@ struct TPlayMoveFields {
   // Revivals left on the current map (its revival flag) and the last one.
   std::int32_t m_nAliveCount = 0;
   Tick m_dwREVIVALDecTick = 0;
+  // A forced attack mode: the mode to return to and the tick at which the
+  // forced mode ends (0: none runs); the player cannot switch before it.
+  std::uint8_t m_OldAttackMode = 0;
+  Tick m_OldAttackModeTick = 0;
   // Revenge list of the player (the names of those who killed it).
   std::vector<std::string> m_RevengeList;
 };

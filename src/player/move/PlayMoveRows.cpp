@@ -11,6 +11,9 @@
 //   CM_SPELL: nParam1 the Recog (x and y of the target cell as above),
 //     nParam2 (the head's Param) the magic id; the body, coded, the target's
 //     identity text or empty.
+//   CM_CHANGEATTACKMODE: nParam1 (the head's Recog) the mode asked for.
+//   CM_ADJUST_BONUS: bonus points are given out by scripts and game
+//     masters only; the client's request changes nothing.
 #include <mutex>
 #include <string>
 
@@ -102,6 +105,20 @@ bool OpLevelUp(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
+bool OpChangeAttackMode(TPlayObject& p, TProcessMessage& m) {
+  if (m.nParam1 < 0 || m.nParam1 > 255) {
+    OutDebugLogF("[Player] %s: attack mode %lld refused", p.m_sCharName.c_str(), static_cast<long long>(m.nParam1));
+    return false;
+  }
+  p.ClientChangeAttackMode(static_cast<std::int32_t>(m.nParam1));
+  return false;
+}
+
+bool OpAdjustBonus(TPlayObject& p, TProcessMessage&) {
+  OutDebugLogF("[Player] %s: bonus allocation request dropped", p.m_sCharName.c_str());
+  return false;
+}
+
 }  // namespace
 
 void RegisterPlayerMoveRows() {
@@ -117,6 +134,8 @@ void RegisterPlayerMoveRows() {
     RegisterPlayOperate(CM_SPELL, "CM_SPELL", &OpSpell);
     RegisterPlayOperate(CM_ReleaseMagic, "CM_ReleaseMagic", &OpReleaseMagic);
     RegisterPlayOperate(RM_LEVELUP, "RM_LEVELUP", &OpLevelUp);
+    RegisterPlayOperate(CM_CHANGEATTACKMODE, "CM_CHANGEATTACKMODE", &OpChangeAttackMode);
+    RegisterPlayOperate(CM_ADJUST_BONUS, "CM_ADJUST_BONUS", &OpAdjustBonus);
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
   });
 }
