@@ -1,0 +1,191 @@
+// The sample world end to end: the built server starts on a copy of
+// sample/ with the database-server and session-server doubles, loads its
+// monster, drop and spawn tables, and a client logging in through the gate
+// double finds the scarecrow the spawn list put beside the start point.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/records/HumData.h"
+#include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/Frames.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/DBServerDouble.h"
+#include "support/GateDouble.h"
+#include "support/ServerProcess.h"
+#include "support/SessionServerDouble.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+namespace quarn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+constexpr int kWorldWaitMs = 30000;
+
+struct WorldMsg {
+  std::int32_t socket = 0;
+  TDefaultMessage head{};
+  std::string text;
+};
+
+// The sample copied into a program directory whose peers are the doubles.
+struct SampleWorld {
+  TempDir dir;
+  int gatePort = FreeTcpPort();
+  DBServerDouble db;
+  SessionServerDouble ids;
+  SampleWorld() {
+    std::filesystem::copy(SourceDir() / "sample", dir.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::string text = dir.Read("Setup.json");
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    json setup = json::parse(text);
+    setup["Iocp-Service"]["IOCPIpaddr"] = "127.0.0.1";
+    setup["Iocp-Service"]["IOCPPort"] = gatePort;
+    setup["DGate-Service"]["DataIpaddr"] = "127.0.0.1";
+    setup["DGate-Service"]["DataPort"] = db.Port();
+    setup["Ssid-Service"]["SSIDIpaddr"] = "127.0.0.1";
+    setup["Ssid-Service"]["SSIDPort"] = ids.Port();
+    setup["Console-Service"]["ConsolePort"] = 0;
+    setup["Web-Console"]["WebConsolePort"] = 0;
+    dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
+    ::chmod((dir / "Setup.json").c_str(), 0600);
+  }
+  std::string Logs() const {
+    std::string all;
+    std::error_code ec;
+    for (auto& f : std::filesystem::recursive_directory_iterator(dir / "Log", ec))
+      if (f.is_regular_file()) all += dir.Read(std::filesystem::relative(f.path(), dir.path()).string());
+    return all;
+  }
+};
+
+template <class F>
+bool WaitUntil(F f, int ms = kWorldWaitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (f()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return f();
+}
+
+class SampleWorldE2E : public ::testing::Test {
+ protected:
+  // Reads the server's frames until `pred` holds for what the client got.
+  template <class P>
+  bool Await(P pred, int ms = kWorldWaitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (pred(got)) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      TMsgHeader h;
+      std::string body;
+      if (!gate.ReadFrame(h, body, static_cast<int>(left.count()))) return pred(got);
+      if (h.wIdent == GM_SENDREFMSG) {
+        // One area frame for many sockets: coded head, coded body, "/s1/s2".
+        if (!body.empty() && body.back() == '\0') body.pop_back();
+        WorldMsg m;
+        if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
+        const std::size_t slash = body.find('/', 48);
+        m.text = DeCodeString(std::string_view(body).substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
+        got.push_back(std::move(m));
+        continue;
+      }
+      if (h.wIdent != GM_DATA) continue;
+      WorldMsg m;
+      m.socket = h.nSocket;
+      std::string_view rest;
+      if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+      m.text = DeCodeString(rest);
+      got.push_back(std::move(m));
+    }
+  }
+  bool AwaitIdent(std::int32_t ident) {
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) { return m.head.Ident == ident; });
+    });
+  }
+  void SendClient(std::int32_t ident, std::int32_t recog, std::int32_t param, std::int32_t tag, const std::string& text) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Param = param;
+    h.Tag = tag;
+    std::string coded = EncodeString(text);
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    gate.SendFrame(GM_DATA, kSocket, GateDouble::DataBody(h, coded));
+  }
+  // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
+  bool Enter(int x, int y) {
+    THumData r = MakeHumRecord("u1", "acc", "Hero");
+    r.sCurMap.Set("0");
+    r.wCurX = static_cast<std::uint16_t>(x);
+    r.wCurY = static_cast<std::uint16_t>(y);
+    r.sHomeMap.Set("0");
+    r.wHomeX = 20;
+    r.wHomeY = 20;
+    r.Abil.Level = 5;
+    r.Abil.HP = 60;
+    r.Abil.MaxHP = 60;
+    world.db.PutRecord(r);
+    world.ids.Admit("acc", 7, "127.0.0.1");
+    gate.SendFrame(GM_OPEN, kSocket, std::string("127.0.0.1") + '\0');
+    // The admission reaches the server over its session link; repeat the
+    // login text until the notice comes.
+    bool noticed = false;
+    for (int i = 0; i < 50 && !noticed; ++i) {
+      gate.SendFrame(GM_DATA, kSocket, "#1*#acc/u1/u1/7/20240101/a/b/c/0/1/0!" + std::string(1, '\0'));
+      noticed = Await([](const std::vector<WorldMsg>& v) {
+        return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_SENDNOTICE; });
+      }, 400);
+    }
+    if (!noticed) return false;
+    SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
+    return AwaitIdent(SM_PLAYSETUP);
+  }
+
+  static constexpr std::int32_t kSocket = 1;
+  SampleWorld world;
+  GateDouble gate;
+  std::vector<WorldMsg> got;
+};
+
+TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonstersAndTheClientSeesTheScarecrow) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  // Every table of the monsters loaded with a count.
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
+      << world.Logs();
+  const std::string logs = world.Logs();
+  for (const char* line : {"怪物数据库信息已经加载成功(3).", "怪物刷新规则已加载(2).", "自定义怪物攻击已加载(1).",
+                           "怪物说话信息已加载(2)."})
+    EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
+  EXPECT_EQ(logs.find("加载失败"), std::string::npos) << logs;
+
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  // The spawn list put the scarecrow at (26, 20): the client is shown it.
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.text.find("稻草人") != std::string::npos; });
+  })) << world.Logs();
+}
+
+}  // namespace
+}  // namespace quarn::test
