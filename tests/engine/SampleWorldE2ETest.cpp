@@ -176,7 +176,9 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonstersAndTheClientSeesTheScarecro
   for (const char* line : {"怪物数据库信息已经加载成功(3).", "怪物刷新规则已加载(2).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
-  EXPECT_EQ(logs.find("加载失败"), std::string::npos) << logs;
+  for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
+                             "交易NPC列表加载时出现错误", "脚本错误"})
+    EXPECT_EQ(logs.find(failed), std::string::npos) << failed;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));

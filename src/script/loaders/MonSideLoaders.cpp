@@ -35,7 +35,7 @@ using moncells::TrimText;
 // Worn-item keys "UseItems0" .. "UseItems150".
 constexpr int kMaxUseItemKey = 150;
 
-std::string LowerAscii(std::string_view s) {
+std::string MonSideLower(std::string_view s) {
   std::string o(s);
   for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return o;
@@ -51,13 +51,13 @@ TIni ReadIni(const std::vector<std::string>& lines) {
     if (l.empty() || l[0] == ';') continue;
     if (l[0] == '[') {
       const std::size_t e = l.find(']');
-      section = LowerAscii(TrimText(l.substr(1, e == std::string_view::npos ? l.size() - 1 : e - 1)));
+      section = MonSideLower(TrimText(l.substr(1, e == std::string_view::npos ? l.size() - 1 : e - 1)));
       continue;
     }
     const std::size_t eq = l.find('=');
     if (eq == std::string_view::npos) continue;
     auto& keys = ini[section];
-    const std::string key = LowerAscii(TrimText(l.substr(0, eq)));
+    const std::string key = MonSideLower(TrimText(l.substr(0, eq)));
     if (!keys.count(key)) keys.emplace(key, std::string(TrimText(l.substr(eq + 1))));
   }
   return ini;
@@ -66,7 +66,7 @@ TIni ReadIni(const std::vector<std::string>& lines) {
 const std::string* IniValue(const TIni& ini, const char* section, const std::string& key) {
   auto s = ini.find(section);
   if (s == ini.end()) return nullptr;
-  auto k = s->second.find(LowerAscii(key));
+  auto k = s->second.find(MonSideLower(key));
   return k == s->second.end() ? nullptr : &k->second;
 }
 
@@ -118,7 +118,7 @@ int TFrmDB::LoadPlayMon() {
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     if (!e.is_regular_file(ec)) continue;
-    const std::string ext = LowerAscii(e.path().extension().string());
+    const std::string ext = MonSideLower(e.path().extension().string());
     if (ext == ".txt") files.push_back(e.path());
   }
   if (files.empty()) return -1;
@@ -174,7 +174,10 @@ int TFrmDB::LoadSlaveLvUpAtts() {
   auto table = std::make_shared<TSlaveUpLvAtts>();
   for (const std::string& k : order) table->Add(k, std::move(rows[k]));
   // Published whole: a slave recalculating on a world thread keeps the table it took.
+  std::shared_ptr<const void> old = GetSlaveUpLvAtts();
   SetSlaveUpLvAtts(std::move(table));
+  // A reader may hold a row list without the table: the old one waits 30 s.
+  if (old) DelayReleaseTable(std::move(old));
   return last;
 }
 
@@ -209,7 +212,9 @@ int TFrmDB::LoadMonSayMsg() {
   std::vector<std::string> lines;
   const std::string path = FileInFolder(EnvirRootPath().string(), "MonSayMsg.txt");
   if (LoadTextLines(path, lines) != TTextLoad::Ok) {
+    std::shared_ptr<const void> old = GetMonSayMsgTable();
     SetMonSayMsgTable(std::make_shared<TMonSayMsgTable>());
+    if (old) DelayReleaseTable(std::move(old));
     return 0;
   }
   std::vector<std::pair<std::string, TMonSayMsgList>> names;
@@ -231,7 +236,7 @@ int TFrmDB::LoadMonSayMsg() {
     m.Color = co <= 2 ? static_cast<TMsgColor>(co) : c_White;
     m.nRate = rt;
     m.sSayMsg = rest;
-    const std::string key = LowerAscii(name);
+    const std::string key = MonSideLower(name);
     auto it = byLower.find(key);
     if (it == byLower.end()) {
       it = byLower.emplace(key, names.size()).first;
@@ -246,7 +251,9 @@ int TFrmDB::LoadMonSayMsg() {
     table->Add(n, std::move(l));
   }
   MainOutMessage("怪物说话信息已加载(" + std::to_string(said) + ").");
+  std::shared_ptr<const void> old = GetMonSayMsgTable();
   SetMonSayMsgTable(std::move(table));
+  if (old) DelayReleaseTable(std::move(old));
   return 1;
 }
 
