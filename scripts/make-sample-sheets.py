@@ -34,8 +34,9 @@ write('cfg_equip.xls', [header,
                         item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
 write('cfg_item.xls', [header,
                        item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1})])
+# Every level gives hit points and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
-      [[lv, lv * 100, '3#1#%d' % lv if lv % 5 == 0 else '', '50#50#50', '20#20#20', '10#10#10']
+      [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']
        for lv in range(1, 61)])
 write('cfg_game_data.xls', [['//key', 'value'],
                             ['gold_guildexp', '10000#1|10000#1|1000000'],

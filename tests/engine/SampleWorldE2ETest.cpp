@@ -1,7 +1,8 @@
 // The sample world end to end: the built server starts on a copy of
 // sample/ with the database-server and session-server doubles, loads its
 // monster, drop and spawn tables, and a client logging in through the gate
-// double finds the scarecrow the spawn list put beside the start point.
+// double enters beside the scarecrow the spawn list puts there and sees its
+// drop on the ground.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -160,13 +161,21 @@ class SampleWorldE2E : public ::testing::Test {
     return AwaitIdent(SM_PLAYSETUP);
   }
 
+  std::string Dump() const {
+    std::string o;
+    for (const WorldMsg& m : got)
+      o += std::to_string(m.head.Ident) + " r" + std::to_string(m.head.Recog) + " p" + std::to_string(m.head.Param) +
+           " t" + std::to_string(m.head.Tag) + " s" + std::to_string(m.head.Series) + " " + m.text.substr(0, 120) + "\n";
+    return o;
+  }
+
   static constexpr std::int32_t kSocket = 1;
   SampleWorld world;
   GateDouble gate;
   std::vector<WorldMsg> got;
 };
 
-TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonstersAndTheClientSeesTheScarecrow) {
+TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   // Every table of the monsters loaded with a count.
@@ -183,10 +192,39 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonstersAndTheClientSeesTheScarecro
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
-  // The spawn list put the scarecrow at (26, 20): the client is shown it.
+}
+
+// The scarecrow of this copy has no hit points: the spawn list places it,
+// it dies on its first run and its drop list (a potion and gold, both 1 in
+// 1) puts its drop on the ground, where the client beside it sees it.
+TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
+  if (std::system("/usr/bin/python3 -c 'import xlwt' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-xlwt missing";
+  const std::string sheet = (world.dir / "Envir/Data/cfg_monster.xls").string();
+  const std::string script = "import xlwt\n"
+                             "b = xlwt.Workbook(encoding='utf-8')\n"
+                             "s = b.add_sheet('Sheet1')\n"
+                             "s.write(0, 0, '//IDX')\n"
+                             "for c, v in enumerate([1, u'\\u7a3b\\u8349\\u4eba', 209, 1, 10, 1, 0, 0, 10]):\n"
+                             "    s.write(1, c, v)\n"
+                             "s.write(1, 34, 0)\n"
+                             "b.save('" + sheet + "')\n";
+  world.dir.Write("remake.py", script);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + (world.dir / "remake.py").string()).c_str()), 0);
+
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物数据库信息已经加载成功(1).") != std::string::npos; }))
+      << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  // The potion on the ground: shown when the client came, or when the next
+  // scarecrow (every 10 s) died in its view.
   EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.text.find("稻草人") != std::string::npos; });
-  })) << world.Logs();
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_ITEMSHOW && m.text.find("金创药") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
 }
 
 }  // namespace
