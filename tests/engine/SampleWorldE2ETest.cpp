@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/Frames.h"
@@ -41,7 +43,47 @@ struct WorldMsg {
   std::int32_t socket = 0;
   TDefaultMessage head{};
   std::string text;
+  std::string coded;  // the body as sent
 };
+
+// A ground item shown to the client (SM_ITEMSHOW record).
+struct GroundItem {
+  std::int64_t id = 0;
+  int x = 0, y = 0;
+  std::string name;
+};
+
+// The records of a "/"-separated list of coded ground items.
+std::vector<GroundItem> GroundItems(std::string_view coded) {
+  constexpr std::size_t kShowItemBytes = 208;
+  std::vector<GroundItem> out;
+  while (!coded.empty() && coded.back() == '\0') coded.remove_suffix(1);
+  std::size_t at = 0;
+  while (at <= coded.size()) {
+    const std::size_t slash = coded.find('/', at);
+    const std::string_view piece = coded.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    std::uint8_t rec[kShowItemBytes] = {};
+    if (DecodeBuffer(piece, rec, sizeof rec) == sizeof rec && rec[16] <= 50) {
+      GroundItem g;
+      std::memcpy(&g.id, rec, 8);
+      g.x = rec[12] | (rec[13] << 8);
+      g.y = rec[14] | (rec[15] << 8);
+      g.name = GbkToUtf8(std::string_view(reinterpret_cast<const char*>(rec + 17), rec[16]));
+      out.push_back(std::move(g));
+    }
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  return out;
+}
+
+// The ground items of an SM_ITEMSHOW message. The records come coded inside
+// the coded body (the body text is itself the coded list).
+std::vector<GroundItem> ShownItems(const WorldMsg& m) {
+  if (m.head.Ident != SM_ITEMSHOW) return {};
+  std::vector<GroundItem> out = GroundItems(m.text);
+  return out.empty() ? GroundItems(m.coded) : out;
+}
 
 // The sample copied into a program directory whose peers are the doubles.
 struct SampleWorld {
@@ -104,7 +146,8 @@ class SampleWorldE2E : public ::testing::Test {
         WorldMsg m;
         if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
         const std::size_t slash = body.find('/', 48);
-        m.text = DeCodeString(std::string_view(body).substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
+        m.coded = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
+        m.text = DeCodeString(m.coded);
         got.push_back(std::move(m));
         continue;
       }
@@ -113,6 +156,7 @@ class SampleWorldE2E : public ::testing::Test {
       m.socket = h.nSocket;
       std::string_view rest;
       if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+      m.coded = std::string(rest);
       m.text = DeCodeString(rest);
       got.push_back(std::move(m));
     }
@@ -166,6 +210,10 @@ class SampleWorldE2E : public ::testing::Test {
     for (const WorldMsg& m : got)
       o += std::to_string(m.head.Ident) + " r" + std::to_string(m.head.Recog) + " p" + std::to_string(m.head.Param) +
            " t" + std::to_string(m.head.Tag) + " s" + std::to_string(m.head.Series) + " " + m.text.substr(0, 120) + "\n";
+    for (const WorldMsg& m : got)
+      for (const GroundItem& g : ShownItems(m))
+        o += "ground " + g.name + " " + std::to_string(g.x) + "," + std::to_string(g.y) + "\n";
+
     return o;
   }
 
@@ -220,11 +268,17 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
   // The potion on the ground: shown when the client came, or when the next
   // scarecrow (every 10 s) died in its view.
-  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
-      return m.head.Ident == SM_ITEMSHOW && m.text.find("金创药") != std::string::npos;
-    });
-  })) << Dump() << world.Logs();
+  auto shown = [](const char* name) {
+    return [name](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        for (const GroundItem& g : ShownItems(m))
+          if (g.name == name && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) return true;
+        return false;
+      });
+    };
+  };
+  EXPECT_TRUE(Await(shown("金创药"))) << Dump();
+  EXPECT_TRUE(Await(shown("金币"))) << Dump();
 }
 
 }  // namespace
