@@ -32,6 +32,8 @@ namespace quarn {
 
 // AppDeathWorld.cpp
 std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
+// AppPlayerSpells.cpp
+void InstallAppPlayerSpells();
 
 namespace {
 
@@ -110,6 +112,7 @@ void WireAppParts(TServiceParts& parts) {
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
+  InstallAppPlayerSpells();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).

@@ -165,7 +165,7 @@ void TMonsterSubsystems::DelNpc(IWorldNpc* npc) {
 bool TMonsterSubsystems::NpcInit(IWorldNpc* npc) {
   TMerchant* m = AsMerchant(npc);
   TNpcManage* n = m ? NpcManageOf(m->m_PEnvir) : nullptr;
-  return n && n->InitDeadEffect(m);
+  return n && n->InitNpcMsg(m);
 }
 
 void TMonsterSubsystems::AddMon(TEnvirnoment* envir, TCellCreature* mon) {

@@ -246,7 +246,14 @@ void TNpcManage::AddDeadEffect(const std::string& sMonName, const TMonGenInfo& e
     return;
   }
   // A map without a worker: the message's work, here.
-  if (!InitDeadEffect(m)) FreeNpcObject(m);
+  if (!InitNpcMsg(m)) FreeNpcObject(m);
+}
+
+bool TNpcManage::InitNpcMsg(TMerchant* m) {
+  m->m_loadData = true;  // Initialize loads its upgrade list once
+  const bool placed = InitDeadEffect(m);
+  m->m_loadData = false;
+  return placed;
 }
 
 bool TNpcManage::InitDeadEffect(TMerchant* m) {

@@ -58,6 +58,9 @@ class TNpcManage {
   // join this registry, appear and join the engine's merchant list; false:
   // the caller frees it.
   bool InitDeadEffect(TMerchant* merchant);
+  // The work of TM_NPCINIT: InitDeadEffect with m_loadData set around the
+  // merchant's Initialize (which then loads its upgrade list).
+  bool InitNpcMsg(TMerchant* merchant);
 
   std::int32_t MerchantCount();
   std::int32_t NpcCount();

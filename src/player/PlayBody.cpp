@@ -34,8 +34,8 @@ struct TPlayBody final : IBodyOwner {
     player->SendItemSends("SendDelItems");
   }
   void SendAbility() override { player->SendItemSends("SendAbility"); }
-  void FeatureChanged(std::int32_t, std::int64_t) override {
-    NotPresent("player movement, combat and progression", "FeatureChanged");
+  void FeatureChanged(std::int32_t nKind, std::int64_t nValue) override {
+    player->FeatureChanged(nKind, nValue, 0, false);
   }
   void SysMsg(const std::string& sMsg, std::int32_t color, std::int32_t type) override {
     player->SysMsgEx(sMsg, color, type, 0);

@@ -158,6 +158,7 @@ struct TPlayScriptFields {
   // through: the NPC's script may have been reloaded since).
   const void* m_Script = nullptr;
   bool m_boRedPointSendNow = false;  // a page went out since the last red-point check
+  bool m_boChangeItemNameFlag = false;  // the next worn-item rename may go through
 };
 
 // The player's life on its map: the login notice, the entry, the closes

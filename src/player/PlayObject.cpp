@@ -207,8 +207,10 @@ void TPlayObject::CmdChangeLevel(std::int64_t nLevel) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int64_t maxLevel = cfg ? cfg->nMaxLevel : nLevel;
   const std::int64_t level = std::clamp<std::int64_t>(std::min(nLevel, maxLevel), 0, 65535);
+  const std::uint16_t before = uAbil->GetLevel();
   uAbil->SetLevel(static_cast<std::uint16_t>(level));
-  NotPresent("player movement, combat and abilities", "HasLevelUp (a level set by command)");
+  uAbil->RecalcLevelAbilitys();
+  HasLevelUp(before);
   HealthSpellChanged(0, 0, 0);
 }
 

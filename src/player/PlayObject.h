@@ -28,6 +28,7 @@
 #include "player/PlayBody.h"
 #include "player/PlayFields.h"
 #include "player/PlayScriptHost.h"
+#include "player/move/PlayMoveFields.h"
 #include "world/creature/AnimalObject.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -50,7 +51,8 @@ class TPlayObject : public TAnimalObject,
                     public TPlayRecordFields,
                     public TPlayItemFields,
                     public TPlayScriptFields,
-                    public TPlayLifeFields {
+                    public TPlayLifeFields,
+                    public TPlayMoveFields {
  public:
   // A player with empty state. boNone: the bare object of a world thread
   // that never logs in (g_NonePlayObject): it runs script labels no real
@@ -281,6 +283,86 @@ class TPlayObject : public TAnimalObject,
   // Once a second from the run loop: timed items, the light, the HP/MP stone.
   void RunBodySecond(Tick now);
 
+  // ---- movement, combat and progression (move/) ------------------------------------
+  // Walks, runs and turns the client asks for (PlayMove.cpp); false: refused
+  // (m_LastMoveRefusal says why). dwDelayTime is always 0: a refusal waits for nothing.
+  bool ClientWalkXY(std::int32_t wIdent, std::int32_t nX, std::int32_t nY, bool boHorse, std::int32_t& dwDelayTime);
+  bool ClientRunXY(std::int32_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nFlag,
+                   std::int32_t& dwDelayTime);
+  bool ClientHorseRunXY(std::int32_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t& dwDelayTime);
+  bool ClientTurn(std::int32_t nDir);
+  // SM_MOVEFAIL with where the player stands and faces.
+  void SendMoveFail();
+  // The walk interval now: m_nWalkSpeed, then the script speed rate.
+  std::int64_t WalkInterval() const;
+  std::int64_t HitInterval() const;
+  // An interval changed by the script speed rate of kind nKind (kSpeedMove ...).
+  std::int64_t ApplySpeedRate(int nKind, std::int64_t nInterval) const;
+  bool Overweight();
+  // Moves the player to a map (the current one when empty), at a random
+  // spot when x and y are both 0 or less.
+  void BaseObjectMove(const std::string& sMap, std::int32_t nX, std::int32_t nY, std::int32_t nKind);
+  // Blows (PlayCombat.cpp). nX, nY: where the client says the player stands.
+  bool ClientHitXY(std::int32_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nDir,
+                   const std::string& sTargetId, std::int32_t& dwDelayTime);
+  static std::int32_t HitModeOf(std::int32_t wIdent);
+  bool AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uint8_t nDir) override;
+  // A creature the player sees on its own map by its identity text; nullptr otherwise.
+  TBaseObject* ViewTarget(const std::string& sTargetId);
+  // Marks `other`, who attacked this player, as an aggressor unless exempt.
+  void SetPKFlag(TBaseObject* other) override;
+  bool PKFlagExempt(TBaseObject* other);
+  std::int32_t PKLevelEx() const;
+  void DecPKPoint(std::int32_t nPoint);
+  void IncPKPoint(std::int32_t nPoint);
+  // Spells (PlaySpell.cpp).
+  bool ClientSpellXY(std::int32_t wIdent, std::int32_t nMagicId, std::int32_t nTargetX, std::int32_t nTargetY,
+                     const std::string& sTargetId, std::int32_t& dwDelayTime);
+  bool DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
+               std::uint8_t btReleaseMagic);
+  void DamageSpell(std::int64_t nSpellPoint);  // MP never below 0
+  static std::int32_t GetSpellPointOf(const TUserMagic& UserMagic);
+  TSaveUserMagic* FindLearnedMagic(std::int32_t nMagicId);
+  bool MakeUserMagic(std::int32_t nMagicId, TUserMagic& out);
+  // A script's spell for the player: by target selector (1 target, 2 self,
+  // 3 last hitter, 4 the creature in front, 5 the hook's other party) ...
+  void NextReleaseMagic(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt, std::int32_t nAct,
+                        std::int32_t nTargetSel);
+  // ... or at a creature (target) or a cell.
+  void NextReleaseMagicAt(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt, std::int32_t nAct,
+                          TBaseObject* target, std::int32_t nX, std::int32_t nY);
+  void NowReleaseMagic();
+  bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
+  bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
+  // The intervals from the settings (walk, hit, spell).
+  void RecalcHitSpeed();
+  // Experience and levels (PlayExp.cpp). GetExp: the gain (0: none) after the
+  // level lock, "@GetExp" (boRunHook) and the cut past the highest level
+  // (not for kind 2, a script's gain); levels up as far as it reaches.
+  std::int64_t GetExp(std::int64_t nExp, std::uint8_t btKind, std::int64_t nExtra, bool boRunHook, bool boEffect,
+                      const std::string& sLogText, std::int32_t nSpecial);
+  void WinExp(std::int64_t nExp);
+  void GainExp(std::int64_t nExp, TBaseObject* victim, bool boWithPet);
+  void HasLevelUp(std::int32_t nOldLevel);
+  bool LevelLocked() const;
+  void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
+  bool CheckMagicLevelup(TUserMagic* UserMagic) override;
+  bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
+  bool ReadBook(const TMagic* magic);
+  // Abilities, mount and looks (PlayAbil.cpp).
+  void RecalcAbilitys(bool boFlag = false) override;
+  bool IsAddWeightAvailable(std::int32_t nWeight);
+  bool CanPushHorse() const override;
+  void SetHorseState(bool boRide);
+  void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);
+  // Death and revival (PlayDie.cpp).
+  void Die() override;
+  IPlayerDeathSide* DeathSide() override;
+  void AddRevengeObj(const std::string& sName);
+  bool RunReAliveFrmMapFlag();
+  void GetHomePoint();
+  void RecallHuman(const std::string& sName);
+
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
 
@@ -288,6 +370,14 @@ class TPlayObject : public TAnimalObject,
   void RunRecoveryGate(TRunTickState& st) override;
 
  private:
+  void AddSysValAbil();
+  void AddPracticeAbil();
+  void CheckLevelUp();
+  std::shared_ptr<void> m_DeathSide;
+  TMoveRefusal MoveRefusal(std::int32_t nX, std::int32_t nY, std::int32_t nCells, Tick now);
+  bool MoveTooEarly(Tick now) const;
+  bool RunSteps(std::int32_t nX, std::int32_t nY, std::int32_t nIdent);
+  void AfterMoveLabel(bool boRun);
   void CloseConnection();
   void ReplayHeldMsgs();
   void RunPendingLabels(Tick now);

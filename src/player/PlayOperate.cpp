@@ -216,10 +216,9 @@ void RegisterPlayerCoreRows() {
                           RM_CLOSEHEALTH, RM_BREAKWEAPON})
     row(id, "area message", &OpAreaUnpaired);
 
-  // ---- movement and combat (its part registers these) ----
-  for (std::int32_t id : {CM_TURN, CM_WALK, CM_RUN, CM_HORSERUN, CM_HIT, CM_HEAVYHIT, CM_BIGHIT, CM_POWERHIT,
-                          CM_LONGHIT, CM_WIDEHIT, CM_FIREHIT, CM_SPELL, CM_BUTCH, CM_CHANGEATTACKMODE,
-                          CM_MAGICKEYCHANGE, CM_ADJUST_BONUS, CM_OPENDOOR})
+  // ---- movement and combat: walks, turns, blows and spells are registered
+  // by move/PlayMoveRows.cpp; these are still to come ----
+  for (std::int32_t id : {CM_BUTCH, CM_CHANGEATTACKMODE, CM_MAGICKEYCHANGE, CM_ADJUST_BONUS, CM_OPENDOOR})
     later(id, "movement or combat request", "player movement, combat and abilities");
   // ---- item handling (its parts register these) ----
   for (std::int32_t id : {CM_DROPITEM, CM_DROPITEM_NEW, CM_PICKUP, CM_TAKEONITEM, CM_TAKEONITEM_NEW, CM_TAKEOFFITEM,

@@ -223,6 +223,22 @@ void TPlayVar::SaveVarList(const TVarInfo& row, bool boSave) {
   db->UpdateVar(row);
 }
 
+void TPlayVar::ClearSysVar(bool boSave) {
+  std::vector<TVarInfo> changed;
+  {
+    std::lock_guard<std::mutex> g(m_Lock);
+    const double now = UnixToLocalDateTime(GetUnixTime());
+    for (auto& [key, row] : m_VarList) {
+      row.sValue = row.btType == VarTypeByte(VInteger) ? "0" : "";
+      row.tUpdateTime = now;
+      const int numbered = NumberedTextOfName(key);
+      if (numbered >= 0) TextSlot(numbered)->clear();
+      changed.push_back(row);
+    }
+  }
+  for (const TVarInfo& row : changed) SaveVarList(row, boSave);
+}
+
 std::size_t TPlayVar::SaveVarCount() {
   std::lock_guard<std::mutex> g(m_Lock);
   return m_VarList.size();

@@ -79,6 +79,9 @@ class TPlayVar final : public IPlayerVarStore {
     SetSaveVar(sName, sValue, true, VString, false);
   }
   IScriptKeyValueStore* ScripKeyValue() override;
+  // Resets every saved variable (integer ones to "0", the others empty),
+  // each handed to the database worker when boSave is set.
+  void ClearSysVar(bool boSave);
 
   // Saved named variables: sets an existing row (integer rows keep the
   // value as a 32-bit number, 0 when it is none) or creates it with that

@@ -15,6 +15,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
@@ -271,9 +272,12 @@ void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
   po->TBaseObject::SearchViewRangeNew(0);
 }
 
+void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
+
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  RegisterPlayerMoveRows();
 }
 
 namespace {
@@ -282,8 +286,13 @@ class TPlayerServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
   void CreateNonePlayObject() override { CreateNonePlayObjects(); }
+  void Create(std::string_view object) override {
+    if (object == "managers") CreateUpgPointMgr();  // G_UpgPointMgr
+    TOtherServicesRelay::Create(object);
+  }
   void Free(std::string_view object) override {
     if (object == "g_NonePlayObject") FreeNonePlayObjects();
+    if (object == "managers") FreeUpgPointMgr();
     TOtherServicesRelay::Free(object);
   }
 };

@@ -2,6 +2,7 @@
 // dead-effect merchant of a spawn entry.
 #include "monsters/MonsterTestKit.h"
 #include "monsters/npc/NormNpc.h"
+#include "monsters/npc/NpcCastle.h"
 
 namespace quarn::test {
 namespace {
@@ -220,7 +221,51 @@ class RecordingNpcHost : public INpcScriptHost {
   void LoadNPCData(TMerchant& m) override { calls.push_back("data " + m.m_sCharName); }
   void SaveNPCData(TMerchant& m) override { calls.push_back("save " + m.m_sCharName); }
   void RefillGoods(TMerchant& m, bool) override { calls.push_back("refill " + m.m_sCharName); }
+  void LoadUpgradeList(TMerchant& m) override { calls.push_back("upgrades " + m.m_sCharName); }
 };
+
+// A castle whose war area is the cells left of x = 20.
+class AreaCastle : public INpcCastle {
+ public:
+  TUserCastle* CastleOfArea(TEnvirnoment*, std::int32_t x, std::int32_t) override {
+    return x < 20 ? Token() : nullptr;
+  }
+  TUserCastle* Token() { return reinterpret_cast<TUserCastle*>(&m_token); }
+
+ private:
+  int m_token = 0;
+};
+
+TEST_F(NpcTest, InitializeJoinsTheAreasCastleAndTheInitMessageLoadsTheUpgradeListOnce) {
+  RecordingNpcHost host;
+  SetNpcScriptHost(&host);
+  AreaCastle castle;
+  SetNpcCastle(&castle);
+  OnWorld([&] {
+    auto* in = new TMerchant;
+    in->m_sCharName = "In";
+    in->m_nIdx = 501;
+    in->m_PEnvir = m;
+    in->m_sMapName = "M";
+    in->m_nCurrX = in->m_nCurrY = 10;
+    ASSERT_TRUE(sub.NpcInit(in));  // TM_NPCINIT
+    EXPECT_EQ(in->m_Castle, castle.Token());
+    EXPECT_FALSE(in->m_loadData);
+    auto* out = new TMerchant;
+    out->m_sCharName = "Out";
+    out->m_nIdx = 502;
+    out->m_PEnvir = m;
+    out->m_sMapName = "M";
+    out->m_nCurrX = out->m_nCurrY = 30;
+    NpcManageOf(m)->AddMerchant(out);
+    out->Initialize();  // the map's own start: no upgrade list here
+    EXPECT_EQ(out->m_Castle, nullptr);
+    in->Initialize();
+  });
+  SetNpcCastle(nullptr);
+  SetNpcScriptHost(nullptr);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"upgrades In"}));
+}
 
 TEST(NpcScriptHostTest, HooksGoToTheInstalledHost) {
   TNormNpc quest;

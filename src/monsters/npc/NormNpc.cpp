@@ -4,6 +4,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "monsters/npc/NpcCastle.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -47,6 +48,18 @@ void TNormNpc::GotoLable(IWorldPlayer* player, const std::string& sLabel) {
   NormNpcToHost("TNormNpc.GotoLable", [&](INpcScriptHost& h) { h.GotoLable(*this, player, sLabel); });
 }
 
+void TNormNpc::Initialize() {
+  TBaseObject::Initialize();
+  if (INpcCastle* castle = m_PEnvir ? NpcCastle() : nullptr)
+    if (TUserCastle* c = castle->CastleOfArea(m_PEnvir, m_nCurrX, m_nCurrY)) m_Castle = c;
+  if (m_loadData && IsMerchant()) {
+    m_loadData = false;
+    static_cast<TMerchant*>(this)->LoadUpgradeList();
+  }
+  // An NPC that found no cell is freed by its caller: nothing to look at.
+  if (Placed()) SearchViewRangeNew(0);
+}
+
 void TNormNpc::MakeGhost() {
   if (m_boGhost) return;
   TBaseObject::MakeGhost();  // takes it off its cell and tells the viewers
@@ -78,6 +91,10 @@ void TMerchant::LoadNPCData() {
 
 void TMerchant::SaveNPCData() {
   NormNpcToHost("TMerchant.SaveNPCData", [&](INpcScriptHost& h) { h.SaveNPCData(*this); });
+}
+
+void TMerchant::LoadUpgradeList() {
+  NormNpcToHost("TMerchant.LoadUpgradeList", [&](INpcScriptHost& h) { h.LoadUpgradeList(*this); });
 }
 
 void TMerchant::RefillGoods(bool boForce) {

@@ -35,8 +35,10 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   // Ghost: off its cell, seen no more.
   void MakeGhost() override;
 
-  // Places it on its cell (the base's Initialize).
-  void Initialize() override { TBaseObject::Initialize(); }
+  // Places it on its cell (the base's Initialize); an NPC placed in the
+  // castle's war area belongs to that castle (m_Castle); a merchant whose
+  // m_loadData is set loads its upgrade list once; then it looks around.
+  void Initialize() override;
   bool Placed() const { return !m_boAddtoMapSuccess; }
 
   // A quest NPC loads "<name>-<map>" from its folder ("Npc_def\" when the
@@ -53,6 +55,7 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   bool m_boLua = false;
   bool m_FixedDir = false;
   bool m_boScriptKF = false;
+  bool m_loadData = false;  // the merchant's upgrade list is still to be loaded (TM_NPCINIT)
   // The compiled scripts and the Lua state, kept by the script subsystem.
   std::unique_ptr<INpcScriptState> m_pScriptState;
 };
@@ -79,6 +82,8 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   virtual void LoadNPCData();
   virtual void SaveNPCData();
   virtual void RefillGoods(bool boForce);
+  // Empties the upgrade list and reads it again from its state file.
+  void LoadUpgradeList();
 
   std::string m_sOldMapName;
   bool m_bo316 = false;

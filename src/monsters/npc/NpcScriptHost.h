@@ -34,6 +34,8 @@ class INpcScriptHost {
   virtual void LoadNPCData(TMerchant& merchant) = 0;
   virtual void SaveNPCData(TMerchant& merchant) = 0;
   virtual void RefillGoods(TMerchant& merchant, bool boForce) = 0;
+  // The merchant's upgrade list alone (emptied, then read again).
+  virtual void LoadUpgradeList(TMerchant& merchant) = 0;
 };
 
 // Installed once at start-up (the host lives for the process); nullptr: none.

@@ -17,6 +17,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "items/hints/MsgHintMgr.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
 #include "script/loaders/LoaderTables.h"
 #include "script/loaders/MerchantStateFiles.h"
@@ -129,7 +130,7 @@ int TFrmDB::ReloadExcle(int nID) {
         return 0;
       });
       return 0;
-    case 5: case 16: case 17: case 18: case 20: case 21: case 22: case 25: case 28: case 30:
+    case 5: case 16: case 17: case 20: case 21: case 22: case 25: case 28: case 30:
       NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
       return 0;
     default: return 0;
@@ -173,6 +174,15 @@ int TFrmDB::LoadMsgHint() {
   TMsgHintMgr* m = MsgHint();
   if (!m) {
     OutErrorLog("[FrmDB] LoadMsgHint: the message hints do not exist");
+    return -1;
+  }
+  return m->LoadConfig();
+}
+
+int TFrmDB::LoadUpgPoint() {
+  TUpgPointMgr* m = UpgPointMgr();
+  if (!m) {
+    OutErrorLog("[FrmDB] LoadUpgPoint: the attribute-point table does not exist");
     return -1;
   }
   return m->LoadConfig();

@@ -101,6 +101,8 @@ class TFrmDB final : public IDataLoader {
   int LoadCustomMacRate();
   int LoadAttScore();
   bool LoadLuckConfig();
+  // The attribute-point table (G_UpgPointMgr): its LoadConfig result.
+  int LoadUpgPoint();
   int LoadBoxInfo();
   int LoadGoodAttListSet();
   int LoadUnbindList();

@@ -354,16 +354,20 @@ int SaveUpgradeWeaponRecord(const std::string& stem, const std::vector<std::uniq
   return static_cast<int>(list.size()) * 10 + 1;
 }
 
+void LoadMerchantUpgradeList(TMerchant& merchant) {
+  merchant.m_UpgradeWeaponList.clear();
+  try {
+    LoadUpgradeWeaponRecord(StateStemOf(merchant), merchant.m_UpgradeWeaponList);
+  } catch (const std::exception&) {
+    OutScriptLog("Failure in loading upgradinglist - " + merchant.m_sCharName);
+  }
+}
+
 void LoadMerchantState(TMerchant& merchant) {
   const std::string stem = StateStemOf(merchant);
   LoadGoodRecord(merchant, stem);
   LoadGoodPriceRecord(merchant, stem);
-  merchant.m_UpgradeWeaponList.clear();
-  try {
-    LoadUpgradeWeaponRecord(stem, merchant.m_UpgradeWeaponList);
-  } catch (const std::exception&) {
-    OutScriptLog("Failure in loading upgradinglist - " + merchant.m_sCharName);
-  }
+  LoadMerchantUpgradeList(merchant);
 }
 
 void SaveMerchantState(TMerchant& merchant) {
@@ -375,6 +379,7 @@ void SaveMerchantState(TMerchant& merchant) {
 void InstallMerchantStateFiles() {
   SetMerchantDataLoader(&LoadMerchantState);
   SetMerchantDataSaver(&SaveMerchantState);
+  SetMerchantUpgradeLoader(&LoadMerchantUpgradeList);
 }
 
 }  // namespace quarn

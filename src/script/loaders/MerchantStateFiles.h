@@ -84,6 +84,8 @@ class TMerchantSaveBatch {
 
 // The merchant's own: goods and prices, then its upgrade list (emptied first).
 void LoadMerchantState(TMerchant& merchant);
+// The upgrade list alone (emptied first; a failure is logged).
+void LoadMerchantUpgradeList(TMerchant& merchant);
 void SaveMerchantState(TMerchant& merchant);
 // Installs both as the NPC classes' state-file hooks.
 void InstallMerchantStateFiles();

@@ -36,6 +36,7 @@ bool TFrmDB::RunSideLoad(TLoadId id, int& result) {
     case L::LoadWeaponLv: result = Guarded("LoadWeaponLv", [this] { return LoadWeaponLv(); }); return true;
     case L::LoadCustomMacRate: result = Guarded("LoadCustomMacRate", [this] { return LoadCustomMacRate(); }); return true;
     case L::LoadCustomMagicDB: result = Guarded("LoadCustomMagicDB", [this] { return LoadCustomMagicDB(); }); return true;
+    case L::LoadUpgPoint: result = Guarded("LoadUpgPoint", [this] { return LoadUpgPoint(); }); return true;
     default: return false;
   }
 }
@@ -47,6 +48,7 @@ bool TFrmDB::ReloadSideGroup(int nID, int& result) {
   switch (nID) {
     case 5: result = Guarded("ReloadExcle(5)", [this] { return LoadShop(); }); return true;
     case 16: result = Guarded("ReloadExcle(16)", [this] { return LoadMagicDB(); }); return true;
+    case 18: result = Guarded("ReloadExcle(18)", [this] { return LoadUpgPoint(); }); return true;
     case 20:
       result = Guarded("ReloadExcle(20)", [this] {
         const int n = LoadSuit();

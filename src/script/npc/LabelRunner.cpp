@@ -15,6 +15,8 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/NpcTextScan.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "magic/skillcfg/SkillCfgManager.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/npc/BuiltinCommands.h"
 #include "script/npc/LuaLabel.h"
@@ -38,6 +40,10 @@ std::atomic<bool> g_hasVarText{false};
 
 // Label runs in progress on this thread (all NPCs).
 thread_local int t_runDepth = 0;
+
+// The skill setting that makes a click on an NPC end the skill's transparency.
+constexpr std::uint16_t kSkillClickReveal = 121;
+constexpr std::uint16_t kSettingClickReveal = 3;
 
 // Diagnostic counters of codes 1..10000.
 constexpr int kCalcCodes = 10001;
@@ -284,6 +290,8 @@ void GotoLableRun(TNormNpc& npc, IScriptPlayer* player, std::vector<TQuestAction
 
 void Click(TNormNpc& npc, IScriptPlayer* player) {
   if (!RunValid(player)) return;
+  // A click ends the transparency of skill 121 when its setting asks so.
+  if (SkillCfg(kSkillClickReveal, kSettingClickReveal, 1) == 1) player->EndTempStatusAndAppear(TEMP_TRANSPARENT);
   player->ScriptGotoCount() = 0;
   player->ScriptGoBackLable().clear();
   player->ScriptCurrLable().clear();

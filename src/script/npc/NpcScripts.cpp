@@ -15,6 +15,7 @@ namespace {
 std::mutex g_merchantDataMu;
 TMerchantDataLoader g_merchantData;
 TMerchantDataLoader g_merchantSave;
+TMerchantDataLoader g_merchantUpg;
 
 // Runs the installed state-file hook on the merchant; says once that the
 // state files are missing when none is installed.
@@ -64,6 +65,8 @@ class TScriptNpcHost final : public INpcScriptHost {
 
   void SaveNPCData(TMerchant& m) override { RunMerchantHook(g_merchantSave, m, "SaveNPCData (goods, prices)"); }
 
+  void LoadUpgradeList(TMerchant& m) override { RunMerchantHook(g_merchantUpg, m, "LoadUpgradeList"); }
+
   void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
 };
 
@@ -93,6 +96,11 @@ void SetMerchantDataLoader(TMerchantDataLoader loader) {
 void SetMerchantDataSaver(TMerchantDataLoader saver) {
   std::lock_guard<std::mutex> g(g_merchantDataMu);
   g_merchantSave = std::move(saver);
+}
+
+void SetMerchantUpgradeLoader(TMerchantDataLoader loader) {
+  std::lock_guard<std::mutex> g(g_merchantDataMu);
+  g_merchantUpg = std::move(loader);
 }
 
 }  // namespace quarn

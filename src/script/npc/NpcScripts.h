@@ -46,5 +46,7 @@ using TMerchantDataLoader = std::function<void(TMerchant& merchant)>;
 void SetMerchantDataLoader(TMerchantDataLoader loader);
 // Their writer (SaveNPCData: goods and prices).
 void SetMerchantDataSaver(TMerchantDataLoader saver);
+// The upgrade list alone (TMerchant.LoadUpgradeList).
+void SetMerchantUpgradeLoader(TMerchantDataLoader loader);
 
 }  // namespace quarn

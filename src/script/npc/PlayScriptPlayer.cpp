@@ -1,6 +1,9 @@
 // The script view of a player object.
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
+#include "foundation/Clock.h"
+#include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "script/npc/ScriptPlayer.h"
@@ -26,6 +29,7 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   std::int32_t QuestFlag(std::int32_t n) override { return m_p->GetQuestFalgStatus(n); }
   IPlayerVarStore* Vars() override { return &m_p->Vart(); }
   IVarActor* VarActor() override { return m_p->VarActor(); }
+  void ClearSysVar(bool boSave) override { m_p->Vart().ClearSysVar(boSave); }
   bool OffLinePlay() override { return m_p->OffLine(); }
   void SendPage(IWorldNpc* npc, std::int32_t nNpcIdx, const std::string& sText, const std::string& sJson) override {
     m_p->SendMerchantSayMsg(npc, nNpcIdx, sJson);
@@ -36,6 +40,21 @@ class TPlayScriptPlayer final : public IScriptPlayer {
     NotPresent("player events", "ProcessDiyMsg " + sEvent);
   }
   void SetLuaResult(const TScriptValue& v) override { m_p->SetLuaResult(v); }
+  bool& ChangeItemNameFlag() override { return m_p->m_boChangeItemNameFlag; }
+  TUserItem* UseItem(int slot) override { return m_p->Bodyt().UseItem(slot); }
+  void SendUpdateItem(const TUserItem& item) override {
+    if (IBodyOwner* o = m_p->Bodyt().Owner()) o->SendUpdateItem(item);
+  }
+  void EndTempStatusAndAppear(int n) override {
+    if (n < 0 || n >= static_cast<int>(m_p->m_wStatusTempTimeArr.size())) return;
+    TStatusTempInfo& st = m_p->m_wStatusTempTimeArr[static_cast<std::size_t>(n)];
+    if (st.nTime <= 0) return;
+    st.nTime = static_cast<std::int64_t>(GetTickCount64());
+    m_p->m_boObMode = false;
+    m_p->m_boHideModeEX = false;
+    m_p->m_boHideMode = false;
+    m_p->SMAppearAll();
+  }
   void QueueMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3) override {
     m_p->uMsg->SendMsg(sender, wIdent, 0, nParam1, nParam2, nParam3, {});

@@ -16,6 +16,7 @@ class TEnvirnoment;
 struct IPlayerVarStore;
 struct IVarActor;
 struct TScriptValue;
+class TUserItem;
 
 class IScriptPlayer {
  public:
@@ -43,6 +44,9 @@ class IScriptPlayer {
   virtual IPlayerVarStore* Vars() = 0;  // m_Vart (nullptr: none)
   // The object scoped names ("HUMAN(...)" ...) are read for.
   virtual IVarActor* VarActor() = 0;
+  // TPlayVar.ClearSysVar: every saved variable reset (integer ones to "0",
+  // the others empty), each saved when boSave is set.
+  virtual void ClearSysVar(bool boSave) = 0;
 
   // ---- pages ----
   virtual bool OffLinePlay() = 0;
@@ -53,6 +57,17 @@ class IScriptPlayer {
   virtual void ProcessDiyMsg(const std::string& sEvent, const std::string& sJson) = 0;
   // m_nLuaResult.
   virtual void SetLuaResult(const TScriptValue& v) = 0;
+
+  // ---- worn items and visibility ----
+  // m_boChangeItemNameFlag: lets the next worn-item rename through.
+  virtual bool& ChangeItemNameFlag() = 0;
+  // The item in a worn slot (0..150) of the page shown; nullptr for none.
+  virtual TUserItem* UseItem(int slot) = 0;
+  // Sends the item's update to the client.
+  virtual void SendUpdateItem(const TUserItem& item) = 0;
+  // When the temporary status `n` is running: ends it now, clears the
+  // observer and both hide modes and shows the player to everyone around.
+  virtual void EndTempStatusAndAppear(int n) = 0;
 
   // ---- hand-off ----
   // Queues a message into the player's own queue (uMsg.SendMsg).

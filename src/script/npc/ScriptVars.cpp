@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/FileUtil.h"
+#include "foundation/globals/PlayerVarTemp.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "script/npc/ActionErrors.h"
@@ -220,11 +220,24 @@ void ClearPlayerVar(IScriptPlayer* player, const std::vector<std::string>& sVarL
   IPlayerVarStore* v = VarStoreOf(player);
   if (!v) return;
   if (sVarList.empty()) {
-    NotPresent("player core", "ClearSysVar (the player's system variables)");
+    player->ClearSysVar(true);
     return;
   }
   for (const std::string& name : sVarList)
     if (v->GetSaveVar(UpperAscii(name))) v->SetSaveVar(UpperAscii(name), "");
+}
+
+void ClearTemp(const std::vector<std::string>& sVarList) {
+  if (sVarList.empty()) return;
+  std::vector<std::string> names;
+  names.reserve(sVarList.size());
+  for (const std::string& n : sVarList) names.push_back(UpperAscii(n));
+  AllPlayerVarTemp().ForEachEntry([&](TPlayerVarTempEntry& e) {
+    for (const std::string& n : names) {
+      auto it = e.vars.find(n);
+      if (it != e.vars.end()) it->second.sValue = it->second.btType == VarTypeByte(VInteger) ? "0" : "";
+    }
+  });
 }
 
 void MovData(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {

@@ -53,7 +53,12 @@ bool SetValNameValue(IScriptPlayer* player, const std::string& sName, const std:
 
 // ClearPlayerVar: the player's saved variables of those names set empty
 // (an integer-typed one becomes "0"); names it does not have change nothing.
+// With an empty list every saved variable of the player is reset and saved.
 void ClearPlayerVar(IScriptPlayer* player, const std::vector<std::string>& sVarList);
+// ClearTemp: the named variables of every player in the cache of players'
+// variables (g_AllPlayerVarTemp) reset: integer ones to "0", the others
+// empty; nothing is saved.
+void ClearTemp(const std::vector<std::string>& sVarList);
 
 // MOV (61) and MOVEX (336); every failure is reported as "MOV".
 void MovData(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);

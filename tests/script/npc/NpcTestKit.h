@@ -3,6 +3,7 @@
 // with the real variable store, a message queue and the pages it got),
 // scriptable conditions and actions, and builders of script blocks.
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   std::int32_t QuestFlag(std::int32_t n) override { return n >= 1 && n < 64 ? flags[n] : 0; }
   IPlayerVarStore* Vars() override { return &vars; }
   IVarActor* VarActor() override { return nullptr; }
+  void ClearSysVar(bool boSave) override { vars.ClearSysVar(boSave); }
   bool OffLinePlay() override { return offline; }
   void SendPage(IWorldNpc*, std::int32_t, const std::string& sText, const std::string& sJson) override {
     lastPage = sText;
@@ -66,6 +68,13 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
     events.push_back(sEvent + " " + sJson);
   }
   void SetLuaResult(const TScriptValue& v) override { luaResult = v; }
+  bool& ChangeItemNameFlag() override { return changeNameFlag; }
+  TUserItem* UseItem(int slot) override {
+    auto it = worn.find(slot);
+    return it == worn.end() ? nullptr : it->second;
+  }
+  void SendUpdateItem(const TUserItem& item) override { updated.push_back(&item); }
+  void EndTempStatusAndAppear(int n) override { endedStatus.push_back(n); }
   void QueueMsg(TBaseObject*, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3) override {
     std::lock_guard<std::mutex> g(mu);
@@ -99,6 +108,10 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   TScriptValue luaResult;
   std::mutex mu;
   std::vector<Queued> queue;
+  bool changeNameFlag = false;
+  std::map<int, TUserItem*> worn;
+  std::vector<const TUserItem*> updated;
+  std::vector<int> endedStatus;
 };
 
 // Conditions: code 1 holds when sParam1 is "Y". Actions: code 1 records

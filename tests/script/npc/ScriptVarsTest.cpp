@@ -2,6 +2,7 @@
 // writer, MOV/MOVEX and the operands of the comparison conditions.
 #include <gtest/gtest.h>
 
+#include "foundation/globals/PlayerVarTemp.h"
 #include "foundation/globals/SysVarList.h"
 #include "foundation/globals/SysVars.h"
 #include "script/npc/NpcTestKit.h"
@@ -92,6 +93,56 @@ TEST(ScriptVars, ClearPlayerVarEmptiesTheNamedSavedVariables) {
   EXPECT_EQ(p.vars.GetSaveVar("GOLDQ")->sValue, "0");
   EXPECT_EQ(p.vars.GetSaveVar("NOTE")->sValue, "");
   EXPECT_FALSE(p.vars.GetSaveVar("ABSENT"));
+}
+
+// Records the rows handed to the database worker.
+struct RecordingVarDb final : IPlayerVarDb {
+  RecordingVarDb() { SetPlayerVarDb(this); }
+  ~RecordingVarDb() override { SetPlayerVarDb(nullptr); }
+  void UpdateVar(const TVarInfo& row) override { rows.push_back(row); }
+  void LoadPlayerVar(const std::string&, std::function<void(const TVarInfo&)>, std::function<void()>) override {}
+  std::vector<TVarInfo> rows;
+};
+
+TEST(ScriptVars, ClearPlayerVarWithoutNamesResetsAndSavesEverySavedVariable) {
+  RecordingVarDb db;
+  NpcTestPlayer p;
+  p.vars.AddVar({"", "", "GOLDQ", "5", VInteger, true, 0, 0});
+  p.vars.AddVar({"", "", "NOTE", "hi", VString, true, 0, 0});
+  p.vars.AddVar({"", "", "T3", "page", VString, true, 0, 0});  // also the numbered text T3
+  ASSERT_EQ(p.vars.GetStringVal(1303, ""), "page");
+  ClearPlayerVar(&p, {});
+  EXPECT_EQ(p.vars.GetSaveVar("GOLDQ")->sValue, "0");
+  EXPECT_EQ(p.vars.GetSaveVar("NOTE")->sValue, "");
+  EXPECT_EQ(p.vars.GetStringVal(1303, ""), "");
+  ASSERT_EQ(db.rows.size(), 3u);
+  for (const TVarInfo& r : db.rows) EXPECT_EQ(r.sValue, r.sName == "GOLDQ" ? "0" : "") << r.sName;
+}
+
+TEST(ScriptVars, ClearTempResetsTheNamedVariablesOfEveryCachedPlayer) {
+  TAllPlayerVarTemp& cache = AllPlayerVarTemp();
+  cache.Clear();
+  cache.Put("alice", {{"GOLDQ", {"", "", "GOLDQ", "5", VInteger, true, 0, 0}},
+                      {"NOTE", {"", "", "NOTE", "hi", VString, true, 0, 0}},
+                      {"KEEP", {"", "", "KEEP", "7", VInteger, true, 0, 0}}});
+  cache.Put("bob", {{"note", {"", "", "NOTE", "yo", VString, true, 0, 0}}});
+  cache.Put("carol", {{"OTHER", {"", "", "OTHER", "x", VString, true, 0, 0}}});
+  ClearTemp({"goldq", "Note", "absent"});
+  const struct {
+    const char* key;
+    const char* name;
+    const char* want;
+  } cases[] = {{"alice", "GOLDQ", "0"}, {"alice", "NOTE", ""}, {"alice", "KEEP", "7"},
+               {"bob", "NOTE", ""},     {"carol", "OTHER", "x"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.name);
+    TVarInfo v;
+    ASSERT_TRUE(cache.Find(c.key, c.name, v));
+    EXPECT_EQ(v.sValue, c.want);
+  }
+  TVarInfo none;
+  EXPECT_FALSE(cache.Find("alice", "ABSENT", none));  // nothing is added
+  cache.Clear();
 }
 
 TEST(ScriptVars, MovAndMovexForms) {

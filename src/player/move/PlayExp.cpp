@@ -1,0 +1,157 @@
+// Experience and levels: kill experience (GainExp), every other gain
+// (GetExp, WinExp) with the level lock, the "@GetExp" label and the cut
+// past the highest level, the level loop and what a new level does
+// (HasLevelUp); skill training, level-ups of skills and learning from books.
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ConfigStore.h"
+#include "foundation/Log.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
+
+namespace quarn {
+
+namespace {
+
+// Gains above this are written to the log with their reason.
+constexpr std::int64_t kLoggedExpGain = 100000;
+// Experience kind of a script's gain: never cut past the highest level.
+constexpr std::uint8_t kExpKindScript = 2;
+// The level lock kinds.
+constexpr std::int32_t kLockNoExp = 1, kLockNoLevel = 2;
+// How many levels one gain may raise at most, when the setting says 0 or less.
+constexpr std::int32_t kDefaultLevelBatch = 1000;
+
+}  // namespace
+
+bool TPlayObject::LevelLocked() const {
+  if (m_nLockLevelType != kLockNoExp && m_nLockLevelType != kLockNoLevel) return false;
+  return uAbil->GetLevel() >= m_nLockLevel;
+}
+
+std::int64_t TPlayObject::GetExp(std::int64_t nExp, std::uint8_t btKind, std::int64_t /*nExtra*/, bool boRunHook,
+                                 bool /*boEffect*/, const std::string& sLogText, std::int32_t /*nSpecial*/) {
+  if (nExp <= 0 || m_boGhost) return 0;
+  if (m_nLockLevelType == kLockNoExp && LevelLocked()) return 0;
+  std::int64_t amount = nExp;
+  if (boRunHook) {
+    const TScriptValue v = FuncNpcCallEx("@GetExp", {std::to_string(amount), std::to_string(btKind)});
+    if (v.kind == TScriptValue::Kind::Int) amount = v.n;
+    if (amount <= 0) return 0;
+  }
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::int32_t maxLevel = cfg ? cfg->nMaxLevel : 0;
+  MyAbil& a = Abil();
+  // Past the highest level only a share of the experience counts (not for scripts).
+  if (btKind != kExpKindScript && cfg && maxLevel > 0 && a.GetLevel() >= maxLevel)
+    amount = amount * cfg->nKillAnimalExp / 100;
+  if (amount <= 0) return 0;
+  const std::int64_t room = INT64_MAX - a.m_Abil.Exp;
+  if (amount > room) amount = room;
+  a.m_Abil.Exp += amount;
+  a.m_WAbil.Exp = a.m_Abil.Exp;
+  if (amount > kLoggedExpGain)
+    OutDebugLogF("[Player] %s gained %lld experience (%s)", m_sCharName.c_str(), static_cast<long long>(amount),
+                 sLogText.c_str());
+  nlohmann::ordered_json j;
+  j["Exp"] = a.m_Abil.Exp;
+  j["Gain"] = amount;
+  SendDefMessage(SM_WINEXP, amount > INT32_MAX ? INT32_MAX : amount, 0, 0, 0, j.dump());
+  CheckLevelUp();
+  return amount;
+}
+
+void TPlayObject::CheckLevelUp() {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::int32_t maxLevel = cfg ? cfg->nMaxLevel : 0;
+  std::int32_t batch = cfg ? cfg->nLevelUpBatch : 0;
+  if (batch <= 0) batch = kDefaultLevelBatch;
+  MyAbil& a = Abil();
+  for (std::int32_t n = 0; n < batch; ++n) {
+    if (a.m_Abil.MaxExp <= 0 || a.m_Abil.Exp < a.m_Abil.MaxExp) break;
+    if (maxLevel > 0 && a.GetLevel() >= maxLevel) break;
+    if (m_nLockLevelType != 0 && LevelLocked()) break;
+    if (a.GetLevel() >= 65535) break;
+    const std::uint16_t old = a.GetLevel();
+    a.m_Abil.Exp -= a.m_Abil.MaxExp;
+    a.SetLevel(static_cast<std::uint16_t>(old + 1));
+    a.RecalcLevelAbilitys();
+    a.m_WAbil.Exp = a.m_Abil.Exp;
+    HasLevelUp(old);
+  }
+}
+
+void TPlayObject::WinExp(std::int64_t nExp) { GetExp(nExp, 0, 0, true, false, "WinExp", 0); }
+
+void TPlayObject::GainExp(std::int64_t nExp, TBaseObject* /*victim*/, bool /*boWithPet*/) {
+  // Kill experience; shared with the group in range once groups exist
+  // (without one it is the player's alone).
+  if (nExp <= 0) return;
+  GetExp(nExp, 0, 0, true, false, "kill", 0);
+}
+
+void TPlayObject::HasLevelUp(std::int32_t nOldLevel) {
+  RecalcAbilitys(true);
+  // The level message has no client side: the player's own handler
+  // refreshes the name its viewers see.
+  uMsg->SendMsg(this, RM_LEVELUP, 0, Abil().GetLevel(), nOldLevel, 0, "");
+  if (!m_boNonePlay) FuncNpcCall("@PlayLevelUp");
+}
+
+// ---- skills -------------------------------------------------------------------------
+
+void TPlayObject::TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) {
+  if (UserMagic == nullptr || nPoints <= 0) return;
+  const std::int64_t v = static_cast<std::int64_t>(UserMagic->nTranPoint) + nPoints;
+  UserMagic->nTranPoint = v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
+}
+
+bool TPlayObject::CheckMagicLevelup(TUserMagic* UserMagic) {
+  if (UserMagic == nullptr) return false;
+  const TMagic* m = UserMagic->MagicInfo.get();
+  if (m == nullptr) return false;
+  const std::int32_t lv = UserMagic->btLevel;
+  const std::int32_t top = std::min<std::int32_t>(m->btTrainLv, 9);
+  if (lv >= top) return false;  // at the highest trained level
+  if (Abil().GetLevel() < m->TrainLevel[lv]) return false;
+  if (UserMagic->nTranPoint < m->MaxTrain[lv]) return false;
+  UserMagic->nTranPoint -= m->MaxTrain[lv];
+  UserMagic->btLevel = static_cast<std::uint8_t>(lv + 1);
+  UserMagic->btMaxPoint = 0;
+  if (TSaveUserMagic* s = FindLearnedMagic(UserMagic->wMagIdx)) {
+    s->btLevel = UserMagic->btLevel;
+    s->nTranPoint = UserMagic->nTranPoint;
+  }
+  SendDefMessage(SM_MAGIC_LVEXP, UserMagic->wMagIdx, UserMagic->btLevel, 0, 0,
+                 std::to_string(UserMagic->nTranPoint));
+  return true;
+}
+
+bool TPlayObject::AddSkill(std::int32_t nMagicId, std::uint8_t btLevel) {
+  if (nMagicId <= 0 || FindLearnedMagic(nMagicId) != nullptr) return false;
+  TSaveUserMagic s;
+  s.wMagIdx = static_cast<std::uint16_t>(nMagicId);
+  s.btLevel = btLevel;
+  m_MagicList.push_back(s);
+  nlohmann::ordered_json j;
+  j["MagicID"] = nMagicId;
+  j["Level"] = btLevel;
+  SendJsonMessage(SM_ADDMAGIC, nMagicId, btLevel, 0, 0, j.dump());
+  return true;
+}
+
+bool TPlayObject::ReadBook(const TMagic* magic) {
+  if (magic == nullptr) return false;
+  if (magic->btJob != 99 && magic->btJob != m_btJob) return false;
+  if (Abil().GetLevel() < magic->TrainLevel[0]) return false;
+  return AddSkill(magic->wMagicID, 0);
+}
+
+}  // namespace quarn

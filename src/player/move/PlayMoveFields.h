@@ -1,0 +1,76 @@
+#pragma once
+// The player's movement, combat and progression state: the request ticks
+// the server keeps for walks, runs, hits and spells, the speed changes of
+// scripts, the pending blows of the warrior skills, the released-spell
+// queue and the experience settings of the character.
+//
+// Threads: the world thread of the player's map.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+
+namespace quarn {
+
+class TBaseObject;
+
+// One spell a script released for the player (NextReleaseMagic).
+struct TNextMagData {
+  std::int32_t nType = 0;  // 1 by selector, 3 at a cell, 4 at a creature
+  std::int32_t nMagicId = 0;
+  std::int32_t nLevel = 0;
+  std::int32_t nLevelExt = 0;
+  std::int32_t nX = 0, nY = 0;
+  TBaseObject* Target = nullptr;  // checked with ValidCret before use
+};
+
+// Why the last walk, run or blow request was refused (None: it was not).
+enum class TMoveRefusal : std::uint8_t {
+  None, Dead, Stall, BadCell, NotNext, TooEarly, Held, Blocked, Overweight, OnFoot
+};
+
+// Indexes of m_SpeedRate and its companions.
+inline constexpr int kSpeedMove = 0, kSpeedHit = 1, kSpeedSpell = 2;
+
+struct TPlayMoveFields {
+  // The last accepted walk or run and turn (the server keeps the intervals).
+  Tick m_dwMoveTick = 0;
+  Tick m_dwTurnTick = 0;
+  Tick m_dwMagicTick = 0;  // the last accepted spell request
+  bool m_boMoveTicked = false, m_boHitTicked = false, m_boMagicTicked = false;
+  TMoveRefusal m_LastMoveRefusal = TMoveRefusal::None;
+  // Speed changes of scripts: 0 walking and running, 1 hitting, 2 casting.
+  // Tag 0: a grade r (interval - round(interval * r / 10)); tag 1: a value
+  // v in percent (round(interval * 100 / v)). An end tick of 0 never ends.
+  std::array<std::int32_t, 3> m_SpeedRate{};
+  std::array<std::int32_t, 3> m_SpeedRateTag{};
+  std::array<Tick, 3> m_SpeedRateTick{};
+  // The spell interval (dwMagicHitIntervalTime when the speeds are set).
+  std::int32_t m_nMagicHitTime = 680;
+  // Pending blows of the warrior skills, each consumed by the blow of its mode.
+  bool m_boPowerHit = false;      // mode 3
+  bool m_boUseThrusting = false;  // mode 4, stays on while switched on
+  bool m_boUseHalfMoon = false;   // mode 5, stays on while switched on
+  bool m_boFireHitSkill = false;  // mode 7
+  bool m_boZRJFHitSkill = false;  // mode 8
+  bool m_boWindTeboHitSkill = false;
+  std::int32_t m_nHitPlus = 0;      // extra power of a pending blow
+  std::int32_t m_nHitDouble = 0;    // power doubling of a pending blow, in tenths
+  // The mount: the horse's look, 0 on foot.
+  std::uint32_t m_dwHorseAppr = 0;
+  // The level lock: kind 0 none, 1 no experience and no levels at or above
+  // the lock level, 2 no levels at or above it.
+  std::int32_t m_nLockLevelType = 0;
+  std::int32_t m_nLockLevel = 0;
+  // Spells released by scripts, the last performed first.
+  std::vector<TNextMagData> m_NextMagDatas;
+  // Revivals left on the current map (its revival flag) and the last one.
+  std::int32_t m_nAliveCount = 0;
+  Tick m_dwREVIVALDecTick = 0;
+  // Revenge list of the player (the names of those who killed it).
+  std::vector<std::string> m_RevengeList;
+};
+
+}  // namespace quarn

@@ -1,0 +1,237 @@
+// The player's spell request and cast: the learned skill, the server's
+// spell interval, the target the client names (only a creature the player
+// sees on its own map), the MP a cast costs, and the spells that scripts
+// release for the player (NextReleaseMagic, NowReleaseMagic).
+//
+// The spell engine sits beside the player; the start-up installs its cast
+// (SetPlayerSpellCast) and the skill definitions (SetPlayerMagicLookup).
+#include <atomic>
+#include <cmath>
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/Log.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "player/move/PlaySpellHooks.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
+#include "world/creature/CreatureWorld.h"
+#include "world/maps/Envir.h"
+
+namespace quarn {
+
+namespace {
+
+std::atomic<TPlayerSpellCast> g_SpellCast{nullptr};
+std::atomic<TPlayerMagicLookup> g_MagicLookup{nullptr};
+
+}  // namespace
+
+void SetPlayerSpellCast(TPlayerSpellCast fn) { g_SpellCast.store(fn); }
+void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
+
+std::int32_t TPlayObject::GetSpellPointOf(const TUserMagic& um) {
+  const TMagic* m = um.MagicInfo.get();
+  if (m == nullptr) return 0;
+  return static_cast<std::int32_t>(std::lround(m->wSpell / 4.0 * (um.btLevel + 1))) + m->btDefSpell;
+}
+
+TSaveUserMagic* TPlayObject::FindLearnedMagic(std::int32_t nMagicId) {
+  for (TSaveUserMagic& m : m_MagicList)
+    if (m.wMagIdx == nMagicId) return &m;
+  return nullptr;
+}
+
+bool TPlayObject::MakeUserMagic(std::int32_t nMagicId, TUserMagic& out) {
+  const TSaveUserMagic* s = FindLearnedMagic(nMagicId);
+  if (s == nullptr) return false;
+  const TPlayerMagicLookup look = g_MagicLookup.load();
+  out.MagicInfo = look ? look(nMagicId) : nullptr;
+  out.wMagIdx = s->wMagIdx;
+  out.btLevel = s->btLevel;
+  out.btLevelUp = s->btLevelUp;
+  out.nTranPoint = s->nTranPoint;
+  out.btKey = s->btKey;
+  return out.MagicInfo.get() != nullptr;
+}
+
+void TPlayObject::DamageSpell(std::int64_t nSpellPoint) {
+  if (nSpellPoint <= 0) return;
+  MyAbil& a = Abil();
+  const std::int64_t mp = a.GetMP() - nSpellPoint;
+  a.SetMp(mp < 0 ? 0 : mp);
+}
+
+bool TPlayObject::DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
+                          std::uint8_t btReleaseMagic) {
+  // The spell engine refuses the warrior skills (no MP is spent then).
+  const std::int32_t cost = GetSpellPointOf(UserMagic);
+  if (Abil().GetMP() < cost) return false;
+  const TPlayerSpellCast cast = g_SpellCast.load();
+  if (cast == nullptr) {
+    LogNotPresentOnce("the spell engine (spell requests are refused)");
+    return false;
+  }
+  std::int64_t power = 0;
+  bool ok = false;
+  try {
+    ok = cast(this, &UserMagic, nTargetX, nTargetY, Target, power, btReleaseMagic);
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayObject.DoSpell " + m_sCharName, e);
+    return false;
+  }
+  if (!ok) return false;
+  DamageSpell(cost);
+  HealthSpellChanged(0, 0, 0);
+  // What the cast trained goes back into the learned list.
+  if (TSaveUserMagic* s = FindLearnedMagic(UserMagic.wMagIdx)) {
+    s->btLevel = UserMagic.btLevel;
+    s->nTranPoint = UserMagic.nTranPoint;
+  }
+  return true;
+}
+
+bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, std::int32_t nTargetX,
+                                std::int32_t nTargetY, const std::string& sTargetId, std::int32_t& dwDelayTime) {
+  dwDelayTime = 0;
+  if (m_boDeath || m_boGhost || m_boStallFlag || m_PEnvir == nullptr || Abil().GetHP() <= 0) return false;
+  TUserMagic um;
+  if (FindLearnedMagic(nMagicId) == nullptr) {
+    OutDebugLogF("[Player] %s: spell %d not learned, dropped", m_sCharName.c_str(), nMagicId);
+    return false;
+  }
+  if (!m_PEnvir->InMap(nTargetX, nTargetY)) {
+    OutDebugLogF("[Player] %s: spell %d at a cell off the map dropped", m_sCharName.c_str(), nMagicId);
+    return false;
+  }
+  TBaseObject* target = nullptr;
+  if (!sTargetId.empty()) {
+    target = ViewTarget(sTargetId);
+    if (target == nullptr) {
+      OutDebugLogF("[Player] %s: spell %d at an unknown target dropped", m_sCharName.c_str(), nMagicId);
+      return false;
+    }
+  }
+  const Tick now = GetTickCount64();
+  if (m_boMagicTicked &&
+      static_cast<std::int64_t>(TickSince(now, m_dwMagicTick)) < ApplySpeedRate(kSpeedSpell, m_nMagicHitTime)) {
+    m_LastMoveRefusal = TMoveRefusal::TooEarly;
+    return false;
+  }
+  if (!MakeUserMagic(nMagicId, um)) {
+    LogNotPresentOnce("the skill definitions (spell requests are refused)");
+    return false;
+  }
+  m_dwMagicTick = now;
+  m_boMagicTicked = true;
+  if (target != nullptr) {
+    m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, target->m_nCurrX, target->m_nCurrY));
+  } else if (nTargetX != m_nCurrX || nTargetY != m_nCurrY) {
+    m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, nTargetX, nTargetY));
+  }
+  return DoSpell(um, nTargetX, nTargetY, target, 0);
+}
+
+void TPlayObject::NextReleaseMagic(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt,
+                                   std::int32_t nAct, std::int32_t nTargetSel) {
+  TNextMagData d;
+  d.nType = 1;
+  d.nMagicId = nMagicId;
+  d.nLevel = nLevel;
+  d.nLevelExt = nLevelExt;
+  switch (nTargetSel) {
+    case 1: d.Target = Getm_TargetCret(); break;
+    case 2: d.Target = this; break;
+    case 3: d.Target = m_LastHiter; break;
+    case 4: {
+      std::int32_t x = 0, y = 0;
+      if (m_PEnvir && GetFrontPosition(x, y))
+        d.Target = static_cast<TBaseObject*>(m_PEnvir->GetMovingObject(x, y, true));
+      break;
+    }
+    case 5: d.Target = m_Otherbject; break;
+    default: break;
+  }
+  m_NextMagDatas.push_back(d);
+  nlohmann::ordered_json j;
+  j["MagId"] = nMagicId;
+  j["Lv"] = nLevel;
+  j["LvExt"] = nLevelExt;
+  j["Act"] = nAct;
+  j["TagSel"] = nTargetSel;
+  SendJsonMessage(SM_ReleaseMagic, 0, 0, 0, 0, j.dump());
+}
+
+void TPlayObject::NextReleaseMagicAt(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt,
+                                     std::int32_t nAct, TBaseObject* target, std::int32_t nX, std::int32_t nY) {
+  TNextMagData d;
+  d.nType = target ? 4 : 3;
+  d.nMagicId = nMagicId;
+  d.nLevel = nLevel;
+  d.nLevelExt = nLevelExt;
+  d.Target = target;
+  d.nX = target ? target->m_nCurrX : nX;
+  d.nY = target ? target->m_nCurrY : nY;
+  m_NextMagDatas.push_back(d);
+  if (nAct != 1) {
+    NowReleaseMagic();
+    return;
+  }
+  nlohmann::ordered_json j;
+  j["MagId"] = nMagicId;
+  j["Lv"] = nLevel;
+  j["LvExt"] = nLevelExt;
+  j["Act"] = nAct;
+  if (target) j["Target"] = target->m_sUserID;
+  else {
+    j["X"] = nX;
+    j["Y"] = nY;
+  }
+  const std::uint8_t dir = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, d.nX, d.nY));
+  if (dir != m_btDirection) j["Dir"] = dir;
+  SendJsonMessage(SM_ReleaseMagic, 0, 0, 0, 0, j.dump());
+}
+
+void TPlayObject::NowReleaseMagic() {
+  if (m_NextMagDatas.empty()) return;
+  const TNextMagData d = m_NextMagDatas.back();
+  m_NextMagDatas.pop_back();
+  TUserMagic um;
+  if (!MakeUserMagic(d.nMagicId, um)) {
+    // A skill the player has not learned is cast with a temporary record.
+    const TPlayerMagicLookup look = g_MagicLookup.load();
+    um.MagicInfo = look ? look(d.nMagicId) : nullptr;
+    um.wMagIdx = static_cast<std::uint16_t>(d.nMagicId);
+    if (um.MagicInfo.get() == nullptr) return;
+  }
+  um.btLevel = static_cast<std::uint8_t>(d.nLevel);
+  um.btLevelUp = static_cast<std::uint8_t>(d.nLevelExt);
+  TBaseObject* t = combat::Live(d.Target) && d.Target->m_PEnvir == m_PEnvir ? d.Target : nullptr;
+  const std::int32_t x = t ? t->m_nCurrX : d.nX, y = t ? t->m_nCurrY : d.nY;
+  const TPlayerSpellCast cast = g_SpellCast.load();
+  if (cast == nullptr) {
+    LogNotPresentOnce("the spell engine (released spells are dropped)");
+    return;
+  }
+  std::int64_t power = 0;
+  try {
+    cast(this, &um, x, y, t, power, 2);
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayObject.NowReleaseMagic " + m_sCharName, e);
+  }
+}
+
+bool TPlayObject::DoMotaebo(std::uint8_t /*nDir*/, std::int32_t /*nMagicLevel*/, std::int32_t /*nMagicId*/) {
+  LogNotPresentOnce("the charge skill (DoMotaebo)");
+  return false;
+}
+
+bool TPlayObject::DoMag60(TUserMagic* /*UserMagic*/, std::uint8_t /*nDir*/, TBaseObject* /*target*/) {
+  LogNotPresentOnce("the joint warrior skill (DoMag60)");
+  return false;
+}
+
+}  // namespace quarn
