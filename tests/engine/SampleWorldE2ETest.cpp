@@ -174,7 +174,7 @@ class SampleWorldE2E : public ::testing::Test {
     h.Tag = tag;
     std::string coded = EncodeString(text);
     h.nLength = static_cast<std::int32_t>(coded.size());
-    gate.SendFrame(GM_DATA, kSocket, GateDouble::DataBody(h, coded));
+    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
   }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
   bool Enter(int x, int y) {
@@ -190,19 +190,46 @@ class SampleWorldE2E : public ::testing::Test {
     r.Abil.MaxHP = 60;
     world.db.PutRecord(r);
     world.ids.Admit("acc", 7, "127.0.0.1");
-    gate.SendFrame(GM_OPEN, kSocket, std::string("127.0.0.1") + '\0');
-    // The admission reaches the server over its session link; repeat the
-    // login text until the notice comes.
+    // The admission reaches the server over its session link some time
+    // later; a login before it is refused and its connection closed, so
+    // each try comes on a new connection of the gate.
     bool noticed = false;
-    for (int i = 0; i < 50 && !noticed; ++i) {
-      gate.SendFrame(GM_DATA, kSocket, "#1*#acc/u1/u1/7/20240101/a/b/c/0/1/0!" + std::string(1, '\0'));
-      noticed = Await([](const std::vector<WorldMsg>& v) {
-        return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_SENDNOTICE; });
-      }, 400);
+    for (int i = 0; i < 40 && !noticed; ++i) {
+      sock = 1 + i;
+      gate.SendFrame(GM_OPEN, sock, std::string("127.0.0.1") + '\0');
+      gate.SendFrame(GM_DATA, sock, "#1*#acc/u1/u1/7/20240101/a/b/c/0/1/0!" + std::string(1, '\0'));
+      const std::int32_t s = sock;
+      noticed = Await([s](const std::vector<WorldMsg>& v) {
+        return std::any_of(v.begin(), v.end(), [s](const WorldMsg& m) { return m.socket == s && m.head.Ident == SM_SENDNOTICE; });
+      }, 500);
     }
     if (!noticed) return false;
     SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
     return AwaitIdent(SM_PLAYSETUP);
+  }
+
+  // One step to (x, y) facing dir; a step the server refused (too early)
+  // is sent again. The walker gets no answer for a step that was taken.
+  bool Step(int x, int y, int dir) {
+    for (int tries = 0; tries < 5; ++tries) {
+      const auto fails = FailCount();
+      SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
+      if (!Await([&](const std::vector<WorldMsg>&) { return FailCount() > fails; }, kStepWaitMs)) return true;
+    }
+    return false;
+  }
+  std::size_t FailCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MOVEFAIL; }));
+  }
+  static auto Shown(const char* name, int cx, int cy) {
+    return [name, cx, cy](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        for (const GroundItem& g : ShownItems(m))
+          if (g.name == name && std::abs(g.x - cx) <= 2 && std::abs(g.y - cy) <= 2) return true;
+        return false;
+      });
+    };
   }
 
   std::string Dump() const {
@@ -217,7 +244,9 @@ class SampleWorldE2E : public ::testing::Test {
     return o;
   }
 
-  static constexpr std::int32_t kSocket = 1;
+  std::int32_t sock = 1;  // the client's connection on the gate
+  // Longer than the walk interval (560 ms): a refusal of the step comes before.
+  static constexpr int kStepWaitMs = 800;
   SampleWorld world;
   GateDouble gate;
   std::vector<WorldMsg> got;
@@ -268,17 +297,35 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
   // The potion on the ground: shown when the client came, or when the next
   // scarecrow (every 10 s) died in its view.
-  auto shown = [](const char* name) {
-    return [name](const std::vector<WorldMsg>& v) {
-      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-        for (const GroundItem& g : ShownItems(m))
-          if (g.name == name && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) return true;
-        return false;
-      });
-    };
-  };
-  EXPECT_TRUE(Await(shown("金创药"))) << Dump();
-  EXPECT_TRUE(Await(shown("金币"))) << Dump();
+  EXPECT_TRUE(Await(Shown("金创药", 26, 20))) << Dump();
+  EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
+}
+
+// The sample world as it stands: the client walks up to the scarecrow,
+// strikes it until it dies and sees its potion and gold land beside it.
+// Disabled: the steps and blows reach the player's handlers, but no blow is
+// seen to strike the scarecrow yet (no SM_STRUCK, it never dies); the
+// pick-up and the saved bag follow once it does.
+TEST_F(SampleWorldE2E, DISABLED_AClientWalksUpKillsTheScarecrowAndSeesItsDrop) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  // Two steps east (direction 2) out of the safe zone, beside the scarecrow at (26, 20).
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
+  // Blows facing east until it dies: each blow is struck on the scarecrow,
+  // which the client sees, and its death drops the potion and gold.
+  bool dropped = false;
+  for (int blows = 0; blows < 40 && !dropped; ++blows) {
+    SendClient(CM_HIT, (20 << 16) | 25, 0, 2, "");
+    dropped = Await(Shown("金创药", 26, 20), 900);
+  }
+  ASSERT_TRUE(dropped) << Dump() << world.Logs();
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_STRUCK; }))
+      << Dump();
+  EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
 }
 
 }  // namespace
