@@ -29,11 +29,11 @@ struct TPlayBody final : IBodyOwner {
   std::int64_t BodySysVal(std::int32_t nIdx) const override {
     return nIdx >= 0 && nIdx < kSysValCount ? player->m_SysVal[static_cast<std::size_t>(nIdx)] : 0;
   }
-  void SendUpdateItem(const TUserItem&) override { player->SendItemSends("SendUpdateItem"); }
-  void SendDelItems(const TUserItem&, std::int32_t, bool, std::int32_t) override {
-    player->SendItemSends("SendDelItems");
+  void SendUpdateItem(const TUserItem& item) override { player->SendUpdateItem(item, 0); }
+  void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t) override {
+    player->SendDelItems(item, nType);
   }
-  void SendAbility() override { player->SendItemSends("SendAbility"); }
+  void SendAbility() override { player->SendAbility(false); }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue) override {
     player->FeatureChanged(nKind, nValue, 0, false);
   }

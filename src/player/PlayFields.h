@@ -116,10 +116,9 @@ struct TPlayRecordFields {
   std::string m_sAttrJson;  // the extension's attribute JSON, kept as read
 };
 
-// Items and skills as lists until the bag and worn slots of the item
-// subsystem take them over.
+// The warehouse and skills as lists until their subsystems take them over
+// (the bag is TBagt, PlayObject.h Bagt()).
 struct TPlayItemFields {
-  std::vector<std::unique_ptr<TUserItem>> m_BagItems;
   std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
   std::vector<TSaveUserMagic> m_MagicList;  // learned skills as saved (definitions looked up in use)
   std::vector<std::pair<std::uint64_t, std::int32_t>> m_MakeIndexList;  // make index, server id

@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/body/Body.h"
 #include "items/client/ClientConfig.h"
+#include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
@@ -173,25 +174,9 @@ void TPlayObject::SendAbility(bool boTrigger) {
   if (boTrigger) FuncNpcCallEx("@SendAbility", {});
 }
 
-namespace {
-
-std::string ItemArray(const std::vector<std::unique_ptr<TUserItem>>& items, const std::string& uid) {
-  std::string out = "[";
-  bool first = true;
-  for (const auto& it : items) {
-    if (!it) continue;
-    if (!first) out += ',';
-    first = false;
-    out += UserItemToClient(*it, uid);
-  }
-  out += ']';
-  return out;
-}
-
-}  // namespace
 
 void TPlayObject::SendBagItems() {
-  SendDefMessage(SM_BAGITEMS, static_cast<std::int64_t>(m_BagItems.size()), 0, 0, 0, ItemArray(m_BagItems, m_sUserID));
+  SendDefMessage(SM_BAGITEMS, Bagt().Count(), 0, 0, 0, Bagt().ToClient());
 }
 
 void TPlayObject::SendUseItems() {

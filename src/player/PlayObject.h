@@ -28,6 +28,7 @@
 #include "player/PlayBody.h"
 #include "player/PlayFields.h"
 #include "player/PlayScriptHost.h"
+#include "player/items/PlayItemFields.h"
 #include "player/move/PlayMoveFields.h"
 #include "world/creature/AnimalObject.h"
 #include "world/thread/WorldPlayer.h"
@@ -42,6 +43,10 @@ struct THumDataInfo;
 class TCellItem;
 class TCellEvent;
 class IWorldNpc;
+class TBagt;
+class TItem;
+class TUserItem;
+class TMapItem;
 
 class TPlayObject : public TAnimalObject,
                     public IWorldPlayer,
@@ -52,6 +57,7 @@ class TPlayObject : public TAnimalObject,
                     public TPlayItemFields,
                     public TPlayScriptFields,
                     public TPlayLifeFields,
+                    public TPlayItemHandFields,
                     public TPlayMoveFields {
  public:
   // A player with empty state. boNone: the bare object of a world thread
@@ -270,6 +276,10 @@ class TPlayObject : public TAnimalObject,
   // Registers the builders above and the client text coding in EnvirServices().
   static void RegisterEnvirSenders();
 
+  // ---- how others see the player (PlayDesc.cpp) ------------------------------------
+  bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
+  bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
+
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
   TBody& Bodyt();  // m_Bodyt
   TBodyPowers& BodyPowers();
@@ -283,6 +293,59 @@ class TPlayObject : public TAnimalObject,
   // Once a second from the run loop: timed items, the light, the HP/MP stone.
   void RunBodySecond(Tick now);
 
+  // ---- item handling: the bag, money, pick-up and drop (items/) --------------------
+  TBagt& Bagt();  // m_bagt
+  // PlayBag.cpp: adding to the bag.
+  bool AddItemToBag(std::unique_ptr<TUserItem>& UserItem, bool boCanMail, std::int32_t nType,
+                    bool avNeedInitDropIndex);
+  void BeforeAdditemtoBag(TUserItem& UserItem, bool avNeedInitDropIndex);
+  bool AddOnItem(std::unique_ptr<TUserItem>& UserItem, const std::string& sParam1, std::int32_t n);
+  bool IsEnoughBag(std::int32_t iNeed);
+  void AddExpToBagItem(std::uint32_t dwExp);
+  void SaveToBagItem(const TUserItem& UserItem);
+  void SendAddItem(const TUserItem& UserItem, std::int32_t nParam, std::int32_t nType);
+  void SendUpdateItem(const TUserItem& UserItem, std::int32_t nType);
+  void SendDelItems(const TUserItem& UserItem, std::int32_t nType);
+  void WeightChanged();
+  // PlayMoney.cpp: currencies and system values.
+  bool CheckMoney(std::int32_t nIdx, std::int64_t nCount);
+  bool ChangeMoney(std::int32_t nIdx, char op, std::uint64_t nCount, std::int32_t nCode, const std::string& sReason,
+                   bool boSend);
+  bool CheckMoneyShopEx(const std::vector<std::uint8_t>& ids, std::int64_t nPrice);
+  bool ChangeMoneyShopEx(const std::vector<std::uint8_t>& ids, std::int32_t nPrice, const std::string& sReason,
+                         bool boSend);
+  bool ChangeBindMoney(std::int32_t nGroupId, std::int64_t nCount, std::int32_t nCode, const std::string& sReason,
+                       bool boSend);
+  bool IncGold(std::uint64_t nGold, const std::string& sReason);
+  bool DecGold(std::uint64_t nGold, const std::string& sReason);
+  std::uint64_t GetGoldNum() const;
+  std::int64_t QueryMoney(std::int32_t nIdx);
+  bool Charge(const std::string& sPayId, std::int32_t nProductId, std::int32_t nPaid, std::int32_t nCurrency,
+              const std::string& sOrderNo);
+  bool ChangeSysVar(std::int32_t nIdx, std::int32_t nValue);
+  void SendMoney();
+  // PlayPickInfo.cpp: the trade guard, the shop counters and the pick items.
+  bool ResetDealingAction(std::int32_t nMsgIdent);
+  void IniShopVar(std::uint8_t btType);
+  void ClearShopVar(const std::string& sID);
+  void RunShopVarTick(Tick now);
+  void IniPickDropInfo(const TUserItem* UserItem, const TItem* StdItem);
+  TUserItem* Getm_CurPickItem();
+  void setm_CurPickItem(TUserItem* item);
+  TUserItem* Getm_LinkPickItem();
+  void setm_LinkPickItem(TUserItem* item);
+  TUserItem* GetItemObj(const std::string& sItemGuid);
+  // PlayPickUp.cpp, PlayDrop.cpp, PlayAutoPick.cpp: the ground.
+  bool ClientPickUpItem(const std::string& sMsg);
+  void ClientQueryBagItems();
+  TUserItem* GetItemByMakeIndex(const std::string& sMakeIndex, std::int32_t& nPosition);
+  bool ClientDropItem(const std::string& sItemName, const std::string& sMakeIndex, std::int32_t nCount);
+  bool ClientDropGold(std::int64_t nGold);
+  void DoAutoPickUpItems(const std::string& sPickItems);
+  void DoMonAutoPickUpItems(std::int32_t nX, std::int32_t nY, std::int64_t nMakeIndex);
+  void DoKFAutoPickUpItems(std::int32_t nCount, const std::string& sPickItems);
+  bool CheckUnPickupItem(const std::string& sItemName) const;
+  void CheckMapEvent(std::int32_t nKind);
   // ---- movement, combat and progression (move/) ------------------------------------
   // Walks, runs and turns the client asks for (PlayMove.cpp); false: refused
   // (m_LastMoveRefusal says why). dwDelayTime is always 0: a refusal waits for nothing.
@@ -390,6 +453,7 @@ class TPlayObject : public TAnimalObject,
 
   bool m_boNonePlay = false;
   TPlayBodyPtr m_PlayBody = MakePlayBody(this);
+  TPlayBagPtr m_PlayBag = MakePlayBag(this);
   std::unique_ptr<TPlayVar> m_Vart;
   std::unique_ptr<TPlayVarActor> m_VarActor;
   TScriptValue m_nLuaResult;

@@ -17,6 +17,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/TextCoding.h"
 #include "items/body/Body.h"
+#include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "world/abil/MyAbil.h"
@@ -139,7 +140,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   m_sSDKID = d.sSdkid.Get();
   std::copy(std::begin(d.MoneyArr), std::end(d.MoneyArr), m_MoneyArr.begin());
   Bodyt().InitBody(ext.AllUseItems);
-  TakeItems(ext.BagItems, m_BagItems, m_sUserID);
+  Bagt().initBag(ext.BagItems);
   m_dLastLogOut = d.dLastLogOut;
   m_sHeroName = d.sHeroChrName.Get();
   m_sHeroUID = d.sHeroUid.Get();
@@ -297,7 +298,7 @@ bool TPlayObject::MakeSaveRcd(THumDataInfo& rcd) {
     d.DataVer = FDataVer;
     ext.Version = FDataVer;
     {
-      TLentItems bag(m_BagItems, ext.BagItems);
+      Bagt().Makesave(ext.BagItems);
       Bodyt().MakeSave(ext.AllUseItems);
       TLentItems store(m_StorageItemList, ext.StoreItems);
       d.AppendString = ext.asstring(true);

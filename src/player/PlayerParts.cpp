@@ -15,6 +15,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -277,6 +278,7 @@ void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
   TPlayObject::RegisterEnvirSenders();
+  InstallPlayerItemRows();
   RegisterPlayerMoveRows();
 }
 

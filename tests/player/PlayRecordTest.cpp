@@ -1,6 +1,7 @@
 // The character record: GetHumData then MakeSaveRcd gives the record back,
 // with the data version one higher.
 #include "PlayerTestKit.h"
+#include "items/bag/Bagt.h"
 #include "foundation/Clock.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
@@ -32,7 +33,7 @@ std::unique_ptr<TUserItem> Item(int wIndex, std::uint64_t makeIndex, std::int8_t
 std::string MakeExtension(std::int64_t version, int bagCount = 5) {
   THumanDBExtObj ext;
   ext.Initiailize();
-  for (int i = 0; i < bagCount; ++i) ext.BagItems.Add(Item(100 + i, 5000 + i, 0));
+  for (int i = 0; i < bagCount; ++i) ext.BagItems.Add(Item(100 + i, 5000 + i, -1));  // plain bag entries
   for (int i = 0; i < 3; ++i) ext.AllUseItems.Add(Item(200 + i, 6000 + i, static_cast<std::int8_t>(i)));
   ext.StoreItems.Add(Item(300, 7000, 0));
   auto mag = std::make_unique<TSaveUserMagicObj>();
@@ -143,7 +144,7 @@ TEST_F(PlayRecord, SaveGivesBackTheLoadedRecordWithTheNextVersion) {
   EXPECT_EQ(p->m_sCharName, "勇士");
   EXPECT_EQ(p->m_nGold, 1000u);
   EXPECT_EQ(p->m_wStatusTimeArr[3], 25000);  // seconds stored, milliseconds held
-  EXPECT_EQ(p->m_BagItems.size(), 5u);
+  EXPECT_EQ(p->Bagt().Count(), 5);
   EXPECT_EQ(p->Bodyt().GetWeaponIndex(), 201);  // worn items went to their slots
   EXPECT_EQ(p->Bodyt().GetDressIndex(), 200);
   ASSERT_EQ(p->m_StorageItemList.size(), 1u);
@@ -165,9 +166,9 @@ TEST_F(PlayRecord, SaveGivesBackTheLoadedRecordWithTheNextVersion) {
   EXPECT_EQ(out.Data.SysVar[kSysValRevival], in.Data.SysVar[kSysValRevival]);
   EXPECT_EQ(out.Data.asstring(), want.Data.asstring());
   // The player keeps its items.
-  EXPECT_EQ(p->m_BagItems.size(), 5u);
-  ASSERT_TRUE(p->m_BagItems[4]);
-  EXPECT_EQ(p->m_BagItems[4]->_MakeIndex, 5004u);
+  ASSERT_EQ(p->Bagt().Count(), 5);
+  ASSERT_TRUE(p->Bagt().BagItemList()[4]);
+  EXPECT_EQ(p->Bagt().BagItemList()[4]->_MakeIndex, 5004u);
   // A second save counts on.
   THumDataInfo again;
   ASSERT_TRUE(p->MakeSaveRcd(again));
@@ -195,7 +196,7 @@ TEST_F(PlayRecord, AnEmptyOrDamagedExtensionLeavesEmptyLists) {
   THumDataInfo in = MakeRecord(5);
   in.Data.AppendString = "NOTHEX";
   p->GetHumData(in, 1);
-  EXPECT_TRUE(p->m_BagItems.empty());
+  EXPECT_EQ(p->Bagt().Count(), 0);
   THumDataInfo out;
   EXPECT_TRUE(p->MakeSaveRcd(out));
   // The damaged extension carried no version: the record's own goes on.

@@ -292,6 +292,27 @@ TEST_F(DescTest, ShowNameFiltersNumbersAndShowsTheMaster) {
   EXPECT_EQ(dead.GetShowName(false), "Dog");
 }
 
+// A player away on the cross server has its name change relayed there.
+class AwayPlayer : public FakePlayer {
+ public:
+  bool away = false;
+  std::vector<std::pair<std::int32_t, std::string>> relayed;
+  bool IsKuafu() const override { return away; }
+  void SendKuafuRefMsg(std::int32_t id, const std::string& data) override { relayed.emplace_back(id, data); }
+};
+
+TEST_F(DescTest, NameRefreshOfAPlayerAwayGoesThroughTheCrossServerLink) {
+  AwayPlayer side;
+  TestCreature& p = Make(CRET_PLAYER, "Ann", "1", &side);
+  p.RefShowName();
+  EXPECT_TRUE(side.relayed.empty()) << "at home: the viewers here are told";
+  side.away = true;
+  p.RefShowName();
+  ASSERT_EQ(side.relayed.size(), 1u);
+  EXPECT_EQ(side.relayed[0].first, RM_USERNAME);
+  EXPECT_EQ(side.relayed[0].second, "");
+}
+
 TEST_F(DescTest, PeopleEffectsKeepOneEntryPerStoredIdAndExpire) {
   TestCreature& c = Make(CRET_MON, "m", "9");
   c.AddPeopleEffect("fire", 0, 0, 0, 0, false);

@@ -188,7 +188,6 @@ class FightWorld : public TestCreatureWorld {
   void MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) override { ++poisonVals; }
   void ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) override { ++curse; }
   std::int32_t ExtraHeal(TBaseObject*) override { return 50; }
-  void AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, std::int32_t, std::int32_t, std::int32_t) override {}
 };
 
 // Registry, liveness, a clock, the spell engine and a fixed seed.

@@ -26,7 +26,18 @@ const TItem* BagStdOf(const TUserItem& item) {
 }
 }  // namespace
 
+static std::atomic<IGoldLog*> g_BagGoldLog{nullptr};
+
 void SetItemLog(IItemLog* log) { g_BagItemLog.store(log); }
+void SetGoldLog(IGoldLog* log) { g_BagGoldLog.store(log); }
+
+void WriteGoldLog(const TGoldLogRec& rec) {
+  if (IGoldLog* l = g_BagGoldLog.load()) {
+    l->GoldUse(rec);
+    return;
+  }
+  NotPresent("Gold log", "TClientLogger.GoldUse");
+}
 
 void WriteItemLog(const TItemLogRec& rec) {
   if (IItemLog* l = g_BagItemLog.load()) {

@@ -45,6 +45,8 @@ void SetBagMailSource(std::function<TMailSender*()> source) {
   g_BagMail = std::move(source);
 }
 
+TMailSender* BagMailSender() { return BagMail(); }
+
 void SetBagMailSender(TMailSender* sender) {
   SetBagMailSource(sender ? std::function<TMailSender*()>([sender] { return sender; }) : nullptr);
 }

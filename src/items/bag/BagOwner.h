@@ -104,4 +104,24 @@ void SetItemLog(IItemLog* log);
 // Hands one record to the installed log (once-logged notice when none).
 void WriteItemLog(const TItemLogRec& rec);
 
+// One gold log record (TClientLogger.GoldUse): a money change.
+struct TGoldLogRec {
+  std::int32_t nMoneyId = 0;
+  TBaseObject* Owner = nullptr;
+  std::int32_t nCode = 0;
+  std::uint64_t nAmount = 0;
+  std::uint64_t nBalance = 0;
+  std::string sSign;
+  std::string sReason;
+};
+// The log-server link's gold log; installed by the link when it exists.
+class IGoldLog {
+ public:
+  virtual ~IGoldLog() = default;
+  virtual void GoldUse(const TGoldLogRec& rec) = 0;
+};
+void SetGoldLog(IGoldLog* log);
+// Hands one record to the installed log (once-logged notice when none).
+void WriteGoldLog(const TGoldLogRec& rec);
+
 }  // namespace quarn

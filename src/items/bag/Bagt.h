@@ -46,6 +46,8 @@ inline std::int32_t StackPieces(std::int32_t n) { return n < 1 ? 1 : n; }
 // none: no mail, such items go to the owner's feet. Installed at start-up.
 void SetBagMailSource(std::function<TMailSender*()> source);
 void SetBagMailSender(TMailSender* sender);
+// The installed sender (nullptr: none).
+TMailSender* BagMailSender();
 
 // Which drop origin a grant records: TDropItemType of the protocol
 // constants (foundation/wire/idents/GameEnums.h).

@@ -1,6 +1,7 @@
 // The player's blows: the hit request with the server's interval, the
 // attack in a direction with the pending blows of the warrior skills, and
 // the marking of player killers (SetPKFlag, PK points).
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -128,7 +129,13 @@ void TPlayObject::SetPKFlag(TBaseObject* other) {
   other->RefShowName();
 }
 
-std::int32_t TPlayObject::PKLevelEx() const { return uAbil ? uAbil->PKLevel() : 0; }
+// The name-colour level: 3 while flagged as aggressor, else the PK level
+// capped at 2.
+std::int32_t TPlayObject::PKLevelEx() const {
+  constexpr std::int32_t kPkFlagged = 3, kPkLevelCap = 2;
+  if (m_boPKFlag) return kPkFlagged;
+  return uAbil ? std::min(kPkLevelCap, uAbil->PKLevel()) : 0;
+}
 
 void TPlayObject::DecPKPoint(std::int32_t nPoint) {
   MyAbil& a = Abil();

@@ -43,6 +43,7 @@ void TAnimalObject::Run() {
   if (m_dwRecalTick != 0 && m_dwRecalTick <= now) {
     RecalcAbilitys(true);
     if (IsPlayerCharacter()) m_Player->SendAbility();
+    SweepTempAbils(now);
   }
   if (TickSince(now, m_CheckMonTick) > kMonRegenIntervalMs) {
     m_CheckMonTick = now;

@@ -32,6 +32,7 @@ namespace quarn {
 
 class MyAbil;
 class TMsgManage;
+class TMsgMagicFireObj;
 struct TCretOwned;
 
 // State of one tick, reset when the tick starts.
@@ -370,6 +371,9 @@ class TBaseObject : public TCellCreature,
   // The player side; null for creatures that are no player objects.
   IPlayerCore* PlayerCore() const { return m_Player; }
   TCretOwned& Owned();  // lists and dictionaries, created on first use
+  // After a due recalculation: expired boosts get end 0, m_dwRecalTick the
+  // next end; with none left running the dictionary is emptied.
+  void SweepTempAbils(Tick now);
 
 
   // ---- IMsgObject ------------------------------------------------------------
@@ -499,9 +503,18 @@ class TBaseObject : public TCellCreature,
   bool SameOptForMagic(TBaseObject* TargetObject, std::int32_t opt);
   bool HighReLevelForMagic(TBaseObject* TargetObject, bool boCanDoInSameLevel);
   std::string GetMagicFireTargs(const std::string& avUser);
+  // The cast shown to the viewers (RM_MAGICFIRE): at a creature, at a cell
+  // with a given target text, or a message the caller filled and keeps.
+  void SendMagicFire(const TMagic& Magic, TBaseObject* TargetObj);
+  void SendMagicFire(const TMagic& Magic, std::int32_t nX, std::int32_t nY, const std::string& sTargets);
+  void SendMsgMagicFire(const TMsgMagicFireObj& MsgMagicFire);
 
   // ---- area harm (CreatureAreaHarm.cpp) -------------------------------------------
   void RangeHarmObject(const TRangeHarmData& data);
+  // On a creature a player's spell damaged: the slowing of the ice spells
+  // and the push-back of the wind and fist spells. Returns nDamage.
+  std::int64_t AttachMagEffect(std::int64_t nDamage, TBaseObject* Hiter, std::int32_t nMagicId, std::uint8_t nMcType,
+                               std::int32_t avPush);
 
   // ---- ITimesTaskOwner -------------------------------------------------------
   bool TaskOwnerIsPlayer() const override;

@@ -23,6 +23,14 @@ struct TCustomMagicBuff {
   Tick nTick = 0;
 };
 
+// A timed attribute boost by attribute id; it counts while nLast (uptime
+// ms) lies ahead.
+struct TAbilTemp {
+  std::int32_t nID = 0;
+  std::int64_t nValue = 0;
+  Tick nLast = 0;
+};
+
 struct TCretOwned {
   // Item instances carried; owned.
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
@@ -31,7 +39,7 @@ struct TCretOwned {
   // Free-form per-creature data, a JSON object text.
   std::string FJson = "{}";
   std::vector<TCretPoint> FMapXYList;
-  std::unordered_map<std::int32_t, TAbility> m_TempAbils;
+  std::unordered_map<std::int32_t, TAbilTemp> m_TempAbils;
   // Created by the custom magic code.
   std::unique_ptr<std::vector<TCustomMagicBuff>> m_CMBuff;
   // Identity texts of creatures holding this one as a target.

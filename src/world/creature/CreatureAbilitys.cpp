@@ -17,6 +17,7 @@
 #include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/BaseObjectOwned.h"
 #include "world/creature/MonsterTables.h"
 #include "world/maps/Envir.h"
 #include "world/thread/WorldSubsystems.h"
@@ -77,6 +78,28 @@ void TBaseObject::RecalcAbilitys(bool /*boFlag*/) {
     uAbil->m_WAbil.DC2 = AtLeast0(uAbil->m_WAbil.DC2 + jade.nParam);
   }
   m_dwRecalTick = 0;
+}
+
+void TBaseObject::SweepTempAbils(Tick now) {
+  constexpr Tick kNoBoostDue = 2147483647000ULL;
+  m_dwRecalTick = kNoBoostDue;
+  if (!m_Owned) {
+    m_dwRecalTick = 0;
+    return;
+  }
+  bool running = false;
+  for (auto& [id, boost] : m_Owned->m_TempAbils) {
+    if (boost.nLast < now) {
+      boost.nLast = 0;
+    } else {
+      running = true;
+      m_dwRecalTick = std::min(m_dwRecalTick, boost.nLast);
+    }
+  }
+  if (!running) {
+    m_dwRecalTick = 0;
+    m_Owned->m_TempAbils.clear();
+  }
 }
 
 void TBaseObject::MonsterResetAbil() {

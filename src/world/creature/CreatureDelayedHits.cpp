@@ -12,6 +12,8 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Formula.h"
 #include "foundation/globals/TimeHelpers.h"
+#include "foundation/Log.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/CombatCommon.h"
@@ -29,6 +31,7 @@ constexpr std::int64_t kKillInTenStepRange = 2;
 constexpr std::int32_t kSeizeShowParam = 1071, kSwapShowParam = 107;
 constexpr std::uint16_t kPendingSwap = 1, kPendingPull = 2;
 constexpr double kSecondsPerDay = 86400.0;
+constexpr std::int32_t kRelayedHitSkill = 125;  // SKILL_TOTALANNIHILATION
 
 
 bool InSpellSet(std::int32_t id, bool delayed) {
@@ -101,6 +104,24 @@ void TBaseObject::DelayMagicLand(TProcessMessage& m) {
   if (CheckPlayer()) LandSpecialEffects(*target, *this, true);
   if (!combat::Cfg().boMagNoCheckxy && !WithinAim(*target, m.nParam1, m.nParam2)) return;
   target->Msg().SendMsg(this, RM_MAGSTRUCK, 0, power, 0, 0, "", 0, static_cast<std::int32_t>(m.nParam4));
+}
+
+void TBaseObject::RelayedSpellHit(TProcessMessage& m) {
+  // Param1 push flag, Param2 power, Param3 aimed cell, Param4 range; only
+  // the push flag travels on to the struck creature.
+  TOtherParamObj in;
+  if (!m.sMsg.empty() && !in.ReadString(m.sMsg, true).Ok() && !in.ReadString(m.sMsg, false).Ok()) {
+    OutErrorLog("[TBaseObject.RelayedSpellHit] unreadable parameters from " + m_sCharName);
+    return;
+  }
+  TBaseObject* target = combat::ParamCret(m.nParam3);
+  const std::int64_t power = in.Param2;
+  if (!combat::Live(target) || power <= 0) return;
+  SetTargetCreat(target);
+  if (!combat::Cfg().boMagNoCheckxy && !WithinAim(*target, in.Param3, in.Param4)) return;
+  TOtherParamObj out;
+  out.Param1 = in.Param1;
+  target->Msg().SendMsg(this, RM_OtherMAGSTRUCK, 0, power, 0, 0, out.asstring(true), 0, kRelayedHitSkill);
 }
 
 bool TBaseObject::KillInTenStepStrike(TProcessMessage& m) {

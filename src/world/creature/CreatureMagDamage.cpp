@@ -206,7 +206,7 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
     result = nDamage - combat::Round(static_cast<double>(nDamage) * da.m_nDecMonDamage / 10000);
   result = combat::SurgeAndStealth(this, A, result);
   if (result < 0) result = 0;
-  if (attach && result > 0) CreatureWorld().AttachMagEffect(this, result, A, nSkillID, element, avPush);
+  if (attach && result > 0) AttachMagEffect(result, A, nSkillID, element, avPush);
   if (result > 0 && IsPlayerCharacter()) m_Player->FuncNpcCall("@hpchange");
   combat::DamageDebugLog(this, ">>GetMagStruckDamage3", result);
   return result;

@@ -22,6 +22,7 @@
 #include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -88,8 +89,15 @@ std::string TBaseObject::GetShowName(bool AShowMasterName) {
   return s;
 }
 
+void IPlayerCore::SendKuafuRefMsg(std::int32_t, const std::string&) {
+  LogNotPresentOnce("Cross-server link (SendKuafuRefMsg)");
+}
+
 void TBaseObject::RefShowName() {
-  uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetHeadShow(true));
+  if (m_Player && m_Player->IsKuafu())
+    m_Player->SendKuafuRefMsg(RM_USERNAME, {});
+  else
+    uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetHeadShow(true));
   uMsg->SendDelayMsg(this, RM_OtherName, 0, 0, 0, 0, "", kOtherNameDelayMs);
 }
 

@@ -362,8 +362,7 @@ void TBaseObject::OpDelayHP(TProcessMessage& m) {
 // ---- operations of other units: each logs once until it is built --------------
 
 // MagStruckHit, DelayMagicLand, KillInTenStepStrike, DelaySeizeDragon,
-// DelayMakeSkyMove and BeginPushed: CreatureDelayedHits.cpp.
-void TBaseObject::RelayedSpellHit(TProcessMessage&) { LogNotPresentOnce("TBaseObject relayed hit (RM_HSQJ)"); }
+// DelayMakeSkyMove, RelayedSpellHit and BeginPushed: CreatureDelayedHits.cpp.
 void TBaseObject::OtherMagStruck(TProcessMessage& m) {
   if (!ValidCret(m.BaseObject)) return;
   OpeMAGSTRUCK(RM_MAGSTRUCK, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, m.sMsg);

@@ -102,6 +102,9 @@ class IPlayerCore {
   // A player served through the cross-server link sends its name change
   // there (true: done).
   virtual bool KuafuRefNameColor() { return false; }
+  // A player away on the cross server relays an area message there
+  // (its cross-server manager's SendKuafuRefMsg) instead of to viewers here.
+  virtual void SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData);
 
   // ---- spells and buffs ----------------------------------------------------------
   // Runs a label with arguments and a default result; the label's result.
@@ -110,6 +113,8 @@ class IPlayerCore {
     FuncNpcCallArgs(sLabel, args);
     return nDefault;
   }
+  // The level of a learned skill (its slot of m_MagicArr); false: not learned.
+  virtual bool LearnedMagicLevel(std::int32_t /*nMagicId*/, std::uint8_t& /*btLevel*/) const { return false; }
   // The scripted effect entry of a skill (m_MagicArrEffect), or nullptr.
   virtual const TParamInfo* MagicArrEffect(std::int32_t /*nMagicId*/) const { return nullptr; }
   // The effect id a skill is shown with (GetMagicEffect).
@@ -236,6 +241,9 @@ class ICreatureCastle {
   // The castle is at war and the cell lies in its war area.
   virtual bool InWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) = 0;
   virtual TGuildWarSide WarSide(const ICreatureGuild* guild) = 0;
+  // The castle's guild is the player's (TUserCastle.IsMember); gives the
+  // castle's name then.
+  virtual bool IsMember(const TBaseObject* /*player*/, std::string& /*sCastleName*/) { return false; }
 };
 void SetCreatureCastle(ICreatureCastle* castle);  // nullptr: none
 ICreatureCastle* CreatureCastle();

@@ -15,6 +15,7 @@
 #include "foundation/TextTemplate.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -388,6 +389,25 @@ std::string TBaseObject::GetMagicFireTargs(const std::string& avUser) {
   j["Targets"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"TargetId", avUser}}});
   Owned().FJson = j.dump();
   return Owned().FJson;
+}
+
+void TBaseObject::SendMagicFire(const TMagic& Magic, TBaseObject* TargetObj) {
+  if (!combat::Live(TargetObj)) {
+    SendMagicFire(Magic, m_nCurrX, m_nCurrY, {});
+    return;
+  }
+  SendMagicFire(Magic, TargetObj->m_nCurrX, TargetObj->m_nCurrY, GetMagicFireTargs(TargetObj->m_sUserID));
+}
+
+void TBaseObject::SendMagicFire(const TMagic& Magic, std::int32_t nX, std::int32_t nY, const std::string& sTargets) {
+  TMsgMagicFireObj fire;
+  fire.GetMsgMagicFire(m_sUserID, false, true, m_btDirection, Magic.wMagicID, sTargets, Magic.btEffect,
+                       Magic.btEffectType, nX, nY, 0, 0);
+  SendMsgMagicFire(fire);
+}
+
+void TBaseObject::SendMsgMagicFire(const TMsgMagicFireObj& MsgMagicFire) {
+  uMsg->SendRefMsg(RM_MAGICFIRE, 0, 0, 0, 0, MsgMagicFire.asstring(true));
 }
 
 }  // namespace quarn

@@ -119,11 +119,10 @@ std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   return 0;
 }
 
-void ICreatureWorld::AttachMagEffect(TBaseObject*, std::int64_t, TBaseObject*, std::int32_t, std::int32_t,
-                                     std::int32_t) {
+bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool, std::int32_t) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (AttachMagEffect)");
+  once.Say("creature core", "Spell engine (MagPushFuncCall)");
+  return true;
 }
-
 
 }  // namespace quarn

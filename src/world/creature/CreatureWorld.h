@@ -70,9 +70,10 @@ class ICreatureWorld {
   virtual void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage);
   // Extra healing of a caster in percent.
   virtual std::int32_t ExtraHeal(TBaseObject* obj);
-  // The attached effects of a spell that did damage.
-  virtual void AttachMagEffect(TBaseObject* defender, std::int64_t nDamage, TBaseObject* attacker,
-                               std::int32_t nSkillID, std::int32_t nMcType, std::int32_t nPush);
+  // TMagicManager.MagPushFuncCall: whether the scripts let `pusher`'s
+  // skill push `pushed` (true when no script refuses).
+  virtual bool MagPushFuncCall(TBaseObject* pushed, TBaseObject* pusher, std::int32_t nMagicId, bool boFlag,
+                               std::int32_t nType);
 };
 
 // The installed object (a default one that logs until one is installed).

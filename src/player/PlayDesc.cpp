@@ -1,0 +1,56 @@
+// What the description record of a player needs beyond the creature's own
+// fields: intervals, worn looks, the hidden-identity flag, the castle, the
+// name-colour level, the mount and the light in hand; and the level of a
+// learned skill.
+#include <algorithm>
+#include <string>
+
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
+#include "items/defs/Item.h"
+#include "player/PlayObject.h"
+#include "player/move/PlayMoveFields.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CharDescRcd.h"
+
+namespace quarn {
+
+bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
+  if (IsNonePlayObject()) return false;
+  TBody& body = Bodyt();
+  const TBodyPowers& powers = BodyPowers();
+  info.boHatShowName = powers.m_boHatShowName;
+  info.looks.weaponID = body.GetWeaponID();
+  info.looks.clothID = body.GetClodthID();
+  info.looks.clothEff = body.GetClodthEff();
+  info.looks.weaponEff = body.GetWeaponEff();
+  info.looks.CapID = body.GetCapIndex();
+  if (ICreatureCastle* castle = CreatureCastle(); castle && m_MyGuild)
+    info.boCastleMember = castle->IsMember(this, info.sCastleName);
+  info.nPKLevelEx = PKLevelEx();
+  info.nWalkInterval = static_cast<std::int32_t>(WalkInterval());
+  info.nRunInterval = static_cast<std::int32_t>(WalkInterval());
+  info.nHitInterval = static_cast<std::int32_t>(HitInterval());
+  info.nMagicHitInterval = static_cast<std::int32_t>(ApplySpeedRate(kSpeedSpell, m_nMagicHitTime));
+  info.dwHorseAppr = m_dwHorseAppr;
+  if (const TUserItem* light = body.UseItem(U_RIGHTHAND)) {
+    if (const TItem* def = TBody::StdOf(light)) {
+      info.nLightStdMode = def->StdMode;
+      info.nLightShape = static_cast<std::int32_t>(def->Shape);
+    }
+  }
+  return true;
+}
+
+bool TPlayObject::LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const {
+  for (const TSaveUserMagic& m : m_MagicList)
+    if (m.wMagIdx == nMagicId) {
+      btLevel = m.btLevel;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace quarn

@@ -1,0 +1,86 @@
+#pragma once
+// The player's item handling state: the bag handle, the item being added,
+// the remembered pick/drop item, the money markers, the trade guard's
+// fields, the automatic pick-up settings and the shop counters' calendar.
+// Kept free of the item and creature headers.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "foundation/wire/ObjIdent.h"
+
+namespace quarn {
+
+class TPlayObject;
+class TUserItem;
+
+// The player as the owner of its bag (TBagt), behind a small handle.
+struct TPlayBag;
+struct TPlayBagDelete {
+  void operator()(TPlayBag* p) const;
+};
+using TPlayBagPtr = std::unique_ptr<TPlayBag, TPlayBagDelete>;
+// Made with the player (only stores the player; safe during its construction).
+TPlayBagPtr MakePlayBag(TPlayObject* owner);
+
+inline constexpr int kItemBoxCount = 100;
+// The client's automatic pick-up settings are held within these ceilings.
+inline constexpr std::int32_t kAutoPickAreaMax = 8;        // cells
+inline constexpr std::int32_t kAutoPickRunDelayMin = 500;  // milliseconds
+
+struct TPlayItemHandFields {
+  TPlayItemHandFields();
+  ~TPlayItemHandFields();
+  TPlayItemHandFields(const TPlayItemHandFields&) = delete;
+  TPlayItemHandFields& operator=(const TPlayItemHandFields&) = delete;
+
+  // ---- the item being added (scripts read these while the hooks run) ----
+  std::int32_t m_nAddItemIdx = 0;
+  std::string m_nAddItemMakeIndex;
+  std::string m_sAddItemName;
+  bool m_bobagChange = false;
+  std::string m_nToBagItemMakeIndex;  // the last item put into the bag
+  std::string m_sToBagItem;           // its serialised form
+  std::array<std::unique_ptr<TUserItem>, kItemBoxCount> m_BoxItemArr;
+  std::uint8_t m_btAddBoxItemIndex = 0;
+
+  // ---- the remembered pick/drop item ----
+  std::int32_t m_nPickDropItemStdMode = 0, m_nPickDropItemShape = 0, m_nPickDropItemAniCount = 0,
+               m_nPickDropItemLooks = 0, m_nPickDropItemDura = 0, m_nPickDropItemDuraMax = 0,
+               m_nPickDropItemIndex = 0, m_nPickDropItemColor = 0;
+  std::string m_nPickDropItemMakeIndex;
+  TObjNodeInfor m_CurPickItemStru;
+  TObjNodeInfor m_LinkPickItemStru;
+
+  // ---- money markers (read by "@MoneyChange" scripts) ----
+  std::uint64_t m_OldMoney = 0;
+  std::uint64_t m_CurrMoney = 0;
+
+  // ---- trade (the trade handlers set these) ----
+  bool m_boDealing = false;
+  Tick m_DealLastTick = 0;
+
+  // ---- the last scattered item, for the map events ----
+  std::string m_sScatterItemName;
+  std::int32_t m_nScatterItemX = 0, m_nScatterItemY = 0;
+
+  // ---- automatic pick-up ----
+  std::int32_t m_AutoPickItemsFlag = 0;
+  std::int32_t m_AutoPickMode = 0;
+  std::int32_t m_MonAutoPickMode = 0;
+  std::int32_t m_AutoPickMapArea = kAutoPickAreaMax;
+  std::int32_t m_AutoPickRunDelay = kAutoPickRunDelayMin;
+  Tick m_AutoPickRunTick = 0;
+  bool m_AutoPickItemStart = false;
+  std::vector<std::string> m_FilterUnPickList;
+
+  // ---- shop counters: the day and week last seen by the tick ----
+  Tick m_dwShopVarTick = 0;
+  std::int32_t m_nShopVarDay = -1;
+  std::int32_t m_nShopVarWeek = -1;
+};
+
+}  // namespace quarn

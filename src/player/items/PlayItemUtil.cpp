@@ -1,0 +1,110 @@
+// Helpers of the player's item handling: definitions, identity texts, the
+// item log, the bag-full mail, the wear and trade hooks.
+#include "player/items/PlayItemUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "engine/mail/MailSender.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/Log.h"
+#include "foundation/globals/GameHelpers.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "items/bag/Bagt.h"
+#include "items/defs/ItemManager.h"
+#include "player/PlayObject.h"
+
+namespace quarn {
+
+namespace {
+std::atomic<TPlayWearFromBag> g_PlayWearFromBag{nullptr};
+std::atomic<TPlayDealCancel> g_PlayDealCancel{nullptr};
+std::atomic<TPlayMapEventCheck> g_PlayMapEventCheck{nullptr};
+}  // namespace
+
+const TItem* StdItemOf(std::int32_t wIndex) {
+  TItemMagange* m = ItemManager();
+  return m ? m->GetItem(wIndex) : nullptr;
+}
+
+std::string ItemIdentText(const TUserItem& item) { return item.FStru.ToAnsiString(); }
+
+void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::int64_t nMakeIndex, std::int64_t nCount,
+             std::int64_t nTotal, const std::string& sLabel) {
+  TItemLogRec r;
+  r.nIdent = nIdent;
+  r.Actor = &p;
+  if (p.CheckHero() && p.m_Master && ValidCret(p.m_Master)) r.Actor = p.m_Master;
+  r.nMakeIndex = static_cast<std::int32_t>(nMakeIndex);
+  r.nItemIdx = item.GetwIndex();
+  r.nCount = nCount;
+  r.nTotal = nTotal;
+  r.sLabel = sLabel;
+  r.sMakeIndex = item.MakeIndexEx();
+  r.sItemText = UserItemAsString(&item, true);
+  WriteItemLog(r);
+}
+
+bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId) {
+  TMailSender* mail = BagMailSender();
+  if (!mail) {
+    NotPresent("mail", "SendMail2 (an item that found no room in the bag)");
+    return false;
+  }
+  const std::int32_t count = StackPieces(item.GetnOverLap());
+  const std::string rewards = std::to_string(std.nIdx) + "#" + std::to_string(count) + "#" + item.MakeIndexEx() + "#" +
+                              UserItemAsString(&item, true);
+  const TMailResult r = mail->SendMail2(nMailId, p.m_sUserID, rewards, item.GetAddValue(1));
+  if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
+    OutErrorLog("[TPlayObject] AddItemToBag: the bag of " + p.m_sCharName + " is full and the mail of " +
+                item.MakeIndexEx() + " was not sent");
+    return false;
+  }
+  if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), count, 0, "物品进邮件");
+  return true;
+}
+
+void SetPlayWearFromBag(TPlayWearFromBag fn) { g_PlayWearFromBag.store(fn); }
+
+bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex) {
+  if (TPlayWearFromBag fn = g_PlayWearFromBag.load()) return fn(p, nWhere, sMakeIndex);
+  NotPresent("player item handling, wearing", "ClientTakeOnItems (the item stays in the bag)");
+  return false;
+}
+
+void SetPlayDealCancel(TPlayDealCancel fn) { g_PlayDealCancel.store(fn); }
+
+void PlayDealCancel(TPlayObject& p) {
+  if (TPlayDealCancel fn = g_PlayDealCancel.load()) {
+    fn(p);
+    return;
+  }
+  // Without the trade handlers no trade can have been opened.
+  p.m_boDealing = false;
+}
+
+void SetPlayMapEventCheck(TPlayMapEventCheck fn) { g_PlayMapEventCheck.store(fn); }
+
+void TPlayObject::CheckMapEvent(std::int32_t nKind) {
+  if (TPlayMapEventCheck fn = g_PlayMapEventCheck.load()) {
+    fn(*this, nKind);
+    return;
+  }
+  NotPresent("map events", "CheckMapEvent");
+}
+
+std::int32_t SatInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string ClientBodyText(const std::string& sMsg) {
+  const std::size_t i = sMsg.find_first_not_of(" \t");
+  if (i != std::string::npos && (sMsg[i] == '{' || sMsg[i] == '[')) return sMsg;
+  return DeCodeString(sMsg);
+}
+
+}  // namespace quarn

@@ -1,0 +1,62 @@
+#pragma once
+// Helpers shared by the player's item handling units (player/items/).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "world/creature/CreatureDeathServices.h"  // LOG_Hum_Throw
+
+namespace quarn {
+
+class TItem;
+class TPlayObject;
+class TUserItem;
+class TBaseObject;
+
+// Item log idents of the player's item handling.
+inline constexpr std::int32_t LOG_Pick = 3104;
+inline constexpr std::int32_t LOG_MailToBag = 3137;
+inline constexpr std::int32_t LOG_ChgMakeIndex = 3141;
+inline constexpr std::int32_t LOG_SplitItem = 3142;
+
+// The name of a gold pile on the ground.
+inline constexpr const char kGoldName[] = "金币";
+
+// The item definition, or nullptr.
+const TItem* StdItemOf(std::int32_t wIndex);
+// The item's identity text in the item registry (what scripts are handed
+// as "the item"; GetItemObj resolves it).
+std::string ItemIdentText(const TUserItem& item);
+// One item log record with the player as the actor (its master for a hero).
+void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::int64_t nMakeIndex, std::int64_t nCount,
+             std::int64_t nTotal, const std::string& sLabel);
+// Mails the item to the player with the configured mail nMailId; true when
+// the mail went out (the caller frees the item).
+bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId);
+// Puts a bag item on (the wear handler, when installed); true when worn.
+bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
+using TPlayWearFromBag = bool (*)(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
+void SetPlayWearFromBag(TPlayWearFromBag fn);
+// A 64-bit value held within the signed 32-bit range.
+std::int32_t SatInt32(std::int64_t v);
+// A client text as sent: JSON as it is, otherwise the 6-bit coding read back.
+std::string ClientBodyText(const std::string& sMsg);
+
+// The trade cancel of the trade handlers (DealCancel); installed by them.
+using TPlayDealCancel = void (*)(TPlayObject& p);
+void SetPlayDealCancel(TPlayDealCancel fn);
+void PlayDealCancel(TPlayObject& p);
+
+// The map events of a kind for the player (the social handlers install it).
+using TPlayMapEventCheck = void (*)(TPlayObject& p, std::int32_t nKind);
+void SetPlayMapEventCheck(TPlayMapEventCheck fn);
+
+// Hands an item to a player from any thread: the player's thread puts it
+// into the bag (RM_THR_ADDITEMTOBAG), or mails it, or puts it at its feet.
+std::int64_t HandItemToPlayer(TPlayObject& p, std::unique_ptr<TUserItem> item);
+
+// Installs the rows of the player's item handling in the message dispatch
+// and its steps (once; InstallPlayerCore calls it).
+void InstallPlayerItemRows();
+
+}  // namespace quarn
