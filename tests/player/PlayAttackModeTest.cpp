@@ -1,6 +1,7 @@
 // The attack-mode switch: which requests change the mode, what the client
 // is told (SM_CHANGEATTACKMODE and the notice naming the mode) and the
 // refusals (settings mask, the map's ban, a running forced mode).
+#include <algorithm>
 #include <functional>
 
 #include "PlayerTestKit.h"
@@ -104,6 +105,23 @@ TEST_F(PlayAttackMode, SwitchTable) {
     if (*c.text) EXPECT_NE(texts.find(c.text), std::string::npos) << texts;
     else EXPECT_TRUE(texts.empty()) << texts;
   }
+}
+
+TEST_F(PlayAttackMode, TheMapsLabelRunsOnlyWhereTheMapAsksForIt) {
+  FakeScriptHost host;
+  FakeNpc function{"function"};
+  host.function = &function;
+  auto labels = [&] { return std::count(host.gotos.begin(), host.gotos.end(), "@AttackMode"); };
+  p->ClientChangeAttackMode(HAM_PEACE);
+  EXPECT_EQ(labels(), 0);
+  map->Flag.nATTACKMODE = 1;
+  p->ClientChangeAttackMode(HAM_GROUP);
+  EXPECT_EQ(labels(), 1);
+  // A refused switch runs nothing.
+  map->Flag.boChangeAttackMode = true;
+  p->ClientChangeAttackMode(HAM_ALL);
+  EXPECT_EQ(labels(), 1);
+  EXPECT_EQ(p->m_btAttatckMode, HAM_GROUP);
 }
 
 TEST_F(PlayAttackMode, TheClientRowSwitchesByTheRecog) {
