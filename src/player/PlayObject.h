@@ -356,6 +356,7 @@ class TPlayObject : public TAnimalObject,
   bool IsStallItem(const TUserItem* avUserItem) const;
   static std::int32_t GetSpellPoint(const TUserMagic& UserMagic);
   static std::int32_t GetMagicLevelUpIcon(const TUserMagic* UserMagic);
+  bool CretInNearXY(const TBaseObject* TargeTBaseObject, std::int32_t nX, std::int32_t nY, std::int32_t range) const;
   void ClientBetterEquip(const std::string& avMsg);
   void ClientUsedUpMed(std::int32_t avFlag);
   // PlayUseItems.cpp: a bag item used (CM_EAT); true when it was used.

@@ -2,6 +2,7 @@
 // result codes, hooks that stop without a reply, the swap, and the mends
 // (slots above 150 refused first, the room checked again after the hooks).
 #include "PlayUseKit.h"
+#include "config/fields/CustomItemFields.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "player/use/PlayUseTexts.h"
 
@@ -85,6 +86,44 @@ TEST_F(PlayTakeOnOff, GodBlessSlotsNeedTheBoxOpened) {
   gate.Clear();
   EXPECT_TRUE(p->ClientTakeOnItems(35, it->GetsMakeIndex()));
   EXPECT_EQ(TakeOnAnswer(), 1);
+}
+
+TEST_F(PlayTakeOnOff, CustomSlotsTakeTheKindsTheirSettingLists) {
+  // The iron sword is kind 5.
+  struct Case {
+    const char* name;
+    int slot;
+    const char* entry;  // the setting of that slot
+    std::int64_t code;
+  } const cases[] = {
+      {"listed first", 100, "5,6", 1},
+      {"listed last", 71, "56,5", 1},
+      {"last custom slot", 150, "5", 1},
+      {"only a longer kind", 100, "56", kTakeOnNotFit},
+      {"empty entry", 100, "", kTakeOnNotFit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_DataConfig.Modify([&](TGameConfig& g) {
+      for (std::string& e : g.arrCustomUserItem) e.clear();
+      g.arrCustomUserItem[c.slot - kCustomWhereFirst] = c.entry;
+    });
+    TPlayObject* p = Player(c.name);
+    TUserItem* it = Give(p, kIronSword);
+    const std::string mi = it->GetsMakeIndex();
+    gate.Clear();
+    EXPECT_EQ(p->ClientTakeOnItems(c.slot, mi), c.code == 1);
+    EXPECT_EQ(TakeOnAnswer(), c.code);
+    const TUserItem* worn = p->Bodyt().UseItem(c.slot);
+    if (c.code == 1) {
+      ASSERT_NE(worn, nullptr);
+      EXPECT_EQ(worn->GetsMakeIndex(), mi);
+      EXPECT_TRUE(p->Bagt().BagItemList().empty());
+    } else {
+      EXPECT_EQ(worn, nullptr);
+      EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);
+    }
+  }
 }
 
 TEST_F(PlayTakeOnOff, WearingAndSwapping) {
