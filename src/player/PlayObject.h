@@ -339,6 +339,8 @@ class TPlayObject : public TAnimalObject,
   // into it. True when the item moved. The make index is taken by value:
   // callers may name it from the very item that moves.
   virtual bool ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex);
+  // Reports a weapon change ("_hold_equipment_"); 0 for an empty hand.
+  void DiyMsgTakeOn(std::int32_t stdMode, std::int32_t idx, std::int32_t oldStdMode, std::int32_t oldIdx);
   virtual bool ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex);
   // PlayEquipPage.cpp
   void ClientChangeEquipPage(std::int32_t nPage);

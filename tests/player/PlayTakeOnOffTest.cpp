@@ -4,6 +4,7 @@
 #include "PlayUseKit.h"
 #include "config/fields/CustomItemFields.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
 
 namespace quarn::test {
@@ -154,6 +155,30 @@ TEST_F(PlayTakeOnOff, WearingAndSwapping) {
                                       "@takeonbeforeex", "@AddBagBefore", "@AddBag", "@TakeOff1", "@TakeOffEx",
                                       "@TakeOn1", "@TakeOnEx"}));
   EXPECT_EQ(p->m_TakeItemName, "");
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> g_Events;
+void KeepEvent(TPlayObject&, const std::string& sEvent, const std::string& sJson) {
+  g_Events.emplace_back(sEvent, nlohmann::json::parse(sJson));
+}
+
+TEST_F(PlayTakeOnOff, AWeaponChangeIsReportedWithTheOneItReplaced) {
+  g_Events.clear();
+  SetPlayerDiyMsg(&KeepEvent);
+  TPlayObject* p = Player();
+  auto hold = [](std::int32_t type, std::int32_t id, std::int32_t preType, std::int32_t preId) {
+    return std::make_pair(std::string("_hold_equipment_"),
+                          nlohmann::json{{"equipment_type", type}, {"equipment_id", id},
+                                         {"pre_equipment_type", preType}, {"pre_equipment_id", preId}});
+  };
+  ASSERT_TRUE(p->ClientTakeOnItems(1, Give(p, kWoodSword)->GetsMakeIndex()));
+  ASSERT_TRUE(p->ClientTakeOnItems(1, Give(p, kIronSword)->GetsMakeIndex()));
+  // Other slots and refused take-ons report nothing.
+  ASSERT_TRUE(p->ClientTakeOnItems(0, Give(p, kManDress)->GetsMakeIndex()));
+  EXPECT_FALSE(p->ClientTakeOnItems(1, Give(p, kManDress)->GetsMakeIndex()));
+  SetPlayerDiyMsg(nullptr);
+  EXPECT_EQ(g_Events, (std::vector<std::pair<std::string, nlohmann::json>>{hold(5, kWoodSword, 0, 0),
+                                                                            hold(5, kIronSword, 5, kWoodSword)}));
 }
 
 TEST_F(PlayTakeOnOff, LockedWornItemsStayOn) {

@@ -214,6 +214,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
   FuncNpcCallEx("@TakeOnEx", {nowArg, slotText, m_TakeItemName, avMakeIndex});
   m_TakeItemName.clear();
   if (now && std->btRecordLog) UseItemLog(*this, LOG_TakeOnItem, *now, *std, 1, 1, StrFormat("%s|%d", "穿带", btWhere));
+  if (btWhere == U_WEAPON)
+    DiyMsgTakeOn(std->StdMode, std->nIdx, oldStd ? oldStd->StdMode : 0, oldStd ? oldStd->nIdx : 0);
   body.m_BoNeedCheckBody = true;
   return true;
 }
