@@ -3,9 +3,12 @@
 # Writes the sample program directory's data sheets (sample/Envir/Data) that
 # the start-up's loads read. Run with the system python3 (python3-xlwt).
 import os
+import sys
 import xlwt
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'sample', 'Envir', 'Data')
+# The folder written: sample/Envir/Data, or the one given (a test compares).
+DATA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..',
+                                                         'sample', 'Envir', 'Data')
 
 
 def write(name, rows):
@@ -31,8 +34,9 @@ write('cfg_equip.xls', [header,
                         item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
 write('cfg_item.xls', [header,
                        item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1})])
+# Every level gives hit points and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
-      [[lv, lv * 100, '3#1#%d' % lv if lv % 5 == 0 else '', '50#50#50', '20#20#20', '10#10#10']
+      [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']
        for lv in range(1, 61)])
 write('cfg_game_data.xls', [['//key', 'value'],
                             ['gold_guildexp', '10000#1|10000#1|1000000'],
@@ -49,13 +53,16 @@ write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'�
 write('cfg_AntiRobotQuestion.xls', [['//idx', 'name', 'a', 'b', 'c', 'd', 'answer', 'note'],
                                     [1, u'1+1=?', '1', '2', '3', '4', 2, '']])
 write('cfg_ProhibitedWords.xls', [['//', 'word'], [1, u'外挂'], [2, u'私服']])
-# The merchant sheet: titles only (the sample world has no merchants yet).
+# The merchant sheet: one grocer in the safe zone (script Market_Def/Grocer-0.txt).
 write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', 'appr', 'castle', 'move',
                            'movetime', 'colourmode', 'colour', 'effect', 'listed', 'fixeddir', 'clientname',
-                           'cross']])
-# One start point: the safe zone and home point of map 0.
+                           'cross'],
+                          [1, 'Grocer', '0', 18, 22, u'杂货商', 0, 1, None, None, None, 0, 0, None, 1, None,
+                           u'杂货商', 0]])
+# One start point: the home point of map 0 with a small safe zone around it
+# (the scarecrow stands just outside it).
 write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],
-                             ['0', 10, 10, 10, 30, 30, 30, 30, 10, 0, 20, 20]])
+                             ['0', 16, 16, 16, 24, 24, 24, 24, 16, 0, 20, 20]])
 
 
 def magic_row(cells):
@@ -74,3 +81,31 @@ write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula'
                         magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200})])
 write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
                         [1, 2, u'金创药', 1, 100, 100, 1, 1]])
+
+
+def mon_row(cells):
+    row = [None] * 53
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+# The monsters: a scarecrow that stands still by the start point, chickens
+# that wander the far corner, and a boss that no spawn rule places yet.
+mon_titles = mon_row({0: '//IDX', 1: 'Name', 2: 'Race', 3: 'RaceImg', 4: 'Appr', 5: 'Lvl', 8: 'Exp',
+                      9: 'Attribute', 12: 'WALK_SPD', 15: 'ATTACK_SPD', 17: 'Color', 20: 'ViewRange',
+                      23: 'boIsBoss', 34: 'HP', 39: 'DC', 40: 'DCMAX'})
+write('cfg_monster.xls', [mon_titles,
+                          mon_row({0: 1, 1: u'稻草人', 2: 209, 3: 1, 4: 10, 5: 1, 8: 10, 12: 1000, 15: 1500,
+                                   17: '255', 34: 3}),
+                          mon_row({0: 2, 1: u'鸡', 2: 80, 3: 2, 4: 11, 5: 2, 8: 20, 9: '0#3#1|0#4#2', 12: 1500,
+                                   15: 1500, 17: '255', 20: 2, 34: 8}),
+                          mon_row({0: 3, 1: u'鸡王', 2: 80, 3: 2, 4: 12, 5: 20, 8: 2000, 9: '0#3#5|0#4#10',
+                                   12: 800, 15: 1200, 17: '250#10#249', 20: 6, 23: 1, 34: 500, 39: 2, 40: 4})])
+# Spawn rules: map, x, y, monster, range, count, respawn seconds.
+write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
+                         ['0', 26, 20, u'稻草人', 0, 1, 10],
+                         ['0', 40, 32, u'鸡', 4, 3, 30]])
+# Configurable monster attacks: one plain strike (no monster uses it yet).
+write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
+                            [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])

@@ -9,9 +9,14 @@ BUILD=${QUARN_RUN_BUILD:-build/release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
 PROGDIR=${QUARN_PROGDIR:-build/programdir}
-if [ ! -d "$PROGDIR" ]; then
-  mkdir -p "$PROGDIR"
-  cp -r sample/. "$PROGDIR"/
-fi
+# New or changed sample files go into the program directory; files the
+# server made there (logs, marks, the console token) are never touched.
+mkdir -p "$PROGDIR"
+(cd sample && find . -type f -print0) | while IFS= read -r -d '' f; do
+  if ! cmp -s "sample/$f" "$PROGDIR/$f"; then
+    mkdir -p "$PROGDIR/$(dirname "$f")"
+    cp -p "sample/$f" "$PROGDIR/$f"
+  fi
+done
 cd "$PROGDIR"
 exec "../../$BUILD/src/app/quarnserver" "$@"

@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "engine/user/EngineDoors.h"
+#include "engine/user/CustomMonAttack.h"
 #include "engine/user/EngineRegistries.h"
 #include "support/CaptureLog.h"
 
 namespace quarn {
-
-struct TCustomMonAttack {
-  std::int32_t nID = 0;
-};
 
 namespace {
 

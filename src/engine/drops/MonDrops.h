@@ -3,6 +3,7 @@
 // its m_nGold, chosen by the classic or the configured drop system. Runs on
 // the world thread of the monster's map; the random source is injected.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -90,6 +91,7 @@ class TMonDrops {
   bool SetSettings(const TDropSettings& s);
   const TDropSettings& Settings() const { return m_Set; }
   void SetMonItemList(std::shared_ptr<const TMonItemExTable> t);
+  std::shared_ptr<const TMonItemExTable> MonItemList() const { return std::atomic_load(&m_MonItemList); }
   // The clock of the configured rows' windows and of drop points (tests).
   void SetClock(std::function<std::int64_t()> unixNow, std::function<std::tm()> localNow);
 

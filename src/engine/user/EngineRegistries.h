@@ -42,6 +42,8 @@ class TMonsterTable {
   // Walking from the last entry down: the first with that number.
   const TMonInfo* FindByIdx(std::int32_t nIdx) const;
   std::size_t Count() const { return m_Order.size(); }
+  // Every definition in load order.
+  const std::vector<std::shared_ptr<const TMonInfo>>& Entries() const { return m_Order; }
 
  private:
   std::vector<std::shared_ptr<const TMonInfo>> m_Order;

@@ -4,18 +4,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/records/SharedRecords.h"  // TAddAbilInfo
 #include "foundation/wire/idents/GameConstants.h"
 
 namespace quarn {
 
 struct TMonItemList;    // the definition's drop list (monster subsystem)
-struct TMonAddAttList;  // the definition's added attacks (monster subsystem)
 
-// One icon shown over the monster: the icon number and its parameter.
+// The attributes of a definition that have no field of their own.
+struct TMonAddAttList {
+  std::vector<TAddAbilInfo> Items;
+};
+
+// One head or body effect slot of the definition (slot 0: the sheet's head
+// effect; the others from the monster's icon file).
 struct TMonIconEntry {
   std::int32_t nIconID = 0;
   std::int32_t nParam = 0;
+  std::int8_t iEffType = 0;  // below 0: empty slot
+  std::int16_t iX = 0, iY = 0;
+  std::string sEffSrc;  // up to 50 GBK bytes
+  std::uint8_t iDrop = 0;
 };
 
 struct TMonInfo {

@@ -96,6 +96,7 @@ int TFrmDB::RunLoad(TLoadId id) {
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;
+      if (RunMonsterLoad(id, result)) return result;
       // Loads of subsystems that are not built yet.
       NotPresent("data loader", LoadName(id));
       return 0;
@@ -111,6 +112,7 @@ int TFrmDB::ReloadExcle(int nID) {
     if (TUserEngine* u = m_links.Users ? m_links.Users() : nullptr) u->SendClientConfig(label);
   };
   if (int r = 0; ReloadSideGroup(nID, r)) return r;
+  if (int r = 0; ReloadMonsterGroup(nID, r)) return r;
   switch (nID) {
     case 1: {
       int n = Guarded("ReloadExcle(1)", [this] { return LoadItemsDB(); });
@@ -128,8 +130,7 @@ int TFrmDB::ReloadExcle(int nID) {
         return 0;
       });
       return 0;
-    case 2: case 3: case 5: case 16: case 17: case 20: case 21: case 22: case 25: case 28:
-    case 29: case 30:
+    case 5: case 16: case 17: case 20: case 21: case 22: case 25: case 28: case 30:
       NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
       return 0;
     default: return 0;

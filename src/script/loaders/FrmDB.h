@@ -6,10 +6,15 @@
 // reader. Tables are built aside and put in place whole; a failed load
 // keeps the table in use. Loads of subsystems that are not built answer 0
 // and say so once.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/drops/MonDropTables.h"
 
 #include "engine/startup/ServiceParts.h"
 
@@ -21,6 +26,15 @@ class TUserEngineServices;
 class TWordList;
 class TMapManager;
 class TBaseObject;
+class TMonsterTable;
+class TMonDrops;
+class IPetLevelManager;
+struct TCustomMonAttack;
+
+// Where a put-off spawn rule's respawn interval starts counting: now plus the
+// delay less one interval, so the first spawn comes once the delay has
+// passed; never below 1 (0 means "not started").
+std::int64_t SpawnStartTick(std::int64_t nowTick, std::int64_t delayMinutes, std::uint32_t dwZenTime);
 
 struct TFrmDBLinks {
   // The user engine and its services (nullptr while they do not exist).
@@ -96,6 +110,27 @@ class TFrmDB final : public IDataLoader {
   int LoadShop();
   int LoadSuit();
   int LoadSuitEX();
+  // ---- monsters, drops, spawns and their side tables ----
+  // Each fills the container it is given (a new one the caller publishes).
+  int LoadMonsterDB(TMonsterTable& list);
+  // Rebuilds the list from "MonItems/<name>.txt" (nothing when missing).
+  int LoadMonitems(const std::string& sName, TMonItemList& list);
+  int LoadMonDropItemsEx(const TMonsterTable& list);
+  int LoadCustomMonAttack(std::unordered_map<std::int32_t, std::shared_ptr<const TCustomMonAttack>>& list);
+  int LoadMonItemsDB(TMonItemExTable& list);
+  int LoadEquipStepDropRate();
+  int LoadDropSet();
+  int LoadMonGen();
+  int LoadPlayMon();
+  int LoadSlaveLvUpAtts();
+  int LoadPetLevelInfo(IPetLevelManager* manager);
+  int LoadMonSayMsg();
+  // Their start-up loads and reload groups (2, 3, 29).
+  bool RunMonsterLoad(TLoadId id, int& result);
+  bool ReloadMonsterGroup(int nID, int& result);
+  // Where the drop detail table goes (tests); by default the services' drops.
+  void SetDropTarget(std::function<TMonDrops*()> drops) { m_drops = std::move(drops); }
+
   // The loads and reload groups above: true when `id` / `nID` is one of
   // them, with its result in `result`.
   bool RunSideLoad(TLoadId id, int& result);
@@ -117,6 +152,8 @@ class TFrmDB final : public IDataLoader {
 
   TFrmDBLinks m_links;
   std::function<TEngineRegistries*()> m_registries;
+  std::function<TMonDrops*()> m_drops;
+  TMonDrops* DropTarget() const;
   std::recursive_mutex m_loadMu;  // one load or reload at a time
 };
 

@@ -6,10 +6,14 @@
 // that took it just before keeps a whole table. Readers take a handle.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "foundation/records/SharedRecords.h"
 
 #include "world/abil/AbilSources.h"
 
@@ -81,12 +85,38 @@ struct TWendrixSellShowMoney {
   std::vector<std::string> VarKeys;
 };
 
+// ---- player-like monsters ("Envir/MonUseItems/*.txt", section "Info") ----
+struct TPlayMonInfo {
+  std::uint8_t btJob = 0;
+  std::uint8_t btGender = 0;
+  std::uint8_t btHair = 0;
+  bool bDropItem = false;
+  bool bNoDropUseItemEx = false;
+  std::int32_t nDropUseItemRate = 0;
+  std::int32_t nButchUserItemRate = 0;
+  bool bButchUseItem = false;
+  std::int32_t nButchItemCount = 0;
+  std::int32_t nBodyLeathery = 0;
+  std::int32_t nButchChargeClass = 0;
+  std::int32_t nButchChargeCount = 0;
+  bool bReadAllSkill = false;
+  std::vector<std::string> SKillList;
+  std::vector<std::string> EquipList;  // "<slot>#<item name>"
+};
+// File name (exact) -> its settings.
+using TPlayMonSettings = std::unordered_map<std::string, std::shared_ptr<const TPlayMonInfo>>;
+
+// ---- "cfg_equipstepdroprate.xls": step -> {btID step, nParam1, nParam2} ----
+using TEquiStepRateList = std::map<std::int32_t, TAddAbilInfo>;
+
 struct TLoaderTables {
   TSwapTable<TLevelList> LevelList;
   TSwapTable<std::vector<TNewTaskInfo>> NewTaskInfoList;
   TSwapTable<std::vector<TAntiRobotNode>> AntiRobotQuestion;
   TSwapTable<TSortConfigList> SortConfig;
   TSwapTable<TWendrixSellShowMoney> WendrixSellShowMoney;
+  TSwapTable<TPlayMonSettings> PlayMonSettings;
+  TSwapTable<TEquiStepRateList> EquiStepRateList;
 };
 
 // The process's tables (live for the whole process).
