@@ -339,6 +339,8 @@ class TPlayObject : public TAnimalObject,
   // into it. True when the item moved. The make index is taken by value:
   // callers may name it from the very item that moves.
   virtual bool ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex);
+  // Reports a weapon change ("_hold_equipment_"); 0 for an empty hand.
+  void DiyMsgTakeOn(std::int32_t stdMode, std::int32_t idx, std::int32_t oldStdMode, std::int32_t oldIdx);
   virtual bool ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex);
   // PlayEquipPage.cpp
   void ClientChangeEquipPage(std::int32_t nPage);
@@ -356,6 +358,7 @@ class TPlayObject : public TAnimalObject,
   bool IsStallItem(const TUserItem* avUserItem) const;
   static std::int32_t GetSpellPoint(const TUserMagic& UserMagic);
   static std::int32_t GetMagicLevelUpIcon(const TUserMagic* UserMagic);
+  bool CretInNearXY(const TBaseObject* TargeTBaseObject, std::int32_t nX, std::int32_t nY, std::int32_t range) const;
   void ClientBetterEquip(const std::string& avMsg);
   void ClientUsedUpMed(std::int32_t avFlag);
   // PlayUseItems.cpp: a bag item used (CM_EAT); true when it was used.

@@ -7,6 +7,7 @@
 #include "player/PlayOperate.h"
 #include "player/use/PlayUseRows.h"
 #include "player/use/PlayUseSpeed.h"
+#include "world/MapTestKit.h"
 
 namespace quarn::test {
 namespace {
@@ -98,6 +99,39 @@ TEST_F(PlaySpeedPage, SkillCostsAndIcons) {
   um.btLevelUp = 5;
   EXPECT_EQ(TPlayObject::GetMagicLevelUpIcon(&um), 33);
   EXPECT_EQ(TPlayObject::GetMagicLevelUpIcon(nullptr), -1);
+}
+
+TEST_F(PlaySpeedPage, NearAPositionMeansStandingInTheSquare) {
+  auto field = MakeOpenMap(20, 20, "NEAR");
+  TPlayObject* me = Player("Asker");
+  TPlayObject* t = Player("Target");
+  me->m_PEnvir = field.get();
+  t->m_PEnvir = field.get();
+  t->m_nCurrX = 10;
+  t->m_nCurrY = 10;
+  field->AddToMap(10, 10, OS_MOVINGOBJECT, t);
+  struct Case {
+    const char* name;
+    int x, y, range;
+    bool near;
+  } const cases[] = {
+      {"on the spot", 10, 10, 0, true},   {"corner of the square", 12, 12, 2, true},
+      {"one cell outside", 13, 10, 2, false}, {"range 0 next door", 11, 10, 0, false},
+      {"square past the map edge", 19, 19, 9, true}, {"around a corner cell", 0, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(me->CretInNearXY(t, c.x, c.y, c.range), c.near);
+  }
+  EXPECT_FALSE(me->CretInNearXY(me, 10, 10, 2));  // not on any cell
+  EXPECT_FALSE(me->CretInNearXY(nullptr, 10, 10, 2));
+  t->m_boGhost = true;
+  EXPECT_FALSE(me->CretInNearXY(t, 10, 10, 1));
+  t->m_boGhost = false;
+  me->m_PEnvir = nullptr;  // a player without a map
+  EXPECT_FALSE(me->CretInNearXY(t, 10, 10, 1));
+  field->DeleteFromMap(10, 10, OS_MOVINGOBJECT, t);
+  t->m_PEnvir = nullptr;
 }
 
 TEST_F(PlaySpeedPage, TradeChecks) {

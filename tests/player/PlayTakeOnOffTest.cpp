@@ -2,7 +2,9 @@
 // result codes, hooks that stop without a reply, the swap, and the mends
 // (slots above 150 refused first, the room checked again after the hooks).
 #include "PlayUseKit.h"
+#include "config/fields/CustomItemFields.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
 
 namespace quarn::test {
@@ -87,6 +89,44 @@ TEST_F(PlayTakeOnOff, GodBlessSlotsNeedTheBoxOpened) {
   EXPECT_EQ(TakeOnAnswer(), 1);
 }
 
+TEST_F(PlayTakeOnOff, CustomSlotsTakeTheKindsTheirSettingLists) {
+  // The iron sword is kind 5.
+  struct Case {
+    const char* name;
+    int slot;
+    const char* entry;  // the setting of that slot
+    std::int64_t code;
+  } const cases[] = {
+      {"listed first", 100, "5,6", 1},
+      {"listed last", 71, "56,5", 1},
+      {"last custom slot", 150, "5", 1},
+      {"only a longer kind", 100, "56", kTakeOnNotFit},
+      {"empty entry", 100, "", kTakeOnNotFit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_DataConfig.Modify([&](TGameConfig& g) {
+      for (std::string& e : g.arrCustomUserItem) e.clear();
+      g.arrCustomUserItem[c.slot - kCustomWhereFirst] = c.entry;
+    });
+    TPlayObject* p = Player(c.name);
+    TUserItem* it = Give(p, kIronSword);
+    const std::string mi = it->GetsMakeIndex();
+    gate.Clear();
+    EXPECT_EQ(p->ClientTakeOnItems(c.slot, mi), c.code == 1);
+    EXPECT_EQ(TakeOnAnswer(), c.code);
+    const TUserItem* worn = p->Bodyt().UseItem(c.slot);
+    if (c.code == 1) {
+      ASSERT_NE(worn, nullptr);
+      EXPECT_EQ(worn->GetsMakeIndex(), mi);
+      EXPECT_TRUE(p->Bagt().BagItemList().empty());
+    } else {
+      EXPECT_EQ(worn, nullptr);
+      EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);
+    }
+  }
+}
+
 TEST_F(PlayTakeOnOff, WearingAndSwapping) {
   TPlayObject* p = Player();
   TUserItem* wood = Give(p, kWoodSword);
@@ -115,6 +155,30 @@ TEST_F(PlayTakeOnOff, WearingAndSwapping) {
                                       "@takeonbeforeex", "@AddBagBefore", "@AddBag", "@TakeOff1", "@TakeOffEx",
                                       "@TakeOn1", "@TakeOnEx"}));
   EXPECT_EQ(p->m_TakeItemName, "");
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> g_Events;
+void KeepEvent(TPlayObject&, const std::string& sEvent, const std::string& sJson) {
+  g_Events.emplace_back(sEvent, nlohmann::json::parse(sJson));
+}
+
+TEST_F(PlayTakeOnOff, AWeaponChangeIsReportedWithTheOneItReplaced) {
+  g_Events.clear();
+  SetPlayerDiyMsg(&KeepEvent);
+  TPlayObject* p = Player();
+  auto hold = [](std::int32_t type, std::int32_t id, std::int32_t preType, std::int32_t preId) {
+    return std::make_pair(std::string("_hold_equipment_"),
+                          nlohmann::json{{"equipment_type", type}, {"equipment_id", id},
+                                         {"pre_equipment_type", preType}, {"pre_equipment_id", preId}});
+  };
+  ASSERT_TRUE(p->ClientTakeOnItems(1, Give(p, kWoodSword)->GetsMakeIndex()));
+  ASSERT_TRUE(p->ClientTakeOnItems(1, Give(p, kIronSword)->GetsMakeIndex()));
+  // Other slots and refused take-ons report nothing.
+  ASSERT_TRUE(p->ClientTakeOnItems(0, Give(p, kManDress)->GetsMakeIndex()));
+  EXPECT_FALSE(p->ClientTakeOnItems(1, Give(p, kManDress)->GetsMakeIndex()));
+  SetPlayerDiyMsg(nullptr);
+  EXPECT_EQ(g_Events, (std::vector<std::pair<std::string, nlohmann::json>>{hold(5, kWoodSword, 0, 0),
+                                                                            hold(5, kIronSword, 5, kWoodSword)}));
 }
 
 TEST_F(PlayTakeOnOff, LockedWornItemsStayOn) {

@@ -12,6 +12,9 @@
 #include "player/PlayObject.h"
 #include "player/use/PlayUseBag.h"
 #include "world/abil/MyAbil.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/Envir.h"
+#include "foundation/wire/idents/GameCodes.h"
 
 namespace quarn {
 
@@ -38,6 +41,26 @@ std::vector<std::string> CommaList(const std::string& s) {
 }
 
 }  // namespace
+
+// Every cell of the square around (nX, nY) on the player's map is looked at;
+// the target answers when it stands there live and not a ghost.
+bool TPlayObject::CretInNearXY(const TBaseObject* TargeTBaseObject, std::int32_t nX, std::int32_t nY,
+                               std::int32_t range) const {
+  if (m_PEnvir == nullptr || TargeTBaseObject == nullptr || range < 0) return false;
+  for (std::int32_t x = nX - range; x <= nX + range; ++x) {
+    for (std::int32_t y = nY - range; y <= nY + range; ++y) {
+      TMapCellinfo* cell = m_PEnvir->GetMapCellInfo(x, y);
+      if (cell == nullptr || cell->ObjList == nullptr) continue;
+      for (const TOSObject* o : *cell->ObjList) {
+        if (o == nullptr || o->btType != OS_MOVINGOBJECT) continue;
+        const TCellCreature* c = o->Creature();
+        if (!Valid(c) || c->m_boGhost) continue;
+        if (static_cast<const TCellCreature*>(TargeTBaseObject) == c) return true;
+      }
+    }
+  }
+  return false;
+}
 
 std::int32_t TPlayObject::CheckTransaction(TPlayObject* trans1, TPlayObject* trans2, bool isAllCheck) {
   const TGameConfig* cfg = g_DataConfig.Get();

@@ -115,7 +115,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
       return fail(kTakeOnRefused, avMakeIndex);
     }
   }
-  bool fits = CheckUserItems(btWhere, std->StdMode);
+  // Slots 71..150 take the kinds their settings entry lists.
+  bool fits = CheckUserItems(btWhere, std->StdMode, cfg ? cfg->CustomUserItem(btWhere) : std::string_view{});
   if (fits && btWhere >= U_GODBLESS1 && btWhere <= U_GODBLESS12)
     fits = cfg && cfg->boQuavItemBoxOpened && m_boQuavItemBoxOpened;
   if (!fits) return fail(kTakeOnNotFit, avMakeIndex);
@@ -213,6 +214,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
   FuncNpcCallEx("@TakeOnEx", {nowArg, slotText, m_TakeItemName, avMakeIndex});
   m_TakeItemName.clear();
   if (now && std->btRecordLog) UseItemLog(*this, LOG_TakeOnItem, *now, *std, 1, 1, StrFormat("%s|%d", "穿带", btWhere));
+  if (btWhere == U_WEAPON)
+    DiyMsgTakeOn(std->StdMode, std->nIdx, oldStd ? oldStd->StdMode : 0, oldStd ? oldStd->nIdx : 0);
   body.m_BoNeedCheckBody = true;
   return true;
 }
