@@ -76,7 +76,10 @@ struct TPlayLoginFields {
   std::uint8_t m_btLocalSoleGift = 0;
   bool m_boWaitGiftRequest = false;
   std::string m_sPickDropItemName;
-  std::int32_t m_nKillMonDropRate = 0;
+  // Hundredths of the normal drop rate: 100 leaves the drop lists' odds as
+  // written; at 0 (with no ability bonus) a player's kills would never drop.
+  static constexpr std::int32_t kNormalKillMonDropRate = 100;
+  std::int32_t m_nKillMonDropRate = kNormalKillMonDropRate;
 };
 
 // What the character record carries that the creature core does not hold.

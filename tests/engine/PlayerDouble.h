@@ -65,6 +65,8 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     ++m_SysMsgs;
   }
+  void NewHumRecalcAbils() override { ++m_nRecalcs; }
+  std::atomic<int> m_nRecalcs{0};
   void DoSaveSelf() override {
     if (!m_Front) return;
     if (m_BumpDataVer) ++m_Rec.DataVer;

@@ -139,6 +139,7 @@ void TUserEngine::LoginPass() {
         p->m_dwSleepTick = GetTickCount64();
         AddPlayer(p);
         m_NewHumanList.push_back(p);
+        p->NewHumRecalcAbils();
       }
     } catch (...) {
       // The rest stays queued for the next pass.
