@@ -185,6 +185,9 @@ class TPlayObject : public TAnimalObject,
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
+  // Another creature came into or left the view (PlayView.cpp).
+  void SMAppear(TBaseObject* other) override;
+  void SMDispear(TBaseObject* other) override;
   // Jumps bound to the map go when the player changes map.
   void OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool changed) override {
     if (changed) DelDelayGotoByMap();
@@ -205,6 +208,11 @@ class TPlayObject : public TAnimalObject,
   bool Operate(TProcessMessage& msg) override;
 
   // ---- the sending layer (PlaySend.cpp) ----------------------------------------------
+  // A creature drawn where it stands: the head carries its number, cell
+  // and direction; the body its description record as this player sees it
+  // (PlayView.cpp).
+  void SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
+                        std::int64_t nDir);
   // A head and a body already in wire form (GBK, coded or packed).
   void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg);
   // SysMsg with the "mt" field (0: none).

@@ -160,6 +160,11 @@ std::int32_t PairedClientIdent(std::int32_t rm) {
 bool OpAreaPair(TPlayObject& p, TProcessMessage& m) {
   const std::int32_t sm = PairedClientIdent(m.wIdent);
   TBaseObject* sender = m.BaseObject && ValidCret(m.BaseObject) ? m.BaseObject : nullptr;
+  // A turn, a death or bones redraw the sender in place from its record.
+  if (sender && (m.wIdent == RM_TURN || m.wIdent == RM_DEATH || m.wIdent == RM_SKELETON)) {
+    p.SendCreatureDesc(sm, sender, m.nParam1, m.nParam2, m.wParam);
+    return false;
+  }
   std::string body = Utf8Of(m);
   if (body.empty() && sender) body = "{\"UserID\":" + JsonQuote(sender->m_sUserID) + "}";
   p.SendDefMessage(sm, sender ? sender->m_nIdx : 0, m.nParam1, m.nParam2, m.wParam & 0xFF, body);

@@ -1,8 +1,8 @@
 // The sample world end to end: the built server starts on a copy of
 // sample/ with the database-server and session-server doubles, loads its
 // monster, drop and spawn tables, and a client logging in through the gate
-// double enters beside the scarecrow the spawn list puts there and sees its
-// drop on the ground.
+// double enters beside the scarecrow the spawn list puts there, kills it,
+// picks up its drop and is saved with it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +18,8 @@
 
 #include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -83,6 +85,27 @@ std::vector<GroundItem> ShownItems(const WorldMsg& m) {
   if (m.head.Ident != SM_ITEMSHOW) return {};
   std::vector<GroundItem> out = GroundItems(m.text);
   return out.empty() ? GroundItems(m.coded) : out;
+}
+
+// The sample's potion (cfg_item.xls).
+constexpr int kPotionIndex = 2;
+
+// An appear message (SM_TURN) of a monster standing at (x, y): the body is
+// the coded 1,818-byte description record, which starts with the
+// creature's identity; byte 53 is 1 for a player.
+bool IsMonsterAt(const WorldMsg& m, int x, int y) {
+  constexpr std::size_t kDescBytes = 1818;
+  if (m.head.Ident != SM_TURN || m.head.Param != x || m.head.Tag != y) return false;
+  std::string rec(kDescBytes, '\0');
+  if (DecodeBuffer(m.coded, rec.data(), rec.size()) != kDescBytes) return false;
+  const std::size_t idLen = static_cast<std::uint8_t>(rec[0]);
+  return rec[53] == 0 && idLen > 0 && idLen <= 50;
+}
+
+// The direction of a one-cell step: 0 north, then clockwise.
+int DirOf(int dx, int dy) {
+  static constexpr int kDirs[3][3] = {{7, 6, 5}, {0, -1, 4}, {1, 2, 3}};  // [dx + 1][dy + 1]
+  return kDirs[dx + 1][dy + 1];
 }
 
 // The sample copied into a program directory whose peers are the doubles.
@@ -301,14 +324,21 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
   EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
 }
 
-// The sample world as it stands: the client walks up to the scarecrow,
-// strikes it until it dies and sees its potion and gold land beside it.
-TEST_F(SampleWorldE2E, AClientWalksUpKillsTheScarecrowAndSeesItsDrop) {
+// The sample world's main road: the client logs in, sees the scarecrow,
+// walks up to it, strikes it until it dies, sees its potion and gold land,
+// walks onto the potion, picks it up and logs out; the quitting save the
+// database server receives holds the potion in the bag.
+TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  // The scarecrow comes into view: drawn standing at its cell, from its
+  // description record (a monster, known by its number).
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
+  })) << Dump();
   // Two steps east (direction 2) out of the safe zone, beside the scarecrow at (26, 20).
   ASSERT_TRUE(Step(24, 20, 2)) << Dump();
   ASSERT_TRUE(Step(25, 20, 2)) << Dump();
@@ -323,6 +353,40 @@ TEST_F(SampleWorldE2E, AClientWalksUpKillsTheScarecrowAndSeesItsDrop) {
   // The kill was the client's: its experience came with it.
   EXPECT_TRUE(AwaitIdent(SM_WINEXP)) << Dump();
   EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
+
+  // Onto the potion's cell, a step at a time, and pick it up.
+  GroundItem potion;
+  for (const WorldMsg& m : got)
+    for (const GroundItem& g : ShownItems(m))
+      if (g.name == "金创药" && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) potion = g;
+  ASSERT_NE(potion.id, 0) << Dump();
+  int x = 25, y = 20;
+  while (x != potion.x || y != potion.y) {
+    const int dx = (potion.x > x) - (potion.x < x), dy = (potion.y > y) - (potion.y < y);
+    ASSERT_TRUE(Step(x + dx, y + dy, DirOf(dx, dy))) << "step to " << x + dx << "," << y + dy << "\n" << Dump();
+    x += dx;
+    y += dy;
+  }
+  TDefaultMessage pick{};
+  pick.Ident = CM_PICKUP;
+  pick.Param = x;
+  pick.Tag = y;
+  const std::string id = EncodeString(std::to_string(potion.id));
+  pick.nLength = static_cast<std::int32_t>(id.size());
+  gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(pick, id));
+  ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump();
+
+  // The client leaves; the quitting save carries the potion in the bag.
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  THumanDBExtObj ext;
+  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  bool inBag = false;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kPotionIndex) inBag = true;
+  EXPECT_TRUE(inBag) << "bag entries: " << ext.BagItems.Count();
 }
 
 }  // namespace
