@@ -109,6 +109,57 @@ TEST_F(PlaySend, PlayersWithoutAClientSendNothing) {
   EXPECT_EQ(sent[0].body, "said");
 }
 
+// A creature coming into view is drawn as it is (standing, dead, bones)
+// from its description record; a ghost is not shown; one leaving the view
+// is named by its identity.
+TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
+  TPlayObject* p = MakePlayer("Viewer");
+  TPlayObject* o = MakePlayer("Other");
+  o->m_nCurrX = 12;
+  o->m_nCurrY = 34;
+  o->m_btDirection = 5;
+  struct Case {
+    bool dead, skeleton, ghost;
+    std::int32_t want;  // 0: nothing sent
+  };
+  const Case cases[] = {{false, false, false, SM_TURN},
+                        {true, false, false, SM_DEATH},
+                        {true, true, false, SM_SKELETON},
+                        {false, false, true, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.want);
+    o->m_boDeath = k.dead;
+    o->m_boSkeleton = k.skeleton;
+    o->m_boGhost = k.ghost;
+    gate.Clear();
+    p->SMAppear(o);
+    auto sent = gate.Sent();
+    if (k.want == 0) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].head.Ident, k.want);
+    EXPECT_EQ(sent[0].head.Param, 12);
+    EXPECT_EQ(sent[0].head.Tag, 34);
+    EXPECT_EQ(sent[0].head.Series, 5);
+    const std::string rec = DecodeBytes(sent[0].coded);
+    ASSERT_EQ(rec.size(), 1818u);
+    EXPECT_EQ(rec.substr(1, static_cast<std::uint8_t>(rec[0])), o->m_sUserID);
+    EXPECT_EQ(rec[53], 1);  // a player
+  }
+  // Nothing about itself.
+  o->m_boGhost = false;
+  gate.Clear();
+  p->SMAppear(p);
+  EXPECT_TRUE(gate.Sent().empty());
+  p->SMDispear(o);
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_DISAPPEAR);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body)["UserID"], o->m_sUserID);
+}
+
 TEST(PlayGround, ItemShowRecordFromTheRegisteredBuilder) {
   TPlayObject::RegisterEnvirSenders();
   TCellItem item;

@@ -27,6 +27,7 @@ namespace quarn::test {
 struct TSentMsg {
   TDefaultMessage head{};
   std::string body;  // decoded (DeCodeString) text
+  std::string coded;  // the body as sent
 };
 
 class CaptureGate final : public IGateOutput {
@@ -47,6 +48,7 @@ class CaptureGate final : public IGateOutput {
       std::string_view body;
       if (!ReadClientMessage(f.data() + sizeof(TMsgHeader), f.size() - sizeof(TMsgHeader), m.head, body)) continue;
       m.body = DeCodeString(body);
+      m.coded = std::string(body);
       out.push_back(std::move(m));
     }
     return out;
