@@ -13,6 +13,7 @@
 #include "monsters/RaceTable.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CharDescRcd.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 
@@ -195,6 +196,20 @@ void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
   o->m_nDieEffTime = d->nDieEffTime;
   o->m_nDieEffNum = d->nDieEffNum;
   o->m_sMonParam1 = d->m_sMonParam1;
+  // The head and body icons of the definition (its head-effect cell and
+  // icon file), slot for slot.
+  for (std::size_t i = 0; i < o->m_Icons.size() && i < d->Icons.size(); ++i) {
+    const TMonIconEntry& e = d->Icons[i];
+    TIcon& t = o->m_Icons[i];
+    t.nID = static_cast<std::uint8_t>(e.nIconID & 0xFF);
+    t.iEffType = e.iEffType;
+    t.iX = e.iX;
+    t.iY = e.iY;
+    t.sEffSrc.Set(e.sEffSrc);
+    t.iDrop = e.iDrop;
+    t.iSelfSee = 0;
+    t.iFrontOrBack = 0;
+  }
   if (o->m_nDrillOutRange == 0) o->m_nDrillOutRange = d->iViewRange > 0 ? d->iViewRange : 8;
 }
 

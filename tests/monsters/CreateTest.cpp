@@ -9,6 +9,7 @@
 #include "monsters/RaceTable.h"
 #include "monsters/SmallMons.h"
 #include "monsters/npc/NormNpc.h"
+#include "world/creature/CharDescRcd.h"
 
 namespace quarn::test {
 namespace {
@@ -179,6 +180,33 @@ TEST_F(CreateTest, RegenByNameRegistersInThePlaceholderOrUnderItsOwner) {
     EXPECT_EQ(mm.RegenMonsterByName(12, 12, "Nobody", false, 0, nullptr), nullptr);
     mm.delMon(b);
     FreeMonsterLater(b);
+  });
+}
+
+TEST_F(CreateTest, AMonsterWearsItsDefinitionsIcons) {
+  auto d = MonDef("Lit", 80);
+  d->Icons[0].iEffType = 1;
+  d->Icons[0].sEffSrc = "光环";
+  d->Icons[3].nIconID = 7;
+  d->Icons[3].iEffType = 2;
+  d->Icons[3].iX = -4;
+  d->Icons[3].iY = 9;
+  d->Icons[3].sEffSrc = "fx/ring";
+  d->Icons[3].iDrop = 1;
+  Publish({MonDef("Mon", 80), d});
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TBaseObject* a = mm.RegenMonsterByName(10, 10, "Lit", false, 0, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_Icons[0].iEffType, 1);
+    EXPECT_EQ(a->m_Icons[0].sEffSrc.Get(), "光环");
+    const TIcon& i3 = a->m_Icons[3];
+    EXPECT_EQ(i3.nID, 7);
+    EXPECT_EQ(i3.iEffType, 2);
+    EXPECT_EQ(i3.iX, -4);
+    EXPECT_EQ(i3.iY, 9);
+    EXPECT_EQ(i3.sEffSrc.Get(), "fx/ring");
+    EXPECT_EQ(i3.iDrop, 1);
   });
 }
 

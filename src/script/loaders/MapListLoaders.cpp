@@ -13,6 +13,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/NumberText.h"
@@ -94,6 +95,38 @@ TRouteSide ReadRouteSide(std::string_view side) {
 }
 
 }  // namespace
+
+std::vector<TIconFileLine> ReadIconFile(const std::string& sFileName, const char* sWho) {
+  std::vector<TIconFileLine> out;
+  std::filesystem::path path;
+  std::string err;
+  if (!ResolveDataPath(EnvirRootPath(), sFileName, path, err)) {
+    OutErrorLog(std::string("[") + sWho + "] icon file refused: " + err);
+    return out;
+  }
+  std::vector<std::string> lines;
+  if (LoadTextLines(path.string(), lines) != TTextLoad::Ok) return out;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    std::string slot, type, src, x, y, drop;
+    std::string rest = GetValidStr3(line, slot, " /\t");
+    rest = GetValidStr3(rest, type, " /\t");
+    rest = GetValidStr3(rest, src, " /\t");
+    rest = GetValidStr3(rest, x, " \t");
+    rest = GetValidStr3(rest, y, " \t");
+    GetValidStr3(rest, drop, " \t");
+    TIconFileLine l;
+    l.nSlot = Str_ToInt(slot, -1);
+    if (l.nSlot < 0 || l.nSlot >= kIconFileSlots) continue;
+    l.iEffType = static_cast<std::int8_t>(Str_ToInt(type, -1) & 0xFF);
+    l.iX = static_cast<std::int16_t>(Str_ToInt(x, 0) & 0xFFFF);
+    l.iY = static_cast<std::int16_t>(Str_ToInt(y, 0) & 0xFFFF);
+    l.sEffSrc = std::string(CutGbk(src, kIconSourceBytes));
+    l.iDrop = static_cast<std::uint8_t>(Str_ToInt(drop, 0) & 0xFF);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
 
 std::filesystem::path EnvirRootPath() { return ProgramPath(g_DataConfig->sEnvirDir); }
 

@@ -38,9 +38,6 @@ namespace quarn {
 
 namespace {
 
-// Icon slots a file may fill (slot 10 is the game's own).
-constexpr int kIconFileSlots = 10;
-constexpr std::size_t kIconSourceBytes = 50;
 // The release delay of merchants a reload drops or cannot place.
 constexpr int kMerchantFreeSeconds = 30;
 
@@ -187,31 +184,13 @@ TMerchant* LoadMerchantList(std::vector<IEngineMerchant*>& list, std::int32_t nI
 }  // namespace
 
 void TFrmDB::LoadIcons(const std::string& sFileName, TBaseObject& npc) {
-  std::filesystem::path path;
-  std::string err;
-  if (!ResolveDataPath(EnvirRootPath(), sFileName, path, err)) {
-    OutErrorLog("[LoadIcons] icon file refused: " + err);
-    return;
-  }
-  std::vector<std::string> lines;
-  if (LoadTextLines(path.string(), lines) != TTextLoad::Ok) return;
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == ';') continue;
-    std::string slot, type, src, x, y, drop;
-    std::string rest = GetValidStr3(line, slot, " /\t");
-    rest = GetValidStr3(rest, type, " /\t");
-    rest = GetValidStr3(rest, src, " /\t");
-    rest = GetValidStr3(rest, x, " \t");
-    rest = GetValidStr3(rest, y, " \t");
-    GetValidStr3(rest, drop, " \t");
-    const std::int32_t n = Str_ToInt(slot, -1);
-    if (n < 0 || n >= kIconFileSlots) continue;
-    TIcon& b = npc.m_Icons[static_cast<std::size_t>(n)];
-    b.iEffType = static_cast<std::int8_t>(Str_ToInt(type, -1) & 0xFF);
-    b.iX = static_cast<std::int16_t>(Str_ToInt(x, 0) & 0xFFFF);
-    b.iY = static_cast<std::int16_t>(Str_ToInt(y, 0) & 0xFFFF);
-    b.sEffSrc.Set(CutGbk(src, kIconSourceBytes));
-    b.iDrop = static_cast<std::uint8_t>(Str_ToInt(drop, 0) & 0xFF);
+  for (const TIconFileLine& l : ReadIconFile(sFileName, "LoadIcons")) {
+    TIcon& b = npc.m_Icons[static_cast<std::size_t>(l.nSlot)];
+    b.iEffType = l.iEffType;
+    b.iX = l.iX;
+    b.iY = l.iY;
+    b.sEffSrc.Set(l.sEffSrc);
+    b.iDrop = l.iDrop;
     b.iSelfSee = 0;
   }
 }

@@ -32,8 +32,6 @@ using moncells::SplitOnce;
 using moncells::TrimText;
 
 constexpr std::size_t kMonNameBytes = 255;
-constexpr std::size_t kIconSourceBytes = 50;
-constexpr int kIconFileSlots = 10;
 // Walk and attack intervals below this are raised to it.
 constexpr std::uint16_t kMinMonInterval = 200;
 
@@ -177,33 +175,15 @@ void ApplyDeathEffect(TMonInfo& m, const std::string& cell) {
   m.nDieEffNum = Int32Or(rest, 0);
 }
 
-// "MonIcons/<name>.txt": slot, type, source, x, y, drop per line.
+// "MonIcons/<name>.txt" over the definition's slots.
 void LoadMonIcons(TMonInfo& m) {
-  std::filesystem::path path;
-  std::string err;
-  if (!ResolveDataPath(EnvirRootPath(), "MonIcons/" + m.sName + ".txt", path, err)) {
-    OutErrorLog("[LoadMonsterDB] icon file refused: " + err);
-    return;
-  }
-  std::vector<std::string> lines;
-  if (LoadTextLines(path.string(), lines) != TTextLoad::Ok) return;
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == ';') continue;
-    std::string slot, type, src, x, y, drop;
-    std::string rest = GetValidStr3(line, slot, " /\t");
-    rest = GetValidStr3(rest, type, " /\t");
-    rest = GetValidStr3(rest, src, " /\t");
-    rest = GetValidStr3(rest, x, " \t");
-    rest = GetValidStr3(rest, y, " \t");
-    GetValidStr3(rest, drop, " \t");
-    const std::int32_t n = Str_ToInt(slot, -1);
-    if (n < 0 || n >= kIconFileSlots) continue;
-    TMonIconEntry& b = m.Icons[static_cast<std::size_t>(n)];
-    b.iEffType = static_cast<std::int8_t>(Str_ToInt(type, -1) & 0xFF);
-    b.iX = static_cast<std::int16_t>(Str_ToInt(x, 0) & 0xFFFF);
-    b.iY = static_cast<std::int16_t>(Str_ToInt(y, 0) & 0xFFFF);
-    b.sEffSrc = std::string(CutGbk(src, kIconSourceBytes));
-    b.iDrop = static_cast<std::uint8_t>(Str_ToInt(drop, 0) & 0xFF);
+  for (const TIconFileLine& l : ReadIconFile("MonIcons/" + m.sName + ".txt", "LoadMonsterDB")) {
+    TMonIconEntry& b = m.Icons[static_cast<std::size_t>(l.nSlot)];
+    b.iEffType = l.iEffType;
+    b.iX = l.iX;
+    b.iY = l.iY;
+    b.sEffSrc = l.sEffSrc;
+    b.iDrop = l.iDrop;
   }
 }
 
