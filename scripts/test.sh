@@ -2,9 +2,10 @@
 # Sets up the machine and runs the two test passes:
 #  - ThreadSanitizer: builds the tests labelled "tsan" (those of the areas
 #    whose tests start threads, tests/CMakeLists.txt) and runs them;
-#  - AddressSanitizer and UndefinedBehaviorSanitizer: builds everything and
-#    runs every test (last, so that the output ends with the whole suite's
-#    summary).
+#  - AddressSanitizer and UndefinedBehaviorSanitizer: builds everything
+#    (the benchmarks too, built but not run, so that they keep compiling)
+#    and runs every test (last, so that the output ends with the whole
+#    suite's summary).
 # QUARN_TSAN=0 skips the ThreadSanitizer pass; QUARN_JOBS sets the
 # parallelism (default: all cores). Both builds compile their sources in
 # batches (QUARN_UNITY, see README.md) with line-table debug info, enough
@@ -30,7 +31,7 @@ if [ "${QUARN_TSAN:-1}" != 0 ]; then
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass"
-cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF >/dev/null
+cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF -DQUARN_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
