@@ -2,6 +2,7 @@
 // and the description record of a creature.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,16 +70,23 @@ TargetPopulation& TargetPop() {
 }
 
 // One pass: every monster chooses its target. Target: under 2 ms.
+// The pass is timed on the world thread: a task handed to the world thread
+// waits for its idle tick (the pool's sleep time), which is no part of the
+// pass.
 void BM_SearchTargetPass(benchmark::State& state) {
   TargetPopulation& p = TargetPop();
   for (auto _ : state) {
+    double secs = 0;
     p.world.Sync([&] {
+      const auto t0 = std::chrono::steady_clock::now();
       for (auto& m : p.mons) m->SearchTarget();
+      secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
+    state.SetIterationTime(secs);
   }
   state.SetItemsProcessed(state.iterations() * TargetPopulation::kMonsters);
 }
-BENCHMARK(BM_SearchTargetPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTargetPass)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One description record. Target: under 2 microseconds.
 void BM_GetCharDesc(benchmark::State& state) {

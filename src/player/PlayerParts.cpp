@@ -6,7 +6,7 @@
 
 #include <map>
 #include <mutex>
-#include <unordered_set>
+#include "foundation/LiveSet.h"
 
 #include "config/ConfigStore.h"
 #include "engine/startup/OtherServicesRelay.h"
@@ -34,27 +34,23 @@ constexpr int kPlaceTries = 5;
 constexpr std::int32_t kNewCharSysVal0Fashion = 65;
 
 // Live players under both addresses callers hold: the object and its
-// world-player part. A stale reference is only compared, never cast.
-std::mutex g_LiveMu;
-std::unordered_set<const TPlayObject*> g_Live;
-std::unordered_set<const IWorldPlayer*> g_LiveWorld;
+// world-player part. A stale reference is only compared, never cast. The
+// tests take no lock: every player pass asks for every player.
+constinit TLiveSet g_Live;
+constinit TLiveSet g_LiveWorld;
 
-bool LiveWorldPlayer(const IWorldPlayer* p) {
-  if (!p) return false;
-  std::lock_guard<std::mutex> g(g_LiveMu);
-  return g_LiveWorld.count(p) != 0;
-}
+bool LiveWorldPlayer(const IWorldPlayer* p) { return p != nullptr && g_LiveWorld.Has(p); }
 
+// Both addresses are in before the player is handed to any other thread,
+// and out before it is freed.
 void AddLive(const TPlayObject* p) {
-  std::lock_guard<std::mutex> g(g_LiveMu);
-  g_Live.insert(p);
-  g_LiveWorld.insert(static_cast<const IWorldPlayer*>(p));
+  g_Live.Insert(p);
+  g_LiveWorld.Insert(static_cast<const IWorldPlayer*>(p));
 }
 
 void RemoveLive(const TPlayObject* p) {
-  std::lock_guard<std::mutex> g(g_LiveMu);
-  g_Live.erase(p);
-  g_LiveWorld.erase(static_cast<const IWorldPlayer*>(p));
+  g_LiveWorld.Erase(static_cast<const IWorldPlayer*>(p));
+  g_Live.Erase(p);
 }
 
 TEnvirnoment* FindMapNamed(const std::string& sName) {
@@ -160,15 +156,9 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
 
 }  // namespace
 
-bool PlayerIsLive(const TPlayObject* p) {
-  std::lock_guard<std::mutex> g(g_LiveMu);
-  return g_Live.count(p) != 0;
-}
+bool PlayerIsLive(const TPlayObject* p) { return p != nullptr && g_Live.Has(p); }
 
-std::size_t LivePlayerCount() {
-  std::lock_guard<std::mutex> g(g_LiveMu);
-  return g_Live.size();
-}
+std::size_t LivePlayerCount() { return g_Live.Count(); }
 
 TPlayObjectFactory& PlayerFactory() {
   static TPlayObjectFactory f;

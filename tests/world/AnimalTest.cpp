@@ -1,6 +1,8 @@
 // TAnimalObject: target searches, walking and running to the target cell,
 // following and jumping to the master, pets' active attack, being struck,
 // the combined hit and the race user id.
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,59 @@ TEST_F(AnimalTest, SearchTargetScansFromTheLastSeenAndKeepsTies) {
     me->SearchTarget();
   });
   EXPECT_EQ(me->Getm_TargetCret(), near);
+}
+
+// A monster whose judgement of one creature in view fails.
+class FailingJudge : public Mover {
+ public:
+  using Mover::Mover;
+  TBaseObject* failOn = nullptr;
+  bool IsAttackTarget(TBaseObject* t) override {
+    if (t != nullptr && t == failOn) throw std::runtime_error("judgement failed");
+    return Mover::IsAttackTarget(t);
+  }
+};
+
+TEST_F(AnimalTest, SearchTargetFollowsTheViewListAfterRemovalsAndDropsAFailingEntry) {
+  cretList.push_back(std::make_unique<FailingJudge>("judge"));
+  auto* me = static_cast<FailingJudge*>(cretList.back().get());
+  On(map, [&] {
+    me->m_PEnvir = map;
+    me->m_sMapName = map->sMapName;
+    me->m_nCurrX = me->m_nCurrY = 10;
+    map->AddToMap(10, 10, OS_MOVINGOBJECT, me);
+  });
+  me->m_nViewRange = 10;
+  Mover* a = Spawn("a", map, 13, 10, CRET_MON, nullptr, false);  // 3 away
+  Mover* b = Spawn("b", map, 10, 15, CRET_MON, nullptr, false);  // 5 away
+  Mover* c = Spawn("c", map, 7, 10, CRET_MON, nullptr, false);   // 3 away
+  Mover* d = Spawn("d", map, 10, 7, CRET_MON, nullptr, false);   // 3 away
+  On(map, [&] {
+    SeeInOrder(me, {a, b, c, d});
+    me->m_VisibleActors.Remove(a->m_sUserID);  // d fills a's slot: d, b, c
+    me->SearchTarget();
+  });
+  EXPECT_EQ(me->Getm_TargetCret(), c) << "the scan reads c, b, d: c is the first of the ties";
+
+  On(map, [&] {
+    me->DelTargetCreat(nullptr);
+    me->failOn = c;
+    me->SearchTarget();
+  });
+  EXPECT_EQ(me->Getm_TargetCret(), d) << "the failing last entry is dropped and the scan goes on with b and d";
+  EXPECT_FALSE(me->m_VisibleActors.ContainsKey(c->m_sUserID));
+  ASSERT_EQ(me->m_VisibleActors.Count(), 2);
+  EXPECT_EQ(me->m_VisibleActors.GetV(0), d);
+  EXPECT_EQ(me->m_VisibleActors.GetV(1), b);
+
+  On(map, [&] {
+    me->DelTargetCreat(nullptr);
+    me->failOn = d;  // the first slot: d is dropped, b is left
+    me->SearchTarget();
+  });
+  EXPECT_EQ(me->Getm_TargetCret(), b);
+  ASSERT_EQ(me->m_VisibleActors.Count(), 1);
+  EXPECT_EQ(me->m_VisibleActors.Values()[0], b);
 }
 
 TEST_F(AnimalTest, PetFollowingItsMastersFightClearsItsTargetWhenThereIsNone) {

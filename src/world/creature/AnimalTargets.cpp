@@ -56,9 +56,12 @@ void TAnimalObject::SearchTarget() {
   std::int32_t best = kNoCandidate;
   TBaseObject* choice = nullptr;
   TBaseObject* playerChoice = nullptr;
-  for (auto& entry : m_VisibleActors) {
+  // From the last slot to the first; after a removal the walk goes on
+  // below the current slot, as the dictionary's own walk does.
+  m_VisibleActors.PrefetchValues();
+  for (int i = m_VisibleActors.Count() - 1; i >= 0; i = std::min(i, m_VisibleActors.Count()) - 1) {
     try {
-      TBaseObject* c = entry.Value;
+      TBaseObject* c = m_VisibleActors.Values()[i];
       if (!combat::Live(c) || c->m_boDeath) continue;
       if (owned && TargetsOwnedByPlayer(c)) continue;
       if (!IsAttackTarget(c)) continue;
@@ -80,8 +83,10 @@ void TAnimalObject::SearchTarget() {
         if (d <= 1) break;
       }
     } catch (const std::exception& e) {
-      const std::string key = entry.Key;
-      m_VisibleActors.Remove(key);
+      if (i < m_VisibleActors.Count()) {
+        const std::string key = m_VisibleActors.GetK(i);
+        m_VisibleActors.Remove(key);
+      }
       OutErrorLog(StrFormat("TAnimalObject.SearchTarget Error %s(%s, %d, %d)", m_sCharName.c_str(),
                             m_sMapName.c_str(), m_nCurrX, m_nCurrY),
                   e);
@@ -98,8 +103,9 @@ namespace {
 TBaseObject* NearestProper(TAnimalObject& self, bool skipGhosts) {
   TBaseObject* pick = nullptr;
   std::int32_t best = 0;
-  for (auto& entry : self.m_VisibleActors) {
-    TBaseObject* c = entry.Value;
+  self.m_VisibleActors.PrefetchValues();
+  for (int i = self.m_VisibleActors.Count() - 1; i >= 0; i = std::min(i, self.m_VisibleActors.Count()) - 1) {
+    TBaseObject* c = self.m_VisibleActors.Values()[i];
     if (!combat::Live(c) || c->m_boDeath || (skipGhosts && c->m_boGhost) || !self.IsProperTarget(c)) continue;
     const std::int32_t d = std::abs(c->m_nCurrX - self.m_nCurrX) + std::abs(c->m_nCurrY - self.m_nCurrY);
     if (!pick || d < best) {

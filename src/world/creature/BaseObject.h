@@ -26,6 +26,7 @@
 #include "world/creature/CreatureFields.h"
 #include "world/creature/CreatureServices.h"
 #include "world/creature/TimesTask.h"
+#include "world/creature/ViewActors.h"
 #include "world/maps/CellObject.h"
 
 namespace quarn {
@@ -219,7 +220,7 @@ class TBaseObject : public TCellCreature,
   void ClearVisibleObj();
   void SMAppearAll();
   // Creatures in view by identity text (m_sUserID).
-  TFastDict<std::string, TBaseObject*> m_VisibleActors;
+  TViewActors m_VisibleActors;
   void DisappearA();
 
   bool WalkTo(std::uint8_t btDir, bool boFlag);

@@ -181,20 +181,25 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
     return;
   }
 
-  // Ready: the regular run.
+  // Ready: the regular run. One clock reading closes a measured stretch and
+  // opens the next: clock readings are a good part of an idle player's pass.
+  Tick runStart = now;
+  bool runStartRead = false;
   Step(3, p, [&] {
-    p->m_dwSearchTick = now = GetTickCount64();
+    p->m_dwSearchTick = now;
     if (OnThisThread(p) && p->EnvirState() == 0) {
       try {
         p->SearchViewRangeNew();
       } catch (const std::exception& e) {
         OutErrorLog("[Exception] TUserEngine::ProcessHumans SearchViewRangeNew", e);
       }
-      searchMs += GetTickCount64() - now;
+      runStart = GetTickCount64();
+      runStartRead = true;
+      searchMs += runStart - now;
     }
   });
   perf.SpotAndLog(4, "PlayObject.SearchViewRangeNew", kPlayerSpotLimit);
-  const Tick runStart = GetTickCount64();
+  if (!runStartRead) runStart = GetTickCount64();
   Step(3, p, [&] {
     if (p->DummyObject()) return;
     if (runStart - p->m_dwShowLineNoticeTick <= cfg->dwShowLineNoticeTime) return;
@@ -216,12 +221,16 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
   Step(4, p, [&] { p->Run(); });
   perf.SpotAndLog(6, "PlayObject.Run", kPlayerSpotLimit);
   if (p->HasPets()) p->PetsRun();
+  bool runEndRead = false;
   if (kuafu == 0) {
     try {
       const Tick t = GetTickCount64();
       if (cfg->dwSaveHumanRcdTime < 0 || t - p->m_dwSaveRcdTick > static_cast<Tick>(cfg->dwSaveHumanRcdTime)) {
         p->m_dwSaveRcdTick = t;
         SaveHumanRcd(p, false);
+      } else {
+        now = t;  // nothing ran since: the run ends here
+        runEndRead = true;
       }
       perf.SpotAndLog(7, "m_dwSaveRcdTick", kPlayerSpotLimit);
     } catch (...) {
@@ -230,9 +239,10 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
     }
   }
   perf.SpotAndLog(8, "Play.Ghost", kPlayerSpotLimit);
-  runMs += GetTickCount64() - runStart;
+  if (!runEndRead) now = GetTickCount64();
+  runMs += now - runStart;
   Step(5, p, [&] {
-    p->m_dwSearchTick = now = GetTickCount64();
+    p->m_dwSearchTick = now;
     if (OnThisThread(p) && !p->Ghost()) p->SearchViewRangeNew();
     searchMs += GetTickCount64() - now;
   });

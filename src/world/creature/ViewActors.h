@@ -1,0 +1,77 @@
+#pragma once
+// TViewActors: the creatures in view of one creature, by identity text.
+//
+// A TFastDict (removal fills the hole with the last pair) plus a dense copy
+// of its values in the same slot order. Target searches read every value
+// of every awake monster at each tick; the copy keeps that walk to eight
+// bytes per entry instead of a whole key-and-value pair.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "foundation/FastDict.h"
+
+namespace quarn {
+
+class TBaseObject;
+
+class TViewActors {
+ public:
+  using TDict = TFastDict<std::string, TBaseObject*>;
+
+  int Count() const { return m_dict.Count(); }
+  bool ContainsKey(const std::string& key) const { return m_dict.ContainsKey(key); }
+  int IndexOfKey(const std::string& key) const { return m_dict.IndexOfKey(key); }
+  bool TryGetValue(const std::string& key, TBaseObject*& value) const { return m_dict.TryGetValue(key, value); }
+  TBaseObject* GetValue(const std::string& key) const { return m_dict.GetValue(key); }
+  const std::string& GetK(int slot) const { return m_dict.GetK(slot); }
+  TBaseObject* GetV(int slot) const { return m_dict.GetV(slot); }
+  // The values in slot order (Count() of them); good until the next change.
+  TBaseObject* const* Values() const { return m_vals.data(); }
+  // Asks the cache for the whole value copy ahead of a walk from the last
+  // slot to the first (the memory fetches a falling walk poorly).
+  void PrefetchValues() const {
+    const char* p = reinterpret_cast<const char*>(m_vals.data());
+    const char* e = reinterpret_cast<const char*>(m_vals.data() + m_vals.size());
+    for (; p < e; p += kCacheLine) __builtin_prefetch(p);
+  }
+
+  void Add(const std::string& key, TBaseObject* value) {
+    m_dict.Add(key, value);
+    m_vals.push_back(value);
+  }
+  void AddOrSetValue(const std::string& key, TBaseObject* value) {
+    const int slot = m_dict.IndexOfKey(key);
+    if (slot < 0) {
+      Add(key, value);
+    } else {
+      m_dict.SetValue(key, value);
+      m_vals[static_cast<std::size_t>(slot)] = value;
+    }
+  }
+  void SetValue(const std::string& key, TBaseObject* value) {
+    const int slot = m_dict.IndexOfKey(key);
+    if (slot < 0) return;
+    m_dict.SetValue(key, value);
+    m_vals[static_cast<std::size_t>(slot)] = value;
+  }
+  void Remove(const std::string& key) {
+    const int slot = m_dict.IndexOfKey(key);
+    if (slot < 0) return;
+    m_dict.Remove(key);
+    // The dictionary moved its last pair into the hole: so does the copy.
+    m_vals[static_cast<std::size_t>(slot)] = m_vals.back();
+    m_vals.pop_back();
+  }
+  void Clear() {
+    m_dict.Clear();
+    std::vector<TBaseObject*>().swap(m_vals);
+  }
+
+ private:
+  static constexpr std::ptrdiff_t kCacheLine = 64;
+  TDict m_dict;
+  std::vector<TBaseObject*> m_vals;
+};
+
+}  // namespace quarn
