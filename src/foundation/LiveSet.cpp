@@ -15,7 +15,11 @@ TLiveSet::TTable::TTable(std::size_t cap) : mask(cap - 1), slots(new std::atomic
 }
 
 TLiveSet::~TLiveSet() {
-  for (TShard& sh : m_shards) delete sh.table.exchange(nullptr);
+  for (TShard& sh : m_shards) {
+    delete sh.table.exchange(nullptr);
+    for (TTable* t : sh.retired) delete t;
+    sh.retired.clear();
+  }
 }
 
 void TLiveSet::Insert(const void* obj) {
@@ -76,7 +80,11 @@ TLiveSet::TTable* TLiveSet::Rebuild(TShard& sh, TTable* old) {
     }
   }
   sh.table.store(t, std::memory_order_release);
-  if (old) AddDelayFreeObject(old, [](void* o) { delete static_cast<TTable*>(o); }, kRetireSeconds);
+  if (old == nullptr) return t;
+  if (DelayFreeList() != nullptr)
+    AddDelayFreeObject(old, [](void* o) { delete static_cast<TTable*>(o); }, kRetireSeconds);
+  else
+    sh.retired.push_back(old);
   return t;
 }
 

@@ -7,12 +7,15 @@
 // Writers (Insert, Erase) take the lock of one of 16 shards; readers (Has)
 // probe the shard's open-addressing table through atomic slots. A full or
 // worn table is rebuilt aside and published whole; the old one is released
-// through the delayed-free list, long after any reader has left it.
+// through the delayed-free list, long after any reader has left it. Without
+// a delayed-free list (tools, tests, the last steps of a stop) the set keeps
+// its old tables until it is destroyed itself.
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace quarn {
 
@@ -38,6 +41,7 @@ class TLiveSet {
   struct TShard {
     std::mutex mu;
     std::atomic<TTable*> table{nullptr};
+    std::vector<TTable*> retired;  // under mu
   };
   static constexpr std::uintptr_t kEmpty = 0, kTomb = 1;
 
