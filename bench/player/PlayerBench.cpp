@@ -228,7 +228,15 @@ void BM_IdlePlayerPass(benchmark::State& state) {
     }
     return 0;
   });
-  // Let every player enter and settle.
+  // Every player has logged on (its first ready pass runs the logon, which
+  // is no idle work), then settles.
+  const auto readyBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < readyBy && world.OnWorld([&] {
+           int ready = 0;
+           for (IEnginePlayer* e : made) ready += static_cast<IWorldPlayer*>(e->AsPlayObject())->m_boReadyRun;
+           return ready;
+         }) < n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const bool ownRunOnly = state.range(1) != 0;
   for (auto _ : state) {
