@@ -1,6 +1,7 @@
 #include "foundation/records/ItemViews.h"
 
 #include <atomic>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
@@ -17,19 +18,6 @@ namespace {
 std::atomic<IItemViewHost*> g_ViewHost{nullptr};
 
 std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_handler_t::replace); }
-
-ojson ValueArray(const TSDList& list) {
-  ojson arr = ojson::array();
-  for (const auto& e : list) {
-    const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
-    if (!v || v->Value == 0) continue;
-    ojson o;
-    o["Id"] = v->ID;
-    o["Value"] = v->Value;
-    arr.push_back(std::move(o));
-  }
-  return arr;
-}
 
 ojson ExtToJson(const TUserItemExtData& x) {
   ojson j = ojson::object();
@@ -54,6 +42,18 @@ ojson ExtToJson(const TUserItemExtData& x) {
   return j;
 }
 
+bool ExtIsEmpty(const TUserItemExtData& x) {
+  static constexpr std::uint8_t kZero[TUserItemExtData::kSize] = {};
+  if (std::memcmp(x.btExtendInfo, kZero, sizeof kZero) == 0) return true;  // the usual case
+  for (std::size_t i = 0; i < TUserItemExtData::kSocketCount; ++i)
+    if (x.Socket(i) > 0) return false;
+  for (std::size_t b = 0; b < TUserItemExtData::kBarCount; ++b) {
+    const TItemBar bar = x.Bar(b);
+    if (bar.Open() || bar.wMax != 0) return false;
+  }
+  return x.UpgradeCount() == 0 && x.Src().Time == 0;
+}
+
 void StoreSrc(TUserItemExtData& x, std::string_view mapDesc, std::string_view dropper,
               std::string_view chrName, std::int32_t time, std::int32_t dropType) {
   TItemSrcRec s;
@@ -69,22 +69,93 @@ void StoreSrc(TUserItemExtData& x, std::string_view mapDesc, std::string_view dr
 
 void SetItemViewHost(IItemViewHost* host) { g_ViewHost.store(host); }
 
-std::string BinItemExt2JsonEx(const TUserItem& item) { return Dump(ExtToJson(item.extdt)); }
+std::string BinItemExt2JsonEx(const TUserItem& item) {
+  if (ExtIsEmpty(item.extdt)) return "{}";
+  return Dump(ExtToJson(item.extdt));
+}
 
-std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
-  ojson j;
-  j["makeindex"] = item.GetMakeIndex();
-  j["Index"] = item.GetwIndex();
-  j["dura"] = item.GetDura();
-  j["duramax"] = item.DuraMax;
-  j["Count"] = 1;
-  j["State"] = "|0|1|2|3|4|5|6|7|8|";
-  j["SMakeIndex"] = item.GetsMakeIndex();
-  j["values"] = ValueArray(item.FExIntValueList);
-  j["where"] = item.btWhere;
-  j["overlap"] = item.GetnOverLap();
-  j["AddValues"] = ValueArray(item.FExAddValueList);
-  j["ExtendInfo"] = BinItemExt2JsonEx(item);
+namespace {
+
+// A JSON string as the JSON writer above writes it: ASCII texts directly,
+// anything else through the writer itself (invalid UTF-8 replaced).
+void AppendJsonText(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char c : text)
+    if (c >= 0x80) {
+      out += Dump(ojson(std::string(text)));
+      return;
+    }
+  out += '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string ValueArrayText(const TSDList& list) {
+  std::string out = "[";
+  for (const auto& e : list) {
+    const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
+    if (!v || v->Value == 0) continue;
+    if (out.size() > 1) out += ',';
+    out += "{\"Id\":";
+    out += std::to_string(v->ID);
+    out += ",\"Value\":";
+    out += std::to_string(v->Value);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+// The members of an item's client object, values as JSON texts.
+enum TItemMember {
+  imMakeIndex, imIndex, imDura, imDuraMax, imCount, imState, imSMakeIndex, imValues, imWhere, imOverlap,
+  imAddValues, imExtendInfo, imExAbil, imBindInfo, imColorMask, imMemberCount
+};
+constexpr std::string_view kMemberKey[imMemberCount] = {
+    "makeindex", "Index", "dura",      "duramax",    "Count",  "State",    "SMakeIndex", "values",
+    "where",     "overlap", "AddValues", "ExtendInfo", "ExAbil", "BindInfo", "ColorMask"};
+// The client's order, and the order of the names (as a writer that keeps
+// its members sorted by name gives them).
+constexpr TItemMember kClientOrder[imMemberCount] = {
+    imMakeIndex, imIndex, imDura, imDuraMax, imCount, imState, imSMakeIndex, imValues, imWhere, imOverlap,
+    imAddValues, imExtendInfo, imExAbil, imBindInfo, imColorMask};
+constexpr TItemMember kNameOrder[imMemberCount] = {
+    imAddValues, imBindInfo, imColorMask, imCount, imExAbil, imExtendInfo, imIndex, imSMakeIndex,
+    imState, imDura, imDuraMax, imMakeIndex, imOverlap, imValues, imWhere};
+
+std::string ItemObjectText(const TUserItem& item, const std::string& userId, const TItemMember (&order)[imMemberCount]) {
+  std::string v[imMemberCount];
+  v[imMakeIndex] = std::to_string(item.GetMakeIndex());
+  v[imIndex] = std::to_string(item.GetwIndex());
+  v[imDura] = std::to_string(item.GetDura());
+  v[imDuraMax] = std::to_string(item.DuraMax);
+  v[imCount] = "1";
+  v[imState] = "\"|0|1|2|3|4|5|6|7|8|\"";
+  AppendJsonText(v[imSMakeIndex], item.GetsMakeIndex());
+  v[imValues] = ValueArrayText(item.FExIntValueList);
+  v[imWhere] = std::to_string(static_cast<int>(item.btWhere));
+  v[imOverlap] = std::to_string(item.GetnOverLap());
+  v[imAddValues] = ValueArrayText(item.FExAddValueList);
+  AppendJsonText(v[imExtendInfo], BinItemExt2JsonEx(item));
   std::string exAbil;
   if (IItemViewHost* host = g_ViewHost.load()) {
     if (host->IsCrossServer())
@@ -92,10 +163,33 @@ std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
     else
       exAbil = host->ExAbilToStr(item);
   }
-  j["ExAbil"] = exAbil;
-  j["BindInfo"] = item.FsBindName;
-  j["ColorMask"] = item.FColorMask;
-  return Dump(j);
+  AppendJsonText(v[imExAbil], exAbil);
+  AppendJsonText(v[imBindInfo], item.FsBindName);
+  AppendJsonText(v[imColorMask], item.FColorMask);
+  std::size_t len = 2;
+  for (const std::string& t : v) len += t.size() + 16;
+  std::string out;
+  out.reserve(len);
+  out += '{';
+  for (TItemMember m : order) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += kMemberKey[m];
+    out += "\":";
+    out += v[m];
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace
+
+std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
+  return ItemObjectText(item, userId, kClientOrder);
+}
+
+std::string UserItemToClientByName(const TUserItem& item, const std::string& userId) {
+  return ItemObjectText(item, userId, kNameOrder);
 }
 
 std::string UserItemToClientEx(const TUserItem& item, const std::string& userId) {

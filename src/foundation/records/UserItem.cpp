@@ -1,5 +1,6 @@
 #include "foundation/records/UserItem.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "foundation/Backtrace.h"
@@ -43,6 +44,14 @@ std::uint64_t NormalizeMakeIndex(std::uint64_t v) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<std::uint64_t> g_MakeIndexTextEpoch{0};
+}  // namespace
+
+std::uint64_t MakeIndexTextEpoch() { return g_MakeIndexTextEpoch.load(std::memory_order_acquire); }
+
+void TUserItem::BumpMakeIndexTextEpoch() { g_MakeIndexTextEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 TObjNodeInfor* GetUserItemStru(TUserItem* item) { return item ? &item->FStru : nullptr; }
 
@@ -181,14 +190,17 @@ void TUserItem::SplitFrom(const TUserItem& source, std::int64_t newMakeIndex,
   SetMakeIndex(newMakeIndex);
   _nOverLap = newCount;
   _FsMakeIndex = MakeIndexText(serverId, GetMakeIndex());
+  NoteTextWrite();
 }
 
 void TUserItem::ResetMakeIndex(std::int64_t newMakeIndex, std::int32_t serverId) {
   SetMakeIndex(newMakeIndex);
   _FsMakeIndex = MakeIndexText(serverId, GetMakeIndex());
+  NoteTextWrite();
 }
 
 void TUserItem::AfterCopy() {
+  NoteTextWrite();  // a copy or a read writes every property, the text included
   _MakeIndex = NormalizeMakeIndex(_MakeIndex);
   Fpextdt.clear();
   FpbtAddVale.clear();

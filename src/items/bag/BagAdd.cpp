@@ -78,6 +78,7 @@ TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) {
 }
 
 void TBagt::Append(std::unique_ptr<TUserItem> item) {
+  item->SetTextKeyed(true);  // before its key is read: a later text change is noticed
   m_Keys.push_back(KeyOf(*item));
   m_ItemList.push_back(std::move(item));
 }
@@ -194,19 +195,37 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
   const std::uint64_t h = BagTextHash(avMakeIndex);
   std::lock_guard g(m_Lock);
   const std::size_t n = m_ItemList.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_Keys[i].text != h) continue;
-    const TUserItem* p = m_ItemList[i].get();
-    if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) return m_ItemList[i].get();
-  }
-  // Not found by the keys: a text changed in place since the entry came in.
-  for (std::size_t i = 0; i < n; ++i) {
+  const TBagKey* keys = m_Keys.data();
+  auto match = [&](std::size_t i) -> TUserItem* {
+    if (keys[i].text != h) return nullptr;
     TUserItem* p = m_ItemList[i].get();
+    return p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex ? p : nullptr;
+  };
+  // Four keys at a time with one branch: a miss walks every key.
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (((keys[i].text == h) | (keys[i + 1].text == h) | (keys[i + 2].text == h) | (keys[i + 3].text == h)) == 0)
+      continue;
+    for (std::size_t k = i; k < i + 4; ++k)
+      if (TUserItem* p = match(k)) return p;
+  }
+  for (; i < n; ++i)
+    if (TUserItem* p = match(i)) return p;
+  // Not found by the keys: a text may have changed in place since its entry
+  // came in. When no keyed text changed since the keys were all read, the
+  // texts cannot tell anything the keys did not.
+  const std::uint64_t epoch = MakeIndexTextEpoch();
+  if (epoch == m_KeysEpoch) return nullptr;
+  for (std::size_t e = 0; e < n; ++e) {
+    TUserItem* p = m_ItemList[e].get();
     if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) {
-      m_Keys[i] = KeyOf(*p);
+      m_Keys[e] = KeyOf(*p);
       return p;
     }
   }
+  for (std::size_t e = 0; e < n; ++e)
+    if (const TUserItem* p = m_ItemList[e].get()) m_Keys[e].text = BagTextHash(p->MakeIndexEx());
+  m_KeysEpoch = epoch;
   return nullptr;
 }
 

@@ -200,7 +200,8 @@ class TBagt {
 
   // What the walks test first, one per entry, in step with m_ItemList: the
   // walks read a compact array instead of every instance. An entry whose
-  // text changed in place is still found (GetItems falls back to the texts).
+  // text changed in place is still found: GetItems falls back to the texts
+  // unless no keyed text changed since they were all read (m_KeysEpoch).
   struct TBagKey {
     std::uint64_t text = 0;  // hash of the text make index
     std::int32_t wIndex = 0;
@@ -213,6 +214,8 @@ class TBagt {
   mutable std::recursive_mutex m_Lock;
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
   mutable std::vector<TBagKey> m_Keys;
+  // MakeIndexTextEpoch() when every text key was last read from its entry.
+  mutable std::uint64_t m_KeysEpoch = ~std::uint64_t{0};
   bool m_BoNeedCheckBag = true;
   bool m_BoBagCountDown = false;
 };
