@@ -73,13 +73,12 @@ std::uint64_t BagTextHash(std::string_view t) {
 }
 }  // namespace
 
-TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) {
-  return {BagTextHash(item.MakeIndexEx()), item.GetwIndex(), item.GetAddValue(1)};
-}
+TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) { return {item.GetwIndex(), item.GetAddValue(1)}; }
 
 void TBagt::Append(std::unique_ptr<TUserItem> item) {
   item->SetTextKeyed(true);  // before its key is read: a later text change is noticed
   m_Keys.push_back(KeyOf(*item));
+  m_TextKeys.push_back(BagTextHash(item->MakeIndexEx()));
   m_ItemList.push_back(std::move(item));
 }
 
@@ -87,6 +86,7 @@ TBagt::~TBagt() {
   std::lock_guard g(m_Lock);
   m_ItemList.clear();
   m_Keys.clear();
+  m_TextKeys.clear();
   m_baseObj = nullptr;
 }
 
@@ -150,6 +150,7 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
         std::rotate(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i),
                     m_ItemList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_ItemList.end());
         m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(i));
+        m_TextKeys.erase(m_TextKeys.begin() + static_cast<std::ptrdiff_t>(i));
         item = std::move(m_ItemList.back());
         m_ItemList.pop_back();
         m_baseObj->SaveToBagItem(*item);
@@ -195,16 +196,16 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
   const std::uint64_t h = BagTextHash(avMakeIndex);
   std::lock_guard g(m_Lock);
   const std::size_t n = m_ItemList.size();
-  const TBagKey* keys = m_Keys.data();
+  const std::uint64_t* keys = m_TextKeys.data();
   auto match = [&](std::size_t i) -> TUserItem* {
-    if (keys[i].text != h) return nullptr;
+    if (keys[i] != h) return nullptr;
     TUserItem* p = m_ItemList[i].get();
     return p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex ? p : nullptr;
   };
   // Four keys at a time with one branch: a miss walks every key.
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    if (((keys[i].text == h) | (keys[i + 1].text == h) | (keys[i + 2].text == h) | (keys[i + 3].text == h)) == 0)
+    if (((keys[i] == h) | (keys[i + 1] == h) | (keys[i + 2] == h) | (keys[i + 3] == h)) == 0)
       continue;
     for (std::size_t k = i; k < i + 4; ++k)
       if (TUserItem* p = match(k)) return p;
@@ -220,11 +221,12 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
     TUserItem* p = m_ItemList[e].get();
     if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) {
       m_Keys[e] = KeyOf(*p);
+      m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
       return p;
     }
   }
   for (std::size_t e = 0; e < n; ++e)
-    if (const TUserItem* p = m_ItemList[e].get()) m_Keys[e].text = BagTextHash(p->MakeIndexEx());
+    if (const TUserItem* p = m_ItemList[e].get()) m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
   m_KeysEpoch = epoch;
   return nullptr;
 }

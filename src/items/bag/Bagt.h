@@ -203,7 +203,6 @@ class TBagt {
   // text changed in place is still found: GetItems falls back to the texts
   // unless no keyed text changed since they were all read (m_KeysEpoch).
   struct TBagKey {
-    std::uint64_t text = 0;  // hash of the text make index
     std::int32_t wIndex = 0;
     std::int32_t bind = 0;   // additional value 1
   };
@@ -214,6 +213,7 @@ class TBagt {
   mutable std::recursive_mutex m_Lock;
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
   mutable std::vector<TBagKey> m_Keys;
+  mutable std::vector<std::uint64_t> m_TextKeys;  // hash of each entry's text make index
   // MakeIndexTextEpoch() when every text key was last read from its entry.
   mutable std::uint64_t m_KeysEpoch = ~std::uint64_t{0};
   bool m_BoNeedCheckBag = true;

@@ -77,16 +77,33 @@ std::vector<TKeyedItemList::TEntry> TKeyedItemList::TakeAll() {
   return out;
 }
 
-TUserItem* TKeyedItemList::Find(const std::string& sMakeIndex, std::int64_t nMakeIndex) const {
+template <class Number>
+TUserItem* TKeyedItemList::FindBy(const std::string& sMakeIndex, Number number) const {
   if (m_Items.empty()) return nullptr;
   if (m_Stale || MakeIndexTextEpoch() != m_Epoch) Reindex();
   const auto it = m_First.find(KeyedTextHash(sMakeIndex));
   if (it == m_First.end()) return nullptr;
+  bool known = false;
+  std::int64_t n = 0;
   for (std::uint32_t j = it->second; j != kNone; j = m_Next[j]) {
     TUserItem* p = m_Items[j].get();
-    if (p && p->GetMakeIndex() == nMakeIndex && p->MakeIndexEx() == sMakeIndex) return p;
+    if (!p || p->MakeIndexEx() != sMakeIndex) continue;
+    if (!known) {
+      n = number();
+      known = true;
+    }
+    if (p->GetMakeIndex() == n) return p;
   }
   return nullptr;
+}
+
+TUserItem* TKeyedItemList::Find(const std::string& sMakeIndex, std::int64_t nMakeIndex) const {
+  return FindBy(sMakeIndex, [nMakeIndex] { return nMakeIndex; });
+}
+
+TUserItem* TKeyedItemList::Find(const std::string& sMakeIndex,
+                                std::int64_t (*numberOf)(const std::string&)) const {
+  return FindBy(sMakeIndex, [&] { return numberOf(sMakeIndex); });
 }
 
 }  // namespace quarn

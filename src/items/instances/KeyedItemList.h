@@ -48,11 +48,16 @@ class TKeyedItemList {
   // The first entry (in list order) whose text is sMakeIndex and whose make
   // index is nMakeIndex; null when there is none.
   TUserItem* Find(const std::string& sMakeIndex, std::int64_t nMakeIndex) const;
+  // The same with the make index read from the text by numberOf, which
+  // runs only when some entry has the text.
+  TUserItem* Find(const std::string& sMakeIndex, std::int64_t (*numberOf)(const std::string&)) const;
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   void IndexEntry(std::uint32_t i) const;
   void Reindex() const;
+  template <class Number>
+  TUserItem* FindBy(const std::string& sMakeIndex, Number number) const;
 
   std::vector<TEntry> m_Items;
   // text hash -> first position with it; m_Next chains the later ones.

@@ -353,9 +353,11 @@ TUserItem* TPlayObject::GetItemByMakeIndex(const std::string& sMakeIndex, std::i
   if (where == 0 || where == 3) {
     // A warehouse entry counts when both its text and its make index (the
     // number behind "_") match.
-    const std::size_t us = sMakeIndex.rfind('_');
-    const std::int64_t n = StrToInt64Def(us == std::string::npos ? sMakeIndex : sMakeIndex.substr(us + 1), 0);
-    if (TUserItem* it = m_StorageItemList.Find(sMakeIndex, n)) {
+    auto numberOf = [](const std::string& text) -> std::int64_t {
+      const std::size_t us = text.rfind('_');
+      return StrToInt64Def(us == std::string::npos ? text : text.substr(us + 1), 0);
+    };
+    if (TUserItem* it = m_StorageItemList.Find(sMakeIndex, +numberOf)) {
       nPosition = 3;
       return it;
     }
