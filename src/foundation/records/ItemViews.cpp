@@ -1,6 +1,7 @@
 #include "foundation/records/ItemViews.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -109,20 +110,27 @@ void AppendJsonText(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string ValueArrayText(const TSDList& list) {
-  std::string out = "[";
+void AppendInt(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void AppendValueArray(std::string& out, const TSDList& list) {
+  out += '[';
+  bool first = true;
   for (const auto& e : list) {
     const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
     if (!v || v->Value == 0) continue;
-    if (out.size() > 1) out += ',';
+    if (!first) out += ',';
+    first = false;
     out += "{\"Id\":";
-    out += std::to_string(v->ID);
+    AppendInt(out, v->ID);
     out += ",\"Value\":";
-    out += std::to_string(v->Value);
+    AppendInt(out, v->Value);
     out += '}';
   }
   out += ']';
-  return out;
 }
 
 // The members of an item's client object, values as JSON texts.
@@ -143,19 +151,6 @@ constexpr TItemMember kNameOrder[imMemberCount] = {
     imState, imDura, imDuraMax, imMakeIndex, imOverlap, imValues, imWhere};
 
 std::string ItemObjectText(const TUserItem& item, const std::string& userId, const TItemMember (&order)[imMemberCount]) {
-  std::string v[imMemberCount];
-  v[imMakeIndex] = std::to_string(item.GetMakeIndex());
-  v[imIndex] = std::to_string(item.GetwIndex());
-  v[imDura] = std::to_string(item.GetDura());
-  v[imDuraMax] = std::to_string(item.DuraMax);
-  v[imCount] = "1";
-  v[imState] = "\"|0|1|2|3|4|5|6|7|8|\"";
-  AppendJsonText(v[imSMakeIndex], item.GetsMakeIndex());
-  v[imValues] = ValueArrayText(item.FExIntValueList);
-  v[imWhere] = std::to_string(static_cast<int>(item.btWhere));
-  v[imOverlap] = std::to_string(item.GetnOverLap());
-  v[imAddValues] = ValueArrayText(item.FExAddValueList);
-  AppendJsonText(v[imExtendInfo], BinItemExt2JsonEx(item));
   std::string exAbil;
   if (IItemViewHost* host = g_ViewHost.load()) {
     if (host->IsCrossServer())
@@ -163,20 +158,32 @@ std::string ItemObjectText(const TUserItem& item, const std::string& userId, con
     else
       exAbil = host->ExAbilToStr(item);
   }
-  AppendJsonText(v[imExAbil], exAbil);
-  AppendJsonText(v[imBindInfo], item.FsBindName);
-  AppendJsonText(v[imColorMask], item.FColorMask);
-  std::size_t len = 2;
-  for (const std::string& t : v) len += t.size() + 16;
   std::string out;
-  out.reserve(len);
+  out.reserve(320 + item.GetsMakeIndex().size() + exAbil.size());
   out += '{';
   for (TItemMember m : order) {
     if (out.size() > 1) out += ',';
     out += '"';
     out += kMemberKey[m];
     out += "\":";
-    out += v[m];
+    switch (m) {
+      case imMakeIndex: AppendInt(out, item.GetMakeIndex()); break;
+      case imIndex: AppendInt(out, item.GetwIndex()); break;
+      case imDura: AppendInt(out, item.GetDura()); break;
+      case imDuraMax: AppendInt(out, item.DuraMax); break;
+      case imCount: out += '1'; break;
+      case imState: out += "\"|0|1|2|3|4|5|6|7|8|\""; break;
+      case imSMakeIndex: AppendJsonText(out, item.GetsMakeIndex()); break;
+      case imValues: AppendValueArray(out, item.FExIntValueList); break;
+      case imWhere: AppendInt(out, item.btWhere); break;
+      case imOverlap: AppendInt(out, item.GetnOverLap()); break;
+      case imAddValues: AppendValueArray(out, item.FExAddValueList); break;
+      case imExtendInfo: AppendJsonText(out, BinItemExt2JsonEx(item)); break;
+      case imExAbil: AppendJsonText(out, exAbil); break;
+      case imBindInfo: AppendJsonText(out, item.FsBindName); break;
+      case imColorMask: AppendJsonText(out, item.FColorMask); break;
+      case imMemberCount: break;
+    }
   }
   out += '}';
   return out;

@@ -75,11 +75,19 @@ TUserItem::~TUserItem() {
 }
 
 void TUserItem::HookLists() {
+  HookIntValues();
+  HookAddValues();
+}
+
+void TUserItem::HookIntValues() {
   FExIntValueList.OnAdd = [this](TMsgObj* item) { HashAdd(FIntValueHash, item); };
   FExIntValueList.OnRemove = [this](TMsgObj* item) {
     HashRemove(FIntValueHash, FExIntValueList, item);
   };
   FExIntValueList.OnClear = [this](TSDList*) { FIntValueHash.clear(); };
+}
+
+void TUserItem::HookAddValues() {
   FExAddValueList.OnAdd = [this](TMsgObj* item) { HashAdd(FAddValueHash, item); };
   FExAddValueList.OnRemove = [this](TMsgObj* item) {
     HashRemove(FAddValueHash, FExAddValueList, item);
@@ -88,7 +96,9 @@ void TUserItem::HookLists() {
 }
 
 void TUserItem::OnCreateList(TSDList& list) {
-  if (&list == &FExIntValueList || &list == &FExAddValueList) HookLists();
+  // Only the list named is (re)hooked; the other keeps its hooks.
+  if (&list == &FExIntValueList) HookIntValues();
+  if (&list == &FExAddValueList) HookAddValues();
 }
 
 void TUserItem::HashAdd(THash& h, TMsgObj* item) {

@@ -142,6 +142,8 @@ class TUserItem : public TMsgObj {
  private:
   using THash = std::unordered_map<std::int32_t, TExIntValObj*>;
   void HookLists();
+  void HookIntValues();
+  void HookAddValues();
   static void HashAdd(THash& h, TMsgObj* item);
   static void HashRemove(THash& h, const TSDList& list, TMsgObj* item);
   static std::int32_t Lookup(const THash& h, std::int32_t key);
