@@ -3,7 +3,7 @@
 // (DoMonAutoPickUpItems), the cross server's served list
 // (DoKFAutoPickUpItems) and the player's never-pick names.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -96,8 +96,12 @@ struct TPickRun {
   void NotePicked(std::int32_t idx, std::int32_t x, std::int32_t y) {
     if (!picked.empty()) picked += ';';
     char buf[40];
-    const int n = std::snprintf(buf, sizeof buf, "%d,%d,%d", idx, x, y);
-    picked.append(buf, static_cast<std::size_t>(n));
+    char* at = std::to_chars(buf, buf + 12, idx).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + 12, x).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + 12, y).ptr;
+    picked.append(buf, at);
   }
   void NoteHide(std::int64_t id, std::int32_t x, std::int32_t y) {
     if (!hides.empty()) hides += '/';
