@@ -232,11 +232,19 @@ void TUserItem::AssignRight(const TMsgObj& src) {
 }
 
 void TUserItem::WriteForm(TMsgBuffer& buf, bool keepPosition) const {
-  Fpextdt.assign(extdt.btExtendInfo, extdt.btExtendInfo + TUserItemExtData::kSize);
+  // The block goes out through its published array, in room the thread
+  // keeps (no allocation per item); the array is empty again afterwards.
+  thread_local std::vector<std::uint8_t> room;
+  room.assign(extdt.btExtendInfo, extdt.btExtendInfo + TUserItemExtData::kSize);
+  Fpextdt.swap(room);
   struct Reset {
     std::vector<std::uint8_t>& v;
-    ~Reset() { v.clear(); }
-  } reset{Fpextdt};
+    std::vector<std::uint8_t>& room;
+    ~Reset() {
+      v.swap(room);
+      v.clear();
+    }
+  } reset{Fpextdt, room};
   TMsgObj::WriteForm(buf, keepPosition);
 }
 

@@ -92,8 +92,10 @@ bool AllAsciiText(const std::string& s) {
   return true;
 }
 
-void PutCount(TMsgBuffer& b, std::size_t n) {
-  if (n > static_cast<std::size_t>(INT32_MAX)) throw TMsgBufferOverflow("serialised count too large");
+[[noreturn]] void RaiseCountTooLarge() { throw TMsgBufferOverflow("serialised count too large"); }
+
+inline void PutCount(TMsgBuffer& b, std::size_t n) {
+  if (n > static_cast<std::size_t>(INT32_MAX)) RaiseCountTooLarge();
   PutI32(b, static_cast<std::int32_t>(n));
 }
 
