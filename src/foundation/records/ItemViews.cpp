@@ -139,9 +139,11 @@ enum TItemMember {
   imMakeIndex, imIndex, imDura, imDuraMax, imCount, imState, imSMakeIndex, imValues, imWhere, imOverlap,
   imAddValues, imExtendInfo, imExAbil, imBindInfo, imColorMask, imMemberCount
 };
+// Each member's name as written before its value.
 constexpr std::string_view kMemberKey[imMemberCount] = {
-    "makeindex", "Index", "dura",      "duramax",    "Count",  "State",    "SMakeIndex", "values",
-    "where",     "overlap", "AddValues", "ExtendInfo", "ExAbil", "BindInfo", "ColorMask"};
+    "\"makeindex\":", "\"Index\":",    "\"dura\":",      "\"duramax\":",    "\"Count\":",
+    "\"State\":",     "\"SMakeIndex\":", "\"values\":",    "\"where\":",      "\"overlap\":",
+    "\"AddValues\":", "\"ExtendInfo\":", "\"ExAbil\":",    "\"BindInfo\":",   "\"ColorMask\":"};
 // The client's order, and the order of the names (as a writer that keeps
 // its members sorted by name gives them).
 constexpr TItemMember kClientOrder[imMemberCount] = {
@@ -164,9 +166,7 @@ std::string ItemObjectText(const TUserItem& item, const std::string& userId, con
   out += '{';
   for (TItemMember m : order) {
     if (out.size() > 1) out += ',';
-    out += '"';
     out += kMemberKey[m];
-    out += "\":";
     switch (m) {
       case imMakeIndex: AppendInt(out, item.GetMakeIndex()); break;
       case imIndex: AppendInt(out, item.GetwIndex()); break;

@@ -96,9 +96,9 @@ void TUserItem::HookAddValues() {
 }
 
 void TUserItem::OnCreateList(TSDList& list) {
-  // Only the list named is (re)hooked; the other keeps its hooks.
-  if (&list == &FExIntValueList) HookIntValues();
-  if (&list == &FExAddValueList) HookAddValues();
+  // Only a list without its hooks is hooked (the constructor hooks both).
+  if (&list == &FExIntValueList && !FExIntValueList.OnAdd) HookIntValues();
+  if (&list == &FExAddValueList && !FExAddValueList.OnAdd) HookAddValues();
 }
 
 void TUserItem::HashAdd(THash& h, TMsgObj* item) {

@@ -532,6 +532,11 @@ void TMsgObj::Assign(const TMsgObj& src) {
   const bool sameProps = &src.GetClass() == &cls && DistinctPropNames(cls);
   for (const TPropInfo& dp : cls.Props) {
     if (IsArray(dp.Type)) continue;
+    if (sameProps && (IsOrdinal(dp.Type) || dp.Type == TPropType::Float)) {
+      // One type on both sides: the value's bytes as they are.
+      std::memcpy(dp.Field(*this), dp.Field(const_cast<TMsgObj&>(src)), OrdinalWidth(dp.Type));
+      continue;
+    }
     const TPropInfo* sp = sameProps ? &dp : src.GetClass().FindProp(dp.Name);
     if (!sp) throw std::logic_error(std::string("Assign: ") + src.ClassName() + " has no property " + dp.Name);
     CopyProp(*this, dp, src, *sp);
