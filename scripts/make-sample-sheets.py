@@ -109,3 +109,8 @@ write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'secon
 # Configurable monster attacks: one plain strike (no monster uses it yet).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
                             [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])
+# Drop sets: item index, name, group, waiting minutes. The wooden sword waits
+# an hour after it dropped anywhere (for the configured drops; the sample's
+# monsters drop by their drop files).
+write('cfg_dropset.xls', [['//idx', 'name', 'group', 'minutes'],
+                          [10, u'木剑', 1, 60]])

@@ -18,5 +18,8 @@ mkdir -p "$PROGDIR"
     cp -p "sample/$f" "$PROGDIR/$f"
   fi
 done
+# The settings hold the peers' secrets: readable by this user only (a
+# checkout gives every file the same mode).
+[ -f "$PROGDIR/Setup.json" ] && chmod 600 "$PROGDIR/Setup.json"
 cd "$PROGDIR"
 exec "../../$BUILD/src/app/quarnserver" "$@"

@@ -2,16 +2,19 @@
 // a scripted or seeded random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <random>
 #include <set>
 
+#include "engine/drops/DropSets.h"
 #include "engine/drops/MonDrops.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/GlobalVals.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 
 namespace quarn {
 namespace {
@@ -65,8 +68,12 @@ struct ItemsDouble : IDropItems {
   }
   void RandomUpgradeItem(TUserItem&, std::int32_t k) override { upgrades += k == 0; }
   void RandomUpgradeItemEx(TUserItem&, std::int32_t k) override { upgradesEx += k == 1; }
-  bool CanDrop(std::int32_t id) override { return !blocked.count(id); }
-  void SetDropSet(std::int32_t id) override { dropSets.push_back(id); }
+  TDropSetMgr* sets = nullptr;  // when set, the drop sets answer
+  bool CanDrop(std::int32_t id) override { return sets ? sets->CanDrop(id) : !blocked.count(id); }
+  void SetDropSet(std::int32_t id) override {
+    dropSets.push_back(id);
+    if (sets) sets->SetDropSet(id);
+  }
 };
 
 struct KillerDouble : IDropKiller {
@@ -463,6 +470,33 @@ TEST(ConfiguredDrops, ChanceScalesWithTheKillersRates) {
     ASSERT_FALSE(r.rnd.asked.empty());
     EXPECT_EQ(r.rnd.asked[0], c.asked) << c.kill << " " << c.global;
   }
+}
+
+TEST(ConfiguredDrops, ALineWhoseDropSetGroupWaitsIsSkipped) {
+  test::FakeClock clock;
+  TDropSetMgr sets{TDropSetMgr::TLinks{[]() -> IKeyValueStore* { return nullptr; }, [] { return 1; }}};
+  TDropSet a{2, "A", 1, 60, 0}, b{3, "B", 1, 60, 0};
+  sets.LoadRows({a, b});
+  clock.Advance(1000);  // the group's time (the load's second) has passed
+  ExRig r;
+  r.items.sets = &sets;
+  r.Row("A", "1").ItemId = 2;
+  r.Row("B", "1").ItemId = 3;
+  r.Row("C", "1").ItemId = 4;  // in no set
+  auto kill = [&r] {
+    r.mon.Items.clear();
+    r.drops.MonGetRandomItemsEx(r.mon, &r.killer);
+    std::vector<std::string> n = r.Names();
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<std::string> first = kill();
+  ASSERT_EQ(first.size(), 2u);  // one of the group, then the group waits; and C
+  EXPECT_TRUE(first[0] == "A" || first[0] == "B") << first[0];
+  EXPECT_EQ(first[1], "C");
+  EXPECT_EQ(kill(), std::vector<std::string>{"C"});
+  clock.Advance(3600 * 1000);
+  EXPECT_EQ(kill().size(), 2u);
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
-                             "交易NPC列表加载时出现错误", "脚本错误"})
+                             "交易NPC列表加载时出现错误", "脚本错误", "[FrmDB] LoadDropSet"})
     EXPECT_EQ(logs.find(failed), std::string::npos) << failed;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));

@@ -5,6 +5,8 @@
 // leaves with one quitting save when the gate closes it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -219,6 +221,11 @@ TEST_F(PlayLoginE2E, ATakeOnChangesTheLooksTheOtherPlayerSees) {
       return m.head.Ident == SM_FEATURECHANGED && m.head.Recog == 1 && m.head.Param == 33;
     });
   }));
+  // The viewer's copy carries the same coded JSON as the wearer's own.
+  const auto seen = nlohmann::json::parse(Find(2, SM_FEATURECHANGED)->text, nullptr, false);
+  ASSERT_TRUE(seen.is_object()) << Find(2, SM_FEATURECHANGED)->text;
+  EXPECT_EQ(seen.value("UserID", ""), "u1");
+  EXPECT_EQ(seen.value("Kind", -1), 1);
   gate.SendFrame(GM_CLOSE, 1);
   gate.SendFrame(GM_CLOSE, 2);
   ASSERT_TRUE(E2eWait([&] { return users->GetPlayObject("u1") == nullptr && users->GetPlayObject("u2") == nullptr; }));

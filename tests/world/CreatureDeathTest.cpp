@@ -172,9 +172,11 @@ TEST_F(DeathTest, MakeGhostTwiceGhostsOnce) {
 // world thread and run there, once.
 class GhostWatch : public DeathCreature {
  public:
+  // The ghost flag is read on the map's own thread only.
   void MakeGhost() override {
-    if (!m_boGhost && TThreadPool::CurrentPool() == home) ++runsOnHome;
-    if (!m_boGhost && TThreadPool::CurrentPool() != home && TThreadPool::CurrentPool() != nullptr) ++postsFromOther;
+    TThreadPool* cur = TThreadPool::CurrentPool();
+    if (cur == home && !m_boGhost) ++runsOnHome;
+    if (cur != home && cur != nullptr) ++postsFromOther;
     TBaseObject::MakeGhost();
   }
   TThreadPool* home = nullptr;

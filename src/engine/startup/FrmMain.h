@@ -21,6 +21,7 @@ class TMainRunThread;
 class TNoticeManager;
 class TDenySayMsgList;
 class TSideLists;
+class TDropSetMgr;
 
 // Where the process stands.
 enum class TServerStage { Created, Loading, Started, Serving, EndedEarly, Closing, Stopped };
@@ -138,6 +139,7 @@ class TFrmMain {
   std::unique_ptr<TNoticeManager> m_notices;
   std::unique_ptr<TDenySayMsgList> m_denySay;
   std::unique_ptr<TSideLists> m_sideLists;
+  std::unique_ptr<TDropSetMgr> m_dropSets;  // G_DropSetMgr
 
   mutable std::mutex m_viewMu;
   std::deque<std::pair<std::uint64_t, std::string>> m_view;

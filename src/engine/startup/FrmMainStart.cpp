@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "config/ConfigStore.h"
+#include "engine/drops/DropSets.h"
 #include "engine/startup/DataLoads.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/FrmMain.h"

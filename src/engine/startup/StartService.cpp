@@ -1,5 +1,6 @@
 // StartService: the service objects in their fixed order.
 #include "config/ConfigStore.h"
+#include "engine/drops/DropSets.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Clock.h"
@@ -71,6 +72,9 @@ bool TFrmMain::StartService() {
       AppendView(StrFormat("后台服务启动失败，[localhost:%d] Code：%d", port, errno));
   }
   o.Create("G_GlobalSet");
+  // G_DropSetMgr, empty until the data loads fill it; then the others.
+  m_dropSets = std::make_unique<TDropSetMgr>();
+  SetDropSetMgr(m_dropSets.get());
   o.Create("managers");
   return true;
 }

@@ -2,6 +2,7 @@
 // that produces work is stopped and joined, and the queues it feeds are
 // drained (bounded, logged), before the objects it uses are freed.
 #include "config/ConfigStore.h"
+#include "engine/drops/DropSets.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainRunThread.h"
@@ -113,6 +114,8 @@ void TFrmMain::StopService() {
   for (const char* name : {"g_CustMacStrong", "g_CustMacWeak", "g_CustMacStrongMon", "g_CustMacWeakMon",
                            "g_CustMacStrongPlay", "g_CustMacWeakPlay"})
     StopLogLine(name);
+  SetDropSetMgr(nullptr);
+  m_dropSets.reset();
   o.Free("managers");
   o.Free("G_O2O");
   StopLogLine("Free2");

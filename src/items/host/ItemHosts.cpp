@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "config/ConfigStore.h"
+#include "engine/drops/DropSets.h"
 #include "engine/drops/MonDrops.h"
 #include "foundation/Log.h"
 #include "foundation/records/ItemHelpers.h"
@@ -67,9 +68,14 @@ class TItemDropHost final : public IDropItems {
   void RandomUpgradeItemEx(TUserItem& item, std::int32_t nKind) override {
     if (const TItem* it = Std(item)) it->RandomUpgradeItemEx(&item, nKind);
   }
-  // Until the drop sets exist every item may drop.
-  bool CanDrop(std::int32_t) override { return true; }
-  void SetDropSet(std::int32_t) override {}
+  // The drop sets of the service (none before the start: every item drops).
+  bool CanDrop(std::int32_t ItemId) override {
+    TDropSetMgr* m = DropSetMgr();
+    return !m || m->CanDrop(ItemId);
+  }
+  void SetDropSet(std::int32_t ItemId) override {
+    if (TDropSetMgr* m = DropSetMgr()) m->SetDropSet(ItemId);
+  }
 
  private:
   static const TItem* Std(const TUserItem& item) {

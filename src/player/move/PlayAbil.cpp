@@ -14,6 +14,7 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/body/Body.h"
 #include "player/PlayObject.h"
@@ -152,7 +153,9 @@ void TPlayObject::FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::i
   j["Value"] = nValue;
   j["Value2"] = nValue2;
   const std::string body = j.dump();
-  uMsg->SendRefMsg(RM_FEATURECHANGED, 0, kind, nValue, nValue2, body);
+  // Viewers get the area message's text as it stands, so it travels coded,
+  // like the player's own copy.
+  uMsg->SendRefMsg(RM_FEATURECHANGED, 0, kind, nValue, nValue2, EncodeString(body));
   if (boSendSelf) SendDefMessage(SM_FEATURECHANGED, kind, nValue, nValue2, 0, body);
 }
 

@@ -1,13 +1,14 @@
 // The drop detail table "cfg_monitems.xls" with its numbered follow-on
-// sheets, the equipment-step table and the drop-set hand-over.
+// sheets, the equipment-step table and the drop-set sheet "cfg_dropset.xls".
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/drops/DropSets.h"
 #include "engine/drops/MonDropTables.h"
-#include "engine/startup/Placeholders.h"
 #include "engine/user/EngineRegistries.h"
+#include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -26,6 +27,8 @@ namespace monitemsdb {
 using moncells::TrimText;
 
 constexpr int kNumberedSheets = 5;
+constexpr const char* kDropSetFile = "cfg_dropset.xls";
+constexpr std::size_t kDropSetNameBytes = 32;
 
 std::string Cut(std::string_view s, std::size_t n) { return std::string(CutGbk(s, n)); }
 
@@ -123,9 +126,29 @@ int TFrmDB::LoadEquipStepDropRate() {
 }
 
 int TFrmDB::LoadDropSet() {
-  // The drop-set groups belong to the drop-set manager, which is not built.
-  NotPresent("drop-set manager", "LoadDropSet (cfg_dropset.xls)");
-  return 0;
+  using namespace monitemsdb;
+  std::lock_guard<std::recursive_mutex> g(m_loadMu);
+  TDropSetMgr* mgr = DropSetMgr();
+  if (!mgr) {
+    OutErrorLog("[FrmDB] LoadDropSet: the drop-set manager does not exist");
+    return -1;
+  }
+  // A missing sheet keeps the sets in use.
+  TSheetTable t;
+  if (!OpenDataTable(kDropSetFile, t, false)) return -1;
+  const TXlsSheet& s = t.Sheet();
+  std::vector<TDropSet> rows;
+  const int stop = ScanTableRows(s, [&](int r) {
+    TDropSet d;
+    d.nIdx = s.GetAsInteger(0, r);
+    d.sName = Cut(s.GetAsString(1, r), kDropSetNameBytes);
+    d.nGroupID = s.GetAsInteger(2, r);
+    d.nGroup = s.GetAsInteger(3, r);
+    rows.push_back(std::move(d));
+  });
+  // A repeated item index raises "Key重复" with the rows before it in place.
+  mgr->LoadRows(rows);
+  return stop;
 }
 
 }  // namespace quarn

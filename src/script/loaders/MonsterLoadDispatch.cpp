@@ -131,6 +131,7 @@ bool TFrmDB::ReloadMonsterGroup(int nID, int& result) {
       });
       result = 1;
       return true;
+    case 17: result = Guarded("ReloadExcle(17)", [this] { return LoadDropSet(); }); return true;
     case 29: result = Guarded("ReloadExcle(29)", [this] { return LoadSlaveLvUpAtts(); }); return true;
     default: return false;
   }

@@ -379,15 +379,17 @@ void TBaseObject::OnReAlive() {
 }
 
 void TBaseObject::MakeGhost() {
-  if (m_boGhost) return;
   if (m_PEnvir) {
     IEnvirThread* t = WorldThread();
     TThreadPool* pool = t ? t->WorkerPool() : nullptr;
     if (pool && TThreadPool::CurrentPool() != pool) {
+      // The ghost flag belongs to the map's thread: the call runs there and
+      // looks at it there (a second post finds the ghost and does nothing).
       pool->PostMsg(TM_MAKEGHOST, reinterpret_cast<std::uint64_t>(m_PEnvir), static_cast<TCellCreature*>(this));
       return;
     }
   }
+  if (m_boGhost) return;
   std::int32_t code = 0;
   try {
     // Stale handles resolve to nothing from here on; the object itself stays

@@ -1,0 +1,29 @@
+#pragma once
+// The persistent key/value store (`G_O2O`) as the engine's users see it:
+// integers under (application, object, key). The store itself belongs to
+// the game database workers; it does its own locking and writes behind, so
+// every call returns at once. Until a store is installed, O2OStore() is
+// nullptr and its users keep their values in memory.
+#include <cstdint>
+#include <optional>
+
+namespace quarn {
+
+class IKeyValueStore {
+ public:
+  virtual ~IKeyValueStore() = default;
+  // The value under the key, or none.
+  virtual std::optional<std::int64_t> GetKv(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey) = 0;
+  // Updates or adds the value; `boSave` queues it for writing, otherwise it
+  // is kept in memory only.
+  virtual void SetKValue(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey, std::int64_t nValue,
+                         bool boSave) = 0;
+  // Removes the value; one that was saved has its deletion queued.
+  virtual void DeleteKv(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey) = 0;
+};
+
+// The process's store (nullptr while none is installed).
+IKeyValueStore* O2OStore();
+void SetO2OStore(IKeyValueStore* store);
+
+}  // namespace quarn
