@@ -151,6 +151,11 @@ TEST_F(BagAdd, MakeIndexLookupsFollowEveryChangeOfTheList) {
       {"laid into a box", [&] { b->btWhere = 3; }},
       {"taken out of the box", [&] { b->btWhere = kBagWherePlain; }},
       {"sorted", [&] { o.bag.DoSort(); }},
+      {"a text that left comes back on a new entry", [&] {
+         auto back = o.Make(kRing);
+         back->SetsMakeIndex("3_777");  // the removed entry's text
+         EXPECT_TRUE(o.bag.AddItemEx(back));
+       }},
       {"cleared and filled again", [&] {
          o.bag.Clear();
          a = o.Put(kAmulet), note(a);

@@ -79,6 +79,7 @@ void TBagt::Append(std::unique_ptr<TUserItem> item) {
   item->SetTextKeyed(true);  // before its key is read: a later text change is noticed
   m_Keys.push_back(KeyOf(*item));
   m_TextKeys.push_back(BagTextHash(item->MakeIndexEx()));
+  NoteTextKey(m_TextKeys.back());
   m_ItemList.push_back(std::move(item));
 }
 
@@ -202,8 +203,10 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
     TUserItem* p = m_ItemList[i].get();
     return p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex ? p : nullptr;
   };
-  // Four keys at a time with one branch: a miss walks every key.
-  std::size_t i = 0;
+  // Four keys at a time with one branch: a miss walks every key, unless no
+  // key has the text's bit.
+  const bool mayHold = MayHoldText(h);
+  std::size_t i = mayHold ? 0 : n;
   for (; i + 4 <= n; i += 4) {
     if (((keys[i] == h) | (keys[i + 1] == h) | (keys[i + 2] == h) | (keys[i + 3] == h)) == 0)
       continue;
@@ -216,19 +219,29 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
   // came in. When no keyed text changed since the keys were all read, the
   // texts cannot tell anything the keys did not.
   const std::uint64_t epoch = MakeIndexTextEpoch();
-  if (epoch == m_KeysEpoch) return nullptr;
+  if (epoch == m_KeysEpoch) {
+    if (mayHold) RebuildTextBits();  // the bit was set by an entry gone: cleared for the next time
+    return nullptr;
+  }
   for (std::size_t e = 0; e < n; ++e) {
     TUserItem* p = m_ItemList[e].get();
     if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) {
       m_Keys[e] = KeyOf(*p);
       m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
+      NoteTextKey(m_TextKeys[e]);
       return p;
     }
   }
   for (std::size_t e = 0; e < n; ++e)
     if (const TUserItem* p = m_ItemList[e].get()) m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
+  RebuildTextBits();
   m_KeysEpoch = epoch;
   return nullptr;
+}
+
+void TBagt::RebuildTextBits() const {
+  std::fill(std::begin(m_TextBits), std::end(m_TextBits), 0);
+  for (std::uint64_t h : m_TextKeys) NoteTextKey(h);
 }
 
 TUserItem* TBagt::GetItems(std::int32_t StdMode, std::uint8_t Shape, std::int32_t Dura) const {

@@ -214,6 +214,15 @@ class TBagt {
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
   mutable std::vector<TBagKey> m_Keys;
   mutable std::vector<std::uint64_t> m_TextKeys;  // hash of each entry's text make index
+  // One bit per text key value of some entry (and perhaps of entries gone):
+  // a clear bit answers a miss without a walk.
+  static constexpr std::size_t kTextBitWords = 16;
+  mutable std::uint64_t m_TextBits[kTextBitWords] = {};
+  void NoteTextKey(std::uint64_t h) const { m_TextBits[(h >> 6) % kTextBitWords] |= std::uint64_t{1} << (h & 63); }
+  bool MayHoldText(std::uint64_t h) const {
+    return (m_TextBits[(h >> 6) % kTextBitWords] >> (h & 63)) & 1;
+  }
+  void RebuildTextBits() const;
   // MakeIndexTextEpoch() when every text key was last read from its entry.
   mutable std::uint64_t m_KeysEpoch = ~std::uint64_t{0};
   bool m_BoNeedCheckBag = true;
