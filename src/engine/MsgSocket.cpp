@@ -27,6 +27,8 @@ bool TMsgManage::SocketOwnerReady(bool offlineDrops) {
 
 void TMsgManage::SendDefMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                                 std::int64_t nSeries, std::string_view sMsg) {
+  // Nobody to send to: the body is not coded only to be dropped.
+  if (!SocketOwnerReady(false)) return;
   TDefaultMessage head = MakeDefaultMsg(wIdent, nRecog, nParam, nTag, nSeries);
   if (!sMsg.empty()) {
     std::string body = EncodeString(sMsg);

@@ -18,6 +18,7 @@
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/SharedRecords.h"
+#include "items/instances/KeyedItemList.h"
 
 namespace quarn {
 
@@ -122,7 +123,7 @@ struct TPlayRecordFields {
 // The warehouse and skills as lists until their subsystems take them over
 // (the bag is TBagt, PlayObject.h Bagt()).
 struct TPlayItemFields {
-  std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
+  TKeyedItemList m_StorageItemList;  // found by make index without a walk
   std::vector<TSaveUserMagic> m_MagicList;  // learned skills as saved (definitions looked up in use)
   std::vector<std::pair<std::uint64_t, std::int32_t>> m_MakeIndexList;  // make index, server id
   std::unique_ptr<TUpgradeObj> FUpgradeObj;  // the extension's upgrade object, as saved

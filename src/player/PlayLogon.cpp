@@ -181,9 +181,8 @@ void TPlayObject::SendBagItems() {
 
 void TPlayObject::SendUseItems() {
   // The worn items of the shown page as client JSON objects, like the bag's.
-  const std::string items = Bodyt().toClient("[]");
-  const nlohmann::json arr = nlohmann::json::parse(items, nullptr, false);
-  const std::int64_t nCount = arr.is_array() ? static_cast<std::int64_t>(arr.size()) : 0;
+  std::int32_t nCount = 0;
+  const std::string items = Bodyt().toClient("[]", nCount);
   SendDefMessage(SM_SENDUSEITEMS, nCount, 0, 0, 0, items);
 }
 

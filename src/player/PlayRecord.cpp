@@ -45,21 +45,24 @@ void TakeItems(TSDList& from, std::vector<std::unique_ptr<TUserItem>>& to, const
 // them back on every way out.
 class TLentItems {
  public:
-  TLentItems(std::vector<std::unique_ptr<TUserItem>>& own, TSDList& list) : m_own(own), m_list(list) {
-    for (auto& p : m_own) m_list.Add(std::unique_ptr<TMsgObj>(p.release()));
+  TLentItems(TKeyedItemList& own, TSDList& list) : m_own(own), m_list(list) {
+    std::vector<std::unique_ptr<TUserItem>> items = m_own.TakeAll();
+    m_count = items.size();
+    for (auto& p : items) m_list.Add(std::unique_ptr<TMsgObj>(p.release()));
   }
   ~TLentItems() {
-    for (std::size_t i = 0; i < m_own.size(); ++i) {
+    for (std::size_t i = 0; i < m_count; ++i) {
       std::unique_ptr<TMsgObj> o = m_list.Extract(0);
-      m_own[i].reset(static_cast<TUserItem*>(o.release()));
+      m_own.push_back(std::unique_ptr<TUserItem>(static_cast<TUserItem*>(o.release())));
     }
   }
   TLentItems(const TLentItems&) = delete;
   TLentItems& operator=(const TLentItems&) = delete;
 
  private:
-  std::vector<std::unique_ptr<TUserItem>>& m_own;
+  TKeyedItemList& m_own;
   TSDList& m_list;
+  std::size_t m_count = 0;
 };
 
 // The record's upgrade values in the order the player keeps them.

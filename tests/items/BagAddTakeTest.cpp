@@ -1,6 +1,9 @@
 // The bag: stacking, look-ups, takers and deleters.
 #include "BagTestKit.h"
 
+#include <functional>
+#include <mutex>
+
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -104,6 +107,65 @@ TEST_F(BagAdd, TimedJuLingStampAndLookups) {
   o.deal.insert(pot->GetsMakeIndex());
   EXPECT_FALSE(o.bag.CheckItemIdx(kPotion, 1));
   EXPECT_TRUE(CheckDura(5, '*', 5) && !CheckDura(5, '!', 5) && CheckDura(6, '?', 5));
+}
+
+// The look-up by make index answers what a walk of the list answers, after
+// each change that adds, moves, removes, renames or copies over an entry;
+// every text an entry ever had is asked (misses included).
+TEST_F(BagAdd, MakeIndexLookupsFollowEveryChangeOfTheList) {
+  BagOwnerDouble o;
+  auto walk = [&](const std::string& mi) -> TUserItem* {
+    std::lock_guard<std::recursive_mutex> g(o.bag.ListLock());
+    for (const auto& p : o.bag.BagItemList())
+      if (p && p->btWhere < 0 && p->MakeIndexEx() == mi) return p.get();
+    return nullptr;
+  };
+  std::vector<std::string> seen{"0_404"};
+  auto note = [&](const TUserItem* p) { seen.push_back(p->MakeIndexEx()); };
+  TUserItem *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+  std::unique_ptr<TUserItem> removed;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"filled", [&] {
+         a = o.Put(kAmulet), b = o.Put(kPotion, 3), c = o.Put(kAmulet), d = o.Put(kRing);
+         for (auto* p : {a, b, c, d}) note(p);
+       }},
+      {"renamed in place", [&] { b->SetsMakeIndex("9_1"), note(b); }},
+      {"a later entry takes an earlier one's text", [&] { d->SetsMakeIndex(a->MakeIndexEx()); }},
+      {"given a new number", [&] { c->ResetMakeIndex(777, 3), note(c); }},
+      {"copied over", [&] {
+         auto src = o.Make(kAmulet);
+         note(src.get());
+         a->CloneFrom(src.get());
+       }},
+      {"removed", [&] { removed = o.bag.DelItem1(c->MakeIndexEx(), "t"); }},
+      {"renamed after it left", [&] { removed->SetsMakeIndex("9_2"), note(removed.get()); }},
+      {"merged into a stack", [&] {
+         auto more = o.Make(kPotion, 2);
+         note(more.get());
+         EXPECT_TRUE(o.bag.AddItem(more, 0));
+       }},
+      {"laid into a box", [&] { b->btWhere = 3; }},
+      {"taken out of the box", [&] { b->btWhere = kBagWherePlain; }},
+      {"sorted", [&] { o.bag.DoSort(); }},
+      {"a text that left comes back on a new entry", [&] {
+         auto back = o.Make(kRing);
+         back->SetsMakeIndex("3_777");  // the removed entry's text
+         EXPECT_TRUE(o.bag.AddItemEx(back));
+       }},
+      {"cleared and filled again", [&] {
+         o.bag.Clear();
+         a = o.Put(kAmulet), note(a);
+         a->SetsMakeIndex("9_3"), note(a);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    for (const std::string& mi : seen) EXPECT_EQ(o.bag.GetItems(mi), walk(mi)) << step.what << ": " << mi;
+  }
 }
 
 TEST_F(BagAdd, TakeItemByNameOrderSplitsLogsAndCounter) {

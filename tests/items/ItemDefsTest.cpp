@@ -10,6 +10,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "items/client/ClientConfig.h"
 #include "items/client/JsonText.h"
+#include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "items/sheet/KRExcel.h"
 
@@ -229,6 +230,24 @@ TEST_F(ItemDefs, ReloadSwapsWholeTables) {
   EXPECT_EQ(mgr.GetItem(1)->Name, "丙");
   EXPECT_EQ(mgr.FindItemOfMonIdx(42)->nIdx, 3);
   EXPECT_EQ(mgr.FindItemOfMonIdx(41), nullptr);
+}
+
+// A property is one whole "|"-separated field of Article.
+TEST(ItemDefsProps, PropertyIsAWholeField) {
+  struct Case {
+    const char* article;
+    int prop;
+    bool has;
+  };
+  const Case cases[] = {{"", 16, false},       {"16", 16, true},      {"16", 1, false},     {"116|161", 16, false},
+                        {"3|16", 16, true},    {"16|3", 16, true},    {"|16|", 16, true},   {"3||16|", 16, true},
+                        {"3| 16", 16, false},  {"-1|2", -1, true},    {"0", 0, true},       {"", 0, false},
+                        {"|", 16, false},      {"1|6", 16, false},    {"016", 16, false},   {"2147483647", 2147483647, true}};
+  for (const Case& c : cases) {
+    TItem it;
+    it.Article = c.article;
+    EXPECT_EQ(it.IsContainProp(c.prop), c.has) << "\"" << c.article << "\" " << c.prop;
+  }
 }
 
 TEST(ItemDigest, Md5OfAFile) {

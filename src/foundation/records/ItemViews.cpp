@@ -1,6 +1,8 @@
 #include "foundation/records/ItemViews.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
@@ -17,19 +19,6 @@ namespace {
 std::atomic<IItemViewHost*> g_ViewHost{nullptr};
 
 std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_handler_t::replace); }
-
-ojson ValueArray(const TSDList& list) {
-  ojson arr = ojson::array();
-  for (const auto& e : list) {
-    const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
-    if (!v || v->Value == 0) continue;
-    ojson o;
-    o["Id"] = v->ID;
-    o["Value"] = v->Value;
-    arr.push_back(std::move(o));
-  }
-  return arr;
-}
 
 ojson ExtToJson(const TUserItemExtData& x) {
   ojson j = ojson::object();
@@ -54,6 +43,18 @@ ojson ExtToJson(const TUserItemExtData& x) {
   return j;
 }
 
+bool ExtIsEmpty(const TUserItemExtData& x) {
+  static constexpr std::uint8_t kZero[TUserItemExtData::kSize] = {};
+  if (std::memcmp(x.btExtendInfo, kZero, sizeof kZero) == 0) return true;  // the usual case
+  for (std::size_t i = 0; i < TUserItemExtData::kSocketCount; ++i)
+    if (x.Socket(i) > 0) return false;
+  for (std::size_t b = 0; b < TUserItemExtData::kBarCount; ++b) {
+    const TItemBar bar = x.Bar(b);
+    if (bar.Open() || bar.wMax != 0) return false;
+  }
+  return x.UpgradeCount() == 0 && x.Src().Time == 0;
+}
+
 void StoreSrc(TUserItemExtData& x, std::string_view mapDesc, std::string_view dropper,
               std::string_view chrName, std::int32_t time, std::int32_t dropType) {
   TItemSrcRec s;
@@ -69,22 +70,90 @@ void StoreSrc(TUserItemExtData& x, std::string_view mapDesc, std::string_view dr
 
 void SetItemViewHost(IItemViewHost* host) { g_ViewHost.store(host); }
 
-std::string BinItemExt2JsonEx(const TUserItem& item) { return Dump(ExtToJson(item.extdt)); }
+std::string BinItemExt2JsonEx(const TUserItem& item) {
+  if (ExtIsEmpty(item.extdt)) return "{}";
+  return Dump(ExtToJson(item.extdt));
+}
 
-std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
-  ojson j;
-  j["makeindex"] = item.GetMakeIndex();
-  j["Index"] = item.GetwIndex();
-  j["dura"] = item.GetDura();
-  j["duramax"] = item.DuraMax;
-  j["Count"] = 1;
-  j["State"] = "|0|1|2|3|4|5|6|7|8|";
-  j["SMakeIndex"] = item.GetsMakeIndex();
-  j["values"] = ValueArray(item.FExIntValueList);
-  j["where"] = item.btWhere;
-  j["overlap"] = item.GetnOverLap();
-  j["AddValues"] = ValueArray(item.FExAddValueList);
-  j["ExtendInfo"] = BinItemExt2JsonEx(item);
+namespace {
+
+// A JSON string as the JSON writer above writes it: ASCII texts directly,
+// anything else through the writer itself (invalid UTF-8 replaced).
+void AppendJsonText(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char c : text)
+    if (c >= 0x80) {
+      out += Dump(ojson(std::string(text)));
+      return;
+    }
+  out += '"';
+  std::size_t plain = 0;  // start of the run not yet written
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(text.data() + plain, text.size() - plain);
+  out += '"';
+}
+
+void AppendInt(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void AppendValueArray(std::string& out, const TSDList& list) {
+  out += '[';
+  bool first = true;
+  for (const auto& e : list) {
+    const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
+    if (!v || v->Value == 0) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"Id\":";
+    AppendInt(out, v->ID);
+    out += ",\"Value\":";
+    AppendInt(out, v->Value);
+    out += '}';
+  }
+  out += ']';
+}
+
+// The members of an item's client object, values as JSON texts.
+enum TItemMember {
+  imMakeIndex, imIndex, imDura, imDuraMax, imCount, imState, imSMakeIndex, imValues, imWhere, imOverlap,
+  imAddValues, imExtendInfo, imExAbil, imBindInfo, imColorMask, imMemberCount
+};
+// Each member's name as written before its value.
+constexpr std::string_view kMemberKey[imMemberCount] = {
+    "\"makeindex\":", "\"Index\":",    "\"dura\":",      "\"duramax\":",    "\"Count\":",
+    "\"State\":",     "\"SMakeIndex\":", "\"values\":",    "\"where\":",      "\"overlap\":",
+    "\"AddValues\":", "\"ExtendInfo\":", "\"ExAbil\":",    "\"BindInfo\":",   "\"ColorMask\":"};
+// The client's order, and the order of the names (as a writer that keeps
+// its members sorted by name gives them).
+constexpr TItemMember kClientOrder[imMemberCount] = {
+    imMakeIndex, imIndex, imDura, imDuraMax, imCount, imState, imSMakeIndex, imValues, imWhere, imOverlap,
+    imAddValues, imExtendInfo, imExAbil, imBindInfo, imColorMask};
+constexpr TItemMember kNameOrder[imMemberCount] = {
+    imAddValues, imBindInfo, imColorMask, imCount, imExAbil, imExtendInfo, imIndex, imSMakeIndex,
+    imState, imDura, imDuraMax, imMakeIndex, imOverlap, imValues, imWhere};
+
+std::string ItemObjectText(const TUserItem& item, const std::string& userId, const TItemMember (&order)[imMemberCount]) {
   std::string exAbil;
   if (IItemViewHost* host = g_ViewHost.load()) {
     if (host->IsCrossServer())
@@ -92,10 +161,43 @@ std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
     else
       exAbil = host->ExAbilToStr(item);
   }
-  j["ExAbil"] = exAbil;
-  j["BindInfo"] = item.FsBindName;
-  j["ColorMask"] = item.FColorMask;
-  return Dump(j);
+  std::string out;
+  out.reserve(320 + item.GetsMakeIndex().size() + exAbil.size());
+  out += '{';
+  for (TItemMember m : order) {
+    if (out.size() > 1) out += ',';
+    out += kMemberKey[m];
+    switch (m) {
+      case imMakeIndex: AppendInt(out, item.GetMakeIndex()); break;
+      case imIndex: AppendInt(out, item.GetwIndex()); break;
+      case imDura: AppendInt(out, item.GetDura()); break;
+      case imDuraMax: AppendInt(out, item.DuraMax); break;
+      case imCount: out += '1'; break;
+      case imState: out += "\"|0|1|2|3|4|5|6|7|8|\""; break;
+      case imSMakeIndex: AppendJsonText(out, item.GetsMakeIndex()); break;
+      case imValues: AppendValueArray(out, item.FExIntValueList); break;
+      case imWhere: AppendInt(out, item.btWhere); break;
+      case imOverlap: AppendInt(out, item.GetnOverLap()); break;
+      case imAddValues: AppendValueArray(out, item.FExAddValueList); break;
+      case imExtendInfo: AppendJsonText(out, BinItemExt2JsonEx(item)); break;
+      case imExAbil: AppendJsonText(out, exAbil); break;
+      case imBindInfo: AppendJsonText(out, item.FsBindName); break;
+      case imColorMask: AppendJsonText(out, item.FColorMask); break;
+      case imMemberCount: break;
+    }
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace
+
+std::string UserItemToClient(const TUserItem& item, const std::string& userId) {
+  return ItemObjectText(item, userId, kClientOrder);
+}
+
+std::string UserItemToClientByName(const TUserItem& item, const std::string& userId) {
+  return ItemObjectText(item, userId, kNameOrder);
 }
 
 std::string UserItemToClientEx(const TUserItem& item, const std::string& userId) {

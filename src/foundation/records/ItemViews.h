@@ -28,6 +28,9 @@ void SetItemViewHost(IItemViewHost* host);
 // client's order), and the same as a one-element array.
 std::string UserItemToClient(const TUserItem& item, const std::string& userId);
 std::string UserItemToClientEx(const TUserItem& item, const std::string& userId);
+// The same object with its members in the order of their names (as a JSON
+// writer that keeps its members sorted gives them).
+std::string UserItemToClientByName(const TUserItem& item, const std::string& userId);
 
 // The structured extended data as a JSON object text ("{}" when empty).
 std::string BinItemExt2JsonEx(const TUserItem& item);

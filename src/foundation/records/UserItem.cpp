@@ -1,5 +1,6 @@
 #include "foundation/records/UserItem.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "foundation/Backtrace.h"
@@ -44,6 +45,14 @@ std::uint64_t NormalizeMakeIndex(std::uint64_t v) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_MakeIndexTextEpoch{0};
+}  // namespace
+
+std::uint64_t MakeIndexTextEpoch() { return g_MakeIndexTextEpoch.load(std::memory_order_acquire); }
+
+void TUserItem::BumpMakeIndexTextEpoch() { g_MakeIndexTextEpoch.fetch_add(1, std::memory_order_acq_rel); }
+
 TObjNodeInfor* GetUserItemStru(TUserItem* item) { return item ? &item->FStru : nullptr; }
 
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex) {
@@ -66,11 +75,19 @@ TUserItem::~TUserItem() {
 }
 
 void TUserItem::HookLists() {
+  HookIntValues();
+  HookAddValues();
+}
+
+void TUserItem::HookIntValues() {
   FExIntValueList.OnAdd = [this](TMsgObj* item) { HashAdd(FIntValueHash, item); };
   FExIntValueList.OnRemove = [this](TMsgObj* item) {
     HashRemove(FIntValueHash, FExIntValueList, item);
   };
   FExIntValueList.OnClear = [this](TSDList*) { FIntValueHash.clear(); };
+}
+
+void TUserItem::HookAddValues() {
   FExAddValueList.OnAdd = [this](TMsgObj* item) { HashAdd(FAddValueHash, item); };
   FExAddValueList.OnRemove = [this](TMsgObj* item) {
     HashRemove(FAddValueHash, FExAddValueList, item);
@@ -79,7 +96,9 @@ void TUserItem::HookLists() {
 }
 
 void TUserItem::OnCreateList(TSDList& list) {
-  if (&list == &FExIntValueList || &list == &FExAddValueList) HookLists();
+  // Only a list without its hooks is hooked (the constructor hooks both).
+  if (&list == &FExIntValueList && !FExIntValueList.OnAdd) HookIntValues();
+  if (&list == &FExAddValueList && !FExAddValueList.OnAdd) HookAddValues();
 }
 
 void TUserItem::HashAdd(THash& h, TMsgObj* item) {
@@ -181,14 +200,17 @@ void TUserItem::SplitFrom(const TUserItem& source, std::int64_t newMakeIndex,
   SetMakeIndex(newMakeIndex);
   _nOverLap = newCount;
   _FsMakeIndex = MakeIndexText(serverId, GetMakeIndex());
+  NoteTextWrite();
 }
 
 void TUserItem::ResetMakeIndex(std::int64_t newMakeIndex, std::int32_t serverId) {
   SetMakeIndex(newMakeIndex);
   _FsMakeIndex = MakeIndexText(serverId, GetMakeIndex());
+  NoteTextWrite();
 }
 
 void TUserItem::AfterCopy() {
+  NoteTextWrite();  // a copy or a read writes every property, the text included
   _MakeIndex = NormalizeMakeIndex(_MakeIndex);
   Fpextdt.clear();
   FpbtAddVale.clear();
@@ -210,11 +232,19 @@ void TUserItem::AssignRight(const TMsgObj& src) {
 }
 
 void TUserItem::WriteForm(TMsgBuffer& buf, bool keepPosition) const {
-  Fpextdt.assign(extdt.btExtendInfo, extdt.btExtendInfo + TUserItemExtData::kSize);
+  // The block goes out through its published array, in room the thread
+  // keeps (no allocation per item); the array is empty again afterwards.
+  thread_local std::vector<std::uint8_t> room;
+  room.assign(extdt.btExtendInfo, extdt.btExtendInfo + TUserItemExtData::kSize);
+  Fpextdt.swap(room);
   struct Reset {
     std::vector<std::uint8_t>& v;
-    ~Reset() { v.clear(); }
-  } reset{Fpextdt};
+    std::vector<std::uint8_t>& room;
+    ~Reset() {
+      v.swap(room);
+      v.clear();
+    }
+  } reset{Fpextdt, room};
   TMsgObj::WriteForm(buf, keepPosition);
 }
 

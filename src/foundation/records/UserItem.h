@@ -29,6 +29,11 @@ TObjNodeInfor* GetUserItemStru(TUserItem* item);
 // "serverId_makeIndex".
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex);
 
+// Advances whenever the make-index text of an item that some index keys
+// by its text (SetTextKeyed) is written. An index that read its texts at
+// one value can trust them while the value stays the same.
+std::uint64_t MakeIndexTextEpoch();
+
 class TUserItem : public TMsgObj {
   QUARN_MSG_CLASS(TUserItem, TMsgObj)
   TUserItem();
@@ -80,7 +85,12 @@ class TUserItem : public TMsgObj {
   void SetSGName(std::string v) { _FSGName = std::move(v); }
   const std::string& GetsMakeIndex() const { return _FsMakeIndex; }
   const std::string& MakeIndexEx() const { return _FsMakeIndex; }
-  void SetsMakeIndex(std::string v) { _FsMakeIndex = std::move(v); }
+  void SetsMakeIndex(std::string v) {
+    _FsMakeIndex = std::move(v);
+    NoteTextWrite();
+  }
+  // Set by a container that keys the item by its make-index text.
+  void SetTextKeyed(bool v) { FTextKeyed = v; }
 
   // --- values ---
   std::int32_t GetValue(std::int32_t key) const;
@@ -132,12 +142,19 @@ class TUserItem : public TMsgObj {
  private:
   using THash = std::unordered_map<std::int32_t, TExIntValObj*>;
   void HookLists();
+  void HookIntValues();
+  void HookAddValues();
   static void HashAdd(THash& h, TMsgObj* item);
   static void HashRemove(THash& h, const TSDList& list, TMsgObj* item);
   static std::int32_t Lookup(const THash& h, std::int32_t key);
   static void SetIn(TSDList& list, THash& h, std::int32_t key, std::int32_t value);
   void AfterCopy();
+  void NoteTextWrite() {
+    if (FTextKeyed) BumpMakeIndexTextEpoch();
+  }
+  static void BumpMakeIndexTextEpoch();
 
+  bool FTextKeyed = false;  // not copied: it belongs to the container
   THash FIntValueHash;
   THash FAddValueHash;
 };

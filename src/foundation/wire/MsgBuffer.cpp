@@ -19,8 +19,7 @@ void TMsgBuffer::Grow(std::size_t need) {
   m_Data.resize(std::min(n, kMaxSize));
 }
 
-void TMsgBuffer::Append(const void* bytes, std::size_t count) {
-  if (count == 0) return;
+void TMsgBuffer::AppendGrowing(const void* bytes, std::size_t count) {
   std::size_t need = m_DataLen + count;
   if (need < m_DataLen || need > m_Data.size()) Grow(need < m_DataLen ? SIZE_MAX : need);
   std::memcpy(m_Data.data() + m_DataLen, bytes, count);

@@ -7,6 +7,7 @@
 // form would be read back as a different object.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <stdexcept>
@@ -28,8 +29,17 @@ class TMsgBuffer {
   TMsgBuffer(const TMsgBuffer&) = delete;
   TMsgBuffer& operator=(const TMsgBuffer&) = delete;
 
-  // Appends count bytes; throws TMsgBufferOverflow past kMaxSize.
-  void Append(const void* bytes, std::size_t count);
+  // Appends count bytes; throws TMsgBufferOverflow past kMaxSize. Inline:
+  // serialising appends a few bytes at a time.
+  void Append(const void* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (count > m_Data.size() - m_DataLen) {
+      AppendGrowing(bytes, count);
+      return;
+    }
+    std::memcpy(m_Data.data() + m_DataLen, bytes, count);
+    m_DataLen += count;
+  }
   // Reserves count bytes at the end and returns their position.
   std::size_t Reserve(std::size_t count);
   // Overwrites bytes already inside the used part.
@@ -47,6 +57,7 @@ class TMsgBuffer {
 
  private:
   void Grow(std::size_t need);
+  void AppendGrowing(const void* bytes, std::size_t count);
   std::vector<std::uint8_t> m_Data;
   std::size_t m_DataLen = 0;
 };

@@ -86,8 +86,16 @@ void SetOrd(void* f, TPropType t, std::int64_t v) {
 
 void PutI32(TMsgBuffer& b, std::int32_t v) { b.Append(&v, 4); }
 
-void PutCount(TMsgBuffer& b, std::size_t n) {
-  if (n > static_cast<std::size_t>(INT32_MAX)) throw TMsgBufferOverflow("serialised count too large");
+bool AllAsciiText(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+[[noreturn]] void RaiseCountTooLarge() { throw TMsgBufferOverflow("serialised count too large"); }
+
+inline void PutCount(TMsgBuffer& b, std::size_t n) {
+  if (n > static_cast<std::size_t>(INT32_MAX)) RaiseCountTooLarge();
   PutI32(b, static_cast<std::int32_t>(n));
 }
 
@@ -245,6 +253,11 @@ void TMsgObj::WritePlain(TMsgBuffer& b) const {
       case TPropType::AnsiString:
       case TPropType::UnicodeString: {
         const auto& s = *static_cast<const std::string*>(f);
+        if (p.Type == TPropType::AnsiString && AllAsciiText(s)) {
+          PutCount(b, s.size());  // ASCII is the same in GBK
+          b.Append(s.data(), s.size());
+          break;
+        }
         std::string wire = p.Type == TPropType::AnsiString ? Utf8ToGbk(s) : Utf8ToUtf16Le(s);
         PutCount(b, wire.size());
         b.Append(wire.data(), wire.size());
@@ -487,15 +500,44 @@ void CopyProp(TMsgObj& dst, const TPropInfo& dp, const TMsgObj& src, const TProp
   }
 }
 
+// Whether no two properties of the class share a name (ASCII case
+// ignored): then each property is the one FindProp gives for its name.
+// Remembered per thread for the last few classes copied.
+bool DistinctPropNames(const TMsgClass& cls) {
+  struct TSeen {
+    const TMsgClass* cls = nullptr;
+    bool distinct = false;
+  };
+  constexpr std::size_t kSeen = 8;
+  thread_local TSeen seen[kSeen];
+  thread_local std::size_t next = 0;
+  for (const TSeen& e : seen)
+    if (e.cls == &cls) return e.distinct;
+  bool distinct = true;
+  for (std::size_t i = 0; i < cls.Props.size() && distinct; ++i)
+    distinct = cls.FindProp(cls.Props[i].Name) == &cls.Props[i];
+  seen[next] = {&cls, distinct};
+  next = (next + 1) % kSeen;
+  return distinct;
+}
+
 }  // namespace
 
 // Dynamic arrays are not copied: classes that must carry one copy it in
 // their own override (an item's extended-data block).
 void TMsgObj::Assign(const TMsgObj& src) {
   if (&src == this) return;
-  for (const TPropInfo& dp : GetClass().Props) {
+  const TMsgClass& cls = GetClass();
+  // The same class on both sides: each property matches itself.
+  const bool sameProps = &src.GetClass() == &cls && DistinctPropNames(cls);
+  for (const TPropInfo& dp : cls.Props) {
     if (IsArray(dp.Type)) continue;
-    const TPropInfo* sp = src.GetClass().FindProp(dp.Name);
+    if (sameProps && (IsOrdinal(dp.Type) || dp.Type == TPropType::Float)) {
+      // One type on both sides: the value's bytes as they are.
+      std::memcpy(dp.Field(*this), dp.Field(const_cast<TMsgObj&>(src)), OrdinalWidth(dp.Type));
+      continue;
+    }
+    const TPropInfo* sp = sameProps ? &dp : src.GetClass().FindProp(dp.Name);
     if (!sp) throw std::logic_error(std::string("Assign: ") + src.ClassName() + " has no property " + dp.Name);
     CopyProp(*this, dp, src, *sp);
   }

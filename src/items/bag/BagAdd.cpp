@@ -73,12 +73,13 @@ std::uint64_t BagTextHash(std::string_view t) {
 }
 }  // namespace
 
-TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) {
-  return {BagTextHash(item.MakeIndexEx()), item.GetwIndex(), item.GetAddValue(1)};
-}
+TBagt::TBagKey TBagt::KeyOf(const TUserItem& item) { return {item.GetwIndex(), item.GetAddValue(1)}; }
 
 void TBagt::Append(std::unique_ptr<TUserItem> item) {
+  item->SetTextKeyed(true);  // before its key is read: a later text change is noticed
   m_Keys.push_back(KeyOf(*item));
+  m_TextKeys.push_back(BagTextHash(item->MakeIndexEx()));
+  NoteTextKey(m_TextKeys.back());
   m_ItemList.push_back(std::move(item));
 }
 
@@ -86,6 +87,7 @@ TBagt::~TBagt() {
   std::lock_guard g(m_Lock);
   m_ItemList.clear();
   m_Keys.clear();
+  m_TextKeys.clear();
   m_baseObj = nullptr;
 }
 
@@ -149,6 +151,7 @@ bool TBagt::AddItem(std::unique_ptr<TUserItem>& item, std::int32_t nType) {
         std::rotate(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i),
                     m_ItemList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_ItemList.end());
         m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(i));
+        m_TextKeys.erase(m_TextKeys.begin() + static_cast<std::ptrdiff_t>(i));
         item = std::move(m_ItemList.back());
         m_ItemList.pop_back();
         m_baseObj->SaveToBagItem(*item);
@@ -194,20 +197,51 @@ TUserItem* TBagt::GetItems(const std::string& avMakeIndex) const {
   const std::uint64_t h = BagTextHash(avMakeIndex);
   std::lock_guard g(m_Lock);
   const std::size_t n = m_ItemList.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_Keys[i].text != h) continue;
-    const TUserItem* p = m_ItemList[i].get();
-    if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) return m_ItemList[i].get();
-  }
-  // Not found by the keys: a text changed in place since the entry came in.
-  for (std::size_t i = 0; i < n; ++i) {
+  const std::uint64_t* keys = m_TextKeys.data();
+  auto match = [&](std::size_t i) -> TUserItem* {
+    if (keys[i] != h) return nullptr;
     TUserItem* p = m_ItemList[i].get();
+    return p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex ? p : nullptr;
+  };
+  // Four keys at a time with one branch: a miss walks every key, unless no
+  // key has the text's bit.
+  const bool mayHold = MayHoldText(h);
+  std::size_t i = mayHold ? 0 : n;
+  for (; i + 4 <= n; i += 4) {
+    if (((keys[i] == h) | (keys[i + 1] == h) | (keys[i + 2] == h) | (keys[i + 3] == h)) == 0)
+      continue;
+    for (std::size_t k = i; k < i + 4; ++k)
+      if (TUserItem* p = match(k)) return p;
+  }
+  for (; i < n; ++i)
+    if (TUserItem* p = match(i)) return p;
+  // Not found by the keys: a text may have changed in place since its entry
+  // came in. When no keyed text changed since the keys were all read, the
+  // texts cannot tell anything the keys did not.
+  const std::uint64_t epoch = MakeIndexTextEpoch();
+  if (epoch == m_KeysEpoch) {
+    if (mayHold) RebuildTextBits();  // the bit was set by an entry gone: cleared for the next time
+    return nullptr;
+  }
+  for (std::size_t e = 0; e < n; ++e) {
+    TUserItem* p = m_ItemList[e].get();
     if (p && p->btWhere < 0 && p->MakeIndexEx() == avMakeIndex) {
-      m_Keys[i] = KeyOf(*p);
+      m_Keys[e] = KeyOf(*p);
+      m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
+      NoteTextKey(m_TextKeys[e]);
       return p;
     }
   }
+  for (std::size_t e = 0; e < n; ++e)
+    if (const TUserItem* p = m_ItemList[e].get()) m_TextKeys[e] = BagTextHash(p->MakeIndexEx());
+  RebuildTextBits();
+  m_KeysEpoch = epoch;
   return nullptr;
+}
+
+void TBagt::RebuildTextBits() const {
+  std::fill(std::begin(m_TextBits), std::end(m_TextBits), 0);
+  for (std::uint64_t h : m_TextKeys) NoteTextKey(h);
 }
 
 TUserItem* TBagt::GetItems(std::int32_t StdMode, std::uint8_t Shape, std::int32_t Dura) const {

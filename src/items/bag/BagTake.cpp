@@ -72,6 +72,8 @@ std::unique_ptr<TUserItem> TBagt::RemoveAt(std::size_t i) {
   std::unique_ptr<TUserItem> p = std::move(m_ItemList[i]);
   m_ItemList.erase(m_ItemList.begin() + static_cast<std::ptrdiff_t>(i));
   m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(i));
+  m_TextKeys.erase(m_TextKeys.begin() + static_cast<std::ptrdiff_t>(i));
+  if (p) p->SetTextKeyed(false);
   return p;
 }
 

@@ -252,6 +252,8 @@ void TBagt::Clear() {
     }
     m_ItemList.clear();
     m_Keys.clear();
+    m_TextKeys.clear();
+    RebuildTextBits();
   }
   // The make indexes go back to the registry in one pass.
   for (auto& p : gone) DisPoseUserItem(p, true);

@@ -200,9 +200,9 @@ class TBagt {
 
   // What the walks test first, one per entry, in step with m_ItemList: the
   // walks read a compact array instead of every instance. An entry whose
-  // text changed in place is still found (GetItems falls back to the texts).
+  // text changed in place is still found: GetItems falls back to the texts
+  // unless no keyed text changed since they were all read (m_KeysEpoch).
   struct TBagKey {
-    std::uint64_t text = 0;  // hash of the text make index
     std::int32_t wIndex = 0;
     std::int32_t bind = 0;   // additional value 1
   };
@@ -213,6 +213,18 @@ class TBagt {
   mutable std::recursive_mutex m_Lock;
   std::vector<std::unique_ptr<TUserItem>> m_ItemList;
   mutable std::vector<TBagKey> m_Keys;
+  mutable std::vector<std::uint64_t> m_TextKeys;  // hash of each entry's text make index
+  // One bit per text key value of some entry (and perhaps of entries gone):
+  // a clear bit answers a miss without a walk.
+  static constexpr std::size_t kTextBitWords = 16;
+  mutable std::uint64_t m_TextBits[kTextBitWords] = {};
+  void NoteTextKey(std::uint64_t h) const { m_TextBits[(h >> 6) % kTextBitWords] |= std::uint64_t{1} << (h & 63); }
+  bool MayHoldText(std::uint64_t h) const {
+    return (m_TextBits[(h >> 6) % kTextBitWords] >> (h & 63)) & 1;
+  }
+  void RebuildTextBits() const;
+  // MakeIndexTextEpoch() when every text key was last read from its entry.
+  mutable std::uint64_t m_KeysEpoch = ~std::uint64_t{0};
   bool m_BoNeedCheckBag = true;
   bool m_BoBagCountDown = false;
 };

@@ -2,6 +2,7 @@
 #include "items/body/Body.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -87,10 +88,22 @@ int TBody::GetWhere(int position) {
 TUserItem* TBody::GetItem(const std::string& sMakeIndex) {
   std::lock_guard g(m_Lock);
   TPageView page = Getpm_UseItems();
-  for (int s = 0; s <= U_MAXITEMCOUNT; ++s) {
+  auto match = [&](int s) {
     TUserItem* it = page[s].get();
-    if (it && it->GetwIndex() > 0 && it->MakeIndexEx() == sMakeIndex) return it;
+    return it && it->GetwIndex() > 0 && it->MakeIndexEx() == sMakeIndex ? it : nullptr;
+  };
+  // Most slots are empty: a block of them is passed over with one test.
+  constexpr int kBlock = 8;
+  int s = 0;
+  for (; s + kBlock <= kBodySlots; s += kBlock) {
+    std::uintptr_t any = 0;
+    for (int k = 0; k < kBlock; ++k) any |= reinterpret_cast<std::uintptr_t>(page[s + k].get());
+    if (any == 0) continue;
+    for (int k = 0; k < kBlock; ++k)
+      if (TUserItem* it = match(s + k)) return it;
   }
+  for (; s < kBodySlots; ++s)
+    if (TUserItem* it = match(s)) return it;
   return nullptr;
 }
 
@@ -219,6 +232,29 @@ std::string TBody::ToClient_Buffer(std::int32_t& avCount) {
 }
 
 std::string TBody::toClient(const std::string& jsonArray) {
+  std::int32_t count = 0;
+  return toClient(jsonArray, count);
+}
+
+std::string TBody::toClient(const std::string& jsonArray, std::int32_t& avCount) {
+  avCount = 0;
+  if (jsonArray.empty() || jsonArray == "[]") {
+    // Nothing to merge with: the objects are written as the array would
+    // write them back (members in name order).
+    if (!OwnerValid()) return "[]";
+    const std::string& userId = m_baseObj->OwnerObject()->m_sUserID;
+    std::string out = "[";
+    std::lock_guard g(m_Lock);
+    TPageView page = Getpm_UseItems();
+    for (int s = 0; s <= U_MAXITEMCOUNT; ++s) {
+      const TUserItem* it = page[s].get();
+      if (!it || it->GetwIndex() == 0) continue;
+      if (avCount++ > 0) out += ',';
+      out += UserItemToClientByName(*it, userId);
+    }
+    out += ']';
+    return out;
+  }
   nlohmann::json arr = nlohmann::json::parse(jsonArray.empty() ? std::string("[]") : jsonArray, nullptr, false);
   if (arr.is_discarded() || !arr.is_array()) arr = nlohmann::json::array();
   if (!OwnerValid()) return arr.dump();
@@ -231,6 +267,7 @@ std::string TBody::toClient(const std::string& jsonArray) {
     nlohmann::json j = nlohmann::json::parse(UserItemToClient(*it, userId), nullptr, false);
     if (j.is_object()) arr.push_back(std::move(j));
   }
+  avCount = static_cast<std::int32_t>(arr.size());
   return arr.dump();
 }
 

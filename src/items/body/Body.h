@@ -106,6 +106,8 @@ class TBody {
   // Appends the client JSON objects of the shown items to a JSON array text
   // ("[...]"); returns the new array text.
   std::string toClient(const std::string& jsonArray);
+  // The same; avCount receives the number of objects in the array.
+  std::string toClient(const std::string& jsonArray, std::int32_t& avCount);
 
   // ---- questions ----
   std::int32_t GetUserItemWeight(int position);

@@ -1,5 +1,8 @@
 #include "items/defs/Item.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace quarn {
 
 std::string TItem::GetAttribute() const {
@@ -27,8 +30,16 @@ std::int64_t TItem::GetItemAddValue(std::int32_t nID) const {
 }
 
 bool TItem::IsContainProp(std::int32_t nProp) const {
-  std::string hay = "|" + Article + "|";
-  return hay.find("|" + std::to_string(nProp) + "|") != std::string::npos;
+  // One of the "|"-separated fields of Article is the number's text.
+  char buf[16];
+  const std::string_view want(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, nProp).ptr - buf));
+  const std::string_view all(Article);
+  for (std::size_t at = 0;;) {
+    const std::size_t bar = all.find('|', at);
+    if (all.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at) == want) return true;
+    if (bar == std::string_view::npos) return false;
+    at = bar + 1;
+  }
 }
 
 }  // namespace quarn

@@ -3,8 +3,11 @@
 // (DoMonAutoPickUpItems), the cross server's served list
 // (DoKFAutoPickUpItems) and the player's never-pick names.
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigStore.h"
@@ -41,26 +44,29 @@ struct TPickEntry {
 
 std::vector<TPickEntry> ParsePickList(const std::string& text, bool withIds) {
   std::vector<TPickEntry> out;
+  const std::string_view all(text);
   std::size_t at = 0;
-  while (at < text.size() && out.size() < kMaxAutoPickEntries) {
-    std::size_t end = text.find(';', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string rec = text.substr(at, end - at);
+  while (at < all.size() && out.size() < kMaxAutoPickEntries) {
+    std::size_t end = all.find(';', at);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view rec = all.substr(at, end - at);
     at = end + 1;
     if (rec.empty()) continue;
-    std::vector<std::string> f;
+    std::string_view f[4];
+    std::size_t fields = 0;
     for (std::size_t s = 0;;) {
       const std::size_t c = rec.find(',', s);
-      f.push_back(rec.substr(s, c == std::string::npos ? std::string::npos : c - s));
-      if (c == std::string::npos) break;
+      if (fields < std::size(f)) f[fields] = rec.substr(s, c == std::string_view::npos ? std::string_view::npos : c - s);
+      ++fields;
+      if (c == std::string_view::npos) break;
       s = c + 1;
     }
-    if (f.size() < 3) continue;
+    if (fields < 3) continue;
     TPickEntry e;
-    e.name = f[0];
+    e.name = std::string(f[0]);
     e.x = StrToIntDef(f[1], -1);
     e.y = StrToIntDef(f[2], -1);
-    if (withIds && f.size() >= 4) {
+    if (withIds && fields >= 4) {
       e.id = StrToInt64Def(f[3], -1);
       e.hasId = e.id >= 0;
     }
@@ -89,7 +95,13 @@ struct TPickRun {
 
   void NotePicked(std::int32_t idx, std::int32_t x, std::int32_t y) {
     if (!picked.empty()) picked += ';';
-    picked += std::to_string(idx) + "," + std::to_string(x) + "," + std::to_string(y);
+    char buf[40];
+    char* at = std::to_chars(buf, buf + 12, idx).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + 12, x).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + 12, y).ptr;
+    picked.append(buf, at);
   }
   void NoteHide(std::int64_t id, std::int32_t x, std::int32_t y) {
     if (!hides.empty()) hides += '/';

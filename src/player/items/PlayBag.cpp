@@ -21,6 +21,7 @@
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/MsgBuffer.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
@@ -274,7 +275,10 @@ void TPlayObject::AddExpToBagItem(std::uint32_t dwExp) {
 
 void TPlayObject::SaveToBagItem(const TUserItem& UserItem) {
   m_nToBagItemMakeIndex = UserItem.MakeIndexEx();
-  m_sToBagItem = UserItemAsString(&UserItem, false);
+  // The serialised form (UserItemAsString without encoding), written into
+  // the text's own room.
+  const TMsgBuffer& b = UserItem.ToBuf(false);
+  m_sToBagItem.assign(reinterpret_cast<const char*>(b.Data()), b.DataLen());
 }
 
 void TPlayObject::SendAddItem(const TUserItem& UserItem, std::int32_t nParam, std::int32_t nType) {

@@ -205,14 +205,18 @@ std::int32_t PickItemIntoBag(TPlayObject& p, std::unique_ptr<TCellItem> ground, 
   p.SaveToBagItem(*copy);
   const std::int32_t idx = std->nIdx;
   const bool logIt = std->btRecordLog != 0;
-  TUserItem logCopy;
-  logCopy.CloneFrom(copy.get());
+  // The log names the item as it was handed to the bag (a merge frees it).
+  std::unique_ptr<TUserItem> logCopy;
+  if (logIt) {
+    logCopy = std::make_unique<TUserItem>();
+    logCopy->CloneFrom(copy.get());
+  }
   if (!p.AddItemToBag(copy, false, 0, true)) {
     PutBackOnCell(envir, x, y, std::move(ground));
     return -2;
   }
-  if (logIt)
-    ItemLog(p, LOG_Pick, logCopy, logCopy.GetMakeIndex(), StackPieces(logCopy.GetnOverLap()), 0,
+  if (logCopy)
+    ItemLog(p, LOG_Pick, *logCopy, logCopy->GetMakeIndex(), StackPieces(logCopy->GetnOverLap()), 0,
             StrFormat(logText, p.m_nCurrX, p.m_nCurrY));
   // FuncPickUpItem: the remembered details, then the labels with the item.
   TUserItem* inBag = p.Bagt().GetItems(p.m_nToBagItemMakeIndex);
@@ -347,14 +351,16 @@ TUserItem* TPlayObject::GetItemByMakeIndex(const std::string& sMakeIndex, std::i
     }
   }
   if (where == 0 || where == 3) {
-    // The number behind "_" first: a cheap test before the text's.
-    const std::size_t us = sMakeIndex.rfind('_');
-    const std::int64_t n = StrToInt64Def(us == std::string::npos ? sMakeIndex : sMakeIndex.substr(us + 1), 0);
-    for (const auto& it : m_StorageItemList)
-      if (it && it->GetMakeIndex() == n && it->MakeIndexEx() == sMakeIndex) {
-        nPosition = 3;
-        return it.get();
-      }
+    // A warehouse entry counts when both its text and its make index (the
+    // number behind "_") match.
+    auto numberOf = [](const std::string& text) -> std::int64_t {
+      const std::size_t us = text.rfind('_');
+      return StrToInt64Def(us == std::string::npos ? text : text.substr(us + 1), 0);
+    };
+    if (TUserItem* it = m_StorageItemList.Find(sMakeIndex, +numberOf)) {
+      nPosition = 3;
+      return it;
+    }
   }
   return nullptr;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/TextCoding.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
@@ -62,6 +64,70 @@ TEST(ItemViews, ClientJsonGoldenTexts) {
   std::string kf = UserItemToClient(*it, "U1");
   EXPECT_EQ(host.askedKey, "U1_-5");
   EXPECT_NE(kf.find(R"("ExAbil":"kf:U1_-5")"), std::string::npos);
+  SetItemViewHost(nullptr);
+}
+
+// The client object as the JSON library writes it: the reference for the
+// hand-written text, in the client's member order.
+std::string ClientJsonByLibrary(const TUserItem& it, const std::string& exAbil) {
+  using ojson = nlohmann::ordered_json;
+  auto values = [](const TSDList& list) {
+    ojson arr = ojson::array();
+    for (const auto& e : list) {
+      const auto* v = dynamic_cast<const TExIntValObj*>(e.get());
+      if (v && v->Value != 0) arr.push_back(ojson{{"Id", v->ID}, {"Value", v->Value}});
+    }
+    return arr;
+  };
+  ojson j;
+  j["makeindex"] = it.GetMakeIndex();
+  j["Index"] = it.GetwIndex();
+  j["dura"] = it.GetDura();
+  j["duramax"] = it.DuraMax;
+  j["Count"] = 1;
+  j["State"] = "|0|1|2|3|4|5|6|7|8|";
+  j["SMakeIndex"] = it.GetsMakeIndex();
+  j["values"] = values(it.FExIntValueList);
+  j["where"] = it.btWhere;
+  j["overlap"] = it.GetnOverLap();
+  j["AddValues"] = values(it.FExAddValueList);
+  j["ExtendInfo"] = BinItemExt2JsonEx(it);
+  j["ExAbil"] = exAbil;
+  j["BindInfo"] = it.FsBindName;
+  j["ColorMask"] = it.FColorMask;
+  return j.dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+
+// Every kind of text the library escapes or replaces, in each text member;
+// the name-ordered form is what a sorted JSON object writes back.
+TEST(ItemViews, ClientJsonTextsAsTheJsonLibraryWritesThem) {
+  const std::string texts[] = {
+      "",          "7_123",          "q\"uote",         "back\\slash", "/slash/",
+      "\t\n\r\b\f", std::string("nul\0x", 5), "\x01\x1f\x7f", "绑定",          "混合 \"x\"\t",
+      "\xff\xfe broken", "cut \xe4\xb8",   "é at the end \xc3"};
+  HostDouble host;
+  SetItemViewHost(&host);
+  int n = 0;
+  for (const std::string& t : texts) {
+    auto it = NewItem();
+    it->SetMakeIndex(n % 2 ? -1000 - n : 3'000'000 + n);
+    it->SetwIndex(300 + n);
+    it->SetDura(-n);
+    it->DuraMax = 65535;
+    it->btWhere = static_cast<std::int8_t>(n % 3 - 1);
+    it->SetnOverLap(n);
+    it->SetsMakeIndex(t);
+    it->FsBindName = t;
+    it->FColorMask = t + t;
+    it->SetSGName(n % 2 ? t : "");
+    if (n % 3 == 0) it->SetValue(2, -7);
+    if (n % 4 == 0) it->SetAddValue(40, 1 << 30);
+    if (n % 5 == 0) it->extdt.SetUpgradeCount(3);
+    const std::string client = UserItemToClient(*it, "U");
+    EXPECT_EQ(client, ClientJsonByLibrary(*it, host.ExAbilToStr(*it))) << "text " << n;
+    EXPECT_EQ(UserItemToClientByName(*it, "U"), nlohmann::json::parse(client).dump()) << "text " << n;
+    ++n;
+  }
   SetItemViewHost(nullptr);
 }
 

@@ -172,6 +172,26 @@ TEST_F(BodyPages, InitBodyPlacesSoundItemsAndMakeSaveWritesEveryPage) {
   EXPECT_EQ(json.find("s_13"), std::string::npos);
 }
 
+// The shown page's objects are written straight into an empty array, or
+// merged into a given one: both give the same text and the same count.
+TEST_F(BodyPages, ClientArrayWrittenDirectlyEqualsTheMergedOne) {
+  owner->Wear(U_DRESS, kDress);
+  owner->Wear(U_WEAPON, kSword);
+  owner->Wear(U_FDRESS, kFDress);
+  owner->body.UseItem(U_WEAPON)->SetValue(5, 12);
+  owner->body.UseItem(U_WEAPON)->FsBindName = "绑\"定";
+  owner->body.UseItem(U_DRESS)->extdt.SetUpgradeCount(2);
+  for (bool valid : {true, false}) {
+    owner->valid = valid;
+    std::int32_t direct = -1, merged = -1;
+    const std::string text = owner->body.toClient("[]", direct);
+    EXPECT_EQ(text, owner->body.toClient("[ ]", merged));
+    EXPECT_EQ(direct, merged);
+    EXPECT_EQ(direct, valid ? 3 : 0);
+    EXPECT_EQ(owner->body.toClient(""), text);
+  }
+}
+
 TEST_F(BodyPages, InitBodyWithASlotStampsTheTimedKindAndTheSlot) {
   auto timed = owner->Make(kTimed101);
   timed->SetAddValue(kAddTimeLeft, 60);
