@@ -539,6 +539,8 @@ class TPlayObject : public TAnimalObject,
   TMoveRefusal MoveRefusal(std::int32_t nX, std::int32_t nY, std::int32_t nCells, Tick now);
   bool MoveTooEarly(Tick now) const;
   bool RunSteps(std::int32_t nX, std::int32_t nY, std::int32_t nIdent);
+  // A run of nCells cells announced as nIdent; boHorse: only when mounted.
+  bool RunTo(std::int32_t nX, std::int32_t nY, std::int32_t nCells, std::int32_t nIdent, bool boHorse);
   void AfterMoveLabel(bool boRun);
   void CloseConnection();
   void ReplayHeldMsgs();

@@ -211,6 +211,17 @@ struct TPickRun {
   }
 };
 
+// The pause between two automatic pick-up runs has passed: a run starts now
+// over the area the player set.
+bool AutoPickRunStarts(TPlayObject& p, TPickRun& run) {
+  const Tick now = GetTickCount64();
+  const Tick delay = static_cast<Tick>(std::max(p.m_AutoPickRunDelay, kAutoPickRunDelayMin));
+  if (p.m_AutoPickRunTick != 0 && TickSince(now, p.m_AutoPickRunTick) < delay) return false;
+  p.m_AutoPickRunTick = now;
+  run.area = std::clamp(p.m_AutoPickMapArea, 0, kAutoPickAreaMax);
+  return true;
+}
+
 }  // namespace
 
 bool TPlayObject::CheckUnPickupItem(const std::string& sItemName) const {
@@ -235,11 +246,7 @@ void TPlayObject::DoAutoPickUpItems(const std::string& sPickItems) {
     run.refX = pet->m_nCurrX;
     run.refY = pet->m_nCurrY;
   }
-  const Tick now = GetTickCount64();
-  const Tick delay = static_cast<Tick>(std::max(m_AutoPickRunDelay, kAutoPickRunDelayMin));
-  if (m_AutoPickRunTick != 0 && TickSince(now, m_AutoPickRunTick) < delay) return;
-  m_AutoPickRunTick = now;
-  run.area = std::clamp(m_AutoPickMapArea, 0, kAutoPickAreaMax);
+  if (!AutoPickRunStarts(*this, run)) return;
   m_AutoPickItemStart = true;
   const std::vector<TPickEntry> list = ParsePickList(sPickItems, true);
   bool complete = true;
@@ -298,11 +305,7 @@ void TPlayObject::DoKFAutoPickUpItems(std::int32_t nCount, const std::string& sP
     run.refX = pet->m_nCurrX;
     run.refY = pet->m_nCurrY;
   }
-  const Tick now = GetTickCount64();
-  const Tick delay = static_cast<Tick>(std::max(m_AutoPickRunDelay, kAutoPickRunDelayMin));
-  if (m_AutoPickRunTick != 0 && TickSince(now, m_AutoPickRunTick) < delay) return;
-  m_AutoPickRunTick = now;
-  run.area = std::clamp(m_AutoPickMapArea, 0, kAutoPickAreaMax);
+  if (!AutoPickRunStarts(*this, run)) return;
   if (OnCrossServer() ? nCount >= BagSize() : !IsEnoughBag(1)) return;
   m_AutoPickItemStart = true;
   const std::vector<TPickEntry> list = ParsePickList(sPickItems, false);

@@ -154,14 +154,13 @@ bool TPlayObject::RunSteps(std::int32_t nX, std::int32_t nY, std::int32_t nIdent
   return true;
 }
 
-bool TPlayObject::ClientRunXY(std::int32_t /*wIdent*/, std::int32_t nX, std::int32_t nY, std::int32_t /*nFlag*/,
-                              std::int32_t& dwDelayTime) {
-  dwDelayTime = 0;
+bool TPlayObject::RunTo(std::int32_t nX, std::int32_t nY, std::int32_t nCells, std::int32_t nIdent, bool boHorse) {
   const Tick now = GetTickCount64();
-  TMoveRefusal why = MoveRefusal(nX, nY, 2, now);
+  TMoveRefusal why = MoveRefusal(nX, nY, nCells, now);
+  if (why == TMoveRefusal::None && boHorse && m_dwHorseAppr == 0) why = TMoveRefusal::OnFoot;
   if (why == TMoveRefusal::None && Overweight()) why = TMoveRefusal::Overweight;
   if (why == TMoveRefusal::None) {
-    if (RunSteps(nX, nY, RM_RUN)) {
+    if (RunSteps(nX, nY, nIdent)) {
       m_dwMoveTick = now;
       m_boMoveTicked = true;
       AfterMoveLabel(true);
@@ -173,24 +172,16 @@ bool TPlayObject::ClientRunXY(std::int32_t /*wIdent*/, std::int32_t nX, std::int
   return false;
 }
 
+bool TPlayObject::ClientRunXY(std::int32_t /*wIdent*/, std::int32_t nX, std::int32_t nY, std::int32_t /*nFlag*/,
+                              std::int32_t& dwDelayTime) {
+  dwDelayTime = 0;
+  return RunTo(nX, nY, 2, RM_RUN, false);
+}
+
 bool TPlayObject::ClientHorseRunXY(std::int32_t /*wIdent*/, std::int32_t nX, std::int32_t nY,
                                    std::int32_t& dwDelayTime) {
   dwDelayTime = 0;
-  const Tick now = GetTickCount64();
-  TMoveRefusal why = MoveRefusal(nX, nY, kHorseRunCells, now);
-  if (why == TMoveRefusal::None && m_dwHorseAppr == 0) why = TMoveRefusal::OnFoot;
-  if (why == TMoveRefusal::None && Overweight()) why = TMoveRefusal::Overweight;
-  if (why == TMoveRefusal::None) {
-    if (RunSteps(nX, nY, RM_HORSERUN)) {
-      m_dwMoveTick = now;
-      m_boMoveTicked = true;
-      AfterMoveLabel(true);
-      return true;
-    }
-    why = TMoveRefusal::Blocked;
-  }
-  m_LastMoveRefusal = why;
-  return false;
+  return RunTo(nX, nY, kHorseRunCells, RM_HORSERUN, true);
 }
 
 bool TPlayObject::ClientTurn(std::int32_t nDir) {
