@@ -197,6 +197,7 @@ class PlayE2EFixture : public ::testing::Test {
     t.Stop();
     front->StopAndDrain(1000);
     users.reset();  // frees the players still online
+    AfterWorldStopped();
     SetWorldSubsystems(nullptr);
     SetGateOutput(nullptr);
     StopMsgWorkers();
@@ -213,6 +214,21 @@ class PlayE2EFixture : public ::testing::Test {
       c.nHomeY = 618;
     });
     boStartReady = false;
+  }
+
+  // Runs once the world thread has stopped and the players are freed:
+  // objects a test put on the map go here.
+  virtual void AfterWorldStopped() {}
+
+  // Runs f on the world thread and waits for it.
+  template <class F>
+  void OnWorld(F f) {
+    std::promise<void> done;
+    t.Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().get();
   }
 
   // Reads the server's frames until `pred` holds for what socket `s` got.

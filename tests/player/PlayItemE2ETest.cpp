@@ -88,16 +88,6 @@ class PlayItemE2E : public PlayE2EFixture {
     PlayE2EFixture::TearDown();
     SetItemManager(nullptr);
   }
-  // Runs f on the world thread and waits for it.
-  template <class F>
-  void OnWorld(F f) {
-    std::promise<void> done;
-    t.Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().get();
-  }
   std::unique_ptr<TUserItem> Sword(std::int64_t makeIndex) {
     auto it = std::make_unique<TUserItem>();
     it->SetwIndex(kSword);

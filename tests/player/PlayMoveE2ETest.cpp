@@ -3,66 +3,17 @@
 // world thread running a 12 x 12 map. One player walks (the other sees it),
 // is refused a walk that comes too early, hits a creature of the map in
 // front of it (the other sees the blow) and is saved where it walked to.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <future>
-#include <map>
-#include <mutex>
-#include <thread>
-
-#include "config/ConfigStore.h"
-#include "engine/GateOutput.h"
-#include "engine/MsgWorkers.h"
-#include "engine/db/FrontEngine.h"
-#include "engine/gate/GateListener.h"
-#include "engine/gate/RunSocket.h"
-#include "engine/login/LoginHandshake.h"
-#include "engine/session/FrmIDSoc.h"
-#include "engine/user/UserEngine.h"
-#include "engine/user/UserGateSink.h"
-#include "foundation/globals/ProcessGlobals.h"
-#include "foundation/records/DBRequests.h"
-#include "foundation/records/HumData.h"
-#include "foundation/wire/Frames.h"
-#include "foundation/wire/ObjIdentRegistries.h"
-#include "foundation/wire/SixBitCoding.h"
-#include "foundation/wire/idents/ClientIdents.h"
-#include "foundation/wire/idents/GateIdents.h"
-#include "foundation/wire/idents/ObjectIdents.h"
-#include "foundation/wire/idents/ServerIdents.h"
-#include "items/client/ClientConfig.h"
-#include "player/PlayObject.h"
-#include "player/PlayerParts.h"
 #include "player/NearbyChatDouble.h"
-#include "support/CaptureLog.h"
-#include "support/DBServerDouble.h"
-#include "support/GateDouble.h"
-#include "support/MapFiles.h"
-#include "support/SessionServerDouble.h"
-#include "support/TempDir.h"
-#include "world/creature/BaseObject.h"
+#include "player/PlayE2EKit.h"
+#include "player/PlayScriptHost.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/AnimalObject.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/maps/Envir.h"
-#include "player/PlayScriptHost.h"
-#include "world/maps/MapFlag.h"
-#include "world/maps/MapManager.h"
-#include "world/thread/EnvirThread.h"
-#include "world/thread/WorldContext.h"
-#include "world/thread/WorldNpc.h"
-#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kMvWaitMs = 30000;
 constexpr std::uint32_t kMvWalkMs = 5000;
 
 // The function script defines "@Walk" only: every other label is not
@@ -76,257 +27,27 @@ class MvScriptHost final : public IPlayerScriptHost {
   }
 };
 
-template <class F>
-bool MvWait(F f, int ms = kMvWaitMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    if (f()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return f();
-}
-
-class MvThreadList final : public IEnvirThreadList {
- public:
-  explicit MvThreadList(IEnvirThread* t) : m_t(t) {}
-  std::vector<IEnvirThread*> Threads() override { return {m_t}; }
-  IEnvirThread* CreateThread(std::int32_t) override { return nullptr; }
-
- private:
-  IEnvirThread* m_t;
-};
-
-// The world threads' saves go to the database-server link.
-class MvWorld final : public IWorldSubsystems {
- public:
-  TFrontEngine* front = nullptr;
-  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override { front->AddToSaveRcdList(std::move(rcd)); }
-};
-
-// The function NPC of the world thread: which player ran which label.
-class MvFunctionNpc final : public IWorldNpc {
- public:
-  std::string CharName() const override { return "fn"; }
-  void GotoLable(IWorldPlayer* player, const std::string& sLabel) override {
-    std::lock_guard<std::mutex> g(mu);
-    runs.emplace_back(player ? player->UserID() : std::string(), sLabel);
-  }
-  int Count(const std::string& user, const std::string& label) {
-    std::lock_guard<std::mutex> g(mu);
-    return static_cast<int>(std::count(runs.begin(), runs.end(), std::make_pair(user, label)));
-  }
-  std::mutex mu;
-  std::vector<std::pair<std::string, std::string>> runs;
-};
-
-struct MvMsg {
-  TDefaultMessage head{};
-  std::string text;  // decoded body
-};
-
-std::string MvLoginText(const std::string& account, const std::string& user, int session) {
-  return "#1*#" + account + "/" + user + "/" + user + "/" + std::to_string(session) + "/20240101/a/b/c/0/1/0!";
-}
-
-THumData MvRecord(const std::string& user, const std::string& account, const std::string& name, int x, int y) {
-  THumData r = MakeHumRecord(user, account, name);
-  r.sCurMap.Set("E2");
-  r.wCurX = static_cast<std::uint16_t>(x);
-  r.wCurY = static_cast<std::uint16_t>(y);
-  r.sHomeMap.Set("E2");
-  r.wHomeX = 5;
-  r.wHomeY = 5;
-  r.Abil.Level = 3;
-  r.Abil.HP = 20;
-  r.Abil.MaxHP = 20;
-  r.DataVer = 7;
-  return r;
-}
-
-class PlayMoveE2E : public ::testing::Test {
+class PlayMoveE2E : public PlayE2EFixture {
  protected:
   void SetUp() override {
-    boStartReady = true;
-    TObjIdentFields f;
-    f.BaseObjectStruP = &BaseObjectStruP;
-    CreateObjIdents(f);
-    InstallCreatureLiveness();
-    InstallPlayerCore();
-    StartMsgWorkers();
-    dir.Write("Map/E2.map", MapFileBytes(OpenMapRows(12, 12)));
-    mm.SetProgramDir(dir.path());
-    mm.SetThreadList(&list);
-    envir = mm.AddMapInfo("E2", "E2", "e2e", 0, TMapFlag{});
-    ASSERT_NE(envir, nullptr);
-    SetEnvirMapManager(&mm);
-    g_DataConfig.Modify([](TGameConfig& c) {
-      c.sHomeMap = "E2";
-      c.nHomeX = 5;
-      c.nHomeY = 5;
-      c.dwSaveHumanRcdTime = 600000;
-      // Long enough that a walk sent right after another is early on any machine.
-      c.dwWalkIntervalTime = kMvWalkMs;
-    });
+    // Long enough that a walk sent right after another is early on any machine.
+    g_DataConfig.Modify([](TGameConfig& c) { c.dwWalkIntervalTime = kMvWalkMs; });
     SetPlayerScriptHost(&host);
-    g_ClientConfig.SetValue("cfg_npclist", "npc-v2");
-    g_ClientConfigValue.SetValue("cfg_npclist", R"({"LableName":"cfg_npclist","Ver":"npc-v2","Value":[]})");
-    g_ClientConfig.SetValue("cfg_groupbuff", "gb-v1");
-    g_ClientConfigValue.SetValue("cfg_groupbuff", R"({"LableName":"cfg_groupbuff","Ver":"gb-v1","Value":[]})");
-    t.FunctionNPC = fn;  // the thread owns its NPCs
-    SetGateOutput(&table);
-    TSessionLinkSettings ss;
-    ss.nIDSPort = sessionServer.Port();
-    ss.dwReconnectTime = 20;
-    ids = std::make_unique<TFrmIDSoc>(ss);
-    TUserEngineSettings us;
-    us.dwLoadPlayInterval = 0;
-    us.dwHumanFreeDelayTime = -1;
-    users = std::make_unique<TUserEngine>(&PlayerFactory(), &userGate, us);
-    TDBLinkSettings ds;
-    ds.nDBPort = db.Port();
-    ds.dwConnectInterval = 20;
-    front = std::make_unique<TFrontEngine>(users.get(), ds);
-    world.front = front.get();
-    SetWorldSubsystems(&world);
-    handshake = std::make_unique<TLoginHandshake>(ids->Sessions(), *front);
-    sink = std::make_unique<TUserGateSink>(table, *handshake, *users, PlayerFactory());
-    table.SetUserSink(sink.get());
-    ids->Initialize();
-    TGateListenOptions o;
-    o.nPort = 0;
-    ASSERT_TRUE(listener.Open(o));
-    t.StartRun();
-    mainLoop = std::thread([this] {
-      while (!stop) {
-        ids->Run();
-        users->ProcessHumans();
-        std::this_thread::sleep_for(1ms);
-      }
-    });
-    ASSERT_TRUE(MvWait([&] { return ids->Connected() && front->Connected() && sessionServer.HasClient(); }));
-    ASSERT_TRUE(gate.Connect(listener.Port()));
-    ASSERT_TRUE(MvWait([&] { return table.UsedSlots() == 1; }));
+    PlayE2EFixture::SetUp();
   }
-
   void TearDown() override {
-    stop = true;
-    mainLoop.join();
-    gate.Close();
-    listener.Close();
-    while (table.UsedSlots() != 0) std::this_thread::sleep_for(1ms);
-    table.SetUserSink(nullptr);
-    t.Stop();
-    front->StopAndDrain(1000);
-    users.reset();  // frees the players still online
+    PlayE2EFixture::TearDown();
+    g_DataConfig.Modify([](TGameConfig& c) { c.dwWalkIntervalTime = TGameConfig{}.dwWalkIntervalTime; });
+  }
+  void AfterWorldStopped() override {
     if (mon) {
       envir->DeleteFromMap(mon->m_nCurrX, mon->m_nCurrY, OS_MOVINGOBJECT, mon);
       delete mon;
       mon = nullptr;
     }
     SetPlayerScriptHost(nullptr);
-    SetWorldSubsystems(nullptr);
-    SetGateOutput(nullptr);
-    StopMsgWorkers();
-    FreeNonePlayObjects();
-    SetEnvirMapManager(nullptr);
-    SetWorldPlayerLiveness(nullptr);
-    RemoveCreatureLiveness();
-    FreeObjIdents();
-    g_ClientConfig.Clear();
-    g_ClientConfigValue.Clear();
-    g_DataConfig.Modify([](TGameConfig& c) {
-      c.sHomeMap = "0";
-      c.nHomeX = 289;
-      c.nHomeY = 618;
-      c.dwWalkIntervalTime = TGameConfig{}.dwWalkIntervalTime;
-    });
-    boStartReady = false;
   }
 
-  // Reads the server's frames until `pred` holds for what socket `s` got.
-  template <class P>
-  bool Await(std::int32_t s, P pred, int ms = kMvWaitMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      if (pred(got[s])) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      TMsgHeader h;
-      std::string body;
-      if (!gate.ReadFrame(h, body, static_cast<int>(left.count()))) return pred(got[s]);
-      if (h.wIdent == GM_CLOSE) {
-        ++closes[h.nSocket];
-        continue;
-      }
-      if (h.wIdent == GM_SENDREFMSG) {
-        // One area frame for many sockets: coded head, coded body, "/s1/s2".
-        if (!body.empty() && body.back() == '\0') body.pop_back();
-        MvMsg m;
-        if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
-        const std::size_t slash = body.find('/', 48);
-        m.text = DeCodeString(std::string_view(body).substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
-        for (std::size_t at = slash; at != std::string::npos && at < body.size();) {
-          const std::size_t next = body.find('/', at + 1);
-          got[std::stoi(body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1))].push_back(m);
-          at = next;
-        }
-        continue;
-      }
-      if (h.wIdent != GM_DATA) continue;
-      MvMsg m;
-      std::string_view rest;
-      if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
-      m.text = DeCodeString(rest);
-      got[h.nSocket].push_back(std::move(m));
-    }
-  }
-  bool AwaitIdent(std::int32_t s, std::int32_t ident) {
-    return Await(s, [&](const std::vector<MvMsg>& v) {
-      return std::any_of(v.begin(), v.end(), [&](const MvMsg& m) { return m.head.Ident == ident; });
-    });
-  }
-  const MvMsg* Find(std::int32_t s, std::int32_t ident) {
-    for (const MvMsg& m : got[s])
-      if (m.head.Ident == ident) return &m;
-    return nullptr;
-  }
-
-  void Open(std::int32_t socket) {
-    gate.SendFrame(GM_OPEN, socket, std::string("10.0.0.1") + '\0');
-    ASSERT_TRUE(MvWait([&] { return true; }));
-  }
-  void SendClient(std::int32_t socket, std::int32_t ident, const std::string& text) {
-    TDefaultMessage h{};
-    h.Ident = ident;
-    std::string coded = EncodeString(text);
-    h.nLength = static_cast<std::int32_t>(coded.size());
-    gate.SendFrame(GM_DATA, socket, GateDouble::DataBody(h, coded));
-  }
-  // Logs a character in on `socket` and confirms its notice; the player.
-  TPlayObject* Enter(std::int32_t socket, const THumData& rec, int session) {
-    const std::string user = rec.sUserID.Get(), account = rec.sAccount.Get();
-    db.PutRecord(rec);
-    sessionServer.Admit(account, session, "10.0.0.1");
-    EXPECT_TRUE(MvWait([&] { return ids->Sessions().Has(session); }));
-    gate.SendFrame(GM_OPEN, socket, std::string("10.0.0.1") + '\0');
-    gate.SendFrame(GM_DATA, socket, MvLoginText(account, user, session) + '\0');
-    EXPECT_TRUE(AwaitIdent(socket, SM_SENDNOTICE));
-    SendClient(socket, CM_LOGINNOTICEOK, R"({"cfg_npclist":"npc-v2"})");
-    EXPECT_TRUE(AwaitIdent(socket, SM_PLAYSETUP));
-    IEnginePlayer* e = users->GetPlayObject(user);
-    return e ? e->AsPlayObject() : nullptr;
-  }
-
-  // Runs f on the world thread and waits for it.
-  template <class F>
-  void OnWorld(F f) {
-    std::promise<void> done;
-    t.Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().get();
-  }
   // Sends a walk-like request to cell (x, y).
   void SendMove(std::int32_t socket, std::int32_t ident, int x, int y, int dir) {
     TDefaultMessage h{};
@@ -335,49 +56,22 @@ class PlayMoveE2E : public ::testing::Test {
     h.Tag = static_cast<std::uint16_t>(dir);
     gate.SendFrame(GM_DATA, socket, GateDouble::DataBody(h, {}));
   }
-  bool Has(std::int32_t s, std::int32_t ident) {
-    return Await(s, [&](const std::vector<MvMsg>& v) {
-      return std::any_of(v.begin(), v.end(), [&](const MvMsg& m) { return m.head.Ident == ident; });
-    });
-  }
 
   MvScriptHost host;
   TAnimalObject* mon = nullptr;
-  TempDir dir;
-  TEnvirThread t{0};
-  MvThreadList list{&t};
-  TMapManager mm;
-  TEnvirnoment* envir = nullptr;
-  MvFunctionNpc* fn = new MvFunctionNpc;
-  MvWorld world;
   NearbyChatDouble chat;  // installed while the fixture lives: a line is said nearby
-  SessionServerDouble sessionServer;
-  DBServerDouble db;
-  TRunSocket table;
-  TRunSocketUserGate userGate{table};
-  TGateListener listener{table};
-  std::unique_ptr<TFrmIDSoc> ids;
-  std::unique_ptr<TUserEngine> users;
-  std::unique_ptr<TFrontEngine> front;
-  std::unique_ptr<TLoginHandshake> handshake;
-  std::unique_ptr<TUserGateSink> sink;
-  GateDouble gate;
-  std::atomic<bool> stop{false};
-  std::thread mainLoop;
-  std::map<std::int32_t, std::vector<MvMsg>> got;
-  std::map<std::int32_t, int> closes;
 };
 
 TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
-  TPlayObject* p = Enter(1, MvRecord("u1", "acc", "Walker", 5, 5), 7);
+  TPlayObject* p = Enter(1, E2eRecord("u1", "acc", "Walker", 5, 5), 7);
   ASSERT_NE(p, nullptr);
-  TPlayObject* q = Enter(2, MvRecord("u2", "acc2", "Watcher", 8, 5), 8);
+  TPlayObject* q = Enter(2, E2eRecord("u2", "acc2", "Watcher", 8, 5), 8);
   ASSERT_NE(q, nullptr);
   // Both view searches have run once the watcher hears the walker.
-  ASSERT_TRUE(MvWait([&] {
+  ASSERT_TRUE(E2eWait([&] {
     SendClient(1, CM_SAY, R"({"ChannelId":1,"Msg":"here"})");
-    return Await(2, [](const std::vector<MvMsg>& v) {
-      return std::any_of(v.begin(), v.end(), [](const MvMsg& m) {
+    return Await(2, [](const std::vector<E2eMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [](const E2eMsg& m) {
         return m.head.Ident == SM_HEAR && m.text.find("here") != std::string::npos;
       });
     }, 200);
@@ -385,12 +79,12 @@ TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
 
   // One step down; the watcher sees it, the walker gets no answer.
   SendMove(1, CM_WALK, 5, 6, 4);
-  ASSERT_TRUE(Has(2, SM_WALK));
-  ASSERT_TRUE(MvWait([&] { return fn->Count("u1", "@Walk") == 1; }));
+  ASSERT_TRUE(AwaitIdent(2, SM_WALK));
+  ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Walk") == 1; }));
   // The next step comes long before the interval: refused where the player stands.
   SendMove(1, CM_WALK, 5, 7, 4);
-  ASSERT_TRUE(Has(1, SM_MOVEFAIL));
-  const MvMsg* fail = Find(1, SM_MOVEFAIL);
+  ASSERT_TRUE(AwaitIdent(1, SM_MOVEFAIL));
+  const E2eMsg* fail = Find(1, SM_MOVEFAIL);
   EXPECT_EQ(fail->head.Param, 5);
   EXPECT_EQ(fail->head.Tag, 6);
   EXPECT_EQ(fail->head.Series, 4);
@@ -398,12 +92,12 @@ TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
   got[1].clear();
   SendMove(2, CM_WALK, 8, 7, 4);
   SendMove(2, CM_WALK, 200, 5, 2);
-  ASSERT_TRUE(Await(2, [](const std::vector<MvMsg>& v) {
-    return std::count_if(v.begin(), v.end(), [](const MvMsg& m) { return m.head.Ident == SM_MOVEFAIL; }) == 2;
+  ASSERT_TRUE(Await(2, [](const std::vector<E2eMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [](const E2eMsg& m) { return m.head.Ident == SM_MOVEFAIL; }) == 2;
   }));
   // The watcher's run: "@Run" is listed but not defined, so it does not run.
   SendMove(2, CM_RUN, 8, 3, 0);
-  ASSERT_TRUE(Has(1, SM_RUN));
+  ASSERT_TRUE(AwaitIdent(1, SM_RUN));
   EXPECT_EQ(fn->Count("u2", "@Run"), 0);
 
   // A creature of the map right of the walker; the blow lands on it.
@@ -428,18 +122,18 @@ TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
   h.Recog = (6 << 16) | 5;
   h.Tag = 2;  // facing right
   gate.SendFrame(GM_DATA, 1, GateDouble::DataBody(h, {}));
-  ASSERT_TRUE(Has(2, SM_HIT));
+  ASSERT_TRUE(AwaitIdent(2, SM_HIT));
   std::int64_t hpAfter = 0;
-  ASSERT_TRUE(MvWait([&] {
+  ASSERT_TRUE(E2eWait([&] {
     OnWorld([&] { hpAfter = mon->Abil().GetHP(); });
     return hpAfter < hpBefore;
   }));
   // The blow's delayed struck message reaches the creature's queue.
-  ASSERT_TRUE(MvWait([&] { return mon->Msg().Count() > 0; }));
+  ASSERT_TRUE(E2eWait([&] { return mon->Msg().Count() > 0; }));
 
   // The walker leaves: its save holds the cell it walked to.
   gate.SendFrame(GM_CLOSE, 1);
-  ASSERT_TRUE(MvWait([&] { return db.QuitSaveCount("u1") == 1; }));
+  ASSERT_TRUE(E2eWait([&] { return db.QuitSaveCount("u1") == 1; }));
   THumData saved;
   ASSERT_TRUE(db.SavedRecord("u1", saved));
   EXPECT_EQ(saved.wCurX, 5);
