@@ -26,6 +26,9 @@ struct QueuedMsg {
   std::int32_t nIndex;
 };
 
+// Sockets the gate double has been told the player of (all gate doubles).
+inline std::atomic<int> g_GateAttaches{0};
+
 class PlayerDouble : public IEnginePlayer {
  public:
   PlayerDouble(const TUserOpenInfo& info, TFrontEngine* front)
@@ -66,6 +69,12 @@ class PlayerDouble : public IEnginePlayer {
     ++m_SysMsgs;
   }
   void NewHumRecalcAbils() override { ++m_nRecalcs; }
+  // How many sockets the gate knew a player of when this one got its own.
+  void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override {
+    m_nAttachesAtConnect = g_GateAttaches.load();
+    IEnginePlayer::SetConnection(nSocket, nGateIdx, nGSocketIdx);
+  }
+  std::atomic<int> m_nAttachesAtConnect{-1};
   std::atomic<int> m_nRecalcs{0};
   void DoSaveSelf() override {
     if (!m_Front) return;
@@ -173,6 +182,7 @@ class UserGateDouble : public IUserGate {
   void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* p) override {
     std::lock_guard<std::mutex> g(m_Mu);
     Attached.push_back({nGateIdx, nSocket, p});
+    ++g_GateAttaches;
   }
   void CloseUser(int nGateIdx, std::int32_t nSocket) override {
     std::lock_guard<std::mutex> g(m_Mu);

@@ -236,6 +236,8 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   EXPECT_EQ(att[0].gate, 2);
   EXPECT_EQ(att[0].sock, 11);
   EXPECT_EQ(att[0].p, p->AsPlayObject());
+  // The gate knew the socket's player before the player could send on it.
+  EXPECT_EQ(static_cast<PlayerDouble*>(p)->m_nAttachesAtConnect.load(), test::g_GateAttaches.load());
 
   engine.AddUserOpenInfo(Login("u1", 12));
   Pass();

@@ -186,7 +186,6 @@ class TUserEngine : public IFrontEngineUsers {
 
   // Main-loop thread only.
   std::vector<IEnginePlayer*> m_PlayObjectFreeList;
-  std::vector<IEnginePlayer*> m_NewHumanList;
   std::vector<std::pair<int, std::int32_t>> m_ListOfClose;
   Tick m_dwProcessLoadPlayTick = 0;
   Tick m_dwShowOnlineTick = 0;

@@ -135,10 +135,13 @@ void TUserEngine::LoginPass() {
           continue;
         }
         OutDebugLogF(">>Login: 7 %s", p->Account().c_str());
+        // The gate learns the socket's player before the player can send on
+        // it: the gate takes both in order, so the client's answer to its
+        // first message (the login notice) always finds the player.
+        if (m_Gate) m_Gate->SetGateUserList(lu.nGateIdx, lu.nSocket, p->AsPlayObject());
         p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
         p->m_dwSleepTick = GetTickCount64();
         AddPlayer(p);
-        m_NewHumanList.push_back(p);
         p->NewHumRecalcAbils();
       }
     } catch (...) {
@@ -149,10 +152,6 @@ void TUserEngine::LoginPass() {
     }
     m_LoadPlayList.clear();
   }
-  for (IEnginePlayer* p : m_NewHumanList) {
-    if (m_Gate) m_Gate->SetGateUserList(p->m_nGateIdx, p->m_nSocket, p->AsPlayObject());
-  }
-  m_NewHumanList.clear();
   for (auto& [gate, sock] : m_ListOfClose)
     if (m_Gate) m_Gate->CloseUser(gate, sock);
   m_ListOfClose.clear();
