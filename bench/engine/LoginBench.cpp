@@ -36,7 +36,6 @@ class BenchPlayer : public IEnginePlayer {
                 std::int32_t) override {}
   void SendDefMessage(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::string_view) override {}
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
 
  private:
   std::string m_User, m_Name, m_Acc, m_Ip;

@@ -34,7 +34,6 @@ class BenchPlayer final : public IWorldPlayer {
   TPlayObject* AsPlayObject() override { return nullptr; }
   const std::string& IPaddr() const override { return m_id; }
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
   const std::string& UserID() const override { return m_id; }
   const std::string& CharName() const override { return m_id; }
   const std::string& Account() const override { return m_id; }

@@ -35,7 +35,6 @@ class IdlePlayer : public IWorldPlayer {
   void SendDefMessage(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                       std::string_view) override {}
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
   TEnvirnoment* Envir() const override { return envir; }
   void SetEnvir(TEnvirnoment* e) override { envir = e; }
   std::int32_t CurrX() const override { return 10; }

@@ -203,12 +203,6 @@ void TPlayObject::RunRecoveryGate(TRunTickState& /*st*/) {}
 
 // ---- game masters' commands carried out by the target ---------------------------------
 
-// Called by the user engine's login pass once the player is on the online
-// table, before its map takes it: the level part of the base record comes
-// from the level table, not from what the saved record carried.
-void TPlayObject::NewHumRecalcAbils() {
-  if (uAbil) uAbil->NewHumRecalcAbils();
-}
 
 void TPlayObject::CmdChangeLevel(std::int64_t nLevel) {
   const TGameConfig* cfg = g_DataConfig.Get();

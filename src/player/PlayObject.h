@@ -128,7 +128,6 @@ class TPlayObject : public TAnimalObject,
   void GotoLabel(std::string_view sLabel, bool boEx) override;
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override;
   void DoSaveSelf() override;
-  void NewHumRecalcAbils() override;
   void Finalize() override;
   // Released by the user engine only once it is off its map with its
   // leaving save queued (LeftWorld).

@@ -192,6 +192,10 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
                 e);
     return nullptr;
   }
+  // The level part of the base record comes from the level table, not from
+  // what the saved record carried; computed here, before the map's thread
+  // owns the player.
+  if (p->uAbil) p->uAbil->NewHumRecalcAbils();
   TPlayObject* raw = p.release();
   AddLive(raw);
   // The map's thread takes it (posted when this is another thread).

@@ -56,7 +56,6 @@ class ChatPlayerDouble final : public IWorldPlayer, public IChatPlayer {
     sys.push_back({std::string(sMsg), color, type});
   }
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
   TEnvirnoment* Envir() const override { return envir; }
   void SetEnvir(TEnvirnoment* e) override { envir = e; }
   void Run() override {}

@@ -68,14 +68,12 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     ++m_SysMsgs;
   }
-  void NewHumRecalcAbils() override { ++m_nRecalcs; }
   // How many sockets the gate knew a player of when this one got its own.
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override {
     m_nAttachesAtConnect = g_GateAttaches.load();
     IEnginePlayer::SetConnection(nSocket, nGateIdx, nGSocketIdx);
   }
   std::atomic<int> m_nAttachesAtConnect{-1};
-  std::atomic<int> m_nRecalcs{0};
   void DoSaveSelf() override {
     if (!m_Front) return;
     if (m_BumpDataVer) ++m_Rec.DataVer;

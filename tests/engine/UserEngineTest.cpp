@@ -230,7 +230,6 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   auto* p = engine.GetPlayObject("u1");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->m_nSocket.load(), 11);
-  EXPECT_EQ(static_cast<PlayerDouble*>(p)->m_nRecalcs.load(), 1);  // the level part recomputed once
   auto att = gate.AttachedCopy();
   ASSERT_EQ(att.size(), 1u);
   EXPECT_EQ(att[0].gate, 2);

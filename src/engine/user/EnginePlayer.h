@@ -71,9 +71,6 @@ class IEnginePlayer {
   }
   // Queues its character record to the database-server link.
   virtual void DoSaveSelf() = 0;
-  // The last step of a login: the ability block recomputed from the level
-  // table for the loaded level (the record keeps HP and MP).
-  virtual void NewHumRecalcAbils() = 0;
   // Leaves the world before it is parked for freeing.
   virtual void Finalize() {}
   // A ghost the sweep may take off the online table and park: by default

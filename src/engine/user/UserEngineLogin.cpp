@@ -142,7 +142,6 @@ void TUserEngine::LoginPass() {
         p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
         p->m_dwSleepTick = GetTickCount64();
         AddPlayer(p);
-        p->NewHumRecalcAbils();
       }
     } catch (...) {
       // The rest stays queued for the next pass.

@@ -37,7 +37,6 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   void SendDefMessage(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                       std::string_view) override {}
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
   TEnvirnoment* Envir() const override { return envir; }
   void SetEnvir(TEnvirnoment* e) override { envir = e; }
   void Run() override {}

@@ -63,7 +63,6 @@ class FakeWorldPlayer : public IWorldPlayer {
   TPlayObject* AsPlayObject() override { return nullptr; }
   const std::string& IPaddr() const override { return m_ip; }
   void DoSaveSelf() override {}
-  void NewHumRecalcAbils() override {}
   const std::string& UserID() const override { return m_id; }
   const std::string& CharName() const override { return m_name; }
   const std::string& Account() const override { return m_account; }
