@@ -160,7 +160,7 @@ void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
   o->SetNextWalkTime(d->wWalkSpeed);
   o->m_nWalkStep = d->wWalkStep;
   o->m_dwWalkWait = d->wWalkWait;
-  o->m_nNextHitTime = d->wAttackSpeed;
+  o->SetNextHitTime(d->wAttackSpeed);
   o->m_nNameColor = d->nColor;
   o->m_nNamelevel = d->HighLevel;
   o->m_nNameHighlevelColor = d->HighLevelColor;

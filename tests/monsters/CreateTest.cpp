@@ -3,6 +3,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "monsters/Monster.h"
 #include "monsters/MonsterTestKit.h"
@@ -207,6 +208,29 @@ TEST_F(CreateTest, AMonsterWearsItsDefinitionsIcons) {
     EXPECT_EQ(i3.iY, 9);
     EXPECT_EQ(i3.sEffSrc.Get(), "fx/ring");
     EXPECT_EQ(i3.iDrop, 1);
+  });
+}
+
+// The attack interval comes from the definition and is kept as the value a
+// slowed attack returns to.
+TEST_F(CreateTest, AHitIntervalFromTheDefinitionOutlastsASlowAttackPoison) {
+  auto d = MonDef("Slowpoke", 80);
+  d->wAttackSpeed = 1500;
+  Publish({MonDef("Mon", 80), d});
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TBaseObject* a = mm.RegenMonsterByName(10, 10, "Slowpoke", false, 0, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_nNextHitTime, 1500);
+    EXPECT_EQ(a->m_nNextHitTimeOld, 1500);
+    ASSERT_TRUE(a->MakePoison(POISON_LOWATTACK, 2, 4000, false, nullptr, 0));
+    EXPECT_EQ(a->m_nNextHitTime, 4000);
+    for (int i = 0; i < 4 && a->m_wStatusTimeArr[POISON_LOWATTACK] > 0; ++i) {
+      clock.Advance(1001);
+      a->Run();
+    }
+    EXPECT_EQ(a->m_wStatusTimeArr[POISON_LOWATTACK], 0);
+    EXPECT_EQ(a->m_nNextHitTime, 1500) << "the slowed attack ends at the definition's interval";
   });
 }
 
