@@ -131,7 +131,7 @@ void FreeMonsterLater(TBaseObject* obj) {
   obj->m_VisibleActors.Clear();
   obj->m_boGhost = true;
   // References read as none from here on; the memory goes later.
-  obj->finalize();
+  obj->EndLife();
   obj->m_PEnvir = nullptr;
   AddDelayFreeObject(obj, [](void* p) { delete static_cast<TBaseObject*>(p); }, kMonsterFreeDelaySec);
 }

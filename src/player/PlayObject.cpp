@@ -184,7 +184,7 @@ void TPlayObject::SetQuest(std::string_view sQuestName) {
 
 void TPlayObject::GotoLabel(std::string_view sLabel, bool /*boEx*/) { FuncNpcCallEx(std::string(sLabel), {}); }
 
-void TPlayObject::Finalize() { TBaseObject::finalize(); }
+void TPlayObject::Finalize() { EndLife(); }
 
 // ---- life on the map ---------------------------------------------------------------
 

@@ -86,6 +86,9 @@ class PlayOnMap : public ::testing::Test {
     mm.SetThreadList(&list);
     envir = mm.AddMapInfo("C1", "C1", "close", 0, TMapFlag{});
     ASSERT_NE(envir, nullptr);
+    dir.Write("Map/C2.map", MapFileBytes(OpenMapRows(12, 12)));
+    named = mm.AddMapInfo("比奇", "C2", "named", 0, TMapFlag{});
+    ASSERT_NE(named, nullptr);
     SetEnvirMapManager(&mm);
     g_DataConfig.Modify([](TGameConfig& c) {
       c.sHomeMap = "C1";
@@ -179,6 +182,7 @@ class PlayOnMap : public ::testing::Test {
   CloseThreadList list{&t};
   TMapManager mm;
   TEnvirnoment* envir = nullptr;
+  TEnvirnoment* named = nullptr;  // a map whose name is not ASCII
   CloseLabels* fn = new CloseLabels;  // the thread owns its NPCs
   std::vector<IEnginePlayer*> made;
 };
@@ -307,6 +311,16 @@ TEST_F(PlayOnMap, MapMoveTable) {
       EXPECT_TRUE(OnWorld([&] { return p->m_PEnvir == envir && p->m_nCurrX < 12 && p->m_nCurrY < 12; }));
     }
   }
+}
+
+// Every sender writes the map name as UTF-8 (death, castle and recall moves
+// alike): a name outside ASCII reaches its map.
+TEST_F(PlayOnMap, MapMoveReadsTheMapNameAsUtf8) {
+  IEnginePlayer* e = Login("m2");
+  TPlayObject* p = e->AsPlayObject();
+  e->QueueMsg(RM_CDM_MAPMOVE, 1, 3, 4, 1000, "比奇", 0);
+  ASSERT_TRUE(Wait([&] { return OnWorld([&] { return p->m_PEnvir == named; }); }));
+  EXPECT_TRUE(OnWorld([&] { return p->m_nCurrX == 3 && p->m_nCurrY == 4 && p->m_sMapName == "比奇"; }));
 }
 
 // The script timers, driven with explicit ticks on a player off any map thread.

@@ -8,6 +8,7 @@
 #include "DeathTestKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "support/CaptureLog.h"
 #include "world/thread/EnvirThread.h"
@@ -154,10 +155,24 @@ TEST_F(DeathTest, AFailingSectionIsLoggedAndTheNextRuns) {
   EXPECT_TRUE(mon.m_boDeath);
 }
 
+// A creature that counts its own finalize.
+class FinalizeCount : public DeathCreature {
+ public:
+  void finalize() override {
+    ++finalized;
+    DeathCreature::finalize();
+  }
+  int finalized = 0;
+};
+
 TEST_F(DeathTest, MakeGhostTwiceGhostsOnce) {
-  DeathCreature mon;
+  FinalizeCount mon;
   Put(mon, 5, 5);
+  const TObjNodeInfor id = mon.FStru;
+  ASSERT_EQ(G_CretIdent->GetObj(id), &mon);
   mon.MakeGhost();
+  EXPECT_EQ(mon.finalized, 1) << "the creature's own finalize";
+  EXPECT_EQ(G_CretIdent->GetObj(id), nullptr) << "its handle resolves to nothing";
   EXPECT_TRUE(mon.m_boGhost);
   EXPECT_EQ(mon.m_BaseObjectGhostFlag, 5);
   EXPECT_EQ(map->GetXYObjCount(5, 5, 0), 0);  // off its cell
@@ -165,6 +180,7 @@ TEST_F(DeathTest, MakeGhostTwiceGhostsOnce) {
   clock.Advance(10);
   mon.MakeGhost();
   EXPECT_EQ(mon.m_dwGhostTick, first);
+  EXPECT_EQ(mon.finalized, 1);
   EXPECT_TRUE(ValidCret(&mon));  // a ghost stays valid until it is freed
 }
 

@@ -7,7 +7,6 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/CreatureDeathServices.h"
@@ -117,7 +116,7 @@ void TPlayObject::RecallHuman(const std::string& sName) {
     return;
   }
   OutDebugLogF(">>6>>%s %s %d %d", sName.c_str(), m_sMapName.c_str(), nx, ny);
-  target->uMsg->SendMsg(this, RM_CDM_MAPMOVE, 0, nx, ny, kRecallMoveKind, Utf8ToGbk(m_sMapName));
+  target->uMsg->SendMsg(this, RM_CDM_MAPMOVE, 0, nx, ny, kRecallMoveKind, m_sMapName);
 }
 
 }  // namespace quarn

@@ -79,13 +79,17 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
 }
 
 void TBaseObject::finalize() {
-  CretLiveRemove(this);
   if (G_CretIdent && !FStru.IsZero()) G_CretIdent->UnLink(this, FStru);
   FStru.Clear();
 }
 
-TBaseObject::~TBaseObject() {
+void TBaseObject::EndLife() {
   finalize();
+  CretLiveRemove(this);
+}
+
+TBaseObject::~TBaseObject() {
+  EndLife();
   if (!g_boExitServer && m_PEnvir && !m_PEnvir->m_boEnd && m_AddtoEnvirFlag > 0)
     OutErrorLogF(">>释放时未移除坐标,%s,%s:%d-%d,flag:%d", m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX,
                  m_nCurrY, static_cast<int>(m_AddtoEnvirFlag));

@@ -149,7 +149,13 @@ class TBaseObject : public TCellCreature,
   virtual void RefHealthSpellChange() {}
   virtual std::int64_t GetIntValue(TIntType /*type*/) { return 0; }
   virtual std::string GetStrValue(TStrType /*type*/) { return {}; }
+  // Unlinks the creature from the identity registry: its handles resolve to
+  // nothing from here on, the object itself stays valid (MakeGhost, the
+  // players' free list).
   virtual void finalize();
+  // finalize, and from here on Valid is false too (the delayed free of
+  // monsters and players, the destructor).
+  void EndLife();
   virtual void Init() {}
   virtual TBaseObject* RoleCret();
 

@@ -395,8 +395,7 @@ void TBaseObject::MakeGhost() {
     // Stale handles resolve to nothing from here on; the object itself stays
     // valid (a ghost) until the delayed free, so slaves still see their
     // master's ghost tick.
-    if (G_CretIdent && !FStru.IsZero()) G_CretIdent->UnLink(this, FStru);
-    FStru.Clear();
+    finalize();
     code = 2;
     m_dwGhostTick = GetTickCount64();
     if (m_PEnvir) DisappearA();
