@@ -80,8 +80,9 @@ class TMonManage {
   TBaseObject* RegenMonsterByName(std::int32_t nX, std::int32_t nY, const std::string& sName, bool boMission,
                                   std::int8_t btDirection, TBaseObject* const* owner);
   void clearMon(const std::string& sName, std::int32_t nCount, bool boNoItem);
-  // Frees every ordinary monster of the entries after the placeholder (no
-  // boss, no live master): the surplus release of an empty map.
+  // The surplus release of an empty map: every monster of the entries after
+  // the placeholder that is no boss and has no live master becomes a ghost
+  // and leaves through the run list.
   void FreeSurplusMonsters();
 
   // ---- queries (MonQueries.cpp) ----

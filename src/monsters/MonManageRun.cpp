@@ -18,6 +18,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/MapRunHelpers.h"
 
 namespace quarn {
 
@@ -203,8 +204,12 @@ void TMonManage::ClearEntry(TMonGenInfo& e, Tick now) {
 
 void TMonManage::FreeSurplusMonsters() {
   std::lock_guard<TMyLock> g(m_MonGenLock);
-  const Tick now = GetTickCount64();
-  for (std::size_t i = 1; i < m_MonGenList.size(); ++i) ClearEntry(*m_MonGenList[i], now);
+  std::vector<std::vector<TBaseObject*>*> generators;
+  generators.reserve(m_MonGenList.size());
+  for (auto& e : m_MonGenList) generators.push_back(e ? &e->CertList : nullptr);
+  // The ghosts leave through the run list, which takes them off their entry;
+  // the entries keep their spawn times, so nothing returns before its time.
+  ReleaseSurplusMonsters(generators, [this](TBaseObject* o) { AddRunMon(o); });
 }
 
 void TMonManage::FreeGhost(TBaseObject* o) {

@@ -169,6 +169,49 @@ TEST_F(SpawnTest, ClearModeShedsOrdinaryMonstersOfAnEmptyMapAfterItsMinutes) {
   });
 }
 
+// The surplus release of an empty map, as the map run calls it: ordinary
+// monsters (a grade of 1000 or more is no boss) become ghosts once and leave
+// through the run list; bosses and pets stay; the entry refills only when
+// its own spawn interval has run.
+TEST_F(SpawnTest, TheSurplusReleaseGhostsOnceAndTheEntryWaitsForItsInterval) {
+  Publish({MonDef("Hen", 51), MonDef("Boss", 80, 1000, 1), MonDef("Elder", 80, 100, 1000), MonDef("Mon", 80)});
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* hen = AddEntry(mm, "Hen", 51, 3, 20, 20, 8);
+    TMonGenInfo* boss = AddEntry(mm, "Boss", 80, 1, 20, 20, 8);
+    TMonGenInfo* elder = AddEntry(mm, "Elder", 80, 1, 20, 20, 8);
+    hen->dwZenTime = 5000;
+    Cycle(mm);
+    ASSERT_EQ(LiveIn(*hen), 3);
+    ASSERT_EQ(LiveIn(*boss), 1);
+    ASSERT_EQ(LiveIn(*elder), 1);
+    TBaseObject* tamed = hen->CertList[0];
+    tamed->m_Master = boss->CertList[0];
+    const std::vector<TBaseObject*> wild(hen->CertList.begin() + 1, hen->CertList.end());
+    TBaseObject* old = elder->CertList[0];
+
+    WorldSubsystems().FreeSurplusMonsters(m);
+    for (TBaseObject* o : wild) {
+      EXPECT_TRUE(o->m_boGhost);
+      EXPECT_TRUE(mm.InRunList(o)) << "handed to the run list";
+      EXPECT_EQ(m->GetXYObjCount(o->m_nCurrX, o->m_nCurrY, 0), 0) << "off its cell";
+    }
+    EXPECT_TRUE(old->m_boGhost) << "grade 1000 is no boss";
+    EXPECT_FALSE(tamed->m_boGhost) << "a monster with a live master stays";
+    EXPECT_FALSE(boss->CertList[0]->m_boGhost);
+    const Tick ghostTick = wild[0]->m_dwGhostTick;
+    clock.Advance(10);
+    WorldSubsystems().FreeSurplusMonsters(m);
+    EXPECT_EQ(wild[0]->m_dwGhostTick, ghostTick) << "a ghost is released once";
+
+    // The run stages keep the entry below its count until its interval ran.
+    for (int i = 0; i < 20; ++i) Cycle(mm, 201);  // 4,020 ms after the spawn
+    EXPECT_EQ(LiveIn(*hen), 1);
+    Cycle(mm, 1000);
+    EXPECT_EQ(LiveIn(*hen), 3);
+  });
+}
+
 TEST_F(SpawnTest, GhostsAreFreedAfterSixtySecondsNeverEarlier) {
   OnWorld([&] {
     TMonManage& mm = *MonManageOf(m);
