@@ -3,7 +3,10 @@
 // NPC icon files (LoadIcons).
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "config/ConfigStore.h"
@@ -33,6 +36,8 @@
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldMsgRecords.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -119,14 +124,27 @@ void FillMerchant(TMerchant& m, const TMerchantRow& row) {
   }
 }
 
-std::string ClientCopyEntry(const TMerchant& m, const TMerchantRow& row) {
+// The row's entry of the client copy (the merchant takes the same values).
+std::string ClientCopyEntry(const TMerchantRow& row) {
   TJsonObjText o(true);
-  o.Int("Idx", m.m_nIdx);
-  o.Str("MapName", m.m_sMapName);
-  o.Int("CurrX", m.m_nCurrX);
-  o.Int("CurrY", m.m_nCurrY);
+  o.Int("Idx", row.nIdx);
+  o.Str("MapName", row.sMapName);
+  o.Int("CurrX", row.nX);
+  o.Int("CurrY", row.nY);
   o.Str("CharName", row.sClientName);
   return o.Take();
+}
+
+void ApplyIconLines(const std::vector<TIconFileLine>& lines, TBaseObject& npc) {
+  for (const TIconFileLine& l : lines) {
+    TIcon& b = npc.m_Icons[static_cast<std::size_t>(l.nSlot)];
+    b.iEffType = l.iEffType;
+    b.iX = l.iX;
+    b.iY = l.iY;
+    b.sEffSrc.Set(l.sEffSrc);
+    b.iDrop = l.iDrop;
+    b.iSelfSee = 0;
+  }
 }
 
 void AppendCopyEntry(std::string& array, const std::string& obj) {
@@ -144,6 +162,16 @@ bool PostToMapThread(TEnvirnoment* envir, std::uint32_t n, void* p) {
   TThreadPool* pool = envir && envir->m_ehr ? envir->m_ehr->WorkerPool() : nullptr;
   if (!pool) return false;
   pool->PostMsg(n, reinterpret_cast<std::uint64_t>(envir), p);
+  return true;
+}
+
+// Hands work on a map's objects to the map's world thread, in order with
+// its other messages; false (nothing done) when the map has none.
+bool CallOnMapThread(TEnvirnoment* envir, std::function<void()> proc) {
+  auto call = std::make_unique<TWorldCall>();
+  call->proc = std::move(proc);
+  if (!PostToMapThread(envir, TM_WORLDCALL, call.get())) return false;
+  call.release();
   return true;
 }
 
@@ -165,10 +193,8 @@ TMerchant* LoadMerchantList(std::vector<IEngineMerchant*>& list, std::int32_t nI
       return nullptr;
     }
     if (m->m_sMapName == sMapName && m->m_sCharName == sName && m->m_sScript == sScript && !m->m_boGhost &&
-        m->m_nCurrX == nX && m->m_nCurrY == nY && !boFixedDir) {
+        m->m_nCurrX == nX && m->m_nCurrY == nY && !boFixedDir)
       found = m;
-      m->m_nFlag = 0;
-    }
     if (m->m_nIdx == nIdx && m->m_bo316) {
       sMapName = m->m_sMapName;
       nX = m->m_nCurrX;
@@ -184,15 +210,7 @@ TMerchant* LoadMerchantList(std::vector<IEngineMerchant*>& list, std::int32_t nI
 }  // namespace
 
 void TFrmDB::LoadIcons(const std::string& sFileName, TBaseObject& npc) {
-  for (const TIconFileLine& l : ReadIconFile(sFileName, "LoadIcons")) {
-    TIcon& b = npc.m_Icons[static_cast<std::size_t>(l.nSlot)];
-    b.iEffType = l.iEffType;
-    b.iX = l.iX;
-    b.iY = l.iY;
-    b.sEffSrc.Set(l.sEffSrc);
-    b.iDrop = l.iDrop;
-    b.iSelfSee = 0;
-  }
+  ApplyIconLines(ReadIconFile(sFileName, "LoadIcons"), npc);
 }
 
 int TFrmDB::LoadMerchant() {
@@ -209,7 +227,7 @@ int TFrmDB::LoadMerchant() {
     auto m = std::make_unique<TMerchant>(0);
     FillMerchant(*m, row);
     if (m->m_boIsQuest) LoadIcons("NpcIcons\\" + row.sScript + "-" + row.sMapName + ".txt", *m);
-    if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(*m, row));
+    if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(row));
     TEnvirnoment* envir = maps ? maps->FindMap(row.sMapName) : nullptr;
     TNpcManage* npcs = envir ? NpcManageOf(envir) : nullptr;
     if (!npcs) {  // no such map: the merchant goes
@@ -227,6 +245,11 @@ int TFrmDB::LoadMerchant() {
   return 1;
 }
 
+// The reload runs on the caller's thread while the world threads run the
+// merchants: it only reads what names a live merchant (map, name, script,
+// cell) under the merchant list's lock; every change to a merchant (a kept
+// one's new values, a removal, a new one's placing) goes to the merchant's
+// own world thread as a message.
 void TFrmDB::ReLoadMerchants() {
   std::lock_guard<std::recursive_mutex> g(m_loadMu);
   TSheetTable t;
@@ -240,8 +263,8 @@ void TFrmDB::ReLoadMerchants() {
   TMapManager* maps = EnvirMapManager();
   std::string value = "[";
   reg->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
-    for (IEngineMerchant* e : list)
-      if (TMerchant* m = AsLiveMerchant(e); m && !m->m_boIsSys) m->m_nFlag = -1;
+    // The merchants some row keeps; the others go.
+    std::unordered_set<const TMerchant*> kept;
     ScanTableRows(s, [&](int r) {
       TMerchantRow row;
       if (!ReadMerchantRow(s, r, row)) return;
@@ -249,16 +272,39 @@ void TFrmDB::ReLoadMerchants() {
       bool moved = false;
       TMerchant* m = LoadMerchantList(list, row.nIdx, row.sMapName, row.sName, row.sScript, row.nX, row.nY,
                                       row.boFixedDir, moved);
-      const bool isNew = m == nullptr;
-      if (isNew) m = new TMerchant(0);
+      if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(row));
+      std::vector<TIconFileLine> icons;
+      const std::string iconFile = "NpcIcons\\" + row.sScript + "-" + homeMap + ".txt";
+      if (m) {
+        kept.insert(m);
+        if (m->m_boIsQuest) icons = ReadIconFile(iconFile, "LoadIcons");
+        const bool posted = CallOnMapThread(m->m_PEnvir, [m, row, moved, homeMap, icons = std::move(icons)] {
+          if (!ValidCret(m) || m->m_boGhost) return;
+          // Under the list's lock: a later reload reads what names the
+          // merchant (its number, map, name, script and cell) under it.
+          auto fill = [&] {
+            if (moved) {
+              m->m_sOldMapName = homeMap;
+              m->m_bo316 = true;
+            }
+            FillMerchant(*m, row);
+          };
+          if (TEngineRegistries* r = MonsterRegistries())
+            r->WithMerchantList([&](std::vector<IEngineMerchant*>&) { fill(); });
+          else
+            fill();
+          if (m->m_boIsQuest) ApplyIconLines(icons, *m);
+        });
+        if (!posted) OutErrorLog("[ReLoadMerchants] merchant " + row.sName + " has no world thread; not updated");
+        return;
+      }
+      m = new TMerchant(0);
       if (moved) {
         m->m_sOldMapName = homeMap;
         m->m_bo316 = true;
       }
       FillMerchant(*m, row);
-      if (m->m_boIsQuest) LoadIcons("NpcIcons\\" + row.sScript + "-" + homeMap + ".txt", *m);
-      if (row.boListed) AppendCopyEntry(value, ClientCopyEntry(*m, row));
-      if (!isNew) return;
+      if (m->m_boIsQuest) LoadIcons(iconFile, *m);
       TEnvirnoment* envir = maps ? maps->FindMap(m->m_sMapName) : nullptr;
       if (envir) m->m_PEnvir = envir;
       // The world thread places and registers it (or frees it).
@@ -268,13 +314,26 @@ void TFrmDB::ReLoadMerchants() {
         FreeMerchantLater(m);
       }
     });
+    // The sweep: a merchant no row kept leaves on its own thread, unless it
+    // is a system NPC (never marked) or waits for its revival there; the
+    // world thread takes it off this list too.
     for (std::size_t i = list.size(); i-- > 0;) {
       TMerchant* m = AsLiveMerchant(list[i]);
-      if (!m || m->m_nFlag != -1 || m->m_boIsSys || m->m_dwRevivalTick != 0) continue;
-      if (!PostToMapThread(m->m_PEnvir, TM_DELNPC, static_cast<IWorldNpc*>(m)))
-        OutErrorLog("[ReLoadMerchants] merchant " + m->m_sCharName + " has no world thread; left in place");
-      else
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!m || m->m_boIsSys || kept.count(m) != 0) continue;
+      const bool posted = CallOnMapThread(m->m_PEnvir, [m] {
+        // A ghost is already going (an earlier reload's sweep).
+        if (!ValidCret(m) || m->m_boGhost || m->m_boIsSys) return;
+        m->m_nFlag = -1;
+        if (m->m_dwRevivalTick != 0) return;
+        // Off the list first (under its lock), so that no reload reads the
+        // merchant while it turns into a ghost.
+        if (TEngineRegistries* r = MonsterRegistries()) r->DelMerchant(m);
+        IWorldNpc* npc = m;
+        npc->MakeGhost();
+        WorldSubsystems().DelNpc(npc);
+        FreeMerchantLater(m);
+      });
+      if (!posted) OutErrorLog("[ReLoadMerchants] merchant " + m->m_sCharName + " has no world thread; left in place");
     }
   });
   value += "]";
@@ -287,10 +346,17 @@ void TFrmDB::ReLoadMerchants() {
 namespace quarn {
 
 void TFrmDB::ReloadMerchantGroup() {
+  // The goods are saved by the world thread that trades them, before it
+  // takes the reload's changes and reloads its NPCs (one queue, in order).
   if (TMapManager* maps = EnvirMapManager()) {
-    TMerchantSaveBatch batch;  // one flush for every merchant's files
-    for (TEnvirnoment* envir : maps->Maps())
-      if (TNpcManage* npcs = NpcManageOf(envir)) npcs->MerchantSave();
+    for (TEnvirnoment* envir : maps->Maps()) {
+      if (!NpcManageOf(envir)) continue;
+      const bool posted = CallOnMapThread(envir, [envir] {
+        TMerchantSaveBatch batch;  // one flush for the map's merchants
+        if (TNpcManage* npcs = NpcManageOf(envir)) npcs->MerchantSave();
+      });
+      if (!posted) OutErrorLog("[ReLoadMerchants] map " + envir->sMapName + " has no world thread; goods not saved");
+    }
   }
   ReLoadMerchants();
   for (TEnvirThread* t : EnvirThreadList().List()) t->PostMsg(TM_RELOADNPC, 2, nullptr);

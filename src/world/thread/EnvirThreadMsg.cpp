@@ -161,6 +161,11 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_ADDMON:
       if (TEnvirnoment* e = mapOf(lParam2)) sub.AddMon(e, static_cast<TCellCreature*>(pParam));
       break;
+    case TM_WORLDCALL: {
+      auto call = Own<TWorldCall>(pParam);
+      if (call && call->proc) call->proc();
+      break;
+    }
     case TM_NPCINIT: {
       auto* npc = static_cast<IWorldNpc*>(pParam);
       if (ValidNpc(npc) && !sub.NpcInit(npc)) FreeNpcLater(npc);

@@ -49,6 +49,12 @@ struct TNpcScriptCall {
 void RunPlayerNpcScript(IWorldPlayer* player, std::int64_t nParam2, std::int64_t nParam3);
 void RegisterNpcScriptMsgFreer();
 
+// 1069 (TM_WORLDCALL): work on the thread's own objects, posted by another
+// thread; the call checks that what it names still lives.
+struct TWorldCall {
+  std::function<void()> proc;
+};
+
 // 1024: a ground item to drop and where.
 struct TMapItemDrop {
   std::unique_ptr<TCellItem> item;

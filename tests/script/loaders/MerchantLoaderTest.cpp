@@ -5,11 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "LoaderWorldKit.h"
 #include "items/client/ClientConfig.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/NpcManage.h"
+#include "monsters/npc/MerchantStock.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/records/UserItem.h"
+#include "script/loaders/MerchantStateFiles.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn::test {
 namespace {
@@ -146,6 +156,69 @@ TEST_F(Merchants, ReloadKeepsReplacesAndRemoves) {
   EXPECT_EQ(Find("System"), sys);
   EXPECT_EQ(Find("NoMap"), nullptr);
   EXPECT_EQ(reg.MerchantCount(), 5u);  // kept, system and three new
+}
+
+// Group 99 while the merchant's world thread runs it and players trade with
+// it: the goods are saved, the kept merchant takes the row's new values and
+// the other one leaves, each on that thread (checked under ThreadSanitizer).
+TEST_F(Merchants, ReloadWhileTheMerchantTradesChangesItOnItsOwnThread) {
+  InstallMerchantStateFiles();
+  Sheet({Row({1, "A", "0", 10, 10, "Trader", 1}), Row({2, "B", "0", 12, 12, "Leaving", 1})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  TMerchant* m = Find("Trader");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(map0->m_ehr, nullptr);
+  TThreadPool* world = map0->m_ehr->WorkerPool();
+  ASSERT_NE(world, nullptr);
+  // Runs f on the world thread and waits (bounded) for it.
+  auto onWorld = [world](std::function<void()> f) {
+    auto done = std::make_shared<std::promise<void>>();
+    world->Async([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    return done->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  };
+  ASSERT_TRUE(onWorld([&] { sub.NpcInit(m); }));  // placed on its cell
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> trades{0};
+  std::thread players([&] {
+    while (!stop.load()) {
+      const bool ran = onWorld([m, &trades] {
+        // A sale: the goods grow and shrink; the client is shown the looks.
+        TGoodsGroup group;
+        group.push_back(std::make_unique<TUserItem>());
+        m->m_GoodsList.push_back(std::move(group));
+        if (m->m_GoodsList.size() > 3) m->m_GoodsList.erase(m->m_GoodsList.begin());
+        m->m_ItemPriceList.push_back({5, trades.load()});
+        volatile std::size_t seen = m->m_sEffect.size() + m->m_wAppr + m->m_btDirection + m->m_Icons[0].iX;
+        (void)seen;
+        ++trades;
+      });
+      if (!ran) break;
+    }
+  });
+  for (int i = 0; i < 4; ++i) {
+    Sheet({Row({1, "A", "0", 10, 10, "Trader", 1 + i % 2, N(2 + i)})});
+    EXPECT_EQ(db.ReloadExcle(99), 0);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (trades.load() < 20 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stop = true;
+  players.join();
+  EXPECT_GE(trades.load(), 20);
+  ASSERT_TRUE(onWorld([&] {
+    EXPECT_EQ(Find("Trader"), m) << "kept";
+    EXPECT_EQ(m->m_wAppr, 5);
+    EXPECT_EQ(m->m_nFlag, 2);
+    EXPECT_EQ(Find("Leaving"), nullptr);
+  }));
+  EXPECT_EQ(reg.MerchantCount(), 1u);
+  SetMerchantDataLoader(nullptr);
+  SetMerchantDataSaver(nullptr);
+  SetMerchantUpgradeLoader(nullptr);
 }
 
 TEST_F(Merchants, IconFilesFillTheirSlots) {

@@ -79,6 +79,9 @@ inline constexpr std::int32_t TM_DISABLEPLAYER = 1064;
 inline constexpr std::int32_t TM_CHAT_GM = 1065;
 inline constexpr std::int32_t TM_ADDMON = 1067;
 inline constexpr std::int32_t TM_NPCINIT = 1068;
+// This server's own: a call another thread hands to a world thread, run in
+// order with the thread's other messages (pParam: a new TWorldCall).
+inline constexpr std::int32_t TM_WORLDCALL = 1069;
 inline constexpr std::int32_t TM_SERVEROFF = 1080;
 inline constexpr std::int32_t TM_ASSISTMONEYOFFLINE = 1081;
 inline constexpr std::int32_t TM_GAMEWENDRIXQFUN = 1082;
