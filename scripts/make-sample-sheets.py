@@ -32,8 +32,11 @@ header = ['Idx'] + ['c%d' % c for c in range(1, 65)]
 write('cfg_equip.xls', [header,
                         item_row({0: 10, 1: u'木剑', 2: 5, 7: '0#1', 9: 5000, 10: '3#0#2-8'}),
                         item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
+# A potion, and a skill book (StdMode 4) of the basic sword skill (its
+# effect parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
-                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1})])
+                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1}),
+                       item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'})])
 # Every level gives hit points and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
       [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']

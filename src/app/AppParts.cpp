@@ -88,6 +88,13 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void SendBroadCastMsg(const std::string& text) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
   }
+  void SendWorldBaroadCastBody(std::int32_t wIdent, const std::string& body) override {
+    if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, 0, 0, 0, 0, body);
+  }
+  void SendWorldCustomMsg(const std::string& text, std::int32_t fColor, std::int32_t bColor, std::int32_t x,
+                          std::int32_t y, const std::string& map) override {
+    if (TUserEngine* u = m_links.Users()) u->SendCustomMsg(text, fColor, bColor, x, y, map);
+  }
   // Mining: the rests of dug spots end on the world threads' ticks.
   void PileStoneRun() override {
     if (TPileStoneMgr* m = PileStoneMgr()) m->Run();

@@ -1,9 +1,17 @@
 // The player's casts reach the process's spell engine and skill
-// definitions (the player and the spells are neighbours; the program joins them).
+// definitions, buff labels of carriers that are no player reach the bare
+// player, and creatures read the message hints' texts (these areas are
+// neighbours; the program joins them).
 #include "engine/user/EngineRegistries.h"
+#include "items/hints/MsgHintMgr.h"
+#include "magic/buff/Buff.h"
 #include "magic/spell/MagicManager.h"
 #include "monsters/MonManage.h"
+#include "player/PlayObject.h"
+#include "player/PlayerParts.h"
 #include "player/move/PlaySpellHooks.h"
+#include "world/creature/CreatureServices.h"
+#include "world/creature/CreatureWorld.h"
 
 namespace quarn {
 
@@ -20,11 +28,33 @@ const TMagic* AppPlayerMagic(std::int32_t nMagicId) {
   return r ? r->FindMagic(nMagicId) : nullptr;
 }
 
+const TMagic* AppPlayerMagicByName(std::string_view sMagicName) {
+  TEngineRegistries* r = MonsterRegistries();
+  return r ? r->FindMagic(sMagicName) : nullptr;
+}
+
+// A buff label of a carrier that is no player runs for the world thread's
+// bare player (g_NonePlayObject).
+std::int64_t AppNonePlayerLabel(const std::string& sLabel, const std::vector<std::string>& args,
+                                std::int64_t nDefault) {
+  TPlayObject* none = NonePlayObject();
+  IPlayerCore* core = none ? none->PlayerCore() : nullptr;
+  return core ? core->FuncNpcCallResult(sLabel, args, nDefault) : nDefault;
+}
+
+std::string AppHintText(std::int32_t nId) {
+  const TMsgHintMgr* hints = MsgHint();
+  return hints ? hints->GetMsgHint(nId) : std::string();
+}
+
 }  // namespace
 
 void InstallAppPlayerSpells() {
   SetPlayerSpellCast(&AppPlayerCast);
   SetPlayerMagicLookup(&AppPlayerMagic);
+  SetPlayerMagicByName(&AppPlayerMagicByName);
+  SetBuffNonePlayerCall(&AppNonePlayerLabel);
+  SetCreatureHintText(&AppHintText);
 }
 
 }  // namespace quarn

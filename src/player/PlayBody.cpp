@@ -43,7 +43,7 @@ struct TPlayBody final : IBodyOwner {
   void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t /*bColor*/) override {
     player->SysMsgEx(sMsg, fColor, t_Hint, 0);
   }
-  void SysMsgHint(std::int32_t) override { player->SendItemSends("SysMsgHint"); }
+  void SysMsgHint(std::int32_t nId) override { player->SysMsgHint(nId); }
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
   void SetRecal() override { player->SetRecal(); }
   void RefShowName() override { player->RefShowName(); }

@@ -124,6 +124,8 @@ class TPlayObject : public TAnimalObject,
   void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                       std::int64_t nSeries, std::string_view sMsg) override;
   void SysMsg(std::string_view sMsg, int color, int type) override;
+  // A positioned text on the client: not built yet (logged once).
+  void SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY) override;
   void SetQuest(std::string_view sQuestName) override;
   void GotoLabel(std::string_view sLabel, bool boEx) override;
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override;
@@ -278,8 +280,13 @@ class TPlayObject : public TAnimalObject,
   // Game masters' commands the player carries out.
   void CmdChangeLevel(std::int64_t nLevel);
   void CmdRealive(std::int64_t nHP, std::int64_t nFlag, std::int64_t nMP);
-  // Sends of later subsystems: each logs once that it is not built here.
-  void SendItemSends(std::string_view what);
+  // The hunger state (m_nHungerStatus div 1000, at most 4) to the client as
+  // SM_MYSTATUS (Param).
+  void RefMyStatus();
+  std::int32_t HungerState() const;
+  // Shows message hint nId (TMsgHintMgr.SendMsgHint) with sMsg, or with its
+  // configured text when sMsg is empty.
+  void SysMsgHint(std::int32_t nId, const std::string& sMsg = {});
 
   // ---- the script bridge (PlayScript.cpp) -----------------------------------------
   // Runs a label of the function NPC; the label's result (None when it set none).
@@ -373,6 +380,11 @@ class TPlayObject : public TAnimalObject,
   bool ClientUseItems(std::string MakeIndex, std::int32_t nCount);
   bool UseStdmodeFunItem(const TItem& StdItem, TUserItem& UserItem);
   bool UseStdmodeFunItemShow(const TItem& StdItem, TUserItem& UserItem);
+  // A skill book read (ReadBook); the book is spent when it taught its skill.
+  bool UseBook(const TItem& StdItem, const std::string& MakeIndex);
+  // The current map forbids the named skill (a mission map, or the name in
+  // its NOTALLOWUSEMAGIC list).
+  bool MapForbidsSkill(const std::string& sMagicName) const;
   bool UseUnpack(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);
   bool UseExpBead(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);
   bool UseBlessJar(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex);

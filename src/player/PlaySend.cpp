@@ -1,5 +1,6 @@
 // The player's sending layer: client frames through its message queue's
 // socket output, the system line as JSON, NPC pages and the login notice.
+#include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -11,9 +12,12 @@
 #include "foundation/files/NoticeManager.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/hints/MsgHintMgr.h"
 #include "player/PlayObject.h"
 #include "player/PlayNotice.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -133,6 +137,59 @@ void TPlayObject::SendNotice() {
   SendDefMessage(SM_SENDNOTICE, 0, 0, 0, 0, text);
 }
 
-void TPlayObject::SendItemSends(std::string_view what) { NotPresent("items, part 2", what); }
+namespace {
+
+// Where a player's hint goes: its client, its viewers, or (through the
+// world subsystems) every player or those of its map.
+class TPlayHintRoutes final : public IHintRoutes {
+ public:
+  explicit TPlayHintRoutes(TPlayObject& p) : m_p(p) {}
+  void WorldCustomMsg(const std::string& text, std::int32_t color, std::int32_t back, std::int32_t x, std::int32_t y,
+                      const std::string& map) override {
+    WorldSubsystems().SendWorldCustomMsg(text, color, back, x, y, map);
+  }
+  void WorldBroadcast(std::int32_t ident, const std::string& body) override {
+    WorldSubsystems().SendWorldBaroadCastBody(ident, body);
+  }
+  // The viewers hear it; area texts are queued in GBK.
+  void AreaRefMsg(std::int32_t, const std::string& body) override {
+    m_p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8ToGbk(body));
+  }
+  void OwnDefMessage(std::int32_t ident, const std::string& body) override {
+    m_p.SendDefMessage(ident, 0, 0, 0, 0, body);
+  }
+  void OwnCustomMsg(const std::string& text, std::int32_t color, std::int32_t back, std::int32_t x,
+                    std::int32_t y) override {
+    m_p.SendCustomMsg(text, color, back, x, y);
+  }
+  bool MapName(std::string& out) const override {
+    if (m_p.m_PEnvir == nullptr) return false;
+    out = m_p.m_sMapName;
+    return true;
+  }
+
+ private:
+  TPlayObject& m_p;
+};
+
+}  // namespace
+
+void TPlayObject::SendCustomMsg(std::string_view, int, int, int, int) {
+  NotPresent("player core", "SendCustomMsg (positioned texts are not shown)");
+}
+
+void TPlayObject::SysMsgHint(std::int32_t nId, const std::string& sMsg) {
+  const TMsgHintMgr* hints = MsgHint();
+  if (hints == nullptr) {
+    NotPresent("message hints", "G_MsgHint (hints are not shown)");
+    return;
+  }
+  TPlayHintRoutes routes(*this);
+  hints->SendMsgHint(routes, nId, sMsg);
+}
+
+std::int32_t TPlayObject::HungerState() const { return std::min(m_nHungerStatus / 1000, 4); }
+
+void TPlayObject::RefMyStatus() { SendDefMessage(SM_MYSTATUS, 0, HungerState(), 0, 0, ""); }
 
 }  // namespace quarn

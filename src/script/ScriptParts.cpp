@@ -100,7 +100,7 @@ void WireScriptParts(TServiceParts& parts) {
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
-  parts.Loader = std::make_unique<TScriptLoader>(parts.Loader ? std::move(parts.Loader) : MakePlaceholderLoader());
+  if (parts.Loader) parts.Loader = std::make_unique<TScriptLoader>(std::move(parts.Loader));
 }
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,6 +22,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -211,6 +213,7 @@ class SampleWorldE2E : public ::testing::Test {
     r.Abil.Level = 5;
     r.Abil.HP = 60;
     r.Abil.MaxHP = 60;
+    if (editRecord) editRecord(r);
     world.db.PutRecord(r);
     world.ids.Admit("acc", 7, "127.0.0.1");
     // The admission reaches the server over its session link some time
@@ -267,6 +270,7 @@ class SampleWorldE2E : public ::testing::Test {
     return o;
   }
 
+  std::function<void(THumData&)> editRecord;  // changes to the record Enter puts
   std::int32_t sock = 1;  // the client's connection on the gate
   // Longer than the walk interval (560 ms): a refusal of the step comes before.
   static constexpr int kStepWaitMs = 800;
@@ -288,6 +292,10 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
                              "交易NPC列表加载时出现错误", "脚本错误", "[FrmDB] LoadDropSet"})
     EXPECT_EQ(logs.find(failed), std::string::npos) << failed;
+  // Stand-ins name the subsystem that is missing, never a landed one.
+  for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
+                             "skipped: player core: RefMyStatus", "skipped: items, part"})
+    EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
@@ -387,6 +395,57 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   for (int i = 0; i < ext.BagItems.Count(); ++i)
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kPotionIndex) inBag = true;
   EXPECT_TRUE(inBag) << "bag entries: " << ext.BagItems.Count();
+}
+
+// A client reads the sample's skill book (cfg_item.xls: the basic sword
+// skill) from its bag: it learns the skill, the book is spent, and the
+// quitting save carries the skill.
+TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
+  constexpr int kBookIndex = 3, kSwordSkill = 3;
+  constexpr std::int64_t kBookMake = 900001;
+  const std::string makeIndex = MakeIndexText(0, kBookMake);
+  editRecord = [&](THumData& r) {
+    r.Abil.Level = 7;  // the skill's first training level
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    auto book = std::make_unique<TUserItem>();
+    book->_wIndex = kBookIndex;
+    book->_MakeIndex = kBookMake;
+    book->btWhere = -1;
+    book->_nOverLap = 1;
+    book->SetsMakeIndex(makeIndex);
+    ext.BagItems.Add(std::move(book));
+    r.AppendString = ext.asstring(true);
+  };
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+
+  SendClient(CM_EAT_NEW, 0, 0, 1, json{{"SMakeIndex", makeIndex}}.dump());
+  ASSERT_TRUE(AwaitIdent(SM_EAT_OK_NEW)) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_ADDMAGIC && m.head.Recog == kSwordSkill;
+    });
+  })) << Dump();
+
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  THumanDBExtObj ext;
+  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  bool learned = false;
+  for (int i = 0; i < ext.MagicList.Count(); ++i)
+    if (auto* m = ext.MagicList.At<TSaveUserMagicObj>(i); m && m->wMagIdx == kSwordSkill) learned = true;
+  EXPECT_TRUE(learned);
+  bool bookLeft = false;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kBookIndex) bookLeft = true;
+  EXPECT_FALSE(bookLeft) << "the book is spent";
+  EXPECT_EQ(world.Logs().find("ReadBook"), std::string::npos);
 }
 
 }  // namespace

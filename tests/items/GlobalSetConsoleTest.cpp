@@ -19,6 +19,7 @@
 #include "items/globalset/GlobalSetEditor.h"
 #include "items/globalset/GlobalSetMgr.h"
 #include "items/host/ItemParts.h"
+#include "support/PlaceholderParts.h"
 #include "world/thread/WorldParts.h"
 
 namespace quarn {
@@ -84,7 +85,7 @@ TEST(GlobalSetConsole, GridAndSaveOverLoopback) {
 
   TServiceParts parts;
   parts.World = std::make_unique<TWorldParts>();  // nothing of it runs here
-  FillMissingParts(parts);
+  test::FillTestParts(parts);
   TMainWindowLoop loop;
   {
     TFrmMain frm(parts, loop);

@@ -5,6 +5,9 @@
 #include "PlayUseKit.h"
 #include "foundation/records/ItemSideTables.h"
 #include "items/boxes/BoxItems.h"
+#include "foundation/records/MagicRecords.h"
+#include "player/move/PlaySpellHooks.h"
+#include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseEat.h"
 #include "player/use/PlayUseItemsRules.h"
 #include "player/use/PlayUseTexts.h"
@@ -138,6 +141,106 @@ TEST_F(PlayEat, FoodAndPercentPotions) {
   TUserItem* snow = Give(p, kPotion99, 1);
   EXPECT_TRUE(p->ClientUseItems(snow->GetsMakeIndex(), 1));
   EXPECT_EQ(p->Abil().m_WAbil.HP, 110);  // half of the maximum at once
+}
+
+// Skill definitions for the book tests (by number and by name).
+const TMagic* BookTestMagic(std::int32_t id);
+const TMagic* BookTestMagicByName(std::string_view name) {
+  for (std::int32_t id : {12, 25, 40, 41})
+    if (const TMagic* m = BookTestMagic(id); m && m->sMagicName == name) return m;
+  return nullptr;
+}
+const TMagic* BookTestMagic(std::int32_t id) {
+  static const auto defs = [] {
+    std::map<std::int32_t, TMagic> d;
+    auto add = [&d](std::uint16_t wId, const char* name, std::uint8_t job, std::int32_t level) {
+      TMagic& m = d[wId];
+      m.wMagicID = wId;
+      m.sMagicName = name;
+      m.btJob = job;
+      m.TrainLevel[0] = level;
+    };
+    add(12, "刺杀剑术", 0, 1);
+    add(25, "半月弯刀", 99, 1);
+    add(40, "火墙", 1, 1);    // a wizard's skill
+    add(41, "狮子吼", 0, 30);  // above the player's level
+    return d;
+  }();
+  auto it = defs.find(id);
+  return it == defs.end() ? nullptr : &it->second;
+}
+
+// A skill book teaches the skill its effect parameter numbers, or the one
+// named as the book; the book is spent only when it taught. Thrusting and
+// half-moon start switched on unless the map forbids the skill.
+TEST_F(PlayEat, SkillBooksTeachTheirSkillAndAreSpent) {
+  SetPlayerMagicLookup(&BookTestMagic);
+  SetPlayerMagicByName(&BookTestMagicByName);
+  struct Unhook {
+    ~Unhook() {
+      SetPlayerMagicLookup(nullptr);
+      SetPlayerMagicByName(nullptr);
+    }
+  } unhook;
+  Def(2001, "刺杀剑术秘籍", 4).effectParam = "12";
+  Def(2002, "半月弯刀", 4);  // by name
+  Def(2003, "火墙", 4);
+  Def(2004, "狮子吼", 4);
+  Def(2005, "无名书", 4);
+  map.Flag.sNOTALLOWUSEMAGIC = "半月弯刀";
+  TPlayObject* p = Player();
+  struct Case {
+    std::int32_t idx;
+    bool learns;
+    std::int32_t skill;
+  } cases[] = {{2001, true, 12}, {2001, false, 12} /* known already */, {2002, true, 25},
+               {2003, false, 40} /* another job */, {2004, false, 41} /* level */, {2005, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idx);
+    clock.Advance(5000);
+    gate.Clear();
+    TUserItem* book = Give(p, c.idx, 1);
+    const std::string mi = book->GetsMakeIndex();
+    EXPECT_EQ(p->ClientUseItems(mi, 1), c.learns);
+    const Answer a = Eat();
+    EXPECT_TRUE(a.sent);
+    EXPECT_EQ(a.ok, c.learns);
+    EXPECT_EQ(a.idx, c.idx);
+    EXPECT_EQ(UseBagFind(*p, mi) == nullptr, c.learns) << "spent only when it taught";
+    if (c.learns) {
+      ASSERT_EQ(Of(SM_ADDMAGIC).size(), 1u);
+      EXPECT_EQ(Of(SM_ADDMAGIC)[0].head.Recog, c.skill);
+      EXPECT_NE(p->FindLearnedMagic(c.skill), nullptr);
+    } else {
+      EXPECT_TRUE(Of(SM_ADDMAGIC).empty());
+      if (c.skill != 12) EXPECT_EQ(p->FindLearnedMagic(c.skill), nullptr);
+      if (UseBagFind(*p, mi)) UseBagRemove(*p, UseBagFind(*p, mi), 0, false, "test");
+    }
+    if (c.idx == 2001 && c.learns) {
+      EXPECT_TRUE(p->m_boUseThrusting);
+      ASSERT_EQ(Of(SM_MAGICCON).size(), 1u);
+      EXPECT_EQ(Of(SM_MAGICCON)[0].head.Recog, 12);
+      EXPECT_EQ(Of(SM_MAGICCON)[0].head.Param, 1);
+    }
+    if (c.idx == 2002) {
+      EXPECT_FALSE(p->m_boUseHalfMoon) << "the map forbids the skill";
+      EXPECT_TRUE(Of(SM_MAGICCON).empty());
+    }
+  }
+}
+
+// Food that changes the hunger state (thousands, at most 4) tells the client.
+TEST_F(PlayEat, FoodThatChangesTheHungerStateTellsTheClient) {
+  TPlayObject* p = Player();
+  p->m_nHungerStatus = 1950;  // state 1; the food adds 60
+  gate.Clear();
+  EXPECT_TRUE(p->ClientUseItems(Give(p, kFood, 1)->GetsMakeIndex(), 1));
+  ASSERT_EQ(Of(SM_MYSTATUS).size(), 1u);
+  EXPECT_EQ(Of(SM_MYSTATUS)[0].head.Param, 2);
+  clock.Advance(5000);
+  gate.Clear();
+  EXPECT_TRUE(p->ClientUseItems(Give(p, kFood, 1)->GetsMakeIndex(), 1));
+  EXPECT_TRUE(Of(SM_MYSTATUS).empty()) << "the same state";
 }
 
 TEST_F(PlayEat, ChecksBeforeAnyUse) {

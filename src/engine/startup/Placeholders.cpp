@@ -4,8 +4,6 @@
 #include <set>
 #include <string>
 
-#include "engine/startup/EngineLinks.h"
-#include "engine/user/EnginePlayer.h"
 #include "foundation/Log.h"
 
 namespace quarn {
@@ -22,27 +20,6 @@ void NotPresent(std::string_view subsystem, std::string_view what) {
 }
 
 namespace {
-
-// ---- data and script loader ----
-class TPlaceholderLoader final : public IDataLoader {
- public:
-  int RunLoad(TLoadId id) override {
-    NotPresent("data loader", LoadName(id));
-    return 0;
-  }
-  int LoadedCount(TLoadId, int code) override { return code; }
-  int ReloadExcle(int n) override {
-    NotPresent("data loader", "ReloadExcle(" + std::to_string(n) + ")");
-    return 0;
-  }
-  int LoadLuaList(bool cond, std::vector<std::string>&) override {
-    NotPresent("data loader", cond ? "LoadLuaCondList" : "LoadLuaFuncList");
-    return 0;
-  }
-  void SwapLuaList(bool cond, std::vector<std::string>) override {
-    NotPresent("user engine", cond ? "m_LuaCondList" : "m_LuaFuncList");
-  }
-};
 
 // ---- SQL workers ----
 class TPlaceholderDb final : public IGameDb {
@@ -65,10 +42,47 @@ class TPlaceholderDb final : public IGameDb {
   }
 };
 
+// The subsystem that owns a service object no wired service made, and what
+// of it is missing; an empty subsystem: nothing is needed (a list no
+// operation uses, a lock the variables take).
+struct TObjectOwner {
+  std::string_view object, subsystem, what;
+};
+constexpr TObjectOwner kObjectOwners[] = {
+    {"g_ItemExAbil", "item extended attributes", "g_ItemExAbil"},
+    {"g_GuildManager", "guilds", "g_GuildManager"},
+    {"g_Castle", "castle", "g_Castle"},
+    {"g_PaimaiList", "auction house", "g_PaimaiList"},
+    {"g_MailConfig", "mail", "g_MailConfig"},
+    {"g_PickUpItemList", "pick-up list", "g_PickUpItemList"},
+    {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
+    {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
+    {"g_QuarnConsole", "back-office console", "g_QuarnConsole"},
+    {"g_Quarnlog", "game-log client", "g_Quarnlog"},
+    {"g_Kuafu", "cross-server link", "g_Kuafu"},
+    {"g_TongClient", "zone interconnect", "g_TongClient"},
+    {"g_AllCsvHash", "script CSV tables", "g_AllCsvHash"},
+    {"RobotManage", "script robots", "RobotManage"},
+    {"GiftHttpThread", "gift service", "GiftHttpThread"},
+    {"G_SPDMgr", "player directory", "G_SPDMgr"},
+    {"managers", "marriage, groups, reclaim and resources",
+     "G_MarrayMgr, G_DivorceMgr, G_ChatDropItem, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
+    {"script tables", "script variables and recharge lists", "g_ExtVarList, g_payList"},
+    {"g_KeyFuns", "", ""},
+    {"g_SysVarLock", "", ""},
+};
+
 // ---- the rest ----
 class TPlaceholderOther final : public IOtherServices {
  public:
-  void Create(std::string_view object) override { NotPresent("service object", object); }
+  void Create(std::string_view object) override {
+    for (const TObjectOwner& o : kObjectOwners) {
+      if (o.object != object) continue;
+      if (!o.subsystem.empty()) NotPresent(o.subsystem, o.what);
+      return;
+    }
+    NotPresent("service object", object);
+  }
   void Free(std::string_view) override {}
   void InitTxtLuaFunc() override { NotPresent("Lua host", "InitLuaFunc"); }
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
@@ -93,31 +107,14 @@ class TPlaceholderOther final : public IOtherServices {
   void UnInitMemShared() override {}
 };
 
-class TPlaceholderPlayers final : public IPlayObjectFactory {
- public:
-  IEnginePlayer* MakeNewHuman(const TUserOpenInfo&) override {
-    NotPresent("player core", "players cannot be made; the login is dropped");
-    return nullptr;
-  }
-  void FreePlayer(IEnginePlayer*) override {}
-  IEnginePlayer* FromPlayObject(TPlayObject*) override { return nullptr; }
-};
-
 }  // namespace
 
-IPlayObjectFactory* PlaceholderPlayerFactory() {
-  static TPlaceholderPlayers players;
-  return &players;
-}
-
-std::unique_ptr<IDataLoader> MakePlaceholderLoader() { return std::make_unique<TPlaceholderLoader>(); }
 std::unique_ptr<IGameDb> MakePlaceholderDb() { return std::make_unique<TPlaceholderDb>(); }
 std::unique_ptr<IOtherServices> MakePlaceholderOther() { return std::make_unique<TPlaceholderOther>(); }
 
 void FillMissingParts(TServiceParts& parts) {
-  if (!parts.Loader) parts.Loader = MakePlaceholderLoader();
+  // The data loader and the links always come from the program.
   if (!parts.Db) parts.Db = MakePlaceholderDb();
-  if (!parts.Links) parts.Links = MakeEngineLinks(PlaceholderPlayerFactory());
   if (!parts.Other) parts.Other = MakePlaceholderOther();
 }
 

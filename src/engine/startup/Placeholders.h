@@ -10,12 +10,8 @@
 
 namespace quarn {
 
-std::unique_ptr<IDataLoader> MakePlaceholderLoader();
 std::unique_ptr<IGameDb> MakePlaceholderDb();
 std::unique_ptr<IOtherServices> MakePlaceholderOther();
-// The player core's factory of players: none can be made yet.
-class IPlayObjectFactory;
-IPlayObjectFactory* PlaceholderPlayerFactory();
 
 // Logs "<subsystem> not present: <what>" once per pair.
 void NotPresent(std::string_view subsystem, std::string_view what);

@@ -221,8 +221,9 @@ struct TServiceParts {
   std::unique_ptr<IOtherServices> Other;
 };
 
-// Fills every part that is not wired with its placeholder. The world parts
-// have none: the program wires them (src/app).
+// Fills the SQL workers and the other services with their placeholders when
+// they are not wired. The world parts, the data loader and the links have
+// none: the program wires them (src/app).
 void FillMissingParts(TServiceParts& parts);
 
 }  // namespace quarn

@@ -4,7 +4,8 @@
 // release for the player (NextReleaseMagic, NowReleaseMagic).
 //
 // The spell engine sits beside the player; the start-up installs its cast
-// (SetPlayerSpellCast) and the skill definitions (SetPlayerMagicLookup).
+// (SetPlayerSpellCast) and the skill definitions (SetPlayerMagicLookup,
+// SetPlayerMagicByName).
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -13,7 +14,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/NumberText.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/defs/Item.h"
 #include "player/PlayObject.h"
 #include "player/move/PlaySpellHooks.h"
 #include "world/abil/MyAbil.h"
@@ -27,11 +30,22 @@ namespace {
 
 std::atomic<TPlayerSpellCast> g_SpellCast{nullptr};
 std::atomic<TPlayerMagicLookup> g_MagicLookup{nullptr};
+std::atomic<TPlayerMagicByName> g_MagicByName{nullptr};
 
 }  // namespace
 
 void SetPlayerSpellCast(TPlayerSpellCast fn) { g_SpellCast.store(fn); }
 void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
+void SetPlayerMagicByName(TPlayerMagicByName fn) { g_MagicByName.store(fn); }
+
+const TMagic* BookMagic(const TItem& book) {
+  if (const auto id = ParseInt32(book.effectParam); id && *id > 0) {
+    const TPlayerMagicLookup look = g_MagicLookup.load();
+    return look ? look(*id) : nullptr;
+  }
+  const TPlayerMagicByName byName = g_MagicByName.load();
+  return byName ? byName(book.Name) : nullptr;
+}
 
 std::int32_t TPlayObject::GetSpellPointOf(const TUserMagic& um) {
   const TMagic* m = um.MagicInfo.get();
@@ -72,7 +86,7 @@ bool TPlayObject::DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int
   if (Abil().GetMP() < cost) return false;
   const TPlayerSpellCast cast = g_SpellCast.load();
   if (cast == nullptr) {
-    LogNotPresentOnce("the spell engine (spell requests are refused)");
+    LogNotPresentOnce("spell engine", "spell requests are refused");
     return false;
   }
   std::int64_t power = 0;
@@ -122,7 +136,7 @@ bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, 
     return false;
   }
   if (!MakeUserMagic(nMagicId, um)) {
-    LogNotPresentOnce("the skill definitions (spell requests are refused)");
+    LogNotPresentOnce("skill definitions", "spell requests are refused");
     return false;
   }
   m_dwMagicTick = now;
@@ -213,7 +227,7 @@ void TPlayObject::NowReleaseMagic() {
   const std::int32_t x = t ? t->m_nCurrX : d.nX, y = t ? t->m_nCurrY : d.nY;
   const TPlayerSpellCast cast = g_SpellCast.load();
   if (cast == nullptr) {
-    LogNotPresentOnce("the spell engine (released spells are dropped)");
+    LogNotPresentOnce("spell engine", "released spells are dropped");
     return;
   }
   std::int64_t power = 0;
@@ -228,12 +242,12 @@ void TPlayObject::ThrustingOnOff(bool boOn) { m_boUseThrusting = boOn; }
 void TPlayObject::HalfMoonOnOff(bool boOn) { m_boUseHalfMoon = boOn; }
 
 bool TPlayObject::DoMotaebo(std::uint8_t /*nDir*/, std::int32_t /*nMagicLevel*/, std::int32_t /*nMagicId*/) {
-  LogNotPresentOnce("the charge skill (DoMotaebo)");
+  LogNotPresentOnce("spell effects", "the charge skill (DoMotaebo)");
   return false;
 }
 
 bool TPlayObject::DoMag60(TUserMagic* /*UserMagic*/, std::uint8_t /*nDir*/, TBaseObject* /*target*/) {
-  LogNotPresentOnce("the joint warrior skill (DoMag60)");
+  LogNotPresentOnce("spell effects", "the joint warrior skill (DoMag60)");
   return false;
 }
 

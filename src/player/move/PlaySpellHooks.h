@@ -3,10 +3,12 @@
 // definitions. The start-up installs both before the world threads run;
 // without them a spell request is refused with one log line.
 #include <cstdint>
+#include <string_view>
 
 namespace quarn {
 
 class TBaseObject;
+class TItem;
 struct TUserMagic;
 struct TMagic;
 
@@ -17,7 +19,16 @@ using TPlayerSpellCast = bool (*)(TBaseObject* caster, TUserMagic* UserMagic, st
 // The definition of a magic id (nullptr: none).
 using TPlayerMagicLookup = const TMagic* (*)(std::int32_t nMagicId);
 
+// The definition of a magic name, ASCII case ignored (nullptr: none).
+using TPlayerMagicByName = const TMagic* (*)(std::string_view sMagicName);
+
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none
+void SetPlayerMagicByName(TPlayerMagicByName fn); // nullptr: none
+
+// The skill a book (StdMode 4) teaches: the magic numbered by the book's
+// effect parameter when that is a number above 0, else the magic named as
+// the book; nullptr when there is none.
+const TMagic* BookMagic(const TItem& book);
 
 }  // namespace quarn

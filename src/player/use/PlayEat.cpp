@@ -26,6 +26,8 @@ namespace quarn {
 namespace {
 
 constexpr std::int32_t kHungerMax = 5000;
+// The message hint of a weapon that a repair oil could not mend.
+constexpr std::int32_t kNoSuperRepairHint = 86;
 constexpr std::int32_t kStatusBuffBase = 2050;
 constexpr const char* kTryLater = "请稍后使用！！！";
 constexpr const char* kMoveLater = "请稍后再使用此功能";
@@ -129,9 +131,9 @@ bool TPlayObject::EatItems(const TItem& StdItem) {
       return true;
     }
     case 1: {
-      const std::int32_t before = std::min(m_nHungerStatus / 1000, 4);
+      const std::int32_t before = HungerState();
       m_nHungerStatus = std::min<std::int32_t>(kHungerMax, m_nHungerStatus + static_cast<std::int32_t>(StdItem.DuraMax / 10));
-      if (std::min(m_nHungerStatus / 1000, 4) != before) NotPresent("player core", "RefMyStatus");
+      if (HungerState() != before) RefMyStatus();
       return true;
     }
     case 3: break;
@@ -294,7 +296,7 @@ bool TPlayObject::EatUseItems(std::int32_t nShape, const TItem& StdItem) {
       return true;
     case 10:
       if (Bodyt().SuperRepairWeapon()) return true;
-      NotPresent("player core", "SysMsgHint");
+      SysMsgHint(kNoSuperRepairHint);
       return false;
     case 14:
       UseDecPKPoint(*this, cfg ? cfg->nMedDecPkPoint : 0);

@@ -12,6 +12,7 @@
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemSideTables.h"
+#include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -19,6 +20,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseItemsRules.h"
 #include "player/use/PlayUseTexts.h"
@@ -31,6 +33,8 @@ namespace quarn {
 namespace {
 
 constexpr std::uint64_t kDisActionItems = 0x10;
+// The skills whose switch a book turns on.
+constexpr std::int32_t kThrustingSkill = 12, kHalfMoonSkill = 25;
 
 std::int32_t Pieces(const TUserItem& it) { return std::max(1, it.GetnOverLap()); }
 
@@ -213,10 +217,39 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
       SendWeightChanged();
       return answer(true, std->nIdx);
     }
-    case 4: NotPresent("player movement, combat and progression", "ReadBook"); return answer(false, std->nIdx);
+    case 4: return UseBook(*std, MakeIndex);
     case 999: NotPresent("companions", "CreatePetByItem"); return answer(false, std->nIdx);
     default: return answer(false, std->nIdx);
   }
+}
+
+bool TPlayObject::UseBook(const TItem& StdItem, const std::string& MakeIndex) {
+  auto answer = [&](bool ok) {
+    SendJsonMessage(ok ? SM_EAT_OK_NEW : SM_EAT_FAIL_NEW, 0, StdItem.nIdx, ok ? 1 : 0, 0, MakeIndexJson(MakeIndex));
+    return ok;
+  };
+  const TMagic* magic = BookMagic(StdItem);
+  if (!ReadBook(magic)) return answer(false);
+  if (TUserItem* cur = UseBagFind(*this, MakeIndex)) SpendPieces(*this, cur, 1);
+  // The two warrior switches a book brings start switched on where the map
+  // allows the skill.
+  const std::int32_t id = magic->wMagicID;
+  if ((id == kThrustingSkill || id == kHalfMoonSkill) && FindLearnedMagic(id) != nullptr &&
+      !(id == kThrustingSkill ? m_boUseThrusting : m_boUseHalfMoon) && !MapForbidsSkill(magic->sMagicName)) {
+    if (id == kThrustingSkill)
+      ThrustingOnOff(true);
+    else
+      HalfMoonOnOff(true);
+    SendDefMessage(SM_MAGICCON, id, 1, 0, 0, "NC");
+  }
+  SendWeightChanged();
+  return answer(true);
+}
+
+bool TPlayObject::MapForbidsSkill(const std::string& sMagicName) const {
+  if (m_PEnvir == nullptr) return false;
+  const TMapFlag& f = m_PEnvir->Flag;
+  return f.boMISSION || MapForbidsItem(f.sNOTALLOWUSEMAGIC, sMagicName);
 }
 
 bool TPlayObject::UseUnpack(const TItem& StdItem, TUserItem& UserItem, const std::string& MakeIndex) {

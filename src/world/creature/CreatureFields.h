@@ -268,7 +268,8 @@ struct TCretFlagFields {
   std::uint16_t m_wDelayTransparent = 0, m_wDelayMagicMove = 0;
 };
 
-// Ticks and intervals of the other Parts.
+// Ticks and intervals of the walk, the fight, death, the search and the
+// timed modes.
 struct TCretTickFields {
   Tick m_dwBroadCastOnlineMsgTick = 0;
   Tick m_dwActionTick = 0;

@@ -90,7 +90,7 @@ std::string TBaseObject::GetShowName(bool AShowMasterName) {
 }
 
 void IPlayerCore::SendKuafuRefMsg(std::int32_t, const std::string&) {
-  LogNotPresentOnce("Cross-server link (SendKuafuRefMsg)");
+  LogNotPresentOnce("cross-server link", "SendKuafuRefMsg");
 }
 
 void TBaseObject::RefShowName() {

@@ -367,6 +367,6 @@ void TBaseObject::OtherMagStruck(TProcessMessage& m) {
   if (!ValidCret(m.BaseObject)) return;
   OpeMAGSTRUCK(RM_MAGSTRUCK, m.wParam, m.nParam1, m.nParam2, CretParam(m.nParam3), m.nParam4, m.BaseObject, m.sMsg);
 }
-void TBaseObject::SetPKFlag(TBaseObject*) { LogNotPresentOnce("TBaseObject SetPKFlag"); }
+void TBaseObject::SetPKFlag(TBaseObject*) { LogNotPresentOnce("player killing", "TBaseObject SetPKFlag"); }
 
 }  // namespace quarn

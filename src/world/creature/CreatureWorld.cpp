@@ -12,9 +12,10 @@ namespace quarn {
 namespace {
 ICreatureWorld g_Default;
 std::atomic<ICreatureWorld*> g_World{nullptr};
+std::atomic<TCreatureHintText> g_HintText{nullptr};
 }  // namespace
 
-void LogNotPresentOnce(const char* what) { NotPresent("creature core", what); }
+void LogNotPresentOnce(const char* subsystem, const char* what) { NotPresent(subsystem, what); }
 
 ICreatureWorld& CreatureWorld() {
   ICreatureWorld* w = g_World.load(std::memory_order_acquire);
@@ -24,43 +25,46 @@ ICreatureWorld& CreatureWorld() {
 void SetCreatureWorld(ICreatureWorld* world) { g_World.store(world, std::memory_order_release); }
 
 std::int32_t ICreatureWorld::SkillCfgValue(std::int32_t, std::int32_t, std::int32_t) {
-  LogNotPresentOnce("Skill settings (SkillCfgValue)");
+  LogNotPresentOnce("skill settings", "SkillCfgValue");
   return 0;
 }
 
-std::string ICreatureWorld::MsgHint(std::int32_t) {
-  LogNotPresentOnce("Message hints (MsgHint)");
+void SetCreatureHintText(TCreatureHintText fn) { g_HintText.store(fn, std::memory_order_release); }
+
+std::string ICreatureWorld::MsgHint(std::int32_t nId) {
+  if (const TCreatureHintText text = g_HintText.load(std::memory_order_acquire)) return text(nId);
+  LogNotPresentOnce("message hints", "MsgHint");
   return {};
 }
 
 bool ICreatureWorld::KuafuConnected() { return false; }
 
 void ICreatureWorld::KuafuSpaceMove(TBaseObject*, const std::string&, std::int32_t, std::int32_t) {
-  LogNotPresentOnce("Cross-server link (KuafuSpaceMove)");
+  LogNotPresentOnce("cross-server link", "KuafuSpaceMove");
 }
 
-void ICreatureWorld::KuafuEnd(TBaseObject*) { LogNotPresentOnce("Cross-server link (KuafuEnd)"); }
+void ICreatureWorld::KuafuEnd(TBaseObject*) { LogNotPresentOnce("cross-server link", "KuafuEnd"); }
 
-void ICreatureWorld::KuafuBegin(TBaseObject*) { LogNotPresentOnce("Cross-server link (Kuafu)"); }
+void ICreatureWorld::KuafuBegin(TBaseObject*) { LogNotPresentOnce("cross-server link", "Kuafu"); }
 
 void ICreatureWorld::MagMakePrivateTransparent(TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("Spell engine (MagMakePrivateTransparent)");
+  LogNotPresentOnce("spell effects", "MagMakePrivateTransparent");
 }
 
 void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
-  LogNotPresentOnce("Spell engine (DelaySkill)");
+  LogNotPresentOnce("spell effects", "DelaySkill");
 }
 
 void ICreatureWorld::PickUpMonItems(TBaseObject*, const std::string&, bool) {
-  LogNotPresentOnce("Pick-up monsters (AddMonItemList)");
+  LogNotPresentOnce("pick-up monsters", "AddMonItemList");
 }
 
 void ICreatureWorld::MakeDelayDrillOut(TBaseObject*, std::int64_t, std::int64_t, std::int64_t) {
-  LogNotPresentOnce("Monsters (MakeDelayDrillOut)");
+  LogNotPresentOnce("monster families", "MakeDelayDrillOut");
 }
 
 void ICreatureWorld::NewSafeZoneEX(TEnvirnoment*, std::int32_t, std::int32_t, std::int32_t, std::int64_t) {
-  LogNotPresentOnce("Map events (NewSafeZoneEX)");
+  LogNotPresentOnce("map events", "NewSafeZoneEX");
 }
 
 TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, std::int32_t& nSkillId) {
@@ -74,7 +78,7 @@ TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, s
 
 bool ICreatureWorld::FindMagic(std::int32_t, TCombatMagic&) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (FindMagic)");
+  once.Say("spell effects", "FindMagic");
   return false;
 }
 
@@ -82,46 +86,46 @@ bool ICreatureWorld::SkillDecAcDun(const std::string&, TSkillDecACDunInfo&) { re
 
 std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (DamageBubbleDefence)");
+  once.Say("spell effects", "DamageBubbleDefence");
   return nDamage;
 }
 
 std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (RingMagicProtect)");
+  once.Say("spell effects", "RingMagicProtect");
   return nDamage;
 }
 
 void ICreatureWorld::ClacThrunderThornsDmg(TBaseObject*, TBaseObject*) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (ClacThrunderThornsDmg)");
+  once.Say("spell effects", "ClacThrunderThornsDmg");
 }
 
 std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, std::int64_t) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (ClacFlowerTranWoodDmg)");
+  once.Say("spell effects", "ClacFlowerTranWoodDmg");
   return 0;
 }
 
 void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (MakePosionVal)");
+  once.Say("spell effects", "MakePosionVal");
 }
 
 void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (ClacCurseDoll)");
+  once.Say("spell effects", "ClacCurseDoll");
 }
 
 std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (ExtraHeal)");
+  once.Say("spell effects", "ExtraHeal");
   return 0;
 }
 
 bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool, std::int32_t) {
   static TMissingOnce once;
-  once.Say("creature core", "Spell engine (MagPushFuncCall)");
+  once.Say("spell effects", "MagPushFuncCall");
   return true;
 }
 

@@ -35,7 +35,8 @@ class ICreatureWorld {
 
   // TSkillCfgManager.GetValue(skill, setting, level, false); 0 when absent.
   virtual std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel);
-  // TMsgHintMgr.GetMsgHint.
+  // TMsgHintMgr.GetMsgHint, through the text source the start-up installs
+  // (SetCreatureHintText).
   virtual std::string MsgHint(std::int32_t nId);
   // The cross-server link: connected, and the moves of a player there.
   virtual bool KuafuConnected();
@@ -80,8 +81,12 @@ class ICreatureWorld {
 ICreatureWorld& CreatureWorld();
 // nullptr puts the default back. Set before world threads run.
 void SetCreatureWorld(ICreatureWorld* world);
+// The message hints' texts (TMsgHintMgr.GetMsgHint) as the creatures read
+// them; nullptr: none.
+using TCreatureHintText = std::string (*)(std::int32_t nId);
+void SetCreatureHintText(TCreatureHintText fn);
 
-// Logs "<what>: not present" once per call site text.
-void LogNotPresentOnce(const char* what);
+// Logs that the subsystem is not present for what, once per pair.
+void LogNotPresentOnce(const char* subsystem, const char* what);
 
 }  // namespace quarn

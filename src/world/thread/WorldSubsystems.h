@@ -122,6 +122,13 @@ class IWorldSubsystems {
   virtual void SetViewRange(IWorldPlayer* /*player*/, std::int32_t /*range*/) {}
   virtual void SendWorldBaroadCast(std::int32_t /*wIdent*/) {}
   virtual void SendBroadCastMsg(const std::string& /*text*/) {}
+  // A client message with a body to every ready player (the user engine's
+  // SendWorldBaroadCast).
+  virtual void SendWorldBaroadCastBody(std::int32_t /*wIdent*/, const std::string& /*body*/) {}
+  // A positioned text for every ready player, or those of `map` when set
+  // (the user engine's SendCustomMsg).
+  virtual void SendWorldCustomMsg(const std::string& /*text*/, std::int32_t /*fColor*/, std::int32_t /*bColor*/,
+                                  std::int32_t /*x*/, std::int32_t /*y*/, const std::string& /*map*/) {}
   virtual std::shared_ptr<const std::vector<std::string>> LineNotices();
   virtual IWorldNpc* RobotNPC() { return nullptr; }    // g_RobotNPC
   // A system line of message type nType (t_Mon, ...) to every player of the server.
