@@ -101,7 +101,7 @@ bool OpChangeMap(TPlayObject& p, TProcessMessage&) {
 
 bool OpMapMove(TPlayObject& p, TProcessMessage& m) {
   const std::int32_t kind = static_cast<std::int32_t>(m.nParam3);
-  const std::string& map = m.sMsg;  // UTF-8, as every sender writes it
+  const std::string map = Utf8Of(m);
   if (m.wParam == 0) p.uMsg->SendRefMsg(RM_SPACEMOVE_FIRE, 0, kind, 0, 0, "");
   if (m.nParam1 == 0 && m.nParam2 == 0)
     p.TBaseObject::MapRandomMove(map, kind);

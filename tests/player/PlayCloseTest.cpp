@@ -318,6 +318,11 @@ TEST_F(PlayOnMap, MapMoveTable) {
 TEST_F(PlayOnMap, MapMoveReadsTheMapNameAsUtf8) {
   IEnginePlayer* e = Login("m2");
   TPlayObject* p = e->AsPlayObject();
+  OnWorld([&] {
+    p->TBaseObject::SpaceMove("C1", 5, 5, 1000);
+    return 0;
+  });
+  ASSERT_TRUE(Wait([&] { return OnWorld([&] { return p->m_PEnvir == envir && p->m_nCurrX == 5; }); }));
   e->QueueMsg(RM_CDM_MAPMOVE, 1, 3, 4, 1000, "比奇", 0);
   ASSERT_TRUE(Wait([&] { return OnWorld([&] { return p->m_PEnvir == named; }); }));
   EXPECT_TRUE(OnWorld([&] { return p->m_nCurrX == 3 && p->m_nCurrY == 4 && p->m_sMapName == "比奇"; }));

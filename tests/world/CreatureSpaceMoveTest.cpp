@@ -46,6 +46,20 @@ TEST_F(SpaceMoveTest, UnknownMapFallsBackToTheHomeMap) {
   On(other, [&] { EXPECT_EQ(other->GetMovingObject(10, 10, false), nullptr); });
 }
 
+// A queued map move names its map in UTF-8 (queued texts are held in GBK on
+// the way): a monster reaches a map whose name is not ASCII.
+TEST_F(SpaceMoveTest, AQueuedMapMoveReachesAMapNamedOutsideAscii) {
+  TEnvirnoment* named = AddOpenMap("比奇", 30, 30);
+  ASSERT_EQ(named->m_ehr, home->m_ehr);
+  Mover* m = Spawn("m", home, 10, 10);
+  m->Msg().SendMsg(m, RM_CDM_MAPMOVE, 1, 5, 6, SPACEMOVE_DEFAULT, "比奇");
+  On(home, [&] { m->Run(); });
+  EXPECT_EQ(m->m_PEnvir, named);
+  EXPECT_EQ(m->m_nCurrX, 5);
+  EXPECT_EQ(m->m_nCurrY, 6);
+  EXPECT_TRUE(Stands(m));
+}
+
 TEST_F(SpaceMoveTest, SameThreadJumpPlacesAndAnnounces) {
   MovePlayer side;
   Mover* hum = Spawn("hum", home, 10, 10, CRET_PLAYER, &side);

@@ -160,11 +160,13 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
     });
     on(RM_CDM_MAPMOVE, [](TBaseObject& s, TProcessMessage& m) {
       const std::int32_t kind = static_cast<std::int32_t>(m.nParam3);
+      // Queued texts are held in GBK; the maps are named in UTF-8.
+      const std::string map = GbkToUtf8(m.sMsg);
       if (m.wParam == 0) s.uMsg->SendRefMsg(RM_SPACEMOVE_FIRE, 0, kind, 0, 0, "");
       if (m.nParam1 != 0 || m.nParam2 != 0)
-        s.SpaceMove(m.sMsg, static_cast<std::int32_t>(m.nParam1), static_cast<std::int32_t>(m.nParam2), kind);
+        s.SpaceMove(map, static_cast<std::int32_t>(m.nParam1), static_cast<std::int32_t>(m.nParam2), kind);
       else
-        s.MapRandomMove(m.sMsg, kind);
+        s.MapRandomMove(map, kind);
       return false;
     });
     on(RM_THR_ADDMAP, [](TBaseObject& s, TProcessMessage& m) {

@@ -179,7 +179,9 @@ TEST_F(Merchants, ReloadWhileTheMerchantTradesChangesItOnItsOwnThread) {
     });
     return done->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   };
-  ASSERT_TRUE(onWorld([&] { sub.NpcInit(m); }));  // placed on its cell
+  // The map's start places its merchants on their cells.
+  ASSERT_TRUE(onWorld([&] { NpcManageOf(map0)->MerchantInitialize(); }));
+  ASSERT_TRUE(onWorld([&] { EXPECT_TRUE(m->Placed()); }));
 
   std::atomic<bool> stop{false};
   std::atomic<int> trades{0};
@@ -200,7 +202,7 @@ TEST_F(Merchants, ReloadWhileTheMerchantTradesChangesItOnItsOwnThread) {
     }
   });
   for (int i = 0; i < 4; ++i) {
-    Sheet({Row({1, "A", "0", 10, 10, "Trader", 1 + i % 2, N(2 + i)})});
+    Sheet({Row({1, "A", "0", 10, 10, "Trader", static_cast<double>(1 + i % 2), N(2 + i)})});
     EXPECT_EQ(db.ReloadExcle(99), 0);
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
