@@ -15,6 +15,12 @@ bool FramesLink(char c) {
   return static_cast<unsigned char>(c) < 0x20 || kLinkFrame.find(c) != std::string_view::npos;
 }
 
+// An "@" after one of these is inside a word ("a@b") or the second mark of
+// an input label ("@@ask"), not the start of a link.
+bool JoinsWord(char c) {
+  return c == '@' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 }  // namespace
 
 bool PageOffersLabel(std::string_view page, std::string_view label) {
@@ -27,7 +33,7 @@ bool PageOffersLabel(std::string_view page, std::string_view label) {
     std::size_t end = start;
     while (end < page.size() && !FramesLink(page[end])) ++end;
     at = end;
-    if (start > 0 && !FramesLink(page[start - 1])) continue;  // inside a word, not a link
+    if (start > 0 && JoinsWord(page[start - 1])) continue;
     if (SameTextAscii(page.substr(start, end - start), label)) return true;
   }
   return false;

@@ -6,10 +6,11 @@
 namespace quarn {
 
 // True when `page` holds `label` as a whole link, letters compared without
-// regard to case. A link starts with "@" at the start of the text or after
-// one of the characters that frame links ("<返回/@main>", "<Go|@go>",
-// "link=@go", a button text on its own line) and runs up to the next such
-// character: "@give1" is not a link of a page that offers "@give10".
+// regard to case. A link starts with an "@" that does not continue a word
+// ("<返回/@main>", "<Go|@go>", "link=@go", a button text on its own line)
+// and runs up to the next character that frames links (tag brackets,
+// "/", "|", "\", "=", quotes, blanks, control characters): "@give1" is not
+// a link of a page that offers "@give10".
 bool PageOffersLabel(std::string_view page, std::string_view label);
 
 }  // namespace quarn

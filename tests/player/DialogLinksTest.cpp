@@ -25,7 +25,9 @@ TEST(DialogLinks, OnlyWholeLinksOfThePageAreAdmitted) {
       {"<Button|x=10|link=@open>", "@open", true},
       {"<Input/@@ask_name>", "@@ask_name", true},
       {"<Input/@@ask_name>", "@ask_name", false},  // the tail of an input label
-      {"mail me at a@shop", "@shop", false},        // not framed as a link
+      {"mail me at a@shop", "@shop", false},        // inside a word, not a link
+      {"Pick:<Red/@red>,<Blue/@blue>", "@blue", true},
+      {"Pick:<Red/@red>,<Blue/@blue>", "@re", false},
       {"\\ \\<返回/@main>", "@main", true},
       {"<兑换/@兑换10>", "@兑换10", true},
       {"<兑换/@兑换10>", "@兑换1", false},
