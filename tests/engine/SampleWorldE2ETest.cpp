@@ -264,6 +264,14 @@ class SampleWorldE2E : public ::testing::Test {
     };
   }
 
+  // The client leaves; true with the extension of its quitting save.
+  bool LeaveAndReadSave(THumanDBExtObj& ext) {
+    gate.SendFrame(GM_CLOSE, sock);
+    if (!WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) return false;
+    THumData saved;
+    return world.db.SavedRecord("u1", saved) && ext.Fromstring(saved.AppendString, true) > 0;
+  }
+
   std::string Dump() const {
     std::string o;
     for (const WorldMsg& m : got)
@@ -391,12 +399,8 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump();
 
   // The client leaves; the quitting save carries the potion in the bag.
-  gate.SendFrame(GM_CLOSE, sock);
-  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
-  THumData saved;
-  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
   THumanDBExtObj ext;
-  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
   bool inBag = false;
   for (int i = 0; i < ext.BagItems.Count(); ++i)
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kPotionIndex) inBag = true;
@@ -437,12 +441,8 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
     });
   })) << Dump();
 
-  gate.SendFrame(GM_CLOSE, sock);
-  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
-  THumData saved;
-  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
   THumanDBExtObj ext;
-  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
   bool learned = false;
   for (int i = 0; i < ext.MagicList.Count(); ++i)
     if (auto* m = ext.MagicList.At<TSaveUserMagicObj>(i); m && m->wMagIdx == kSwordSkill) learned = true;
