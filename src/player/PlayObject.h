@@ -438,6 +438,8 @@ class TPlayObject : public TAnimalObject,
   void DoKFAutoPickUpItems(std::int32_t nCount, const std::string& sPickItems);
   bool CheckUnPickupItem(const std::string& sItemName) const;
   void CheckMapEvent(std::int32_t nKind);
+  // PlayDeathDrops.cpp: the bag's losses at death; true when an item was lost.
+  bool ScatterBagItems(TBaseObject* ItemOfCreat) override;
   // ---- movement, combat and progression (move/) ------------------------------------
   // Walks, runs and turns the client asks for (PlayMove.cpp); false: refused
   // (m_LastMoveRefusal says why). dwDelayTime is always 0: a refusal waits for nothing.
@@ -501,6 +503,13 @@ class TPlayObject : public TAnimalObject,
                       const std::string& sLogText, std::int32_t nSpecial);
   void WinExp(std::int64_t nExp);
   void GainExp(std::int64_t nExp, TBaseObject* victim, bool boWithPet);
+  // Kill experience after the script's kill rate and the worn experience items.
+  std::int64_t KillExpWithRates(std::int64_t nExp);
+  // KILLMONEXPRATE: the kill rate in hundredths for nSeconds (0 ends a
+  // running rate); false for a negative value. RunKillExpRate counts the
+  // seconds down (a step of the run) and puts the rate back at the end.
+  bool SetKillMonExpRate(std::int64_t nRate, std::int64_t nSeconds);
+  void RunKillExpRate(Tick now);
   void HasLevelUp(std::int32_t nOldLevel);
   bool LevelLocked() const;
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
@@ -517,6 +526,8 @@ class TPlayObject : public TAnimalObject,
   void Die() override;
   IPlayerDeathSide* DeathSide() override;
   void AddRevengeObj(const std::string& sName);
+  // The creature of the running kill label (m_ParamBaseObj); nullptr once gone.
+  TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();
   void GetHomePoint();
   void RecallHuman(const std::string& sName);
