@@ -438,8 +438,13 @@ class TPlayObject : public TAnimalObject,
   void DoKFAutoPickUpItems(std::int32_t nCount, const std::string& sPickItems);
   bool CheckUnPickupItem(const std::string& sItemName) const;
   void CheckMapEvent(std::int32_t nKind);
-  // PlayDeathDrops.cpp: the bag's losses at death; true when an item was lost.
+  // PlayDeathDrops.cpp: the bag's and the worn items' losses at death; true
+  // when an item was lost. The protective pieces at stake are counted per death.
   bool ScatterBagItems(TBaseObject* ItemOfCreat) override;
+  bool DropUseItems(TBaseObject* ItemOfCreat) override;
+  void InitDieQiDaoEquip();
+  bool CheckQiDaoEquip(const TItem* StdItem);
+  static bool IsQiDaoEquip(const TItem* StdItem);
   // ---- movement, combat and progression (move/) ------------------------------------
   // Walks, runs and turns the client asks for (PlayMove.cpp); false: refused
   // (m_LastMoveRefusal says why). dwDelayTime is always 0: a refusal waits for nothing.

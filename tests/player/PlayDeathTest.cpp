@@ -38,7 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t kDeathCharm = 3001, kDeathRing = 3002, kDeathGem = 3003;
+constexpr std::int32_t kDeathCharm = 3001, kDeathRing = 3002, kDeathGem = 3003, kDeathBlade = 3004;
 
 class DeathThreads final : public IEnvirThreadList {
  public:
@@ -125,7 +125,9 @@ class PlayDeath : public ::testing::Test {
       c.boDieScatterBag = true;
       c.nMonOneDropGoldCount = 2000;
       c.nKuafuServer = 0;
-      c.boKillByHumanDropUseItem = false;
+      c.boKillByHumanDropUseItem = true;
+      c.dwSpiritKillByHumDropNum = 1;  // one protective piece may go per death
+      c.nHumMaxDropCount = 1;
       c.boMapEvent = false;
       c.boMonSayMsg = false;
       c.nDropPlayLevel = 0;
@@ -146,6 +148,7 @@ class PlayDeath : public ::testing::Test {
     Def(kDeathCharm, "防爆符", 2, 2);
     Def(kDeathRing, "戒指", 22, 0).Article = "7";
     Def(kDeathGem, "宝石", 7, 0);
+    Def(kDeathBlade, "护身刀", 5, 31).Article = "7";  // a protective piece that always falls
     mgr.Publish(std::move(tables));
     SetItemManager(&mgr);
     boStartReady = true;
@@ -287,6 +290,7 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       ASSERT_TRUE(victim->IncGold(4500, "test"));
       auto ring = Item(kDeathRing, 7100 + (charm ? 1 : 0));
       ASSERT_TRUE(victim->Bagt().AddItemEx(ring));
+      victim->Bodyt().Getpm_UseItems()[U_WEAPON] = Item(kDeathBlade, 7400 + (charm ? 1 : 0));
       if (charm) victim->Bodyt().Getpm_UseItems()[U_SPEQUIP] = Item(kDeathCharm, 7200);
       // The killer hit last (its thread keeps it; only its identity is read here).
       victim->SetLastHiter(killer);
@@ -299,9 +303,9 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       return false;
     }));
     // The victim's side, read on its thread.
-    const auto [gold, bagCount, charmLeft] = On(d1, [&] {
-      return std::make_tuple(victim->m_nGold, victim->Bagt().GetCount(),
-                             victim->Bodyt().UseItem(U_SPEQUIP) != nullptr);
+    const auto [gold, bagCount, charmLeft, bladeLeft] = On(d1, [&] {
+      return std::make_tuple(victim->m_nGold, victim->Bagt().GetCount(), victim->Bodyt().UseItem(U_SPEQUIP) != nullptr,
+                             victim->Bodyt().UseItem(U_WEAPON) != nullptr);
     });
     const Ground after = GroundOf(d1);
     std::int64_t total = 0;  // gold that reached the ground in this death
@@ -311,6 +315,7 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       EXPECT_EQ(gold, 4500u);
       EXPECT_EQ(bagCount, 1);
       EXPECT_FALSE(charmLeft);
+      EXPECT_TRUE(bladeLeft);
       EXPECT_EQ(total, 0);
       ASSERT_FALSE(dw.logs.empty());
       EXPECT_EQ(dw.logs.back().sNote, "60类物品死亡防爆消失");
@@ -320,9 +325,12 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       EXPECT_EQ(bagCount, 0);
       EXPECT_EQ(total, 4500);
       EXPECT_EQ(after.piles.size() - before.piles.size(), 3u);  // 2,000 + 2,000 + 500
-      EXPECT_EQ(std::count(after.items.begin(), after.items.end(), "戒指") -
-                    std::count(before.items.begin(), before.items.end(), "戒指"),
-                1);
+      for (const char* name : {"戒指", "护身刀"})
+        EXPECT_EQ(std::count(after.items.begin(), after.items.end(), name) -
+                      std::count(before.items.begin(), before.items.end(), name),
+                  1)
+            << name;
+      EXPECT_FALSE(bladeLeft);
     }
     // "@PlayDie" on the victim's thread, "@KillPlay" and the PK points on the killer's.
     bool sawDie = false;
