@@ -146,8 +146,9 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
       }
     if (!thread) thread = m_Threads->CreateThread(nServerNumber);
     if (thread) {
-      thread->AddMap(map);
+      // Known before the thread can run the map (AddMap publishes it).
       map->m_ehr = thread;
+      thread->AddMap(map);
     }
   }
   return map;
@@ -220,8 +221,8 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
     delete m;
     return false;
   }
+  m->m_ehr = t;  // before the running thread can see the map
   t->AddMap(m);
-  m->m_ehr = t;
   return true;
 }
 
