@@ -51,6 +51,7 @@ set(QUARN_THREADED_TESTS
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
   player/PlayCloseTest.cpp
+  player/PlayDeathTest.cpp
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
