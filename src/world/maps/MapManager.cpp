@@ -148,7 +148,12 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
     if (thread) {
       // Known before the thread can run the map (AddMap publishes it).
       map->m_ehr = thread;
-      thread->AddMap(map);
+      try {
+        thread->AddMap(map);
+      } catch (...) {
+        map->m_ehr = nullptr;
+        throw;
+      }
     }
   }
   return map;
