@@ -25,6 +25,7 @@
 #include "player/PlayerParts.h"
 #include "support/MapFiles.h"
 #include "support/TempDir.h"
+#include "world/CreatureMotionKit.h"
 #include "world/DeathTestKit.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/MapFlag.h"
@@ -39,22 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::int32_t kDeathCharm = 3001, kDeathRing = 3002, kDeathGem = 3003, kDeathBlade = 3004;
-
-class DeathThreads final : public IEnvirThreadList {
- public:
-  std::vector<IEnvirThread*> Threads() override {
-    std::vector<IEnvirThread*> v;
-    for (auto& t : list) v.push_back(t.get());
-    return v;
-  }
-  IEnvirThread* CreateThread(std::int32_t tid) override {
-    auto t = std::make_unique<TEnvirThread>(tid);
-    t->StartRun();
-    list.push_back(std::move(t));
-    return list.back().get();
-  }
-  std::vector<std::unique_ptr<TEnvirThread>> list;
-};
 
 // Saves are dropped (nothing here leaves the world).
 class DeathNoSaves final : public IWorldSubsystems {
@@ -154,7 +139,7 @@ class PlayDeath : public ::testing::Test {
     boStartReady = true;
   }
   void TearDown() override {
-    for (auto& t : threads.list) t->Stop();
+    threads.StopAll();
     boStartReady = false;
     for (IEnginePlayer* e : made) PlayerFactory().FreePlayer(e);
     monsters.clear();
@@ -264,7 +249,7 @@ class PlayDeath : public ::testing::Test {
   DeathNoSaves saves;
   DeathScriptHost host;
   TempDir dir;
-  DeathThreads threads;
+  WorldThreads threads;  // one per map server number, made on demand
   TMapManager mm;
   TEnvirnoment* d1 = nullptr;
   TEnvirnoment* d2 = nullptr;
