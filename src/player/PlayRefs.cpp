@@ -8,6 +8,7 @@
 // titles) is built on the viewer's world thread, where the sender (on the
 // same map) is run too.
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -34,14 +35,30 @@ TBaseObject* RefSenderAgain(const TObjNodeInfor& ident) {
 }
 
 // Runs f(viewer, sender) on the viewer's world thread.
-void RunWithSender(TPlayObject& viewer, TBaseObject* sender, void (*f)(TPlayObject&, TBaseObject&)) {
+void RunWithSender(TPlayObject& viewer, TBaseObject* sender, std::function<void(TPlayObject&, TBaseObject&)> f) {
   if (!ValidCret(sender)) return;
   const TObjNodeInfor ident = sender->FStru;
-  viewer.RunOnOwnerThread([ident, f](TBaseObject* o) {
+  viewer.RunOnOwnerThread([ident, f = std::move(f)](TBaseObject* o) {
     auto* p = dynamic_cast<TPlayObject*>(o);
     TBaseObject* s = RefSenderAgain(ident);
     if (p && s) f(*p, *s);
   });
+}
+
+void SendNamePlate(TPlayObject& p, TBaseObject& s, const std::string& name) {
+  const std::string bytes = s.GetCharDesc(0, &p, true);
+  if (bytes.size() != sizeof(TCharDescRcd)) return;
+  TCharDescRcd r;
+  std::memcpy(&r, bytes.data(), sizeof r);
+  nlohmann::ordered_json j;
+  j["UserID"] = s.m_sUserID;
+  j["Name"] = name;
+  j["Level"] = std::int32_t{r.nLevel};
+  j["Color"] = std::int32_t{r.Color};
+  j["GuildName"] = r.GuildName.Get();
+  j["RankName"] = r.RankName.Get();
+  j["Title"] = std::int32_t{r.title};
+  p.SendDefMessage(SM_USERNAME, s.m_nIdx, r.Color, 0, 0, RefJsonText(j));
 }
 
 }  // namespace
@@ -64,30 +81,7 @@ void TPlayObject::RefTurnTo(const TProcessMessage& msg) {
 // identities and secret maps hide the same things); the name is the line
 // the sender announced.
 void TPlayObject::RefUserName(TBaseObject* sender, const std::string& sName) {
-  struct Plate {
-    static void Send(TPlayObject& p, TBaseObject& s, const std::string& name) {
-      const std::string bytes = s.GetCharDesc(0, &p, true);
-      if (bytes.size() != sizeof(TCharDescRcd)) return;
-      TCharDescRcd r;
-      std::memcpy(&r, bytes.data(), sizeof r);
-      nlohmann::ordered_json j;
-      j["UserID"] = s.m_sUserID;
-      j["Name"] = name;
-      j["Level"] = std::int32_t{r.nLevel};
-      j["Color"] = std::int32_t{r.Color};
-      j["GuildName"] = r.GuildName.Get();
-      j["RankName"] = r.RankName.Get();
-      j["Title"] = std::int32_t{r.title};
-      p.SendDefMessage(SM_USERNAME, s.m_nIdx, r.Color, 0, 0, RefJsonText(j));
-    }
-  };
-  if (!ValidCret(sender)) return;
-  const TObjNodeInfor ident = sender->FStru;
-  RunOnOwnerThread([ident, sName](TBaseObject* o) {
-    auto* p = dynamic_cast<TPlayObject*>(o);
-    TBaseObject* s = RefSenderAgain(ident);
-    if (p && s) Plate::Send(*p, *s, sName);
-  });
+  RunWithSender(*this, sender, [sName](TPlayObject& p, TBaseObject& s) { SendNamePlate(p, s, sName); });
 }
 
 // SM_EXPHITTER: the monster's identity and the player that owns its

@@ -1,11 +1,13 @@
 // What one client is shown of another player, end to end over loopback:
 // the other player is drawn from its description record read as its bytes
 // (SM_TURN), and a turn of the other player reaches this client as
-// SM_TURNTO while the turning client is not told of its own turn.
+// SM_TURNTO while the turning client is not told of its own turn; an icon
+// set on the other player reaches this client as SM_ICONSUPDATE.
 #include <nlohmann/json.hpp>
 
 #include "player/NearbyChatDouble.h"
 #include "player/PlayE2EKit.h"
+#include "world/creature/CreatureConsts.h"
 
 namespace quarn::test {
 namespace {
@@ -70,6 +72,18 @@ TEST_F(PlayViewE2E, AnotherPlayerIsDrawnFromItsRecordAndItsTurnIsSeen) {
     });
   }));
   EXPECT_EQ(Find(1, SM_TURNTO), nullptr);
+
+  // An icon set on the first player reaches the second as the first's
+  // eleven icons, as their bytes (built on the viewer's own thread).
+  OnWorld([&] { p->SetIcon(2, "star", 3, -4, 5, 1, 0, 1); });
+  ASSERT_TRUE(AwaitIdent(2, SM_ICONSUPDATE));
+  const E2eMsg* icons = Find(2, SM_ICONSUPDATE);
+  EXPECT_EQ(icons->head.Recog, p->m_nIdx);
+  ASSERT_EQ(icons->raw.size(), sizeof(TIcon) * kIconSlots);
+  TIcon got2;
+  std::memcpy(&got2, icons->raw.data() + 2 * sizeof(TIcon), sizeof got2);
+  EXPECT_EQ(got2.nID, 2);
+  EXPECT_EQ(got2.sEffSrc.Get(), "star");
 }
 
 }  // namespace
