@@ -56,6 +56,7 @@ set(QUARN_THREADED_TESTS
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
   player/PlayMoveE2ETest.cpp
+  player/PlayViewE2ETest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp

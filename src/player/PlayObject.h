@@ -212,8 +212,18 @@ class TPlayObject : public TAnimalObject,
   // (PlayView.cpp).
   void SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
                         std::int64_t nDir);
+  // Area refreshes each viewing player builds itself (PlayRefs.cpp):
+  // SM_TURNTO, SM_USERNAME, SM_EXPHITTER, SM_ICONSUPDATE, SM_TITLEUPDATE.
+  void RefTurnTo(const TProcessMessage& msg) override;
+  void RefUserName(TBaseObject* sender, const std::string& sName) override;
+  void RefExpHitterM(const TProcessMessage& msg) override;
+  void RefIcons(const TProcessMessage& msg) override;
+  void RefTitle(const TProcessMessage& msg) override;
   // A head and a body already in wire form (GBK, coded or packed).
   void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg);
+  // A head and a binary record sent as its bytes, uncoded (the buffer form
+  // of the socket output: the head's length is the record's).
+  void SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes);
   // SysMsg with the "mt" field (0: none).
   void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
   // A JSON body (UTF-8 JSON text, sent coded).
