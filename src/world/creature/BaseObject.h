@@ -96,6 +96,9 @@ class TBaseObject : public TCellCreature,
   // passes the exception on.
   explicit TBaseObject(std::int32_t nRace = 0);
   ~TBaseObject() override;
+  // Creatures live in the creature store (CreatureStore.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
   TBaseObject(const TBaseObject&) = delete;
   TBaseObject& operator=(const TBaseObject&) = delete;
 
