@@ -4,7 +4,9 @@
 // all their connections close at once. Measured: the time from the closes
 // until the database server double has stored every quit save, and when
 // the first one came. Nothing is lost (quit_saves counts them) and none is
-// sent twice (saves_stored counts every save the double stored).
+// sent twice (saves_stored counts every save the double stored). Arg: 1 the
+// database server double acknowledges each save, 0 it sends no reply (the
+// protocol defines none).
 //
 // The server program is looked for beside this benchmark's build
 // (../src/app/quarnserver); the benchmark is skipped without it.
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,7 @@ void BM_ServerMassLogout(benchmark::State& state) {
   }
   for (auto _ : state) {
     LogoutWorld world;
+    world.db.SetAckSaves(state.range(0) == 1);
     for (int i = 0; i < kLogoutClients; ++i) {
       const std::string n = std::to_string(i);
       THumData r = test::MakeHumRecord("u" + n, "acc" + n, "Hero" + n);
@@ -158,9 +162,15 @@ void BM_ServerMassLogout(benchmark::State& state) {
       gate.SendFrame(GM_DATA, s, test::GateDouble::DataBody(h, coded));
     }
     Collect(gate, SM_PLAYSETUP, entered, noticed.size(), 120000);
-    // Let the world settle (every entry's view work done) before the closes.
-    std::this_thread::sleep_for(3s);
+    // Let the world settle before the closes: every entry's view work is
+    // done once the gate hears nothing for a second (bounded).
+    const auto settleUntil = std::chrono::steady_clock::now() + 60s;
+    for (TMsgHeader h; std::chrono::steady_clock::now() < settleUntil;) {
+      std::string body;
+      if (!gate.ReadFrame(h, body, 1000)) break;
+    }
     const int before = world.db.SaveCount();
+    std::fprintf(stderr, "mass logout: closing %zu clients of server %d\n", entered.size(), static_cast<int>(server.Pid()));
     const auto t0 = std::chrono::steady_clock::now();
     for (std::int32_t s : entered) gate.SendFrame(GM_CLOSE, s);
     double first = -1, all = -1;
@@ -196,7 +206,7 @@ void BM_ServerMassLogout(benchmark::State& state) {
     server.WaitExit(status, 60s);
   }
 }
-BENCHMARK(BM_ServerMassLogout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerMassLogout)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn

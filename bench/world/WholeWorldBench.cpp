@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -469,6 +470,8 @@ class WholeWorld {
   // Warm-up, then the measured stretch.
   void Measure(benchmark::State& state) {
     Walk(kWorldWarmUpMs);
+    // For a profiler to attach to the measured stretch.
+    std::fprintf(stderr, "whole world: measuring for %d ms\n", kWorldMeasureMs);
     TickRecorder rec;
     const std::uint32_t tid = m_thread->ThreadId();
     const std::uint64_t frames0 = m_gate.frames.load(), bytes0 = m_gate.bytes.load();
@@ -675,10 +678,13 @@ BENCHMARK(BM_WholeWorldCrowd)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 // 1,000 players of the sample world's map close their connections at once;
 // their quit saves go over the real database-server link to the database
-// server double (loopback). The time until every one is stored.
+// server double (loopback). The time until every one is stored. Arg: 1 the
+// double acknowledges each save, 0 it sends no reply (as the protocol
+// defines none).
 void BM_MassLogout(benchmark::State& state) {
   for (auto _ : state) {
     test::DBServerDouble db;
+    db.SetAckSaves(state.range(0) == 1);
     WholeWorld w(WorldShape{kMassLogoutPlayers, false, false, true});
     if (!w.LinkDatabase(db.Port()) || !w.Fill(state) || !w.LogIn(state)) {
       state.SkipWithError("the world did not start");
@@ -687,7 +693,7 @@ void BM_MassLogout(benchmark::State& state) {
     w.CloseAll(state, [&] { return db.SaveCount(); });
   }
 }
-BENCHMARK(BM_MassLogout)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MassLogout)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn
