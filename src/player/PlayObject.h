@@ -132,6 +132,7 @@ class TPlayObject : public TAnimalObject,
   // Released by the user engine only once it is off its map with its
   // leaving save queued (LeftWorld).
   bool ReadyToRelease() const override;
+  bool ReportsRelease() const override { return true; }
 
   // ---- IWorldPlayer --------------------------------------------------------------
   std::int32_t SessionID() const override { return m_nSessionID; }
