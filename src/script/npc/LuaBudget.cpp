@@ -230,6 +230,52 @@ int BudgetCoWrap(lua_State* L) {
   return 1;
 }
 
+int BudgetXpcallCont(lua_State* L, int, lua_KContext) { return lua_gettop(L); }
+
+// The message handler given to xpcall: the script's handler (upvalue 1),
+// unless this thread's run is over its budget.
+int BudgetMsgHandler(lua_State* L) {
+  TBudgetThreadRun* r = t_budgetRun.run;
+  if (r && r->hit.load(std::memory_order_relaxed) != 0) return 1;  // the error as it is
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// xpcall(f, msgh, ...) with msgh behind BudgetMsgHandler; upvalue 1 is
+// the library's xpcall.
+int BudgetXpcall(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, BudgetMsgHandler, 1);
+  lua_replace(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, BudgetXpcallCont);
+  return lua_gettop(L);
+}
+
+// setmetatable(t, mt), refusing a finalizer; upvalue 1 is the library's.
+int BudgetSetMetatable(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool gc = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (gc) return luaL_error(L, "setmetatable: __gc metamethods are not allowed in NPC scripts");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+void BudgetWrapGlobal(lua_State* L, const char* name, lua_CFunction fn) {
+  lua_getglobal(L, name);
+  lua_pushcclosure(L, fn, 1);
+  lua_setglobal(L, name);
+}
+
 }  // namespace
 
 lua_State* NewBudgetedLuaState(TLuaStateBudget& budget) {
@@ -240,11 +286,15 @@ lua_State* NewBudgetedLuaState(TLuaStateBudget& budget) {
   return L;
 }
 
-void LuaBudgetCoroutines(lua_State* L) {
+void LuaBudgetGuards(lua_State* L) {
+  lua_getglobal(L, "coroutine");
   lua_pushcfunction(L, BudgetCoResume);
   lua_setfield(L, -2, "resume");
   lua_pushcfunction(L, BudgetCoWrap);
   lua_setfield(L, -2, "wrap");
+  lua_pop(L, 1);
+  BudgetWrapGlobal(L, "xpcall", BudgetXpcall);
+  BudgetWrapGlobal(L, "setmetatable", BudgetSetMetatable);
 }
 
 void LuaRunBegin(TLuaStateBudget& budget, lua_State* L) {

@@ -51,10 +51,15 @@ struct TLuaStateBudget {
 // fails). The state's extra space points at `budget`, which must outlive it.
 lua_State* NewBudgetedLuaState(TLuaStateBudget& budget);
 
-// Replaces coroutine.resume and coroutine.wrap by forms that let the watch
-// reach the coroutines a script runs. The coroutine table is on the stack
-// top.
-void LuaBudgetCoroutines(lua_State* L);
+// Puts the budget's guards into the base library of L:
+//  - coroutine.resume and coroutine.wrap let the watch reach the
+//    coroutines a script runs;
+//  - xpcall's message handler is skipped once the run is over its budget
+//    (Lua runs a message handler with the hooks off when the error came
+//    from a hook, so a handler that never returns could not be ended);
+//  - setmetatable refuses a metatable with __gc (Lua runs finalizers with
+//    the hooks off).
+void LuaBudgetGuards(lua_State* L);
 
 // A run on the state of `budget` begins on this thread with L (the state's
 // main thread) running.

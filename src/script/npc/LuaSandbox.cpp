@@ -205,9 +205,7 @@ void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
   SandClear(L, lua_gettop(L), "dump");
   lua_pop(L, 1);
 
-  lua_getglobal(L, "coroutine");
-  LuaBudgetCoroutines(L);
-  lua_pop(L, 1);
+  LuaBudgetGuards(L);
 
   // debug: traceback only, also for require "debug".
   lua_createtable(L, 0, 1);

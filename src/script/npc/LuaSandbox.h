@@ -14,8 +14,8 @@
 //    io.output, loadfile, dofile and require resolve names there with the
 //    root resolver (ignoring case; a name that would leave the folder is
 //    refused and logged); os.remove and os.rename are gone.
-//  - coroutine.resume and coroutine.wrap keep the run's time budget in
-//    force inside coroutines (LuaBudget.h).
+//  - the guards of the time budget (LuaBudget.h): coroutines stay within
+//    the run's budget, xpcall's handler and finalizers cannot outlast it.
 #include <string>
 
 struct lua_State;

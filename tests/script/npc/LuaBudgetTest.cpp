@@ -77,6 +77,9 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
        "function spin(id) while true do xpcall(function() while true do end end, function(e) while true do end end) "
        "end end",
        "@spin", 0, "a run went over its time budget of 300 ms", ""},
+      {"endless error handler of a script error",
+       "function spin(id) while true do xpcall(error, function(e) while true do end end, 'x') end end", "@spin", 0,
+       "a run went over its time budget of 300 ms", ""},
       {"huge allocation", "function grow(id) local s = string.rep('x', 1 << 30) end", "@grow", 0,
        "the state reached its memory budget of 134217728 bytes", "not enough memory"},
       {"growing table", "function grow(id) local t = {} for i = 1, 1e9 do t[i] = i end end", "@grow", 4 << 20,

@@ -68,6 +68,7 @@ TEST(LuaSandbox, EveryProbeIsRefusedAndTheStateGoesOn) {
       {"require of a precompiled module", "probe = not pcall(require, 'Npc_def.binmod')"},
       {"debug library", "probe = debug.getinfo == nil and debug.sethook == nil and debug.getregistry == nil and "
                         "debug.getupvalue == nil and type(debug.traceback) == 'function' and require('debug') == debug"},
+      {"finalizer (run with the hooks off)", "probe = not pcall(setmetatable, {}, {__gc = function() while true do end end})"},
       {"string.dump", "probe = string.dump == nil and ('').dump == nil"},
       {"load of a damaged binary chunk", "local f, err = load(" + binary + ") probe = f == nil and err:find('binary') ~= nil"},
       {"load asking for binary mode", "probe = load(" + binary + ", 'x', 'b') == nil"},
