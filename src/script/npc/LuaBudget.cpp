@@ -78,16 +78,20 @@ class TLuaBudgetWatch final : public TThreadPool {
     std::lock_guard<std::mutex> g(reg.mu);
     for (TBudgetThreadRun* r : reg.runs) {
       std::lock_guard<std::mutex> rg(r->mu);
-      if (!r->boActive || r->hit.load(std::memory_order_relaxed) != 0) continue;
-      TLuaOverrun why = TLuaOverrun::None;
-      if (now >= r->nDeadline)
-        why = TLuaOverrun::Time;
-      else if (m_stopSeen != 0 && r->nStart <= m_stopSeen && now >= m_stopSeen + kLuaStopGraceMs)
-        why = TLuaOverrun::Stop;
-      if (why == TLuaOverrun::None) continue;
-      r->hit.store(static_cast<std::uint8_t>(why), std::memory_order_relaxed);
+      if (!r->boActive) continue;
+      if (r->hit.load(std::memory_order_relaxed) == 0) {
+        TLuaOverrun why = TLuaOverrun::None;
+        if (now >= r->nDeadline)
+          why = TLuaOverrun::Time;
+        else if (m_stopSeen != 0 && r->nStart <= m_stopSeen && now >= m_stopSeen + kLuaStopGraceMs)
+          why = TLuaOverrun::Stop;
+        if (why == TLuaOverrun::None) continue;
+        r->hit.store(static_cast<std::uint8_t>(why), std::memory_order_relaxed);
+      }
       // lua_sethook may be called from outside the running thread: it only
       // sets the fields the virtual machine reads before each instruction.
+      // Set again at every tick while the run lasts: a hook left over from
+      // an earlier run may have removed itself just as this one was set.
       for (lua_State* L : r->chain) BudgetHookOn(L);
     }
   }
