@@ -51,10 +51,12 @@ set(QUARN_THREADED_TESTS
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
   player/PlayCloseTest.cpp
+  player/PlayDeathTest.cpp
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
   player/PlayMoveE2ETest.cpp
+  player/PlayViewE2ETest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp

@@ -417,6 +417,11 @@ class TBaseObject : public TCellCreature,
                       std::int32_t itemId, std::int64_t nNum, std::int64_t iMakeIndex, bool boDieDrop,
                       const std::string& sMakeIndex, const std::string& sItemText);
   std::string RandomColorMask();
+  // The last steps of DropItemDown: the map item goes on the map at (x, y)
+  // (count: the items already there), then the announcement, the map event
+  // and the game log; false when the map refused it.
+  bool PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdItem& def, std::int32_t x, std::int32_t y,
+                     std::int32_t count, bool boDieDrop, TBaseObject* ItemOfCreat, std::uint8_t btMapEvent);
 
   // ---- slaves and masters (CreatureSlaves.cpp) -------------------------------------
   TBaseObject* MakeSlave(const std::string& sMonName, std::int32_t nMakeLevel, std::int32_t nExpLevel,

@@ -8,6 +8,7 @@
 
 #include "foundation/Backtrace.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/Event.h"
 #include "world/maps/EnvirThread.h"
@@ -194,7 +195,21 @@ void TEnvirnoment::DoSetViewRangeParam() {
   cvMapRange = (r == 10 || r == 12) ? 3 : r == 15 ? 4 : 2;
 }
 
-void TEnvirnoment::Initialize() { DoSetViewRangeParam(); }
+void TEnvirnoment::Initialize() {
+  DoSetViewRangeParam();
+  // The map's merchants and script NPCs take their cells and load their
+  // scripts on the map's own world thread, which may already be running.
+  const auto& place = EnvirServices().InitializeNpcs;
+  if (!place) return;
+  TThreadPool* pool = m_ehr ? m_ehr->WorkerPool() : nullptr;
+  if (pool == nullptr || TThreadPool::CurrentPool() == pool) {
+    place(this);
+    return;
+  }
+  pool->Async([this, place] {
+    if (ValidEnvir()) place(this);
+  });
+}
 
 bool TEnvirnoment::IsValidCell(std::int32_t nX, std::int32_t nY) {
   TMapCellinfo* c = GetMapCellInfo(nX, nY);

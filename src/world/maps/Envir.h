@@ -150,7 +150,9 @@ class TEnvirnoment {
   void Initialize(std::int32_t nWidth, std::int32_t nHeight);
   void InitGrid(std::uint16_t avX, std::uint16_t avY);
   void InitField(std::uint16_t avX, std::uint16_t avY);
-  // Start-up initialisation after every map is loaded.
+  // Start-up initialisation after every map is loaded: the view-grid
+  // parameters, then the map's merchants and script NPCs are placed (on the
+  // map's world thread: posted there from any other thread).
   void Initialize();
   static void DoSetViewRangeParam();
 
