@@ -57,6 +57,8 @@ set(QUARN_THREADED_TESTS
   player/PlayLoginE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
+  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
+  script/LuaScriptTest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
@@ -68,6 +70,8 @@ set(QUARN_THREADED_TESTS
   script/loaders/NpcListLoaderTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
+  script/npc/LuaBudgetTest.cpp
+  script/npc/LuaSandboxTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp
