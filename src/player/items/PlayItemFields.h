@@ -63,6 +63,10 @@ struct TPlayItemHandFields {
   bool m_boDealing = false;
   Tick m_DealLastTick = 0;
 
+  // ---- the protective (QiDao) pieces at stake in the current death: how
+  // many may be lost, how many are worn, how many were lost ----
+  std::uint16_t m_DieDropQidaoMaxNum = 0, m_DieHaveQidaoNum = 0, m_DieDropQidaoNum = 0;
+
   // ---- the last scattered item, for the map events ----
   std::string m_sScatterItemName;
   std::int32_t m_nScatterItemX = 0, m_nScatterItemY = 0;
