@@ -44,6 +44,7 @@ class TPlayDeathSide final : public IPlayerDeathSide {
   bool RunReAliveFrmMapFlag() override { return m_p.RunReAliveFrmMapFlag(); }
   void GetHomePoint() override { m_p.GetHomePoint(); }
   void SendAbilityAfterRecalc() override { m_p.SendAbility(false); }
+  void SetIsInsure() override { m_p.m_boIsInsure = true; }
 
  private:
   TPlayObject& m_p;
