@@ -81,8 +81,12 @@ function(quarn_unity_sources out target)
     # A class of one source that holds a type of that source's anonymous
     # namespace is sound; in a batch GCC would warn about it as if the
     # source were a header.
+    set(_opts "")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      set(_opts "-Wno-subobject-linkage")
+    endif()
     set_source_files_properties(${_batches} PROPERTIES INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}"
-                                COMPILE_OPTIONS "-Wno-subobject-linkage")
+                                COMPILE_OPTIONS "${_opts}")
   endif()
   # Edits of a source rebuild its batch (the compiler's dependency file
   # records the include); new or removed sources re-run the configuration

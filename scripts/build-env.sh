@@ -6,3 +6,8 @@
 # clone put in the cache.
 export CCACHE_BASEDIR="$(pwd -P)"
 export CCACHE_NOHASHDIR=true
+# One compiler for every build (the run command, the benchmarks and both
+# test passes), so that what CI compiled is what the run command compiles.
+# A build folder configured with another compiler is configured anew.
+QUARN_COMPILERS=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
+export CC="$(command -v clang)" CXX="$(command -v clang++)"

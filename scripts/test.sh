@@ -18,8 +18,8 @@ ROOT=$(pwd -P)
 JOBS=${QUARN_JOBS:-$(nproc)}
 BUILD=${QUARN_TEST_BUILD:-build/test}
 TSAN_BUILD=${QUARN_TSAN_BUILD:-build/tsan}
-COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_TESTS=ON -DQUARN_UNITY=ON
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+COMMON=(-G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DQUARN_TESTS=ON -DQUARN_UNITY=ON
+        -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1")
 
 if [ "${QUARN_TSAN:-1}" != 0 ]; then
   echo "== ThreadSanitizer pass (ctest -L tsan)"

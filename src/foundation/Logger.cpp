@@ -64,6 +64,7 @@ void TLogger::Start() {
   }
   if (m_logdir.empty()) Initialize("./Log/");
   SetLogSink(this);
+  NoteThreadStart();
   m_thread = std::thread([this] {
     SetCurrentThreadName("logger");
     ThreadLoop();

@@ -35,6 +35,7 @@ TThreadPool::TThreadPool(std::uint32_t SleepTime, std::uint32_t ThreadNumber)
     auto port = std::make_shared<TTaskPort>();
     port->owner = this;
     m_ThreadEvent = port;
+    NoteThreadStart();
     m_threads.emplace_back([this, port, i] {
       t_pool = this;
       t_port = port;

@@ -121,12 +121,12 @@ TEST_F(LevelSettingsTest, FirstStartWritesTheBuiltInValues) {
     int v[10];
     const TNakedAbility& (*field)(const TGameConfig&);
   } recs[] = {
-      {"BonusAbilofWarr", {17, 20, 20, 20, 20, 1, 3, 20, 35, 0}, [](auto& c) -> auto& { return c.BonusAbilofWarr; }},
-      {"BonusAbilofWizard", {17, 25, 30, 20, 15, 2, 1, 25, 35, 0}, [](auto& c) -> auto& { return c.BonusAbilofWizard; }},
-      {"BonusAbilofTaos", {20, 30, 17, 20, 15, 2, 1, 30, 30, 0}, [](auto& c) -> auto& { return c.BonusAbilofTaos; }},
-      {"NakedAbilofWarr", {512, 2560, 20, 768, 1280, 0, 0, 0, 0, 0}, [](auto& c) -> auto& { return c.NakedAbilofWarr; }},
-      {"NakedAbilofWizard", {512, 512, 2560, 1280, 768, 0, 0, 5, 0, 0}, [](auto& c) -> auto& { return c.NakedAbilofWizard; }},
-      {"NakedAbilofTaos", {20, 30, 17, 20, 15, 2, 1, 30, 30, 0}, [](auto& c) -> auto& { return c.NakedAbilofTaos; }},
+      {"BonusAbilofWarr", {17, 20, 20, 20, 20, 1, 3, 20, 35, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.BonusAbilofWarr; }},
+      {"BonusAbilofWizard", {17, 25, 30, 20, 15, 2, 1, 25, 35, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.BonusAbilofWizard; }},
+      {"BonusAbilofTaos", {20, 30, 17, 20, 15, 2, 1, 30, 30, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.BonusAbilofTaos; }},
+      {"NakedAbilofWarr", {512, 2560, 20, 768, 1280, 0, 0, 0, 0, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.NakedAbilofWarr; }},
+      {"NakedAbilofWizard", {512, 512, 2560, 1280, 768, 0, 0, 5, 0, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.NakedAbilofWizard; }},
+      {"NakedAbilofTaos", {20, 30, 17, 20, 15, 2, 1, 30, 30, 0}, [](const TGameConfig& c) -> const TNakedAbility& { return c.NakedAbilofTaos; }},
   };
   for (auto& r : recs) {
     const TNakedAbility& a = r.field(*store);

@@ -2,6 +2,7 @@
 #define ASIO_STANDALONE
 #endif
 #include "support/DBServerDouble.h"
+#include "foundation/ThreadName.h"
 
 #include <asio.hpp>
 #include <cstring>
@@ -202,6 +203,7 @@ void DBServerDouble::TImpl::HandleCompanion(const std::shared_ptr<tcp::socket>& 
 
 DBServerDouble::DBServerDouble() : m(std::make_shared<TImpl>()) {
   m->Accept();
+  NoteThreadStart();
   m->th = std::thread([im = m] { im->io.run(); });
 }
 

@@ -1,4 +1,5 @@
 #include "support/KuafuServerDouble.h"
+#include "foundation/ThreadName.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -107,6 +108,7 @@ KuafuServerDouble::KuafuServerDouble(Handler h) : m(std::make_unique<TImpl>()) {
   socklen_t len = sizeof a;
   ::getsockname(m->lfd, reinterpret_cast<sockaddr*>(&a), &len);
   m->port = ntohs(a.sin_port);
+  NoteThreadStart();
   m->th = std::thread([im = m.get()] {
     while (!im->stop) {
       pollfd p{im->lfd, POLLIN, 0};
@@ -163,6 +165,7 @@ KuafuHomeLink::KuafuHomeLink(int port) : m(std::make_unique<TImpl>()) {
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   m->connected = ::connect(m->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   if (m->connected)
+    NoteThreadStart();
     m->th = std::thread([im = m.get()] {
       ReadFrames(im->fd, im->stop, im->refused, [im](std::string_view body) {
         std::lock_guard<std::mutex> g(im->mu);

@@ -2,6 +2,7 @@
 #define ASIO_STANDALONE
 #endif
 #include "support/SessionServerDouble.h"
+#include "foundation/ThreadName.h"
 
 #include <asio.hpp>
 #include <future>
@@ -67,6 +68,7 @@ struct SessionServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
 
 SessionServerDouble::SessionServerDouble() : m(std::make_shared<TImpl>()) {
   m->Accept();
+  NoteThreadStart();
   m->th = std::thread([im = m] { im->io.run(); });
 }
 

@@ -10,6 +10,14 @@
 namespace quarn {
 namespace {
 
+// Field by field: the record has padding, whose bytes a copy need not keep.
+auto AbilityFields(const TAbility& a) {
+  return std::tie(a.Level, a.AC1, a.AC2, a.MAC1, a.MAC2, a.DC1, a.DC2, a.MC1, a.MC2, a.SC1, a.SC2, a.HP, a.MP,
+                  a.MaxHP, a.MaxMP, a.Exp, a.MaxExp, a.Weight, a.MaxWeight, a.WearWeight, a.MaxWearWeight,
+                  a.HandWeight, a.MaxHandWeight);
+}
+bool SameAbility(const TAbility& a, const TAbility& b) { return AbilityFields(a) == AbilityFields(b); }
+
 TEST(AbilBlock, MagicAndPoisonParryRounding) {
   struct Case {
     std::int32_t antiMagic, magParry, antiPoison, poisonParry, decSDS, base;
@@ -74,7 +82,7 @@ TEST(AbilBlock, InitAbilResetsDerivedValuesOnly) {
   a.initAbil();
 
   // The working record is the base record again.
-  EXPECT_EQ(0, std::memcmp(&a.m_WAbil, &a.m_Abil, sizeof(TAbility)));
+  EXPECT_TRUE(SameAbility(a.m_WAbil, a.m_Abil));
   EXPECT_EQ(+a.m_WAbil.DC2, 9);
   EXPECT_EQ(+a.m_WAbil.HP, 40);
   // Derived values are back at their start.

@@ -55,11 +55,13 @@ namespace {
 class TConsoleWorkers final : public httplib::TaskQueue {
  public:
   explicit TConsoleWorkers(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+      NoteThreadStart();
       m_threads.emplace_back([this, i] {
         SetCurrentThreadName("console-" + std::to_string(i));
         Work();
       });
+    }
   }
   void enqueue(std::function<void()> fn) override {
     {
@@ -267,6 +269,7 @@ bool TWebConsole::Start(int port, const std::string& tokenPath) {
     return false;
   }
   s.server.new_task_queue = [] { return new TConsoleWorkers(kConsoleWorkers); };
+  NoteThreadStart();
   s.thread = std::thread([&s] {
     SetCurrentThreadName("console");
     s.server.listen_after_bind();

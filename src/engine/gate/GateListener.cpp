@@ -258,6 +258,7 @@ bool TGateListener::Open(const TGateListenOptions& opts) {
   m->core.maxUnread = opts.nMaxRecvBacklog;
   m->open = true;
   m->Accept();
+  NoteThreadStart();
   m->thread = std::thread([this] {
     SetCurrentThreadName("gate-listen");
     for (;;) {

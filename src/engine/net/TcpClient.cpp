@@ -32,6 +32,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   std::uint64_t Gen = 0;          // connection generation, I/O thread only
 
   void Start(std::string threadName) {
+    NoteThreadStart();
     Thread = std::thread([this, threadName] {
       SetCurrentThreadName(threadName);
       try {

@@ -133,6 +133,7 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
     OutErrorLog(std::string("launcher: eventfd failed: ") + std::strerror(errno));
     return false;
   }
+  NoteThreadStart();
   m.receiver = std::thread([this] {
     SetCurrentThreadName("launcher");
     TImpl& im = *m_impl;
