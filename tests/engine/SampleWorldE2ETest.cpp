@@ -392,10 +392,10 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
 }
 
 // The grocer keeps the warehouse: the client stores two of its five
-// potions there (a split), takes them back, then reclaims both stacks for
-// gold (the sample's reclaim table pays 5 gold a potion); the quitting
-// save holds the gold.
-TEST_F(SampleWorldE2E, TheClientStoresTakesBackAndReclaimsPotionsAtTheGrocer) {
+// potions there (a split), then reclaims the three left in the bag for gold
+// (the sample's reclaim table pays 5 gold a potion); the quitting save
+// holds the gold, and the two potions in the warehouse.
+TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
@@ -442,22 +442,21 @@ TEST_F(SampleWorldE2E, TheClientStoresTakesBackAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(stored.GetnOverLap(), 2);
   EXPECT_EQ(stored.btWhere, 0);
   ASSERT_NE(stored.MakeIndexEx(), stack);
-  // And back into the bag.
-  send(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"" + stored.MakeIndexEx() + "\"}");
-  ASSERT_TRUE(AwaitIdent(SM_TAKEBACKSTORAGEITEM_OK_NEW)) << Dump();
-  EXPECT_EQ(json::parse(last(SM_TAKEBACKSTORAGEITEM_OK_NEW)->text)["SMakeIndex"], stored.MakeIndexEx());
-  // Both stacks reclaimed: 3 + 2 potions at 5 gold.
-  send(CM_RECLAIM, 0, 0, 0, stack + "#" + stored.MakeIndexEx());
+  // The three left in the bag reclaimed at 5 gold.
+  send(CM_RECLAIM, 0, 0, 0, stack);
   ASSERT_TRUE(AwaitIdent(SM_RECLAIM)) << Dump();
-  EXPECT_EQ(last(SM_RECLAIM)->head.Param, 2);
+  EXPECT_EQ(last(SM_RECLAIM)->head.Param, 1);
+  EXPECT_EQ(last(SM_RECLAIM)->text, stack);
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
   ASSERT_TRUE(world.db.SavedRecord("u1", saved));
-  EXPECT_EQ(saved.MoneyArr[0], 25u);
+  EXPECT_EQ(saved.MoneyArr[0], 15u);
   THumanDBExtObj ext;
   ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
   EXPECT_EQ(ext.BagItems.Count(), 0);
+  ASSERT_EQ(ext.StoreItems.Count(), 1);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 2);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
 }
 

@@ -195,7 +195,10 @@ void TPlayObject::ClientTakeBackStorageItem(std::int32_t nMerchant, const std::s
   if (!FindMerchantOnMap(nMerchant, npc)) return;
   const std::string sMakeIndex = BodyMakeIndex(MakeIndex);
   auto fail = [&] { SendDefMessage(SM_TAKEBACKSTORAGEITEM_FAIL_NEW, 0, 0, 0, 0, MakeIndexJson(sMakeIndex)); };
-  if (!IsEnoughBag(1)) return fail();
+  if (!IsEnoughBag(1)) {
+    OutDebugLog("[TPlayObject] " + m_sCharName + ": no bag room for a take-back");
+    return fail();
+  }
   std::size_t at = m_StorageItemList.size();
   for (std::size_t i = m_StorageItemList.size(); i-- > 0;)
     if (m_StorageItemList[i]->MakeIndexEx() == sMakeIndex) {
@@ -210,11 +213,16 @@ void TPlayObject::ClientTakeBackStorageItem(std::int32_t nMerchant, const std::s
     SysMsgEx(kCanotGetItems, c_Red, t_Hint, 0);
     return fail();
   }
-  if (!npc.boGetback) return fail();
+  if (!npc.boGetback) {
+    OutDebugLog("[TPlayObject] " + m_sCharName + ": merchant " + npc.sUserID + " gives nothing back");
+    return fail();
+  }
   if (npc.nFlag + npc.wAppr + npc.nX + npc.nY != 0 &&
       (npc.envir != m_PEnvir || std::abs(npc.nX - m_nCurrX) >= kTakeBackRange ||
-       std::abs(npc.nY - m_nCurrY) >= kTakeBackRange))
+       std::abs(npc.nY - m_nCurrY) >= kTakeBackRange)) {
+    OutDebugLog("[TPlayObject] " + m_sCharName + ": merchant " + npc.sUserID + " is too far for a take-back");
     return fail();
+  }
   const std::int32_t stack = StackPieces(entry->GetnOverLap());
   const bool split = nBackCnt > 0 && nBackCnt < stack;
   std::unique_ptr<TUserItem> moving;

@@ -33,36 +33,38 @@ class LootAim : public ItemHandTest {
     ItemHandTest::SetUp();
     InstallPlayerItemRows();
     CreateDelayFreeList();
-    corpse.m_PEnvir = map.get();
-    corpse.m_nCurrX = 6;
-    corpse.m_nCurrY = 5;
-    corpse.m_sUserID = "4242";
-    corpse.m_boDeath = true;
-    map->AddToMap(6, 5, OS_MOVINGOBJECT, &corpse, 0);
+    corpse = std::make_unique<TestCreature>(CRET_MON);
+    corpse->m_PEnvir = map.get();
+    corpse->m_nCurrX = 6;
+    corpse->m_nCurrY = 5;
+    corpse->m_sUserID = "4242";
+    corpse->m_boDeath = true;
+    map->AddToMap(6, 5, OS_MOVINGOBJECT, corpse.get(), 0);
   }
   void TearDown() override {
-    map->DeleteFromMap(corpse.m_nCurrX, corpse.m_nCurrY, OS_MOVINGOBJECT, &corpse);
-    corpse.m_PEnvir = nullptr;
+    map->DeleteFromMap(corpse->m_nCurrX, corpse->m_nCurrY, OS_MOVINGOBJECT, corpse.get());
+    corpse->m_PEnvir = nullptr;
+    corpse.reset();
     DestroyDelayFreeList();
     ItemHandTest::TearDown();
   }
-  TestCreature corpse{CRET_MON};
+  std::unique_ptr<TestCreature> corpse;  // made once the registries exist
 };
 
 TEST_F(LootAim, MonItemsDropsAtMostTwentyTimesForTheKillerOnly) {
   TPlayObject* p = Player();
   int rolls = 0;
   death.roll = [&](TDropMonster&, IDropKiller*) { ++rolls; };
-  corpse.m_ExpHitter = p;
-  p->MonItems(&corpse, 25);
+  corpse->m_ExpHitter = p;
+  p->MonItems(corpse.get(), 25);
   EXPECT_EQ(rolls, 20);
   // Another player's kill: nothing.
   TPlayObject* q = Player("Other");
-  q->MonItems(&corpse, 3);
+  q->MonItems(corpse.get(), 3);
   EXPECT_EQ(rolls, 20);
   // A preview already in the bag: no new roll.
-  corpse.m_nPreviewMonDropItemCount = 1;
-  p->MonItems(&corpse, 2);
+  corpse->m_nPreviewMonDropItemCount = 1;
+  p->MonItems(corpse.get(), 2);
   EXPECT_EQ(rolls, 20);
 }
 
@@ -70,15 +72,15 @@ TEST_F(LootAim, MonItemsExDropsOnceNowAndFollowsByTheSubstitutesIdentity) {
   TPlayObject* p = Player();
   int rolls = 0;
   death.roll = [&](TDropMonster&, IDropKiller*) { ++rolls; };
-  corpse.m_ExpHitter = p;
-  p->MonItemsEx(&corpse, 3, 500);
+  corpse->m_ExpHitter = p;
+  p->MonItemsEx(corpse.get(), 3, 500);
   EXPECT_EQ(rolls, 1);
   // The delayed message names the creature by its identity text.
   TProcessMessage m{};
   m.wIdent = RM_DELAYMONITEMS;
   m.nParam2 = 2;
   m.nParam3 = 500;
-  m.sMsg = corpse.FStru.ToAnsiString();
+  m.sMsg = corpse->FStru.ToAnsiString();
   p->Operate(m);
   EXPECT_EQ(rolls, 2);
   m.nParam2 = 0;  // the last: nothing more drops
@@ -93,13 +95,13 @@ TEST_F(LootAim, MonItemsExDropsOnceNowAndFollowsByTheSubstitutesIdentity) {
 TEST_F(LootAim, ButcheringWearsTheHideAndTakesTheBagWithinTwoCells) {
   g_DataConfig.Modify([](TGameConfig& c) { c.dwTurnIntervalTime = 300; });
   TPlayObject* p = Player();
-  corpse.m_boAnimal = true;
-  corpse.m_nBodyLeathery = 50;
-  corpse.Owned().m_ItemList.push_back(Item(kSwordIdx, 9100001));
+  corpse->m_boAnimal = true;
+  corpse->m_nBodyLeathery = 50;
+  corpse->Owned().m_ItemList.push_back(Item(kSwordIdx, 9100001));
   const std::string body = R"({"ID":"4242","Dir":2})";
   std::uint32_t wait = 0;
   int strokes = 0;
-  while (!corpse.m_boSkeleton && strokes < 20) {
+  while (!corpse->m_boSkeleton && strokes < 20) {
     clock.Advance(300);
     p->ClientGetButchItem(body, wait);
     EXPECT_EQ(wait, 0u);
@@ -107,8 +109,8 @@ TEST_F(LootAim, ButcheringWearsTheHideAndTakesTheBagWithinTwoCells) {
   }
   EXPECT_GE(strokes, 3);
   EXPECT_LE(strokes, 10);
-  EXPECT_TRUE(corpse.m_boSkeleton);
-  EXPECT_EQ(corpse.m_nBodyLeathery, 50);
+  EXPECT_TRUE(corpse->m_boSkeleton);
+  EXPECT_EQ(corpse->m_nBodyLeathery, 50);
   EXPECT_NE(p->Bagt().GetItems("0_9100001"), nullptr);
   EXPECT_EQ(p->m_btDirection, 2);
   // Too early: the wait is reported and nothing changes.
@@ -117,11 +119,11 @@ TEST_F(LootAim, ButcheringWearsTheHideAndTakesTheBagWithinTwoCells) {
   EXPECT_EQ(wait, 200u);
   // Out of range: a corpse 3 cells away is not touched.
   TPlayObject* far = Player("Far", 9, 5);
-  corpse.m_boSkeleton = false;
-  corpse.m_nBodyLeathery = 50;
+  corpse->m_boSkeleton = false;
+  corpse->m_nBodyLeathery = 50;
   clock.Advance(1000);
   far->ClientGetButchItem(body, wait);
-  EXPECT_EQ(corpse.m_nBodyLeathery, 50);
+  EXPECT_EQ(corpse->m_nBodyLeathery, 50);
 }
 
 TEST_F(LootAim, AnAimSpendsOnePieceOfAShape50ItemAndAlwaysAnswers) {
