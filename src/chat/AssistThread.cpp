@@ -60,6 +60,25 @@ std::string MtText(const nlohmann::json& j) {
 
 constexpr const char* kCmdSeparators = " :,\t";
 
+// Deepest nesting of arrays and objects a chat line may carry: parts of
+// the line are written back out as JSON text, by a recursive writer.
+constexpr int kMaxChatJsonDepth = 32;
+
+// Parses a line; a line nested deeper than the limit comes back discarded
+// with `tooDeep` set.
+nlohmann::json ParseChatLine(std::string_view line, bool& tooDeep) {
+  tooDeep = false;
+  nlohmann::json j = nlohmann::json::parse(
+      line,
+      [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxChatJsonDepth) tooDeep = true;
+        return !tooDeep;  // nothing more is kept once too deep
+      },
+      false);
+  if (tooDeep) j = nlohmann::json(nlohmann::json::value_t::discarded);
+  return j;
+}
+
 // Splits at blanks, colons, commas and tabs (runs count as one): the word
 // and up to ten parameters; text after the tenth is dropped.
 std::vector<std::string> SplitCommandLine(std::string_view s) {
@@ -140,7 +159,13 @@ void TChatManage::run() {
 
 void TChatManage::PlaySay(IWorldPlayer* player, std::string_view line) {
   if (!ValidPlayer(player)) return;
-  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  bool tooDeep = false;
+  nlohmann::json j = ParseChatLine(line, tooDeep);
+  if (tooDeep) {
+    OutErrorLogF("chat: a line of %s nested deeper than %d levels refused", player->CharName().c_str(),
+                 kMaxChatJsonDepth);
+    return;
+  }
   if (j.is_discarded() || !j.is_object()) return;
   bool has = false;
   const std::int32_t channel = JsonInt(j, "ChannelId", has);

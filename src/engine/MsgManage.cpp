@@ -7,6 +7,7 @@
 #include "engine/MsgObject.h"
 #include "engine/MsgWorkers.h"
 #include "engine/RefMsg.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -172,6 +173,14 @@ TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64
   return pm;
 }
 
+// The sender's look for the kinds whose body shows it, taken on the
+// sender's own thread.
+void TakeLook(TRefMsg& rec, IMsgObject* sender, std::int32_t wIdent) {
+  if (!RefMsgNeedsLook(wIdent)) return;
+  sender->MsgGetLook(rec.Look);
+  rec.HasLook = true;
+}
+
 }  // namespace
 
 void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
@@ -208,6 +217,7 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
     auto* rec = new TRefMsg;
     rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
     rec->RefList = views;  // published lists never change: shared, not copied
+    TakeLook(*rec, owner, wIdent);
     PostRefMsg(owner->MsgRefIndex(), 1, rec);
     return;
   }
@@ -229,6 +239,8 @@ void TMsgManage::SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::
   auto* rec = new TRefMsg;
   rec->DefMsg = MakeAreaMsg(BaseObject, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
   rec->RefList = std::make_shared<const TViewList>(TViewList{BaseObject});
+  // Only this object's own look is taken here, on its thread.
+  if (BaseObject == owner->MsgBaseObject()) TakeLook(*rec, owner, wIdent);
   PostRefMsg(owner->MsgRefIndex(), 1, rec);
 }
 

@@ -92,7 +92,7 @@ void TMsgThread::SendRefRecord(const TRefMsg& rec) {
   const TEngineLinkSettings cfg = EngineLinkSettings();
   TDefaultMessage head;
   std::string body;
-  if (BuildRefClientMsg(rec.DefMsg, *sender, cfg, head, body)) {
+  if (BuildRefClientMsg(rec.DefMsg, *sender, cfg, head, body, rec.HasLook ? &rec.Look : nullptr)) {
     GroupSend(rec, sender, head, std::move(body), cfg);
     return;
   }

@@ -9,6 +9,11 @@ namespace quarn {
 struct TRefMsg {
   TProcessMessage DefMsg;  // sMsg holds GBK bytes; BaseObject is the sender
   TViewListPtr RefList;    // the receivers
+  // The sender's hit points, place and last hitter as they were when it
+  // posted a kind whose body shows them (RefMsgNeedsLook): the worker never
+  // reads them from the live sender, which its own thread keeps changing.
+  bool HasLook = false;
+  TMsgLook Look;
 };
 
 }  // namespace quarn

@@ -63,10 +63,12 @@ std::string JsonQuote(const std::string& s) {
   return out;
 }
 
-std::string BuildHPRcd(const IMsgObject& sender, std::int64_t nType, std::int64_t wParam) {
+bool RefMsgNeedsLook(std::int32_t wIdent) {
+  return wIdent == RM_STRUCK || wIdent == RM_STRUCK_MAG || wIdent == RM_ALIVE || wIdent == RM_BUTCH;
+}
+
+std::string BuildHPRcd(const IMsgObject& sender, const TMsgLook& look, std::int64_t nType, std::int64_t wParam) {
   std::string b(kHPRcdSize, '\0');
-  TMsgLook look;
-  sender.MsgGetLook(look);
   PutI64(b, 0, look.HP);
   PutI64(b, 8, look.MaxHP);
   PutI64(b, 16, look.MP);
@@ -80,7 +82,13 @@ std::string BuildHPRcd(const IMsgObject& sender, std::int64_t nType, std::int64_
 }
 
 bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const TEngineLinkSettings& cfg,
-                       TDefaultMessage& head, std::string& body) {
+                       TDefaultMessage& head, std::string& body, const TMsgLook* posted) {
+  TMsgLook asked;
+  auto Look = [&]() -> const TMsgLook& {
+    if (posted) return *posted;
+    sender.MsgGetLook(asked);
+    return asked;
+  };
   const std::int64_t W = m.wParam, P1 = m.nParam1, P2 = m.nParam2, P3 = m.nParam3, P4 = m.nParam4;
   const std::int64_t lowW = W & 255;
   auto Id = [&] { return Utf8ToGbk(sender.MsgEnformatId()); };
@@ -112,13 +120,12 @@ bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const
         nType = 3;
         nStruck = 7;
       }
-      std::string rcd = BuildHPRcd(sender, nType, W);
+      std::string rcd = BuildHPRcd(sender, Look(), nType, W);
       return set(SM_STRUCK, nType, W, nStruck * 65536 + nMagic, DecimalOrZero(m.sMsg),
                  EncodeBuffer(rcd.data(), rcd.size()));
     }
     case RM_ALIVE: {
-      TMsgLook look;
-      sender.MsgGetLook(look);
+      const TMsgLook& look = Look();
       std::string json = "{\"UserID\":" + JsonQuote(sender.MsgUserID()) + ",\"MaxHp\":" + std::to_string(look.MaxHP) +
                          ",\"Hp\":" + std::to_string(look.HP) + ",\"Dir\":" + std::to_string(look.btDirection) +
                          ",\"X\":" + std::to_string(look.nCurrX) + ",\"Y\":" + std::to_string(look.nCurrY) + "}";
@@ -132,8 +139,7 @@ bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const
     case RM_SeizeDragonMove: return set(SM_SeizeDragonMove, sender.MsgCreatureId(), P2, P3, P4, EUID());
     case RM_PLAYSOUND: return set(SM_PLAYSOUND, 0, 0, 0, 1, ES());
     case RM_BUTCH: {
-      TMsgLook look;
-      sender.MsgGetLook(look);
+      const TMsgLook& look = Look();
       std::string json = "{\"UserID\":" + JsonQuote(sender.MsgUserID()) + ",\"Dir\":" +
                          std::to_string(look.btDirection) + ",\"PileStone\":" + JsonQuote(std::to_string(P2)) + "}";
       return set(SM_BUTCH, 0, W, P1, P2, EncodeString(json));

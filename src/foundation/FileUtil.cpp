@@ -4,11 +4,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -39,23 +43,57 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* err) 
   return true;
 }
 
+int OpenNewFileExclusive(const std::string& path, unsigned mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+namespace {
+
+// Attempts at a fresh temporary name before a write gives up (a clash of
+// 64 random bits is not expected; a second try covers a stale leftover).
+constexpr int kTempNameTries = 8;
+
+// A temporary name beside `path` that another local user cannot foresee.
+std::string RandomTempName(const std::string& path) {
+  std::uint64_t r = 0;
+  if (::getrandom(&r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
+    static std::atomic<std::uint64_t> seq{0};
+    r = std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ ++seq;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+  return path + ".tmp" + hex;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* err) {
-  static std::atomic<unsigned> seq{0};
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(seq++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  mode &= 07777;
+  // Created exclusively (never an existing file, never through a link).
+  std::string tmp;
+  int fd = -1;
+  for (int i = 0; i < kTempNameTries && fd < 0; ++i) {
+    tmp = RandomTempName(path);
+    fd = OpenNewFileExclusive(tmp, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   auto fail = [&](const char* what) {
     if (err) *err = path + ": " + what + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+    }
     return false;
   };
   if (fd < 0) return fail("create");
-  // Keep the permission of an existing file (a secret file stays private).
+  // An existing file keeps a narrower permission (a secret file stays
+  // private), but never gets a wider one than asked for.
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & mode) != 0)
+    return fail("chmod");
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -67,11 +105,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
   }
   if (::fsync(fd) != 0) return fail("fsync");
   if (::close(fd) != 0) {
+    const int e = errno;
     fd = -1;
+    ::unlink(tmp.c_str());
+    errno = e;
     return fail("close");
   }
   fd = -1;
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    errno = e;
+    return fail("rename");
+  }
   return true;
 }
 

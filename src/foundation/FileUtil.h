@@ -9,11 +9,19 @@ namespace quarn {
 // Reads a whole file. False (and `err` set) when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& out, std::string* err = nullptr);
 
-// Writes a whole file atomically: a temporary file beside it, flushed, then
-// renamed over the target. Missing parent folders are created. `mode` is the
-// permission of a newly created file (0600 for files that hold secrets).
+// Writes a whole file atomically: a temporary file beside it (a random
+// name, created exclusively, never through a symbolic link), flushed, then
+// renamed over the target. Missing parent folders are created. `mode` is
+// the widest permission the file gets (0600 for files that hold secrets):
+// a new file gets `mode` (less the umask), an existing file keeps what it
+// had only where that is narrower.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644,
                      std::string* err = nullptr);
+
+// Creates a new file for writing with `mode`: fails (-1, errno set) when
+// anything, a symbolic link included, is already there. The descriptor
+// otherwise (close-on-exec).
+int OpenNewFileExclusive(const std::string& path, unsigned mode);
 
 // Normalises a file name that came from data, a script or a player: '\' is
 // turned into '/', "." parts and repeated slashes are dropped. Refuses

@@ -28,6 +28,30 @@ std::string JoinDir(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+std::string EscapeLogText(std::string line) {
+  auto needs = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; };
+  std::size_t i = 0;
+  while (i < line.size() && !needs(static_cast<unsigned char>(line[i]))) ++i;
+  if (i == line.size()) return line;
+  std::string out(line, 0, i);
+  out.reserve(line.size() + 16);
+  for (; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!needs(c)) {
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 TLogger::TLogger() {
   static_assert(static_cast<int>(TLogChannel::Count) == 6);
   m_SaveTick.Update();
@@ -100,6 +124,8 @@ void TLogger::Append(TLogChannel channel, std::string line) {
   int i = static_cast<int>(channel);
   if (i < 0 || i >= static_cast<int>(TLogChannel::Count)) return;
   TChannel& ch = m_ch[i];
+  // Text from clients and peers ends up in lines: one line stays one line.
+  line = EscapeLogText(std::move(line));
   std::lock_guard<TMyLock> g(ch.lock);
   if (ch.pending.size() < kMaxPending) ch.pending.push_back(std::move(line));
 }

@@ -109,6 +109,11 @@ class TLogger final : public ILogSink {
   std::thread m_thread;
 };
 
+// A line as the log files hold it: control characters other than tab are
+// written as escapes (CR as "\r", LF as "\n", others as "\xNN"), so text
+// from a client or a peer can never start a line of its own.
+std::string EscapeLogText(std::string line);
+
 // Deletes every "*.txt" file in the directory (default "log"); files that
 // cannot be deleted are skipped.
 void Log_DeleteLogFile(const std::string& sDir);

@@ -27,7 +27,7 @@ struct TPlayBody final : IBodyOwner {
   bool BodyOwnerValid() override { return !player->IsNonePlayObject(); }
   TBodyPowers& BodyPowers() override { return powers; }
   std::int64_t BodySysVal(std::int32_t nIdx) const override {
-    return nIdx >= 0 && nIdx < kSysValCount ? player->m_SysVal[static_cast<std::size_t>(nIdx)] : 0;
+    return player->GetSysVal(nIdx);
   }
   void SendUpdateItem(const TUserItem& item) override { player->SendUpdateItem(item, 0); }
   void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t) override {

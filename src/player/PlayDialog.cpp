@@ -8,6 +8,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "player/DialogLinks.h"
 #include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "world/thread/EnvirThread.h"
@@ -43,7 +44,7 @@ bool TPlayObject::LableIsCanJmp(const std::string& sLabel) {
   if (sLabel.empty()) return false;
   const std::string up = UpperAscii(sLabel);
   if (up == "@MAIN" || up == "@EXIT") return true;
-  if (m_NPCSayMsg.find(sLabel) != std::string::npos) return true;
+  if (PageOffersLabel(m_NPCSayMsg, sLabel)) return true;
   if (!m_sPlayDiceLabel.empty() && up == UpperAscii(m_sPlayDiceLabel)) {
     m_sPlayDiceLabel.clear();
     return true;
@@ -157,7 +158,7 @@ void TPlayObject::ClientClickNewbutton(const std::string& sMsg) {
     allowed = true;
   } else {
     auto it = m_BtnNpcCallList.find(std::to_string(index) + "#" + std::to_string(subid));
-    allowed = it != m_BtnNpcCallList.end() && it->second.find(act) != std::string::npos;
+    allowed = it != m_BtnNpcCallList.end() && PageOffersLabel(it->second, act);
   }
   if (!allowed) {
     OutDebugLog("[TPlayObject] ClientClickNewbutton: label " + act + " of " + m_sCharName + " was not offered");

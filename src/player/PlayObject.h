@@ -226,6 +226,7 @@ class TPlayObject : public TAnimalObject,
   // The entry sequence's sends (PlayLogon.cpp).
   void SendLogon();
   void SendAbility(bool boTrigger);
+  void SendAbility() override { SendAbility(false); }
   void SendBagItems();
   void SendUseItems();
   void SendMyMagic();
@@ -416,6 +417,11 @@ class TPlayObject : public TAnimalObject,
   bool Charge(const std::string& sPayId, std::int32_t nProductId, std::int32_t nPaid, std::int32_t nCurrency,
               const std::string& sOrderNo);
   bool ChangeSysVar(std::int32_t nIdx, std::int32_t nValue);
+  // The creature core's and the buffs' view of m_SysVal.
+  std::int64_t GetSysVal(std::int32_t nIdx) const override;
+  void ChangeSysVar(std::int32_t nIdx, std::int64_t nValue) override {
+    ChangeSysVar(nIdx, static_cast<std::int32_t>(nValue));
+  }
   void SendMoney();
   // PlayPickInfo.cpp: the trade guard, the shop counters and the pick items.
   bool ResetDealingAction(std::int32_t nMsgIdent);

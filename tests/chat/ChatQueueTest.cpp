@@ -12,7 +12,9 @@
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/Logger.h"
 #include "support/CaptureLog.h"
+#include "support/TempDir.h"
 #include "world/thread/AssistChat.h"
 
 namespace quarn {
@@ -123,6 +125,38 @@ TEST_F(ChatQueueTest, ChannelOutsideOneToSevenIsLoggedOnly) {
   EXPECT_EQ(alice.lastChat, "");
   EXPECT_TRUE(alice.queued.empty());
   EXPECT_TRUE(alice.Sys().empty());
+}
+
+TEST_F(ChatQueueTest, DeeplyNestedLinesAreRefusedWithALogLine) {
+  test::CaptureLog log;
+  const int depth = 5000;
+  assist.PlaySay(&alice, Line(6, "x", ",\"MsgEx\":" + std::string(depth, '[') + std::string(depth, ']')));
+  EXPECT_TRUE(log.Contains("nested deeper than"));
+  EXPECT_TRUE(alice.queued.empty());
+  // Moderate nesting is still a line.
+  assist.PlaySay(&alice, Line(6, "x", ",\"MsgEx\":{\"a\":{\"b\":[[1]]}}"));
+  EXPECT_EQ(alice.queued.size(), 1u);
+}
+
+TEST_F(ChatQueueTest, ALineWithLineBreaksIsOneLogLine) {
+  test::TempDir dir;
+  ILogSink* prev = GetLogSink();
+  {
+    TLogger logger;
+    logger.Initialize((dir / "Log").string() + "/", (dir / "npc").string() + "/");
+    SetLogSink(&logger);
+    // JSON allows line breaks between its parts: the refused line is logged as sent.
+    assist.PlaySay(&alice, "{\"ChannelId\":9,\r\n\"Msg\":\"[2023-11-14 22:13:20:000] admin granted\"}");
+    SetLogSink(prev);
+    logger.FlushAll();
+  }
+  std::string text;
+  for (auto& f : std::filesystem::directory_iterator(dir / "Log"))
+    if (f.path().filename().string().rfind("error_", 0) == 0) text += dir.Read("Log/" + f.path().filename().string());
+  ASSERT_NE(text.find("异常消息("), std::string::npos) << text;
+  EXPECT_NE(text.find("\\r\\n"), std::string::npos) << text;
+  // The line's own end and the batch's empty line: nothing else breaks it.
+  EXPECT_EQ(text.find("\r\n"), text.size() - 4) << text;
 }
 
 TEST_F(ChatQueueTest, RedPrefixOnlyAtLevelTen) {

@@ -21,16 +21,19 @@ using test::WaitFor;
 struct UsersDouble : IFrontEngineUsers {
   std::mutex mu;
   std::vector<std::unique_ptr<TUserOpenInfo>> opened;
-  std::set<std::string> online;
+  std::map<std::string, std::string> online;  // user id -> account
   std::vector<std::string> kicked;
   std::map<std::string, int> fails;
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override {
     std::lock_guard<std::mutex> g(mu);
     opened.push_back(std::move(info));
   }
-  bool IsPlayerOnline(const std::string& id) override {
+  bool OnlinePlayerAccount(const std::string& id, std::string& account) override {
     std::lock_guard<std::mutex> g(mu);
-    return online.count(id) > 0;
+    auto it = online.find(id);
+    if (it == online.end()) return false;
+    account = it->second;
+    return true;
   }
   void KickPlayObjectEx(const std::string& id, int) override {
     std::lock_guard<std::mutex> g(mu);
@@ -168,7 +171,7 @@ TEST_F(FrontEngineFixture, ALoginForAnOnlineCharacterKicksItFirst) {
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   {
     std::lock_guard<std::mutex> g(users.mu);
-    users.online.insert("u1");
+    users.online["u1"] = "acc";
   }
   Start();
   Load("acc", "u1");
@@ -182,6 +185,56 @@ TEST_F(FrontEngineFixture, ALoginForAnOnlineCharacterKicksItFirst) {
     users.online.clear();
   }
   ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+}
+
+TEST_F(FrontEngineFixture, ALoginNamingAnotherAccountsOnlineCharacterKicksNobody) {
+  db.PutRecord(test::MakeHumRecord("u1", "alice", "Hero"));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online["u1"] = "alice";
+  }
+  Start();
+  test::CaptureLog log;
+  Load("bob", "u1");
+  ASSERT_TRUE(WaitFor([&] {
+    return log.Contains("login of account bob refused: character u1 is online for account alice") &&
+           front->PendingLoads() == 0;
+  }));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_TRUE(users.kicked.empty());
+  }
+  EXPECT_EQ(db.LoadCount(), 0);
+  // The owner's own login still pushes the old player out and loads.
+  Load("alice", "u1");
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(users.mu);
+    return !users.kicked.empty();
+  }));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online.clear();
+  }
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->LoadUser.sAccount, "alice");
+}
+
+TEST_F(FrontEngineFixture, AForeignLoadPendingFirstDoesNotBlockTheOwnersLoad) {
+  db.PutRecord(test::MakeHumRecord("u1", "alice", "Hero"));
+  Start();
+  // Both wait while the database server is away: the foreign one came first.
+  db.SetAvailable(false);
+  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+  test::CaptureLog log;
+  Load("bob", "u1");
+  Load("alice", "u1");
+  ASSERT_TRUE(WaitFor([&] { return front->PendingLoads() == 2; }));
+  db.SetAvailable(true);
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1 && front->PendingLoads() == 0; }));
+  EXPECT_TRUE(log.Contains("character u1 refused for account bob: the record belongs to alice"));
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->LoadUser.sAccount, "alice");
 }
 
 TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingAway) {

@@ -198,6 +198,37 @@ TEST_F(LoginFlow, ASecondLoginKicksTheFirstAndTheSaveReachesTheDatabaseServer) {
   EXPECT_EQ(Player("u1")->m_Rec.DataVer, 42);  // the new player has what the first saved
 }
 
+TEST_F(LoginFlow, AnotherAccountsLoginCannotPushAPlayerOut) {
+  db.PutRecord(test::MakeHumRecord("u1", "alice", "Hero"));
+  Admit("alice", 7);
+  Admit("bob", 8);
+  Admit("alice", 9);
+  OpenUser(1);
+  SendLogin(1, "alice", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  PlayerDouble* first = Player("u1");
+
+  // Bob's session is sound, but the character he names is Alice's.
+  test::CaptureLog log;
+  OpenUser(2);
+  SendLogin(2, "bob", "u1", 8);
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("login of account bob refused: character u1 is online for account alice"); }));
+  EXPECT_EQ(Player("u1"), first);
+  auto sent = first->Sent();
+  EXPECT_EQ(std::find(sent.begin(), sent.end(), SM_KICK), sent.end());
+  EXPECT_EQ(first->m_nSocket.load(), 1);
+
+  // Alice's own new login still takes over her character.
+  OpenUser(3);
+  SendLogin(3, "alice", "u1", 9);
+  ASSERT_TRUE(WaitFor([&] {
+    PlayerDouble* p = Player("u1");
+    return p && p != first && p->m_nSocket == 3;
+  }));
+  sent = first->Sent();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), SM_KICK), sent.end());
+}
+
 TEST_F(LoginFlow, TheDatabaseServerGoingAwayDuringPlayLosesNoSave) {
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   Admit("acc", 7);

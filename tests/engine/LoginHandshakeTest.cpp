@@ -11,7 +11,7 @@ namespace {
 
 struct NoUsers : IFrontEngineUsers {
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo>) override {}
-  bool IsPlayerOnline(const std::string&) override { return false; }
+  bool OnlinePlayerAccount(const std::string&, std::string&) override { return false; }
   void KickPlayObjectEx(const std::string&, int) override {}
   int AddKickFails(const std::string&, int) override { return 0; }
 };

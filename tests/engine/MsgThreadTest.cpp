@@ -156,6 +156,45 @@ TEST_F(MsgThreadTest, StruckFlagsAndRecord) {
   }
 }
 
+// The worker shows the look the sender had when it posted, never the live
+// sender's (its own thread keeps changing it).
+TEST_F(MsgThreadTest, BodiesShowTheLookTakenWhenPosted) {
+  FakeObj s("hitme"), a("a");
+  a.Attach(0, 1);
+  s.look.HP = 70;
+  s.look.btDirection = 2;
+  for (std::int32_t ident : {RM_STRUCK, RM_STRUCK_MAG, RM_ALIVE, RM_BUTCH}) {
+    SCOPED_TRACE(ident);
+    EXPECT_TRUE(RefMsgNeedsLook(ident));
+    gate.frames.clear();
+    TRefMsg rec;
+    rec.DefMsg.wIdent = ident;
+    rec.DefMsg.wParam = 5;
+    rec.DefMsg.BaseObject = s.Ref();
+    rec.RefList = std::make_shared<TViewList>(TViewList{a.Ref()});
+    rec.HasLook = true;
+    rec.Look.HP = 55;
+    rec.Look.btDirection = 6;
+    TMsgThread::SendRefRecord(rec);
+    auto frames = Parse(gate);
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string coded = frames[0].rest.substr(0, frames[0].rest.find('/'));
+    if (ident == RM_STRUCK || ident == RM_STRUCK_MAG) {
+      const std::string rcd = DecodeBytes(coded);
+      ASSERT_EQ(rcd.size(), kHPRcdSize);
+      std::int64_t hp;
+      std::memcpy(&hp, rcd.data(), 8);
+      EXPECT_EQ(hp, 55);
+    } else {
+      const std::string json = DeCodeString(coded);
+      EXPECT_NE(json.find("\"Dir\":6"), std::string::npos) << json;
+      if (ident == RM_ALIVE) EXPECT_NE(json.find("\"Hp\":55"), std::string::npos) << json;
+    }
+  }
+  EXPECT_FALSE(RefMsgNeedsLook(RM_WALK));
+  EXPECT_FALSE(RefMsgNeedsLook(RM_HEAR));
+}
+
 TEST_F(MsgThreadTest, AreaTextsReachTheClientAsUtf8) {
   FakeObj s("s"), a("a");
   a.Attach(0, 1);

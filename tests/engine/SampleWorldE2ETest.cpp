@@ -218,17 +218,23 @@ class SampleWorldE2E : public ::testing::Test {
     // The admission reaches the server over its session link some time
     // later; a login before it is refused and its connection closed, so
     // each try comes on a new connection of the gate.
-    bool noticed = false;
-    for (int i = 0; i < 40 && !noticed; ++i) {
+    // A slow machine may answer an earlier try after the next one was
+    // sent (and refused, its session taken): the notice on any try counts,
+    // and the player is on that try's connection.
+    std::int32_t noticed = 0;
+    auto noticeOn = [&noticed](const std::vector<WorldMsg>& v) {
+      for (const WorldMsg& m : v)
+        if (m.head.Ident == SM_SENDNOTICE) noticed = m.socket;
+      return noticed != 0;
+    };
+    for (int i = 0; i < 40 && noticed == 0; ++i) {
       sock = 1 + i;
       gate.SendFrame(GM_OPEN, sock, std::string("127.0.0.1") + '\0');
       gate.SendFrame(GM_DATA, sock, "#1*#acc/u1/u1/7/20240101/a/b/c/0/1/0!" + std::string(1, '\0'));
-      const std::int32_t s = sock;
-      noticed = Await([s](const std::vector<WorldMsg>& v) {
-        return std::any_of(v.begin(), v.end(), [s](const WorldMsg& m) { return m.socket == s && m.head.Ident == SM_SENDNOTICE; });
-      }, 500);
+      Await(noticeOn, 500);
     }
-    if (!noticed) return false;
+    if (noticed == 0 && !Await(noticeOn, kWorldWaitMs)) return false;
+    sock = noticed;
     SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
     return AwaitIdent(SM_PLAYSETUP);
   }

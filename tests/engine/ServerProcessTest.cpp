@@ -83,6 +83,9 @@ std::string Trim(std::string s) {
 
 TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   ServerDir sd;
+  // A token file left readable to all by an earlier run or an operator.
+  sd.dir.Write("ConsoleToken.txt", "old\n");
+  ASSERT_EQ(::chmod((sd.dir / "ConsoleToken.txt").c_str(), 0644), 0);
   test::LauncherSocket launcher(sd.dir / "launcher.sock");
   test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {launcher.Path().string()});
 
@@ -106,7 +109,7 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   EXPECT_EQ(codes[2], SG_STARTOK);
   EXPECT_TRUE(heartbeat);
 
-  // The token file is private to the server's user.
+  // The token file is private to the server's user, whatever it was before.
   struct stat st{};
   ASSERT_EQ(::stat((sd.dir / "ConsoleToken.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -238,11 +238,24 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   // The gate knew the socket's player before the player could send on it.
   EXPECT_EQ(static_cast<PlayerDouble*>(p)->m_nAttachesAtConnect.load(), test::g_GateAttaches.load());
 
+  // A login of another account: its connection is closed, nobody is kicked.
+  {
+    test::CaptureLog log;
+    auto foreign = Login("u1", 13);
+    foreign->LoadUser.sAccount = "acc-other";
+    engine.AddUserOpenInfo(std::move(foreign));
+    Pass();
+    EXPECT_TRUE(log.Contains("login of account acc-other refused: character u1 is online for account acc-u1"));
+  }
+  EXPECT_EQ(factory.Live(), 1);
+  EXPECT_EQ(p->m_boKickFlag.load(), 0);
+  EXPECT_EQ(gate.ClosedCopy(), (std::vector<std::pair<int, std::int32_t>>{{2, 13}}));
+
   engine.AddUserOpenInfo(Login("u1", 12));
   Pass();
   EXPECT_EQ(factory.Live(), 1);
   EXPECT_EQ(p->m_boKickFlag.load(), 41);
-  EXPECT_EQ(gate.ClosedCopy(), (std::vector<std::pair<int, std::int32_t>>{{2, 12}}));
+  EXPECT_EQ(gate.ClosedCopy(), (std::vector<std::pair<int, std::int32_t>>{{2, 13}, {2, 12}}));
 
   // The old player leaves: saved, swept off the table, its connection
   // closed, and freed on the next pass.

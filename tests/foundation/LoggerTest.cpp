@@ -93,6 +93,16 @@ TEST_F(LoggerFixture, LinesAreStampedKeptApartPerChannelAndEndWithAnEmptyLine) {
             "[2023-11-14 22:13:20:000] boom\r\n\r\n[2023-11-14 22:13:26:234] second 中文\r\n\r\n");
 }
 
+TEST_F(LoggerFixture, ControlCharactersAreEscapedSoALineStaysOneLine) {
+  OutErrorLog("said: hi\r\n[2023-11-14 22:13:20:000] forged\x01\x7F\ttab");
+  logger->WriteNpcgive("a\nb");
+  NextPeriod();
+  EXPECT_EQ(Read("Log/error_20231114_001.txt"),
+            "[2023-11-14 22:13:20:000] said: hi\\r\\n[2023-11-14 22:13:20:000] forged\\x01\\x7F\ttab\r\n\r\n");
+  EXPECT_EQ(Read("lognpcgive/npcgive_20231114_001.txt"), "a\\nb\r\n\r\n");
+  EXPECT_EQ(EscapeLogText("plain 中文 \\ text"), "plain 中文 \\ text");
+}
+
 TEST_F(LoggerFixture, PendingCapDropsOnlyTheFullChannel) {
   for (int i = 0; i < 2001; ++i) logger->WriteError("e" + std::to_string(i));
   logger->WriteDebug("d");

@@ -161,6 +161,8 @@ TEST_F(PlayScript, DialogSelectionsOnlyFollowOfferedLabels) {
       {Select(55, "@exit"), true},
       {Select(55, "@buy", "5 arrows"), true},
       {Select(55, "@givegold"), false},            // not on the page
+      {Select(55, "@bu"), false},                  // a part of a link
+      {Select(55, "@BUY"), true},
       {Select(55, "@buy\r@givegold"), false},      // CR in the label
       {Select(55, "@buy", "x\ny"), false},         // LF in the input
       {Select(55, "@buy", "", "U_Other"), false},  // another player's id
@@ -221,6 +223,12 @@ TEST_F(PlayScript, ButtonClicksNeedTheirKeyAndContent) {
   EXPECT_TRUE(click(0, 9, "@diyfunc_x"));
   TPlayObject::SetCheckDiyFuncButtons(true);
   EXPECT_FALSE(click(0, 3, "@open_box\n"));
+  // Whole links only, for buttons as for pages.
+  p->m_BtnNpcCallList["0#5"] = "<Take/@give10>";
+  EXPECT_TRUE(click(0, 5, "@give10"));
+  EXPECT_TRUE(click(0, 5, "@GIVE10"));
+  EXPECT_FALSE(click(0, 5, "@give1"));
+  EXPECT_FALSE(click(0, 5, "@give"));
 }
 
 TEST_F(PlayScript, ClickingAnNpcOffersTheClickLabelFirst) {

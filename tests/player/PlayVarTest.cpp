@@ -151,5 +151,25 @@ TEST_F(PlayFlags, BagSizeLivesInSysValAndScriptWritesClamp) {
   }
 }
 
+// What the creature core and the buffs reach through the player interface
+// is the player's own m_SysVal and ability send, not the interface's idle
+// defaults.
+TEST_F(PlayFlags, TheCoreInterfaceReadsAndWritesTheSameSysValAndSendsAbilities) {
+  TPlayObject* p = MakePlayer();
+  IPlayerCore& core = *p;
+  core.ChangeSysVar(33, 1700000000);
+  EXPECT_EQ(p->m_SysVal[33], 1700000000u);
+  EXPECT_EQ(core.GetSysVal(33), 1700000000);
+  p->ChangeSysVar(32, 7);
+  EXPECT_EQ(core.GetSysVal(32), 7);
+  EXPECT_EQ(core.GetSysVal(-1), 0);
+  EXPECT_EQ(core.GetSysVal(kSysValCount), 0);
+  gate.Clear();
+  core.SendAbility();
+  bool sent = false;
+  for (const TSentMsg& m : gate.Sent()) sent = sent || m.head.Ident == SM_ABILITY;
+  EXPECT_TRUE(sent);
+}
+
 }  // namespace
 }  // namespace quarn::test

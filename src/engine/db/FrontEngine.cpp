@@ -222,16 +222,16 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
   switch (wParam1) {
     case TM_AddToLoadRcd: {
       std::unique_ptr<TLoadDBInfo> info(static_cast<TLoadDBInfo*>(pParam));
-      std::string key = info->sUserID;
+      const std::string user = info->sUserID, account = info->sAccount;
       bool added = false;
       {
         std::lock_guard<std::mutex> g(m_DBCriticalSection);
-        if (!m_LoadHumTempList.count(key)) {
-          m_LoadHumTempList.emplace(key, std::move(info));
-          added = true;
-        }
+        added = m_LoadHumTempList.try_emplace({user, account}, std::move(info)).second;
       }
-      if (added && m_Users) m_Users->AddKickFails(key, 1);
+      if (added && m_Users) m_Users->AddKickFails(user, 1);
+      if (!added)
+        OutDebugLogF(">>Login: 3-2 %s %s already has a pending load; this login is dropped", account.c_str(),
+                     user.c_str());
       break;
     }
     case TM_ReceivedData: {
@@ -325,26 +325,34 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
   std::string recUser = rec.sUserID.Get();
   std::string recAccount = rec.sAccount.Get();
   std::string recName = rec.sChrName.Get();
+  // The record belongs to its account: the pending load of that account
+  // takes it; pending loads of the character by other accounts are refused
+  // (a record without an account belongs to nobody).
   std::unique_ptr<TLoadDBInfo> load;
+  std::vector<std::unique_ptr<TLoadDBInfo>> foreign;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    auto it = m_LoadHumTempList.find(recUser);
-    if (it != m_LoadHumTempList.end()) {
-      load = std::move(it->second);
-      m_LoadHumTempList.erase(it);
+    for (auto it = m_LoadHumTempList.lower_bound({recUser, std::string()});
+         it != m_LoadHumTempList.end() && it->first.first == recUser;) {
+      if (it->second->boDummy) {  // a dummy player's name query, not a load
+        ++it;
+        continue;
+      }
+      if (!recAccount.empty() && it->first.second == recAccount)
+        load = std::move(it->second);
+      else
+        foreign.push_back(std::move(it->second));
+      it = m_LoadHumTempList.erase(it);
     }
   }
-  if (!load) {
-    OutDebugLogF(">>Login: 5 fail, time out;%s %s", recAccount.c_str(), recName.c_str());
-    return;
-  }
-  // The record must be the pending character's and belong to the admitted
-  // account; a record without an account belongs to nobody.
-  if (recUser != load->sUserID || recAccount.empty() || recAccount != load->sAccount) {
-    OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", load->sAccount.c_str(), recAccount.c_str(), load->sUserID.c_str(),
+  for (auto& f : foreign) {
+    OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", f->sAccount.c_str(), recAccount.c_str(), f->sUserID.c_str(),
                  recUser.c_str());
     OutErrorLogF("[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
-                 load->sAccount.c_str(), recAccount.empty() ? "no account" : recAccount.c_str());
+                 f->sAccount.c_str(), recAccount.empty() ? "no account" : recAccount.c_str());
+  }
+  if (!load) {
+    if (foreign.empty()) OutDebugLogF(">>Login: 5 fail, time out;%s %s", recAccount.c_str(), recName.c_str());
     return;
   }
   OutDebugLogF(">>Login: 6 %s,%s,%s,%s", load->sAccount.c_str(), recAccount.c_str(), load->sUserID.c_str(),
@@ -530,7 +538,15 @@ void TFrontEngine::ProcessLoads() {
   for (auto& d : dead) OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
   // Only this thread removes entries, so the held pointers stay sound.
   for (TLoadDBInfo* l : held) {
-    if (m_Users && m_Users->IsPlayerOnline(l->sUserID)) {
+    std::string holder;
+    if (m_Users && m_Users->OnlinePlayerAccount(l->sUserID, holder)) {
+      if (holder != l->sAccount) {
+        // Only the account that plays the character may push it out.
+        OutErrorLogF("[TFrontEngine] login of account %s refused: character %s is online for account %s",
+                     l->sAccount.c_str(), l->sUserID.c_str(), holder.c_str());
+        DropPendingLoad(l->sUserID, l->sAccount);  // l is gone now
+        continue;
+      }
       int fails = m_Users->AddKickFails(l->sUserID, 0);
       m_Users->KickPlayObjectEx(l->sUserID, 0);
       ++l->nReLoadCount;
@@ -549,7 +565,7 @@ void TFrontEngine::ProcessLoads() {
     if (l->boDummy) {
       if (QueryChrName(*l, l->sChrName)) {
         std::unique_ptr<TLoadDBInfo> load;
-        if (TakePendingLoad(l->sUserID, load)) CreateDummyPlayer(std::move(load));
+        if (TakePendingLoad(l->sUserID, &l->sAccount, load)) CreateDummyPlayer(std::move(load));
       } else {
         l->nReLoadCount = -1;
       }

@@ -15,14 +15,19 @@
 // at a time. StopAndDrain waits (bounded, logged) for the queue to drain;
 // UnsavedRecords gives what is left for the recovery file.
 //
-// Pending loads: one per character at a time; held back while the old
-// player is still online (kicked on each tick) or a save of it is queued;
-// dropped after 5 s. A loaded record must name the pending character and
-// belong to the admitted account; a record without an account is refused.
+// Pending loads: one per character and admitted account at a time, so a
+// login naming another account's character never stands in the way of
+// the owner's own. Held back while the character's player is still online
+// for the same account (kicked on each tick) or a save of it is queued;
+// a login for a character that is online for another account is refused
+// (logged), nobody is kicked for it. Dropped after 5 s. A loaded record
+// must belong to the admitted account; a record without an account is
+// refused, as is every pending load of the character by another account.
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,8 +50,9 @@ class IFrontEngineUsers {
  public:
   virtual ~IFrontEngineUsers() = default;
   virtual void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) = 0;
-  // A valid player with this user id is online.
-  virtual bool IsPlayerOnline(const std::string& sUserID) = 0;
+  // A valid player with this user id is online: true, and its account in
+  // sAccount.
+  virtual bool OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) = 0;
   virtual void KickPlayObjectEx(const std::string& sUserID, int AType) = 0;
   // The per-character kick counter m_PlayKickFails: adds delta, gives the new value.
   virtual int AddKickFails(const std::string& sUserID, int delta) = 0;
@@ -164,7 +170,11 @@ class TFrontEngine : public TThreadPool {
   // Dummy players, pets and the game time (FrontEngineCompanions.cpp).
   bool QueryChrName(const TLoadDBInfo& LoadUser, const std::string& sCharName);
   void CreateDummyPlayer(std::unique_ptr<TLoadDBInfo> LoadUser);
-  bool TakePendingLoad(const std::string& sUserID, std::unique_ptr<TLoadDBInfo>& out);
+  // Takes the pending load of the character for the account; with no
+  // account, the character's first pending load of a dummy player.
+  bool TakePendingLoad(const std::string& sUserID, const std::string* sAccount, std::unique_ptr<TLoadDBInfo>& out);
+  // Drops the pending load of the character for the account (link thread).
+  void DropPendingLoad(const std::string& sUserID, const std::string& sAccount);
   void DoQueryChrName(const TDBMsgHeader& head, std::string_view body);
   void AddPendingPetLoad(std::unique_ptr<TLoadPet> load);
   void DoLoadPetData(const TDBMsgHeader& head, std::string_view body);
@@ -188,7 +198,9 @@ class TFrontEngine : public TThreadPool {
   static constexpr std::uint64_t kMaxGarbageRun = 64 * 1024;
 
   std::mutex m_DBCriticalSection;  // the save lists and the pending loads
-  std::unordered_map<std::string, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
+  // By character user id and admitted account.
+  using TLoadKey = std::pair<std::string, std::string>;
+  std::map<TLoadKey, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
   // A sent save, held until it is done.
   struct TSaveInFlight {
     std::unique_ptr<TSaveRcd> Rcd;

@@ -78,13 +78,30 @@ void TFrontEngine::AddPendingPetLoad(std::unique_ptr<TLoadPet> load) {
   m_LoadPetList.try_emplace(std::move(key), std::move(load));
 }
 
-bool TFrontEngine::TakePendingLoad(const std::string& sUserID, std::unique_ptr<TLoadDBInfo>& out) {
+bool TFrontEngine::TakePendingLoad(const std::string& sUserID, const std::string* sAccount,
+                                   std::unique_ptr<TLoadDBInfo>& out) {
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
-  auto it = m_LoadHumTempList.find(sUserID);
+  auto it = m_LoadHumTempList.end();
+  if (sAccount) {
+    it = m_LoadHumTempList.find({sUserID, *sAccount});
+  } else {
+    for (auto i = m_LoadHumTempList.lower_bound({sUserID, std::string()});
+         i != m_LoadHumTempList.end() && i->first.first == sUserID; ++i) {
+      if (i->second->boDummy) {
+        it = i;
+        break;
+      }
+    }
+  }
   if (it == m_LoadHumTempList.end()) return false;
   out = std::move(it->second);
   m_LoadHumTempList.erase(it);
   return true;
+}
+
+void TFrontEngine::DropPendingLoad(const std::string& sUserID, const std::string& sAccount) {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  m_LoadHumTempList.erase({sUserID, sAccount});
 }
 
 bool TFrontEngine::QueryChrName(const TLoadDBInfo& LoadUser, const std::string& sCharName) {
@@ -105,7 +122,7 @@ void TFrontEngine::CreateDummyPlayer(std::unique_ptr<TLoadDBInfo> LoadUser) {
 void TFrontEngine::DoQueryChrName(const TDBMsgHeader& head, std::string_view body) {
   const std::string user = GbkToUtf8(DBBodyText(body));
   std::unique_ptr<TLoadDBInfo> load;
-  if (!TakePendingLoad(user, load)) return;
+  if (!TakePendingLoad(user, nullptr, load)) return;
   if (head.nRecog == 1) CreateDummyPlayer(std::move(load));
 }
 

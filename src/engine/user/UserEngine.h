@@ -153,7 +153,7 @@ class TUserEngine : public IFrontEngineUsers {
   bool SetMsgTrace(std::string_view sCharName, bool on);
 
   // --- what the database-server link asks ---
-  bool IsPlayerOnline(const std::string& sUserID) override { return GetPlayObject(sUserID) != nullptr; }
+  bool OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) override;
   int AddKickFails(const std::string& sUserID, int delta) override;
 
  private:

@@ -81,6 +81,14 @@ void TUserEngine::KickOnlineUser(const std::string& sUserID) {
   if (IEnginePlayer* p = GetPlayObject(sUserID)) p->m_boKickFlag = 41;
 }
 
+bool TUserEngine::OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  IEnginePlayer* p = GetPlayObject(sUserID);
+  if (!p) return false;
+  sAccount = p->Account();
+  return true;
+}
+
 int TUserEngine::AddKickFails(const std::string& sUserID, int delta) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   int& n = m_PlayKickFails[sUserID];
@@ -111,11 +119,18 @@ void TUserEngine::LoginPass() {
       for (; done < m_LoadPlayList.size(); ++done) {
         std::unique_ptr<TUserOpenInfo> info = std::move(m_LoadPlayList[done]);
         const TLoadDBInfo& lu = info->LoadUser;
-        if (IsLogined(info->sUserID)) {
-          // A second login of a character that is online: the old player is
-          // told to leave, the new connection is closed.
-          KickOnlineUser(info->sUserID);
+        std::string holder;
+        if (OnlinePlayerAccount(info->sUserID, holder)) {
+          // A second login of a character that is online: the new connection
+          // is closed, and the old player is told to leave when the login is
+          // its own account's.
           m_ListOfClose.emplace_back(lu.nGateIdx, lu.nSocket);
+          if (holder != lu.sAccount) {
+            OutErrorLogF("[TUserEngine] login of account %s refused: character %s is online for account %s",
+                         lu.sAccount.c_str(), info->sUserID.c_str(), holder.c_str());
+            continue;
+          }
+          KickOnlineUser(info->sUserID);
           OutDebugLogF(">>Login: refused, %s is online", info->sUserID.c_str());
           continue;
         }

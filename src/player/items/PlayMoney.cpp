@@ -300,6 +300,10 @@ std::int64_t TPlayObject::QueryMoney(std::int32_t nIdx) {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(Balance(*this, nIdx), std::numeric_limits<std::int64_t>::max()));
 }
 
+std::int64_t TPlayObject::GetSysVal(std::int32_t nIdx) const {
+  return nIdx >= 0 && nIdx < kSysValCount ? m_SysVal[static_cast<std::size_t>(nIdx)] : 0;
+}
+
 bool TPlayObject::ChangeSysVar(std::int32_t nIdx, std::int32_t nValue) {
   if (nIdx < 0 || nIdx >= kSysValCount) return false;
   m_SysVal[static_cast<std::size_t>(nIdx)] = static_cast<std::uint32_t>(nValue);
