@@ -51,10 +51,14 @@ set(QUARN_THREADED_TESTS
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
   player/PlayCloseTest.cpp
+  player/PlayDeathTest.cpp
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
   player/PlayMoveE2ETest.cpp
+  player/PlayViewE2ETest.cpp
+  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
+  script/LuaScriptTest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
@@ -66,6 +70,8 @@ set(QUARN_THREADED_TESTS
   script/loaders/NpcListLoaderTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
+  script/npc/LuaBudgetTest.cpp
+  script/npc/LuaSandboxTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

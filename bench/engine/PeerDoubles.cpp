@@ -1,5 +1,6 @@
-// The peer doubles of the tests (gate, session server, database server),
-// built into the benchmark.
+// The peer doubles of the tests (gate, session server, database server) and
+// the helpers that run the built server program, built into the benchmark.
 #include "support/DBServerDouble.cpp"
 #include "support/GateDouble.cpp"
+#include "support/ServerProcess.cpp"
 #include "support/SessionServerDouble.cpp"

@@ -5,6 +5,8 @@
 #include "foundation/records/AttScore.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/GameMsgObjs.h"
 
 namespace quarn {
 namespace {
@@ -77,6 +79,72 @@ void BM_AddAbilityAddAndScale(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_AddAbilityAddAndScale);
+
+// The extension of a saved character as the save builds it: 46 bag items,
+// 30 worn, 20 skills, make indexes, the value arrays; serialised, packed
+// and written as hexadecimal text (the character save's codec).
+std::unique_ptr<THumanDBExtObj> SampleExtension() {
+  auto ext = std::make_unique<THumanDBExtObj>();
+  ext->Initiailize();
+  auto item = [](int wIndex, std::uint64_t makeIndex, std::int8_t where) {
+    auto it = std::make_unique<TUserItem>();
+    it->Initiailize();
+    it->SetwIndex(wIndex);
+    it->SetMakeIndex(makeIndex);
+    it->_Dura = 1000 + wIndex;
+    it->DuraMax = 5000;
+    it->btWhere = where;
+    it->_nOverLap = 1;
+    for (int k = 0; k < 6; ++k) it->SetValue(k * 7, k + wIndex % 5);
+    it->SetsMakeIndex(MakeIndexText(1, static_cast<std::int64_t>(makeIndex)));
+    return it;
+  };
+  for (int i = 0; i < 46; ++i) ext->BagItems.Add(item(100 + i, 5000 + i, -1));
+  for (int i = 0; i < 30; ++i) ext->AllUseItems.Add(item(200 + i, 6000 + i, static_cast<std::int8_t>(i)));
+  for (int i = 0; i < 20; ++i) {
+    auto m = std::make_unique<TSaveUserMagicObj>();
+    m->wMagIdx = static_cast<std::uint16_t>(10 + i);
+    m->btLevel = 3;
+    m->nTranPoint = 100 * i;
+    ext->MagicList.Add(std::move(m));
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto m = std::make_unique<TSaveMakeIndexObj>();
+    m->MakeIndex = 90 + i;
+    m->ServerID = 1;
+    ext->sMakeIndexList.Add(std::move(m));
+  }
+  ext->HighGold = 11;
+  ext->Version = 42;
+  for (int i = 0; i < 20; ++i) ext->BVal[static_cast<std::size_t>(i * 5)] = i * 1000;
+  for (int i = 0; i < 40; ++i) ext->JVal[static_cast<std::size_t>(i * 12)] = i;
+  ext->AttrJson = "{\"a\":1,\"b\":2}";
+  return ext;
+}
+
+void BM_HumanExtAsString(benchmark::State& st) {
+  auto ext = SampleExtension();
+  std::size_t len = 0;
+  for (auto _ : st) {
+    std::string s = ext->asstring(true);
+    len = s.size();
+    benchmark::DoNotOptimize(s.data());
+  }
+  st.counters["hex_bytes"] = static_cast<double>(len);
+  ThreadMsgBuffer().SetDataLen(0);
+  st.counters["plain_bytes"] = static_cast<double>(ext->ToBuf(true).DataLen());
+}
+BENCHMARK(BM_HumanExtAsString)->Unit(benchmark::kMicrosecond);
+
+void BM_HumanExtFromString(benchmark::State& st) {
+  const std::string s = SampleExtension()->asstring(true);
+  for (auto _ : st) {
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    benchmark::DoNotOptimize(ext.Fromstring(s, true));
+  }
+}
+BENCHMARK(BM_HumanExtFromString)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarn

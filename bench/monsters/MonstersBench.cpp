@@ -149,31 +149,43 @@ void BM_MonManageRun(benchmark::State& state) {
 }
 BENCHMARK(BM_MonManageRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
-// A spawn fill of 50,000 monsters: the time per creation.
+// A spawn fill of 50,000 monsters: the time per creation. Arg 0: on fresh
+// memory (the first fill of a world: the kernel provides and zeroes every
+// page); arg 1: after a first fill whose monsters were cleared and freed, so
+// the creatures reuse their memory (respawns in a running world).
 void BM_SpawnFill(benchmark::State& state) {
   MonBenchWorld w;
+  const bool reuse = state.range(0) == 1;
   for (auto _ : state) {
     double perCreation = 0;
     w.world.Sync([&] {
       TMonManage& mm = w.Mon();
-      auto e = std::make_unique<TMonGenInfo>();
-      e->sMapName = "Big";
-      e->sMonName = "Mon";
-      e->nRace = 80;
-      e->nCount = 50000;
-      e->dwZenTime = 60000;
-      TMonGenInfo* entry = mm.addMonGen(std::move(e));
-      const auto t0 = std::chrono::steady_clock::now();
-      const int made = mm.RegenMonsters(entry, 50000);
-      const auto t1 = std::chrono::steady_clock::now();
-      perCreation = std::chrono::duration<double, std::micro>(t1 - t0).count() / (made ? made : 1);
-      state.counters["made"] = made;
+      auto fill = [&] {
+        auto e = std::make_unique<TMonGenInfo>();
+        e->sMapName = "Big";
+        e->sMonName = "Mon";
+        e->nRace = 80;
+        e->nCount = 50000;
+        e->dwZenTime = 60000;
+        TMonGenInfo* entry = mm.addMonGen(std::move(e));
+        const auto t0 = std::chrono::steady_clock::now();
+        const int made = mm.RegenMonsters(entry, 50000);
+        const auto t1 = std::chrono::steady_clock::now();
+        perCreation = std::chrono::duration<double, std::micro>(t1 - t0).count() / (made ? made : 1);
+        state.counters["made"] = made;
+      };
+      if (reuse) {
+        fill();
+        // Without a delayed-free list the cleared monsters are freed at once.
+        for (int i = 0; i < 1000 && mm.HeldCount() > 0; ++i) mm.FreeSurplusMonsters();
+      }
+      fill();
     });
     state.SetIterationTime(perCreation * 50000 / 1e6);
     state.counters["us_per_creation"] = perCreation;
   }
 }
-BENCHMARK(BM_SpawnFill)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpawnFill)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn::bench

@@ -1,5 +1,6 @@
 // Label runs on one thread: a text label of ten procedures with empty lists
-// whose page goes to a player double, and a Lua label call.
+// whose page goes to a player double, and Lua label calls (an empty one and
+// one of about 10,000 instructions).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -39,6 +40,24 @@ void BM_LuaLabelCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LuaLabelCall);
+
+// A Lua label whose function runs about 10,000 virtual machine instructions
+// (a loop of 5,000 additions): the cost of the run's time and memory guards
+// against the work of a typical label.
+void BM_LuaLabelCall10k(benchmark::State& state) {
+  InitLuaFunc();
+  auto npc = test::MakeNpc("LuaNpc", 81);
+  auto& st = NpcScripts(*npc);
+  st.m_myLua = std::make_unique<TMyLua>();
+  luaL_dostring(st.m_myLua->FLuaState(),
+                "n = 0 function ontalk(id) local s = 0 for i = 1, 5000 do s = s + i end n = n + s end");
+  npc->m_boLua = true;
+  test::NpcTestPlayer player;
+  player.npc = npc.get();
+  for (auto _ : state) GotoLable(*npc, &player, "@OnTalk");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LuaLabelCall10k);
 
 }  // namespace
 }  // namespace quarn

@@ -21,6 +21,7 @@
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/StopAsked.h"
 #include "foundation/wire/idents/LauncherIdents.h"
 
 namespace quarn {
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
 
     std::string launcher = argc > 1 ? argv[1] : "";
     OpenGameCenterLink(launcher, [&](std::uint16_t ident, const std::string&) {
-      if (ident == GS_QUIT) loop.Post([&] { frm.CloseRequest(true, true, "launcher"); });
+      if (ident != GS_QUIT) return;
+      g_boStopAsked = true;
+      loop.Post([&] { frm.CloseRequest(true, true, "launcher"); });
     });
 
     TWebConsole console(frm, loop);
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
       while (sigwait(&stopSignals, &sig) == 0) {
         if (ending.load()) break;
         OutErrorLogF("quarnserver: signal %d, stopping", sig);
+        // Seen at once by work stuck on the main thread (a Lua run ends).
+        g_boStopAsked = true;
         loop.Post([&] { frm.CloseRequest(true, false, "signal"); });
       }
     });

@@ -75,7 +75,12 @@ void PostRefMsg(std::size_t refIndex, std::uint64_t lParam2, TRefMsg* rec) {
     delete rec;
     return;
   }
-  t->PostMsg(static_cast<std::uint32_t>(TM_SENDSOCK), lParam2, rec);
+  // Area records wait for the worker's idle tick anyway: a worker about to
+  // have it takes them then, without a wake-up per record.
+  if (lParam2 == 1)
+    t->PostMsgLazy(static_cast<std::uint32_t>(TM_SENDSOCK), lParam2, rec);
+  else
+    t->PostMsg(static_cast<std::uint32_t>(TM_SENDSOCK), lParam2, rec);
 }
 
 void PostDelayMsg(std::size_t delayIndex, TSendMessage* entry) {

@@ -1,7 +1,11 @@
 #include "foundation/Clock.h"
+#include "foundation/Stretch.h"
 
 #include <atomic>
 #include <time.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace quarn {
 namespace {
@@ -28,6 +32,16 @@ SystemClock g_systemClock;
 std::atomic<TClockSource*> g_clock{&g_systemClock};
 
 }  // namespace
+
+std::uint64_t CycleStamp() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+#endif
+}
 
 void SetClockSource(TClockSource* src) { g_clock.store(src ? src : &g_systemClock); }
 bool ClockInjected() { return g_clock.load(std::memory_order_relaxed) != &g_systemClock; }

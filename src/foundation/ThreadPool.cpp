@@ -102,6 +102,17 @@ void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
   if (wake) m_cv.notify_one();
 }
 
+void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
+  bool wake;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    wake = m_waiting > 0 && !(FThreadNumber == 1 && m_waitBounded && wParam1 != 0);
+  }
+  if (wake) m_cv.notify_one();
+}
+
 void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   if (SyncFunc && !t_port)
     throw std::runtime_error(StrFormat("当前线程不支持异步回调操作:%u", OsThreadId()));
@@ -214,7 +225,10 @@ void TThreadPool::RunLoop() {
         } else {
           const Clock::time_point deadline =
               std::max(idleSince + sleep, Clock::now() + std::chrono::milliseconds(due));
+          // A rest that ends within the sleep time takes lazy posts with it.
+          m_waitBounded = due <= sleepMs;
           got = m_cv.wait_until(lk, deadline, woken);
+          m_waitBounded = false;
         }
         --m_waiting;
         if (got && m_head >= m_queue.size()) continue;  // woken: ask again

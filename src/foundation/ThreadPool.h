@@ -58,6 +58,12 @@ class TThreadPool {
   // The pool never reads or frees what pParam points to.
   void PostMsg(std::uint32_t wParam1, std::uint64_t lParam2 = 0, void* pParam = nullptr);
 
+  // As PostMsg, for a message the worker only collects until its idle tick:
+  // a single worker resting until a time within its sleep time takes it
+  // when that rest ends, without a wake-up of its own; any other resting
+  // worker is woken as by PostMsg.
+  void PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2 = 0, void* pParam = nullptr);
+
   // Any thread: ends the worker's current wait so that it asks RunDueIn()
   // again. Cheap; never waits on the worker.
   void Wake();
@@ -141,6 +147,7 @@ class TThreadPool {
   std::vector<TMsg> m_queue;
   std::size_t m_head = 0;  // first unread entry of m_queue
   int m_waiting = 0;       // workers blocked on m_cv
+  bool m_waitBounded = false;  // the one worker rests until a time within its sleep time
   bool FisRun = false;
   bool m_stopping = false;
   // Bumped (under m_mu) by Wake(); a worker read it before asking RunDueIn

@@ -65,12 +65,19 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
     if (o && mm) mm->AddRunMon(o);
   };
   sv.CopyNpc = &CopyNpcTo;
+  sv.InitializeNpcs = [](TEnvirnoment* e) {
+    if (TNpcManage* n = NpcManageOf(e)) {
+      n->MerchantInitialize();
+      n->NPCinitialize();
+    }
+  };
 }
 
 TMonsterSubsystems::~TMonsterSubsystems() {
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = nullptr;
   sv.CopyNpc = nullptr;
+  sv.InitializeNpcs = nullptr;
   SetMonsterRegistriesSource(nullptr);
   SetCreatureRegistriesSource(nullptr);
 }

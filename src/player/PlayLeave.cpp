@@ -97,7 +97,10 @@ void TPlayObject::MakeGhost() {
   IEnginePlayer::m_dwGhostTick = TBaseObject::m_dwGhostTick;
 }
 
-void TPlayObject::LeftWorld() { m_boLeftWorld.store(true, std::memory_order_release); }
+void TPlayObject::LeftWorld() {
+  if (m_boLeftWorld.exchange(true, std::memory_order_acq_rel)) return;
+  NotePlayerReleasable();  // the engine's sweep takes it now
+}
 
 bool TPlayObject::ReadyToRelease() const { return m_boLeftWorld.load(std::memory_order_acquire); }
 

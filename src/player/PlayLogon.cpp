@@ -156,15 +156,11 @@ void TPlayObject::UserLogon() {
   IWorldPlayer::m_dwSaveRcdTick = m_dwLogonTick;
 }
 
-// SM_LOGON: number, cell and direction, with the description record (or
-// the identity while the record has no body).
+// SM_LOGON: number, cell and direction, with the description record as
+// the player itself sees it, sent as its bytes.
 void TPlayObject::SendLogon() {
   TDefaultMessage dm = MakeDefaultMsg(SM_LOGON, m_nIdx, m_nCurrX, m_nCurrY, m_btDirection);
-  const std::string desc = GetCharDesc();
-  if (desc.empty())
-    SendSocket(&dm, m_EnformatId);
-  else
-    SendSocket(&dm, EncodeBuffer(desc.data(), desc.size()));
+  SendRecord(&dm, GetCharDesc(0, this, true));
 }
 
 void TPlayObject::SendAbility(bool boTrigger) {

@@ -132,6 +132,7 @@ class TPlayObject : public TAnimalObject,
   // Released by the user engine only once it is off its map with its
   // leaving save queued (LeftWorld).
   bool ReadyToRelease() const override;
+  bool ReportsRelease() const override { return true; }
 
   // ---- IWorldPlayer --------------------------------------------------------------
   std::int32_t SessionID() const override { return m_nSessionID; }
@@ -212,8 +213,18 @@ class TPlayObject : public TAnimalObject,
   // (PlayView.cpp).
   void SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
                         std::int64_t nDir);
+  // Area refreshes each viewing player builds itself (PlayRefs.cpp):
+  // SM_TURNTO, SM_USERNAME, SM_EXPHITTER, SM_ICONSUPDATE, SM_TITLEUPDATE.
+  void RefTurnTo(const TProcessMessage& msg) override;
+  void RefUserName(TBaseObject* sender, const std::string& sName) override;
+  void RefExpHitterM(const TProcessMessage& msg) override;
+  void RefIcons(const TProcessMessage& msg) override;
+  void RefTitle(const TProcessMessage& msg) override;
   // A head and a body already in wire form (GBK, coded or packed).
   void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg);
+  // A head and a binary record sent as its bytes, uncoded (the buffer form
+  // of the socket output: the head's length is the record's).
+  void SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes);
   // SysMsg with the "mt" field (0: none).
   void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
   // A JSON body (UTF-8 JSON text, sent coded).
@@ -463,12 +474,6 @@ class TPlayObject : public TAnimalObject,
   void RunItemSecond(Tick now);
   // Log-on, after the worn items: bag and warehouse lose the offline seconds.
   void ItemsLogonCountDown();
-  // PlayDeathDrop.cpp: what a dying player loses.
-  bool DropUseItems(TBaseObject* BaseObject) override;
-  bool ScatterBagItems(TBaseObject* ItemOfCreat) override;
-  void InitDieQiDaoEquip();
-  bool CheckQiDaoEquip(const TItem* StdItem);
-  static bool IsQiDaoEquip(const TItem* StdItem);
   // PlayBoxes.cpp: the NPC item slots and the treasure boxes.
   void ClientAddBoxItem(const std::string& sMsg);
   void ClientBoxItemToBag(const std::string& sMsg);
@@ -521,6 +526,13 @@ class TPlayObject : public TAnimalObject,
   void LeaveGroup();
   bool CancelGroup();
   void DelMember(TBaseObject* BaseObject);
+  // PlayDeathDrops.cpp: the bag's and the worn items' losses at death; true
+  // when an item was lost. The protective pieces at stake are counted per death.
+  bool ScatterBagItems(TBaseObject* ItemOfCreat) override;
+  bool DropUseItems(TBaseObject* ItemOfCreat) override;
+  void InitDieQiDaoEquip();
+  bool CheckQiDaoEquip(const TItem* StdItem);
+  static bool IsQiDaoEquip(const TItem* StdItem);
   // ---- movement, combat and progression (move/) ------------------------------------
   // Walks, runs and turns the client asks for (PlayMove.cpp); false: refused
   // (m_LastMoveRefusal says why). dwDelayTime is always 0: a refusal waits for nothing.
@@ -584,6 +596,13 @@ class TPlayObject : public TAnimalObject,
                       const std::string& sLogText, std::int32_t nSpecial);
   void WinExp(std::int64_t nExp);
   void GainExp(std::int64_t nExp, TBaseObject* victim, bool boWithPet);
+  // Kill experience after the script's kill rate and the worn experience items.
+  std::int64_t KillExpWithRates(std::int64_t nExp);
+  // KILLMONEXPRATE: the kill rate in hundredths for nSeconds (0 ends a
+  // running rate); false for a negative value. RunKillExpRate counts the
+  // seconds down (a step of the run) and puts the rate back at the end.
+  bool SetKillMonExpRate(std::int64_t nRate, std::int64_t nSeconds);
+  void RunKillExpRate(Tick now);
   void HasLevelUp(std::int32_t nOldLevel);
   bool LevelLocked() const;
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
@@ -600,6 +619,8 @@ class TPlayObject : public TAnimalObject,
   void Die() override;
   IPlayerDeathSide* DeathSide() override;
   void AddRevengeObj(const std::string& sName);
+  // The creature of the running kill label (m_ParamBaseObj); nullptr once gone.
+  TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();
   void GetHomePoint();
   void RecallHuman(const std::string& sName);

@@ -1,5 +1,7 @@
 // The player's sending layer: client frames through its message queue's
 // socket output, the system line as JSON, NPC pages and the login notice.
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -79,6 +81,13 @@ void TPlayObject::SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::
 void TPlayObject::SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg) {
   if (m_boNonePlay) return;
   uMsg->SendSocket(DefMsg, sMsg);
+}
+
+void TPlayObject::SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes) {
+  if (m_boNonePlay) return;
+  auto block = std::make_unique<std::uint8_t[]>(bytes.size());
+  if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
+  uMsg->SendSocket(DefMsg, std::move(block), bytes.size(), 0);
 }
 
 void TPlayObject::SendJsonMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,

@@ -14,11 +14,7 @@ namespace quarn {
 void TPlayObject::SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
                                    std::int64_t nDir) {
   TDefaultMessage dm = MakeDefaultMsg(static_cast<std::uint16_t>(wIdent), other->m_nIdx, nX, nY, nDir & 0xFF);
-  const std::string desc = other->GetCharDesc(0, this, true);
-  if (desc.empty())
-    SendSocket(&dm, other->m_EnformatId);
-  else
-    SendSocket(&dm, EncodeBuffer(desc.data(), desc.size()));
+  SendRecord(&dm, other->GetCharDesc(0, this, true));
 }
 
 void TPlayObject::SMAppear(TBaseObject* other) {

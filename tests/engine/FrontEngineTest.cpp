@@ -427,9 +427,10 @@ TEST(FrontEngineGameTime, FollowsTheDayLightOfTheLocalHour) {
 }
 
 // The protocol defines no reply to a save. A database server that never
-// sends one is told apart after the wait, once, and from then on a save is
-// done once written; the number of saves held meanwhile is bounded.
-TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesIsToldApartOnceAndHoldsABoundedNumber) {
+// sends one gets every save at once (a written save holds no place in the
+// window while no acknowledgement came), is told apart after the wait,
+// once, and from then on a save is done once written.
+TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOnceAndIsToldApartOnce) {
   test::FakeClock clock;  // before the link's thread starts
   db.SetAckSaves(false);
   Start();
@@ -439,8 +440,7 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesIsToldApartOnceAn
   // A load request goes out after the saves of the same pass: once it has
   // arrived, every save sent before it has too.
   Load("acc", "nobody");
-  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == 1; }));
-  EXPECT_EQ(db.SaveCount(), static_cast<int>(TFrontEngine::kMaxSavesInFlight));
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == 1 && db.SaveCount() == n; }));
   EXPECT_EQ(front->GetSaveRcdCnt(), n);  // nothing is done without an acknowledgement yet
   EXPECT_FALSE(front->NoSaveAcks());
 
@@ -462,6 +462,19 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesIsToldApartOnceAn
   ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1 && front->GetSaveRcdCnt() == 0; }));
   EXPECT_TRUE(log.Contains("acknowledges saves again"));
   front.reset();  // before the clock goes
+}
+
+// A database server that acknowledges: more saves than the window holds all
+// arrive, each once, and all are done.
+TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledged) {
+  Start();
+  const int n = 3 * static_cast<int>(TFrontEngine::kMaxSavesInFlight) + 7;
+  for (int i = 0; i < n; ++i) front->AddToSaveRcdList(Save("m" + std::to_string(i), 1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_EQ(db.SaveCount(), n);
+  EXPECT_EQ(front->SavesAcked(), static_cast<std::uint64_t>(n));
+  THumData rec;
+  for (int i = 0; i < n; i += 97) EXPECT_TRUE(db.SavedRecord("m" + std::to_string(i), rec)) << i;
 }
 
 TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {

@@ -46,7 +46,7 @@ struct WorldMsg {
   std::int32_t socket = 0;
   TDefaultMessage head{};
   std::string text;
-  std::string coded;  // the body as sent
+  std::string raw;  // the body as sent (binary records come uncoded)
 };
 
 // A ground item shown to the client (SM_ITEMSHOW record).
@@ -85,23 +85,32 @@ std::vector<GroundItem> GroundItems(std::string_view coded) {
 std::vector<GroundItem> ShownItems(const WorldMsg& m) {
   if (m.head.Ident != SM_ITEMSHOW) return {};
   std::vector<GroundItem> out = GroundItems(m.text);
-  return out.empty() ? GroundItems(m.coded) : out;
+  return out.empty() ? GroundItems(m.raw) : out;
 }
 
 // The sample's potion (cfg_item.xls).
 constexpr int kPotionIndex = 2;
 
-// An appear message (SM_TURN) of a monster standing at (x, y): the body is
-// the coded 1,818-byte description record, which starts with the
-// creature's identity; byte 53 is 1 for a player.
-bool IsMonsterAt(const WorldMsg& m, int x, int y) {
-  constexpr std::size_t kDescBytes = 1818;
+// The description record (1,818 bytes) that follows SM_TURN, read as its
+// bytes: it starts with the creature's identity; byte 53 is 1 for a player,
+// bytes 51-52 hold the race (10 for an NPC), 299 the name line.
+constexpr std::size_t kDescBytes = 1818;
+bool IsDescAt(const WorldMsg& m, int x, int y) {
   if (m.head.Ident != SM_TURN || m.head.Param != x || m.head.Tag != y) return false;
-  std::string rec(kDescBytes, '\0');
-  if (DecodeBuffer(m.coded, rec.data(), rec.size()) != kDescBytes) return false;
-  const std::size_t idLen = static_cast<std::uint8_t>(rec[0]);
-  return rec[53] == 0 && idLen > 0 && idLen <= 50;
+  if (m.head.nLength != static_cast<std::int32_t>(kDescBytes) || m.raw.size() != kDescBytes) return false;
+  const std::size_t idLen = static_cast<std::uint8_t>(m.raw[0]);
+  return idLen > 0 && idLen <= 50;
 }
+int DescRace(const WorldMsg& m) { return static_cast<std::uint8_t>(m.raw[51]) | (static_cast<std::uint8_t>(m.raw[52]) << 8); }
+std::string DescName(const WorldMsg& m) {
+  return GbkToUtf8(std::string_view(m.raw).substr(300, static_cast<std::uint8_t>(m.raw[299])));
+}
+
+// An appear message (SM_TURN) of a monster standing at (x, y).
+bool IsMonsterAt(const WorldMsg& m, int x, int y) { return IsDescAt(m, x, y) && m.raw[53] == 0 && DescRace(m) >= 50; }
+
+// An appear message of an NPC standing at (x, y).
+bool IsNpcAt(const WorldMsg& m, int x, int y) { return IsDescAt(m, x, y) && m.raw[53] == 0 && DescRace(m) == 10; }
 
 // The direction of a one-cell step: 0 north, then clockwise.
 int DirOf(int dx, int dy) {
@@ -170,8 +179,8 @@ class SampleWorldE2E : public ::testing::Test {
         WorldMsg m;
         if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
         const std::size_t slash = body.find('/', 48);
-        m.coded = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
-        m.text = DeCodeString(m.coded);
+        m.raw = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
+        m.text = DeCodeString(m.raw);
         got.push_back(std::move(m));
         continue;
       }
@@ -180,7 +189,7 @@ class SampleWorldE2E : public ::testing::Test {
       m.socket = h.nSocket;
       std::string_view rest;
       if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
-      m.coded = std::string(rest);
+      m.raw = std::string(rest);
       m.text = DeCodeString(rest);
       got.push_back(std::move(m));
     }
@@ -300,6 +309,33 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+}
+
+// The grocer of the sample stands at (18, 22) beside the home point: a
+// client entering there is shown it from its record like any creature, and
+// talks to it by the number it was shown.
+TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsNpcAt(m, 18, 22); });
+  })) << Dump() << world.Logs();
+  std::int32_t grocer = 0;
+  for (const WorldMsg& m : got)
+    if (IsNpcAt(m, 18, 22)) {
+      EXPECT_EQ(DescName(m), "杂货商");
+      grocer = m.head.Recog;
+    }
+  ASSERT_NE(grocer, 0);
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
+  EXPECT_TRUE(Await([grocer](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [grocer](const WorldMsg& m) {
+      return m.head.Ident == SM_MERCHANTSAY && m.head.Recog == grocer && m.text.find("欢迎光临小店") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
 }
 
 // The scarecrow of this copy has no hit points: the spawn list places it,

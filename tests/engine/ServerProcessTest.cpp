@@ -199,6 +199,26 @@ TEST(ServerProcess, SigtermRunsTheOrderedStopAndALauncherlessStartWorks) {
   EXPECT_NE(sd.Read("out.txt").find("] g_Logger"), std::string::npos);
 }
 
+// A Lua script that never ends its load holds the start on the main
+// thread; a stop signal still ends the process, without waiting for the
+// run's time budget.
+TEST(ServerProcess, SigtermStopsAStartStuckInAnEndlessLuaLoad) {
+  ServerDir sd;
+  sd.dir.Write("Envir/Market_Def/LuaFunc-0.lua", "io.open('Market_Def/stuck.flag', 'w'):close()\nwhile true do end\n");
+  test::ServerProcess server(test::ServerBinary().string(), sd.dir.path(), {});
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!std::filesystem::exists(sd.dir / "Envir/Market_Def/stuck.flag") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(std::filesystem::exists(sd.dir / "Envir/Market_Def/stuck.flag")) << "the script never ran";
+  server.Signal(SIGTERM);
+  int exitCode = -1;
+  ASSERT_TRUE(server.WaitExit(exitCode, 60s));
+  EXPECT_EQ(exitCode, 0);
+  const std::string logs = sd.Logs();
+  EXPECT_NE(logs.find("[Lua] a run was ended because the server is stopping: script "), std::string::npos) << logs;
+  EXPECT_NE(logs.find("Market_Def/LuaFunc-0.lua, NPC LuaFunc"), std::string::npos);
+}
+
 TEST(ServerProcess, TheLaunchersQuitStopsInOrderAndSavesTheCounters) {
   ServerDir sd;
   test::LauncherSocket launcher(sd.dir / "launcher.sock");

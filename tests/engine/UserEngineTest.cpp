@@ -285,5 +285,64 @@ TEST_F(UserEngineFixture, TheShownCountFollowsRateAndOffset) {
   EXPECT_EQ(engine.GetShowOnlineHumCount(), 2);  // rate 10, offset 0
 }
 
+// A player that reports its release is looked for only after a note; one
+// that does not is looked at on every pass.
+class ReportingPlayer final : public PlayerDouble {
+ public:
+  using PlayerDouble::PlayerDouble;
+  bool ReadyToRelease() const override { return released.load(); }
+  bool ReportsRelease() const override { return true; }
+  std::atomic<bool> released{false};
+};
+
+// Frees nothing: the test owns its players.
+class KeepingFactory final : public IPlayObjectFactory {
+ public:
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo&) override { return nullptr; }
+  void FreePlayer(IEnginePlayer*) override {}
+  IEnginePlayer* FromPlayObject(TPlayObject*) override { return nullptr; }
+};
+
+TEST(UserEngineSweep, TheSweepLooksForReportingPlayersOnlyAfterANote) {
+  test::FakeClock clock;
+  ReportingPlayer r("r1", "R", "accR");
+  PlayerDouble d("d1", "D", "accD");
+  KeepingFactory factory;
+  test::UserGateDouble gate;
+  TUserEngine engine{&factory, &gate, [] {
+                       TUserEngineSettings s;
+                       s.dwLoadPlayInterval = 0;
+                       return s;
+                     }()};
+  auto pass = [&] {
+    clock.Advance(1);
+    engine.ProcessHumans();
+  };
+  auto due = [&] {
+    TRunDue t(GetTickCount64());
+    engine.MainLoopDue(t);
+    return t.In();
+  };
+  engine.AddPlayer(&r);
+  pass();  // the first pass sweeps once
+  EXPECT_NE(due(), 0) << "nothing to sweep: the main loop rests";
+  r.released = true;  // without a note the sweep does not look
+  pass();
+  EXPECT_EQ(engine.GetPlayObject("r1"), &r);
+  NotePlayerReleasable();
+  EXPECT_EQ(due(), 0);
+  pass();
+  EXPECT_EQ(engine.GetPlayObject("r1"), nullptr);
+  EXPECT_NE(due(), 0);
+
+  // A player that does not report keeps the sweep on every pass.
+  engine.AddPlayer(&d);
+  EXPECT_EQ(due(), 0);
+  d.m_Ghost = true;
+  pass();
+  EXPECT_EQ(engine.GetPlayObject("d1"), nullptr);
+  EXPECT_NE(due(), 0);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -311,6 +311,27 @@ TEST(ThreadPool, ADueTimeWakesTheWorkerNotBefore) {
   EXPECT_GE(pool.WaitRun(), due);
 }
 
+// Lazy posts: a worker resting without a time limit is woken; one about to
+// tick takes them with its tick. Either way none is lost and the order holds.
+TEST(ThreadPool, LazyPostsWakeAWorkerRestingForGoodAndKeepTheirOrder) {
+  RecordingPool pool(1);
+  pool.rest = true;
+  pool.StartRun();
+  pool.PostMsgLazy(7, 70, reinterpret_cast<void*>(std::uintptr_t{7}));
+  pool.WaitMsgs(1);  // no time limit: a lazy post that never woke it hangs here
+  pool.rest = false;  // ticking from now on: its rests end within the sleep time
+  pool.Wake();
+  pool.WaitRuns(1);
+  for (std::uint32_t n = 1; n <= 500; ++n) {
+    pool.PostMsgLazy(n, n * 10ull, reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
+    if (n % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pool.WaitMsgs(501);
+  std::vector<std::uint32_t> got = pool.Msgs();
+  ASSERT_EQ(got.size(), 501u);
+  for (std::uint32_t n = 1; n <= 500; ++n) EXPECT_EQ(got[n], n);
+}
+
 TEST(ThreadPool, AStreamOfWakesNeverHoldsTheIdleTickBack) {
   RecordingPool pool(5);
   pool.StartRun();

@@ -267,6 +267,49 @@ TEST_F(NpcTest, InitializeJoinsTheAreasCastleAndTheInitMessageLoadsTheUpgradeLis
   EXPECT_EQ(host.calls, (std::vector<std::string>{"upgrades In"}));
 }
 
+// The map's start-up places the merchants and script NPCs the loaders
+// registered, on the map's world thread: those that find their cell load
+// their scripts (merchants their goods too), the others leave the
+// registries.
+TEST_F(NpcTest, TheMapsStartUpPlacesItsNpcsOnItsOwnThread) {
+  RecordingNpcHost host;
+  SetNpcScriptHost(&host);
+  CountingMerchant* in = nullptr;
+  TNormNpc* quest = nullptr;
+  OnWorld([&] {
+    in = AddMerchant("In", 601, 10, 10);
+    reg.AddMerchant(in);
+    auto* off = new TMerchant;
+    off->m_sCharName = "Off";
+    off->m_nIdx = 602;
+    off->m_PEnvir = m;
+    off->m_sMapName = "M";
+    off->m_nCurrX = off->m_nCurrY = 500;  // off the map
+    NpcManageOf(m)->AddMerchant(off);
+    reg.AddMerchant(off);
+    quest = new TNormNpc;
+    quest->m_sCharName = "Quest";
+    quest->m_nIdx = 603;
+    quest->m_PEnvir = m;
+    quest->m_sMapName = "M";
+    quest->m_nCurrX = quest->m_nCurrY = 12;
+    NpcManageOf(m)->AddNpc(quest);
+    EXPECT_EQ(m->GetXYObjCount(10, 10, 0), 0) << "registered, not yet placed";
+  });
+  m->Initialize();  // from the start-up's thread: posted to the map's
+  OnWorld([&] {
+    EXPECT_EQ(m->GetXYObjCount(10, 10, 0), 1);
+    EXPECT_EQ(m->GetXYObjCount(12, 12, 0), 1);
+    EXPECT_EQ(in->loads, 1);
+    EXPECT_EQ(NpcManageOf(m)->MerchantCount(), 1);
+    EXPECT_EQ(NpcManageOf(m)->FindNpc(603), quest);
+    EXPECT_EQ(reg.FindMerchant(602), nullptr) << "the unplaced merchant is gone";
+    EXPECT_EQ(reg.FindMerchant(601), in);
+  });
+  SetNpcScriptHost(nullptr);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"data In", "plain Quest"}));
+}
+
 TEST(NpcScriptHostTest, HooksGoToTheInstalledHost) {
   TNormNpc quest;
   quest.m_sCharName = "Q";

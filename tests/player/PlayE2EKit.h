@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <map>
@@ -45,6 +46,7 @@
 #include "support/SessionServerDouble.h"
 #include "support/TempDir.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CharDescRcd.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
@@ -104,7 +106,16 @@ class E2eFunctionNpc final : public IWorldNpc {
 struct E2eMsg {
   TDefaultMessage head{};
   std::string text;  // decoded body
+  std::string raw;   // the body as sent (binary records come uncoded)
 };
+
+// The description record that follows SM_LOGON, SM_TURN, SM_DEATH and
+// SM_SKELETON, read as its bytes; false when the body is not one.
+inline bool E2eDesc(const E2eMsg& m, TCharDescRcd& r) {
+  if (m.raw.size() != sizeof r) return false;
+  std::memcpy(&r, m.raw.data(), sizeof r);
+  return true;
+}
 
 inline std::string E2eLoginText(const std::string& account, const std::string& user, int session) {
   return "#1*#" + account + "/" + user + "/" + user + "/" + std::to_string(session) + "/20240101/a/b/c/0/1/0!";
@@ -252,7 +263,8 @@ class PlayE2EFixture : public ::testing::Test {
         E2eMsg m;
         if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
         const std::size_t slash = body.find('/', 48);
-        m.text = DeCodeString(std::string_view(body).substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
+        m.raw = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
+        m.text = DeCodeString(m.raw);
         for (std::size_t at = slash; at != std::string::npos && at < body.size();) {
           const std::size_t next = body.find('/', at + 1);
           got[std::stoi(body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1))].push_back(m);
@@ -264,6 +276,7 @@ class PlayE2EFixture : public ::testing::Test {
       E2eMsg m;
       std::string_view rest;
       if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+      m.raw = std::string(rest);
       m.text = DeCodeString(rest);
       got[h.nSocket].push_back(std::move(m));
     }

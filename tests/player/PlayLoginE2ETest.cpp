@@ -88,6 +88,13 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   ASSERT_NE(logon, nullptr);
   EXPECT_EQ(logon->head.Param, 5);
   EXPECT_EQ(logon->head.Tag, 5);
+  // The player's own description record follows as its bytes.
+  TCharDescRcd self;
+  ASSERT_TRUE(E2eDesc(*logon, self)) << logon->raw.size();
+  EXPECT_EQ(logon->head.nLength, 1818);
+  EXPECT_EQ(self.m_sUserID.Get(), "u1");
+  EXPECT_TRUE(self.boIsPlayer);
+  EXPECT_EQ(self.Name.Get(), "Hero");
   // "@Login" runs on the world thread right after the last send.
   ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Login") >= 1; }));
   EXPECT_EQ(fn->Count("u1", "@Login"), 1);

@@ -80,6 +80,7 @@ struct ExpCase {
   std::int64_t wantGained;
   int wantLevel;
   std::int64_t wantExp;
+  bool changeExp = true;  // ChangeExp: the share past the highest level
 };
 
 TEST_F(PlayProgress, ExperienceTable) {
@@ -92,6 +93,8 @@ TEST_F(PlayProgress, ExperienceTable) {
       {"lock 2: experience, no level past it", 1, 2, 2, 255, 100, 0, 0, 500, 500, 2, 400},
       {"past the highest level: the cut", 5, 0, 0, 5, 50, 0, 0, 100, 50, 5, 50},
       {"past the highest level: a script's gain is whole", 5, 0, 0, 5, 50, 2, 0, 100, 100, 5, 100},
+      {"past the highest level without ChangeExp: whole", 5, 0, 0, 5, 50, 0, 0, 100, 100, 5, 100, false},
+      {"past the highest level, a share of 0: nothing", 5, 0, 0, 5, 0, 0, 0, 100, 0, 5, 0},
       {"the highest level stops the loop", 4, 0, 0, 5, 100, 0, 0, 500, 500, 5, 400},
       {"\"@GetExp\" changes the amount", 1, 0, 0, 255, 100, 0, 130, 50, 130, 2, 30},
       {"\"@GetExp\" takes it all", 1, 0, 0, 255, 100, 0, -1, 50, 0, 1, 0},
@@ -104,6 +107,7 @@ TEST_F(PlayProgress, ExperienceTable) {
     g_DataConfig.Modify([&](TGameConfig& g) {
       g.nMaxLevel = c.maxLevel;
       g.nKillAnimalExp = c.killAnimalPct;
+      g.boChangeExp = c.changeExp;
     });
     const std::int64_t hook = c.hookAmount;
     host.onGoto = [hook](TPlayObject* who, const std::string& l) {
@@ -133,6 +137,50 @@ TEST_F(PlayProgress, KillExperienceReachesThePlayerThroughItsDeathSide) {
   IPlayerDeathSide* side = p->DeathSide();
   ASSERT_NE(side, nullptr);
   side->GainExp(60, nullptr, false);
+  EXPECT_EQ(p->Abil().m_Abil.Exp, 60);
+}
+
+TEST_F(PlayProgress, KillExperienceFollowsTheScriptRateAndTheWornExperienceItems) {
+  struct Case {
+    const char* what;
+    std::int64_t rate, seconds;
+    bool expItem;
+    double itemRate;
+    std::int64_t want;
+  } cases[] = {
+      {"no rate", 100, 0, false, 0, 200},
+      {"script rate 150 while it runs", 150, 60, false, 0, 300},
+      {"script rate 50 while it runs", 50, 60, false, 0, 100},
+      {"script rate with no time left: ended", 150, 0, false, 0, 200},
+      {"worn items summing to 2 double it", 100, 0, true, 2.0, 400},
+      {"worn items summing below 1 leave it", 100, 0, true, 0.5, 200},
+      {"both", 150, 60, true, 2.0, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(p->SetKillMonExpRate(c.rate, c.seconds));
+    p->BodyPowers().m_boExpItem = c.expItem;
+    p->Abil().m_rExpItem = c.itemRate;
+    EXPECT_EQ(p->KillExpWithRates(200), c.want);
+  }
+  EXPECT_FALSE(p->SetKillMonExpRate(-1, 5));
+  EXPECT_FALSE(p->SetKillMonExpRate(150, -1));
+  // The run counts the seconds down; at the end the rate is back to normal.
+  p->BodyPowers().m_boExpItem = false;
+  ASSERT_TRUE(p->SetKillMonExpRate(200, 3));
+  const Tick t0 = p->m_dwKillMonExpRateTick;
+  p->RunKillExpRate(t0 + 999);
+  EXPECT_EQ(p->m_dwKillMonExpRateTime, 3u);
+  p->RunKillExpRate(t0 + 2000);
+  EXPECT_EQ(p->m_dwKillMonExpRateTime, 1u);
+  EXPECT_EQ(p->KillExpWithRates(10), 20);
+  p->RunKillExpRate(t0 + 3500);
+  EXPECT_EQ(p->m_dwKillMonExpRateTime, 0u);
+  EXPECT_EQ(p->m_nKillMonExpRate, 100);
+  EXPECT_EQ(p->KillExpWithRates(10), 10);
+  // Through the death side the rate reaches the experience.
+  ASSERT_TRUE(p->SetKillMonExpRate(300, 10));
+  p->DeathSide()->GainExp(20, nullptr, false);
   EXPECT_EQ(p->Abil().m_Abil.Exp, 60);
 }
 

@@ -143,7 +143,8 @@ TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
     EXPECT_EQ(sent[0].head.Param, 12);
     EXPECT_EQ(sent[0].head.Tag, 34);
     EXPECT_EQ(sent[0].head.Series, 5);
-    const std::string rec = DecodeBytes(sent[0].coded);
+    const std::string& rec = sent[0].coded;  // the record as its bytes
+    EXPECT_EQ(sent[0].head.nLength, 1818);
     ASSERT_EQ(rec.size(), 1818u);
     EXPECT_EQ(rec.substr(1, static_cast<std::uint8_t>(rec[0])), o->m_sUserID);
     EXPECT_EQ(rec[53], 1);  // a player

@@ -57,6 +57,11 @@ class CaptureGate final : public IGateOutput {
     std::lock_guard<std::mutex> g(m_mu);
     m_frames.clear();
   }
+  // The frames as handed to the gate, byte for byte.
+  std::vector<std::string> Frames() {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_frames;
+  }
   // Frames of a gate ident (GM_CLOSE ...) sent so far.
   int GateFrames(std::uint16_t wIdent) {
     std::lock_guard<std::mutex> g(m_mu);

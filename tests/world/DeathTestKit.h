@@ -141,7 +141,10 @@ class DeathPlayer : public FakePlayer, public IPlayerDeathSide {
   void FuncNpcCallArgs(const std::string& l, const std::vector<std::string>&) override { calls.push_back(l); }
 
   void SetKillMon(const std::string& n, std::int32_t, std::int32_t, std::int32_t) override { killMon = n; }
-  void SetKillSlave(const std::string& s, const std::string&) override { killSlave = s; }
+  void SetKillSlave(const std::string& s, const std::string& m) override {
+    if (!s.empty()) killSlave = s;
+    if (!m.empty()) killSlaveMaster = m;
+  }
   void GainExp(std::int64_t e, TBaseObject*, bool pet) override {
     exp += e;
     expWithPet = pet;
@@ -169,7 +172,7 @@ class DeathPlayer : public FakePlayer, public IPlayerDeathSide {
 
   TBaseObject* self = nullptr;
   std::set<std::string> stopLabels;
-  std::string killMon, killSlave, slavebb, treachery;
+  std::string killMon, killSlave, killSlaveMaster, slavebb, treachery;
   std::int64_t exp = 0;
   bool expWithPet = false, isInsure = false, attackMasterHit = false;
   std::unique_ptr<TUserItem> charm;

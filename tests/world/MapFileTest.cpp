@@ -26,7 +26,7 @@ TEST(MapFile, BothLayoutsGiveTheSameCells) {
       for (int x = 0; x < 5; ++x) {
         const char c = rows[y][x];
         const std::uint8_t want = c == '.' ? 0 : c == '#' ? CELL_NOWALK : CELL_NOVALID;
-        EXPECT_EQ(m.GetMapCellInfo(x, y)->chFlag, want) << x << "," << y;
+        EXPECT_EQ(m.GetMapCellInfo(x, y)->Flag(), want) << x << "," << y;
       }
   }
 }
@@ -43,9 +43,9 @@ TEST(MapFile, StandardLayoutSizeAndColumnOrder) {
   ASSERT_TRUE(ParseMapFile(bytes, d, err)) << err;
   TEnvirnoment m;
   m.LoadCells(d);
-  EXPECT_EQ(m.GetMapCellInfo(1, 1)->chFlag, CELL_NOWALK);
-  EXPECT_EQ(m.GetMapCellInfo(2, 0)->chFlag, CELL_NOVALID);
-  EXPECT_EQ(m.GetMapCellInfo(1, 0)->chFlag, 0);
+  EXPECT_EQ(m.GetMapCellInfo(1, 1)->Flag(), CELL_NOWALK);
+  EXPECT_EQ(m.GetMapCellInfo(2, 0)->Flag(), CELL_NOVALID);
+  EXPECT_EQ(m.GetMapCellInfo(1, 0)->Flag(), 0);
 }
 
 TEST(MapFile, FlagBitsOfTheFirstByte) {
@@ -61,7 +61,7 @@ TEST(MapFile, FlagBitsOfTheFirstByte) {
     ASSERT_TRUE(ParseMapFile(bytes, d, err));
     TEnvirnoment m;
     m.LoadCells(d);
-    EXPECT_EQ(m.GetMapCellInfo(0, 0)->chFlag, c.flag) << int(c.b);
+    EXPECT_EQ(m.GetMapCellInfo(0, 0)->Flag(), c.flag) << int(c.b);
   }
 }
 
@@ -182,8 +182,8 @@ TEST(MapFile, LargeMapReadsInBlocks) {
   auto path = WriteTestMap(dir, "big.map", rows, kMapTagExtended);
   TEnvirnoment m;
   ASSERT_TRUE(m.LoadMapData(path));
-  EXPECT_EQ(m.GetMapCellInfo(399, 299)->chFlag, CELL_NOWALK);
-  EXPECT_EQ(m.GetMapCellInfo(398, 299)->chFlag, 0);
+  EXPECT_EQ(m.GetMapCellInfo(399, 299)->Flag(), CELL_NOWALK);
+  EXPECT_EQ(m.GetMapCellInfo(398, 299)->Flag(), 0);
 }
 
 TEST(MapFile, SampleMapLoads) {

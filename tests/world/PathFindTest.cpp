@@ -134,9 +134,9 @@ TEST_F(PathFindTest, AnswersAreRememberedByExactKeyUntilTheyExpire) {
   EXPECT_EQ(near.front(), (TPathPoint{1, 0}));
 
   // A failure is remembered too, but only until it expires.
-  m->MapCellArray[size_t(5) * 12 + 5].chFlag = CELL_NOWALK;  // (5,5) becomes a wall
+  m->SetCellFlag(5, 5, CELL_NOWALK);  // (5,5) becomes a wall
   EXPECT_TRUE(f.FindPath(m.get(), {0, 5}, {5, 5}).empty());
-  m->MapCellArray[size_t(5) * 12 + 5].chFlag = 0;
+  m->SetCellFlag(5, 5, 0);
   EXPECT_TRUE(f.FindPath(m.get(), {0, 5}, {5, 5}).empty());
   const auto searches = f.SearchCount();
   clock.Advance(TPathFind::kCacheLifeMs + 1);

@@ -199,8 +199,8 @@ std::int64_t TFrontEngine::RunDueIn() {
   if (connected && !m_AcksSeen && !m_NoAcks.load() && m_FirstSaveWrittenTick != 0)
     due.At(m_FirstSaveWrittenTick + kSaveAckWaitMs);
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
-  // A full window of held saves waits for acknowledgements (messages).
-  if (connected && !m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) due.Now();
+  // A full window waits for writes or acknowledgements (messages).
+  if (connected && !m_SaveRcdList.empty() && SaveWindowOpen()) due.Now();
   if (connected && !m_SaveRetry.empty()) due.At(m_SaveRetry.front().first);
   // Pet saves and loads go out on the next tick while the server is there.
   if (connected && (!m_SavePetRcdList.empty() || !m_LoadPetList.empty())) due.Now();
@@ -237,6 +237,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_ReceivedData: {
       std::unique_ptr<std::string> bytes(static_cast<std::string*>(pParam));
       ExecBuffers(std::move(*bytes));
+      SendMoreSaves();  // acknowledgements open the window
       break;
     }
     case TM_DBConnected:
@@ -246,6 +247,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       break;
     case TM_SaveWritten:
       SaveWritten(lParam2);
+      SendMoreSaves();  // a stream of these would hold the idle tick back
       break;
     case TM_LoadPetRcd:
       AddPendingPetLoad(std::unique_ptr<TLoadPet>(static_cast<TLoadPet*>(pParam)));
@@ -376,6 +378,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
       if (it->Rcd->sUserID != user) continue;
       std::unique_ptr<TSaveRcd> rec = std::move(it->Rcd);
+      if (!it->boWritten) --m_nUnwritten;
       m_SaveInFlight.erase(it);
       found = true;
       if (head.nRecog != 1) {
@@ -424,6 +427,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
       if (it->nSeq != nSeq) continue;
+      if (!it->boWritten) --m_nUnwritten;
       it->boWritten = true;
       if (m_NoAcks.load()) {
         m_SaveInFlight.erase(it);
@@ -474,6 +478,24 @@ void TFrontEngine::RequeueInFlight() {
     m_SaveRcdList.push_front(std::move(m_SaveInFlight.back().Rcd));
     m_SaveInFlight.pop_back();
   }
+  m_nUnwritten = 0;
+}
+
+bool TFrontEngine::SaveWindowOpen() const {
+  // Until the database server has acknowledged a save on this connection a
+  // written save holds no place: the protocol defines no reply, and a server
+  // that sends none must not see the saves held back until it is told apart.
+  const std::size_t held = m_AcksSeen ? m_SaveInFlight.size() : m_nUnwritten;
+  return held < kMaxSavesInFlight;
+}
+
+void TFrontEngine::SendMoreSaves() {
+  if (!FConnected) return;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    if (m_SaveRcdList.empty() || !SaveWindowOpen()) return;
+  }
+  ProcessSaves();
 }
 
 void TFrontEngine::ProcessDBServer() {
@@ -499,7 +521,7 @@ void TFrontEngine::ProcessSaves() {
     }
     // Held before the send, so neither the acknowledgement nor the write
     // report can come first; only this thread removes held saves.
-    while (!m_SaveRcdList.empty() && m_SaveInFlight.size() < kMaxSavesInFlight) {
+    while (!m_SaveRcdList.empty() && SaveWindowOpen()) {
       std::unique_ptr<TSaveRcd> r = std::move(m_SaveRcdList.front());
       m_SaveRcdList.pop_front();
       if (r->nHeroFlag != 0) {  // hero saves go their own way
@@ -508,6 +530,7 @@ void TFrontEngine::ProcessSaves() {
       }
       const TSaveRcd* p = r.get();
       m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
+      ++m_nUnwritten;
       batch.emplace_back(m_SaveSeq, p);
     }
   }

@@ -11,8 +11,11 @@
 // within kSaveAckWaitMs of the first save written there is taken as one that
 // never does (logged once), and from then on a save is done once its frame
 // is written to the connection. A connection lost before that puts the held
-// saves back in front of the queue. At most kMaxSavesInFlight saves are held
-// at a time. StopAndDrain waits (bounded, logged) for the queue to drain;
+// saves back in front of the queue. The saves go out as fast as the
+// connection takes them: at most kMaxSavesInFlight saves are waiting to be
+// written at a time, and once the database server has acknowledged a save
+// on the connection, at most that many are waiting for acknowledgements.
+// StopAndDrain waits (bounded, logged) for the queue to drain;
 // UnsavedRecords gives what is left for the recovery file.
 //
 // Pending loads: one per character and admitted account at a time, so a
@@ -103,7 +106,9 @@ class TFrontEngine : public TThreadPool {
   // How long a connection may go without any save acknowledgement after its
   // first save before the database server is taken as one that sends none.
   static constexpr Tick kSaveAckWaitMs = 30'000;
-  // Saves sent and not yet done, at most.
+  // Saves sent and not yet written to the connection, at most; once the
+  // database server acknowledges on the connection, saves not yet
+  // acknowledged, at most.
   static constexpr std::size_t kMaxSavesInFlight = 256;
 
   TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {});
@@ -182,6 +187,10 @@ class TFrontEngine : public TThreadPool {
   void LoadPetRcd(const TLoadPet& load);
   void GetGameTime();
   void RequeueInFlight();
+  // Another save may go out now (m_DBCriticalSection held).
+  bool SaveWindowOpen() const;
+  // Sends what the window lets go, when anything waits (link thread).
+  void SendMoreSaves();
   void SaveWritten(std::uint64_t nSeq);
   void CheckSaveAcks(Tick now);
   void ResetSaveAcks();
@@ -209,6 +218,7 @@ class TFrontEngine : public TThreadPool {
   };
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;  // queued by producers
   std::deque<TSaveInFlight> m_SaveInFlight;            // sent, not yet done
+  std::size_t m_nUnwritten = 0;  // of them, frames not yet written to the connection
   std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};

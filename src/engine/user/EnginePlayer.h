@@ -77,6 +77,10 @@ class IEnginePlayer {
   // every ghost; a player whose map still has to queue its leaving save
   // answers false until that is done (and is read from the sweep's thread).
   virtual bool ReadyToRelease() const { return Ghost(); }
+  // True for a player that calls NotePlayerReleasable the moment its
+  // ReadyToRelease turns true: the sweep then looks for it only after such
+  // a note. The sweep looks at other players on every pass.
+  virtual bool ReportsRelease() const { return false; }
 
   // Engine-held state.
   std::atomic<std::int32_t> m_nSocket{-1};
@@ -95,6 +99,10 @@ class IEnginePlayer {
   std::atomic<bool> m_boLog{false};  // trace every client message of this player
   Tick m_dwGhostTick = 0;
 };
+
+// A player's ReadyToRelease has turned true (any thread): every user
+// engine's next sweep looks for leaving players, and its main loop is woken.
+void NotePlayerReleasable();
 
 // Makes and frees players; the player layer installs one.
 class IPlayObjectFactory {

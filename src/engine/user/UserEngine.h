@@ -160,6 +160,12 @@ class TUserEngine : public IFrontEngineUsers {
   void LoginPass();
   void FreeListPass();
   void GhostSweep();
+  // A listed player joins / leaves the table (m_Lock held).
+  void Listed(IEnginePlayer* p, int delta) {
+    if (!p->ReportsRelease()) m_nSweepPolled += delta;
+  }
+  // The sweep has something to look at (m_Lock held).
+  bool SweepDue() const;
   void CountPass();
   void BanNotice(IEnginePlayer* p);
   template <class F>
@@ -183,6 +189,12 @@ class TUserEngine : public IFrontEngineUsers {
   std::mutex m_LoadPlaySection;
   std::vector<std::unique_ptr<TUserOpenInfo>> m_LoadPlayList;
   TWakeTarget m_MainLoop;
+
+  // Listed players that do not report their release (ReportsRelease): the
+  // sweep looks at every player on each pass while there are any (m_Lock).
+  int m_nSweepPolled = 0;
+  // The release note count the last sweep started from (m_Lock).
+  std::uint64_t m_SweptNotes = ~std::uint64_t{0};
 
   // Main-loop thread only.
   std::vector<IEnginePlayer*> m_PlayObjectFreeList;

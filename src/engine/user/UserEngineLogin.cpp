@@ -1,6 +1,8 @@
 // The login queue, the login pass of ProcessHumans and the sweeps.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
@@ -14,12 +16,31 @@ constexpr Tick kShowOnlineMs = 10000;
 constexpr Tick kCalcOnlineFirstHourMs = 3600000;
 constexpr Tick kCalcOnlineFirstHourIntervalMs = 10000;
 constexpr Tick kCalcOnlineMs = 3000;
+
+// Release notes of players (NotePlayerReleasable), counted; and the main
+// loops of the user engines there are, woken by each note.
+std::atomic<std::uint64_t> g_ReleaseNotes{0};
+std::mutex g_ReleaseWakeMu;
+std::vector<TWakeTarget*> g_ReleaseWakes;
 }  // namespace
 
+void NotePlayerReleasable() {
+  g_ReleaseNotes.fetch_add(1);
+  std::lock_guard<std::mutex> g(g_ReleaseWakeMu);
+  for (TWakeTarget* w : g_ReleaseWakes) w->Wake();
+}
+
 TUserEngine::TUserEngine(IPlayObjectFactory* factory, IUserGate* gate, TUserEngineSettings settings)
-    : m_Factory(factory), m_Gate(gate), m_Set(settings), m_dwStartTick(GetTickCount64()) {}
+    : m_Factory(factory), m_Gate(gate), m_Set(settings), m_dwStartTick(GetTickCount64()) {
+  std::lock_guard<std::mutex> g(g_ReleaseWakeMu);
+  g_ReleaseWakes.push_back(&m_MainLoop);
+}
 
 TUserEngine::~TUserEngine() {
+  {
+    std::lock_guard<std::mutex> g(g_ReleaseWakeMu);
+    g_ReleaseWakes.erase(std::remove(g_ReleaseWakes.begin(), g_ReleaseWakes.end(), &m_MainLoop), g_ReleaseWakes.end());
+  }
   std::vector<IEnginePlayer*> all;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
@@ -41,10 +62,16 @@ void TUserEngine::AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) {
   m_MainLoop.Wake();
 }
 
+bool TUserEngine::SweepDue() const {
+  return m_nSweepPolled > 0 || g_ReleaseNotes.load() != m_SweptNotes;
+}
+
 void TUserEngine::MainLoopDue(TRunDue& due) {
   {
+    // Players that report their release wake the loop when they do; the
+    // others may turn ghost at any pass.
     std::lock_guard<std::recursive_mutex> g(m_Lock);
-    if (!m_PlayObjectList.empty()) {  // any of them may turn ghost
+    if (!m_PlayObjectList.empty() && SweepDue()) {
       due.Now();
       return;
     }
@@ -193,6 +220,10 @@ void TUserEngine::GhostSweep() {
   std::vector<IEnginePlayer*> ghosts;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
+    // A note counted before this read belongs to a player whose
+    // ReadyToRelease the walk below sees; a later one brings another sweep.
+    if (!SweepDue()) return;
+    m_SweptNotes = g_ReleaseNotes.load();
     for (auto& [k, p] : m_PlayObjectList)
       if (p->ReadyToRelease()) ghosts.push_back(p);
   }
@@ -210,7 +241,10 @@ void TUserEngine::GhostSweep() {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (IEnginePlayer* p : ghosts) {
       auto it = m_PlayObjectList.find(p->UserID());
-      if (it != m_PlayObjectList.end() && it->second == p) m_PlayObjectList.erase(it);
+      if (it != m_PlayObjectList.end() && it->second == p) {
+        m_PlayObjectList.erase(it);
+        Listed(p, -1);
+      }
     }
   }
   for (IEnginePlayer* p : ghosts) {

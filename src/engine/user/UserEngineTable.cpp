@@ -17,6 +17,7 @@ void TUserEngine::AddPlayer(IEnginePlayer* player) {
   if (!player) return;
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   auto [it, added] = m_PlayObjectList.emplace(player->UserID(), player);
+  if (added) Listed(player, 1);
   if (!added && it->second != player)
     OutErrorLogF("[TUserEngine] AddPlayer: %s is online already; the second player is not listed",
                  player->UserID().c_str());
@@ -26,7 +27,10 @@ void TUserEngine::DelPlayer(IEnginePlayer* player) {
   if (!player) return;
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   auto it = m_PlayObjectList.find(player->UserID());
-  if (it != m_PlayObjectList.end() && it->second == player) m_PlayObjectList.erase(it);
+  if (it != m_PlayObjectList.end() && it->second == player) {
+    m_PlayObjectList.erase(it);
+    Listed(player, -1);
+  }
 }
 
 int TUserEngine::GetUserCount() {

@@ -8,10 +8,12 @@
 #include "foundation/globals/KuaFuSynVal.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/StopAsked.h"
 
 namespace quarn {
 
 std::atomic<bool> g_boExitServer{false};
+std::atomic<bool> g_boStopAsked{false};  // foundation/globals/StopAsked.h
 std::atomic<bool> boStartReady{false};
 std::atomic<bool> boFilterWord{false};
 std::atomic<bool> g_DummyAutoLogOn{false};

@@ -7,13 +7,56 @@ namespace quarn {
 
 QUARN_MSG_CLASS_IMPL(TZipMsgObj, -1)
 
+namespace {
+
+// The calling thread's deflate stream, made on first use; ended with the thread.
+class TThreadDeflate {
+ public:
+  TThreadDeflate() = default;
+  TThreadDeflate(const TThreadDeflate&) = delete;
+  TThreadDeflate& operator=(const TThreadDeflate&) = delete;
+  ~TThreadDeflate() {
+    if (m_bReady) deflateEnd(&m_Zs);
+  }
+  // A stream as fresh as deflateInit's at the default level, or null.
+  z_stream* Fresh() {
+    if (m_bReady) return deflateReset(&m_Zs) == Z_OK ? &m_Zs : nullptr;
+    m_Zs = z_stream{};
+    if (deflateInit(&m_Zs, Z_DEFAULT_COMPRESSION) != Z_OK) return nullptr;
+    m_bReady = true;
+    return &m_Zs;
+  }
+
+ private:
+  z_stream m_Zs{};
+  bool m_bReady = false;
+};
+
+thread_local TThreadDeflate t_Deflate;
+// The packing's output room, reused by the thread's packed forms; a room
+// grown past kKeepPackedRoom by an unusually large form is given back.
+thread_local std::string t_Packed;
+constexpr std::size_t kKeepPackedRoom = std::size_t{1} << 20;
+
+}  // namespace
+
+void ZlibCompressInto(const void* data, std::size_t len, std::string& out) {
+  if (len > UINT32_MAX) throw TMsgBufferOverflow("zlib compress failed");
+  z_stream* zs = t_Deflate.Fresh();
+  if (!zs) throw TMsgBufferOverflow("zlib compress failed");
+  const uLong bound = deflateBound(zs, static_cast<uLong>(len));
+  if (out.size() < bound) out.resize(bound);
+  zs->next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
+  zs->avail_in = static_cast<uInt>(len);
+  zs->next_out = reinterpret_cast<Bytef*>(out.data());
+  zs->avail_out = static_cast<uInt>(out.size());
+  if (deflate(zs, Z_FINISH) != Z_STREAM_END) throw TMsgBufferOverflow("zlib compress failed");
+  out.resize(zs->total_out);
+}
+
 std::string ZlibCompress(const void* data, std::size_t len) {
-  uLongf outLen = compressBound(static_cast<uLong>(len));
-  std::string out(outLen, '\0');
-  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                     static_cast<const Bytef*>(data), static_cast<uLong>(len), Z_DEFAULT_COMPRESSION);
-  if (rc != Z_OK) throw TMsgBufferOverflow("zlib compress failed");
-  out.resize(outLen);
+  std::string out;
+  ZlibCompressInto(data, len, out);
   return out;
 }
 
@@ -56,10 +99,11 @@ void TZipMsgObj::WriteForm(TMsgBuffer& buf, bool keepPosition) const {
   }
   const std::size_t start = buf.DataLen();
   WritePlain(buf);
-  std::string packed = ZlibCompress(buf.Data() + start, buf.DataLen() - start);
+  ZlibCompressInto(buf.Data() + start, buf.DataLen() - start, t_Packed);
   buf.SetDataLen(start);
   buf.Append(CCZlibHead.data(), CCZlibHead.size());
-  buf.Append(packed.data(), packed.size());
+  buf.Append(t_Packed.data(), t_Packed.size());
+  if (t_Packed.capacity() > kKeepPackedRoom) std::string().swap(t_Packed);
 }
 
 std::size_t TZipMsgObj::ReadForm(const std::uint8_t* buf, std::size_t len, TMsgReadCtx& ctx) {

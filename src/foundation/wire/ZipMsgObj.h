@@ -25,9 +25,14 @@ class TZipMsgObj : public TMsgObj {
   void WriteForm(TMsgBuffer& buf, bool keepPosition) const override;
 };
 
-// zlib helpers (RFC 1950 streams). Inflate fails (false) on a bad stream or
-// when the output would pass maxOut.
+// zlib helpers (RFC 1950 streams, default level). Inflate fails (false) on a
+// bad stream or when the output would pass maxOut. Packing uses a stream
+// kept by the calling thread and reset for each use (its 270 KB of tables
+// are not allocated and zeroed anew each time); the bytes are those of
+// zlib's one-shot compress2 at the default level.
 std::string ZlibCompress(const void* data, std::size_t len);
+// The same into out (replacing its content; its room is kept for reuse).
+void ZlibCompressInto(const void* data, std::size_t len, std::string& out);
 bool ZlibInflate(const void* data, std::size_t len, std::size_t maxOut, std::string& out);
 
 }  // namespace quarn

@@ -80,6 +80,10 @@ struct TPlayItemHandFields {
   bool m_boDealing = false;
   Tick m_DealLastTick = 0;
 
+  // ---- the protective (QiDao) pieces at stake in the current death: how
+  // many may be lost, how many are worn, how many were lost ----
+  std::uint16_t m_DieDropQidaoMaxNum = 0, m_DieHaveQidaoNum = 0, m_DieDropQidaoNum = 0;
+
   // ---- the last scattered item, for the map events ----
   std::string m_sScatterItemName;
   std::int32_t m_nScatterItemX = 0, m_nScatterItemY = 0;
@@ -99,10 +103,6 @@ struct TPlayItemHandFields {
   bool m_BoStoreCountDown = false;   // the warehouse holds a timed item
   std::string m_sExpiredItemName;    // the definition name of the item that expired last
   Tick m_dwItemSecondTick = 0;       // the last one-second countdown pass
-
-  // ---- the death drop of worn QiDao pieces (this death's counters) ----
-  std::uint16_t m_DieDropQidaoMaxNum = 0, m_DieHaveQidaoNum = 0, m_DieDropQidaoNum = 0;
-  bool m_boIsInsure = false;  // an insured piece was kept instead of dropped
 
   // ---- treasure boxes ----
   TPlayLastBoxData m_LastBoxData;

@@ -281,15 +281,16 @@ bool TPlayObject::ChangeBindMoney(std::int32_t nGroupId, std::int64_t nCount, st
 
 bool TPlayObject::IncGold(std::uint64_t nGold, const std::string& sReason) {
   if (SatAdd(m_nGold, nGold) > GoldMax()) return false;
-  ChangeMoney(kGoldId, '+', nGold, 0, sReason, true);
+  // A balance that did not change (no gold definition) is no success: the
+  // death scatter would otherwise drop gold the player still holds.
+  if (!ChangeMoney(kGoldId, '+', nGold, 0, sReason, true)) return false;
   if (sReason.find("拾取金币") != std::string::npos) FuncNpcCallEx("@pickupcoin", {std::to_string(nGold)});
   return true;
 }
 
 bool TPlayObject::DecGold(std::uint64_t nGold, const std::string& sReason) {
   if (m_nGold < nGold) return false;
-  ChangeMoney(kGoldId, '-', nGold, 0, sReason, true);
-  return true;
+  return ChangeMoney(kGoldId, '-', nGold, 0, sReason, true);
 }
 
 std::uint64_t TPlayObject::GetGoldNum() const { return Balance(*this, kGoldId); }

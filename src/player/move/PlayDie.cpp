@@ -10,8 +10,14 @@
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
-#include "world/creature/CreatureDeathServices.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "items/body/Body.h"
+#include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "world/creature/CreatureDeathServices.h"
+#include "world/creature/MissingOnce.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CombatCommon.h"
 #include "world/maps/Envir.h"
@@ -36,18 +42,108 @@ TPlayObject* KillerPlayer(TBaseObject* killer) {
   return dynamic_cast<TPlayObject*>(k);
 }
 
+// The player's answers to the creature core's death, drop, revival and
+// slave calls. Each runs on the player's own world thread (the core posts
+// work for a player of another thread there). Parts whose subsystem is not
+// built here say so once.
 class TPlayDeathSide final : public IPlayerDeathSide {
  public:
   explicit TPlayDeathSide(TPlayObject& p) : m_p(p) {}
+
+  // ---- kill records ----
+  void SetKillMon(const std::string& sName, std::int32_t nX, std::int32_t nY, std::int32_t nLevel) override {
+    m_p.m_sKillMonName = sName;
+    m_p.m_nKillMonX = nX;
+    m_p.m_nKillMonY = nY;
+    m_p.m_nKillMonLv = nLevel;
+  }
+  void SetGroupKillMonName(const std::string& sName) override { m_p.m_sGroupKillMonName = sName; }
+  void SetKillSlave(const std::string& sSlave, const std::string& sMaster) override {
+    if (!sSlave.empty()) m_p.m_sKillSlaveName = sSlave;
+    if (!sMaster.empty()) m_p.m_sKillSlaveMaxterName = sMaster;
+  }
+  void SetParamBaseObj(TBaseObject* obj) override {
+    if (obj)
+      m_p.m_ParamBaseObjStru = obj->FStru;
+    else
+      m_p.m_ParamBaseObjStru.Clear();
+  }
   void GainExp(std::int64_t nExp, TBaseObject* victim, bool boPet) override { m_p.GainExp(nExp, victim, boPet); }
+  std::string GroupOwnerName() override {
+    m_groups.Say("groups", "GroupOwnerName (nobody is in a group)");
+    return {};
+  }
+  std::vector<std::string> GroupMemberNames() override {
+    m_groups.Say("groups", "GetMemberList (nobody is in a group)");
+    return {};
+  }
+
+  // ---- slaves ----
+  void SetSlavebbName(const std::string& sName) override { m_p.m_sSlavebbName = sName; }
+  void SetMobTreacheryName(const std::string& sName) override { m_p.m_sMobTreacheryName = sName; }
+  bool BBAttackMasterHit() const override { return m_p.m_boBBAttackMasterHit; }
+
+  // ---- the anti-drop charm ----
+  TUserItem* SpEquipItem() override { return m_p.Bodyt().UseItem(U_SPEQUIP); }
+  void DelSpEquipItem() override {
+    // The charm's own abilities leave with it.
+    if (m_p.Bodyt().DelPosItem(U_SPEQUIP, false, std::string())) m_p.SetRecal();
+  }
+  void SendDelItems(const TUserItem& item) override { m_p.SendDelItems(item, 0); }
+  void SendUpdateItem(const TUserItem& item) override { m_p.SendUpdateItem(item, 0); }
+
+  // ---- money ----
+  bool IncGold(std::uint64_t nGold, const std::string& sReason) override { return m_p.IncGold(nGold, sReason); }
+  bool DecGold(std::uint64_t nGold, const std::string& sReason) override { return m_p.DecGold(nGold, sReason); }
+
+  // ---- drop hooks, insurance, map events ----
+  void IniPickDropInfo(const TUserItem& item) override {
+    TItemMagange* mgr = ItemManager();
+    m_p.IniPickDropInfo(&item, mgr ? mgr->GetItem(item.GetwIndex()) : nullptr);
+  }
+  void ClearPickItems() override {
+    m_p.setm_CurPickItem(nullptr);
+    m_p.setm_LinkPickItem(nullptr);
+  }
+  void SetInsure(std::int32_t nCount, std::int32_t nType, std::int32_t nGold, const std::string& sName) override {
+    m_p.m_InsureCount = static_cast<std::uint16_t>(std::clamp(nCount, 0, 0xFFFF));
+    m_p.m_InsureType = static_cast<std::uint8_t>(std::clamp(nType, 0, 0xFF));
+    m_p.m_InsureGold = nGold;
+    m_p.m_InsureName = sName;
+  }
+  void SetIsInsure() override { m_p.m_boIsInsure = true; }
+  void SetScatterItem(const std::string& sName, std::int32_t nX, std::int32_t nY) override {
+    m_p.m_sScatterItemName = sName;
+    m_p.m_nScatterItemX = nX;
+    m_p.m_nScatterItemY = nY;
+  }
+  void CheckMapEvent(std::int32_t nEvent) override { m_p.CheckMapEvent(nEvent); }
+
+  // ---- revival ----
   void SetHorseState(bool boOn) override { m_p.SetHorseState(boOn); }
   bool RunReAliveFrmMapFlag() override { return m_p.RunReAliveFrmMapFlag(); }
+  void ItemDamageRevivalRing() override { m_p.Bodyt().ItemDamageRevivalRing(); }
+  void KuafuSendReAlive() override { NotPresent("cross-server player link", "SendReAlive"); }
+
+  // ---- run loop ----
   void GetHomePoint() override { m_p.GetHomePoint(); }
+  TBaseObject* DealCreat() override {
+    // Called every run: said once.
+    m_trade.Say("player trade", "m_DealCreat (no trade can be open)");
+    return nullptr;
+  }
+  void ClearDealCreat() override { m_trade.Say("player trade", "m_DealCreat (no trade can be open)"); }
+  void RetractAllPets() override { NotPresent("companions", "TPetManager.RetractAll (no player has pets)"); }
   void SendAbilityAfterRecalc() override { m_p.SendAbility(false); }
-  void SetIsInsure() override { m_p.m_boIsInsure = true; }
+  void RestoreSlowedIntervals() override {
+    // The player's walk, run and hit intervals come from the settings and
+    // the script speed rates (RecalcHitSpeed, ApplySpeedRate); a slowing
+    // poison never saves or changes them, so there is nothing to give back.
+  }
 
  private:
   TPlayObject& m_p;
+  TMissingOnce m_groups, m_trade;
 };
 
 }  // namespace
@@ -55,6 +151,11 @@ class TPlayDeathSide final : public IPlayerDeathSide {
 IPlayerDeathSide* TPlayObject::DeathSide() {
   if (!m_DeathSide) m_DeathSide = std::make_shared<TPlayDeathSide>(*this);
   return static_cast<IPlayerDeathSide*>(m_DeathSide.get());
+}
+
+TBaseObject* TPlayObject::ParamBaseObj() const {
+  TBaseObject* o = m_ParamBaseObjStru.IsZero() ? nullptr : CretFromIdent(m_ParamBaseObjStru);
+  return ValidCret(o) ? o : nullptr;
 }
 
 void TPlayObject::AddRevengeObj(const std::string& sName) {
@@ -68,17 +169,28 @@ void TPlayObject::AddRevengeObj(const std::string& sName) {
 void TPlayObject::Die() {
   if (m_boSuperMan) return;
   TPlayObject* killer = KillerPlayer(m_LastHiter);
+  if (killer == this) killer = nullptr;
   const TMapFlag* flag = m_PEnvir ? &m_PEnvir->Flag : nullptr;
   const bool fightZone = flag && (flag->boFightZone || flag->boFight3Zone);
-  if (killer && killer != this) {
+  if (killer) {
     // Killing a player that is neither red nor an aggressor makes a killer.
+    // The killer may stand on another world thread: its points and label
+    // run there.
     const TGameConfig* cfg = g_DataConfig.Get();
-    if (!fightZone && !IsRed() && !m_boPKFlag && GetGuildRelation(this, killer) != 2 && cfg)
-      killer->IncPKPoint(cfg->nKillHumanAddPKPoint);
+    if (!fightZone && !IsRed() && !m_boPKFlag && GetGuildRelation(this, killer) != 2 && cfg) {
+      const std::int32_t points = cfg->nKillHumanAddPKPoint;
+      killer->RunOnOwnerThread([points](TBaseObject* k) {
+        if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->IncPKPoint(points);
+      });
+    }
     AddRevengeObj(killer->m_sCharName);
   }
   TAnimalObject::Die();
-  if (killer && killer != this) killer->FuncNpcCallArgs("@KillPlay", {m_sUserID});
+  if (killer) {
+    killer->RunOnOwnerThread([id = m_sUserID](TBaseObject* k) {
+      if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->FuncNpcCallArgs("@KillPlay", {id});
+    });
+  }
   if (CheckHero()) {
     // A hero's death is its master's label.
     if (TPlayObject* master = HeroMaster()) master->FuncNpcCallArgs("@HeroDie", {m_sUserID});

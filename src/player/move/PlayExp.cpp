@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "world/abil/MyAbil.h"
+#include "items/body/BodyOwner.h"
 #include "world/creature/CombatCommon.h"
 
 namespace quarn {
@@ -49,9 +50,10 @@ std::int64_t TPlayObject::GetExp(std::int64_t nExp, std::uint8_t btKind, std::in
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int32_t maxLevel = cfg ? cfg->nMaxLevel : 0;
   MyAbil& a = Abil();
-  // Past the highest level only a share of the experience counts (not for scripts).
-  if (btKind != kExpKindScript && cfg && maxLevel > 0 && a.GetLevel() >= maxLevel)
-    amount = amount * cfg->nKillAnimalExp / 100;
+  // With ChangeExp on, past the highest level only KillAnimalExp percent of
+  // the experience counts (not for scripts); 0 percent gives none.
+  if (btKind != kExpKindScript && cfg && cfg->boChangeExp && maxLevel > 0 && a.GetLevel() >= maxLevel)
+    amount = combat::SatMul(amount, std::max(cfg->nKillAnimalExp, 0)) / 100;
   if (amount <= 0) return 0;
   const std::int64_t room = INT64_MAX - a.m_Abil.Exp;
   if (amount > room) amount = room;
@@ -90,11 +92,48 @@ void TPlayObject::CheckLevelUp() {
 
 void TPlayObject::WinExp(std::int64_t nExp) { GetExp(nExp, 0, 0, true, false, "WinExp", 0); }
 
+std::int64_t TPlayObject::KillExpWithRates(std::int64_t nExp) {
+  if (nExp <= 0) return 0;
+  std::int64_t exp = nExp;
+  // The script's kill rate, in hundredths, while its time runs.
+  if (m_dwKillMonExpRateTime > 0 && m_nKillMonExpRate != kNormalKillMonExpRate)
+    exp = combat::SatMul(exp, std::max(m_nKillMonExpRate, 0)) / kNormalKillMonExpRate;
+  // Worn experience items: their summed rate multiplies the gain (a sum
+  // below 1 leaves it as it is).
+  if (BodyPowers().m_boExpItem && Abil().m_rExpItem > 1.0) {
+    const double v = static_cast<double>(exp) * Abil().m_rExpItem;
+    exp = v >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v);
+  }
+  return exp;
+}
+
 void TPlayObject::GainExp(std::int64_t nExp, TBaseObject* /*victim*/, bool /*boWithPet*/) {
   // Kill experience; shared with the group in range once groups exist
   // (without one it is the player's alone).
-  if (nExp <= 0) return;
-  GetExp(nExp, 0, 0, true, false, "kill", 0);
+  const std::int64_t exp = KillExpWithRates(nExp);
+  if (exp <= 0) return;
+  GetExp(exp, 0, 0, true, false, "kill", 0);
+}
+
+void TPlayObject::RunKillExpRate(Tick now) {
+  if (m_dwKillMonExpRateTime == 0) {
+    m_dwKillMonExpRateTick = now;
+    return;
+  }
+  if (TickSince(now, m_dwKillMonExpRateTick) < 1000) return;
+  const std::uint64_t secs = TickSince(now, m_dwKillMonExpRateTick) / 1000;
+  m_dwKillMonExpRateTick += secs * 1000;
+  m_dwKillMonExpRateTime = m_dwKillMonExpRateTime > secs ? m_dwKillMonExpRateTime - secs : 0;
+  if (m_dwKillMonExpRateTime == 0) m_nKillMonExpRate = kNormalKillMonExpRate;
+}
+
+bool TPlayObject::SetKillMonExpRate(std::int64_t nRate, std::int64_t nSeconds) {
+  if (nRate < 0 || nSeconds < 0 || nRate > INT32_MAX) return false;
+  m_nKillMonExpRate = static_cast<std::int32_t>(nRate);
+  m_dwKillMonExpRateTime = static_cast<std::uint64_t>(nSeconds);
+  m_dwKillMonExpRateTick = GetTickCount64();
+  if (m_dwKillMonExpRateTime == 0) m_nKillMonExpRate = kNormalKillMonExpRate;
+  return true;
 }
 
 void TPlayObject::HasLevelUp(std::int32_t nOldLevel) {

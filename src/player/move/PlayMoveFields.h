@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/ObjIdent.h"
 
 namespace quarn {
 
@@ -75,6 +76,32 @@ struct TPlayMoveFields {
   Tick m_OldAttackModeTick = 0;
   // Revenge list of the player (the names of those who killed it).
   std::vector<std::string> m_RevengeList;
+
+  // What the player's last kill left for its scripts: the monster's name,
+  // cell and level; a group owner's copy of a member's kill; a killed slave
+  // and that slave's master.
+  std::string m_sKillMonName, m_sGroupKillMonName;
+  std::int32_t m_nKillMonX = 0, m_nKillMonY = 0, m_nKillMonLv = 0;
+  std::string m_sKillSlaveName, m_sKillSlaveMaxterName;
+  // The creature handed to the kill label that runs (m_ParamBaseObj); kept
+  // as its identity, so a reader finds nothing once it is freed.
+  TObjNodeInfor m_ParamBaseObjStru;
+  // This player's slaves: the last that died and the last that turned on it.
+  std::string m_sSlavebbName, m_sMobTreacheryName;
+  // The player lets its pets strike back at its attackers.
+  bool m_boBBAttackMasterHit = false;
+  // The script's kill-experience rate in hundredths (100: the experience as
+  // earned) and the seconds it still runs; at 0 it is back to 100.
+  static constexpr std::int32_t kNormalKillMonExpRate = 100;
+  std::int32_t m_nKillMonExpRate = kNormalKillMonExpRate;
+  std::uint64_t m_dwKillMonExpRateTime = 0;
+  Tick m_dwKillMonExpRateTick = 0;  // the last second counted
+  // Insurance of a worn piece while its hook runs; set after a kept piece.
+  std::uint16_t m_InsureCount = 0;
+  std::uint8_t m_InsureType = 0;
+  std::int32_t m_InsureGold = 0;
+  std::string m_InsureName;
+  bool m_boIsInsure = false;
 };
 
 }  // namespace quarn

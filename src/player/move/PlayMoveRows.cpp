@@ -93,6 +93,8 @@ bool OpSpell(TPlayObject& p, TProcessMessage& m) {
 
 void LogonSpeeds(TPlayObject& p) { p.RecalcHitSpeed(); }
 
+void KillExpRateSecond(TPlayObject& p) { p.RunKillExpRate(GetTickCount64()); }
+
 // The client performs a spell a script released for it.
 bool OpReleaseMagic(TPlayObject& p, TProcessMessage&) {
   p.NowReleaseMagic();
@@ -137,6 +139,7 @@ void RegisterPlayerMoveRows() {
     RegisterPlayOperate(CM_CHANGEATTACKMODE, "CM_CHANGEATTACKMODE", &OpChangeAttackMode);
     RegisterPlayOperate(CM_ADJUST_BONUS, "CM_ADJUST_BONUS", &OpAdjustBonus);
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
+    RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
   });
 }
 

@@ -4,6 +4,8 @@
 #include <exception>
 #include <lua.hpp>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "foundation/FileUtil.h"
@@ -43,6 +45,9 @@ struct TLuaMerchantData {
   std::vector<std::string> BadItemTypes;
   std::vector<TGoods> Goods;
   std::vector<std::int64_t> BigCounts;  // counts above the limit, by goods entry
+  // The table had more than kMaxScriptTableEntries entries.
+  bool boItemTypesCut = false;
+  bool boGoodsCut = false;
 };
 
 bool LuaWholeInt(std::string_view s, std::int32_t& out) {
@@ -53,6 +58,8 @@ bool LuaWholeInt(std::string_view s, std::int32_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The globals are read as any script read them; the tables inside them
+// raw (no metamethods) and at most kMaxScriptTableEntries entries each.
 int LuaReadMerchant(lua_State* L) {
   auto* d = static_cast<TLuaMerchantData*>(lua_touserdata(L, 1));
   lua_settop(L, 0);
@@ -65,7 +72,11 @@ int LuaReadMerchant(lua_State* L) {
   lua_getglobal(L, "itemstype");
   if (lua_istable(L, 1)) {
     for (lua_Integer i = 1;; ++i) {
-      if (lua_geti(L, 1, i) == LUA_TNIL) break;
+      if (lua_rawgeti(L, 1, i) == LUA_TNIL) break;
+      if (static_cast<std::size_t>(i) > kMaxScriptTableEntries) {
+        d->boItemTypesCut = true;
+        break;
+      }
       std::size_t n = 0;
       const char* s = lua_tolstring(L, -1, &n);
       std::int32_t v = 0;
@@ -81,17 +92,21 @@ int LuaReadMerchant(lua_State* L) {
   lua_getglobal(L, "goods");
   if (lua_istable(L, 1)) {
     for (lua_Integer i = 1;; ++i) {
-      if (lua_geti(L, 1, i) != LUA_TTABLE) break;
-      if (lua_geti(L, 2, 1) == LUA_TNIL) break;
+      if (lua_rawgeti(L, 1, i) != LUA_TTABLE) break;
+      if (static_cast<std::size_t>(i) > kMaxScriptTableEntries) {
+        d->boGoodsCut = true;
+        break;
+      }
+      if (lua_rawgeti(L, 2, 1) == LUA_TNIL) break;
       TGoods g;
       std::size_t n = 0;
       const char* s = lua_tolstring(L, 3, &n);
       std::string name = s ? GbkToUtf8(std::string_view(s, n)) : std::string();
       g.sItemName = std::string(CutGbk(name, kGoodsNameBytes));
-      lua_geti(L, 2, 2);
+      lua_rawgeti(L, 2, 2);
       std::int64_t count = lua_tointegerx(L, -1, &isnum);
       if (!isnum) count = 0;
-      lua_geti(L, 2, 3);
+      lua_rawgeti(L, 2, 3);
       lua_Integer refill = lua_tointegerx(L, -1, &isnum);
       g.dwRefillTime = isnum ? static_cast<std::int32_t>(refill) : 0;
       if (count > kMaxGoodsCount) {
@@ -124,6 +139,10 @@ void LuaMerchantFields(TMerchant& m, lua_State* L, const std::string& luaPath, c
     OutScriptLog("读取Lua商人数据出错 " + luaPath + ": " + LuaText(L, -1));
     lua_settop(L, 0);
   }
+  for (auto [cut, table] : {std::pair{d.boItemTypesCut, "itemstype"}, std::pair{d.boGoodsCut, "goods"}})
+    if (cut)
+      OutErrorLogF("[Lua] the merchant table %s has more than %zu entries, the rest are ignored: script %s, NPC %s",
+                   table, kMaxScriptTableEntries, luaPath.c_str(), m.m_sCharName.c_str());
   m.m_nPriceRate = d.nPriceRate == 0 ? 100 : static_cast<std::int32_t>(d.nPriceRate);
   for (std::int32_t t : d.ItemTypes) m.m_ItemTypeList.push_back(t);
   for (const std::string& bad : d.BadItemTypes)
@@ -136,6 +155,59 @@ void LuaMerchantFields(TMerchant& m, lua_State* L, const std::string& luaPath, c
     m.m_RefillGoodsList.push_back(std::move(d.Goods[i]));
     m.FSaveGoodsRun = true;
   }
+}
+
+// Loads the script into the new state and runs its chunk, as one run of
+// the state (within the time and memory budgets). The load status; `ran`:
+// the chunk ran to its end (or yielded). Errors are logged.
+int LuaLoadAndRun(TMyLua& cur, const std::string& luaPath, bool& ran) {
+  lua_State* L = cur.FLuaState();
+  TMyLuaRun run(cur);
+  int status = -1;
+  try {
+    status = CheckDecodeLua(L, luaPath);
+    if (status != LUA_OK) {
+      lua_settop(L, 0);
+      status = luaL_loadfilex(L, luaPath.c_str(), kLuaLoadMode);
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("lual_LoadFile " + luaPath, e);
+  }
+
+  if (status != LUA_OK) {
+    std::string text = lua_gettop(L) > 0 ? LuaText(L, -1) : std::string();
+    if (status == LUA_ERRSYNTAX) {
+      MainOutMessage("加载脚本文件:" + luaPath + ", 发现语法错误:" + text);
+      MainOutMessage("LoadScriptFile LUA_ERRSYNTAX: \r\n" + text);
+    } else if (status == LUA_ERRMEM) {
+      MainOutMessage("加载脚本文件:" + luaPath + ",分配内存错误:" + text);
+    } else {
+      MainOutMessage("加载脚本文件:" + luaPath + "错误:" + text);
+    }
+    lua_settop(L, 0);
+    return status;
+  }
+  // The chunk runs as a coroutine of the state, so that an error leaves
+  // the state itself usable.
+  lua_State* co = lua_newthread(L);
+  lua_pushvalue(L, -2);
+  lua_xmove(L, co, 1);
+  int rs = LUA_OK;
+  {
+    TLuaRunThread inRun(co);
+    rs = lua_resume(co, L, 0);
+  }
+  ran = rs == LUA_OK || rs == LUA_YIELD;
+  if (!ran) {
+    std::string err = LuaText(co, -1);
+    lua_settop(L, 0);
+    lua_pushcfunction(L, LuaCallTraceBack);
+    lua_pcall(L, 0, 1, 0);
+    std::string tb = lua_isnil(L, -1) ? std::string() : LuaText(L, -1);
+    MainOutMessage("TFrmDB.LoadScriptFile Err " + err + "\r\n" + tb);
+  }
+  lua_settop(L, 0);
+  return status;
 }
 
 }  // namespace
@@ -170,58 +242,22 @@ void LoadLuaScript(TNormNpc* NPC, const std::string& luaPath, const std::string&
   }
   cur->OnError = OnLuaError;
   cur->NpcIdx = NPC;
-  lua_State* L = cur->FLuaState();
-
-  int status = -1;
-  try {
-    status = CheckDecodeLua(L, luaPath);
-    if (status != LUA_OK) {
-      lua_settop(L, 0);
-      status = luaL_loadfilex(L, luaPath.c_str(), kLuaLoadMode);
-    }
-  } catch (const std::exception& e) {
-    OutErrorLog("lual_LoadFile " + luaPath, e);
-  }
-
-  bool keepPrev = false;
-  if (status != LUA_OK) {
-    std::string text = lua_gettop(L) > 0 ? LuaText(L, -1) : std::string();
-    if (status == LUA_ERRSYNTAX) {
-      MainOutMessage("加载脚本文件:" + luaPath + ", 发现语法错误:" + text);
-      MainOutMessage("LoadScriptFile LUA_ERRSYNTAX: \r\n" + text);
-    } else if (status == LUA_ERRMEM) {
-      MainOutMessage("加载脚本文件:" + luaPath + ",分配内存错误:" + text);
-    } else {
-      MainOutMessage("加载脚本文件:" + luaPath + "错误:" + text);
-    }
-    // The previous state and its script stay in force.
-    keepPrev = prev != nullptr;
-  } else {
-    // The chunk runs as a coroutine of the state, so that an error leaves
-    // the state itself usable.
-    lua_State* co = lua_newthread(L);
-    lua_pushvalue(L, -2);
-    lua_xmove(L, co, 1);
-    int rs = lua_resume(co, L, 0);
-    if (rs != LUA_OK && rs != LUA_YIELD) {
-      std::string err = LuaText(co, -1);
-      lua_settop(L, 0);
-      lua_pushcfunction(L, LuaCallTraceBack);
-      lua_pcall(L, 0, 1, 0);
-      std::string tb = lua_isnil(L, -1) ? std::string() : LuaText(L, -1);
-      MainOutMessage("TFrmDB.LoadScriptFile Err " + err + "\r\n" + tb);
-      keepPrev = prev != nullptr;
-    }
-    lua_settop(L, 0);
-  }
+  cur->m_sScriptFile = luaPath;
+  bool ran = false;
+  const int status = LuaLoadAndRun(*cur, luaPath, ran);
+  // A failed load or run leaves the previous state and its script in force.
+  const bool keepPrev = (status != LUA_OK || !ran) && prev != nullptr;
 
   if (keepPrev)
     myLua = std::move(prev);  // the new state goes at once: nothing ran on it
   else
     myLua = std::move(cur);
 
-  if (status == LUA_OK && NPC->IsMerchant() && myLua)
+  if (status == LUA_OK && NPC->IsMerchant() && myLua) {
+    std::lock_guard<std::recursive_mutex> g(myLua->Lock());
+    TMyLuaRun run(*myLua);
     LuaMerchantFields(static_cast<TMerchant&>(*NPC), myLua->FLuaState(), luaPath, txtPath);
+  }
 
   if (prev) AddDelayFreeObject(std::move(prev), kLuaReplacedStateSeconds);
 }

@@ -41,6 +41,7 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
   bool reload = false;
   try {
     std::lock_guard<std::recursive_mutex> g(lua->Lock());
+    TMyLuaRun run(*lua);
     lua_State* L = lua->FLuaState();
     lua_settop(L, 0);
     const bool valid = player && player->IsValid();

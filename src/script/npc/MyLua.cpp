@@ -3,30 +3,34 @@
 #include <lua.hpp>
 #include <new>
 
+#include "foundation/Log.h"
+#include "monsters/npc/NormNpc.h"
+#include "script/compile/ScriptCompiler.h"
+#include "script/npc/LuaSandbox.h"
+
 namespace quarn {
 
 namespace {
 
+// Argument 1: the environment folder (a std::string owned by the caller).
 int MyLuaOpenLibs(lua_State* L) {
-  luaL_openlibs(L);
-  lua_getglobal(L, "os");
-  if (lua_istable(L, -1)) {
-    for (const char* f : {"execute", "remove", "rename", "exit"}) {
-      lua_pushnil(L);
-      lua_setfield(L, -2, f);
-    }
-  }
-  lua_pop(L, 1);
+  const auto* dir = static_cast<const std::string*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  OpenSandboxedLibs(L, *dir);
   return 0;
 }
 
 }  // namespace
 
-TMyLua::TMyLua() {
-  m_L = luaL_newstate();
+TMyLua::TMyLua() : TMyLua(CurrentScriptEnv().sEnvirDir) {}
+
+TMyLua::TMyLua(const std::string& sEnvirDir) {
+  m_budget.nCap = LuaStateMaxBytes();
+  m_L = NewBudgetedLuaState(m_budget);
   if (!m_L) throw std::bad_alloc();
   lua_pushcfunction(m_L, MyLuaOpenLibs);
-  if (lua_pcall(m_L, 0, 0, 0) != LUA_OK) {
+  lua_pushlightuserdata(m_L, const_cast<std::string*>(&sEnvirDir));
+  if (lua_pcall(m_L, 1, 0, 0) != LUA_OK) {
     lua_close(m_L);
     m_L = nullptr;
     throw std::bad_alloc();
@@ -35,6 +39,30 @@ TMyLua::TMyLua() {
 
 TMyLua::~TMyLua() {
   if (m_L) lua_close(m_L);
+}
+
+TMyLuaRun::TMyLuaRun(TMyLua& lua) : m_lua(lua) { LuaRunBegin(m_lua.m_budget, m_lua.m_L); }
+
+TMyLuaRun::~TMyLuaRun() {
+  const TLuaOverrun o = LuaRunEnd(m_lua.m_budget, m_lua.m_L);
+  if (o == TLuaOverrun::None) return;
+  const std::string& script = m_lua.m_sScriptFile;
+  const std::string npc = m_lua.NpcIdx ? m_lua.NpcIdx->m_sCharName : std::string();
+  switch (o) {
+    case TLuaOverrun::Time:
+      OutErrorLogF("[Lua] a run went over its time budget of %lld ms and was ended: script %s, NPC %s",
+                   static_cast<long long>(LuaRunBudgetMs()), script.c_str(), npc.c_str());
+      break;
+    case TLuaOverrun::Stop:
+      OutErrorLogF("[Lua] a run was ended because the server is stopping: script %s, NPC %s", script.c_str(),
+                   npc.c_str());
+      break;
+    case TLuaOverrun::Memory:
+      OutErrorLogF("[Lua] the state reached its memory budget of %zu bytes: script %s, NPC %s", m_lua.m_budget.nCap,
+                   script.c_str(), npc.c_str());
+      break;
+    case TLuaOverrun::None: break;
+  }
 }
 
 }  // namespace quarn

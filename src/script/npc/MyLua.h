@@ -6,6 +6,7 @@
 // player is refused from any thread but the player's map thread. A
 // replaced state is released through the delayed release (calls under way
 // finish first).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "player/PlayScriptHost.h"
+#include "script/npc/LuaBudget.h"
 
 struct lua_State;
 
@@ -32,14 +34,19 @@ struct TLuaArg {
 
 class TMyLua {
  public:
-  // A new state with the standard libraries, less the "os" functions that
-  // change the machine (execute, remove, rename, exit).
+  // A new state with the sandboxed libraries (LuaSandbox.h) whose file
+  // names resolve below `sEnvirDir`, allocating within the state's memory
+  // budget (LuaBudget.h). Throws std::bad_alloc when it cannot be made.
+  explicit TMyLua(const std::string& sEnvirDir);
+  // As above below the environment folder of the settings.
   TMyLua();
   ~TMyLua();
   TMyLua(const TMyLua&) = delete;
   TMyLua& operator=(const TMyLua&) = delete;
 
   lua_State* FLuaState() const { return m_L; }
+  // The script file the state was loaded from (for the budget log lines).
+  std::string m_sScriptFile;
   // Reports a Lua error text (the compiler sets TFrmDB's OnLuaError).
   std::function<void(const std::string& Msg)> OnError;
   TNormNpc* NpcIdx = nullptr;
@@ -57,10 +64,30 @@ class TMyLua {
   void SetExtendInfo();
   // The state's lock, held around every call into the state.
   std::recursive_mutex& Lock() { return m_lock; }
+  // Bytes the state holds now.
+  std::size_t MemoryUsed() const { return m_budget.nUsed; }
 
  private:
+  friend class TMyLuaRun;
+  TLuaStateBudget m_budget;
   lua_State* m_L = nullptr;
   std::recursive_mutex m_lock;
+};
+
+// Held (under the state's lock) around every entry of the server into the
+// state: a load, a call, a read of the script's tables. The outermost one
+// on a thread starts the run's time budget; when the state's outermost one
+// ends, an overrun of its time, memory or a stop met meanwhile is logged
+// with the script and the NPC.
+class TMyLuaRun {
+ public:
+  explicit TMyLuaRun(TMyLua& lua);
+  ~TMyLuaRun();
+  TMyLuaRun(const TMyLuaRun&) = delete;
+  TMyLuaRun& operator=(const TMyLuaRun&) = delete;
+
+ private:
+  TMyLua& m_lua;
 };
 
 // A call for this player may run on the calling thread: no player, a player

@@ -62,6 +62,7 @@ void TMyLua::Call(TScriptValue& Result, IWorldPlayer* PlayObject, const std::str
     return;
   }
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  TMyLuaRun run(*this);
   const int top = lua_gettop(m_L);
   if (lua_getglobal(m_L, sFunc.c_str()) != LUA_TFUNCTION) {
     lua_settop(m_L, top);

@@ -12,6 +12,7 @@
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/ObjIdentRegistries.h"
+#include "world/creature/CreatureStore.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
@@ -41,6 +42,9 @@ std::unique_ptr<ICreatureBuff> MakeCreatureBuff(TBaseObject* owner) {
   TCreatureBuffFactory fn = g_BuffFactory.load();
   return fn ? fn(owner) : nullptr;
 }
+
+void* TBaseObject::operator new(std::size_t size) { return CreatureStoreAlloc(size); }
+void TBaseObject::operator delete(void* p, std::size_t size) { CreatureStoreFree(p, size); }
 
 TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
   if (static_cast<TCellCreature*>(this) != reinterpret_cast<TCellCreature*>(this))

@@ -96,6 +96,9 @@ class TBaseObject : public TCellCreature,
   // passes the exception on.
   explicit TBaseObject(std::int32_t nRace = 0);
   ~TBaseObject() override;
+  // Creatures live in the creature store (CreatureStore.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
   TBaseObject(const TBaseObject&) = delete;
   TBaseObject& operator=(const TBaseObject&) = delete;
 
@@ -420,6 +423,11 @@ class TBaseObject : public TCellCreature,
                       std::int32_t itemId, std::int64_t nNum, std::int64_t iMakeIndex, bool boDieDrop,
                       const std::string& sMakeIndex, const std::string& sItemText);
   std::string RandomColorMask();
+  // The last steps of DropItemDown: the map item goes on the map at (x, y)
+  // (count: the items already there), then the announcement, the map event
+  // and the game log; false when the map refused it.
+  bool PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdItem& def, std::int32_t x, std::int32_t y,
+                     std::int32_t count, bool boDieDrop, TBaseObject* ItemOfCreat, std::uint8_t btMapEvent);
 
   // ---- slaves and masters (CreatureSlaves.cpp) -------------------------------------
   TBaseObject* MakeSlave(const std::string& sMonName, std::int32_t nMakeLevel, std::int32_t nExpLevel,

@@ -44,9 +44,22 @@ bool DieSection(const char* text, F&& f) {
 
 TBaseObject* LiveOrNull(TBaseObject* o) { return ValidCret(o) ? o : nullptr; }
 
-// Runs a label for a player creature with the given creatures as arguments.
+// Runs f with the creature on its own world thread: at once when this is
+// that thread, else posted there (nothing runs when it is gone by then).
+void OnOwnThread(TBaseObject* o, std::function<void(TBaseObject*)> f) {
+  if (o->IsOnOwnerThread())
+    f(o);
+  else
+    o->RunOnOwnerThread(std::move(f));
+}
+
+// Runs a label for a player creature with the given creatures as arguments,
+// on the player's own world thread.
 void CallLabel(TBaseObject* player, const std::string& sLabel, std::vector<std::string> args = {}) {
-  if (player && player->PlayerCore()) player->PlayerCore()->FuncNpcCallArgs(sLabel, args);
+  if (!player || !player->PlayerCore()) return;
+  OnOwnThread(player, [sLabel, args = std::move(args)](TBaseObject* p) {
+    if (IPlayerCore* pc = p->PlayerCore()) pc->FuncNpcCallArgs(sLabel, args);
+  });
 }
 
 // A monster's killer, as the drop rolls see it (players answer themselves).
@@ -74,14 +87,6 @@ void EndSoon(std::int32_t& t) {
 }
 
 }  // namespace
-
-// Runs on the player's own world thread: at once when already there.
-static void OnPlayerThread(TBaseObject* player, std::function<void(TBaseObject*)> f) {
-  if (player->IsOnOwnerThread())
-    f(player);
-  else
-    player->RunOnOwnerThread(std::move(f));
-}
 
 void TBaseObject::Die() {
   if (m_boSuperMan) return;
@@ -118,31 +123,42 @@ void TBaseObject::Die() {
     TBaseObject* master = LiveOrNull(m_Master);
     if (!master) return;
     m_sDieMonMasterName = master->m_sCharName;
-    IPlayerCore* mp = master->IsPlayerCharacter() ? master->PlayerCore() : nullptr;
-    if (mp && m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime > 0) {
+    const bool masterIsPlayer = master->IsPlayerCharacter() && master->PlayerCore();
+    bool flowerJade = false;
+    if (masterIsPlayer && m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime > 0) {
       auto& st = m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE];
       st.nTime = st.nValue = st.nParam = 0;
       if (m_Buff) m_Buff->DelBuff(BUFF_FLOWERTRANJADE);
-      if (master->GetFightSlaveCount() == 0) {
-        master->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime = 0;
+      flowerJade = true;
+    }
+    // The master's part runs on the master's world thread.
+    const bool slaveCar = m_boSlaveCar, kuafu = IsKuaFu(), hero = CheckHero(), pet = CheckPet();
+    const bool cart = m_nType == CRET_CARMON;
+    const std::string name = m_sCharName, id = m_sUserID;
+    const std::int32_t skill = m_MonSkillID;
+    OnOwnThread(master, [=](TBaseObject* m) {
+      IPlayerCore* mp = m->IsPlayerCharacter() ? m->PlayerCore() : nullptr;
+      if (!mp) return;
+      if (flowerJade && m->GetFightSlaveCount() == 0) {
+        m->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime = 0;
         mp->SetRecal();
-        if (IsKuaFu()) master->Msg().SendDefMessage(MS_KUAFU_BUFFCHANGE, 0, 0, 0, 0, "{\"buff\":2,\"dura\":0}");
+        if (kuafu) m->Msg().SendDefMessage(MS_KUAFU_BUFFCHANGE, 0, 0, 0, 0, "{\"buff\":2,\"dura\":0}");
       }
-    }
-    if (m_boSlaveCar && mp) {
-      mp->ChangeSysVar(32, 0);
-      mp->ChangeSysVar(33, 0);
-    }
-    IPlayerDeathSide* ms = master->IsPlayerCharacter() ? master->DeathSide() : nullptr;
-    if (!CheckHero() && m_nType != CRET_CARMON && mp) {
-      if (ms) ms->SetSlavebbName(m_sCharName);
-      master->Msg().SendDefMessage(SM_DOGDIE, 0, 0, m_MonSkillID, 0, "");
-      if (!CheckPet()) CallLabel(master, "@SelfKillSlave", {m_sUserID});
-    }
-    if (m_nType == CRET_CARMON && mp) {
-      if (ms) ms->SetSlavebbName(m_sCharName);
-      CallLabel(master, "@SelfKillSlave", {m_sUserID});
-    }
+      if (slaveCar) {
+        mp->ChangeSysVar(32, 0);
+        mp->ChangeSysVar(33, 0);
+      }
+      IPlayerDeathSide* ms = m->DeathSide();
+      if (!hero && !cart) {
+        if (ms) ms->SetSlavebbName(name);
+        m->Msg().SendDefMessage(SM_DOGDIE, 0, 0, skill, 0, "");
+        if (!pet) mp->FuncNpcCallArgs("@SelfKillSlave", {id});
+      }
+      if (cart) {
+        if (ms) ms->SetSlavebbName(name);
+        mp->FuncNpcCallArgs("@SelfKillSlave", {id});
+      }
+    });
   });
 
   // ---- section 2: killer, experience, scripts, target followers ----
@@ -167,44 +183,54 @@ void TBaseObject::Die() {
         }
       }
       const bool ownedByPlayer = IsOwnedByPlayer();
+      const std::int32_t lv = static_cast<std::int16_t>(uAbil->GetLevel());
       if (killer) {
-        IPlayerDeathSide* ks = killer->DeathSide();
-        const std::int32_t lv = static_cast<std::int16_t>(uAbil->GetLevel());
-        if (ks) {
-          ks->SetKillMon(m_sCharName, m_nCurrX, m_nCurrY, lv);
-          const std::string owner = ks->GroupOwnerName();
-          if (!owner.empty()) {
-            if (TBaseObject* o = LiveOrNull(CreatureDeathWorld().PlayerByName(owner))) {
-              const std::string name = m_sCharName;
-              OnPlayerThread(o, [name](TBaseObject* p) {
-                if (IPlayerDeathSide* s = p->DeathSide()) s->SetGroupKillMonName(name);
-              });
-            }
+        // The killer's records, experience and labels run on the killer's
+        // own world thread; it may stand on another map than its victim.
+        TBaseObject* master = LiveOrNull(m_Master);
+        const std::string name = m_sCharName, id = m_sUserID;
+        const std::string masterName = master ? master->m_sCharName : std::string();
+        const std::int32_t x = m_nCurrX, y = m_nCurrY;
+        const std::int64_t fightExp = m_dwFightExp;
+        const bool boss = CheckBoss(), cart = m_btCarType != 0, withPet = expPet != nullptr;
+        const bool hasMaster = master != nullptr;
+        const TObjNodeInfor victim = FStru;
+        OnOwnThread(killer, [=](TBaseObject* k) {
+          IPlayerDeathSide* ks = k->DeathSide();
+          TBaseObject* self = victim.IsZero() ? nullptr : CretFromIdent(victim);
+          if (ks) {
+            ks->SetKillMon(name, x, y, lv);
+            const std::string owner = ks->GroupOwnerName();
+            if (!owner.empty())
+              if (TBaseObject* o = LiveOrNull(CreatureDeathWorld().PlayerByName(owner)))
+                OnOwnThread(o, [name](TBaseObject* p) {
+                  if (IPlayerDeathSide* s = p->DeathSide()) s->SetGroupKillMonName(name);
+                });
           }
-        }
-        if (ownedByPlayer) {
-          if (ks) ks->SetKillSlave(m_sCharName, "");
-        } else {
-          const std::int64_t exp = killer->CalcGetExp(lv, m_dwFightExp, CheckBoss());
-          if (ks) ks->GainExp(exp, this, expPet != nullptr);
-        }
-        if (TBaseObject* m = LiveOrNull(m_Master)) {
-          if (ks) ks->SetKillSlave(m_sCharName, m->m_sCharName);
-          CallLabel(killer, "@KillSlave", {m_sUserID});
-          if (m_btCarType != 0) CallLabel(killer, "@CarDie", {m_sUserID});
-        } else {
-          if (ks) ks->SetParamBaseObj(this);
-          CallLabel(killer, "@KillMon", {m_sUserID});
-        }
-        if (CheckBoss()) CreatureDeathWorld().BossDie(this, killer);
+          if (ownedByPlayer) {
+            if (ks) ks->SetKillSlave(name, "");
+          } else {
+            const std::int64_t exp = k->CalcGetExp(lv, fightExp, boss);
+            if (ks) ks->GainExp(exp, self, withPet);
+          }
+          if (hasMaster) {
+            if (ks) ks->SetKillSlave("", masterName);
+            CallLabel(k, "@KillSlave", {id});
+            if (cart) CallLabel(k, "@CarDie", {id});
+          } else {
+            if (ks) ks->SetParamBaseObj(self);
+            CallLabel(k, "@KillMon", {id});
+          }
+        });
+        if (boss) CreatureDeathWorld().BossDie(this, killer);
         if (m_PEnvir && m_PEnvir->IsCheapStuff()) {
           TEnvirnoment* envir = m_PEnvir;
-          const std::string name = m_sCharName;
           auto questFor = [&](TBaseObject* p, bool boGrouped) {
             TCellCreature* npc = envir->GetQuestNPC(p, name, "", boGrouped);
             if (!npc) return;
-            OnPlayerThread(p, [npc](TBaseObject* q) { CreatureDeathWorld().QuestClick(npc, q); });
+            OnOwnThread(p, [npc](TBaseObject* q) { CreatureDeathWorld().QuestClick(npc, q); });
           };
+          IPlayerDeathSide* ks = killer->DeathSide();
           if (ks && !ks->GroupOwnerName().empty()) {
             for (const std::string& member : ks->GroupMemberNames()) {
               TBaseObject* p = LiveOrNull(CreatureDeathWorld().PlayerByName(member));
@@ -215,7 +241,7 @@ void TBaseObject::Die() {
           questFor(killer, false);
         }
       }
-      if (expPet && !ownedByPlayer) expPet->GainSlaveExp(uAbil->GetLevel());
+      if (expPet && !ownedByPlayer) OnOwnThread(expPet, [lv](TBaseObject* p) { p->GainSlaveExp(lv); });
       if (m_btCarType != 0)
         if (TBaseObject* m = LiveOrNull(m_Master); m && m->IsPlayerCharacter()) CallLabel(m, "@LoserCar", {m_sUserID});
     }

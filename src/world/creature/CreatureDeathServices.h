@@ -136,6 +136,7 @@ class IPlayerDeathSide {
   virtual void SetKillMon(const std::string& /*sName*/, std::int32_t /*nX*/, std::int32_t /*nY*/,
                           std::int32_t /*nLevel*/) {}
   virtual void SetGroupKillMonName(const std::string& /*sName*/) {}
+  // A killed slave's name and its master's name; an empty text leaves its record.
   virtual void SetKillSlave(const std::string& /*sSlave*/, const std::string& /*sMaster*/) {}
   virtual void SetParamBaseObj(TBaseObject* /*obj*/) {}
   virtual void GainExp(std::int64_t /*nExp*/, TBaseObject* /*victim*/, bool /*boPet*/) {}

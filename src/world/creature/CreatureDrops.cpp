@@ -77,6 +77,40 @@ std::string FillHint(const std::string& tpl, const std::vector<std::pair<std::st
   return out;
 }
 
+// The drop hooks of an owner on another world thread: the map item goes
+// there for "@MonDropItemEx" and "@MonDropItem<idx>", then back to the
+// dropper's thread to be placed unless a hook stopped it. Only for droppers
+// that keep nothing of a stopped drop (monsters): the answer is true, the
+// item has left the dropper either way.
+bool HandDropToOwner(TBaseObject& dropper, std::unique_ptr<TCellItem> map, TBaseObject& owner,
+                     std::vector<std::string> args, const TDropStdItem& def, std::int32_t x, std::int32_t y,
+                     std::int32_t count, bool boDieDrop, std::uint8_t btMapEvent) {
+  auto held = std::make_shared<std::unique_ptr<TCellItem>>(std::move(map));
+  const TObjNodeInfor from = dropper.FStru;
+  const std::string dropperName = dropper.m_sCharName;
+  TBaseObject* ownerObj = &owner;
+  owner.RunOnOwnerThread([=](TBaseObject* o) {
+    IPlayerCore* op = o->PlayerCore();
+    if (!op || !*held) return;
+    IPlayerDeathSide* os = o->DeathSide();
+    if (os) os->IniPickDropInfo(*(*held)->ItemObj);
+    const bool stopped =
+        op->FuncNpcCallByStop("@MonDropItemEx", args) || op->FuncNpcCallByStop(StrFormat("@MonDropItem%d", def.nIdx), args);
+    if (os) os->ClearPickItems();
+    if (stopped) return;
+    TBaseObject* d = from.IsZero() ? nullptr : CretFromIdent(from);
+    if (!DropLive(d)) {
+      OutErrorLogF("[Drop] %s left the world before its %s was placed; the item is gone", dropperName.c_str(),
+                   def.Name.c_str());
+      return;
+    }
+    d->RunOnOwnerThread([=](TBaseObject* self) {
+      if (*held) self->PlaceDropItem(std::move(*held), def, x, y, count, boDieDrop, ownerObj, btMapEvent);
+    });
+  });
+  return true;
+}
+
 }  // namespace
 
 std::string TBaseObject::RandomColorMask() {
@@ -219,14 +253,24 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
   std::int32_t count = GetDropPosition(m_nCurrX, m_nCurrY, nScatterRange, x, y);
 
   if (owner && owner->IsPlayerCharacter()) {
-    IPlayerDeathSide* os = owner->DeathSide();
-    if (os) os->IniPickDropInfo(item);
     const std::vector<std::string> args{item.GetsMakeIndex(), m_sUserID, std::to_string(x), std::to_string(y)};
-    IPlayerCore* op = owner->PlayerCore();
-    const bool stopped = op->FuncNpcCallByStop("@MonDropItemEx", args) ||
-                         op->FuncNpcCallByStop(StrFormat("@MonDropItem%d", def.nIdx), args);
-    if (os) os->ClearPickItems();
-    if (stopped) return false;
+    if (!owner->IsOnOwnerThread()) {
+      // The owner stands on another world thread: its hooks run there.
+      if (!DropperIsPlayerOrHero(this))
+        return HandDropToOwner(*this, std::move(map), *owner, args, def, x, y, count, boDieDrop, btMapEvent);
+      // A player's or hero's own item needs the answer now (it stays with
+      // them when a hook stops it): the hooks are left out.
+      OutDebugLogF("[Drop] %s: the drop hooks of %s (another world thread) are left out for %s", m_sCharName.c_str(),
+                   owner->m_sCharName.c_str(), def.Name.c_str());
+    } else {
+      IPlayerDeathSide* os = owner->DeathSide();
+      if (os) os->IniPickDropInfo(item);
+      IPlayerCore* op = owner->PlayerCore();
+      const bool stopped = op->FuncNpcCallByStop("@MonDropItemEx", args) ||
+                           op->FuncNpcCallByStop(StrFormat("@MonDropItem%d", def.nIdx), args);
+      if (os) os->ClearPickItems();
+      if (stopped) return false;
+    }
   }
 
   // Insurance keeps a worn item on its owner and uses one charge.
@@ -252,6 +296,17 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
     return false;
   }
 
+  return PlaceDropItem(std::move(map), def, x, y, count, boDieDrop, ItemOfCreat, btMapEvent);
+}
+
+bool TBaseObject::PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdItem& def, std::int32_t x,
+                                std::int32_t y, std::int32_t count, bool boDieDrop, TBaseObject* ItemOfCreat,
+                                std::uint8_t btMapEvent) {
+  ICreatureDeathWorld& dw = CreatureDeathWorld();
+  const TGameConfig* cfg = g_DataConfig.Get();
+  IPlayerDeathSide* side = DeathSide();
+  TBaseObject* owner = DropLive(ItemOfCreat);
+  TUserItem& item = *map->ItemObj;
   if (IsPlayerCharacter() || CheckHero() || CheckBoss()) count = 0;
   TCellItem* placed = map.get();
   if (!m_PEnvir || m_PEnvir->AddToMap(x, y, OS_ITEMOBJECT, placed, count) != placed) {
@@ -449,7 +504,23 @@ void TBaseObject::ScatterGolds(TBaseObject* GoldOfCreat) {
   const TGameConfig* cfg = g_DataConfig.Get();
   IPlayerDeathSide* side = player ? DeathSide() : nullptr;
   if (cfg && cfg->boDropGoldToPlayBag && DropLive(GoldOfCreat) && GoldOfCreat->IsPlayerCharacter() &&
-      GoldOfCreat != this) {
+      GoldOfCreat != this && !GoldOfCreat->IsOnOwnerThread() && !player) {
+    // The receiver stands on another world thread: the gold goes into its
+    // bag there.
+    const std::uint64_t all = m_nGold;
+    m_nGold = 0;
+    GoldOfCreat->RunOnOwnerThread([all, from = m_sCharName](TBaseObject* o) {
+      IPlayerDeathSide* to = o->DeathSide();
+      if (!to || !to->IncGold(all, "掉落进背包"))
+        OutErrorLogF("[Drop] the %llu gold of %s did not fit into the bag of %s", static_cast<unsigned long long>(all),
+                     from.c_str(), o->m_sCharName.c_str());
+    });
+    return;
+  }
+  // (A player's own gold needs the answer now: with the receiver on another
+  // thread it falls in piles.)
+  if (cfg && cfg->boDropGoldToPlayBag && DropLive(GoldOfCreat) && GoldOfCreat->IsPlayerCharacter() &&
+      GoldOfCreat != this && GoldOfCreat->IsOnOwnerThread()) {
     IPlayerDeathSide* to = GoldOfCreat->DeathSide();
     const std::uint64_t all = m_nGold;
     if (to && to->IncGold(all, "掉落进背包")) {

@@ -8,6 +8,7 @@
 
 #include "foundation/Backtrace.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/Event.h"
 #include "world/maps/EnvirThread.h"
@@ -112,6 +113,7 @@ void TEnvirnoment::FreeCells() {
     c.ObjList = nullptr;
   }
   MapCellArray.clear();
+  m_BlockBits.Clear();
 }
 
 void TEnvirnoment::FreeGrids() {
@@ -139,6 +141,7 @@ void TEnvirnoment::Initialize(std::int32_t nWidth, std::int32_t nHeight) {
     m_nWidth = Header.wWidth;
     m_nHeight = Header.wHeight;
     MapCellArray.assign(size_t(m_nWidth) * m_nHeight, TMapCellinfo{});
+    RebuildBlockBits();
     InitGrid(Header.wWidth, Header.wHeight);
     InitField(Header.wWidth, Header.wHeight);
   }
@@ -172,7 +175,10 @@ void TEnvirnoment::LoadCells(const TMapFileData& data) {
       TMapCellinfo& c = MapCellArray[i];
       if ((f & 1) == 0) c.chFlag |= (f & 2) ? CELL_NOWALK : CELL_NOVALID;
       if (c.FlagCanMove()) m_ACanMovePoint = {x, y};
-      if (c.chFlag == 0) m_arrCanMovePoint.push_back((std::uint32_t(y) << 16) | std::uint32_t(x));
+      if (c.chFlag == 0)
+        m_arrCanMovePoint.push_back((std::uint32_t(y) << 16) | std::uint32_t(x));
+      else if (!m_BlockBits.Empty())
+        m_BlockBits.Set(x, y, true);  // Initialize left every cell open
     }
   }
 }
@@ -194,7 +200,21 @@ void TEnvirnoment::DoSetViewRangeParam() {
   cvMapRange = (r == 10 || r == 12) ? 3 : r == 15 ? 4 : 2;
 }
 
-void TEnvirnoment::Initialize() { DoSetViewRangeParam(); }
+void TEnvirnoment::Initialize() {
+  DoSetViewRangeParam();
+  // The map's merchants and script NPCs take their cells and load their
+  // scripts on the map's own world thread, which may already be running.
+  const auto& place = EnvirServices().InitializeNpcs;
+  if (!place) return;
+  TThreadPool* pool = m_ehr ? m_ehr->WorkerPool() : nullptr;
+  if (pool == nullptr || TThreadPool::CurrentPool() == pool) {
+    place(this);
+    return;
+  }
+  pool->Async([this, place] {
+    if (ValidEnvir()) place(this);
+  });
+}
 
 bool TEnvirnoment::IsValidCell(std::int32_t nX, std::int32_t nY) {
   TMapCellinfo* c = GetMapCellInfo(nX, nY);
@@ -202,16 +222,35 @@ bool TEnvirnoment::IsValidCell(std::int32_t nX, std::int32_t nY) {
 }
 
 void TEnvirnoment::SetMapXYFlag(std::int32_t nX, std::int32_t nY, bool boFlag) {
-  if (TMapCellinfo* c = GetMapCellInfo(nX, nY)) {
-    if (boFlag)
-      c->chFlag &= static_cast<std::uint8_t>(~(CELL_NOWALK | CELL_NOVALID));
-    else
-      c->chFlag |= CELL_NOVALID;
-  }
+  if (TMapCellinfo* c = GetMapCellInfo(nX, nY))
+    SetCellFlag(nX, nY,
+                boFlag ? static_cast<std::uint8_t>(c->chFlag & ~(CELL_NOWALK | CELL_NOVALID))
+                       : static_cast<std::uint8_t>(c->chFlag | CELL_NOVALID));
 }
 
 void TEnvirnoment::SetMapXYNoItem(std::int32_t nX, std::int32_t nY, bool bFlag) {
-  if (TMapCellinfo* c = GetMapCellInfo(nX, nY)) c->SetbNoItem(bFlag);
+  // The flag is only ever set here, never cleared.
+  if (TMapCellinfo* c = GetMapCellInfo(nX, nY); c && bFlag)
+    SetCellFlag(nX, nY, static_cast<std::uint8_t>(c->chFlag | CELL_NOITEM));
+}
+
+void TEnvirnoment::SetCellFlag(std::int32_t nX, std::int32_t nY, std::uint8_t flag) {
+  TMapCellinfo* c = GetMapCellInfo(nX, nY);
+  if (!c) return;
+  c->chFlag = flag;
+  if (!m_BlockBits.Empty()) m_BlockBits.Set(nX, nY, flag != 0);
+}
+
+void TEnvirnoment::RebuildBlockBits() {
+  if (MapCellArray.empty() || !m_BlockBits.Reset(m_nWidth, m_nHeight)) {
+    m_BlockBits.Clear();
+    if (!MapCellArray.empty())
+      OutErrorLogF("Map %s (%dx%d): too large for route searches", sMapName.c_str(), m_nWidth, m_nHeight);
+    return;
+  }
+  for (std::int32_t x = 0; x < m_nWidth; ++x)
+    for (std::int32_t y = 0; y < m_nHeight; ++y)
+      if (MapCellArray[size_t(x) * m_nHeight + y].chFlag != 0) m_BlockBits.Set(x, y, true);
 }
 
 bool TEnvirnoment::CheckMapXYNoItem(std::int32_t nX, std::int32_t nY) {
@@ -268,6 +307,7 @@ void TEnvirnoment::Assign(TEnvirnoment* Envir, std::uint8_t btCopyNpc, const std
   InitField(Header.wWidth, Header.wHeight);
   // Flags and list references; InitMapCellEx drops the references again.
   MapCellArray = Envir->MapCellArray;
+  m_BlockBits = Envir->m_BlockBits;
   m_arrCanMovePoint = Envir->m_arrCanMovePoint;
   m_ACanMovePoint = Envir->m_ACanMovePoint;
   m_NoMovePointList = Envir->m_NoMovePointList;

@@ -19,6 +19,7 @@
 #include "foundation/Locks.h"  // TTimeDef
 #include "foundation/records/SharedRecords.h"  // TNpcTimer
 #include "foundation/wire/ObjIdent.h"
+#include "world/maps/CellBlockBits.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/MapFile.h"
 #include "world/maps/MapFlag.h"
@@ -59,15 +60,18 @@ struct TMagicEvent {
   void SetEvent(std::size_t i, TEvent* e);
 };
 
+// A cell's flag byte is written by its map only (SetCellFlag and the map's
+// loading), which keeps the map's block bits in step with it.
 struct TMapCellinfo {
-  std::uint8_t chFlag = 0;
   std::vector<TOSObject*>* ObjList = nullptr;  // absent while the cell is empty
 
+  std::uint8_t Flag() const { return chFlag; }
   bool FlagCanMove() const { return (chFlag & (CELL_NOWALK | CELL_NOVALID)) == 0; }
   bool GetbNoItem() const { return (chFlag & CELL_NOITEM) != 0; }
-  void SetbNoItem(bool v) {
-    if (v) chFlag |= CELL_NOITEM;
-  }
+
+ private:
+  friend class TEnvirnoment;
+  std::uint8_t chFlag = 0;
 };
 
 // The entries of all cells of one 4x4 block, dense; each entry knows its slot.
@@ -150,7 +154,9 @@ class TEnvirnoment {
   void Initialize(std::int32_t nWidth, std::int32_t nHeight);
   void InitGrid(std::uint16_t avX, std::uint16_t avY);
   void InitField(std::uint16_t avX, std::uint16_t avY);
-  // Start-up initialisation after every map is loaded.
+  // Start-up initialisation after every map is loaded: the view-grid
+  // parameters, then the map's merchants and script NPCs are placed (on the
+  // map's world thread: posted there from any other thread).
   void Initialize();
   static void DoSetViewRangeParam();
 
@@ -174,6 +180,11 @@ class TEnvirnoment {
   }
   bool IsValidCell(std::int32_t nX, std::int32_t nY);
   void SetMapXYFlag(std::int32_t nX, std::int32_t nY, bool boFlag);
+  // Sets a cell's whole flag byte (a cell off the map is left alone).
+  void SetCellFlag(std::int32_t nX, std::int32_t nY, std::uint8_t flag);
+  // One bit per cell, set where the flag byte is not 0 (see TCellBlockBits);
+  // follows every change of a flag byte.
+  const TCellBlockBits& BlockBits() const { return m_BlockBits; }
   void SetMapXYNoItem(std::int32_t nX, std::int32_t nY, bool bFlag);
   bool CheckMapXYNoItem(std::int32_t nX, std::int32_t nY);
   bool IsCheapStuff() const { return m_nQuestCount > 0; }
@@ -362,6 +373,10 @@ class TEnvirnoment {
 
   void FreeCells();
   void FreeGrids();
+  // Rebuilds m_BlockBits from the cells (logged when the map is too large).
+  void RebuildBlockBits();
+
+  TCellBlockBits m_BlockBits;
   void FreeRunState();
   // Removes (last to first) the ground items of a cell that `take` accepts.
   template <class Take>

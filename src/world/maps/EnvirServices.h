@@ -25,6 +25,9 @@ struct TEnvirServices {
   std::function<std::string(const std::string&)> EncodeString;
   // Makes a monster of the map run (the map's monster manager).
   std::function<void(TEnvirnoment* envir, TCellCreature* mon)> AddRunMon;
+  // Places the map's registered merchants and script NPCs and loads their
+  // scripts, dropping those that find no cell (on the map's world thread).
+  std::function<void(TEnvirnoment* envir)> InitializeNpcs;
   // Copies a source NPC onto a mirror map; returns the copy or null.
   std::function<TCellCreature*(TEnvirnoment* mirror, TCellCreature* sourceNpc)> CopyNpc;
   // Expiry queue of a newly placed ground item (the map run).

@@ -146,8 +146,14 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
       }
     if (!thread) thread = m_Threads->CreateThread(nServerNumber);
     if (thread) {
-      thread->AddMap(map);
+      // Known before the thread can run the map (AddMap publishes it).
       map->m_ehr = thread;
+      try {
+        thread->AddMap(map);
+      } catch (...) {
+        map->m_ehr = nullptr;
+        throw;
+      }
     }
   }
   return map;
@@ -220,8 +226,8 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
     delete m;
     return false;
   }
+  m->m_ehr = t;  // before the running thread can see the map
   t->AddMap(m);
-  m->m_ehr = t;
   return true;
 }
 

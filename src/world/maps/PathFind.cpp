@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/Log.h"
 #include "world/maps/Envir.h"
@@ -36,10 +37,12 @@ std::size_t TPathFind::TKeyHash::operator()(const TKey& k) const {
 TPathFind::TPathFind(TMapLookup lookup) : m_Lookup(std::move(lookup)) {}
 
 void TPathFind::UnInit() {
-  m_Nodes = {};
+  m_State = {};
+  m_G = {};
+  m_nDirtyLo = 1;
+  m_nDirtyHi = 0;
   m_Buckets = {};
   m_nCur = m_nTop = m_nOpen = 0;
-  m_nSearch = 0;
   m_Cache.clear();
   m_CacheOrder.clear();
 }
@@ -92,34 +95,27 @@ void TPathFind::Remember(const TKey& key, const std::vector<TPathPoint>& path, T
 }
 
 void TPathFind::Prepare(std::size_t nodes) {
-  if (m_Nodes.size() != nodes) {
-    m_Nodes.assign(nodes, TNode{});
-    m_nSearch = 0;
+  if (m_State.size() != nodes) {
+    m_State.assign(nodes, 0);
+    m_G.assign(nodes, 0);
+  } else if (m_nDirtyLo <= m_nDirtyHi) {
+    std::memset(m_State.data() + m_nDirtyLo, 0, m_nDirtyHi - m_nDirtyLo + 1);
   }
-  if (++m_nSearch == 0) {  // the counter wrapped: every stamp is stale again
-    for (TNode& n : m_Nodes) n.Stamp = 0;
-    m_nSearch = 1;
-  }
+  m_nDirtyLo = 1;
+  m_nDirtyHi = 0;
   for (std::size_t i = 0; i < m_nTop && i < m_Buckets.size(); ++i) m_Buckets[i].clear();
   m_nCur = m_nTop = m_nOpen = 0;
 }
 
-void TPathFind::OpenPush(const TOpenItem& it) {
+inline void TPathFind::OpenPush(std::uint32_t F, std::uint32_t G, std::uint32_t Node) {
   // F never falls below the start's (the heuristic is consistent).
-  const std::size_t i = it.F - m_nBaseF;
-  if (i >= m_Buckets.size()) m_Buckets.resize(std::max(i + 1, m_Buckets.size() * 2));
-  m_Buckets[i].push_back(it);
-  m_nTop = std::max(m_nTop, i + 1);
-  m_nCur = std::min(m_nCur, i);
+  const std::size_t i = F - m_nBaseF;
+  if (i >= m_Buckets.size()) [[unlikely]]
+    m_Buckets.resize(std::max(i + 1, m_Buckets.size() * 2));
+  m_Buckets[i].push_back({F, G, Node});
+  if (i >= m_nTop) m_nTop = i + 1;
+  if (i < m_nCur) m_nCur = i;
   ++m_nOpen;
-}
-
-TPathFind::TOpenItem TPathFind::OpenPop() {
-  while (m_Buckets[m_nCur].empty()) ++m_nCur;
-  TOpenItem it = m_Buckets[m_nCur].back();
-  m_Buckets[m_nCur].pop_back();
-  --m_nOpen;
-  return it;
 }
 
 bool TPathFind::Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vector<TPathPoint>& out) {
@@ -130,54 +126,76 @@ bool TPathFind::Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vec
     out.push_back(s);
     return true;
   }
-  const std::int32_t w = envir->Width(), h = envir->Height();
-  const TMapCellinfo* cells = envir->MapCellArray.data();
-  auto passable = [&](std::uint32_t n) { return cells[n].chFlag == 0; };
-  const std::uint32_t goal = static_cast<std::uint32_t>(g.X * h + g.Y);
-  if (!passable(goal)) return false;
+  const TCellBlockBits& bits = envir->BlockBits();
+  if (bits.Empty()) {
+    OutErrorLogF("TPathFind.FindPath: map %s has no block bits", envir->sMapName.c_str());
+    return false;
+  }
+  const std::uint32_t goal = bits.Slot(g.X, g.Y);
+  if (bits.Blocked(goal)) return false;
 
-  Prepare(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  const std::uint32_t start = static_cast<std::uint32_t>(s.X * h + s.Y);
-  const std::uint32_t stamp = m_nSearch;
-  TNode* nodes = m_Nodes.data();
-  nodes[start] = TNode{stamp, 0, start, 0};
+  Prepare(bits.Slots());
+  const std::uint32_t start = bits.Slot(s.X, s.Y);
+  std::uint8_t* const state = m_State.data();
+  std::uint32_t* const G = m_G.data();
+  std::uint32_t lo = start, hi = start;
+  state[start] = kSeen;
+  G[start] = 0;
   m_nBaseF = Octile(s.X, s.Y, g.X, g.Y);
-  OpenPush({m_nBaseF, 0, start});
+  OpenPush(m_nBaseF, 0, start);
+
+  // Slot distance of each of the eight steps.
+  std::int32_t delta[8];
+  for (int d = 0; d < 8; ++d) delta[d] = bits.Step(kStepX[d], kStepY[d]);
 
   bool found = false;
   while (m_nOpen > 0) {
-    const TOpenItem cur = OpenPop();
-    TNode& cn = nodes[cur.Node];
-    if (cn.Closed || cur.G != cn.G) continue;  // a stale entry
-    if (cur.Node == goal) {
+    while (m_Buckets[m_nCur].empty()) ++m_nCur;
+    std::vector<TOpenItem>& bucket = m_Buckets[m_nCur];
+    const TOpenItem cur = bucket.back();
+    bucket.pop_back();
+    --m_nOpen;
+    const std::uint32_t c = cur.Node;
+    if ((state[c] & kClosed) || cur.G != G[c]) continue;  // a stale entry
+    if (c == goal) {
       found = true;
       break;
     }
-    cn.Closed = 1;
+    state[c] |= kClosed;
     ++m_nLastExpanded;
-    const std::int32_t cx = static_cast<std::int32_t>(cur.Node) / h, cy = static_cast<std::int32_t>(cur.Node) % h;
-    for (int d = 0; d < 8; ++d) {
-      const std::int32_t nx = cx + kStepX[d], ny = cy + kStepY[d];
-      if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-      const std::uint32_t n = static_cast<std::uint32_t>(nx * h + ny);
-      if (!passable(n)) continue;
+    const std::int32_t cx = bits.SlotX(c), cy = bits.SlotY(c);
+    // The eight steps in their fixed order, each unrolled.
+    auto step = [&]<int d>() {
+      const std::uint32_t n = static_cast<std::uint32_t>(static_cast<std::int32_t>(c) + delta[d]);
       const std::uint32_t ng = cur.G + ((d & 1) ? kDiagonalCost : kStraightCost);
-      TNode& nn = nodes[n];
-      if (nn.Stamp != stamp) {
-        nn.Stamp = stamp;
-        nn.Closed = 0;
-      } else if (nn.Closed || ng >= nn.G) {
-        continue;
+      const std::uint8_t st = state[n];
+      if (st == 0) {
+        if (bits.Blocked(n)) return;  // off the map lands on the frame: blocked
+        lo = std::min(lo, n);
+        hi = std::max(hi, n);
+      } else if ((st & kClosed) || ng >= G[n]) {
+        return;
       }
-      nn.G = ng;
-      nn.Father = cur.Node;
-      OpenPush({ng + Octile(nx, ny, g.X, g.Y), ng, n});
-    }
+      state[n] = static_cast<std::uint8_t>(kSeen | (d << 2));
+      G[n] = ng;
+      OpenPush(ng + Octile(cx + kStepX[d], cy + kStepY[d], g.X, g.Y), ng, n);
+    };
+    step.template operator()<0>();
+    step.template operator()<1>();
+    step.template operator()<2>();
+    step.template operator()<3>();
+    step.template operator()<4>();
+    step.template operator()<5>();
+    step.template operator()<6>();
+    step.template operator()<7>();
   }
+  m_nDirtyLo = lo;
+  m_nDirtyHi = hi;
   if (!found) return false;
-  for (std::uint32_t n = goal;; n = nodes[n].Father) {
-    out.push_back({static_cast<std::int32_t>(n) / h, static_cast<std::int32_t>(n) % h});
+  for (std::uint32_t n = goal;;) {
+    out.push_back({bits.SlotX(n), bits.SlotY(n)});
     if (n == start) break;
+    n = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) - delta[(state[n] >> 2) & 7]);
   }
   std::reverse(out.begin(), out.end());
   return true;

@@ -5,12 +5,15 @@
 // A* over the eight moves (straight 10, diagonal 14) with the octile
 // distance as heuristic (consistent, so a node once closed stays closed),
 // an open list of buckets by estimated total cost (the newest entry of the
-// lowest bucket first, which walks straight on at the goal) and node arrays that
-// live from one search to the next; a search counter marks which nodes the
-// current search has touched, so nothing is cleared between searches. A cell
-// is passable when its flag byte is 0 (a wall, an invalid cell and a no-drop
-// cell all block). Routes are shortest by cost; among equal routes any may
-// come back.
+// lowest bucket first, which walks straight on at the goal) and node arrays
+// that live from one search to the next. Nodes are numbered like the map's
+// block bits (TCellBlockBits: columns of a power-of-two length inside a
+// blocked frame), so a neighbour is a fixed slot distance away, never off
+// the arrays, and passability is one bit; only the state bytes the last
+// search touched are cleared before the next. A cell is passable when its
+// flag byte is 0 (a wall, an invalid cell and a no-drop cell all block).
+// Routes are shortest by cost; among equal routes the neighbour order and
+// the bucket order decide, the same way on every run.
 //
 // Answers are remembered per (map, start, goal), at most kCacheMax of them,
 // each for kCacheLifeMs; a failed search is remembered as an empty route.
@@ -88,27 +91,25 @@ class TPathFind {
 
   bool Search(TEnvirnoment* envir, TPathPoint s, TPathPoint g, std::vector<TPathPoint>& out);
   void Prepare(std::size_t nodes);
-  void OpenPush(const TOpenItem& it);
-  TOpenItem OpenPop();
+  void OpenPush(std::uint32_t F, std::uint32_t G, std::uint32_t Node);
   void Remember(const TKey& key, const std::vector<TPathPoint>& path, Tick now);
 
   TMapLookup m_Lookup;
-  // One node per cell, indexed like the map's cells (x * height + y); the
-  // fields a step reads share one cache line.
-  struct TNode {
-    std::uint32_t Stamp = 0;   // search number that last touched the node
-    std::uint32_t G = 0;       // cost from the start
-    std::uint32_t Father = 0;  // predecessor node
-    std::uint32_t Closed = 0;
-  };
-  std::vector<TNode> m_Nodes;
+  // Per node (numbered like the map's block bits): the state byte (kSeen,
+  // kClosed, and in bits 2..4 the direction of the step that reached it)
+  // and the cost from the start (valid while kSeen is set).
+  static constexpr std::uint8_t kSeen = 1;
+  static constexpr std::uint8_t kClosed = 2;
+  std::vector<std::uint8_t> m_State;
+  std::vector<std::uint32_t> m_G;
+  // State bytes the last search may have set: cleared by the next one.
+  std::size_t m_nDirtyLo = 1, m_nDirtyHi = 0;
   // Open list: bucket i holds the entries whose F is m_nBaseF + i.
   std::vector<std::vector<TOpenItem>> m_Buckets;
   std::uint32_t m_nBaseF = 0;
   std::size_t m_nCur = 0;     // lowest bucket that may hold entries
   std::size_t m_nTop = 0;     // one past the highest bucket used
   std::size_t m_nOpen = 0;    // entries in the buckets
-  std::uint32_t m_nSearch = 0;
   std::uint64_t m_nLastExpanded = 0;
   std::uint64_t m_nSearches = 0;
 

@@ -33,6 +33,14 @@ class TPaimai;
 struct TQuestActionInfo;
 struct TAddAbilInfo;
 
+// Takes the duration of each full tick of a world thread (benchmarks).
+class ITickWatch {
+ public:
+  virtual ~ITickWatch() = default;
+  // On the world thread, after each tick that ran the maps.
+  virtual void TickDone(std::int64_t ns) = 0;
+};
+
 class TEnvirThread : public TThreadPool, public IEnvirThread {
  public:
   static constexpr int kDbgNodes = 71;
@@ -93,6 +101,10 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   IWorldNpc* FunctionNPC = nullptr;
   IWorldNpc* LuaFuncNPC = nullptr;
   IWorldNpc* LuaCondNPC = nullptr;
+
+  // Each full tick's duration goes to `watch` from its next tick on
+  // (nullptr: none). The watch must outlive the tick that may be running.
+  void SetTickWatch(ITickWatch* watch) { m_TickWatch.store(watch, std::memory_order_release); }
 
   // ---- state read by others ----
   std::atomic<int> m_nGrobalFlag{0};
@@ -173,6 +185,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::mutex m_RefLock;  // the queue of area messages without a sender
   std::deque<std::unique_ptr<TMapRefMsg>> m_NoSenderRefmsglist;
   int m_WatchHandle = -1;
+  std::atomic<ITickWatch*> m_TickWatch{nullptr};
   std::unique_ptr<TPathFind> m_PathFind;
 };
 

@@ -49,6 +49,8 @@ void TEnvirThread::OnRun() {
     SetThreadRunTime(static_cast<std::int64_t>(now));
     return;
   }
+  ITickWatch* const watch = m_TickWatch.load(std::memory_order_acquire);
+  const std::int64_t watchStart = watch ? GetTickNs() : 0;
   const std::uint64_t dwCheckTime = GetTickCount64();
   for (auto& n : m_DbgMsg) n = TDbgNode{};
   g_nHumCountMin = g_nHumCountMax = 0;
@@ -77,6 +79,7 @@ void TEnvirThread::OnRun() {
   g_dwRunThreadTick = end;
   SetThreadRunTime(static_cast<std::int64_t>(end));
   m_nGrobalFlag = 5;
+  if (watch) watch->TickDone(GetTickNs() - watchStart);
 }
 
 std::int64_t TEnvirThread::RunDueIn() {

@@ -11,6 +11,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
+#include "foundation/Stretch.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/DBRequests.h"
 #include "world/maps/Envir.h"
@@ -93,14 +94,20 @@ void TPlayManager::RunPlayer() {
   m_PlayerRun = 0;
   m_PlayerSearchRun = 0;
   AutoPerform perf(kPlayerPassProfileId, CurrentProfileTid(), kPlayerPassStackLimit, true);
-  std::uint64_t runMs = 0, searchMs = 0;
+  // One clock reading serves the pass: every player's run gate, search,
+  // line-notice and save ticks take the time the pass began. The run and
+  // search stretches are stamped with the cycle counter and get their share
+  // of the pass's clock time at its end.
+  const Tick passNow = GetTickCount64();
+  const std::uint64_t passStamp = CycleStamp();
+  TPassStretches parts;
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     if (i >= m_PlayObjectList.Count()) continue;
     IWorldPlayer* p = m_PlayObjectList.GetV(i);
     if (!CheckValid(p, 142)) continue;
     const std::string userId = p->UserID();
     try {
-      RunOnePlayer(p, runMs, searchMs, perf);
+      RunOnePlayer(p, passNow, parts, perf);
     } catch (...) {
       // An unguarded failure: the entry goes at once, without save or ghost.
       m_PlayObjectList.Remove(userId);
@@ -118,10 +125,14 @@ void TPlayManager::RunPlayer() {
     }
   }
   m_TempPlayList.clear();
-  m_PlayerRun = static_cast<std::uint32_t>(runMs);
-  m_PlayerSearchRun = static_cast<std::uint32_t>(searchMs);
+  // The pass's end: a fresh reading (the stretches' time and the interval
+  // between passes are measured, not taken from the pass's start).
+  const Tick now = GetTickCount64();
+  const std::uint64_t passStamps = CycleStamp() - passStamp;
+  const Tick passMs = TickSince(now, passNow);
+  m_PlayerRun = static_cast<std::uint32_t>(SplitStretchMs(parts.run, passStamps, passMs));
+  m_PlayerSearchRun = static_cast<std::uint32_t>(SplitStretchMs(parts.search, passStamps, passMs));
   if (m_Thread) {
-    const Tick now = GetTickCount64();
     m_Thread->g_TotalPlayerRun += m_PlayerRun;
     m_Thread->g_PlayerTotalSearchRun += m_PlayerSearchRun;
     m_Thread->dwUsrRotCountMin = static_cast<std::int32_t>(now - m_Thread->g_dwUsrRotCountTick);
@@ -133,11 +144,9 @@ void TPlayManager::RunPlayer() {
   perf.SpotAndLog(11, "PlayObject.RunEnd", kPlayerSpotLimit);
 }
 
-void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs,
-                                AutoPerform& perf) {
+void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts, AutoPerform& perf) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int32_t kuafu = cfg->nKuafuServer;
-  Tick now = GetTickCount64();
   if (!RunGateOpen(p, now)) return;
 
   if (p->Ghost()) {
@@ -181,10 +190,8 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
     return;
   }
 
-  // Ready: the regular run. One clock reading closes a measured stretch and
-  // opens the next: clock readings are a good part of an idle player's pass.
-  Tick runStart = now;
-  bool runStartRead = false;
+  // Ready: the regular run.
+  std::uint64_t stamp = CycleStamp();
   Step(3, p, [&] {
     p->m_dwSearchTick = now;
     if (OnThisThread(p) && p->EnvirState() == 0) {
@@ -193,17 +200,16 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
       } catch (const std::exception& e) {
         OutErrorLog("[Exception] TUserEngine::ProcessHumans SearchViewRangeNew", e);
       }
-      runStart = GetTickCount64();
-      runStartRead = true;
-      searchMs += runStart - now;
+      const std::uint64_t t = CycleStamp();
+      parts.search += t - stamp;
+      stamp = t;
     }
   });
   perf.SpotAndLog(4, "PlayObject.SearchViewRangeNew", kPlayerSpotLimit);
-  if (!runStartRead) runStart = GetTickCount64();
   Step(3, p, [&] {
     if (p->DummyObject()) return;
-    if (runStart - p->m_dwShowLineNoticeTick <= cfg->dwShowLineNoticeTime) return;
-    p->m_dwShowLineNoticeTick = runStart;
+    if (now - p->m_dwShowLineNoticeTick <= cfg->dwShowLineNoticeTime) return;
+    p->m_dwShowLineNoticeTick = now;
     auto notices = WorldSubsystems().LineNotices();
     if (!notices || notices->empty()) return;
     p->m_nShowLineNoticeIdx = p->m_nShowLineNoticeIdx % static_cast<std::int32_t>(notices->size());
@@ -221,16 +227,11 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
   Step(4, p, [&] { p->Run(); });
   perf.SpotAndLog(6, "PlayObject.Run", kPlayerSpotLimit);
   if (p->HasPets()) p->PetsRun();
-  bool runEndRead = false;
   if (kuafu == 0) {
     try {
-      const Tick t = GetTickCount64();
-      if (cfg->dwSaveHumanRcdTime < 0 || t - p->m_dwSaveRcdTick > static_cast<Tick>(cfg->dwSaveHumanRcdTime)) {
-        p->m_dwSaveRcdTick = t;
+      if (cfg->dwSaveHumanRcdTime < 0 || now - p->m_dwSaveRcdTick > static_cast<Tick>(cfg->dwSaveHumanRcdTime)) {
+        p->m_dwSaveRcdTick = now;
         SaveHumanRcd(p, false);
-      } else {
-        now = t;  // nothing ran since: the run ends here
-        runEndRead = true;
       }
       perf.SpotAndLog(7, "m_dwSaveRcdTick", kPlayerSpotLimit);
     } catch (...) {
@@ -239,12 +240,13 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint
     }
   }
   perf.SpotAndLog(8, "Play.Ghost", kPlayerSpotLimit);
-  if (!runEndRead) now = GetTickCount64();
-  runMs += now - runStart;
+  std::uint64_t t = CycleStamp();
+  parts.run += t - stamp;
+  stamp = t;
   Step(5, p, [&] {
     p->m_dwSearchTick = now;
     if (OnThisThread(p) && !p->Ghost()) p->SearchViewRangeNew();
-    searchMs += GetTickCount64() - now;
+    parts.search += CycleStamp() - stamp;
   });
   perf.SpotAndLog(9, "SearchViewRangeNew", kPlayerSpotLimit);
 }

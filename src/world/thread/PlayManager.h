@@ -83,7 +83,12 @@ class TPlayManager {
   // The map's lock-free player count (GetHumCount) follows the list.
   void PublishCount();
   bool OnThisThread(IWorldPlayer* p) const;
-  void RunOnePlayer(IWorldPlayer* p, std::uint64_t& runMs, std::uint64_t& searchMs, AutoPerform& perf);
+  // The cycle stamps of a pass's run and search stretches.
+  struct TPassStretches {
+    std::uint64_t run = 0;
+    std::uint64_t search = 0;
+  };
+  void RunOnePlayer(IWorldPlayer* p, std::uint64_t now, TPassStretches& parts, AutoPerform& perf);
 
   TFastDict<std::string, IWorldPlayer*> m_PlayObjectList;
   TFastDict<std::string, IWorldPlayer*> m_HeroObjectList;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include <zlib.h>
 
 #include "foundation/TextCoding.h"
 #include "foundation/records/UserItem.h"
@@ -11,6 +12,7 @@
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/TestMsgObjs.h"
+#include "foundation/wire/ZipMsgObj.h"
 #include "support/CaptureLog.h"
 
 namespace quarn {
@@ -269,6 +271,48 @@ TEST(MsgObj, PackedFormRoundTripsAndPlainFormIsAccepted) {
   std::string broken = packed.substr(0, packed.size() / 2);
   THumanDBExtObj bad;
   EXPECT_EQ(bad.Read(broken.data(), broken.size()).Status, TMsgReadStatus::Bad);
+}
+
+// The packed form is "QRN3ZIP" plus exactly what zlib's one-shot compress2
+// gives at the default level, however often the thread's stream was used
+// before and whatever it packed last (large and small forms in turn), on
+// any thread.
+TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
+  auto oneShot = [](const std::string& plain) {
+    uLongf n = compressBound(static_cast<uLong>(plain.size()));
+    std::string out(n, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
+                        static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    out.resize(n);
+    return out;
+  };
+  auto check = [&](int seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    for (int round = 0; round < 12; ++round) {
+      THumanDBExtObj ext;
+      ext.Initiailize();
+      ext.HighGold = static_cast<std::int32_t>(rng());
+      const int items = round % 3 == 0 ? 300 : int(rng() % 5);  // a large form now and then
+      for (int i = 0; i < items; ++i) {
+        auto* it = ext.BagItems.Add(std::make_unique<TUserItem>());
+        it->SetwIndex(static_cast<std::int32_t>(rng() % 5000));
+        it->SetMakeIndex(static_cast<std::int64_t>(rng()));
+      }
+      ext.JVal[rng() % 500] = static_cast<std::int32_t>(rng());
+      ThreadMsgBuffer().SetDataLen(0);
+      const TMsgBuffer& b = ext.ToBuf(true);  // the plain form
+      const std::string plain(reinterpret_cast<const char*>(b.Data()), b.DataLen());
+      const std::string packed = ext.ToBytes();
+      ASSERT_EQ(packed.substr(0, 7), "QRN3ZIP");
+      ASSERT_EQ(packed.substr(7), oneShot(plain)) << "round " << round;
+      ASSERT_EQ(ZlibCompress(plain.data(), plain.size()), oneShot(plain));
+    }
+  };
+  check(1);
+  std::thread other([&] { check(2); });
+  other.join();
+  check(3);
 }
 
 TEST(MsgObj, FormsPastOneMegabyteGrowTheBuffer) {

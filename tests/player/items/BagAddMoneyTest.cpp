@@ -307,6 +307,21 @@ TEST_F(Money, ExperienceLinksGoldShortcutsAndSystemValues) {
   EXPECT_FALSE(p->ChangeSysVar(-1, 5));
 }
 
+TEST_F(Money, GoldShortcutsFailWhenTheBalanceCannotChange) {
+  // Without the currency's definition nothing moves, and the shortcuts say
+  // so: a death scatter must not drop gold the player still holds.
+  TPlayObject* p = Player();
+  p->m_MoneyArr[kGoldIdx - 1] = 500;
+  p->m_nGold = 500;
+  SetItemManager(nullptr);
+  EXPECT_FALSE(p->DecGold(200, "死亡爆出"));
+  EXPECT_FALSE(p->IncGold(200, "掉落进背包"));
+  SetItemManager(&mgr);
+  EXPECT_EQ(p->m_nGold, 500u);
+  EXPECT_TRUE(p->DecGold(200, "死亡爆出"));
+  EXPECT_EQ(p->m_nGold, 300u);
+}
+
 TEST_F(Money, ListAndGroupPaymentsAreAllOrNothing) {
   TPlayObject* p = Player();
   p->m_MoneyArr[kBindGoldIdx - 1] = 100;

@@ -194,7 +194,7 @@ TEST_F(MapRunTest, GroundItemsExpireInDueOrderEachByItsOwnAge) {
 
 TEST_F(MapRunTest, ClearItemTakesAllOrTheNamedOnesAndLeavesWallsAlone) {
   auto walled = MakeOpenEnvir("W", 10, 10);
-  walled->MapCellArray[size_t(3) * 10 + 3].chFlag = CELL_NOWALK;
+  walled->SetCellFlag(3, 3, CELL_NOWALK);
   // An item lying on a wall (left there by an old map edit).
   auto* onWall = new TCellItem;
   onWall->Name = "Sword";

@@ -1,0 +1,699 @@
+// The whole world as the running server holds it: the start-up's world
+// parts (map manager, first world thread), maps from a generated map list
+// (10 maps of 500 x 500), a generated monster table spawned by the spawn
+// list, real players made by the player factory and logged in through the
+// user engine's login pass (the main loop a worker woken as the real one),
+// the area-refresh workers and an in-process gate output that counts what
+// leaves (frames and bytes, not parsed).
+//
+// Shapes:
+//   Spread: 2,000 players in 40 groups over the 10 maps, each walking at
+//     its walk interval; 100,000 monsters, 20,000 of them spawned around
+//     the groups, the rest far from every player.
+//   Crowd: 500 players crowded into one screen of one map, walking; no
+//     monsters (the area fan-out worst case).
+// Counters: the world thread's tick time (p50, p99, max, ms), its ticks per
+// second, CPU per player-second (the whole process and the world thread,
+// ms), frames and bytes sent to the gates per second, resident memory per
+// monster and per player (KB).
+//
+// QUARN_WORLD_SCALE (an environment variable, default 1) divides the counts
+// of monsters and players when a smaller machine needs it; the counters
+// say which counts ran.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "engine/GateOutput.h"
+#include "engine/MsgWorkers.h"
+#include "engine/db/FrontEngine.h"
+#include "engine/user/EngineRegistries.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/Clock.h"
+#include "foundation/globals/DelayFree.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/records/DBRequests.h"
+#include "foundation/records/HumData.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "items/client/ClientConfig.h"
+#include "items/sheet/Biff8Writer.h"
+#include "items/sheet/XlsSheet.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
+#include "monsters/MonsterSubsystems.h"
+#include "player/PlayObject.h"
+#include "player/PlayerParts.h"
+#include "script/loaders/FrmDB.h"
+#include "support/DBServerDouble.h"
+#include "support/MapFiles.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldParts.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kWorldMaps = 10;
+constexpr int kWorldMapSide = 500;
+constexpr int kWorldGroupsPerMap = 4;
+constexpr int kWorldNearPerGroup = 500;   // monsters spawned around each player group
+constexpr int kWorldFarRowsPerMap = 16;   // spawn rows far from every player
+constexpr int kWorldFarPerRow = 500;
+constexpr int kWorldSpreadPlayers = 2000;
+constexpr int kWorldCrowdPlayers = 500;
+constexpr int kWorldWarmUpMs = 3000;
+constexpr int kWorldMeasureMs = 10000;
+constexpr int kWorldFillWaitMs = 300000;
+constexpr int kWorldGates = 4;
+constexpr int kMassLogoutPlayers = 1000;
+
+int WorldScale() {
+  const char* s = std::getenv("QUARN_WORLD_SCALE");
+  const int n = s ? std::atoi(s) : 1;
+  return n > 0 ? n : 1;
+}
+
+// Resident memory of the process, bytes.
+double ResidentBytes() {
+  std::ifstream f("/proc/self/statm");
+  long size = 0, resident = 0;
+  f >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// CPU seconds of the process.
+double ProcessCpu() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// CPU seconds of one thread of the process (by its OS id).
+double ThreadCpu(std::uint32_t tid) {
+  std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string cur;
+  for (std::size_t i = close + 2; i < text.size(); ++i) {
+    if (text[i] == ' ') {
+      fields.push_back(cur);
+      cur.clear();
+    } else {
+      cur += text[i];
+    }
+  }
+  // Fields after the name start at field 3; utime and stime are 14 and 15.
+  if (fields.size() < 13) return 0;
+  const double ticks = std::atof(fields[11].c_str()) + std::atof(fields[12].c_str());
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The gates as the server sees them: every frame counted, none kept.
+class CountingGate final : public IGateOutput, public IUserGate {
+ public:
+  bool AddGateBuffer(int, std::string&& frame) override {
+    frames.fetch_add(1, std::memory_order_relaxed);
+    bytes.fetch_add(frame.size(), std::memory_order_relaxed);
+    return true;
+  }
+  void SetGateUserList(int, std::int32_t, TPlayObject*) override {}
+  void CloseUser(int, std::int32_t) override {}
+  std::atomic<std::uint64_t> frames{0}, bytes{0};
+};
+
+// The world subsystems of the program, as far as the benchmark needs them:
+// the monsters' and the bare players'; saves are counted and dropped.
+class WorldBenchSubsystems final : public TMonsterSubsystems {
+ public:
+  explicit WorldBenchSubsystems(TEngineRegistries* reg) : TMonsterSubsystems([reg] { return reg; }) {}
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    saves.fetch_add(1, std::memory_order_relaxed);
+    if (TFrontEngine* f = front.load(std::memory_order_acquire)) f->AddToSaveRcdList(std::move(rcd));
+  }
+  IWorldPlayer* NonePlayObject() override { return NoneWorldPlayer(); }
+  std::atomic<int> saves{0};
+  std::atomic<TFrontEngine*> front{nullptr};  // the database-server link, when there is one
+};
+
+// The main loop's part of the benchmark: the user engine's passes, woken as
+// the real main loop is.
+class WorldBenchMainLoop final : public TThreadPool {
+ public:
+  explicit WorldBenchMainLoop(TUserEngine& users) : TThreadPool(1, 1), m_users(users) {
+    SetThreadName("bench-main");
+    StartRun();
+    m_users.SetMainLoop(this);
+  }
+  ~WorldBenchMainLoop() override {
+    m_users.SetMainLoop(nullptr);
+    Stop();
+  }
+
+ protected:
+  void OnRun() override { m_users.ProcessHumans(); }
+  std::int64_t RunDueIn() override {
+    TRunDue due(GetTickCount64());
+    m_users.MainLoopDue(due);
+    return due.In();
+  }
+
+ private:
+  TUserEngine& m_users;
+};
+
+// Tick durations of the world thread (written on it, read after a barrier).
+class TickRecorder final : public ITickWatch {
+ public:
+  TickRecorder() { ns.reserve(1 << 20); }
+  void TickDone(std::int64_t d) override {
+    if (ns.size() < ns.capacity()) ns.push_back(d);
+  }
+  std::vector<std::int64_t> ns;
+};
+
+struct WorldBenchPlayer {
+  TPlayObject* p = nullptr;
+  int step = 0;       // steps taken in the current direction
+  int dir = 1;        // +1 east, -1 west
+  Tick nextWalk = 0;
+};
+
+struct WorldShape {
+  int players = 0;
+  bool crowd = false;
+  bool monsters = false;
+  // The sample world's one map ("0", 48 x 40) instead of the ten large maps.
+  bool sample = false;
+};
+
+class WholeWorld {
+ public:
+  explicit WholeWorld(const WorldShape& shape) : m_shape(shape), m_scale(WorldScale()) {
+    m_root = std::filesystem::temp_directory_path() /
+             ("quarn_whole_world_" + std::to_string(::getpid()) + "_" + std::to_string(++s_runs));
+    WriteProgramDir();
+    boStartReady = false;
+    SetProgramDir(m_root);
+    g_DataConfig.Modify([this](TGameConfig& c) {
+      m_saved = c;
+      c.sEnvirDir = ".\\Envir\\";
+      c.sHomeMap = m_shape.sample ? "0" : "W0";
+      c.nHomeX = m_shape.sample ? 20 : 250;
+      c.nHomeY = m_shape.sample ? 20 : 250;
+      c.dwSaveHumanRcdTime = 3600000;
+      c.boIntelligenceGenMon = false;
+      c.nGlobalMonGenRate = 1;
+      // The spawn fill runs unhurried by the zen limits; the measured
+      // phase has the defaults back.
+      c.dwZenLimit = 1000000;
+      c.dwRegenMonstersTime = 1;
+    });
+    g_ClientConfig.SetValue("cfg_npclist", "npc-v2");
+    g_ClientConfigValue.SetValue("cfg_npclist", R"({"LableName":"cfg_npclist","Ver":"npc-v2","Value":[]})");
+    CreateDelayFreeList();
+    InstallPlayerCore();
+    m_world = std::make_unique<TWorldParts>();
+    auto sub = std::make_unique<WorldBenchSubsystems>(&m_reg);
+    m_sub = sub.get();
+    m_world->InstallSubsystems(std::move(sub));
+    m_world->CreateIdentRegistries();
+    m_world->CreateMaps();
+    m_world->CreateFirstWorldThread();
+    SetGateOutput(&m_gate);
+    StartMsgWorkers();
+    m_loader = std::make_unique<TFrmDB>(TFrmDBLinks{});
+    m_loader->SetMagicRegistries([this] { return &m_reg; });
+    m_loader->LoadMapInfo();
+    m_loader->RunLoad(TLoadId::LoadMonsterDB);
+    if (m_shape.monsters) m_loader->RunLoad(TLoadId::LoadMonGen);
+    m_world->InitializeMaps();
+    // As the start: the service's own thread goes when the map list made
+    // the one that runs the maps.
+    m_world->DropDefaultWorldThread();
+    m_thread = EnvirThreadOf(FindMap(0));
+    CreateNonePlayObjects();
+    TUserEngineSettings us;
+    us.dwLoadPlayInterval = 0;
+    if (!m_shape.sample) us.dwHumanFreeDelayTime = -1;
+    m_users = std::make_unique<TUserEngine>(&PlayerFactory(), &m_gate, us);
+    m_main = std::make_unique<WorldBenchMainLoop>(*m_users);
+  }
+
+  ~WholeWorld() {
+    if (m_thread) m_thread->SetTickWatch(nullptr);
+    m_main.reset();
+    m_world->StopWorldThreads();
+    if (m_front) {
+      m_sub->front = nullptr;
+      m_front->StopAndDrain(0);
+      m_front.reset();
+    }
+    m_users.reset();  // frees the players
+    FreeNonePlayObjects();
+    StopMsgWorkers();
+    m_world->FreeMaps();
+    m_world->FreeWorldThreads();
+    m_world->FreeIdentRegistries();
+    m_world.reset();
+    SetGateOutput(nullptr);
+    DestroyDelayFreeList();
+    g_ClientConfig.Clear();
+    g_ClientConfigValue.Clear();
+    g_DataConfig.Modify([this](TGameConfig& c) { c = m_saved; });
+    boStartReady = false;
+    SetProgramDir({});
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+  }
+
+  // Saves go to a database server at this port over the real link.
+  bool LinkDatabase(int port) {
+    TDBLinkSettings ds;
+    ds.nDBPort = port;
+    ds.dwConnectInterval = 20;
+    m_front = std::make_unique<TFrontEngine>(m_users.get(), ds);
+    m_users->SetFrontEngine(m_front.get());
+    m_sub->front = m_front.get();
+    return Until([&] { return m_front->Connected(); });
+  }
+
+  // Every player's connection closes at once (what the gate's close of a
+  // client does to its player); the time until `saved` reports every quit
+  // save stored.
+  template <class Saved>
+  void CloseAll(benchmark::State& state, Saved saved) {
+    const int n = static_cast<int>(m_players.size());
+    const int before = saved();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (WorldBenchPlayer& w : m_players) {
+      IEnginePlayer* e = PlayerFactory().FromPlayObject(w.p);
+      e->m_boReconnection = false;
+      e->m_boSoftClose = 31;
+    }
+    double first = -1, all = -1, queued = -1;
+    const int queuedBefore = m_sub->saves.load();
+    const auto until = t0 + std::chrono::milliseconds(kLogoutWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      const int got = saved() - before;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (queued < 0 && m_sub->saves.load() - queuedBefore >= n) queued = ms;
+      if (got > 0 && first < 0) first = ms;
+      if (got >= n) {
+        all = ms;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Late duplicates would show here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    state.counters["players"] = n;
+    state.counters["quit_saves"] = saved() - before;
+    state.counters["first_save_ms"] = first;
+    state.counters["all_queued_ms"] = queued;  // the world threads queued every leaving save
+    state.counters["all_saved_ms"] = all;
+    if (all > 0) state.counters["ms_per_save"] = all / n;
+    state.SetIterationTime(all > 0 ? all / 1000 : kLogoutWaitMs / 1000.0);
+  }
+
+  // Runs f on the world thread and waits for it.
+  void OnWorld(const std::function<void()>& f) {
+    std::promise<void> done;
+    m_thread->Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  int HeldMonsters() {
+    int n = 0;
+    OnWorld([&] {
+      for (int m = 0; m < (m_shape.sample ? 1 : kWorldMaps); ++m)
+        if (TMonManage* mm = MonManageOf(FindMap(m))) n += mm->HeldCount();
+    });
+    return n;
+  }
+
+  // The world starts; the spawn list fills the maps. False when it did not
+  // fill within the wait.
+  bool Fill(benchmark::State& state) {
+    const double before = ResidentBytes();
+    boStartReady = true;
+    int held = 0, last = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorldFillWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      held = HeldMonsters();
+      if (held >= m_expectedMonsters) break;
+      if (held == last && held > 0 && m_expectedMonsters == 0) break;
+      last = held;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    g_DataConfig.Modify([this](TGameConfig& c) {
+      c.dwZenLimit = m_saved.dwZenLimit;
+      c.dwRegenMonstersTime = m_saved.dwRegenMonstersTime;
+    });
+    state.counters["monsters"] = held;
+    if (held > 0) state.counters["KB_per_monster"] = (ResidentBytes() - before) / 1024.0 / held;
+    return held >= m_expectedMonsters;
+  }
+
+  // Every player logs in through the login pass and confirms its notice.
+  bool LogIn(benchmark::State& state) {
+    const double before = ResidentBytes();
+    const int n = m_shape.players / m_scale;
+    for (int i = 0; i < n; ++i) {
+      int map = 0, x = 0, y = 0;
+      Place(i, map, x, y);
+      auto info = std::make_unique<TUserOpenInfo>();
+      const std::string user = "u" + std::to_string(i);
+      info->sUserID = user;
+      TLoadDBInfo& lu = info->LoadUser;
+      lu.sAccount = "a" + std::to_string(i);
+      lu.sUserID = user;
+      lu.sIPaddr = "10.0.0.1";
+      lu.nSocket = i + 1;
+      lu.nGSocketIdx = i + 1;
+      lu.nGateIdx = i % kWorldGates;
+      lu.nSessionID = i + 1;
+      THumData& r = info->HumanRcd.Data;
+      r.sUserID.Set(user);
+      r.sAccount.Set(lu.sAccount);
+      r.sChrName.Set("P" + std::to_string(i));
+      r.sCurMap.Set(MapName(map));
+      r.wCurX = static_cast<std::uint16_t>(x);
+      r.wCurY = static_cast<std::uint16_t>(y);
+      r.sHomeMap.Set(MapName(map));
+      r.wHomeX = static_cast<std::uint16_t>(x);
+      r.wHomeY = static_cast<std::uint16_t>(y);
+      r.Abil.Level = 30;
+      r.Abil.HP = 5000;
+      r.Abil.MaxHP = 5000;
+      r.DataVer = 7;
+      m_users->AddUserOpenInfo(std::move(info));
+    }
+    if (!Until([&] { return m_users->GetUserCount() >= n; })) return false;
+    std::vector<IEnginePlayer*> list;
+    m_users->GetPlayerList(list);
+    const std::string notice = EncodeString(R"({"cfg_npclist":"npc-v2"})");
+    for (IEnginePlayer* e : list) {
+      TPlayObject* p = e->AsPlayObject();
+      if (!p) continue;
+      Send(p, CM_LOGINNOTICEOK, 0, 0, notice);
+      m_players.push_back(WorldBenchPlayer{p});
+    }
+    const bool ready = Until([&] {
+      int r = 0;
+      OnWorld([&] {
+        for (auto& w : m_players) r += w.p->IWorldPlayer::m_boReadyRun ? 1 : 0;
+      });
+      return r >= n;
+    });
+    state.counters["players"] = static_cast<double>(m_players.size());
+    if (!m_players.empty())
+      state.counters["KB_per_player"] = (ResidentBytes() - before) / 1024.0 / static_cast<double>(m_players.size());
+    return ready;
+  }
+
+  // Every player walks at its walk interval for ms milliseconds.
+  void Walk(int ms) {
+    const Tick interval = g_DataConfig->dwWalkIntervalTime + kWalkMarginMs;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::vector<std::pair<int, int>> at(m_players.size());
+    Tick start = GetTickCount64();
+    for (std::size_t i = 0; i < m_players.size(); ++i)
+      if (m_players[i].nextWalk == 0) m_players[i].nextWalk = start + (i * interval) / m_players.size();
+    while (std::chrono::steady_clock::now() < until) {
+      // Where each stands, read on its thread.
+      OnWorld([&] {
+        for (std::size_t i = 0; i < m_players.size(); ++i) at[i] = {m_players[i].p->m_nCurrX, m_players[i].p->m_nCurrY};
+      });
+      const Tick now = GetTickCount64();
+      for (std::size_t i = 0; i < m_players.size(); ++i) {
+        WorldBenchPlayer& w = m_players[i];
+        if (now < w.nextWalk) continue;
+        w.nextWalk = now + interval;
+        if (++w.step > kWalkSteps) {
+          w.step = 1;
+          w.dir = -w.dir;
+        }
+        const int x = at[i].first + w.dir, y = at[i].second;
+        Send(w.p, CM_WALK, (y << 16) | (x & 0xFFFF), w.dir > 0 ? kDirEast : kDirWest, {});
+        ++m_walks;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kWalkRoundMs));
+    }
+  }
+
+  // Warm-up, then the measured stretch.
+  void Measure(benchmark::State& state) {
+    Walk(kWorldWarmUpMs);
+    // For a profiler to attach to the measured stretch.
+    std::fprintf(stderr, "whole world: measuring for %d ms\n", kWorldMeasureMs);
+    TickRecorder rec;
+    const std::uint32_t tid = m_thread->ThreadId();
+    const std::uint64_t frames0 = m_gate.frames.load(), bytes0 = m_gate.bytes.load();
+    const std::uint64_t walks0 = m_walks;
+    const double cpu0 = ProcessCpu(), tcpu0 = ThreadCpu(tid);
+    const auto t0 = std::chrono::steady_clock::now();
+    m_thread->SetTickWatch(&rec);
+    Walk(kWorldMeasureMs);
+    m_thread->SetTickWatch(nullptr);
+    OnWorld([] {});  // the last watched tick is over
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = ProcessCpu() - cpu0, tcpu = ThreadCpu(tid) - tcpu0;
+    std::vector<std::int64_t> v = rec.ns;
+    std::sort(v.begin(), v.end());
+    auto pct = [&](double q) {
+      if (v.empty()) return 0.0;
+      const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
+      return static_cast<double>(v[i]) / 1e6;
+    };
+    const double playerSecs = secs * static_cast<double>(std::max<std::size_t>(m_players.size(), 1));
+    state.counters["tick_p50_ms"] = pct(0.50);
+    state.counters["tick_p99_ms"] = pct(0.99);
+    state.counters["tick_max_ms"] = v.empty() ? 0 : static_cast<double>(v.back()) / 1e6;
+    state.counters["ticks_per_s"] = static_cast<double>(v.size()) / secs;
+    state.counters["cpu_ms_per_player_s"] = cpu * 1000 / playerSecs;
+    state.counters["world_cpu_ms_per_player_s"] = tcpu * 1000 / playerSecs;
+    state.counters["world_cpu_share"] = tcpu / secs;
+    state.counters["frames_per_s"] = static_cast<double>(m_gate.frames.load() - frames0) / secs;
+    state.counters["KB_sent_per_s"] = static_cast<double>(m_gate.bytes.load() - bytes0) / 1024.0 / secs;
+    state.counters["walks_per_s"] = static_cast<double>(m_walks - walks0) / secs;
+    state.counters["scale"] = m_scale;
+    state.SetIterationTime(pct(0.99) / 1000.0);
+  }
+
+ private:
+  static constexpr Tick kWalkMarginMs = 40;
+  static constexpr int kWalkSteps = 3;
+  static constexpr int kWalkRoundMs = 20;
+  static constexpr int kDirEast = 2;
+  static constexpr int kDirWest = 6;
+  static constexpr int kLoginWaitMs = 120000;
+  static constexpr int kLogoutWaitMs = 120000;
+
+  std::string MapName(int m) const { return m_shape.sample ? "0" : "W" + std::to_string(m); }
+
+  TEnvirnoment* FindMap(int m) const {
+    TMapManager* maps = EnvirMapManager();
+    return maps ? maps->FindMap(MapName(m)) : nullptr;
+  }
+
+  template <class F>
+  static bool Until(F f) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoginWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      if (f()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return f();
+  }
+
+  void Send(TPlayObject* p, std::int32_t ident, std::int32_t recog, std::int32_t tag, const std::string& coded) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Tag = tag;
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    m_users->ProcessUserMessage(p, h, coded);
+  }
+
+  // The group centres of a map: one in each quarter.
+  static void GroupCentre(int g, int& cx, int& cy) {
+    cx = g % 2 == 0 ? 100 : 400;
+    cy = g / 2 == 0 ? 100 : 400;
+  }
+
+  // Where player i enters.
+  void Place(int i, int& map, int& x, int& y) const {
+    if (m_shape.sample) {
+      // Shoulder to shoulder over the upper half of the sample's map.
+      map = 0;
+      x = 1 + i % 46;
+      y = 1 + (i / 46) % 38;
+      return;
+    }
+    if (m_shape.crowd) {
+      // One screen: 25 columns two cells apart, rows one cell apart.
+      map = 0;
+      x = 226 + (i % 25) * 2;
+      y = 240 + i / 25;
+      return;
+    }
+    const int groups = kWorldMaps * kWorldGroupsPerMap;
+    const int perGroup = std::max(m_shape.players / m_scale / groups, 1);
+    const int g = (i / perGroup) % groups;
+    const int k = i % perGroup;
+    map = g / kWorldGroupsPerMap;
+    int cx, cy;
+    GroupCentre(g % kWorldGroupsPerMap, cx, cy);
+    x = cx - 10 + (k % 10) * 2;
+    y = cy - 5 + (k / 10) * 2;
+  }
+
+  void WriteProgramDir() {
+    const auto envir = m_root / "Envir";
+    std::filesystem::create_directories(envir / "Data");
+    std::filesystem::create_directories(envir / "MonItems");
+    std::filesystem::create_directories(m_root / "Map");
+    std::ofstream list(envir / "Mapinfo.txt", std::ios::binary);
+    if (m_shape.sample) {
+      std::ofstream(m_root / "Map" / "0.map", std::ios::binary) << test::MapFileBytes(test::OpenMapRows(48, 40));
+      list << "[0 Sample]\r\n";
+    }
+    const std::string map = test::MapFileBytes(test::OpenMapRows(kWorldMapSide, kWorldMapSide));
+    for (int i = 0; i < (m_shape.sample ? 0 : kWorldMaps); ++i) {
+      std::ofstream(m_root / "Map" / ("W" + std::to_string(i) + ".map"), std::ios::binary) << map;
+      list << "[W" << i << " World" << i << "]\r\n";
+    }
+    // One monster: a hen that wanders, looks two cells around and does no harm.
+    TXlsSheet mons("Sheet1");
+    mons.PutText(0, 0, "//IDX");
+    mons.PutNumber(1, 0, 1);
+    mons.PutText(1, 1, "Hen");
+    mons.PutNumber(1, 2, 80);
+    mons.PutNumber(1, 3, 2);
+    mons.PutNumber(1, 4, 11);
+    mons.PutNumber(1, 5, 2);
+    mons.PutNumber(1, 8, 20);
+    mons.PutNumber(1, 12, 1500);
+    mons.PutNumber(1, 15, 1500);
+    mons.PutText(1, 17, "255");
+    mons.PutNumber(1, 20, 2);
+    mons.PutNumber(1, 34, 8);
+    // Spawn rows: map, x, y, monster, range, count, respawn seconds.
+    TXlsSheet gens("Sheet1");
+    gens.PutText(0, 0, "//map");
+    int row = 0;
+    auto put = [&](int m, int x, int y, int range, int count) {
+      ++row;
+      gens.PutText(row, 0, "W" + std::to_string(m));
+      gens.PutNumber(row, 1, x);
+      gens.PutNumber(row, 2, y);
+      gens.PutText(row, 3, "Hen");
+      gens.PutNumber(row, 4, range);
+      gens.PutNumber(row, 5, count);
+      gens.PutNumber(row, 6, 60);
+      m_expectedMonsters += count;
+    };
+    for (int m = 0; m < kWorldMaps; ++m) {
+      for (int g = 0; g < kWorldGroupsPerMap; ++g) {
+        int cx, cy;
+        GroupCentre(g, cx, cy);
+        put(m, cx, cy, 20, kWorldNearPerGroup / m_scale);
+      }
+      // A column down the middle of the map, 150 cells from every group.
+      for (int r = 0; r < kWorldFarRowsPerMap; ++r) put(m, 250, 20 + r * 30, 12, kWorldFarPerRow / m_scale);
+    }
+    if (!m_shape.monsters) m_expectedMonsters = 0;
+    std::string err;
+    WriteXlsFile((envir / "Data" / "cfg_monster.xls").string(), {&mons}, err);
+    WriteXlsFile((envir / "Data" / "cfg_mongen.xls").string(), {&gens}, err);
+  }
+
+  static inline int s_runs = 0;
+  WorldShape m_shape;
+  int m_scale;
+  std::filesystem::path m_root;
+  TGameConfig m_saved{};
+  int m_expectedMonsters = 0;
+  CountingGate m_gate;
+  TEngineRegistries m_reg;
+  WorldBenchSubsystems* m_sub = nullptr;
+  std::unique_ptr<TWorldParts> m_world;
+  TEnvirThread* m_thread = nullptr;
+  std::unique_ptr<TFrmDB> m_loader;
+  std::unique_ptr<TUserEngine> m_users;
+  std::unique_ptr<TFrontEngine> m_front;
+  std::unique_ptr<WorldBenchMainLoop> m_main;
+  std::vector<WorldBenchPlayer> m_players;
+  std::uint64_t m_walks = 0;
+};
+
+void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {
+  for (auto _ : state) {
+    WholeWorld w(shape);
+    if (!w.Fill(state)) {
+      state.SkipWithError("the spawn list did not fill the maps");
+      break;
+    }
+    if (!w.LogIn(state)) {
+      state.SkipWithError("not every player logged in");
+      break;
+    }
+    w.Measure(state);
+  }
+}
+
+void BM_WholeWorldSpread(benchmark::State& state) {
+  RunWholeWorld(state, WorldShape{kWorldSpreadPlayers, false, true});
+}
+BENCHMARK(BM_WholeWorldSpread)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WholeWorldCrowd(benchmark::State& state) { RunWholeWorld(state, WorldShape{kWorldCrowdPlayers, true, false}); }
+BENCHMARK(BM_WholeWorldCrowd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 1,000 players of the sample world's map close their connections at once;
+// their quit saves go over the real database-server link to the database
+// server double (loopback). The time until every one is stored. Arg: 1 the
+// double acknowledges each save, 0 it sends no reply (as the protocol
+// defines none).
+void BM_MassLogout(benchmark::State& state) {
+  for (auto _ : state) {
+    test::DBServerDouble db;
+    db.SetAckSaves(state.range(0) == 1);
+    WholeWorld w(WorldShape{kMassLogoutPlayers, false, false, true});
+    if (!w.LinkDatabase(db.Port()) || !w.Fill(state) || !w.LogIn(state)) {
+      state.SkipWithError("the world did not start");
+      break;
+    }
+    w.CloseAll(state, [&] { return db.SaveCount(); });
+  }
+}
+BENCHMARK(BM_MassLogout)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarn

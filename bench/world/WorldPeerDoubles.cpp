@@ -1,0 +1,2 @@
+// The database server double of the tests, built into the world benchmark.
+#include "support/DBServerDouble.cpp"
