@@ -477,8 +477,8 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(ok.head.Tag, 1);
   EXPECT_EQ(ok.head.Series, 1);  // a part was split off
   TUserItem stored;
-  std::string bytes(ok.coded.size(), '\0');
-  bytes.resize(DecodeBuffer(ok.coded, bytes.data(), bytes.size()));
+  std::string bytes(ok.raw.size(), '\0');
+  bytes.resize(DecodeBuffer(ok.raw, bytes.data(), bytes.size()));
   ASSERT_GT(stored.FromBuf(bytes.data(), bytes.size()), 0u);
   EXPECT_EQ(stored.GetwIndex(), kPotionIndex);
   EXPECT_EQ(stored.GetnOverLap(), 2);
