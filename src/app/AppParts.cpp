@@ -10,6 +10,7 @@
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/UserEngine.h"
+#include "player/items/PlayItemUtil.h"
 #include "engine/user/UserEngineServices.h"
 #include "world/settings/WorldSettings.h"
 #include "foundation/FileUtil.h"
@@ -123,6 +124,15 @@ void WireAppParts(TServiceParts& parts) {
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
+  // The player's look-ups of other online players by account id.
+  {
+    IEngineLinks* links = parts.Links.get();
+    SetPlayOnlineLookup([links](const std::string& sUserID) -> TPlayObject* {
+      TUserEngine* u = links->Users();
+      IEnginePlayer* e = u ? u->GetPlayObject(sUserID) : nullptr;
+      return e ? e->AsPlayObject() : nullptr;
+    });
+  }
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));

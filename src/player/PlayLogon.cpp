@@ -135,6 +135,7 @@ void TPlayObject::UserLogon() {
   // The worn equipment's log-on step (suits, extras, timed items ageing
   // while away) comes before the abilities and items are sent.
   BodyLogon();
+  ItemsLogonCountDown();
   if (SendsAllowed()) {
     SendDefMessage(SM_NEWMAP, m_nIdx, m_nCurrX, m_nCurrY, 0, m_sMapName);
     SendLogon();

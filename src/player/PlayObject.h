@@ -421,7 +421,8 @@ class TPlayObject : public TAnimalObject,
   void SaveToBagItem(const TUserItem& UserItem);
   void SendAddItem(const TUserItem& UserItem, std::int32_t nParam, std::int32_t nType);
   void SendUpdateItem(const TUserItem& UserItem, std::int32_t nType);
-  void SendDelItems(const TUserItem& UserItem, std::int32_t nType);
+  // SM_DELITEM_NEW: Recog the refresh mode of a batch (0 alone), Param the kind.
+  void SendDelItems(const TUserItem& UserItem, std::int32_t nType, std::int32_t reflash = 0);
   void WeightChanged();
   // PlayMoney.cpp: currencies and system values.
   bool CheckMoney(std::int32_t nIdx, std::int64_t nCount);
@@ -467,6 +468,76 @@ class TPlayObject : public TAnimalObject,
   void DoKFAutoPickUpItems(std::int32_t nCount, const std::string& sPickItems);
   bool CheckUnPickupItem(const std::string& sItemName) const;
   void CheckMapEvent(std::int32_t nKind);
+  // PlayStorage.cpp: the warehouse and the countdown of timed bag and warehouse items.
+  void ClientStorageItem(std::int32_t nMerchant, const std::string& MakeIndex, std::int32_t nWhere,
+                         std::int32_t nSaveCnt);
+  void ClientTakeBackStorageItem(std::int32_t nMerchant, const std::string& MakeIndex, std::int32_t nBackCnt);
+  bool SortOverLap(TUserItem& UserItem);
+  void CheckStorageCountDownItems();
+  bool StorageItemCountDown(std::int32_t nCnt, bool bLogout);
+  // min(m_SysVal[25] + nStorageOrgSize, nMaxStorage), at most 224.
+  std::int32_t StorageCapacity() const;
+  // The merchant of the player's map with that index (nullptr: none).
+  IWorldNpc* FindMerchantOnMap(std::int32_t nMerchant, TMerchantView& view);
+  // SM_MENU_OK on behalf of a merchant.
+  void SendMenuMsg(const TMerchantView& npc, const std::string& sMsg, const std::string& sBtn1,
+                   const std::string& sBtn2);
+  // Once a second from the run: the bag's and the warehouse's timed items.
+  void RunItemSecond(Tick now);
+  // Log-on, after the worn items: bag and warehouse lose the offline seconds.
+  void ItemsLogonCountDown();
+  // PlayBoxes.cpp: the NPC item slots and the treasure boxes.
+  void ClientAddBoxItem(const std::string& sMsg);
+  void ClientBoxItemToBag(const std::string& sMsg);
+  // The value of one $BOXITEM[n].KEY variable ("" when none).
+  std::string GetOkItem(const std::string& sMsg);
+  void ClientOpenBox(const std::string& nItemIdx, const std::string& nKeyItemIdx);
+  // Draws box nABoxId into the nine cards; 0 done, 5 unknown, 6 empty, 7 refused.
+  std::int32_t DoOpenBoxEx(std::int32_t nABoxId, std::string& sRet, std::int32_t nACount);
+  void ClientReOpenBox();
+  void ClientGetBoxItem();
+  // The merchant with that identity text whose dialog is open (nullptr otherwise).
+  IWorldNpc* DialogMerchantById(const std::string& sID);
+  // reclaim/ReclaimRows.cpp: the automatic reclaim of the run.
+  void RunAutoReclaim(Tick now);
+  // PlayLoot.cpp: a dead monster's loot again (MONITEMS, MONITEMSEX) and butchering.
+  void MonItems(TBaseObject* BaseObj, std::int32_t nDropCount);
+  void MonItemsEx(TBaseObject* BaseObj, std::int32_t iTimes, std::int32_t iDelay);
+  // MONITEMSEX's dead substitute: handed to the delayed-free list at once,
+  // its drops follow by its identity.
+  void MonItemsExStart(std::unique_ptr<TBaseObject> substitute, std::int32_t iTimes, std::int32_t iDelay);
+  bool ClientGetButchItem(const std::string& sData, std::uint32_t& dwDelayTime);
+  bool TakeBagItems(TBaseObject* BaseObject);
+  // PlayAimRepair.cpp: aimed items, the upgrade dialog, repairs, merging, item effects.
+  void SendCollimator(std::uint8_t useType, std::int32_t effectId, std::int32_t funcIndex,
+                      const std::string& itemName, std::int64_t makeIndex, const std::string& sMakeIndex,
+                      std::int32_t itemIdx);
+  void ClientAimItem(const std::string& MakeIndex);
+  void CancelAimItem();
+  void ClientUpgradeDlgItem(const std::string& MakeIndex);
+  void ClientItemAddChiJiu(const std::string& zhufuyou, const std::string& zhufuguan);
+  void ClientOverlapItem(const std::string& iDestItem, const std::string& iSourceItem);
+  void SetUserItemEffect(std::int32_t nUserEquipIndex, const std::string& nBagEffectValue,
+                         const std::string& nBodyEffectValue, const std::string& nBodyEffectValueEx);
+  static std::string sMakeIndexToJsonStrEx(const std::string& avJsonStr, const std::string& BagEffect,
+                                           const std::string& EffectValue, const std::string& dEffect,
+                                           const std::string& dLooks);
+  // PlaySmallRequests.cpp: small requests and hooks, group member removal.
+  void ClientChangeMagicKey(std::int32_t nSkillIdx, std::int32_t nKey);
+  void ClientAutoFight(std::int32_t avAutoFight);
+  void AllowSkillRelieve(std::int32_t nParam1, std::int32_t nIsALLOW);
+  bool AllowsSkillRelieve() const override { return m_AllowSkillRelieve; }
+  void ClientSetRankName(const std::string& sMsg);
+  void ClientGetZhenBao(const std::string& AParam);
+  void ClientDiyButtonQF(std::int32_t nIdx);
+  void RunFlame();
+  void SendThroughHum() override;
+  std::string ShowMapSecretOrHatName();
+  double GetMagicLevelUpValue(const TUserMagic* UserMagic) override;
+  std::uint8_t AIOperation() const override { return m_AIOperation; }
+  void LeaveGroup();
+  bool CancelGroup();
+  void DelMember(TBaseObject* BaseObject);
   // PlayDeathDrops.cpp: the bag's and the worn items' losses at death; true
   // when an item was lost. The protective pieces at stake are counted per death.
   bool ScatterBagItems(TBaseObject* ItemOfCreat) override;

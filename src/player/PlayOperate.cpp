@@ -226,12 +226,10 @@ void RegisterPlayerCoreRows() {
 
   // ---- movement and combat: walks, turns, blows and spells are registered
   // by move/PlayMoveRows.cpp; these are still to come ----
-  for (std::int32_t id : {CM_BUTCH, CM_MAGICKEYCHANGE, CM_OPENDOOR})
-    later(id, "movement or combat request", "player movement, combat and abilities");
+  later(CM_OPENDOOR, "CM_OPENDOOR", "player movement, combat and abilities");
   // ---- item handling (its parts register these) ----
   for (std::int32_t id : {CM_DROPITEM, CM_DROPITEM_NEW, CM_PICKUP, CM_TAKEONITEM, CM_TAKEONITEM_NEW, CM_TAKEOFFITEM,
-                          CM_TAKEOFFITEM_NEW, CM_EAT, CM_EAT_NEW, CM_DROPGOLD, CM_QUERYBAGITEMS, CM_USERSTORAGEITEM,
-                          CM_USERSTORAGEITEM_NEW, CM_USERTAKEBACKSTORAGEITEM, CM_USERTAKEBACKSTORAGEITEM_NEW})
+                          CM_TAKEOFFITEM_NEW, CM_EAT, CM_EAT_NEW, CM_DROPGOLD, CM_QUERYBAGITEMS})
     later(id, "item request", "player item handling");
 }
 

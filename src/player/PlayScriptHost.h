@@ -30,6 +30,17 @@ struct TScriptValue {
   bool Truth() const;
 };
 
+// What the player's item handlers read of a merchant.
+struct TMerchantView {
+  std::string sUserID;  // its identity text
+  std::int32_t nIdx = 0;
+  TEnvirnoment* envir = nullptr;
+  std::int32_t nX = 0, nY = 0;
+  std::int32_t nFlag = 0;
+  std::int32_t wAppr = 0;
+  bool boGetback = false;  // gives warehouse items back
+};
+
 class IPlayerScriptHost {
  public:
   virtual ~IPlayerScriptHost() = default;
@@ -48,6 +59,11 @@ class IPlayerScriptHost {
   virtual int ProbeFuncLable(std::string_view /*sUpperLabel*/) { return 0; }
   // A merchant or NPC of the map by its index (nullptr: none).
   virtual IWorldNpc* FindMapNpc(TEnvirnoment* /*envir*/, std::int32_t /*nIndex*/) { return nullptr; }
+  // A merchant of the map by its index or by its identity text (nullptr: none).
+  virtual IWorldNpc* FindMapMerchant(TEnvirnoment* /*envir*/, std::int32_t /*nIndex*/) { return nullptr; }
+  virtual IWorldNpc* FindMapMerchantById(TEnvirnoment* /*envir*/, const std::string& /*sID*/) { return nullptr; }
+  // What the item handlers read of a merchant; false when npc is none.
+  virtual bool MerchantOf(IWorldNpc* /*npc*/, TMerchantView& /*out*/) { return false; }
   // Where an NPC stands; false when unknown.
   virtual bool NpcPlace(IWorldNpc* /*npc*/, TEnvirnoment*& /*envir*/, std::int32_t& /*nX*/,
                         std::int32_t& /*nY*/) {

@@ -17,6 +17,7 @@
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
+#include "player/reclaim/ReclaimMgr.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -285,12 +286,18 @@ class TPlayerServices final : public TOtherServicesRelay {
   using TOtherServicesRelay::TOtherServicesRelay;
   void CreateNonePlayObject() override { CreateNonePlayObjects(); }
   void Create(std::string_view object) override {
-    if (object == "managers") CreateUpgPointMgr();  // G_UpgPointMgr
+    if (object == "managers") {
+      CreateUpgPointMgr();  // G_UpgPointMgr
+      CreateReclaimMgr();   // G_ReclaimMgr
+    }
     TOtherServicesRelay::Create(object);
   }
   void Free(std::string_view object) override {
     if (object == "g_NonePlayObject") FreeNonePlayObjects();
-    if (object == "managers") FreeUpgPointMgr();
+    if (object == "managers") {
+      FreeUpgPointMgr();
+      FreeReclaimMgr();
+    }
     TOtherServicesRelay::Free(object);
   }
 };

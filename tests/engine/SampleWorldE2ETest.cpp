@@ -211,7 +211,7 @@ class SampleWorldE2E : public ::testing::Test {
     gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
   }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
-  bool Enter(int x, int y) {
+  bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {}) {
     THumData r = MakeHumRecord("u1", "acc", "Hero");
     r.sCurMap.Set("0");
     r.wCurX = static_cast<std::uint16_t>(x);
@@ -223,6 +223,7 @@ class SampleWorldE2E : public ::testing::Test {
     r.Abil.HP = 60;
     r.Abil.MaxHP = 60;
     if (editRecord) editRecord(r);
+    if (edit) edit(r);
     world.db.PutRecord(r);
     world.ids.Admit("acc", 7, "127.0.0.1");
     // The admission reaches the server over its session link some time
@@ -488,6 +489,75 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kBookIndex) bookLeft = true;
   EXPECT_FALSE(bookLeft) << "the book is spent";
   EXPECT_EQ(world.Logs().find("ReadBook"), std::string::npos);
+}
+
+// The grocer keeps the warehouse: the client stores two of its five
+// potions there (a split), then reclaims the three left in the bag for gold
+// (the sample's reclaim table pays 5 gold a potion); the quitting save
+// holds the gold, and the two potions in the warehouse.
+TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  const std::string stack = "1_900001";
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(900001, 1);
+    potion->SetnOverLap(5);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  })) << world.Logs();
+  auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                  const std::string& text) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Tag = tag;
+    h.Series = series;
+    const std::string coded = EncodeString(text);
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  };
+  auto last = [&](std::int32_t ident) -> const WorldMsg* {
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->head.Ident == ident) return &*it;
+    return nullptr;
+  };
+  // Two of the five into warehouse position 0 at the grocer (merchant 1).
+  send(CM_USERSTORAGEITEM_NEW, 1, 0, 2, "{\"SMakeIndex\":\"" + stack + "\"}");
+  ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
+  const WorldMsg& ok = *last(SM_STORAGE_OK_NEW);
+  EXPECT_EQ(ok.head.Recog, 0);
+  EXPECT_EQ(ok.head.Param, 0);
+  EXPECT_EQ(ok.head.Tag, 1);
+  EXPECT_EQ(ok.head.Series, 1);  // a part was split off
+  TUserItem stored;
+  std::string bytes(ok.raw.size(), '\0');
+  bytes.resize(DecodeBuffer(ok.raw, bytes.data(), bytes.size()));
+  ASSERT_GT(stored.FromBuf(bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(stored.GetwIndex(), kPotionIndex);
+  EXPECT_EQ(stored.GetnOverLap(), 2);
+  EXPECT_EQ(stored.btWhere, 0);
+  ASSERT_NE(stored.MakeIndexEx(), stack);
+  // The three left in the bag reclaimed at 5 gold.
+  send(CM_RECLAIM, 0, 0, 0, stack);
+  ASSERT_TRUE(AwaitIdent(SM_RECLAIM)) << Dump();
+  EXPECT_EQ(last(SM_RECLAIM)->head.Param, 1);
+  EXPECT_EQ(last(SM_RECLAIM)->text, stack);
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.MoneyArr[0], 15u);
+  THumanDBExtObj ext;
+  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  EXPECT_EQ(ext.BagItems.Count(), 0);
+  ASSERT_EQ(ext.StoreItems.Count(), 1);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 2);
+  EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
 }
 
 }  // namespace

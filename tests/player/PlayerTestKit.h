@@ -115,6 +115,22 @@ class FakeScriptHost final : public IPlayerScriptHost {
     auto it = npcs.find(index);
     return it == npcs.end() ? nullptr : it->second;
   }
+  IWorldNpc* FindMapMerchant(TEnvirnoment*, std::int32_t index) override {
+    for (auto& [npc, v] : merchants)
+      if (v.nIdx == index) return npc;
+    return nullptr;
+  }
+  IWorldNpc* FindMapMerchantById(TEnvirnoment*, const std::string& sID) override {
+    for (auto& [npc, v] : merchants)
+      if (v.sUserID == sID) return npc;
+    return nullptr;
+  }
+  bool MerchantOf(IWorldNpc* npc, TMerchantView& out) override {
+    auto it = merchants.find(npc);
+    if (it == merchants.end()) return false;
+    out = it->second;
+    return true;
+  }
   bool NpcPlace(IWorldNpc* npc, TEnvirnoment*& envir, std::int32_t& x, std::int32_t& y) override {
     auto it = places.find(npc);
     if (it == places.end()) return false;
@@ -138,6 +154,7 @@ class FakeScriptHost final : public IPlayerScriptHost {
   std::map<std::string, int> table;
   std::map<std::int32_t, IWorldNpc*> npcs;
   std::map<IWorldNpc*, Place> places;
+  std::map<IWorldNpc*, TMerchantView> merchants;
   std::vector<std::string> luaCalls, gotos, selects;
   std::vector<std::string> luaArgs;
   int clicks = 0;

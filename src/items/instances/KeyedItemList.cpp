@@ -46,6 +46,13 @@ void TKeyedItemList::push_back(TEntry item) {
   IndexEntry(static_cast<std::uint32_t>(m_Items.size() - 1));
 }
 
+void TKeyedItemList::Insert(std::size_t i, TEntry item) {
+  if (i >= m_Items.size()) return push_back(std::move(item));
+  if (item) item->SetTextKeyed(true);
+  m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(i), std::move(item));
+  m_Stale = true;  // the positions behind it moved
+}
+
 void TKeyedItemList::clear() {
   for (TEntry& p : m_Items)
     if (p) p->SetTextKeyed(false);

@@ -39,6 +39,8 @@ class TKeyedItemList {
   const_iterator end() const { return m_Items.end(); }
 
   void push_back(TEntry item);
+  // Puts an entry back at position i (at the end when i is past it).
+  void Insert(std::size_t i, TEntry item);
   void clear();
   // Removes entry i and hands it over (null for i out of range).
   TEntry Extract(std::size_t i);

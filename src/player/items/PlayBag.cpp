@@ -27,6 +27,7 @@
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayAim.h"
 #include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -44,8 +45,8 @@ struct TPlayBag final : IBagOwner {
   bool IsHeroOwner() const override { return player->CheckHero(); }
   std::int32_t AdvBagSize() const override { return player->BagSize(); }
   void SendUpdateItem(const TUserItem& item, std::int32_t nType) override { player->SendUpdateItem(item, nType); }
-  void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t) override {
-    player->SendDelItems(item, nType);
+  void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t reflash) override {
+    player->SendDelItems(item, nType, reflash);
   }
   void SendAddItem(const TUserItem& item, std::int32_t nWhere, std::int32_t nType) override {
     player->SendAddItem(item, nWhere, nType);
@@ -53,6 +54,7 @@ struct TPlayBag final : IBagOwner {
   void SaveToBagItem(const TUserItem& item) override { player->SaveToBagItem(item); }
   void IniPickDropInfo(const TUserItem& item, const TItem& std) override { player->IniPickDropInfo(&item, &std); }
   void SetLinkPickItem(const TUserItem* item) override { player->setm_LinkPickItem(const_cast<TUserItem*>(item)); }
+  void SetExpiredItemName(const std::string& name) override { player->m_sExpiredItemName = name; }
   void BeforeAdditemtoBag(TUserItem& item, bool flag) override { player->BeforeAdditemtoBag(item, flag); }
   bool AddItemToBag(std::unique_ptr<TUserItem>& item, bool boSendMail, std::int32_t nType, bool boFlag) override {
     return player->AddItemToBag(item, boSendMail, nType, boFlag);
@@ -291,9 +293,9 @@ void TPlayObject::SendUpdateItem(const TUserItem& UserItem, std::int32_t nType) 
   SendDefMessage(SM_UPDATEITEM, 0, nType, 0, 0, UserItemToClient(UserItem, m_sUserID));
 }
 
-void TPlayObject::SendDelItems(const TUserItem& UserItem, std::int32_t nType) {
+void TPlayObject::SendDelItems(const TUserItem& UserItem, std::int32_t nType, std::int32_t reflash) {
   if (CheckHero()) return;
-  SendDefMessage(SM_DELITEM_NEW, 0, nType, 0, 0, "{\"SMakeIndex\":" + JsonQuote(UserItem.MakeIndexEx()) + "}");
+  SendDefMessage(SM_DELITEM_NEW, reflash, nType, 0, 0, "{\"SMakeIndex\":" + JsonQuote(UserItem.MakeIndexEx()) + "}");
 }
 
 void TPlayObject::WeightChanged() {

@@ -16,6 +16,23 @@ namespace quarn {
 
 class TPlayObject;
 class TUserItem;
+struct TUserCollimator;
+
+// One card of an opened treasure box.
+struct TBoxCard {
+  std::int32_t nId = 0;
+  std::int32_t nCount = 0;
+  std::int32_t nRate = 0;
+  bool boJia = false;  // a decoy: shown, never drawn
+};
+inline constexpr int kBoxCardCount = 9;
+// The treasure box the player opened last: card 0 is the prize.
+struct TPlayLastBoxData {
+  std::int32_t nBoxId = 0;  // 0 or below: none; -1 once collected
+  std::int32_t nCanCount = 0;
+  std::int32_t nReOpenCount = 0;
+  std::array<TBoxCard, kBoxCardCount> RandomItems{};
+};
 
 // The player as the owner of its bag (TBagt), behind a small handle.
 struct TPlayBag;
@@ -80,6 +97,35 @@ struct TPlayItemHandFields {
   Tick m_AutoPickRunTick = 0;
   bool m_AutoPickItemStart = false;
   std::vector<std::string> m_FilterUnPickList;
+
+  // ---- the warehouse and the timed items of bag and warehouse ----
+  bool m_BoCheckStore = true;        // the warehouse changed: look for timed items again
+  bool m_BoStoreCountDown = false;   // the warehouse holds a timed item
+  std::string m_sExpiredItemName;    // the definition name of the item that expired last
+  Tick m_dwItemSecondTick = 0;       // the last one-second countdown pass
+
+  // ---- treasure boxes ----
+  TPlayLastBoxData m_LastBoxData;
+
+  // ---- reclaiming and bag selling ----
+  std::vector<std::string> m_SelectBagSellList;      // make indexes chosen for selling
+  std::vector<std::string> m_TempSelectBagSellList;  // the request being applied
+  std::string FSelectBagSell;       // the chosen make indexes, joined by ","
+  std::string FSelectBagSellMoney;  // per chosen item "currency#amount", joined by "&"
+  bool m_boAutoRec = false;         // reclaim automatically when the bag runs full
+  std::string m_boItemStep;         // the reclaim kinds of the automatic reclaim (comma list)
+  std::int32_t m_nRecTime = 0;      // its interval (ms)
+  std::int32_t m_nRecCount = 0;     // free cells at or below which it reclaims
+  Tick m_dwAutoTick = 0;
+
+  // ---- aimed items and the upgrade dialog ----
+  std::unique_ptr<TUserCollimator> m_UserCollimator;  // the open aim (null: none)
+  std::string m_OkItemIndex;                          // the item handed to the upgrade dialog
+
+  // ---- small requests ----
+  std::uint8_t m_AIOperation = 0;     // 0 none, 1 fight, 2 automatic move
+  bool m_AllowSkillRelieve = true;    // accepts revival by a skill
+  std::string m_sUserStateName;       // whose treasures this player looks at
 
   // ---- shop counters: the day and week last seen by the tick ----
   Tick m_dwShopVarTick = 0;

@@ -23,6 +23,8 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayGroundItems.h"
 #include "player/items/PlayItemUtil.h"
+#include "player/items/PlayStorage.h"
+#include "player/reclaim/ReclaimMgr.h"
 #include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
@@ -164,6 +166,12 @@ void InstallPlayerItemRows() {
     RegisterPlayOperate(RM_THR_ADDITEMTOBAG, "RM_THR_ADDITEMTOBAG", &OpThrAddItemToBag);
     SetPlayOperatePreHook(&PreResetDealing);
     RegisterPlayStep(TPlayStepKind::Run, "shop counters", &StepShopVars);
+    InstallPlayerStorageRows();
+    InstallPlayerBoxRows();
+    InstallPlayerReclaimRows();
+    InstallPlayerLootRows();
+    InstallPlayerAimRows();
+    InstallPlayerSmallRows();
   });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
+#include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -105,6 +106,23 @@ std::string ClientBodyText(const std::string& sMsg) {
   const std::size_t i = sMsg.find_first_not_of(" \t");
   if (i != std::string::npos && (sMsg[i] == '{' || sMsg[i] == '[')) return sMsg;
   return DeCodeString(sMsg);
+}
+
+std::string BodyMakeIndex(const std::string& sBody) {
+  const std::size_t first = sBody.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && sBody[first] == '{') return JsonGetsMakeIndex(sBody);
+  const std::size_t last = sBody.find_last_not_of(" \t\r\n");
+  return first == std::string::npos ? std::string() : sBody.substr(first, last - first + 1);
+}
+
+void PlayBadBody(const TPlayObject& p, const char* sWhat) {
+  static std::atomic<Tick> last{0};
+  constexpr Tick kEveryMs = 10000;
+  const Tick now = GetTickCount64();
+  Tick seen = last.load();
+  if (seen != 0 && TickSince(now, seen) < kEveryMs) return;
+  if (!last.compare_exchange_strong(seen, now)) return;
+  OutDebugLog(std::string("[TPlayObject] ") + sWhat + " of " + p.m_sCharName + ": malformed body; dropped");
 }
 
 }  // namespace quarn

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the player's item handling units (player/items/).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,8 +56,25 @@ void SetPlayMapEventCheck(TPlayMapEventCheck fn);
 // into the bag (RM_THR_ADDITEMTOBAG), or mails it, or puts it at its feet.
 std::int64_t HandItemToPlayer(TPlayObject& p, std::unique_ptr<TUserItem> item);
 
+// The make index a client body names: the JSON object {"SMakeIndex": ...}
+// or the bare text.
+std::string BodyMakeIndex(const std::string& sBody);
+// A client body that does not parse or names nothing valid: a debug line
+// (at most one every few seconds for the whole process); the request is dropped.
+void PlayBadBody(const TPlayObject& p, const char* sWhat);
+
 // Installs the rows of the player's item handling in the message dispatch
-// and its steps (once; InstallPlayerCore calls it).
+// and its steps (once; InstallPlayerCore calls it). Each family adds its own.
 void InstallPlayerItemRows();
+void InstallPlayerStorageRows();
+void InstallPlayerBoxRows();
+void InstallPlayerLootRows();
+void InstallPlayerAimRows();
+void InstallPlayerSmallRows();
+
+// The online player with that account id (the user engine's table), or
+// nullptr; installed by the start-up.
+using TPlayOnlineLookup = std::function<TPlayObject*(const std::string& sUserID)>;
+void SetPlayOnlineLookup(TPlayOnlineLookup fn);
 
 }  // namespace quarn

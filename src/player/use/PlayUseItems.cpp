@@ -196,7 +196,9 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
       }
       return UseUnpack(*std, *item, MakeIndex);
     case 47:
-      if (std->Shape == 50 || std->Shape == 51) NotPresent("player core", "SendCollimator");
+      if (std->Shape == 50 || std->Shape == 51)
+        SendCollimator(1, static_cast<std::int32_t>(std->DuraMax), 0, std->Name, item->GetMakeIndex(),
+                       item->MakeIndexEx(), std->nIdx);
       return answer(false, std->nIdx);
     case 49: return UseExpBead(*std, *item, MakeIndex);
     case 96: return UseBlessJar(*std, *item, MakeIndex);

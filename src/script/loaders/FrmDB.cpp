@@ -17,6 +17,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "items/hints/MsgHintMgr.h"
+#include "player/reclaim/ReclaimMgr.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
 #include "script/loaders/LoaderTables.h"
@@ -183,6 +184,15 @@ int TFrmDB::LoadUpgPoint() {
   TUpgPointMgr* m = UpgPointMgr();
   if (!m) {
     OutErrorLog("[FrmDB] LoadUpgPoint: the attribute-point table does not exist");
+    return -1;
+  }
+  return m->LoadConfig();
+}
+
+int TFrmDB::LoadReclaim() {
+  TReclaimMgr* m = ReclaimMgr();
+  if (!m) {
+    OutErrorLog("[FrmDB] LoadReclaim: the reclaim table does not exist");
     return -1;
   }
   return m->LoadConfig();

@@ -103,6 +103,8 @@ class TFrmDB final : public IDataLoader {
   bool LoadLuckConfig();
   // The attribute-point table (G_UpgPointMgr): its LoadConfig result.
   int LoadUpgPoint();
+  // The reclaim table (G_ReclaimMgr): its LoadConfig result.
+  int LoadReclaim();
   int LoadBoxInfo();
   int LoadGoodAttListSet();
   int LoadUnbindList();

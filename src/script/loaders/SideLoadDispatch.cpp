@@ -37,6 +37,7 @@ bool TFrmDB::RunSideLoad(TLoadId id, int& result) {
     case L::LoadCustomMacRate: result = Guarded("LoadCustomMacRate", [this] { return LoadCustomMacRate(); }); return true;
     case L::LoadCustomMagicDB: result = Guarded("LoadCustomMagicDB", [this] { return LoadCustomMagicDB(); }); return true;
     case L::LoadUpgPoint: result = Guarded("LoadUpgPoint", [this] { return LoadUpgPoint(); }); return true;
+    case L::LoadReclaim: result = Guarded("LoadReclaim", [this] { return LoadReclaim(); }); return true;
     default: return false;
   }
 }

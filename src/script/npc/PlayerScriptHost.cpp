@@ -49,6 +49,30 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     return m->FindNpc(nIndex);
   }
 
+  IWorldNpc* FindMapMerchant(TEnvirnoment* envir, std::int32_t nIndex) override {
+    TNpcManage* m = NpcManageOf(envir);
+    return m ? m->FindMerchant(nIndex) : nullptr;
+  }
+
+  IWorldNpc* FindMapMerchantById(TEnvirnoment* envir, const std::string& sID) override {
+    TNpcManage* m = NpcManageOf(envir);
+    return m ? m->FindMerchant(sID) : nullptr;
+  }
+
+  bool MerchantOf(IWorldNpc* npc, TMerchantView& out) override {
+    TMerchant* m = AsMerchant(npc);
+    if (!m) return false;
+    out.sUserID = m->m_sUserID;
+    out.nIdx = m->m_nIdx;
+    out.envir = m->m_PEnvir;
+    out.nX = m->m_nCurrX;
+    out.nY = m->m_nCurrY;
+    out.nFlag = m->m_nFlag;
+    out.wAppr = m->m_wAppr;
+    out.boGetback = m->m_boGetback;
+    return true;
+  }
+
   bool NpcPlace(IWorldNpc* npc, TEnvirnoment*& envir, std::int32_t& nX, std::int32_t& nY) override {
     TNormNpc* n = AsNormNpc(npc);
     if (!n) return false;

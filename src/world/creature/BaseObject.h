@@ -420,6 +420,9 @@ class TBaseObject : public TCellCreature,
   bool DropGoldDown(std::int64_t nGold, bool boFalg, TBaseObject* GoldOfCreat, TBaseObject* DropGoldCreat,
                     bool BoSendLog);
   void ScatterGolds(TBaseObject* GoldOfCreat);
+  // Rolls the monster's drops into its bag and gold with `receiver` as the
+  // one they are for (null: nobody).
+  void RollMonDrops(TBaseObject* receiver);
   // name*count lines of the death drop list (the count adds up per name).
   virtual void AddDieDropList(const std::string& sName, std::int32_t nCount);
   void SetItemLoginfo(TBaseObject* ItemOfCreat, TBaseObject* droCreate, std::int32_t x, std::int32_t y,

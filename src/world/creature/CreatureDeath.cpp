@@ -267,21 +267,7 @@ void TBaseObject::Die() {
       receiver = LiveOrNull(m_ExpHitter);
       if (receiver && LiveOrNull(receiver->m_Master)) receiver = receiver->m_Master;
       if (m_wRaceServer != 0) {
-        if (m_nPreviewMonDropItemCount < 1) {
-          TDropMonster mon;
-          mon.sCharName = m_sCharName;
-          mon.nDropSet = m_nDropSet;
-          mon.pMapRate = &flag->AddValueRate;
-          mon.pObject = this;
-          TCreatureDropKiller monsterKiller(receiver ? receiver : this);
-          IDropKiller* k = receiver ? dynamic_cast<IDropKiller*>(receiver) : nullptr;
-          if (!k && receiver) k = &monsterKiller;
-          CreatureDeathWorld().RollMonsterDrops(mon, k);
-          auto& bag = Owned().m_ItemList;
-          for (auto& it : mon.Items)
-            if (it) bag.push_back(std::move(it));
-          m_nGold += mon.nGold;
-        }
+        if (m_nPreviewMonDropItemCount < 1) RollMonDrops(receiver);
         DropUseItems(receiver);
         const bool canScatter = !LiveOrNull(m_Master) && !m_boNoItem && !noDropMap;
         if (canScatter && !m_boAnimal) boScatter = ScatterBagItems(receiver);
@@ -444,6 +430,22 @@ void TBaseObject::MakeGhost() {
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("TBaseObject.MakeGhost %d %d", code, 0), e);
   }
+}
+
+void TBaseObject::RollMonDrops(TBaseObject* receiver) {
+  TDropMonster mon;
+  mon.sCharName = m_sCharName;
+  mon.nDropSet = m_nDropSet;
+  mon.pMapRate = m_PEnvir ? &m_PEnvir->Flag.AddValueRate : nullptr;
+  mon.pObject = this;
+  TCreatureDropKiller monsterKiller(receiver ? receiver : this);
+  IDropKiller* k = receiver ? dynamic_cast<IDropKiller*>(receiver) : nullptr;
+  if (!k && receiver) k = &monsterKiller;
+  CreatureDeathWorld().RollMonsterDrops(mon, k);
+  auto& bag = Owned().m_ItemList;
+  for (auto& it : mon.Items)
+    if (it) bag.push_back(std::move(it));
+  m_nGold += mon.nGold;
 }
 
 }  // namespace quarn

@@ -27,6 +27,13 @@ class ICreatureGroup {
  public:
   virtual ~ICreatureGroup() = default;
   virtual bool IsGroupMember(const std::string& sUserID) const = 0;
+  // The leader's account id, the members' account ids and their number.
+  virtual std::string GetGroupOwner() const { return {}; }
+  virtual std::vector<std::string> GetMemberList() const { return {}; }
+  virtual std::int32_t GetGroupCount() const { return 0; }
+  virtual void DelMember(const std::string& /*sUserID*/) {}
+  virtual void CancelGroup() {}       // empties the member list
+  virtual void SendGroupMembers() {}  // the member list to the members
 };
 
 // The player side of a creature that is a player object (players, heroes,
@@ -78,6 +85,8 @@ class IPlayerCore {
   virtual bool IsKuafu() const { return false; }      // m_boKuafu
   virtual std::int32_t GetQuestFalgStatus(std::int32_t /*nFlag*/) { return 0; }
   virtual std::uint8_t AIOperation() const { return 0; }  // m_AIOperation
+  // The player accepts being revived by a skill (m_AllowSkillRelieve).
+  virtual bool AllowsSkillRelieve() const { return true; }
   virtual void SetMapConnect(std::int32_t /*id*/, const std::string& /*sMap*/, std::int32_t /*x*/,
                              std::int32_t /*y*/) {}
   // The escort cart and the distance within which it follows (m_ObjCar).
@@ -231,6 +240,12 @@ class ICreatureGuild {
   virtual std::string GuildID() const { return {}; }  // sGuildID
   // Its focus colour for another guild; 255 when none.
   virtual std::int32_t GetGuildFocusColor(const std::string& /*sGuildID*/) const { return 255; }
+  // Ranks: a member's rank number (0: not a member) and the five rank names.
+  virtual std::int32_t GetUserRank(const std::string& /*sUserID*/) const { return 0; }
+  virtual void SetRankName(std::int32_t /*nRank*/, const std::string& /*sName*/) {}
+  virtual void RefRankName() {}        // sends the rank names to the members
+  virtual void SaveGuildInfoFile() {}
+  virtual void RefMemberName() {}      // refreshes the members' shown names
 };
 
 // The castle as the relation tests see it (installed by the world start).

@@ -2,6 +2,7 @@
 // A player on an open 20 x 20 map with a published item table, a function
 // NPC whose labels are recorded (and can veto), the drop definitions, a
 // mail sender with a recording store and recording item and gold logs.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ constexpr int kGoldIdx = 1, kIngotIdx = 2, kBindGoldIdx = 4, kExpIdx = 6, kLinke
 constexpr int kIdx100 = 100;
 constexpr int kSwordIdx = 3001, kPotionIdx = 3002, kTimed106Idx = 3003, kTimed105Idx = 3004, kNoPickIdx = 3005,
               kVanishIdx = 3006, kNoDropIdx = 3007, kCheapIdx = 3008, kBead50Idx = 3009, kBead20Idx = 3010;
+// Stacks of 50, timed kinds 103 and 104 (60 minutes), an item the warehouse refuses.
+constexpr int kHerbIdx = 3011, kTimed103Idx = 3012, kTimed104Idx = 3013, kNoStoreIdx = 3014;
 
 class RecordingItemLog final : public IItemLog, public IGoldLog {
  public:
@@ -83,6 +86,14 @@ class ItemHandTest : public PlayerTest {
     def(kCheapIdx, "Cheap", 0, 0).Price = 1;
     def(kBead50Idx, "Bead50", 49, 0).Shape = 50;
     def(kBead20Idx, "Bead20", 49, 0).Shape = 20;
+    def(kHerbIdx, "Herb", 0, 50).btRecordLog = 1;
+    for (auto [idx, need] : {std::pair{kTimed103Idx, 103}, std::pair{kTimed104Idx, 104}}) {
+      TItem& d = def(idx, "Timed" + std::to_string(need), 0, 0);
+      d.Need = static_cast<std::uint32_t>(need);
+      d.NeedLevel = 60;
+    }
+    def(kNoStoreIdx, "NoStore", 0, 0).Article = "6";
+    ExtraDefs(def);
     TBindMoney g;
     g.btGroupId = 3;
     g.ArrBindItem = {(1u << 16) | kBindGoldIdx, (2u << 16) | kIngotIdx, (3u << 16) | kGoldIdx};
@@ -121,6 +132,8 @@ class ItemHandTest : public PlayerTest {
       c.boInSafeDisableDrop = false;
     });
   }
+  // More definitions of a test's own (before the table is published).
+  virtual void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>&) {}
   void TearDown() override {
     players.clear();
     map.reset();

@@ -166,6 +166,8 @@ inline constexpr std::int32_t RM_Updataloading = 30051;
 inline constexpr std::int32_t RM_Setloading = 30052;
 inline constexpr std::int32_t RM_GUILDRANK_CHANGE = 30053;
 inline constexpr std::int32_t RM_REDPOINTVAR = 30054;
+// A player's group was dissolved on another world thread: it leaves on its own.
+inline constexpr std::int32_t RM_THR_GROUPLEFT = 30055;
 inline constexpr std::int32_t RM_CHANGECANDLE = 31209;
 inline constexpr std::int32_t RM_THR_QUERYHUMINFO = 31210;
 inline constexpr std::int32_t RM_ONEXCHANGE = 31211;
