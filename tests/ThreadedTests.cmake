@@ -45,6 +45,8 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/PoisonTest.cpp
+  magic/SpRingTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/MonsterTest.cpp

@@ -13,7 +13,6 @@
 #include "magic/spell/SpRingMagic.h"
 #include "magic/spell/SpellPlayerSide.h"
 #include "player/move/PlaySpellHooks.h"
-#include "support/FakeClock.h"
 
 namespace quarn::test {
 namespace {
@@ -259,7 +258,6 @@ class SpellRingPlayerTest : public SpellReagentTest {
 };
 
 TEST_F(SpellRingPlayerTest, RevivalSendsTheCoolDownAndWearsTheRing) {
-  FakeClock clock(5'000, 1'700'000'000'000LL);
   TPlayObject* p = Ringed("Ring1");
   ASSERT_EQ(p->Abil().m_nResuCD, 60);
   const std::int64_t maxHp = p->Abil().GetMaxHP(), maxMp = p->Abil().GetMaxMP();
