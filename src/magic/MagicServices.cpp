@@ -39,6 +39,13 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
     return g_SpRingMagic.RingMagicProtect(defender, attacker, nDamage);
   }
+  void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime) override {
+    if (TMagicManager* m = MagicManager.load()) m->MagMakePrivateTransparent(obj, nTime);
+  }
+  std::int64_t DamageBubbleDefence(TBaseObject* defender, std::int64_t nDamage) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->DamageBubbleDefence(defender, nDamage) : nDamage;
+  }
   void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
     if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
