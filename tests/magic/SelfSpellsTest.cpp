@@ -23,20 +23,6 @@
 namespace quarn::test {
 namespace {
 
-// One setting of one skill at the given levels (a file entry replaces every level).
-std::string Entry(int skill, int n, std::initializer_list<std::pair<int, int>> lv) {
-  std::string s = R"({"SkillId":)" + std::to_string(skill) + R"(,"SCId":)" + std::to_string(n) + R"(,"LvValues":[)";
-  for (auto [l, v] : lv) s += R"({"Level":)" + std::to_string(l) + R"(,"Value":)" + std::to_string(v) + "},";
-  s.back() = ']';
-  return s + "}";
-}
-std::string File(std::initializer_list<std::string> entries) {
-  std::string s = R"({"SkillConfig":[)";
-  for (const auto& e : entries) s += e + ",";
-  s.back() = ']';
-  return s + "}";
-}
-
 class SelfSpellsTest : public SpellQueueTest {
  protected:
   void SetUp() override {
@@ -96,7 +82,7 @@ TEST_F(SelfSpellsTest, HealGuardAndRecord) {
       {"no ticks", 1000, -1, false},
   };
   for (const Case& c : cases) {
-    Settings(File({Entry(2, 1, {{3, c.interval}}), Entry(2, 2, {{3, c.extraTicks}}), Entry(2, 3, {{3, 300}})}));
+    Settings(SkillFile({SkillEntry(2, 1, {{3, c.interval}}), SkillEntry(2, 2, {{3, c.extraTicks}}), SkillEntry(2, 3, {{3, 300}})}));
     auto* t = Actor(std::string("t") + c.name, 20, 20);
     t->Abil().m_WAbil.MaxHP = 1000;
     TUserMagic& um = Magic(2, 3);
@@ -105,8 +91,8 @@ TEST_F(SelfSpellsTest, HealGuardAndRecord) {
   }
 
   // The record: 300 per mille of 1000, over 2 ticks; the spirit bonus adds to the total.
-  Settings(File({Entry(2, 1, {{3, 100}}), Entry(2, 2, {{3, 1}}), Entry(2, 3, {{3, 300}}), Entry(2, 4, {{3, 7}}),
-                 Entry(2, 5, {{0, 10}, {1, 100}, {2, 10}, {3, 2}})}));
+  Settings(SkillFile({SkillEntry(2, 1, {{3, 100}}), SkillEntry(2, 2, {{3, 1}}), SkillEntry(2, 3, {{3, 300}}), SkillEntry(2, 4, {{3, 7}}),
+                 SkillEntry(2, 5, {{0, 10}, {1, 100}, {2, 10}, {3, 2}})}));
   caster->Abil().SetSc2(55);
   caster->m_boAbilSeeHealGauge = true;
   TUserMagic& um = Magic(2, 3);
@@ -128,7 +114,7 @@ TEST_F(SelfSpellsTest, HealGuardAndRecord) {
 }
 
 TEST_F(SelfSpellsTest, GroupHealSkipsFullHpButShowsItsGauge) {
-  Settings(File({Entry(29, 1, {{2, 100}}), Entry(29, 2, {{2, 2}}), Entry(29, 3, {{2, 300}})}));
+  Settings(SkillFile({SkillEntry(29, 1, {{2, 100}}), SkillEntry(29, 2, {{2, 2}}), SkillEntry(29, 3, {{2, 300}})}));
   caster->m_boAbilSeeHealGauge = true;
   TUserMagic& um = Magic(29, 2);
   // Caster (full HP) and friend (hurt) are within one cell of (11, 10); the monster is no friend.
@@ -149,7 +135,7 @@ TEST_F(SelfSpellsTest, GroupHealSkipsFullHpButShowsItsGauge) {
 TEST_F(SelfSpellsTest, SteelBodyDefaultCustomCoolDownAndNoLength) {
   // Built-in mode (the settings' default is the custom one): L × 10 + 10
   // seconds, silenced as long, no cool-down.
-  Settings(File({Entry(128, 3, {{0, 0}})}));
+  Settings(SkillFile({SkillEntry(128, 3, {{0, 0}})}));
   TUserMagic& um = Magic(128, 2);
   ASSERT_TRUE(OnMap([&] { return mm.SteelBody(caster, &um); }));
   EXPECT_EQ(caster->m_wStatusTimeArr[STATE_STEELBODY], 30000);
@@ -160,8 +146,8 @@ TEST_F(SelfSpellsTest, SteelBodyDefaultCustomCoolDownAndNoLength) {
   EXPECT_TRUE(OnMap([&] { return mm.SteelBody(caster, &um); }));
 
   // Custom mode with a 60 s cool-down: refused with the seconds left, free again after it.
-  Settings(File({Entry(128, 3, {{0, 1}, {1, 0}}), Entry(128, 1, {{2, 15}}), Entry(128, 2, {{2, 60}}),
-                 Entry(128, 4, {{2, 40}}), Entry(128, 5, {{2, 50}})}));
+  Settings(SkillFile({SkillEntry(128, 3, {{0, 1}, {1, 0}}), SkillEntry(128, 1, {{2, 15}}), SkillEntry(128, 2, {{2, 60}}),
+                 SkillEntry(128, 4, {{2, 40}}), SkillEntry(128, 5, {{2, 50}})}));
   auto* w = Actor("War", 20, 20, CRET_PLAYER, &friendCore);
   ASSERT_TRUE(OnMap([&] { return mm.SteelBody(w, &um); }));
   EXPECT_EQ(w->m_wStatusTimeArr[STATE_STEELBODY], 15000);
@@ -174,7 +160,7 @@ TEST_F(SelfSpellsTest, SteelBodyDefaultCustomCoolDownAndNoLength) {
   EXPECT_TRUE(OnMap([&] { return mm.SteelBody(w, &um); }));
 
   // A length of 0 or less is refused even without a cool-down.
-  Settings(File({Entry(128, 3, {{0, 1}}), Entry(128, 1, {{2, 0}}), Entry(128, 2, {{2, 0}})}));
+  Settings(SkillFile({SkillEntry(128, 3, {{0, 1}}), SkillEntry(128, 1, {{2, 0}}), SkillEntry(128, 2, {{2, 0}})}));
   auto* z = Actor("Zero", 25, 25, CRET_PLAYER, &friendCore);
   EXPECT_FALSE(OnMap([&] { return mm.SteelBody(z, &um); }));
   EXPECT_EQ(friendCore.msgs.back(), "金刚之躯施法失败！");
@@ -182,7 +168,7 @@ TEST_F(SelfSpellsTest, SteelBodyDefaultCustomCoolDownAndNoLength) {
 }
 
 TEST_F(SelfSpellsTest, ThunderThornsRunsOnceAtATime) {
-  Settings(File({Entry(133, 5, {{0, 1}}), Entry(133, 1, {{3, 12}})}));
+  Settings(SkillFile({SkillEntry(133, 5, {{0, 1}}), SkillEntry(133, 1, {{3, 12}})}));
   ASSERT_TRUE(OnMap([&] { return mm.ThrunderThorns(caster, 3); }));
   EXPECT_EQ(caster->m_wStatusTimeArr[STATE_THRUNDERTHORNS], 12000);
   EXPECT_TRUE(caster->m_MagicState.boThrunderThonsState);

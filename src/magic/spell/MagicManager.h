@@ -113,6 +113,13 @@ class TMagicManager {
   // Stamps the magic's last use in the caster's cool-down list.
   void UpdateCoolTime(TBaseObject* PlayObject, std::int32_t avMagicID);
 
+  // ---- curses (CurseSpells.cpp) -------------------------------------------------------
+  // Spends a poison powder and poisons the target by its kind (avParam1);
+  // true when poisoned (players and monsters) or already foreign-poisoned.
+  bool AMYOUNSUL(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t& avParam1);
+  // Slows or holds the proper targets next to the caster; true when one stood there.
+  bool Overwhelm(TBaseObject* PlayObject, TUserMagic* UserMagic);
+
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
   bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);
