@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
   magic/PoisonTest.cpp
+  magic/TamingSpellsTest.cpp
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp

@@ -46,6 +46,9 @@ class TMagicCreatureWorld final : public ICreatureWorld {
     TMagicManager* m = MagicManager.load();
     return m ? m->DamageBubbleDefence(defender, nDamage) : nDamage;
   }
+  void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage) override {
+    if (TMagicManager* m = MagicManager.load()) m->ClacCurseDoll(struck, hiter, nDamage);
+  }
   void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
     if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }

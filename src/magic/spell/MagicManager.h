@@ -120,6 +120,16 @@ class TMagicManager {
   // Slows or holds the proper targets next to the caster; true when one stood there.
   bool Overwhelm(TBaseObject* PlayObject, TUserMagic* UserMagic);
 
+  // ---- taming, the holy word and the soul doll (TamingSpells.cpp) -------------------
+  // The lure: true when it took effect in any way (servant, held, berserk, marked).
+  bool MagTamming(TBaseObject* BaseObject, TBaseObject* TargeTBaseObject, std::int32_t nTargetX,
+                  std::int32_t nTargetY, TUserMagic* UserMagic);
+  // The holy word: true when the undead target was killed.
+  bool MagTurnUndead(TBaseObject* BaseObject, TBaseObject* TargeTBaseObject, std::int32_t nTargetX,
+                     std::int32_t nTargetY, std::int32_t nLevel);
+  // A hit on a soul doll passes (part of) its damage on to the bound target.
+  void ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std::int64_t avDam);
+
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
   bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);

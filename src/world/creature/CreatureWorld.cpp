@@ -103,10 +103,8 @@ std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, s
 
 void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {}
 
-void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
-  static TMissingOnce once;
-  once.Say("spell effects", "ClacCurseDoll");
-}
+// The spell engine installs the doll's answer; bare, a doll keeps its hits.
+void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {}
 
 std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   static TMissingOnce once;
