@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -67,6 +68,22 @@ class TMagicManager {
   // Installs the branch of a built-in magic id (0..1200); start-up only.
   void SetBranch(std::int32_t nMagicId, TSpellBranch fn);
   TSpellBranch Branch(std::int32_t nMagicId) const;
+
+  // ---- reagents (Reagents.cpp, SpecialReagents.cpp) -------------------------------
+  // Finds the amulet or powder a spell needs among the caster's worn slots
+  // 6 and 9 or in his bag and spends nCount uses of it; true only when it
+  // was found and spent (or the settings need none). nType 1 amulet, 2 and
+  // 3 powder, 4 special amulet; Idx the worn slot spent, iDuShape the kind.
+  bool CheckAmulet(TBaseObject* PlayObject, std::int32_t nCount, std::int32_t nType, std::int32_t& Idx,
+                   std::uint8_t& iDuShape, TBaseObject* TargetBaseObject, std::int32_t nSpType);
+
+  // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
+  // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
+  bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);
+  // The caster's paralysis, silence, settle-down and poisoning strike a
+  // random subset of the struck targets in PoolList.
+  void SPRingMagic(TBaseObject* PlayObject, const std::vector<TBaseObject*>& PoolList, const TUserMagic* UserMagic,
+                   bool boDelayMagic);
 
   // The coded spell-start record of a cast (77 bytes before coding).
   static std::string MakeSpellStart(const TSpellCast& cast);
