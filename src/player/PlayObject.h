@@ -597,6 +597,8 @@ class TPlayObject : public TAnimalObject,
   // The warrior skills' switches (the long and the wide blow stay on while switched on).
   void ThrustingOnOff(bool boOn);
   void HalfMoonOnOff(bool boOn);
+  // The shoulder charge (27) or the frenzied charge (109) in direction
+  // nDir (move/PlayCharge.cpp); true when the charger moved.
   bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
   bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
   // The intervals from the settings (walk, hit, spell).
