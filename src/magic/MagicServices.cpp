@@ -7,6 +7,7 @@
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
+#include "magic/spell/SpRingMagic.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -38,6 +39,12 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   bool MagPushFuncCall(TBaseObject* pushed, TBaseObject* pusher, std::int32_t nMagicId, bool boFlag,
                        std::int32_t nType) override {
     return TMagicManager::MagPushFuncCall(pushed, pusher, nMagicId, boFlag, static_cast<std::uint8_t>(nType));
+  }
+  std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
+    return g_SpRingMagic.RingMagicProtect(defender, attacker, nDamage);
+  }
+  void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
+    if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
 };
 

@@ -342,6 +342,9 @@ class TPlayObject : public TAnimalObject,
   void ForEachItemExAbil(const TAbilPairSink& sink) const override;
   void ForEachPercentAbil(const TAbilPairSink& sink) const override;
   void ApplySuitSpecials() override;
+  // After the script pass: each worn ring flag gets its cool-down record.
+  void OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btParalysis, std::uint8_t btProtection,
+                      std::uint8_t btSilence, std::uint8_t btSettleDown) override;
   void DoDamageItems() override;
   // Log-on: suits, item extras, and the offline ageing of timed items.
   void BodyLogon();

@@ -77,6 +77,25 @@ class TMagicManager {
   // 3 powder, 4 special amulet; Idx the worn slot spent, iDuShape the kind.
   bool CheckAmulet(TBaseObject* PlayObject, std::int32_t nCount, std::int32_t nType, std::int32_t& Idx,
                    std::uint8_t& iDuShape, TBaseObject* TargetBaseObject, std::int32_t nSpType);
+  // The reagents of the death eye (powder), the split amulet and the clone
+  // (magic stone); nTag 0 none needed, 1 worn, 2 in the bag.
+  bool CheckDeathEyePowder(TBaseObject* PlayObject, std::int32_t nTag, std::int32_t nCount);
+  bool CheckSplitAmulet(TBaseObject* PlayObject, std::int32_t nTag, std::int32_t nCount);
+  bool CheckMagicStone(TBaseObject* PlayObject, std::uint8_t& aStoneType);
+
+  // ---- poison (Poison.cpp) ------------------------------------------------------------
+  // On-hit poison of a player's worn poison chances: -1 none, 0 green, 1 red.
+  std::int32_t MakePosionVal(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t avDam, std::int32_t avMagID);
+  std::int64_t GetPoint_Green(std::int64_t avPower, bool avBoGreenPosPer, std::int64_t avGreenPos,
+                              std::uint8_t avBtLevel, TBaseObject* avBase, TBaseObject* avHiter,
+                              std::int32_t avAmyOunsulPoint, bool avIgnoreBtLevel, std::int32_t skillId);
+  std::int64_t GetPoint_Red(std::int64_t avPower, bool boFlag, std::int64_t avRedPos, std::uint8_t btLevel,
+                            TBaseObject* avBase);
+  // The target's poison resistance lets the poison through (one draw).
+  static bool PoisonGetsThrough(TBaseObject* target);
+  // Skill 135: poisons the proper targets around the aimed cell.
+  bool GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t nTargetX,
+                   std::int32_t nTargetY, std::string& sTargetList, std::int32_t& avParam1);
 
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
