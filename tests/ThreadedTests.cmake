@@ -45,6 +45,9 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/AreaSpellsTest.cpp
+  magic/LineSpellsTest.cpp
+  magic/MoveSpellsTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/MonsterTest.cpp
