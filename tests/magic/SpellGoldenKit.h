@@ -194,7 +194,9 @@ class SpellGoldenTest : public MagicWorldTest {
     std::string from;
     for (SpellMover* o : m_cast)
       if (o == m.BaseObject) from = o->m_sUserID;
-    return {c->m_sUserID, m.wIdent, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.nParam4, from, delay, m.sMsg};
+    // the attack effect's coded record is the creature core's (its tests read it)
+    std::string text = m.wIdent == RM_DAMAGE ? std::string() : m.sMsg;
+    return {c->m_sUserID, m.wIdent, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.nParam4, from, delay, text};
   }
   std::filesystem::path m_oldDir;
   std::unique_ptr<IOtherServices> m_services;
