@@ -2,6 +2,9 @@
 // their delays) on one fixture, and the rules' edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "SpellGoldenKit.h"
@@ -202,20 +205,44 @@ TEST_F(AreaSpellTest, AreaBlastsWithoutTargetsQueueNothing) {
 }
 
 TEST_F(AreaSpellTest, RandomLighteningDefaultAtLevelThree) {
+  // range 2, nine strikes, chance 60 in the first pass; the second pass
+  // draws cells of the 5 x 5 square, never the centre, never twice
   TUserMagic& um = Skill(SKILL_RANDOMLIGHTENING, 3);
-  std::string list = "old";
-  GameRandomize(5);
-  EXPECT_TRUE(mm.RandomLightening(hum, &um, 22, 20, list));
-  // nine strikes: m2 in the first pass, then cells of the 5 x 5 square
-  // (never the centre, never twice), u1 found on a drawn cell
-  EXPECT_EQ(list, R"({"Targets":[{"TargetId":"m2"},{"TargetX":22,"TargetY":18},{"TargetX":20,"TargetY":18},)"
-                  R"({"TargetX":24,"TargetY":20},{"TargetX":20,"TargetY":19},{"TargetX":21,"TargetY":20},)"
-                  R"({"TargetId":"u1"},{"TargetX":23,"TargetY":22},{"TargetX":24,"TargetY":21}]})");
-  const std::vector<Queued> golden = {
-      {"hum", RM_DELAYMAGIC, 100, XY(23, 21), 2, A(m2), SKILL_RANDOMLIGHTENING, "hum", 700},
-      {"hum", RM_DELAYMAGIC, 100, XY(21, 22), 2, A(u1), SKILL_RANDOMLIGHTENING, "hum", 700},
-  };
-  ExpectGolden(Collect(golden), golden, "RandomLightening L3");
+  for (int round = 0; round < 8; ++round) {
+    std::string list = "old";
+    ASSERT_TRUE(mm.RandomLightening(hum, &um, 22, 20, list));
+    const auto targets = nlohmann::json::parse(list).at("Targets");
+    ASSERT_EQ(targets.size(), 9u) << list;
+    std::set<std::string> struck;
+    std::set<std::pair<int, int>> cells;
+    for (const auto& t : targets) {
+      if (t.contains("TargetId")) {
+        EXPECT_TRUE(struck.insert(t["TargetId"].get<std::string>()).second) << list;
+        continue;
+      }
+      const int x = t["TargetX"], y = t["TargetY"];
+      EXPECT_TRUE(cells.insert({x, y}).second) << list;
+      EXPECT_LE(std::abs(x - 22), 2);
+      EXPECT_LE(std::abs(y - 20), 2);
+      EXPECT_FALSE(x == 22 && y == 20) << list;
+      // a drawn cell shows as a cell only when no target is left on it:
+      // whoever stands there was struck before
+      for (SpellMover* m : {m1, m2, u1})
+        if (m->m_nCurrX == x && m->m_nCurrY == y) EXPECT_EQ(struck.count(m->m_sUserID), 1u) << list;
+    }
+    EXPECT_EQ(struck.count("hum"), 0u);
+    EXPECT_EQ(struck.count("far"), 0u);
+    // one hit per struck creature, after 700 ms
+    std::vector<Queued> golden;
+    for (SpellMover* m : {m1, m2, u1})
+      if (struck.count(m->m_sUserID))
+        golden.push_back({"hum", RM_DELAYMAGIC, 100, XY(m->m_nCurrX, m->m_nCurrY), 2, A(m), SKILL_RANDOMLIGHTENING,
+                          "hum", 700});
+    std::vector<Queued> got = Collect(golden);
+    std::sort(got.begin(), got.end(), [](const Queued& a, const Queued& b) { return a.p3 < b.p3; });
+    std::sort(golden.begin(), golden.end(), [](const Queued& a, const Queued& b) { return a.p3 < b.p3; });
+    ExpectGolden(got, golden, "RandomLightening L3");
+  }
 }
 
 TEST_F(AreaSpellTest, RandomLighteningWithNoStrikesReportsAnEmptyList) {

@@ -147,21 +147,22 @@ bool TMagicManager::MagHbFireBall(TBaseObject* C, TUserMagic* um, std::int32_t n
   });
 }
 
+std::int64_t spell::NetherSwapChance(TBaseObject* C, std::int32_t L) {
+  if (S(SKILL_NETHERSWAP, 9, 0) == 1) {
+    std::int64_t chance = S(SKILL_NETHERSWAP, 1, L);
+    const std::int32_t a = S(SKILL_NETHERSWAP, 9, 1), b = S(SKILL_NETHERSWAP, 9, 2);
+    if (a > 0 && b > 0) chance = combat::SatAdd(chance, combat::SatMul(b, C->Abil().m_MacAckAbil[6] / a));
+    return std::min<std::int64_t>(chance, S(SKILL_NETHERSWAP, 9, 3));
+  }
+  const double steps = L > 3 ? L * 3.0 : L * 2.0 + 3.0;
+  return combat::Round(steps / 11.0 * 100.0);
+}
+
 bool TMagicManager::MagNetherSwap(TBaseObject* C, TUserMagic* um, std::int32_t nTargetX, std::int32_t nTargetY,
                                   double /*leup*/) {
   if (!CastReady(C, um)) return false;
   return Guard("MagNetherSwap", false, [&] {
-    const std::int32_t L = um->btLevel;
-    std::int64_t chance = 0;
-    if (S(SKILL_NETHERSWAP, 9, 0) == 1) {
-      chance = S(SKILL_NETHERSWAP, 1, L);
-      const std::int32_t a = S(SKILL_NETHERSWAP, 9, 1), b = S(SKILL_NETHERSWAP, 9, 2);
-      if (a > 0 && b > 0) chance = combat::SatAdd(chance, combat::SatMul(b, C->Abil().m_MacAckAbil[6] / a));
-      chance = std::min<std::int64_t>(chance, S(SKILL_NETHERSWAP, 9, 3));
-    } else {
-      const double steps = L > 3 ? L * 3.0 : L * 2.0 + 3.0;
-      chance = combat::Round(steps / 11.0 * 100.0);
-    }
+    const std::int64_t chance = NetherSwapChance(C, um->btLevel);
     if (GameRandom(100) >= chance) return false;
     TEnvirnoment* e = C->m_PEnvir;
     if (e->CheckInDurancePoint(C->m_nCurrX, C->m_nCurrY)) return false;
@@ -173,11 +174,10 @@ bool TMagicManager::MagNetherSwap(TBaseObject* C, TUserMagic* um, std::int32_t n
   });
 }
 
-bool TMagicManager::CanDouZhuan(TBaseObject* C, TBaseObject* T, const TUserMagic* um) {
+std::int64_t spell::DouZhuanChance(TBaseObject* C, TBaseObject* T, std::int32_t L) {
   const bool noLevelRule = S(SKILL_DZXY, 6, 0) == 1;
   const bool custom = S(SKILL_DZXY, 6, 2) == 1;
-  if (C->SameLevelForMagic(T, !noLevelRule, false, custom) == 0) return false;
-  const std::int32_t L = um->btLevel, lc = Level(C), lt = Level(T);
+  const std::int32_t lc = Level(C), lt = Level(T);
   const bool playerRule = TakesPlayerRule(T);
   std::int64_t chance = 0;
   if (custom) {
@@ -193,7 +193,7 @@ bool TMagicManager::CanDouZhuan(TBaseObject* C, TBaseObject* T, const TUserMagic
       if (!noLevelRule && (cv < tv || S(SKILL_DZXY, 6, 3) == 1))
         chance = std::max<std::int64_t>(0, combat::SatAdd(chance, combat::SatMul(step, cv - tv)));
     } else {
-      if (T->CheckBoss()) return false;
+      if (T->CheckBoss()) return -1;
       chance = S(SKILL_DZXY, 4, L);
       if (!noLevelRule && !(lc >= lt && S(SKILL_DZXY, 6, 3) != 1))
         chance = std::max<std::int64_t>(0, combat::SatAdd(chance, combat::SatMul(S(SKILL_DZXY, 5, L), lc - lt)));
@@ -202,6 +202,15 @@ bool TMagicManager::CanDouZhuan(TBaseObject* C, TBaseObject* T, const TUserMagic
     const std::int32_t m = std::min(lc - lt, 10);
     chance = combat::Round((m * 2.0 + L * 3.0 + 6.0) / (playerRule ? 40.0 : 30.0) * 100.0);
   }
+  return chance;
+}
+
+bool TMagicManager::CanDouZhuan(TBaseObject* C, TBaseObject* T, const TUserMagic* um) {
+  const bool noLevelRule = S(SKILL_DZXY, 6, 0) == 1;
+  const bool custom = S(SKILL_DZXY, 6, 2) == 1;
+  if (C->SameLevelForMagic(T, !noLevelRule, false, custom) == 0) return false;
+  const std::int64_t chance = DouZhuanChance(C, T, um->btLevel);
+  if (chance < 0) return false;
   return GameRandom(100) < chance;
 }
 

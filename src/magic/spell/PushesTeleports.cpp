@@ -151,42 +151,46 @@ bool TMagicManager::MagSaceMove(TBaseObject* C, TUserMagic* um) {
   });
 }
 
+std::int64_t spell::SkyMoveChance(TBaseObject* C, TBaseObject* T, std::int32_t L) {
+  const std::int32_t lc = Level(C), lt = Level(T);
+  const bool custom = S(SKILL_MAKESKYMOVE, 6, 2) == 1;
+  const bool same = S(SKILL_MAKESKYMOVE, 6, 0) == 1;
+  std::int64_t v = 0;
+  if (custom) {
+    v = S(SKILL_MAKESKYMOVE, 1, L);
+    std::int64_t w = S(SKILL_MAKESKYMOVE, 2, L);
+    const bool always = S(SKILL_MAKESKYMOVE, 6, 3) == 1;
+    if (IsPlayerRace(T)) {
+      std::int32_t c = lc, d = lt;
+      if (ReLevel(C) != ReLevel(T)) {
+        c = ReLevel(C);
+        d = ReLevel(T);
+        w = S(SKILL_MAKESKYMOVE, 3, L);
+      }
+      if (!same && (c < d || always)) v = std::max<std::int64_t>(0, combat::SatAdd(v, combat::SatMul(w, c - d)));
+    } else if (T->CheckMon()) {
+      v = S(SKILL_MAKESKYMOVE, 4, L);
+      w = S(SKILL_MAKESKYMOVE, 5, L);
+      if (!same && (lc < lt || always)) v = std::max<std::int64_t>(0, combat::SatAdd(v, combat::SatMul(w, lc - lt)));
+    }
+  } else if (TakesPlayerRule(T)) {
+    v = combat::Round((3.0 * L + 10.0) / 40.0 * 100.0);
+  } else {
+    v = combat::Round((2.0 * std::min(lc - lt, 10) + 3.0 * L + 6.0) / 30.0 * 100.0);
+  }
+  return v;
+}
+
 bool TMagicManager::MagMakeSkyMove(TBaseObject* C, TBaseObject* T, TUserMagic* um) {
   if (!CastReady(C, um)) return false;
   return Guard("MagMakeSkyMove", false, [&] {
     C->Msg().SendRefMsg(RM_SPACEMOVE_FIRE, 0, kSkyMoveShow, 0, 0, "");
     if (!Live(T) || OnDurancePoint(C) || T->CheckBoss() || T->m_boStickMode || !C->IsProperTarget(T)) return false;
-    const std::int32_t L = um->btLevel, lc = Level(C), lt = Level(T);
     const bool custom = S(SKILL_MAKESKYMOVE, 6, 2) == 1;
     const bool same = S(SKILL_MAKESKYMOVE, 6, 0) == 1;
     const std::int32_t rule = C->SameLevelForMagic(T, !same, false, custom);
     if (rule == 0) return false;
-    if (rule != 2) {
-      std::int64_t v = 0;
-      if (custom) {
-        v = S(SKILL_MAKESKYMOVE, 1, L);
-        std::int64_t w = S(SKILL_MAKESKYMOVE, 2, L);
-        const bool always = S(SKILL_MAKESKYMOVE, 6, 3) == 1;
-        if (IsPlayerRace(T)) {
-          std::int32_t c = lc, d = lt;
-          if (ReLevel(C) != ReLevel(T)) {
-            c = ReLevel(C);
-            d = ReLevel(T);
-            w = S(SKILL_MAKESKYMOVE, 3, L);
-          }
-          if (!same && (c < d || always)) v = std::max<std::int64_t>(0, combat::SatAdd(v, combat::SatMul(w, c - d)));
-        } else if (T->CheckMon()) {
-          v = S(SKILL_MAKESKYMOVE, 4, L);
-          w = S(SKILL_MAKESKYMOVE, 5, L);
-          if (!same && (lc < lt || always)) v = std::max<std::int64_t>(0, combat::SatAdd(v, combat::SatMul(w, lc - lt)));
-        }
-      } else if (TakesPlayerRule(T)) {
-        v = combat::Round((3.0 * L + 10.0) / 40.0 * 100.0);
-      } else {
-        v = combat::Round((2.0 * std::min(lc - lt, 10) + 3.0 * L + 6.0) / 30.0 * 100.0);
-      }
-      if (!(GameRandom(100) < v)) return false;
-    }
+    if (rule != 2 && !(GameRandom(100) < SkyMoveChance(C, T, um->btLevel))) return false;
     QueueSkyMove(C, T);
     return true;
   });

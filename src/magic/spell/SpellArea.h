@@ -128,6 +128,13 @@ class TRingPool {
   std::vector<TBaseObject*> m_pool;
 };
 
+// The chances (percent, drawn against Random(100)) of the spells whose
+// success is one draw; the level gates stay in the routines.
+std::int64_t NetherSwapChance(TBaseObject* C, std::int32_t L);
+std::int64_t SkyMoveChance(TBaseObject* C, TBaseObject* T, std::int32_t L);
+// -1: a boss, which the custom seize never takes.
+std::int64_t DouZhuanChance(TBaseObject* C, TBaseObject* T, std::int32_t L);
+
 // Runs one routine; an exception is logged with the routine's name and
 // the routine answers `failed`.
 template <typename R, typename F>
