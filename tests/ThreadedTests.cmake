@@ -48,6 +48,8 @@ set(QUARN_THREADED_TESTS
   magic/AreaSpellsTest.cpp
   magic/LineSpellsTest.cpp
   magic/MoveSpellsTest.cpp
+  magic/PoisonTest.cpp
+  magic/SpRingTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/MonsterTest.cpp
@@ -58,6 +60,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).

@@ -35,8 +35,11 @@ bool RingPlayer(const TBaseObject* o) { return o != nullptr && ValidCret(o) && o
 
 // SM_SPRINGCD with one ring: its id and the Unix second its wait ends.
 void SendRingCD(TBaseObject* player, std::int32_t nRingId, std::int64_t nEndUnix) {
-  nlohmann::json j;
-  j["Rings"] = nlohmann::json::array({{{"SRId", nRingId}, {"SRCD", nEndUnix}}});
+  nlohmann::ordered_json ring;
+  ring["SRId"] = nRingId;
+  ring["SRCD"] = nEndUnix;
+  nlohmann::ordered_json j;
+  j["Rings"] = nlohmann::ordered_json::array({std::move(ring)});
   player->Msg().SendDefMessage(SM_SPRINGCD, 0, 0, 0, 0, j.dump());
 }
 
