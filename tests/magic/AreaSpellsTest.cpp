@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "SpellGoldenKit.h"
+#include "SpellSideDouble.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 
@@ -252,6 +254,36 @@ TEST_F(AreaSpellTest, RandomLighteningWithNoStrikesReportsAnEmptyList) {
   EXPECT_TRUE(mm.RandomLightening(hum, &um, 22, 20, list));
   EXPECT_EQ(list, R"({"Targets":[]})");
   EXPECT_TRUE(Collect({}).empty());
+}
+
+TEST_F(AreaSpellTest, GroupPoisoningNeedsAPowderWhoseKindPicksThePoison) {
+  SpellSideDouble reagents;
+  TUserMagic& um = Skill(SKILL_GROUPAMYOUNSUL, 3);
+  EXPECT_FALSE(mm.MagGroupAmyounsul(hum, &um, 22, 20, m1));  // no powder: nothing
+  EXPECT_TRUE(Collect({}).empty());
+
+  struct Case {
+    std::int32_t shape, kind;
+  } cases[] = {{1, 0}, {2, 1}};
+  for (const Case& c : cases) {
+    reagents.worn[6] = SpellSideDouble::Reagent(c.shape);
+    reagents.choice = c.shape;
+    bool any = false;
+    for (int i = 0; i < 6; ++i) any = mm.MagGroupAmyounsul(hum, &um, 22, 20, m1) || any;
+    EXPECT_TRUE(any);
+    std::int64_t time = -1;
+    for (const Queued& q : Collect({})) {
+      ASSERT_EQ(q.ident, RM_POISON);
+      EXPECT_TRUE(q.to == "m1" || q.to == "m2" || q.to == "u1") << q.to;
+      EXPECT_EQ(q.w, c.kind);
+      if (time < 0) time = q.p1;
+      EXPECT_EQ(q.p1, time);
+      EXPECT_EQ(q.p2, A(hum));
+      EXPECT_EQ(q.p3, std::llround(3 / 3.0 * static_cast<double>(time)));
+      EXPECT_EQ(q.from, "hum");
+    }
+    EXPECT_GT(time, 0);
+  }
 }
 
 }  // namespace
