@@ -334,10 +334,10 @@ TEST_F(MoveSpellTest, PushQuestionGoesToThePlayerWhoOwnsThePusher) {
 }
 
 TEST_F(MoveSpellTest, PushMovesTheCreatureAwayAndQueuesItsHit) {
-  SpellMover* m = Cret("m", 21, 21, CRET_MON, nullptr, 30);
+  // twenty levels below: random(20) < 0 + 20 + 6 always passes
+  SpellMover* m = Cret("m", 21, 21, CRET_MON, nullptr, 20);
   On(map, [&] { hum->SearchViewRangeNew(); });
   TUserMagic& um = Skill(SKILL_ENERGYREPULSOR, 0);
-  GameRandomize(4);
   ASSERT_EQ(mm.MagPushArround(hum, &um, 1), 1);
   const std::int32_t moved = m->m_nCurrX - 21;
   ASSERT_GE(moved, 1);

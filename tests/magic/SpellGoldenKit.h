@@ -6,6 +6,7 @@
 // and the queued messages read back with the delay after which each one
 // arrived. Routines are called from the test's thread, as the cast tests
 // do; area messages then travel through the sender's own queue.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -156,6 +157,17 @@ class SpellGoldenTest : public MagicWorldTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Drain(got, kLateMs);
+    // receivers' delayed messages travel through different workers: order
+    // by delay, then by receiver (fixture order), each receiver's own
+    // messages as they arrived
+    auto rank = [this](const std::string& who) {
+      for (std::size_t i = 0; i < m_cast.size(); ++i)
+        if (m_cast[i]->m_sUserID == who) return i;
+      return m_cast.size();
+    };
+    std::stable_sort(got.begin(), got.end(), [&](const Queued& a, const Queued& b) {
+      return a.delay != b.delay ? a.delay < b.delay : rank(a.to) < rank(b.to);
+    });
     return got;
   }
 
