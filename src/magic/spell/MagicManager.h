@@ -172,10 +172,6 @@ class TMagicManager {
   bool MagMakeSkyMoveEx(TBaseObject* avBase, TBaseObject* avTarg);
   void MagQKDNY(TBaseObject* avBase, TBaseObject* avTarg);
 
-  // The magic ids whose routines above are area spells (the single-target
-  // ring effects of a cast skip them).
-  static bool IsAreaSpell(std::int32_t wMagicID);
-
  private:
   std::array<TSpellBranch, kMaxBuiltinMagicId + 1> m_Branches{};
 };

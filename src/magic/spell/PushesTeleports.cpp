@@ -208,15 +208,4 @@ bool TMagicManager::MagMakeSkyMoveEx(TBaseObject* A, TBaseObject* T) {
 
 void TMagicManager::MagQKDNY(TBaseObject* avBase, TBaseObject* avTarg) { MagMakeSkyMoveEx(avBase, avTarg); }
 
-bool TMagicManager::IsAreaSpell(std::int32_t id) {
-  switch (id) {
-    case SKILL_GROUPLIGHTENING: case SKILL_GODLIGHTENING: case SKILL_GROUPDEDING: case SKILL_LIUXIN: case SKILL_52:
-    case SKILL_FIREBOOM: case SKILL_LIGHTFLOWER: case SKILL_SNOWWIND: case 47: case SKILL_TORNADO:
-    case SKILL_ENERGYREPULSOR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace quarn
