@@ -32,7 +32,8 @@ struct TArena {
   TMagic def;
   TUserMagic um;
 
-  explicit TArena(std::int32_t magicId) {
+  // stacked: every target on the aimed cell (no effect message per target)
+  explicit TArena(std::int32_t magicId, bool stacked = false) {
     TObjIdentFields f;
     f.BaseObjectStruP = &BaseObjectStruP;
     CreateObjIdents(f);
@@ -43,7 +44,10 @@ struct TArena {
     for (int i = 0; i < kTargets; ++i) {
       mons.push_back(std::make_unique<TBaseObject>());
       const int side = 2 * kRange + 1;
-      Put(*mons.back(), CRET_MON, kCentre - kRange + i % side, kCentre - kRange + (i / side) % side);
+      if (stacked)
+        Put(*mons.back(), CRET_MON, kCentre, kCentre);
+      else
+        Put(*mons.back(), CRET_MON, kCentre - kRange + i % side, kCentre - kRange + (i / side) % side);
     }
     def.wMagicID = static_cast<std::uint16_t>(magicId);
     def.sActRange = "9";
@@ -85,8 +89,10 @@ void BM_MagBigExplosion300(benchmark::State& state) {
 }
 BENCHMARK(BM_MagBigExplosion300)->Unit(benchmark::kMicrosecond);
 
+// Arg 0: the targets spread over the square (an effect message for each
+// one off the aimed cell); 1: all on the aimed cell.
 void BM_MagGroupLightening300(benchmark::State& state) {
-  TArena a(SKILL_GROUPLIGHTENING);
+  TArena a(SKILL_GROUPLIGHTENING, state.range(0) == 1);
   TMagicManager mm;
   bool fire = true;
   for (auto _ : state) {
@@ -97,6 +103,6 @@ void BM_MagGroupLightening300(benchmark::State& state) {
   }
   state.counters["targets"] = kTargets;
 }
-BENCHMARK(BM_MagGroupLightening300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MagGroupLightening300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
