@@ -31,14 +31,23 @@ def item_row(cells):
 header = ['Idx'] + ['c%d' % c for c in range(1, 65)]
 write('cfg_equip.xls', [header,
                         item_row({0: 10, 1: u'木剑', 2: 5, 7: '0#1', 9: 5000, 10: '3#0#2-8'}),
-                        item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
+                        item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000}),
+                        # A resurrection ring: worn (118), 60 s cool-down (119), half
+                        # the HP (120) and all the MP (121) back.
+                        item_row({0: 12, 1: u'复活戒指', 2: 22, 9: 5000,
+                                  10: '3#118#1|3#119#60|3#120#50|3#121#100'})])
 # Gold (currency 1) is an item definition too: reclaiming pays in it. A
-# potion, and a skill book (StdMode 4) of the basic sword skill (its effect
+# potion, the spell reagents, and a skill book (StdMode 4) of the basic sword skill (its effect
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
                        item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1}),
-                       item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'})])
+                       item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'}),
+                       # Reagents (StdMode 25): an amulet (Shape 5) and the green
+                       # (Shape 1) and red (Shape 2) poison powders, 50 uses each.
+                       item_row({0: 4, 1: u'护身符', 2: 25, 3: 5, 9: 5000}),
+                       item_row({0: 5, 1: u'灰色药粉', 2: 25, 3: 1, 9: 5000}),
+                       item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])

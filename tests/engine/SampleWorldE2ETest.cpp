@@ -442,6 +442,11 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   for (int i = 0; i < ext.BagItems.Count(); ++i)
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kPotionIndex) inBag = true;
   EXPECT_TRUE(inBag) << "bag entries: " << ext.BagItems.Count();
+  // The fight ran through the spell engine's hit answers (on-hit poison,
+  // protection ring) and the rings' death answers: none is missing.
+  const std::string logs = world.Logs();
+  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 
 // A client reads the sample's skill book (cfg_item.xls: the basic sword

@@ -241,6 +241,17 @@ TEST_F(GroupPoisonTest, ZeroDivisorsDropTheirTerms) {
   EXPECT_EQ(mon->m_nRedPoisonAddDam, 180);
 }
 
+TEST_F(GroupPoisonTest, AHugeRangeEndsAtTheMap) {
+  Settings(R"({"SkillConfig":[{"SkillId":135,"SCId":1,"LvValues":[{"Level":3,"Value":2000000000}]}]})");
+  side.worn[6] = SpellSideDouble::Reagent(1);
+  auto* far = Actor("far", 59, 59);
+  std::string list;
+  std::int32_t shape = 0;
+  ASSERT_TRUE(Cast(list, shape));
+  EXPECT_NE(list.find("\"far\""), std::string::npos) << list;
+  EXPECT_EQ(Await(far, RM_POISON, 1).size(), 1u);
+}
+
 TEST_F(GroupPoisonTest, SkipsResistingAndForeignPoisonedAndNeedsPowder) {
   std::string list = "stale";
   std::int32_t shape = 0;

@@ -129,22 +129,21 @@ TEST_F(SpRingTest, CoolDown) {
 }
 
 TEST_F(SpRingTest, RecordsMadeBeforeTheFirstUseAreReady) {
-  {
-    FakeClock young(2'000);  // a clock younger than the cool-down
-    SpellMover* p = Dead("init1", 100, 100, 10);
-    g_SpRingMagic.UpgradeSpecialRing(p, kRingResurrection);
-    g_SpRingMagic.UpgradeSpecialRing(p, 0);  // no ring: no record
-    const auto list = SpellCoolDowns().GetRingCD(p->m_sUserID);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].RingID, kRingResurrection);
-    EXPECT_EQ(list[0].LastTick, 0u);
-    EXPECT_EQ(g_SpRingMagic.GetCoolTime(p, kRingResurrection), 0);
-    EXPECT_TRUE(Relive(p));
-    // A later recalculation keeps the running cool-down.
-    g_SpRingMagic.UpgradeSpecialRing(p, kRingResurrection);
-    EXPECT_EQ(g_SpRingMagic.GetCoolTime(p, kRingResurrection), 10'000);
-  }
-  SetClockSource(&clock);
+  // A cool-down longer than the clock's age: tick 0 must not read as a use.
+  constexpr std::int32_t kLongCD = 2'000;
+  ASSERT_LT(GetTickCount64(), static_cast<Tick>(kLongCD) * 1000);
+  SpellMover* p = Dead("init1", 100, 100, kLongCD);
+  g_SpRingMagic.UpgradeSpecialRing(p, kRingResurrection);
+  g_SpRingMagic.UpgradeSpecialRing(p, 0);  // no ring: no record
+  const auto list = SpellCoolDowns().GetRingCD(p->m_sUserID);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].RingID, kRingResurrection);
+  EXPECT_EQ(list[0].LastTick, 0u);
+  EXPECT_EQ(g_SpRingMagic.GetCoolTime(p, kRingResurrection), 0);
+  EXPECT_TRUE(Relive(p));
+  // A later recalculation keeps the running cool-down.
+  g_SpRingMagic.UpgradeSpecialRing(p, kRingResurrection);
+  EXPECT_EQ(g_SpRingMagic.GetCoolTime(p, kRingResurrection), kLongCD * 1000);
 }
 
 TEST_F(SpRingTest, Protection) {

@@ -11,6 +11,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/SpellCoolDowns.h"
 #include "magic/spell/SpellPlayerSide.h"
 #include "player/move/PlaySpellHooks.h"
 
@@ -287,6 +288,21 @@ TEST_F(SpellRingPlayerTest, RevivalSendsTheCoolDownAndWearsTheRing) {
   const auto resist = Of(SM_SPRINGCD);
   ASSERT_EQ(resist.size(), 1u);
   EXPECT_EQ(resist[0].body, Body(119, 1'700'000'060LL + 12));
+}
+
+TEST_F(SpellRingPlayerTest, TheRecalculationGivesEachWornRingFlagARecord) {
+  SetPlayerSpecialRing([](TBaseObject* p, std::int32_t id) { g_SpRingMagic.UpgradeSpecialRing(p, id); });
+  TPlayObject* p = Player("Ring3");
+  p->RecalcAbilitys();
+  EXPECT_TRUE(SpellCoolDowns().GetRingCD(p->m_sUserID).empty());  // no ring worn, no record
+  Wear(p, U_RINGR, kReliveRing);
+  p->RecalcAbilitys();
+  SetPlayerSpecialRing(nullptr);
+  // The flag's value (1) names the record, made unused (tick 0).
+  const auto list = SpellCoolDowns().GetRingCD(p->m_sUserID);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].RingID, 1);
+  EXPECT_EQ(list[0].LastTick, 0u);
 }
 
 TEST_F(SpellRingPlayerTest, AUseWearsTheFirstWornResurrectionRing) {

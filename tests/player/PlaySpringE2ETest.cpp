@@ -60,9 +60,11 @@ class PlaySpringE2E : public PlayE2EFixture {
 
 TEST_F(PlaySpringE2E, ARingedPlayerStandsAgainOnceWithinTheCoolDown) {
   TPlayObject* hero = Enter(1, E2eRecord("u1", "acc1", "Hero", 5, 5), 7);
-  TPlayObject* killer = Enter(2, E2eRecord("u2", "acc2", "Killer", 6, 5), 8);
   ASSERT_NE(hero, nullptr);
-  ASSERT_NE(killer, nullptr);
+  // The death needs a killer; the player's own last hit serves (no other
+  // client in view: the area refresh of a viewer reads the HP it is told
+  // about off the world thread).
+  TPlayObject* killer = hero;
   OnWorld([&] {
     auto ring = std::make_unique<TUserItem>();
     ring->SetwIndex(kRing);

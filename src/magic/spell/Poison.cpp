@@ -25,6 +25,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureServices.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
 
@@ -152,7 +153,11 @@ bool TMagicManager::GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TU
   }
   const std::int32_t L = UserMagic->btLevel;
   const std::int64_t sc1 = PlayObject->Abil().m_WAbil.SC1, sc2 = PlayObject->Abil().m_WAbil.SC2;
-  const std::int32_t range = Cfg135(1, L);
+  // A range past the map's extent reaches nothing more (and a huge one
+  // would walk cells for ever); below 0 it is the aimed cell alone.
+  std::int32_t range = std::max(Cfg135(1, L), 0);
+  if (const TEnvirnoment* e = PlayObject->m_PEnvir; e && std::max(e->Width(), e->Height()) > 0)
+    range = std::min(range, std::max(e->Width(), e->Height()));
   std::int64_t D = Cfg135(2, L);
   if (const std::int32_t per = Cfg135(5, 2); per > 0) D += per * DivOrZero(sc2, Cfg135(5, 1));
   if (const std::int32_t p = Cfg135(5, 10); p > 0) {
