@@ -264,6 +264,7 @@ TEST_F(MoveSpellTest, SeizeQueuesThePullAndMarksItPending) {
 TEST_F(MoveSpellTest, SeizeWithoutTargetTakesTheNearestCreatureOrFails) {
   TUserMagic& um = Skill(SKILL_DZXY, 3);
   EXPECT_FALSE(mm.MagicDzxy(hum, nullptr, &um, 30, 30, 1.0));  // nobody within the range of (30, 30)
+  EXPECT_FALSE(mm.MagicDzxy(hum, nullptr, &um, 20, 20, 1.0));  // the caster never seizes itself
   SpellMover* near = Cret("near", 31, 30, CRET_MON, nullptr, 10);
   Cret("farther", 32, 31, CRET_MON, nullptr, 10);
   EXPECT_TRUE(mm.MagicDzxy(hum, nullptr, &um, 30, 30, 1.0));  // a monster 30 levels below: always
