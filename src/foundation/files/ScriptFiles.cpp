@@ -37,6 +37,12 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
   return list;
 }
 
+bool TScriptFileStore::SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines) {
+  std::string path;
+  if (!ResolveUnderRoot(m_root, sFileName, path, "script list file")) return false;
+  return SaveTextLines(path, lines);
+}
+
 bool TScriptFileStore::LoadCsvFileToHash(std::string_view pathFileName) {
   std::string path;
   if (!ResolveUnderRoot(m_root, pathFileName, path, "CSV file")) return false;

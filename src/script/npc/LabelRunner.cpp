@@ -18,7 +18,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "monsters/npc/NormNpc.h"
-#include "script/npc/BuiltinCommands.h"
+#include "script/npc/NpcCommands.h"
 #include "script/npc/LuaLabel.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptPlayer.h"
@@ -140,19 +140,7 @@ TScript* RunChooseBlock(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* p, co
 void SendMerChantSayMsg(TNpcRun& run, const std::string& sMsg) {
   IScriptPlayer* p = run.player;
   if (!RunValid(p) || p->OffLinePlay()) return;
-  std::string text = sMsg;
-  if (text.find("<$") != std::string::npos) {
-    if (g_hasVarText.load(std::memory_order_acquire)) {
-      TNpcVariableText fn;
-      {
-        std::lock_guard<std::mutex> g(g_varTextMu);
-        fn = g_varText;
-      }
-      text = ParseNpcText(std::move(text), [&](std::string& t, const std::string& tag) { fn(run.npc, p, t, tag); });
-    } else {
-      NotPresent("NPC text variables", "page tags are sent as written");
-    }
-  }
+  const std::string text = NpcLineVariableText(run.npc, p, sMsg);
   nlohmann::ordered_json j;
   j["UserID"] = run.npc.m_sUserID;
   j["index"] = run.npc.m_nIdx;
@@ -267,13 +255,27 @@ void SetNpcCommands(INpcCommands* commands) { g_commands.store(commands, std::me
 
 INpcCommands& NpcCommands() {
   INpcCommands* c = g_commands.load(std::memory_order_acquire);
-  return c ? *c : BuiltinNpcCommands();
+  return c ? *c : ScriptNpcCommands();
 }
 
 void SetNpcVariableText(TNpcVariableText fn) {
   std::lock_guard<std::mutex> g(g_varTextMu);
   g_hasVarText.store(static_cast<bool>(fn), std::memory_order_release);
   g_varText = std::move(fn);
+}
+
+std::string NpcLineVariableText(TNormNpc& npc, IScriptPlayer* player, const std::string& sText) {
+  if (sText.find("<$") == std::string::npos) return sText;
+  if (!g_hasVarText.load(std::memory_order_acquire)) {
+    NotPresent("NPC text variables", "tags are kept as written");
+    return sText;
+  }
+  TNpcVariableText fn;
+  {
+    std::lock_guard<std::mutex> g(g_varTextMu);
+    fn = g_varText;
+  }
+  return ParseNpcText(sText, [&](std::string& t, const std::string& tag) { fn(npc, player, t, tag); });
 }
 
 bool GotoLable(TNormNpc& npc, IScriptPlayer* player, const std::string& sLabel, bool boExtJmp) {
