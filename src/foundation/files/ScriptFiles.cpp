@@ -28,9 +28,11 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
     if (!slot) slot = std::make_shared<TNpcIoList>();
     list = slot;
   }
+  // The file is read under the list's lock: a change saved by another
+  // thread between the read and the lock would otherwise be lost.
+  std::lock_guard<TNpcIoList> g(*list);
   std::vector<std::string> lines;
   TTextLoad r = LoadTextLines(path, lines);
-  std::lock_guard<TNpcIoList> g(*list);
   // An unreadable file keeps the lines already held; a missing one empties.
   if (r == TTextLoad::Ok) static_cast<std::vector<std::string>&>(*list) = std::move(lines);
   else if (r == TTextLoad::Missing) list->clear();

@@ -250,9 +250,13 @@ struct TLoopPairs {
   bool any = false;
 };
 
-void ReportUnpaired(const TQuestActionInfo& a, const char* word) {
+void ReportUnpaired(const std::vector<TQuestActionInfo>& list, std::size_t i, const char* word) {
+  const TQuestActionInfo& a = list[i];
   const std::string file = a.pScriptFile ? *a.pScriptFile : std::string();
-  if (!FirstTime("loop:" + file + ":" + std::to_string(a.nScriptLine))) return;
+  // Lines from no file are told apart by their list and place.
+  const std::string where = a.pScriptFile ? file + ":" + std::to_string(a.nScriptLine)
+                                          : StrFormat("%p:%zu", static_cast<const void*>(list.data()), i);
+  if (!FirstTime(std::string("loop:") + word + ":" + where)) return;
   OutScriptLogF("[脚本错误] %s without its pair, skipped: %s line %d", word, file.c_str(), a.nScriptLine);
 }
 
@@ -266,11 +270,11 @@ TLoopPairs PairLoops(const std::vector<TQuestActionInfo>& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::int32_t code = list[i].nCMDCode;
     if (code == kCmdWhile) {
-      if (open >= 0) ReportUnpaired(list[static_cast<std::size_t>(open)], "WHILE");
+      if (open >= 0) ReportUnpaired(list, static_cast<std::size_t>(open), "WHILE");
       open = static_cast<std::int32_t>(i);
     } else if (code == kCmdEndWhile) {
       if (open < 0) {
-        ReportUnpaired(list[i], "ENDWHILE");
+        ReportUnpaired(list, i, "ENDWHILE");
         continue;
       }
       r.partner[static_cast<std::size_t>(open)] = static_cast<std::int32_t>(i);
@@ -278,7 +282,7 @@ TLoopPairs PairLoops(const std::vector<TQuestActionInfo>& list) {
       open = -1;
     }
   }
-  if (open >= 0) ReportUnpaired(list[static_cast<std::size_t>(open)], "WHILE");
+  if (open >= 0) ReportUnpaired(list, static_cast<std::size_t>(open), "WHILE");
   return r;
 }
 
