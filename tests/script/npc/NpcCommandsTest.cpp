@@ -95,6 +95,7 @@ class NpcCommandsTest : public ::testing::Test {
  protected:
   NpcCommandsTest() {
     g_seen = {};
+    player.withActor = other.withActor = true;
     InstallNpcCommands();
     TNpcCommandWorld w;
     w.PlayerByName = [this](const std::string& n) -> IWorldPlayer* {
@@ -172,6 +173,7 @@ TEST(NpcCodeTables, EveryListedCodeHasItsGroupAndFamily) {
 TEST_F(NpcCommandsTest, ActionTargetWords) {
   player.vars.SetStringVal(601, "Other", {});
   NpcTestPlayer hero{"HeroOfHero"};
+  hero.withActor = true;
   hero.vars.SetStringVal(602, "hero's", {});
   std::vector<TQuestActionInfo> list = {
       A(kGive, {"offline"}, "Nobody"),   // not online: skipped

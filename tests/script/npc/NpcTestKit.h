@@ -57,7 +57,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   std::string& ScriptGoBackLable() override { return backLabel; }
   std::int32_t QuestFlag(std::int32_t n) override { return n >= 1 && n <= kFlags ? flags[n] : 0; }
   IPlayerVarStore* Vars() override { return &vars; }
-  IVarActor* VarActor() override { return &actor; }
+  IVarActor* VarActor() override { return withActor ? &actor : nullptr; }
   void ClearSysVar(bool boSave) override { vars.ClearSysVar(boSave); }
   bool OffLinePlay() override { return offline; }
   void SendPage(IWorldNpc*, std::int32_t, const std::string& sText, const std::string& sJson) override {
@@ -161,6 +161,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   std::int32_t unit[kFlags + 1] = {};
   int flagWrites = 0;
   Actor actor{*this};
+  bool withActor = false;  // scoped and numbered names read through VarActor
   TBaseObject* otherMonster = nullptr;
   IWorldPlayer* otherPlayer = nullptr;
   IWorldPlayer* posePlayer = nullptr;
