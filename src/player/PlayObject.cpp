@@ -130,10 +130,15 @@ void TPlayObject::SetTempAbil(int idx, std::int64_t nValue, std::uint32_t untilU
   m_boRecal = true;
 }
 
+void TPlayObject::ForEachTempAbilArr(const TAbilPairSink& sink) const {
+  for (int i = 0; i < kTempAbilCount; ++i)
+    if (const std::int64_t v = m_tempAbilArr[static_cast<std::size_t>(i)]; v != 0) sink(i, v);
+}
+
 void TPlayObject::ExpireTempAbils(std::int64_t nowUnix) {
   for (int i = 0; i < kTempAbilCount; ++i) {
     std::uint32_t& t = m_tempAbilArrTick[static_cast<std::size_t>(i)];
-    if (t == 0 || static_cast<std::int64_t>(t) > nowUnix) continue;
+    if (t == 0 || static_cast<std::int64_t>(t) >= nowUnix) continue;
     t = 0;
     m_tempAbilArr[static_cast<std::size_t>(i)] = 0;
     m_boRecal = true;

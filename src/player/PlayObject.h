@@ -93,12 +93,8 @@ class TPlayObject : public TAnimalObject,
   void SetTempAbil(int idx, std::int64_t nValue, std::uint32_t untilUnix);
   // Entries whose time has come are cleared (abilities recalculated).
   void ExpireTempAbils(std::int64_t nowUnix);
-  // Each entry in force: fn(index, value).
-  template <typename Fn>
-  void ForEachTempAbilArr(Fn&& fn) const {
-    for (int i = 0; i < kTempAbilCount; ++i)
-      if (m_tempAbilArrTick[static_cast<std::size_t>(i)] != 0) fn(i, m_tempAbilArr[static_cast<std::size_t>(i)]);
-  }
+  // The recalculation's pass over the entries (non-zero values).
+  void ForEachTempAbilArr(const TAbilPairSink& sink) const override;
   // Money list entry (1-based index as scripts use it); 0 outside 1..100.
   std::uint64_t GetMoneyList(std::int32_t nIdx) const;
   // Adds (or with a negative amount takes) money, saturating at 0 and at

@@ -2,6 +2,7 @@
 // cleared with a recalculation.
 #include "PlayerTestKit.h"
 #include "foundation/Clock.h"
+#include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
@@ -13,7 +14,7 @@ TEST_F(PlayTempAbil, AnEntryHoldsUntilItsTimeAndIsThenCleared) {
   const std::int64_t now = GetUnixTime();
   auto entries = [p] {
     std::vector<std::pair<int, std::int64_t>> v;
-    p->ForEachTempAbilArr([&v](int i, std::int64_t value) { v.push_back({i, value}); });
+    p->ForEachTempAbilArr([&v](std::int32_t i, std::int64_t value) { v.push_back({i, value}); });
     return v;
   };
   p->m_boRecal = false;
@@ -25,13 +26,22 @@ TEST_F(PlayTempAbil, AnEntryHoldsUntilItsTimeAndIsThenCleared) {
   EXPECT_TRUE(p->m_boRecal);
   EXPECT_EQ(entries(), (std::vector<std::pair<int, std::int64_t>>{{7, 5}}));
   p->m_boRecal = false;
-  p->ExpireTempAbils(now + 29);
+  p->ExpireTempAbils(now + 30);  // due, not yet past
   EXPECT_EQ(entries().size(), 1u);
   EXPECT_FALSE(p->m_boRecal);
-  p->ExpireTempAbils(now + 30);
+  p->ExpireTempAbils(now + 31);
   EXPECT_TRUE(entries().empty());
   EXPECT_TRUE(p->m_boRecal);
   EXPECT_EQ(p->m_tempAbilArr[7], 0);
+}
+
+TEST_F(PlayTempAbil, TheRecalculationAddsTheEntriesByAttributeId) {
+  TPlayObject* p = MakePlayer();
+  MyAbil& ab = p->Abil();
+  const std::int64_t before = ab.GetAbilValue(10);
+  p->SetTempAbil(10, 7, static_cast<std::uint32_t>(GetUnixTime() + 30));
+  ab.RecalTempAbil();
+  EXPECT_EQ(ab.GetAbilValue(10), before + 7);
 }
 
 TEST_F(PlayTempAbil, QuestUnitsAreTheirOwnBitSets) {
