@@ -274,6 +274,17 @@ class SampleWorldE2E : public ::testing::Test {
     };
   }
 
+  // The NPC shown standing at (x, y) under that name; its number in `id`.
+  bool AwaitNpcAt(int x, int y, const std::string& name, std::int32_t& id) {
+    if (!Await([x, y](const std::vector<WorldMsg>& v) {
+          return std::any_of(v.begin(), v.end(), [x, y](const WorldMsg& m) { return IsNpcAt(m, x, y); });
+        }))
+      return false;
+    for (const WorldMsg& m : got)
+      if (IsNpcAt(m, x, y) && DescName(m) == name) id = m.head.Recog;
+    return id != 0;
+  }
+
   // The client leaves; true with the extension of its quitting save.
   bool LeaveAndReadSave(THumanDBExtObj& ext) {
     gate.SendFrame(GM_CLOSE, sock);
@@ -336,16 +347,8 @@ TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsNpcAt(m, 18, 22); });
-  })) << Dump() << world.Logs();
   std::int32_t grocer = 0;
-  for (const WorldMsg& m : got)
-    if (IsNpcAt(m, 18, 22)) {
-      EXPECT_EQ(DescName(m), "杂货商");
-      grocer = m.head.Recog;
-    }
-  ASSERT_NE(grocer, 0);
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
   SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
   EXPECT_TRUE(Await([grocer](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [grocer](const WorldMsg& m) {
@@ -363,13 +366,8 @@ TEST_F(SampleWorldE2E, TheGuideWelcomesANewcomerOnceAndRemembersIt) {
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsNpcAt(m, 22, 22); });
-  })) << Dump() << world.Logs();
   std::int32_t guide = 0;
-  for (const WorldMsg& m : got)
-    if (IsNpcAt(m, 22, 22)) guide = m.head.Recog;
-  ASSERT_NE(guide, 0);
+  ASSERT_TRUE(AwaitNpcAt(22, 22, "向导", guide)) << Dump() << world.Logs();
   auto page = [guide](const char* words) {
     return [guide, words](const std::vector<WorldMsg>& v) {
       return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {

@@ -6,6 +6,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
+#include "foundation/globals/SysVars.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommandParts.h"
@@ -237,32 +238,42 @@ std::string NpcListFileName(const TNormNpc& npc, const std::string& sListFileNam
   return last == '\\' || last == '/' ? dir + sListFileName : dir + "\\" + sListFileName;
 }
 
-bool AddList(TNormNpc& npc, const std::string& sHumName, const std::string& sListFileName) {
+namespace {
+
+// The list of a name-list file of the NPC's folder, freshly read, handed to
+// fn under its lock; fn says whether the list changed (it is then saved).
+// False when the name is refused.
+template <typename Fn>
+bool ChangeNpcList(TNormNpc& npc, const std::string& sListFileName, Fn&& fn) {
   std::shared_ptr<TScriptFileStore> store = ScriptFileStore();
   if (!store) return true;
   const std::string name = NpcListFileName(npc, sListFileName);
   std::shared_ptr<TNpcIoList> list = store->GetNpcIoList(name);
   if (!list) return false;
   std::lock_guard<TNpcIoList> g(*list);
-  list->push_back(sHumName);
-  store->SaveNpcIoList(name, *list);  // a failure is logged; the line stays in memory
+  // A failed save is logged; the change stays in memory.
+  if (fn(static_cast<std::vector<std::string>&>(*list))) store->SaveNpcIoList(name, *list);
   return true;
 }
 
+}  // namespace
+
+bool AddList(TNormNpc& npc, const std::string& sHumName, const std::string& sListFileName) {
+  return ChangeNpcList(npc, sListFileName, [&](std::vector<std::string>& lines) {
+    lines.push_back(sHumName);
+    return true;
+  });
+}
+
 bool DelList(TNormNpc& npc, const std::string& sHumName, const std::string& sListFileName) {
-  std::shared_ptr<TScriptFileStore> store = ScriptFileStore();
-  if (!store) return true;
-  const std::string name = NpcListFileName(npc, sListFileName);
-  std::shared_ptr<TNpcIoList> list = store->GetNpcIoList(name);
-  if (!list) return false;
-  std::lock_guard<TNpcIoList> g(*list);
-  for (auto it = list->begin(); it != list->end(); ++it) {
-    if (!SameTextAscii(TrimBlanks(*it), sHumName)) continue;
-    list->erase(it);
-    store->SaveNpcIoList(name, *list);
-    break;
-  }
-  return true;
+  return ChangeNpcList(npc, sListFileName, [&](std::vector<std::string>& lines) {
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      if (!SameTextAscii(TrimBlanks(*it), sHumName)) continue;
+      lines.erase(it);
+      return true;
+    }
+    return false;
+  });
 }
 
 void ExeAction(TNormNpc& npc, IScriptPlayer* player, const std::string& sParam1, const std::string& sParam2,
