@@ -78,6 +78,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
+  script/npc/NameListThreadTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp
