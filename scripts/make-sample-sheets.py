@@ -74,12 +74,15 @@ write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'�
 write('cfg_AntiRobotQuestion.xls', [['//idx', 'name', 'a', 'b', 'c', 'd', 'answer', 'note'],
                                     [1, u'1+1=?', '1', '2', '3', '4', 2, '']])
 write('cfg_ProhibitedWords.xls', [['//', 'word'], [1, u'外挂'], [2, u'私服']])
-# The merchant sheet: one grocer in the safe zone (script Market_Def/Grocer-0.txt).
+# The merchant sheet: the grocer in the safe zone (script Market_Def/Grocer-0.txt)
+# and the guide beside him (Market_Def/Guide-0.txt, no services).
 write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', 'appr', 'castle', 'move',
                            'movetime', 'colourmode', 'colour', 'effect', 'listed', 'fixeddir', 'clientname',
                            'cross'],
                           [1, 'Grocer', '0', 18, 22, u'杂货商', 0, 1, None, None, None, 0, 0, None, 1, None,
-                           u'杂货商', 0]])
+                           u'杂货商', 0],
+                          [2, 'Guide', '0', 22, 22, u'向导', 0, 1, None, None, None, 0, 0, None, 1, None,
+                           u'向导', 0]])
 # One start point: the home point of map 0 with a small safe zone around it
 # (the scarecrow stands just outside it).
 write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],

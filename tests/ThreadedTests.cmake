@@ -45,6 +45,9 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/AreaSpellsTest.cpp
+  magic/LineSpellsTest.cpp
+  magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
   magic/TamingSpellsTest.cpp
   magic/CurseSpellsTest.cpp
@@ -78,6 +81,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
+  script/npc/NameListThreadTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

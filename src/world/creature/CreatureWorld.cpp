@@ -112,10 +112,9 @@ std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   return 0;
 }
 
-bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool, std::int32_t) {
-  static TMissingOnce once;
-  once.Say("spell effects", "MagPushFuncCall");
-  return true;
+// Without the spell engine's scripts the level rule decides.
+bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool boFlag, std::int32_t) {
+  return boFlag;
 }
 
 }  // namespace quarn

@@ -72,7 +72,7 @@ class ICreatureWorld {
   // Extra healing of a caster in percent.
   virtual std::int32_t ExtraHeal(TBaseObject* obj);
   // TMagicManager.MagPushFuncCall: whether the scripts let `pusher`'s
-  // skill push `pushed` (true when no script refuses).
+  // skill push `pushed`; boFlag is the level rule's answer, kept when no script decides.
   virtual bool MagPushFuncCall(TBaseObject* pushed, TBaseObject* pusher, std::int32_t nMagicId, bool boFlag,
                                std::int32_t nType);
 };
