@@ -8,6 +8,7 @@
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -75,7 +76,11 @@ class TMagicServices final : public TOtherServicesRelay {
       return;
     }
     if (object == "MagicManager") {
-      if (!MagicManager.load()) MagicManager.store(new TMagicManager());
+      if (!MagicManager.load()) {
+        auto* mm = new TMagicManager();
+        InstallSupportBranches(*mm);
+        MagicManager.store(mm);
+      }
       // every creature made from now on carries a buff table
       SetCreatureBuffFactory(&MakeBuffTable);
       return;

@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpellCoolDowns.h"
+#include "magic/spell/SupportBranches.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureRelations.h"
 
@@ -300,6 +301,32 @@ TEST_F(SelfSpellsTest, CoolDownStampNeedsAKnownMagic) {
   EXPECT_EQ(cd[0].LastTick, first + 5000);
   SetProcessMagicRegistry(nullptr);
   SpellCoolDowns().SetCD(caster->m_sUserID, {});
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// The installed branches reach the routines through the process's manager.
+TEST_F(SelfSpellsTest, CastsReachTheRoutinesThroughTheirBranches) {
+  InstallSupportBranches(mm);
+  MagicManager.store(&mm);
+  TUserMagic& um = Magic(128, 2);
+  Def(um).TrainLevel[2] = 1;
+  caster->Abil().m_Abil.Level = 10;
+  std::int64_t power = 0;
+  bool first = false, second = true;
+  On(map, [&] {
+    first = mm.DoSpell(caster, &um, 10, 10, nullptr, power, 0);
+    second = mm.DoSpell(caster, &um, 10, 10, nullptr, power, 0);  // the built-in 60 s cool-down
+  });
+  MagicManager.store(nullptr);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_GT(caster->m_wStatusTimeArr[STATE_STEELBODY], 0);
+  EXPECT_EQ(player.trainCalls, 1);
 }
 
 }  // namespace
