@@ -121,10 +121,11 @@ TEST_F(MonsterTest, AMonsterWalkingHomeOnlyWalksAtTheFasterInterval) {
 TEST_F(MonsterTest, PetModesDecideTargets) {
   OnWorld([&] {
     Cast c(m);
-    TAnimalObject* owner = c.Player(20, 20);
+    KitPlayer* owner = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
     TMonster* pet = c.Mon(21, 20);
     pet->m_Master = owner;
     pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal (a summon sets its bond's end)
+    pet->m_rootOwner = owner;                // as a summon records it
     TMonster* wild = c.Mon(22, 20);
     wild->setm_TargetCret(owner);  // it fights the owner
 
@@ -144,6 +145,7 @@ TEST_F(MonsterTest, PetModesDecideTargets) {
     EXPECT_GT(pet->m_dwHitTick, hit);
     EXPECT_TRUE(pet->m_boFlashHit);
     owner->m_btSlaveRelax = 3;  // attack and take the owner's target
+    owner->bbHit = true;        // the core's switch of that mode
     pet->setm_TargetCret(nullptr);
     owner->setm_TargetCret(wild);
     Step(pet);

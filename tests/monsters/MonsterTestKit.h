@@ -24,7 +24,9 @@
 #include "support/FakeClock.h"
 #include "support/MapFiles.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/AnimalObject.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CreatureDeathServices.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapFile.h"
 #include "world/thread/EnvirThread.h"
@@ -36,6 +38,27 @@ class MonWorldThread : public TEnvirThread {
   using TEnvirThread::TEnvirThread;
   using TEnvirThread::OnMsg;
   ~MonWorldThread() override { Stop(); }
+};
+
+// A player object for the creature core's owner rules: its pets follow its
+// pet mode (m_btSlaveRelax), and bbHit stands for the "pets take my
+// target" switch the core reads.
+class KitPlayer : public TAnimalObject, public IPlayerCore, public IPlayerDeathSide {
+ public:
+  KitPlayer() {
+    m_nType = CRET_PLAYER;
+    m_wRaceServer = RC_PLAYOBJECT;
+    m_Player = this;
+  }
+  bool bbHit = false;
+  std::vector<std::string> calls;
+  std::string GetSaveVar(const std::string&) override { return {}; }
+  void SetSaveVar(const std::string&, const std::string&) override {}
+  void FuncNpcCall(const std::string& l) override { calls.push_back(l); }
+  void SysMsg(const std::string&, TMsgColor, TMsgType) override {}
+  void SetEmergencyClose(std::uint8_t) override {}
+  bool BBAttackMasterHit() const override { return bbHit; }
+  IPlayerDeathSide* DeathSide() override { return this; }
 };
 
 inline std::unique_ptr<TEnvirnoment> MonMap(const std::string& name, const std::vector<std::string>& rows) {
