@@ -45,6 +45,7 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  monsters/ActiveFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/MonsterTest.cpp

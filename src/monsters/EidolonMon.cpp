@@ -211,41 +211,58 @@ bool TEidolonMonster::AttackTarget() {
   return false;
 }
 
-void TEidolonMonster::MagicAttack(TBaseObject* t) {
-  if (!t) return;
-  m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
+TEidolonMonster::TBolt TEidolonMonster::ChooseBolt(TBaseObject* t) {
+  TBolt bolt;
   const TAbility& w = Abil().m_WAbil;
-  std::int64_t dmg = w.DC1 + GameRandom(static_cast<std::int32_t>(std::abs(w.DC2 - w.DC1) + 1));
-  if (dmg > 0) {
+  bolt.damage = w.DC1 + GameRandom(static_cast<std::int32_t>(std::abs(w.DC2 - w.DC1) + 1));
+  if (bolt.damage > 0) {
     std::int64_t kind = 0, parried = 0;
-    dmg = t->GetHitStruckDamage(this, dmg, kind, parried, 0);
+    bolt.damage = t->GetHitStruckDamage(this, bolt.damage, kind, parried, 0);
   }
-  std::uint8_t effect = 100;
-  std::int32_t magicId = kBoltMagicId;
   const TGameConfig& cfg = EidolonCfg();
   // A rate of 0 or below draws 0: every bolt is a power bolt.
   if (GameRandom(cfg.nAngelDamageRate) == 0) {
-    effect = 101;
-    dmg = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(dmg) * cfg.nAngelPowermultiple / 100.0));
-    magicId = m_wAppr + kPowerBoltBase;
+    bolt.effect = 101;
+    bolt.damage =
+        static_cast<std::int64_t>(std::nearbyint(static_cast<double>(bolt.damage) * cfg.nAngelPowermultiple / 100.0));
+    bolt.magicId = m_wAppr + kPowerBoltBase;
   }
-  if (dmg > 0) {
-    const std::int32_t dist = std::abs(t->m_nCurrX - m_nCurrX) + std::abs(t->m_nCurrY - m_nCurrY);
-    t->Msg().SendDelayMsg(this, RM_MAGSTRUCK, 0, dmg, 1, 0, "", static_cast<std::uint32_t>(dist * 20 + 600));
-  }
+  return bolt;
+}
+
+std::uint32_t TEidolonMonster::BoltDelay(const TBaseObject& from, const TBaseObject& to) {
+  const std::int32_t dist = std::abs(to.m_nCurrX - from.m_nCurrX) + std::abs(to.m_nCurrY - from.m_nCurrY);
+  return static_cast<std::uint32_t>(dist * 20 + 600);
+}
+
+std::string TEidolonMonster::SpellText(const TBaseObject& t, std::int32_t magicId) const {
   TCharMagicSpell spell;
   spell.sUserID = m_sUserID;
   spell.btDir = m_btDirection;
   spell.wMagicId = magicId;
-  spell.nTargetX = t->m_nCurrX;
-  spell.nTargetY = t->m_nCurrY;
-  const std::int32_t cell = PackCell(t->m_nCurrX, t->m_nCurrY);
-  Msg().SendRefMsg(RM_SPELL, effect, cell, 0, effect, EncodeCharMagicSpell(spell));
+  spell.nTargetX = t.m_nCurrX;
+  spell.nTargetY = t.m_nCurrY;
+  return EncodeCharMagicSpell(spell);
+}
+
+std::string TEidolonMonster::FireText(TBaseObject* t, std::int32_t magicId) {
   std::string targets;
-  if (ValidCret(t)) targets = GetMagicFireTargs(t->m_sUserID);
+  if (t && ValidCret(t)) targets = GetMagicFireTargs(t->m_sUserID);
   TMsgMagicFireObj fire;
-  fire.GetMsgMagicFire(m_sUserID, false, true, m_btDirection, magicId, targets, 0, 0, t->m_nCurrX, t->m_nCurrY, 0, 0);
-  Msg().SendRefMsg(RM_MAGICFIRE, 0, (effect * 256 + 1) & 0xFFFF, cell, combat::CretArg(t), fire.asstring(true));
+  fire.GetMsgMagicFire(m_sUserID, false, true, m_btDirection, magicId, targets, 0, 0, t ? t->m_nCurrX : 0,
+                       t ? t->m_nCurrY : 0, 0, 0);
+  return fire.asstring(true);
+}
+
+void TEidolonMonster::MagicAttack(TBaseObject* t) {
+  if (!t) return;
+  m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
+  const TBolt bolt = ChooseBolt(t);
+  if (bolt.damage > 0) t->Msg().SendDelayMsg(this, RM_MAGSTRUCK, 0, bolt.damage, 1, 0, "", BoltDelay(*this, *t));
+  const std::int32_t cell = PackCell(t->m_nCurrX, t->m_nCurrY);
+  Msg().SendRefMsg(RM_SPELL, bolt.effect, cell, 0, bolt.effect, SpellText(*t, bolt.magicId));
+  Msg().SendRefMsg(RM_MAGICFIRE, 0, (bolt.effect * 256 + 1) & 0xFFFF, cell, combat::CretArg(t),
+                   FireText(t, bolt.magicId));
 }
 
 bool TEidolonMonster::MainStep(std::int64_t now) {

@@ -4,6 +4,7 @@
 // ones, steps away from enemies within 3 cells, follows its master and
 // jumps to the master when left behind. Its DC grows with the master's SC.
 #include <cstdint>
+#include <string>
 
 #include "monsters/ActiveMons.h"
 
@@ -21,6 +22,20 @@ class TEidolonMonster : public TATMonster {
   void RecalcAbilitys(bool boFlag = false) override;
   bool AttackTarget() override;
   virtual void MagicAttack(TBaseObject* Target);
+
+  // One bolt: effect 100 and the bolt's id, or (one in nAngelDamageRate)
+  // the power bolt: effect 101, id 12000 + look, damage scaled.
+  struct TBolt {
+    std::uint8_t effect = 100;
+    std::int32_t magicId = kBoltMagicId;
+    std::int64_t damage = 0;
+  };
+  TBolt ChooseBolt(TBaseObject* Target);
+  // Flight of a bolt: 20 ms per cell of the summed distances, plus 600.
+  static std::uint32_t BoltDelay(const TBaseObject& from, const TBaseObject& to);
+  // The coded spell record and the magic-fire text shown to viewers.
+  std::string SpellText(const TBaseObject& Target, std::int32_t magicId) const;
+  std::string FireText(TBaseObject* Target, std::int32_t magicId);
 
   bool IsNeedGotoXY();
   bool IsNeedAvoid();
