@@ -51,6 +51,7 @@ set(QUARN_THREADED_TESTS
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
+  monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayItemE2ETest.cpp
