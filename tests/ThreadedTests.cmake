@@ -48,6 +48,7 @@ set(QUARN_THREADED_TESTS
   monsters/ActiveFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
+  monsters/EidolonTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
