@@ -46,9 +46,11 @@ set(QUARN_THREADED_TESTS
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
   monsters/ActiveFamiliesTest.cpp
+  monsters/AxeTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/EidolonTest.cpp
+  monsters/GuardTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp
