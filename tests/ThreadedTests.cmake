@@ -50,9 +50,11 @@ set(QUARN_THREADED_TESTS
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/EidolonTest.cpp
+  monsters/FamiliesWiringTest.cpp
   monsters/GuardTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
+  monsters/PetFamiliesTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
