@@ -49,6 +49,7 @@ set(QUARN_THREADED_TESTS
   monsters/AxeTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
+  monsters/DelayedBlowsTest.cpp
   monsters/EidolonTest.cpp
   monsters/FamiliesWiringTest.cpp
   monsters/GuardTest.cpp
