@@ -310,7 +310,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   const std::string logs = world.Logs();
-  for (const char* line : {"怪物数据库信息已经加载成功(3).", "怪物刷新规则已加载(2).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(5).", "怪物刷新规则已加载(3).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
@@ -321,9 +321,64 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
                              "skipped: player core: RefMyStatus", "skipped: items, part"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
+  // The guard and the wolf have their classes.
+  for (const char* absent : {"race 11 has no class", "race 81 has no class"})
+    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+}
+
+// The first creature of that name the client was shown, with its id.
+bool FindShown(const std::vector<WorldMsg>& v, const char* name, std::int32_t& id) {
+  for (const WorldMsg& m : v)
+    if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == name) {
+      id = m.head.Recog;
+      return true;
+    }
+  return false;
+}
+bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, std::int32_t id) {
+  return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) { return m.head.Ident == ident && m.head.Recog == id; });
+}
+
+// The wolf north-west of the safe zone looks for targets on its own: a
+// client coming within its view sees it walk up and strike.
+TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(12, 10)) << world.Logs();
+  std::int32_t wolf = 0;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "狼", wolf); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_WALK, wolf); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, wolf); })) << Dump();
+  EXPECT_TRUE(AwaitIdent(SM_STRUCK)) << Dump();
+}
+
+// The guard among the chickens strikes them: a client nearby sees the blow
+// and a chicken struck.
+TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(34, 32)) << world.Logs();
+  std::int32_t guard = 0;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "守卫", guard); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, guard); })) << Dump();
+  std::vector<std::int32_t> chickens;
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    chickens.clear();
+    for (const WorldMsg& m : v)
+      if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "鸡") chickens.push_back(m.head.Recog);
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return (m.head.Ident == SM_STRUCK || m.head.Ident == SM_DEATH) &&
+             std::find(chickens.begin(), chickens.end(), m.head.Recog) != chickens.end();
+    });
+  })) << Dump();
 }
 
 // The grocer of the sample stands at (18, 22) beside the home point: a
