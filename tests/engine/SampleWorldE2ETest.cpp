@@ -330,17 +330,20 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
 }
 
-// The first creature of that name the client was shown, with its id.
-bool FindShown(const std::vector<WorldMsg>& v, const char* name, std::int32_t& id) {
+// The identity of the first creature of that name the client was shown
+// (its description record starts with it).
+bool FindShown(const std::vector<WorldMsg>& v, const char* name, std::string& id) {
   for (const WorldMsg& m : v)
     if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == name) {
-      id = m.head.Recog;
+      id = m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0]));
       return true;
     }
   return false;
 }
-bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, std::int32_t id) {
-  return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) { return m.head.Ident == ident && m.head.Recog == id; });
+// A message of that ident about the creature of that identity.
+bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, const std::string& id) {
+  return std::any_of(v.begin(), v.end(),
+                     [&](const WorldMsg& m) { return m.head.Ident == ident && m.text.find(id) != std::string::npos; });
 }
 
 // The wolf north-west of the safe zone looks for targets on its own: a
@@ -351,33 +354,41 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(12, 10)) << world.Logs();
-  std::int32_t wolf = 0;
+  std::string wolf;
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "狼", wolf); })) << Dump();
-  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_WALK, wolf); })) << Dump();
-  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, wolf); })) << Dump();
-  EXPECT_TRUE(AwaitIdent(SM_STRUCK)) << Dump();
+  // It walks up beside the client (12, 10) from (12, 6), then strikes.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_WALK && m.text.find(wolf) != std::string::npos && m.head.Tag == 9;
+    });
+  })) << Dump();
+  auto hits = [&](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_HIT && m.text.find(wolf) != std::string::npos;
+    });
+  };
+  // Blow after blow at its only target.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hits(v) >= 3; })) << Dump();
 }
 
 // The guard among the chickens strikes them: a client nearby sees the blow
-// and a chicken struck.
+// and a chicken's health change.
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(34, 32)) << world.Logs();
-  std::int32_t guard = 0;
+  std::string guard;
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "守卫", guard); })) << Dump();
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, guard); })) << Dump();
-  std::vector<std::int32_t> chickens;
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
-    chickens.clear();
+    std::vector<std::string> chickens;
     for (const WorldMsg& m : v)
-      if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "鸡") chickens.push_back(m.head.Recog);
-    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-      return (m.head.Ident == SM_STRUCK || m.head.Ident == SM_DEATH) &&
-             std::find(chickens.begin(), chickens.end(), m.head.Recog) != chickens.end();
-    });
+      if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "鸡")
+        chickens.push_back(m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0])));
+    return std::any_of(chickens.begin(), chickens.end(),
+                       [&](const std::string& c) { return SentBy(v, SM_HEALTHSPELLCHANGED, c); });
   })) << Dump();
 }
 

@@ -29,7 +29,7 @@ class DelayedBlowsTest : public MonWorld {
     std::vector<std::int32_t> got;
     for (int i = 0; i < polls; ++i) {
       OnWorld([&] {
-        for (const ShownMsg& s : Shown(v)) got.push_back(s.ident);
+        for (const AreaMsg& s : DrainQueue(v)) got.push_back(s.ident);
       });
       if (std::find(got.begin(), got.end(), want) != got.end()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -47,7 +47,7 @@ TEST_F(EidolonTest, ItApproachesAtEightCellsStrikesAtSevenAndDropsAtThirteen) {
     EXPECT_FALSE(e->IsNeedGotoXY());
     EXPECT_TRUE(e->AttackTarget());
     EXPECT_EQ(e->m_nTargetX, -1);
-    EXPECT_EQ(OfIdent(Shown(e), RM_SPELL).size(), 1u);
+    EXPECT_EQ(OfIdent(DrainQueue(e), RM_SPELL).size(), 1u);
 
     c.Move(p, 33, 20);
     clock.Advance(200);
@@ -118,6 +118,24 @@ TEST_F(EidolonTest, ItsDcGrowsWithItsMastersSc) {
   });
 }
 
+TEST_F(EidolonTest, ByDefaultItTakesItsMastersTarget) {
+  EXPECT_TRUE(TGameConfig{}.boAngleTogetherAttack) << "the settings store's default";
+  OnWorld([&] {
+    Cast c(m);
+    auto* e = Eidolon(c, 20, 20);
+    KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 21, 21);
+    e->m_Master = master;
+    e->m_rootOwner = master;
+    e->m_nMasterRoyaltyTime = 0x7FFFFFFF;
+    master->m_btSlaveRelax = 2;
+    TMonster* foe = c.Mon(24, 20);
+    master->setm_TargetCret(foe);
+    clock.Advance(200);
+    e->Run();
+    EXPECT_EQ(e->Getm_TargetCret(), foe);
+  });
+}
+
 TEST_F(EidolonTest, InRestModeItNeitherAttacksNorFollows) {
   travel = std::make_unique<TravelMaps>(t);
   TEnvirnoment* r = travel->Add("R", OpenMapRows(60, 60));
@@ -173,7 +191,7 @@ TEST_F(EidolonTest, TheSpellRecordAndTheFireMessageItsViewersGet) {
     p->m_sUserID = "pl";
     ScriptedDraws d(10, 0);
     e->MagicAttack(p);
-    const auto shown = Shown(e);
+    const auto shown = DrainQueue(e);
     const auto spell = OfIdent(shown, RM_SPELL);
     ASSERT_EQ(spell.size(), 1u);
     EXPECT_EQ(spell[0].w, 101);

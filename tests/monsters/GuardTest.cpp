@@ -120,7 +120,7 @@ TEST_F(GuardTest, TheBlowComesFromBehindTheTargetAndTheGuardStaysAtItsPost) {
     g->setm_TargetCret(mon);
     // Hidden, its area messages stay in its own queue for the test to read.
     g->m_RealboFixedHideMode = true;
-    Shown(g);
+    DrainQueue(g);
     clock.Advance(200);
     EXPECT_TRUE(g->AttackTarget());
     EXPECT_EQ(g->m_nCurrX, 20);
@@ -130,7 +130,7 @@ TEST_F(GuardTest, TheBlowComesFromBehindTheTargetAndTheGuardStaysAtItsPost) {
     EXPECT_EQ(m->GetMovingObject(26, 20, true), nullptr);
     EXPECT_EQ(mon->m_LastHiter, g);
     EXPECT_EQ(mon->m_ExpHitter, nullptr);
-    const auto hits = OfIdent(Shown(g), RM_HIT);
+    const auto hits = OfIdent(DrainQueue(g), RM_HIT);
     ASSERT_FALSE(hits.empty());
     TMsgHitRcd rcd;
     GetMsgHitRcd(rcd, g->m_sUserID, 6, 26, 20, 0, "");

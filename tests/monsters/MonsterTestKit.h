@@ -23,14 +23,12 @@
 #include "monsters/NpcManage.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
+#include "support/QueuedMsgs.h"
 #include "support/MapFiles.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/AnimalObject.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureDeathServices.h"
-#include "engine/MsgManage.h"
-#include "foundation/records/MsgQueueRecords.h"
-#include "foundation/wire/idents/ObjectIdents.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
@@ -193,37 +191,6 @@ class MonWorld : public ::testing::Test {
   MonWorldThread t{7};
   std::vector<std::unique_ptr<TEnvirnoment>> maps;
 };
-
-// An area message a creature sent (or a message queued to it).
-struct ShownMsg {
-  std::int32_t ident = 0;
-  std::int64_t w = 0, p1 = 0, p2 = 0, p3 = 0;
-  std::string s;
-};
-
-// Empties c's queue (on the world thread): its own area messages wait
-// there until its step hands them on.
-inline std::vector<ShownMsg> Shown(TBaseObject* c) {
-  std::vector<ShownMsg> out;
-  TProcessMessage m;
-  bool other = false;
-  while (c->Msg().GetMessage(m, 1, other)) {
-    if (m.wIdent == RM_THR_REFMSG) {
-      auto* pm = reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1));
-      out.push_back({pm->wIdent, pm->wParam, pm->nParam1, pm->nParam2, pm->nParam3, pm->sMsg});
-      delete pm;
-    } else {
-      out.push_back({m.wIdent, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.sMsg});
-    }
-  }
-  return out;
-}
-inline std::vector<ShownMsg> OfIdent(const std::vector<ShownMsg>& v, std::int32_t ident) {
-  std::vector<ShownMsg> out;
-  for (const auto& m : v)
-    if (m.ident == ident) out.push_back(m);
-  return out;
-}
 
 // A map manager over the kit's world thread, for moves between maps
 // (SpaceMove finds its maps through it). Its maps are loaded from files

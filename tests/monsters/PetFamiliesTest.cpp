@@ -149,7 +149,11 @@ TEST_F(WarriorElfTest, AWarriorWithoutTheTrailingOneVanishesAlone) {
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 23, 23);
     Bind(w, master);
     w->Run();
-    clock.Advance(60001);
+    EXPECT_FALSE(w->m_boGhost) << "the idle minute counts from its rising";
+    clock.Advance(30000);
+    w->Run();
+    EXPECT_FALSE(w->m_boGhost);
+    clock.Advance(30001);
     w->Run();
     EXPECT_TRUE(w->m_boGhost);
     EXPECT_TRUE(master->m_SlaveList.empty());

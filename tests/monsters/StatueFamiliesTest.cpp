@@ -165,6 +165,18 @@ TEST_F(StatueKingTest, TheKingCallsGuardsAsItIsHurtAndAfterAFullHeal) {
   });
 }
 
+TEST_F(StatueKingTest, AKingWithoutMaximumHpCountsAsUnhurt) {
+  OnWorld([&] {
+    Cast c(m);
+    auto* k = c.Fam<TScultureKingMonster>(102, 20, 20);
+    k->m_boStoneMode = false;
+    k->Abil().m_WAbil.MaxHP = 0;
+    Search(k, 0);
+    EXPECT_EQ(k->m_nDangerLevel, 5);
+    EXPECT_EQ(Live(k), 0);
+  });
+}
+
 TEST_F(StatueKingTest, ThirtyLivingGuardsAreEnough) {
   OnWorld([&] {
     Cast c(m);
