@@ -372,8 +372,10 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
 }
 
 // The guard among the chickens strikes them: a client nearby sees the blow
-// and a chicken's health change.
+// and a chicken's health change. The sample's guard list names the post
+// without taking it (a guard never rests); this copy takes it.
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
+  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
