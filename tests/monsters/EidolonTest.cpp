@@ -124,10 +124,7 @@ TEST_F(EidolonTest, ByDefaultItTakesItsMastersTarget) {
     Cast c(m);
     auto* e = Eidolon(c, 20, 20);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 21, 21);
-    e->m_Master = master;
-    e->m_rootOwner = master;
-    e->m_nMasterRoyaltyTime = 0x7FFFFFFF;
-    master->m_btSlaveRelax = 2;
+    BindPet(e, master, 2);
     TMonster* foe = c.Mon(24, 20);
     master->setm_TargetCret(foe);
     clock.Advance(200);
@@ -143,10 +140,7 @@ TEST_F(EidolonTest, InRestModeItNeitherAttacksNorFollows) {
     Cast c(r);
     auto* e = Eidolon(c, 20, 20);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 45, 20);
-    e->m_Master = master;
-    e->m_rootOwner = master;
-    e->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal
-    master->m_btSlaveRelax = 4;
+    BindPet(e, master, 4);
     for (int i = 0; i < 3; ++i) {
       clock.Advance(200);
       e->Run();
@@ -169,10 +163,7 @@ TEST_F(EidolonTest, AMasterOnAnotherMapIsFollowedAtOnce) {
     Cast ca(a), cb(b);
     auto* e = Eidolon(ca, 10, 10);
     KitPlayer* master = cb.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 5, 5);
-    e->m_Master = master;
-    e->m_rootOwner = master;
-    e->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal
-    master->m_btSlaveRelax = 1;
+    BindPet(e, master, 1);
     clock.Advance(200);
     e->Run();
     EXPECT_EQ(e->m_PEnvir, b);

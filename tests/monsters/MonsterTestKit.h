@@ -67,6 +67,15 @@ class KitPlayer : public TAnimalObject, public IPlayerCore, public IPlayerDeathS
   IPlayerDeathSide* DeathSide() override { return this; }
 };
 
+// Makes pet a loyal pet of master, as a summon does, with the master in
+// pet mode `mode`.
+inline void BindPet(TBaseObject* pet, TBaseObject* master, std::uint8_t mode = 2) {
+  pet->m_Master = master;
+  pet->m_rootOwner = master;
+  pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;
+  master->m_btSlaveRelax = mode;
+}
+
 inline std::unique_ptr<TEnvirnoment> MonMap(const std::string& name, const std::vector<std::string>& rows) {
   TMapFileData d;
   std::string err;

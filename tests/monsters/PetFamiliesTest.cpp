@@ -13,12 +13,6 @@ class PetFamiliesTest : public MonWorld {
     MonWorld::SetUp();
     m = AddOpenMap("M", 40, 40);
   }
-  static void Bind(TBaseObject* pet, KitPlayer* master) {
-    pet->m_Master = master;
-    pet->m_rootOwner = master;
-    pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal
-    master->m_btSlaveRelax = 2;
-  }
   TEnvirnoment* m = nullptr;
 };
 
@@ -50,7 +44,7 @@ TEST_F(PetFamiliesTest, TheSkeletonRisesAndTakesAShareOfItsMastersSc) {
       master->Abil().m_WAbil.SC2 = 20;
       s->RecalcAbilitys(true);
       const std::int64_t lo = s->Abil().m_WAbil.DC1, hi = s->Abil().m_WAbil.DC2;
-      if (r.master) Bind(s, master);
+      if (r.master) BindPet(s, master);
       s->RecalcAbilitys(true);
       EXPECT_EQ(s->Abil().m_WAbil.DC1 - lo, r.addLo) << r.what;
       EXPECT_EQ(s->Abil().m_WAbil.DC2 - hi, r.addHi) << r.what;
@@ -72,7 +66,7 @@ TEST_F(PetFamiliesTest, TheDormantElfRisesForItsAttackedMasterAndBuriesItselfAft
     Cast c(m);
     auto* elf = c.Fam<TElfMonster>(113, 20, 20);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 22, 22);
-    Bind(elf, master);
+    BindPet(elf, master);
     elf->m_wAppr = TElfMonster::kBuriedLook;
     EXPECT_TRUE(elf->m_boNoAttackMode);
     clock.Advance(1200);
@@ -110,7 +104,7 @@ TEST_F(WarriorElfTest, AfterAMinuteWithoutAFightTheWarriorTurnsBackIntoADormantE
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->m_boUsePoison);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 23, 23);
-    Bind(w, master);
+    BindPet(w, master);
     w->Abil().m_WAbil.HP = w->Abil().GetMaxHP() / 2;
     w->m_btDirection = 3;
     w->Run();  // rises; the minute counts from here
@@ -147,7 +141,7 @@ TEST_F(WarriorElfTest, AWarriorWithoutTheTrailingOneVanishesAlone) {
     auto* w = dynamic_cast<TElfWarriorMonster*>(mm.AddBaseObject(20, 20, 114, "Warrior"));
     ASSERT_NE(w, nullptr);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 23, 23);
-    Bind(w, master);
+    BindPet(w, master);
     w->Run();
     EXPECT_FALSE(w->m_boGhost) << "the idle minute counts from its rising";
     clock.Advance(30000);
