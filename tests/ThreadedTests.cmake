@@ -50,11 +50,19 @@ set(QUARN_THREADED_TESTS
   magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
   magic/SpRingTest.cpp
+  monsters/ActiveFamiliesTest.cpp
+  monsters/AxeTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
+  monsters/DelayedBlowsTest.cpp
+  monsters/EidolonTest.cpp
+  monsters/FamiliesWiringTest.cpp
+  monsters/GuardTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
+  monsters/PetFamiliesTest.cpp
   monsters/SpawnTest.cpp
+  monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayItemE2ETest.cpp

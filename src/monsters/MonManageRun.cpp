@@ -7,6 +7,7 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -33,6 +34,12 @@ constexpr Tick kStaleLogMs = 10000;
 // The running total of one spawning stage from which multi-monster entries
 // are put off.
 constexpr std::int32_t kBusyTotal = 1000;
+// Profiling spots of the whole call, each spawn entry and each monster, and
+// their stack limit (1,000 ms in the profiler's nanoseconds).
+constexpr int kMonRunSpot = 44;
+constexpr int kMonGenSpot = 144;
+constexpr int kMonStepSpot = 145;
+constexpr std::int64_t kMonSpotLimit = 1000LL * 1000 * 1000;
 
 std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
 
@@ -43,6 +50,7 @@ void TMonManage::SetMarker(std::int32_t n) {
 }
 
 void TMonManage::Run() {
+  AutoPerform perf(kMonRunSpot, CurrentProfileTid(), kMonSpotLimit, false);
   g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
   const Tick begin = GetTickCount64();
   SetMarker(200000);
@@ -50,6 +58,7 @@ void TMonManage::Run() {
   const Tick regen = cfg ? cfg->dwRegenMonstersTime : 200;
   if (TickSince(begin, dwRegenMonstersTick) > regen || dwRegenMonstersTick == 0) SpawnStage();
   SetMarker(200001);
+  perf.SpotAndLog(0, "MonManage.Run1", kMonSpotLimit);
   g_MonGen = Ms(begin);
 
   const Tick T = GetTickCount64();
@@ -60,7 +69,9 @@ void TMonManage::Run() {
     monCount = m_MonRunList.Count() + m_GateMonRunList.Count();
     MonsterStage(m_MonRunList, false, T, runs);
     SetMarker(200002);
+    perf.SpotAndLog(1, "MonManage.Run 搜视野，跑圈 删除", kMonSpotLimit);
     MonsterStage(m_GateMonRunList, true, T, runs);
+    perf.SpotAndLog(2, "GateMonRun", kMonSpotLimit);
   }
   SetMarker(200005);
   m_nLastRunCount = runs;
@@ -132,11 +143,14 @@ void TMonManage::SpawnStage() {
         continue;
       }
       step = 9;
+      AutoPerform entryPerf(kMonGenSpot, CurrentProfileTid(), kMonSpotLimit, false);
       const std::int32_t live = GetGenMonCount(&e);
+      entryPerf.SpotAndLog(0, "for J:= MonGen.CertList.Count", kMonSpotLimit);
       std::int32_t created = 0;
       if (live < target) {
         const std::int32_t request = std::max(target, 1) - std::max(live, 0);
         created = RegenMonsters(&e, request);
+        entryPerf.SpotAndLog(1, "RegenMonsters realCount", kMonSpotLimit, created, request);
         total += created;
         e.dwDelayTime = 0;
       } else if (e.dwStartTick != 0 && !e.bDieModeRefresh) {
@@ -152,6 +166,7 @@ void TMonManage::SpawnStage() {
           e.dwStartTick = GetTickCount64();
         }
       }
+      entryPerf.SpotAndLog(2, "boRegened", kMonSpotLimit, created);
       step = 12;
       if (e.nEffectId > 0 && live + created >= target) RemoveDeadEffect(e);
     }
@@ -279,6 +294,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       g_MonRun += Ms(t0);
       continue;
     }
+    AutoPerform monPerf(kMonStepSpot, CurrentProfileTid(), kMonSpotLimit, false);
     const bool canRun = o->GetCanRun();
     if (canRun && (ValidCret(o->m_Master) || o->CheckGuild()) &&
         TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
@@ -288,6 +304,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       } catch (const std::exception& e) {
         OutErrorLog("Monster.SearchViewRange Error -> ", e);
       }
+      monPerf.SpotAndLog(0, "Monster.SearchView", kMonSpotLimit);
     }
     if (!due) continue;
     o->m_dwRunTick = T;
@@ -296,8 +313,10 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       const Tick t0 = GetTickCount64();
       try {
         o->Run();
+        monPerf.SpotAndLog(1, "Monster.Run", kMonSpotLimit);
         // A creature handed to another world thread is no longer ours.
         if (!CretHandedOver(o) && ValidCret(o)) o->SearchViewRangeNew(0);
+        monPerf.SpotAndLog(2, "Monster.SearchViewRangeNew", kMonSpotLimit);
       } catch (const std::exception& e) {
         OutErrorLog(StrFormat("Monster.Run Error -> %s, %s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
                               o->m_nCurrX, o->m_nCurrY),
@@ -306,6 +325,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       g_MonRun += Ms(t0);
     } else {
       PutToSleep(o);
+      monPerf.SpotAndLog(3, "force break delMon", kMonSpotLimit);
     }
   }
 }

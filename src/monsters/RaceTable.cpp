@@ -62,7 +62,6 @@ bool KnownMonsterRace(std::int32_t nRace) {
 std::unique_ptr<TBaseObject> MakeMonsterOfRace(std::int32_t nRace) {
   if (nRace == 52 && GameRandom(30) == 0) {
     if (TMonMaker deer = MonsterRaceMaker(kChickenDeerSlot)) return std::unique_ptr<TBaseObject>(deer(nRace));
-    NotPresent("monster families", "race 52 deer-like class (TChickenDeer): a plain monster is made");
   }
   if (nRace < 0 || nRace >= kMaxMonRace) return nullptr;
   if (TMonMaker maker = MonsterRaceMaker(nRace)) return std::unique_ptr<TBaseObject>(maker(nRace));

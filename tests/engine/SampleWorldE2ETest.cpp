@@ -321,7 +321,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   const std::string logs = world.Logs();
-  for (const char* line : {"怪物数据库信息已经加载成功(3).", "怪物刷新规则已加载(2).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(5).", "怪物刷新规则已加载(3).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
@@ -333,9 +333,77 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
                              "skipped: condition evaluator", "skipped: script variables: "})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
+  // The guard and the wolf have their classes.
+  for (const char* absent : {"race 11 has no class", "race 81 has no class"})
+    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+}
+
+// The identity of the first creature of that name the client was shown
+// (its description record starts with it).
+bool FindShown(const std::vector<WorldMsg>& v, const char* name, std::string& id) {
+  for (const WorldMsg& m : v)
+    if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == name) {
+      id = m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0]));
+      return true;
+    }
+  return false;
+}
+// A message of that ident about the creature of that identity.
+bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, const std::string& id) {
+  return std::any_of(v.begin(), v.end(),
+                     [&](const WorldMsg& m) { return m.head.Ident == ident && m.text.find(id) != std::string::npos; });
+}
+
+// The wolf north-west of the safe zone looks for targets on its own: a
+// client coming within its view sees it walk up and strike.
+TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(12, 10)) << world.Logs();
+  std::string wolf;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "狼", wolf); })) << Dump();
+  // It walks up beside the client (12, 10) from (12, 6), then strikes.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_WALK && m.text.find(wolf) != std::string::npos && m.head.Tag == 9;
+    });
+  })) << Dump();
+  auto hits = [&](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_HIT && m.text.find(wolf) != std::string::npos;
+    });
+  };
+  // Blow after blow at its only target.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hits(v) >= 3; })) << Dump();
+}
+
+// The guard among the chickens strikes them: a client nearby sees the blow
+// and a chicken's health change. The sample's guard list names the post
+// without taking it (a guard never rests); this copy takes it.
+TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
+  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(34, 32)) << world.Logs();
+  std::string guard;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "守卫", guard); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, guard); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    std::vector<std::string> chickens;
+    for (const WorldMsg& m : v)
+      if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "鸡")
+        chickens.push_back(m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0])));
+    return std::any_of(chickens.begin(), chickens.end(),
+                       [&](const std::string& c) { return SentBy(v, SM_HEALTHSPELLCHANGED, c); });
+  })) << Dump();
 }
 
 // The grocer of the sample stands at (18, 22) beside the home point: a
