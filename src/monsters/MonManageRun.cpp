@@ -272,14 +272,14 @@ bool MonsterDue(const TBaseObject* o, Tick T) {
 
 // The cache hints of the monster stage's walk (it goes from the last entry
 // to the first): the entry kHeadAhead further on gets its leading lines,
-// the one kStepAhead further on, alive by then, its ability block and, when
-// due, the lines of its step.
+// the one kStepAhead further on, alive by then, its ability block and queue
+// and, when due, the lines of its step.
 void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick T) {
   if (i - kHeadAhead >= 0) PrefetchCretHead(list.GetV(i - kHeadAhead));
   if (i - kStepAhead < 0) return;
   const TBaseObject* o = list.GetV(i - kStepAhead);
   if (!ValidCret(o)) return;
-  PrefetchCretAbil(o);
+  PrefetchCretParts(o);
   if (!o->m_boGhost && MonsterDue(o, T)) PrefetchCretStep(o);
 }
 

@@ -18,6 +18,8 @@ constexpr std::uintptr_t kLine = 64;
 // (the animal's walk goal and run-away state, the monster's think, walk
 // and home fields).
 constexpr std::uintptr_t kBehaviourTail = 128;
+// Bytes at the start of a message queue that its count lies in.
+constexpr std::uintptr_t kQueueLead = 32;
 
 // Every line of [from, to).
 void Lines(const void* from, const void* to) {
@@ -36,21 +38,27 @@ void Field(const T& f) {
 void PrefetchCretHead(const TBaseObject* obj) {
   if (obj == nullptr) return;
   PrefetchCretLive(obj);
-  // From the start of the object to the end of the run-loop group: the
-  // cell fields, the queue and task list kept inside, the run ticks.
-  Lines(obj, &obj->m_MyGuild + 1);
+  // The cell fields and the part pointers (kind, map, position, ghost and
+  // death flags, queue, ability block), then the run ticks, master, target
+  // and the modes the wake test reads. The lines between (the queue's and
+  // the task list's storage) only a step needs.
+  Lines(obj, &obj->m_TimesTask + 1);
+  Lines(&obj->m_nRunTime, &obj->m_btEnvirState + 1);
 }
 
-void PrefetchCretAbil(const TBaseObject* obj) {
-  const MyAbil* a = obj->uAbil.get();
-  if (a == nullptr) return;
-  Field(a->m_WAbil.HP);
-  Field(a->m_WAbil.MaxHP);
-  Field(a->m_nIncHp);
-  Field(a->m_PerSecRecoveryHP);
+void PrefetchCretParts(const TBaseObject* obj) {
+  if (const MyAbil* a = obj->uAbil.get()) {
+    Field(a->m_WAbil.HP);
+    Field(a->m_WAbil.MaxHP);
+    Field(a->m_nIncHp);
+    Field(a->m_PerSecRecoveryHP);
+  }
+  // The queue's leading fields (its count among them).
+  if (const auto* q = reinterpret_cast<const char*>(obj->uMsg.get())) Lines(q, q + kQueueLead);
 }
 
 void PrefetchCretStep(const TBaseObject* obj) {
+  Lines(obj, &obj->m_MyGuild + 1);
   Lines(&obj->m_boIsBoss, &obj->m_wDelayTransparent + 1);
   Field(obj->m_LastHiter);
   Field(obj->m_SlaveList);

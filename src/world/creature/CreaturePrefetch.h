@@ -11,14 +11,16 @@ namespace quarn {
 
 class TBaseObject;
 
-// The liveness slot ValidCret(obj) reads and the creature's leading lines
-// (kind, map, position, ghost and death flags, queue, owned parts, the run
-// ticks, master and target). obj need not be alive.
+// The liveness slot ValidCret(obj) reads and the lines of the creature
+// that the monster stage's visit reads (kind, map, position, ghost and
+// death flags, part pointers, run ticks, master, target, wake modes). obj
+// need not be alive.
 void PrefetchCretHead(const TBaseObject* obj);
-// The lines of obj's ability block that the due test reads (HP, max HP).
-// obj must be alive (its part pointers are read).
-void PrefetchCretAbil(const TBaseObject* obj);
-// The rest of what one step of a monster reads: flags, walk and fight
+// The lines of obj's ability block and queue that the wake test reads
+// (HP, max HP, the queue's count). obj must be alive (its part pointers
+// are read).
+void PrefetchCretParts(const TBaseObject* obj);
+// The rest of what one step of a monster reads: the leading group, flags, walk and fight
 // ticks, recovery, the status tables, the view list and the behaviour
 // fields that follow the base object. obj must be alive.
 void PrefetchCretStep(const TBaseObject* obj);
