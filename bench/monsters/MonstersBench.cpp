@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "foundation/Clock.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -223,6 +224,9 @@ void BM_FamilyMonsterStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FamilyMonsterStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// How long the monster stage keeps a ghost before freeing it (ms).
+constexpr Tick kGhostKeptMs = 60000;
+
 // A spawn fill of 50,000 monsters: the time per creation. Arg 0: on fresh
 // memory (the first fill of a world: the kernel provides and zeroes every
 // page); arg 1: after a first fill whose monsters were cleared and freed, so
@@ -250,8 +254,22 @@ void BM_SpawnFill(benchmark::State& state) {
       };
       if (reuse) {
         fill();
-        // Without a delayed-free list the cleared monsters are freed at once.
-        for (int i = 0; i < 1000 && mm.HeldCount() > 0; ++i) mm.FreeSurplusMonsters();
+        // The surplus release makes the monsters ghosts that leave through
+        // the run list once they have been ghosts for sixty seconds: their
+        // ghost time is put that far back so that the next cycle frees them
+        // (without a delayed-free list, at once) and the second fill reuses
+        // their memory.
+        std::vector<TBaseObject*> made;
+        for (int i = 1; i < mm.MonGenCount(); ++i)
+          for (TBaseObject* o : mm.MonGenAt(i)->CertList) made.push_back(o);
+        for (int i = 0; i < 1000 && mm.RunCount() < static_cast<int>(made.size()); ++i) mm.FreeSurplusMonsters();
+        const Tick longAgo = GetTickCount64() - kGhostKeptMs - 1;
+        for (TBaseObject* o : made)
+          if (ValidCret(o) && o->m_boGhost) o->m_dwGhostTick = longAgo;
+        // The entry of the first fill spawns nothing more.
+        for (int i = 1; i < mm.MonGenCount(); ++i) mm.MonGenAt(i)->nCount = 0;
+        mm.Run();
+        state.counters["left_after_release"] = mm.HeldCount();
       }
       fill();
     });

@@ -8,6 +8,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
+#include "foundation/Stretch.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -17,6 +18,7 @@
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CreaturePrefetch.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/MapRunHelpers.h"
@@ -40,6 +42,14 @@ constexpr int kMonRunSpot = 44;
 constexpr int kMonGenSpot = 144;
 constexpr int kMonStepSpot = 145;
 constexpr std::int64_t kMonSpotLimit = 1000LL * 1000 * 1000;
+// How far ahead of the monster stage's walk the cache is asked for a
+// creature's leading lines and liveness slot, and (once those are near)
+// for its ability block and, when it is due, the lines of its step. A
+// visit that only finds the monster not due takes tens of nanoseconds, a
+// step a microsecond or more: the first distance covers the former, the
+// second the latter.
+constexpr int kHeadAhead = 8;
+constexpr int kStepAhead = 4;
 
 std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
 
@@ -67,11 +77,17 @@ void TMonManage::Run() {
   {
     std::lock_guard<TMyLock> g(m_Lock);
     monCount = m_MonRunList.Count() + m_GateMonRunList.Count();
-    MonsterStage(m_MonRunList, false, T, runs);
+    // The steps' share of the stage's time: the stage is measured by the
+    // clock, the steps within it by cycle stamps.
+    const std::uint64_t c0 = CycleStamp();
+    std::uint64_t stepCycles = 0;
+    MonsterStage(m_MonRunList, false, T, runs, stepCycles);
     SetMarker(200002);
     perf.SpotAndLog(1, "MonManage.Run 搜视野，跑圈 删除", kMonSpotLimit);
-    MonsterStage(m_GateMonRunList, true, T, runs);
+    MonsterStage(m_GateMonRunList, true, T, runs, stepCycles);
     perf.SpotAndLog(2, "GateMonRun", kMonSpotLimit);
+    const std::uint64_t stageCycles = CycleStamp() - c0;
+    g_MonRun += static_cast<std::uint32_t>(SplitStretchMs(stepCycles, stageCycles, Ms(T)));
   }
   SetMarker(200005);
   m_nLastRunCount = runs;
@@ -262,11 +278,36 @@ void TMonManage::PutToSleep(TBaseObject* o) {
   g_MonDel += Ms(t0);
 }
 
-void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs) {
+namespace {
+
+// Due for a step at T (what the stage tests before running one).
+bool MonsterDue(const TBaseObject* o, Tick T) {
+  return o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
+}
+
+// The cache hints of the monster stage's walk (it goes from the last entry
+// to the first): the entry kHeadAhead further on gets its leading lines,
+// the one kStepAhead further on, alive by then, its ability block and queue
+// and, when due, the lines of its step.
+void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick T) {
+  if (i - kHeadAhead >= 0) PrefetchCretHead(list.GetV(i - kHeadAhead));
+  if (i - kStepAhead < 0) return;
+  const TBaseObject* o = list.GetV(i - kStepAhead);
+  if (!ValidCret(o)) return;
+  PrefetchCretParts(o);
+  if (!o->m_boGhost && MonsterDue(o, T)) PrefetchCretStep(o);
+}
+
+}  // namespace
+
+void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs,
+                              std::uint64_t& stepCycles) {
+  for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kHeadAhead; --k) PrefetchCretHead(list.GetV(k));
   for (int i = list.Count() - 1; i >= 0; --i) {
     // Removals move the last entry into the hole: never past the end.
     if (i >= list.Count()) i = list.Count() - 1;
     if (i < 0) break;
+    PrefetchAhead(list, i, T);
     TBaseObject* o = list.GetV(i);
     if (!ValidCret(o)) {
       if (TickSince(T, dwWriteLogTick) > kStaleLogMs) {
@@ -281,17 +322,17 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       if (TickSince(T, o->m_dwGhostTick) > kGhostFreeMs) FreeGhost(o);
       continue;
     }
-    const bool due = o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
+    const bool due = MonsterDue(o, T);
     if (gate) {
       if (!due) continue;
       o->m_dwRunTick = T;
       ++runs;
-      const Tick t0 = GetTickCount64();
+      const std::uint64_t c0 = CycleStamp();
       o->Run();
       SetMarker(200003);
       if (!CretHandedOver(o)) o->SearchViewRangeNew(0);
       SetMarker(200004);
-      g_MonRun += Ms(t0);
+      stepCycles += CycleStamp() - c0;
       continue;
     }
     AutoPerform monPerf(kMonStepSpot, CurrentProfileTid(), kMonSpotLimit, false);
@@ -310,7 +351,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
     o->m_dwRunTick = T;
     if (canRun) {
       ++runs;
-      const Tick t0 = GetTickCount64();
+      const std::uint64_t c0 = CycleStamp();
       try {
         o->Run();
         monPerf.SpotAndLog(1, "Monster.Run", kMonSpotLimit);
@@ -322,7 +363,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
                               o->m_nCurrX, o->m_nCurrY),
                     e);
       }
-      g_MonRun += Ms(t0);
+      stepCycles += CycleStamp() - c0;
     } else {
       PutToSleep(o);
       monPerf.SpotAndLog(3, "force break delMon", kMonSpotLimit);
