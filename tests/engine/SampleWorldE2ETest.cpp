@@ -492,9 +492,10 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
 }
 
 // The grocer keeps the warehouse: the client stores two of its five
-// potions there (a split), then reclaims the three left in the bag for gold
-// (the sample's reclaim table pays 5 gold a potion); the quitting save
-// holds the gold, and the two potions in the warehouse.
+// potions there (a split), reclaims the three left in the bag for gold (the
+// sample's reclaim table pays 5 gold a potion), then takes one of the two
+// stored potions back (a split again); the quitting save holds the gold,
+// one potion in the bag and one in the warehouse.
 TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
@@ -547,6 +548,22 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ASSERT_TRUE(AwaitIdent(SM_RECLAIM)) << Dump();
   EXPECT_EQ(last(SM_RECLAIM)->head.Param, 1);
   EXPECT_EQ(last(SM_RECLAIM)->text, stack);
+  // One of the two stored potions back: the warehouse entry keeps one.
+  const std::string storedIndex = stored.MakeIndexEx();
+  send(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 1, 0, "{\"SMakeIndex\":\"" + storedIndex + "\"}");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_STORAGE_UPDATE_New || m.head.Ident == SM_TAKEBACKSTORAGEITEM_FAIL_NEW ||
+             m.head.Ident == SM_TAKEBACKSTORAGEITEM_FULLBAG_NEW;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_EQ(last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW), nullptr) << Dump() << world.Logs();
+  const WorldMsg* update = last(SM_STORAGE_UPDATE_New);
+  ASSERT_NE(update, nullptr) << Dump();
+  EXPECT_EQ(update->head.Recog, 0);
+  EXPECT_EQ(update->head.Param, 1);
+  EXPECT_EQ(update->head.Tag, 1);
+  EXPECT_EQ(json::parse(update->text, nullptr, false), json({{"SMakeIndex1", storedIndex}})) << update->text;
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
@@ -554,9 +571,13 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(saved.MoneyArr[0], 15u);
   THumanDBExtObj ext;
   ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
-  EXPECT_EQ(ext.BagItems.Count(), 0);
+  ASSERT_EQ(ext.BagItems.Count(), 1);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetwIndex(), kPotionIndex);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetnOverLap(), 1);
+  EXPECT_NE(ext.BagItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
   ASSERT_EQ(ext.StoreItems.Count(), 1);
-  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 2);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 1);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
 }
 
