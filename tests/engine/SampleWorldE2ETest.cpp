@@ -210,6 +210,23 @@ class SampleWorldE2E : public ::testing::Test {
     h.nLength = static_cast<std::int32_t>(coded.size());
     gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
   }
+  void SendWithSeries(std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                      const std::string& text) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Tag = tag;
+    h.Series = series;
+    const std::string coded = EncodeString(text);
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  }
+  // The last message of that ident the client got; null when none.
+  const WorldMsg* Last(std::int32_t ident) const {
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->head.Ident == ident) return &*it;
+    return nullptr;
+  }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
   bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {}) {
     THumData r = MakeHumRecord("u1", "acc", "Hero");
@@ -512,21 +529,8 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
     r.AppendString = ext.asstring(true);
   })) << world.Logs();
   auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
-                  const std::string& text) {
-    TDefaultMessage h{};
-    h.Ident = ident;
-    h.Recog = recog;
-    h.Tag = tag;
-    h.Series = series;
-    const std::string coded = EncodeString(text);
-    h.nLength = static_cast<std::int32_t>(coded.size());
-    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
-  };
-  auto last = [&](std::int32_t ident) -> const WorldMsg* {
-    for (auto it = got.rbegin(); it != got.rend(); ++it)
-      if (it->head.Ident == ident) return &*it;
-    return nullptr;
-  };
+                  const std::string& text) { SendWithSeries(ident, recog, tag, series, text); };
+  auto last = [&](std::int32_t ident) { return Last(ident); };
   // Two of the five into warehouse position 0 at the grocer (merchant 1).
   send(CM_USERSTORAGEITEM_NEW, 1, 0, 2, "{\"SMakeIndex\":\"" + stack + "\"}");
   ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
@@ -579,6 +583,37 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
   EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 1);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
+}
+
+// The take-back is the grocer's because its script header says so: with
+// "@getback" gone from the header the same request is refused, while the
+// deposit, which asks nothing of the merchant, still goes through.
+TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
+  const std::string script = "Envir/Market_Def/Grocer-0.txt";
+  std::string text = world.dir.Read(script);
+  const std::size_t at = text.find(" @getback");
+  ASSERT_NE(at, std::string::npos);
+  world.dir.Write(script, text.erase(at, 9));
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(900002, 1);
+    potion->SetnOverLap(1);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  })) << world.Logs();
+  SendWithSeries(CM_USERSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
+  SendWithSeries(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)->text, nullptr, false),
+            json({{"SMakeIndex", "1_900002"}}));
+  EXPECT_EQ(Last(SM_TAKEBACKSTORAGEITEM_OK_NEW), nullptr);
 }
 
 }  // namespace
