@@ -38,6 +38,7 @@ void TKeyedItemList::Reindex() const {
 }
 
 void TKeyedItemList::push_back(TEntry item) {
+  Changing();
   if (item) item->SetTextKeyed(true);  // before its text is read
   m_Items.push_back(std::move(item));
   if (m_Stale) return;
@@ -48,12 +49,14 @@ void TKeyedItemList::push_back(TEntry item) {
 
 void TKeyedItemList::Insert(std::size_t i, TEntry item) {
   if (i >= m_Items.size()) return push_back(std::move(item));
+  Changing();
   if (item) item->SetTextKeyed(true);
   m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(i), std::move(item));
   m_Stale = true;  // the positions behind it moved
 }
 
 void TKeyedItemList::clear() {
+  Changing();
   for (TEntry& p : m_Items)
     if (p) p->SetTextKeyed(false);
   m_Items.clear();
@@ -65,6 +68,7 @@ void TKeyedItemList::clear() {
 
 TKeyedItemList::TEntry TKeyedItemList::Extract(std::size_t i) {
   if (i >= m_Items.size()) return nullptr;
+  Changing();
   TEntry p = std::move(m_Items[i]);
   m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(i));
   if (p) p->SetTextKeyed(false);
@@ -73,6 +77,7 @@ TKeyedItemList::TEntry TKeyedItemList::Extract(std::size_t i) {
 }
 
 std::vector<TKeyedItemList::TEntry> TKeyedItemList::TakeAll() {
+  Changing();
   std::vector<TEntry> out = std::move(m_Items);
   m_Items.clear();
   for (TEntry& p : out)
