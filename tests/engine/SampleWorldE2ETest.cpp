@@ -92,6 +92,19 @@ std::vector<GroundItem> ShownItems(const WorldMsg& m) {
 // The sample's potion (cfg_item.xls).
 constexpr int kPotionIndex = 2;
 
+// A record change that puts one stack of the potion into the bag (server 1).
+std::function<void(THumData&)> PotionsInTheBag(std::int64_t makeIndex, int count) {
+  return [makeIndex, count](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(makeIndex, 1);
+    potion->SetnOverLap(count);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  };
+}
+
 // The description record (1,818 bytes) that follows SM_TURN, read as its
 // bytes: it starts with the creature's identity; byte 53 is 1 for a player,
 // bytes 51-52 hold the race (10 for an NPC), 299 the name line.
@@ -519,15 +532,7 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   const std::string stack = "1_900001";
-  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
-    THumanDBExtObj ext;
-    auto potion = std::make_unique<TUserItem>();
-    potion->SetwIndex(kPotionIndex);
-    potion->ResetMakeIndex(900001, 1);
-    potion->SetnOverLap(5);
-    ext.BagItems.Add(std::move(potion));
-    r.AppendString = ext.asstring(true);
-  })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900001, 5))) << world.Logs();
   auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
                   const std::string& text) { SendWithSeries(ident, recog, tag, series, text); };
   auto last = [&](std::int32_t ident) { return Last(ident); };
@@ -598,15 +603,7 @@ TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
-  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
-    THumanDBExtObj ext;
-    auto potion = std::make_unique<TUserItem>();
-    potion->SetwIndex(kPotionIndex);
-    potion->ResetMakeIndex(900002, 1);
-    potion->SetnOverLap(1);
-    ext.BagItems.Add(std::move(potion));
-    r.AppendString = ext.asstring(true);
-  })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900002, 1))) << world.Logs();
   SendWithSeries(CM_USERSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
   ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
   SendWithSeries(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");

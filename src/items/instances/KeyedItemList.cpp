@@ -13,8 +13,27 @@ std::uint64_t KeyedTextHash(const std::string& text) { return std::hash<std::str
 
 TKeyedItemList::TKeyedItemList() : m_Epoch(MakeIndexTextEpoch()) {}
 TKeyedItemList::~TKeyedItemList() = default;
-TKeyedItemList::TKeyedItemList(TKeyedItemList&&) noexcept = default;
-TKeyedItemList& TKeyedItemList::operator=(TKeyedItemList&&) noexcept = default;
+// A move empties the source and replaces the target's entries: both owners
+// hear of it first; neither hook moves.
+TKeyedItemList::TKeyedItemList(TKeyedItemList&& o) noexcept : TKeyedItemList() { *this = std::move(o); }
+
+TKeyedItemList& TKeyedItemList::operator=(TKeyedItemList&& o) noexcept {
+  if (this == &o) return *this;
+  Changing();
+  o.Changing();
+  m_Items = std::move(o.m_Items);
+  m_First = std::move(o.m_First);
+  m_Next = std::move(o.m_Next);
+  m_Hash = std::move(o.m_Hash);
+  m_Stale = o.m_Stale;
+  m_Epoch = o.m_Epoch;
+  o.m_Items.clear();
+  o.m_First.clear();
+  o.m_Next.clear();
+  o.m_Hash.clear();
+  o.m_Stale = false;
+  return *this;
+}
 
 void TKeyedItemList::IndexEntry(std::uint32_t i) const {
   m_Next[i] = kNone;
