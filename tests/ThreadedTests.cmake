@@ -71,6 +71,7 @@ set(QUARN_THREADED_TESTS
   player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
+  player/items/ItemThreadsTest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp

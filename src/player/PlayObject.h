@@ -491,6 +491,13 @@ class TPlayObject : public TAnimalObject,
   bool SortOverLap(TUserItem& UserItem);
   void CheckStorageCountDownItems();
   bool StorageItemCountDown(std::int32_t nCnt, bool bLogout);
+  // The one-second pass over the warehouse: as StorageItemCountDown(1,
+  // false), counting in m_StoreTimers between the writes.
+  bool StorageSecond();
+  // Writes what the one-second pass has counted into the warehouse items;
+  // with release the pass takes the list anew next time (it is about to
+  // change). Before anything reads a warehouse item's remaining time.
+  void SettleStorageCountDown(bool release = false);
   // min(m_SysVal[25] + nStorageOrgSize, nMaxStorage), at most 224.
   std::int32_t StorageCapacity() const;
   // The merchant of the player's map with that index (nullptr: none).
@@ -684,6 +691,11 @@ class TPlayObject : public TAnimalObject,
   bool NpcInTalkRange(IWorldNpc* npc, bool boSameMapOnly);
   TPlayObject* HeroMaster();
   bool SendsAllowed() const;
+  // PlayStorage.cpp: the exact countdown over the warehouse entries before
+  // position `end`, from the last; the end of an expired warehouse item.
+  bool CountDownStoreBefore(std::size_t end, std::int32_t nCnt, bool bLogout);
+  void ExpireStored(TUserItem* it, const TItem& std);
+  void TakeStoreTimers();
 
   bool m_boNonePlay = false;
   TPlayBodyPtr m_PlayBody = MakePlayBody(this);

@@ -92,6 +92,19 @@ std::vector<GroundItem> ShownItems(const WorldMsg& m) {
 // The sample's potion (cfg_item.xls).
 constexpr int kPotionIndex = 2;
 
+// A record change that puts one stack of the potion into the bag (server 1).
+std::function<void(THumData&)> PotionsInTheBag(std::int64_t makeIndex, int count) {
+  return [makeIndex, count](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(makeIndex, 1);
+    potion->SetnOverLap(count);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  };
+}
+
 // The description record (1,818 bytes) that follows SM_TURN, read as its
 // bytes: it starts with the creature's identity; byte 53 is 1 for a player,
 // bytes 51-52 hold the race (10 for an NPC), 299 the name line.
@@ -209,6 +222,23 @@ class SampleWorldE2E : public ::testing::Test {
     std::string coded = EncodeString(text);
     h.nLength = static_cast<std::int32_t>(coded.size());
     gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  }
+  void SendWithSeries(std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                      const std::string& text) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Tag = tag;
+    h.Series = series;
+    const std::string coded = EncodeString(text);
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  }
+  // The last message of that ident the client got; null when none.
+  const WorldMsg* Last(std::int32_t ident) const {
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->head.Ident == ident) return &*it;
+    return nullptr;
   }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
   bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {}) {
@@ -605,40 +635,20 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
 }
 
 // The grocer keeps the warehouse: the client stores two of its five
-// potions there (a split), then reclaims the three left in the bag for gold
-// (the sample's reclaim table pays 5 gold a potion); the quitting save
-// holds the gold, and the two potions in the warehouse.
+// potions there (a split), reclaims the three left in the bag for gold (the
+// sample's reclaim table pays 5 gold a potion), then takes one of the two
+// stored potions back (a split again); the quitting save holds the gold,
+// one potion in the bag and one in the warehouse.
 TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   const std::string stack = "1_900001";
-  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
-    THumanDBExtObj ext;
-    auto potion = std::make_unique<TUserItem>();
-    potion->SetwIndex(kPotionIndex);
-    potion->ResetMakeIndex(900001, 1);
-    potion->SetnOverLap(5);
-    ext.BagItems.Add(std::move(potion));
-    r.AppendString = ext.asstring(true);
-  })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900001, 5))) << world.Logs();
   auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
-                  const std::string& text) {
-    TDefaultMessage h{};
-    h.Ident = ident;
-    h.Recog = recog;
-    h.Tag = tag;
-    h.Series = series;
-    const std::string coded = EncodeString(text);
-    h.nLength = static_cast<std::int32_t>(coded.size());
-    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
-  };
-  auto last = [&](std::int32_t ident) -> const WorldMsg* {
-    for (auto it = got.rbegin(); it != got.rend(); ++it)
-      if (it->head.Ident == ident) return &*it;
-    return nullptr;
-  };
+                  const std::string& text) { SendWithSeries(ident, recog, tag, series, text); };
+  auto last = [&](std::int32_t ident) { return Last(ident); };
   // Two of the five into warehouse position 0 at the grocer (merchant 1).
   send(CM_USERSTORAGEITEM_NEW, 1, 0, 2, "{\"SMakeIndex\":\"" + stack + "\"}");
   ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
@@ -660,6 +670,22 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ASSERT_TRUE(AwaitIdent(SM_RECLAIM)) << Dump();
   EXPECT_EQ(last(SM_RECLAIM)->head.Param, 1);
   EXPECT_EQ(last(SM_RECLAIM)->text, stack);
+  // One of the two stored potions back: the warehouse entry keeps one.
+  const std::string storedIndex = stored.MakeIndexEx();
+  send(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 1, 0, "{\"SMakeIndex\":\"" + storedIndex + "\"}");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_STORAGE_UPDATE_New || m.head.Ident == SM_TAKEBACKSTORAGEITEM_FAIL_NEW ||
+             m.head.Ident == SM_TAKEBACKSTORAGEITEM_FULLBAG_NEW;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_EQ(last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW), nullptr) << Dump() << world.Logs();
+  const WorldMsg* update = last(SM_STORAGE_UPDATE_New);
+  ASSERT_NE(update, nullptr) << Dump();
+  EXPECT_EQ(update->head.Recog, 0);
+  EXPECT_EQ(update->head.Param, 1);
+  EXPECT_EQ(update->head.Tag, 1);
+  EXPECT_EQ(json::parse(update->text, nullptr, false), json({{"SMakeIndex1", storedIndex}})) << update->text;
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
@@ -667,10 +693,37 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(saved.MoneyArr[0], 15u);
   THumanDBExtObj ext;
   ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
-  EXPECT_EQ(ext.BagItems.Count(), 0);
+  ASSERT_EQ(ext.BagItems.Count(), 1);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetwIndex(), kPotionIndex);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetnOverLap(), 1);
+  EXPECT_NE(ext.BagItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
   ASSERT_EQ(ext.StoreItems.Count(), 1);
-  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 2);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 1);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
+}
+
+// The take-back is the grocer's because its script header says so: with
+// "@getback" gone from the header the same request is refused, while the
+// deposit, which asks nothing of the merchant, still goes through.
+TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
+  const std::string script = "Envir/Market_Def/Grocer-0.txt";
+  std::string text = world.dir.Read(script);
+  const std::size_t at = text.find(" @getback");
+  ASSERT_NE(at, std::string::npos);
+  world.dir.Write(script, text.erase(at, 9));
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900002, 1))) << world.Logs();
+  SendWithSeries(CM_USERSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
+  SendWithSeries(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)->text, nullptr, false),
+            json({{"SMakeIndex", "1_900002"}}));
+  EXPECT_EQ(Last(SM_TAKEBACKSTORAGEITEM_OK_NEW), nullptr);
 }
 
 }  // namespace
