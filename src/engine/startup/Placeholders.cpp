@@ -54,7 +54,6 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Castle", "castle", "g_Castle"},
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
     {"g_MailConfig", "mail", "g_MailConfig"},
-    {"g_PickUpItemList", "pick-up list", "g_PickUpItemList"},
     {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
     {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
     {"g_QuarnConsole", "back-office console", "g_QuarnConsole"},

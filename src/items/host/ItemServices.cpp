@@ -20,6 +20,7 @@
 #include "items/instances/UseMakeIndex.h"
 #include "items/bag/Bagt.h"
 #include "items/mining/PileStoneMgr.h"
+#include "items/pickup/PickUpList.h"
 #include "items/skillpower/SkillPowerItem.h"
 
 namespace quarn {
@@ -58,6 +59,9 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex = std::make_unique<TUseMakeIndexMgr>();
       g_UseMakeIndex = g.useMakeIndex.get();
       SetMakeIndexLookup(&MakeIndexLookup);
+    } else if (o == "g_PickUpItemList") {
+      // Empty until the start-up's load fills a new one.
+      PublishPickUpList(std::make_unique<TPickUpList>());
     } else if (o == "g_SkillPowerItem") {
       g.skillPower = std::make_unique<TSkillPowerItem>();
       SetSkillPowerItem(g.skillPower.get());
@@ -91,6 +95,8 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex.reset();
       SetItemManager(nullptr);
       g.itemManager.reset();
+    } else if (o == "g_PickUpItemList") {
+      PublishPickUpList(nullptr);
     } else if (o == "managers") {
       TOtherServicesRelay::Free(o);
       SetBagMailSource(nullptr);
