@@ -39,6 +39,7 @@ set(QUARN_THREADED_TESTS
   foundation/wire/MsgObjTest.cpp
   foundation/wire/ObjIdentTest.cpp
   items/BagDropGrantTest.cpp
+  items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

@@ -36,6 +36,11 @@ std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
 void InstallAppPlayerUse();  // AppPlayerUse.cpp
 // AppPlayerSpells.cpp
 void InstallAppPlayerSpells();
+// AppChatItems.cpp
+bool AppDropAnnounced(TCellItem* item);
+std::string AppThrowItemHint();
+void AppAddChatItem(TCellItem* item);
+void InstallAppChatItems();
 
 namespace {
 
@@ -102,6 +107,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   // The chat lines queued on this world thread.
   void AssistRun() override { ChatAssistRun(); }
+  // Announced drops and the chat links that show them.
+  bool DropAnnounced(TCellItem* item) override { return AppDropAnnounced(item); }
+  std::string ThrowItemHint() override { return AppThrowItemHint(); }
+  void AddChatItem(TCellItem* item) override { AppAddChatItem(item); }
 
  private:
   IEngineLinks& m_links;
@@ -123,6 +132,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
+  InstallAppChatItems();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The player's look-ups of other online players by account id.
   {

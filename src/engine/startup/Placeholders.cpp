@@ -65,7 +65,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
     {"G_SPDMgr", "player directory", "G_SPDMgr"},
     {"managers", "marriage, groups, reclaim and resources",
-     "G_MarrayMgr, G_DivorceMgr, G_ChatDropItem, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
+     "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
     {"script tables", "script variables and recharge lists", "g_ExtVarList, g_payList"},
     {"g_KeyFuns", "", ""},
     {"g_SysVarLock", "", ""},

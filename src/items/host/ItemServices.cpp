@@ -21,6 +21,7 @@
 #include "items/bag/Bagt.h"
 #include "items/mining/PileStoneMgr.h"
 #include "items/pickup/PickUpList.h"
+#include "items/chatitems/ChatDropItem.h"
 #include "items/skillpower/SkillPowerItem.h"
 
 namespace quarn {
@@ -38,6 +39,7 @@ struct TItemObjects {
   std::unique_ptr<TMsgHintMgr> msgHint;
   std::unique_ptr<TGlobalSetEditor> editor;
   std::unique_ptr<TPileStoneMgr> pileStones;
+  std::unique_ptr<TChatDropItemMgr> chatItems;
 };
 TItemObjects g_objects;
 TUseMakeIndexMgr* g_UseMakeIndex = nullptr;
@@ -78,6 +80,8 @@ class TItemOtherServices final : public TOtherServicesRelay {
       // through the user engine's sender.
       g.pileStones = std::make_unique<TPileStoneMgr>();
       SetPileStoneMgr(g.pileStones.get());
+      g.chatItems = std::make_unique<TChatDropItemMgr>();  // G_ChatDropItem
+      SetChatDropItemMgr(g.chatItems.get());
       IEngineLinks* links = m_links;
       SetBagMailSource([links]() -> TMailSender* { return links ? links->MailSender() : nullptr; });
       TOtherServicesRelay::Create(o);
@@ -102,6 +106,8 @@ class TItemOtherServices final : public TOtherServicesRelay {
       SetBagMailSource(nullptr);
       SetPileStoneMgr(nullptr);
       g.pileStones.reset();
+      SetChatDropItemMgr(nullptr);
+      g.chatItems.reset();
     } else if (o == "G_GlobalSet") {
       g.editor.reset();
       SetGlobalSet(nullptr);
