@@ -48,6 +48,7 @@ set(QUARN_THREADED_TESTS
   magic/DoSpellTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
+  monsters/GateMonTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/SpawnTest.cpp

@@ -7,6 +7,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "monsters/GateMon.h"
 #include "monsters/Monster.h"
 #include "monsters/SmallMons.h"
 
@@ -24,6 +25,7 @@ constexpr std::int32_t kTableRaces[] = {
 TBaseObject* MakePlainMonster(std::int32_t nRace) { return new TMonster(nRace); }
 TBaseObject* MakeSoccerBall(std::int32_t nRace) { return new TSoccerBall(nRace); }
 TBaseObject* MakeTreeMon(std::int32_t nRace) { return new TTreeMon(nRace); }
+TBaseObject* MakeGateMon(std::int32_t nRace) { return new TGateMon(nRace); }
 
 struct TMakerTable {
   TMakerTable() {
@@ -34,6 +36,7 @@ struct TMakerTable {
     a[80].store(&MakePlainMonster);
     a[120].store(&MakeSoccerBall);
     a[209].store(&MakeTreeMon);
+    a[227].store(&MakeGateMon);
   }
   std::array<std::atomic<TMonMaker>, kMaxMonRace + 1> a;
 };

@@ -187,6 +187,11 @@ class TPlayObject : public TAnimalObject,
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
+  void SetGateMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) override {
+    m_sGateMoveMap = sMap;
+    m_nGateMoveX = nX;
+    m_nGateMoveY = nY;
+  }
   // Another creature came into or left the view (PlayView.cpp).
   void SMAppear(TBaseObject* other) override;
   void SMDispear(TBaseObject* other) override;

@@ -7,49 +7,6 @@
 namespace quarn::test {
 namespace {
 
-// Creatures the test places by hand; off the map again when it ends.
-class Cast {
- public:
-  explicit Cast(TEnvirnoment* m) : m_map(m) {}
-  ~Cast() {
-    for (auto& o : m_list)
-      if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o.get());
-  }
-  template <class T = TAnimalObject>
-  T* Put(int type, int race, int x, int y) {
-    auto o = std::make_unique<T>();
-    o->m_nType = type;
-    o->m_wRaceServer = static_cast<std::uint16_t>(race);
-    o->m_PEnvir = m_map;
-    o->m_sMapName = m_map->sMapName;
-    o->m_nCurrX = x;
-    o->m_nCurrY = y;
-    o->Abil().m_WAbil.HP = o->Abil().m_WAbil.MaxHP = 100;
-    m_map->AddToMap(x, y, OS_MOVINGOBJECT, o.get());
-    T* raw = o.get();
-    m_list.push_back(std::move(o));
-    return raw;
-  }
-  TAnimalObject* Player(int x, int y) { return Put(CRET_PLAYER, RC_PLAYOBJECT, x, y); }
-  TMonster* Mon(int x, int y) {
-    TMonster* mo = Put<TMonster>(CRET_MON, RC_MONSTER, x, y);
-    mo->m_nWalkSpeed = 100;
-    mo->m_nNextHitTime = 100;
-    mo->m_nWalkStep = 100;
-    return mo;
-  }
-  void Move(TBaseObject* o, int x, int y) {
-    m_map->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
-    o->m_nCurrX = x;
-    o->m_nCurrY = y;
-    m_map->AddToMap(x, y, OS_MOVINGOBJECT, o);
-  }
-
- private:
-  TEnvirnoment* m_map;
-  std::vector<std::unique_ptr<TBaseObject>> m_list;
-};
-
 class MonsterTest : public MonWorld {
  protected:
   void SetUp() override {

@@ -95,6 +95,9 @@ class IPlayerCore {
     return nullptr;
   }
   virtual std::uint8_t ReLevel() const { return 0; }  // m_btReLevel
+  // Where a gate monster would move the player (m_sGateMoveMap,
+  // m_nGateMoveX, m_nGateMoveY), for its script to read.
+  virtual void SetGateMove(const std::string& /*sMap*/, std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual bool CanPushHorse() const { return true; }
   // The struck display seen by the player itself.
   virtual void RefreshStruck(TBaseObject* /*attacker*/) {}
