@@ -51,6 +51,7 @@ set(QUARN_THREADED_TESTS
   monsters/GateMonTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
+  monsters/PickUpMonsterTest.cpp
   monsters/SpawnTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp

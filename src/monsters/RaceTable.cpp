@@ -9,6 +9,7 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "monsters/GateMon.h"
 #include "monsters/Monster.h"
+#include "monsters/PickUpMonster.h"
 #include "monsters/SmallMons.h"
 
 namespace quarn {
@@ -26,6 +27,7 @@ TBaseObject* MakePlainMonster(std::int32_t nRace) { return new TMonster(nRace); 
 TBaseObject* MakeSoccerBall(std::int32_t nRace) { return new TSoccerBall(nRace); }
 TBaseObject* MakeTreeMon(std::int32_t nRace) { return new TTreeMon(nRace); }
 TBaseObject* MakeGateMon(std::int32_t nRace) { return new TGateMon(nRace); }
+TBaseObject* MakePickUpMonster(std::int32_t nRace) { return new TPickUpMonster(nRace); }
 
 struct TMakerTable {
   TMakerTable() {
@@ -37,6 +39,7 @@ struct TMakerTable {
     a[120].store(&MakeSoccerBall);
     a[209].store(&MakeTreeMon);
     a[227].store(&MakeGateMon);
+    a[216].store(&MakePickUpMonster);
   }
   std::array<std::atomic<TMonMaker>, kMaxMonRace + 1> a;
 };

@@ -384,6 +384,7 @@ class TPlayObject : public TAnimalObject,
   void RefreshFeature(std::int32_t btWhere);
   std::int64_t PhantomValue() const override { return m_PhantomValue; }
   bool StallFlag() const override { return TCellCreature::m_boStallFlag; }
+  bool IsDealing() const override { return m_boDealing; }
   // PlayQueries.cpp: trade and item questions.
   static std::int32_t CheckTransaction(TPlayObject* trans1, TPlayObject* trans2, bool isAllCheck);
   bool CheckDealItem(const std::string& avMakeIndex);
@@ -628,7 +629,7 @@ class TPlayObject : public TAnimalObject,
   bool ReadBook(const TMagic* magic);
   // Abilities, mount and looks (PlayAbil.cpp).
   void RecalcAbilitys(bool boFlag = false) override;
-  bool IsAddWeightAvailable(std::int32_t nWeight);
+  bool IsAddWeightAvailable(std::int32_t nWeight) override;
   bool CanPushHorse() const override;
   void SetHorseState(bool boRide);
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);

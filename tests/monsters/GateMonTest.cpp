@@ -11,25 +11,6 @@
 namespace quarn::test {
 namespace {
 
-// A player as the gate sees it: its jumps and script labels are noted.
-class GatePlayer : public TAnimalObject, public IPlayerCore {
- public:
-  GatePlayer() { m_Player = this; }
-  std::vector<std::string> labels, moves;
-  std::string GetSaveVar(const std::string&) override { return {}; }
-  void SetSaveVar(const std::string&, const std::string&) override {}
-  void FuncNpcCall(const std::string& l) override { labels.push_back(l); }
-  void SysMsg(const std::string&, TMsgColor, TMsgType) override {}
-  void SetEmergencyClose(std::uint8_t) override {}
-  void SetGateMove(const std::string& m, std::int32_t x, std::int32_t y) override {
-    gateMove = m + ":" + std::to_string(x) + ":" + std::to_string(y);
-  }
-  void SpaceMove(const std::string& m, std::int32_t x, std::int32_t y, std::int32_t kind, bool, std::int32_t) override {
-    moves.push_back(m + ":" + std::to_string(x) + ":" + std::to_string(y) + ":" + std::to_string(kind));
-  }
-  std::string gateMove;
-};
-
 // The world sends the gate makes.
 class GateSubsystems : public TMonsterSubsystems {
  public:
@@ -126,8 +107,8 @@ TEST_F(GateMonTest, MovesPlayersWithinThreeCellsAndAnnounces) {
     EXPECT_TRUE(g->m_boStickMode);
     EXPECT_EQ(g->m_nRunTime, 500);
     g->m_sCharName = "传送门";
-    auto* near = c.Put<GatePlayer>(CRET_PLAYER, RC_PLAYOBJECT, 23, 17);  // 3 cells on both axes
-    auto* far = c.Put<GatePlayer>(CRET_PLAYER, RC_PLAYOBJECT, 24, 20);   // 4 cells
+    auto* near = c.Put<PlayerDouble>(CRET_PLAYER, RC_PLAYOBJECT, 23, 17);  // 3 cells on both axes
+    auto* far = c.Put<PlayerDouble>(CRET_PLAYER, RC_PLAYOBJECT, 24, 20);   // 4 cells
     auto* mon = c.Mon(21, 21);
     g->Run();
     EXPECT_EQ(near->moves, std::vector<std::string>{"1:100:200:1100"});
@@ -170,7 +151,7 @@ TEST_F(GateMonTest, ScriptHandOverOncePerVisit) {
     TGateMon* g = Spawn("3#5#6#60", true);
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->tvbGateMonUseQF);
-    auto* p = c.Put<GatePlayer>(CRET_PLAYER, RC_PLAYOBJECT, 21, 21);
+    auto* p = c.Put<PlayerDouble>(CRET_PLAYER, RC_PLAYOBJECT, 21, 21);
     p->m_sUserID = "u1";
     const std::string label = "@GateMonMove" + std::to_string(g->m_nIdx);
     for (int i = 0; i < 120; ++i) {  // a minute beside the gate

@@ -144,6 +144,9 @@ class IPlayerCore {
   virtual void ChangeSysVar(std::int32_t /*nIdx*/, std::int64_t /*nValue*/) {}
   // Looks the buff list shows: a stall kept, the phantom value.
   virtual bool StallFlag() const { return false; }        // m_boStallFlag
+  virtual bool IsDealing() const { return false; }        // m_boDealing
+  // The player can carry nWeight more (a pick-up pet lists only such items).
+  virtual bool IsAddWeightAvailable(std::int32_t /*nWeight*/) { return true; }
   virtual std::int64_t PhantomValue() const { return 0; }  // m_PhantomValue
 
   // ---- fights: script hooks and the player's part of a hit ----------------------
