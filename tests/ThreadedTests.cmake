@@ -47,6 +47,7 @@ set(QUARN_THREADED_TESTS
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
   monsters/BallTest.cpp
+  monsters/CarMonsterTest.cpp
   monsters/CreateTest.cpp
   monsters/GateMonTest.cpp
   monsters/MonsterTest.cpp

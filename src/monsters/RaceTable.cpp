@@ -7,6 +7,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "monsters/CarMonster.h"
 #include "monsters/GateMon.h"
 #include "monsters/Monster.h"
 #include "monsters/PickUpMonster.h"
@@ -28,6 +29,7 @@ TBaseObject* MakeSoccerBall(std::int32_t nRace) { return new TSoccerBall(nRace);
 TBaseObject* MakeTreeMon(std::int32_t nRace) { return new TTreeMon(nRace); }
 TBaseObject* MakeGateMon(std::int32_t nRace) { return new TGateMon(nRace); }
 TBaseObject* MakePickUpMonster(std::int32_t nRace) { return new TPickUpMonster(nRace); }
+TBaseObject* MakeCarMonster(std::int32_t nRace) { return new TCarMonster(nRace); }
 
 struct TMakerTable {
   TMakerTable() {
@@ -40,6 +42,8 @@ struct TMakerTable {
     a[209].store(&MakeTreeMon);
     a[227].store(&MakeGateMon);
     a[216].store(&MakePickUpMonster);
+    a[128].store(&MakeCarMonster);
+    a[299].store(&MakeCarMonster);
   }
   std::array<std::atomic<TMonMaker>, kMaxMonRace + 1> a;
 };

@@ -187,6 +187,10 @@ class TPlayObject : public TAnimalObject,
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
+  TBaseObject* EscortCart(std::int32_t& nLostRange) override;
+  TBaseObject* ObjCar() const override { return m_ObjCar; }
+  void SetObjCar(TBaseObject* cart) override { m_ObjCar = cart; }
+  bool LoginNoticeDone() const override { return IWorldPlayer::m_boLoginNoticeOK; }
   void SetGateMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) override {
     m_sGateMoveMap = sMap;
     m_nGateMoveX = nX;

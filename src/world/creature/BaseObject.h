@@ -311,6 +311,8 @@ class TBaseObject : public TCellCreature,
   // A pick-up monster's target list: RM_MON_PICKITEM adds the master's list
   // text, RM_MON_ClearPICKITEM (boClear) empties it. Nothing here.
   virtual void PickUpMonItems(const std::string& /*sList*/, bool /*boClear*/) {}
+  // An escort cart's lost range (its master must stay closer); 0 otherwise.
+  virtual std::int32_t CarLostRange() const { return 0; }
 
   // ---- the damage pipeline (CreatureHealth.cpp, CreatureHooks.cpp,
   // CreatureHitDamage.cpp, CreatureMagDamage.cpp, CreatureStruck.cpp,

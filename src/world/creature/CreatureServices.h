@@ -94,6 +94,11 @@ class IPlayerCore {
     nLostRange = 0;
     return nullptr;
   }
+  // The player's cart as the cart itself keeps it (m_ObjCar, any state).
+  virtual TBaseObject* ObjCar() const { return nullptr; }
+  virtual void SetObjCar(TBaseObject* /*cart*/) {}
+  // The player has answered its login notice (m_boLoginNoticeOK).
+  virtual bool LoginNoticeDone() const { return true; }
   virtual std::uint8_t ReLevel() const { return 0; }  // m_btReLevel
   // Where a gate monster would move the player (m_sGateMoveMap,
   // m_nGateMoveX, m_nGateMoveY), for its script to read.
