@@ -76,6 +76,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
+  script/robots/RobotManageTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

@@ -41,6 +41,10 @@ bool AppDropAnnounced(TCellItem* item);
 std::string AppThrowItemHint();
 void AppAddChatItem(TCellItem* item);
 void InstallAppChatItems();
+// AppRobots.cpp
+void AppRobotRun();
+void AppReloadRobot();
+std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
 
 namespace {
 
@@ -111,6 +115,9 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   bool DropAnnounced(TCellItem* item) override { return AppDropAnnounced(item); }
   std::string ThrowItemHint() override { return AppThrowItemHint(); }
   void AddChatItem(TCellItem* item) override { AppAddChatItem(item); }
+  // The script robots (first world thread; reload by the thread's message).
+  void RobotRun() override { AppRobotRun(); }
+  void ReloadRobot() override { AppReloadRobot(); }
 
  private:
   IEngineLinks& m_links;
@@ -162,6 +169,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
+  parts.Other = MakeRobotServices(std::move(parts.Other));
   parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
 }
 
