@@ -33,11 +33,12 @@ write('cfg_equip.xls', [header,
                         item_row({0: 10, 1: u'木剑', 2: 5, 7: '0#1', 9: 5000, 10: '3#0#2-8'}),
                         item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
 # Gold (currency 1) is an item definition too: reclaiming pays in it. A
-# potion, and a skill book (StdMode 4) of the basic sword skill (its effect
+# potion (property 13: its drops placed by the world are announced, with a
+# chat link), and a skill book (StdMode 4) of the basic sword skill (its effect
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
-                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1}),
+                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 17: '13', 30: 1}),
                        item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
@@ -113,11 +114,16 @@ write('cfg_monster.xls', [mon_titles,
                           mon_row({0: 2, 1: u'鸡', 2: 80, 3: 2, 4: 11, 5: 2, 8: 20, 9: '0#3#1|0#4#2', 12: 1500,
                                    15: 1500, 17: '255', 20: 2, 34: 8}),
                           mon_row({0: 3, 1: u'鸡王', 2: 80, 3: 2, 4: 12, 5: 20, 8: 2000, 9: '0#3#5|0#4#10',
-                                   12: 800, 15: 1200, 17: '250#10#249', 20: 6, 23: 1, 34: 500, 39: 2, 40: 4})])
-# Spawn rules: map, x, y, monster, range, count, respawn seconds.
+                                   12: 800, 15: 1200, 17: '250#10#249', 20: 6, 23: 1, 34: 500, 39: 2, 40: 4}),
+                          mon_row({0: 4, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})])
+# Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
+# (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
+# that moves players within 3 cells to (30, 30) for a minute, every 90 s.
+mongen_gate = ['0', 14, 14, u'传送门', 0, 1, 30] + [None] * 7 + ['#0#30#30#1']
 write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
                          ['0', 26, 20, u'稻草人', 0, 1, 10],
-                         ['0', 40, 32, u'鸡', 4, 3, 30]])
+                         ['0', 40, 32, u'鸡', 4, 3, 30],
+                         mongen_gate])
 # Configurable monster attacks: one plain strike (no monster uses it yet).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
                             [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])
