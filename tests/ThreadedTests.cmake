@@ -46,6 +46,8 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/PoisonTest.cpp
+  magic/SpRingTest.cpp
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
   monsters/CreateTest.cpp
@@ -59,6 +61,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
@@ -76,6 +79,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
+  script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp

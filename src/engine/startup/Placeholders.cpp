@@ -60,7 +60,6 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},
-    {"g_AllCsvHash", "script CSV tables", "g_AllCsvHash"},
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
     {"G_SPDMgr", "player directory", "G_SPDMgr"},
     {"managers", "marriage, groups, reclaim and resources",
