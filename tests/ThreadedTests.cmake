@@ -39,6 +39,7 @@ set(QUARN_THREADED_TESTS
   foundation/wire/MsgObjTest.cpp
   foundation/wire/ObjIdentTest.cpp
   items/BagDropGrantTest.cpp
+  items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
@@ -53,14 +54,17 @@ set(QUARN_THREADED_TESTS
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
   monsters/BallTest.cpp
+  monsters/CarMonsterTest.cpp
   monsters/CreateTest.cpp
   monsters/DelayedBlowsTest.cpp
   monsters/EidolonTest.cpp
   monsters/FamiliesWiringTest.cpp
+  monsters/GateMonTest.cpp
   monsters/GuardTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
+  monsters/PickUpMonsterTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
@@ -88,6 +92,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
+  script/robots/RobotManageTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

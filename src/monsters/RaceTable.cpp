@@ -7,7 +7,10 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "monsters/CarMonster.h"
+#include "monsters/GateMon.h"
 #include "monsters/Monster.h"
+#include "monsters/PickUpMonster.h"
 #include "monsters/SmallMons.h"
 
 namespace quarn {
@@ -24,6 +27,9 @@ constexpr std::int32_t kTableRaces[] = {
 TBaseObject* MakePlainMonster(std::int32_t nRace) { return new TMonster(nRace); }
 TBaseObject* MakeSoccerBall(std::int32_t nRace) { return new TSoccerBall(nRace); }
 TBaseObject* MakeTreeMon(std::int32_t nRace) { return new TTreeMon(nRace); }
+TBaseObject* MakeGateMon(std::int32_t nRace) { return new TGateMon(nRace); }
+TBaseObject* MakePickUpMonster(std::int32_t nRace) { return new TPickUpMonster(nRace); }
+TBaseObject* MakeCarMonster(std::int32_t nRace) { return new TCarMonster(nRace); }
 
 struct TMakerTable {
   TMakerTable() {
@@ -34,6 +40,10 @@ struct TMakerTable {
     a[80].store(&MakePlainMonster);
     a[120].store(&MakeSoccerBall);
     a[209].store(&MakeTreeMon);
+    a[227].store(&MakeGateMon);
+    a[216].store(&MakePickUpMonster);
+    a[128].store(&MakeCarMonster);
+    a[299].store(&MakeCarMonster);
   }
   std::array<std::atomic<TMonMaker>, kMaxMonRace + 1> a;
 };

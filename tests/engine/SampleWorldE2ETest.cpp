@@ -198,6 +198,17 @@ class SampleWorldE2E : public ::testing::Test {
         got.push_back(std::move(m));
         continue;
       }
+      if (h.wIdent == GM_SENDMSG) {
+        // A message to every client: a head and a coded body, as GM_DATA.
+        WorldMsg m;
+        std::string_view rest;
+        if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+        while (!rest.empty() && rest.back() == '\0') rest.remove_suffix(1);
+        m.raw = std::string(rest);
+        m.text = DeCodeString(rest);
+        got.push_back(std::move(m));
+        continue;
+      }
       if (h.wIdent != GM_DATA) continue;
       WorldMsg m;
       m.socket = h.nSocket;
@@ -351,7 +362,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   const std::string logs = world.Logs();
-  for (const char* line : {"怪物数据库信息已经加载成功(5).", "怪物刷新规则已加载(3).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(6).", "怪物刷新规则已加载(3).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
@@ -360,7 +371,10 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   // Stand-ins name the subsystem that is missing, never a landed one.
   for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
                              "skipped: player core: RefMyStatus", "skipped: items, part", "skipped: action dispatcher",
-                             "skipped: condition evaluator", "skipped: script variables: "})
+                             "skipped: condition evaluator", "skipped: script variables: ", "skipped: pick-up list",
+                             "skipped: script robots", "skipped: pick-up monsters", "G_ChatDropItem",
+                             "race 128 has no class", "race 216 has no class", "race 227 has no class",
+                             "race 299 has no class", "LoadPickUpList", "ReloadExcle(1): pick-up list"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
   // The guard and the wolf have their classes.
@@ -434,6 +448,54 @@ TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
     return std::any_of(chickens.begin(), chickens.end(),
                        [&](const std::string& c) { return SentBy(v, SM_HEALTHSPELLCHANGED, c); });
   })) << Dump();
+}
+
+// The client tables at login hold the pick-up list; the sample's gate, made
+// quick in this copy (open for its first run step, back 2 s later), shows
+// its opening to the client, which walks within 3 cells and is moved to the
+// gate's target (30, 30).
+TEST_F(SampleWorldE2E, TheClientGetsThePickUpTableSeesTheGateOpenAndIsMovedByIt) {
+  if (std::system("/usr/bin/python3 -c 'import xlwt' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-xlwt missing";
+  const std::string sheet = (world.dir / "Envir/Data/cfg_mongen.xls").string();
+  const std::string script = "import xlwt\n"
+                             "b = xlwt.Workbook(encoding='utf-8')\n"
+                             "s = b.add_sheet('Sheet1')\n"
+                             "s.write(0, 0, '//map')\n"
+                             "for c, v in enumerate(['0', 14, 14, u'\\u4f20\\u9001\\u95e8', 0, 1, 2]):\n"
+                             "    s.write(1, c, v)\n"
+                             "s.write(1, 14, '#0#30#30#0')\n"
+                             "b.save('" + sheet + "')\n";
+  world.dir.Write("remake.py", script);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + (world.dir / "remake.py").string()).c_str()), 0);
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(14, 18)) << world.Logs();
+  // The pick-up table came with the other client tables.
+  const auto table = std::find_if(got.begin(), got.end(), [](const WorldMsg& m) {
+    return m.head.Ident == SM_CLIENTCONFIG && m.text.find("\"LableName\":\"cfg_serverItemCfg\"") != std::string::npos;
+  });
+  ASSERT_NE(table, got.end()) << Dump();
+  const json cfg = json::parse(table->text, nullptr, false);
+  ASSERT_TRUE(cfg.is_object()) << table->text;
+  ASSERT_EQ(cfg["Value"].size(), 1u);
+  EXPECT_EQ(cfg["Value"][0]["Index"], kPotionIndex);
+  EXPECT_EQ(cfg["Value"][0]["JPMsg"], 1);
+  EXPECT_EQ(cfg["Ver"].get<std::string>().size(), 32u);
+  // The gate's opening, with its cell.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      if (m.head.Ident != SM_GATEOPENCLOSE) return false;
+      const json j = json::parse(m.text, nullptr, false);
+      return j.is_object() && j["Gates"][0]["Open"] == 1 && j["Gates"][0]["X"] == 14 && j["Gates"][0]["Y"] == 14;
+    });
+  })) << Dump() << world.Logs();
+  // Four cells away nothing happened; one step nearer the next gate moves it.
+  ASSERT_TRUE(Step(14, 17, DirOf(0, -1))) << Dump();
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Param == 30 && m.head.Tag == 30; });
+  })) << Dump() << world.Logs();
 }
 
 // The grocer of the sample stands at (18, 22) beside the home point: a

@@ -288,4 +288,28 @@ class Cast {
   std::vector<std::unique_ptr<TBaseObject>> m_list;
 };
 
+// A player as the monster families see it: its jumps, script labels and
+// messages are noted; its trade, stall and carrying room are set by hand.
+class PlayerDouble : public TAnimalObject, public IPlayerCore {
+ public:
+  PlayerDouble() { m_Player = this; }
+  std::vector<std::string> labels, moves, msgs;
+  std::string gateMove;
+  bool dealing = false, stall = false, weightOk = true;
+  std::string GetSaveVar(const std::string&) override { return {}; }
+  void SetSaveVar(const std::string&, const std::string&) override {}
+  void FuncNpcCall(const std::string& l) override { labels.push_back(l); }
+  void SysMsg(const std::string& s, TMsgColor, TMsgType) override { msgs.push_back(s); }
+  void SetEmergencyClose(std::uint8_t) override {}
+  void SetGateMove(const std::string& m, std::int32_t x, std::int32_t y) override {
+    gateMove = m + ":" + std::to_string(x) + ":" + std::to_string(y);
+  }
+  bool IsDealing() const override { return dealing; }
+  bool StallFlag() const override { return stall; }
+  bool IsAddWeightAvailable(std::int32_t) override { return weightOk; }
+  void SpaceMove(const std::string& m, std::int32_t x, std::int32_t y, std::int32_t kind, bool, std::int32_t) override {
+    moves.push_back(m + ":" + std::to_string(x) + ":" + std::to_string(y) + ":" + std::to_string(kind));
+  }
+};
+
 }  // namespace quarn::test

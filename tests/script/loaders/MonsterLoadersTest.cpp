@@ -564,7 +564,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   std::filesystem::copy(SourceDir() / "sample/Map", env.Root() / "Map", std::filesystem::copy_options::recursive);
   ASSERT_GE(items.LoadItemsDB(), 0);
   ASSERT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 5);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 6);
   auto t = reg.MonsterList();
   const TMonInfo* scarecrow = t->Find("稻草人");
   ASSERT_NE(scarecrow, nullptr);
@@ -579,6 +579,8 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
   ASSERT_EQ(mm->MonGenCount(), 4);  // the placeholder and three rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
+  EXPECT_EQ(mm->MonGenAt(3)->sMonName, "传送门");
+  EXPECT_EQ(mm->MonGenAt(3)->sGateParams, "0#30#30#1");
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }
