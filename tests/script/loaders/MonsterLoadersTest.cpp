@@ -577,10 +577,11 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(db.RunLoad(TLoadId::LoadMonItemsDB), -2);  // the sample drops by its drop files
   EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
-  ASSERT_EQ(mm->MonGenCount(), 4);  // the placeholder and three rules
+  ASSERT_EQ(mm->MonGenCount(), 5);  // the placeholder and four rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
-  EXPECT_EQ(mm->MonGenAt(3)->sMonName, "传送门");
-  EXPECT_EQ(mm->MonGenAt(3)->sGateParams, "0#30#30#1");
+  EXPECT_EQ(mm->MonGenAt(3)->sMonName, "狼");
+  EXPECT_EQ(mm->MonGenAt(4)->sMonName, "传送门");
+  EXPECT_EQ(mm->MonGenAt(4)->sGateParams, "0#30#30#1");
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }
