@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/CharMagicSpell.h"
+
 namespace quarn {
 
 class TBaseObject;
@@ -21,8 +23,6 @@ struct TUserMagic;
 
 // The highest built-in magic id; above it the custom magic manager casts.
 inline constexpr std::int32_t kMaxBuiltinMagicId = 1200;
-// Bytes of the spell-start record.
-inline constexpr std::size_t kCharMagicSpellSize = 77;
 
 // What one cast carries between its stages; branches read and write it.
 struct TSpellCast {

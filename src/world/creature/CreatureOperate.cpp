@@ -204,11 +204,11 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       return false;
     });
     on(RM_MON_PICKITEM, [](TBaseObject& s, TProcessMessage& m) {
-      if (s.m_nType == CRET_PICKUPMON) CreatureWorld().PickUpMonItems(&s, m.sMsg, false);
+      if (s.m_nType == CRET_PICKUPMON) s.PickUpMonItems(m.sMsg, false);
       return false;
     });
     on(RM_MON_ClearPICKITEM, [](TBaseObject& s, TProcessMessage&) {
-      if (s.m_nType == CRET_PICKUPMON) CreatureWorld().PickUpMonItems(&s, {}, true);
+      if (s.m_nType == CRET_PICKUPMON) s.PickUpMonItems({}, true);
       return false;
     });
     on(RM_DelayAddEvent, [](TBaseObject& s, TProcessMessage& m) {

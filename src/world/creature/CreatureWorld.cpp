@@ -54,10 +54,6 @@ void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
   LogNotPresentOnce("spell effects", "DelaySkill");
 }
 
-void ICreatureWorld::PickUpMonItems(TBaseObject*, const std::string&, bool) {
-  LogNotPresentOnce("pick-up monsters", "AddMonItemList");
-}
-
 void ICreatureWorld::MakeDelayDrillOut(TBaseObject*, std::int64_t, std::int64_t, std::int64_t) {
   LogNotPresentOnce("monster families", "MakeDelayDrillOut");
 }
