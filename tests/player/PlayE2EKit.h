@@ -171,7 +171,7 @@ class PlayE2EFixture : public ::testing::Test {
     TUserEngineSettings us;
     us.dwLoadPlayInterval = 0;
     us.dwHumanFreeDelayTime = -1;
-    users = std::make_unique<TUserEngine>(&PlayerFactory(), &userGate, us);
+    users = std::make_unique<TUserEngine>(&PlayerFactory(), GateForUsers(), us);
     TDBLinkSettings ds;
     ds.nDBPort = db.Port();
     ds.dwConnectInterval = 20;
@@ -230,6 +230,8 @@ class PlayE2EFixture : public ::testing::Test {
   // Runs once the world thread has stopped and the players are freed:
   // objects a test put on the map go here.
   virtual void AfterWorldStopped() {}
+  // The gate table as the user engine reaches it.
+  virtual IUserGate* GateForUsers() { return &userGate; }
 
   // Runs f on the world thread and waits for it.
   template <class F>
