@@ -203,7 +203,7 @@ class PlayE2EFixture : public ::testing::Test {
     mainLoop.join();
     gate.Close();
     listener.Close();
-    while (table.UsedSlots() != 0) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(E2eWait([&] { return table.UsedSlots() == 0; })) << "a gate slot stayed in use";
     table.SetUserSink(nullptr);
     t.Stop();
     front->StopAndDrain(1000);
