@@ -66,10 +66,9 @@ function(quarn_area_tests name)
   target_link_libraries(test_${name} PRIVATE quarn_${name} ${A_LIBS}
                         GTest::gmock GTest::gtest_main Threads::Threads)
   if(NOT QUARN_TSAN)
-    # Fails the tests that start threads but are missing from the list.
-    string(JOIN "|" _list ${QUARN_THREADED_TESTS})
-    target_sources(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/ThreadAudit.cpp)
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/support/ThreadAudit.cpp PROPERTIES COMPILE_DEFINITIONS "QUARN_THREADED_TESTS=\"${_list}\"")
+    # Fails the tests that start threads but are missing from the list
+    # (compiled once, tests/CMakeLists.txt).
+    target_sources(test_${name} PRIVATE $<TARGET_OBJECTS:quarn_thread_audit>)
   endif()
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -31,14 +31,23 @@ def item_row(cells):
 header = ['Idx'] + ['c%d' % c for c in range(1, 65)]
 write('cfg_equip.xls', [header,
                         item_row({0: 10, 1: u'木剑', 2: 5, 7: '0#1', 9: 5000, 10: '3#0#2-8'}),
-                        item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000})])
+                        item_row({0: 11, 1: u'布衣', 2: 10, 7: '0#2', 9: 5000}),
+                        # A resurrection ring: worn (118), 60 s cool-down (119), half
+                        # the HP (120) and all the MP (121) back.
+                        item_row({0: 12, 1: u'复活戒指', 2: 22, 9: 5000,
+                                  10: '3#118#1|3#119#60|3#120#50|3#121#100'})])
 # Gold (currency 1) is an item definition too: reclaiming pays in it. A
-# potion, and a skill book (StdMode 4) of the basic sword skill (its effect
+# potion, the spell reagents, and a skill book (StdMode 4) of the basic sword skill (its effect
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
                        item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1}),
-                       item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'})])
+                       item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'}),
+                       # Reagents (StdMode 25): an amulet (Shape 5) and the green
+                       # (Shape 1) and red (Shape 2) poison powders, 50 uses each.
+                       item_row({0: 4, 1: u'护身符', 2: 25, 3: 5, 9: 5000}),
+                       item_row({0: 5, 1: u'灰色药粉', 2: 25, 3: 1, 9: 5000}),
+                       item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
@@ -65,12 +74,15 @@ write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'�
 write('cfg_AntiRobotQuestion.xls', [['//idx', 'name', 'a', 'b', 'c', 'd', 'answer', 'note'],
                                     [1, u'1+1=?', '1', '2', '3', '4', 2, '']])
 write('cfg_ProhibitedWords.xls', [['//', 'word'], [1, u'外挂'], [2, u'私服']])
-# The merchant sheet: one grocer in the safe zone (script Market_Def/Grocer-0.txt).
+# The merchant sheet: the grocer in the safe zone (script Market_Def/Grocer-0.txt)
+# and the guide beside him (Market_Def/Guide-0.txt, no services).
 write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', 'appr', 'castle', 'move',
                            'movetime', 'colourmode', 'colour', 'effect', 'listed', 'fixeddir', 'clientname',
                            'cross'],
                           [1, 'Grocer', '0', 18, 22, u'杂货商', 0, 1, None, None, None, 0, 0, None, 1, None,
-                           u'杂货商', 0]])
+                           u'杂货商', 0],
+                          [2, 'Guide', '0', 22, 22, u'向导', 0, 1, None, None, None, 0, 0, None, 1, None,
+                           u'向导', 0]])
 # One start point: the home point of map 0 with a small safe zone around it
 # (the scarecrow stands just outside it).
 write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],

@@ -45,6 +45,8 @@ set(QUARN_THREADED_TESTS
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/PoisonTest.cpp
+  magic/SpRingTest.cpp
   monsters/BallTest.cpp
   monsters/CreateTest.cpp
   monsters/MonsterTest.cpp
@@ -55,6 +57,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
@@ -72,6 +75,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
+  script/npc/NameListThreadTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ThreadCpu.h"
 #include "BenchWorld.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -54,11 +55,7 @@ Population& Pop() {
 
 // CPU time of the calling thread: on a shared machine the wall clock also
 // counts the time other processes hold the core.
-double ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+using bench::ThreadCpuNs;
 
 void BM_CreatureIdleRun(benchmark::State& state) {
   Population& p = Pop();

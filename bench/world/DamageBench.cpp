@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadCpu.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/abil/MyAbil.h"
@@ -55,11 +56,7 @@ struct Arena {
   }
 };
 
-double ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+using bench::ThreadCpuNs;
 
 void RunHits(benchmark::State& state, bool hooks) {
   Arena arena;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ThreadCpu.h"
 #include "BenchWorld.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/UserItem.h"
@@ -25,9 +26,9 @@ namespace {
 
 using bench::BenchWorld;
 
-constexpr int kSide = 300;
+constexpr int kDeathSide = 300;
 constexpr int kDeaths = 10000;
-constexpr int kPlayers = 400;
+constexpr int kDeathPlayers = 400;
 
 class BenchItems final : public ICreatureDeathWorld {
  public:
@@ -44,11 +45,7 @@ class BenchItems final : public ICreatureDeathWorld {
   void MonGenDeath(TBaseObject*) override {}
 };
 
-double ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
-}
+using bench::ThreadCpuNs;
 
 void BM_MonsterDeath(benchmark::State& state) {
   TObjIdentFields f;
@@ -67,7 +64,7 @@ void BM_MonsterDeath(benchmark::State& state) {
     {
       TMapFileData d;
       std::string err;
-      ParseMapFile(test::MapFileBytes(test::OpenMapRows(kSide, kSide)), d, err);
+      ParseMapFile(test::MapFileBytes(test::OpenMapRows(kDeathSide, kDeathSide)), d, err);
       map->sMapName = "B";
       map->LoadCells(d);
     }
@@ -81,7 +78,7 @@ void BM_MonsterDeath(benchmark::State& state) {
       c.Abil().m_WAbil.MaxHP = c.Abil().m_WAbil.HP = 100;
       map->AddToMap(x, y, OS_MOVINGOBJECT, &c);
     };
-    for (int i = 0; i < kPlayers; ++i) {
+    for (int i = 0; i < kDeathPlayers; ++i) {
       players.push_back(std::make_unique<TAnimalObject>());
       players.back()->m_nType = CRET_PLAYER;
       players.back()->m_wRaceServer = 0;

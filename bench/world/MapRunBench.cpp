@@ -20,8 +20,8 @@ using namespace quarn;
 
 namespace {
 
-constexpr int kSide = 300;
-constexpr int kPlayers = 400;
+constexpr int kMapRunSide = 300;
+constexpr int kMapRunPlayers = 400;
 constexpr int kItems = 2000;
 
 class BenchPlayer final : public IWorldPlayer {
@@ -76,10 +76,10 @@ static void BM_MapTick(benchmark::State& state) {
     c.dwShowLineNoticeTime = 1 << 30;
   });
   InstallMapRunServices();
-  std::vector<std::uint8_t> flags(size_t(kSide) * kSide, 1);
+  std::vector<std::uint8_t> flags(size_t(kMapRunSide) * kMapRunSide, 1);
   TMapFileData d;
   std::string err;
-  ParseMapFile(BuildMapFile(kSide, kSide, 0, flags), d, err);
+  ParseMapFile(BuildMapFile(kMapRunSide, kMapRunSide, 0, flags), d, err);
   auto map = std::make_unique<TEnvirnoment>();
   map->sMapName = "tick";
   map->LoadCells(d);
@@ -91,14 +91,14 @@ static void BM_MapTick(benchmark::State& state) {
   TPlayManager* pm = thread.PlayManageOf(map.get());
   std::vector<std::unique_ptr<BenchPlayer>> players;
   std::vector<std::unique_ptr<CellPlayer>> onCells;
-  for (int i = 0; i < kPlayers; ++i) {
+  for (int i = 0; i < kMapRunPlayers; ++i) {
     players.push_back(std::make_unique<BenchPlayer>("p" + std::to_string(i), map.get()));
     pm->AddPlayer(players.back().get());
     onCells.push_back(std::make_unique<CellPlayer>());
     CellPlayer* c = onCells.back().get();
     c->m_PEnvir = map.get();
-    c->m_nCurrX = (i * 37) % kSide;
-    c->m_nCurrY = (i * 91) % kSide;
+    c->m_nCurrX = (i * 37) % kMapRunSide;
+    c->m_nCurrY = (i * 91) % kMapRunSide;
     map->AddToMap(c->m_nCurrX, c->m_nCurrY, OS_MOVINGOBJECT, c);
   }
   map->Run(*pm);  // the first pass enters the players
@@ -108,7 +108,7 @@ static void BM_MapTick(benchmark::State& state) {
     for (int i = 0; i < kItems; ++i) {
       auto* it = new TCellItem;
       it->Name = "Junk";
-      map->AddToMap((i * 13) % kSide, (i * 29) % kSide, OS_ITEMOBJECT, it);
+      map->AddToMap((i * 13) % kMapRunSide, (i * 29) % kMapRunSide, OS_ITEMOBJECT, it);
     }
     clock.Advance(1001);  // every item is due, the effects too
     state.ResumeTiming();

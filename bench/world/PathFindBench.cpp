@@ -14,7 +14,7 @@ using namespace quarn;
 
 namespace {
 
-constexpr std::uint16_t kSide = 1000;
+constexpr std::uint16_t kPathSide = 1000;
 // More distinct requests than the finder remembers, asked in turn: every
 // search runs (none is answered from memory).
 constexpr std::uint64_t kShiftX = 200, kShiftY = 10;
@@ -22,7 +22,7 @@ constexpr std::uint64_t kShiftX = 200, kShiftY = 10;
 std::unique_ptr<TEnvirnoment> MakeMap(const std::vector<std::uint8_t>& flags) {
   TMapFileData d;
   std::string err;
-  ParseMapFile(BuildMapFile(kSide, kSide, 0, flags), d, err);
+  ParseMapFile(BuildMapFile(kPathSide, kPathSide, 0, flags), d, err);
   auto m = std::make_unique<TEnvirnoment>();
   m->sMapName = "bench";
   m->LoadCells(d);
@@ -30,7 +30,7 @@ std::unique_ptr<TEnvirnoment> MakeMap(const std::vector<std::uint8_t>& flags) {
 }
 
 // Column-major cell flags, 1 = walkable (the map file's byte-0 bit).
-std::vector<std::uint8_t> OpenFlags() { return std::vector<std::uint8_t>(size_t(kSide) * kSide, 1); }
+std::vector<std::uint8_t> OpenFlags() { return std::vector<std::uint8_t>(size_t(kPathSide) * kPathSide, 1); }
 
 // Rubble: a fifth of the cells blocked at random.
 std::vector<std::uint8_t> RubbleFlags() {
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> RubbleFlags() {
 
 // A vertical wall at column x from y0 to y1 (both included).
 void Wall(std::vector<std::uint8_t>& f, int x, int y0, int y1) {
-  for (int y = y0; y <= y1; ++y) f[size_t(x) * kSide + size_t(y)] = 0;
+  for (int y = y0; y <= y1; ++y) f[size_t(x) * kPathSide + size_t(y)] = 0;
 }
 
 // The maze: rubble plus walls of 200 cells every 50 columns (x 150 .. 700),
@@ -66,8 +66,8 @@ std::vector<std::uint8_t> SerpentineFlags() {
   for (int x = 200; x <= 700; x += 100) {
     const int gap = (x / 100) % 2 ? 350 : 650;
     Wall(f, x, 0, gap - 2);
-    Wall(f, x, gap + 2, kSide - 1);
-    for (int y = gap - 1; y <= gap + 1; ++y) f[size_t(x) * kSide + size_t(y)] = 1;
+    Wall(f, x, gap + 2, kPathSide - 1);
+    for (int y = gap - 1; y <= gap + 1; ++y) f[size_t(x) * kPathSide + size_t(y)] = 1;
   }
   return f;
 }
@@ -103,8 +103,8 @@ BENCHMARK(BM_PathOpen500)->Unit(benchmark::kMicrosecond);
 std::unique_ptr<TEnvirnoment> WithEnds(std::vector<std::uint8_t> flags) {
   for (int kx = 0; kx < int(kShiftX); ++kx)
     for (int ky = 0; ky < int(kShiftY); ++ky) {
-      flags[size_t(kx) * kSide + size_t(500 + ky)] = 1;
-      flags[size_t(780 + kx) * kSide + size_t(500 + ky)] = 1;
+      flags[size_t(kx) * kPathSide + size_t(500 + ky)] = 1;
+      flags[size_t(780 + kx) * kPathSide + size_t(500 + ky)] = 1;
     }
   return MakeMap(flags);
 }

@@ -20,6 +20,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
+#include "magic/spell/SpRingMagic.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonGenInfo.h"
 #include "monsters/NpcManage.h"
@@ -138,6 +139,13 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
       if (TNpcManage* npcs = NpcManageOf(mon->m_PEnvir)) npcs->AddDeadEffect(mon->m_sCharName, *gen);
       mon->m_NoDropItemPoint = {gen->nDeadEffectX, gen->nDeadEffectY};
     }
+  }
+  std::int64_t GetRingCD(TBaseObject* obj, std::int32_t nRingId) override {
+    return g_SpRingMagic.GetRingCD(obj, nRingId);
+  }
+  bool RingMagicRelive(TBaseObject* obj) override { return g_SpRingMagic.RingMagicRelive(obj); }
+  void SendReliveResisTime(TBaseObject* obj, std::int32_t nSeconds) override {
+    g_SpRingMagic.SendReliveResisTime(obj, nSeconds);
   }
   TBaseObject* PlayerByAccount(const std::string& sAccount) override {
     TUserEngine* u = m_links.Users();

@@ -6,6 +6,8 @@
 #include "items/hints/MsgHintMgr.h"
 #include "magic/buff/Buff.h"
 #include "magic/spell/MagicManager.h"
+#include "magic/spell/SpRingMagic.h"
+#include "magic/spell/SpellPlayerSide.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
@@ -42,6 +44,8 @@ std::int64_t AppNonePlayerLabel(const std::string& sLabel, const std::vector<std
   return core ? core->FuncNpcCallResult(sLabel, args, nDefault) : nDefault;
 }
 
+void AppSpecialRing(TBaseObject* player, std::int32_t nRingId) { g_SpRingMagic.UpgradeSpecialRing(player, nRingId); }
+
 std::string AppHintText(std::int32_t nId) {
   const TMsgHintMgr* hints = MsgHint();
   return hints ? hints->GetMsgHint(nId) : std::string();
@@ -55,6 +59,8 @@ void InstallAppPlayerSpells() {
   SetPlayerMagicByName(&AppPlayerMagicByName);
   SetBuffNonePlayerCall(&AppNonePlayerLabel);
   SetCreatureHintText(&AppHintText);
+  SetSpellPlayerSide(&PlayerSpellSide());
+  SetPlayerSpecialRing(&AppSpecialRing);
 }
 
 }  // namespace quarn

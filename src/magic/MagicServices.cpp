@@ -7,6 +7,7 @@
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
+#include "magic/spell/SpRingMagic.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -34,6 +35,12 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   }
   bool SkillDecAcDun(const std::string& sSkillName, TSkillDecACDunInfo& rule) override {
     return FindSkillDecAcDun(sSkillName, rule);
+  }
+  std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
+    return g_SpRingMagic.RingMagicProtect(defender, attacker, nDamage);
+  }
+  void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
+    if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
 };
 

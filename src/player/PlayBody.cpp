@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "items/body/Body.h"
 #include "items/exabil/ExAbil.h"
 #include "items/suit/Suit.h"
+#include "foundation/globals/SysVars.h"
 #include "player/PlayObject.h"
 
 namespace quarn {
@@ -47,12 +47,11 @@ struct TPlayBody final : IBodyOwner {
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
   void SetRecal() override { player->SetRecal(); }
   void RefShowName() override { player->RefShowName(); }
-  std::string GetValueOfName(const std::string&) override {
-    NotPresent("script variables", "GetValueOfName");
-    return std::string();
+  std::string GetValueOfName(const std::string& sName) override {
+    return quarn::GetValueOfName(sName, player->VarActor());
   }
-  void SetValueOfName(const std::string&, const std::string&) override {
-    NotPresent("script variables", "SetValueOfName");
+  void SetValueOfName(const std::string& sName, const std::string& sValue) override {
+    quarn::SetValueOfName(sName, sValue, player->VarActor());
   }
   void FuncNpcCall(const std::string& sLabel, const std::vector<std::string>& args) override {
     player->FuncNpcCallEx(sLabel, args);

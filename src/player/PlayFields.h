@@ -32,6 +32,8 @@ inline constexpr int kMoneyCount = 100;
 inline constexpr int kCustParamCount = 4;
 inline constexpr int kQuestFlagBytes = 128;
 inline constexpr int kQuestFlagMax = kQuestFlagBytes * 8;  // flags 1..1024
+// Entries of the temporary abilities that scripts set.
+inline constexpr int kTempAbilCount = 256;
 // m_SysVal entries with a meaning of their own.
 inline constexpr int kSysValBagSize = 48;     // bag size; 0 means nBagOrgSize
 inline constexpr int kSysValRevival = 87;     // Unix time the revival wait started from
@@ -154,6 +156,11 @@ struct TPlayScriptFields {
   std::array<std::string, kCustParamCount> m_sCustParam;
   bool m_StopFlag = false;
   bool m_QfHasOutValue = false;
+  std::int32_t m_nRandomNo = 0;  // the script's draw (SETRANDOMNO)
+  // Temporary abilities: the value of each entry and the Unix time it ends
+  // (0: unused); the recalculation reads them (ForEachTempAbilArr).
+  std::array<std::int64_t, kTempAbilCount> m_tempAbilArr{};
+  std::array<std::uint32_t, kTempAbilCount> m_tempAbilArrTick{};
   std::map<std::string, std::string> m_BtnNpcCallList;  // "index#subid" -> button content
   std::vector<TDelayTime> m_DelayTimeList;                // sorted by tick
   Tick m_dwDelayOverLogTick = 0;

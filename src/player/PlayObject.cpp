@@ -88,6 +88,63 @@ void TPlayObject::SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue) {
     m_QuestFlag[n / 8] |= bit;
 }
 
+namespace {
+
+std::int32_t QuestBit(const std::uint8_t* bits, std::int32_t nFlag) {
+  if (nFlag < 1 || nFlag > kQuestFlagMax) return 0;
+  const int n = nFlag - 1;
+  return (bits[n / 8] & (0x80 >> (n % 8))) ? 1 : 0;
+}
+
+void SetQuestBit(std::uint8_t* bits, std::int32_t nFlag, std::int32_t nValue) {
+  if (nFlag < 1 || nFlag > kQuestFlagMax) return;
+  const int n = nFlag - 1;
+  const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (n % 8));
+  if (nValue == 0)
+    bits[n / 8] &= static_cast<std::uint8_t>(~bit);
+  else
+    bits[n / 8] |= bit;
+}
+
+}  // namespace
+
+std::int32_t TPlayObject::GetQuestUnitOpenStatus(std::int32_t nFlag) const { return QuestBit(m_QuestUnitOpen, nFlag); }
+void TPlayObject::SetQuestUnitOpenStatus(std::int32_t nFlag, std::int32_t nValue) {
+  SetQuestBit(m_QuestUnitOpen, nFlag, nValue);
+}
+std::int32_t TPlayObject::GetQuestUnitStatus(std::int32_t nFlag) const { return QuestBit(m_QuestUnit, nFlag); }
+void TPlayObject::SetQuestUnitStatus(std::int32_t nFlag, std::int32_t nValue) {
+  SetQuestBit(m_QuestUnit, nFlag, nValue);
+}
+
+void TPlayObject::SetPkPointAndColor(std::int32_t n) {
+  Abil().m_nPkPoint = n;
+  RefNameColor();
+}
+
+void TPlayObject::SetTempAbil(int idx, std::int64_t nValue, std::uint32_t untilUnix) {
+  if (idx < 0 || idx >= kTempAbilCount) return;
+  m_tempAbilArr[static_cast<std::size_t>(idx)] = nValue;
+  // 0 marks an unused entry; an entry set to end at 0 ends at once.
+  m_tempAbilArrTick[static_cast<std::size_t>(idx)] = untilUnix == 0 ? 1 : untilUnix;
+  m_boRecal = true;
+}
+
+void TPlayObject::ForEachTempAbilArr(const TAbilPairSink& sink) const {
+  for (int i = 0; i < kTempAbilCount; ++i)
+    if (const std::int64_t v = m_tempAbilArr[static_cast<std::size_t>(i)]; v != 0) sink(i, v);
+}
+
+void TPlayObject::ExpireTempAbils(std::int64_t nowUnix) {
+  for (int i = 0; i < kTempAbilCount; ++i) {
+    std::uint32_t& t = m_tempAbilArrTick[static_cast<std::size_t>(i)];
+    if (t == 0 || static_cast<std::int64_t>(t) >= nowUnix) continue;
+    t = 0;
+    m_tempAbilArr[static_cast<std::size_t>(i)] = 0;
+    m_boRecal = true;
+  }
+}
+
 std::uint64_t TPlayObject::GetMoneyList(std::int32_t nIdx) const {
   if (nIdx < 1 || nIdx > kMoneyCount) return 0;
   return m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];

@@ -84,6 +84,17 @@ class TPlayObject : public TAnimalObject,
   // Quest flag n (1..1024): 1 set, 0 clear or out of range.
   std::int32_t GetQuestFalgStatus(std::int32_t nFlag) override;
   void SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue);
+  std::int32_t GetQuestUnitOpenStatus(std::int32_t nFlag) const;
+  void SetQuestUnitOpenStatus(std::int32_t nFlag, std::int32_t nValue);
+  std::int32_t GetQuestUnitStatus(std::int32_t nFlag) const;
+  void SetQuestUnitStatus(std::int32_t nFlag, std::int32_t nValue);
+  // Temporary ability idx (0..255): the value until the Unix time; the
+  // abilities are recalculated. Other indexes do nothing.
+  void SetTempAbil(int idx, std::int64_t nValue, std::uint32_t untilUnix);
+  // Entries whose time has come are cleared (abilities recalculated).
+  void ExpireTempAbils(std::int64_t nowUnix);
+  // The recalculation's pass over the entries (non-zero values).
+  void ForEachTempAbilArr(const TAbilPairSink& sink) const override;
   // Money list entry (1-based index as scripts use it); 0 outside 1..100.
   std::uint64_t GetMoneyList(std::int32_t nIdx) const;
   // Adds (or with a negative amount takes) money, saturating at 0 and at
@@ -308,6 +319,8 @@ class TPlayObject : public TAnimalObject,
   // The result a text script sets for the running FuncNpcCall (m_nLuaResult).
   void SetLuaResult(TScriptValue v) { m_nLuaResult = std::move(v); }
   void SetStopFlag(bool b) { m_StopFlag = b; }
+  // The PK points set by a script, the name colour refreshed.
+  void SetPkPointAndColor(std::int32_t n);
   // Delayed jumps: false when the list is full (the jump is refused).
   bool AddDelayGoto(TDelayTime dt);
   void ClearDelayTime(const std::string& sLabel);
@@ -342,6 +355,9 @@ class TPlayObject : public TAnimalObject,
   void ForEachItemExAbil(const TAbilPairSink& sink) const override;
   void ForEachPercentAbil(const TAbilPairSink& sink) const override;
   void ApplySuitSpecials() override;
+  // After the script pass: each worn ring flag gets its cool-down record.
+  void OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btParalysis, std::uint8_t btProtection,
+                      std::uint8_t btSilence, std::uint8_t btSettleDown) override;
   void DoDamageItems() override;
   // Log-on: suits, item extras, and the offline ageing of timed items.
   void BodyLogon();

@@ -34,6 +34,7 @@ void TPlayObject::Run() {
   if (!m_HeldMsgs.empty()) RunStep("held", m_sUserID, [&] { ReplayHeldMsgs(); });
   if (m_boGhost) return;
   RunStep("labels", m_sUserID, [&] { RunPendingLabels(now); });
+  RunStep("temp abilities", m_sUserID, [&] { ExpireTempAbils(GetUnixTime()); });
   RunStep("recal", m_sUserID, [&] {
     if (!m_boRecal) return;
     m_boRecal = false;

@@ -7,6 +7,13 @@
 #include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
+#include "config/ConfigStore.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/globals/ProgramDir.h"
+#include "player/PlayerParts.h"
+#include "script/npc/NpcCommands.h"
+#include "script/npc/ScriptFileService.h"
+#include "world/thread/WorldPlayer.h"
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
@@ -24,8 +31,20 @@ namespace {
 class TScriptServices final : public TOtherServicesRelay {
  public:
   explicit TScriptServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {}
+  void Create(std::string_view object) override {
+    if (object == "g_AllCsvHash") {
+      // The files scripts name (lists, tables), under the environment folder.
+      const std::string root = ProgramPath(g_DataConfig->sEnvirDir).string();
+      SetScriptFileStore(std::make_shared<TScriptFileStore>(root));
+      OutDebugLog("[Script] script files under " + root);
+    } else {
+      TOtherServicesRelay::Create(object);
+    }
+  }
   void Free(std::string_view object) override {
-    if (object == "g_VariablesList")
+    if (object == "g_AllCsvHash")
+      SetScriptFileStore(nullptr);
+    else if (object == "g_VariablesList")
       FreeVariablesList();
     else if (object == "g_FuncLableList")
       FreeFuncLableList();
@@ -97,6 +116,19 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcScriptHost();
   // Players reach NPC pages, selections and Lua function NPCs through it.
   InstallPlayerScriptHost();
+  // Pages run their conditions and actions through the evaluator and the
+  // dispatcher; their target words find players through the user engine.
+  InstallNpcCommands();
+  {
+    IEngineLinks* links = parts.Links.get();
+    TNpcCommandWorld world;
+    world.PlayerByName = [links](const std::string& sName) -> IWorldPlayer* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? dynamic_cast<IWorldPlayer*>(u->GetPlayObjectFromName(sName)) : nullptr;
+    };
+    world.NonePlayer = [] { return NoneWorldPlayer(); };
+    SetNpcCommandWorld(std::move(world));
+  }
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());

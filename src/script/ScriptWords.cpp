@@ -84,6 +84,16 @@ int WordsWithCode(bool cond, int code) {
   return n;
 }
 
+std::string_view CommandWordOf(bool cond, int code) {
+  if (code == 0) return {};
+  for (const TWordEntry& e : kWords)
+    if ((cond ? e.Cond : e.Act) == code) return e.Word;
+  if (!cond)
+    for (const auto& [w, c] : kQuestActionSet)
+      if (c == code) return w;
+  return {};
+}
+
 int QuestActionSetCode(std::string_view word) {
   int i = ActionSet().Index.Find(word);
   return i < 0 ? 0 : kQuestActionSet[static_cast<std::size_t>(i)].second;

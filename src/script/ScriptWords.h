@@ -24,6 +24,10 @@ int ActionWordCount();
 // How many words of the condition (cond) or action table give `code`.
 int WordsWithCode(bool cond, int code);
 
+// The first command word of a condition (cond) or action code; empty when
+// none (a linear search: for reports).
+std::string_view CommandWordOf(bool cond, int code);
+
 // g_QuestActionSet: "OPENQDR" 2001, "CLOSEQDR" 2002, "FORCEKICK" 2003.
 int QuestActionSetCode(std::string_view word);
 // Builds g_QuestActionSet (the service start).

@@ -274,6 +274,17 @@ class SampleWorldE2E : public ::testing::Test {
     };
   }
 
+  // The NPC shown standing at (x, y) under that name; its number in `id`.
+  bool AwaitNpcAt(int x, int y, const std::string& name, std::int32_t& id) {
+    if (!Await([x, y](const std::vector<WorldMsg>& v) {
+          return std::any_of(v.begin(), v.end(), [x, y](const WorldMsg& m) { return IsNpcAt(m, x, y); });
+        }))
+      return false;
+    for (const WorldMsg& m : got)
+      if (IsNpcAt(m, x, y) && DescName(m) == name) id = m.head.Recog;
+    return id != 0;
+  }
+
   // The client leaves; true with the extension of its quitting save.
   bool LeaveAndReadSave(THumanDBExtObj& ext) {
     gate.SendFrame(GM_CLOSE, sock);
@@ -318,7 +329,8 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
     EXPECT_EQ(logs.find(failed), std::string::npos) << failed;
   // Stand-ins name the subsystem that is missing, never a landed one.
   for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
-                             "skipped: player core: RefMyStatus", "skipped: items, part"})
+                             "skipped: player core: RefMyStatus", "skipped: items, part", "skipped: action dispatcher",
+                             "skipped: condition evaluator", "skipped: script variables: "})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
@@ -335,22 +347,50 @@ TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsNpcAt(m, 18, 22); });
-  })) << Dump() << world.Logs();
   std::int32_t grocer = 0;
-  for (const WorldMsg& m : got)
-    if (IsNpcAt(m, 18, 22)) {
-      EXPECT_EQ(DescName(m), "杂货商");
-      grocer = m.head.Recog;
-    }
-  ASSERT_NE(grocer, 0);
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
   SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
   EXPECT_TRUE(Await([grocer](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [grocer](const WorldMsg& m) {
       return m.head.Ident == SM_MERCHANTSAY && m.head.Recog == grocer && m.text.find("欢迎光临小店") != std::string::npos;
     });
   })) << Dump() << world.Logs();
+}
+
+// The guide beside the grocer: a newcomer's first page offers the welcome,
+// whose actions set quest flag 1 and close the dialog; the next click gets
+// the page for returning players, and the quitting save holds the flag.
+TEST_F(SampleWorldE2E, TheGuideWelcomesANewcomerOnceAndRemembersIt) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t guide = 0;
+  ASSERT_TRUE(AwaitNpcAt(22, 22, "向导", guide)) << Dump() << world.Logs();
+  auto page = [guide](const char* words) {
+    return [guide, words](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        return m.head.Ident == SM_MERCHANTSAY && m.head.Recog == guide && m.text.find(words) != std::string::npos;
+      });
+    };
+  };
+  const std::string index = std::to_string(guide);
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(Await(page("新来的朋友"))) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@welcome\"}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTDLGCLOSE)) << Dump() << world.Logs();
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(Await(page("欢迎回来"))) << Dump() << world.Logs();
+
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_TRUE(saved.GetQuestFlag(1));
+  const std::string logs = world.Logs();
+  for (const char* missing : {"action dispatcher", "condition evaluator", "skipped: script", "脚本错误"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
 }
 
 // The scarecrow of this copy has no hit points: the spawn list places it,
@@ -442,6 +482,11 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   for (int i = 0; i < ext.BagItems.Count(); ++i)
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kPotionIndex) inBag = true;
   EXPECT_TRUE(inBag) << "bag entries: " << ext.BagItems.Count();
+  // The fight ran through the spell engine's hit answers (on-hit poison,
+  // protection ring) and the rings' death answers: none is missing.
+  const std::string logs = world.Logs();
+  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 
 // A client reads the sample's skill book (cfg_item.xls: the basic sword

@@ -129,6 +129,26 @@ TEST_F(BuffSaveTest, ClientListKeyOrderAndIdList) {
   EXPECT_EQ(ids, (std::vector<std::int32_t>{10, 6, 7, 10231, 10230}));
 }
 
+TEST_F(BuffSaveTest, TheTwoPoisonsComeAfterTheBubbleAndBeforeTransparency) {
+  Def(POISON_DECHEALTH, 0, 0).bSendToClient = false;
+  Def(POISON_DAMAGEARMOR, 0, 0).bSendToClient = false;
+  hum->m_wStatusTimeArr[STATE_TRANSPARENT] = 2000;
+  On(map, [&] {
+    hum->MakePoison(POISON_DECHEALTH, 30, 5, true, nullptr, 6);
+    hum->MakePoison(POISON_DAMAGEARMOR, 20, 0, true, nullptr, 135);
+  });
+  const std::int64_t green = hum->GetNewPosionTime(POISON_DECHEALTH), red = hum->GetNewPosionTime(POISON_DAMAGEARMOR);
+  ASSERT_GT(green, 0);
+  ASSERT_GT(red, 0);
+  B(hum).GetBuff(0);
+  EXPECT_EQ(B(hum).m_sBuff, "{\"UserID\":\"hum\",\"buff\":[{\"id\":0,\"time\":" + std::to_string(green) +
+                                "},{\"id\":1,\"time\":" + std::to_string(red) + "},{\"id\":8,\"time\":2}]}");
+  std::vector<std::int32_t> ids;
+  B(hum).GetAllBuff(ids);
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(std::vector<std::int32_t>(ids.begin(), ids.begin() + 3), (std::vector<std::int32_t>{0, 1, 8}));
+}
+
 TEST_F(BuffSaveTest, StatusBuffsOnlyForOnlineTime) {
   Def(2053, 2, 30);
   Def(2054, 1, 30);

@@ -61,7 +61,6 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},
-    {"g_AllCsvHash", "script CSV tables", "g_AllCsvHash"},
     {"RobotManage", "script robots", "RobotManage"},
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
     {"G_SPDMgr", "player directory", "G_SPDMgr"},

@@ -28,13 +28,21 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
     if (!slot) slot = std::make_shared<TNpcIoList>();
     list = slot;
   }
+  // The file is read under the list's lock: a change saved by another
+  // thread between the read and the lock would otherwise be lost.
+  std::lock_guard<TNpcIoList> g(*list);
   std::vector<std::string> lines;
   TTextLoad r = LoadTextLines(path, lines);
-  std::lock_guard<TNpcIoList> g(*list);
   // An unreadable file keeps the lines already held; a missing one empties.
   if (r == TTextLoad::Ok) static_cast<std::vector<std::string>&>(*list) = std::move(lines);
   else if (r == TTextLoad::Missing) list->clear();
   return list;
+}
+
+bool TScriptFileStore::SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines) {
+  std::string path;
+  if (!ResolveUnderRoot(m_root, sFileName, path, "script list file")) return false;
+  return SaveTextLines(path, lines);
 }
 
 bool TScriptFileStore::LoadCsvFileToHash(std::string_view pathFileName) {

@@ -41,6 +41,9 @@ class TScriptFileStore {
   // file is missing). The list is keyed by the name exactly as given.
   // nullptr when the name is refused.
   std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName);
+  // Writes a list to its file atomically (the old file stays whole when the
+  // write fails); false (logged) when the name is refused or the write fails.
+  bool SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines);
 
   // (Re)loads a CSV file into the table dictionary; false when the name is
   // refused or the file is missing or unreadable (nothing changes then).

@@ -224,7 +224,9 @@ void TBuff::GetBuff(std::int32_t kind) {
     e["p1"] = playerLike ? MagicEffectParam2(31) : 0;
     arr.push_back(std::move(e));
   }
-  // rows of the two new poisons belong to the poison code (not built yet)
+  // the green and the red poison: the time the running poison has left
+  for (const std::int32_t kind : {POISON_DECHEALTH, POISON_DAMAGEARMOR})
+    if (const std::int64_t left = o.GetNewPosionTime(kind); left > 0) arr.push_back({{"id", kind}, {"time", left}});
   if (t[STATE_TRANSPARENT] > 0) timed(STATE_TRANSPARENT, t[STATE_TRANSPARENT]);
   if (o.m_wStatusTempTimeArr[TEMP_VERTIGO].nTime > 0)
     arr.push_back({{"id", BUFF_VERTIGO}, {"time", SecLeft(o.m_wStatusTempTimeArr[TEMP_VERTIGO].nTime, now)}});
@@ -298,6 +300,8 @@ void TBuff::GetAllBuff(std::vector<std::int32_t>& list) {
     if (t[s] > 0) list.push_back(s);
   if (o.m_boAutoChangeColor) list.push_back(kAutoColorBuffId);
   if (t[STATE_BUBBLEDEFENCEUP] > 0) list.push_back(STATE_BUBBLEDEFENCEUP);
+  for (const std::int32_t kind : {POISON_DECHEALTH, POISON_DAMAGEARMOR})
+    if (o.GetNewPosionTime(kind) > 0) list.push_back(kind);
   if (t[STATE_TRANSPARENT] > 0) list.push_back(STATE_TRANSPARENT);
   if (o.m_wStatusTempTimeArr[TEMP_VERTIGO].nTime > 0) list.push_back(BUFF_VERTIGO);
   if (o.m_wStatusTempTimeArr[TEMP_TRANSPARENT].nTime > 0) list.push_back(BUFF_TRANSPARENT);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -67,6 +68,41 @@ class TMagicManager {
   // Installs the branch of a built-in magic id (0..1200); start-up only.
   void SetBranch(std::int32_t nMagicId, TSpellBranch fn);
   TSpellBranch Branch(std::int32_t nMagicId) const;
+
+  // ---- reagents (Reagents.cpp, SpecialReagents.cpp) -------------------------------
+  // Finds the amulet or powder a spell needs among the caster's worn slots
+  // 6 and 9 or in his bag and spends nCount uses of it; true only when it
+  // was found and spent (or the settings need none). nType 1 amulet, 2 and
+  // 3 powder, 4 special amulet; Idx the worn slot spent, iDuShape the kind.
+  bool CheckAmulet(TBaseObject* PlayObject, std::int32_t nCount, std::int32_t nType, std::int32_t& Idx,
+                   std::uint8_t& iDuShape, TBaseObject* TargetBaseObject, std::int32_t nSpType);
+  // The reagents of the death eye (powder), the split amulet and the clone
+  // (magic stone); nTag 0 none needed, 1 worn, 2 in the bag.
+  bool CheckDeathEyePowder(TBaseObject* PlayObject, std::int32_t nTag, std::int32_t nCount);
+  bool CheckSplitAmulet(TBaseObject* PlayObject, std::int32_t nTag, std::int32_t nCount);
+  bool CheckMagicStone(TBaseObject* PlayObject, std::uint8_t& aStoneType);
+
+  // ---- poison (Poison.cpp) ------------------------------------------------------------
+  // On-hit poison of a player's worn poison chances: -1 none, 0 green, 1 red.
+  std::int32_t MakePosionVal(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t avDam, std::int32_t avMagID);
+  std::int64_t GetPoint_Green(std::int64_t avPower, bool avBoGreenPosPer, std::int64_t avGreenPos,
+                              std::uint8_t avBtLevel, TBaseObject* avBase, TBaseObject* avHiter,
+                              std::int32_t avAmyOunsulPoint, bool avIgnoreBtLevel, std::int32_t skillId);
+  std::int64_t GetPoint_Red(std::int64_t avPower, bool boFlag, std::int64_t avRedPos, std::uint8_t btLevel,
+                            TBaseObject* avBase);
+  // The target's poison resistance lets the poison through (one draw).
+  static bool PoisonGetsThrough(TBaseObject* target);
+  // Skill 135: poisons the proper targets around the aimed cell.
+  bool GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t nTargetX,
+                   std::int32_t nTargetY, std::string& sTargetList, std::int32_t& avParam1);
+
+  // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
+  // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
+  bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);
+  // The caster's paralysis, silence, settle-down and poisoning strike a
+  // random subset of the struck targets in PoolList.
+  void SPRingMagic(TBaseObject* PlayObject, const std::vector<TBaseObject*>& PoolList, const TUserMagic* UserMagic,
+                   bool boDelayMagic);
 
   // The coded spell-start record of a cast (77 bytes before coding).
   static std::string MakeSpellStart(const TSpellCast& cast);

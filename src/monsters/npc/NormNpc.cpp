@@ -48,6 +48,11 @@ void TNormNpc::GotoLable(IWorldPlayer* player, const std::string& sLabel) {
   NormNpcToHost("TNormNpc.GotoLable", [&](INpcScriptHost& h) { h.GotoLable(*this, player, sLabel); });
 }
 
+std::string TNormNpc::GetLineVariableText(IWorldPlayer* player, const std::string& sText) {
+  INpcScriptHost* h = NpcScriptHost();
+  return h ? h->GetLineVariableText(*this, player, sText) : sText;
+}
+
 void TNormNpc::Initialize() {
   TBaseObject::Initialize();
   if (INpcCastle* castle = m_PEnvir ? NpcCastle() : nullptr)

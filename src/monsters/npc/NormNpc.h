@@ -32,6 +32,7 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   // Loads the NPC's script as at its creation (mode: see TMerchant).
   void LoadNpcScript(std::uint8_t mode) override;
   void GotoLable(IWorldPlayer* player, const std::string& sLabel) override;
+  std::string GetLineVariableText(IWorldPlayer* player, const std::string& sText) override;
   // Ghost: off its cell, seen no more.
   void MakeGhost() override;
 

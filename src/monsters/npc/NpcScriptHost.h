@@ -30,6 +30,11 @@ class INpcScriptHost {
   // The merchant load from "Market_Def\"; btMapname: the bare script name.
   virtual void LoadMerchantScript(TMerchant& merchant, bool btMapname) = 0;
   virtual void GotoLable(TNormNpc& npc, IWorldPlayer* player, const std::string& sLabel) = 0;
+  // The text with its variable tags expanded for the player (the text as
+  // written while the text variables are missing).
+  virtual std::string GetLineVariableText(TNormNpc& /*npc*/, IWorldPlayer* /*player*/, const std::string& sText) {
+    return sText;
+  }
   // The merchant state files (goods, prices, upgrades).
   virtual void LoadNPCData(TMerchant& merchant) = 0;
   virtual void SaveNPCData(TMerchant& merchant) = 0;

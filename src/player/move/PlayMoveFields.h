@@ -65,6 +65,12 @@ struct TPlayMoveFields {
   // the lock level, 2 no levels at or above it.
   std::int32_t m_nLockLevelType = 0;
   std::int32_t m_nLockLevel = 0;
+  // The poison powder the casts take: the client's choice (1 alternate,
+  // 2 always kind 2, 3 always kind 1; 1 until the client chooses), an
+  // override for type 3 casts when not 0, and the kind last used (0 none).
+  std::int32_t m_ClientUseYaofen = 1;
+  std::int32_t m_ClientUseYaofenEx = 0;
+  std::int32_t m_DuShape = 0;
   // Spells released by scripts, the last performed first.
   std::vector<TNextMagData> m_NextMagDatas;
   // Revivals left on the current map (its revival flag) and the last one.

@@ -31,12 +31,22 @@ namespace {
 std::atomic<TPlayerSpellCast> g_SpellCast{nullptr};
 std::atomic<TPlayerMagicLookup> g_MagicLookup{nullptr};
 std::atomic<TPlayerMagicByName> g_MagicByName{nullptr};
+std::atomic<TPlayerSpecialRing> g_SpecialRing{nullptr};
 
 }  // namespace
 
 void SetPlayerSpellCast(TPlayerSpellCast fn) { g_SpellCast.store(fn); }
 void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
 void SetPlayerMagicByName(TPlayerMagicByName fn) { g_MagicByName.store(fn); }
+void SetPlayerSpecialRing(TPlayerSpecialRing fn) { g_SpecialRing.store(fn); }
+
+void TPlayObject::OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btParalysis, std::uint8_t btProtection,
+                                 std::uint8_t btSilence, std::uint8_t btSettleDown) {
+  const TPlayerSpecialRing ring = g_SpecialRing.load();
+  if (ring == nullptr) return;
+  for (const std::uint8_t id : {btResurrection, btParalysis, btProtection, btSilence, btSettleDown})
+    ring(this, id);
+}
 
 const TMagic* BookMagic(const TItem& book) {
   if (const auto id = ParseInt32(book.effectParam); id && *id > 0) {

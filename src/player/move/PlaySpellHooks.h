@@ -9,6 +9,7 @@ namespace quarn {
 
 class TBaseObject;
 class TItem;
+class ISpellPlayerSide;
 struct TUserMagic;
 struct TMagic;
 
@@ -22,9 +23,17 @@ using TPlayerMagicLookup = const TMagic* (*)(std::int32_t nMagicId);
 // The definition of a magic name, ASCII case ignored (nullptr: none).
 using TPlayerMagicByName = const TMagic* (*)(std::string_view sMagicName);
 
+// The spell engine's ring records (UpgradeSpecialRing) for one ring flag.
+using TPlayerSpecialRing = void (*)(TBaseObject* player, std::int32_t nRingId);
+
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none
 void SetPlayerMagicByName(TPlayerMagicByName fn); // nullptr: none
+void SetPlayerSpecialRing(TPlayerSpecialRing fn); // nullptr: none
+
+// The player's side of a cast as the spell engine reads it
+// (magic/spell/SpellPlayerSide.h); the start-up installs it there.
+ISpellPlayerSide& PlayerSpellSide();
 
 // The skill a book (StdMode 4) teaches: the magic numbered by the book's
 // effect parameter when that is a number above 0, else the magic named as

@@ -2,6 +2,7 @@
 #include "script/npc/LabelRunner.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "monsters/npc/NormNpc.h"
-#include "script/npc/BuiltinCommands.h"
+#include "script/npc/NpcCommands.h"
 #include "script/npc/LuaLabel.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptPlayer.h"
@@ -34,9 +35,11 @@ namespace {
 
 std::atomic<const TNpcRunEnv*> g_runEnvOverride{nullptr};
 std::atomic<INpcCommands*> g_commands{nullptr};
+// The page hook in force; hooks replaced are kept (they are few: the
+// start-up's and the tests'), so a run that read one may still use it.
 std::mutex g_varTextMu;
-TNpcVariableText g_varText;
-std::atomic<bool> g_hasVarText{false};
+std::vector<std::unique_ptr<const TNpcVariableText>> g_varTexts;
+std::atomic<const TNpcVariableText*> g_varText{nullptr};
 
 // Label runs in progress on this thread (all NPCs).
 thread_local int t_runDepth = 0;
@@ -140,19 +143,7 @@ TScript* RunChooseBlock(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* p, co
 void SendMerChantSayMsg(TNpcRun& run, const std::string& sMsg) {
   IScriptPlayer* p = run.player;
   if (!RunValid(p) || p->OffLinePlay()) return;
-  std::string text = sMsg;
-  if (text.find("<$") != std::string::npos) {
-    if (g_hasVarText.load(std::memory_order_acquire)) {
-      TNpcVariableText fn;
-      {
-        std::lock_guard<std::mutex> g(g_varTextMu);
-        fn = g_varText;
-      }
-      text = ParseNpcText(std::move(text), [&](std::string& t, const std::string& tag) { fn(run.npc, p, t, tag); });
-    } else {
-      NotPresent("NPC text variables", "page tags are sent as written");
-    }
-  }
+  const std::string text = NpcLineVariableText(run.npc, p, sMsg);
   nlohmann::ordered_json j;
   j["UserID"] = run.npc.m_sUserID;
   j["index"] = run.npc.m_nIdx;
@@ -267,13 +258,27 @@ void SetNpcCommands(INpcCommands* commands) { g_commands.store(commands, std::me
 
 INpcCommands& NpcCommands() {
   INpcCommands* c = g_commands.load(std::memory_order_acquire);
-  return c ? *c : BuiltinNpcCommands();
+  return c ? *c : ScriptNpcCommands();
 }
 
 void SetNpcVariableText(TNpcVariableText fn) {
   std::lock_guard<std::mutex> g(g_varTextMu);
-  g_hasVarText.store(static_cast<bool>(fn), std::memory_order_release);
-  g_varText = std::move(fn);
+  if (!fn) {
+    g_varText.store(nullptr, std::memory_order_release);
+    return;
+  }
+  g_varTexts.push_back(std::make_unique<const TNpcVariableText>(std::move(fn)));
+  g_varText.store(g_varTexts.back().get(), std::memory_order_release);
+}
+
+std::string NpcLineVariableText(TNormNpc& npc, IScriptPlayer* player, const std::string& sText) {
+  if (sText.find("<$") == std::string::npos) return sText;
+  const TNpcVariableText* fn = g_varText.load(std::memory_order_acquire);
+  if (!fn) {
+    NotPresent("NPC text variables", "tags are kept as written");
+    return sText;
+  }
+  return ParseNpcText(sText, [&](std::string& t, const std::string& tag) { (*fn)(npc, player, t, tag); });
 }
 
 bool GotoLable(TNormNpc& npc, IScriptPlayer* player, const std::string& sLabel, bool boExtJmp) {

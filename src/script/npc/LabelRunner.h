@@ -47,10 +47,8 @@ struct TNpcRun {
   std::string page;
 };
 
-// The condition evaluator and the action dispatcher. Until they are
-// installed, the runner's own handles the Lua commands and MOV/MOVEX and
-// logs once for each other kind that its subsystem is missing (an unknown
-// condition is false, an unknown action does nothing).
+// The condition evaluator and the action dispatcher (NpcCommands.h); tests
+// may put their own in place.
 class INpcCommands {
  public:
   virtual ~INpcCommands() = default;
@@ -59,7 +57,7 @@ class INpcCommands {
   // QuestActionProcess: false stops the label's later procedures.
   virtual bool RunActions(TNpcRun& run, std::vector<TQuestActionInfo>& list) = 0;
 };
-void SetNpcCommands(INpcCommands* commands);  // nullptr: the runner's own
+void SetNpcCommands(INpcCommands* commands);  // nullptr: the script evaluator and dispatcher
 INpcCommands& NpcCommands();
 
 // Replaces one "<$...>" tag of a page (GetVariableText of the NPC); until
@@ -67,6 +65,9 @@ INpcCommands& NpcCommands();
 using TNpcVariableText = std::function<void(TNormNpc& npc, IScriptPlayer* player, std::string& text,
                                             const std::string& sTag)>;
 void SetNpcVariableText(TNpcVariableText fn);
+// GetLineVariableText: the text with its tags replaced for the player
+// through that hook; the text as written without one.
+std::string NpcLineVariableText(TNormNpc& npc, IScriptPlayer* player, const std::string& sText);
 
 // GotoLable: runs the label for the player. boExtJmp: only records marked
 // for external jumps run (a Lua NPC runs nothing). Always false, except the

@@ -61,6 +61,11 @@ class TScriptNpcHost final : public INpcScriptHost {
     quarn::GotoLable(npc, ref.get(), sLabel);
   }
 
+  std::string GetLineVariableText(TNormNpc& npc, IWorldPlayer* player, const std::string& sText) override {
+    TScriptPlayerRef ref(player);
+    return NpcLineVariableText(npc, ref.get(), sText);
+  }
+
   void LoadNPCData(TMerchant& m) override { RunMerchantHook(g_merchantData, m, "LoadNPCData (goods, prices, upgrades)"); }
 
   void SaveNPCData(TMerchant& m) override { RunMerchantHook(g_merchantSave, m, "SaveNPCData (goods, prices)"); }

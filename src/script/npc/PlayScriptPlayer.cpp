@@ -1,7 +1,11 @@
 // The script view of a player object.
+#include <nlohmann/json.hpp>
+
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "world/abil/MyAbil.h"
 #include "items/body/Body.h"
 #include "items/body/BodyOwner.h"
 #include "player/PlayObject.h"
@@ -55,12 +59,78 @@ class TPlayScriptPlayer final : public IScriptPlayer {
     m_p->m_boHideMode = false;
     m_p->SMAppearAll();
   }
+  // ---- target words ----
+  TBaseObject* OtherMonster() override {
+    TBaseObject* o = m_p->m_Otherbject;
+    return ValidCret(o) && o->CheckMon() ? o : nullptr;
+  }
+  IWorldPlayer* OtherPlayer() override { return LivePlayer(m_p->m_Otherbject); }
+  IWorldPlayer* PosePlayer() override { return LivePlayer(m_p->GetPoseCreate(true)); }
+  IWorldPlayer* MasterPlayer() override { return m_p->CheckHero() ? LivePlayer(m_p->m_Master) : nullptr; }
+  void SetOtherObject(IScriptPlayer* other) override {
+    IWorldPlayer* w = other ? other->WorldPlayer() : nullptr;
+    if (TPlayObject* o = w ? w->AsPlayObject() : nullptr) m_p->m_Otherbject = o;
+  }
+
+  // ---- quest state ----
+  void SetQuestFlag(std::int32_t n, std::int32_t v) override { m_p->SetQuestFlagStatus(n, v); }
+  std::int32_t QuestUnitOpen(std::int32_t n) override { return m_p->GetQuestUnitOpenStatus(n); }
+  void SetQuestUnitOpen(std::int32_t n, std::int32_t v) override { m_p->SetQuestUnitOpenStatus(n, v); }
+  std::int32_t QuestUnit(std::int32_t n) override { return m_p->GetQuestUnitStatus(n); }
+  void SetQuestUnit(std::int32_t n, std::int32_t v) override { m_p->SetQuestUnitStatus(n, v); }
+
+  // ---- abilities and standing ----
+  std::uint16_t Level() override { return m_p->Abil().GetLevel(); }
+  void SetLevel(std::uint16_t v) override { m_p->Abil().SetLevel(v); }
+  void HasLevelUp(std::int32_t nOldLevel) override { m_p->HasLevelUp(nOldLevel); }
+  std::int64_t Exp() override { return m_p->Abil().m_Abil.Exp; }
+  void SetExp(std::int64_t v) override { m_p->Abil().m_Abil.Exp = v; }
+  std::int64_t MaxExp() override { return m_p->Abil().m_Abil.MaxExp; }
+  std::int32_t PkPoint() override { return m_p->Abil().m_nPkPoint; }
+  void SetPkPoint(std::int32_t v) override { m_p->SetPkPointAndColor(v); }
+  std::string Account() override { return m_p->m_sUserID; }
+  std::string IPaddr() override { return m_p->m_sIPaddr; }
+  std::string GuildName() override { return m_p->m_MyGuild ? m_p->m_sGuildName : std::string(); }
+
+  // ---- script results and switches ----
+  void SetRandomNo(std::int32_t v) override { m_p->m_nRandomNo = v; }
+  void SetStopFlag() override { m_p->m_StopFlag = true; }
+  void SetOutValue(std::int32_t v) override {
+    m_p->m_QfHasOutValue = true;
+    m_p->m_QfOutValue = v;
+  }
+  void ClearDelayTime(const std::string& sLabel) override { m_p->ClearDelayTime(sLabel); }
+  void SendNpcClose(const std::string& sNpcUserID) override {
+    nlohmann::ordered_json j;
+    j["UserID"] = sNpcUserID;
+    m_p->SendDefMessage(SM_MERCHANTDLGCLOSE, 0, 0, 0, 0,
+                        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                      std::int64_t nSeries, const std::string& sText) override {
+    m_p->SendDefMessage(wIdent, nRecog, nParam, nTag, nSeries, sText);
+  }
+  void SetTempAbil(int idx, std::int64_t value, std::uint32_t untilUnix) override {
+    m_p->SetTempAbil(idx, value, untilUnix);
+  }
+  void SysMsg(const std::string& sMsg) override { m_p->SysMsgEx(sMsg, c_Green, t_Hint, 0); }
+  void ScriptDie(bool boNoItem, TBaseObject* hiter) override {
+    if (boNoItem) m_p->m_boNoItem = true;
+    if (hiter) m_p->SetLastHiter(hiter);
+    m_p->Die();
+  }
+  void SetKickFlag(std::uint8_t code) override { m_p->m_boKickFlag.store(code); }
+
   void QueueMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3) override {
     m_p->uMsg->SendMsg(sender, wIdent, 0, nParam1, nParam2, nParam3, {});
   }
 
  private:
+  static IWorldPlayer* LivePlayer(TBaseObject* o) {
+    if (!ValidCret(o) || !o->CheckPlayer()) return nullptr;
+    return dynamic_cast<IWorldPlayer*>(o);
+  }
   TPlayObject* m_p;
 };
 

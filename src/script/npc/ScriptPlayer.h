@@ -69,11 +69,70 @@ class IScriptPlayer {
   // observer and both hide modes and shows the player to everyone around.
   virtual void EndTempStatusAndAppear(int n) = 0;
 
+  // ---- other objects (the target words of script lines) ----
+  // m_Otherbject when it is a live monster ("M").
+  virtual TBaseObject* OtherMonster() { return nullptr; }
+  // m_Otherbject when it is a live player ("PEX").
+  virtual IWorldPlayer* OtherPlayer() { return nullptr; }
+  // The live player standing in front of this one ("P").
+  virtual IWorldPlayer* PosePlayer() { return nullptr; }
+  // m_HeroObject while it is out ("H").
+  virtual IWorldPlayer* HeroPlayer() { return nullptr; }
+  // When this is a hero: its live master ("O").
+  virtual IWorldPlayer* MasterPlayer() { return nullptr; }
+  // m_Otherbject := that player.
+  virtual void SetOtherObject(IScriptPlayer* /*other*/) {}
+
+  // ---- quest state ----
+  virtual void SetQuestFlag(std::int32_t /*n*/, std::int32_t /*value*/) {}
+  virtual std::int32_t QuestUnitOpen(std::int32_t /*n*/) { return 0; }
+  virtual void SetQuestUnitOpen(std::int32_t /*n*/, std::int32_t /*value*/) {}
+  virtual std::int32_t QuestUnit(std::int32_t /*n*/) { return 0; }
+  virtual void SetQuestUnit(std::int32_t /*n*/, std::int32_t /*value*/) {}
+
+  // ---- abilities and standing ----
+  virtual std::uint16_t Level() { return 0; }
+  virtual void SetLevel(std::uint16_t /*v*/) {}
+  // The level-up handling after a scripted level change (HasLevelUp).
+  virtual void HasLevelUp(std::int32_t /*nOldLevel*/) {}
+  virtual std::int64_t Exp() { return 0; }
+  virtual void SetExp(std::int64_t /*v*/) {}
+  virtual std::int64_t MaxExp() { return 0; }
+  virtual std::int32_t PkPoint() { return 0; }
+  // Sets the PK points and refreshes the name colour.
+  virtual void SetPkPoint(std::int32_t /*v*/) {}
+  virtual std::string Account() { return {}; }  // m_sUserID
+  virtual std::string IPaddr() { return {}; }   // m_sIPaddr
+  virtual std::string GuildName() { return {}; }  // empty: in no guild
+
+  // ---- script results and switches ----
+  virtual void SetRandomNo(std::int32_t /*v*/) {}  // m_nRandomNo
+  virtual void SetStopFlag() {}                    // m_StopFlag := true
+  // m_QfHasOutValue := true, m_QfOutValue := v.
+  virtual void SetOutValue(std::int32_t /*v*/) {}
+  // Drops the delayed jumps to that label (all of them for an empty one).
+  virtual void ClearDelayTime(const std::string& /*sLabel*/) {}
+  // The close-dialog notice (644) for the NPC of that UserID.
+  virtual void SendNpcClose(const std::string& /*sNpcUserID*/) {}
+  virtual void SendDefMessage(std::int32_t /*wIdent*/, std::int64_t /*nRecog*/, std::int64_t /*nParam*/,
+                              std::int64_t /*nTag*/, std::int64_t /*nSeries*/, const std::string& /*sText*/) {}
+  // Entry idx (0..255) of the temporary abilities: the value until the
+  // Unix time; the abilities are recalculated.
+  virtual void SetTempAbil(int /*idx*/, std::int64_t /*value*/, std::uint32_t /*untilUnix*/) {}
+  // A green hint line.
+  virtual void SysMsg(const std::string& /*sMsg*/) {}
+  // The player dies; boNoItem: drops nothing; hiter: the last attacker.
+  virtual void ScriptDie(bool /*boNoItem*/, TBaseObject* /*hiter*/) {}
+  virtual void SetKickFlag(std::uint8_t /*code*/) {}
+
   // ---- hand-off ----
   // Queues a message into the player's own queue (uMsg.SendMsg).
   virtual void QueueMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
                         std::int64_t nParam3) = 0;
 };
+
+// Valid(PlayObject) for a player that may be absent.
+inline bool LiveScriptPlayer(IScriptPlayer* p) { return p && p->IsValid(); }
 
 // The script view of a world player for the length of one call: the
 // object itself when it implements IScriptPlayer (tests), an adapter for a

@@ -88,6 +88,36 @@ bool VarReadText(IScriptPlayer* player, int n, const std::string& name, std::str
 
 }  // namespace
 
+int ScriptVarNo(const std::string& name) { return name.empty() ? -1 : VarNo(name); }
+
+bool ScriptVarReadInt(IScriptPlayer* player, int n, const std::string& name, std::int64_t& out) {
+  return VarReadInt(player, n, name, out);
+}
+
+bool ScriptVarReadText(IScriptPlayer* player, int n, const std::string& name, std::string& out) {
+  return VarReadText(player, n, name, out);
+}
+
+bool ScriptVarWriteInt(IScriptPlayer* player, int n, const std::string& name, std::int64_t value) {
+  switch (VarKindOf(n)) {
+    case TVarKind::PlayerInt:
+      if (IPlayerVarStore* v = VarStoreOf(player)) v->SetVar(n, value, VarStoreName(name, n));
+      return true;
+    case TVarKind::ServerInt: SetGlobalValByNo(n, value); return true;
+    default: return false;
+  }
+}
+
+bool ScriptVarWriteText(IScriptPlayer* player, int n, const std::string& name, const std::string& value) {
+  switch (VarKindOf(n)) {
+    case TVarKind::PlayerText:
+      if (IPlayerVarStore* v = VarStoreOf(player)) v->SetStringVal(n, value, VarStoreName(name, n));
+      return true;
+    case TVarKind::ServerText: SetGlobalAValByNo(n, value); return true;
+    default: return false;
+  }
+}
+
 bool ConditionOfGetValValue(IScriptPlayer* player, const std::string& sMsg, std::int64_t& nValue) {
   if (sMsg.empty()) return false;
   std::int64_t v = 0;

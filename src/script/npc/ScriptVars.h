@@ -63,6 +63,16 @@ void ClearTemp(const std::vector<std::string>& sVarList);
 // MOV (61) and MOVEX (336); every failure is reported as "MOV".
 void MovData(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
 
+// A variable's number (GetValNameNo; G000 to G099 are none), -1 for none.
+int ScriptVarNo(const std::string& name);
+// The value of variable n of its kind: false for a number of the other
+// kind or of no range.
+bool ScriptVarReadInt(IScriptPlayer* player, int n, const std::string& name, std::int64_t& out);
+bool ScriptVarReadText(IScriptPlayer* player, int n, const std::string& name, std::string& out);
+// Writes variable n of its kind; false for a number of the other kind.
+bool ScriptVarWriteInt(IScriptPlayer* player, int n, const std::string& name, std::int64_t value);
+bool ScriptVarWriteText(IScriptPlayer* player, int n, const std::string& name, const std::string& value);
+
 // StrToIntDef of a 32-bit decimal text.
 std::int64_t StrToInt32Def(const std::string& s, std::int64_t def);
 

@@ -84,11 +84,10 @@ void ICreatureDeathWorld::QuestClick(TCellCreature*, TBaseObject*) { QUARN_MISSI
 void ICreatureDeathWorld::GuildTeamFight(TBaseObject*, TBaseObject*) {
   QUARN_MISSING("guilds", "team fight deaths and points");
 }
-std::int64_t ICreatureDeathWorld::GetRingCD(TBaseObject*, std::int32_t) { return 1; }  // never ready
-bool ICreatureDeathWorld::RingMagicRelive(TBaseObject*) {
-  QUARN_MISSING("spells", "RingMagicRelive");
-  return false;
-}
+// The ring answers come from the spell engine's rings (the process installs
+// them); bare, a ring has no cool-down and revives no one.
+std::int64_t ICreatureDeathWorld::GetRingCD(TBaseObject*, std::int32_t) { return 0; }
+bool ICreatureDeathWorld::RingMagicRelive(TBaseObject*) { return false; }
 void ICreatureDeathWorld::SendReliveResisTime(TBaseObject*, std::int32_t) {}
 
 #undef QUARN_MISSING

@@ -90,11 +90,9 @@ std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDam
   return nDamage;
 }
 
-std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) {
-  static TMissingOnce once;
-  once.Say("spell effects", "RingMagicProtect");
-  return nDamage;
-}
+// The rings and the on-hit poison are the spell engine's (it installs its
+// answers); bare, a hit passes unchanged and poisons no one.
+std::int64_t ICreatureWorld::RingMagicProtect(TBaseObject*, TBaseObject*, std::int64_t nDamage) { return nDamage; }
 
 void ICreatureWorld::ClacThrunderThornsDmg(TBaseObject*, TBaseObject*) {
   static TMissingOnce once;
@@ -107,10 +105,7 @@ std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, s
   return 0;
 }
 
-void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {
-  static TMissingOnce once;
-  once.Say("spell effects", "MakePosionVal");
-}
+void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {}
 
 void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
   static TMissingOnce once;

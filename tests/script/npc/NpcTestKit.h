@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/MsgManage.h"
+#include "foundation/globals/SysVars.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayScriptHost.h"
 #include "player/PlayVar.h"
@@ -54,9 +55,9 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   std::int32_t& ScriptGotoCount() override { return gotoCount; }
   std::string& ScriptCurrLable() override { return currLabel; }
   std::string& ScriptGoBackLable() override { return backLabel; }
-  std::int32_t QuestFlag(std::int32_t n) override { return n >= 1 && n < 64 ? flags[n] : 0; }
+  std::int32_t QuestFlag(std::int32_t n) override { return n >= 1 && n <= kFlags ? flags[n] : 0; }
   IPlayerVarStore* Vars() override { return &vars; }
-  IVarActor* VarActor() override { return nullptr; }
+  IVarActor* VarActor() override { return withActor ? &actor : nullptr; }
   void ClearSysVar(bool boSave) override { vars.ClearSysVar(boSave); }
   bool OffLinePlay() override { return offline; }
   void SendPage(IWorldNpc*, std::int32_t, const std::string& sText, const std::string& sJson) override {
@@ -81,6 +82,61 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
     queue.push_back({wIdent, nParam1, nParam2, nParam3});
   }
 
+  // ---- widened script view ----
+  TBaseObject* OtherMonster() override { return otherMonster; }
+  IWorldPlayer* OtherPlayer() override { return otherPlayer; }
+  IWorldPlayer* PosePlayer() override { return posePlayer; }
+  IWorldPlayer* HeroPlayer() override { return hero; }
+  IWorldPlayer* MasterPlayer() override { return master; }
+  void SetOtherObject(IScriptPlayer* other) override { otherSetTo = other; }
+  void SetQuestFlag(std::int32_t n, std::int32_t v) override {
+    ++flagWrites;
+    if (n >= 1 && n <= kFlags) flags[n] = v != 0;
+  }
+  std::int32_t QuestUnitOpen(std::int32_t n) override { return n >= 1 && n <= kFlags ? unitOpen[n] : 0; }
+  void SetQuestUnitOpen(std::int32_t n, std::int32_t v) override {
+    if (n >= 1 && n <= kFlags) unitOpen[n] = v != 0;
+  }
+  std::int32_t QuestUnit(std::int32_t n) override { return n >= 1 && n <= kFlags ? unit[n] : 0; }
+  void SetQuestUnit(std::int32_t n, std::int32_t v) override {
+    ++flagWrites;
+    if (n >= 1 && n <= kFlags) unit[n] = v != 0;
+  }
+  std::uint16_t Level() override { return level; }
+  void SetLevel(std::uint16_t v) override { level = v; }
+  void HasLevelUp(std::int32_t old) override { levelUps.push_back(old); }
+  std::int64_t Exp() override { return exp; }
+  void SetExp(std::int64_t v) override { exp = v; }
+  std::int64_t MaxExp() override { return maxExp; }
+  std::int32_t PkPoint() override { return pk; }
+  void SetPkPoint(std::int32_t v) override { pk = v; }
+  std::string Account() override { return "acc-" + m_name; }
+  std::string IPaddr() override { return "10.0.0.1"; }
+  std::string GuildName() override { return guild; }
+  void SetRandomNo(std::int32_t v) override { randomNo = v; }
+  void SetStopFlag() override { stopFlag = true; }
+  void SetOutValue(std::int32_t v) override { outValue = v; }
+  void ClearDelayTime(const std::string& sLabel) override { delayCleared.push_back(sLabel); }
+  void SendNpcClose(const std::string& sNpcUserID) override { closes.push_back(sNpcUserID); }
+  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                      const std::string&) override {
+    defMsgs.push_back(wIdent);
+  }
+  void SetTempAbil(int idx, std::int64_t value, std::uint32_t until) override {
+    tempAbil[idx] = {value, until};
+  }
+  void SysMsg(const std::string& sMsg) override { sysMsgs.push_back(sMsg); }
+  void ScriptDie(bool noItem, TBaseObject* hiter) override { deaths.push_back({noItem, hiter}); }
+  void SetKickFlag(std::uint8_t code) override { kick = code; }
+
+  // The variables of the player for scoped and numbered names.
+  struct Actor final : IVarActor {
+    explicit Actor(NpcTestPlayer& p) : owner(p) {}
+    IPlayerVarStore* VarOwner() override { return &owner.vars; }
+    IGuildVarStore* VarGuild() override { return nullptr; }
+    NpcTestPlayer& owner;
+  };
+
   struct Queued {
     std::int32_t wIdent;
     std::int64_t p1, p2, p3;
@@ -99,7 +155,32 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   const void* script = nullptr;
   std::int32_t gotoCount = 0;
   std::string currLabel, backLabel;
-  std::int32_t flags[64] = {};
+  static constexpr int kFlags = 1024;
+  std::int32_t flags[kFlags + 1] = {};
+  std::int32_t unitOpen[kFlags + 1] = {};
+  std::int32_t unit[kFlags + 1] = {};
+  int flagWrites = 0;
+  Actor actor{*this};
+  bool withActor = false;  // scoped and numbered names read through VarActor
+  TBaseObject* otherMonster = nullptr;
+  IWorldPlayer* otherPlayer = nullptr;
+  IWorldPlayer* posePlayer = nullptr;
+  IWorldPlayer* hero = nullptr;
+  IWorldPlayer* master = nullptr;
+  IScriptPlayer* otherSetTo = nullptr;
+  std::uint16_t level = 1;
+  std::vector<std::int32_t> levelUps;
+  std::int64_t exp = 0, maxExp = 100;
+  std::int32_t pk = 0;
+  std::string guild;
+  std::int32_t randomNo = -1;
+  bool stopFlag = false;
+  std::int32_t outValue = 0;
+  std::vector<std::string> delayCleared, closes, sysMsgs;
+  std::vector<std::int32_t> defMsgs;
+  std::map<int, std::pair<std::int64_t, std::uint32_t>> tempAbil;
+  std::vector<std::pair<bool, TBaseObject*>> deaths;
+  std::uint8_t kick = 0;
   TPlayVar vars;
   std::string lastPage;
   std::vector<std::string> pages;

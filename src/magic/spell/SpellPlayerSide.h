@@ -1,0 +1,68 @@
+#pragma once
+// What the spell engine reads and changes of a player-class caster that the
+// creature core does not carry: the worn items of slots 6 and 9 and the
+// worn page, the bag, the powder choice of the client and the powder kind
+// last used, and the learned skills. The player implements it; the start-up
+// installs the process's object before the world threads run. Every call
+// takes the creature it is about and answers neutrally (empty, false, 0)
+// for a creature without that side.
+//
+// Threads: called on the world thread of the creature's map.
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+class TBaseObject;
+struct TUserMagic;
+
+// A worn or bag item as the reagent checks read it.
+struct TReagentItem {
+  std::int32_t wIndex = 0;
+  std::int32_t nDura = 0;
+  bool boHasStd = false;  // the definition exists
+  std::int32_t StdMode = 0;
+  std::int32_t Shape = 0;
+  std::string sMakeIndex;  // MakeIndexEx
+};
+
+class ISpellPlayerSide {
+ public:
+  virtual ~ISpellPlayerSide() = default;
+
+  // ---- worn items (m_Bodyt) ----------------------------------------------------
+  // The item of a worn slot; false when the slot is empty (wIndex 0 or less).
+  virtual bool WornItem(TBaseObject* who, std::int32_t nSlot, TReagentItem& out) = 0;
+  // TBody.UseAmulet / TBody.UseRing: the slot's durability drops by the
+  // points, an item that would reach 0 is used up.
+  virtual void BodyUseAmulet(TBaseObject* who, std::int32_t nPoints, std::int32_t nSlot) = 0;
+  virtual void BodyUseRing(TBaseObject* who, std::int32_t nPoints, std::int32_t nSlot) = 0;
+  // The first slot of the shown worn page whose item's definition has the
+  // value for the attribute (TItem.GetItemAddValue); -1 when none.
+  virtual std::int32_t WornSlotWithAttr(TBaseObject* who, std::int32_t nAttr, std::int64_t nValue) = 0;
+
+  // ---- the bag (m_bagt) ----------------------------------------------------------
+  // TBagt.GetItems(StdMode, Shape, Dura): the first bag item of that kind
+  // with at least that durability.
+  virtual bool BagFind(TBaseObject* who, std::int32_t StdMode, std::int32_t Shape, std::int32_t nDura,
+                       TReagentItem& out) = 0;
+  // TBagt.UseAmulet(points, make index); false when the bag refuses (the
+  // cross server) or the item is gone.
+  virtual bool BagUseAmulet(TBaseObject* who, std::int32_t nPoints, const std::string& sMakeIndex) = 0;
+
+  // ---- the powder choice -------------------------------------------------------
+  virtual std::int32_t ClientUseYaofen(TBaseObject* who) = 0;    // m_ClientUseYaofen
+  virtual std::int32_t ClientUseYaofenEx(TBaseObject* who) = 0;  // m_ClientUseYaofenEx
+  virtual std::int32_t DuShape(TBaseObject* who) = 0;            // m_DuShape
+  virtual void SetDuShape(TBaseObject* who, std::int32_t nShape) = 0;
+
+  // ---- learned skills ----------------------------------------------------------
+  // The learned skill of a magic id with its definition; false: not learned.
+  virtual bool FindUserMagic(TBaseObject* who, std::int32_t nMagicId, TUserMagic& out) = 0;
+};
+
+// The installed object; nullptr until the start-up installs one.
+ISpellPlayerSide* SpellPlayerSide();
+void SetSpellPlayerSide(ISpellPlayerSide* side);  // nullptr: none
+
+}  // namespace quarn
