@@ -219,6 +219,7 @@ void BM_IdlePlayerPass(benchmark::State& state) {
     info.LoadUser.sAccount = "acc" + std::to_string(i);
     info.LoadUser.nSocket = -1;  // no client: nothing is sent
     made.push_back(PlayerFactory().MakeNewHuman(info));
+    PlayerFactory().StartHuman(made.back());
   }
   while (world.Players() < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   world.OnWorld([&] {

@@ -199,10 +199,15 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
   if (p->uAbil) p->uAbil->NewHumRecalcAbils();
   TPlayObject* raw = p.release();
   AddLive(raw);
-  // The map's thread takes it (posted when this is another thread).
-  if (!EnvirAddPlayer(raw->m_PEnvir, raw))
-    OutErrorLog("MakeNewHuman: the map " + raw->m_sMapName + " of " + raw->m_sUserID + " has no world thread");
   return raw;
+}
+
+void TPlayObjectFactory::StartHuman(IEnginePlayer* player) {
+  TPlayObject* p = player ? player->AsPlayObject() : nullptr;
+  if (!p) return;
+  // The map's thread takes it (posted when this is another thread).
+  if (!EnvirAddPlayer(p->m_PEnvir, p))
+    OutErrorLog("MakeNewHuman: the map " + p->m_sMapName + " of " + p->m_sUserID + " has no world thread");
 }
 
 void TPlayObjectFactory::FreePlayer(IEnginePlayer* player) {

@@ -16,6 +16,7 @@ class IWorldPlayer;
 class TPlayObjectFactory final : public IPlayObjectFactory {
  public:
   IEnginePlayer* MakeNewHuman(const TUserOpenInfo& info) override;
+  void StartHuman(IEnginePlayer* player) override;
   void FreePlayer(IEnginePlayer* player) override;
   IEnginePlayer* FromPlayObject(TPlayObject* p) override;
 };

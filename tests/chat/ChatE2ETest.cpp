@@ -205,7 +205,7 @@ class ChatE2E : public ::testing::Test {
     if (mainLoop.joinable()) mainLoop.join();
     gate.Close();
     listener.Close();
-    while (table.UsedSlots() != 0) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(ChatE2eWait([&] { return table.UsedSlots() == 0; })) << "a gate slot stayed in use";
     table.SetUserSink(nullptr);
     t.Stop();
     world.assist.store(nullptr);

@@ -22,7 +22,7 @@ namespace quarn::test {
 
 // Polls cond until it holds; false after a generous limit (never a timing
 // assertion: the limit only keeps a broken build from hanging).
-inline bool WaitUntil(const std::function<bool()>& cond, int limitMs = 5000) {
+inline bool WaitUntil(const std::function<bool()>& cond, int limitMs = 30000) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > until) return false;

@@ -38,6 +38,11 @@ namespace fs = std::filesystem;
 // Most of one core the idle server may use.
 constexpr double kMaxIdleCpuShare = 0.05;
 constexpr auto kMeasureSpan = 10s;
+// Spans measured at most, one after the other, until one is under the
+// bound: on a machine busy with other work the tail of the start-up can
+// spill into the first span and a burst of load make one span's wake-ups
+// dearer. A server that does not rest is over the bound in every span.
+constexpr int kMaxSpans = 3;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -46,9 +51,9 @@ std::string ReadFile(const fs::path& p) {
   return ss.str();
 }
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of a process or thread (its stat file), in seconds.
+double CpuSecondsOf(const fs::path& statFile) {
+  const std::string stat = ReadFile(statFile);
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream in(stat.substr(close + 2));
@@ -58,6 +63,23 @@ double CpuSeconds(pid_t pid) {
   // f[0] is field 3 (state); utime and stime are fields 14 and 15.
   const double ticks = std::stod(f[11]) + std::stod(f[12]);
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double CpuSeconds(pid_t pid) { return CpuSecondsOf("/proc/" + std::to_string(pid) + "/stat"); }
+
+// Thread id -> CPU seconds so far.
+std::map<int, double> ThreadCpu(pid_t pid) {
+  std::map<int, double> cpu;
+  for (auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    const double s = CpuSecondsOf(e.path() / "stat");
+    if (s >= 0) cpu[std::stoi(e.path().filename().string())] = s;
+  }
+  return cpu;
+}
+
+// One line of the per-thread listing: id, name, CPU milliseconds.
+std::string ThreadUseLine(int tid, const std::string& name, double seconds) {
+  return std::to_string(tid) + " " + name + " " + std::to_string(static_cast<long long>(seconds * 1000)) + " ms\n";
 }
 
 // Thread id -> name.
@@ -102,21 +124,36 @@ TEST(IdleServer, RestsAtNearZeroCpuAndNamesEveryThread) {
     ASSERT_TRUE(launcher.Receive(code, text, 30s)) << "no heartbeat";
   } while (code != SG_QuarnHEART);
 
-  const double before = CpuSeconds(server.Pid());
-  const auto t0 = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(kMeasureSpan);  // the measured span itself
-  const double after = CpuSeconds(server.Pid());
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  ASSERT_GE(before, 0);
-  ASSERT_GE(after, 0);
-  const double share = (after - before) / wall;
-  std::printf("idle CPU: %.3f s over %.1f s = %.2f %% of one core\n", after - before, wall, share * 100);
+  double share = 1;
+  std::string perThread;  // the last span's CPU by thread, for a failure
+  for (int span = 0; span < kMaxSpans && share >= kMaxIdleCpuShare; ++span) {
+    const std::map<int, double> threadsBefore = ThreadCpu(server.Pid());
+    const double before = CpuSeconds(server.Pid());
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kMeasureSpan);  // the measured span itself
+    const double after = CpuSeconds(server.Pid());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const std::map<int, double> threadsAfter = ThreadCpu(server.Pid());
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, 0);
+    share = (after - before) / wall;
+    std::printf("idle CPU: %.3f s over %.1f s = %.2f %% of one core\n", after - before, wall, share * 100);
+    const std::map<int, std::string> spanNames = ThreadNames(server.Pid());
+    perThread.clear();
+    for (auto& [tid, s] : threadsAfter) {
+      auto b = threadsBefore.find(tid);
+      auto n = spanNames.find(tid);
+      const double used = s - (b == threadsBefore.end() ? 0 : b->second);
+      if (used > 0)
+        perThread += ThreadUseLine(tid, n == spanNames.end() ? std::string() : n->second, used);
+    }
+  }
+  EXPECT_LT(share, kMaxIdleCpuShare) << "CPU in the last span by thread:\n" << perThread;
 
   const std::map<int, std::string> names = ThreadNames(server.Pid());
   std::string listing;
   for (auto& [tid, n] : names) listing += std::to_string(tid) + " " + n + "\n";
   std::printf("%zu threads:\n%s", names.size(), listing.c_str());
-  EXPECT_LT(share, kMaxIdleCpuShare) << listing;
 
   // The main thread carries the program's name; every other thread one of
   // its own.

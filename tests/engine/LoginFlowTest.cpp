@@ -74,7 +74,7 @@ class LoginFlow : public ::testing::Test {
     gate.Close();
     listener.Close();
     // The slots hand their players' losses to the sink: wait until they are done.
-    while (table.UsedSlots() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return table.UsedSlots() == 0; })) << "a gate slot stayed in use";
     table.SetUserSink(nullptr);
     front->StopAndDrain(1000);
     users.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -144,6 +145,11 @@ class PlayerFactoryDouble : public IPlayObjectFactory {
     m_Made.push_back(p);
     ++m_Live;
     return p;
+  }
+  // Called when the engine lets a player run (a test looks at what holds then).
+  std::function<void(IEnginePlayer*)> OnStart;
+  void StartHuman(IEnginePlayer* player) override {
+    if (OnStart) OnStart(player);
   }
   void FreePlayer(IEnginePlayer* player) override {
     {

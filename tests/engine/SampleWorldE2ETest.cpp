@@ -549,7 +549,10 @@ TEST_F(SampleWorldE2E, TheGuideWelcomesANewcomerOnceAndRemembersIt) {
   ASSERT_TRUE(world.db.SavedRecord("u1", saved));
   EXPECT_TRUE(saved.GetQuestFlag(1));
   const std::string logs = world.Logs();
-  for (const char* missing : {"action dispatcher", "condition evaluator", "skipped: script", "脚本错误"})
+  // (Stand-ins of script parts the guide does not use, robots and the
+  // recharge lists, may log.)
+  for (const char* missing : {"action dispatcher", "condition evaluator", "skipped: script variables: ",
+                              "skipped: script vocabulary", "脚本错误"})
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
 }
 

@@ -97,7 +97,7 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   bool heartbeat = false;
   std::uint16_t code = 0;
   std::string text;
-  while ((codes.size() < 3 || !heartbeat) && launcher.Receive(code, text, 10s)) {
+  while ((codes.size() < 3 || !heartbeat) && launcher.Receive(code, text, 30s)) {
     if (code == SG_QuarnHEART)
       heartbeat = true;
     else

@@ -149,7 +149,7 @@ class StopDuringOutage : public ::testing::Test {
     gate.Close();
     frm.reset();
     if (links->listener) links->listener->Close();
-    while (links->table->UsedSlots() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return links->table->UsedSlots() == 0; })) << "a gate slot stayed in use";
     links->table->SetUserSink(nullptr);
     links->front.reset();
     links->users.reset();

@@ -224,8 +224,22 @@ TEST_F(UserEngineFixture, KickCodes) {
 }
 
 TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnlineCharacter) {
+  // When the player is let run (its first step sends the login notice), the
+  // gate knows its connection and the engine lists it: the client's answer
+  // finds the player, and so does anyone looking for it once it has entered.
+  int starts = 0;
+  std::size_t attachedAtStart = 0;
+  bool listedAtStart = false;
+  factory.OnStart = [&](IEnginePlayer* s) {
+    ++starts;
+    attachedAtStart = gate.AttachedCopy().size();
+    listedAtStart = engine.GetPlayObject("u1") == s;
+  };
   engine.AddUserOpenInfo(Login("u1", 11));
   Pass();
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(attachedAtStart, 1u);
+  EXPECT_TRUE(listedAtStart);
   ASSERT_EQ(factory.Live(), 1);
   auto* p = engine.GetPlayObject("u1");
   ASSERT_NE(p, nullptr);
@@ -254,6 +268,7 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   engine.AddUserOpenInfo(Login("u1", 12));
   Pass();
   EXPECT_EQ(factory.Live(), 1);
+  EXPECT_EQ(starts, 1);  // refused logins never run
   EXPECT_EQ(p->m_boKickFlag.load(), 41);
   EXPECT_EQ(gate.ClosedCopy(), (std::vector<std::pair<int, std::int32_t>>{{2, 13}, {2, 12}}));
 

@@ -163,6 +163,7 @@ class PlayOnMap : public ::testing::Test {
     info.LoadUser.nSocket = 9;
     IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);
     made.push_back(e);
+    PlayerFactory().StartHuman(e);
     EXPECT_TRUE(Wait([&] { return Sent(SM_SENDNOTICE); }));
     if (enter) {
       e->QueueMsg(CM_LOGINNOTICEOK, 0, 0, 0, 0, "", 0);

@@ -200,6 +200,7 @@ class PlayDeath : public ::testing::Test {
     EXPECT_NE(e, nullptr);
     if (!e) return nullptr;
     made.push_back(e);
+    PlayerFactory().StartHuman(e);
     TPlayObject* p = e->AsPlayObject();
     EXPECT_TRUE(DeathWaitFor([&] { return On(p->m_PEnvir, [&] { return p->m_dwNoticeStartTick != 0; }); }));
     e->QueueMsg(CM_LOGINNOTICEOK, 0, 0, 0, 0, "", 0);

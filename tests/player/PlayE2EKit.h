@@ -171,7 +171,7 @@ class PlayE2EFixture : public ::testing::Test {
     TUserEngineSettings us;
     us.dwLoadPlayInterval = 0;
     us.dwHumanFreeDelayTime = -1;
-    users = std::make_unique<TUserEngine>(&PlayerFactory(), &userGate, us);
+    users = std::make_unique<TUserEngine>(&PlayerFactory(), GateForUsers(), us);
     TDBLinkSettings ds;
     ds.nDBPort = db.Port();
     ds.dwConnectInterval = 20;
@@ -203,7 +203,7 @@ class PlayE2EFixture : public ::testing::Test {
     mainLoop.join();
     gate.Close();
     listener.Close();
-    while (table.UsedSlots() != 0) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(E2eWait([&] { return table.UsedSlots() == 0; })) << "a gate slot stayed in use";
     table.SetUserSink(nullptr);
     t.Stop();
     front->StopAndDrain(1000);
@@ -230,6 +230,8 @@ class PlayE2EFixture : public ::testing::Test {
   // Runs once the world thread has stopped and the players are freed:
   // objects a test put on the map go here.
   virtual void AfterWorldStopped() {}
+  // The gate table as the user engine reaches it.
+  virtual IUserGate* GateForUsers() { return &userGate; }
 
   // Runs f on the world thread and waits for it.
   template <class F>

@@ -161,6 +161,10 @@ TEST_F(PlayLife, ALoginBecomesAPlayerThatEntersRunsAndLeavesWithItsSave) {
   TPlayObject* p = e->AsPlayObject();
   EXPECT_EQ(PlayerFactory().FromPlayObject(p), e);
   EXPECT_EQ(e->Account(), "acc");
+  // Made, it does not run yet: the map's thread has not got it.
+  EXPECT_TRUE(OnWorld([&] { return PlayManageOf(envir)->PlayerCount() == 0; }));
+  EXPECT_FALSE(HasSent(gate, SM_SENDNOTICE));
+  PlayerFactory().StartHuman(e);
   // The world thread takes it and sends the login notice.
   ASSERT_TRUE(WaitUntil([&] { return HasSent(gate, SM_SENDNOTICE); }));
   EXPECT_FALSE(HasSent(gate, SM_LOGON));
@@ -186,6 +190,7 @@ TEST_F(PlayLife, ACharacterOnAMissingMapLandsAtItsHomeAndNoMapAtAllRefusesTheLog
   IEnginePlayer* e = PlayerFactory().MakeNewHuman(Login("GONE"));
   ASSERT_NE(e, nullptr);
   made.push_back(e);
+  PlayerFactory().StartHuman(e);
   TPlayObject* p = e->AsPlayObject();
   EXPECT_EQ(p->m_sMapName, "L1");
   EXPECT_LE(std::abs(p->m_nCurrX - 10), 2);

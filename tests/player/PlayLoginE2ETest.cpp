@@ -54,6 +54,9 @@
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
+#include "world/thread/WorldMsgRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldSubsystems.h"
@@ -149,6 +152,49 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(db.QuitSaveCount("u1"), 1);
   EXPECT_NE(users->GetPlayObject("u2"), nullptr);
+}
+
+// The gate table as the user engine reaches it, looking on the world thread,
+// each time it is told a connection's player, whether that player already
+// runs there. It must not: its first step sends the login notice, and a
+// client that answered before the gate knew the player was not heard.
+class PlayLoginE2EOrder : public PlayLoginE2E {
+ protected:
+  class Watch final : public IUserGate {
+   public:
+    explicit Watch(PlayLoginE2EOrder& f) : m_f(f) {}
+    void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* p) override {
+      // Asked in order with the world thread's messages: a player handed
+      // over before this is on the map's list when it is asked.
+      std::promise<bool> running;
+      auto call = std::make_unique<TWorldCall>();
+      call->proc = [&] { running.set_value(PlayManageOf(m_f.envir)->GetPlayObject(p->m_sUserID) != nullptr); };
+      m_f.t.PostMsg(TM_WORLDCALL, reinterpret_cast<std::uint64_t>(m_f.envir), call.release());
+      if (running.get_future().get()) ++m_f.runningWhenAttached;
+      ++m_f.attached;
+      m_f.userGate.SetGateUserList(nGateIdx, nSocket, p);
+    }
+    void CloseUser(int nGateIdx, std::int32_t nSocket) override { m_f.userGate.CloseUser(nGateIdx, nSocket); }
+    void SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg) override {
+      m_f.userGate.SendWorldMsg(defMsg, sMsg);
+    }
+
+   private:
+    PlayLoginE2EOrder& m_f;
+  };
+  IUserGate* GateForUsers() override { return &watch; }
+
+  Watch watch{*this};
+  std::atomic<int> attached{0};
+  std::atomic<int> runningWhenAttached{0};
+};
+
+TEST_F(PlayLoginE2EOrder, ThePlayerRunsOnlyOnceTheGateKnowsItSoAnAnswerAtOnceEnters) {
+  // Enter answers the notice the moment it arrives.
+  ASSERT_NE(Enter(1, E2eRecord("u1", "acc", "Hero", 5, 5), 7), nullptr);
+  ASSERT_NE(Enter(2, E2eRecord("u2", "acc2", "Friend", 6, 5), 8), nullptr);
+  EXPECT_EQ(attached, 2);
+  EXPECT_EQ(runningWhenAttached, 0);
 }
 
 TEST_F(PlayLoginE2E, ASecondLoginOfTheSameUserKicksTheFirstWithCode41) {

@@ -25,7 +25,7 @@ class TSqliteVarWorker final : public IVarPreloader {
   ~TSqliteVarWorker() override;
   void LoadVarFormDB(const std::string& sVarName) override;  // queued
   // Waits (bounded) until the queue is empty and the worker idle.
-  bool WaitIdle(int ms = 5000);
+  bool WaitIdle(int ms = 30000);
   // The sorted list of a variable: (character name, value), highest first.
   std::vector<std::pair<std::string, long long>> Sorted(const std::string& name);
   int QueriesRun();

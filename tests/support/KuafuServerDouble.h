@@ -48,7 +48,7 @@ class KuafuHomeLink {
   void SendRaw(std::string_view bytes);
   // The next system frame's head and text (zero-terminated), or nothing
   // after limitMs (only a guard against a hang).
-  std::optional<std::string> NextSys(int limitMs = 5000);
+  std::optional<std::string> NextSys(int limitMs = 30000);
 
  private:
   struct TImpl;

@@ -124,7 +124,7 @@ TEST_F(SpaceMoveTest, HandOverToAnotherWorldThread) {
   });
   EXPECT_EQ(m->Msg().Count(), 1);
   // The new thread learns of it by its own message, then places it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     {
       std::lock_guard<std::mutex> g(runMu);

@@ -109,8 +109,13 @@ class IPlayObjectFactory {
  public:
   virtual ~IPlayObjectFactory() = default;
   // A new player from a loaded login (GetHumData and placement), or nullptr
-  // when it cannot be placed.
+  // when it cannot be placed. It does not run yet: see StartHuman.
   virtual IEnginePlayer* MakeNewHuman(const TUserOpenInfo& info) = 0;
+  // Hands a player MakeNewHuman made to its map's thread, where it starts
+  // to run (its first step sends the login notice). The engine calls it
+  // once the player is listed and its gate connection knows it, so the
+  // client's answer to the notice always finds the player.
+  virtual void StartHuman(IEnginePlayer* /*player*/) {}
   // Frees a player the engine parked.
   virtual void FreePlayer(IEnginePlayer* player) = 0;
   // The player behind a reference the gate link carries (nullptr: none).

@@ -177,13 +177,16 @@ void TUserEngine::LoginPass() {
           continue;
         }
         OutDebugLogF(">>Login: 7 %s", p->Account().c_str());
-        // The gate learns the socket's player before the player can send on
-        // it: the gate takes both in order, so the client's answer to its
-        // first message (the login notice) always finds the player.
+        // The gate learns the socket's player, and the engine lists it,
+        // before the player runs and can send on the socket: the gate takes
+        // the attachment before any frame it carries afterwards, so the
+        // client's answer to the first message (the login notice) always
+        // finds the player, and a player that has entered is always found.
         if (m_Gate) m_Gate->SetGateUserList(lu.nGateIdx, lu.nSocket, p->AsPlayObject());
         p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
         p->m_dwSleepTick = GetTickCount64();
         AddPlayer(p);
+        m_Factory->StartHuman(p);
       }
     } catch (...) {
       // The rest stays queued for the next pass.

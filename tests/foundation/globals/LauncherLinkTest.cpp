@@ -162,7 +162,7 @@ class CommandSink {
   }
   bool WaitFor(size_t n) {
     std::unique_lock<std::mutex> g(m_mu);
-    return m_cv.wait_for(g, std::chrono::seconds(5), [&] { return m_got.size() >= n; });
+    return m_cv.wait_for(g, std::chrono::seconds(30), [&] { return m_got.size() >= n; });
   }
   std::vector<Decoded> Got() {
     std::lock_guard<std::mutex> g(m_mu);

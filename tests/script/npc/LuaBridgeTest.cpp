@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "script/CompilerTestKit.h"
 #include "script/ScriptWords.h"
+#include "script/npc/LuaBudget.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcTestKit.h"
 #include "script/npc/RegistFunc.h"
@@ -112,6 +113,9 @@ TEST(LuaLabels, CallsOnlyTheScriptsOwnFunctions) {
   EXPECT_TRUE(distinct.count("kfbackcall"));
 }
 
+// A time budget no run of these tests reaches on any machine.
+constexpr std::int64_t kLongRunBudgetMs = 120'000;
+
 TEST(LuaLabels, ErrorsAreLoggedAndAStackOverflowReloads) {
   ScriptEnvKit kit;
   RunEnvScope env;
@@ -125,7 +129,12 @@ TEST(LuaLabels, ErrorsAreLoggedAndAStackOverflowReloads) {
   std::string v2 = kLuaLabels;
   v2.replace(v2.find("version = \"1\""), 13, "version = \"2\"");
   kit.Put("Npc_def/Luan.lua", v2);
+  // The stack overflow must end the run, not the time budget: a sanitizer
+  // build on a busy machine may take longer than the server's budget to
+  // fill the stack.
+  SetLuaBudgetsForTests(kLongRunBudgetMs, 0);
   GotoLable(*npc, &p, "@Deep,x");
+  SetLuaBudgetsForTests(0, 0);
   EXPECT_TRUE(kit.log.Contains("Lua调用失败：[Luan]x-", TLogChannel::Script));
   EXPECT_EQ(LuaGlobalText(*npc, "version"), "2");  // cleared and loaded again
 }

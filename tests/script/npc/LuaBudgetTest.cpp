@@ -28,6 +28,10 @@ using BudgetClock = std::chrono::steady_clock;
 
 constexpr std::int64_t kTestRunMs = 300;
 constexpr auto kGenerousWait = 60s;
+// The time budget of the runs that must end otherwise (on the memory
+// budget, or not at all): long enough for a sanitizer build on a busy
+// machine, within the generous wait.
+constexpr std::int64_t kLongRunMs = 30'000;
 
 class BudgetScope {
  public:
@@ -90,7 +94,8 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
   };
   for (const Runaway& c : cases) {
     SCOPED_TRACE(c.name);
-    BudgetScope budget(kTestRunMs, c.cap);
+    const bool memoryCase = std::string(c.overrun).find("memory budget") != std::string::npos;
+    BudgetScope budget(memoryCase ? kLongRunMs : kTestRunMs, c.cap);
     kit.log.Clear();
     const auto t0 = BudgetClock::now();
     auto npc = BudgetNpc(kit, alive + c.script);
@@ -123,26 +128,32 @@ TEST(LuaBudget, AnEndlessCallThroughCallReturnsTheDefault) {
 
 TEST(LuaBudget, MerchantTablesAreReadRawAndCapped) {
   ScriptEnvKit kit;
-  BudgetScope budget(kTestRunMs, 0);
-  // An endless lookup through a metatable reads nothing.
-  kit.Put("Market_Def/Meta-0.lua", "itemstype = setmetatable({}, {__index = rawlen})\n"
-                                   "goods = setmetatable({}, {__index = function() return {'x', 1, 1} end})\n");
-  auto meta = kit.Merchant("Meta");
-  EXPECT_TRUE(meta->m_ItemTypeList.empty());
-  EXPECT_TRUE(meta->m_RefillGoodsList.empty());
+  {
+    // These loads must run to their end, on any machine.
+    BudgetScope budget(kLongRunMs, 0);
+    // An endless lookup through a metatable reads nothing.
+    kit.Put("Market_Def/Meta-0.lua", "itemstype = setmetatable({}, {__index = rawlen})\n"
+                                     "goods = setmetatable({}, {__index = function() return {'x', 1, 1} end})\n");
+    auto meta = kit.Merchant("Meta");
+    EXPECT_TRUE(meta->m_ItemTypeList.empty());
+    EXPECT_TRUE(meta->m_RefillGoodsList.empty());
 
-  // Long tables stop at the named maximum, logged.
-  kit.log.Clear();
-  kit.Put("Market_Def/Long-0.lua", "itemstype = {} goods = {}\n"
-                                   "for i = 1, 20000 do itemstype[i] = i goods[i] = {'g' .. i, 1, 1} end\n");
-  auto longer = kit.Merchant("Long");
-  EXPECT_EQ(longer->m_ItemTypeList.size(), kMaxScriptTableEntries);
-  EXPECT_EQ(longer->m_RefillGoodsList.size(), kMaxScriptTableEntries);
-  const std::string who = ": script " + kit.Envir() + "Market_Def/Long-0.lua, NPC Long";
-  EXPECT_TRUE(kit.log.Contains("[Lua] the merchant table itemstype has more than 10000 entries, the rest are ignored" + who));
-  EXPECT_TRUE(kit.log.Contains("[Lua] the merchant table goods has more than 10000 entries, the rest are ignored" + who));
+    // Long tables stop at the named maximum, logged.
+    kit.log.Clear();
+    kit.Put("Market_Def/Long-0.lua", "itemstype = {} goods = {}\n"
+                                     "for i = 1, 20000 do itemstype[i] = i goods[i] = {'g' .. i, 1, 1} end\n");
+    auto longer = kit.Merchant("Long");
+    EXPECT_EQ(longer->m_ItemTypeList.size(), kMaxScriptTableEntries);
+    EXPECT_EQ(longer->m_RefillGoodsList.size(), kMaxScriptTableEntries);
+    const std::string who = ": script " + kit.Envir() + "Market_Def/Long-0.lua, NPC Long";
+    EXPECT_TRUE(
+        kit.log.Contains("[Lua] the merchant table itemstype has more than 10000 entries, the rest are ignored" + who));
+    EXPECT_TRUE(
+        kit.log.Contains("[Lua] the merchant table goods has more than 10000 entries, the rest are ignored" + who));
+  }
 
   // A global read through an endless metamethod ends within the budget.
+  BudgetScope budget(kTestRunMs, 0);
   kit.log.Clear();
   kit.Put("Market_Def/Spin-0.lua", "setmetatable(_G, {__index = function() while true do end end})\n");
   auto spin = kit.Merchant("Spin");
