@@ -54,6 +54,7 @@ set(QUARN_THREADED_TESTS
   monsters/SpawnTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
+  player/PlayHealthViewE2ETest.cpp
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
