@@ -7,6 +7,7 @@
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/body/BodyOwner.h"
 #include "player/PlayerParts.h"
 #include "world/MapTestKit.h"
 #include "world/abil/MyAbil.h"
