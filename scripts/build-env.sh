@@ -6,6 +6,11 @@
 # clone put in the cache.
 export CCACHE_BASEDIR="$(pwd -P)"
 export CCACHE_NOHASHDIR=true
+# Depend mode: a miss compiles once and takes the include list from the
+# compiler's dependency file instead of running the preprocessor first
+# (a cold build saves a preprocessor run per compile); hits work as in
+# direct mode, in any clone.
+export CCACHE_DEPEND=true
 # One compiler for every build (the run command, the benchmarks and both
 # test passes), so that what CI compiled is what the run command compiles.
 # A build folder configured with another compiler is configured anew.

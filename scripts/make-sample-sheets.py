@@ -37,11 +37,12 @@ write('cfg_equip.xls', [header,
                         item_row({0: 12, 1: u'复活戒指', 2: 22, 9: 5000,
                                   10: '3#118#1|3#119#60|3#120#50|3#121#100'})])
 # Gold (currency 1) is an item definition too: reclaiming pays in it. A
-# potion, the spell reagents, and a skill book (StdMode 4) of the basic sword skill (its effect
+# potion (property 13: its drops placed by the world are announced, with a
+# chat link), the spell reagents, and a skill book (StdMode 4) of the basic sword skill (its effect
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
-                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 30: 1}),
+                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 17: '13', 30: 1}),
                        item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'}),
                        # Reagents (StdMode 25): an amulet (Shape 5) and the green
                        # (Shape 1) and red (Shape 2) poison powders, 50 uses each.
@@ -115,7 +116,9 @@ def mon_row(cells):
 
 
 # The monsters: a scarecrow that stands still by the start point, chickens
-# that wander the far corner, and a boss that no spawn rule places yet.
+# that wander the far corner, a boss that no spawn rule places yet, a guard
+# (Envir/GuardList.txt places it by the chickens) and a wolf north-west of
+# the safe zone that looks for targets on its own.
 mon_titles = mon_row({0: '//IDX', 1: 'Name', 2: 'Race', 3: 'RaceImg', 4: 'Appr', 5: 'Lvl', 8: 'Exp',
                       9: 'Attribute', 12: 'WALK_SPD', 15: 'ATTACK_SPD', 17: 'Color', 20: 'ViewRange',
                       23: 'boIsBoss', 34: 'HP', 39: 'DC', 40: 'DCMAX'})
@@ -125,11 +128,21 @@ write('cfg_monster.xls', [mon_titles,
                           mon_row({0: 2, 1: u'鸡', 2: 80, 3: 2, 4: 11, 5: 2, 8: 20, 9: '0#3#1|0#4#2', 12: 1500,
                                    15: 1500, 17: '255', 20: 2, 34: 8}),
                           mon_row({0: 3, 1: u'鸡王', 2: 80, 3: 2, 4: 12, 5: 20, 8: 2000, 9: '0#3#5|0#4#10',
-                                   12: 800, 15: 1200, 17: '250#10#249', 20: 6, 23: 1, 34: 500, 39: 2, 40: 4})])
-# Spawn rules: map, x, y, monster, range, count, respawn seconds.
+                                   12: 800, 15: 1200, 17: '250#10#249', 20: 6, 23: 1, 34: 500, 39: 2, 40: 4}),
+                          mon_row({0: 4, 1: u'守卫', 2: 11, 3: 3, 4: 13, 5: 40, 12: 1000, 15: 1000, 17: '255',
+                                   20: 7, 34: 10000, 39: 50, 40: 60}),
+                          mon_row({0: 5, 1: u'狼', 2: 81, 3: 2, 4: 14, 5: 3, 8: 30, 11: 20, 12: 600, 15: 1500, 17: '255',
+                                   20: 6, 34: 30, 39: 4, 40: 6}),
+                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})])
+# Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
+# (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
+# that moves players within 3 cells to (30, 30) for a minute, every 90 s.
+mongen_gate = ['0', 14, 14, u'传送门', 0, 1, 30] + [None] * 7 + ['#0#30#30#1']
 write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
                          ['0', 26, 20, u'稻草人', 0, 1, 10],
-                         ['0', 40, 32, u'鸡', 4, 3, 30]])
+                         ['0', 40, 32, u'鸡', 4, 3, 30],
+                         ['0', 12, 6, u'狼', 0, 1, 30],
+                         mongen_gate])
 # Configurable monster attacks: one plain strike (no monster uses it yet).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
                             [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])

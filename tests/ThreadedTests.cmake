@@ -39,19 +39,34 @@ set(QUARN_THREADED_TESTS
   foundation/wire/MsgObjTest.cpp
   foundation/wire/ObjIdentTest.cpp
   items/BagDropGrantTest.cpp
+  items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
   magic/DoSpellTest.cpp
+  magic/AreaSpellsTest.cpp
+  magic/LineSpellsTest.cpp
+  magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
   magic/SpRingTest.cpp
+  monsters/ActiveFamiliesTest.cpp
+  monsters/AxeTest.cpp
   monsters/BallTest.cpp
+  monsters/CarMonsterTest.cpp
   monsters/CreateTest.cpp
+  monsters/DelayedBlowsTest.cpp
+  monsters/EidolonTest.cpp
+  monsters/FamiliesWiringTest.cpp
+  monsters/GateMonTest.cpp
+  monsters/GuardTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
+  monsters/PetFamiliesTest.cpp
+  monsters/PickUpMonsterTest.cpp
   monsters/SpawnTest.cpp
+  monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp
@@ -61,6 +76,7 @@ set(QUARN_THREADED_TESTS
   player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
+  player/items/ItemThreadsTest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp
@@ -77,6 +93,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaBudgetTest.cpp
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
+  script/robots/RobotManageTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

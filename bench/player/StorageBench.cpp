@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "items/defs/Item.h"
@@ -60,12 +61,26 @@ struct StorageWorld {
   }
 };
 
+// The pass each player's run makes once a second (bag, then warehouse).
 void BM_WarehouseCountdownPass(benchmark::State& state) {
+  StorageWorld w;
+  Tick now = 1000;
+  for (auto _ : state) {
+    now += 1000;
+    for (auto& p : w.players) p->RunItemSecond(now);
+  }
+  state.SetItemsProcessed(state.iterations() * kPlayers * kItems);
+}
+
+// The whole countdown of every item (what a log-on applies, and the pass
+// itself did before it kept the remaining times aside).
+void BM_WarehouseCountdownEveryItem(benchmark::State& state) {
   StorageWorld w;
   for (auto _ : state)
     for (auto& p : w.players) benchmark::DoNotOptimize(p->StorageItemCountDown(1, false));
   state.SetItemsProcessed(state.iterations() * kPlayers * kItems);
 }
+BENCHMARK(BM_WarehouseCountdownEveryItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarehouseCountdownPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

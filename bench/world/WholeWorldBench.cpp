@@ -12,8 +12,10 @@
 //     the groups, the rest far from every player.
 //   Crowd: 500 players crowded into one screen of one map, walking; no
 //     monsters (the area fan-out worst case).
-// Counters: the world thread's tick time (p50, p99, max, ms), its ticks per
-// second, CPU per player-second (the whole process and the world thread,
+// Counters: the world thread's tick time (p50, p99, max, ms; late_: the
+// later half of the measured ticks alone; tick_cpu_: the thread's CPU time
+// per tick, which a loaded machine does not stretch; the monster steps per
+// tick, p50 and p99), its ticks per second, CPU per player-second (the whole process and the world thread,
 // ms), frames and bytes sent to the gates per second, resident memory per
 // monster and per player (KB).
 //
@@ -185,13 +187,37 @@ class WorldBenchMainLoop final : public TThreadPool {
 };
 
 // Tick durations of the world thread (written on it, read after a barrier).
+// The ticks' wall time and the world thread's CPU time from one tick's end
+// to the next's (the tick's own work and whatever the thread ran between
+// ticks): on a loaded machine the wall time also holds the time the thread
+// waited for a processor, the CPU time does not.
+// It also takes the monster steps each tick ran.
 class TickRecorder final : public ITickWatch {
  public:
-  TickRecorder() { ns.reserve(1 << 20); }
+  explicit TickRecorder(const TEnvirThread* thread) : m_thread(thread) {
+    ns.reserve(1 << 20);
+    cpuNs.reserve(1 << 20);
+    monRuns.reserve(1 << 20);
+  }
   void TickDone(std::int64_t d) override {
+    const std::int64_t cpu = ThreadCpuNs();
+    if (lastCpu >= 0 && cpuNs.size() < cpuNs.capacity()) cpuNs.push_back(cpu - lastCpu);
+    lastCpu = cpu;
     if (ns.size() < ns.capacity()) ns.push_back(d);
+    if (monRuns.size() < monRuns.capacity()) monRuns.push_back(m_thread->g_nMonRunCount);
   }
   std::vector<std::int64_t> ns;
+  std::vector<std::int64_t> cpuNs;
+  std::vector<std::int64_t> monRuns;
+
+ private:
+  static std::int64_t ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  }
+  const TEnvirThread* m_thread;
+  std::int64_t lastCpu = -1;
 };
 
 struct WorldBenchPlayer {
@@ -472,7 +498,7 @@ class WholeWorld {
     Walk(kWorldWarmUpMs);
     // For a profiler to attach to the measured stretch.
     std::fprintf(stderr, "whole world: measuring for %d ms\n", kWorldMeasureMs);
-    TickRecorder rec;
+    TickRecorder rec(m_thread);
     const std::uint32_t tid = m_thread->ThreadId();
     const std::uint64_t frames0 = m_gate.frames.load(), bytes0 = m_gate.bytes.load();
     const std::uint64_t walks0 = m_walks;
@@ -485,16 +511,34 @@ class WholeWorld {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = ProcessCpu() - cpu0, tcpu = ThreadCpu(tid) - tcpu0;
     std::vector<std::int64_t> v = rec.ns;
+    // The later half of the stretch's ticks on their own: the first seconds
+    // after the warm-up may still see awakened monsters fill their view
+    // lists (the world thread's heap grows then), the later half is the
+    // steady world.
+    std::vector<std::int64_t> late(v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    std::vector<std::int64_t> tickCpu = rec.cpuNs;
     std::sort(v.begin(), v.end());
-    auto pct = [&](double q) {
-      if (v.empty()) return 0.0;
-      const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
-      return static_cast<double>(v[i]) / 1e6;
+    std::sort(late.begin(), late.end());
+    std::sort(tickCpu.begin(), tickCpu.end());
+    std::vector<std::int64_t> monRuns = rec.monRuns;
+    std::sort(monRuns.begin(), monRuns.end());
+    auto pctOf = [](const std::vector<std::int64_t>& s, double q) {
+      if (s.empty()) return 0.0;
+      const std::size_t i = std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())));
+      return static_cast<double>(s[i]) / 1e6;
     };
+    auto pct = [&](double q) { return pctOf(v, q); };
     const double playerSecs = secs * static_cast<double>(std::max<std::size_t>(m_players.size(), 1));
     state.counters["tick_p50_ms"] = pct(0.50);
     state.counters["tick_p99_ms"] = pct(0.99);
     state.counters["tick_max_ms"] = v.empty() ? 0 : static_cast<double>(v.back()) / 1e6;
+    state.counters["late_tick_p50_ms"] = pctOf(late, 0.50);
+    state.counters["late_tick_p99_ms"] = pctOf(late, 0.99);
+    state.counters["tick_cpu_p50_ms"] = pctOf(tickCpu, 0.50);
+    state.counters["tick_cpu_p99_ms"] = pctOf(tickCpu, 0.99);
+    // Monster steps per tick (pctOf divides by a million: undone here).
+    state.counters["mon_steps_tick_p50"] = pctOf(monRuns, 0.50) * 1e6;
+    state.counters["mon_steps_tick_p99"] = pctOf(monRuns, 0.99) * 1e6;
     state.counters["ticks_per_s"] = static_cast<double>(v.size()) / secs;
     state.counters["cpu_ms_per_player_s"] = cpu * 1000 / playerSecs;
     state.counters["world_cpu_ms_per_player_s"] = tcpu * 1000 / playerSecs;

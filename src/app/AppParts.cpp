@@ -36,6 +36,15 @@ std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
 void InstallAppPlayerUse();  // AppPlayerUse.cpp
 // AppPlayerSpells.cpp
 void InstallAppPlayerSpells();
+// AppChatItems.cpp
+bool AppDropAnnounced(TCellItem* item);
+std::string AppThrowItemHint();
+void AppAddChatItem(TCellItem* item);
+void InstallAppChatItems();
+// AppRobots.cpp
+void AppRobotRun();
+void AppReloadRobot();
+std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
 
 namespace {
 
@@ -102,6 +111,13 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   // The chat lines queued on this world thread.
   void AssistRun() override { ChatAssistRun(); }
+  // Announced drops and the chat links that show them.
+  bool DropAnnounced(TCellItem* item) override { return AppDropAnnounced(item); }
+  std::string ThrowItemHint() override { return AppThrowItemHint(); }
+  void AddChatItem(TCellItem* item) override { AppAddChatItem(item); }
+  // The script robots (first world thread; reload by the thread's message).
+  void RobotRun() override { AppRobotRun(); }
+  void ReloadRobot() override { AppReloadRobot(); }
 
  private:
   IEngineLinks& m_links;
@@ -123,6 +139,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
+  InstallAppChatItems();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The player's look-ups of other online players by account id.
   {
@@ -152,6 +169,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
+  parts.Other = MakeRobotServices(std::move(parts.Other));
   parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
 }
 

@@ -33,6 +33,9 @@ class TLiveSet {
     const TTable* t = ShardOf(v).table.load(std::memory_order_acquire);
     return t != nullptr && TableHas(*t, v);
   }
+  // Asks the cache for the slot where Has(p) would look first (a walk
+  // over many objects issues it a few objects ahead); reads nothing.
+  void Prefetch(const void* p) const;
   // Addresses in the set (a snapshot when other threads write).
   std::size_t Count() const { return m_count.load(std::memory_order_relaxed); }
 
@@ -68,6 +71,12 @@ struct TLiveSet::TTable {
   std::size_t live = 0;
   ~TTable() { delete[] slots; }
 };
+
+inline void TLiveSet::Prefetch(const void* p) const {
+  const auto v = reinterpret_cast<std::uintptr_t>(p);
+  const TTable* t = ShardOf(v).table.load(std::memory_order_acquire);
+  if (t != nullptr) __builtin_prefetch(&t->slots[HashOf(v) & t->mask]);
+}
 
 inline bool TLiveSet::TableHas(const TTable& t, std::uintptr_t p) {
   std::size_t i = HashOf(p) & t.mask;

@@ -1,5 +1,8 @@
 #include "foundation/TextTemplate.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace quarn {
 
 namespace {
@@ -61,4 +64,27 @@ std::string FillNamed(std::string_view text, std::initializer_list<TNamedValue> 
   return FillNamed(text, values.begin(), values.size());
 }
 
+std::string FillNamedNoCase(std::string_view tpl, const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string out;
+  auto lowerEq = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  for (std::size_t i = 0; i < tpl.size();) {
+    bool hit = false;
+    if (tpl[i] == '%') {
+      for (const auto& [k, v] : keys) {
+        if (i + k.size() <= tpl.size() && std::equal(k.begin(), k.end(), tpl.begin() + static_cast<long>(i), lowerEq)) {
+          out += v;
+          i += k.size();
+          hit = true;
+          break;
+        }
+      }
+    }
+    if (!hit) out += tpl[i++];
+  }
+  return out;
+}
+
 }  // namespace quarn
+

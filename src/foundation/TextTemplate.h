@@ -25,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace quarn {
 
@@ -66,5 +67,8 @@ struct TNamedValue {
 
 std::string FillNamed(std::string_view text, std::initializer_list<TNamedValue> values);
 std::string FillNamed(std::string_view text, const TNamedValue* values, std::size_t count);
+// The same pass with names matched without regard to ASCII letter case; at
+// each '%' the first name of the list that matches is taken.
+std::string FillNamedNoCase(std::string_view text, const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace quarn

@@ -36,6 +36,10 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   bool SkillDecAcDun(const std::string& sSkillName, TSkillDecACDunInfo& rule) override {
     return FindSkillDecAcDun(sSkillName, rule);
   }
+  bool MagPushFuncCall(TBaseObject* pushed, TBaseObject* pusher, std::int32_t nMagicId, bool boFlag,
+                       std::int32_t nType) override {
+    return TMagicManager::MagPushFuncCall(pushed, pusher, nMagicId, boFlag, static_cast<std::uint8_t>(nType));
+  }
   std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
     return g_SpRingMagic.RingMagicProtect(defender, attacker, nDamage);
   }

@@ -34,6 +34,7 @@ class TMonGenInfo {
   std::int32_t nDeadEffectX = 0, nDeadEffectY = 0;
   std::string sGateParams;
   bool bGateMonUseQF = false;
+  bool boGateParamsLogged = false;  // a malformed sGateParams was reported
   std::uint32_t dwDelayTime = 0;  // at most kMaxSpawnDelay
   std::string sStartDate, sEndDate;
   std::string sStartTime, sEndTime;

@@ -112,7 +112,9 @@ class TMonManage {
   // Clear mode for one entry; true when the entry is done for this stage.
   void ClearEntry(TMonGenInfo& entry, std::uint64_t now);
   void RemoveDeadEffect(TMonGenInfo& entry);
-  void MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, std::uint64_t T, std::int32_t& runs);
+  // stepCycles: the cycle stamps the steps took are added to it.
+  void MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, std::uint64_t T, std::int32_t& runs,
+                    std::uint64_t& stepCycles);
   void FreeGhost(TBaseObject* obj);
   void PutToSleep(TBaseObject* obj);
   void SetMarker(std::int32_t n);

@@ -7,6 +7,8 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/Stretch.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -16,6 +18,7 @@
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CreaturePrefetch.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/MapRunHelpers.h"
@@ -33,6 +36,20 @@ constexpr Tick kStaleLogMs = 10000;
 // The running total of one spawning stage from which multi-monster entries
 // are put off.
 constexpr std::int32_t kBusyTotal = 1000;
+// Profiling spots of the whole call, each spawn entry and each monster, and
+// their stack limit (1,000 ms in the profiler's nanoseconds).
+constexpr int kMonRunSpot = 44;
+constexpr int kMonGenSpot = 144;
+constexpr int kMonStepSpot = 145;
+constexpr std::int64_t kMonSpotLimit = 1000LL * 1000 * 1000;
+// How far ahead of the monster stage's walk the cache is asked for a
+// creature's leading lines and liveness slot, and (once those are near)
+// for its ability block and, when it is due, the lines of its step. A
+// visit that only finds the monster not due takes tens of nanoseconds, a
+// step a microsecond or more: the first distance covers the former, the
+// second the latter.
+constexpr int kHeadAhead = 8;
+constexpr int kStepAhead = 4;
 
 std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
 
@@ -43,6 +60,7 @@ void TMonManage::SetMarker(std::int32_t n) {
 }
 
 void TMonManage::Run() {
+  AutoPerform perf(kMonRunSpot, CurrentProfileTid(), kMonSpotLimit, false);
   g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
   const Tick begin = GetTickCount64();
   SetMarker(200000);
@@ -50,6 +68,7 @@ void TMonManage::Run() {
   const Tick regen = cfg ? cfg->dwRegenMonstersTime : 200;
   if (TickSince(begin, dwRegenMonstersTick) > regen || dwRegenMonstersTick == 0) SpawnStage();
   SetMarker(200001);
+  perf.SpotAndLog(0, "MonManage.Run1", kMonSpotLimit);
   g_MonGen = Ms(begin);
 
   const Tick T = GetTickCount64();
@@ -58,9 +77,17 @@ void TMonManage::Run() {
   {
     std::lock_guard<TMyLock> g(m_Lock);
     monCount = m_MonRunList.Count() + m_GateMonRunList.Count();
-    MonsterStage(m_MonRunList, false, T, runs);
+    // The steps' share of the stage's time: the stage is measured by the
+    // clock, the steps within it by cycle stamps.
+    const std::uint64_t c0 = CycleStamp();
+    std::uint64_t stepCycles = 0;
+    MonsterStage(m_MonRunList, false, T, runs, stepCycles);
     SetMarker(200002);
-    MonsterStage(m_GateMonRunList, true, T, runs);
+    perf.SpotAndLog(1, "MonManage.Run 搜视野，跑圈 删除", kMonSpotLimit);
+    MonsterStage(m_GateMonRunList, true, T, runs, stepCycles);
+    perf.SpotAndLog(2, "GateMonRun", kMonSpotLimit);
+    const std::uint64_t stageCycles = CycleStamp() - c0;
+    g_MonRun += static_cast<std::uint32_t>(SplitStretchMs(stepCycles, stageCycles, Ms(T)));
   }
   SetMarker(200005);
   m_nLastRunCount = runs;
@@ -132,11 +159,14 @@ void TMonManage::SpawnStage() {
         continue;
       }
       step = 9;
+      AutoPerform entryPerf(kMonGenSpot, CurrentProfileTid(), kMonSpotLimit, false);
       const std::int32_t live = GetGenMonCount(&e);
+      entryPerf.SpotAndLog(0, "for J:= MonGen.CertList.Count", kMonSpotLimit);
       std::int32_t created = 0;
       if (live < target) {
         const std::int32_t request = std::max(target, 1) - std::max(live, 0);
         created = RegenMonsters(&e, request);
+        entryPerf.SpotAndLog(1, "RegenMonsters realCount", kMonSpotLimit, created, request);
         total += created;
         e.dwDelayTime = 0;
       } else if (e.dwStartTick != 0 && !e.bDieModeRefresh) {
@@ -152,6 +182,7 @@ void TMonManage::SpawnStage() {
           e.dwStartTick = GetTickCount64();
         }
       }
+      entryPerf.SpotAndLog(2, "boRegened", kMonSpotLimit, created);
       step = 12;
       if (e.nEffectId > 0 && live + created >= target) RemoveDeadEffect(e);
     }
@@ -247,11 +278,36 @@ void TMonManage::PutToSleep(TBaseObject* o) {
   g_MonDel += Ms(t0);
 }
 
-void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs) {
+namespace {
+
+// Due for a step at T (what the stage tests before running one).
+bool MonsterDue(const TBaseObject* o, Tick T) {
+  return o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
+}
+
+// The cache hints of the monster stage's walk (it goes from the last entry
+// to the first): the entry kHeadAhead further on gets its leading lines,
+// the one kStepAhead further on, alive by then, its ability block and queue
+// and, when due, the lines of its step.
+void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick T) {
+  if (i - kHeadAhead >= 0) PrefetchCretHead(list.GetV(i - kHeadAhead));
+  if (i - kStepAhead < 0) return;
+  const TBaseObject* o = list.GetV(i - kStepAhead);
+  if (!ValidCret(o)) return;
+  PrefetchCretParts(o);
+  if (!o->m_boGhost && MonsterDue(o, T)) PrefetchCretStep(o);
+}
+
+}  // namespace
+
+void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs,
+                              std::uint64_t& stepCycles) {
+  for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kHeadAhead; --k) PrefetchCretHead(list.GetV(k));
   for (int i = list.Count() - 1; i >= 0; --i) {
     // Removals move the last entry into the hole: never past the end.
     if (i >= list.Count()) i = list.Count() - 1;
     if (i < 0) break;
+    PrefetchAhead(list, i, T);
     TBaseObject* o = list.GetV(i);
     if (!ValidCret(o)) {
       if (TickSince(T, dwWriteLogTick) > kStaleLogMs) {
@@ -266,19 +322,20 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       if (TickSince(T, o->m_dwGhostTick) > kGhostFreeMs) FreeGhost(o);
       continue;
     }
-    const bool due = o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
+    const bool due = MonsterDue(o, T);
     if (gate) {
       if (!due) continue;
       o->m_dwRunTick = T;
       ++runs;
-      const Tick t0 = GetTickCount64();
+      const std::uint64_t c0 = CycleStamp();
       o->Run();
       SetMarker(200003);
       if (!CretHandedOver(o)) o->SearchViewRangeNew(0);
       SetMarker(200004);
-      g_MonRun += Ms(t0);
+      stepCycles += CycleStamp() - c0;
       continue;
     }
+    AutoPerform monPerf(kMonStepSpot, CurrentProfileTid(), kMonSpotLimit, false);
     const bool canRun = o->GetCanRun();
     if (canRun && (ValidCret(o->m_Master) || o->CheckGuild()) &&
         TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
@@ -288,24 +345,28 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       } catch (const std::exception& e) {
         OutErrorLog("Monster.SearchViewRange Error -> ", e);
       }
+      monPerf.SpotAndLog(0, "Monster.SearchView", kMonSpotLimit);
     }
     if (!due) continue;
     o->m_dwRunTick = T;
     if (canRun) {
       ++runs;
-      const Tick t0 = GetTickCount64();
+      const std::uint64_t c0 = CycleStamp();
       try {
         o->Run();
+        monPerf.SpotAndLog(1, "Monster.Run", kMonSpotLimit);
         // A creature handed to another world thread is no longer ours.
         if (!CretHandedOver(o) && ValidCret(o)) o->SearchViewRangeNew(0);
+        monPerf.SpotAndLog(2, "Monster.SearchViewRangeNew", kMonSpotLimit);
       } catch (const std::exception& e) {
         OutErrorLog(StrFormat("Monster.Run Error -> %s, %s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
                               o->m_nCurrX, o->m_nCurrY),
                     e);
       }
-      g_MonRun += Ms(t0);
+      stepCycles += CycleStamp() - c0;
     } else {
       PutToSleep(o);
+      monPerf.SpotAndLog(3, "force break delMon", kMonSpotLimit);
     }
   }
 }

@@ -31,27 +31,6 @@ bool IsPlayersPet(TBaseObject* t) { return ValidCret(t->m_Master) && t->m_Master
 
 std::int64_t MonSpeedPercent(const TBaseObject& mon) { return mon.m_wStatusArrValue2[20]; }
 
-bool StepToWalkGoal(TAnimalObject& c) {
-  if (c.m_nTargetX < 0 || !c.m_PEnvir) return false;
-  if (c.m_nCurrX == c.m_nTargetX && c.m_nCurrY == c.m_nTargetY) return false;
-  const std::int32_t dir = GetNextDirection(c.m_nCurrX, c.m_nCurrY, c.m_nTargetX, c.m_nTargetY);
-  const std::int32_t ox = c.m_nCurrX, oy = c.m_nCurrY;
-  if (c.WalkTo(static_cast<std::uint8_t>(dir), false) && (c.m_nCurrX != ox || c.m_nCurrY != oy)) return true;
-  // The goal next to it cannot be entered: it counts as reached.
-  if (std::abs(c.m_nTargetX - ox) <= 1 && std::abs(c.m_nTargetY - oy) <= 1) {
-    c.m_nTargetX = ox;
-    c.m_nTargetY = oy;
-    return false;
-  }
-  const std::int32_t turn = GameRandom(3) == 0 ? -1 : 1;
-  for (std::int32_t k = 1; k < 8; ++k) {
-    if (c.WalkTo(static_cast<std::uint8_t>(DirTurn(dir, turn * k)), false) &&
-        (c.m_nCurrX != ox || c.m_nCurrY != oy))
-      return true;
-  }
-  return false;
-}
-
 TMonster::TMonster(std::int32_t nRace) : TAnimalObject(nRace) {
   const Tick now = GetTickCount64();
   m_nType = CRET_MON;
@@ -69,30 +48,6 @@ TMonster::TMonster(std::int32_t nRace) : TAnimalObject(nRace) {
 }
 
 TMonster::~TMonster() = default;
-
-void TMonster::GotoTargetXY() { StepToWalkGoal(*this); }
-
-std::int32_t TMonster::SetTargetByMaster() {
-  TBaseObject* root = RoleCret();
-  if (root == this || !root || !root->CheckPlayer()) return NOT_OWNED_PET;
-  if (root->m_boGhost) {
-    DelTargetCreat(nullptr);
-    MakeGhost();
-    return -1;
-  }
-  TBaseObject* m = ValidCret(m_Master) ? m_Master : root;
-  const std::int32_t mode = root->m_btSlaveRelax;
-  if (mode == 1 || mode == 4 || m_wRaceServer == RC_PICKUPMON) {
-    DelTargetCreat(nullptr);
-    if (mode == 1 || mode == 4) return mode + 3;
-  }
-  if (mode == 3) {
-    TBaseObject* t = m->Getm_TargetCret();
-    if (t && t != this && IsAttackTarget(t)) setm_TargetCret(t);
-    return AUTO_TARGET;
-  }
-  return NOT_SET;
-}
 
 bool TMonster::Think() {
   const Tick now = GetTickCount64();
@@ -217,7 +172,7 @@ void TMonster::Run() {
   const Tick now = GetTickCount64();
   m_nTargetOldX = m_nTargetX;
   m_nTargetOldY = m_nTargetY;
-  const std::int32_t rc = SetTargetByMaster();
+  const std::int32_t rc = TBaseObject::SetTargetByMaster(true, nullptr);
   if (rc < 0) return;
   if (rc == NOT_OWNED_PET) {
     if (m_boGoingHome) {
@@ -322,7 +277,7 @@ bool TMonster::IsAttackTarget(TBaseObject* t) {
       f = false;
     }
   }
-  return f || CanActiveAttackTarget(t);
+  return f || CanActiveAttack(t);
 }
 
 TBaseObject* TMonster::MakeClone(const std::string& sMonName, TBaseObject* OldMon) {

@@ -28,13 +28,6 @@ constexpr std::int32_t cNOMOVE = 1;
 constexpr std::int32_t cNOATTCAK = 2;
 constexpr std::int32_t cNOSPELL = 4;
 
-// One step of a creature towards its walk goal (m_nTargetX, m_nTargetY):
-// the direct direction first, then up to seven turned ones (clockwise or
-// counter-clockwise by Random(3)); nothing on the goal. When the goal is a
-// neighbouring cell that cannot be entered, the goal becomes the own cell.
-// True when the creature moved.
-bool StepToWalkGoal(TAnimalObject& cret);
-
 class TMonster : public TAnimalObject {
  public:
   explicit TMonster(std::int32_t nRace = 0);
@@ -42,7 +35,6 @@ class TMonster : public TAnimalObject {
 
   void Run() override;
   bool IsAttackTarget(TBaseObject* target) override;
-  void GotoTargetXY() override;
   void SetGoingHome() override { m_boGoingHome = true; }
   // Busy with its target (hit it, or stands next to it waiting).
   virtual bool AttackTarget();
@@ -70,15 +62,6 @@ class TMonster : public TAnimalObject {
   std::int32_t m_RunPathIndex = 0;
   bool m_boGoingHome = false;
   bool m_boFlashHit = false;
-
- protected:
-  // The owner's target rule: NOT_OWNED_PET for a wild monster, -1 when the
-  // owner became a ghost (this one is made a ghost), else the pet's mode
-  // result with the target set by the owner's pet mode.
-  std::int32_t SetTargetByMaster();
-  // The active-attack test of a player's pets (false until the creature
-  // core brings its rule).
-  virtual bool CanActiveAttackTarget(TBaseObject* /*target*/) { return false; }
 
  private:
   bool PetStep(std::int32_t rc, Tick now);   // true: the step ends

@@ -4,6 +4,7 @@
 
 #include "engine/user/EngineRegistries.h"
 #include "foundation/records/SharedRecords.h"
+#include "monsters/FamilyRaces.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonManage.h"
 #include "monsters/NpcManage.h"
@@ -58,6 +59,7 @@ TCellCreature* CopyNpcTo(TEnvirnoment* mirror, TCellCreature* source) {
 TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> registries) {
   SetCreatureRegistriesSource([registries]() -> const TEngineRegistries* { return registries ? registries() : nullptr; });
   SetMonsterRegistriesSource(std::move(registries));
+  RegisterFamilyRaces();
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
     TBaseObject* o = AsCret(c);

@@ -7,7 +7,10 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "monsters/CarMonster.h"
+#include "monsters/GateMon.h"
 #include "monsters/Monster.h"
+#include "monsters/PickUpMonster.h"
 #include "monsters/SmallMons.h"
 
 namespace quarn {
@@ -24,6 +27,9 @@ constexpr std::int32_t kTableRaces[] = {
 TBaseObject* MakePlainMonster(std::int32_t nRace) { return new TMonster(nRace); }
 TBaseObject* MakeSoccerBall(std::int32_t nRace) { return new TSoccerBall(nRace); }
 TBaseObject* MakeTreeMon(std::int32_t nRace) { return new TTreeMon(nRace); }
+TBaseObject* MakeGateMon(std::int32_t nRace) { return new TGateMon(nRace); }
+TBaseObject* MakePickUpMonster(std::int32_t nRace) { return new TPickUpMonster(nRace); }
+TBaseObject* MakeCarMonster(std::int32_t nRace) { return new TCarMonster(nRace); }
 
 struct TMakerTable {
   TMakerTable() {
@@ -34,6 +40,10 @@ struct TMakerTable {
     a[80].store(&MakePlainMonster);
     a[120].store(&MakeSoccerBall);
     a[209].store(&MakeTreeMon);
+    a[227].store(&MakeGateMon);
+    a[216].store(&MakePickUpMonster);
+    a[128].store(&MakeCarMonster);
+    a[299].store(&MakeCarMonster);
   }
   std::array<std::atomic<TMonMaker>, kMaxMonRace + 1> a;
 };
@@ -62,7 +72,6 @@ bool KnownMonsterRace(std::int32_t nRace) {
 std::unique_ptr<TBaseObject> MakeMonsterOfRace(std::int32_t nRace) {
   if (nRace == 52 && GameRandom(30) == 0) {
     if (TMonMaker deer = MonsterRaceMaker(kChickenDeerSlot)) return std::unique_ptr<TBaseObject>(deer(nRace));
-    NotPresent("monster families", "race 52 deer-like class (TChickenDeer): a plain monster is made");
   }
   if (nRace < 0 || nRace >= kMaxMonRace) return nullptr;
   if (TMonMaker maker = MonsterRaceMaker(nRace)) return std::unique_ptr<TBaseObject>(maker(nRace));

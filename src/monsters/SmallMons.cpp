@@ -21,8 +21,6 @@ std::uint8_t TSoccerBall::BounceDir(std::uint8_t dir) {
   return dir < 8 ? kBounce[dir] : dir;
 }
 
-void TSoccerBall::GotoTargetXY() { StepToWalkGoal(*this); }
-
 void TSoccerBall::Struck(TBaseObject* hitter) {
   if (!ValidCret(hitter) || !m_PEnvir) return;
   m_btDirection = hitter->m_btDirection;

@@ -14,7 +14,6 @@ class TSoccerBall : public TAnimalObject {
   explicit TSoccerBall(std::int32_t nRace = 120);
   void Run() override;
   void Struck(TBaseObject* hitter) override;
-  void GotoTargetXY() override;
   // The direction after a bounce, for a direction 0..7.
   static std::uint8_t BounceDir(std::uint8_t dir);
 

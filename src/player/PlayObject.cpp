@@ -43,6 +43,9 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   });
   // The manager's pace: a player runs on every pass of its map.
   IWorldPlayer::m_nRunTime = -1;
+  // What the warehouse countdown holds is written before the list changes.
+  m_StorageItemList.SetBeforeChange(
+      [](void* self) { static_cast<TPlayObject*>(self)->SettleStorageCountDown(true); }, this);
 }
 
 TPlayObject::~TPlayObject() {

@@ -198,6 +198,15 @@ class TPlayObject : public TAnimalObject,
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
+  TBaseObject* EscortCart(std::int32_t& nLostRange) override;
+  TBaseObject* ObjCar() const override { return m_ObjCar; }
+  void SetObjCar(TBaseObject* cart) override { m_ObjCar = cart; }
+  bool LoginNoticeDone() const override { return IWorldPlayer::m_boLoginNoticeOK; }
+  void SetGateMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) override {
+    m_sGateMoveMap = sMap;
+    m_nGateMoveX = nX;
+    m_nGateMoveY = nY;
+  }
   // Another creature came into or left the view (PlayView.cpp).
   void SMAppear(TBaseObject* other) override;
   void SMDispear(TBaseObject* other) override;
@@ -395,6 +404,7 @@ class TPlayObject : public TAnimalObject,
   void RefreshFeature(std::int32_t btWhere);
   std::int64_t PhantomValue() const override { return m_PhantomValue; }
   bool StallFlag() const override { return TCellCreature::m_boStallFlag; }
+  bool IsDealing() const override { return m_boDealing; }
   // PlayQueries.cpp: trade and item questions.
   static std::int32_t CheckTransaction(TPlayObject* trans1, TPlayObject* trans2, bool isAllCheck);
   bool CheckDealItem(const std::string& avMakeIndex);
@@ -491,6 +501,13 @@ class TPlayObject : public TAnimalObject,
   bool SortOverLap(TUserItem& UserItem);
   void CheckStorageCountDownItems();
   bool StorageItemCountDown(std::int32_t nCnt, bool bLogout);
+  // The one-second pass over the warehouse: as StorageItemCountDown(1,
+  // false), counting in m_StoreTimers between the writes.
+  bool StorageSecond();
+  // Writes what the one-second pass has counted into the warehouse items;
+  // with release the pass takes the list anew next time (it is about to
+  // change). Before anything reads a warehouse item's remaining time.
+  void SettleStorageCountDown(bool release = false);
   // min(m_SysVal[25] + nStorageOrgSize, nMaxStorage), at most 224.
   std::int32_t StorageCapacity() const;
   // The merchant of the player's map with that index (nullptr: none).
@@ -613,6 +630,8 @@ class TPlayObject : public TAnimalObject,
   // The warrior skills' switches (the long and the wide blow stay on while switched on).
   void ThrustingOnOff(bool boOn);
   void HalfMoonOnOff(bool boOn);
+  // The shoulder charge (27) or the frenzied charge (109) in direction
+  // nDir (move/PlayCharge.cpp); true when the charger moved.
   bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
   bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
   // The intervals from the settings (walk, hit, spell).
@@ -639,7 +658,7 @@ class TPlayObject : public TAnimalObject,
   bool ReadBook(const TMagic* magic);
   // Abilities, mount and looks (PlayAbil.cpp).
   void RecalcAbilitys(bool boFlag = false) override;
-  bool IsAddWeightAvailable(std::int32_t nWeight);
+  bool IsAddWeightAvailable(std::int32_t nWeight) override;
   bool CanPushHorse() const override;
   void SetHorseState(bool boRide);
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);
@@ -682,6 +701,11 @@ class TPlayObject : public TAnimalObject,
   bool NpcInTalkRange(IWorldNpc* npc, bool boSameMapOnly);
   TPlayObject* HeroMaster();
   bool SendsAllowed() const;
+  // PlayStorage.cpp: the exact countdown over the warehouse entries before
+  // position `end`, from the last; the end of an expired warehouse item.
+  bool CountDownStoreBefore(std::size_t end, std::int32_t nCnt, bool bLogout);
+  void ExpireStored(TUserItem* it, const TItem& std);
+  void TakeStoreTimers();
 
   bool m_boNonePlay = false;
   TPlayBodyPtr m_PlayBody = MakePlayBody(this);

@@ -37,6 +37,10 @@ struct KvDouble final : IKeyValueStore {
     values[{a, o, k}] = v;
     writes.emplace_back(k, save);
   }
+  void SetKValuePS(std::int32_t a, std::int32_t o, std::int64_t k, std::int64_t v, const std::string&,
+                   bool save) override {
+    SetKValue(a, o, k, v, save);
+  }
   void DeleteKv(std::int32_t a, std::int32_t o, std::int64_t k) override {
     std::lock_guard<std::mutex> g(mu);
     values.erase({a, o, k});

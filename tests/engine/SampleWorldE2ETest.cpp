@@ -92,6 +92,19 @@ std::vector<GroundItem> ShownItems(const WorldMsg& m) {
 // The sample's potion (cfg_item.xls).
 constexpr int kPotionIndex = 2;
 
+// A record change that puts one stack of the potion into the bag (server 1).
+std::function<void(THumData&)> PotionsInTheBag(std::int64_t makeIndex, int count) {
+  return [makeIndex, count](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(makeIndex, 1);
+    potion->SetnOverLap(count);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  };
+}
+
 // The description record (1,818 bytes) that follows SM_TURN, read as its
 // bytes: it starts with the creature's identity; byte 53 is 1 for a player,
 // bytes 51-52 hold the race (10 for an NPC), 299 the name line.
@@ -185,6 +198,17 @@ class SampleWorldE2E : public ::testing::Test {
         got.push_back(std::move(m));
         continue;
       }
+      if (h.wIdent == GM_SENDMSG) {
+        // A message to every client: a head and a coded body, as GM_DATA.
+        WorldMsg m;
+        std::string_view rest;
+        if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+        while (!rest.empty() && rest.back() == '\0') rest.remove_suffix(1);
+        m.raw = std::string(rest);
+        m.text = DeCodeString(rest);
+        got.push_back(std::move(m));
+        continue;
+      }
       if (h.wIdent != GM_DATA) continue;
       WorldMsg m;
       m.socket = h.nSocket;
@@ -209,6 +233,23 @@ class SampleWorldE2E : public ::testing::Test {
     std::string coded = EncodeString(text);
     h.nLength = static_cast<std::int32_t>(coded.size());
     gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  }
+  void SendWithSeries(std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                      const std::string& text) {
+    TDefaultMessage h{};
+    h.Ident = ident;
+    h.Recog = recog;
+    h.Tag = tag;
+    h.Series = series;
+    const std::string coded = EncodeString(text);
+    h.nLength = static_cast<std::int32_t>(coded.size());
+    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+  }
+  // The last message of that ident the client got; null when none.
+  const WorldMsg* Last(std::int32_t ident) const {
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->head.Ident == ident) return &*it;
+    return nullptr;
   }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
   bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {}) {
@@ -321,7 +362,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   const std::string logs = world.Logs();
-  for (const char* line : {"怪物数据库信息已经加载成功(3).", "怪物刷新规则已加载(2).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(6).", "怪物刷新规则已加载(4).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
@@ -330,12 +371,131 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   // Stand-ins name the subsystem that is missing, never a landed one.
   for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
                              "skipped: player core: RefMyStatus", "skipped: items, part", "skipped: action dispatcher",
-                             "skipped: condition evaluator", "skipped: script variables: "})
+                             "skipped: condition evaluator", "skipped: script variables: ", "skipped: pick-up list",
+                             "skipped: script robots", "skipped: pick-up monsters", "G_ChatDropItem",
+                             "race 128 has no class", "race 216 has no class", "race 227 has no class",
+                             "race 299 has no class", "LoadPickUpList", "ReloadExcle(1): pick-up list"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
+
+  // The guard and the wolf have their classes.
+  for (const char* absent : {"race 11 has no class", "race 81 has no class"})
+    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+}
+
+// The identity of the first creature of that name the client was shown
+// (its description record starts with it).
+bool FindShown(const std::vector<WorldMsg>& v, const char* name, std::string& id) {
+  for (const WorldMsg& m : v)
+    if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == name) {
+      id = m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0]));
+      return true;
+    }
+  return false;
+}
+// A message of that ident about the creature of that identity.
+bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, const std::string& id) {
+  return std::any_of(v.begin(), v.end(),
+                     [&](const WorldMsg& m) { return m.head.Ident == ident && m.text.find(id) != std::string::npos; });
+}
+
+// The wolf north-west of the safe zone looks for targets on its own: a
+// client coming within its view sees it walk up and strike.
+TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(12, 10)) << world.Logs();
+  std::string wolf;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "狼", wolf); })) << Dump();
+  // It walks up beside the client (12, 10) from (12, 6), then strikes.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_WALK && m.text.find(wolf) != std::string::npos && m.head.Tag == 9;
+    });
+  })) << Dump();
+  auto hits = [&](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_HIT && m.text.find(wolf) != std::string::npos;
+    });
+  };
+  // Blow after blow at its only target.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hits(v) >= 3; })) << Dump();
+}
+
+// The guard among the chickens strikes them: a client nearby sees the blow
+// and a chicken's health change. The sample's guard list names the post
+// without taking it (a guard never rests); this copy takes it.
+TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
+  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(34, 32)) << world.Logs();
+  std::string guard;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "守卫", guard); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, guard); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    std::vector<std::string> chickens;
+    for (const WorldMsg& m : v)
+      if (m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "鸡")
+        chickens.push_back(m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0])));
+    return std::any_of(chickens.begin(), chickens.end(),
+                       [&](const std::string& c) { return SentBy(v, SM_HEALTHSPELLCHANGED, c); });
+  })) << Dump();
+}
+
+// The client tables at login hold the pick-up list; the sample's gate, made
+// quick in this copy (open for its first run step, back 2 s later), shows
+// its opening to the client, which walks within 3 cells and is moved to the
+// gate's target (30, 30).
+TEST_F(SampleWorldE2E, TheClientGetsThePickUpTableSeesTheGateOpenAndIsMovedByIt) {
+  if (std::system("/usr/bin/python3 -c 'import xlwt' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-xlwt missing";
+  const std::string sheet = (world.dir / "Envir/Data/cfg_mongen.xls").string();
+  const std::string script = "import xlwt\n"
+                             "b = xlwt.Workbook(encoding='utf-8')\n"
+                             "s = b.add_sheet('Sheet1')\n"
+                             "s.write(0, 0, '//map')\n"
+                             "for c, v in enumerate(['0', 14, 14, u'\\u4f20\\u9001\\u95e8', 0, 1, 2]):\n"
+                             "    s.write(1, c, v)\n"
+                             "s.write(1, 14, '#0#30#30#0')\n"
+                             "b.save('" + sheet + "')\n";
+  world.dir.Write("remake.py", script);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + (world.dir / "remake.py").string()).c_str()), 0);
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(14, 18)) << world.Logs();
+  // The pick-up table came with the other client tables.
+  const auto table = std::find_if(got.begin(), got.end(), [](const WorldMsg& m) {
+    return m.head.Ident == SM_CLIENTCONFIG && m.text.find("\"LableName\":\"cfg_serverItemCfg\"") != std::string::npos;
+  });
+  ASSERT_NE(table, got.end()) << Dump();
+  const json cfg = json::parse(table->text, nullptr, false);
+  ASSERT_TRUE(cfg.is_object()) << table->text;
+  ASSERT_EQ(cfg["Value"].size(), 1u);
+  EXPECT_EQ(cfg["Value"][0]["Index"], kPotionIndex);
+  EXPECT_EQ(cfg["Value"][0]["JPMsg"], 1);
+  EXPECT_EQ(cfg["Ver"].get<std::string>().size(), 32u);
+  // The gate's opening, with its cell.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      if (m.head.Ident != SM_GATEOPENCLOSE) return false;
+      const json j = json::parse(m.text, nullptr, false);
+      return j.is_object() && j["Gates"][0]["Open"] == 1 && j["Gates"][0]["X"] == 14 && j["Gates"][0]["Y"] == 14;
+    });
+  })) << Dump() << world.Logs();
+  // Four cells away nothing happened; one step nearer the next gate moves it.
+  ASSERT_TRUE(Step(14, 17, DirOf(0, -1))) << Dump();
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Param == 30 && m.head.Tag == 30; });
+  })) << Dump() << world.Logs();
 }
 
 // The grocer of the sample stands at (18, 22) beside the home point: a
@@ -537,40 +697,20 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
 }
 
 // The grocer keeps the warehouse: the client stores two of its five
-// potions there (a split), then reclaims the three left in the bag for gold
-// (the sample's reclaim table pays 5 gold a potion); the quitting save
-// holds the gold, and the two potions in the warehouse.
+// potions there (a split), reclaims the three left in the bag for gold (the
+// sample's reclaim table pays 5 gold a potion), then takes one of the two
+// stored potions back (a split again); the quitting save holds the gold,
+// one potion in the bag and one in the warehouse.
 TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ServerProcess server(ServerBinary().string(), world.dir.path(), {});
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   const std::string stack = "1_900001";
-  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
-    THumanDBExtObj ext;
-    auto potion = std::make_unique<TUserItem>();
-    potion->SetwIndex(kPotionIndex);
-    potion->ResetMakeIndex(900001, 1);
-    potion->SetnOverLap(5);
-    ext.BagItems.Add(std::move(potion));
-    r.AppendString = ext.asstring(true);
-  })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900001, 5))) << world.Logs();
   auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
-                  const std::string& text) {
-    TDefaultMessage h{};
-    h.Ident = ident;
-    h.Recog = recog;
-    h.Tag = tag;
-    h.Series = series;
-    const std::string coded = EncodeString(text);
-    h.nLength = static_cast<std::int32_t>(coded.size());
-    gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
-  };
-  auto last = [&](std::int32_t ident) -> const WorldMsg* {
-    for (auto it = got.rbegin(); it != got.rend(); ++it)
-      if (it->head.Ident == ident) return &*it;
-    return nullptr;
-  };
+                  const std::string& text) { SendWithSeries(ident, recog, tag, series, text); };
+  auto last = [&](std::int32_t ident) { return Last(ident); };
   // Two of the five into warehouse position 0 at the grocer (merchant 1).
   send(CM_USERSTORAGEITEM_NEW, 1, 0, 2, "{\"SMakeIndex\":\"" + stack + "\"}");
   ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
@@ -592,6 +732,22 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   ASSERT_TRUE(AwaitIdent(SM_RECLAIM)) << Dump();
   EXPECT_EQ(last(SM_RECLAIM)->head.Param, 1);
   EXPECT_EQ(last(SM_RECLAIM)->text, stack);
+  // One of the two stored potions back: the warehouse entry keeps one.
+  const std::string storedIndex = stored.MakeIndexEx();
+  send(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 1, 0, "{\"SMakeIndex\":\"" + storedIndex + "\"}");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_STORAGE_UPDATE_New || m.head.Ident == SM_TAKEBACKSTORAGEITEM_FAIL_NEW ||
+             m.head.Ident == SM_TAKEBACKSTORAGEITEM_FULLBAG_NEW;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_EQ(last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW), nullptr) << Dump() << world.Logs();
+  const WorldMsg* update = last(SM_STORAGE_UPDATE_New);
+  ASSERT_NE(update, nullptr) << Dump();
+  EXPECT_EQ(update->head.Recog, 0);
+  EXPECT_EQ(update->head.Param, 1);
+  EXPECT_EQ(update->head.Tag, 1);
+  EXPECT_EQ(json::parse(update->text, nullptr, false), json({{"SMakeIndex1", storedIndex}})) << update->text;
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
@@ -599,10 +755,37 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(saved.MoneyArr[0], 15u);
   THumanDBExtObj ext;
   ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
-  EXPECT_EQ(ext.BagItems.Count(), 0);
+  ASSERT_EQ(ext.BagItems.Count(), 1);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetwIndex(), kPotionIndex);
+  EXPECT_EQ(ext.BagItems.At<TUserItem>(0)->GetnOverLap(), 1);
+  EXPECT_NE(ext.BagItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
   ASSERT_EQ(ext.StoreItems.Count(), 1);
-  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 2);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
+  EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 1);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
+}
+
+// The take-back is the grocer's because its script header says so: with
+// "@getback" gone from the header the same request is refused, while the
+// deposit, which asks nothing of the merchant, still goes through.
+TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
+  const std::string script = "Envir/Market_Def/Grocer-0.txt";
+  std::string text = world.dir.Read(script);
+  const std::size_t at = text.find(" @getback");
+  ASSERT_NE(at, std::string::npos);
+  world.dir.Write(script, text.erase(at, 9));
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900002, 1))) << world.Logs();
+  SendWithSeries(CM_USERSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
+  SendWithSeries(CM_USERTAKEBACKSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
+  ASSERT_TRUE(AwaitIdent(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)->text, nullptr, false),
+            json({{"SMakeIndex", "1_900002"}}));
+  EXPECT_EQ(Last(SM_TAKEBACKSTORAGEITEM_OK_NEW), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ const void* Addr(std::size_t n) { return reinterpret_cast<const void*>(0x10000 +
 
 TEST(LiveSet, GrowsKeepsAndForgetsAddresses) {
   TLiveSet s;
+  s.Prefetch(Addr(0));  // a cache hint on a set without tables
   EXPECT_FALSE(s.Has(Addr(0)));
   constexpr std::size_t kMany = 40000;  // far beyond one table per shard: several rebuilds
   for (std::size_t i = 0; i < kMany; ++i) s.Insert(Addr(i));
@@ -27,7 +28,10 @@ TEST(LiveSet, GrowsKeepsAndForgetsAddresses) {
   s.Erase(Addr(kMany));   // never in
   EXPECT_EQ(s.Count(), kMany / 2);
   std::size_t wrong = 0;
-  for (std::size_t i = 0; i < kMany; ++i) wrong += s.Has(Addr(i)) != (i % 2 == 1);
+  for (std::size_t i = 0; i < kMany; ++i) {
+    s.Prefetch(Addr(i));  // hints change no answer
+    wrong += s.Has(Addr(i)) != (i % 2 == 1);
+  }
   EXPECT_EQ(wrong, 0u);
   EXPECT_FALSE(s.Has(Addr(kMany)));
   // Removal marks are reused and passed over: everything comes back.

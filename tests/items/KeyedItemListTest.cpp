@@ -127,5 +127,47 @@ TEST_F(KeyedItemListTest, MixedChangesStayInStep) {
   }
 }
 
+// The owner hears before every change of the entries, seeing them as they
+// were; reads and changes to an entry in place say nothing. A move tells
+// both lists' owners and leaves each hook with its list.
+TEST(KeyedItemListHook, TheOwnerHearsBeforeEachChange) {
+  struct Owner {
+    const TKeyedItemList* list = nullptr;
+    std::vector<std::size_t> sizes;  // the list's size at each call
+  } a, b;
+  auto hook = [](void* ctx) {
+    auto* o = static_cast<Owner*>(ctx);
+    o->sizes.push_back(o->list->size());
+  };
+  TKeyedItemList la, lb;
+  a.list = &la;
+  b.list = &lb;
+  la.SetBeforeChange(hook, &a);
+  lb.SetBeforeChange(hook, &b);
+  la.push_back(ItemAt(1));
+  la.Insert(0, ItemAt(2));
+  la.push_back(ItemAt(3));
+  EXPECT_NE(la.Find("0_1", 1), nullptr);
+  la[0]->SetAddValue(0, 5);
+  auto out = la.Extract(1);
+  std::vector<TKeyedItemList::TEntry> all = la.TakeAll();
+  la.push_back(ItemAt(4));
+  la.clear();
+  EXPECT_EQ(a.sizes, (std::vector<std::size_t>{0, 1, 2, 3, 2, 0, 1}));
+  la.push_back(ItemAt(5));
+  a.sizes.clear();
+  lb = std::move(la);
+  EXPECT_EQ(a.sizes, (std::vector<std::size_t>{1}));  // emptied
+  EXPECT_EQ(b.sizes, (std::vector<std::size_t>{0}));  // replaced
+  lb.push_back(ItemAt(6));
+  EXPECT_EQ(b.sizes.size(), 2u);
+  TKeyedItemList lc(std::move(lb));
+  EXPECT_EQ(b.sizes.size(), 3u);
+  lc.push_back(ItemAt(7));  // no hook came with the move
+  EXPECT_EQ(b.sizes.size(), 3u);
+  EXPECT_EQ(lc.size(), 3u);
+  EXPECT_NE(lc.Find("0_7", 7), nullptr);
+}
+
 }  // namespace
 }  // namespace quarn::test

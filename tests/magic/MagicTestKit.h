@@ -12,15 +12,10 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/buff/Buff.h"
+#include "support/QueuedMsgs.h"
 #include "world/CreatureMotionKit.h"
 
 namespace quarn::test {
-
-struct AreaMsg {
-  std::int32_t ident = 0;
-  std::int64_t w = 0, p1 = 0, p2 = 0, p3 = 0;
-  std::string s;
-};
 
 class SpellPlayer : public MovePlayer {
  public:
@@ -134,25 +129,7 @@ class MagicWorldTest : public MoveWorldTest {
   // The area messages (and own messages) c was sent, oldest first.
   std::vector<AreaMsg> Sent(Mover* c) {
     std::vector<AreaMsg> out;
-    On(map, [&] {
-      TProcessMessage m;
-      bool other = false;
-      while (c->Msg().GetMessage(m, 1, other)) {
-        if (m.wIdent == RM_THR_REFMSG) {
-          auto* pm = reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1));
-          out.push_back({pm->wIdent, pm->wParam, pm->nParam1, pm->nParam2, pm->nParam3, pm->sMsg});
-          delete pm;
-        } else {
-          out.push_back({m.wIdent, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.sMsg});
-        }
-      }
-    });
-    return out;
-  }
-  static std::vector<AreaMsg> OfIdent(const std::vector<AreaMsg>& v, std::int32_t ident) {
-    std::vector<AreaMsg> out;
-    for (const auto& m : v)
-      if (m.ident == ident) out.push_back(m);
+    On(map, [&] { out = DrainQueue(c); });
     return out;
   }
   TEnvirnoment* map = nullptr;

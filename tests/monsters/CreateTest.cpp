@@ -42,14 +42,14 @@ TEST_F(CreateTest, RaceTableMakesTheRegisteredClassesAndNothingElse) {
     for (int race : {300, 0, -1, 5000}) EXPECT_EQ(mm.AddBaseObject(5, 5, race, "Mon"), nullptr) << race;
     auto said = [&] {
       int n = 0;
-      for (auto& l : log.Lines()) n += l.text.find("race 82 has no class yet") != std::string::npos;
+      for (auto& l : log.Lines()) n += l.text.find("race 311 has no class yet") != std::string::npos;
       return n;
     };
     log.Clear();
-    EXPECT_EQ(mm.AddBaseObject(5, 5, 82, "Spider"), nullptr);
+    EXPECT_EQ(mm.AddBaseObject(5, 5, 311, "Spider"), nullptr);
     const int first = said();
     EXPECT_LE(first, 1) << "(0 when an earlier test of this process said it)";
-    EXPECT_EQ(mm.AddBaseObject(5, 5, 82, "Spider"), nullptr);
+    EXPECT_EQ(mm.AddBaseObject(5, 5, 311, "Spider"), nullptr);
     EXPECT_EQ(said(), first) << "a race of the table without its family is logged once";
 
     TBaseObject* ball = mm.AddBaseObject(6, 6, 120, "Ball");

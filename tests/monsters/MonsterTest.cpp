@@ -7,49 +7,6 @@
 namespace quarn::test {
 namespace {
 
-// Creatures the test places by hand; off the map again when it ends.
-class Cast {
- public:
-  explicit Cast(TEnvirnoment* m) : m_map(m) {}
-  ~Cast() {
-    for (auto& o : m_list)
-      if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o.get());
-  }
-  template <class T = TAnimalObject>
-  T* Put(int type, int race, int x, int y) {
-    auto o = std::make_unique<T>();
-    o->m_nType = type;
-    o->m_wRaceServer = static_cast<std::uint16_t>(race);
-    o->m_PEnvir = m_map;
-    o->m_sMapName = m_map->sMapName;
-    o->m_nCurrX = x;
-    o->m_nCurrY = y;
-    o->Abil().m_WAbil.HP = o->Abil().m_WAbil.MaxHP = 100;
-    m_map->AddToMap(x, y, OS_MOVINGOBJECT, o.get());
-    T* raw = o.get();
-    m_list.push_back(std::move(o));
-    return raw;
-  }
-  TAnimalObject* Player(int x, int y) { return Put(CRET_PLAYER, RC_PLAYOBJECT, x, y); }
-  TMonster* Mon(int x, int y) {
-    TMonster* mo = Put<TMonster>(CRET_MON, RC_MONSTER, x, y);
-    mo->m_nWalkSpeed = 100;
-    mo->m_nNextHitTime = 100;
-    mo->m_nWalkStep = 100;
-    return mo;
-  }
-  void Move(TBaseObject* o, int x, int y) {
-    m_map->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
-    o->m_nCurrX = x;
-    o->m_nCurrY = y;
-    m_map->AddToMap(x, y, OS_MOVINGOBJECT, o);
-  }
-
- private:
-  TEnvirnoment* m_map;
-  std::vector<std::unique_ptr<TBaseObject>> m_list;
-};
-
 class MonsterTest : public MonWorld {
  protected:
   void SetUp() override {
@@ -121,10 +78,11 @@ TEST_F(MonsterTest, AMonsterWalkingHomeOnlyWalksAtTheFasterInterval) {
 TEST_F(MonsterTest, PetModesDecideTargets) {
   OnWorld([&] {
     Cast c(m);
-    TAnimalObject* owner = c.Player(20, 20);
+    KitPlayer* owner = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
     TMonster* pet = c.Mon(21, 20);
     pet->m_Master = owner;
     pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;  // loyal (a summon sets its bond's end)
+    pet->m_rootOwner = owner;                // as a summon records it
     TMonster* wild = c.Mon(22, 20);
     wild->setm_TargetCret(owner);  // it fights the owner
 
@@ -144,6 +102,7 @@ TEST_F(MonsterTest, PetModesDecideTargets) {
     EXPECT_GT(pet->m_dwHitTick, hit);
     EXPECT_TRUE(pet->m_boFlashHit);
     owner->m_btSlaveRelax = 3;  // attack and take the owner's target
+    owner->bbHit = true;        // the core's switch of that mode
     pet->setm_TargetCret(nullptr);
     owner->setm_TargetCret(wild);
     Step(pet);

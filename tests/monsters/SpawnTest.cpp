@@ -256,6 +256,47 @@ TEST_F(SpawnTest, IdleMonstersSleepAndWakeWhenAPlayersGridTurnsActive) {
   });
 }
 
+// The monster stage looks ahead of its walk (cache hints for the entries a
+// few places further on): over a run list longer than that look-ahead,
+// with ghosts and monsters not yet due among the due ones, each due monster
+// steps exactly once, at the cycle's tick, and the others are left as they
+// were.
+TEST_F(SpawnTest, TheMonsterStageStepsEachDueMonsterOnceOverALongMixedRunList) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 30, 20, 20, 10);
+    Cycle(mm);
+    ASSERT_EQ(e->CertList.size(), 30u);
+    const Tick before = GetTickCount64();
+    std::vector<TBaseObject*> due, waiting, ghosts;
+    for (std::size_t i = 0; i < e->CertList.size(); ++i) {
+      TBaseObject* o = e->CertList[i];
+      o->Abil().m_WAbil.HP = 50;  // wounded: it keeps a reason to act
+      o->m_dwRunTick = before;
+      if (i % 7 == 3) {
+        o->MakeGhost();
+        ghosts.push_back(o);
+      } else if (i % 5 == 1) {
+        o->m_nRunTime = 1000;  // not due at the next cycle
+        waiting.push_back(o);
+      } else {
+        o->m_nRunTime = 100;
+        due.push_back(o);
+      }
+      mm.AddRunMon(o);
+    }
+    Cycle(mm, 150);
+    const Tick T = GetTickCount64();
+    EXPECT_EQ(mm.m_nLastRunCount, static_cast<std::int32_t>(due.size()));
+    for (TBaseObject* o : due) EXPECT_EQ(o->m_dwRunTick, T);
+    for (TBaseObject* o : waiting) EXPECT_EQ(o->m_dwRunTick, before);
+    for (TBaseObject* o : ghosts) {
+      EXPECT_TRUE(ValidCret(o)) << "a ghost is kept for sixty seconds";
+      EXPECT_TRUE(mm.InRunList(o));
+    }
+  });
+}
+
 TEST_F(SpawnTest, SpawnWindowsByDateAndTime) {
   // The injected Unix time is 2023-11-14 22:13:20 UTC.
   struct Row {

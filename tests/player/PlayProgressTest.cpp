@@ -6,6 +6,7 @@
 
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
+#include "items/body/BodyOwner.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/body/BodyOwner.h"
 #include "player/PlayerParts.h"

@@ -6,6 +6,7 @@
 // nullptr and its users keep their values in memory.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quarn {
 
@@ -18,6 +19,9 @@ class IKeyValueStore {
   // is kept in memory only.
   virtual void SetKValue(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey, std::int64_t nValue,
                          bool boSave) = 0;
+  // Updates or adds the value with a text beside it (SetKValuePS).
+  virtual void SetKValuePS(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey, std::int64_t nValue,
+                           const std::string& sValue, bool boSave) = 0;
   // Removes the value; one that was saved has its deletion queued.
   virtual void DeleteKv(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey) = 0;
 };

@@ -31,6 +31,11 @@ std::mt19937_64& Engine() {
   return engine;
 }
 
+// The scripted draw source of the tests (SetGameRandomDraws).
+std::atomic<bool> g_drawsSet{false};
+std::mutex g_drawsMu;
+TGameRandomDraws g_draws;
+
 std::mutex g_luckMu;
 std::shared_ptr<const TLuckConfig> g_luck;
 
@@ -46,6 +51,13 @@ std::int64_t RoundHalfEven(double v) { return static_cast<std::int64_t>(std::nea
 
 std::int32_t GameRandom(std::int32_t n) {
   if (n <= 0) return 0;
+  if (g_drawsSet.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> g(g_drawsMu);
+    if (g_draws) {
+      const std::int32_t v = g_draws(n);
+      if (v >= 0) return v < n ? v : n - 1;
+    }
+  }
   std::uniform_int_distribution<std::int32_t> d(0, n - 1);
   return d(Engine());
 }
@@ -53,6 +65,12 @@ std::int32_t GameRandom(std::int32_t n) {
 void GameRandomize(std::uint64_t seed) {
   g_seedBase.store(seed);
   g_seedEpoch.fetch_add(1);
+}
+
+void SetGameRandomDraws(TGameRandomDraws draws) {
+  std::lock_guard<std::mutex> g(g_drawsMu);
+  g_draws = std::move(draws);
+  g_drawsSet.store(static_cast<bool>(g_draws), std::memory_order_release);
 }
 
 void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg) {

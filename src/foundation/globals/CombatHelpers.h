@@ -2,6 +2,7 @@
 // Small routines that spell, combat, monster and script code share: luck,
 // spell hit delay, directions, gold appearance, bits and address patterns.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ namespace quarn {
 std::int32_t GameRandom(std::int32_t n);
 // Reseeds the generator of every thread from `seed` (tests, start-up).
 void GameRandomize(std::uint64_t seed);
+// Test hook: a scripted draw source. While set, GameRandom(n) asks it first;
+// an answer of 0 or more is the draw (at most n - 1), a negative answer
+// leaves the draw to the generator. An empty function removes it.
+using TGameRandomDraws = std::function<std::int32_t(std::int32_t n)>;
+void SetGameRandomDraws(TGameRandomDraws draws);
 
 // One row of the luck table.
 struct TLuckNode {

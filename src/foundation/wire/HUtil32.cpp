@@ -175,4 +175,43 @@ std::string DelStr(std::string_view hex, std::string_view str) {
   return out;
 }
 
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter) {
+  std::vector<std::string> out;
+  auto blank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && blank(text[i])) ++i;
+  while (i < n && text[i] != 0) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      for (; i < n; ++i) {
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            item += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i];
+      }
+    } else {
+      std::size_t start = i;
+      while (i < n && static_cast<unsigned char>(text[i]) > ' ' && text[i] != delimiter) ++i;
+      item.assign(text.substr(start, i - start));
+    }
+    out.push_back(std::move(item));
+    while (i < n && blank(text[i])) ++i;
+    if (i < n && text[i] == delimiter) {
+      if (i + 1 >= n) out.emplace_back();
+      do ++i;
+      while (i < n && blank(text[i]));
+    }
+  }
+  return out;
+}
+
 }  // namespace quarn
+

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -61,5 +62,12 @@ inline std::int32_t _MAX(std::int32_t a, std::int32_t b) { return a > b ? a : b;
 inline std::uint32_t _LMIN(std::uint32_t a, std::uint64_t b) {
   return b < a ? static_cast<std::uint32_t>(b) : a;
 }
+
+// Splits a text as the platform's delimited text does: items end at the
+// delimiter or at any blank or control character, runs of blanks count as
+// one, a double quote starts an item that ends at the next lone double
+// quote ("" inside stands for one), and a delimiter at the very end adds an
+// empty item.
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter);
 
 }  // namespace quarn

@@ -20,6 +20,8 @@
 #include "items/instances/UseMakeIndex.h"
 #include "items/bag/Bagt.h"
 #include "items/mining/PileStoneMgr.h"
+#include "items/pickup/PickUpList.h"
+#include "items/chatitems/ChatDropItem.h"
 #include "items/skillpower/SkillPowerItem.h"
 
 namespace quarn {
@@ -37,6 +39,7 @@ struct TItemObjects {
   std::unique_ptr<TMsgHintMgr> msgHint;
   std::unique_ptr<TGlobalSetEditor> editor;
   std::unique_ptr<TPileStoneMgr> pileStones;
+  std::unique_ptr<TChatDropItemMgr> chatItems;
 };
 TItemObjects g_objects;
 TUseMakeIndexMgr* g_UseMakeIndex = nullptr;
@@ -58,6 +61,9 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex = std::make_unique<TUseMakeIndexMgr>();
       g_UseMakeIndex = g.useMakeIndex.get();
       SetMakeIndexLookup(&MakeIndexLookup);
+    } else if (o == "g_PickUpItemList") {
+      // Empty until the start-up's load fills a new one.
+      PublishPickUpList(std::make_unique<TPickUpList>());
     } else if (o == "g_SkillPowerItem") {
       g.skillPower = std::make_unique<TSkillPowerItem>();
       SetSkillPowerItem(g.skillPower.get());
@@ -74,6 +80,8 @@ class TItemOtherServices final : public TOtherServicesRelay {
       // through the user engine's sender.
       g.pileStones = std::make_unique<TPileStoneMgr>();
       SetPileStoneMgr(g.pileStones.get());
+      g.chatItems = std::make_unique<TChatDropItemMgr>();  // G_ChatDropItem
+      SetChatDropItemMgr(g.chatItems.get());
       IEngineLinks* links = m_links;
       SetBagMailSource([links]() -> TMailSender* { return links ? links->MailSender() : nullptr; });
       TOtherServicesRelay::Create(o);
@@ -91,11 +99,15 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex.reset();
       SetItemManager(nullptr);
       g.itemManager.reset();
+    } else if (o == "g_PickUpItemList") {
+      PublishPickUpList(nullptr);
     } else if (o == "managers") {
       TOtherServicesRelay::Free(o);
       SetBagMailSource(nullptr);
       SetPileStoneMgr(nullptr);
       g.pileStones.reset();
+      SetChatDropItemMgr(nullptr);
+      g.chatItems.reset();
     } else if (o == "G_GlobalSet") {
       g.editor.reset();
       SetGlobalSet(nullptr);

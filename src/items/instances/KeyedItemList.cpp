@@ -13,8 +13,27 @@ std::uint64_t KeyedTextHash(const std::string& text) { return std::hash<std::str
 
 TKeyedItemList::TKeyedItemList() : m_Epoch(MakeIndexTextEpoch()) {}
 TKeyedItemList::~TKeyedItemList() = default;
-TKeyedItemList::TKeyedItemList(TKeyedItemList&&) noexcept = default;
-TKeyedItemList& TKeyedItemList::operator=(TKeyedItemList&&) noexcept = default;
+// A move empties the source and replaces the target's entries: both owners
+// hear of it first; neither hook moves.
+TKeyedItemList::TKeyedItemList(TKeyedItemList&& o) noexcept : TKeyedItemList() { *this = std::move(o); }
+
+TKeyedItemList& TKeyedItemList::operator=(TKeyedItemList&& o) noexcept {
+  if (this == &o) return *this;
+  Changing();
+  o.Changing();
+  m_Items = std::move(o.m_Items);
+  m_First = std::move(o.m_First);
+  m_Next = std::move(o.m_Next);
+  m_Hash = std::move(o.m_Hash);
+  m_Stale = o.m_Stale;
+  m_Epoch = o.m_Epoch;
+  o.m_Items.clear();
+  o.m_First.clear();
+  o.m_Next.clear();
+  o.m_Hash.clear();
+  o.m_Stale = false;
+  return *this;
+}
 
 void TKeyedItemList::IndexEntry(std::uint32_t i) const {
   m_Next[i] = kNone;
@@ -38,6 +57,7 @@ void TKeyedItemList::Reindex() const {
 }
 
 void TKeyedItemList::push_back(TEntry item) {
+  Changing();
   if (item) item->SetTextKeyed(true);  // before its text is read
   m_Items.push_back(std::move(item));
   if (m_Stale) return;
@@ -48,12 +68,14 @@ void TKeyedItemList::push_back(TEntry item) {
 
 void TKeyedItemList::Insert(std::size_t i, TEntry item) {
   if (i >= m_Items.size()) return push_back(std::move(item));
+  Changing();
   if (item) item->SetTextKeyed(true);
   m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(i), std::move(item));
   m_Stale = true;  // the positions behind it moved
 }
 
 void TKeyedItemList::clear() {
+  Changing();
   for (TEntry& p : m_Items)
     if (p) p->SetTextKeyed(false);
   m_Items.clear();
@@ -65,6 +87,7 @@ void TKeyedItemList::clear() {
 
 TKeyedItemList::TEntry TKeyedItemList::Extract(std::size_t i) {
   if (i >= m_Items.size()) return nullptr;
+  Changing();
   TEntry p = std::move(m_Items[i]);
   m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(i));
   if (p) p->SetTextKeyed(false);
@@ -73,6 +96,7 @@ TKeyedItemList::TEntry TKeyedItemList::Extract(std::size_t i) {
 }
 
 std::vector<TKeyedItemList::TEntry> TKeyedItemList::TakeAll() {
+  Changing();
   std::vector<TEntry> out = std::move(m_Items);
   m_Items.clear();
   for (TEntry& p : out)

@@ -6,7 +6,8 @@
 // text changed in place on an entry is noticed through the item epoch
 // (MakeIndexTextEpoch) and the index is read again from the entries. The
 // entries themselves can be changed freely; the owning pointers only
-// through the list.
+// through the list, which tells its owner before each such change
+// (SetBeforeChange).
 //
 // Threads: the owner's world thread (no lock of its own).
 #include <cstddef>
@@ -31,6 +32,15 @@ class TKeyedItemList {
   TKeyedItemList& operator=(TKeyedItemList&&) noexcept;
   TKeyedItemList(const TKeyedItemList&) = delete;
   TKeyedItemList& operator=(const TKeyedItemList&) = delete;
+
+  // A function the list calls before every change of its entries (adding,
+  // inserting, removing, emptying), with the context given; none by default.
+  // It belongs to the list object: a move neither carries it over nor calls it.
+  using TBeforeChange = void (*)(void* ctx);
+  void SetBeforeChange(TBeforeChange fn, void* ctx) {
+    m_Hook.fn = fn;
+    m_Hook.ctx = ctx;
+  }
 
   std::size_t size() const { return m_Items.size(); }
   bool empty() const { return m_Items.empty(); }
@@ -61,7 +71,19 @@ class TKeyedItemList {
   template <class Number>
   TUserItem* FindBy(const std::string& sMakeIndex, Number number) const;
 
+  struct THook {
+    TBeforeChange fn = nullptr;
+    void* ctx = nullptr;
+    THook() = default;
+    THook(THook&&) noexcept {}
+    THook& operator=(THook&&) noexcept { return *this; }
+  };
+  void Changing() {
+    if (m_Hook.fn) m_Hook.fn(m_Hook.ctx);
+  }
+
   std::vector<TEntry> m_Items;
+  THook m_Hook;
   // text hash -> first position with it; m_Next chains the later ones.
   mutable std::unordered_map<std::uint64_t, std::uint32_t> m_First;
   mutable std::vector<std::uint32_t> m_Next;

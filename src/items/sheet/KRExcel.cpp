@@ -118,6 +118,10 @@ int ScanTableRows(const TXlsSheet& sheet, const std::function<void(int row)>& ro
 std::string FileMd5Hex(const std::string& path) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) return {};
+  return TextMd5Hex(bytes);
+}
+
+std::string TextMd5Hex(std::string_view bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (!EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr)) return {};

@@ -86,5 +86,7 @@ int ScanTableRows(const TXlsSheet& sheet, const std::function<void(int row)>& ro
 
 // The lower-case hexadecimal MD5 digest of a file; empty when unreadable.
 std::string FileMd5Hex(const std::string& path);
+// The lower-case hexadecimal MD5 digest of bytes.
+std::string TextMd5Hex(std::string_view bytes);
 
 }  // namespace quarn

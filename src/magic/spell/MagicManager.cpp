@@ -12,8 +12,8 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/records/CharMagicSpell.h"
 #include "foundation/records/MagicRecords.h"
-#include "foundation/records/ShortText.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -38,14 +38,6 @@ constexpr std::uint32_t kFireDelayMs = 300;
 constexpr std::uint32_t kLevelExpDelayMs = 1000;
 
 bool LiveCret(const TBaseObject* o) { return o != nullptr && ValidCret(o); }
-
-void PutI32(unsigned char* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  p[0] = static_cast<unsigned char>(u);
-  p[1] = static_cast<unsigned char>(u >> 8);
-  p[2] = static_cast<unsigned char>(u >> 16);
-  p[3] = static_cast<unsigned char>(u >> 24);
-}
 
 std::string Label(const char* fmt, std::int32_t id) { return std::string(fmt) + std::to_string(id); }
 
@@ -84,21 +76,16 @@ TSpellBranch TMagicManager::Branch(std::int32_t nMagicId) const {
 std::string TMagicManager::MakeSpellStart(const TSpellCast& cast) {
   const TBaseObject& c = *cast.PlayObject;
   const TMagic& m = *cast.UserMagic->MagicInfo;
-  unsigned char rec[kCharMagicSpellSize] = {};
-  TShortText<50> uid{};
-  uid.Set(c.m_sUserID);
-  rec[0] = uid.len;
-  std::memcpy(rec + 1, uid.data, 50);
-  rec[51] = c.m_btDirection;
   const std::int32_t effect = ScriptEffectId(&c, m.wMagicID);
-  PutI32(rec + 52, effect != 0 ? effect : m.wMagicID);
-  rec[56] = m.btEffect;
-  PutI32(rec + 57, cast.nTargetX);
-  PutI32(rec + 61, cast.nTargetY);
-  PutI32(rec + 65, 0);
-  PutI32(rec + 69, effect);
-  PutI32(rec + 73, 0);
-  return EncodeBuffer(rec, sizeof rec);
+  TCharMagicSpell rec;
+  rec.sUserID = c.m_sUserID;
+  rec.btDir = c.m_btDirection;
+  rec.wMagicId = effect != 0 ? effect : m.wMagicID;
+  rec.btEffect = m.btEffect;
+  rec.nTargetX = cast.nTargetX;
+  rec.nTargetY = cast.nTargetY;
+  rec.nScriptEffect = effect;
+  return EncodeCharMagicSpell(rec);
 }
 
 std::string TMagicManager::MakeFireMsg(TSpellCast& cast) {

@@ -10,8 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "foundation/records/CharMagicSpell.h"
 
 namespace quarn {
 
@@ -20,8 +23,6 @@ struct TUserMagic;
 
 // The highest built-in magic id; above it the custom magic manager casts.
 inline constexpr std::int32_t kMaxBuiltinMagicId = 1200;
-// Bytes of the spell-start record.
-inline constexpr std::size_t kCharMagicSpellSize = 77;
 
 // What one cast carries between its stages; branches read and write it.
 struct TSpellCast {
@@ -108,6 +109,68 @@ class TMagicManager {
   static std::string MakeSpellStart(const TSpellCast& cast);
   // The text of the fire message of a cast.
   static std::string MakeFireMsg(TSpellCast& cast);
+
+  // ==== spells that strike, push or move creatures ====================================
+  // Each queues messages only (the creature core applies them when they are
+  // delivered); bad input (no caster or map, dead or freed creatures) does
+  // nothing and answers false; an exception is logged and answers false.
+
+  // ---- area strikes (AreaStrikes.cpp) ----
+  bool MagGroupLightening(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                          std::int32_t nTargetY, TBaseObject* TargeTBaseObject, bool& boSpellFire, double leup);
+  bool MagGodLightening(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY,
+                        std::int32_t nRage, TUserMagic* UserMagic);
+  bool MagGroupDeDing(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                      TBaseObject* TargeTBaseObject, double leup);
+  bool MagMeteorShower(TBaseObject* BaseObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                       double leup);
+  bool MagJuFengPo(TBaseObject* BaseObject, TUserMagic* UserMagic, std::int64_t nPower, std::int32_t nX,
+                   std::int32_t nY, std::int32_t nRage);
+  bool MagGroupMb(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                  TBaseObject* TargeTBaseObject);
+  bool MagGroupAmyounsul(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                         std::int32_t nTargetY, TBaseObject* TargeTBaseObject);
+
+  // ---- line spells (LineSpells.cpp) ----
+  // A creature a line hit, with the attack id, power and magic id.
+  using TLineHitEvent = std::function<void(TBaseObject*, std::int32_t, std::int64_t, std::int32_t)>;
+  bool InnerLineMagic(TBaseObject* avBase, std::int64_t nPower, std::int32_t nDir, std::int32_t nRange,
+                      TUserMagic* UserMagic, std::int64_t nPowerEx);
+  bool InnerLineMagicEx(bool& bCritical, TBaseObject* avBase, std::int64_t nPower, std::int32_t nDir,
+                        std::int32_t nRange, std::int32_t avMagicID, std::int32_t avAttackID,
+                        const TLineHitEvent& avEvent);
+  void MagMutiLine(TBaseObject* avBase, TBaseObject* target, std::int32_t avSkillID, std::int32_t avMutiCnt,
+                   std::int32_t avRange, std::int32_t avAttackID, const TLineHitEvent& avEvent);
+
+  // ---- push, swap and seize (PushSwapSeize.cpp) ----
+  bool TotalAnnihilation(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                         std::int32_t nTargetY, std::string& sTargetList, double leup);
+  bool MagHbFireBall(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                     TBaseObject*& TargeTBaseObject, double leup);
+  bool MagNetherSwap(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                     double leup);
+  bool MagicDzxy(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic,
+                 std::int32_t nTargetX, std::int32_t nTargetY, double leup);
+  // The seize's chance against one target (the level gate included).
+  bool CanDouZhuan(TBaseObject* PlayObject, TBaseObject* Target, const TUserMagic* UserMagic);
+
+  // ---- area blasts (AreaBlasts.cpp) ----
+  bool MagBigExplosion(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY,
+                       std::int32_t nRage, TUserMagic* UserMagic);
+  bool MagElecBlizzard(TBaseObject* BaseObject, std::int64_t nPower, TUserMagic* UserMagic, std::int32_t nRage);
+  bool RandomLightening(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                        std::int32_t nTargetY, std::string& sTargetList);
+
+  // ---- pushes, place swaps and teleports (PushesTeleports.cpp) ----
+  std::int32_t MagPushArround(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nPushLevel);
+  // Whether the scripts let Hiter's skill push Target; boReslut is the
+  // level rule's answer, kept when no script decides.
+  static bool MagPushFuncCall(TBaseObject* Target, TBaseObject* Hiter, std::int32_t nMagicID, bool boReslut,
+                              std::uint8_t iStep);
+  bool MagSaceMove(TBaseObject* BaseObject, TUserMagic* UserMagic);
+  bool MagMakeSkyMove(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic);
+  bool MagMakeSkyMoveEx(TBaseObject* avBase, TBaseObject* avTarg);
+  void MagQKDNY(TBaseObject* avBase, TBaseObject* avTarg);
 
  private:
   std::array<TSpellBranch, kMaxBuiltinMagicId + 1> m_Branches{};

@@ -103,6 +103,20 @@ struct TPlayItemHandFields {
   bool m_BoStoreCountDown = false;   // the warehouse holds a timed item
   std::string m_sExpiredItemName;    // the definition name of the item that expired last
   Tick m_dwItemSecondTick = 0;       // the last one-second countdown pass
+  // The one-second pass counts the warehouse's timed items here and writes
+  // an item's remaining time into it when the client must hear of it, when
+  // it runs out, and before anything else reads or changes the warehouse
+  // (TPlayObject::SettleStorageCountDown; the list announces its changes).
+  // Valid while m_StoreTimersOn; in list order.
+  struct TStoreTimer {
+    TUserItem* item = nullptr;
+    std::uint32_t pos = 0;      // its position in the warehouse list
+    std::int32_t left = 0;      // the remaining time counted so far
+    std::int32_t written = 0;   // what the item holds
+  };
+  std::vector<TStoreTimer> m_StoreTimers;
+  const void* m_StoreTimersTables = nullptr;  // the item tables they were judged by
+  bool m_StoreTimersOn = false;
 
   // ---- treasure boxes ----
   TPlayLastBoxData m_LastBoxData;

@@ -358,6 +358,7 @@ TUserItem* TPlayObject::GetItemByMakeIndex(const std::string& sMakeIndex, std::i
       return StrToInt64Def(us == std::string::npos ? text : text.substr(us + 1), 0);
     };
     if (TUserItem* it = m_StorageItemList.Find(sMakeIndex, +numberOf)) {
+      SettleStorageCountDown();  // the caller may read its remaining time
       nPosition = 3;
       return it;
     }

@@ -174,7 +174,7 @@ void TPlayObject::DelMember(TBaseObject* BaseObject) {
     // The leader goes: the group is dissolved whole, offline members too.
     for (const std::string& id : g->GetMemberList()) {
       if (TPlayObject* m = OnlinePlayer(id); m && ValidCret(m)) {
-        if (m->m_PEnvir && m_PEnvir && m->m_PEnvir->nServerIndex != m_PEnvir->nServerIndex) {
+        if (!m->IsOnOwnerThread()) {
           m->QueueMsg(RM_THR_GROUPLEFT, 0, 0, 0, 0, {}, 0);  // told on its own thread
         } else {
           m->LeaveGroup();

@@ -23,6 +23,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
 #include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -193,6 +194,7 @@ void TPlayObject::ClientTakeBackStorageItem(std::int32_t nMerchant, const std::s
                                             std::int32_t nBackCnt) {
   TMerchantView npc;
   if (!FindMerchantOnMap(nMerchant, npc)) return;
+  SettleStorageCountDown();  // a split copies the entry's remaining time
   const std::string sMakeIndex = BodyMakeIndex(MakeIndex);
   auto fail = [&] { SendDefMessage(SM_TAKEBACKSTORAGEITEM_FAIL_NEW, 0, 0, 0, 0, MakeIndexJson(sMakeIndex)); };
   if (!IsEnoughBag(1)) {
@@ -285,9 +287,14 @@ void TPlayObject::CheckStorageCountDownItems() {
 }
 
 bool TPlayObject::StorageItemCountDown(std::int32_t nCnt, bool bLogout) {
+  SettleStorageCountDown(true);  // the items hold their time; the pass takes the list anew
+  return CountDownStoreBefore(m_StorageItemList.size(), nCnt, bLogout);
+}
+
+bool TPlayObject::CountDownStoreBefore(std::size_t end, std::int32_t nCnt, bool bLogout) {
   bool result = false;
   try {
-    for (std::size_t i = m_StorageItemList.size(); i-- > 0;) {
+    for (std::size_t i = end; i-- > 0;) {
       if (i >= m_StorageItemList.size()) continue;  // a label emptied part of the list
       TUserItem* it = m_StorageItemList[i].get();
       if (it->GetwIndex() <= 0 || it->GetDura() <= 0) continue;
@@ -299,26 +306,94 @@ bool TPlayObject::StorageItemCountDown(std::int32_t nCnt, bool bLogout) {
         if (left % kResendEvery == kResendAt) SendUpdateItem(*it, 0);
         continue;
       }
-      m_sExpiredItemName = std->Name;
-      const std::int64_t mi = it->GetMakeIndex();
-      if (CheckHero()) {
-        if (m_Master && ValidCret(m_Master) && m_Master->PlayerCore())
-          m_Master->PlayerCore()->FuncNpcCall("@HeroItemExpired");
-      } else {
-        FuncNpcCallEx("@ItemExpired", {});
-      }
-      // The label may have changed the warehouse: the entry is found again.
-      for (std::size_t k = m_StorageItemList.size(); k-- > 0;)
-        if (m_StorageItemList[k].get() == it && it->GetMakeIndex() == mi) {
-          m_StorageItemList.Extract(k);
-          break;
-        }
+      ExpireStored(it, *std);
       result = true;
     }
   } catch (const std::exception& e) {
     OutErrorLog("[Exception]TPlayObject.StorageItemCountDown Error ", e);
   }
   return result;
+}
+
+void TPlayObject::ExpireStored(TUserItem* it, const TItem& std) {
+  m_sExpiredItemName = std.Name;
+  const std::int64_t mi = it->GetMakeIndex();
+  if (CheckHero()) {
+    if (m_Master && ValidCret(m_Master) && m_Master->PlayerCore())
+      m_Master->PlayerCore()->FuncNpcCall("@HeroItemExpired");
+  } else {
+    FuncNpcCallEx("@ItemExpired", {});
+  }
+  // The label may have changed the warehouse: the entry is found again.
+  for (std::size_t k = m_StorageItemList.size(); k-- > 0;)
+    if (m_StorageItemList[k].get() == it && it->GetMakeIndex() == mi) {
+      m_StorageItemList.Extract(k);
+      break;
+    }
+}
+
+// The one-second pass touches only a compact copy of the timed items'
+// remaining times: the items themselves (hash-keyed values, spread over
+// the heap) are written when the client must hear of one (every 50 units),
+// when one runs out, and when anything else reads or changes the warehouse.
+// The result is that of StorageItemCountDown(1, false) each second.
+void TPlayObject::TakeStoreTimers() {
+  m_StoreTimers.clear();
+  TItemMagange* mgr = ItemManager();
+  m_StoreTimersTables = mgr ? static_cast<const void*>(mgr->Tables()) : nullptr;
+  for (std::size_t i = 0; i < m_StorageItemList.size(); ++i) {
+    TUserItem* it = m_StorageItemList[i].get();
+    if (!it || it->GetwIndex() <= 0 || it->GetDura() <= 0) continue;
+    const TItem* std = StdItemOf(it->GetwIndex());
+    if (!std || !StoreTimed(*it, *std, false)) continue;
+    const std::int32_t v = it->GetAddValue(0);
+    m_StoreTimers.push_back({it, static_cast<std::uint32_t>(i), v, v});
+  }
+  m_StoreTimersOn = true;
+}
+
+void TPlayObject::SettleStorageCountDown(bool release) {
+  if (!m_StoreTimersOn) return;
+  if (release) m_StoreTimersOn = false;  // first: a write below never comes back here
+  for (TStoreTimer& t : m_StoreTimers)
+    if (t.item && t.left != t.written) {
+      t.item->SetAddValue(0, t.left);
+      t.written = t.left;
+    }
+  if (release) m_StoreTimers.clear();
+}
+
+bool TPlayObject::StorageSecond() {
+  TItemMagange* mgr = ItemManager();
+  const void* tables = mgr ? static_cast<const void*>(mgr->Tables()) : nullptr;
+  if (m_StoreTimersOn && m_StoreTimersTables != tables) SettleStorageCountDown(true);  // judged anew
+  if (!m_StoreTimersOn) TakeStoreTimers();
+  try {
+    for (std::size_t k = m_StoreTimers.size(); k-- > 0;) {
+      TStoreTimer& t = m_StoreTimers[k];
+      t.left = SatInt32(static_cast<std::int64_t>(t.left) - 1);
+      if (t.left >= 1 && t.left % kResendEvery != kResendAt) continue;
+      TUserItem* it = t.item;
+      it->SetAddValue(0, t.left);
+      t.written = t.left;
+      if (t.left >= 1) {
+        SendUpdateItem(*it, 0);
+        continue;
+      }
+      // Run out: from here on the items hold their time and the rest of the
+      // pass goes over the list itself, as a label may change it.
+      const std::size_t pos = t.pos;
+      SettleStorageCountDown(true);
+      const TItem* std = StdItemOf(it->GetwIndex());
+      if (std) ExpireStored(it, *std);
+      CountDownStoreBefore(pos, 1, false);
+      return true;
+    }
+  } catch (const std::exception& e) {
+    SettleStorageCountDown(true);
+    OutErrorLog("[Exception]TPlayObject.StorageItemCountDown Error ", e);
+  }
+  return false;
 }
 
 void TPlayObject::RunItemSecond(Tick now) {
@@ -334,7 +409,7 @@ void TPlayObject::RunItemSecond(Tick now) {
     m_BoCheckStore = false;
     CheckStorageCountDownItems();
   }
-  if (m_BoStoreCountDown) StorageItemCountDown(1, false);
+  if (m_BoStoreCountDown) StorageSecond();
 }
 
 // After the worn items: the bag, then the warehouse lose the seconds the

@@ -160,3 +160,14 @@ void TPlayObject::FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::i
 }
 
 }  // namespace quarn
+
+namespace quarn {
+
+// The cart and its lost range, while the cart lives.
+TBaseObject* TPlayObject::EscortCart(std::int32_t& nLostRange) {
+  TBaseObject* cart = ValidCret(m_ObjCar) && !m_ObjCar->m_boGhost ? m_ObjCar : nullptr;
+  nLostRange = cart ? cart->CarLostRange() : 0;
+  return cart;
+}
+
+}  // namespace quarn

@@ -80,6 +80,12 @@ struct TPlayMoveFields {
   // forced mode ends (0: none runs); the player cannot switch before it.
   std::uint8_t m_OldAttackMode = 0;
   Tick m_OldAttackModeTick = 0;
+  // Where the last gate monster that handed the player to its script would
+  // move it ("<$GATEMOVE_MAP>", "<$GATEMOVE_X>", "<$GATEMOVE_Y>").
+  std::string m_sGateMoveMap;
+  std::int32_t m_nGateMoveX = 0, m_nGateMoveY = 0;
+  // The player's escort cart (m_ObjCar; tested for liveness before use).
+  TBaseObject* m_ObjCar = nullptr;
   // Revenge list of the player (the names of those who killed it).
   std::vector<std::string> m_RevengeList;
 

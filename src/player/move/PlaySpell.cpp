@@ -251,11 +251,6 @@ void TPlayObject::NowReleaseMagic() {
 void TPlayObject::ThrustingOnOff(bool boOn) { m_boUseThrusting = boOn; }
 void TPlayObject::HalfMoonOnOff(bool boOn) { m_boUseHalfMoon = boOn; }
 
-bool TPlayObject::DoMotaebo(std::uint8_t /*nDir*/, std::int32_t /*nMagicLevel*/, std::int32_t /*nMagicId*/) {
-  LogNotPresentOnce("spell effects", "the charge skill (DoMotaebo)");
-  return false;
-}
-
 bool TPlayObject::DoMag60(TUserMagic* /*UserMagic*/, std::uint8_t /*nDir*/, TBaseObject* /*target*/) {
   LogNotPresentOnce("spell effects", "the joint warrior skill (DoMag60)");
   return false;

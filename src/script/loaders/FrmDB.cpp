@@ -17,6 +17,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "items/hints/MsgHintMgr.h"
+#include "items/pickup/PickUpList.h"
 #include "player/reclaim/ReclaimMgr.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "items/skillpower/SkillPowerItem.h"
@@ -70,6 +71,7 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadClientConfig: return Guarded("LoadClientConfig", [this] { return LoadClientConfig(); });
     case L::LoadGameData: return Guarded("LoadGameData", [this] { return LoadGameData(); });
     case L::LoadItemsDB: return Guarded("LoadItemsDB", [this] { return LoadItemsDB(); });
+    case L::LoadPickUpList: return Guarded("LoadPickUpList", [] { return LoadPickUpList(); });
     case L::LoadSkillPowerItem: return Guarded("LoadSkillPowerItem", [this] { return LoadSkillPowerItem(); });
     case L::LoadMsgHint: return Guarded("LoadMsgHint", [this] { return LoadMsgHint(); });
     case L::LoadLevelInfo: return Guarded("LoadLevelInfo", [this] { return LoadLevelInfo(); });
@@ -117,7 +119,7 @@ int TFrmDB::ReloadExcle(int nID) {
   switch (nID) {
     case 1: {
       int n = Guarded("ReloadExcle(1)", [this] { return LoadItemsDB(); });
-      NotPresent("data loader", "ReloadExcle(1): pick-up list");
+      Guarded("ReloadExcle(1): LoadPickUpList", [] { return LoadPickUpList(); });
       Guarded("ReloadExcle(1): LoadGoodAttListSet", [this] { return LoadGoodAttListSet(); });
       send("cfg_stditem");
       return n;

@@ -308,6 +308,11 @@ class TBaseObject : public TCellCreature,
   virtual void StruckFuncNpcCall(std::int64_t nDamage, TBaseObject* attacker, std::int64_t nSpell);
   virtual void SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag);
   virtual bool HaveDebuff(std::int32_t nBits);
+  // A pick-up monster's target list: RM_MON_PICKITEM adds the master's list
+  // text, RM_MON_ClearPICKITEM (boClear) empties it. Nothing here.
+  virtual void PickUpMonItems(const std::string& /*sList*/, bool /*boClear*/) {}
+  // An escort cart's lost range (its master must stay closer); 0 otherwise.
+  virtual std::int32_t CarLostRange() const { return 0; }
 
   // ---- the damage pipeline (CreatureHealth.cpp, CreatureHooks.cpp,
   // CreatureHitDamage.cpp, CreatureMagDamage.cpp, CreatureStruck.cpp,

@@ -14,6 +14,7 @@
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/TextTemplate.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -51,30 +52,6 @@ std::uint32_t GoldLooks(std::int64_t n) {
   if (n >= 100) return 122;
   if (n >= 30) return 121;
   return 120;
-}
-
-// Replaces each key of the template once, left to right, case-insensitively;
-// replaced values are never searched again, so a name such as "%x" stays.
-std::string FillHint(const std::string& tpl, const std::vector<std::pair<std::string, std::string>>& keys) {
-  std::string out;
-  auto lowerEq = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  for (std::size_t i = 0; i < tpl.size();) {
-    bool hit = false;
-    if (tpl[i] == '%') {
-      for (const auto& [k, v] : keys) {
-        if (i + k.size() <= tpl.size() && std::equal(k.begin(), k.end(), tpl.begin() + static_cast<long>(i), lowerEq)) {
-          out += v;
-          i += k.size();
-          hit = true;
-          break;
-        }
-      }
-    }
-    if (!hit) out += tpl[i++];
-  }
-  return out;
 }
 
 // The drop hooks of an owner on another world thread: the map item goes
@@ -318,7 +295,7 @@ bool TBaseObject::PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdIt
   if (boDieDrop && (item.GetAddValue(1) & 128)) item.SetAddValue(1, item.GetAddValue(1) & ~128);
 
   if (def.boWorldNotice && !IsPlayerCharacter() && cfg) {
-    const std::string text = FillHint(
+    const std::string text = FillNamedNoCase(
         cfg->g_sDropItemHint,
         {{"%PlayerName", owner ? owner->m_sCharName : std::string()},
          {"%MonsterName", FilterShowName(m_sCharName)},

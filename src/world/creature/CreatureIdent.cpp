@@ -29,6 +29,8 @@ void CretLiveAdd(const TBaseObject* obj) { g_CretLive.Insert(obj); }
 
 void CretLiveRemove(const TBaseObject* obj) { g_CretLive.Erase(obj); }
 
+void PrefetchCretLive(const TBaseObject* obj) { g_CretLive.Prefetch(obj); }
+
 bool ValidCret(const TBaseObject* obj) {
   // Lock-free: every Valid test of every step and view passes here.
   return obj != nullptr && g_CretLive.Has(obj);

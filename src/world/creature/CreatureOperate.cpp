@@ -35,6 +35,22 @@ TBaseObject* CretParam(std::int64_t v) { return reinterpret_cast<TBaseObject*>(s
 
 bool PlayerOrHero(const TBaseObject* o) { return o->CheckPlayer() || o->CheckHero(); }
 
+// The nether swap lands: the caster, still alive on the map the spell
+// carried, moves to the aimed cell when it can stand there; else nothing.
+constexpr std::int32_t kNetherSwapShow = 104;
+void NetherSwapLand(TBaseObject& s, const TProcessMessage& m) {
+  auto* envir = reinterpret_cast<TEnvirnoment*>(static_cast<std::intptr_t>(m.nParam3));
+  if (s.m_boDeath || s.m_boGhost || envir == nullptr || s.m_PEnvir != envir) return;
+  const auto x = static_cast<std::int32_t>(m.nParam1), y = static_cast<std::int32_t>(m.nParam2);
+  if (!envir->CanWalkEx(x, y, false, s.m_btThroughHumStatus)) return;
+  if (envir->MoveToMovingObject(s.m_nCurrX, s.m_nCurrY, &s, x, y, false, true) <= 0) return;
+  s.m_nCurrX = x;
+  s.m_nCurrY = y;
+  s.OnPosChange(1, -1);
+  s.SearchViewRange();
+  s.Msg().SendRefMsg(RM_SPACEMOVE_SHOW, s.m_btDirection, x, y, kNetherSwapShow, "");
+}
+
 bool OwnedByPlayer(TBaseObject* o) {
   return ValidCret(o) && (PlayerOrHero(o) || (ValidCret(o->m_Master) && PlayerOrHero(o->m_Master)));
 }
@@ -130,6 +146,10 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       s.DelaySeizeDragon(m);
       return false;
     });
+    on(RM_MAGNETHERSWAP, [](TBaseObject& s, TProcessMessage& m) {
+      NetherSwapLand(s, m);
+      return false;
+    });
     on(RM_DELAYMAKESKYMOVE, [](TBaseObject& s, TProcessMessage& m) {
       s.DelayMakeSkyMove(m);
       return false;
@@ -184,11 +204,11 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       return false;
     });
     on(RM_MON_PICKITEM, [](TBaseObject& s, TProcessMessage& m) {
-      if (s.m_nType == CRET_PICKUPMON) CreatureWorld().PickUpMonItems(&s, m.sMsg, false);
+      if (s.m_nType == CRET_PICKUPMON) s.PickUpMonItems(m.sMsg, false);
       return false;
     });
     on(RM_MON_ClearPICKITEM, [](TBaseObject& s, TProcessMessage&) {
-      if (s.m_nType == CRET_PICKUPMON) CreatureWorld().PickUpMonItems(&s, {}, true);
+      if (s.m_nType == CRET_PICKUPMON) s.PickUpMonItems({}, true);
       return false;
     });
     on(RM_DelayAddEvent, [](TBaseObject& s, TProcessMessage& m) {

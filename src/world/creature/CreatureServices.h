@@ -94,7 +94,15 @@ class IPlayerCore {
     nLostRange = 0;
     return nullptr;
   }
+  // The player's cart as the cart itself keeps it (m_ObjCar, any state).
+  virtual TBaseObject* ObjCar() const { return nullptr; }
+  virtual void SetObjCar(TBaseObject* /*cart*/) {}
+  // The player has answered its login notice (m_boLoginNoticeOK).
+  virtual bool LoginNoticeDone() const { return true; }
   virtual std::uint8_t ReLevel() const { return 0; }  // m_btReLevel
+  // Where a gate monster would move the player (m_sGateMoveMap,
+  // m_nGateMoveX, m_nGateMoveY), for its script to read.
+  virtual void SetGateMove(const std::string& /*sMap*/, std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual bool CanPushHorse() const { return true; }
   // The struck display seen by the player itself.
   virtual void RefreshStruck(TBaseObject* /*attacker*/) {}
@@ -141,6 +149,9 @@ class IPlayerCore {
   virtual void ChangeSysVar(std::int32_t /*nIdx*/, std::int64_t /*nValue*/) {}
   // Looks the buff list shows: a stall kept, the phantom value.
   virtual bool StallFlag() const { return false; }        // m_boStallFlag
+  virtual bool IsDealing() const { return false; }        // m_boDealing
+  // The player can carry nWeight more (a pick-up pet lists only such items).
+  virtual bool IsAddWeightAvailable(std::int32_t /*nWeight*/) { return true; }
   virtual std::int64_t PhantomValue() const { return 0; }  // m_PhantomValue
 
   // ---- fights: script hooks and the player's part of a hit ----------------------

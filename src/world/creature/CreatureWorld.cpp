@@ -55,10 +55,6 @@ void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
   LogNotPresentOnce("spell effects", "DelaySkill");
 }
 
-void ICreatureWorld::PickUpMonItems(TBaseObject*, const std::string&, bool) {
-  LogNotPresentOnce("pick-up monsters", "AddMonItemList");
-}
-
 void ICreatureWorld::MakeDelayDrillOut(TBaseObject*, std::int64_t, std::int64_t, std::int64_t) {
   LogNotPresentOnce("monster families", "MakeDelayDrillOut");
 }
@@ -118,10 +114,9 @@ std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   return 0;
 }
 
-bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool, std::int32_t) {
-  static TMissingOnce once;
-  once.Say("spell effects", "MagPushFuncCall");
-  return true;
+// Without the spell engine's scripts the level rule decides.
+bool ICreatureWorld::MagPushFuncCall(TBaseObject*, TBaseObject*, std::int32_t, bool boFlag, std::int32_t) {
+  return boFlag;
 }
 
 }  // namespace quarn

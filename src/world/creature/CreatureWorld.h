@@ -46,8 +46,7 @@ class ICreatureWorld {
   // Spell engine.
   virtual void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime);
   virtual void DelaySkill(TBaseObject* obj, const std::string& sMsg);
-  // Monsters: the pick-up list of a pick-up monster, a delayed drill-out.
-  virtual void PickUpMonItems(TBaseObject* mon, const std::string& sNames, bool boClear);
+  // Monsters: a delayed drill-out.
   virtual void MakeDelayDrillOut(TBaseObject* mon, std::int64_t n1, std::int64_t n2, std::int64_t n3);
   // Map events: a timed safe-zone border around a confinement point.
   virtual void NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
@@ -72,7 +71,7 @@ class ICreatureWorld {
   // Extra healing of a caster in percent.
   virtual std::int32_t ExtraHeal(TBaseObject* obj);
   // TMagicManager.MagPushFuncCall: whether the scripts let `pusher`'s
-  // skill push `pushed` (true when no script refuses).
+  // skill push `pushed`; boFlag is the level rule's answer, kept when no script decides.
   virtual bool MagPushFuncCall(TBaseObject* pushed, TBaseObject* pusher, std::int32_t nMagicId, bool boFlag,
                                std::int32_t nType);
 };

@@ -11,6 +11,7 @@
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
 #include "foundation/Log.h"
+#include "foundation/TextTemplate.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/records/Paimai.h"
@@ -43,24 +44,6 @@ void RandXY(TEnvirnoment* envir, std::int32_t& x, std::int32_t& y, std::int32_t 
       return;
     }
   }
-}
-
-// Replaces every occurrence of `from` (letter case ignored) by `to`.
-std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
-  if (from.empty()) return s;
-  auto lower = [](std::string v) {
-    for (auto& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return v;
-  };
-  const std::string lf = lower(from);
-  std::string ls = lower(s);
-  std::size_t pos = 0;
-  while ((pos = ls.find(lf, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    ls.replace(pos, from.size(), lower(to));
-    pos += to.size();
-  }
-  return s;
 }
 
 }  // namespace
@@ -185,14 +168,16 @@ void TEnvirThread::AddItemToMap(TEnvirnoment* Envir, std::int32_t dx, std::int32
   MapItem.release();         // the map keeps it
   IWorldSubsystems& sub = WorldSubsystems();
   if (!sDropUserName.empty() && sub.DropAnnounced(item)) {
-    std::string text = sub.ThrowItemHint();
-    text = ReplaceNoCase(text, "%MonsterName", sDropUserName);
-    text = ReplaceNoCase(text, "%PlayerName", "");
-    text = ReplaceNoCase(text, "%Map", Envir->sMapDesc);
-    text = ReplaceNoCase(text, "%Item", item->Name);
-    text = ReplaceNoCase(text, "%MakeId", std::to_string(static_cast<std::uint64_t>(item->nID)));
-    text = ReplaceNoCase(text, "%x", std::to_string(x));
-    text = ReplaceNoCase(text, "%y", std::to_string(y));
+    // One pass, as the creature's announcement: a map or item name holding
+    // a placeholder stays as it is.
+    const std::string text = FillNamedNoCase(sub.ThrowItemHint(),
+                                             {{"%MonsterName", sDropUserName},
+                                              {"%PlayerName", ""},
+                                              {"%Map", Envir->sMapDesc},
+                                              {"%Item", item->Name},
+                                              {"%MakeId", std::to_string(static_cast<std::uint64_t>(item->nID))},
+                                              {"%x", std::to_string(x)},
+                                              {"%y", std::to_string(y)}});
     sub.SendBroadCastMsg(text);
     sub.AddChatItem(item);
   }

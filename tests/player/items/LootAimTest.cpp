@@ -1,9 +1,12 @@
 // A dead monster's loot again (MONITEMS, MONITEMSEX), butchering, aimed
 // items, repairs, stack merging, item effects, the small requests and the
 // removal of group members.
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "ItemHandKit.h"
+#include "support/CaptureLog.h"
 #include "config/ConfigStore.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/DelayFree.h"
@@ -232,6 +235,67 @@ TEST_F(LootAim, SmallRequests) {
   EXPECT_EQ(p->ShowMapSecretOrHatName(), "Hero1");
   p->BodyPowers().m_boHatShowName = true;
   EXPECT_EQ(p->ShowMapSecretOrHatName(), g_DataConfig.Get()->sHatShowName);
+}
+
+// A guild as the rank-name request sees it: the asker's rank and what the
+// request changed.
+class RankGuild final : public ICreatureGuild {
+ public:
+  bool IsClosed() const override { return false; }
+  std::int32_t GetUserRank(const std::string&) const override { return rank; }
+  void SetRankName(std::int32_t n, const std::string& s) override { names[n] = s; }
+  void RefRankName() override { ++refreshed; }
+  void SaveGuildInfoFile() override { ++saved; }
+  void RefMemberName() override { ++memberNames; }
+  std::int32_t rank = 1;
+  std::map<std::int32_t, std::string> names;
+  int refreshed = 0, saved = 0, memberNames = 0;
+};
+
+TEST_F(LootAim, RankNamesComeOnlyFromTheTopTwoRanksAndOnlyAsShortPrintableText) {
+  const std::string han16 = [] {
+    std::string s;
+    for (int i = 0; i < 16; ++i) s += "会";  // 2 GBK bytes each: 32 in all
+    return s;
+  }();
+  struct Row {
+    const char* what;
+    std::int32_t rank;
+    bool allowed;
+    std::string body;
+    bool changed, logged;
+    std::string first = {}, fifth = {};  // the names set for ranks 1 and 5
+  } rows[] = {
+      {"rank 1, five names", 1, true, R"({"rank1":"a","rank2":"b","rank3":"c","rank4":"d","rank5":"e"})", true, false,
+       "a", "e"},
+      {"rank 2, a missing name becomes empty", 2, true, R"({"rank1":"a"})", true, false, "a", ""},
+      {"32 GBK bytes", 1, true, R"({"rank1":")" + han16 + R"("})", true, false, han16, ""},
+      {"rank 3", 3, true, R"({"rank1":"a"})", false, false},
+      {"not a member", 0, true, R"({"rank1":"a"})", false, false},
+      {"editing switched off", 1, false, R"({"rank1":"a"})", false, false},
+      {"not JSON", 1, true, "rank1=a", false, false},
+      {"a control character", 1, true, R"({"rank1":"a","rank4":"b\u0007"})", false, true},
+      {"a line break", 1, true, R"({"rank2":"x\ny"})", false, true},
+      {"33 GBK bytes", 1, true, R"({"rank1":")" + han16 + R"(z"})", false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    CaptureLog log;
+    RankGuild guild;
+    guild.rank = r.rank;
+    g_DataConfig.Modify([&](TGameConfig& c) { c.boAllowEditRankName = r.allowed; });
+    TPlayObject* p = Player("R" + std::to_string(&r - rows));
+    p->m_MyGuild = &guild;
+    p->ClientSetRankName(r.body);
+    p->m_MyGuild = nullptr;
+    EXPECT_EQ(!guild.names.empty(), r.changed);
+    EXPECT_EQ(guild.refreshed + guild.saved + guild.memberNames, r.changed ? 3 : 0);
+    EXPECT_EQ(log.Contains("rank name"), r.logged);
+    if (!r.changed) continue;
+    ASSERT_EQ(guild.names.size(), 5u);
+    EXPECT_EQ(guild.names[1], r.first);
+    EXPECT_EQ(guild.names[5], r.fifth);
+  }
 }
 
 TEST_F(LootAim, AFlameFloorStrikesByItsRateWithACopyOfTheDamage) {

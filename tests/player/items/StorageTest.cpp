@@ -5,6 +5,7 @@
 
 #include "ItemHandKit.h"
 #include "foundation/globals/TimeHelpers.h"
+#include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "player/items/PlayStorage.h"
@@ -296,6 +297,95 @@ TEST_F(Storage, TheBagsTimedItemsCountDownInTheSecondStep) {
   }
   EXPECT_EQ(p->Bagt().Count(), 0);
   EXPECT_EQ(Ran("@ItemExpired"), 1);
+}
+
+// The one-second pass keeps the remaining times aside and writes them to the
+// items only when needed; second by second it sends, expires and leaves
+// exactly what counting every item down each second does, through a
+// take-back (the bag gets the current time), an item stored directly and a
+// save in between.
+TEST_F(Storage, TheOneSecondPassMatchesCountingEveryItemEachSecond) {
+  struct Entry {
+    int idx, kind, left, dura;
+  };
+  const std::vector<Entry> entries = {
+      {kTimed104Idx, 104, 1, 1000},   // runs out in the first second
+      {kTimed103Idx, 103, 12, 1000},  // resent at 10, runs out at 12 s
+      {kTimed104Idx, 104, 61, 1000},  // resent at 60 and 10
+      {kTimed103Idx, 103, 3, 1000},   // runs out mid-list
+      {kTimed103Idx, 104, 30, 1000},  // value 46 is not its kind: not timed
+      {kSwordIdx, 0, 30, 1000},       // not timed
+      {kTimed103Idx, 103, 25, 0},     // no durability: skipped
+      {kTimed104Idx, 104, 140, 1000}, // resent at 110, 60, 10
+      {kTimed103Idx, 103, 75, 1000},  // taken back at 20 s
+  };
+  struct Trace {
+    std::vector<std::string> sent;  // per second: the update records sent
+    std::vector<std::string> values;
+    std::int32_t bagValue = 0;
+    int expired = 0;
+  };
+  auto run = [&](const std::string& name, bool byPass) {
+    TPlayObject* p = Player(name);
+    std::int64_t mi = 5000000;  // the same make indexes: the records sent compare whole
+    for (const Entry& e : entries) {
+      auto it = Item(e.idx, ++mi);
+      it->SetAddValue(0, e.left);
+      if (e.kind) it->SetValue(46, e.kind);
+      it->SetDura(e.dura);
+      Store(p, std::move(it));
+    }
+    p->m_BoStoreCountDown = true;
+    Trace t;
+    const int expiredBefore = Ran("@ItemExpired");
+    auto values = [&] {
+      std::string v;
+      for (const auto& e : p->m_StorageItemList) v += std::to_string(e->GetAddValue(0)) + ",";
+      return v;
+    };
+    for (int second = 1; second <= 150; ++second) {
+      gate.Clear();
+      clock.Advance(1000);
+      if (byPass)
+        p->RunItemSecond(GetTickCount64());
+      else
+        p->StorageItemCountDown(1, false);
+      std::string sent;
+      for (const TSentMsg& m : gate.Sent())
+        if (m.head.Ident == SM_UPDATEITEM) sent += m.body + ";";
+      t.sent.push_back(std::to_string(second) + ":" + sent);
+      if (second == 20) {
+        Operate(p, CM_USERTAKEBACKSTORAGEITEM_NEW, kGrocer, 0, 0, "{\"SMakeIndex\":\"0_" + std::to_string(mi) + "\"}");
+        EXPECT_EQ(p->Bagt().Count(), 1);
+        if (p->Bagt().Count() == 1) t.bagValue = p->Bagt().BagItemList()[0]->GetAddValue(0);
+        p->Bagt().Clear();  // only the warehouse is compared
+      }
+      if (second == 40) {  // straight into the list, as a handed item that found no room
+        auto it = Item(kTimed104Idx, ++mi);
+        it->SetAddValue(0, 33);
+        it->SetValue(46, 104);
+        Store(p, std::move(it));
+      }
+      if (second == 70) {  // a save lends the list out and takes it back
+        THumDataInfo d;
+        EXPECT_TRUE(p->MakeSaveRcd(d));
+      }
+      if (second % 9 == 0) {
+        if (byPass) p->SettleStorageCountDown();
+        t.values.push_back(std::to_string(second) + ":" + values());
+      }
+    }
+    t.expired = Ran("@ItemExpired") - expiredBefore;
+    return t;
+  };
+  const Trace pass = run("ByPass", true);
+  const Trace each = run("ByEach", false);
+  EXPECT_EQ(pass.sent, each.sent);
+  EXPECT_EQ(pass.values, each.values);
+  EXPECT_EQ(pass.bagValue, each.bagValue);
+  EXPECT_EQ(pass.bagValue, 75 - 20);
+  EXPECT_EQ(pass.expired, each.expired);
+  EXPECT_EQ(pass.expired, 6);  // 1, 3, 12, the stored 33, 61, 140
 }
 
 }  // namespace

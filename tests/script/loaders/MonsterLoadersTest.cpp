@@ -564,7 +564,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   std::filesystem::copy(SourceDir() / "sample/Map", env.Root() / "Map", std::filesystem::copy_options::recursive);
   ASSERT_GE(items.LoadItemsDB(), 0);
   ASSERT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 3);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 6);
   auto t = reg.MonsterList();
   const TMonInfo* scarecrow = t->Find("稻草人");
   ASSERT_NE(scarecrow, nullptr);
@@ -572,11 +572,16 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(Describe(*t->Find("鸡王")->ItemList),
             "[1/1 RANDOM  0] 0/5 木剑 x1 0/5 布衣 x1 0/10 金创药 x3;[1/1   0] 0/1 金币 x500;");
   EXPECT_TRUE(t->Find("鸡王")->IsBoss());
+  EXPECT_EQ(t->Find("守卫")->wRace, 11);
+  EXPECT_EQ(t->Find("狼")->wRace, 81);
   EXPECT_EQ(db.RunLoad(TLoadId::LoadMonItemsDB), -2);  // the sample drops by its drop files
   EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
-  ASSERT_EQ(mm->MonGenCount(), 3);  // the placeholder and two rules
+  ASSERT_EQ(mm->MonGenCount(), 5);  // the placeholder and four rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
+  EXPECT_EQ(mm->MonGenAt(3)->sMonName, "狼");
+  EXPECT_EQ(mm->MonGenAt(4)->sMonName, "传送门");
+  EXPECT_EQ(mm->MonGenAt(4)->sGateParams, "0#30#30#1");
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }

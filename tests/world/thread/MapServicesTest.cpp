@@ -218,6 +218,22 @@ TEST_F(MapServicesTest, DroppedItemIsKeptOrFreed) {
   t.AddItemToMap(map.get(), -5, -5, 0, std::move(refused), "Mon", 0);
 }
 
+// The announcement is filled in one pass: names holding placeholders stay.
+TEST_F(MapServicesTest, DropAnnouncementFillsOnce) {
+  sub.throwHint = "%MonsterName@%Map:%Item(%X,%y)#%MakeId";
+  map->sMapDesc = "A%ItemB";
+  auto item = std::make_unique<TCellItem>();
+  item->Name = "%Map";
+  item->nID = 77;
+  t.AddItemToMap(map.get(), 4, 5, 0, std::move(item), "%x", 0);
+  EXPECT_TRUE(sub.log.Has("BroadCast:%x@A%ItemB:%Map(4,5)#77"));
+  EXPECT_TRUE(sub.log.Has("ChatItem"));
+  // No dropper name: no announcement.
+  auto quiet = std::make_unique<TCellItem>();
+  t.AddItemToMap(map.get(), 6, 6, 0, std::move(quiet), "", 0);
+  EXPECT_EQ(sub.log.Count("ChatItem"), 1);
+}
+
 TEST_F(MapServicesTest, CreateNpcPositions) {
   TQuestActionInfo a;
   a.sParam1 = "Guide";

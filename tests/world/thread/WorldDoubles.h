@@ -251,6 +251,12 @@ class RecordingSubsystems : public IWorldSubsystems {
   std::vector<IWorldPlayer*> OnlinePlayers() override { return online; }
   void SetViewRange(IWorldPlayer* p, std::int32_t r) override { Hit("ViewRange:" + p->UserID() + ":" + std::to_string(r)); }
   std::vector<IWorldPlayer*> online;
+  // Drop announcements: every drop is announced with this template.
+  std::string throwHint;
+  bool DropAnnounced(TCellItem*) override { return !throwHint.empty(); }
+  std::string ThrowItemHint() override { return throwHint; }
+  void SendBroadCastMsg(const std::string& text) override { Hit("BroadCast:" + text); }
+  void AddChatItem(TCellItem*) override { Hit("ChatItem"); }
 };
 
 // The world thread with its hooks reachable from the test's own thread.

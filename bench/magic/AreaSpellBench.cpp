@@ -1,0 +1,108 @@
+// One area cast over 300 creatures in range: the explosion and the group
+// lightning, which list the square, roll the power per creature and queue
+// a delayed hit for each (the delayed-message workers are not running:
+// the queued hits are made and freed, as a full worker would free them
+// after delivery).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/records/MagicRecords.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "engine/MsgManage.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "magic/spell/MagicManager.h"
+#include "world/MapTestKit.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+
+namespace {
+
+using namespace quarn;
+
+constexpr int kTargets = 300;
+constexpr int kCentre = 30, kRange = 9;  // a 19 x 19 square
+
+struct TArena {
+  std::unique_ptr<TEnvirnoment> map = test::MakeOpenMap(64, 64, "B");
+  std::unique_ptr<TBaseObject> caster = std::make_unique<TBaseObject>();
+  std::vector<std::unique_ptr<TBaseObject>> mons;
+  TMagic def;
+  TUserMagic um;
+
+  // stacked: every target on the aimed cell (no effect message per target)
+  explicit TArena(std::int32_t magicId, bool stacked = false) {
+    TObjIdentFields f;
+    f.BaseObjectStruP = &BaseObjectStruP;
+    CreateObjIdents(f);
+    InstallCreatureLiveness();
+    Put(*caster, CRET_PLAYER, kCentre - kRange - 1, kCentre);
+    caster->Abil().m_WAbil.MC1 = 100;
+    caster->Abil().m_WAbil.MC2 = 140;
+    for (int i = 0; i < kTargets; ++i) {
+      mons.push_back(std::make_unique<TBaseObject>());
+      const int side = 2 * kRange + 1;
+      if (stacked)
+        Put(*mons.back(), CRET_MON, kCentre, kCentre);
+      else
+        Put(*mons.back(), CRET_MON, kCentre - kRange + i % side, kCentre - kRange + (i / side) % side);
+    }
+    def.wMagicID = static_cast<std::uint16_t>(magicId);
+    def.sActRange = "9";
+    um.MagicInfo = &def;
+    um.wMagIdx = static_cast<std::uint16_t>(magicId);
+    um.btLevel = 3;
+  }
+  ~TArena() {
+    for (auto& m : mons) map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m.get());
+    map->DeleteFromMap(caster->m_nCurrX, caster->m_nCurrY, OS_MOVINGOBJECT, caster.get());
+    mons.clear();
+    caster.reset();
+    RemoveCreatureLiveness();
+    FreeObjIdents();
+  }
+  void Put(TBaseObject& o, int type, int x, int y) {
+    o.m_nType = type;
+    o.m_wRaceServer = type == CRET_PLAYER ? 0 : 50;
+    o.m_sUserID = std::to_string(reinterpret_cast<std::uintptr_t>(&o));
+    o.m_PEnvir = map.get();
+    o.m_nCurrX = x;
+    o.m_nCurrY = y;
+    map->AddToMap(x, y, OS_MOVINGOBJECT, &o);
+  }
+  // The area messages the cast left on the caster's own queue.
+  void Drain() {
+    TProcessMessage m;
+    bool other = false;
+    while (caster->Msg().GetMessage(m, 1, other))
+      if (m.wIdent == RM_THR_REFMSG) delete reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1));
+  }
+};
+
+void BM_MagBigExplosion300(benchmark::State& state) {
+  TArena a(SKILL_FIREBOOM);
+  TMagicManager mm;
+  for (auto _ : state) benchmark::DoNotOptimize(mm.MagBigExplosion(a.caster.get(), 120, kCentre, kCentre, kRange, &a.um));
+  state.counters["targets"] = kTargets;
+}
+BENCHMARK(BM_MagBigExplosion300)->Unit(benchmark::kMicrosecond);
+
+// Arg 0: the targets spread over the square (an effect message for each
+// one off the aimed cell); 1: all on the aimed cell.
+void BM_MagGroupLightening300(benchmark::State& state) {
+  TArena a(SKILL_GROUPLIGHTENING, state.range(0) == 1);
+  TMagicManager mm;
+  bool fire = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mm.MagGroupLightening(a.caster.get(), &a.um, kCentre, kCentre, nullptr, fire, 1.0));
+    state.PauseTiming();
+    a.Drain();
+    state.ResumeTiming();
+  }
+  state.counters["targets"] = kTargets;
+}
+BENCHMARK(BM_MagGroupLightening300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

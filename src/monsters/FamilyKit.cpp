@@ -1,0 +1,39 @@
+#include "monsters/FamilyKit.h"
+
+#include <string>
+
+#include "engine/MsgManage.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "world/creature/CombatCommon.h"
+
+namespace quarn::monfam {
+
+void SendStruckNotice(TBaseObject& victim, TBaseObject& attacker, std::int64_t damage, std::uint32_t delayMs) {
+  victim.Msg().SendDelayMsg(combat::IdentSender(RM_STRUCK), RM_10101, damage, victim.Abil().GetHP(),
+                            victim.Abil().GetMaxHP(), combat::CretArg(&attacker), "", delayMs);
+}
+
+void ForEachInView(TBaseObject& mon, const std::function<bool(TBaseObject&)>& f) {
+  TViewActors& v = mon.m_VisibleActors;
+  for (int i = v.Count() - 1; i >= 0; i = std::min(i, v.Count()) - 1) {
+    TBaseObject* c = v.GetV(i);
+    if (!c || !ValidCret(c)) {
+      const std::string key = v.GetK(i);
+      v.Remove(key);
+      continue;
+    }
+    if (f(*c)) return;
+  }
+}
+
+void SearchRule(TAnimalObject& mon, std::int64_t now) {
+  const std::int64_t since = now - mon.m_dwSearchEnemyTick;
+  if (since > 8000 || (since > 1000 && !mon.Getm_TargetCret())) {
+    mon.m_dwSearchEnemyTick = now;
+    mon.SearchTarget();
+  }
+}
+
+bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y) { return who.GetBackPosition(x, y); }
+
+}  // namespace quarn::monfam

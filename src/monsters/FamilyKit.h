@@ -1,0 +1,75 @@
+#pragma once
+// Small rules the monster families share: the due tests, the power roll,
+// the struck notice, whether a candidate in view is seen, the target search
+// rule and the distance tests. World thread of the monster's map only.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+#include "foundation/Clock.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/AnimalObject.h"
+
+namespace quarn::monfam {
+
+// Delay of the struck notice of a direct blow (ms).
+inline constexpr std::uint32_t kStruckNoticeMs = 300;
+// The debuff mask that holds a monster in place (move, attack and cast).
+inline constexpr std::int32_t kHeldMask = 7;
+
+inline std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+inline std::int64_t Since(std::int64_t now, std::int64_t tick) { return now - tick; }
+
+inline bool HitDue(const TBaseObject& m, std::int64_t now) { return now - m.m_dwHitTick > m.m_nNextHitTime; }
+inline bool WalkDue(const TBaseObject& m, std::int64_t now) { return now - m.m_dwWalkTick > m.m_nWalkSpeed; }
+
+// Larger of the x and y distances.
+inline std::int32_t Reach(const TBaseObject& a, const TBaseObject& b) {
+  return std::max(std::abs(a.m_nCurrX - b.m_nCurrX), std::abs(a.m_nCurrY - b.m_nCurrY));
+}
+inline bool Within(const TBaseObject& a, const TBaseObject& b, std::int32_t n) { return Reach(a, b) <= n; }
+
+// A valid, live creature (not dead, not a ghost).
+inline bool Alive(const TBaseObject* t) { return t && ValidCret(t) && !t->m_boDeath && !t->m_boGhost; }
+
+// The monster's power roll: DC low + Random(high - low + 1), or DC low when
+// the high value lies below the low one.
+inline std::int64_t PowerRoll(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.DC1, hi = m.Abil().m_WAbil.DC2;
+  if (hi < lo) return lo;
+  return lo + GameRandom(static_cast<std::int32_t>(hi - lo + 1));
+}
+
+// The creature core's power roll with luck over the DC range.
+inline std::int64_t LuckPower(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.DC1, hi = m.Abil().m_WAbil.DC2;
+  return hi >= lo ? m.GetAttackPower(lo, hi - lo, 1.0, 0) : lo;
+}
+
+// The struck notice a monster queues on a creature it damaged directly.
+void SendStruckNotice(TBaseObject& victim, TBaseObject& attacker, std::int64_t damage, std::uint32_t delayMs);
+
+// A candidate in view counts when it is not hidden (or the monster has cool
+// eye) and not in the stronger hide mode.
+inline bool Seen(const TBaseObject& mon, const TBaseObject& c) {
+  return (!c.m_boHideMode || mon.m_boCoolEye) && !c.m_boHideModeEX;
+}
+
+// Walks the creatures in view from the last to the first, dropping entries
+// whose creature no longer lives; stops when f returns true.
+void ForEachInView(TBaseObject& mon, const std::function<bool(TBaseObject&)>& f);
+
+// The search rule of the active families: after 8 s, or after 1 s without
+// a valid target, the animal's search picks a target.
+void SearchRule(TAnimalObject& mon, std::int64_t now);
+
+// A monster that does nothing of its own this step: dead, a ghost, held by
+// the debuff mask or actor-locked.
+inline bool Idle(TBaseObject& m) { return m.m_boDeath || m.m_boGhost || m.HaveDebuff(kHeldMask) || m.FActorLock; }
+
+// The cell behind a creature (opposite its facing); false when outside.
+bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y);
+
+}  // namespace quarn::monfam

@@ -1,0 +1,67 @@
+#include "monsters/FamilyRaces.h"
+
+#include "monsters/ActiveMons.h"
+#include "monsters/AxeMons.h"
+#include "monsters/EidolonMon.h"
+#include "monsters/GuardMons.h"
+#include "monsters/PetMons.h"
+#include "monsters/RaceTable.h"
+#include "monsters/StatueMons.h"
+
+namespace quarn {
+
+namespace {
+
+template <class T>
+TBaseObject* MakeFamilyMon(std::int32_t nRace) {
+  return new T(nRace);
+}
+
+struct TFamilyRace {
+  std::int32_t nRace;
+  TMonMaker maker;
+};
+
+// In the order the families build on each other.
+constexpr TFamilyRace kFamilyRaces[] = {
+    // active monsters
+    {53, &MakeFamilyMon<TATMonster>},
+    {81, &MakeFamilyMon<TATMonster>},
+    {83, &MakeFamilyMon<TATMonster>},
+    {86, &MakeFamilyMon<TATMonster>},
+    {88, &MakeFamilyMon<TATMonster>},
+    {89, &MakeFamilyMon<TATMonster>},
+    {150, &MakeFamilyMon<TATMonster>},
+    {82, &MakeFamilyMon<TSpitSpider>},
+    {84, &MakeFamilyMon<TScorpion>},
+    {90, &MakeFamilyMon<TGasAttackMonster>},
+    {91, &MakeFamilyMon<TMagCowMonster>},
+    {92, &MakeFamilyMon<TCowKingMonster>},
+    {96, &MakeFamilyMon<TZilKinZombi>},
+    {97, &MakeFamilyMon<TCowMonster>},
+    // fleeing, hidden and statue monsters
+    {kChickenDeerSlot, &MakeFamilyMon<TChickenDeer>},
+    {94, &MakeFamilyMon<TLightingZombi>},
+    {95, &MakeFamilyMon<TDigOutZombi>},
+    {101, &MakeFamilyMon<TScultureMonster>},
+    {102, &MakeFamilyMon<TScultureKingMonster>},
+    // eidolon, guards, axe throwers, summoned pets
+    {99, &MakeFamilyMon<TEidolonMonster>},
+    {11, &MakeFamilyMon<TSuperGuard>},
+    {12, &MakeFamilyMon<TPetSuperGuard>},
+    {87, &MakeFamilyMon<TDualAxeMonster>},
+    {93, &MakeFamilyMon<TThornDarkMonster>},
+    {104, &MakeFamilyMon<TArcherMonster>},
+    {100, &MakeFamilyMon<TWhiteSkeleton>},
+    {210, &MakeFamilyMon<TWhiteSkeleton>},
+    {113, &MakeFamilyMon<TElfMonster>},
+    {114, &MakeFamilyMon<TElfWarriorMonster>},
+};
+
+}  // namespace
+
+void RegisterFamilyRaces() {
+  for (const TFamilyRace& r : kFamilyRaces) RegisterMonsterRace(r.nRace, r.maker);
+}
+
+}  // namespace quarn

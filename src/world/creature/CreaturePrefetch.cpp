@@ -1,0 +1,78 @@
+// Cache hints for walks over many creatures (CreaturePrefetch.h).
+#include "world/creature/CreaturePrefetch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+
+namespace quarn {
+
+void PrefetchCretLive(const TBaseObject* obj);  // CreatureIdent.cpp
+
+namespace {
+
+constexpr std::uintptr_t kLine = 64;
+// Bytes after the base object that the behaviour classes' step reads
+// (the animal's walk goal and run-away state, the monster's think, walk
+// and home fields).
+constexpr std::uintptr_t kBehaviourTail = 128;
+// Bytes at the start of a message queue that its count lies in.
+constexpr std::uintptr_t kQueueLead = 32;
+
+// Every line of [from, to).
+void Lines(const void* from, const void* to) {
+  auto p = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
+  const auto e = reinterpret_cast<std::uintptr_t>(to);
+  for (; p < e; p += kLine) __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+
+template <class T>
+void Field(const T& f) {
+  Lines(&f, reinterpret_cast<const char*>(&f) + sizeof(T));
+}
+
+}  // namespace
+
+void PrefetchCretHead(const TBaseObject* obj) {
+  if (obj == nullptr) return;
+  PrefetchCretLive(obj);
+  // The cell fields and the part pointers (kind, map, position, ghost and
+  // death flags, queue, ability block), then the run ticks, master, target
+  // and the modes the wake test reads. The lines between (the queue's and
+  // the task list's storage) only a step needs.
+  Lines(obj, &obj->m_TimesTask + 1);
+  Lines(&obj->m_nRunTime, &obj->m_btEnvirState + 1);
+}
+
+void PrefetchCretParts(const TBaseObject* obj) {
+  if (const MyAbil* a = obj->uAbil.get()) {
+    Field(a->m_WAbil.HP);
+    Field(a->m_WAbil.MaxHP);
+    Field(a->m_nIncHp);
+    Field(a->m_PerSecRecoveryHP);
+  }
+  // The queue's leading fields (its count among them).
+  if (const auto* q = reinterpret_cast<const char*>(obj->uMsg.get())) Lines(q, q + kQueueLead);
+}
+
+void PrefetchCretStep(const TBaseObject* obj) {
+  Lines(obj, &obj->m_MyGuild + 1);
+  Lines(&obj->m_boIsBoss, &obj->m_wDelayTransparent + 1);
+  Field(obj->m_LastHiter);
+  Field(obj->m_SlaveList);
+  Lines(&obj->m_dwBroadCastOnlineMsgTick, &obj->m_CanGotoMaster + 1);
+  Lines(&obj->m_nWalkSpeed, &obj->m_dwHPMPTick + 1);
+  Field(obj->m_CreatureHpEx);
+  Field(obj->m_CreatureMpEx);
+  Field(obj->m_wStatusArrValue);
+  Field(obj->m_wStatusArrValue2);
+  Field(obj->m_wStatusTimeArr);
+  Lines(&obj->m_nBlueBloodTick, &obj->m_arrViews + 1);
+  Field(obj->m_VisibleActors);
+  const auto* end = reinterpret_cast<const char*>(obj) + sizeof(TBaseObject);
+  Lines(end, end + kBehaviourTail);
+}
+
+}  // namespace quarn
