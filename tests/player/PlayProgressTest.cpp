@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "items/body/BodyOwner.h"
 #include "foundation/wire/idents/ServerIdents.h"
-#include "items/body/BodyOwner.h"
 #include "player/PlayerParts.h"
 #include "world/MapTestKit.h"
 #include "world/abil/MyAbil.h"
