@@ -50,6 +50,9 @@ set(QUARN_THREADED_TESTS
   magic/LineSpellsTest.cpp
   magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
+  magic/TamingSpellsTest.cpp
+  magic/CurseSpellsTest.cpp
+  magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp

@@ -8,6 +8,7 @@
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -43,6 +44,16 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   std::int64_t RingMagicProtect(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
     return g_SpRingMagic.RingMagicProtect(defender, attacker, nDamage);
   }
+  void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime) override {
+    if (TMagicManager* m = MagicManager.load()) m->MagMakePrivateTransparent(obj, nTime);
+  }
+  std::int64_t DamageBubbleDefence(TBaseObject* defender, std::int64_t nDamage) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->DamageBubbleDefence(defender, nDamage) : nDamage;
+  }
+  void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage) override {
+    if (TMagicManager* m = MagicManager.load()) m->ClacCurseDoll(struck, hiter, nDamage);
+  }
   void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
     if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
@@ -65,7 +76,11 @@ class TMagicServices final : public TOtherServicesRelay {
       return;
     }
     if (object == "MagicManager") {
-      if (!MagicManager.load()) MagicManager.store(new TMagicManager());
+      if (!MagicManager.load()) {
+        auto* mm = new TMagicManager();
+        InstallSupportBranches(*mm);
+        MagicManager.store(mm);
+      }
       // every creature made from now on carries a buff table
       SetCreatureBuffFactory(&MakeBuffTable);
       return;

@@ -58,6 +58,13 @@ class SpellPlayer : public MovePlayer {
     return it == sysVals.end() ? 0 : it->second;
   }
   void ChangeSysVar(std::int32_t i, std::int64_t v) override { sysVals[i] = v; }
+  std::map<std::int32_t, std::uint8_t> learnedLv;  // magic id -> level of the learned skills
+  bool LearnedMagicLevel(std::int32_t id, std::uint8_t& lv) const override {
+    auto it = learnedLv.find(id);
+    if (it == learnedLv.end()) return false;
+    lv = it->second;
+    return true;
+  }
   int saves = 0;
   void SetSaveVar(const std::string& n, const std::string& v) override {
     ++saves;

@@ -4,6 +4,8 @@
 // settings file in the test's directory and a recorded player side; the
 // queued messages of a creature are read back whole.
 #include <chrono>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,21 @@
 #include "magic/skillcfg/SkillCfgManager.h"
 
 namespace quarn::test {
+
+// One setting of one skill at the given levels, and a settings file of
+// such entries (a file entry replaces every level of its setting).
+inline std::string SkillEntry(int skill, int n, std::initializer_list<std::pair<int, int>> lv) {
+  std::string s = R"({"SkillId":)" + std::to_string(skill) + R"(,"SCId":)" + std::to_string(n) + R"(,"LvValues":[)";
+  for (auto [l, v] : lv) s += R"({"Level":)" + std::to_string(l) + R"(,"Value":)" + std::to_string(v) + "},";
+  s.back() = ']';
+  return s + "}";
+}
+inline std::string SkillFile(std::initializer_list<std::string> entries) {
+  std::string s = R"({"SkillConfig":[)";
+  for (const auto& e : entries) s += e + ",";
+  s.back() = ']';
+  return s + "}";
+}
 
 struct QueuedMsg {
   std::int32_t ident = 0;

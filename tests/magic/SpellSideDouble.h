@@ -65,6 +65,15 @@ class SpellSideDouble final : public ISpellPlayerSide {
   std::int32_t DuShape(TBaseObject*) override { return duShape; }
   void SetDuShape(TBaseObject*, std::int32_t n) override { duShape = n; }
   bool FindUserMagic(TBaseObject*, std::int32_t, TUserMagic&) override { return false; }
+  // The action intervals of the creatures that stand for player objects.
+  std::map<TBaseObject*, TSpellIntervals> intervals;
+  bool GetIntervals(TBaseObject* who, TSpellIntervals& out) override {
+    auto it = intervals.find(who);
+    if (it == intervals.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void SetIntervals(TBaseObject* who, const TSpellIntervals& in) override { intervals[who] = in; }
 };
 
 }  // namespace quarn::test

@@ -97,6 +97,40 @@ class TMagicManager {
   bool GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t nTargetX,
                    std::int32_t nTargetY, std::string& sTargetList, std::int32_t& avParam1);
 
+  // ---- healing and self-enhancement (HealSpells.cpp, SelfBuffs.cpp) ----------------
+  // Heal over time (buff 45) on one hurt target / on the hurt friends
+  // around a cell; false when no buff was put on.
+  bool MagHealing(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic, double leup);
+  bool MagBigHealing(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY);
+  // Timed statuses of the caster; false when refused (running, cooling down).
+  bool SteelBody(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  bool ThrunderThorns(TBaseObject* PlayObject, std::int32_t aLevel);
+  bool MagMakePrivateTransparent(TBaseObject* BaseObject, std::int64_t nHTime);
+  bool MagMakeGroupTransparent(TBaseObject* BaseObject, std::int32_t nX, std::int32_t nY, std::int64_t nHTime);
+  bool MagBubbleDefenceUp(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // The part of a hit that gets through the shield; the shield wears down.
+  std::int64_t DamageBubbleDefence(TBaseObject* PlayObject, std::int64_t nInt);
+  bool MagPXKill(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // Stamps the magic's last use in the caster's cool-down list.
+  void UpdateCoolTime(TBaseObject* PlayObject, std::int32_t avMagicID);
+
+  // ---- curses (CurseSpells.cpp) -------------------------------------------------------
+  // Spends a poison powder and poisons the target by its kind (avParam1);
+  // true when poisoned (players and monsters) or already foreign-poisoned.
+  bool AMYOUNSUL(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t& avParam1);
+  // Slows or holds the proper targets next to the caster; true when one stood there.
+  bool Overwhelm(TBaseObject* PlayObject, TUserMagic* UserMagic);
+
+  // ---- taming, the holy word and the soul doll (TamingSpells.cpp) -------------------
+  // The lure: true when it took effect in any way (servant, held, berserk, marked).
+  bool MagTamming(TBaseObject* BaseObject, TBaseObject* TargeTBaseObject, std::int32_t nTargetX,
+                  std::int32_t nTargetY, TUserMagic* UserMagic);
+  // The holy word: true when the undead target was killed.
+  bool MagTurnUndead(TBaseObject* BaseObject, TBaseObject* TargeTBaseObject, std::int32_t nTargetX,
+                     std::int32_t nTargetY, std::int32_t nLevel);
+  // A hit on a soul doll passes (part of) its damage on to the bound target.
+  void ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std::int64_t avDam);
+
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
   bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);

@@ -26,6 +26,13 @@ struct TReagentItem {
   std::string sMakeIndex;  // MakeIndexEx
 };
 
+// A player's action intervals in ms (CalcSpeed's) and the ones to restore
+// when a slowing curse ends.
+struct TSpellIntervals {
+  std::uint32_t Walk = 0, Run = 0, Hit = 0, MagicHit = 0;
+  std::uint32_t WalkOld = 0, RunOld = 0, HitOld = 0;
+};
+
 class ISpellPlayerSide {
  public:
   virtual ~ISpellPlayerSide() = default;
@@ -59,6 +66,11 @@ class ISpellPlayerSide {
   // ---- learned skills ----------------------------------------------------------
   // The learned skill of a magic id with its definition; false: not learned.
   virtual bool FindUserMagic(TBaseObject* who, std::int32_t nMagicId, TUserMagic& out) = 0;
+
+  // ---- action intervals ----------------------------------------------------------
+  // False (nothing read or written) for a creature that is no player object.
+  virtual bool GetIntervals(TBaseObject* /*who*/, TSpellIntervals& /*out*/) { return false; }
+  virtual void SetIntervals(TBaseObject* /*who*/, const TSpellIntervals& /*in*/) {}
 };
 
 // The installed object; nullptr until the start-up installs one.

@@ -73,6 +73,25 @@ class TPlaySpellSide final : public ISpellPlayerSide {
     TPlayObject* p = Player(who);
     return p && p->MakeUserMagic(nMagicId, out);
   }
+  bool GetIntervals(TBaseObject* who, TSpellIntervals& out) override {
+    TPlayObject* p = Player(who);
+    if (!p) return false;
+    out = {p->m_dwWalkIntervalTime,     p->m_dwRunIntervalTime,     p->m_dwHitIntervalTime,
+           p->m_dwMagicHitIntervalTime, p->m_dwWalkIntervalTimeold, p->m_dwRunIntervalTimeold,
+           p->m_dwHitIntervalTimeold};
+    return true;
+  }
+  void SetIntervals(TBaseObject* who, const TSpellIntervals& in) override {
+    TPlayObject* p = Player(who);
+    if (!p) return;
+    p->m_dwWalkIntervalTime = in.Walk;
+    p->m_dwRunIntervalTime = in.Run;
+    p->m_dwHitIntervalTime = in.Hit;
+    p->m_dwMagicHitIntervalTime = in.MagicHit;
+    p->m_dwWalkIntervalTimeold = in.WalkOld;
+    p->m_dwRunIntervalTimeold = in.RunOld;
+    p->m_dwHitIntervalTimeold = in.HitOld;
+  }
 
  private:
   static TPlayObject* Player(TBaseObject* who) { return dynamic_cast<TPlayObject*>(who); }

@@ -47,6 +47,8 @@ struct TPlayUseFields {
   // ---- action intervals (CalcSpeed) ----
   std::uint32_t m_dwWalkIntervalTime = 0, m_dwRunIntervalTime = 0, m_dwHitIntervalTime = 0,
                 m_dwMagicHitIntervalTime = 0;
+  // The intervals to restore when a slowing curse ends.
+  std::uint32_t m_dwWalkIntervalTimeold = 0, m_dwRunIntervalTimeold = 0, m_dwHitIntervalTimeold = 0;
   std::int32_t m_boRefConfigToGate = 0;
   // ---- show effects ----
   TPlayerShowEff PlayerShowEff;

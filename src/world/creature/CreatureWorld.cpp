@@ -47,9 +47,8 @@ void ICreatureWorld::KuafuEnd(TBaseObject*) { LogNotPresentOnce("cross-server li
 
 void ICreatureWorld::KuafuBegin(TBaseObject*) { LogNotPresentOnce("cross-server link", "Kuafu"); }
 
-void ICreatureWorld::MagMakePrivateTransparent(TBaseObject*, std::int64_t) {
-  LogNotPresentOnce("spell effects", "MagMakePrivateTransparent");
-}
+// The spell engine installs the cloak; bare, a creature stays seen.
+void ICreatureWorld::MagMakePrivateTransparent(TBaseObject*, std::int64_t) {}
 
 void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
   LogNotPresentOnce("spell effects", "DelaySkill");
@@ -80,11 +79,8 @@ bool ICreatureWorld::FindMagic(std::int32_t, TCombatMagic&) {
 
 bool ICreatureWorld::SkillDecAcDun(const std::string&, TSkillDecACDunInfo&) { return false; }
 
-std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) {
-  static TMissingOnce once;
-  once.Say("spell effects", "DamageBubbleDefence");
-  return nDamage;
-}
+// The spell engine installs the shield's answer; bare, a hit passes whole.
+std::int64_t ICreatureWorld::DamageBubbleDefence(TBaseObject*, std::int64_t nDamage) { return nDamage; }
 
 // The rings and the on-hit poison are the spell engine's (it installs its
 // answers); bare, a hit passes unchanged and poisons no one.
@@ -103,10 +99,8 @@ std::int64_t ICreatureWorld::ClacFlowerTranWoodDmg(TBaseObject*, TBaseObject*, s
 
 void ICreatureWorld::MakePosionVal(TBaseObject*, TBaseObject*, std::int64_t, std::int32_t) {}
 
-void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {
-  static TMissingOnce once;
-  once.Say("spell effects", "ClacCurseDoll");
-}
+// The spell engine installs the doll's answer; bare, a doll keeps its hits.
+void ICreatureWorld::ClacCurseDoll(TBaseObject*, TBaseObject*, std::int64_t) {}
 
 std::int32_t ICreatureWorld::ExtraHeal(TBaseObject*) {
   static TMissingOnce once;

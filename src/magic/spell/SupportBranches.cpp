@@ -1,0 +1,87 @@
+// The cast branches of the healing, self-enhancement, curse and taming
+// spells: each calls its effect routine and turns its answer into the
+// cast's training or failure.
+#include "magic/spell/SupportBranches.h"
+
+#include "foundation/records/MagicRecords.h"
+#include "magic/spell/MagicManager.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/CombatCommon.h"
+
+namespace quarn {
+
+namespace {
+
+TMagicManager* BrMgr() { return MagicManager.load(); }
+
+// A routine whose false fails the cast and whose true trains it.
+void BrFailOrTrain(TSpellCast& c, bool ok) {
+  if (ok)
+    c.boTrain = true;
+  else
+    c.boSpellFail = true;
+}
+
+void BrHeal(TSpellCast& c) {
+  TMagicManager* m = BrMgr();
+  if (!m) return;
+  TBaseObject* t = c.TargeTBaseObject;
+  if (!combat::Live(t) || !c.PlayObject->IsProperFriend(t)) t = c.PlayObject;
+  if (m->MagHealing(c.PlayObject, t, c.UserMagic, c.leup) && t->Abil().GetHP() < t->Abil().GetMaxHP())
+    c.boTrain = true;
+}
+void BrBigHeal(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr(); m && m->MagBigHealing(c.PlayObject, c.UserMagic, c.nTargetX, c.nTargetY))
+    c.boTrain = true;
+}
+void BrShield(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr(); m && m->MagBubbleDefenceUp(c.PlayObject, c.UserMagic)) c.boTrain = true;
+}
+void BrPXKill(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr()) BrFailOrTrain(c, m->MagPXKill(c.PlayObject, c.UserMagic));
+}
+void BrSteelBody(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr()) BrFailOrTrain(c, m->SteelBody(c.PlayObject, c.UserMagic));
+}
+void BrThorns(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr(); m && m->ThrunderThorns(c.PlayObject, c.UserMagic->btLevel)) c.boTrain = true;
+}
+void BrOverwhelm(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr(); m && c.UserMagic->wMagIdx == 130 && m->Overwhelm(c.PlayObject, c.UserMagic))
+    c.boTrain = true;
+}
+void BrPowder(TSpellCast& c) {
+  if (TMagicManager* m = BrMgr())
+    BrFailOrTrain(c, m->AMYOUNSUL(c.PlayObject, c.TargeTBaseObject, c.UserMagic, c.lvParam1));
+}
+void BrTaming(TSpellCast& c) {
+  TMagicManager* m = BrMgr();
+  if (m && combat::Live(c.TargeTBaseObject) && c.PlayObject->IsProperTarget(c.TargeTBaseObject) &&
+      m->MagTamming(c.PlayObject, c.TargeTBaseObject, c.nTargetX, c.nTargetY, c.UserMagic))
+    c.boTrain = true;
+}
+void BrHolyWord(TSpellCast& c) {
+  TMagicManager* m = BrMgr();
+  if (m && combat::Live(c.TargeTBaseObject) && c.PlayObject->IsProperTarget(c.TargeTBaseObject) &&
+      m->MagTurnUndead(c.PlayObject, c.TargeTBaseObject, c.nTargetX, c.nTargetY, c.UserMagic->btLevel))
+    c.boTrain = true;
+}
+
+}  // namespace
+
+void InstallSupportBranches(TMagicManager& mm) {
+  mm.SetBranch(2, &BrHeal);
+  mm.SetBranch(6, &BrPowder);
+  mm.SetBranch(20, &BrTaming);
+  mm.SetBranch(29, &BrBigHeal);
+  mm.SetBranch(31, &BrShield);
+  mm.SetBranch(32, &BrHolyWord);
+  mm.SetBranch(102, &BrPXKill);
+  mm.SetBranch(106, &BrPXKill);
+  mm.SetBranch(128, &BrSteelBody);
+  mm.SetBranch(130, &BrOverwhelm);
+  mm.SetBranch(133, &BrThorns);
+}
+
+}  // namespace quarn
