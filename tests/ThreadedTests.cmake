@@ -72,6 +72,7 @@ set(QUARN_THREADED_TESTS
   monsters/StatueFamiliesTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
+  player/PlayHealthViewE2ETest.cpp
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp

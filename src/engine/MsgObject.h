@@ -27,6 +27,8 @@ using TViewListPtr = std::shared_ptr<const TViewList>;
 // The look of an object that area messages put on the wire.
 struct TMsgLook {
   std::int64_t HP = 0, MaxHP = 0, MP = 0, MaxMP = 0;
+  std::int64_t Level = 0;
+  bool boMagicShield = false;      // its mana shield shows
   std::uint8_t btDirection = 0;
   std::int32_t nCurrX = 0, nCurrY = 0;
   std::int64_t ClothID = 0;        // players only, 0 for other objects
@@ -77,8 +79,10 @@ class IMsgObject {
   virtual std::int32_t MsgKFSocket() const { return 0; }   // m_nKFSocket
   virtual std::int32_t MsgKFGateIdx() const { return 0; }  // m_nKFGateIdx
 
-  // A viewing player builds its own answer for these kinds.
-  virtual void RefHealthSpellChange(const TProcessMessage& /*msg*/) {}
+  // A viewing player builds its own answer for these kinds. `look` is the
+  // sender's look taken when it posted the change (nullptr: ask the sender,
+  // which only its own thread may do).
+  virtual void RefHealthSpellChange(const TProcessMessage& /*msg*/, const TMsgLook* /*look*/) {}
   virtual void RefTurnTo(const TProcessMessage& /*msg*/) {}
   virtual void RefUserName(TBaseObject* /*sender*/, const std::string& /*sName*/) {}
   virtual void RefExpHitterM(const TProcessMessage& /*msg*/) {}

@@ -92,13 +92,14 @@ void TMsgThread::SendRefRecord(const TRefMsg& rec) {
   const TEngineLinkSettings cfg = EngineLinkSettings();
   TDefaultMessage head;
   std::string body;
-  if (BuildRefClientMsg(rec.DefMsg, *sender, cfg, head, body, rec.HasLook ? &rec.Look : nullptr)) {
+  const TMsgLook* look = rec.HasLook ? &rec.Look : nullptr;
+  if (BuildRefClientMsg(rec.DefMsg, *sender, cfg, head, body, look)) {
     GroupSend(rec, sender, head, std::move(body), cfg);
     return;
   }
   if (!rec.RefList) return;
   for (TBaseObject* r : *rec.RefList) {
-    if (IMsgObject* R = ValidMsgObject(r)) DeliverToViewer(rec.DefMsg, *R);
+    if (IMsgObject* R = ValidMsgObject(r)) DeliverToViewer(rec.DefMsg, *R, look);
   }
 }
 

@@ -9,9 +9,10 @@ namespace quarn {
 struct TRefMsg {
   TProcessMessage DefMsg;  // sMsg holds GBK bytes; BaseObject is the sender
   TViewListPtr RefList;    // the receivers
-  // The sender's hit points, place and last hitter as they were when it
-  // posted a kind whose body shows them (RefMsgNeedsLook): the worker never
-  // reads them from the live sender, which its own thread keeps changing.
+  // The sender's hit points, mana, level, shield, place and last hitter as
+  // they were when it posted a kind whose body shows them (RefMsgNeedsLook):
+  // the worker never reads them from the live sender, which its own thread
+  // keeps changing.
   bool HasLook = false;
   TMsgLook Look;
 };

@@ -64,7 +64,8 @@ std::string JsonQuote(const std::string& s) {
 }
 
 bool RefMsgNeedsLook(std::int32_t wIdent) {
-  return wIdent == RM_STRUCK || wIdent == RM_STRUCK_MAG || wIdent == RM_ALIVE || wIdent == RM_BUTCH;
+  return wIdent == RM_STRUCK || wIdent == RM_STRUCK_MAG || wIdent == RM_ALIVE || wIdent == RM_BUTCH ||
+         wIdent == RM_HEALTHSPELLCHANGED;
 }
 
 std::string BuildHPRcd(const IMsgObject& sender, const TMsgLook& look, std::int64_t nType, std::int64_t wParam) {
@@ -158,9 +159,9 @@ bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const
   }
 }
 
-void DeliverToViewer(const TProcessMessage& m, IMsgObject& viewer) {
+void DeliverToViewer(const TProcessMessage& m, IMsgObject& viewer, const TMsgLook* look) {
   switch (m.wIdent) {
-    case RM_HEALTHSPELLCHANGED: viewer.RefHealthSpellChange(m); break;
+    case RM_HEALTHSPELLCHANGED: viewer.RefHealthSpellChange(m, look); break;
     case RM_TURNTO: viewer.RefTurnTo(m); break;
     case RM_USERNAME: viewer.RefUserName(m.BaseObject, GbkToUtf8(m.sMsg)); break;
     case RM_EXPHITTER: viewer.RefExpHitterM(m); break;

@@ -17,8 +17,9 @@ struct TEngineLinkSettings;
 inline constexpr std::size_t kHPRcdSize = 158;
 std::string BuildHPRcd(const IMsgObject& sender, const TMsgLook& look, std::int64_t nType, std::int64_t wParam);
 
-// The kinds whose body shows the sender's look (hit points, place, last
-// hitter): the poster takes it with the record, on the sender's thread.
+// The kinds whose body shows the sender's look (hit points, mana, level,
+// shield, place, last hitter): the poster takes it with the record, on the
+// sender's thread.
 bool RefMsgNeedsLook(std::int32_t wIdent);
 
 // Fills head and body (wire bytes, coded where the kind codes them) for
@@ -29,8 +30,8 @@ bool RefMsgNeedsLook(std::int32_t wIdent);
 bool BuildRefClientMsg(const TProcessMessage& msg, const IMsgObject& sender, const TEngineLinkSettings& cfg,
                        TDefaultMessage& head, std::string& body, const TMsgLook* look = nullptr);
 
-// A per-viewer kind for one valid viewer.
-void DeliverToViewer(const TProcessMessage& msg, IMsgObject& viewer);
+// A per-viewer kind for one valid viewer; `look` as for BuildRefClientMsg.
+void DeliverToViewer(const TProcessMessage& msg, IMsgObject& viewer, const TMsgLook* look = nullptr);
 
 // Compact JSON text of a string value (quotes included).
 std::string JsonQuote(const std::string& utf8);

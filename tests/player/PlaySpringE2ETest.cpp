@@ -5,8 +5,11 @@
 // the cool-down it stays dead.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/Clock.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "items/body/Body.h"
 #include "magic/spell/SpRingMagic.h"
 #include "magic/spell/SpellPlayerSide.h"
 #include "player/PlayE2EKit.h"

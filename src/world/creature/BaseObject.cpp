@@ -144,6 +144,8 @@ void TBaseObject::MsgGetLook(TMsgLook& look) const {
   look.MaxHP = uAbil ? uAbil->GetMaxHP() : 0;
   look.MP = uAbil ? uAbil->GetMP() : 0;
   look.MaxMP = uAbil ? uAbil->GetMaxMP() : 0;
+  look.Level = uAbil ? uAbil->GetLevel() : 0;
+  look.boMagicShield = MagicShieldShown();
   look.btDirection = m_btDirection;
   look.nCurrX = m_nCurrX;
   look.nCurrY = m_nCurrY;

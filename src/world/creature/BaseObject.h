@@ -148,7 +148,7 @@ class TBaseObject : public TCellCreature,
   // Shows an attack effect (TAttackEff) about the creature sUserID to the viewers.
   virtual void SendAttackEff(std::uint8_t btType, const std::string& sUserID, std::int64_t nPower);
   // The viewer side of RM_HEALTHSPELLCHANGED: SM_HEALTHSPELLCHANGED to this client.
-  void RefHealthSpellChange(const TProcessMessage& msg) override;
+  void RefHealthSpellChange(const TProcessMessage& msg, const TMsgLook* look) override;
   virtual void RefHealthSpellChange() {}
   virtual std::int64_t GetIntValue(TIntType /*type*/) { return 0; }
   virtual std::string GetStrValue(TStrType /*type*/) { return {}; }
@@ -410,6 +410,8 @@ class TBaseObject : public TCellCreature,
   std::string MsgCharName() const override { return m_sCharName; }
   std::string MsgEnformatId() const override { return m_EnformatId; }
   void MsgGetLook(TMsgLook& look) const override;
+  // Its own mana shield shows (the shield flag or the shield mode).
+  bool MagicShieldShown() const;
 
   // ---- death, revival and ghosts (CreatureDeath.cpp) ---------------------------
   // Revives with the effect nUserEfft shown to viewers.

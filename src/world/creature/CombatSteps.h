@@ -8,6 +8,7 @@
 namespace quarn {
 class TBaseObject;
 struct TGameConfig;
+struct TMsgLook;
 }
 
 namespace quarn::combat {
@@ -63,6 +64,10 @@ struct THealthSpellMsg {
   std::int64_t recog = 0, param = 0, tag = 0, series = 0;
   std::string body;
 };
+// From the look `about` had when it announced the change (taken on its own
+// thread), or from the live `about` (its own thread only).
+THealthSpellMsg MakeHealthSpellMsg(const TBaseObject& viewer, const std::string& aboutUserID, const TMsgLook& about,
+                                   std::int64_t refresh, std::int64_t effType, std::int64_t amount);
 THealthSpellMsg MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
                                    std::int64_t effType, std::int64_t amount);
 

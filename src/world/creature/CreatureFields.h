@@ -7,6 +7,7 @@
 //
 // The run-loop group comes first: an idle tick touches only it.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -200,7 +201,9 @@ struct TCretTimedFields {
   std::array<TStatusTempInfo, kStatusTempCount> m_wStatusTempTimeArr{};
   std::array<TChangeMode, kChangeModeCount> m_wStatusArrValue3{};
   std::int32_t m_nCharStatus = 0, m_nCharStatusEx = 0;
-  std::int64_t m_nBlueBloodTick = 0;
+  // Read by the area-refresh workers too (a viewer's shield on the health
+  // messages they build for it).
+  std::atomic<std::int64_t> m_nBlueBloodTick{0};
   std::string m_sBuff;
   Tick m_nSpiritCDTick = 0;
   Tick m_nReliveTickByResistence = 0;

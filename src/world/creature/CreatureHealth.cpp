@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/MsgManage.h"
+#include "engine/MsgObject.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -27,30 +28,43 @@ constexpr std::size_t kMagicShieldMode = 18;       // m_wStatusArrValue3 entry o
 
 }  // namespace
 
-combat::THealthSpellMsg combat::MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
-                                                   std::int64_t effType, std::int64_t amount) {
-  const bool shield = about.m_boMagicShield || about.m_wStatusArrValue3[kMagicShieldMode].nTime > 0 ||
-                      viewer.m_nBlueBloodTick > 0;
-  const MyAbil& a = about.Abil();
+bool TBaseObject::MagicShieldShown() const {
+  return m_boMagicShield || m_wStatusArrValue3[kMagicShieldMode].nTime > 0;
+}
+
+combat::THealthSpellMsg combat::MakeHealthSpellMsg(const TBaseObject& viewer, const std::string& aboutUserID,
+                                                   const TMsgLook& about, std::int64_t refresh, std::int64_t effType,
+                                                   std::int64_t amount) {
+  const bool shield = about.boMagicShield || viewer.m_nBlueBloodTick.load(std::memory_order_relaxed) > 0;
   THealthSpellMsg m;
   m.recog = (refresh & 0xFFFF) | (static_cast<std::int64_t>(shield ? 1 : 0) << 16);
-  m.param = a.GetLevel();
+  m.param = about.Level;
   m.tag = effType & 0xFF;
   m.series = static_cast<std::int32_t>(amount & 0xFFFFFFFF);
-  m.body = about.m_sUserID;
-  for (std::int64_t v : {a.GetHP(), a.GetMaxHP(), a.GetMP(), a.GetMaxMP(), amount}) {
+  m.body = aboutUserID;
+  for (std::int64_t v : {about.HP, about.MaxHP, about.MP, about.MaxMP, amount}) {
     m.body += '&';
     m.body += std::to_string(v);
   }
   return m;
 }
 
+combat::THealthSpellMsg combat::MakeHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh,
+                                                   std::int64_t effType, std::int64_t amount) {
+  TMsgLook look;
+  about.MsgGetLook(look);
+  return MakeHealthSpellMsg(viewer, about.m_sUserID, look, refresh, effType, amount);
+}
+
 namespace {
 
-// SM_HEALTHSPELLCHANGED about `about` for the client of `viewer`.
-void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, std::int64_t refresh, std::int64_t effType,
-                        std::int64_t amount) {
-  const combat::THealthSpellMsg m = combat::MakeHealthSpellMsg(viewer, about, refresh, effType, amount);
+// SM_HEALTHSPELLCHANGED about `about` for the client of `viewer`, from the
+// look `about` posted with the change (nullptr: its live look).
+void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, const TMsgLook* look, std::int64_t refresh,
+                        std::int64_t effType, std::int64_t amount) {
+  const combat::THealthSpellMsg m =
+      look ? combat::MakeHealthSpellMsg(viewer, about.m_sUserID, *look, refresh, effType, amount)
+           : combat::MakeHealthSpellMsg(viewer, about, refresh, effType, amount);
   viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series,
                               m.body);
 }
@@ -98,15 +112,15 @@ void TBaseObject::HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, st
   m_UpdateHPMP = false;
 }
 
-void TBaseObject::RefHealthSpellChange(const TProcessMessage& msg) {
+void TBaseObject::RefHealthSpellChange(const TProcessMessage& msg, const TMsgLook* look) {
   TBaseObject* about = msg.BaseObject;
   if (!ValidCret(about)) return;
-  SendHealthSpellMsg(*this, *about, msg.wParam, msg.nParam1, msg.nParam2);
+  SendHealthSpellMsg(*this, *about, look, msg.wParam, msg.nParam1, msg.nParam2);
 }
 
 void TBaseObject::SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag) {
   if (!ValidCret(target) || !IsPlayerCharacter()) return;
-  SendHealthSpellMsg(*this, *target, nFlag, nType, nValue);
+  SendHealthSpellMsg(*this, *target, nullptr, nFlag, nType, nValue);
 }
 
 void TBaseObject::ProcSkillAddHP(Tick now) {

@@ -83,7 +83,7 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       return false;
     });
     on(RM_HEALTHSPELLCHANGED, [](TBaseObject& s, TProcessMessage& m) {
-      s.RefHealthSpellChange(static_cast<const TProcessMessage&>(m));
+      s.RefHealthSpellChange(static_cast<const TProcessMessage&>(m), nullptr);
       return false;
     });
     THandler magStruck = [](TBaseObject& s, TProcessMessage& m) {
@@ -377,7 +377,7 @@ void TBaseObject::OpDelayHP(TProcessMessage& m) {
   if (c->IsPlayerCharacter()) {
     TProcessMessage empty;
     empty.BaseObject = c;
-    c->RefHealthSpellChange(static_cast<const TProcessMessage&>(empty));
+    c->RefHealthSpellChange(static_cast<const TProcessMessage&>(empty), nullptr);
   }
 }
 
