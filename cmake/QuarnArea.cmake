@@ -70,7 +70,24 @@ function(quarn_area_tests name)
     # (compiled once, tests/CMakeLists.txt).
     target_sources(test_${name} PRIVATE $<TARGET_OBJECTS:quarn_thread_audit>)
   endif()
-  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  # A long program runs as several ctest entries, each a share of its tests
+  # (gtest's sharding), so that CTest runs the shares side by side.
+  set(_shards 1)
+  if(DEFINED QUARN_TEST_SHARDS_${name})
+    set(_shards ${QUARN_TEST_SHARDS_${name}})
+  endif()
+  if(_shards LESS 2)
+    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  else()
+    math(EXPR _last "${_shards} - 1")
+    foreach(i RANGE ${_last})
+      add_test(NAME ${name}.${i} COMMAND test_${name} --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # Started first: they are the long pole of a run.
+      set_tests_properties(${name}.${i} PROPERTIES TIMEOUT 900 COST 1000
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
