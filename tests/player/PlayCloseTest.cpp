@@ -144,22 +144,7 @@ class PlayOnMap : public ::testing::Test {
   }
   // A player made by the factory, handed to the map; entered unless told not to.
   IEnginePlayer* Login(const std::string& user, bool enter = true) {
-    TUserOpenInfo info;
-    info.sUserID = user;
-    THumData& d = info.HumanRcd.Data;
-    d.sUserID.Set(user);
-    d.sAccount.Set("acc");
-    d.sChrName.Set("C_" + user);
-    d.sCurMap.Set("C1");
-    d.wCurX = 4;
-    d.wCurY = 4;
-    d.sHomeMap.Set("C1");
-    d.wHomeX = 5;
-    d.wHomeY = 5;
-    d.Abil.Level = 2;
-    d.Abil.HP = 10;
-    d.Abil.MaxHP = 10;
-    info.LoadUser.sAccount = "acc";
+    TUserOpenInfo info = CharacterOpenInfo({user, "acc", "C_" + user, "C1", 4, 4, "C1", 5, 5, 2, 10});
     info.LoadUser.nSocket = 9;
     IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);
     made.push_back(e);

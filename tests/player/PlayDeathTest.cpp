@@ -178,22 +178,7 @@ class PlayDeath : public ::testing::Test {
   }
   // A loaded character made into a player by the factory, entered on its map.
   TPlayObject* Enter(const std::string& name, const std::string& map, std::int32_t socket) {
-    TUserOpenInfo info;
-    info.sUserID = "u_" + name;
-    THumData& d = info.HumanRcd.Data;
-    d.sUserID.Set(info.sUserID);
-    d.sAccount.Set("acc_" + name);
-    d.sChrName.Set(name);
-    d.sCurMap.Set(map);
-    d.wCurX = 30;
-    d.wCurY = 30;
-    d.sHomeMap.Set("D1");
-    d.wHomeX = 10;
-    d.wHomeY = 10;
-    d.Abil.Level = 20;
-    d.Abil.HP = 300;
-    d.Abil.MaxHP = 300;
-    info.LoadUser.sAccount = "acc_" + name;
+    TUserOpenInfo info = CharacterOpenInfo({"u_" + name, "acc_" + name, name, map, 30, 30, "D1", 10, 10, 20, 300});
     info.LoadUser.nSocket = socket;
     info.LoadUser.nGSocketIdx = socket;
     IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);

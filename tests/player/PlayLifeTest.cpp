@@ -112,22 +112,7 @@ class PlayLife : public ::testing::Test {
     });
   }
   TUserOpenInfo Login(const std::string& map) {
-    TUserOpenInfo info;
-    info.sUserID = "u1";
-    THumData& d = info.HumanRcd.Data;
-    d.sUserID.Set("u1");
-    d.sAccount.Set("acc");
-    d.sChrName.Set("Hero");
-    d.sCurMap.Set(map);
-    d.wCurX = 20;
-    d.wCurY = 21;
-    d.sHomeMap.Set("L1");
-    d.wHomeX = 10;
-    d.wHomeY = 10;
-    d.Abil.Level = 5;
-    d.Abil.HP = 30;
-    d.Abil.MaxHP = 30;
-    info.LoadUser.sAccount = "acc";
+    TUserOpenInfo info = CharacterOpenInfo({"u1", "acc", "Hero", map, 20, 21, "L1", 10, 10, 5, 30});
     info.LoadUser.sIPaddr = "10.0.0.9";
     info.LoadUser.nSocket = 9;
     info.LoadUser.nGSocketIdx = 2;

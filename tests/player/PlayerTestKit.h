@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/GateOutput.h"
+#include "foundation/records/DBRequests.h"
+#include "foundation/records/HumData.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -22,6 +24,35 @@
 #include "world/thread/WorldNpc.h"
 
 namespace quarn::test {
+
+// A loaded character as the player factory gets it from the login pass:
+// its ids, where it stands, its home point, level and hit points.
+struct CharacterSpec {
+  std::string user, account, name, map;
+  std::int32_t x = 0, y = 0;
+  std::string homeMap;
+  std::int32_t homeX = 0, homeY = 0;
+  std::int32_t level = 1, hp = 1;
+};
+inline TUserOpenInfo CharacterOpenInfo(const CharacterSpec& c) {
+  TUserOpenInfo info;
+  info.sUserID = c.user;
+  THumData& d = info.HumanRcd.Data;
+  d.sUserID.Set(c.user);
+  d.sAccount.Set(c.account);
+  d.sChrName.Set(c.name);
+  d.sCurMap.Set(c.map);
+  d.wCurX = static_cast<std::uint16_t>(c.x);
+  d.wCurY = static_cast<std::uint16_t>(c.y);
+  d.sHomeMap.Set(c.homeMap);
+  d.wHomeX = static_cast<std::uint16_t>(c.homeX);
+  d.wHomeY = static_cast<std::uint16_t>(c.homeY);
+  d.Abil.Level = static_cast<decltype(d.Abil.Level)>(c.level);
+  d.Abil.HP = static_cast<decltype(d.Abil.HP)>(c.hp);
+  d.Abil.MaxHP = static_cast<decltype(d.Abil.MaxHP)>(c.hp);
+  info.LoadUser.sAccount = c.account;
+  return info;
+}
 
 // One client message as the gate would send it.
 struct TSentMsg {
