@@ -791,5 +791,93 @@ TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
   EXPECT_EQ(Last(SM_TAKEBACKSTORAGEITEM_OK_NEW), nullptr);
 }
 
+// The sample's custom magics (cfg_magiccustom.xls): the poison cloud (1201)
+// and the warrior blow (1202), learned at level 0.
+constexpr int kPoisonCloud = 1201, kWarriorBlow = 1202;
+std::function<void(THumData&)> CustomMagicsLearned(std::int64_t mp) {
+  return [mp](THumData& r) {
+    r.Abil.MP = mp;
+    r.Abil.MaxMP = 10;
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    for (int id : {kPoisonCloud, kWarriorBlow}) {
+      auto m = std::make_unique<TSaveUserMagicObj>();
+      m->wMagIdx = static_cast<std::uint16_t>(id);
+      ext.MagicList.Add(std::move(m));
+    }
+    r.AppendString = ext.asstring(true);
+  };
+}
+
+// The client casts the poison cloud at the scarecrow: the cast is announced,
+// shown and the scarecrow is struck, in that order; the warrior blow cannot
+// be switched on without its 5 MP.
+TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
+  editRecord = CustomMagicsLearned(0);
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
+  })) << Dump();
+  std::int32_t scarecrow = 0;
+  for (const WorldMsg& m : got)
+    if (IsMonsterAt(m, 26, 20)) scarecrow = m.head.Recog;
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
+
+  const std::size_t from = got.size();
+  SendClient(CM_SPELL, (20 << 16) | 26, kPoisonCloud, 0, std::to_string(scarecrow));
+  auto struck = [&](const std::vector<WorldMsg>& v) {
+    for (std::size_t i = from; i < v.size(); ++i)
+      if (v[i].head.Ident == SM_STRUCK && v[i].head.Recog == scarecrow) return true;
+    return false;
+  };
+  ASSERT_TRUE(Await(struck)) << Dump() << world.Logs();
+  std::vector<std::int32_t> order;
+  for (std::size_t i = from; i < got.size(); ++i) {
+    const std::int32_t id = got[i].head.Ident;
+    if ((id == SM_SPELL || id == SM_MAGICFIRE || (id == SM_STRUCK && got[i].head.Recog == scarecrow)) &&
+        std::find(order.begin(), order.end(), id) == order.end())
+      order.push_back(id);
+  }
+  EXPECT_EQ(order, (std::vector<std::int32_t>{SM_SPELL, SM_MAGICFIRE, SM_STRUCK})) << Dump();
+
+  // Without MP the warrior blow stays off: no switch message comes.
+  SendClient(CM_SPELL, (20 << 16) | 26, kWarriorBlow, 0, "");
+  EXPECT_FALSE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MAGICCON; });
+  }, 1500)) << Dump();
+  const std::string logs = world.Logs();
+  for (const char* missing : {"DoSpellCustomMagic", "custom magic hooks", "MapEventEffect"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
+}
+
+// The warrior blow is switched on by a spell request and fires with the
+// next blow, which switches it off again.
+TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
+  editRecord = CustomMagicsLearned(10);
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
+  auto con = [&](int param) {
+    return [param](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [param](const WorldMsg& m) {
+        return m.head.Ident == SM_MAGICCON && m.head.Recog == kWarriorBlow && m.head.Param == param;
+      });
+    };
+  };
+  SendClient(CM_SPELL, (20 << 16) | 25, kWarriorBlow, 0, "");
+  ASSERT_TRUE(Await(con(1))) << Dump() << world.Logs();
+  SendClient(CM_HIT, (20 << 16) | 25, 0, 2, "");
+  EXPECT_TRUE(Await(con(0))) << Dump() << world.Logs();
+}
+
 }  // namespace
 }  // namespace quarn::test
