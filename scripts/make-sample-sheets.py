@@ -56,9 +56,10 @@ write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'aw
 # is a potion or two, the cards potions; no decoys.
 write('cfg_Box.xls', [['//id', 'name', 'cards', 'prizes', 'decoys'],
                       [1, u'宝箱', '2#1#0', '2#2#0', '']])
-# Every level gives hit points and a little attack (all jobs).
+# Every level gives hit points, a little magic and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
-      [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']
+      [[lv, lv * 100, '3#1#%d|3#2#%d|3#3#1|3#4#%d' % (20 + lv * 5, 10 + lv * 2, 2 + lv // 3), '50#50#50',
+        '20#20#20', '10#10#10']
        for lv in range(1, 61)])
 write('cfg_game_data.xls', [['//key', 'value'],
                             ['gold_guildexp', '10000#1|10000#1|1000000'],

@@ -86,7 +86,8 @@ class TMagicServices final : public TOtherServicesRelay {
       }
       // custom magics (ids above 1200) and the spells' part of map events
       SetCustomMagicCaster(&CustomMagicManager());
-      SetEventStrikeHooks(&SpellStrikeHooks(CustomMagicManager()));
+      if (!m_StrikeHooks) m_StrikeHooks = MakeSpellStrikeHooks(CustomMagicManager());
+      SetEventStrikeHooks(m_StrikeHooks.get());
       // every creature made from now on carries a buff table
       SetCreatureBuffFactory(&MakeBuffTable);
       return;
@@ -113,6 +114,7 @@ class TMagicServices final : public TOtherServicesRelay {
   }
 
   TMagicCreatureWorld m_World;
+  std::unique_ptr<IEventStrikeHooks> m_StrikeHooks;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/custom/CustomMagic.h"
+#include "magic/spell/SpellStrikeHooks.h"
 #include "support/CaptureLog.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureRelations.h"
@@ -469,6 +470,27 @@ TEST_F(CustomMagicTest, WarriorSwitchNeedsMp) {
   EXPECT_FALSE(ok);
   EXPECT_TRUE(mgr.IsDamageMagic(kId));
   EXPECT_FALSE(mgr.IsWarriorMagic(kId));
+}
+
+TEST_F(CustomMagicTest, AGroundEventsTickAddsTheMagicsEffects) {
+  auto hooks = MakeSpellStrikeHooks(mgr);
+  SetEventStrikeHooks(hooks.get());
+  side.learned[kId] = 2;
+  TCustomMagic r = Ground(0, kId);
+  // green poison from the ground; the push needs a cast and stays out
+  r.AddEffect = std::vector<TCMagicEffect>{{CME_GreenPoison, {100, 0, 5, 0, 10, 3, 0}},
+                                           {CME_Push, {2, 100, 0, 1, 2}}};
+  auto* m = Mon("m", 13, 10);
+  // no target: the event goes to the aimed cell
+  EXPECT_FALSE(Cast(r, 13, 10, nullptr));
+  TEvent* e = nullptr;
+  On(map, [&] { e = map->GetCustomMagicEvent(13, 10, kId); });
+  ASSERT_NE(e, nullptr);
+  clock.Advance(1000);
+  On(map, [&] { e->Run(); });
+  EXPECT_GT(m->m_wStatusTimeArr[POISON_DECHEALTH] + (B(m).FindBuff(POISON_DECHEALTH) ? 1 : 0), 0);
+  EXPECT_EQ(m->m_nCurrX, 13) << "no push from a ground event";
+  SetEventStrikeHooks(nullptr);
 }
 
 }  // namespace

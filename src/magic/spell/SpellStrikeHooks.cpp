@@ -59,9 +59,8 @@ class TSpellStrikeHooks final : public IEventStrikeHooks {
 
 }  // namespace
 
-IEventStrikeHooks& SpellStrikeHooks(TCustomMagicManager& custom) {
-  static TSpellStrikeHooks hooks(custom);
-  return hooks;
+std::unique_ptr<IEventStrikeHooks> MakeSpellStrikeHooks(TCustomMagicManager& custom) {
+  return std::make_unique<TSpellStrikeHooks>(custom);
 }
 
 }  // namespace quarn
