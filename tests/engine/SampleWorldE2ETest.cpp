@@ -661,7 +661,9 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   // The fight ran through the spell engine's hit answers (on-hit poison,
   // protection ring) and the rings' death answers: none is missing.
   const std::string logs = world.Logs();
-  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive"})
+  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive", "DoSpellCustomMagic",
+                              "m_MagicArrEffect", "TSkillCfgManager.GetValue", "custom magic hooks", "MapEventEffect",
+                              "wind-cross push"})
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 
