@@ -4,6 +4,7 @@
 // the warrior switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "magic/custom/CustomCastParts.h"
 #include "magic/custom/CustomMagic.h"
 #include "magic/spell/SpellStrikeHooks.h"
 #include "support/CaptureLog.h"
@@ -491,6 +493,40 @@ TEST_F(CustomMagicTest, AGroundEventsTickAddsTheMagicsEffects) {
   EXPECT_GT(m->m_wStatusTimeArr[POISON_DECHEALTH] + (B(m).FindBuff(POISON_DECHEALTH) ? 1 : 0), 0);
   EXPECT_EQ(m->m_nCurrX, 13) << "no push from a ground event";
   SetEventStrikeHooks(nullptr);
+}
+
+TEST_F(CustomMagicTest, AThirdSummonCallsTheTwoBack) {
+  TCustomMagic r = Rec(4, 0);
+  r.cmRecall = TCMagicRecall{"神兽", 1, 0};
+  std::vector<SpellMover*> slaves;
+  for (int i = 0; i < 2; ++i) {
+    auto* s = Mon("神兽", 30 + i, 30);
+    s->m_sCharName = "神兽";
+    s->m_MonSkillID = kId;
+    s->m_Master = caster;
+    caster->m_SlaveList.push_back(s);
+    slaves.push_back(s);
+  }
+  EXPECT_FALSE(Cast(r, 10, 10, nullptr));
+  EXPECT_EQ(caster->m_SlaveList.size(), 2u) << "no third monster";
+  for (SpellMover* s : slaves) {
+    std::vector<QueuedMsg> got = Drain(s);
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const QueuedMsg& m) { return m.ident == RM_CDM_MAPMOVE; }))
+        << "called back";
+  }
+  caster->m_SlaveList.clear();
+}
+
+TEST_F(CustomMagicTest, PowerStepsRiseAndFallButNeverBelowZero) {
+  struct Row {
+    std::int64_t p;
+    int kind, pct, step;
+    std::int64_t want;
+  };
+  const Row rows[] = {{100, 0, 10, 3, 100}, {100, 1, 10, 2, 120}, {100, 2, 10, 2, 80}, {100, 2, 30, 4, 0},
+                      {100, 1, 2, 0, 100}};
+  for (const Row& r : rows)
+    EXPECT_EQ(custom::PowerStep(r.p, r.kind, r.pct, r.step), r.want) << r.kind << " " << r.pct << " " << r.step;
 }
 
 }  // namespace

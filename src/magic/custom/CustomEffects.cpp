@@ -304,10 +304,11 @@ void TCustomMagicManager::DoAddEffect(const TCustomMagic& C, TBaseObject* A, TBa
   if (!C.AddEffect || !Live(A)) return;
   if (!Live(T)) T = nullptr;
   const std::uint8_t mode = C.nMode;
-  const bool attack = T && A->IsAttackTarget(T);
-  const bool friendly = T && A->IsProperFriend(T);
   const bool hostileMode = mode == 1 || mode == 5;
   const bool friendMode = mode == 2 || mode == 6;
+  // only the relation the magic's mode asks about is worked out
+  const bool attack = T && hostileMode && A->IsAttackTarget(T);
+  const bool friendly = T && friendMode && A->IsProperFriend(T);
   bool attrChanged = false, anyShown = false;
   std::vector<std::int32_t> shownIds;
   for (const TCMagicEffect& e : *C.AddEffect) {

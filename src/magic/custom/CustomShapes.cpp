@@ -130,6 +130,7 @@ bool TCustomMagicManager::DoSpellOfRange(TBaseObject* A, TUserMagic* U, std::int
   const std::int32_t R = std::clamp(C.TargetParam[1], 0, spell::kMaxSpellRange);
   TCellAct act{*this, A, U, C, true};
   std::vector<TBaseObject*> targets;
+  std::vector<TCellCreature*> cell;  // reused for every cell
   for (std::int32_t i = 0; i <= R; ++i) {
     const std::int64_t ringPower = custom::PowerStep(P, C.TargetParam[2], C.TargetParam[3], i);
     for (std::int32_t j = -i; j <= i; ++j) {
@@ -138,8 +139,10 @@ bool TCustomMagicManager::DoSpellOfRange(TBaseObject* A, TUserMagic* U, std::int
         const std::int32_t x = nX + j, y = nY + k;
         if (!envir->InMap(x, y)) continue;
         if (custom::IsStrikeMode(mode)) {
-          for (TBaseObject* t : custom::CellCreatures(envir, x, y, false))
-            if (LivingTarget(A, t, mode)) targets.push_back(t);
+          cell.clear();
+          envir->GeTBaseObjects(x, y, true, cell);
+          for (TCellCreature* c : cell)
+            if (auto* t = static_cast<TBaseObject*>(c); LivingTarget(A, t, mode)) targets.push_back(t);
         } else {
           const bool show = C.cmMapEffect && (C.cmMapEffect->nEffectMode != 0 || i == 0);
           act.At(x, y, ringPower, show);
