@@ -529,5 +529,22 @@ TEST_F(CustomMagicTest, PowerStepsRiseAndFallButNeverBelowZero) {
     EXPECT_EQ(custom::PowerStep(r.p, r.kind, r.pct, r.step), r.want) << r.kind << " " << r.pct << " " << r.step;
 }
 
+TEST_F(CustomMagicTest, TheWindCrossPushesAStruckMonsterBackFromItsFacing) {
+  Settings(SkillFile({SkillEntry(114, 3, {{0, 100}}), SkillEntry(114, 4, {{0, 2}})}));
+  auto hooks = MakeSpellStrikeHooks(mgr);
+  caster->Abil().m_Abil.Level = 30;
+  auto* m = Mon("m", 20, 20);
+  m->Abil().m_Abil.Level = 1;
+  m->m_btDirection = 2;  // facing east: pushed west
+  On(map, [&] { hooks->WindPush(caster, m, 0); });
+  EXPECT_EQ(m->m_nCurrX, 18);
+  EXPECT_EQ(m->m_nCurrY, 20);
+  // a monster in steel body stands
+  m->m_MagicState.boSteelBody = true;
+  On(map, [&] { hooks->WindPush(caster, m, 0); });
+  EXPECT_EQ(m->m_nCurrX, 18);
+  EXPECT_FALSE(hooks->CustomDamage(caster, m, 0, 10, 114));
+}
+
 }  // namespace
 }  // namespace quarn::test
