@@ -546,5 +546,24 @@ TEST_F(CustomMagicTest, TheWindCrossPushesAStruckMonsterBackFromItsFacing) {
   EXPECT_FALSE(hooks->CustomDamage(caster, m, 0, 10, 114));
 }
 
+TEST_F(CustomMagicTest, ATeleportOfRange2LandsFrom3BeforeTo1After) {
+  // kind 4: the target moves to a random cell around itself, range 2
+  TCustomMagic r = Rec(7, 0);
+  r.AddEffect = std::vector<TCMagicEffect>{{CME_SpaceMove, {4, 100, 0, 2, 0, 0}}};
+  struct Row {
+    std::int32_t draw;
+    int x, y;
+  };
+  for (const Row& row : {Row{0, 17, 17}, Row{4, 21, 21}}) {
+    SCOPED_TRACE(row.draw);
+    auto* m = Mon("tp" + std::to_string(row.draw), 20, 20);
+    SetGameRandomDraws([&](std::int32_t) { return row.draw; });
+    On(map, [&] { mgr.DoAddEffect(r, caster, m, 0, false, 20, 20, 0); });
+    EXPECT_EQ(std::make_pair(m->m_nCurrX, m->m_nCurrY), std::make_pair(row.x, row.y));
+    On(map, [&] { map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m); });
+  }
+  SetGameRandomDraws([](std::int32_t) { return 0; });
+}
+
 }  // namespace
 }  // namespace quarn::test
