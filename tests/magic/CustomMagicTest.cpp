@@ -38,7 +38,7 @@ class WarCastle : public ICreatureCastle {
   TGuildWarSide WarSide(const ICreatureGuild*) override { return TGuildWarSide::None; }
 };
 
-using Cells = std::set<std::pair<int, int>>;
+using GroundCellSet = std::set<std::pair<int, int>>;
 
 class CustomMagicTest : public SpellQueueTest {
  protected:
@@ -104,8 +104,8 @@ class CustomMagicTest : public SpellQueueTest {
     m->Abil().SetHp(hp);
     return m;
   }
-  Cells GroundCells(std::int32_t id) {
-    Cells out;
+  GroundCellSet GroundCells(std::int32_t id) {
+    GroundCellSet out;
     On(map, [&] {
       for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 60; ++y)
@@ -229,7 +229,7 @@ TEST_F(CustomMagicTest, CellsOfEachShape) {
     std::uint8_t dir;
     int x, y;
     std::size_t count;
-    Cells some;  // cells that must be among them
+    GroundCellSet some;  // cells that must be among them
   };
   const Row rows[] = {
       {"line 5 x half width 1", 2, {5, 0, 2, 1, 0, 0}, 2, 10, 10, 15, {{11, 9}, {15, 11}, {13, 10}}},
@@ -247,7 +247,7 @@ TEST_F(CustomMagicTest, CellsOfEachShape) {
     r.TargetParam = row.tp;
     caster->m_btDirection = row.dir;
     EXPECT_TRUE(Cast(r, row.x, row.y, nullptr));
-    const Cells got = GroundCells(id);
+    const GroundCellSet got = GroundCells(id);
     EXPECT_EQ(got.size(), row.count);
     for (const auto& c : row.some) EXPECT_TRUE(got.count(c)) << c.first << "," << c.second;
   }

@@ -14,7 +14,7 @@ namespace {
 constexpr std::int32_t kWindCrossSkill = 114;
 constexpr std::int32_t kWindPushRateKey = 3;
 constexpr std::int32_t kWindPushCellsKey = 4;
-constexpr std::int32_t kPushCellShow = 270;
+constexpr std::int32_t kWindPushCellShow = 270;
 
 class TSpellStrikeHooks final : public IEventStrikeHooks {
  public:
@@ -49,7 +49,7 @@ class TSpellStrikeHooks final : public IEventStrikeHooks {
     const std::int32_t cells = SkillValue(kWindCrossSkill, kWindPushCellsKey, nLevel);
     const std::uint8_t dir = TBaseObject::GetBackDir(t->m_btDirection);
     const std::int32_t moved = t->CharPushed(dir, cells, 1);
-    t->Msg().SendRefMsg(RM_PUSH, dir, t->m_nCurrX, t->m_nCurrY, static_cast<std::uint16_t>(moved * kPushCellShow),
+    t->Msg().SendRefMsg(RM_PUSH, dir, t->m_nCurrX, t->m_nCurrY, static_cast<std::uint16_t>(moved * kWindPushCellShow),
                         "");
   }
 
