@@ -24,14 +24,6 @@ std::string OdbcBraced(std::string_view v) {
   return out + "}";
 }
 
-std::string OdbcStatementHead(std::string_view sql) {
-  constexpr std::size_t kHead = 60;
-  std::string s(sql.substr(0, kHead));
-  for (char& c : s)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return sql.size() > kHead ? s + "..." : s;
-}
-
 std::vector<SQLWCHAR> OdbcWide(std::string_view utf8) {
   const std::string le = Utf8ToUtf16Le(utf8);
   std::vector<SQLWCHAR> w(le.size() / 2 + 1, 0);
@@ -284,7 +276,7 @@ class TOdbcConnection final : public ISqlConnection {
     const std::string sqlState = got ? std::string(reinterpret_cast<char*>(state), 5) : std::string("?????");
     m_lastError = std::string("ODBC ") + step + " failed: SQLSTATE " + sqlState + " (native " +
                   std::to_string(native) + ")";
-    if (!sql.empty()) m_lastError += " in \"" + OdbcStatementHead(sql) + "\"";
+    if (!sql.empty()) m_lastError += " in \"" + SqlStatementHead(sql) + "\"";
     OutErrorLog("[SQL] " + m_lastError);
     const bool lost = sqlState.rfind("08", 0) == 0 || sqlState == "HYT00" || sqlState == "HYT01" ||
                       std::string_view(step) == "connect";

@@ -92,6 +92,14 @@ std::string TSqlDialect::DeleteJoin(std::string_view table, std::string_view joi
          Table(joined) + " s ON " + std::string(on) + w + ")";
 }
 
+std::string SqlStatementHead(std::string_view sql) {
+  constexpr std::size_t kHead = 60;
+  std::string s(sql.substr(0, kHead));
+  for (char& c : s)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return sql.size() > kHead ? s + "..." : s;
+}
+
 std::string SqlPlaceholders(std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";

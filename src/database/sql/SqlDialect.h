@@ -44,6 +44,9 @@ class TSqlDialect {
   TSqlKind m_kind;
 };
 
+// The first words of a statement on one line, for error lines (values are
+// bound, so the text holds none).
+std::string SqlStatementHead(std::string_view sql);
 // "?, ?, ?" for n placeholders.
 std::string SqlPlaceholders(std::size_t n);
 // A clock time (seconds since 1970, read in the operator's zone as the

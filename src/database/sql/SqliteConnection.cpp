@@ -11,14 +11,6 @@ namespace {
 
 // The first words of a statement, for error lines (values are bound, so
 // the text holds none).
-std::string SqliteStatementHead(std::string_view sql) {
-  constexpr std::size_t kHead = 60;
-  std::string s(sql.substr(0, kHead));
-  for (char& c : s)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return sql.size() > kHead ? s + "..." : s;
-}
-
 bool SqliteLost(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
@@ -169,7 +161,7 @@ class TSqliteConnection final : public ISqlConnection {
   TSqlStatus Fail(const char* step, int rc, std::string_view sql) {
     m_lastError = std::string("SQLite ") + step + " failed: code " + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
                   ")";
-    if (!sql.empty()) m_lastError += " in \"" + SqliteStatementHead(sql) + "\"";
+    if (!sql.empty()) m_lastError += " in \"" + SqlStatementHead(sql) + "\"";
     OutErrorLog("[SQL] " + m_lastError);
     if (SqliteLost(rc)) {
       // A failed write may leave the file unusable for this handle: reopen next time.
