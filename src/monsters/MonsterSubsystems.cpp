@@ -67,7 +67,7 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
     // A grid wake-up mostly finds its monsters running already: on the
     // map's own thread, one of this map that is in its run table is left
     // as AddRunMon would leave it, without the manager's look-up and lock.
-    if (o && o->MonRun && o->m_PEnvir == e && (!e->m_ehr || e->m_ehr->IsCurrentThread())) return;
+    if (o && e && (!e->m_ehr || e->m_ehr->IsCurrentThread()) && o->m_PEnvir == e && o->MonRun) return;
     TMonManage* mm = MonManageOf(e);
     if (o && mm) mm->AddRunMon(o);
   };
