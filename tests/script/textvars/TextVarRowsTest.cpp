@@ -85,6 +85,7 @@ TEST_F(TextVarRows, ServerAndClockRows) {
   });
   const std::uint64_t start = g_dwStartTick.load();
   clock.Advance(100'000'000);
+  clock.SetUnixMs(kNowUnix * 1000);
   g_dwStartTick.store(GetTickCount64() - (25 * 3600 + 5) * 1000);
   Check({
       {"<$SERVERNAME>", nullptr, "一区"},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/records/NpcTextScan.h"
+#include "magic/formula/Formulation.h"
+#include "world/abil/MyAbil.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptPlayer.h"
@@ -168,6 +170,20 @@ TEST_F(TextVarTest, LineHookResolvesForThePlayerObject) {
   EXPECT_EQ(NpcLineVariableText(*npc, ref.get(), "Hi <$USERNAME> on <$MAP>"), "Hi Tester on V0");
   // The NPC object's own entry point reaches it too.
   EXPECT_EQ(npc->GetLineVariableText(p, "<$NPCNAME>"), "Grocer");
+}
+
+TEST_F(TextVarTest, PowerFormulaReadsTheCastersVariables) {
+  InstallTextVars();
+  p->Abil().SetLevel(7);
+  TFormulation f;
+  ASSERT_TRUE(f.LoadFormulation("<$LEVEL>*2+<$level>"));
+  std::int64_t v = 0;
+  ASSERT_TRUE(f.Compute(p, nullptr, v));
+  EXPECT_EQ(v, 21);
+  // A caster that is no player reads 0.
+  TBaseObject monster;
+  ASSERT_TRUE(f.Compute(&monster, nullptr, v));
+  EXPECT_EQ(v, 0);
 }
 
 }  // namespace
