@@ -10,6 +10,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
 #include "player/items/PlayAim.h"
@@ -546,6 +547,26 @@ TEST_F(TextVarRows, WornItemsBySlot) {
   EXPECT_EQ(Resolve("<$GODBLESSITEM1>|<$GODBLESSITEM1ID>|<$GODBLESSITEM12ID>"), "Blessing|0_30|0_41");
   EXPECT_EQ(Resolve("[<$DRESS>][<$DRESSID>][<$FTOWEL>][<$FTOWELID>]"), "[][][][0_55]");
   SetItemManager(nullptr);
+}
+
+TEST_F(TextVarRows, DealPartnerIsThePlayerFacingInTurn) {
+  TPlayObject* other = MakePlayer("Partner");
+  for (TPlayObject* o : {p, other}) o->m_PEnvir = map.get();
+  p->m_nCurrX = 3, p->m_nCurrY = 4, p->m_btDirection = DR_DOWN;
+  other->m_nCurrX = 3, other->m_nCurrY = 5, other->m_btDirection = DR_UP;
+  map->AddToMap(3, 4, OS_MOVINGOBJECT, p);
+  map->AddToMap(3, 5, OS_MOVINGOBJECT, other);
+  EXPECT_EQ(Resolve("<$DEALGOLDPLAY>"), "Partner");
+  other->m_btDirection = DR_LEFT;  // looking another way
+  EXPECT_EQ(Resolve("<$DEALGOLDPLAY>"), "????");
+  other->m_btDirection = DR_UP;
+  other->m_wRaceServer = 50;  // a monster in front
+  EXPECT_EQ(Resolve("<$DEALGOLDPLAY>"), "????");
+  other->m_wRaceServer = 0;
+  p->m_btDirection = DR_RIGHT;  // nobody in front
+  EXPECT_EQ(Resolve("<$DEALGOLDPLAY>"), "????");
+  map->DeleteFromMap(3, 5, OS_MOVINGOBJECT, other);
+  map->DeleteFromMap(3, 4, OS_MOVINGOBJECT, p);
 }
 
 TEST_F(TextVarRows, KillRecordsComeFromTheDeathSide) {
