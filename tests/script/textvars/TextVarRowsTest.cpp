@@ -569,6 +569,68 @@ TEST_F(TextVarRows, DealPartnerIsThePlayerFacingInTurn) {
   map->DeleteFromMap(3, 4, OS_MOVINGOBJECT, p);
 }
 
+TEST_F(TextVarRows, TargetSlaveAndParameterObjectWhileTheyLive) {
+  auto wolf = std::make_unique<TPlayObject>();
+  wolf->m_sCharName = "Wolf";
+  wolf->m_nCurrX = 6;
+  wolf->m_nCurrY = 7;
+  wolf->m_nIdx = 4242;
+  wolf->Abil().m_WAbil.HP = 30;
+  wolf->Abil().m_WAbil.MaxHP = 5'000'000'000;
+  auto slave = std::make_unique<TPlayObject>();
+  slave->m_nCurrX = 1;
+  slave->m_nCurrY = 2;
+  slave->setm_TargetCret(wolf.get());
+  p->SetAttackTarget(wolf.get());
+  p->setm_TargetCret(wolf.get());
+  p->SetSlaveofLastHit(slave.get());
+  p->DeathSide()->SetParamBaseObj(wolf.get());
+  const std::string all =
+      "<$ATTACKMONSTER_MAXHP>,<$ATTACKMONSTER_HP>,<$ATTACKMONSTER_NAME>,<$ATTACKMONSTER_X>,<$ATTACKMONSTER_Y>|"
+      "<$ATTACKMONSTER_MAXHPEX>,<$ATTACKMONSTER_HPEX>,<$ATTACKMONSTER_NAMEEX>,<$ATTACKMONSTER_XEX>,"
+      "<$ATTACKMONSTER_YEX>|<$SLAVEX>,<$SLAVEY>,<$SLAVETARGETX>,<$SLAVETARGETY>|<$PARAMBASEIDX>";
+  EXPECT_EQ(Resolve(all), "5000000000,30,Wolf,6,7|5000000000,30,Wolf,6,7|1,2,6,7|4242");
+  wolf.reset();  // freed: the records find nothing
+  EXPECT_EQ(Resolve(all), ",,,,|,,,,|1,2,0,0|");
+  slave.reset();
+  EXPECT_EQ(Resolve("<$SLAVEX>,<$SLAVEY>"), "0,0");
+}
+
+TEST_F(TextVarRows, EveryCommandWordAndAbilityValue) {
+  const auto cmds = GameCommand();
+  ASSERT_TRUE(cmds);
+  const std::pair<const char*, TGameCmd TGameCommand::*> words[] = {
+      {"DATE", &TGameCommand::DATA},
+      {"ALLOWMSG", &TGameCommand::ALLOWMSG},
+      {"LETSHOUT", &TGameCommand::LETSHOUT},
+      {"LETTRADE", &TGameCommand::LETTRADE},
+      {"LETGUILD", &TGameCommand::LETGUILD},
+      {"ENDGUILD", &TGameCommand::ENDGUILD},
+      {"BANGUILDCHAT", &TGameCommand::BANGUILDCHAT},
+      {"AUTHALLY", &TGameCommand::AUTHALLY},
+      {"AUTH", &TGameCommand::AUTH},
+      {"AUTHCANCEL", &TGameCommand::AUTHCANCEL},
+      {"USERMOVE", &TGameCommand::USERMOVE},
+      {"SEARCHING", &TGameCommand::SEARCHING},
+      {"ALLOWGROUPCALL", &TGameCommand::ALLOWGROUPCALL},
+      {"GROUPRECALLL", &TGameCommand::GROUPRECALLL},
+      {"ATTACKMODE", &TGameCommand::ATTACKMODE},
+      {"REST", &TGameCommand::REST},
+      {"STORAGESETPASSWORD", &TGameCommand::SETPASSWORD},
+      {"STORAGECHGPASSWORD", &TGameCommand::CHGPASSWORD},
+      {"STORAGELOCK", &TGameCommand::LOCK},
+      {"STORAGEUNLOCK", &TGameCommand::UNLOCKSTORAGE},
+      {"UNLOCK", &TGameCommand::UNLOCK},
+  };
+  for (const auto& [tag, entry] : words)
+    EXPECT_EQ(Resolve(std::string("<$CMD_") + tag + ">"), ((*cmds).*entry).sCmd) << tag;
+  MyAbil& a = p->Abil();
+  a.m_nBjPowerRate = 10, a.m_nAttAddRate = 11, a.m_nDecHitRate = 12, a.m_nDecMagRate = 13, a.m_nIgnoreDef = 14;
+  a.m_nReboundHurt = 15, a.m_nBZRate = 16, a.m_nHPPercent = 17, a.m_nMPPercent = 18, a.m_nBjPowerPoint = 19;
+  EXPECT_EQ(Resolve("<$VALUE0><$VALUE1><$VALUE2><$VALUE3><$VALUE4><$VALUE5><$VALUE6><$VALUE7><$VALUE8><$VALUE11>"),
+            "10111213141516171819");
+}
+
 TEST_F(TextVarRows, KillRecordsComeFromTheDeathSide) {
   ASSERT_NE(p->DeathSide(), nullptr);
   p->DeathSide()->SetKillMon("Hen-3", 7, 8, 2);
