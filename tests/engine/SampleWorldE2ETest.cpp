@@ -387,7 +387,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
                              "skipped: player core: RefMyStatus", "skipped: items, part", "skipped: action dispatcher",
                              "skipped: condition evaluator", "skipped: script variables: ", "skipped: pick-up list",
-                             "skipped: script robots", "skipped: pick-up monsters", "G_ChatDropItem",
+                             "skipped: script robots", "skipped: pick-up monsters", "NPC text variables", "G_ChatDropItem",
                              "race 128 has no class", "race 216 has no class", "race 227 has no class",
                              "race 299 has no class", "LoadPickUpList", "ReloadExcle(1): pick-up list"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
@@ -530,6 +530,11 @@ TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) 
       return m.head.Ident == SM_MERCHANTSAY && m.head.Recog == grocer && m.text.find("欢迎光临小店") != std::string::npos;
     });
   })) << Dump() << world.Logs();
+  // The page's tags show the client's own character and map.
+  const WorldMsg* page = Last(SM_MERCHANTSAY);
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->text.find("Hero，欢迎光临小店。这里是0号地图。"), std::string::npos) << page->text;
+  EXPECT_EQ(page->text.find("<$"), std::string::npos) << page->text;
 }
 
 // The guide beside the grocer: a newcomer's first page offers the welcome,
