@@ -49,38 +49,6 @@ void TATMonster::Run() {
   TMonster::Run();
 }
 
-// ---- the ranged attack operation of the spider, gas monster and cow ----------
-
-namespace {
-
-template <class Range, class Strike>
-bool RangedAttackTarget(TMonster& m, Range inRange, Strike strike) {
-  TBaseObject* t = m.Getm_TargetCret();
-  if (!t) return false;
-  if (!m.IsAttackTarget(t)) {
-    m.DelTargetCreat(nullptr);
-    return false;
-  }
-  std::uint8_t dir = 0;
-  if (inRange(t, dir)) {
-    const std::int64_t now = NowMs();
-    if (HitDue(m, now)) {
-      m.m_dwHitTick = now;
-      m.m_dwTargetFocusTick = now;
-      strike(dir);
-      m.BreakHolySeizeMode();
-    }
-    return true;
-  }
-  if (t->m_PEnvir == m.m_PEnvir)
-    m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
-  else
-    m.DelTargetCreat(nullptr);
-  return false;
-}
-
-}  // namespace
-
 // ---- TSpitSpider ------------------------------------------------------------------
 
 TSpitSpider::TSpitSpider(std::int32_t nRace) : TATMonster(nRace) {

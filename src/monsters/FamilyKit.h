@@ -48,6 +48,56 @@ inline std::int64_t LuckPower(TBaseObject& m) {
   return hi >= lo ? m.GetAttackPower(lo, hi - lo, 1.0, 0) : lo;
 }
 
+// GetAttackPower over the DC (or MC) range with rate 1 and flag 0; the low
+// value alone when the high one lies below it.
+inline std::int64_t DcPower(TBaseObject& m) { return LuckPower(m); }
+inline std::int64_t McPower(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.MC1, hi = m.Abil().m_WAbil.MC2;
+  return hi >= lo ? m.GetAttackPower(lo, hi - lo, 1.0, 0) : lo;
+}
+// The MC roll without luck: MC low + Random(high - low + 1), or MC low.
+inline std::int64_t McRoll(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.MC1, hi = m.Abil().m_WAbil.MC2;
+  if (hi < lo) return lo;
+  return lo + GameRandom(static_cast<std::int32_t>(hi - lo + 1));
+}
+
+// Cell packed as x in the low 16 bits and y in the high 16 bits.
+inline std::int64_t PackCell(std::int32_t x, std::int32_t y) {
+  return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu));
+}
+
+// The attack operation of a family that strikes when inRange(target, dir)
+// holds: a target that is no attack target is dropped; in range a due hit
+// stores the hit and focus ticks, strikes and ends holy seize (true either
+// way); out of range the target's cell becomes the walk goal on the same
+// map, else the target is dropped (false).
+template <class Range, class Strike>
+bool RangedAttackTarget(TAnimalObject& m, Range inRange, Strike strike) {
+  TBaseObject* t = m.Getm_TargetCret();
+  if (!t) return false;
+  if (!m.IsAttackTarget(t)) {
+    m.DelTargetCreat(nullptr);
+    return false;
+  }
+  std::uint8_t dir = 0;
+  if (inRange(t, dir)) {
+    const std::int64_t now = NowMs();
+    if (HitDue(m, now)) {
+      m.m_dwHitTick = now;
+      m.m_dwTargetFocusTick = now;
+      strike(dir);
+      m.BreakHolySeizeMode();
+    }
+    return true;
+  }
+  if (t->m_PEnvir == m.m_PEnvir)
+    m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
+  else
+    m.DelTargetCreat(nullptr);
+  return false;
+}
+
 // The struck notice a monster queues on a creature it damaged directly.
 void SendStruckNotice(TBaseObject& victim, TBaseObject& attacker, std::int64_t damage, std::uint32_t delayMs);
 
