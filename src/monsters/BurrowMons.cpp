@@ -87,10 +87,7 @@ void NestRun(TAnimalObject& m, std::vector<TBaseObject*>& list, Breed breed) {
       if (m.Getm_TargetCret()) breed();
     }
   }
-  for (std::size_t i = list.size(); i-- > 0;) {
-    TBaseObject* c = list[i];
-    if (!c || !ValidCret(c) || c->m_boDeath || c->m_boGhost) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+  DropGone(list);
 }
 
 // Shows the attack motion and queues one breed half a second later, while

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
@@ -118,6 +119,15 @@ void SearchRule(TAnimalObject& mon, std::int64_t now);
 // A monster that does nothing of its own this step: dead, a ghost, held by
 // the debuff mask or actor-locked.
 inline bool Idle(TBaseObject& m) { return m.m_boDeath || m.m_boGhost || m.HaveDebuff(kHeldMask) || m.FActorLock; }
+
+// Removes the entries that are no longer valid, dead or ghosts (from the end).
+void DropGone(std::vector<TBaseObject*>& list);
+
+// The summoning kings' search: after a search that ran, a danger level above
+// the HP fraction x full (and above 0) falls by one and calls a wave; full HP
+// restores it. Without a maximum HP the king counts as unhurt.
+void DangerSearch(TAnimalObject& king, std::int64_t now, std::int32_t& level, std::int32_t full,
+                  const std::function<void()>& callWave);
 
 // The cell behind a creature (opposite its facing); false when outside.
 bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y);

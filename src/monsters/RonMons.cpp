@@ -132,23 +132,8 @@ TBoneKingMonster::TBoneKingMonster(std::int32_t nRace) : TMonster(nRace) {
 void TBoneKingMonster::Run() {
   const std::int64_t now = NowMs();
   if (!Idle(*this) && now - m_dwWalkTick >= m_nWalkSpeed) {
-    const std::int64_t before = m_dwSearchEnemyTick;
-    SearchStep(*this, now);
-    if (m_dwSearchEnemyTick != before) {
-      const std::int64_t hp = Abil().GetHP(), maxHp = Abil().GetMaxHP();
-      // Without a maximum HP the king counts as unhurt and calls nobody.
-      const double frac = maxHp > 0 ? static_cast<double>(hp) / static_cast<double>(maxHp) : 1.0;
-      if (m_nDangerLevel > frac * kFullDanger && m_nDangerLevel > 0) {
-        --m_nDangerLevel;
-        CallSlave();
-      }
-      if (hp == maxHp) m_nDangerLevel = kFullDanger;
-    }
-    for (std::size_t i = m_SlaveObjectList.size(); i-- > 0;) {
-      TBaseObject* g = m_SlaveObjectList[i];
-      if (!g || !ValidCret(g) || g->m_boDeath || g->m_boGhost)
-        m_SlaveObjectList.erase(m_SlaveObjectList.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    DangerSearch(*this, now, m_nDangerLevel, kFullDanger, [this] { CallSlave(); });
+    DropGone(m_SlaveObjectList);
   }
   TMonster::Run();
 }
