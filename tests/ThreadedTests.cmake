@@ -59,6 +59,7 @@ set(QUARN_THREADED_TESTS
   monsters/BurrowFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
+  monsters/CastleGateE2ETest.cpp
   monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp
   monsters/DelayedBlowsTest.cpp

@@ -1,0 +1,104 @@
+// The archers' target scan: 50 town archers, each with 5,000 creatures in
+// view (none of them a proper target, so every one is looked at), all due
+// each cycle: the time of one cycle of the 50 archer steps.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "monsters/CastleMons.h"
+#include "support/MapFiles.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CreatureConsts.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapFile.h"
+#include "world/thread/EnvirThread.h"
+
+namespace quarn::bench {
+namespace {
+
+class ArcherBenchThread : public TEnvirThread {
+ public:
+  ArcherBenchThread() : TEnvirThread(5) { StartRun(); }
+  ~ArcherBenchThread() override { Stop(); }
+  void Sync(const std::function<void()>& f) {
+    std::promise<void> done;
+    Async([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+};
+
+constexpr int kArchers = 50;
+constexpr int kInView = 5000;
+
+void BM_ArcherScan(benchmark::State& state) {
+  GameRandomize(7);
+  TObjIdentFields f;
+  f.BaseObjectStruP = &BaseObjectStruP;
+  CreateObjIdents(f);
+  InstallCreatureLiveness();
+  ArcherBenchThread world;
+  std::unique_ptr<TEnvirnoment> map;
+  std::vector<std::unique_ptr<TBaseObject>> crowd;
+  std::vector<std::unique_ptr<TArcherPolice>> archers;
+  world.Sync([&] {
+    TMapFileData data;
+    std::string err;
+    ParseMapFile(test::MapFileBytes(test::OpenMapRows(200, 200)), data, err);
+    map = std::make_unique<TEnvirnoment>();
+    map->sMapName = "Town";
+    map->LoadCells(data);
+    map->m_ehr = &world;
+    for (int i = 0; i < kInView; ++i) {
+      auto c = std::make_unique<TAnimalObject>();
+      c->m_nType = CRET_PLAYER;
+      c->m_wRaceServer = 0;
+      c->m_PEnvir = map.get();
+      c->m_nCurrX = 50 + i % 100;
+      c->m_nCurrY = 50 + i / 100;
+      crowd.push_back(std::move(c));
+    }
+    for (int a = 0; a < kArchers; ++a) {
+      auto ar = std::make_unique<TArcherPolice>();
+      ar->m_PEnvir = map.get();
+      ar->m_nCurrX = 60 + a;
+      ar->m_nCurrY = 60;
+      ar->m_nWalkSpeed = 0;
+      ar->m_nNextHitTime = 1000;
+      ar->m_nDirection = -1;  // no turning: only the scan
+      for (auto& c : crowd) ar->m_VisibleActors.AddOrSetValue(c->m_sUserID, c.get());
+      archers.push_back(std::move(ar));
+    }
+  });
+  for (auto _ : state) {
+    double seconds = 0;
+    world.Sync([&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (auto& a : archers) a->Run();
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    state.SetIterationTime(seconds);
+  }
+  state.counters["archers"] = kArchers;
+  state.counters["in_view"] = kInView;
+  world.Sync([&] {
+    archers.clear();
+    crowd.clear();
+    map.reset();
+  });
+  RemoveCreatureLiveness();
+  FreeObjIdents();
+}
+BENCHMARK(BM_ArcherScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+}  // namespace
+}  // namespace quarn::bench
