@@ -50,27 +50,12 @@ bool RelaxBlocks(const TBaseObject* master) {
 // cell a due hit strikes (true either way), else chase on the same map.
 template <class Test, class Strike>
 bool NeighbourAttack(TAnimalObject& m, Test test, Strike strike) {
-  TBaseObject* t = m.Getm_TargetCret();
-  if (!t) return false;
-  if (!test(t)) {
-    m.DelTargetCreat(nullptr);
-    return false;
-  }
-  std::uint8_t dir = 0;
-  if (m.GetAttackDir(t, dir)) {
-    const std::int64_t now = NowMs();
-    if (HitDue(m, now)) {
-      m.m_dwHitTick = now;
-      m.m_dwTargetFocusTick = now;
-      strike(t, dir);
-    }
-    return true;
-  }
-  if (t->m_PEnvir == m.m_PEnvir)
-    m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
-  else
-    m.DelTargetCreat(nullptr);
-  return false;
+  return InReachAttack(
+      m, test, [&m](TBaseObject* t, std::uint8_t& d) { return m.GetAttackDir(t, d); },
+      [&](TBaseObject* t, std::uint8_t dir) {
+        DueHit(m, [&] { strike(t, dir); });
+        return true;
+      });
 }
 
 // The nests' step: a due walk step (>=) takes a due hit step (>=) that

@@ -68,35 +68,48 @@ inline std::int64_t PackCell(std::int32_t x, std::int32_t y) {
   return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu));
 }
 
-// The attack operation of a family that strikes when inRange(target, dir)
-// holds: a target that is no attack target is dropped; in range a due hit
-// stores the hit and focus ticks, strikes and ends holy seize (true either
-// way); out of range the target's cell becomes the walk goal on the same
-// map, else the target is dropped (false).
-template <class Range, class Strike>
-bool RangedAttackTarget(TAnimalObject& m, Range inRange, Strike strike) {
+// The reach rule of the attack operations: without a target false; a
+// target that isTarget refuses is dropped (false); in reach (inRange gives
+// the direction) act(target, dir) answers; out of reach the target's cell
+// becomes the walk goal on the same map, else the target is dropped (false).
+template <class IsTarget, class Range, class Act>
+bool InReachAttack(TAnimalObject& m, IsTarget isTarget, Range inRange, Act act) {
   TBaseObject* t = m.Getm_TargetCret();
   if (!t) return false;
-  if (!m.IsAttackTarget(t)) {
+  if (!isTarget(t)) {
     m.DelTargetCreat(nullptr);
     return false;
   }
   std::uint8_t dir = 0;
-  if (inRange(t, dir)) {
-    const std::int64_t now = NowMs();
-    if (HitDue(m, now)) {
-      m.m_dwHitTick = now;
-      m.m_dwTargetFocusTick = now;
-      strike(dir);
-      m.BreakHolySeizeMode();
-    }
-    return true;
-  }
+  if (inRange(t, dir)) return act(t, dir);
   if (t->m_PEnvir == m.m_PEnvir)
     m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
   else
     m.DelTargetCreat(nullptr);
   return false;
+}
+
+// A due hit stores the hit and focus ticks and strikes; true when it was due.
+template <class Strike>
+bool DueHit(TAnimalObject& m, Strike strike) {
+  const std::int64_t now = NowMs();
+  if (!HitDue(m, now)) return false;
+  m.m_dwHitTick = now;
+  m.m_dwTargetFocusTick = now;
+  strike();
+  return true;
+}
+
+// The attack operation of a family that strikes when inRange(target, dir)
+// holds: in range a due hit strikes and ends holy seize (true either way).
+template <class Range, class Strike>
+bool RangedAttackTarget(TAnimalObject& m, Range inRange, Strike strike) {
+  return InReachAttack(
+      m, [&m](TBaseObject* t) { return m.IsAttackTarget(t); }, inRange,
+      [&](TBaseObject*, std::uint8_t dir) {
+        if (DueHit(m, [&] { strike(dir); })) m.BreakHolySeizeMode();
+        return true;
+      });
 }
 
 // The struck notice a monster queues on a creature it damaged directly.
@@ -115,6 +128,14 @@ void ForEachInView(TBaseObject& mon, const std::function<bool(TBaseObject&)>& f)
 // The search rule of the active families: after 8 s, or after 1 s without
 // a valid target, the animal's search picks a target.
 void SearchRule(TAnimalObject& mon, std::int64_t now);
+
+// The search of a monster without a target: after 1 s without a valid one.
+inline void SearchWithoutTarget(TAnimalObject& m, std::int64_t now) {
+  if (now - m.m_dwSearchEnemyTick > 1000 && !m.Getm_TargetCret()) {
+    m.m_dwSearchEnemyTick = now;
+    m.SearchTarget();
+  }
+}
 
 // A monster that does nothing of its own this step: dead, a ghost, held by
 // the debuff mask or actor-locked.

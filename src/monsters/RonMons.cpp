@@ -107,10 +107,7 @@ void TMagicMonObject::Run() {
   }
   const std::int64_t now = NowMs();
   m_boUseMagic = Abil().GetHP() < Abil().GetMaxHP() / 2;
-  if (now - m_dwSearchEnemyTick > 1000 && !Getm_TargetCret()) {
-    m_dwSearchEnemyTick = now;
-    SearchTarget();
-  }
+  SearchWithoutTarget(*this, now);
   TBaseObject* master = m_Master;
   if (!master || !ValidCret(master)) return;
   const std::int32_t dx = std::abs(master->m_nCurrX - m_nCurrX), dy = std::abs(master->m_nCurrY - m_nCurrY);

@@ -59,15 +59,6 @@ std::int64_t MagicBlow(TBaseObject& m, TBaseObject& t, std::int64_t power, std::
   return dmg;
 }
 
-// Out of reach: the target's cell becomes the walk goal on the same map,
-// else the target is dropped.
-void ChaseOrDrop(TAnimalObject& m, TBaseObject& t) {
-  if (t.m_PEnvir == m.m_PEnvir)
-    m.SetTargetXY(t.m_nCurrX, t.m_nCurrY);
-  else
-    m.DelTargetCreat(nullptr);
-}
-
 // Green poison of floor(maxHP / 100) for 60 s.
 void GreenPoison(TBaseObject& m, TBaseObject& t) {
   t.MakePoison(POISON_DECHEALTH, kGreenPoisonSecs, m.Abil().GetMaxHP() / 100, true, nullptr, 0);
@@ -145,21 +136,15 @@ void TDoubleCriticalMonster::DoubleAttack(std::uint8_t btDir) {
   const std::int64_t power = PowerRoll(*this);
   if (power <= 0) return;
   SendHitMsg(0, "");
-  if (!m_PEnvir || btDir > 7) return;
-  for (int row = 0; row < 5; ++row) {
-    for (int col = 0; col < 5; ++col) {
-      if (g_SpitMap[btDir][row][col] != 1) continue;
-      auto* c = dynamic_cast<TBaseObject*>(m_PEnvir->GetMovingObject(m_nCurrX + col - 2, m_nCurrY + row - 2, true));
-      if (!c || !ValidCret(c) || c == this || !IsProperTarget(c)) continue;
-      if (GameRandom(c->Abil().m_btSpeedPoint) >= Abil().m_btHitPoint) continue;
-      std::int64_t kind = 0, parried = 0;
-      std::int64_t dmg = c->GetHitStruckDamage(this, power, kind, parried, 0);
-      if (dmg <= 0) continue;
-      dmg = AddPoserFrmMon(dmg, c);
-      c->StruckDamage(dmg, this, true, 0);
-      SendStruckNotice(*c, *this, dmg, kStruckNoticeMs);
-    }
-  }
+  ForSpitCells(*this, btDir, [&](TBaseObject& c) {
+    if (!IsProperTarget(&c) || GameRandom(c.Abil().m_btSpeedPoint) >= Abil().m_btHitPoint) return;
+    std::int64_t kind = 0, parried = 0;
+    std::int64_t dmg = c.GetHitStruckDamage(this, power, kind, parried, 0);
+    if (dmg <= 0) return;
+    dmg = AddPoserFrmMon(dmg, &c);
+    c.StruckDamage(dmg, this, true, 0);
+    SendStruckNotice(c, *this, dmg, kStruckNoticeMs);
+  });
 }
 
 // ---- TElectronicScolpionMon ---------------------------------------------------------------
@@ -176,10 +161,7 @@ void TElectronicScolpionMon::Run() {
   }
   const std::int64_t now = NowMs();
   m_boUseMagic = Abil().GetHP() < Abil().GetMaxHP() / 2;
-  if (now - m_dwSearchEnemyTick > 1000 && !Getm_TargetCret()) {
-    m_dwSearchEnemyTick = now;
-    SearchTarget();
-  }
+  SearchWithoutTarget(*this, now);
   TBaseObject* t = Getm_TargetCret();
   if (!t) return;
   const std::int32_t dx = std::abs(t->m_nCurrX - m_nCurrX), dy = std::abs(t->m_nCurrY - m_nCurrY);
@@ -216,48 +198,43 @@ void TElectronicScolpionMon::LightingAttack(std::uint8_t btDir) {
 TFireGeckoMonster::TFireGeckoMonster(std::int32_t nRace) : TATMonster(nRace) {}
 
 bool TFireGeckoMonster::AttackTarget() {
-  TBaseObject* t = Getm_TargetCret();
-  if (!t) return false;
-  if (!IsAttackTarget(t)) {
-    DelTargetCreat(nullptr);
-    return false;
+  return InReachAttack(
+      *this, [this](TBaseObject* t) { return IsAttackTarget(t); },
+      [this](TBaseObject* t, std::uint8_t& d) { return GetAttackDir(t, d); },
+      [this](TBaseObject* t, std::uint8_t dir) {
+        DueHit(*this, [&] {
+          if (GameRandom(m_nMagicRate) != 0) {
+            Attack(t, dir);
+            if (ValidCret(t) && GameRandom(m_nPosionRate) == 0) GreenPoison(*this, *t);
+          } else {
+            FireBurst();
+          }
+        });
+        BreakHolySeizeMode();
+        return true;
+      });
+}
+
+void TFireGeckoMonster::FireBurst() {
+  TEngineRegistries* reg = MonsterRegistries();
+  if (const TMagic* mg = reg ? reg->FindMagic(kFireMagic) : nullptr) {
+    TCharMagicSpell sp;
+    sp.sUserID = m_sUserID;
+    sp.btDir = m_btDirection;
+    sp.wMagicId = kFireMagic;
+    sp.btEffect = mg->btEffect;
+    sp.nTargetX = m_nCurrX;
+    sp.nTargetY = m_nCurrY;
+    Msg().SendRefMsg(RM_SPELL, 0, 1, 0, 0, EncodeCharMagicSpell(sp));
   }
-  std::uint8_t dir = 0;
-  if (!GetAttackDir(t, dir)) {
-    ChaseOrDrop(*this, *t);
-    return false;
+  const std::int64_t power = DcPower(*this);
+  static constexpr std::int32_t kCells[5][2] = {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+  for (const auto& d : kCells) {
+    const std::int32_t x = m_nCurrX + d[0], y = m_nCurrY + d[1];
+    if (!m_PEnvir || !m_PEnvir->EventManage || m_PEnvir->GetEvent(x, y)) continue;
+    if (auto ev = TFireBurnEvent::Make(this, x, y, kFireEventType, kGeckoFireMs, power, kFireMagic, 0))
+      m_PEnvir->EventManage->AddEvent(ev.release());
   }
-  const std::int64_t now = NowMs();
-  if (HitDue(*this, now)) {
-    m_dwHitTick = now;
-    m_dwTargetFocusTick = now;
-    if (GameRandom(m_nMagicRate) != 0) {
-      Attack(t, dir);
-      if (ValidCret(t) && GameRandom(m_nPosionRate) == 0) GreenPoison(*this, *t);
-    } else {
-      TEngineRegistries* reg = MonsterRegistries();
-      if (const TMagic* mg = reg ? reg->FindMagic(kFireMagic) : nullptr) {
-        TCharMagicSpell sp;
-        sp.sUserID = m_sUserID;
-        sp.btDir = m_btDirection;
-        sp.wMagicId = kFireMagic;
-        sp.btEffect = mg->btEffect;
-        sp.nTargetX = m_nCurrX;
-        sp.nTargetY = m_nCurrY;
-        Msg().SendRefMsg(RM_SPELL, 0, 1, 0, 0, EncodeCharMagicSpell(sp));
-      }
-      const std::int64_t power = DcPower(*this);
-      static constexpr std::int32_t kCells[5][2] = {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}};
-      for (const auto& d : kCells) {
-        const std::int32_t x = m_nCurrX + d[0], y = m_nCurrY + d[1];
-        if (!m_PEnvir || !m_PEnvir->EventManage || m_PEnvir->GetEvent(x, y)) continue;
-        if (auto ev = TFireBurnEvent::Make(this, x, y, kFireEventType, kGeckoFireMs, power, kFireMagic, 0))
-          m_PEnvir->EventManage->AddEvent(ev.release());
-      }
-    }
-  }
-  BreakHolySeizeMode();
-  return true;
 }
 
 // ---- TPoisonMonster -------------------------------------------------------------------------------
@@ -317,26 +294,18 @@ void TPoisonMonster::MagicAttack() {
 TIceGuard::TIceGuard(std::int32_t nRace) : TATMonster(nRace) {}
 
 bool TIceGuard::AttackTarget() {
-  TBaseObject* t = Getm_TargetCret();
-  if (!t) return false;
-  if (!IsAttackTarget(t)) {
-    DelTargetCreat(nullptr);
-    return false;
-  }
-  std::uint8_t dir = 0;
-  if (!GetAttackDir(t, dir)) {
-    ChaseOrDrop(*this, *t);
-    return false;
-  }
-  const std::int64_t now = NowMs();
-  if (!HitDue(*this, now)) return true;
-  m_dwHitTick = now;
-  m_dwTargetFocusTick = now;
-  if (GameRandom(m_nMagicRate) != 0)
-    Attack(t, dir);
-  else
-    MagicAttack();
-  return true;
+  return InReachAttack(
+      *this, [this](TBaseObject* t) { return IsAttackTarget(t); },
+      [this](TBaseObject* t, std::uint8_t& d) { return GetAttackDir(t, d); },
+      [this](TBaseObject* t, std::uint8_t dir) {
+        DueHit(*this, [&] {
+          if (GameRandom(m_nMagicRate) != 0)
+            Attack(t, dir);
+          else
+            MagicAttack();
+        });
+        return true;
+      });
 }
 
 void TIceGuard::MagicAttack() {

@@ -50,6 +50,8 @@ class TFireGeckoMonster : public TATMonster {
  public:
   explicit TFireGeckoMonster(std::int32_t nRace = 0);
   bool AttackTarget() override;
+  // Magic 22 shown, and fires on its own cell and the four next to it.
+  void FireBurst();
   std::int32_t m_nPosionRate = 5;  // one melee blow in this many poisons
   std::int32_t m_nMagicRate = 10;  // one attack in this many is a fire burst
 };
