@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MonBenchThread.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/CastleMons.h"
@@ -18,24 +17,9 @@
 #include "world/creature/CreatureConsts.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapFile.h"
-#include "world/thread/EnvirThread.h"
 
 namespace quarn::bench {
 namespace {
-
-class ArcherBenchThread : public TEnvirThread {
- public:
-  ArcherBenchThread() : TEnvirThread(5) { StartRun(); }
-  ~ArcherBenchThread() override { Stop(); }
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
-};
 
 constexpr int kArchers = 50;
 constexpr int kInView = 5000;
@@ -46,7 +30,7 @@ void BM_ArcherScan(benchmark::State& state) {
   f.BaseObjectStruP = &BaseObjectStruP;
   CreateObjIdents(f);
   InstallCreatureLiveness();
-  ArcherBenchThread world;
+  MonBenchThread world(5);
   std::unique_ptr<TEnvirnoment> map;
   std::vector<std::unique_ptr<TBaseObject>> crowd;
   std::vector<std::unique_ptr<TArcherPolice>> archers;
