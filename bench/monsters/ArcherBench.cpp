@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@
 
 namespace quarn::bench {
 namespace {
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 constexpr int kArchers = 50;
 constexpr int kInView = 5000;
@@ -49,6 +56,7 @@ void BM_ArcherScan(benchmark::State& state) {
       c->m_PEnvir = map.get();
       c->m_nCurrX = 50 + i % 100;
       c->m_nCurrY = 50 + i / 100;
+      c->Abil().m_WAbil.HP = c->Abil().m_WAbil.MaxHP = 100;
       crowd.push_back(std::move(c));
     }
     for (int a = 0; a < kArchers; ++a) {
@@ -56,6 +64,7 @@ void BM_ArcherScan(benchmark::State& state) {
       ar->m_PEnvir = map.get();
       ar->m_nCurrX = 60 + a;
       ar->m_nCurrY = 60;
+      ar->Abil().m_WAbil.HP = ar->Abil().m_WAbil.MaxHP = 1000;
       ar->m_nWalkSpeed = 0;
       ar->m_nNextHitTime = 1000;
       ar->m_nDirection = -1;  // no turning: only the scan
@@ -63,16 +72,28 @@ void BM_ArcherScan(benchmark::State& state) {
       archers.push_back(std::move(ar));
     }
   });
+  // The world thread's own CPU time too: on a loaded machine the wall time
+  // also holds the time the thread waited for a core.
+  double cpuSeconds = 0;
+  std::int64_t cycles = 0;
   for (auto _ : state) {
     double seconds = 0;
     world.Sync([&] {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ThreadCpuSeconds();
       for (auto& a : archers) a->Run();
+      cpuSeconds += ThreadCpuSeconds() - c0;
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
+    ++cycles;
     state.SetIterationTime(seconds);
   }
-  state.counters["archers"] = kArchers;
+  state.counters["cpu_ms_per_cycle"] = cycles ? cpuSeconds * 1000 / static_cast<double>(cycles) : 0;
+  std::int64_t scanning = 0;
+  world.Sync([&] {
+    for (auto& a : archers) scanning += !a->m_boDeath && a->m_VisibleActors.Count() == kInView;
+  });
+  state.counters["archers"] = static_cast<double>(scanning);
   state.counters["in_view"] = kInView;
   world.Sync([&] {
     archers.clear();

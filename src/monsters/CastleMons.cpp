@@ -9,6 +9,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "monsters/FamilyKit.h"
 #include "world/creature/CreatureConsts.h"
+#include "world/creature/CreaturePrefetch.h"
 #include "world/creature/CreatureServices.h"
 #include "world/maps/Envir.h"
 
@@ -23,6 +24,8 @@ constexpr std::int32_t kGateNoHpState = 3;
 constexpr std::int32_t kWallNoHpState = 4;
 constexpr std::int32_t kWallShownBelow = 5;
 constexpr std::int32_t kArcherNoBest = 9999;
+// How far ahead of its scan an archer asks for the next creatures' lines.
+constexpr int kScanAhead = 8;
 constexpr std::int32_t kArrowBaseMs = 600;
 constexpr std::int32_t kArrowPerCellMs = 50;
 // Races below the monsters that castle units never shoot (NPCs, guards).
@@ -56,8 +59,9 @@ void TGuardUnit::Struck(TBaseObject* hitter) {
   }
 }
 
-bool TGuardUnit::IsProperTarget(TBaseObject* t) {
-  if (!t || !ValidCret(t)) return false;
+bool TGuardUnit::IsProperTarget(TBaseObject* t) { return t && ValidCret(t) && ProperLiveTarget(t); }
+
+bool TGuardUnit::ProperLiveTarget(TBaseObject* t) {
   bool r = t == m_LastHiter;
   if (m_Castle) {
     if (t->bo2B0) {
@@ -84,11 +88,12 @@ bool TGuardUnit::IsProperTarget(TBaseObject* t) {
       return false;
     return r;
   }
-  TBaseObject* tt = t->Getm_TargetCret();
-  if (tt && ValidCret(tt) && tt->m_wRaceServer == RC_ARCHERGUARD) r = true;
-  if (t->m_wRaceServer == RC_PLAYOBJECT && t->uAbil->PKLevel() >= 2) r = true;
+  // Outside a castle the answer has no side effects: the refusals first,
+  // then the cheap reasons, the target's own target last.
   if (t->m_boAdminMode || t->m_boStoneMode || t == this || m_boHolySeize) return false;
-  return r;
+  if (r || (t->m_wRaceServer == RC_PLAYOBJECT && t->uAbil->PKLevel() >= 2)) return true;
+  TBaseObject* tt = t->Getm_TargetCret();  // a live creature or nullptr
+  return tt && tt->m_wRaceServer == RC_ARCHERGUARD;
 }
 
 // ---- TCastleDoor -----------------------------------------------------------------
@@ -262,7 +267,10 @@ void TArcherGuard::Run() {
     TBaseObject* best = nullptr;
     std::int32_t bestD = kArcherNoBest;
     TViewActors& v = m_VisibleActors;
+    for (int k = v.Count() - 1; k >= 0 && k >= v.Count() - kScanAhead; --k) PrefetchCretHead(v.GetV(k));
     for (int i = v.Count() - 1; i >= 0; i = std::min(i, v.Count()) - 1) {
+      // Cache hints a few entries ahead: the loads of several overlap.
+      if (i - kScanAhead >= 0) PrefetchCretHead(v.GetV(i - kScanAhead));
       TBaseObject* c = v.GetV(i);
       if (!c || !ValidCret(c) || c->m_boGhost) {
         const std::string key = v.GetK(i);
@@ -272,8 +280,8 @@ void TArcherGuard::Run() {
       if (c->m_boDeath) continue;
       const std::int32_t d = std::abs(c->m_nCurrX - m_nCurrX) + std::abs(c->m_nCurrY - m_nCurrY);
       // Only a strictly nearer candidate can win, so the farther ones are
-      // not asked.
-      if (d < bestD && IsProperTarget(c)) {
+      // not asked; c has just passed the validity test of IsProperTarget.
+      if (d < bestD && ProperLiveTarget(c)) {
         best = c;
         bestD = d;
       }

@@ -22,6 +22,10 @@ class TGuardUnit : public TAnimalObject {
   bool IsProperTarget(TBaseObject* target) override;
   void Struck(TBaseObject* hitter) override;
   std::int32_t m_nDirection = 0;  // the facing of an idle archer
+
+ protected:
+  // IsProperTarget of a target that has passed the validity test.
+  bool ProperLiveTarget(TBaseObject* target);
 };
 
 class TCastleDoor : public TGuardUnit {
