@@ -146,7 +146,7 @@ def mon_row(cells):
 mon_titles = mon_row({0: '//IDX', 1: 'Name', 2: 'Race', 3: 'RaceImg', 4: 'Appr', 5: 'Lvl', 8: 'Exp',
                       9: 'Attribute', 12: 'WALK_SPD', 15: 'ATTACK_SPD', 17: 'Color', 20: 'ViewRange',
                       23: 'boIsBoss', 34: 'HP', 39: 'DC', 40: 'DCMAX'})
-write('cfg_monster.xls', [mon_titles,
+mon_sheet = [mon_titles,
                           mon_row({0: 1, 1: u'稻草人', 2: 209, 3: 1, 4: 10, 5: 1, 8: 10, 12: 1000, 15: 1500,
                                    17: '255', 34: 3}),
                           mon_row({0: 2, 1: u'鸡', 2: 80, 3: 2, 4: 11, 5: 2, 8: 20, 9: '0#3#1|0#4#2', 12: 1500,
@@ -157,16 +157,28 @@ write('cfg_monster.xls', [mon_titles,
                                    20: 7, 34: 10000, 39: 50, 40: 60}),
                           mon_row({0: 5, 1: u'狼', 2: 81, 3: 2, 4: 14, 5: 3, 8: 30, 11: 20, 12: 600, 15: 1500, 17: '255',
                                    20: 6, 34: 30, 39: 4, 40: 6}),
-                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})])
+                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})]
+# A town archer north-east of the safe zone that shoots players of PK level
+# 2 or more within 12 cells, and a stick monster south-west of it, hidden in
+# the ground until a player comes within 3 cells.
+mon_sheet += [mon_row({0: 7, 1: u'弓箭手', 2: 20, 3: 3, 4: 15, 5: 30, 12: 600, 15: 1000, 17: '255', 20: 12,
+                       34: 5000, 39: 8, 40: 10}),
+              mon_row({0: 8, 1: u'地钉', 2: 85, 3: 2, 4: 16, 5: 8, 8: 60, 12: 600, 15: 1500, 17: '255', 20: 7,
+                       34: 60, 39: 3, 40: 5})]
+write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
 # that moves players within 3 cells to (30, 30) for a minute, every 90 s.
 mongen_gate = ['0', 14, 14, u'传送门', 0, 1, 30] + [None] * 7 + ['#0#30#30#1']
-write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
+mongen_sheet = [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
                          ['0', 26, 20, u'稻草人', 0, 1, 10],
                          ['0', 40, 32, u'鸡', 4, 3, 30],
                          ['0', 12, 6, u'狼', 0, 1, 30],
-                         mongen_gate])
+                         mongen_gate]
+# The town archer and the stick monster.
+mongen_sheet += [['0', 34, 10, u'弓箭手', 0, 1, 30],
+                 ['0', 8, 30, u'地钉', 0, 1, 30]]
+write('cfg_mongen.xls', mongen_sheet)
 # Configurable monster attacks: one plain strike (no monster uses it yet).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
                             [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])

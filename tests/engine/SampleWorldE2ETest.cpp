@@ -375,7 +375,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   // The monsters' speech loads later in the start than the spawn list.
-  for (const char* line : {"怪物数据库信息已经加载成功(6).", "怪物刷新规则已加载(4).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(8).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(line) != std::string::npos; })) << line << "\n"
                                                                                           << world.Logs();
@@ -392,8 +392,9 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
                              "race 299 has no class", "LoadPickUpList", "ReloadExcle(1): pick-up list"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
-  // The guard and the wolf have their classes.
-  for (const char* absent : {"race 11 has no class", "race 81 has no class"})
+  // The guard, the wolf, the town archer and the stick monster have their classes.
+  for (const char* absent : {"race 11 has no class", "race 81 has no class", "race 20 has no class",
+                             "race 85 has no class"})
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
@@ -463,6 +464,43 @@ TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
     return std::any_of(chickens.begin(), chickens.end(),
                        [&](const std::string& c) { return SentBy(v, SM_HEALTHSPELLCHANGED, c); });
   })) << Dump();
+}
+
+// The town archer north-east of the safe zone shoots a client whose saved
+// record carries 200 PK points (PK level 2): the client sees shot after
+// shot (the blow itself is tested on a real player in the monsters' tests).
+TEST_F(SampleWorldE2E, TheTownArcherShootsARedClient) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(30, 12, [](THumData& r) { r.nPKPoint = 200; })) << world.Logs();
+  std::string archer;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "弓箭手", archer); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, archer); })) << Dump();
+  // Shot after shot at its only target.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [&](const WorldMsg& m) {
+             return m.head.Ident == SM_HIT && m.text.find(archer) != std::string::npos;
+           }) >= 2;
+  })) << Dump();
+}
+
+// The stick monster south-west of the safe zone lies hidden in the ground
+// and rises when the client comes within 3 cells.
+TEST_F(SampleWorldE2E, TheStickMonsterRisesAsTheClientNears) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(8, 36)) << world.Logs();
+  auto rose = [](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_DIGUP; });
+  };
+  // Six cells off it stays down.
+  EXPECT_FALSE(Await(rose, 1500)) << Dump();
+  for (int y = 35; y >= 33; --y) ASSERT_TRUE(Step(8, y, 0)) << y << "\n" << Dump();
+  EXPECT_TRUE(Await(rose)) << Dump();
 }
 
 // The client tables at login hold the pick-up list; the sample's gate, made

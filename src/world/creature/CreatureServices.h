@@ -240,6 +240,7 @@ class ICreatureBuff {
 
 // The guild a creature belongs to (m_MyGuild), as the tick and the
 // relation tests see it.
+class TUserCastle;
 class ICreatureGuild {
  public:
   virtual ~ICreatureGuild() = default;
@@ -293,6 +294,9 @@ class ICreatureCastle {
   virtual bool IsMember(const TBaseObject* /*player*/, std::string& /*sCastleName*/) { return false; }
   // The castle's facts; false while there is no castle.
   virtual bool TextFacts(TCastleTextFacts& /*facts*/) { return false; }
+  // The guild that holds the castle a unit belongs to (m_MasterGuild);
+  // nullptr when none holds it.
+  virtual ICreatureGuild* MasterGuild(const TUserCastle* /*castle*/) { return nullptr; }
 };
 void SetCreatureCastle(ICreatureCastle* castle);  // nullptr: none
 ICreatureCastle* CreatureCastle();
