@@ -110,6 +110,20 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   bool m_boSendmsg = false;
   bool m_boUseItemName = false;
   bool m_boCreateHero = false;
+  // Flags no merchant code sets; other parts read some of them (the
+  // "@@getmarry" and "@@getmaster" labels).
+  bool m_boBigStorage = false;
+  bool m_boBigGetback = false;
+  bool m_boGetNextPage = false;
+  bool m_boGetPreviousPage = false;
+  bool m_boGetMarry = false;
+  bool m_boGetMaster = false;
+  bool m_boGetSellGold = false;
+  bool m_boSellOff = false;
+  bool m_boBuyOff = false;
+  bool m_boofflinemsg = false;
+  bool m_boDealGold = false;
+  bool m_boDenyRefStatus = false;
 };
 
 // The NPC behind an IWorldNpc, when it is one of these classes.

@@ -1,9 +1,12 @@
 #include "script/npc/PlayerScriptHost.h"
 
+#include <typeinfo>
+
 #include "monsters/MapMonsters.h"
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "script/merchant/MerchantTrade.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcScripts.h"
@@ -92,6 +95,8 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
   void UserSelect(IWorldNpc* npc, TPlayObject* player, const std::string& sData) override {
     TNormNpc* n = AsNormNpc(npc);
     if (!n) return;
+    TMerchant* m = AsMerchant(npc);
+    if (m && player && typeid(*m) == typeid(TMerchant)) return MerchantUserSelect(*m, *player, sData);
     TScriptPlayerRef ref(player);
     RunUserSelect(*n, ref.get(), sData);
   }
