@@ -818,11 +818,12 @@ TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
   ASSERT_FALSE(offer.is_null()) << Dump() << world.Logs();
   EXPECT_EQ(offer["Price"], 40);
   EXPECT_EQ(offer["SubMenu"], 0);
-  const json goods = json::parse(Last(SM_SENDGOODSLIST)->text);
-  EXPECT_EQ(goods["UserID"], index);
+  // Requests name the merchant by the identity its panels carry.
+  const std::string merchant = json::parse(Last(SM_SENDGOODSLIST)->text).value("UserID", "");
+  ASSERT_FALSE(merchant.empty());
 
   SendClient(CM_USERBUYITEM, 0, 0, 0,
-             "{\"UserID\":\"" + index + "\",\"Name\":\"金创药\",\"SMakeIndex\":\"\",\"cnt\":1}");
+             "{\"UserID\":\"" + merchant + "\",\"Name\":\"金创药\",\"SMakeIndex\":\"\",\"cnt\":1}");
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
       return m.head.Ident == SM_BUYITEM_SUCCESS_New || m.head.Ident == SM_BUYITEM_FAIL;
@@ -839,7 +840,8 @@ TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
   // The buy page has no links of its own: the main page offers "@sell".
   ASSERT_TRUE(openPage()) << Dump();
   ASSERT_TRUE(select("@sell", SM_SENDUSERSELL)) << Dump() << world.Logs();
-  const std::string item = "{\"UserID\":\"" + index + "\",\"SMakeIndex\":\"" + bought + "\"}";
+  EXPECT_EQ(json::parse(Last(SM_SENDUSERSELL)->text, nullptr, false), json({{"UserID", merchant}}));
+  const std::string item = "{\"UserID\":\"" + merchant + "\",\"SMakeIndex\":\"" + bought + "\"}";
   SendClient(CM_MERCHANTQUERYSELLPRICE, 0, 0, 0, item);
   ASSERT_TRUE(AwaitIdent(SM_SENDBUYPRICE)) << Dump() << world.Logs();
   EXPECT_EQ(Last(SM_SENDBUYPRICE)->head.Recog, 20);

@@ -157,7 +157,7 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
         goods.dwRefillTick = now;
       }
       const std::int32_t nIndex = mgr ? mgr->GetStdItemIdx(goods.sItemName) : -1;
-      if (nIndex < 0) continue;
+      if (nIndex <= 0) continue;
       TGoodsGroup* list = GetRefillList(m, nIndex);
       const std::int64_t cur = list ? static_cast<std::int64_t>(list->size()) : 0;
       const std::int64_t target = std::max(goods.nCount, maxNum);
