@@ -50,6 +50,8 @@ class MerchantUpgrade : public MerchantFixture {
     p = Buyer(1000);
     Reset();
   }
+
+ public:
   static TWeaponLv Row() {
     TWeaponLv row;
     row.nLv = 1;
