@@ -74,7 +74,7 @@ std::string CutUtf8Chars(const std::string& s, std::size_t n) {
   return s;
 }
 
-std::string MerchantReason(TMerchant& m) {
+std::string MerchantReason(TNormNpc& m) {
   const TNpcScriptState* st = FindNpcScripts(m);
   return m.m_sCharName + "|" + (st ? st->m_sMemo : std::string());
 }

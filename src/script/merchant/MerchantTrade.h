@@ -9,6 +9,7 @@
 namespace quarn {
 
 class TMerchant;
+class TNormNpc;
 class TPlayObject;
 class TUserItem;
 
@@ -49,7 +50,7 @@ std::int64_t ClientQueryRepairCost(TMerchant& m, TPlayObject& player, const TUse
 bool ClientRepairItem(TMerchant& m, TPlayObject& player, TUserItem& item);
 
 // The reason text of the merchant's money moves and item logs.
-std::string MerchantReason(TMerchant& m);
+std::string MerchantReason(TNormNpc& m);
 // The text cut to at most n characters (whole characters).
 std::string CutUtf8Chars(const std::string& s, std::size_t n);
 

@@ -33,11 +33,57 @@ class CastleDouble final : public INpcCastle {
   TUserCastle* MainCastle() override { return main; }
   bool IsMasterGuild(TUserCastle* c, TBaseObject* p) override { return c == castle && members.count(p) > 0; }
   void IncRateGold(TUserCastle* c, std::int64_t n) override { shares.push_back({c, n}); }
+  bool State(TUserCastle* c, TCastleState& out) override {
+    if (c != castle) return false;
+    out = state;
+    return true;
+  }
+  TCastleGate Gate(TUserCastle*, std::int32_t index) override { return gates[index]; }
+  bool Rename(TUserCastle*, const std::string& name) override {
+    state.sName = name;
+    ++saves;
+    return true;
+  }
+  std::int32_t WithDrawalGolds(TUserCastle*, TBaseObject*, std::int64_t gold) override {
+    moves.push_back(-gold);
+    return treasuryCode;
+  }
+  std::int32_t ReceiptGolds(TUserCastle*, TBaseObject*, std::int64_t gold) override {
+    moves.push_back(gold);
+    return treasuryCode;
+  }
+  void MainDoorControl(TUserCastle*, bool close, std::int32_t index) override { doors.push_back({close, index}); }
+  bool RepairDoor(TUserCastle*, std::int32_t index) override {
+    repairs.push_back(index);
+    return repairOk;
+  }
+  bool RepairWall(TUserCastle*, std::int32_t index) override {
+    repairs.push_back(10 + index);
+    return repairOk;
+  }
+  void TakeGold(TUserCastle*, std::int64_t n) override { state.nTotalGold -= n; }
+  TEnvirnoment* CastleMap(TUserCastle*) override { return map; }
+  bool IsMember(TUserCastle* c, TBaseObject* p) override { return IsMasterGuild(c, p); }
+  bool NpcAddAttacker(TUserCastle*, const std::string& guild) override {
+    attackers.push_back(guild);
+    return attackOk;
+  }
 
   TUserCastle* castle = reinterpret_cast<TUserCastle*>(&castleTag);
   TUserCastle* main = nullptr;
   std::map<TBaseObject*, bool> members;
   std::vector<std::pair<TUserCastle*, std::int64_t>> shares;
+  TCastleState state{"沙城", "王者", 5000000, 100};
+  TCastleGate gates[3] = {TCastleGate::Closed, TCastleGate::Destroyed, TCastleGate::Missing};
+  int saves = 0;
+  std::int32_t treasuryCode = 1;
+  std::vector<std::int64_t> moves;
+  std::vector<std::pair<bool, std::int32_t>> doors;
+  std::vector<std::int32_t> repairs;
+  bool repairOk = true;
+  TEnvirnoment* map = nullptr;
+  std::vector<std::string> attackers;
+  bool attackOk = true;
 
  private:
   char castleTag = 0;
