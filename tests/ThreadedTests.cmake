@@ -70,6 +70,7 @@ set(QUARN_THREADED_TESTS
   monsters/PickUpMonsterTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
+  monsters/TrainerTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

@@ -71,6 +71,9 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   const std::string& MerchantUserID() const override { return m_sUserID; }
 
   bool IsMerchant() const override { return true; }
+  // RM_CHANGEMAP (its place to its own queue) and RM_CDM_MAPMOVE (a move to
+  // another map or cell) are the merchant's; the rest goes to the creature.
+  bool Operate(TProcessMessage& msg) override;
   // Empties the scripts and the goods read from them.
   void ClearScript() override;
   // Plain-script system NPCs (manager, robot) reload as plain NPCs; any
