@@ -198,6 +198,17 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
   return goodsChanged || pricesChanged;
 }
 
+void ClearData(TMerchant& m) {
+  try {
+    m.m_GoodsList.clear();
+    m.m_ItemPriceList.clear();
+    SaveMerchantState(m);
+  } catch (const std::exception& e) {
+    MainOutMessage("[Exception] TMerchant::ClearData");
+    MainOutMessage(e.what());
+  }
+}
+
 void MerchantCastleShare(TMerchant& m, std::int64_t n) {
   const bool allTax = g_DataConfig->boGetAllNpcTax;
   if (!m.m_boCastle && !allTax) return;

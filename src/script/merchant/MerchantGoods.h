@@ -51,6 +51,8 @@ bool CheckItemPrice(TMerchant& m, std::int32_t nIndex);
 // list above kStockCap is trimmed. The state files are written once, and
 // only when the stock or the prices changed. Returns whether they were.
 bool RefillGoods(TMerchant& m, bool boSavenow, Tick now);
+// Empties the stock and the price list and saves both files.
+void ClearData(TMerchant& m);
 // The castle's share of an amount the merchant received.
 void MerchantCastleShare(TMerchant& m, std::int64_t n);
 

@@ -240,13 +240,16 @@ void CastleOfficialClick(TCastleOfficial& npc, TPlayObject& p) {
   }
 }
 
-void RepairDoor(TCastleOfficial& npc, TPlayObject& p, std::int32_t nIndex) {
+namespace {
+
+// A gate or wall repair at the treasury's cost.
+template <class TRepair>
+void RepairAtTreasury(TCastleOfficial& npc, TPlayObject& p, std::int64_t price, TRepair repair) {
   INpcCastle* castles = NpcCastle();
   TCastleState st;
   if (!npc.m_Castle || !castles || !castles->State(npc.m_Castle, st)) return RedHint(p, kNoCastle);
-  const std::int64_t price = g_DataConfig->nRepairDoorPrice;
   if (st.nTotalGold < price) return RedHint(p, "城内资金不足！！！");
-  if (castles->RepairDoor(npc.m_Castle, nIndex)) {
+  if (repair(*castles)) {
     castles->TakeGold(npc.m_Castle, price);
     GreenHint(p, "修理成功。");
   } else {
@@ -254,18 +257,16 @@ void RepairDoor(TCastleOfficial& npc, TPlayObject& p, std::int32_t nIndex) {
   }
 }
 
+}  // namespace
+
+void RepairDoor(TCastleOfficial& npc, TPlayObject& p, std::int32_t nIndex) {
+  RepairAtTreasury(npc, p, g_DataConfig->nRepairDoorPrice,
+                   [&](INpcCastle& c) { return c.RepairDoor(npc.m_Castle, nIndex); });
+}
+
 void RepairWallNow(TCastleOfficial& npc, TPlayObject& p, std::int32_t nWallIndex) {
-  INpcCastle* castles = NpcCastle();
-  TCastleState st;
-  if (!npc.m_Castle || !castles || !castles->State(npc.m_Castle, st)) return RedHint(p, kNoCastle);
-  const std::int64_t price = g_DataConfig->nRepairWallPrice;
-  if (st.nTotalGold < price) return RedHint(p, "城内资金不足！！！");
-  if (castles->RepairWall(npc.m_Castle, nWallIndex)) {
-    castles->TakeGold(npc.m_Castle, price);
-    GreenHint(p, "修理成功。");
-  } else {
-    GreenHint(p, "城门不需要修理！！！");
-  }
+  RepairAtTreasury(npc, p, g_DataConfig->nRepairWallPrice,
+                   [&](INpcCastle& c) { return c.RepairWall(npc.m_Castle, nWallIndex); });
 }
 
 void HireGuard(TCastleOfficial& npc, TPlayObject& p, const std::string& sIndex) { Hire(npc, p, sIndex, false); }

@@ -188,10 +188,24 @@ TEST_F(MerchantStock, SoldItemsJoinTheStockAndTheStateFilesRoundTrip) {
   EXPECT_EQ(GetRefillList(back, kWoodSword)->front()->GetDura(), 900);
   ASSERT_EQ(back.m_ItemPriceList.size(), 1u);
   EXPECT_EQ(back.m_ItemPriceList[0].nPrice, 500);
+  // Cleared, the price file is written empty (the goods file of an empty
+  // stock is left as it was by the state files' own rule).
+  ClearData(back);
+  EXPECT_TRUE(back.m_GoodsList.empty());
+  TMerchant empty;
+  LoadGoodPriceRecord(empty, "Grocer-0");
+  EXPECT_TRUE(empty.m_ItemPriceList.empty());
 }
 
 class MerchantTrading : public MerchantFixture {
  protected:
+  // A repairable sword in the bag at dura of 10,000.
+  TUserItem* Damaged(TPlayObject* p, std::int32_t dura) {
+    TUserItem* sword = Give(p, kRepairSword);
+    sword->DuraMax = 10000;
+    sword->SetDura(dura);
+    return sword;
+  }
   std::int32_t LastFail() {
     auto f = Of(SM_BUYITEM_FAIL);
     return f.empty() ? 0 : static_cast<std::int32_t>(f.back().head.Recog);
@@ -350,9 +364,7 @@ TEST_F(MerchantTrading, RepairCostsAThirdOfThePriceForTheMissingShareAndLowersTh
   m.m_ItemTypeList = {5};
   m.m_boRepair = true;
   TPlayObject* p = Buyer(10000);
-  TUserItem* sword = Give(p, kRepairSword);
-  sword->DuraMax = 10000;
-  sword->SetDura(5000);
+  TUserItem* sword = Damaged(p, 5000);
   g_DataConfig.Modify([](TGameConfig& c) { c.nRepairItemDecDura = 10; });
   const std::int64_t cost = ClientQueryRepairCost(m, *p, *sword, false, false);
   EXPECT_GT(cost, 0);
@@ -374,9 +386,7 @@ TEST_F(MerchantTrading, SuperRepairNeedsItsFlagAndTheFailLabelRefusesEverything)
   m.m_ItemTypeList = {5};
   m.m_boRepair = true;
   TPlayObject* p = Buyer(100000);
-  TUserItem* sword = Give(p, kRepairSword);
-  sword->DuraMax = 10000;
-  sword->SetDura(4000);
+  TUserItem* sword = Damaged(p, 4000);
   p->m_sScriptLable = "@s_repair";
   EXPECT_EQ(ClientQueryRepairCost(m, *p, *sword, false, false), 0);  // no super repair here
   EXPECT_FALSE(ClientRepairItem(m, *p, *sword));
@@ -390,9 +400,7 @@ TEST_F(MerchantTrading, SuperRepairNeedsItsFlagAndTheFailLabelRefusesEverything)
   EXPECT_EQ(sword->GetDura(), 10000);
   EXPECT_NEAR(static_cast<double>(100000u - p->m_nGold), static_cast<double>(cost), 3.0);
   // Not enough gold.
-  TUserItem* other = Give(p, kRepairSword);
-  other->DuraMax = 10000;
-  other->SetDura(1);
+  TUserItem* other = Damaged(p, 1);
   p->m_MoneyArr[kGold - 1] = p->m_nGold = 1;
   EXPECT_FALSE(ClientRepairItem(m, *p, *other));
   EXPECT_EQ(Of(SM_USERREPAIRITEM_FAIL).back().head.Recog, -1);
