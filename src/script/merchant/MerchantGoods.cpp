@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
@@ -150,6 +152,21 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
   try {
     const TItemMagange* mgr = ItemManager();
     const std::int32_t maxNum = g_DataConfig->nMaxNpcItemNum;
+    // The first stock list of each definition, found once for the pass
+    // (sorted by definition; the table is the thread's, kept between passes).
+    thread_local std::vector<std::pair<std::int32_t, std::size_t>> lists;
+    lists.clear();
+    for (std::size_t i = 0; i < m.m_GoodsList.size(); ++i) {
+      const TGoodsGroup& g = m.m_GoodsList[i];
+      if (!g.empty() && g.front()) lists.emplace_back(g.front()->GetwIndex(), i);
+    }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto listOf = [&](std::int32_t idx) -> TGoodsGroup* {
+      auto it = std::lower_bound(lists.begin(), lists.end(), idx,
+                                 [](const auto& e, std::int32_t v) { return e.first < v; });
+      return it != lists.end() && it->first == idx ? &m.m_GoodsList[it->second] : nullptr;
+    };
     for (TGoods& goods : m.m_RefillGoodsList) {
       if (!boSavenow) {
         const std::uint64_t wait = static_cast<std::uint64_t>(std::max(goods.dwRefillTime, 0)) * 60000u;
@@ -158,14 +175,21 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
       }
       const std::int32_t nIndex = mgr ? mgr->GetStdItemIdx(goods.sItemName) : -1;
       if (nIndex <= 0) continue;
-      TGoodsGroup* list = GetRefillList(m, nIndex);
+      TGoodsGroup* list = listOf(nIndex);
       const std::int64_t cur = list ? static_cast<std::int64_t>(list->size()) : 0;
       const std::int64_t target = std::max(goods.nCount, maxNum);
       if (target > cur) {
         if (CheckItemPrice(m, nIndex)) pricesChanged = true;
-        if (goods.nCount - cur > 0 &&
-            RefillItems(m, list, goods, static_cast<std::int32_t>(goods.nCount - cur)) > 0)
-          goodsChanged = true;
+        if (goods.nCount - cur > 0) {
+          const bool had = list != nullptr;
+          if (RefillItems(m, list, goods, static_cast<std::int32_t>(goods.nCount - cur)) > 0) goodsChanged = true;
+          if (!had && list) {
+            const std::pair<std::int32_t, std::size_t> e{nIndex, m.m_GoodsList.size() - 1};
+            lists.insert(std::upper_bound(lists.begin(), lists.end(), e,
+                                          [](const auto& a, const auto& b) { return a.first < b.first; }),
+                         e);
+          }
+        }
       } else if (target < cur) {
         DelReFillItem(*list, static_cast<std::size_t>(cur - target));
         goodsChanged = true;
@@ -192,9 +216,8 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
     MainOutMessage(StrFormat("[Exception] TMerchant::RefillGoods %s/%d:%d [%s] Code:%d", m.m_sCharName.c_str(),
                              m.m_nCurrX, m.m_nCurrY, e.what(), 1));
   }
-  const std::string stem = StemOf(m);
-  if (goodsChanged) SaveGoodRecord(m, stem);
-  if (goodsChanged || pricesChanged) SaveGoodPriceRecord(m, stem);
+  if (goodsChanged) SaveGoodRecord(m, StemOf(m));
+  if (goodsChanged || pricesChanged) SaveGoodPriceRecord(m, StemOf(m));
   return goodsChanged || pricesChanged;
 }
 
