@@ -42,7 +42,8 @@ write('cfg_equip.xls', [header,
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
-                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 17: '13', 30: 1}),
+                       # The grocer sells it at its price (column 13).
+                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 13: 40, 17: '13', 30: 1}),
                        item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'}),
                        # Reagents (StdMode 25): an amulet (Shape 5) and the green
                        # (Shape 1) and red (Shape 2) poison powders, 50 uses each.

@@ -76,6 +76,7 @@ set(QUARN_THREADED_TESTS
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
   monsters/StrikeFamiliesTest.cpp
+  monsters/TrainerTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

@@ -18,6 +18,7 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
+#include "script/merchant/MerchantRows.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/PlayerScriptHost.h"
 #include "script/npc/RegistFunc.h"
@@ -148,6 +149,8 @@ void WireScriptParts(TServiceParts& parts) {
     };
     SetTextVarWorld(std::move(world));
   }
+  // The player's merchant requests reach the merchants through their rows.
+  RegisterMerchantRows();
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());

@@ -828,6 +828,104 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
 }
 
+// The grocer sells and buys: a client with 1,000 gold opens its goods list
+// (the potion at its sheet price of 40, in stock once the first refill pass
+// has run), buys one, opens the selling panel, asks what the potion fetches
+// (half its price) and sells it back; the quitting save holds 1,000 - 40 + 20.
+TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  std::int32_t grocer = 0;
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
+  const std::string index = std::to_string(grocer);
+  auto openPage = [&] {
+    const std::size_t before = got.size();
+    SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
+                         [](const WorldMsg& m) { return m.head.Ident == SM_MERCHANTSAY; });
+    });
+  };
+  auto select = [&](const char* label, std::int32_t answer) {
+    const std::size_t before = got.size();
+    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"" + label + "\"}");
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
+                         [answer](const WorldMsg& m) { return m.head.Ident == answer; });
+    });
+  };
+  // The potion's entry of the last goods list (null when it is not stocked).
+  auto potionOffer = [&]() -> json {
+    const WorldMsg* list = Last(SM_SENDGOODSLIST);
+    if (!list) return {};
+    const json j = json::parse(list->text, nullptr, false);
+    if (!j.is_object() || !j.contains("Items")) return {};
+    for (const json& e : j["Items"])
+      if (e.value("Name", "") == "金创药" && e.value("Stock", 0) > 0) return e;
+    return {};
+  };
+  // The first refill pass runs with the map's first NPC update.
+  json offer;
+  for (int i = 0; i < 40 && offer.is_null(); ++i) {
+    ASSERT_TRUE(openPage()) << Dump() << world.Logs();
+    ASSERT_TRUE(select("@buy", SM_SENDGOODSLIST)) << Dump() << world.Logs();
+    offer = potionOffer();
+    if (offer.is_null()) std::this_thread::sleep_for(1s);
+  }
+  ASSERT_FALSE(offer.is_null()) << Dump() << world.Logs();
+  EXPECT_EQ(offer["Price"], 40);
+  EXPECT_EQ(offer["SubMenu"], 0);
+  // Requests name the merchant by the identity its panels carry.
+  const std::string merchant = json::parse(Last(SM_SENDGOODSLIST)->text).value("UserID", "");
+  ASSERT_FALSE(merchant.empty());
+
+  SendClient(CM_USERBUYITEM, 0, 0, 0,
+             "{\"UserID\":\"" + merchant + "\",\"Name\":\"金创药\",\"SMakeIndex\":\"\",\"cnt\":1}");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_BUYITEM_SUCCESS_New || m.head.Ident == SM_BUYITEM_FAIL;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_EQ(Last(SM_BUYITEM_FAIL), nullptr) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_BUYITEM_SUCCESS_New)->text, nullptr, false)["Gold"], 960);
+  ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump();
+  const json added = json::parse(Last(SM_ADDITEM)->text, nullptr, false);
+  ASSERT_TRUE(added.is_object()) << Last(SM_ADDITEM)->text;
+  const std::string bought = added.value("SMakeIndex", "");
+  ASSERT_FALSE(bought.empty()) << Last(SM_ADDITEM)->text;
+
+  // The buy page has no links of its own: the main page offers "@sell".
+  ASSERT_TRUE(openPage()) << Dump();
+  ASSERT_TRUE(select("@sell", SM_SENDUSERSELL)) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_SENDUSERSELL)->text, nullptr, false), json({{"UserID", merchant}}));
+  const std::string item = "{\"UserID\":\"" + merchant + "\",\"SMakeIndex\":\"" + bought + "\"}";
+  SendClient(CM_MERCHANTQUERYSELLPRICE, 0, 0, 0, item);
+  ASSERT_TRUE(AwaitIdent(SM_SENDBUYPRICE)) << Dump() << world.Logs();
+  EXPECT_EQ(Last(SM_SENDBUYPRICE)->head.Recog, 20);
+  SendClient(CM_USERSELLITEM, 0, 0, 0, item);
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_USERSELLITEM_OK || m.head.Ident == SM_USERSELLITEM_FAIL;
+    });
+  })) << Dump() << world.Logs();
+  EXPECT_EQ(Last(SM_USERSELLITEM_FAIL), nullptr) << Dump();
+
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.MoneyArr[0], 980u);
+  THumanDBExtObj ext;
+  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  EXPECT_EQ(ext.BagItems.Count(), 0);
+  const std::string logs = world.Logs();
+  for (const char* gone : {"merchant state files", "race 55 has no class"})
+    EXPECT_EQ(logs.find(gone), std::string::npos) << gone << "\n" << logs;
+}
+
 // The take-back is the grocer's because its script header says so: with
 // "@getback" gone from the header the same request is refused, while the
 // deposit, which asks nothing of the merchant, still goes through.
