@@ -20,8 +20,8 @@
 namespace quarn {
 namespace {
 
-constexpr int kMerchants = 500;
-constexpr int kGoods = 200;
+constexpr int kRefillMerchants = 500;
+constexpr int kRefillGoods = 200;
 constexpr int kUnits = 3;
 
 void BM_RefillPass500Merchants200GoodsUnchanged(benchmark::State& state) {
@@ -36,7 +36,7 @@ void BM_RefillPass500Merchants200GoodsUnchanged(benchmark::State& state) {
     c.boNPCSaveGoods = false;
   });
   auto tables = std::make_unique<TItemTables>();
-  for (int i = 1; i <= kGoods; ++i) {
+  for (int i = 1; i <= kRefillGoods; ++i) {
     auto d = std::make_unique<TItem>();
     d->nIdx = i;
     d->Name = "goods" + std::to_string(i);
@@ -48,11 +48,11 @@ void BM_RefillPass500Merchants200GoodsUnchanged(benchmark::State& state) {
   mgr.Publish(std::move(tables));
   SetItemManager(&mgr);
   std::vector<std::unique_ptr<TMerchant>> merchants;
-  for (int n = 0; n < kMerchants; ++n) {
+  for (int n = 0; n < kRefillMerchants; ++n) {
     auto m = std::make_unique<TMerchant>();
     m->m_sScript = "M" + std::to_string(n);
     m->m_sMapName = "0";
-    for (int i = 1; i <= kGoods; ++i) {
+    for (int i = 1; i <= kRefillGoods; ++i) {
       m->m_RefillGoodsList.push_back({"goods" + std::to_string(i), kUnits, 0, 0});
       m->m_ItemPriceList.push_back({static_cast<std::uint16_t>(i), 100});
       TGoodsGroup g;
@@ -72,7 +72,7 @@ void BM_RefillPass500Merchants200GoodsUnchanged(benchmark::State& state) {
     now += 1;
     for (auto& m : merchants) written += RefillGoods(*m, true, now) ? 1 : 0;
   }
-  state.counters["merchants"] = kMerchants;
+  state.counters["merchants"] = kRefillMerchants;
   state.counters["written"] = static_cast<double>(written);
   SetItemManager(nullptr);
   SetProgramDir({});
