@@ -54,6 +54,8 @@ set(QUARN_THREADED_TESTS
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp
+  magic/ServantSpellsTest.cpp
+  magic/DrainDollTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
   monsters/BallTest.cpp

@@ -8,6 +8,7 @@
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/ServantBranches.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
@@ -79,6 +80,7 @@ class TMagicServices final : public TOtherServicesRelay {
       if (!MagicManager.load()) {
         auto* mm = new TMagicManager();
         InstallSupportBranches(*mm);
+        InstallServantBranches(*mm);
         MagicManager.store(mm);
       }
       // every creature made from now on carries a buff table
