@@ -72,6 +72,7 @@ set(QUARN_THREADED_TESTS
   monsters/PickUpMonsterTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
+  player/PlayCloneTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

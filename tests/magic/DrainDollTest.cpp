@@ -157,12 +157,12 @@ TEST_F(DrainDollTest, DollChanceFieldsAndTheEarlierDoll) {
     if (!ok) continue;
     ++dolls;
     if (last) EXPECT_TRUE(last->m_boGhost);  // the earlier doll vanished
+    ASSERT_EQ(caster->m_MiHunMonList.size(), 1u);
     last = caster->m_MiHunMonList.back();
   }
   EXPECT_GT(dolls, 30);
   EXPECT_LT(dolls, 110);
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(caster->m_MiHunMonList.size(), 1u);
   EXPECT_EQ(made.back(), "稻草人");
   EXPECT_TRUE(last->m_CanTransfer);
   EXPECT_EQ(CretFromIdent(last->m_TransferCret), target);
