@@ -103,7 +103,10 @@ write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula'
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0', 43: 1}),
                         magic_row({0: 2, 1: u'治愈术', 2: 2, 3: 2, 4: 5, 5: 4, 6: 8, 10: 2, 11: 7, 12: 50,
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1500, 41: '<SKILLLV>*4+10'}),
-                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200})])
+                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200}),
+                        # The skeleton summon (one amulet a cast; the servant is 变异骷髅).
+                        magic_row({0: 17, 1: u'召唤骷髅', 2: 2, 3: 2, 4: 5, 10: 2, 11: 7, 12: 50, 13: 11, 14: 100,
+                                   15: 16, 16: 200, 32: 1000})])
 write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
                         [1, 2, u'金创药', 1, 100, 100, 1, 1]])
 
@@ -133,7 +136,10 @@ write('cfg_monster.xls', [mon_titles,
                                    20: 7, 34: 10000, 39: 50, 40: 60}),
                           mon_row({0: 5, 1: u'狼', 2: 81, 3: 2, 4: 14, 5: 3, 8: 30, 11: 20, 12: 600, 15: 1500, 17: '255',
                                    20: 6, 34: 30, 39: 4, 40: 6}),
-                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})])
+                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1}),
+                          # The skeleton the summon calls (no spawn rule places it).
+                          mon_row({0: 7, 1: u'变异骷髅', 2: 81, 3: 2, 4: 15, 5: 5, 12: 1000, 15: 1500, 17: '255',
+                                   20: 6, 34: 40, 39: 3, 40: 6})])
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
 # that moves players within 3 cells to (30, 30) for a minute, every 90 s.

@@ -699,6 +699,49 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
   EXPECT_EQ(world.Logs().find("ReadBook"), std::string::npos);
 }
 
+// A Taoist who knows the skeleton summon (cfg_magic.xls, skill 17) and
+// wears an amulet casts it: the client hears of one servant called by
+// skill 17 and sees the skeleton (cfg_monster.xls) appear beside it.
+TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
+  constexpr int kAmuletIndex = 4, kSkeletonSkill = 17, kAmuletSlot = 9;
+  editRecord = [&](THumData& r) {
+    r.Abil.Level = 20;
+    r.btJob = 2;
+    r.Abil.MP = r.Abil.MaxMP = 100;
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    auto skill = std::make_unique<TSaveUserMagicObj>();
+    skill->wMagIdx = kSkeletonSkill;
+    skill->btLevel = 1;
+    ext.MagicList.Add(std::move(skill));
+    auto amulet = std::make_unique<TUserItem>();
+    amulet->_wIndex = kAmuletIndex;
+    amulet->_MakeIndex = 900011;
+    amulet->SetsMakeIndex(MakeIndexText(0, 900011));
+    amulet->btWhere = kAmuletSlot;
+    amulet->SetDura(5000);
+    amulet->DuraMax = 5000;
+    ext.AllUseItems.Add(std::move(amulet));
+    r.AppendString = ext.asstring(true);
+  };
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  SendClient(CM_SPELL, (20 << 16) | 20, kSkeletonSkill, 0, "");
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_DOGDIE && m.head.Recog == 1 && m.head.Param == 1 && m.head.Tag == kSkeletonSkill;
+    });
+  })) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "变异骷髅";
+    });
+  })) << Dump() << world.Logs();
+}
+
 // The grocer keeps the warehouse: the client stores two of its five
 // potions there (a split), reclaims the three left in the bag for gold (the
 // sample's reclaim table pays 5 gold a potion), then takes one of the two
