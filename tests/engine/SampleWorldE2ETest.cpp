@@ -700,8 +700,9 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
 }
 
 // A Taoist who knows the skeleton summon (cfg_magic.xls, skill 17) and
-// wears an amulet casts it: the client hears of one servant called by
-// skill 17 and sees the skeleton (cfg_monster.xls) appear beside it.
+// wears an amulet casts it: one use of the amulet goes, the client hears of
+// one servant called by skill 17 and sees the skeleton (cfg_monster.xls)
+// appear beside it.
 TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
   constexpr int kAmuletIndex = 4, kSkeletonSkill = 17, kAmuletSlot = 9;
   editRecord = [&](THumData& r) {
@@ -729,15 +730,23 @@ TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  SendClient(CM_SPELL, (20 << 16) | 20, kSkeletonSkill, 0, "");
-  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+  // A request that comes before the spell interval has passed since the
+  // log-on is refused: ask again until the summon is told.
+  const auto summoned = [&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
       return m.head.Ident == SM_DOGDIE && m.head.Recog == 1 && m.head.Param == 1 && m.head.Tag == kSkeletonSkill;
     });
-  })) << Dump() << world.Logs();
+  };
+  bool told = false;
+  for (int tries = 0; tries < 20 && !told; ++tries) {
+    SendClient(CM_SPELL, (20 << 16) | 20, kSkeletonSkill, 0, "");
+    told = Await(summoned, 900);
+  }
+  EXPECT_TRUE(told) << Dump() << world.Logs();
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-      return m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m) == "变异骷髅";
+      // A servant's name line carries its master's name after its own.
+      return m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m).rfind("变异骷髅", 0) == 0;
     });
   })) << Dump() << world.Logs();
 }

@@ -27,15 +27,6 @@ void DollTell(TBaseObject* c, const std::string& s, TMsgType type) {
   if (IPlayerCore* p = c->PlayerCore()) p->SysMsg(s, c_Red, type);
 }
 
-std::string DollText(std::int32_t s, std::int32_t n, std::int32_t l) {
-  std::string ps;
-  if (const TSkillCfgManager* m = g_SkillCfgManager.load())
-    m->GetValue(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps, false);
-  else
-    SkillCfgDefValuePs(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps);
-  return ps;
-}
-
 // Step 3: the caster's earlier dolls go. Every entry leaves the list (a
 // freed or dead one too, or no new doll could be made); live ones vanish.
 void DollsRemove(TBaseObject* c) {
@@ -95,7 +86,7 @@ bool TMagicManager::CurseDoll(TBaseObject* PlayObject, TBaseObject* avTarg, TUse
     const std::int64_t hp =
         spell::S(kDollSkill, 5, 1) == 1 ? spell::S(kDollSkill, 5, 2) : avTarg->Abil().GetMaxHP();
     const std::int64_t D = spell::S(kDollSkill, 1, L);
-    const std::string name = DollText(kDollSkill, 5, 5);
+    const std::string name = spell::SText(kDollSkill, 5, 5);
     TBaseObject* doll = c->MakeMon(name, kDollRoyaltySec, UserMagic->wMagIdx, hp, true);
     if (!spell::Live(doll)) {
       c->RecallSlave(name);

@@ -53,16 +53,6 @@ void ServantRows(const TRecallMigic (&rows)[kSummonRows], std::int32_t nLevel, b
   }
 }
 
-// The text variant of a setting.
-std::string ServantText(std::int32_t s, std::int32_t n, std::int32_t l) {
-  std::string ps;
-  if (const TSkillCfgManager* m = g_SkillCfgManager.load())
-    m->GetValue(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps, false);
-  else
-    SkillCfgDefValuePs(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps);
-  return ps;
-}
-
 void ServantTell(TBaseObject* c, const std::string& s) {
   if (IPlayerCore* p = c->PlayerCore()) p->SysMsg(s, c_Red, t_Hint);
 }
@@ -158,7 +148,7 @@ bool TMagicManager::MagMakeFlameDemon(TBaseObject* PlayObject, TUserMagic* UserM
     }
     const std::int32_t L = UserMagic->btLevel;
     TSummon s;
-    s.sName = ServantText(kFlameDemonSkill, 1, L);
+    s.sName = spell::SText(kFlameDemonSkill, 1, L);
     s.nMakeLevel = s.nExpLevel = spell::S(kFlameDemonSkill, 2, L);
     s.nCount = spell::S(kFlameDemonSkill, 4, L);
     s.boSpeeds = true;
