@@ -1,8 +1,9 @@
 #pragma once
 // TFS_Monster: the least player-shaped clone of a player (the separation
-// and mirror clones). It copies its caster's abilities and looks, fights
-// as a monster of its caster's (the creature core's step, no client, no
-// saves) and vanishes at m_DisappearTime.
+// and mirror clones). It copies its caster's abilities and looks, runs in
+// its map's monster run with the creature core's step only (timers,
+// recovery; no client, no saves, no fighting mind of its own yet) and
+// vanishes at m_DisappearTime.
 //
 // Threads: the world thread of its map.
 #include <cstdint>
