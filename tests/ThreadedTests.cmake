@@ -55,6 +55,8 @@ set(QUARN_THREADED_TESTS
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp
+  magic/ServantSpellsTest.cpp
+  magic/DrainDollTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
   monsters/BurrowFamiliesTest.cpp
@@ -77,6 +79,7 @@ set(QUARN_THREADED_TESTS
   monsters/StatueFamiliesTest.cpp
   monsters/StrikeFamiliesTest.cpp
   monsters/TrainerTest.cpp
+  player/PlayCloneTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

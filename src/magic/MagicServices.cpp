@@ -10,6 +10,7 @@
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
 #include "magic/spell/SpellStrikeHooks.h"
+#include "magic/spell/ServantBranches.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
@@ -82,6 +83,7 @@ class TMagicServices final : public TOtherServicesRelay {
       if (!MagicManager.load()) {
         auto* mm = new TMagicManager();
         InstallSupportBranches(*mm);
+        InstallServantBranches(*mm);
         MagicManager.store(mm);
       }
       // custom magics (ids above 1200) and the spells' part of map events

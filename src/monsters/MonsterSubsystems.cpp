@@ -197,6 +197,12 @@ void TMonsterSubsystems::DelMon(TEnvirnoment* envir, TCellCreature* mon) {
   if (o && mm) mm->delMon(o);
 }
 
+void TMonsterSubsystems::DelMonGen(TEnvirnoment* envir, TCellCreature* mon) {
+  TBaseObject* o = AsCret(mon);
+  TMonManage* mm = MonManageOf(envir);
+  if (o && mm) mm->delMonGen(o);
+}
+
 void TMonsterSubsystems::AddMerchant(TEnvirnoment* envir, TCellCreature* npc) {
   TNpcManage* n = NpcManageOf(envir);
   if (!n) return;

@@ -375,7 +375,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   // The monsters' speech loads later in the start than the spawn list.
-  for (const char* line : {"怪物数据库信息已经加载成功(8).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(9).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(line) != std::string::npos; })) << line << "\n"
                                                                                           << world.Logs();
@@ -757,6 +757,58 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kBookIndex) bookLeft = true;
   EXPECT_FALSE(bookLeft) << "the book is spent";
   EXPECT_EQ(world.Logs().find("ReadBook"), std::string::npos);
+}
+
+// A Taoist who knows the skeleton summon (cfg_magic.xls, skill 17) and
+// wears an amulet casts it: one use of the amulet goes, the client hears of
+// one servant called by skill 17 and sees the skeleton (cfg_monster.xls)
+// appear beside it.
+TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
+  constexpr int kAmuletIndex = 4, kSkeletonSkill = 17, kAmuletSlot = 9;
+  editRecord = [&](THumData& r) {
+    r.Abil.Level = 20;
+    r.btJob = 2;
+    r.Abil.MP = r.Abil.MaxMP = 100;
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    auto skill = std::make_unique<TSaveUserMagicObj>();
+    skill->wMagIdx = kSkeletonSkill;
+    skill->btLevel = 1;
+    ext.MagicList.Add(std::move(skill));
+    auto amulet = std::make_unique<TUserItem>();
+    amulet->_wIndex = kAmuletIndex;
+    amulet->_MakeIndex = 900011;
+    amulet->SetsMakeIndex(MakeIndexText(0, 900011));
+    amulet->btWhere = kAmuletSlot;
+    amulet->SetDura(5000);
+    amulet->DuraMax = 5000;
+    ext.AllUseItems.Add(std::move(amulet));
+    r.AppendString = ext.asstring(true);
+  };
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  // A request that comes before the spell interval has passed since the
+  // log-on is refused: ask again until the summon is told.
+  const auto summoned = [&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_DOGDIE && m.head.Recog == 1 && m.head.Param == 1 && m.head.Tag == kSkeletonSkill;
+    });
+  };
+  bool told = false;
+  for (int tries = 0; tries < 20 && !told; ++tries) {
+    SendClient(CM_SPELL, (20 << 16) | 20, kSkeletonSkill, 0, "");
+    told = Await(summoned, 900);
+  }
+  EXPECT_TRUE(told) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      // A servant's name line carries its master's name after its own.
+      return m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m).rfind("变异骷髅", 0) == 0;
+    });
+  })) << Dump() << world.Logs();
 }
 
 // The grocer keeps the warehouse: the client stores two of its five

@@ -131,6 +131,28 @@ class TMagicManager {
   // A hit on a soul doll passes (part of) its damage on to the bound target.
   void ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std::int64_t avDam);
 
+  // Makes the caster's soul doll bound to the target; false when none was made.
+  bool CurseDoll(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
+
+  // ---- the drain (StarSucking.cpp) ------------------------------------------------------
+  // Strikes the target and may heal the caster's group; true when the strike went out.
+  bool StarSucking(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t nTargetX,
+                   std::int32_t nTargetY);
+
+  // ---- servants and clones (ServantSpells.cpp, CloneSpell.cpp) ------------------------
+  // Summon a servant for the caster; nForceLevel -1 takes the skill level.
+  // False when none was made (the existing ones of that name are recalled).
+  bool MagMakeSlave(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeSlaveEX(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeSinSuSlave(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeAngelSlave(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  bool MagMakeFlameDemon(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // A fighting copy of the caster (aOld: the mirror clone); aTargetX and
+  // aTargetY return its cell. False when the clone list is full or no
+  // magic stone is worn.
+  bool MagMakeClone(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t& aTargetX, std::int32_t& aTargetY,
+                    bool aOld);
+
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
   bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);
