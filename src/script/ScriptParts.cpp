@@ -23,6 +23,7 @@
 #include "script/npc/RegistFunc.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "script/npc/SystemNpcs.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -89,12 +90,7 @@ class TScriptLoader final : public IDataLoader {
         if (code >= 0) PublishLuaList(cond, std::move(list));
         return code;
       }
-      case TLoadId::LoadMapQuest: {
-        int code = m_inner->RunLoad(id);
-        // Also when the map quest list is missing.
-        CreateSystemNpcs();
-        return code;
-      }
+      case TLoadId::LoadMapQuest: return LoadMapQuestWithSystemNpcs(*m_inner);
       default: return m_inner->RunLoad(id);
     }
   }
@@ -110,6 +106,13 @@ class TScriptLoader final : public IDataLoader {
 };
 
 }  // namespace
+
+int LoadMapQuestWithSystemNpcs(IDataLoader& inner) {
+  const int code = inner.RunLoad(TLoadId::LoadMapQuest);
+  CreateSystemNpcs();
+  WorldSubsystems().ReloadRobot();
+  return code;
+}
 
 void WireScriptParts(TServiceParts& parts) {
   // The NPC classes load, clear and run their scripts through this area.

@@ -17,6 +17,7 @@ class TNormNpc;
 void RegisterInlineActions();
 void RegisterVarArithmetic();
 void RegisterInlineConditions();
+void RegisterThrowItemAction();  // THROWITEM (ThrowItem.cpp)
 
 // INC, DEC, MOD, DIV, MUL and PERCENT on the target player's or the
 // server's variables.
