@@ -91,6 +91,7 @@ set(QUARN_THREADED_TESTS
   script/loaders/MerchantLoaderTest.cpp
   script/loaders/MonsterLoadersTest.cpp
   script/loaders/NpcListLoaderTest.cpp
+  script/loaders/ThrowItemTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp

@@ -43,6 +43,8 @@ std::string WithoutTrailingDigits(std::string name) {
   return name;
 }
 
+}  // namespace
+
 void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TMapManager* maps = EnvirMapManager();
   TEnvirnoment* envir = maps ? maps->FindMap(info.sParam1) : nullptr;
@@ -79,6 +81,7 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
     cell->ItemObj = std::make_unique<TUserItem>();
     cell->ItemObj->CloneFrom(&made);
     std::string shown = GetItemName(made);
+    if (shown.empty()) shown = def->Name;
     if (shown.size() > kThrowNameMax) shown.resize(kThrowNameMax);
     cell->Name = shown;
     cell->nID = GetMapItemNumber();
@@ -111,8 +114,6 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
     pool->PostMsg(TM_CREATEMAPITEM, reinterpret_cast<std::uint64_t>(envir), drop.release());
   }
 }
-
-}  // namespace
 
 void RegisterThrowItemAction() { RegisterNpcAction(kCmdThrowItem, &ActionOfThrowItem); }
 
