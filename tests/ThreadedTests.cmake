@@ -64,6 +64,7 @@ set(QUARN_THREADED_TESTS
   monsters/FamiliesWiringTest.cpp
   monsters/GateMonTest.cpp
   monsters/GuardTest.cpp
+  monsters/MonsterDataConsoleTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
