@@ -8,6 +8,7 @@
 #include "monsters/GuardMons.h"
 #include "monsters/MonsterTestKit.h"
 #include "monsters/PetMons.h"
+#include "monsters/RaceTable.h"
 #include "monsters/StatueMons.h"
 
 namespace quarn::test {
