@@ -56,9 +56,10 @@ write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'aw
 # is a potion or two, the cards potions; no decoys.
 write('cfg_Box.xls', [['//id', 'name', 'cards', 'prizes', 'decoys'],
                       [1, u'宝箱', '2#1#0', '2#2#0', '']])
-# Every level gives hit points and a little attack (all jobs).
+# Every level gives hit points, a little magic and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
-      [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']
+      [[lv, lv * 100, '3#1#%d|3#2#%d|3#3#1|3#4#%d' % (20 + lv * 5, 10 + lv * 2, 2 + lv // 3), '50#50#50',
+        '20#20#20', '10#10#10']
        for lv in range(1, 61)])
 write('cfg_game_data.xls', [['//key', 'value'],
                             ['gold_guildexp', '10000#1|10000#1|1000000'],
@@ -103,7 +104,30 @@ write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula'
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0', 43: 1}),
                         magic_row({0: 2, 1: u'治愈术', 2: 2, 3: 2, 4: 5, 5: 4, 6: 8, 10: 2, 11: 7, 12: 50,
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1500, 41: '<SKILLLV>*4+10'}),
-                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200})])
+                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200}),
+                        # The custom magics of cfg_magiccustom.xls: a poison cloud that costs
+                        # no MP, and a warrior blow that needs 5 MP to be switched on.
+                        magic_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 5: 8, 6: 14, 10: 2, 11: 1, 12: 50,
+                                   13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0'}),
+                        magic_row({0: 1202, 1: u'破甲斩', 7: 5, 5: 10, 6: 20, 10: 0, 11: 1, 12: 50, 13: 11,
+                                   14: 100, 15: 16, 16: 200, 32: 3000})])
+
+
+def custom_row(cells):
+    row = [None] * 30
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+# Custom magics: 1201 strikes the square of radius 1 around a cell up to 5
+# away with magic power and green-poisons what it hits (always, 10 s,
+# 5 a tick); 1202 is a warrior magic that fires with the next blow.
+write('cfg_magiccustom.xls', [custom_row({0: '//id', 1: 'name', 2: 'mode', 3: 'power', 4: 'shape', 5: 'harm',
+                                          10: 'area', 14: 'poison', 27: 'warrior'}),
+                              custom_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 4: 1, 5: 0, 10: '5#1#0#2#0',
+                                          14: '1#100#0#10#0#30#5#0', 27: 0}),
+                              custom_row({0: 1202, 1: u'破甲斩', 2: 1, 3: 0, 4: 0, 5: 0, 9: '1#1', 27: 1})])
 write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
                         [1, 2, u'金创药', 1, 100, 100, 1, 1]])
 

@@ -51,6 +51,7 @@ set(QUARN_THREADED_TESTS
   magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
   magic/TamingSpellsTest.cpp
+  magic/CustomMagicTest.cpp
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp

@@ -627,6 +627,10 @@ class TPlayObject : public TAnimalObject,
   void NextReleaseMagicAt(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt, std::int32_t nAct,
                           TBaseObject* target, std::int32_t nX, std::int32_t nY);
   void NowReleaseMagic();
+  // The switch of a warrior custom magic, or nullptr.
+  TWarriorMagicInfo* GetWarrorMagicData(std::int32_t nMagicId);
+  // An armed warrior magic fires with a blow at target (or the cell ahead).
+  void FireWarriorMagic(TBaseObject* target);
   // The warrior skills' switches (the long and the wide blow stay on while switched on).
   void ThrustingOnOff(bool boOn);
   void HalfMoonOnOff(bool boOn);
