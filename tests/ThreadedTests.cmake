@@ -70,6 +70,7 @@ set(QUARN_THREADED_TESTS
   monsters/FamiliesWiringTest.cpp
   monsters/GateMonTest.cpp
   monsters/GuardTest.cpp
+  monsters/MonsterDataConsoleTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
@@ -101,6 +102,7 @@ set(QUARN_THREADED_TESTS
   script/loaders/MerchantLoaderTest.cpp
   script/loaders/MonsterLoadersTest.cpp
   script/loaders/NpcListLoaderTest.cpp
+  script/loaders/ThrowItemTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp

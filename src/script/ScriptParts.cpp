@@ -25,6 +25,7 @@
 #include "world/thread/WorldMsgRecords.h"
 #include "script/npc/SystemNpcs.h"
 #include "script/textvars/TextVars.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -91,12 +92,7 @@ class TScriptLoader final : public IDataLoader {
         if (code >= 0) PublishLuaList(cond, std::move(list));
         return code;
       }
-      case TLoadId::LoadMapQuest: {
-        int code = m_inner->RunLoad(id);
-        // Also when the map quest list is missing.
-        CreateSystemNpcs();
-        return code;
-      }
+      case TLoadId::LoadMapQuest: return LoadMapQuestWithSystemNpcs(*m_inner);
       default: return m_inner->RunLoad(id);
     }
   }
@@ -112,6 +108,13 @@ class TScriptLoader final : public IDataLoader {
 };
 
 }  // namespace
+
+int LoadMapQuestWithSystemNpcs(IDataLoader& inner) {
+  const int code = inner.RunLoad(TLoadId::LoadMapQuest);
+  CreateSystemNpcs();
+  WorldSubsystems().ReloadRobot();
+  return code;
+}
 
 void WireScriptParts(TServiceParts& parts) {
   // The NPC classes load, clear and run their scripts through this area.

@@ -1096,5 +1096,54 @@ TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
   EXPECT_TRUE(Await(con(0))) << Dump() << world.Logs();
 }
 
+// The sample's robot, on a one-second timetable in this copy, runs its
+// label on the robot NPC: THROWITEM puts a potion (property 13) near
+// (40, 30) through the map's world thread, which announces it to every
+// client and keeps it for chat links; the client near by sees the potion,
+// clicks its link (CM_GETCHATITEM with the item's number) and gets the
+// item's record back.
+TEST_F(SampleWorldE2E, TheRobotThrowsThePotionWhoseAnnouncedLinkTheClientClicks) {
+  world.dir.Write("Envir/Robot_def/SampleBot.txt", "#AUTORUN NPC SEC 1 @SampleTick 2\r\n");
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(38, 27)) << world.Logs();
+  // The announcement names the potion.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.text.find("掉落") != std::string::npos && m.text.find("金创药") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_TRUE(Await(Shown("金创药", 40, 30))) << Dump() << world.Logs();
+  std::int64_t id = 0;
+  for (const WorldMsg& m : got)
+    for (const GroundItem& g : ShownItems(m))
+      if (g.name == "金创药") id = g.id;
+  ASSERT_NE(id, 0);
+  SendClient(CM_GETCHATITEM, 0, 0, 0, std::to_string(id));
+  ASSERT_TRUE(AwaitIdent(SM_GETCHATITEM)) << Dump() << world.Logs();
+  // The item's record, coded once.
+  const WorldMsg& answer = *Last(SM_GETCHATITEM);
+  EXPECT_EQ(answer.head.Recog, 0);
+  std::string bytes(answer.raw.size(), '\0');
+  bytes.resize(DecodeBuffer(answer.raw, bytes.data(), bytes.size()));
+  TUserItem linked;
+  ASSERT_GT(linked.FromBuf(bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(linked.GetwIndex(), kPotionIndex);
+  // An unknown number gets no answer; the robot line fired without errors.
+  const std::size_t answers = static_cast<std::size_t>(
+      std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_GETCHATITEM; }));
+  SendClient(CM_GETCHATITEM, 0, 0, 0, "999999999");
+  EXPECT_FALSE(Await([answers](const std::vector<WorldMsg>& v) {
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const WorldMsg& m) {
+             return m.head.Ident == SM_GETCHATITEM;
+           })) > answers;
+  }, 1500));
+  const std::string logs = world.Logs();
+  for (const char* missing : {"THROWITEM", "脚本错误"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
+}
+
 }  // namespace
 }  // namespace quarn::test
