@@ -19,6 +19,7 @@
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
+#include "script/merchant/Officials.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/PlayerScriptHost.h"
 #include "script/npc/RegistFunc.h"
@@ -154,6 +155,8 @@ void WireScriptParts(TServiceParts& parts) {
   }
   // The player's merchant requests reach the merchants through their rows.
   RegisterMerchantRows();
+  // The guild and castle officials' own tags, after the common ones.
+  InstallOfficialVarText();
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());

@@ -9,6 +9,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/GameEnums.h"
+#include "script/textvars/TextVars.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "foundation/words/WordDict.h"
@@ -394,6 +395,14 @@ bool OfficialVariableText(TNormNpc& npc, IScriptPlayer* /*player*/, std::string&
   // A gate that is not there keeps its tag.
   if (known && !value.empty()) ReplaceTag(sMsg, sVariable, value);
   return true;
+}
+
+void InstallOfficialVarText() {
+  SetNpcClassVarText([](TNormNpc& npc, TPlayObject&, std::string& sMsg, const std::string& sVariable) {
+    const std::string before = sMsg;
+    OfficialVariableText(npc, nullptr, sMsg, sVariable);
+    return sMsg != before;
+  });
 }
 
 }  // namespace quarn

@@ -46,5 +46,8 @@ bool CleanCastleInput(const std::string& sInput, std::string& out);
 // variable dispatcher to call after its own handling; false when the NPC
 // is no official.
 bool OfficialVariableText(TNormNpc& npc, IScriptPlayer* player, std::string& sMsg, const std::string& sVariable);
+// Puts the officials' tags into the text-variable dispatcher, after the
+// common ones (the start-up; idempotent).
+void InstallOfficialVarText();
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 #include "monsters/npc/NpcGuilds.h"
 #include "monsters/npc/Officials.h"
 #include "script/merchant/Officials.h"
+#include "script/textvars/TextVars.h"
 #include "world/creature/CreatureServices.h"
 
 namespace quarn::test {
@@ -286,6 +287,14 @@ TEST_F(Officials, TextVariablesShowTheCastleOrQuestionMarksWithoutOne) {
   EXPECT_EQ(list, "x<沙城/@requestcastlewarnow0> \\ \\");
   std::string other = "<$CASTLEGOLD>";
   EXPECT_FALSE(OfficialVariableText(m, nullptr, other, "$CASTLEGOLD"));
+}
+
+TEST_F(Officials, AnOfficialsPageTagsResolveThroughTheDispatcher) {
+  InstallOfficialVarText();
+  castleNpc.m_Castle = castles.castle;
+  EXPECT_EQ(GetLineVariableText(&castleNpc, *p, "金<$CASTLEGOLD>，今日<$TODAYINCOME>"), "金5000000，今日100");
+  // A plain merchant has no castle tags.
+  EXPECT_EQ(GetLineVariableText(&m, *p, "<$CASTLEGOLD>"), "<$CASTLEGOLD>");
 }
 
 }  // namespace
