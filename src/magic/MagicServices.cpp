@@ -8,6 +8,7 @@
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/BuiltinBranches.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
@@ -54,6 +55,13 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage) override {
     if (TMagicManager* m = MagicManager.load()) m->ClacCurseDoll(struck, hiter, nDamage);
   }
+  void DelaySkill(TBaseObject* cret, const std::string& sMsg) override {
+    if (TMagicManager* m = MagicManager.load()) m->DelaySkill(cret, sMsg);
+  }
+  std::int32_t ExtraHeal(TBaseObject* player) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->ExtraHeal(player) : 0;
+  }
   void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
     if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
@@ -79,6 +87,7 @@ class TMagicServices final : public TOtherServicesRelay {
       if (!MagicManager.load()) {
         auto* mm = new TMagicManager();
         InstallSupportBranches(*mm);
+        InstallBuiltinBranches(*mm);
         MagicManager.store(mm);
       }
       // every creature made from now on carries a buff table

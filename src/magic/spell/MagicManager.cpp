@@ -133,6 +133,7 @@ bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std:
   }
 
   TSpellCast cast;
+  cast.Manager = this;
   cast.PlayObject = PlayObject;
   cast.UserMagic = UserMagic;
   cast.nTargetX = nTargetX;

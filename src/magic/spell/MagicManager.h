@@ -19,13 +19,17 @@
 namespace quarn {
 
 class TBaseObject;
+class TMagicManager;
 struct TUserMagic;
 
 // The highest built-in magic id; above it the custom magic manager casts.
 inline constexpr std::int32_t kMaxBuiltinMagicId = 1200;
+// The god fire, whose delayed fire field arrives through RM_DELAYSKILL.
+inline constexpr std::int32_t kGodFireSkill = 197;
 
 // What one cast carries between its stages; branches read and write it.
 struct TSpellCast {
+  TMagicManager* Manager = nullptr;  // the manager that casts
   TBaseObject* PlayObject = nullptr;
   TUserMagic* UserMagic = nullptr;
   std::int32_t nTargetX = 0, nTargetY = 0;
@@ -205,6 +209,45 @@ class TMagicManager {
   bool MagMakeSkyMove(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic);
   bool MagMakeSkyMoveEx(TBaseObject* avBase, TBaseObject* avTarg);
   void MagQKDNY(TBaseObject* avBase, TBaseObject* avTarg);
+
+  // ---- ground fields, the holy curtain and delayed fire (GroundFields.cpp) ----
+  // Fire diamond / wind square of burning-ground events; 0 when refused in a safe zone.
+  std::int32_t MagMakeFireCross(TBaseObject* PlayObject, std::int64_t nDamage, std::int64_t nHTime, std::int32_t nX,
+                                std::int32_t nY, bool bNoFireSafeZone);
+  std::int32_t MagMakeFireCrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                                  std::int32_t nX, std::int32_t nY, std::int32_t avRange, std::int32_t avAttackID,
+                                  const TLineHitEvent& avEvent, std::int32_t avEType);
+  std::int32_t MagMakeWindCross(TBaseObject* PlayObject, std::int64_t nDamage, std::int64_t nHTime, std::int32_t nX,
+                                std::int32_t nY, std::int32_t nLevel);
+  std::int32_t MagMakeWindCrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                                  std::int32_t nX, std::int32_t nY, std::int32_t nLevel, std::int32_t avRange,
+                                  std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  bool MagMakeICECrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                         std::int32_t nX, std::int32_t nY, std::int32_t avRange, std::int32_t avAttackID,
+                         const TLineHitEvent& avEvent);
+  // avAtom 1 fire, 2 ice, 4 wind; anything else nothing.
+  void MagMakeAtomCross(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                        std::int32_t nX, std::int32_t nY, std::int32_t avAtom, std::int32_t avRange,
+                        std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  bool MagCanMakeAtomCross(TBaseObject* BaseObject, std::int32_t nX, std::int32_t nY, std::int32_t avRange);
+  // Seizes the weak monsters around a cell for nPower seconds; the number seized.
+  std::int32_t MagMakeHolyCurtain(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY);
+  // Detonates the caster's flame demons; true when one went off.
+  bool DemonFlame(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                  std::string& sTargetList);
+  // The creature handles RM_DELAYSKILL: the delayed fire of a demon or of the god fire.
+  void DelaySkill(TBaseObject* avCret, const std::string& avMsg);
+
+  // ---- flower transfers and spell services (SpellServices.cpp) ----
+  bool FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
+  bool FlowerTranWood(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // The extra heal's percentage for a player (0 without the skill); trains it.
+  std::int32_t ExtraHeal(TBaseObject* aPlayer);
+  // Milliseconds of the skill's cool-down left; 0 when ready.
+  std::int64_t GetCoolTime(TBaseObject* PlayObject, std::int32_t avMagicID);
+  void MagAtomMutiLine(TBaseObject* avBase, TBaseObject* avTarg, std::int32_t avAtom, std::int32_t avMutiCnt,
+                       std::int32_t avRange, std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  void MagTagFuncCall(TBaseObject* avTargetObj, TBaseObject* avActObj, std::int32_t wMagIdx, std::int32_t nType);
 
  private:
   std::array<TSpellBranch, kMaxBuiltinMagicId + 1> m_Branches{};

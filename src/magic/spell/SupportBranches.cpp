@@ -15,6 +15,14 @@ namespace {
 
 TMagicManager* BrMgr() { return MagicManager.load(); }
 
+// A heal that took: the caster's extra heal, when learned, trains too.
+void BrTrainExtraHeal(TSpellCast& c) {
+  std::uint8_t lv = 0;
+  if (IPlayerCore* p = c.PlayObject->PlayerCore(); p && p->LearnedMagicLevel(SKILL_EXTRAHEAL, lv))
+    p->TrainSkillById(SKILL_EXTRAHEAL);
+  c.boTrain = true;
+}
+
 // A routine whose false fails the cast and whose true trains it.
 void BrFailOrTrain(TSpellCast& c, bool ok) {
   if (ok)
@@ -29,11 +37,11 @@ void BrHeal(TSpellCast& c) {
   TBaseObject* t = c.TargeTBaseObject;
   if (!combat::Live(t) || !c.PlayObject->IsProperFriend(t)) t = c.PlayObject;
   if (m->MagHealing(c.PlayObject, t, c.UserMagic, c.leup) && t->Abil().GetHP() < t->Abil().GetMaxHP())
-    c.boTrain = true;
+    BrTrainExtraHeal(c);
 }
 void BrBigHeal(TSpellCast& c) {
   if (TMagicManager* m = BrMgr(); m && m->MagBigHealing(c.PlayObject, c.UserMagic, c.nTargetX, c.nTargetY))
-    c.boTrain = true;
+    BrTrainExtraHeal(c);
 }
 void BrShield(TSpellCast& c) {
   if (TMagicManager* m = BrMgr(); m && m->MagBubbleDefenceUp(c.PlayObject, c.UserMagic)) c.boTrain = true;
@@ -46,10 +54,6 @@ void BrSteelBody(TSpellCast& c) {
 }
 void BrThorns(TSpellCast& c) {
   if (TMagicManager* m = BrMgr(); m && m->ThrunderThorns(c.PlayObject, c.UserMagic->btLevel)) c.boTrain = true;
-}
-void BrOverwhelm(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr(); m && c.UserMagic->wMagIdx == 130 && m->Overwhelm(c.PlayObject, c.UserMagic))
-    c.boTrain = true;
 }
 void BrPowder(TSpellCast& c) {
   if (TMagicManager* m = BrMgr())
@@ -80,7 +84,6 @@ void InstallSupportBranches(TMagicManager& mm) {
   mm.SetBranch(102, &BrPXKill);
   mm.SetBranch(106, &BrPXKill);
   mm.SetBranch(128, &BrSteelBody);
-  mm.SetBranch(130, &BrOverwhelm);
   mm.SetBranch(133, &BrThorns);
 }
 

@@ -143,6 +143,9 @@ class IPlayerCore {
     if (UserMagic) UserMagic->nTranPoint += nPoints;
   }
   virtual bool CheckMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  // Trains the learned skill of that id (1 to 3 points, when the player's
+  // level reaches the skill's threshold); nothing when it is not learned.
+  virtual void TrainSkillById(std::int32_t /*nMagicId*/) {}
   virtual bool SendMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
   // Numbered system values (m_SysVal); ChangeSysVar stores and marks for saving.
   virtual std::int64_t GetSysVal(std::int32_t /*nIdx*/) const { return 0; }
