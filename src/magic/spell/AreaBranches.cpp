@@ -123,6 +123,13 @@ void GodLightening(TSpellCast& c) {
     c.boTrain = true;
 }
 
+void FireRain(TSpellCast& c) {
+  c.nPower = StdPower(c, false);
+  TMagicManager* m = Mgr(c);
+  if (m && m->MagFireRain(c.PlayObject, c.nPower, c.nTargetX, c.nTargetY, c.UserMagic, c.sTargetlst))
+    c.boTrain = true;
+}
+
 void EarthWind(TSpellCast& c) {
   TBaseObject* C = c.PlayObject;
   const std::int32_t id = SKILL_EARTHWIND, L = CastLevel(c);
@@ -150,6 +157,7 @@ void InstallAreaBranches(TMagicManager& mm) {
   mm.SetBranch(SKILL_TORNADO, &areabr::Tornado);
   mm.SetBranch(52, &areabr::JuFengPo);
   mm.SetBranch(SKILL_GODLIGHTENING, &areabr::GodLightening);
+  mm.SetBranch(SKILL_FIRERAIN, &areabr::FireRain);
   mm.SetBranch(SKILL_EARTHWIND, &areabr::EarthWind);
 }
 

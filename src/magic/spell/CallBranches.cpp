@@ -158,12 +158,43 @@ void FlowerOverwhelmSlash(TSpellCast& c) {
   switch (c.UserMagic->wMagIdx) {
     case SKILL_FLOWERTRANWOOD: ok = Mgr(c)->FlowerTranWood(C_(c), c.UserMagic); break;
     case SKILL_OVERWHELM: ok = Mgr(c)->Overwhelm(C_(c), c.UserMagic); break;
+    case SKILL_FASTSWORDSLASH: ok = Mgr(c)->FastSwordSlash(C_(c), c.nTargetX, c.nTargetY, c.UserMagic); break;
     default: break;
   }
   if (ok) c.boTrain = true;
 }
 void DemonFlame(TSpellCast& c) {
   FailOrTrain(c, Mgr(c)->DemonFlame(C_(c), c.UserMagic, c.nTargetX, c.nTargetY, c.sTargetlst));
+}
+
+void GodFire(TSpellCast& c) {
+  if (Mgr(c)->MagGodFireAnger(C_(c), c.UserMagic, c.nTargetX, c.nTargetY, c.TargeTBaseObject, c.boSpellFire, c.leup, 0))
+    c.boTrain = true;
+}
+void IceSickle(TSpellCast& c) {
+  FailOrTrain(c, Mgr(c)->MagIceSickle(C_(c), c.UserMagic, c.nTargetX, c.nTargetY, c.leup));
+}
+void FrostRain(TSpellCast& c) {
+  FailOrTrain(c, Mgr(c)->MagFrostRain(C_(c), c.UserMagic, c.nTargetX, c.nTargetY, c.leup));
+}
+
+void SoulSeparation(TSpellCast& c) { FailOrTrain(c, Mgr(c)->MagSoulSeparation(C_(c), c.UserMagic)); }
+void SeizeDragon(TSpellCast& c) {
+  if (Mgr(c)->MagSeizeDragon(C_(c), c.TargeTBaseObject, c.UserMagic, c.nTargetX, c.nTargetY, c.leup)) {
+    c.boTrain = true;
+    return;
+  }
+  TellSpellFailed(C_(c));
+  c.bTargetShow = false;
+}
+void TenStep(TSpellCast& c) {
+  FailOrTrain(c, Mgr(c)->MagKillInTenStep(C_(c), c.UserMagic, c.nTargetX, c.nTargetY, c.leup));
+}
+void SplitAmulet(TSpellCast& c) {
+  FailOrTrain(c, Mgr(c)->MagSplitAmulet(C_(c), c.TargeTBaseObject, c.UserMagic, c.leup));
+}
+void DeathEye(TSpellCast& c) {
+  FailOrTrain(c, Mgr(c)->MagDeathEye(C_(c), c.TargeTBaseObject, c.UserMagic, c.nTargetX, c.nTargetY, c.leup));
 }
 
 }  // namespace callbr
@@ -190,6 +221,15 @@ void InstallCallBranches(TMagicManager& mm) {
   mm.SetBranch(SKILL_FLOWERTRANWOOD, &callbr::FlowerOverwhelmSlash);
   mm.SetBranch(SKILL_OVERWHELM, &callbr::FlowerOverwhelmSlash);
   mm.SetBranch(SKILL_DEMONFLAME, &callbr::DemonFlame);
+  mm.SetBranch(SKILL_FASTSWORDSLASH, &callbr::FlowerOverwhelmSlash);
+  mm.SetBranch(kGodFireSkill, &callbr::GodFire);
+  mm.SetBranch(1083, &callbr::IceSickle);
+  mm.SetBranch(1084, &callbr::FrostRain);
+  mm.SetBranch(SKILL_SOULSEPARATION, &callbr::SoulSeparation);
+  mm.SetBranch(1071, &callbr::SeizeDragon);
+  mm.SetBranch(1082, &callbr::TenStep);
+  mm.SetBranch(1085, &callbr::SplitAmulet);
+  mm.SetBranch(1086, &callbr::DeathEye);
 }
 
 }  // namespace quarn::spell

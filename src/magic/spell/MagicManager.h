@@ -238,6 +238,32 @@ class TMagicManager {
   // The creature handles RM_DELAYSKILL: the delayed fire of a demon or of the god fire.
   void DelaySkill(TBaseObject* avCret, const std::string& avMsg);
 
+  // ---- rains, the god fire and the sword slash (RainSpells.cpp) ----
+  bool MagFireRain(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY,
+                   TUserMagic* UserMagic, std::string& sTargetLst);
+  bool MagFrostRain(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                    double leup);
+  bool MagIceSickle(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                    double leup);
+  // Sends its own fire message (boSpellFire false); true when a monster was struck.
+  bool MagGodFireAnger(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                       TBaseObject* TargeTBaseObject, bool& boSpellFire, double leup, std::int32_t nSPEffectMaxCount);
+  // A player's strike around a cell, falling off with the distance; true
+  // when a proper target stood in range.
+  bool FastSwordSlash(TBaseObject* PlayObject, std::int32_t nX, std::int32_t nY, TUserMagic* UserMagic);
+
+  // ---- soul separation, seize, death eye, split amulet, ten-step (SoulSeizeSpells.cpp) ----
+  bool MagSoulSeparation(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  bool MagSeizeDragon(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic,
+                      std::int32_t nTargetX, std::int32_t nTargetY, double leup);
+  bool MagSeizeDragonEx(TBaseObject* avBase, TBaseObject* avTarg);  // always false
+  bool MagDZXY(TBaseObject* avBase, TBaseObject* avTarg);
+  bool MagDeathEye(TBaseObject* PlayObject, TBaseObject* TargetBaseObject, TUserMagic* UserMagic,
+                   std::int32_t nTargetX, std::int32_t nTargetY, double leup);
+  bool MagSplitAmulet(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic, double leup);
+  bool MagKillInTenStep(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                        std::int32_t nTargetY, double leup);
+
   // ---- flower transfers and spell services (SpellServices.cpp) ----
   bool FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
   bool FlowerTranWood(TBaseObject* PlayObject, TUserMagic* UserMagic);
