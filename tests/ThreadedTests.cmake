@@ -43,6 +43,7 @@ set(QUARN_THREADED_TESTS
   items/GlobalSetConsoleTest.cpp
   magic/BuiltinBranchesTest.cpp
   magic/GroundFieldsTest.cpp
+  magic/RainSeizeSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp
