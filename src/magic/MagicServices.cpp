@@ -58,6 +58,13 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   void DelaySkill(TBaseObject* cret, const std::string& sMsg) override {
     if (TMagicManager* m = MagicManager.load()) m->DelaySkill(cret, sMsg);
   }
+  void ClacThrunderThornsDmg(TBaseObject* defender, TBaseObject* attacker) override {
+    if (TMagicManager* m = MagicManager.load()) m->ClacThrunderThornsDmg(defender, attacker);
+  }
+  std::int64_t ClacFlowerTranWoodDmg(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->ClacFlowerTranWoodDmg(defender, attacker, nDamage) : 0;
+  }
   std::int32_t ExtraHeal(TBaseObject* player) override {
     TMagicManager* m = MagicManager.load();
     return m ? m->ExtraHeal(player) : 0;

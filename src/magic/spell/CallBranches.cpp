@@ -197,6 +197,10 @@ void DeathEye(TSpellCast& c) {
   FailOrTrain(c, Mgr(c)->MagDeathEye(C_(c), c.TargeTBaseObject, c.UserMagic, c.nTargetX, c.nTargetY, c.leup));
 }
 
+void FireWind(TSpellCast& c) {
+  if (Mgr(c)->MagFireWind(C_(c), c.UserMagic, 0) > 0) c.boTrain = true;
+}
+
 }  // namespace callbr
 
 void InstallCallBranches(TMagicManager& mm) {
@@ -226,6 +230,7 @@ void InstallCallBranches(TMagicManager& mm) {
   mm.SetBranch(1083, &callbr::IceSickle);
   mm.SetBranch(1084, &callbr::FrostRain);
   mm.SetBranch(SKILL_SOULSEPARATION, &callbr::SoulSeparation);
+  mm.SetBranch(SKILL_FIREWIND, &callbr::FireWind);
   mm.SetBranch(1071, &callbr::SeizeDragon);
   mm.SetBranch(1082, &callbr::TenStep);
   mm.SetBranch(1085, &callbr::SplitAmulet);

@@ -264,6 +264,17 @@ class TMagicManager {
   bool MagKillInTenStep(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
                         std::int32_t nTargetY, double leup);
 
+  // ---- the fire wind (FireWind.cpp): the count of creatures pushed ----
+  std::int32_t MagFireWind(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t n);
+
+  // ---- reactive effects of learned skills (ReactiveEffects.cpp) ----
+  // The thunderbolt struck back at an attacker of the thorns' owner (0: none).
+  std::int64_t ClacThrunderThornsDmg(TBaseObject* aPlayer, TBaseObject* aTarget);
+  // The share of aDamage the flower transfer returns to the attacker (0: none).
+  std::int64_t ClacFlowerTranWoodDmg(TBaseObject* aPlayer, TBaseObject* aTarget, std::int64_t aDamage);
+  // The percentage the recuperation adds to a potion's HP; trains the skill.
+  std::int32_t RecuperateQi(TBaseObject* aPlayer);
+
   // ---- flower transfers and spell services (SpellServices.cpp) ----
   bool FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
   bool FlowerTranWood(TBaseObject* PlayObject, TUserMagic* UserMagic);
