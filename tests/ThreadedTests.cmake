@@ -44,6 +44,7 @@ set(QUARN_THREADED_TESTS
   magic/BuiltinBranchesTest.cpp
   magic/GroundFieldsTest.cpp
   magic/RainSeizeSpellsTest.cpp
+  magic/ReactiveJointTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp

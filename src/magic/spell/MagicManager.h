@@ -267,6 +267,22 @@ class TMagicManager {
   // ---- the fire wind (FireWind.cpp): the count of creatures pushed ----
   std::int32_t MagFireWind(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t n);
 
+  // ---- joint attacks of a player and his hero (JointAttacks.cpp) ----
+  // Called by the hero code directly; true when a player or monster was struck.
+  bool Mag61(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag62(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag63(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag64(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag65(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  // The warrior joint skill 60: a strike along nDir from 1 to 6 cells ahead
+  // of the caster with the standard power over DC; true when it hit.
+  bool DoMag60(TBaseObject* PlayObject, TUserMagic* UserMagic, std::uint8_t nDir);
+
   // ---- reactive effects of learned skills (ReactiveEffects.cpp) ----
   // The thunderbolt struck back at an attacker of the thorns' owner (0: none).
   std::int64_t ClacThrunderThornsDmg(TBaseObject* aPlayer, TBaseObject* aTarget);

@@ -24,7 +24,7 @@ namespace soulseize {
 
 constexpr std::uint64_t kSoulNoDrainBit = 0x80;
 constexpr std::uint16_t kSeizeMoveBit = 2;
-constexpr std::uint32_t kSeizeDelayMs = 500;
+constexpr std::uint32_t kSeizeDragonDelayMs = 500;
 constexpr std::uint32_t kDeathEyeDelayMs = 300;
 constexpr std::uint32_t kSplitHitDelayMs = 500;
 constexpr std::uint32_t kSplitReboundDelayMs = 300;
@@ -37,7 +37,7 @@ constexpr std::int32_t kSplitAmuletSkill = 1085;
 constexpr std::int32_t kStoneDebuff = 4;
 constexpr std::int32_t kSeizeChanceSkill = 108;
 
-void Hint(TBaseObject* C, const std::string& s) {
+void SoulHint(TBaseObject* C, const std::string& s) {
   if (IPlayerCore* p = C->PlayerCore()) p->SysMsg(s, c_Red, t_Hint);
 }
 
@@ -71,7 +71,7 @@ bool TMagicManager::MagSoulSeparation(TBaseObject* PlayObject, TUserMagic* UserM
   TStatusTempInfo& e = C->m_wStatusTempTimeArr[TEMP_SOULSEPARATION];
   const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
   if (e.nTime >= 1) {
-    Hint(C, "请在" + std::to_string(combat::Round(static_cast<double>(e.nTime - now) / 1000.0)) + "秒后使用《凝血离魂》");
+    SoulHint(C, "请在" + std::to_string(combat::Round(static_cast<double>(e.nTime - now) / 1000.0)) + "秒后使用《凝血离魂》");
     return false;
   }
   const std::int32_t id = SKILL_SOULSEPARATION, L = UserMagic->btLevel;
@@ -108,7 +108,7 @@ bool TMagicManager::MagSoulSeparation(TBaseObject* PlayObject, TUserMagic* UserM
   e.boCustom = bConst;
   C->m_UpdateHPMP = true;
   if (IPlayerCore* p = C->PlayerCore()) p->SetRecal();
-  Hint(C, "使用《凝血离魂》持续(" + std::to_string(secs) + "秒)");
+  SoulHint(C, "使用《凝血离魂》持续(" + std::to_string(secs) + "秒)");
   if (ICreatureBuff* b = C->Buff()) b->AddBuff(UserMagic->wMagIdx, secs);
   return true;
 }
@@ -159,7 +159,7 @@ bool TMagicManager::MagSeizeDragon(TBaseObject* PlayObject, TBaseObject* TargeTB
       if (!(GameRandom(100) < chance)) return false;
     }
     C->m_wDelayMagicMove |= kSeizeMoveBit;
-    C->Msg().SendDelayMsg(T, RM_DELAYSEIZEDRAGON, 0, 0, 0, 0, "", kSeizeDelayMs);
+    C->Msg().SendDelayMsg(T, RM_DELAYSEIZEDRAGON, 0, 0, 0, 0, "", kSeizeDragonDelayMs);
     return true;
   });
 }
@@ -167,7 +167,7 @@ bool TMagicManager::MagSeizeDragon(TBaseObject* PlayObject, TBaseObject* TargeTB
 bool TMagicManager::MagSeizeDragonEx(TBaseObject* avBase, TBaseObject* avTarg) {
   if (!Live(avBase)) return false;
   avBase->m_wDelayMagicMove |= kSeizeMoveBit;
-  avBase->Msg().SendDelayMsg(avTarg, RM_DELAYSEIZEDRAGON, 0, 0, 0, 0, "", kSeizeDelayMs);
+  avBase->Msg().SendDelayMsg(avTarg, RM_DELAYSEIZEDRAGON, 0, 0, 0, 0, "", kSeizeDragonDelayMs);
   return false;
 }
 
@@ -195,7 +195,7 @@ bool TMagicManager::MagDeathEye(TBaseObject* PlayObject, TBaseObject* TargetBase
       C->Msg().SendDelayMsg(C, RM_DELAYMAGIC, hit, CellOf(T), kTolerance, CretArg(T), "", kDeathEyeDelayMs,
                             UserMagic->wMagIdx);
       if (!CheckDeathEyePowder(C, cfg.nDeathEyePowder, 1)) {
-        Hint(C, "您没有带粉末，无法让目标中毒！");
+        SoulHint(C, "您没有带粉末，无法让目标中毒！");
       } else if (!T->m_boUnParalysis) {
         T->Msg().SendDelayMsg(C, RM_POISON, POISON_PURPLE, cfg.nDeathEyePoisonTime, CretArg(T),
                               cfg.nDeathEyePoisonPower, "", kDeathEyeDelayMs, 0);
@@ -229,7 +229,7 @@ bool TMagicManager::MagSplitAmulet(TBaseObject* PlayObject, TBaseObject* TargeTB
   return Guard("MagSplitAmulet", false, [&] {
     const TGameConfig& cfg = combat::Cfg();
     if (!CheckSplitAmulet(C, cfg.nSplitAmuletSet, 1)) {
-      Hint(C, "您没有带护身符，无法释放技能！");
+      SoulHint(C, "您没有带护身符，无法释放技能！");
       return false;
     }
     const MyAbil& a = C->Abil();

@@ -24,7 +24,7 @@ namespace spellservices {
 constexpr std::int32_t kJadeRenewMarginMs = 3000;
 constexpr std::int32_t kAtomFireLine = 1, kAtomIceLine = 2;
 
-void Hint(TBaseObject* C, const std::string& s) {
+void ServiceHint(TBaseObject* C, const std::string& s) {
   if (IPlayerCore* p = C->PlayerCore()) p->SysMsg(s, c_Red, t_Hint);
 }
 
@@ -84,7 +84,7 @@ bool TMagicManager::FlowerTranWood(TBaseObject* PlayObject, TUserMagic* UserMagi
   timer = static_cast<std::int32_t>(std::min<std::int64_t>(D * 1000, INT32_MAX));
   PlayObject->m_dwStatusArrTick[STATE_FLOWERTRANWOOD] = static_cast<std::int64_t>(GetTickCount64());
   PlayObject->m_MagicState.boFlowTranWoodState = true;
-  Hint(PlayObject, "使用《移花接木》持续(" + std::to_string(D) + "秒)");
+  ServiceHint(PlayObject, "使用《移花接木》持续(" + std::to_string(D) + "秒)");
   if (ICreatureBuff* b = PlayObject->Buff()) b->AddBuff(STATE_FLOWERTRANWOOD, D);
   return true;
 }
@@ -97,12 +97,12 @@ bool TMagicManager::FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg,
     const TMagic& def = *UserMagic->MagicInfo;
     const bool custom = S(id, 4, 6) == 1;
     if (C->m_SlaveList.empty()) {
-      Hint(C, "当前没有召唤物，释放失败！");
+      ServiceHint(C, "当前没有召唤物，释放失败！");
       return false;
     }
     const bool all = S(id, 4, 2) == 1;
     if (!Live(avTarg) && !all) {
-      Hint(C, "未选中宠物，释放失败！");
+      ServiceHint(C, "未选中宠物，释放失败！");
       return false;
     }
     const bool percent = S(id, 4, 1) == 1;
@@ -158,7 +158,7 @@ bool TMagicManager::FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg,
       C->RecalcAbilitys();
       if (IPlayerCore* p = C->PlayerCore()) p->SendAbility();
       pet->RecalcAbilitys();
-      Hint(C, Fmt(percent ? "对%s使用移花接玉。增加攻击力%lld%%，持续%lld秒。" : "对%s使用移花接玉。增加攻击力%lld点，持续%lld秒。",
+      ServiceHint(C, Fmt(percent ? "对%s使用移花接玉。增加攻击力%lld%%，持续%lld秒。" : "对%s使用移花接玉。增加攻击力%lld点，持续%lld秒。",
                   FilterShowName(pet->m_sCharName), b, D));
       result = true;
     }

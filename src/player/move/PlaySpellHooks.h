@@ -26,7 +26,11 @@ using TPlayerMagicByName = const TMagic* (*)(std::string_view sMagicName);
 // The spell engine's ring records (UpgradeSpecialRing) for one ring flag.
 using TPlayerSpecialRing = void (*)(TBaseObject* player, std::int32_t nRingId);
 
+// The spell engine's warrior joint skill 60 along a direction.
+using TPlayerMag60 = bool (*)(TBaseObject* caster, TUserMagic* UserMagic, std::uint8_t nDir);
+
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
+void SetPlayerMag60(TPlayerMag60 fn);             // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none
 void SetPlayerMagicByName(TPlayerMagicByName fn); // nullptr: none
 void SetPlayerSpecialRing(TPlayerSpecialRing fn); // nullptr: none

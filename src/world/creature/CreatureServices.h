@@ -87,6 +87,8 @@ class IPlayerCore {
   virtual std::uint8_t AIOperation() const { return 0; }  // m_AIOperation
   // The player accepts being revived by a skill (m_AllowSkillRelieve).
   virtual bool AllowsSkillRelieve() const { return true; }
+  // The player's hero (m_HeroObject), nullptr without one.
+  virtual TBaseObject* HeroObject() const { return nullptr; }
   virtual void SetMapConnect(std::int32_t /*id*/, const std::string& /*sMap*/, std::int32_t /*x*/,
                              std::int32_t /*y*/) {}
   // The escort cart and the distance within which it follows (m_ObjCar).
