@@ -11,6 +11,11 @@
 # files of one folder; see README.md.
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
 set(QUARN_UNITY_BATCH 8 CACHE STRING "Most sources in one batch of a unity build")
+# Sources that include one of these headers (directly) go first in their
+# folder's batches, so that the few batches holding them parse them (the
+# JSON library costs a batch 4-5 s at -O0) and the others do not.
+set(QUARN_UNITY_HEAVY_INCLUDES
+    "nlohmann/json\\.hpp|player/PlayJson\\.h|PlayUseKit\\.h|NearbyChatDouble\\.h")
 
 # quarn_unity_sources(<out-var> <target> <sources...>): the sources to give
 # the target (the batch files when QUARN_UNITY is on).
@@ -31,7 +36,24 @@ function(quarn_unity_sources out target)
       list(APPEND _srcs "${src}")
     endif()
   endforeach()
-  list(SORT _srcs)
+  # Folder by folder, the sources that include a heavy header first.
+  set(_keyed "")
+  foreach(src IN LISTS _srcs)
+    get_filename_component(_srcdir "${src}" DIRECTORY)
+    file(STRINGS "${src}" _heavy LIMIT_COUNT 1
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?(${QUARN_UNITY_HEAVY_INCLUDES})[>\"]")
+    if(_heavy)
+      list(APPEND _keyed "${_srcdir}|0|${src}")
+    else()
+      list(APPEND _keyed "${_srcdir}|1|${src}")
+    endif()
+  endforeach()
+  list(SORT _keyed)
+  set(_srcs "")
+  foreach(k IN LISTS _keyed)
+    string(REGEX REPLACE "^[^|]*\\|[01]\\|" "" _src "${k}")
+    list(APPEND _srcs "${_src}")
+  endforeach()
   set(_batches "")
   set(_dir "")
   set(_count 0)

@@ -19,6 +19,8 @@
 // ms), frames and bytes sent to the gates per second, resident memory per
 // monster and per player (KB).
 //
+// QUARN_TICK_DUMP (an environment variable) names a file for a line per
+// measured tick (TickRecorder says what is in it).
 // QUARN_WORLD_SCALE (an environment variable, default 1) divides the counts
 // of monsters and players when a smaller machine needs it; the counters
 // say which counts ran.
@@ -205,7 +207,22 @@ class TickRecorder final : public ITickWatch {
     lastCpu = cpu;
     if (ns.size() < ns.capacity()) ns.push_back(d);
     if (monRuns.size() < monRuns.capacity()) monRuns.push_back(m_thread->g_nMonRunCount);
+    if (m_dump && lines.size() < monRuns.capacity()) {
+      const TEnvirThread& t = *m_thread;
+      lines.push_back(std::to_string(d / 1000) + ' ' + std::to_string(t.g_nMonRunCount) + ' ' +
+                      std::to_string(t.g_nMonCount) + ' ' + std::to_string(t.g_TotalPlayerRun) + ' ' +
+                      std::to_string(t.g_PlayerTotalSearchRun) + ' ' + std::to_string(t.g_TotalMonRun) + ' ' +
+                      std::to_string(t.g_TotalMonGen) + ' ' + std::to_string(t.g_TotalMonDelRun) + ' ' +
+                      std::to_string(GetTickNs()));
+    }
   }
+  // With QUARN_TICK_DUMP set, one line per tick for the file it names:
+  // wall us, monster steps, monsters in the run tables, player pass ms,
+  // player view search ms, monster steps ms, spawning ms, putting to sleep
+  // ms, and the tick's end on the monotonic clock (ns; `perf record -k
+  // CLOCK_MONOTONIC` samples can be matched to the slow ticks).
+  const bool m_dump = std::getenv("QUARN_TICK_DUMP") != nullptr;
+  std::vector<std::string> lines;
   std::vector<std::int64_t> ns;
   std::vector<std::int64_t> cpuNs;
   std::vector<std::int64_t> monRuns;
@@ -480,7 +497,12 @@ class WholeWorld {
       for (std::size_t i = 0; i < m_players.size(); ++i) {
         WorldBenchPlayer& w = m_players[i];
         if (now < w.nextWalk) continue;
-        w.nextWalk = now + interval;
+        // Each client keeps its own walk timer: a driver round held up by
+        // a slow world tick does not move every late client's next walk to
+        // the same moment (which would make them walk as one from then on).
+        // The next walk comes no sooner than the server's walk interval
+        // after this one.
+        w.nextWalk = std::max(w.nextWalk + interval, now + interval - kWalkMarginMs);
         if (++w.step > kWalkSteps) {
           w.step = 1;
           w.dir = -w.dir;
@@ -517,6 +539,10 @@ class WholeWorld {
     // steady world.
     std::vector<std::int64_t> late(v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     std::vector<std::int64_t> tickCpu = rec.cpuNs;
+    if (const char* dump = std::getenv("QUARN_TICK_DUMP")) {
+      std::ofstream f(dump);
+      for (const std::string& line : rec.lines) f << line << '\n';
+    }
     std::sort(v.begin(), v.end());
     std::sort(late.begin(), late.end());
     std::sort(tickCpu.begin(), tickCpu.end());

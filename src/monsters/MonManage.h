@@ -105,6 +105,9 @@ class TMonManage {
   std::uint64_t dwRegenMonstersTick = 0;
   std::uint64_t dwWriteLogTick = 0;
   std::uint64_t dwFreeMostMonTick = 0;
+  // Steps of the current Run that came late for their monster (just
+  // woken, or held up by a slow cycle).
+  std::int32_t m_nLateSteps = 0;
   TEnvirnoment* m_pEnvir;
 
  private:
@@ -118,6 +121,8 @@ class TMonManage {
   void FreeGhost(TBaseObject* obj);
   void PutToSleep(TBaseObject* obj);
   void SetMarker(std::int32_t n);
+  // The run tick a step at T leaves behind (MonManageRun.cpp).
+  std::uint64_t RunTickAfterStep(const TBaseObject* obj, std::uint64_t T);
   void RunLabelAfterBatch(TMonGenInfo& entry);
   bool PlaceTries(TBaseObject* obj);
 

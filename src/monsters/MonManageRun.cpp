@@ -50,6 +50,17 @@ constexpr std::int64_t kMonSpotLimit = 1000LL * 1000 * 1000;
 // second the latter.
 constexpr int kHeadAhead = 8;
 constexpr int kStepAhead = 4;
+// Phases of the monster steps. A step no later than kPhaseKeepMs after
+// the moment its monster fell due keeps that moment as its run tick, so
+// that monsters stepping in different cycles stay apart. A later step (a
+// monster just woken, or one held up by a slow cycle) takes the stage's
+// tick; past the first kLateBurst of them in one Run, its next step is
+// put off by a share of the run interval, dealt round kPhaseSlots even
+// shares, so that monsters woken together, or bunched up behind a slow
+// cycle, do not go on stepping in one cycle.
+constexpr Tick kPhaseKeepMs = 40;
+constexpr std::int32_t kLateBurst = 64;
+constexpr std::int32_t kPhaseSlots = 16;
 
 std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
 
@@ -62,6 +73,7 @@ void TMonManage::SetMarker(std::int32_t n) {
 void TMonManage::Run() {
   AutoPerform perf(kMonRunSpot, CurrentProfileTid(), kMonSpotLimit, false);
   g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
+  m_nLateSteps = 0;
   const Tick begin = GetTickCount64();
   SetMarker(200000);
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -300,6 +312,16 @@ void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick
 
 }  // namespace
 
+Tick TMonManage::RunTickAfterStep(const TBaseObject* o, Tick T) {
+  if (o->m_nRunTime < 0) return T;
+  const Tick interval = static_cast<Tick>(o->m_nRunTime);
+  const Tick dueAt = o->m_dwRunTick + interval + 1;
+  if (dueAt <= T && T - dueAt <= kPhaseKeepMs) return dueAt;
+  const std::int32_t k = m_nLateSteps++;
+  if (k < kLateBurst) return T;
+  return T + static_cast<Tick>((k - kLateBurst) % kPhaseSlots) * interval / kPhaseSlots;
+}
+
 void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs,
                               std::uint64_t& stepCycles) {
   for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kHeadAhead; --k) PrefetchCretHead(list.GetV(k));
@@ -325,7 +347,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
     const bool due = MonsterDue(o, T);
     if (gate) {
       if (!due) continue;
-      o->m_dwRunTick = T;
+      o->m_dwRunTick = RunTickAfterStep(o, T);
       ++runs;
       const std::uint64_t c0 = CycleStamp();
       o->Run();
@@ -348,7 +370,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       monPerf.SpotAndLog(0, "Monster.SearchView", kMonSpotLimit);
     }
     if (!due) continue;
-    o->m_dwRunTick = T;
+    o->m_dwRunTick = RunTickAfterStep(o, T);
     if (canRun) {
       ++runs;
       const std::uint64_t c0 = CycleStamp();

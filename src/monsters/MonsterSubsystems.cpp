@@ -13,6 +13,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
+#include "world/maps/EnvirThread.h"
 
 namespace quarn {
 
@@ -63,6 +64,10 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
     TBaseObject* o = AsCret(c);
+    // A grid wake-up mostly finds its monsters running already: on the
+    // map's own thread, one of this map that is in its run table is left
+    // as AddRunMon would leave it, without the manager's look-up and lock.
+    if (o && e && (!e->m_ehr || e->m_ehr->IsCurrentThread()) && o->m_PEnvir == e && o->MonRun) return;
     TMonManage* mm = MonManageOf(e);
     if (o && mm) mm->AddRunMon(o);
   };

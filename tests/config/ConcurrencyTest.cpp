@@ -31,7 +31,10 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
   store.Create(dir.path().string());
   ASSERT_TRUE(store.Load());
 
-  constexpr int kReaders = 16;
+  // Four readers spin beside the loader: more only queue on the same
+  // counters (under ThreadSanitizer sixteen took minutes of CPU) without
+  // reading any more copies while a reload runs.
+  constexpr int kReaders = 4;
   constexpr int kReloads = 60;
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};

@@ -361,10 +361,12 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   // Every table of the monsters loaded with a count.
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
-  const std::string logs = world.Logs();
+  // The monsters' speech loads later in the start than the spawn list.
   for (const char* line : {"怪物数据库信息已经加载成功(6).", "怪物刷新规则已加载(4).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
-    EXPECT_NE(logs.find(line), std::string::npos) << line << "\n" << logs;
+    EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(line) != std::string::npos; })) << line << "\n"
+                                                                                          << world.Logs();
+  const std::string logs = world.Logs();
   for (const char* failed : {"怪物数据库信息加载失败", "加载怪物刷新信配置文件时出错", "自定义怪物数据库信息加载失败",
                              "交易NPC列表加载时出现错误", "脚本错误", "[FrmDB] LoadDropSet"})
     EXPECT_EQ(logs.find(failed), std::string::npos) << failed;

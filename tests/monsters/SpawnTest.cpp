@@ -297,6 +297,60 @@ TEST_F(SpawnTest, TheMonsterStageStepsEachDueMonsterOnceOverALongMixedRunList) {
   });
 }
 
+// Phases of the steps. A step on time keeps the moment its monster fell
+// due as its run tick, whatever the cycle's tick; a wave of monsters woken
+// at once steps together once, the first 64 go on together and the rest
+// are dealt shares of their interval, so that no later cycle steps the
+// whole wave and each monster still steps once per interval.
+TEST_F(SpawnTest, StepsKeepTheirPhaseAndAWakeWaveIsSpreadOverTheInterval) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 200, 20, 20, 15);
+    Cycle(mm);
+    ASSERT_EQ(e->CertList.size(), 200u);
+    TBaseObject* lone = e->CertList[0];
+    lone->Abil().m_WAbil.HP = 50;
+    lone->m_nRunTime = 100;
+    lone->m_dwRunTick = GetTickCount64();
+    mm.AddRunMon(lone);
+    // Due 101 ms after its run tick; the cycle comes 9 ms after that.
+    const Tick due = lone->m_dwRunTick + 101;
+    Cycle(mm, 110);
+    EXPECT_EQ(mm.m_nLastRunCount, 1);
+    EXPECT_EQ(lone->m_dwRunTick, due) << "on time: it keeps its phase";
+
+    for (TBaseObject* o : e->CertList) {
+      o->Abil().m_WAbil.HP = 50;  // wounded: it keeps a reason to act
+      o->m_nRunTime = 100;
+      o->m_dwRunTick = 0;
+      mm.AddRunMon(o);
+    }
+    Cycle(mm, 150);
+    EXPECT_EQ(mm.m_nLastRunCount, 200) << "woken monsters step at once";
+    const Tick wake = GetTickCount64();
+    int withWakeTick = 0;
+    for (TBaseObject* o : e->CertList) {
+      EXPECT_GE(o->m_dwRunTick, wake);
+      EXPECT_LT(o->m_dwRunTick, wake + 100);
+      withWakeTick += o->m_dwRunTick == wake ? 1 : 0;
+    }
+    EXPECT_EQ(withWakeTick, 64 + 136 / 16 + 1) << "the first 64 and the first share slot";
+
+    // Two seconds in cycles of 10 ms: the wave never steps as one again,
+    // and every monster goes on stepping once per interval (18 to 20 times,
+    // by its share).
+    int total = 0, most = 0;
+    for (int c = 0; c < 200; ++c) {
+      Cycle(mm, 10);
+      total += mm.m_nLastRunCount;
+      most = std::max(most, mm.m_nLastRunCount);
+    }
+    EXPECT_LE(most, 64 + 2 * (136 / 16 + 1));
+    EXPECT_GE(total, 200 * 18);
+    EXPECT_LE(total, 200 * 20);
+  });
+}
+
 TEST_F(SpawnTest, SpawnWindowsByDateAndTime) {
   // The injected Unix time is 2023-11-14 22:13:20 UTC.
   struct Row {

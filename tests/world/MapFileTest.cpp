@@ -196,13 +196,13 @@ TEST(MapFile, SampleMapLoads) {
 }
 
 TEST(MapFile, ToolWritesWhatTheReaderReads) {
-  if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
+  if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
   TempDir dir;
   dir.Write("pic.txt", "..#\nx..\n");
   const std::string tool = (test::SourceDir() / "tools/mkmap.py").string();
   for (int tag : {0, 735}) {
     const auto out = dir / ("t" + std::to_string(tag) + ".map");
-    const std::string cmd = "python3 '" + tool + "' --picture '" + (dir / "pic.txt").string() + "' --tag " +
+    const std::string cmd = "/usr/bin/python3 '" + tool + "' --picture '" + (dir / "pic.txt").string() + "' --tag " +
                             std::to_string(tag) + " '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     TMapFileData got, want;

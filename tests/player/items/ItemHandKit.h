@@ -49,6 +49,9 @@ class ItemHandTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
+    // The item rows the player's messages reach (the start-up installs them
+    // with the player core), whichever test of the program runs first.
+    InstallPlayerItemRows();
     auto t = std::make_unique<TItemTables>();
     auto def = [&](int idx, const std::string& name, int stdMode, int overLap) -> TItem& {
       auto d = std::make_unique<TItem>();

@@ -32,6 +32,10 @@ constexpr auto kGenerousWait = 60s;
 // budget, or not at all): long enough for a sanitizer build on a busy
 // machine, within the generous wait.
 constexpr std::int64_t kLongRunMs = 30'000;
+// A run that keeps going after its memory error was caught ends on its time
+// budget: long enough for the memory line to come first on a busy machine
+// (it needs a few milliseconds), short enough not to spin for the long one.
+constexpr std::int64_t kCaughtRunMs = 3'000;
 
 class BudgetScope {
  public:
@@ -64,6 +68,7 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
     std::size_t cap;      // the state's memory cap (0: the server's)
     const char* overrun;  // the budget line's text after "[Lua] "
     const char* luaError; // the Lua error in the script log
+    std::int64_t runMs = 0;  // the time budget (0: by the kind of overrun)
   };
   const Runaway cases[] = {
       {"endless load", "while true do end", nullptr, 0, "a run went over its time budget of 300 ms", "over its time budget"},
@@ -90,12 +95,12 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
        "the state reached its memory budget of 4194304 bytes", "not enough memory"},
       {"growing text caught by pcall",
        "function grow(id) local s = 'x' while true do pcall(function() s = s .. s end) end end", "@grow", 4 << 20,
-       "the state reached its memory budget of 4194304 bytes", ""},
+       "the state reached its memory budget of 4194304 bytes", "", kCaughtRunMs},
   };
   for (const Runaway& c : cases) {
     SCOPED_TRACE(c.name);
     const bool memoryCase = std::string(c.overrun).find("memory budget") != std::string::npos;
-    BudgetScope budget(memoryCase ? kLongRunMs : kTestRunMs, c.cap);
+    BudgetScope budget(c.runMs ? c.runMs : memoryCase ? kLongRunMs : kTestRunMs, c.cap);
     kit.log.Clear();
     const auto t0 = BudgetClock::now();
     auto npc = BudgetNpc(kit, alive + c.script);

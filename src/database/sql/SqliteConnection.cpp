@@ -1,0 +1,196 @@
+// The SQLite back end: one sqlite3 handle, used by one thread at a time.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "database/sql/SqlConnection.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+namespace {
+
+// The first words of a statement, for error lines (values are bound, so
+// the text holds none).
+bool SqliteLost(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class TSqliteConnection final : public ISqlConnection {
+ public:
+  TSqliteConnection(std::string file, int busyMs) : m_file(std::move(file)), m_busyMs(busyMs) {}
+  ~TSqliteConnection() override { Close(); }
+
+  bool Open() override {
+    Close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+      Fail("open", rc, {});
+      if (db) sqlite3_close(db);
+      return false;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, m_busyMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    if (Plain("PRAGMA journal_mode=WAL") != TSqlStatus::Ok ||
+        Plain("PRAGMA synchronous=NORMAL") != TSqlStatus::Ok) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+
+  bool IsOpen() const override { return m_db != nullptr; }
+
+  void Close() override {
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+  }
+
+  const TSqlDialect& Dialect() const override { return m_dialect; }
+
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    if (changed) *changed = 0;
+    if (!m_db && !Open()) return TSqlStatus::Lost;
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, &tail);
+    if (rc != SQLITE_OK) return Fail("prepare", rc, sql);
+    struct TFinal {
+      sqlite3_stmt* s;
+      ~TFinal() { sqlite3_finalize(s); }
+    } fin{st};
+    if (tail && std::string_view(tail, sql.data() + sql.size() - tail).find_first_not_of(" \t\r\n;") !=
+                    std::string_view::npos)
+      return Fail("more than one statement", SQLITE_MISUSE, sql);
+    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(st)) != params.size())
+      return Fail("parameter count", SQLITE_RANGE, sql);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const int at = static_cast<int>(i) + 1;
+      const TSqlValue& v = params[i];
+      if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        rc = sqlite3_bind_int64(st, at, *n);
+      } else if (const auto* d = std::get_if<double>(&v)) {
+        rc = sqlite3_bind_double(st, at, *d);
+      } else if (const auto* s = std::get_if<std::string>(&v)) {
+        rc = sqlite3_bind_text64(st, at, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      } else if (const auto* b = std::get_if<TSqlBytes>(&v)) {
+        rc = sqlite3_bind_blob64(st, at, b->data.data(), b->data.size(), SQLITE_TRANSIENT);
+      } else {
+        rc = sqlite3_bind_null(st, at);
+      }
+      if (rc != SQLITE_OK) return Fail("bind", rc, sql);
+    }
+    bool reading = true;
+    TSqlRow row;
+    for (;;) {
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return Fail("step", rc, sql);
+      if (!reading || !onRow) continue;
+      const int n = sqlite3_column_count(st);
+      row.cols.assign(static_cast<std::size_t>(n), std::monostate{});
+      for (int c = 0; c < n; ++c) {
+        TSqlValue& out = row.cols[static_cast<std::size_t>(c)];
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER:
+            out = static_cast<std::int64_t>(sqlite3_column_int64(st, c));
+            break;
+          case SQLITE_FLOAT:
+            out = sqlite3_column_double(st, c);
+            break;
+          case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            out = std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+            break;
+          }
+          case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            out = TSqlBytes{std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)))};
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      reading = onRow(row);
+    }
+    if (changed) *changed = sqlite3_changes64(m_db);
+    return TSqlStatus::Ok;
+  }
+
+  TSqlStatus Begin() override { return Plain("BEGIN IMMEDIATE"); }
+  TSqlStatus Commit() override { return Plain("COMMIT"); }
+  TSqlStatus Rollback() override {
+    if (!m_db || sqlite3_get_autocommit(m_db)) return TSqlStatus::Ok;
+    return Plain("ROLLBACK");
+  }
+
+  const std::string& LastError() const override { return m_lastError; }
+
+  // Several statements of the project's schema script.
+  bool RunScript(std::string_view script) {
+    if (!m_db && !Open()) return false;
+    const std::string text(script);
+    const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      Fail("schema script", rc, {});
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  TSqlStatus Plain(std::string_view sql) { return Exec(sql, std::span<const TSqlValue>{}, TSqlRowFn{}, nullptr); }
+
+  TSqlStatus Fail(const char* step, int rc, std::string_view sql) {
+    m_lastError = std::string("SQLite ") + step + " failed: code " + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
+                  ")";
+    if (!sql.empty()) m_lastError += " in \"" + SqlStatementHead(sql) + "\"";
+    OutErrorLog("[SQL] " + m_lastError);
+    if (SqliteLost(rc)) {
+      // A failed write may leave the file unusable for this handle: reopen next time.
+      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) Close();
+      return TSqlStatus::Lost;
+    }
+    return TSqlStatus::Refused;
+  }
+
+  std::string m_file;
+  int m_busyMs;
+  sqlite3* m_db = nullptr;
+  TSqlDialect m_dialect{TSqlKind::Sqlite};
+  std::string m_lastError;
+};
+
+}  // namespace
+
+std::unique_ptr<ISqlConnection> MakeSqliteConnection(const std::string& file, int busyMs) {
+  return std::make_unique<TSqliteConnection>(file, busyMs);
+}
+
+bool RunSqliteScript(ISqlConnection& c, std::string_view script) {
+  auto* s = dynamic_cast<TSqliteConnection*>(&c);
+  if (!s) {
+    OutErrorLog("[SQL] the schema script runs only on the embedded SQLite database");
+    return false;
+  }
+  return s->RunScript(script);
+}
+
+}  // namespace quarn
