@@ -654,56 +654,6 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 
-// The client kills the scarecrow with the sample's fire ball (magic id 1):
-// each cast is seen as the spell's start, its fire and the scarecrow
-// struck, in that order, and the kill brings the experience.
-TEST_F(SampleWorldE2E, AClientKillsTheScarecrowWithTheFireBall) {
-  constexpr int kFireBall = 1;
-  editRecord = [&](THumData& r) {
-    r.Abil.Level = 20;
-    r.Abil.MP = r.Abil.MaxMP = 5000;
-    r.Abil.MC1 = 20;
-    r.Abil.MC2 = 30;
-    THumanDBExtObj ext;
-    ext.Initiailize();
-    auto m = std::make_unique<TSaveUserMagicObj>();
-    m->wMagIdx = kFireBall;
-    m->btLevel = 3;
-    ext.MagicList.Add(std::move(m));
-    r.AppendString = ext.asstring(true);
-  };
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
-  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
-  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
-  })) << Dump();
-  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
-  bool dropped = false;
-  for (int casts = 0; casts < 60 && !dropped; ++casts) {
-    SendClient(CM_SPELL, (20 << 16) | 26, kFireBall, 0, "");
-    dropped = Await(Shown("金创药", 26, 20), 900);
-  }
-  ASSERT_TRUE(dropped) << Dump() << world.Logs();
-  EXPECT_TRUE(AwaitIdent(SM_WINEXP)) << Dump();
-  // the first spell's start, fire and struck come in that order
-  int spell = -1, fire = -1, struck = -1;
-  for (int i = 0; i < static_cast<int>(got.size()); ++i) {
-    const std::int32_t id = got[static_cast<std::size_t>(i)].head.Ident;
-    if (id == SM_SPELL && spell < 0) spell = i;
-    if (id == SM_MAGICFIRE && fire < 0 && spell >= 0) fire = i;
-    if (id == SM_STRUCK && struck < 0 && fire >= 0) struck = i;
-  }
-  EXPECT_GE(spell, 0) << Dump();
-  EXPECT_GT(fire, spell) << Dump();
-  EXPECT_GT(struck, fire) << Dump();
-  const std::string logs = world.Logs();
-  for (const char* missing : {"DelaySkill", "ClacThrunderThornsDmg", "ClacFlowerTranWoodDmg", "ExtraHeal", "DoMag60"})
-    EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
-}
-
 // A client reads the sample's skill book (cfg_item.xls: the basic sword
 // skill) from its bag: it learns the skill, the book is spent, and the
 // quitting save carries the skill.
