@@ -1,5 +1,7 @@
 #include "monsters/MonsterSubsystems.h"
 
+#include "monsters/npc/Trainer.h"
+
 #include "world/creature/MonsterTables.h"
 
 #include "engine/user/EngineRegistries.h"
@@ -61,6 +63,7 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
   SetCreatureRegistriesSource([registries]() -> const TEngineRegistries* { return registries ? registries() : nullptr; });
   SetMonsterRegistriesSource(std::move(registries));
   RegisterFamilyRaces();
+  RegisterTrainerRace();
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
     TBaseObject* o = AsCret(c);

@@ -28,6 +28,16 @@ using TPlayerSpecialRing = void (*)(TBaseObject* player, std::int32_t nRingId);
 
 // The spell engine's warrior joint skill 60 along a direction.
 using TPlayerMag60 = bool (*)(TBaseObject* caster, TUserMagic* UserMagic, std::uint8_t nDir);
+// The custom magics' warrior switches: whether a magic is one, the switch
+// of a spell request (SetWarriorMagic with -1) and the blow's cast
+// (DoSpellCustomMagic).
+struct TPlayerWarriorMagic {
+  bool (*IsWarriorMagic)(std::int32_t nMagicId) = nullptr;
+  bool (*Toggle)(TBaseObject* player, const TUserMagic* UserMagic) = nullptr;
+  bool (*Fire)(TBaseObject* player, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+               TBaseObject* target) = nullptr;
+};
+void SetPlayerWarriorMagic(const TPlayerWarriorMagic* hooks);  // nullptr: none
 
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
 void SetPlayerMag60(TPlayerMag60 fn);             // nullptr: none
@@ -38,6 +48,9 @@ void SetPlayerSpecialRing(TPlayerSpecialRing fn); // nullptr: none
 // The player's side of a cast as the spell engine reads it
 // (magic/spell/SpellPlayerSide.h); the start-up installs it there.
 ISpellPlayerSide& PlayerSpellSide();
+// The same for custom magics (magic/custom/CustomMagicSide.h).
+class ICustomMagicSide;
+ICustomMagicSide& PlayerCustomMagicSide();
 
 // The skill a book (StdMode 4) teaches: the magic numbered by the book's
 // effect parameter when that is a number above 0, else the magic named as
