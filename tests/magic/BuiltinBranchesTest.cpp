@@ -18,6 +18,7 @@
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
 #include "world/maps/Envir.h"
 
 namespace quarn::test {

@@ -17,6 +17,7 @@
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpellCoolDowns.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/creature/StrikeEvents.h"
 #include "world/maps/Envir.h"

@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/MagicManager.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
 #include "world/maps/Envir.h"
 #include "world/maps/Event.h"
 

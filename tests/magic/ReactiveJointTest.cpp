@@ -16,6 +16,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/MagicManager.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
 
 namespace quarn::test {
 namespace {
