@@ -41,6 +41,10 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  magic/BuiltinBranchesTest.cpp
+  magic/GroundFieldsTest.cpp
+  magic/RainSeizeSpellsTest.cpp
+  magic/ReactiveJointTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp

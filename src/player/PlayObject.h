@@ -670,6 +670,7 @@ class TPlayObject : public TAnimalObject,
   void HasLevelUp(std::int32_t nOldLevel);
   bool LevelLocked() const;
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
+  void TrainSkillById(std::int32_t nMagicId) override;
   bool CheckMagicLevelup(TUserMagic* UserMagic) override;
   bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
   bool ReadBook(const TMagic* magic);
