@@ -1,5 +1,8 @@
 // The guild official and the castle official with real players, the castle
 // and the guilds as doubles.
+#include <chrono>
+#include <thread>
+
 #include "MerchantKit.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/words/WordDict.h"
@@ -7,6 +10,9 @@
 #include "monsters/npc/Officials.h"
 #include "script/merchant/Officials.h"
 #include "script/textvars/TextVars.h"
+#include "world/MapTestKit.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldDoubles.h"
 #include "world/creature/CreatureServices.h"
 
 namespace quarn::test {
@@ -287,6 +293,26 @@ TEST_F(Officials, TextVariablesShowTheCastleOrQuestionMarksWithoutOne) {
   EXPECT_EQ(list, "x<沙城/@requestcastlewarnow0> \\ \\");
   std::string other = "<$CASTLEGOLD>";
   EXPECT_FALSE(OfficialVariableText(m, nullptr, other, "$CASTLEGOLD"));
+}
+
+TEST_F(Officials, HiringPostsTheSlotBeforeTheNumberToTheCastleMapsThread) {
+  RecordingSubsystems world;  // records what the castle map's thread is asked
+  auto castleMap = MakeOpenMap(10, 10, "Castle");
+  TEnvirThread thread(0);
+  thread.AddMap(castleMap.get());
+  thread.StartRun();
+  castleNpc.m_Castle = castles.castle;
+  castles.main = castles.castle;
+  castles.map = castleMap.get();
+  Lead();
+  castles.members[p] = true;
+  CastleOfficialUserSelect(castleNpc, *p, "@hirearchernow3");
+  CastleOfficialUserSelect(castleNpc, *p, "@hireguardnow");  // no number: slot -1
+  for (int i = 0; i < 3000 && world.log.Calls().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  thread.Stop();
+  EXPECT_EQ(world.log.Count("HireArcher:2"), 1);
+  EXPECT_EQ(world.log.Count("HireGuard:-1"), 1);
 }
 
 TEST_F(Officials, AnOfficialsPageTagsResolveThroughTheDispatcher) {
