@@ -107,6 +107,7 @@ set(QUARN_THREADED_TESTS
   script/loaders/MonsterLoadersTest.cpp
   script/loaders/NpcListLoaderTest.cpp
   script/loaders/ThrowItemTest.cpp
+  script/merchant/OfficialsTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp

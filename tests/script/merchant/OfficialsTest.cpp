@@ -1,6 +1,7 @@
 // The guild official and the castle official with real players, the castle
 // and the guilds as doubles.
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "MerchantKit.h"
@@ -12,7 +13,7 @@
 #include "script/textvars/TextVars.h"
 #include "world/MapTestKit.h"
 #include "world/thread/EnvirThread.h"
-#include "world/thread/WorldDoubles.h"
+#include "world/thread/WorldSubsystems.h"
 #include "world/creature/CreatureServices.h"
 
 namespace quarn::test {
@@ -295,10 +296,30 @@ TEST_F(Officials, TextVariablesShowTheCastleOrQuestionMarksWithoutOne) {
   EXPECT_FALSE(OfficialVariableText(m, nullptr, other, "$CASTLEGOLD"));
 }
 
+// What the castle map's thread is asked to hire.
+class HireRecorder final : public IWorldSubsystems {
+ public:
+  HireRecorder() { SetWorldSubsystems(this); }
+  ~HireRecorder() override { SetWorldSubsystems(nullptr); }
+  void CastleHire(bool archer, std::int32_t index, IWorldPlayer*) override {
+    std::lock_guard<std::mutex> g(mu);
+    calls.push_back(std::string(archer ? "HireArcher:" : "HireGuard:") + std::to_string(index));
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> g(mu);
+    return calls;
+  }
+
+ private:
+  std::mutex mu;
+  std::vector<std::string> calls;
+};
+
 TEST_F(Officials, HiringPostsTheSlotBeforeTheNumberToTheCastleMapsThread) {
-  RecordingSubsystems world;  // records what the castle map's thread is asked
+  HireRecorder world;
   auto castleMap = MakeOpenMap(10, 10, "Castle");
   TEnvirThread thread(0);
+  castleMap->m_ehr = &thread;  // as the map manager binds a map to its thread
   thread.AddMap(castleMap.get());
   thread.StartRun();
   castleNpc.m_Castle = castles.castle;
@@ -308,11 +329,10 @@ TEST_F(Officials, HiringPostsTheSlotBeforeTheNumberToTheCastleMapsThread) {
   castles.members[p] = true;
   CastleOfficialUserSelect(castleNpc, *p, "@hirearchernow3");
   CastleOfficialUserSelect(castleNpc, *p, "@hireguardnow");  // no number: slot -1
-  for (int i = 0; i < 3000 && world.log.Calls().size() < 2; ++i)
+  for (int i = 0; i < 3000 && world.Calls().size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   thread.Stop();
-  EXPECT_EQ(world.log.Count("HireArcher:2"), 1);
-  EXPECT_EQ(world.log.Count("HireGuard:-1"), 1);
+  EXPECT_EQ(world.Calls(), (std::vector<std::string>{"HireArcher:2", "HireGuard:-1"}));
 }
 
 TEST_F(Officials, AnOfficialsPageTagsResolveThroughTheDispatcher) {
