@@ -10,6 +10,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatWorldThreadsTest.cpp
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
+  database/DbThreadTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp
