@@ -11,6 +11,7 @@ set(QUARN_THREADED_TESTS
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbThreadTest.cpp
+  database/DbVarsTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp

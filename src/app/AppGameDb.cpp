@@ -1,23 +1,52 @@
 // The game database behind the start-up's IGameDb: the SQL worker
 // (TDbThread) on the connection the settings choose. The topics that are
 // not built yet say so once.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbThread.h"
+#include "database/worker/DbVars.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/SysVarList.h"
+#include "player/PlayVar.h"
+#include "script/QuestLine.h"
 
 namespace quarn {
 namespace {
 
 constexpr Tick kDbInitWaitMs = 30000;
 
+// The variable requests of the player, the server variables and the
+// script compiler, onto the worker.
+class TVarLinks final : public IPlayerVarDb, public ISysVarSaver, public IVarPreloader {
+ public:
+  TVarLinks(TDbThread& db, TDbVars& vars) : m_db(db), m_vars(vars) {}
+  void UpdateVar(const TVarInfo& row) override {
+    m_db.PostMsg(static_cast<std::uint32_t>(TM_UPDATEVAR), 0, new TVarInfo(row));
+  }
+  void LoadPlayerVar(const std::string& sUserID, std::function<void(const TVarInfo&)> deliver,
+                     std::function<void()> done) override {
+    PostLoadPlayerVar(m_db, sUserID, std::string(), std::move(deliver), std::move(done));
+  }
+  void PostUpdateVar(int mode, std::unique_ptr<TVarInfo> info) override {
+    m_db.PostMsg(static_cast<std::uint32_t>(TM_UPDATEVAR), static_cast<std::uint64_t>(mode), info.release());
+  }
+  void LoadVarFormDB(const std::string& sVarName) override { m_vars.LoadVarFormDB(m_db, sVarName); }
+
+ private:
+  TDbThread& m_db;
+  TDbVars& m_vars;
+};
+
 class TGameDb final : public IGameDb {
  public:
+  ~TGameDb() override { FreeMain(); }
   bool StartMain() override {
     TDbThread::TOptions o;
     o.connect = [] {
@@ -30,25 +59,42 @@ class TGameDb final : public IGameDb {
     };
     o.sortNow = &g_DataConfig->Runtime().iSortNow;
     m_main = std::make_unique<TDbThread>(std::move(o));
+    m_vars = std::make_unique<TDbVars>();
+    m_vars->Install(*m_main);
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
       return false;
     }
-    return m_main->DBConnect();
+    if (!m_main->DBConnect()) return false;
+    m_links = std::make_unique<TVarLinks>(*m_main, *m_vars);
+    SetPlayerVarDb(m_links.get());
+    SetSysVarSaver(m_links.get());
+    SetVarPreloader(m_links.get());
+    return true;
   }
   bool StartTrade() override { return Say("TWendrixSellDbThread"); }
   void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
   void LoadBlackList() override { Say("LoadBlackList"); }
-  void LoadSysvar() override { Say("LoadSysvar"); }
+  void LoadSysvar() override {
+    if (!m_main || !m_vars) return;
+    if (!m_vars->LoadSysvar(*m_main, [](const TVarInfo& v) { AddLoadedSysVar(v); }))
+      OutErrorLog("加载Quarn数据库异常 LoadSysvar");
+  }
   void LoadPaimaiItem() override { Say("LoadPaimaiItem"); }
-  int GetVarListCount() override { return 0; }
-  bool VarSaveState() override { return false; }
+  int GetVarListCount() override { return m_vars ? static_cast<int>(m_vars->PendingCount()) : 0; }
+  bool VarSaveState() override { return m_vars && m_vars->SaveState(); }
   void FreeTrade() override {}
   void FreeMain() override {
     if (!m_main) return;
+    // Nothing may post to the worker once it has gone.
+    SetPlayerVarDb(nullptr);
+    SetSysVarSaver(nullptr);
+    SetVarPreloader(nullptr);
     m_main->Stop();
     m_main.reset();
+    m_links.reset();
+    m_vars.reset();
   }
 
  private:
@@ -57,6 +103,8 @@ class TGameDb final : public IGameDb {
     return true;
   }
   std::unique_ptr<TDbThread> m_main;
+  std::unique_ptr<TDbVars> m_vars;
+  std::unique_ptr<TVarLinks> m_links;
 };
 
 }  // namespace

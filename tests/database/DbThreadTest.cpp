@@ -13,6 +13,7 @@
 #include "database/GameSchema.h"
 #include "database/worker/DbThread.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "database/DbTestSupport.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -20,33 +21,7 @@
 namespace quarn {
 namespace {
 
-// A real SQLite connection whose line the test can cut: while cut every
-// statement and every connect fails as a lost connection does.
-class CuttableConnection final : public ISqlConnection {
- public:
-  // The file's tables are made on the real connection (the schema script
-  // runs on the SQLite back end only).
-  CuttableConnection(std::unique_ptr<ISqlConnection> inner, std::atomic<bool>& cut) : m_in(std::move(inner)), m_cut(cut) {
-    EXPECT_TRUE(m_in->Open() && PrepareGameDb(*m_in));
-  }
-  bool Open() override { return !m_cut.load() && m_in->Open(); }
-  bool IsOpen() const override { return m_in->IsOpen(); }
-  void Close() override { m_in->Close(); }
-  const TSqlDialect& Dialect() const override { return m_in->Dialect(); }
-  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
-                  std::int64_t* changed) override {
-    if (m_cut.load()) return TSqlStatus::Lost;
-    return m_in->Exec(sql, params, onRow, changed);
-  }
-  TSqlStatus Begin() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Begin(); }
-  TSqlStatus Commit() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Commit(); }
-  TSqlStatus Rollback() override { return m_in->Rollback(); }
-  const std::string& LastError() const override { return m_in->LastError(); }
-
- private:
-  std::unique_ptr<ISqlConnection> m_in;
-  std::atomic<bool>& m_cut;
-};
+using test::CuttableConnection;
 
 // A record that counts its living instances.
 struct Counted {

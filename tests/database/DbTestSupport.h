@@ -1,0 +1,48 @@
+#pragma once
+// A real SQLite connection for the worker tests whose line the test can
+// cut (every statement and connect then fails as a lost connection does),
+// with a hook that sees each statement first and may answer for it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
+
+namespace quarn::test {
+
+class CuttableConnection final : public ISqlConnection {
+ public:
+  using THook = std::function<std::optional<TSqlStatus>(std::string_view sql, std::span<const TSqlValue> params)>;
+  // The file's tables are made on the real connection (the schema script
+  // runs on the SQLite back end only).
+  CuttableConnection(std::unique_ptr<ISqlConnection> inner, std::atomic<bool>& cut, THook hook = {})
+      : m_in(std::move(inner)), m_cut(cut), m_hook(std::move(hook)) {
+    EXPECT_TRUE(m_in->Open() && PrepareGameDb(*m_in));
+  }
+  bool Open() override { return !m_cut.load() && m_in->Open(); }
+  bool IsOpen() const override { return m_in->IsOpen(); }
+  void Close() override { m_in->Close(); }
+  const TSqlDialect& Dialect() const override { return m_in->Dialect(); }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    if (m_cut.load()) return TSqlStatus::Lost;
+    if (m_hook)
+      if (auto st = m_hook(sql, params)) return *st;
+    return m_in->Exec(sql, params, onRow, changed);
+  }
+  TSqlStatus Begin() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Begin(); }
+  TSqlStatus Commit() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Commit(); }
+  TSqlStatus Rollback() override { return m_in->Rollback(); }
+  const std::string& LastError() const override { return m_in->LastError(); }
+
+ private:
+  std::unique_ptr<ISqlConnection> m_in;
+  std::atomic<bool>& m_cut;
+  THook m_hook;
+};
+
+}  // namespace quarn::test
