@@ -7,9 +7,11 @@
 
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
+#include "database/worker/DbChars.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
 #include "engine/startup/Placeholders.h"
+#include "engine/user/OnlineSample.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProgramDir.h"
@@ -61,6 +63,7 @@ class TGameDb final : public IGameDb {
     m_main = std::make_unique<TDbThread>(std::move(o));
     m_vars = std::make_unique<TDbVars>();
     m_vars->Install(*m_main);
+    InstallCharQueries(*m_main);
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -71,6 +74,7 @@ class TGameDb final : public IGameDb {
     SetPlayerVarDb(m_links.get());
     SetSysVarSaver(m_links.get());
     SetVarPreloader(m_links.get());
+    SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     return true;
   }
   bool StartTrade() override { return Say("TWendrixSellDbThread"); }
@@ -84,6 +88,9 @@ class TGameDb final : public IGameDb {
   void LoadPaimaiItem() override { Say("LoadPaimaiItem"); }
   int GetVarListCount() override { return m_vars ? static_cast<int>(m_vars->PendingCount()) : 0; }
   bool VarSaveState() override { return m_vars && m_vars->SaveState(); }
+  void AddLineNum(std::int64_t unixTime, std::int32_t count) override {
+    if (m_main) quarn::AddLineNum(*m_main, unixTime, count);
+  }
   void FreeTrade() override {}
   void FreeMain() override {
     if (!m_main) return;
@@ -91,6 +98,7 @@ class TGameDb final : public IGameDb {
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);
+    SetOnlineSampleSink(nullptr);
     m_main->Stop();
     m_main.reset();
     m_links.reset();
