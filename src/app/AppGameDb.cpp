@@ -7,11 +7,13 @@
 
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
+#include "database/worker/DbBans.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/OnlineSample.h"
+#include "engine/user/UserEngine.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProgramDir.h"
@@ -48,6 +50,7 @@ class TVarLinks final : public IPlayerVarDb, public ISysVarSaver, public IVarPre
 
 class TGameDb final : public IGameDb {
  public:
+  explicit TGameDb(IEngineLinks* links) : m_engine(links) {}
   ~TGameDb() override { FreeMain(); }
   bool StartMain() override {
     TDbThread::TOptions o;
@@ -64,22 +67,37 @@ class TGameDb final : public IGameDb {
     m_vars = std::make_unique<TDbVars>();
     m_vars->Install(*m_main);
     InstallCharQueries(*m_main);
+    IEngineLinks* links = m_engine;
+    TBanHooks bans;
+    bans.kick = [links](int kind, const std::string& value) {
+      TUserEngine* users = links ? links->Users() : nullptr;
+      if (!users) return;
+      if (kind == 1) users->KickPlayObjectByAccount(value);
+      if (kind == 2) users->KickPlayObject(value);
+      if (kind == 3) users->KickPlayObjectByIPaddr(value);
+    };
+    bans.refreshDbServer = [links] {
+      if (links) links->PostToDbServer(static_cast<std::uint32_t>(TM_REFRESHBLACKINFO));
+    };
+    InstallBanRequests(*m_main, std::move(bans));
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
       return false;
     }
     if (!m_main->DBConnect()) return false;
-    m_links = std::make_unique<TVarLinks>(*m_main, *m_vars);
-    SetPlayerVarDb(m_links.get());
-    SetSysVarSaver(m_links.get());
-    SetVarPreloader(m_links.get());
+    m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
+    SetPlayerVarDb(m_varLinks.get());
+    SetSysVarSaver(m_varLinks.get());
+    SetVarPreloader(m_varLinks.get());
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     return true;
   }
   bool StartTrade() override { return Say("TWendrixSellDbThread"); }
   void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
-  void LoadBlackList() override { Say("LoadBlackList"); }
+  void LoadBlackList() override {
+    if (m_main && !quarn::LoadBlackList(*m_main, BanLists())) OutErrorLog("加载Quarn数据库异常 LoadBlackList");
+  }
   void LoadSysvar() override {
     if (!m_main || !m_vars) return;
     if (!m_vars->LoadSysvar(*m_main, [](const TVarInfo& v) { AddLoadedSysVar(v); }))
@@ -101,7 +119,7 @@ class TGameDb final : public IGameDb {
     SetOnlineSampleSink(nullptr);
     m_main->Stop();
     m_main.reset();
-    m_links.reset();
+    m_varLinks.reset();
     m_vars.reset();
   }
 
@@ -112,11 +130,12 @@ class TGameDb final : public IGameDb {
   }
   std::unique_ptr<TDbThread> m_main;
   std::unique_ptr<TDbVars> m_vars;
-  std::unique_ptr<TVarLinks> m_links;
+  std::unique_ptr<TVarLinks> m_varLinks;
+  IEngineLinks* m_engine;
 };
 
 }  // namespace
 
-std::unique_ptr<IGameDb> MakeGameDb() { return std::make_unique<TGameDb>(); }
+std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links) { return std::make_unique<TGameDb>(links); }
 
 }  // namespace quarn

@@ -102,6 +102,9 @@ class IEngineLinks {
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;
   virtual bool SessionConnected() = 0;
+  // Posts a message without record to the database-server link (any
+  // thread); nothing when the link does not exist.
+  virtual void PostToDbServer(std::uint32_t ident) { (void)ident; }
   virtual std::string LinkAddrs() = 0;
 
   virtual void SessionInitialize() = 0;
