@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbBans.h"
 #include "database/worker/DbThread.h"
@@ -28,12 +29,12 @@ struct Lists final : IBanLists {
   void AddChatBan(const TChatBlack& c) override { chats.push_back(c); }
 };
 
-class DbBansFixture : public ::testing::Test {
+class DbBansFixture : public ::testing::TestWithParam<test::DbBackend> {
  protected:
   void SetUp() override {
     TDbThread::TOptions o;
     const std::string file = (dir.path() / kGameDbFileName).string();
-    o.connect = [file] { return MakeSqliteConnection(file); };
+    o.connect = [file, b = GetParam()] { return test::MakeTestDbConnection(b, file); };
     db = std::make_unique<TDbThread>(std::move(o));
     TBanHooks hooks;
     hooks.kick = [this](int kind, const std::string& v) {
@@ -73,7 +74,7 @@ class DbBansFixture : public ::testing::Test {
   std::vector<std::string> events;
 };
 
-TEST_F(DbBansFixture, LoadMigratesOlderRowsAndDropsExpiredOnes) {
+TEST_P(DbBansFixture, LoadMigratesOlderRowsAndDropsExpiredOnes) {
   const std::int64_t now = GetUnixTime();
   const std::int64_t past = now - 100, future = now + 3600;
   ASSERT_EQ(db->Exec("INSERT INTO Qrn_Disble_Chat(sUserId, nChannel, nTime, sTab) VALUES "
@@ -109,14 +110,14 @@ TEST_F(DbBansFixture, LoadMigratesOlderRowsAndDropsExpiredOnes) {
   EXPECT_EQ(Count("Qrn_Disble_List", "sAccount = 'a3'"), 1);
 }
 
-TEST_F(DbBansFixture, LoadedBansWithoutAListAreLoggedAsNotEnforced) {
+TEST_P(DbBansFixture, LoadedBansWithoutAListAreLoggedAsNotEnforced) {
   ASSERT_EQ(db->Exec("INSERT INTO Qrn_Disble_List(sAccount, nVerify, sTab) VALUES ('acc', -1, '*')", {}),
             TSqlStatus::Ok);
   ASSERT_TRUE(LoadBlackList(*db, nullptr));
   EXPECT_TRUE(log.Contains("not enforced"));
 }
 
-TEST_F(DbBansFixture, RequestsWriteRowsAndANewLoginBanKicksFirst) {
+TEST_P(DbBansFixture, RequestsWriteRowsAndANewLoginBanKicksFirst) {
   auto* ban = new TBlackInfo;
   ban->sAccount = "acc";
   ban->sIpAddr = "10.0.0.9";
@@ -160,6 +161,9 @@ TEST_F(DbBansFixture, RequestsWriteRowsAndANewLoginBanKicksFirst) {
   std::lock_guard<std::mutex> g(mu);
   EXPECT_EQ(events.back(), "refresh rows 0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbBansFixture, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
+                         test::DbBackendName);
 
 }  // namespace
 }  // namespace quarn

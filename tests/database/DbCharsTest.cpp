@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbThread.h"
@@ -17,12 +18,12 @@
 namespace quarn {
 namespace {
 
-class DbCharsFixture : public ::testing::Test {
+class DbCharsFixture : public ::testing::TestWithParam<test::DbBackend> {
  protected:
   void SetUp() override {
     TDbThread::TOptions o;
     const std::string file = (dir.path() / kGameDbFileName).string();
-    o.connect = [file] { return MakeSqliteConnection(file); };
+    o.connect = [file, b = GetParam()] { return test::MakeTestDbConnection(b, file); };
     db = std::make_unique<TDbThread>(std::move(o));
     InstallCharQueries(*db);
     db->StartRun();
@@ -57,7 +58,7 @@ class DbCharsFixture : public ::testing::Test {
   std::unique_ptr<TDbThread> db;
 };
 
-TEST_F(DbCharsFixture, NameCheck) {
+TEST_P(DbCharsFixture, NameCheck) {
   struct Case {
     std::string name;
     std::uint8_t code;
@@ -71,7 +72,7 @@ TEST_F(DbCharsFixture, NameCheck) {
   for (const Case& c : cases) EXPECT_EQ(QueryHumName(*db, c.name), c.code) << c.name;
 }
 
-TEST_F(DbCharsFixture, RenameChangesEveryRowOfTheNameTogether) {
+TEST_P(DbCharsFixture, RenameChangesEveryRowOfTheNameTogether) {
   EXPECT_EQ(ChangeHumname(*db, "Hero", "Knight", "u1", true), kNameFree);
   EXPECT_EQ(One("SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), "Knight");
   EXPECT_EQ(One("SELECT FLD_DEARNAME FROM TBL_CHARACTER WHERE FLD_USERID = 'u2'"), "Knight");
@@ -82,7 +83,7 @@ TEST_F(DbCharsFixture, RenameChangesEveryRowOfTheNameTogether) {
   EXPECT_EQ(One("SELECT FLD_HERONAME FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), "Dragon");
 }
 
-TEST_F(DbCharsFixture, ARenameThatChangesNoCharacterRowAnswersTakenAndChangesNothing) {
+TEST_P(DbCharsFixture, ARenameThatChangesNoCharacterRowAnswersTakenAndChangesNothing) {
   // The old name no longer matches (a rename that lost a race, or a stale
   // caller): nothing else may be renamed either.
   EXPECT_EQ(ChangeHumname(*db, "Someone", "Knight", "u1", true), kNameTaken);
@@ -95,7 +96,7 @@ TEST_F(DbCharsFixture, ARenameThatChangesNoCharacterRowAnswersTakenAndChangesNot
   EXPECT_EQ(ChangeHumname(*db, "Hero", "wife", "u1", false), kNameTaken);
 }
 
-TEST_F(DbCharsFixture, ConsoleQueriesAnswerThroughTheReplySlot) {
+TEST_P(DbCharsFixture, ConsoleQueriesAnswerThroughTheReplySlot) {
   std::string sysvar(400, '\0'), money(800, '\0');
   const std::uint32_t online = 3600;
   const std::int64_t gold = -5, bound = 1234567890123;
@@ -127,11 +128,14 @@ TEST_F(DbCharsFixture, ConsoleQueriesAnswerThroughTheReplySlot) {
   }
 }
 
-TEST_F(DbCharsFixture, OnlineSamplesAreStoredWhileConnected) {
+TEST_P(DbCharsFixture, OnlineSamplesAreStoredWhileConnected) {
   AddLineNum(*db, 1700000100, 17);
   AddLineNum(*db, 1700000400, 0);
   EXPECT_EQ(One("SELECT COUNT(*) || ':' || SUM(Num) FROM TBL_LINE"), "2:17");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbCharsFixture, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
+                         test::DbBackendName);
 
 }  // namespace
 }  // namespace quarn

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,29 @@
 #include "database/sql/SqlConnection.h"
 
 namespace quarn::test {
+
+enum class DbBackend { Sqlite, Odbc };
+
+inline std::string DbTestOdbcDriver() {
+  // The Debian package registers "SQLite3"; the library path serves where it did not.
+  const char* lib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+  return std::filesystem::exists(lib) ? std::string(lib) : std::string("SQLite3");
+}
+
+// A connection to the game file over the chosen back end; the tables are
+// made first over SQLite itself (the schema script's only back end).
+inline std::unique_ptr<ISqlConnection> MakeTestDbConnection(DbBackend b, const std::string& file) {
+  {
+    auto direct = MakeSqliteConnection(file);
+    EXPECT_TRUE(direct->Open() && PrepareGameDb(*direct));
+  }
+  if (b == DbBackend::Sqlite) return MakeSqliteConnection(file, 200);
+  return MakeOdbcConnection("Driver=" + DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;", TSqlKind::Sqlite);
+}
+
+inline std::string DbBackendName(const ::testing::TestParamInfo<DbBackend>& i) {
+  return i.param == DbBackend::Sqlite ? "Sqlite" : "Odbc";
+}
 
 class CuttableConnection final : public ISqlConnection {
  public:
@@ -23,6 +48,9 @@ class CuttableConnection final : public ISqlConnection {
       : m_in(std::move(inner)), m_cut(cut), m_hook(std::move(hook)) {
     EXPECT_TRUE(m_in->Open() && PrepareGameDb(*m_in));
   }
+  // Over a connection whose file already has its tables.
+  CuttableConnection(std::unique_ptr<ISqlConnection> inner, std::atomic<bool>& cut, THook hook, bool)
+      : m_in(std::move(inner)), m_cut(cut), m_hook(std::move(hook)) {}
   bool Open() override { return !m_cut.load() && m_in->Open(); }
   bool IsOpen() const override { return m_in->IsOpen(); }
   void Close() override { m_in->Close(); }

@@ -32,16 +32,16 @@ TVarInfo Var(const std::string& owner, const std::string& name, const std::strin
   return v;
 }
 
-class DbVarsFixture : public ::testing::Test {
+class DbVarsFixture : public ::testing::TestWithParam<test::DbBackend> {
  protected:
   void SetUp() override {
     TDbThread::TOptions o;
     const std::string file = (dir.path() / kGameDbFileName).string();
     o.connect = [this, file] {
-      return std::make_unique<test::CuttableConnection>(MakeSqliteConnection(file, 200), cut,
-                                                        [this](std::string_view sql, std::span<const TSqlValue> p) {
-                                                          return hook ? hook(sql, p) : std::nullopt;
-                                                        });
+      return std::make_unique<test::CuttableConnection>(
+          test::MakeTestDbConnection(GetParam(), file), cut,
+          [this](std::string_view sql, std::span<const TSqlValue> p) { return hook ? hook(sql, p) : std::nullopt; },
+          true);
     };
     db = std::make_unique<TDbThread>(std::move(o));
     db->StartRun();
@@ -74,7 +74,7 @@ class DbVarsFixture : public ::testing::Test {
   TDbVars vars;
 };
 
-TEST_F(DbVarsFixture, SavesMergePerOwnerAndNameAndJoinTypeIsKeptForTheServerOnly) {
+TEST_P(DbVarsFixture, SavesMergePerOwnerAndNameAndJoinTypeIsKeptForTheServerOnly) {
   vars.UpdateVar(0, Var("u1", "Gold", "1", 7));
   vars.UpdateVar(0, Var("u1", "Gold", "2", 7));
   vars.UpdateVar(0, Var("system", "Open", "yes", 3));
@@ -97,7 +97,7 @@ TEST_F(DbVarsFixture, SavesMergePerOwnerAndNameAndJoinTypeIsKeptForTheServerOnly
   EXPECT_EQ(Rows()["u1/Gold"], "4|0");
 }
 
-TEST_F(DbVarsFixture, BatchesTakeAHundredRowsAtATime) {
+TEST_P(DbVarsFixture, BatchesTakeAHundredRowsAtATime) {
   for (int i = 0; i < 250; ++i) vars.UpdateVar(0, Var("u" + std::to_string(i), "V", std::to_string(i)));
   for (std::size_t left : {150u, 50u, 0u}) {
     ASSERT_TRUE(vars.UpdateBatchVar(*db));
@@ -106,7 +106,7 @@ TEST_F(DbVarsFixture, BatchesTakeAHundredRowsAtATime) {
   EXPECT_EQ(Rows().size(), 250u);
 }
 
-TEST_F(DbVarsFixture, ALostBatchComesBackAndANewerSaveWins) {
+TEST_P(DbVarsFixture, ALostBatchComesBackAndANewerSaveWins) {
   vars.UpdateVar(0, Var("u1", "A", "old"));
   vars.UpdateVar(0, Var("u2", "B", "kept"));
   // The line drops while the batch is written; meanwhile u1 saves again.
@@ -126,7 +126,7 @@ TEST_F(DbVarsFixture, ALostBatchComesBackAndANewerSaveWins) {
   EXPECT_EQ(Rows(), (std::map<std::string, std::string>{{"u1/A", "new|0"}, {"u2/B", "kept|0"}}));
 }
 
-TEST_F(DbVarsFixture, ARefusedRowCostsOnlyItself) {
+TEST_P(DbVarsFixture, ARefusedRowCostsOnlyItself) {
   hook = [](std::string_view, std::span<const TSqlValue> p) -> std::optional<TSqlStatus> {
     if (p.size() > 3 && std::get_if<std::string>(&p[3]) && std::get<std::string>(p[3]) == "bad")
       return TSqlStatus::Refused;
@@ -141,7 +141,7 @@ TEST_F(DbVarsFixture, ARefusedRowCostsOnlyItself) {
   EXPECT_EQ(vars.PendingCount(), 0u);
 }
 
-TEST_F(DbVarsFixture, ClearKindsDeleteTheirOwnersRowsAndPendingSaves) {
+TEST_P(DbVarsFixture, ClearKindsDeleteTheirOwnersRowsAndPendingSaves) {
   struct Case {
     int kind;
     std::map<std::string, std::string> left;
@@ -171,7 +171,7 @@ TEST_F(DbVarsFixture, ClearKindsDeleteTheirOwnersRowsAndPendingSaves) {
   EXPECT_TRUE(log.Contains(">>>不允许 空变量 来清理", TLogChannel::Script));
 }
 
-TEST_F(DbVarsFixture, LoadsGiveBackWhatWasSaved) {
+TEST_P(DbVarsFixture, LoadsGiveBackWhatWasSaved) {
   vars.UpdateVar(0, Var("system", "Open", "yes", 3));
   vars.UpdateVar(0, Var("u1", "Gold", "12"));
   vars.UpdateVar(0, Var("u1", "名字", "金刚"));
@@ -187,7 +187,7 @@ TEST_F(DbVarsFixture, LoadsGiveBackWhatWasSaved) {
   EXPECT_EQ(mine, (std::map<std::string, std::string>{{"Gold", "12"}, {"名字", "金刚"}}));
 }
 
-TEST_F(DbVarsFixture, RanksCountCharactersWithPositiveValuesOnly) {
+TEST_P(DbVarsFixture, RanksCountCharactersWithPositiveValuesOnly) {
   struct Holder {
     const char* id;
     const char* value;
@@ -222,7 +222,7 @@ TEST_F(DbVarsFixture, RanksCountCharactersWithPositiveValuesOnly) {
   EXPECT_EQ(vars.HumVarRank(*db, "x", "Nothing", 1), 0);
 }
 
-TEST_F(DbVarsFixture, AtTheStopWhatCannotBeWrittenGoesToARecoveryFile) {
+TEST_P(DbVarsFixture, AtTheStopWhatCannotBeWrittenGoesToARecoveryFile) {
   const auto before = GetProgramDir();
   SetProgramDir(dir.path());
   vars.UpdateVar(0, Var("u1", "A", "line\tone"));
@@ -238,6 +238,9 @@ TEST_F(DbVarsFixture, AtTheStopWhatCannotBeWrittenGoesToARecoveryFile) {
   ASSERT_TRUE(ReadFileBytes(found, text, &err));
   EXPECT_EQ(text, "u1\tA\t2\t0\tline\\tone\nu2\tB\t2\t0\t2\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbVarsFixture, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
+                         test::DbBackendName);
 
 }  // namespace
 }  // namespace quarn

@@ -10,6 +10,7 @@
 #include "config/GameConfig.h"
 #include "config/SetupJson.h"
 #include "database/GameSchema.h"
+#include "database/sql/SqlDialect.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -116,6 +117,17 @@ TEST_F(GameDb, ScriptNeverRunsOnSqlServer) {
   auto look = MakeSqliteConnection(file);
   ASSERT_TRUE(look->Open());
   EXPECT_EQ(CountRows(*look, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 0);
+}
+
+TEST(GameDbDialect, DeleteWithALeftJoinReachesRowsWithoutAPartner) {
+  EXPECT_EQ(TSqlDialect(TSqlKind::SqlServer)
+                .DeleteJoin("TBL_VAR", "TBL_CHARACTER", "s.FLD_USERID = t.FLD_USERID", "s.FLD_USERID IS NULL", true),
+            "DELETE t FROM dbo.TBL_VAR t LEFT JOIN dbo.TBL_CHARACTER s ON s.FLD_USERID = t.FLD_USERID "
+            "WHERE s.FLD_USERID IS NULL");
+  EXPECT_EQ(TSqlDialect(TSqlKind::Sqlite)
+                .DeleteJoin("TBL_VAR", "TBL_CHARACTER", "s.FLD_USERID = t.FLD_USERID", "s.FLD_USERID IS NULL", true),
+            "DELETE FROM TBL_VAR WHERE rowid IN (SELECT t.rowid FROM TBL_VAR t LEFT JOIN TBL_CHARACTER s ON "
+            "s.FLD_USERID = t.FLD_USERID WHERE s.FLD_USERID IS NULL)");
 }
 
 }  // namespace

@@ -240,6 +240,8 @@ std::int64_t TDbThread::RunDueIn() {
   constexpr std::int64_t kLookMs = 1000;
   if (m_boFirstIniSort) return 0;
   if (m_opt.sortNow && m_opt.sortNow->load() > 0) return 0;
+  // A backlog is written batch after batch while the line is up.
+  if (!m_lost.load() && (StepPendingOver(TTickStep::VarBatch) || StepPendingOver(TTickStep::AbilBatch))) return 0;
   return kLookMs;
 }
 

@@ -381,10 +381,38 @@ std::vector<TVarInfo> TDbVars::Ranked(TDbThread& db, const std::string& name, in
 }
 
 int TDbVars::HumVarRank(TDbThread& db, const std::string& userId, const std::string& name, int iSort) {
-  const std::vector<TVarInfo> rows = Ranked(db, name, iSort);
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].sUserID == userId) return static_cast<int>(i + 1);
-  return 0;
+  LoadVarFormDB(db, name);
+  TRankList* list = FindRankList(name, false);
+  if (!list) return 0;
+  // The position without sorting: one pass finds the holder, one counts
+  // those ranked before it (same order as GetSortHumVarList).
+  const bool desc = iSort == 1;
+  std::lock_guard<std::mutex> g(list->mu);
+  auto ranked = [](const TVarInfo& v) {
+    return v.sUserID != kSystemOwner && !v.sUserName.empty() && VarIntValue(v.sValue) > 0;
+  };
+  const TVarInfo* mine = nullptr;
+  std::size_t mineAt = 0;
+  for (std::size_t i = 0; i < list->rows.size(); ++i)
+    if (list->rows[i].sUserID == userId) {
+      mine = &list->rows[i];
+      mineAt = i;
+      break;
+    }
+  if (!mine || !ranked(*mine)) return 0;
+  const std::int64_t x = VarIntValue(mine->sValue);
+  int before = 0;
+  for (std::size_t i = 0; i < list->rows.size(); ++i) {
+    const TVarInfo& v = list->rows[i];
+    if (i == mineAt || !ranked(v)) continue;
+    const std::int64_t y = VarIntValue(v.sValue);
+    if (y != x) {
+      before += desc ? y > x : y < x;
+    } else if (v.tUpdateTime < mine->tUpdateTime || (v.tUpdateTime == mine->tUpdateTime && i < mineAt)) {
+      ++before;  // the earlier holder first; equal times keep the list's order
+    }
+  }
+  return before + 1;
 }
 
 std::vector<TVarInfo> TDbVars::GetSortHumVarList(TDbThread& db, const std::string& name, int iSort) {
