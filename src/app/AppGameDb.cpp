@@ -1,6 +1,9 @@
 // The game database behind the start-up's IGameDb: the SQL worker
 // (TDbThread) on the connection the settings choose. The topics that are
 // not built yet say so once.
+#include <strings.h>
+
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "engine/user/UserEngine.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
+#include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/SysVarList.h"
 #include "player/PlayVar.h"
@@ -25,6 +29,13 @@ namespace quarn {
 namespace {
 
 constexpr Tick kDbInitWaitMs = 30000;
+bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool TryParseInt64(const std::string& s, std::int64_t& out) {
+  const char* e = s.data() + s.size();
+  auto r = std::from_chars(s.data(), e, out);
+  return r.ec == std::errc() && r.ptr == e && !s.empty();
+}
 
 // The variable requests of the player, the server variables and the
 // script compiler, onto the worker.
@@ -100,7 +111,18 @@ class TGameDb final : public IGameDb {
   }
   void LoadSysvar() override {
     if (!m_main || !m_vars) return;
-    if (!m_vars->LoadSysvar(*m_main, [](const TVarInfo& v) { AddLoadedSysVar(v); }))
+    if (!m_vars->LoadSysvar(*m_main, [](const TVarInfo& v) {
+          // The counters continue above what the last run kept.
+          std::int64_t n = 0;
+          const bool number = TryParseInt64(v.sValue, n);
+          // (The item counter never goes below the settings' floor.)
+          if (EqualsNoCase(v.sName, "ItemNumber") && number) {
+            ItemNumberCounter().RaiseTo(n);
+          } else if (EqualsNoCase(v.sName, "TokenNumber") && number) {
+            TokenNumberCounter().RaiseTo(n);
+          }
+          AddLoadedSysVar(v);
+        }))
       OutErrorLog("加载Quarn数据库异常 LoadSysvar");
   }
   void LoadPaimaiItem() override { Say("LoadPaimaiItem"); }

@@ -32,10 +32,6 @@ struct Lists final : IBanLists {
 class DbBansFixture : public ::testing::TestWithParam<test::DbBackend> {
  protected:
   void SetUp() override {
-    TDbThread::TOptions o;
-    const std::string file = (dir.path() / kGameDbFileName).string();
-    o.connect = [file, b = GetParam()] { return test::MakeTestDbConnection(b, file); };
-    db = std::make_unique<TDbThread>(std::move(o));
     TBanHooks hooks;
     hooks.kick = [this](int kind, const std::string& v) {
       std::lock_guard<std::mutex> g(mu);
@@ -45,10 +41,9 @@ class DbBansFixture : public ::testing::TestWithParam<test::DbBackend> {
       std::lock_guard<std::mutex> g(mu);
       events.push_back("refresh rows " + std::to_string(Count("Qrn_Disble_List")));
     };
-    InstallBanRequests(*db, std::move(hooks));
-    db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
-    ASSERT_TRUE(db->DBConnect());
+    db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(),
+                           [&](TDbThread& t) { InstallBanRequests(t, std::move(hooks)); });
+    ASSERT_TRUE(db->Connected());
   }
   void TearDown() override { db->Stop(); }
   std::int64_t Count(const std::string& table, const std::string& where = "1=1") {

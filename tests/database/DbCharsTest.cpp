@@ -21,14 +21,9 @@ namespace {
 class DbCharsFixture : public ::testing::TestWithParam<test::DbBackend> {
  protected:
   void SetUp() override {
-    TDbThread::TOptions o;
-    const std::string file = (dir.path() / kGameDbFileName).string();
-    o.connect = [file, b = GetParam()] { return test::MakeTestDbConnection(b, file); };
-    db = std::make_unique<TDbThread>(std::move(o));
-    InstallCharQueries(*db);
-    db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
-    ASSERT_TRUE(db->DBConnect());
+    db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(),
+                           [](TDbThread& t) { InstallCharQueries(t); });
+    ASSERT_TRUE(db->Connected());
     Run("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_LEVEL, FLD_DEARNAME, FLD_HERONAME, FLD_HEROUSERID) "
         "VALUES('u1', 'Hero', 57, 'Wife', 'Pet', 'h1'), ('u2', 'Wife', 3, 'Hero', '', '')");
     Run("INSERT INTO TBL_HERO(FLD_USERID, FLD_CHARACTER, FLD_MASTERNAME, FLD_HEROMASTERUSERID) "

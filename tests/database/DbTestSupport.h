@@ -13,6 +13,7 @@
 
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
+#include "database/worker/DbThread.h"
 
 namespace quarn::test {
 
@@ -33,6 +34,19 @@ inline std::unique_ptr<ISqlConnection> MakeTestDbConnection(DbBackend b, const s
   }
   if (b == DbBackend::Sqlite) return MakeSqliteConnection(file, 200);
   return MakeOdbcConnection("Driver=" + DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;", TSqlKind::Sqlite);
+}
+
+// A connected worker on the file: `install` registers its requests first.
+inline std::unique_ptr<TDbThread> StartTestDb(DbBackend b, const std::string& file,
+                                              const std::function<void(TDbThread&)>& install) {
+  TDbThread::TOptions o;
+  o.connect = [b, file] { return MakeTestDbConnection(b, file); };
+  auto db = std::make_unique<TDbThread>(std::move(o));
+  install(*db);
+  db->StartRun();
+  EXPECT_TRUE(db->WaitInit(20000));
+  EXPECT_TRUE(db->DBConnect());
+  return db;
 }
 
 inline std::string DbBackendName(const ::testing::TestParamInfo<DbBackend>& i) {
