@@ -56,9 +56,10 @@ write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'aw
 # is a potion or two, the cards potions; no decoys.
 write('cfg_Box.xls', [['//id', 'name', 'cards', 'prizes', 'decoys'],
                       [1, u'宝箱', '2#1#0', '2#2#0', '']])
-# Every level gives hit points and a little attack (all jobs).
+# Every level gives hit points, a little magic and a little attack (all jobs).
 write('cfg_level.xls', [['//level', 'exp', 'attributes', 'weight', 'wear weight', 'hand weight']] +
-      [[lv, lv * 100, '3#1#%d|3#3#1|3#4#%d' % (20 + lv * 5, 2 + lv // 3), '50#50#50', '20#20#20', '10#10#10']
+      [[lv, lv * 100, '3#1#%d|3#2#%d|3#3#1|3#4#%d' % (20 + lv * 5, 10 + lv * 2, 2 + lv // 3), '50#50#50',
+        '20#20#20', '10#10#10']
        for lv in range(1, 61)])
 write('cfg_game_data.xls', [['//key', 'value'],
                             ['gold_guildexp', '10000#1|10000#1|1000000'],
@@ -103,7 +104,30 @@ write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula'
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0', 43: 1}),
                         magic_row({0: 2, 1: u'治愈术', 2: 2, 3: 2, 4: 5, 5: 4, 6: 8, 10: 2, 11: 7, 12: 50,
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1500, 41: '<SKILLLV>*4+10'}),
-                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200})])
+                        magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200}),
+                        # The custom magics of cfg_magiccustom.xls: a poison cloud that costs
+                        # no MP, and a warrior blow that needs 5 MP to be switched on.
+                        magic_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 5: 8, 6: 14, 10: 2, 11: 1, 12: 50,
+                                   13: 11, 14: 100, 15: 16, 16: 200, 32: 1000, 42: '400#0'}),
+                        magic_row({0: 1202, 1: u'破甲斩', 7: 5, 5: 10, 6: 20, 10: 0, 11: 1, 12: 50, 13: 11,
+                                   14: 100, 15: 16, 16: 200, 32: 3000})])
+
+
+def custom_row(cells):
+    row = [None] * 30
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+# Custom magics: 1201 strikes the square of radius 1 around a cell up to 5
+# away with magic power and green-poisons what it hits (always, 10 s,
+# 5 a tick); 1202 is a warrior magic that fires with the next blow.
+write('cfg_magiccustom.xls', [custom_row({0: '//id', 1: 'name', 2: 'mode', 3: 'power', 4: 'shape', 5: 'harm',
+                                          10: 'area', 14: 'poison', 27: 'warrior'}),
+                              custom_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 4: 1, 5: 0, 10: '5#1#0#2#0',
+                                          14: '1#100#0#10#0#30#5#0', 27: 0}),
+                              custom_row({0: 1202, 1: u'破甲斩', 2: 1, 3: 0, 4: 0, 5: 0, 9: '1#1', 27: 1})])
 write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
                         [1, 2, u'金创药', 1, 100, 100, 1, 1]])
 
@@ -122,7 +146,7 @@ def mon_row(cells):
 mon_titles = mon_row({0: '//IDX', 1: 'Name', 2: 'Race', 3: 'RaceImg', 4: 'Appr', 5: 'Lvl', 8: 'Exp',
                       9: 'Attribute', 12: 'WALK_SPD', 15: 'ATTACK_SPD', 17: 'Color', 20: 'ViewRange',
                       23: 'boIsBoss', 34: 'HP', 39: 'DC', 40: 'DCMAX'})
-write('cfg_monster.xls', [mon_titles,
+mon_sheet = [mon_titles,
                           mon_row({0: 1, 1: u'稻草人', 2: 209, 3: 1, 4: 10, 5: 1, 8: 10, 12: 1000, 15: 1500,
                                    17: '255', 34: 3}),
                           mon_row({0: 2, 1: u'鸡', 2: 80, 3: 2, 4: 11, 5: 2, 8: 20, 9: '0#3#1|0#4#2', 12: 1500,
@@ -133,16 +157,28 @@ write('cfg_monster.xls', [mon_titles,
                                    20: 7, 34: 10000, 39: 50, 40: 60}),
                           mon_row({0: 5, 1: u'狼', 2: 81, 3: 2, 4: 14, 5: 3, 8: 30, 11: 20, 12: 600, 15: 1500, 17: '255',
                                    20: 6, 34: 30, 39: 4, 40: 6}),
-                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})])
+                          mon_row({0: 6, 1: u'传送门', 2: 227, 3: 3, 4: 13, 5: 1, 17: '255', 34: 1})]
+# A town archer north-east of the safe zone that shoots players of PK level
+# 2 or more within 12 cells, and a stick monster south-west of it, hidden in
+# the ground until a player comes within 3 cells.
+mon_sheet += [mon_row({0: 7, 1: u'弓箭手', 2: 20, 3: 3, 4: 15, 5: 30, 12: 600, 15: 1000, 17: '255', 20: 12,
+                       34: 5000, 39: 8, 40: 10}),
+              mon_row({0: 8, 1: u'地钉', 2: 85, 3: 2, 4: 16, 5: 8, 8: 60, 12: 600, 15: 1500, 17: '255', 20: 7,
+                       34: 60, 39: 3, 40: 5})]
+write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
 # that moves players within 3 cells to (30, 30) for a minute, every 90 s.
 mongen_gate = ['0', 14, 14, u'传送门', 0, 1, 30] + [None] * 7 + ['#0#30#30#1']
-write('cfg_mongen.xls', [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
+mongen_sheet = [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
                          ['0', 26, 20, u'稻草人', 0, 1, 10],
                          ['0', 40, 32, u'鸡', 4, 3, 30],
                          ['0', 12, 6, u'狼', 0, 1, 30],
-                         mongen_gate])
+                         mongen_gate]
+# The town archer and the stick monster.
+mongen_sheet += [['0', 34, 10, u'弓箭手', 0, 1, 30],
+                 ['0', 8, 30, u'地钉', 0, 1, 30]]
+write('cfg_mongen.xls', mongen_sheet)
 # Configurable monster attacks: one plain strike (no monster uses it yet).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
                             [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])

@@ -55,13 +55,17 @@ set(QUARN_THREADED_TESTS
   magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
   magic/TamingSpellsTest.cpp
+  magic/CustomMagicTest.cpp
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
+  monsters/BurrowFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
+  monsters/CastleGateE2ETest.cpp
+  monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp
   monsters/DelayedBlowsTest.cpp
   monsters/EidolonTest.cpp
@@ -72,8 +76,10 @@ set(QUARN_THREADED_TESTS
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
   monsters/PickUpMonsterTest.cpp
+  monsters/RonFamiliesTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
+  monsters/StrikeFamiliesTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchArena.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "engine/MsgManage.h"
@@ -25,59 +26,27 @@ using namespace quarn;
 constexpr int kTargets = 300;
 constexpr int kCentre = 30, kRange = 9;  // a 19 x 19 square
 
-struct TArena {
-  std::unique_ptr<TEnvirnoment> map = test::MakeOpenMap(64, 64, "B");
-  std::unique_ptr<TBaseObject> caster = std::make_unique<TBaseObject>();
-  std::vector<std::unique_ptr<TBaseObject>> mons;
+struct TArena : bench::TBenchArena {
   TMagic def;
   TUserMagic um;
 
   // stacked: every target on the aimed cell (no effect message per target)
-  explicit TArena(std::int32_t magicId, bool stacked = false) {
-    TObjIdentFields f;
-    f.BaseObjectStruP = &BaseObjectStruP;
-    CreateObjIdents(f);
-    InstallCreatureLiveness();
+  explicit TArena(std::int32_t magicId, bool stacked = false) : TBenchArena("B") {
     Put(*caster, CRET_PLAYER, kCentre - kRange - 1, kCentre);
     caster->Abil().m_WAbil.MC1 = 100;
     caster->Abil().m_WAbil.MC2 = 140;
+    const int side = 2 * kRange + 1;
     for (int i = 0; i < kTargets; ++i) {
-      mons.push_back(std::make_unique<TBaseObject>());
-      const int side = 2 * kRange + 1;
       if (stacked)
-        Put(*mons.back(), CRET_MON, kCentre, kCentre);
+        AddMon(kCentre, kCentre);
       else
-        Put(*mons.back(), CRET_MON, kCentre - kRange + i % side, kCentre - kRange + (i / side) % side);
+        AddMon(kCentre - kRange + i % side, kCentre - kRange + (i / side) % side);
     }
     def.wMagicID = static_cast<std::uint16_t>(magicId);
     def.sActRange = "9";
     um.MagicInfo = &def;
     um.wMagIdx = static_cast<std::uint16_t>(magicId);
     um.btLevel = 3;
-  }
-  ~TArena() {
-    for (auto& m : mons) map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m.get());
-    map->DeleteFromMap(caster->m_nCurrX, caster->m_nCurrY, OS_MOVINGOBJECT, caster.get());
-    mons.clear();
-    caster.reset();
-    RemoveCreatureLiveness();
-    FreeObjIdents();
-  }
-  void Put(TBaseObject& o, int type, int x, int y) {
-    o.m_nType = type;
-    o.m_wRaceServer = type == CRET_PLAYER ? 0 : 50;
-    o.m_sUserID = std::to_string(reinterpret_cast<std::uintptr_t>(&o));
-    o.m_PEnvir = map.get();
-    o.m_nCurrX = x;
-    o.m_nCurrY = y;
-    map->AddToMap(x, y, OS_MOVINGOBJECT, &o);
-  }
-  // The area messages the cast left on the caster's own queue.
-  void Drain() {
-    TProcessMessage m;
-    bool other = false;
-    while (caster->Msg().GetMessage(m, 1, other))
-      if (m.wIdent == RM_THR_REFMSG) delete reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1));
   }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
+#include "MonBenchThread.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonManage.h"
 #include "monsters/MonsterSubsystems.h"
@@ -28,20 +29,9 @@
 namespace quarn::bench {
 namespace {
 
-// A real world thread (its map stage held back) that runs the measured
-// code on its worker.
-class BenchThread : public TEnvirThread {
+class BenchThread : public MonBenchThread {
  public:
-  BenchThread() : TEnvirThread(3) { StartRun(); }
-  ~BenchThread() override { Stop(); }
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
+  BenchThread() : MonBenchThread(3) {}
 };
 
 class MonBenchWorld {

@@ -5,6 +5,8 @@
 #include "engine/user/EngineRegistries.h"
 #include "items/hints/MsgHintMgr.h"
 #include "magic/buff/Buff.h"
+#include "magic/custom/CustomMagic.h"
+#include "magic/custom/CustomMagicSide.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
 #include "magic/spell/SpellPlayerSide.h"
@@ -51,6 +53,19 @@ std::string AppHintText(std::int32_t nId) {
   return hints ? hints->GetMsgHint(nId) : std::string();
 }
 
+bool AppIsWarriorMagic(std::int32_t nMagicId) { return CustomMagicManager().IsWarriorMagic(nMagicId); }
+
+bool AppToggleWarriorMagic(TBaseObject* player, const TUserMagic* UserMagic) {
+  return CustomMagicManager().SetWarriorMagic(player, UserMagic, -1);
+}
+
+bool AppFireWarriorMagic(TBaseObject* player, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+                         TBaseObject* target) {
+  return CustomMagicManager().DoSpellCustomMagic(player, UserMagic, nX, nY, target, 0);
+}
+
+const TPlayerWarriorMagic kWarriorMagic{&AppIsWarriorMagic, &AppToggleWarriorMagic, &AppFireWarriorMagic};
+
 }  // namespace
 
 void InstallAppPlayerSpells() {
@@ -60,6 +75,8 @@ void InstallAppPlayerSpells() {
   SetBuffNonePlayerCall(&AppNonePlayerLabel);
   SetCreatureHintText(&AppHintText);
   SetSpellPlayerSide(&PlayerSpellSide());
+  SetCustomMagicSide(&PlayerCustomMagicSide());
+  SetPlayerWarriorMagic(&kWarriorMagic);
   SetPlayerSpecialRing(&AppSpecialRing);
 }
 

@@ -4,13 +4,16 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/records/MagicRegistry.h"
 #include "magic/buff/Buff.h"
+#include "magic/custom/CustomMagic.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/SpellStrikeHooks.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
+#include "world/creature/StrikeEvents.h"
 
 namespace quarn {
 
@@ -81,6 +84,10 @@ class TMagicServices final : public TOtherServicesRelay {
         InstallSupportBranches(*mm);
         MagicManager.store(mm);
       }
+      // custom magics (ids above 1200) and the spells' part of map events
+      SetCustomMagicCaster(&CustomMagicManager());
+      if (!m_StrikeHooks) m_StrikeHooks = MakeSpellStrikeHooks(CustomMagicManager());
+      SetEventStrikeHooks(m_StrikeHooks.get());
       // every creature made from now on carries a buff table
       SetCreatureBuffFactory(&MakeBuffTable);
       return;
@@ -100,11 +107,14 @@ class TMagicServices final : public TOtherServicesRelay {
   // The stop runs after the world threads have ended: no reader is left.
   static void FreeSkillCfg() { delete g_SkillCfgManager.exchange(nullptr); }
   static void FreeMagicManager() {
+    SetEventStrikeHooks(nullptr);
+    SetCustomMagicCaster(nullptr);
     SetCreatureBuffFactory(nullptr);
     delete MagicManager.exchange(nullptr);
   }
 
   TMagicCreatureWorld m_World;
+  std::unique_ptr<IEventStrikeHooks> m_StrikeHooks;
 };
 
 }  // namespace

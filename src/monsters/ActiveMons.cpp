@@ -49,38 +49,6 @@ void TATMonster::Run() {
   TMonster::Run();
 }
 
-// ---- the ranged attack operation of the spider, gas monster and cow ----------
-
-namespace {
-
-template <class Range, class Strike>
-bool RangedAttackTarget(TMonster& m, Range inRange, Strike strike) {
-  TBaseObject* t = m.Getm_TargetCret();
-  if (!t) return false;
-  if (!m.IsAttackTarget(t)) {
-    m.DelTargetCreat(nullptr);
-    return false;
-  }
-  std::uint8_t dir = 0;
-  if (inRange(t, dir)) {
-    const std::int64_t now = NowMs();
-    if (HitDue(m, now)) {
-      m.m_dwHitTick = now;
-      m.m_dwTargetFocusTick = now;
-      strike(dir);
-      m.BreakHolySeizeMode();
-    }
-    return true;
-  }
-  if (t->m_PEnvir == m.m_PEnvir)
-    m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
-  else
-    m.DelTargetCreat(nullptr);
-  return false;
-}
-
-}  // namespace
-
 // ---- TSpitSpider ------------------------------------------------------------------
 
 TSpitSpider::TSpitSpider(std::int32_t nRace) : TATMonster(nRace) {
@@ -100,21 +68,26 @@ void TSpitSpider::SpitAttack(std::uint8_t btDir) {
   const std::int64_t power = PowerRoll(*this);
   if (power <= 0) return;
   SendHitMsg(0, "");
-  if (!m_PEnvir || btDir > 7) return;
+  ForSpitCells(*this, btDir, [&](TBaseObject& c) {
+    if (!IsAttackTarget(&c) || GameRandom(c.Abil().m_btSpeedPoint) >= Abil().m_btHitPoint) return;
+    std::int64_t kind = 0, parried = 0;
+    std::int64_t dmg = c.GetMagStruckDamage(this, power, kind, parried, 0, 1, 100);
+    if (dmg <= 0) return;
+    dmg = AddPoserFrmMon(dmg, &c);
+    c.StruckDamage(dmg, this, true, 0);
+    c.SetLastHiter(this);
+    SendStruckNotice(c, *this, dmg, kStruckNoticeMs);
+  });
+}
+
+void ForSpitCells(TBaseObject& m, std::uint8_t btDir, const std::function<void(TBaseObject&)>& f) {
+  if (!m.m_PEnvir || btDir > 7) return;
   for (int row = 0; row < 5; ++row) {
     for (int col = 0; col < 5; ++col) {
       if (g_SpitMap[btDir][row][col] != 1) continue;
-      const std::int32_t x = m_nCurrX + col - 2, y = m_nCurrY + row - 2;
-      auto* c = dynamic_cast<TBaseObject*>(m_PEnvir->GetMovingObject(x, y, true));
-      if (!c || !ValidCret(c) || c == this || !IsAttackTarget(c)) continue;
-      if (GameRandom(c->Abil().m_btSpeedPoint) >= Abil().m_btHitPoint) continue;
-      std::int64_t kind = 0, parried = 0;
-      std::int64_t dmg = c->GetMagStruckDamage(this, power, kind, parried, 0, 1, 100);
-      if (dmg <= 0) continue;
-      dmg = AddPoserFrmMon(dmg, c);
-      c->StruckDamage(dmg, this, true, 0);
-      c->SetLastHiter(this);
-      SendStruckNotice(*c, *this, dmg, kStruckNoticeMs);
+      const std::int32_t x = m.m_nCurrX + col - 2, y = m.m_nCurrY + row - 2;
+      auto* c = dynamic_cast<TBaseObject*>(m.m_PEnvir->GetMovingObject(x, y, true));
+      if (c && ValidCret(c) && c != &m) f(*c);
     }
   }
 }

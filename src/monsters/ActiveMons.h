@@ -5,6 +5,7 @@
 // king that changes pace as it is hurt, the zombie that rises again and the
 // plain cow.
 #include <cstdint>
+#include <functional>
 
 #include "monsters/Monster.h"
 
@@ -13,6 +14,10 @@ namespace quarn {
 // For each direction a 5 x 5 grid centred on the spider (row = dy + 2,
 // column = dx + 2): the two cells one and two steps that way hold 1.
 extern const std::int32_t g_SpitMap[8][5][5];
+
+// Calls f for each live creature other than m on the two cells ahead of m
+// in direction btDir (the spit pattern).
+void ForSpitCells(TBaseObject& m, std::uint8_t btDir, const std::function<void(TBaseObject&)>& f);
 
 class TATMonster : public TMonster {
  public:

@@ -43,9 +43,6 @@ bool In0To(std::int32_t v, std::int32_t r) { return v >= 0 && v <= r; }
 constexpr std::int32_t kSecondDir[8] = {1, 0, 1, 2, 3, 4, 5, 6};
 constexpr std::int32_t kThirdDir[8] = {7, 2, 3, 4, 5, 6, 7, 0};
 
-std::int32_t PackCell(std::int32_t x, std::int32_t y) {
-  return static_cast<std::int32_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
-}
 
 }  // namespace
 
@@ -259,7 +256,7 @@ void TEidolonMonster::MagicAttack(TBaseObject* t) {
   m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
   const TBolt bolt = ChooseBolt(t);
   if (bolt.damage > 0) t->Msg().SendDelayMsg(this, RM_MAGSTRUCK, 0, bolt.damage, 1, 0, "", BoltDelay(*this, *t));
-  const std::int32_t cell = PackCell(t->m_nCurrX, t->m_nCurrY);
+  const std::int64_t cell = PackCell(t->m_nCurrX, t->m_nCurrY);
   Msg().SendRefMsg(RM_SPELL, bolt.effect, cell, 0, bolt.effect, SpellText(*t, bolt.magicId));
   Msg().SendRefMsg(RM_MAGICFIRE, 0, (bolt.effect * 256 + 1) & 0xFFFF, cell, combat::CretArg(t),
                    FireText(t, bolt.magicId));

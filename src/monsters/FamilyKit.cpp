@@ -34,6 +34,27 @@ void SearchRule(TAnimalObject& mon, std::int64_t now) {
   }
 }
 
+void DropGone(std::vector<TBaseObject*>& list) {
+  for (std::size_t i = list.size(); i-- > 0;) {
+    TBaseObject* g = list[i];
+    if (!g || !ValidCret(g) || g->m_boDeath || g->m_boGhost) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void DangerSearch(TAnimalObject& king, std::int64_t now, std::int32_t& level, std::int32_t full,
+                  const std::function<void()>& callWave) {
+  const std::int64_t before = king.m_dwSearchEnemyTick;
+  SearchRule(king, now);
+  if (king.m_dwSearchEnemyTick == before) return;
+  const std::int64_t hp = king.Abil().GetHP(), maxHp = king.Abil().GetMaxHP();
+  const double frac = maxHp > 0 ? static_cast<double>(hp) / static_cast<double>(maxHp) : 1.0;
+  if (level > frac * full && level > 0) {
+    --level;
+    callWave();
+  }
+  if (hp == maxHp) level = full;
+}
+
 bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y) { return who.GetBackPosition(x, y); }
 
 }  // namespace quarn::monfam

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
@@ -48,6 +49,69 @@ inline std::int64_t LuckPower(TBaseObject& m) {
   return hi >= lo ? m.GetAttackPower(lo, hi - lo, 1.0, 0) : lo;
 }
 
+// GetAttackPower over the DC (or MC) range with rate 1 and flag 0; the low
+// value alone when the high one lies below it.
+inline std::int64_t DcPower(TBaseObject& m) { return LuckPower(m); }
+inline std::int64_t McPower(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.MC1, hi = m.Abil().m_WAbil.MC2;
+  return hi >= lo ? m.GetAttackPower(lo, hi - lo, 1.0, 0) : lo;
+}
+// The MC roll without luck: MC low + Random(high - low + 1), or MC low.
+inline std::int64_t McRoll(TBaseObject& m) {
+  const std::int64_t lo = m.Abil().m_WAbil.MC1, hi = m.Abil().m_WAbil.MC2;
+  if (hi < lo) return lo;
+  return lo + GameRandom(static_cast<std::int32_t>(hi - lo + 1));
+}
+
+// Cell packed as x in the low 16 bits and y in the high 16 bits.
+inline std::int64_t PackCell(std::int32_t x, std::int32_t y) {
+  return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu));
+}
+
+// The reach rule of the attack operations: without a target false; a
+// target that isTarget refuses is dropped (false); in reach (inRange gives
+// the direction) act(target, dir) answers; out of reach the target's cell
+// becomes the walk goal on the same map, else the target is dropped (false).
+template <class IsTarget, class Range, class Act>
+bool InReachAttack(TAnimalObject& m, IsTarget isTarget, Range inRange, Act act) {
+  TBaseObject* t = m.Getm_TargetCret();
+  if (!t) return false;
+  if (!isTarget(t)) {
+    m.DelTargetCreat(nullptr);
+    return false;
+  }
+  std::uint8_t dir = 0;
+  if (inRange(t, dir)) return act(t, dir);
+  if (t->m_PEnvir == m.m_PEnvir)
+    m.SetTargetXY(t->m_nCurrX, t->m_nCurrY);
+  else
+    m.DelTargetCreat(nullptr);
+  return false;
+}
+
+// A due hit stores the hit and focus ticks and strikes; true when it was due.
+template <class Strike>
+bool DueHit(TAnimalObject& m, Strike strike) {
+  const std::int64_t now = NowMs();
+  if (!HitDue(m, now)) return false;
+  m.m_dwHitTick = now;
+  m.m_dwTargetFocusTick = now;
+  strike();
+  return true;
+}
+
+// The attack operation of a family that strikes when inRange(target, dir)
+// holds: in range a due hit strikes and ends holy seize (true either way).
+template <class Range, class Strike>
+bool RangedAttackTarget(TAnimalObject& m, Range inRange, Strike strike) {
+  return InReachAttack(
+      m, [&m](TBaseObject* t) { return m.IsAttackTarget(t); }, inRange,
+      [&](TBaseObject*, std::uint8_t dir) {
+        if (DueHit(m, [&] { strike(dir); })) m.BreakHolySeizeMode();
+        return true;
+      });
+}
+
 // The struck notice a monster queues on a creature it damaged directly.
 void SendStruckNotice(TBaseObject& victim, TBaseObject& attacker, std::int64_t damage, std::uint32_t delayMs);
 
@@ -65,9 +129,26 @@ void ForEachInView(TBaseObject& mon, const std::function<bool(TBaseObject&)>& f)
 // a valid target, the animal's search picks a target.
 void SearchRule(TAnimalObject& mon, std::int64_t now);
 
+// The search of a monster without a target: after 1 s without a valid one.
+inline void SearchWithoutTarget(TAnimalObject& m, std::int64_t now) {
+  if (now - m.m_dwSearchEnemyTick > 1000 && !m.Getm_TargetCret()) {
+    m.m_dwSearchEnemyTick = now;
+    m.SearchTarget();
+  }
+}
+
 // A monster that does nothing of its own this step: dead, a ghost, held by
 // the debuff mask or actor-locked.
 inline bool Idle(TBaseObject& m) { return m.m_boDeath || m.m_boGhost || m.HaveDebuff(kHeldMask) || m.FActorLock; }
+
+// Removes the entries that are no longer valid, dead or ghosts (from the end).
+void DropGone(std::vector<TBaseObject*>& list);
+
+// The summoning kings' search: after a search that ran, a danger level above
+// the HP fraction x full (and above 0) falls by one and calls a wave; full HP
+// restores it. Without a maximum HP the king counts as unhurt.
+void DangerSearch(TAnimalObject& king, std::int64_t now, std::int32_t& level, std::int32_t full,
+                  const std::function<void()>& callWave);
 
 // The cell behind a creature (opposite its facing); false when outside.
 bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y);

@@ -245,24 +245,9 @@ void TScultureKingMonster::Run() {
     if (m_boStoneMode) {
       if (WakerWithin(*this, kStatueWakeCells)) MeltStone();
     } else {
-      const std::int64_t before = m_dwSearchEnemyTick;
-      SearchRule(*this, now);
-      if (m_dwSearchEnemyTick != before) {
-        const std::int64_t hp = Abil().GetHP(), maxHp = Abil().GetMaxHP();
-        // Without a maximum HP the king counts as unhurt.
-        const double frac = maxHp > 0 ? static_cast<double>(hp) / static_cast<double>(maxHp) : 1.0;
-        if (m_nDangerLevel > frac * kFullDanger && m_nDangerLevel > 0) {
-          --m_nDangerLevel;
-          CallSlave();
-        }
-        if (hp == maxHp) m_nDangerLevel = kFullDanger;
-      }
+      DangerSearch(*this, now, m_nDangerLevel, kFullDanger, [this] { CallSlave(); });
     }
-    for (std::size_t i = m_SlaveObjectList.size(); i-- > 0;) {
-      TBaseObject* g = m_SlaveObjectList[i];
-      if (!g || !ValidCret(g) || g->m_boDeath || g->m_boGhost)
-        m_SlaveObjectList.erase(m_SlaveObjectList.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    DropGone(m_SlaveObjectList);
   }
   TMonster::Run();
 }

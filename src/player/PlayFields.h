@@ -18,6 +18,7 @@
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ObjIdent.h"
 #include "items/instances/KeyedItemList.h"
 
 namespace quarn {
@@ -191,6 +192,46 @@ struct TPlayLifeFields {
   // Set on the world thread once the player is off its map with its leaving
   // save queued; read by the user engine's sweep on the main thread.
   std::atomic<bool> m_boLeftWorld{false};
+};
+
+// What the client, the scripts and the combat leave on the player for the
+// NPC text variables to show ("<$CLIENTINFO>", "<$ATTACKMONSTER_HP>" ...).
+// Texts a client sent are kept as sent; objects are kept as identities, so
+// a reader finds nothing once the object is gone.
+struct TPlayTextVarFields {
+  // The client: its type, screen, self-description, machine and sign-in.
+  std::uint8_t m_btClientType = 0;
+  std::int32_t m_ScreenWidth = 0, m_ScreenHeight = 0;
+  std::int32_t m_Simulator = 0;
+  std::int32_t m_LoginState = 0;
+  std::string m_sClientInfo;
+  std::string m_sWeChatKey, m_sReWeChatKey, m_sNickName, m_sOpenId, m_sWeChatType;
+  std::string m_sNewCharName;
+  // Script and dialog records.
+  std::int32_t m_nLastMailOpTypeId = 0;
+  std::int32_t m_CurrTaskID = 0;
+  std::int64_t m_nDiffSeconds = 0;
+  std::int32_t m_nToPointX = 0, m_nToPointY = 0;
+  std::string m_qfCustMsgParam;   // the custom message's parameter, as the client sent it
+  std::string m_sLookHumName;     // the player last looked at
+  std::string m_sStallName;       // as the client sent it
+  std::uint32_t m_dwAdvBagSize = 0;
+  // Map history and the timed recall (a deadline on the tick; 0: none).
+  std::string m_sOldMap;
+  Tick m_dwTimeRecallTick = 0;
+  // Rates of scripts: power in hundredths (100: as is) and its seconds left.
+  static constexpr std::int32_t kNormalPowerRate = 100;
+  std::int32_t m_nPowerRate = kNormalPowerRate;
+  std::uint32_t m_dwPowerRateTime = 0;
+  // Experience of the last gain.
+  std::int64_t m_nCurrExp = 0;
+  // The pet slot the player works with ("$PETX.").
+  std::int32_t m_nCurPetIdx = 0;
+  // The pet that last fought a player for this one (its name).
+  std::string m_sDarlingpetName;
+  // The creature the player last struck and its slave that struck last.
+  TObjNodeInfor m_AttackTargetStru;
+  TObjNodeInfor m_SlaveofLastHitStru;
 };
 
 }  // namespace quarn

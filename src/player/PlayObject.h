@@ -66,7 +66,8 @@ class TPlayObject : public TAnimalObject,
                     public TPlayChatFields,
                     public TPlayItemHandFields,
                     public TPlayMoveFields,
-                    public TPlayUseFields {
+                    public TPlayUseFields,
+                    public TPlayTextVarFields {
  public:
   // A player with empty state. boNone: the bare object of a world thread
   // that never logs in (g_NonePlayObject): it runs script labels no real
@@ -405,6 +406,15 @@ class TPlayObject : public TAnimalObject,
   std::int64_t PhantomValue() const override { return m_PhantomValue; }
   bool StallFlag() const override { return TCellCreature::m_boStallFlag; }
   bool IsDealing() const override { return m_boDealing; }
+  // What combat and moves leave for the text variables (PlayDie.cpp).
+  std::int32_t PowerRate() const override { return m_nPowerRate; }
+  void SetOldMap(const std::string& sMap) override { m_sOldMap = sMap; }
+  void SetDarlingpetName(const std::string& sName) override { m_sDarlingpetName = sName; }
+  void SetAttackTarget(TBaseObject* target) override;
+  void SetSlaveofLastHit(TBaseObject* slave) override;
+  // m_AttackTarget, m_SlaveofLastHit while they live.
+  TBaseObject* AttackTarget() const;
+  TBaseObject* SlaveofLastHit() const;
   // PlayQueries.cpp: trade and item questions.
   static std::int32_t CheckTransaction(TPlayObject* trans1, TPlayObject* trans2, bool isAllCheck);
   bool CheckDealItem(const std::string& avMakeIndex);
@@ -627,6 +637,10 @@ class TPlayObject : public TAnimalObject,
   void NextReleaseMagicAt(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt, std::int32_t nAct,
                           TBaseObject* target, std::int32_t nX, std::int32_t nY);
   void NowReleaseMagic();
+  // The switch of a warrior custom magic, or nullptr.
+  TWarriorMagicInfo* GetWarrorMagicData(std::int32_t nMagicId);
+  // An armed warrior magic fires with a blow at target (or the cell ahead).
+  void FireWarriorMagic(TBaseObject* target);
   // The warrior skills' switches (the long and the wide blow stay on while switched on).
   void ThrustingOnOff(bool boOn);
   void HalfMoonOnOff(bool boOn);

@@ -23,6 +23,7 @@
 #include "script/npc/RegistFunc.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "script/npc/SystemNpcs.h"
+#include "script/textvars/TextVars.h"
 
 namespace quarn {
 
@@ -128,6 +129,24 @@ void WireScriptParts(TServiceParts& parts) {
     };
     world.NonePlayer = [] { return NoneWorldPlayer(); };
     SetNpcCommandWorld(std::move(world));
+  }
+  // Page texts, script lines, line notices and power formulas show the
+  // values of their variable tags; the online players come from the user
+  // engine.
+  InstallTextVars();
+  {
+    IEngineLinks* links = parts.Links.get();
+    TTextVarWorld world;
+    world.UserCount = [links]() -> std::int32_t {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? u->GetUserCount() : 0;
+    };
+    world.PlayerByUserID = [links](const std::string& sUserID) -> TPlayObject* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      IEnginePlayer* p = u ? u->GetPlayObject(sUserID) : nullptr;
+      return p ? p->AsPlayObject() : nullptr;
+    };
+    SetTextVarWorld(std::move(world));
   }
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();

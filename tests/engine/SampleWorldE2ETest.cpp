@@ -253,7 +253,14 @@ class SampleWorldE2E : public ::testing::Test {
   }
   // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
   bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {}) {
-    THumData r = MakeHumRecord("u1", "acc", "Hero");
+    return EnterAs("u1", "acc", "Hero", 7, 1, x, y, edit);
+  }
+  // Logs a character in on connections from sockBase up (an onlooker uses
+  // other ids than "Hero"); `sock` is its connection afterwards.
+  bool EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
+               int x, int y, const std::function<void(THumData&)>& edit = {}) {
+    const std::size_t from = got.size();
+    THumData r = MakeHumRecord(uid, acc, name);
     r.sCurMap.Set("0");
     r.wCurX = static_cast<std::uint16_t>(x);
     r.wCurY = static_cast<std::uint16_t>(y);
@@ -266,7 +273,7 @@ class SampleWorldE2E : public ::testing::Test {
     if (editRecord) editRecord(r);
     if (edit) edit(r);
     world.db.PutRecord(r);
-    world.ids.Admit("acc", 7, "127.0.0.1");
+    world.ids.Admit(acc, session, "127.0.0.1");
     // The admission reaches the server over its session link some time
     // later; a login before it is refused and its connection closed, so
     // each try comes on a new connection of the gate.
@@ -274,21 +281,27 @@ class SampleWorldE2E : public ::testing::Test {
     // sent (and refused, its session taken): the notice on any try counts,
     // and the player is on that try's connection.
     std::int32_t noticed = 0;
-    auto noticeOn = [&noticed](const std::vector<WorldMsg>& v) {
-      for (const WorldMsg& m : v)
-        if (m.head.Ident == SM_SENDNOTICE) noticed = m.socket;
+    auto noticeOn = [&noticed, from](const std::vector<WorldMsg>& v) {
+      for (std::size_t i = from; i < v.size(); ++i)
+        if (v[i].head.Ident == SM_SENDNOTICE) noticed = v[i].socket;
       return noticed != 0;
     };
+    const std::string login = "#1*#" + acc + "/" + uid + "/" + uid + "/" + std::to_string(session) +
+                              "/20240101/a/b/c/0/1/0!" + std::string(1, '\0');
     for (int i = 0; i < 40 && noticed == 0; ++i) {
-      sock = 1 + i;
+      sock = sockBase + i;
       gate.SendFrame(GM_OPEN, sock, std::string("127.0.0.1") + '\0');
-      gate.SendFrame(GM_DATA, sock, "#1*#acc/u1/u1/7/20240101/a/b/c/0/1/0!" + std::string(1, '\0'));
+      gate.SendFrame(GM_DATA, sock, login);
       Await(noticeOn, 500);
     }
     if (noticed == 0 && !Await(noticeOn, kWorldWaitMs)) return false;
     sock = noticed;
     SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
-    return AwaitIdent(SM_PLAYSETUP);
+    return Await([&](const std::vector<WorldMsg>& v) {
+      for (std::size_t i = from; i < v.size(); ++i)
+        if (v[i].head.Ident == SM_PLAYSETUP && v[i].socket == noticed) return true;
+      return false;
+    });
   }
 
   // One step to (x, y) facing dir; a step the server refused (too early)
@@ -362,7 +375,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   // The monsters' speech loads later in the start than the spawn list.
-  for (const char* line : {"怪物数据库信息已经加载成功(6).", "怪物刷新规则已加载(4).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(8).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(line) != std::string::npos; })) << line << "\n"
                                                                                           << world.Logs();
@@ -374,13 +387,14 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   for (const char* landed : {"skipped: service object", "skipped: creature core", "skipped: player core: g_NonePlayObject",
                              "skipped: player core: RefMyStatus", "skipped: items, part", "skipped: action dispatcher",
                              "skipped: condition evaluator", "skipped: script variables: ", "skipped: pick-up list",
-                             "skipped: script robots", "skipped: pick-up monsters", "G_ChatDropItem",
+                             "skipped: script robots", "skipped: pick-up monsters", "NPC text variables", "G_ChatDropItem",
                              "race 128 has no class", "race 216 has no class", "race 227 has no class",
                              "race 299 has no class", "LoadPickUpList", "ReloadExcle(1): pick-up list"})
     EXPECT_EQ(logs.find(landed), std::string::npos) << landed;
 
-  // The guard and the wolf have their classes.
-  for (const char* absent : {"race 11 has no class", "race 81 has no class"})
+  // The guard, the wolf, the town archer and the stick monster have their classes.
+  for (const char* absent : {"race 11 has no class", "race 81 has no class", "race 20 has no class",
+                             "race 85 has no class"})
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
 
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
@@ -452,6 +466,43 @@ TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
   })) << Dump();
 }
 
+// The town archer north-east of the safe zone shoots a client whose saved
+// record carries 200 PK points (PK level 2): the client sees shot after
+// shot (the blow itself is tested on a real player in the monsters' tests).
+TEST_F(SampleWorldE2E, TheTownArcherShootsARedClient) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(30, 12, [](THumData& r) { r.nPKPoint = 200; })) << world.Logs();
+  std::string archer;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "弓箭手", archer); })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return SentBy(v, SM_HIT, archer); })) << Dump();
+  // Shot after shot at its only target.
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [&](const WorldMsg& m) {
+             return m.head.Ident == SM_HIT && m.text.find(archer) != std::string::npos;
+           }) >= 2;
+  })) << Dump();
+}
+
+// The stick monster south-west of the safe zone lies hidden in the ground
+// and rises when the client comes within 3 cells.
+TEST_F(SampleWorldE2E, TheStickMonsterRisesAsTheClientNears) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(8, 36)) << world.Logs();
+  auto rose = [](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_DIGUP; });
+  };
+  // Six cells off it stays down.
+  EXPECT_FALSE(Await(rose, 1500)) << Dump();
+  for (int y = 35; y >= 33; --y) ASSERT_TRUE(Step(8, y, 0)) << y << "\n" << Dump();
+  EXPECT_TRUE(Await(rose)) << Dump();
+}
+
 // The client tables at login hold the pick-up list; the sample's gate, made
 // quick in this copy (open for its first run step, back 2 s later), shows
 // its opening to the client, which walks within 3 cells and is moved to the
@@ -517,6 +568,11 @@ TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) 
       return m.head.Ident == SM_MERCHANTSAY && m.head.Recog == grocer && m.text.find("欢迎光临小店") != std::string::npos;
     });
   })) << Dump() << world.Logs();
+  // The page's tags show the client's own character and map.
+  const WorldMsg* page = Last(SM_MERCHANTSAY);
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->text.find("Hero，欢迎光临小店。这里是0号地图。"), std::string::npos) << page->text;
+  EXPECT_EQ(page->text.find("<$"), std::string::npos) << page->text;
 }
 
 // The guide beside the grocer: a newcomer's first page offers the welcome,
@@ -650,7 +706,9 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   // The fight ran through the spell engine's hit answers (on-hit poison,
   // protection ring) and the rings' death answers: none is missing.
   const std::string logs = world.Logs();
-  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive"})
+  for (const char* missing : {"MakePosionVal", "RingMagicProtect", "RingMagicRelive", "DoSpellCustomMagic",
+                              "m_MagicArrEffect", "TSkillCfgManager.GetValue", "custom magic hooks", "MapEventEffect",
+                              "wind-cross push"})
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 
@@ -791,6 +849,101 @@ TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
   EXPECT_EQ(json::parse(Last(SM_TAKEBACKSTORAGEITEM_FAIL_NEW)->text, nullptr, false),
             json({{"SMakeIndex", "1_900002"}}));
   EXPECT_EQ(Last(SM_TAKEBACKSTORAGEITEM_OK_NEW), nullptr);
+}
+
+// The sample's custom magics (cfg_magiccustom.xls): the poison cloud (1201)
+// and the warrior blow (1202), learned at level 0.
+constexpr int kPoisonCloud = 1201, kWarriorBlow = 1202;
+std::function<void(THumData&)> CustomMagicsLearned(std::int64_t mp) {
+  return [mp](THumData& r) {
+    r.Abil.MP = mp;
+    r.Abil.MaxMP = 20;
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    for (int id : {kPoisonCloud, kWarriorBlow}) {
+      auto m = std::make_unique<TSaveUserMagicObj>();
+      m->wMagIdx = static_cast<std::uint16_t>(id);
+      ext.MagicList.Add(std::move(m));
+    }
+    r.AppendString = ext.asstring(true);
+  };
+}
+
+// The client casts the poison cloud at the scarecrow: an onlooker sees the
+// cast announced and shown and the scarecrow struck, in that order; the
+// warrior blow cannot be switched on without its 5 MP.
+TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  // an onlooker in the safe zone: a caster's own client is not sent its
+  // spell and fire messages, its onlookers are
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
+  editRecord = CustomMagicsLearned(0);
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
+  })) << Dump();
+  std::int32_t scarecrow = 0;
+  std::string scarecrowId;  // the identity its description record starts with
+  for (const WorldMsg& m : got)
+    if (IsMonsterAt(m, 26, 20)) {
+      scarecrow = m.head.Recog;
+      scarecrowId = m.raw.substr(1, static_cast<std::uint8_t>(m.raw[0]));
+    }
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
+
+  const std::size_t from = got.size();
+  SendClient(CM_SPELL, (20 << 16) | 26, kPoisonCloud, 0, scarecrowId);
+  auto struck = [&](const std::vector<WorldMsg>& v) {
+    for (std::size_t i = from; i < v.size(); ++i)
+      if (v[i].head.Ident == SM_STRUCK && v[i].head.Recog == scarecrow) return true;
+    return false;
+  };
+  ASSERT_TRUE(Await(struck)) << Dump() << world.Logs();
+  std::vector<std::int32_t> order;
+  for (std::size_t i = from; i < got.size(); ++i) {
+    const std::int32_t id = got[i].head.Ident;
+    if ((id == SM_SPELL || id == SM_MAGICFIRE || (id == SM_STRUCK && got[i].head.Recog == scarecrow)) &&
+        std::find(order.begin(), order.end(), id) == order.end())
+      order.push_back(id);
+  }
+  EXPECT_EQ(order, (std::vector<std::int32_t>{SM_SPELL, SM_MAGICFIRE, SM_STRUCK})) << Dump();
+
+  // Without MP the warrior blow stays off: no switch message comes.
+  SendClient(CM_SPELL, (20 << 16) | 26, kWarriorBlow, 0, "");
+  EXPECT_FALSE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MAGICCON; });
+  }, 1500)) << Dump();
+  const std::string logs = world.Logs();
+  for (const char* missing : {"DoSpellCustomMagic", "custom magic hooks", "MapEventEffect"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
+}
+
+// The warrior blow is switched on by a spell request and fires with the
+// next blow, which switches it off again.
+TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
+  editRecord = CustomMagicsLearned(10);
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(23, 20)) << world.Logs();
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
+  auto con = [&](int param) {
+    return [param](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [param](const WorldMsg& m) {
+        return m.head.Ident == SM_MAGICCON && m.head.Recog == kWarriorBlow && m.head.Param == param;
+      });
+    };
+  };
+  SendClient(CM_SPELL, (20 << 16) | 25, kWarriorBlow, 0, "");
+  ASSERT_TRUE(Await(con(1))) << Dump() << world.Logs();
+  SendClient(CM_HIT, (20 << 16) | 25, 0, 2, "");
+  EXPECT_TRUE(Await(con(0))) << Dump() << world.Logs();
 }
 
 }  // namespace

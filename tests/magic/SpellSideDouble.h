@@ -64,7 +64,14 @@ class SpellSideDouble final : public ISpellPlayerSide {
   std::int32_t ClientUseYaofenEx(TBaseObject*) override { return choiceEx; }
   std::int32_t DuShape(TBaseObject*) override { return duShape; }
   void SetDuShape(TBaseObject*, std::int32_t n) override { duShape = n; }
-  bool FindUserMagic(TBaseObject*, std::int32_t, TUserMagic&) override { return false; }
+  std::map<std::int32_t, std::uint8_t> learned;  // magic id -> level of the learned skills
+  bool FindUserMagic(TBaseObject*, std::int32_t id, TUserMagic& out) override {
+    auto it = learned.find(id);
+    if (it == learned.end()) return false;
+    out.wMagIdx = static_cast<std::uint16_t>(id);
+    out.btLevel = it->second;
+    return true;
+  }
   // The action intervals of the creatures that stand for player objects.
   std::map<TBaseObject*, TSpellIntervals> intervals;
   bool GetIntervals(TBaseObject* who, TSpellIntervals& out) override {

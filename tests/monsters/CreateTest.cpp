@@ -40,17 +40,24 @@ TEST_F(CreateTest, RaceTableMakesTheRegisteredClassesAndNothingElse) {
   OnWorld([&] {
     TMonManage& mm = *MonManageOf(m);
     for (int race : {300, 0, -1, 5000}) EXPECT_EQ(mm.AddBaseObject(5, 5, race, "Mon"), nullptr) << race;
-    auto said = [&] {
-      int n = 0;
-      for (auto& l : log.Lines()) n += l.text.find("race 311 has no class yet") != std::string::npos;
-      return n;
-    };
-    log.Clear();
-    EXPECT_EQ(mm.AddBaseObject(5, 5, 311, "Spider"), nullptr);
-    const int first = said();
-    EXPECT_LE(first, 1) << "(0 when an earlier test of this process said it)";
-    EXPECT_EQ(mm.AddBaseObject(5, 5, 311, "Spider"), nullptr);
-    EXPECT_EQ(said(), first) << "a race of the table without its family is logged once";
+    // A race the table names whose family has no class yet (the first one).
+    int bare = -1;
+    for (int r = 1; r < kMaxMonRace && bare < 0; ++r)
+      if (KnownMonsterRace(r) && !MonsterRaceMaker(r)) bare = r;
+    if (bare > 0) {
+      const std::string line = "race " + std::to_string(bare) + " has no class yet";
+      auto said = [&] {
+        int n = 0;
+        for (auto& l : log.Lines()) n += l.text.find(line) != std::string::npos;
+        return n;
+      };
+      log.Clear();
+      EXPECT_EQ(mm.AddBaseObject(5, 5, bare, "Spider"), nullptr);
+      const int first = said();
+      EXPECT_LE(first, 1) << "(0 when an earlier test of this process said it)";
+      EXPECT_EQ(mm.AddBaseObject(5, 5, bare, "Spider"), nullptr);
+      EXPECT_EQ(said(), first) << "a race of the table without its family is logged once";
+    }
 
     TBaseObject* ball = mm.AddBaseObject(6, 6, 120, "Ball");
     ASSERT_NE(ball, nullptr);

@@ -4,10 +4,16 @@
 #include "foundation/Profiler.h"
 #include "monsters/ActiveMons.h"
 #include "monsters/AxeMons.h"
+#include "monsters/BurrowMons.h"
+#include "monsters/CastleMons.h"
 #include "monsters/EidolonMon.h"
+#include "monsters/FireMons.h"
 #include "monsters/GuardMons.h"
 #include "monsters/MonsterTestKit.h"
 #include "monsters/PetMons.h"
+#include "monsters/RaceTable.h"
+#include "monsters/RonMons.h"
+#include "monsters/SpiderGasMons.h"
 #include "monsters/StatueMons.h"
 
 namespace quarn::test {
@@ -49,19 +55,38 @@ TEST_F(FamiliesWiringTest, EachRaceMakesItsClass) {
       {93, &Is<TThornDarkMonster>, "TThornDarkMonster"}, {104, &Is<TArcherMonster>, "TArcherMonster"},
       {100, &Is<TWhiteSkeleton>, "TWhiteSkeleton"}, {210, &Is<TWhiteSkeleton>, "TWhiteSkeleton"},
       {113, &Is<TElfMonster>, "TElfMonster"},    {114, &Is<TElfWarriorMonster>, "TElfWarriorMonster"},
+      {129, &Is<TRonObject>, "TRonObject"}, {131, &Is<TRonObject>, "TRonObject"},
+      {132, &Is<TRonObject>, "TRonObject"}, {133, &Is<TMagicMonObject>, "TMagicMonObject"},
+      {134, &Is<TBoneKingMonster>, "TBoneKingMonster"}, {201, &Is<TClone>, "TClone"},
+      {203, &Is<TTeleMonster>, "TTeleMonster"}, {105, &Is<TGasMothMonster>, "TGasMothMonster"},
+      {106, &Is<TGasDungMonster>, "TGasDungMonster"}, {118, &Is<THighRiskSpider>, "THighRiskSpider"},
+      {119, &Is<TBigPoisionSpider>, "TBigPoisionSpider"},
+      {130, &Is<TDoubleCriticalMonster>, "TDoubleCriticalMonster"},
+      {200, &Is<TElectronicScolpionMon>, "TElectronicScolpionMon"},
+      {139, &Is<TFireGeckoMonster>, "TFireGeckoMonster"}, {124, &Is<TPoisonMonster>, "TPoisonMonster"},
+      {123, &Is<TIceGuard>, "TIceGuard"}, {215, &Is<TFireBallMonster>, "TFireBallMonster"},
+      {214, &Is<TFireMonster>, "TFireMonster"}, {208, &Is<TGreenMonster>, "TGreenMonster"},
+      {206, &Is<TKhazard>, "TKhazard"}, {85, &Is<TStickMonster>, "TStickMonster"},
+      {107, &Is<TCentipedeKingMonster>, "TCentipedeKingMonster"}, {103, &Is<TBeeQueen>, "TBeeQueen"},
+      {116, &Is<TSpiderHouseMonster>, "TSpiderHouseMonster"}, {115, &Is<TBigHeartMonster>, "TBigHeartMonster"},
+      {117, &Is<TExplosionSpider>, "TExplosionSpider"}, {110, &Is<TCastleDoor>, "TCastleDoor"},
+      {311, &Is<TCastleDoor>, "TCastleDoor"}, {312, &Is<TCastleDoor>, "TCastleDoor"},
+      {111, &Is<TWallStructure>, "TWallStructure"}, {112, &Is<TArcherGuard>, "TArcherGuard"},
+      {20, &Is<TArcherPolice>, "TArcherPolice"},
   };
   OnWorld([&] {
     TMonManage& mm = *MonManageOf(m);
-    int x = 2;
+    int i = 0;
     for (const Row& r : rows) {
+      const int x = 2 + (i % 28) * 2, y = 5 + (i / 28) * 20;
+      ++i;
       std::unique_ptr<TBaseObject> o = MakeMonsterOfRace(r.race);
       ASSERT_NE(o, nullptr) << r.race;
       EXPECT_TRUE(r.is(o.get())) << r.race << " makes " << r.cls;
-      TBaseObject* placed = mm.AddBaseObject(x, 5, r.race, "Mon");
+      TBaseObject* placed = mm.AddBaseObject(x, y, r.race, "Mon");
       ASSERT_NE(placed, nullptr) << r.race;
       EXPECT_TRUE(r.is(placed)) << r.race;
       FreeMonsterLater(placed);
-      x += 2;
     }
     ScriptedDraws deer(30, 0);
     TBaseObject* d = mm.AddBaseObject(5, 10, 52, "Deer");

@@ -130,6 +130,9 @@ class StatueKingTest : public StatueFamiliesTest {
 
 TEST_F(StatueKingTest, TheKingCallsGuardsAsItIsHurtAndAfterAFullHeal) {
   OnWorld([&] {
+    // Eleven tries a wave, the names in turn (every fourth the unknown one):
+    // the counts below do not hang on the generator's state.
+    ScriptedDraws draws([turn = 0](std::int32_t n) mutable { return n == 6 ? 5 : n == 4 ? turn++ % 4 : -1; });
     Cast c(m);
     auto* k = c.Fam<TScultureKingMonster>(102, 20, 20);
     k->m_boStoneMode = false;

@@ -269,5 +269,28 @@ TEST_F(StrikeEventTest, RefreshDataKeepsCountingFromTheOpening) {
   EXPECT_EQ(hooks.heals, 0);  // the caster's cell holds nobody
 }
 
+TEST_F(StrikeEventTest, CustomEventEndsOnceItsOwnersHandleResolvesToNothing) {
+  auto* e = new TCustomMagicEvent(caster.get(), 8, 8, 30000, 10, 500, 5, false, 1201, TCustomMagicEvent::kHostile);
+  map->EventManage->AddEvent(e);
+  ASSERT_FALSE(e->m_OwnerIdent.IsZero());
+  Step(501);
+  EXPECT_FALSE(e->m_boClosed);
+  // the owner leaves the registry (its memory may be reused from here on)
+  caster->finalize();
+  Step(501);
+  EXPECT_TRUE(e->m_boClosed);
+}
+
+TEST_F(StrikeEventTest, TheMapFindsACustomEventOnItsCellPlacedOrNot) {
+  auto* shown = new TCustomMagicEvent(caster.get(), 3, 3, 30000, 10, 500, 5, false, 1201, TCustomMagicEvent::kHostile);
+  auto* hidden = new TCustomMagicEvent(caster.get(), 4, 4, 30000, 10, 500, 0, false, 1201, TCustomMagicEvent::kHostile);
+  map->EventManage->AddEvent(shown);
+  map->EventManage->AddEvent(hidden);
+  EXPECT_EQ(map->GetCustomMagicEvent(3, 3, 1201), shown);
+  EXPECT_EQ(map->GetCustomMagicEvent(4, 4, 1201), hidden);
+  EXPECT_EQ(map->GetCustomMagicEvent(3, 3, 1202), nullptr);
+  EXPECT_EQ(map->GetCustomMagicEvent(5, 5, 1201), nullptr);
+}
+
 }  // namespace
 }  // namespace quarn::test

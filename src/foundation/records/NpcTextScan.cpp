@@ -12,31 +12,41 @@ std::size_t PosByRight(std::string_view sub, std::string_view text) {
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
-std::string ParseNpcText(std::string text, const TNpcTextReplacer& replacer) {
+std::string ParseNpcTextEx(std::string text, const TNpcTextReplacerEx& replacer, std::string_view sWho) {
   std::size_t cursor = text.find("<$");
-  int rescans = 0;
-  while (cursor != std::string::npos) {
-    if (cursor >= text.size()) break;
-    bool changed = false;
-    if (text[cursor] == '<') {
-      std::size_t close = text.find('>', cursor);
-      if (close == std::string::npos) break;
-      std::string name = text.substr(cursor + 1, close - cursor - 1);
-      std::size_t inner = PosByRight("<$", name);
-      if (inner > 0) name.erase(0, inner);  // keep what follows the last "<"
-      std::string before = text;
-      replacer(text, name);
-      changed = text != before;
-      if (changed && ++rescans > kMaxTagRescans) {
-        OutScriptLogF("NPC text tag rescanned too often, skipped: %s", name.c_str());
-        changed = false;
-      }
+  int resolved = 0;
+  std::string name;
+  while (cursor != std::string::npos && cursor < text.size()) {
+    if (text[cursor] != '<') {
+      cursor = text.find("<$", cursor + 1);
+      continue;
     }
-    if (changed) continue;  // examine the replacement at the same position
-    rescans = 0;
+    const std::size_t close = text.find('>', cursor);
+    if (close == std::string::npos) break;
+    // The innermost tag closing here: the last "<$" before the ">".
+    std::size_t open = text.rfind("<$", close);
+    if (open == std::string::npos || open < cursor) open = cursor;
+    name.assign(text, open + 1, close - open - 1);
+    if (resolved >= kMaxTagsPerText || text.size() > kMaxTaggedTextBytes) {
+      OutScriptLogF("NPC text substitution stopped (%.*s): %d tags resolved, %zu bytes; first pending tag <%s>",
+                    static_cast<int>(sWho.size()), sWho.data(), resolved, text.size(), name.c_str());
+      break;
+    }
+    if (replacer(text, name)) {
+      ++resolved;
+      continue;  // examine the replacement at the same position
+    }
     cursor = text.find("<$", cursor + 1);
   }
   return text;
+}
+
+std::string ParseNpcText(std::string text, const TNpcTextReplacer& replacer) {
+  return ParseNpcTextEx(std::move(text), [&](std::string& t, const std::string& name) {
+    const std::string before = t;
+    replacer(t, name);
+    return t != before;
+  });
 }
 
 namespace {

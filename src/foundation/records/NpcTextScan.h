@@ -13,11 +13,23 @@ namespace quarn {
 // "<$USERNAME>") in text.
 using TNpcTextReplacer = std::function<void(std::string& text, const std::string& name)>;
 
-// Hands every tag of the text to the replacer and returns the result. A
-// replacement that keeps changing the text at one position is re-examined
-// at most kMaxTagRescans times (logged) before the scan moves on.
-inline constexpr int kMaxTagRescans = 64;
+// The same, telling whether it changed the text (no copy is needed to
+// find out).
+using TNpcTextReplacerEx = std::function<bool(std::string& text, const std::string& name)>;
+
+// Bounds of one substitution: a value may hold tags (or its own tag) and is
+// resolved in turn, so the scan stops after this many replacements or once
+// the text has grown past this size; the rest stays as written (logged once,
+// with the first tag left pending).
+inline constexpr int kMaxTagsPerText = 10000;
+inline constexpr std::size_t kMaxTaggedTextBytes = std::size_t{1} << 20;
+
+// Hands every tag of the text to the replacer, innermost first, and returns
+// the result. A changed text is examined again at the same position, so
+// values holding tags are resolved too. sWho names the text's owner in the
+// bound's log line.
 std::string ParseNpcText(std::string text, const TNpcTextReplacer& replacer);
+std::string ParseNpcTextEx(std::string text, const TNpcTextReplacerEx& replacer, std::string_view sWho = {});
 
 // The same with an actor handed to the replacer.
 template <class TActor>

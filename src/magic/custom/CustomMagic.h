@@ -16,7 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "magic/spell/MagicManager.h"
+
 namespace quarn {
+
+class TBaseObject;
+struct TUserMagic;
 
 inline constexpr std::int32_t CUSTOMMAGIC_BASEID = 1200;
 
@@ -84,7 +89,11 @@ struct TCustomMagic {
 
 using TCustomMagicTable = std::unordered_map<std::int32_t, TCustomMagic>;
 
-class TCustomMagicManager {
+// The manager also casts: it is the spell engine's custom magic caster.
+// Casting runs on the caster's world thread and reads the table without a
+// lock (CustomCast.cpp, CustomShapes.cpp, CustomItems.cpp,
+// CustomEffects.cpp, CustomGround.cpp, CustomWarrior.cpp).
+class TCustomMagicManager final : public ICustomMagicCaster {
  public:
   // The table in use (never null).
   std::shared_ptr<const TCustomMagicTable> CustomMagicList() const;
@@ -95,6 +104,45 @@ class TCustomMagicManager {
   bool IsWarriorMagic(std::int32_t nMagicID) const;
   // Adds a record to a table being built; throws "Key重复" when present.
   static void AddCustomMagic(TCustomMagicTable& table, TCustomMagic rec);
+  const TCustomMagic* GetCustomMagic(std::int32_t nMagicID) const { return Find(nMagicID); }
+  bool IsDamageMagic(std::int32_t nMagicID) const;
+
+  // ---- casting ----------------------------------------------------------------
+  bool DoSpellCustomMagic(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                          TBaseObject* target, std::uint8_t btReleaseMagic) override;
+  // Works out every item entry first; spends only when all are there.
+  bool CheckMagicItem(TBaseObject* caster, const TCustomMagic& rec);
+  bool DamageOne(TBaseObject* caster, TUserMagic* UserMagic, const TCustomMagic& rec, TBaseObject* target,
+                 std::int64_t nPower);
+  bool DoSpellOfSingle(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+                       TBaseObject* target, const TCustomMagic& rec, std::int64_t nPower);
+  bool DoSpellOfRange(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+                      TBaseObject* target, const TCustomMagic& rec, std::int64_t nPower);
+  bool DoSpellOfLine(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+                     const TCustomMagic& rec, std::int64_t nPower);
+  bool DoSpellOfArc(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+                    TBaseObject* target, const TCustomMagic& rec, std::int64_t nPower);
+  // Lane o of a line cast in direction nDir from (x, y).
+  static void GetOffsetXY(std::int32_t nDir, std::int32_t& x, std::int32_t& y, std::int32_t o);
+  void SendTips(TBaseObject* caster, const TCustomMagic& rec, std::int32_t nIndex);
+  std::int64_t GetPowerCustom(TBaseObject* caster, std::int64_t nBase, const TUserMagic* UserMagic);
+
+  // ---- warrior magics -------------------------------------------------------------
+  // nState: -1 toggle, 0 off, 1 on; true when switched.
+  bool SetWarriorMagic(TBaseObject* player, const TUserMagic* UserMagic, std::int8_t nState);
+  bool SetWarriorMagicAuto(TBaseObject* player, std::int32_t nMagicID, bool boAuto);
+
+  // ---- side effects, ground events and summons -----------------------------------
+  void DoAddEffect(const TCustomMagic& rec, TBaseObject* caster, TBaseObject* target, std::int32_t nLevel,
+                   bool boFromEvent, std::int32_t nX, std::int32_t nY, std::int64_t nPower);
+  void AddMapEffect(TBaseObject* caster, const TUserMagic* UserMagic, const TCustomMagic& rec, std::int32_t nX,
+                    std::int32_t nY, std::int64_t nPower, std::int32_t nTime, std::int32_t nInterval, bool boShow);
+  // A ground event's tick reached target.
+  void MapEventEffect(TBaseObject* caster, std::int32_t nMagicID, TBaseObject* target);
+  bool RecallMonster(TBaseObject* caster, const TUserMagic* UserMagic, const TCustomMagic& rec);
+
+  // Logs bad data of a magic once per magic id and kind of fault.
+  static void BadDataOnce(std::int32_t nMagicID, const std::string& what);
 
  private:
   mutable std::mutex m_mu;

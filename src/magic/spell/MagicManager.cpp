@@ -9,7 +9,6 @@
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/CharMagicSpell.h"
@@ -196,12 +195,9 @@ bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std:
   if (nMagicId > kMaxBuiltinMagicId) {
     // 8. custom magics
     cast.boUseCustom = true;
-    if (ICustomMagicCaster* cm = g_CustomMagicCaster.load()) {
-      cast.boTrain = cm->DoSpellCustomMagic(PlayObject, UserMagic, cast.nTargetX, cast.nTargetY, target, btReleaseMagic);
-    } else {
-      NotPresent("custom magic manager", "DoSpellCustomMagic");
-      return false;
-    }
+    ICustomMagicCaster* cm = g_CustomMagicCaster.load();
+    if (!cm) return false;
+    cast.boTrain = cm->DoSpellCustomMagic(PlayObject, UserMagic, cast.nTargetX, cast.nTargetY, target, btReleaseMagic);
   } else {
     // 9. the built-in branch
     cast.leup = player ? player->GetMagicLevelUpValue(UserMagic) : 1.0;

@@ -105,6 +105,7 @@ bool TPlayObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uin
     }
   }
   SendAttackMsg(RM_HIT, m_btDirection, m_nCurrX, m_nCurrY, 0, 0, mode);
+  FireWarriorMagic(t);
   return landed;
 }
 

@@ -152,10 +152,30 @@ IPlayerDeathSide* TPlayObject::DeathSide() {
   return static_cast<IPlayerDeathSide*>(m_DeathSide.get());
 }
 
-TBaseObject* TPlayObject::ParamBaseObj() const {
-  TBaseObject* o = m_ParamBaseObjStru.IsZero() ? nullptr : CretFromIdent(m_ParamBaseObjStru);
+namespace {
+TBaseObject* LiveFromIdent(const TObjNodeInfor& ident) {
+  TBaseObject* o = ident.IsZero() ? nullptr : CretFromIdent(ident);
   return ValidCret(o) ? o : nullptr;
 }
+}  // namespace
+
+void TPlayObject::SetAttackTarget(TBaseObject* target) {
+  if (target)
+    m_AttackTargetStru = target->FStru;
+  else
+    m_AttackTargetStru.Clear();
+}
+
+void TPlayObject::SetSlaveofLastHit(TBaseObject* slave) {
+  if (slave)
+    m_SlaveofLastHitStru = slave->FStru;
+  else
+    m_SlaveofLastHitStru.Clear();
+}
+
+TBaseObject* TPlayObject::AttackTarget() const { return LiveFromIdent(m_AttackTargetStru); }
+TBaseObject* TPlayObject::SlaveofLastHit() const { return LiveFromIdent(m_SlaveofLastHitStru); }
+TBaseObject* TPlayObject::ParamBaseObj() const { return LiveFromIdent(m_ParamBaseObjStru); }
 
 void TPlayObject::AddRevengeObj(const std::string& sName) {
   if (sName.empty() || sName == m_sCharName) return;

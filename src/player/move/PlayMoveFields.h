@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/records/WarriorMagic.h"
 #include "foundation/wire/ObjIdent.h"
 
 namespace quarn {
@@ -73,6 +74,8 @@ struct TPlayMoveFields {
   std::int32_t m_DuShape = 0;
   // Spells released by scripts, the last performed first.
   std::vector<TNextMagData> m_NextMagDatas;
+  // The switches of the warrior custom magics the player has used.
+  std::vector<TWarriorMagicInfo> m_WarriorMagic;
   // Revivals left on the current map (its revival flag) and the last one.
   std::int32_t m_nAliveCount = 0;
   Tick m_dwREVIVALDecTick = 0;

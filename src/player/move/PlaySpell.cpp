@@ -32,6 +32,8 @@ std::atomic<TPlayerSpellCast> g_SpellCast{nullptr};
 std::atomic<TPlayerMagicLookup> g_MagicLookup{nullptr};
 std::atomic<TPlayerMagicByName> g_MagicByName{nullptr};
 std::atomic<TPlayerSpecialRing> g_SpecialRing{nullptr};
+std::atomic<const TPlayerWarriorMagic*> g_WarriorMagic{nullptr};
+constexpr std::int32_t kMaxTrainLevel = 10;
 
 }  // namespace
 
@@ -39,6 +41,63 @@ void SetPlayerSpellCast(TPlayerSpellCast fn) { g_SpellCast.store(fn); }
 void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
 void SetPlayerMagicByName(TPlayerMagicByName fn) { g_MagicByName.store(fn); }
 void SetPlayerSpecialRing(TPlayerSpecialRing fn) { g_SpecialRing.store(fn); }
+void SetPlayerWarriorMagic(const TPlayerWarriorMagic* hooks) { g_WarriorMagic.store(hooks); }
+
+TWarriorMagicInfo* TPlayObject::GetWarrorMagicData(std::int32_t nMagicId) {
+  for (TWarriorMagicInfo& w : m_WarriorMagic)
+    if (w.nMagicID == nMagicId) return &w;
+  return nullptr;
+}
+
+void TPlayObject::FireWarriorMagic(TBaseObject* target) {
+  const TPlayerWarriorMagic* hooks = g_WarriorMagic.load();
+  if (hooks == nullptr || hooks->Fire == nullptr || m_PEnvir == nullptr) return;
+  const Tick now = GetTickCount64();
+  TWarriorMagicInfo* armed = nullptr;
+  for (TWarriorMagicInfo& w : m_WarriorMagic)
+    if (w.boOn && now >= w.nNextTick) {
+      armed = &w;
+      break;
+    }
+  if (armed == nullptr) return;
+  const std::int32_t id = armed->nMagicID;
+  TUserMagic um;
+  if (!MakeUserMagic(id, um)) {
+    armed->boOn = false;  // forgotten or without definition: the switch goes off
+    return;
+  }
+  std::int32_t x = m_nCurrX, y = m_nCurrY;
+  if (combat::Live(target)) {
+    x = target->m_nCurrX;
+    y = target->m_nCurrY;
+  } else {
+    target = nullptr;
+    GetFrontPosition(x, y);
+  }
+  bool fired = false;
+  try {
+    fired = hooks->Fire(this, &um, x, y, target);
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayObject.FireWarriorMagic " + m_sCharName, e);
+  }
+  // the cast may have freed nothing of ours, but look the switch up again
+  const TMagic* m = um.MagicInfo.get();
+  const std::int32_t lv = um.btLevel;
+  if (fired && m != nullptr && lv < kMaxTrainLevel && m->TrainLevel[lv] > 0 &&
+      m->TrainLevel[lv] <= static_cast<std::int32_t>(Abil().GetLevel())) {
+    TrainSkill(&um, 1 + GameRandom(3));
+    CheckMagicLevelup(&um);
+    if (TSaveUserMagic* s = FindLearnedMagic(id)) {
+      s->btLevel = um.btLevel;
+      s->nTranPoint = um.nTranPoint;
+    }
+  }
+  if (TWarriorMagicInfo* w = GetWarrorMagicData(id)) {
+    w->boOn = false;
+    w->nNextTick = now + (m ? m->GetSkillCD(0) : 0);
+  }
+  SendDefMessage(SM_MAGICCON, id, 0, 0, 0, "NC");
+}
 
 void TPlayObject::OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btParalysis, std::uint8_t btProtection,
                                  std::uint8_t btSilence, std::uint8_t btSettleDown) {
@@ -130,6 +189,11 @@ bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, 
   if (!m_PEnvir->InMap(nTargetX, nTargetY)) {
     OutDebugLogF("[Player] %s: spell %d at a cell off the map dropped", m_sCharName.c_str(), nMagicId);
     return false;
+  }
+  // a warrior custom magic is switched, not cast
+  if (const TPlayerWarriorMagic* w = g_WarriorMagic.load();
+      w && w->IsWarriorMagic && w->Toggle && w->IsWarriorMagic(nMagicId)) {
+    return MakeUserMagic(nMagicId, um) && w->Toggle(this, &um);
   }
   TBaseObject* target = nullptr;
   if (!sTargetId.empty()) {

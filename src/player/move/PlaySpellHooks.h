@@ -26,6 +26,17 @@ using TPlayerMagicByName = const TMagic* (*)(std::string_view sMagicName);
 // The spell engine's ring records (UpgradeSpecialRing) for one ring flag.
 using TPlayerSpecialRing = void (*)(TBaseObject* player, std::int32_t nRingId);
 
+// The custom magics' warrior switches: whether a magic is one, the switch
+// of a spell request (SetWarriorMagic with -1) and the blow's cast
+// (DoSpellCustomMagic).
+struct TPlayerWarriorMagic {
+  bool (*IsWarriorMagic)(std::int32_t nMagicId) = nullptr;
+  bool (*Toggle)(TBaseObject* player, const TUserMagic* UserMagic) = nullptr;
+  bool (*Fire)(TBaseObject* player, TUserMagic* UserMagic, std::int32_t nX, std::int32_t nY,
+               TBaseObject* target) = nullptr;
+};
+void SetPlayerWarriorMagic(const TPlayerWarriorMagic* hooks);  // nullptr: none
+
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none
 void SetPlayerMagicByName(TPlayerMagicByName fn); // nullptr: none
@@ -34,6 +45,9 @@ void SetPlayerSpecialRing(TPlayerSpecialRing fn); // nullptr: none
 // The player's side of a cast as the spell engine reads it
 // (magic/spell/SpellPlayerSide.h); the start-up installs it there.
 ISpellPlayerSide& PlayerSpellSide();
+// The same for custom magics (magic/custom/CustomMagicSide.h).
+class ICustomMagicSide;
+ICustomMagicSide& PlayerCustomMagicSide();
 
 // The skill a book (StdMode 4) teaches: the magic numbered by the book's
 // effect parameter when that is a number above 0, else the magic named as

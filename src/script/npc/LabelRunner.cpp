@@ -38,8 +38,8 @@ std::atomic<INpcCommands*> g_commands{nullptr};
 // The page hook in force; hooks replaced are kept (they are few: the
 // start-up's and the tests'), so a run that read one may still use it.
 std::mutex g_varTextMu;
-std::vector<std::unique_ptr<const TNpcVariableText>> g_varTexts;
-std::atomic<const TNpcVariableText*> g_varText{nullptr};
+std::vector<std::unique_ptr<const TNpcVariableTextEx>> g_varTexts;
+std::atomic<const TNpcVariableTextEx*> g_varText{nullptr};
 
 // Label runs in progress on this thread (all NPCs).
 thread_local int t_runDepth = 0;
@@ -261,24 +261,38 @@ INpcCommands& NpcCommands() {
   return c ? *c : ScriptNpcCommands();
 }
 
-void SetNpcVariableText(TNpcVariableText fn) {
+void SetNpcVariableTextEx(TNpcVariableTextEx fn) {
   std::lock_guard<std::mutex> g(g_varTextMu);
   if (!fn) {
     g_varText.store(nullptr, std::memory_order_release);
     return;
   }
-  g_varTexts.push_back(std::make_unique<const TNpcVariableText>(std::move(fn)));
+  g_varTexts.push_back(std::make_unique<const TNpcVariableTextEx>(std::move(fn)));
   g_varText.store(g_varTexts.back().get(), std::memory_order_release);
+}
+
+void SetNpcVariableText(TNpcVariableText fn) {
+  if (!fn) {
+    SetNpcVariableTextEx(nullptr);
+    return;
+  }
+  SetNpcVariableTextEx([fn = std::move(fn)](TNormNpc& npc, IScriptPlayer* player, std::string& text,
+                                            const std::string& sTag) {
+    const std::string before = text;
+    fn(npc, player, text, sTag);
+    return text != before;
+  });
 }
 
 std::string NpcLineVariableText(TNormNpc& npc, IScriptPlayer* player, const std::string& sText) {
   if (sText.find("<$") == std::string::npos) return sText;
-  const TNpcVariableText* fn = g_varText.load(std::memory_order_acquire);
+  const TNpcVariableTextEx* fn = g_varText.load(std::memory_order_acquire);
   if (!fn) {
     NotPresent("NPC text variables", "tags are kept as written");
     return sText;
   }
-  return ParseNpcText(sText, [&](std::string& t, const std::string& tag) { (*fn)(npc, player, t, tag); });
+  return ParseNpcTextEx(
+      sText, [&](std::string& t, const std::string& tag) { return (*fn)(npc, player, t, tag); }, npc.m_sCharName);
 }
 
 bool GotoLable(TNormNpc& npc, IScriptPlayer* player, const std::string& sLabel, bool boExtJmp) {

@@ -65,6 +65,10 @@ INpcCommands& NpcCommands();
 using TNpcVariableText = std::function<void(TNormNpc& npc, IScriptPlayer* player, std::string& text,
                                             const std::string& sTag)>;
 void SetNpcVariableText(TNpcVariableText fn);
+// The same hook telling whether it changed the text (the text variables').
+using TNpcVariableTextEx = std::function<bool(TNormNpc& npc, IScriptPlayer* player, std::string& text,
+                                              const std::string& sTag)>;
+void SetNpcVariableTextEx(TNpcVariableTextEx fn);
 // GetLineVariableText: the text with its tags replaced for the player
 // through that hook; the text as written without one.
 std::string NpcLineVariableText(TNormNpc& npc, IScriptPlayer* player, const std::string& sText);

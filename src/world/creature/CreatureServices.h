@@ -240,6 +240,7 @@ class ICreatureBuff {
 
 // The guild a creature belongs to (m_MyGuild), as the tick and the
 // relation tests see it.
+class TUserCastle;
 class ICreatureGuild {
  public:
   virtual ~ICreatureGuild() = default;
@@ -257,10 +258,31 @@ class ICreatureGuild {
   virtual void RefRankName() {}        // sends the rank names to the members
   virtual void SaveGuildInfoFile() {}
   virtual void RefMemberName() {}      // refreshes the members' shown names
+  // ---- what the NPC text variables show ----
+  virtual std::string GuildName() const { return {}; }    // sGuildName
+  virtual std::string Notice() const { return {}; }       // sNotice
+  virtual std::string GetChiefName() const { return {}; }
+  virtual std::int32_t BuildPoint() const { return 0; }   // m_nBuildPoint
+  virtual std::int32_t Aurae() const { return 0; }        // m_nAurae
+  virtual std::int32_t Stability() const { return 0; }    // m_nStability
+  virtual std::int32_t Flourishing() const { return 0; }  // m_nFlourishing
 };
 
 // The castle as the relation tests see it (installed by the world start).
 enum class TGuildWarSide { None, Attack, Defense, AttackAlly, DefenseAlly };
+// What the NPC text variables show of the castle. Times are Unix seconds,
+// 0 for none.
+struct TCastleTextFacts {
+  std::string sName;          // m_sName
+  std::string sOwnGuild;      // m_sOwnGuild
+  bool boHasMasterGuild = false;
+  std::string sLordName;      // the chief of the owning guild
+  bool boUnderWar = false;    // m_boUnderWar
+  std::string sWarDate;       // GetWarDate: the first registered attack; empty: none
+  std::string sAttackWarList; // GetAttackWarList; empty: none
+  std::int64_t nChangeDate = 0;  // m_ChangeDate
+  std::int64_t nWarDate = 0;     // m_WarDate
+};
 class ICreatureCastle {
  public:
   virtual ~ICreatureCastle() = default;
@@ -270,6 +292,11 @@ class ICreatureCastle {
   // The castle's guild is the player's (TUserCastle.IsMember); gives the
   // castle's name then.
   virtual bool IsMember(const TBaseObject* /*player*/, std::string& /*sCastleName*/) { return false; }
+  // The castle's facts; false while there is no castle.
+  virtual bool TextFacts(TCastleTextFacts& /*facts*/) { return false; }
+  // The guild that holds the castle a unit belongs to (m_MasterGuild);
+  // nullptr when none holds it.
+  virtual ICreatureGuild* MasterGuild(const TUserCastle* /*castle*/) { return nullptr; }
 };
 void SetCreatureCastle(ICreatureCastle* castle);  // nullptr: none
 ICreatureCastle* CreatureCastle();

@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "engine/MsgManage.h"
-#include "world/creature/MissingOnce.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/abil/MyAbil.h"
@@ -29,12 +28,9 @@ constexpr std::int32_t kFireBoostOtherLevel = 6;
 constexpr std::int32_t kWindEndOnExitKey = 6;  // skill 114 setting: ends when the caster leaves
 constexpr std::int32_t kResistScale = 10000;
 
-IEventStrikeHooks* Hooks(const char* what) {
-  static TMissingOnce once;
-  IEventStrikeHooks* h = g_StrikeHooks.load(std::memory_order_acquire);
-  if (!h) once.Say("spells", what);
-  return h;
-}
+IEventStrikeHooks* Hooks() { return g_StrikeHooks.load(std::memory_order_acquire); }
+
+TObjNodeInfor IdentOf(TBaseObject* b) { return b ? *BaseObjectStruP(b) : TObjNodeInfor{}; }
 
 TBaseObject* AsBase(TCellCreature* c) { return dynamic_cast<TBaseObject*>(c); }
 
@@ -89,13 +85,13 @@ std::unique_ptr<TFireBurnEvent> TFireBurnEvent::Make(TBaseObject* Creat, std::in
   e->m_SkillId = nSkillId;
   e->m_attackID = avattackID;
   if (Creat->CheckPlayer() || Creat->CheckHero()) {
-    if (IEventStrikeHooks* h = Hooks("m_MagicArrEffect"))
+    if (IEventStrikeHooks* h = Hooks())
       if (std::int32_t fx = h->CasterSkillEffect(Creat, kFireSkill); fx != 0) e->m_nEffectId = fx;
   }
   if (nSkillId == kFireSkill) {
     e->m_ChangeMapEnd = g_DataConfig->boCloseFireCrossOnLeaveMap;
   } else if (nSkillId == kWindCrossSkill) {
-    IEventStrikeHooks* h = Hooks("TSkillCfgManager.GetValue");
+    IEventStrikeHooks* h = Hooks();
     e->m_ChangeMapEnd = h && h->SkillValue(kWindCrossSkill, kWindEndOnExitKey, 2) == 1;
   }
   return e;
@@ -125,7 +121,7 @@ void TFireBurnEvent::Run() {
       }
       t->Msg().SendMsg(owner, RM_MAGSTRUCK_MINE, 0, damage, 0, 0, "", 0, m_SkillId);
       if (m_SkillId == kWindCrossSkill && m_SkillLevel != -1 && !t->CheckBoss()) {
-        if (IEventStrikeHooks* h = Hooks("wind-cross push")) h->WindPush(owner, t, m_SkillLevel);
+        if (IEventStrikeHooks* h = Hooks()) h->WindPush(owner, t, m_SkillLevel);
       }
     }
   }
@@ -140,6 +136,7 @@ TCustomMagicEvent::TCustomMagicEvent(TBaseObject* Creat, std::int32_t nX, std::i
     : TEvent(Creat ? Creat->m_PEnvir : nullptr, nX, nY, ET_CustomMagic,
              static_cast<std::uint32_t>(std::max<std::int64_t>(nTime, kMinLifeMs)), nEffectID > 0) {
   m_OwnBaseObject = Creat;
+  m_OwnerIdent = IdentOf(Creat);
   m_nEffectId = nEffectID;
   m_nDamage = nDamage;
   m_nDamageTick = std::max(nDamageTick, kMinDamageTick);
@@ -151,6 +148,7 @@ TCustomMagicEvent::TCustomMagicEvent(TBaseObject* Creat, std::int32_t nX, std::i
 void TCustomMagicEvent::RefreshData(TBaseObject* Creat, std::int32_t nTime, std::int64_t nDamage,
                                     std::int32_t nDamageTick, std::int32_t nMagicId) {
   m_OwnBaseObject = Creat;
+  m_OwnerIdent = IdentOf(Creat);
   m_dwContinueTime = static_cast<std::uint32_t>(std::max<std::int64_t>(nTime, kMinLifeMs));
   m_dwRunStart = GetTickCount64();
   m_nDamage = nDamage;
@@ -159,6 +157,7 @@ void TCustomMagicEvent::RefreshData(TBaseObject* Creat, std::int32_t nTime, std:
 }
 
 void TCustomMagicEvent::Run() {
+  if (m_OwnBaseObject && !m_OwnerIdent.IsZero()) m_OwnBaseObject = CretFromIdent(m_OwnerIdent);
   if (OwnerGone(m_boClearOnLeaveMap)) {
     End();
     return;
@@ -170,18 +169,18 @@ void TCustomMagicEvent::Run() {
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!ValidCret(owner)) break;
       if (m_nCMType == kHostile && owner->IsProperTarget(t)) {
-        if (IEventStrikeHooks* h = Hooks("custom magic hooks")) {
+        if (IEventStrikeHooks* h = Hooks()) {
           h->SetLastHiter(t, owner);
           h->MagTagFuncCall(t, owner, m_nMagicId, 0);
         }
         DelayMagic(owner, t, m_nDamage, m_nMagicId);
         if (m_nMagicId > kScriptedSkillFrom)
-          if (IEventStrikeHooks* h = Hooks("MapEventEffect")) h->MapEventEffect(owner, m_nMagicId, t);
+          if (IEventStrikeHooks* h = Hooks()) h->MapEventEffect(owner, m_nMagicId, t);
       } else if (m_nCMType == kFriendly && owner->IsProperFriend(t)) {
-        if (IEventStrikeHooks* h = Hooks("custom magic hooks")) h->MagTagFuncCall(t, owner, m_nMagicId, 1);
+        if (IEventStrikeHooks* h = Hooks()) h->MagTagFuncCall(t, owner, m_nMagicId, 1);
         t->Msg().SendDelayMsg(t, RM_DELAYHP, 0, m_nDamage, 4, 0, "+", kDelayHealMs);
         if (m_nMagicId > kScriptedSkillFrom)
-          if (IEventStrikeHooks* h = Hooks("MapEventEffect")) h->MapEventEffect(owner, m_nMagicId, t);
+          if (IEventStrikeHooks* h = Hooks()) h->MapEventEffect(owner, m_nMagicId, t);
       }
     }
   }
@@ -211,7 +210,7 @@ void TDeathEyeFireEvent::Run() {
     auto* owner = static_cast<TBaseObject*>(m_OwnBaseObject);
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!ValidCret(owner) || !owner->IsProperTarget(t)) continue;
-      if (IEventStrikeHooks* h = Hooks("SetLastHiter")) h->SetLastHiter(t, owner);
+      if (IEventStrikeHooks* h = Hooks()) h->SetLastHiter(t, owner);
       DelayMagic(owner, t, m_nDamage, kDeathEyeSkill);
     }
   }

@@ -3,7 +3,8 @@
 // ground (and the wind cross), custom-skill ground effects, death-eye fire
 // and ice walls. They derive from the maps' TEvent and are owned by the
 // map's event manager once added; the owner (the caster) is checked with
-// ValidCret before every use.
+// ValidCret before every use (the custom-skill ground holds the owner's
+// registry handle).
 //
 // What the spells subsystem decides for them (skill settings, per-skill
 // effects, custom damage handlers, script hooks, pushes) comes through
@@ -75,7 +76,10 @@ class TCustomMagicEvent : public TEvent {
   void RefreshData(TBaseObject* Creat, std::int32_t nTime, std::int64_t nDamage, std::int32_t nDamageTick,
                    std::int32_t nMagicId);
   void Run() override;
+  std::int32_t CustomMagicId() const override { return m_nMagicId; }
 
+  // The owner's registry handle: a freed owner resolves to none.
+  TObjNodeInfor m_OwnerIdent;
   bool m_boClearOnLeaveMap = false;
   std::int32_t m_nMagicId = 0;
   std::int32_t m_nCMType = 0;

@@ -220,6 +220,9 @@ class TEnvirnoment {
   TCellItem* GetItemEx(std::int32_t nX, std::int32_t nY, std::int32_t& nCount);
   TCellEvent* GetEvent(std::int32_t nX, std::int32_t nY);
   TCellEvent* GetEvent(std::int32_t nX, std::int32_t nY, std::int32_t nType);
+  // The custom-skill ground event of that magic on the cell (renewed by a
+  // second cast instead of stacking); nullptr when none.
+  TEvent* GetCustomMagicEvent(std::int32_t nX, std::int32_t nY, std::int32_t nCustomMagicId);
   TDoorInfo* GetDoor(std::int32_t nX, std::int32_t nY);
   bool GetNextPosition(std::int32_t sX, std::int32_t sY, std::int32_t nDir, std::int32_t nFlag,
                        std::int32_t& snx, std::int32_t& sny);

@@ -3,6 +3,7 @@
 
 #include "foundation/Log.h"
 #include "world/maps/Envir.h"
+#include "world/maps/Event.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/WalkRules.h"
 
@@ -153,6 +154,19 @@ TCellEvent* TEnvirnoment::GetEvent(std::int32_t nX, std::int32_t nY, std::int32_
   for (TOSObject* e : *c->ObjList)
     if (e && e->btType == OS_EVENTOBJECT && e->Event()->m_nEventType == nType) return e->Event();
   return nullptr;
+}
+
+TEvent* TEnvirnoment::GetCustomMagicEvent(std::int32_t nX, std::int32_t nY, std::int32_t nCustomMagicId) {
+  bo2C = false;
+  if (TMapCellinfo* c = GetMapCellInfo(nX, nY); c && c->ObjList) {
+    for (TOSObject* e : *c->ObjList) {
+      if (!e || e->btType != OS_EVENTOBJECT || e->Event()->m_nEventType != ET_CustomMagic) continue;
+      auto* ev = static_cast<TEvent*>(e->Event());
+      if (ev->CustomMagicId() == nCustomMagicId) return ev;
+    }
+  }
+  // an event without an effect stands on no cell; the manager still holds it
+  return EventManage ? EventManage->FindCustomMagicEvent(nX, nY, nCustomMagicId) : nullptr;
 }
 
 TDoorInfo* TEnvirnoment::GetDoor(std::int32_t nX, std::int32_t nY) {

@@ -137,6 +137,15 @@ TEffectEvent* TEventManager::GetEffectEvent(std::int32_t iId, bool /*boClear*/) 
   return nullptr;
 }
 
+TEvent* TEventManager::FindCustomMagicEvent(std::int32_t nX, std::int32_t nY, std::int32_t nMagicId) {
+  std::lock_guard<std::recursive_mutex> g(m_EventLock);
+  for (TEvent* e : m_EventList)
+    if (e && !e->m_boClosed && e->m_nEventType == ET_CustomMagic && e->m_nX == nX && e->m_nY == nY &&
+        e->CustomMagicId() == nMagicId)
+      return e;
+  return nullptr;
+}
+
 bool TEventManager::CloseEffectEvent(std::int32_t iId) {
   std::lock_guard<std::recursive_mutex> g(m_EventLock);
   TEffectEvent* fx = GetEffectEvent(iId, false);

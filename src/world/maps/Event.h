@@ -50,6 +50,8 @@ class TEvent : public TCellEvent {
   void RefreshTick();
   // The type shown to clients.
   std::int32_t GetShowType() const { return m_nEventType == ET_CustomMagic ? ET_Effect : m_nEventType; }
+  // The custom magic a custom-skill ground event belongs to; 0 for others.
+  virtual std::int32_t CustomMagicId() const { return 0; }
 
   TEnvirnoment* m_Envir = nullptr;
   Tick m_dwOpenStartTick = 0;
@@ -130,6 +132,9 @@ class TEventManager {
   void AddEvent(std::unique_ptr<TEvent> Event) { AddEvent(Event.release()); }
   // The first effect event with that id, or nullptr.
   TEffectEvent* GetEffectEvent(std::int32_t iId, bool boClear = false);
+  // The open custom-skill ground event of a magic on a cell, placed or
+  // not (events without an effect stand on no cell); nullptr when none.
+  TEvent* FindCustomMagicEvent(std::int32_t nX, std::int32_t nY, std::int32_t nMagicId);
   // Marks the effect event of that id closed and closes it; false: none.
   bool CloseEffectEvent(std::int32_t iId);
   // Border events of a zone on the named map (empty: the point's own map),

@@ -75,9 +75,23 @@ TEST(NpcTextScan, SelfRepeatingReplacementIsBounded) {
     ++calls;
     t += "+";  // changes the text but never resolves the tag
   });
-  EXPECT_EQ(calls, kMaxTagRescans + 1);
-  EXPECT_TRUE(log.Contains("rescanned", TLogChannel::Script));
+  EXPECT_EQ(calls, kMaxTagsPerText);
+  EXPECT_TRUE(log.Contains("first pending tag <$LOOP>", TLogChannel::Script));
+  EXPECT_EQ(log.Count(TLogChannel::Script), 1u);
   EXPECT_EQ(got.rfind("<$LOOP>", 0), 0u);
+}
+
+TEST(NpcTextScan, GrowingTextStopsPastTheSizeBound) {
+  CaptureLog log;
+  int calls = 0;
+  std::string got = ParseNpcTextEx("<$GROW>", [&](std::string& t, const std::string&) {
+    ++calls;
+    t.append(256 * 1024, 'x');
+    return true;
+  }, "grower");
+  EXPECT_EQ(calls, 4);  // 1 MiB + the tag is past the bound
+  EXPECT_GT(got.size(), kMaxTaggedTextBytes);
+  EXPECT_TRUE(log.Contains("(grower)", TLogChannel::Script));
 }
 
 TEST(PosByRight, Cases) {

@@ -564,7 +564,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   std::filesystem::copy(SourceDir() / "sample/Map", env.Root() / "Map", std::filesystem::copy_options::recursive);
   ASSERT_GE(items.LoadItemsDB(), 0);
   ASSERT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 6);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 8);
   auto t = reg.MonsterList();
   const TMonInfo* scarecrow = t->Find("稻草人");
   ASSERT_NE(scarecrow, nullptr);
@@ -574,14 +574,18 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_TRUE(t->Find("鸡王")->IsBoss());
   EXPECT_EQ(t->Find("守卫")->wRace, 11);
   EXPECT_EQ(t->Find("狼")->wRace, 81);
+  EXPECT_EQ(t->Find("弓箭手")->wRace, 20);
+  EXPECT_EQ(t->Find("地钉")->wRace, 85);
   EXPECT_EQ(db.RunLoad(TLoadId::LoadMonItemsDB), -2);  // the sample drops by its drop files
   EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
-  ASSERT_EQ(mm->MonGenCount(), 5);  // the placeholder and four rules
+  ASSERT_EQ(mm->MonGenCount(), 7);  // the placeholder and six rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
   EXPECT_EQ(mm->MonGenAt(3)->sMonName, "狼");
   EXPECT_EQ(mm->MonGenAt(4)->sMonName, "传送门");
   EXPECT_EQ(mm->MonGenAt(4)->sGateParams, "0#30#30#1");
+  EXPECT_EQ(mm->MonGenAt(5)->sMonName, "弓箭手");
+  EXPECT_EQ(mm->MonGenAt(6)->sMonName, "地钉");
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The NPC text variables: the dispatcher that turns one "<$NAME>" tag into
+// the value of its variable for a player (GetVariableText), the line
+// substitution built on the tag scan, and their installation into the
+// label runner (pages and script lines) and the power formulas.
+//
+// Threads: a substitution runs on the thread of the subject's map and
+// reads the subject's fields directly; the row table and the name table
+// are built once and only read.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+class TNormNpc;
+class TPlayObject;
+struct TVarCtx;
+
+// TNormNpc.GetVariableText: one variable name as the scan passed it
+// ("$USERNAME", any letter case); true when the text changed.
+bool GetVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, const std::string& sVariable);
+// The text with every tag replaced for the player (GetLineVariableText).
+std::string GetLineVariableText(TNormNpc* npc, TPlayObject& play, const std::string& sMsg);
+
+// GetPetsNo: the pet slot a pet form names (its fifth character: a digit,
+// or "X" for the current slot); -1 when there is none. sIdx gets that
+// character.
+std::int32_t GetPetsNo(const TPlayObject& play, std::string_view sName, std::string& sIdx);
+
+// What the rows read of the world beyond the subject; set by the start-up
+// (none set: no players online, nobody found).
+struct TTextVarWorld {
+  std::function<std::int32_t()> UserCount;
+  std::function<TPlayObject*(const std::string& sUserID)> PlayerByUserID;  // online players
+};
+void SetTextVarWorld(TTextVarWorld world);
+std::int32_t TextVarUserCount();
+TPlayObject* TextVarPlayerByUserID(const std::string& sUserID);
+
+// The families resolved elsewhere: the hero forms (true: the subject has a
+// live hero and the hook resolved the tag; false: the tag is removed), the
+// pet forms (true: the subject has a pet manager and the form was handled;
+// false: the name goes on to the name table) and the parametric forms of
+// names no table holds. Unset: no hero, no pet manager, no parametric form.
+using THeroVarText = std::function<bool(TVarCtx& c)>;
+using TPetVarText = std::function<bool(TVarCtx& c, std::int32_t nSlot, const std::string& sIdx)>;
+using TParamVarText = std::function<void(TVarCtx& c)>;
+void SetHeroVarText(THeroVarText fn);
+void SetPetVarText(TPetVarText fn);
+void SetParamVarText(TParamVarText fn);
+
+// Installs the substitution into the label runner and the power formulas
+// (the start-up; idempotent).
+void InstallTextVars();
+
+}  // namespace quarn
