@@ -404,13 +404,12 @@ int TDbVars::HumVarRank(TDbThread& db, const std::string& userId, const std::str
   int before = 0;
   for (std::size_t i = 0; i < list->rows.size(); ++i) {
     const TVarInfo& v = list->rows[i];
-    if (i == mineAt || !ranked(v)) continue;
     const std::int64_t y = VarIntValue(v.sValue);
-    if (y != x) {
-      before += desc ? y > x : y < x;
-    } else if (v.tUpdateTime < mine->tUpdateTime || (v.tUpdateTime == mine->tUpdateTime && i < mineAt)) {
-      ++before;  // the earlier holder first; equal times keep the list's order
-    }
+    if (y <= 0 || i == mineAt) continue;
+    // The earlier holder first; equal times keep the list's order.
+    const bool ahead = y != x ? (desc ? y > x : y < x)
+                              : v.tUpdateTime < mine->tUpdateTime || (v.tUpdateTime == mine->tUpdateTime && i < mineAt);
+    if (ahead && !v.sUserName.empty() && v.sUserID != kSystemOwner) ++before;
   }
   return before + 1;
 }
