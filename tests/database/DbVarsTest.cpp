@@ -106,6 +106,27 @@ TEST_P(DbVarsFixture, BatchesTakeAHundredRowsAtATime) {
   EXPECT_EQ(Rows().size(), 250u);
 }
 
+TEST_P(DbVarsFixture, ExtendedAbilitiesMergeByMakeIndexAndGoFiftyAtATime) {
+  vars.WriteExAbilInfo(7, "old");
+  vars.WriteExAbilInfo(7, "new");
+  for (int i = 100; i < 219; ++i) vars.WriteExAbilInfo(i, "a" + std::to_string(i));
+  for (std::size_t left : {70u, 20u, 0u}) {
+    ASSERT_TRUE(vars.UpdateBatchAbli(*db));
+    EXPECT_EQ(vars.PendingAbilCount(), left);
+  }
+  std::string text;
+  db->Exec("SELECT FLD_EX_ABIL FROM TBL_ITEM_EX_ABIL WHERE FLD_MAKEINDEX = 7", {}, [&](const TSqlRow& r) {
+    text = r.Text(0);
+    return false;
+  });
+  EXPECT_EQ(text, "new");
+  // A lost line keeps the rows for the next batch.
+  vars.WriteExAbilInfo(8, "x");
+  cut = true;
+  EXPECT_FALSE(vars.UpdateBatchAbli(*db));
+  EXPECT_EQ(vars.PendingAbilCount(), 1u);
+}
+
 TEST_P(DbVarsFixture, ALostBatchComesBackAndANewerSaveWins) {
   vars.UpdateVar(0, Var("u1", "A", "old"));
   vars.UpdateVar(0, Var("u2", "B", "kept"));

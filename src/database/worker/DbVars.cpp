@@ -54,6 +54,31 @@ std::string EscapeField(const std::string& s) {
   return out;
 }
 
+// Writes a batch in one transaction; a batch the database refuses goes row
+// by row, so that one row it will not take costs only itself (`dropped`
+// logs it). Answers the rows still to write: empty unless the connection
+// failed, then the rows not written, in their order.
+template <class Row, class Write, class Dropped>
+std::vector<Row> WriteBatchRows(TDbThread& db, std::vector<Row> rows, const Write& write, const Dropped& dropped) {
+  const TSqlStatus st = db.InTransaction([&](TDbThread& t) {
+    for (const Row& r : rows) {
+      const TSqlStatus s = write(t, r);
+      if (s != TSqlStatus::Ok) return s;
+    }
+    return TSqlStatus::Ok;
+  });
+  if (st == TSqlStatus::Ok) return {};
+  if (st == TSqlStatus::Lost) return rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TSqlStatus s = write(db, rows[i]);
+    if (s == TSqlStatus::Lost)
+      return std::vector<Row>(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(i)),
+                              std::make_move_iterator(rows.end()));
+    if (s == TSqlStatus::Refused) dropped(rows[i]);
+  }
+  return {};
+}
+
 // The request records of the variable requests.
 struct TLoadVarRequest {
   std::string sUserID;
@@ -148,33 +173,13 @@ bool TDbVars::UpdateBatchVar(TDbThread& db) {
     return t.Exec(upsert, {SqlText(v.sUserID), SqlText(v.sName), SqlInt(v.btType), SqlText(v.sValue),
                            VarTime(v.tUpdateTime), SqlInt(v.nJoinType)});
   };
-  TSqlStatus st = db.InTransaction([&](TDbThread& t) {
-    for (const TVarInfo& v : rows) {
-      const TSqlStatus s = write(t, v);
-      if (s != TSqlStatus::Ok) return s;
-    }
-    return TSqlStatus::Ok;
+  std::vector<TVarInfo> back = WriteBatchRows(db, std::move(rows), write, [](const TVarInfo& v) {
+    OutErrorLog("TDbThread.UpdateBatchVar refused and dropped: owner " + v.sUserID + " name " + v.sName);
   });
-  if (st == TSqlStatus::Refused) {
-    // One row the database will not take must not cost the others.
-    std::vector<TVarInfo> back;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const TSqlStatus s = write(db, rows[i]);
-      if (s == TSqlStatus::Lost) {
-        back.assign(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(i)),
-                    std::make_move_iterator(rows.end()));
-        st = TSqlStatus::Lost;
-        break;
-      }
-      if (s == TSqlStatus::Refused)
-        OutErrorLog("TDbThread.UpdateBatchVar refused and dropped: owner " + rows[i].sUserID + " name " +
-                    rows[i].sName);
-    }
-    rows = std::move(back);
-  }
-  if (st == TSqlStatus::Lost) PutBack(rows);
+  const bool lost = !back.empty();
+  if (lost) PutBack(back);
   m_saving.store(false);
-  return st != TSqlStatus::Lost;
+  return !lost;
 }
 
 void TDbVars::WriteExAbilInfo(std::int32_t makeIndex, const std::string& text) {
@@ -211,27 +216,12 @@ bool TDbVars::UpdateBatchAbli(TDbThread& db) {
   auto write = [&](TDbThread& t, const TAddAbilInfo& a) {
     return t.Exec(upsert, {SqlInt(a.btID), SqlText(a.sParam)});
   };
-  TSqlStatus st = db.InTransaction([&](TDbThread& t) {
-    for (const TAddAbilInfo& a : rows) {
-      const TSqlStatus s = write(t, a);
-      if (s != TSqlStatus::Ok) return s;
-    }
-    return TSqlStatus::Ok;
+  std::vector<TAddAbilInfo> back = WriteBatchRows(db, std::move(rows), write, [](const TAddAbilInfo& a) {
+    OutErrorLog("TDbThread.UpdateBatchAbli refused and dropped: make index " + std::to_string(a.btID));
   });
-  if (st == TSqlStatus::Refused) {
-    for (std::size_t i = 0; i < rows.size() && st != TSqlStatus::Lost; ++i) {
-      const TSqlStatus s = write(db, rows[i]);
-      if (s == TSqlStatus::Lost) {
-        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(i));
-        st = TSqlStatus::Lost;
-      } else if (s == TSqlStatus::Refused) {
-        OutErrorLog("TDbThread.UpdateBatchAbli refused and dropped: make index " + std::to_string(rows[i].btID));
-      }
-    }
-  }
-  if (st == TSqlStatus::Lost) {
+  if (!back.empty()) {
     std::lock_guard<std::mutex> g(m_mu);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    for (auto it = back.rbegin(); it != back.rend(); ++it) {
       if (m_abilIndex.count(it->btID)) continue;
       m_abil.push_front(std::move(*it));
       m_abilIndex.emplace(m_abil.front().btID, m_abil.begin());
