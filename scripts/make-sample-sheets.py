@@ -42,7 +42,8 @@ write('cfg_equip.xls', [header,
 # parameter names skill 3 of cfg_magic.xls).
 write('cfg_item.xls', [header,
                        item_row({0: 1, 1: u'金币', 2: 41}),
-                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 17: '13', 30: 1}),
+                       # The grocer sells it at its price (column 13).
+                       item_row({0: 2, 1: u'金创药', 2: 3, 10: '3#1#5', 13: 40, 17: '13', 30: 1}),
                        item_row({0: 3, 1: u'基本剑术', 2: 4, 19: '3'}),
                        # Reagents (StdMode 25): an amulet (Shape 5) and the green
                        # (Shape 1) and red (Shape 2) poison powders, 50 uses each.
@@ -105,6 +106,9 @@ write('cfg_magic.xls', [magic_row({0: '//id', 1: 'name', 32: 'cd', 41: 'formula'
                         magic_row({0: 2, 1: u'治愈术', 2: 2, 3: 2, 4: 5, 5: 4, 6: 8, 10: 2, 11: 7, 12: 50,
                                    13: 11, 14: 100, 15: 16, 16: 200, 32: 1500, 41: '<SKILLLV>*4+10'}),
                         magic_row({0: 3, 1: u'基本剑术', 10: 0, 11: 7, 12: 50, 13: 11, 14: 100, 15: 16, 16: 200}),
+                        # The skeleton summon (one amulet a cast; the servant is 变异骷髅).
+                        magic_row({0: 17, 1: u'召唤骷髅', 2: 2, 3: 2, 4: 5, 10: 2, 11: 7, 12: 50, 13: 11, 14: 100,
+                                   15: 16, 16: 200, 32: 1000}),
                         # The custom magics of cfg_magiccustom.xls: a poison cloud that costs
                         # no MP, and a warrior blow that needs 5 MP to be switched on.
                         magic_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 5: 8, 6: 14, 10: 2, 11: 1, 12: 50,
@@ -164,7 +168,10 @@ mon_sheet = [mon_titles,
 mon_sheet += [mon_row({0: 7, 1: u'弓箭手', 2: 20, 3: 3, 4: 15, 5: 30, 12: 600, 15: 1000, 17: '255', 20: 12,
                        34: 5000, 39: 8, 40: 10}),
               mon_row({0: 8, 1: u'地钉', 2: 85, 3: 2, 4: 16, 5: 8, 8: 60, 12: 600, 15: 1500, 17: '255', 20: 7,
-                       34: 60, 39: 3, 40: 5})]
+                       34: 60, 39: 3, 40: 5}),
+              # The skeleton the summon calls (no spawn rule places it).
+              mon_row({0: 9, 1: u'变异骷髅', 2: 81, 3: 2, 4: 15, 5: 5, 12: 1000, 15: 1500, 17: '255',
+                       20: 6, 34: 40, 39: 3, 40: 6})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)

@@ -45,6 +45,10 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  magic/BuiltinBranchesTest.cpp
+  magic/GroundFieldsTest.cpp
+  magic/RainSeizeSpellsTest.cpp
+  magic/ReactiveJointTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp
@@ -59,6 +63,8 @@ set(QUARN_THREADED_TESTS
   magic/CurseSpellsTest.cpp
   magic/SelfSpellsTest.cpp
   magic/SpRingTest.cpp
+  magic/ServantSpellsTest.cpp
+  magic/DrainDollTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
   monsters/BurrowFamiliesTest.cpp
@@ -72,6 +78,7 @@ set(QUARN_THREADED_TESTS
   monsters/FamiliesWiringTest.cpp
   monsters/GateMonTest.cpp
   monsters/GuardTest.cpp
+  monsters/MonsterDataConsoleTest.cpp
   monsters/MonsterTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
@@ -80,6 +87,8 @@ set(QUARN_THREADED_TESTS
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
   monsters/StrikeFamiliesTest.cpp
+  monsters/TrainerTest.cpp
+  player/PlayCloneTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp
@@ -101,6 +110,7 @@ set(QUARN_THREADED_TESTS
   script/loaders/MerchantLoaderTest.cpp
   script/loaders/MonsterLoadersTest.cpp
   script/loaders/NpcListLoaderTest.cpp
+  script/loaders/ThrowItemTest.cpp
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp

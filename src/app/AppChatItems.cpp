@@ -6,6 +6,7 @@
 #include "foundation/records/MapItem.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/chatitems/ChatDropItem.h"
@@ -25,8 +26,12 @@ constexpr std::int32_t kAnnouncedDropProp = 13;
 bool OpGetChatItem(TPlayObject& p, TProcessMessage& m) {
   TChatDropItemMgr* mgr = ChatDropItemMgr();
   if (!mgr) return true;
-  if (std::optional<std::string> coded = mgr->ClientGetChatItem(m.sMsg))
-    p.SendDefMessage(SM_GETCHATITEM, 0, 0, 0, 0, *coded);
+  // The number comes coded, as every client text.
+  if (std::optional<std::string> coded = mgr->ClientGetChatItem(DeCodeString(m.sMsg))) {
+    // The stored text is coded already: it goes out as it is.
+    const TDefaultMessage head = MakeDefaultMsg(SM_GETCHATITEM, 0, 0, 0, 0);
+    p.SendSocket(&head, *coded);
+  }
   return true;
 }
 

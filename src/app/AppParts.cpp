@@ -20,6 +20,8 @@
 #include "items/mining/PileStoneMgr.h"
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
+#include "monsters/editor/MonsterDataConsole.h"
+#include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
 #include "script/loaders/FrmDB.h"
@@ -174,6 +176,8 @@ void WireAppParts(TServiceParts& parts) {
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));
   parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
+  // The monster sheet editor's forms on the web console.
+  RegisterMonsterDataConsoleRoutes(&MonData);
 }
 
 }  // namespace quarn

@@ -23,6 +23,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/StopAsked.h"
 #include "foundation/wire/idents/LauncherIdents.h"
+#include "monsters/editor/MonsterDataManager.h"
 
 namespace quarn {
 // Wires the parts that exist in the layers above the engine.
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   logger.Start();
   InitUnitGlobals();
   OpenNumberMarks();
+  // The editor models live for the whole process (g_MonData).
+  CreateMonData();
 
   int code = 0;
   {
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
   }
   SaveNumberMarks();
   CloseNumberMarks();
+  FreeMonData();
   FinalUnitGlobals();
   OutErrorLog("quarnserver stopped");
   logger.Stop();

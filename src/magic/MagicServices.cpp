@@ -9,7 +9,9 @@
 #include "magic/skillcfg/SkillSideTables.h"
 #include "magic/spell/MagicManager.h"
 #include "magic/spell/SpRingMagic.h"
+#include "magic/spell/BuiltinBranches.h"
 #include "magic/spell/SpellStrikeHooks.h"
+#include "magic/spell/ServantBranches.h"
 #include "magic/spell/SupportBranches.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
@@ -57,6 +59,20 @@ class TMagicCreatureWorld final : public ICreatureWorld {
   void ClacCurseDoll(TBaseObject* struck, TBaseObject* hiter, std::int64_t nDamage) override {
     if (TMagicManager* m = MagicManager.load()) m->ClacCurseDoll(struck, hiter, nDamage);
   }
+  void DelaySkill(TBaseObject* cret, const std::string& sMsg) override {
+    if (TMagicManager* m = MagicManager.load()) m->DelaySkill(cret, sMsg);
+  }
+  void ClacThrunderThornsDmg(TBaseObject* defender, TBaseObject* attacker) override {
+    if (TMagicManager* m = MagicManager.load()) m->ClacThrunderThornsDmg(defender, attacker);
+  }
+  std::int64_t ClacFlowerTranWoodDmg(TBaseObject* defender, TBaseObject* attacker, std::int64_t nDamage) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->ClacFlowerTranWoodDmg(defender, attacker, nDamage) : 0;
+  }
+  std::int32_t ExtraHeal(TBaseObject* player) override {
+    TMagicManager* m = MagicManager.load();
+    return m ? m->ExtraHeal(player) : 0;
+  }
   void MakePosionVal(TBaseObject* hiter, TBaseObject* struck, std::int64_t nDamage, std::int32_t nSkillID) override {
     if (TMagicManager* m = MagicManager.load()) m->MakePosionVal(hiter, struck, nDamage, nSkillID);
   }
@@ -82,6 +98,8 @@ class TMagicServices final : public TOtherServicesRelay {
       if (!MagicManager.load()) {
         auto* mm = new TMagicManager();
         InstallSupportBranches(*mm);
+        InstallBuiltinBranches(*mm);
+        InstallServantBranches(*mm);
         MagicManager.store(mm);
       }
       // custom magics (ids above 1200) and the spells' part of map events

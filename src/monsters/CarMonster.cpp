@@ -100,19 +100,30 @@ void TCarMonster::Run() {
   if (home == nullptr || TThreadPool::CurrentPool() != home) return;
   TRunTickState st;
   st.now = GetTickCount64();
+  // The thread's debug stages 40 to 45, each measured from the one before.
+  TCarStages stages{dynamic_cast<TEnvirThread*>(world), GetTickNs()};
   try {
     if (!RunMessagePump(st)) return;
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TCarMonster::Run 0: ", e);
   }
+  stages.Mark(0);
   try {
-    CarLogic(st.now);
+    CarLogic(st, stages);
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TCarMonster::Run 1: ", e);
   }
 }
 
-void TCarMonster::CarLogic(Tick now) {
+void TCarMonster::TCarStages::Mark(int n) {
+  static const char* const kNames[] = {"40.TCarMonster.Run0 Operate", "41.TCarMonster.Run1 Operate",
+                                       "42.TCarMonster.Run2 Operate", "43.TCarMonster.Run3 Operate",
+                                       "44.TCarMonster.Run4 Operate", "45.TCarMonster.Run5 Operate"};
+  if (thread && n >= 0 && n < 6) thread->DoDebugInfo(kCarFirstDebugStage + n, kNames[n], begin);
+}
+
+void TCarMonster::CarLogic(TRunTickState& st, TCarStages& stages) {
+  const Tick now = st.now;
   if (m_boKill) {
     m_boKill = false;
     Die();
@@ -135,6 +146,7 @@ void TCarMonster::CarLogic(Tick now) {
       if (IPlayerCore* pc = master->PlayerCore()) pc->SetObjCar(nullptr);
     return;
   }
+  stages.Mark(1);
   // The master: lost, kept, or found again.
   if (CarLive(m_Master)) {
     TBaseObject* master = m_Master;
@@ -163,12 +175,18 @@ void TCarMonster::CarLogic(Tick now) {
       }
     }
   }
+  stages.Mark(2);
   if (CarLive(m_Master)) Movement(now);
+  stages.Mark(3);
   StatusTimers(now);
+  // The full-body colour ends as on every creature.
+  RunBodyColorEnd(st);
+  stages.Mark(4);
   if (m_boFightFlag && CarSince(now, m_FightToMaster.nTime) > kFightNoticeMs) {
     m_FightToMaster.nTime = static_cast<std::int64_t>(now);
     if (CarLive(m_Master)) MasterLabel(m_Master, "@DartCarAttacked");
   }
+  stages.Mark(5);
 }
 
 void TCarMonster::Movement(Tick now) {
@@ -190,7 +208,9 @@ void TCarMonster::Movement(Tick now) {
     if (m_RunPathIndex >= last && m_nCurrX == CarCellX(end) && m_nCurrY == CarCellY(end)) {
       m_RunPath.clear();
       m_RunPathIndex = 0;
+      // Every finder the drive used lets its routes go.
       if (m_FindPath) m_FindPath->UnInit();
+      if (auto* t = dynamic_cast<TEnvirThread*>(m_PEnvir ? m_PEnvir->m_ehr : nullptr)) t->PathFinder().UnInit();
       m_nTargetX = -1;
       m_naimX = -1;
       if (m_boRunPathing) {

@@ -14,6 +14,8 @@
 
 namespace quarn {
 
+class TEnvirThread;
+
 class TCarMonster : public TMonster {
  public:
   static constexpr std::int32_t kDartCarKind = 87;  // OBJ_DARTCAR
@@ -21,6 +23,8 @@ class TCarMonster : public TMonster {
   static constexpr std::int64_t kLostCheckMs = 1000;
   static constexpr std::int64_t kLostMsgMs = 8000;
   static constexpr std::int64_t kGhostAfterDeathMs = 2000;
+  // The world thread's debug stages of the tick: 40 (messages) to 45.
+  static constexpr std::int32_t kCarFirstDebugStage = 40;
 
   explicit TCarMonster(std::int32_t nRace = 128);
   ~TCarMonster() override;
@@ -48,7 +52,13 @@ class TCarMonster : public TMonster {
   bool m_boCarLiveAtMasterOffLine = true;
 
  private:
-  void CarLogic(Tick now);
+  // The tick's debug stages on the cart's world thread (none: not counted).
+  struct TCarStages {
+    TEnvirThread* thread;
+    std::int64_t begin;
+    void Mark(int n);  // stage 40 + n ends
+  };
+  void CarLogic(TRunTickState& st, TCarStages& stages);
   // The master's label (nothing without a live player master).
   void MasterLabel(TBaseObject* master, const char* sLabel);
   TBaseObject* MasterByAccount() const;

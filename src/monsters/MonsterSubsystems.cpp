@@ -1,5 +1,7 @@
 #include "monsters/MonsterSubsystems.h"
 
+#include "monsters/npc/Trainer.h"
+
 #include "world/creature/MonsterTables.h"
 
 #include "engine/user/EngineRegistries.h"
@@ -61,6 +63,7 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
   SetCreatureRegistriesSource([registries]() -> const TEngineRegistries* { return registries ? registries() : nullptr; });
   SetMonsterRegistriesSource(std::move(registries));
   RegisterFamilyRaces();
+  RegisterTrainerRace();
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
     TBaseObject* o = AsCret(c);
@@ -192,6 +195,12 @@ void TMonsterSubsystems::DelMon(TEnvirnoment* envir, TCellCreature* mon) {
   TBaseObject* o = AsCret(mon);
   TMonManage* mm = MonManageOf(envir);
   if (o && mm) mm->delMon(o);
+}
+
+void TMonsterSubsystems::DelMonGen(TEnvirnoment* envir, TCellCreature* mon) {
+  TBaseObject* o = AsCret(mon);
+  TMonManage* mm = MonManageOf(envir);
+  if (o && mm) mm->delMonGen(o);
 }
 
 void TMonsterSubsystems::AddMerchant(TEnvirnoment* envir, TCellCreature* npc) {

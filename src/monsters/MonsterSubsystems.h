@@ -36,6 +36,7 @@ class TMonsterSubsystems : public IWorldSubsystems {
   bool NpcInit(IWorldNpc* npc) override;
   void AddMon(TEnvirnoment* envir, TCellCreature* mon) override;
   void DelMon(TEnvirnoment* envir, TCellCreature* mon) override;
+  void DelMonGen(TEnvirnoment* envir, TCellCreature* mon) override;
   void AddMerchant(TEnvirnoment* envir, TCellCreature* npc) override;
   void DelMerchant(TEnvirnoment* envir, TCellCreature* npc) override;
   void ClearMonByObj(TCellCreature* mon, bool boNoItem) override;

@@ -152,6 +152,9 @@ struct TPlayScriptFields {
   IWorldNpc* m_CurrNPC = nullptr;  // the NPC of the last dialog
   std::int32_t m_nScriptGotoCount = 0;
   std::string m_sScriptCurrLable, m_sScriptLable, m_sScriptGoBackLable;
+  std::string m_sTempHeroName;  // the hero name typed at a merchant ("@BuHero"), at most 50 characters
+  bool m_BoUpgWeapon = false;   // the last weapon hand-in at a merchant succeeded
+  bool m_boSendMsgFlag = false;  // may shout once through the castle official
   std::string m_NPCSayMsg;         // the page last sent
   std::string m_sPlayDiceLabel;    // the pending dice label (one use)
   std::array<std::string, kCustParamCount> m_sCustParam;

@@ -522,6 +522,9 @@ class TPlayObject : public TAnimalObject,
   std::int32_t StorageCapacity() const;
   // The merchant of the player's map with that index (nullptr: none).
   IWorldNpc* FindMerchantOnMap(std::int32_t nMerchant, TMerchantView& view);
+  // SM_SAVEITEMLIST: the warehouse list as the merchant sUserID opens it
+  // (refused on maps that forbid the warehouse).
+  void SendSaveItemList(const std::string& sUserID);
   // SM_MENU_OK on behalf of a merchant.
   void SendMenuMsg(const TMerchantView& npc, const std::string& sMsg, const std::string& sBtn1,
                    const std::string& sBtn2);
@@ -667,6 +670,7 @@ class TPlayObject : public TAnimalObject,
   void HasLevelUp(std::int32_t nOldLevel);
   bool LevelLocked() const;
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
+  void TrainSkillById(std::int32_t nMagicId) override;
   bool CheckMagicLevelup(TUserMagic* UserMagic) override;
   bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
   bool ReadBook(const TMagic* magic);

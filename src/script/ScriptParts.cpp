@@ -18,12 +18,15 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/VariablesList.h"
+#include "script/merchant/MerchantRows.h"
+#include "script/merchant/Officials.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/PlayerScriptHost.h"
 #include "script/npc/RegistFunc.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "script/npc/SystemNpcs.h"
 #include "script/textvars/TextVars.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -90,12 +93,7 @@ class TScriptLoader final : public IDataLoader {
         if (code >= 0) PublishLuaList(cond, std::move(list));
         return code;
       }
-      case TLoadId::LoadMapQuest: {
-        int code = m_inner->RunLoad(id);
-        // Also when the map quest list is missing.
-        CreateSystemNpcs();
-        return code;
-      }
+      case TLoadId::LoadMapQuest: return LoadMapQuestWithSystemNpcs(*m_inner);
       default: return m_inner->RunLoad(id);
     }
   }
@@ -111,6 +109,13 @@ class TScriptLoader final : public IDataLoader {
 };
 
 }  // namespace
+
+int LoadMapQuestWithSystemNpcs(IDataLoader& inner) {
+  const int code = inner.RunLoad(TLoadId::LoadMapQuest);
+  CreateSystemNpcs();
+  WorldSubsystems().ReloadRobot();
+  return code;
+}
 
 void WireScriptParts(TServiceParts& parts) {
   // The NPC classes load, clear and run their scripts through this area.
@@ -148,6 +153,10 @@ void WireScriptParts(TServiceParts& parts) {
     };
     SetTextVarWorld(std::move(world));
   }
+  // The player's merchant requests reach the merchants through their rows.
+  RegisterMerchantRows();
+  // The guild and castle officials' own tags, after the common ones.
+  InstallOfficialVarText();
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());

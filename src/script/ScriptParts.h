@@ -7,8 +7,13 @@
 // stop.
 namespace quarn {
 
+class IDataLoader;
 struct TServiceParts;
 // Wraps parts.Other and parts.Loader (their placeholders when unset).
 void WireScriptParts(TServiceParts& parts);
+// The map quest load as the start-up and the reloads run it: the inner
+// loader's, then the system NPCs (also when the list is missing), then the
+// scheduled robots reloaded onto the new robot NPC. The inner code.
+int LoadMapQuestWithSystemNpcs(IDataLoader& inner);
 
 }  // namespace quarn

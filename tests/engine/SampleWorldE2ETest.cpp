@@ -375,7 +375,7 @@ TEST_F(SampleWorldE2E, TheSampleWorldLoadsItsMonsterTablesAndTheClientEntersIt) 
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("怪物刷新配置文件已经加载成功") != std::string::npos; }))
       << world.Logs();
   // The monsters' speech loads later in the start than the spawn list.
-  for (const char* line : {"怪物数据库信息已经加载成功(8).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
+  for (const char* line : {"怪物数据库信息已经加载成功(9).", "怪物刷新规则已加载(6).", "自定义怪物攻击已加载(1).",
                            "怪物说话信息已加载(2)."})
     EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(line) != std::string::npos; })) << line << "\n"
                                                                                           << world.Logs();
@@ -759,6 +759,58 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
   EXPECT_EQ(world.Logs().find("ReadBook"), std::string::npos);
 }
 
+// A Taoist who knows the skeleton summon (cfg_magic.xls, skill 17) and
+// wears an amulet casts it: one use of the amulet goes, the client hears of
+// one servant called by skill 17 and sees the skeleton (cfg_monster.xls)
+// appear beside it.
+TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
+  constexpr int kAmuletIndex = 4, kSkeletonSkill = 17, kAmuletSlot = 9;
+  editRecord = [&](THumData& r) {
+    r.Abil.Level = 20;
+    r.btJob = 2;
+    r.Abil.MP = r.Abil.MaxMP = 100;
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    auto skill = std::make_unique<TSaveUserMagicObj>();
+    skill->wMagIdx = kSkeletonSkill;
+    skill->btLevel = 1;
+    ext.MagicList.Add(std::move(skill));
+    auto amulet = std::make_unique<TUserItem>();
+    amulet->_wIndex = kAmuletIndex;
+    amulet->_MakeIndex = 900011;
+    amulet->SetsMakeIndex(MakeIndexText(0, 900011));
+    amulet->btWhere = kAmuletSlot;
+    amulet->SetDura(5000);
+    amulet->DuraMax = 5000;
+    ext.AllUseItems.Add(std::move(amulet));
+    r.AppendString = ext.asstring(true);
+  };
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  // A request that comes before the spell interval has passed since the
+  // log-on is refused: ask again until the summon is told.
+  const auto summoned = [&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_DOGDIE && m.head.Recog == 1 && m.head.Param == 1 && m.head.Tag == kSkeletonSkill;
+    });
+  };
+  bool told = false;
+  for (int tries = 0; tries < 20 && !told; ++tries) {
+    SendClient(CM_SPELL, (20 << 16) | 20, kSkeletonSkill, 0, "");
+    told = Await(summoned, 900);
+  }
+  EXPECT_TRUE(told) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      // A servant's name line carries its master's name after its own.
+      return m.head.Ident == SM_TURN && m.raw.size() == kDescBytes && DescName(m).rfind("变异骷髅", 0) == 0;
+    });
+  })) << Dump() << world.Logs();
+}
+
 // The grocer keeps the warehouse: the client stores two of its five
 // potions there (a split), reclaims the three left in the bag for gold (the
 // sample's reclaim table pays 5 gold a potion), then takes one of the two
@@ -826,6 +878,104 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
   EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->MakeIndexEx(), storedIndex);
   EXPECT_EQ(ext.StoreItems.At<TUserItem>(0)->GetnOverLap(), 1);
   EXPECT_EQ(world.Logs().find("LoadReclaim"), std::string::npos);
+}
+
+// The grocer sells and buys: a client with 1,000 gold opens its goods list
+// (the potion at its sheet price of 40, in stock once the first refill pass
+// has run), buys one, opens the selling panel, asks what the potion fetches
+// (half its price) and sells it back; the quitting save holds 1,000 - 40 + 20.
+TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  std::int32_t grocer = 0;
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
+  const std::string index = std::to_string(grocer);
+  auto openPage = [&] {
+    const std::size_t before = got.size();
+    SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
+                         [](const WorldMsg& m) { return m.head.Ident == SM_MERCHANTSAY; });
+    });
+  };
+  auto select = [&](const char* label, std::int32_t answer) {
+    const std::size_t before = got.size();
+    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"" + label + "\"}");
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
+                         [answer](const WorldMsg& m) { return m.head.Ident == answer; });
+    });
+  };
+  // The potion's entry of the last goods list (null when it is not stocked).
+  auto potionOffer = [&]() -> json {
+    const WorldMsg* list = Last(SM_SENDGOODSLIST);
+    if (!list) return {};
+    const json j = json::parse(list->text, nullptr, false);
+    if (!j.is_object() || !j.contains("Items")) return {};
+    for (const json& e : j["Items"])
+      if (e.value("Name", "") == "金创药" && e.value("Stock", 0) > 0) return e;
+    return {};
+  };
+  // The first refill pass runs with the map's first NPC update.
+  json offer;
+  for (int i = 0; i < 40 && offer.is_null(); ++i) {
+    ASSERT_TRUE(openPage()) << Dump() << world.Logs();
+    ASSERT_TRUE(select("@buy", SM_SENDGOODSLIST)) << Dump() << world.Logs();
+    offer = potionOffer();
+    if (offer.is_null()) std::this_thread::sleep_for(1s);
+  }
+  ASSERT_FALSE(offer.is_null()) << Dump() << world.Logs();
+  EXPECT_EQ(offer["Price"], 40);
+  EXPECT_EQ(offer["SubMenu"], 0);
+  // Requests name the merchant by the identity its panels carry.
+  const std::string merchant = json::parse(Last(SM_SENDGOODSLIST)->text).value("UserID", "");
+  ASSERT_FALSE(merchant.empty());
+
+  SendClient(CM_USERBUYITEM, 0, 0, 0,
+             "{\"UserID\":\"" + merchant + "\",\"Name\":\"金创药\",\"SMakeIndex\":\"\",\"cnt\":1}");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_BUYITEM_SUCCESS_New || m.head.Ident == SM_BUYITEM_FAIL;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_EQ(Last(SM_BUYITEM_FAIL), nullptr) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_BUYITEM_SUCCESS_New)->text, nullptr, false)["Gold"], 960);
+  ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump();
+  const json added = json::parse(Last(SM_ADDITEM)->text, nullptr, false);
+  ASSERT_TRUE(added.is_object()) << Last(SM_ADDITEM)->text;
+  const std::string bought = added.value("SMakeIndex", "");
+  ASSERT_FALSE(bought.empty()) << Last(SM_ADDITEM)->text;
+
+  // The buy page has no links of its own: the main page offers "@sell".
+  ASSERT_TRUE(openPage()) << Dump();
+  ASSERT_TRUE(select("@sell", SM_SENDUSERSELL)) << Dump() << world.Logs();
+  EXPECT_EQ(json::parse(Last(SM_SENDUSERSELL)->text, nullptr, false), json({{"UserID", merchant}}));
+  const std::string item = "{\"UserID\":\"" + merchant + "\",\"SMakeIndex\":\"" + bought + "\"}";
+  SendClient(CM_MERCHANTQUERYSELLPRICE, 0, 0, 0, item);
+  ASSERT_TRUE(AwaitIdent(SM_SENDBUYPRICE)) << Dump() << world.Logs();
+  EXPECT_EQ(Last(SM_SENDBUYPRICE)->head.Recog, 20);
+  SendClient(CM_USERSELLITEM, 0, 0, 0, item);
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_USERSELLITEM_OK || m.head.Ident == SM_USERSELLITEM_FAIL;
+    });
+  })) << Dump() << world.Logs();
+  EXPECT_EQ(Last(SM_USERSELLITEM_FAIL), nullptr) << Dump();
+
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.MoneyArr[0], 980u);
+  THumanDBExtObj ext;
+  ASSERT_GT(ext.Fromstring(saved.AppendString, true), 0u);
+  EXPECT_EQ(ext.BagItems.Count(), 0);
+  const std::string logs = world.Logs();
+  for (const char* gone : {"merchant state files", "race 55 has no class"})
+    EXPECT_EQ(logs.find(gone), std::string::npos) << gone << "\n" << logs;
 }
 
 // The take-back is the grocer's because its script header says so: with
@@ -944,6 +1094,55 @@ TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
   ASSERT_TRUE(Await(con(1))) << Dump() << world.Logs();
   SendClient(CM_HIT, (20 << 16) | 25, 0, 2, "");
   EXPECT_TRUE(Await(con(0))) << Dump() << world.Logs();
+}
+
+// The sample's robot, on a one-second timetable in this copy, runs its
+// label on the robot NPC: THROWITEM puts a potion (property 13) near
+// (40, 30) through the map's world thread, which announces it to every
+// client and keeps it for chat links; the client near by sees the potion,
+// clicks its link (CM_GETCHATITEM with the item's number) and gets the
+// item's record back.
+TEST_F(SampleWorldE2E, TheRobotThrowsThePotionWhoseAnnouncedLinkTheClientClicks) {
+  world.dir.Write("Envir/Robot_def/SampleBot.txt", "#AUTORUN NPC SEC 1 @SampleTick 2\r\n");
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(38, 27)) << world.Logs();
+  // The announcement names the potion.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.text.find("掉落") != std::string::npos && m.text.find("金创药") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_TRUE(Await(Shown("金创药", 40, 30))) << Dump() << world.Logs();
+  std::int64_t id = 0;
+  for (const WorldMsg& m : got)
+    for (const GroundItem& g : ShownItems(m))
+      if (g.name == "金创药") id = g.id;
+  ASSERT_NE(id, 0);
+  SendClient(CM_GETCHATITEM, 0, 0, 0, std::to_string(id));
+  ASSERT_TRUE(AwaitIdent(SM_GETCHATITEM)) << Dump() << world.Logs();
+  // The item's record, coded once.
+  const WorldMsg& answer = *Last(SM_GETCHATITEM);
+  EXPECT_EQ(answer.head.Recog, 0);
+  std::string bytes(answer.raw.size(), '\0');
+  bytes.resize(DecodeBuffer(answer.raw, bytes.data(), bytes.size()));
+  TUserItem linked;
+  ASSERT_GT(linked.FromBuf(bytes.data(), bytes.size()), 0u);
+  EXPECT_EQ(linked.GetwIndex(), kPotionIndex);
+  // An unknown number gets no answer; the robot line fired without errors.
+  const std::size_t answers = static_cast<std::size_t>(
+      std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_GETCHATITEM; }));
+  SendClient(CM_GETCHATITEM, 0, 0, 0, "999999999");
+  EXPECT_FALSE(Await([answers](const std::vector<WorldMsg>& v) {
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const WorldMsg& m) {
+             return m.head.Ident == SM_GETCHATITEM;
+           })) > answers;
+  }, 1500));
+  const std::string logs = world.Logs();
+  for (const char* missing : {"THROWITEM", "脚本错误"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
 }
 
 }  // namespace

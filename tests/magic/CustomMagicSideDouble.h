@@ -21,7 +21,6 @@ class CustomSideDouble final : public ICustomMagicSide {
   std::map<std::int32_t, TWarriorMagicInfo> switches;
   std::int32_t spellPoint = 10;
   std::int32_t skillPower = 0, defSkillPower = 0;
-  std::int32_t slaveCount = -1;
 
   bool CarriesItems(TBaseObject*) override { return true; }
   std::vector<TCMWornItem> WornItems(TBaseObject*) override { return worn; }
@@ -54,7 +53,6 @@ class CustomSideDouble final : public ICustomMagicSide {
     w.nMagicID = static_cast<std::uint16_t>(id);
     return &w;
   }
-  void SetMakeSlaveCount(TBaseObject*, std::int32_t n) override { slaveCount = n; }
 };
 
 }  // namespace quarn::test

@@ -2,6 +2,7 @@
 // A player side for the spell tests: worn reagents by slot, a bag of
 // reagents, the powder fields and the ring wear, all recorded. The real
 // player's side is tested in tests/player.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +82,22 @@ class SpellSideDouble final : public ISpellPlayerSide {
     return true;
   }
   void SetIntervals(TBaseObject* who, const TSpellIntervals& in) override { intervals[who] = in; }
+  // Summons and clones: the count after the last summon, the clones asked
+  // for (made by `makeClone` when set) and the hints sent.
+  std::int32_t makeSlaveCount = -1;
+  void SetMakeSlaveCount(TBaseObject*, std::int32_t n) override { makeSlaveCount = n; }
+  std::int32_t liveClones = 0;
+  std::int32_t FenShenCount(TBaseObject*) override { return liveClones; }
+  std::vector<TFenShenSpec> clones;
+  std::function<TBaseObject*(TBaseObject*, const TFenShenSpec&)> makeClone;
+  TBaseObject* MakeFenShen(TBaseObject* caster, const TFenShenSpec& spec) override {
+    clones.push_back(spec);
+    return makeClone ? makeClone(caster, spec) : caster;
+  }
+  std::vector<std::string> hints;  // "<id>:<text>"
+  void SysMsgHint(TBaseObject*, std::int32_t id, const std::string& s) override {
+    hints.push_back(std::to_string(id) + ":" + s);
+  }
 };
 
 }  // namespace quarn::test

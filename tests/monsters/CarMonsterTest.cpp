@@ -184,5 +184,36 @@ TEST_F(CarMonsterTest, AliveTimeHitsAndRegistry) {
   EXPECT_EQ(TCarMonster::Instances().size(), before);
 }
 
+// The tick reports its six debug stages to its world thread, and a timed
+// full-body colour ends as on other creatures (an automatic one stays).
+TEST_F(CarMonsterTest, TickStagesAndTheFullBodyColourEnd) {
+  OnWorld([&] {
+    Cast c(m);
+    PlayerDouble* p = nullptr;
+    TCarMonster* cart = Cart(c, p, 10, 10);
+    auto* thread = dynamic_cast<TEnvirThread*>(m->m_ehr);
+    ASSERT_NE(thread, nullptr);
+    cart->m_FullBodyColorEnable = true;
+    cart->m_FullBodyColor = 100;
+    cart->m_FullBodyColorTick = GetTickCount64() + 1000;
+    Step(cart);
+    for (int n = 0; n < 6; ++n)
+      EXPECT_EQ(thread->DebugStageName(40 + n), std::to_string(40 + n) + ".TCarMonster.Run" + std::to_string(n) +
+                                                    " Operate");
+    EXPECT_TRUE(cart->m_FullBodyColorEnable) << "not yet over";
+    Step(cart, 8);
+    EXPECT_FALSE(cart->m_FullBodyColorEnable);
+    EXPECT_EQ(cart->m_FullBodyColor, 255);
+    EXPECT_EQ(cart->m_FullBodyColorTick, 0u);
+    cart->m_FullBodyColorEnable = true;
+    cart->m_FullBodyColorAutoEnable = true;
+    cart->m_FullBodyColor = 100;
+    cart->m_FullBodyColorTick = GetTickCount64();
+    Step(cart, 3);
+    EXPECT_TRUE(cart->m_FullBodyColorEnable);
+    EXPECT_EQ(cart->m_FullBodyColor, 100);
+  });
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -12,7 +12,10 @@
 #include "script/CompilerTestKit.h"
 #include "script/FuncLableList.h"
 #include "script/npc/MyLua.h"
+#include "script/ScriptParts.h"
 #include "script/npc/SystemNpcs.h"
+#include "support/PlaceholderParts.h"
+#include "world/thread/WorldSubsystems.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn {
@@ -137,6 +140,28 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   EXPECT_EQ(labels->Probe("@RUN"), 2);
 
   threads.StopAll();
+  FreeRobotNpc();
+  FreeFuncLableList();
+}
+
+// The map quest load ends with the system NPCs made and the robots
+// reloaded onto the new robot NPC, also when the inner load fails.
+TEST(SystemNpcs, MapQuestLoadMakesTheNpcsThenReloadsTheRobots) {
+  struct Subsystems final : IWorldSubsystems {
+    int reloads = 0;
+    bool robotNpcThen = false;
+    void ReloadRobot() override {
+      ++reloads;
+      robotNpcThen = RobotNpc() != nullptr;
+    }
+  } sub;
+  ScriptEnvKit kit;
+  SetWorldSubsystems(&sub);
+  test::PlaceholderLoader inner;
+  EXPECT_EQ(LoadMapQuestWithSystemNpcs(inner), 0);
+  EXPECT_EQ(sub.reloads, 1);
+  EXPECT_TRUE(sub.robotNpcThen);
+  SetWorldSubsystems(nullptr);
   FreeRobotNpc();
   FreeFuncLableList();
 }

@@ -117,6 +117,7 @@ class TDelaySkillObj : public TMsgObj {
   std::int32_t Power = 0;
   std::int32_t Range = 0;
   std::int32_t Time = 0;
+  std::string MapName;  // the map the fire was cast on
 };
 
 // 15

@@ -45,7 +45,7 @@ QUARN_MSG_CLASS_IMPL(TDelaySkillObj, 14, QMSG_PROP(TDelaySkillObj, SkillID), QMS
                      QMSG_PROP(TDelaySkillObj, SenderID), QMSG_PROP(TDelaySkillObj, TargetIDList),
                      QMSG_PROP(TDelaySkillObj, TargetX), QMSG_PROP(TDelaySkillObj, TargetY),
                      QMSG_PROP(TDelaySkillObj, Power), QMSG_PROP(TDelaySkillObj, Range),
-                     QMSG_PROP(TDelaySkillObj, Time))
+                     QMSG_PROP(TDelaySkillObj, Time), QMSG_PROP(TDelaySkillObj, MapName))
 QUARN_MSG_CLASS_IMPL(TDelaySkill_TargObj, 15, QMSG_PROP(TDelaySkill_TargObj, TargetID))
 QUARN_MSG_CLASS_IMPL(TUpgradeObj, 16, QMSG_PROP(TUpgradeObj, CanUseUpgPoint), QMSG_PROP(TUpgradeObj, MaxUpgPointLevel),
                      QMSG_PROP(TUpgradeObj, UsedUpgPoint), QMSG_PROP(TUpgradeObj, UpgradeMaxDC),

@@ -1,5 +1,6 @@
 #include "items/sheet/XlsSheet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -156,6 +157,30 @@ void TXlsSheet::SetAsString(int Col, int Row, std::string_view Value) {
   int r = 0, c = 0;
   Absolute(Col, Row, r, c);
   PutText(r, c, Value);
+}
+
+void TXlsSheet::DeleteRow(int Row) {
+  if (Row < 0) return;
+  const int r = m_firstRow + Row;
+  if (r >= static_cast<int>(m_rows.size())) return;
+  m_rows.erase(m_rows.begin() + r);
+  // The used rectangle again from the cells left.
+  m_cells = 0;
+  for (int y = 0; y < static_cast<int>(m_rows.size()); ++y)
+    for (int x = 0; x < static_cast<int>(m_rows[static_cast<std::size_t>(y)].size()); ++x) {
+      if (m_rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)].kind == TKind::None) continue;
+      if (m_cells == 0) {
+        m_firstRow = m_lastRow = y;
+        m_firstCol = m_lastCol = x;
+      } else {
+        m_firstRow = std::min(m_firstRow, y);
+        m_lastRow = std::max(m_lastRow, y);
+        m_firstCol = std::min(m_firstCol, x);
+        m_lastCol = std::max(m_lastCol, x);
+      }
+      ++m_cells;
+    }
+  if (m_cells == 0) m_firstRow = m_firstCol = m_lastRow = m_lastCol = 0;
 }
 
 }  // namespace quarn

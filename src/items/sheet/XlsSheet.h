@@ -52,6 +52,9 @@ class TXlsSheet {
   void SetAsInteger(int Col, int Row, std::int32_t Value);
   void SetAsFloat(int Col, int Row, double Value);
   void SetAsString(int Col, int Row, std::string_view Value);
+  // Deletes the whole row; the rows below move up one. A row outside the
+  // stored cells changes nothing.
+  void DeleteRow(int Row);
 
   // ---- absolute access (readers and writers of the file format) ----
   enum class TKind : std::uint8_t { None, Number, Text };

@@ -72,7 +72,7 @@ bool TCustomMagicManager::RecallMonster(TBaseObject* A, const TUserMagic* U, con
   TBaseObject* slave = A->MakeSlave(r.sMonName, level, level, 1, kSummonRoyaltySec, false, id);
   if (custom::Live(slave)) {
     if (A->CheckPlayer())
-      if (ICustomMagicSide* side = CustomMagicSide()) side->SetMakeSlaveCount(A, n - 1);
+      if (ISpellPlayerSide* side = SpellPlayerSide()) side->SetMakeSlaveCount(A, n - 1);
     slave->m_MonSkillID = id;
     slave->m_MonSkillIDGroup = static_cast<std::uint32_t>(GetCallMobSetGroupID(id));
     A->Msg().SendDefMessage(SM_DOGDIE, 1, n, id, cfg.boCanCallBoneDog ? 1 : 0, r.sMonName);

@@ -56,8 +56,6 @@ class ICustomMagicSide {
   // The player's switch of a warrior magic (GetWarrorMagicData); with
   // boCreate a missing one is appended (off, not auto, tick 0).
   virtual TWarriorMagicInfo* WarriorMagic(TBaseObject* who, std::int32_t nMagicId, bool boCreate) = 0;
-  // The summon count a player shows (m_MakeSlaveCount).
-  virtual void SetMakeSlaveCount(TBaseObject* /*who*/, std::int32_t /*n*/) {}
 };
 
 ICustomMagicSide* CustomMagicSide();

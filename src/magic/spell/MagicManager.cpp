@@ -132,6 +132,7 @@ bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std:
   }
 
   TSpellCast cast;
+  cast.Manager = this;
   cast.PlayObject = PlayObject;
   cast.UserMagic = UserMagic;
   cast.nTargetX = nTargetX;

@@ -19,13 +19,17 @@
 namespace quarn {
 
 class TBaseObject;
+class TMagicManager;
 struct TUserMagic;
 
 // The highest built-in magic id; above it the custom magic manager casts.
 inline constexpr std::int32_t kMaxBuiltinMagicId = 1200;
+// The god fire, whose delayed fire field arrives through RM_DELAYSKILL.
+inline constexpr std::int32_t kGodFireSkill = 197;
 
 // What one cast carries between its stages; branches read and write it.
 struct TSpellCast {
+  TMagicManager* Manager = nullptr;  // the manager that casts
   TBaseObject* PlayObject = nullptr;
   TUserMagic* UserMagic = nullptr;
   std::int32_t nTargetX = 0, nTargetY = 0;
@@ -131,6 +135,28 @@ class TMagicManager {
   // A hit on a soul doll passes (part of) its damage on to the bound target.
   void ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std::int64_t avDam);
 
+  // Makes the caster's soul doll bound to the target; false when none was made.
+  bool CurseDoll(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
+
+  // ---- the drain (StarSucking.cpp) ------------------------------------------------------
+  // Strikes the target and may heal the caster's group; true when the strike went out.
+  bool StarSucking(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic, std::int32_t nTargetX,
+                   std::int32_t nTargetY);
+
+  // ---- servants and clones (ServantSpells.cpp, CloneSpell.cpp) ------------------------
+  // Summon a servant for the caster; nForceLevel -1 takes the skill level.
+  // False when none was made (the existing ones of that name are recalled).
+  bool MagMakeSlave(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeSlaveEX(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeSinSuSlave(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nForceLevel);
+  bool MagMakeAngelSlave(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  bool MagMakeFlameDemon(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // A fighting copy of the caster (aOld: the mirror clone); aTargetX and
+  // aTargetY return its cell. False when the clone list is full or no
+  // magic stone is worn.
+  bool MagMakeClone(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t& aTargetX, std::int32_t& aTargetY,
+                    bool aOld);
+
   // ---- ring effects of area spells (SpRingEffects.cpp) --------------------------------
   // Whether the magic can carry a ring effect; id -1 any, 0..4 one.
   bool CanDoSpEffect(TBaseObject* Caster, const TUserMagic* UserMagic, std::int32_t id);
@@ -205,6 +231,98 @@ class TMagicManager {
   bool MagMakeSkyMove(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic);
   bool MagMakeSkyMoveEx(TBaseObject* avBase, TBaseObject* avTarg);
   void MagQKDNY(TBaseObject* avBase, TBaseObject* avTarg);
+
+  // ---- ground fields, the holy curtain and delayed fire (GroundFields.cpp) ----
+  // Fire diamond / wind square of burning-ground events; 0 when refused in a safe zone.
+  std::int32_t MagMakeFireCross(TBaseObject* PlayObject, std::int64_t nDamage, std::int64_t nHTime, std::int32_t nX,
+                                std::int32_t nY, bool bNoFireSafeZone);
+  std::int32_t MagMakeFireCrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                                  std::int32_t nX, std::int32_t nY, std::int32_t avRange, std::int32_t avAttackID,
+                                  const TLineHitEvent& avEvent, std::int32_t avEType);
+  std::int32_t MagMakeWindCross(TBaseObject* PlayObject, std::int64_t nDamage, std::int64_t nHTime, std::int32_t nX,
+                                std::int32_t nY, std::int32_t nLevel);
+  std::int32_t MagMakeWindCrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                                  std::int32_t nX, std::int32_t nY, std::int32_t nLevel, std::int32_t avRange,
+                                  std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  bool MagMakeICECrossEx(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                         std::int32_t nX, std::int32_t nY, std::int32_t avRange, std::int32_t avAttackID,
+                         const TLineHitEvent& avEvent);
+  // avAtom 1 fire, 2 ice, 4 wind; anything else nothing.
+  void MagMakeAtomCross(TBaseObject* avBase, TBaseObject* avTarg, std::int64_t nDamage, std::int64_t nHTime,
+                        std::int32_t nX, std::int32_t nY, std::int32_t avAtom, std::int32_t avRange,
+                        std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  bool MagCanMakeAtomCross(TBaseObject* BaseObject, std::int32_t nX, std::int32_t nY, std::int32_t avRange);
+  // Seizes the weak monsters around a cell for nPower seconds; the number seized.
+  std::int32_t MagMakeHolyCurtain(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY);
+  // Detonates the caster's flame demons; true when one went off.
+  bool DemonFlame(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                  std::string& sTargetList);
+  // The creature handles RM_DELAYSKILL: the delayed fire of a demon or of the god fire.
+  void DelaySkill(TBaseObject* avCret, const std::string& avMsg);
+
+  // ---- rains, the god fire and the sword slash (RainSpells.cpp) ----
+  bool MagFireRain(TBaseObject* BaseObject, std::int64_t nPower, std::int32_t nX, std::int32_t nY,
+                   TUserMagic* UserMagic, std::string& sTargetLst);
+  bool MagFrostRain(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                    double leup);
+  bool MagIceSickle(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                    double leup);
+  // Sends its own fire message (boSpellFire false); true when a monster was struck.
+  bool MagGodFireAnger(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+                       TBaseObject* TargeTBaseObject, bool& boSpellFire, double leup, std::int32_t nSPEffectMaxCount);
+  // A player's strike around a cell, falling off with the distance; true
+  // when a proper target stood in range.
+  bool FastSwordSlash(TBaseObject* PlayObject, std::int32_t nX, std::int32_t nY, TUserMagic* UserMagic);
+
+  // ---- soul separation, seize, death eye, split amulet, ten-step (SoulSeizeSpells.cpp) ----
+  bool MagSoulSeparation(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  bool MagSeizeDragon(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic,
+                      std::int32_t nTargetX, std::int32_t nTargetY, double leup);
+  bool MagSeizeDragonEx(TBaseObject* avBase, TBaseObject* avTarg);  // always false
+  bool MagDZXY(TBaseObject* avBase, TBaseObject* avTarg);
+  bool MagDeathEye(TBaseObject* PlayObject, TBaseObject* TargetBaseObject, TUserMagic* UserMagic,
+                   std::int32_t nTargetX, std::int32_t nTargetY, double leup);
+  bool MagSplitAmulet(TBaseObject* PlayObject, TBaseObject* TargeTBaseObject, TUserMagic* UserMagic, double leup);
+  bool MagKillInTenStep(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,
+                        std::int32_t nTargetY, double leup);
+
+  // ---- the fire wind (FireWind.cpp): the count of creatures pushed ----
+  std::int32_t MagFireWind(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t n);
+
+  // ---- joint attacks of a player and his hero (JointAttacks.cpp) ----
+  // Called by the hero code directly; true when a player or monster was struck.
+  bool Mag61(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag62(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag63(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag64(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  bool Mag65(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,
+             TBaseObject* TargeTBaseObject);
+  // The warrior joint skill 60: a strike along nDir from 1 to 6 cells ahead
+  // of the caster with the standard power over DC; true when it hit.
+  bool DoMag60(TBaseObject* PlayObject, TUserMagic* UserMagic, std::uint8_t nDir);
+
+  // ---- reactive effects of learned skills (ReactiveEffects.cpp) ----
+  // The thunderbolt struck back at an attacker of the thorns' owner (0: none).
+  std::int64_t ClacThrunderThornsDmg(TBaseObject* aPlayer, TBaseObject* aTarget);
+  // The share of aDamage the flower transfer returns to the attacker (0: none).
+  std::int64_t ClacFlowerTranWoodDmg(TBaseObject* aPlayer, TBaseObject* aTarget, std::int64_t aDamage);
+  // The percentage the recuperation adds to a potion's HP; trains the skill.
+  std::int32_t RecuperateQi(TBaseObject* aPlayer);
+
+  // ---- flower transfers and spell services (SpellServices.cpp) ----
+  bool FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg, TUserMagic* UserMagic);
+  bool FlowerTranWood(TBaseObject* PlayObject, TUserMagic* UserMagic);
+  // The extra heal's percentage for a player (0 without the skill); trains it.
+  std::int32_t ExtraHeal(TBaseObject* aPlayer);
+  // Milliseconds of the skill's cool-down left; 0 when ready.
+  std::int64_t GetCoolTime(TBaseObject* PlayObject, std::int32_t avMagicID);
+  void MagAtomMutiLine(TBaseObject* avBase, TBaseObject* avTarg, std::int32_t avAtom, std::int32_t avMutiCnt,
+                       std::int32_t avRange, std::int32_t avAttackID, const TLineHitEvent& avEvent);
+  void MagTagFuncCall(TBaseObject* avTargetObj, TBaseObject* avActObj, std::int32_t wMagIdx, std::int32_t nType);
 
  private:
   std::array<TSpellBranch, kMaxBuiltinMagicId + 1> m_Branches{};

@@ -38,6 +38,16 @@ inline std::int32_t S(std::int32_t s, std::int32_t n, std::int32_t l) {
   return SkillCfg(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l);
 }
 
+// The text variant of a setting (s, n, l).
+inline std::string SText(std::int32_t s, std::int32_t n, std::int32_t l) {
+  std::string ps;
+  if (const TSkillCfgManager* m = g_SkillCfgManager.load())
+    m->GetValue(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps, false);
+  else
+    SkillCfgDefValuePs(static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(n), l, ps);
+  return ps;
+}
+
 // A cell in one word: x in the low 16 bits, y in the high 16 bits.
 inline std::int64_t Cell(std::int32_t x, std::int32_t y) {
   return (static_cast<std::int64_t>(x) & 0xFFFF) | ((static_cast<std::int64_t>(y) & 0xFFFF) << 16);

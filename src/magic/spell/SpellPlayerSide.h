@@ -33,6 +33,18 @@ struct TSpellIntervals {
   std::uint32_t WalkOld = 0, RunOld = 0, HitOld = 0;
 };
 
+// What a clone is made of (MagMakeClone).
+struct TFenShenSpec {
+  std::int32_t nMagIdx = 0;        // m_nfromMagicID
+  std::uint8_t btStoneType = 0;    // the magic stone's kind (0: the mirror clone)
+  std::int32_t nX = 0, nY = 0;     // its cell on the caster's map
+  std::uint64_t nDisappearTime = 0;  // Unix second at which it vanishes
+  bool boMirror = false;           // the mirror clone (no damage rate)
+  std::int32_t nDamageRate = 0;    // CalcAbils' rate, percent
+  bool boCanMove = true;
+  std::int32_t nSpellCD = 0;       // ms between two casts
+};
+
 class ISpellPlayerSide {
  public:
   virtual ~ISpellPlayerSide() = default;
@@ -71,6 +83,19 @@ class ISpellPlayerSide {
   // False (nothing read or written) for a creature that is no player object.
   virtual bool GetIntervals(TBaseObject* /*who*/, TSpellIntervals& /*out*/) { return false; }
   virtual void SetIntervals(TBaseObject* /*who*/, const TSpellIntervals& /*in*/) {}
+
+  // A message hint (TPlayObject.SysMsgHint) with its filled text.
+  virtual void SysMsgHint(TBaseObject* /*who*/, std::int32_t /*nId*/, const std::string& /*sMsg*/) {}
+
+  // ---- servants and clones ---------------------------------------------------------
+  // m_MakeSlaveCount after a successful summon.
+  virtual void SetMakeSlaveCount(TBaseObject* /*who*/, std::int32_t /*nCount*/) {}
+  // The clones of the caster that still live (m_MyFenshen; vanished ones
+  // leave the list here and count no more).
+  virtual std::int32_t FenShenCount(TBaseObject* /*who*/) { return 0; }
+  // Makes, places and starts a clone of the caster as `spec` says (adds it
+  // to the caster's list); nullptr when none could be made.
+  virtual TBaseObject* MakeFenShen(TBaseObject* /*caster*/, const TFenShenSpec& /*spec*/) { return nullptr; }
 };
 
 // The installed object; nullptr until the start-up installs one.

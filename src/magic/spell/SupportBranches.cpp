@@ -13,7 +13,15 @@ namespace quarn {
 
 namespace {
 
-TMagicManager* BrMgr() { return MagicManager.load(); }
+TMagicManager* BrMgr(const TSpellCast& c) { return c.Manager ? c.Manager : MagicManager.load(); }
+
+// A heal that took: the caster's extra heal, when learned, trains too.
+void BrTrainExtraHeal(TSpellCast& c) {
+  std::uint8_t lv = 0;
+  if (IPlayerCore* p = c.PlayObject->PlayerCore(); p && p->LearnedMagicLevel(SKILL_EXTRAHEAL, lv))
+    p->TrainSkillById(SKILL_EXTRAHEAL);
+  c.boTrain = true;
+}
 
 // A routine whose false fails the cast and whose true trains it.
 void BrFailOrTrain(TSpellCast& c, bool ok) {
@@ -24,45 +32,41 @@ void BrFailOrTrain(TSpellCast& c, bool ok) {
 }
 
 void BrHeal(TSpellCast& c) {
-  TMagicManager* m = BrMgr();
+  TMagicManager* m = BrMgr(c);
   if (!m) return;
   TBaseObject* t = c.TargeTBaseObject;
   if (!combat::Live(t) || !c.PlayObject->IsProperFriend(t)) t = c.PlayObject;
   if (m->MagHealing(c.PlayObject, t, c.UserMagic, c.leup) && t->Abil().GetHP() < t->Abil().GetMaxHP())
-    c.boTrain = true;
+    BrTrainExtraHeal(c);
 }
 void BrBigHeal(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr(); m && m->MagBigHealing(c.PlayObject, c.UserMagic, c.nTargetX, c.nTargetY))
-    c.boTrain = true;
+  if (TMagicManager* m = BrMgr(c); m && m->MagBigHealing(c.PlayObject, c.UserMagic, c.nTargetX, c.nTargetY))
+    BrTrainExtraHeal(c);
 }
 void BrShield(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr(); m && m->MagBubbleDefenceUp(c.PlayObject, c.UserMagic)) c.boTrain = true;
+  if (TMagicManager* m = BrMgr(c); m && m->MagBubbleDefenceUp(c.PlayObject, c.UserMagic)) c.boTrain = true;
 }
 void BrPXKill(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr()) BrFailOrTrain(c, m->MagPXKill(c.PlayObject, c.UserMagic));
+  if (TMagicManager* m = BrMgr(c)) BrFailOrTrain(c, m->MagPXKill(c.PlayObject, c.UserMagic));
 }
 void BrSteelBody(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr()) BrFailOrTrain(c, m->SteelBody(c.PlayObject, c.UserMagic));
+  if (TMagicManager* m = BrMgr(c)) BrFailOrTrain(c, m->SteelBody(c.PlayObject, c.UserMagic));
 }
 void BrThorns(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr(); m && m->ThrunderThorns(c.PlayObject, c.UserMagic->btLevel)) c.boTrain = true;
-}
-void BrOverwhelm(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr(); m && c.UserMagic->wMagIdx == 130 && m->Overwhelm(c.PlayObject, c.UserMagic))
-    c.boTrain = true;
+  if (TMagicManager* m = BrMgr(c); m && m->ThrunderThorns(c.PlayObject, c.UserMagic->btLevel)) c.boTrain = true;
 }
 void BrPowder(TSpellCast& c) {
-  if (TMagicManager* m = BrMgr())
+  if (TMagicManager* m = BrMgr(c))
     BrFailOrTrain(c, m->AMYOUNSUL(c.PlayObject, c.TargeTBaseObject, c.UserMagic, c.lvParam1));
 }
 void BrTaming(TSpellCast& c) {
-  TMagicManager* m = BrMgr();
+  TMagicManager* m = BrMgr(c);
   if (m && combat::Live(c.TargeTBaseObject) && c.PlayObject->IsProperTarget(c.TargeTBaseObject) &&
       m->MagTamming(c.PlayObject, c.TargeTBaseObject, c.nTargetX, c.nTargetY, c.UserMagic))
     c.boTrain = true;
 }
 void BrHolyWord(TSpellCast& c) {
-  TMagicManager* m = BrMgr();
+  TMagicManager* m = BrMgr(c);
   if (m && combat::Live(c.TargeTBaseObject) && c.PlayObject->IsProperTarget(c.TargeTBaseObject) &&
       m->MagTurnUndead(c.PlayObject, c.TargeTBaseObject, c.nTargetX, c.nTargetY, c.UserMagic->btLevel))
     c.boTrain = true;
@@ -80,7 +84,6 @@ void InstallSupportBranches(TMagicManager& mm) {
   mm.SetBranch(102, &BrPXKill);
   mm.SetBranch(106, &BrPXKill);
   mm.SetBranch(128, &BrSteelBody);
-  mm.SetBranch(130, &BrOverwhelm);
   mm.SetBranch(133, &BrThorns);
 }
 

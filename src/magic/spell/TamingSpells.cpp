@@ -1,8 +1,6 @@
-// Spells that take control of a monster or end it: the lure (20), the
-// holy word (32), and the soul doll's passing on of the damage it takes
-// to its bound target.
+// Spells that take control of a monster or end it: the lure (20) and the
+// holy word (32).
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "world/creature/AnimalObject.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CombatCommon.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -26,7 +25,6 @@ namespace {
 
 constexpr std::int32_t kTamingSkill = 20;
 constexpr std::int32_t kHolyWordSkill = 32;
-constexpr std::int32_t kSoulDollSkill = 160;
 constexpr std::uint64_t kLureMark = 16;  // m_nObjMask: the lure touched it
 constexpr std::int64_t kRunAwayMs = 10000;
 constexpr std::int32_t kElementHoly = 6;  // m_MacAckAbil entry of the holy word's bonus
@@ -105,11 +103,16 @@ bool TMagicManager::MagTamming(TBaseObject* BaseObject, TBaseObject* TargeTBaseO
       t.BreakCrazyMode();
       if (TBaseObject* old = t.m_Master; combat::Live(old)) {
         t.Abil().SetHp(t.Abil().GetHP() / 10);
-        // A master on another world thread hears of it through its own queue.
-        if (old->CheckPlayer() && !t.CheckPet())
-          if (IPlayerCore* op = old->PlayerCore()) op->FuncNpcCall("@SelfKillSlave");
-        auto& list = old->m_SlaveList;
-        list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+        // The former master may live on another world thread: its list and
+        // its script are changed there (at once when it is this one).
+        const bool tell = old->CheckPlayer() && !t.CheckPet();
+        TBaseObject* lost = &t;  // compared only, never read there
+        old->RunOnOwnerThread([tell, lost](TBaseObject* o) {
+          auto& list = o->m_SlaveList;
+          list.erase(std::remove(list.begin(), list.end(), lost), list.end());
+          if (tell)
+            if (IPlayerCore* op = o->PlayerCore()) op->FuncNpcCall("@SelfKillSlave");
+        });
       }
       t.m_Master = BaseObject;
       t.m_rootOwner = c.RootOwnerOrSelf();
@@ -124,6 +127,7 @@ bool TMagicManager::MagTamming(TBaseObject* BaseObject, TBaseObject* TargeTBaseO
       t.RefShowName();
       if (std::find(c.m_SlaveList.begin(), c.m_SlaveList.end(), &t) == c.m_SlaveList.end())
         c.m_SlaveList.push_back(&t);
+      WorldSubsystems().DelMonGen(t.m_PEnvir, &t);
       if (c.CheckPlayer())
         if (IPlayerCore* p = c.PlayerCore()) p->FuncNpcCallArgs("@Slavebb", {t.m_sUserID});
       return TameMark(&t);
@@ -185,41 +189,6 @@ bool TMagicManager::MagTurnUndead(TBaseObject* BaseObject, TBaseObject* TargeTBa
   t.Abil().SetHp(0);
   t.Msg().SendRefMsg(RM_HEALTHSPELLCHANGED, 0, 0, 0, 0, "", c.m_btCurrSkillId);
   return true;
-}
-
-void TMagicManager::ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std::int64_t avDam) {
-  if (!combat::Live(avCret) || !avCret->m_CanTransfer || !combat::Live(avHiter)) return;
-  TBaseObject* t = CretFromIdent(avCret->m_TransferCret);
-  TBaseObject* c = CretFromIdent(avCret->m_RecallCret);
-  if (!combat::Live(t) || !combat::Live(c) || !c->CheckPlayer()) return;
-  IPlayerCore* cp = c->PlayerCore();
-  std::uint8_t lv = 0;
-  if (cp == nullptr || !cp->LearnedMagicLevel(kSoulDollSkill, lv)) return;
-  std::int64_t a = avDam;
-  if (avHiter == c) {
-    a = SkillCfg(kSoulDollSkill, 3, lv) * avDam / 100;
-    if (a < 0) a = 1;
-  } else if (c->IsProperFriend(avHiter)) {
-    a = SkillCfg(kSoulDollSkill, 4, lv) * avDam / 100;
-    const std::int32_t d = std::max(std::abs(avHiter->m_nCurrX - avCret->m_nCurrX),
-                                    std::abs(avHiter->m_nCurrY - avCret->m_nCurrY));
-    if (d > SkillCfg(kSoulDollSkill, 5, 4)) a = 0;
-  }
-  if (a <= 0) return;
-  // The bound target belongs to its own map's world thread: a target on
-  // another map is left alone (the doll's hit does not reach it).
-  if (t->m_PEnvir != avCret->m_PEnvir) return;
-  t->SetLastHiter(avHiter);
-  const std::int64_t before = t->Abil().GetHP();
-  const std::int64_t after = std::max<std::int64_t>(before - a, 0);
-  t->Abil().SetHp(after);
-  if (before != 0) {
-    t->HealthSpellChanged(1, before - after, 1);
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "迷魂大法: %s 传递给 %s [伤害=%lld]", avHiter->m_sCharName.c_str(),
-                  avCret->m_sCharName.c_str(), static_cast<long long>(a));
-    cp->SysMsg(buf, c_Red, t_System);
-  }
 }
 
 }  // namespace quarn

@@ -2,14 +2,23 @@
 
 #include <string_view>
 
+#include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
+#include "foundation/TextCoding.h"
+#include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/npc/NpcCastle.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
 
 namespace {
+
+// The move kind of a guild war's dead: a merchant moves so only when it
+// may (m_GuildWarDie), and then comes back to life first.
+constexpr std::int32_t kGuildWarDieMove = 1101;
 
 // Runs a hook on the installed script host; says once that NPC scripts are
 // missing when there is none.
@@ -73,6 +82,29 @@ void TNormNpc::MakeGhost() {
 TMerchant::TMerchant(std::int32_t nRace) : TNormNpc(nRace) { m_wRaceInner = RACE_INNER_MERCHANT; }
 
 TMerchant::~TMerchant() = default;
+
+bool TMerchant::Operate(TProcessMessage& msg) {
+  if (msg.wIdent == RM_CHANGEMAP) {
+    uMsg->SendDefMessage(SM_CHANGEMAP, 0, m_nCurrX, m_nCurrY, 0, {});
+    return true;
+  }
+  if (msg.wIdent == RM_CDM_MAPMOVE) {
+    const auto x = static_cast<std::int32_t>(msg.nParam1), y = static_cast<std::int32_t>(msg.nParam2);
+    const auto kind = static_cast<std::int32_t>(msg.nParam3);
+    if (kind == 0) uMsg->SendRefMsg(RM_SPACEMOVE_FIRE, 0, msg.nParam1, 0, 0, {});
+    if (x == 0 && y == 0) {
+      MapRandomMove(GbkToUtf8(msg.sMsg), kind);
+      return true;
+    }
+    if (kind == kGuildWarDieMove) {
+      if (!m_GuildWarDie) return false;
+      uMsg->SendMsg(this, RM_CMD_REALIVE, 0, 0, 0, 0, {});
+    }
+    SpaceMoveNpc(GbkToUtf8(msg.sMsg), x, y, kind);
+    return true;
+  }
+  return TNormNpc::Operate(msg);
+}
 
 void TMerchant::ClearScript() {
   TNormNpc::ClearScript();

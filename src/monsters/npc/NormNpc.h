@@ -71,6 +71,9 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   const std::string& MerchantUserID() const override { return m_sUserID; }
 
   bool IsMerchant() const override { return true; }
+  // RM_CHANGEMAP (its place to its own queue) and RM_CDM_MAPMOVE (a move to
+  // another map or cell) are the merchant's; the rest goes to the creature.
+  bool Operate(TProcessMessage& msg) override;
   // Empties the scripts and the goods read from them.
   void ClearScript() override;
   // Plain-script system NPCs (manager, robot) reload as plain NPCs; any
@@ -110,6 +113,20 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   bool m_boSendmsg = false;
   bool m_boUseItemName = false;
   bool m_boCreateHero = false;
+  // Flags no merchant code sets; other parts read some of them (the
+  // "@@getmarry" and "@@getmaster" labels).
+  bool m_boBigStorage = false;
+  bool m_boBigGetback = false;
+  bool m_boGetNextPage = false;
+  bool m_boGetPreviousPage = false;
+  bool m_boGetMarry = false;
+  bool m_boGetMaster = false;
+  bool m_boGetSellGold = false;
+  bool m_boSellOff = false;
+  bool m_boBuyOff = false;
+  bool m_boofflinemsg = false;
+  bool m_boDealGold = false;
+  bool m_boDenyRefStatus = false;
 };
 
 // The NPC behind an IWorldNpc, when it is one of these classes.

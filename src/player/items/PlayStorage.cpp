@@ -14,6 +14,7 @@
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/MsgBuffer.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -29,6 +30,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/items/PlayStorage.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
 
@@ -71,6 +73,31 @@ IWorldNpc* TPlayObject::FindMerchantOnMap(std::int32_t nMerchant, TMerchantView&
   IWorldNpc* npc = PlayerScriptHost().FindMapMerchant(m_PEnvir, nMerchant);
   if (!npc || !PlayerScriptHost().MerchantOf(npc, view)) return nullptr;
   return npc;
+}
+
+void TPlayObject::SendSaveItemList(const std::string& sUserID) {
+  if (m_PEnvir && m_PEnvir->Flag.boNOUSESTORAGE) {
+    SysMsg("此地图禁止存取仓库！！！", c_Red, t_System);
+    return;
+  }
+  SettleStorageCountDown();
+  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  for (const auto& e : m_StorageItemList) {
+    nlohmann::ordered_json one = nlohmann::ordered_json::parse(UserItemToClient(*e, m_sUserID), nullptr, false);
+    if (!one.is_discarded()) items.push_back(std::move(one));
+  }
+  std::int64_t index = 0;
+  try {
+    index = std::stoll(sUserID);
+  } catch (const std::exception&) {
+    index = 0;
+  }
+  nlohmann::ordered_json j;
+  j["Count"] = StorageCapacity();
+  j["index"] = index;
+  j["Items"] = std::move(items);
+  SendDefMessage(SM_SAVEITEMLIST, sUserID == "0" ? 1 : 0, 0, 0, static_cast<std::int64_t>(m_StorageItemList.size()),
+                 j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void TPlayObject::SendMenuMsg(const TMerchantView& npc, const std::string& sMsg, const std::string& sBtn1,

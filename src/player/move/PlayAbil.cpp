@@ -107,6 +107,14 @@ void TPlayObject::RecalcAbilitys(bool boFlag) {
   a.RecalScritpAbil(1);
   RecalcHitSpeed();
   TAbility& w = a.m_WAbil;
+  // The steel body adds its AC and MAC bonuses to both bounds while it runs.
+  if (m_MagicState.boSteelBody) {
+    const TStatusTempInfo& sb = m_wStatusTempTimeArr[STATE_STEELBODY];
+    w.AC1 += sb.nCusParam1;
+    w.AC2 += sb.nCusParam1;
+    w.MAC1 += sb.nCusParam2;
+    w.MAC2 += sb.nCusParam2;
+  }
   w.HP = std::clamp<std::int64_t>(hp, 0, std::max<std::int64_t>(w.MaxHP, 0));
   w.MP = std::clamp<std::int64_t>(mp, 0, std::max<std::int64_t>(w.MaxMP, 0));
   m_dwRecalTick = 0;

@@ -134,13 +134,34 @@ class TPlayDeathSide final : public IPlayerDeathSide {
   void ClearDealCreat() override { m_trade.Say("player trade", "m_DealCreat (no trade can be open)"); }
   void RetractAllPets() override { NotPresent("companions", "TPetManager.RetractAll (no player has pets)"); }
   void SendAbilityAfterRecalc() override { m_p.SendAbility(false); }
+  // A slowing curse saved the intervals it replaced (the ...old fields);
+  // they come back when its status ends, and the viewers hear the speeds.
   void RestoreSlowedIntervals() override {
-    // The player's walk, run and hit intervals come from the settings and
-    // the script speed rates (RecalcHitSpeed, ApplySpeedRate); a slowing
-    // poison never saves or changes them, so there is nothing to give back.
+    bool changed = false;
+    if (m_p.m_dwRunIntervalTimeold > 0) {
+      m_p.m_dwRunIntervalTime = m_p.m_dwRunIntervalTimeold;
+      if (m_p.m_dwWalkIntervalTimeold > 0) m_p.m_dwWalkIntervalTime = m_p.m_dwWalkIntervalTimeold;
+      m_p.m_dwRunIntervalTimeold = m_p.m_dwWalkIntervalTimeold = 0;
+      changed = true;
+    }
+    if (m_p.m_wStatusTimeArr[POISON_LOWATTACK] <= 0) changed = RestoreHit() || changed;
+    if (changed) SendSpeeds();
+  }
+  void RestoreSlowedHitInterval() override {
+    if (RestoreHit()) SendSpeeds();
   }
 
  private:
+  bool RestoreHit() {
+    if (m_p.m_dwHitIntervalTimeold == 0) return false;
+    m_p.m_dwHitIntervalTime = m_p.m_dwHitIntervalTimeold;
+    m_p.m_dwHitIntervalTimeold = 0;
+    return true;
+  }
+  void SendSpeeds() {
+    m_p.SendRefMsg(RM_SPEED, m_p.m_dwWalkIntervalTime, m_p.m_dwRunIntervalTime, m_p.m_dwHitIntervalTime,
+                   m_p.m_dwMagicHitIntervalTime, m_p.m_sUserID);
+  }
   TPlayObject& m_p;
   TMissingOnce m_groups, m_trade;
 };

@@ -173,6 +173,23 @@ bool TPlayObject::CheckMagicLevelup(TUserMagic* UserMagic) {
   return true;
 }
 
+void TPlayObject::TrainSkillById(std::int32_t nMagicId) {
+  constexpr std::int32_t kMaxTrainLevel = 10;
+  constexpr std::uint32_t kLevelExpDelayMs = 1000;
+  TUserMagic um;
+  if (!MakeUserMagic(nMagicId, um)) return;
+  const TMagic* m = um.MagicInfo.get();
+  const std::int32_t lv = um.btLevel;
+  if (lv >= kMaxTrainLevel || static_cast<std::int32_t>(Abil().GetLevel()) < m->TrainLevel[lv]) return;
+  TrainSkill(&um, 1 + GameRandom(3));
+  if (!CheckMagicLevelup(&um) && SendMagicLevelup(&um))
+    uMsg->SendDelayMsg(this, RM_MAGIC_LVEXP, nMagicId, um.btLevel, um.btLevelUp, um.nTranPoint, "", kLevelExpDelayMs);
+  if (TSaveUserMagic* s = FindLearnedMagic(um.wMagIdx)) {
+    s->btLevel = um.btLevel;
+    s->nTranPoint = um.nTranPoint;
+  }
+}
+
 bool TPlayObject::AddSkill(std::int32_t nMagicId, std::uint8_t btLevel) {
   if (nMagicId <= 0 || FindLearnedMagic(nMagicId) != nullptr) return false;
   TSaveUserMagic s;

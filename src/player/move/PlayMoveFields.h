@@ -76,6 +76,11 @@ struct TPlayMoveFields {
   std::vector<TNextMagData> m_NextMagDatas;
   // The switches of the warrior custom magics the player has used.
   std::vector<TWarriorMagicInfo> m_WarriorMagic;
+  // Summons: the servants the client may still call after the last summon
+  // (count - 1), and the player's clones by identity handle (a vanished
+  // clone resolves to none and no longer counts).
+  std::int32_t m_MakeSlaveCount = 0;
+  std::vector<TObjNodeInfor> m_MyFenshen;
   // Revivals left on the current map (its revival flag) and the last one.
   std::int32_t m_nAliveCount = 0;
   Tick m_dwREVIVALDecTick = 0;

@@ -6,6 +6,7 @@
 #include "items/defs/Item.h"
 #include "magic/spell/SpellPlayerSide.h"
 #include "player/PlayObject.h"
+#include "player/move/FenShen.h"
 #include "player/move/PlaySpellHooks.h"
 
 namespace quarn {
@@ -91,6 +92,21 @@ class TPlaySpellSide final : public ISpellPlayerSide {
     p->m_dwWalkIntervalTimeold = in.WalkOld;
     p->m_dwRunIntervalTimeold = in.RunOld;
     p->m_dwHitIntervalTimeold = in.HitOld;
+  }
+
+  void SysMsgHint(TBaseObject* who, std::int32_t nId, const std::string& sMsg) override {
+    if (TPlayObject* p = Player(who)) p->SysMsgHint(nId, sMsg);
+  }
+  void SetMakeSlaveCount(TBaseObject* who, std::int32_t nCount) override {
+    if (TPlayObject* p = Player(who)) p->m_MakeSlaveCount = nCount;
+  }
+  std::int32_t FenShenCount(TBaseObject* who) override {
+    TPlayObject* p = Player(who);
+    return p ? LiveFenShens(*p) : 0;
+  }
+  TBaseObject* MakeFenShen(TBaseObject* caster, const TFenShenSpec& spec) override {
+    TPlayObject* p = Player(caster);
+    return p ? MakeClone(*p, spec) : nullptr;
   }
 
  private:

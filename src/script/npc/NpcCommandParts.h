@@ -17,6 +17,10 @@ class TNormNpc;
 void RegisterInlineActions();
 void RegisterVarArithmetic();
 void RegisterInlineConditions();
+void RegisterThrowItemAction();  // THROWITEM (ThrowItem.cpp)
+// THROWITEM map x y range item "count|seconds" withName noProtect who: the
+// items go to the map's world thread (message 1024), never placed here.
+void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
 
 // INC, DEC, MOD, DIV, MUL and PERCENT on the target player's or the
 // server's variables.

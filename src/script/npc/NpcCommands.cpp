@@ -530,6 +530,7 @@ INpcCommands& ScriptNpcCommands() {
     RegisterInlineConditions();
     RegisterNpcAction(kCmdMov, &MovData);
     RegisterNpcAction(kCmdMovEx, &MovData);
+    RegisterThrowItemAction();
     return TNpcCommands();
   }();
   return commands;

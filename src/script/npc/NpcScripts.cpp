@@ -6,6 +6,7 @@
 #include "script/compile/ScriptCompiler.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/merchant/MerchantGoods.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn {
@@ -72,7 +73,7 @@ class TScriptNpcHost final : public INpcScriptHost {
 
   void LoadUpgradeList(TMerchant& m) override { RunMerchantHook(g_merchantUpg, m, "LoadUpgradeList"); }
 
-  void RefillGoods(TMerchant&, bool) override { NotPresent("merchant state files", "RefillGoods"); }
+  void RefillGoods(TMerchant& m, bool boForce) override { quarn::RefillGoods(m, boForce, GetTickCount64()); }
 };
 
 TScriptNpcHost g_scriptNpcHost;

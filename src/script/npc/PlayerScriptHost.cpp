@@ -1,9 +1,14 @@
 #include "script/npc/PlayerScriptHost.h"
 
+#include <typeinfo>
+
 #include "monsters/MapMonsters.h"
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "monsters/npc/Officials.h"
+#include "script/merchant/MerchantTrade.h"
+#include "script/merchant/Officials.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcScripts.h"
@@ -85,6 +90,7 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
   void Click(IWorldNpc* npc, TPlayObject* player) override {
     TNormNpc* n = AsNormNpc(npc);
     if (!n) return;
+    if (auto* castle = dynamic_cast<TCastleOfficial*>(n); castle && player) return CastleOfficialClick(*castle, *player);
     TScriptPlayerRef ref(player);
     quarn::Click(*n, ref.get());
   }
@@ -92,6 +98,12 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
   void UserSelect(IWorldNpc* npc, TPlayObject* player, const std::string& sData) override {
     TNormNpc* n = AsNormNpc(npc);
     if (!n) return;
+    TMerchant* m = AsMerchant(npc);
+    if (m && player && typeid(*m) == typeid(TMerchant)) return MerchantUserSelect(*m, *player, sData);
+    if (player) {
+      if (auto* castle = dynamic_cast<TCastleOfficial*>(n)) return CastleOfficialUserSelect(*castle, *player, sData);
+      if (auto* guild = dynamic_cast<TGuildOfficial*>(n)) return GuildOfficialUserSelect(*guild, *player, sData);
+    }
     TScriptPlayerRef ref(player);
     RunUserSelect(*n, ref.get(), sData);
   }

@@ -75,6 +75,7 @@ class THookSlot {
 THookSlot<THeroVarText> g_hero;
 THookSlot<TPetVarText> g_pet;
 THookSlot<TParamVarText> g_param;
+THookSlot<TNpcVarText> g_npcClass;
 THookSlot<TTextVarWorld> g_world;
 
 std::string UpperName(const std::string& s) {
@@ -124,7 +125,9 @@ std::int32_t GetPetsNo(const TPlayObject& play, std::string_view sName, std::str
   return -1;
 }
 
-bool GetVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, const std::string& sVariable) {
+namespace {
+
+bool CommonVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, const std::string& sVariable) {
   const std::string name = UpperName(sVariable);
   TVarCtx c{npc, play, sMsg, name};
   if (name.find("$H.") != std::string::npos) {
@@ -155,6 +158,15 @@ bool GetVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, const 
   return c.changed;
 }
 
+}  // namespace
+
+bool GetVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, const std::string& sVariable) {
+  bool changed = CommonVariableText(npc, play, sMsg, sVariable);
+  if (npc)
+    if (const TNpcVarText* own = g_npcClass.Get()) changed = (*own)(*npc, play, sMsg, sVariable) || changed;
+  return changed;
+}
+
 std::string GetLineVariableText(TNormNpc* npc, TPlayObject& play, const std::string& sMsg) {
   if (sMsg.find("<$") == std::string::npos) return sMsg;
   return ParseNpcTextEx(
@@ -177,6 +189,7 @@ TPlayObject* TextVarPlayerByUserID(const std::string& sUserID) {
 void SetHeroVarText(THeroVarText fn) { g_hero.Set(std::move(fn)); }
 void SetPetVarText(TPetVarText fn) { g_pet.Set(std::move(fn)); }
 void SetParamVarText(TParamVarText fn) { g_param.Set(std::move(fn)); }
+void SetNpcClassVarText(TNpcVarText fn) { g_npcClass.Set(std::move(fn)); }
 
 void InstallTextVars() {
   SetNpcVariableTextEx([](TNormNpc& npc, IScriptPlayer* player, std::string& text, const std::string& sTag) {

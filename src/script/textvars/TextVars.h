@@ -50,6 +50,11 @@ using TParamVarText = std::function<void(TVarCtx& c)>;
 void SetHeroVarText(THeroVarText fn);
 void SetPetVarText(TPetVarText fn);
 void SetParamVarText(TParamVarText fn);
+// The NPC classes' own variables, run after the common ones (the officials'
+// castle and guild tags); true when it changed the text. Unset: none.
+using TNpcVarText = std::function<bool(TNormNpc& npc, TPlayObject& play, std::string& sMsg,
+                                       const std::string& sVariable)>;
+void SetNpcClassVarText(TNpcVarText fn);
 
 // Installs the substitution into the label runner and the power formulas
 // (the start-up; idempotent).

@@ -181,6 +181,8 @@ class IPlayerDeathSide {
   // The end of a slowing poison: the saved hit, run and walk intervals come
   // back (when a run interval was saved) and RM_SPEED tells the viewers.
   virtual void RestoreSlowedIntervals() {}
+  // The end of a slowed hit: the saved hit interval comes back.
+  virtual void RestoreSlowedHitInterval() {}
 };
 
 }  // namespace quarn

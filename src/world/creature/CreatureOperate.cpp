@@ -229,6 +229,20 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       if (ValidCret(&s)) CreatureWorld().DelaySkill(&s, m.sMsg);
       return false;
     });
+    // The stealth spell's delayed start: unless a walk or a purification
+    // cancelled it (2), the caster enters the stealth for the carried seconds.
+    on(RM_DISAPPEARDELAY, [](TBaseObject& s, TProcessMessage& m) {
+      const bool cancelled = s.m_wDelayTransparent == 2;
+      s.m_wDelayTransparent = 0;
+      if (cancelled || s.m_boDeath || m.nParam4 <= 0) return false;
+      constexpr std::int64_t kMsPerSecond = 1000;
+      s.m_wStatusTempTimeArr[TEMP_TRANSPARENT].nTime =
+          static_cast<std::int64_t>(GetTickCount64()) + m.nParam4 * kMsPerSecond;
+      s.m_boHideModeEX = true;
+      if (s.m_Buff) s.m_Buff->AddBuff(BUFF_TRANSPARENT, m.nParam4);
+      s.uMsg->SendRefMsg(RM_TURN, s.m_btDirection, s.m_nCurrX, s.m_nCurrY, 0, "");
+      return false;
+    });
     return t;
   }();
   auto it = kTable.find(msg.wIdent);

@@ -37,7 +37,7 @@ struct TCreatureHpMpEx {
 
 struct TMagicState {
   bool boThrunderThonsState = false;
-  std::int32_t dwThrunderThonsTick = 0;
+  std::int64_t dwThrunderThonsTick = 0;  // tick of the last thunderbolt
   bool boFlowTranWoodState = false;
   bool boSteelBody = false;
 };

@@ -87,6 +87,8 @@ class IPlayerCore {
   virtual std::uint8_t AIOperation() const { return 0; }  // m_AIOperation
   // The player accepts being revived by a skill (m_AllowSkillRelieve).
   virtual bool AllowsSkillRelieve() const { return true; }
+  // The player's hero (m_HeroObject), nullptr without one.
+  virtual TBaseObject* HeroObject() const { return nullptr; }
   virtual void SetMapConnect(std::int32_t /*id*/, const std::string& /*sMap*/, std::int32_t /*x*/,
                              std::int32_t /*y*/) {}
   // The escort cart and the distance within which it follows (m_ObjCar).
@@ -143,6 +145,9 @@ class IPlayerCore {
     if (UserMagic) UserMagic->nTranPoint += nPoints;
   }
   virtual bool CheckMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
+  // Trains the learned skill of that id (1 to 3 points, when the player's
+  // level reaches the skill's threshold); nothing when it is not learned.
+  virtual void TrainSkillById(std::int32_t /*nMagicId*/) {}
   virtual bool SendMagicLevelup(TUserMagic* /*UserMagic*/) { return false; }
   // Numbered system values (m_SysVal); ChangeSysVar stores and marks for saving.
   virtual std::int64_t GetSysVal(std::int32_t /*nIdx*/) const { return 0; }

@@ -84,8 +84,15 @@ void TBaseObject::RunStatusTimers(TRunTickState& st) {
         break;
       case STATE_THRUNDERTHORNS: m_MagicState.boThrunderThonsState = false; break;
       case STATE_FLOWERTRANWOOD: m_MagicState.boFlowTranWoodState = false; break;
-      case STATE_STEELBODY: m_MagicState.boSteelBody = false; break;
-      case POISON_LOWATTACK: m_nNextHitTime = m_nNextHitTimeOld; break;
+      case STATE_STEELBODY:
+        m_MagicState.boSteelBody = false;
+        st.boNeedRecalc = true;  // its defence bonuses go
+        break;
+      case POISON_LOWATTACK:
+        m_nNextHitTime = m_nNextHitTimeOld;
+        if (pc)
+          if (IPlayerDeathSide* s = DeathSide()) s->RestoreSlowedHitInterval();
+        break;
       default: break;
     }
     if (removeBuff && m_Buff) m_Buff->DelBuff(i);

@@ -1,7 +1,10 @@
 // The default ICreatureWorld: each call does the least and logs once.
 #include "world/creature/CreatureWorld.h"
+#include "world/creature/StrikeEvents.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 
 #include "engine/startup/Placeholders.h"
@@ -62,10 +65,17 @@ void ICreatureWorld::NewSafeZoneEX(TEnvirnoment*, std::int32_t, std::int32_t, st
   LogNotPresentOnce("map events", "NewSafeZoneEX");
 }
 
-TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent*, std::int32_t& nDamage, std::int32_t& nSkillId) {
+// Walking into burning ground: the fire's owner, its damage and skill.
+TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent* ev, std::int32_t& nDamage, std::int32_t& nSkillId) {
   nDamage = 0;
   nSkillId = 0;
-  return nullptr;
+  auto* fire = dynamic_cast<TFireBurnEvent*>(ev);
+  if (fire == nullptr || fire->m_boClosed) return nullptr;
+  auto* owner = static_cast<TBaseObject*>(fire->m_OwnBaseObject);
+  if (owner == nullptr || !ValidCret(owner)) return nullptr;
+  nDamage = static_cast<std::int32_t>(std::clamp<std::int64_t>(fire->m_nDamage, 0, INT32_MAX));
+  nSkillId = fire->m_SkillId;
+  return owner;
 }
 
 // ---- the spell engine's part of a hit: neutral answers until it is installed ----

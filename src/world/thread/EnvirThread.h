@@ -76,6 +76,11 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick);
   void SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick);
   void DoDebugInfo(std::int32_t avIdx, const std::string& avName, std::int64_t& avBegin);
+  // The name a debug stage was first reported under ("" when never; this
+  // thread only).
+  std::string DebugStageName(std::int32_t avIdx) const {
+    return avIdx >= 0 && avIdx < kDbgNodes ? m_DbgMsg[static_cast<std::size_t>(avIdx)].sName : std::string();
+  }
   void AddMsgTime(std::int32_t wIdent, std::uint32_t ms) override;
   void ShowRunMessage();
 

@@ -54,6 +54,11 @@ void LogMissingOnce(std::once_flag& once, const char* what) {
 }
 }  // namespace
 
+void IWorldSubsystems::DelMonGen(TEnvirnoment*, TCellCreature*) {
+  static std::once_flag once;
+  LogMissingOnce(once, "Monster manager (DelMonGen)");
+}
+
 void IWorldSubsystems::DelMon(TEnvirnoment*, TCellCreature*) {
   static std::once_flag once;
   LogMissingOnce(once, "Monster manager (DelMon)");

@@ -152,6 +152,9 @@ class IWorldSubsystems {
   virtual void AddMon(TEnvirnoment* envir, TCellCreature* mon);
   // A map's monster list and NPC registry (the monster and NPC subsystems).
   virtual void DelMon(TEnvirnoment* envir, TCellCreature* mon);
+  // The monster leaves its spawn group (a lured servant is no longer the
+  // group's to refill); nothing for one without a group.
+  virtual void DelMonGen(TEnvirnoment* envir, TCellCreature* mon);
   virtual void AddMerchant(TEnvirnoment* envir, TCellCreature* npc);
   virtual void DelMerchant(TEnvirnoment* envir, TCellCreature* npc);
   virtual void ClearMonByObj(TCellCreature* /*mon*/, bool /*boNoItem*/) {}

@@ -1,0 +1,273 @@
+// The built-in and amulet cast branches through DoSpell with real
+// creatures, a fixed random source, worn amulets and the message workers:
+// one cast of each kind (result, training, fire message, the first queued
+// hit) and the edge cases of the bolts, the healing, the revival and the
+// amulet counts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SpellQueueKit.h"
+#include "foundation/globals/CombatHelpers.h"
+#include "foundation/records/MagicRecords.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "magic/spell/BuiltinBranches.h"
+#include "magic/spell/MagicManager.h"
+#include "magic/spell/SupportBranches.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
+#include "world/maps/Envir.h"
+
+namespace quarn::test {
+namespace {
+
+class ConsentPlayer : public SpellPlayer {
+ public:
+  bool allow = true;
+  bool AllowsSkillRelieve() const override { return allow; }
+};
+
+class BuiltinBranchesTest : public SpellQueueTest {
+ protected:
+  void SetUp() override {
+    SpellQueueTest::SetUp();
+    buffs.Add(45);
+    Settings(SkillFile({SkillEntry(2, 1, {{3, 100}}), SkillEntry(2, 2, {{3, 1}}), SkillEntry(2, 3, {{3, 300}})}));
+    SetGameRandomDraws([](std::int32_t) { return 0; });
+    InstallSupportBranches(mm);
+    InstallBuiltinBranches(mm);
+    caster = Actor("Tao", 20, 20, CRET_PLAYER, &player);
+    MyAbil& a = caster->Abil();
+    a.m_Abil.Level = 40;
+    a.m_WAbil.Level = 40;
+    a.m_WAbil.MC1 = a.m_WAbil.SC1 = 10;
+    a.m_WAbil.MC2 = a.m_WAbil.SC2 = 20;
+    a.m_WAbil.MaxHP = 1000;
+    a.SetHp(1000);
+    caster->m_btDirection = 2;  // facing right, towards the monster
+    mon = Actor("mon", 22, 20);
+    undead = Actor("undead", 20, 22);
+    undead->m_btLifeAttrib = 1;
+    other = Actor("other", 18, 20, CRET_PLAYER, &otherCore);
+    side.worn[9] = SpellSideDouble::Reagent(7, 1000, "0_9");
+  }
+  void TearDown() override {
+    SetGameRandomDraws({});
+    SpellQueueTest::TearDown();
+  }
+  TUserMagic& Magic(int id, int level = 3) {
+    auto m = std::make_unique<TMagic>();
+    m->wMagicID = static_cast<std::uint16_t>(id);
+    m->sMagicName = "magic" + std::to_string(id);
+    m->wPower = 10;
+    m->wMaxPower = 20;
+    m->btTrainLv = 3;
+    for (auto& t : m->TrainLevel) t = 1;
+    auto um = std::make_unique<TUserMagic>();
+    um->MagicInfo = m.get();
+    um->wMagIdx = static_cast<std::uint16_t>(id);
+    um->btLevel = static_cast<std::uint8_t>(level);
+    defs.push_back(std::move(m));
+    learned.push_back(std::move(um));
+    return *learned.back();
+  }
+  struct Outcome {
+    bool ok = false;
+    bool trained = false;
+    bool fired = false;
+    bool dodge = false;  // the caster showed the dodge effect
+    std::int64_t power = -1;
+  };
+  Outcome Cast(int id, int x, int y, TBaseObject* target) {
+    TUserMagic& um = Magic(id);
+    Sent(caster);
+    const int before = player.trainCalls;
+    Outcome o;
+    // cast from the test's thread: the area messages then travel through the caster's own queue
+    o.ok = mm.DoSpell(caster, &um, x, y, target, o.power, 0);
+    o.trained = player.trainCalls > before;
+    for (const AreaMsg& m : Sent(caster))
+      if (m.ident == RM_MAGICFIRE)
+        o.fired = true;
+      else if (m.ident == RM_DAMAGE)
+        o.dodge = true;
+    return o;
+  }
+  template <class F>
+  auto OnMap(F f) {
+    decltype(f()) r{};
+    On(map, [&] { r = f(); });
+    return r;
+  }
+  int EventsAround(int cx, int cy, int r) {
+    return OnMap([&] {
+      int n = 0;
+      for (int x = cx - r; x <= cx + r; ++x)
+        for (int y = cy - r; y <= cy + r; ++y)
+          if (map->GetEvent(x, y) != nullptr) ++n;
+      return n;
+    });
+  }
+  SpellPlayer player;
+  ConsentPlayer otherCore;
+  SpellMover* caster = nullptr;
+  SpellMover* mon = nullptr;
+  SpellMover* undead = nullptr;
+  SpellMover* other = nullptr;
+  TMagicManager mm;
+  std::vector<std::unique_ptr<TMagic>> defs;
+  std::vector<std::unique_ptr<TUserMagic>> learned;
+};
+
+TEST_F(BuiltinBranchesTest, OneCastOfEachKind) {
+  struct Case {
+    const char* name;
+    int id;
+    int x, y;
+    int target;  // 0 none, 1 the monster, 2 the undead, 3 the caster
+    bool ok, trained, hit;  // hit: an RM_DELAYMAGIC reaches the caster's queue
+  };
+  const Case cases[] = {
+      {"fire ball at the monster", SKILL_FIREBALL, 22, 20, 1, true, true, true},
+      {"lightning at the monster", SKILL_LIGHTENING, 22, 20, 1, true, true, true},
+      {"45 at the undead", 45, 20, 22, 2, true, true, true},
+      {"moon shock without its special amulet", SKILL_MOONSHOCK, 22, 20, 1, true, true, true},
+      {"fire charm burns an amulet", SKILL_FIRECHARM, 22, 20, 1, true, true, true},
+      {"super fire charm burns three", SKILL_SUPERFIRECHARM, 22, 20, 1, true, true, true},
+      {"fist fight at the one in front", SKILL_FISTFIGHT, 21, 20, 0, true, false, false},
+      {"heart call", SKILL_HEARTCALL, 20, 20, 0, true, true, false},
+      {"enhancer on oneself", 1050, 20, 20, 0, true, true, false},
+      {"ten-use ring", SKILL_YYRING, 20, 20, 0, true, true, false},
+      {"stealth (its fire message waits for it)", SKILL_NBCLOAK, 20, 20, 0, true, true, false},
+      {"show HP has no branch", SKILL_SHOWHP, 20, 20, 0, true, false, false},
+      {"an id without a branch", 600, 20, 20, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    TBaseObject* t = c.target == 1 ? mon : c.target == 2 ? undead : c.target == 3 ? caster : nullptr;
+    Drain(caster);
+    const Outcome o = Cast(c.id, c.x, c.y, t);
+    EXPECT_EQ(o.ok, c.ok) << c.name;
+    EXPECT_EQ(o.trained, c.trained) << c.name;
+    if (c.id == SKILL_NBCLOAK)
+      EXPECT_EQ(Await(caster, RM_MAGICFIREDELAY, 1).size(), 1u) << c.name;
+    else
+      EXPECT_EQ(o.fired, c.ok) << c.name;
+    if (c.hit) {
+      const auto hits = Await(caster, RM_DELAYMAGIC, 1);
+      ASSERT_EQ(hits.size(), 1u) << c.name;
+      EXPECT_EQ(hits[0].w, o.power) << c.name;
+      EXPECT_EQ(hits[0].p3, combat::CretArg(t)) << c.name;
+      EXPECT_GT(o.power, 0) << c.name;
+    }
+  }
+  // the charms spent one and three uses of the worn amulet, the ring ten
+  EXPECT_NE(std::find(side.spent.begin(), side.spent.end(), "body:9:300"), side.spent.end());
+  EXPECT_NE(std::find(side.spent.begin(), side.spent.end(), "body:9:1000"), side.spent.end());
+  EXPECT_GT(caster->m_wStatusTempTimeArr[0].nTime, 0);  // the ring's state
+  EXPECT_EQ(caster->m_wDelayTransparent, 1);             // the stealth waits for its start
+}
+
+TEST_F(BuiltinBranchesTest, ThreeLinesStrikeAlongTheDirection) {
+  const Outcome o = Cast(SKILL_FIRE, 22, 20, nullptr);
+  EXPECT_TRUE(o.ok);
+  EXPECT_TRUE(o.trained);  // the middle line passes the monster two cells ahead
+  EXPECT_TRUE(o.fired);
+}
+
+TEST_F(BuiltinBranchesTest, BoltAimedTwoCellsOffShowsTheDodgeAndHitsNothing) {
+  const Outcome o = Cast(SKILL_FIREBALL, 24, 20, mon);
+  EXPECT_TRUE(o.ok);
+  EXPECT_FALSE(o.trained);
+  EXPECT_EQ(o.power, 0);
+  EXPECT_TRUE(o.dodge);
+  EXPECT_TRUE(NothingArrives(caster, RM_DELAYMAGIC));
+}
+
+TEST_F(BuiltinBranchesTest, HealingAimedAtAMonsterHealsTheCaster) {
+  caster->Abil().SetHp(500);
+  const Outcome o = Cast(SKILL_HEALLING, 22, 20, mon);
+  EXPECT_TRUE(o.ok);
+  EXPECT_TRUE(o.trained);
+  EXPECT_TRUE(OnMap([&] { return caster->Buff()->FindBuff(45); }));
+  EXPECT_FALSE(OnMap([&] { return mon->Buff()->FindBuff(45); }));
+}
+
+TEST_F(BuiltinBranchesTest, RevivalNeedsTheSoulAmuletAndTheConsent) {
+  other->m_boDeath = true;
+  other->Abil().m_nLvMaxHP = 1000;
+  // no soul amulet: the hint, no revival, the cast still succeeds
+  Outcome o = Cast(SKILL_RELIEVE, 18, 20, other);
+  EXPECT_TRUE(o.ok);
+  ASSERT_FALSE(player.msgs.empty());
+  EXPECT_EQ(player.msgs.back(), "没有找到可使用的灵魂护身符");
+
+  side.worn[6] = SpellSideDouble::Reagent(6, 1000, "0_6");
+  otherCore.allow = false;
+  o = Cast(SKILL_RELIEVE, 18, 20, other);
+  EXPECT_TRUE(o.ok);
+  EXPECT_FALSE(o.trained);
+  EXPECT_EQ(player.msgs.back(), "对方拒绝被复活");
+  EXPECT_TRUE(NothingArrives(other, RM_CMD_REALIVE));
+
+  otherCore.allow = true;
+  o = Cast(SKILL_RELIEVE, 18, 20, other);
+  EXPECT_TRUE(o.ok);
+  EXPECT_TRUE(o.trained);
+  const auto revive = Await(other, RM_CMD_REALIVE, 1);
+  ASSERT_EQ(revive.size(), 1u);
+  EXPECT_EQ(revive[0].p1, 400);  // 1000 / 100 × (3 + 1) × 10
+  EXPECT_EQ(revive[0].p2, 1);
+  EXPECT_EQ(otherCore.calls.back(), "@PlayMagReLive");
+
+  // a dead monster is no player-class creature: it never revives
+  mon->m_boDeath = true;
+  o = Cast(SKILL_RELIEVE, 22, 20, mon);
+  EXPECT_TRUE(o.ok);
+  EXPECT_FALSE(o.trained);
+}
+
+TEST_F(BuiltinBranchesTest, AmuletSpellsOneUseShortFailWithNothingSpent) {
+  struct Case {
+    int id, dura;
+    bool ok;
+  } cases[] = {{SKILL_SUPERFIRECHARM, 200, false}, {SKILL_SUPERFIRECHARM, 300, true},
+               {SKILL_YYRING, 900, false},         {SKILL_YYRING, 1000, true},
+               {SKILL_FIRECHARM, 0, false}};
+  for (const Case& c : cases) {
+    side.spent.clear();
+    side.worn[9] = SpellSideDouble::Reagent(7, c.dura, "0_9");
+    const Outcome o = Cast(c.id, 22, 20, mon);
+    EXPECT_EQ(o.ok, c.ok) << c.id << " " << c.dura;
+    EXPECT_EQ(o.fired, c.ok) << c.id << " " << c.dura;
+    EXPECT_EQ(side.spent.empty(), !c.ok) << c.id << " " << c.dura;
+    Drain(caster);
+  }
+}
+
+TEST_F(BuiltinBranchesTest, HangmajinbubAddValueByLevelAndElementOfTheWornAmulet) {
+  // the ground field reads the worn amulet's element (shape 7: 1) as the fire message's mode
+  const Outcome o = Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr);
+  EXPECT_TRUE(o.ok);
+  EXPECT_TRUE(o.fired);
+}
+
+TEST_F(BuiltinBranchesTest, FireCrossOfTheEarthFireSpell) {
+  const Outcome o = Cast(SKILL_EARTHFIRE, 25, 25, nullptr);
+  EXPECT_TRUE(o.ok);
+  EXPECT_TRUE(o.trained);
+  EXPECT_EQ(EventsAround(25, 25, 1), 5);
+}
+
+TEST_F(BuiltinBranchesTest, PurificationOfOneselfAlwaysPassesTheGate) {
+  caster->m_wStatusTimeArr[POISON_STONE] = 5000;
+  const Outcome o = Cast(SKILL_CLOUDSILENCE, 20, 20, nullptr);
+  EXPECT_TRUE(o.ok);
+  ASSERT_FALSE(player.msgs.empty());
+  EXPECT_EQ(player.msgs.back(), "清除了所有负面BUFF效果");
+}
+
+}  // namespace
+}  // namespace quarn::test
