@@ -10,6 +10,10 @@ set(QUARN_THREADED_TESTS
   chat/ChatWorldThreadsTest.cpp
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
+  database/DbBansTest.cpp
+  database/DbCharsTest.cpp
+  database/DbThreadTest.cpp
+  database/DbVarsTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp

@@ -47,6 +47,7 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
+std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links);
 
 namespace {
 
@@ -165,6 +166,8 @@ void WireAppParts(TServiceParts& parts) {
   WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
+  // The SQL worker of the game database (home server only).
+  parts.Db = MakeGameDb(parts.Links.get());
   // The spell subsystem's service objects (the per-skill settings).
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   // The bare players of the world threads.

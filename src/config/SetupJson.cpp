@@ -67,6 +67,10 @@ TSetupJsonResult ReadSetupJson(const std::string& path, TGameConfig& c) {
     return TSetupJsonResult::Failed;
   }
   bool ok = true;
+  {
+    auto db = doc.find(kJsonQuarnDB.name);
+    c.boQuarnDBSection = db != doc.end() && db->is_object();
+  }
   for (const TCfgKeyRef& ref : TConfigRegistry::Instance().All()) {
     const TCfgKey& k = *ref.desc;
     if (k.file != TCfgFile::Json) continue;

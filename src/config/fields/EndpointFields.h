@@ -28,6 +28,9 @@ struct TCfgEndpointFields {
   std::string sQuarnDBName = "test";
   std::string sQuarnDBUser = "sa";
   std::string sQuarnDBPsw = "qzj";  // secret: never logged or shown
+  // Whether Setup.json has the "QuarnDB-Config" section: SQL Server over
+  // ODBC when it does, the embedded SQLite file when it does not.
+  bool boQuarnDBSection = false;
   // "Console-Service"
   std::int32_t nConsolePort = 0;
   // "Logger-Service"

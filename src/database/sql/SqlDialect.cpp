@@ -84,11 +84,12 @@ std::string TSqlDialect::Upsert(std::string_view table, const std::vector<std::s
 }
 
 std::string TSqlDialect::DeleteJoin(std::string_view table, std::string_view joined, std::string_view on,
-                                    std::string_view where) const {
+                                    std::string_view where, bool left) const {
   const std::string w = where.empty() ? std::string() : " WHERE " + std::string(where);
+  const char* join = left ? " t LEFT JOIN " : " t JOIN ";
   if (m_kind == TSqlKind::SqlServer)
-    return "DELETE t FROM " + Table(table) + " t JOIN " + Table(joined) + " s ON " + std::string(on) + w;
-  return "DELETE FROM " + Table(table) + " WHERE rowid IN (SELECT t.rowid FROM " + Table(table) + " t JOIN " +
+    return "DELETE t FROM " + Table(table) + join + Table(joined) + " s ON " + std::string(on) + w;
+  return "DELETE FROM " + Table(table) + " WHERE rowid IN (SELECT t.rowid FROM " + Table(table) + join +
          Table(joined) + " s ON " + std::string(on) + w + ")";
 }
 

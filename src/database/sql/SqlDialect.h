@@ -36,9 +36,10 @@ class TSqlDialect {
                      const std::vector<std::string>& values) const;
   // "DELETE t FROM A t JOIN B s ON <on> WHERE <where>" / its SQLite form
   // "DELETE FROM A WHERE rowid IN (SELECT t.rowid FROM A t JOIN B s ON <on> WHERE <where>)";
-  // the alias of the deleted table is "t", of the joined one "s".
+  // the alias of the deleted table is "t", of the joined one "s". With
+  // `left` the join is a LEFT JOIN (rows without a partner take part).
   std::string DeleteJoin(std::string_view table, std::string_view joined, std::string_view on,
-                         std::string_view where) const;
+                         std::string_view where, bool left = false) const;
 
  private:
   TSqlKind m_kind;

@@ -1,6 +1,7 @@
 #include "engine/startup/EngineLinks.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "config/ConfigStore.h"
 #include "engine/EngineSettings.h"
@@ -88,7 +89,10 @@ class TEngineLinks final : public IEngineLinks {
   void CreateFrontEngine() override {
     // The user engine receives the loaded logins; it is made first here.
     CreateUsers();
-    m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
+    {
+      std::lock_guard<std::mutex> g(m_frontMu);
+      m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
+    }
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);
     m_sink->SetKuafu(&m_services->Kuafu);
@@ -107,7 +111,12 @@ class TEngineLinks final : public IEngineLinks {
     m_sink.reset();
     m_handshake.reset();
     if (m_front) m_front->Stop();
+    std::lock_guard<std::mutex> g(m_frontMu);
     m_front.reset();
+  }
+  void PostToDbServer(std::uint32_t ident) override {
+    std::lock_guard<std::mutex> g(m_frontMu);
+    if (m_front) m_front->PostMsg(ident);
   }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
@@ -265,6 +274,7 @@ class TEngineLinks final : public IEngineLinks {
   std::unique_ptr<TUserEngine> m_users;
   std::unique_ptr<TUserEngineServices> m_services;
   std::unique_ptr<TFrontEngine> m_front;
+  std::mutex m_frontMu;  // m_front's pointer, for posts from other threads
   std::unique_ptr<TLoginHandshake> m_handshake;
   std::unique_ptr<TUserGateSink> m_sink;
 };

@@ -24,7 +24,8 @@ namespace {
 // ---- SQL workers ----
 class TPlaceholderDb final : public IGameDb {
  public:
-  bool StartMain() override { return Say("TDbThread"); }
+  // The SQL worker itself is made by the program (src/app).
+  bool StartMain() override { return true; }
   bool StartTrade() override { return Say("TWendrixSellDbThread"); }
   void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
   void LoadBlackList() override { Say("LoadBlackList"); }

@@ -68,6 +68,8 @@ class IGameDb {
   virtual void LoadPaimaiItem() = 0;
   virtual int GetVarListCount() = 0;
   virtual bool VarSaveState() = 0;
+  // One online-count sample (the user engine's five-minute sample).
+  virtual void AddLineNum(std::int64_t unixTime, std::int32_t count) { (void)unixTime, (void)count; }
   // Lets the worker finish what is queued (bounded, logged), then ends and
   // frees it.
   virtual void FreeTrade() = 0;
@@ -100,6 +102,9 @@ class IEngineLinks {
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;
   virtual bool SessionConnected() = 0;
+  // Posts a message without record to the database-server link (any
+  // thread); nothing when the link does not exist.
+  virtual void PostToDbServer(std::uint32_t ident) { (void)ident; }
   virtual std::string LinkAddrs() = 0;
 
   virtual void SessionInitialize() = 0;

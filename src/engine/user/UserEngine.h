@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/user/OnlineSample.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/user/EnginePlayer.h"
 #include "foundation/records/ChatRecords.h"
@@ -203,6 +204,7 @@ class TUserEngine : public IFrontEngineUsers {
   Tick m_dwShowOnlineTick = 0;
   Tick m_dwCalcOnlineTick = 0;
   Tick m_dwStartTick = 0;
+  TOnlineSampleClock m_OnlineSample;
 };
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 
 namespace quarn {
 
@@ -276,6 +277,10 @@ void TUserEngine::CountPass() {
     m_dwCalcOnlineTick = now;
     double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
     m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
+  }
+  if (!IsKuaFu()) {
+    const std::int64_t unixNow = GetUnixTime();
+    if (m_OnlineSample.Due(unixNow, now)) SendOnlineSample(unixNow, GetRealOnlineHumCount());
   }
 }
 

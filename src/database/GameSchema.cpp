@@ -1,0 +1,145 @@
+#include "database/GameSchema.h"
+
+#include "config/GameConfig.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+std::string_view SqliteGameSchema() {
+  // Character and hero rows are this server's own copy in a standalone
+  // world: each character save also writes the columns the queries read.
+  static constexpr std::string_view kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS TBL_VAR (
+  FLD_USERID    TEXT    NOT NULL,
+  FLD_VAR_NAME  TEXT    NOT NULL COLLATE NOCASE,
+  FLD_TYPE      INTEGER NOT NULL DEFAULT 0,
+  FLD_VAR_VALUE TEXT    NOT NULL DEFAULT '',
+  tUpdateTime   DATETIME,
+  FLD_JOINTYPE  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (FLD_USERID, FLD_VAR_NAME, FLD_TYPE)
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_VAR_NAME ON TBL_VAR (FLD_VAR_NAME);
+CREATE TABLE IF NOT EXISTS TBL_ITEM_EX_ABIL (
+  FLD_MAKEINDEX INTEGER NOT NULL PRIMARY KEY,
+  FLD_EX_ABIL   TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS TBL_CHARACTER (
+  FLD_USERID       TEXT    NOT NULL PRIMARY KEY,
+  FLD_CHARACTER    TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  FLD_SEX          INTEGER NOT NULL DEFAULT 0,
+  FLD_JOB          INTEGER NOT NULL DEFAULT 0,
+  FLD_LEVEL        INTEGER NOT NULL DEFAULT 0,
+  FLD_RELEVEL      INTEGER NOT NULL DEFAULT 0,
+  FLD_EXP          INTEGER NOT NULL DEFAULT 0,
+  FLD_FEATURE      TEXT    NOT NULL DEFAULT '',
+  FLD_SYSVAR       BLOB,
+  FLD_MONEY        BLOB,
+  FLD_appendstring TEXT    NOT NULL DEFAULT '',
+  FLD_DEARNAME     TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  FLD_HERONAME     TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  FLD_HEROUSERID   TEXT    NOT NULL DEFAULT '',
+  FLD_SERVERID     INTEGER NOT NULL DEFAULT 0,
+  FLD_DELETED      INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_CHARACTER_NAME ON TBL_CHARACTER (FLD_CHARACTER);
+CREATE TABLE IF NOT EXISTS TBL_HERO (
+  FLD_USERID           TEXT    NOT NULL PRIMARY KEY,
+  FLD_CHARACTER        TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  FLD_SEX              INTEGER NOT NULL DEFAULT 0,
+  FLD_JOB              INTEGER NOT NULL DEFAULT 0,
+  FLD_LEVEL            INTEGER NOT NULL DEFAULT 0,
+  FLD_RELEVEL          INTEGER NOT NULL DEFAULT 0,
+  FLD_EXP              INTEGER NOT NULL DEFAULT 0,
+  FLD_FEATURE          TEXT    NOT NULL DEFAULT '',
+  FLD_MASTERNAME       TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  FLD_HEROMASTERUSERID TEXT    NOT NULL DEFAULT '',
+  FLD_DELETED          INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_HERO_NAME ON TBL_HERO (FLD_CHARACTER);
+CREATE TABLE IF NOT EXISTS TBL_LINE (
+  Time INTEGER NOT NULL,
+  Num  INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS pay (
+  PayId      TEXT    NOT NULL DEFAULT '',
+  sGameOrder TEXT    NOT NULL,
+  sRoleId    TEXT    NOT NULL DEFAULT '',
+  Account    TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  sChrName   TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  nExtid     INTEGER NOT NULL DEFAULT 0,
+  SdkId      TEXT    NOT NULL DEFAULT '',
+  ServerId   TEXT    NOT NULL DEFAULT '',
+  ProductId  INTEGER NOT NULL DEFAULT 0,
+  Gold       INTEGER NOT NULL DEFAULT 0,
+  nRealGold  INTEGER NOT NULL DEFAULT 0,
+  Drawout    INTEGER NOT NULL DEFAULT 0,
+  tOrderTime DATETIME
+);
+CREATE TABLE IF NOT EXISTS TBL_CONFIG (
+  StartTime         DATETIME,
+  sRegionServerName TEXT,
+  HfCount           INTEGER,
+  HfTime            DATETIME,
+  TongServerIP      TEXT,
+  TongServerPort    INTEGER,
+  KuafuIP           TEXT,
+  KuafuPort         INTEGER,
+  kuafustate        INTEGER,
+  kuafuinfo         TEXT,
+  FLD_SERCONFIG     TEXT,
+  FLD_SVRSTATE      INTEGER
+);
+CREATE TABLE IF NOT EXISTS Qrn_Disble_List (
+  Id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  sAccount    TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  sUserId     TEXT    NOT NULL DEFAULT '',
+  sIpAddr     TEXT    NOT NULL DEFAULT '',
+  nVerify     INTEGER NOT NULL DEFAULT -1,
+  sTab        TEXT    NOT NULL DEFAULT '',
+  dCreateTime TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS Qrn_Disble_Chat (
+  Id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  sUserId     TEXT    NOT NULL DEFAULT '',
+  nChannel    INTEGER NOT NULL DEFAULT 0,
+  nTime       INTEGER NOT NULL DEFAULT -1,
+  sTab        TEXT    NOT NULL DEFAULT '',
+  dCreateTime TEXT    NOT NULL DEFAULT ''
+);
+)SQL";
+  return kSchema;
+}
+
+std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, const std::filesystem::path& programDir) {
+  if (cfg.boQuarnDBSection) {
+    TOdbcLogin login;
+    login.driver = kSqlServerOdbcDriver;
+    login.server = cfg.sQuarnDBIpAddr;
+    login.port = cfg.nQuarnDBPort;
+    login.database = cfg.sQuarnDBName;
+    login.user = cfg.sQuarnDBUser;
+    login.password = cfg.sQuarnDBPsw;
+    return MakeOdbcConnection(OdbcConnectionString(login), TSqlKind::SqlServer);
+  }
+  return MakeSqliteConnection((programDir / kGameDbFileName).string());
+}
+
+bool PrepareGameDb(ISqlConnection& c) {
+  if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
+  bool present = false;
+  const TSqlStatus st =
+      c.Exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TBL_VAR'", {}, [&](const TSqlRow&) {
+        present = true;
+        return false;
+      });
+  if (st != TSqlStatus::Ok) {
+    OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
+    return false;
+  }
+  if (present) return true;
+  if (!RunSqliteScript(c, SqliteGameSchema())) return false;
+  OutDebugLog("game database: a new database file was set up");
+  return true;
+}
+
+}  // namespace quarn

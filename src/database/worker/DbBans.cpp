@@ -1,0 +1,186 @@
+#include "database/worker/DbBans.h"
+
+#include <atomic>
+#include <vector>
+
+#include "database/worker/DbThread.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+namespace {
+
+constexpr const char* kMarkedMemo = "*";
+
+std::atomic<IBanLists*> g_banLists{nullptr};
+
+bool Marked(const std::string& memo) { return memo.find('*') != std::string::npos; }
+
+TDbResult Result(TSqlStatus st) { return st == TSqlStatus::Lost ? TDbResult::Lost : TDbResult::Done; }
+
+std::string NowText() { return SqlDateTime(GetUnixTime()); }
+
+}  // namespace
+
+void SetBanLists(IBanLists* lists) { g_banLists.store(lists); }
+IBanLists* BanLists() { return g_banLists.load(); }
+
+bool LoadBlackList(TDbThread& db, IBanLists* lists) {
+  std::lock_guard<TMyLock> g(db.Lock());
+  const TSqlDialect& d = db.Dialect();
+  const std::int64_t now = GetUnixTime();
+  // Only a marked row's time is valid: an older row is a ban without end
+  // (made so below), never an expired one.
+  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_Chat") + " WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%'",
+              {SqlInt(now)}) != TSqlStatus::Ok)
+    return false;
+  std::vector<TChatBlack> chats;
+  if (db.Exec("SELECT Id, sUserId, nChannel, nTime, sTab FROM " + d.Table("Qrn_Disble_Chat"), {},
+              [&](const TSqlRow& r) {
+                TChatBlack c;
+                c.nId = static_cast<std::int32_t>(r.Int(0));
+                c.sUserID = r.Text(1);
+                if (c.sUserID.empty()) return true;
+                c.Channel = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
+                const std::string memo = r.Text(4);
+                if (Marked(memo)) {
+                  c.nTime = static_cast<std::int32_t>(r.Int(3));
+                } else {
+                  c.nTime = -1;
+                  c.boUp = true;
+                  c.sMemo = kMarkedMemo + memo;
+                }
+                if (c.nTime == -1 || c.nTime > now) chats.push_back(std::move(c));
+                return true;
+              }) != TSqlStatus::Ok)
+    return false;
+  std::vector<TBlackInfo> logins;
+  if (db.Exec("SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM " + d.Table("Qrn_Disble_List"), {},
+              [&](const TSqlRow& r) {
+                TBlackInfo b;
+                b.nID = static_cast<std::int32_t>(r.Int(0));
+                b.sAccount = r.Text(1);
+                b.sUserId = r.Text(2);
+                b.sIpAddr = r.Text(3);
+                b.sMemo = r.Text(5);
+                if (Marked(b.sMemo)) {
+                  b.nTime = static_cast<std::int32_t>(r.Int(4));
+                } else {
+                  b.nTime = -1;
+                  b.boUp = true;
+                  b.sMemo = kMarkedMemo + b.sMemo;
+                }
+                b.nType = !b.sIpAddr.empty() ? 3 : !b.sUserId.empty() ? 2 : !b.sAccount.empty() ? 1 : 0;
+                if (b.nTime == -1 || b.nTime > now) logins.push_back(std::move(b));
+                return true;
+              }) != TSqlStatus::Ok)
+    return false;
+  // Older rows are written back marked, all in one transaction.
+  const TSqlStatus up = db.InTransaction([&](TDbThread& t) {
+    for (const TChatBlack& c : chats) {
+      if (!c.boUp) continue;
+      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_Chat") + " SET sUserId = ?, nTime = ?, sTab = ? WHERE Id = ?",
+                                  {SqlText(c.sUserID), SqlInt(c.nTime), SqlText(c.sMemo), SqlInt(c.nId)});
+      if (s != TSqlStatus::Ok) return s;
+    }
+    for (const TBlackInfo& b : logins) {
+      if (!b.boUp) continue;
+      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_List") +
+                                      " SET sAccount = ?, sUserId = ?, sIpAddr = ?, nVerify = ?, sTab = ? WHERE Id = ?",
+                                  {SqlText(b.sAccount), SqlText(b.sUserId), SqlText(b.sIpAddr), SqlInt(b.nTime),
+                                   SqlText(b.sMemo), SqlInt(b.nID)});
+      if (s != TSqlStatus::Ok) return s;
+    }
+    return TSqlStatus::Ok;
+  });
+  if (up != TSqlStatus::Ok) return false;
+  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}) !=
+      TSqlStatus::Ok)
+    return false;
+  if (lists) {
+    for (const TChatBlack& c : chats) lists->AddChatBan(c);
+    for (const TBlackInfo& b : logins) lists->AddLoginBan(b);
+  } else if (!chats.empty() || !logins.empty()) {
+    OutErrorLog("ban lists: " + std::to_string(logins.size()) + " login and " + std::to_string(chats.size()) +
+                " chat bans were loaded but are not enforced (no ban list in this build)");
+  }
+  return true;
+}
+
+void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
+  auto refresh = [hooks] {
+    if (hooks.refreshDbServer) hooks.refreshDbServer();
+  };
+  db.Register(static_cast<std::uint32_t>(TM_ADDBLACKINFO),
+              {[hooks, refresh](TDbThread& t, std::uint64_t, void* p) {
+                 auto* b = static_cast<TBlackInfo*>(p);
+                 if (!b) return TDbResult::Done;
+                 // The kicks stand whatever becomes of the row (a request
+                 // held for the connection kicks again when it is retried).
+                 if (hooks.kick) {
+                   if (!b->sAccount.empty()) hooks.kick(1, b->sAccount);
+                   if (!b->sUserId.empty()) hooks.kick(2, b->sUserId);
+                   if (!b->sIpAddr.empty()) hooks.kick(3, b->sIpAddr);
+                 }
+                 const TSqlStatus st = t.Exec(
+                     "INSERT INTO " + t.Dialect().Table("Qrn_Disble_List") +
+                         "(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, ?, ?)",
+                     {SqlText(b->sAccount), SqlText(b->sUserId), SqlText(b->sIpAddr), SqlText(b->sMemo),
+                      SqlInt(b->nTime), SqlText(NowText())});
+                 if (st == TSqlStatus::Lost) return TDbResult::Lost;
+                 refresh();
+                 return TDbResult::Done;
+               },
+               TDbRecord::Worker, &DbFreeRecord<TBlackInfo>});
+  db.Register(static_cast<std::uint32_t>(TM_DELBLACKINFO),
+              {[refresh](TDbThread& t, std::uint64_t, void* p) {
+                 auto* m = static_cast<TThreadMsg*>(p);
+                 if (!m || m->sParam.empty()) return TDbResult::Done;
+                 const char* column = nullptr;
+                 switch (m->nParam & 0xFF) {
+                   case 1: column = "sAccount"; break;
+                   case 2: column = "sUserId"; break;
+                   case 3: column = "sIpAddr"; break;
+                   default: return TDbResult::Done;
+                 }
+                 const TSqlStatus st = t.Exec(
+                     "DELETE FROM " + t.Dialect().Table("Qrn_Disble_List") + " WHERE " + column + " = ?",
+                     {SqlText(m->sParam)});
+                 if (st == TSqlStatus::Lost) return TDbResult::Lost;
+                 refresh();
+                 return TDbResult::Done;
+               },
+               TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
+  db.Register(static_cast<std::uint32_t>(TM_ADDCHATBLACKINFO),
+              {[](TDbThread& t, std::uint64_t, void* p) {
+                 auto* m = static_cast<TThreadMsg*>(p);
+                 if (!m || m->sParam.empty()) return TDbResult::Done;
+                 return Result(t.Exec("INSERT INTO " + t.Dialect().Table("Qrn_Disble_Chat") +
+                                          "(sUserId, nChannel, nTime, sTab, dCreateTime) VALUES(?, ?, ?, ?, ?)",
+                                      {SqlText(m->sParam), SqlInt(m->nParam),
+                                       SqlInt(static_cast<std::int32_t>(m->nPlayer & 0xFFFFFFFF)),
+                                       SqlText(kMarkedMemo), SqlText(NowText())}));
+               },
+               TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
+  db.Register(static_cast<std::uint32_t>(TM_DELCHATBLACKINFO),
+              {[](TDbThread& t, std::uint64_t, void* p) {
+                 auto* m = static_cast<TThreadMsg*>(p);
+                 if (!m || m->sParam.empty()) return TDbResult::Done;
+                 return Result(t.Exec("DELETE FROM " + t.Dialect().Table("Qrn_Disble_Chat") + " WHERE sUserId = ?",
+                                      {SqlText(m->sParam)}));
+               },
+               TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
+  db.Register(static_cast<std::uint32_t>(TM_UPCHATBLACKINFO),
+              {[](TDbThread& t, std::uint64_t, void* p) {
+                 auto* m = static_cast<TThreadMsg*>(p);
+                 if (!m || m->sParam.empty()) return TDbResult::Done;
+                 return Result(t.Exec("UPDATE " + t.Dialect().Table("Qrn_Disble_Chat") +
+                                          " SET nTime = ?, dCreateTime = ? WHERE sUserId = ?",
+                                      {SqlInt(m->nParam), SqlText(NowText()), SqlText(m->sParam)}));
+               },
+               TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
+}
+
+}  // namespace quarn

@@ -1,0 +1,90 @@
+#pragma once
+// A real SQLite connection for the worker tests whose line the test can
+// cut (every statement and connect then fails as a lost connection does),
+// with a hook that sees each statement first and may answer for it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
+#include "database/worker/DbThread.h"
+
+namespace quarn::test {
+
+enum class DbBackend { Sqlite, Odbc };
+
+inline std::string DbTestOdbcDriver() {
+  // The Debian package registers "SQLite3"; the library path serves where it did not.
+  const char* lib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+  return std::filesystem::exists(lib) ? std::string(lib) : std::string("SQLite3");
+}
+
+// A connection to the game file over the chosen back end; the tables are
+// made first over SQLite itself (the schema script's only back end).
+inline std::unique_ptr<ISqlConnection> MakeTestDbConnection(DbBackend b, const std::string& file) {
+  {
+    auto direct = MakeSqliteConnection(file);
+    EXPECT_TRUE(direct->Open() && PrepareGameDb(*direct));
+  }
+  if (b == DbBackend::Sqlite) return MakeSqliteConnection(file, 200);
+  return MakeOdbcConnection("Driver=" + DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;", TSqlKind::Sqlite);
+}
+
+// A connected worker on the file: `install` registers its requests first.
+inline std::unique_ptr<TDbThread> StartTestDb(DbBackend b, const std::string& file,
+                                              const std::function<void(TDbThread&)>& install) {
+  TDbThread::TOptions o;
+  o.connect = [b, file] { return MakeTestDbConnection(b, file); };
+  auto db = std::make_unique<TDbThread>(std::move(o));
+  install(*db);
+  db->StartRun();
+  EXPECT_TRUE(db->WaitInit(20000));
+  EXPECT_TRUE(db->DBConnect());
+  return db;
+}
+
+inline std::string DbBackendName(const ::testing::TestParamInfo<DbBackend>& i) {
+  return i.param == DbBackend::Sqlite ? "Sqlite" : "Odbc";
+}
+
+class CuttableConnection final : public ISqlConnection {
+ public:
+  using THook = std::function<std::optional<TSqlStatus>(std::string_view sql, std::span<const TSqlValue> params)>;
+  // The file's tables are made on the real connection (the schema script
+  // runs on the SQLite back end only).
+  CuttableConnection(std::unique_ptr<ISqlConnection> inner, std::atomic<bool>& cut, THook hook = {})
+      : m_in(std::move(inner)), m_cut(cut), m_hook(std::move(hook)) {
+    EXPECT_TRUE(m_in->Open() && PrepareGameDb(*m_in));
+  }
+  // Over a connection whose file already has its tables.
+  CuttableConnection(std::unique_ptr<ISqlConnection> inner, std::atomic<bool>& cut, THook hook, bool)
+      : m_in(std::move(inner)), m_cut(cut), m_hook(std::move(hook)) {}
+  bool Open() override { return !m_cut.load() && m_in->Open(); }
+  bool IsOpen() const override { return m_in->IsOpen(); }
+  void Close() override { m_in->Close(); }
+  const TSqlDialect& Dialect() const override { return m_in->Dialect(); }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    if (m_cut.load()) return TSqlStatus::Lost;
+    if (m_hook)
+      if (auto st = m_hook(sql, params)) return *st;
+    return m_in->Exec(sql, params, onRow, changed);
+  }
+  TSqlStatus Begin() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Begin(); }
+  TSqlStatus Commit() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Commit(); }
+  TSqlStatus Rollback() override { return m_in->Rollback(); }
+  const std::string& LastError() const override { return m_in->LastError(); }
+
+ private:
+  std::unique_ptr<ISqlConnection> m_in;
+  std::atomic<bool>& m_cut;
+  THook m_hook;
+};
+
+}  // namespace quarn::test
