@@ -33,7 +33,7 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   m_nType = CRET_PLAYER;
   m_wRaceServer = 0;
   m_Player = this;
-  m_Vart = std::make_unique<TPlayVar>();
+  m_Vart = std::make_shared<TPlayVar>();
   m_VarActor = std::make_unique<TPlayVarActor>([this]() -> IPlayerVarStore* {
     if (CheckHero()) {
       TPlayObject* m = HeroMaster();
@@ -205,12 +205,22 @@ void TPlayObject::LoadVarList() {
     m_boLoadVarFinish = true;
     return;
   }
-  // The worker answers on its own thread: the rows go into the store under
-  // its lock; the finish flag is read by the player's thread afterwards.
-  TPlayVar* store = m_Vart.get();
+  // The worker answers on its own thread, maybe after the player has gone
+  // (a load waits through a database outage): the rows go into the store
+  // under its lock while the store lives, and the finish flag is set on the
+  // player's thread when its identity still names a live player.
+  std::weak_ptr<TPlayVar> store = m_Vart;
+  const TObjNodeInfor ident = FStru;
   db->LoadPlayerVar(
-      m_sUserID, [store](const TVarInfo& row) { store->AddVar(row); },
-      [this]() { PostToOwner([](TBaseObject* o) { static_cast<TPlayObject*>(o)->m_boLoadVarFinish = true; }); });
+      m_sUserID,
+      [store](const TVarInfo& row) {
+        if (std::shared_ptr<TPlayVar> s = store.lock()) s->AddVar(row);
+      },
+      [store, ident]() {
+        TBaseObject* o = CretFromIdent(ident);
+        if (store.expired() || !ValidCret(o)) return;
+        o->PostToOwner([](TBaseObject* me) { static_cast<TPlayObject*>(me)->m_boLoadVarFinish = true; });
+      });
 }
 
 // ---- IDropKiller ------------------------------------------------------------------

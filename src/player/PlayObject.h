@@ -728,7 +728,8 @@ class TPlayObject : public TAnimalObject,
   bool m_boNonePlay = false;
   TPlayBodyPtr m_PlayBody = MakePlayBody(this);
   TPlayBagPtr m_PlayBag = MakePlayBag(this);
-  std::unique_ptr<TPlayVar> m_Vart;
+  // Shared with the database worker's pending load, which holds it weakly.
+  std::shared_ptr<TPlayVar> m_Vart;
   std::unique_ptr<TPlayVarActor> m_VarActor;
   TScriptValue m_nLuaResult;
   std::mutex m_DelayLock;

@@ -106,6 +106,26 @@ TEST(PlayVarSaved, RowsGoToTheDatabaseWorkerAndTextsComeBack) {
   EXPECT_EQ(db.saved.size(), 4u);
 }
 
+using PlayVarLoad = PlayerTest;
+
+TEST_F(PlayVarLoad, AnAnswerAfterThePlayerHasGoneTouchesNothing) {
+  FakeVarDb db;
+  db.hold = true;
+  TPlayObject* p = MakePlayer();
+  p->LoadVarList();
+  ASSERT_EQ(db.held.size(), 1u);
+  TVarInfo row;
+  row.sName = "QUEST_A";
+  row.sValue = "7";
+  // While the player lives the row reaches its store.
+  db.held[0].first(row);
+  EXPECT_NE(p->Vart().GetSaveVar("QUEST_A"), nullptr);
+  players.clear();  // the player is freed before the worker finishes
+  row.sName = "QUEST_B";
+  db.held[0].first(row);  // before: a write through the freed store
+  db.held[0].second();    // before: a call through the freed player
+}
+
 using PlayFlags = PlayerTest;
 
 TEST_F(PlayFlags, QuestFlagsReadZeroOutsideTheirRange) {

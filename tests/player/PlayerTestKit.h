@@ -199,9 +199,15 @@ class FakeVarDb final : public IPlayerVarDb {
   void LoadPlayerVar(const std::string& uid, std::function<void(const TVarInfo&)> deliver,
                      std::function<void()> done) override {
     loads.push_back(uid);
+    if (hold) {  // answered later by the test
+      held.push_back({std::move(deliver), std::move(done)});
+      return;
+    }
     for (const TVarInfo& r : rows) deliver(r);
     (void)done;  // the finish is posted to the player's thread
   }
+  bool hold = false;
+  std::vector<std::pair<std::function<void(const TVarInfo&)>, std::function<void()>>> held;
   std::vector<TVarInfo> saved, rows;
   std::vector<std::string> loads;
 };
