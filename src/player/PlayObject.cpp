@@ -219,7 +219,7 @@ void TPlayObject::LoadVarList() {
       [store, ident]() {
         TBaseObject* o = CretFromIdent(ident);
         if (store.expired() || !ValidCret(o)) return;
-        o->PostToOwner([](TBaseObject* me) { static_cast<TPlayObject*>(me)->m_boLoadVarFinish = true; });
+        o->RunOnOwnerThread([](TBaseObject* me) { static_cast<TPlayObject*>(me)->m_boLoadVarFinish = true; });
       });
 }
 
