@@ -119,7 +119,7 @@ TEST_F(PlayVarLoad, AnAnswerAfterThePlayerHasGoneTouchesNothing) {
   row.sValue = "7";
   // While the player lives the row reaches its store.
   db.held[0].first(row);
-  EXPECT_NE(p->Vart().GetSaveVar("QUEST_A"), nullptr);
+  EXPECT_TRUE(p->Vart().GetSaveVar("QUEST_A").has_value());
   players.clear();  // the player is freed before the worker finishes
   row.sName = "QUEST_B";
   db.held[0].first(row);  // before: a write through the freed store
