@@ -203,23 +203,21 @@ void TPlayObject::LoadVarList() {
   if (!db || m_boNonePlay) {
     if (!m_boNonePlay) NotPresent("game database workers", "TM_DB_LOADPLAYERVAR (saved variables start empty)");
     m_boLoadVarFinish = true;
+    m_Vart->SetLoadFinished();
     return;
   }
   // The worker answers on its own thread, maybe after the player has gone
   // (a load waits through a database outage): the rows go into the store
-  // under its lock while the store lives, and the finish flag is set on the
-  // player's thread when its identity still names a live player.
+  // under its lock and the finish is marked on the store, never on the
+  // player, while the store lives.
   std::weak_ptr<TPlayVar> store = m_Vart;
-  const TObjNodeInfor ident = FStru;
   db->LoadPlayerVar(
       m_sUserID,
       [store](const TVarInfo& row) {
         if (std::shared_ptr<TPlayVar> s = store.lock()) s->AddVar(row);
       },
-      [store, ident]() {
-        TBaseObject* o = CretFromIdent(ident);
-        if (store.expired() || !ValidCret(o)) return;
-        o->RunOnOwnerThread([](TBaseObject* me) { static_cast<TPlayObject*>(me)->m_boLoadVarFinish = true; });
+      [store]() {
+        if (std::shared_ptr<TPlayVar> s = store.lock()) s->SetLoadFinished();
       });
 }
 

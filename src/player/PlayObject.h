@@ -107,8 +107,8 @@ class TPlayObject : public TAnimalObject,
   void SetBagSize(std::int32_t nSize);
   // Custom parameters 0..3 of a script call.
   void SetCustParam(int n, const std::string& s) override;
-  // Asks the variable store for the saved variables (m_boLoadVarFinish
-  // once they are in).
+  // Asks the database worker for the saved variables; the store's
+  // LoadFinished (and m_boLoadVarFinish) once they are in.
   void LoadVarList();
 
   // ---- the character record (PlayRecord.cpp) ---------------------------------

@@ -16,6 +16,7 @@
 //
 // This header must stay free of the creature headers (see PlayVarActor).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,6 +69,9 @@ class TPlayVar final : public IPlayerVarStore {
 
   // Owner identity for saved rows (m_sUserID, display name).
   void SetOwner(std::string sUserID, std::string sUserName);
+  // The database worker has delivered every saved row (set on its thread).
+  void SetLoadFinished() { m_boLoadFinished.store(true, std::memory_order_release); }
+  bool LoadFinished() const { return m_boLoadFinished.load(std::memory_order_acquire); }
 
   // ---- IPlayerVarStore ----
   std::int64_t GetVar(int nID, std::string_view sVarName) override;
@@ -104,6 +108,7 @@ class TPlayVar final : public IPlayerVarStore {
   static bool IsTextNo(int nID);
 
  private:
+  std::atomic<bool> m_boLoadFinished{false};
   std::int64_t* IntSlot(int nID);
   std::string* TextSlot(int nID);
   void SaveNumberedText(int nID, const std::string& sValue);

@@ -120,10 +120,15 @@ TEST_F(PlayVarLoad, AnAnswerAfterThePlayerHasGoneTouchesNothing) {
   // While the player lives the row reaches its store.
   db.held[0].first(row);
   EXPECT_TRUE(p->Vart().GetSaveVar("QUEST_A").has_value());
-  players.clear();  // the player is freed before the worker finishes
+  db.held[0].second();
+  EXPECT_TRUE(p->Vart().LoadFinished());
+  // A second load answered only after the player is freed.
+  p->LoadVarList();
+  ASSERT_EQ(db.held.size(), 2u);
+  players.clear();
   row.sName = "QUEST_B";
-  db.held[0].first(row);  // before: a write through the freed store
-  db.held[0].second();    // before: a call through the freed player
+  db.held[1].first(row);  // before: a write through the freed store
+  db.held[1].second();    // before: a call through the freed player
 }
 
 using PlayFlags = PlayerTest;
