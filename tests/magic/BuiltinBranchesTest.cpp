@@ -59,20 +59,14 @@ class BuiltinBranchesTest : public SpellQueueTest {
     SpellQueueTest::TearDown();
   }
   TUserMagic& Magic(int id, int level = 3) {
-    auto m = std::make_unique<TMagic>();
-    m->wMagicID = static_cast<std::uint16_t>(id);
+    TUserMagic& um = LearnMagic(id, level);
+    TMagic* m = defs.back().get();
     m->sMagicName = "magic" + std::to_string(id);
     m->wPower = 10;
     m->wMaxPower = 20;
     m->btTrainLv = 3;
     for (auto& t : m->TrainLevel) t = 1;
-    auto um = std::make_unique<TUserMagic>();
-    um->MagicInfo = m.get();
-    um->wMagIdx = static_cast<std::uint16_t>(id);
-    um->btLevel = static_cast<std::uint8_t>(level);
-    defs.push_back(std::move(m));
-    learned.push_back(std::move(um));
-    return *learned.back();
+    return um;
   }
   struct Outcome {
     bool ok = false;
@@ -96,12 +90,6 @@ class BuiltinBranchesTest : public SpellQueueTest {
         o.dodge = true;
     return o;
   }
-  template <class F>
-  auto OnMap(F f) {
-    decltype(f()) r{};
-    On(map, [&] { r = f(); });
-    return r;
-  }
   int EventsAround(int cx, int cy, int r) {
     return OnMap([&] {
       int n = 0;
@@ -118,8 +106,6 @@ class BuiltinBranchesTest : public SpellQueueTest {
   SpellMover* undead = nullptr;
   SpellMover* other = nullptr;
   TMagicManager mm;
-  std::vector<std::unique_ptr<TMagic>> defs;
-  std::vector<std::unique_ptr<TUserMagic>> learned;
 };
 
 TEST_F(BuiltinBranchesTest, OneCastOfEachKind) {

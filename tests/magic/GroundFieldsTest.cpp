@@ -34,12 +34,6 @@ class GroundFieldsTest : public SpellQueueTest {
     caster = Actor("Tao", 10, 10, CRET_PLAYER, &player);
     caster->Abil().m_Abil.Level = 40;
   }
-  template <class F>
-  auto OnMap(F f) {
-    decltype(f()) r{};
-    On(map, [&] { r = f(); });
-    return r;
-  }
   TEvent* Ev(int x, int y) { return OnMap([&] { return static_cast<TEvent*>(map->GetEvent(x, y)); }); }
   std::vector<std::pair<int, int>> EventCells(int cx, int cy, int r) {
     return OnMap([&] {
@@ -51,25 +45,17 @@ class GroundFieldsTest : public SpellQueueTest {
     });
   }
   TUserMagic& Magic(int id, int level) {
-    auto m = std::make_unique<TMagic>();
-    m->wMagicID = static_cast<std::uint16_t>(id);
+    TUserMagic& um = LearnMagic(id, level);
+    TMagic* m = defs.back().get();
     m->wPower = 10;
     m->wMaxPower = 20;
     m->btDefPower = 2;
     m->btDefMaxPower = 3;
-    auto um = std::make_unique<TUserMagic>();
-    um->MagicInfo = m.get();
-    um->wMagIdx = static_cast<std::uint16_t>(id);
-    um->btLevel = static_cast<std::uint8_t>(level);
-    defs.push_back(std::move(m));
-    learned.push_back(std::move(um));
-    return *learned.back();
+    return um;
   }
   SpellPlayer player;
   SpellMover* caster = nullptr;
   TMagicManager mm;
-  std::vector<std::unique_ptr<TMagic>> defs;
-  std::vector<std::unique_ptr<TUserMagic>> learned;
 };
 
 TEST_F(GroundFieldsTest, FireDiamondWindSquareAndTheirTimes) {

@@ -35,32 +35,18 @@ class RainSeizeSpellsTest : public SpellQueueTest {
     SpellQueueTest::TearDown();
   }
   TUserMagic& Magic(int id, int level) {
-    auto m = std::make_unique<TMagic>();
-    m->wMagicID = static_cast<std::uint16_t>(id);
+    TUserMagic& um = LearnMagic(id, level);
+    TMagic* m = defs.back().get();
     m->wPower = 4;
     m->wMaxPower = 4;
     m->btDefPower = 1;
-    auto um = std::make_unique<TUserMagic>();
-    um->MagicInfo = m.get();
-    um->wMagIdx = static_cast<std::uint16_t>(id);
-    um->btLevel = static_cast<std::uint8_t>(level);
-    defs.push_back(std::move(m));
-    learned.push_back(std::move(um));
-    return *learned.back();
-  }
-  template <class F>
-  auto OnMap(F f) {
-    decltype(f()) r{};
-    On(map, [&] { r = f(); });
-    return r;
+    return um;
   }
   // The hits of an ident the caster queued for itself, waited for.
   std::vector<QueuedMsg> Hits(std::int32_t ident, std::size_t n) { return Await(caster, ident, n); }
   SpellPlayer player;
   SpellMover* caster = nullptr;
   TMagicManager mm;
-  std::vector<std::unique_ptr<TMagic>> defs;
-  std::vector<std::unique_ptr<TUserMagic>> learned;
 };
 
 TEST_F(RainSeizeSpellsTest, FireRainStrikesAtMostItsCountAndSkipsTheCasterForFree) {

@@ -58,23 +58,11 @@ class ReactiveJointTest : public SpellQueueTest {
     SpellQueueTest::TearDown();
   }
   TUserMagic& Magic(int id, int level) {
-    auto m = std::make_unique<TMagic>();
-    m->wMagicID = static_cast<std::uint16_t>(id);
+    TUserMagic& um = LearnMagic(id, level);
+    TMagic* m = defs.back().get();
     m->wPower = 10;
     m->wMaxPower = 10;
-    auto um = std::make_unique<TUserMagic>();
-    um->MagicInfo = m.get();
-    um->wMagIdx = static_cast<std::uint16_t>(id);
-    um->btLevel = static_cast<std::uint8_t>(level);
-    defs.push_back(std::move(m));
-    learned.push_back(std::move(um));
-    return *learned.back();
-  }
-  template <class F>
-  auto OnMap(F f) {
-    decltype(f()) r{};
-    On(map, [&] { r = f(); });
-    return r;
+    return um;
   }
   std::int32_t fixed = 0;
   std::deque<std::int32_t> script;
@@ -82,8 +70,6 @@ class ReactiveJointTest : public SpellQueueTest {
   TrainingPlayer player;
   SpellMover* caster = nullptr;
   TMagicManager mm;
-  std::vector<std::unique_ptr<TMagic>> defs;
-  std::vector<std::unique_ptr<TUserMagic>> learned;
 };
 
 TEST_F(ReactiveJointTest, ThunderThornsTriggerAndInterval) {

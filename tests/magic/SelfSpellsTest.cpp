@@ -42,31 +42,17 @@ class SelfSpellsTest : public SpellQueueTest {
     mon->Abil().SetHp(500);
   }
   TUserMagic& Magic(int id, int level) {
-    auto m = std::make_unique<TMagic>();
-    m->wMagicID = static_cast<std::uint16_t>(id);
+    TUserMagic& um = LearnMagic(id, level);
+    TMagic* m = defs.back().get();
     m->sMagicName = "magic" + std::to_string(id);
-    auto um = std::make_unique<TUserMagic>();
-    um->MagicInfo = m.get();
-    um->wMagIdx = static_cast<std::uint16_t>(id);
-    um->btLevel = static_cast<std::uint8_t>(level);
-    defs.push_back(std::move(m));
-    learned.push_back(std::move(um));
-    return *learned.back();
+    return um;
   }
   static TMagic& Def(TUserMagic& um) { return const_cast<TMagic&>(*um.MagicInfo); }
-  template <class F>
-  auto OnMap(F f) {
-    decltype(f()) r{};
-    On(map, [&] { r = f(); });
-    return r;
-  }
   SpellPlayer player, friendCore;
   SpellMover* caster = nullptr;
   SpellMover* friendP = nullptr;
   SpellMover* mon = nullptr;
   TMagicManager mm;
-  std::vector<std::unique_ptr<TMagic>> defs;
-  std::vector<std::unique_ptr<TUserMagic>> learned;
 };
 
 TEST_F(SelfSpellsTest, HealGuardAndRecord) {

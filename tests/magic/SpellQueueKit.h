@@ -5,6 +5,7 @@
 // queued messages of a creature are read back whole.
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <string>
 #include <thread>
@@ -63,6 +64,29 @@ class SpellQueueTest : public MagicWorldTest {
     if (!json.empty()) dir.Write("SkillConfig.conf", json);
     delete g_SkillCfgManager.exchange(new TSkillCfgManager((dir / "SkillConfig.conf").string()));
   }
+  // A skill learned at `level` over a definition of its own, both kept
+  // for the test; the caller fills the definition's fields it needs.
+  TUserMagic& LearnMagic(int id, int level) {
+    auto m = std::make_unique<TMagic>();
+    m->wMagicID = static_cast<std::uint16_t>(id);
+    auto um = std::make_unique<TUserMagic>();
+    um->MagicInfo = m.get();
+    um->wMagIdx = static_cast<std::uint16_t>(id);
+    um->btLevel = static_cast<std::uint8_t>(level);
+    defs.push_back(std::move(m));
+    learned.push_back(std::move(um));
+    return *learned.back();
+  }
+  // f run on the map's world thread; its result.
+  template <class F>
+  auto OnMap(F f) {
+    decltype(f()) r{};
+    On(map, [&] { r = f(); });
+    return r;
+  }
+  std::vector<std::unique_ptr<TMagic>> defs;
+  std::vector<std::unique_ptr<TUserMagic>> learned;
+
   // What c's queue holds now.
   std::vector<QueuedMsg> Drain(Mover* c) {
     std::vector<QueuedMsg> out;
