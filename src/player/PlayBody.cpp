@@ -11,6 +11,7 @@
 #include "items/exabil/ExAbil.h"
 #include "items/suit/Suit.h"
 #include "foundation/globals/SysVars.h"
+#include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
 
 namespace quarn {
@@ -47,6 +48,9 @@ struct TPlayBody final : IBodyOwner {
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
   void SetRecal() override { player->SetRecal(); }
   void RefShowName() override { player->RefShowName(); }
+  bool GetPlayerItemFearture(const std::string& sMakeIndex, std::int32_t& nShape) override {
+    return player->GetPlayerItemFearture(sMakeIndex, nShape);
+  }
   std::string GetValueOfName(const std::string& sName) override {
     return quarn::GetValueOfName(sName, player->VarActor());
   }
@@ -67,6 +71,24 @@ TPlayBodyPtr MakePlayBody(TPlayObject* owner) { return TPlayBodyPtr(new TPlayBod
 
 TBody& TPlayObject::Bodyt() { return m_PlayBody->body; }
 TBodyPowers& TPlayObject::BodyPowers() { return m_PlayBody->powers; }
+
+void TPlayObject::ForEachScriptAttr(int nPass, const TAbilPairSink& sink) const {
+  const auto& lists = m_ScriptAttList.Lists();
+  for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
+    if (it->nType != nPass) continue;
+    for (const auto& [id, value] : it->ValueList)
+      sink(static_cast<std::int32_t>(Str_ToInt64(id, 0)), Str_ToInt64(value, 0));
+  }
+}
+
+bool TPlayObject::GetPlayerItemFearture(const std::string& sMakeIndex, std::int32_t& nShape) const {
+  for (const TItemChgFeatureInfo& f : m_ChgFeartureList)
+    if (f.ItemIndex == sMakeIndex) {
+      nShape = f.nShape;
+      return true;
+    }
+  return false;
+}
 
 void TPlayObject::ForEachSuitAbil(const TAbilPairSink& sink) const {
   for (const TAddAbilInfo* a : m_PlayBody->body.Suit().AbilList()) sink(a->btID, a->nValue);

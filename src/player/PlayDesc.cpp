@@ -26,6 +26,16 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   info.looks.clothID = body.GetClodthID();
   info.looks.clothEff = body.GetClodthEff();
   info.looks.weaponEff = body.GetWeaponEff();
+  // The temporary dress and weapon effects that a script switched on for
+  // everything worn replace the looks.
+  if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) {
+    info.looks.clothID = body.GetTempID(0);
+    info.looks.clothEff = body.GetTempClodthEff();
+  }
+  if (powers.m_boOpenWeaponTempEff && powers.m_boWeaponEffectAll) {
+    info.looks.weaponID = body.GetTempID(1);
+    info.looks.weaponEff = body.GetTempWeaponEff();
+  }
   info.looks.CapID = body.GetCapIndex();
   if (ICreatureCastle* castle = CreatureCastle(); castle && m_MyGuild)
     info.boCastleMember = castle->IsMember(this, info.sCastleName);

@@ -363,6 +363,11 @@ class TPlayObject : public TAnimalObject,
   TBodyPowers& BodyPowers();
   void ForEachSuitAbil(const TAbilPairSink& sink) const override;
   void ForEachItemExAbil(const TAbilPairSink& sink) const override;
+  // The lines of the script attribute lists of that type, lists from the
+  // last to the first.
+  void ForEachScriptAttr(int nPass, const TAbilPairSink& sink) const override;
+  // The look override of that item (m_ChgFeartureList); false when none.
+  bool GetPlayerItemFearture(const std::string& sMakeIndex, std::int32_t& nShape) const;
   void ForEachPercentAbil(const TAbilPairSink& sink) const override;
   void ApplySuitSpecials() override;
   // After the script pass: each worn ring flag gets its cool-down record.
@@ -491,6 +496,11 @@ class TPlayObject : public TAnimalObject,
   TUserItem* Getm_CurPickItem();
   void setm_CurPickItem(TUserItem* item);
   TUserItem* Getm_LinkPickItem();
+  // The linked item: the linked pick item, or its bag entry that sits in
+  // the box slot shown (m_btCurrBoxItemIndex); nullptr when none.
+  TUserItem* GetLinkItem();
+  // SM_PICKUPMONMOD: the automatic pick-up state.
+  void SendPickUpMod();
   void setm_LinkPickItem(TUserItem* item);
   TUserItem* GetItemObj(const std::string& sItemGuid);
   // PlayPickUp.cpp, PlayDrop.cpp, PlayAutoPick.cpp: the ground.

@@ -17,6 +17,7 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/ItemActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -125,6 +126,8 @@ void WireScriptParts(TServiceParts& parts) {
   // Pages run their conditions and actions through the evaluator and the
   // dispatcher; their target words find players through the user engine.
   InstallNpcCommands();
+  // The item actions join the dispatch table.
+  RegisterItemActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

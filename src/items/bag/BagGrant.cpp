@@ -13,6 +13,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
 #include "items/bag/Bagt.h"
+#include "items/bag/BoxWalk.h"
 #include "items/defs/ItemManager.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
@@ -28,16 +29,6 @@ TMailSender* BagMail() {
   return g_BagMail ? g_BagMail() : nullptr;
 }
 
-// Nested boxes: how deep a box may hold boxes, how many roll entries one
-// opening may handle, and how long one opening may roll.
-constexpr int kMaxBoxDepth = 8;
-constexpr int kMaxBoxEntries = 1000;
-constexpr Tick kBoxRollTimeoutMs = 1000;
-
-struct TGrantEntry {
-  TBoxItemInfo info;
-  int depth = 0;
-};
 }  // namespace
 
 void SetBagMailSource(std::function<TMailSender*()> source) {
@@ -135,42 +126,9 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
   for (std::int32_t rep = 0; rep < nCount; ++rep) {
     if (std->StdMode == 200 && std->Shape == 1) {
       // One opening of the box.
-      std::vector<TBoxItemInfo> rolled;
-      const Tick began = GetTickCount64();
-      mgr->GetBoxData(nIdx, 1, self->m_btGender, self->m_btJob, rolled);
-      std::deque<TGrantEntry> list;
-      for (auto& r : rolled) list.push_back({r, 1});
-      int handled = 0;
-      while (!list.empty()) {
-        if (TickSince(GetTickCount64(), began) > kBoxRollTimeoutMs) {
-          OutDebugLog(StrFormat(">>>>>GetBoxData OutTime BoxId:%d", nIdx));
-          break;
-        }
-        if (++handled > kMaxBoxEntries) {
-          OutErrorLog(StrFormat("TBagt.AddIndexItem: box %d rolled more than %d entries; the rest dropped", nIdx,
-                                kMaxBoxEntries));
-          break;
-        }
-        TGrantEntry entry = list.front();
-        list.pop_front();
-        const std::int32_t id = static_cast<std::int32_t>(entry.info.nItemID);
-        if (mgr->CheckBoxCanOpen(id)) {
-          if (entry.depth >= kMaxBoxDepth) {
-            const TItem* inner = mgr->GetItem(id);
-            if (inner && inner->StdMode == 200) {
-              OutErrorLog(StrFormat("TBagt.AddIndexItem: box %d nests deeper than %d; inner box %d not opened", nIdx,
-                                    kMaxBoxDepth, id));
-              continue;
-            }
-          } else {
-            std::vector<TBoxItemInfo> inner;
-            if (mgr->GetBoxData(id, entry.info.nCount, self->m_btGender, self->m_btJob, inner)) {
-              for (auto& r : inner) list.push_back({r, entry.depth + 1});
-              continue;
-            }
-          }
-        }
-        std::int32_t n = entry.info.nCount;
+      WalkBoxRoll(*mgr, nIdx, self->m_btGender, self->m_btJob, "TBagt.AddIndexItem", [&](const TBoxItemInfo& e) {
+        const std::int32_t id = static_cast<std::int32_t>(e.nItemID);
+        std::int32_t n = e.nCount;
         while (n > 0) {
           const TItem* es = mgr->GetItem(id);
           if (!es) {
@@ -178,19 +136,19 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
             break;
           }
           if (id < 100) {
-            m_baseObj->ChangeMoney(id, '+', entry.info.nCount, id, "解包", true);
+            m_baseObj->ChangeMoney(id, '+', e.nCount, id, "解包", true);
             break;
           }
           const std::int32_t pieces = es->nOverLap > 1 ? std::min(n, es->nOverLap) : 1;
           n -= pieces;
           auto it = make(*es);
           it->SetnOverLap(pieces);
-          it->SetAddValue(1, nBindState > 0 ? nBindState : entry.info.nArticle);
+          it->SetAddValue(1, nBindState > 0 ? nBindState : e.nArticle);
           origin(*it, true);
           es->RandomUpgradeItemEx(it.get(), 0);
           GrantOne(std::move(it), *es, pieces);
         }
-      }
+      });
       continue;
     }
     if (std->nOverLap > 0) {
@@ -218,6 +176,54 @@ void TBagt::AddIndexItem(std::int32_t nIdx, std::int32_t nCount, std::int32_t nB
       it->DuraMax = static_cast<std::int32_t>(std->DuraMax * 10000);
     }
     GrantOne(std::move(it), *std, 1);
+  }
+}
+
+}  // namespace quarn
+
+namespace quarn {
+
+void WalkBoxRoll(const TItemMagange& mgr, std::int32_t nBoxIdx, std::uint8_t btGender, std::uint8_t btJob,
+                 const char* sWho, const std::function<void(const TBoxItemInfo&)>& leaf) {
+  struct TWalkEntry {
+    TBoxItemInfo info;
+    int depth = 0;
+  };
+  std::vector<TBoxItemInfo> rolled;
+  const Tick began = GetTickCount64();
+  mgr.GetBoxData(nBoxIdx, 1, btGender, btJob, rolled);
+  std::deque<TWalkEntry> list;
+  for (auto& r : rolled) list.push_back({r, 1});
+  int handled = 0;
+  while (!list.empty()) {
+    if (TickSince(GetTickCount64(), began) > kBoxRollTimeoutMs) {
+      OutDebugLog(StrFormat(">>>>>GetBoxData OutTime BoxId:%d", nBoxIdx));
+      break;
+    }
+    if (++handled > kMaxBoxEntries) {
+      OutErrorLog(StrFormat("%s: box %d rolled more than %d entries; the rest dropped", sWho, nBoxIdx, kMaxBoxEntries));
+      break;
+    }
+    TWalkEntry entry = list.front();
+    list.pop_front();
+    const std::int32_t id = static_cast<std::int32_t>(entry.info.nItemID);
+    if (mgr.CheckBoxCanOpen(id)) {
+      if (entry.depth >= kMaxBoxDepth) {
+        const TItem* inner = mgr.GetItem(id);
+        if (inner && inner->StdMode == 200) {
+          OutErrorLog(StrFormat("%s: box %d nests deeper than %d; inner box %d not opened", sWho, nBoxIdx,
+                                kMaxBoxDepth, id));
+          continue;
+        }
+      } else {
+        std::vector<TBoxItemInfo> inner;
+        if (mgr.GetBoxData(id, entry.info.nCount, btGender, btJob, inner)) {
+          for (auto& r : inner) list.push_back({r, entry.depth + 1});
+          continue;
+        }
+      }
+    }
+    leaf(entry.info);
   }
 }
 

@@ -46,6 +46,8 @@ struct TBodyPowers {
   std::array<std::int32_t, 6> m_nShowFirst{};  // the mode
   bool m_boDressHideHat = false;
   bool m_boOpenDressTempEff = false, m_boOpenWeaponTempEff = false;
+  // The temporary effects replace the looks of every dress / weapon shown.
+  bool m_boClothEffectAll = false, m_boWeaponEffectAll = false;
   // make-index text -> effect number
   std::map<std::string, std::int32_t> m_ChangeDressEffect, m_ChangeWeaponEffect;
   std::int32_t m_LastCandleDura = 0;

@@ -11,6 +11,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/wire/ObjIdent.h"
+#include "player/PlayScriptAtts.h"
 
 namespace quarn {
 
@@ -63,6 +64,17 @@ struct TPlayItemHandFields {
   std::string m_sToBagItem;           // its serialised form
   std::array<std::unique_ptr<TUserItem>, kItemBoxCount> m_BoxItemArr;
   std::uint8_t m_btAddBoxItemIndex = 0;
+  std::uint8_t m_btCurrBoxItemIndex = 0;  // the box slot whose item the dialog shows
+
+  // ---- script-made attributes and looks (not saved) ----
+  TScriptAttList m_ScriptAttList;
+  // Per-item look overrides (make index text, shape, looks).
+  struct TItemChgFeatureInfo {
+    std::string ItemIndex;
+    std::int32_t nShape = 0;
+    std::int32_t nLooks = 0;
+  };
+  std::vector<TItemChgFeatureInfo> m_ChgFeartureList;
 
   // ---- the remembered pick/drop item ----
   std::int32_t m_nPickDropItemStdMode = 0, m_nPickDropItemShape = 0, m_nPickDropItemAniCount = 0,

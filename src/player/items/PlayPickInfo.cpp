@@ -13,6 +13,8 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
@@ -146,6 +148,30 @@ TUserItem* TPlayObject::Getm_LinkPickItem() { return ResolveItem(m_LinkPickItemS
 void TPlayObject::setm_LinkPickItem(TUserItem* item) {
   if (item) m_LinkPickItemStru = item->FStru;
   else m_LinkPickItemStru.Clear();
+}
+
+TUserItem* TPlayObject::GetLinkItem() {
+  TUserItem* picked = Getm_LinkPickItem();
+  if (!picked) return nullptr;
+  if (TUserItem* inBox = Bagt().GetOkBoxItems(picked->MakeIndexEx(), static_cast<std::int8_t>(m_btCurrBoxItemIndex)))
+    return inBox;
+  return picked;
+}
+
+void TPlayObject::SendPickUpMod() {
+  // The picking sprite: the last live slave of race 88.
+  constexpr std::uint16_t kPickSpriteRace = 88;
+  std::string body = "0";
+  if (m_AutoPickMode != 0) {
+    for (auto it = m_SlaveList.rbegin(); it != m_SlaveList.rend(); ++it) {
+      TBaseObject* s = *it;
+      if (s && !s->m_boDeath && !s->m_boGhost && s->m_wRaceServer == kPickSpriteRace) {
+        body = s->m_sUserID;
+        break;
+      }
+    }
+  }
+  SendDefMessage(SM_PICKUPMONMOD, m_AutoPickItemsFlag, m_AutoPickRunDelay, m_AutoPickMapArea, m_AutoPickMode, body);
 }
 
 TUserItem* TPlayObject::GetItemObj(const std::string& sItemGuid) {

@@ -72,9 +72,12 @@ std::int64_t GetItemPrice(const TMerchant& m, std::int32_t nIndex) {
     break;
   }
   const TItem* def = DefOf(nIndex);
-  if (def && std::find(m.m_ItemTypeList.begin(), m.m_ItemTypeList.end(), def->StdMode) != m.m_ItemTypeList.end())
-    return def->Price;
+  if (def && CheckItemType(m, def->StdMode)) return def->Price;
   return -1;
+}
+
+bool CheckItemType(const TMerchant& m, std::int32_t nStdMode) {
+  return std::find(m.m_ItemTypeList.begin(), m.m_ItemTypeList.end(), nStdMode) != m.m_ItemTypeList.end();
 }
 
 std::int64_t GetItemPriceStd(std::int32_t nIndex) {

@@ -24,6 +24,8 @@ inline constexpr std::int32_t kCastleMemberFloorRate = 60;
 // The merchant's price for a definition: its own entry (when 0 or more),
 // else the definition's price when it deals in the kind; -1 otherwise.
 std::int64_t GetItemPrice(const TMerchant& m, std::int32_t nIndex);
+// The merchant deals in items of that StdMode.
+bool CheckItemType(const TMerchant& m, std::int32_t nStdMode);
 // The definition's own price (0 when there is none).
 std::int64_t GetItemPriceStd(std::int32_t nIndex);
 // What the player pays for a base price (castle members at the castle rate,

@@ -97,6 +97,7 @@ class ItemHandTest : public PlayerTest {
     }
     def(kNoStoreIdx, "NoStore", 0, 0).Article = "6";
     ExtraDefs(def);
+    ExtraTables(*t);
     TBindMoney g;
     g.btGroupId = 3;
     g.ArrBindItem = {(1u << 16) | kBindGoldIdx, (2u << 16) | kIngotIdx, (3u << 16) | kGoldIdx};
@@ -137,6 +138,8 @@ class ItemHandTest : public PlayerTest {
   }
   // More definitions of a test's own (before the table is published).
   virtual void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>&) {}
+  // More of the tables (boxes ...), before they are published.
+  virtual void ExtraTables(TItemTables&) {}
   void TearDown() override {
     players.clear();
     map.reset();
