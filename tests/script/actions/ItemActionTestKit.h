@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "../../player/items/ItemHandKit.h"
@@ -137,6 +139,17 @@ class ItemActionTest : public ItemHandTest {
     auto& ref = p->Bodyt().Getpm_UseItems()[slot];
     ref = std::move(it);
     return ref.get();
+  }
+
+  // The texts of the system lines sent since the last Clear.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    for (const TSentMsg& m : gate.Sent()) {
+      if (m.head.Ident != SM_SYSMESSAGE) continue;
+      const nlohmann::json j = nlohmann::json::parse(m.body, nullptr, false);
+      if (j.is_object() && j.contains("Msg")) out.push_back(j["Msg"].get<std::string>());
+    }
+    return out;
   }
 
   TNormNpc npc;

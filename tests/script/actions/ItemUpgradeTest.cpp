@@ -1,0 +1,142 @@
+// Upgrades with a seeded draw, their limits and failure modes, the
+// in-game box slots, the dialogs and the attribute lists.
+#include <nlohmann/json.hpp>
+
+#include "ItemActionTestKit.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "support/CaptureLog.h"
+#include "world/abil/MyAbil.h"
+
+namespace quarn::test {
+namespace {
+
+using ItemUpgrade = ItemActionTest;
+
+TEST_F(ItemUpgrade, RateZeroAlwaysWinsAndDuraMaxStops) {
+  TPlayObject* p = Player();
+  TUserItem* w = Wear(p, 1, kActSword, 9000001);
+  w->DuraMax = 64000;
+  for (int i = 0; i < 60; ++i) Run(&ActionOfUpgradeItems, p, Line({"1", "0", "255"}));
+  EXPECT_EQ(w->DuraMax, 65535) << "the maximum durability stops at 65,535";
+  int ok = 0;
+  for (const std::string& l : Lines()) ok += l == "装备升级成功";
+  EXPECT_EQ(ok, 60);
+  CaptureLog log;
+  for (const char* bad : {"151", "-1"}) Run(&ActionOfUpgradeItems, p, Line({bad, "0", "1"}));
+  Run(&ActionOfUpgradeItems, p, Line({"1", "0", "256"}));
+  EXPECT_EQ(log.Count(TLogChannel::Script), 3u);
+  gate.Clear();
+  Run(&ActionOfUpgradeItems, p, Line({"2", "0", "1"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"你身上没有戴指定物品！！！"}));
+}
+
+TEST_F(ItemUpgrade, ExWinsOnDrawsUpToTen) {
+  TPlayObject* p = Player();
+  TUserItem* w = Wear(p, 1, kActSword, 9100001);
+  // Rate 2: a draw below 20, success on 0..10 (11 of 20).
+  int wins = 0;
+  const int runs = 2000;
+  for (int i = 0; i < runs; ++i) {
+    const std::int32_t before = w->GetValue(3);
+    Run(&ActionOfUpgradeItemsEx, p, Line({"1", "3", "2", "0", "0"}));
+    if (w->GetValue(3) == before + 1) ++wins;  // points 0: the raise is 1
+  }
+  EXPECT_GT(wins, runs * 11 / 20 - 150);
+  EXPECT_LT(wins, runs * 11 / 20 + 150);
+  // Rate 1 always wins; type 15 raises the maximum durability.
+  const std::int32_t max = w->DuraMax;
+  Run(&ActionOfUpgradeItemsEx, p, Line({"1", "15", "1", "0"}));
+  EXPECT_EQ(w->DuraMax, max + 1000);
+}
+
+TEST_F(ItemUpgrade, ExFailureModes) {
+  TPlayObject* p = Player();
+  Wear(p, 1, kActSword, 9200001)->SetValue(4, 9);
+  // Rate 1000: a draw below 10,000 almost never lands on 0..10; up to 20 tries.
+  auto failOnce = [&](const char* mode) {
+    for (int i = 0; i < 20 && p->Bodyt().UseItem(1); ++i) {
+      gate.Clear();
+      const TUserItem* w = p->Bodyt().UseItem(1);
+      const std::int32_t before = w->GetValue(4);
+      Run(&ActionOfUpgradeItemsEx, p, Line({"1", "4", "1000", "5", mode}));
+      if (p->Bodyt().UseItem(1) == nullptr || p->Bodyt().UseItem(1)->GetValue(4) <= before) return;
+    }
+    FAIL() << "no failure drawn";
+  };
+  failOnce("2");
+  EXPECT_EQ(p->Bodyt().UseItem(1)->GetValue(4), 0);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"装备升级失败，装备属性恢复默认！！！"}));
+  failOnce("1");
+  EXPECT_EQ(p->Bodyt().UseItem(1), nullptr) << "the item broke";
+  EXPECT_EQ(Sent(SM_DELITEM_NEW), 1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"装备破碎！！！"}));
+  CaptureLog log;
+  Run(&ActionOfUpgradeItemsEx, p, Line({"1", "16", "1", "5"}));
+  EXPECT_TRUE(log.Contains("脚本命令:UPGRADEITEMEX", TLogChannel::Script));
+}
+
+TEST_F(ItemUpgrade, BoxSlotsAndDialogs) {
+  TPlayObject* p = Player();
+  Give(p, Item(kActSingle, 9300001));
+  TUserItem* bagItem = p->Bagt().BagItemList()[0].get();
+  bagItem->btWhere = 5;
+  p->m_BoxItemArr[5] = std::make_unique<TUserItem>();
+  p->m_BoxItemArr[5]->CloneFrom(bagItem);
+  gate.Clear();
+  Run(&ActionOfReturnBoxItem, p, Line({"100"}));
+  EXPECT_TRUE(gate.Sent().empty());
+  Run(&ActionOfUpdateBoxItem, p, Line({"5"}));
+  EXPECT_EQ(Sent(SM_ADDBOXITEM), 1);
+  Run(&ActionOfReturnBoxItem, p, Line({"5"}));
+  EXPECT_EQ(bagItem->btWhere, -1);
+  EXPECT_EQ(p->m_BoxItemArr[5], nullptr);
+  ASSERT_EQ(Sent(SM_BOXITEMTOBAG), 1);
+  EXPECT_EQ(LastSent(SM_BOXITEMTOBAG)->head.Recog, 5);
+  Run(&ActionOfOpenItemBoxEx, p, Line({"7", "1", "Title"}));
+  ASSERT_EQ(Sent(SM_OPENITEMBOX), 1);
+  EXPECT_EQ(LastSent(SM_OPENITEMBOX)->body, R"({"UserID":")" + p->m_sUserID + R"(","Flag":"7","Recovery":1,"Title":"Title"})");
+  Run(&ActionOfOPENUPGRADEDLG, p, Line({"Up"}));
+  EXPECT_EQ(LastSent(SM_OPENITEMBOX)->body, R"({"Title":"Up","Flag":"4","UserID":")" + p->m_sUserID + R"(","Recovery":0})");
+}
+
+using AttList = ItemActionTest;
+
+TEST_F(AttList, RangesFlagsJobsAndTheRecalculation) {
+  TPlayObject* p = Player();
+  p->m_btJob = 1;
+  Run(&ActtionOfADDATTLIST, p, Line({"gem", "+", "0#5-9", "0"}));
+  const TAddAttsList* l = p->m_ScriptAttList.Find("gem");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(*l->Find("5"), "5");
+  EXPECT_EQ(*l->Find("6"), "9");
+  EXPECT_EQ(*l->Find("7"), "5");
+  EXPECT_EQ(*l->Find("8"), "9");
+  EXPECT_TRUE(p->m_boRecal);
+  // The recalculation adds the list in.
+  p->RecalcAbilitys();
+  const TAbility with = p->Abil().m_WAbil;
+  Run(&ActtionOfDELATTLIST, p, Line({"gem"}));
+  p->RecalcAbilitys();
+  const TAbility without = p->Abil().m_WAbil;
+  EXPECT_EQ(with.MC1 - without.MC1, 5);
+  EXPECT_EQ(with.MC2 - without.MC2, 9);
+  EXPECT_EQ(with.SC1 - without.SC1, 5);
+  EXPECT_EQ(with.SC2 - without.SC2, 9);
+  // Another job's item changes nothing, yet asks a recalculation.
+  p->m_boRecal = false;
+  Run(&ActtionOfADDATTLIST, p, Line({"job", "+", "2#20#4", "0"}));
+  EXPECT_TRUE(p->m_ScriptAttList.Find("job")->ValueList.empty());
+  EXPECT_TRUE(p->m_boRecal);
+  // Flags: "-" clears.
+  Run(&ActtionOfADDATTLIST, p, Line({"job", "+", "118#1", "0"}));
+  Run(&ActtionOfADDATTLIST, p, Line({"job", "-", "3#118#1", "0"}));
+  EXPECT_EQ(*p->m_ScriptAttList.Find("job")->Find("118"), "0");
+  // Removing a list the player lacks asks nothing.
+  p->m_boRecal = false;
+  Run(&ActtionOfDELATTLIST, p, Line({"none"}));
+  EXPECT_FALSE(p->m_boRecal);
+}
+
+}  // namespace
+}  // namespace quarn::test
