@@ -50,7 +50,6 @@ struct TObjectOwner {
   std::string_view object, subsystem, what;
 };
 constexpr TObjectOwner kObjectOwners[] = {
-    {"g_ItemExAbil", "item extended attributes", "g_ItemExAbil"},
     {"g_GuildManager", "guilds", "g_GuildManager"},
     {"g_Castle", "castle", "g_Castle"},
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
@@ -67,6 +66,7 @@ constexpr TObjectOwner kObjectOwners[] = {
      "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
     {"script tables", "script variables and recharge lists", "g_ExtVarList, g_payList"},
     {"g_KeyFuns", "", ""},
+    {"g_ItemExAbil", "", ""},  // stateless (items/exabil): nothing to make
     {"g_SysVarLock", "", ""},
 };
 

@@ -61,6 +61,8 @@ class TItemOtherServices final : public TOtherServicesRelay {
       g.useMakeIndex = std::make_unique<TUseMakeIndexMgr>();
       g_UseMakeIndex = g.useMakeIndex.get();
       SetMakeIndexLookup(&MakeIndexLookup);
+    } else if (o == "g_ItemExAbil") {
+      // Stateless: g_ItemExAbil() serves every caller; nothing to make.
     } else if (o == "g_PickUpItemList") {
       // Empty until the start-up's load fills a new one.
       PublishPickUpList(std::make_unique<TPickUpList>());

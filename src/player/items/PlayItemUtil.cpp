@@ -21,7 +21,6 @@
 namespace quarn {
 
 namespace {
-std::atomic<TPlayWearFromBag> g_PlayWearFromBag{nullptr};
 std::atomic<TPlayDealCancel> g_PlayDealCancel{nullptr};
 std::atomic<TPlayMapEventCheck> g_PlayMapEventCheck{nullptr};
 }  // namespace
@@ -68,12 +67,8 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   return true;
 }
 
-void SetPlayWearFromBag(TPlayWearFromBag fn) { g_PlayWearFromBag.store(fn); }
-
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex) {
-  if (TPlayWearFromBag fn = g_PlayWearFromBag.load()) return fn(p, nWhere, sMakeIndex);
-  NotPresent("player item handling, wearing", "ClientTakeOnItems (the item stays in the bag)");
-  return false;
+  return p.ClientTakeOnItems(nWhere, sMakeIndex);
 }
 
 void SetPlayDealCancel(TPlayDealCancel fn) { g_PlayDealCancel.store(fn); }

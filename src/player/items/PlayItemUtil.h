@@ -34,10 +34,9 @@ void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::in
 // Mails the item to the player with the configured mail nMailId; true when
 // the mail went out (the caller frees the item).
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId);
-// Puts a bag item on (the wear handler, when installed); true when worn.
+// Puts a bag item on with every check of wearing (ClientTakeOnItems);
+// true when worn.
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
-using TPlayWearFromBag = bool (*)(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
-void SetPlayWearFromBag(TPlayWearFromBag fn);
 // A 64-bit value held within the signed 32-bit range.
 std::int32_t SatInt32(std::int64_t v);
 // A client text as sent: JSON as it is, otherwise the 6-bit coding read back.

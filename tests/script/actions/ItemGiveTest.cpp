@@ -172,6 +172,18 @@ TEST_F(ItemGive, GiveOnItemMakesOneStack) {
   EXPECT_EQ(p->GetGoldNum(), 9u);
 }
 
+TEST_F(ItemGive, GiveOnItemWearsAtAWornSlot) {
+  TPlayObject* p = Player();
+  p->Abil().m_WAbil.MaxHandWeight = 100;
+  p->Abil().m_WAbil.MaxWearWeight = 100;
+  p->Abil().m_WAbil.Level = 50;
+  Run(&ActionOfGiveOnItem, p, Line({"1", "ActSword", "1"}));
+  const TUserItem* worn = p->Bodyt().UseItem(1);
+  ASSERT_NE(worn, nullptr) << "placed on the weapon slot, not left in the bag";
+  EXPECT_EQ(worn->GetwIndex(), kActSword);
+  EXPECT_EQ(Pieces(p, kActSword), 0);
+}
+
 TEST_F(ItemGive, StateItemsCarryTheBindWeights) {
   TPlayObject* p = Player();
   TQuestActionInfo a = Line({"Single", "2", "1", "0", "0", "0", "0", "0", "0", "1"});
