@@ -9,6 +9,9 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/globals/SysVars.h"
+#include "foundation/wire/HUtil32.h"
+#include "items/body/BodyOwner.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/records/UserItem.h"
@@ -289,7 +292,60 @@ void ActionOfClearItemLooks(TNormNpc&, IScriptPlayer* player, const TQuestAction
   if (TPlayObject* p = ActPlayer(player)) p->ClearUserItemLooks();
 }
 
+void ActionOfChangeItemFearture(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  TChangeSel s = ChangeSelect(*p, info.nParam1);
+  if (!s.item || s.item->GetwIndex() <= 0) return;
+  const TItem* std = StdItemOf(s.item->GetwIndex());
+  if (!std) return;
+  const std::string mi = s.item->GetsMakeIndex();
+  TPlayObject::TItemChgFeatureInfo* f = nullptr;
+  for (auto& e : p->m_ChgFeartureList)
+    if (e.ItemIndex == mi) f = &e;
+  if (!f) {
+    p->m_ChgFeartureList.push_back({mi, static_cast<std::int32_t>(std->Shape), static_cast<std::int32_t>(std->Looks)});
+    f = &p->m_ChgFeartureList.back();
+  }
+  f->nShape = info.nParam3 == 0 ? static_cast<std::int32_t>(std->Shape)
+                                : SatInt32(ApplyOp(OpChar(info.sParam2), std->Shape, info.nParam3));
+  p->FeatureChanged(static_cast<std::int32_t>(info.nParam1 & 0xFF), f->nShape, 0, false);
+}
+
+void ActionOfChangeDressEffect(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  if (info.sParam1.empty()) {
+    ScriptActionError(npc, player, "", info, "CHANGEDRESSEFFECT");
+    return;
+  }
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  auto read = [&](const std::string& s, std::int64_t def) {
+    return Str_ToInt64(GetValueOfName(s, p->VarActor()), def);
+  };
+  const std::int64_t kind = read(info.sParam1, -2);
+  const std::int64_t effect = read(info.sParam2, -1);
+  const std::int64_t all = read(info.sParam3, 0);
+  if (kind != 0 && kind != 1) return;
+  TBodyPowers& w = p->BodyPowers();
+  const bool dress = kind == 0;
+  bool& open = dress ? w.m_boOpenDressTempEff : w.m_boOpenWeaponTempEff;
+  bool& every = dress ? w.m_boClothEffectAll : w.m_boWeaponEffectAll;
+  auto& list = dress ? w.m_ChangeDressEffect : w.m_ChangeWeaponEffect;
+  if (effect == -1) {
+    open = false;
+    every = false;
+    list.clear();
+  } else if (TUserItem* it = p->Bodyt().UseItem(dress ? 0 : 1)) {
+    open = true;
+    list[it->GetsMakeIndex()] = SatInt32(effect);
+    if (all == 1) every = true;
+  }
+  p->FeatureChanged(dress ? 50 : 51, 0, 0, false);
+}
+
 void RegisterItemChangeActions() {
+  RegisterNpcAction(501, &ActionOfChangeItemFearture);
+  RegisterNpcAction(500, &ActionOfChangeDressEffect);
   RegisterNpcAction(26, &ActionOfChangeItemAddValue);
   RegisterNpcAction(893, &ActionOfChangeItemAddValueEx);
   RegisterNpcAction(860, &ActionOfCopyItemAddValue);

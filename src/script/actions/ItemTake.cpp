@@ -4,6 +4,7 @@
 // families, CLEARITEMMAP and PICKUPITEMS. The bag's takers and deleters do
 // the work; the maps are reached only through their world threads.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,10 +35,17 @@
 #include "player/reclaim/ReclaimMgr.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/WeddingRing.h"
+#include "engine/startup/Placeholders.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
 #include "script/npc/ScriptVars.h"
+#include "world/maps/Envir.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
 
@@ -321,7 +329,49 @@ void ActionOfPickUpItems(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
   p->SendPickUpMod();
 }
 
+void ActionOfClearItemMap(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& info) {
+  TMapManager* maps = EnvirMapManager();
+  TEnvirnoment* envir = maps ? maps->FindMap(info.sParam1) : nullptr;
+  IEnvirThread* thread = envir ? envir->m_ehr : nullptr;
+  TThreadPool* pool = thread ? thread->WorkerPool() : nullptr;
+  if (!pool) return;
+  auto rec = std::make_unique<TAddAbilInfo>();
+  rec->btID = static_cast<std::int32_t>(info.nParam2);
+  rec->btJob = static_cast<std::int32_t>(info.nParam3);
+  rec->nValue = info.nParam4;
+  rec->sParam = info.sParam5;
+  // The map's world thread removes the items; the record is its own now.
+  pool->PostMsg(TM_CLEARITEM, reinterpret_cast<std::uint64_t>(envir), rec.release());
+}
+
+namespace {
+std::atomic<IScriptWeddingRing*> g_ScriptWeddingRing{nullptr};
+IScriptWeddingRing* TakeWeddingRing() {
+  IScriptWeddingRing* r = g_ScriptWeddingRing.load();
+  if (!r) NotPresent("marriage", "TAKEONRING / TAKEOFFRING (the wedding ring)");
+  return r;
+}
+}  // namespace
+
+void SetScriptWeddingRing(IScriptWeddingRing* ring) { g_ScriptWeddingRing.store(ring); }
+
+void ActionOfTakeOnRing(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  const std::int64_t id = Str_ToInt64(info.sParam1, 0);
+  if (!p || id <= 0 || id > INT32_MAX) return;
+  if (IScriptWeddingRing* r = TakeWeddingRing()) r->TakeOnRing(*p, static_cast<std::int32_t>(id));
+}
+
+void ActionOfTakeOffRing(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  if (IScriptWeddingRing* r = TakeWeddingRing()) r->TakeOffRing(*p);
+}
+
 void RegisterItemTakeActions() {
+  RegisterNpcAction(806, &ActionOfTakeOnRing);
+  RegisterNpcAction(804, &ActionOfTakeOffRing);
+  RegisterNpcAction(192, &ActionOfClearItemMap);
   RegisterNpcAction(732, &ActionOfTAKES);
   RegisterNpcAction(312, &ActionOfTakebagGood);
   RegisterNpcAction(313, &ActionOfTakebagGoods);

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/CreatureDeathServices.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/QuestRecords.h"
@@ -262,7 +264,22 @@ void ActionOfGETREPATRALLCOST(TNormNpc& npc, IScriptPlayer* player, const TQuest
   if (!info.sParam1.empty()) SetValueOfName(info.sParam1, std::to_string(sum), p->VarActor());
 }
 
+void ActionOfOpenMagicBox(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  if (info.sParam1.empty()) {
+    ScriptActionError(npc, player, "", info, "OPENITEMBOX");
+    return;
+  }
+  TPlayObject* p = ActPlayer(player);
+  if (!p || !p->m_PEnvir) return;
+  std::int32_t x = p->m_nCurrX, y = p->m_nCurrY;
+  p->GetFrontPosition(x, y);
+  // Made and killed at once: it drops what its kind drops.
+  TBaseObject* mon = CreatureDeathWorld().RegenMonsterByName(p->m_PEnvir, x, y, info.sParam1, nullptr);
+  if (mon) mon->Die();
+}
+
 void RegisterItemUpgradeActions() {
+  RegisterNpcAction(294, &ActionOfOpenMagicBox);
   RegisterNpcAction(402, &ActionOfOpenItemBoxEx);
   RegisterNpcAction(526, &ActionOfOPENUPGRADEDLG);
   RegisterNpcAction(489, &ActionOfOpenDragonBox);

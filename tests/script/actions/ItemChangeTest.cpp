@@ -5,6 +5,8 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "items/body/BodyOwner.h"
+#include "world/creature/CharDescRcd.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -146,6 +148,38 @@ TEST_F(ItemChange, IndexChangeOfABagItemSendsNoLooks) {
   EXPECT_EQ(it->DuraMax, 20000);
   EXPECT_EQ(Sent(SM_UPDATEITEM), 1);
   EXPECT_EQ(Sent(SM_FEATURECHANGED), 0);
+}
+
+TEST_F(ItemChange, LooksOverridesAndTemporaryEffects) {
+  TPlayObject* p = Player();
+  TUserItem* dress = Wear(p, 0, kActSword, 8450001);
+  const TItem* def = StdItemOf(kActSword);
+  ASSERT_NE(def, nullptr);
+  // The shape goes from the definition's, not from the last override.
+  Run(&ActionOfChangeItemFearture, p, Line({"0", "+", "3"}));
+  Run(&ActionOfChangeItemFearture, p, Line({"0", "+", "4"}));
+  std::int32_t shape = -1;
+  ASSERT_TRUE(p->GetPlayerItemFearture(dress->GetsMakeIndex(), shape));
+  EXPECT_EQ(shape, static_cast<std::int32_t>(def->Shape) + 4);
+  EXPECT_EQ(p->m_ChgFeartureList.size(), 1u);
+  Run(&ActionOfChangeItemFearture, p, Line({"0", "+", "0"}));
+  ASSERT_TRUE(p->GetPlayerItemFearture(dress->GetsMakeIndex(), shape));
+  EXPECT_EQ(shape, static_cast<std::int32_t>(def->Shape));
+  // The dress effect for everything worn switches the description's look.
+  Run(&ActionOfChangeDressEffect, p, Line({"0", "77", "1"}));
+  EXPECT_TRUE(p->BodyPowers().m_boOpenDressTempEff);
+  EXPECT_TRUE(p->BodyPowers().m_boClothEffectAll);
+  EXPECT_EQ(p->BodyPowers().m_ChangeDressEffect[dress->GetsMakeIndex()], 77);
+  TCharDescPlayerInfo on;
+  ASSERT_TRUE(p->GetCharDescInfo(on));
+  EXPECT_EQ(on.looks.clothEff, p->Bodyt().GetTempClodthEff());
+  EXPECT_EQ(on.looks.clothID, p->Bodyt().GetTempID(0));
+  Run(&ActionOfChangeDressEffect, p, Line({"0", "-1"}));
+  EXPECT_FALSE(p->BodyPowers().m_boClothEffectAll);
+  EXPECT_TRUE(p->BodyPowers().m_ChangeDressEffect.empty());
+  CaptureLog log;
+  Run(&ActionOfChangeDressEffect, p, Line({""}));
+  EXPECT_TRUE(log.Contains("脚本命令:CHANGEDRESSEFFECT", TLogChannel::Script));
 }
 
 using ItemRead = ItemActionTest;

@@ -4,6 +4,7 @@
 #include "ItemActionTestKit.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "script/actions/WeddingRing.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -120,6 +121,23 @@ TEST_F(ItemTake, ClearMakeItemsReachesBagAndBody) {
   EXPECT_NE(p->Bodyt().UseItem(1), nullptr);
   Run(&ActionOfClearMakeItems, p, Line({"x", "0_7500002"}));
   EXPECT_EQ(p->Bodyt().UseItem(1), nullptr);
+}
+
+struct RingDouble final : IScriptWeddingRing {
+  RingDouble() { SetScriptWeddingRing(this); }
+  ~RingDouble() override { SetScriptWeddingRing(nullptr); }
+  void TakeOnRing(TPlayObject& p, std::int32_t id) override { calls.push_back(p.m_sCharName + " on " + std::to_string(id)); }
+  void TakeOffRing(TPlayObject& p) override { calls.push_back(p.m_sCharName + " off"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ItemTake, WeddingRingGoesToTheMarriageManager) {
+  TPlayObject* p = Player();
+  RingDouble ring;
+  Run(&ActionOfTakeOnRing, p, Line({"0"}));
+  Run(&ActionOfTakeOnRing, p, Line({"12"}));
+  Run(&ActionOfTakeOffRing, p, Line({}));
+  EXPECT_EQ(ring.calls, (std::vector<std::string>{"Hero1 on 12", "Hero1 off"}));
 }
 
 }  // namespace

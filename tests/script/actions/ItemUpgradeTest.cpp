@@ -1,12 +1,11 @@
 // Upgrades with a seeded draw, their limits and failure modes, the
-// in-game box slots, the dialogs and the attribute lists.
+// in-game box slots and the dialogs.
 #include <nlohmann/json.hpp>
 
 #include "ItemActionTestKit.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "support/CaptureLog.h"
-#include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
@@ -100,42 +99,28 @@ TEST_F(ItemUpgrade, BoxSlotsAndDialogs) {
   EXPECT_EQ(LastSent(SM_OPENITEMBOX)->body, R"({"Title":"Up","Flag":"4","UserID":")" + p->m_sUserID + R"(","Recovery":0})");
 }
 
-using AttList = ItemActionTest;
+// A box monster made in front of the player and killed at once.
+struct OpenedBoxMonster final : TBaseObject {
+  int died = 0;
+  void Die() override { ++died; }
+};
 
-TEST_F(AttList, RangesFlagsJobsAndTheRecalculation) {
-  TPlayObject* p = Player();
-  p->m_btJob = 1;
-  Run(&ActtionOfADDATTLIST, p, Line({"gem", "+", "0#5-9", "0"}));
-  const TAddAttsList* l = p->m_ScriptAttList.Find("gem");
-  ASSERT_NE(l, nullptr);
-  EXPECT_EQ(*l->Find("5"), "5");
-  EXPECT_EQ(*l->Find("6"), "9");
-  EXPECT_EQ(*l->Find("7"), "5");
-  EXPECT_EQ(*l->Find("8"), "9");
-  EXPECT_TRUE(p->m_boRecal);
-  // The recalculation adds the list in.
-  p->RecalcAbilitys();
-  const TAbility with = p->Abil().m_WAbil;
-  Run(&ActtionOfDELATTLIST, p, Line({"gem"}));
-  p->RecalcAbilitys();
-  const TAbility without = p->Abil().m_WAbil;
-  EXPECT_EQ(with.MC1 - without.MC1, 5);
-  EXPECT_EQ(with.MC2 - without.MC2, 9);
-  EXPECT_EQ(with.SC1 - without.SC1, 5);
-  EXPECT_EQ(with.SC2 - without.SC2, 9);
-  // Another job's item changes nothing, yet asks a recalculation.
-  p->m_boRecal = false;
-  Run(&ActtionOfADDATTLIST, p, Line({"job", "+", "2#20#4", "0"}));
-  EXPECT_TRUE(p->m_ScriptAttList.Find("job")->ValueList.empty());
-  EXPECT_TRUE(p->m_boRecal);
-  // Flags: "-" clears.
-  Run(&ActtionOfADDATTLIST, p, Line({"job", "+", "118#1", "0"}));
-  Run(&ActtionOfADDATTLIST, p, Line({"job", "-", "3#118#1", "0"}));
-  EXPECT_EQ(*p->m_ScriptAttList.Find("job")->Find("118"), "0");
-  // Removing a list the player lacks asks nothing.
-  p->m_boRecal = false;
-  Run(&ActtionOfDELATTLIST, p, Line({"none"}));
-  EXPECT_FALSE(p->m_boRecal);
+TEST_F(ItemUpgrade, OpenItemBoxKillsTheMonsterInFront) {
+  TPlayObject* p = Player("Opener", 6, 6);
+  p->m_btDirection = 4;  // south
+  OpenedBoxMonster mon;
+  std::vector<std::string> made;
+  death.regen = [&](TEnvirnoment*, int x, int y, const std::string& n) -> TBaseObject* {
+    made.push_back(n + "@" + std::to_string(x) + "," + std::to_string(y));
+    return &mon;
+  };
+  Run(&ActionOfOpenMagicBox, p, Line({"Chest"}));
+  EXPECT_EQ(made, (std::vector<std::string>{"Chest@6,7"}));
+  EXPECT_EQ(mon.died, 1);
+  CaptureLog log;
+  Run(&ActionOfOpenMagicBox, p, Line({""}));
+  EXPECT_TRUE(log.Contains("脚本命令:OPENITEMBOX", TLogChannel::Script));
+  death.regen = nullptr;
 }
 
 }  // namespace

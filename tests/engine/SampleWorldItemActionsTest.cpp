@@ -1,0 +1,82 @@
+// The sample's grocer hands out and takes back items through its script:
+// "@gift" gives two potions (GIVE), "@back" takes two (TAKEBAGITEM); the
+// client sees each change and the quitting save holds the bag as left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// (The kit header uses FreeTcpPort without including its header.)
+#include "support/ServerProcess.h"
+#include "engine/SampleWorldKit.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/TestPaths.h"
+
+namespace quarn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::int64_t PotionsSaved(THumanDBExtObj& ext) {
+  std::int64_t n = 0;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->GetwIndex() == kPotionIndex)
+      n += it->GetnOverLap() < 1 ? 1 : it->GetnOverLap();
+  return n;
+}
+
+TEST_F(SampleWorldE2E, TheGrocerGivesAndTakesBackPotions) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t grocer = 0;
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
+  const std::string index = std::to_string(grocer);
+  auto count = [this](std::int32_t ident) {
+    return std::count_if(got.begin(), got.end(), [ident](const WorldMsg& m) { return m.head.Ident == ident; });
+  };
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  EXPECT_NE(Last(SM_MERCHANTSAY)->text.find("@gift"), std::string::npos) << Last(SM_MERCHANTSAY)->text;
+
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@gift\"}");
+  ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump() << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_MERCHANTSAY && m.text.find("送你两瓶金创药") != std::string::npos;
+    });
+  })) << Dump();
+
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@back\"}");
+  ASSERT_TRUE(AwaitIdent(SM_DELITEM_NEW)) << Dump() << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_MERCHANTSAY && m.text.find("两瓶金创药已收回") != std::string::npos;
+    });
+  })) << Dump();
+
+  // A second gift stays in the bag for the save.
+  const auto added = count(SM_ADDITEM);
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@gift\"}");
+  ASSERT_TRUE(Await([added](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_ADDITEM; }) > added;
+  })) << Dump();
+
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  EXPECT_EQ(PotionsSaved(ext), 2) << "bag entries: " << ext.BagItems.Count();
+  const std::string logs = world.Logs();
+  for (const char* missing : {"GIVE not present", "TAKEBAGITEM not present", "脚本错误", "ClientTakeOnItems",
+                              "item extended attributes"})
+    EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
+}
+
+}  // namespace
+}  // namespace quarn::test
