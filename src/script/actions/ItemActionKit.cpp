@@ -107,6 +107,18 @@ void NotifyItem(TPlayObject& p, TUserItem& item, bool linked, bool recal) {
   if (recal) p.m_boRecal = true;
 }
 
+std::vector<std::string> SplitKeepingEmpty(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t at = s.find(sep, from);
+    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return out;
+}
+
 std::mt19937& ItemActRandom() {
   thread_local std::mt19937 g{std::random_device{}()};
   return g;

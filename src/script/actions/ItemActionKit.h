@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -57,6 +58,9 @@ void NotifyItem(TPlayObject& p, TUserItem& item, bool linked, bool recal);
 std::mt19937& ItemActRandom();
 // A draw below n (0 for n of 1 or less).
 std::int64_t ItemActRandomBelow(std::int64_t n);
+
+// The texts between the separators, empty ones kept ("a||b" is three).
+std::vector<std::string> SplitKeepingEmpty(const std::string& s, char sep);
 
 // The operator rule: "+" old + n, "-" old - n, anything else n.
 std::int64_t ApplyOp(char op, std::int64_t old, std::int64_t n);

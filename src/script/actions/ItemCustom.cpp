@@ -28,18 +28,6 @@ namespace {
 
 constexpr const char kAttAnyJob[] = "3";
 
-std::vector<std::string> AttSplit(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return out;
-}
-
 bool AttIsFlagId(const std::string& id) {
   return id == "118" || id == "122" || id == "125" || id == "129" || id == "132";
 }
@@ -65,8 +53,8 @@ void ActtionOfADDATTLIST(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
   if (!list) list = &p->m_ScriptAttList.Add(info.sParam1, static_cast<std::int32_t>(info.nParam4));
   const char op = OpChar(info.sParam2);
   const std::string job = std::to_string(p->m_btJob);
-  for (const std::string& item : AttSplit(info.sParam3, '|')) {
-    const std::vector<std::string> f = AttSplit(item, '#');
+  for (const std::string& item : SplitKeepingEmpty(info.sParam3, '|')) {
+    const std::vector<std::string> f = SplitKeepingEmpty(item, '#');
     std::string itemJob, id, value;
     if (f.size() == 2) {
       itemJob = kAttAnyJob;

@@ -41,26 +41,13 @@ constexpr const char kGiveGoldName[] = "金币";
 
 bool IsTreasureBox(const TItem& std) { return std.StdMode == 200 && std.Shape == 1; }
 
-// The "|"-separated texts of a list, empty entries kept.
-std::vector<std::string> GiveSplit(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return out;
-}
-
 // The value slot each list position writes.
 constexpr std::int32_t kGiveValueSlots[24] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                               12, 13, 30, 32, 20, 21, 22, 23, 26, 24, 25, 31};
 
 void ApplyGiveValueList(TUserItem& item, const std::string& list) {
   if (list.empty() || list == "-") return;
-  const std::vector<std::string> parts = GiveSplit(list, '|');
+  const std::vector<std::string> parts = SplitKeepingEmpty(list, '|');
   for (std::size_t i = 0; i < parts.size() && i < std::size(kGiveValueSlots); ++i)
     item.SetValue(kGiveValueSlots[i], Str_ToInt(parts[i], 0));
 }
@@ -191,19 +178,33 @@ void GiveNewItem(TNormNpc& npc, TPlayObject& p, const TItem& std, std::int32_t s
 
 }  // namespace
 
-void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
-  TPlayObject* p = ActPlayer(player);
-  const std::string name = GiveName(player, info.sParam1);
-  const std::int64_t count = GiveCount(player, info.sParam2, info.nParam2);
+namespace {
+
+// The name and count of GIVE and GIVEONITEM (parameters n and n + 1); a
+// bad one is reported as "GIVE". Gold is paid here. False: nothing more.
+bool GiveHead(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, int n, bool sendMoney,
+              TPlayObject*& p, std::string& name, std::int64_t& count) {
+  p = ActPlayer(player);
+  name = GiveName(player, info.Param(n));
+  count = GiveCount(player, info.Param(n + 1), info.NParam(n + 1));
   if (count <= 0 || name.empty()) {
     ScriptActionError(npc, player, "", info, "GIVE");
-    return;
+    return false;
   }
-  if (!p) return;
-  if (SameTextAscii(name, kGiveGoldName)) {
-    p->IncGold(static_cast<std::uint64_t>(count), NpcMemoReason(npc));
-    return;
-  }
+  if (!p) return false;
+  if (!SameTextAscii(name, kGiveGoldName)) return true;
+  p->IncGold(static_cast<std::uint64_t>(count), NpcMemoReason(npc));
+  if (sendMoney) p->SendMoney();
+  return false;
+}
+
+}  // namespace
+
+void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = nullptr;
+  std::string name;
+  std::int64_t count = 0;
+  if (!GiveHead(npc, player, info, 1, false, p, name, count)) return;
   if (SameTextAscii(name, "CurItem") && p->m_CurEatItem) {
     auto it = std::make_unique<TUserItem>();
     it->CloneFrom(p->m_CurEatItem);
@@ -232,19 +233,10 @@ void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionIn
 }
 
 void ActionOfGiveOnItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
-  TPlayObject* p = ActPlayer(player);
-  const std::string name = GiveName(player, info.sParam2);
-  const std::int64_t count = GiveCount(player, info.sParam3, info.nParam3);
-  if (count <= 0 || name.empty()) {
-    ScriptActionError(npc, player, "", info, "GIVE");
-    return;
-  }
-  if (!p) return;
-  if (SameTextAscii(name, kGiveGoldName)) {
-    p->IncGold(static_cast<std::uint64_t>(count), NpcMemoReason(npc));
-    p->SendMoney();
-    return;
-  }
+  TPlayObject* p = nullptr;
+  std::string name;
+  std::int64_t count = 0;
+  if (!GiveHead(npc, player, info, 2, true, p, name, count)) return;
   TItemMagange* mgr = ItemManager();
   if (!mgr || mgr->GetStdItemIdx(name) <= 0) return;
   const TItem* std = mgr->GetItem(std::string_view(name));
@@ -342,9 +334,9 @@ namespace {
 void GiveEntries(TNormNpc& npc, TPlayObject& p, const std::string& list, bool withBind) {
   TItemMagange* mgr = ItemManager();
   const std::string reason = NpcCmdReason(npc, "GIVEITEMS");
-  for (const std::string& entry : GiveSplit(list, '&')) {
+  for (const std::string& entry : SplitKeepingEmpty(list, '&')) {
     if (entry.empty()) continue;
-    const std::vector<std::string> f = GiveSplit(entry, '#');
+    const std::vector<std::string> f = SplitKeepingEmpty(entry, '#');
     std::int64_t id = Str_ToInt64(f[0], 0);
     if (withBind && id == 0 && mgr) id = mgr->GetStdItemIdx(f[0]);
     const std::int64_t count = f.size() > 1 ? Str_ToInt64(f[1], 1) : 1;

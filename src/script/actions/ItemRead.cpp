@@ -122,24 +122,13 @@ std::int32_t EquipAddNumber(std::int64_t type, std::int64_t pos) {
   if (type == 3) return p + 85;
   return p;
 }
-std::vector<std::string> ReadSplit(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return out;
-}
 }  // namespace
 
 void ActionOfGetEquipAdd(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p) return;
-  const std::vector<std::string> positions = ReadSplit(info.sParam3, '#');
-  const std::vector<std::string> vars = ReadSplit(info.sParam4, '#');
+  const std::vector<std::string> positions = SplitKeepingEmpty(info.sParam3, '#');
+  const std::vector<std::string> vars = SplitKeepingEmpty(info.sParam4, '#');
   if (positions.size() != vars.size()) {
     OutErrorLog("NormNpc.ActionOfGetEquipAdd Params Error!");
     return;

@@ -56,18 +56,6 @@ namespace {
 constexpr std::int64_t kTakeRangeMax = 100000;
 constexpr std::int32_t kTakeCountMax = 1 << 30;
 
-std::vector<std::string> TakeSplit(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return out;
-}
-
 std::int32_t TakeClampCount(std::int64_t n) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kTakeCountMax)); }
 
 }  // namespace
@@ -93,7 +81,7 @@ void TakeBagGoodsRun(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInf
   TItemMagange* mgr = ItemManager();
   std::vector<std::string> names;
   std::vector<std::int32_t> indexes;
-  for (const std::string& e : TakeSplit(info.sParam1, '|')) {
+  for (const std::string& e : SplitKeepingEmpty(info.sParam1, '|')) {
     if (e.empty()) continue;
     if (!byIndex) {
       names.push_back(e);
@@ -142,7 +130,7 @@ void TakeBagGoodsRun(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInf
   if (no > 0) p->Vart().SetVar(no, taken, info.sParam7);
   const std::int64_t exp = Str_ToInt64(info.sParam4, 0);
   if (taken > 0 && exp > 0) p->GetExp(taken * exp, 0, 0, true, true, sCmd, 0);
-  for (const std::string& r : TakeSplit(info.sParam3, '|')) {
+  for (const std::string& r : SplitKeepingEmpty(info.sParam3, '|')) {
     if (r.empty()) continue;
     const std::size_t colon = r.find(':');
     const std::int64_t id = Str_ToInt64(r.substr(0, colon), -1);
@@ -179,7 +167,7 @@ void ActionOfTakeBagItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActio
   std::int64_t total = 0;
   const std::uint8_t jp = static_cast<std::uint8_t>(info.nParam4);
   const std::int32_t color = static_cast<std::int32_t>(info.nParam5);
-  for (const std::string& e : TakeSplit(info.sParam1, '|')) {
+  for (const std::string& e : SplitKeepingEmpty(info.sParam1, '|')) {
     if (remaining < 1) break;
     if (e.empty()) continue;
     std::int32_t got = 0;
