@@ -70,6 +70,7 @@ QUARN_ITEM_ACTION(ActionOfGetItemStars);
 QUARN_ITEM_ACTION(ActionOfGetItemWhereStars);
 QUARN_ITEM_ACTION(ActionOfGetMine);
 QUARN_ITEM_ACTION(ActionOfGetBagitemCount);
+QUARN_ITEM_ACTION(ActionOfGetitemCreateInfo);
 // Boxes, upgrade and repair.
 QUARN_ITEM_ACTION(ActionOfOpenItemBoxEx);
 QUARN_ITEM_ACTION(ActionOfOPENUPGRADEDLG);

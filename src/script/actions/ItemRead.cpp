@@ -25,6 +25,8 @@
 #include "script/actions/ItemActions.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/npc/ScriptVars.h"
+#include "foundation/records/ItemViews.h"
 
 namespace quarn {
 
@@ -238,7 +240,28 @@ void ActionOfGetBagitemCount(TNormNpc&, IScriptPlayer* player, const TQuestActio
   if (no > 0) p->Vart().SetVar(no, n, info.sParam2);
 }
 
+void ActionOfGetitemCreateInfo(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  const std::int64_t slot = info.nParam1;
+  const bool worn = (slot >= 0 && slot <= 41) || slot == 55 || slot == 60 || slot == 61;
+  if (slot != -1 && !worn) return;
+  TUserItem* it = SelectItem(*p, static_cast<std::int32_t>(slot), 61);
+  if (!it) return;
+  for (int part = 0; part < 4; ++part) {
+    const std::string& var = info.Param(2 + part);
+    if (var.empty()) continue;
+    // Assigned as MOV assigns.
+    TQuestActionInfo mov;
+    mov.sParam1 = var;
+    mov.sParam2 = GetExtendToItem(it, part);
+    mov.nParam2 = Str_ToInt64(mov.sParam2, 0);
+    MovData(npc, player, mov);
+  }
+}
+
 void RegisterItemReadActions() {
+  RegisterNpcAction(600, &ActionOfGetitemCreateInfo);
   RegisterNpcAction(356, &ActionOfGetItemAddValue);
   RegisterNpcAction(15, &ActionOfGetNewItemAddValue);
   RegisterNpcAction(814, &ActionOfGetEquipAdd);

@@ -246,5 +246,22 @@ TEST_F(ItemRead, StarsLevelsAndOre) {
   EXPECT_EQ(p->Vart().GetStringVal(620, "S20"), "ActSword");
 }
 
+TEST_F(ItemRead, CreateInfoOfAGivenItem) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
+  TPlayObject* p = Player();
+  Run(&ActionOfGiveItem, p, Line({"Single", "1"}));
+  ASSERT_EQ(p->Bagt().Count(), 1);
+  TUserItem* made = p->Bagt().BagItemList()[0].get();
+  // Worn at slot 4 (the reading accepts slots 0 to 41, 55, 60 and 61).
+  auto& ref = p->Bodyt().Getpm_UseItems()[4];
+  ref = std::make_unique<TUserItem>();
+  ref->CloneFrom(made);
+  Run(&ActionOfGetitemCreateInfo, p, Line({"4", "S1", "S2", "S3"}));
+  EXPECT_EQ(p->Vart().GetStringVal(602, "S2"), "Npc制造");
+  EXPECT_EQ(p->Vart().GetStringVal(603, "S3"), "NPC制造");
+  Run(&ActionOfGetitemCreateInfo, p, Line({"42", "S4", "S5"}));
+  EXPECT_EQ(p->Vart().GetStringVal(605, "S5"), "");
+}
+
 }  // namespace
 }  // namespace quarn::test
