@@ -51,12 +51,32 @@ namespace quarn {
 
 namespace {
 
-// TAKEBAGGOODS keeps only indexes that name a definition; a range is
-// walked at most this far (a range like 1-2000000000 would fill memory).
-constexpr std::int64_t kTakeRangeMax = 100000;
 constexpr std::int32_t kTakeCountMax = 1 << 30;
 
 std::int32_t TakeClampCount(std::int64_t n) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kTakeCountMax)); }
+
+// Appends, in ascending order, the indexes from first to last that name a
+// definition: a range wider than the item table is answered from the table
+// (a range like 1-2000000000 neither fills memory nor walks every number).
+void TakeDefinedIndexes(const TItemMagange& mgr, std::int64_t first, std::int64_t last,
+                        std::vector<std::int32_t>& out) {
+  first = std::max<std::int64_t>(first, 1);
+  last = std::min<std::int64_t>(last, INT32_MAX);
+  if (last < first) return;
+  const TItemTables* t = mgr.Tables();
+  if (!t) return;
+  const auto& defs = t->m_ItemList.Items();
+  if (static_cast<std::uint64_t>(last - first) < defs.size() * 4 + 64) {
+    for (std::int64_t i = first; i <= last; ++i)
+      if (mgr.GetItem(static_cast<std::int32_t>(i))) out.push_back(static_cast<std::int32_t>(i));
+    return;
+  }
+  std::vector<std::int32_t> found;
+  for (const auto& d : defs)
+    if (d && d->nIdx >= first && d->nIdx <= last) found.push_back(d->nIdx);
+  std::sort(found.begin(), found.end());
+  out.insert(out.end(), found.begin(), found.end());
+}
 
 }  // namespace
 
@@ -88,16 +108,9 @@ void TakeBagGoodsRun(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInf
       continue;
     }
     const std::size_t dash = e.find('-', 1);
-    std::int64_t first = Str_ToInt64(dash == std::string::npos ? e : e.substr(0, dash), 0);
-    std::int64_t last = dash == std::string::npos ? first : Str_ToInt64(e.substr(dash + 1), 0);
-    if (last - first >= kTakeRangeMax) {
-      OutErrorLog(std::string("[Script] ") + sCmd + ": range " + e + " cut to " + std::to_string(kTakeRangeMax) +
-                  " indexes");
-      last = first + kTakeRangeMax - 1;
-    }
-    for (std::int64_t i = first; i <= last; ++i)
-      if (mgr && i > 0 && i <= INT32_MAX && mgr->GetItem(static_cast<std::int32_t>(i)))
-        indexes.push_back(static_cast<std::int32_t>(i));
+    const std::int64_t first = Str_ToInt64(dash == std::string::npos ? e : e.substr(0, dash), 0);
+    const std::int64_t last = dash == std::string::npos ? first : Str_ToInt64(e.substr(dash + 1), 0);
+    if (mgr) TakeDefinedIndexes(*mgr, first, last, indexes);
   }
   const std::int64_t count = info.sParam2.empty() ? 1 : Str_ToInt64(info.sParam2, 1);
   std::int64_t remaining = std::max<std::int64_t>(0, count);

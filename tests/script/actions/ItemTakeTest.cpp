@@ -22,11 +22,14 @@ TEST_F(ItemTake, IndexListsAreTakenInOrderWithRangesExpanded) {
   EXPECT_EQ(Pieces(p, 5012) + Pieces(p, 5013), 0);
   EXPECT_EQ(Pieces(p, 5015), 1);
   EXPECT_EQ(p->Vart().GetVar(5, "P5"), 2);
-  // A huge range stays cheap: only indexes with a definition are tried.
-  CaptureLog log;
+  // A huge range stays cheap: only indexes with a definition are tried,
+  // in ascending order; a range running backwards adds nothing.
+  Give(p, Item(5013, 7000004));
+  Run(&ActionOfTakebagGoods, p, Line({"5999-5000|1-2000000000", "1"}));
+  EXPECT_EQ(Pieces(p, 5015), 1);
+  EXPECT_EQ(Pieces(p, 5013), 0) << "5013 comes before 5015";
   Run(&ActionOfTakebagGoods, p, Line({"1-2000000000", "1"}));
-  EXPECT_EQ(Pieces(p, 5015), 0) << "the definition within the walked part was taken";
-  EXPECT_TRUE(log.Contains("cut to"));
+  EXPECT_EQ(Pieces(p, 5015), 0);
 }
 
 TEST_F(ItemTake, TakenCountStoresAndRewards) {
