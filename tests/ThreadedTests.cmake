@@ -11,9 +11,12 @@ set(QUARN_THREADED_TESTS
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
+  database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
+  database/DbConfigTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
+  database/SqlGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp

@@ -327,9 +327,9 @@ void TDbVars::LoadVarFormDB(TDbThread& db, const std::string& name) {
   std::vector<TVarInfo> rows;
   const TSqlDialect& d = db.Dialect();
   const std::string sql = "SELECT t.FLD_TYPE, t.FLD_USERID, t.FLD_VAR_NAME, t.FLD_VAR_VALUE, t.tUpdateTime, "
-                          "s.FLD_CHARACTER FROM " + d.ReadTable("TBL_VAR") + " t LEFT JOIN " +
-                          d.ReadTable("TBL_CHARACTER") +
-                          " s ON s.FLD_USERID = t.FLD_USERID WHERE t.FLD_USERID <> ? AND " +
+                          "s.FLD_CHARACTER FROM " + d.ReadTable("TBL_VAR", "t") + " LEFT JOIN " +
+                          d.ReadTable("TBL_CHARACTER", "s") +
+                          " ON s.FLD_USERID = t.FLD_USERID WHERE t.FLD_USERID <> ? AND " +
                           d.IsNull("s.FLD_CHARACTER", "''") + " <> '' AND t.FLD_VAR_NAME = ?";
   const TSqlStatus st = db.Exec(sql, {SqlText(kSystemOwner), SqlText(name)}, [&](const TSqlRow& r) {
     TVarInfo v;
