@@ -16,6 +16,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbConfig.h"
+#include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
 #include "engine/startup/Placeholders.h"
@@ -31,7 +32,9 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/SysVarList.h"
 #include "player/PlayVar.h"
+#include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/loaders/LoaderTables.h"
 
 namespace quarn {
 namespace {
@@ -93,9 +96,12 @@ bool AppOpenKuafu() {
 }
 bool AppExiting() { return g_boExitServer.load(); }
 
+using TPostToWorldFn = std::function<bool(std::uint32_t, std::uint64_t, void*)>;
+
 class TGameDb final : public IGameDb {
  public:
-  explicit TGameDb(IEngineLinks* links) : m_engine(links) {}
+  TGameDb(IEngineLinks* links, TPostToWorldFn postToFirstWorld)
+      : m_engine(links), m_postToFirstWorld(std::move(postToFirstWorld)) {}
   ~TGameDb() override { FreeMain(); }
   bool StartMain() override {
     TDbThread::TOptions o;
@@ -151,6 +157,31 @@ class TGameDb final : public IGameDb {
       if (TUserEngine* users = links ? links->Users() : nullptr) users->RefreshWhiteListIP();
     };
     InstallDbConfig(*m_main, std::move(cfgHooks));
+    TIniSortHooks sortHooks;
+    sortHooks.defs = []() -> std::optional<std::vector<TSortDef>> {
+      std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
+      if (!list) return std::nullopt;
+      std::vector<TSortDef> out;
+      for (const TSortConfig& c : *list) out.push_back({c.iId, c.iJob, c.iType, c.sFieldName});
+      return out;
+    };
+    sortHooks.filterFile = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      if (!c) return std::string();
+      return FileInFolder(FileInFolder(ProgramPath(c->sEnvirDir).string(), "QuestDiary"), "SortFilter.txt");
+    };
+    sortHooks.lowLevel = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return c ? c->iSortLowLv : 0;
+    };
+    sortHooks.highLevel = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return c ? c->iSortHighLv : 0;
+    };
+    sortHooks.refreshed = [post = m_postToFirstWorld] {
+      if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
+    };
+    InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -235,14 +266,19 @@ class TGameDb final : public IGameDb {
     return true;
   }
   std::unique_ptr<TDbThread> m_main;
+  TSortResults m_sortResults;  // the ranking lists' last results
   std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
   IEngineLinks* m_engine;
+  TPostToWorldFn m_postToFirstWorld;
 };
 
 }  // namespace
 
-std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links) { return std::make_unique<TGameDb>(links); }
+std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
+                                    std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {
+  return std::make_unique<TGameDb>(links, std::move(postToFirstWorld));
+}
 
 }  // namespace quarn

@@ -14,6 +14,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbConfig.h"
+#include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
 #include "foundation/records/SharedRecords.h"
@@ -258,6 +259,34 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
        },
        {"SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? [1]",
         "SELECT TOP 1 StartTime, kuafuinfo, FLD_SVRSTATE FROM dbo.TBL_CONFIG WITH(NOLOCK) [0]"}},
+      // (The rebirth ranking names FLD_RELEVEL once in its order.)
+      {"ranking lists", [&] {
+         return Sent([&] {
+           TSortResults res;
+           TIniSortHooks h;
+           h.defs = [] { return std::vector<TSortDef>{{1, 21, 3, "Kills"}, {2, 13, 1, ""}}; };
+           h.lowLevel = [] { return 10; };
+           IniSort(*db, h, res);
+         });
+       },
+       {"SELECT TOP 100 A.FLD_USERID, A.FLD_CHARACTER, A.FLD_SEX, A.FLD_JOB, A.FLD_LEVEL AS iLevel, A.FLD_RELEVEL AS "
+        "iReValue, A.FLD_RELEVEL AS iValue FROM dbo.TBL_HERO A WITH(NOLOCK) WHERE A.FLD_DELETED = 0 AND A.FLD_LEVEL >= "
+        "? ORDER BY A.FLD_RELEVEL DESC, A.FLD_LEVEL DESC, A.FLD_EXP DESC, A.FLD_USERID DESC [1]",
+        "SELECT TOP 100 A.FLD_USERID, A.FLD_CHARACTER, A.FLD_SEX, A.FLD_JOB, A.FLD_LEVEL AS iLevel, A.FLD_RELEVEL AS "
+        "iReValue, TRY_CAST(B.FLD_VAR_VALUE AS BIGINT) AS iValue FROM dbo.TBL_CHARACTER A WITH(NOLOCK) JOIN "
+        "dbo.TBL_VAR B WITH(NOLOCK) ON B.FLD_USERID = A.FLD_USERID AND B.FLD_VAR_NAME = ? WHERE A.FLD_DELETED = 0 AND "
+        "A.FLD_JOB = ? AND A.FLD_LEVEL >= ? ORDER BY TRY_CAST(B.FLD_VAR_VALUE AS BIGINT) DESC, A.FLD_RELEVEL DESC, "
+        "A.FLD_LEVEL DESC, A.FLD_EXP DESC, A.FLD_USERID DESC [3]"}},
+      {"ranking filter", [&] {
+         std::string sql;
+         std::vector<TSqlValue> params;
+         IniSortStatement(db->Dialect(), {1, 10, 2, ""}, {"u1", "u2"}, 0, 0, sql, params);
+         return std::vector<std::string>{sql + " [" + std::to_string(params.size()) + "]"};
+       },
+       {"SELECT TOP 100 A.FLD_USERID, A.FLD_CHARACTER, A.FLD_SEX, A.FLD_JOB, A.FLD_LEVEL AS iLevel, A.FLD_RELEVEL AS "
+        "iReValue, A.FLD_LEVEL AS iValue FROM dbo.TBL_HERO A WITH(NOLOCK) WHERE A.FLD_DELETED = 0 AND A.FLD_JOB = ? AND "
+        "A.FLD_HEROMASTERUSERID NOT IN (?, ?) ORDER BY A.FLD_RELEVEL DESC, A.FLD_LEVEL DESC, A.FLD_EXP DESC, "
+        "A.FLD_USERID DESC [3]"}},
       {"merged server ids", [&] { return Sent([&] { LoadMergeServeID(db->Dialect(), run, rt); }); },
        {"SELECT DISTINCT FLD_SERVERID AS MergeServeID FROM dbo.TBL_CHARACTER [0]"}},
   };
