@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
   database/DbConfigTest.cpp
+  database/DbMailsTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
@@ -28,6 +29,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldKit.cpp
   engine/ServerProcessTest.cpp

@@ -16,6 +16,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbConfig.h"
+#include "database/worker/DbMails.h"
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
@@ -182,6 +183,8 @@ class TGameDb final : public IGameDb {
       if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
     };
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
+    // The mail store installs its writer when it lands.
+    m_mails.Install(*m_main);
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -267,6 +270,7 @@ class TGameDb final : public IGameDb {
   }
   std::unique_ptr<TDbThread> m_main;
   TSortResults m_sortResults;  // the ranking lists' last results
+  TDbMails m_mails;             // request 1018's queue
   std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
