@@ -3,6 +3,7 @@
 // file and over ODBC.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -199,6 +201,54 @@ TEST_P(DbCharCopyFixture, PreOrdersWriteTheClientsRowAndAnswerTheOrderId) {
                 "FROM pay"),
             "0F8FAD5B-D9CB-469F-A165-70867728950E|u1|acc'1|Knight|12|ch'1|7|3|600|600|-1");
   EXPECT_NE(One("SELECT tOrderTime FROM pay"), "");
+}
+
+// Copies and pre-orders posted while the connection is down are held and
+// written once, in order, when it is back; no answer goes out before.
+TEST(DbCharCopyOutage, HeldRowsArriveOnceAfterTheReconnect) {
+  test::TempDir dir;
+  test::CaptureLog log;
+  test::FakeClock clock;
+  std::atomic<bool> cut{false};
+  std::atomic<int> answers{0};
+  const std::string file = (dir.path() / kGameDbFileName).string();
+  TDbThread::TOptions o;
+  o.connect = [&] { return std::make_unique<test::CuttableConnection>(MakeSqliteConnection(file, 200), cut); };
+  TDbThread db(std::move(o));
+  InstallCharCopy(db);
+  TCharRequestHooks h;
+  h.sendToPlayer = [&](const std::string&, std::int32_t, std::int64_t, const std::string&) { ++answers; };
+  h.newOrderId = [] { return std::string("ORDER"); };
+  InstallCharRequests(db, h);
+  db.StartRun();
+  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.DBConnect());
+  cut = true;
+  using K = TCharCopyRow::TKind;
+  db.PostMsg(kTmCopyCharacter, 0, CharCopyRowOf(CharCopyHuman("Knight", 1), K::Character, "u1", "", 7).release());
+  db.PostMsg(kTmCopyCharacter, 0, CharCopyRowOf(CharCopyHuman("Knight", 2), K::Character, "u1", "", 7).release());
+  db.PostMsg(TM_PREORDER, 0, new TPreOrderMsg{"u1", "acc", "Knight", R"({"price":5})"});
+  for (int i = 0; i < 2000 && db.HeldCount() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(db.HeldCount(), 3u);
+  EXPECT_EQ(answers.load(), 0);
+  cut = false;
+  clock.Advance(TDbThread::kReconnectMs + 1);
+  db.Wake();
+  for (int i = 0; i < 2000 && (db.HeldCount() > 0 || answers.load() == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(answers.load(), 1);
+  std::string level, orders;
+  db.Exec("SELECT COUNT(*) || ':' || MAX(FLD_LEVEL) FROM TBL_CHARACTER", {}, [&](const TSqlRow& r) {
+    level = r.Text(0);
+    return false;
+  });
+  db.Exec("SELECT COUNT(*) FROM pay", {}, [&](const TSqlRow& r) {
+    orders = r.Text(0);
+    return false;
+  });
+  EXPECT_EQ(level, "1:2");
+  EXPECT_EQ(orders, "1");
+  db.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbCharCopyFixture,
