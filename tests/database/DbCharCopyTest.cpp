@@ -51,14 +51,7 @@ class DbCharCopyFixture : public ::testing::TestWithParam<test::DbBackend> {
     ASSERT_TRUE(db->Connected());
   }
   void TearDown() override { db->Stop(); }
-  std::string One(const std::string& sql) {
-    std::string out = "<none>";
-    db->Exec(sql, {}, [&](const TSqlRow& r) {
-      out = r.Text(0);
-      return false;
-    });
-    return out;
-  }
+  std::string One(const std::string& sql) { return test::DbOneText(*db, sql); }
   // Waits (bounded) until `n` answers were sent.
   std::vector<CharCopySent> WaitSent(std::size_t n) {
     for (int i = 0; i < 2000; ++i) {
@@ -237,17 +230,8 @@ TEST(DbCharCopyOutage, HeldRowsArriveOnceAfterTheReconnect) {
   for (int i = 0; i < 2000 && (db.HeldCount() > 0 || answers.load() == 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(answers.load(), 1);
-  std::string level, orders;
-  db.Exec("SELECT COUNT(*) || ':' || MAX(FLD_LEVEL) FROM TBL_CHARACTER", {}, [&](const TSqlRow& r) {
-    level = r.Text(0);
-    return false;
-  });
-  db.Exec("SELECT COUNT(*) FROM pay", {}, [&](const TSqlRow& r) {
-    orders = r.Text(0);
-    return false;
-  });
-  EXPECT_EQ(level, "1:2");
-  EXPECT_EQ(orders, "1");
+  EXPECT_EQ(test::DbOneText(db, "SELECT COUNT(*) || ':' || MAX(FLD_LEVEL) FROM TBL_CHARACTER"), "1:2");
+  EXPECT_EQ(test::DbOneText(db, "SELECT COUNT(*) FROM pay"), "1");
   db.Stop();
 }
 
