@@ -33,6 +33,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/SysVarList.h"
 #include "player/PlayVar.h"
+#include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
 #include "script/loaders/LoaderTables.h"
@@ -132,6 +133,9 @@ class TGameDb final : public IGameDb {
       if (g.size() > 2 && g.front() == '{') g = g.substr(1, g.size() - 2);
       for (char& ch : g) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       return g;
+    };
+    charHooks.topUp = [](std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count) {
+      return AddOfflineMoney(money, id, count);
     };
     InstallCharRequests(*m_main, std::move(charHooks));
     IEngineLinks* links = m_engine;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <variant>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,6 +45,12 @@ class DbCharCopyFixture : public ::testing::TestWithParam<test::DbBackend> {
     };
     h.serverId = [] { return std::int64_t{7}; };
     h.newOrderId = [] { return std::string("0F8FAD5B-D9CB-469F-A165-70867728950E"); };
+    // The player layer's rule, in short: types 1..99, at most 1000, capped there.
+    h.topUp = [](std::uint64_t (&m)[100], std::int32_t id, std::uint64_t n) {
+      if (id < 1 || id > 99 || n > 1000) return false;
+      m[id - 1] = std::min<std::uint64_t>(m[id - 1] + n, 1000);
+      return true;
+    };
     db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(), [&](TDbThread& t) {
       InstallCharCopy(t);
       InstallCharRequests(t, h);
@@ -194,6 +202,44 @@ TEST_P(DbCharCopyFixture, PreOrdersWriteTheClientsRowAndAnswerTheOrderId) {
                 "FROM pay"),
             "0F8FAD5B-D9CB-469F-A165-70867728950E|u1|acc'1|Knight|12|ch'1|7|3|600|600|-1");
   EXPECT_NE(One("SELECT tOrderTime FROM pay"), "");
+}
+
+TEST_P(DbCharCopyFixture, TopUpsChangeTheSavedBalanceAndAlwaysEndTheWait) {
+  std::string money(800, '\0');
+  const std::uint64_t gold = 40;
+  std::memcpy(money.data() + 2 * 8, &gold, 8);
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_MONEY) VALUES('u1', 'Knight', ?), "
+                     "('u2', 'Short', ?)",
+                     {TSqlBytes{money}, TSqlBytes{std::string(16, '\0')}}),
+            TSqlStatus::Ok);
+  struct Case {
+    const char* user;
+    std::int32_t id, count;
+    std::uint64_t after;  // type 3 of u1 afterwards
+  };
+  const Case cases[] = {
+      {"u1", 3, 25, 65},        // added
+      {"u1", 3, 2000, 65},      // refused: above the maximum
+      {"u1", 3, -1, 65},        // refused: a negative count is a huge one
+      {"nobody", 3, 5, 65},     // no row: nothing
+      {"u2", 3, 5, 65},         // not 800 bytes: nothing
+      {"u1", 3, 990, 1000},     // capped at the maximum
+  };
+  for (const Case& c : cases) {
+    db->StartFlag();
+    db->PostMsg(TM_ASSISTMONEYOFFLINE, 0, new TAssistMoneyParam(c.user, c.id, c.count));
+    EXPECT_TRUE(db->WaitFlag(20000)) << c.user << " " << c.count;
+    std::string bytes;
+    db->Exec("SELECT FLD_MONEY FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'", {}, [&](const TSqlRow& r) {
+      if (auto* b = std::get_if<TSqlBytes>(&r.cols[0])) bytes = b->data;
+      else if (auto* t = std::get_if<std::string>(&r.cols[0])) bytes = *t;
+      return false;
+    });
+    ASSERT_EQ(bytes.size(), 800u);
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + 2 * 8, 8);
+    EXPECT_EQ(v, c.after) << c.user << " " << c.count;
+  }
 }
 
 // Copies and pre-orders posted while the connection is down are held and

@@ -41,6 +41,11 @@ class SqlGoldenRecorder final : public ISqlConnection {
       m_seen->push_back(std::string(sql) + " [" + std::to_string(params.size()) + "]");
     }
     if (changed) *changed = 1;
+    if (onRow && sql.find("SELECT FLD_MONEY") == 0 && m_moneyRow) {
+      TSqlRow r;
+      r.cols.push_back(TSqlBytes{std::string(800, '\0')});
+      onRow(r);
+    }
     if (onRow && sql.find("INFORMATION_SCHEMA.COLUMNS") != std::string_view::npos)
       for (const char* c : {"StartTime", "kuafuinfo", "FLD_SVRSTATE"}) {
         TSqlRow r;
@@ -53,6 +58,8 @@ class SqlGoldenRecorder final : public ISqlConnection {
   TSqlStatus Commit() override { return Note("COMMIT"); }
   TSqlStatus Rollback() override { return Note("ROLLBACK"); }
   const std::string& LastError() const override { return m_err; }
+  // The money column answers one 800-byte row (the top-up then writes).
+  static inline bool m_moneyRow = false;
   static std::mutex& Mu() {
     static std::mutex mu;
     return mu;
@@ -180,6 +187,17 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
        },
        {"INSERT INTO dbo.pay(PayId, sGameOrder, sRoleId, Account, sChrName, nExtid, SdkId, ServerId, ProductId, Gold, "
         "nRealGold, Drawout, tOrderTime) VALUES('', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, ?) [11]"}},
+      {"offline top-up", [&] {
+         return Sent([&] {
+           TCharRequestHooks h;
+           h.topUp = [](std::uint64_t (&)[100], std::int32_t, std::uint64_t) { return true; };
+           SqlGoldenRecorder::m_moneyRow = true;
+           AssistMoneyOffline(*db, h, {"u1", 3, 5});
+           SqlGoldenRecorder::m_moneyRow = false;
+         });
+       },
+       {"BEGIN", "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WHERE FLD_USERID = ? [1]",
+        "UPDATE dbo.TBL_CHARACTER SET FLD_MONEY = ? WHERE FLD_USERID = ? [2]", "COMMIT"}},
       {"variable batch", [&] {
          return Sent([&] {
            TVarInfo v;

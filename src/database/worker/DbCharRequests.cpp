@@ -1,6 +1,9 @@
 #include "database/worker/DbCharRequests.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <nlohmann/json.hpp>
 
 #include "database/worker/DbThread.h"
@@ -68,6 +71,36 @@ bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg&
   return true;
 }
 
+bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p) {
+  constexpr std::size_t kMoneyBytes = 800;  // 100 balances
+  if (!hooks.topUp) return false;
+  bool written = false;
+  const TSqlStatus st = db.InTransaction([&](TDbThread& t) {
+    const TSqlDialect& d = t.Dialect();
+    std::optional<std::string> money;
+    TSqlStatus s = t.Exec("SELECT FLD_MONEY FROM " + d.Table("TBL_CHARACTER") + " WHERE FLD_USERID = ?",
+                          {SqlText(p.sdata)}, [&](const TSqlRow& r) {
+                            if (r.Size() > 0)
+                              if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
+                                money = b->data;
+                              else if (auto* x = std::get_if<std::string>(&r.cols[0]))
+                                money = *x;
+                            return false;
+                          });
+    if (s != TSqlStatus::Ok || !money || money->size() != kMoneyBytes) return s;
+    std::uint64_t arr[100];
+    std::memcpy(arr, money->data(), kMoneyBytes);  // little-endian, as the host
+    if (!hooks.topUp(arr, p.nId, static_cast<std::uint64_t>(static_cast<std::int64_t>(p.nCount)))) return s;
+    std::string bytes(kMoneyBytes, '\0');
+    std::memcpy(bytes.data(), arr, kMoneyBytes);
+    s = t.Exec("UPDATE " + d.Table("TBL_CHARACTER") + " SET FLD_MONEY = ? WHERE FLD_USERID = ?",
+               {TSqlBytes{bytes}, SqlText(p.sdata)});
+    written = s == TSqlStatus::Ok;
+    return s;
+  });
+  return st == TSqlStatus::Ok && written;
+}
+
 void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
   auto h = std::make_shared<TCharRequestHooks>(std::move(hooks));
   for (const bool hero : {false, true}) {
@@ -95,6 +128,16 @@ void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
                  return TDbResult::Done;
                },
                TDbRecord::Worker, &DbFreeRecord<TPreOrderMsg>});
+  db.Register(static_cast<std::uint32_t>(TM_ASSISTMONEYOFFLINE),
+              {[h](TDbThread& t, std::uint64_t, void* p) {
+                 auto* m = static_cast<TAssistMoneyParam*>(p);
+                 if (m && !AssistMoneyOffline(t, *h, *m))
+                   OutErrorLog("TAssistMoneyParam.Exec: nothing written for " + m->sdata + " (money " +
+                               std::to_string(m->nId) + ", " + std::to_string(m->nCount) + ")");
+                 t.EndFlag();
+                 return TDbResult::Done;
+               },
+               TDbRecord::Worker, &DbFreeRecord<TAssistMoneyParam>});
 }
 
 }  // namespace quarn
