@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-// (The kit header uses FreeTcpPort without including its header.)
-#include "support/ServerProcess.h"
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/ServerProcess.h"
 #include "support/TestPaths.h"
 
 namespace quarn::test {
