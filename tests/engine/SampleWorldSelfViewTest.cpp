@@ -1,7 +1,7 @@
 // The sample world end to end: a client stands in its own view set, so the
 // area messages about its own body reach it. Shot by the town archer, it
 // sees its own hit points fall (SM_STRUCK and SM_HEALTHSPELLCHANGED about
-// itself).
+// itself), and its quitting save keeps the wounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ServerProcess.h"
 #include "support/TestPaths.h"
@@ -22,6 +23,10 @@ namespace quarn::test {
 namespace selfview {
 
 using namespace std::chrono_literals;
+
+// The hit points Enter writes into the record (the maximum the level
+// gives is lower).
+constexpr std::int64_t kRecordHp = 60;
 
 struct HpSeen {
   std::int64_t hp = 0, maxHp = 0;
@@ -114,6 +119,15 @@ TEST_F(SampleWorldE2E, TheShotClientSeesItsOwnHitPointsFall) {
     }
     return falls >= 2;
   })) << Dump();
+
+  // The quitting save keeps the live hit points: at most the maximum the
+  // client was shown, never the 60 its record came in with.
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_LE(saved.Abil.HP, struck.front().maxHp);
+  EXPECT_NE(saved.Abil.HP, kRecordHp);
 }
 
 }  // namespace selfview
