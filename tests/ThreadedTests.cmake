@@ -33,6 +33,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldSelfViewTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp

@@ -267,10 +267,10 @@ void TArcherGuard::Run() {
     TBaseObject* best = nullptr;
     std::int32_t bestD = kArcherNoBest;
     TViewActors& v = m_VisibleActors;
-    for (int k = v.Count() - 1; k >= 0 && k >= v.Count() - kScanAhead; --k) PrefetchCretHead(v.GetV(k));
+    for (int k = v.Count() - 1; k >= 0 && k >= v.Count() - kScanAhead; --k) PrefetchCretCell(v.GetV(k));
     for (int i = v.Count() - 1; i >= 0; i = std::min(i, v.Count()) - 1) {
       // Cache hints a few entries ahead: the loads of several overlap.
-      if (i - kScanAhead >= 0) PrefetchCretHead(v.GetV(i - kScanAhead));
+      if (i - kScanAhead >= 0) PrefetchCretCell(v.GetV(i - kScanAhead));
       TBaseObject* c = v.GetV(i);
       if (!c || !ValidCret(c) || c->m_boGhost) {
         const std::string key = v.GetK(i);

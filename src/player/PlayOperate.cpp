@@ -61,10 +61,8 @@ bool OpNewButton(TPlayObject& p, TProcessMessage& m) {
 }
 
 bool OpHearRef(TPlayObject& p, TProcessMessage& m) {
-  // The speaker hears its own line too: it is not among its own viewers.
-  const std::string line = Utf8Of(m);
-  p.SendHearLine(line);
-  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, line);
+  // The speaker is among its own viewers: its client hears the line too.
+  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8Of(m));
   return false;
 }
 

@@ -220,6 +220,10 @@ bool TPlayObject::MakeSaveRcd(THumDataInfo& rcd) {
     d.btJob = m_btJob;
     d.btHairColor = m_btHairColor;
     d.Abil = uAbil->m_Abil;
+    // Hit and magic points are the live ones: a login takes them back as
+    // they are (a character saved dead comes back at its home point).
+    d.Abil.HP = uAbil->GetHP();
+    d.Abil.MP = uAbil->GetMP();
     for (int i = 0; i < 50; ++i) d.wStatusTimeArr[i] = SecondsOfMs(m_wStatusTimeArr[static_cast<std::size_t>(i)]);
     d.sHomeMap.Set(m_sHomeMap);
     d.wHomeX = static_cast<std::uint16_t>(m_nHomeX);

@@ -382,6 +382,15 @@ TEST_F(ChatE2E, NearbyShoutAndPrivateLinesReachTheRightClients) {
   // Each line came once to each client.
   EXPECT_EQ(CountHolding(2, SM_HEAR, "psst a/b"), 1u);
   EXPECT_EQ(CountHolding(1, SM_HEAR, "loud words"), 1u);
+
+  // The speaker is among its own viewers: a nearby line reaches its client
+  // once, by the same area message as the neighbour's.
+  SendClient(1, CM_SAY, R"({"ChannelId":6,"Msg":"once more","mt":"0"})");
+  ASSERT_TRUE(AwaitJson(2, SM_HEAR, "once more").is_object());
+  ASSERT_TRUE(AwaitJson(1, SM_HEAR, "once more").is_object());
+  SendClient(2, CM_SAY, R"({"ChannelId":3,"Target":"Hero","Msg":"over"})");
+  ASSERT_TRUE(AwaitJson(1, SM_HEAR, "over").is_object());
+  EXPECT_EQ(CountHolding(1, SM_HEAR, "once more"), 1u);
 }
 
 TEST_F(ChatE2E, ChannelOneAndRefusedLinesReachNobody) {

@@ -701,8 +701,8 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
   ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
   ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
-  // an onlooker in the safe zone: a caster's own client is not sent its
-  // spell and fire messages, its onlookers are
+  // an onlooker in the safe zone: the caster's spell and fire messages
+  // reach its onlookers as well as its own client
   ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
   editRecord = CustomMagicsLearned(0);
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();

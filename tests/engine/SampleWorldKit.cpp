@@ -136,6 +136,7 @@ bool SampleWorldE2E::Await(const WorldPred& pred, int ms) {
       if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
       const std::size_t slash = body.find('/', 48);
       m.raw = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
+      if (slash != std::string::npos) m.sockets = body.substr(slash);
       m.text = DeCodeString(m.raw);
       got.push_back(std::move(m));
       continue;

@@ -36,6 +36,7 @@ struct WorldMsg {
   TDefaultMessage head{};
   std::string text;
   std::string raw;  // the body as sent (binary records come uncoded)
+  std::string sockets;  // an area frame's receivers, "/s1/s2"; empty otherwise
 };
 
 // A ground item shown to the client (SM_ITEMSHOW record).

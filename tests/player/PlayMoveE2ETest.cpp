@@ -80,6 +80,9 @@ TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
   // One step down; the watcher sees it, the walker gets no answer.
   SendMove(1, CM_WALK, 5, 6, 4);
   ASSERT_TRUE(AwaitIdent(2, SM_WALK));
+  // The walker is among its own viewers, but a step is not echoed to the
+  // one who took it (the same area frame would have listed its connection).
+  EXPECT_EQ(Find(1, SM_WALK), nullptr);
   ASSERT_TRUE(E2eWait([&] { return fn->Count("u1", "@Walk") == 1; }));
   // The next step comes long before the interval: refused where the player stands.
   SendMove(1, CM_WALK, 5, 7, 4);
@@ -123,6 +126,7 @@ TEST_F(PlayMoveE2E, WalkSeenAndSavedEarlyWalkRefusedBlowSeen) {
   h.Tag = 2;  // facing right
   gate.SendFrame(GM_DATA, 1, GateDouble::DataBody(h, {}));
   ASSERT_TRUE(AwaitIdent(2, SM_HIT));
+  EXPECT_EQ(Find(1, SM_HIT), nullptr);  // nor is a blow
   std::int64_t hpAfter = 0;
   ASSERT_TRUE(E2eWait([&] {
     OnWorld([&] { hpAfter = mon->Abil().GetHP(); });

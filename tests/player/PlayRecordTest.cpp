@@ -203,5 +203,33 @@ TEST_F(PlayRecord, AnEmptyOrDamagedExtensionLeavesEmptyLists) {
   EXPECT_EQ(out.Data.DataVer, in.Data.DataVer + 1);
 }
 
+
+// The saved hit and magic points are the live ones, whatever the base
+// record held at login: a struck player keeps its wounds, a dead one is
+// saved at 0 (its next login takes it home). The maxima stay the record's.
+TEST_F(PlayRecord, TheSaveCarriesTheLiveHitAndMagicPoints) {
+  struct Case {
+    std::int64_t hp, mp;
+  };
+  for (const Case& c : {Case{123, 7}, Case{0, 0}, Case{600, 60}}) {
+    SCOPED_TRACE(c.hp);
+    TPlayObject* p = MakePlayer();
+    p->GetHumData(MakeRecord(1), 1);
+    p->Abil().SetHp(c.hp);
+    p->Abil().SetMp(c.mp);
+    THumDataInfo out;
+    ASSERT_TRUE(p->MakeSaveRcd(out));
+    EXPECT_EQ(out.Data.Abil.HP, c.hp);
+    EXPECT_EQ(out.Data.Abil.MP, c.mp);
+    EXPECT_EQ(out.Data.Abil.MaxHP, 600);
+    EXPECT_EQ(out.Data.Abil.MaxMP, 60);
+    // What is saved comes back at the next login.
+    TPlayObject* back = MakePlayer();
+    back->GetHumData(out, 1);
+    EXPECT_EQ(back->Abil().GetHP(), c.hp);
+    EXPECT_EQ(back->Abil().GetMP(), c.mp);
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test

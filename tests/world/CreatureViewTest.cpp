@@ -1,8 +1,11 @@
 // The view set: symmetric through walks across view grids, the farewell of
 // a leaving creature, hide modes, and the cached viewer list of area
 // messages.
+#include <algorithm>
+
 #include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "support/CaptureLog.h"
 
 namespace quarn::test {
 namespace {
@@ -119,6 +122,50 @@ TEST_F(ViewTest, ViewersAreTheConnectedPlayersInView) {
     EXPECT_TRUE(mon->GetViews()->empty());
   });
   EXPECT_EQ(s1.appeared.size() >= 2u, true);  // the player was told of the creatures around it
+}
+
+// Every creature stands in its own view set: a player's area messages reach
+// its own client through its viewer list. It keeps itself while walking and
+// jumping within the map, leaves its own set with the others when it says
+// goodbye and comes back with the next refresh; the clean-up is silent.
+TEST_F(ViewTest, EveryCreatureSeesItself) {
+  MovePlayer side;
+  Mover* mon = Spawn("mon", map, 40, 40);
+  Mover* hum = Spawn("hum", map, 42, 42, CRET_PLAYER, &side);
+  Mover* far = Spawn("far", map, 110, 110);
+  hum->Msg().m_nSocket = 5;
+  On(map, [&] {
+    for (Mover* c : {mon, hum, far}) EXPECT_TRUE(c->IsVisible(c)) << c->m_sCharName;
+    // The player is its own viewer, counted once; a monster never is.
+    EXPECT_EQ(*hum->GetViews(), (std::vector<TBaseObject*>{hum}));
+    EXPECT_EQ(*mon->GetViews(), (std::vector<TBaseObject*>{hum}));
+    EXPECT_TRUE(far->GetViews()->empty());
+    EXPECT_EQ(std::count(side.appeared.begin(), side.appeared.end(), "hum"), 1);  // told once, at arrival
+
+    for (int i = 0; i < 12; ++i) {
+      hum->WalkTo(DR_RIGHT, false);
+      hum->SearchViewRangeNew();
+    }
+    EXPECT_TRUE(hum->IsVisible(hum));
+    hum->SpaceMove("0", 100, 100, SPACEMOVE_DEFAULT);  // out of the old square
+    EXPECT_TRUE(hum->IsVisible(hum));
+    EXPECT_TRUE(hum->IsVisible(far));
+    EXPECT_FALSE(hum->IsVisible(mon));
+
+    hum->SearchViewRangeNew(ViewOpt(SVOUnion_ByeBye));
+    EXPECT_FALSE(hum->IsVisible(hum));
+    EXPECT_EQ(hum->VisibleCount(), 0);
+    hum->SearchViewRangeNew();
+    EXPECT_TRUE(hum->IsVisible(hum));
+  });
+  CaptureLog log;
+  On(map, [&] {
+    hum->ClearVisibleObj();
+    EXPECT_EQ(hum->VisibleCount(), 0);
+    EXPECT_FALSE(far->IsVisible(hum));
+  });
+  EXPECT_FALSE(log.Contains(">>移除失败"));
+  EXPECT_FALSE(log.Contains(">>二次清理"));
 }
 
 TEST_F(ViewTest, FreeMonsterDropsViewersOnOtherMaps) {

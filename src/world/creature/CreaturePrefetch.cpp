@@ -46,6 +46,12 @@ void PrefetchCretHead(const TBaseObject* obj) {
   Lines(&obj->m_nRunTime, &obj->m_btEnvirState + 1);
 }
 
+void PrefetchCretCell(const TBaseObject* obj) {
+  if (obj == nullptr) return;
+  PrefetchCretLive(obj);
+  Lines(&obj->m_nCurrX, &obj->m_boDeath + 1);
+}
+
 void PrefetchCretParts(const TBaseObject* obj) {
   if (const MyAbil* a = obj->uAbil.get()) {
     Field(a->m_WAbil.HP);

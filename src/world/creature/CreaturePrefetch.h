@@ -16,6 +16,10 @@ class TBaseObject;
 // death flags, part pointers, run ticks, master, target, wake modes). obj
 // need not be alive.
 void PrefetchCretHead(const TBaseObject* obj);
+// The liveness slot and the line of the cell fields (position, ghost and
+// death flags) only: what a scan of the creatures in view reads of each
+// before it picks one. obj need not be alive.
+void PrefetchCretCell(const TBaseObject* obj);
 // The lines of obj's ability block and queue that the wake test reads
 // (HP, max HP, the queue's count). obj must be alive (its part pointers
 // are read).

@@ -264,7 +264,8 @@ void TEnvirnoment::NoticeGridApppear(std::int32_t avX, std::int32_t avY, TCellCr
                                 o->m_PEnvir ? o->m_sMapName.c_str() : "", sMapName.c_str(), avX, avY));
           break;
         }
-        if (o == avOther) break;
+        // The viewer is one of the grid's creatures too: it enters its own
+        // view set, so its area messages reach its own client.
         if (!(outRange && HasViewOpt(avOpt, SVO_Send_Appear_OutRangeObj_NoSelf))) {
           if (o->UpdateVisibleGay(avOther) && o->CheckPlayer() && !noMsg) o->SMAppear(avOther);
         }
@@ -299,7 +300,7 @@ void TEnvirnoment::NoticeGridDispear(std::int32_t avX, std::int32_t avY, TCellCr
         break;
       case OS_MOVINGOBJECT: {
         TCellCreature* o = e->Creature();
-        if (!Valid(o) || o == avOther) break;
+        if (!Valid(o)) break;
         if (HasViewOpt(avOpt, SVO_Select_Dispear_All)) {
           if (o->HasVisible(avOther->m_sUserID)) o->RemoveVisible(avOther->m_sUserID);
           avOther->RemoveVisible(o->m_sUserID);
