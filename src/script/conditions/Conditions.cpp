@@ -1,0 +1,10 @@
+#include "script/conditions/Conditions.h"
+
+namespace quarn {
+
+void RegisterScriptConditions() {
+  RegisterInlineTestConditions();
+  RegisterListTextConditions();
+}
+
+}  // namespace quarn
