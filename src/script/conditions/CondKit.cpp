@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <mutex>
+#include <set>
 
-#include "engine/startup/Placeholders.h"
+#include "foundation/Log.h"
 #include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/ScriptFiles.h"
@@ -148,6 +149,14 @@ bool CondListNameOk(TNormNpc& npc, IScriptPlayer* p, const TQuestConditionInfo& 
   return !bad;
 }
 
-void CondMissing(const char* what) { NotPresent(what, std::string(what) + " not installed"); }
+void CondMissing(const char* what) {
+  static std::mutex mu;
+  static std::set<std::string> seen;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    if (!seen.insert(what).second) return;
+  }
+  OutErrorLog(std::string("[脚本] condition read not installed, its tests are false: ") + what);
+}
 
 }  // namespace quarn

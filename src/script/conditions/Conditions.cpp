@@ -5,6 +5,8 @@ namespace quarn {
 void RegisterScriptConditions() {
   RegisterInlineTestConditions();
   RegisterListTextConditions();
+  RegisterWorldMapConditions();
+  RegisterItemConditions();
 }
 
 }  // namespace quarn
