@@ -140,6 +140,10 @@ void WireScriptParts(TServiceParts& parts) {
       TUserEngine* u = links ? links->Users() : nullptr;
       return u ? dynamic_cast<IWorldPlayer*>(u->GetPlayObjectFromName(sName)) : nullptr;
     };
+    conds.PlayerByAccount = [links](const std::string& sAccount) -> IWorldPlayer* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? dynamic_cast<IWorldPlayer*>(u->GetPlayObject(sAccount)) : nullptr;
+    };
     conds.OffLineCount = [links]() -> std::int32_t {
       TUserEngine* u = links ? links->Users() : nullptr;
       return u ? u->GetoffLineCount() : 0;

@@ -19,6 +19,7 @@ class TPlayObject;
 // The castle an NPC belongs to, as the siege tests see it.
 enum class TCondCastleRel : std::uint8_t { Attack, Defense, AttackAlly, DefenseAlly };
 struct TCondGate {
+  bool boExists = false;  // the castle has this gate
   bool boDeath = false;
   bool boOpened = false;
 };

@@ -7,6 +7,8 @@ void RegisterScriptConditions() {
   RegisterListTextConditions();
   RegisterWorldMapConditions();
   RegisterItemConditions();
+  RegisterPlayerStateConditions();
+  RegisterSocialConditions();
 }
 
 }  // namespace quarn

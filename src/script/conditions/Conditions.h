@@ -13,6 +13,8 @@ class IWorldPlayer;
 struct TCondWorld {
   // The online player of that name, or nullptr.
   std::function<IWorldPlayer*(const std::string&)> PlayerByName;
+  // The online player of that account, or nullptr.
+  std::function<IWorldPlayer*(const std::string&)> PlayerByAccount;
   // Online players in offline-play mode.
   std::function<std::int32_t()> OffLineCount;
 };
@@ -25,6 +27,10 @@ void RegisterWorldMapConditions();
 void RegisterItemConditions();
 void RegisterPlayerStateConditions();
 void RegisterSocialConditions();
+
+// ConditionEqual: '<', '=' or '>' of two 32-bit values; any other
+// character is false.
+bool ConditionEqual(char opt, std::int32_t value1, std::int32_t value2);
 
 // Every family above.
 void RegisterScriptConditions();
