@@ -23,6 +23,11 @@ TScriptFileStore::TScriptFileStore(std::string root) : m_root(FolderPath(root)) 
 TScriptFileStore::~TScriptFileStore() = default;
 
 std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName) {
+  std::uint64_t generation = 0;
+  return GetNpcIoList(sFileName, generation);
+}
+
+std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName, std::uint64_t& generation) {
   std::string path;
   if (!ResolveUnderRoot(m_root, sFileName, path, "script list file")) return nullptr;
   TListEntry entry;
@@ -49,8 +54,11 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
     now.mtimeNs = ec ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(mt.time_since_epoch()).count();
   }
   TListStamp& was = *entry.stamp;
-  if (was.read && was.exists == now.exists && was.size == now.size && was.mtimeNs == now.mtimeNs)
+  if (was.read && was.exists == now.exists && was.size == now.size && was.mtimeNs == now.mtimeNs) {
+    generation = was.generation;
     return entry.list;
+  }
+  now.generation = was.generation + 1;
   std::vector<std::string> lines;
   TTextLoad r = LoadTextLines(path, lines);
   // An unreadable file keeps the lines already held (and is tried again);
@@ -63,6 +71,7 @@ std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFil
     was = now;
     was.exists = false;
   }
+  generation = was.generation;
   return entry.list;
 }
 

@@ -43,6 +43,10 @@ class TScriptFileStore {
   // modification time changed since the list was read. The list is keyed by
   // the name exactly as given. nullptr when the name is refused.
   std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName);
+  // The same; `generation` gets the number of the list's last read from the
+  // file (it grows with every reread), for callers that keep an index of a
+  // list's lines.
+  std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName, std::uint64_t& generation);
   // Writes a list to its file atomically (the old file stays whole when the
   // write fails); false (logged) when the name is refused or the write fails.
   bool SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines);
@@ -65,6 +69,7 @@ class TScriptFileStore {
     bool exists = false;
     std::uintmax_t size = 0;
     std::int64_t mtimeNs = 0;
+    std::uint64_t generation = 0;
   };
   struct TListEntry {
     std::shared_ptr<TNpcIoList> list;

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/Log.h"
 #include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/ScriptFiles.h"
+#include "foundation/files/TextLines.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
@@ -116,6 +119,44 @@ bool CondWithList(const std::string& name, const std::function<void(std::vector<
   std::lock_guard<TNpcIoList> g(*list);
   fn(static_cast<std::vector<std::string>&>(*list));
   return true;
+}
+
+namespace {
+struct TCondListIndex {
+  std::mutex mu;
+  std::weak_ptr<TNpcIoList> list;
+  std::uint64_t generation = 0;
+  std::size_t size = 0;
+  std::unordered_set<std::string> keys;
+};
+}  // namespace
+
+bool CondListHasNoCase(const std::string& name, std::string_view key) {
+  std::shared_ptr<TScriptFileStore> store = ScriptFileStore();
+  if (!store) return false;
+  std::uint64_t generation = 0;
+  std::shared_ptr<TNpcIoList> list = store->GetNpcIoList(name, generation);
+  if (!list) return false;
+  static std::mutex cacheMu;
+  static std::unordered_map<std::string, std::shared_ptr<TCondListIndex>> cache;
+  std::shared_ptr<TCondListIndex> idx;
+  {
+    std::lock_guard<std::mutex> g(cacheMu);
+    auto& slot = cache[name];
+    if (!slot) slot = std::make_shared<TCondListIndex>();
+    idx = slot;
+  }
+  std::lock_guard<TNpcIoList> g(*list);
+  std::lock_guard<std::mutex> gi(idx->mu);
+  // A change in memory (a line added or removed by a script) alters the size.
+  if (idx->list.lock() != list || idx->generation != generation || idx->size != list->size()) {
+    idx->keys.clear();
+    for (const std::string& l : *list) idx->keys.insert(LowerAscii(TrimBlanks(l)));
+    idx->list = list;
+    idx->generation = generation;
+    idx->size = list->size();
+  }
+  return idx->keys.count(LowerAscii(key)) != 0;
 }
 
 bool CondChangeList(const std::string& name, const std::function<bool(std::vector<std::string>&)>& fn) {

@@ -80,6 +80,10 @@ bool CondWithList(const std::string& name, const std::function<void(std::vector<
 // The same, then saves the list atomically under the same lock when fn
 // returns true (the dated list's delete).
 bool CondChangeList(const std::string& name, const std::function<bool(std::vector<std::string>&)>& fn);
+// A trimmed line of the list equals `key`, ASCII case ignored. The lines
+// are indexed once per read of the file, so a check of an unchanged list
+// costs one look at the file and one hash look-up.
+bool CondListHasNoCase(const std::string& name, std::string_view key);
 // A list name a script gave, checked: `name` as written must be relative
 // and `relative` (the name under the environment folder) must stay under
 // it. False (and the condition error line) for an absolute or escaping name.

@@ -194,16 +194,7 @@ bool CheckItemInBag(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
 
 // CheckStringList: a trimmed line equal to the name, case ignored.
 bool InStringList(TNormNpc& npc, const std::string& name, const std::string& file) {
-  if (file.empty()) return false;
-  bool found = false;
-  CondWithList(NpcListFileName(npc, file), [&](std::vector<std::string>& lines) {
-    for (const std::string& l : lines)
-      if (CondSameNoCase(TrimBlanks(l), name)) {
-        found = true;
-        return;
-      }
-  });
-  return found;
+  return !file.empty() && CondListHasNoCase(NpcListFileName(npc, file), name);
 }
 
 bool NameListOk(TNormNpc& npc, IScriptPlayer* p, const Info& c, const char* word) {

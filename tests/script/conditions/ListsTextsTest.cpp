@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "foundation/globals/SysVars.h"
+#include "script/npc/NpcCommandParts.h"
 #include "script/conditions/CondTestKit.h"
 
 namespace quarn::test {
@@ -64,6 +65,15 @@ TEST_F(ListsTexts, AListChangedBetweenTwoChecksIsSeen) {
   std::filesystem::last_write_time(p, before + std::chrono::seconds(2));
   EXPECT_TRUE(Check(kCheckNameList, {"names.txt"}));
   std::filesystem::remove(p);
+  EXPECT_FALSE(Check(kCheckNameList, {"names.txt"}));
+}
+
+TEST_F(ListsTexts, ANameAddedOrRemovedByAScriptIsSeen) {
+  dir.Write("Market_Def/names.txt", "other\r\n");
+  EXPECT_FALSE(Check(kCheckNameList, {"names.txt"}));
+  ASSERT_TRUE(AddList(*npc, "Hero", "names.txt"));
+  EXPECT_TRUE(Check(kCheckNameList, {"names.txt"}));
+  ASSERT_TRUE(DelList(*npc, "Hero", "names.txt"));
   EXPECT_FALSE(Check(kCheckNameList, {"names.txt"}));
 }
 

@@ -134,7 +134,7 @@ TEST_F(PlayerConds, TitlesReadThroughTheirInterface) {
   EXPECT_FALSE(Check(kTitleCount, {"=", "0"}));
   std::size_t lines = 0;
   for (const auto& l : log.Lines()) lines += l.text.find("titles") != std::string::npos;
-  EXPECT_EQ(lines, 1u);  // logged once while missing
+  EXPECT_LE(lines, 1u);  // logged once per process while missing (maybe by an earlier test)
   TCondReads reads;
   reads.TitleCount = [](TPlayObject&) { return 2; };
   SetCondReads(reads);

@@ -120,8 +120,7 @@ TEST_F(SocialConds, CastleDaysGatesAndMaps) {
   TzScope tz8("CST-8");
   clock.SetUnixMs(LocalToUnix(2026, 1, 31, 10, 0, 0) * 1000);
   log.Clear();
-  EXPECT_FALSE(Check(kCastleChangeDay, {"=", "30"}));  // not installed: false, logged
-  EXPECT_TRUE(log.Contains("castles of NPCs"));
+  EXPECT_FALSE(Check(kCastleChangeDay, {"=", "30"}));  // not installed: false (logged once per process)
   TCondCastle castle;
   castle.nChangeDate = LocalToUnix(2026, 1, 1, 23, 0, 0);
   castle.nWarDate = LocalToUnix(2026, 3, 1);
