@@ -13,7 +13,7 @@
 #include "script/npc/NpcCommands.h"
 #include "script/npc/NpcTestKit.h"
 #include "script/npc/ScriptFileService.h"
-#include "support/TempDir.h"
+#include <unistd.h>
 
 namespace quarn {
 namespace {
@@ -21,15 +21,29 @@ namespace {
 constexpr std::int32_t kCheckNameList = 67;
 constexpr int kNames = 50000;
 
+// A folder of its own under the system's temporary folder.
+struct NameListBenchDir {
+  std::filesystem::path path;
+  NameListBenchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quarn-namelist-XXXXXX").string();
+    if (char* p = mkdtemp(tmpl.data())) path = p;
+  }
+  ~NameListBenchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path operator/(const std::string& rel) const { return path / rel; }
+};
+
 struct NameListBenchWorld {
-  test::TempDir dir;
+  NameListBenchDir dir;
   std::unique_ptr<TNormNpc> npc = test::MakeNpc();
   std::unique_ptr<TPlayObject> po = std::make_unique<TPlayObject>(false);
   TQuestConditionInfo line;
   std::filesystem::path file;
   NameListBenchWorld() {
     InstallNpcCommands();
-    SetScriptFileStore(std::make_shared<TScriptFileStore>(dir.path().string()));
+    SetScriptFileStore(std::make_shared<TScriptFileStore>(dir.path.string()));
     npc->m_sPath = "Market_Def\\";
     std::filesystem::create_directories(dir / "Market_Def");
     file = dir / "Market_Def/names.txt";

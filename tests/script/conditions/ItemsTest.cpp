@@ -7,13 +7,14 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "script/conditions/CondTestKit.h"
+#include "world/thread/WorldPlayer.h"
 
 namespace quarn::test {
 namespace {
 
 constexpr std::int32_t kUpgradeCount = 14, kBagSize = 33, kWeaponLevelQ = 324, kNameColor = 214, kEquipAdd = 813,
                        kAddValue = 153, kSocketStone = 209, kBagItem = 300, kItemFlag = 436, kItemBind = 391,
-                       kDrillHole = 210, kItemDura = 175, kStoneCount = 216;
+                       kDrillHole = 210, kItemDura = 175, kStoneCount = 216, kHumBag = 188;
 constexpr std::int32_t kSwordIdx = 10, kRingIdx = 11, kStoneIdx = 12, kHerbIdx = 13;
 
 class ItemConds : public CondFixture {
@@ -198,6 +199,14 @@ TEST_F(ItemConds, BagListsAndRoom) {
   log.Clear();
   EXPECT_FALSE(Check(kBagSize, {"0"}));
   EXPECT_TRUE(log.Contains("CHECKBAGSIZE", TLogChannel::Script));
+  // Another player's free room, by name: 44 of 46.
+  TCondWorld w;
+  w.PlayerByName = [this](const std::string& n) -> IWorldPlayer* { return n == "Hero" ? po.get() : nullptr; };
+  SetCondWorld(w);
+  EXPECT_TRUE(Check(kHumBag, {"Hero", "=", "44"}));
+  EXPECT_TRUE(Check(kHumBag, {"Hero", "", "44"}));  // no operator: at least
+  EXPECT_FALSE(Check(kHumBag, {"Nobody", "<", "100"}));
+  SetCondWorld({});
 }
 
 }  // namespace
