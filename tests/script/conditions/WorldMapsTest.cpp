@@ -132,6 +132,15 @@ TEST_F(WorldConds, MapModesStoreTheirDetails) {
   EXPECT_FALSE(Check(kMapMode, {"WM", "NOSUCHMODE", "P1"}));
   EXPECT_EQ(po->Vart().GetVar(1, "P1"), 0);
   EXPECT_TRUE(Check(kMapGroup, {"WM", "G1"}));
+  // REVIVAL: the flag, "x:n" as its detail; the relocation and the label
+  // are the target player's.
+  OnWorld([&] {
+    m->Flag.boREVIVAL = true;
+    m->Flag.nREVIVALXVALUE = 3;
+    m->Flag.nREVIVALNVALUE = 4;
+  });
+  EXPECT_TRUE(Check(kMapMode, {"WM", "Revival", "S1"}));
+  EXPECT_EQ(po->Vart().GetStringVal(601, "S1"), "3:4");
   log.Clear();
   EXPECT_FALSE(Check(kMapMode, {"WM", "", "P1"}));
   EXPECT_TRUE(log.Contains("CHECKMAPMODE", TLogChannel::Script));
