@@ -90,7 +90,7 @@ bool InMapRange(TNormNpc& npc, IScriptPlayer* p, TBaseObject*, const Info& c) {
   TPlayObject* po = CondPlayer(p);
   if (!po) return false;
   std::int64_t x = -1, y = -1, r = -1;
-  const bool ok = !c.sParam1.empty() & CondNumberOrVar(p, c.sParam2, x) & CondNumberOrVar(p, c.sParam3, y) &
+  const bool ok = !c.sParam1.empty() && CondNumberOrVar(p, c.sParam2, x) && CondNumberOrVar(p, c.sParam3, y) &&
                   CondNumberOrVar(p, c.sParam4, r);
   if (!ok) {
     ScriptConditionError(npc, p, c, "CHECKINMAPRANGE");
@@ -164,8 +164,8 @@ bool RangeCount(TNormNpc& npc, IScriptPlayer* p, const Info& c, TRangeCount kind
   const int at = kind == TRangeCount::NamedMonsters ? 3 : 2;
   TEnvirnoment* e = MapNamed(c.sParam1);
   std::int64_t x = -1, y = -1, r = -1, n = -1;
-  const bool ok = CondNumberOrVar(p, c.Param(at), x) & CondNumberOrVar(p, c.Param(at + 1), y) &
-                  CondNumberOrVar(p, c.Param(at + 2), r) & CondNumberOrVar(p, c.Param(at + 4), n);
+  const bool ok = CondNumberOrVar(p, c.Param(at), x) && CondNumberOrVar(p, c.Param(at + 1), y) &&
+                  CondNumberOrVar(p, c.Param(at + 2), r) && CondNumberOrVar(p, c.Param(at + 4), n);
   if (!ok || !e) {
     ScriptConditionError(npc, p, c, word);
     return false;
