@@ -33,6 +33,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
@@ -113,6 +114,7 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/conditions/WorldMapsTest.cpp
   script/loaders/MagicGateTest.cpp
   script/loaders/MagicLoadersTest.cpp
   script/loaders/MapListLoaderTest.cpp

@@ -11,6 +11,7 @@
 #include "engine/user/UserEngine.h"
 #include "foundation/globals/ProgramDir.h"
 #include "player/PlayerParts.h"
+#include "script/conditions/Conditions.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptFileService.h"
 #include "world/thread/WorldPlayer.h"
@@ -137,6 +138,20 @@ void WireScriptParts(TServiceParts& parts) {
     };
     world.NonePlayer = [] { return NoneWorldPlayer(); };
     SetNpcCommandWorld(std::move(world));
+    TCondWorld conds;
+    conds.PlayerByName = [links](const std::string& sName) -> IWorldPlayer* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? dynamic_cast<IWorldPlayer*>(u->GetPlayObjectFromName(sName)) : nullptr;
+    };
+    conds.PlayerByAccount = [links](const std::string& sAccount) -> IWorldPlayer* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? dynamic_cast<IWorldPlayer*>(u->GetPlayObject(sAccount)) : nullptr;
+    };
+    conds.OffLineCount = [links]() -> std::int32_t {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? u->GetoffLineCount() : 0;
+    };
+    SetCondWorld(std::move(conds));
   }
   // Page texts, script lines, line notices and power formulas show the
   // values of their variable tags; the online players come from the user

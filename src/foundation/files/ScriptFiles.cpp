@@ -1,5 +1,9 @@
 #include "foundation/files/ScriptFiles.h"
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/files/CsvReader.h"
@@ -19,24 +23,56 @@ TScriptFileStore::TScriptFileStore(std::string root) : m_root(FolderPath(root)) 
 TScriptFileStore::~TScriptFileStore() = default;
 
 std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName) {
+  std::uint64_t generation = 0;
+  return GetNpcIoList(sFileName, generation);
+}
+
+std::shared_ptr<TNpcIoList> TScriptFileStore::GetNpcIoList(std::string_view sFileName, std::uint64_t& generation) {
   std::string path;
   if (!ResolveUnderRoot(m_root, sFileName, path, "script list file")) return nullptr;
-  std::shared_ptr<TNpcIoList> list;
+  TListEntry entry;
   {
     std::lock_guard<std::mutex> g(m_ioLock);
     auto& slot = m_GroBalNpcIoList[std::string(sFileName)];
-    if (!slot) slot = std::make_shared<TNpcIoList>();
-    list = slot;
+    if (!slot.list) {
+      slot.list = std::make_shared<TNpcIoList>();
+      slot.stamp = std::make_shared<TListStamp>();
+    }
+    entry = slot;
   }
-  // The file is read under the list's lock: a change saved by another
-  // thread between the read and the lock would otherwise be lost.
-  std::lock_guard<TNpcIoList> g(*list);
+  // The file is looked at and read under the list's lock: a change saved by
+  // another thread between the read and the lock would otherwise be lost.
+  std::lock_guard<TNpcIoList> g(*entry.list);
+  TListStamp now;
+  now.read = true;
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  now.exists = !ec && std::filesystem::is_regular_file(st);
+  if (now.exists) {
+    now.size = std::filesystem::file_size(path, ec);
+    const auto mt = std::filesystem::last_write_time(path, ec);
+    now.mtimeNs = ec ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(mt.time_since_epoch()).count();
+  }
+  TListStamp& was = *entry.stamp;
+  if (was.read && was.exists == now.exists && was.size == now.size && was.mtimeNs == now.mtimeNs) {
+    generation = was.generation;
+    return entry.list;
+  }
+  now.generation = was.generation + 1;
   std::vector<std::string> lines;
   TTextLoad r = LoadTextLines(path, lines);
-  // An unreadable file keeps the lines already held; a missing one empties.
-  if (r == TTextLoad::Ok) static_cast<std::vector<std::string>&>(*list) = std::move(lines);
-  else if (r == TTextLoad::Missing) list->clear();
-  return list;
+  // An unreadable file keeps the lines already held (and is tried again);
+  // a missing one empties.
+  if (r == TTextLoad::Ok) {
+    static_cast<std::vector<std::string>&>(*entry.list) = std::move(lines);
+    was = now;
+  } else if (r == TTextLoad::Missing) {
+    entry.list->clear();
+    was = now;
+    was.exists = false;
+  }
+  generation = was.generation;
+  return entry.list;
 }
 
 bool TScriptFileStore::SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines) {

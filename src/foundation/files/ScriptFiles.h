@@ -7,6 +7,7 @@
 // ignored when an existing file is looked up, and a name that would leave
 // the root is refused with a logged error.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,10 +38,15 @@ class TScriptFileStore {
 
   const std::string& Root() const { return m_root; }
 
-  // The shared list of a script list file, freshly reread (empty when the
-  // file is missing). The list is keyed by the name exactly as given.
-  // nullptr when the name is refused.
+  // The shared list of a script list file, as the file now stands (empty
+  // when the file is missing). The file is reread only when its size or
+  // modification time changed since the list was read. The list is keyed by
+  // the name exactly as given. nullptr when the name is refused.
   std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName);
+  // The same; `generation` gets the number of the list's last read from the
+  // file (it grows with every reread), for callers that keep an index of a
+  // list's lines.
+  std::shared_ptr<TNpcIoList> GetNpcIoList(std::string_view sFileName, std::uint64_t& generation);
   // Writes a list to its file atomically (the old file stays whole when the
   // write fails); false (logged) when the name is refused or the write fails.
   bool SaveNpcIoList(std::string_view sFileName, const std::vector<std::string>& lines);
@@ -56,7 +62,20 @@ class TScriptFileStore {
  private:
   std::string m_root;
   mutable std::mutex m_ioLock;
-  std::unordered_map<std::string, std::shared_ptr<TNpcIoList>> m_GroBalNpcIoList;
+  // What a list was read from: the file's size and modification time (ns);
+  // read and written under the list's own lock.
+  struct TListStamp {
+    bool read = false;
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::uint64_t generation = 0;
+  };
+  struct TListEntry {
+    std::shared_ptr<TNpcIoList> list;
+    std::shared_ptr<TListStamp> stamp;
+  };
+  std::unordered_map<std::string, TListEntry> m_GroBalNpcIoList;
   mutable std::mutex m_csvLock;
   std::unordered_map<std::string, std::shared_ptr<TCsvReader>> m_AllCsvHash;
 };

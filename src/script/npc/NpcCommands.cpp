@@ -15,6 +15,7 @@
 #include "foundation/globals/LauncherLink.h"
 #include "foundation/globals/SysVars.h"
 #include "monsters/npc/NormNpc.h"
+#include "script/conditions/Conditions.h"
 #include "script/ScriptWords.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommandParts.h"
@@ -528,6 +529,7 @@ INpcCommands& ScriptNpcCommands() {
     RegisterInlineActions();
     RegisterVarArithmetic();
     RegisterInlineConditions();
+    RegisterScriptConditions();
     RegisterNpcAction(kCmdMov, &MovData);
     RegisterNpcAction(kCmdMovEx, &MovData);
     RegisterThrowItemAction();

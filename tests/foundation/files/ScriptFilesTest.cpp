@@ -38,6 +38,22 @@ TEST(ScriptFiles, ListFilesAreRereadOnEveryRequest) {
   }
 }
 
+TEST(ScriptFiles, AnUnchangedListFileIsNotReadAgain) {
+  test::TempDir dir;
+  TScriptFileStore store(dir.path().string());
+  dir.Write("l.txt", "a\r\n");
+  auto l = store.GetNpcIoList("l.txt");
+  // A mark only a reread would wipe out.
+  l->push_back("kept");
+  EXPECT_EQ(static_cast<const Lines&>(*store.GetNpcIoList("l.txt")), (Lines{"a", "kept"}));
+  // Same size, newer time: read again.
+  const auto p = dir / "l.txt";
+  const auto t = fs::last_write_time(p);
+  dir.Write("l.txt", "b\r\n");
+  fs::last_write_time(p, t + std::chrono::seconds(3));
+  EXPECT_EQ(static_cast<const Lines&>(*store.GetNpcIoList("l.txt")), (Lines{"b"}));
+}
+
 TEST(ScriptFiles, CsvFilesAreKeyedByUpperBaseName) {
   test::TempDir dir;
   test::CaptureLog log;
