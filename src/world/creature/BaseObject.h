@@ -592,6 +592,18 @@ class TBaseObject : public TCellCreature,
   // it drops its target (m_nWalkState := 0).
   virtual std::int32_t CustomWalkType() const { return 0; }
   virtual void ResetWalkState() {}
+  // A configurable monster's delayed drill-out (RM_DelayAddEvent with word
+  // parameter 1): the map event at (avX, avY) facing avDir; nothing here.
+  virtual void MakeDelayDrillOut(std::int64_t /*avX*/, std::int64_t /*avY*/, std::int64_t /*avDir*/) {}
+  // A follower's jump next to its target; true when it moved (none here).
+  virtual bool FlashMove() { return false; }
+  // A player-shaped monster (kind 150) takes its job, skills and worn items.
+  virtual void MonGetAbility() {}
+  // The custom damage handler (FCustomEvent) for a creature an atom of this
+  // creature reached; false when it has none.
+  bool CallCustomEvent(TBaseObject* target, std::int32_t nAttackId, std::int64_t nPower, std::int32_t nMagicId);
+  // Placed on a map cell: the followers listed in m_CMFlowList jump after it.
+  void AfterAddToMap(TEnvirnoment* envir) override;
 
   // Operations of other units the stages call.
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
