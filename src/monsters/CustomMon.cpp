@@ -83,9 +83,11 @@ bool PlayerOrHero(const TBaseObject* m) { return m && ValidCret(m) && (m->CheckP
 
 // HP percentage, truncated; a creature without maximum HP reads as 0 %.
 std::int32_t PercentOf(const TBaseObject& c) {
-  const std::int64_t max = c.uAbil ? c.Abil().GetMaxHP() : 0;
+  if (!c.uAbil) return 0;
+  const MyAbil& a = *c.uAbil;
+  const std::int64_t max = a.GetMaxHP();
   if (max <= 0) return 0;
-  return static_cast<std::int32_t>(c.Abil().GetHP() * 100 / max);
+  return static_cast<std::int32_t>(a.GetHP() * 100 / max);
 }
 
 }  // namespace custommon

@@ -35,7 +35,7 @@ constexpr std::uint16_t kFlashMoveKind = 1100;
 // The cells tried around a blinker's target when the front cell is blocked.
 constexpr std::int32_t kAround[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-bool Passed(std::int64_t now, std::int64_t tick, std::int64_t ms) {
+bool WalkPassed(std::int64_t now, std::int64_t tick, std::int64_t ms) {
   return static_cast<std::uint64_t>(now - tick) > static_cast<std::uint64_t>(ms);
 }
 
@@ -128,7 +128,7 @@ void TCustomMon::MeltStone() {
 void TCustomMon::MovementStep(std::int64_t now) {
   if (now - m_dwWalkTick > m_nWalkSpeed) {
     if (!m_RealboFixedHideMode && (m_nWalkType == 6 || m_nWalkType == 9)) {
-      if (Passed(now, m_dwHitTick, m_nNextHitTime)) SearchTarget();
+      if (WalkPassed(now, m_dwHitTick, m_nNextHitTime)) SearchTarget();
       TBaseObject* t = Getm_TargetCret();
       if (!monfam::Alive(t) || std::abs(t->m_nCurrX - m_nCurrX) > m_nViewRange ||
           std::abs(t->m_nCurrY - m_nCurrY) > m_nViewRange)
@@ -255,16 +255,11 @@ void TCustomMon::FollowerBookkeeping() {
     if (t == nullptr) return;
   }
   const std::string me = CretIdentText(this);
-  if (old && old->m_Owned && old->m_Owned->m_CMFlowList) {
-    auto& l = *old->m_Owned->m_CMFlowList;
-    l.erase(std::remove(l.begin(), l.end(), me), l.end());
-  }
+  if (auto* l = old ? old->FlowList(false) : nullptr) l->erase(std::remove(l->begin(), l->end(), me), l->end());
   m_OldTarget = {};
   if (t && ValidCret(t)) {
-    auto& owned = t->Owned();
-    if (!owned.m_CMFlowList) owned.m_CMFlowList = std::make_unique<std::vector<std::string>>();
-    if (std::find(owned.m_CMFlowList->begin(), owned.m_CMFlowList->end(), me) == owned.m_CMFlowList->end())
-      owned.m_CMFlowList->push_back(me);
+    std::vector<std::string>& l = *t->FlowList(true);
+    if (std::find(l.begin(), l.end(), me) == l.end()) l.push_back(me);
     m_OldTarget = t->FStru;
   }
 }
@@ -272,9 +267,8 @@ void TCustomMon::FollowerBookkeeping() {
 void TCustomMon::LeaveFollowLists() {
   const std::string me = CretIdentText(this);
   for (TBaseObject* o : {OldTarget(), Getm_TargetCret()}) {
-    if (!o || !ValidCret(o) || !o->m_Owned || !o->m_Owned->m_CMFlowList) continue;
-    auto& l = *o->m_Owned->m_CMFlowList;
-    l.erase(std::remove(l.begin(), l.end(), me), l.end());
+    if (!o || !ValidCret(o)) continue;
+    if (auto* l = o->FlowList(false)) l->erase(std::remove(l->begin(), l->end(), me), l->end());
   }
   m_OldTarget = {};
 }

@@ -1,6 +1,7 @@
 // The follower lists: a creature placed on a map cell makes the configurable
 // monsters that follow it (walk type 4) jump next to it. World thread of the
 // creature's map only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ bool TBaseObject::CallCustomEvent(TBaseObject* target, std::int32_t nAttackId, s
   const auto handler = m_Owned->FCustomEvent;
   handler(target, nAttackId, nPower, nMagicId);
   return true;
+}
+
+std::vector<std::string>* TBaseObject::FlowList(bool create) {
+  if (!create && (!m_Owned || !m_Owned->m_CMFlowList)) return nullptr;
+  TCretOwned& o = Owned();
+  if (!o.m_CMFlowList) o.m_CMFlowList = std::make_unique<std::vector<std::string>>();
+  return o.m_CMFlowList.get();
 }
 
 void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {
