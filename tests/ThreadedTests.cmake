@@ -24,6 +24,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldKit.cpp
   engine/ServerProcessTest.cpp
@@ -71,6 +72,7 @@ set(QUARN_THREADED_TESTS
   monsters/BurrowFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
+  monsters/CustomMonTest.cpp
   monsters/CastleGateE2ETest.cpp
   monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp

@@ -49,6 +49,7 @@ class TCustomMon : public TMonster {
   bool HealthMonster();
 
   // ---- execution ----
+  using TMonster::Attack;
   void Attack(TBaseObject* TargetObject, const TCustomMonAttack& d);
   void AttackSingle(TBaseObject* TargetObject, const TCustomMonAttack& d, std::int64_t avPower,
                     std::int32_t avMagicID);

@@ -295,7 +295,7 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
   auto breakDef = [t](std::size_t slot, const TCMAttEffect& p, const char* text) {
     TChangeMode& m = t->m_wStatusArrValue3[slot];
     if (m.nTime != 0) return;
-    m.nTime = static_cast<std::int32_t>(std::time(nullptr) + p.nParam2);
+    m.nTime = static_cast<std::int32_t>(GetUnixTime() + p.nParam2);
     m.nRate = std::min(p.nParam3, 100);
     if (t->CheckPlayer() && t->PlayerCore()) {
       char buf[128];

@@ -309,7 +309,7 @@ bool TCustomMon::RecallMonster(const TCustomMonAttack& d) {
         c->m_Master = master;
         c->m_rootOwner = master->RootOwnerOrSelf();
         c->m_MasterUserID = m_MasterUserID;
-        c->m_nMasterRoyaltyTime = static_cast<std::int64_t>(std::time(nullptr)) + kSummonRoyaltySec;
+        c->m_nMasterRoyaltyTime = GetUnixTime() + kSummonRoyaltySec;
         c->m_btSlaveMakeLevel = kSummonMakeLevel;
         c->m_btSlaveExpLevel = kSummonExpLevel;
         master->m_SlaveList.push_back(c);
