@@ -338,7 +338,9 @@ TEST_F(CustomMonTest, SummonsAreCappedAndRefilledAndNeverForAPlayersMonsterWitho
     EXPECT_EQ(mon->m_nRecallSum, 5) << "five of the six";
     auto& kids = (*mon->m_Recall)[5001].lstChild;
     ASSERT_EQ(kids.size(), 5u);
-    for (int i = 0; i < 2; ++i) CretByIdentText(kids[static_cast<std::size_t>(i)])->m_boDeath = true;
+    std::vector<TBaseObject*> dead;
+    for (int i = 0; i < 2; ++i) dead.push_back(CretByIdentText(kids[static_cast<std::size_t>(i)]));
+    for (TBaseObject* d : dead) d->m_boDeath = true;
     mon->RefreshRecallSum();
     EXPECT_EQ(mon->m_nRecallSum, 3);
     clock.Advance(200);
@@ -348,6 +350,7 @@ TEST_F(CustomMonTest, SummonsAreCappedAndRefilledAndNeverForAPlayersMonsterWitho
     clock.Advance(200);
     EXPECT_FALSE(mon->AttackTarget()) << "full";
     for (const std::string& k : (*mon->m_Recall)[5001].lstChild) FreeMonsterLater(CretByIdentText(k));
+    for (TBaseObject* d : dead) FreeMonsterLater(d);
 
     // A monster of a player: no summons while the setting is off; with it on,
     // each summon is the player's and "@Slavebb" runs.
