@@ -196,11 +196,11 @@ mongen_sheet += [['0', 34, 10, u'弓箭手', 0, 1, 30],
 mongen_sheet += [['0', 40, 8, u'石魔', 0, 1, 30],
                  ['0', 4, 44, u'山贼', 0, 1, 30]]
 write('cfg_mongen.xls', mongen_sheet)
-# Configurable monster attacks: one plain strike of 3 to 4 points that
+# Configurable monster attacks: one plain strike of 10 to 11 points that
 # passes defence, at one cell (the stone fiend's).
 write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target', 'atom',
                              'multi', 'distance', 'limit#range', 'rate#power', 'real'],
-                            [1, 0, '2000#100#100#0#0', 0, 0, 1, 0, None, None, 1, None, '3#5', '1']])
+                            [1, 0, '2000#100#100#0#0', 0, 0, 1, 0, None, None, 1, None, '10#12', '1']])
 # Drop sets: item index, name, group, waiting minutes. The wooden sword waits
 # an hour after it dropped anywhere (for the configured drops; the sample's
 # monsters drop by their drop files).

@@ -73,6 +73,7 @@ set(QUARN_THREADED_TESTS
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
   monsters/CustomMonTest.cpp
+  monsters/PlayMonCreateTest.cpp
   monsters/CastleGateE2ETest.cpp
   monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp
