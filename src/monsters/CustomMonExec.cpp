@@ -433,13 +433,10 @@ void TCustomMon::RealHarm(TBaseObject* t, std::int64_t nPower, std::int32_t iMag
   if (masterPH) t->AttackFuncNpcCall(nPower, this, iMagic);
   if (targetPH) t->StruckFuncNpcCall(nPower, this, iMagic);
   MyAbil& a = t->Abil();
-  if (nPower < a.m_WAbil.HP) {
-    t->HealthSpellChanged(1, nPower, 0);
-    a.m_WAbil.HP -= nPower;
-  } else {
-    t->HealthSpellChanged(1, a.m_WAbil.HP, 0);
-    a.m_WAbil.HP = 0;
-  }
+  // The HP goes first, so that the change shown carries the new HP.
+  const std::int64_t taken = std::max<std::int64_t>(0, nPower < a.m_WAbil.HP ? nPower : a.m_WAbil.HP);
+  a.m_WAbil.HP -= taken;
+  t->HealthSpellChanged(1, taken, 0);
   t->m_UpdateHPMP = true;
   if (nPower <= 0) return;
   if (masterPH) nPower = t->AttackDamageFuncNpcCall(nPower, this, 0);

@@ -125,6 +125,16 @@ class BuffNotes : public ICreatureBuff {
   }
 };
 
+// A player that notes the HP changes it announces.
+class HealthNotesPlayer : public TAnimalObject {
+ public:
+  std::vector<std::int64_t> reported;
+  void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag) override {
+    reported.push_back(nValue);
+    TAnimalObject::HealthSpellChanged(nType, nValue, nFlag);
+  }
+};
+
 class CustomMonTest : public MonWorld {
  protected:
   void SetUp() override {
@@ -537,6 +547,13 @@ TEST_F(CustomMonTest, DrainedHpJoinsTheHitAndAParriedMagicAttackEndsAtTheNotice)
     mon->AttackSingle(foe, *reg.GetCMAttack(8004), 0, 0);
     EXPECT_EQ(HP(foe), 1000 - 100 - 20);
     EXPECT_EQ(HP(mon), 520);
+
+    // real harm of 500 on 300 HP: 0 HP, 300 reported
+    auto* low = c.Put<HealthNotesPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 11, 11);
+    low->Abil().m_WAbil.HP = low->Abil().m_WAbil.MaxHP = 300;
+    mon->AttackSingle(low, *reg.GetCMAttack(8003), 0, 0);
+    EXPECT_EQ(HP(low), 0);
+    EXPECT_EQ(low->reported, std::vector<std::int64_t>{300});
 
     TBaseObject* parrier = Foe(c, 12, 10, 1000);
     parrier->Abil().m_nAntiMagic = 10;  // parries every magic attack
