@@ -74,11 +74,6 @@ bool OnLine(const TBaseObject& a, const TBaseObject& b) {
 
 bool Damaging(std::uint8_t f) { return f == 1 || f == 2 || f == 5 || f == 6 || f == 7 || f == 8; }
 
-// Unsigned passing of time: a tick in the future counts as long past.
-bool Passed(std::int64_t now, std::int64_t tick, std::int64_t ms) {
-  return static_cast<std::uint64_t>(now - tick) > static_cast<std::uint64_t>(ms);
-}
-
 bool PlayerOrHero(const TBaseObject* m) { return m && ValidCret(m) && (m->CheckPlayer() || m->CheckHero()); }
 
 // HP percentage, truncated; a creature without maximum HP reads as 0 %.
@@ -265,7 +260,7 @@ bool TCustomMon::AttackTarget() {
   }
   const std::int64_t now = monfam::NowMs();
   m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
-  if (!Passed(now, m_dwHitTick, m_nNextHitTime) && !m_ForceAttack) {
+  if (!CMTickPassed(now, m_dwHitTick, m_nNextHitTime) && !m_ForceAttack) {
     WaitOrBackOff();
     return false;
   }
@@ -406,7 +401,7 @@ void TCustomMon::SearchTarget() {
 
 bool TCustomMon::HealthMonster() {
   const std::int64_t now = monfam::NowMs();
-  if (!Passed(now, m_dwHitTick, m_nNextHitTime)) return false;
+  if (!CMTickPassed(now, m_dwHitTick, m_nNextHitTime)) return false;
   auto friendOf = [this](TBaseObject* o) {
     return o && ValidCret(o) && !o->m_boDeath && !o->m_boGhost && IsProperFriend(o);
   };

@@ -119,6 +119,11 @@ class TCustomMon : public TMonster {
 // lists keep it.
 std::string CretIdentText(const TBaseObject* c);
 TBaseObject* CretByIdentText(const std::string& s);
+// More than ms passed since tick, counted unsigned: a tick in the future
+// counts as long past (the hit-interval tests of the configurable monster).
+inline bool CMTickPassed(std::int64_t now, std::int64_t tick, std::int64_t ms) {
+  return static_cast<std::uint64_t>(now - tick) > static_cast<std::uint64_t>(ms);
+}
 // A uniform draw in 0..n-1 of a 64-bit span (spans from 2^31-1 up drawn as a
 // uniform real times the span).
 std::int64_t CMDraw64(std::int64_t n);

@@ -35,10 +35,6 @@ constexpr std::uint16_t kFlashMoveKind = 1100;
 // The cells tried around a blinker's target when the front cell is blocked.
 constexpr std::int32_t kAround[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-bool WalkPassed(std::int64_t now, std::int64_t tick, std::int64_t ms) {
-  return static_cast<std::uint64_t>(now - tick) > static_cast<std::uint64_t>(ms);
-}
-
 }  // namespace custommonwalk
 
 using namespace custommonwalk;
@@ -128,7 +124,7 @@ void TCustomMon::MeltStone() {
 void TCustomMon::MovementStep(std::int64_t now) {
   if (now - m_dwWalkTick > m_nWalkSpeed) {
     if (!m_RealboFixedHideMode && (m_nWalkType == 6 || m_nWalkType == 9)) {
-      if (WalkPassed(now, m_dwHitTick, m_nNextHitTime)) SearchTarget();
+      if (CMTickPassed(now, m_dwHitTick, m_nNextHitTime)) SearchTarget();
       TBaseObject* t = Getm_TargetCret();
       if (!monfam::Alive(t) || std::abs(t->m_nCurrX - m_nCurrX) > m_nViewRange ||
           std::abs(t->m_nCurrY - m_nCurrY) > m_nViewRange)
