@@ -135,6 +135,16 @@ class HealthNotesPlayer : public TAnimalObject {
   }
 };
 
+// A configurable monster that notes where its blinks aim instead of moving.
+class AimNotingMon : public TCustomMon {
+ public:
+  using TCustomMon::TCustomMon;
+  std::vector<std::pair<int, int>> aims;
+  void SpaceMove(const std::string&, std::int32_t nX, std::int32_t nY, std::int32_t, bool, std::int32_t) override {
+    aims.emplace_back(nX, nY);
+  }
+};
+
 class CustomMonTest : public MonWorld {
  protected:
   void SetUp() override {
@@ -692,6 +702,27 @@ TEST_F(CustomMonTest, BlinksNineTicksInTenAndFallsBackToTheTargetsCell) {
     }
     EXPECT_GT(blinks, 330);
     EXPECT_LT(blinks, 390);
+  });
+  // Where the blink aims: the cell in front of the target, else the first
+  // free cell around it, else the target's own cell.
+  OnWorld([&] {
+    Cast c(m);
+    auto* mon = c.Fam<AimNotingMon>(999, 5, 5);
+    mon->m_sCharName = "Aimer";
+    mon->SetCustomData("1001|3");
+    TBaseObject* p = c.Player(20, 20);
+    p->m_btDirection = 2;  // facing east: the front is (21, 20)
+    ScriptedDraws never(100, 99);  // no skipped blink
+    mon->SetTargetCreat(p);
+    ASSERT_TRUE(mon->FlashMove());
+    EXPECT_EQ(mon->aims.back(), std::make_pair(21, 20));
+    TBaseObject* front = c.Player(21, 20);
+    ASSERT_TRUE(mon->FlashMove());
+    EXPECT_EQ(mon->aims.back(), std::make_pair(20, 19)) << "the first around: north";
+    for (auto [dx, dy] : {std::pair{1, -1}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}}) c.Player(20 + dx, 20 + dy);
+    ASSERT_TRUE(mon->FlashMove());
+    EXPECT_EQ(mon->aims.back(), std::make_pair(20, 20)) << "all blocked: the target's own cell";
+    (void)front;
   });
 }
 
