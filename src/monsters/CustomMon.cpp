@@ -14,10 +14,12 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "monsters/FamilyKit.h"
 #include "monsters/MonManage.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
+#include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureServices.h"
 #include "world/creature/CustomMonMagic.h"
 #include "world/maps/Envir.h"
@@ -26,9 +28,6 @@ namespace quarn {
 
 namespace custommon {
 
-// Search intervals of the movement step (ms).
-constexpr std::int64_t kSearchEveryMs = 8000;
-constexpr std::int64_t kSearchWithoutTargetMs = 1001;
 // After an attack starts, the next walk may come this much sooner (ms).
 constexpr std::int64_t kWalkAfterAttackMs = 200;
 constexpr std::int32_t kNoCandidate = 999;
@@ -405,7 +404,7 @@ bool TCustomMon::HealthMonster() {
   auto friendOf = [this](TBaseObject* o) {
     return o && ValidCret(o) && !o->m_boDeath && !o->m_boGhost && IsProperFriend(o);
   };
-  auto heal = [this](TBaseObject* f, const TCustomMonAttack& d) {
+  auto heal = [](TBaseObject* f, const TCustomMonAttack& d) {
     MyAbil& a = f->Abil();
     const std::int64_t max = a.GetMaxHP();
     if (a.GetHP() >= max) return false;

@@ -25,6 +25,9 @@ namespace quarn {
 namespace custommonwalk {
 
 constexpr std::int32_t kStoneBuff = 14;
+// Search intervals of the movement step (ms).
+constexpr std::int64_t kSearchEveryMs = 8000;
+constexpr std::int64_t kSearchWithoutTargetMs = 1001;
 constexpr std::int64_t kMeltPauseMs = 700;
 constexpr std::int32_t kMaxWalkType = 10;
 // A summoned creature's royalty (seconds) and levels.
@@ -134,8 +137,8 @@ void TCustomMon::MovementStep(std::int64_t now) {
     }
     if ((m_nWalkType == 3 || m_nWalkType == 4) && monfam::Alive(Getm_TargetCret())) {
       FlashMove();
-    } else if (now - m_dwSearchEnemyTick > 8000 ||
-               (now - m_dwSearchEnemyTick >= 1001 && !monfam::Alive(Getm_TargetCret()))) {
+    } else if (now - m_dwSearchEnemyTick > kSearchEveryMs ||
+               (now - m_dwSearchEnemyTick >= kSearchWithoutTargetMs && !monfam::Alive(Getm_TargetCret()))) {
       m_dwSearchEnemyTick = now;
       SearchTarget();
     }
