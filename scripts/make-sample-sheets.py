@@ -172,6 +172,13 @@ mon_sheet += [mon_row({0: 7, 1: u'弓箭手', 2: 20, 3: 3, 4: 15, 5: 30, 12: 600
               # The skeleton the summon calls (no spawn rule places it).
               mon_row({0: 9, 1: u'变异骷髅', 2: 81, 3: 2, 4: 15, 5: 5, 12: 1000, 15: 1500, 17: '255',
                        20: 6, 34: 40, 39: 3, 40: 6})]
+# A stone fiend that strikes by the configurable attack 1 (column 44: its
+# attack list) and a player-shaped bandit whose job and gear come from
+# Envir/MonUseItems/山贼.txt.
+mon_sheet += [mon_row({0: 10, 1: u'石魔', 2: 999, 3: 2, 4: 17, 5: 6, 8: 50, 12: 800, 15: 1200, 17: '255', 20: 6,
+                       34: 80, 39: 3, 40: 5, 44: '1'}),
+              mon_row({0: 11, 1: u'山贼', 2: 60, 3: 3, 4: 13, 5: 6, 8: 50, 12: 1000, 15: 1500, 17: '255', 20: 6,
+                       34: 80, 39: 3, 40: 5})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
@@ -185,10 +192,15 @@ mongen_sheet = [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
 # The town archer and the stick monster.
 mongen_sheet += [['0', 34, 10, u'弓箭手', 0, 1, 30],
                  ['0', 8, 30, u'地钉', 0, 1, 30]]
+# The stone fiend south-east of the safe zone and the bandit in the far west.
+mongen_sheet += [['0', 40, 8, u'石魔', 0, 1, 30],
+                 ['0', 4, 44, u'山贼', 0, 1, 30]]
 write('cfg_mongen.xls', mongen_sheet)
-# Configurable monster attacks: one plain strike (no monster uses it yet).
-write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target'],
-                            [1, 0, '2000#100#100#0#0', 0, 0, 1, 0]])
+# Configurable monster attacks: one plain strike of 10 to 11 points that
+# passes defence, at one cell (the stone fiend's).
+write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 'hittype', 'kind', 'target', 'atom',
+                             'multi', 'distance', 'limit#range', 'rate#power', 'real'],
+                            [1, 0, '2000#100#100#0#0', 0, 0, 1, 0, None, None, 1, None, '10#12', '1']])
 # Drop sets: item index, name, group, waiting minutes. The wooden sword waits
 # an hour after it dropped anywhere (for the configured drops; the sample's
 # monsters drop by their drop files).

@@ -29,6 +29,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldItemActionsTest.cpp
@@ -80,6 +81,8 @@ set(QUARN_THREADED_TESTS
   monsters/BurrowFamiliesTest.cpp
   monsters/BallTest.cpp
   monsters/CarMonsterTest.cpp
+  monsters/CustomMonTest.cpp
+  monsters/PlayMonCreateTest.cpp
   monsters/CastleGateE2ETest.cpp
   monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp

@@ -38,6 +38,7 @@ std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links);
 void InstallAppPlayerUse();  // AppPlayerUse.cpp
 // AppPlayerSpells.cpp
 void InstallAppPlayerSpells();
+void InstallAppCustomMon();  // AppCustomMon.cpp
 // AppChatItems.cpp
 bool AppDropAnnounced(TCellItem* item);
 std::string AppThrowItemHint();
@@ -143,6 +144,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
+  InstallAppCustomMon();
   InstallAppChatItems();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The player's look-ups of other online players by account id.

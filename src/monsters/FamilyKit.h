@@ -20,6 +20,9 @@ inline constexpr std::uint32_t kStruckNoticeMs = 300;
 // The debuff mask that holds a monster in place (move, attack and cast).
 inline constexpr std::int32_t kHeldMask = 7;
 
+// A search interval of 1.5 to 3 s.
+inline std::int32_t SearchTimeFrom1500() { return 1500 + GameRandom(1500); }
+
 inline std::int64_t NowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 inline std::int64_t Since(std::int64_t now, std::int64_t tick) { return now - tick; }
 

@@ -4,6 +4,7 @@
 #include "monsters/AxeMons.h"
 #include "monsters/BurrowMons.h"
 #include "monsters/CastleMons.h"
+#include "monsters/CustomMon.h"
 #include "monsters/EidolonMon.h"
 #include "monsters/FireMons.h"
 #include "monsters/GuardMons.h"
@@ -29,6 +30,8 @@ struct TFamilyRace {
 
 // In the order the families build on each other.
 constexpr TFamilyRace kFamilyRaces[] = {
+    // the configurable monster
+    {999, &MakeFamilyMon<TCustomMon>},
     // active monsters
     {53, &MakeFamilyMon<TATMonster>},
     {81, &MakeFamilyMon<TATMonster>},

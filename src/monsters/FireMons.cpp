@@ -39,7 +39,6 @@ constexpr std::uint8_t kFireMagic = 22;
 constexpr std::int32_t kPoisonRollBase = 70;
 constexpr std::int32_t kPoisonRollHit = 60;
 
-std::int32_t SearchTimeFrom1500() { return 1500 + GameRandom(1500); }
 
 bool PoisonRollHits(TBaseObject& t) { return GameRandom(t.Abil().PoisonParry(100) + kPoisonRollBase) <= kPoisonRollHit; }
 

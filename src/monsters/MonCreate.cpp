@@ -7,6 +7,7 @@
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "monsters/CustomMon.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonManage.h"
 #include "monsters/Monster.h"
@@ -16,6 +17,7 @@
 #include "world/creature/CharDescRcd.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
+#include "world/maps/Event.h"
 
 namespace quarn {
 
@@ -23,6 +25,11 @@ namespace {
 
 // Tries of the placement search of a monster whose cell is taken.
 constexpr int kPlaceTries = 15;
+// The configurable monster's race, and the walk type a drill-out definition gives it.
+constexpr std::int32_t kCustomMonRace = 999;
+constexpr std::int32_t kHiddenStatueWalk = 8;
+// The race image whose monsters rise out of the ground with an event.
+constexpr std::uint16_t kDrillOutRaceImg = 36;
 
 void SetAnimal(TBaseObject& o, std::int32_t meat, std::int32_t leather) {
   o.m_boAnimal = true;
@@ -90,6 +97,7 @@ TBaseObject* TMonManage::AddBaseObject(std::int32_t nX, std::int32_t nY, std::in
   obj->Initialize();
   obj->m_btDirection = static_cast<std::uint8_t>(GameRandom(8));
   obj->m_boCoolEye = GameRandom(100) < obj->m_btCoolEye;
+  if (obj->m_nType == CRET_PLAYMON) obj->MonGetAbility();
   if (obj->m_boAddtoMapSuccess && !PlaceTries(obj.get())) return nullptr;  // freed: never placed nor seen
   return obj.release();
 }
@@ -211,6 +219,13 @@ void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
     t.iFrontOrBack = 0;
   }
   if (o->m_nDrillOutRange == 0) o->m_nDrillOutRange = d->iViewRange > 0 ? d->iViewRange : 8;
+  if (auto* cm = dynamic_cast<TCustomMon*>(o); cm && !o->m_boDeath && o->m_wRaceServer == kCustomMonRace) {
+    cm->SetCustomData(d->sAttackList);
+    if (cm->m_nDrillOutType != 0 && cm->m_nWalkType == 0) {
+      cm->m_nWalkType = kHiddenStatueWalk;
+      cm->SetWalkType(kHiddenStatueWalk);
+    }
+  }
 }
 
 TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, const std::string& sName,
@@ -254,6 +269,14 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
     AddRunMon(obj);
   }
   if (btDirection > 0) obj->m_btDirection = static_cast<std::uint8_t>(btDirection);
+  if (obj->m_wRaceImg == kDrillOutRaceImg && obj->m_nDrillOut != 0 && obj->m_nDrillOutType > 0 &&
+      m_pEnvir->EventManage) {
+    auto ev = std::make_unique<TEvent>(m_pEnvir, obj->m_nCurrX, obj->m_nCurrY, ET_Effect,
+                                       static_cast<std::uint32_t>(std::max(0, obj->m_nDrillOut)), true, 0, 0, 0,
+                                       obj->m_nDrillOutDir == 1 ? 1 : -1);
+    ev->m_nEffectId = obj->m_nDrillOutEffID;
+    m_pEnvir->EventManage->AddEvent(std::move(ev));
+  }
   return obj;
 }
 

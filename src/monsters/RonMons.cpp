@@ -35,7 +35,6 @@ constexpr std::int32_t kCloneBoltCells = 5;
 constexpr std::int32_t kCloneBoltLength = 9;
 constexpr std::int32_t kMagicMonMasterCells = 5;
 
-std::int32_t SearchTimeFrom1500() { return 1500 + GameRandom(1500); }
 
 // The search step: after 8 s, or after 1 s without a valid target.
 void SearchStep(TAnimalObject& m, std::int64_t now) { SearchRule(m, now); }

@@ -41,7 +41,6 @@ constexpr std::int32_t kPoisonerStayCells = 4;
 constexpr std::int32_t kPoisonerAreaCells = 2;
 constexpr std::int32_t kScorpionCells = 2;
 
-std::int32_t SearchTimeFrom1500() { return 1500 + GameRandom(1500); }
 
 std::uint8_t DirTo(const TBaseObject& m, const TBaseObject& t) {
   return static_cast<std::uint8_t>(GetNextDirection(m.m_nCurrX, m.m_nCurrY, t.m_nCurrX, t.m_nCurrY));

@@ -55,4 +55,10 @@ struct TCustomMonAttack {
   bool boMonEffect = false;
 };
 
+// The creatures one summoning attack of a monster called (identity texts;
+// each is resolved and checked before use).
+struct TCustomMonRecall {
+  std::vector<std::string> lstChild;
+};
+
 }  // namespace quarn

@@ -28,8 +28,12 @@ class TSpellStrikeHooks final : public IEventStrikeHooks {
     const TParamInfo* e = p ? p->MagicArrEffect(nSkill) : nullptr;
     return e && e->nParam1 > 0 ? e->nParam1 : 0;
   }
-  // Custom damage handlers are not routed to ground events.
-  bool CustomDamage(TBaseObject*, TBaseObject*, std::int32_t, std::int64_t, std::int32_t) override { return false; }
+  // A burning ground laid for a configurable attack hits through its owner's handler.
+  bool CustomDamage(TBaseObject* owner, TBaseObject* target, std::int32_t attackId, std::int64_t damage,
+                    std::int32_t nSkill) override {
+    if (attackId <= 0 || !combat::Live(owner)) return false;
+    return owner->CallCustomEvent(target, attackId, damage, nSkill);
+  }
   void SetLastHiter(TBaseObject* target, TBaseObject* hitter) override {
     if (combat::Live(target)) target->SetLastHiter(hitter);
   }

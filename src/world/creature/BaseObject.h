@@ -308,6 +308,22 @@ class TBaseObject : public TCellCreature,
   virtual void StruckFuncNpcCall(std::int64_t nDamage, TBaseObject* attacker, std::int64_t nSpell);
   virtual void SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag);
   virtual bool HaveDebuff(std::int32_t nBits);
+  virtual void RefNameColor();  // CreatureRelations.cpp
+  // A configurable monster's delayed drill-out (RM_DelayAddEvent with word
+  // parameter 1): the map event at (avX, avY) facing avDir; nothing here.
+  virtual void MakeDelayDrillOut(std::int64_t /*avX*/, std::int64_t /*avY*/, std::int64_t /*avDir*/) {}
+  // A follower's jump next to its target; true when it moved (none here).
+  virtual bool FlashMove() { return false; }
+  // A player-shaped monster (kind 150) takes its job, skills and worn items.
+  virtual void MonGetAbility() {}
+  // The custom damage handler (FCustomEvent) for a creature an atom of this
+  // creature reached; false when it has none.
+  bool CallCustomEvent(TBaseObject* target, std::int32_t nAttackId, std::int64_t nPower, std::int32_t nMagicId);
+  // The identity texts of the configurable monsters following this creature
+  // (m_CMFlowList); nullptr when there is none and create is false.
+  std::vector<std::string>* FlowList(bool create);
+  // Placed on a map cell: the followers listed in m_CMFlowList jump after it.
+  void AfterAddToMap(TEnvirnoment* envir) override;
   // A pick-up monster's target list: RM_MON_PICKITEM adds the master's list
   // text, RM_MON_ClearPICKITEM (boClear) empties it. Nothing here.
   virtual void PickUpMonItems(const std::string& /*sList*/, bool /*boClear*/) {}
@@ -599,7 +615,6 @@ class TBaseObject : public TCellCreature,
   virtual void CheckPKStatus();
   virtual void ClearLastHiter();
   virtual void ClearLastPosionHiter() {}
-  virtual void RefNameColor();  // CreatureRelations.cpp
   // The slave skill bonus of a recalculation (max HP, DC, AC, MAC by the
   // summoning skill); the monster classes supply it.
   virtual void MonsterSlaveSkillBonus() {}

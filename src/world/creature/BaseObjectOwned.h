@@ -2,6 +2,7 @@
 // The lists and dictionaries a creature owns, created on first use so that
 // a creature that never needs them carries only one pointer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,9 @@ struct TCretOwned {
   std::unique_ptr<std::vector<TCustomMagicBuff>> m_CMBuff;
   // Identity texts of creatures holding this one as a target.
   std::unique_ptr<std::vector<std::string>> m_CMFlowList;
+  // The custom damage handler atoms call back (target, attack id, power,
+  // magic id); set by a configurable monster before it lays atoms.
+  std::function<void(TBaseObject*, std::int32_t, std::int64_t, std::int32_t)> FCustomEvent;
 };
 
 }  // namespace quarn

@@ -212,7 +212,7 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       return false;
     });
     on(RM_DelayAddEvent, [](TBaseObject& s, TProcessMessage& m) {
-      if (m.wParam == 1) CreatureWorld().MakeDelayDrillOut(&s, m.nParam1, m.nParam2, m.nParam3);
+      if (m.wParam == 1) s.MakeDelayDrillOut(m.nParam1, m.nParam2, m.nParam3);
       return false;
     });
     on(RM_IntChg, [](TBaseObject& s, TProcessMessage& m) {

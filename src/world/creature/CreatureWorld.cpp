@@ -58,10 +58,6 @@ void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
   LogNotPresentOnce("spell effects", "DelaySkill");
 }
 
-void ICreatureWorld::MakeDelayDrillOut(TBaseObject*, std::int64_t, std::int64_t, std::int64_t) {
-  LogNotPresentOnce("monster families", "MakeDelayDrillOut");
-}
-
 void ICreatureWorld::NewSafeZoneEX(TEnvirnoment*, std::int32_t, std::int32_t, std::int32_t, std::int64_t) {
   LogNotPresentOnce("map events", "NewSafeZoneEX");
 }

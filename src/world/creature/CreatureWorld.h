@@ -46,8 +46,6 @@ class ICreatureWorld {
   // Spell engine.
   virtual void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime);
   virtual void DelaySkill(TBaseObject* obj, const std::string& sMsg);
-  // Monsters: a delayed drill-out.
-  virtual void MakeDelayDrillOut(TBaseObject* mon, std::int64_t n1, std::int64_t n2, std::int64_t n3);
   // Map events: a timed safe-zone border around a confinement point.
   virtual void NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
                              std::int64_t nTimeMs);

@@ -564,7 +564,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   std::filesystem::copy(SourceDir() / "sample/Map", env.Root() / "Map", std::filesystem::copy_options::recursive);
   ASSERT_GE(items.LoadItemsDB(), 0);
   ASSERT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 9);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 11);
   auto t = reg.MonsterList();
   const TMonInfo* scarecrow = t->Find("稻草人");
   ASSERT_NE(scarecrow, nullptr);
@@ -579,13 +579,17 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(db.RunLoad(TLoadId::LoadMonItemsDB), -2);  // the sample drops by its drop files
   EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
-  ASSERT_EQ(mm->MonGenCount(), 7);  // the placeholder and six rules
+  ASSERT_EQ(mm->MonGenCount(), 9);  // the placeholder and eight rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
   EXPECT_EQ(mm->MonGenAt(3)->sMonName, "狼");
   EXPECT_EQ(mm->MonGenAt(4)->sMonName, "传送门");
   EXPECT_EQ(mm->MonGenAt(4)->sGateParams, "0#30#30#1");
   EXPECT_EQ(mm->MonGenAt(5)->sMonName, "弓箭手");
   EXPECT_EQ(mm->MonGenAt(6)->sMonName, "地钉");
+  EXPECT_EQ(mm->MonGenAt(7)->sMonName, "石魔");
+  EXPECT_EQ(t->Find("石魔")->wRace, 999);
+  EXPECT_EQ(t->Find("石魔")->sAttackList, "1");
+  EXPECT_EQ(mm->MonGenAt(8)->sMonName, "山贼");
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }

@@ -1,0 +1,71 @@
+// The follower lists: a creature placed on a map cell makes the configurable
+// monsters that follow it (walk type 4) jump next to it. World thread of the
+// creature's map only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "world/creature/BaseObject.h"
+#include "world/creature/BaseObjectOwned.h"
+
+namespace quarn {
+
+namespace {
+
+// The configurable monster's race.
+constexpr std::uint16_t kFollowerRace = 999;
+
+// Set while the followers of a placed creature jump: a jump placing a
+// follower that is followed in turn starts no further jumps (mutual
+// followers would call each other without end).
+thread_local bool tl_followersJumping = false;
+
+}  // namespace
+
+bool TBaseObject::CallCustomEvent(TBaseObject* target, std::int32_t nAttackId, std::int64_t nPower,
+                                  std::int32_t nMagicId) {
+  if (!m_Owned || !m_Owned->FCustomEvent) return false;
+  // A copy: the handler may be replaced while it runs.
+  const auto handler = m_Owned->FCustomEvent;
+  handler(target, nAttackId, nPower, nMagicId);
+  return true;
+}
+
+std::vector<std::string>* TBaseObject::FlowList(bool create) {
+  if (!create && (!m_Owned || !m_Owned->m_CMFlowList)) return nullptr;
+  TCretOwned& o = Owned();
+  if (!o.m_CMFlowList) o.m_CMFlowList = std::make_unique<std::vector<std::string>>();
+  return o.m_CMFlowList.get();
+}
+
+void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {
+  if (tl_followersJumping || !m_Owned || !m_Owned->m_CMFlowList || m_Owned->m_CMFlowList->empty()) return;
+  // A copy: the jumps and the followers' deaths edit the list meanwhile.
+  const std::vector<std::string> ids = *m_Owned->m_CMFlowList;
+  std::vector<std::string> keep;
+  tl_followersJumping = true;
+  for (const std::string& id : ids) {
+    TBaseObject* f = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;
+    if (!f || !ValidCret(f) || f->m_wRaceServer != kFollowerRace || f->m_PEnvir != envir || f->m_boDeath ||
+        f->m_boGhost || f->Getm_TargetCret() != this)
+      continue;
+    keep.push_back(id);
+    f->FlashMove();
+  }
+  tl_followersJumping = false;
+  if (!m_Owned || !m_Owned->m_CMFlowList) return;
+  // Entries that no longer follow go; entries added meanwhile stay.
+  auto& list = *m_Owned->m_CMFlowList;
+  std::vector<std::string> next;
+  for (const std::string& id : list) {
+    bool known = false;
+    for (const std::string& o : ids) known = known || o == id;
+    bool kept = false;
+    for (const std::string& k : keep) kept = kept || k == id;
+    if (!known || kept) next.push_back(id);
+  }
+  list = std::move(next);
+}
+
+}  // namespace quarn
