@@ -24,6 +24,7 @@
 #include "foundation/globals/SysVarList.h"
 #include "player/PlayVar.h"
 #include "script/QuestLine.h"
+#include "script/dispatch/DispatchParts.h"
 
 namespace quarn {
 namespace {
@@ -101,6 +102,10 @@ class TGameDb final : public IGameDb {
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
+    // The scripts' name queries run on the caller's thread under the
+    // worker's connection lock, the name bound as a parameter.
+    TDbThread* db = m_main.get();
+    SetScriptNameQuery([db](const std::string& sName) { return QueryHumName(*db, sName); });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     return true;
   }
@@ -135,6 +140,7 @@ class TGameDb final : public IGameDb {
   void FreeMain() override {
     if (!m_main) return;
     // Nothing may post to the worker once it has gone.
+    SetScriptNameQuery(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

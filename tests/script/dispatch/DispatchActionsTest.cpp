@@ -1,0 +1,388 @@
+// The dispatcher's world, timer, notice, switch, GM command, client dialog
+// and item field actions on a real player, with the client's answers read
+// back from the gate.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../../player/PlayUseKit.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "monsters/npc/NormNpc.h"
+#include "player/PlayScriptRows.h"
+#include "script/dispatch/DispatchParts.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/NpcCommands.h"
+#include "script/npc/ScriptPlayer.h"
+#include "script/npc/ScriptVars.h"
+#include "support/CaptureLog.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/AssistChat.h"
+#include "world/thread/NpcTimers.h"
+#include "world/thread/WorldContext.h"
+
+namespace quarn::test {
+namespace {
+
+std::int64_t DispatchNumberOf(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const long long v = std::stoll(s, &used);
+    return used == s.size() ? v : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+TQuestActionInfo DispatchLine(std::int32_t code, std::vector<std::string> params) {
+  TQuestActionInfo a;
+  a.nCMDCode = code;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    a.Param(static_cast<int>(i) + 1) = params[i];
+    a.NParam(static_cast<int>(i) + 1) = DispatchNumberOf(params[i]);
+  }
+  return a;
+}
+
+// The GM command entry as the chat processor offers it.
+class RecordingChat final : public IAssistChat {
+ public:
+  RecordingChat() { SetAssistChat(this); }
+  ~RecordingChat() override { SetAssistChat(nullptr); }
+  void OnMsg(std::int32_t, IWorldPlayer*, std::string_view) override {}
+  void OnKuafuChat(const TKFChatMsg&) override {}
+  void PlaySay(IWorldPlayer*, std::string_view) override {}
+  void RunCommand(IWorldPlayer* p, const std::string& w, const std::vector<std::string>& params,
+                  std::uint8_t level) override {
+    seenPermission = p->Permission();
+    word = w;
+    args = params;
+    lastLevel = level;
+    ++runs;
+  }
+  std::string word;
+  std::vector<std::string> args;
+  std::uint8_t lastLevel = 0, seenPermission = 255;
+  int runs = 0;
+};
+
+// Characters and heroes in a SQLite file; the query binds the name.
+class SqliteNames {
+ public:
+  SqliteNames() {
+    sqlite3_open(":memory:", &m_db);
+    Exec("CREATE TABLE TBL_CHARACTER(FLD_CHARACTER TEXT)");
+    Exec("CREATE TABLE TBL_HERO(FLD_CHARACTER TEXT)");
+  }
+  ~SqliteNames() { sqlite3_close(m_db); }
+  void Exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK); }
+  std::uint8_t Query(const std::string& name) {
+    ++queries;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(m_db,
+                       "SELECT 1 WHERE EXISTS(SELECT 1 FROM TBL_CHARACTER WHERE FLD_CHARACTER = ?1) OR "
+                       "EXISTS(SELECT 1 FROM TBL_HERO WHERE FLD_CHARACTER = ?1)",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW ? 3 : 0;
+  }
+  int queries = 0;
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+class DispatchActionsTest : public PlayUseFixture {
+ protected:
+  void SetUp() override {
+    PlayUseFixture::SetUp();
+    InstallNpcCommands();
+    ScriptNpcCommands();
+    RegisterDispatchActions();  // over any stand-ins other tests registered
+    InstallPlayerScriptRows();
+    SetEnvirMapManager(&maps);
+    map.m_ehr = &worker;  // the players' own thread
+    npc.m_sCharName = "Guide";
+    npc.m_sUserID = "77";
+    npc.m_nIdx = 77;
+  }
+  void TearDown() override {
+    SetEnvirMapManager(nullptr);
+    SetDispatchWorld({});
+    SetScriptNameQuery(nullptr);
+    g_DataConfig.Modify([](TGameConfig& c) { c.nRevivalMoveTime = 1000; });
+    NpcTimers().Clear();
+    PlayUseFixture::TearDown();
+  }
+  // Runs the lines as one action list for the player; the run's result.
+  // on the player's thread, as its map's world thread would.
+  bool Run(TPlayObject* p, std::vector<TQuestActionInfo> lines) {
+    bool result = false;
+    worker.Sync([&] {
+      TScriptPlayerRef ref(p);
+      const std::string label = "@main";
+      TNpcRun run{npc, ref.get(), label, {}};
+      result = ScriptNpcCommands().RunActions(run, lines);
+    });
+    return result;
+  }
+  std::vector<TProcessMessage> Queued(TPlayObject* p) {
+    std::vector<TProcessMessage> out;
+    worker.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (p->Msg().GetMessage(m, 1, other)) out.push_back(m);
+    });
+    return out;
+  }
+
+  WorkerThread worker;
+  TNormNpc npc;
+  TMapManager maps;
+};
+
+TEST_F(DispatchActionsTest, MapMoveSpreadsAndTheWalkTestEndsTheList) {
+  TPlayObject* p = Player();
+  struct Case {
+    std::vector<std::string> params;
+    int lo, hi;
+  };
+  for (const Case& c : {Case{{"3", "100", "200", "0", "0"}, 0, 0}, Case{{"3", "100", "200", "2", "0"}, -2, 2}}) {
+    for (int i = 0; i < 20; ++i) {
+      Run(p, {DispatchLine(2, c.params)});
+      auto q = Queued(p);
+      ASSERT_EQ(q.size(), 1u);
+      EXPECT_EQ(q[0].wIdent, RM_CDM_MAPMOVE);
+      EXPECT_GE(q[0].nParam1 - 100, c.lo);
+      EXPECT_LE(q[0].nParam1 - 100, c.hi);
+      EXPECT_GE(q[0].nParam2 - 200, c.lo);
+      EXPECT_LE(q[0].nParam2 - 200, c.hi);
+      EXPECT_EQ(q[0].nParam3, SPACEMOVE_DEFAULT);
+      EXPECT_EQ(q[0].sMsg, "3");
+    }
+  }
+  // With the walk test to a map that is not there: nothing queued and the
+  // next line does not run; the run's result is unchanged.
+  EXPECT_TRUE(Run(p, {DispatchLine(2, {"nowhere", "1", "1", "0", "1"}), DispatchLine(59, {"3"})}));
+  EXPECT_TRUE(Queued(p).empty());
+}
+
+TEST_F(DispatchActionsTest, RevivalWaitHoldsMapAtAnySettingButMapMoveOnlyAboveOneSecond) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nRevivalMoveTime = 800; });
+  TPlayObject* p = Player();
+  clock.Advance(10000);
+  p->m_dwRevivalTick = GetTickCount64();
+  clock.Advance(500);
+  Run(p, {DispatchLine(59, {"3"})});
+  EXPECT_TRUE(Queued(p).empty());
+  EXPECT_EQ(Lines(), std::vector<std::string>{"请稍后再使用此功能"});
+  Run(p, {DispatchLine(2, {"3", "5", "6"})});
+  EXPECT_EQ(Queued(p).size(), 1u);
+}
+
+TEST_F(DispatchActionsTest, TimeRecallBringsThePlayerBackAfterTheMinutes) {
+  TPlayObject* p = Player();
+  p->m_sMapName = "0";
+  p->m_nCurrX = 12;
+  p->m_nCurrY = 34;
+  const Tick start = GetTickCount64();
+  Run(p, {DispatchLine(6, {"5"})});
+  EXPECT_TRUE(p->m_boTimeRecall);
+  EXPECT_EQ(p->m_dwTimeRecallTick, start + 300000u);
+  EXPECT_EQ(p->m_sMoveMap, "0");
+  EXPECT_EQ(p->m_nMoveX, 12);
+  clock.Advance(299999);
+  RunTimeRecall(*p);
+  EXPECT_TRUE(p->m_boTimeRecall);
+  clock.Advance(1);
+  RunTimeRecall(*p);
+  EXPECT_FALSE(p->m_boTimeRecall);
+  // BREAKTIMERECALL drops a pending one.
+  Run(p, {DispatchLine(6, {"1"}), DispatchLine(118, {})});
+  EXPECT_FALSE(p->m_boTimeRecall);
+}
+
+TEST_F(DispatchActionsTest, ServerTimersRestartWithTheNewerPeriodAndStop) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(438, {"7", "5"})});
+  clock.Advance(2000);
+  Run(p, {DispatchLine(438, {"7", "9"})});
+  TNpcTimer t;
+  ASSERT_TRUE(NpcTimers().Find(7, t));
+  EXPECT_EQ(t.nRunTick, 9000u);
+  EXPECT_EQ(t.nStartTime, GetTickCount64());
+  EXPECT_EQ(NpcTimers().Count(), 1);
+  Run(p, {DispatchLine(445, {"7"}), DispatchLine(445, {"8"})});
+  EXPECT_EQ(NpcTimers().Count(), 0);
+}
+
+TEST_F(DispatchActionsTest, DiceArePackedAndTheClientGetsTheFaces) {
+  TPlayObject* p = Player();
+  p->Vart().SetVar(200, 3, "D0");
+  p->Vart().SetVar(201, 5, "D1");
+  p->Vart().SetVar(204, 0x1FF, "D4");  // only the low byte goes
+  Run(p, {DispatchLine(84, {"2", "@diced"})});
+  EXPECT_EQ(p->m_sPlayDiceLabel, "@diced");
+  auto q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_PLAYDICE);
+  EXPECT_EQ(q[0].wParam, 2);
+  EXPECT_EQ(q[0].nParam1, 1283);
+  EXPECT_EQ(q[0].nParam2, 0xFF);
+  EXPECT_EQ(q[0].BaseObject, &npc);
+  gate.Clear();
+  worker.Sync([&] { p->Operate(q[0]); });
+  auto sent = Of(SM_PLAYDICE);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Param, 2);
+  const auto j = nlohmann::json::parse(sent[0].body);
+  EXPECT_EQ(j["callback"], "@diced");
+  EXPECT_EQ(j["npcid"], 77);
+  EXPECT_EQ(j["arr"], nlohmann::json::array({3, 5}));
+}
+
+TEST_F(DispatchActionsTest, IconSlotsZeroToTenAndAnythingElseIsAScriptError) {
+  TPlayObject* p = Player();
+  CaptureLog log;
+  Run(p, {DispatchLine(86, {"10", "1", "eff"})});
+  EXPECT_FALSE(log.Contains("不在0..9范围", TLogChannel::Script));
+  Run(p, {DispatchLine(86, {"11", "1", "eff"})});
+  EXPECT_TRUE(log.Contains("不在0..9范围", TLogChannel::Script));
+}
+
+TEST_F(DispatchActionsTest, AnswerSwitchesSetTheTriggersAnswer) {
+  TPlayObject* p = Player();
+  struct Case {
+    std::int32_t code;
+    std::string param;
+    bool answer;
+  };
+  for (const Case& c : {Case{395, "1", true}, Case{395, "0", false}, Case{399, "1", true}, Case{401, "2", false},
+                        Case{400, "", true}, Case{475, "1", false}, Case{475, "0", true}, Case{490, "1", false}}) {
+    p->m_qfTempBoolean = !c.answer;
+    Run(p, {DispatchLine(c.code, {c.param})});
+    EXPECT_EQ(p->m_qfTempBoolean, c.answer) << c.code << " " << c.param;
+  }
+}
+
+TEST_F(DispatchActionsTest, GmExecuteRunsAtLevelTenWithOneArgumentPerParameter) {
+  RecordingChat chat;
+  TPlayObject* p = Player();
+  p->SetPermission(0);
+  Run(p, {DispatchLine(7, {"Move", "self", "a b", "7"})});
+  ASSERT_EQ(chat.runs, 1);
+  EXPECT_EQ(chat.word, "Move");
+  EXPECT_EQ(chat.args, (std::vector<std::string>{"Hero1", "a b", "7"}));
+  EXPECT_EQ(chat.lastLevel, 10);
+  EXPECT_EQ(chat.seenPermission, 0);
+  EXPECT_EQ(p->m_btPermission, 0);
+  // A line break is refused with a script error; nothing runs.
+  CaptureLog log;
+  Run(p, {DispatchLine(7, {"Move", "self", "x\nKick all"})});
+  EXPECT_EQ(chat.runs, 1);
+  EXPECT_TRUE(log.Contains("GMEXECUTE", TLogChannel::Script));
+}
+
+TEST_F(DispatchActionsTest, NameQueriesBindTheNameAndRunTheAnswerLabels) {
+  SqliteNames db;
+  db.Exec("INSERT INTO TBL_CHARACTER VALUES('Taken1')");
+  db.Exec("INSERT INTO TBL_HERO VALUES('o''neil--')");
+  SetScriptNameQuery([&db](const std::string& n) { return db.Query(n); });
+  TPlayObject* p = Player();
+  p->Vart().SetStringVal(ScriptVarNo("S1"), "Taken1", "S1");
+  struct Case {
+    std::int32_t code;
+    std::string name;
+    std::string label;
+  };
+  for (const Case& c : {Case{18, "FreeName", "@QueryHumNameOK"}, Case{18, "Taken1", "@HumNameExists"},
+                        Case{18, "S1", "@HumNameExists"}, Case{18, "o'neil--", "@HumNameExists"},
+                        Case{18, "o' OR 1=1 --", "@QueryHumNameOK"}, Case{18, std::string(31, 'x'), "@NameLengthFail"},
+                        Case{726, "ab", "@HeroNameLengthFail"}, Case{726, "FreeHero", "@QueryHeroNameOK"}}) {
+    host.gotos.clear();
+    const int before = db.queries;
+    Run(p, {DispatchLine(c.code, {c.name})});
+    const std::string first = c.code == 18 ? "@QueryingHumName" : "@QueryingHeroName";
+    EXPECT_EQ(host.gotos, (std::vector<std::string>{first, c.label})) << c.name;
+    EXPECT_EQ(db.queries - before, c.label.find("Length") == std::string::npos ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(DispatchActionsTest, ClientNoticesCarryTheirIdentAndBody) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(254, {"one", "", "three"})});
+  auto big = Of(SM_NPCOPENBIGDLG);
+  ASSERT_EQ(big.size(), 1u);
+  const auto j = nlohmann::json::parse(big[0].body);
+  EXPECT_EQ(j, nlohmann::json({{"UserID", "77"}, {"Cmd", "OPENMERCHANTBIGDLG"}, {"Param1", "one"}, {"Param3", "three"}}));
+
+  Run(p, {DispatchLine(738, {"1", "2", "3", "4", "5", ""})});
+  EXPECT_TRUE(Of(SM_SENDPCADDBUT).empty());
+  Run(p, {DispatchLine(738, {"1", "2", "3", "4", "5", "6"})});
+  ASSERT_EQ(Of(SM_SENDPCADDBUT).size(), 1u);
+  EXPECT_EQ(Of(SM_SENDPCADDBUT)[0].body, "1|2|3|4|5|6|||");
+
+  Run(p, {DispatchLine(423, {"12", "2", "3"})});
+  EXPECT_TRUE(Of(SM_PLAYSOUND).empty());
+  Run(p, {DispatchLine(423, {"12", "2", "0"})});
+  ASSERT_EQ(Of(SM_PLAYSOUND).size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(Of(SM_PLAYSOUND)[0].body), nlohmann::json({{"id", 12}, {"playcount", 2}}));
+
+  Run(p, {DispatchLine(460, {"1", "2", "3", "tx"}), DispatchLine(619, {"0", "no"}), DispatchLine(619, {"4", "yes"})});
+  ASSERT_EQ(Of(SM_SetFrontTime).size(), 1u);
+  EXPECT_EQ(Of(SM_SetFrontTime)[0].head.Recog, 1);
+  EXPECT_EQ(Of(SM_SetFrontTime)[0].body, "tx");
+  ASSERT_EQ(Of(SM_CUSTMESSAGE).size(), 1u);
+  EXPECT_EQ(Of(SM_CUSTMESSAGE)[0].body, "yes");
+}
+
+TEST_F(DispatchActionsTest, ScreenEffectsToEveryoneSkipDummiesAndFilteringPlayers) {
+  TPlayObject* p = Player("Caster");
+  TPlayObject* dummy = Player("Dummy");
+  dummy->m_boDummyObject = true;
+  TPlayObject* quiet = Player("Quiet");
+  TPlayObject* other = Player("Other");
+  TPlayObject* loading = Player("Loading");  // not ready yet
+  for (TPlayObject* x : {p, dummy, quiet, other}) x->m_boReadyRun = true;
+  Run(quiet, {DispatchLine(368, {"1"})});
+  EXPECT_TRUE(quiet->m_boFilterGlobalMsg);
+  TDispatchWorld w;
+  w.OnlinePlayers = [&](std::vector<TPlayObject*>& out) { out = {p, dummy, quiet, other, loading}; };
+  SetDispatchWorld(w);
+  gate.Clear();
+  Run(p, {DispatchLine(522, {"0", "1", "2", "3", "4", "5", "1"})});
+  EXPECT_TRUE(Of(SM_SCREFFECTS).empty());
+  Run(p, {DispatchLine(522, {"5", "1", "2", "3", "4", "6", "1"})});
+  auto sent = Of(SM_SCREFFECTS);
+  ASSERT_EQ(sent.size(), 2u);  // the caster and the other one
+  EXPECT_EQ(sent[0].body,
+            "{\"nEffectItemId\":5,\"nEffectId\":1,\"nClientX\":2,\"nClientY\":3,\"nPlaySpeed\":4,\"nPlayCount\":6,"
+            "\"nPlayMode\":1}");
+}
+
+TEST_F(DispatchActionsTest, ItemFieldLookupsStoreThroughTheVariableCopy) {
+  TItem& d = Def(2001, "铁扇", 5);
+  d.Source = static_cast<std::int8_t>(255);
+  d.Price = 400;
+  d.Desc = "a sword";
+  TPlayObject* p = Player();  // publishes the definitions
+  CaptureLog log;
+  Run(p, {DispatchLine(325, {"铁扇", "source", "P1"}), DispatchLine(310, {"2001", "price", "P2"}),
+          DispatchLine(325, {"铁扇", "DESC", "S2"}), DispatchLine(310, {"2001", "NOFIELD", "P3"}),
+          DispatchLine(310, {"2001", "IDX", "P4"})});
+  EXPECT_EQ(p->Vart().GetVar(1, "P1"), -1);
+  EXPECT_EQ(p->Vart().GetVar(2, "P2"), 400);
+  EXPECT_EQ(p->Vart().GetStringVal(ScriptVarNo("S2"), "S2"), "a sword");
+  EXPECT_EQ(p->Vart().GetVar(3, "P3"), 0);
+  EXPECT_EQ(p->Vart().GetVar(4, "P4"), 0);  // IDX is a field of the name form only
+  EXPECT_TRUE(log.Contains("字段不存在", TLogChannel::Script));
+}
+
+}  // namespace
+}  // namespace quarn::test
