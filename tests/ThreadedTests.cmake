@@ -107,6 +107,7 @@ set(QUARN_THREADED_TESTS
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
   script/dispatch/DispatchActionsTest.cpp
+  script/dispatch/DispatchItemsTest.cpp
   script/loaders/MagicGateTest.cpp
   script/loaders/MagicLoadersTest.cpp
   script/loaders/MapListLoaderTest.cpp

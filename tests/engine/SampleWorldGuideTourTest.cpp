@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/DBServerDouble.h"
+#include "support/GateDouble.h"
+#include "support/ServerProcess.h"
+#include "support/SessionServerDouble.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ClientIdents.h"

@@ -98,6 +98,7 @@ void RegisterDispatchActions() {
   RegisterLabelCallActions();
   RegisterClientActions();
   RegisterItemFieldActions();
+  RegisterItemActions();
 }
 
 }  // namespace quarn

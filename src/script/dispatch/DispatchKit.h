@@ -29,5 +29,6 @@ void RegisterNoticeActions();
 void RegisterLabelCallActions();
 void RegisterClientActions();
 void RegisterItemFieldActions();
+void RegisterItemActions();
 
 }  // namespace quarn
