@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "DispatchTestKit.h"
@@ -18,7 +21,9 @@
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptVars.h"
+#include "world/creature/TimesTask.h"
 #include "support/CaptureLog.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/AssistChat.h"
@@ -264,6 +269,130 @@ TEST_F(DispatchActionsTest, ItemFieldLookupsStoreThroughTheVariableCopy) {
   EXPECT_EQ(p->Vart().GetVar(3, "P3"), 0);
   EXPECT_EQ(p->Vart().GetVar(4, "P4"), 0);  // IDX is a field of the name form only
   EXPECT_TRUE(log.Contains("字段不存在", TLogChannel::Script));
+}
+
+
+TEST_F(DispatchActionsTest, GroupAndGuildLabelCallsPassTheirRangeForm) {
+  TPlayObject* p = Player();
+  struct Seen {
+    std::string who, label;
+    bool self = false, ex = false;
+    std::int64_t range = -1;
+  } seen;
+  TDispatchWorld w;
+  w.GuildGotoLabel = [&](TPlayObject&, const std::string& l, bool self, std::uint8_t r, bool ex) {
+    seen = {"guild", l, self, ex, r};
+    return true;
+  };
+  w.GroupGotoLabel = [&](TPlayObject&, const std::string& l, bool self, std::int32_t r, bool ex) {
+    seen = {"group", l, self, ex, r};
+    return true;
+  };
+  SetDispatchWorld(w);
+  struct Case {
+    std::int32_t code;
+    std::string mode, range;
+    std::string who;
+    bool self, ex;
+    std::int64_t passed;
+  };
+  for (const Case& c : {Case{103, "1", "300", "guild", false, false, 44}, Case{374, "5", "3", "guild", true, true, 3},
+                        Case{103, "0", "300", "group", false, false, 300}, Case{103, "4", "0", "group", true, false, 0}}) {
+    seen = {};
+    Run(p, {DispatchLine(c.code, {c.mode, "@call", c.range})});
+    EXPECT_EQ(seen.who, c.who) << c.mode;
+    EXPECT_EQ(seen.label, "@call");
+    EXPECT_EQ(seen.self, c.self) << c.mode;
+    EXPECT_EQ(seen.ex, c.ex) << c.mode;
+    EXPECT_EQ(seen.range, c.passed) << c.mode;
+  }
+  // Without a label: the script error, nobody called.
+  CaptureLog log;
+  seen = {};
+  Run(p, {DispatchLine(103, {"1", ""})});
+  EXPECT_EQ(seen.who, "");
+  EXPECT_TRUE(log.Contains("GOTOLABEL", TLogChannel::Script));
+}
+
+TEST_F(DispatchActionsTest, DelayedCallsKeepTickOrderAndTheirMapChangeMark) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(54, {"3000", "@late", "1"}), DispatchLine(54, {"1000", "@early"}),
+          DispatchLine(54, {"500", ""})});
+  ASSERT_EQ(p->m_DelayTimeList.size(), 2u);
+  EXPECT_EQ(p->m_DelayTimeList[0].sTimeGotoLable, "@early");
+  EXPECT_FALSE(p->m_DelayTimeList[0].btChangeMapClear);
+  EXPECT_EQ(p->m_DelayTimeList[1].sTimeGotoLable, "@late");
+  EXPECT_TRUE(p->m_DelayTimeList[1].btChangeMapClear);
+  EXPECT_EQ(p->m_DelayTimeList[1].dwTimeGotoTick, GetTickCount64() + 3000);
+  EXPECT_EQ(p->m_DelayTimeList[1].TimeGotoNPC, &npc);
+}
+
+TEST_F(DispatchActionsTest, TimedTasksNeedTheMarkAndADuration) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(740, {"PLAIN_TASK", "5000"}), DispatchLine(740, {"DINGSHICF_A", "0"}),
+          DispatchLine(740, {"DINGSHICF_B", "5000"})});
+  EXPECT_EQ(p->TimesTask().FindTaskItem("PLAIN_TASK"), nullptr);
+  EXPECT_EQ(p->TimesTask().FindTaskItem("DINGSHICF_A"), nullptr);
+  EXPECT_NE(p->TimesTask().FindTaskItem("DINGSHICF_B"), nullptr);
+  Run(p, {DispatchLine(741, {"DINGSHICF_B"})});
+  ASSERT_NE(p->TimesTask().FindTaskItem("DINGSHICF_B"), nullptr);
+  EXPECT_EQ(p->TimesTask().FindTaskItem("DINGSHICF_B")->nDelete, 1);  // gone on the next run
+}
+
+TEST_F(DispatchActionsTest, TimingProbeAndTestHookEndTheList) {
+  TPlayObject* p = Player();
+  struct Case {
+    std::uint8_t permission;
+    std::vector<TQuestActionInfo> lines;
+    bool secondRuns;
+  };
+  for (const Case& c : {Case{5, {DispatchLine(731, {"1"}), DispatchLine(395, {"1"})}, false},
+                        Case{10, {DispatchLine(731, {"1"}), DispatchLine(395, {"1"})}, true},
+                        Case{10, {DispatchLine(999, {}), DispatchLine(395, {"1"})}, false}}) {
+    p->SetPermission(c.permission);
+    p->m_qfTempBoolean = false;
+    CaptureLog log;
+    Run(p, c.lines);
+    EXPECT_EQ(p->m_qfTempBoolean, c.secondRuns) << int(c.permission) << " " << c.lines[0].nCMDCode;
+    if (c.lines[0].nCMDCode == 999) {
+      EXPECT_TRUE(log.Contains("加载脚本调用接口[@cccc]123-222-333!", TLogChannel::Data));
+      EXPECT_TRUE(log.Contains("TEST run by NPC Guide", TLogChannel::Script));
+    }
+  }
+}
+
+TEST_F(DispatchActionsTest, KickAndPlayerSwitches) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(69, {}), DispatchLine(333, {}), DispatchLine(446, {"[VIP]", "300"}),
+          DispatchLine(618, {"memo"})});
+  EXPECT_TRUE(p->m_boReconnection.load());
+  EXPECT_EQ(p->m_boSoftClose.load(), 22);
+  EXPECT_FALSE(p->m_boCanCreate);
+  EXPECT_EQ(p->m_sVipChatPrefix, "[VIP]");
+  EXPECT_EQ(p->m_nVipChatPrefixColor, 300 & 0xFF);
+  EXPECT_EQ(NpcScripts(npc).m_sMemo, "memo");
+}
+
+// Script timers are set and cleared from several threads while a pass
+// walks them, as the world threads' timer pass does.
+TEST_F(DispatchActionsTest, ServerTimersChangeWhileAnotherThreadWalksThem) {
+  TPlayObject* p = Player();
+  std::atomic<bool> stop{false};
+  std::atomic<int> walks{0};
+  std::thread walker([&] {
+    while (!stop.load()) {
+      NpcTimers().Walk([](TNpcTimer& t) { t.nRunTime += 1; });
+      ++walks;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = std::to_string(i % 7);
+    Run(p, {DispatchLine(438, {id, "1"}), DispatchLine(i % 3 == 0 ? 445 : 438, {id, "2"})});
+  }
+  stop = true;
+  walker.join();
+  EXPECT_GT(walks.load(), 0);
+  EXPECT_LE(NpcTimers().Count(), 7);
 }
 
 }  // namespace
