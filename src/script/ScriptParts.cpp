@@ -16,6 +16,7 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/records/MonInfo.h"
 #include "monsters/MonManage.h"
+#include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "script/npc/ScriptFileService.h"
 #include "world/thread/WorldPlayer.h"
@@ -178,6 +179,14 @@ void WireScriptParts(TServiceParts& parts) {
     world.MapGotoLabel = [users](const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int self,
                                  int range, bool ex) {
       if (TUserEngine* u = users()) u->GotoLabel(sLabel, sMap, sender, self, range, ex);
+    };
+    world.Merchants = [](std::vector<TMerchant*>& out) {
+      TEngineRegistries* r = MonsterRegistries();
+      if (!r) return;
+      r->WithMerchantList([&out](std::vector<IEngineMerchant*>& list) {
+        for (IEngineMerchant* m : list)
+          if (auto* t = dynamic_cast<TMerchant*>(m)) out.push_back(t);
+      });
     };
     SetDispatchWorld(std::move(world));
   }

@@ -11,6 +11,7 @@
 
 namespace quarn {
 
+class TMerchant;
 class TPlayObject;
 
 // Registers every action of these families in the dispatcher's tables.
@@ -25,6 +26,8 @@ struct TDispatchWorld {
   std::function<std::string(std::int32_t)> MonNameFromID;
   // A monster definition's index and looks by name; false: none.
   std::function<bool(const std::string&, std::int32_t& nIdx, std::int32_t& nAppr)> MonLooks;
+  // The user engine's merchants in list order (m_MerchantList).
+  std::function<void(std::vector<TMerchant*>&)> Merchants;
   // A top-board line to every player.
   std::function<void(const std::string& sMsg, int nColor, int nBack, int nTime, const std::string& sSrcName,
                      const std::string& sSrcID, int nKind)>

@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/wire/HUtil32.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "script/npc/LabelRunner.h"
+#include "script/npc/ScriptVars.h"
+#include "world/maps/Envir.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "script/dispatch/DispatchKit.h"
@@ -29,6 +36,7 @@ constexpr const char* kTimedTaskMark = "DINGSHICF_";
 constexpr std::size_t kDiyMsgMaxBytes = 5120;
 constexpr std::int64_t kDiyMsgLogBit = 8;
 constexpr Tick kWendrixMinGapMs = 600;
+constexpr std::uint32_t kMissActDelayMs = 300;
 
 bool IEquals(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -199,6 +207,96 @@ void ActionOfSendWendrixType(TNormNpc&, IScriptPlayer* player, const TQuestActio
   OutDebugLog("SENDWENDRIXTYPE " + a.sParam1 + " " + p->m_sUserID + ": not sent (no web services)");
 }
 
+
+// A parameter read as the variable it names, else as a number (-1 for
+// text that is none).
+std::int64_t VarOrNumber(IScriptPlayer* player, const std::string& s) {
+  std::int64_t v = 0;
+  if (ConditionOfGetValValue(player, s, v)) return v;
+  return Str_ToInt64(s, -1);
+}
+
+bool WithinRange(const TBaseObject& a, const TBaseObject& b, std::int64_t range) {
+  return std::abs(a.m_nCurrX - b.m_nCurrX) <= range && std::abs(a.m_nCurrY - b.m_nCurrY) <= range;
+}
+
+std::vector<TMerchant*> MerchantList(const char* what) {
+  std::vector<TMerchant*> list;
+  TDispatchWorld w = DispatchWorld();
+  if (!w.Merchants) {
+    DispatchMissing("merchants", what);
+    return list;
+  }
+  w.Merchants(list);
+  return list;
+}
+
+void DoOpenNpcShow(TNpcActionCtx& ctx, TQuestActionInfo& a) {
+  const std::int64_t idx = VarOrNumber(ctx.target, a.sParam1);
+  const std::int64_t range = VarOrNumber(ctx.target, a.sParam2);
+  if (idx < 0 && range < 0) {
+    ScriptActionError(ctx.npc, ctx.target, "", a, "OPENNPCSHOW");
+    return;
+  }
+  TPlayObject* p = DispatchPlayOf(ctx.target);
+  if (!p || !p->m_PEnvir) return;
+  for (TMerchant* m : MerchantList("OPENNPCSHOW")) {
+    if (!m || !ValidCret(m) || m->m_nIdx != idx || !m->m_PEnvir) continue;
+    if (!WithinRange(*m, *p, range) || m->m_PEnvir->sMapName != p->m_PEnvir->sMapName) continue;
+    GotoLable(*m, ctx.target, "@Main");
+    return;
+  }
+}
+
+std::string WalkJson(TMerchant& m) {
+  nlohmann::json j;
+  j["mapID"] = m.m_PEnvir->sMapName;
+  j["x"] = m.m_nCurrX;
+  j["y"] = m.m_nCurrY;
+  j["targetType"] = 100;
+  j["targetIndex"] = nlohmann::json::array({m.m_nIdx});
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void DoOpenNpcShowEx(TNpcActionCtx& ctx, TQuestActionInfo& a) {
+  const std::int64_t idx = VarOrNumber(ctx.target, a.sParam1);
+  const std::int64_t range = VarOrNumber(ctx.target, a.sParam2);
+  std::int64_t distance = VarOrNumber(ctx.target, a.sParam3);
+  if (idx < 0) {
+    ScriptActionError(ctx.npc, ctx.target, "", a, "OPENNPCSHOWEX");
+    return;
+  }
+  if (distance <= 0) distance = 2;
+  TPlayObject* p = DispatchPlayOf(ctx.target);
+  if (!p) return;
+  TMerchant* m = nullptr;
+  for (TMerchant* x : MerchantList("OPENNPCSHOWEX"))
+    if (x && ValidCret(x) && x->m_nIdx == idx) {
+      m = x;
+      break;
+    }
+  if (!m || !m->m_PEnvir || !p->m_PEnvir) return;
+  const std::string json = WalkJson(*m);
+  p->m_nToPointX = m->m_nCurrX;
+  p->m_nToPointY = m->m_nCurrY;
+  const bool away = range > 0 && (m->m_PEnvir != p->m_PEnvir || !WithinRange(*m, *p, range));
+  if (!away) {
+    p->Msg().SendMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, Utf8ToGbk(json));
+    return;
+  }
+  std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
+  if (!m->m_PEnvir->GetNextPosition(m->m_nCurrX, m->m_nCurrY, m->m_btDirection, static_cast<std::int32_t>(distance),
+                                    x, y) ||
+      !m->m_PEnvir->CanWalk(x, y, false)) {
+    x = m->m_nCurrX;
+    y = m->m_nCurrY;
+  }
+  OutDebugLog(">>24>>" + p->m_sCharName + " " + m->m_PEnvir->sMapName + " " + std::to_string(x) + " " +
+              std::to_string(y));
+  p->Msg().SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, 1001, Utf8ToGbk(m->m_PEnvir->sMapName));
+  p->Msg().SendDelayMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, Utf8ToGbk(json), kMissActDelayMs);
+}
+
 }  // namespace label_calls
 
 void RegisterLabelCallActions() {
@@ -212,6 +310,8 @@ void RegisterLabelCallActions() {
   RegisterNpcAction(742, &ActionOfCngDsFunCallState);
   RegisterNpcAction(7, &ActionOfGmExecute);
   RegisterNpcAction(368, &ActionOfFilterGlobalMsg);
+  RegisterNpcActionEx(504, &DoOpenNpcShow);
+  RegisterNpcActionEx(541, &DoOpenNpcShowEx);
   RegisterNpcAction(939, &ActionOfSendDiyMsg);
   RegisterNpcAction(753, &ActionOfSendWendrixType);
 }

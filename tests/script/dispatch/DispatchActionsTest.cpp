@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DispatchTestKit.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -393,6 +394,42 @@ TEST_F(DispatchActionsTest, ServerTimersChangeWhileAnotherThreadWalksThem) {
   walker.join();
   EXPECT_GT(walks.load(), 0);
   EXPECT_LE(NpcTimers().Count(), 7);
+}
+
+
+TEST_F(DispatchActionsTest, MerchantShowWalksOnlyWhenNearOrMovesFirst) {
+  TPlayObject* p = Player();
+  p->m_nCurrX = 10;
+  p->m_nCurrY = 10;
+  TMerchant m;
+  m.m_nIdx = 31;
+  m.m_PEnvir = &map;
+  m.m_nCurrX = 12;
+  m.m_nCurrY = 12;
+  TDispatchWorld w;
+  w.Merchants = [&m](std::vector<TMerchant*>& out) { out = {&m}; };
+  SetDispatchWorld(w);
+  // Within range: only the walk message, at once.
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  auto q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_MISSACT);
+  const auto j = nlohmann::json::parse(GbkToUtf8(q[0].sMsg));
+  EXPECT_EQ(j["mapID"], "0");
+  EXPECT_EQ(j["targetIndex"], nlohmann::json::array({31}));
+  EXPECT_EQ(p->m_nToPointX, 12);
+  // Out of range: moved there first (the walk follows later).
+  p->m_nCurrX = 100;
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_CDM_MAPMOVE);
+  EXPECT_EQ(q[0].nParam3, 1001);
+  // A negative range never finds the merchant; both negative is an error.
+  CaptureLog log;
+  Run(p, {DispatchLine(504, {"31", "-1"}), DispatchLine(504, {"x", "y"})});
+  EXPECT_TRUE(Queued(p).empty());
+  EXPECT_TRUE(log.Contains("OPENNPCSHOW", TLogChannel::Script));
 }
 
 }  // namespace
