@@ -13,7 +13,6 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
-#include "player/PlayerParts.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommands.h"
@@ -39,7 +38,6 @@ struct ScrBenchWorld {
     f.BaseObjectStruP = &BaseObjectStruP;
     CreateObjIdents(f);
     InstallCreatureLiveness();
-    InstallPlayerCore();
     SetGateOutput(&gate);
     InstallNpcCommands();
     for (int i = 0; i < n; ++i) {

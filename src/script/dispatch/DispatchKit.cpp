@@ -13,46 +13,39 @@ namespace quarn {
 
 namespace {
 
-std::mutex g_dispatchLinksMu;
-TDispatchWorld g_dispatchWorld;
-TNameQuery g_dispatchNameQuery;
-TDummyControl g_dispatchDummies;
-TScriptActLog g_dispatchActLog;
+// One installed link: replaced whole by the start-up, copied by readers.
+template <class T>
+class TDispatchLink {
+ public:
+  void Set(T v) {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_value = std::move(v);
+  }
+  T Get() {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_value;
+  }
+
+ private:
+  std::mutex m_mu;
+  T m_value;
+};
+
+TDispatchLink<TDispatchWorld> g_dispatchWorld;
+TDispatchLink<TNameQuery> g_dispatchNameQuery;
+TDispatchLink<TDummyControl> g_dispatchDummies;
+TDispatchLink<TScriptActLog> g_dispatchActLog;
 
 }  // namespace
 
-void SetDispatchWorld(TDispatchWorld world) {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  g_dispatchWorld = std::move(world);
-}
-TDispatchWorld DispatchWorld() {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  return g_dispatchWorld;
-}
-void SetScriptNameQuery(TNameQuery query) {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  g_dispatchNameQuery = std::move(query);
-}
-TNameQuery DispatchNameQuery() {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  return g_dispatchNameQuery;
-}
-void SetScriptDummyControl(TDummyControl control) {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  g_dispatchDummies = std::move(control);
-}
-TDummyControl DispatchDummies() {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  return g_dispatchDummies;
-}
-void SetScriptActLog(TScriptActLog log) {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  g_dispatchActLog = std::move(log);
-}
-TScriptActLog DispatchActLog() {
-  std::lock_guard<std::mutex> g(g_dispatchLinksMu);
-  return g_dispatchActLog;
-}
+void SetDispatchWorld(TDispatchWorld world) { g_dispatchWorld.Set(std::move(world)); }
+TDispatchWorld DispatchWorld() { return g_dispatchWorld.Get(); }
+void SetScriptNameQuery(TNameQuery query) { g_dispatchNameQuery.Set(std::move(query)); }
+TNameQuery DispatchNameQuery() { return g_dispatchNameQuery.Get(); }
+void SetScriptDummyControl(TDummyControl control) { g_dispatchDummies.Set(std::move(control)); }
+TDummyControl DispatchDummies() { return g_dispatchDummies.Get(); }
+void SetScriptActLog(TScriptActLog log) { g_dispatchActLog.Set(std::move(log)); }
+TScriptActLog DispatchActLog() { return g_dispatchActLog.Get(); }
 
 void DispatchMissing(const char* subsystem, const std::string& what) { NotPresent(subsystem, what); }
 

@@ -203,6 +203,10 @@ void DoUpdateEquipEffect(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   p->ChangeSysVar(kSysValEquipEffect, static_cast<std::int64_t>(v));
   const auto x = static_cast<std::int32_t>(a.nParam3), y = static_cast<std::int32_t>(a.nParam4);
   if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && (cfg->nREFRESHEQEFFX != x || cfg->nREFRESHEQEFFY != y)) {
+    g_DataConfig.Modify([x, y](TGameConfig& c) {
+      c.nREFRESHEQEFFX = x;
+      c.nREFRESHEQEFFY = y;
+    });
     g_DataConfig.SetConfig("Custom", "REFRESHEQEFFX", x);
     g_DataConfig.SetConfig("Custom", "REFRESHEQEFFY", y);
   }

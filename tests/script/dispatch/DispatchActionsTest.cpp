@@ -26,6 +26,9 @@
 #include "script/npc/ScriptVars.h"
 #include "world/creature/TimesTask.h"
 #include "support/CaptureLog.h"
+#include "support/MapFiles.h"
+#include "support/TempDir.h"
+#include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/AssistChat.h"
 #include "world/thread/NpcTimers.h"
@@ -430,6 +433,43 @@ TEST_F(DispatchActionsTest, MerchantShowWalksOnlyWhenNearOrMovesFirst) {
   Run(p, {DispatchLine(504, {"31", "-1"}), DispatchLine(504, {"x", "y"})});
   EXPECT_TRUE(Queued(p).empty());
   EXPECT_TRUE(log.Contains("OPENNPCSHOW", TLogChannel::Script));
+}
+
+
+// The worker as the only world thread of a loaded map.
+class DispatchWalkThreads final : public IEnvirThreadList {
+ public:
+  explicit DispatchWalkThreads(WorkerThread& w) : m_w(w) {}
+  std::vector<IEnvirThread*> Threads() override { return {&m_w}; }
+  IEnvirThread* CreateThread(std::int32_t) override { return &m_w; }
+
+ private:
+  WorkerThread& m_w;
+};
+
+TEST_F(DispatchActionsTest, MapMoveWalkTestRefusesABlockedCellAndQueuesAnOpenOne) {
+  TempDir dir;
+  DispatchWalkThreads threads(worker);
+  auto mgr = std::make_unique<TMapManager>();
+  mgr->SetProgramDir(dir.path());
+  mgr->SetThreadList(&threads);
+  SetEnvirMapManager(mgr.get());
+  std::vector<std::string> rows = OpenMapRows(10, 10);
+  rows[3][3] = '#';
+  WriteTestMap(dir, "Map/W.map", rows);
+  ASSERT_NE(mgr->AddMapInfo("W", "", "W", worker.Tid(), MakeDefaultMapFlag()), nullptr);
+  TPlayObject* p = Player();
+  EXPECT_TRUE(Run(p, {DispatchLine(2, {"W", "3", "3", "0", "1"}), DispatchLine(2, {"W", "4", "4"})}));
+  EXPECT_TRUE(Queued(p).empty());
+  Run(p, {DispatchLine(2, {"W", "4", "4", "0", "1"})});
+  auto q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].nParam3, SPACEMOVE_SCRIPT);
+  // Without the walk test the blocked cell is asked for anyway.
+  Run(p, {DispatchLine(2, {"W", "3", "3"})});
+  EXPECT_EQ(Queued(p).size(), 1u);
+  SetEnvirMapManager(&maps);
+  worker.Sync([&] { mgr.reset(); });
 }
 
 }  // namespace
