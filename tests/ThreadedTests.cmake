@@ -32,6 +32,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldPurseTest.cpp
@@ -118,6 +119,8 @@ set(QUARN_THREADED_TESTS
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
   script/conditions/WorldMapsTest.cpp
+  script/dispatch/DispatchActionsTest.cpp
+  script/dispatch/DispatchItemsTest.cpp
   script/loaders/MagicGateTest.cpp
   script/loaders/MagicLoadersTest.cpp
   script/loaders/MapListLoaderTest.cpp

@@ -36,6 +36,7 @@
 #include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/dispatch/DispatchParts.h"
 #include "script/loaders/LoaderTables.h"
 
 namespace quarn {
@@ -199,6 +200,10 @@ class TGameDb final : public IGameDb {
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
+    // The scripts' name queries run on the caller's thread under the
+    // worker's connection lock, the name bound as a parameter.
+    TDbThread* db = m_main.get();
+    SetScriptNameQuery([db](const std::string& sName) { return QueryHumName(*db, sName); });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
@@ -256,6 +261,7 @@ class TGameDb final : public IGameDb {
   void FreeMain() override {
     if (!m_main) return;
     // Nothing may post to the worker once it has gone.
+    SetScriptNameQuery(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

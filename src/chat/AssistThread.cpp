@@ -120,22 +120,6 @@ std::size_t TChatManage::QueuedHere() {
   return it == m_queues.end() ? 0 : it->second.size();
 }
 
-void TChatManage::RunWithPermission(IWorldPlayer* player, std::uint8_t nPermission, const std::function<void()>& fn) {
-  IChatPlayer* c = nPermission != 0 && ValidPlayer(player) ? dynamic_cast<IChatPlayer*>(player) : nullptr;
-  if (!c) {
-    fn();
-    return;
-  }
-  const std::uint8_t old = player->Permission();
-  c->SetPermission(nPermission);
-  struct TRestore {
-    IChatPlayer* c;
-    std::uint8_t old;
-    ~TRestore() { c->SetPermission(old); }
-  } restore{c, old};
-  fn();
-}
-
 void TChatManage::run() {
   const std::thread::id self = std::this_thread::get_id();
   for (;;) {
@@ -153,12 +137,13 @@ void TChatManage::run() {
     }
     // A failing line is dropped and reported; the rest of the queue waits
     // for the next tick, as the tick's fence ends this stage.
-    RunWithPermission(e.Player, e.nPermission, [&] { PlaySay(e.Player, e.sMsg); });
+    PlaySay(e.Player, e.sMsg, e.nPermission);
   }
 }
 
-void TChatManage::PlaySay(IWorldPlayer* player, std::string_view line) {
+void TChatManage::PlaySay(IWorldPlayer* player, std::string_view line, std::uint8_t nLevel) {
   if (!ValidPlayer(player)) return;
+  const std::uint8_t level = nLevel != 0 ? nLevel : player->Permission();
   bool tooDeep = false;
   nlohmann::json j = ParseChatLine(line, tooDeep);
   if (tooDeep) {
@@ -177,7 +162,7 @@ void TChatManage::PlaySay(IWorldPlayer* player, std::string_view line) {
   l.nChannel = channel;
   l.sMsgEx = JsonText(j, "MsgEx");
   const std::string red = g_DataConfig->GMRedMsgCmd;
-  if (player->Permission() == 10 && !red.empty() && l.sMsgEx.compare(0, red.size(), red) == 0) {
+  if (level == 10 && !red.empty() && l.sMsgEx.compare(0, red.size(), red) == 0) {
     ProcessGMSayMsg(player, l.sMsgEx.substr(red.size()));
     return;
   }
@@ -189,10 +174,10 @@ void TChatManage::PlaySay(IWorldPlayer* player, std::string_view line) {
     ProcessSayMsg(player, channel, std::move(l));
     return;
   }
-  CommandPath(player, l.sMsg.substr(1));
+  CommandPath(player, l.sMsg.substr(1), level);
 }
 
-void TChatManage::CommandPath(IWorldPlayer* player, const std::string& sLine) {
+void TChatManage::CommandPath(IWorldPlayer* player, const std::string& sLine, std::uint8_t nLevel) {
   std::vector<std::string> parts = SplitCommandLine(sLine);
   if (IChatPlayer* c = dynamic_cast<IChatPlayer*>(player)) {
     std::vector<std::string> params = parts;
@@ -210,7 +195,7 @@ void TChatManage::CommandPath(IWorldPlayer* player, const std::string& sLine) {
     OutDebugLog("chat: no command dispatcher installed; \"@" + word + "\" of " + player->CharName() + " ignored");
     return;
   }
-  runner(player, word, parts);
+  runner(player, word, parts, nLevel);
 }
 
 void TChatManage::RunCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
@@ -233,7 +218,7 @@ void TChatManage::RunCommand(IWorldPlayer* player, const std::string& sWord, con
     all.resize(11);
     c->SetCmdParams(all);
   }
-  RunWithPermission(player, nPermission, [&] { runner(player, sWord, params); });
+  runner(player, sWord, params, nPermission);
 }
 
 void TAssistThread::OnMsg(std::int32_t ident, IWorldPlayer* player, std::string_view encodedBody) {

@@ -30,10 +30,12 @@ class IChatBanList;
 class IChatLog;
 
 // Runs one "@" command: the word, its parameters (p1 to p10; never split
-// again) under the speaker's current permission level. The command
-// dispatcher installs one; scripts call it through TChatManage::RunCommand.
-using TChatCommandRunner =
-    std::function<void(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params)>;
+// again) at the permission level given (the speaker's own for typed lines,
+// the caller's for scripts and Lua); the player's own level is never
+// written for it. The command dispatcher installs one; chat, scripts and
+// Lua all come through it.
+using TChatCommandRunner = std::function<void(IWorldPlayer* player, const std::string& sWord,
+                                              const std::vector<std::string>& params, std::uint8_t nLevel)>;
 
 // One chat line as the channels read it.
 struct TChatLine {
@@ -67,19 +69,19 @@ class TChatManage {
   void run();
   std::size_t QueuedHere();
 
-  void PlaySay(IWorldPlayer* player, std::string_view line);
+  // nLevel: the level the line's command runs at (0: the speaker's own).
+  void PlaySay(IWorldPlayer* player, std::string_view line, std::uint8_t nLevel = 0);
   void ProcessSayMsg(IWorldPlayer* player, std::int32_t nChannel, TChatLine line);
   void Whisper(IWorldPlayer* player, const std::string& sTarget, const std::string& sText, const std::string& sMt);
   void HearMsg(IWorldPlayer* player, const std::string& sText);
   void ProcessGMSayMsg(IWorldPlayer* player, const std::string& sText);
-  // The script entry: one command word with its parameters, run under
-  // `nPermission` (the speaker's own level again afterwards, on every path).
+  // The script entry: one command word with its parameters, run at level
+  // `nPermission`; the player's own level is left as it is.
   void RunCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
                   std::uint8_t nPermission);
 
  private:
-  void CommandPath(IWorldPlayer* player, const std::string& sLine);
-  void RunWithPermission(IWorldPlayer* player, std::uint8_t nPermission, const std::function<void()>& fn);
+  void CommandPath(IWorldPlayer* player, const std::string& sLine, std::uint8_t nLevel);
   // Channels 2 to 7 after the common steps.
   void SayShout(IWorldPlayer* p, IChatPlayer& c, const std::string& sMsg, const std::string& sMt);
   void SayPrivate(IWorldPlayer* p, IChatPlayer& c, const std::string& sTarget, const std::string& sMsg,
@@ -110,6 +112,10 @@ class TAssistThread final : public IAssistChat {
   // TM_KUAFUCHAT (1008).
   void OnKuafuChat(const TKFChatMsg& msg) override;
   void PlaySay(IWorldPlayer* player, std::string_view line) override { m_ChatManage.PlaySay(player, line); }
+  void RunCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
+                  std::uint8_t nLevel) override {
+    m_ChatManage.RunCommand(player, sWord, params, nLevel);
+  }
   void OnRun() { m_ChatManage.run(); }
 
   TChatManage& ChatManage() { return m_ChatManage; }

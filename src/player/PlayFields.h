@@ -60,6 +60,9 @@ struct TPlayLoginFields {
   bool m_boLoadVarFinish = false;
   bool m_boLoadPetFinish = false;
   bool m_qfTempBoolean = false;
+  bool m_boCanCreate = true;  // may create a group (a script's CREATEGROUPFAIL clears it)
+  Tick m_dwSendWendrixTypeTime = 0;  // the last SENDWENDRIXTYPE report
+  std::uint8_t m_btCurrBoxItemIndex = 0;  // the item-box entry linked for the upgrade dialog
   bool m_boQuest = false;
   std::string m_sQuestName;
   bool m_boLoginNoticeSent = false;
@@ -219,9 +222,14 @@ struct TPlayTextVarFields {
   std::string m_sLookHumName;     // the player last looked at
   std::string m_sStallName;       // as the client sent it
   std::uint32_t m_dwAdvBagSize = 0;
-  // Map history and the timed recall (a deadline on the tick; 0: none).
+  // Map history and the timed recall: while m_boTimeRecall is set the run
+  // brings the player back to (m_sMoveMap, m_nMoveX, m_nMoveY) once the
+  // tick m_dwTimeRecallTick is reached.
   std::string m_sOldMap;
   Tick m_dwTimeRecallTick = 0;
+  bool m_boTimeRecall = false;
+  std::string m_sMoveMap;
+  std::int32_t m_nMoveX = 0, m_nMoveY = 0;
   // Rates of scripts: power in hundredths (100: as is) and its seconds left.
   static constexpr std::int32_t kNormalPowerRate = 100;
   std::int32_t m_nPowerRate = kNormalPowerRate;

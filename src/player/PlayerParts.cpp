@@ -21,6 +21,7 @@
 #include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
+#include "player/PlayScriptRows.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
@@ -282,6 +283,7 @@ void InstallPlayerCore() {
   InstallPlayerItemRows();
   InstallPlayerUseRows();
   RegisterPlayerMoveRows();
+  InstallPlayerScriptRows();
 }
 
 namespace {

@@ -13,6 +13,12 @@
 #include "player/PlayerParts.h"
 #include "script/conditions/Conditions.h"
 #include "script/npc/NpcCommands.h"
+#include "script/dispatch/DispatchParts.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/records/MonInfo.h"
+#include "monsters/MonManage.h"
+#include "monsters/npc/NormNpc.h"
+#include "player/PlayObject.h"
 #include "script/npc/ScriptFileService.h"
 #include "world/thread/WorldPlayer.h"
 #include "foundation/Log.h"
@@ -152,6 +158,55 @@ void WireScriptParts(TServiceParts& parts) {
       return u ? u->GetoffLineCount() : 0;
     };
     SetCondWorld(std::move(conds));
+  }
+  // The dispatcher's world actions reach the players, the monster table
+  // and the engine-wide sends through the user engine.
+  {
+    IEngineLinks* links = parts.Links.get();
+    auto users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };
+    TDispatchWorld world;
+    world.OnlinePlayers = [users](std::vector<TPlayObject*>& out) {
+      TUserEngine* u = users();
+      if (!u) return;
+      std::vector<IEnginePlayer*> list;
+      u->GetPlayerList(list);
+      for (IEnginePlayer* p : list)
+        if (TPlayObject* o = p ? p->AsPlayObject() : nullptr) out.push_back(o);
+    };
+    world.PlayerByName = [users](const std::string& sName) -> TPlayObject* {
+      TUserEngine* u = users();
+      IEnginePlayer* p = u ? u->GetPlayObjectFromName(sName) : nullptr;
+      return p ? p->AsPlayObject() : nullptr;
+    };
+    world.MonNameFromID = [](std::int32_t id) -> std::string {
+      TEngineRegistries* r = MonsterRegistries();
+      return r ? r->GetMonNameFromID(id) : std::string();
+    };
+    world.MonLooks = [](const std::string& sName, std::int32_t& idx, std::int32_t& appr) {
+      TEngineRegistries* r = MonsterRegistries();
+      const TMonInfo* m = r ? r->GetMonInfo(sName) : nullptr;
+      if (!m) return false;
+      idx = m->Idx;
+      appr = m->wAppr;
+      return true;
+    };
+    world.WorldTopChat = [users](const std::string& sMsg, int fc, int bc, int t, const std::string& src,
+                                 const std::string& srcId, int kind) {
+      if (TUserEngine* u = users()) u->SendWorldTopChat(sMsg, fc, bc, t, src, srcId, kind);
+    };
+    world.MapGotoLabel = [users](const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int self,
+                                 int range, bool ex) {
+      if (TUserEngine* u = users()) u->GotoLabel(sLabel, sMap, sender, self, range, ex);
+    };
+    world.Merchants = [](std::vector<TMerchant*>& out) {
+      TEngineRegistries* r = MonsterRegistries();
+      if (!r) return;
+      r->WithMerchantList([&out](std::vector<IEngineMerchant*>& list) {
+        for (IEngineMerchant* m : list)
+          if (auto* t = dynamic_cast<TMerchant*>(m)) out.push_back(t);
+      });
+    };
+    SetDispatchWorld(std::move(world));
   }
   // Page texts, script lines, line notices and power formulas show the
   // values of their variable tags; the online players come from the user

@@ -64,12 +64,14 @@ TEST_F(ChatQueueTest, EachThreadDrainsOnlyItsOwnQueue) {
   EXPECT_EQ(alice.queued.size(), 1u);
 }
 
-TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndTheLevelComesBack) {
+TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndThePlayersLevelIsNeverWritten) {
   std::vector<std::uint8_t> seen;
-  assist.ChatManage().SetCommandRunner([&](IWorldPlayer* p, const std::string& w, const std::vector<std::string>&) {
-    seen.push_back(p->Permission());
-    if (w == "Boom") throw std::runtime_error("command failed");
-  });
+  assist.ChatManage().SetCommandRunner(
+      [&](IWorldPlayer* p, const std::string& w, const std::vector<std::string>&, std::uint8_t level) {
+        EXPECT_EQ(p->Permission(), 0) << "the runner sees the player's own level";
+        seen.push_back(level);
+        if (w == "Boom") throw std::runtime_error("command failed");
+      });
   assist.OnMsg(TM_CHAT_GM, &alice, EncodeString(Line(6, "@Boom")));
   assist.OnMsg(TM_CHAT_GM, &alice, EncodeString(Line(6, "@Fine")));
   assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(6, "@Own")));
@@ -84,8 +86,9 @@ TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndTheLevelComesBack) {
   seen.clear();
   std::vector<std::string> got;
   assist.ChatManage().SetCommandRunner(
-      [&](IWorldPlayer* p, const std::string&, const std::vector<std::string>& params) {
-        seen.push_back(p->Permission());
+      [&](IWorldPlayer* p, const std::string&, const std::vector<std::string>& params, std::uint8_t level) {
+        EXPECT_EQ(p->Permission(), 0);
+        seen.push_back(level);
         got = params;
         throw std::runtime_error("fails too");
       });
@@ -100,7 +103,8 @@ TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndTheLevelComesBack) {
 TEST_F(ChatQueueTest, CommandLinesSplitIntoWordAndParameters) {
   std::string word;
   std::vector<std::string> params;
-  assist.ChatManage().SetCommandRunner([&](IWorldPlayer*, const std::string& w, const std::vector<std::string>& p) {
+  assist.ChatManage().SetCommandRunner([&](IWorldPlayer*, const std::string& w, const std::vector<std::string>& p,
+                                           std::uint8_t) {
     word = w;
     params = p;
   });

@@ -55,6 +55,11 @@ class INpcCastle {
   // Repairs a gate (0-2) or wall (1-3); false when refused.
   virtual bool RepairDoor(TUserCastle* /*castle*/, std::int32_t /*index*/) { return false; }
   virtual bool RepairWall(TUserCastle* /*castle*/, std::int32_t /*index*/) { return false; }
+  // SetOwnerGuild: the castle passes to that guild (number as the script
+  // gives it); false when the castle cannot.
+  virtual bool SetOwnerGuild(TUserCastle* /*castle*/, const std::string& /*sGuild*/, std::int64_t /*nNumber*/) {
+    return false;
+  }
   // Takes an amount from the treasury (a repair's price).
   virtual void TakeGold(TUserCastle* /*castle*/, std::int64_t /*nGold*/) {}
   // The castle's map, whose world thread hires its guards and archers.

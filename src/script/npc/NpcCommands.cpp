@@ -1,6 +1,7 @@
 // QuestCheckCondition and QuestActionProcess: target words, tag
 // substitution, the loop commands and the dispatch by code.
 #include "script/npc/NpcCommands.h"
+#include "script/dispatch/DispatchParts.h"
 
 #include <mutex>
 #include <optional>
@@ -533,6 +534,7 @@ INpcCommands& ScriptNpcCommands() {
     RegisterNpcAction(kCmdMov, &MovData);
     RegisterNpcAction(kCmdMovEx, &MovData);
     RegisterThrowItemAction();
+    RegisterDispatchActions();
     return TNpcCommands();
   }();
   return commands;

@@ -1,6 +1,7 @@
 // The default ICreatureWorld: each call does the least and logs once.
 #include "world/creature/CreatureWorld.h"
 #include "world/creature/StrikeEvents.h"
+#include "world/creature/BaseObject.h"
 
 #include <algorithm>
 #include <atomic>

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -42,6 +43,12 @@ class IAssistChat {
   // Routes one decoded chat line (a JSON object) at once, on the caller's
   // thread (the Lua GM call sets the level around it).
   virtual void PlaySay(IWorldPlayer* player, std::string_view line) = 0;
+
+  // The one GM command entry of scripts and Lua: the word and its
+  // parameters (each one argument, never split again) at level nLevel; the
+  // player's own level is not touched. Nothing without a dispatcher.
+  virtual void RunCommand(IWorldPlayer* /*player*/, const std::string& /*sWord*/,
+                          const std::vector<std::string>& /*params*/, std::uint8_t /*nLevel*/) {}
 };
 
 // A private line relayed from the cross server ("target/message/type"),

@@ -17,6 +17,27 @@ class TNpcTimerTable {
     std::lock_guard<std::recursive_mutex> g(m_mu);
     m_Timers.AddOrSetValue(t.btID, t);
   }
+  // Restarts timer `id` at `now` with a new period, or adds it with the
+  // other fields empty; one step under the lock.
+  void Restart(std::int32_t id, std::uint64_t now, std::uint32_t runTick) {
+    std::lock_guard<std::recursive_mutex> g(m_mu);
+    TNpcTimer cur;
+    if (m_Timers.TryGetValue(id, cur)) {
+      cur.nStartTime = now;
+      cur.nRunTick = runTick;
+      m_Timers.UpdateVal(id, cur);
+      return;
+    }
+    TNpcTimer t;
+    t.btID = id;
+    t.nStartTime = now;
+    t.nRunTick = runTick;
+    m_Timers.AddOrSetValue(id, t);
+  }
+  bool Find(std::int32_t id, TNpcTimer& out) {
+    std::lock_guard<std::recursive_mutex> g(m_mu);
+    return m_Timers.TryGetValue(id, out);
+  }
   void Remove(std::int32_t id) {
     std::lock_guard<std::recursive_mutex> g(m_mu);
     m_Timers.Remove(id);
