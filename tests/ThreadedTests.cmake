@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   magic/BuiltinBranchesTest.cpp
+  magic/CrossBuffChangeTest.cpp
   magic/GroundFieldsTest.cpp
   magic/RainSeizeSpellsTest.cpp
   magic/ReactiveJointTest.cpp
