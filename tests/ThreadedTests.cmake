@@ -25,6 +25,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldKit.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
