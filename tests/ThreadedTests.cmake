@@ -26,6 +26,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldSpellTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
