@@ -19,6 +19,7 @@
 #include "foundation/wire/GameMsgObjs.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
+#include "support/ServerProcess.h"
 #include "support/SessionServerDouble.h"
 #include "support/TempDir.h"
 
