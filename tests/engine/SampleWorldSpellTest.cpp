@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-// The kit's fixture reads FreeTcpPort of the server-process support.
-#include "support/ServerProcess.h"
-#include "support/TestPaths.h"
-
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/ServerProcess.h"
+#include "support/TestPaths.h"
 
 namespace quarn::test {
 namespace spelle2e {
