@@ -37,6 +37,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSpellTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
@@ -58,6 +59,7 @@ set(QUARN_THREADED_TESTS
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   magic/BuiltinBranchesTest.cpp
+  magic/CrossBuffChangeTest.cpp
   magic/GroundFieldsTest.cpp
   magic/RainSeizeSpellsTest.cpp
   magic/ReactiveJointTest.cpp

@@ -199,6 +199,8 @@ class TPlayObject : public TAnimalObject,
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
+  std::uint64_t AngleTick() const override { return m_dwAngleTick; }
+  void SetAngleTick(std::uint64_t nTick) override { m_dwAngleTick = nTick; }
   TBaseObject* EscortCart(std::int32_t& nLostRange) override;
   TBaseObject* ObjCar() const override { return m_ObjCar; }
   void SetObjCar(TBaseObject* cart) override { m_ObjCar = cart; }

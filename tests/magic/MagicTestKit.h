@@ -65,6 +65,9 @@ class SpellPlayer : public MovePlayer {
     lv = it->second;
     return true;
   }
+  std::uint64_t angleTick = 0;
+  std::uint64_t AngleTick() const override { return angleTick; }
+  void SetAngleTick(std::uint64_t t) override { angleTick = t; }
   int saves = 0;
   void SetSaveVar(const std::string& n, const std::string& v) override {
     ++saves;

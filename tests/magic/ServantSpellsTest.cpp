@@ -271,5 +271,103 @@ TEST_F(ServantSpellsTest, BranchesThroughDoSpell) {
   delete MagicManager.exchange(old);
 }
 
+// The angel (1055) through DoSpell: once per interval, five amulets a
+// summon; within the interval the cast succeeds without effect and the
+// caster reads the seconds left of the interval the check uses (the
+// skill's own cool-down when it has one, else the angel setting).
+TEST_F(ServantSpellsTest, TheAngelWaitsItsIntervalAndTellsTheSecondsLeft) {
+  auto* m = new TMagicManager();
+  InstallServantBranches(*m);
+  TMagicManager* old = MagicManager.exchange(m);
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.sAngel = "Moon";
+    c.nAngelCount = 1;
+    c.AngleArray[0] = {0, "", 0, 0};
+    c.nAngleUseTime = 10;
+    c.boDisableAngleHint = false;
+  });
+  Use(1055, 1);
+  side.worn[9] = SpellSideDouble::Reagent(5, 1000);  // ten uses
+  auto cast = [&] {
+    std::int64_t power = 0;
+    return Cast([&] { return m->DoSpell(caster, &um, 10, 10, nullptr, power, 0); });
+  };
+  // Never summoned: not held, whatever the clock reads.
+  ASSERT_TRUE(cast());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.back(), "Moon");
+  EXPECT_EQ(player.angleTick, GetTickCount64());
+  EXPECT_EQ(side.spent, (std::vector<std::string>{"body:9:500"}));
+  side.spent.clear();
+
+  struct Case {
+    const char* what;
+    std::uint32_t skillCD;  // the definition's own cool-down (0: none)
+    bool hintOff;
+    std::string hint;       // "" for no message
+  };
+  const Case cases[] = {
+      {"the angel setting's 10 s", 0, false, "请在8秒后使用该技能"},
+      {"the skill's own 4 s", 4000, false, "请在2秒后使用该技能"},
+      {"the hint switched off", 0, true, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    magic.iSkillCD = k.skillCD;
+    g_DataConfig.Modify([&](TGameConfig& c) { c.boDisableAngleHint = k.hintOff; });
+    player.angleTick = GetTickCount64();
+    clock.Advance(2000);
+    player.msgs.clear();
+    EXPECT_TRUE(cast());
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(player.msgs.empty() ? "" : player.msgs.back(), k.hint);
+    EXPECT_TRUE(side.spent.empty());  // nothing spent
+  }
+  // The interval over but only four uses left: the cast fails, the next
+  // interval has begun all the same.
+  magic.iSkillCD = 0;
+  side.worn[9].nDura = 400;
+  clock.Advance(10001);
+  EXPECT_FALSE(cast());
+  EXPECT_EQ(made.size(), 1u);
+  EXPECT_TRUE(side.spent.empty());
+  EXPECT_EQ(player.angleTick, GetTickCount64());
+  delete MagicManager.exchange(old);
+}
+
+// The forced call of a servant runs the summons of 17, 30 and 105 at the
+// given level without reagents; any other skill does nothing.
+TEST_F(ServantSpellsTest, ForcedCallOfAServant) {
+  Rows();
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.sDragon = "Beast";
+    c.nDragonCount = 1;
+    c.sSuperSkeleton = "BigBone";
+    c.nSuperSkeletonCount = 1;
+    c.DragonArray[0] = {0, "", 0, 0};  // no rows: the default names
+    c.SuperSkeletonArray[0] = {0, "", 0, 0};
+  });
+  Level(20);
+  const struct {
+    int skill;
+    const char* made;  // nullptr: nothing
+  } cases[] = {{17, "Bone"}, {30, "Beast"}, {105, "BigBone"}, {1055, nullptr}, {2, nullptr}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.skill);
+    made.clear();
+    caster->m_SlaveList.clear();
+    Use(k.skill, 1);
+    On(map, [&] { mm.ForceCallSlave(caster, &um, 3); });
+    if (k.made == nullptr) {
+      EXPECT_TRUE(made.empty());
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.back(), k.made);
+    ASSERT_NE(LastSlave(), nullptr);
+    EXPECT_EQ(LastSlave()->m_btSlaveMakeLevel, 3);
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test

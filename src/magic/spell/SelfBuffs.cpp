@@ -59,13 +59,8 @@ void SbTell(TBaseObject* c, const std::string& s) {
 // An integer from -a to a - 1.
 std::int64_t SbSpread(std::int32_t a) { return static_cast<std::int64_t>(GameRandom(2 * a)) - a; }
 
-void SbCrossBuff(TBaseObject* c, std::int32_t nBuff, std::int64_t nDura, nlohmann::json values) {
-  if (!IsKuaFu() || !c->CheckPlayer()) return;
-  nlohmann::json j;
-  j["buff"] = nBuff;
-  j["dura"] = nDura;
-  j["values"] = std::move(values);
-  c->Msg().SendDefMessage(static_cast<std::uint16_t>(MS_KUAFU_BUFFCHANGE), 0, 0, 0, 0, j.dump());
+void SbCrossBuff(TBaseObject* c, std::int32_t nBuff, std::int64_t nDura, const nlohmann::json& values) {
+  if (IsKuaFu()) combat::SendCrossBuffChange(*c, nBuff, nDura, values.dump());
 }
 
 bool SbAddBuff(TBaseObject* c, std::int32_t id, std::int64_t nSeconds) {

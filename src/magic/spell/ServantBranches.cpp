@@ -4,6 +4,7 @@
 // whatever the step achieved.
 #include "magic/spell/ServantBranches.h"
 
+#include "foundation/Clock.h"
 #include "foundation/records/MagicRecords.h"
 #include "magic/spell/SpellArea.h"
 #include "world/abil/MyAbil.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr std::int32_t kCloakSkill = 18;
 constexpr std::int32_t kMirrorClone = 1174;
 constexpr std::int32_t kSinSuAmulets = 5;
+constexpr std::int32_t kAngelSkill = 1055;
+constexpr std::int32_t kAngelAmulets = 5;
+constexpr std::uint64_t kAngelMsPerSecond = 1000;
 
 TMagicManager* SvMgr() { return MagicManager.load(); }
 
@@ -79,6 +83,28 @@ void BrSinSu(TSpellCast& c) {
   if (!SvAmulet(c, kSinSuAmulets)) return;
   if (SvMgr()->MagMakeSinSuSlave(c.PlayObject, c.UserMagic, -1)) c.boTrain = true;
 }
+// 1055: the angel, at most once in its interval (the skill's own cool-down,
+// else the angel setting in seconds). Within it the cast succeeds without
+// effect and the caster reads the seconds left of that same interval. A
+// caster who never summoned it is not held, whatever the clock's origin.
+void BrAngel(TSpellCast& c) {
+  IPlayerCore* p = c.PlayObject->PlayerCore();
+  const TGameConfig& g = combat::Cfg();
+  const std::uint64_t now = GetTickCount64();
+  const std::uint64_t last = p ? p->AngleTick() : 0;
+  const std::uint64_t cd = c.UserMagic->MagicInfo->GetSkillCD(
+      static_cast<std::uint32_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(g.nAngleUseTime) * 1000)));
+  const std::uint64_t elapsed = now >= last ? now - last : 0;
+  if (last == 0 || elapsed > cd) {
+    if (p) p->SetAngleTick(now);
+    if (!SvAmulet(c, kAngelAmulets)) return;
+    if (SvMgr()->MagMakeAngelSlave(c.PlayObject, c.UserMagic)) c.boTrain = true;
+    return;
+  }
+  if (g.boDisableAngleHint || p == nullptr) return;
+  const std::int64_t left = combat::Round(static_cast<double>(cd - elapsed) / kAngelMsPerSecond);
+  p->SysMsg("请在" + std::to_string(left) + "秒后使用该技能", c_Red, t_Hint);
+}
 void BrFlameDemon(TSpellCast& c) {
   if (TMagicManager* m = SvMgr()) SvTrainOrFail(c, m->MagMakeFlameDemon(c.PlayObject, c.UserMagic));
 }
@@ -109,6 +135,7 @@ void InstallServantBranches(TMagicManager& mm) {
   mm.SetBranch(140, &BrFlameDemon);
   mm.SetBranch(160, &BrDoll);
   mm.SetBranch(kMirrorClone, &BrClone);
+  mm.SetBranch(kAngelSkill, &BrAngel);
 }
 
 }  // namespace quarn

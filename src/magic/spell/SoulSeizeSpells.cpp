@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/MagicRecords.h"
@@ -108,6 +110,7 @@ bool TMagicManager::MagSoulSeparation(TBaseObject* PlayObject, TUserMagic* UserM
   e.boCustom = bConst;
   C->m_UpdateHPMP = true;
   if (IPlayerCore* p = C->PlayerCore()) p->SetRecal();
+  combat::SendCrossBuffChange(*C, SKILL_SOULSEPARATION, secs, nlohmann::json::array({n, factor, bConst}).dump());
   SoulHint(C, "使用《凝血离魂》持续(" + std::to_string(secs) + "秒)");
   if (ICreatureBuff* b = C->Buff()) b->AddBuff(UserMagic->wMagIdx, secs);
   return true;

@@ -1,7 +1,7 @@
 // The flower transfers (jade: attack lent to the pets; wood: the caster's
 // reflecting state), the extra heal's percentage and training, the skills'
-// cool-down left, the configurable monsters' line attack and the empty
-// script hook of custom magics.
+// cool-down left, the configurable monsters' line attack, the forced
+// summon of a servant and the empty script hook of custom magics.
 #include <string>
 
 #include "foundation/Clock.h"
@@ -22,6 +22,7 @@ using namespace spell;
 namespace spellservices {
 
 constexpr std::int32_t kJadeRenewMarginMs = 3000;
+constexpr std::int32_t kJadeCrossBuff = 2;  // the buff number the cross server knows the transfer by
 constexpr std::int32_t kAtomFireLine = 1, kAtomIceLine = 2;
 
 void ServiceHint(TBaseObject* C, const std::string& s) {
@@ -160,6 +161,7 @@ bool TMagicManager::FlowerTranJade(TBaseObject* PlayObject, TBaseObject* avTarg,
       pet->RecalcAbilitys();
       ServiceHint(C, Fmt(percent ? "对%s使用移花接玉。增加攻击力%lld%%，持续%lld秒。" : "对%s使用移花接玉。增加攻击力%lld点，持续%lld秒。",
                   FilterShowName(pet->m_sCharName), b, D));
+      combat::SendCrossBuffChange(*C, kJadeCrossBuff, D, "[" + std::to_string(a) + "]");
       result = true;
     }
     return result;
@@ -191,5 +193,15 @@ void TMagicManager::MagAtomMutiLine(TBaseObject* avBase, TBaseObject* avTarg, st
 }
 
 void TMagicManager::MagTagFuncCall(TBaseObject*, TBaseObject*, std::int32_t, std::int32_t) {}
+
+void TMagicManager::ForceCallSlave(TBaseObject* avPlayerObj, TUserMagic* UserMagic, std::int32_t nType) {
+  if (avPlayerObj == nullptr || UserMagic == nullptr) return;
+  switch (UserMagic->wMagIdx) {
+    case SKILL_SKELLETON: MagMakeSlave(avPlayerObj, UserMagic, nType); break;
+    case SKILL_SINSU: MagMakeSinSuSlave(avPlayerObj, UserMagic, nType); break;
+    case SKILL_SUPERSKELLETON: MagMakeSlaveEX(avPlayerObj, UserMagic, nType); break;
+    default: break;
+  }
+}
 
 }  // namespace quarn

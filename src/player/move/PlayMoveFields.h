@@ -41,6 +41,7 @@ struct TPlayMoveFields {
   Tick m_dwMoveTick = 0;
   Tick m_dwTurnTick = 0;
   Tick m_dwMagicTick = 0;  // the last accepted spell request
+  Tick m_dwAngleTick = 0;  // the last angel summon (0: none yet)
   bool m_boMoveTicked = false, m_boHitTicked = false, m_boMagicTicked = false;
   TMoveRefusal m_LastMoveRefusal = TMoveRefusal::None;
   // Speed changes of scripts: 0 walking and running, 1 hitting, 2 casting.

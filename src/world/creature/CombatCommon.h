@@ -3,6 +3,7 @@
 // hit and spell damage, struck damage, attacks, poisons, experience).
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
@@ -56,6 +57,11 @@ inline TBaseObject* ParamCret(std::int64_t v) { return reinterpret_cast<TBaseObj
 inline TBaseObject* IdentSender(std::int32_t ident) {
   return reinterpret_cast<TBaseObject*>(static_cast<std::intptr_t>(ident));
 }
+
+// On the cross server, tells a player its buff change (MS_KUAFU_BUFFCHANGE
+// with {"buff": nBuff, "dura": nDura, "values": sValues}, sValues the JSON
+// text of the values array); nothing elsewhere or for any other creature.
+void SendCrossBuffChange(TBaseObject& b, std::int32_t nBuff, std::int64_t nDura, std::string_view sValues);
 
 // The creature's player side when it is a player object, else nullptr.
 inline IPlayerCore* PlayerOf(TBaseObject* b) { return b ? b->PlayerCore() : nullptr; }

@@ -87,6 +87,9 @@ class IPlayerCore {
   virtual std::uint8_t AIOperation() const { return 0; }  // m_AIOperation
   // The player accepts being revived by a skill (m_AllowSkillRelieve).
   virtual bool AllowsSkillRelieve() const { return true; }
+  // The tick of the last angel summon (m_dwAngleTick), 0 before the first.
+  virtual std::uint64_t AngleTick() const { return 0; }
+  virtual void SetAngleTick(std::uint64_t /*nTick*/) {}
   // The player's hero (m_HeroObject), nullptr without one.
   virtual TBaseObject* HeroObject() const { return nullptr; }
   virtual void SetMapConnect(std::int32_t /*id*/, const std::string& /*sMap*/, std::int32_t /*x*/,

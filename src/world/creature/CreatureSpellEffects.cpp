@@ -84,12 +84,7 @@ void WalkSquare(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int3
 
 // A player on the cross server is told its buff change.
 void KuafuBuffChange(TBaseObject& b, std::int32_t buff, std::int32_t sec, std::int64_t strength) {
-  if (!IsKuaFu() || !b.CheckPlayer()) return;
-  nlohmann::ordered_json j;
-  j["buff"] = buff;
-  j["dura"] = sec;
-  j["values"] = nlohmann::ordered_json::array({strength});
-  b.Msg().SendDefMessage(static_cast<std::uint16_t>(MS_KUAFU_BUFFCHANGE), 0, 0, 0, 0, j.dump());
+  combat::SendCrossBuffChange(b, buff, sec, "[" + std::to_string(strength) + "]");
 }
 
 // A player gets its text and abilities, a hero its abilities (through its owner).
@@ -408,6 +403,14 @@ void TBaseObject::SendMagicFire(const TMagic& Magic, std::int32_t nX, std::int32
 
 void TBaseObject::SendMsgMagicFire(const TMsgMagicFireObj& MsgMagicFire) {
   uMsg->SendRefMsg(RM_MAGICFIRE, 0, 0, 0, 0, MsgMagicFire.asstring(true));
+}
+
+void combat::SendCrossBuffChange(TBaseObject& b, std::int32_t nBuff, std::int64_t nDura, std::string_view sValues) {
+  if (!IsKuaFu() || !b.CheckPlayer()) return;
+  std::string body = "{\"buff\":" + std::to_string(nBuff) + ",\"dura\":" + std::to_string(nDura) + ",\"values\":";
+  body.append(sValues);
+  body += '}';
+  b.Msg().SendDefMessage(static_cast<std::uint16_t>(MS_KUAFU_BUFFCHANGE), 0, 0, 0, 0, body);
 }
 
 }  // namespace quarn
