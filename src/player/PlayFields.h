@@ -62,7 +62,6 @@ struct TPlayLoginFields {
   bool m_qfTempBoolean = false;
   bool m_boCanCreate = true;  // may create a group (a script's CREATEGROUPFAIL clears it)
   Tick m_dwSendWendrixTypeTime = 0;  // the last SENDWENDRIXTYPE report
-  std::uint8_t m_btCurrBoxItemIndex = 0;  // the item-box entry linked for the upgrade dialog
   bool m_boQuest = false;
   std::string m_sQuestName;
   bool m_boLoginNoticeSent = false;

@@ -91,7 +91,7 @@ void RegisterDispatchActions() {
   RegisterLabelCallActions();
   RegisterClientActions();
   RegisterItemFieldActions();
-  RegisterItemActions();
+  RegisterDispatchItemActions();
 }
 
 }  // namespace quarn

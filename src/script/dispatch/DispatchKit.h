@@ -29,6 +29,6 @@ void RegisterNoticeActions();
 void RegisterLabelCallActions();
 void RegisterClientActions();
 void RegisterItemFieldActions();
-void RegisterItemActions();
+void RegisterDispatchItemActions();
 
 }  // namespace quarn

@@ -324,7 +324,7 @@ void DoOpenStorage(TNpcActionCtx& ctx, TQuestActionInfo&) {
 
 }  // namespace item_actions
 
-void RegisterItemActions() {
+void RegisterDispatchItemActions() {
   using namespace item_actions;
   RegisterNpcActionEx(49, &DoTake);
   RegisterNpcActionEx(51, &DoTakeW);
