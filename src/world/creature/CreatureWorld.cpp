@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/startup/Placeholders.h"
+#include "world/creature/BaseObject.h"
 #include "world/creature/MissingOnce.h"
 
 namespace quarn {
