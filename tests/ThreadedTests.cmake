@@ -11,9 +11,14 @@ set(QUARN_THREADED_TESTS
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
+  database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
+  database/DbConfigTest.cpp
+  database/DbMailsTest.cpp
+  database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
+  database/SqlGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp
@@ -24,7 +29,9 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldKit.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp

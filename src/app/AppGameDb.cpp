@@ -3,6 +3,7 @@
 // not built yet say so once.
 #include <strings.h>
 
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -11,25 +12,49 @@
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbBans.h"
+#include "database/worker/DbCharCopy.h"
+#include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
+#include "database/worker/DbConfig.h"
+#include "database/worker/DbMails.h"
+#include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
 #include "engine/startup/Placeholders.h"
+#include "engine/user/UserHeroes.h"
+#include "foundation/records/DBRequests.h"
 #include "engine/user/OnlineSample.h"
 #include "engine/user/UserEngine.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/Log.h"
 #include "foundation/globals/NeverRepeat.h"
+#include "foundation/globals/ProcessFacts.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/SysVarList.h"
 #include "player/PlayVar.h"
+#include "player/items/PlayMoney.h"
+#include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/loaders/LoaderTables.h"
 
 namespace quarn {
 namespace {
 
 constexpr Tick kDbInitWaitMs = 30000;
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The character or hero row a queued save makes for the server's own
+// copy (standalone world); none for the hero records without a row.
+std::unique_ptr<TCharCopyRow> AppCharCopyRow(const TSaveRcd& r, std::int64_t serverId) {
+  using K = TCharCopyRow::TKind;
+  const THumData& d = r.HumanRcd.Data;
+  // The hero records carry the master's user id in sAccount.
+  if (r.nHeroFlag == kHeroRcdDelete) return CharCopyRowOf(d, K::DeleteHero, r.sUserID, r.sAccount, serverId);
+  if (r.nHeroFlag == kHeroRcdSave) return CharCopyRowOf(d, K::Hero, r.sUserID, r.sAccount, serverId);
+  if (r.nHeroFlag != 0) return nullptr;
+  return CharCopyRowOf(d, K::Character, r.sUserID, {}, serverId);
+}
 
 bool TryParseInt64(const std::string& s, std::int64_t& out) {
   const char* e = s.data() + s.size();
@@ -59,16 +84,30 @@ class TVarLinks final : public IPlayerVarDb, public ISysVarSaver, public IVarPre
   TDbVars& m_vars;
 };
 
+std::unique_ptr<ISqlConnection> AppGameDbConnection() {
+  auto cfg = g_DataConfig.Pin();
+  return MakeGameDbConnection(*cfg, GetProgramDir());
+}
+TConfigRuntime* AppConfigRuntime() {
+  const TGameConfig* c = g_DataConfig.Get();
+  return c ? &c->Runtime() : nullptr;
+}
+bool AppOpenKuafu() {
+  const TGameConfig* c = g_DataConfig.Get();
+  return c && c->boOpenKuafu;
+}
+bool AppExiting() { return g_boExitServer.load(); }
+
+using TPostToWorldFn = std::function<bool(std::uint32_t, std::uint64_t, void*)>;
+
 class TGameDb final : public IGameDb {
  public:
-  explicit TGameDb(IEngineLinks* links) : m_engine(links) {}
+  TGameDb(IEngineLinks* links, TPostToWorldFn postToFirstWorld)
+      : m_engine(links), m_postToFirstWorld(std::move(postToFirstWorld)) {}
   ~TGameDb() override { FreeMain(); }
   bool StartMain() override {
     TDbThread::TOptions o;
-    o.connect = [] {
-      auto cfg = g_DataConfig.Pin();
-      return MakeGameDbConnection(*cfg, GetProgramDir());
-    };
+    o.connect = AppGameDbConnection;
     o.sortSchedule = [] {
       const TGameConfig* c = g_DataConfig.Get();
       return TDbSortSchedule{c->iRefreshSortType, c->iSortEveryDayHour, c->iSortEveryDayMinute, c->iSortHour};
@@ -78,6 +117,27 @@ class TGameDb final : public IGameDb {
     m_vars = std::make_unique<TDbVars>();
     m_vars->Install(*m_main);
     InstallCharQueries(*m_main);
+    InstallCharCopy(*m_main);
+    TCharRequestHooks charHooks;
+    charHooks.sendToPlayer = [links = m_engine](const std::string& userId, std::int32_t ident, std::int64_t recog,
+                                                const std::string& body) {
+      TUserEngine* users = links ? links->Users() : nullptr;
+      if (IEnginePlayer* p = users ? users->GetPlayObject(userId) : nullptr) p->SendDefMessage(ident, recog, 0, 0, 0, body);
+    };
+    charHooks.serverId = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return static_cast<std::int64_t>(c ? c->nServerId : 0);
+    };
+    charHooks.newOrderId = [] {
+      std::string g = GetGuid();
+      if (g.size() > 2 && g.front() == '{') g = g.substr(1, g.size() - 2);
+      for (char& ch : g) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return g;
+    };
+    charHooks.topUp = [](std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count) {
+      return AddOfflineMoney(money, id, count);
+    };
+    InstallCharRequests(*m_main, std::move(charHooks));
     IEngineLinks* links = m_engine;
     TBanHooks bans;
     bans.kick = [links](int kind, const std::string& value) {
@@ -91,6 +151,44 @@ class TGameDb final : public IGameDb {
       if (links) links->PostToDbServer(static_cast<std::uint32_t>(TM_REFRESHBLACKINFO));
     };
     InstallBanRequests(*m_main, std::move(bans));
+    TDbConfigHooks cfgHooks;
+    cfgHooks.runtime = AppConfigRuntime;
+    cfgHooks.openKuafu = AppOpenKuafu;
+    cfgHooks.exiting = AppExiting;
+    cfgHooks.refresh.kickAll = [links] {
+      if (TUserEngine* users = links ? links->Users() : nullptr) users->KickOffAll();
+    };
+    cfgHooks.refresh.refreshWhiteList = [links] {
+      if (TUserEngine* users = links ? links->Users() : nullptr) users->RefreshWhiteListIP();
+    };
+    InstallDbConfig(*m_main, std::move(cfgHooks));
+    TIniSortHooks sortHooks;
+    sortHooks.defs = []() -> std::optional<std::vector<TSortDef>> {
+      std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
+      if (!list) return std::nullopt;
+      std::vector<TSortDef> out;
+      for (const TSortConfig& c : *list) out.push_back({c.iId, c.iJob, c.iType, c.sFieldName});
+      return out;
+    };
+    sortHooks.filterFile = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      if (!c) return std::string();
+      return FileInFolder(FileInFolder(ProgramPath(c->sEnvirDir).string(), "QuestDiary"), "SortFilter.txt");
+    };
+    sortHooks.lowLevel = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return c ? c->iSortLowLv : 0;
+    };
+    sortHooks.highLevel = [] {
+      const TGameConfig* c = g_DataConfig.Get();
+      return c ? c->iSortHighLv : 0;
+    };
+    sortHooks.refreshed = [post = m_postToFirstWorld] {
+      if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
+    };
+    InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
+    // The mail store installs its writer when it lands.
+    m_mails.Install(*m_main);
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -102,10 +200,33 @@ class TGameDb final : public IGameDb {
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
+    // A standalone world keeps its own character rows; SQL Server's are the
+    // database server's.
+    if (m_engine && m_main->Dialect().Kind() == TSqlKind::Sqlite) {
+      TDbThread* db = m_main.get();
+      m_engine->SetSaveCopy([db](const TSaveRcd& r) {
+        const TGameConfig* c = g_DataConfig.Get();
+        if (auto row = AppCharCopyRow(r, c ? c->nServerId : 0))
+          db->PostMsg(kTmCopyCharacter, 0, row.release());
+      });
+    }
     return true;
   }
   bool StartTrade() override { return Say("TWendrixSellDbThread"); }
-  void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
+  void PostRefreshKfTime() override {
+    if (m_main) m_main->PostMsg(static_cast<std::uint32_t>(TM_REFRESHKFTIME));
+  }
+  void KuaDbBegin() override {
+    m_kua = std::make_unique<TKuaDB>(TKuaDB::TOptions{AppGameDbConnection, AppConfigRuntime, AppOpenKuafu, AppExiting});
+    m_kua->OnBegin();
+  }
+  void KuaDbCheck() override {
+    if (m_kua) m_kua->CheckKuaFuState();
+  }
+  void KuaDbEnd() override {
+    if (m_kua) m_kua->OnEnd();
+    m_kua.reset();
+  }
   void LoadBlackList() override {
     if (m_main && !quarn::LoadBlackList(*m_main, BanLists())) OutErrorLog("加载Quarn数据库异常 LoadBlackList");
   }
@@ -139,6 +260,7 @@ class TGameDb final : public IGameDb {
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);
     SetOnlineSampleSink(nullptr);
+    if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();
     m_varLinks.reset();
@@ -151,13 +273,20 @@ class TGameDb final : public IGameDb {
     return true;
   }
   std::unique_ptr<TDbThread> m_main;
+  TSortResults m_sortResults;  // the ranking lists' last results
+  TDbMails m_mails;             // request 1018's queue
+  std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
   IEngineLinks* m_engine;
+  TPostToWorldFn m_postToFirstWorld;
 };
 
 }  // namespace
 
-std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links) { return std::make_unique<TGameDb>(links); }
+std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
+                                    std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {
+  return std::make_unique<TGameDb>(links, std::move(postToFirstWorld));
+}
 
 }  // namespace quarn

@@ -47,7 +47,8 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
-std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links);
+std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
+                                    std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
 namespace {
 
@@ -167,7 +168,8 @@ void WireAppParts(TServiceParts& parts) {
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   // The SQL worker of the game database (home server only).
-  parts.Db = MakeGameDb(parts.Links.get());
+  parts.Db = MakeGameDb(parts.Links.get(),
+                        [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
   // The spell subsystem's service objects (the per-skill settings).
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   // The bare players of the world threads.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "foundation/Backtrace.h"
@@ -15,6 +16,10 @@ namespace quarn {
 namespace {
 
 std::atomic<ILogSink*> g_sink{nullptr};
+// Held shared while a line is handed to the sink: replacing the sink waits
+// until no thread is still inside the old one, so its owner may free it.
+std::shared_mutex g_sinkUse;
+thread_local int t_sinkDepth = 0;  // a sink that logs does not lock again
 
 std::atomic<const std::atomic<bool>*> g_pExitServer{nullptr};
 std::atomic<const std::atomic<bool>*> g_pServerRun{nullptr};
@@ -50,9 +55,20 @@ bool Blank(std::string_view s) {
 }
 
 void Emit(TLogChannel ch, std::string_view text, bool stamp) {
+  if (!g_sink.load(std::memory_order_acquire) || Blank(text)) return;
+  std::string line = stamp ? StampLogLine(text) : std::string(text);
+  std::shared_lock<std::shared_mutex> use(g_sinkUse, std::defer_lock);
+  if (t_sinkDepth == 0) use.lock();
   ILogSink* sink = g_sink.load(std::memory_order_acquire);
-  if (!sink || Blank(text)) return;
-  sink->Append(ch, stamp ? StampLogLine(text) : std::string(text));
+  if (!sink) return;
+  ++t_sinkDepth;
+  try {
+    sink->Append(ch, std::move(line));
+  } catch (...) {
+    --t_sinkDepth;
+    throw;
+  }
+  --t_sinkDepth;
 }
 
 std::string VFormat(const char* fmt, va_list ap, bool* ok) {
@@ -86,7 +102,12 @@ void EmitF(TLogChannel ch, const char* fmt, va_list ap) {
 
 }  // namespace
 
-void SetLogSink(ILogSink* sink) { g_sink.store(sink, std::memory_order_release); }
+void SetLogSink(ILogSink* sink) {
+  g_sink.store(sink, std::memory_order_release);
+  // Wait out the lines already inside the sink being replaced (not from a
+  // sink's own Append, which holds its share).
+  if (t_sinkDepth == 0) std::unique_lock<std::shared_mutex> drain(g_sinkUse);
+}
 ILogSink* GetLogSink() { return g_sink.load(std::memory_order_acquire); }
 
 std::string StampLogLine(std::string_view text) {

@@ -22,6 +22,7 @@ struct ILogSink {
 };
 
 // Registers the sink every entry point writes to (nullptr: lines are dropped).
+// Returns once no other thread is still writing to the sink it replaced.
 void SetLogSink(ILogSink* sink);
 ILogSink* GetLogSink();
 

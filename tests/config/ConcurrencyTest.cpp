@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,10 +32,13 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
   store.Create(dir.path().string());
   ASSERT_TRUE(store.Load());
 
-  // Four readers spin beside the loader: more only queue on the same
-  // counters (under ThreadSanitizer sixteen took minutes of CPU) without
-  // reading any more copies while a reload runs.
+  // Four readers beside the loader: more only queue on the same counters
+  // (under ThreadSanitizer sixteen took minutes of CPU) without reading any
+  // more copies while a reload runs. They read in bursts with short rests:
+  // a reload takes milliseconds, so every one still meets many bursts, and
+  // the readers no longer hold four cores for the whole test.
   constexpr int kReaders = 4;
+  constexpr int kBurstReads = 256;
   constexpr int kReloads = 60;
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
@@ -42,7 +46,7 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
   std::vector<std::thread> readers;
   for (int t = 0; t < kReaders; ++t) {
     readers.emplace_back([&, t] {
-      long n = 0;
+      long n = 0, iter = 0;
       while (!done.load(std::memory_order_acquire) || n == 0) {
         if (t % 2 == 0) {
           // A tick: the pointer is taken once, then fields are plain reads.
@@ -55,6 +59,7 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
           n += c->RedVarList.size() + 1;
           c->Runtime().GlobalVal[t].fetch_add(1);
         }
+        if (++iter % kBurstReads == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       reads += n;
     });

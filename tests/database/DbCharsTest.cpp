@@ -33,14 +33,7 @@ class DbCharsFixture : public ::testing::TestWithParam<test::DbBackend> {
   void Run(const std::string& sql, std::initializer_list<TSqlValue> params = {}) {
     ASSERT_EQ(db->Exec(sql, params), TSqlStatus::Ok);
   }
-  std::string One(const std::string& sql) {
-    std::string out = "<none>";
-    db->Exec(sql, {}, [&](const TSqlRow& r) {
-      out = r.Text(0);
-      return false;
-    });
-    return out;
-  }
+  std::string One(const std::string& sql) { return test::DbOneText(*db, sql); }
   bool Ask(std::uint32_t ident, std::uint64_t kind, const std::string& user, std::int64_t& value) {
     auto* m = new TThreadMsg;
     m->sParam = user;

@@ -49,6 +49,16 @@ inline std::unique_ptr<TDbThread> StartTestDb(DbBackend b, const std::string& fi
   return db;
 }
 
+// The first column of the first row as text; "<none>" without a row.
+inline std::string DbOneText(TDbThread& db, const std::string& sql) {
+  std::string out = "<none>";
+  db.Exec(sql, {}, [&](const TSqlRow& r) {
+    out = r.Text(0);
+    return false;
+  });
+  return out;
+}
+
 inline std::string DbBackendName(const ::testing::TestParamInfo<DbBackend>& i) {
   return i.param == DbBackend::Sqlite ? "Sqlite" : "Odbc";
 }

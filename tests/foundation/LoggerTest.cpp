@@ -4,6 +4,9 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "foundation/Log.h"
 #include "foundation/Logger.h"
@@ -238,6 +241,27 @@ TEST(ThreadMonitor, DumpsSlowThreadsOnceEveryFewSeconds) {
   EXPECT_TRUE(CheckThreadStalls(12'600, 103, true, last));
 
   for (int h : {hMain, hEnv, hDb, hSell}) UnregisterThreadWatch(h);
+}
+
+// A sink is freed by its owner right after it is replaced: lines other
+// threads are writing at that moment must have left it by then.
+TEST(LogSink, AReplacedSinkIsNoLongerInUseWhenSetLogSinkReturns) {
+  ILogSink* before = GetLogSink();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 3; ++t)
+    writers.emplace_back([&stop, t] {
+      while (!stop.load(std::memory_order_relaxed)) OutDebugLogF("writer %d line", t);
+    });
+  for (int i = 0; i < 300; ++i) {
+    auto sink = std::make_unique<test::CaptureLog>();  // installs itself
+    std::this_thread::yield();
+    SetLogSink(before);  // what the destructor does; then the sink is freed
+    sink.reset();
+  }
+  stop = true;
+  for (auto& w : writers) w.join();
+  SetLogSink(before);
 }
 
 }  // namespace

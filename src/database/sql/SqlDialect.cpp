@@ -14,6 +14,11 @@ std::string TSqlDialect::ReadTable(std::string_view name) const {
   return m_kind == TSqlKind::SqlServer ? Table(name) + " WITH(NOLOCK)" : Table(name);
 }
 
+std::string TSqlDialect::ReadTable(std::string_view name, std::string_view alias) const {
+  const std::string t = Table(name) + " " + std::string(alias);
+  return m_kind == TSqlKind::SqlServer ? t + " WITH(NOLOCK)" : t;
+}
+
 std::string TSqlDialect::Top(std::int64_t n) const {
   return m_kind == TSqlKind::SqlServer ? "TOP " + std::to_string(n) + " " : std::string();
 }

@@ -22,6 +22,9 @@ class TSqlDialect {
   std::string Table(std::string_view name) const;
   // The table with the read hint: "dbo.TBL_VAR WITH(NOLOCK)" / "TBL_VAR".
   std::string ReadTable(std::string_view name) const;
+  // With an alias, which T-SQL wants before the hint:
+  // "dbo.TBL_VAR t WITH(NOLOCK)" / "TBL_VAR t".
+  std::string ReadTable(std::string_view name, std::string_view alias) const;
   // Row limits: "SELECT " + Top(n) + "... " + Limit(n) -> "TOP 10 " / " LIMIT 10".
   std::string Top(std::int64_t n) const;
   std::string Limit(std::int64_t n) const;

@@ -327,9 +327,9 @@ void TDbVars::LoadVarFormDB(TDbThread& db, const std::string& name) {
   std::vector<TVarInfo> rows;
   const TSqlDialect& d = db.Dialect();
   const std::string sql = "SELECT t.FLD_TYPE, t.FLD_USERID, t.FLD_VAR_NAME, t.FLD_VAR_VALUE, t.tUpdateTime, "
-                          "s.FLD_CHARACTER FROM " + d.ReadTable("TBL_VAR") + " t LEFT JOIN " +
-                          d.ReadTable("TBL_CHARACTER") +
-                          " s ON s.FLD_USERID = t.FLD_USERID WHERE t.FLD_USERID <> ? AND " +
+                          "s.FLD_CHARACTER FROM " + d.ReadTable("TBL_VAR", "t") + " LEFT JOIN " +
+                          d.ReadTable("TBL_CHARACTER", "s") +
+                          " ON s.FLD_USERID = t.FLD_USERID WHERE t.FLD_USERID <> ? AND " +
                           d.IsNull("s.FLD_CHARACTER", "''") + " <> '' AND t.FLD_VAR_NAME = ?";
   const TSqlStatus st = db.Exec(sql, {SqlText(kSystemOwner), SqlText(name)}, [&](const TSqlRow& r) {
     TVarInfo v;
@@ -408,6 +408,26 @@ std::vector<TVarInfo> TDbVars::GetSortHumVarList(TDbThread& db, const std::strin
   std::vector<TVarInfo> rows = Ranked(db, name, iSort);
   OutDebugLog("GetSortHumVarList:" + name + " " + std::to_string(rows.size()));
   return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> TDbVars::SortHumVar(TDbThread& db, const std::string& name,
+                                                                      const std::string& keyName,
+                                                                      const std::string& valueName, int topCount,
+                                                                      int iSort) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::vector<TVarInfo> rows = Ranked(db, name, iSort);
+  if (rows.empty()) return out;
+  const std::size_t n = std::max<std::size_t>(rows.size(), topCount > 0 ? static_cast<std::size_t>(topCount) : 0);
+  std::string line = "SortHumVar:";
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::string who = i <= rows.size() ? rows[i - 1].sUserName : std::string();
+    const std::int64_t value = i <= rows.size() ? VarIntValue(rows[i - 1].sValue) : 0;
+    out.emplace_back(keyName + std::to_string(i), who);
+    out.emplace_back(valueName + std::to_string(i), std::to_string(value));
+    line += " " + who + "=" + std::to_string(value) + " ";
+  }
+  OutDebugLog(line);
+  return out;
 }
 
 int TDbVars::FlushAtEnd(TDbThread& db, std::uint64_t waitMs) {

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/records/SharedRecords.h"
@@ -70,6 +71,14 @@ class TDbVars {
   int HumVarRank(TDbThread& db, const std::string& userId, const std::string& name, int iSort);
   // The ranked holders in order, as copies.
   std::vector<TVarInfo> GetSortHumVarList(TDbThread& db, const std::string& name, int iSort);
+
+  // The player variables the script's ranking copy sets, in order: for
+  // positions 1 to the larger of topCount and the ranked holders,
+  // keyName<i> = the holder's name and valueName<i> = the value (an empty
+  // name and "0" past the last holder). Empty when nobody is ranked.
+  std::vector<std::pair<std::string, std::string>> SortHumVar(TDbThread& db, const std::string& name,
+                                                              const std::string& keyName, const std::string& valueName,
+                                                              int topCount, int iSort);
 
   // At the stop, on the worker: writes what is pending within waitMs and
   // puts the rest into a recovery file; returns the rows put there.

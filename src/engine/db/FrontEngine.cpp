@@ -26,8 +26,11 @@ TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings)
       MainOutMessage("1.DBServer连接成功(" + AddrText() + ")");
     };
     cb.OnDisconnect = [this] {
-      PostMsg(TM_DBDisconnected);
+      // Cleared before the message: an engine that has handled the loss (and
+      // queued again what was sent) must never see the old flag and hand
+      // saves to the dead connection, where they would wait for ever.
       FConnected = false;
+      PostMsg(TM_DBDisconnected);
       Wake();  // the reconnect timer runs again
       MainOutMessage("1.DBServer断开连接(" + AddrText() + ")");
     };

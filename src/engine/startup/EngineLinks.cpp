@@ -114,6 +114,10 @@ class TEngineLinks final : public IEngineLinks {
     std::lock_guard<std::mutex> g(m_frontMu);
     m_front.reset();
   }
+  void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) override {
+    std::lock_guard<std::mutex> g(m_saveCopyMu);
+    m_saveCopy = std::move(copy);
+  }
   void PostToDbServer(std::uint32_t ident) override {
     std::lock_guard<std::mutex> g(m_frontMu);
     if (m_front) m_front->PostMsg(ident);
@@ -121,6 +125,10 @@ class TEngineLinks final : public IEngineLinks {
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
     if (!rcd) return;
+    {
+      std::lock_guard<std::mutex> g(m_saveCopyMu);
+      if (m_saveCopy) m_saveCopy(*rcd);
+    }
     if (m_front) {
       m_front->AddToSaveRcdList(std::move(rcd));
       return;
@@ -275,6 +283,8 @@ class TEngineLinks final : public IEngineLinks {
   std::unique_ptr<TUserEngineServices> m_services;
   std::unique_ptr<TFrontEngine> m_front;
   std::mutex m_frontMu;  // m_front's pointer, for posts from other threads
+  std::mutex m_saveCopyMu;  // held while the copy runs, so clearing it waits
+  std::function<void(const TSaveRcd&)> m_saveCopy;
   std::unique_ptr<TLoginHandshake> m_handshake;
   std::unique_ptr<TUserGateSink> m_sink;
 };

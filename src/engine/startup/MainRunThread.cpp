@@ -53,10 +53,13 @@ void TMainRunThread::OnBegin() {
   std::uint64_t now = GetTickCount64();
   m_HearTick = m_nStartTick = m_nDummyTick = now;
   SetThreadRunTime(static_cast<std::int64_t>(now));
+  if (IsKuaFu() && m_parts.Db) m_parts.Db->KuaDbBegin();
   m_Finit = true;
 }
 
-void TMainRunThread::OnEnd() {}
+void TMainRunThread::OnEnd() {
+  if (IsKuaFu() && m_parts.Db) m_parts.Db->KuaDbEnd();
+}
 
 template <class F>
 void TMainRunThread::Stage(int n, const char* text, F&& f) {
@@ -74,7 +77,7 @@ void TMainRunThread::RunTick() {
   if (!IsKuaFu())
     Stage(2, "TMainRunThread Run Error -> ", [&] { m_parts.Links->SessionRun(); });
   else
-    Stage(2, "FKuaDB.CheckKuaFuState Error -> ", [] { NotPresent("cross-server settings", "FKuaDB"); });
+    Stage(2, "FKuaDB.CheckKuaFuState Error -> ", [&] { m_parts.Db->KuaDbCheck(); });
   Stage(3, "ProcessHumans Run Error -> ", [&] { m_parts.Links->ProcessHumans(); });
   Stage(4, "ProcessGameRun Run Error -> ", [&] { ProcessGameRun(now); });
   if (!IsKuaFu()) {

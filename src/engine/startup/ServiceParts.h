@@ -5,6 +5,7 @@
 // Placeholders.cpp, which logs that the subsystem is not present and answers
 // so that the start goes on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ class IGameDb {
   virtual bool VarSaveState() = 0;
   // One online-count sample (the user engine's five-minute sample).
   virtual void AddLineNum(std::int64_t unixTime, std::int32_t count) { (void)unixTime, (void)count; }
+  // The cross server's settings reader, on the main-loop thread: made and
+  // connected when the loop begins, one check each tick, freed at its end.
+  virtual void KuaDbBegin() {}
+  virtual void KuaDbCheck() {}
+  virtual void KuaDbEnd() {}
   // Lets the worker finish what is queued (bounded, logged), then ends and
   // frees it.
   virtual void FreeTrade() = 0;
@@ -105,6 +111,9 @@ class IEngineLinks {
   // Posts a message without record to the database-server link (any
   // thread); nothing when the link does not exist.
   virtual void PostToDbServer(std::uint32_t ident) { (void)ident; }
+  // Sees every character save as it is queued (any thread), before the
+  // link takes it; empty: none. The game database's own character copy.
+  virtual void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) { (void)copy; }
   virtual std::string LinkAddrs() = 0;
 
   virtual void SessionInitialize() = 0;

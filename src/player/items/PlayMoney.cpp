@@ -241,6 +241,13 @@ bool TPlayObject::ChangeMoney(std::int32_t nIdx, char op, std::uint64_t nCount, 
   return true;
 }
 
+bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount) {
+  if (!StdItemOf(nIdx) || nCount > GoldMax() || !Stored(nIdx) || nIdx == kExpId) return false;
+  std::uint64_t& bal = MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+  bal = std::min(SatAdd(bal, nCount), GoldMax());
+  return true;
+}
+
 bool TPlayObject::CheckMoneyShopEx(const std::vector<std::uint8_t>& ids, std::int64_t nPrice) {
   if (nPrice <= 0) return true;
   std::uint64_t total = 0;

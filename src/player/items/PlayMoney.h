@@ -1,9 +1,17 @@
 #pragma once
 // The recharge configuration the player's Charge reads: the JSON array of
 // the TBL_CONFIG row's recharge_config, installed by the recharge worker.
+#include <cstdint>
 #include <string>
 
 namespace quarn {
+
+// The back-office top-up of an offline character: adds `nCount` of money
+// `nIdx` to the 100 balances of its saved record by the rules of
+// ChangeMoney's '+' (a defined, stored currency; at most the gold maximum,
+// the balance capped there). No client and no script label take part.
+// False, with the balances unchanged, when ChangeMoney would refuse it.
+bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount);
 
 void SetRechargeConfig(std::string sJson);
 std::string RechargeConfig();

@@ -1,0 +1,64 @@
+#pragma once
+// Requests of the SQL worker that answer a player: the look of an offline
+// character or hero for the ranking window (1032, 1125; answered with 717)
+// and the shop's pre-order rows (1390; answered with 1390).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quarn {
+
+class TDbThread;
+
+// Request 1390's record: who orders, and the client's JSON text.
+struct TPreOrderMsg {
+  std::string sUserID;
+  std::string sAccount;
+  std::string sChrName;
+  std::string sMsg;
+};
+
+// Request 1081's record: the console's top-up of an offline character.
+struct TAssistMoneyParam {
+  static constexpr std::size_t kKeyRoom = 250;
+  TAssistMoneyParam(std::string acfg, std::int32_t nAId, std::int32_t nACount)
+      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount) {}
+  std::string sdata;  // the character's user id
+  std::int32_t nId;   // money type
+  std::int32_t nCount;
+};
+
+struct TCharRequestHooks {
+  // Sends a client message to the online player of `userId`; nothing when
+  // the player has gone.
+  std::function<void(const std::string& userId, std::int32_t ident, std::int64_t recog, const std::string& body)>
+      sendToPlayer;
+  // The settings' server id (pre-order rows).
+  std::function<std::int64_t()> serverId;
+  // A new order id: 36 characters, upper-case hex and dashes.
+  std::function<std::string()> newOrderId;
+  // The top-up's change of the saved balances (the player layer's rules
+  // for '+'); false: refused, nothing written.
+  std::function<bool(std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count)> topUp;
+};
+
+// The look (FLD_FEATURE) of a character (hero false) or hero; empty when
+// no row. False when the statement failed.
+bool QuerySortLook(TDbThread& db, bool hero, const std::string& userId, std::string& look);
+// Writes one pre-order row; false when nothing was written (not a JSON
+// object, or the statement failed). `orderId` gets the new order's id.
+bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg& msg, std::string& orderId);
+
+// The top-up of one offline character in one transaction: its FLD_MONEY
+// (800 bytes) changed by hooks.topUp and written back. False when nothing
+// was written (no row, another length, refused, or the statement failed).
+bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p);
+
+// Registers 1032 and 1125 (record TThreadMsgEx: sUserId the asking player,
+// sParam the looked-at user id), 1390 (record TPreOrderMsg) and 1081
+// (record TAssistMoneyParam; the completion flag is cleared on every path,
+// and a top-up whose connection failed is logged, not retried: the console
+// has had its answer).
+void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks);
+
+}  // namespace quarn

@@ -1,0 +1,305 @@
+// The sample world's end-to-end kit: the server's program directory, the
+// client's reading of the gate double's frames and the client's requests.
+#include "engine/SampleWorldKit.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "foundation/TextCoding.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/Frames.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/ServerProcess.h"
+#include "support/TestPaths.h"
+
+namespace quarn::test {
+
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+// The records of a "/"-separated list of coded ground items.
+std::vector<GroundItem> GroundItems(std::string_view coded) {
+  constexpr std::size_t kShowItemBytes = 208;
+  std::vector<GroundItem> out;
+  while (!coded.empty() && coded.back() == '\0') coded.remove_suffix(1);
+  std::size_t at = 0;
+  while (at <= coded.size()) {
+    const std::size_t slash = coded.find('/', at);
+    const std::string_view piece = coded.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    std::uint8_t rec[kShowItemBytes] = {};
+    if (DecodeBuffer(piece, rec, sizeof rec) == sizeof rec && rec[16] <= 50) {
+      GroundItem g;
+      std::memcpy(&g.id, rec, 8);
+      g.x = rec[12] | (rec[13] << 8);
+      g.y = rec[14] | (rec[15] << 8);
+      g.name = GbkToUtf8(std::string_view(reinterpret_cast<const char*>(rec + 17), rec[16]));
+      out.push_back(std::move(g));
+    }
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  return out;
+}
+
+// The ground items of an SM_ITEMSHOW message. The records come coded inside
+// the coded body (the body text is itself the coded list).
+std::vector<GroundItem> ShownItems(const WorldMsg& m) {
+  if (m.head.Ident != SM_ITEMSHOW) return {};
+  std::vector<GroundItem> out = GroundItems(m.text);
+  return out.empty() ? GroundItems(m.raw) : out;
+}
+
+// A record change that puts one stack of the potion into the bag (server 1).
+std::function<void(THumData&)> PotionsInTheBag(std::int64_t makeIndex, int count) {
+  return [makeIndex, count](THumData& r) {
+    THumanDBExtObj ext;
+    auto potion = std::make_unique<TUserItem>();
+    potion->SetwIndex(kPotionIndex);
+    potion->ResetMakeIndex(makeIndex, 1);
+    potion->SetnOverLap(count);
+    ext.BagItems.Add(std::move(potion));
+    r.AppendString = ext.asstring(true);
+  };
+}
+
+bool IsDescAt(const WorldMsg& m, int x, int y) {
+  if (m.head.Ident != SM_TURN || m.head.Param != x || m.head.Tag != y) return false;
+  if (m.head.nLength != static_cast<std::int32_t>(kDescBytes) || m.raw.size() != kDescBytes) return false;
+  const std::size_t idLen = static_cast<std::uint8_t>(m.raw[0]);
+  return idLen > 0 && idLen <= 50;
+}
+int DescRace(const WorldMsg& m) { return static_cast<std::uint8_t>(m.raw[51]) | (static_cast<std::uint8_t>(m.raw[52]) << 8); }
+std::string DescName(const WorldMsg& m) {
+  return GbkToUtf8(std::string_view(m.raw).substr(300, static_cast<std::uint8_t>(m.raw[299])));
+}
+
+// An appear message (SM_TURN) of a monster standing at (x, y).
+bool IsMonsterAt(const WorldMsg& m, int x, int y) { return IsDescAt(m, x, y) && m.raw[53] == 0 && DescRace(m) >= 50; }
+
+// An appear message of an NPC standing at (x, y).
+bool IsNpcAt(const WorldMsg& m, int x, int y) { return IsDescAt(m, x, y) && m.raw[53] == 0 && DescRace(m) == 10; }
+
+// The direction of a one-cell step: 0 north, then clockwise.
+int DirOf(int dx, int dy) {
+  static constexpr int kDirs[3][3] = {{7, 6, 5}, {0, -1, 4}, {1, 2, 3}};  // [dx + 1][dy + 1]
+  return kDirs[dx + 1][dy + 1];
+}
+
+SampleWorld::SampleWorld() {
+  std::filesystem::copy(SourceDir() / "sample", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::string text = dir.Read("Setup.json");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  json setup = json::parse(text);
+  setup["Iocp-Service"]["IOCPIpaddr"] = "127.0.0.1";
+  setup["Iocp-Service"]["IOCPPort"] = gatePort;
+  setup["DGate-Service"]["DataIpaddr"] = "127.0.0.1";
+  setup["DGate-Service"]["DataPort"] = db.Port();
+  setup["Ssid-Service"]["SSIDIpaddr"] = "127.0.0.1";
+  setup["Ssid-Service"]["SSIDPort"] = ids.Port();
+  setup["Console-Service"]["ConsolePort"] = 0;
+  setup["Web-Console"]["WebConsolePort"] = 0;
+  dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
+  ::chmod((dir / "Setup.json").c_str(), 0600);
+}
+
+std::string SampleWorld::Logs() const {
+  std::string all;
+  std::error_code ec;
+  for (auto& f : std::filesystem::recursive_directory_iterator(dir / "Log", ec))
+    if (f.is_regular_file()) all += dir.Read(std::filesystem::relative(f.path(), dir.path()).string());
+  return all;
+}
+
+// Reads the server's frames until `pred` holds for what the client got.
+bool SampleWorldE2E::Await(const WorldPred& pred, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (pred(got)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    TMsgHeader h;
+    std::string body;
+    if (!gate.ReadFrame(h, body, static_cast<int>(left.count()))) return pred(got);
+    if (h.wIdent == GM_SENDREFMSG) {
+      // One area frame for many sockets: coded head, coded body, "/s1/s2".
+      if (!body.empty() && body.back() == '\0') body.pop_back();
+      WorldMsg m;
+      if (body.size() < 48 || !DecodeMessage(std::string_view(body).substr(0, 48), m.head)) continue;
+      const std::size_t slash = body.find('/', 48);
+      m.raw = body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48);
+      m.text = DeCodeString(m.raw);
+      got.push_back(std::move(m));
+      continue;
+    }
+    if (h.wIdent == GM_SENDMSG) {
+      // A message to every client: a head and a coded body, as GM_DATA.
+      WorldMsg m;
+      std::string_view rest;
+      if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+      while (!rest.empty() && rest.back() == '\0') rest.remove_suffix(1);
+      m.raw = std::string(rest);
+      m.text = DeCodeString(rest);
+      got.push_back(std::move(m));
+      continue;
+    }
+    if (h.wIdent != GM_DATA) continue;
+    WorldMsg m;
+    m.socket = h.nSocket;
+    std::string_view rest;
+    if (!ReadClientMessage(body.data(), body.size(), m.head, rest)) continue;
+    m.raw = std::string(rest);
+    m.text = DeCodeString(rest);
+    got.push_back(std::move(m));
+  }
+}
+bool SampleWorldE2E::AwaitIdent(std::int32_t ident) {
+  return Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) { return m.head.Ident == ident; });
+  });
+}
+void SampleWorldE2E::SendClient(std::int32_t ident, std::int32_t recog, std::int32_t param, std::int32_t tag, const std::string& text) {
+  TDefaultMessage h{};
+  h.Ident = ident;
+  h.Recog = recog;
+  h.Param = param;
+  h.Tag = tag;
+  std::string coded = EncodeString(text);
+  h.nLength = static_cast<std::int32_t>(coded.size());
+  gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+}
+void SampleWorldE2E::SendWithSeries(std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                    const std::string& text) {
+  TDefaultMessage h{};
+  h.Ident = ident;
+  h.Recog = recog;
+  h.Tag = tag;
+  h.Series = series;
+  const std::string coded = EncodeString(text);
+  h.nLength = static_cast<std::int32_t>(coded.size());
+  gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+}
+// The last message of that ident the client got; null when none.
+const WorldMsg* SampleWorldE2E::Last(std::int32_t ident) const {
+  for (auto it = got.rbegin(); it != got.rend(); ++it)
+    if (it->head.Ident == ident) return &*it;
+  return nullptr;
+}
+// Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
+bool SampleWorldE2E::Enter(int x, int y, const std::function<void(THumData&)>& edit) {
+  return EnterAs("u1", "acc", "Hero", 7, 1, x, y, edit);
+}
+// Logs a character in on connections from sockBase up (an onlooker uses
+// other ids than "Hero"); `sock` is its connection afterwards.
+bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
+             int x, int y, const std::function<void(THumData&)>& edit) {
+  const std::size_t from = got.size();
+  THumData r = MakeHumRecord(uid, acc, name);
+  r.sCurMap.Set("0");
+  r.wCurX = static_cast<std::uint16_t>(x);
+  r.wCurY = static_cast<std::uint16_t>(y);
+  r.sHomeMap.Set("0");
+  r.wHomeX = 20;
+  r.wHomeY = 20;
+  r.Abil.Level = 5;
+  r.Abil.HP = 60;
+  r.Abil.MaxHP = 60;
+  if (editRecord) editRecord(r);
+  if (edit) edit(r);
+  world.db.PutRecord(r);
+  world.ids.Admit(acc, session, "127.0.0.1");
+  // The admission reaches the server over its session link some time
+  // later; a login before it is refused and its connection closed, so
+  // each try comes on a new connection of the gate.
+  // A slow machine may answer an earlier try after the next one was
+  // sent (and refused, its session taken): the notice on any try counts,
+  // and the player is on that try's connection.
+  std::int32_t noticed = 0;
+  auto noticeOn = [&noticed, from](const std::vector<WorldMsg>& v) {
+    for (std::size_t i = from; i < v.size(); ++i)
+      if (v[i].head.Ident == SM_SENDNOTICE) noticed = v[i].socket;
+    return noticed != 0;
+  };
+  const std::string login = "#1*#" + acc + "/" + uid + "/" + uid + "/" + std::to_string(session) +
+                            "/20240101/a/b/c/0/1/0!" + std::string(1, '\0');
+  for (int i = 0; i < 40 && noticed == 0; ++i) {
+    sock = sockBase + i;
+    gate.SendFrame(GM_OPEN, sock, std::string("127.0.0.1") + '\0');
+    gate.SendFrame(GM_DATA, sock, login);
+    Await(noticeOn, 500);
+  }
+  if (noticed == 0 && !Await(noticeOn, kWorldWaitMs)) return false;
+  sock = noticed;
+  SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
+  return Await([&](const std::vector<WorldMsg>& v) {
+    for (std::size_t i = from; i < v.size(); ++i)
+      if (v[i].head.Ident == SM_PLAYSETUP && v[i].socket == noticed) return true;
+    return false;
+  });
+}
+
+// One step to (x, y) facing dir; a step the server refused (too early)
+// is sent again. The walker gets no answer for a step that was taken.
+bool SampleWorldE2E::Step(int x, int y, int dir) {
+  for (int tries = 0; tries < 5; ++tries) {
+    const auto fails = FailCount();
+    SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
+    if (!Await([&](const std::vector<WorldMsg>&) { return FailCount() > fails; }, kStepWaitMs)) return true;
+  }
+  return false;
+}
+std::size_t SampleWorldE2E::FailCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MOVEFAIL; }));
+}
+WorldPred SampleWorldE2E::Shown(const char* name, int cx, int cy) {
+  return [name, cx, cy](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      for (const GroundItem& g : ShownItems(m))
+        if (g.name == name && std::abs(g.x - cx) <= 2 && std::abs(g.y - cy) <= 2) return true;
+      return false;
+    });
+  };
+}
+
+// The NPC shown standing at (x, y) under that name; its number in `id`.
+bool SampleWorldE2E::AwaitNpcAt(int x, int y, const std::string& name, std::int32_t& id) {
+  if (!Await([x, y](const std::vector<WorldMsg>& v) {
+        return std::any_of(v.begin(), v.end(), [x, y](const WorldMsg& m) { return IsNpcAt(m, x, y); });
+      }))
+    return false;
+  for (const WorldMsg& m : got)
+    if (IsNpcAt(m, x, y) && DescName(m) == name) id = m.head.Recog;
+  return id != 0;
+}
+
+// The client leaves; true with the extension of its quitting save.
+bool SampleWorldE2E::LeaveAndReadSave(THumanDBExtObj& ext) {
+  gate.SendFrame(GM_CLOSE, sock);
+  if (!WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) return false;
+  THumData saved;
+  return world.db.SavedRecord("u1", saved) && ext.Fromstring(saved.AppendString, true) > 0;
+}
+
+std::string SampleWorldE2E::Dump() const {
+  std::string o;
+  for (const WorldMsg& m : got)
+    o += std::to_string(m.head.Ident) + " r" + std::to_string(m.head.Recog) + " p" + std::to_string(m.head.Param) +
+         " t" + std::to_string(m.head.Tag) + " s" + std::to_string(m.head.Series) + " " + m.text.substr(0, 120) + "\n";
+  for (const WorldMsg& m : got)
+    for (const GroundItem& g : ShownItems(m))
+      o += "ground " + g.name + " " + std::to_string(g.x) + "," + std::to_string(g.y) + "\n";
+
+  return o;
+}
+
+
+}  // namespace quarn::test

@@ -1,0 +1,132 @@
+// The sample world end to end: the built server started on a copy of
+// sample/ with the database-server and session-server doubles, and a client
+// speaking to it through the gate double. Shared by the end-to-end test
+// files of the sample world (one file per topic).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "foundation/records/HumData.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "support/DBServerDouble.h"
+#include "support/GateDouble.h"
+#include "support/ServerProcess.h"
+#include "support/SessionServerDouble.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+class THumanDBExtObj;
+}
+
+namespace quarn::test {
+
+inline constexpr int kWorldWaitMs = 30000;
+
+struct WorldMsg {
+  std::int32_t socket = 0;
+  TDefaultMessage head{};
+  std::string text;
+  std::string raw;  // the body as sent (binary records come uncoded)
+};
+
+// A ground item shown to the client (SM_ITEMSHOW record).
+struct GroundItem {
+  std::int64_t id = 0;
+  int x = 0, y = 0;
+  std::string name;
+};
+
+// The records of a "/"-separated list of coded ground items.
+std::vector<GroundItem> GroundItems(std::string_view coded);
+// The ground items of an SM_ITEMSHOW message.
+std::vector<GroundItem> ShownItems(const WorldMsg& m);
+
+// The sample's potion (cfg_item.xls).
+inline constexpr int kPotionIndex = 2;
+
+// A record change that puts one stack of the potion into the bag (server 1).
+std::function<void(THumData&)> PotionsInTheBag(std::int64_t makeIndex, int count);
+
+// The description record (1,818 bytes) that follows SM_TURN, read as its
+// bytes: it starts with the creature's identity; byte 53 is 1 for a player,
+// bytes 51-52 hold the race (10 for an NPC), 299 the name line.
+inline constexpr std::size_t kDescBytes = 1818;
+bool IsDescAt(const WorldMsg& m, int x, int y);
+int DescRace(const WorldMsg& m);
+std::string DescName(const WorldMsg& m);
+// An appear message (SM_TURN) of a monster standing at (x, y).
+bool IsMonsterAt(const WorldMsg& m, int x, int y);
+// An appear message of an NPC standing at (x, y).
+bool IsNpcAt(const WorldMsg& m, int x, int y);
+// The direction of a one-cell step: 0 north, then clockwise.
+int DirOf(int dx, int dy);
+
+// The sample copied into a program directory whose peers are the doubles.
+struct SampleWorld {
+  TempDir dir;
+  int gatePort = FreeTcpPort();
+  DBServerDouble db;
+  SessionServerDouble ids;
+  SampleWorld();
+  std::string Logs() const;
+};
+
+template <class F>
+bool WaitUntil(F f, int ms = kWorldWaitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (f()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return f();
+}
+
+using WorldPred = std::function<bool(const std::vector<WorldMsg>&)>;
+
+class SampleWorldE2E : public ::testing::Test {
+ protected:
+  // Reads the server's frames until `pred` holds for what the client got.
+  bool Await(const WorldPred& pred, int ms = kWorldWaitMs);
+  bool AwaitIdent(std::int32_t ident);
+  void SendClient(std::int32_t ident, std::int32_t recog, std::int32_t param, std::int32_t tag, const std::string& text);
+  void SendWithSeries(std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
+                      const std::string& text);
+  // The last message of that ident the client got; null when none.
+  const WorldMsg* Last(std::int32_t ident) const;
+  // Logs "Hero" in at (x, y) of the sample's map; true once the play set-up came.
+  bool Enter(int x, int y, const std::function<void(THumData&)>& edit = {});
+  // Logs a character in on connections from sockBase up (an onlooker uses
+  // other ids than "Hero"); `sock` is its connection afterwards.
+  bool EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
+               int x, int y, const std::function<void(THumData&)>& edit = {});
+  // One step to (x, y) facing dir; a step the server refused (too early)
+  // is sent again. The walker gets no answer for a step that was taken.
+  bool Step(int x, int y, int dir);
+  std::size_t FailCount() const;
+  // A ground item of that name shown within two cells of (cx, cy).
+  static WorldPred Shown(const char* name, int cx, int cy);
+  // The NPC shown standing at (x, y) under that name; its number in `id`.
+  bool AwaitNpcAt(int x, int y, const std::string& name, std::int32_t& id);
+  // The client leaves; true with the extension of its quitting save.
+  bool LeaveAndReadSave(THumanDBExtObj& ext);
+  std::string Dump() const;
+
+  std::function<void(THumData&)> editRecord;  // changes to the record Enter puts
+  std::int32_t sock = 1;                      // the client's connection on the gate
+  // Longer than the walk interval (560 ms): a refusal of the step comes before.
+  static constexpr int kStepWaitMs = 800;
+  SampleWorld world;
+  GateDouble gate;
+  std::vector<WorldMsg> got;
+};
+
+}  // namespace quarn::test
