@@ -173,6 +173,7 @@ class TPlayObject : public TAnimalObject,
   Tick NextRunDue(Tick now) override;
   bool RunWanted() const override;
   void CatchUpSkippedPasses(Tick lastPass) override;
+  bool RecoveryGateRuns() const;
   void MakeGhost() override;
   void SendServerconfig() override;
   void SetExitServer(int reason) override;
@@ -702,6 +703,9 @@ class TPlayObject : public TAnimalObject,
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
+
+ protected:
+  void RunRecoveryGate(TRunTickState& st) override;
 
  private:
   void AddSysValAbil();

@@ -46,8 +46,13 @@ bool TPlayObject::RunWanted() const {
                              m_nCurrY / CCMapGridRange != FSearchY / CCMapGridRange))
     return true;
   const MyAbil& a = *uAbil;
-  return a.GetHP() < a.GetMaxHP() || a.GetMP() < a.GetMaxMP();
+  if (a.GetHP() < 1) return true;  // death
+  return RecoveryGateRuns() && (a.GetHP() < a.GetMaxHP() || a.GetMP() < a.GetMaxMP());
 }
+
+// The recovery gate has stamped its ticks: natural recovery runs for this
+// player, and its phase is part of the due tick.
+bool TPlayObject::RecoveryGateRuns() const { return m_dwHPMPTick != 0 || m_nComfortHealthTick != 0; }
 
 Tick TPlayObject::NextRunDue(Tick now) {
   // Not quiet: every pass.
@@ -81,7 +86,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (m_boFightFlag) at(GateOpensAt(m_FightTick.nTime, kPlayDueFightMs));
   // Recovery keeps its phase while health is full: its gates and the
   // rolling counters of the one without a fixed interval.
-  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && !m_boKuafu) {
+  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && !m_boKuafu && RecoveryGateRuns()) {
     const std::uint8_t comfort = uAbil->m_nComfort;
     if (m_nRehealthTime > 0) {
       at(static_cast<Tick>(std::max<std::int64_t>(m_dwHPMPTick, 0) + m_nRehealthTime));

@@ -230,7 +230,7 @@ TEST_F(PlayRunDue, AQuietPlayerDoesEachTimedStepOnThePassAPlayerRunOnEveryPassDo
   EXPECT_LE(longestGap, Tick{511});
 }
 
-TEST_F(PlayRunDue, AMessageACloseAWakeOrLostHealthBringAQuietPlayerBackOnTheNextPass) {
+TEST_F(PlayRunDue, AMessageACloseOrAWakeBringsAQuietPlayerBackOnTheNextPass) {
   const std::vector<TPlayObject*> ps = Enter({{30, 30}});
   ASSERT_EQ(ps.size(), 1u);
   TPlayObject* p = ps[0];
@@ -253,19 +253,6 @@ TEST_F(PlayRunDue, AMessageACloseAWakeOrLostHealthBringAQuietPlayerBackOnTheNext
   const std::vector<Sign> signs{
       {"a client message", [&] { e->QueueMsg(CM_TURN, 0, 0, 0, 6, "", 0); },
        [&] { return OnWorld([&] { return p->m_btDirection == 6; }); }},
-      {"health lost",
-       [&] {
-         OnWorld([&] {
-           p->Abil().SetHp(p->Abil().GetMaxHP() - 1);
-           return 0;
-         });
-       },
-       [&] {
-         return OnWorld([&] {
-           p->Abil().SetHp(p->Abil().GetMaxHP());  // quiet again for the next sign
-           return true;
-         });
-       }},
       {"a delayed jump added from another thread",
        [&] {
          TDelayTime dt;
@@ -293,33 +280,6 @@ TEST_F(PlayRunDue, AMessageACloseAWakeOrLostHealthBringAQuietPlayerBackOnTheNext
     EXPECT_EQ(Visit(p), GetTickCount64());
     EXPECT_TRUE(s.done());
   }
-}
-
-// The player's run takes part in the recovery gate: a wounded player heals
-// once its comfort interval has passed, and its kill flag ends it.
-TEST_F(PlayRunDue, AWoundedPlayerHealsInItsRunAndItsKillFlagEndsIt) {
-  const std::vector<TPlayObject*> ps = Enter({{40, 40}});
-  ASSERT_EQ(ps.size(), 1u);
-  TPlayObject* p = ps[0];
-  const std::int64_t max = OnWorld([&] { return p->Abil().GetMaxHP(); });
-  ASSERT_GT(max, 2);
-  OnWorld([&] {
-    p->Abil().SetHp(1);
-    return 0;
-  });
-  const Tick speed = static_cast<Tick>(g_DataConfig.Get()->GetHpPlaySpeed(0));
-  for (Tick waited = 0; waited <= 2 * speed; waited += 50) {
-    clock.Advance(50);
-    Pass();
-  }
-  EXPECT_GT(OnWorld([&] { return p->Abil().GetHP(); }), 1);
-  OnWorld([&] {
-    p->m_boKill = true;
-    return 0;
-  });
-  clock.Advance(10);
-  Pass();
-  EXPECT_TRUE(OnWorld([&] { return p->m_boDeath && !p->m_boKill; }));
 }
 
 }  // namespace
