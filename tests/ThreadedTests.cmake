@@ -111,6 +111,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlayRunDueTest.cpp
   player/PlaySpringE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
@@ -156,5 +157,6 @@ set(QUARN_THREADED_TESTS
   world/thread/MapRunTest.cpp
   world/thread/MapServicesTest.cpp
   world/thread/PlayManagerTest.cpp
+  world/thread/PlayPassDueTest.cpp
   world/thread/WorldPartsTest.cpp
 )

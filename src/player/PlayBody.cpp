@@ -121,6 +121,8 @@ void TPlayObject::BodyLogon() {
   b.m_BoNeedCheckBody = true;
 }
 
+Tick TPlayObject::BodySecondDue() const { return m_PlayBody->lastSecond + 1000; }
+
 void TPlayObject::RunBodySecond(Tick now) {
   TPlayBody& pb = *m_PlayBody;
   if (TickSince(now, pb.lastSecond) < 1000) return;

@@ -168,6 +168,12 @@ class TPlayObject : public TAnimalObject,
   void SearchViewRangeNew() override { TBaseObject::SearchViewRangeNew(0); }
   void SearchViewRange() override { TBaseObject::SearchViewRange(); }
   void Run() override;
+  // The pass's due gate (PlayRunDue.cpp): a player with nothing due is left
+  // out of the map's pass until its earliest timed step or a wake sign.
+  Tick NextRunDue(Tick now) override;
+  bool RunWanted() const override;
+  void CatchUpSkippedPasses(Tick lastPass) override;
+  bool RecoveryGateRuns() const;
   void MakeGhost() override;
   void SendServerconfig() override;
   void SetExitServer(int reason) override;
@@ -380,6 +386,8 @@ class TPlayObject : public TAnimalObject,
   void BodyLogon();
   // Once a second from the run loop: timed items, the light, the HP/MP stone.
   void RunBodySecond(Tick now);
+  Tick BodySecondDue() const;  // the tick RunBodySecond next acts at
+  Tick ShopVarDue() const;     // the tick RunShopVarTick next acts at
 
   // ---- wearing and using items (use/) ------------------------------------------------
   // PlayNeeds.cpp: the wear and use requirements (each refusal tells the player).

@@ -46,6 +46,8 @@ TPlayOperatePreHook PlayOperatePreHook();
 enum class TPlayStepKind {
   Logon,     // the entry sequence, after the player core's sends, before "@Login"
   Run,       // the periodic steps of the player's run, before the creature's run
+             // (a step with timing of its own adds its due tick to
+             // TPlayObject::NextRunDue, or the pass may leave the player out)
   LogonOut,  // UserLogonOut, when the player leaves the game
 };
 using TPlayStepFn = void (*)(TPlayObject& player);

@@ -149,6 +149,7 @@ bool TPlayObject::AddDelayGoto(TDelayTime dt) {
   auto at = std::upper_bound(m_DelayTimeList.begin(), m_DelayTimeList.end(), dt.dwTimeGotoTick,
                              [](Tick t, const TDelayTime& e) { return t < e.dwTimeGotoTick; });
   m_DelayTimeList.insert(at, std::move(dt));
+  WakeRun();  // the pass may have left the player out until a later tick
   return true;
 }
 

@@ -75,6 +75,8 @@ class TBuff final : public ICreatureBuff {
 
   // ---- ICreatureBuff -------------------------------------------------------------
   void Run() override;
+  bool PlayerStepIdle() const override;
+  void StampPlayerStep() override;
   void DelBuff(std::int32_t id) override;
   bool DelBuffEx(std::int32_t id, bool notify) override;
   bool FindBuff(std::int32_t id) const override { return FindBuffState(id) != nullptr; }

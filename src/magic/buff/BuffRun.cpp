@@ -122,6 +122,16 @@ Tick TBuff::NextDue(Tick tick, double now, bool alive) const {
   return due;
 }
 
+bool TBuff::PlayerStepIdle() const {
+  std::lock_guard<std::recursive_mutex> lk(m_Lock);
+  return m_CustBuffs.empty() && !m_bRecalGetBuff && !m_bSaveBuff;
+}
+
+void TBuff::StampPlayerStep() {
+  IPlayerCore* player = m_ObjBase->PlayerCore();
+  if (player && m_ObjBase->CheckPlayer()) player->ChangeSysVar(kBuffStepSysVal, GetUnixTime());
+}
+
 void TBuff::Run() {
   IPlayerCore* player = m_ObjBase->PlayerCore();
   if (!player && !m_bRecalGetBuff && (m_CustBuffs.empty() || GetTickCount64() < m_nNextDue)) return;
@@ -180,7 +190,7 @@ void TBuff::Run() {
       m_bSaveBuff = false;
       Save();
     }
-    player->ChangeSysVar(kBuffStepSysVal, GetUnixTime());
+    StampPlayerStep();
   }
   if (recalc) InnerRecalcAbilitys(nullptr);
   if (m_bRecalGetBuff) {

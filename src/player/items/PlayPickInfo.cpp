@@ -89,6 +89,8 @@ void TPlayObject::ClearShopVar(const std::string& sID) {
       }
 }
 
+Tick TPlayObject::ShopVarDue() const { return m_dwShopVarTick + kShopVarCheckMs; }
+
 void TPlayObject::RunShopVarTick(Tick now) {
   if (TickSince(now, m_dwShopVarTick) < kShopVarCheckMs) return;
   m_dwShopVarTick = now;

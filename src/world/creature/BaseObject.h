@@ -402,6 +402,8 @@ class TBaseObject : public TCellCreature,
   // The player side; null for creatures that are no player objects.
   IPlayerCore* PlayerCore() const { return m_Player; }
   TCretOwned& Owned();  // lists and dictionaries, created on first use
+  // Custom magic buffs are running (their ends are checked on every tick).
+  bool HasCustomMagicBuffs() const;
   // After a due recalculation: expired boosts get end 0, m_dwRecalTick the
   // next end; with none left running the dictionary is emptied.
   void SweepTempAbils(Tick now);

@@ -242,6 +242,10 @@ class ICreatureBuff {
   virtual TOtherParam* FindOtherParam(std::int32_t /*id*/) { return nullptr; }
   virtual std::int64_t BuffRunTime(std::int32_t /*id*/) const { return 0; }  // tRunTime
   virtual bool BuffRunTimeOver(std::int32_t /*id*/) const { return false; }
+  // A player carrier's step would change nothing but its step stamp.
+  virtual bool PlayerStepIdle() const { return false; }
+  // That stamp on its own (a player's run after passes it was left out of).
+  virtual void StampPlayerStep() {}
   // Rebuilds the text list of running buffs (GetBuff(0)).
   virtual std::string BuffListText() { return {}; }
 };

@@ -125,6 +125,8 @@ void TBaseObject::RunAbilityBonuses(TRunTickState& st) {
   }
 }
 
+bool TBaseObject::HasCustomMagicBuffs() const { return m_Owned && m_Owned->m_CMBuff && !m_Owned->m_CMBuff->empty(); }
+
 void TBaseObject::RunTimedValues(TRunTickState& st) {
   const std::int64_t unix = GetUnixTime();
   for (int i = 0; i < kStatusArr2Count; ++i) {

@@ -1,6 +1,7 @@
 // TPlayManager: the player and hero passes, additions and removals, saves.
 #include "world/thread/PlayManager.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "config/ConfigStore.h"
@@ -46,6 +47,13 @@ void Step(int n, IWorldPlayer* p, F&& f) {
     LogStep(n, p, nullptr);
   }
 }
+
+// The longest a ready player is left out of the pass, whatever its due
+// tick says; the half-second checks of every creature never wait longer.
+constexpr Tick kMaxRunGapMs = 500;
+// A due tick up to this much after the pass's start counts as due: the
+// player's own steps read the clock later in the pass.
+constexpr Tick kMaxDueSlackMs = 50;
 
 bool RunGateOpen(IWorldPlayer* p, Tick now) {
   if (p->m_nRunTime >= 0 && now - p->m_dwRunTick <= static_cast<Tick>(p->m_nRunTime)) return false;
@@ -101,6 +109,7 @@ void TPlayManager::RunPlayer() {
   const Tick passNow = GetTickCount64();
   const std::uint64_t passStamp = CycleStamp();
   TPassStretches parts;
+  parts.dueBy = passNow + std::min(m_LastPassMs, kMaxDueSlackMs);
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     if (i >= m_PlayObjectList.Count()) continue;
     IWorldPlayer* p = m_PlayObjectList.GetV(i);
@@ -125,11 +134,14 @@ void TPlayManager::RunPlayer() {
     }
   }
   m_TempPlayList.clear();
+  m_PlayersLeftOut = parts.left;
   // The pass's end: a fresh reading (the stretches' time and the interval
   // between passes are measured, not taken from the pass's start).
   const Tick now = GetTickCount64();
   const std::uint64_t passStamps = CycleStamp() - passStamp;
   const Tick passMs = TickSince(now, passNow);
+  m_LastPassMs = passMs;
+  m_LastPassTick = passNow;
   m_PlayerRun = static_cast<std::uint32_t>(SplitStretchMs(parts.run, passStamps, passMs));
   m_PlayerSearchRun = static_cast<std::uint32_t>(SplitStretchMs(parts.search, passStamps, passMs));
   if (m_Thread) {
@@ -190,7 +202,15 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
     return;
   }
 
-  // Ready: the regular run.
+  // Ready: the regular run, when the player has work due. Left out, it
+  // costs the pass a look at its due tick and its wake signs.
+  if (p->m_dwRunDueTick > parts.dueBy && !p->m_boRunWake.load(std::memory_order_acquire) && !p->RunWanted()) {
+    ++parts.left;
+    return;
+  }
+  p->m_boRunWake.store(false, std::memory_order_relaxed);
+  if (p->m_dwRunVisitTick != m_LastPassTick) p->CatchUpSkippedPasses(m_LastPassTick);
+  p->m_dwRunVisitTick = now;
   std::uint64_t stamp = CycleStamp();
   Step(3, p, [&] {
     p->m_dwSearchTick = now;
@@ -249,6 +269,21 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
     parts.search += CycleStamp() - stamp;
   });
   perf.SpotAndLog(9, "SearchViewRangeNew", kPlayerSpotLimit);
+  p->m_dwRunDueTick = NextDue(p, now, *cfg);
+}
+
+Tick TPlayManager::NextDue(IWorldPlayer* p, Tick now, const TGameConfig& cfg) {
+  Tick due = now + kMaxRunGapMs;
+  try {
+    due = std::min(due, p->NextRunDue(now));
+  } catch (...) {
+    return now;
+  }
+  if (!p->DummyObject())
+    due = std::min(due, GateOpensAt(static_cast<std::int64_t>(p->m_dwShowLineNoticeTick), cfg.dwShowLineNoticeTime));
+  if (cfg.nKuafuServer == 0)
+    due = std::min(due, GateOpensAt(static_cast<std::int64_t>(p->m_dwSaveRcdTick), cfg.dwSaveHumanRcdTime));
+  return due;
 }
 
 void TPlayManager::RunHero() {

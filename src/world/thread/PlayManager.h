@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/FastDict.h"
 #include "foundation/Locks.h"
 
 namespace quarn {
 
 class AutoPerform;
+struct TGameConfig;
 class TEnvirnoment;
 class TEnvirThread;
 class IWorldPlayer;
@@ -51,6 +53,8 @@ class TPlayManager {
   std::int32_t GetMapHum();
   std::int32_t PlayerCount() const { return m_PlayObjectList.Count(); }
   std::int32_t HeroCount() const { return m_HeroObjectList.Count(); }
+  // Ready players the last player pass left out (nothing of theirs was due).
+  std::int32_t PlayersLeftOut() const { return m_PlayersLeftOut; }
 
   // ---- map-wide services ----
   std::int32_t GetMapRageHuman(std::int32_t nRageX, std::int32_t nRageY, std::int32_t nRage,
@@ -87,7 +91,12 @@ class TPlayManager {
   struct TPassStretches {
     std::uint64_t run = 0;
     std::uint64_t search = 0;
+    Tick dueBy = 0;          // a player due by this tick runs
+    std::int32_t left = 0;   // ready players left out, nothing due
   };
+  // The tick the player's next run falls due: its own timed work, its line
+  // notice and its periodic save, at most kMaxRunGapMs away.
+  static Tick NextDue(IWorldPlayer* p, Tick now, const TGameConfig& cfg);
   void RunOnePlayer(IWorldPlayer* p, std::uint64_t now, TPassStretches& parts, AutoPerform& perf);
 
   TFastDict<std::string, IWorldPlayer*> m_PlayObjectList;
@@ -95,6 +104,9 @@ class TPlayManager {
   TEnvirnoment* m_pEnvir;
   TEnvirThread* m_Thread;
   TMyLock m_Lock{"PlayManage"};
+  Tick m_LastPassTick = 0;  // the start of the previous player pass
+  Tick m_LastPassMs = 0;    // its length
+  std::int32_t m_PlayersLeftOut = 0;  // ready players the last pass left out
   std::uint32_t m_PlayerRun = 0;
   std::uint32_t m_PlayerSearchRun = 0;
   std::uint32_t m_HeroRun = 0;

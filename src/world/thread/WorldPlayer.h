@@ -91,6 +91,19 @@ class IWorldPlayer : public IEnginePlayer {
   virtual void SetLabelActor(const std::string& /*sName*/, const std::string& /*sMapName*/, std::int32_t /*x*/,
                              std::int32_t /*y*/) {}
 
+  // ---- the player pass's due gate (world thread) ----
+  // After a run at `now`: the earliest tick at which the player's own timed
+  // work falls due again; `now` or earlier: it runs on every pass.
+  virtual Tick NextRunDue(Tick now) { return now; }
+  // Work the due tick does not show asks for a run on this pass: queued
+  // messages, a close, a move, changed health, a wake from another thread.
+  virtual bool RunWanted() const { return true; }
+  // Before a run that follows passes the player was left out of: the stamps
+  // an idle run writes on every pass, as of `lastPass` (the previous pass).
+  virtual void CatchUpSkippedPasses(Tick /*lastPass*/) {}
+  // Another thread handed the player work the pass cannot see otherwise.
+  void WakeRun() { m_boRunWake.store(true, std::memory_order_release); }
+
   // ---- the manager's bookkeeping (world thread) ----
   std::int32_t m_nRunTime = 0;       // ms between runs; negative: every pass
   Tick m_dwRunTick = 0;
@@ -102,10 +115,20 @@ class IWorldPlayer : public IEnginePlayer {
   Tick m_dwShowLineNoticeTick = 0;
   std::int32_t m_nShowLineNoticeIdx = 0;
   Tick m_dwSaveRcdTick = 0;
+  Tick m_dwRunDueTick = 0;    // the pass leaves the player out before this tick
+  Tick m_dwRunVisitTick = 0;  // the start of the pass that last ran it
+  std::atomic<bool> m_boRunWake{false};
 
   // Live marker (cleared by the destructor); see ValidPlayer.
   std::uint32_t m_dwObjFlag = kLiveMarker;
 };
+
+// The tick a gate "more than `interval` ms since `last`" opens at (a
+// negative interval: always open); the due ticks of the player pass.
+inline Tick GateOpensAt(std::int64_t last, std::int64_t interval) {
+  if (interval < 0) return 0;
+  return static_cast<Tick>((last > 0 ? last : 0) + interval + 1);
+}
 
 // Valid for players: not null and still alive. The player layer installs a
 // test that asks the identity registry; until then the live marker decides.

@@ -1,0 +1,123 @@
+// The player pass's due gate for a player: when its run has timed work of
+// its own again, which signs want a run before that, and the stamps an idle
+// run writes on every pass, written on the first run after a gap.
+//
+// The model is narrow on purpose. A player is "quiet" only while nothing of
+// the creature tick depends on others or on the pass rate: full health,
+// no target, master, slaves, pets, hitters, buffs, statuses, timed tasks,
+// healing or poison running, not on burning ground. A quiet player's due
+// tick is the earliest of its timed gates below; any other player runs on
+// every pass, as before.
+#include <algorithm>
+#include <mutex>
+
+#include "config/ConfigStore.h"
+#include "engine/MsgManage.h"
+#include "foundation/Clock.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/CreatureServices.h"
+#include "world/creature/TimesTask.h"
+#include "world/maps/Envir.h"
+#include "player/PlayObject.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::int64_t kPlayDueCheckExMs = 500;      // the half-second checks
+constexpr std::int64_t kPlayDueCheckMs = 1000;       // the one-second checks
+constexpr std::int64_t kPlayDueSharedCellMs = 3000;  // the shared-cell check
+constexpr std::int64_t kPlayDueRoyaltyMs = 10000;    // the slave loyalty check
+constexpr std::int64_t kPlayDueFightMs = 15000;      // the fight flag's end
+constexpr std::int64_t kPlayDueActiveMs = 3000;      // a standing player wakes its area again
+constexpr Tick kPlayDueItemSecondMs = 1000;          // bag and warehouse countdown
+
+}  // namespace
+
+bool TPlayObject::RunWanted() const {
+  if (uMsg->Count() > 0 || m_boGhost || m_boDeath) return true;
+  if (m_boKickFlag.load() || m_boEmergencyClose.load() || m_boSoftClose.load() || m_dwSoftCloseTick != 0) return true;
+  if (!m_HeldMsgs.empty() || m_boQuest || m_boRecal || m_boKill || m_UpdateHPMP || m_boUpdateIcons) return true;
+  if (m_ChgHPValue != 0 || m_ChgMPValue != 0) return true;
+  // Moved to another square of the view grid (or map): the view search.
+  if (m_PEnvir != FSearchMap) return true;
+  if (CCMapGridRange > 0 && (m_nCurrX / CCMapGridRange != FSearchX / CCMapGridRange ||
+                             m_nCurrY / CCMapGridRange != FSearchY / CCMapGridRange))
+    return true;
+  const MyAbil& a = *uAbil;
+  if (a.GetHP() < 1) return true;  // death
+  return RecoveryGateRuns() && (a.GetHP() < a.GetMaxHP() || a.GetMP() < a.GetMaxMP());
+}
+
+// The recovery gate has stamped its ticks: natural recovery runs for this
+// player, and its phase is part of the due tick.
+bool TPlayObject::RecoveryGateRuns() const { return m_dwHPMPTick != 0 || m_nComfortHealthTick != 0; }
+
+Tick TPlayObject::NextRunDue(Tick now) {
+  // Not quiet: every pass.
+  if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted()) return now;
+  if (HasPets() || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
+  if ((m_TimesTask && !m_TimesTask->Idle()) || (m_Buff && !m_Buff->PlayerStepIdle())) return now;
+  if (m_boGoMonHome || m_boMission || m_boSuperMan || m_boChangeMobNameColor || m_FullBodyColorEnable) return now;
+  if (m_boHolySeize || m_boCrazyMode || m_boShowHP || FCheckSkillAddHPTick != 0 || m_dwRecalTick != 0) return now;
+  if (m_CreatureHpEx.nTimes > 0 || m_CreatureMpEx.nTimes > 0) return now;
+  if (m_nIncHealth > 0 || m_nIncSpell > 0 || m_nIncHealing > 0 || m_nHealthTick < 0 || m_nBlueBloodTick > 0) return now;
+  for (const TStatusTempInfo& s : m_wStatusTempTimeArr)
+    if (s.nTime > 0) return now;
+  for (std::int32_t t : m_wStatusTimeArr)
+    if (t > 0) return now;
+  for (std::int64_t v : m_wStatusArrValue)
+    if (v > 0) return now;
+  for (std::int64_t v : m_wStatusArrValue2)
+    if (v != 0) return now;
+  if (HasCustomMagicBuffs()) return now;
+  if (m_PEnvir && m_PEnvir->Flag.boFLAME) return now;  // the flame step runs on every pass
+  if (m_boAutoRec || m_dwKillMonExpRateTime != 0) return now;
+
+  // Quiet: the earliest timed gate.
+  Tick due = GateOpensAt(m_dwCheckTickEX, kPlayDueCheckExMs);
+  auto at = [&](Tick t) { due = std::min(due, t); };
+  at(GateOpensAt(m_dwCheckTick, kPlayDueCheckMs));
+  at(m_dwPoisoningTick + 1);
+  at(GateOpensAt(static_cast<std::int64_t>(m_dwCheckDupObjTick), kPlayDueSharedCellMs));
+  if (!CheckHero() && !CheckPet()) at(GateOpensAt(static_cast<std::int64_t>(m_dwCheckRoyaltyTick), kPlayDueRoyaltyMs));
+  at(static_cast<Tick>(std::max<std::int64_t>(SearchActiveTick, 0) + kPlayDueActiveMs));
+  if (m_boFightFlag) at(GateOpensAt(m_FightTick.nTime, kPlayDueFightMs));
+  // Recovery keeps its phase while health is full: its gates and the
+  // rolling counters of the one without a fixed interval.
+  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && !m_boKuafu && RecoveryGateRuns()) {
+    const std::uint8_t comfort = uAbil->m_nComfort;
+    if (m_nRehealthTime > 0) {
+      at(static_cast<Tick>(std::max<std::int64_t>(m_dwHPMPTick, 0) + m_nRehealthTime));
+    } else {
+      const std::int64_t hpSpeed = cfg->GetHpPlaySpeed(comfort), mpSpeed = cfg->GetMpPlaySpeed(comfort);
+      at(static_cast<Tick>(std::max<std::int64_t>(m_nComfortHealthTick, 0) + std::max<std::int64_t>(hpSpeed, 0)));
+      at(now + static_cast<Tick>(std::max<std::int64_t>(hpSpeed - m_nHealthTick, 0)));
+      at(now + static_cast<Tick>(std::max<std::int64_t>(mpSpeed - m_nSpellTick, 0)));
+    }
+  }
+  // The player's own timed steps.
+  at(BodySecondDue());
+  at(m_dwItemSecondTick + kPlayDueItemSecondMs);
+  at(ShopVarDue());
+  for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
+  const std::int64_t unix = GetUnixTime();
+  for (std::uint32_t t : m_tempAbilArrTick)
+    if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
+  {
+    std::lock_guard<std::mutex> g(m_DelayLock);
+    if (!m_DelayTimeList.empty()) at(m_DelayTimeList.front().dwTimeGotoTick);
+  }
+  return due;
+}
+
+void TPlayObject::CatchUpSkippedPasses(Tick lastPass) {
+  // What the idle stages stamp on every run, as the last pass would have.
+  if (m_boDeath || (m_nIncSpell <= 0 && m_nIncHealth <= 0 && m_nIncHealing <= 0))
+    m_dwIncHealthSpellTick.nTime = static_cast<std::int64_t>(lastPass);
+  if (m_dwKillMonExpRateTime == 0) m_dwKillMonExpRateTick = lastPass;
+  if (m_Buff) m_Buff->StampPlayerStep();
+}
+
+}  // namespace quarn
