@@ -95,10 +95,8 @@ bool SentBy(const std::vector<WorldMsg>& v, std::int32_t ident, const std::strin
 // The wolf north-west of the safe zone looks for targets on its own: a
 // client coming within its view sees it walk up and strike.
 TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(12, 10)) << world.Logs();
   std::string wolf;
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "狼", wolf); })) << Dump();
@@ -122,10 +120,8 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
 // without taking it (a guard never rests); this copy takes it.
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
   world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(34, 32)) << world.Logs();
   std::string guard;
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "守卫", guard); })) << Dump();
@@ -144,10 +140,8 @@ TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
 // record carries 200 PK points (PK level 2): the client sees shot after
 // shot (the blow itself is tested on a real player in the monsters' tests).
 TEST_F(SampleWorldE2E, TheTownArcherShootsARedClient) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(30, 12, [](THumData& r) { r.nPKPoint = 200; })) << world.Logs();
   std::string archer;
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return FindShown(v, "弓箭手", archer); })) << Dump();
@@ -163,10 +157,8 @@ TEST_F(SampleWorldE2E, TheTownArcherShootsARedClient) {
 // The stick monster south-west of the safe zone lies hidden in the ground
 // and rises when the client comes within 3 cells.
 TEST_F(SampleWorldE2E, TheStickMonsterRisesAsTheClientNears) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(8, 36)) << world.Logs();
   auto rose = [](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_DIGUP; });
@@ -194,10 +186,8 @@ TEST_F(SampleWorldE2E, TheClientGetsThePickUpTableSeesTheGateOpenAndIsMovedByIt)
                              "b.save('" + sheet + "')\n";
   world.dir.Write("remake.py", script);
   ASSERT_EQ(std::system(("/usr/bin/python3 " + (world.dir / "remake.py").string()).c_str()), 0);
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(14, 18)) << world.Logs();
   // The pick-up table came with the other client tables.
   const auto table = std::find_if(got.begin(), got.end(), [](const WorldMsg& m) {
@@ -229,10 +219,8 @@ TEST_F(SampleWorldE2E, TheClientGetsThePickUpTableSeesTheGateOpenAndIsMovedByIt)
 // client entering there is shown it from its record like any creature, and
 // talks to it by the number it was shown.
 TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   std::int32_t grocer = 0;
   ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
@@ -253,10 +241,8 @@ TEST_F(SampleWorldE2E, TheClientSeesTheGrocerAndTalksToItByTheNumberItWasShown) 
 // whose actions set quest flag 1 and close the dialog; the next click gets
 // the page for returning players, and the quitting save holds the flag.
 TEST_F(SampleWorldE2E, TheGuideWelcomesANewcomerOnceAndRemembersIt) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   std::int32_t guide = 0;
   ASSERT_TRUE(AwaitNpcAt(22, 22, "向导", guide)) << Dump() << world.Logs();
@@ -323,10 +309,8 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
 // walks onto the potion, picks it up and logs out; the quitting save the
 // database server receives holds the potion in the bag.
 TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
   // The scarecrow comes into view: drawn standing at its cell, from its
   // description record (a monster, known by its number).
@@ -406,10 +390,8 @@ TEST_F(SampleWorldE2E, AClientReadsASkillBookAndLearnsTheSkill) {
     ext.BagItems.Add(std::move(book));
     r.AppendString = ext.asstring(true);
   };
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
 
   SendClient(CM_EAT_NEW, 0, 0, 1, json{{"SMakeIndex", makeIndex}}.dump());
@@ -459,10 +441,8 @@ TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
     ext.AllUseItems.Add(std::move(amulet));
     r.AppendString = ext.asstring(true);
   };
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   // A request that comes before the spell interval has passed since the
   // log-on is refused: ask again until the summon is told.
@@ -491,10 +471,8 @@ TEST_F(SampleWorldE2E, ATaoistSummonsASkeletonThatAppearsToTheClient) {
 // stored potions back (a split again); the quitting save holds the gold,
 // one potion in the bag and one in the warehouse.
 TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   const std::string stack = "1_900001";
   ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900001, 5))) << world.Logs();
   auto send = [&](std::int32_t ident, std::int32_t recog, std::int32_t tag, std::int32_t series,
@@ -559,10 +537,8 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
 // has run), buys one, opens the selling panel, asks what the potion fetches
 // (half its price) and sells it back; the quitting save holds 1,000 - 40 + 20.
 TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
   std::int32_t grocer = 0;
   ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
@@ -661,10 +637,8 @@ TEST_F(SampleWorldE2E, WithoutTheTakeBackWordTheGrocerGivesNothingBack) {
   const std::size_t at = text.find(" @getback");
   ASSERT_NE(at, std::string::npos);
   world.dir.Write(script, text.erase(at, 9));
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(900002, 1))) << world.Logs();
   SendWithSeries(CM_USERSTORAGEITEM_NEW, 1, 0, 0, "{\"SMakeIndex\":\"1_900002\"}");
   ASSERT_TRUE(AwaitIdent(SM_STORAGE_OK_NEW)) << Dump() << world.Logs();
@@ -697,10 +671,8 @@ std::function<void(THumData&)> CustomMagicsLearned(std::int64_t mp) {
 // cast announced and shown and the scarecrow struck, in that order; the
 // warrior blow cannot be switched on without its 5 MP.
 TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   // an onlooker in the safe zone: the caster's spell and fire messages
   // reach its onlookers as well as its own client
   ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
@@ -750,10 +722,8 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
 // next blow, which switches it off again.
 TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
   editRecord = CustomMagicsLearned(10);
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
   ASSERT_TRUE(Step(24, 20, 2)) << Dump();
   ASSERT_TRUE(Step(25, 20, 2)) << Dump();
@@ -778,10 +748,8 @@ TEST_F(SampleWorldE2E, TheWarriorBlowIsSwitchedOnAndFiresWithTheNextBlow) {
 // item's record back.
 TEST_F(SampleWorldE2E, TheRobotThrowsThePotionWhoseAnnouncedLinkTheClientClicks) {
   world.dir.Write("Envir/Robot_def/SampleBot.txt", "#AUTORUN NPC SEC 1 @SampleTick 2\r\n");
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(38, 27)) << world.Logs();
   // The announcement names the potion.
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {

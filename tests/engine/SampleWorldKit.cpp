@@ -120,6 +120,17 @@ std::string SampleWorld::Logs() const {
 }
 
 // Reads the server's frames until `pred` holds for what the client got.
+::testing::AssertionResult SampleWorldE2E::StartWorld(std::optional<ServerProcess>& server) {
+  server.emplace(ServerBinary().string(), world.dir.path(), std::vector<std::string>{});
+  if (!WaitForListen(world.gatePort, 60s))
+    return ::testing::AssertionFailure() << "gate port never listened\n" << world.Logs();
+  if (!WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }))
+    return ::testing::AssertionFailure() << "the server never linked to its peers\n" << world.Logs();
+  if (!gate.Connect(static_cast<std::uint16_t>(world.gatePort)))
+    return ::testing::AssertionFailure() << "the gate double could not connect";
+  return ::testing::AssertionSuccess();
+}
+
 bool SampleWorldE2E::Await(const WorldPred& pred, int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {

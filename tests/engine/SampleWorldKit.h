@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -95,6 +96,10 @@ using WorldPred = std::function<bool(const std::vector<WorldMsg>&)>;
 
 class SampleWorldE2E : public ::testing::Test {
  protected:
+  // Starts the built server on the sample copy and connects the gate double
+  // once the server has linked to both peer doubles; it runs while `server`
+  // holds it.
+  ::testing::AssertionResult StartWorld(std::optional<ServerProcess>& server);
   // Reads the server's frames until `pred` holds for what the client got.
   bool Await(const WorldPred& pred, int ms = kWorldWaitMs);
   bool AwaitIdent(std::int32_t ident);

@@ -26,10 +26,8 @@ TEST_F(SampleWorldPurse, AClientWithEnoughGoldInTheSafeZoneGetsThePursePage) {
     r.Abil.Level = 5;
     r.MoneyArr[0] = 1000;  // gold
   };
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   std::int32_t guide = 0;
   ASSERT_TRUE(AwaitNpcAt(22, 22, "向导", guide)) << Dump() << world.Logs();

@@ -77,10 +77,8 @@ bool HealthAbout(const WorldMsg& m, const std::string& uid, HpSeen& out) {
 // points in the struck record and in the health change falling below its
 // maximum.
 TEST_F(SampleWorldE2E, TheShotClientSeesItsOwnHitPointsFall) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(30, 12, [](THumData& r) { r.nPKPoint = 200; })) << world.Logs();
 
   // The struck record comes in an area frame that lists the client's own

@@ -51,10 +51,8 @@ int FirstOf(const std::vector<WorldMsg>& v, std::size_t from, std::int32_t ident
 }
 
 TEST_F(SampleWorldE2E, TheFirstFireBallAfterLogOnIsCastAndTheScarecrowDiesOfIt) {
-  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
-  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << "gate port never listened\n" << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); }));
-  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
   // The onlooker stands in the safe zone, the scarecrow in its view.
   ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
