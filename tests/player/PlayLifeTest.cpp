@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "PlayWorldDoubles.h"
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -27,35 +28,6 @@ namespace quarn::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Records the saves the world thread hands on.
-class SaveRecorder final : public IWorldSubsystems {
- public:
-  SaveRecorder() { SetWorldSubsystems(this); }
-  ~SaveRecorder() override { SetWorldSubsystems(nullptr); }
-  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
-    std::lock_guard<std::mutex> g(mu);
-    saves.push_back(rcd->sUserID + (rcd->Quit ? ":quit" : ":run"));
-  }
-  std::vector<std::string> Saves() {
-    std::lock_guard<std::mutex> g(mu);
-    return saves;
-  }
-
- private:
-  std::mutex mu;
-  std::vector<std::string> saves;
-};
-
-class OneThreadList final : public IEnvirThreadList {
- public:
-  explicit OneThreadList(IEnvirThread* t) : m_t(t) {}
-  std::vector<IEnvirThread*> Threads() override { return {m_t}; }
-  IEnvirThread* CreateThread(std::int32_t) override { return nullptr; }
-
- private:
-  IEnvirThread* m_t;
-};
 
 template <class F>
 bool WaitUntil(F f, std::chrono::seconds limit = 30s) {
@@ -126,10 +98,10 @@ class PlayLife : public ::testing::Test {
   }
 
   CaptureGate gate;  // the world thread runs on the real clock
-  SaveRecorder saves;
+  PlaySaveRecorder saves;
   TempDir dir;
   TEnvirThread t{0};
-  OneThreadList list{&t};
+  PlayOneThreadList list{&t};
   TMapManager mm;
   TEnvirnoment* envir = nullptr;
   std::vector<IEnginePlayer*> made;  // freed at the end when a test stopped early

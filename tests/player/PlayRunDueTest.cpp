@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "PlayWorldDoubles.h"
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -29,34 +30,6 @@ namespace quarn::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class RunDueSaves final : public IWorldSubsystems {
- public:
-  RunDueSaves() { SetWorldSubsystems(this); }
-  ~RunDueSaves() override { SetWorldSubsystems(nullptr); }
-  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
-    std::lock_guard<std::mutex> g(mu);
-    saves.push_back(rcd->sUserID + (rcd->Quit ? ":quit" : ":run"));
-  }
-  std::vector<std::string> Saves() {
-    std::lock_guard<std::mutex> g(mu);
-    return saves;
-  }
-
- private:
-  std::mutex mu;
-  std::vector<std::string> saves;
-};
-
-class RunDueThreads final : public IEnvirThreadList {
- public:
-  explicit RunDueThreads(IEnvirThread* t) : m_t(t) {}
-  std::vector<IEnvirThread*> Threads() override { return {m_t}; }
-  IEnvirThread* CreateThread(std::int32_t) override { return nullptr; }
-
- private:
-  IEnvirThread* m_t;
-};
 
 // The timed stamps of one player: each changes only on the pass its step acts.
 std::vector<std::int64_t> RunDueStamps(TPlayObject* p) {
@@ -174,10 +147,10 @@ class PlayRunDue : public ::testing::Test {
   CaptureGate gate;
   FakeScriptHost host;
   FakeNpc manager{"manager"};
-  RunDueSaves saves;
+  PlaySaveRecorder saves;
   TempDir dir;
   TEnvirThread t{0};
-  RunDueThreads list{&t};
+  PlayOneThreadList list{&t};
   TMapManager mm;
   TEnvirnoment* envir = nullptr;
   std::vector<IEnginePlayer*> made;
