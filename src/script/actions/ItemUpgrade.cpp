@@ -264,6 +264,18 @@ void ActionOfGETREPATRALLCOST(TNormNpc& npc, IScriptPlayer* player, const TQuest
   if (!info.sParam1.empty()) SetValueOfName(info.sParam1, std::to_string(sum), p->VarActor());
 }
 
+// GETREPATRALLCOSTNONPC: every worn item, priced by its definition in the
+// special-repair form; no merchant is asked.
+void ActionOfGETREPATRALLCOSTNoNpc(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  std::int64_t sum = 0;
+  for (int slot = 0; slot <= U_MAXITEMCOUNT; ++slot)
+    if (const TUserItem* it = p->Bodyt().Getpm_UseItems()[static_cast<std::size_t>(slot)].get())
+      sum += StdSuperRepairCost(*it);
+  if (!info.sParam1.empty()) SetValueOfName(info.sParam1, std::to_string(sum), p->VarActor());
+}
+
 void ActionOfOpenMagicBox(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   if (info.sParam1.empty()) {
     ScriptActionError(npc, player, "", info, "OPENITEMBOX");
@@ -291,6 +303,7 @@ void RegisterItemUpgradeActions() {
   RegisterNpcAction(24, &ActionOfRepairAll);
   RegisterNpcAction(820, &ActionOfRepairAllNoNpc);
   RegisterNpcAction(818, &ActionOfGETREPATRALLCOST);
+  RegisterNpcAction(819, &ActionOfGETREPATRALLCOSTNoNpc);
 }
 
 void RegisterItemActions() {

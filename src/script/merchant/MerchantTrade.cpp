@@ -251,8 +251,16 @@ std::int64_t RepairCostOf(std::int64_t price, const TUserItem& item) {
 
 }  // namespace
 
+std::int64_t StdSuperRepairCost(const TUserItem& item) {
+  const std::int64_t price = GetUserItemPriceStd(item);
+  std::int64_t cost = 0;
+  if (price > 0 && item.DuraMax > item.GetDura()) cost = RepairCostOf(price, item);
+  return std::max<std::int64_t>(cost * g_DataConfig->nSuperRepairPriceRate, 0);
+}
+
 std::int64_t ClientQueryRepairCost(TMerchant& m, TPlayObject& p, const TUserItem& item, bool avBoStd,
                                    bool avSuperRepair) {
+  if (avBoStd && avSuperRepair) return StdSuperRepairCost(item);
   const std::int64_t price =
       avBoStd ? GetUserItemPriceStd(item) : GetUserPrice(m, &p, GetUserItemPrice(m, item, 100));
   std::int64_t cost = 0;

@@ -48,6 +48,9 @@ void ClientQuerySellPrice(TMerchant& m, TPlayObject& player, const TUserItem& it
 std::int64_t ClientQueryRepairCost(TMerchant& m, TPlayObject& player, const TUserItem& item, bool avBoStd,
                                    bool avSuperRepair);
 bool ClientRepairItem(TMerchant& m, TPlayObject& player, TUserItem& item);
+// The special-repair cost by the definition's price, asked without a
+// merchant (the silent standard form of ClientQueryRepairCost).
+std::int64_t StdSuperRepairCost(const TUserItem& item);
 
 // The reason text of the merchant's money moves and item logs.
 std::string MerchantReason(TNormNpc& m);

@@ -50,6 +50,7 @@ class ItemActionTest : public ItemHandTest {
     TItem& sword = def(kActSword, "ActSword", 5, 0);
     sword.DuraMax = 20000;
     sword.nUpgradeLv = 5;
+    sword.Price = 3000;
     def(kActGroup, "Group", 19, 0).bAbilGroup = true;
     def(kActRing, "ActRing", 22, 0);
     for (int idx : {5011, 5012, 5013, 5015}) def(idx, "T" + std::to_string(idx), 0, 0);

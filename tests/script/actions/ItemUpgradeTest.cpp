@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ItemActionTestKit.h"
+#include "config/ConfigStore.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "support/CaptureLog.h"
@@ -28,6 +29,35 @@ TEST_F(ItemUpgrade, RateZeroAlwaysWinsAndDuraMaxStops) {
   gate.Clear();
   Run(&ActionOfUpgradeItems, p, Line({"2", "0", "1"}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"你身上没有戴指定物品！！！"}));
+}
+
+// Without a merchant the repair cost of every worn item is priced by its
+// definition in the special-repair form: nothing for whole items, more for
+// more wear, scaled by the special-repair rate.
+TEST_F(ItemUpgrade, RepairCostWithoutAMerchantPricesEveryWornItem) {
+  TPlayObject* p = Player();
+  auto cost = [&] {
+    Run(&ActionOfGETREPATRALLCOSTNoNpc, p, Line({"S1"}));
+    return std::stoll(p->Vart().GetStringVal(601, "S1"));
+  };
+  TUserItem* w = Wear(p, 1, kActSword, 9200001);
+  w->DuraMax = 20000;
+  w->SetDura(20000);
+  EXPECT_EQ(cost(), 0) << "a whole item costs nothing";
+  w->SetDura(15000);
+  const std::int64_t worn = cost();
+  EXPECT_GT(worn, 0);
+  w->SetDura(5000);
+  const std::int64_t worse = cost();
+  EXPECT_GT(worse, worn);
+  TUserItem* second = Wear(p, 4, kActSword, 9200002);
+  second->DuraMax = 20000;
+  second->SetDura(5000);
+  EXPECT_EQ(cost(), 2 * worse) << "every worn item counts";
+  const std::int32_t rate = g_DataConfig->nSuperRepairPriceRate;
+  g_DataConfig.Modify([rate](TGameConfig& c) { c.nSuperRepairPriceRate = rate * 2; });
+  EXPECT_EQ(cost(), 4 * worse);
+  g_DataConfig.Modify([rate](TGameConfig& c) { c.nSuperRepairPriceRate = rate; });
 }
 
 TEST_F(ItemUpgrade, ExWinsOnDrawsUpToTen) {
