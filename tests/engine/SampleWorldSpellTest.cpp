@@ -84,13 +84,15 @@ TEST_F(SampleWorldE2E, TheFirstFireBallAfterLogOnIsCastAndTheScarecrowDiesOfIt) 
     SendClient(CM_SPELL, (20 << 16) | 26, kFireBall, 0, scarecrowId);
   ASSERT_TRUE(Await(died)) << Dump() << world.Logs();
 
-  // Announced, shown and struck, in that order.
+  // Announced, shown and struck, in that order (a first ball that kills
+  // outright is followed by the death, not a struck notice).
   const int spell = FirstOf(got, from, SM_SPELL);
   const int fire = FirstOf(got, from, SM_MAGICFIRE);
-  const int struck = FirstOf(got, from, SM_STRUCK, scarecrow);
+  int hit = FirstOf(got, from, SM_STRUCK, scarecrow);
+  if (hit < 0) hit = std::max(FirstOf(got, from, SM_DEATH, scarecrow), FirstOf(got, from, SM_NOWDEATH, scarecrow));
   EXPECT_GE(spell, 0) << Dump();
   EXPECT_GT(fire, spell) << Dump();
-  EXPECT_GT(struck, fire) << Dump();
+  EXPECT_GT(hit, fire) << Dump();
   // The kill was the caster's: its experience came to its own client.
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
     for (std::size_t i = from; i < v.size(); ++i)

@@ -397,7 +397,10 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
           again = true;
         }
       }
-      if (!again) --m_SaveCount;
+      if (!again) {
+        if (head.nRecog == 1) ++m_SavesAcked;  // counted before the count drops
+        --m_SaveCount;
+      }
       break;
     }
   }
@@ -410,9 +413,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
     }
     return;
   }
-  if (head.nRecog == 1)
-    ++m_SavesAcked;
-  else
+  if (head.nRecog != 1)
     OutErrorLogF("[TFrontEngine] the database server refused the save of %s%s", user.c_str(),
                  again ? "; it is sent again" : "; a newer save replaces it");
 }
@@ -425,7 +426,6 @@ void TFrontEngine::ResetSaveAcks() {
 }
 
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
-  bool done = false;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
@@ -434,17 +434,14 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       it->boWritten = true;
       if (m_NoAcks.load()) {
         m_SaveInFlight.erase(it);
+        ++m_SavesWritten;  // before the count drops, as below
+        ++m_DoneOnWrite;
         --m_SaveCount;
-        done = true;
       }
       break;
     }
   }
   if (m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
-  if (done) {
-    ++m_SavesWritten;
-    ++m_DoneOnWrite;
-  }
 }
 
 void TFrontEngine::CheckSaveAcks(Tick now) {
@@ -461,12 +458,14 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         continue;
       }
       it = m_SaveInFlight.erase(it);
+      // Counted as written before it leaves the count: a reader that sees
+      // the queue empty sees every save it held among the written ones.
+      ++m_SavesWritten;
+      ++m_DoneOnWrite;
       --m_SaveCount;
       ++n;
     }
   }
-  m_SavesWritten += static_cast<std::uint64_t>(n);
-  m_DoneOnWrite += static_cast<std::uint64_t>(n);
   OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
                "taken as not acknowledging, and a save is done once written to the connection (%d now done)",
                AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);
