@@ -61,14 +61,11 @@ void Emit(TLogChannel ch, std::string_view text, bool stamp) {
   if (t_sinkDepth == 0) use.lock();
   ILogSink* sink = g_sink.load(std::memory_order_acquire);
   if (!sink) return;
-  ++t_sinkDepth;
-  try {
-    sink->Append(ch, std::move(line));
-  } catch (...) {
-    --t_sinkDepth;
-    throw;
-  }
-  --t_sinkDepth;
+  struct TDepth {
+    TDepth() { ++t_sinkDepth; }
+    ~TDepth() { --t_sinkDepth; }
+  } depth;
+  sink->Append(ch, std::move(line));
 }
 
 std::string VFormat(const char* fmt, va_list ap, bool* ok) {
