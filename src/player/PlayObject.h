@@ -729,9 +729,6 @@ class TPlayObject : public TAnimalObject,
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
 
- protected:
-  void RunRecoveryGate(TRunTickState& st) override;
-
  private:
   void AddSysValAbil();
   void AddPracticeAbil();
