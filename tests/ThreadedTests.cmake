@@ -121,6 +121,11 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/VarCacheTest.cpp
+  script/actions/VarCustomTest.cpp
+  script/actions/VarDataFilesTest.cpp
+  script/actions/VarRankTest.cpp
+  script/actions/VarTextJsonTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp
