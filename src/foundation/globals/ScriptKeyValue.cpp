@@ -61,41 +61,68 @@ bool TScriptKvList::HasKey(std::string_view key) const { return m_index.count(Up
 
 void TScriptKvList::AppendLine(std::string key, std::string value) {
   std::string upper = UpperAscii(key);
-  if (m_index.count(upper)) {
-    // A repeated key in a loaded text: the first line stands.
-    return;
-  }
-  if (m_commaValid) {
-    if (!m_lines.empty()) m_comma += ',';
-    KvAppendItem(m_comma, KvLineText(key, value));
-  }
-  m_lines.push_back({std::move(key), std::move(value)});
+  if (m_index.count(upper)) return;  // a repeated key in a loaded text: the first line stands
+  if (!m_lines.empty()) m_comma += ',';
+  const std::size_t before = m_comma.size();
+  KvAppendItem(m_comma, KvLineText(key, value));
+  m_lines.push_back({std::move(key), std::move(value), m_comma.size() - before});
   m_index.emplace(std::move(upper), std::prev(m_lines.end()));
+}
+
+std::size_t TScriptKvList::OffsetOf(TIter it) const {
+  // Two walkers, one from each end, stop at the first to reach the line.
+  auto front = m_lines.begin();
+  std::size_t fromFront = 0;
+  auto back = m_lines.end();
+  std::size_t fromBack = m_comma.size();
+  for (;;) {
+    if (front == it) return fromFront;
+    fromFront += front->enc + 1;
+    ++front;
+    --back;
+    fromBack -= back->enc;
+    if (back == it) return fromBack;
+    fromBack -= 1;  // the comma before it
+  }
+}
+
+void TScriptKvList::EraseLine(TIter it) {
+  const std::size_t at = OffsetOf(it);
+  if (m_lines.size() == 1)
+    m_comma.clear();
+  else if (at == 0)
+    m_comma.erase(0, it->enc + 1);  // with the comma after it
+  else
+    m_comma.erase(at - 1, it->enc + 1);  // with the comma before it
+  m_lines.erase(it);
 }
 
 void TScriptKvList::SetValue(std::string_view key, std::string_view value) {
   auto it = m_index.find(UpperAscii(key));
   if (value.empty()) {
     if (it == m_index.end()) return;
-    m_lines.erase(it->second);
+    EraseLine(it->second);
     m_index.erase(it);
-    m_commaValid = false;
     return;
   }
   if (it == m_index.end()) {
     AppendLine(std::string(key), std::string(value));
     return;
   }
-  it->second->value.assign(value);
-  m_commaValid = false;
+  TLine& line = *it->second;
+  const std::size_t at = OffsetOf(it->second);
+  line.value.assign(value);
+  std::string item;
+  KvAppendItem(item, KvLineText(line.key, line.value));
+  m_comma.replace(at, line.enc, item);
+  line.enc = item.size();
 }
 
 bool TScriptKvList::Delete(std::string_view key) {
   auto it = m_index.find(UpperAscii(key));
   if (it == m_index.end()) return false;
-  m_lines.erase(it->second);
+  EraseLine(it->second);
   m_index.erase(it);
-  m_commaValid = false;
   return true;
 }
 
@@ -103,7 +130,6 @@ void TScriptKvList::Clear() {
   m_lines.clear();
   m_index.clear();
   m_comma.clear();
-  m_commaValid = true;
 }
 
 std::vector<std::string> TScriptKvList::Lines() const {
@@ -111,20 +137,6 @@ std::vector<std::string> TScriptKvList::Lines() const {
   out.reserve(m_lines.size());
   for (const TLine& l : m_lines) out.push_back(KvLineText(l.key, l.value));
   return out;
-}
-
-const std::string& TScriptKvList::CommaText() const {
-  if (!m_commaValid) {
-    m_comma.clear();
-    bool first = true;
-    for (const TLine& l : m_lines) {
-      if (!first) m_comma += ',';
-      first = false;
-      KvAppendItem(m_comma, KvLineText(l.key, l.value));
-    }
-    m_commaValid = true;
-  }
-  return m_comma;
 }
 
 void TScriptKvList::SetCommaText(std::string_view text) {

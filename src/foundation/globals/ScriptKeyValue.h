@@ -37,7 +37,7 @@ class TScriptKvList {
   // The comma text: lines joined with ",", a line holding a blank or a
   // control character, a comma or a double quote written in double quotes
   // (inner double quotes doubled).
-  const std::string& CommaText() const;
+  const std::string& CommaText() const { return m_comma; }
   // Replaces the lines by those of a comma text (items separated by commas
   // and, outside double quotes, by blanks; "" inside quotes is one quote).
   // An item without "=" is a key with an empty value.
@@ -46,12 +46,17 @@ class TScriptKvList {
  private:
   struct TLine {
     std::string key, value;
+    std::size_t enc = 0;  // the length of its item in the comma text
   };
+  using TIter = std::list<TLine>::iterator;
   void AppendLine(std::string key, std::string value);
+  // Where a line's item starts in the comma text (walked from the nearer end).
+  std::size_t OffsetOf(TIter it) const;
+  void EraseLine(TIter it);
   std::list<TLine> m_lines;
-  std::unordered_map<std::string, std::list<TLine>::iterator> m_index;  // upper-cased keys
-  mutable std::string m_comma;
-  mutable bool m_commaValid = true;
+  std::unordered_map<std::string, TIter> m_index;  // upper-cased keys
+  // Kept in step with every change, so that a change costs no rebuild.
+  std::string m_comma;
 };
 
 // Comma text of a list of items, and back (the run-time list's rules).

@@ -29,12 +29,12 @@ void DoAddVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   IVarActor* actor = VarActorOf(p);
   IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
   if (!store) return;
-  std::string text;
+  // The variable is written from inside (no copy of a large list's text);
+  // the variable stores never reach back into a key/value store.
   store->With(name, true, [&](TScriptKvList& list) {
     list.SetValue(a.sParam2, a.sParam3);
-    text = list.CommaText();
+    SetValueOfName(name, list.CommaText(), actor, false);
   });
-  SetValueOfName(name, text, actor, false);
 }
 
 void DoUpgradeVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
@@ -63,12 +63,10 @@ void DoMovVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   IVarActor* actor = VarActorOf(p);
   IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
   if (!store) return;
-  std::string text;
   store->With(name, true, [&](TScriptKvList& list) {
     list.SetCommaText(a.sParam2);
-    text = list.CommaText();
+    SetValueOfName(name, list.CommaText(), actor, false);
   });
-  SetValueOfName(name, text, actor, false);
 }
 
 void DoDelVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
@@ -80,13 +78,9 @@ void DoDelVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   IVarActor* actor = VarActorOf(p);
   IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
   if (!store) return;
-  bool changed = false;
-  std::string text;
   store->With(name, false, [&](TScriptKvList& list) {
-    changed = list.Delete(a.sParam2);
-    if (changed) text = list.CommaText();
+    if (list.Delete(a.sParam2)) SetValueOfName(name, list.CommaText(), actor, false);
   });
-  if (changed) SetValueOfName(name, text, actor, false);
 }
 
 }  // namespace var_cache

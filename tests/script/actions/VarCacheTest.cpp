@@ -32,6 +32,26 @@ TEST(VarKvListTest, CommaTextRoundTripWithQuotedEntries) {
   EXPECT_EQ(odd.Value("y"), "2");
 }
 
+TEST(VarKvListTest, CommaTextStaysInStepWithEveryChange) {
+  // Changes at the front, the middle and the end, and value changes that
+  // make an item quoted or plain again: the kept text always equals the
+  // text made from the lines.
+  TScriptKvList l;
+  for (int i = 0; i < 40; ++i) l.SetValue("k" + std::to_string(i), std::to_string(i));
+  unsigned seed = 7;
+  for (int step = 0; step < 400; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string key = "k" + std::to_string((seed >> 8) % 45);
+    switch ((seed >> 20) % 4) {
+      case 0: l.Delete(key); break;
+      case 1: l.SetValue(key, ""); break;
+      case 2: l.SetValue(key, "v " + std::to_string(step)); break;
+      default: l.SetValue(key, std::to_string(step)); break;
+    }
+    ASSERT_EQ(l.CommaText(), JoinCommaText(l.Lines())) << "step " << step;
+  }
+}
+
 TEST_F(VarCacheTest, AddDeleteMoveAndReloadInEachStore) {
   TPlayObject* p = Player("Hero1");
   Do(p, {L(kVar, {"String", "GLOBAL", "GBAG"})});
