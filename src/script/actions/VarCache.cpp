@@ -20,20 +20,30 @@ namespace var_cache {
 constexpr std::int32_t kCmdAddVarCache = 974, kCmdUpgradeVarCache = 975, kCmdMovVarCache = 976,
                        kCmdDelVarCache = 977;
 
-void DoAddVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
-  if (a.sParam1.empty() || a.sParam2.empty()) {
-    ScriptActionError(npc, p, "", a, "ADDVARCACHE");
+// The list of a cache variable (text 1), edited under its store's lock;
+// the variable is written from inside when the edit changed the list (no
+// copy of a large list's text; the variable stores never reach back into a
+// key/value store). A missing text 1 (or key) is a script error.
+template <class Fn>
+void EditCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a, const char* sWord, bool bNeedKey,
+               bool bCreate, Fn&& edit) {
+  if (a.sParam1.empty() || (bNeedKey && a.sParam2.empty())) {
+    ScriptActionError(npc, p, "", a, sWord);
     return;
   }
   const std::string name = UpperAscii(a.sParam1);
   IVarActor* actor = VarActorOf(p);
   IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
   if (!store) return;
-  // The variable is written from inside (no copy of a large list's text);
-  // the variable stores never reach back into a key/value store.
-  store->With(name, true, [&](TScriptKvList& list) {
+  store->With(name, bCreate, [&](TScriptKvList& list) {
+    if (edit(list)) SetValueOfName(name, list.CommaText(), actor, false);
+  });
+}
+
+void DoAddVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
+  EditCache(npc, p, a, "ADDVARCACHE", true, true, [&a](TScriptKvList& list) {
     list.SetValue(a.sParam2, a.sParam3);
-    SetValueOfName(name, list.CommaText(), actor, false);
+    return true;
   });
 }
 
@@ -55,32 +65,14 @@ void DoUpgradeVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& 
 }
 
 void DoMovVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
-  if (a.sParam1.empty()) {
-    ScriptActionError(npc, p, "", a, "MOVVARCACHE");
-    return;
-  }
-  const std::string name = UpperAscii(a.sParam1);
-  IVarActor* actor = VarActorOf(p);
-  IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
-  if (!store) return;
-  store->With(name, true, [&](TScriptKvList& list) {
+  EditCache(npc, p, a, "MOVVARCACHE", false, true, [&a](TScriptKvList& list) {
     list.SetCommaText(a.sParam2);
-    SetValueOfName(name, list.CommaText(), actor, false);
+    return true;
   });
 }
 
 void DoDelVarCache(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
-  if (a.sParam1.empty() || a.sParam2.empty()) {
-    ScriptActionError(npc, p, "", a, "DELVARCACHE");
-    return;
-  }
-  const std::string name = UpperAscii(a.sParam1);
-  IVarActor* actor = VarActorOf(p);
-  IScriptKeyValueStore* store = GetValueOfNameDic(name, actor);
-  if (!store) return;
-  store->With(name, false, [&](TScriptKvList& list) {
-    if (list.Delete(a.sParam2)) SetValueOfName(name, list.CommaText(), actor, false);
-  });
+  EditCache(npc, p, a, "DELVARCACHE", true, false, [&a](TScriptKvList& list) { return list.Delete(a.sParam2); });
 }
 
 }  // namespace var_cache

@@ -189,20 +189,30 @@ IScriptGuildVars* GuildByName(const std::string& sName) {
   return link.FindByName ? link.FindByName(sName) : nullptr;
 }
 
+// The guild named by text 1 and its variable text 2 (upper-cased) when it
+// is in use; a missing variable is the script error naming `sShown`.
+IScriptGuildVars* NamedGuildVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a, const char* sWord,
+                                const std::string& sShown, TVarInfo& out) {
+  IScriptGuildVars* g = GuildByName(a.sParam1);
+  if (!g) return nullptr;
+  auto v = g->Getvar(UpperAscii(a.sParam2));
+  if (!InUse(v)) {
+    ScriptActionError(npc, p, VarMissingText(sShown, ""), a, sWord);
+    return nullptr;
+  }
+  out = *v;
+  return g;
+}
+
 void DoRevGuildVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   if (a.sParam1.empty() || a.sParam2.empty() || a.sParam3.empty()) {
     ScriptActionError(npc, p, "", a, "REVGUILDVAR");
     return;
   }
-  IScriptGuildVars* g = GuildByName(a.sParam1);
+  TVarInfo v;
+  IScriptGuildVars* g = NamedGuildVar(npc, p, a, "REVGUILDVAR", a.sParam2, v);
   if (!g) return;
-  const std::string name = UpperAscii(a.sParam2);
-  auto v = g->Getvar(name);
-  if (!InUse(v)) {
-    ScriptActionError(npc, p, VarMissingText(a.sParam2, ""), a, "REVGUILDVAR");
-    return;
-  }
-  if (auto nv = Calc(*v, a.sParam3.front(), a.sParam4)) g->SetSaveVar(name, *nv, true);
+  if (auto nv = Calc(v, a.sParam3.front(), a.sParam4)) g->SetSaveVar(UpperAscii(a.sParam2), *nv, true);
 }
 
 void DoSaveVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
@@ -242,15 +252,9 @@ void DoSaveGuildVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) 
     ScriptActionError(npc, p, "", a, "SAVEGUILDVAR");
     return;
   }
-  IScriptGuildVars* g = GuildByName(a.sParam1);
-  if (!g) return;
-  const std::string name = UpperAscii(a.sParam2);
-  auto v = g->Getvar(name);
-  if (!InUse(v)) {
-    ScriptActionError(npc, p, VarMissingText(name, ""), a, "SAVEGUILDVAR");
-    return;
-  }
-  g->SetVarValue(name, v->sValue);
+  TVarInfo v;
+  if (IScriptGuildVars* g = NamedGuildVar(npc, p, a, "SAVEGUILDVAR", UpperAscii(a.sParam2), v))
+    g->SetVarValue(UpperAscii(a.sParam2), v.sValue);
 }
 
 void DoSetHumVar(TNormNpc&, IScriptPlayer* p, const TQuestActionInfo& a) {
