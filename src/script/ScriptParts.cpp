@@ -24,6 +24,7 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/VarActions.h"
 #include "foundation/globals/ScriptKeyValue.h"
@@ -149,6 +150,7 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  RegisterEquipActions();
   // The variable, cache, text and data file actions, and the player's
   // red-point and cached-variable steps.
   RegisterVarActions();
