@@ -47,8 +47,11 @@ void BM_VarCacheAddThenDelete(benchmark::State& state) {
     TNpcRun run{npc, nullptr, label, {}};
     ScriptNpcCommands().RunActions(run, adds);
     if (GetGlobalAValByNo(700).size() < static_cast<std::size_t>(kBenchKeys) * 6) state.SkipWithError("cache not filled");
-    ScriptNpcCommands().RunActions(run, dels);
-    if (!GetGlobalAValByNo(700).empty()) state.SkipWithError("cache not emptied");
+    TNpcRun delRun{npc, nullptr, label, {}};
+    ScriptNpcCommands().RunActions(delRun, dels);
+    int left = -1;
+    store.Read("A0", [&left](const TScriptKvList& l) { left = l.Count(); });
+    if (left != 0) state.SkipWithError("cache not emptied");
   }
   SetGlobalScriptKeyValue(nullptr);
   state.SetItemsProcessed(state.iterations() * kBenchKeys * 2);
