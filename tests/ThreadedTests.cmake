@@ -39,6 +39,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
@@ -123,6 +124,11 @@ set(QUARN_THREADED_TESTS
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
   script/actions/UiActionsTest.cpp
+  script/actions/VarCacheTest.cpp
+  script/actions/VarCustomTest.cpp
+  script/actions/VarDataFilesTest.cpp
+  script/actions/VarRankTest.cpp
+  script/actions/VarTextJsonTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp

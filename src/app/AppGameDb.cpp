@@ -37,6 +37,7 @@
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
 #include "script/dispatch/DispatchParts.h"
+#include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
 
 namespace quarn {
@@ -204,6 +205,21 @@ class TGameDb final : public IGameDb {
     // worker's connection lock, the name bound as a parameter.
     TDbThread* db = m_main.get();
     SetScriptNameQuery([db](const std::string& sName) { return QueryHumName(*db, sName); });
+    // The scripts' rankings read on the caller's thread under the worker's
+    // lock; variable clears are queued (request 1048, the name bound).
+    TVarDbLink varDb;
+    varDb.Ranked = [db, vars = m_vars.get()](const std::string& sName, bool bDesc,
+                                             std::vector<std::pair<std::string, std::string>>& rows) {
+      for (const TVarInfo& v : vars->GetSortHumVarList(*db, sName, bDesc ? 1 : 0))
+        rows.emplace_back(v.sUserName, v.sValue);
+      return true;
+    };
+    varDb.ClearVar = [db](int nKind, const std::string& sName) {
+      auto* m = new TThreadMsg();
+      m->sParam = sName;
+      db->PostMsg(static_cast<std::uint32_t>(TM_CLEARVAR), static_cast<std::uint64_t>(nKind), m);
+    };
+    SetVarDbLink(std::move(varDb));
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
@@ -262,6 +278,7 @@ class TGameDb final : public IGameDb {
     if (!m_main) return;
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
+    SetVarDbLink({});
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

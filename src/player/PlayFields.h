@@ -180,6 +180,13 @@ struct TPlayScriptFields {
   const void* m_Script = nullptr;
   bool m_boRedPointSendNow = false;  // a page went out since the last red-point check
   bool m_boChangeItemNameFlag = false;  // the next worn-item rename may go through
+  // Script variables: the red-point values last reported (one per entry
+  // of the red-point list), the tick of the next periodic check, and
+  // whether the cached variables were copied into the player's key/value
+  // store after the saved variables arrived.
+  std::vector<std::string> m_RedVarLast;
+  Tick m_dwRedVarCheckTick = 0;
+  bool m_boVarCacheLoaded = false;
 };
 
 // The player's life on its map: the login notice, the entry, the closes

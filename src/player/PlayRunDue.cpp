@@ -74,6 +74,12 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (HasCustomMagicBuffs()) return now;
   if (m_PEnvir && m_PEnvir->Flag.boFLAME) return now;  // the flame step runs on every pass
   if (m_boAutoRec || m_dwKillMonExpRateTime != 0) return now;
+  // The script variables' steps: the log-in cache copy waits for the saved
+  // variables; a red-point check asked for runs on the next pass.
+  const TGameConfig* varCfg = g_DataConfig.Get();
+  if (varCfg && !varCfg->HumCacheVarList.empty() && !m_boVarCacheLoaded) return now;
+  const bool redVars = varCfg && !varCfg->RedVarList.empty();
+  if (redVars && m_boRedPointSendNow) return now;
 
   // Quiet: the earliest timed gate.
   Tick due = GateOpensAt(m_dwCheckTickEX, kPlayDueCheckExMs);
@@ -101,6 +107,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   at(BodySecondDue());
   at(m_dwItemSecondTick + kPlayDueItemSecondMs);
   at(ShopVarDue());
+  if (redVars && varCfg->nRedVarCheckTime > 0) at(m_dwRedVarCheckTick);
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
   const std::int64_t unix = GetUnixTime();
   for (std::uint32_t t : m_tempAbilArrTick)

@@ -244,9 +244,28 @@ std::size_t TPlayVar::SaveVarCount() {
   return m_VarList.size();
 }
 
-IScriptKeyValueStore* TPlayVar::ScripKeyValue() {
-  NotPresent("script key/value stores", "player m_ScripKeyValue");
-  return nullptr;
+IScriptKeyValueStore* TPlayVar::ScripKeyValue() { return &m_ScripKeyValue; }
+
+bool TPlayVar::DefSaveVar(std::string_view sName, TVarType btType) {
+  if (sName.empty() || sName.size() > kMaxVarNameBytes) return false;
+  std::lock_guard<std::mutex> g(m_Lock);
+  const std::string key = UpperAscii(sName);
+  auto it = m_VarList.find(key);
+  if (it != m_VarList.end()) {
+    if (it->second.bUse) return false;
+    it->second.btType = VarTypeByte(btType);
+    it->second.bUse = true;
+    return true;
+  }
+  TVarInfo row;
+  row.sName = key;
+  row.btType = VarTypeByte(btType);
+  row.sValue = btType == VInteger ? "0" : "";
+  row.bUse = true;
+  row.sUserID = m_sUserID;
+  row.sUserName = m_sUserName;
+  m_VarList.emplace(key, std::move(row));
+  return true;
 }
 
 void TPlayVar::GetRecordVals(std::int32_t (&uval)[255], std::vector<std::int64_t>& bval,

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/SysVars.h"
 
 namespace quarn {
@@ -86,6 +87,10 @@ class TPlayVar final : public IPlayerVarStore {
   // Resets every saved variable (integer ones to "0", the others empty),
   // each handed to the database worker when boSave is set.
   void ClearSysVar(bool boSave);
+  // Declares a saved variable of that type (VAR ... HUMAN): a loaded row
+  // keeps its value and comes into use; false when the name is empty or
+  // over-long, or the variable is already declared and in use.
+  bool DefSaveVar(std::string_view sName, TVarType btType);
 
   // Saved named variables: sets an existing row (integer rows keep the
   // value as a 32-bit number, 0 when it is none) or creates it with that
@@ -125,6 +130,7 @@ class TPlayVar final : public IPlayerVarStore {
   std::map<std::string, std::int64_t, std::less<>> m_NamedInt;  // 100001, upper-cased names
   std::map<std::string, std::string, std::less<>> m_NamedText;  // 100000
   std::map<std::string, TVarInfo, std::less<>> m_VarList;       // saved, upper-cased names
+  TScriptKeyValueStore m_ScripKeyValue;  // the player's key/value caches (locks itself)
 };
 
 // The object a variable name is resolved for: the player itself, or for a

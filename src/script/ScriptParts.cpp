@@ -27,6 +27,8 @@
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/UiActions.h"
+#include "script/actions/VarActions.h"
+#include "foundation/globals/ScriptKeyValue.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -51,6 +53,11 @@ class TScriptServices final : public TOtherServicesRelay {
       const std::string root = ProgramPath(g_DataConfig->sEnvirDir).string();
       SetScriptFileStore(std::make_shared<TScriptFileStore>(root));
       OutDebugLog("[Script] script files under " + root);
+    } else if (object == "script tables") {
+      // The server-wide key/value caches of the scripts (g_ScripKeyValue).
+      m_keyValue = std::make_unique<TScriptKeyValueStore>();
+      SetGlobalScriptKeyValue(m_keyValue.get());
+      TOtherServicesRelay::Create(object);
     } else {
       TOtherServicesRelay::Create(object);
     }
@@ -66,7 +73,11 @@ class TScriptServices final : public TOtherServicesRelay {
       FreeRobotNpc();
     else if (object == "g_lstRegistFunc")
       FreeRegistFuncList();
-    else
+    else if (object == "script tables") {
+      SetGlobalScriptKeyValue(nullptr);
+      m_keyValue.reset();
+      TOtherServicesRelay::Free(object);
+    } else
       TOtherServicesRelay::Free(object);
   }
   void InitTxtLuaFunc() override {
@@ -85,6 +96,9 @@ class TScriptServices final : public TOtherServicesRelay {
     OutDebugLog("[Script] variable names: " + std::to_string(v ? v->Count() : 0) +
                 ", trigger labels: " + std::to_string(l ? l->Count() : 0));
   }
+
+ private:
+  std::unique_ptr<TScriptKeyValueStore> m_keyValue;
 };
 
 // The Lua name lists are read here and published whole, with their name
@@ -140,6 +154,9 @@ void WireScriptParts(TServiceParts& parts) {
   RegisterEquipActions();
   // Lines, notices, buttons and the task panel.
   RegisterUiActions();
+  // The variable, cache, text and data file actions, and the player's
+  // red-point and cached-variable steps.
+  RegisterVarActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

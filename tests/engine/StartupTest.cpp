@@ -13,6 +13,7 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/HealthCheck.h"
 #include "engine/startup/MainRunThread.h"
+#include "foundation/files/IniFileItem.h"
 #include "foundation/files/MemStringList.h"
 #include "engine/EngineDoubles.h"
 #include "engine/StartupPartsDouble.h"
@@ -375,6 +376,26 @@ TEST_F(MainWindowTimed, TheCloseWaitsWithoutALimitAndSaysWhatIsLeft) {
   frm->CloseTimerTimer();
   EXPECT_EQ(frm->Stage(), TServerStage::Stopped);
   EXPECT_GE(p.trail.IndexOf("Links.StopFrontEngine"), 0);
+}
+
+// The scripts' INI cache is made at the start on the environment folder;
+// the main loop writes its changed copies once the flush interval has
+// passed, and the stop writes the last changes before it goes.
+TEST_F(MainWindowTimed, TheScriptIniCacheIsFlushedByTheMainLoopAndAtTheStop) {
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  ASSERT_NE(IniFileItem, nullptr);
+  ASSERT_TRUE(IniFileItem->WriteCacheConfigFileItem("QuestDiary/a.ini", "S", "k", "1"));
+  EXPECT_EQ(IniFileItem->ReadConfigFileItem("QuestDiary/a.ini", "S", "k"), "1");  // coherent direct read
+  EXPECT_FALSE(std::filesystem::exists(dir / "Envir/QuestDiary/a.ini"));
+  clock.Advance(TIniFileItemConfig::kDefaultFlushIntervalMs + 1);
+  ASSERT_TRUE(test::WaitUntil([&] { return dir.Read("Envir/QuestDiary/a.ini").find("k=1") != std::string::npos; }));
+  ASSERT_TRUE(IniFileItem->WriteCacheConfigFileItem("QuestDiary/a.ini", "S", "k", "2"));
+  EXPECT_EQ(frm->CloseRequest(true, false, "signal").status, 202);
+  frm->CloseTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Stopped);
+  EXPECT_EQ(IniFileItem, nullptr);
+  EXPECT_NE(dir.Read("Envir/QuestDiary/a.ini").find("k=2"), std::string::npos);
 }
 
 TEST_F(MainWindow, TheConsolesForcedStopEndsTheWaitAtOnce) {

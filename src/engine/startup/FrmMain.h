@@ -22,6 +22,7 @@ class TNoticeManager;
 class TDenySayMsgList;
 class TSideLists;
 class TDropSetMgr;
+class TIniFileItemConfig;
 
 // Where the process stands.
 enum class TServerStage { Created, Loading, Started, Serving, EndedEarly, Closing, Stopped };
@@ -140,6 +141,7 @@ class TFrmMain {
   std::unique_ptr<TDenySayMsgList> m_denySay;
   std::unique_ptr<TSideLists> m_sideLists;
   std::unique_ptr<TDropSetMgr> m_dropSets;  // G_DropSetMgr
+  std::unique_ptr<TIniFileItemConfig> m_iniFiles;  // IniFileItem
 
   mutable std::mutex m_viewMu;
   std::deque<std::pair<std::uint64_t, std::string>> m_view;

@@ -18,6 +18,7 @@
 #include "foundation/ThreadMonitor.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/files/IniFileItem.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/LauncherLink.h"
@@ -49,6 +50,7 @@ TFrmMain::TFrmMain(TServiceParts& parts, TMainWindowLoop& loop) : m_parts(parts)
 
 TFrmMain::~TFrmMain() {
   if (MainRunThread == m_mainRun.get()) MainRunThread = nullptr;
+  if (IniFileItem == m_iniFiles.get()) IniFileItem = nullptr;
 }
 
 bool TFrmMain::HomeServer() const { return !IsKuaFu(); }

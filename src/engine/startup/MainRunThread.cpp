@@ -7,6 +7,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/files/IniFileItem.h"
 #include "foundation/files/MemStringList.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/LauncherLink.h"
@@ -92,7 +93,11 @@ void TMainRunThread::RunTick() {
     m_nGrobalFlag.store(-6, std::memory_order_relaxed);
     HealthCheck(now);
   }
-  Stage(7, "UserEngine.TMemStringList Run Error -> ", [] { TMemStringList::Run(false); });
+  Stage(7, "UserEngine.TMemStringList Run Error -> ", [] {
+    TMemStringList::Run(false);
+    // Cached INI copies of the scripts, once per flush interval.
+    if (IniFileItem) IniFileItem->Flush();
+  });
   if (IsKuaFu()) Stage(8, "g_KuaFuAbil.Run Error -> ", [&] { m_parts.Other->KuaFuAbilRun(); });
 }
 

@@ -64,7 +64,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"G_SPDMgr", "player directory", "G_SPDMgr"},
     {"managers", "marriage, groups, reclaim and resources",
      "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
-    {"script tables", "script variables and recharge lists", "g_ExtVarList, g_payList"},
+    {"script tables", "script variables and recharge lists", "g_payList"},
     {"g_KeyFuns", "", ""},
     {"g_ItemExAbil", "", ""},  // stateless (items/exabil): nothing to make
     {"g_SysVarLock", "", ""},

@@ -5,6 +5,7 @@
 #include "engine/startup/FrmMain.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/files/IniFileItem.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/DelayFree.h"
@@ -28,6 +29,10 @@ bool TFrmMain::StartService() {
   m_loop.Enable("Timer1", true);
   o.Create("g_AllCsvHash");
   o.Create("g_ALLXlsHash");
+  // The INI files the scripts read and write, under the environment folder;
+  // the main loop flushes its cached copies, the stop writes them last.
+  m_iniFiles = std::make_unique<TIniFileItemConfig>(ProgramPath(g_DataConfig->sEnvirDir).string());
+  IniFileItem = m_iniFiles.get();
   g_boExitServer = false;
   boStartReady = false;
   o.Create("g_ItemManager");

@@ -9,6 +9,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"
+#include "foundation/files/IniFileItem.h"
 #include "foundation/files/MemStringList.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/files/SideLists.h"
@@ -61,8 +62,15 @@ void TFrmMain::StopService() {
   o.Free("g_163Thread");
   m_parts.World->StopWorldThreads();
   StopStepNote("g_EnvirThreadList stopped");
-  // The scripts have stopped writing: the buffered files go to disk now,
+  // The scripts have stopped writing: the cached INI copies go to disk,
+  // then the buffered files,
   // and once more, for those that failed, before the user engine goes.
+  if (m_iniFiles) {
+    IniFileItem = nullptr;
+    m_iniFiles->Stop();
+    m_iniFiles.reset();
+    StopStepNote("IniFileItem");
+  }
   SaveBufferedFiles(false);
   // Nobody runs the players any more: those a forced stop left online are
   // saved here, before the database-server link stops.

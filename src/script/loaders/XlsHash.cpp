@@ -24,6 +24,10 @@ std::string XlsHashKey(std::string_view pathFileName) {
 bool TXlsHash::LoadXlsFileToHash(std::string_view pathFileName) {
   std::string path;
   if (!ResolveWorkbookName(pathFileName, path)) return false;
+  return LoadXlsFileAt(path, XlsHashKey(pathFileName));
+}
+
+bool TXlsHash::LoadXlsFileAt(const std::string& path, const std::string& key) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   auto book = std::make_shared<TKRExcel>();
@@ -33,7 +37,7 @@ bool TXlsHash::LoadXlsFileToHash(std::string_view pathFileName) {
   std::shared_ptr<TKRExcel> old;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    auto& slot = m_map[XlsHashKey(pathFileName)];
+    auto& slot = m_map[key];
     old = std::move(slot);
     slot = std::move(book);
   }

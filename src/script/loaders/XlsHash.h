@@ -23,6 +23,8 @@ class TXlsHash {
   // script gives it). False when the name is refused, the file is missing
   // or does not read; nothing changes then.
   bool LoadXlsFileToHash(std::string_view pathFileName);
+  // (Re)loads the workbook of an already resolved path under its key.
+  bool LoadXlsFileAt(const std::string& path, const std::string& key);
   std::shared_ptr<TKRExcel> Find(std::string_view key) const;
   std::size_t Count() const;
 

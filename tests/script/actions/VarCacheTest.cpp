@@ -1,0 +1,96 @@
+// Key/value caches behind variables, in the player's, the server's and a
+// guild's store, and the list's comma text both ways.
+#include "VarActionTestKit.h"
+
+namespace quarn::test {
+namespace {
+
+using VarCacheTest = VarActionsTest;
+
+TEST(VarKvListTest, CommaTextRoundTripWithQuotedEntries) {
+  TScriptKvList l;
+  l.SetValue("key1", "10");
+  l.SetValue("two words", "a b");
+  l.SetValue("q", "say \"hi\"");
+  l.SetValue("c", "1,2");
+  const std::string text = l.CommaText();
+  EXPECT_EQ(text, "key1=10,\"two words=a b\",\"q=say \"\"hi\"\"\",\"c=1,2\"");
+  TScriptKvList back;
+  back.SetCommaText(text);
+  EXPECT_EQ(back.Lines(), l.Lines());
+  EXPECT_EQ(back.CommaText(), text);
+  // Keys ignore letter case; an empty value removes the line.
+  back.SetValue("KEY1", "11");
+  EXPECT_EQ(back.Value("Key1"), "11");
+  back.SetValue("key1", "");
+  EXPECT_FALSE(back.HasKey("key1"));
+  EXPECT_EQ(back.Count(), 3);
+  // Unbalanced quotes and stray blanks do not throw or lose later items.
+  TScriptKvList odd;
+  odd.SetCommaText("\"a=1,b=2");
+  odd.SetCommaText("  x=1 ,, y=2,");
+  EXPECT_EQ(odd.Value("y"), "2");
+}
+
+TEST(VarKvListTest, CommaTextStaysInStepWithEveryChange) {
+  // Changes at the front, the middle and the end, and value changes that
+  // make an item quoted or plain again: the kept text always equals the
+  // text made from the lines.
+  TScriptKvList l;
+  for (int i = 0; i < 40; ++i) l.SetValue("k" + std::to_string(i), std::to_string(i));
+  unsigned seed = 7;
+  for (int step = 0; step < 400; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string key = "k" + std::to_string((seed >> 8) % 45);
+    switch ((seed >> 20) % 4) {
+      case 0: l.Delete(key); break;
+      case 1: l.SetValue(key, ""); break;
+      case 2: l.SetValue(key, "v " + std::to_string(step)); break;
+      default: l.SetValue(key, std::to_string(step)); break;
+    }
+    ASSERT_EQ(l.CommaText(), JoinCommaText(l.Lines())) << "step " << step;
+  }
+}
+
+TEST_F(VarCacheTest, AddDeleteMoveAndReloadInEachStore) {
+  TPlayObject* p = Player("Hero1");
+  Do(p, {L(kVar, {"String", "GLOBAL", "GBAG"})});
+  // (GUILD(...) names reach a guild's store once the player's guild does.)
+  for (const char* var : {"S$BAG", "GLOBAL(GBAG)", "A5"}) {
+    SCOPED_TRACE(var);
+    Do(p, {L(kAddVarCache, {var, "key1", "10"}), L(kAddVarCache, {var, "key2", "20"})});
+    EXPECT_EQ(Val(p, var), "key1=10,key2=20");
+    Do(p, {L(kAddVarCache, {var, "key1", ""})});
+    EXPECT_EQ(Val(p, var), "key2=20");
+    Do(p, {L(kDelVarCache, {var, "key9"})});
+    EXPECT_EQ(Val(p, var), "key2=20");
+    Do(p, {L(kMovVarCache, {var, "x=1,\"y y=2 3\""})});
+    EXPECT_EQ(Val(p, var), "x=1,\"y y=2 3\"");
+    Do(p, {L(kDelVarCache, {var, "x"})});
+    EXPECT_EQ(Val(p, var), "\"y y=2 3\"");
+  }
+  EXPECT_EQ(globalKv.ListCount(), 2u);
+  EXPECT_EQ(p->Vart().ScripKeyValue()->ListCount(), 1u);
+  EXPECT_TRUE(Errors().empty());
+
+  // UPGRIDEVARCACHE fills the lists from the variables' texts.
+  Do(p, {L(kSetHumVar, {"Hero1", "S$NEW", "a=1,b=2"}), L(kUpgradeVarCache, {"s$new, S$EMPTY,NOVAR"})});
+  std::vector<std::string> lines;
+  EXPECT_TRUE(p->Vart().ScripKeyValue()->Read("S$NEW", [&](const TScriptKvList& l) { lines = l.Lines(); }));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_FALSE(p->Vart().ScripKeyValue()->Read("S$EMPTY", [](const TScriptKvList&) {}));
+}
+
+TEST_F(VarCacheTest, MissingTextsAreErrorsAndNamesWithoutStoreDoNothing) {
+  TPlayObject* p = Player("Hero1");
+  Do(p, {L(kAddVarCache, {"", "k", "v"}), L(kAddVarCache, {"S$X", "", "v"}), L(kDelVarCache, {"S$X", ""}),
+         L(kMovVarCache, {"", "a=1"}), L(kUpgradeVarCache, {""})});
+  EXPECT_EQ(Errors().size(), 5u);
+  log.Clear();
+  Do(p, {L(kAddVarCache, {"NOTAVAR", "k", "v"}), L(kAddVarCache, {"GUILD(X)", "k", "v"})});
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(p->Vart().ScripKeyValue()->ListCount(), 0u);
+}
+
+}  // namespace
+}  // namespace quarn::test
