@@ -25,6 +25,7 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/MapActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -135,6 +136,9 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  // The map, monster and NPC actions join it (and the per-map summaries
+  // they read are published from now on).
+  RegisterMapActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;
