@@ -35,6 +35,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSpellTest.cpp
