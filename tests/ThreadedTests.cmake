@@ -122,6 +122,8 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/MapModesTest.cpp
+  script/actions/MapMonstersTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp

@@ -35,6 +35,14 @@ inline constexpr std::int32_t kMaxGateRange = 100;
 // MONGENEX makes at most this many monsters per line (logged).
 inline constexpr std::int32_t kMaxMonGenPerLine = 1000;
 
+// Handlers reached directly by the tests (the dispatcher reaches them
+// through the table).
+namespace map_monsters {
+void ActionOfKillMapMon(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
+void ActionOfSetGlobalMonDropRate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
+void ActionOfSetGlobalMonGenRate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
+}  // namespace map_monsters
+
 // Script-action error lines of this family: an empty text, the keyword.
 void MapActionError(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const char* sCmd);
 
