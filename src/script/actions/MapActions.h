@@ -41,6 +41,9 @@ namespace map_monsters {
 void ActionOfKillMapMon(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
 void ActionOfSetGlobalMonDropRate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
 void ActionOfSetGlobalMonGenRate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
+void ActionOfDoTaunt(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
+// MONGENEX's creation on the map's own thread (the line already checked).
+void MonGenExOnThread(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
 }  // namespace map_monsters
 
 // Script-action error lines of this family: an empty text, the keyword.

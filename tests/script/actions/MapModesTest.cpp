@@ -249,5 +249,42 @@ TEST_F(MapActionsTest, BoundEventsAndNpcInputsOfThePlayer) {
   EXPECT_EQ(p->m_nKillMonExpRate2, 150);
 }
 
+TEST_F(MapActionsTest, EveryCodeOfTheFamilyHasItsHandler) {
+  TPlayObject* p = Player();
+  struct Code {
+    std::int32_t code;
+    const char* word;
+  };
+  const Code codes[] = {
+      {3, "MOVEMAPPLAY"},         {13, "MONGENEX"},          {20, "MAPKILLMONEXPRATE"}, {68, "RECALLMOB"},
+      {171, "MOVENPC"},           {263, "MOBPLACE"},         {285, "SETMAPMODE"},       {298, "MOBFIREBURN"},
+      {316, "ADDMIRRORMAP"},      {397, "MIRRORMAPTIME"},    {420, "ADDMAPGATE"},       {449, "BINDEVENT"},
+      {499, "NAVIGATION"},        {511, "FINDMAPMONSTER"},   {531, "SETNPCEFFECT"},     {566, "RANGEHARM"},
+      {567, "MONITEMS"},          {744, "DOTAUNT"},          {778, "GETPLAYCOUNTINMAP"}, {783, "CLEARNPCINPUTX"},
+      {793, "ADDMAPGATEEX"},      {870, "SETWEATHEREFFECT"}, {871, "DELWEATHEREFFECT"}, {872, "GETMAPGUILDNUMBER"},
+      {876, "MAPBOSSINFO"},       {877, "GETGLOBALMONGENRATE"}, {879, "GETGLOBALMONDROPRATE"},
+      {882, "GETMAPGUILDNAME"},   {885, "CHANGENPCNAME"},    {886, "SETMAPMONATT"},     {891, "GETMAPNAME"},
+      {896, "NAVIGATIONEX"},      {897, "MONITEMSEX"},       {899, "KILLMAPMON"},       {904, "ADDMONDROP"},
+      {935, "GETNPCEFFECT"},      {971, "MOVEMONTOPOS"},
+  };
+  auto missing = [this](const char* word) {
+    for (const auto& line : log.Lines())
+      if (line.text.find(std::string(word) + " not present") != std::string::npos) return true;
+    return false;
+  };
+  for (const Code& c : codes) {
+    log.Clear();
+    // Empty lines: each ends quietly or with its own script error.
+    Run(p, {DispatchLine(c.code, {})});
+    EXPECT_FALSE(missing(c.word)) << c.word;
+  }
+  // The two rate setters, with the value they had.
+  for (const Code& c : {Code{878, "SETGLOBALMONGENRATE"}, Code{880, "SETGLOBALMONDROPRATE"}}) {
+    log.Clear();
+    Run(p, {DispatchLine(c.code, {"1"})});
+    EXPECT_FALSE(missing(c.word)) << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -144,6 +144,39 @@ TEST_F(MapMonstersTest, KillMapMonNeedsAPointAndGhostsWithoutDeath) {
   });
 }
 
+TEST_F(MapMonstersTest, MonGenExMakesTheCountWithItsLooksAndStopsAtAFailure) {
+  TravelMaps travel(t);
+  TEnvirnoment* m = travel.Add("MG", OpenMapRows(30, 30));
+  OnWorld([&] {
+    {
+      TMonManage& mm = *MonManageOf(m);
+      TBaseObject* plain = mm.RegenMonsterByName(25, 25, "Hen", false, 0, nullptr);
+      ASSERT_NE(plain, nullptr);
+      // Colour 300 keeps the default colour, name "-1" the definition's.
+      map_monsters::MonGenExOnThread(npc, nullptr, MonLine({"MG", "10", "10", "Hen", "2", "3", "0", "300", "-1", "0"}));
+      EXPECT_EQ(mm.GetMapMonster("Hen", false), 4);
+      std::vector<TBaseObject*> made;
+      mm.GetMapMonster(10, 10, 2, "Hen", made);
+      ASSERT_EQ(made.size(), 3u);
+      for (TBaseObject* o : made) {
+        EXPECT_EQ(o->m_nNameColor, plain->m_nNameColor);
+        EXPECT_EQ(o->m_sShowName, "");
+        EXPECT_FALSE(o->m_bNoFilterShowName);
+      }
+      map_monsters::MonGenExOnThread(npc, nullptr, MonLine({"MG", "20", "20", "Deer", "0", "2", "0", "7", "Fawn", "1"}));
+      mm.GetMapMonster(20, 20, 5, "Deer", made);
+      ASSERT_EQ(made.size(), 2u);
+      EXPECT_EQ(made[0]->m_nNameColor, 7);
+      EXPECT_EQ(made[0]->m_sShowName, "Fawn");
+      EXPECT_TRUE(made[0]->m_bNoFilterShowName);
+      // A monster nobody defines: the first creation fails and ends the line.
+      map_monsters::MonGenExOnThread(npc, nullptr, MonLine({"MG", "5", "5", "Nobody", "1", "2147483647"}));
+      EXPECT_EQ(mm.GetMapMonster(), 6);
+    }
+    travel.Free();
+  });
+}
+
 TEST_F(MapMonstersTest, ScriptRatesReachTheSpawnStageAndSurviveUnrelatedEdits) {
   g_DataConfig.Modify([](TGameConfig& c) {
     c.nGlobalMonGenRate = 1;
