@@ -46,6 +46,11 @@ void ActionOfDoTaunt(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInf
 void MonGenExOnThread(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a);
 }  // namespace map_monsters
 
+// The registered map of that name (nullptr for an empty or unknown one).
+TEnvirnoment* ActionMap(const std::string& sName);
+// Writes a script variable of the player (nothing without one).
+void SetActionVar(IScriptPlayer* player, const std::string& sVar, const std::string& sValue);
+
 // Script-action error lines of this family: an empty text, the keyword.
 void MapActionError(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const char* sCmd);
 

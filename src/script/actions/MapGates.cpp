@@ -24,10 +24,7 @@ namespace map_gates {
 
 constexpr int kWalkTries = 50;
 
-TEnvirnoment* GateMap(const std::string& sName) {
-  TMapManager* maps = EnvirMapManager();
-  return maps && !sName.empty() ? maps->FindMap(sName) : nullptr;
-}
+TEnvirnoment* GateMap(const std::string& sName) { return ActionMap(sName); }
 
 void ActionOfAddMapGate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
   TPlayObject* p = DispatchPlayOf(player);

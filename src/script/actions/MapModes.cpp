@@ -39,10 +39,7 @@ namespace map_modes {
 constexpr std::size_t kMapModeTextMax = 200;  // the flag record's short texts
 constexpr const char* kMirrorVar = "D99";
 
-TEnvirnoment* FindMapNamed(const std::string& sName) {
-  TMapManager* maps = EnvirMapManager();
-  return maps && !sName.empty() ? maps->FindMap(sName) : nullptr;
-}
+TEnvirnoment* FindMapNamed(const std::string& sName) { return ActionMap(sName); }
 
 // The text between "(" and ")" of the word; empty when either is missing.
 std::string Bracketed(const std::string& s) {
@@ -63,7 +60,7 @@ void PostToMapThread(TEnvirnoment* e, std::uint32_t ident, TAddAbilInfo* info) {
 IVarActor* ActorOf(IScriptPlayer* p) { return p ? p->VarActor() : nullptr; }
 
 void SetVarText(IScriptPlayer* player, const std::string& sVar, const std::string& sValue) {
-  if (IVarActor* a = ActorOf(player)) SetValueOfName(sVar, sValue, a, false);
+  SetActionVar(player, sVar, sValue);
 }
 
 // ---- SETMAPMODE -----------------------------------------------------------
@@ -268,6 +265,15 @@ void ActionOfMapKillMonExpRate(TNormNpc&, IScriptPlayer* player, const TQuestAct
 }
 
 }  // namespace map_modes
+
+TEnvirnoment* ActionMap(const std::string& sName) {
+  TMapManager* maps = EnvirMapManager();
+  return maps && !sName.empty() ? maps->FindMap(sName) : nullptr;
+}
+
+void SetActionVar(IScriptPlayer* player, const std::string& sVar, const std::string& sValue) {
+  if (IVarActor* a = player ? player->VarActor() : nullptr) SetValueOfName(sVar, sValue, a, false);
+}
 
 void MapActionError(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const char* sCmd) {
   ScriptActionError(npc, player, "", info, sCmd);

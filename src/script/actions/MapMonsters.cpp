@@ -60,13 +60,10 @@ constexpr std::uint8_t kMobileClient = 2;
 constexpr std::uint8_t kFireSkillId = 22;
 constexpr std::int32_t kMonsterObjType = 51;
 
-TEnvirnoment* MonMap(const std::string& sName) {
-  TMapManager* maps = EnvirMapManager();
-  return maps && !sName.empty() ? maps->FindMap(sName) : nullptr;
-}
+TEnvirnoment* MonMap(const std::string& sName) { return ActionMap(sName); }
 
 void SetVarText(IScriptPlayer* player, const std::string& sVar, const std::string& sValue) {
-  if (IVarActor* a = player ? player->VarActor() : nullptr) SetValueOfName(sVar, sValue, a, false);
+  SetActionVar(player, sVar, sValue);
 }
 
 bool Live(const TBaseObject* o) { return o && ValidCret(o) && !o->m_boDeath && !o->m_boGhost; }

@@ -29,10 +29,7 @@ namespace quarn {
 
 namespace map_npcs {
 
-TEnvirnoment* NpcMap(const std::string& sName) {
-  TMapManager* maps = EnvirMapManager();
-  return maps && !sName.empty() ? maps->FindMap(sName) : nullptr;
-}
+TEnvirnoment* NpcMap(const std::string& sName) { return ActionMap(sName); }
 
 // The live merchant of that index on the map (its own thread).
 TMerchant* MapMerchant(TEnvirnoment* e, std::int64_t nIdx) {
@@ -89,7 +86,7 @@ void ActionOfGetNpcEffect(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
   if (!m || !p) return;
   auto own = p->m_NpcEffects.find(idx);
   const std::int32_t effect = own != p->m_NpcEffects.end() ? own->second : Str_ToInt(m->m_sEffect, 0);
-  if (IVarActor* actor = player->VarActor()) SetValueOfName(a.sParam2, std::to_string(effect), actor, false);
+  SetActionVar(player, a.sParam2, std::to_string(effect));
 }
 
 std::int32_t NumberOrVar(IScriptPlayer* player, const std::string& s) {

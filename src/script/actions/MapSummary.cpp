@@ -73,9 +73,18 @@ std::string EntryText(const TMonGenInfo& e, int mode, Tick now) {
   return out;
 }
 
+// A map that has not published for this long no longer runs (a freed
+// mirror): its entry is dropped at the next sweep.
+constexpr Tick kStaleSummaryMs = 60000;
+constexpr Tick kSweepEveryMs = 10000;
+
 void Store(TEnvirnoment* envir, std::shared_ptr<const TMapSummary> s, Tick now) {
   std::lock_guard<std::mutex> g(Lock());
   Table()[envir] = TPublished{std::move(s), now};
+  static Tick lastSweep = 0;
+  if (now - lastSweep < kSweepEveryMs) return;
+  lastSweep = now;
+  std::erase_if(Table(), [now](const auto& kv) { return now - kv.second.at > kStaleSummaryMs; });
 }
 
 void ObserveMapRun(TEnvirnoment* envir, TPlayManager&) {

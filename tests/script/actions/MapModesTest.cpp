@@ -11,6 +11,8 @@
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "world/abil/MyAbil.h"
+#include "world/creature/BaseObject.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "script/actions/MapActions.h"
 #include "script/actions/MapSummary.h"
@@ -247,6 +249,47 @@ TEST_F(MapActionsTest, BoundEventsAndNpcInputsOfThePlayer) {
   Run(p, {DispatchLine(kMapKillMonExpRate, {"3", "150"})});
   EXPECT_EQ(p->m_nKillMonExpRate2Map, "3");
   EXPECT_EQ(p->m_nKillMonExpRate2, 150);
+}
+
+TEST_F(MapActionsTest, TauntTurnsFreeLiveMonstersOfTheRangeAndLevel) {
+  constexpr std::int32_t kDoTaunt = 744;
+  TPlayObject* p = Player();
+  TEnvirnoment* e = AddMap("TAUNT", OpenMapRows(12, 12));
+  p->m_PEnvir = e;
+  p->m_nCurrX = 0;
+  p->m_nCurrY = 0;
+  std::vector<std::unique_ptr<TBaseObject>> mons;
+  auto put = [&](int x, int y, int level) {
+    auto m = std::make_unique<TBaseObject>();
+    m->m_nType = CRET_MON;
+    m->m_wRaceServer = 80;
+    m->m_PEnvir = e;
+    m->m_nCurrX = x;
+    m->m_nCurrY = y;
+    m->Abil().m_WAbil.Level = static_cast<std::uint16_t>(level);
+    e->AddToMap(x, y, OS_MOVINGOBJECT, m.get());
+    mons.push_back(std::move(m));
+    return mons.back().get();
+  };
+  TBaseObject* own = put(0, 0, 5);
+  TBaseObject* near = put(1, 1, 5);
+  TBaseObject* high = put(1, 0, 50);
+  TBaseObject* dead = put(0, 1, 5);
+  dead->m_boDeath = true;
+  TBaseObject* kept = put(1, 1, 5);
+  kept->m_Master = high;  // a live master's slave is left alone
+  auto targeted = [](TBaseObject* m) { return m->m_dwTargetFocusTick != 0; };
+  // Range 0 at the map's corner: only the player's own cell.
+  Run(p, {DispatchLine(kDoTaunt, {"0", "10"})});
+  EXPECT_TRUE(targeted(own));
+  EXPECT_FALSE(targeted(near));
+  Run(p, {DispatchLine(kDoTaunt, {"-1", "10"}), DispatchLine(kDoTaunt, {"1000000", "10"})});
+  EXPECT_TRUE(targeted(near));
+  EXPECT_FALSE(targeted(high));
+  EXPECT_FALSE(targeted(dead));
+  EXPECT_FALSE(targeted(kept));
+  for (auto& m : mons) e->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m.get());
+  p->m_PEnvir = &map;
 }
 
 TEST_F(MapActionsTest, EveryCodeOfTheFamilyHasItsHandler) {

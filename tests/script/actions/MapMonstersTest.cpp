@@ -8,6 +8,7 @@
 
 #include "../../monsters/MonsterTestKit.h"
 #include "config/ConfigStore.h"
+#include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/actions/MapActions.h"
 #include "script/actions/MapSummary.h"
