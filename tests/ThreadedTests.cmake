@@ -31,6 +31,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp

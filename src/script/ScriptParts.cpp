@@ -24,6 +24,7 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/MapActions.h"
 #include "script/VariablesList.h"
@@ -136,6 +137,7 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  RegisterEquipActions();
   // The map, monster and NPC actions join it (and the per-map summaries
   // they read are published from now on).
   RegisterMapActions();
