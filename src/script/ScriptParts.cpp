@@ -26,6 +26,7 @@
 #include "script/ScriptWords.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/UiActions.h"
 #include "script/actions/MapActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
@@ -138,6 +139,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The item actions join the dispatch table.
   RegisterItemActions();
   RegisterEquipActions();
+  // Lines, notices, buttons and the task panel.
+  RegisterUiActions();
   // The map, monster and NPC actions join it (and the per-map summaries
   // they read are published from now on).
   RegisterMapActions();
