@@ -36,6 +36,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSpellTest.cpp
@@ -123,6 +124,8 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/MapModesTest.cpp
+  script/actions/MapMonstersTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp

@@ -116,6 +116,12 @@ struct TConfigRuntime {
   TItemNumberView nItemNumber;
   std::atomic<std::int32_t> nDummyNumber{288888};
   std::atomic<std::int32_t> nDummyLoginRand{0};
+  // The global spawn multiplier and drop-chance divisor as the spawn stage
+  // and the drop service read them. Scripts set them here (never written to
+  // the settings file); a loaded or edited settings copy whose own value
+  // differs from the copy before it passes that value on.
+  std::atomic<std::int32_t> nGlobalMonGenRate{1};
+  std::atomic<std::int32_t> nGlobalMonDropRate{1};
 
  private:
   mutable std::mutex m_mu;  // WendrixAdv

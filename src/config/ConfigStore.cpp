@@ -146,6 +146,16 @@ void TConfigStore::Publish(std::shared_ptr<TGameConfig> next) {
   std::shared_ptr<const TGameConfig> published = next;
   {
     std::lock_guard<std::mutex> g(m_pubMu);
+    if (next) {
+      // The live rates follow a copy that changes them (a load, an edit),
+      // and keep what a script set while the copies leave them alone.
+      TConfigRuntime& rt = next->Runtime();
+      const TGameConfig* before = m_owner.get();
+      if (!before || before->nGlobalMonGenRate != next->nGlobalMonGenRate)
+        rt.nGlobalMonGenRate.store(next->nGlobalMonGenRate);
+      if (!before || before->nGlobalMonDropRate != next->nGlobalMonDropRate)
+        rt.nGlobalMonDropRate.store(next->nGlobalMonDropRate);
+    }
     const Tick now = GetTickCount64();
     if (m_owner) m_retired.push_back(TRetired{now, std::move(m_owner)});
     m_owner = std::move(next);

@@ -125,7 +125,7 @@ void TMonManage::SpawnStage() {
   const TGameConfig* cfg = g_DataConfig.Get();
   const Tick zenLimit = cfg ? cfg->dwZenLimit : 5;
   const std::uint32_t regen = cfg ? cfg->dwRegenMonstersTime : 200;
-  const std::int32_t rate = cfg ? cfg->nGlobalMonGenRate : 1;
+  const std::int32_t rate = cfg ? cfg->Runtime().nGlobalMonGenRate.load(std::memory_order_relaxed) : 1;
   const std::int32_t clearMin = cfg ? cfg->nClearMonTime : 5;
   // An ended mirror sheds its monsters at once, so that the map can go.
   const bool mirrorEnded = m_pEnvir && m_pEnvir->m_boMirror && m_pEnvir->m_boEnd;

@@ -254,6 +254,17 @@ struct TPlayTextVarFields {
   // The creature the player last struck and its slave that struck last.
   TObjNodeInfor m_AttackTargetStru;
   TObjNodeInfor m_SlaveofLastHitStru;
+  // Map, NPC and client-binding script state (map and NPC actions of the
+  // scripts; neither saved nor loaded). The player's own effect number per
+  // NPC index, the texts typed into NPC input boxes (0..9), the client
+  // events bound by number (decimal name -> bound text), and the map-bound
+  // kill experience rate.
+  static constexpr std::size_t kNpcInputCount = 10;
+  std::map<std::int32_t, std::int32_t> m_NpcEffects;
+  std::array<std::string, kNpcInputCount> m_NpcInput;
+  std::map<std::string, std::string> m_FrontBindEvent;
+  std::string m_nKillMonExpRate2Map;
+  std::int32_t m_nKillMonExpRate2 = 0;
 };
 
 }  // namespace quarn

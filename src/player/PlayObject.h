@@ -321,6 +321,13 @@ class TPlayObject : public TAnimalObject,
   // Game masters' commands the player carries out.
   void CmdChangeLevel(std::int64_t nLevel);
   void CmdRealive(std::int64_t nHP, std::int64_t nFlag, std::int64_t nMP);
+  // A temporary gate area (PlayMapRoute.cpp): recorded in g_TemMapRoteLst
+  // unless a route of that id and source map exists, then one gate on every
+  // cell of the map within nRange - 1 of (nX, nY) leading to (nDX, nDY).
+  // Runs on the source map's world thread. False when nothing was placed.
+  bool CmdAddMapRoute(const std::string& sIdx, const std::string& sSrcMap, std::int32_t nX, std::int32_t nY,
+                      std::int32_t nRange, const std::string& sDestMap, std::int32_t nDX, std::int32_t nDY,
+                      std::int32_t nDelTime);
   // The hunger state (m_nHungerStatus div 1000, at most 4) to the client as
   // SM_MYSTATUS (Param).
   void RefMyStatus();

@@ -29,6 +29,7 @@
 #include "script/actions/UiActions.h"
 #include "script/actions/VarActions.h"
 #include "foundation/globals/ScriptKeyValue.h"
+#include "script/actions/MapActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -157,6 +158,9 @@ void WireScriptParts(TServiceParts& parts) {
   // The variable, cache, text and data file actions, and the player's
   // red-point and cached-variable steps.
   RegisterVarActions();
+  // The map, monster and NPC actions join it (and the per-map summaries
+  // they read are published from now on).
+  RegisterMapActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

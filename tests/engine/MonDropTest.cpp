@@ -166,6 +166,33 @@ TEST(MonDropSettings, DivisorsBelowOneAreRefused) {
   EXPECT_EQ(r.drops.Settings().nGlobalMonDropRate, 3);
 }
 
+// The divisor scripts change while the server runs reaches every pass; one
+// below 1 is refused (logged once) and the settings' own divisor serves.
+TEST(MonDropSettings, TheLiveDivisorReachesDropsAndBadOnesAreRefused) {
+  struct Case {
+    std::int32_t live;
+    std::vector<std::int32_t> asked;
+    bool refused;
+  } cases[] = {{1, {100, 1, 80, 100}, false}, {2, {50, 80, 100}, false}, {0, {100, 1, 80, 100}, true},
+               {-4, {100, 1, 80, 100}, true}};
+  for (const auto& c : cases) {
+    DropRig r;
+    test::CaptureLog log;
+    std::int32_t live = c.live;
+    TDropSettings s;
+    s.nGlobalMonDropRate = 1;
+    s.LiveGlobalMonDropRate = [&live] { return live; };
+    ASSERT_TRUE(r.drops.SetSettings(s));
+    TMonItem& g = r.Group(100, "1", "");
+    DropRig::Entry(g, 1, 0, "Sword");
+    r.killer.kill = 100;
+    r.rnd.values = {0};
+    EXPECT_TRUE(r.drops.MonGetRandomItems(r.mon, &r.killer));
+    EXPECT_EQ(r.rnd.asked, c.asked) << c.live;
+    EXPECT_EQ(log.Contains("GlobalMonDropRate=" + std::to_string(c.live) + " refused"), c.refused) << c.live;
+  }
+}
+
 TEST(MonDropSettings, ModeAndMapRate) {
   DropRig r;
   struct Case {

@@ -56,6 +56,18 @@ TMonDrops::TMonDrops(const TEngineRegistries* registries, IDropItems* items, TDr
         return tm;
       }) {}
 
+std::int32_t TMonDrops::GlobalDropRate() const {
+  if (!m_Set.LiveGlobalMonDropRate) return m_Set.nGlobalMonDropRate;
+  const std::int32_t live = m_Set.LiveGlobalMonDropRate();
+  if (live >= 1) return live;
+  // Told once for each refused value in a row.
+  static std::atomic<std::int32_t> s_lastRefused{1};
+  if (s_lastRefused.exchange(live) != live)
+    OutErrorLogF("GlobalMonDropRate=%d refused: a drop-rate divisor must be 1 or more; %d used", live,
+                 m_Set.nGlobalMonDropRate);
+  return m_Set.nGlobalMonDropRate;
+}
+
 bool TMonDrops::SetSettings(const TDropSettings& s) {
   TDropSettings n = s;
   bool ok = true;
@@ -100,10 +112,11 @@ bool TMonDrops::RatedChance(std::int32_t& P, IDropKiller* hiter) const {
   if (!hiter || !hiter->IsPlayer()) return true;
   const std::int32_t kill = hiter->KillMonDropRate();
   const std::int32_t mon = hiter->MonDropRate();
-  if ((kill < 1 && mon < 1) || m_Set.nGlobalMonDropRate < 1) return false;
+  const std::int32_t global = GlobalDropRate();
+  if ((kill < 1 && mon < 1) || global < 1) return false;
   const double rate = (static_cast<double>(kill) * 100.0 + mon) / 10000.0;
   if (rate <= 0) return false;
-  P = RoundEven(static_cast<double>(P) / rate / m_Set.nGlobalMonDropRate);
+  P = RoundEven(static_cast<double>(P) / rate / global);
   return true;
 }
 

@@ -27,6 +27,10 @@ struct TDropSettings {
   std::int32_t nGlobalMonDropRate = 1;  // divisor of every chance; never below 1
   std::uint8_t nMonDropType = 0;        // classic plain lines: 0 chance, 1 drop points
   std::array<std::int32_t, 6> arrMonEquipAddValueRate{70, 30, 5, 5, 5, 5};
+  // The divisor as scripts change it while the server runs (read at every
+  // drop pass); a value below 1 is refused (logged) and nGlobalMonDropRate
+  // serves. Empty: nGlobalMonDropRate alone.
+  std::function<std::int32_t()> LiveGlobalMonDropRate;
 };
 
 // The monster that dies, as the drop pass sees it; the death code moves
@@ -105,6 +109,8 @@ class TMonDrops {
  private:
   struct TPass;
   bool RatedChance(std::int32_t& P, IDropKiller* hiter) const;
+  // The divisor of this pass: the live value when it is 1 or more.
+  std::int32_t GlobalDropRate() const;
   void AddNewItem(TPass& pass, const std::string& sItemNameEx, const std::string& sCallFunc, std::int32_t iCount);
   std::unique_ptr<TUserItem> MakeDropItem(TPass& pass, const std::string& name);
   bool CallVeto(TPass& pass, const std::string& sLabel, const std::string& name);

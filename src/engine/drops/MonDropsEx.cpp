@@ -1,5 +1,6 @@
 // The configured drop system: rows with level, date and time windows,
 // amounts, exclusive groups, drop-set waits and stacking.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -124,7 +125,7 @@ bool TMonDrops::CalcItemDrop(TPass& pass, const TMonItemDetail& row) {
   std::int64_t base = 10000;
   if (hiter->KillMonDropRate() > 0)
     base = static_cast<std::int64_t>(hiter->KillMonDropRate()) * 100 + hiter->MonDropRate();
-  const std::int32_t global = m_Set.nGlobalMonDropRate < 1 ? 1 : m_Set.nGlobalMonDropRate;
+  const std::int32_t global = std::max<std::int32_t>(GlobalDropRate(), 1);
   if (row.PercentEx <= 0) {
     const std::int32_t value = RoundEvenEx(static_cast<double>(row.Percent) * base / 10000.0);
     if (value < Rnd(RoundEvenEx(10000.0 / global))) return false;

@@ -68,6 +68,11 @@ TUserEngineServiceSettings UserEngineServiceSettingsFromConfig() {
   TDropSettings& r = s.Drops;
   r.nMonItemMode = c->nMonItemMode;
   r.nGlobalMonDropRate = c->nGlobalMonDropRate;
+  // Drops read the live divisor that scripts change (the settings' runtime).
+  r.LiveGlobalMonDropRate = [] {
+    const TGameConfig* now = g_DataConfig.Get();
+    return now ? now->Runtime().nGlobalMonDropRate.load(std::memory_order_relaxed) : 1;
+  };
   r.nMonDropType = c->nMonDropType;
   for (std::size_t i = 0; i < r.arrMonEquipAddValueRate.size(); ++i) r.arrMonEquipAddValueRate[i] = c->arrMonEquipAddValueRate[i];
   return s;

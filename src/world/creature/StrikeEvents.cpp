@@ -71,15 +71,23 @@ bool TFireBurnEvent::InNoFireCircle(const TEnvirnoment* envir, std::int32_t nX, 
   return std::max(dx, dy) <= envir->Flag.nNoFireR;
 }
 
-TFireBurnEvent::TFireBurnEvent(TBaseObject* Creat, std::int32_t nX, std::int32_t nY, std::int32_t nType,
+TFireBurnEvent::TFireBurnEvent(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nType,
                                std::uint32_t nTime)
-    : TEvent(Creat->m_PEnvir, nX, nY, nType, nTime, true) {}
+    : TEvent(envir, nX, nY, nType, nTime, true) {}
 
 std::unique_ptr<TFireBurnEvent> TFireBurnEvent::Make(TBaseObject* Creat, std::int32_t nX, std::int32_t nY,
                                                      std::int32_t nType, std::uint32_t nTime, std::int64_t nDamage,
                                                      std::uint8_t nSkillId, std::int32_t avattackID) {
-  if (!Creat || !ValidCret(Creat) || InNoFireCircle(Creat->m_PEnvir, nX, nY)) return nullptr;
-  std::unique_ptr<TFireBurnEvent> e(new TFireBurnEvent(Creat, nX, nY, nType, nTime));
+  if (!Creat || !ValidCret(Creat)) return nullptr;
+  return MakeOn(Creat->m_PEnvir, Creat, nX, nY, nType, nTime, nDamage, nSkillId, avattackID);
+}
+
+std::unique_ptr<TFireBurnEvent> TFireBurnEvent::MakeOn(TEnvirnoment* envir, TBaseObject* Creat, std::int32_t nX,
+                                                       std::int32_t nY, std::int32_t nType, std::uint32_t nTime,
+                                                       std::int64_t nDamage, std::uint8_t nSkillId,
+                                                       std::int32_t avattackID) {
+  if (!Creat || !ValidCret(Creat) || InNoFireCircle(envir, nX, nY)) return nullptr;
+  std::unique_ptr<TFireBurnEvent> e(new TFireBurnEvent(envir, nX, nY, nType, nTime));
   e->m_nDamage = nDamage;
   e->m_OwnBaseObject = Creat;
   e->m_SkillId = nSkillId;

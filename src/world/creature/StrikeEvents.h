@@ -48,6 +48,11 @@ class TFireBurnEvent : public TEvent {
   static std::unique_ptr<TFireBurnEvent> Make(TBaseObject* Creat, std::int32_t nX, std::int32_t nY,
                                               std::int32_t nType, std::uint32_t nTime, std::int64_t nDamage,
                                               std::uint8_t nSkillId, std::int32_t avattackID);
+  // The same on a given map (a script's fire on another map than the
+  // owner's; the owner's map is not touched).
+  static std::unique_ptr<TFireBurnEvent> MakeOn(TEnvirnoment* envir, TBaseObject* Creat, std::int32_t nX,
+                                                std::int32_t nY, std::int32_t nType, std::uint32_t nTime,
+                                                std::int64_t nDamage, std::uint8_t nSkillId, std::int32_t avattackID);
   static bool InNoFireCircle(const TEnvirnoment* envir, std::int32_t nX, std::int32_t nY);
   void Run() override;
 
@@ -58,7 +63,7 @@ class TFireBurnEvent : public TEvent {
   bool m_ChangeMapEnd = false;
 
  private:
-  TFireBurnEvent(TBaseObject* Creat, std::int32_t nX, std::int32_t nY, std::int32_t nType, std::uint32_t nTime);
+  TFireBurnEvent(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nType, std::uint32_t nTime);
 };
 
 class TCustomMagicEvent : public TEvent {

@@ -7,6 +7,7 @@
 
 #include "world/thread/EnvirThread.h"
 #include "world/thread/Fence.h"
+#include "world/thread/MapRunObserver.h"
 #include "world/thread/NpcTimers.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
@@ -172,6 +173,7 @@ void TEnvirThread::RunOneMap(TEnvirEntry& entry, std::uint64_t now, std::vector<
       return;
     }
     envir->Run(*entry.playManage);
+    if (TMapRunObserver seen = MapRunObserver()) seen(envir, *entry.playManage);
   });
   Fence("TEnvirThread.OnRun 1 Error ->", [&] {
     if (envir->m_ehr && !envir->m_ehr->IsCurrentThread()) {
@@ -300,5 +302,16 @@ void TEnvirThread::ShowRunMessage() {
   m_HumTime.fill(0);
   std::fill(g_MsgTime.begin(), g_MsgTime.end(), 0u);
 }
+
+}  // namespace quarn
+
+namespace quarn {
+
+namespace {
+std::atomic<TMapRunObserver> g_mapRunObserver{nullptr};
+}  // namespace
+
+void SetMapRunObserver(TMapRunObserver fn) { g_mapRunObserver.store(fn, std::memory_order_release); }
+TMapRunObserver MapRunObserver() { return g_mapRunObserver.load(std::memory_order_acquire); }
 
 }  // namespace quarn
