@@ -18,6 +18,7 @@ set(QUARN_THREADED_TESTS
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
+  database/KvStoreTest.cpp
   database/SqlGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp

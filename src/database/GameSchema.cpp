@@ -106,6 +106,38 @@ CREATE TABLE IF NOT EXISTS Qrn_Disble_Chat (
   sTab        TEXT    NOT NULL DEFAULT '',
   dCreateTime TEXT    NOT NULL DEFAULT ''
 );
+CREATE TABLE IF NOT EXISTS O2OTb (
+  id        INTEGER NOT NULL PRIMARY KEY,
+  Appid     INTEGER NOT NULL DEFAULT 0,
+  Objid     INTEGER NOT NULL DEFAULT 0,
+  ObjStatus INTEGER NOT NULL DEFAULT 0,
+  Objparam  INTEGER NOT NULL DEFAULT 0,
+  DayTimeTo INTEGER NOT NULL DEFAULT 0,
+  SKey      INTEGER NOT NULL DEFAULT 0,
+  SValue    INTEGER NOT NULL DEFAULT 0,
+  P1 INTEGER NOT NULL DEFAULT 0, P2 INTEGER NOT NULL DEFAULT 0, P3 INTEGER NOT NULL DEFAULT 0,
+  P4 INTEGER NOT NULL DEFAULT 0, P5 INTEGER NOT NULL DEFAULT 0,
+  PS        TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS O2OStrTb (
+  id        INTEGER NOT NULL PRIMARY KEY,
+  Appid     INTEGER NOT NULL DEFAULT 0,
+  Objid     INTEGER NOT NULL DEFAULT 0,
+  ObjStatus INTEGER NOT NULL DEFAULT 0,
+  Objparam  INTEGER NOT NULL DEFAULT 0,
+  DayTimeTo INTEGER NOT NULL DEFAULT 0,
+  SKey      TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  SValue    INTEGER NOT NULL DEFAULT 0,
+  P1 INTEGER NOT NULL DEFAULT 0, P2 INTEGER NOT NULL DEFAULT 0, P3 INTEGER NOT NULL DEFAULT 0,
+  P4 INTEGER NOT NULL DEFAULT 0, P5 INTEGER NOT NULL DEFAULT 0,
+  PS        TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS userresource (
+  userid       TEXT    NOT NULL COLLATE NOCASE,
+  DataID       INTEGER NOT NULL,
+  ResourceData TEXT    NOT NULL DEFAULT '',
+  PRIMARY KEY (userid, DataID)
+);
 )SQL";
   return kSchema;
 }
@@ -136,8 +168,10 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present) return true;
+  // Every table is made only when missing: a file of an earlier version
+  // gets the tables added since.
   if (!RunSqliteScript(c, SqliteGameSchema())) return false;
+  if (present) return true;
   OutDebugLog("game database: a new database file was set up");
   return true;
 }
