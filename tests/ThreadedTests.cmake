@@ -19,6 +19,7 @@ set(QUARN_THREADED_TESTS
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
   database/KvStoreTest.cpp
+  database/PlayerDirectoryTest.cpp
   database/SqlGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
