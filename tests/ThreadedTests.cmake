@@ -20,6 +20,7 @@ set(QUARN_THREADED_TESTS
   database/DbVarsTest.cpp
   database/KvStoreTest.cpp
   database/PlayerDirectoryTest.cpp
+  database/ResourceStoreTest.cpp
   database/SqlGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
