@@ -35,6 +35,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp

@@ -158,21 +158,27 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
 
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
+  // TBL_VAR marks a file set up before; the key/value and resource tables
+  // came later and are added to such a file.
   bool present = false;
-  const TSqlStatus st =
-      c.Exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TBL_VAR'", {}, [&](const TSqlRow&) {
-        present = true;
-        return false;
+  std::int64_t later = 0;
+  const TSqlStatus st = c.Exec(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
+      "'userresource')",
+      {}, [&](const TSqlRow& r) {
+        if (r.Text(0) == "TBL_VAR")
+          present = true;
+        else
+          ++later;
+        return true;
       });
   if (st != TSqlStatus::Ok) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  // Every table is made only when missing: a file of an earlier version
-  // gets the tables added since.
+  if (present && later == 3) return true;
   if (!RunSqliteScript(c, SqliteGameSchema())) return false;
-  if (present) return true;
-  OutDebugLog("game database: a new database file was set up");
+  if (!present) OutDebugLog("game database: a new database file was set up");
   return true;
 }
 

@@ -242,6 +242,10 @@ struct TPlayTextVarFields {
   // The creature the player last struck and its slave that struck last.
   TObjNodeInfor m_AttackTargetStru;
   TObjNodeInfor m_SlaveofLastHitStru;
+  // Player directory: the record's index (0: not linked) and the tick of
+  // the last summary refresh (0: none yet).
+  std::int32_t FSpdIdx = 0;
+  Tick m_dwHumanDetailTick = 0;
 };
 
 }  // namespace quarn

@@ -101,6 +101,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   at(BodySecondDue());
   at(m_dwItemSecondTick + kPlayDueItemSecondMs);
   at(ShopVarDue());
+  at(HumanDetailDue());
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
   const std::int64_t unix = GetUnixTime();
   for (std::uint32_t t : m_tempAbilArrTick)
