@@ -2,6 +2,7 @@
 
 #include "engine/kv/StrKeyValueStore.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/ShortText.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/HexCoding.h"
 
@@ -12,16 +13,10 @@ IStrKeyValueStore* DetailStore(IStrKeyValueStore* s) { return s ? s : StrO2OStor
 
 }  // namespace
 
-std::string CutGbkBytes(const std::string& utf8, std::size_t n) {
+std::string DetailCutText(const std::string& utf8, std::size_t n) {
   const std::string gbk = Utf8ToGbk(utf8);
   if (gbk.size() <= n) return utf8;
-  std::size_t i = 0;
-  while (i < gbk.size()) {
-    const std::size_t w = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size() ? 2 : 1;
-    if (i + w > n) break;
-    i += w;
-  }
-  return GbkToUtf8(gbk.substr(0, i));
+  return GbkToUtf8(std::string(CutGbkBytes(gbk, n)));
 }
 
 std::string DetailNameKey(const std::string& name) { return StrEncodestring(Utf8ToGbk(name)); }
@@ -44,11 +39,11 @@ void TUserDetail::FromStr(const std::string& text) {
   THumanDetailObj o;
   const TMsgReadResult r = o.ReadString(text, true);
   if (!r.Ok()) return;
-  RoleName = CutGbkBytes(o.RoleName, kDetailMaxName);
+  RoleName = DetailCutText(o.RoleName, kDetailMaxName);
   Userid = o.Userid;
   job = o.job;
   level = o.level;
-  GildName = CutGbkBytes(o.GildName, kDetailMaxGuild);
+  GildName = DetailCutText(o.GildName, kDetailMaxGuild);
   Sex = o.Sex;
   ZSlevel = o.ZSlevel;
 }
@@ -57,8 +52,8 @@ void SetHumanDetail(const TUserDetail& now, IStrKeyValueStore* store) {
   IStrKeyValueStore* s = DetailStore(store);
   if (!s || now.Userid.empty()) return;
   TUserDetail cur = now;
-  cur.RoleName = CutGbkBytes(now.RoleName, kDetailMaxName);
-  cur.GildName = CutGbkBytes(now.GildName, kDetailMaxGuild);
+  cur.RoleName = DetailCutText(now.RoleName, kDetailMaxName);
+  cur.GildName = DetailCutText(now.GildName, kDetailMaxGuild);
   std::int64_t v = 0;
   std::string ps;
   if (s->GetKValuePs(kDetailApp, kDetailSummaryObj, now.Userid, v, ps)) {
@@ -90,7 +85,7 @@ TUserDetail GetHumanDetailByName(const std::string& name, IStrKeyValueStore* sto
   std::string uid;
   if (!s || !s->GetKValuePs(kDetailApp, kDetailNameObj, DetailNameKey(name), v, uid)) return {};
   TUserDetail d = GetHumanDetailByID(uid, s);
-  if (d.RoleName != CutGbkBytes(name, kDetailMaxName)) return {};
+  if (d.RoleName != DetailCutText(name, kDetailMaxName)) return {};
   return d;
 }
 

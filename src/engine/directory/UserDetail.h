@@ -36,7 +36,7 @@ struct TUserDetail {
 };
 
 // A UTF-8 text cut so that its GBK form has at most n bytes.
-std::string CutGbkBytes(const std::string& utf8, std::size_t n);
+std::string DetailCutText(const std::string& utf8, std::size_t n);
 // The name index's key of a character name.
 std::string DetailNameKey(const std::string& name);
 
