@@ -7,6 +7,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -49,12 +50,18 @@ TKvWriter::~TKvWriter() { Stop(); }
 void TKvWriter::Start() {
   std::lock_guard<std::mutex> g(m_mu);
   if (m_thread.joinable() || m_stop) return;
-  m_thread = std::thread([this] { Execute(); });
+  m_thread = std::thread([this] {
+    SetCurrentThreadName(m_o.table == "O2OTb" ? "kv-int" : "kv-str");
+    Execute();
+  });
 }
 
 void TKvWriter::Queue(TKvOp op) {
-  std::lock_guard<std::mutex> g(m_mu);
-  m_queue.push_back(std::move(op));
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_queue.push_back(std::move(op));
+  }
+  m_cv.notify_all();
 }
 
 std::size_t TKvWriter::Pending() const {
@@ -222,7 +229,8 @@ void TKvWriter::Execute() {
       std::unique_lock<std::mutex> l(m_mu);
       if (m_queue.empty()) {
         if (m_stop) break;
-        m_cv.wait_for(l, std::chrono::milliseconds(10));
+        // Idle until a copy is queued or the stop comes.
+        m_cv.wait(l, [&] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty()) continue;
       }
       if (m_stop && std::chrono::steady_clock::now() >= m_drainEnd) break;

@@ -5,6 +5,7 @@
 #include "engine/user/EnginePlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
 namespace quarn {
@@ -41,7 +42,10 @@ std::string TResourceThread::Key(const std::string& userId, std::int32_t dataId)
 void TResourceThread::Start() {
   std::lock_guard<std::mutex> g(m_opeMu);
   if (m_thread.joinable() || m_stop) return;
-  m_thread = std::thread([this] { Execute(); });
+  m_thread = std::thread([this] {
+    SetCurrentThreadName("resources");
+    Execute();
+  });
 }
 
 void TResourceThread::Stop() {
@@ -90,8 +94,11 @@ std::string TResourceThread::GetUserRes(const std::string& userId, std::int32_t 
   op.Opcode = 4;
   op.UserID = userId;
   op.DataID = dataId;
-  std::lock_guard<std::mutex> g(m_opeMu);
-  m_ope.push_back(std::move(op));
+  {
+    std::lock_guard<std::mutex> g(m_opeMu);
+    m_ope.push_back(std::move(op));
+  }
+  m_cv.notify_all();
   return {};
 }
 
@@ -130,8 +137,11 @@ bool TResourceThread::AddUserRes(const std::string& userId, std::int32_t dataId,
   op.UserID = userId;
   op.DataID = dataId;
   op.Text = text;
-  std::lock_guard<std::mutex> g(m_opeMu);
-  m_ope.push_back(std::move(op));
+  {
+    std::lock_guard<std::mutex> g(m_opeMu);
+    m_ope.push_back(std::move(op));
+  }
+  m_cv.notify_all();
   return true;
 }
 
@@ -266,8 +276,15 @@ void TResourceThread::Execute() {
   auto nextConnect = std::chrono::steady_clock::now();
   for (;;) {
     {
+      // A batch every batchMs while there is work; idle until some comes
+      // (or, without the table loaded, until the next connection try).
       std::unique_lock<std::mutex> l(m_opeMu);
       m_cv.wait_for(l, std::chrono::milliseconds(m_o.batchMs), [&] { return m_stop; });
+      if (m_stop) return;
+      if (m_init && m_conn && m_conn->IsOpen())
+        m_cv.wait(l, [&] { return m_stop || !m_ope.empty(); });
+      else if (std::chrono::steady_clock::now() < nextConnect)
+        m_cv.wait_until(l, nextConnect, [&] { return m_stop; });
       if (m_stop) return;
     }
     if (!m_conn || !m_conn->IsOpen()) {
