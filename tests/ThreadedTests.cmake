@@ -22,6 +22,7 @@ set(QUARN_THREADED_TESTS
   database/PlayerDirectoryTest.cpp
   database/ResourceStoreTest.cpp
   database/SqlGoldenTest.cpp
+  database/StoreGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp

@@ -11,6 +11,12 @@ namespace {
 constexpr std::int64_t kKvUnixEpochDay = 25569;
 }  // namespace
 
+std::string KvCutText(const std::string& s, std::size_t n) {
+  if (s.size() <= n) return s;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
 std::int32_t KvCurrDay() { return static_cast<std::int32_t>(LocalDayNumber(GetUnixTime()) + kKvUnixEpochDay); }
 
 bool LoadKvTable(ISqlConnection& c, const std::string& table, const std::string& storeName, bool textKey,

@@ -14,6 +14,9 @@ namespace quarn {
 // Rows older than this many days (and not 0) are deleted at start.
 inline constexpr std::int32_t kKvKeepDays = 10;
 
+// A UTF-8 text cut to at most n bytes at a character's start.
+std::string KvCutText(const std::string& s, std::size_t n);
+
 // Today as a day number: days since 30 December 1899, local date.
 std::int32_t KvCurrDay();
 

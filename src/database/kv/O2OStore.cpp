@@ -10,13 +10,6 @@ namespace {
 constexpr const char* kO2OTable = "O2OTb";
 constexpr const char* kO2OName = "TO2OMgr";
 
-// Cuts a UTF-8 text to at most n bytes at a character's start.
-std::string O2OCutText(const std::string& s, std::size_t n) {
-  if (s.size() <= n) return s;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
-}
-
 }  // namespace
 
 TO2OMgr::TO2OMgr(TOptions o) {
@@ -89,7 +82,7 @@ int TO2OMgr::AddLocked(const TO2ORec& rec) {
   if (m_map.count(a)) return -1;
   TO2ORec copy = rec;
   copy.id = ++m_maxId;
-  copy.PS = O2OCutText(copy.PS, kO2OMaxPs);
+  copy.PS = KvCutText(copy.PS, kO2OMaxPs);
   m_map.emplace(a, copy);
   if (copy.SaveDB) QueueCopy(copy, 1);
   return 0;
@@ -99,7 +92,7 @@ int TO2OMgr::EditLocked(const TO2ORec& rec) {
   auto it = m_map.find(AddrOf(rec));
   if (it == m_map.end()) return -1;
   it->second = rec;
-  it->second.PS = O2OCutText(rec.PS, kO2OMaxPs);
+  it->second.PS = KvCutText(rec.PS, kO2OMaxPs);
   if (rec.SaveDB) QueueCopy(it->second, 2);
   return 0;
 }

@@ -19,24 +19,12 @@ constexpr std::int64_t kStrO2OLogSeqRoom = 100000;
 
 std::atomic<std::int64_t> g_strO2OInstances{0};
 
-std::string StrO2OUpper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 }  // namespace
 
-std::string TStrO2OMgr::StoredKey(const std::string& key) {
-  std::size_t n = kStrO2OMaxKey;
-  if (key.size() <= n) return key;
-  while (n > 0 && (static_cast<unsigned char>(key[n]) & 0xC0) == 0x80) --n;
-  return key.substr(0, n);
-}
+std::string TStrO2OMgr::StoredKey(const std::string& key) { return KvCutText(key, kStrO2OMaxKey); }
 
 TStrO2OMgr::TAddr TStrO2OMgr::AddrOf(std::int32_t app, std::int64_t obj, const std::string& key) {
-  return {app, obj, StrO2OUpper(StoredKey(key))};
+  return {app, obj, UpperAscii(StoredKey(key))};
 }
 
 TStrO2OMgr::TStrO2OMgr(TOptions o) : m_o(std::move(o)) {

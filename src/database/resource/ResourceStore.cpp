@@ -4,6 +4,7 @@
 
 #include "engine/user/EnginePlayer.h"
 #include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadName.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -28,12 +29,7 @@ TResourceThread::TResourceThread(TOptions o) : m_o(std::move(o)) {}
 
 TResourceThread::~TResourceThread() { Stop(); }
 
-std::string TResourceThread::Fold(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
+std::string TResourceThread::Fold(const std::string& s) { return UpperAscii(s); }
 
 std::string TResourceThread::Key(const std::string& userId, std::int32_t dataId) {
   return Fold(userId) + "_" + std::to_string(dataId);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 
 namespace quarn {
@@ -12,12 +13,7 @@ std::atomic<TSPDMgr*> g_playerDirectory{nullptr};
 TSPDMgr* PlayerDirectory() { return g_playerDirectory.load(std::memory_order_acquire); }
 void SetPlayerDirectory(TSPDMgr* dir) { g_playerDirectory.store(dir, std::memory_order_release); }
 
-std::string TSPDMgr::Fold(const std::string& s) {
-  std::string u = s;
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
+std::string TSPDMgr::Fold(const std::string& s) { return UpperAscii(s); }
 
 TSPDRec* TSPDMgr::ByIdx(std::int32_t idx) const {
   if (idx <= 0 || idx >= static_cast<std::int32_t>(m_list.size())) return nullptr;
