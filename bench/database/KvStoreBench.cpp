@@ -68,9 +68,6 @@ void BM_O2OSavedSet(benchmark::State& state) {
     s.SetKValue(2, std::int64_t{4}, key, ++n, true);
     key = key + 1 == kKvBenchKeys ? 0 : key + 1;
   }
-  state.PauseTiming();
-  s.Stop();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_O2OSavedSet)->Iterations(1000000);
 

@@ -57,11 +57,13 @@ void TKvWriter::Start() {
 }
 
 void TKvWriter::Queue(TKvOp op) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
+    wake = m_queue.empty();  // the writer waits only on an empty queue
     m_queue.push_back(std::move(op));
   }
-  m_cv.notify_all();
+  if (wake) m_cv.notify_all();
 }
 
 std::size_t TKvWriter::Pending() const {
@@ -176,7 +178,7 @@ TKvWriter::TRunRes TKvWriter::RunOne(TKvOp& op, std::string& sql) {
   return TRunRes::Done;
 }
 
-bool TKvWriter::RunBatch(std::vector<TKvOp>& batch) {
+bool TKvWriter::RunBatch(std::deque<TKvOp>& batch) {
   if (!Connected()) return false;
   std::vector<std::size_t> failed;
   {
@@ -224,7 +226,7 @@ bool TKvWriter::RunBatch(std::vector<TKvOp>& batch) {
 
 void TKvWriter::Execute() {
   for (;;) {
-    std::vector<TKvOp> batch;
+    std::deque<TKvOp> batch;
     {
       std::unique_lock<std::mutex> l(m_mu);
       if (m_queue.empty()) {
@@ -234,8 +236,7 @@ void TKvWriter::Execute() {
         if (m_queue.empty()) continue;
       }
       if (m_stop && std::chrono::steady_clock::now() >= m_drainEnd) break;
-      batch.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-      m_queue.clear();
+      batch.swap(m_queue);
       m_inFlight = batch.size();
     }
     const bool ok = RunBatch(batch);

@@ -104,7 +104,7 @@ class TKvWriter {
   bool Connected();
   TRunRes RunOne(TKvOp& op, std::string& sql);
   // Runs one batch; false when the connection was lost (batch put back).
-  bool RunBatch(std::vector<TKvOp>& batch);
+  bool RunBatch(std::deque<TKvOp>& batch);
   bool WaitFor(std::int64_t ms);  // false when told to end early
   bool Draining() const;
 
