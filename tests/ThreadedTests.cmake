@@ -35,6 +35,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
