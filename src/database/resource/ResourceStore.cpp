@@ -110,6 +110,7 @@ bool TResourceThread::AddUserRes(const std::string& userId, std::int32_t dataId,
     return false;
   }
   TNOpeRec op;
+  bool full = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
     const std::string key = Key(userId, dataId);
@@ -120,15 +121,18 @@ bool TResourceThread::AddUserRes(const std::string& userId, std::int32_t dataId,
       op.Opcode = 2;
     } else {
       std::size_t& slots = m_slots[Fold(userId)];
-      if (slots >= kResourceMaxSlots) {
-        OutErrorLogF("[TResourceThread] %s slot %d: refused, the user already holds %zu slots", userId.c_str(), dataId,
-                     kResourceMaxSlots);
-        return false;
+      full = slots >= kResourceMaxSlots;
+      if (!full) {
+        ++slots;
+        m_userRes.emplace(key, text);
+        op.Opcode = 1;
       }
-      ++slots;
-      m_userRes.emplace(key, text);
-      op.Opcode = 1;
     }
+  }
+  if (full) {  // logged outside the tables' lock
+    OutErrorLogF("[TResourceThread] %s slot %d: refused, the user already holds %zu slots", userId.c_str(), dataId,
+                 kResourceMaxSlots);
+    return false;
   }
   op.UserID = userId;
   op.DataID = dataId;
@@ -323,13 +327,20 @@ void TResourceMgr::ClientUpdateResource(IEnginePlayer* player, std::int32_t nDat
   std::string stored;
   if (m_thread->GetUserResObj(uid, nDataId, &stored) && stored == text) return;
   const std::uint64_t now = GetTickCount64();
-  std::lock_guard<std::mutex> g(m_tickMu);
-  std::uint64_t& last = m_checkUpdate[uid];
-  if (!boForce && last != 0 && TickSince(now, last) < static_cast<std::uint64_t>(kResourceUpdateGapMs)) {
+  bool early = false;
+  {
+    std::lock_guard<std::mutex> g(m_tickMu);
+    const std::uint64_t last = m_checkUpdate[uid];
+    early = !boForce && last != 0 && TickSince(now, last) < static_cast<std::uint64_t>(kResourceUpdateGapMs);
+  }
+  // Logged and written outside the window's lock.
+  if (early) {
     OutDebugLogF("%s(%s, %d) 保存资源过于频繁,本次丢弃玩家设置!", player->CharName().c_str(), uid.c_str(), nDataId);
     return;
   }
-  if (m_thread->AddUserRes(uid, nDataId, text)) last = now == 0 ? 1 : now;
+  if (!m_thread->AddUserRes(uid, nDataId, text)) return;
+  std::lock_guard<std::mutex> g(m_tickMu);
+  m_checkUpdate[uid] = now == 0 ? 1 : now;
 }
 
 }  // namespace quarn

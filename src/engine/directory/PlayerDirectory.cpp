@@ -32,30 +32,36 @@ std::int32_t TSPDMgr::NewRecord(const std::string& key, IEnginePlayer* player) {
 }
 
 void TSPDMgr::Link(IEnginePlayer* player, const std::string& userId, std::int32_t& idx) {
-  std::lock_guard<std::mutex> g(m_mu);
-  const std::string key = Fold(userId);
-  auto it = m_hash.find(key);
-  if (it != m_hash.end()) {
+  bool replaced = false;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    const std::string key = Fold(userId);
+    auto it = m_hash.find(key);
+    if (it == m_hash.end()) {
+      idx = NewRecord(key, player);
+      return;
+    }
     TSPDRec& r = *it->second;
     idx = r.Idx;
-    if (r.Hum && r.Hum != player) OutErrorLog("error SPD link");
+    replaced = r.Hum && r.Hum != player;
     r.Hum = player;
-    return;
   }
-  idx = NewRecord(key, player);
+  if (replaced) OutErrorLog("error SPD link");
 }
 
 void TSPDMgr::UnLink(IEnginePlayer* player, std::int32_t& idx) {
-  std::lock_guard<std::mutex> g(m_mu);
-  if (idx <= 0 || idx > m_count) return;
-  TSPDRec* r = ByIdx(idx);
-  if (!r) return;
-  if (r->Hum == player) {
-    r->Hum = nullptr;
-    idx = 0;
-  } else {
-    OutErrorLog("error SPD unlink");
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (idx <= 0 || idx > m_count) return;
+    TSPDRec* r = ByIdx(idx);
+    if (!r) return;
+    if (r->Hum == player) {
+      r->Hum = nullptr;
+      idx = 0;
+      return;
+    }
   }
+  OutErrorLog("error SPD unlink");
 }
 
 std::int32_t TSPDMgr::UserIdToSPDIdx(const std::string& userId, bool create) {
