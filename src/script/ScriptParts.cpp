@@ -26,6 +26,7 @@
 #include "script/ScriptWords.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/UiActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -137,6 +138,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The item actions join the dispatch table.
   RegisterItemActions();
   RegisterEquipActions();
+  // Lines, notices, buttons and the task panel.
+  RegisterUiActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;
