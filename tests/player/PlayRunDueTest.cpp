@@ -337,6 +337,8 @@ TEST_F(PlayRunDue, TheDirectoryLinksThePlayerAndItsSummaryStepKeepsThePlayersDue
   EXPECT_EQ(directory.GetSpdByUserid("u0").YPCDStru.size(), 1u);
   SetStrO2OStore(nullptr);
   SetPlayerDirectory(nullptr);
+}
+
 // A player regains HP and MP by natural recovery, in steps of the recovery
 // settings at their intervals; its kill flag kills it on its next run.
 TEST_F(PlayRunDue, APlayerRecoversHpAndMpOverTimeAndItsKillFlagKillsIt) {
