@@ -18,7 +18,11 @@ set(QUARN_THREADED_TESTS
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
+  database/KvStoreTest.cpp
+  database/PlayerDirectoryTest.cpp
+  database/ResourceStoreTest.cpp
   database/SqlGoldenTest.cpp
+  database/StoreGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
   engine/FrontEngineTest.cpp
@@ -33,6 +37,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp

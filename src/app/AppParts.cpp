@@ -48,6 +48,8 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
+// AppGameStores.cpp
+std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -190,6 +192,8 @@ void WireAppParts(TServiceParts& parts) {
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));
   parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
+  // The key/value stores, the player directory and the resource store.
+  parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }

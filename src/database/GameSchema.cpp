@@ -106,6 +106,38 @@ CREATE TABLE IF NOT EXISTS Qrn_Disble_Chat (
   sTab        TEXT    NOT NULL DEFAULT '',
   dCreateTime TEXT    NOT NULL DEFAULT ''
 );
+CREATE TABLE IF NOT EXISTS O2OTb (
+  id        INTEGER NOT NULL PRIMARY KEY,
+  Appid     INTEGER NOT NULL DEFAULT 0,
+  Objid     INTEGER NOT NULL DEFAULT 0,
+  ObjStatus INTEGER NOT NULL DEFAULT 0,
+  Objparam  INTEGER NOT NULL DEFAULT 0,
+  DayTimeTo INTEGER NOT NULL DEFAULT 0,
+  SKey      INTEGER NOT NULL DEFAULT 0,
+  SValue    INTEGER NOT NULL DEFAULT 0,
+  P1 INTEGER NOT NULL DEFAULT 0, P2 INTEGER NOT NULL DEFAULT 0, P3 INTEGER NOT NULL DEFAULT 0,
+  P4 INTEGER NOT NULL DEFAULT 0, P5 INTEGER NOT NULL DEFAULT 0,
+  PS        TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS O2OStrTb (
+  id        INTEGER NOT NULL PRIMARY KEY,
+  Appid     INTEGER NOT NULL DEFAULT 0,
+  Objid     INTEGER NOT NULL DEFAULT 0,
+  ObjStatus INTEGER NOT NULL DEFAULT 0,
+  Objparam  INTEGER NOT NULL DEFAULT 0,
+  DayTimeTo INTEGER NOT NULL DEFAULT 0,
+  SKey      TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  SValue    INTEGER NOT NULL DEFAULT 0,
+  P1 INTEGER NOT NULL DEFAULT 0, P2 INTEGER NOT NULL DEFAULT 0, P3 INTEGER NOT NULL DEFAULT 0,
+  P4 INTEGER NOT NULL DEFAULT 0, P5 INTEGER NOT NULL DEFAULT 0,
+  PS        TEXT    NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS userresource (
+  userid       TEXT    NOT NULL COLLATE NOCASE,
+  DataID       INTEGER NOT NULL,
+  ResourceData TEXT    NOT NULL DEFAULT '',
+  PRIMARY KEY (userid, DataID)
+);
 )SQL";
   return kSchema;
 }
@@ -126,19 +158,27 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
 
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
+  // TBL_VAR marks a file set up before; the key/value and resource tables
+  // came later and are added to such a file.
   bool present = false;
-  const TSqlStatus st =
-      c.Exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TBL_VAR'", {}, [&](const TSqlRow&) {
-        present = true;
-        return false;
+  std::int64_t later = 0;
+  const TSqlStatus st = c.Exec(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
+      "'userresource')",
+      {}, [&](const TSqlRow& r) {
+        if (r.Text(0) == "TBL_VAR")
+          present = true;
+        else
+          ++later;
+        return true;
       });
   if (st != TSqlStatus::Ok) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present) return true;
+  if (present && later == 3) return true;
   if (!RunSqliteScript(c, SqliteGameSchema())) return false;
-  OutDebugLog("game database: a new database file was set up");
+  if (!present) OutDebugLog("game database: a new database file was set up");
   return true;
 }
 

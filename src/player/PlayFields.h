@@ -265,6 +265,10 @@ struct TPlayTextVarFields {
   std::map<std::string, std::string> m_FrontBindEvent;
   std::string m_nKillMonExpRate2Map;
   std::int32_t m_nKillMonExpRate2 = 0;
+  // Player directory: the record's index (0: not linked) and the tick of
+  // the last summary refresh (0: none yet).
+  std::int32_t FSpdIdx = 0;
+  Tick m_dwHumanDetailTick = 0;
 };
 
 }  // namespace quarn

@@ -52,6 +52,7 @@ void TPlayObject::Init() {
   IWorldPlayer::m_boLoginNoticeOK = false;
   IWorldPlayer::m_boReadyRun = false;
   m_dwNoticeStartTick = 0;
+  LinkDirectory();
 }
 
 // The login notice: sent on the first call; the client's CM_LOGINNOTICEOK

@@ -49,6 +49,7 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
 }
 
 TPlayObject::~TPlayObject() {
+  UnLinkDirectory();
   // Held object messages may own records (RM_THR_REFMSG and the idents
   // registered with SetQueuedParamFreer): give them back.
   for (TProcessMessage& m : m_HeldMsgs) {
@@ -252,7 +253,10 @@ void TPlayObject::SetQuest(std::string_view sQuestName) {
 
 void TPlayObject::GotoLabel(std::string_view sLabel, bool /*boEx*/) { FuncNpcCallEx(std::string(sLabel), {}); }
 
-void TPlayObject::Finalize() { EndLife(); }
+void TPlayObject::Finalize() {
+  EndLife();
+  UnLinkDirectory();
+}
 
 // ---- life on the map ---------------------------------------------------------------
 

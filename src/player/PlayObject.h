@@ -395,6 +395,12 @@ class TPlayObject : public TAnimalObject,
   void RunBodySecond(Tick now);
   Tick BodySecondDue() const;  // the tick RunBodySecond next acts at
   Tick ShopVarDue() const;     // the tick RunShopVarTick next acts at
+  // Player directory (PlayDirectory.cpp): the record's link, and the
+  // character summary refreshed every 30 s from the run.
+  void LinkDirectory();
+  void UnLinkDirectory();
+  void RunHumanDetail(Tick now);
+  Tick HumanDetailDue() const;
 
   // ---- wearing and using items (use/) ------------------------------------------------
   // PlayNeeds.cpp: the wear and use requirements (each refusal tells the player).

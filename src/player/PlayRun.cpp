@@ -43,6 +43,7 @@ void TPlayObject::Run() {
   });
   RunStep("timers", m_sUserID, [&] { RunTimers(now); });
   RunStep("body", m_sUserID, [&] { RunBodySecond(now); });
+  RunStep("human detail", m_sUserID, [&] { RunHumanDetail(now); });
   RunPlaySteps(TPlayStepKind::Run, *this);
   TAnimalObject::Run();
 }

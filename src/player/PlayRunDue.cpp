@@ -108,6 +108,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   at(m_dwItemSecondTick + kPlayDueItemSecondMs);
   at(ShopVarDue());
   if (redVars && varCfg->nRedVarCheckTime > 0) at(m_dwRedVarCheckTick);
+  at(HumanDetailDue());
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
   const std::int64_t unix = GetUnixTime();
   for (std::uint32_t t : m_tempAbilArrTick)

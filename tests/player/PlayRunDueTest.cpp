@@ -4,6 +4,8 @@
 // timed step on the same pass as a player run on every pass, and come back
 // on the next pass when something reaches it.
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -13,6 +15,9 @@
 #include "PlayWorldDoubles.h"
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
+#include "engine/directory/PlayerDirectory.h"
+#include "engine/directory/UserDetail.h"
+#include "engine/kv/StrKeyValueStore.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -48,7 +53,8 @@ std::vector<std::int64_t> RunDueStamps(TPlayObject* p) {
                               static_cast<std::int64_t>(p->m_dwSaveRcdTick),
                               p->m_tempAbilArr[3],
                               static_cast<std::int64_t>(p->m_ArrTimer.size()),
-                              p->m_ArrTimer.empty() ? 0 : static_cast<std::int64_t>(p->m_ArrTimer[0].nStartTime)};
+                              p->m_ArrTimer.empty() ? 0 : static_cast<std::int64_t>(p->m_ArrTimer[0].nStartTime),
+                              static_cast<std::int64_t>(p->m_dwHumanDetailTick)};
   return v;
 }
 
@@ -257,6 +263,80 @@ TEST_F(PlayRunDue, AMessageACloseOrAWakeBringsAQuietPlayerBackOnTheNextPass) {
     EXPECT_EQ(Visit(p), GetTickCount64());
     EXPECT_TRUE(s.done());
   }
+}
+
+// The text-keyed store as a map; counts the summary writes.
+class RunDueStrStore final : public IStrKeyValueStore {
+ public:
+  bool GetKValuePs(std::int32_t app, std::int64_t obj, const std::string& key, std::int64_t& v,
+                   std::string& ps) override {
+    auto it = m_map.find(std::to_string(app) + "/" + std::to_string(obj) + "/" + key);
+    if (it == m_map.end()) return false;
+    v = 1;
+    ps = it->second;
+    return true;
+  }
+  void SetKValuePS(std::int32_t app, std::int64_t obj, const std::string& key, std::int64_t, const std::string& ps,
+                   bool) override {
+    m_map[std::to_string(app) + "/" + std::to_string(obj) + "/" + key] = ps;
+    if (obj == kDetailSummaryObj) ++summaryWrites;
+  }
+  std::atomic<int> summaryWrites{0};
+
+ private:
+  std::map<std::string, std::string> m_map;
+};
+
+TEST_F(PlayRunDue, TheDirectoryLinksThePlayerAndItsSummaryStepKeepsThePlayersDueTick) {
+  TSPDMgr directory;
+  RunDueStrStore store;
+  SetPlayerDirectory(&directory);
+  SetStrO2OStore(&store);
+  const std::vector<TPlayObject*> ps = Enter({{40, 40}});
+  ASSERT_EQ(ps.size(), 1u);
+  TPlayObject* p = ps[0];
+  EXPECT_EQ(directory.GetObjByUserId("U0"), static_cast<IEnginePlayer*>(made[0]));
+  const std::int32_t idx = OnWorld([&] { return p->FSpdIdx; });
+  EXPECT_EQ(idx, 1);
+  clock.Advance(1);
+  Pass();  // the first regular run
+  EXPECT_EQ(store.summaryWrites.load(), 1) << "the first run writes the summary";
+  EXPECT_EQ(GetHumanDetailByName("Due0", &store).Userid, "u0");
+  // Potions: the group cools down in the record.
+  EXPECT_FALSE(OnWorld([&] { return p->IsYPInCD(4, 2000); }));
+  EXPECT_TRUE(OnWorld([&] { return p->IsYPInCD(4, 2000); }));
+  // A quiet player whose level changed: written again 30 s after the last
+  // refresh, on the pass that reaches it, with no wake sign.
+  OnWorld([&] {
+    p->Abil().SetLevel(44);
+    return 0;
+  });
+  const Tick last = OnWorld([&] { return p->m_dwHumanDetailTick; });
+  bool leftOut = false;
+  while (GetTickCount64() < last + kHumanDetailEveryMs - 50) {
+    clock.Advance(97);
+    Pass();
+    leftOut = leftOut || Visit(p) != GetTickCount64();
+  }
+  EXPECT_TRUE(leftOut) << "the step keeps no quiet player in every pass";
+  EXPECT_EQ(store.summaryWrites.load(), 1);
+  for (int i = 0; i < 20 && store.summaryWrites.load() == 1; ++i) {
+    clock.Advance(10);
+    Pass();
+  }
+  EXPECT_EQ(store.summaryWrites.load(), 2);
+  EXPECT_EQ(GetHumanDetailByID("u0", &store).level, 44);
+  EXPECT_LE(OnWorld([&] { return p->m_dwHumanDetailTick; }), last + kHumanDetailEveryMs + 10);
+  // Unlinked (as when finalised): the record and its cool-downs kept.
+  OnWorld([&] {
+    p->UnLinkDirectory();
+    return 0;
+  });
+  EXPECT_EQ(directory.GetObjByUserId("u0"), nullptr);
+  EXPECT_EQ(OnWorld([&] { return p->FSpdIdx; }), 0);
+  EXPECT_EQ(directory.GetSpdByUserid("u0").YPCDStru.size(), 1u);
+  SetStrO2OStore(nullptr);
+  SetPlayerDirectory(nullptr);
 }
 
 // A player regains HP and MP by natural recovery, in steps of the recovery

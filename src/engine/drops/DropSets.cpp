@@ -6,7 +6,6 @@
 
 #include "config/ConfigStore.h"
 #include "engine/kv/KeyValueStore.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/FastDict.h"
 #include "foundation/records/SmallRoutines.h"
 
@@ -66,7 +65,6 @@ std::int64_t TDropSetMgr::StoreGet(std::int64_t key, bool& found) {
     found = v.has_value();
     return v.value_or(0);
   }
-  NotPresent("key/value store", "G_O2O (drop-set times are kept in memory only)");
   auto it = m_memKv.find(key);
   found = it != m_memKv.end();
   return found ? it->second : 0;

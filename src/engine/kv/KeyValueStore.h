@@ -24,6 +24,15 @@ class IKeyValueStore {
                            const std::string& sValue, bool boSave) = 0;
   // Removes the value; one that was saved has its deletion queued.
   virtual void DeleteKv(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey) = 0;
+  // The value and its text; false (outs untouched) when there is none.
+  virtual bool GetKValuePs(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey, std::int64_t& nValue,
+                           std::string& sValue) {
+    auto v = GetKv(nApp, nObj, nKey);
+    if (!v) return false;
+    nValue = *v;
+    sValue.clear();
+    return true;
+  }
 };
 
 // The process's store (nullptr while none is installed).

@@ -61,11 +61,10 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
-    {"G_SPDMgr", "player directory", "G_SPDMgr"},
-    {"managers", "marriage, groups, reclaim and resources",
-     "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr, G_GroupMgr, G_ResourceMgr"},
+    {"managers", "marriage, groups and reclaim", "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr, G_GroupMgr"},
     {"script tables", "script variables and recharge lists", "g_payList"},
     {"g_KeyFuns", "", ""},
+    {"G_SPDMgr", "", ""},  // the program's game stores make it (src/app)
     {"g_ItemExAbil", "", ""},  // stateless (items/exabil): nothing to make
     {"g_SysVarLock", "", ""},
 };
@@ -85,7 +84,7 @@ class TPlaceholderOther final : public IOtherServices {
   void InitTxtLuaFunc() override { NotPresent("Lua host", "InitLuaFunc"); }
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
-  void StartWorkers() override { NotPresent("web and store workers", "G_O2O, web workers, recharge"); }
+  void StartWorkers() override { NotPresent("web workers", "web workers, recharge"); }
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}

@@ -7,6 +7,7 @@
 // the main-loop thread; ProcessUserMessage on gate threads; lookups and
 // kicks from anywhere. m_Lock (re-entrant) guards the online table; it may
 // be held while a player's queue lock is taken, never the reverse.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,7 @@ class TUserEngine : public IFrontEngineUsers {
   TUserEngine(const TUserEngine&) = delete;
   TUserEngine& operator=(const TUserEngine&) = delete;
 
-  void SetResourceStore(IUserResourceStore* store) { m_ResourceStore = store; }
+  void SetResourceStore(IUserResourceStore* store) { m_ResourceStore.store(store, std::memory_order_release); }
 
   // --- login queue and player creation ---
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override;
@@ -174,7 +175,7 @@ class TUserEngine : public IFrontEngineUsers {
 
   IPlayObjectFactory* m_Factory;
   IUserGate* m_Gate;
-  IUserResourceStore* m_ResourceStore = nullptr;
+  std::atomic<IUserResourceStore*> m_ResourceStore{nullptr};  // set by the main thread, read by gate threads
   TFrontEngine* m_Front = nullptr;
   TUserEngineSettings m_Set;
 

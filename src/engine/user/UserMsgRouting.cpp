@@ -105,16 +105,12 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
       break;
     }
     case TRoute::GetRes:
-      if (m_ResourceStore)
-        m_ResourceStore->ClientGetResource(player, h.Recog);
-      else
-        OutErrorLogF("[TUserEngine] resource request of %s dropped: no resource store", player->CharName().c_str());
+      if (IUserResourceStore* store = m_ResourceStore.load(std::memory_order_acquire))
+        store->ClientGetResource(player, h.Recog);
       break;
     case TRoute::UpdRes:
-      if (m_ResourceStore)
-        m_ResourceStore->ClientUpdateResource(player, h.Recog, h.Param > 0, raw);
-      else
-        OutErrorLogF("[TUserEngine] resource update of %s dropped: no resource store", player->CharName().c_str());
+      if (IUserResourceStore* store = m_ResourceStore.load(std::memory_order_acquire))
+        store->ClientUpdateResource(player, h.Recog, h.Param > 0, raw);
       break;
     case TRoute::Heart:
       player->SendDefMessage(CM_HEART, 0, 0, 0, 0, {});

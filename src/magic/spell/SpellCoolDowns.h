@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/directory/PlayerDirectory.h"  // TRingCDStru, TCDStru
+
 namespace quarn {
-
-struct TRingCDStru {
-  std::uint16_t RingID = 0;
-  std::uint64_t LastTick = 0;  // tick of the last use; 0: never used
-};
-
-struct TCDStru {
-  std::uint16_t MagicID = 0;
-  std::uint64_t LastTick = 0;
-};
 
 class ISpellCoolDowns {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "engine/directory/PlayerDirectory.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/records/UserItem.h"
@@ -203,8 +204,8 @@ bool TPlayObject::UseStatusBoost(const TItem& StdItem) {
 
 bool TPlayObject::IsYPInCD(std::int32_t avGroup, std::int32_t avTime) {
   if (TPotionCoolDown cd = PotionCoolDown()) return cd(*this, avGroup, avTime);
-  NotPresent("player directory", "potion cool-down groups");
-  return false;
+  TSPDMgr* dir = PlayerDirectory();
+  return dir && dir->IsYPInCD(FSpdIdx, avGroup, avTime, static_cast<std::int64_t>(GetTickCount64()));
 }
 
 bool TPlayObject::EatUseItems(std::int32_t nShape, const TItem& StdItem) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/ConfigStore.h"
-#include "engine/startup/Placeholders.h"
+#include "engine/kv/KeyValueStore.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -33,6 +33,11 @@ using moncells::TrimText;
 constexpr std::size_t kGenTextBytes = 255;
 // The earliest start tick a put-off rule may hold (0 means "not started").
 constexpr std::int64_t kMinStartTick = 1;
+// The gate states in the key/value store: the open flag with the map's
+// description, and the next opening time (Unix seconds).
+constexpr std::int32_t kGenGateApp = 3;
+constexpr std::int32_t kGenGateOpenObj = 8;
+constexpr std::int32_t kGenGateNextObj = 11;
 
 // The part after the first space ("2026-01-01 08:00:00" keeps "08:00:00").
 std::string TimeOfDay(const std::string& s) {
@@ -103,7 +108,12 @@ int TFrmDB::LoadMonGen() {
         const std::int64_t minutes = Int64Or(delay, 0);
         e->dwStartTick = static_cast<std::uint64_t>(
             SpawnStartTick(static_cast<std::int64_t>(GetTickCount64()), minutes, e->dwZenTime));
-        NotPresent("key/value store", "the spawn delay's entries of a put-off spawn rule");
+        // The gate state the players' gate list reads, kept unsaved.
+        if (IKeyValueStore* kv = O2OStore()) {
+          const std::int32_t monId = regs ? regs->GetMonID(sMonName) : -1;
+          kv->SetKValuePS(kGenGateApp, kGenGateOpenObj, monId, 0, envir->sMapDesc, false);
+          kv->SetKValue(kGenGateApp, kGenGateNextObj, monId, GetUnixTime() + minutes * 60, false);
+        }
         e->bGateMonUseQF = s.GetAsInteger(15, r) > 0;
       }
       e->sStartDate = s.GetAsString(16, r);
