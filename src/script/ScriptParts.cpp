@@ -24,6 +24,7 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/EnvKit.h"
 #include "script/actions/ItemActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
@@ -135,6 +136,8 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  // The file, text, world and social actions join it.
+  RegisterEnvActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;
