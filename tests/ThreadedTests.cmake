@@ -123,6 +123,7 @@ set(QUARN_THREADED_TESTS
   script/VocabTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvStringsTest.cpp
+  script/actions/EnvWorldTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp

@@ -25,6 +25,8 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/actions/EnvKit.h"
+#include "script/actions/EnvSocial.h"
+#include "engine/user/UserEngineServices.h"
 #include "script/actions/ItemActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
@@ -210,6 +212,27 @@ void WireScriptParts(TServiceParts& parts) {
       });
     };
     SetDispatchWorld(std::move(world));
+  }
+  // The environment actions reach players by account and the cross-server
+  // homecoming through the user engine; the guild, group, wedding, castle
+  // and database links are installed by their owners.
+  {
+    IEngineLinks* links = parts.Links.get();
+    TEnvSocial env;
+    env.PlayerByAccount = [links](const std::string& sAccount) -> TPlayObject* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      IEnginePlayer* p = u ? u->GetPlayObject(sAccount) : nullptr;
+      return p ? p->AsPlayObject() : nullptr;
+    };
+    env.KuafuGoHome = [links](const std::string& sAccount) {
+      TUserEngineServices* s = links ? links->Services() : nullptr;
+      if (!s) return;
+      if (sAccount.empty())
+        s->Kuafu.SetKuaFuPlayGoHome(g_DataConfig->nKuafuServer == 1);
+      else
+        s->Kuafu.SetKuaFuPlayGoHome(std::string_view(sAccount));
+    };
+    SetEnvSocial(std::move(env));
   }
   // Page texts, script lines, line notices and power formulas show the
   // values of their variable tags; the online players come from the user
