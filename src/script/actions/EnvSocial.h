@@ -15,6 +15,8 @@
 namespace quarn {
 
 class ICreatureGroup;
+class ICreatureGuild;
+class TNormNpc;
 class TPlayObject;
 
 struct TEnvSocial {
@@ -38,6 +40,55 @@ struct TEnvSocial {
       GuildVarValues;
   // Sends a message to the cross server through the system player's link.
   std::function<void(std::int32_t nIdent, const std::string& sBody)> SendKuafu;
+
+  // ---- broadcasts (the user engine) ----
+  // To the players of one map (an existing one), with the sender.
+  std::function<void(const std::string& sMsg, std::int32_t fc, std::int32_t bc, const std::string& sMap,
+                     const std::string& sSendName, const std::string& sSendId)>
+      MapBroadcast;
+  // To the players of all servers, with a message type and the sender.
+  std::function<void(const std::string& sMsg, std::int32_t fc, std::int32_t bc, std::int32_t nMsgType,
+                     const std::string& sSendName, const std::string& sSendId)>
+      WorldBroadcastFilter;
+  // A red line to the players of all servers.
+  std::function<void(const std::string& sMsg)> WorldBroadcast;
+
+  // ---- groups ----
+  // ClientLeaveGroup (logout flag off).
+  std::function<void(TPlayObject& p)> LeaveGroup;
+  // The group's text to its online members, with a sender.
+  std::function<void(TPlayObject& leader, const std::string& sMsg, const std::string& sSendName,
+                     const std::string& sSendId)>
+      SendGroupMsg;
+
+  // ---- guilds (guild manager, guild records, contribution, storage) ----
+  std::function<ICreatureGuild*(const std::string& sName)> FindGuild;  // letter case ignored
+  // Sets one of the four points (0 build, 1 aurae, 2 stability, 3
+  // flourishing) and saves the record.
+  std::function<void(ICreatureGuild& g, int nField, std::int32_t nValue)> SetGuildPoint;
+  std::function<std::int32_t(ICreatureGuild& g)> GuildMemberMax;
+  std::function<void(ICreatureGuild& g, std::int32_t nMax)> SetGuildMemberMax;  // saves
+  std::function<std::int32_t(ICreatureGuild& g)> GuildMemberCount;
+  std::function<std::string(ICreatureGuild& g)> SecChiefName;
+  std::function<void(ICreatureGuild& g, TPlayObject& p, std::int32_t nRank)> ChangeRank;
+  std::function<void(ICreatureGuild& g, const std::string& sAccount, std::int32_t nKind)> DelGuildMember;
+  std::function<void(ICreatureGuild& g, const std::string& sMap, std::int32_t x, std::int32_t y,
+                     std::int64_t nLevel)>
+      GuildMapMove;
+  std::function<bool(const std::string& sName)> DelGuild;  // false: no such guild
+  std::function<std::int64_t(ICreatureGuild& g)> GuildMaxExp;
+  std::function<void(ICreatureGuild& g, std::int64_t nValue)> SetGuildMaxExp;  // saves
+  std::function<void(TPlayObject& p)> OpenGuildStorage;
+  std::function<void(ICreatureGuild& g)> GuildCalcLevel;  // with announcements
+  std::function<void(ICreatureGuild& g, const std::string& sOp, std::int64_t nCount)> GuildSetExp;
+  std::function<void(TPlayObject& p, const std::string& sOp, std::int64_t nCount)> SetGuildContri;
+
+  // ---- wedding, divorce and the castle ----
+  std::function<void(TNormNpc& npc, TPlayObject& p)> ReqMarray;  // the NPC is the wedding place
+  std::function<void(TPlayObject& p, std::int64_t nFlag)> ReqDivorce;
+  std::function<void()> InitMarray;
+  std::function<void()> CastleAddAttackerAll;
+  std::function<void()> CastleReset;
 };
 
 void SetEnvSocial(TEnvSocial links);
