@@ -7,6 +7,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
