@@ -11,7 +11,9 @@
 #include "foundation/ThreadPool.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/records/QuestRecords.h"
+#include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/HUtil32.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -249,6 +251,38 @@ void DelMirrorMap(TNormNpc&, IScriptPlayer*, const Info& info) {
   thread->FreeMirrorMap(e);
 }
 
+// ---- temporary map routes ----
+
+// CmdDelMapRoute: the route's gate objects (the square of its area around
+// the source point) leave the source map, then the route goes.
+void DelMapGate(TNormNpc&, IScriptPlayer* p, const Info& info) {
+  if (!DispatchPlayOf(p)) return;
+  try {
+    TMapTemRoteRec r;
+    if (!g_TemMapRoteLst().GetTemRoteItem(info.sParam1, info.sParam2, r)) return;
+    if (TEnvirnoment* e = MapNamed(r.SrcMap))
+      for (std::int32_t x = r.SrcMapPosx - r.SrcMapArea; x <= r.SrcMapPosx + r.SrcMapArea; ++x)
+        for (std::int32_t y = r.SrcMapPosY - r.SrcMapArea; y <= r.SrcMapPosY + r.SrcMapArea; ++y)
+          e->DeleteFromMap(x, y, OS_GATEOBJECT);
+    g_TemMapRoteLst().DelTemRoteItem(info.sParam1, info.sParam2);
+  } catch (const std::exception& ex) {
+    OutErrorLog("CmdDelMapRoute ", ex);
+  }
+}
+
+// CmdGetMapRouteInfo: the route's source point, target map (as a number,
+// -1 when it is none) and target point into five variables.
+void GetMapGate(TNormNpc&, IScriptPlayer* p, const Info& info) {
+  if (!DispatchPlayOf(p)) return;
+  TMapTemRoteRec r;
+  if (!g_TemMapRoteLst().GetTemRoteItem(info.sParam1, info.sParam2, r)) return;
+  EnvStore(p, info.sParam3, std::to_string(r.SrcMapPosx));
+  EnvStore(p, info.sParam4, std::to_string(r.SrcMapPosY));
+  EnvStore(p, info.sParam5, std::to_string(Str_ToInt64(r.DestMap, -1)));
+  EnvStore(p, info.sParam6, std::to_string(r.DestMapPosX));
+  EnvStore(p, info.sParam7, std::to_string(r.DestMapPosY));
+}
+
 // ---- moving players ----
 
 bool MayMove(TPlayObject* m, std::int64_t level) {
@@ -389,6 +423,8 @@ void RegisterEnvWorldActions() {
   RegisterNpcActionEx(349, &DelNpc);
   RegisterNpcAction(532, &DelNpcEffect);
   RegisterNpcAction(825, &GetMapGroup);
+  RegisterNpcAction(421, &DelMapGate);
+  RegisterNpcAction(422, &GetMapGate);
   RegisterNpcAction(317, &DelMirrorMap);
   RegisterNpcAction(233, &GroupMove);
   RegisterNpcAction(384, &GroupMapMove);

@@ -5,6 +5,7 @@
 
 #include "EnvActionTestKit.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchParts.h"
@@ -191,6 +192,27 @@ TEST_F(EnvWorldTest, AddressesMapGroupsAndNpcEffects) {
   EXPECT_TRUE(log.Contains("[NoSuchMap]地图不存在！", TLogChannel::Script));
   for (const std::string bad : {"-1", "x"}) Line(a, 532, {bad});
   EXPECT_TRUE(log.Contains("DELNPCEFFECT", TLogChannel::Script));
+}
+
+TEST_F(EnvWorldTest, TemporaryMapRoutesAreRead) {
+  TPlayObject* p = Player();
+  TMapTemRoteRec r;
+  r.Idx = "route7";
+  r.SrcMap = "3";
+  r.SrcMapPosx = 11;
+  r.SrcMapPosY = 12;
+  r.SrcMapArea = 1;
+  r.DestMap = "0";
+  r.DestMapPosX = 21;
+  r.DestMapPosY = 22;
+  g_TemMapRoteLst().Add(r);
+  Line(p, 422, {"ROUTE7", "3", "S1", "S2", "S3", "S4", "S5"});
+  EXPECT_EQ(Text(p, "S1") + "," + Text(p, "S2") + "," + Text(p, "S3") + "," + Text(p, "S4") + "," + Text(p, "S5"),
+            "11,12,0,21,22");
+  ASSERT_TRUE(g_TemMapRoteLst().DelTemRoteItem("route7", "3"));
+  SetText(p, "S1", "kept");
+  Line(p, 422, {"route7", "3", "S1", "S2", "S3", "S4", "S5"});
+  EXPECT_EQ(Text(p, "S1"), "kept");
 }
 
 }  // namespace
