@@ -123,6 +123,7 @@ set(QUARN_THREADED_TESTS
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
   script/actions/EnvFilesTest.cpp
+  script/actions/EnvMapWorldTest.cpp
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp

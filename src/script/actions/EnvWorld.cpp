@@ -163,7 +163,9 @@ void PkZoneHere(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   }
   TEnvirnoment* e = npc.m_PEnvir;
   if (!e || !e->EventManage) return;
+  // The player owns the fires; a line run for nobody leaves them to the NPC.
   TBaseObject* owner = DispatchPlayOf(p);
+  if (!owner) owner = &npc;
   const std::int32_t x0 = npc.m_nCurrX - static_cast<std::int32_t>(r), x1 = npc.m_nCurrX + static_cast<std::int32_t>(r);
   const std::int32_t y0 = npc.m_nCurrY - static_cast<std::int32_t>(r), y1 = npc.m_nCurrY + static_cast<std::int32_t>(r);
   for (std::int32_t x = x0; x <= x1; ++x)
