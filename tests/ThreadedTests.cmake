@@ -32,6 +32,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp

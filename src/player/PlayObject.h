@@ -585,6 +585,11 @@ class TPlayObject : public TAnimalObject,
   void ClientOverlapItem(const std::string& iDestItem, const std::string& iSourceItem);
   void SetUserItemEffect(std::int32_t nUserEquipIndex, const std::string& nBagEffectValue,
                          const std::string& nBodyEffectValue, const std::string& nBodyEffectValueEx);
+  // Item looks (script items): the low half of value 48 of the item at
+  // place -1 (linked), -2 (the given item) or a worn slot, by the
+  // operator: "+" adds, "-" gives value minus the old looks, any other
+  // sets; then SM_SETITEMLOOKS_NEW. An empty operator changes nothing.
+  void SetUserItemLooks(std::int64_t nPlace, const std::string& sOp, std::int64_t nValue, TUserItem* item);
   static std::string sMakeIndexToJsonStrEx(const std::string& avJsonStr, const std::string& BagEffect,
                                            const std::string& EffectValue, const std::string& dEffect,
                                            const std::string& dLooks);

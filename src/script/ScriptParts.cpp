@@ -27,6 +27,7 @@
 #include "script/actions/EnvKit.h"
 #include "script/actions/EnvSocial.h"
 #include "engine/user/UserEngineServices.h"
+#include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
@@ -138,6 +139,7 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  RegisterEquipActions();
   // The file, text, world and social actions join it.
   RegisterEnvActions();
   {
