@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchParts.h"
+#include "script/textvars/TextVars.h"
 
 namespace quarn::test {
 namespace {
@@ -264,6 +265,44 @@ TEST_F(EnvActionTest, SynzvarFillsTheRecordAndSendsItWhenALinkIsThere) {
                           std::vector<std::string>{"1", "", "S1", "3"}})
     Line(p, 755, bad);
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// Another player's tags are read only when the caller's thread runs it.
+TEST_F(EnvActionTest, GetHumVarReadsPlayersOfTheCallersThreadOnly) {
+  TPlayObject* p = Player("Asker");
+  TPlayObject* here = Player("Here");
+  TPlayObject* away = Player("Away");
+  WorkerThread otherThread;
+  TEnvirnoment otherMap;
+  otherMap.sMapName = "far";
+  otherMap.m_ehr = &otherThread;
+  away->m_PEnvir = &otherMap;
+  TDispatchWorld world;
+  world.PlayerByName = [&](const std::string& n) -> TPlayObject* {
+    return n == "Here" ? here : n == "Away" ? away : nullptr;
+  };
+  SetDispatchWorld(world);
+  std::string expanded;
+  worker.Sync([&] { expanded = GetLineVariableText(&npc, *here, "<$USERNAME>!"); });
+  Line(p, 83, {"Here", "S1", "<$USERNAME>!"});
+  EXPECT_EQ(Text(p, "S1"), expanded);
+  SetText(p, "S1", "kept");
+  CaptureLog log;
+  Line(p, 83, {"Away", "S1", "<$USERNAME>!"});
+  EXPECT_EQ(Text(p, "S1"), "kept");
+  EXPECT_TRUE(log.Contains("GETHUMVAR", TLogChannel::Script));
+  away->m_PEnvir = &map;
+}
+
+TEST_F(EnvActionTest, GetListStringExStoresAtMostItsTokenLimit) {
+  TPlayObject* p = Player();
+  std::string line;
+  for (int i = 0; i < 10005; ++i) line += "x ";
+  Write("QuestDiary/many.txt", line + "\r\n");
+  CaptureLog log;
+  Line(p, 407, {"..\\QuestDiary\\many.txt", "0", "S", ""});
+  EXPECT_EQ(Text(p, "S1"), "x");
+  EXPECT_TRUE(log.Contains("more than 9999 pieces", TLogChannel::Script));
 }
 
 }  // namespace
