@@ -128,6 +128,7 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/UiActionsTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp

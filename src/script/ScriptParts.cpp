@@ -29,6 +29,7 @@
 #include "engine/user/UserEngineServices.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/UiActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -140,6 +141,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The item actions join the dispatch table.
   RegisterItemActions();
   RegisterEquipActions();
+  // Lines, notices, buttons and the task panel.
+  RegisterUiActions();
   // The file, text, world and social actions join it.
   RegisterEnvActions();
   {
