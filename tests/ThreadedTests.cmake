@@ -33,6 +33,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
@@ -131,6 +132,11 @@ set(QUARN_THREADED_TESTS
   script/VocabTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/EnvFilesTest.cpp
+  script/actions/EnvMapWorldTest.cpp
+  script/actions/EnvSocialTest.cpp
+  script/actions/EnvStringsTest.cpp
+  script/actions/EnvWorldTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp

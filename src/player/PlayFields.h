@@ -86,6 +86,13 @@ struct TPlayLoginFields {
   // written; at 0 (with no ability bonus) a player's kills would never drop.
   static constexpr std::int32_t kNormalKillMonDropRate = 100;
   std::int32_t m_nKillMonDropRate = kNormalKillMonDropRate;
+  // Script world and social actions (moving a group, divorce and release
+  // of a master by both sides, the end of a scripted drop rate).
+  std::uint32_t m_dwKillMonDropRateTime = 0;  // Unix seconds; 0: no end set
+  std::string m_sMapMove;                     // the group move's map
+  bool m_boGroupMapMove = false;              // the next run moves to m_sMapMove
+  bool m_boStartUnMarry = false;
+  bool m_boStartUnMaster = false;
 };
 
 // What the character record carries that the creature core does not hold.

@@ -21,6 +21,7 @@
 #include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
+#include "player/PlayEnvRows.h"
 #include "player/PlayScriptRows.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
@@ -284,6 +285,7 @@ void InstallPlayerCore() {
   InstallPlayerUseRows();
   RegisterPlayerMoveRows();
   InstallPlayerScriptRows();
+  InstallPlayerEnvRows();
 }
 
 namespace {

@@ -24,6 +24,9 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/EnvKit.h"
+#include "script/actions/EnvSocial.h"
+#include "engine/user/UserEngineServices.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/UiActions.h"
@@ -161,6 +164,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The map, monster and NPC actions join it (and the per-map summaries
   // they read are published from now on).
   RegisterMapActions();
+  // The file, text, world and social actions join it.
+  RegisterEnvActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;
@@ -233,6 +238,38 @@ void WireScriptParts(TServiceParts& parts) {
       });
     };
     SetDispatchWorld(std::move(world));
+  }
+  // The environment actions reach players by account and the cross-server
+  // homecoming through the user engine; the guild, group, wedding, castle
+  // and database links are installed by their owners.
+  {
+    IEngineLinks* links = parts.Links.get();
+    TEnvSocial env;
+    env.PlayerByAccount = [links](const std::string& sAccount) -> TPlayObject* {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      IEnginePlayer* p = u ? u->GetPlayObject(sAccount) : nullptr;
+      return p ? p->AsPlayObject() : nullptr;
+    };
+    env.KuafuGoHome = [links](const std::string& sAccount) {
+      TUserEngineServices* s = links ? links->Services() : nullptr;
+      if (!s) return;
+      if (sAccount.empty())
+        s->Kuafu.SetKuaFuPlayGoHome(g_DataConfig->nKuafuServer == 1);
+      else
+        s->Kuafu.SetKuaFuPlayGoHome(std::string_view(sAccount));
+    };
+    env.MapBroadcast = [links](const std::string& sMsg, std::int32_t fc, std::int32_t bc, const std::string& sMap,
+                               const std::string& sName, const std::string& sId) {
+      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(sMsg, fc, bc, sMap, sName, sId);
+    };
+    env.WorldBroadcastFilter = [links](const std::string& sMsg, std::int32_t fc, std::int32_t bc, std::int32_t mt,
+                                       const std::string& sName, const std::string& sId) {
+      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsgOfFilter(sMsg, fc, bc, mt, sName, sId, 0);
+    };
+    env.WorldBroadcast = [links](const std::string& sMsg) {
+      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(std::string_view(sMsg));
+    };
+    SetEnvSocial(std::move(env));
   }
   // Page texts, script lines, line notices and power formulas show the
   // values of their variable tags; the online players come from the user

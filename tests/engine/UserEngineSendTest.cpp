@@ -76,6 +76,22 @@ TEST_F(UserEngineSend, PlayerLinesSkipGhostsAndFilters) {
   for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
 }
 
+// A line to one map's players, with the sender's name and user id.
+TEST_F(UserEngineSend, AMapLineReachesThatMapsPlayersOnly) {
+  test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), c("u3", "C", "c");
+  b.m_Map = "0";
+  c.m_Ghost = true;
+  for (auto* p : {&a, &b, &c}) engine.AddPlayer(p);
+  engine.SendBroadCastMsg("hi", 5, 6, "3", "A", "u1");
+  ASSERT_EQ(a.Sent(), std::vector<std::int32_t>{SM_SYSMESSAGE});
+  EXPECT_EQ(a.SentText()[0], R"({"Msg":"hi","FColor":5,"BColor":6,"Type":0,"SendName":"A","SendId":"u1"})");
+  EXPECT_TRUE(b.Sent().empty());
+  EXPECT_TRUE(c.Sent().empty());
+  engine.SendBroadCastMsg("hi", 5, 6, "", "A", "u1");
+  EXPECT_EQ(a.Sent().size(), 1u);
+  for (auto* p : {&a, &b, &c}) engine.DelPlayer(p);
+}
+
 TEST_F(UserEngineSend, MapAndRangeSelectTheReceivers) {
   test::PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), c("u3", "C", "c");
   b.m_X = 10;

@@ -122,6 +122,11 @@ class TUserEngine : public IFrontEngineUsers {
   void SendBroadCastMsg(const TChatMsg& chat);
   void SendBroadCastMsg(std::string_view sMsg);
   void SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor, std::int32_t nType);
+  // To every valid player on the map named sMap (exactly), as a system
+  // message with the sender's name and user id (m_sUserID). The caller
+  // checks that the map exists; an empty name sends nothing.
+  void SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor, std::string_view sMap,
+                        std::string_view sSendName, std::string_view sSendId);
   void SendBroadCastMsgOfFilter(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
                                 std::int32_t nMsgType, std::string_view sSrcName, std::string_view sSrcID,
                                 std::int32_t nSendMsgType);

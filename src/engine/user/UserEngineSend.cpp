@@ -98,6 +98,24 @@ void TUserEngine::SendBroadCastMsgOfFilter(std::string_view sMsg, std::int32_t F
   SendWorldMsg(EncodeString(Dump(j)));
 }
 
+void TUserEngine::SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor,
+                                   std::string_view sMap, std::string_view sSendName, std::string_view sSendId) {
+  if (sMap.empty()) return;
+  ojson j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  j["Type"] = 0;
+  j["SendName"] = std::string(sSendName);
+  j["SendId"] = std::string(sSendId);
+  const std::string text = Dump(j);
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (auto& [k, p] : m_PlayObjectList) {
+    if (!p || p->Ghost() || p->MapName() != sMap) continue;
+    p->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, text);
+  }
+}
+
 void TUserEngine::SendBroadCastMsg(std::string_view sMsg, int MsgType) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (auto& [k, p] : m_PlayObjectList) {

@@ -101,6 +101,22 @@ std::shared_ptr<TCsvReader> TScriptFileStore::FindCsv(std::string_view key) cons
   return it == m_AllCsvHash.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<TCsvReader> TScriptFileStore::CsvByPath(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> g(m_csvLock);
+    auto it = m_csvByPath.find(path);
+    if (it != m_csvByPath.end()) return it->second;
+  }
+  if (!FileExists(path)) return nullptr;
+  auto reader = std::make_shared<TCsvReader>();
+  reader->Filename = path;
+  if (!reader->Read()) return nullptr;
+  reader->sKey = ScriptTableKey(path);
+  std::lock_guard<std::mutex> g(m_csvLock);
+  // A reader another thread stored meanwhile wins: one table per path.
+  return m_csvByPath.emplace(path, std::move(reader)).first->second;
+}
+
 std::size_t TScriptFileStore::CsvCount() const {
   std::lock_guard<std::mutex> g(m_csvLock);
   return m_AllCsvHash.size();

@@ -58,6 +58,10 @@ class TScriptFileStore {
   // replaces the dictionary entry; a reader already handed out stays valid.
   std::shared_ptr<TCsvReader> FindCsv(std::string_view key) const;
   std::size_t CsvCount() const;
+  // The table of a file given by its resolved path (under the root), read
+  // on first use and kept by that path, so one base name in two folders
+  // gives two tables; nullptr when the file is missing or unreadable.
+  std::shared_ptr<TCsvReader> CsvByPath(const std::string& path);
 
  private:
   std::string m_root;
@@ -78,6 +82,7 @@ class TScriptFileStore {
   std::unordered_map<std::string, TListEntry> m_GroBalNpcIoList;
   mutable std::mutex m_csvLock;
   std::unordered_map<std::string, std::shared_ptr<TCsvReader>> m_AllCsvHash;
+  std::unordered_map<std::string, std::shared_ptr<TCsvReader>> m_csvByPath;
 };
 
 }  // namespace quarn

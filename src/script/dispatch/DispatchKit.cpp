@@ -6,6 +6,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "player/PlayObject.h"
+#include "script/actions/EnvSocial.h"
 #include "script/npc/ScriptPlayer.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -79,8 +80,8 @@ void GetPlayObjectList(TPlayObject* player, std::int32_t nScope, std::vector<TPl
       }
       return;
     }
-    case 2: DispatchMissing("guild members", "GetPlayObjectList 2"); return;
-    case 4: DispatchMissing("group members", "GetPlayObjectList 4"); return;
+    case 2:
+    case 4: EnvScopeMembers(*player, nScope, out); return;
     default: return;
   }
 }
