@@ -31,6 +31,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
@@ -121,6 +122,7 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/UiActionsTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
   script/dispatch/DispatchItemsTest.cpp
