@@ -10,6 +10,7 @@
 #include "foundation/globals/Counters.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemExtData.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/BagOwner.h"
@@ -46,9 +47,15 @@ std::string NpcCmdReason(TNormNpc& npc, const char* sCmd) {
   return r.substr(0, bar) + "|" + sCmd + "|" + (bar == std::string::npos ? std::string() : r.substr(bar + 1));
 }
 
-void TagNpcOrigin(TPlayObject& p, TUserItem& item) {
+void TagNpcOrigin(TPlayObject& p, TUserItem& item) { TagNpcOrigin(p, item, TItemSrcRec{}); }
+
+void TagNpcOrigin(TPlayObject& p, TUserItem& item, const TItemSrcRec& runOrigin) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || !cfg->boItemDropSource) return;
+  if (runOrigin.Time != 0) {
+    item.extdt.SetSrc(runOrigin);
+    return;
+  }
   AddSrcToItem(item, p.m_PEnvir ? p.m_PEnvir->sMapDesc : std::string(), "NPC制造", p.m_sCharName,
                static_cast<std::int32_t>(GetUnixTime()), ditNpc);
 }

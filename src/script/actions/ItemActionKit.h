@@ -17,6 +17,7 @@ class TItem;
 class TNormNpc;
 class TPlayObject;
 class TUserItem;
+struct TItemSrcRec;
 
 // Item log idents of the script actions.
 inline constexpr std::int32_t LOG_NPC_Make = 3127;
@@ -32,8 +33,12 @@ TPlayObject* ActPlayer(IScriptPlayer* p);
 std::string NpcMemoReason(TNormNpc& npc);
 // "%s|%s|%s" of NPC name, command word and memo.
 std::string NpcCmdReason(TNormNpc& npc, const char* sCmd);
-// Origin tagging of a script-made item (only with boItemDropSource on).
+// Origin tagging of a script-made item (only with boItemDropSource on):
+// the player's map description, "NPC制造", the player's name, now, ditNpc.
 void TagNpcOrigin(TPlayObject& p, TUserItem& item);
+// The same, but the run's origin record (SETTHROWITEMLY) whole when its
+// Time is not 0.
+void TagNpcOrigin(TPlayObject& p, TUserItem& item, const TItemSrcRec& runOrigin);
 // One log record of a script action, only for a definition that logs.
 void LogScriptItem(std::int32_t nIdent, TPlayObject& p, const TUserItem& item, const TItem* std,
                    std::int64_t nTotal, const std::string& sText, TNormNpc* npc);

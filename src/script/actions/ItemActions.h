@@ -12,6 +12,7 @@ namespace quarn {
 
 class IScriptPlayer;
 class TNormNpc;
+struct TItemSrcRec;
 
 void RegisterItemActions();
 void RegisterItemGiveActions();
@@ -22,7 +23,11 @@ void RegisterItemUpgradeActions();
 void RegisterItemCustomActions();
 
 #define QUARN_ITEM_ACTION(name) void name(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info)
-// Giving.
+// Giving. GIVE stamps the run's origin record (SETTHROWITEMLY) on the
+// items it makes while the record's Time is not 0; the three-argument
+// form is a run of its own (a cleared record).
+void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info,
+                      const TItemSrcRec& origin);
 QUARN_ITEM_ACTION(ActionOfGiveItem);
 QUARN_ITEM_ACTION(ActionOfGiveOnItem);
 QUARN_ITEM_ACTION(ActionOfGiveStateItem);

@@ -15,6 +15,7 @@
 #include "foundation/globals/NumberText.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemExtData.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -135,15 +136,16 @@ bool GiveCountRefused(TNormNpc& npc, IScriptPlayer* player, const TQuestActionIn
   return true;
 }
 
-// GIVE's NewItem.
-void GiveNewItem(TNormNpc& npc, TPlayObject& p, const TItem& std, std::int32_t stack, const std::string& valueList) {
+// GIVE's NewItem (box contents take the NPC's own origin form).
+void GiveNewItem(TNormNpc& npc, TPlayObject& p, const TItem& std, std::int32_t stack, const std::string& valueList,
+                 const TItemSrcRec& origin) {
   if (IsTreasureBox(std)) {
     GiveOpenBox(npc, p, std, "GIVE", 0, TBoxPlace::Bag, {}, 0);
     return;
   }
   auto it = GiveNewInstance(p, std);
   if (!it) return;
-  TagNpcOrigin(p, *it);
+  TagNpcOrigin(p, *it, origin);
   if (stack > 0) it->SetnOverLap(stack);
   ApplyGiveValueList(*it, valueList);
   std.RandomUpgradeItemEx(it.get(), 3);
@@ -201,6 +203,10 @@ bool GiveHead(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info
 }  // namespace
 
 void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  ActionOfGiveItem(npc, player, info, TItemSrcRec{});
+}
+
+void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const TItemSrcRec& origin) {
   TPlayObject* p = nullptr;
   std::string name;
   std::int64_t count = 0;
@@ -222,13 +228,13 @@ void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionIn
   if (!std) return;
   if (GiveCountRefused(npc, player, info, *std, count, "GIVE")) return;
   if (std->nOverLap < 2) {
-    for (std::int64_t i = 0; i < count; ++i) GiveNewItem(npc, *p, *std, 0, info.sParam3);
+    for (std::int64_t i = 0; i < count; ++i) GiveNewItem(npc, *p, *std, 0, info.sParam3, origin);
     return;
   }
   for (std::int64_t left = count; left > 0;) {
     const std::int64_t n = std::min<std::int64_t>(std->nOverLap, left);
     left -= n;
-    GiveNewItem(npc, *p, *std, static_cast<std::int32_t>(n), info.sParam3);
+    GiveNewItem(npc, *p, *std, static_cast<std::int32_t>(n), info.sParam3, origin);
   }
 }
 
@@ -367,7 +373,9 @@ void ActionOfNotHintItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
 }
 
 void RegisterItemGiveActions() {
-  RegisterNpcAction(50, &ActionOfGiveItem);
+  RegisterNpcActionEx(50, [](TNpcActionCtx& ctx, TQuestActionInfo& info) {
+    ActionOfGiveItem(ctx.npc, ctx.target, info, ctx.run.origin);
+  });
   RegisterNpcAction(527, &ActionOfGiveOnItem);
   RegisterNpcAction(383, &ActionOfGiveStateItem);
   RegisterNpcAction(733, &ActionOfGIVES);

@@ -12,15 +12,25 @@ namespace quarn {
 class IScriptPlayer;
 class TBaseObject;
 class TNormNpc;
+struct TItemSrcRec;
 
 // Registration (InstallNpcCommands).
 void RegisterInlineActions();
 void RegisterVarArithmetic();
 void RegisterInlineConditions();
-void RegisterThrowItemAction();  // THROWITEM (ThrowItem.cpp)
+void RegisterThrowItemAction();  // SETTHROWITEMLY, THROWITEM (ThrowItem.cpp)
 // THROWITEM map x y range item "count|seconds" withName noProtect who: the
 // items go to the map's world thread (message 1024), never placed here.
+// With the origin record of the run (its Time not 0) the items carry it,
+// else the system's "系统给与"; the three-argument form is a run of its own.
+void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info,
+                       const TItemSrcRec& origin);
 void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
+// SETTHROWITEMLY type map dropper player date time: fills the run's origin
+// record, which the later GIVE and THROWITEM lines of the run stamp on
+// their items. An unknown map leaves the record as it was.
+void ActionOfSetThrowItemLy(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info,
+                            TItemSrcRec& origin);
 
 // INC, DEC, MOD, DIV, MUL and PERCENT on the target player's or the
 // server's variables.

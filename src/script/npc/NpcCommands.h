@@ -16,6 +16,7 @@
 #include <string>
 
 #include "foundation/records/QuestRecords.h"
+#include "foundation/records/UserItemExtData.h"
 #include "script/npc/ScriptHandOff.h"
 
 namespace quarn {
@@ -50,6 +51,9 @@ struct TNpcActionRun {
   std::array<std::string, 4> sRegister{};
   bool boResult = true;  // what the run returns
   bool boStop = false;   // leave the list after this line
+  // Where the items this run makes come from: SETTHROWITEMLY fills it,
+  // GIVE and THROWITEM stamp it on their items while its Time is not 0.
+  TItemSrcRec origin;
 };
 
 // What a handler gets: the NPC, the label's player, the line's target

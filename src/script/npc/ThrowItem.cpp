@@ -1,6 +1,9 @@
 // THROWITEM: items made from a definition and put on a map by the world
 // thread that owns the map (message 1024), never touching the map here.
 // THROWITEM map x y range item "count|seconds" withName noProtect who
+// SETTHROWITEMLY: the origin record of the run that THROWITEM and GIVE
+// stamp on what they make.
+// SETTHROWITEMLY type map dropper player date time
 #include <algorithm>
 #include <memory>
 
@@ -9,9 +12,11 @@
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Counters.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/records/UserItemExtData.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/defs/Item.h"
@@ -31,7 +36,10 @@ namespace quarn {
 
 namespace {
 
+constexpr std::int32_t kCmdSetThrowItemLy = 21;
 constexpr std::int32_t kCmdThrowItem = 30;
+constexpr std::uint8_t kThrowLyDropGm = 1;   // ditGM
+constexpr std::uint8_t kThrowLyDropNpc = 2;  // ditNpc
 constexpr std::int32_t kThrowDropTypeSys = 6;      // ditSys
 constexpr std::int32_t kThrowStdModeRandomLooks = 45;
 constexpr std::size_t kThrowNameMax = 40;
@@ -45,7 +53,7 @@ std::string WithoutTrailingDigits(std::string name) {
 
 }  // namespace
 
-void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info, const TItemSrcRec& origin) {
   TMapManager* maps = EnvirMapManager();
   TEnvirnoment* envir = maps ? maps->FindMap(info.sParam1) : nullptr;
   if (!envir) return;
@@ -74,8 +82,12 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
   for (std::int64_t i = 0; i < count; ++i) {
     TUserItem made;
     if (!items->CopyToUserItemFromName(info.sParam5, made, true)) return;
-    if (cfg && cfg->boItemDropSource)
-      AddSrcToItem(made, "", "系统给与", name, static_cast<std::int32_t>(GetUnixTime()), kThrowDropTypeSys);
+    if (cfg && cfg->boItemDropSource) {
+      if (origin.Time != 0)
+        made.extdt.SetSrc(origin);
+      else
+        AddSrcToItem(made, "", "系统给与", name, static_cast<std::int32_t>(GetUnixTime()), kThrowDropTypeSys);
+    }
     if (!def) continue;
     auto cell = std::make_unique<TCellItem>();
     cell->ItemObj = std::make_unique<TUserItem>();
@@ -115,6 +127,40 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
   }
 }
 
-void RegisterThrowItemAction() { RegisterNpcAction(kCmdThrowItem, &ActionOfThrowItem); }
+void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  ActionOfThrowItem(npc, player, info, TItemSrcRec{});
+}
+
+void ActionOfSetThrowItemLy(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& info, TItemSrcRec& origin) {
+  TItemSrcRec rec;
+  rec.DropType = static_cast<std::uint8_t>(info.nParam1 & 0xFF);
+  if (info.sParam2 != "*") {
+    TMapManager* maps = EnvirMapManager();
+    TEnvirnoment* envir = maps ? maps->FindMap(info.sParam2) : nullptr;
+    if (!envir) return;  // the record keeps what it held
+    rec.sMapDesc = envir->sMapDesc;
+  }
+  rec.sDropChrName = info.sParam3 == "*" ? std::string() : info.sParam3;
+  if (rec.sDropChrName.empty()) {
+    if (rec.DropType == kThrowLyDropGm) rec.sDropChrName = "GM制造";
+    if (rec.DropType == kThrowLyDropNpc) rec.sDropChrName = "NPC制造";
+  }
+  rec.sChrName = info.sParam4 == "*" ? std::string() : info.sParam4;
+  // "yyyy-mm-dd hh:nn:ss"; a text that cannot be read gives now.
+  rec.Time = static_cast<std::int32_t>(SafeStrToDate(info.sParam5 + " " + info.sParam6));
+  // The texts as an item's record holds them: 30 GBK bytes each.
+  TUserItemExtData cut;
+  cut.SetSrc(rec);
+  origin = cut.Src();
+}
+
+void RegisterThrowItemAction() {
+  RegisterNpcActionEx(kCmdSetThrowItemLy, [](TNpcActionCtx& ctx, TQuestActionInfo& info) {
+    ActionOfSetThrowItemLy(ctx.npc, ctx.target, info, ctx.run.origin);
+  });
+  RegisterNpcActionEx(kCmdThrowItem, [](TNpcActionCtx& ctx, TQuestActionInfo& info) {
+    ActionOfThrowItem(ctx.npc, ctx.target, info, ctx.run.origin);
+  });
+}
 
 }  // namespace quarn

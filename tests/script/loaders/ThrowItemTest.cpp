@@ -5,8 +5,13 @@
 
 #include "LoaderWorldKit.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
+#include "foundation/records/UserItemExtData.h"
 #include "items/defs/ItemManager.h"
+#include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommandParts.h"
+#include "script/npc/NpcCommands.h"
 #include "script/npc/NpcTestKit.h"
 #include "world/maps/CellObject.h"
 
@@ -18,6 +23,10 @@ class ThrowSubsystems final : public LoaderSubsystems {
  public:
   using LoaderSubsystems::LoaderSubsystems;
   bool DropAnnounced(TCellItem* item) override {
+    if (item->ItemObj) {
+      std::lock_guard<std::mutex> g(srcMu);
+      srcs.push_back(item->ItemObj->extdt.Src());
+    }
     Add("drop:" + item->Name + ":" + std::to_string(item->iDropType) + ":" + item->sOwner + ":" +
         std::to_string(item->ItemObj ? item->ItemObj->GetwIndex() : -1));
     return true;
@@ -26,6 +35,23 @@ class ThrowSubsystems final : public LoaderSubsystems {
   // The announcement without its cell (a scattered drop lands near by).
   void SendBroadCastMsg(const std::string& text) override { Add("say:" + text.substr(0, text.rfind('|') + 1)); }
   void AddChatItem(TCellItem* item) override { Add(std::string("link:") + (item->nID != 0 ? "numbered" : "none")); }
+  // The origin record of each placed item, in order; waits (bounded)
+  // until n were placed.
+  std::vector<TItemSrcRec> WaitSrcs(std::size_t n) {
+    for (int i = 0; i < 2000; ++i) {
+      {
+        std::lock_guard<std::mutex> g(srcMu);
+        if (srcs.size() >= n) return srcs;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::lock_guard<std::mutex> g(srcMu);
+    return srcs;
+  }
+
+ private:
+  std::mutex srcMu;
+  std::vector<TItemSrcRec> srcs;
 };
 
 class ThrowItem : public LoaderWorld {
@@ -49,7 +75,12 @@ class ThrowItem : public LoaderWorld {
   // Each throw on a cell of its own (a cell holds a pile, not a heap).
   void Throw(const std::string& map, const std::string& item, const std::string& countSeconds, int withName,
              int noProtect, int who) {
+    ActionOfThrowItem(npc, &player, ThrowLine(map, item, countSeconds, withName, noProtect, who));
+  }
+  TQuestActionInfo ThrowLine(const std::string& map, const std::string& item, const std::string& countSeconds,
+                             int withName, int noProtect, int who) {
     TQuestActionInfo a;
+    a.nCMDCode = 30;
     a.sParam1 = map;
     a.nParam2 = 10 + 2 * throws++;
     a.nParam3 = 12;
@@ -59,7 +90,15 @@ class ThrowItem : public LoaderWorld {
     a.nParam7 = withName;
     a.nParam8 = noProtect;
     a.nParam9 = who;
-    ActionOfThrowItem(npc, &player, a);
+    return a;
+  }
+  // The lines as one action list run of the NPC for the player.
+  void RunList(std::vector<TQuestActionInfo> lines) {
+    ScriptNpcCommands();
+    RegisterThrowItemAction();
+    const std::string label = "@throw";
+    TNpcRun run{npc, &player, label, {}};
+    ScriptNpcCommands().RunActions(run, lines);
   }
   ThrowSubsystems thrown{&reg};
   TItemMagange items;
@@ -99,6 +138,37 @@ TEST_F(ThrowItem, PostsEachItemToTheMapsThreadWithItsProtection) {
   Throw("0", "Pill", "1", 1, 0, 0);
   want.insert(want.end(), {"drop:Pill:1::101", "say:Hero|Pill|", "link:numbered"});
   EXPECT_EQ(thrown.WaitCalls(want.size()), want);
+}
+
+TEST_F(ThrowItem, ItemsCarryTheRunsOriginRecordOrTheSystemsOwn) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
+  TQuestActionInfo set;
+  set.nCMDCode = 21;  // SETTHROWITEMLY type map dropper player date time
+  set.nParam1 = 1;
+  set.sParam1 = "1";
+  set.sParam2 = "0";
+  set.sParam3 = "*";
+  set.sParam4 = "Merlin";
+  set.sParam5 = "2026-01-02";
+  set.sParam6 = "03:04:05";
+  const std::int64_t before = GetUnixTime();
+  RunList({set, ThrowLine("0", "Pill", "1", 1, 0, 0)});
+  // A run of its own: the record starts cleared.
+  RunList({ThrowLine("0", "Sword", "1", 1, 0, 0)});
+  const std::vector<TItemSrcRec> srcs = thrown.WaitSrcs(2);
+  const std::int64_t after = GetUnixTime();
+  ASSERT_EQ(srcs.size(), 2u);
+  EXPECT_EQ(srcs[0].sMapDesc, "A");
+  EXPECT_EQ(srcs[0].sDropChrName, "GM制造");
+  EXPECT_EQ(srcs[0].sChrName, "Merlin");
+  EXPECT_EQ(srcs[0].Time, SafeStrToDate("2026-01-02 03:04:05"));
+  EXPECT_EQ(srcs[0].DropType, 1);
+  EXPECT_EQ(srcs[1].sMapDesc, "");
+  EXPECT_EQ(srcs[1].sDropChrName, "系统给与");
+  EXPECT_EQ(srcs[1].sChrName, "Hero12");
+  EXPECT_GE(srcs[1].Time, before);
+  EXPECT_LE(srcs[1].Time, after);
+  EXPECT_EQ(srcs[1].DropType, 6);
 }
 
 }  // namespace
