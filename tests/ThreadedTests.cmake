@@ -29,6 +29,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
+  engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldE2ETest.cpp

@@ -25,6 +25,7 @@
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/PlayerActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -135,6 +136,8 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  // The player and companion actions join it.
+  RegisterPlayerActions();
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

@@ -1,0 +1,87 @@
+#pragma once
+// The player and companion actions of the NPC scripts, one file per
+// family: experience, level, HP and MP, revival and rebirth
+// (PlayerExpLevel), timed abilities, status modes and combat modifiers
+// (PlayerModes), name, looks and rights (PlayerNameLooks), currencies,
+// titles and skills (PlayerCurrency). RegisterPlayerActions enters them in
+// the dispatch table (start-up, WireScriptParts).
+#include <cstdint>
+#include <string>
+
+#include "foundation/records/QuestRecords.h"
+
+namespace quarn {
+
+class IScriptPlayer;
+class TBaseObject;
+class TNormNpc;
+class TPlayObject;
+struct TNpcActionCtx;
+
+void RegisterPlayerActions();
+void RegisterPlayerExpLevelActions();
+void RegisterPlayerModeActions();
+void RegisterPlayerNameLookActions();
+void RegisterPlayerCurrencyActions();
+
+// ---- what the families share ------------------------------------------------------
+// A number-or-variable read number first: the decimal value of s (default
+// -1); when that is negative, the integer variable named s. False when no
+// such variable exists.
+bool PlayerNumOrVar(IScriptPlayer* player, const std::string& s, std::int64_t& out);
+// Read variable first: the integer variable named s, else the decimal
+// value of s with the default.
+std::int64_t PlayerVarOrNum(IScriptPlayer* player, const std::string& s, std::int64_t def);
+// The creature a line acts on: its monster target when valid, else the
+// target player's object (nullptr: neither).
+TBaseObject* PlayerActCreature(TNpcActionCtx& ctx);
+
+#define QUARN_PLAYER_ACTION(name) void name(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info)
+// Experience, level, HP and MP.
+QUARN_PLAYER_ACTION(ActionOfChangeExp);
+QUARN_PLAYER_ACTION(ActionOfChangeLevel);
+QUARN_PLAYER_ACTION(ActionOfRealive);
+QUARN_PLAYER_ACTION(ActionOfReNewLevel);
+QUARN_PLAYER_ACTION(ActionOfReNewLevelEX);
+QUARN_PLAYER_ACTION(ActionOfRestReNewLevel);
+QUARN_PLAYER_ACTION(ActionOfRestBonusPoint);
+QUARN_PLAYER_ACTION(ActionOfUseBonusPoint);
+QUARN_PLAYER_ACTION(ActionOfUseUpgPoint);
+QUARN_PLAYER_ACTION(ActionOfRecalcAbilitys);
+// On a creature (monster target or player).
+void ActionOfHumanHP(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, const TQuestActionInfo& info);
+void ActionOfHumanMP(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, const TQuestActionInfo& info);
+void ActionOfChangeModeEx(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, const TQuestActionInfo& info);
+// Timed abilities, modes and combat modifiers.
+QUARN_PLAYER_ACTION(ActionOfChangeHumAbility);
+QUARN_PLAYER_ACTION(ActionOfChangeHumAbilityByID);
+QUARN_PLAYER_ACTION(ActionOfGetAbilValue);
+QUARN_PLAYER_ACTION(ActionOfChangeMode);
+QUARN_PLAYER_ACTION(ActionOfChangeAttackMode);
+QUARN_PLAYER_ACTION(ActionOfPowerRate);
+QUARN_PLAYER_ACTION(ActionOfChangeDamageValue);
+QUARN_PLAYER_ACTION(ActionOfChangeSpeed);
+QUARN_PLAYER_ACTION(ActionOfChangeSpeedEx);
+QUARN_PLAYER_ACTION(ActionOfChangeWuxin);
+QUARN_PLAYER_ACTION(ActionOfGetAllBuffID);
+// Name, looks and rights.
+QUARN_PLAYER_ACTION(ActionOfChangeGender);
+QUARN_PLAYER_ACTION(ActionOfChangeJob);
+QUARN_PLAYER_ACTION(ActionOfChangeHairStyle);
+QUARN_PLAYER_ACTION(ActionOfChangeHairColorStyle);
+QUARN_PLAYER_ACTION(ActionOfChangeNameColor);
+QUARN_PLAYER_ACTION(ActionOfChangePerMission);
+QUARN_PLAYER_ACTION(ActionOfChangePkPoint);
+QUARN_PLAYER_ACTION(ActionOfChangeStorage);
+QUARN_PLAYER_ACTION(ActionOfClearWeChat);
+QUARN_PLAYER_ACTION(ActionOfTakeTime);
+// Currencies.
+QUARN_PLAYER_ACTION(ActionOfGameMoney);
+QUARN_PLAYER_ACTION(ActionOfChangeBindMoney);
+QUARN_PLAYER_ACTION(ActionOfGetBindMoney);
+#undef QUARN_PLAYER_ACTION
+
+// The currency id of a currency command's code (0: none).
+std::int32_t PlayerCurrencyIdOf(std::int32_t code);
+
+}  // namespace quarn
