@@ -14,10 +14,10 @@
 #include "foundation/records/AbilNetRecord.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ServerProcess.h"
-#include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
@@ -28,7 +28,10 @@ bool BlessAbilOf(const WorldMsg& m, TAbilNet& out) {
     std::memcpy(&out, m.raw.data(), sizeof out);
     return true;
   }
-  return DecodeAbilNet(m.raw, out);
+  const std::string bytes = DecodeBytes(m.raw);
+  if (bytes.size() != sizeof out) return false;
+  std::memcpy(&out, bytes.data(), sizeof out);
+  return true;
 }
 
 // The DC lower bound of the last ability record from position `from` on
