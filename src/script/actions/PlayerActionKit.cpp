@@ -26,6 +26,7 @@ void RegisterPlayerActions() {
   RegisterPlayerModeActions();
   RegisterPlayerNameLookActions();
   RegisterPlayerCurrencyActions();
+  RegisterPlayerSlaveActions();
 }
 
 }  // namespace quarn

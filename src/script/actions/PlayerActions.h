@@ -23,6 +23,7 @@ void RegisterPlayerExpLevelActions();
 void RegisterPlayerModeActions();
 void RegisterPlayerNameLookActions();
 void RegisterPlayerCurrencyActions();
+void RegisterPlayerSlaveActions();
 
 // ---- what the families share ------------------------------------------------------
 // A number-or-variable read number first: the decimal value of s (default
@@ -79,6 +80,19 @@ QUARN_PLAYER_ACTION(ActionOfTakeTime);
 QUARN_PLAYER_ACTION(ActionOfGameMoney);
 QUARN_PLAYER_ACTION(ActionOfChangeBindMoney);
 QUARN_PLAYER_ACTION(ActionOfGetBindMoney);
+// Slaves and sprites.
+QUARN_PLAYER_ACTION(ActionOfChangeSlaveLevel);
+QUARN_PLAYER_ACTION(ActionOfChangeSlaveNameColor);
+QUARN_PLAYER_ACTION(ActionOfChangeSlaveAttackHumPowerRate);
+QUARN_PLAYER_ACTION(ActionOfChangeBmz);
+QUARN_PLAYER_ACTION(ActionOfChangeMobAbiliy);
+QUARN_PLAYER_ACTION(ActionOfGetCallMob);
+QUARN_PLAYER_ACTION(ActionOfGetSlaveInfo);
+QUARN_PLAYER_ACTION(ActionOfKillCallMob);
+QUARN_PLAYER_ACTION(ActionOfKillSlave);
+QUARN_PLAYER_ACTION(ActionOfCustomMobAttack);
+QUARN_PLAYER_ACTION(ActionOfCreateSprite);
+QUARN_PLAYER_ACTION(ActionOfReleaseSprite);
 #undef QUARN_PLAYER_ACTION
 
 // The currency id of a currency command's code (0: none).
