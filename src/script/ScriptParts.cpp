@@ -9,6 +9,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "config/ConfigStore.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "foundation/globals/ProgramDir.h"
 #include "player/PlayerParts.h"
 #include "script/conditions/Conditions.h"
@@ -136,8 +137,19 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
-  // The player and companion actions join it.
+  // The player and companion actions join it; they find heroes through
+  // the user engine.
   RegisterPlayerActions();
+  {
+    IEngineLinks* links = parts.Links.get();
+    TPlayerActionWorld world;
+    world.HeroByName = [links](const std::string& sName) -> TBaseObject* {
+      TUserEngineServices* s = links ? links->Services() : nullptr;
+      IEngineCompanion* h = s ? s->Heroes.GetHeroObjectFromName(sName) : nullptr;
+      return h ? h->AsPlayObject() : nullptr;
+    };
+    SetPlayerActionWorld(std::move(world));
+  }
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

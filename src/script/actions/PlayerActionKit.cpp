@@ -27,6 +27,7 @@ void RegisterPlayerActions() {
   RegisterPlayerNameLookActions();
   RegisterPlayerCurrencyActions();
   RegisterPlayerSlaveActions();
+  RegisterPlayerCompanionActions();
 }
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 // titles and skills (PlayerCurrency). RegisterPlayerActions enters them in
 // the dispatch table (start-up, WireScriptParts).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/records/QuestRecords.h"
@@ -24,6 +25,14 @@ void RegisterPlayerModeActions();
 void RegisterPlayerNameLookActions();
 void RegisterPlayerCurrencyActions();
 void RegisterPlayerSlaveActions();
+void RegisterPlayerCompanionActions();
+
+// The companions the actions find by name (installed by the start-up).
+struct TPlayerActionWorld {
+  // The online hero of that name, or nullptr.
+  std::function<TBaseObject*(const std::string&)> HeroByName;
+};
+void SetPlayerActionWorld(TPlayerActionWorld world);
 
 // ---- what the families share ------------------------------------------------------
 // A number-or-variable read number first: the decimal value of s (default
@@ -93,6 +102,10 @@ QUARN_PLAYER_ACTION(ActionOfKillSlave);
 QUARN_PLAYER_ACTION(ActionOfCustomMobAttack);
 QUARN_PLAYER_ACTION(ActionOfCreateSprite);
 QUARN_PLAYER_ACTION(ActionOfReleaseSprite);
+// Heroes and remote labels.
+QUARN_PLAYER_ACTION(ActionOfGetHeroMasterName);
+QUARN_PLAYER_ACTION(ActionOfGetPlayHeroJob);
+QUARN_PLAYER_ACTION(ActionOfHcall);
 #undef QUARN_PLAYER_ACTION
 
 // The currency id of a currency command's code (0: none).
