@@ -28,6 +28,7 @@ void RegisterPlayerActions() {
   RegisterPlayerCurrencyActions();
   RegisterPlayerSlaveActions();
   RegisterPlayerCompanionActions();
+  RegisterPlayerSkillActions();
 }
 
 }  // namespace quarn

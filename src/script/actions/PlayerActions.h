@@ -26,6 +26,7 @@ void RegisterPlayerNameLookActions();
 void RegisterPlayerCurrencyActions();
 void RegisterPlayerSlaveActions();
 void RegisterPlayerCompanionActions();
+void RegisterPlayerSkillActions();
 
 // The companions the actions find by name (installed by the start-up).
 struct TPlayerActionWorld {
@@ -106,6 +107,13 @@ QUARN_PLAYER_ACTION(ActionOfReleaseSprite);
 QUARN_PLAYER_ACTION(ActionOfGetHeroMasterName);
 QUARN_PLAYER_ACTION(ActionOfGetPlayHeroJob);
 QUARN_PLAYER_ACTION(ActionOfHcall);
+// Skills.
+QUARN_PLAYER_ACTION(ActionOfClearSkill);
+QUARN_PLAYER_ACTION(ActionOfDelSkill);
+QUARN_PLAYER_ACTION(ActionOfDelNoJobSkill);
+QUARN_PLAYER_ACTION(ActionOfGetMagicLevel);
+QUARN_PLAYER_ACTION(ActionOfReleaseMagic);
+QUARN_PLAYER_ACTION(ActionChangeTranPoint);
 #undef QUARN_PLAYER_ACTION
 
 // The currency id of a currency command's code (0: none).
