@@ -67,6 +67,7 @@ void ActionOfChangeModeEx(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, 
 QUARN_PLAYER_ACTION(ActionOfChangeHumAbility);
 QUARN_PLAYER_ACTION(ActionOfChangeHumAbilityByID);
 QUARN_PLAYER_ACTION(ActionOfGetAbilValue);
+QUARN_PLAYER_ACTION(ActionOfObjectAbilityEx);
 QUARN_PLAYER_ACTION(ActionOfChangeMode);
 QUARN_PLAYER_ACTION(ActionOfChangeAttackMode);
 QUARN_PLAYER_ACTION(ActionOfPowerRate);

@@ -136,6 +136,42 @@ void ActionOfGetAbilValue(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
   SetValueOfName(info.sParam2, std::to_string(v), p->VarActor());
 }
 
+void ActionOfObjectAbilityEx(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p) return;
+  TBaseObject* front = p->GetPoseCreate(true);
+  auto* f = front && ValidCret(front) && front->IsPlayerCharacter() ? dynamic_cast<TPlayObject*>(front) : nullptr;
+  if (!f) return;
+  const TAbility& w = p->Abil().m_WAbil;
+  std::int64_t value = 0;
+  switch (info.nParam1) {
+    case 0: value = w.HP; break;
+    case 1: case 14: case 15: value = w.MaxHP; break;
+    case 2: value = w.MP; break;
+    case 3: value = w.MaxMP; break;
+    case 4: value = w.AC1; break;
+    case 5: value = w.AC2; break;
+    case 6: value = w.MAC1; break;
+    case 7: value = w.MAC2; break;
+    case 8: value = w.DC1; break;
+    case 9: value = w.DC2; break;
+    case 10: value = w.MC1; break;
+    case 11: value = w.MC2; break;
+    case 12: value = w.SC1; break;
+    case 13: value = w.SC2; break;
+    default: break;
+  }
+  value = static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+  TScriptPlayerRef ref(f);
+  // Written as "ability variable [name]": the variable is the second
+  // parameter, the name key of a named variable the third.
+  const int n = ScriptVarNo(info.sParam2);
+  const TVarKind kind = VarKindOf(n);
+  const std::string key = info.sParam3.empty() ? info.sParam2 : info.sParam3;
+  if (!IsIntVarKind(kind) || !ScriptVarWriteInt(ref.get(), n, key, value))
+    ScriptActionError(npc, ref.get(), "", info, "GetObjectAbilityEx");
+}
+
 void ActionOfChangeMode(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p) return;
@@ -325,6 +361,7 @@ void RegisterPlayerModeActions() {
   RegisterNpcAction(85, &ActionOfChangeHumAbility);
   RegisterNpcAction(454, &ActionOfChangeHumAbilityByID);
   RegisterNpcAction(824, &ActionOfGetAbilValue);
+  RegisterNpcAction(748, &ActionOfObjectAbilityEx);
   RegisterNpcAction(271, &ActionOfChangeMode);
   RegisterNpcActionEx(342, &RunChangeModeExLine);
   RegisterNpcAction(87, &ActionOfChangeAttackMode);

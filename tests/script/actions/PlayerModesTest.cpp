@@ -191,5 +191,33 @@ TEST_F(PlayerModes, AllBuffIdsAsAList) {
   EXPECT_EQ(n, 2);
 }
 
+TEST_F(PlayerModes, ObjectAbilityGoesToThePlayerInFront) {
+  TPlayObject* p = Player("Asker", 5, 5);
+  p->m_btDirection = 2;  // facing (6, 5)
+  p->Abil().m_WAbil.MaxHP = 777;
+  p->Abil().m_WAbil.HP = 70;
+  // Nobody in front: nothing happens, nothing is reported.
+  CaptureLog quiet;
+  Run(&ActionOfObjectAbilityEx, p, Line({"14", "N7"}));
+  EXPECT_FALSE(ReportedFor(quiet, "GetObjectAbilityEx"));
+  TPlayObject* f = Player("Front", 6, 5);
+  ASSERT_EQ(p->GetPoseCreate(true), f);
+  ASSERT_TRUE(f->IsPlayerCharacter());
+  struct Case {
+    const char* ability;
+    std::int64_t want;
+  } cases[] = {{"14", 777}, {"15", 777}, {"0", 70}, {"16", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ability);
+    Run(&ActionOfObjectAbilityEx, p, Line({c.ability, "N7"}));
+    std::int64_t v = -1;
+    EXPECT_TRUE(ConditionOfGetValValue(TScriptPlayerRef(f).get(), "N7", v));
+    EXPECT_EQ(v, c.want);
+  }
+  CaptureLog log;
+  Run(&ActionOfObjectAbilityEx, p, Line({"14", "S7"}));
+  EXPECT_TRUE(ReportedFor(log, "GetObjectAbilityEx"));
+}
+
 }  // namespace
 }  // namespace quarn::test
