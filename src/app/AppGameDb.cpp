@@ -36,6 +36,7 @@
 #include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/loaders/LoaderTables.h"
 
@@ -204,6 +205,9 @@ class TGameDb final : public IGameDb {
     // worker's connection lock, the name bound as a parameter.
     TDbThread* db = m_main.get();
     SetScriptNameQuery([db](const std::string& sName) { return QueryHumName(*db, sName); });
+    SetScriptRename([db](const std::string& sOld, const std::string& sNew, const std::string& sUserID) {
+      return ChangeHumname(*db, sOld, sNew, sUserID, true);
+    });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
@@ -262,6 +266,7 @@ class TGameDb final : public IGameDb {
     if (!m_main) return;
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
+    SetScriptRename(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

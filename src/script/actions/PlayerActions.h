@@ -35,6 +35,16 @@ struct TPlayerActionWorld {
 };
 void SetPlayerActionWorld(TPlayerActionWorld world);
 
+// The character rename of the game database: old name, new name, user id;
+// 0 on success, else the name check's code (the names bound as
+// parameters). Installed by the game database's owner.
+using TNameRename = std::function<std::uint8_t(const std::string& sOld, const std::string& sNew,
+                                               const std::string& sUserID)>;
+void SetScriptRename(TNameRename rename);
+// The character rule of names, on GBK bytes: two-byte characters whole
+// (a name may not end inside one), other bytes ASCII letters or digits.
+bool CheckChrName(const std::string& gbk);
+
 // ---- what the families share ------------------------------------------------------
 // A number-or-variable read number first: the decimal value of s (default
 // -1); when that is negative, the integer variable named s. False when no
@@ -77,6 +87,7 @@ QUARN_PLAYER_ACTION(ActionOfChangeSpeedEx);
 QUARN_PLAYER_ACTION(ActionOfChangeWuxin);
 QUARN_PLAYER_ACTION(ActionOfGetAllBuffID);
 // Name, looks and rights.
+QUARN_PLAYER_ACTION(ActionOfChangeHumName);
 QUARN_PLAYER_ACTION(ActionOfChangeGender);
 QUARN_PLAYER_ACTION(ActionOfChangeJob);
 QUARN_PLAYER_ACTION(ActionOfChangeHairStyle);

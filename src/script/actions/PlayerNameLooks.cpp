@@ -2,6 +2,7 @@
 // PK points, warehouse size, the messaging binding and the time between
 // two date variables.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,9 @@
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/words/WordDict.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/GameEnums.h"
@@ -17,7 +21,9 @@
 #include "player/PlayObject.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/PlayerActions.h"
+#include "script/dispatch/DispatchKit.h"
 #include "script/npc/ActionErrors.h"
+#include "world/creature/CreatureServices.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
 #include "script/npc/ScriptVars.h"
@@ -26,6 +32,11 @@
 namespace quarn {
 
 namespace looksactions {
+
+TNameRename& RenameLink() {
+  static TNameRename r;
+  return r;
+}
 
 constexpr std::int32_t kFeatureHair = 101, kFeatureGender = 102;
 constexpr std::int64_t kMaxHairStyle = 128, kMaxPermission = 10;
@@ -47,6 +58,65 @@ std::int64_t LooksDateTime(const std::string& s) {
 }  // namespace looksactions
 
 using namespace looksactions;
+
+bool CheckChrName(const std::string& gbk) {
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const auto c = static_cast<unsigned char>(gbk[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      // A name may not end inside a two-byte character.
+      if (i + 1 >= gbk.size()) return false;
+      const auto d = static_cast<unsigned char>(gbk[++i]);
+      if (c <= 0xF7 ? (d < 0x40 || d > 0xFE) : (d < 0x40 || d > 0xA0)) return false;
+    } else if (!std::isalnum(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void SetScriptRename(TNameRename rename) { RenameLink() = std::move(rename); }
+
+void ActionOfChangeHumName(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+  TPlayObject* p = ActPlayer(player);
+  if (!p || IsKuaFu()) return;
+  // The name the variable holds is the one tested and stored.
+  std::string name = info.sParam1;
+  if (GetValNameNo(info.sParam1) >= 0) {
+    std::string held;
+    if (ConditionOfGetValValue(player, info.sParam1, held)) name = held;
+  }
+  if (!GetWordList()->FindWord(name).empty()) {
+    p->SysMsg("[失败]:新名字包含屏蔽字!", c_Green, t_Hint);
+    return;
+  }
+  if (!CheckChrName(Utf8ToGbk(name))) {
+    p->FuncNpcCall("@HumNameFilter");
+    return;
+  }
+  p->FuncNpcCall("@QueryingHumName");
+  const TNameQuery query = DispatchNameQuery();
+  const TNameRename& rename = RenameLink();
+  if (!query || !rename) {
+    DispatchMissing("game database", "CHANGEHUMNAME");
+    return;
+  }
+  switch (query(name)) {
+    case 0: break;
+    case 5: p->FuncNpcCall("@NameLengthFail"); return;
+    default: p->FuncNpcCall("@HumNameExists"); return;
+  }
+  p->FuncNpcCall("@ChangeingHumName");
+  if (rename(p->m_sCharName, name, p->m_sUserID) != 0) {
+    p->FuncNpcCall("@ChangeHumNameFail");
+    return;
+  }
+  if (TBaseObject* hero = p->PlayerCore() ? p->PlayerCore()->HeroObject() : nullptr; hero && ValidCret(hero))
+    hero->m_sMasterName = name;
+  p->m_sNewCharName = name;
+  p->FuncNpcCall("@ChangeHumNameOK");
+  p->m_sCharName = name;
+  p->RefShowName();
+}
 
 void ActionOfChangeGender(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
@@ -195,6 +265,7 @@ void ActionOfTakeTime(TNormNpc& npc, IScriptPlayer* player, const TQuestActionIn
 }
 
 void RegisterPlayerNameLookActions() {
+  RegisterNpcAction(337, &ActionOfChangeHumName);
   RegisterNpcAction(16, &ActionOfChangeGender);
   RegisterNpcAction(11, &ActionOfChangeJob);
   RegisterNpcAction(140, &ActionOfChangeHairStyle);

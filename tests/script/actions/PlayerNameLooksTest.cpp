@@ -4,7 +4,9 @@
 // between two dates, the currency memo and the bound group total.
 #include "PlayerActionTestKit.h"
 #include "player/PlayVar.h"
+#include "script/dispatch/DispatchParts.h"
 #include "script/npc/ScriptVars.h"
+#include <set>
 
 namespace quarn::test {
 namespace {
@@ -102,6 +104,76 @@ TEST_F(PlayerNameLooks, CurrencyCommandsCarryTheirMemo) {
   EXPECT_EQ(p->m_MoneyArr[1], 25u);
   ASSERT_FALSE(logs.gold.empty());
   EXPECT_EQ(logs.gold.back().sReason.rfind("Grocer|GAMEGOLD|", 0), 0u) << logs.gold.back().sReason;
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// The rename with the name check and the rename as doubles of the game
+// database: labels in order, no query for a filtered name.
+class PlayerRename : public PlayerActionTest {
+ protected:
+  void SetUp() override {
+    PlayerActionTest::SetUp();
+    SetScriptNameQuery([this](const std::string& n) -> std::uint8_t {
+      queries.push_back(n);
+      if (n.size() < 3 || n.size() > 30) return 5;
+      return taken.count(n) ? 3 : 0;
+    });
+    SetScriptRename([this](const std::string& o, const std::string& n, const std::string&) -> std::uint8_t {
+      renames.push_back(o + ">" + n);
+      return 0;
+    });
+    host.onGoto = [this](TPlayObject* p, const std::string& label) { seen.push_back(label + ":" + p->m_sCharName); };
+  }
+  void TearDown() override {
+    SetScriptNameQuery(nullptr);
+    SetScriptRename(nullptr);
+    PlayerActionTest::TearDown();
+  }
+  std::vector<std::string> queries, renames, seen;
+  std::set<std::string> taken{"Taken"};
+};
+
+TEST_F(PlayerRename, LabelsInOrder) {
+  TPlayObject* p = Player("OldName");
+  struct Case {
+    const char* name;
+    const char* last;  // the last label
+    bool asked;
+  } cases[] = {{"ab", "@NameLengthFail:OldName", true},
+               {"a_b", "@HumNameFilter:OldName", false},
+               {"a b", "@HumNameFilter:OldName", false},
+               {"Taken", "@HumNameExists:OldName", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    queries.clear();
+    seen.clear();
+    Run(&ActionOfChangeHumName, p, Line({c.name}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.last);
+    EXPECT_EQ(!queries.empty(), c.asked);
+  }
+  EXPECT_TRUE(renames.empty());
+  seen.clear();
+  Run(&ActionOfChangeHumName, p, Line({"NewName"}));
+  EXPECT_EQ(renames, (std::vector<std::string>{"OldName>NewName"}));
+  // "@ChangeHumNameOK" still sees the old name.
+  EXPECT_EQ(seen, (std::vector<std::string>{"@QueryingHumName:OldName", "@ChangeingHumName:OldName",
+                                           "@ChangeHumNameOK:OldName"}));
+  EXPECT_EQ(p->m_sCharName, "NewName");
+}
+
+TEST_F(PlayerRename, CharacterRuleOnGbkBytes) {
+  EXPECT_TRUE(CheckChrName("abc123"));
+  EXPECT_TRUE(CheckChrName("\xD5\xC5\xC8\xFD"));
+  EXPECT_FALSE(CheckChrName("ab\xD5"));      // ends inside a character
+  EXPECT_FALSE(CheckChrName("\xF8\xB0"));    // second byte above 0xA0 after 0xF8
+  EXPECT_FALSE(CheckChrName("\xD5\x30"));    // second byte below 0x40
+  EXPECT_FALSE(CheckChrName("a-b"));
 }
 
 }  // namespace
