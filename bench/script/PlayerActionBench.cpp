@@ -20,6 +20,7 @@
 #include "script/npc/ScriptPlayer.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
 namespace {
@@ -63,7 +64,9 @@ void BM_PlayerExpAndHp(benchmark::State& state) {
     for (const char* label : {"@GETEXP", "@HPCHANGE"})
       test::AddPage(block, label, {test::ProcSpec{{}, "", {BenchSet(1), BenchSet(2), BenchSet(3)}}});
     BenchFuncHost host(*fn);
+    TEnvirnoment envir;  // the map only selects the function NPC
     auto player = std::make_unique<TPlayObject>();
+    player->m_PEnvir = &envir;
     player->m_sCharName = "Bench";
     player->m_sUserID = "U_Bench";
     player->Abil().SetLevel(1);
@@ -88,7 +91,9 @@ void BM_PlayerExpAndHp(benchmark::State& state) {
       if (player->Abil().GetHP() > 900'000'000) player->Abil().SetHp(1);
     }
     if (player->Abil().m_Abil.Exp <= 0) state.SkipWithError("no experience was gained");
+    if (ref.get()->QuestFlag(3) != 1) state.SkipWithError("the labels did not run");
     state.SetItemsProcessed(state.iterations() * 2);
+    player->m_PEnvir = nullptr;
     player.reset();
   }
   FreeObjIdents();

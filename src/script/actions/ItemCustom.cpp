@@ -17,6 +17,7 @@
 #include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/ItemActions.h"
 #include "script/npc/NpcCommands.h"

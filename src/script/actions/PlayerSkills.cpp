@@ -8,6 +8,7 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/MagicRecords.h"
+#include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MonManage.h"

@@ -5,6 +5,7 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
