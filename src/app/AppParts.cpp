@@ -103,6 +103,16 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void SendBroadCastMsg(const std::string& text) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
   }
+  void SendBroadCastMsgColor(const std::string& text, std::int32_t fColor, std::int32_t bColor,
+                             std::int32_t nType) override {
+    if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text), fColor, bColor, nType);
+  }
+  void SendBroadCastMsgOfFilter(const std::string& text, std::int32_t fColor, std::int32_t bColor,
+                                std::int32_t nMsgType, const std::string& sSrcName, const std::string& sSrcID,
+                                std::int32_t nSendMsgType) override {
+    if (TUserEngine* u = m_links.Users())
+      u->SendBroadCastMsgOfFilter(text, fColor, bColor, nMsgType, sSrcName, sSrcID, nSendMsgType);
+  }
   void SendWorldBaroadCastBody(std::int32_t wIdent, const std::string& body) override {
     if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, 0, 0, 0, 0, body);
   }

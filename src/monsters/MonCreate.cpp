@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "monsters/CustomMon.h"
 #include "monsters/MapMonsters.h"
@@ -262,10 +263,9 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
   if (m_pEnvir->m_boMirror) AddRunMon(obj);
   if (boMission) {
     obj->m_boMission = true;
-    // The script's mission target is not kept by this server yet: the
-    // monster's own cell stands for it.
-    obj->m_nMissionX = obj->m_nCurrX;
-    obj->m_nMissionY = obj->m_nCurrY;
+    const TMissionTarget mission = GetMission();
+    obj->m_nMissionX = mission.nMissionX;
+    obj->m_nMissionY = mission.nMissionY;
     AddRunMon(obj);
   }
   if (btDirection > 0) obj->m_btDirection = static_cast<std::uint8_t>(btDirection);

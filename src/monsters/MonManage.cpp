@@ -243,6 +243,7 @@ void TMonManage::delMon(TBaseObject* obj) {
   auto& list = dynamic_cast<IGateMonster*>(obj) ? m_GateMonRunList : m_MonRunList;
   list.Remove(obj->m_sUserID);
   obj->MonRun = false;
+  m_PutOff.erase(obj);
 }
 
 void TMonManage::delMonGen(TBaseObject* obj) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/FastDict.h"
@@ -108,6 +109,10 @@ class TMonManage {
   // Steps of the current Run that came late for their monster (just
   // woken, or held up by a slow cycle).
   std::int32_t m_nLateSteps = 0;
+  // Steps put off past the late burst of the current Run, and the monsters
+  // whose step was put off (each is put off once: its next step runs).
+  std::int32_t m_nPutOffSteps = 0;
+  std::unordered_set<const TBaseObject*> m_PutOff;
   TEnvirnoment* m_pEnvir;
 
  private:
@@ -123,6 +128,8 @@ class TMonManage {
   void SetMarker(std::int32_t n);
   // The run tick a step at T leaves behind (MonManageRun.cpp).
   std::uint64_t RunTickAfterStep(const TBaseObject* obj, std::uint64_t T);
+  // True when a late step at T is put off to a later cycle (MonManageRun.cpp).
+  bool PutOffLateStep(TBaseObject* obj, std::uint64_t T);
   void RunLabelAfterBatch(TMonGenInfo& entry);
   bool PlaceTries(TBaseObject* obj);
 

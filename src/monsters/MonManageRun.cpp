@@ -61,6 +61,10 @@ constexpr int kStepAhead = 4;
 constexpr Tick kPhaseKeepMs = 40;
 constexpr std::int32_t kLateBurst = 64;
 constexpr std::int32_t kPhaseSlots = 16;
+// Past kLateBurst late steps in one Run, a late step itself is put off by
+// such a share of the run interval (at least 1 ms): a cycle after a slow
+// one does not take every step that fell due meanwhile. A monster whose
+// step was put off takes its next step when it falls due, late or not.
 
 std::uint32_t Ms(Tick from) { return static_cast<std::uint32_t>(TickSince(GetTickCount64(), from)); }
 
@@ -74,6 +78,7 @@ void TMonManage::Run() {
   AutoPerform perf(kMonRunSpot, CurrentProfileTid(), kMonSpotLimit, false);
   g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
   m_nLateSteps = 0;
+  m_nPutOffSteps = 0;
   const Tick begin = GetTickCount64();
   SetMarker(200000);
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -306,8 +311,9 @@ void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick
   if (i - kStepAhead < 0) return;
   const TBaseObject* o = list.GetV(i - kStepAhead);
   if (!ValidCret(o)) return;
+  if (o->m_boGhost || !MonsterDue(o, T)) return;
   PrefetchCretParts(o);
-  if (!o->m_boGhost && MonsterDue(o, T)) PrefetchCretStep(o);
+  PrefetchCretStep(o);
 }
 
 }  // namespace
@@ -320,6 +326,19 @@ Tick TMonManage::RunTickAfterStep(const TBaseObject* o, Tick T) {
   const std::int32_t k = m_nLateSteps++;
   if (k < kLateBurst) return T;
   return T + static_cast<Tick>((k - kLateBurst) % kPhaseSlots) * interval / kPhaseSlots;
+}
+
+bool TMonManage::PutOffLateStep(TBaseObject* o, Tick T) {
+  const bool putOffBefore = !m_PutOff.empty() && m_PutOff.erase(o) > 0;
+  if (o->m_nRunTime < 0 || putOffBefore || m_nLateSteps < kLateBurst) return false;
+  const Tick interval = static_cast<Tick>(o->m_nRunTime);
+  const Tick dueAt = o->m_dwRunTick + interval + 1;
+  if (dueAt <= T && T - dueAt <= kPhaseKeepMs) return false;  // on time
+  const Tick share = 1 + static_cast<Tick>(m_nPutOffSteps++ % kPhaseSlots) * interval / kPhaseSlots;
+  // Due again at T + share (MonsterDue).
+  o->m_dwRunTick = T + share - interval - 1;
+  m_PutOff.insert(o);
+  return true;
 }
 
 void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs,
@@ -357,10 +376,14 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       stepCycles += CycleStamp() - c0;
       continue;
     }
+    // Whether it may run is asked when it is due or has a search to make:
+    // a monster that is neither is passed over without a look at its
+    // abilities, queue or map square.
+    const bool searches = ValidCret(o->m_Master) || o->CheckGuild();
+    if (!due && !searches) continue;
     AutoPerform monPerf(kMonStepSpot, CurrentProfileTid(), kMonSpotLimit, false);
     const bool canRun = o->GetCanRun();
-    if (canRun && (ValidCret(o->m_Master) || o->CheckGuild()) &&
-        TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
+    if (canRun && searches && TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
       o->m_dwSearchTick = T;
       try {
         o->SearchViewRange();
@@ -370,6 +393,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
       monPerf.SpotAndLog(0, "Monster.SearchView", kMonSpotLimit);
     }
     if (!due) continue;
+    if (canRun && PutOffLateStep(o, T)) continue;
     o->m_dwRunTick = RunTickAfterStep(o, T);
     if (canRun) {
       ++runs;

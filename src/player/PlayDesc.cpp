@@ -40,6 +40,8 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   if (ICreatureCastle* castle = CreatureCastle(); castle && m_MyGuild)
     info.boCastleMember = castle->IsMember(this, info.sCastleName);
   info.nPKLevelEx = PKLevelEx();
+  info.nSetLoading = m_setloading;
+  info.nUpdataLoading = m_updataloading;
   info.nWalkInterval = static_cast<std::int32_t>(WalkInterval());
   info.nRunInterval = static_cast<std::int32_t>(WalkInterval());
   info.nHitInterval = static_cast<std::int32_t>(HitInterval());

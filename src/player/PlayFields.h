@@ -169,6 +169,11 @@ struct TPlayScriptFields {
   std::array<std::uint32_t, kTempAbilCount> m_tempAbilArrTick{};
   std::map<std::string, std::string> m_BtnNpcCallList;  // "index#subid" -> button content
   std::vector<TDelayTime> m_DelayTimeList;                // sorted by tick
+  // Client values set by the script's client actions: the loading values
+  // onlookers see in the description record, and the auto-fight status
+  // word (bit 1: fighting).
+  std::int32_t m_setloading = 0, m_updataloading = 0;
+  std::uint32_t m_nAutoFightStatus = 0;
   Tick m_dwDelayOverLogTick = 0;
   // The script block of m_NPC chosen for the player (compared, never read
   // through: the NPC's script may have been reloaded since).

@@ -267,8 +267,6 @@ void TPlayObject::Initialize() {
 
 void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
 
-void TPlayObject::RunRecoveryGate(TRunTickState& /*st*/) {}
-
 // ---- game masters' commands carried out by the target ---------------------------------
 
 

@@ -551,6 +551,14 @@ class TPlayObject : public TAnimalObject,
   // SM_SAVEITEMLIST: the warehouse list as the merchant sUserID opens it
   // (refused on maps that forbid the warehouse).
   void SendSaveItemList(const std::string& sUserID);
+  // The task panel entry of a task (SM_MISSINFO) in state 0 picked, 1
+  // changed, 2 completed, 3 deleted, its state's text filled with the
+  // texts; then "@PickTask", "@ChangeTask", "@CompleteTask" or
+  // "@DeleteTask" with the task id. Nothing for an unknown task. The EX form
+  // also carries the effect texts.
+  void SendNewTaskInfo(std::int32_t nTaskID, std::int32_t nState, const std::vector<std::string>& texts);
+  void SendNewTaskInfoEX(std::int32_t nTaskID, std::int32_t nState, const std::vector<std::string>& texts,
+                         const std::vector<std::string>& effects);
   // SM_MENU_OK on behalf of a merchant.
   void SendMenuMsg(const TMerchantView& npc, const std::string& sMsg, const std::string& sBtn1,
                    const std::string& sBtn2);
@@ -591,6 +599,11 @@ class TPlayObject : public TAnimalObject,
   void ClientOverlapItem(const std::string& iDestItem, const std::string& iSourceItem);
   void SetUserItemEffect(std::int32_t nUserEquipIndex, const std::string& nBagEffectValue,
                          const std::string& nBodyEffectValue, const std::string& nBodyEffectValueEx);
+  // Item looks (script items): the low half of value 48 of the item at
+  // place -1 (linked), -2 (the given item) or a worn slot, by the
+  // operator: "+" adds, "-" gives value minus the old looks, any other
+  // sets; then SM_SETITEMLOOKS_NEW. An empty operator changes nothing.
+  void SetUserItemLooks(std::int64_t nPlace, const std::string& sOp, std::int64_t nValue, TUserItem* item);
   static std::string sMakeIndexToJsonStrEx(const std::string& avJsonStr, const std::string& BagEffect,
                                            const std::string& EffectValue, const std::string& dEffect,
                                            const std::string& dLooks);
@@ -723,9 +736,6 @@ class TPlayObject : public TAnimalObject,
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
-
- protected:
-  void RunRecoveryGate(TRunTickState& st) override;
 
  private:
   void AddSysValAbil();

@@ -25,8 +25,10 @@
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
 #include "script/ScriptWords.h"
+#include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/PlayerActions.h"
+#include "script/actions/UiActions.h"
 #include "script/VariablesList.h"
 #include "script/merchant/MerchantRows.h"
 #include "script/merchant/Officials.h"
@@ -137,6 +139,9 @@ void WireScriptParts(TServiceParts& parts) {
   InstallNpcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
+  RegisterEquipActions();
+  // Lines, notices, buttons and the task panel.
+  RegisterUiActions();
   // The player and companion actions join it; they find heroes through
   // the user engine.
   RegisterPlayerActions();

@@ -667,6 +667,19 @@ std::function<void(THumData&)> CustomMagicsLearned(std::int64_t mp) {
   };
 }
 
+// The MP of the SM_HEALTHSPELLCHANGED about that identity
+// ("id&HP&MaxHP&MP&MaxMP&amount"), or -1.
+std::int64_t SampleWorldOwnMp(const WorldMsg& m, const std::string& uid) {
+  if (m.head.Ident != SM_HEALTHSPELLCHANGED || m.text.rfind(uid + "&", 0) != 0) return -1;
+  std::vector<std::string> f;
+  for (std::size_t at = uid.size(); at < m.text.size() && m.text[at] == '&';) {
+    const std::size_t next = m.text.find('&', at + 1);
+    f.push_back(m.text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next == std::string::npos ? m.text.size() : next;
+  }
+  return f.size() >= 3 ? std::stoll(f[2]) : -1;
+}
+
 // The client casts the poison cloud at the scarecrow: an onlooker sees the
 // cast announced and shown and the scarecrow struck, in that order; the
 // warrior blow cannot be switched on without its 5 MP.
@@ -676,7 +689,14 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
   // an onlooker in the safe zone: the caster's spell and fire messages
   // reach its onlookers as well as its own client
   ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
-  editRecord = CustomMagicsLearned(0);
+  // Natural recovery fills MP up to its maximum (at once after the login,
+  // then every 16 s): a level the level sheet lacks keeps the record's
+  // maximum, 4, one short of the warrior blow's 5.
+  editRecord = [](THumData& r) {
+    CustomMagicsLearned(0)(r);
+    r.Abil.Level = 0;
+    r.Abil.MaxMP = 4;
+  };
   ASSERT_TRUE(Enter(23, 20)) << world.Logs();
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
@@ -708,7 +728,11 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
   }
   EXPECT_EQ(order, (std::vector<std::int32_t>{SM_SPELL, SM_MAGICFIRE, SM_STRUCK})) << Dump();
 
-  // Without MP the warrior blow stays off: no switch message comes.
+  // With MP recovered to its maximum, short of the cost, the warrior blow
+  // stays off: no switch message comes.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return SampleWorldOwnMp(m, "u1") == 4; });
+  })) << Dump();
   SendClient(CM_SPELL, (20 << 16) | 26, kWarriorBlow, 0, "");
   EXPECT_FALSE(Await([&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MAGICCON; });

@@ -125,7 +125,8 @@ TEST_F(BagUpkeep, SaveRestoreAndPages) {
   EXPECT_TRUE(capture.Contains("is no item; skipped"));
   ASSERT_EQ(r.bag.Count(), 2);  // the property-6 item and the foreign entry are gone
   EXPECT_EQ(r.bag.GetItemByIndex(1)->btWhere, kBagWherePlain);
-  EXPECT_EQ(r.bag.GetItemByIndex(0)->FsOwnerId, "acc1");
+  EXPECT_EQ(r.bag.GetItemByIndex(0)->_Ownerid, "acc1");
+  EXPECT_EQ(r.bag.GetItemByIndex(0)->FsOwnerId, "") << "log-on makes no item owner";
 
   BagOwnerDouble pg;
   for (int i = 0; i < 25; ++i) pg.Put(kAmulet);

@@ -1,6 +1,9 @@
 // The spawning stage: targets and the global rate, the time budget and the
 // cursor, the busy-map delay, start ticks, clear mode, ghosts, sleeping and
 // waking, the spawn windows and mirror maps.
+#include <map>
+#include <vector>
+
 #include "monsters/MonsterTestKit.h"
 #include "monsters/Monster.h"
 #include "monsters/RaceTable.h"
@@ -298,10 +301,10 @@ TEST_F(SpawnTest, TheMonsterStageStepsEachDueMonsterOnceOverALongMixedRunList) {
 }
 
 // Phases of the steps. A step on time keeps the moment its monster fell
-// due as its run tick, whatever the cycle's tick; a wave of monsters woken
-// at once steps together once, the first 64 go on together and the rest
-// are dealt shares of their interval, so that no later cycle steps the
-// whole wave and each monster still steps once per interval.
+// due as its run tick, whatever the cycle's tick; of a wave of monsters
+// woken at once the first 64 step at once and the rest are put off to
+// shares of their interval, so that no cycle steps the whole wave and each
+// monster still steps once per interval.
 TEST_F(SpawnTest, StepsKeepTheirPhaseAndAWakeWaveIsSpreadOverTheInterval) {
   OnWorld([&] {
     TMonManage& mm = *MonManageOf(m);
@@ -326,15 +329,22 @@ TEST_F(SpawnTest, StepsKeepTheirPhaseAndAWakeWaveIsSpreadOverTheInterval) {
       mm.AddRunMon(o);
     }
     Cycle(mm, 150);
-    EXPECT_EQ(mm.m_nLastRunCount, 200) << "woken monsters step at once";
+    EXPECT_EQ(mm.m_nLastRunCount, 64) << "the first 64 woken monsters step at once";
     const Tick wake = GetTickCount64();
     int withWakeTick = 0;
+    std::map<Tick, int> putOffTo;  // the moment a put-off step falls due
     for (TBaseObject* o : e->CertList) {
-      EXPECT_GE(o->m_dwRunTick, wake);
-      EXPECT_LT(o->m_dwRunTick, wake + 100);
-      withWakeTick += o->m_dwRunTick == wake ? 1 : 0;
+      if (o->m_dwRunTick == wake) {
+        ++withWakeTick;
+        continue;
+      }
+      const Tick next = o->m_dwRunTick + 101;
+      EXPECT_GT(next, wake);
+      EXPECT_LE(next, wake + 100);
+      ++putOffTo[next];
     }
-    EXPECT_EQ(withWakeTick, 64 + 136 / 16 + 1) << "the first 64 and the first share slot";
+    EXPECT_EQ(withWakeTick, 64);
+    EXPECT_EQ(putOffTo.size(), 16u) << "the rest are put off to 16 shares of the interval";
 
     // Two seconds in cycles of 10 ms: the wave never steps as one again,
     // and every monster goes on stepping once per interval (18 to 20 times,
@@ -348,6 +358,20 @@ TEST_F(SpawnTest, StepsKeepTheirPhaseAndAWakeWaveIsSpreadOverTheInterval) {
     EXPECT_LE(most, 64 + 2 * (136 / 16 + 1));
     EXPECT_GE(total, 200 * 18);
     EXPECT_LE(total, 200 * 20);
+
+    // Slow cycles, every monster late: past the first 64 the late steps are
+    // put off, but a monster put off once steps at its next cycle, late or
+    // not, so none is put off twice in a row.
+    Cycle(mm, 400);
+    const Tick slow = GetTickCount64();
+    std::vector<TBaseObject*> putOff;
+    for (TBaseObject* o : e->CertList)
+      if (o->m_dwRunTick < slow) putOff.push_back(o);
+    EXPECT_EQ(putOff.size(), 200u - 64u);
+    Cycle(mm, 400);
+    const Tick slower = GetTickCount64();
+    for (TBaseObject* o : putOff) EXPECT_GE(o->m_dwRunTick, slower) << "it stepped";
+    EXPECT_GE(mm.m_nLastRunCount, static_cast<std::int32_t>(putOff.size()));
   });
 }
 

@@ -5,6 +5,8 @@
 // on the next pass when something reaches it.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -105,12 +107,14 @@ class PlayRunDue : public ::testing::Test {
     });
   }
   // Players made and handed to the thread together, passed until all are in.
-  std::vector<TPlayObject*> Enter(const std::vector<std::pair<int, int>>& cells) {
+  std::vector<TPlayObject*> Enter(const std::vector<std::pair<int, int>>& cells,
+                                  const std::function<void(THumData&)>& edit = {}) {
     std::vector<IEnginePlayer*> es;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const std::string n = std::to_string(i);
       TUserOpenInfo info = CharacterOpenInfo(
           {"u" + n, "acc" + n, "Due" + n, "D1", cells[i].first, cells[i].second, "D1", 10, 10, 5, 30});
+      if (edit) edit(info.HumanRcd.Data);
       IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);
       if (!e) return {};
       made.push_back(e);
@@ -253,6 +257,67 @@ TEST_F(PlayRunDue, AMessageACloseOrAWakeBringsAQuietPlayerBackOnTheNextPass) {
     EXPECT_EQ(Visit(p), GetTickCount64());
     EXPECT_TRUE(s.done());
   }
+}
+
+// A player regains HP and MP by natural recovery, in steps of the recovery
+// settings at their intervals; its kill flag kills it on its next run.
+TEST_F(PlayRunDue, APlayerRecoversHpAndMpOverTimeAndItsKillFlagKillsIt) {
+  const std::vector<TPlayObject*> ps = Enter({{40, 40}}, [](THumData& d) { d.Abil.MaxMP = 40; });
+  ASSERT_EQ(ps.size(), 1u);
+  TPlayObject* p = ps[0];
+  struct Seen {
+    Tick at;
+    std::int64_t hp, mp;
+  };
+  const Seen start = OnWorld([&] {
+    p->Abil().SetHp(5);
+    p->Abil().SetMp(0);
+    return Seen{GetTickCount64(), p->Abil().GetHP(), p->Abil().GetMP()};
+  });
+  const TGameConfig& cfg = *g_DataConfig.Get();
+  const std::int64_t comfort = OnWorld([&] { return static_cast<std::int64_t>(p->Abil().m_nComfort); });
+  const auto hpSpeed = static_cast<Tick>(cfg.GetHpPlaySpeed(static_cast<std::uint8_t>(comfort)));
+  const auto mpSpeed = static_cast<Tick>(cfg.GetMpPlaySpeed(static_cast<std::uint8_t>(comfort)));
+  ASSERT_EQ(OnWorld([&] { return p->Abil().GetMaxHP(); }), 30);
+  ASSERT_EQ(OnWorld([&] { return p->Abil().GetMaxMP(); }), 40);
+  // Max HP 30: 0 + 10 + 1 a step; max MP 40: 2 + 30 + 1 a step.
+  const std::int64_t hpStep = std::llround(30 * cfg.nHpPlayRate / 1000.0) + cfg.nHpPlayBase + 1;
+  const std::int64_t mpStep = std::llround(40 * cfg.nMpPlayRate / 1000.0) + cfg.nMpPlayBase + 1;
+  std::vector<Seen> hpSteps, mpSteps;
+  Seen last = start;
+  const Tick end = GetTickCount64() + 2 * std::max(hpSpeed, mpSpeed) + 1000;
+  while (GetTickCount64() < end) {
+    clock.Advance(37);
+    Pass();
+    const Seen now = OnWorld([&] { return Seen{GetTickCount64(), p->Abil().GetHP(), p->Abil().GetMP()}; });
+    if (now.hp != last.hp) hpSteps.push_back(now);
+    if (now.mp != last.mp) mpSteps.push_back(now);
+    last = now;
+  }
+  // HP: 5 -> 16 -> 27 -> 30, each step a comfort interval after the last.
+  ASSERT_EQ(hpSteps.size(), 3u);
+  EXPECT_EQ(hpSteps[0].hp, 5 + hpStep);
+  EXPECT_EQ(hpSteps[1].hp, 5 + 2 * hpStep);
+  EXPECT_EQ(hpSteps[2].hp, 30);
+  for (std::size_t i = 1; i < hpSteps.size(); ++i) {
+    EXPECT_GE(hpSteps[i].at - hpSteps[i - 1].at, hpSpeed);
+    EXPECT_LE(hpSteps[i].at - hpSteps[i - 1].at, hpSpeed + 37);
+  }
+  // MP: 0 -> 33 -> 40, an MP interval apart.
+  ASSERT_EQ(mpSteps.size(), 2u);
+  EXPECT_EQ(mpSteps[0].mp, mpStep);
+  EXPECT_EQ(mpSteps[1].mp, 40);
+  EXPECT_GE(mpSteps[1].at - mpSteps[0].at, mpSpeed);
+  EXPECT_LE(mpSteps[1].at - mpSteps[0].at, mpSpeed + 37);
+
+  // The kill flag: the next pass runs the player and it dies.
+  OnWorld([&] {
+    p->m_boKill = true;
+    return 0;
+  });
+  clock.Advance(1);
+  Pass();
+  EXPECT_TRUE(OnWorld([&] { return p->m_boDeath && !p->m_boKill; }));
 }
 
 }  // namespace

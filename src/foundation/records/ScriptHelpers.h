@@ -15,6 +15,10 @@
 namespace quarn {
 
 // --- new tasks (g_NewTaskInfoList, filled by the loader and replaced whole)
+// One effect of a task: the state it belongs to, its animation and offsets.
+struct TTaskEffect {
+  std::int32_t Effect_Status = 0, Effect_Id = 0, Effect_X = 0, Effect_Y = 0;
+};
 struct TNewTaskInfo {
   std::int32_t ID = 0;
   std::string TaskTitle;
@@ -22,7 +26,7 @@ struct TNewTaskInfo {
   std::string haveinfo;
   std::string Completeinfo;
   std::int32_t ShowOrder = 0;
-  std::vector<std::string> TaskEffect;
+  std::vector<TTaskEffect> TaskEffect;
 };
 using TNewTaskInfoList = std::vector<TNewTaskInfo>;
 void PublishNewTaskInfoList(std::shared_ptr<const TNewTaskInfoList> list);

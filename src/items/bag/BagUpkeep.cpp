@@ -159,7 +159,7 @@ void TBagt::initBag(const TSDList& avData) {
     if (src->GetwIndex() < 1) continue;
     std::unique_ptr<TUserItem> copy;
     src->CloneTo(copy);
-    if (o) copy->FsOwnerId = o->m_sUserID;
+    if (o) copy->_Ownerid = o->m_sUserID;  // the current owner; the item owner (sOwnerId) stays as stored
     copy->btWhere = kBagWherePlain;
     const TItem* s = UpkeepStdOf(*copy);
     if (s && s->IsContainProp(6)) continue;  // such items do not survive a log-off

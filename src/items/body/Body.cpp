@@ -162,7 +162,7 @@ void TBody::InitBody(const TSDList& list) {
     if (std && std->IsContainProp(6)) continue;  // does not survive a log-off
     std::unique_ptr<TUserItem> copy;
     src->CloneTo(copy);
-    copy->FsOwnerId = o->m_sUserID;
+    copy->_Ownerid = o->m_sUserID;  // the current owner; the item owner (sOwnerId) stays as stored
     m_AllUseItems[static_cast<std::size_t>(src->page * kBodySlots + src->btWhere)] = std::move(copy);
   }
 }

@@ -192,6 +192,33 @@ void TPlayObject::SetUserItemEffect(std::int32_t nUserEquipIndex, const std::str
                                        std::to_string(l)));
 }
 
+void TPlayObject::SetUserItemLooks(std::int64_t nPlace, const std::string& sOp, std::int64_t nValue,
+                                   TUserItem* item) {
+  if (sOp.empty()) return;
+  TUserItem* it = nullptr;
+  if (nPlace == -1)
+    it = GetLinkItem();
+  else if (nPlace == -2)
+    it = item;
+  else if (nPlace >= 0 && nPlace <= kEffectLastSlot)
+    it = Bodyt().UseItem(static_cast<std::int32_t>(nPlace));
+  if (!it) return;
+  const std::int64_t old = U(it->GetValue(48)) & 0xFFFFu;
+  std::int64_t looks = nValue;
+  if (sOp[0] == '+')
+    looks = old + nValue;
+  else if (sOp[0] == '-')
+    looks = nValue - old;
+  it->SetValue(48, WithLow(it->GetValue(48), static_cast<std::uint32_t>(looks)));
+  const std::int32_t l = I(U(it->GetValue(48)) & 0xFFFFu);
+  const std::int32_t a = I(U(it->GetValue(48)) >> 16);
+  const std::int32_t c = I(U(it->GetValue(47)) & 0xFFFFu);
+  const std::int32_t e = I(U(it->GetValue(114)) >> 16);
+  SendDefMessage(SM_SETITEMLOOKS_NEW, c, e, l, a,
+                 sMakeIndexToJsonStrEx(it->MakeIndexEx(), std::to_string(a), std::to_string(c), std::to_string(e),
+                                       std::to_string(l)));
+}
+
 namespace {
 
 bool OpAim(TPlayObject& p, TProcessMessage& m) {

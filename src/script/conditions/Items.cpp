@@ -535,6 +535,18 @@ bool ItemDuraCount(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
               c.nParam4);
 }
 
+// CHECKITEMOWNER: the item has an owner account.
+bool ItemOwner(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
+  TPlayObject* po = CondPlayer(p);
+  if (!po) return false;
+  TUserItem* it = nullptr;
+  if (c.nParam1 == -1)
+    it = Filled(Linked(*po)) ? po->GetLinkItem() : nullptr;
+  else
+    it = Worn(*po, c.nParam1, 149);
+  return it && !it->FsOwnerId.empty();
+}
+
 }  // namespace item_tests
 
 void RegisterItemConditions() {
@@ -548,7 +560,7 @@ void RegisterItemConditions() {
       {208, &DrillHoleCount}, {209, &SocketStone},     {210, &DrillHole},      {211, &StoneSetCount},
       {214, &ItemNameColor},  {216, &StoneCount},      {300, &BagItem},        {314, &ItemDuraCount},
       {315, &BodyItemIdx},    {316, &BagItemIdx},      {319, &ItemsCanTake},   {324, &CheEquipLevel},
-      {327, &ChangeItemName}, {328, &EquipLv},         {331, &InsuranceCount}, {390, &ItemState},
+      {327, &ChangeItemName}, {328, &EquipLv},         {331, &InsuranceCount}, {332, &ItemOwner}, {390, &ItemState},
       {391, &ItemBind},       {436, &ItemFlag},        {789, &NewItemAddValue}, {813, &EquipAdd},
   };
   for (const auto& [code, fn] : table) RegisterNpcCondition(code, fn);

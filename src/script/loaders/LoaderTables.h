@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/records/ScriptHelpers.h"
 #include "foundation/records/SharedRecords.h"
 
 #include "world/abil/AbilSources.h"
@@ -47,15 +48,8 @@ class TLevelList final : public IAbilLevelTable {
 };
 
 // ---- "cfg_newtask.xls" ----
-struct TTaskEffect {
-  std::int32_t Effect_Status = 0, Effect_Id = 0, Effect_X = 0, Effect_Y = 0;
-};
-struct TNewTaskInfo {
-  std::int32_t ID = 0;
-  std::string TaskTitle, pickinfo, haveinfo, Completeinfo;
-  std::int32_t ShowOrder = 0;
-  std::vector<TTaskEffect> TaskEffect;
-};
+// TNewTaskInfo and TTaskEffect: foundation/records/ScriptHelpers.h (the
+// player reads the published copy).
 
 // ---- "cfg_AntiRobotQuestion.xls" ----
 struct TAntiRobotNode {

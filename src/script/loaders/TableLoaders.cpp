@@ -125,6 +125,8 @@ int TFrmDB::LoadNewTaskConfig() {
     n.ShowOrder = IntOr(s.GetAsString(6, r), 0);
     list->push_back(std::move(n));
   });
+  // The players' task messages read the same table through the records.
+  PublishNewTaskInfoList(std::make_shared<const TNewTaskInfoList>(*list));
   LoaderTables().NewTaskInfoList.Swap(std::move(list));
   return rows;
 }

@@ -654,8 +654,6 @@ class TBaseObject : public TCellCreature,
   std::unique_ptr<TCretOwned> m_Owned;
 };
 
-// The mission map's name (g_sMissionMap).
-extern std::string g_sMissionMap;
 
 // Liveness of creature references: the identity registry answers, never the
 // object's memory. Install once at start-up (tests install and remove).

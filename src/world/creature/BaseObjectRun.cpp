@@ -16,7 +16,6 @@
 
 namespace quarn {
 
-std::string g_sMissionMap;
 
 bool CretTickPassed(Tick now, std::int64_t last, std::int64_t interval) {
   // A stored tick later than now is not yet due.

@@ -25,7 +25,8 @@ void TBaseObject::RunChecks500(TRunTickState& st) {
     if (m_Buff) m_Buff->DelBuff(BUFF_TRANSPARENT);
     uMsg->SendRefMsg(RM_TURN, m_btDirection, m_nCurrX, m_nCurrY, 0, "");
   }
-  if (m_boMission && m_PEnvir != nullptr && m_sMapName == g_sMissionMap && m_nCurrX == m_nMissionX && m_nCurrY == m_nMissionY)
+  if (m_boMission && m_PEnvir != nullptr && m_nCurrX == m_nMissionX && m_nCurrY == m_nMissionY &&
+      m_sMapName == GetMission().sMissionMap)
     m_boMission = false;
 }
 

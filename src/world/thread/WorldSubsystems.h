@@ -133,6 +133,15 @@ class IWorldSubsystems {
   virtual IWorldNpc* RobotNPC() { return nullptr; }    // g_RobotNPC
   // A system line of message type nType (t_Mon, ...) to every player of the server.
   virtual void SendBroadCastMsgType(const std::string& text, std::int32_t /*nType*/) { SendBroadCastMsg(text); }
+  // A line in the given colours and client type to the players of all
+  // servers (the user engine's coloured SendBroadCastMsg).
+  virtual void SendBroadCastMsgColor(const std::string& /*text*/, std::int32_t /*fColor*/, std::int32_t /*bColor*/,
+                                     std::int32_t /*nType*/) {}
+  // The same with type 0 and an optional sender (SendBroadCastMsgOfFilter).
+  virtual void SendBroadCastMsgOfFilter(const std::string& /*text*/, std::int32_t /*fColor*/,
+                                        std::int32_t /*bColor*/, std::int32_t /*nMsgType*/,
+                                        const std::string& /*sSrcName*/, const std::string& /*sSrcID*/,
+                                        std::int32_t /*nSendMsgType*/) {}
 
   // ---- messages of other subsystems ----
   virtual void MonGen(TEnvirnoment* /*envir*/, const TAddAbilInfo& /*info*/) {}

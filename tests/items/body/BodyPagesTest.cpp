@@ -143,7 +143,8 @@ TEST_F(BodyPages, InitBodyPlacesSoundItemsAndMakeSaveWritesEveryPage) {
   }
   EXPECT_EQ(stored.Count(), 7);  // the stored list is not changed
   EXPECT_EQ(owner->body.GetDressIndex(), kDress);
-  EXPECT_EQ(owner->body.UseItem(U_DRESS)->FsOwnerId, "uid9");
+  EXPECT_EQ(owner->body.UseItem(U_DRESS)->_Ownerid, "uid9");
+  EXPECT_EQ(owner->body.UseItem(U_DRESS)->FsOwnerId, "") << "log-on makes no item owner";
   EXPECT_EQ(owner->body.UseItem(U_DOULI), nullptr);
   EXPECT_EQ(owner->body.UseItem(U_RINGL), nullptr);
 
