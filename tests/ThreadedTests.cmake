@@ -34,6 +34,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldClearHomeTest.cpp
+  engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp

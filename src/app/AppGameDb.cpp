@@ -36,6 +36,7 @@
 #include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
@@ -220,6 +221,9 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_CLEARVAR), static_cast<std::uint64_t>(nKind), m);
     };
     SetVarDbLink(std::move(varDb));
+    SetScriptRename([db](const std::string& sOld, const std::string& sNew, const std::string& sUserID) {
+      return ChangeHumname(*db, sOld, sNew, sUserID, true);
+    });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
@@ -279,6 +283,7 @@ class TGameDb final : public IGameDb {
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
+    SetScriptRename(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

@@ -252,6 +252,7 @@ struct TPlayTextVarFields {
   static constexpr std::int32_t kNormalPowerRate = 100;
   std::int32_t m_nPowerRate = kNormalPowerRate;
   std::uint32_t m_dwPowerRateTime = 0;
+  Tick m_dwPowerRateTick = 0;  // player actions: the last second counted
   // Experience of the last gain.
   std::int64_t m_nCurrExp = 0;
   // The pet slot the player works with ("$PETX.").

@@ -96,6 +96,12 @@ class TPlayObject : public TAnimalObject,
   void ExpireTempAbils(std::int64_t nowUnix);
   // The recalculation's pass over the entries (non-zero values).
   void ForEachTempAbilArr(const TAbilPairSink& sink) const override;
+  // Script boosts (player and companion actions): the attribute boosts by
+  // id whose end lies ahead, and the timed ability slots.
+  void ForEachTempAbil(const TAbilPairSink& sink) const override;
+  bool GetTimedAbil(std::int64_t (&values)[TIMED_ABIL_SLOTS]) const override;
+  // The earliest end of a running boost by id (0: none runs).
+  Tick NextTempAbilEnd() const;
   // Money list entry (1-based index as scripts use it); 0 outside 1..100.
   std::uint64_t GetMoneyList(std::int32_t nIdx) const;
   // Adds (or with a negative amount takes) money, saturating at 0 and at
@@ -714,6 +720,8 @@ class TPlayObject : public TAnimalObject,
   bool SetKillMonExpRate(std::int64_t nRate, std::int64_t nSeconds);
   void RunKillExpRate(Tick now);
   void HasLevelUp(std::int32_t nOldLevel);
+  // Levels up as far as the experience reaches (a script that set it).
+  void CheckLevelUp();
   bool LevelLocked() const;
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
   void TrainSkillById(std::int32_t nMagicId) override;
@@ -745,7 +753,6 @@ class TPlayObject : public TAnimalObject,
  private:
   void AddSysValAbil();
   void AddPracticeAbil();
-  void CheckLevelUp();
   std::shared_ptr<void> m_DeathSide;
   TMoveRefusal MoveRefusal(std::int32_t nX, std::int32_t nY, std::int32_t nCells, Tick now);
   bool MoveTooEarly(Tick now) const;

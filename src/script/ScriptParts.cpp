@@ -9,6 +9,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "config/ConfigStore.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "foundation/globals/ProgramDir.h"
 #include "player/PlayerParts.h"
 #include "script/conditions/Conditions.h"
@@ -29,6 +30,7 @@
 #include "engine/user/UserEngineServices.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/PlayerActions.h"
 #include "script/actions/UiActions.h"
 #include "script/actions/VarActions.h"
 #include "foundation/globals/ScriptKeyValue.h"
@@ -166,6 +168,19 @@ void WireScriptParts(TServiceParts& parts) {
   RegisterMapActions();
   // The file, text, world and social actions join it.
   RegisterEnvActions();
+  // The player and companion actions join it; they find heroes through
+  // the user engine.
+  RegisterPlayerActions();
+  {
+    IEngineLinks* links = parts.Links.get();
+    TPlayerActionWorld world;
+    world.HeroByName = [links](const std::string& sName) -> TBaseObject* {
+      TUserEngineServices* s = links ? links->Services() : nullptr;
+      IEngineCompanion* h = s ? s->Heroes.GetHeroObjectFromName(sName) : nullptr;
+      return h ? h->AsPlayObject() : nullptr;
+    };
+    SetPlayerActionWorld(std::move(world));
+  }
   {
     IEngineLinks* links = parts.Links.get();
     TNpcCommandWorld world;

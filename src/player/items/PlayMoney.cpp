@@ -286,6 +286,19 @@ bool TPlayObject::ChangeBindMoney(std::int32_t nGroupId, std::int64_t nCount, st
   return ok;
 }
 
+std::int64_t GetBindMoneyCount(const TPlayObject& p, std::int32_t nGroupId) {
+  bool found = false;
+  const std::vector<std::int32_t> list = BindGroupMembers(nGroupId, found);
+  std::vector<std::int32_t> seen;
+  std::uint64_t sum = 0;
+  for (std::int32_t id : list) {
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    sum = SatAdd(sum, Balance(p, id));
+  }
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(sum, INT64_MAX));
+}
+
 bool TPlayObject::IncGold(std::uint64_t nGold, const std::string& sReason) {
   if (SatAdd(m_nGold, nGold) > GoldMax()) return false;
   // A balance that did not change (no gold definition) is no success: the

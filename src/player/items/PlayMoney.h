@@ -13,6 +13,11 @@ namespace quarn {
 // False, with the balances unchanged, when ChangeMoney would refuse it.
 bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount);
 
+// The total the player holds of a bound-money group's currencies, each
+// distinct currency counted once (0 for a group that does not exist).
+class TPlayObject;
+std::int64_t GetBindMoneyCount(const TPlayObject& p, std::int32_t nGroupId);
+
 void SetRechargeConfig(std::string sJson);
 std::string RechargeConfig();
 

@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/body/Body.h"
 #include "player/PlayObject.h"
+#include "player/move/PlayModes.h"
 #include "player/PlayVar.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -104,6 +105,7 @@ void TPlayObject::RecalcAbilitys(bool boFlag) {
   AddPracticeAbil();
   AddSysValAbil();
   a.AddAbil();
+  AddChangeModeAbil(*this);
   a.RecalScritpAbil(1);
   RecalcHitSpeed();
   TAbility& w = a.m_WAbil;
@@ -117,7 +119,8 @@ void TPlayObject::RecalcAbilitys(bool boFlag) {
   }
   w.HP = std::clamp<std::int64_t>(hp, 0, std::max<std::int64_t>(w.MaxHP, 0));
   w.MP = std::clamp<std::int64_t>(mp, 0, std::max<std::int64_t>(w.MaxMP, 0));
-  m_dwRecalTick = 0;
+  // The next boost by id that ends keeps its recalculation due.
+  m_dwRecalTick = NextTempAbilEnd();
   if (boFlag) {
     SendAbility(false);
     HealthSpellChanged(0, 0, 0);

@@ -23,6 +23,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/move/PlayModes.h"
 
 namespace quarn {
 
@@ -140,6 +141,7 @@ void RegisterPlayerMoveRows() {
     RegisterPlayOperate(CM_ADJUST_BONUS, "CM_ADJUST_BONUS", &OpAdjustBonus);
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
     RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
+    RegisterPlayModeSteps();
   });
 }
 

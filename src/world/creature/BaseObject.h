@@ -402,6 +402,7 @@ class TBaseObject : public TCellCreature,
   // The player side; null for creatures that are no player objects.
   IPlayerCore* PlayerCore() const { return m_Player; }
   TCretOwned& Owned();  // lists and dictionaries, created on first use
+  const TCretOwned* OwnedIfAny() const { return m_Owned.get(); }  // nullptr: none made yet
   // Custom magic buffs are running (their ends are checked on every tick).
   bool HasCustomMagicBuffs() const;
   // After a due recalculation: expired boosts get end 0, m_dwRecalTick the
