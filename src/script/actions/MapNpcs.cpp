@@ -15,6 +15,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "script/actions/MapActions.h"
+#include "script/actions/MapSummary.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptHandOff.h"
