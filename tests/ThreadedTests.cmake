@@ -33,8 +33,8 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
-  engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldBlessTest.cpp
+  engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
@@ -68,37 +68,36 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
-  magic/BuiltinBranchesTest.cpp
-  magic/CrossBuffChangeTest.cpp
-  magic/GroundFieldsTest.cpp
-  magic/RainSeizeSpellsTest.cpp
-  magic/ReactiveJointTest.cpp
+  magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
   magic/BuffStepTest.cpp
   magic/BuffTableTest.cpp
+  magic/BuiltinBranchesTest.cpp
+  magic/CrossBuffChangeTest.cpp
+  magic/CurseSpellsTest.cpp
+  magic/CustomMagicTest.cpp
   magic/DoSpellTest.cpp
-  magic/AreaSpellsTest.cpp
+  magic/DrainDollTest.cpp
+  magic/GroundFieldsTest.cpp
   magic/LineSpellsTest.cpp
   magic/MoveSpellsTest.cpp
   magic/PoisonTest.cpp
-  magic/TamingSpellsTest.cpp
-  magic/CustomMagicTest.cpp
-  magic/CurseSpellsTest.cpp
+  magic/RainSeizeSpellsTest.cpp
+  magic/ReactiveJointTest.cpp
   magic/SelfSpellsTest.cpp
-  magic/SpRingTest.cpp
   magic/ServantSpellsTest.cpp
-  magic/DrainDollTest.cpp
+  magic/SpRingTest.cpp
+  magic/TamingSpellsTest.cpp
   monsters/ActiveFamiliesTest.cpp
   monsters/AxeTest.cpp
-  monsters/BurrowFamiliesTest.cpp
   monsters/BallTest.cpp
+  monsters/BurrowFamiliesTest.cpp
   monsters/CarMonsterTest.cpp
-  monsters/CustomMonTest.cpp
-  monsters/PlayMonCreateTest.cpp
   monsters/CastleGateE2ETest.cpp
   monsters/CastleUnitsTest.cpp
   monsters/CreateTest.cpp
+  monsters/CustomMonTest.cpp
   monsters/DelayedBlowsTest.cpp
   monsters/EidolonTest.cpp
   monsters/FamiliesWiringTest.cpp
@@ -109,6 +108,7 @@ set(QUARN_THREADED_TESTS
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
   monsters/PickUpMonsterTest.cpp
+  monsters/PlayMonCreateTest.cpp
   monsters/RonFamiliesTest.cpp
   monsters/SpawnTest.cpp
   monsters/StatueFamiliesTest.cpp
@@ -121,9 +121,9 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp
   player/PlaySpringE2ETest.cpp
-  player/PlayMoveE2ETest.cpp
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
@@ -131,13 +131,13 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
-  script/actions/MapModesTest.cpp
-  script/actions/MapMonstersTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvMapWorldTest.cpp
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapModesTest.cpp
+  script/actions/MapMonstersTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
