@@ -68,6 +68,9 @@ TEST_F(VarCacheTest, AddDeleteMoveAndReloadInEachStore) {
     EXPECT_EQ(Val(p, var), "x=1,\"y y=2 3\"");
     Do(p, {L(kDelVarCache, {var, "x"})});
     EXPECT_EQ(Val(p, var), "\"y y=2 3\"");
+    // Deleting the last entry empties the variable too.
+    Do(p, {L(kDelVarCache, {var, "y y"})});
+    EXPECT_EQ(Val(p, var), "");
   }
   EXPECT_EQ(globalKv.ListCount(), 2u);
   EXPECT_EQ(p->Vart().ScripKeyValue()->ListCount(), 1u);
