@@ -22,6 +22,7 @@
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
 #include "script/actions/ItemActionKit.h"
+#include "script/actions/EquipKit.h"
 #include "script/actions/ItemActions.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
@@ -31,20 +32,6 @@
 namespace quarn {
 
 namespace {
-
-// Typed store: player integers get the number, player strings its text;
-// numbers 0 and below and server-wide variables take nothing.
-void ReadTypedStore(TPlayObject& p, const std::string& name, std::int64_t v) {
-  const int n = GetValNameNo(name);
-  if (n <= 0) return;
-  const bool isInt = (n >= 1 && n <= 99) || (n >= 200 && n <= 399) || (n >= 500 && n <= 599) ||
-                     (n >= 1000 && n <= 1254) || (n >= 2400 && n <= 2999) || n == 100001;
-  const bool isText = (n >= 600 && n <= 699) || (n >= 1300 && n <= 1554) || (n >= 3000 && n <= 3499) || n == 100000;
-  if (isInt)
-    p.Vart().SetVar(n, v, name);
-  else if (isText)
-    p.Vart().SetStringVal(n, std::to_string(v), name);
-}
 
 void ReadNamedStore(TPlayObject& p, const std::string& name, const std::string& text) {
   if (!name.empty()) SetValueOfName(name, text, p.VarActor());
@@ -79,7 +66,7 @@ void ActionOfGetItemAddValue(TNormNpc&, IScriptPlayer* player, const TQuestActio
   }
   if (info.nParam4 == 1 && !(nNo >= 21 && nNo <= 27))
     if (const TItem* std = StdItemOf(it->GetwIndex())) v += ReadBaseValue(*std, nNo);
-  ReadTypedStore(*p, info.sParam3, v);
+  EquipStorePersonal(*p, info.sParam3, v);
 }
 
 void ActionOfGetNewItemAddValue(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
@@ -102,7 +89,7 @@ void ActionOfGetNewItemAddValue(TNormNpc&, IScriptPlayer* player, const TQuestAc
   std::int64_t v = 0;
   if (info.nParam1 >= -1 && info.nParam1 <= 149)
     if (TUserItem* it = SelectItem(*p, static_cast<std::int32_t>(info.nParam1))) v = it->GetValue(key);
-  ReadTypedStore(*p, info.sParam3, v);
+  EquipStorePersonal(*p, info.sParam3, v);
 }
 
 namespace {
@@ -165,7 +152,7 @@ void ActionOfGetEquipAdd(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
       const std::uint32_t x = static_cast<std::uint32_t>(value);
       value = static_cast<std::int64_t>(x & 0xFFFF) == element ? static_cast<std::int64_t>(x >> 16) : 0;
     }
-    ReadTypedStore(*p, vars[i], value);
+    EquipStorePersonal(*p, vars[i], value);
   }
 }
 
@@ -229,7 +216,7 @@ void ActionOfGetMine(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& i
   if (!it) return;
   const TItem* std = StdItemOf(it->GetwIndex());
   const std::int64_t v = std && std->StdMode == 43 ? DuraInThousands(it->GetDura()) : 0;
-  ReadTypedStore(*p, info.sParam2, v);
+  EquipStorePersonal(*p, info.sParam2, v);
 }
 
 void ActionOfGetBagitemCount(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
