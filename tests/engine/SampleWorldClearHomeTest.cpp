@@ -49,9 +49,8 @@ TEST_F(SampleWorldE2E, TheGrocerClearsTheScarecrowAndSendsTheClientHome) {
   EXPECT_FALSE(Await(Shown("金创药", 26, 20), 1500)) << Dump();
   EXPECT_FALSE(Await(Shown("金币", 26, 20), 10)) << Dump();
 
-  // Two steps east, then home: the client lands on its home point (20, 20).
-  ASSERT_TRUE(Step(22, 21, DirOf(1, 0))) << Dump();
-  ASSERT_TRUE(Step(23, 21, DirOf(1, 0))) << Dump();
+  // Home: the client, standing off its home point, lands on it (20, 20).
+  // (No walk first: the town's roaming creatures may stand in the way.)
   SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@gohome\"}");
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
