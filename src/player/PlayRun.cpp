@@ -104,8 +104,10 @@ void TPlayObject::RunTimers(Tick now) {
     if (i >= m_ArrTimer.size()) continue;
     TNpcTimer& t = m_ArrTimer[i];
     if (TickSince(now, t.nStartTime) < t.nRunTick) continue;
-    if (m_boKuafu && !t.boKFRun) continue;
+    // The period advances first: a timer that does not run on the cross
+    // server neither fires nor counts there, and does not burst on return.
     t.nStartTime += t.nRunTick;
+    if (m_boKuafu && !t.boKFRun) continue;
     const std::int32_t id = t.btID;
     if (t.nRunTime > 0 && --t.nRunTime == 0) {
       m_ArrTimer[i] = std::move(m_ArrTimer.back());

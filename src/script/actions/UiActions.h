@@ -3,8 +3,8 @@
 // centre, scrolling and positioned notices, the timed notice and the
 // message box (UiMessages); buttons, panels, loading values and client
 // switches (UiClient); the task panel and the monster gathering point
-// (UiTasks). RegisterUiActions enters them all in the dispatch table
-// (start-up, WireScriptParts).
+// (UiTasks); player and map timers (UiTimers). RegisterUiActions enters
+// them all in the dispatch table (start-up, WireScriptParts).
 #include <string>
 
 namespace quarn {
@@ -37,6 +37,7 @@ void RegisterUiActions();
 void RegisterUiMessageActions();
 void RegisterUiClientActions();
 void RegisterUiTaskActions();
+void RegisterUiTimerActions();
 
 // "%s", "%x", "%y", "%m" and "%d" of a SENDMSG text, letter case ignored,
 // replaced in one pass (a name holding "%x" stays as it is).

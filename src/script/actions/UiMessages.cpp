@@ -293,6 +293,7 @@ void RegisterUiActions() {
   RegisterUiMessageActions();
   RegisterUiClientActions();
   RegisterUiTaskActions();
+  RegisterUiTimerActions();
 }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,41 @@ TEST_F(UiActionsTest, TaskPanelEntriesAndTheirLabels) {
   Run(p, {DispatchLine(610, {"6"})});
   EXPECT_TRUE(Of(SM_MISSINFO).empty());
   EXPECT_EQ(host.gotos.size(), calls);
+}
+
+TEST_F(UiActionsTest, PlayerTimersCountDownAndSkipTheCrossServerWithoutABurst) {
+  TPlayObject* p = Player();
+  Run(p, {DispatchLine(88, {"5", "10", "3", "1"}), DispatchLine(88, {"6", "10", "0"})});
+  Tick start = 0;
+  worker.Sync([&] {
+    ASSERT_EQ(p->m_ArrTimer.size(), 2u);
+    for (const TNpcTimer& t : p->m_ArrTimer) {
+      EXPECT_EQ(t.nRunTick, 10000u);
+      EXPECT_EQ(t.boKFRun, t.btID == 5);
+      if (t.btID == 5) EXPECT_EQ(t.nRunTime, 3);
+      start = t.nStartTime;
+    }
+  });
+  auto fired = [&](const char* label) { return std::count(host.gotos.begin(), host.gotos.end(), label); };
+  worker.Sync([&] {
+    // On the cross server only the timer allowed there fires; the other
+    // neither counts nor catches up in a burst on return.
+    p->m_boKuafu = true;
+    for (int k = 1; k <= 2; ++k) p->RunTimers(start + 10000u * k);
+    p->m_boKuafu = false;
+    p->RunTimers(start + 20001);
+  });
+  EXPECT_EQ(fired("@OnTimer5"), 2);
+  EXPECT_EQ(fired("@OnTimer6"), 0);
+  worker.Sync([&] { p->RunTimers(start + 30000); });
+  EXPECT_EQ(fired("@OnTimer5"), 3);  // its last run: then it is gone
+  EXPECT_EQ(fired("@OnTimer6"), 1);
+  worker.Sync([&] {
+    ASSERT_EQ(p->m_ArrTimer.size(), 1u);
+    EXPECT_EQ(p->m_ArrTimer[0].btID, 6);
+  });
+  Run(p, {DispatchLine(311, {"6"}), DispatchLine(311, {"9"})});
+  worker.Sync([&] { EXPECT_TRUE(p->m_ArrTimer.empty()); });
 }
 
 TEST_F(UiActionsTest, MissionPointIsSetWholeAndABadOneKeepsTheOld) {
