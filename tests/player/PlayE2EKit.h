@@ -207,11 +207,13 @@ class PlayE2EFixture : public ::testing::Test {
     table.SetUserSink(nullptr);
     t.Stop();
     front->StopAndDrain(1000);
+    // The message workers read the players their queued area messages
+    // name: they stop before the players are freed.
+    StopMsgWorkers();
     users.reset();  // frees the players still online
     AfterWorldStopped();
     SetWorldSubsystems(nullptr);
     SetGateOutput(nullptr);
-    StopMsgWorkers();
     FreeNonePlayObjects();
     SetEnvirMapManager(nullptr);
     SetWorldPlayerLiveness(nullptr);
