@@ -277,13 +277,6 @@ void WireScriptParts(TServiceParts& parts) {
                                const std::string& sName, const std::string& sId) {
       if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(sMsg, fc, bc, sMap, sName, sId);
     };
-    env.WorldBroadcastFilter = [links](const std::string& sMsg, std::int32_t fc, std::int32_t bc, std::int32_t mt,
-                                       const std::string& sName, const std::string& sId) {
-      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsgOfFilter(sMsg, fc, bc, mt, sName, sId, 0);
-    };
-    env.WorldBroadcast = [links](const std::string& sMsg) {
-      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(std::string_view(sMsg));
-    };
     SetEnvSocial(std::move(env));
   }
   // Page texts, script lines, line notices and power formulas show the

@@ -31,6 +31,7 @@
 #include "world/thread/WorldPlayer.h"
 #include "script/actions/EnvKit.h"
 #include "world/creature/CreatureServices.h"
+#include "world/thread/WorldSubsystems.h"
 #include "script/npc/NpcCommands.h"
 
 namespace quarn {
@@ -208,10 +209,8 @@ void GuildNoticeMsg(TNormNpc&, IScriptPlayer* p, const Info& info) {
       links->MapBroadcast(text, fc, bc, e->sMapName, name, id);
     else
       EnvSocialMissing("user engine", "GUILDNOTICEMSG MAP");
-  } else if (links->WorldBroadcastFilter) {
-    links->WorldBroadcastFilter(text, fc, bc, -1, name, id);
   } else {
-    EnvSocialMissing("user engine", "GUILDNOTICEMSG");
+    WorldSubsystems().SendBroadCastMsgOfFilter(text, fc, bc, -1, name, id, 0);
   }
 }
 
@@ -452,13 +451,7 @@ bool FacingEachOther(TPlayObject& a, TPlayObject& b) {
          bx == a.m_nCurrX && by == a.m_nCurrY;
 }
 
-void WorldLine(const std::string& text) {
-  const std::shared_ptr<const TEnvSocial> links = EnvSocial();
-  if (links->WorldBroadcast)
-    links->WorldBroadcast(text);
-  else
-    EnvSocialMissing("user engine", "broadcast");
-}
+void WorldLine(const std::string& text) { WorldSubsystems().SendBroadCastMsg(text); }
 
 void UnMarry(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   TPlayObject* po = PlayOf(p);

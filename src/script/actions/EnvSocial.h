@@ -46,12 +46,8 @@ struct TEnvSocial {
   std::function<void(const std::string& sMsg, std::int32_t fc, std::int32_t bc, const std::string& sMap,
                      const std::string& sSendName, const std::string& sSendId)>
       MapBroadcast;
-  // To the players of all servers, with a message type and the sender.
-  std::function<void(const std::string& sMsg, std::int32_t fc, std::int32_t bc, std::int32_t nMsgType,
-                     const std::string& sSendName, const std::string& sSendId)>
-      WorldBroadcastFilter;
-  // A red line to the players of all servers.
-  std::function<void(const std::string& sMsg)> WorldBroadcast;
+  // (Lines to the players of all servers go through the world
+  // subsystems' SendBroadCastMsg and SendBroadCastMsgOfFilter.)
 
   // ---- groups ----
   // ClientLeaveGroup (logout flag off).

@@ -10,6 +10,7 @@
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchParts.h"
 #include "world/creature/CreatureServices.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
@@ -34,6 +35,7 @@ class EnvSocialTest : public EnvActionTest {
  protected:
   void SetUp() override {
     EnvActionTest::SetUp();
+    SetWorldSubsystems(&lines);
     TEnvSocial env;
     env.FindGuild = [this](const std::string& n) -> ICreatureGuild* { return SameTextAscii(n, "lions") ? &guild : nullptr; };
     env.SetGuildPoint = [this](ICreatureGuild&, int f, std::int32_t v) {
@@ -50,11 +52,6 @@ class EnvSocialTest : public EnvActionTest {
       guild.ranked.push_back(p.m_sCharName + ":" + std::to_string(r));
     };
     env.DelGuildMember = [this](ICreatureGuild&, const std::string& a, std::int32_t) { guild.removed.push_back(a); };
-    env.WorldBroadcast = [this](const std::string& s) { world.push_back(s); };
-    env.WorldBroadcastFilter = [this](const std::string& s, std::int32_t, std::int32_t, std::int32_t mt,
-                                      const std::string&, const std::string& id) {
-      world.push_back(s + "|" + std::to_string(mt) + "|" + id);
-    };
     env.MapBroadcast = [this](const std::string& s, std::int32_t, std::int32_t, const std::string& map,
                               const std::string&, const std::string&) { world.push_back("map " + map + ": " + s); };
     env.PlayerByAccount = [this](const std::string& a) -> TPlayObject* {
@@ -72,12 +69,23 @@ class EnvSocialTest : public EnvActionTest {
     SetDispatchWorld(w);
   }
   void TearDown() override {
+    SetWorldSubsystems(nullptr);
     SetEnvSocial({});
     SetServiceSideLists(nullptr);
     EnvActionTest::TearDown();
   }
   EnvGuildRecord guild;
   std::vector<std::string> world;
+  // Lines to all servers, as the world subsystems hand them on.
+  struct EnvSocialLines final : IWorldSubsystems {
+    explicit EnvSocialLines(std::vector<std::string>& to) : out(&to) {}
+    std::vector<std::string>* out;
+    void SendBroadCastMsg(const std::string& s) override { out->push_back(s); }
+    void SendBroadCastMsgOfFilter(const std::string& s, std::int32_t, std::int32_t, std::int32_t mt,
+                                  const std::string&, const std::string& id, std::int32_t) override {
+      out->push_back(s + "|" + std::to_string(mt) + "|" + id);
+    }
+  } lines{world};
   std::vector<TPlayObject*> online;
 };
 
