@@ -24,6 +24,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/move/PlayModes.h"
+#include "player/move/PlayOffline.h"
 
 namespace quarn {
 
@@ -142,6 +143,7 @@ void RegisterPlayerMoveRows() {
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
     RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
     RegisterPlayModeSteps();
+    RegisterPlayOfflineSteps();
   });
 }
 
