@@ -139,6 +139,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
   script/actions/PlayerOwnersTest.cpp
+  script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp

@@ -8,6 +8,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MonManage.h"
+#include "player/PlayerParts.h"
 #include "script/npc/ScriptVars.h"
 
 namespace quarn::test {
@@ -111,6 +112,7 @@ TEST_F(PlayerSkills, TrainingStateIsSentLater) {
   due.nParam2 = 2;
   due.nParam3 = 30;
   due.BaseObject = p;
+  InstallPlayerCore();  // the player's message rows
   p->Operate(due);
   const TSentMsg* m = LastSent(SM_MAGIC_LVEXP);
   ASSERT_NE(m, nullptr);
