@@ -8,7 +8,6 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MonManage.h"
-#include "player/PlayerParts.h"
 #include "script/npc/ScriptVars.h"
 
 namespace quarn::test {
@@ -92,6 +91,10 @@ TEST_F(PlayerSkills, LevelReadAndTrainingPoints) {
 }  // namespace
 }  // namespace quarn::test
 
+namespace quarn {
+void RegisterPlayerMoveRows();  // player/move/PlayMoveRows.cpp
+}  // namespace quarn
+
 namespace quarn::test {
 namespace {
 
@@ -112,7 +115,7 @@ TEST_F(PlayerSkills, TrainingStateIsSentLater) {
   due.nParam2 = 2;
   due.nParam3 = 30;
   due.BaseObject = p;
-  InstallPlayerCore();  // the player's message rows
+  RegisterPlayerMoveRows();  // the player's movement and skill rows
   p->Operate(due);
   const TSentMsg* m = LastSent(SM_MAGIC_LVEXP);
   ASSERT_NE(m, nullptr);
