@@ -140,7 +140,8 @@ Tick TimedScriptDue(const TPlayObject& p, Tick now) {
   Tick due = ~Tick{0};
   for (const TDleaTime& s : p.m_DleaTime)
     if (s.boTimeGoto) due = std::min(due, s.dwTimeGotoTick);
-  if (p.m_boTimeMsg) due = std::min(due, p.m_nTimeTick);
+  // A notice whose NPC has gone stays pending without work to do.
+  if (p.m_boTimeMsg && ValidNpc(p.m_TimeMsgNpc)) due = std::min(due, p.m_nTimeTick);
   return due;
 }
 

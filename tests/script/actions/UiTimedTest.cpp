@@ -203,6 +203,14 @@ TEST_F(UiTimedTest, TimedNoticeLastsAtLeastASecondAndASecondOneReplacesIt) {
     RunTimeMsg(*p, t0 + 9000);
   });
   EXPECT_EQ(Fired("@second"), 1);
+  // Quotes and line breaks stay inside the JSON text.
+  gate.Clear();
+  Run(p, {DispatchLine(552, {"say \"hi\"\r\nnow", "1", "3", "0", "", "0"})});
+  sent = Of(SM_SYSMESSAGE);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto j = nlohmann::json::parse(sent[0].body, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["Msg"], "say \"hi\"\r\nnow");
   // Without a label the notice just ends.
   Run(p, {DispatchLine(552, {"x", "1", "3", "0", "", "0"})});
   worker.Sync([&] {
