@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kTimedBenchPlayers = 2000, kTimedBenchTimers = 5;
 constexpr Tick kTimedBenchSecond = 1000;
+// The jumps' due tick: beyond any run's ticks.
+constexpr Tick kTimedBenchNever = ~Tick{0} / 2;
 
 void BM_TimedScriptTickOf2000Players(benchmark::State& state) {
   SetLogSink(nullptr);
@@ -35,7 +37,7 @@ void BM_TimedScriptTickOf2000Players(benchmark::State& state) {
       p->m_sCharName = "Bench" + std::to_string(i);
       p->m_sUserID = "U_Bench" + std::to_string(i);
       for (int t = 1; t <= kTimedBenchTimers; ++t) p->SetOnTimer(t, static_cast<std::uint32_t>(kTimedBenchSecond), 0);
-      ArmDelayGotoSlot(*p, 0, now + 3600 * kTimedBenchSecond, "@later", &npc);
+      ArmDelayGotoSlot(*p, 0, kTimedBenchNever, "@later", &npc);
       players.push_back(std::move(p));
     }
     for (auto _ : state) {
