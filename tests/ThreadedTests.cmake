@@ -47,6 +47,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
@@ -141,6 +142,8 @@ set(QUARN_THREADED_TESTS
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
+  script/actions/UiLuaCallTest.cpp
+  script/actions/UiTimedTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
   script/actions/VarDataFilesTest.cpp

@@ -19,6 +19,7 @@
 #include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
 #include "player/PlayObject.h"
+#include "player/PlayTimedScript.h"
 #include "player/move/PlayModes.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -117,6 +118,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   for (std::uint32_t t : m_tempAbilArrTick)
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));
+  at(TimedScriptDue(*this, now));
   {
     std::lock_guard<std::mutex> g(m_DelayLock);
     if (!m_DelayTimeList.empty()) at(m_DelayTimeList.front().dwTimeGotoTick);
