@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
