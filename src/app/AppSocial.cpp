@@ -10,6 +10,7 @@
 #include "player/PlayObject.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/UiActions.h"
+#include "script/dispatch/DispatchParts.h"
 #include "social/Group.h"
 #include "social/GroupHandlers.h"
 #include "social/SocialParts.h"
@@ -76,6 +77,15 @@ void WireAppScriptSocial() {
     g->SendGroupMsg(sMsg, cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, sSendName, sSendId);
   };
   SetEnvSocial(std::move(env));
+  // GOTOLABEL's group modes: the online members within the range.
+  TDispatchWorld dw = DispatchWorld();
+  dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange, bool boEx) {
+    TGroup* g = GroupOf(p);
+    if (!g) return false;
+    g->gotoLabel(sLabel, &p, boSelf ? 1 : 0, nRange, boEx);
+    return true;
+  };
+  SetDispatchWorld(std::move(dw));
 }
 
 }  // namespace quarn

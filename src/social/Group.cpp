@@ -80,6 +80,13 @@ TGroup* GroupOfUser(const std::string& sUserID) {
 
 TGroup* GroupOf(const TPlayObject& player) {
   if (player.IsNonePlayObject()) return nullptr;
+  // A linked player reaches its entry by index (no name folding).
+  TSPDMgr* dir = PlayerDirectory();
+  if (player.FSpdIdx != 0 && dir && G_GroupIdent) {
+    TObjNodeInfor stru;
+    if (dir->AccessIdx(player.FSpdIdx, [&stru](TSPDRec& r) { stru = r.GroupStru; }))
+      return stru.IsZero() ? nullptr : G_GroupIdent->GetObj(stru);
+  }
   return GroupOfUser(player.m_sUserID);
 }
 
@@ -339,14 +346,15 @@ bool TGroup::Execute(Tick now) {
   if (changed) SendGroupMembers();
   const std::vector<std::string> members = GetMemberList();
   if (members.empty()) return false;
+  std::vector<TPlayObject*> online;
+  online.reserve(members.size());
+  for (const std::string& id : members) online.push_back(SocialOnline(id));
   const std::string owner = GetGroupOwner();
   if (std::find(members.begin(), members.end(), owner) == members.end()) {
-    for (const std::string& id : members) {
-      TPlayObject* p = SocialOnline(id);
-      if (p && !p->FOffline_Group) TransCaption(id);
-    }
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (online[i] && !online[i]->FOffline_Group) TransCaption(members[i]);
   }
-  CheckGroup3Job();
+  CheckGroup3Job(members, online);
   return true;
 }
 

@@ -103,6 +103,9 @@ class TGroup final : public ICreatureGroup {
                                       std::int32_t range) const;
   std::int32_t GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::int32_t y) const;
   void CheckGroup3Job();
+  // The same over a member snapshot with each member's online player
+  // (nullptr when not online), as the manager's check has them.
+  void CheckGroup3Job(const std::vector<std::string>& members, const std::vector<TPlayObject*>& online);
   void DelAllGroupMemBuff(std::int32_t nBuffId);
 
   // The manager's check; false when the group has no members left.

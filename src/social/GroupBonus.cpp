@@ -37,6 +37,12 @@ void OnMember(TPlayObject* p, void (*fn)(TPlayObject&, std::int32_t, std::int32_
   });
 }
 
+std::int32_t GroupTierOf(const TGameConfig& cfg, std::int32_t count) {
+  std::int32_t exp = 0, hp = 0, tier = 0;
+  cfg.GetGroup3Job(count, 1, exp, hp, tier);
+  return tier;
+}
+
 void AddBonusOn(TPlayObject& p, std::int32_t count, std::int32_t /*unused*/) {
   AddGroupMemBuff(p, count, 1, BUFF_GROUPEXP);
 }
@@ -69,36 +75,45 @@ std::int32_t TGroup::GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::i
 }
 
 void TGroup::CheckGroup3Job() {
+  const std::vector<std::string> members = GetMemberList();
+  std::vector<TPlayObject*> online;
+  online.reserve(members.size());
+  for (const std::string& id : members) online.push_back(SocialOnline(id));
+  CheckGroup3Job(members, online);
+}
+
+void TGroup::CheckGroup3Job(const std::vector<std::string>& members, const std::vector<TPlayObject*>& online) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
+  if (members.size() < 3) {
+    DelAllGroupMemBuff(BUFF_GROUPEXP);
+    return;
+  }
   std::vector<std::vector<TPlayObject*>> lists;
-  {
-    std::lock_guard<std::recursive_mutex> g(m_Lock);
-    if (m_GroupMembers.size() < 3) {
-      DelAllGroupMemBuff(BUFF_GROUPEXP);
-      return;
-    }
-    if (cfg->nGroupAddHPDis <= 0) {
-      lists.emplace_back();
-      for (const std::string& id : m_GroupMembers)
-        if (TPlayObject* p = SocialOnline(id); BonusLive(p)) lists.back().push_back(p);
-    } else {
-      std::map<const TEnvirnoment*, std::size_t> byMap;  // the per-map lists, rebuilt on each check
-      const std::vector<std::string> members = m_GroupMembers;
-      for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        TPlayObject* p = SocialOnline(*it);
-        if (!BonusLive(p)) continue;
-        TGroup* own = GroupOf(*p);
-        if (own != this) {
-          DelMember(*it);
-          OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
-                                own ? own->GetGroupOwner().c_str() : "", m_GroupOwnerID.c_str()));
-          continue;
-        }
-        auto [pos, added] = byMap.emplace(p->m_PEnvir, lists.size());
-        if (added) lists.emplace_back();
-        lists[pos->second].push_back(p);
+  if (cfg->nGroupAddHPDis <= 0) {
+    lists.emplace_back();
+    for (TPlayObject* p : online)
+      if (BonusLive(p)) lists.back().push_back(p);
+  } else {
+    // The per-map lists, rebuilt on each check (members from the last).
+    std::vector<std::pair<const TEnvirnoment*, std::size_t>> byMap;
+    for (std::size_t i = members.size(); i-- > 0;) {
+      TPlayObject* p = online[i];
+      if (!BonusLive(p)) continue;
+      TGroup* own = GroupOf(*p);
+      if (own != this) {
+        DelMember(members[i]);
+        OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
+                              own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
+        continue;
       }
+      auto at = std::find_if(byMap.begin(), byMap.end(), [p](const auto& e) { return e.first == p->m_PEnvir; });
+      if (at == byMap.end()) {
+        byMap.emplace_back(p->m_PEnvir, lists.size());
+        lists.emplace_back();
+        at = byMap.end() - 1;
+      }
+      lists[at->second].push_back(p);
     }
   }
   for (const auto& list : lists) GroupRange(list, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
@@ -107,9 +122,11 @@ void TGroup::CheckGroup3Job() {
 void TGroup::GroupRange(const std::vector<TPlayObject*>& list, std::int32_t range, std::int32_t hpRange) {
   if (list.size() < 3) {
     for (TPlayObject* p : list)
-      if (BonusLive(p)) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
+      if (BonusLive(p) && p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
     return;
   }
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
   if (hpRange == 0) hpRange = kGroupNoHpRange;
   for (TPlayObject* p : list) {
     if (!BonusLive(p)) continue;
@@ -125,10 +142,12 @@ void TGroup::GroupRange(const std::vector<TPlayObject*>& list, std::int32_t rang
       }
     }
     const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
-    if (r == 0)
-      OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
-    else
+    // Only a change of the tier goes to the member's thread.
+    if (r == 0) {
+      if (p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    } else if (GroupTierOf(*cfg, count) != p->m_nGroup3JobCnt) {
       OnMember(p, &AddBonusOn, count, 0);
+    }
   }
 }
 
