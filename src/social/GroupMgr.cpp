@@ -8,6 +8,8 @@ namespace quarn {
 
 TGroupMgr* G_GroupMgr = nullptr;
 
+TGroupMgr::TGroupMgr() = default;
+
 TGroupMgr::~TGroupMgr() {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   m_dying.clear();

@@ -19,7 +19,7 @@ inline constexpr Tick kGroupCheckMs = 5000;
 
 class TGroupMgr {
  public:
-  TGroupMgr() = default;
+  TGroupMgr();
   ~TGroupMgr();
   TGroupMgr(const TGroupMgr&) = delete;
   TGroupMgr& operator=(const TGroupMgr&) = delete;
