@@ -130,6 +130,7 @@ bool TGroup::JoinGroup(const std::string& sUserID) {
     for (const std::string& m : m_GroupMembers)
       if (SameTextAscii(m, sUserID)) return false;
     m_GroupMembers.push_back(sUserID);
+    m_OnlineCache.clear();
   }
   LinkDirectory(sUserID, Fstru);
   return true;
@@ -141,6 +142,7 @@ void TGroup::DelMember(const std::string& sUserID) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     auto it = std::find(m_GroupMembers.rbegin(), m_GroupMembers.rend(), sUserID);
     if (it != m_GroupMembers.rend()) m_GroupMembers.erase(std::next(it).base());
+    m_OnlineCache.clear();
   }
   SendGroupMembers();
   if (TPlayObject* p = SocialOnline(sUserID))
@@ -152,6 +154,7 @@ void TGroup::DelMember(const std::string& sUserID) {
 void TGroup::CancelGroup() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   m_GroupMembers.clear();
+  m_OnlineCache.clear();
 }
 
 void TGroup::OfflineGroup(const std::string& sUserID, Tick now) {
@@ -188,11 +191,28 @@ bool TGroup::GetJoinMember(const std::string& sUserID) const {
   return std::find(m_GroupJoinList.begin(), m_GroupJoinList.end(), sUserID) != m_GroupJoinList.end();
 }
 
+bool TGroup::LinkedHere(const TPlayObject& p) const {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir || p.FSpdIdx == 0) return false;
+  bool here = false;
+  dir->AccessIdx(p.FSpdIdx, [this, &here](TSPDRec& r) { here = r.GroupStru == Fstru; });
+  return here;
+}
+
+TPlayObject* TGroup::OnlineAt(std::size_t i) const {
+  if (m_OnlineCache.size() != m_GroupMembers.size()) m_OnlineCache.assign(m_GroupMembers.size(), nullptr);
+  TPlayObject* p = m_OnlineCache[i];
+  if (p && ValidCret(p) && !p->m_boGhost && p->m_sUserID == m_GroupMembers[i]) return p;
+  p = SocialOnline(m_GroupMembers[i]);
+  m_OnlineCache[i] = p;
+  return p;
+}
+
 std::vector<TPlayObject*> TGroup::OnlineMembers() const {
   std::vector<TPlayObject*> out;
   std::lock_guard<std::recursive_mutex> g(m_Lock);
-  for (const std::string& id : m_GroupMembers)
-    if (TPlayObject* p = SocialOnline(id)) out.push_back(p);
+  for (std::size_t i = 0; i < m_GroupMembers.size(); ++i)
+    if (TPlayObject* p = OnlineAt(i)) out.push_back(p);
   return out;
 }
 
@@ -335,6 +355,7 @@ bool TGroup::Execute(Tick now) {
       if (keepMs < 0 || static_cast<std::int64_t>(TickSince(now, it->second)) > keepMs) {
         auto m = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), id);
         if (m != m_GroupMembers.end()) m_GroupMembers.erase(m);
+        m_OnlineCache.clear();
         UnlinkDirectoryFrom(id, Fstru);
         it = m_OffLine.erase(it);
         changed = true;
@@ -344,11 +365,15 @@ bool TGroup::Execute(Tick now) {
     }
   }
   if (changed) SendGroupMembers();
-  const std::vector<std::string> members = GetMemberList();
-  if (members.empty()) return false;
+  std::vector<std::string> members;
   std::vector<TPlayObject*> online;
-  online.reserve(members.size());
-  for (const std::string& id : members) online.push_back(SocialOnline(id));
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    members = m_GroupMembers;
+    online.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) online.push_back(OnlineAt(i));
+  }
+  if (members.empty()) return false;
   const std::string owner = GetGroupOwner();
   if (std::find(members.begin(), members.end(), owner) == members.end()) {
     for (std::size_t i = 0; i < members.size(); ++i)

@@ -123,6 +123,14 @@ class TGroup final : public ICreatureGroup {
   std::vector<std::string> m_GroupJoinList;
   std::string m_GroupOwnerID;
   std::map<std::string, Tick> m_OffLine;  // user id -> tick it went offline
+  // The online player last found for each member (in step with
+  // m_GroupMembers; emptied whenever the members change). An entry is used
+  // only while it is live, no ghost and still has that user id.
+  mutable std::vector<TPlayObject*> m_OnlineCache;
+  // The player's directory entry names this group (checked by its index).
+  bool LinkedHere(const TPlayObject& p) const;
+  // The online player of member i (callers hold m_Lock).
+  TPlayObject* OnlineAt(std::size_t i) const;
 };
 
 // The player's group through its directory entry (nullptr: none).

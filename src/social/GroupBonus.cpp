@@ -100,12 +100,14 @@ void TGroup::CheckGroup3Job(const std::vector<std::string>& members, const std::
     for (std::size_t i = members.size(); i-- > 0;) {
       TPlayObject* p = online[i];
       if (!BonusLive(p)) continue;
-      TGroup* own = GroupOf(*p);
-      if (own != this) {
-        DelMember(members[i]);
-        OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
-                              own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
-        continue;
+      if (!LinkedHere(*p)) {
+        TGroup* own = GroupOf(*p);
+        if (own != this) {
+          DelMember(members[i]);
+          OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
+                                own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
+          continue;
+        }
       }
       auto at = std::find_if(byMap.begin(), byMap.end(), [p](const auto& e) { return e.first == p->m_PEnvir; });
       if (at == byMap.end()) {
