@@ -237,6 +237,37 @@ TEST_P(KvStoreFixture, StopDrainsQueuedWrites) {
     EXPECT_EQ(e.path().filename().string().find(".Dat"), std::string::npos) << e.path();
 }
 
+TEST_P(KvStoreFixture, SleepingWriterWakesForEachRoundAndTheLastValuesLand) {
+  // Rounds of saved sets from two threads while the writer runs, with
+  // pauses that let it fall asleep between rounds: each round must wake it
+  // and the table must end with the last value of every key (the queue's
+  // room is traded between queue and batch, values edited in place).
+  constexpr int kKeys = 300, kRounds = 4;
+  TO2OMgr s(IntOpts());
+  ASSERT_TRUE(s.LoadOk());
+  s.Start();
+  for (int round = 1; round <= kRounds; ++round) {
+    std::thread other([&] {
+      for (int k = kKeys / 2; k < kKeys; ++k) s.SetKValue(2, 4, k, round * 1000 + k, true);
+    });
+    for (int k = 0; k < kKeys / 2; ++k) s.SetKValue(2, 4, k, round * 1000 + k, true);
+    other.join();
+    ASSERT_TRUE(Drained(s.Writer())) << "round " << round;
+    EXPECT_EQ(Count("O2OTb", "SValue = " + std::to_string(round) + "000 + SKey"), kKeys) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Count("O2OTb"), kKeys);
+  // A text edited in place is cut as a new one is (255 bytes), in memory and in the table.
+  s.SetKValuePS(2, 4, 1, 7, std::string(300, 'p'), true);
+  ASSERT_TRUE(Drained(s.Writer()));
+  std::int64_t v = 0;
+  std::string ps;
+  ASSERT_TRUE(std::as_const(s).GetKValuePs(2, std::int64_t{4}, 1, v, ps));
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(ps.size(), kO2OMaxPs);
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND LENGTH(PS) = 255 AND SValue = 7"), 1);
+}
+
 TEST_P(KvStoreFixture, UnreachableDatabaseKeepsWritesQueuedAndDumpsThemWithTheirTexts) {
   test::CaptureLog log;
   std::filesystem::path dump;

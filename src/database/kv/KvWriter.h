@@ -21,7 +21,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +37,10 @@ inline constexpr std::int64_t kKvRetryMs = 1500;
 inline constexpr std::int64_t kKvDrainMs = 10000;
 inline constexpr int kKvMaxTries = 4;
 inline constexpr std::size_t kKvDumpBlock = 152;
+// The writer keeps the room of its last batch for the next one (no
+// allocation per queued copy) up to this many copies; a larger batch's
+// room is given back.
+inline constexpr std::size_t kKvKeepRoom = 4096;
 
 // The columns both tables share, in their order.
 struct TKvRow {
@@ -89,6 +92,8 @@ class TKvWriter {
   // Drains (bounded) and ends the thread; the rest goes to the dump file.
   void Stop();
   void Queue(TKvOp op);
+  // The same with the row copied straight into the queue.
+  void Queue(std::int32_t type, const TKvRow& row);
   // Copies queued or in a batch not yet finished.
   std::size_t Pending() const;
   // The dump file Stop wrote ("" when none).
@@ -104,7 +109,9 @@ class TKvWriter {
   bool Connected();
   TRunRes RunOne(TKvOp& op, std::string& sql);
   // Runs one batch; false when the connection was lost (batch put back).
-  bool RunBatch(std::deque<TKvOp>& batch);
+  bool RunBatch(std::vector<TKvOp>& batch);
+  // After a copy was queued: wakes the writer if it sleeps (once per sleep).
+  void Woken(bool wake);
   bool WaitFor(std::int64_t ms);  // false when told to end early
   bool Draining() const;
 
@@ -112,8 +119,14 @@ class TKvWriter {
   std::unique_ptr<ISqlConnection> m_conn;
   mutable std::mutex m_mu;
   std::condition_variable m_cv;
-  std::deque<TKvOp> m_queue;
+  std::vector<TKvOp> m_queue;
   std::size_t m_inFlight = 0;
+  bool m_idle = false;  // the writer sleeps until a copy is queued
+  // The statement texts of the connection's dialect (built once), and the
+  // values bound to one (reused).
+  std::string m_sql[4];
+  const TSqlDialect* m_sqlDialect = nullptr;
+  std::vector<TSqlValue> m_params;
   bool m_stop = false;
   std::chrono::steady_clock::time_point m_drainEnd{};
   std::thread m_thread;

@@ -70,12 +70,7 @@ bool TO2OMgr::GetKValuePs(std::int32_t app, std::int64_t obj, std::int64_t key, 
   return true;
 }
 
-void TO2OMgr::QueueCopy(const TO2ORec& rec, std::int32_t type) {
-  TKvOp op;
-  op.DbOpeType = type;
-  op.row = rec;
-  m_writer->Queue(std::move(op));
-}
+void TO2OMgr::QueueCopy(const TO2ORec& rec, std::int32_t type) { m_writer->Queue(type, rec); }
 
 int TO2OMgr::AddLocked(const TO2ORec& rec) {
   const TAddr a = AddrOf(rec);
@@ -121,12 +116,13 @@ void TO2OMgr::Set(std::int32_t app, std::int64_t obj, std::int64_t key, std::int
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find({app, obj, key});
   if (it != m_map.end()) {
-    TO2ORec rec = it->second;
+    // Edited in place: the queue takes the one copy.
+    TO2ORec& rec = it->second;
     rec.SaveDB = save;
     rec.Value = value;
     if (p1) rec.P[0] = *p1;
-    if (ps) rec.PS = *ps;
-    EditLocked(rec);
+    if (ps) rec.PS = KvCutText(*ps, kO2OMaxPs);
+    if (save) QueueCopy(rec, 2);
     return;
   }
   TO2ORec rec;
