@@ -237,6 +237,54 @@ TEST_P(KvStoreFixture, StopDrainsQueuedWrites) {
     EXPECT_EQ(e.path().filename().string().find(".Dat"), std::string::npos) << e.path();
 }
 
+TEST(KvOpQueue, KeepsOrderAcrossBlocksFrontPushesPrependsAndReusedBlocks) {
+  const auto values = [](TKvOpQueue& q) {
+    std::vector<std::int64_t> out;
+    q.ForEach([&](TKvOp& op) { out.push_back(op.row.Value); });
+    return out;
+  };
+  const auto range = [](std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> out;
+    for (std::int64_t v = from; v < to; ++v) out.push_back(v);
+    return out;
+  };
+  TKvOpQueue::TSpare spare, drop;
+  TKvOpQueue q;
+  constexpr std::int64_t kOps = 3 * static_cast<std::int64_t>(kKvBlockOps) + 7;
+  for (std::int64_t i = 0; i < kOps; ++i) q.Append(spare).row.Value = i;
+  TKvOp front;
+  front.row.Value = -1;
+  q.PushFront(front);
+  front.row.Value = -2;
+  q.PushFront(front);
+  auto want = range(0, kOps);
+  want.insert(want.begin(), {-2, -1});
+  EXPECT_EQ(values(q), want);
+  // The batch taken, new copies queued, the batch put back before them.
+  TKvOpQueue batch;
+  batch.Swap(q);
+  EXPECT_TRUE(q.empty());
+  for (std::int64_t i = 0; i < 5; ++i) q.Append(spare).row.Value = 1000 + i;
+  q.Prepend(batch);
+  EXPECT_TRUE(batch.empty());
+  auto more = range(1000, 1005);
+  want.insert(want.end(), more.begin(), more.end());
+  EXPECT_EQ(values(q), want);
+  EXPECT_EQ(q.size(), want.size());
+  // Emptied blocks are kept (within the bound) and filled again in order.
+  q.Clear(spare, drop);
+  EXPECT_TRUE(q.empty());
+  EXPECT_EQ(spare.size() + drop.size(), 6u);
+  EXPECT_LE(spare.size(), kKvKeptBlocks);
+  const std::size_t kept = spare.size();
+  for (std::int64_t i = 0; i < 300; ++i) q.Append(spare).row.Value = i;
+  EXPECT_EQ(spare.size(), kept - 2);
+  const std::vector<TKvOp> taken = q.Take();
+  ASSERT_EQ(taken.size(), 300u);
+  for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i].row.Value, static_cast<std::int64_t>(i));
+  EXPECT_TRUE(q.empty());
+}
+
 TEST_P(KvStoreFixture, SleepingWriterWakesForEachRoundAndTheLastValuesLand) {
   // Rounds of saved sets from two threads while the writer runs, with
   // pauses that let it fall asleep between rounds: each round must wake it

@@ -70,7 +70,7 @@ void TKvWriter::Queue(TKvOp op) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    m_queue.push_back(std::move(op));
+    m_queue.Append(m_spare) = std::move(op);
     wake = std::exchange(m_idle, false);
   }
   Woken(wake);
@@ -80,9 +80,11 @@ void TKvWriter::Queue(std::int32_t type, const TKvRow& row) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    TKvOp& op = m_queue.emplace_back();
+    TKvOp& op = m_queue.Append(m_spare);
     op.DbOpeType = type;
-    op.row = row;
+    op.row = row;  // a reused slot keeps its texts' room
+    op.DBRes = -1;
+    op.TryCnt = 0;
     wake = std::exchange(m_idle, false);
   }
   Woken(wake);
@@ -206,23 +208,26 @@ TKvWriter::TRunRes TKvWriter::RunOne(TKvOp& op, std::string& sql) {
   return TRunRes::Done;
 }
 
-bool TKvWriter::RunBatch(std::vector<TKvOp>& batch) {
+bool TKvWriter::RunBatch(TKvOpQueue& batch) {
   if (!Connected()) return false;
-  std::vector<std::size_t> failed;
+  std::vector<TKvOp*> failed;
   {
     TSqlTransaction tx(*m_conn);
     if (tx.Status() == TSqlStatus::Lost) return false;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+    bool lost = false;
+    batch.ForEach([&](TKvOp& op) {
+      if (lost) return;
       std::string sql;
-      const TRunRes res = RunOne(batch[i], sql);
-      if (res == TRunRes::Lost) return false;  // rolled back; all of it again
-      if (res == TRunRes::Failed) failed.push_back(i);
-    }
+      const TRunRes res = RunOne(op, sql);
+      if (res == TRunRes::Lost) lost = true;  // rolled back; all of it again
+      if (res == TRunRes::Failed) failed.push_back(&op);
+    });
+    if (lost) return false;
     if (tx.Status() == TSqlStatus::Ok && tx.Commit() == TSqlStatus::Lost) return false;
   }
   // The refused ones, each on its own: four tries in all.
-  for (std::size_t i : failed) {
-    TKvOp& op = batch[i];
+  for (TKvOp* failedOp : failed) {
+    TKvOp& op = *failedOp;
     std::string sql;
     for (;;) {
       if (op.TryCnt < 0) op.TryCnt = 0;
@@ -237,14 +242,14 @@ bool TKvWriter::RunBatch(std::vector<TKvOp>& batch) {
       if (!WaitFor(m_o.retryMs)) {
         // Stopping: what is left of the tries goes to the dump.
         std::lock_guard<std::mutex> g(m_mu);
-        m_queue.insert(m_queue.begin(), op);
+        m_queue.PushFront(op);
         break;
       }
       const TRunRes res = RunOne(op, sql);
       if (res == TRunRes::Done) break;
       if (res == TRunRes::Lost) {
         std::lock_guard<std::mutex> g(m_mu);
-        m_queue.insert(m_queue.begin(), op);
+        m_queue.PushFront(op);
         break;
       }
     }
@@ -253,9 +258,7 @@ bool TKvWriter::RunBatch(std::vector<TKvOp>& batch) {
 }
 
 void TKvWriter::Execute() {
-  // The batch and the queue trade their room: once both have grown,
-  // queueing a copy allocates nothing.
-  std::vector<TKvOp> batch;
+  TKvOpQueue batch;
   for (;;) {
     {
       std::unique_lock<std::mutex> l(m_mu);
@@ -268,19 +271,21 @@ void TKvWriter::Execute() {
         if (m_queue.empty()) continue;
       }
       if (m_stop && std::chrono::steady_clock::now() >= m_drainEnd) break;
-      batch.swap(m_queue);
+      batch.Swap(m_queue);
       m_inFlight = batch.size();
     }
     const bool ok = RunBatch(batch);
+    TKvOpQueue::TSpare drop;
     {
+      // Done copies' blocks go back for the queue to fill again.
       std::lock_guard<std::mutex> g(m_mu);
-      if (!ok) m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()),
-                              std::make_move_iterator(batch.end()));
+      if (ok)
+        batch.Clear(m_spare, drop);
+      else
+        m_queue.Prepend(batch);
       m_inFlight = 0;
     }
-    // Completed copies are freed with the batch, outside the lock.
-    batch.clear();
-    if (batch.capacity() > kKvKeepRoom) std::vector<TKvOp>().swap(batch);
+    drop.clear();  // a long batch's other blocks, freed outside the lock
     if (!ok && !WaitFor(m_o.retryMs)) break;
   }
 }
@@ -301,8 +306,7 @@ void TKvWriter::Stop() {
   std::vector<TKvOp> rest;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    rest.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-    m_queue.clear();
+    rest = m_queue.Take();
   }
   if (rest.empty()) return;
   const std::filesystem::path file = m_o.dumpDir / (m_o.name + ".Dat" + KvStamp());

@@ -18,7 +18,9 @@
 // DayTimeTo @32, SaveDB @36, key @40 as a length byte and up to 50 bytes,
 // Value @96, P1..P5 @104, PS length @128 (8 bytes), DbOpeType @136,
 // DBRes @140, TryCnt @144) followed directly by its PS text (GBK).
+#include <array>
 #include <atomic>
+#include <deque>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/sql/SqlConnection.h"
@@ -37,10 +40,6 @@ inline constexpr std::int64_t kKvRetryMs = 1500;
 inline constexpr std::int64_t kKvDrainMs = 10000;
 inline constexpr int kKvMaxTries = 4;
 inline constexpr std::size_t kKvDumpBlock = 152;
-// The writer keeps the room of its last batch for the next one (no
-// allocation per queued copy) up to this many copies; a larger batch's
-// room is given back.
-inline constexpr std::size_t kKvKeepRoom = 4096;
 
 // The columns both tables share, in their order.
 struct TKvRow {
@@ -66,6 +65,92 @@ struct TKvOp {
   std::int32_t DBRes = -1;
   std::int32_t TryCnt = 0;
 };
+
+// The writer's queue of copies: blocks of kKvBlockOps copies in order.
+// Blocks emptied by the writer are kept (up to kKvKeptBlocks) and filled
+// again, so queueing a copy neither allocates nor moves the copies queued
+// before it, however long the queue grows. Not locked: the writer guards
+// it with its own lock.
+inline constexpr std::size_t kKvBlockOps = 256;
+inline constexpr std::size_t kKvKeptBlocks = 16;
+
+class TKvOpQueue {
+  struct TBlock {
+    std::array<TKvOp, kKvBlockOps> ops;
+    std::size_t first = 0, end = 0;  // the used slots
+  };
+
+ public:
+  using TSpare = std::vector<std::unique_ptr<TBlock>>;
+
+  bool empty() const { return m_count == 0; }
+  std::size_t size() const { return m_count; }
+
+  // A slot at the end (its old contents are to be overwritten whole).
+  TKvOp& Append(TSpare& spare) {
+    if (m_blocks.empty() || m_blocks.back()->end == kKvBlockOps) {
+      if (spare.empty()) {
+        m_blocks.push_back(std::make_unique<TBlock>());
+      } else {
+        m_blocks.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+      m_blocks.back()->first = m_blocks.back()->end = 0;
+    }
+    ++m_count;
+    TBlock& b = *m_blocks.back();
+    return b.ops[b.end++];
+  }
+  // One copy before all others (a copy to run again).
+  void PushFront(const TKvOp& op) {
+    if (m_blocks.empty() || m_blocks.front()->first == 0) {
+      auto b = std::make_unique<TBlock>();
+      b->first = b->end = kKvBlockOps;
+      m_blocks.push_front(std::move(b));
+    }
+    TBlock& b = *m_blocks.front();
+    b.ops[--b.first] = op;
+    ++m_count;
+  }
+  // All of `front`'s copies before these, in their order; `front` ends empty.
+  void Prepend(TKvOpQueue& front) {
+    while (!front.m_blocks.empty()) {
+      m_blocks.push_front(std::move(front.m_blocks.back()));
+      front.m_blocks.pop_back();
+    }
+    m_count += std::exchange(front.m_count, 0);
+  }
+  void Swap(TKvOpQueue& o) {
+    m_blocks.swap(o.m_blocks);
+    std::swap(m_count, o.m_count);
+  }
+  template <class Fn>
+  void ForEach(Fn&& fn) {
+    for (auto& b : m_blocks)
+      for (std::size_t i = b->first; i < b->end; ++i) fn(b->ops[i]);
+  }
+  // Empties the queue: up to kKvKeptBlocks blocks go to `spare` for
+  // reuse, the others to `drop` (to be freed outside the writer's lock).
+  void Clear(TSpare& spare, TSpare& drop) {
+    for (auto& b : m_blocks) (spare.size() < kKvKeptBlocks ? spare : drop).push_back(std::move(b));
+    m_blocks.clear();
+    m_count = 0;
+  }
+  // The copies, moved out in order; the queue ends empty.
+  std::vector<TKvOp> Take() {
+    std::vector<TKvOp> out;
+    out.reserve(m_count);
+    ForEach([&](TKvOp& op) { out.push_back(std::move(op)); });
+    m_blocks.clear();
+    m_count = 0;
+    return out;
+  }
+
+ private:
+  std::deque<std::unique_ptr<TBlock>> m_blocks;
+  std::size_t m_count = 0;
+};
+
 
 class TKvWriter {
  public:
@@ -109,7 +194,7 @@ class TKvWriter {
   bool Connected();
   TRunRes RunOne(TKvOp& op, std::string& sql);
   // Runs one batch; false when the connection was lost (batch put back).
-  bool RunBatch(std::vector<TKvOp>& batch);
+  bool RunBatch(TKvOpQueue& batch);
   // After a copy was queued: wakes the writer if it sleeps (once per sleep).
   void Woken(bool wake);
   bool WaitFor(std::int64_t ms);  // false when told to end early
@@ -119,7 +204,8 @@ class TKvWriter {
   std::unique_ptr<ISqlConnection> m_conn;
   mutable std::mutex m_mu;
   std::condition_variable m_cv;
-  std::vector<TKvOp> m_queue;
+  TKvOpQueue m_queue;
+  TKvOpQueue::TSpare m_spare;  // emptied blocks, for the queue to fill again
   std::size_t m_inFlight = 0;
   bool m_idle = false;  // the writer sleeps until a copy is queued
   // The statement texts of the connection's dialect (built once), and the
