@@ -316,6 +316,35 @@ TEST_P(KvStoreFixture, SleepingWriterWakesForEachRoundAndTheLastValuesLand) {
   EXPECT_EQ(Count("O2OTb", "SKey = 1 AND LENGTH(PS) = 255 AND SValue = 7"), 1);
 }
 
+TEST_P(KvStoreFixture, SavesWaitingForTheWriterCarryTheLatestValuesOnce) {
+  TO2OMgr s(IntOpts());
+  ASSERT_TRUE(s.LoadOk());
+  // Before the writer runs: a new value (insert) and an older one (update)
+  // saved many times wait as one copy each, with their latest values.
+  s.SetKValue(2, 4, 1, 1, true);
+  s.Start();
+  ASSERT_TRUE(Drained(s.Writer()));
+  s.Stop();
+  TO2OMgr t(IntOpts());
+  for (int round = 1; round <= 50; ++round) {
+    t.SetKValue(2, 4, 1, 100 + round, true);  // stored: updates
+    t.SetKValue(2, 4, 2, 200 + round, true);  // new: an insert, then updates
+  }
+  t.SetKValue(2, 4, 2, 999, false);  // kept unsaved: the waiting copy keeps 250
+  EXPECT_EQ(t.Writer().Pending(), 2u);
+  t.Start();
+  ASSERT_TRUE(Drained(t.Writer()));
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND SValue = 150"), 1);
+  EXPECT_EQ(Count("O2OTb", "SKey = 2 AND SValue = 250"), 1);
+  // Once the writer took a copy, a later save is a copy of its own.
+  t.SetKValue(2, 4, 1, 7, true);
+  ASSERT_TRUE(Drained(t.Writer()));
+  t.SetKValue(2, 4, 1, 8, true);
+  ASSERT_TRUE(Drained(t.Writer()));
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND SValue = 8"), 1);
+  EXPECT_EQ(Count("O2OTb"), 2);
+}
+
 TEST_P(KvStoreFixture, UnreachableDatabaseKeepsWritesQueuedAndDumpsThemWithTheirTexts) {
   test::CaptureLog log;
   std::filesystem::path dump;

@@ -76,6 +76,27 @@ void TKvWriter::Queue(TKvOp op) {
   Woken(wake);
 }
 
+TKvWriter::TSlot TKvWriter::QueueLatest(std::int32_t type, const TKvRow& row, TSlot slot) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    if ((type == 1 || type == 2) && slot.op && slot.epoch == m_epoch &&
+        (slot.op->DbOpeType == 1 || slot.op->DbOpeType == 2) && slot.op->row.id == row.id) {
+      slot.op->row = row;  // still waiting: it carries the latest values
+      return slot;
+    }
+    TKvOp& op = m_queue.Append(m_spare);
+    op.DbOpeType = type;
+    op.row = row;
+    op.DBRes = -1;
+    op.TryCnt = 0;
+    slot = {&op, m_epoch};
+    wake = std::exchange(m_idle, false);
+  }
+  Woken(wake);
+  return slot;
+}
+
 void TKvWriter::Queue(std::int32_t type, const TKvRow& row) {
   bool wake = false;
   {
@@ -243,6 +264,7 @@ bool TKvWriter::RunBatch(TKvOpQueue& batch) {
         // Stopping: what is left of the tries goes to the dump.
         std::lock_guard<std::mutex> g(m_mu);
         m_queue.PushFront(op);
+        ++m_epoch;
         break;
       }
       const TRunRes res = RunOne(op, sql);
@@ -250,6 +272,7 @@ bool TKvWriter::RunBatch(TKvOpQueue& batch) {
       if (res == TRunRes::Lost) {
         std::lock_guard<std::mutex> g(m_mu);
         m_queue.PushFront(op);
+        ++m_epoch;
         break;
       }
     }
@@ -272,6 +295,7 @@ void TKvWriter::Execute() {
       }
       if (m_stop && std::chrono::steady_clock::now() >= m_drainEnd) break;
       batch.Swap(m_queue);
+      ++m_epoch;  // the copies taken can no longer be replaced
       m_inFlight = batch.size();
     }
     const bool ok = RunBatch(batch);
@@ -283,6 +307,7 @@ void TKvWriter::Execute() {
         batch.Clear(m_spare, drop);
       else
         m_queue.Prepend(batch);
+      ++m_epoch;
       m_inFlight = 0;
     }
     drop.clear();  // a long batch's other blocks, freed outside the lock
@@ -307,6 +332,7 @@ void TKvWriter::Stop() {
   {
     std::lock_guard<std::mutex> g(m_mu);
     rest = m_queue.Take();
+    ++m_epoch;
   }
   if (rest.empty()) return;
   const std::filesystem::path file = m_o.dumpDir / (m_o.name + ".Dat" + KvStamp());

@@ -179,6 +179,17 @@ class TKvWriter {
   void Queue(TKvOp op);
   // The same with the row copied straight into the queue.
   void Queue(std::int32_t type, const TKvRow& row);
+  // Where a queued copy waits: valid while the writer has not taken the
+  // queue since (the epoch counts the takings).
+  struct TSlot {
+    TKvOp* op = nullptr;
+    std::uint64_t epoch = 0;
+  };
+  // An insert (1) or update (2) of a row whose earlier insert or update
+  // still waits in `slot` replaces that copy's values (the database gets
+  // the latest values once); else the copy is queued. The slot now
+  // holding the row comes back.
+  TSlot QueueLatest(std::int32_t type, const TKvRow& row, TSlot slot);
   // Copies queued or in a batch not yet finished.
   std::size_t Pending() const;
   // The dump file Stop wrote ("" when none).
@@ -208,6 +219,7 @@ class TKvWriter {
   TKvOpQueue::TSpare m_spare;  // emptied blocks, for the queue to fill again
   std::size_t m_inFlight = 0;
   bool m_idle = false;  // the writer sleeps until a copy is queued
+  std::uint64_t m_epoch = 1;  // counts the times the writer took the queue
   // The statement texts of the connection's dialect (built once), and the
   // values bound to one (reused).
   std::string m_sql[4];
