@@ -52,6 +52,7 @@ void BM_VarCacheAddThenDelete(benchmark::State& state) {
     int left = -1;
     store.Read("A0", [&left](const TScriptKvList& l) { left = l.Count(); });
     if (left != 0) state.SkipWithError("cache not emptied");
+    if (!GetGlobalAValByNo(700).empty()) state.SkipWithError("the variable kept its text after the last key went");
   }
   SetGlobalScriptKeyValue(nullptr);
   state.SetItemsProcessed(state.iterations() * kBenchKeys * 2);

@@ -231,10 +231,12 @@ struct TPlayScriptFields {
   // Script variables: the red-point values last reported (one per entry
   // of the red-point list), the tick of the next periodic check, and
   // whether the cached variables were copied into the player's key/value
-  // store after the saved variables arrived.
+  // store after the saved variables arrived, and the Unix time at which the
+  // "Z" ones are copied again (the day's end; 0 before the copy).
   std::vector<std::string> m_RedVarLast;
   Tick m_dwRedVarCheckTick = 0;
   bool m_boVarCacheLoaded = false;
+  std::int64_t m_nVarDayEnd = 0;
 };
 
 // The player's life on its map: the login notice, the entry, the closes

@@ -115,6 +115,9 @@ Tick TPlayObject::NextRunDue(Tick now) {
   at(HumanDetailDue());
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
   const std::int64_t unix = GetUnixTime();
+  // The daily copy of the cached "Z" variables.
+  if (m_nVarDayEnd != 0 && varCfg && !varCfg->HumCacheVarList.empty())
+    at(now + static_cast<Tick>(std::max<std::int64_t>(m_nVarDayEnd - unix, 0) * 1000));
   for (std::uint32_t t : m_tempAbilArrTick)
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));

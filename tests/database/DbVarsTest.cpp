@@ -238,6 +238,15 @@ TEST_P(DbVarsFixture, RanksCountCharactersWithPositiveValuesOnly) {
   // The list handed out is a copy.
   auto list = vars.GetSortHumVarList(*db, "Score", 1);
   ASSERT_EQ(list.size(), 4u);
+  // The whole list in both orders: equal values by time, the holders that
+  // rank nowhere left out.
+  const auto ids = [](const std::vector<TVarInfo>& l) {
+    std::string out;
+    for (const TVarInfo& v : l) out += v.sUserID;
+    return out;
+  };
+  EXPECT_EQ(ids(list), "befa");
+  EXPECT_EQ(ids(vars.GetSortHumVarList(*db, "Score", 0)), "faeb");
   list[0].sValue = "0";
   EXPECT_EQ(vars.HumVarRank(*db, "b", "Score", 1), 1);
   EXPECT_EQ(vars.HumVarRank(*db, "x", "Nothing", 1), 0);

@@ -237,6 +237,114 @@ TEST_P(KvStoreFixture, StopDrainsQueuedWrites) {
     EXPECT_EQ(e.path().filename().string().find(".Dat"), std::string::npos) << e.path();
 }
 
+TEST(KvOpQueue, KeepsOrderAcrossBlocksFrontPushesPrependsAndReusedBlocks) {
+  const auto values = [](TKvOpQueue& q) {
+    std::vector<std::int64_t> out;
+    q.ForEach([&](TKvOp& op) { out.push_back(op.row.Value); });
+    return out;
+  };
+  const auto range = [](std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> out;
+    for (std::int64_t v = from; v < to; ++v) out.push_back(v);
+    return out;
+  };
+  TKvOpQueue::TSpare spare, drop;
+  TKvOpQueue q;
+  constexpr std::int64_t kOps = 3 * static_cast<std::int64_t>(kKvBlockOps) + 7;
+  for (std::int64_t i = 0; i < kOps; ++i) q.Append(spare).row.Value = i;
+  TKvOp front;
+  front.row.Value = -1;
+  q.PushFront(front);
+  front.row.Value = -2;
+  q.PushFront(front);
+  auto want = range(0, kOps);
+  want.insert(want.begin(), {-2, -1});
+  EXPECT_EQ(values(q), want);
+  // The batch taken, new copies queued, the batch put back before them.
+  TKvOpQueue batch;
+  batch.Swap(q);
+  EXPECT_TRUE(q.empty());
+  for (std::int64_t i = 0; i < 5; ++i) q.Append(spare).row.Value = 1000 + i;
+  q.Prepend(batch);
+  EXPECT_TRUE(batch.empty());
+  auto more = range(1000, 1005);
+  want.insert(want.end(), more.begin(), more.end());
+  EXPECT_EQ(values(q), want);
+  EXPECT_EQ(q.size(), want.size());
+  // Emptied blocks are kept (within the bound) and filled again in order.
+  q.Clear(spare, drop);
+  EXPECT_TRUE(q.empty());
+  EXPECT_EQ(spare.size() + drop.size(), 6u);
+  EXPECT_LE(spare.size(), kKvKeptBlocks);
+  const std::size_t kept = spare.size();
+  for (std::int64_t i = 0; i < 300; ++i) q.Append(spare).row.Value = i;
+  EXPECT_EQ(spare.size(), kept - 2);
+  const std::vector<TKvOp> taken = q.Take();
+  ASSERT_EQ(taken.size(), 300u);
+  for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i].row.Value, static_cast<std::int64_t>(i));
+  EXPECT_TRUE(q.empty());
+}
+
+TEST_P(KvStoreFixture, SleepingWriterWakesForEachRoundAndTheLastValuesLand) {
+  // Rounds of saved sets from two threads while the writer runs, with
+  // pauses that let it fall asleep between rounds: each round must wake it
+  // and the table must end with the last value of every key (the queue's
+  // room is traded between queue and batch, values edited in place).
+  constexpr int kKeys = 300, kRounds = 4;
+  TO2OMgr s(IntOpts());
+  ASSERT_TRUE(s.LoadOk());
+  s.Start();
+  for (int round = 1; round <= kRounds; ++round) {
+    std::thread other([&] {
+      for (int k = kKeys / 2; k < kKeys; ++k) s.SetKValue(2, 4, k, round * 1000 + k, true);
+    });
+    for (int k = 0; k < kKeys / 2; ++k) s.SetKValue(2, 4, k, round * 1000 + k, true);
+    other.join();
+    ASSERT_TRUE(Drained(s.Writer())) << "round " << round;
+    EXPECT_EQ(Count("O2OTb", "SValue = " + std::to_string(round) + "000 + SKey"), kKeys) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Count("O2OTb"), kKeys);
+  // A text edited in place is cut as a new one is (255 bytes), in memory and in the table.
+  s.SetKValuePS(2, 4, 1, 7, std::string(300, 'p'), true);
+  ASSERT_TRUE(Drained(s.Writer()));
+  std::int64_t v = 0;
+  std::string ps;
+  ASSERT_TRUE(std::as_const(s).GetKValuePs(2, std::int64_t{4}, 1, v, ps));
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(ps.size(), kO2OMaxPs);
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND LENGTH(PS) = 255 AND SValue = 7"), 1);
+}
+
+TEST_P(KvStoreFixture, SavesWaitingForTheWriterCarryTheLatestValuesOnce) {
+  TO2OMgr s(IntOpts());
+  ASSERT_TRUE(s.LoadOk());
+  // Before the writer runs: a new value (insert) and an older one (update)
+  // saved many times wait as one copy each, with their latest values.
+  s.SetKValue(2, 4, 1, 1, true);
+  s.Start();
+  ASSERT_TRUE(Drained(s.Writer()));
+  s.Stop();
+  TO2OMgr t(IntOpts());
+  for (int round = 1; round <= 50; ++round) {
+    t.SetKValue(2, 4, 1, 100 + round, true);  // stored: updates
+    t.SetKValue(2, 4, 2, 200 + round, true);  // new: an insert, then updates
+  }
+  t.SetKValue(2, 4, 2, 999, false);  // kept unsaved: the waiting copy keeps 250
+  EXPECT_EQ(t.Writer().Pending(), 2u);
+  t.Start();
+  ASSERT_TRUE(Drained(t.Writer()));
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND SValue = 150"), 1);
+  EXPECT_EQ(Count("O2OTb", "SKey = 2 AND SValue = 250"), 1);
+  // Once the writer took a copy, a later save is a copy of its own.
+  t.SetKValue(2, 4, 1, 7, true);
+  ASSERT_TRUE(Drained(t.Writer()));
+  t.SetKValue(2, 4, 1, 8, true);
+  ASSERT_TRUE(Drained(t.Writer()));
+  EXPECT_EQ(Count("O2OTb", "SKey = 1 AND SValue = 8"), 1);
+  EXPECT_EQ(Count("O2OTb"), 2);
+}
+
 TEST_P(KvStoreFixture, UnreachableDatabaseKeepsWritesQueuedAndDumpsThemWithTheirTexts) {
   test::CaptureLog log;
   std::filesystem::path dump;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlStatementCache.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -134,6 +135,88 @@ TEST_P(SqlLayer, RefusedStatementsAreLoggedWithCodesOnly) {
     EXPECT_EQ(c->Exec("SELECT ?", {}), TSqlStatus::Refused);
     EXPECT_EQ(c->Exec("SELECT 1; SELECT 2", {}), TSqlStatus::Refused);
   }
+}
+
+TEST_P(SqlLayer, StatementsArePreparedOnceBoundAfreshAndKeptWithinTheBound) {
+  auto c = Connect();
+  ASSERT_TRUE(c->Open());
+  Schema(*c);
+  const std::string ins = "INSERT INTO TBL_VAR (FLD_NAME, FLD_USERID, FLD_VALUE, FLD_TYPE) VALUES (?, ?, ?, ?)";
+  const auto before = c->StatementStats();
+  // Each run binds its own values: a null after a text, a text after a null.
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(c->Exec(ins, {SqlText("N" + std::to_string(i)), SqlText("u"), i % 2 ? SqlNull() : SqlText("t" + std::to_string(i)),
+                            i % 2 ? SqlInt(i) : SqlNull()}),
+              TSqlStatus::Ok)
+        << c->LastError();
+  auto after = c->StatementStats();
+  EXPECT_EQ(after.prepared - before.prepared, 1u);
+  EXPECT_EQ(after.reused - before.reused, 39u);
+  auto rows = Rows(*c, "SELECT FLD_VALUE, FLD_TYPE FROM TBL_VAR WHERE FLD_NAME IN (?, ?)", {SqlText("N38"), SqlText("N39")});
+  ASSERT_EQ(rows.size(), 2u);
+  for (const TSqlRow& r : rows) {
+    if (r.IsNull(0)) {
+      EXPECT_EQ(r.Int(1), 39);
+    } else {
+      EXPECT_EQ(r.Text(0), "t38");
+      EXPECT_TRUE(r.IsNull(1));
+    }
+  }
+  // A refused run leaves the kept statement usable.
+  EXPECT_EQ(c->Exec(ins, {SqlText("N1"), SqlText("u"), SqlNull(), SqlNull()}), TSqlStatus::Refused);
+  EXPECT_EQ(c->Exec(ins, {SqlText("N40"), SqlText("u"), SqlNull(), SqlNull()}), TSqlStatus::Ok) << c->LastError();
+  // More texts than the bound: the least recently used go, the recent stay.
+  const auto sel = [](std::size_t n) { return "SELECT ? + " + std::to_string(n); };
+  for (std::size_t n = 0; n < kSqlStatementCacheMax + 10; ++n)
+    ASSERT_EQ(Rows(*c, sel(n), {SqlInt(1)}).at(0).Int(0), static_cast<std::int64_t>(n + 1));
+  EXPECT_EQ(c->StatementStats().kept, kSqlStatementCacheMax);
+  after = c->StatementStats();
+  EXPECT_EQ(Rows(*c, sel(kSqlStatementCacheMax + 9), {SqlInt(2)}).at(0).Int(0),
+            static_cast<std::int64_t>(kSqlStatementCacheMax + 11));
+  EXPECT_EQ(c->StatementStats().prepared, after.prepared) << "the most recent is kept";
+  EXPECT_EQ(Rows(*c, sel(0), {SqlInt(5)}).at(0).Int(0), 5);
+  EXPECT_EQ(c->StatementStats().prepared, after.prepared + 1) << "the oldest was dropped";
+}
+
+TEST_P(SqlLayer, KeptStatementsRestartAfterAnEarlyStopServeNestedRunsAndGoWithReconnectOrSchemaChange) {
+  auto c = Connect();
+  ASSERT_TRUE(c->Open());
+  ASSERT_EQ(c->Exec("CREATE TABLE T (A INTEGER)", {}), TSqlStatus::Ok);
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(c->Exec("INSERT INTO T (A) VALUES (?)", {SqlInt(i)}), TSqlStatus::Ok);
+  const std::string all = "SELECT * FROM T ORDER BY A";
+  // A reader stopped after one row: the next run starts from the first row.
+  int seen = 0;
+  ASSERT_EQ(c->Exec(all, {}, [&](const TSqlRow&) { return ++seen < 1; }), TSqlStatus::Ok);
+  auto rows = Rows(*c, all);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Int(0), 1);
+  // The same text run again from inside its own reader gets all rows,
+  // and the outer run goes on where it was.
+  std::vector<std::int64_t> outer;
+  std::size_t innerRows = 0;
+  ASSERT_EQ(c->Exec(all, {}, [&](const TSqlRow& r) {
+    outer.push_back(r.Int(0));
+    if (outer.size() == 1) innerRows = Rows(*c, all).size();
+    return true;
+  }),
+            TSqlStatus::Ok)
+      << c->LastError();
+  EXPECT_EQ(outer, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(innerRows, 3u);
+  // A change of the schema drops what was kept: "*" now has two columns.
+  ASSERT_EQ(Rows(*c, all).at(0).Size(), 1u);
+  ASSERT_EQ(c->Exec("ALTER TABLE T ADD COLUMN B TEXT", {}), TSqlStatus::Ok) << c->LastError();
+  EXPECT_EQ(c->StatementStats().kept, 0u);
+  EXPECT_EQ(Rows(*c, all).at(0).Size(), 2u);
+  // A reconnect drops them too; the same texts run on the new connection.
+  c->Close();
+  EXPECT_EQ(c->StatementStats().kept, 0u);
+  ASSERT_TRUE(c->Open());
+  const auto before = c->StatementStats();
+  EXPECT_EQ(Rows(*c, all).size(), 3u);
+  ASSERT_EQ(c->Exec("INSERT INTO T (A, B) VALUES (?, ?)", {SqlInt(4), SqlText("b")}), TSqlStatus::Ok) << c->LastError();
+  EXPECT_EQ(Rows(*c, all).size(), 4u);
+  EXPECT_EQ(c->StatementStats().prepared - before.prepared, 2u);
 }
 
 TEST_P(SqlLayer, AFileThatCannotBeOpenedIsLost) {

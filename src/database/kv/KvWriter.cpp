@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
@@ -14,19 +15,24 @@ namespace {
 
 constexpr const char* kKvColumns = "id, Appid, Objid, ObjStatus, Objparam, DayTimeTo, SKey, SValue, P1, P2, P3, P4, P5, PS";
 
-TSqlValue KvKeyValue(const TKvRow& r) { return r.textKey ? SqlText(r.sKey) : SqlInt(r.nKey); }
-
-std::vector<TSqlValue> KvInsertParams(const TKvRow& r) {
-  return {SqlInt(r.id),        SqlInt(r.Appid), SqlInt(r.Objid), SqlInt(r.ObjStatus), SqlInt(r.Objparam),
-          SqlInt(r.DayTimeTo), KvKeyValue(r),   SqlInt(r.Value), SqlInt(r.P[0]),      SqlInt(r.P[1]),
-          SqlInt(r.P[2]),      SqlInt(r.P[3]),  SqlInt(r.P[4]),  SqlText(r.PS)};
-}
-
-std::vector<TSqlValue> KvUpdateParams(const TKvRow& r) {
-  auto p = KvInsertParams(r);
-  p.erase(p.begin());
-  p.push_back(SqlInt(r.id));
-  return p;
+// The values of an insert (14) or an update (13 and the id last).
+void KvFillParams(const TKvRow& r, bool update, std::vector<TSqlValue>& p) {
+  p.resize(14);
+  std::size_t i = 0;
+  if (!update) p[i++] = SqlInt(r.id);
+  p[i++] = SqlInt(r.Appid);
+  p[i++] = SqlInt(r.Objid);
+  p[i++] = SqlInt(r.ObjStatus);
+  p[i++] = SqlInt(r.Objparam);
+  p[i++] = SqlInt(r.DayTimeTo);
+  if (r.textKey)
+    p[i++] = SqlText(r.sKey);
+  else
+    p[i++] = SqlInt(r.nKey);
+  p[i++] = SqlInt(r.Value);
+  for (int k = 0; k < 5; ++k) p[i++] = SqlInt(r.P[k]);
+  p[i++] = SqlText(r.PS);
+  if (update) p[i++] = SqlInt(r.id);
 }
 
 template <class T>
@@ -56,14 +62,53 @@ void TKvWriter::Start() {
   });
 }
 
+void TKvWriter::Woken(bool wake) {
+  if (wake) m_cv.notify_all();
+}
+
 void TKvWriter::Queue(TKvOp op) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    wake = m_queue.empty();  // the writer waits only on an empty queue
-    m_queue.push_back(std::move(op));
+    m_queue.Append(m_spare) = std::move(op);
+    wake = std::exchange(m_idle, false);
   }
-  if (wake) m_cv.notify_all();
+  Woken(wake);
+}
+
+TKvWriter::TSlot TKvWriter::QueueLatest(std::int32_t type, const TKvRow& row, TSlot slot) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    if ((type == 1 || type == 2) && slot.op && slot.epoch == m_epoch &&
+        (slot.op->DbOpeType == 1 || slot.op->DbOpeType == 2) && slot.op->row.id == row.id) {
+      slot.op->row = row;  // still waiting: it carries the latest values
+      return slot;
+    }
+    TKvOp& op = m_queue.Append(m_spare);
+    op.DbOpeType = type;
+    op.row = row;
+    op.DBRes = -1;
+    op.TryCnt = 0;
+    slot = {&op, m_epoch};
+    wake = std::exchange(m_idle, false);
+  }
+  Woken(wake);
+  return slot;
+}
+
+void TKvWriter::Queue(std::int32_t type, const TKvRow& row) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    TKvOp& op = m_queue.Append(m_spare);
+    op.DbOpeType = type;
+    op.row = row;  // a reused slot keeps its texts' room
+    op.DBRes = -1;
+    op.TryCnt = 0;
+    wake = std::exchange(m_idle, false);
+  }
+  Woken(wake);
 }
 
 std::size_t TKvWriter::Pending() const {
@@ -138,6 +183,7 @@ bool TKvWriter::Connected() {
       auto c = m_o.connect();
       if (c && c->Open()) {
         m_conn = std::move(c);
+        m_sqlDialect = nullptr;
         return true;
       }
     }
@@ -149,24 +195,29 @@ bool TKvWriter::Connected() {
 TKvWriter::TRunRes TKvWriter::RunOne(TKvOp& op, std::string& sql) {
   op.DBRes = -1;
   const TKvRow& r = op.row;
-  sql = StatementText(m_conn->Dialect(), m_o.table, op.DbOpeType);
-  if (sql.empty()) {
+  if (m_sqlDialect != &m_conn->Dialect()) {
+    m_sqlDialect = &m_conn->Dialect();
+    for (std::int32_t t = 1; t <= 3; ++t) m_sql[t] = StatementText(*m_sqlDialect, m_o.table, t);
+  }
+  if (op.DbOpeType < 1 || op.DbOpeType > 3) {
+    sql.clear();
     op.DBRes = 0;
     return TRunRes::Done;
   }
+  sql = m_sql[op.DbOpeType];
   std::int64_t changed = 0;
   TSqlStatus st = TSqlStatus::Ok;
   if (op.DbOpeType == 1) {
-    const auto p = KvInsertParams(r);
-    st = m_conn->Exec(sql, p, {}, &changed);
+    KvFillParams(r, false, m_params);
+    st = m_conn->Exec(sql, m_params, {}, &changed);
   } else if (op.DbOpeType == 2) {
-    const auto p = KvUpdateParams(r);
-    st = m_conn->Exec(sql, p, {}, &changed);
+    KvFillParams(r, true, m_params);
+    st = m_conn->Exec(sql, m_params, {}, &changed);
     if (st == TSqlStatus::Ok && changed == 0) {
       // A value saved only now (kept unsaved before) has no row yet.
-      sql = StatementText(m_conn->Dialect(), m_o.table, 1);
-      const auto ins = KvInsertParams(r);
-      st = m_conn->Exec(sql, ins, {}, &changed);
+      sql = m_sql[1];
+      KvFillParams(r, false, m_params);
+      st = m_conn->Exec(sql, m_params, {}, &changed);
     }
   } else {
     const TSqlValue id = SqlInt(r.id);
@@ -178,23 +229,26 @@ TKvWriter::TRunRes TKvWriter::RunOne(TKvOp& op, std::string& sql) {
   return TRunRes::Done;
 }
 
-bool TKvWriter::RunBatch(std::deque<TKvOp>& batch) {
+bool TKvWriter::RunBatch(TKvOpQueue& batch) {
   if (!Connected()) return false;
-  std::vector<std::size_t> failed;
+  std::vector<TKvOp*> failed;
   {
     TSqlTransaction tx(*m_conn);
     if (tx.Status() == TSqlStatus::Lost) return false;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+    bool lost = false;
+    batch.ForEach([&](TKvOp& op) {
+      if (lost) return;
       std::string sql;
-      const TRunRes res = RunOne(batch[i], sql);
-      if (res == TRunRes::Lost) return false;  // rolled back; all of it again
-      if (res == TRunRes::Failed) failed.push_back(i);
-    }
+      const TRunRes res = RunOne(op, sql);
+      if (res == TRunRes::Lost) lost = true;  // rolled back; all of it again
+      if (res == TRunRes::Failed) failed.push_back(&op);
+    });
+    if (lost) return false;
     if (tx.Status() == TSqlStatus::Ok && tx.Commit() == TSqlStatus::Lost) return false;
   }
   // The refused ones, each on its own: four tries in all.
-  for (std::size_t i : failed) {
-    TKvOp& op = batch[i];
+  for (TKvOp* failedOp : failed) {
+    TKvOp& op = *failedOp;
     std::string sql;
     for (;;) {
       if (op.TryCnt < 0) op.TryCnt = 0;
@@ -209,14 +263,16 @@ bool TKvWriter::RunBatch(std::deque<TKvOp>& batch) {
       if (!WaitFor(m_o.retryMs)) {
         // Stopping: what is left of the tries goes to the dump.
         std::lock_guard<std::mutex> g(m_mu);
-        m_queue.push_front(op);
+        m_queue.PushFront(op);
+        ++m_epoch;
         break;
       }
       const TRunRes res = RunOne(op, sql);
       if (res == TRunRes::Done) break;
       if (res == TRunRes::Lost) {
         std::lock_guard<std::mutex> g(m_mu);
-        m_queue.push_front(op);
+        m_queue.PushFront(op);
+        ++m_epoch;
         break;
       }
     }
@@ -225,28 +281,36 @@ bool TKvWriter::RunBatch(std::deque<TKvOp>& batch) {
 }
 
 void TKvWriter::Execute() {
+  TKvOpQueue batch;
   for (;;) {
-    std::deque<TKvOp> batch;
     {
       std::unique_lock<std::mutex> l(m_mu);
       if (m_queue.empty()) {
         if (m_stop) break;
-        // Idle until a copy is queued or the stop comes.
+        // Idle until a copy is queued (the first one wakes it) or the stop comes.
+        m_idle = true;
         m_cv.wait(l, [&] { return m_stop || !m_queue.empty(); });
+        m_idle = false;
         if (m_queue.empty()) continue;
       }
       if (m_stop && std::chrono::steady_clock::now() >= m_drainEnd) break;
-      batch.swap(m_queue);
+      batch.Swap(m_queue);
+      ++m_epoch;  // the copies taken can no longer be replaced
       m_inFlight = batch.size();
     }
     const bool ok = RunBatch(batch);
+    TKvOpQueue::TSpare drop;
     {
+      // Done copies' blocks go back for the queue to fill again.
       std::lock_guard<std::mutex> g(m_mu);
-      if (!ok) m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()),
-                              std::make_move_iterator(batch.end()));
+      if (ok)
+        batch.Clear(m_spare, drop);
+      else
+        m_queue.Prepend(batch);
+      ++m_epoch;
       m_inFlight = 0;
     }
-    // Completed copies are freed with the batch.
+    drop.clear();  // a long batch's other blocks, freed outside the lock
     if (!ok && !WaitFor(m_o.retryMs)) break;
   }
 }
@@ -267,8 +331,8 @@ void TKvWriter::Stop() {
   std::vector<TKvOp> rest;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    rest.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-    m_queue.clear();
+    rest = m_queue.Take();
+    ++m_epoch;
   }
   if (rest.empty()) return;
   const std::filesystem::path file = m_o.dumpDir / (m_o.name + ".Dat" + KvStamp());

@@ -18,7 +18,7 @@ TO2OMgr::TO2OMgr(TOptions o) {
     m_loadOk = LoadKvTable(*conn, kO2OTable, kO2OName, false, KvCurrDay(), [this](TKvRow&& r) {
       const TAddr a = AddrOf(r);
       if (r.id > m_maxId) m_maxId = r.id;
-      m_map.try_emplace(a, std::move(r));
+      m_map.try_emplace(a, TEntry(std::move(r)));
     });
   } else {
     OutErrorLog(std::string("[") + kO2OName + "] no database: values are kept in memory until it answers");
@@ -70,11 +70,10 @@ bool TO2OMgr::GetKValuePs(std::int32_t app, std::int64_t obj, std::int64_t key, 
   return true;
 }
 
-void TO2OMgr::QueueCopy(const TO2ORec& rec, std::int32_t type) {
-  TKvOp op;
-  op.DbOpeType = type;
-  op.row = rec;
-  m_writer->Queue(std::move(op));
+void TO2OMgr::QueueCopy(const TO2ORec& rec, std::int32_t type) { m_writer->Queue(type, rec); }
+
+void TO2OMgr::QueueLatest(TEntry& e, std::int32_t type) {
+  e.queued = m_writer->QueueLatest(type, e, e.queued);
 }
 
 int TO2OMgr::AddLocked(const TO2ORec& rec) {
@@ -83,17 +82,17 @@ int TO2OMgr::AddLocked(const TO2ORec& rec) {
   TO2ORec copy = rec;
   copy.id = ++m_maxId;
   copy.PS = KvCutText(copy.PS, kO2OMaxPs);
-  m_map.emplace(a, copy);
-  if (copy.SaveDB) QueueCopy(copy, 1);
+  TEntry& e = m_map.emplace(a, TEntry(std::move(copy))).first->second;
+  if (e.SaveDB) QueueLatest(e, 1);
   return 0;
 }
 
 int TO2OMgr::EditLocked(const TO2ORec& rec) {
   auto it = m_map.find(AddrOf(rec));
   if (it == m_map.end()) return -1;
-  it->second = rec;
+  static_cast<TO2ORec&>(it->second) = rec;
   it->second.PS = KvCutText(rec.PS, kO2OMaxPs);
-  if (rec.SaveDB) QueueCopy(it->second, 2);
+  if (rec.SaveDB) QueueLatest(it->second, 2);
   return 0;
 }
 
@@ -121,12 +120,13 @@ void TO2OMgr::Set(std::int32_t app, std::int64_t obj, std::int64_t key, std::int
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find({app, obj, key});
   if (it != m_map.end()) {
-    TO2ORec rec = it->second;
+    // Edited in place: the queue takes the one copy.
+    TEntry& rec = it->second;
     rec.SaveDB = save;
     rec.Value = value;
     if (p1) rec.P[0] = *p1;
-    if (ps) rec.PS = *ps;
-    EditLocked(rec);
+    if (ps) rec.PS = KvCutText(*ps, kO2OMaxPs);
+    if (save) QueueLatest(rec, 2);
     return;
   }
   TO2ORec rec;

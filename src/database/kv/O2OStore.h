@@ -90,15 +90,24 @@ class TO2OMgr final : public IKeyValueStore {
     }
   };
   static TAddr AddrOf(const TO2ORec& r) { return {r.Appid, r.Objid, r.nKey}; }
+  // A stored value and where its latest saved copy waits for the writer
+  // (repeated saves before the writer comes carry the latest values).
+  struct TEntry : TO2ORec {
+    TEntry() = default;
+    explicit TEntry(TO2ORec r) : TO2ORec(std::move(r)) {}
+    TKvWriter::TSlot queued;
+  };
   // Callers hold m_mu.
   int AddLocked(const TO2ORec& rec);
   int EditLocked(const TO2ORec& rec);
   void Set(std::int32_t app, std::int64_t obj, std::int64_t key, std::int64_t value, const std::int32_t* p1,
            const std::string* ps, bool save);
   void QueueCopy(const TO2ORec& rec, std::int32_t type);
+  // An insert or update of a stored value (replacing its waiting copy).
+  void QueueLatest(TEntry& e, std::int32_t type);
 
   mutable std::mutex m_mu;
-  std::unordered_map<TAddr, TO2ORec, TAddrHash> m_map;
+  std::unordered_map<TAddr, TEntry, TAddrHash> m_map;
   std::int32_t m_maxId = 0;
   bool m_loadOk = false;
   std::unique_ptr<TKvWriter> m_writer;

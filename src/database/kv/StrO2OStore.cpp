@@ -116,10 +116,7 @@ bool TStrO2OMgr::GetKValueList(std::int32_t app, std::int64_t obj, std::vector<T
 
 void TStrO2OMgr::QueueCopy(const TStrO2ORec& rec, std::int32_t type) {
   if (m_o.isCross && m_o.isCross()) return;  // the cross server keeps memory only
-  TKvOp op;
-  op.DbOpeType = type;
-  op.row = rec;
-  m_writer->Queue(std::move(op));
+  m_writer->Queue(type, rec);
 }
 
 int TStrO2OMgr::AddLocked(TStrO2ORec rec) {

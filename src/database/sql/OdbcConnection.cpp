@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlStatementCache.h"
 #include "foundation/Log.h"
 #include "foundation/wire/Utf16.h"
 
@@ -40,6 +41,17 @@ std::string OdbcNarrow(const SQLWCHAR* w, std::size_t n) {
   }
   return Utf16LeToUtf8(le);
 }
+
+struct TOdbcStmtOps {
+  static void Free(SQLHSTMT s) {
+    if (s != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+  // Closes the cursor and unbinds (the bound buffers were the run's own).
+  static void Reset(SQLHSTMT s) {
+    SQLFreeStmt(s, SQL_CLOSE);
+    SQLFreeStmt(s, SQL_RESET_PARAMS);
+  }
+};
 
 class TOdbcConnection final : public ISqlConnection {
  public:
@@ -80,6 +92,8 @@ class TOdbcConnection final : public ISqlConnection {
   bool IsOpen() const override { return m_open; }
 
   void Close() override {
+    // Statements go before their connection, a running one too.
+    m_cache.Clear(true);
     if (m_dbc != SQL_NULL_HDBC) {
       if (m_open) SQLDisconnect(m_dbc);
       SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -97,15 +111,20 @@ class TOdbcConnection final : public ISqlConnection {
                   std::int64_t* changed) override {
     if (changed) *changed = 0;
     if (!m_open && !Open()) return TSqlStatus::Lost;
-    SQLHSTMT st = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st)))
-      return Diagnose(SQL_HANDLE_DBC, m_dbc, "statement handle", sql);
-    struct TFree {
-      SQLHSTMT s;
-      ~TFree() { SQLFreeHandle(SQL_HANDLE_STMT, s); }
-    } fin{st};
-    std::vector<SQLWCHAR> text = OdbcWide(sql);
-    if (!SQL_SUCCEEDED(SQLPrepareW(st, text.data(), SQL_NTS))) return Diagnose(SQL_HANDLE_STMT, st, "prepare", sql);
+    TOdbcCache::TLease lease = m_cache.Find(sql);
+    if (!lease) {
+      SQLHSTMT fresh = SQL_NULL_HSTMT;
+      if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &fresh)))
+        return Diagnose(SQL_HANDLE_DBC, m_dbc, "statement handle", sql);
+      std::vector<SQLWCHAR> text = OdbcWide(sql);
+      if (!SQL_SUCCEEDED(SQLPrepareW(fresh, text.data(), SQL_NTS))) {
+        const TSqlStatus s = Diagnose(SQL_HANDLE_STMT, fresh, "prepare", sql);
+        TOdbcCache::Discard(fresh);
+        return s;
+      }
+      lease = m_cache.Add(sql, fresh);
+    }
+    SQLHSTMT st = lease.Get();
 
     // Bound buffers live until the statement has run.
     struct TBound {
@@ -146,7 +165,10 @@ class TOdbcConnection final : public ISqlConnection {
       if (!SQL_SUCCEEDED(rc)) return Diagnose(SQL_HANDLE_STMT, st, "bind", sql);
     }
     SQLRETURN rc = SQLExecute(st);
-    if (rc == SQL_NO_DATA) return TSqlStatus::Ok;  // a change that touched no row
+    if (rc == SQL_NO_DATA) {  // a change that touched no row
+      if (SqlChangesSchema(sql)) m_cache.Clear();
+      return TSqlStatus::Ok;
+    }
     if (!SQL_SUCCEEDED(rc)) return Diagnose(SQL_HANDLE_STMT, st, "execute", sql);
     if (changed) {
       SQLLEN n = 0;
@@ -178,6 +200,8 @@ class TOdbcConnection final : public ISqlConnection {
         reading = onRow(row);
       }
     } while (SQL_SUCCEEDED(SQLMoreResults(st)));
+    // The statements kept before a change of the schema are not kept on.
+    if (SqlChangesSchema(sql)) m_cache.Clear();
     return TSqlStatus::Ok;
   }
 
@@ -193,6 +217,10 @@ class TOdbcConnection final : public ISqlConnection {
   TSqlStatus Rollback() override { return EndTransaction(SQL_ROLLBACK, "rollback"); }
 
   const std::string& LastError() const override { return m_lastError; }
+
+  TStatementStats StatementStats() const override {
+    return {m_cache.Prepared(), m_cache.Reused(), m_cache.Kept()};
+  }
 
  private:
   TSqlStatus EndTransaction(SQLSMALLINT how, const char* what) {
@@ -284,8 +312,11 @@ class TOdbcConnection final : public ISqlConnection {
     return lost ? TSqlStatus::Lost : TSqlStatus::Refused;
   }
 
+  using TOdbcCache = TSqlStatementCache<SQLHSTMT, TOdbcStmtOps>;
+
   std::string m_conn;
   TSqlDialect m_dialect;
+  TOdbcCache m_cache;
   SQLHENV m_env = SQL_NULL_HENV;
   SQLHDBC m_dbc = SQL_NULL_HDBC;
   bool m_open = false;

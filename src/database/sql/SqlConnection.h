@@ -42,6 +42,16 @@ class ISqlConnection {
   virtual TSqlStatus Rollback() = 0;
   // The last failure: back end, codes and the statement's first words.
   virtual const std::string& LastError() const = 0;
+  // Prepared statements: prepared in all, run again without a new
+  // prepare, kept now (a connection keeps its statements by text, at most
+  // kSqlStatementCacheMax; a reconnect or a change of the schema drops
+  // them). Zeros for a connection that keeps none.
+  struct TStatementStats {
+    std::uint64_t prepared = 0;
+    std::uint64_t reused = 0;
+    std::size_t kept = 0;
+  };
+  virtual TStatementStats StatementStats() const { return {}; }
 
   TSqlStatus Exec(std::string_view sql, std::initializer_list<TSqlValue> params, const TSqlRowFn& onRow = {},
                   std::int64_t* changed = nullptr) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlStatementCache.h"
 #include "foundation/Log.h"
 
 namespace quarn {
@@ -27,6 +28,14 @@ bool SqliteLost(int rc) {
       return false;
   }
 }
+
+struct TSqliteStmtOps {
+  static void Free(sqlite3_stmt* s) { sqlite3_finalize(s); }
+  static void Reset(sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+};
 
 class TSqliteConnection final : public ISqlConnection {
  public:
@@ -57,6 +66,9 @@ class TSqliteConnection final : public ISqlConnection {
   bool IsOpen() const override { return m_db != nullptr; }
 
   void Close() override {
+    // A statement still running is finalized when its run ends (the
+    // handle lingers until then).
+    m_cache.Clear();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
   }
@@ -67,17 +79,25 @@ class TSqliteConnection final : public ISqlConnection {
                   std::int64_t* changed) override {
     if (changed) *changed = 0;
     if (!m_db && !Open()) return TSqlStatus::Lost;
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, &tail);
-    if (rc != SQLITE_OK) return Fail("prepare", rc, sql);
-    struct TFinal {
-      sqlite3_stmt* s;
-      ~TFinal() { sqlite3_finalize(s); }
-    } fin{st};
-    if (tail && std::string_view(tail, sql.data() + sql.size() - tail).find_first_not_of(" \t\r\n;") !=
-                    std::string_view::npos)
-      return Fail("more than one statement", SQLITE_MISUSE, sql);
+    TSqliteCache::TLease lease = m_cache.Find(sql);
+    if (!lease) {
+      sqlite3_stmt* fresh = nullptr;
+      const char* tail = nullptr;
+      int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &fresh, &tail);
+      if (rc != SQLITE_OK) {
+        TSqliteCache::Discard(fresh);
+        return Fail("prepare", rc, sql);
+      }
+      if (!fresh) return Fail("prepare (no statement)", SQLITE_MISUSE, sql);
+      if (tail && std::string_view(tail, sql.data() + sql.size() - tail).find_first_not_of(" \t\r\n;") !=
+                      std::string_view::npos) {
+        TSqliteCache::Discard(fresh);
+        return Fail("more than one statement", SQLITE_MISUSE, sql);
+      }
+      lease = m_cache.Add(sql, fresh);
+    }
+    sqlite3_stmt* st = lease.Get();
+    int rc = SQLITE_OK;
     if (static_cast<std::size_t>(sqlite3_bind_parameter_count(st)) != params.size())
       return Fail("parameter count", SQLITE_RANGE, sql);
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -131,6 +151,8 @@ class TSqliteConnection final : public ISqlConnection {
       reading = onRow(row);
     }
     if (changed) *changed = sqlite3_changes64(m_db);
+    // The statements kept before a change of the schema are not kept on.
+    if (SqlChangesSchema(sql)) m_cache.Clear();
     return TSqlStatus::Ok;
   }
 
@@ -143,10 +165,15 @@ class TSqliteConnection final : public ISqlConnection {
 
   const std::string& LastError() const override { return m_lastError; }
 
+  TStatementStats StatementStats() const override {
+    return {m_cache.Prepared(), m_cache.Reused(), m_cache.Kept()};
+  }
+
   // Several statements of the project's schema script.
   bool RunScript(std::string_view script) {
     if (!m_db && !Open()) return false;
     const std::string text(script);
+    m_cache.Clear();  // the script may change the schema
     const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       Fail("schema script", rc, {});
@@ -171,9 +198,12 @@ class TSqliteConnection final : public ISqlConnection {
     return TSqlStatus::Refused;
   }
 
+  using TSqliteCache = TSqlStatementCache<sqlite3_stmt*, TSqliteStmtOps>;
+
   std::string m_file;
   int m_busyMs;
   sqlite3* m_db = nullptr;
+  TSqliteCache m_cache;  // before m_db closes, its statements are finalized
   TSqlDialect m_dialect{TSqlKind::Sqlite};
   std::string m_lastError;
 };

@@ -356,17 +356,31 @@ std::vector<TVarInfo> TDbVars::Ranked(TDbThread& db, const std::string& name, in
   std::vector<TVarInfo> out;
   TRankList* list = FindRankList(name, false);
   if (!list) return out;
-  {
-    std::lock_guard<std::mutex> g(list->mu);
-    for (const TVarInfo& v : list->rows)
-      if (v.sUserID != kSystemOwner && !v.sUserName.empty() && VarIntValue(v.sValue) > 0) out.push_back(v);
-  }
+  // The order comes from small keys, each value parsed once; the rows are
+  // copied only then, in that order (sorting the rows themselves moved
+  // every row many times and parsed values in each comparison).
+  struct TRankKey {
+    std::int64_t value;
+    double time;
+    std::size_t at;
+  };
   const bool desc = iSort == 1;
-  std::stable_sort(out.begin(), out.end(), [desc](const TVarInfo& a, const TVarInfo& b) {
-    const std::int64_t x = VarIntValue(a.sValue), y = VarIntValue(b.sValue);
-    if (x != y) return desc ? x > y : x < y;
-    return a.tUpdateTime < b.tUpdateTime;  // the earlier holder first
+  std::lock_guard<std::mutex> g(list->mu);
+  std::vector<TRankKey> keys;
+  keys.reserve(list->rows.size());
+  for (std::size_t i = 0; i < list->rows.size(); ++i) {
+    const TVarInfo& v = list->rows[i];
+    if (v.sUserID == kSystemOwner || v.sUserName.empty()) continue;
+    const std::int64_t x = VarIntValue(v.sValue);
+    if (x > 0) keys.push_back({x, v.tUpdateTime, i});
+  }
+  std::sort(keys.begin(), keys.end(), [desc](const TRankKey& a, const TRankKey& b) {
+    if (a.value != b.value) return desc ? a.value > b.value : a.value < b.value;
+    if (a.time != b.time) return a.time < b.time;  // the earlier holder first
+    return a.at < b.at;                            // then the list's order
   });
+  out.reserve(keys.size());
+  for (const TRankKey& k : keys) out.push_back(list->rows[k.at]);
   return out;
 }
 

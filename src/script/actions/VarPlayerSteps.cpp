@@ -1,6 +1,6 @@
 // The player's script-variable steps: the copy of the cached variables
-// into the player's key/value store once its saved variables have arrived,
-// and the red-point check (CheckVarChange), which tells the client the
+// into the player's key/value store once its saved variables have arrived
+// (and of the "Z" ones again at each local midnight), and the red-point check (CheckVarChange), which tells the client the
 // red-point variables whose values changed: every nRedVarCheckTime seconds
 // (0: never on its own), and on the pass after a page or
 // SENDREDVARTOCLIENT.
@@ -15,6 +15,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/SysVarList.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -85,8 +86,10 @@ void CheckVarChange(TPlayObject& p, const std::vector<std::string>& list) {
                    changed.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-// The cached variables' values into the player's key/value store.
-void LoadVarCache(TPlayObject& p, const std::vector<std::string>& names) {
+// The cached variables' values into the player's key/value store. At
+// log-in a name without a value makes no list; `again` (the daily reset)
+// also sets a list whose variable is empty now, so the list follows it.
+void LoadVarCache(TPlayObject& p, const std::vector<std::string>& names, bool again) {
   IVarActor* actor = p.VarActor();
   for (const std::string& name : names) {
     if (name.empty()) continue;
@@ -100,9 +103,34 @@ void LoadVarCache(TPlayObject& p, const std::vector<std::string>& names) {
       auto v = p.Vart().GetSaveVar(name);
       if (v && v->bUse) value = v->sValue;
     }
-    if (value.empty()) continue;
-    store->With(name, true, [&](TScriptKvList& list) { list.SetCommaText(value); });
+    if (value.empty() && !again) continue;
+    store->With(name, !value.empty(), [&](TScriptKvList& list) { list.SetCommaText(value); });
   }
+}
+
+// The Unix time at which the local day holding `unix` ends.
+std::int64_t VarDayEnd(std::int64_t unix) {
+  const std::int64_t start = LocalDayStart(unix);
+  // A day is 23 to 25 hours long: the start of the day holding start + 26 h.
+  return LocalDayStart(start + 26 * 3600);
+}
+
+// The daily reset: the cached variables whose names begin with "Z" (the
+// texts that start each day anew) are copied again (not on the cross
+// server, which keeps no day of its own).
+void DailyVarCache(TPlayObject& p, const TGameConfig& cfg) {
+  const std::int64_t unix = GetUnixTime();
+  if (p.m_nVarDayEnd == 0) {
+    p.m_nVarDayEnd = VarDayEnd(unix);
+    return;
+  }
+  if (unix < p.m_nVarDayEnd) return;
+  p.m_nVarDayEnd = VarDayEnd(unix);
+  if (IsKuaFu()) return;
+  std::vector<std::string> names;
+  for (const std::string& name : cfg.HumCacheVarList)
+    if (!name.empty() && (name[0] == 'Z' || name[0] == 'z')) names.push_back(name);
+  if (!names.empty()) LoadVarCache(p, names, true);
 }
 
 void StepScriptVars(TPlayObject& p) {
@@ -110,8 +138,9 @@ void StepScriptVars(TPlayObject& p) {
   if (!cfg) return;
   if (!p.m_boVarCacheLoaded && p.Vart().LoadFinished()) {
     p.m_boVarCacheLoaded = true;
-    LoadVarCache(p, cfg->HumCacheVarList);
+    LoadVarCache(p, cfg->HumCacheVarList, false);
   }
+  if (p.m_boVarCacheLoaded) DailyVarCache(p, *cfg);
   if (cfg->RedVarList.empty()) {
     p.m_boRedPointSendNow = false;
     return;

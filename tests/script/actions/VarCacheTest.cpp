@@ -2,6 +2,8 @@
 // guild's store, and the list's comma text both ways.
 #include "VarActionTestKit.h"
 
+#include <algorithm>
+
 namespace quarn::test {
 namespace {
 
@@ -82,6 +84,42 @@ TEST_F(VarCacheTest, AddDeleteMoveAndReloadInEachStore) {
   EXPECT_TRUE(p->Vart().ScripKeyValue()->Read("S$NEW", [&](const TScriptKvList& l) { lines = l.Lines(); }));
   EXPECT_EQ(lines, (std::vector<std::string>{"a=1", "b=2"}));
   EXPECT_FALSE(p->Vart().ScripKeyValue()->Read("S$EMPTY", [](const TScriptKvList&) {}));
+}
+
+TEST_F(VarCacheTest, PlayerlessRunsFillAndEmptyServerCachesThroughTheDispatcher) {
+  // A label run without a player (a server timer, the bench's path): the
+  // server texts and GLOBAL() variables keep their lists' texts, down to
+  // empty once the last key is deleted, whichever end deletion starts from.
+  Do(nullptr, {L(kVar, {"String", "GLOBAL", "GCACHE"})});
+  const auto value = [&](const std::string& name) {
+    std::string v;
+    worker.Sync([&] { v = GetValueOfName(name, nullptr); });
+    return v;
+  };
+  constexpr int kKeys = 300;
+  for (const char* var : {"A0", "A12", "GLOBAL(GCACHE)"}) {
+    for (bool fromEnd : {false, true}) {
+      SCOPED_TRACE(std::string(var) + (fromEnd ? " from the end" : " from the front"));
+      std::vector<TQuestActionInfo> adds, dels;
+      for (int i = 0; i < kKeys; ++i) {
+        adds.push_back(L(kAddVarCache, {var, "key" + std::to_string(i), std::to_string(i * 7)}));
+        dels.push_back(L(kDelVarCache, {var, "key" + std::to_string(fromEnd ? kKeys - 1 - i : i)}));
+      }
+      Do(nullptr, adds);
+      const std::string full = value(var);
+      EXPECT_EQ(full.substr(0, 13), "key0=0,key1=7");
+      EXPECT_EQ(std::count(full.begin(), full.end(), ','), kKeys - 1);
+      dels.pop_back();
+      Do(nullptr, dels);
+      EXPECT_EQ(value(var), fromEnd ? "key0=0" : "key" + std::to_string(kKeys - 1) + "=" + std::to_string((kKeys - 1) * 7));
+      Do(nullptr, {L(kDelVarCache, {var, fromEnd ? "key0" : "key" + std::to_string(kKeys - 1)})});
+      EXPECT_EQ(value(var), "");
+      int left = -1;
+      globalKv.Read(var, [&](const TScriptKvList& l) { left = l.Count(); });
+      EXPECT_EQ(left, 0);
+    }
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(VarCacheTest, MissingTextsAreErrorsAndNamesWithoutStoreDoNothing) {

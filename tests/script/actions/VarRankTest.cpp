@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "../../support/FakeClock.h"
 #include "../SqliteVarWorker.h"
+#include "foundation/Clock.h"
 #include "player/PlayOperate.h"
 
 namespace quarn::test {
@@ -196,6 +198,54 @@ TEST_F(VarRankTest, CachedVariablesReachThePlayersStoreAfterLogIn) {
   std::vector<std::string> lines;
   p->Vart().ScripKeyValue()->Read("ZBAG", [&](const TScriptKvList& l) { lines = l.Lines(); });
   EXPECT_EQ(lines, (std::vector<std::string>{"k1=1", "k 2=two words"}));
+}
+
+TEST_F(VarRankTest, CachedZVariablesAreCopiedAgainAtLocalMidnightOnly) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.HumCacheVarList = {"ZBAG", "Z001", "TBAG"}; });
+  // Ten seconds before a local midnight (in the process's zone).
+  const std::int64_t evening = LocalToUnix(2026, 3, 10, 23, 59, 50);
+  FakeClock clock(5'000'000, evening * 1000);
+  TPlayObject* p = Player("Ann");
+  const auto setVar = [&](const std::string& name, const std::string& value) {
+    worker.Sync([&] { SetValueOfName(name, value, p->VarActor(), false); });
+  };
+  const auto lines = [&](const std::string& name) {
+    std::vector<std::string> out = {"<no list>"};
+    p->Vart().ScripKeyValue()->Read(name, [&](const TScriptKvList& l) { out = l.Lines(); });
+    return out;
+  };
+  const auto step = [&] { worker.Sync([&] { RunPlaySteps(TPlayStepKind::Run, *p); }); };
+  p->Vart().SetSaveVar("ZBAG", "a=1", false, VString, true);
+  p->Vart().SetSaveVar("TBAG", "t=1", false, VString, true);
+  setVar("Z001", "z=1");
+  p->Vart().SetLoadFinished();
+  RegisterVarActions();
+  step();
+  ASSERT_EQ(lines("ZBAG"), (std::vector<std::string>{"a=1"}));
+  ASSERT_EQ(lines("Z001"), (std::vector<std::string>{"z=1"}));
+  // The variables change behind the lists; the pass asks for a run by midnight.
+  p->Vart().SetSaveVar("ZBAG", "a=2,b=3", false, VString, true);
+  p->Vart().SetSaveVar("TBAG", "t=2", false, VString, true);
+  setVar("Z001", "");
+  Tick due = 0;
+  worker.Sync([&] { due = p->NextRunDue(GetTickCount64()); });
+  EXPECT_LE(due, GetTickCount64() + 10'000u);
+  clock.Advance(9'000);  // 23:59:59: the same day
+  step();
+  EXPECT_EQ(lines("ZBAG"), (std::vector<std::string>{"a=1"}));
+  clock.Advance(2'000);  // 00:00:01
+  step();
+  EXPECT_EQ(lines("ZBAG"), (std::vector<std::string>{"a=2", "b=3"}));
+  EXPECT_TRUE(lines("Z001").empty()) << "an emptied variable empties its list";
+  EXPECT_EQ(lines("TBAG"), (std::vector<std::string>{"t=1"})) << "only names beginning with Z";
+  // Once a day: a change later that day waits for the next midnight.
+  p->Vart().SetSaveVar("ZBAG", "c=4", false, VString, true);
+  clock.Advance(3'600'000);
+  step();
+  EXPECT_EQ(lines("ZBAG"), (std::vector<std::string>{"a=2", "b=3"}));
+  clock.Advance(24 * 3'600'000);
+  step();
+  EXPECT_EQ(lines("ZBAG"), (std::vector<std::string>{"c=4"}));
 }
 
 }  // namespace
