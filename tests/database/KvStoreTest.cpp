@@ -122,6 +122,36 @@ TEST_P(KvStoreFixture, IntegerStoreWritesOnlySavedValuesAndAnUnsavedOneOnceSaved
   EXPECT_FALSE(again.GetKv(3, 8, 9).has_value()) << "an unsaved value does not outlive the run";
 }
 
+TEST_P(KvStoreFixture, DeletingAValueSetUnsavedSinceStillRemovesItsRow) {
+  {
+    TO2OMgr s(IntOpts());
+    ASSERT_TRUE(s.LoadOk());
+    s.Start();
+    s.SetKValue(5, 1, 1, 10, true);  // saved in this run
+    s.SetKValue(5, 1, 2, 20, true);  // saved, then loaded by the next run
+    ASSERT_TRUE(Drained(s.Writer()));
+    s.SetKValue(5, 1, 1, 11, false);
+    s.DeleteKv(5, 1, 1);
+    ASSERT_TRUE(Drained(s.Writer()));
+  }
+  EXPECT_EQ(Count("O2OTb", "Appid = 5 AND SKey = 1"), 0);
+  {
+    TO2OMgr s(IntOpts());
+    s.Start();
+    EXPECT_FALSE(s.GetKv(5, 1, 1).has_value()) << "a deleted value came back";
+    ASSERT_EQ(s.GetKv(5, 1, 2).value_or(-1), 20);
+    s.SetKValue(5, 1, 2, 21, false);
+    TO2ORec r;
+    r.Appid = 5;
+    r.Objid = 1;
+    r.nKey = 2;
+    r.SaveDB = false;
+    EXPECT_EQ(s.DeleteKv(r), 0);
+    ASSERT_TRUE(Drained(s.Writer()));
+  }
+  EXPECT_EQ(Count("O2OTb", "Appid = 5"), 0);
+}
+
 TEST_P(KvStoreFixture, LoadKeepsLiveRowsDeletesOldOnesAndContinuesIds) {
   Connect();
   const std::int32_t today = KvCurrDay();

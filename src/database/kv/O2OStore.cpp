@@ -18,7 +18,7 @@ TO2OMgr::TO2OMgr(TOptions o) {
     m_loadOk = LoadKvTable(*conn, kO2OTable, kO2OName, false, KvCurrDay(), [this](TKvRow&& r) {
       const TAddr a = AddrOf(r);
       if (r.id > m_maxId) m_maxId = r.id;
-      m_map.try_emplace(a, TEntry(std::move(r)));
+      m_map.try_emplace(a, TEntry(std::move(r))).first->second.inDb = true;
     });
   } else {
     OutErrorLog(std::string("[") + kO2OName + "] no database: values are kept in memory until it answers");
@@ -73,6 +73,7 @@ bool TO2OMgr::GetKValuePs(std::int32_t app, std::int64_t obj, std::int64_t key, 
 void TO2OMgr::QueueCopy(const TO2ORec& rec, std::int32_t type) { m_writer->Queue(type, rec); }
 
 void TO2OMgr::QueueLatest(TEntry& e, std::int32_t type) {
+  e.inDb = true;
   e.queued = m_writer->QueueLatest(type, e, e.queued);
 }
 
@@ -110,7 +111,7 @@ int TO2OMgr::DeleteKv(const TO2ORec& rec) {
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find(AddrOf(rec));
   if (it == m_map.end()) return -1;
-  if (rec.SaveDB) QueueCopy(rec, 3);
+  if (rec.SaveDB || it->second.inDb) QueueCopy(rec, 3);
   m_map.erase(it);
   return 0;
 }
@@ -183,7 +184,7 @@ void TO2OMgr::DeleteKv(std::int32_t nApp, std::int32_t nObj, std::int64_t nKey) 
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find({nApp, static_cast<std::int64_t>(nObj), nKey});
   if (it == m_map.end()) return;
-  if (it->second.SaveDB) QueueCopy(it->second, 3);
+  if (it->second.SaveDB || it->second.inDb) QueueCopy(it->second, 3);
   m_map.erase(it);
 }
 

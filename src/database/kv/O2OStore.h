@@ -96,6 +96,9 @@ class TO2OMgr final : public IKeyValueStore {
     TEntry() = default;
     explicit TEntry(TO2ORec r) : TO2ORec(std::move(r)) {}
     TKvWriter::TSlot queued;
+    // The table holds (or will hold) a row for it: a delete must reach the
+    // table even when the value was set unsaved since.
+    bool inDb = false;
   };
   // Callers hold m_mu.
   int AddLocked(const TO2ORec& rec);
