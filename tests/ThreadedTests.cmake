@@ -133,11 +133,15 @@ set(QUARN_THREADED_TESTS
   script/VocabTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvMapWorldTest.cpp
+  script/actions/EnvMoveStepsTest.cpp
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/MapThreadHandOffTest.cpp
+  script/actions/MapWorldActionsTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
