@@ -140,6 +140,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
   script/actions/MapWorldActionsTest.cpp
   script/actions/UiActionsTest.cpp
