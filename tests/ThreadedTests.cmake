@@ -135,11 +135,16 @@ set(QUARN_THREADED_TESTS
   script/VocabTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvMapWorldTest.cpp
+  script/actions/EnvMoveStepsTest.cpp
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/MapNavigationTest.cpp
+  script/actions/MapThreadHandOffTest.cpp
+  script/actions/MapWorldActionsTest.cpp
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp

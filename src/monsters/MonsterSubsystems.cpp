@@ -154,6 +154,9 @@ IWorldNpc* TMonsterSubsystems::CreateMerchant(TEnvirnoment* envir, const TNpcSpe
   m->m_boIsSys = spec.boIsSys;
   m->m_sScript = spec.sScript;
   if (spec.nIdx != 0) m->m_nIdx = spec.nIdx;
+  // A script's NPC starts hidden: it is kept even where it cannot stand
+  // (CREATENPC without a point puts it at (-10, -10)).
+  m->m_boIsHide = true;
   if (!npcs->InitDeadEffect(m)) {
     delete m;  // never placed nor seen
     return nullptr;

@@ -295,25 +295,25 @@ void WireScriptParts(TServiceParts& parts) {
   // and database links are installed by their owners.
   {
     IEngineLinks* links = parts.Links.get();
-    TEnvSocial env;
-    env.PlayerByAccount = [links](const std::string& sAccount) -> TPlayObject* {
-      TUserEngine* u = links ? links->Users() : nullptr;
-      IEnginePlayer* p = u ? u->GetPlayObject(sAccount) : nullptr;
-      return p ? p->AsPlayObject() : nullptr;
-    };
-    env.KuafuGoHome = [links](const std::string& sAccount) {
-      TUserEngineServices* s = links ? links->Services() : nullptr;
-      if (!s) return;
-      if (sAccount.empty())
-        s->Kuafu.SetKuaFuPlayGoHome(g_DataConfig->nKuafuServer == 1);
-      else
-        s->Kuafu.SetKuaFuPlayGoHome(std::string_view(sAccount));
-    };
-    env.MapBroadcast = [links](const std::string& sMsg, std::int32_t fc, std::int32_t bc, const std::string& sMap,
-                               const std::string& sName, const std::string& sId) {
-      if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(sMsg, fc, bc, sMap, sName, sId);
-    };
-    SetEnvSocial(std::move(env));
+    EditEnvSocial([links](TEnvSocial& env) {
+      env.PlayerByAccount = [links](const std::string& sAccount) -> TPlayObject* {
+        TUserEngine* u = links ? links->Users() : nullptr;
+        IEnginePlayer* p = u ? u->GetPlayObject(sAccount) : nullptr;
+        return p ? p->AsPlayObject() : nullptr;
+      };
+      env.KuafuGoHome = [links](const std::string& sAccount) {
+        TUserEngineServices* s = links ? links->Services() : nullptr;
+        if (!s) return;
+        if (sAccount.empty())
+          s->Kuafu.SetKuaFuPlayGoHome(g_DataConfig->nKuafuServer == 1);
+        else
+          s->Kuafu.SetKuaFuPlayGoHome(std::string_view(sAccount));
+      };
+      env.MapBroadcast = [links](const std::string& sMsg, std::int32_t fc, std::int32_t bc, const std::string& sMap,
+                                 const std::string& sName, const std::string& sId) {
+        if (TUserEngine* u = links ? links->Users() : nullptr) u->SendBroadCastMsg(sMsg, fc, bc, sMap, sName, sId);
+      };
+    });
   }
   // Page texts, script lines, line notices and power formulas show the
   // values of their variable tags; the online players come from the user

@@ -200,8 +200,13 @@ TEST_F(NpcTest, MerchantsOfTheMapAndTheScriptCreateGoThroughTheRegistry) {
     spec.nY = 0;
     TEnvirnoment* w = m;
     (void)walls;
-    spec.nX = -5;  // off the map: cannot be placed
-    EXPECT_EQ(sub.CreateMerchant(w, spec), nullptr);
+    spec.nX = -5;  // off the map: kept, as a script's NPC starts hidden
+    IWorldNpc* hidden = sub.CreateMerchant(w, spec);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(dynamic_cast<TMerchant*>(hidden)->m_boIsHide);
+    sub.DelNpc(hidden);
+    hidden->MakeGhost();
+    delete hidden;
   });
 }
 

@@ -49,6 +49,13 @@ void SetEnvSocial(TEnvSocial links) {
   envsocial::g_envSocial = std::move(next);
 }
 
+void EditEnvSocial(const std::function<void(TEnvSocial&)>& edit) {
+  std::lock_guard<std::mutex> g(envsocial::g_envSocialMu);
+  TEnvSocial next = *envsocial::g_envSocial;
+  edit(next);
+  envsocial::g_envSocial = std::make_shared<const TEnvSocial>(std::move(next));
+}
+
 std::shared_ptr<const TEnvSocial> EnvSocial() {
   std::lock_guard<std::mutex> g(envsocial::g_envSocialMu);
   return envsocial::g_envSocial;

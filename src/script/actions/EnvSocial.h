@@ -88,6 +88,9 @@ struct TEnvSocial {
 };
 
 void SetEnvSocial(TEnvSocial links);
+// Installs some links and keeps the others: each owner sets its own fields
+// at start-up, in whatever order the owners start.
+void EditEnvSocial(const std::function<void(TEnvSocial&)>& edit);
 // The links in force (never null).
 std::shared_ptr<const TEnvSocial> EnvSocial();
 // The player's group: its own answer, else the group link's; nullptr for

@@ -255,6 +255,22 @@ void DelMirrorMap(TNormNpc&, IScriptPlayer*, const Info& info) {
 
 // ---- temporary map routes ----
 
+// Takes the cell's first gate off the map and frees it: the map owns its
+// gates (it frees those still standing when it goes).
+void FreeGateAt(TEnvirnoment& e, std::int32_t x, std::int32_t y) {
+  TMapCellinfo* c = e.GetMapCellInfo(x, y);
+  if (!c || !c->ObjList) return;
+  TCellObject* gate = nullptr;
+  for (TOSObject* o : *c->ObjList)
+    if (o && o->btType == OS_GATEOBJECT) {
+      gate = o->CellObj;
+      break;
+    }
+  if (!gate) return;
+  e.DeleteFromMap(x, y, OS_GATEOBJECT);
+  delete gate;
+}
+
 // CmdDelMapRoute: the route's gate objects (the square of its area around
 // the source point) leave the source map, then the route goes.
 void DelMapGate(TNormNpc&, IScriptPlayer* p, const Info& info) {
@@ -265,7 +281,7 @@ void DelMapGate(TNormNpc&, IScriptPlayer* p, const Info& info) {
     if (TEnvirnoment* e = MapNamed(r.SrcMap))
       for (std::int32_t x = r.SrcMapPosx - r.SrcMapArea; x <= r.SrcMapPosx + r.SrcMapArea; ++x)
         for (std::int32_t y = r.SrcMapPosY - r.SrcMapArea; y <= r.SrcMapPosY + r.SrcMapArea; ++y)
-          e->DeleteFromMap(x, y, OS_GATEOBJECT);
+          FreeGateAt(*e, x, y);
     g_TemMapRoteLst().DelTemRoteItem(info.sParam1, info.sParam2);
   } catch (const std::exception& ex) {
     OutErrorLog("CmdDelMapRoute ", ex);
