@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
@@ -131,6 +132,7 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/BagWalkTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvMapWorldTest.cpp
   script/actions/EnvSocialTest.cpp
