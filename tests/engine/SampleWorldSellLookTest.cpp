@@ -1,4 +1,4 @@
-// The sample grocer's "@sellbag": after "@gift" has put two potions in the
+// The sample grocer's "@potiontrade": after "@gift" has put two potions in the
 // bag, the label sells them to the grocer the player deals with
 // (SELLBAGITEM: the sale, the gold and the weight reach the client) and
 // gives the player a dress shape for a minute (SETFEATURE: the dress part
@@ -32,12 +32,18 @@ TEST_F(SampleWorldE2E, TheGrocerBuysTheBagsPotionsAndDressesThePlayer) {
   };
   SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
   ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
-  EXPECT_NE(Last(SM_MERCHANTSAY)->text.find("@sellbag"), std::string::npos) << Last(SM_MERCHANTSAY)->text;
+  EXPECT_NE(Last(SM_MERCHANTSAY)->text.find("@potiontrade"), std::string::npos) << Last(SM_MERCHANTSAY)->text;
   SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@gift\"}");
   ASSERT_TRUE(AwaitIdent(SM_ADDITEM)) << Dump() << world.Logs();
+  // Back to the main page, whose links the next selection must be among.
+  const auto pages = count(SM_MERCHANTSAY);
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@main\"}");
+  ASSERT_TRUE(Await([pages](const std::vector<WorldMsg>& v) {
+    return std::count_if(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MERCHANTSAY; }) > pages;
+  })) << Dump();
 
   const auto gold = count(SM_GOLDCHANGED), weight = count(SM_WEIGHTCHANGED), sold = count(SM_USERSELLITEM_OK);
-  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@sellbag\"}");
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@potiontrade\"}");
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
       return m.head.Ident == SM_MERCHANTSAY && m.text.find("金创药已卖出") != std::string::npos;

@@ -20,6 +20,7 @@
 #include "script/actions/BagKit.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/npc/LabelRunner.h"
+#include "script/npc/NpcScripts.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
 
@@ -74,12 +75,12 @@ void ActionOfDelBoxItem(TNormNpc& npc, IScriptPlayer* player, const TQuestAction
     copy->SetnOverLap(entry->GetnOverLap());
     p->SendDefMessage(SM_ADDBOXITEM, static_cast<std::int64_t>(slot), 0, 0, 0,
                       UserItemToClient(*entry, p->m_sUserID));
-    BagItemLog(LOG_Npc_HuiShou, *p, *entry, std, count, stack, BagNpcText(npc, "DELBOXITEM[更新]|"),
+    LogScriptItem(LOG_Npc_HuiShou, *p, *entry, std, count, stack, BagNpcText(npc, "DELBOXITEM[更新]|"),
                entry->GetsMakeIndex(), &npc);
     return;
   }
   const std::string makeIndex = copy->GetsMakeIndex();
-  BagItemLog(LOG_Npc_HuiShou, *p, *entry, std, count, 0, BagNpcText(npc, "DELBOXITEM[删除]|"), makeIndex, &npc);
+  LogScriptItem(LOG_Npc_HuiShou, *p, *entry, std, count, 0, BagNpcText(npc, "DELBOXITEM[删除]|"), makeIndex, &npc);
   TUserItem::DisItem(copy);
   p->Bagt().DelBoxItem(makeIndex, 1, false, "", false);
   p->SendDefMessage(SM_BOXITEMTOBAG, static_cast<std::int64_t>(slot), 0, 0, 0, "");
@@ -128,6 +129,11 @@ void RegisterBagBoxActions() {
   RegisterNpcAction(kBagBoxCodeQuav, &ActionOfSetQuavItemBox);
   RegisterNpcAction(kBagBoxCodeRefresh, &ActionOfREFRESHBAG);
   RegisterNpcAction(kBagBoxCodeBetter, &ActionOfBetterEquip);
+}
+
+std::string BagNpcText(TNormNpc& npc, const std::string& sText) {
+  const TNpcScriptState* st = FindNpcScripts(npc);
+  return npc.m_sCharName + "|" + sText + (st ? st->m_sMemo : std::string());
 }
 
 void RegisterBagLookActions() {

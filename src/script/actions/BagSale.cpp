@@ -87,7 +87,7 @@ void ActionOfSellBagItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
       const bool logs = std && std->btRecordLog == 1;
       if (logs) offered.CloneFrom(it);
       if (ClientSellItem(*m, *p, mi, price) && logs)
-        BagItemLog(LOG_SellToNpc, *p, offered, std, 1, 0, kBagSaleLogText, offered.MakeIndexEx(), m);
+        LogScriptItem(LOG_SellToNpc, *p, offered, std, 1, 0, kBagSaleLogText, offered.MakeIndexEx(), m);
       if (!ValidCret(m)) break;
     }
   }

@@ -90,6 +90,13 @@ TEST_F(BagSale, SellBagItemReadsNamesAndPricesInPairs) {
       EXPECT_GT(p->m_nGold, 0u) << c.list;
     EXPECT_GE(Of(SM_WEIGHTCHANGED).size(), 1u) << "the weight after the list: " << c.list;
   }
+  // A list of 64 KB: read without harm, nothing sold beyond the bag.
+  TPlayObject* p = Seller("LongList");
+  std::string list;
+  while (list.size() < 64 * 1024) list += "无此物#1#";
+  Do(&ActionOfSellBagItem, p, {list + "木剑"});
+  EXPECT_EQ(Count(p, kIronSword), 1);
+  EXPECT_EQ(Count(p, kSaleLogged), 1);
 }
 
 TEST_F(BagSale, SoldLoggedItemsGetTheirRecordAsOffered) {
