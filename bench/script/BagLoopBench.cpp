@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/globals/SysVars.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -69,6 +70,8 @@ void BM_LoopBagItems200(benchmark::State& state) {
     loop.sParam4 = "P1";
     TScriptPlayerRef ref(player.get());
     for (auto _ : state) ActionOfLoopBagItems(*npc, ref.get(), loop);
+    if (GetValueOfName("P2", player->VarActor()) != "1") state.SkipWithError("the label did not run");
+    if (GetValueOfName("S2", player->VarActor()) != "Filler") state.SkipWithError("the walk set no name");
     if (player->Bagt().Count() != kBagLoopBenchItems) state.SkipWithError("the walk changed the bag");
     state.SetItemsProcessed(state.iterations() * kBagLoopBenchItems);
     player.reset();
