@@ -140,6 +140,8 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvWorldTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/PlayerOwnersTest.cpp
+  script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp

@@ -74,6 +74,10 @@ struct TPlayLoginFields {
   std::int32_t m_nVipChatPrefixColor = 0;
   std::int32_t m_nOffLinePlayTime = 0;
   Tick m_boOffLinePlayBTick = 0;
+  // Offline play (player and companion actions): the points value stored
+  // with it and the tick it started (m_nOffLinePlayTime is its end, Unix).
+  std::int32_t m_nOffLinePlayPoint = 0;
+  Tick m_OffLineTick = 0;
   bool m_boKuafu = false;
   bool m_boWainKuafu = false;
   std::int32_t m_wKuafu_ServerID = 0;

@@ -77,6 +77,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (HasCustomMagicBuffs()) return now;
   if (m_PEnvir && m_PEnvir->Flag.boFLAME) return now;  // the flame step runs on every pass
   if (m_boAutoRec || m_dwKillMonExpRateTime != 0 || m_dwPowerRateTime != 0) return now;
+  if (IEnginePlayer::m_boOffLinePlay.load()) return now;  // offline play ends on its time
   // The script variables' steps: the log-in cache copy waits for the saved
   // variables; a red-point check asked for runs on the next pass.
   const TGameConfig* varCfg = g_DataConfig.Get();
