@@ -47,7 +47,9 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
+  engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
@@ -143,6 +145,8 @@ set(QUARN_THREADED_TESTS
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
+  script/actions/UiLuaCallTest.cpp
+  script/actions/UiTimedTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
   script/actions/VarDataFilesTest.cpp
@@ -165,6 +169,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

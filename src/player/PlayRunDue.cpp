@@ -20,6 +20,7 @@
 #include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
 #include "player/PlayObject.h"
+#include "player/PlayTimedScript.h"
 #include "player/move/PlayModes.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -118,6 +119,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   for (std::uint32_t t : m_tempAbilArrTick)
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));
+  at(TimedScriptDue(*this, now));
   // Temporary shapes of the scripts end on the pass after their tick.
   for (std::int64_t t : BodyPowers().m_nShowTick)
     if (t > 0) at(static_cast<Tick>(t));
