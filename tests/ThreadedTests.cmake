@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTimerTest.cpp
@@ -133,6 +134,7 @@ set(QUARN_THREADED_TESTS
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
   script/VocabTest.cpp
+  script/actions/BagWalkTest.cpp
   script/actions/EnvFilesTest.cpp
   script/actions/EnvMapWorldTest.cpp
   script/actions/EnvMoveStepsTest.cpp

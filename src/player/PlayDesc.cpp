@@ -47,6 +47,13 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   info.nHitInterval = static_cast<std::int32_t>(HitInterval());
   info.nMagicHitInterval = static_cast<std::int32_t>(ApplySpeedRate(kSpeedSpell, m_nMagicHitTime));
   info.dwHorseAppr = m_dwHorseAppr;
+  // The show effect of the scripts (foot and shadow).
+  info.boShowEffSelf = PlayerShowEff.bSelf;
+  info.nFootID = PlayerShowEff.nFootID;
+  info.nTotleTime = PlayerShowEff.nTotleTime;
+  info.nPerTime = PlayerShowEff.nPerTime;
+  info.nTransparent = PlayerShowEff.nTransparent;
+  info.nColor = PlayerShowEff.nColor;
   if (const TUserItem* light = body.UseItem(U_RIGHTHAND)) {
     if (const TItem* def = TBody::StdOf(light)) {
       info.nLightStdMode = def->StdMode;

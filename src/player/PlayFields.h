@@ -320,6 +320,9 @@ struct TPlayTextVarFields {
   // the last summary refresh (0: none yet).
   std::int32_t FSpdIdx = 0;
   Tick m_dwHumanDetailTick = 0;
+  // Appearance actions of the scripts: the title line over the head
+  // ("%s" the name, "\" a line break; empty: the plain name).
+  std::string m_sRankLevelName;
 };
 
 }  // namespace quarn

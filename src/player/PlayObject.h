@@ -263,6 +263,11 @@ class TPlayObject : public TAnimalObject,
   void RefExpHitterM(const TProcessMessage& msg) override;
   void RefIcons(const TProcessMessage& msg) override;
   void RefTitle(const TProcessMessage& msg) override;
+  // SM_PLAYSHOWEFF (996) with the sender's show effect (RM_PLAYSHOWEFF).
+  void RefPlayerShowEff(const TProcessMessage& msg) override;
+  // The name line: the title line of the scripts (m_sRankLevelName) with
+  // "%s" replaced by the creature's shown name, else that name.
+  std::string GetShowName(bool AShowMasterName = true) override;
   // A head and a body already in wire form (GBK, coded or packed).
   void SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg);
   // A head and a binary record sent as its bytes, uncoded (the buffer form
@@ -526,6 +531,11 @@ class TPlayObject : public TAnimalObject,
   bool ResetDealingAction(std::int32_t nMsgIdent);
   void IniShopVar(std::uint8_t btType);
   void ClearShopVar(const std::string& sID);
+  // Warehouse removal of the scripts: nMode 0 or below every entry of the
+  // definition index sItem names; above 0 the last entry whose make-index
+  // text is sItem. Freed, m_BoCheckStore set, no client message. Returns
+  // the number of entries removed.
+  std::int32_t DelStorageItem(const std::string& sItem, std::int64_t nMode);
   void RunShopVarTick(Tick now);
   void IniPickDropInfo(const TUserItem* UserItem, const TItem* StdItem);
   TUserItem* Getm_CurPickItem();

@@ -14,6 +14,7 @@
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
+#include "items/body/BodyOwner.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureServices.h"
 #include "world/creature/TimesTask.h"
@@ -122,6 +123,9 @@ Tick TPlayObject::NextRunDue(Tick now) {
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));
   at(TimedScriptDue(*this, now));
+  // Temporary shapes of the scripts end on the pass after their tick.
+  for (std::int64_t t : BodyPowers().m_nShowTick)
+    if (t > 0) at(static_cast<Tick>(t));
   {
     std::lock_guard<std::mutex> g(m_DelayLock);
     if (!m_DelayTimeList.empty()) at(m_DelayTimeList.front().dwTimeGotoTick);

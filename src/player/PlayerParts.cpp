@@ -277,6 +277,7 @@ void SetPlayerViewRange(IWorldPlayer* p, std::int32_t range) {
 }
 
 void RegisterPlayerMoveRows();  // move/PlayMoveRows.cpp
+void InstallPlayerLookSteps();  // use/PlayLooks.cpp
 
 void InstallPlayerCore() {
   SetWorldPlayerLiveness(&LiveWorldPlayer);
@@ -286,6 +287,7 @@ void InstallPlayerCore() {
   RegisterPlayerMoveRows();
   InstallPlayerScriptRows();
   InstallPlayerEnvRows();
+  InstallPlayerLookSteps();
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "script/actions/EnvKit.h"
 #include "script/actions/EnvSocial.h"
 #include "engine/user/UserEngineServices.h"
+#include "script/actions/BagActions.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/PlayerActions.h"
@@ -161,6 +162,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The item actions join the dispatch table.
   RegisterItemActions();
   RegisterEquipActions();
+  // The bag, item box, warehouse, sale, repair and appearance actions.
+  RegisterBagLookActions();
   // Lines, notices, buttons and the task panel.
   RegisterUiActions();
   // The variable, cache, text and data file actions, and the player's

@@ -204,40 +204,59 @@ void TBagt::LoopBagItems(const std::string& sCallFunc, const std::string& sVarNa
                          const std::string& sVarNameOfColor, const std::string& sVarNameOfFlag,
                          const std::string& sVarNameOfJp, const std::string& sVarNameOfDura, void* Npc) {
   if (!OwnerValid()) return;
-  std::lock_guard g(m_Lock);
-  // The label may take or add items: walk a snapshot of the entries and
-  // find each again before using it.
+  // The label may run any action (take, give, move items, even walk the bag
+  // again): the entries are walked from a snapshot, each found again before
+  // use, and no lock is held while the label runs. Entries the label adds
+  // are not visited; each entry is visited at most once.
   struct TSnap {
     const TUserItem* p;
     std::int64_t mi;
-    std::int32_t wi;
   };
   std::vector<TSnap> snap;
-  for (std::size_t i = m_ItemList.size(); i-- > 0;) {
-    const TUserItem* p = m_ItemList[i].get();
-    if (p && p->btWhere == kBagWherePlain && UpkeepStdOf(*p)) snap.push_back({p, p->GetMakeIndex(), p->GetwIndex()});
+  {
+    std::lock_guard g(m_Lock);
+    snap.reserve(m_ItemList.size());
+    for (std::size_t i = m_ItemList.size(); i-- > 0;) {
+      const TUserItem* p = m_ItemList[i].get();
+      if (p && p->btWhere == kBagWherePlain && UpkeepStdOf(*p)) snap.push_back({p, p->GetMakeIndex()});
+    }
   }
+  struct TVisit {
+    std::string id, name, count, color, flag, jp, dura;
+  };
   auto set = [&](const std::string& var, const std::string& v) {
     if (!var.empty()) m_baseObj->SetValueOfName(var, v);
   };
   for (const TSnap& s : snap) {
-    const std::size_t at = FindEntry(s.p, s.mi);
-    if (at == kNoEntry) continue;
-    const TUserItem& p = *m_ItemList[at];
-    if (p.btWhere != kBagWherePlain) continue;
-    const TItem* std = UpkeepStdOf(p);
-    if (!std) continue;
-    m_baseObj->SetLinkPickItem(&p);
-    set(sVarNameOfId, p.MakeIndexEx());
-    set(sVarNameOfName, std->Name);
-    set(sVarNameOfColor, std::to_string(p.GetAddValue(2)));
-    set(sVarNameOfFlag, std::to_string(p.GetAddValue(19)));
-    set(sVarNameOfJp, IsJpItem(&p) ? "1" : "0");
-    set(sVarNameOfDura, std::to_string(DuraInThousands(p.GetDura())));
-    set(sVarNameOfCount, p.GetnOverLap() < 2 ? "1" : std::to_string(p.GetnOverLap()));
+    TVisit v;
+    {
+      std::lock_guard g(m_Lock);
+      const std::size_t at = FindEntry(s.p, s.mi);
+      if (at == kNoEntry) continue;
+      const TUserItem& p = *m_ItemList[at];
+      if (p.btWhere != kBagWherePlain) continue;
+      const TItem* std = UpkeepStdOf(p);
+      if (!std) continue;
+      // The entry stays linked after the walk (the last one visited).
+      m_baseObj->SetLinkPickItem(&p);
+      v.id = p.MakeIndexEx();
+      v.name = std->Name;
+      v.count = p.GetnOverLap() < 2 ? "1" : std::to_string(p.GetnOverLap());
+      v.color = std::to_string(p.GetAddValue(2));
+      v.flag = std::to_string(p.GetAddValue(19));
+      v.jp = IsJpItem(&p) ? "1" : "0";
+      v.dura = std::to_string(DuraInThousands(p.GetDura()));
+    }
+    set(sVarNameOfId, v.id);
+    set(sVarNameOfName, v.name);
+    set(sVarNameOfCount, v.count);
+    set(sVarNameOfColor, v.color);
+    set(sVarNameOfFlag, v.flag);
+    set(sVarNameOfJp, v.jp);
+    set(sVarNameOfDura, v.dura);
     m_baseObj->GotoLabel(Npc, sCallFunc);
+    if (!OwnerValid()) return;
   }
-  m_baseObj->SetLinkPickItem(nullptr);
 }
 
 void TBagt::Clear() {

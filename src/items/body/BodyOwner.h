@@ -40,11 +40,14 @@ struct TBodyPowers {
   TAddAbility m_TemAbil{};
 
   // Temporary show shapes: 0 dress, 1 weapon, 2 dress effect, 3 weapon
-  // effect, 4 shield, 5 shield effect.
-  std::array<std::int32_t, 6> m_nShowShape{};
-  std::array<std::int64_t, 6> m_nShowTick{};
-  std::array<std::int32_t, 6> m_nShowFirst{};  // the mode
-  bool m_boDressHideHat = false;
+  // effect, 4 shield, 5 shield effect, 6 and 7 two more parts of the
+  // figure (SETFEATURE). A shape below 0 waits for the run to end it.
+  static constexpr std::size_t kShowShapeCount = 8;
+  std::array<std::int32_t, kShowShapeCount> m_nShowShape{};
+  std::array<std::int64_t, kShowShapeCount> m_nShowTick{};
+  std::array<std::int32_t, kShowShapeCount> m_nShowFirst{};  // the mode
+  // What a dress shape hides while it lasts (hat, hair, the "DP" part).
+  bool m_boDressHideHat = false, m_boDressHideHair = false, m_boDressHideDP = false;
   bool m_boOpenDressTempEff = false, m_boOpenWeaponTempEff = false;
   // The temporary effects replace the looks of every dress / weapon shown.
   bool m_boClothEffectAll = false, m_boWeaponEffectAll = false;

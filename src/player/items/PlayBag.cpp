@@ -26,7 +26,10 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
+#include "foundation/globals/SysVars.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptHost.h"
+#include "world/thread/WorldNpc.h"
 #include "player/items/PlayAim.h"
 #include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
@@ -64,9 +67,18 @@ struct TPlayBag final : IBagOwner {
     if (nCount < 0) return;
     player->ChangeMoney(nIdx, op, static_cast<std::uint64_t>(nCount), nCode, sReason, boFlag);
   }
-  std::string GetValueOfName(const std::string& sVar) override { return player->GetSaveVar(sVar); }
+  // Script variables by name, as the scripts read and write them (the
+  // player's own, its guild's and the server's numbered and named stores).
+  std::string GetValueOfName(const std::string& sVar) override {
+    return quarn::GetValueOfName(sVar, player->VarActor());
+  }
   void SetValueOfName(const std::string& sVar, const std::string& sValue) override {
-    player->SetSaveVar(sVar, sValue);
+    quarn::SetValueOfName(sVar, sValue, player->VarActor());
+  }
+  // LOOPBAGITEMS: the label of the script NPC that asked, while it lives.
+  void GotoLabel(void* npc, const std::string& sLabel) override {
+    auto* n = static_cast<IWorldNpc*>(npc);
+    if (n && ValidNpc(n)) PlayerScriptHost().GotoLable(n, player, sLabel);
   }
   bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) override {
     return player->FuncNpcCallStop(sLabel, args);

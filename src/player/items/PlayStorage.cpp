@@ -16,6 +16,7 @@
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/HUtil32.h"
 #include "foundation/wire/MsgBuffer.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -472,6 +473,34 @@ void InstallPlayerStorageRows() {
   RegisterPlayOperate(CM_USERTAKEBACKSTORAGEITEM, "CM_USERTAKEBACKSTORAGEITEM", &OpTakeBackStorageItem);
   RegisterPlayOperate(CM_USERTAKEBACKSTORAGEITEM_NEW, "CM_USERTAKEBACKSTORAGEITEM_NEW", &OpTakeBackStorageItem);
   RegisterPlayStep(TPlayStepKind::Run, "bag and warehouse countdown", &StepItemSecond);
+}
+
+}  // namespace quarn
+
+namespace quarn {
+
+std::int32_t TPlayObject::DelStorageItem(const std::string& sItem, std::int64_t nMode) {
+  std::int32_t removed = 0;
+  if (nMode <= 0) {
+    const std::int64_t idx = Str_ToInt64(sItem, -1);
+    if (idx < 0) return 0;
+    for (std::size_t k = m_StorageItemList.size(); k-- > 0;) {
+      if (!m_StorageItemList[k] || m_StorageItemList[k]->GetwIndex() != idx) continue;
+      std::unique_ptr<TUserItem> gone = m_StorageItemList.Extract(k);
+      DisPoseUserItem(gone, true);
+      ++removed;
+    }
+  } else {
+    for (std::size_t k = m_StorageItemList.size(); k-- > 0;) {
+      if (!m_StorageItemList[k] || m_StorageItemList[k]->MakeIndexEx() != sItem) continue;
+      std::unique_ptr<TUserItem> gone = m_StorageItemList.Extract(k);
+      DisPoseUserItem(gone, true);
+      removed = 1;
+      break;
+    }
+  }
+  if (removed > 0) m_BoCheckStore = true;
+  return removed;
 }
 
 }  // namespace quarn

@@ -62,16 +62,21 @@ void TagNpcOrigin(TPlayObject& p, TUserItem& item, const TItemSrcRec& runOrigin)
 
 void LogScriptItem(std::int32_t nIdent, TPlayObject& p, const TUserItem& item, const TItem* std, std::int64_t nTotal,
                    const std::string& sText, TNormNpc* npc) {
+  LogScriptItem(nIdent, p, item, std, StackPieces(item.GetnOverLap()), nTotal, sText, item.GetsMakeIndex(), npc);
+}
+
+void LogScriptItem(std::int32_t nIdent, TPlayObject& p, const TUserItem& item, const TItem* std, std::int64_t nCount,
+                   std::int64_t nTotal, const std::string& sText, const std::string& sMakeIndex, TNormNpc* npc) {
   if (!std || std->btRecordLog == 0) return;
   TItemLogRec rec;
   rec.nIdent = nIdent;
   rec.Actor = nIdent == LOG_ChgMakeIndex && npc ? static_cast<TBaseObject*>(npc) : static_cast<TBaseObject*>(&p);
   rec.nMakeIndex = item.GetMakeIndex();
   rec.nItemIdx = item.GetwIndex();
-  rec.nCount = StackPieces(item.GetnOverLap());
+  rec.nCount = nCount;
   rec.nTotal = nTotal;
   rec.sReason = sText;
-  rec.sMakeIndex = item.GetsMakeIndex();
+  rec.sMakeIndex = sMakeIndex;
   rec.sItemText = UserItemAsString(&item, true);
   rec.Related = npc;
   WriteItemLog(rec);

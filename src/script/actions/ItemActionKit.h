@@ -42,6 +42,9 @@ void TagNpcOrigin(TPlayObject& p, TUserItem& item, const TItemSrcRec& runOrigin)
 // One log record of a script action, only for a definition that logs.
 void LogScriptItem(std::int32_t nIdent, TPlayObject& p, const TUserItem& item, const TItem* std,
                    std::int64_t nTotal, const std::string& sText, TNormNpc* npc);
+// The same with the count and the text make index given.
+void LogScriptItem(std::int32_t nIdent, TPlayObject& p, const TUserItem& item, const TItem* std, std::int64_t nCount,
+                   std::int64_t nTotal, const std::string& sText, const std::string& sMakeIndex, TNormNpc* npc);
 // An item the bag did not take: a new virtual make index, the record
 // "<sTag>物品ID更新为 <make index>" and a drop at the player's feet
 // (scatter range 3). The instance is released.

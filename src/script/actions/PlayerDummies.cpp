@@ -25,6 +25,7 @@
 #include "script/npc/ScriptPlayer.h"
 #include "script/npc/ScriptVars.h"
 #include "world/maps/Envir.h"
+#include "world/abil/MyAbil.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/PlayManager.h"

@@ -131,8 +131,11 @@ TEST_F(ItemOrigin, SetThrowItemLyFillsTheRecord) {
       {"dropper named", {"1", "*", "Ogre", "*", "2025-12-31", "23:59:58"}, "", "Ogre", "", 1, when},
       {"low byte of the type", {"258", "*", "*", "*", "2025-12-31", "23:59:58"}, "", "NPC制造", "", 2, when},
       {"unreadable date: now", {"1", "*", "*", "*", "someday", ""}, "", "GM制造", "", 1, -1},
+      {"impossible date: now", {"1", "*", "*", "*", "2025-13-45", "99:99:99"}, "", "GM制造", "", 1, -1},
       {"texts cut to 30 GBK bytes", {"9", "*", twenty, twenty, "2025-12-31", "23:59:58"}, "", fifteen, fifteen, 9,
        when},
+      {"cut on a whole character", {"9", "*", "a" + twenty, "a" + twenty, "2025-12-31", "23:59:58"}, "",
+       "a" + fifteen.substr(0, 14 * 3), "a" + fifteen.substr(0, 14 * 3), 9, when},
   };
   for (const Case& c : cases) {
     TItemSrcRec rec;
