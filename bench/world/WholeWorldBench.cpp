@@ -523,12 +523,16 @@ class WholeWorld {
           next = std::min(next, w.nextWalk);
           continue;
         }
-        // Each client keeps its own walk timer: a driver round held up by
-        // a slow world tick does not move every late client's next walk to
-        // the same moment (which would make them walk as one from then on).
-        // The next walk comes no sooner than the server's walk interval
-        // after this one.
-        w.nextWalk = std::max(w.nextWalk + interval, now + interval - kWalkMarginMs);
+        // Each client keeps its own walk timer and phase: the next walk
+        // comes on its own beat, no sooner than the server's walk interval
+        // after this one; a client the driver reached late skips to its
+        // next beat. (Moving every late client to the same moment would
+        // make the clients of one held-up round walk as one from then on:
+        // the driver is one thread and a loaded machine holds it up for
+        // all of them at once, which real clients are not.)
+        Tick beat = w.nextWalk + interval;
+        while (beat < now + interval - kWalkMarginMs) beat += interval;
+        w.nextWalk = beat;
         if (++w.step > kWalkSteps) {
           w.step = 1;
           w.dir = -w.dir;
