@@ -47,6 +47,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
@@ -138,7 +139,11 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvWorldTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/PlayerOwnersTest.cpp
+  script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
+  script/actions/UiLuaCallTest.cpp
+  script/actions/UiTimedTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
   script/actions/VarDataFilesTest.cpp

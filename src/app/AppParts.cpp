@@ -102,6 +102,9 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void SendWorldBaroadCast(std::int32_t wIdent) override {
     if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, 0, 0, 0, 0, {});
   }
+  void SendWorldBaroadCastNums(std::int32_t wIdent, std::int64_t recog, std::int64_t param) override {
+    if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, recog, param, 0, 0, {});
+  }
   void SendBroadCastMsg(const std::string& text) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
   }
