@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
@@ -166,6 +167,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

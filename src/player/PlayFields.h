@@ -25,6 +25,7 @@ namespace quarn {
 
 class TUserItem;
 class TUpgradeObj;
+class TPlayObject;
 class IWorldNpc;
 class TEnvirnoment;
 
@@ -97,6 +98,16 @@ struct TPlayLoginFields {
   bool m_boGroupMapMove = false;              // the next run moves to m_sMapMove
   bool m_boStartUnMarry = false;
   bool m_boStartUnMaster = false;
+  // ---- trade and groups (the social handlers) ----
+  TPlayObject* m_DealCreat = nullptr;  // the trade partner; checked live before use
+  std::int32_t m_nDealGolds = 0;             // offered amount of the trade currency
+  bool m_boDealLock = false;
+  bool m_boDealOK = false;
+  bool m_boCanDeal = true;                   // permission to trade
+  std::string m_sDealPlayerName;             // the player last asked to trade
+  Tick m_GroupCdTick = 0;                    // last accepted member position request
+  Tick m_nTeamMembersTick = 0;               // last accepted team-member request
+  bool FOffline_Group = false;               // left the world while staying in its group
 };
 
 // What the character record carries that the creature core does not hold.
