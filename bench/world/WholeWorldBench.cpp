@@ -480,29 +480,59 @@ class WholeWorld {
     return ready;
   }
 
-  // Every player walks at its walk interval for ms milliseconds.
+  // Every player walks at its walk interval for ms milliseconds. Each
+  // client sends at its own phase, as real clients do: the driver wakes for
+  // the next client due (at most kWalkFeedMs later) and sends only the walks
+  // due by then, so the world thread gets a few walks at a time, not the
+  // burst of every walk of a longer round. Where the players stand is read
+  // on the world thread every kWalkRoundMs without waiting for it (a client
+  // does not wait for a slow tick; the position used is the last read, well
+  // after the player's last walk a walk interval ago).
   void Walk(int ms) {
     const Tick interval = g_DataConfig->dwWalkIntervalTime + kWalkMarginMs;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::vector<std::pair<int, int>> at(m_players.size());
+    OnWorld([&] { ReadPositions(at); });
     Tick start = GetTickCount64();
     for (std::size_t i = 0; i < m_players.size(); ++i)
       if (m_players[i].nextWalk == 0) m_players[i].nextWalk = start + (i * interval) / m_players.size();
+    auto nextRead = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < until) {
-      // Where each stands, read on its thread.
-      OnWorld([&] {
-        for (std::size_t i = 0; i < m_players.size(); ++i) at[i] = {m_players[i].p->m_nCurrX, m_players[i].p->m_nCurrY};
-      });
+      if (std::chrono::steady_clock::now() >= nextRead && !m_reading.exchange(true)) {
+        m_thread->Async([this] {
+          std::vector<std::pair<int, int>> v(m_players.size());
+          ReadPositions(v);
+          std::lock_guard<std::mutex> g(m_readLock);
+          m_read.swap(v);
+          m_reading = false;
+        });
+        nextRead = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWalkRoundMs);
+      }
+      {
+        std::lock_guard<std::mutex> g(m_readLock);
+        if (m_read.size() == at.size()) {
+          at.swap(m_read);
+          m_read.clear();  // taken
+        }
+      }
       const Tick now = GetTickCount64();
+      Tick next = now + kWalkFeedMs;
       for (std::size_t i = 0; i < m_players.size(); ++i) {
         WorldBenchPlayer& w = m_players[i];
-        if (now < w.nextWalk) continue;
-        // Each client keeps its own walk timer: a driver round held up by
-        // a slow world tick does not move every late client's next walk to
-        // the same moment (which would make them walk as one from then on).
-        // The next walk comes no sooner than the server's walk interval
-        // after this one.
-        w.nextWalk = std::max(w.nextWalk + interval, now + interval - kWalkMarginMs);
+        if (now < w.nextWalk) {
+          next = std::min(next, w.nextWalk);
+          continue;
+        }
+        // Each client keeps its own walk timer and phase: the next walk
+        // comes on its own beat, no sooner than the server's walk interval
+        // after this one; a client the driver reached late skips to its
+        // next beat. (Moving every late client to the same moment would
+        // make the clients of one held-up round walk as one from then on:
+        // the driver is one thread and a loaded machine holds it up for
+        // all of them at once, which real clients are not.)
+        Tick beat = w.nextWalk + interval;
+        while (beat < now + interval - kWalkMarginMs) beat += interval;
+        w.nextWalk = beat;
         if (++w.step > kWalkSteps) {
           w.step = 1;
           w.dir = -w.dir;
@@ -511,8 +541,15 @@ class WholeWorld {
         Send(w.p, CM_WALK, (y << 16) | (x & 0xFFFF), w.dir > 0 ? kDirEast : kDirWest, {});
         ++m_walks;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(kWalkRoundMs));
+      // To the next client's walk (the clock counts whole milliseconds).
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max<Tick>(next - now, 1)));
     }
+    OnWorld([] {});  // the last read is over
+  }
+
+  // Where each player stands; on the world thread.
+  void ReadPositions(std::vector<std::pair<int, int>>& at) const {
+    for (std::size_t i = 0; i < m_players.size(); ++i) at[i] = {m_players[i].p->m_nCurrX, m_players[i].p->m_nCurrY};
   }
 
   // Warm-up, then the measured stretch.
@@ -579,7 +616,8 @@ class WholeWorld {
  private:
   static constexpr Tick kWalkMarginMs = 40;
   static constexpr int kWalkSteps = 3;
-  static constexpr int kWalkRoundMs = 20;
+  static constexpr int kWalkRoundMs = 20;  // positions read this often
+  static constexpr Tick kWalkFeedMs = 20;  // the driver's longest sleep
   static constexpr int kDirEast = 2;
   static constexpr int kDirWest = 6;
   static constexpr int kLoginWaitMs = 120000;
@@ -721,6 +759,10 @@ class WholeWorld {
   std::unique_ptr<WorldBenchMainLoop> m_main;
   std::vector<WorldBenchPlayer> m_players;
   std::uint64_t m_walks = 0;
+  // The walk driver's position reads (filled on the world thread).
+  std::atomic<bool> m_reading{false};
+  std::mutex m_readLock;
+  std::vector<std::pair<int, int>> m_read;
 };
 
 void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {

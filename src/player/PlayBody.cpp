@@ -126,7 +126,9 @@ Tick TPlayObject::BodySecondDue() const { return m_PlayBody->lastSecond + 1000; 
 void TPlayObject::RunBodySecond(Tick now) {
   TPlayBody& pb = *m_PlayBody;
   if (TickSince(now, pb.lastSecond) < 1000) return;
-  pb.lastSecond = now;
+  // On the player's run phase (one after the checks' slots: this step acts
+  // a full second after its stamp, they a millisecond later).
+  pb.lastSecond = static_cast<Tick>(std::max<std::int64_t>(OnRunPhase(static_cast<std::int64_t>(now), 1000, 1), 0));
   TBody& b = pb.body;
   b.CountDownPages(1, false);
   if (b.m_BoNeedCheckBody) {

@@ -245,6 +245,10 @@ struct TPlayLifeFields {
   Tick m_dwNoticeStartTick = 0;             // the first RunNotice (0: not yet)
   std::vector<TProcessMessage> m_HeldMsgs;  // RM_ that came during the notice
   Tick m_dwLogonTick = 0;                   // entry into the world
+  // Run phase (the world at scale): the player's half-second and one-second
+  // steps keep to slots of its own (ms into the second, from its identity),
+  // so that players who enter together do not all take them on one pass.
+  std::int32_t m_nRunPhaseMs = 0;
   std::int64_t m_dLogonTime = 0;            // its Unix time
   Tick m_dwSoftCloseTick = 0;               // a soft close with reconnection was carried out
   bool m_boPlayOffLineRun = false;          // "@PlayOffLine" ran for this leave

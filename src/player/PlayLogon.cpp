@@ -153,6 +153,9 @@ void TPlayObject::UserLogon() {
   FuncNpcCallEx("@Login", {});
   m_dwLogonTick = GetTickCount64();
   m_dLogonTime = GetUnixTime();
+  // Natural recovery counts from the log-in: its first accounting adds the
+  // time since then to the HP and MP counters, not the clock's whole age.
+  m_dwHPMPTick = static_cast<std::int64_t>(m_dwLogonTick);
   // The record was just loaded: the first periodic save is one interval on.
   IWorldPlayer::m_dwSaveRcdTick = m_dwLogonTick;
 }

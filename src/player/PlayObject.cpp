@@ -34,6 +34,7 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   m_nType = CRET_PLAYER;
   m_wRaceServer = 0;
   m_Player = this;
+  m_nRunPhaseMs = RunPhaseOf(m_nIdx);
   m_Vart = std::make_shared<TPlayVar>();
   m_VarActor = std::make_unique<TPlayVarActor>([this]() -> IPlayerVarStore* {
     if (CheckHero()) {

@@ -179,6 +179,16 @@ class TPlayObject : public TAnimalObject,
   Tick NextRunDue(Tick now) override;
   bool RunWanted() const override;
   void CatchUpSkippedPasses(Tick lastPass) override;
+  // A player's run phase from its identity number: ms into the second,
+  // consecutive numbers spread over the second.
+  static std::int32_t RunPhaseOf(std::int32_t nIdx);
+  // The latest tick up to t on the player's slots of a grid (500 or 1000
+  // ms) moved by offset: a step stamped there keeps the player's phase.
+  std::int64_t OnRunPhase(std::int64_t t, std::int64_t interval, std::int64_t offset) const;
+  // The creature's timed checks stamped by the run just over (the half-
+  // second, one-second, shared-cell and loyalty checks and the area wake)
+  // put on the player's slots.
+  void KeepRunPhase();
   bool RecoveryGateRuns() const;
   void MakeGhost() override;
   void SendServerconfig() override;

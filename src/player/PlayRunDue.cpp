@@ -3,13 +3,15 @@
 // run writes on every pass, written on the first run after a gap.
 //
 // The model is narrow on purpose. A player is "quiet" only while nothing of
-// the creature tick depends on others or on the pass rate: full health,
-// no target, master, slaves, pets, hitters, buffs, statuses, timed tasks,
-// healing or poison running, not on burning ground. A quiet player's due
-// tick is the earliest of its timed gates below; any other player runs on
-// every pass, as before.
+// the creature tick depends on others or on the pass rate: alive, no
+// target, master, slaves, pets, hitters, buffs, statuses, timed tasks,
+// healing or poison running, not on burning ground. Health below its
+// maximum keeps a player quiet: natural recovery is one of its timed
+// gates. A quiet player's due tick is the earliest of its timed gates
+// below; any other player runs on every pass, as before.
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
@@ -35,6 +37,9 @@ constexpr std::int64_t kPlayDueRoyaltyMs = 10000;    // the slave loyalty check
 constexpr std::int64_t kPlayDueFightMs = 15000;      // the fight flag's end
 constexpr std::int64_t kPlayDueActiveMs = 3000;      // a standing player wakes its area again
 constexpr Tick kPlayDueItemSecondMs = 1000;          // bag and warehouse countdown
+// The run phase's span and step (RunPhaseOf).
+constexpr std::int64_t kRunPhaseSpan = 1000;
+constexpr std::int64_t kRunPhaseStep = 617;
 
 }  // namespace
 
@@ -49,9 +54,9 @@ bool TPlayObject::RunWanted() const {
   if (CCMapGridRange > 0 && (m_nCurrX / CCMapGridRange != FSearchX / CCMapGridRange ||
                              m_nCurrY / CCMapGridRange != FSearchY / CCMapGridRange))
     return true;
-  const MyAbil& a = *uAbil;
-  if (a.GetHP() < 1) return true;  // death
-  return RecoveryGateRuns() && (a.GetHP() < a.GetMaxHP() || a.GetMP() < a.GetMaxMP());
+  // Death. Health below its maximum is no sign: natural recovery steps only
+  // at its due ticks, which NextRunDue takes in.
+  return uAbil->GetHP() < 1;
 }
 
 // The recovery gate has stamped its ticks: natural recovery runs for this
@@ -59,6 +64,8 @@ bool TPlayObject::RunWanted() const {
 bool TPlayObject::RecoveryGateRuns() const { return m_dwHPMPTick != 0 || m_nComfortHealthTick != 0; }
 
 Tick TPlayObject::NextRunDue(Tick now) {
+  // The run is over: what it stamped goes onto the player's slots first.
+  KeepRunPhase();
   // Not quiet: every pass.
   if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted()) return now;
   if (HasPets() || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
@@ -95,17 +102,21 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (!CheckHero() && !CheckPet()) at(GateOpensAt(static_cast<std::int64_t>(m_dwCheckRoyaltyTick), kPlayDueRoyaltyMs));
   at(static_cast<Tick>(std::max<std::int64_t>(SearchActiveTick, 0) + kPlayDueActiveMs));
   if (m_boFightFlag) at(GateOpensAt(m_FightTick.nTime, kPlayDueFightMs));
-  // Recovery keeps its phase while health is full: its gates and the
-  // rolling counters of the one without a fixed interval.
+  // Natural recovery, full health or not: its gates and the rolling
+  // counters of the one without a fixed interval, counted from the gate's
+  // last accounting (the counters grow by the time since then, so a run
+  // on the pass that reaches the due tick sees what a run on every pass
+  // would: the HP step, the MP step and the counters' resets).
   if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && !m_boKuafu && RecoveryGateRuns()) {
     const std::uint8_t comfort = uAbil->m_nComfort;
+    const std::int64_t last = std::max<std::int64_t>(m_dwHPMPTick, 0);
     if (m_nRehealthTime > 0) {
-      at(static_cast<Tick>(std::max<std::int64_t>(m_dwHPMPTick, 0) + m_nRehealthTime));
+      at(static_cast<Tick>(last + m_nRehealthTime));
     } else {
       const std::int64_t hpSpeed = cfg->GetHpPlaySpeed(comfort), mpSpeed = cfg->GetMpPlaySpeed(comfort);
       at(static_cast<Tick>(std::max<std::int64_t>(m_nComfortHealthTick, 0) + std::max<std::int64_t>(hpSpeed, 0)));
-      at(now + static_cast<Tick>(std::max<std::int64_t>(hpSpeed - m_nHealthTick, 0)));
-      at(now + static_cast<Tick>(std::max<std::int64_t>(mpSpeed - m_nSpellTick, 0)));
+      at(static_cast<Tick>(last + std::max<std::int64_t>(hpSpeed - m_nHealthTick, 0)));
+      at(static_cast<Tick>(last + std::max<std::int64_t>(mpSpeed - m_nSpellTick, 0)));
     }
   }
   // The player's own timed steps.
@@ -131,6 +142,43 @@ Tick TPlayObject::NextRunDue(Tick now) {
     if (!m_DelayTimeList.empty()) at(m_DelayTimeList.front().dwTimeGotoTick);
   }
   return due;
+}
+
+// Consecutive identity numbers step 617 ms round the second (617 is prime
+// to 1000 and to 500): any 500 or 1000 players entering one after another
+// take different slots of both intervals.
+std::int32_t TPlayObject::RunPhaseOf(std::int32_t nIdx) {
+  const std::int64_t n = static_cast<std::int64_t>(static_cast<std::uint32_t>(nIdx)) * kRunPhaseStep;
+  return static_cast<std::int32_t>(n % kRunPhaseSpan);
+}
+
+std::int64_t TPlayObject::OnRunPhase(std::int64_t t, std::int64_t interval, std::int64_t offset) const {
+  if (interval <= 0) return t;
+  const std::int64_t r = ((t - m_nRunPhaseMs - offset) % interval + interval) % interval;
+  return t - r;
+}
+
+void TPlayObject::KeepRunPhase() {
+  // A stamp is the tick its check acted at, on the pass that reached its due
+  // tick; on the slot it is the tick the check fell due on the player's
+  // phase, so the check acts next an interval after its slot, not after
+  // the pass (a slow pass does not move it, nor bunch it with others). A
+  // check's slot is never earlier than its stamp before (they lie more
+  // than an interval apart), and a stamp on its slot stays there. The area
+  // wake also stamps on moving to another square, sooner: its slot may then
+  // lie up to half a second before, and a standing player wakes its area
+  // that much sooner once. Unset stamps stay.
+  auto keep = [&](auto& stamp, std::int64_t grid, std::int64_t offset) {
+    const auto t = static_cast<std::int64_t>(stamp);
+    if (t > 0) stamp = static_cast<std::remove_reference_t<decltype(stamp)>>(std::max<std::int64_t>(OnRunPhase(t, grid, offset), 0));
+  };
+  // now - stamp > interval: due on the slot plus one.
+  keep(m_dwCheckTickEX, kPlayDueCheckExMs, 0);
+  keep(m_dwCheckTick, kPlayDueCheckMs, 0);
+  keep(m_dwCheckDupObjTick, kPlayDueCheckExMs, 0);
+  keep(m_dwCheckRoyaltyTick, kPlayDueCheckExMs, 0);
+  // now - stamp >= interval: its slot one later.
+  keep(SearchActiveTick, kPlayDueCheckExMs, 1);
 }
 
 void TPlayObject::CatchUpSkippedPasses(Tick lastPass) {

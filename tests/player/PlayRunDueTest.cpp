@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 
 #include "PlayWorldDoubles.h"
 #include "PlayerTestKit.h"
@@ -176,6 +177,8 @@ TEST_F(PlayRunDue, AQuietPlayerDoesEachTimedStepOnThePassAPlayerRunOnEveryPassDo
   TPlayObject* quiet = ps[0];
   TPlayObject* every = ps[1];
   OnWorld([&] {
+    // One run phase: their timed steps keep to the same slots.
+    every->m_nRunPhaseMs = quiet->m_nRunPhaseMs;
     for (TPlayObject* p : ps) {
       p->SetOnTimer(5, 700, 0);                                             // a script timer
       p->SetTempAbil(3, 9, static_cast<std::uint32_t>(GetUnixTime() + 2));  // a temporary ability
@@ -398,6 +401,143 @@ TEST_F(PlayRunDue, APlayerRecoversHpAndMpOverTimeAndItsKillFlagKillsIt) {
   clock.Advance(1);
   Pass();
   EXPECT_TRUE(OnWorld([&] { return p->m_boDeath && !p->m_boKill; }));
+}
+
+// A player below full HP and MP is left out of the passes until natural
+// recovery is due, and recovers on the same passes by the same steps as a
+// player run on every pass, also after losing HP while left out.
+TEST_F(PlayRunDue, APlayerBelowFullHealthRecoversOnThePassesAPlayerRunOnEveryPassDoes) {
+  const std::vector<TPlayObject*> ps =
+      Enter({{10, 10}, {100, 100}}, [](THumData& d) { d.Abil.MaxMP = 40; });
+  ASSERT_EQ(ps.size(), 2u);
+  TPlayObject* quiet = ps[0];
+  TPlayObject* every = ps[1];
+  auto hurt = [&](std::int64_t hp, std::int64_t mp) {
+    OnWorld([&] {
+      for (TPlayObject* p : ps) {
+        p->Abil().SetHp(hp);
+        if (mp >= 0) p->Abil().SetMp(mp);
+      }
+      return 0;
+    });
+  };
+  hurt(5, 0);
+  struct Health {
+    std::int64_t hp, mp, comfortTick;
+    bool operator==(const Health&) const = default;
+  };
+  auto health = [](TPlayObject* p) { return Health{p->Abil().GetHP(), p->Abil().GetMP(), p->m_nComfortHealthTick}; };
+  const TGameConfig& cfg = *g_DataConfig.Get();
+  const auto mpSpeed = static_cast<Tick>(cfg.GetMpPlaySpeed(0));
+  const Tick start = GetTickCount64();
+  const Tick end = start + 2 * mpSpeed + 1000;
+  int passes = 0, quietRuns = 0, steps = 0;
+  bool hurtAgain = false;
+  Health last = OnWorld([&] { return health(quiet); });
+  for (int i = 0; GetTickCount64() < end; ++i) {
+    clock.Advance(static_cast<Tick>(9 + i % 13));
+    // Mid-way both lose HP outside their runs (as from a blow that does not
+    // reach the player's queue): no wake sign.
+    if (!hurtAgain && GetTickCount64() >= start + mpSpeed + 500) {
+      hurtAgain = true;
+      hurt(3, -1);
+    }
+    every->WakeRun();
+    Pass();
+    ++passes;
+    const auto [q, e, ran] = OnWorld([&] {
+      return std::make_tuple(health(quiet), health(every), quiet->m_dwRunVisitTick == GetTickCount64());
+    });
+    if (ran) ++quietRuns;
+    ASSERT_EQ(q.hp, e.hp) << "pass " << i << " at " << GetTickCount64() - start;
+    ASSERT_EQ(q.mp, e.mp) << "pass " << i << " at " << GetTickCount64() - start;
+    ASSERT_EQ(q.comfortTick, e.comfortTick) << "pass " << i;
+    if (!(q == last)) ++steps;
+    last = q;
+  }
+  EXPECT_TRUE(hurtAgain);
+  EXPECT_GE(steps, 4) << "HP and MP stepped up";
+  EXPECT_EQ(last.mp, 40);
+  EXPECT_EQ(last.hp, 30);
+  EXPECT_LT(quietRuns * 4, passes) << "left out between its due ticks";
+}
+
+// Natural recovery counts from the log-in: the clock's age before it (here
+// a machine up for hours) is no recovery time, so MP comes one MP interval
+// after the log-in, not on the first run.
+TEST_F(PlayRunDue, TheFirstMpStepComesOneIntervalAfterTheLogIn) {
+  clock.Advance(5 * 3600 * 1000);
+  const std::vector<TPlayObject*> ps = Enter({{40, 40}}, [](THumData& d) { d.Abil.MaxMP = 40; });
+  ASSERT_EQ(ps.size(), 1u);
+  TPlayObject* p = ps[0];
+  const Tick logon = OnWorld([&] {
+    p->Abil().SetMp(0);
+    return p->m_dwLogonTick;
+  });
+  ASSERT_GT(logon, Tick{0});
+  const TGameConfig& cfg = *g_DataConfig.Get();
+  const auto mpSpeed = static_cast<Tick>(cfg.GetMpPlaySpeed(OnWorld([&] { return p->Abil().m_nComfort; })));
+  Tick firstStep = 0;
+  while (firstStep == 0 && GetTickCount64() < logon + mpSpeed + 1000) {
+    clock.Advance(37);
+    Pass();
+    if (OnWorld([&] { return p->Abil().GetMP(); }) != 0) firstStep = GetTickCount64();
+  }
+  ASSERT_NE(firstStep, Tick{0}) << "MP never came";
+  EXPECT_GE(firstStep, logon + mpSpeed);
+  EXPECT_LE(firstStep, logon + mpSpeed + 37);
+  EXPECT_EQ(OnWorld([&] { return p->Abil().GetMP(); }),
+            std::llround(40 * cfg.nMpPlayRate / 1000.0) + cfg.nMpPlayBase + 1);
+}
+
+// Players who enter together take their timed checks on passes of their
+// own: each keeps to the slots of its run phase (from its identity), an
+// interval apart, also after a slow pass in which every check fell due.
+TEST_F(PlayRunDue, PlayersWhoEnterTogetherTakeTheirTimedChecksOnPassesOfTheirOwn) {
+  std::vector<std::pair<int, int>> cells;
+  for (int i = 0; i < 20; ++i) cells.emplace_back(5 + (i % 5) * 25, 5 + (i / 5) * 25);
+  const std::vector<TPlayObject*> ps = Enter(cells);
+  ASSERT_EQ(ps.size(), cells.size());
+  struct Checks {
+    std::int64_t half, second;
+    std::int32_t phase;
+  };
+  auto read = [&] {
+    return OnWorld([&] {
+      std::vector<Checks> v;
+      for (TPlayObject* p : ps) v.push_back({p->m_dwCheckTickEX, p->m_dwCheckTick, p->m_nRunPhaseMs});
+      return v;
+    });
+  };
+  std::vector<Checks> last = read();
+  std::vector<int> halfChecks(ps.size(), 0);
+  int most = 0, firstPass = 0, slowPass = -1;
+  const Tick start = GetTickCount64();
+  for (int i = 0; GetTickCount64() < start + 5000; ++i) {
+    // Once, a pass 600 ms after the last: every half-second check falls due.
+    const bool slow = slowPass < 0 && GetTickCount64() >= start + 2000;
+    if (slow) slowPass = i;
+    clock.Advance(slow ? 600 : static_cast<Tick>(3 + i % 5));
+    Pass();
+    const std::vector<Checks> now = read();
+    int acted = 0;
+    for (std::size_t k = 0; k < ps.size(); ++k) {
+      if (now[k].half == last[k].half) continue;
+      ++acted;
+      ++halfChecks[k];
+      // On the player's slots: a whole number of intervals from its phase.
+      EXPECT_EQ((now[k].half - now[k].phase) % 500, 0) << "player " << k << " pass " << i;
+      EXPECT_EQ((now[k].second - now[k].phase) % 1000, 0) << "player " << k << " pass " << i;
+      if (last[k].half != 0 && i != slowPass) EXPECT_EQ(now[k].half - last[k].half, 500) << "player " << k;
+    }
+    if (i == 0) firstPass = acted;
+    else if (i != slowPass) most = std::max(most, acted);
+    last = now;
+  }
+  EXPECT_EQ(firstPass, static_cast<int>(ps.size())) << "the first run takes every check";
+  ASSERT_GE(slowPass, 0);
+  EXPECT_LE(most, 4) << "checks spread over the passes, before and after the slow one";
+  for (std::size_t k = 0; k < ps.size(); ++k) EXPECT_GE(halfChecks[k], 8) << "player " << k;
 }
 
 }  // namespace

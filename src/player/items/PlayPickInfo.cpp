@@ -93,7 +93,8 @@ Tick TPlayObject::ShopVarDue() const { return m_dwShopVarTick + kShopVarCheckMs;
 
 void TPlayObject::RunShopVarTick(Tick now) {
   if (TickSince(now, m_dwShopVarTick) < kShopVarCheckMs) return;
-  m_dwShopVarTick = now;
+  // On the player's run phase, as the body's second.
+  m_dwShopVarTick = static_cast<Tick>(std::max<std::int64_t>(OnRunPhase(static_cast<std::int64_t>(now), 1000, 1), 0));
   if (IsKuaFu()) return;
   const std::time_t t = static_cast<std::time_t>(GetUnixTime());
   std::tm tm{};

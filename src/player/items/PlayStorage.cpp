@@ -426,7 +426,8 @@ bool TPlayObject::StorageSecond() {
 
 void TPlayObject::RunItemSecond(Tick now) {
   if (TickSince(now, m_dwItemSecondTick) < 1000) return;
-  m_dwItemSecondTick = now;
+  // On the player's run phase, as the body's second.
+  m_dwItemSecondTick = static_cast<Tick>(std::max<std::int64_t>(OnRunPhase(static_cast<std::int64_t>(now), 1000, 1), 0));
   TBagt& bag = Bagt();
   if (bag.BoNeedCheckBag()) {
     bag.SetBoNeedCheckBag(false);
