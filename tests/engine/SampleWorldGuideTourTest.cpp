@@ -38,6 +38,14 @@ TEST_F(SampleWorldE2E, TheGuidesTourPlaysItsSoundAndMovesTheClient) {
   ASSERT_TRUE(AwaitIdent(SM_PLAYSOUND)) << Dump() << world.Logs();
   EXPECT_NE(Last(SM_PLAYSOUND)->text.find("\"id\":12"), std::string::npos) << Last(SM_PLAYSOUND)->text;
 
+  // The move lands before the client leaves: the client is shown on the
+  // tour's cell, so the quitting save cannot race the move.
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SPACEMOVE_SHOW && m.head.Param == 25 && m.head.Tag == 25;
+    });
+  })) << Dump() << world.Logs();
+
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
