@@ -1,15 +1,18 @@
 include(${CMAKE_CURRENT_LIST_DIR}/QuarnUnity.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QuarnPch.cmake)
 
-# The sources among <sources...> marked as batches holding the JSON
-# library (cmake/QuarnUnity.cmake) go to <heavy-var>, the others to
-# <light-var>.
+# Of the batches among <sources...> (cmake/QuarnUnity.cmake), those
+# holding the JSON library go to <heavy-var>, the others to <light-var>.
+# Sources compiled alone for settings of their own are in neither: their
+# definitions could change what the standard headers declare.
 function(quarn_split_heavy heavy_var light_var)
   set(_heavy "")
   set(_light "")
   foreach(src IN LISTS ARGN)
     get_source_file_property(_is_heavy "${src}" QUARN_UNITY_HEAVY)
-    if(_is_heavy)
+    if(_is_heavy STREQUAL "NOTFOUND")
+      continue()
+    elseif(_is_heavy)
       list(APPEND _heavy "${src}")
     else()
       list(APPEND _light "${src}")
@@ -28,9 +31,11 @@ function(quarn_area name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   quarn_unity_sources(_srcs quarn_${name} ${_srcs})
   add_library(quarn_${name} STATIC ${_srcs})
-  # The batches holding the JSON library use its compiled header (src/CMakeLists.txt).
+  # The batches compile with the standard headers precompiled, those
+  # holding the JSON library with it too (src/CMakeLists.txt).
   quarn_split_heavy(_heavy _light ${_srcs})
   quarn_pch_use(quarn_${name} src_json ${_heavy})
+  quarn_pch_use(quarn_${name} src ${_light})
   target_include_directories(quarn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(quarn_${name} PRIVATE ${QUARN_WARNINGS})
   foreach(d IN LISTS A_DEPS)

@@ -1,12 +1,13 @@
 # Precompiled headers for the batched builds (QUARN_PCH, on with
 # QUARN_UNITY; README "Build speed"). A compiled header holds third-party
 # headers only: its main file is an installed header (gtest.h, the JSON
-# library) and the other headers are forced in with -include, so it names
-# no file of the checkout or of the build folder. ccache then hands the same
-# compiled header to a clone in another folder, the compiler there can still
-# read it (its files exist at the same paths), and the sources that use it
-# hit the cache in that clone too. The sources still include what they
-# use: a build without them (QUARN_PCH=OFF) compiles as well.
+# library, the standard string header) and the other headers are forced in
+# with -include, so it names no file of the checkout or of the build
+# folder. ccache then hands the same compiled header to a clone in another
+# folder, the compiler there can still read it (its files exist at the
+# same paths), and the sources that use it hit the cache in that clone too.
+# The sources still include what they use: a build without them
+# (QUARN_PCH=OFF) compiles as well.
 option(QUARN_PCH "Precompile the third-party headers of batched builds (clang)" ${QUARN_UNITY})
 if(QUARN_PCH AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(STATUS "QUARN_PCH: the compiled headers need clang; building without them")
@@ -21,13 +22,14 @@ set(QUARN_PCH_STD_HEADERS
 
 # quarn_pch(<name> <flags-target> <main-header> [<forced-header>...]):
 # target quarn_pch_<name> compiles <main-header> (found on the include
-# path, e.g. gtest/gtest.h) with the compile settings of <flags-target>
-# and the forced headers; QUARN_PCH_<name> (set in the caller's scope) is
-# the compiled header's path. The users must compile with the same
-# language and sanitizer settings.
+# path or the compiler's own, e.g. gtest/gtest.h or string) with the
+# compile settings of <flags-target> and the forced headers;
+# QUARN_PCH_<name> (set in the caller's scope) is the compiled header's
+# path. The users must compile with the same language and sanitizer
+# settings.
 function(quarn_pch name flags main)
   unset(_main_file)
-  find_file(_main_file ${main} REQUIRED NO_CACHE)
+  find_file(_main_file ${main} PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} REQUIRED NO_CACHE)
   add_library(quarn_pch_${name} OBJECT "${_main_file}")
   set_source_files_properties("${_main_file}" PROPERTIES LANGUAGE CXX)
   target_link_libraries(quarn_pch_${name} PRIVATE ${flags})
