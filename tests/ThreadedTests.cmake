@@ -46,7 +46,9 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
+  engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
@@ -138,7 +140,11 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvWorldTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp
+  script/actions/PlayerOwnersTest.cpp
+  script/actions/PlayerRenameDbTest.cpp
   script/actions/UiActionsTest.cpp
+  script/actions/UiLuaCallTest.cpp
+  script/actions/UiTimedTest.cpp
   script/actions/VarCacheTest.cpp
   script/actions/VarCustomTest.cpp
   script/actions/VarDataFilesTest.cpp
@@ -161,6 +167,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

@@ -27,6 +27,7 @@
 #include "script/loaders/FrmDB.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
+#include "social/SocialParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -48,6 +49,9 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
+// AppSocial.cpp
+void WireAppSocial(IEngineLinks* links);
+void WireAppScriptSocial();
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
@@ -102,6 +106,9 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void SendWorldBaroadCast(std::int32_t wIdent) override {
     if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, 0, 0, 0, 0, {});
   }
+  void SendWorldBaroadCastNums(std::int32_t wIdent, std::int64_t recog, std::int64_t param) override {
+    if (TUserEngine* u = m_links.Users()) u->SendWorldBaroadCast(wIdent, recog, param, 0, 0, {});
+  }
   void SendBroadCastMsg(const std::string& text) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
   }
@@ -135,6 +142,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   // The script robots (first world thread; reload by the thread's message).
   void RobotRun() override { AppRobotRun(); }
   void ReloadRobot() override { AppReloadRobot(); }
+  // The group manager's check (every 5 s, whichever world thread ticks).
+  void GroupExecute() override { SocialGroupExecute(); }
 
  private:
   IEngineLinks& m_links;
@@ -168,6 +177,8 @@ void WireAppParts(TServiceParts& parts) {
       return e ? e->AsPlayObject() : nullptr;
     });
   }
+  // Groups and trading: rows, hooks and the online look-ups.
+  WireAppSocial(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
@@ -181,6 +192,7 @@ void WireAppParts(TServiceParts& parts) {
   WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
+  WireAppScriptSocial();  // the group side of the script's social links
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
@@ -188,6 +200,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeMagicServices(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   // The bare players of the world threads.
   parts.Other = MakePlayerServices(std::move(parts.Other));
+  // The group manager, made with the managers.
+  parts.Other = MakeSocialServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

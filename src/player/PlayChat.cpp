@@ -75,12 +75,6 @@ void TPlayObject::SendHearLine(const std::string& utf8) {
   if (SendsAllowed()) SendDefMessage(SM_HEAR, 0, 0, 0, 1, utf8);
 }
 
-// Groups are not kept yet: a player has no group, so nothing goes out.
-void TPlayObject::SendGroupText(const std::string& /*sMsg*/, std::int32_t /*mt*/, bool /*boWithSender*/,
-                                bool /*boSelfOnly*/) {
-  NotPresent("groups", "SendGroupText (nobody is in a group)");
-}
-
 bool TPlayObject::IsBlockWhisper(const std::string& sName) const {
   for (const std::string& n : m_BlockWhisperList)
     if (SameTextAscii(n, sName)) return true;

@@ -25,6 +25,7 @@ namespace quarn {
 
 class TUserItem;
 class TUpgradeObj;
+class TPlayObject;
 class IWorldNpc;
 class TEnvirnoment;
 
@@ -74,6 +75,10 @@ struct TPlayLoginFields {
   std::int32_t m_nVipChatPrefixColor = 0;
   std::int32_t m_nOffLinePlayTime = 0;
   Tick m_boOffLinePlayBTick = 0;
+  // Offline play (player and companion actions): the points value stored
+  // with it and the tick it started (m_nOffLinePlayTime is its end, Unix).
+  std::int32_t m_nOffLinePlayPoint = 0;
+  Tick m_OffLineTick = 0;
   bool m_boKuafu = false;
   bool m_boWainKuafu = false;
   std::int32_t m_wKuafu_ServerID = 0;
@@ -93,6 +98,16 @@ struct TPlayLoginFields {
   bool m_boGroupMapMove = false;              // the next run moves to m_sMapMove
   bool m_boStartUnMarry = false;
   bool m_boStartUnMaster = false;
+  // ---- trade and groups (the social handlers) ----
+  TPlayObject* m_DealCreat = nullptr;  // the trade partner; checked live before use
+  std::int32_t m_nDealGolds = 0;             // offered amount of the trade currency
+  bool m_boDealLock = false;
+  bool m_boDealOK = false;
+  bool m_boCanDeal = true;                   // permission to trade
+  std::string m_sDealPlayerName;             // the player last asked to trade
+  Tick m_GroupCdTick = 0;                    // last accepted member position request
+  Tick m_nTeamMembersTick = 0;               // last accepted team-member request
+  bool FOffline_Group = false;               // left the world while staying in its group
 };
 
 // What the character record carries that the creature core does not hold.
@@ -155,6 +170,15 @@ struct TDelayTime {
   TEnvirnoment* Envir = nullptr;
 };
 
+// NPC script timed work: one slot of DELAYGOTOW (a one-shot jump).
+struct TDleaTime {
+  bool boTimeGoto = false;  // armed
+  Tick dwTimeGotoTick = 0;  // due tick
+  std::string sTimeGotoLable;
+  IWorldNpc* TimeGotoNPC = nullptr;
+};
+inline constexpr int kDleaTimeSlots = 10;
+
 // The script side of the player.
 struct TPlayScriptFields {
   IWorldNpc* m_NPC = nullptr;      // the NPC the player talks to
@@ -181,6 +205,23 @@ struct TPlayScriptFields {
   // word (bit 1: fighting).
   std::int32_t m_setloading = 0, m_updataloading = 0;
   std::uint32_t m_nAutoFightStatus = 0;
+  // NPC script timed work (PlayTimedScript.cpp): the ten DELAYGOTOW slots;
+  // the timed notice of SENDDELAYMSG (expiry tick, the client's map-change
+  // drop flag, the label and NPC run at expiry, pending); the progress bar
+  // of SHOWPROGRESSBARDLG (running, Unix second it completes, its two
+  // labels, break-off mode, the client's byte, the map and cell it started on).
+  std::array<TDleaTime, kDleaTimeSlots> m_DleaTime{};
+  Tick m_nTimeTick = 0;
+  bool m_boChangeMapClaer = false;
+  std::string m_sTimeMsgLabel;
+  IWorldNpc* m_TimeMsgNpc = nullptr;
+  bool m_boTimeMsg = false;
+  bool m_boJump = false;
+  std::int64_t m_nJumpTime = 0;
+  std::string m_sJumpSucc, m_sJumpFail;
+  std::uint8_t m_btDisJump = 0, m_btNoDisJump = 0;
+  TEnvirnoment* m_pBarMap = nullptr;
+  std::int32_t m_pBarMapX = 0, m_pBarMapY = 0;
   Tick m_dwDelayOverLogTick = 0;
   // The script block of m_NPC chosen for the player (compared, never read
   // through: the NPC's script may have been reloaded since).

@@ -15,6 +15,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayTimedScript.h"
 #include "player/PlayVar.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
@@ -294,7 +295,10 @@ void TPlayObject::CmdRealive(std::int64_t nHP, std::int64_t /*nFlag*/, std::int6
 
 void TPlayObject::PlayMoveMsg(std::string_view sMsg) {
   if (!SendsAllowed() || sMsg.empty()) return;
-  NotPresent("chat", "PlayMoveMsg (moving notices are not sent)");
+  const TGameConfig* cfg = g_DataConfig.Get();
+  SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0,
+                 MoveMsgBody(cfg ? cfg->nLineNoticeColor : 0, kLineNoticeMoveBColor, kLineNoticeMoveRow,
+                             kLineNoticeMoveCount, std::string(sMsg)));
 }
 
 void TPlayObject::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,

@@ -209,6 +209,12 @@ class TPlayObject : public TAnimalObject,
   void SetRecal() override { m_boRecal = true; }
   std::string ServerConfig() override;
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
+  // ---- groups (PlaySocial.cpp, through the social layer's hooks) ----
+  ICreatureGroup* Group() override;
+  bool InOwnedGroup() const override;
+  // The group's experience bonus in percent for a kill at (x, y); 0: none.
+  std::int32_t GroupExpPer(std::int32_t x, std::int32_t y);
+  void AddGroupAbility(TAddAbility& sum);
   bool IsKuafu() const override { return m_boKuafu; }
   std::uint8_t ReLevel() const override { return m_btReLevel; }
   std::uint64_t AngleTick() const override { return m_dwAngleTick; }

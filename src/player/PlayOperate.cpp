@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/thread/WorldMsgRecords.h"
 
@@ -46,6 +47,7 @@ bool OpSoftClose(TPlayObject& p, TProcessMessage&) {
 }
 
 bool OpClickNpc(TPlayObject& p, TProcessMessage& m) {
+  PlayDealCancel(p);  // a running trade ends before the click
   p.ClientClickNPC(m.sMsg, 0);
   return false;
 }
@@ -238,8 +240,6 @@ bool TPlayObject::Operate(TProcessMessage& msg) {
     } catch (const std::exception& e) {
       OutErrorLog("[Exception] TPlayObject::ResetDealingAction ", e);
     }
-  } else {
-    NotPresent("player trade", "ResetDealingAction (no trade can be open)");
   }
   const TPlayOperateEntry* row = FindPlayOperate(msg.wIdent);
   if (!row) return TAnimalObject::Operate(msg);

@@ -19,6 +19,7 @@
 #include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
 #include "player/PlayObject.h"
+#include "player/PlayTimedScript.h"
 #include "player/move/PlayModes.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -76,6 +77,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (HasCustomMagicBuffs()) return now;
   if (m_PEnvir && m_PEnvir->Flag.boFLAME) return now;  // the flame step runs on every pass
   if (m_boAutoRec || m_dwKillMonExpRateTime != 0 || m_dwPowerRateTime != 0) return now;
+  if (IEnginePlayer::m_boOffLinePlay.load()) return now;  // offline play ends on its time
   // The script variables' steps: the log-in cache copy waits for the saved
   // variables; a red-point check asked for runs on the next pass.
   const TGameConfig* varCfg = g_DataConfig.Get();
@@ -116,6 +118,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   for (std::uint32_t t : m_tempAbilArrTick)
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));
+  at(TimedScriptDue(*this, now));
   {
     std::lock_guard<std::mutex> g(m_DelayLock);
     if (!m_DelayTimeList.empty()) at(m_DelayTimeList.front().dwTimeGotoTick);

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/PlayTimedScript.h"
 #include "player/PlayVar.h"
 
 namespace quarn {
@@ -56,6 +57,7 @@ void InstallPlayerScriptRows() {
   std::call_once(once, [] {
     RegisterPlayOperate(RM_PLAYDICE, "RM_PLAYDICE", &OpPlayDice);
     RegisterPlayStep(TPlayStepKind::Run, "timed recall", &StepTimeRecall);
+    InstallPlayerTimedScriptRows();
   });
 }
 

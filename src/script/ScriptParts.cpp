@@ -31,6 +31,9 @@
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
 #include "script/actions/PlayerActions.h"
+#include "script/actions/PlayerOwners.h"
+#include "engine/user/LinkSettings.h"
+#include "foundation/files/SideLists.h"
 #include "script/actions/UiActions.h"
 #include "script/actions/VarActions.h"
 #include "foundation/globals/ScriptKeyValue.h"
@@ -180,6 +183,39 @@ void WireScriptParts(TServiceParts& parts) {
       return h ? h->AsPlayObject() : nullptr;
     };
     SetPlayerActionWorld(std::move(world));
+  }
+  // Dummy log-ons join the user engine's pending list; their settings go
+  // through the settings store to the dummy service on the main loop. The
+  // dummy objects' own steps wait for the dummy players' subsystem.
+  {
+    IEngineLinks* links = parts.Links.get();
+    auto dummies = [links]() -> TDummyService* {
+      TUserEngineServices* s = links ? links->Services() : nullptr;
+      return s ? &s->Dummies : nullptr;
+    };
+    TScriptDummies d;
+    d.FindDummyLogon = [dummies](const std::string& sName) {
+      TDummyService* s = dummies();
+      return s && s->FindDummyLogon(sName);
+    };
+    d.AddDummyLogon = [dummies](const TDummyLogon& logon) {
+      if (TDummyService* s = dummies()) s->AddDummyLogon(logon);
+    };
+    d.DummyNameList = [] {
+      const TSideLists* lists = ServiceSideLists();
+      return lists ? lists->DummyNameList() : std::vector<std::string>{};
+    };
+    d.SetLoginSettings = [dummies](const TDummyLoginSettings& set) {
+      g_DataConfig.Modify([&set](TGameConfig& c) {
+        c.nDummyJob = static_cast<std::uint8_t>(set.nDummyJob);
+        c.nDummyLoginTime = set.nDummyLoginTime;
+        c.nDummyLoginCount = set.nDummyLoginCount;
+      });
+      TDummySettings next = UserEngineServiceSettingsFromConfig().Dummies;
+      next.nDummyLoginRand = set.nDummyLoginRand;  // not a key of the settings files
+      if (TDummyService* s = dummies()) s->PostSettings(next);
+    };
+    SetScriptDummies(std::move(d));
   }
   {
     IEngineLinks* links = parts.Links.get();

@@ -362,6 +362,23 @@ TEST(Dummies, AutomaticLogOnSkipsOnlineAndPendingNames) {
   EXPECT_EQ(e.svc->PendingCount(), 0u);
 }
 
+TEST(Dummies, PostedSettingsAreTakenOnTheMainLoop) {
+  DummyRig r;
+  TDummySettings next = r.set;
+  next.nDummyLoginRand = 4;
+  r.svc->PostSettings(next);
+  // Not yet taken: no spread.
+  auto before = r.svc->AddDummyObject(r.Logon("Ann"));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->State().nCurrX, 11);
+  (void)r.svc->HasWork();  // the main loop looks: the posted settings are taken over
+  r.rolls = {2, 3, 7, 2, 1};
+  auto after = r.svc->AddDummyObject(r.Logon("Bob"));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->State().nCurrX, 13);
+  EXPECT_EQ(after->State().nCurrY, 24);
+}
+
 TEST(Dummies, PlacementJobsAndKicks) {
   DummyRig r;
   r.set.nDummyJob = 3;

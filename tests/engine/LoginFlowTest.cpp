@@ -198,6 +198,32 @@ TEST_F(LoginFlow, ASecondLoginKicksTheFirstAndTheSaveReachesTheDatabaseServer) {
   EXPECT_EQ(Player("u1")->m_Rec.DataVer, 42);  // the new player has what the first saved
 }
 
+// A player in offline play has left its connection: the connection's close
+// no longer closes the player (another player's close, sent after it,
+// shows the gate's frames were handled).
+TEST_F(LoginFlow, AConnectionCloseLeavesAnOffLinePlayer) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  db.PutRecord(test::MakeHumRecord("u2", "acc2", "Other"));
+  Admit("acc", 7);
+  Admit("acc2", 9);
+  OpenUser(1);
+  SendLogin(1, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  OpenUser(2);
+  SendLogin(2, "acc2", "u2", 9);
+  ASSERT_TRUE(WaitFor([&] { return Player("u2") != nullptr; }));
+  Player("u1")->m_boOffLinePlay = true;
+  gate.SendFrame(GM_CLOSE, 1);
+  gate.SendFrame(GM_CLOSE, 2);
+  ASSERT_TRUE(WaitFor([&] {
+    PlayerDouble* other = Player("u2");
+    return !other || other->m_boSoftClose.load() != 0;
+  }));
+  ASSERT_NE(Player("u1"), nullptr);
+  EXPECT_EQ(Player("u1")->m_boSoftClose.load(), 0);
+  EXPECT_EQ(Player("u1")->m_boEmergencyClose.load(), 0);
+}
+
 TEST_F(LoginFlow, AnotherAccountsLoginCannotPushAPlayerOut) {
   db.PutRecord(test::MakeHumRecord("u1", "alice", "Hero"));
   Admit("alice", 7);

@@ -65,7 +65,7 @@ TEST(CellFlags, ViewRangeFromPlayerViewRange) {
     s.HUMVIEWRANGE = range;
     ScopedMapSettings scope(s);
     TEnvirnoment::DoSetViewRangeParam();
-    EXPECT_EQ(cvMapRange, grids) << range;
+    EXPECT_EQ(cvMapRange.load(), grids) << range;
     EXPECT_EQ(CCMapGridRange, 4);
   }
   TEnvirnoment::DoSetViewRangeParam();

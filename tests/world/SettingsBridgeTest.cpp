@@ -53,7 +53,7 @@ TEST_F(SettingsBridge, AReloadOfSetupTxtReachesTheWalkRulesAndTheViewRange) {
   clock.Advance(10'000);  // long past the crash tick of a fresh placement
   EXPECT_FALSE(map->CanWalkEx(1, 1, false, 0));
   map->Initialize();
-  EXPECT_EQ(cvMapRange, 2);
+  EXPECT_EQ(cvMapRange.load(), 2);
 
   PutSetup("Setup", "RunHuman", "1");
   PutSetup("Setup", "HumViewRange", "12");
@@ -62,7 +62,7 @@ TEST_F(SettingsBridge, AReloadOfSetupTxtReachesTheWalkRulesAndTheViewRange) {
   EXPECT_TRUE(MapSettings().boRunHuman);
   EXPECT_TRUE(map->CanWalkEx(1, 1, false, 0));
   map->Initialize();
-  EXPECT_EQ(cvMapRange, 3);
+  EXPECT_EQ(cvMapRange.load(), 3);
 
   // An edit of the running settings goes the same way.
   ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.boRunHuman = false; }));

@@ -19,6 +19,21 @@ TDummyService::~TDummyService() = default;
 
 void TDummyService::SetSettings(const TDummySettings& s) { m_Set = s; }
 
+void TDummyService::PostSettings(const TDummySettings& s) {
+  auto next = std::make_unique<TDummySettings>(s);
+  std::lock_guard<std::mutex> g(m_ListLock);
+  m_PostedSet = std::move(next);
+}
+
+void TDummyService::TakePostedSettings() {
+  std::unique_ptr<TDummySettings> next;
+  {
+    std::lock_guard<std::mutex> g(m_ListLock);
+    next = std::move(m_PostedSet);
+  }
+  if (next) SetSettings(*next);
+}
+
 std::int32_t TDummyService::Rnd(std::int32_t n) const {
   if (n <= 0) return 0;
   std::int32_t r = m_Random ? m_Random(n) : GameRandom(n);
@@ -44,6 +59,7 @@ std::size_t TDummyService::PendingCount() {
 }
 
 void TDummyService::ProcessDummy() {
+  TakePostedSettings();
   if (g_boExitServer.load()) return;
   if (!m_Links.IDSocketConnected || !m_Links.IDSocketConnected()) return;
   const Tick now = m_Links.Now ? m_Links.Now() : GetTickCount64();
@@ -87,6 +103,7 @@ void TDummyService::ProcessDummy() {
 }
 
 bool TDummyService::HasWork() {
+  TakePostedSettings();
   if (g_boExitServer.load()) return false;
   if (!m_Links.IDSocketConnected || !m_Links.IDSocketConnected()) return false;
   {

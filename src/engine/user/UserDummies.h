@@ -51,6 +51,9 @@ class TDummyService {
   ~TDummyService();
 
   void SetSettings(const TDummySettings& s);
+  // Settings from another thread (a script's DUMMYLOGON): the main loop
+  // takes them over (SetSettings) on its next ProcessDummy or HasWork.
+  void PostSettings(const TDummySettings& s);
   // The main loop, at most every 200 ms.
   void ProcessDummy();
   // Whether ProcessDummy has anything to do: a queued log-on, or dummies to
@@ -69,6 +72,7 @@ class TDummyService {
 
  private:
   std::int32_t Rnd(std::int32_t n) const;
+  void TakePostedSettings();
 
   ICompanionFactory* m_Factory;
   TDummyLinks m_Links;
@@ -76,6 +80,7 @@ class TDummyService {
   TRandom m_Random;
   std::mutex m_ListLock;  // the pending list
   std::vector<std::pair<std::string, std::unique_ptr<TDummyLogon>>> m_DummyLogonList;
+  std::unique_ptr<TDummySettings> m_PostedSet;  // under m_ListLock
   Tick m_dwDummyLogonTick = 0;
   bool m_boFirstPass = true;
   std::int32_t m_nDummyLogonCount = 1000000;

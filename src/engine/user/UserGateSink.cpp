@@ -61,13 +61,14 @@ void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessag
 
 void TUserGateSink::UserConnectionClosed(TPlayObject* player) {
   if (IEnginePlayer* p = m_Factory.FromPlayObject(player)) {
+    if (p->m_boOffLinePlay.load()) return;  // offline play keeps it without its connection
     p->m_boReconnection = false;
     p->m_boSoftClose = 31;
   }
 }
 
 void TUserGateSink::GateConnectionLost(TPlayObject* player) {
-  if (IEnginePlayer* p = m_Factory.FromPlayObject(player)) p->m_boEmergencyClose = 41;
+  if (IEnginePlayer* p = m_Factory.FromPlayObject(player); p && !p->m_boOffLinePlay.load()) p->m_boEmergencyClose = 41;
 }
 
 void TRunSocketUserGate::SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject) {

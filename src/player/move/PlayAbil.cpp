@@ -100,6 +100,7 @@ void TPlayObject::RecalcAbilitys(bool boFlag) {
   a.initAbil();
   if (!m_boNonePlay) {
     Bodyt().RecalcAbilitys();
+    AddGroupAbility(m_AddAbil);
     a.AddAbil(m_AddAbil);
   }
   AddPracticeAbil();

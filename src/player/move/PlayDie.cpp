@@ -15,6 +15,8 @@
 #include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "player/PlaySocial.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/creature/CreatureDeathServices.h"
 #include "world/creature/MissingOnce.h"
 #include "world/abil/MyAbil.h"
@@ -69,12 +71,12 @@ class TPlayDeathSide final : public IPlayerDeathSide {
   }
   void GainExp(std::int64_t nExp, TBaseObject* victim, bool boPet) override { m_p.GainExp(nExp, victim, boPet); }
   std::string GroupOwnerName() override {
-    m_groups.Say("groups", "GroupOwnerName (nobody is in a group)");
-    return {};
+    auto fn = PlaySocialHooks().GroupOwnerName;
+    return fn ? fn(m_p) : std::string();
   }
   std::vector<std::string> GroupMemberNames() override {
-    m_groups.Say("groups", "GetMemberList (nobody is in a group)");
-    return {};
+    auto fn = PlaySocialHooks().GroupMemberNames;
+    return fn ? fn(m_p) : std::vector<std::string>();
   }
 
   // ---- slaves ----
@@ -126,12 +128,8 @@ class TPlayDeathSide final : public IPlayerDeathSide {
 
   // ---- run loop ----
   void GetHomePoint() override { m_p.GetHomePoint(); }
-  TBaseObject* DealCreat() override {
-    // Called every run: said once.
-    m_trade.Say("player trade", "m_DealCreat (no trade can be open)");
-    return nullptr;
-  }
-  void ClearDealCreat() override { m_trade.Say("player trade", "m_DealCreat (no trade can be open)"); }
+  TBaseObject* DealCreat() override { return m_p.m_DealCreat; }
+  void ClearDealCreat() override { m_p.m_DealCreat = nullptr; }
   void RetractAllPets() override { NotPresent("companions", "TPetManager.RetractAll (no player has pets)"); }
   void SendAbilityAfterRecalc() override { m_p.SendAbility(false); }
   // A slowing curse saved the intervals it replaced (the ...old fields);
@@ -163,7 +161,6 @@ class TPlayDeathSide final : public IPlayerDeathSide {
                    m_p.m_dwMagicHitIntervalTime, m_p.m_sUserID);
   }
   TPlayObject& m_p;
-  TMissingOnce m_groups, m_trade;
 };
 
 }  // namespace
@@ -208,6 +205,7 @@ void TPlayObject::AddRevengeObj(const std::string& sName) {
 
 void TPlayObject::Die() {
   if (m_boSuperMan) return;
+  PlayDealCancel(*this);  // a running trade ends on both sides
   TPlayObject* killer = KillerPlayer(m_LastHiter);
   if (killer == this) killer = nullptr;
   const TMapFlag* flag = m_PEnvir ? &m_PEnvir->Flag : nullptr;

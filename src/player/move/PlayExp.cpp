@@ -107,11 +107,13 @@ std::int64_t TPlayObject::KillExpWithRates(std::int64_t nExp) {
   return exp;
 }
 
-void TPlayObject::GainExp(std::int64_t nExp, TBaseObject* /*victim*/, bool /*boWithPet*/) {
-  // Kill experience; shared with the group in range once groups exist
-  // (without one it is the player's alone).
-  const std::int64_t exp = KillExpWithRates(nExp);
+void TPlayObject::GainExp(std::int64_t nExp, TBaseObject* victim, bool /*boWithPet*/) {
+  // Kill experience; a group with all three jobs near the kill adds its
+  // percent bonus.
+  std::int64_t exp = KillExpWithRates(nExp);
   if (exp <= 0) return;
+  const std::int32_t per = victim ? GroupExpPer(victim->m_nCurrX, victim->m_nCurrY) : GroupExpPer(m_nCurrX, m_nCurrY);
+  if (per > 0) exp = combat::SatAdd(exp, combat::SatMul(exp, per) / 100);
   GetExp(exp, 0, 0, true, false, "kill", 0);
 }
 

@@ -21,9 +21,11 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/move/PlayModes.h"
+#include "player/move/PlayOffline.h"
 
 namespace quarn {
 
@@ -108,6 +110,13 @@ bool OpLevelUp(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
+// A skill's training state, due now: its id, level, level-up value and
+// training points to the client.
+bool OpMagicLvExp(TPlayObject& p, TProcessMessage& m) {
+  p.SendDefMessage(SM_MAGIC_LVEXP, m.wParam, m.nParam1, m.nParam2, 0, std::to_string(m.nParam3));
+  return false;
+}
+
 bool OpChangeAttackMode(TPlayObject& p, TProcessMessage& m) {
   if (m.nParam1 < 0 || m.nParam1 > 255) {
     OutDebugLogF("[Player] %s: attack mode %lld refused", p.m_sCharName.c_str(), static_cast<long long>(m.nParam1));
@@ -137,11 +146,13 @@ void RegisterPlayerMoveRows() {
     RegisterPlayOperate(CM_SPELL, "CM_SPELL", &OpSpell);
     RegisterPlayOperate(CM_ReleaseMagic, "CM_ReleaseMagic", &OpReleaseMagic);
     RegisterPlayOperate(RM_LEVELUP, "RM_LEVELUP", &OpLevelUp);
+    RegisterPlayOperate(RM_MAGIC_LVEXP, "RM_MAGIC_LVEXP", &OpMagicLvExp);
     RegisterPlayOperate(CM_CHANGEATTACKMODE, "CM_CHANGEATTACKMODE", &OpChangeAttackMode);
     RegisterPlayOperate(CM_ADJUST_BONUS, "CM_ADJUST_BONUS", &OpAdjustBonus);
     RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
     RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
     RegisterPlayModeSteps();
+    RegisterPlayOfflineSteps();
   });
 }
 

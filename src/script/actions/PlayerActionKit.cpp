@@ -29,6 +29,9 @@ void RegisterPlayerActions() {
   RegisterPlayerSlaveActions();
   RegisterPlayerCompanionActions();
   RegisterPlayerSkillActions();
+  RegisterPlayerTitleActions();
+  RegisterPlayerPetActions();
+  RegisterPlayerDummyActions();
 }
 
 }  // namespace quarn

@@ -2,9 +2,11 @@
 // The player and companion actions of the NPC scripts, one file per
 // family: experience, level, HP and MP, revival and rebirth
 // (PlayerExpLevel), timed abilities, status modes and combat modifiers
-// (PlayerModes), name, looks and rights (PlayerNameLooks), currencies,
-// titles and skills (PlayerCurrency). RegisterPlayerActions enters them in
-// the dispatch table (start-up, WireScriptParts).
+// (PlayerModes), name, looks and rights (PlayerNameLooks), currencies
+// (PlayerCurrency), titles (PlayerTitles), skills, slaves, heroes, pets
+// (PlayerPets), dummy players and offline play (PlayerDummies).
+// RegisterPlayerActions enters them in the dispatch table (start-up,
+// WireScriptParts).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +29,9 @@ void RegisterPlayerCurrencyActions();
 void RegisterPlayerSlaveActions();
 void RegisterPlayerCompanionActions();
 void RegisterPlayerSkillActions();
+void RegisterPlayerTitleActions();
+void RegisterPlayerPetActions();
+void RegisterPlayerDummyActions();
 
 // The companions the actions find by name (installed by the start-up).
 struct TPlayerActionWorld {
@@ -126,6 +131,34 @@ QUARN_PLAYER_ACTION(ActionOfDelNoJobSkill);
 QUARN_PLAYER_ACTION(ActionOfGetMagicLevel);
 QUARN_PLAYER_ACTION(ActionOfReleaseMagic);
 QUARN_PLAYER_ACTION(ActionChangeTranPoint);
+// Titles (through IScriptTitles, PlayerOwners.h).
+QUARN_PLAYER_ACTION(ActionOfConferTitle);
+QUARN_PLAYER_ACTION(ActionOfDepriveTitle);
+// Pets (through IScriptPets).
+QUARN_PLAYER_ACTION(ActionOfCreatePet);
+QUARN_PLAYER_ACTION(ActionOfCreatePetByItem);
+QUARN_PLAYER_ACTION(ActionOfDelPet);
+QUARN_PLAYER_ACTION(ActionOfRecallPet);
+QUARN_PLAYER_ACTION(ActionOfUnRecallPet);
+QUARN_PLAYER_ACTION(ActionOfReAlivePet);
+QUARN_PLAYER_ACTION(ActionOfPetTakeOn);
+QUARN_PLAYER_ACTION(ActionOfPetTakeOff);
+QUARN_PLAYER_ACTION(ActionOfGetPetBodyItem);
+QUARN_PLAYER_ACTION(ActionOfPetState);
+QUARN_PLAYER_ACTION(ActionOfPetLevel);
+QUARN_PLAYER_ACTION(ActionOfPetExp);
+QUARN_PLAYER_ACTION(ActionOfPetHP);
+QUARN_PLAYER_ACTION(ActionOfPetMon);
+QUARN_PLAYER_ACTION(ActionOfGetPetAttList);
+QUARN_PLAYER_ACTION(ActionOfDelPetAttList);
+QUARN_PLAYER_ACTION(ActionOfDelPetSkill);
+QUARN_PLAYER_ACTION(ActionOfPetEggLevel);
+// Dummy players and offline characters (through TScriptDummies).
+QUARN_PLAYER_ACTION(ActionOfDummyLogon);
+QUARN_PLAYER_ACTION(ActionOfDummyGoto);
+QUARN_PLAYER_ACTION(ActionOfLoadDummyConfig);
+QUARN_PLAYER_ACTION(ActionOfOffLinePlay);
+QUARN_PLAYER_ACTION(ActionOfTDummy);
 #undef QUARN_PLAYER_ACTION
 
 // The currency id of a currency command's code (0: none).

@@ -74,6 +74,9 @@ void SetSpeedEntry(TPlayObject& p, std::int64_t kind, std::int64_t value, std::i
   p.m_SpeedRateTick[k] =
       seconds > 0 ? GetTickCount64() + static_cast<Tick>(seconds) * 1000 : std::numeric_limits<Tick>::max();
   p.CalcSpeed(false);
+  // Its hero's intervals follow the master's.
+  TBaseObject* hero = p.PlayerCore() ? p.PlayerCore()->HeroObject() : nullptr;
+  if (auto* h = hero && ValidCret(hero) ? dynamic_cast<TPlayObject*>(hero) : nullptr) h->CalcSpeed(false);
 }
 
 }  // namespace modeactions

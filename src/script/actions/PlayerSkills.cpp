@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/MsgManage.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/MagicRecords.h"
@@ -25,6 +26,8 @@ namespace quarn {
 namespace skillactions {
 
 constexpr int kMaxTrainLevels = 10;
+// CHANGETRANPOINT's training state reaches the client this much later.
+constexpr std::uint32_t kTranPointStateDelayMs = 100;
 
 const TMagic* SkillByName(const std::string& name) {
   TEngineRegistries* r = MonsterRegistries();
@@ -150,8 +153,10 @@ void ActionChangeTranPoint(TNormNpc&, IScriptPlayer* player, const TQuestActionI
     case '=': s->nTranPoint = static_cast<std::int32_t>(std::clamp<std::int64_t>(points, 0, INT32_MAX)); break;
     default: break;
   }
-  // The client's training state, as a level-up of the skill sends it.
-  p->SendDefMessage(SM_MAGIC_LVEXP, m->wMagicID, s->btLevel, s->btLevelUp, 0, std::to_string(s->nTranPoint));
+  // The client's training state, a moment later (the run turns it into
+  // SM_MAGIC_LVEXP, as a skill's own training sends it).
+  p->Msg().SendDelayMsg(p, RM_MAGIC_LVEXP, m->wMagicID, s->btLevel, s->btLevelUp, s->nTranPoint, "",
+                        kTranPointStateDelayMs);
 }
 
 void RegisterPlayerSkillActions() {

@@ -1,10 +1,12 @@
 #pragma once
 // The script actions that talk to the client: chat and system lines,
-// centre, scrolling and positioned notices, the timed notice and the
-// message box (UiMessages); buttons, panels, loading values and client
-// switches (UiClient); the task panel and the monster gathering point
-// (UiTasks); player and map timers (UiTimers). RegisterUiActions enters
-// them all in the dispatch table (start-up, WireScriptParts).
+// centre, scrolling and positioned notices and the message box
+// (UiMessages); buttons, panels, loading values and client switches
+// (UiClient); the task panel and the monster gathering point (UiTasks);
+// player and map timers (UiTimers); delayed jumps and labels, the Lua NPC
+// call, the timed notice and the progress bar (UiTimed); the screen shake,
+// the look-at panel and the spirit effects (UiScene). RegisterUiActions
+// enters them all in the dispatch table (start-up, WireScriptParts).
 #include <string>
 
 namespace quarn {
@@ -38,6 +40,8 @@ void RegisterUiMessageActions();
 void RegisterUiClientActions();
 void RegisterUiTaskActions();
 void RegisterUiTimerActions();
+void RegisterUiTimedActions();
+void RegisterUiSceneActions();
 
 // "%s", "%x", "%y", "%m" and "%d" of a SENDMSG text, letter case ignored,
 // replaced in one pass (a name holding "%x" stays as it is).

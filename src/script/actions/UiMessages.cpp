@@ -14,6 +14,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "player/PlayScriptHost.h"
+#include "player/PlayTimedScript.h"
 #include "script/actions/UiActions.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/ActionErrors.h"
@@ -196,14 +197,7 @@ void ActionOfSendMoveMsg(TNormNpc& npc, IScriptPlayer* player, const TQuestActio
     text.replace(open, tag.size(), value);
     from = open + (value == tag ? tag.size() : value.size());
   }
-  nlohmann::ordered_json j;
-  j["FColor"] = a.nParam2;
-  j["BColor"] = a.nParam3;
-  j["Y"] = a.nParam4;
-  j["Count"] = a.nParam5;
-  j["Msg"] = text;
-  j["Type"] = 5;
-  const std::string body = UiMsgJson(j);
+  const std::string body = MoveMsgBody(a.nParam2, a.nParam3, a.nParam4, a.nParam5, text);
   if (a.nParam1 != 0)
     p->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, body);
   else
@@ -294,6 +288,8 @@ void RegisterUiActions() {
   RegisterUiClientActions();
   RegisterUiTaskActions();
   RegisterUiTimerActions();
+  RegisterUiTimedActions();
+  RegisterUiSceneActions();
 }
 
 }  // namespace quarn

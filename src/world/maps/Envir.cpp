@@ -16,8 +16,7 @@
 
 namespace quarn {
 
-std::int32_t CCMapGridRange = 4;
-std::int32_t cvMapRange = 4;
+std::atomic<std::int32_t> cvMapRange{4};
 
 namespace {
 
@@ -195,9 +194,10 @@ bool TEnvirnoment::LoadMapData(const std::filesystem::path& sMapFile) {
 }
 
 void TEnvirnoment::DoSetViewRangeParam() {
-  CCMapGridRange = 4;
   const std::int32_t r = MapSettings().HUMVIEWRANGE;
-  cvMapRange = (r == 10 || r == 12) ? 3 : r == 15 ? 4 : 2;
+  const std::int32_t grids = (r == 10 || r == 12) ? 3 : r == 15 ? 4 : 2;
+  if (cvMapRange.load(std::memory_order_relaxed) != grids)
+    cvMapRange.store(grids, std::memory_order_relaxed);
 }
 
 void TEnvirnoment::Initialize() {

@@ -125,9 +125,11 @@ struct TFieldItemDispearRec {
   std::uint32_t Grid = 0;
 };
 
-// Grid side in cells, and how many grids around a grid are in view.
-extern std::int32_t CCMapGridRange;
-extern std::int32_t cvMapRange;
+// Grid side in cells, and how many grids around a grid are in view. Every
+// map's start sets the view range from the settings while world threads that
+// already run read it, so it is atomic.
+inline constexpr std::int32_t CCMapGridRange = 4;
+extern std::atomic<std::int32_t> cvMapRange;
 
 // Freed map instances (identity -> map name and the freeing thread's stack),
 // consulted by code that meets a map failing ValidEnvir.

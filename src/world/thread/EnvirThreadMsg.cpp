@@ -90,7 +90,15 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     }
     case TM_CREATENPC: {
       auto action = Own<TQuestActionInfo>(pParam);
-      if (TEnvirnoment* e = mapOf(lParam2); e && action) CreateNpc(e, *action, false);
+      TEnvirnoment* e = mapOf(lParam2);
+      if (!e || !action) break;
+      IWorldNpc* npc = CreateNpc(e, *action, false);
+      // A script's Lua call that had to make its NPC first: the label it
+      // keeps (parameter 10) runs for its player (user id in parameter 11).
+      if (npc && !action->sParam10.empty() && !action->sParam11.empty())
+        if (IWorldPlayer* p = sub.OnlinePlayer(action->sParam11))
+          p->QueueMsg(RM_THR_GOTOLABLE, 0, 0, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(npc)), 0,
+                      action->sParam10, 0);
       break;
     }
     case TM_NPCSCRIPT: {

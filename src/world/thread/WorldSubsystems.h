@@ -121,6 +121,8 @@ class IWorldSubsystems {
   virtual std::vector<IWorldPlayer*> OnlinePlayers() { return {}; }
   virtual void SetViewRange(IWorldPlayer* /*player*/, std::int32_t /*range*/) {}
   virtual void SendWorldBaroadCast(std::int32_t /*wIdent*/) {}
+  // The same with a recog and a param in the head (the screen shake).
+  virtual void SendWorldBaroadCastNums(std::int32_t /*wIdent*/, std::int64_t /*recog*/, std::int64_t /*param*/) {}
   virtual void SendBroadCastMsg(const std::string& /*text*/) {}
   // A client message with a body to every ready player (the user engine's
   // SendWorldBaroadCast).

@@ -4,6 +4,9 @@
 // and "-" on a level-0 skill stops at no points.
 #include "PlayerActionTestKit.h"
 #include "engine/user/EngineRegistries.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MonManage.h"
 #include "script/npc/ScriptVars.h"
 
@@ -83,6 +86,42 @@ TEST_F(PlayerSkills, LevelReadAndTrainingPoints) {
   Run(&ActionChangeTranPoint, p, Line({"Fire", "-", "100"}));
   EXPECT_EQ(p->m_MagicList[0].btLevel, 0);
   EXPECT_EQ(p->m_MagicList[0].nTranPoint, 0);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn {
+void RegisterPlayerMoveRows();  // player/move/PlayMoveRows.cpp
+}  // namespace quarn
+
+namespace quarn::test {
+namespace {
+
+// CHANGETRANPOINT's training state leaves as a delayed message, not at
+// once; when it falls due the player sends id, level, level-up value and
+// points.
+TEST_F(PlayerSkills, TrainingStateIsSentLater) {
+  TPlayObject* p = Player();
+  Learn(p, 1, 0, 10);
+  gate.Clear();
+  Run(&ActionChangeTranPoint, p, Line({"Fire", "+", "20"}));
+  EXPECT_EQ(p->m_MagicList[0].nTranPoint, 30);
+  EXPECT_EQ(LastSent(SM_MAGIC_LVEXP), nullptr);
+  TProcessMessage due{};
+  due.wIdent = RM_MAGIC_LVEXP;
+  due.wParam = 1;
+  due.nParam1 = 0;
+  due.nParam2 = 2;
+  due.nParam3 = 30;
+  due.BaseObject = p;
+  RegisterPlayerMoveRows();  // the player's movement and skill rows
+  p->Operate(due);
+  const TSentMsg* m = LastSent(SM_MAGIC_LVEXP);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->head.Recog, 1);
+  EXPECT_EQ(m->head.Tag, 2);
+  EXPECT_EQ(m->body, "30");
 }
 
 }  // namespace

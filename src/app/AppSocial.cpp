@@ -1,0 +1,91 @@
+// Wires groups and trading: the online look-ups of the social handlers
+// (the user engine), and the group side of the script layer's social
+// links (leaving a group, group texts of the message actions).
+#include <memory>
+
+#include "config/ConfigStore.h"
+#include "engine/startup/EngineLinks.h"
+#include "engine/startup/Placeholders.h"
+#include "engine/user/UserEngine.h"
+#include "player/PlayObject.h"
+#include "script/actions/EnvSocial.h"
+#include "script/actions/UiActions.h"
+#include "script/dispatch/DispatchParts.h"
+#include "social/Group.h"
+#include "social/GroupHandlers.h"
+#include "social/SocialParts.h"
+#include "social/SocialWorld.h"
+
+namespace quarn {
+
+namespace {
+
+TPlayObject* AppPlayerOf(IEnginePlayer* e) { return e ? e->AsPlayObject() : nullptr; }
+
+// The group sends of the script's message actions; guild scopes wait for
+// the guilds.
+class TAppSocialSends final : public IUiSocialSends {
+ public:
+  bool SendGuildText(TPlayObject& /*player*/, const std::string& /*text*/) override {
+    NotPresent("guilds", "guild texts of the message actions");
+    return false;
+  }
+  bool SendGroupText(TPlayObject& player, const std::string& text) override {
+    TGroup* g = GroupOf(player);
+    if (!g || !SocialOnline(g->GetGroupOwner())) return false;
+    g->SendGroupMsg(text);
+    return true;
+  }
+  void SendGroupCustomMsg(TPlayObject& player, const std::string& text, int fColor, int bColor, int x,
+                          int y) override {
+    if (TGroup* g = GroupOf(player)) g->SendCustomMsg(text, fColor, bColor, x, y);
+  }
+  void SendGuildCustomMsg(TPlayObject& /*player*/, const std::string& /*text*/, int /*fColor*/, int /*bColor*/,
+                          int /*x*/, int /*y*/) override {
+    NotPresent("guilds", "guild custom texts of the message actions");
+  }
+};
+
+}  // namespace
+
+void WireAppSocial(IEngineLinks* links) {
+  InstallSocialParts();
+  TSocialWorld w;
+  w.PlayerById = [links](const std::string& sUserID) -> TPlayObject* {
+    TUserEngine* u = links ? links->Users() : nullptr;
+    return u ? AppPlayerOf(u->GetPlayObject(sUserID)) : nullptr;
+  };
+  w.PlayerByName = [links](const std::string& sName) -> TPlayObject* {
+    TUserEngine* u = links ? links->Users() : nullptr;
+    return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
+  };
+  SetSocialWorld(std::move(w));
+}
+
+// After the script parts installed their links: the group side of them.
+void WireAppScriptSocial() {
+  static TAppSocialSends sends;
+  SetUiSocialSends(&sends);
+  TEnvSocial env = *EnvSocial();
+  env.GroupOf = [](TPlayObject& p) -> ICreatureGroup* { return GroupOf(p); };
+  env.LeaveGroup = [](TPlayObject& p) { ClientLeaveGroup(p, false); };
+  env.SendGroupMsg = [](TPlayObject& leader, const std::string& sMsg, const std::string& sSendName,
+                        const std::string& sSendId) {
+    TGroup* g = GroupOf(leader);
+    if (!g) return;
+    const TGameConfig* cfg = g_DataConfig.Get();
+    g->SendGroupMsg(sMsg, cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, sSendName, sSendId);
+  };
+  SetEnvSocial(std::move(env));
+  // GOTOLABEL's group modes: the online members within the range.
+  TDispatchWorld dw = DispatchWorld();
+  dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange, bool boEx) {
+    TGroup* g = GroupOf(p);
+    if (!g) return false;
+    g->gotoLabel(sLabel, &p, boSelf ? 1 : 0, nRange, boEx);
+    return true;
+  };
+  SetDispatchWorld(std::move(dw));
+}
+
+}  // namespace quarn

@@ -1,0 +1,55 @@
+// The player's answers that come from the social layer (groups), through
+// the hooks it installs.
+#include "player/PlaySocial.h"
+
+#include <atomic>
+
+#include "foundation/records/AddAbility.h"
+#include "player/PlayObject.h"
+
+namespace quarn {
+
+namespace {
+
+// Hooks are published whole; an old copy stays alive (they change only at
+// start-up and in tests).
+std::atomic<const TPlaySocialHooks*> g_PlaySocialHooks{nullptr};
+const TPlaySocialHooks kNoPlaySocialHooks{};
+
+}  // namespace
+
+void SetPlaySocialHooks(const TPlaySocialHooks& hooks) {
+  g_PlaySocialHooks.store(new TPlaySocialHooks(hooks));  // kept for readers still holding the old copy
+}
+
+const TPlaySocialHooks& PlaySocialHooks() {
+  const TPlaySocialHooks* h = g_PlaySocialHooks.load();
+  return h ? *h : kNoPlaySocialHooks;
+}
+
+ICreatureGroup* TPlayObject::Group() {
+  if (m_boNonePlay) return nullptr;
+  auto fn = PlaySocialHooks().Group;
+  return fn ? fn(*this) : nullptr;
+}
+
+bool TPlayObject::InOwnedGroup() const {
+  ICreatureGroup* g = const_cast<TPlayObject*>(this)->Group();
+  return g && !g->GetGroupOwner().empty();
+}
+
+void TPlayObject::SendGroupText(const std::string& sMsg, std::int32_t mt, bool boWithSender, bool boSelfOnly) {
+  if (auto fn = PlaySocialHooks().SendGroupText) fn(*this, sMsg, mt, boWithSender, boSelfOnly);
+  // Without the social layer nobody is in a group: nothing goes out.
+}
+
+std::int32_t TPlayObject::GroupExpPer(std::int32_t x, std::int32_t y) {
+  auto fn = PlaySocialHooks().ExpPer;
+  return fn ? fn(*this, x, y) : 0;
+}
+
+void TPlayObject::AddGroupAbility(TAddAbility& sum) {
+  if (auto fn = PlaySocialHooks().SumAbility) fn(*this, sum);
+}
+
+}  // namespace quarn

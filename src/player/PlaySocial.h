@@ -1,0 +1,36 @@
+#pragma once
+// The player's links to the social layer above it (groups): the social
+// parts install them at start-up, before the world threads run. Without
+// them a player is in no group: no group chat, no group bonus.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+class ICreatureGroup;
+class TPlayObject;
+struct TAddAbility;
+
+struct TPlaySocialHooks {
+  // The player's group through its directory entry (nullptr: none).
+  ICreatureGroup* (*Group)(TPlayObject& p) = nullptr;
+  // A group chat line to the members of the player's group.
+  void (*SendGroupText)(TPlayObject& p, const std::string& sMsg, std::int32_t mt, bool boWithSender,
+                        bool boSelfOnly) = nullptr;
+  // The group's experience bonus in percent for a kill at (x, y) of the
+  // player's map (0: none).
+  std::int32_t (*ExpPer)(TPlayObject& p, std::int32_t x, std::int32_t y) = nullptr;
+  // The group's part of the ability sum (the HP bonus of the tier held).
+  void (*SumAbility)(TPlayObject& p, TAddAbility& sum) = nullptr;
+  // The death side's view: the owner's character name (empty without an
+  // owned group) and the members' character names.
+  std::string (*GroupOwnerName)(TPlayObject& p) = nullptr;
+  std::vector<std::string> (*GroupMemberNames)(TPlayObject& p) = nullptr;
+};
+
+// Installs the hooks (a copy is kept; call before the world threads run).
+void SetPlaySocialHooks(const TPlaySocialHooks& hooks);
+const TPlaySocialHooks& PlaySocialHooks();
+
+}  // namespace quarn

@@ -1,0 +1,386 @@
+// The group object: members, owner, join list, offline members and the
+// member sends.
+#include "social/Group.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/directory/PlayerDirectory.h"
+#include "engine/directory/UserDetail.h"
+#include "config/ConfigStore.h"
+#include "foundation/FileUtil.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "social/GroupMgr.h"
+#include "social/SocialWorld.h"
+#include "world/abil/MyAbil.h"
+#include "world/maps/Envir.h"
+
+namespace quarn {
+
+namespace {
+
+using GJson = nlohmann::ordered_json;
+
+std::string GroupJsonText(const GJson& j) { return j.dump(-1, ' ', false, GJson::error_handler_t::replace); }
+
+// Links (or, with a zero identity, unlinks) the user's directory entry.
+bool LinkDirectory(const std::string& sUserID, const TObjNodeInfor& stru) {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir) return false;
+  return dir->Access(sUserID, [&stru](TSPDRec& r) { r.GroupStru = stru; });
+}
+
+// Clears the user's directory link only while it names this group (a
+// member found in another group keeps that group's link).
+void UnlinkDirectoryFrom(const std::string& sUserID, const TObjNodeInfor& stru) {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir) return;
+  dir->Access(sUserID, [&stru](TSPDRec& r) {
+    if (r.GroupStru == stru) r.GroupStru.Clear();
+  });
+}
+
+bool HasDirectoryEntry(const std::string& sUserID) {
+  TSPDMgr* dir = PlayerDirectory();
+  return dir && dir->HasRecord(sUserID);
+}
+
+}  // namespace
+
+// ---- life ----
+
+TGroup::TGroup(const std::string& sCreatorID) : m_sCreatorID(sCreatorID) {
+  if (G_GroupIdent) G_GroupIdent->Link(this, Fstru);
+  if (G_GroupMgr) G_GroupMgr->Add(Fstru);
+}
+
+TGroup::~TGroup() {
+  if (G_GroupIdent && !Fstru.IsZero()) G_GroupIdent->UnLink(this, Fstru);
+}
+
+TGroup* TGroup::CreateGroup(TPlayObject& player) {
+  if (!ValidCret(&player) || player.m_boGhost || !HasDirectoryEntry(player.m_sUserID)) return nullptr;
+  auto* g = new TGroup(player.m_sUserID);  // owned by the manager's list from here
+  LinkDirectory(player.m_sUserID, g->Fstru);
+  return g;
+}
+
+TGroup* GroupOfUser(const std::string& sUserID) {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir || !G_GroupIdent || sUserID.empty()) return nullptr;
+  TObjNodeInfor stru;
+  if (!dir->Access(sUserID, [&stru](TSPDRec& r) { stru = r.GroupStru; })) return nullptr;
+  if (stru.IsZero()) return nullptr;
+  return G_GroupIdent->GetObj(stru);
+}
+
+TGroup* GroupOf(const TPlayObject& player) {
+  if (player.IsNonePlayObject()) return nullptr;
+  // A linked player reaches its entry by index (no name folding).
+  TSPDMgr* dir = PlayerDirectory();
+  if (player.FSpdIdx != 0 && dir && G_GroupIdent) {
+    TObjNodeInfor stru;
+    if (dir->AccessIdx(player.FSpdIdx, [&stru](TSPDRec& r) { stru = r.GroupStru; }))
+      return stru.IsZero() ? nullptr : G_GroupIdent->GetObj(stru);
+  }
+  return GroupOfUser(player.m_sUserID);
+}
+
+// ---- members ----
+
+bool TGroup::IsGroupMember(const std::string& sUserID) const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return std::find(m_GroupMembers.begin(), m_GroupMembers.end(), sUserID) != m_GroupMembers.end();
+}
+
+std::string TGroup::GetGroupOwner() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return m_GroupOwnerID;
+}
+
+std::vector<std::string> TGroup::GetMemberList() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return m_GroupMembers;
+}
+
+std::int32_t TGroup::GetGroupCount() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return static_cast<std::int32_t>(m_GroupMembers.size());
+}
+
+void TGroup::SetGroupOwner(const std::string& sUserID) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  m_GroupOwnerID = sUserID;
+}
+
+void TGroup::TransCaption(const std::string& sUserID) {
+  if (sUserID.empty()) return;
+  SetGroupOwner(sUserID);
+  SendGroupMembers();
+}
+
+bool TGroup::JoinGroup(const std::string& sUserID) {
+  if (!HasDirectoryEntry(sUserID)) return false;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    for (const std::string& m : m_GroupMembers)
+      if (SameTextAscii(m, sUserID)) return false;
+    m_GroupMembers.push_back(sUserID);
+    m_OnlineCache.clear();
+  }
+  LinkDirectory(sUserID, Fstru);
+  return true;
+}
+
+void TGroup::DelMember(const std::string& sUserID) {
+  UnlinkDirectoryFrom(sUserID, Fstru);
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    auto it = std::find(m_GroupMembers.rbegin(), m_GroupMembers.rend(), sUserID);
+    if (it != m_GroupMembers.rend()) m_GroupMembers.erase(std::next(it).base());
+    m_OnlineCache.clear();
+  }
+  SendGroupMembers();
+  if (TPlayObject* p = SocialOnline(sUserID))
+    p->RunOnOwnerThread([](TBaseObject* o) {
+      if (auto* pp = dynamic_cast<TPlayObject*>(o)) DelGroupMemBuff(*pp, BUFF_GROUPEXP);
+    });
+}
+
+void TGroup::CancelGroup() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  m_GroupMembers.clear();
+  m_OnlineCache.clear();
+}
+
+void TGroup::OfflineGroup(const std::string& sUserID, Tick now) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  m_OffLine[sUserID] = now;
+}
+
+bool TGroup::HasOfflineRecord(const std::string& sUserID) const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return m_OffLine.count(sUserID) != 0;
+}
+
+void TGroup::OnlineCheckGroup(const std::string& sUserID) {
+  if (!HasDirectoryEntry(sUserID)) return;
+  if (IsGroupMember(sUserID))
+    SendGroupMembers();
+  else
+    LinkDirectory(sUserID, TObjNodeInfor{});
+}
+
+void TGroup::ReadyJoinGroup(const std::string& sUserID) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  m_GroupJoinList.push_back(sUserID);
+}
+
+void TGroup::DeleteJoinMember(const std::string& sUserID) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  auto it = std::find(m_GroupJoinList.begin(), m_GroupJoinList.end(), sUserID);
+  if (it != m_GroupJoinList.end()) m_GroupJoinList.erase(it);
+}
+
+bool TGroup::GetJoinMember(const std::string& sUserID) const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return std::find(m_GroupJoinList.begin(), m_GroupJoinList.end(), sUserID) != m_GroupJoinList.end();
+}
+
+bool TGroup::LinkedHere(const TPlayObject& p) const {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir || p.FSpdIdx == 0) return false;
+  bool here = false;
+  dir->AccessIdx(p.FSpdIdx, [this, &here](TSPDRec& r) { here = r.GroupStru == Fstru; });
+  return here;
+}
+
+TPlayObject* TGroup::OnlineAt(std::size_t i) const {
+  if (m_OnlineCache.size() != m_GroupMembers.size()) m_OnlineCache.assign(m_GroupMembers.size(), nullptr);
+  TPlayObject* p = m_OnlineCache[i];
+  if (p && ValidCret(p) && !p->m_boGhost && p->m_sUserID == m_GroupMembers[i]) return p;
+  p = SocialOnline(m_GroupMembers[i]);
+  m_OnlineCache[i] = p;
+  return p;
+}
+
+std::vector<TPlayObject*> TGroup::OnlineMembers() const {
+  std::vector<TPlayObject*> out;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (std::size_t i = 0; i < m_GroupMembers.size(); ++i)
+    if (TPlayObject* p = OnlineAt(i)) out.push_back(p);
+  return out;
+}
+
+// ---- client views ----
+
+std::string TGroup::MembersJson(std::vector<TPlayObject*>* online) const {
+  GJson arr = GJson::array();
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (const std::string& id : m_GroupMembers) {
+    const int rand = id == m_GroupOwnerID ? 2 : 1;
+    GJson e;
+    if (TPlayObject* p = SocialOnline(id)) {
+      e["UserID"] = id;
+      e["sUserName"] = p->m_sCharName;
+      e["Job"] = p->m_btJob;
+      e["Sex"] = p->m_btGender;
+      e["Level"] = p->Abil().GetLevel();
+      e["MapName"] = p->m_PEnvir ? p->m_PEnvir->sMapDesc : std::string();
+      if (!p->m_sGuildName.empty()) e["sGuildName"] = p->m_sGuildName;
+      e["Rand"] = rand;
+      e["Online"] = p->FOffline_Group ? 0 : 1;
+      if (online) online->push_back(p);
+    } else {
+      const TUserDetail d = GetHumanDetailByID(id);
+      if (d.Userid.empty() && d.RoleName.empty()) continue;
+      e["UserID"] = id;
+      e["sUserName"] = d.RoleName;
+      e["Job"] = d.job;
+      e["Sex"] = d.Sex;
+      e["Level"] = d.level;
+      e["MapName"] = "";
+      if (!d.GildName.empty()) e["sGuildName"] = d.GildName;
+      e["Rand"] = rand;
+      e["Online"] = 0;
+    }
+    arr.push_back(std::move(e));
+  }
+  return GroupJsonText(arr);
+}
+
+void TGroup::SendGroupMembers() {
+  std::vector<TPlayObject*> online;
+  const std::string text = MembersJson(&online);
+  for (TPlayObject* p : online) p->SendDefMessage(SM_GROUPMEMBERS, 0, 0, 0, 0, text);
+}
+
+void TGroup::SendMemPosition(TPlayObject& player) const {
+  GJson arr = GJson::array();
+  for (TPlayObject* p : OnlineMembers()) {
+    if (p->m_PEnvir != player.m_PEnvir) continue;
+    arr.push_back({{"name", p->m_sCharName}, {"UserID", p->m_sUserID}, {"X", p->m_nCurrX}, {"Y", p->m_nCurrY}});
+  }
+  player.SendDefMessage(SM_GROUPMEMPOSITION, 0, 0, 0, 0, GroupJsonText(arr));
+}
+
+std::string TGroup::GetJoinList() const {
+  GJson arr = GJson::array();
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (const std::string& id : m_GroupJoinList) {
+    TPlayObject* p = SocialOnline(id);
+    if (!p) continue;
+    arr.push_back({{"UserID", id},
+                   {"sUserName", p->m_sCharName},
+                   {"Job", p->m_btJob},
+                   {"Sex", p->m_btGender},
+                   {"Level", p->Abil().GetLevel()}});
+  }
+  return GroupJsonText(arr);
+}
+
+std::string TGroup::GetClientTeamMembers(const std::string& sUserID, const TEnvirnoment* envir) const {
+  // Built with the JSON writer so that names with quotes stay one value.
+  GJson arr = GJson::array();
+  for (TPlayObject* p : OnlineMembers()) {
+    if (p->m_sUserID == sUserID || p->m_PEnvir != envir) continue;
+    arr.push_back({{"UserId", p->m_sUserID}, {"UserName", p->m_sCharName}, {"X", p->m_nCurrX}, {"Y", p->m_nCurrY}});
+  }
+  return GroupJsonText(arr);
+}
+
+// ---- sends ----
+
+void TGroup::SendGroupMsg(const std::string& sText) const {
+  for (TPlayObject* p : OnlineMembers()) p->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, sText);
+}
+
+void TGroup::SendGroupMsg(const std::string& sText, std::int32_t fColor, std::int32_t bColor,
+                          const std::string& sSrcName, const std::string& sSrcId) const {
+  const std::string body = SocialColourLine(sText, fColor, bColor, sSrcName, sSrcId);
+  for (TPlayObject* p : OnlineMembers()) p->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, body);
+}
+
+void TGroup::SendGroupMsgHint(std::int32_t nHintId, const std::string& sText) const {
+  for (TPlayObject* p : OnlineMembers()) p->SysMsgHint(nHintId, sText);
+}
+
+void TGroup::SendCustomMsg(const std::string& sText, std::int32_t fColor, std::int32_t bColor, std::int32_t x,
+                           std::int32_t y) const {
+  for (TPlayObject* p : OnlineMembers()) p->SendCustomMsg(sText, fColor, bColor, x, y);
+}
+
+void TGroup::SendToMember(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
+                          std::int64_t nSeries, const std::string& sText) const {
+  for (TPlayObject* p : OnlineMembers()) p->SendDefMessage(wIdent, nRecog, nParam, nTag, nSeries, sText);
+}
+
+void TGroup::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int32_t btSelf, std::int32_t nRange,
+                       bool boEx) const {
+  for (TPlayObject* p : OnlineMembers()) {
+    if (btSelf == 1 && p == sender) continue;
+    if (nRange != 0 && sender &&
+        (std::abs(p->m_nCurrX - sender->m_nCurrX) > nRange || std::abs(p->m_nCurrY - sender->m_nCurrY) > nRange))
+      continue;
+    p->GotoLabel(sLabel, boEx);
+  }
+}
+
+// ---- the manager's check ----
+
+bool TGroup::Execute(Tick now) {
+  bool changed = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    const TGameConfig* cfg = g_DataConfig.Get();
+    const std::int64_t keepMs = static_cast<std::int64_t>(cfg ? cfg->nLeaveGroupTime : 3) * 60000;
+    for (auto it = m_OffLine.begin(); it != m_OffLine.end();) {
+      const std::string id = it->first;
+      const bool member = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), id) != m_GroupMembers.end();
+      if (!member) {
+        it = m_OffLine.erase(it);
+        changed = true;
+        continue;
+      }
+      TPlayObject* p = SocialOnline(id);
+      if (p && !p->FOffline_Group) {
+        it = m_OffLine.erase(it);
+        changed = true;
+        continue;
+      }
+      if (keepMs < 0 || static_cast<std::int64_t>(TickSince(now, it->second)) > keepMs) {
+        auto m = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), id);
+        if (m != m_GroupMembers.end()) m_GroupMembers.erase(m);
+        m_OnlineCache.clear();
+        UnlinkDirectoryFrom(id, Fstru);
+        it = m_OffLine.erase(it);
+        changed = true;
+        continue;
+      }
+      ++it;
+    }
+  }
+  if (changed) SendGroupMembers();
+  std::vector<std::string> members;
+  std::vector<TPlayObject*> online;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    members = m_GroupMembers;
+    online.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) online.push_back(OnlineAt(i));
+  }
+  if (members.empty()) return false;
+  const std::string owner = GetGroupOwner();
+  if (std::find(members.begin(), members.end(), owner) == members.end()) {
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (online[i] && !online[i]->FOffline_Group) TransCaption(members[i]);
+  }
+  CheckGroup3Job(members, online);
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,219 @@
+// The group bonus: the three-job count of members near each other, the
+// tier's experience and HP bonus and buff 49.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ConfigStore.h"
+#include "foundation/Log.h"
+#include "foundation/records/AddAbility.h"
+#include "foundation/wire/idents/GameEnums.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "social/Group.h"
+#include "social/SocialWorld.h"
+#include "world/creature/CreatureWorld.h"
+#include "world/maps/Envir.h"
+
+namespace quarn {
+
+namespace {
+
+// The HP range of a group whose members are counted on every map.
+constexpr std::int32_t kGroupNoHpRange = 99999999;
+
+bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && !p->m_boDeath && !p->m_boGhost; }
+
+std::int32_t CellDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
+}
+
+void OnMember(TPlayObject* p, void (*fn)(TPlayObject&, std::int32_t, std::int32_t), std::int32_t a,
+              std::int32_t b) {
+  p->RunOnOwnerThread([fn, a, b](TBaseObject* o) {
+    if (auto* pp = dynamic_cast<TPlayObject*>(o)) fn(*pp, a, b);
+  });
+}
+
+std::int32_t GroupTierOf(const TGameConfig& cfg, std::int32_t count) {
+  std::int32_t exp = 0, hp = 0, tier = 0;
+  cfg.GetGroup3Job(count, 1, exp, hp, tier);
+  return tier;
+}
+
+void AddBonusOn(TPlayObject& p, std::int32_t count, std::int32_t /*unused*/) {
+  AddGroupMemBuff(p, count, 1, BUFF_GROUPEXP);
+}
+void DelBonusOn(TPlayObject& p, std::int32_t buff, std::int32_t /*unused*/) { DelGroupMemBuff(p, buff); }
+
+}  // namespace
+
+std::int32_t TGroup::GetRangeMemberWith3Job(const TEnvirnoment* envir, std::int32_t x, std::int32_t y,
+                                            std::int32_t range) const {
+  std::int32_t count = 0;
+  bool jobs[3] = {false, false, false};
+  for (TPlayObject* p : OnlineMembers()) {
+    if (!BonusLive(p) || p->m_PEnvir != envir) continue;
+    if (CellDistance(p->m_nCurrX, p->m_nCurrY, x, y) > range) continue;
+    ++count;
+    if (p->m_btJob < 3) jobs[p->m_btJob] = true;
+  }
+  return jobs[0] && jobs[1] && jobs[2] ? count : 0;
+}
+
+std::int32_t TGroup::GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::int32_t y) const {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return 0;
+  const std::int32_t n = GetRangeMemberWith3Job(envir, x, y, cfg->nGroupKillMonDis);
+  if (n >= 11) return cfg->nGroupExp11Cnt;
+  if (n >= 9) return cfg->nGroupExp9Cnt;
+  if (n >= 6) return cfg->nGroupExp6Cnt;
+  if (n >= 3) return cfg->nGroupExp3Cnt;
+  return 0;
+}
+
+void TGroup::CheckGroup3Job() {
+  const std::vector<std::string> members = GetMemberList();
+  std::vector<TPlayObject*> online;
+  online.reserve(members.size());
+  for (const std::string& id : members) online.push_back(SocialOnline(id));
+  CheckGroup3Job(members, online);
+}
+
+void TGroup::CheckGroup3Job(const std::vector<std::string>& members, const std::vector<TPlayObject*>& online) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  if (members.size() < 3) {
+    DelAllGroupMemBuff(BUFF_GROUPEXP);
+    return;
+  }
+  std::vector<std::vector<TPlayObject*>> lists;
+  if (cfg->nGroupAddHPDis <= 0) {
+    lists.emplace_back();
+    for (TPlayObject* p : online)
+      if (BonusLive(p)) lists.back().push_back(p);
+  } else {
+    // The per-map lists, rebuilt on each check (members from the last).
+    std::vector<std::pair<const TEnvirnoment*, std::size_t>> byMap;
+    for (std::size_t i = members.size(); i-- > 0;) {
+      TPlayObject* p = online[i];
+      if (!BonusLive(p)) continue;
+      if (!LinkedHere(*p)) {
+        TGroup* own = GroupOf(*p);
+        if (own != this) {
+          DelMember(members[i]);
+          OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
+                                own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
+          continue;
+        }
+      }
+      auto at = std::find_if(byMap.begin(), byMap.end(), [p](const auto& e) { return e.first == p->m_PEnvir; });
+      if (at == byMap.end()) {
+        byMap.emplace_back(p->m_PEnvir, lists.size());
+        lists.emplace_back();
+        at = byMap.end() - 1;
+      }
+      lists[at->second].push_back(p);
+    }
+  }
+  for (const auto& list : lists) GroupRange(list, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+}
+
+void TGroup::GroupRange(const std::vector<TPlayObject*>& list, std::int32_t range, std::int32_t hpRange) {
+  if (list.size() < 3) {
+    for (TPlayObject* p : list)
+      if (BonusLive(p) && p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    return;
+  }
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  if (hpRange == 0) hpRange = kGroupNoHpRange;
+  for (TPlayObject* p : list) {
+    if (!BonusLive(p)) continue;
+    bool first[3] = {false, false, false}, second[3] = {false, false, false};
+    std::int32_t count = 0;
+    for (TPlayObject* e : list) {
+      if (!BonusLive(e) || e->m_btJob > 2) continue;
+      const std::int32_t d = CellDistance(e->m_nCurrX, e->m_nCurrY, p->m_nCurrX, p->m_nCurrY);
+      if (range > 0 && d <= range) first[e->m_btJob] = true;
+      if (hpRange > 0 && d <= hpRange) {
+        second[e->m_btJob] = true;
+        ++count;
+      }
+    }
+    const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
+    // Only a change of the tier goes to the member's thread.
+    if (r == 0) {
+      if (p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    } else if (GroupTierOf(*cfg, count) != p->m_nGroup3JobCnt) {
+      OnMember(p, &AddBonusOn, count, 0);
+    }
+  }
+}
+
+void TGroup::DelAllGroupMemBuff(std::int32_t nBuffId) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (TPlayObject* p : OnlineMembers())
+    if (p->m_nGroup3JobCnt > 0) OnMember(p, &DelBonusOn, nBuffId, 0);
+}
+
+void AddGroupMemBuff(TPlayObject& player, std::int32_t count, std::int32_t bonusType, std::int32_t buffId) {
+  if (buffId != BUFF_GROUPEXP || player.IsNonePlayObject()) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  std::int32_t exp = 0, hp = 0, tier = 0;
+  cfg->GetGroup3Job(count, bonusType, exp, hp, tier);
+  if (tier == player.m_nGroup3JobCnt) return;
+  player.m_nGroup3JobCnt = tier;
+  player.m_nGroup3Jobbufftype = bonusType;
+  nlohmann::ordered_json j;
+  j["exp1"] = cfg->nGroupExp3Cnt;
+  j["exp2"] = cfg->nGroupExp6Cnt;
+  j["exp3"] = cfg->nGroupExp9Cnt;
+  j["exp4"] = cfg->nGroupExp11Cnt;
+  j["hp"] = hp;
+  player.SendDefMessage(SM_JSONCONF, 0, 0, 0, 0, j.dump());
+  if (ICreatureBuff* b = player.Buff()) b->AddBuff(BUFF_GROUPEXP, 0);
+  if (hp != 0) {
+    player.SysMsgHint(kGroupHintBonus,
+                      SocialFill(CreatureWorld().MsgHint(kGroupHintBonus), {std::to_string(exp), std::to_string(hp)}));
+    player.RecalcAbilitys(false);
+    player.SendAbility(false);
+  }
+}
+
+void DelGroupMemBuff(TPlayObject& player, std::int32_t buffId) {
+  if (!ValidCret(&player) || player.IsNonePlayObject()) return;
+  if (buffId != BUFF_GROUPEXP) {
+    if (ICreatureBuff* b = player.Buff()) b->DelBuff(buffId);
+    return;
+  }
+  if (player.m_nGroup3JobCnt == 0) return;
+  player.m_nGroup3JobCnt = 0;
+  player.m_nGroup3Jobbufftype = 0;
+  player.SysMsgHint(kGroupHintBonusLost, std::string());
+  const std::string text = CreatureWorld().MsgHint(kGroupHintBonusLost);
+  if (!text.empty()) player.SysMsg(text, c_Red, t_None);
+  player.RecalcAbilitys(false);
+  player.SendAbility(false);
+  if (ICreatureBuff* b = player.Buff()) b->DelBuff(BUFF_GROUPEXP);
+}
+
+std::int32_t GroupHpPer(const TPlayObject& player) {
+  if (player.m_nGroup3JobCnt == 0) return 0;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return 0;
+  std::int32_t exp = 0, hp = 0, tier = 0;
+  cfg->GetGroup3Job(player.m_nGroup3JobCnt, player.m_nGroup3Jobbufftype, exp, hp, tier);
+  return hp;
+}
+
+void CretDoSumAbility(TPlayObject& player, TAddAbility& sum) {
+  if (player.IsNonePlayObject() || !player.CheckPlayer()) return;
+  const std::int32_t hp = GroupHpPer(player);
+  if (hp > 0) sum.nHPPercentEx += static_cast<std::int64_t>(hp) * 100;
+}
+
+}  // namespace quarn
