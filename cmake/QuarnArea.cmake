@@ -1,4 +1,26 @@
 include(${CMAKE_CURRENT_LIST_DIR}/QuarnUnity.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QuarnPch.cmake)
+
+# Of the batches among <sources...> (cmake/QuarnUnity.cmake), those
+# holding the JSON library go to <heavy-var>, the others to <light-var>.
+# Sources compiled alone for settings of their own are in neither: their
+# definitions could change what the standard headers declare.
+function(quarn_split_heavy heavy_var light_var)
+  set(_heavy "")
+  set(_light "")
+  foreach(src IN LISTS ARGN)
+    get_source_file_property(_is_heavy "${src}" QUARN_UNITY_HEAVY)
+    if(_is_heavy STREQUAL "NOTFOUND")
+      continue()
+    elseif(_is_heavy)
+      list(APPEND _heavy "${src}")
+    else()
+      list(APPEND _light "${src}")
+    endif()
+  endforeach()
+  set(${heavy_var} ${_heavy} PARENT_SCOPE)
+  set(${light_var} ${_light} PARENT_SCOPE)
+endfunction()
 
 # One static library per area: quarn_<area>, built from every .cpp under
 # src/<area>/ (sub-folders included). Public include root is src/, so code
@@ -9,6 +31,11 @@ function(quarn_area name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   quarn_unity_sources(_srcs quarn_${name} ${_srcs})
   add_library(quarn_${name} STATIC ${_srcs})
+  # The batches compile with the standard headers precompiled, those
+  # holding the JSON library with it too (src/CMakeLists.txt).
+  quarn_split_heavy(_heavy _light ${_srcs})
+  quarn_pch_use(quarn_${name} src_json ${_heavy})
+  quarn_pch_use(quarn_${name} src ${_light})
   target_include_directories(quarn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(quarn_${name} PRIVATE ${QUARN_WARNINGS})
   foreach(d IN LISTS A_DEPS)
@@ -55,16 +82,13 @@ function(quarn_area_tests name)
   endif()
   quarn_unity_sources(_srcs test_${name} ${_srcs})
   add_executable(test_${name} ${_srcs})
-  target_compile_options(test_${name} PRIVATE ${QUARN_WARNINGS})
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # The paths once given as compile definitions come from
-  # support/TestPaths.h; a test still naming them fails with this hint.
-  target_compile_definitions(test_${name} PRIVATE
-      QUARN_SOURCE_DIR=QUARN_SOURCE_DIR_is_gone_use_test_SourceDir_of_support_TestPaths_h
-      QUARN_FIXTURES=QUARN_FIXTURES_is_gone_use_test_FixturesDir_of_support_TestPaths_h
-      QUARN_SERVER_BINARY=QUARN_SERVER_BINARY_is_gone_use_test_ServerBinary_of_support_TestPaths_h)
-  target_link_libraries(test_${name} PRIVATE quarn_${name} ${A_LIBS}
+  target_link_libraries(test_${name} PRIVATE quarn_test_flags quarn_${name} ${A_LIBS}
                         GTest::gmock GTest::gtest_main Threads::Threads)
+  # The tests' compiled headers (tests/CMakeLists.txt): gtest and the
+  # standard headers, with the JSON library for the batches holding it.
+  quarn_split_heavy(_heavy _light ${_srcs})
+  quarn_pch_use(test_${name} test_json ${_heavy})
+  quarn_pch_use(test_${name} test ${_light})
   if(NOT QUARN_TSAN)
     # Fails the tests that start threads but are missing from the list
     # (compiled once, tests/CMakeLists.txt).

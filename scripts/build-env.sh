@@ -11,6 +11,11 @@ export CCACHE_NOHASHDIR=true
 # (a cold build saves a preprocessor run per compile); hits work as in
 # direct mode, in any clone.
 export CCACHE_DEPEND=true
+# The test programs share a precompiled header (tests/CMakeLists.txt):
+# ccache caches what uses it only with these. No source of ours uses the
+# time macros, and a header changed in the middle of a compile is not a
+# case a build needs to catch.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # One compiler for every build (the run command, the benchmarks and both
 # test passes), so that what CI compiled is what the run command compiles.
 # A build folder configured with another compiler is configured anew.
