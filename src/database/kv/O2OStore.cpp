@@ -111,7 +111,7 @@ int TO2OMgr::DeleteKv(const TO2ORec& rec) {
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find(AddrOf(rec));
   if (it == m_map.end()) return -1;
-  if (rec.SaveDB || it->second.inDb) QueueCopy(rec, 3);
+  if (rec.SaveDB || it->second.inDb) QueueCopy(it->second, 3);  // the stored copy knows its row id
   m_map.erase(it);
   return 0;
 }
