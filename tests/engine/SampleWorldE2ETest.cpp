@@ -689,7 +689,7 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
   // an onlooker in the safe zone: the caster's spell and fire messages
   // reach its onlookers as well as its own client
   ASSERT_TRUE(EnterAs("u2", "acc2", "Watcher", 8, 100, 22, 20)) << world.Logs();
-  // Natural recovery fills MP up to its maximum (at once after the login,
+  // Natural recovery fills MP up to its maximum (16 s after the log-in,
   // then every 16 s): a level the level sheet lacks keeps the record's
   // maximum, 4, one short of the warrior blow's 5.
   editRecord = [](THumData& r) {
@@ -730,9 +730,11 @@ TEST_F(SampleWorldE2E, TheClientCastsTheCustomPoisonCloudAtTheScarecrow) {
 
   // With MP recovered to its maximum, short of the cost, the warrior blow
   // stays off: no switch message comes.
+  // the first MP step comes one 16 s interval after the log-in: wait for it
+  // with room for a loaded machine
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return SampleWorldOwnMp(m, "u1") == 4; });
-  })) << Dump();
+  }, 2 * kWorldWaitMs)) << Dump();
   SendClient(CM_SPELL, (20 << 16) | 26, kWarriorBlow, 0, "");
   EXPECT_FALSE(Await([&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MAGICCON; });
