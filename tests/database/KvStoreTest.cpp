@@ -150,6 +150,25 @@ TEST_P(KvStoreFixture, DeletingAValueSetUnsavedSinceStillRemovesItsRow) {
     ASSERT_TRUE(Drained(s.Writer()));
   }
   EXPECT_EQ(Count("O2OTb", "Appid = 5"), 0);
+  // The string store: a saved value set unsaved, then deleted by a record
+  // that carries neither the save flag nor the row id.
+  {
+    TStrO2OMgr s(StrOpts());
+    s.Start();
+    s.SetKValue(5, 1, "Gone", 10, 0, true);
+    ASSERT_TRUE(Drained(s.Writer()));
+    s.SetKValue(5, 1, "Gone", 11, 0, false);
+    TStrO2ORec r;
+    r.Appid = 5;
+    r.Objid = 1;
+    r.sKey = "Gone";
+    r.SaveDB = false;
+    EXPECT_EQ(s.DeleteKv(r), 0);
+    ASSERT_TRUE(Drained(s.Writer()));
+  }
+  EXPECT_EQ(Count("O2OStrTb", "Appid = 5"), 0);
+  TStrO2OMgr again(StrOpts());
+  EXPECT_FALSE(again.GetKvRec(5, 1, "Gone").has_value()) << "a deleted value came back";
 }
 
 TEST_P(KvStoreFixture, LoadKeepsLiveRowsDeletesOldOnesAndContinuesIds) {

@@ -35,7 +35,7 @@ TStrO2OMgr::TStrO2OMgr(TOptions o) : m_o(std::move(o)) {
       r.sKey = StoredKey(r.sKey);
       if (r.id > m_maxId) m_maxId = r.id;
       TAddr a = AddrOf(r.Appid, r.Objid, r.sKey);
-      m_map.try_emplace(std::move(a), TSlot{std::move(r), ++m_seq});
+      m_map.try_emplace(std::move(a), TSlot{std::move(r), ++m_seq, true});
     });
   } else {
     OutErrorLog(std::string("DBConnect 加载Quarn数据库异常 ") + (conn ? conn->LastError() : std::string()));
@@ -125,8 +125,11 @@ int TStrO2OMgr::AddLocked(TStrO2ORec rec) {
   TAddr a = AddrOf(rec.Appid, rec.Objid, rec.sKey);
   if (m_map.count(a)) return -1;
   rec.id = ++m_maxId;
-  const TSlot& s = m_map.emplace(std::move(a), TSlot{std::move(rec), ++m_seq}).first->second;
-  if (s.rec.SaveDB) QueueCopy(s.rec, 1);
+  TSlot& s = m_map.emplace(std::move(a), TSlot{std::move(rec), ++m_seq}).first->second;
+  if (s.rec.SaveDB) {
+    QueueCopy(s.rec, 1);
+    s.inDb = true;
+  }
   return 0;
 }
 
@@ -136,7 +139,10 @@ int TStrO2OMgr::EditLocked(const TStrO2ORec& rec) {
   it->second.rec = rec;
   it->second.rec.textKey = true;
   it->second.rec.sKey = StoredKey(rec.sKey);
-  if (rec.SaveDB) QueueCopy(it->second.rec, 2);
+  if (rec.SaveDB) {
+    QueueCopy(it->second.rec, 2);
+    it->second.inDb = true;
+  }
   return 0;
 }
 
@@ -154,11 +160,7 @@ int TStrO2OMgr::DeleteKv(const TStrO2ORec& rec) {
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find(AddrOf(rec.Appid, rec.Objid, rec.sKey));
   if (it == m_map.end()) return -1;
-  if (rec.SaveDB) {
-    TStrO2ORec copy = rec;
-    copy.textKey = true;
-    QueueCopy(copy, 3);
-  }
+  if (rec.SaveDB || it->second.inDb) QueueCopy(it->second.rec, 3);  // the stored copy knows its row id
   m_map.erase(it);
   return 0;
 }

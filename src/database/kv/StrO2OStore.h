@@ -77,6 +77,9 @@ class TStrO2OMgr final : public IStrKeyValueStore {
   struct TSlot {
     TStrO2ORec rec;
     std::uint64_t seq = 0;
+    // The table holds (or will hold) a row for it: a delete must reach the
+    // table even when the value was set unsaved since.
+    bool inDb = false;
   };
   static TAddr AddrOf(std::int32_t app, std::int64_t obj, const std::string& key);
   int AddLocked(TStrO2ORec rec);
