@@ -180,6 +180,14 @@ struct TDleaTime {
 inline constexpr int kDleaTimeSlots = 10;
 
 // The script side of the player.
+// Extra power a script gives one skill (SETMAGICPOWER / SETMAGICDEFPOWER).
+struct TUserMagicPower {
+  std::int64_t nPower = 0;
+  bool boPercent = false;
+  std::int64_t nDefPower = 0;
+  bool boDefPercent = false;
+};
+
 struct TPlayScriptFields {
   IWorldNpc* m_NPC = nullptr;      // the NPC the player talks to
   IWorldNpc* m_CurrNPC = nullptr;  // the NPC of the last dialog
@@ -237,6 +245,33 @@ struct TPlayScriptFields {
   Tick m_dwRedVarCheckTick = 0;
   bool m_boVarCacheLoaded = false;
   std::int64_t m_nVarDayEnd = 0;
+  // Skill, health and state actions of the scripts (move/PlayScriptSkills.cpp):
+  // extra power per skill id; script effects per skill id in the order they
+  // were first set (m_bNeedSendMagicEffect: the next run sends them all);
+  // the warrior skills' last-use ticks; the no-running switch; automatic
+  // experience (the map kept by name, "" any map; the award timer
+  // m_dwAutoGetExpAwardTick, the window m_nAutoGetExpTick).
+  std::map<std::int32_t, TUserMagicPower> m_MagicPowerList;
+  std::vector<std::pair<std::int32_t, TParamInfo>> m_MagicArrEffect;
+  bool m_bNeedSendMagicEffect = false;
+  Tick m_dwLatestFireHitTick = 0, m_dwLatestFireHitTick2 = 0, m_dwDoMotaeboTick = 0;
+  Tick m_dwLatestLYWOLHitTick = 0, m_dwLatestLYWOLHitTick2 = 0;
+  Tick m_dwLatestWindTeboHitTick = 0, m_dwLatestWindTeboHitTick2 = 0;
+  Tick m_dwLatestPursueHitTick = 0, m_dwSKillKaiTianHitTick = 0;
+  bool m_boNoRunOnly = false;
+  bool m_boAutoGetExpInSafeZone = false;
+  std::string m_sAutoGetExpMap;
+  std::int64_t m_nAutoGetExpTime = 0;
+  std::int64_t m_nAutoGetExpPoint = 0;
+  std::int32_t m_JuLinZhuAddExpFlag = 0;
+  std::int64_t m_nAutoGetExpTimeDelay = 0;
+  std::int64_t m_nAutoGetExpLevel = 0;
+  Tick m_nAutoGetExpTick = 0;
+  Tick m_dwAutoGetExpAwardTick = 0;
+  // The anti-robot question last asked (its number, -1 none) and the
+  // position (1..4) its right answer was sent at.
+  std::int32_t m_nAntiRobotQuestion = -1;
+  std::int32_t m_nAntiRobotAnswer = 0;
 };
 
 // The player's life on its map: the login notice, the entry, the closes

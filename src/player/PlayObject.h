@@ -772,6 +772,21 @@ class TPlayObject : public TAnimalObject,
   // The attack-mode switch a client or a script asks for (PlayAttackMode.cpp).
   void ClientChangeAttackMode(std::int32_t nMode);
   void SendAttackModeNotice();
+  // Skill, health and state actions of the scripts (move/PlayScriptSkills.cpp).
+  // Extra power: type 0 the attack side, 1 the defence side.
+  void SetUserMagicPower(std::int32_t nSkillID, std::int64_t nValue, bool boPercent, std::int32_t nType);
+  std::int64_t GetUserMagicPower(std::int32_t nSkillID, std::int32_t nKind, std::int64_t nDamage) override;
+  const TParamInfo* MagicArrEffect(std::int32_t nMagicId) const override;
+  std::int32_t GetMagicEffect(std::int32_t nMagicId) override;
+  // The effect entry of a skill, added zeroed when missing.
+  TParamInfo& MagicArrEffectEntry(std::int32_t nMagicId);
+  // SM_SENDMAGICSCRIPTEFFECT with every entry, the last set first.
+  void SendMagicScriptEffect();
+  // The cool-down (ms) of a learned skill id 0..2999; 0 otherwise.
+  std::int64_t GetSkillCD(std::int32_t nMagicId);
+  // A forced attack mode for nSeconds (-1: the forced time ends now).
+  void NpcSetHumAttackMode(std::int32_t nMode, std::int64_t nSeconds, std::int32_t nKills, std::int32_t nPK);
+  void SetNoRunOnly(bool boNoRun);
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding

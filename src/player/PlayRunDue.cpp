@@ -24,6 +24,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayTimedScript.h"
 #include "player/move/PlayModes.h"
+#include "player/move/PlayScriptSkills.h"
 #include "world/thread/WorldPlayer.h"
 
 namespace quarn {
@@ -134,6 +135,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
     if (t != 0) at(now + static_cast<Tick>(std::max<std::int64_t>(static_cast<std::int64_t>(t) - unix, 0) * 1000));
   at(ChangeModeDue(*this, now));
   at(TimedScriptDue(*this, now));
+  at(ScriptSkillsDue(*this, now));
   // Temporary shapes of the scripts end on the pass after their tick.
   for (std::int64_t t : BodyPowers().m_nShowTick)
     if (t > 0) at(static_cast<Tick>(t));

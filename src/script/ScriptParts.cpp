@@ -33,6 +33,7 @@
 #include "script/actions/ItemActions.h"
 #include "script/actions/PlayerActions.h"
 #include "script/actions/PlayerOwners.h"
+#include "script/actions/SkillActions.h"
 #include "engine/user/LinkSettings.h"
 #include "foundation/files/SideLists.h"
 #include "script/actions/UiActions.h"
@@ -186,6 +187,17 @@ void WireScriptParts(TServiceParts& parts) {
       return h ? h->AsPlayObject() : nullptr;
     };
     SetPlayerActionWorld(std::move(world));
+  }
+  // The skill, health and player state actions join it; FORCEKICK kicks
+  // through the user engine (the messenger binding waits for its service).
+  RegisterSkillHealthStateActions();
+  {
+    IEngineLinks* links = parts.Links.get();
+    TStateActionWorld world = StateActionWorld();
+    world.KickPlayObjectEx = [links](const std::string& sUserID, int nType) {
+      if (TUserEngine* u = links ? links->Users() : nullptr) u->KickPlayObjectEx(sUserID, nType);
+    };
+    SetStateActionWorld(std::move(world));
   }
   // Dummy log-ons join the user engine's pending list; their settings go
   // through the settings store to the dummy service on the main loop. The

@@ -25,6 +25,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/move/PlayModes.h"
+#include "player/move/PlayScriptSkills.h"
 #include "player/move/PlayOffline.h"
 
 namespace quarn {
@@ -153,6 +154,7 @@ void RegisterPlayerMoveRows() {
     RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
     RegisterPlayModeSteps();
     RegisterPlayOfflineSteps();
+    RegisterPlayScriptSkillSteps();
   });
 }
 

@@ -15,6 +15,8 @@
 
 namespace quarn {
 
+class TPlayObject;
+
 inline constexpr const char* kUpgPointFile = "cfg_yxjiadian.xls";
 inline constexpr const char* kUpgPointLabel = "cfg_yxjiadian";
 
@@ -37,6 +39,11 @@ class TUpgPointMgr {
   // The table in use (valid for at least 30 s after a later load).
   const TTable& Rows() const { return *m_cur.load(std::memory_order_acquire); }
   std::size_t Count() const { return Rows().size(); }
+
+  // Takes back every spent upgrade point: the spent count returns to the
+  // usable points (saturating), the upgrades are 0, the abilities are
+  // recalculated and sent, and the player is told.
+  void OnPlayerBatchCleanUpgPoint(TPlayObject& player) const;
 
  private:
   std::atomic<const TTable*> m_cur{nullptr};

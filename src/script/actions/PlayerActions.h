@@ -58,6 +58,10 @@ bool PlayerNumOrVar(IScriptPlayer* player, const std::string& s, std::int64_t& o
 // Read variable first: the integer variable named s, else the decimal
 // value of s with the default.
 std::int64_t PlayerVarOrNum(IScriptPlayer* player, const std::string& s, std::int64_t def);
+// The "_skill_upgrade_" report of a skill level change (PlayerSkills.cpp).
+namespace skillactions {
+void DiyMsgSkillLevel(IScriptPlayer* player, TPlayObject& p, std::int32_t id, std::int32_t before, std::int32_t after);
+}  // namespace skillactions
 // The creature a line acts on: its monster target when valid, else the
 // target player's object (nullptr: neither).
 TBaseObject* PlayerActCreature(TNpcActionCtx& ctx);
