@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/globals/SysVars.h"
+#include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/items/ItemHandKit.h"
 #include "script/actions/BagActions.h"
