@@ -44,6 +44,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
@@ -149,6 +150,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapWorldActionsTest.cpp
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
+  script/actions/SkillCdThreadsTest.cpp
   script/actions/UiActionsTest.cpp
   script/actions/UiLuaCallTest.cpp
   script/actions/UiTimedTest.cpp
