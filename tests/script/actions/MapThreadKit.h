@@ -40,7 +40,7 @@ class TwoThreadList : public IEnvirThreadList {
   MonWorldThread& m_b;
 };
 
-int GatesAt(TEnvirnoment* e, int x, int y) {
+inline int GatesAt(TEnvirnoment* e, int x, int y) {
   int n = 0;
   if (TMapCellinfo* c = e->GetMapCellInfo(x, y); c && c->ObjList)
     for (TOSObject* o : *c->ObjList) n += o && o->btType == OS_GATEOBJECT;

@@ -1,0 +1,74 @@
+// SETSKILLDECCD with 5,000 players online, half of them learners: a new
+// copy of the definition is published and every player is told through its
+// queue (target: under 5 ms per action on one core). Each player's queue
+// grows by one notice per action; the run is bounded for that reason.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/user/EngineRegistries.h"
+#include "foundation/Log.h"
+#include "foundation/records/MagicRecords.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "monsters/MonManage.h"
+#include "player/PlayObject.h"
+#include "script/actions/SkillActions.h"
+#include "script/dispatch/DispatchParts.h"
+#include "world/creature/BaseObject.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kSkillCdBenchPlayers = 5000;
+constexpr int kSkillCdBenchId = 1;
+
+void BM_SetSkillDecCdOnline(benchmark::State& state) {
+  SetLogSink(nullptr);
+  TObjIdentFields f;
+  f.BaseObjectStruP = &BaseObjectStruP;
+  CreateObjIdents(f);
+  {
+    TEngineRegistries regs;
+    auto table = std::make_shared<TMagicTable>();
+    auto m = std::make_shared<TMagic>();
+    m->wMagicID = kSkillCdBenchId;
+    m->sMagicName = "Fire";
+    m->iSkillCD = 3000;
+    table->push_back(m);
+    regs.SetMagicList(table);
+    SetMonsterRegistries(&regs);
+    std::vector<std::unique_ptr<TPlayObject>> players;
+    std::vector<TPlayObject*> online;
+    for (int i = 0; i < kSkillCdBenchPlayers; ++i) {
+      players.push_back(std::make_unique<TPlayObject>());
+      TPlayObject* p = players.back().get();
+      p->m_sCharName = "P" + std::to_string(i);
+      if (i % 2 == 0) {
+        TSaveUserMagic s;
+        s.wMagIdx = kSkillCdBenchId;
+        p->m_MagicList.push_back(s);
+      }
+      online.push_back(p);
+    }
+    TDispatchWorld w;
+    w.OnlinePlayers = [&online](std::vector<TPlayObject*>& out) { out = online; };
+    SetDispatchWorld(w);
+    bool up = true;
+    for (auto _ : state) {
+      ChangeSkillCD("Fire", up ? '+' : '-', 1);
+      up = !up;
+    }
+    if (players.front()->Msg().Count() != static_cast<int>(state.iterations()))
+      state.SkipWithError("not every player was told");
+    state.SetItemsProcessed(state.iterations());
+    SetDispatchWorld({});
+    players.clear();
+    SetMonsterRegistries(nullptr);
+  }
+  FreeObjIdents();
+}
+BENCHMARK(BM_SetSkillDecCdOnline)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quarn
