@@ -165,6 +165,7 @@ TEST_F(HealthActions, MoneyByNameOrIdAndRefusedAmounts) {
   log.Clear();
   Run(&ActionOfMoney, p, Line({"Unknown", "+", "5"}));
   Run(&ActionOfMoney, p, Line({"100", "+", "5"}));
+  Run(&ActionOfMoney, p, Line({"0", "+", "5"}));
   EXPECT_TRUE(ReportedFor(log, "MONEY"));
 }
 

@@ -14,6 +14,8 @@
 #include "player/move/PlayScriptSkills.h"
 #include "script/actions/SkillActions.h"
 #include "script/dispatch/DispatchParts.h"
+#include "magic/spell/MagicManager.h"
+#include "magic/spell/SpellCoolDowns.h"
 #include "script/npc/ScriptVars.h"
 
 namespace quarn {
@@ -256,6 +258,42 @@ TEST_F(SkillActions, AttackEffectCountsRepeats) {
   Run(&ActionOfSETATTACKEFFTYPE, p, Line({"6"}));
   EXPECT_EQ(p->m_nAttackEff, 6);
   EXPECT_EQ(p->m_nAttackEffNum, 1);
+}
+
+TEST_F(SkillActions, CoolDownLeftAfterACast) {
+  TPlayObject* p = Player();
+  Learn(p, kSkFire, 1);
+  TMagicManager mm;
+  TMagicManager* old = MagicManager.load();
+  MagicManager.store(&mm);
+  mm.UpdateCoolTime(p, kSkFire);  // the cast
+  clock.Advance(1000);
+  Run(&ActionOfGETSKILLDQCD, p, Line({"Fire", "S8"}));
+  clock.Advance(5000);
+  Run(&ActionOfGETSKILLDQCD, p, Line({"Fire", "S9"}));
+  MagicManager.store(old);
+  SpellCoolDowns().SetCD(p->m_sUserID, {});
+  std::string v;
+  EXPECT_TRUE(ConditionOfGetValValue(TScriptPlayerRef(p).get(), "S8", v));
+  EXPECT_EQ(v, "2000");
+  EXPECT_TRUE(ConditionOfGetValValue(TScriptPlayerRef(p).get(), "S9", v));
+  EXPECT_EQ(v, "0");  // ready
+}
+
+TEST_F(SkillActions, SkillLevelOfAPlayerAwayGoesToTheCrossServer) {
+  TPlayObject* p = Player();
+  Learn(p, kSkFire, 1);
+  std::vector<int> resent;
+  TStateActionWorld saved = StateActionWorld();
+  TStateActionWorld w;
+  w.SendMagicTrain = [&](TPlayObject&, const TSaveUserMagic& s) { resent.push_back(s.btLevel); };
+  SetStateActionWorld(w);
+  Run(&ActionOfSkillLevel, p, Line({"Fire", "+", "1"}));
+  p->m_boKuafu = true;
+  Run(&ActionOfSkillLevel, p, Line({"Fire", "+", "1"}));
+  p->m_boKuafu = false;
+  SetStateActionWorld(saved);
+  EXPECT_EQ(resent, std::vector<int>{3});
 }
 
 }  // namespace
