@@ -28,6 +28,7 @@ void BM_SetSkillDecCdOnline(benchmark::State& state) {
   TObjIdentFields f;
   f.BaseObjectStruP = &BaseObjectStruP;
   CreateObjIdents(f);
+  InstallCreatureLiveness();  // the players' queues take messages
   {
     TEngineRegistries regs;
     auto table = std::make_shared<TMagicTable>();
@@ -66,6 +67,7 @@ void BM_SetSkillDecCdOnline(benchmark::State& state) {
     players.clear();
     SetMonsterRegistries(nullptr);
   }
+  RemoveCreatureLiveness();
   FreeObjIdents();
 }
 BENCHMARK(BM_SetSkillDecCdOnline)->Iterations(200)->Unit(benchmark::kMillisecond);
