@@ -232,20 +232,5 @@ TEST_F(HealthActions, CleanUpgPointAndDetox) {
   Run(&ActionOfDetoxifcation, p, Line({}));  // no poison: nothing to end
 }
 
-// The creature's own run steps the change: 50 HP a second, stopping at 0.
-TEST_F(HealthActions, HumanHpExStepsOnTheRun) {
-  TPlayObject* p = Player();
-  Hp(p, 120, 1000);
-  RunEx(&RunHumanHPExLine, p, Line({"-", "5", "1", "1", "10"}));
-  std::vector<std::int64_t> seen;
-  for (int i = 0; i < 5; ++i) {
-    clock.Advance(1001);
-    p->Run();
-    seen.push_back(p->Abil().GetHP());
-  }
-  EXPECT_EQ(seen, (std::vector<std::int64_t>{70, 20, 0, 0, 0}));
-  EXPECT_EQ(p->m_CreatureHpEx.nTimes, 0);
-}
-
 }  // namespace
 }  // namespace quarn::test

@@ -95,14 +95,18 @@ TEST_F(SkillCdThreads, LearnersOnBothThreadsTell) {
   // Thread B reads the definition while thread A changes it.
   std::atomic<bool> stop{false};
   std::atomic<int> reads{0};
-  std::promise<void> readerDone;
+  std::promise<void> readerDone, readerUp;
   t2.Async([&] {
-    while (!stop.load()) {
+    bool first = true;
+    do {
       const TMagic* m = reg.FindMagic(kCdFire);
       if (m && m->iSkillCD % 1000 == 0) reads.fetch_add(1);
-    }
+      if (first) readerUp.set_value();
+      first = false;
+    } while (!stop.load());
     readerDone.set_value();
   });
+  readerUp.get_future().wait();
   ActOnA(887, {"Fire", "-", "5"});  // 5 s off a 3 s cool-down: it stays, still told
   ActOnA(887, {"Fire", "+", "2"});
   stop = true;
