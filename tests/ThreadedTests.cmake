@@ -141,6 +141,7 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapCrossThreadReadsTest.cpp
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
   script/actions/MapMonstersTest.cpp

@@ -22,11 +22,13 @@
 #include "script/npc/ScriptVars.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "world/maps/Event.h"
+#include "world/maps/MapManager.h"
 
 namespace quarn::test {
 namespace map_thread_kit {
 
-constexpr std::int32_t kTidA = 7, kTidB = 8;
+// B runs on the default world thread, where mirror maps go.
+constexpr std::int32_t kTidA = 7, kTidB = DEFAULT_ENVIR_THREAD;
 
 // The map manager over both world threads (A on the kit's, B on the second).
 class TwoThreadList : public IEnvirThreadList {
@@ -40,7 +42,7 @@ class TwoThreadList : public IEnvirThreadList {
   MonWorldThread& m_b;
 };
 
-int GatesAt(TEnvirnoment* e, int x, int y) {
+inline int GatesAt(TEnvirnoment* e, int x, int y) {
   int n = 0;
   if (TMapCellinfo* c = e->GetMapCellInfo(x, y); c && c->ObjList)
     for (TOSObject* o : *c->ObjList) n += o && o->btType == OS_GATEOBJECT;
@@ -119,6 +121,10 @@ class MapThreads : public MonWorld {
   void Release() {
     gate->set_value();
     OnB([] {});  // what was handed over has run
+    // and what it handed on to A and back again (a gate's destination
+    // point is found on its own map's thread).
+    OnWorld([] {});
+    OnB([] {});
   }
 
   // Runs lines as one list for the player on thread A.
