@@ -144,6 +144,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapCrossThreadReadsTest.cpp
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
+  script/actions/MapMonsterCallsTest.cpp
   script/actions/MapMonstersTest.cpp
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp

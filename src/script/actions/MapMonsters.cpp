@@ -381,7 +381,8 @@ void ActionOfDoTaunt(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a
 }
 
 void ActionOfRangeHarm(TNpcActionCtx& ctx, TQuestActionInfo& a) {
-  TBaseObject* actor = ctx.monster && ValidCret(ctx.monster) ? ctx.monster : DispatchPlayOf(ctx.target);
+  // A chosen monster that has died does no harm: the player does.
+  TBaseObject* actor = Live(ctx.monster) ? ctx.monster : DispatchPlayOf(ctx.target);
   if (!actor) return;
   auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   TRangeHarmData d;
