@@ -86,7 +86,17 @@ TEST_F(MapCrossReads, AMirrorsClockIsReadFromWhatItsThreadPublishes) {
   TEnvirnoment* mirror = mgr.FindMap("M1");
   ASSERT_NE(mirror, nullptr);
   EXPECT_EQ(mirror->m_ehr, &t2);
+  EXPECT_EQ(mirror->sMapDesc, "Mirror");
+  EXPECT_EQ(mirror->m_BackHomeMap, g_DataConfig->sHomeMap) << "no return map given: the home map";
   EXPECT_EQ(mgr.FindMap("M3"), nullptr);
+  ActOnA(316, {"B", "M5", "Mirror", "60", "a"});
+  TEnvirnoment* back = mgr.FindMap("M5");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_BackHomeMap, "a");
+  OnB([&] {
+    mgr.DelMap("M5");
+    delete back;
+  });
 
   ActOnA(397, {"M1", ""});
   EXPECT_EQ(Var("D99"), "60");
