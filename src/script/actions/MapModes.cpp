@@ -116,18 +116,39 @@ void SetMirrorTimeOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a)
   PublishMapSummary(e);
 }
 
-// The mirror's clock belongs to its world thread: it is read from the
-// map's summary (fresh on that thread, else the one it last published),
-// and a new lifetime is handed to that thread.
+struct TMirrorClock {
+  bool bMirror = false;
+  bool bEnded = false;
+  std::int64_t nEndTick = 0;
+};
+
+// The mirror's clock belongs to its world thread: read there from the map,
+// elsewhere from the summary that thread last published.
+TMirrorClock MirrorClockOf(TEnvirnoment* e) {
+  TMirrorClock c;
+  if (!e) return c;
+  if (e->OnOwnerThread()) {
+    c.bMirror = e->m_boMirror;
+    c.bEnded = e->m_boEnd;
+    c.nEndTick = e->m_StartTick.nTime + e->m_nEndTime;
+  } else if (const std::shared_ptr<const TMapSummary> facts = MapFacts(e)) {
+    c.bMirror = facts->bMirror;
+    c.bEnded = facts->bEnded;
+    c.nEndTick = facts->nEndTick;
+  }
+  return c;
+}
+
+// A new lifetime is handed to the mirror's thread.
 void ActionOfMirrorMapTime(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
   TEnvirnoment* e = FindMapNamed(a.sParam1);
-  const std::shared_ptr<const TMapSummary> facts = MapFacts(e);
-  if (!facts || !facts->bMirror || facts->bEnded) {
+  const TMirrorClock clock = MirrorClockOf(e);
+  if (!clock.bMirror || clock.bEnded) {
     SetVarText(player, kMirrorVar, "-1");
     return;
   }
   if (a.sParam2.empty()) {
-    const std::int64_t leftMs = facts->nEndTick - static_cast<std::int64_t>(GetTickCount64());
+    const std::int64_t leftMs = clock.nEndTick - static_cast<std::int64_t>(GetTickCount64());
     const std::int64_t secs = leftMs >= 0 ? (leftMs + 500) / 1000 : -((-leftMs + 500) / 1000);
     SetVarText(player, kMirrorVar, std::to_string(secs));
     return;
