@@ -163,12 +163,7 @@ TEST_F(MapCrossReads, MirrorClockReadsAndSetsWhileItsThreadRuns) {
 // renames and ghosts it: the merchant's own effect until the player has
 // one; nothing once it has left the merchant list.
 TEST_F(MapCrossReads, MerchantEffectsAreReadFromTheMerchantListWhileItsThreadWorks) {
-  TMerchant* m = nullptr;
-  OnB([&] {
-    m = MerchantOn(b, "Grocer", 931, 20, 20);
-    ASSERT_NE(m, nullptr);
-    m->m_sEffect = "12";
-  });
+  TMerchant* m = MerchantOnB("Grocer", 931, "12");
   ASSERT_NE(m, nullptr);
   std::promise<void> ran;
   t2.Async([&] {

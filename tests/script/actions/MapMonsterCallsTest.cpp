@@ -308,12 +308,7 @@ TEST_F(MapMonsterCalls, RangeHarmIsDoneByThePlayerOrTheChosenMonster) {
 TEST_F(MapMonsterCalls, MoveMapPlayMovesEveryPlayerOfTheMapOnItsThread) {
   std::unique_ptr<TPlayObject> other;
   OnB([&] {
-    other = std::make_unique<TPlayObject>();
-    other->m_sCharName = "Other";
-    other->m_sUserID = "U_Other";
-    other->m_PEnvir = b;
-    other->m_sMapName = "B";
-    other->m_nCurrX = other->m_nCurrY = 20;
+    other = PlayerOn(b, "Other", 20, 20);
     b->AddToMap(20, 20, OS_MOVINGOBJECT, other.get());
     PlayManageOf(b)->AddPlayer(other.get());
   });

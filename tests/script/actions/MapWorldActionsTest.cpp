@@ -88,12 +88,8 @@ TEST_F(MapWorldActions, WeatherIndexesAndClearing) {
 // effect until SETNPCEFFECT gives this player another; a negative index is
 // a script error.
 TEST_F(MapWorldActions, MerchantActionsAndTheirRefusals) {
-  TMerchant* m = nullptr;
-  OnB([&] {
-    m = MerchantOn(b, "Grocer", 921, 20, 20);
-    ASSERT_NE(m, nullptr);
-    m->m_sEffect = "12";
-  });
+  TMerchant* m = MerchantOnB("Grocer", 921, "12");
+  ASSERT_NE(m, nullptr);
   auto words = std::make_shared<TWordList>();
   words->AddWord("curse");
   SetWordList(words);
@@ -192,18 +188,11 @@ TEST_F(MapWorldActions, MobPlaceMakesMissionMonstersAroundTheParamPoint) {
 // the merchant's effect.
 TEST_F(MapWorldActions, NpcEffectsArePerPlayerAndEachSetTellsTheClient) {
   CaptureGate gateOut;
-  OnB([&] {
-    TMerchant* m = MerchantOn(b, "Grocer", 941, 20, 20);
-    ASSERT_NE(m, nullptr);
-    m->m_sEffect = "3";
-  });
-  auto other = std::make_unique<TPlayObject>();
+  ASSERT_NE(MerchantOnB("Grocer", 941, "3"), nullptr);
+  std::unique_ptr<TPlayObject> other;
   OnWorld([&] {
     player->SetConnection(7, 0, 3);
-    other->m_sCharName = "Other";
-    other->m_sUserID = "U_Other";
-    other->m_PEnvir = a;
-    other->m_sMapName = "A";
+    other = PlayerOn(a, "Other", 6, 6);
   });
   ActOnA(531, {"941", "8", "30", "31"});
   ActOnA(531, {"941", "8", "30", "31"});
@@ -237,15 +226,8 @@ TEST_F(MapWorldActions, PlayCountOfAnotherThreadsMapByMode) {
   std::vector<std::unique_ptr<TPlayObject>> onB;
   OnB([&] {
     for (int i = 0; i < 3; ++i) {
-      auto p = std::make_unique<TPlayObject>();
-      p->m_sCharName = "P" + std::to_string(i);
-      p->m_sUserID = "U_P" + std::to_string(i);
-      p->m_PEnvir = b;
-      p->m_sMapName = "B";
-      p->m_nCurrX = 10 + i;
-      p->m_nCurrY = 10;
-      PlayManageOf(b)->AddPlayer(p.get());
-      onB.push_back(std::move(p));
+      onB.push_back(PlayerOn(b, "P" + std::to_string(i), 10 + i, 10));
+      PlayManageOf(b)->AddPlayer(onB.back().get());
     }
     onB[2]->m_boDeath = true;
     PublishMapSummary(b);
