@@ -4,6 +4,8 @@
 // what B publishes and set by B, and a merchant's effect comes from the
 // merchant list while B moves, renames and removes the merchant. Run under
 // ThreadSanitizer too: A and B work at the same time in the last steps.
+#include <atomic>
+#include <chrono>
 #include <future>
 
 #include "MapThreadKit.h"
@@ -132,6 +134,30 @@ TEST_F(MapCrossReads, AMirrorsClockIsReadFromWhatItsThreadPublishes) {
   OnB([&] { EXPECT_EQ(mirror->m_nEndTime, 120000); });
   OnB([&] {
     mgr.DelMap("M1");
+    delete mirror;
+  });
+}
+
+// A mirror made by A is found by B, while A is still making it, only with
+// its world thread set.
+TEST_F(MapCrossReads, ANewMirrorIsFoundWithItsThreadSet) {
+  std::atomic<bool> stop{false};
+  std::promise<TEnvirnoment*> found;
+  std::promise<IEnvirThread*> owner;
+  t2.Async([&] {
+    TEnvirnoment* m = nullptr;
+    while (!m && !stop.load()) m = mgr.FindMap("M6");
+    owner.set_value(m ? m->m_ehr : nullptr);
+    found.set_value(m);
+  });
+  ActOnA(316, {"B", "M6", "Mirror", "60", ""});
+  auto seen = found.get_future();
+  if (seen.wait_for(std::chrono::seconds(30)) != std::future_status::ready) stop = true;
+  TEnvirnoment* mirror = seen.get();
+  ASSERT_NE(mirror, nullptr);
+  EXPECT_EQ(owner.get_future().get(), &t2);
+  OnB([&] {
+    mgr.DelMap("M6");
     delete mirror;
   });
 }

@@ -151,6 +151,9 @@ TEST_F(MapActionsTest, GateRangeCoversASquareOfTheMapsCells) {
   // The same id on the same map again places nothing more.
   Run(p, {DispatchLine(kAddMapGate, {"gGSRC2", "GSRC2", "5", "5", "2", "GDST", "2", "3", "60"})});
   EXPECT_EQ(GatesOn(maps.FindMap("GSRC2")), 9);
+  // The list is process-wide: a repeated run starts without these.
+  for (int i = 0; i < n; ++i) g_TemMapRoteLst().DelTemRoteItem("gGSRC" + std::to_string(i), "GSRC" + std::to_string(i));
+  g_TemMapRoteLst().DelTemRoteItem("gw", "GWIDE");
 }
 
 TEST_F(MapActionsTest, ScatteredGatesStayOnTheMap) {
@@ -163,6 +166,7 @@ TEST_F(MapActionsTest, ScatteredGatesStayOnTheMap) {
   ASSERT_NE(src->GetMapCellInfo(3, 4)->ObjList, nullptr);
   Run(p, {DispatchLine(kAddMapGateEx, {"x2", "XSRC#1000000#-1000000#50#1", "XDST#1#1#0", "10"})});
   EXPECT_EQ(GatesOn(src), 2);
+  for (const char* id : {"x1", "x2"}) g_TemMapRoteLst().DelTemRoteItem(id, "XSRC");  // the list is process-wide
 }
 
 // Each point moves by its draw in [0, scatter), added on a coin of 0 and
