@@ -226,6 +226,7 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
   m->m_ehr = t;
   if (!Register(m)) {
     OutErrorLog(StrFormat("Mirror map %s: name already registered", m->sMapName.c_str()));
+    m->m_ehr = nullptr;  // never run: freed here
     delete m;
     return false;
   }
@@ -247,6 +248,7 @@ TEnvirnoment* TMapManager::AddCopyEnvir(TEnvirnoment* sourmap, std::int64_t nTic
   m->m_ehr = sourmap->m_ehr;  // before it can be found (see above)
   if (!Register(m)) {
     OutErrorLog(StrFormat("Mirror map %s: name already registered", m->sMapName.c_str()));
+    m->m_ehr = nullptr;
     delete m;
     return nullptr;
   }
