@@ -136,13 +136,14 @@ void TGroup::TransCaption(const std::string& sUserID) {
 
 bool TGroup::JoinGroup(const std::string& sUserID) {
   if (!HasDirectoryEntry(sUserID)) return false;
-  {
-    std::lock_guard<std::recursive_mutex> g(m_Lock);
-    for (const std::string& m : m_GroupMembers)
-      if (SameTextAscii(m, sUserID)) return false;
-    m_GroupMembers.push_back(sUserID);
-    m_Slots.clear();
-  }
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (const std::string& m : m_GroupMembers)
+    if (SameTextAscii(m, sUserID)) return false;
+  m_GroupMembers.push_back(sUserID);
+  m_Slots.clear();
+  // Linked under the lock: a check on another thread never finds the new
+  // member still linked elsewhere (it would drop it, and the link written
+  // after would name a group that does not list the player).
   LinkDirectory(sUserID, Fstru);
   return true;
 }
