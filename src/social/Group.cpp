@@ -226,16 +226,20 @@ bool TGroup::LinkedAt(std::size_t i, const TPlayObject& p) const {
   return here;
 }
 
-std::vector<TGroup::TMemberView> TGroup::MemberViews(bool* ownerIsMember) const {
-  std::vector<TMemberView> out;
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  if (ownerIsMember)
-    *ownerIsMember = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), m_GroupOwnerID) != m_GroupMembers.end();
+bool TGroup::FillMemberViews(std::vector<TMemberView>& out) const {
+  out.clear();
   out.reserve(m_GroupMembers.size());
   for (std::size_t i = 0; i < m_GroupMembers.size(); ++i) {
     TPlayObject* p = OnlineAt(i);
     out.push_back({p, p && LinkedAt(i, *p)});
   }
+  return std::find(m_GroupMembers.begin(), m_GroupMembers.end(), m_GroupOwnerID) != m_GroupMembers.end();
+}
+
+std::vector<TGroup::TMemberView> TGroup::MemberViews() const {
+  std::vector<TMemberView> out;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  FillMemberViews(out);
   return out;
 }
 
@@ -364,9 +368,12 @@ void TGroup::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int3
 // ---- the manager's check ----
 
 bool TGroup::Execute(Tick now) {
+  std::vector<TMemberView>& view = m_CheckView;
   bool changed = false;
+  bool ownerIsMember = false;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (m_GroupMembers.empty()) return false;
     const TGameConfig* cfg = g_DataConfig.Get();
     const std::int64_t keepMs = static_cast<std::int64_t>(cfg ? cfg->nLeaveGroupTime : 3) * 60000;
     for (auto it = m_OffLine.begin(); it != m_OffLine.end();) {
@@ -394,10 +401,14 @@ bool TGroup::Execute(Tick now) {
       }
       ++it;
     }
+    // Nothing changed (every check but a few): the members as they stand.
+    if (!changed) ownerIsMember = FillMemberViews(view);
   }
-  if (changed) SendGroupMembers();
-  bool ownerIsMember = false;
-  const std::vector<TMemberView> view = MemberViews(&ownerIsMember);
+  if (changed) {
+    SendGroupMembers();
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    ownerIsMember = FillMemberViews(view);
+  }
   if (view.empty()) return false;
   if (!ownerIsMember) {
     // An online member's user id is the member's (OnlineAt checks it).

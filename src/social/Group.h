@@ -111,7 +111,8 @@ class TGroup final : public ICreatureGroup {
   void CheckGroup3Job();
   void DelAllGroupMemBuff(std::int32_t nBuffId);
 
-  // The manager's check; false when the group has no members left.
+  // The manager's check (its pass alone calls it); false when the group
+  // has no members left.
   bool Execute(Tick now);
 
   // A member's directory entry stopped naming this group: the members'
@@ -135,9 +136,11 @@ class TGroup final : public ICreatureGroup {
   };
 
   std::vector<TPlayObject*> OnlineMembers() const;
-  // Every member with its online player and link, in member order (and
-  // whether the owner is among them).
-  std::vector<TMemberView> MemberViews(bool* ownerIsMember = nullptr) const;
+  // Every member with its online player and link, in member order.
+  std::vector<TMemberView> MemberViews() const;
+  // The same into `out` (callers hold m_Lock); true when the owner is a
+  // member.
+  bool FillMemberViews(std::vector<TMemberView>& out) const;
   void CheckGroup3Job(const std::vector<TMemberView>& view);
   void GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange);
 
@@ -152,6 +155,9 @@ class TGroup final : public ICreatureGroup {
   // Bumped whenever a member's entry stops naming this group, so that a
   // remembered link is trusted only while no entry moved away since.
   std::atomic<std::uint64_t> m_LinkGen{1};
+  // The members as Execute saw them (used by the manager's pass alone,
+  // which runs on one thread at a time; kept to reuse its room).
+  std::vector<TMemberView> m_CheckView;
   // The online player of member i (callers hold m_Lock).
   TPlayObject* OnlineAt(std::size_t i) const;
   // Member i's entry names this group; p is its online player (callers
