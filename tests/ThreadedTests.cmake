@@ -176,6 +176,7 @@ set(QUARN_THREADED_TESTS
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
+  social/GroupThreadsTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
