@@ -44,6 +44,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
@@ -176,6 +177,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  script/textvars/ParamFormsThreadsTest.cpp
   social/GroupThreadsTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
