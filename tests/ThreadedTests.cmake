@@ -45,6 +45,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPractiseTest.cpp
+  engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
@@ -142,8 +143,10 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapCrossThreadReadsTest.cpp
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
+  script/actions/MapMonsterCallsTest.cpp
   script/actions/MapMonstersTest.cpp
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
@@ -176,6 +179,8 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  script/textvars/ParamFormsThreadsTest.cpp
+  social/GroupThreadsTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp

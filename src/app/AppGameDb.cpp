@@ -7,7 +7,10 @@
 #include <charconv>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
@@ -40,6 +43,7 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
+#include "script/textvars/ParamSources.h"
 
 namespace quarn {
 namespace {
@@ -57,6 +61,17 @@ std::unique_ptr<TCharCopyRow> AppCharCopyRow(const TSaveRcd& r, std::int64_t ser
   if (r.nHeroFlag == kHeroRcdSave) return CharCopyRowOf(d, K::Hero, r.sUserID, r.sAccount, serverId);
   if (r.nHeroFlag != 0) return nullptr;
   return CharCopyRowOf(d, K::Character, r.sUserID, {}, serverId);
+}
+
+// The rankings' texts as the "$SORTRANK(" tags read them, parsed once per
+// refresh and published whole (the worker's thread).
+void PublishSortRankTexts(const TSortResults& results) {
+  std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
+  std::vector<std::pair<std::int32_t, std::string>> texts;
+  if (list)
+    for (const TSortConfig& c : *list)
+      if (std::optional<TSortResult> r = results.Get(c.iId)) texts.emplace_back(c.iId, std::move(r->sSortData));
+  PublishSortRanks(MakeSortRankSnapshot(texts));
 }
 
 bool TryParseInt64(const std::string& s, std::int64_t& out) {
@@ -186,7 +201,8 @@ class TGameDb final : public IGameDb {
       const TGameConfig* c = g_DataConfig.Get();
       return c ? c->iSortHighLv : 0;
     };
-    sortHooks.refreshed = [post = m_postToFirstWorld] {
+    sortHooks.refreshed = [post = m_postToFirstWorld, results = &m_sortResults] {
+      PublishSortRankTexts(*results);
       if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
     };
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
