@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
   database/DbConfigTest.cpp
+  database/DbGuildsTest.cpp
   database/DbMailsTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
