@@ -181,6 +181,13 @@ bool TGUild::FindMember(const std::string& sUserID, TGuildMem& out) const {
   return true;
 }
 
+std::vector<std::string> TGUild::MemberIds() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  std::vector<std::string> out;
+  for (std::size_t i = m_MemberSlots.size(); i-- > 0;) out.push_back(m_MemberSlots[i]->sUserID);
+  return out;
+}
+
 std::vector<TGuildMem> TGUild::JoinMembers() const {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   std::vector<TGuildMem> out;

@@ -213,6 +213,8 @@ class TGUild final : public ICreatureGuild {
   // Test and view access: a copy of one member or application record.
   bool FindMember(const std::string& sUserID, TGuildMem& out) const;
   std::vector<TGuildMem> JoinMembers() const;
+  // The members' user ids, walking from the last slot.
+  std::vector<std::string> MemberIds() const;
 
   // ---- ranks and leadership (GuildRanks.cpp) ----
   void InitRank();
