@@ -175,6 +175,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/GuildStoreTest.cpp
   social/GuildTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
