@@ -180,7 +180,11 @@ TEST_P(DbGuildsRows, AQueuedSaveTakesTheNewerStateAndOnlyOneIsWritten) {
   release = true;
   Drain();
   EXPECT_EQ(guilds->PendingSaves(), 0u);
+  // The queued save was the guild's first: its row still ends with the
+  // last state, not the start values.
   EXPECT_EQ(One("SELECT sNotice FROM TBL_GUILD_INFO"), "n3");
+  EXPECT_EQ(One("SELECT nExp FROM TBL_GUILD_INFO"), "3000000000");
+  EXPECT_EQ(One("SELECT nMemberCount FROM TBL_GUILD_INFO"), "80");
   // A save posted once the queued one ran is queued again.
   auto g = Full();
   g->sNotice = "n4";

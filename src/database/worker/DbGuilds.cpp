@@ -152,10 +152,15 @@ void TDbGuilds::Install() {
               {[this](TDbThread& t, std::uint64_t, void* p) {
                  auto* g = static_cast<TGuildInfo*>(p);
                  if (!g) return TDbResult::Done;
-                 TakeQueued(g);
+                 const bool merged = TakeQueued(g);
                  std::int64_t changed = 0;
                  TSqlStatus st = DbGuildUpdate(t, *g, changed);
-                 if (st == TSqlStatus::Ok && changed == 0) st = DbGuildInsert(t, *g, DbGuildServerId());
+                 if (st == TSqlStatus::Ok && changed == 0) {
+                   st = DbGuildInsert(t, *g, DbGuildServerId());
+                   // The first row holds start values; a later save merged
+                   // into this one still owes its state.
+                   if (st == TSqlStatus::Ok && merged) st = DbGuildUpdate(t, *g, changed);
+                 }
                  if (st == TSqlStatus::Refused)
                    OutErrorLog(">>>TDbThread.SaveGuild sGuildID=" + g->sGuildID + ", err=refused; the next save writes again");
                  return DbGuildResult(st);
@@ -200,10 +205,13 @@ void TDbGuilds::Install() {
                TDbRecord::Worker, &DbFreeRecord<TGuildInfo>});
 }
 
-void TDbGuilds::TakeQueued(TGuildInfo* p) {
+bool TDbGuilds::TakeQueued(TGuildInfo* p) {
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_queued.find(p->sGuildID);
-  if (it != m_queued.end() && it->second == p) m_queued.erase(it);
+  if (it == m_queued.end() || it->second.rec != p) return false;
+  const bool merged = it->second.merged;
+  m_queued.erase(it);
+  return merged;
 }
 
 std::size_t TDbGuilds::PendingSaves() const {
@@ -218,10 +226,11 @@ void TDbGuilds::PostSave(std::unique_ptr<TGuildInfo> info) {
     auto it = m_queued.find(info->sGuildID);
     if (it != m_queued.end()) {
       // The queued save has not started: it writes this newer state.
-      *it->second = std::move(*info);
+      *it->second.rec = std::move(*info);
+      it->second.merged = true;
       return;
     }
-    m_queued[info->sGuildID] = info.get();
+    m_queued[info->sGuildID] = TQueued{info.get(), false};
   }
   m_db.PostMsg(static_cast<std::uint32_t>(TM_SAVEGUILD), 0, info.release());
 }
@@ -232,6 +241,11 @@ void TDbGuilds::PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) {
 }
 
 void TDbGuilds::PostDelete(const std::string& sGuildID) {
+  {
+    // A later save never merges into one queued before the deletion.
+    std::lock_guard<std::mutex> l(m_mu);
+    m_queued.erase(sGuildID);
+  }
   auto g = std::make_unique<TGuildInfo>();
   g->sGuildID = sGuildID;
   m_db.PostMsg(static_cast<std::uint32_t>(TM_DELETEGUILD), 0, g.release());

@@ -121,11 +121,17 @@ class TDbGuilds final : public IGuildStore {
   std::size_t PendingSaves() const;
 
  private:
-  // The save handler's record: the queued one, taken out of the table.
-  void TakeQueued(TGuildInfo* p);
+  // The save handler's record leaves the table; true when a newer save
+  // was merged into it (a first insert is then followed by the update the
+  // merged save would have made).
+  bool TakeQueued(TGuildInfo* p);
   TDbThread& m_db;
   mutable std::mutex m_mu;
-  std::unordered_map<std::string, TGuildInfo*> m_queued;  // guild id -> queued record
+  struct TQueued {
+    TGuildInfo* rec = nullptr;
+    bool merged = false;
+  };
+  std::unordered_map<std::string, TQueued> m_queued;  // guild id -> queued record
 };
 
 }  // namespace quarn
