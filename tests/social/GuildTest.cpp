@@ -13,6 +13,7 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/words/WordDict.h"
 #include "foundation/wire/idents/CrossIdents.h"
+#include "foundation/TextCoding.h"
 #include "player/PlayOperate.h"
 #include "player/PlaySocial.h"
 #include "player/use/PlayUseTexts.h"
@@ -642,6 +643,34 @@ TEST_F(GuildTest, TheMapMoveQueuesForMembersOfTheLevel) {
 }
 
 // ---- the player's hooks ----
+
+TEST_F(GuildTest, NoticeAndNameRefreshesAreQueuedAndTheirRowsReachTheClient) {
+  TGUild* g = Guild();
+  TPlayObject* lead = Joined(g, "Lead", 1);
+  TPlayObject* deaf = Joined(g, "Deaf");
+  deaf->m_boBanGuildChat = false;  // refreshes ignore the chat flag
+  const int before = deaf->uMsg->Count();
+  g->sNotice = "公告 \"one\"";
+  g->RefGuildNotice();
+  g->RefMemberName();
+  EXPECT_EQ(deaf->uMsg->Count(), before + 2);
+  TProcessMessage m;
+  m.wIdent = RM_THR_RefNotice;
+  m.sMsg = Utf8ToGbk(R"({"Notice":"公告"})");
+  lead->Operate(m);
+  const auto sent = To(lead, SM_ChgNotice);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body)["Notice"], "公告");
+  // A deleted rank's holders re-read their rank name.
+  ASSERT_TRUE(g->AddRank(R"({"sRank":"Elder","nRank":6})"));
+  g->SetMemRank(deaf->m_sUserID, 6);
+  TProcessMessage r;
+  r.wIdent = RM_THR_SETRANK;
+  deaf->Operate(r);
+  EXPECT_EQ(deaf->m_sGuildRankName, "Elder");
+  EXPECT_EQ(deaf->m_nGuildRankNo, 6);
+  EXPECT_EQ(Count(deaf, SM_GUILD_MEMBER_INFO), 1);
+}
 
 TEST_F(GuildTest, TheGuildMasterTestAndTheSummaryFollowTheGuild) {
   TGUild* g = Guild();

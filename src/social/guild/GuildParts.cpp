@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/startup/Placeholders.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -31,6 +33,32 @@ void StepGuildLogout(TPlayObject& p) {
   if (!g) return;
   g->SetMemberLastLoginTime(p.m_sUserID);
   if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOffLine();
+}
+
+// RM_THR_REFNAME: the player re-announces its displayed name.
+bool OpGuildRefName(TPlayObject& p, TProcessMessage&) {
+  p.RefShowName();
+  return false;
+}
+
+// RM_THR_RefNotice: the guild notice (JSON) on to the client.
+bool OpGuildRefNotice(TPlayObject& p, TProcessMessage& m) {
+  p.SendDefMessage(SM_ChgNotice, 0, 0, 0, 0, GbkToUtf8(m.sMsg));
+  return false;
+}
+
+// RM_THR_SETRANK: the rank name again, the summary, the member list and
+// the displayed name.
+bool OpGuildSetRank(TPlayObject& p, TProcessMessage&) {
+  TGUild* g = GuildOf(p);
+  if (!g) return false;
+  std::int32_t no = 0;
+  p.m_sGuildRankName = g->GetRankName(p, no);
+  p.m_nGuildRankNo = no;
+  GuildHookSendMyGuild(p, 0);
+  if (const auto& list = GuildHooks().ClientGuildMemberList) list(p);
+  p.RefShowName();
+  return false;
 }
 
 }  // namespace
@@ -79,6 +107,9 @@ void InstallGuildParts() {
     RegisterPlayStep(TPlayStepKind::Logon, "guild log-on (SetMemberLastLoginTime, MasterOnLine)", &StepGuildLogon);
     RegisterPlayStep(TPlayStepKind::LogonOut, "guild log-out (SetMemberLastLoginTime, MasterOffLine)",
                      &StepGuildLogout);
+    RegisterPlayOperate(RM_THR_REFNAME, "RM_THR_REFNAME", &OpGuildRefName);
+    RegisterPlayOperate(RM_THR_RefNotice, "RM_THR_RefNotice", &OpGuildRefNotice);
+    RegisterPlayOperate(RM_THR_SETRANK, "RM_THR_SETRANK", &OpGuildSetRank);
     TPlayUseSocial s = PlayUseSocial();
     s.IsGuildMaster = &GuildHookIsMaster;
     SetPlayUseSocial(s);

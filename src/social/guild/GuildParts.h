@@ -16,7 +16,9 @@ void GuildHookLevelChanged(TPlayObject& p);
 void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind);
 bool GuildHookIsMaster(TPlayObject& p);
 
-// Registers the log-on and log-out steps and the item-needs test (once).
+// Registers the log-on and log-out steps, the player's guild messages
+// (RM_THR_REFNAME, RM_THR_RefNotice on as SM_ChgNotice, RM_THR_SETRANK)
+// and the item-needs test (once).
 void InstallGuildParts();
 
 }  // namespace quarn
