@@ -278,6 +278,27 @@ TEST_F(GuildTest, AcceptingAllOnAFullGuildAcceptsNobodyAndAStoppingLabelEndsTheW
   EXPECT_EQ(store.Ops(), (std::vector<TGuildMemOp>{kGuildMemClearJoin}));
 }
 
+TEST_F(GuildTest, AcceptingAllDropsApplicantsTheDirectoryLinksToAnotherGuild) {
+  TGUild* g = Guild();
+  TGUild* other = Guild("Bears");
+  Joined(g, "Lead", 1);
+  Joined(other, "OtherLead", 1);
+  TPlayObject* away = Member("Away");
+  TPlayObject* fresh = Member("Fresh");
+  touched.insert(touched.end(), {away, fresh});
+  g->AddJoinMem(*away);
+  g->AddJoinMem(*fresh);
+  ASSERT_TRUE(other->AddMember(*away, 4));
+  away->m_boGhost = true;  // offline now: only the directory knows its guild
+  g->AddAllJoin();
+  EXPECT_FALSE(g->IsMember(away->m_sUserID));
+  EXPECT_TRUE(g->IsMember(fresh->m_sUserID));
+  EXPECT_EQ(GuildOfDirectory(fresh->m_sUserID), g);
+  EXPECT_TRUE(g->DelMember(fresh->m_sUserID, 1));
+  EXPECT_EQ(GuildOfDirectory(fresh->m_sUserID), nullptr);
+  away->m_boGhost = false;
+}
+
 TEST_F(GuildTest, RemovalAnnouncesAsSetAndTheLastMemberLeavingAsksForDeletionOutsideTheLock) {
   TGUild* g = Guild();
   TPlayObject* lead = Joined(g, "Lead", 1);
@@ -371,6 +392,8 @@ TEST_F(GuildTest, JoinRulesAreParsedWithLimitsAndDecideWhoMayApply) {
   SetWordList(words);
   EXPECT_FALSE(g->JoinConfig(R"({"sJoinNotice":"a badword here"})"));
   EXPECT_FALSE(g->AddRank(R"({"sRank":"badword","nRank":5})"));
+  g->SetRankName(2, "a badword");
+  EXPECT_EQ(g->sRanks[1], "副掌门");
   SetWordList(std::make_shared<TWordList>());
   EXPECT_EQ(g->m_GuildJoinConfig->sJoinNotice, "x");
 }

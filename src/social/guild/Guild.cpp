@@ -16,6 +16,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/ObjIdentRegistries.h"
+#include "engine/directory/PlayerDirectory.h"
 #include "player/PlayObject.h"
 
 namespace quarn {
@@ -106,6 +107,27 @@ std::vector<std::string> GuildSplitCommaText(const std::string& text) {
 }
 
 TGUild* GuildOf(const TPlayObject& p) { return dynamic_cast<TGUild*>(p.m_MyGuild); }
+
+void GuildLinkDirectory(const std::string& sUserID, TGUild& g, bool boClear) {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir || sUserID.empty()) return;
+  const TObjNodeInfor stru = g.Fstru;
+  dir->Access(sUserID, [&](TSPDRec& r) {
+    if (!boClear)
+      r.GuildStru = stru;
+    else if (r.GuildStru == stru)
+      r.GuildStru.Clear();
+  });
+}
+
+TGUild* GuildOfDirectory(const std::string& sUserID) {
+  TSPDMgr* dir = PlayerDirectory();
+  if (!dir || !G_GuildIdent) return nullptr;
+  TObjNodeInfor stru;
+  if (!dir->Access(sUserID, [&](TSPDRec& r) { stru = r.GuildStru; }) || stru.IsZero()) return nullptr;
+  TGUild* g = G_GuildIdent->GetObj(stru);
+  return g && !g->IsClosed() ? g : nullptr;
+}
 
 // ---- construction ----
 

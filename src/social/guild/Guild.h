@@ -309,5 +309,10 @@ class TGUild final : public ICreatureGuild {
 
 // The guild of a live player (its m_MyGuild as a TGUild), nullptr when none.
 TGUild* GuildOf(const TPlayObject& p);
+// The user's guild link in the player directory (TSPDRec.GuildStru): set
+// to the guild, or cleared when it names that guild (g with boClear).
+void GuildLinkDirectory(const std::string& sUserID, TGUild& g, bool boClear = false);
+// The live, open guild the directory links the user to; nullptr: none.
+TGUild* GuildOfDirectory(const std::string& sUserID);
 
 }  // namespace quarn

@@ -7,7 +7,6 @@
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
-#include "engine/directory/UserDetail.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -166,6 +165,7 @@ bool TGUild::AddMember(TPlayObject& PlayObject, std::uint8_t btRank) {
   const std::uint8_t auth = btRank == 1 ? kGuildLeaderAuth : 0;
   if (!PutMember(GuildRecordOf(PlayObject, btRank, 1, auth))) return false;
   PlayObject.m_MyGuild = this;
+  GuildLinkDirectory(PlayObject.m_sUserID, *this);
   GuildEvent(PlayObject, 2, *this);
   if (IsKuaFu()) return true;
   TGuildMem copy;
@@ -208,6 +208,7 @@ bool TGUild::AgreeJoinMem(const std::string& sUserID) {
   m_JoinMemberList.erase(m_JoinMemberList.begin() + static_cast<std::ptrdiff_t>(i));
   m->btJoin = 1;
   PutMember(std::move(m));
+  GuildLinkDirectory(sUserID, *this);
   return true;
 }
 
@@ -219,11 +220,11 @@ void TGUild::AddAllJoin() {
       TGuildMem* app = m_JoinMemberList[i].get();
       const std::string id = app->sUserID;
       TPlayObject* p = SocialOnline(id);
-      // In a guild already: through the player's own link, or the
-      // directory's for an offline applicant (never the guild list while
-      // this guild's lock is held).
-      const bool inGuild = p ? (p->m_MyGuild && !p->m_MyGuild->IsClosed())
-                             : !GetHumanDetailByID(id).GildName.empty() || Member(id) != nullptr;
+      // In a guild already: through the player's own link and the
+      // directory's guild link (never the guild list while this guild's
+      // lock is held).
+      const bool inGuild =
+          (p && p->m_MyGuild && !p->m_MyGuild->IsClosed()) || GuildOfDirectory(id) != nullptr || Member(id) != nullptr;
       if (inGuild) {
         m_JoinMemberList.erase(m_JoinMemberList.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
@@ -241,6 +242,7 @@ void TGUild::AddAllJoin() {
       m->btJoin = 1;
       const TGuildMem copy = *m;
       PutMember(std::move(m));
+      GuildLinkDirectory(copy.sUserID, *this);
       PostMember(kGuildMemAdd, &copy, copy.sUserID, kGuildNewMemberRank, copy.nLevel, 0, 1);
     }
     m_JoinMemberList.clear();
@@ -285,6 +287,7 @@ bool TGUild::DelMember(const std::string& sUserID, std::int32_t nType) {
         if (nType == 2) SendGuildMsg(nullptr, "『" + m->sName + "』被踢出了行会", std::string());
       }
       std::unique_ptr<TGuildMem> rec = TakeMember(sUserID);
+      GuildLinkDirectory(sUserID, *this, true);
       PostMember(kGuildMemDel, rec.get(), sUserID, 0, 0, 0, 0);
       // Another holder of the record may still read it for a while.
       AddDelayFreeObject(std::move(rec), kGuildDelayFreeSeconds);

@@ -135,6 +135,11 @@ std::string TGUild::GetRankName(const TPlayObject& PlayObject, std::int32_t& nRa
 
 void TGUild::SetRankName(std::int32_t nRank, const std::string& sName) {
   if (nRank < 1 || nRank > 5) return;
+  if (!GetWordList()->FindWord(sName).empty()) {
+    OutErrorLog("TGUild.SetRankName " + sGuildName + ": title " + std::to_string(nRank) +
+                " holds a prohibited word; the old title stays");
+    return;
+  }
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   sRanks[nRank - 1] = sName;
 }
