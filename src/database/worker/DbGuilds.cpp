@@ -4,6 +4,7 @@
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbThread.h"
+#include "database/worker/DbVars.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/records/TimeType.h"
@@ -25,12 +26,6 @@ std::int64_t DbGuildServerId() {
 
 TDbResult DbGuildResult(TSqlStatus st) { return st == TSqlStatus::Lost ? TDbResult::Lost : TDbResult::Done; }
 
-double DbGuildRowTime(const TSqlRow& r, std::size_t i) {
-  TDateTime t = 0;
-  const std::string s = r.Text(i);
-  if (!TextToDateTime(s.substr(0, 19), t)) TextToDateTime(s.substr(0, 10), t);
-  return t;
-}
 
 // The update of a live row; the values in column order, the id last.
 TSqlStatus DbGuildUpdate(TDbThread& t, const TGuildInfo& g, std::int64_t& changed) {
@@ -367,7 +362,7 @@ bool TDbGuilds::LoadGuildMember(const std::string& sGuildID, std::vector<TGuildM
     m.nLevel = static_cast<std::int32_t>(r.Int(4));
     m.btJoin = static_cast<std::uint8_t>(r.Int(5));
     m.nAuth = static_cast<std::uint8_t>(r.Int(6));
-    m.dtLastTime = DbGuildRowTime(r, 7);
+    m.dtLastTime = DbRowTime(r, 7);
     rows.push_back(std::move(m));
     return true;
   });
@@ -384,7 +379,7 @@ bool TDbGuilds::LoadGuildVar(const std::string& sGuildID, std::vector<TVarInfo>&
     v.sName = r.Text(1);
     v.sValue = r.Text(2);
     v.btType = static_cast<std::uint8_t>(r.Int(3));
-    v.tUpdateTime = DbGuildRowTime(r, 4);
+    v.tUpdateTime = DbRowTime(r, 4);
     rows.push_back(std::move(v));
     return true;
   });

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <ctime>
 
-#include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
+#include "engine/directory/PlayerDirectory.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -16,8 +16,8 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/ObjIdentRegistries.h"
-#include "engine/directory/PlayerDirectory.h"
 #include "player/PlayObject.h"
+#include "social/guild/GuildJson.h"
 
 namespace quarn {
 
@@ -29,10 +29,6 @@ std::atomic<IGuildStore*> g_guildStore{nullptr};
 TGuildHooks& GuildHooksSlot() {
   static TGuildHooks h;
   return h;
-}
-
-std::string GuildJsonText(const nlohmann::ordered_json& j) {
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool GuildCommaNeedsQuotes(const std::string& s) {
@@ -243,7 +239,7 @@ std::string TGUild::GenStorageItemJson() const {
     nlohmann::ordered_json o = nlohmann::ordered_json::parse(UserItemToClient(*item, std::string()), nullptr, false);
     arr.push_back(o.is_discarded() ? nlohmann::ordered_json::object() : std::move(o));
   }
-  return GuildJsonText(arr);
+  return guildjson::Text(arr);
 }
 
 void TGUild::StorageInOutLog(std::int32_t iType, const std::string& sCharName, const std::string& sItemName) {
@@ -295,18 +291,18 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
   if (!m_FocusGuildList.empty()) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (const TFocusGuild& f : m_FocusGuildList) a.push_back({{"sGuildID", f.sGuildID}, {"nColor", f.nColor}});
-    info->m_FocusGuildListJson = GuildJsonText(a);
+    info->m_FocusGuildListJson = guildjson::Text(a);
   }
   if (!m_GuildRanks.empty()) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (const TGuildRank& r : m_GuildRanks) a.push_back({{"sRank", r.sRank}, {"nRank", r.nRank}});
-    info->sRankList = GuildJsonText(a);
+    info->sRankList = guildjson::Text(a);
   }
   if (!m_AllianceGuildList.empty()) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (const TAllianceGuild& x : m_AllianceGuildList)
       a.push_back({{"sGuildID", x.sGuildID}, {"iStatus", x.iStatus}, {"bNeedConfirm", x.bNeedConfirm}});
-    info->sAllianceGuildConfig = GuildJsonText(a);
+    info->sAllianceGuildConfig = guildjson::Text(a);
   }
   if (m_GuildJoinConfig) {
     nlohmann::ordered_json o;
@@ -320,7 +316,7 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
       }
       o["Dtl"] = std::move(a);
     }
-    info->sGuildJoinConfig = GuildJsonText(o);
+    info->sGuildJoinConfig = guildjson::Text(o);
   }
   info->nMasterOffTime = m_nMasterOffTime;
   info->nRevoltTime = m_nRevoltTime;

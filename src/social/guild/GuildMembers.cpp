@@ -3,7 +3,6 @@
 // cross-server copy of a visiting member and the small member updates.
 // Every lasting change is also posted to the guild store as a member
 // operation; on the cross server nothing is posted.
-#include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
@@ -16,6 +15,7 @@
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildJson.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
@@ -31,36 +31,6 @@ TDateTime GuildNow() {
 void GuildEvent(TPlayObject& p, std::int32_t kind, const TGUild& g) {
   const TGuildHooks& h = GuildHooks();
   if (h.DiyMsgGuildOpt) h.DiyMsgGuildOpt(p, kind, g.sGuildID, g.sGuildName);
-}
-
-// A JSON body the guild reads: an object within the size bound, else
-// nothing (logged).
-bool GuildParseBody(const std::string& sMsg, const char* what, nlohmann::json& out) {
-  if (sMsg.size() > kGuildBodyMaxBytes) {
-    OutErrorLog(std::string("TGUild.") + what + ": a body of " + std::to_string(sMsg.size()) + " bytes is refused");
-    return false;
-  }
-  out = nlohmann::json::parse(sMsg, nullptr, false);
-  if (!out.is_object()) {
-    OutErrorLog(std::string("TGUild.") + what + ": the body is no JSON object; nothing changed");
-    return false;
-  }
-  return true;
-}
-
-std::int64_t GuildJsonInt(const nlohmann::json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number()) return static_cast<std::int64_t>(it->get<double>());
-  if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-  if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
-  return 0;
-}
-
-std::string GuildJsonStr(const nlohmann::json& o, const char* key) {
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::unique_ptr<TGuildMem> GuildRecordOf(TPlayObject& p, std::uint8_t btRank, std::uint8_t btJoin,
@@ -126,8 +96,8 @@ bool TGUild::CheckCanJoinGuildNew(const TPlayObject& Player) const {
 bool TGUild::JoinConfig(const std::string& sMsg) {
   if (sMsg.empty()) return false;
   nlohmann::json o;
-  if (!GuildParseBody(sMsg, "JoinConfig", o)) return false;
-  const std::string notice = GuildJsonStr(o, "sJoinNotice");
+  if (!guildjson::ParseBody(sMsg, "JoinConfig", o)) return false;
+  const std::string notice = guildjson::Str(o, "sJoinNotice");
   if (!GetWordList()->FindWord(notice).empty()) return false;
   std::vector<TGuildJoinConfigDtl> dtl;
   auto it = o.find("Dtl");
@@ -139,9 +109,9 @@ bool TGUild::JoinConfig(const std::string& sMsg) {
         break;
       }
       TGuildJoinConfigDtl d;
-      d.nJob = static_cast<std::uint8_t>(GuildJsonInt(e, "nJob"));
-      d.nReLevel = static_cast<std::uint8_t>(GuildJsonInt(e, "nReLevel"));
-      d.nLevel = static_cast<std::int32_t>(GuildJsonInt(e, "nLevel"));
+      d.nJob = static_cast<std::uint8_t>(guildjson::Int(e, "nJob"));
+      d.nReLevel = static_cast<std::uint8_t>(guildjson::Int(e, "nReLevel"));
+      d.nLevel = static_cast<std::int32_t>(guildjson::Int(e, "nLevel"));
       dtl.push_back(d);
     }
   }
@@ -149,7 +119,7 @@ bool TGUild::JoinConfig(const std::string& sMsg) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     if (!m_GuildJoinConfig) m_GuildJoinConfig = std::make_unique<TGuildJoinConfig>();
     m_GuildJoinConfig->sJoinNotice = notice;
-    m_GuildJoinConfig->bAutoJoin = static_cast<std::uint8_t>(GuildJsonInt(o, "bAutoJoin"));
+    m_GuildJoinConfig->bAutoJoin = static_cast<std::uint8_t>(guildjson::Int(o, "bAutoJoin"));
     m_GuildJoinConfig->Dtl = std::move(dtl);
   }
   SaveGuildInfoFile();

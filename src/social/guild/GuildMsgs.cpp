@@ -5,7 +5,6 @@
 // to, nothing waits for one.
 #include <cstdlib>
 
-#include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
@@ -18,6 +17,7 @@
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildJson.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
@@ -25,10 +25,6 @@ namespace quarn {
 namespace {
 
 constexpr std::int32_t kGuildChatChannel = 4;
-
-std::string GuildMsgJson(const nlohmann::ordered_json& j) {
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -64,7 +60,7 @@ void TGUild::SendGuildMsg(TPlayObject* Player, const std::string& sMsg, const st
     }
   }
   if (!sMt.empty()) j["mt"] = sMt;
-  const std::string body = GuildMsgJson(j);
+  const std::string body = guildjson::Text(j);
   if (!IsKuaFu()) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (TPlayObject* p : OnlineMembers(true)) p->SendDefMessage(SM_HEAR, 0, 0, 0, 0, body);
@@ -119,7 +115,7 @@ void TGUild::RefGuildNotice() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   nlohmann::ordered_json j;
   j["Notice"] = sNotice;
-  const std::string body = Utf8ToGbk(GuildMsgJson(j));
+  const std::string body = Utf8ToGbk(guildjson::Text(j));
   for (TPlayObject* p : OnlineMembers(false)) p->uMsg->SendMsg(nullptr, RM_THR_RefNotice, 0, 0, 0, 0, body);
 }
 
@@ -132,7 +128,7 @@ void TGUild::RefRankName() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   nlohmann::ordered_json j;
   for (int i = 0; i < 5; ++i) j["rank" + std::to_string(i + 1)] = sRanks[i];
-  const std::string body = GuildMsgJson(j);
+  const std::string body = guildjson::Text(j);
   for (TPlayObject* p : OnlineMembers(false)) p->SendDefMessage(SM_GUILDRANKNAME, 0, 0, 0, 0, body);
 }
 

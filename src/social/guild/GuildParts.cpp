@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/TextCoding.h"
@@ -12,6 +11,7 @@
 #include "player/PlayOperate.h"
 #include "player/use/PlayUseTexts.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildJson.h"
 
 namespace quarn {
 
@@ -85,8 +85,7 @@ void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind) {
     j["GuildGold"] = p.m_SysVal[kGuildSysValGold];
     j["Level"] = g->btGuildLevel;
   }
-  p.SendDefMessage(SM_GUILD_MEMBER_INFO, 0, 0, 0, 0,
-                   j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  p.SendDefMessage(SM_GUILD_MEMBER_INFO, 0, 0, 0, 0, guildjson::Text(j));
   if (!g) return;
   const TGuildHooks& h = GuildHooks();
   if (!h.GuildRelationList) {

@@ -5,7 +5,6 @@
 // guild store first; memory follows only a committed change.
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
@@ -22,6 +21,7 @@
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildJson.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn {
@@ -40,27 +40,6 @@ TThreadPool* GuildWorldThread() {
   return list.empty() ? nullptr : list.front();
 }
 
-bool GuildRankBody(const std::string& sMsg, const char* what, nlohmann::json& out) {
-  if (sMsg.empty()) return false;
-  if (sMsg.size() > kGuildBodyMaxBytes) {
-    OutErrorLog(std::string("TGUild.") + what + ": a body of " + std::to_string(sMsg.size()) + " bytes is refused");
-    return false;
-  }
-  out = nlohmann::json::parse(sMsg, nullptr, false);
-  if (!out.is_object()) {
-    OutErrorLog(std::string("TGUild.") + what + ": the body is no JSON object; nothing changed");
-    return false;
-  }
-  return true;
-}
-
-std::int32_t GuildRankNumber(const nlohmann::json& o) {
-  auto it = o.find("nRank");
-  if (it == o.end()) return 0;
-  if (it->is_number_integer()) return static_cast<std::int32_t>(it->get<std::int64_t>());
-  if (it->is_string()) return static_cast<std::int32_t>(std::strtol(it->get<std::string>().c_str(), nullptr, 10));
-  return 0;
-}
 
 }  // namespace
 
@@ -76,11 +55,10 @@ void TGUild::InitRank() {
 
 bool TGUild::AddRank(const std::string& sMsg) {
   nlohmann::json o;
-  if (!GuildRankBody(sMsg, "AddRank", o)) return false;
-  auto it = o.find("sRank");
-  const std::string name = it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+  if (sMsg.empty() || !guildjson::ParseBody(sMsg, "AddRank", o)) return false;
+  const std::string name = guildjson::Str(o, "sRank");
   if (!GetWordList()->FindWord(name).empty()) return false;
-  const std::int32_t n = GuildRankNumber(o);
+  const std::int32_t n = static_cast<std::int32_t>(guildjson::Int(o, "nRank"));
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     auto r = std::find_if(m_GuildRanks.begin(), m_GuildRanks.end(), [n](const TGuildRank& x) { return x.nRank == n; });
@@ -95,8 +73,8 @@ bool TGUild::AddRank(const std::string& sMsg) {
 
 bool TGUild::DelRank(const std::string& sMsg) {
   nlohmann::json o;
-  if (!GuildRankBody(sMsg, "DelRank", o)) return false;
-  const std::int32_t n = GuildRankNumber(o);
+  if (sMsg.empty() || !guildjson::ParseBody(sMsg, "DelRank", o)) return false;
+  const std::int32_t n = static_cast<std::int32_t>(guildjson::Int(o, "nRank"));
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     std::size_t i = m_GuildRanks.size();
@@ -199,7 +177,7 @@ void TGUild::ChangeRank(TPlayObject& Player, std::int32_t nRand) {
   nlohmann::ordered_json j;
   j["userid"] = Player.m_sUserID;
   j["rank"] = nRand;
-  const std::string body = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  const std::string body = guildjson::Text(j);
   for (TPlayObject* p : OnlineMembers(false))
     if (!p->OffLine()) p->SendDefMessage(SM_UPDATEGUILDRANK, 0, 0, 0, 0, body);
 }
