@@ -30,7 +30,10 @@ TDateTime GuildNow() {
 
 void GuildEvent(TPlayObject& p, std::int32_t kind, const TGUild& g) {
   const TGuildHooks& h = GuildHooks();
-  if (h.DiyMsgGuildOpt) h.DiyMsgGuildOpt(p, kind, g.sGuildID, g.sGuildName);
+  if (h.DiyMsgGuildOpt)
+    h.DiyMsgGuildOpt(p, kind, g.sGuildID, g.sGuildName);
+  else
+    NotPresent("guild event reports", "DiyMsgGuildOpt (join and leave events)");
 }
 
 std::unique_ptr<TGuildMem> GuildRecordOf(TPlayObject& p, std::uint8_t btRank, std::uint8_t btJoin,
@@ -311,7 +314,10 @@ void TGUild::ChangeMemberJobAndName(const std::string& sUserID, std::int32_t nJo
   m->btJob = static_cast<std::uint8_t>(nJob);
   m->sName = sChrName;
   const TGuildHooks& h = GuildHooks();
-  if (!h.ClientGuildMemberList) return;
+  if (!h.ClientGuildMemberList) {
+    NotPresent("guild handlers", "ClientGuildMemberList (member list refresh)");
+    return;
+  }
   for (TPlayObject* p : OnlineMembers(false)) h.ClientGuildMemberList(*p);
 }
 
