@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
   database/DbConfigTest.cpp
+  database/DbGuildsTest.cpp
   database/DbMailsTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
@@ -181,6 +182,8 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   social/GroupThreadsTest.cpp
+  social/GuildStoreTest.cpp
+  social/GuildTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp

@@ -19,6 +19,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbConfig.h"
+#include "database/worker/DbGuilds.h"
 #include "database/worker/DbMails.h"
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
@@ -44,6 +45,7 @@
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
 #include "script/textvars/ParamSources.h"
+#include "social/guild/Guild.h"
 
 namespace quarn {
 namespace {
@@ -208,6 +210,8 @@ class TGameDb final : public IGameDb {
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
     // The mail store installs its writer when it lands.
     m_mails.Install(*m_main);
+    m_guilds = std::make_unique<TDbGuilds>(*m_main);
+    m_guilds->Install();
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -215,6 +219,7 @@ class TGameDb final : public IGameDb {
     }
     if (!m_main->DBConnect()) return false;
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
+    SetGuildStore(m_guilds.get());
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -304,11 +309,13 @@ class TGameDb final : public IGameDb {
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);
     SetOnlineSampleSink(nullptr);
+    SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();
     m_varLinks.reset();
     m_vars.reset();
+    m_guilds.reset();
   }
 
  private:
@@ -322,6 +329,7 @@ class TGameDb final : public IGameDb {
   std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
+  std::unique_ptr<TDbGuilds> m_guilds;  // requests 1005, 1006, 1033, 4422
   IEngineLinks* m_engine;
   TPostToWorldFn m_postToFirstWorld;
 };

@@ -369,6 +369,8 @@ struct TPlayTextVarFields {
   // Appearance actions of the scripts: the title line over the head
   // ("%s" the name, "\" a line break; empty: the plain name).
   std::string m_sRankLevelName;
+  // Guilds: joining guilds allowed (the chat command toggles it).
+  bool m_boAllowGuild = true;
 };
 
 }  // namespace quarn
