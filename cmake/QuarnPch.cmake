@@ -34,7 +34,12 @@ function(quarn_pch name flags main)
   set_source_files_properties("${_main_file}" PROPERTIES LANGUAGE CXX)
   target_link_libraries(quarn_pch_${name} PRIVATE ${flags})
   # No file times in the compiled header: another clone's files have others.
-  set(_opts "-xc++-header" "SHELL:-Xclang -fno-pch-timestamp" -fpch-instantiate-templates)
+  # With -fpch-codegen the inline functions and template instances the
+  # compiled header holds are compiled once, into its code object (below),
+  # instead of again in every source using it: the sanitizer builds spend
+  # most of a test batch's code generation on gtest, the JSON library and
+  # the standard containers.
+  set(_opts "-xc++-header" "SHELL:-Xclang -fno-pch-timestamp" -fpch-instantiate-templates -fpch-codegen)
   foreach(h IN LISTS ARGN)
     list(APPEND _opts "SHELL:-include ${h}")
   endforeach()
@@ -42,7 +47,31 @@ function(quarn_pch name flags main)
   # The compiled header is the object CMake makes of the main header (a
   # wrong path here fails the build: nothing would make the file).
   string(REGEX REPLACE "^/" "" _rel "${_main_file}")
-  set(QUARN_PCH_${name} "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/quarn_pch_${name}.dir/${_rel}.o" PARENT_SCOPE)
+  set(_pch "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/quarn_pch_${name}.dir/${_rel}.o")
+  set(QUARN_PCH_${name} "${_pch}" PARENT_SCOPE)
+  # The code object: the compiled header compiled as a unit of its own,
+  # with the code generation settings of the build (build type, sanitizers,
+  # the directory's options; the language settings come from the compiled
+  # header itself). Every program using the compiled header links it
+  # (quarn_pch_use); its definitions are weak, so the copy each library
+  # carries never clashes. ccache cannot cache this step.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _type)
+  separate_arguments(_code_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_type}}")
+  get_directory_property(_dir_opts COMPILE_OPTIONS)
+  set(_code "${_pch}.code.o")
+  add_custom_command(OUTPUT "${_code}"
+    COMMAND ${CMAKE_CXX_COMPILER} ${_code_flags} ${_dir_opts} -xast -c "${_pch}" -o "${_code}"
+    DEPENDS "${_pch}" quarn_pch_${name}
+    COMMENT "Building the code of compiled header ${name}"
+    VERBATIM)
+  add_custom_target(quarn_pch_${name}_code DEPENDS "${_code}")
+  # What the code objects call but no library defines (QuarnPchLinks.cpp),
+  # compiled once per build.
+  if(NOT TARGET quarn_pch_links)
+    add_library(quarn_pch_links OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuarnPchLinks.cpp)
+    target_compile_options(quarn_pch_links PRIVATE ${QUARN_WARNINGS})
+  endif()
+  set(QUARN_PCH_CODE_${name} "${_code}" PARENT_SCOPE)
 endfunction()
 
 # quarn_pch_use(<target> <pch-name> <sources...>): the sources of <target>
@@ -55,5 +84,15 @@ function(quarn_pch_use target name)
   endif()
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -include-pch "${QUARN_PCH_${name}}")
   set_property(SOURCE ${ARGN} APPEND PROPERTY OBJECT_DEPENDS "${QUARN_PCH_${name}}")
-  add_dependencies(${target} quarn_pch_${name})
+  add_dependencies(${target} quarn_pch_${name} quarn_pch_${name}_code)
+  # What the sources leave to the compiled header's code object.
+  get_target_property(_linked ${target} QUARN_PCH_CODE_LINKED)
+  if(NOT _linked)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:quarn_pch_links>)
+    set(_linked "")
+  endif()
+  if(NOT name IN_LIST _linked)
+    target_sources(${target} PRIVATE "${QUARN_PCH_CODE_${name}}")
+    set_property(TARGET ${target} APPEND PROPERTY QUARN_PCH_CODE_LINKED ${name})
+  endif()
 endfunction()

@@ -11,11 +11,60 @@
 # files of one folder; see README.md.
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
 set(QUARN_UNITY_BATCH 8 CACHE STRING "Most sources in one batch of a unity build")
-# Sources that include one of these headers (directly) go first in their
-# folder's batches, so that the few batches holding them parse them (the
-# JSON library costs a batch 4-5 s at -O0) and the others do not.
-set(QUARN_UNITY_HEAVY_INCLUDES
-    "nlohmann/json\\.hpp|player/PlayJson\\.h|PlayUseKit\\.h|NearbyChatDouble\\.h")
+# Sources that include one of these headers go first in their folder's
+# batches, so that the few batches holding them parse them (the JSON
+# library costs a batch 4-5 s at -O0) and the others do not. Headers of
+# the checkout that include one of them, directly or through other
+# headers, count as heavy too (quarn_unity_heavy_regex below).
+set(QUARN_UNITY_HEAVY_INCLUDES "nlohmann/json\\.hpp")
+
+# quarn_unity_heavy_regex(<out-var>): QUARN_UNITY_HEAVY_INCLUDES widened
+# by the names of the headers under src/ and tests/ that carry a heavy
+# header, however deep (matched by file name: a clash of names only moves
+# a source into a heavy batch). Computed once per configuration.
+function(quarn_unity_heavy_regex out)
+  get_property(_done GLOBAL PROPERTY QUARN_UNITY_HEAVY_REGEX SET)
+  if(_done)
+    get_property(_regex GLOBAL PROPERTY QUARN_UNITY_HEAVY_REGEX)
+    set(${out} "${_regex}" PARENT_SCOPE)
+    return()
+  endif()
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
+  set(_names "")
+  set(_index 0)
+  foreach(h IN LISTS _headers)
+    file(STRINGS "${h}" _inc_${_index} REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    get_filename_component(_name_${_index} "${h}" NAME)
+    list(APPEND _names ${_index})
+    math(EXPR _index "${_index} + 1")
+  endforeach()
+  set(_regex "${QUARN_UNITY_HEAVY_INCLUDES}")
+  set(_grew TRUE)
+  while(_grew)
+    set(_grew FALSE)
+    set(_left "")
+    foreach(i IN LISTS _names)
+      set(_hit FALSE)
+      foreach(line IN LISTS _inc_${i})
+        if(line MATCHES "[<\"]([^>\"]*/)?(${_regex})[>\"]")
+          set(_hit TRUE)
+          break()
+        endif()
+      endforeach()
+      if(_hit)
+        string(REPLACE "." "\\." _escaped "${_name_${i}}")
+        string(APPEND _regex "|${_escaped}")
+        set(_grew TRUE)
+      else()
+        list(APPEND _left ${i})
+      endif()
+    endforeach()
+    set(_names ${_left})
+  endwhile()
+  set_property(GLOBAL PROPERTY QUARN_UNITY_HEAVY_REGEX "${_regex}")
+  set(${out} "${_regex}" PARENT_SCOPE)
+endfunction()
 
 # quarn_unity_sources(<out-var> <target> <sources...>): the sources to give
 # the target (the batch files when QUARN_UNITY is on).
@@ -37,12 +86,13 @@ function(quarn_unity_sources out target)
     endif()
   endforeach()
   # Folder by folder, the sources that include a heavy header first.
+  quarn_unity_heavy_regex(_heavy_regex)
   set(_keyed "")
   set(_heavy_srcs "")
   foreach(src IN LISTS _srcs)
     get_filename_component(_srcdir "${src}" DIRECTORY)
     file(STRINGS "${src}" _heavy LIMIT_COUNT 1
-         REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?(${QUARN_UNITY_HEAVY_INCLUDES})[>\"]")
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?(${_heavy_regex})[>\"]")
     if(_heavy)
       list(APPEND _keyed "${_srcdir}|0|${src}")
       list(APPEND _heavy_srcs "${src}")
