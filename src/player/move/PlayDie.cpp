@@ -58,7 +58,7 @@ class TPlayDeathSide final : public IPlayerDeathSide {
     m_p.m_nKillMonY = nY;
     m_p.m_nKillMonLv = nLevel;
   }
-  void SetGroupKillMonName(const std::string& sName) override { m_p.m_sGroupKillMonName = sName; }
+  void SetGroupKillMonName(const std::string& sName) override { m_p.SetGroupKillMonName(sName); }
   void SetKillSlave(const std::string& sSlave, const std::string& sMaster) override {
     if (!sSlave.empty()) m_p.m_sKillSlaveName = sSlave;
     if (!sMaster.empty()) m_p.m_sKillSlaveMaxterName = sMaster;

@@ -36,6 +36,12 @@ TVarRowTable BuildRows() {
   AddServerRows(t);
   AddAbilityRows(t);
   AddFixedRows(t);
+  AddWornTags(t);
+  AddBagTags(t);
+  AddGuildTags(t);
+  AddStateTags(t);
+  AddServerTags(t);
+  AddMapTags(t);
   for (int code = kNoResolverFirst; code <= kNoResolverLast; ++code) t.Add(code, NoResolverRow);
   return t;
 }
@@ -184,6 +190,16 @@ std::int32_t TextVarUserCount() {
 TPlayObject* TextVarPlayerByUserID(const std::string& sUserID) {
   const TTextVarWorld* w = g_world.Get();
   return w && w->PlayerByUserID && !sUserID.empty() ? w->PlayerByUserID(sUserID) : nullptr;
+}
+
+std::int32_t TextVarOffLineCount() {
+  const TTextVarWorld* w = g_world.Get();
+  return w && w->OffLineCount ? w->OffLineCount() : 0;
+}
+
+std::int64_t TextVarServerStartTime() {
+  const TTextVarWorld* w = g_world.Get();
+  return w && w->ServerStartTime ? w->ServerStartTime() : 0;
 }
 
 void SetHeroVarText(THeroVarText fn) { g_hero.Set(std::move(fn)); }
