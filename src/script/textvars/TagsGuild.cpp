@@ -173,6 +173,8 @@ void AddGuildTags(TVarRowTable& t) {
   t.Add(682, [](TVarCtx& c) { GuildPrice(c, [](const TEnvMarryPrices& m) { return m.FDivorce2_NeedGold; }); });
   t.Add(683, [](TVarCtx& c) { Splice(c, GuildPartyName(c.play, &TEnvSocial::MarryOtherName, "the wedding partner")); });
   t.Add(684, [](TVarCtx& c) { Splice(c, GuildPartyName(c.play, &TEnvSocial::DivorceOtherName, "the divorce partner")); });
+  // "$NPCOPE" has a code among the wedding's but no value: its tag stays.
+  t.Add(681, EmptyRow);
 }
 
 }  // namespace quarn

@@ -46,14 +46,6 @@ TVarRowTable BuildRows() {
   return t;
 }
 
-// A code whose row is not built yet says so once.
-std::array<std::atomic<bool>, kMaxVarCode + 1> g_unbuiltSaid{};
-
-void UnbuiltCode(const TVarCtx& c, int code) {
-  if (g_unbuiltSaid[static_cast<std::size_t>(code)].exchange(true)) return;
-  OutScriptLogF("Text variable %s (code %d) is not built yet; its tag stays", c.name.c_str(), code);
-}
-
 // Hooks and the world: replaced ones are kept, since a substitution that
 // read one may still be running on another thread.
 template <class T>
@@ -153,10 +145,7 @@ bool CommonVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, con
   const int code = vars ? vars->Probe(name) : 0;
   if (code != 0) {
     const std::int64_t t0 = GetTickNs();
-    if (TVarRow row = VarRows().Find(code))
-      row(c);
-    else
-      UnbuiltCode(c, code);
+    if (TVarRow row = VarRows().Find(code)) row(c);
     CalcGetVariableText(code, static_cast<std::uint64_t>(GetTickNs() - t0));
     return c.changed;
   }
