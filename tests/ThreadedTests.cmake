@@ -49,6 +49,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
@@ -174,6 +175,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  script/textvars/TextVarTagsThreadTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
