@@ -1,5 +1,6 @@
 // The substitution of a page's variable tags for a real player: a 4 KB page
-// with 60 fixed tags (target: under 50 µs) and the same page with 300.
+// with 60 fixed tags (target: under 50 µs) and the same page with 300; and
+// a page of 60 tags of the later families (worn items to spawn entry).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayerParts.h"
 #include "script/VariablesList.h"
 #include "script/textvars/TextVars.h"
 #include "world/creature/BaseObject.h"
@@ -14,10 +16,17 @@
 namespace quarn {
 namespace {
 
+const char* const kFirstNames[] = {"USERNAME", "LEVEL", "HP", "MAXHP", "GOLDCOUNT", "MAP", "X", "Y",
+                                  "GAMEGOLD", "KILLMONNAME", "DATETIME", "SERVERNAME"};
+// Tags of codes 368 to 754: worn items, bag, guild and castle, state, server, map.
+const char* const kLaterNames[] = {"G_WEAPON", "BAGUSERCOUNT", "LIGHTTIME", "STORAGE_MAX", "SHOPITEMNAME",
+                                   "RANK", "FREEFLAGTIME", "LISTOFWAREX", "JOB", "LUARESULT", "UPGRADEATOM3",
+                                   "SERVERSTARTTIME", "KUAFUSERVERNAME2", "CLIENTVER", "OPENKUAFU", "MAPINTOX",
+                                   "CART_MAP", "GROUPKILLMONNAME", "MONGENNAME", "CURRWEAPONMAXEXP"};
+
 // A page of about 4 KB holding `tags` tags of fixed names between text.
-std::string TaggedPage(int tags) {
-  static const char* const kNames[] = {"USERNAME", "LEVEL", "HP", "MAXHP", "GOLDCOUNT", "MAP", "X", "Y",
-                                       "GAMEGOLD", "KILLMONNAME", "DATETIME", "SERVERNAME"};
+template <std::size_t N>
+std::string TaggedPage(int tags, const char* const (&kNames)[N]) {
   std::string page;
   const std::size_t filler = tags > 0 ? 4096 / static_cast<std::size_t>(tags) : 4096;
   for (int i = 0; i < tags; ++i) {
@@ -29,7 +38,8 @@ std::string TaggedPage(int tags) {
   return page;
 }
 
-void BM_PageTags(benchmark::State& state) {
+template <std::size_t N>
+void RunPageTags(benchmark::State& state, const char* const (&names)[N]) {
   TObjIdentFields f;
   f.BaseObjectStruP = &BaseObjectStruP;
   CreateObjIdents(f);
@@ -40,7 +50,7 @@ void BM_PageTags(benchmark::State& state) {
     npc.m_sCharName = "Grocer";
     TPlayObject player(true);
     player.m_sCharName = "Bench";
-    const std::string page = TaggedPage(static_cast<int>(state.range(0)));
+    const std::string page = TaggedPage(static_cast<int>(state.range(0)), names);
     for (auto _ : state) {
       std::string out = GetLineVariableText(&npc, player, page);
       benchmark::DoNotOptimize(out);
@@ -48,11 +58,18 @@ void BM_PageTags(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["page_bytes"] = static_cast<double>(page.size());
   }
+  FreeNonePlayObjects();
   FreeVariablesList();
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
+
+void BM_PageTags(benchmark::State& state) { RunPageTags(state, kFirstNames); }
 BENCHMARK(BM_PageTags)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The same with the later families' tags (target: 60 under 50 µs).
+void BM_PageLaterTags(benchmark::State& state) { RunPageTags(state, kLaterNames); }
+BENCHMARK(BM_PageLaterTags)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarn
