@@ -36,15 +36,6 @@
 namespace quarn::test {
 namespace {
 
-enum class TagForm { Splice, Whole, Stays };
-
-struct TagCase {
-  const char* tag;
-  std::function<void(TPlayObject&)> setup;
-  std::string want;
-  TagForm form = TagForm::Splice;
-};
-
 class TextVarTags : public TextVarTest {
  protected:
   void SetUp() override {
@@ -61,23 +52,6 @@ class TextVarTags : public TextVarTest {
     for (auto& n : rt.sKuafuSetverName) n.Set("");
     for (auto& id : rt.sKuafuServerID) id.store(-1);
     TextVarTest::TearDown();
-  }
-
-  // Each case on a fresh player standing on the test's map.
-  void Check(const std::vector<TagCase>& cases) {
-    int n = 0;
-    for (const TagCase& c : cases) {
-      TPlayObject* who = MakePlayer("Tag" + std::to_string(n++));
-      who->m_PEnvir = map.get();
-      if (c.setup) c.setup(*who);
-      const std::string text = std::string("«") + c.tag + "»";
-      const std::string got = Resolve(text, who);
-      switch (c.form) {
-        case TagForm::Splice: EXPECT_EQ(got, "«" + c.want + "»") << c.tag; break;
-        case TagForm::Whole: EXPECT_EQ(got, c.want) << c.tag << " (whole text)"; break;
-        case TagForm::Stays: EXPECT_EQ(got, text) << c.tag << " (tag stays)"; break;
-      }
-    }
   }
 
   // Item definitions 100 (a weapon), 101 and 102, and the real item host.
@@ -282,11 +256,11 @@ TEST_F(TextVarTags, BagStorageShopAndItemEventRows) {
       {"<$LINKITEM.COUNT>", link(100, 0, ""), "1"},
       {"<$LINKITEM.COUNT>", link(100, 20, ""), "20"},
       {"<$LINKITEM.INDEX>", link(100, 1, ""), "100"},
-      {"<$SHOPITEMNAME>", nullptr, "", TagForm::Stays},
-      {"<$SHOPITEMCOUNT>", nullptr, "", TagForm::Stays},
-      {"<$SHOPITEMAMOUNT>", nullptr, "", TagForm::Stays},
-      {"<$SHOPITEMCURRENCY>", nullptr, "", TagForm::Stays},
-      {"<$SHOPITEMPRICE>", nullptr, "", TagForm::Stays},
+      {"<$SHOPITEMNAME>", nullptr, "", Form::Stays},
+      {"<$SHOPITEMCOUNT>", nullptr, "", Form::Stays},
+      {"<$SHOPITEMAMOUNT>", nullptr, "", Form::Stays},
+      {"<$SHOPITEMCURRENCY>", nullptr, "", Form::Stays},
+      {"<$SHOPITEMPRICE>", nullptr, "", Form::Stays},
       {"<$SHOPITEMNAME>", bought, "Potion"},
       {"<$SHOPITEMCOUNT>", bought, "3"},
       {"<$SHOPITEMAMOUNT>", bought, "300"},
@@ -344,7 +318,7 @@ TEST_F(TextVarTags, GuildWarAndWeddingRowsWithoutTheirOwners) {
       {"<$GUILDPRACTICE>", nullptr, "0"},
       {"<$CASTLEGUILDNAME>", nullptr, ""},
       {"<$CASTLEGUILDDATE>", nullptr, ""},
-      {"<$LISTOFWAREX>", nullptr, "现在没有行会申请攻城战\\ \\<返回/@main>", TagForm::Whole},
+      {"<$LISTOFWAREX>", nullptr, "现在没有行会申请攻城战\\ \\<返回/@main>", Form::Whole},
       {"<$FREEFIGHTFLAG>", nullptr, "0"},
       {"<$FREEFLAGTIME>", nullptr, "2"},
       {"<$WAITTIMEFORWAR>", nullptr, "1"},
@@ -686,9 +660,9 @@ TEST_F(TextVarTags, MovementCartSlaveAndGroupKillRows) {
       {"<$CART_X>", slaves({50, 199}), "11"},
       {"<$CART_Y>", slaves({50, 199, 128}), "21"},
       {"<$CART_MAP>", slaves({128}), "M0"},
-      {"<$CART_MAP>", slaves({50}), "", TagForm::Stays},
-      {"<$CART_X>", nullptr, "", TagForm::Stays},
-      {"<$CART_Y>", nullptr, "", TagForm::Stays},
+      {"<$CART_MAP>", slaves({50}), "", Form::Stays},
+      {"<$CART_X>", nullptr, "", Form::Stays},
+      {"<$CART_Y>", nullptr, "", Form::Stays},
       {"<$KILLSLAVEMASTERNAME>", [](TPlayObject& p) { p.m_sKillSlaveMaxterName = "Master"; }, "Master"},
       {"<$MOBTREACHERYNAME>", [](TPlayObject& p) { p.m_sMobTreacheryName = "Traitor"; }, "Traitor"},
       {"<$SLAVEUPGRADENAME>", [](TPlayObject& p) { p.SetSlaveupgradeName("Pup"); }, "Pup"},
@@ -697,27 +671,13 @@ TEST_F(TextVarTags, MovementCartSlaveAndGroupKillRows) {
   });
 }
 
-// A player whose group the test gives.
-class TagGroupedPlayer final : public TPlayObject {
- public:
-  ICreatureGroup* Group() override { return group; }
-  ICreatureGroup* group = nullptr;
-};
-
-class TagGroup final : public ICreatureGroup {
- public:
-  bool IsGroupMember(const std::string&) const override { return true; }
-  std::string GetGroupOwner() const override { return owner; }
-  std::string owner;
-};
-
 TEST_F(TextVarTags, GroupKillNameIsTheOnlineOwnersCut) {
-  TagGroup group;
-  auto leader = std::make_unique<TagGroupedPlayer>();
+  GroupDouble group;
+  auto leader = std::make_unique<GroupedPlayer>();
   leader->m_sUserID = "U_Lead";
   leader->group = &group;
   leader->SetGroupKillMonName("Wolf12");
-  auto member = std::make_unique<TagGroupedPlayer>();
+  auto member = std::make_unique<GroupedPlayer>();
   member->group = &group;
   bool online = true;
   TTextVarWorld world;

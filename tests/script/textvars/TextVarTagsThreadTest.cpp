@@ -22,18 +22,6 @@ struct ThreadCastle {
   std::int32_t flag = 0;
 };
 
-class ThreadGroupedPlayer final : public TPlayObject {
- public:
-  ICreatureGroup* Group() override { return group; }
-  ICreatureGroup* group = nullptr;
-};
-
-class ThreadGroup final : public ICreatureGroup {
- public:
-  bool IsGroupMember(const std::string&) const override { return true; }
-  std::string GetGroupOwner() const override { return "U_Owner"; }
-};
-
 class TextVarTagsThreads : public TextVarTest {
  protected:
   void SetUp() override {
@@ -82,11 +70,12 @@ TEST_F(TextVarTagsThreads, CastleRowsReadACopyWhileTheListChanges) {
 }
 
 TEST_F(TextVarTagsThreads, GroupKillNameWhileTheOwnerChangesIt) {
-  ThreadGroup group;
-  auto owner = std::make_unique<ThreadGroupedPlayer>();
+  GroupDouble group;
+  group.owner = "U_Owner";
+  auto owner = std::make_unique<GroupedPlayer>();
   owner->m_sUserID = "U_Owner";
   owner->group = &group;
-  auto member = std::make_unique<ThreadGroupedPlayer>();
+  auto member = std::make_unique<GroupedPlayer>();
   member->group = &group;
   TTextVarWorld world;
   world.PlayerByUserID = [&owner](const std::string& id) -> TPlayObject* {
