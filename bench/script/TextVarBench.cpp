@@ -20,7 +20,7 @@ const char* const kFirstNames[] = {"USERNAME", "LEVEL", "HP", "MAXHP", "GOLDCOUN
                                   "GAMEGOLD", "KILLMONNAME", "DATETIME", "SERVERNAME"};
 // Tags of codes 368 to 754: worn items, bag, guild and castle, state, server, map.
 const char* const kLaterNames[] = {"G_WEAPON", "BAGUSERCOUNT", "LIGHTTIME", "STORAGE_MAX", "SHOPITEMNAME",
-                                   "RANK", "FREEFLAGTIME", "LISTOFWAREX", "JOB", "LUARESULT", "UPGRADEATOM3",
+                                   "RANK", "FREEFLAGTIME", "APPLYFORWAR", "JOB", "LUARESULT", "UPGRADEATOM3",
                                    "SERVERSTARTTIME", "KUAFUSERVERNAME2", "CLIENTVER", "OPENKUAFU", "MAPINTOX",
                                    "CART_MAP", "GROUPKILLMONNAME", "MONGENNAME", "CURRWEAPONMAXEXP"};
 

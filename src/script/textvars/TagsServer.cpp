@@ -93,20 +93,32 @@ void SrvWithCfg(TVarCtx& c, F f) {
 }
 
 // "OpenKuafu" of [Kuafu], read again only when the settings file's size or
-// modification time changed since the last read.
+// modification time changed since the last read. The file's path (found
+// without regard to letter case) is kept while the program folder stays
+// and the file is there.
 class OpenKuafuCache {
  public:
   std::int32_t Get() {
-    const std::string path = g_DataConfig.PathOf(TCfgFile::Setup);
-    struct stat st{};
-    Key key{path, -1, 0};
-    if (::stat(path.c_str(), &st) == 0)
-      key = Key{path, static_cast<std::int64_t>(st.st_size),
-                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
     std::lock_guard<std::mutex> g(m_mu);
+    const std::string dir = g_DataConfig.ProgramDir();
+    if (dir != m_dir || m_path.empty()) {
+      m_dir = dir;
+      m_path = g_DataConfig.PathOf(TCfgFile::Setup);
+    }
+    Key key;
+    if (!Stat(m_path, key)) {
+      // Gone, or there in another letter case: look again once the folder changed.
+      Key folder;
+      Stat(m_dir, folder);
+      if (!(folder == m_folder)) {
+        m_folder = folder;
+        m_path = g_DataConfig.PathOf(TCfgFile::Setup);
+        Stat(m_path, key);
+      }
+    }
     if (!m_valid || !(key == m_key)) {
       m_value = g_DataConfig.GetOpenKuafu();
-      m_key = std::move(key);
+      m_key = key;
       m_valid = true;
     }
     return m_value;
@@ -115,12 +127,21 @@ class OpenKuafuCache {
  private:
   struct Key {
     std::string path;
-    std::int64_t size = -1;
+    std::int64_t size = -1;  // -1: no file
     std::int64_t mtimeNs = 0;
     bool operator==(const Key& o) const { return path == o.path && size == o.size && mtimeNs == o.mtimeNs; }
   };
+  static bool Stat(const std::string& path, Key& key) {
+    struct stat st{};
+    key = Key{path, -1, 0};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    key.size = static_cast<std::int64_t>(st.st_size);
+    key.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return true;
+  }
   std::mutex m_mu;
-  Key m_key;
+  std::string m_dir, m_path;
+  Key m_key, m_folder;
   std::int32_t m_value = -1;
   bool m_valid = false;
 };
