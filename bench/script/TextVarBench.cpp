@@ -3,8 +3,13 @@
 // a page of 60 tags of the later families (worn items to spawn entry).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "config/ConfigStore.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
@@ -67,8 +72,18 @@ void RunPageTags(benchmark::State& state, const char* const (&names)[N]) {
 void BM_PageTags(benchmark::State& state) { RunPageTags(state, kFirstNames); }
 BENCHMARK(BM_PageTags)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-// The same with the later families' tags (target: 60 under 50 µs).
-void BM_PageLaterTags(benchmark::State& state) { RunPageTags(state, kLaterNames); }
+// The same with the later families' tags (target: 60 under 50 µs), the
+// settings file in place as on a running server.
+void BM_PageLaterTags(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quarn_textvar_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "!Setup.txt") << "[Kuafu]\r\nOpenKuafu=1\r\n";
+  g_DataConfig.Create(dir.string());
+  RunPageTags(state, kLaterNames);
+  g_DataConfig.Create(".");
+  std::filesystem::remove_all(dir);
+}
 BENCHMARK(BM_PageLaterTags)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

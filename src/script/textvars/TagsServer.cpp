@@ -107,14 +107,8 @@ class OpenKuafuCache {
     }
     Key key;
     if (!Stat(m_path, key)) {
-      // Gone, or there in another letter case: look again once the folder changed.
-      Key folder;
-      Stat(m_dir, folder);
-      if (!(folder == m_folder)) {
-        m_folder = folder;
-        m_path = g_DataConfig.PathOf(TCfgFile::Setup);
-        Stat(m_path, key);
-      }
+      m_path = g_DataConfig.PathOf(TCfgFile::Setup);  // gone, or there in another letter case
+      Stat(m_path, key);
     }
     if (!m_valid || !(key == m_key)) {
       m_value = g_DataConfig.GetOpenKuafu();
@@ -141,7 +135,7 @@ class OpenKuafuCache {
   }
   std::mutex m_mu;
   std::string m_dir, m_path;
-  Key m_key, m_folder;
+  Key m_key;
   std::int32_t m_value = -1;
   bool m_valid = false;
 };

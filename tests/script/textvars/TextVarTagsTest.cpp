@@ -628,6 +628,8 @@ TEST_F(TextVarTags, OpenKuafuFollowsTheSettingsFile) {
   EXPECT_EQ(Resolve("<$OPENKUAFU>"), "23");
   std::filesystem::remove(dir / "!Setup.txt");
   EXPECT_EQ(Resolve("<$OPENKUAFU>"), "-1");
+  dir.Write("!SETUP.TXT", "[Kuafu]\r\nOpenKuafu=4\r\n");  // back in another letter case
+  EXPECT_EQ(Resolve("<$OPENKUAFU>"), "4");
   g_DataConfig.Create(".");
 }
 
