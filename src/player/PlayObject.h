@@ -475,6 +475,13 @@ class TPlayObject : public TAnimalObject,
   void SetOldMap(const std::string& sMap) override { m_sOldMap = sMap; }
   void SetDarlingpetName(const std::string& sName) override { m_sDarlingpetName = sName; }
   void SetSlaveupgradeName(const std::string& sName) override { m_sSlaveupgradeName = sName; }
+  // The map connection stepped on and where it leads ("<$MAPCONNECTID>" ...).
+  void SetMapConnect(std::int32_t id, const std::string& sMap, std::int32_t x, std::int32_t y) override {
+    m_MapConnect_Id = id;
+    m_MapConnect_DesMap = sMap;
+    m_MapConnect_DesX = x;
+    m_MapConnect_DesY = y;
+  }
   // The group owner's copy of a member's kill: players of the group on other
   // world threads read it, so both sides go through its lock.
   void SetGroupKillMonName(const std::string& sName) {

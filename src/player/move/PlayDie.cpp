@@ -208,6 +208,9 @@ void TPlayObject::Die() {
   PlayDealCancel(*this);  // a running trade ends on both sides
   TPlayObject* killer = KillerPlayer(m_LastHiter);
   if (killer == this) killer = nullptr;
+  // For the death labels ("<$LASTHITERISPLAYER>"): the last hitter itself is a live player.
+  const TBaseObject* hitter = LiveCret(m_LastHiter);
+  m_LastHiterIsPlayer = hitter && hitter->IsPlayerCharacter() ? 1 : 0;
   const TMapFlag* flag = m_PEnvir ? &m_PEnvir->Flag : nullptr;
   const bool fightZone = flag && (flag->boFightZone || flag->boFight3Zone);
   if (killer) {

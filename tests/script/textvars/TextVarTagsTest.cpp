@@ -731,6 +731,32 @@ TEST_F(TextVarTags, ASlavesDeathNamesItOnItsMaster) {
   p->m_SlaveList.clear();
 }
 
+TEST_F(TextVarTags, DeathAndMapConnectionLeaveTheirValues) {
+  // Stepping on a map connection (the creature core's walk calls this).
+  IPlayerCore* core = p->PlayerCore();
+  ASSERT_NE(core, nullptr);
+  core->SetMapConnect(12, "D2", 30, 40);
+  EXPECT_EQ(Resolve("<$MAPCONNECTID>|<$MAPINTOID>|<$MAPINTOX>|<$MAPINTOY>"), "12|D2|30|40");
+  // The player's death: was the last hitter a live player?
+  struct Hit {
+    bool player;
+    const char* want;
+  };
+  for (const Hit& h : {Hit{true, "1"}, Hit{false, "0"}}) {
+    TPlayObject* victim = MakePlayer(h.player ? "ByPlayer" : "ByMonster");
+    victim->m_PEnvir = map.get();
+    victim->Abil().m_WAbil.MaxHP = 10;
+    TPlayObject* killer = MakePlayer("Killer");
+    TAnimalObject mon;
+    mon.m_nType = CRET_MON;
+    mon.m_wRaceServer = 50;
+    victim->SetLastHiter(h.player ? static_cast<TBaseObject*>(killer) : &mon);
+    victim->Die();
+    EXPECT_EQ(Resolve("<$LASTHITERISPLAYER>", victim), h.want);
+    victim->SetLastHiter(nullptr);
+  }
+}
+
 TEST_F(TextVarTags, EveryNamedCodeOfTheRangeHasARow) {
   const TVariablesList* vars = g_VariablesList.load();
   ASSERT_NE(vars, nullptr);
