@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
   database/DbConfigTest.cpp
+  database/DbGuildsTest.cpp
   database/DbMailsTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
@@ -44,6 +45,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
@@ -142,8 +144,10 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapCrossThreadReadsTest.cpp
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
+  script/actions/MapMonsterCallsTest.cpp
   script/actions/MapMonstersTest.cpp
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
@@ -175,7 +179,11 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  social/GroupThreadsTest.cpp
+  social/GuildStoreTest.cpp
+  social/GuildTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp

@@ -15,6 +15,7 @@
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
+#include "social/guild/GuildParts.h"
 
 namespace quarn {
 
@@ -108,7 +109,11 @@ void InstallSocialParts() {
   h.SumAbility = &HookSumAbility;
   h.GroupOwnerName = &HookGroupOwnerName;
   h.GroupMemberNames = &HookGroupMemberNames;
+  h.SendGuildText = &GuildHookSendText;
+  h.GuildLevelChanged = &GuildHookLevelChanged;
+  h.SendMyGuild = &GuildHookSendMyGuild;
   SetPlaySocialHooks(h);
+  InstallGuildParts();
   InstallGroupRows();
   InstallDealRows();
   });
