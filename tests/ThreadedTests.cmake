@@ -52,6 +52,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
+  engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerProcessTest.cpp
@@ -181,6 +182,7 @@ set(QUARN_THREADED_TESTS
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
+  script/textvars/TextVarTagsThreadTest.cpp
   social/GroupThreadsTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp

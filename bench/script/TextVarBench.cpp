@@ -1,12 +1,19 @@
 // The substitution of a page's variable tags for a real player: a 4 KB page
-// with 60 fixed tags (target: under 50 µs) and the same page with 300.
+// with 60 fixed tags (target: under 50 µs) and the same page with 300; and
+// a page of 60 tags of the later families (worn items to spawn entry).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "config/ConfigStore.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayerParts.h"
 #include "script/VariablesList.h"
 #include "script/textvars/TextVars.h"
 #include "world/creature/BaseObject.h"
@@ -14,10 +21,17 @@
 namespace quarn {
 namespace {
 
+const char* const kFirstNames[] = {"USERNAME", "LEVEL", "HP", "MAXHP", "GOLDCOUNT", "MAP", "X", "Y",
+                                  "GAMEGOLD", "KILLMONNAME", "DATETIME", "SERVERNAME"};
+// Tags of codes 368 to 754: worn items, bag, guild and castle, state, server, map.
+const char* const kLaterNames[] = {"G_WEAPON", "BAGUSERCOUNT", "LIGHTTIME", "STORAGE_MAX", "SHOPITEMNAME",
+                                   "RANK", "FREEFLAGTIME", "APPLYFORWAR", "JOB", "LUARESULT", "UPGRADEATOM3",
+                                   "SERVERSTARTTIME", "KUAFUSERVERNAME2", "CLIENTVER", "OPENKUAFU", "MAPINTOX",
+                                   "CART_MAP", "GROUPKILLMONNAME", "MONGENNAME", "CURRWEAPONMAXEXP"};
+
 // A page of about 4 KB holding `tags` tags of fixed names between text.
-std::string TaggedPage(int tags) {
-  static const char* const kNames[] = {"USERNAME", "LEVEL", "HP", "MAXHP", "GOLDCOUNT", "MAP", "X", "Y",
-                                       "GAMEGOLD", "KILLMONNAME", "DATETIME", "SERVERNAME"};
+template <std::size_t N>
+std::string TaggedPage(int tags, const char* const (&kNames)[N]) {
   std::string page;
   const std::size_t filler = tags > 0 ? 4096 / static_cast<std::size_t>(tags) : 4096;
   for (int i = 0; i < tags; ++i) {
@@ -29,7 +43,8 @@ std::string TaggedPage(int tags) {
   return page;
 }
 
-void BM_PageTags(benchmark::State& state) {
+template <std::size_t N>
+void RunPageTags(benchmark::State& state, const char* const (&names)[N]) {
   TObjIdentFields f;
   f.BaseObjectStruP = &BaseObjectStruP;
   CreateObjIdents(f);
@@ -40,7 +55,7 @@ void BM_PageTags(benchmark::State& state) {
     npc.m_sCharName = "Grocer";
     TPlayObject player(true);
     player.m_sCharName = "Bench";
-    const std::string page = TaggedPage(static_cast<int>(state.range(0)));
+    const std::string page = TaggedPage(static_cast<int>(state.range(0)), names);
     for (auto _ : state) {
       std::string out = GetLineVariableText(&npc, player, page);
       benchmark::DoNotOptimize(out);
@@ -48,11 +63,28 @@ void BM_PageTags(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["page_bytes"] = static_cast<double>(page.size());
   }
+  FreeNonePlayObjects();
   FreeVariablesList();
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
+
+void BM_PageTags(benchmark::State& state) { RunPageTags(state, kFirstNames); }
 BENCHMARK(BM_PageTags)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The same with the later families' tags (target: 60 under 50 µs), the
+// settings file in place as on a running server.
+void BM_PageLaterTags(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quarn_textvar_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "!Setup.txt") << "[Kuafu]\r\nOpenKuafu=1\r\n";
+  g_DataConfig.Create(dir.string());
+  RunPageTags(state, kLaterNames);
+  g_DataConfig.Create(".");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PageLaterTags)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarn

@@ -25,6 +25,7 @@ namespace quarn {
 
 class TUserItem;
 class TUpgradeObj;
+class TRedPointObj;
 class TPlayObject;
 class IWorldNpc;
 class TEnvirnoment;
@@ -301,6 +302,13 @@ struct TPlayLifeFields {
   std::atomic<bool> m_boLeftWorld{false};
 };
 
+// The last purchase in the shop (what "<$SHOPITEMNAME>" and its family show).
+struct TLastBuyItem {
+  std::int32_t nID = 0, nItemId = 0;
+  std::string sName;
+  std::int32_t nPrice = 0, nCount = 0, nAmount = 0, nCurrency = 0;
+};
+
 // What the client, the scripts and the combat leave on the player for the
 // NPC text variables to show ("<$CLIENTINFO>", "<$ATTACKMONSTER_HP>" ...).
 // Texts a client sent are kept as sent; objects are kept as identities, so
@@ -371,6 +379,35 @@ struct TPlayTextVarFields {
   std::string m_sRankLevelName;
   // Guilds: joining guilds allowed (the chat command toggles it).
   bool m_boAllowGuild = true;
+
+  // ---- the text variables of codes 368 to 754: their own fields ----
+  // The client's reports, kept as sent (client messages), and the machine
+  // data of the login notice ("platform", "macid", "cpuid", "hddid").
+  std::string m_sClientVer, m_sClientVer1, m_sSDKUID, m_sWendrixVer;
+  std::int32_t m_nYunPhone = 0;
+  std::int32_t m_nModeType = 0;
+  std::string m_nMACID, m_nCPUID, m_nHDDID;
+  // The map connection the player last walked onto and its destination.
+  std::int32_t m_MapConnect_Id = 0;
+  std::string m_MapConnect_DesMap;
+  std::int32_t m_MapConnect_DesX = 0, m_MapConnect_DesY = 0;
+  // The player's slave that last gained a level.
+  std::string m_sSlaveupgradeName;
+  // The last shop purchase (none before the first).
+  std::unique_ptr<TLastBuyItem> m_LastBuyItem;
+  // The skill the client reported clicked last and the skill page shown.
+  std::int32_t m_nCurrClickSkillID = 0;
+  std::int32_t m_PageIndex = 0;
+  // At the player's death: 1 when the last hitter was a player.
+  std::int32_t m_LastHiterIsPlayer = 0;
+  // The low-value warning that fired last: 1 hit points, 2 magic points.
+  std::int32_t m_HumHpMp = 0;
+  // The character whose friend request is being agreed.
+  std::string m_AddFriendChar;
+  // The unique id of a bag item the client named.
+  std::string FBagItemUqi;
+  // The client's red-dot markers (none until one is set).
+  std::unique_ptr<TRedPointObj> FRedPointObj;
 };
 
 }  // namespace quarn

@@ -9,6 +9,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/HUtil32.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -106,6 +107,15 @@ void TPlayObject::LoginNoticeOK(const std::string& body) {
       if (SameTextAscii(it.key(), name)) return it->is_string() ? it->get<std::string>() : it->dump();
     return {};
   };
+  // The machine data of the reply; on the cross server the player keeps
+  // what its home server read.
+  const TGameConfig* kfCfg = g_DataConfig.Get();
+  if (!kfCfg || kfCfg->nKuafuServer != 1) {
+    m_nModeType = Str_ToInt(clientVersion("platform"), 0);
+    m_nMACID = clientVersion("macid");
+    m_nCPUID = clientVersion("cpuid");
+    m_nHDDID = clientVersion("hddid");
+  }
   for (const std::string& name : g_ClientConfig.Names()) {
     bool send = SameTextAscii(name, "cfg_groupbuff");
     if (!send && (SameTextAscii(name, "cfg_npclist") || SameTextAscii(name, "cfg_serverItemCfg")))

@@ -159,6 +159,14 @@ class TPlayObject : public TAnimalObject,
   bool IsHero() const override { return CheckHero(); }
   TEnvirnoment* Envir() const override { return m_PEnvir; }
   void SetEnvir(TEnvirnoment* envir) override { m_PEnvir = envir; }
+  // The bare player as a spawn label's actor ("<$GENMONNAME>" and family).
+  void SetLabelActor(const std::string& sName, const std::string& sMapName, std::int32_t x, std::int32_t y) override {
+    m_sCharName = sName;
+    m_sMapName = sMapName;
+    m_nCurrX = x;
+    m_nCurrY = y;
+    m_nScriptGotoCount = 0;
+  }
   std::uint8_t Permission() const override { return m_btPermission; }
   std::uint8_t EnvirState() const override { return m_btEnvirState; }
   bool ListensToShout() const override { return m_boBanShout; }
@@ -375,6 +383,7 @@ class TPlayObject : public TAnimalObject,
   bool FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args);
   // The result a text script sets for the running FuncNpcCall (m_nLuaResult).
   void SetLuaResult(TScriptValue v) { m_nLuaResult = std::move(v); }
+  const TScriptValue& LuaResult() const { return m_nLuaResult; }
   void SetStopFlag(bool b) { m_StopFlag = b; }
   // The PK points set by a script, the name colour refreshed.
   void SetPkPointAndColor(std::int32_t n);
@@ -470,6 +479,24 @@ class TPlayObject : public TAnimalObject,
   std::int32_t PowerRate() const override { return m_nPowerRate; }
   void SetOldMap(const std::string& sMap) override { m_sOldMap = sMap; }
   void SetDarlingpetName(const std::string& sName) override { m_sDarlingpetName = sName; }
+  void SetSlaveupgradeName(const std::string& sName) override { m_sSlaveupgradeName = sName; }
+  // The map connection stepped on and where it leads ("<$MAPCONNECTID>" ...).
+  void SetMapConnect(std::int32_t id, const std::string& sMap, std::int32_t x, std::int32_t y) override {
+    m_MapConnect_Id = id;
+    m_MapConnect_DesMap = sMap;
+    m_MapConnect_DesX = x;
+    m_MapConnect_DesY = y;
+  }
+  // The group owner's copy of a member's kill: players of the group on other
+  // world threads read it, so both sides go through its lock.
+  void SetGroupKillMonName(const std::string& sName) {
+    std::lock_guard<std::mutex> g(m_GroupKillMonLock);
+    m_sGroupKillMonName = sName;
+  }
+  std::string GroupKillMonName() const {
+    std::lock_guard<std::mutex> g(m_GroupKillMonLock);
+    return m_sGroupKillMonName;
+  }
   void SetAttackTarget(TBaseObject* target) override;
   void SetSlaveofLastHit(TBaseObject* slave) override;
   // m_AttackTarget, m_SlaveofLastHit while they live.
@@ -829,6 +856,7 @@ class TPlayObject : public TAnimalObject,
   std::unique_ptr<TPlayVarActor> m_VarActor;
   TScriptValue m_nLuaResult;
   std::mutex m_DelayLock;
+  mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
 };
 
 // The player object of a world thread that never logs in (one per thread).

@@ -30,6 +30,7 @@ bool TScriptValue::Truth() const {
     case Kind::None: return false;
     case Kind::Bool: return b;
     case Kind::Int: return n != 0;
+    case Kind::Double: return d != 0;
     case Kind::Text: return !s.empty() && s != "0" && s != "false" && s != "FALSE";
   }
   return false;

@@ -16,15 +16,17 @@ class TPlayObject;
 
 // A script result: nothing, a flag, an integer or a text.
 struct TScriptValue {
-  enum class Kind : std::uint8_t { None, Bool, Int, Text };
+  enum class Kind : std::uint8_t { None, Bool, Int, Text, Double };
   Kind kind = Kind::None;
   bool b = false;
   std::int64_t n = 0;
   std::string s;
+  double d = 0;  // Double: a number with a fraction
 
   static TScriptValue Bool(bool v) { return {Kind::Bool, v, 0, {}}; }
   static TScriptValue Int(std::int64_t v) { return {Kind::Int, false, v, {}}; }
   static TScriptValue Text(std::string v) { return {Kind::Text, false, 0, std::move(v)}; }
+  static TScriptValue Double(double v) { return {Kind::Double, false, 0, {}, v}; }
   bool IsNone() const { return kind == Kind::None; }
   // Read as a flag: false when nothing was set, 0, or an empty/"0"/"false" text.
   bool Truth() const;

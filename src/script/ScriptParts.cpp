@@ -346,6 +346,14 @@ void WireScriptParts(TServiceParts& parts) {
       IEnginePlayer* p = u ? u->GetPlayObject(sUserID) : nullptr;
       return p ? p->AsPlayObject() : nullptr;
     };
+    world.OffLineCount = [links]() -> std::int32_t {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? u->GetoffLineCount() : 0;
+    };
+    world.ServerStartTime = [links]() -> std::int64_t {
+      TUserEngine* u = links ? links->Users() : nullptr;
+      return u ? u->ServerStartTime() : 0;
+    };
     SetTextVarWorld(std::move(world));
   }
   // The player's merchant requests reach the merchants through their rows.

@@ -134,6 +134,18 @@ TEST_F(PlayProgress, ExperienceTable) {
   EXPECT_EQ(p->Abil().GetMaxHP(), 40);
 }
 
+TEST_F(PlayProgress, AFractionFromTheExperienceHookCountsItsWholePart) {
+  const std::pair<double, std::int64_t> cases[] = {{130.9, 130}, {0.5, 0}, {-3.5, 0}, {1e30, 0}};
+  for (auto [fraction, want] : cases) {
+    SetLevel(*p, 1);
+    host.onGoto = [fraction = fraction](TPlayObject* who, const std::string& l) {
+      if (l == "@GetExp") who->SetLuaResult(TScriptValue::Double(fraction));
+    };
+    EXPECT_EQ(p->GetExp(50, 0, 0, true, false, "test", 0), want) << fraction;
+  }
+  host.onGoto = nullptr;
+}
+
 TEST_F(PlayProgress, KillExperienceReachesThePlayerThroughItsDeathSide) {
   IPlayerDeathSide* side = p->DeathSide();
   ASSERT_NE(side, nullptr);

@@ -93,6 +93,8 @@ class TUserEngine : public IFrontEngineUsers {
   int GetUserCount();
   int GetRealOnlineHumCount() { return GetUserCount(); }
   int GetoffLineCount();
+  // When the engine started (Unix seconds).
+  std::int64_t ServerStartTime() const { return m_ServerStartTime; }
   int GetShowOnlineHumCount();
   void GetPlayerList(std::vector<IEnginePlayer*>& list);
   IEnginePlayer* GetPlayObject(const std::string& sUserID);
@@ -184,6 +186,7 @@ class TUserEngine : public IFrontEngineUsers {
   TFrontEngine* m_Front = nullptr;
   TUserEngineSettings m_Set;
 
+  const std::int64_t m_ServerStartTime = GetUnixTime();
   std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters
   std::unordered_map<std::string, IEnginePlayer*> m_PlayObjectList;
   std::unordered_map<std::string, int> m_PlayKickFails;

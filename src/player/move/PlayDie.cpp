@@ -58,7 +58,7 @@ class TPlayDeathSide final : public IPlayerDeathSide {
     m_p.m_nKillMonY = nY;
     m_p.m_nKillMonLv = nLevel;
   }
-  void SetGroupKillMonName(const std::string& sName) override { m_p.m_sGroupKillMonName = sName; }
+  void SetGroupKillMonName(const std::string& sName) override { m_p.SetGroupKillMonName(sName); }
   void SetKillSlave(const std::string& sSlave, const std::string& sMaster) override {
     if (!sSlave.empty()) m_p.m_sKillSlaveName = sSlave;
     if (!sMaster.empty()) m_p.m_sKillSlaveMaxterName = sMaster;
@@ -208,6 +208,9 @@ void TPlayObject::Die() {
   PlayDealCancel(*this);  // a running trade ends on both sides
   TPlayObject* killer = KillerPlayer(m_LastHiter);
   if (killer == this) killer = nullptr;
+  // For the death labels ("<$LASTHITERISPLAYER>"): the last hitter itself is a live player.
+  const TBaseObject* hitter = LiveCret(m_LastHiter);
+  m_LastHiterIsPlayer = hitter && hitter->IsPlayerCharacter() ? 1 : 0;
   const TMapFlag* flag = m_PEnvir ? &m_PEnvir->Flag : nullptr;
   const bool fightZone = flag && (flag->boFightZone || flag->boFight3Zone);
   if (killer) {

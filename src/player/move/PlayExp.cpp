@@ -46,6 +46,9 @@ std::int64_t TPlayObject::GetExp(std::int64_t nExp, std::uint8_t btKind, std::in
   if (boRunHook) {
     const TScriptValue v = FuncNpcCallEx("@GetExp", {std::to_string(amount), std::to_string(btKind)});
     if (v.kind == TScriptValue::Kind::Int) amount = v.n;
+    // A fraction counts its whole part, as before fractions had a kind.
+    if (v.kind == TScriptValue::Kind::Double)
+      amount = v.d >= 1 && v.d < 9.2e18 ? static_cast<std::int64_t>(v.d) : 0;
     if (amount <= 0) return 0;
   }
   const TGameConfig* cfg = g_DataConfig.Get();

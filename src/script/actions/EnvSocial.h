@@ -19,6 +19,22 @@ class ICreatureGuild;
 class TNormNpc;
 class TPlayObject;
 
+// One siege application: its date (local date-time) and the guild.
+struct TEnvSiegeEntry {
+  double AttackDate = 0;
+  std::string sGuildName;
+};
+// The wedding and divorce prices and the wedding level (the managers'
+// settings; these defaults until they are installed).
+struct TEnvMarryPrices {
+  std::int32_t FMarry_Level = 40;
+  std::int32_t FMarry1_NeedGold = 500000;
+  std::int32_t FMarry2_NeedGold = 500000;
+  std::int32_t FTakeOff_NeedGold = 250000;
+  std::int32_t FDivorce1_NeedGold = 500000;
+  std::int32_t FDivorce2_NeedGold = 500000;
+};
+
 struct TEnvSocial {
   // The group of a player when the player object does not answer it
   // itself (nullptr: in no group).
@@ -85,6 +101,22 @@ struct TEnvSocial {
   std::function<void()> InitMarray;
   std::function<void()> CastleAddAttackerAll;
   std::function<void()> CastleReset;
+
+  // ---- what the text variables read (guilds, castle, wedding, divorce) ----
+  std::function<std::int32_t(ICreatureGuild& g)> GuildLevel;  // btGuildLevel
+  std::function<std::int64_t(ICreatureGuild& g)> GuildExp;    // nExp (GuildMaxExp: its limit)
+  // A player's guild counter: 0 the contribution, 1 the experience gathered
+  // toward the guild, 2 the experience already given.
+  std::function<std::uint32_t(TPlayObject& p, std::int32_t nWhich)> GuildPlayerValue;
+  // A copy of the castle's siege applications in list order (the oldest
+  // first) and its free-fight flag, taken under the castle's lock; false
+  // when there is no castle.
+  std::function<bool(std::vector<TEnvSiegeEntry>& list, std::int32_t& nFreeFightFlag)> CastleSiege;
+  // The wedding and divorce managers: the other party's name (empty: none)
+  // and their prices.
+  std::function<std::string(TPlayObject& p)> MarryOtherName;
+  std::function<std::string(TPlayObject& p)> DivorceOtherName;
+  std::function<TEnvMarryPrices()> MarryPrices;
 };
 
 void SetEnvSocial(TEnvSocial links);

@@ -34,6 +34,8 @@ class IScriptTitles {
   virtual void SysRecalcAbilitys(TPlayObject& owner) = 0;
   // The title message of a hero's master's client (code: what happened).
   virtual void SendHeroMsg(TPlayObject& hero, std::int32_t nCode) = 0;
+  // The item index of the title worn; -1 when none is worn.
+  virtual std::int32_t CurrTitleIdx(TPlayObject& /*owner*/) { return -1; }
 };
 void SetScriptTitles(IScriptTitles* titles);
 IScriptTitles* ScriptTitles();

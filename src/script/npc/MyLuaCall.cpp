@@ -19,7 +19,7 @@ TScriptValue MyLuaValueAt(lua_State* L, int idx) {
     case LUA_TBOOLEAN: return TScriptValue::Bool(lua_toboolean(L, idx) != 0);
     case LUA_TNUMBER:
       if (lua_isinteger(L, idx)) return TScriptValue::Int(lua_tointeger(L, idx));
-      return TScriptValue::Int(static_cast<std::int64_t>(lua_tonumber(L, idx)));
+      return TScriptValue::Double(lua_tonumber(L, idx));
     case LUA_TSTRING: {
       std::size_t n = 0;
       const char* s = lua_tolstring(L, idx, &n);

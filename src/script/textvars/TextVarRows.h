@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/records/TimeType.h"
 
@@ -49,6 +50,21 @@ class TVarRowTable {
 void AddServerRows(TVarRowTable& t);    // server, clock, identity, social ties
 void AddAbilityRows(TVarRowTable& t);   // abilities, currencies, worn items, item records
 void AddFixedRows(TVarRowTable& t);     // worn items, settings, castle, command words, targets
+void AddWornTags(TVarRowTable& t);      // worn-item names, special slots, weapon, mount
+void AddBagTags(TVarRowTable& t);       // bag, storage, shop and item events
+void AddGuildTags(TVarRowTable& t);     // guild standing, siege, war timing, wedding
+void AddStateTags(TVarRowTable& t);     // body, skills, combat records, Lua result, upgrade points
+void AddServerTags(TVarRowTable& t);    // server, cross servers, platform, client
+void AddMapTags(TVarRowTable& t);       // movement, cart, slave and group kills, spawn entry
+// Values the rows of those families format (shared with their owners).
+struct TEnvSiegeEntry;
+struct TScriptValue;
+// The castle's siege applications as page text (GetAttackWarListEx).
+std::string AttackWarListExText(const std::vector<TEnvSiegeEntry>& list);
+// A script result as a page shows it ("<$LUARESULT>").
+std::string ScriptValueText(const TScriptValue& v);
+// The engine's start as "YYYY-M-D hh:nn:ss"; empty for 0.
+std::string ServerStartText(std::int64_t unixSec);
 // Built once, read by every thread.
 const TVarRowTable& VarRows();
 

@@ -37,16 +37,14 @@ TVarRowTable BuildRows() {
   AddServerRows(t);
   AddAbilityRows(t);
   AddFixedRows(t);
+  AddWornTags(t);
+  AddBagTags(t);
+  AddGuildTags(t);
+  AddStateTags(t);
+  AddServerTags(t);
+  AddMapTags(t);
   for (int code = kNoResolverFirst; code <= kNoResolverLast; ++code) t.Add(code, NoResolverRow);
   return t;
-}
-
-// A code whose row is not built yet says so once.
-std::array<std::atomic<bool>, kMaxVarCode + 1> g_unbuiltSaid{};
-
-void UnbuiltCode(const TVarCtx& c, int code) {
-  if (g_unbuiltSaid[static_cast<std::size_t>(code)].exchange(true)) return;
-  OutScriptLogF("Text variable %s (code %d) is not built yet; its tag stays", c.name.c_str(), code);
 }
 
 // Hooks and the world: replaced ones are kept, since a substitution that
@@ -148,10 +146,7 @@ bool CommonVariableText(TNormNpc* npc, TPlayObject& play, std::string& sMsg, con
   const int code = vars ? vars->Probe(name) : 0;
   if (code != 0) {
     const std::int64_t t0 = GetTickNs();
-    if (TVarRow row = VarRows().Find(code))
-      row(c);
-    else
-      UnbuiltCode(c, code);
+    if (TVarRow row = VarRows().Find(code)) row(c);
     CalcGetVariableText(code, static_cast<std::uint64_t>(GetTickNs() - t0));
     return c.changed;
   }
@@ -185,6 +180,16 @@ std::int32_t TextVarUserCount() {
 TPlayObject* TextVarPlayerByUserID(const std::string& sUserID) {
   const TTextVarWorld* w = g_world.Get();
   return w && w->PlayerByUserID && !sUserID.empty() ? w->PlayerByUserID(sUserID) : nullptr;
+}
+
+std::int32_t TextVarOffLineCount() {
+  const TTextVarWorld* w = g_world.Get();
+  return w && w->OffLineCount ? w->OffLineCount() : 0;
+}
+
+std::int64_t TextVarServerStartTime() {
+  const TTextVarWorld* w = g_world.Get();
+  return w && w->ServerStartTime ? w->ServerStartTime() : 0;
 }
 
 void SetHeroVarText(THeroVarText fn) { g_hero.Set(std::move(fn)); }

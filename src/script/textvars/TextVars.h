@@ -34,10 +34,14 @@ std::int32_t GetPetsNo(const TPlayObject& play, std::string_view sName, std::str
 struct TTextVarWorld {
   std::function<std::int32_t()> UserCount;
   std::function<TPlayObject*(const std::string& sUserID)> PlayerByUserID;  // online players
+  std::function<std::int32_t()> OffLineCount;    // players in offline play
+  std::function<std::int64_t()> ServerStartTime;  // Unix seconds; 0: unknown
 };
 void SetTextVarWorld(TTextVarWorld world);
 std::int32_t TextVarUserCount();
 TPlayObject* TextVarPlayerByUserID(const std::string& sUserID);
+std::int32_t TextVarOffLineCount();
+std::int64_t TextVarServerStartTime();
 
 // The families resolved elsewhere: the hero forms (true: the subject has a
 // live hero and the hook resolved the tag; false: the tag is removed), the

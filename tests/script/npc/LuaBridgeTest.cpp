@@ -249,6 +249,33 @@ TEST(ScriptHandOff, MapActionsArePostedToTheMapsThread) {
   EXPECT_EQ(log.Lines().size(), lines);
 }
 
+TEST(LuaBridge, NumberResultsKeepTheirKind) {
+  ScriptEnvKit kit;
+  auto npc = LuaNpc(kit, R"LUA(
+function half() return 2.5 end
+function seven() return 7 end
+function floaty() return 3.0 end
+function yes() return true end
+function words() return "w" end
+)LUA");
+  TMyLua& lua = *NpcScripts(*npc).m_myLua;
+  auto call = [&lua](const char* fn) {
+    TScriptValue r;
+    lua.Call(r, nullptr, fn, {}, TScriptValue());
+    return r;
+  };
+  const TScriptValue half = call("half"), seven = call("seven"), floaty = call("floaty");
+  EXPECT_EQ(half.kind, TScriptValue::Kind::Double);
+  EXPECT_EQ(half.d, 2.5);
+  EXPECT_EQ(seven.kind, TScriptValue::Kind::Int);
+  EXPECT_EQ(seven.n, 7);
+  EXPECT_EQ(floaty.kind, TScriptValue::Kind::Double);  // a float of Lua stays one
+  EXPECT_EQ(floaty.d, 3.0);
+  EXPECT_EQ(call("yes").kind, TScriptValue::Kind::Bool);
+  EXPECT_EQ(call("words").s, "w");
+  EXPECT_TRUE(half.Truth());
+}
+
 TEST(LuaBridge, ConditionArgumentsResultsAndRefusals) {
   ScriptEnvKit kit;
   ThreadedWorld w;

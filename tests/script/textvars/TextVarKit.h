@@ -2,11 +2,16 @@
 // The text variables' test kit: a real player (the subject) standing on a
 // map, the NPC whose script runs, the name table, the substitution
 // installed, a fixed clock in a fixed zone (UTC+8), and the script log
-// captured. Resolve() runs the line substitution for the subject.
+// captured. Resolve() runs the line substitution for the subject; Check()
+// runs a table of tag cases, each on a fresh player.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "monsters/npc/NormNpc.h"
@@ -18,6 +23,7 @@
 #include "script/textvars/TextVars.h"
 #include "support/CaptureLog.h"
 #include "world/MapTestKit.h"
+#include "world/creature/CreatureServices.h"
 
 namespace quarn::test {
 
@@ -40,6 +46,31 @@ class FixedZone {
  private:
   std::string m_old;
   bool m_had = false;
+};
+
+// One tag case: the state it reads, the value it shows in a page ("«" +
+// value + "»"), the whole page it becomes, or the tag kept.
+enum class Form { Splice, Whole, Stays };
+struct RowCase {
+  const char* tag;
+  std::function<void(TPlayObject&)> setup;
+  std::string want;
+  Form form = Form::Splice;
+};
+
+// A player whose group the test gives, and the group.
+class GroupedPlayer final : public TPlayObject {
+ public:
+  ICreatureGroup* Group() override { return group; }
+  ICreatureGroup* group = nullptr;
+};
+class GroupDouble final : public ICreatureGroup {
+ public:
+  bool IsGroupMember(const std::string&) const override { return true; }
+  std::string GetGroupOwner() const override { return owner; }
+  std::int32_t GetGroupCount() const override { return count; }
+  std::string owner;
+  std::int32_t count = 0;
 };
 
 class TextVarTest : public PlayerTest {
@@ -73,6 +104,22 @@ class TextVarTest : public PlayerTest {
   // unless another is named).
   std::string Resolve(const std::string& text, TPlayObject* who = nullptr) {
     return GetLineVariableText(npc.get(), who ? *who : *p, text);
+  }
+  // Each case on a fresh player standing on the test's map.
+  void Check(const std::vector<RowCase>& cases) {
+    int n = 0;
+    for (const RowCase& c : cases) {
+      TPlayObject* who = MakePlayer("Row" + std::to_string(n++));
+      who->m_PEnvir = map.get();
+      if (c.setup) c.setup(*who);
+      const std::string text = std::string("«") + c.tag + "»";
+      const std::string got = Resolve(text, who);
+      switch (c.form) {
+        case Form::Splice: EXPECT_EQ(got, "«" + c.want + "»") << c.tag; break;
+        case Form::Whole: EXPECT_EQ(got, c.want) << c.tag << " (whole text)"; break;
+        case Form::Stays: EXPECT_EQ(got, text) << c.tag << " (tag stays)"; break;
+      }
+    }
   }
   // Script-log lines holding the fragment.
   int ScriptLines(const std::string& fragment) const {

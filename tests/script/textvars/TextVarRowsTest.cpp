@@ -22,47 +22,9 @@
 namespace quarn::test {
 namespace {
 
-enum class Form { Splice, Whole, Stays };
-
-struct RowCase {
-  const char* tag;
-  std::function<void(TPlayObject&)> setup;
-  std::string want;
-  Form form = Form::Splice;
-};
-
 void Cfg(const std::function<void(TGameConfig&)>& f) { g_DataConfig.Modify(f); }
 
-void CheckRows(TextVarTest& t, const std::vector<RowCase>& cases,
-               const std::function<std::string(const std::string&)>& resolve,
-               const std::function<TPlayObject&()>& fresh) {
-  for (const RowCase& c : cases) {
-    TPlayObject& who = fresh();
-    if (c.setup) c.setup(who);
-    const std::string text = std::string("«") + c.tag + "»";
-    const std::string got = resolve(text);
-    switch (c.form) {
-      case Form::Splice: EXPECT_EQ(got, "«" + c.want + "»") << c.tag; break;
-      case Form::Whole: EXPECT_EQ(got, c.want) << c.tag << " (whole text)"; break;
-      case Form::Stays: EXPECT_EQ(got, text) << c.tag << " (tag stays)"; break;
-    }
-  }
-  (void)t;
-}
-
-class TextVarRows : public TextVarTest {
- protected:
-  void Check(const std::vector<RowCase>& cases) {
-    int n = 0;
-    CheckRows(*this, cases, [this](const std::string& s) { return Resolve(s, current); },
-              [this, &n]() -> TPlayObject& {
-                current = MakePlayer("Row" + std::to_string(n++));
-                current->m_PEnvir = map.get();
-                return *current;
-              });
-  }
-  TPlayObject* current = nullptr;
-};
+class TextVarRows : public TextVarTest {};
 
 TEST_F(TextVarRows, ServerAndClockRows) {
   Cfg([](TGameConfig& c) {
@@ -480,22 +442,6 @@ TEST_F(TextVarRows, CastleRows) {
   EXPECT_EQ(Resolve("x <$LISTOFWAR>"), "现在没有行会申请攻城战\\ \\<返回/@main>");
   SetCreatureCastle(before);
 }
-
-// A player whose group the test gives.
-class GroupedPlayer final : public TPlayObject {
- public:
-  ICreatureGroup* Group() override { return group; }
-  ICreatureGroup* group = nullptr;
-};
-
-class GroupDouble final : public ICreatureGroup {
- public:
-  bool IsGroupMember(const std::string&) const override { return true; }
-  std::string GetGroupOwner() const override { return owner; }
-  std::int32_t GetGroupCount() const override { return count; }
-  std::string owner;
-  std::int32_t count = 0;
-};
 
 TEST_F(TextVarRows, GroupRowsCountOnTheOnlineLeader) {
   GroupDouble group;

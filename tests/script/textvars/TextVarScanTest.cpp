@@ -61,21 +61,15 @@ TEST_F(TextVarTest, NameWithoutResolverLogsEachAttempt) {
   EXPECT_EQ(ScriptLines("Error $HIGHPKINFO "), 1);
 }
 
-TEST_F(TextVarTest, CodeWithoutRowKeepsItsTagAndSaysSoOnce) {
-  // A name of the table whose row belongs to a later family.
+TEST_F(TextVarTest, EveryCodeOfTheNameTableHasItsRow) {
+  // Every name of the table reaches a row of its own; a row that has no
+  // value keeps its tag without a word.
   const TVariablesList* vars = g_VariablesList.load();
   ASSERT_NE(vars, nullptr);
-  std::string name;
   for (std::size_t i = 0; i < vars->Names().size(); ++i)
-    if (!VarRows().Find(vars->Codes()[i]) && vars->Codes()[i] > 367) {
-      name = vars->Names()[i];
-      break;
-    }
-  ASSERT_FALSE(name.empty());
-  const std::string tag = "<" + name + ">";
-  EXPECT_EQ(Resolve(tag + tag), tag + tag);
-  EXPECT_EQ(Resolve(tag), tag);
-  EXPECT_EQ(ScriptLines(name + " (code"), 1);
+    EXPECT_NE(VarRows().Find(vars->Codes()[i]), nullptr) << vars->Names()[i] << " " << vars->Codes()[i];
+  EXPECT_EQ(Resolve("<$NPCOPE><$NPCOPE>"), "<$NPCOPE><$NPCOPE>");
+  EXPECT_EQ(ScriptLines("NPCOPE"), 0);
 }
 
 TEST_F(TextVarTest, PetFormsWithinTheLimitGoToThePetResolver) {
