@@ -15,6 +15,7 @@
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
+#include "social/mail/MailHandlers.h"
 
 namespace quarn {
 
@@ -111,6 +112,7 @@ void InstallSocialParts() {
   SetPlaySocialHooks(h);
   InstallGroupRows();
   InstallDealRows();
+  InstallMailRows();
   });
 }
 
