@@ -263,15 +263,17 @@ void GetmailItemEX(TPlayObject& p, const std::string& sItem) {
   }
 }
 
+std::int64_t HandMailToPlayer(TPlayObject& p, std::int64_t nKind, std::int64_t nId, const std::string& sTitle,
+                              const std::string& sItem) {
+  std::lock_guard<std::mutex> g(g_MailHandMu);
+  const std::int64_t key = ++g_MailHandNext;
+  g_MailHands[key] = TMailHand{&p, p.m_sUserID, nKind, nId, sTitle, sItem};
+  return key;
+}
+
 bool QueueMailToPlayer(TPlayObject& p, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
                        const std::string& sTitle, const std::string& sItem) {
-  std::int64_t key = 0;
-  {
-    std::lock_guard<std::mutex> g(g_MailHandMu);
-    key = ++g_MailHandNext;
-    g_MailHands[key] = TMailHand{&p, p.m_sUserID, nKind, nId, sTitle, sItem};
-  }
-  p.QueueMsg(wIdent, 1, key, 0, 0, {}, 0);
+  p.QueueMsg(wIdent, 1, HandMailToPlayer(p, nKind, nId, sTitle, sItem), 0, 0, {}, 0);
   return true;
 }
 

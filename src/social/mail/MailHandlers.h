@@ -31,6 +31,11 @@ void GetmailItem(TPlayObject& p, const std::string& sItem);
 // form. Errors are logged.
 void GetmailItemEX(TPlayObject& p, const std::string& sItem);
 
+// Holds what the worker hands to the player under a number that the queued
+// message (RM_MAILOP, RM_THR_GETMAIL) carries in nParam1: a client frame
+// with the same ident names nothing.
+std::int64_t HandMailToPlayer(TPlayObject& p, std::int64_t nKind, std::int64_t nId, const std::string& sTitle,
+                              const std::string& sItem);
 // The worker's queue hand-off of RM_THR_GETMAIL / RM_MAILOP (any thread):
 // false when the player is not online.
 bool QueueMailToPlayer(TPlayObject& p, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
