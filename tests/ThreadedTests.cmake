@@ -174,6 +174,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/ListStoreTest.cpp
   social/MailStoreTest.cpp
   social/SocialE2ETest.cpp
   world/AnimalTest.cpp

@@ -42,6 +42,8 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
+#include "social/lists/ListHandlers.h"
+#include "social/lists/ListStore.h"
 #include "social/mail/MailHandlers.h"
 #include "social/mail/MailStore.h"
 
@@ -236,6 +238,17 @@ class TGameDb final : public IGameDb {
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
     m_mails.Install(*m_main);
     InstallMailStore(*m_main, m_mails, AppMailHooks(m_engine));
+    TListStoreHooks listHooks;
+    listHooks.deliver = [links = m_engine](const std::string& sUserID, TSocialListKind kind,
+                                           std::vector<TSocialListRow> rows) {
+      TPlayObject* p = AppMailPlayer(links, sUserID);
+      if (!p) return;
+      p->RunOnOwnerThread([sUserID, kind, rows = std::move(rows)](TBaseObject* o) {
+        auto* player = dynamic_cast<TPlayObject*>(o);
+        if (player && player->m_sUserID == sUserID) SocialListsLoaded(*player, kind, rows);
+      });
+    };
+    InstallSocialListStore(*m_main, std::move(listHooks));
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -281,6 +294,10 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_WRITEEXABIL), 0, a);
     };
     SetMailDbLink(std::move(mailLink));
+    SetSocialListPost([db](std::int32_t wIdent, std::unique_ptr<TSocialListRequest> r) {
+      db->PostMsg(static_cast<std::uint32_t>(wIdent), 0, r.release());
+      return true;
+    });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
     if (m_engine && m_main->Dialect().Kind() == TSqlKind::Sqlite) {
@@ -345,6 +362,7 @@ class TGameDb final : public IGameDb {
     SetVarPreloader(nullptr);
     SetOnlineSampleSink(nullptr);
     SetMailDbLink({});
+    SetSocialListPost(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();

@@ -763,7 +763,9 @@ class TPlayObject : public TAnimalObject,
   // Death and revival (PlayDie.cpp).
   void Die() override;
   IPlayerDeathSide* DeathSide() override;
-  void AddRevengeObj(const std::string& sName);
+  // The killer (a pet's master for a pet's kill) onto the revenge list, by
+  // user id (the social lists store it; without them the list alone).
+  void AddRevengeObj(const std::string& sUserID);
   // The creature of the running kill label (m_ParamBaseObj); nullptr once gone.
   TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();

@@ -27,6 +27,8 @@ struct TPlaySocialHooks {
   // owned group) and the members' character names.
   std::string (*GroupOwnerName)(TPlayObject& p) = nullptr;
   std::vector<std::string> (*GroupMemberNames)(TPlayObject& p) = nullptr;
+  // Social lists: an enemy (by user id) onto the revenge list, stored.
+  void (*AddRevenge)(TPlayObject& p, const std::string& sUserID) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

@@ -15,6 +15,7 @@
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
+#include "social/lists/ListHandlers.h"
 #include "social/mail/MailHandlers.h"
 
 namespace quarn {
@@ -109,10 +110,12 @@ void InstallSocialParts() {
   h.SumAbility = &HookSumAbility;
   h.GroupOwnerName = &HookGroupOwnerName;
   h.GroupMemberNames = &HookGroupMemberNames;
+  h.AddRevenge = &AddRevenge;
   SetPlaySocialHooks(h);
   InstallGroupRows();
   InstallDealRows();
   InstallMailRows();
+  InstallSocialListRows();
   });
 }
 
