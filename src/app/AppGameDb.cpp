@@ -42,6 +42,7 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
+#include "social/WendrixSale.h"
 #include "social/lists/ListHandlers.h"
 #include "social/lists/ListStore.h"
 #include "social/mail/MailHandlers.h"
@@ -294,6 +295,10 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_WRITEEXABIL), 0, a);
     };
     SetMailDbLink(std::move(mailLink));
+    SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
+      return true;
+    });
     SetSocialListPost([db](std::int32_t wIdent, std::unique_ptr<TSocialListRequest> r) {
       db->PostMsg(static_cast<std::uint32_t>(wIdent), 0, r.release());
       return true;
@@ -363,6 +368,7 @@ class TGameDb final : public IGameDb {
     SetOnlineSampleSink(nullptr);
     SetMailDbLink({});
     SetSocialListPost(nullptr);
+    SetPreOrderPost(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();

@@ -7,12 +7,14 @@
 #include "engine/startup/EngineLinks.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "player/PlayObject.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/UiActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "social/Group.h"
 #include "social/GroupHandlers.h"
+#include "social/LuaMsg.h"
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
 
@@ -60,6 +62,11 @@ void WireAppSocial(IEngineLinks* links) {
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
   SetSocialWorld(std::move(w));
+  // The NPCs registered for Lua client message numbers.
+  SetLuaMsgNpcIndex([links](std::int32_t nMsgId) {
+    TUserEngineServices* s = links ? links->Services() : nullptr;
+    return s ? s->Registries.GetNPCIdxByMsgID(nMsgId) : 0;
+  });
 }
 
 // After the script parts installed their links: the group side of them.

@@ -226,6 +226,10 @@ class TPlayObject : public TAnimalObject,
   std::int32_t GroupExpPer(std::int32_t x, std::int32_t y);
   void AddGroupAbility(TAddAbility& sum);
   bool IsKuafu() const override { return m_boKuafu; }
+  // The social layer's answers (PlaySocial.cpp).
+  bool InMasterList(const TBaseObject* other) override;
+  void RefreshSelfFeature() override;
+  bool IsLuaQF() const override;
   std::uint8_t ReLevel() const override { return m_btReLevel; }
   std::uint64_t AngleTick() const override { return m_dwAngleTick; }
   void SetAngleTick(std::uint64_t nTick) override { m_dwAngleTick = nTick; }

@@ -15,7 +15,11 @@
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
+#include "social/FeatureRefresh.h"
+#include "social/LuaMsg.h"
+#include "social/WendrixSale.h"
 #include "social/lists/ListHandlers.h"
+#include "social/master/MasterChecks.h"
 #include "social/mail/MailHandlers.h"
 
 namespace quarn {
@@ -111,11 +115,19 @@ void InstallSocialParts() {
   h.GroupOwnerName = &HookGroupOwnerName;
   h.GroupMemberNames = &HookGroupMemberNames;
   h.AddRevenge = &AddRevenge;
+  h.InMasterList = &InMasterList;
+  h.RefreshSelfFeature = &RefreshSelfFeature;
+  h.IsLuaQF = &IsLuaQF;
   SetPlaySocialHooks(h);
   InstallGroupRows();
   InstallDealRows();
   InstallMailRows();
   InstallSocialListRows();
+  // Log-on order: the denied names, the master relation, the appearance.
+  InstallMasterChecks();
+  InstallFeatureRefresh();
+  InstallLuaMsgRows();
+  InstallWendrixSaleRows();
   });
 }
 
