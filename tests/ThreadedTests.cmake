@@ -43,6 +43,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
@@ -177,6 +178,7 @@ set(QUARN_THREADED_TESTS
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
   social/SocialE2ETest.cpp
+  social/SocialSqlGoldenTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp
