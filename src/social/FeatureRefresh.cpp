@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "world/maps/Envir.h"
@@ -24,6 +25,16 @@ void RefreshSelfFeature(TPlayObject& p) {
     dress = b.GetClodthID();
     dressEff = b.GetClodthEff();
     weaponEff = b.GetWeaponEff();
+    // The temporary effects a script switched on for everything worn.
+    const TBodyPowers& powers = p.BodyPowers();
+    if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) {
+      dress = b.GetTempID(0);
+      dressEff = b.GetTempClodthEff();
+    }
+    if (powers.m_boOpenWeaponTempEff && powers.m_boWeaponEffectAll) {
+      weapon = b.GetTempID(1);
+      weaponEff = b.GetTempWeaponEff();
+    }
   }
   const std::int32_t cap = b.GetCapIndex();
   const std::pair<std::int32_t, std::int32_t> features[] = {

@@ -11,6 +11,7 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
 #include "social/FeatureRefresh.h"
 #include "social/LuaMsg.h"
 #include "social/SocialKit.h"
@@ -219,6 +220,14 @@ TEST_F(LogonChecks, TheAppearanceFollowsTheBodyUnlessTheMapDisguises) {
   RefreshSelfFeature(*p);
   kinds(weapon);
   EXPECT_EQ(weapon, 44);
+  // A temporary dress effect switched on for everything worn leaves the
+  // weapon as it is.
+  p->BodyPowers().m_boOpenDressTempEff = p->BodyPowers().m_boClothEffectAll = true;
+  gate.Clear();
+  RefreshSelfFeature(*p);
+  kinds(weapon);
+  EXPECT_EQ(weapon, 44);
+  p->BodyPowers().m_boOpenDressTempEff = false;
   // A disguising map shows its own weapon.
   map->Flag.nSecretConfig = kSecretDisguise;
   map->Flag.nSecretWeaponID = 90;
