@@ -142,8 +142,10 @@ set(QUARN_THREADED_TESTS
   script/actions/EnvSocialTest.cpp
   script/actions/EnvStringsTest.cpp
   script/actions/EnvWorldTest.cpp
+  script/actions/MapCrossThreadReadsTest.cpp
   script/actions/MapDropsTest.cpp
   script/actions/MapModesTest.cpp
+  script/actions/MapMonsterCallsTest.cpp
   script/actions/MapMonstersTest.cpp
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
@@ -175,6 +177,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  social/GroupThreadsTest.cpp
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
   social/SocialE2ETest.cpp

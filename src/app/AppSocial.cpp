@@ -69,21 +69,24 @@ void WireAppSocial(IEngineLinks* links) {
   });
 }
 
-// After the script parts installed their links: the group side of them.
+// The group side of the script layer's social links. The environment
+// links are edited in place (the other owners keep theirs, whichever
+// starts first); the dispatch world is installed whole by the script
+// parts, so this runs after them.
 void WireAppScriptSocial() {
   static TAppSocialSends sends;
   SetUiSocialSends(&sends);
-  TEnvSocial env = *EnvSocial();
-  env.GroupOf = [](TPlayObject& p) -> ICreatureGroup* { return GroupOf(p); };
-  env.LeaveGroup = [](TPlayObject& p) { ClientLeaveGroup(p, false); };
-  env.SendGroupMsg = [](TPlayObject& leader, const std::string& sMsg, const std::string& sSendName,
-                        const std::string& sSendId) {
-    TGroup* g = GroupOf(leader);
-    if (!g) return;
-    const TGameConfig* cfg = g_DataConfig.Get();
-    g->SendGroupMsg(sMsg, cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, sSendName, sSendId);
-  };
-  SetEnvSocial(std::move(env));
+  EditEnvSocial([](TEnvSocial& env) {
+    env.GroupOf = [](TPlayObject& p) -> ICreatureGroup* { return GroupOf(p); };
+    env.LeaveGroup = [](TPlayObject& p) { ClientLeaveGroup(p, false); };
+    env.SendGroupMsg = [](TPlayObject& leader, const std::string& sMsg, const std::string& sSendName,
+                          const std::string& sSendId) {
+      TGroup* g = GroupOf(leader);
+      if (!g) return;
+      const TGameConfig* cfg = g_DataConfig.Get();
+      g->SendGroupMsg(sMsg, cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, sSendName, sSendId);
+    };
+  });
   // GOTOLABEL's group modes: the online members within the range.
   TDispatchWorld dw = DispatchWorld();
   dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange, bool boEx) {

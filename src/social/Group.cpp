@@ -27,21 +27,32 @@ using GJson = nlohmann::ordered_json;
 
 std::string GroupJsonText(const GJson& j) { return j.dump(-1, ' ', false, GJson::error_handler_t::replace); }
 
-// Links (or, with a zero identity, unlinks) the user's directory entry.
-bool LinkDirectory(const std::string& sUserID, const TObjNodeInfor& stru) {
+// The one writer of the entries' group links: sets the user's link to
+// `to` (only while it names *onlyFrom, when given) and tells the group it
+// left, whose members' remembered links are then checked again.
+bool WriteGroupLink(const std::string& sUserID, const TObjNodeInfor& to, const TObjNodeInfor* onlyFrom) {
   TSPDMgr* dir = PlayerDirectory();
   if (!dir) return false;
-  return dir->Access(sUserID, [&stru](TSPDRec& r) { r.GroupStru = stru; });
+  TObjNodeInfor was;
+  const bool found = dir->Access(sUserID, [&](TSPDRec& r) {
+    if (onlyFrom && !(r.GroupStru == *onlyFrom)) return;
+    was = r.GroupStru;
+    r.GroupStru = to;
+  });
+  if (!was.IsZero() && !(was == to) && G_GroupIdent)
+    if (TGroup* left = G_GroupIdent->GetObj(was)) left->LinkMovedAway();
+  return found;
+}
+
+// Links (or, with a zero identity, unlinks) the user's directory entry.
+bool LinkDirectory(const std::string& sUserID, const TObjNodeInfor& stru) {
+  return WriteGroupLink(sUserID, stru, nullptr);
 }
 
 // Clears the user's directory link only while it names this group (a
 // member found in another group keeps that group's link).
 void UnlinkDirectoryFrom(const std::string& sUserID, const TObjNodeInfor& stru) {
-  TSPDMgr* dir = PlayerDirectory();
-  if (!dir) return;
-  dir->Access(sUserID, [&stru](TSPDRec& r) {
-    if (r.GroupStru == stru) r.GroupStru.Clear();
-  });
+  WriteGroupLink(sUserID, TObjNodeInfor{}, &stru);
 }
 
 bool HasDirectoryEntry(const std::string& sUserID) {
@@ -125,13 +136,14 @@ void TGroup::TransCaption(const std::string& sUserID) {
 
 bool TGroup::JoinGroup(const std::string& sUserID) {
   if (!HasDirectoryEntry(sUserID)) return false;
-  {
-    std::lock_guard<std::recursive_mutex> g(m_Lock);
-    for (const std::string& m : m_GroupMembers)
-      if (SameTextAscii(m, sUserID)) return false;
-    m_GroupMembers.push_back(sUserID);
-    m_OnlineCache.clear();
-  }
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  for (const std::string& m : m_GroupMembers)
+    if (SameTextAscii(m, sUserID)) return false;
+  m_GroupMembers.push_back(sUserID);
+  m_Slots.clear();
+  // Linked under the lock: a check on another thread never finds the new
+  // member still linked elsewhere (it would drop it, and the link written
+  // after would name a group that does not list the player).
   LinkDirectory(sUserID, Fstru);
   return true;
 }
@@ -142,7 +154,7 @@ void TGroup::DelMember(const std::string& sUserID) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     auto it = std::find(m_GroupMembers.rbegin(), m_GroupMembers.rend(), sUserID);
     if (it != m_GroupMembers.rend()) m_GroupMembers.erase(std::next(it).base());
-    m_OnlineCache.clear();
+    m_Slots.clear();
   }
   SendGroupMembers();
   if (TPlayObject* p = SocialOnline(sUserID))
@@ -154,7 +166,7 @@ void TGroup::DelMember(const std::string& sUserID) {
 void TGroup::CancelGroup() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   m_GroupMembers.clear();
-  m_OnlineCache.clear();
+  m_Slots.clear();
 }
 
 void TGroup::OfflineGroup(const std::string& sUserID, Tick now) {
@@ -191,21 +203,44 @@ bool TGroup::GetJoinMember(const std::string& sUserID) const {
   return std::find(m_GroupJoinList.begin(), m_GroupJoinList.end(), sUserID) != m_GroupJoinList.end();
 }
 
-bool TGroup::LinkedHere(const TPlayObject& p) const {
+TPlayObject* TGroup::OnlineAt(std::size_t i) const {
+  if (m_Slots.size() != m_GroupMembers.size()) m_Slots.assign(m_GroupMembers.size(), TMemberSlot{});
+  TMemberSlot& s = m_Slots[i];
+  TPlayObject* p = s.online;
+  if (p && ValidCret(p) && !p->m_boGhost && p->m_sUserID == m_GroupMembers[i]) return p;
+  p = SocialOnline(m_GroupMembers[i]);
+  if (p != s.online) s = TMemberSlot{p, 0};
+  return p;
+}
+
+bool TGroup::LinkedAt(std::size_t i, const TPlayObject& p) const {
+  // Read before the entry: a move that lands while it is read is not lost.
+  const std::uint64_t gen = m_LinkGen.load(std::memory_order_acquire);
+  if (p.FSpdIdx == 0) return false;
+  TMemberSlot& s = m_Slots[i];
+  if (s.linkGen == gen) return true;
   TSPDMgr* dir = PlayerDirectory();
-  if (!dir || p.FSpdIdx == 0) return false;
   bool here = false;
-  dir->AccessIdx(p.FSpdIdx, [this, &here](TSPDRec& r) { here = r.GroupStru == Fstru; });
+  if (dir) dir->AccessIdx(p.FSpdIdx, [this, &here](TSPDRec& r) { here = r.GroupStru == Fstru; });
+  if (here) s.linkGen = gen;
   return here;
 }
 
-TPlayObject* TGroup::OnlineAt(std::size_t i) const {
-  if (m_OnlineCache.size() != m_GroupMembers.size()) m_OnlineCache.assign(m_GroupMembers.size(), nullptr);
-  TPlayObject* p = m_OnlineCache[i];
-  if (p && ValidCret(p) && !p->m_boGhost && p->m_sUserID == m_GroupMembers[i]) return p;
-  p = SocialOnline(m_GroupMembers[i]);
-  m_OnlineCache[i] = p;
-  return p;
+bool TGroup::FillMemberViews(std::vector<TMemberView>& out) const {
+  out.clear();
+  out.reserve(m_GroupMembers.size());
+  for (std::size_t i = 0; i < m_GroupMembers.size(); ++i) {
+    TPlayObject* p = OnlineAt(i);
+    out.push_back({p, p && LinkedAt(i, *p)});
+  }
+  return std::find(m_GroupMembers.begin(), m_GroupMembers.end(), m_GroupOwnerID) != m_GroupMembers.end();
+}
+
+std::vector<TGroup::TMemberView> TGroup::MemberViews() const {
+  std::vector<TMemberView> out;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  FillMemberViews(out);
+  return out;
 }
 
 std::vector<TPlayObject*> TGroup::OnlineMembers() const {
@@ -333,13 +368,16 @@ void TGroup::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int3
 // ---- the manager's check ----
 
 bool TGroup::Execute(Tick now) {
+  std::vector<TMemberView>& view = m_CheckView;
   bool changed = false;
+  bool ownerIsMember = false;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (m_GroupMembers.empty()) return false;
     const TGameConfig* cfg = g_DataConfig.Get();
     const std::int64_t keepMs = static_cast<std::int64_t>(cfg ? cfg->nLeaveGroupTime : 3) * 60000;
     for (auto it = m_OffLine.begin(); it != m_OffLine.end();) {
-      const std::string id = it->first;
+      const std::string& id = it->first;  // erased last
       const bool member = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), id) != m_GroupMembers.end();
       if (!member) {
         it = m_OffLine.erase(it);
@@ -355,7 +393,7 @@ bool TGroup::Execute(Tick now) {
       if (keepMs < 0 || static_cast<std::int64_t>(TickSince(now, it->second)) > keepMs) {
         auto m = std::find(m_GroupMembers.begin(), m_GroupMembers.end(), id);
         if (m != m_GroupMembers.end()) m_GroupMembers.erase(m);
-        m_OnlineCache.clear();
+        m_Slots.clear();
         UnlinkDirectoryFrom(id, Fstru);
         it = m_OffLine.erase(it);
         changed = true;
@@ -363,23 +401,21 @@ bool TGroup::Execute(Tick now) {
       }
       ++it;
     }
+    // Nothing changed (every check but a few): the members as they stand.
+    if (!changed) ownerIsMember = FillMemberViews(view);
   }
-  if (changed) SendGroupMembers();
-  std::vector<std::string> members;
-  std::vector<TPlayObject*> online;
-  {
+  if (changed) {
+    SendGroupMembers();
     std::lock_guard<std::recursive_mutex> g(m_Lock);
-    members = m_GroupMembers;
-    online.reserve(members.size());
-    for (std::size_t i = 0; i < members.size(); ++i) online.push_back(OnlineAt(i));
+    ownerIsMember = FillMemberViews(view);
   }
-  if (members.empty()) return false;
-  const std::string owner = GetGroupOwner();
-  if (std::find(members.begin(), members.end(), owner) == members.end()) {
-    for (std::size_t i = 0; i < members.size(); ++i)
-      if (online[i] && !online[i]->FOffline_Group) TransCaption(members[i]);
+  if (view.empty()) return false;
+  if (!ownerIsMember) {
+    // An online member's user id is the member's (OnlineAt checks it).
+    for (const TMemberView& v : view)
+      if (v.p && !v.p->FOffline_Group) TransCaption(v.p->m_sUserID);
   }
-  CheckGroup3Job(members, online);
+  CheckGroup3Job(view);
   return true;
 }
 

@@ -7,13 +7,19 @@
 // every 5 s: drops members away too long, repairs the owner, grants and
 // withdraws the group bonus (buff 49) and frees empty groups.
 //
+// Between checks the group remembers each member's online player and that
+// its entry names this group; every change of an entry's group link goes
+// through one writer (Group.cpp) that tells the group the link left.
+//
 // Threads: handlers run on world threads; every member walk takes the
 // group's re-entrant lock; messages to members go out after it is
 // released. Players of other threads are only sent messages; what changes
 // a member (the bonus) runs on that member's own thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,19 +109,40 @@ class TGroup final : public ICreatureGroup {
                                       std::int32_t range) const;
   std::int32_t GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::int32_t y) const;
   void CheckGroup3Job();
-  // The same over a member snapshot with each member's online player
-  // (nullptr when not online), as the manager's check has them.
-  void CheckGroup3Job(const std::vector<std::string>& members, const std::vector<TPlayObject*>& online);
   void DelAllGroupMemBuff(std::int32_t nBuffId);
 
-  // The manager's check; false when the group has no members left.
+  // The manager's check (its pass alone calls it); false when the group
+  // has no members left.
   bool Execute(Tick now);
+
+  // A member's directory entry stopped naming this group: the members'
+  // remembered links are checked again. Called by the link writer below,
+  // the only writer of the entries' group links.
+  void LinkMovedAway() { m_LinkGen.fetch_add(1, std::memory_order_acq_rel); }
 
   TObjNodeInfor Fstru;
 
  private:
+  // One member as a check sees it: its online player (nullptr: offline)
+  // and whether its directory entry names this group.
+  struct TMemberView {
+    TPlayObject* p = nullptr;
+    bool linked = false;
+  };
+  // What the group remembers of member i between checks.
+  struct TMemberSlot {
+    TPlayObject* online = nullptr;  // used only while live, no ghost, same user id
+    std::uint64_t linkGen = 0;      // m_LinkGen when the entry was seen naming this group (0: not seen)
+  };
+
   std::vector<TPlayObject*> OnlineMembers() const;
-  void GroupRange(const std::vector<TPlayObject*>& list, std::int32_t range, std::int32_t hpRange);
+  // Every member with its online player and link, in member order.
+  std::vector<TMemberView> MemberViews() const;
+  // The same into `out` (callers hold m_Lock); true when the owner is a
+  // member.
+  bool FillMemberViews(std::vector<TMemberView>& out) const;
+  void CheckGroup3Job(const std::vector<TMemberView>& view);
+  void GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange);
 
   mutable std::recursive_mutex m_Lock;  // "Group"
   std::string m_sCreatorID;             // the player who created the group
@@ -123,14 +150,19 @@ class TGroup final : public ICreatureGroup {
   std::vector<std::string> m_GroupJoinList;
   std::string m_GroupOwnerID;
   std::map<std::string, Tick> m_OffLine;  // user id -> tick it went offline
-  // The online player last found for each member (in step with
-  // m_GroupMembers; emptied whenever the members change). An entry is used
-  // only while it is live, no ghost and still has that user id.
-  mutable std::vector<TPlayObject*> m_OnlineCache;
-  // The player's directory entry names this group (checked by its index).
-  bool LinkedHere(const TPlayObject& p) const;
+  // In step with m_GroupMembers; emptied whenever the members change.
+  mutable std::vector<TMemberSlot> m_Slots;
+  // Bumped whenever a member's entry stops naming this group, so that a
+  // remembered link is trusted only while no entry moved away since.
+  std::atomic<std::uint64_t> m_LinkGen{1};
+  // The members as Execute saw them (used by the manager's pass alone,
+  // which runs on one thread at a time; kept to reuse its room).
+  std::vector<TMemberView> m_CheckView;
   // The online player of member i (callers hold m_Lock).
   TPlayObject* OnlineAt(std::size_t i) const;
+  // Member i's entry names this group; p is its online player (callers
+  // hold m_Lock).
+  bool LinkedAt(std::size_t i, const TPlayObject& p) const;
 };
 
 // The player's group through its directory entry (nullptr: none).

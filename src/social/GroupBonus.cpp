@@ -23,6 +23,8 @@ namespace {
 
 // The HP range of a group whose members are counted on every map.
 constexpr std::int32_t kGroupNoHpRange = 99999999;
+// A check keeps the live members of a group up to this size on the stack.
+constexpr std::size_t kGroupLiveOnStack = 16;
 
 bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && !p->m_boDeath && !p->m_boGhost; }
 
@@ -74,54 +76,57 @@ std::int32_t TGroup::GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::i
   return 0;
 }
 
-void TGroup::CheckGroup3Job() {
-  const std::vector<std::string> members = GetMemberList();
-  std::vector<TPlayObject*> online;
-  online.reserve(members.size());
-  for (const std::string& id : members) online.push_back(SocialOnline(id));
-  CheckGroup3Job(members, online);
-}
+void TGroup::CheckGroup3Job() { CheckGroup3Job(MemberViews()); }
 
-void TGroup::CheckGroup3Job(const std::vector<std::string>& members, const std::vector<TPlayObject*>& online) {
+void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
-  if (members.size() < 3) {
+  if (view.size() < 3) {
     DelAllGroupMemBuff(BUFF_GROUPEXP);
     return;
   }
-  std::vector<std::vector<TPlayObject*>> lists;
-  if (cfg->nGroupAddHPDis <= 0) {
-    lists.emplace_back();
-    for (TPlayObject* p : online)
-      if (BonusLive(p)) lists.back().push_back(p);
-  } else {
-    // The per-map lists, rebuilt on each check (members from the last).
-    std::vector<std::pair<const TEnvirnoment*, std::size_t>> byMap;
-    for (std::size_t i = members.size(); i-- > 0;) {
-      TPlayObject* p = online[i];
-      if (!BonusLive(p)) continue;
-      if (!LinkedHere(*p)) {
-        TGroup* own = GroupOf(*p);
-        if (own != this) {
-          DelMember(members[i]);
-          OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
-                                own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
-          continue;
-        }
-      }
-      auto at = std::find_if(byMap.begin(), byMap.end(), [p](const auto& e) { return e.first == p->m_PEnvir; });
-      if (at == byMap.end()) {
-        byMap.emplace_back(p->m_PEnvir, lists.size());
-        lists.emplace_back();
-        at = byMap.end() - 1;
-      }
-      lists[at->second].push_back(p);
-    }
+  // At most one entry per member (on the stack for a usual group).
+  TPlayObject* onStack[kGroupLiveOnStack];
+  std::vector<TPlayObject*> onHeap;
+  TPlayObject** live = onStack;
+  if (view.size() > kGroupLiveOnStack) {
+    onHeap.resize(view.size());
+    live = onHeap.data();
   }
-  for (const auto& list : lists) GroupRange(list, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+  std::size_t n = 0;
+  if (cfg->nGroupAddHPDis <= 0) {
+    for (const TMemberView& v : view)
+      if (BonusLive(v.p)) live[n++] = v.p;
+    GroupRange({live, n}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+    return;
+  }
+  // Members from the last; one whose entry names another group leaves.
+  for (std::size_t i = view.size(); i-- > 0;) {
+    TPlayObject* p = view[i].p;
+    if (!BonusLive(p)) continue;
+    if (!view[i].linked) {
+      TGroup* own = GroupOf(*p);
+      if (own != this) {
+        DelMember(p->m_sUserID);  // the member's user id (OnlineAt checks it)
+        OutDebugLog(StrFormat(">>group %s:cur:%s, group1:%s", p->m_sCharName.c_str(),
+                              own ? own->GetGroupOwner().c_str() : "", GetGroupOwner().c_str()));
+        continue;
+      }
+    }
+    live[n++] = p;
+  }
+  // One range check per map, over that map's members in the order above.
+  for (std::size_t from = 0; from < n;) {
+    const TEnvirnoment* envir = live[from]->m_PEnvir;
+    std::size_t to = from + 1;
+    for (std::size_t j = to; j < n; ++j)
+      if (live[j]->m_PEnvir == envir) std::rotate(live + to++, live + j, live + j + 1);
+    GroupRange({live + from, to - from}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+    from = to;
+  }
 }
 
-void TGroup::GroupRange(const std::vector<TPlayObject*>& list, std::int32_t range, std::int32_t hpRange) {
+void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange) {
   if (list.size() < 3) {
     for (TPlayObject* p : list)
       if (BonusLive(p) && p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
@@ -130,25 +135,42 @@ void TGroup::GroupRange(const std::vector<TPlayObject*>& list, std::int32_t rang
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
   if (hpRange == 0) hpRange = kGroupNoHpRange;
-  for (TPlayObject* p : list) {
-    if (!BonusLive(p)) continue;
+  // Each member read once: the pairs below compare these copies.
+  struct TRangeMember {
+    TPlayObject* p;
+    std::int32_t x, y;
+    std::uint8_t job;
+  };
+  TRangeMember onStack[kGroupLiveOnStack];
+  std::vector<TRangeMember> onHeap;
+  TRangeMember* live = onStack;
+  if (list.size() > kGroupLiveOnStack) {
+    onHeap.resize(list.size());
+    live = onHeap.data();
+  }
+  std::size_t n = 0;
+  for (TPlayObject* p : list)
+    if (BonusLive(p)) live[n++] = {p, p->m_nCurrX, p->m_nCurrY, p->m_btJob};
+  for (std::size_t i = 0; i < n; ++i) {
+    const TRangeMember& m = live[i];
     bool first[3] = {false, false, false}, second[3] = {false, false, false};
     std::int32_t count = 0;
-    for (TPlayObject* e : list) {
-      if (!BonusLive(e) || e->m_btJob > 2) continue;
-      const std::int32_t d = CellDistance(e->m_nCurrX, e->m_nCurrY, p->m_nCurrX, p->m_nCurrY);
-      if (range > 0 && d <= range) first[e->m_btJob] = true;
+    for (std::size_t k = 0; k < n; ++k) {
+      const TRangeMember& e = live[k];
+      if (e.job > 2) continue;
+      const std::int32_t d = CellDistance(e.x, e.y, m.x, m.y);
+      if (range > 0 && d <= range) first[e.job] = true;
       if (hpRange > 0 && d <= hpRange) {
-        second[e->m_btJob] = true;
+        second[e.job] = true;
         ++count;
       }
     }
     const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
     // Only a change of the tier goes to the member's thread.
     if (r == 0) {
-      if (p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
-    } else if (GroupTierOf(*cfg, count) != p->m_nGroup3JobCnt) {
-      OnMember(p, &AddBonusOn, count, 0);
+      if (m.p->m_nGroup3JobCnt != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    } else if (GroupTierOf(*cfg, count) != m.p->m_nGroup3JobCnt) {
+      OnMember(m.p, &AddBonusOn, count, 0);
     }
   }
 }

@@ -50,7 +50,7 @@ void TGroupMgr::Pass(Tick now) {
     bool keep = grp != nullptr;
     if (grp) {
       try {
-        keep = grp->GetGroupCount() > 0 && grp->Execute(now);
+        keep = grp->Execute(now);  // false at once for a group without members
       } catch (const std::exception& e) {
         OutErrorLog("[Exception] TGroupMgr.Execute ", e);
       }

@@ -2,6 +2,8 @@
 // handler, consent for invitations, join requests and leadership.
 #include "SocialKit.h"
 
+#include "support/CaptureLog.h"
+
 namespace quarn::test {
 namespace {
 
@@ -163,6 +165,221 @@ TEST_F(GroupRowsTest, JoinRequestToAGroupWhoseOwnerIsOfflineIsRefusedSilently) {
   EXPECT_TRUE(Codes(r).empty());
   EXPECT_FALSE(g->GetJoinMember(r->m_sUserID));
   owner->m_boGhost = false;
+}
+
+// The owner's answer to a join request: one case per code, each from a
+// request the requester really made (the change comes after it).
+TEST_F(GroupRowsTest, AddMemberCodes) {
+  struct Case {
+    const char* what;
+    std::function<std::string(TPlayObject* owner, TPlayObject* r, const std::string& tag)> change;
+    std::vector<std::int64_t> ownerCodes;
+    bool joined;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", [](TPlayObject*, TPlayObject* r, const std::string&) { return r->m_sUserID; }, {11}, true},
+      {"the owner names himself", [](TPlayObject* o, TPlayObject*, const std::string&) { return o->m_sUserID; }, {9},
+       false},
+      {"the requester died",
+       [](TPlayObject*, TPlayObject* r, const std::string&) {
+         r->m_boDeath = true;
+         return r->m_sUserID;
+       },
+       {9}, false},
+      {"the requester went offline",
+       [](TPlayObject*, TPlayObject* r, const std::string&) {
+         r->m_boGhost = true;
+         return r->m_sUserID;
+       },
+       {9}, false},
+      {"the requester made a group of its own",
+       [this](TPlayObject*, TPlayObject* r, const std::string&) {
+         Team(r, {});
+         return r->m_sUserID;
+       },
+       {10}, false},
+      {"the group filled up",
+       [](TPlayObject*, TPlayObject* r, const std::string&) {
+         g_DataConfig.Modify([](TGameConfig& c) { c.nGroupMembersMax = 2; });
+         return r->m_sUserID;
+       },
+       {1}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    TPlayObject* owner = Member("O" + tag);
+    TPlayObject* member = Member("M" + tag);
+    TPlayObject* r = Member("R" + tag);
+    TGroup* g = Team(owner, {member});
+    ASSERT_NE(g, nullptr);
+    Send(r, CM_JOINGROUP, owner->m_sUserID);
+    ASSERT_EQ(Codes(owner), (std::vector<std::int64_t>{8}));
+    const std::string named = c.change(owner, r, tag);
+    gate.Clear();
+    Send(owner, CM_ADDGROUPMEMBER, named);
+    EXPECT_EQ(Codes(owner), c.ownerCodes);
+    EXPECT_EQ(g->IsGroupMember(r->m_sUserID), c.joined);
+    EXPECT_EQ(GroupOf(*r) == g, c.joined);
+    if (named == r->m_sUserID) EXPECT_FALSE(g->GetJoinMember(r->m_sUserID)) << "the request is used up either way";
+    if (c.joined) EXPECT_EQ(Codes(member), (std::vector<std::int64_t>{11}));
+    g_DataConfig.Modify([](TGameConfig& cfg) { cfg.nGroupMembersMax = 10; });
+  }
+}
+
+// Accepting an invitation made by a member who is not the owner: one case
+// per code; the change comes after the invitation.
+TEST_F(GroupRowsTest, AcceptInvitationCodes) {
+  struct Case {
+    const char* what;
+    std::function<void(TPlayObject* inviter, TPlayObject* invited)> change;
+    std::vector<std::int64_t> codes;  // to the accepting player
+    bool joined;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", [](TPlayObject*, TPlayObject*) {}, {11}, true},
+      {"the inviter went offline", [](TPlayObject* i, TPlayObject*) { i->m_boGhost = true; }, {}, false},
+      {"the inviter is away on the cross server", [](TPlayObject* i, TPlayObject*) { i->m_boKuafu = true; }, {16},
+       false},
+      {"the inviter left its group", [](TPlayObject* i, TPlayObject*) { ClientLeaveGroup(*i, false); }, {4}, false},
+      {"the group filled up",
+       [](TPlayObject*, TPlayObject*) { g_DataConfig.Modify([](TGameConfig& c) { c.nGroupMembersMax = 2; }); },
+       {1}, false},
+      {"the invited player made a group", [this](TPlayObject*, TPlayObject* v) { Team(v, {}); }, {2}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    TPlayObject* owner = Member("O" + tag);
+    TPlayObject* inviter = Member("I" + tag);
+    TPlayObject* v = Member("V" + tag);
+    TGroup* g = Team(owner, {inviter});
+    ASSERT_NE(g, nullptr);
+    Send(inviter, CM_GROUPINVITE, InviteBody("userId", v->m_sUserID));
+    ASSERT_EQ(Codes(inviter), (std::vector<std::int64_t>{0}));
+    c.change(inviter, v);
+    gate.Clear();
+    Send(v, CM_AGREEGROUPINVITE, inviter->m_sUserID);
+    EXPECT_EQ(Codes(v), c.codes);
+    EXPECT_EQ(g->IsGroupMember(v->m_sUserID), c.joined);
+    if (c.joined) {
+      EXPECT_EQ(RanBy(owner, "@GroupAddMember"), 1) << "the owner runs it, not the inviter";
+      EXPECT_EQ(owner->Vart().GetStringVal(600, "S0"), v->m_sCharName);
+    }
+    g_DataConfig.Modify([](TGameConfig& cfg) { cfg.nGroupMembersMax = 10; });
+  }
+}
+
+// A join request's codes to the requester and to the owner.
+TEST_F(GroupRowsTest, JoinRequestCodesToRequesterAndOwner) {
+  TPlayObject* owner = Member("O");
+  TPlayObject* member = Member("M");
+  Team(owner, {member});
+  struct Case {
+    const char* what;
+    std::string named;
+    std::int32_t max;
+    std::vector<std::int64_t> codes;
+    std::vector<std::int64_t> ownerCodes;
+  } cases[] = {
+      {"delivered", owner->m_sUserID, 10, {7}, {8}},
+      {"the group is full", member->m_sUserID, 2, {1}, {}},
+      {"nobody online by that id", "nobody", 10, {}, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPlayObject* r = Member("R" + std::to_string(n++));
+    g_DataConfig.Modify([&c](TGameConfig& cfg) { cfg.nGroupMembersMax = c.max; });
+    gate.Clear();
+    Send(r, CM_JOINGROUP, c.named);
+    EXPECT_EQ(Codes(r), c.codes);
+    EXPECT_EQ(Codes(owner), c.ownerCodes);
+  }
+}
+
+// Nearby groups: the visible owners, the player's own group first, with
+// counts and its pending requests; a visible actor no longer live is
+// logged and dropped from the view.
+TEST_F(GroupRowsTest, NearbyGroupsListOwnersOwnGroupFirst) {
+  TPlayObject* p = Member("P");
+  TPlayObject* o1 = Member("O1");
+  TPlayObject* o2 = Member("O2", 1);
+  TPlayObject* m2 = Member("M2");
+  TPlayObject* m3 = Member("M3");
+  TPlayObject* loner = Member("X");
+  Team(o1, {p});
+  TGroup* g2 = Team(o2, {m2, m3});
+  g2->ReadyJoinGroup(p->m_sUserID);
+  // Never read: liveness is decided by its address alone.
+  alignas(16) static unsigned char gone[64];
+  auto* stale = reinterpret_cast<TBaseObject*>(gone);
+  for (TBaseObject* o : std::initializer_list<TBaseObject*>{o2, loner, m2})
+    p->m_VisibleActors.AddOrSetValue(o->m_sUserID, o);
+  p->m_VisibleActors.AddOrSetValue("gone-key", stale);
+  p->m_VisibleActors.AddOrSetValue(o1->m_sUserID, o1);
+  CaptureLog log;
+  gate.Clear();
+  Send(p, CM_KBGROUPFOR);
+  const auto ret = To(p, SM_GROUPGETRANGGROUP_RET);
+  ASSERT_EQ(ret.size(), 1u);
+  const auto arr = nlohmann::json::parse(ret[0].body);
+  ASSERT_EQ(arr.size(), 2u) << ret[0].body;
+  EXPECT_EQ(arr[0]["UserID"], o1->m_sUserID);
+  EXPECT_EQ(arr[0]["Count"], 2);
+  EXPECT_EQ(arr[0]["Joined"], 0);
+  EXPECT_EQ(arr[1]["UserID"], o2->m_sUserID);
+  EXPECT_EQ(arr[1]["sUserName"], "O2");
+  EXPECT_EQ(arr[1]["Job"], 1);
+  EXPECT_EQ(arr[1]["Count"], 3);
+  EXPECT_EQ(arr[1]["Joined"], 1);
+  EXPECT_TRUE(log.Contains(">>ClientGetRangGroup obj is not Valid:P-T,10 10,obj:gone-key"));
+  EXPECT_FALSE(p->m_VisibleActors.ContainsKey("gone-key"));
+  // Then the player's own member list.
+  EXPECT_EQ(Count(p, SM_GROUPMEMBERS), 1);
+}
+
+// Another player's guild and group: one case per answer.
+TEST_F(GroupRowsTest, QueryPlayerInfoAnswers) {
+  TPlayObject* asker = Member("Q");
+  TPlayObject* grouped = Member("G");
+  TPlayObject* guilded = Member("W");
+  guilded->m_sGuildName = "Wolves";
+  Team(grouped, {});
+  struct Case {
+    const char* what;
+    std::string userId;
+    std::int64_t kind;
+    std::uint8_t secret;  // the map's privacy setting (both stand on it)
+    std::int64_t recog;
+    int group;  // -1: no body
+    const char* guild;
+  } cases[] = {
+      {"unknown", "nobody", 0, 0, -1, -1, nullptr},
+      {"in a group", grouped->m_sUserID, 0, 0, 0, 1, nullptr},
+      {"in a guild, no group", guilded->m_sUserID, 0, 0, 0, 0, "Wolves"},
+      {"a hero asked for, none", grouped->m_sUserID, 1, 0, -1, -1, nullptr},
+      {"a private map", grouped->m_sUserID, 0, 4, -2, -1, nullptr},
+      {"a private map without the hiding bit", grouped->m_sUserID, 0, 2, 0, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->Flag.nSecretConfig = c.secret;
+    gate.Clear();
+    Send(asker, CM_QUERYPLAYERINFO, c.userId, c.kind);
+    const auto got = To(asker, SM_QUERYPLAYERINFO);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].head.Recog, c.recog);
+    if (c.group < 0) continue;
+    const auto j = nlohmann::json::parse(got[0].body);
+    EXPECT_EQ(j["UserID"], c.userId);
+    EXPECT_EQ(j["group"], c.group);
+    EXPECT_EQ(j.contains("guild"), c.guild != nullptr);
+    if (c.guild) EXPECT_EQ(j["guild"], c.guild);
+  }
+  map->Flag.nSecretConfig = 0;
 }
 
 TEST_F(GroupRowsTest, KickTransferAndLeave) {

@@ -146,6 +146,65 @@ TEST_F(GroupCheckTest, MemberLinkedElsewhereIsRemovedWithTheDebugLine) {
   EXPECT_EQ(GroupOf(*c), g2);
 }
 
+// The check remembers each member's online player and link between
+// passes: a member that moves to another group, leaves, or comes back as a
+// new player object must be seen as it is now on the next pass.
+TEST_F(GroupCheckTest, RememberedMembersFollowMovesLeavesAndNewLogOns) {
+  struct Case {
+    const char* what;
+    // Changes member C of the warm group {A, B, C}; returns C's player now.
+    std::function<TPlayObject*(TPlayObject* c, const std::string& tag)> change;
+    bool cStays;  // C still a member of the first group
+    int tier;     // the tier A and C's player hold after the next pass
+  };
+  const std::vector<Case> cases = {
+      {"joins another group",
+       [this](TPlayObject* c, const std::string& tag) {
+         TGroup* other = Team(Member("D" + tag, 0, 30, 30), {});
+         other->JoinGroup(c->m_sUserID);
+         return c;
+       },
+       false, 0},
+      {"leaves the group",
+       [](TPlayObject* c, const std::string&) {
+         ClientLeaveGroup(*c, false);
+         return c;
+       },
+       false, 0},
+      {"logs off and on again as a new player",
+       [this](TPlayObject* c, const std::string&) {
+         RunPlaySteps(TPlayStepKind::LogonOut, *c);
+         c->m_boGhost = true;
+         c->UnLinkDirectory();
+         TPlayObject* again = Member(c->m_sCharName, 2, 13, 12);
+         RunPlaySteps(TPlayStepKind::Logon, *again);
+         return again;
+       },
+       true, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(n++);
+    TPlayObject* a = Member("A" + tag, 0, 10, 10);
+    TPlayObject* b = Member("B" + tag, 1, 11, 10);
+    TPlayObject* m = Member("C" + tag, 2, 12, 10);
+    TGroup* g = Team(a, {b, m});
+    ASSERT_NE(g, nullptr);
+    Pass();
+    Pass();  // the remembered players and links are in use
+    ASSERT_EQ(m->m_nGroup3JobCnt, 3);
+    TPlayObject* now = c.change(m, tag);
+    Pass();
+    EXPECT_EQ(g->IsGroupMember(m->m_sUserID), c.cStays);
+    EXPECT_EQ(GroupOf(*now) == g, c.cStays);
+    EXPECT_EQ(a->m_nGroup3JobCnt, c.tier);
+    EXPECT_EQ(now->m_nGroup3JobCnt, c.tier);
+    for (TPlayObject* p : {a, b, now})
+      if (GroupOf(*p) == g) ClientLeaveGroup(*p, false);
+  }
+}
+
 TEST_F(GroupCheckTest, EmptyGroupIsFreedWithinFiveSeconds) {
   TPlayObject* a = Member("A");
   TPlayObject* b = Member("B");

@@ -48,7 +48,7 @@ struct TSPDRec {
   std::vector<TItemCDStru> ITEMCDStru;
   std::vector<TCDStru> CDStru;
   TCDStru PubCDStru;
-  TObjNodeInfor GroupStru;
+  TObjNodeInfor GroupStru;  // written only by the groups' link writer (groups remember it)
   IEnginePlayer* Hum = nullptr;
   TObjNodeInfor GuildStru;
   std::string ReconnectSE;

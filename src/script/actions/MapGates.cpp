@@ -13,6 +13,7 @@
 #include "script/actions/MapActions.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/NpcCommands.h"
+#include "script/npc/ScriptHandOff.h"
 #include "script/npc/ScriptPlayer.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
@@ -26,26 +27,50 @@ constexpr int kWalkTries = 50;
 
 TEnvirnoment* GateMap(const std::string& sName) { return ActionMap(sName); }
 
-void ActionOfAddMapGate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
+// ADDMAPGATE's walkable-point search counts creatures as blocking, so each
+// point is searched on its own map's thread: the destination's first (on
+// the destination's thread when that is another), then the source's and
+// the gates on the source map's thread.
+void PlaceMapGate(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {
   TPlayObject* p = DispatchPlayOf(player);
   if (!p) return;
-  const std::int32_t range = Str_ToInt(a.sParam5, 0);
-  if (range > kMaxGateRange) {
-    MapActionError(npc, player, a, "ADDMAPGATE");
-    return;
-  }
-  std::int32_t x = 0, y = 0, dx = 0, dy = 0;
+  std::int32_t x = 0, y = 0;
   if (TEnvirnoment* src = GateMap(a.sParam2)) {
     x = Str_ToInt(a.sParam3, -1);
     y = Str_ToInt(a.sParam4, -1);
     GateWalkablePoint(*src, x, y);
   }
+  // Parameters 7 and 8 hold the destination point as found.
+  p->CmdAddMapRoute(a.sParam1, a.sParam2, x, y, Str_ToInt(a.sParam5, 0), a.sParam6, Str_ToInt(a.sParam7, 0),
+                    Str_ToInt(a.sParam8, 0), Str_ToInt(a.sParam9, 0));
+}
+
+void FindGateDestination(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
+  TQuestActionInfo line = a;
+  std::int32_t dx = 0, dy = 0;
   if (TEnvirnoment* dst = GateMap(a.sParam6)) {
     dx = Str_ToInt(a.sParam7, -1);
     dy = Str_ToInt(a.sParam8, -1);
     GateWalkablePoint(*dst, dx, dy);
   }
-  p->CmdAddMapRoute(a.sParam1, a.sParam2, x, y, range, a.sParam6, dx, dy, Str_ToInt(a.sParam9, 0));
+  line.sParam7 = std::to_string(dx);
+  line.sParam8 = std::to_string(dy);
+  line.nParam7 = dx;
+  line.nParam8 = dy;
+  SyncProcByEnvir(npc, a.sParam2, player, line, &PlaceMapGate);
+}
+
+void ActionOfAddMapGate(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
+  if (!DispatchPlayOf(player)) return;
+  if (Str_ToInt(a.sParam5, 0) > kMaxGateRange) {
+    MapActionError(npc, player, a, "ADDMAPGATE");
+    return;
+  }
+  if (TEnvirnoment* dst = GateMap(a.sParam6); dst && !dst->OnOwnerThread()) {
+    SyncProcByEnvir(npc, dst, player, a, &FindGateDestination);
+    return;
+  }
+  FindGateDestination(npc, player, a);
 }
 
 // A draw in [0, scatter) added or taken away by a fair coin; none for a

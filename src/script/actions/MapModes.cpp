@@ -98,26 +98,62 @@ void ActionOfAddMirrorMap(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
     back = cfg ? cfg->sHomeMap : std::string();
   }
   const auto secs = static_cast<std::int32_t>(std::min<std::int64_t>(a.nParam4, INT32_MAX));
-  if (maps->AddCopyEnvir(a.sParam1, a.sParam2, a.sParam3, secs, back)) SetVarText(player, kMirrorVar, "1");
+  if (!maps->AddCopyEnvir(a.sParam1, a.sParam2, a.sParam3, secs, back)) return;
+  SetVarText(player, kMirrorVar, "1");
+  // Run by another thread, the mirror's clock is read from what that
+  // thread publishes: published now, so that the script's next line sees it.
+  if (TEnvirnoment* m = FindMapNamed(a.sParam2); m && m->m_boMirror && !m->OnOwnerThread())
+    PublishNewMirror(m, static_cast<std::int64_t>(secs) * 1000);
 }
 
-void ActionOfMirrorMapTime(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {
+// The mirror's new lifetime, set on the mirror's own thread (its run ends
+// the map by these two fields), and published at once for other threads.
+void SetMirrorTimeOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {
   TEnvirnoment* e = FindMapNamed(a.sParam1);
-  if (!e || !e->m_boMirror || e->m_boEnd) {
+  if (!e || !e->m_boMirror || e->m_boEnd) return;
+  e->m_nEndTime = a.nParam2 * 1000;
+  e->m_StartTick.nTime = static_cast<std::int64_t>(GetTickCount64());
+  PublishMapSummary(e);
+}
+
+struct TMirrorClock {
+  bool bMirror = false;
+  bool bEnded = false;
+  std::int64_t nEndTick = 0;
+};
+
+// The mirror's clock belongs to its world thread: read there from the map,
+// elsewhere from the summary that thread last published.
+TMirrorClock MirrorClockOf(TEnvirnoment* e) {
+  TMirrorClock c;
+  if (!e) return c;
+  if (e->OnOwnerThread()) {
+    c.bMirror = e->m_boMirror;
+    c.bEnded = e->m_boEnd;
+    c.nEndTick = e->m_StartTick.nTime + e->m_nEndTime;
+  } else if (const std::shared_ptr<const TMapSummary> facts = MapFacts(e)) {
+    c.bMirror = facts->bMirror;
+    c.bEnded = facts->bEnded;
+    c.nEndTick = facts->nEndTick;
+  }
+  return c;
+}
+
+// A new lifetime is handed to the mirror's thread.
+void ActionOfMirrorMapTime(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
+  TEnvirnoment* e = FindMapNamed(a.sParam1);
+  const TMirrorClock clock = MirrorClockOf(e);
+  if (!clock.bMirror || clock.bEnded) {
     SetVarText(player, kMirrorVar, "-1");
     return;
   }
-  const auto now = static_cast<std::int64_t>(GetTickCount64());
   if (a.sParam2.empty()) {
-    const std::int64_t leftMs = e->m_nEndTime - (now - e->m_StartTick.nTime);
+    const std::int64_t leftMs = clock.nEndTick - static_cast<std::int64_t>(GetTickCount64());
     const std::int64_t secs = leftMs >= 0 ? (leftMs + 500) / 1000 : -((-leftMs + 500) / 1000);
     SetVarText(player, kMirrorVar, std::to_string(secs));
     return;
   }
-  if (a.nParam2 > 0 && a.nParam2 < INT64_MAX / 1000) {
-    e->m_nEndTime = a.nParam2 * 1000;
-    e->m_StartTick.nTime = now;
-  }
+  if (a.nParam2 > 0 && a.nParam2 < INT64_MAX / 1000) SyncProcByEnvir(npc, e, player, a, &SetMirrorTimeOnThread);
 }
 
 // ---- the mass move, navigation --------------------------------------------

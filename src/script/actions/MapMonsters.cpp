@@ -51,6 +51,7 @@ namespace map_monsters {
 constexpr std::int32_t kRaceMonsterFloor = 50;
 constexpr std::int32_t kNoItemMonType = 300;
 constexpr std::int64_t kTenDaysSec = 864000;
+constexpr std::int64_t kRoyaltyTimeMax = INT32_MAX;
 constexpr std::int32_t kRecallMakeLevel = 3;
 constexpr std::int32_t kRecallMaxMob = 100;
 constexpr std::int32_t kCartLostRangeMobile = 8;
@@ -325,12 +326,16 @@ void ActionOfRecallMob(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
   if (!p) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int32_t maxLevel = cfg ? cfg->nBaoBaoMaxLevel : 7;
-  const std::int32_t level = std::min(Str_ToInt(a.sParam2, 0), maxLevel);
+  // A level below 0 would wrap to a high one in the slave's byte.
+  const std::int32_t level = std::clamp(Str_ToInt(a.sParam2, 0), 0, std::max(0, maxLevel));
   std::int64_t secs = kTenDaysSec;
   if (a.nParam3 > 0)
     secs = std::min<std::int64_t>(a.nParam3, INT64_MAX / 60) * 60;
   else if (cfg && cfg->nBBMutinyTime > 0)
     secs = static_cast<std::int64_t>(cfg->nBBMutinyTime) * 3600;
+  // The slave's royalty ends at a 32-bit Unix time: a longer lifetime
+  // would wrap to a moment passed and the slave would rebel at once.
+  secs = std::min<std::int64_t>(secs, std::max<std::int64_t>(0, kRoyaltyTimeMax - GetUnixTime()));
   TBaseObject* slave = p->MakeSlave(a.sParam1, kRecallMakeLevel, level, kRecallMaxMob, secs, false, 0);
   if (!Live(slave)) return;
   if (slave->m_btCarType > 0) {
@@ -376,7 +381,8 @@ void ActionOfDoTaunt(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a
 }
 
 void ActionOfRangeHarm(TNpcActionCtx& ctx, TQuestActionInfo& a) {
-  TBaseObject* actor = ctx.monster && ValidCret(ctx.monster) ? ctx.monster : DispatchPlayOf(ctx.target);
+  // A chosen monster that has died does no harm: the player does.
+  TBaseObject* actor = Live(ctx.monster) ? ctx.monster : DispatchPlayOf(ctx.target);
   if (!actor) return;
   auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   TRangeHarmData d;

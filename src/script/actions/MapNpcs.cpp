@@ -2,7 +2,9 @@
 // merchants, the player's own NPC effects, the stored NPC inputs and the
 // bound client events.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/SysVars.h"
@@ -40,11 +42,27 @@ TMerchant* MapMerchant(TEnvirnoment* e, std::int64_t nIdx) {
   return m && ValidCret(m) && !m->m_boGhost ? m : nullptr;
 }
 
-// The live merchant of that index anywhere.
-TMerchant* AnyMerchant(std::int32_t nIdx) {
+// A merchant of that index anywhere, as the merchant list shows it. The
+// merchant belongs to its map's thread: only what is fixed when it is made
+// is read, copied under the list's lock (a merchant leaves the list before
+// it is freed).
+struct TMerchantView {
+  std::string sUserID;
+  std::string sEffect;
+};
+std::optional<TMerchantView> AnyMerchant(std::int32_t nIdx) {
+  std::optional<TMerchantView> out;
   TEngineRegistries* r = MonsterRegistries();
-  auto* m = r ? dynamic_cast<TMerchant*>(r->FindMerchant(nIdx)) : nullptr;
-  return m && ValidCret(m) && !m->m_boGhost ? m : nullptr;
+  if (!r) return out;
+  r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
+    for (IEngineMerchant* e : list) {
+      if (!e || e->MerchantIdx() != nIdx) continue;
+      auto* m = dynamic_cast<TMerchant*>(e);
+      if (m && ValidCret(m)) out = TMerchantView{m->m_sUserID, m->m_sEffect};
+      return;
+    }
+  });
+  return out;
 }
 
 void MoveNpcOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {
@@ -82,11 +100,11 @@ void ActionOfGetNpcEffect(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
     MapActionError(npc, player, a, "GETNPCEFFECT");
     return;
   }
-  TMerchant* m = AnyMerchant(idx);
+  const std::optional<TMerchantView> m = AnyMerchant(idx);
   TPlayObject* p = DispatchPlayOf(player);
   if (!m || !p) return;
   auto own = p->m_NpcEffects.find(idx);
-  const std::int32_t effect = own != p->m_NpcEffects.end() ? own->second : Str_ToInt(m->m_sEffect, 0);
+  const std::int32_t effect = own != p->m_NpcEffects.end() ? own->second : Str_ToInt(m->sEffect, 0);
   SetActionVar(player, a.sParam2, std::to_string(effect));
 }
 
@@ -105,11 +123,11 @@ void ActionOfSetNpcEffect(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
     MapActionError(npc, player, a, "SETNPCEFFECT");
     return;
   }
-  TMerchant* m = AnyMerchant(idx);
+  const std::optional<TMerchantView> m = AnyMerchant(idx);
   TPlayObject* p = DispatchPlayOf(player);
   if (!m || !p) return;
   p->m_NpcEffects[idx] = effect;
-  p->SendDefMessage(SM_SETNPCEFFECT, idx, effect, x, y, m->m_sUserID);
+  p->SendDefMessage(SM_SETNPCEFFECT, idx, effect, x, y, m->sUserID);
 }
 
 void ActionOfClearNpcInputX(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {

@@ -131,6 +131,9 @@ TMapSummary BuildMapSummary(TEnvirnoment* envir) {
   TMapSummary s;
   if (!envir) return s;
   s.sMapName = envir->sMapName;
+  s.bMirror = envir->m_boMirror;
+  s.bEnded = envir->m_boEnd;
+  s.nEndTick = envir->m_StartTick.nTime + envir->m_nEndTime;
   if (TPlayManager* pm = PlayManageOf(envir)) {
     s.nPlayers = pm->PlayerCount();
     s.nLivePlayers = pm->GetMapHum();
@@ -187,6 +190,18 @@ std::shared_ptr<const TMapSummary> MapFacts(TEnvirnoment* envir) {
 void PublishMapSummary(TEnvirnoment* envir) {
   if (!envir) return;
   map_summary::Store(envir, std::make_shared<const TMapSummary>(BuildMapSummary(envir)), GetTickCount64());
+}
+
+void PublishNewMirror(TEnvirnoment* envir, std::int64_t nLifetimeMs) {
+  if (!envir) return;
+  const Tick now = GetTickCount64();
+  auto s = std::make_shared<TMapSummary>();
+  s->sMapName = envir->sMapName;
+  s->bMirror = true;
+  s->nEndTick = static_cast<std::int64_t>(now) + nLifetimeMs;
+  std::lock_guard<std::mutex> g(map_summary::Lock());
+  // Dated one interval back: the map's thread publishes its own at its first run.
+  map_summary::Table()[envir] = map_summary::TPublished{std::move(s), now - static_cast<Tick>(kMapSummaryEveryMs)};
 }
 
 void InstallMapSummaries() { SetMapRunObserver(&map_summary::ObserveMapRun); }

@@ -34,6 +34,11 @@ struct TMapSummary {
     std::string sText[2];
   };
   std::vector<TBossLine> Bosses;
+  // A mirror map's clock: whether the map is a mirror, whether it has
+  // ended, and the tick its lifetime runs out.
+  bool bMirror = false;
+  bool bEnded = false;
+  std::int64_t nEndTick = 0;
 
   // FINDMAPMONSTER's count: mode 0 all, 1 the living, 2 the dead; "*" any name.
   std::int32_t CountMonsters(const std::string& sName, std::int32_t nMode) const;
@@ -49,6 +54,9 @@ std::shared_ptr<const TMapSummary> MapFacts(TEnvirnoment* envir);
 void InstallMapSummaries();
 // Publishes the map's summary now (its own thread; tests and the observer).
 void PublishMapSummary(TEnvirnoment* envir);
+// A mirror just made for another thread: its clock is published before
+// that thread's first summary, which replaces it.
+void PublishNewMirror(TEnvirnoment* envir, std::int64_t nLifetimeMs);
 
 // A boss entry's respawn seconds: (start + interval - now) / 1000 rounded,
 // 0 once the moment has passed.

@@ -94,7 +94,9 @@ void TBaseObject::EndLife() {
 
 TBaseObject::~TBaseObject() {
   EndLife();
-  if (!g_boExitServer && m_PEnvir && !m_PEnvir->m_boEnd && m_AddtoEnvirFlag > 0)
+  // Only an object still placed looks at its map: one never placed (a
+  // script's drop stand-in) may outlive the map it names.
+  if (!g_boExitServer && m_AddtoEnvirFlag > 0 && m_PEnvir && !m_PEnvir->m_boEnd)
     OutErrorLogF(">>释放时未移除坐标,%s,%s:%d-%d,flag:%d", m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX,
                  m_nCurrY, static_cast<int>(m_AddtoEnvirFlag));
   if (m_BaseObjectFlag == OBJ_FREEING_FLAG)

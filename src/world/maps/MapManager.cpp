@@ -221,12 +221,15 @@ bool TMapManager::AddCopyEnvir(const std::string& oldMapId, const std::string& n
   m->m_btCopyType = 0;
   m->m_BackHomeMap = sBackMapId;
   m->nMinMap = MiniMap(oldMapId);
+  // Its thread is set before the map is registered: another thread that
+  // finds it by name at once reads whose it is.
+  m->m_ehr = t;
   if (!Register(m)) {
     OutErrorLog(StrFormat("Mirror map %s: name already registered", m->sMapName.c_str()));
+    m->m_ehr = nullptr;  // never run: freed here
     delete m;
     return false;
   }
-  m->m_ehr = t;  // before the running thread can see the map
   t->AddMap(m);
   return true;
 }
@@ -242,12 +245,13 @@ TEnvirnoment* TMapManager::AddCopyEnvir(TEnvirnoment* sourmap, std::int64_t nTic
   m->m_btCopyType = btType;
   m->nMinMap = sourmap->nMinMap;
   m->m_SourceEnvir = sourmap;
+  m->m_ehr = sourmap->m_ehr;  // before it can be found (see above)
   if (!Register(m)) {
     OutErrorLog(StrFormat("Mirror map %s: name already registered", m->sMapName.c_str()));
+    m->m_ehr = nullptr;
     delete m;
     return nullptr;
   }
-  m->m_ehr = sourmap->m_ehr;
   if (m->m_ehr) m->m_ehr->AddMap(m);
   return m;
 }

@@ -59,6 +59,7 @@ TEST_F(MapDrops, ItemsJoinAMonstersDropsUnlessAPlayerHeadsItsMasterChain) {
       {"a dead monster", dead, "金创药", 0},
       {"a player", owner, "金创药", 0},
       {"unknown and empty names skipped", Mon(), "|金创药||无名|木剑|", 2},
+      {"10,000 bars and no name", Mon(), std::string(10000, '|'), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../dispatch/DispatchTestKit.h"
+#include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -150,6 +151,9 @@ TEST_F(MapActionsTest, GateRangeCoversASquareOfTheMapsCells) {
   // The same id on the same map again places nothing more.
   Run(p, {DispatchLine(kAddMapGate, {"gGSRC2", "GSRC2", "5", "5", "2", "GDST", "2", "3", "60"})});
   EXPECT_EQ(GatesOn(maps.FindMap("GSRC2")), 9);
+  // The list is process-wide: a repeated run starts without these.
+  for (int i = 0; i < n; ++i) g_TemMapRoteLst().DelTemRoteItem("gGSRC" + std::to_string(i), "GSRC" + std::to_string(i));
+  g_TemMapRoteLst().DelTemRoteItem("gw", "GWIDE");
 }
 
 TEST_F(MapActionsTest, ScatteredGatesStayOnTheMap) {
@@ -162,6 +166,91 @@ TEST_F(MapActionsTest, ScatteredGatesStayOnTheMap) {
   ASSERT_NE(src->GetMapCellInfo(3, 4)->ObjList, nullptr);
   Run(p, {DispatchLine(kAddMapGateEx, {"x2", "XSRC#1000000#-1000000#50#1", "XDST#1#1#0", "10"})});
   EXPECT_EQ(GatesOn(src), 2);
+  for (const char* id : {"x1", "x2"}) g_TemMapRoteLst().DelTemRoteItem(id, "XSRC");  // the list is process-wide
+}
+
+// Each point moves by its draw in [0, scatter), added on a coin of 0 and
+// taken away on 1, x before y, the source before the destination.
+TEST_F(MapActionsTest, ScatteredGatePointsFollowTheirDrawsAndCoins) {
+  TPlayObject* p = Player();
+  TEnvirnoment* src = AddMap("YSRC", OpenMapRows(12, 12));
+  AddMap("YDST", OpenMapRows(12, 12));
+  int coins = 0;
+  SetGameRandomDraws([&coins](std::int32_t n) -> std::int32_t {
+    if (n == 3) return 2;
+    if (n == 4) return 3;
+    if (n == 2) return coins++ % 2;  // adds, then takes away, and again
+    return -1;
+  });
+  Run(p, {DispatchLine(kAddMapGateEx, {"y1", "YSRC#3#4#3#1", "YDST#5#5#4", "10"})});
+  SetGameRandomDraws(nullptr);
+  EXPECT_EQ(coins, 4);
+  TMapTemRoteRec rec;
+  ASSERT_TRUE(g_TemMapRoteLst().GetTemRoteItem("y1", "YSRC", rec));
+  EXPECT_EQ(rec.SrcMapPosx, 5);
+  EXPECT_EQ(rec.SrcMapPosY, 2);
+  EXPECT_EQ(rec.DestMapPosX, 8);
+  EXPECT_EQ(rec.DestMapPosY, 2);
+  EXPECT_EQ(rec.DelTime, 10);
+  EXPECT_EQ(GatesOn(src), 1);
+  EXPECT_NE(src->GetMapCellInfo(5, 2)->ObjList, nullptr);
+  g_TemMapRoteLst().DelTemRoteItem("y1", "YSRC");
+}
+
+// Bad lines end quietly or as the action's script error, and change
+// nothing: 64 KB map names, coordinates -1 and 10^6, fields of 10,000 "#".
+TEST_F(MapActionsTest, BadLinesEndQuietlyOrAsScriptErrors) {
+  TPlayObject* p = Player();
+  TEnvirnoment* bad = AddMap("BAD", OpenMapRows(6, 6));
+  const std::string huge(65536, 'M');
+  const std::string hashes(10000, '#');
+  struct Case {
+    const char* name;
+    std::int32_t code;
+    std::vector<std::string> params;
+    const char* error;  // the script error's keyword, or none
+    const char* var;    // a variable the line writes, and its value
+    const char* value;
+  };
+  const std::vector<Case> cases = {
+      {"SETMAPMODE", kSetMapMode, {huge, "SAFE", "1"}, "SETMAPMODE", nullptr, nullptr},
+      {"SETMAPMODE word", kSetMapMode, {"BAD", huge, "1"}, nullptr, nullptr, nullptr},
+      {"SETWEATHEREFFECT", 870, {huge, "1", "10"}, nullptr, nullptr, nullptr},
+      {"GETMAPNAME", 891, {huge, "S1"}, nullptr, "S1", "kept"},
+      {"GETMAPGUILDNAME", 882, {huge, "S1"}, nullptr, "S1", "kept"},
+      {"FINDMAPMONSTER", 511, {huge, "*", "S1", "0"}, nullptr, "S1", "0"},
+      {"MIRRORMAPTIME", kMirrorMapTime, {huge, ""}, nullptr, "D99", "-1"},
+      {"ADDMIRRORMAP", 316, {huge, "M9", "x", "60", ""}, nullptr, "D99", "0"},
+      {"MOVEMAPPLAY", 3, {huge, "BAD", "1", "1"}, nullptr, nullptr, nullptr},
+      {"KILLMAPMON", 899, {huge, "1", "1", "5", "*", "0", "0"}, nullptr, nullptr, nullptr},
+      {"MONGENEX at -1", 13, {"BAD", "-1", "2", "Hen", "1", "1"}, "MONGENEX", nullptr, nullptr},
+      {"MOBFIREBURN at -1", 298, {"BAD", "2", "-1", "1", "1", "1"}, "MOBFIREBURN", nullptr, nullptr},
+      {"MOBFIREBURN on no map", 298, {huge, "2", "2", "1", "1", "1"}, "MOBFIREBURN", nullptr, nullptr},
+      {"ADDMAPGATE to no map", kAddMapGate, {"g", "BAD", "1", "1", "1", huge, "-1", "1000000", "1"}, nullptr, nullptr,
+       nullptr},
+      {"ADDMAPGATEEX of bare fields", kAddMapGateEx, {"gx", hashes, hashes, "1"}, nullptr, nullptr, nullptr},
+      {"MOVENPC to 10^6", 171, {"BAD", "5", "BAD", "1000000", "1000000"}, nullptr, nullptr, nullptr},
+  };
+  TScriptPlayerRef ref(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.var) SetValueOfName(c.var, "kept", ref.get()->VarActor(), false);
+    log.Clear();
+    Run(p, {DispatchLine(c.code, c.params)});
+    if (c.error)
+      EXPECT_TRUE(log.Contains(c.error, TLogChannel::Script));
+    else
+      EXPECT_EQ(log.Count(TLogChannel::Script), 0u);
+    if (c.var) EXPECT_EQ(GetValueOfName(c.var, ref.get()->VarActor()), c.value);
+  }
+  EXPECT_EQ(maps.FindMap("M9"), nullptr);
+  EXPECT_FALSE(bad->Flag.boSAFE);
+  // The gate to no map: its source point is on BAD; it leads nowhere.
+  TMapTemRoteRec rec;
+  ASSERT_TRUE(g_TemMapRoteLst().GetTemRoteItem("g", "BAD", rec));
+  EXPECT_EQ(rec.DestMapPosX, 0);
+  EXPECT_EQ(GatesOn(bad), 0) << "AddMapRoute places no gate to an unknown map";
+  g_TemMapRoteLst().DelTemRoteItem("g", "BAD");
 }
 
 TEST(GateWalkablePoint, ABlockedMapGivesItsStoredPointAndAnOpenCellStays) {

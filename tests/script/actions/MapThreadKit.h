@@ -22,11 +22,13 @@
 #include "script/npc/ScriptVars.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "world/maps/Event.h"
+#include "world/maps/MapManager.h"
 
 namespace quarn::test {
 namespace map_thread_kit {
 
-constexpr std::int32_t kTidA = 7, kTidB = 8;
+// B runs on the default world thread, where mirror maps go.
+constexpr std::int32_t kTidA = 7, kTidB = DEFAULT_ENVIR_THREAD;
 
 // The map manager over both world threads (A on the kit's, B on the second).
 class TwoThreadList : public IEnvirThreadList {
@@ -40,7 +42,7 @@ class TwoThreadList : public IEnvirThreadList {
   MonWorldThread& m_b;
 };
 
-int GatesAt(TEnvirnoment* e, int x, int y) {
+inline int GatesAt(TEnvirnoment* e, int x, int y) {
   int n = 0;
   if (TMapCellinfo* c = e->GetMapCellInfo(x, y); c && c->ObjList)
     for (TOSObject* o : *c->ObjList) n += o && o->btType == OS_GATEOBJECT;
@@ -70,12 +72,7 @@ class MapThreads : public MonWorld {
     b = mgr.FindMap("B");
     ASSERT_TRUE(a && b && a->m_ehr == &t && b->m_ehr == &t2);
     OnWorld([&] {
-      player = std::make_unique<TPlayObject>();
-      player->m_sCharName = "Caller";
-      player->m_sUserID = "U_Caller";
-      player->m_PEnvir = a;
-      player->m_sMapName = "A";
-      player->m_nCurrX = player->m_nCurrY = 5;
+      player = PlayerOn(a, "Caller", 5, 5);
       npc->m_PEnvir = a;
       npc->m_nCurrX = npc->m_nCurrY = 3;
     });
@@ -119,6 +116,10 @@ class MapThreads : public MonWorld {
   void Release() {
     gate->set_value();
     OnB([] {});  // what was handed over has run
+    // and what it handed on to A and back again (a gate's destination
+    // point is found on its own map's thread).
+    OnWorld([] {});
+    OnB([] {});
   }
 
   // Runs lines as one list for the player on thread A.
@@ -149,6 +150,27 @@ class MapThreads : public MonWorld {
     return v;
   }
 
+  // A bare player object standing at (x, y) of the map (not on its cells).
+  static std::unique_ptr<TPlayObject> PlayerOn(TEnvirnoment* e, const std::string& name, int x, int y) {
+    auto p = std::make_unique<TPlayObject>();
+    p->m_sCharName = name;
+    p->m_sUserID = "U_" + name;
+    p->m_PEnvir = e;
+    p->m_sMapName = e->sMapName;
+    p->m_nCurrX = x;
+    p->m_nCurrY = y;
+    return p;
+  }
+  // A merchant of B at (20, 20) with its own effect.
+  TMerchant* MerchantOnB(const std::string& name, int idx, const std::string& effect) {
+    TMerchant* m = nullptr;
+    OnB([&] {
+      m = MerchantOn(b, name, idx, 20, 20);
+      if (m) m->m_sEffect = effect;
+    });
+    EXPECT_NE(m, nullptr) << name;
+    return m;
+  }
   TMerchant* MerchantOn(TEnvirnoment* e, const std::string& name, int idx, int x, int y) {
     TNpcSpec spec;
     spec.sCharName = name;
