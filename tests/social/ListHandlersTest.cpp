@@ -203,6 +203,23 @@ TEST_F(ListHandlers, RevengeEntriesByDeathAndByName) {
   EXPECT_EQ(posts.back().ident, TM_DELRevenge);
 }
 
+TEST_F(ListHandlers, APetsKillPutsItsMasterOnTheRevengeList) {
+  TPlayObject* a = Member("Ann");
+  TPlayObject* k = Member("Kim");
+  TAnimalObject pet;
+  pet.m_nType = CRET_MON;
+  pet.m_sCharName = "Wolf";
+  pet.m_rootOwner = k;
+  a->m_LastHiter = &pet;
+  a->Die();
+  ASSERT_EQ(a->m_RevengeList.size(), 1u);
+  EXPECT_EQ(a->m_RevengeList[0].sFUserID, k->m_sUserID);
+  ASSERT_FALSE(posts.empty());
+  EXPECT_EQ(posts.back().ident, TM_AddRevenge);
+  EXPECT_EQ(posts.back().r.row.sOtherID, k->m_sUserID);
+  a->m_LastHiter = nullptr;
+}
+
 TEST_F(ListHandlers, LoadsArePostedAtLogOnAndRowsOfAnotherUserAreDropped) {
   TPlayObject* a = Member("Ann");
   RunPlaySteps(TPlayStepKind::Logon, *a);
