@@ -31,9 +31,12 @@ int MailJsonDepth(std::string_view t) {
 
 }  // namespace
 
+bool MailJsonWithinLimits(std::string_view text) {
+  return text.size() <= kMailJsonMaxBytes && MailJsonDepth(text) <= kMailJsonMaxDepth;
+}
+
 nlohmann::json MailJsonParse(std::string_view text) {
-  if (text.size() > kMailJsonMaxBytes || MailJsonDepth(text) > kMailJsonMaxDepth)
-    return nlohmann::json(nlohmann::json::value_t::discarded);
+  if (!MailJsonWithinLimits(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
 }
 

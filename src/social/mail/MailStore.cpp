@@ -37,7 +37,7 @@ std::string MailDump(const nlohmann::ordered_json& j) {
 // The client forms of the whole items an attachment list carries.
 bool MailItemDetails(const std::string& sItem, const std::string& sUserID, nlohmann::ordered_json& stored,
                      nlohmann::ordered_json& details) {
-  if (MailJsonParse(sItem).is_discarded()) return false;  // too long, too deep or no JSON
+  if (!MailJsonWithinLimits(sItem)) return false;
   stored = nlohmann::ordered_json::parse(sItem, nullptr, false);
   if (!stored.is_array()) return false;
   details = nlohmann::ordered_json::array();
