@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   database/DbCharCopyTest.cpp
   database/DbCharsTest.cpp
   database/DbConfigTest.cpp
+  database/DbGuildsTest.cpp
   database/DbMailsTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
@@ -45,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
@@ -177,7 +179,10 @@ set(QUARN_THREADED_TESTS
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp
+  script/textvars/ParamFormsThreadsTest.cpp
   social/GroupThreadsTest.cpp
+  social/GuildStoreTest.cpp
+  social/GuildTest.cpp
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
   social/SocialE2ETest.cpp

@@ -1,7 +1,8 @@
 #pragma once
 // Entry point of the text variable fuzz target: the input is a page text
 // for a player, substituted whole (the tag scan and the dispatcher), then
-// handed to the dispatcher as one variable name. A crash, a sanitizer
+// handed to the dispatcher as one variable name. The parametric forms are
+// installed, so names with arguments reach them. A crash, a sanitizer
 // report, an exception or a failed check (abort) is a finding.
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "script/VariablesList.h"
+#include "script/textvars/ParamForms.h"
 #include "script/textvars/TextVars.h"
 #include "world/creature/BaseObject.h"
 
@@ -29,6 +31,7 @@ inline void TextVarTarget(const std::uint8_t* data, std::size_t size) {
   CreateObjIdents(f);
   InstallCreatureLiveness();
   if (!g_VariablesList.load()) InitVariablesList();
+  InstallParamForms();
   {
     TNormNpc npc;
     npc.m_sCharName = "FuzzNpc";

@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
@@ -17,6 +20,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbConfig.h"
+#include "database/worker/DbGuilds.h"
 #include "database/worker/DbMails.h"
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
@@ -47,6 +51,8 @@
 #include "social/lists/ListStore.h"
 #include "social/mail/MailHandlers.h"
 #include "social/mail/MailStore.h"
+#include "script/textvars/ParamSources.h"
+#include "social/guild/Guild.h"
 
 namespace quarn {
 namespace {
@@ -64,6 +70,17 @@ std::unique_ptr<TCharCopyRow> AppCharCopyRow(const TSaveRcd& r, std::int64_t ser
   if (r.nHeroFlag == kHeroRcdSave) return CharCopyRowOf(d, K::Hero, r.sUserID, r.sAccount, serverId);
   if (r.nHeroFlag != 0) return nullptr;
   return CharCopyRowOf(d, K::Character, r.sUserID, {}, serverId);
+}
+
+// The rankings' texts as the "$SORTRANK(" tags read them, parsed once per
+// refresh and published whole (the worker's thread).
+void PublishSortRankTexts(const TSortResults& results) {
+  std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
+  std::vector<std::pair<std::int32_t, std::string>> texts;
+  if (list)
+    for (const TSortConfig& c : *list)
+      if (std::optional<TSortResult> r = results.Get(c.iId)) texts.emplace_back(c.iId, std::move(r->sSortData));
+  PublishSortRanks(MakeSortRankSnapshot(texts));
 }
 
 bool TryParseInt64(const std::string& s, std::int64_t& out) {
@@ -233,7 +250,8 @@ class TGameDb final : public IGameDb {
       const TGameConfig* c = g_DataConfig.Get();
       return c ? c->iSortHighLv : 0;
     };
-    sortHooks.refreshed = [post = m_postToFirstWorld] {
+    sortHooks.refreshed = [post = m_postToFirstWorld, results = &m_sortResults] {
+      PublishSortRankTexts(*results);
       if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
     };
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
@@ -250,6 +268,8 @@ class TGameDb final : public IGameDb {
       });
     };
     InstallSocialListStore(*m_main, std::move(listHooks));
+    m_guilds = std::make_unique<TDbGuilds>(*m_main);
+    m_guilds->Install();
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -257,6 +277,7 @@ class TGameDb final : public IGameDb {
     }
     if (!m_main->DBConnect()) return false;
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
+    SetGuildStore(m_guilds.get());
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -369,11 +390,13 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetPreOrderPost(nullptr);
+    SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();
     m_varLinks.reset();
     m_vars.reset();
+    m_guilds.reset();
   }
 
  private:
@@ -387,6 +410,7 @@ class TGameDb final : public IGameDb {
   std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
+  std::unique_ptr<TDbGuilds> m_guilds;  // requests 1005, 1006, 1033, 4422
   IEngineLinks* m_engine;
   TPostToWorldFn m_postToFirstWorld;
 };

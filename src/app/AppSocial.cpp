@@ -5,7 +5,6 @@
 
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
-#include "engine/startup/Placeholders.h"
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "player/PlayObject.h"
@@ -17,6 +16,7 @@
 #include "social/LuaMsg.h"
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
+#include "social/guild/Guild.h"
 
 namespace quarn {
 
@@ -24,13 +24,14 @@ namespace {
 
 TPlayObject* AppPlayerOf(IEnginePlayer* e) { return e ? e->AsPlayObject() : nullptr; }
 
-// The group sends of the script's message actions; guild scopes wait for
-// the guilds.
+// The group and guild sends of the script's message actions.
 class TAppSocialSends final : public IUiSocialSends {
  public:
-  bool SendGuildText(TPlayObject& /*player*/, const std::string& /*text*/) override {
-    NotPresent("guilds", "guild texts of the message actions");
-    return false;
+  bool SendGuildText(TPlayObject& player, const std::string& text) override {
+    TGUild* g = GuildOf(player);
+    if (!g) return false;
+    g->SendGuildMsg(text);
+    return true;
   }
   bool SendGroupText(TPlayObject& player, const std::string& text) override {
     TGroup* g = GroupOf(player);
@@ -42,11 +43,57 @@ class TAppSocialSends final : public IUiSocialSends {
                           int y) override {
     if (TGroup* g = GroupOf(player)) g->SendCustomMsg(text, fColor, bColor, x, y);
   }
-  void SendGuildCustomMsg(TPlayObject& /*player*/, const std::string& /*text*/, int /*fColor*/, int /*bColor*/,
-                          int /*x*/, int /*y*/) override {
-    NotPresent("guilds", "guild custom texts of the message actions");
+  void SendGuildCustomMsg(TPlayObject& player, const std::string& text, int fColor, int bColor, int x,
+                          int y) override {
+    if (TGUild* g = GuildOf(player)) g->SendCustomMsg(text, fColor, bColor, x, y);
   }
 };
+
+// The guild records' side of the script's social links (the guild list's
+// own entries come with the guild manager).
+void WireAppScriptGuilds() {
+  EditEnvSocial([](TEnvSocial& env) {
+    env.GuildMemberAccounts = [](const std::string& sGuild) {
+      IGuildList* list = GuildList();
+      TGUild* g = list ? list->FindGuild(sGuild) : nullptr;
+      return g ? g->MemberIds() : std::vector<std::string>();
+    };
+    env.GuildMemberMax = [](ICreatureGuild& g) {
+      auto* t = dynamic_cast<TGUild*>(&g);
+      return t ? t->GetMemberMax() : 0;
+    };
+    env.SetGuildMemberMax = [](ICreatureGuild& g, std::int32_t nMax) {
+      if (auto* t = dynamic_cast<TGUild*>(&g)) {
+        t->SetMemberMax(nMax);
+        t->SaveGuildInfoFile();
+      }
+    };
+    env.GuildMemberCount = [](ICreatureGuild& g) {
+      auto* t = dynamic_cast<TGUild*>(&g);
+      return t ? t->GetMemberCount() : 0;
+    };
+    env.SecChiefName = [](ICreatureGuild& g) {
+      auto* t = dynamic_cast<TGUild*>(&g);
+      return t ? t->GetSecChiefName() : std::string();
+    };
+    env.ChangeRank = [](ICreatureGuild& g, TPlayObject& p, std::int32_t nRank) {
+      if (auto* t = dynamic_cast<TGUild*>(&g)) t->ChangeRank(p, nRank);
+    };
+    env.DelGuildMember = [](ICreatureGuild& g, const std::string& sAccount, std::int32_t nKind) {
+      auto* t = dynamic_cast<TGUild*>(&g);
+      if (!t || !t->DelMember(sAccount, nKind)) return;
+      if (TPlayObject* p = SocialOnline(sAccount); p && p->m_MyGuild == t) {
+        p->m_MyGuild = nullptr;
+        p->SendMyGuild(1);
+        p->RefShowName();
+      }
+    };
+    env.GuildMapMove = [](ICreatureGuild& g, const std::string& sMap, std::int32_t x, std::int32_t y,
+                          std::int64_t nLevel) {
+      if (auto* t = dynamic_cast<TGUild*>(&g)) t->Mapmove(sMap, x, y, static_cast<std::int32_t>(nLevel));
+    };
+  });
+}
 
 }  // namespace
 
@@ -87,6 +134,7 @@ void WireAppScriptSocial() {
       g->SendGroupMsg(sMsg, cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, sSendName, sSendId);
     };
   });
+  WireAppScriptGuilds();
   // GOTOLABEL's group modes: the online members within the range.
   TDispatchWorld dw = DispatchWorld();
   dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange, bool boEx) {

@@ -39,7 +39,8 @@ CREATE TABLE IF NOT EXISTS TBL_CHARACTER (
   FLD_HERONAME     TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
   FLD_HEROUSERID   TEXT    NOT NULL DEFAULT '',
   FLD_SERVERID     INTEGER NOT NULL DEFAULT 0,
-  FLD_DELETED      INTEGER NOT NULL DEFAULT 0
+  FLD_DELETED      INTEGER NOT NULL DEFAULT 0,
+  FLD_UPDATEDATETIME DATETIME
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_CHARACTER_NAME ON TBL_CHARACTER (FLD_CHARACTER);
 CREATE TABLE IF NOT EXISTS TBL_HERO (
@@ -165,6 +166,50 @@ CREATE TABLE IF NOT EXISTS TBL_Revenge (
   FLD_FUSERID TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_Revenge_USERID ON TBL_Revenge (FLD_USERID);
+CREATE TABLE IF NOT EXISTS TBL_GUILD_INFO (
+  sGuildID     TEXT    NOT NULL PRIMARY KEY,
+  sGuildName   TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  sNotice      TEXT    NOT NULL DEFAULT '',
+  Level        INTEGER NOT NULL DEFAULT 0,
+  nGold        INTEGER NOT NULL DEFAULT 0,
+  nExp         INTEGER NOT NULL DEFAULT 0,
+  btAutoJoin   INTEGER NOT NULL DEFAULT 0,
+  dCreateTime  DATETIME,
+  btDeleted    INTEGER NOT NULL DEFAULT 0,
+  nJoinLevel   INTEGER NOT NULL DEFAULT 0,
+  btContriLvl  INTEGER NOT NULL DEFAULT 0,
+  nMemberCount INTEGER NOT NULL DEFAULT 0,
+  sRank1 TEXT NOT NULL DEFAULT '', sRank2 TEXT NOT NULL DEFAULT '', sRank3 TEXT NOT NULL DEFAULT '',
+  sRank4 TEXT NOT NULL DEFAULT '', sRank5 TEXT NOT NULL DEFAULT '',
+  nBuildPoint  INTEGER NOT NULL DEFAULT 0,
+  nAurae       INTEGER NOT NULL DEFAULT 0,
+  nStability   INTEGER NOT NULL DEFAULT 0,
+  nFlourishing INTEGER NOT NULL DEFAULT 0,
+  FLD_SERVERID INTEGER NOT NULL DEFAULT 0,
+  MaxExp       INTEGER NOT NULL DEFAULT 0,
+  sFocusGuildConfig        TEXT NOT NULL DEFAULT '',
+  sRankList                TEXT NOT NULL DEFAULT '',
+  sAllianceGuildConfig     TEXT NOT NULL DEFAULT '',
+  sGuildJoinConfig         TEXT NOT NULL DEFAULT '',
+  nStorageMaxCount         INTEGER NOT NULL DEFAULT 0,
+  sStorageItemJson         TEXT NOT NULL DEFAULT '',
+  sStorageItemAppendString TEXT NOT NULL DEFAULT '',
+  sStorageInOutLog         TEXT NOT NULL DEFAULT '',
+  nMasterOffTime           INTEGER NOT NULL DEFAULT 0,
+  nRevoltTime              INTEGER NOT NULL DEFAULT 0,
+  sRevoltList              TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS TBL_GUILD_MEMBER (
+  sGuildID   TEXT    NOT NULL,
+  sGuildName TEXT    NOT NULL DEFAULT '',
+  sUserID    TEXT    NOT NULL,
+  btRank     INTEGER NOT NULL DEFAULT 0,
+  btJob      INTEGER NOT NULL DEFAULT 0,
+  btJoin     INTEGER NOT NULL DEFAULT 0,
+  nLevel     INTEGER NOT NULL DEFAULT 0,
+  nAuth      INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_GUILD_MEMBER ON TBL_GUILD_MEMBER (sGuildID, sUserID);
 CREATE TABLE IF NOT EXISTS userresource (
   userid       TEXT    NOT NULL COLLATE NOCASE,
   DataID       INTEGER NOT NULL,
@@ -197,7 +242,7 @@ bool PrepareGameDb(ISqlConnection& c) {
   std::int64_t later = 0;
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
-      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge')",
+      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -209,7 +254,10 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 7) return true;
+  if (present && later == 8) return true;
+  // Files made before the guild tables: the character rows gain the column
+  // the member load reads (an error only says it is there already).
+  if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});
   if (!RunSqliteScript(c, SqliteGameSchema())) return false;
   if (!present) OutDebugLog("game database: a new database file was set up");
   return true;

@@ -2,6 +2,7 @@
 // its page and a click on a script button. Every label a client names is
 // checked against what the server showed it before it runs.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "player/DialogLinks.h"
+#include "player/NpcDialogParams.h"
 #include "player/PlayJson.h"
 #include "player/PlayObject.h"
 #include "world/thread/EnvirThread.h"
@@ -30,6 +32,44 @@ bool ParseDialogJson(const std::string& sMsg, nlohmann::json& out) {
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// Controls of one dialog submission kept per kind; the rest are dropped.
+constexpr std::size_t kMaxNpcParamsPairs = 64;
+
+// The (id, value) pairs of one control array of the submission.
+void ReadNpcParamsPairs(const nlohmann::json& j, const char* key, TNpcParamsJson::TPairs& out) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_array()) return;
+  for (const nlohmann::json& e : *it) {
+    if (out.size() == kMaxNpcParamsPairs) break;
+    if (!e.is_object()) continue;
+    out.emplace_back(PlayJsonText(e, "id"), PlayJsonText(e, "value"));
+  }
+}
+
+// The submission's controls ("commonInput", "CheckBox", "Slider",
+// "MenuItem") and its numbers ("InputInt", up to ten; others read 0).
+void TakeNpcDialogParams(const nlohmann::json& j, TPlayTextVarFields& f) {
+  auto params = std::make_shared<TNpcParamsJson>();
+  params->commonInput = PlayJsonText(j, "commonInput");
+  ReadNpcParamsPairs(j, "CheckBox", params->CheckBox);
+  ReadNpcParamsPairs(j, "Slider", params->Slider);
+  ReadNpcParamsPairs(j, "MenuItem", params->MenuItem);
+  f.m_NPCParamsJson = std::move(params);
+  f.m_InputInt.fill(0);
+  auto it = j.find("InputInt");
+  if (it == j.end() || !it->is_array()) return;
+  std::size_t i = 0;
+  for (const nlohmann::json& e : *it) {
+    if (i == f.m_InputInt.size()) break;
+    std::int64_t v = 0;
+    if (e.is_number_unsigned())
+      v = e.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX) ? static_cast<std::int64_t>(e.get<std::uint64_t>()) : 0;
+    else if (e.is_number_integer())
+      v = e.get<std::int64_t>();
+    f.m_InputInt[i++] = v >= INT32_MIN && v <= INT32_MAX ? static_cast<std::int32_t>(v) : 0;
+  }
+}
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const std::string p(prefix);
@@ -127,6 +167,7 @@ void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
     OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: label " + act + " of " + m_sCharName + " was not offered");
     return;
   }
+  TakeNpcDialogParams(j, *this);
   PlayerScriptHost().UserSelect(npc, this, input.empty() ? act : act + "\r" + input);
 }
 

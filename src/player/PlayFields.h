@@ -28,6 +28,7 @@ class TUpgradeObj;
 class TPlayObject;
 class IWorldNpc;
 class TEnvirnoment;
+struct TNpcParamsJson;
 
 inline constexpr int kSysValCount = 100;
 inline constexpr int kMoneyCount = 100;
@@ -324,6 +325,12 @@ struct TPlayTextVarFields {
   std::map<std::string, std::string> m_FrontBindEvent;
   std::string m_nKillMonExpRate2Map;
   std::int32_t m_nKillMonExpRate2 = 0;
+  // Parametric text variables ("$NPCPARAMS(", "$INPUTINT("): the controls
+  // of the last NPC dialog submission (none until one came) and the
+  // numbers it carried.
+  static constexpr std::size_t kInputIntCount = 10;
+  std::shared_ptr<const TNpcParamsJson> m_NPCParamsJson;
+  std::array<std::int32_t, kInputIntCount> m_InputInt{};
   // Player directory: the record's index (0: not linked) and the tick of
   // the last summary refresh (0: none yet).
   std::int32_t FSpdIdx = 0;
@@ -331,6 +338,8 @@ struct TPlayTextVarFields {
   // Appearance actions of the scripts: the title line over the head
   // ("%s" the name, "\" a line break; empty: the plain name).
   std::string m_sRankLevelName;
+  // Guilds: joining guilds allowed (the chat command toggles it).
+  bool m_boAllowGuild = true;
 };
 
 }  // namespace quarn

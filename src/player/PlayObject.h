@@ -165,6 +165,11 @@ class TPlayObject : public TAnimalObject,
   bool AuctionOpen() const override { return m_boOpenPaimai; }
   std::string VipChatPrefix() const override { return m_sVipChatPrefix; }
   std::int32_t VipChatPrefixColor() const override { return m_nVipChatPrefixColor; }
+  // The guild (m_MyGuild) as the world sees it: its identity and name.
+  const void* Guild() const override { return m_MyGuild; }
+  std::string GuildName() const override { return m_MyGuild ? m_MyGuild->GuildName() : std::string(); }
+  // SM_GUILD_MEMBER_INFO of the player's guild (the social layer's hook).
+  void SendMyGuild(std::int32_t kind);
   void Init() override;
   void RunNotice() override;
   void UserLogon() override;

@@ -27,6 +27,10 @@ const TPlaySocialHooks& PlaySocialHooks() {
   return h ? *h : kNoPlaySocialHooks;
 }
 
+void TPlayObject::SendMyGuild(std::int32_t kind) {
+  if (auto fn = PlaySocialHooks().SendMyGuild) fn(*this, kind);
+}
+
 ICreatureGroup* TPlayObject::Group() {
   if (m_boNonePlay) return nullptr;
   auto fn = PlaySocialHooks().Group;

@@ -1,5 +1,5 @@
 #pragma once
-// The player's links to the social layer above it (groups): the social
+// The player's links to the social layer above it (groups and guilds): the social
 // parts install them at start-up, before the world threads run. Without
 // them a player is in no group: no group chat, no group bonus.
 #include <cstdint>
@@ -37,6 +37,12 @@ struct TPlaySocialHooks {
   void (*RefreshSelfFeature)(TPlayObject& p) = nullptr;
   // The function NPC of the player's world thread runs on Lua.
   bool (*IsLuaQF)(const TPlayObject& p) = nullptr;
+  // Guilds: a guild chat line of the player (false: it is in none), the
+  // player's level changed, and the guild summary (kind as the client
+  // knows it).
+  bool (*SendGuildText)(TPlayObject& p, const std::string& sText, const std::string& sMt) = nullptr;
+  void (*GuildLevelChanged)(TPlayObject& p) = nullptr;
+  void (*SendMyGuild)(TPlayObject& p, std::int32_t kind) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

@@ -21,6 +21,7 @@
 #include "social/lists/ListHandlers.h"
 #include "social/master/MasterChecks.h"
 #include "social/mail/MailHandlers.h"
+#include "social/guild/GuildParts.h"
 
 namespace quarn {
 
@@ -118,7 +119,11 @@ void InstallSocialParts() {
   h.InMasterList = &InMasterList;
   h.RefreshSelfFeature = &RefreshSelfFeature;
   h.IsLuaQF = &IsLuaQF;
+  h.SendGuildText = &GuildHookSendText;
+  h.GuildLevelChanged = &GuildHookLevelChanged;
+  h.SendMyGuild = &GuildHookSendMyGuild;
   SetPlaySocialHooks(h);
+  InstallGuildParts();
   InstallGroupRows();
   InstallDealRows();
   InstallMailRows();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PlayerTestKit.h"
+#include "player/NpcDialogParams.h"
 #include "support/CaptureLog.h"
 #include "world/creature/CreatureConsts.h"
 
@@ -198,6 +199,40 @@ TEST_F(PlayScript, DialogSelectionsOnlyFollowOfferedLabels) {
   p->ClientMerchantDlgSelect(Select(55, "@dice_done"));
   p->ClientMerchantDlgSelect(Select(55, "@dice_done"));
   EXPECT_EQ(host.selects.size(), 1u);
+}
+
+TEST_F(PlayScript, DialogSubmissionKeepsItsControlsAndNumbers) {
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  p->m_nCurrX = 100;
+  p->m_nCurrY = 100;
+  host.npcs[55] = &shop;
+  host.places[&shop] = {&map, 110, 100};
+  p->SendMerchantSayMsg(&shop, 55, "Pick <Go/@go>");
+  EXPECT_EQ(p->m_NPCParamsJson, nullptr);
+  nlohmann::json j = nlohmann::json::parse(Select(55, "@go"));
+  j["commonInput"] = "hello";
+  j["CheckBox"] = nlohmann::json::array({{{"id", "c1"}, {"value", "on"}}, 7, {{"id", "c2"}, {"value", 3}}});
+  j["Slider"] = nlohmann::json::array({{{"id", "s"}, {"value", "40"}}});
+  j["MenuItem"] = "not an array";
+  j["InputInt"] = nlohmann::json::array({5, -2, "x", 5'000'000'000LL, 1, 2, 3, 4, 5, 6, 99});
+  p->ClientMerchantDlgSelect(j.dump());
+  ASSERT_NE(p->m_NPCParamsJson, nullptr);
+  EXPECT_EQ(p->m_NPCParamsJson->commonInput, "hello");
+  using Pairs = TNpcParamsJson::TPairs;
+  EXPECT_EQ(p->m_NPCParamsJson->CheckBox, (Pairs{{"c1", "on"}, {"c2", "3"}}));
+  EXPECT_EQ(p->m_NPCParamsJson->Slider, (Pairs{{"s", "40"}}));
+  EXPECT_TRUE(p->m_NPCParamsJson->MenuItem.empty());
+  EXPECT_EQ(p->m_InputInt, (std::array<std::int32_t, 10>{5, -2, 0, 0, 1, 2, 3, 4, 5, 6}));
+  // A refused selection changes nothing; the next accepted one replaces all.
+  nlohmann::json refused = nlohmann::json::parse(Select(55, "@other"));
+  refused["commonInput"] = "sneaky";
+  p->ClientMerchantDlgSelect(refused.dump());
+  EXPECT_EQ(p->m_NPCParamsJson->commonInput, "hello");
+  p->ClientMerchantDlgSelect(Select(55, "@MAIN"));
+  EXPECT_EQ(p->m_NPCParamsJson->commonInput, "");
+  EXPECT_TRUE(p->m_NPCParamsJson->CheckBox.empty());
+  EXPECT_EQ(p->m_InputInt[0], 0);
 }
 
 TEST_F(PlayScript, ButtonClicksNeedTheirKeyAndContent) {

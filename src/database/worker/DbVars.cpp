@@ -34,13 +34,6 @@ std::int64_t VarIntValue(const std::string& v) {
 
 TSqlValue VarTime(double t) { return t > 0 ? SqlText(DateTimeToText(t)) : SqlNull(); }
 
-double RowTime(const TSqlRow& r, std::size_t i) {
-  TDateTime t = 0;
-  const std::string s = r.Text(i);
-  // SQL Server answers "yyyy-mm-dd hh:nn:ss.zzz": the fraction is not kept.
-  if (!TextToDateTime(s.substr(0, 19), t)) TextToDateTime(s.substr(0, 10), t);
-  return t;
-}
 
 std::string EscapeField(const std::string& s) {
   std::string out;
@@ -88,6 +81,14 @@ struct TLoadVarRequest {
 };
 
 }  // namespace
+
+double DbRowTime(const TSqlRow& r, std::size_t i) {
+  TDateTime t = 0;
+  const std::string s = r.Text(i);
+  // SQL Server answers "yyyy-mm-dd hh:nn:ss.zzz": the fraction is not kept.
+  if (!TextToDateTime(s.substr(0, 19), t)) TextToDateTime(s.substr(0, 10), t);
+  return t;
+}
 
 TDbVars::TKey TDbVars::KeyOf(const std::string& owner, const std::string& name) {
   return owner + '\0' + LowerAscii(name);
@@ -285,7 +286,7 @@ bool TDbVars::LoadSysvar(TDbThread& db, const std::function<void(const TVarInfo&
     v.sName = r.Text(0);
     v.sValue = r.Text(1);
     v.btType = static_cast<std::uint8_t>(r.Int(2));
-    v.tUpdateTime = RowTime(r, 3);
+    v.tUpdateTime = DbRowTime(r, 3);
     v.nJoinType = static_cast<std::uint8_t>(r.Int(4));
     add(v);
     return true;
@@ -304,7 +305,7 @@ bool TDbVars::LoadPlayerVarList(TDbThread& db, const std::string& userId, const 
     v.sName = r.Text(0);
     v.sValue = r.Text(1);
     v.btType = static_cast<std::uint8_t>(r.Int(2));
-    v.tUpdateTime = RowTime(r, 3);
+    v.tUpdateTime = DbRowTime(r, 3);
     rows.push_back(std::move(v));
     return true;
   });
@@ -337,7 +338,7 @@ void TDbVars::LoadVarFormDB(TDbThread& db, const std::string& name) {
     v.sUserID = r.Text(1);
     v.sName = r.Text(2);
     v.sValue = r.Text(3);
-    v.tUpdateTime = RowTime(r, 4);
+    v.tUpdateTime = DbRowTime(r, 4);
     v.sUserName = r.Text(5);
     rows.push_back(std::move(v));
     return true;

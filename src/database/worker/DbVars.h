@@ -27,6 +27,11 @@
 namespace quarn {
 
 class TDbThread;
+class TSqlRow;
+
+// A date-time column of a row (SQL Server's fraction of a second dropped;
+// 0 when it holds none).
+double DbRowTime(const TSqlRow& r, std::size_t i);
 
 class TDbVars {
  public:

@@ -3,12 +3,12 @@
 // command, and the voice item worn in the charm slot.
 #include <cstdlib>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
+#include "player/PlaySocial.h"
 #include "world/creature/CreatureServices.h"
 
 namespace quarn {
@@ -45,11 +45,10 @@ void TPlayObject::SetCmdParams(const std::vector<std::string>& params) {
   for (std::size_t i = 0; i < m_sCmdParams.size(); ++i) m_sCmdParams[i] = i < params.size() ? params[i] : std::string();
 }
 
-// Guilds keep no members yet: a player has no guild (Guild() is none), so
-// the chat processor never gets here.
-bool TPlayObject::SendGuildMsg(const std::string& /*sText*/, const std::string& /*sMt*/) {
-  NotPresent("guilds", "SendGuildMsg (nobody is in a guild)");
-  return false;
+// The chat processor's guild channel: the guild's chat line (social layer).
+bool TPlayObject::SendGuildMsg(const std::string& sText, const std::string& sMt) {
+  const TPlaySocialHooks& h = PlaySocialHooks();
+  return h.SendGuildText && h.SendGuildText(*this, sText, sMt);
 }
 
 void TPlayObject::SendGroupText(const std::string& sText, const std::string& sMt) {

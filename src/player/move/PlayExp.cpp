@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/PlaySocial.h"
 #include "world/abil/MyAbil.h"
 #include "items/body/BodyOwner.h"
 #include "world/creature/CombatCommon.h"
@@ -144,6 +145,8 @@ void TPlayObject::HasLevelUp(std::int32_t nOldLevel) {
   // refreshes the name its viewers see.
   uMsg->SendMsg(this, RM_LEVELUP, 0, Abil().GetLevel(), nOldLevel, 0, "");
   if (!m_boNonePlay) FuncNpcCall("@PlayLevelUp");
+  if (m_MyGuild)
+    if (auto fn = PlaySocialHooks().GuildLevelChanged) fn(*this);
 }
 
 // ---- skills -------------------------------------------------------------------------

@@ -129,9 +129,7 @@ bool TPlayObject::CaseOfNeed(std::uint32_t need, std::uint32_t point) {
   };
   auto isMaster = [&] {
     if (!m_MyGuild) return false;
-    if (g_Social.IsGuildMaster) return g_Social.IsGuildMaster(*this);
-    NotPresent("guilds", "IsGuildMaster");
-    return false;
+    return g_Social.IsGuildMaster && g_Social.IsGuildMaster(*this);
   };
   auto holdsCastle = [&] {
     if (!m_MyGuild) return false;

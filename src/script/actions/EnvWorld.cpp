@@ -1,6 +1,10 @@
 // Script actions on the world around the script: monsters of a map, kill
 // rates, fire around the NPC, NPCs, map groups and mirror maps, moving the
 // player or its group, and the player's own kick and kill marks.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
@@ -229,8 +233,18 @@ void DelNpcEffect(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
     return;
   }
   TEngineRegistries* r = MonsterRegistries();
-  IEngineMerchant* m = r && n <= INT32_MAX ? r->FindMerchant(static_cast<std::int32_t>(n)) : nullptr;
-  if (m && p) p->SendDefMessage(SM_DELNPCEFFECT, n, 0, 0, 0, m->MerchantUserID());
+  if (!r || !p || n > INT32_MAX) return;
+  // The merchant may leave the list (and be freed by its own thread) once
+  // the lock is released: its id is copied while the lock is held.
+  std::optional<std::string> id;
+  r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
+    for (IEngineMerchant* m : list)
+      if (m && m->MerchantIdx() == static_cast<std::int32_t>(n)) {
+        id = m->MerchantUserID();
+        return;
+      }
+  });
+  if (id) p->SendDefMessage(SM_DELNPCEFFECT, n, 0, 0, 0, *id);
 }
 
 // ---- map groups and mirror maps ----

@@ -17,6 +17,7 @@
 #include "script/VariablesList.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/textvars/ParamForms.h"
 #include "script/textvars/TextVarRows.h"
 
 namespace quarn {
@@ -197,6 +198,7 @@ void InstallTextVars() {
     return play ? GetVariableText(&npc, *play, text, sTag) : false;
   });
   SetFormulaTextVars(&g_formulaVars);
+  InstallParamForms();
 }
 
 }  // namespace quarn

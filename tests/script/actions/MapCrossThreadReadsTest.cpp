@@ -8,10 +8,12 @@
 #include <chrono>
 #include <future>
 
+#include "../../player/PlayerTestKit.h"
 #include "MapThreadKit.h"
 #include "foundation/Clock.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "script/actions/MapSummary.h"
 
 namespace quarn::test {
@@ -189,8 +191,11 @@ TEST_F(MapCrossReads, MirrorClockReadsAndSetsWhileItsThreadRuns) {
 // renames and ghosts it: the merchant's own effect until the player has
 // one; nothing once it has left the merchant list.
 TEST_F(MapCrossReads, MerchantEffectsAreReadFromTheMerchantListWhileItsThreadWorks) {
+  CaptureGate gateOut;
   TMerchant* m = MerchantOnB("Grocer", 931, "12");
   ASSERT_NE(m, nullptr);
+  const std::string merchantId = m->m_sUserID;  // fixed when it is made
+  OnWorld([&] { player->SetConnection(7, 0, 3); });
   std::promise<void> ran;
   t2.Async([&] {
     for (int i = 0; i < 200; ++i) {
@@ -203,6 +208,7 @@ TEST_F(MapCrossReads, MerchantEffectsAreReadFromTheMerchantListWhileItsThreadWor
   for (int i = 0; i < 20; ++i) {
     ActOnA(935, {"931", "S1"});
     EXPECT_EQ(VarText("S1"), "12");
+    ActOnA(532, {"931"});  // DELNPCEFFECT
   }
   ActOnA(531, {"931", "4", "1", "2"});
   ActOnA(935, {"931", "S1"});
@@ -214,8 +220,19 @@ TEST_F(MapCrossReads, MerchantEffectsAreReadFromTheMerchantListWhileItsThreadWor
   SetVar("S1", "x");
   ActOnA(935, {"931", "S1"});
   ActOnA(531, {"931", "5", "0", "0"});
+  ActOnA(532, {"931"});
   EXPECT_EQ(VarText("S1"), "x");
   EXPECT_EQ(player->m_NpcEffects.at(931), 4);
+  // DELNPCEFFECT told the client with the merchant's id while it was
+  // listed, and nothing once it had left.
+  std::size_t told = 0;
+  for (const TSentMsg& s : gateOut.Sent())
+    if (s.head.Ident == SM_DELNPCEFFECT) {
+      ++told;
+      EXPECT_EQ(s.head.Recog, 931);
+      EXPECT_EQ(s.body, merchantId);
+    }
+  EXPECT_EQ(told, 20u);
 }
 
 }  // namespace map_cross_reads

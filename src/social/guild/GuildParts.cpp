@@ -1,0 +1,118 @@
+#include "social/guild/GuildParts.h"
+
+#include <mutex>
+
+
+#include "engine/startup/Placeholders.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayObject.h"
+#include "player/PlayOperate.h"
+#include "player/use/PlayUseTexts.h"
+#include "social/guild/Guild.h"
+#include "social/guild/GuildJson.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::int32_t kGuildSysValGold = 17;    // the gold the player donated
+constexpr std::int32_t kGuildRelationFocus = 3;  // the focus list of SM_GUILDRELATION
+
+// Log-on: the member's time, and a returning leader ends the absence.
+void StepGuildLogon(TPlayObject& p) {
+  TGUild* g = GuildOf(p);
+  if (!g) return;
+  g->SetMemberLastLoginTime(p.m_sUserID);
+  if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOnLine();
+}
+
+void StepGuildLogout(TPlayObject& p) {
+  TGUild* g = GuildOf(p);
+  if (!g) return;
+  g->SetMemberLastLoginTime(p.m_sUserID);
+  if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOffLine();
+}
+
+// RM_THR_REFNAME: the player re-announces its displayed name.
+bool OpGuildRefName(TPlayObject& p, TProcessMessage&) {
+  p.RefShowName();
+  return false;
+}
+
+// RM_THR_RefNotice: the guild notice (JSON) on to the client.
+bool OpGuildRefNotice(TPlayObject& p, TProcessMessage& m) {
+  p.SendDefMessage(SM_ChgNotice, 0, 0, 0, 0, GbkToUtf8(m.sMsg));
+  return false;
+}
+
+// RM_THR_SETRANK: the rank name again, the summary, the member list and
+// the displayed name.
+bool OpGuildSetRank(TPlayObject& p, TProcessMessage&) {
+  TGUild* g = GuildOf(p);
+  if (!g) return false;
+  std::int32_t no = 0;
+  p.m_sGuildRankName = g->GetRankName(p, no);
+  p.m_nGuildRankNo = no;
+  GuildHookSendMyGuild(p, 0);
+  if (const auto& list = GuildHooks().ClientGuildMemberList) list(p);
+  p.RefShowName();
+  return false;
+}
+
+}  // namespace
+
+bool GuildHookSendText(TPlayObject& p, const std::string& sText, const std::string& sMt) {
+  TGUild* g = GuildOf(p);
+  if (!g) return false;
+  g->SendGuildMsg(&p, sText, sMt);
+  return true;
+}
+
+void GuildHookLevelChanged(TPlayObject& p) {
+  if (TGUild* g = GuildOf(p)) g->UpdateMemLevel(p);
+}
+
+void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind) {
+  TGUild* g = GuildOf(p);
+  nlohmann::ordered_json j;
+  j["t"] = kind;
+  if (g) {
+    j["guildName"] = g->sGuildName;
+    j["guildId"] = g->sGuildID;
+    j["Rank"] = g->GetUserRank(p.m_sUserID);
+    j["GuildGold"] = p.m_SysVal[kGuildSysValGold];
+    j["Level"] = g->btGuildLevel;
+  }
+  p.SendDefMessage(SM_GUILD_MEMBER_INFO, 0, 0, 0, 0, guildjson::Text(j));
+  if (!g) return;
+  const TGuildHooks& h = GuildHooks();
+  if (!h.GuildRelationList) {
+    NotPresent("guild relations", "the focus list of the guild summary (SM_GUILDRELATION)");
+    return;
+  }
+  p.SendDefMessage(SM_GUILDRELATION, kGuildRelationFocus, 0, 0, 0, h.GuildRelationList(p, kGuildRelationFocus));
+}
+
+bool GuildHookIsMaster(TPlayObject& p) {
+  TGUild* g = GuildOf(p);
+  return g && g->GetUserRank(p.m_sUserID) == 1;
+}
+
+void InstallGuildParts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPlayStep(TPlayStepKind::Logon, "guild log-on (SetMemberLastLoginTime, MasterOnLine)", &StepGuildLogon);
+    RegisterPlayStep(TPlayStepKind::LogonOut, "guild log-out (SetMemberLastLoginTime, MasterOffLine)",
+                     &StepGuildLogout);
+    RegisterPlayOperate(RM_THR_REFNAME, "RM_THR_REFNAME", &OpGuildRefName);
+    RegisterPlayOperate(RM_THR_RefNotice, "RM_THR_RefNotice", &OpGuildRefNotice);
+    RegisterPlayOperate(RM_THR_SETRANK, "RM_THR_SETRANK", &OpGuildSetRank);
+    TPlayUseSocial s = PlayUseSocial();
+    s.IsGuildMaster = &GuildHookIsMaster;
+    SetPlayUseSocial(s);
+  });
+}
+
+}  // namespace quarn

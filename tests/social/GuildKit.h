@@ -1,0 +1,160 @@
+#pragma once
+// Guild tests: the social kit's players and captured sends, a recording
+// guild store (the SQL worker's guild requests), a guild-list double and
+// helpers that make guilds and read what members were sent.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/worker/DbGuilds.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "social/SocialKit.h"
+#include "social/guild/Guild.h"
+#include "social/guild/GuildParts.h"
+
+namespace quarn::test {
+
+class RecordingGuildStore final : public IGuildStore {
+ public:
+  struct TMemOp {
+    TGuildMemOp op;
+    TGuildNewMem rec;
+  };
+  void PostSave(std::unique_ptr<TGuildInfo> info) override {
+    std::lock_guard<std::mutex> g(mu);
+    saves.push_back(*info);
+  }
+  void PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) override {
+    std::lock_guard<std::mutex> g(mu);
+    ops.push_back({op, *mem});
+  }
+  void PostDelete(const std::string& id) override { deletes.push_back(id); }
+  void PostRename(const std::string&, const std::string&) override {}
+  std::optional<std::string> RevoltGuild(const std::string&, const std::vector<std::string>& backers) override {
+    revoltAsked = backers;
+    return revoltAnswer;
+  }
+  bool ChangeGuildLeader(const std::string&, const std::string& id) override {
+    leaderAsked.push_back(id);
+    return leaderAnswer;
+  }
+  std::vector<TGuildMemOp> Ops() {
+    std::lock_guard<std::mutex> g(mu);
+    std::vector<TGuildMemOp> out;
+    for (const TMemOp& m : ops) out.push_back(m.op);
+    return out;
+  }
+
+  std::mutex mu;
+  std::vector<TGuildInfo> saves;
+  std::vector<TMemOp> ops;
+  std::vector<std::string> deletes;
+  std::optional<std::string> revoltAnswer = std::string();
+  std::vector<std::string> revoltAsked;
+  bool leaderAnswer = true;
+  std::vector<std::string> leaderAsked;
+};
+
+// The guild list as the manager would hold it: its lookups take the
+// list's lock, then a guild's.
+class GuildListDouble final : public IGuildList {
+ public:
+  TGUild* MemberOfGuild(const std::string& sUserID) override {
+    std::lock_guard<std::mutex> g(mu);
+    for (TGUild* x : guilds)
+      if (x->IsMember(sUserID)) return x;
+    return nullptr;
+  }
+  TGUild* FindGuild(const std::string& sName) override {
+    std::lock_guard<std::mutex> g(mu);
+    for (TGUild* x : guilds)
+      if (x->sGuildName == sName) return x;
+    return nullptr;
+  }
+  bool DELGUILD(const std::string& sName, bool) override {
+    if (onDel) onDel();
+    std::lock_guard<std::mutex> g(mu);
+    deleted.push_back(sName);
+    return true;
+  }
+  std::mutex mu;
+  std::vector<TGUild*> guilds;
+  std::vector<std::string> deleted;
+  std::function<void()> onDel;
+};
+
+class GuildTest : public SocialTest {
+ protected:
+  void SetUp() override {
+    SocialTest::SetUp();
+    SetGuildStore(&store);
+    SetGuildList(&list);
+    TGuildHooks h;
+    h.DiyMsgGuildOpt = [this](TPlayObject& p, std::int32_t kind, const std::string&, const std::string&) {
+      events.emplace_back(p.m_sCharName, kind);
+    };
+    h.toClient = [](TGUild& g) { return "summary " + g.sGuildName; };
+    SetGuildHooks(h);
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nGuildMembersMax = 100;
+      c.nRankCount1 = 1;
+      c.nRankCount2 = 1;
+      c.nRankCount3 = 10;
+      c.nRankCount4 = 100;
+      c.boJoinGuildTips = true;
+      c.nGuildMasterOffTime = 3;
+      c.nGuildRevoltTime = 2;
+    });
+  }
+  void TearDown() override {
+    for (TPlayObject* p : touched) p->m_MyGuild = nullptr;
+    guilds.clear();
+    g_boKuafuServer = false;
+    SetGuildHooks({});
+    SetGuildList(nullptr);
+    SetGuildStore(nullptr);
+    SocialTest::TearDown();
+  }
+  // A guild with ranks and join rules, as the manager founds one.
+  TGUild* Guild(const std::string& name = "Wolves") {
+    guilds.push_back(std::make_unique<TGUild>(name));
+    TGUild* g = guilds.back().get();
+    g->InitRank();
+    g->btGuildLevel = 1;
+    g->m_GuildJoinConfig = std::make_unique<TGuildJoinConfig>();
+    list.guilds.push_back(g);
+    return g;
+  }
+  // A member (not the first: the founder goes through AddMember alone).
+  TPlayObject* Joined(TGUild* g, const std::string& name, std::uint8_t rank = 4, int x = 10, int y = 10) {
+    TPlayObject* p = Member(name, 0, x, y);
+    touched.push_back(p);
+    EXPECT_TRUE(g->AddMember(*p, rank)) << name;
+    return p;
+  }
+  // The texts of guild chat lines (SM_HEAR) a player got.
+  std::vector<nlohmann::json> Heard(const TPlayObject* p) {
+    std::vector<nlohmann::json> out;
+    for (const TSentMsg& m : To(p, SM_HEAR)) out.push_back(nlohmann::json::parse(m.body, nullptr, false));
+    return out;
+  }
+
+  // A guild chat line or announcement (SM_HEAR) holding the text.
+  bool HeardText(const TPlayObject* p, const std::string& text) {
+    for (const nlohmann::json& j : Heard(p))
+      if (j.is_object() && j.value("Msg", std::string()).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  RecordingGuildStore store;
+  GuildListDouble list;
+  std::vector<std::unique_ptr<TGUild>> guilds;
+  std::vector<TPlayObject*> touched;
+  std::vector<std::pair<std::string, int>> events;
+};
+
+}  // namespace quarn::test
