@@ -44,6 +44,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
@@ -186,7 +187,10 @@ set(QUARN_THREADED_TESTS
   social/GroupThreadsTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp
+  social/ListStoreTest.cpp
+  social/MailStoreTest.cpp
   social/SocialE2ETest.cpp
+  social/SocialSqlGoldenTest.cpp
   world/AnimalTest.cpp
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp

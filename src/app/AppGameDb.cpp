@@ -7,6 +7,7 @@
 #include <charconv>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/SysVarList.h"
+#include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
@@ -44,6 +46,11 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
+#include "social/WendrixSale.h"
+#include "social/lists/ListHandlers.h"
+#include "social/lists/ListStore.h"
+#include "social/mail/MailHandlers.h"
+#include "social/mail/MailStore.h"
 #include "script/textvars/ParamSources.h"
 #include "social/guild/Guild.h"
 
@@ -120,11 +127,51 @@ bool AppExiting() { return g_boExitServer.load(); }
 
 using TPostToWorldFn = std::function<bool(std::uint32_t, std::uint64_t, void*)>;
 
+// The mail queue of the game database, for the engine's mail sender: a
+// mail handed over before the worker runs waits in the queue.
+std::mutex g_AppMailQueueMu;
+TDbMails* g_AppMailQueue = nullptr;
+
+void AppSetMailQueue(TDbMails* q) {
+  std::lock_guard<std::mutex> g(g_AppMailQueueMu);
+  g_AppMailQueue = q;
+}
+
+TPlayObject* AppMailPlayer(IEngineLinks* links, const std::string& sUserID) {
+  TUserEngine* users = links ? links->Users() : nullptr;
+  IEnginePlayer* e = users ? users->GetPlayObject(sUserID) : nullptr;
+  return e ? e->AsPlayObject() : nullptr;
+}
+
+// The mail store's answers: the client, or the player's own queue.
+TMailStoreHooks AppMailHooks(IEngineLinks* links) {
+  TMailStoreHooks h;
+  h.send = [links](const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam,
+                   const std::string& sBody) {
+    TPlayObject* p = AppMailPlayer(links, sUserID);
+    if (!p) return false;
+    p->SendDefMessage(wIdent, nRecog, nParam, 0, 0, sBody);
+    return true;
+  };
+  h.queue = [links](const std::string& sUserID, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
+                    const std::string& sTitle, const std::string& sItem) {
+    TPlayObject* p = AppMailPlayer(links, sUserID);
+    return p && QueueMailToPlayer(*p, wIdent, nKind, nId, sTitle, sItem);
+  };
+  h.online = [links](const std::string& sUserID) { return AppMailPlayer(links, sUserID) != nullptr; };
+  return h;
+}
+
 class TGameDb final : public IGameDb {
  public:
   TGameDb(IEngineLinks* links, TPostToWorldFn postToFirstWorld)
-      : m_engine(links), m_postToFirstWorld(std::move(postToFirstWorld)) {}
-  ~TGameDb() override { FreeMain(); }
+      : m_engine(links), m_postToFirstWorld(std::move(postToFirstWorld)) {
+    AppSetMailQueue(&m_mails);
+  }
+  ~TGameDb() override {
+    FreeMain();
+    AppSetMailQueue(nullptr);
+  }
   bool StartMain() override {
     TDbThread::TOptions o;
     o.connect = AppGameDbConnection;
@@ -208,8 +255,19 @@ class TGameDb final : public IGameDb {
       if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
     };
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
-    // The mail store installs its writer when it lands.
     m_mails.Install(*m_main);
+    InstallMailStore(*m_main, m_mails, AppMailHooks(m_engine));
+    TListStoreHooks listHooks;
+    listHooks.deliver = [links = m_engine](const std::string& sUserID, TSocialListKind kind,
+                                           std::vector<TSocialListRow> rows) {
+      TPlayObject* p = AppMailPlayer(links, sUserID);
+      if (!p) return;
+      p->RunOnOwnerThread([sUserID, kind, rows = std::move(rows)](TBaseObject* o) {
+        auto* player = dynamic_cast<TPlayObject*>(o);
+        if (player && player->m_sUserID == sUserID) SocialListsLoaded(*player, kind, rows);
+      });
+    };
+    InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
     m_main->StartRun();
@@ -246,6 +304,26 @@ class TGameDb final : public IGameDb {
       return ChangeHumname(*db, sOld, sNew, sUserID, true);
     });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
+    TMailDbLink mailLink;
+    mailLink.PostMail = [db](std::int32_t wIdent, std::unique_ptr<TMailRequest> r) {
+      db->PostMsg(static_cast<std::uint32_t>(wIdent), 0, r.release());
+      return true;
+    };
+    mailLink.WriteExAbil = [db](std::int32_t nMakeIndex, const std::string& sText) {
+      auto* a = new TAddAbilInfo();
+      a->btID = nMakeIndex;
+      a->sParam = sText;
+      db->PostMsg(static_cast<std::uint32_t>(TM_WRITEEXABIL), 0, a);
+    };
+    SetMailDbLink(std::move(mailLink));
+    SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
+      return true;
+    });
+    SetSocialListPost([db](std::int32_t wIdent, std::unique_ptr<TSocialListRequest> r) {
+      db->PostMsg(static_cast<std::uint32_t>(wIdent), 0, r.release());
+      return true;
+    });
     // A standalone world keeps its own character rows; SQL Server's are the
     // database server's.
     if (m_engine && m_main->Dialect().Kind() == TSqlKind::Sqlite) {
@@ -309,6 +387,9 @@ class TGameDb final : public IGameDb {
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);
     SetOnlineSampleSink(nullptr);
+    SetMailDbLink({});
+    SetSocialListPost(nullptr);
+    SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
@@ -335,6 +416,17 @@ class TGameDb final : public IGameDb {
 };
 
 }  // namespace
+
+void AppStoreMail(std::unique_ptr<TMailInfo> mail) {
+  if (!mail) return;
+  std::lock_guard<std::mutex> g(g_AppMailQueueMu);
+  if (g_AppMailQueue) {
+    g_AppMailQueue->Add(std::move(mail));
+    return;
+  }
+  OutErrorLogF("Mail to %s (type %d) not stored: the game database is gone; items %s", mail->sUserID.c_str(),
+               mail->btType, mail->sItem.c_str());
+}
 
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {

@@ -7,6 +7,7 @@
 #include "chat/ChatParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
+#include "foundation/records/SharedRecords.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/UserEngine.h"
@@ -54,6 +55,7 @@ void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+void AppStoreMail(std::unique_ptr<TMailInfo> mail);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -161,6 +163,7 @@ void WireAppParts(TServiceParts& parts) {
     return w->PostToWorld(nTid, n, l, p);
   };
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
+  upper.StoreMail = &AppStoreMail;
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it

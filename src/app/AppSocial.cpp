@@ -6,12 +6,14 @@
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "player/PlayObject.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/UiActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "social/Group.h"
 #include "social/GroupHandlers.h"
+#include "social/LuaMsg.h"
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
@@ -107,6 +109,11 @@ void WireAppSocial(IEngineLinks* links) {
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
   SetSocialWorld(std::move(w));
+  // The NPCs registered for Lua client message numbers.
+  SetLuaMsgNpcIndex([links](std::int32_t nMsgId) {
+    TUserEngineServices* s = links ? links->Services() : nullptr;
+    return s ? s->Registries.GetNPCIdxByMsgID(nMsgId) : 0;
+  });
 }
 
 // The group side of the script layer's social links. The environment

@@ -133,6 +133,39 @@ CREATE TABLE IF NOT EXISTS O2OStrTb (
   P4 INTEGER NOT NULL DEFAULT 0, P5 INTEGER NOT NULL DEFAULT 0,
   PS        TEXT    NOT NULL DEFAULT ''
 );
+CREATE TABLE IF NOT EXISTS Tbl_Mail (
+  Id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  Type        INTEGER NOT NULL DEFAULT 0,
+  UserID      TEXT    NOT NULL DEFAULT '',
+  SendName    TEXT    NOT NULL DEFAULT '',
+  Lable       TEXT    NOT NULL DEFAULT '',
+  Memo        TEXT    NOT NULL DEFAULT '',
+  Item        TEXT    NOT NULL DEFAULT '',
+  dCreateTime TEXT    NOT NULL DEFAULT '',
+  ReadFlag    INTEGER NOT NULL DEFAULT 0,
+  RecvFlag    INTEGER NOT NULL DEFAULT 0,
+  Deleted     INTEGER NOT NULL DEFAULT 0,
+  dRecvTime   TEXT,
+  dDeleteTime TEXT
+);
+CREATE INDEX IF NOT EXISTS IX_Tbl_Mail_UserID ON Tbl_Mail (UserID);
+CREATE TABLE IF NOT EXISTS TBL_FRIEND (
+  FLD_USERID  TEXT NOT NULL DEFAULT '',
+  FLD_FUSERID TEXT NOT NULL DEFAULT '',
+  FLD_JOB     TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_FRIEND_USERID ON TBL_FRIEND (FLD_USERID);
+CREATE TABLE IF NOT EXISTS TBL_BLACK (
+  FLD_USERID  TEXT NOT NULL DEFAULT '',
+  FLD_BUSERID TEXT NOT NULL DEFAULT '',
+  FLD_JOB     TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_BLACK_USERID ON TBL_BLACK (FLD_USERID);
+CREATE TABLE IF NOT EXISTS TBL_Revenge (
+  FLD_USERID  TEXT NOT NULL DEFAULT '',
+  FLD_FUSERID TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_Revenge_USERID ON TBL_Revenge (FLD_USERID);
 CREATE TABLE IF NOT EXISTS TBL_GUILD_INFO (
   sGuildID     TEXT    NOT NULL PRIMARY KEY,
   sGuildName   TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
@@ -203,13 +236,13 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
 
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
-  // TBL_VAR marks a file set up before; the key/value and resource tables
-  // came later and are added to such a file.
+  // TBL_VAR marks a file set up before; the key/value, resource, mail and
+  // list tables came later and are added to such a file.
   bool present = false;
   std::int64_t later = 0;
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
-      "'userresource', 'TBL_GUILD_INFO')",
+      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -221,7 +254,7 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 4) return true;
+  if (present && later == 8) return true;
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});

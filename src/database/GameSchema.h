@@ -19,7 +19,8 @@ inline constexpr const char* kGameDbFileName = "QuarnDB.sqlite";
 
 // The schema of the embedded database: the variable, extended-ability,
 // character, hero, online-count, pre-order, configuration and ban tables,
-// the two key/value tables, the resource table and the guild tables,
+// the two key/value tables, the resource table, the guild tables, the
+// mail table and the friend, black and revenge lists,
 // with the unique keys the upserts need and case-blind names.
 std::string_view SqliteGameSchema();
 

@@ -322,6 +322,10 @@ struct TPlayTextVarFields {
   std::string m_sClientInfo;
   std::string m_sWeChatKey, m_sReWeChatKey, m_sNickName, m_sOpenId, m_sWeChatType;
   std::string m_sNewCharName;
+  // ---- social: the master relation's online side and the sale check ----
+  std::string m_MasterHuman;               // user id of the online other side
+  std::vector<std::string> m_MasterList;   // a master's online apprentices (user ids)
+  Tick m_dwAddWendrixSellItemTick = 0;     // the next sale check allowed
   // Script and dialog records.
   std::int32_t m_nLastMailOpTypeId = 0;
   std::int32_t m_CurrTaskID = 0;

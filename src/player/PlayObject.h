@@ -239,6 +239,10 @@ class TPlayObject : public TAnimalObject,
   std::int32_t GroupExpPer(std::int32_t x, std::int32_t y);
   void AddGroupAbility(TAddAbility& sum);
   bool IsKuafu() const override { return m_boKuafu; }
+  // The social layer's answers (PlaySocial.cpp).
+  bool InMasterList(const TBaseObject* other) override;
+  void RefreshSelfFeature() override;
+  bool IsLuaQF() const override;
   std::uint8_t ReLevel() const override { return m_btReLevel; }
   std::uint64_t AngleTick() const override { return m_dwAngleTick; }
   void SetAngleTick(std::uint64_t nTick) override { m_dwAngleTick = nTick; }
@@ -795,7 +799,9 @@ class TPlayObject : public TAnimalObject,
   // Death and revival (PlayDie.cpp).
   void Die() override;
   IPlayerDeathSide* DeathSide() override;
-  void AddRevengeObj(const std::string& sName);
+  // The killer (a pet's master for a pet's kill) onto the revenge list, by
+  // user id (the social lists store it; without them the list alone).
+  void AddRevengeObj(const std::string& sUserID);
   // The creature of the running kill label (m_ParamBaseObj); nullptr once gone.
   TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();

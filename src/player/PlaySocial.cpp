@@ -56,4 +56,18 @@ void TPlayObject::AddGroupAbility(TAddAbility& sum) {
   if (auto fn = PlaySocialHooks().SumAbility) fn(*this, sum);
 }
 
+bool TPlayObject::InMasterList(const TBaseObject* other) {
+  auto fn = PlaySocialHooks().InMasterList;
+  return fn && fn(*this, other);
+}
+
+void TPlayObject::RefreshSelfFeature() {
+  if (auto fn = PlaySocialHooks().RefreshSelfFeature) fn(*this);
+}
+
+bool TPlayObject::IsLuaQF() const {
+  auto fn = PlaySocialHooks().IsLuaQF;
+  return fn && fn(*this);
+}
+
 }  // namespace quarn

@@ -9,6 +9,7 @@
 namespace quarn {
 
 class ICreatureGroup;
+class TBaseObject;
 class TPlayObject;
 struct TAddAbility;
 
@@ -27,6 +28,15 @@ struct TPlaySocialHooks {
   // owned group) and the members' character names.
   std::string (*GroupOwnerName)(TPlayObject& p) = nullptr;
   std::vector<std::string> (*GroupMemberNames)(TPlayObject& p) = nullptr;
+  // Social lists: an enemy (by user id) onto the revenge list, stored.
+  void (*AddRevenge)(TPlayObject& p, const std::string& sUserID) = nullptr;
+  // The master relation: the other object is one of a master's online
+  // apprentices.
+  bool (*InMasterList)(TPlayObject& p, const TBaseObject* other) = nullptr;
+  // Recomputes and sends the player's seven appearance features.
+  void (*RefreshSelfFeature)(TPlayObject& p) = nullptr;
+  // The function NPC of the player's world thread runs on Lua.
+  bool (*IsLuaQF)(const TPlayObject& p) = nullptr;
   // Guilds: a guild chat line of the player (false: it is in none), the
   // player's level changed, and the guild summary (kind as the client
   // knows it).

@@ -15,6 +15,12 @@
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
+#include "social/FeatureRefresh.h"
+#include "social/LuaMsg.h"
+#include "social/WendrixSale.h"
+#include "social/lists/ListHandlers.h"
+#include "social/master/MasterChecks.h"
+#include "social/mail/MailHandlers.h"
 #include "social/guild/GuildParts.h"
 
 namespace quarn {
@@ -109,6 +115,10 @@ void InstallSocialParts() {
   h.SumAbility = &HookSumAbility;
   h.GroupOwnerName = &HookGroupOwnerName;
   h.GroupMemberNames = &HookGroupMemberNames;
+  h.AddRevenge = &AddRevenge;
+  h.InMasterList = &InMasterList;
+  h.RefreshSelfFeature = &RefreshSelfFeature;
+  h.IsLuaQF = &IsLuaQF;
   h.SendGuildText = &GuildHookSendText;
   h.GuildLevelChanged = &GuildHookLevelChanged;
   h.SendMyGuild = &GuildHookSendMyGuild;
@@ -116,6 +126,13 @@ void InstallSocialParts() {
   InstallGuildParts();
   InstallGroupRows();
   InstallDealRows();
+  InstallMailRows();
+  InstallSocialListRows();
+  // Log-on order: the denied names, the master relation, the appearance.
+  InstallMasterChecks();
+  InstallFeatureRefresh();
+  InstallLuaMsgRows();
+  InstallWendrixSaleRows();
   });
 }
 

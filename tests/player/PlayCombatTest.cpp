@@ -176,7 +176,8 @@ TEST_F(PlayCombat, APlayerKilledByAPlayer) {
   EXPECT_TRUE(p->m_boDeath);
   EXPECT_EQ(k->Abil().m_nPkPoint, g_DataConfig.Get()->nKillHumanAddPKPoint);
   ASSERT_EQ(p->m_RevengeList.size(), 1u);
-  EXPECT_EQ(p->m_RevengeList[0], "Killer");
+  EXPECT_EQ(p->m_RevengeList[0].sFUserID, k->m_sUserID);  // the killer, by user id
+  EXPECT_EQ(p->m_RevengeList[0].sUserID, p->m_sUserID);
   EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@KillPlay"), 1);
   EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@PlayDie"), 1);
   // The killer, now an aggressor, dies to its victim's friend: no PK points for that.

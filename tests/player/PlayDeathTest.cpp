@@ -319,8 +319,8 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       }
     EXPECT_TRUE(sawKill);
     EXPECT_TRUE(On(d1, [&] {
-      return std::find(victim->m_RevengeList.begin(), victim->m_RevengeList.end(), killer->m_sCharName) !=
-             victim->m_RevengeList.end();
+      return std::any_of(victim->m_RevengeList.begin(), victim->m_RevengeList.end(),
+                         [&](const TRevenge& r) { return r.sFUserID == killer->m_sUserID; });
     }));
     EXPECT_GT(On(d2, [&] { return killer->Abil().m_nPkPoint; }), 0);
   }

@@ -254,8 +254,10 @@ class TEngineLinks final : public IEngineLinks {
       NotPresent("guilds", "FindGuildFromName");
       return nullptr;
     };
-    // StoreMail and ForwardHome stay empty until the mail worker and the
-    // cross-server link exist: the mail sender logs and refuses each mail.
+    // The home server's mails go to the game database's queue; ForwardHome
+    // stays empty until the cross-server link exists (the mail sender logs
+    // and refuses each mail there).
+    l.StoreMail = m_upper.StoreMail;
     l.Companions = m_upper.Companions;
     l.AddToSaveRcdList = [this](std::unique_ptr<TSaveRcd> rcd) { AddToSaveRcdList(std::move(rcd)); };
     l.AddToLoadDummyRcdList = [this](std::unique_ptr<TDummyLogon> logon) {

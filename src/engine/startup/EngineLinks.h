@@ -12,6 +12,7 @@ namespace quarn {
 
 class IPlayObjectFactory;
 class ICompanionFactory;
+struct TMailInfo;
 
 // What the engine's links reach in the layers above (wired by the program;
 // empty members: that part is not present).
@@ -22,6 +23,8 @@ struct TEngineUpperHooks {
   std::function<bool(std::uint32_t n, std::uint64_t lParam, void* pParam)> PostToFirstWorld;
   // The companion subsystem's factory of heroes and dummy players.
   ICompanionFactory* Companions = nullptr;
+  // The game database's mail queue (TM_ADDMAIL), which owns the mail.
+  std::function<void(std::unique_ptr<TMailInfo>)> StoreMail;
 };
 
 std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory, TEngineUpperHooks upper = {});

@@ -53,7 +53,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_GuildManager", "guilds", "g_GuildManager"},
     {"g_Castle", "castle", "g_Castle"},
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
-    {"g_MailConfig", "mail", "g_MailConfig"},
+    {"g_MailConfig", "", ""},  // the configured mails live in the mail sender
     {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
     {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
     {"g_QuarnConsole", "back-office console", "g_QuarnConsole"},

@@ -23,6 +23,15 @@ struct TBlack {
   std::int32_t nLvl = 0;
 };
 
+// Social lists: one friend of a player (mutual; both rows are kept).
+struct TFriend {
+  std::string sUserID;   // owner
+  std::string sFUserID;  // the friend's user id
+  std::string sName;
+  std::string sJob;
+  std::int32_t nLvl = 0;  // last known level
+};
+
 inline constexpr std::size_t kCmdParamCount = 11;
 
 struct TPlayChatFields {
@@ -42,6 +51,9 @@ struct TPlayChatFields {
   std::int64_t m_QfOutValue = 0;
   std::vector<TBlack> m_BlackList;
   mutable std::mutex m_BlackListLock;
+  // ---- social lists: friends (world thread only) ----
+  std::vector<TFriend> m_FriendList;
+  std::string m_AddFriendChar;  // the name of the last friend added
 };
 
 }  // namespace quarn

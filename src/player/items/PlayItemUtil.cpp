@@ -85,11 +85,8 @@ void PlayDealCancel(TPlayObject& p) {
 void SetPlayMapEventCheck(TPlayMapEventCheck fn) { g_PlayMapEventCheck.store(fn); }
 
 void TPlayObject::CheckMapEvent(std::int32_t nKind) {
-  if (TPlayMapEventCheck fn = g_PlayMapEventCheck.load()) {
-    fn(*this, nKind);
-    return;
-  }
-  NotPresent("map events", "CheckMapEvent");
+  // The social layer installs the check with the player core's parts.
+  if (TPlayMapEventCheck fn = g_PlayMapEventCheck.load()) fn(*this, nKind);
 }
 
 std::int32_t SatInt32(std::int64_t v) {

@@ -28,7 +28,6 @@ namespace quarn {
 namespace {
 
 // Names a revenge list keeps (the oldest goes first).
-constexpr std::size_t kMaxRevenge = 50;
 // A recalled player lands within this many cells of the caller's front cell.
 constexpr std::int32_t kRecallRange = 3;
 constexpr std::int64_t kRecallMoveKind = 1000;
@@ -195,12 +194,15 @@ TBaseObject* TPlayObject::AttackTarget() const { return LiveFromIdent(m_AttackTa
 TBaseObject* TPlayObject::SlaveofLastHit() const { return LiveFromIdent(m_SlaveofLastHitStru); }
 TBaseObject* TPlayObject::ParamBaseObj() const { return LiveFromIdent(m_ParamBaseObjStru); }
 
-void TPlayObject::AddRevengeObj(const std::string& sName) {
-  if (sName.empty() || sName == m_sCharName) return;
-  auto it = std::find(m_RevengeList.begin(), m_RevengeList.end(), sName);
-  if (it != m_RevengeList.end()) m_RevengeList.erase(it);
-  m_RevengeList.push_back(sName);
-  if (m_RevengeList.size() > kMaxRevenge) m_RevengeList.erase(m_RevengeList.begin());
+void TPlayObject::AddRevengeObj(const std::string& sUserID) {
+  if (sUserID.empty() || sUserID == m_sUserID) return;
+  if (auto fn = PlaySocialHooks().AddRevenge) {
+    fn(*this, sUserID);
+    return;
+  }
+  for (const TRevenge& r : m_RevengeList)
+    if (r.sFUserID == sUserID) return;
+  m_RevengeList.push_back({m_sUserID, sUserID});
 }
 
 void TPlayObject::Die() {
@@ -224,7 +226,7 @@ void TPlayObject::Die() {
         if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->IncPKPoint(points);
       });
     }
-    AddRevengeObj(killer->m_sCharName);
+    AddRevengeObj(killer->m_sUserID);
   }
   TAnimalObject::Die();
   if (killer) {

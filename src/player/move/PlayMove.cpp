@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "config/ConfigStore.h"
+#include "world/maps/MapSideTables.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -104,6 +105,10 @@ void TPlayObject::AfterMoveLabel(bool boRun) {
   // The per-step labels run only when the function script defines them.
   const char* label = boRun ? "@Run" : "@Walk";
   if (PlayerScriptHost().ProbeFuncLable(boRun ? "@RUN" : "@WALK") == 2) FuncNpcCall(label);
+  // The map events of walking (4) and running (5).
+  const std::int32_t kind = boRun ? 5 : 4;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->boMapEvent && MapSideTables().MapEventOn(static_cast<std::size_t>(kind))) CheckMapEvent(kind);
 }
 
 bool TPlayObject::ClientWalkXY(std::int32_t /*wIdent*/, std::int32_t nX, std::int32_t nY, bool /*boHorse*/,

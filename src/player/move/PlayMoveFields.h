@@ -36,6 +36,12 @@ enum class TMoveRefusal : std::uint8_t {
 // Indexes of m_SpeedRate and its companions.
 inline constexpr int kSpeedMove = 0, kSpeedHit = 1, kSpeedSpell = 2;
 
+// One enemy on a player's revenge list.
+struct TRevenge {
+  std::string sUserID;   // owner
+  std::string sFUserID;  // the enemy's user id
+};
+
 struct TPlayMoveFields {
   // The last accepted walk or run and turn (the server keeps the intervals).
   Tick m_dwMoveTick = 0;
@@ -95,8 +101,9 @@ struct TPlayMoveFields {
   std::int32_t m_nGateMoveX = 0, m_nGateMoveY = 0;
   // The player's escort cart (m_ObjCar; tested for liveness before use).
   TBaseObject* m_ObjCar = nullptr;
-  // Revenge list of the player (the names of those who killed it).
-  std::vector<std::string> m_RevengeList;
+  // Revenge list of the player (social lists): those who killed it or whom
+  // it named, by user id.
+  std::vector<TRevenge> m_RevengeList;
 
   // What the player's last kill left for its scripts: the monster's name,
   // cell and level; a group owner's copy of a member's kill; a killed slave

@@ -1,0 +1,81 @@
+#pragma once
+// The players' mail in Tbl_Mail, served on the SQL worker: the queued new
+// mails (request 1018, written by the worker's tick), the mail list and
+// the unread notice, reading, deleting, taking one or all attachments and
+// deleting all read mail. Answers go to the player's client or, where the
+// bag, the currencies or the scripts are involved, into the player's own
+// queue (RM_MAILOP, RM_THR_GETMAIL).
+//
+// Every request carries the requester's user id and acts only on that
+// player's rows: a mail id of another player changes nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "database/sql/SqlConnection.h"
+#include "foundation/records/SharedRecords.h"
+
+namespace quarn {
+
+class TDbThread;
+class TDbMails;
+
+// A mail request of a player (the worker frees it).
+struct TMailRequest {
+  std::string sUserID;    // the requester, whose rows alone are touched
+  std::string sCharName;  // shown as "sChrName" in the list
+  std::int64_t nId = 0;   // the mail id (read, delete, take one)
+};
+
+// What the worker hands to the rest of the process (any thread).
+struct TMailStoreHooks {
+  // A client message to the online player of that user id; false when the
+  // player is not online.
+  std::function<bool(const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam,
+                      const std::string& sBody)>
+      send;
+  // A message into the online player's queue: RM_MAILOP (kind, id, title)
+  // or RM_THR_GETMAIL (kind, title, attachment text); false when the player
+  // is not online (then nothing was queued).
+  std::function<bool(const std::string& sUserID, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
+                      const std::string& sTitle, const std::string& sItem)>
+      queue;
+  // True while the player of that user id is online.
+  std::function<bool(const std::string& sUserID)> online;
+};
+
+// The mail rows a player keeps; past this a new mail removes the oldest
+// row that may go.
+inline constexpr std::int64_t kMailRowsKept = 1000;
+// The rows one list (and one take-all) covers.
+inline constexpr std::int64_t kMailListRows = 100;
+// Mail of this kind carries a whole item and is never pruned.
+inline constexpr std::int32_t kMailKindWholeItem = 9999;
+
+// Writes one mail: "#name" recipients are looked up by character name (an
+// unknown name drops the mail, Ok); at kMailRowsKept rows the oldest row
+// of a kind below 9999 whose attachment no longer waits is removed first.
+TSqlStatus MailStoreAdd(TDbThread& db, const TMailInfo& mail);
+// The list (SM_QUERYMAIL) or, with bNewOnly, SM_NEWMAIL when one of the
+// newest kMailListRows rows is unread.
+TSqlStatus MailStoreQuery(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r, bool bNewOnly);
+// First read of an unread mail: marks it read and queues RM_MAILOP.
+TSqlStatus MailStoreRead(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
+// Marks a mail deleted unless its attachment still waits.
+TSqlStatus MailStoreDel(TDbThread& db, const TMailRequest& r);
+// Takes one attachment: marks the row taken, queues the delivery, answers
+// SM_MAILGETITEM (1, id). Nothing for an offline requester or a text that
+// is no non-empty JSON array.
+TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
+// Takes all: unread mail without attachment becomes read; the newest
+// kMailListRows waiting attachments are marked taken by id in one
+// transaction, then queued; SM_MAILGETITEM (2) when anything was done.
+TSqlStatus MailStoreTakeAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
+// Deletes every read mail whose attachment no longer waits; SM_MAILRESPONSE.
+TSqlStatus MailStoreDelAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
+
+// Registers the mail requests (1034-1038, 1040, 10078) and gives the queue
+// of 1018 its writer.
+void InstallMailStore(TDbThread& db, TDbMails& queue, TMailStoreHooks hooks);
+
+}  // namespace quarn

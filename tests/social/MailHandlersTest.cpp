@@ -1,0 +1,235 @@
+// The player's side of mail with real players: the window's requests, the
+// full-bag refusal, the two queued answers and the attachment forms.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/records/ItemViews.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "social/SocialKit.h"
+#include "social/mail/MailHandlers.h"
+#include "support/CaptureLog.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr int kCoinIdx = 30;
+
+class MailHandlers : public SocialTest {
+ protected:
+  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
+    def(kCoinIdx, "银两", 41, 0);
+  }
+  void SetUp() override {
+    SocialTest::SetUp();
+    TMailDbLink link;
+    link.PostMail = [this](std::int32_t ident, std::unique_ptr<TMailRequest> r) {
+      posts.push_back({ident, *r});
+      return true;
+    };
+    link.WriteExAbil = [this](std::int32_t mk, const std::string& text) { exAbils.emplace_back(mk, text); };
+    SetMailDbLink(std::move(link));
+    onLabel = [this](TPlayObject* p, const std::string& label) {
+      args.push_back({label, p->m_sCustParam[0], p->m_sCustParam[1], p->m_sCustParam[2]});
+    };
+  }
+  void TearDown() override {
+    SetMailDbLink({});
+    SocialTest::TearDown();
+  }
+  // The worker's hand-over as the player's queue delivers it.
+  void Deliver(TPlayObject* p, std::int32_t ident, std::int64_t kind, std::int64_t id, const std::string& title,
+               const std::string& item) {
+    TProcessMessage m{};
+    m.wIdent = ident;
+    m.wParam = 1;
+    m.nParam1 = HandMailToPlayer(*p, kind, id, title, item);
+    p->Operate(m);
+  }
+  std::vector<const TUserItem*> BagOf(TPlayObject* p, int idx) {
+    std::vector<const TUserItem*> out;
+    for (const auto& it : p->Bagt().BagItemList())
+      if (it && it->GetwIndex() == idx) out.push_back(it.get());
+    return out;
+  }
+  struct Post {
+    std::int32_t ident;
+    TMailRequest r;
+  };
+  struct Args {
+    std::string label, a0, a1, a2;
+  };
+  std::vector<Post> posts;
+  std::vector<std::pair<std::int32_t, std::string>> exAbils;
+  std::vector<Args> args;
+  // The arguments of the runs of one label.
+  std::vector<Args> Runs(const std::string& label) const {
+    std::vector<Args> out;
+    for (const Args& a : args)
+      if (a.label == label) out.push_back(a);
+    return out;
+  }
+};
+
+TEST_F(MailHandlers, RequestsCarryTheRequesterAndTheFullBagIsRefused) {
+  TPlayObject* p = Member("Ann");
+  struct Case {
+    std::int32_t ident;
+    std::int64_t recog, param;
+    std::int32_t posted;
+    std::int64_t id;
+  };
+  for (const Case c : {Case{CM_QUERYMAIL, 0, 0, TM_QUERYMAIL, 0}, Case{CM_READMAIL, 41, 0, TM_READMAIL, 41},
+                       Case{CM_DELMAIL, 42, 0, TM_DELMAIL, 42}, Case{CM_GETMAILITEM, 1, 43, TM_GETMAILITEM, 43},
+                       Case{CM_GETMAILITEM, 2, 44, TM_GETMAILALLITEM, 0},
+                       Case{CM_DELALLMAIL, 0, 0, TM_DELALLMAIL, 0}}) {
+    posts.clear();
+    TProcessMessage m{};
+    m.wIdent = c.ident;
+    m.nParam1 = c.recog;
+    m.nParam2 = c.param;
+    p->Operate(m);
+    ASSERT_EQ(posts.size(), 1u) << c.ident;
+    EXPECT_EQ(posts[0].ident, c.posted);
+    EXPECT_EQ(posts[0].r.sUserID, p->m_sUserID);
+    EXPECT_EQ(posts[0].r.sCharName, "Ann");
+    EXPECT_EQ(posts[0].r.nId, c.id);
+  }
+  posts.clear();
+  for (int i = 0; i < 46; ++i) Give(p, Item(kSwordIdx, 3100000 + i));
+  Send(p, CM_GETMAILITEM, {}, 1);
+  EXPECT_TRUE(posts.empty());
+  EXPECT_TRUE(GotLine(p, "背包满不能取出邮件物品！！！"));
+  // A cross server posts nothing.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 1; });
+  Send(p, CM_QUERYMAIL);
+  EXPECT_TRUE(posts.empty());
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+}
+
+TEST_F(MailHandlers, AttachmentEntriesBecomeCurrencyAndItems) {
+  std::unique_ptr<TUserItem> stored = Item(kSwordIdx, 3400001);
+  stored->SetValue(5, 77);
+  const std::string detail = UserItemAsString(stored.get(), true);
+  struct Case {
+    const char* name;
+    std::string list;
+    int idx;
+    std::vector<int> stacks;  // the stack sizes made (0: single)
+    std::int64_t coins;
+  };
+  const std::vector<Case> cases = {
+      {"currency", R"([{"Index":30,"Count":500}])", 0, {}, 500},
+      {"currency without count", R"([{"Index":30}])", 0, {}, 1},
+      {"stacks of ten", R"([{"Index":3002,"Count":25}])", kPotionIdx, {10, 10, 5}, 0},
+      {"singles", R"([{"Index":3001,"Count":3}])", kSwordIdx, {0, 0, 0}, 0},
+      {"a stored item once", R"([{"Index":3001,"Count":5,"ItemDetail":")" + detail + R"("}])", kSwordIdx, {0}, 0},
+      {"unknown definition", R"([{"Index":4999,"Count":2}])", 4999, {}, 0},
+      {"no array", R"({"Index":30,"Count":9})", 0, {}, 0},
+      {"stops at a bad entry", R"([{"Index":30,"Count":2},7,{"Index":30,"Count":5}])", 0, {}, 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlayObject* p = Member("P" + std::to_string(n++));
+    GetmailItem(*p, c.list);
+    EXPECT_EQ(p->QueryMoney(kCoinIdx), c.coins);
+    if (!c.idx) continue;
+    const auto got = BagOf(p, c.idx);
+    ASSERT_EQ(got.size(), c.stacks.size());
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i]->GetnOverLap(), c.stacks[i]);
+      keys.insert(got[i]->MakeIndexEx());
+    }
+    EXPECT_EQ(keys.size(), got.size());  // each with its own number
+  }
+  TPlayObject* p = Member("Stored");
+  GetmailItem(*p, R"([{"Index":3001,"Count":5,"ItemDetail":")" + detail + R"("}])");
+  const auto got = BagOf(p, kSwordIdx);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]->GetValue(5), 77);
+}
+
+TEST_F(MailHandlers, StateTokensAddBindBits) {
+  struct Case {
+    const char* entry;
+    int bind;
+  };
+  int n = 0;
+  for (const Case c : {Case{R"({"Index":3001,"State":"|0||3|","Bind":0})", 9},
+                       Case{R"({"Index":3001,"State":"|12|"})", 0}, Case{R"({"Index":3001,"State":"|11|","Bind":1})", 2049},
+                       Case{R"({"Index":3001,"Bind":256})", 256}}) {
+    SCOPED_TRACE(c.entry);
+    TPlayObject* p = Member("S" + std::to_string(n++));
+    GetmailItem(*p, std::string("[") + c.entry + "]");
+    const auto got = BagOf(p, kSwordIdx);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->GetAddValue(1), c.bind);
+  }
+}
+
+TEST_F(MailHandlers, AWholeItemMailGivesTheItemAsItWasSold) {
+  TPlayObject* p = Member("Buyer");
+  const std::string list =
+      R"([{"Index":3002,"makeindex":3500001,"SMakeIndex":"0_3500001","dura":4,"duramax":9,"where":0,"overlap":3,)"
+      R"("ColorMask":"ff","values":[{"Id":5,"Value":9}],"AddValues":[{"Id":2,"Value":6}],)"
+      R"("ExtendInfo":"{\"LH1\":[1,\"A\",2,3,4,5,6,7],\"U\":3,\"Sockets\":[1,2,3,4,5,6,7,8,9,10]}","ExAbil":""}])";
+  Deliver(p, RM_THR_GETMAIL, kMailKindWholeItem, 12, "bought", list);
+  const auto got = BagOf(p, kPotionIdx);
+  ASSERT_EQ(got.size(), 1u);
+  const TUserItem& it = *got[0];
+  EXPECT_EQ(it.GetnOverLap(), 3);
+  EXPECT_EQ(it.DuraMax, 9);
+  EXPECT_EQ(it.GetValue(5), 9);
+  EXPECT_EQ(it.GetAddValue(2), 6);
+  EXPECT_EQ(it.FColorMask, "ff");
+  EXPECT_EQ(it.extdt.Bar(1).btOpenAndType, 132);
+  EXPECT_EQ(it.extdt.Bar(1).Name, "A");
+  EXPECT_EQ(it.extdt.Bar(1).wLv, 7);
+  EXPECT_EQ(it.extdt.Socket(9), 10);
+  EXPECT_EQ(it.extdt.UpgradeCount(), 3);
+  EXPECT_EQ(p->m_nLastMailOpTypeId, kMailKindWholeItem);
+  const auto runs = Runs("@GetMailItem");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].a0, "9999");
+  EXPECT_EQ(runs[0].a1, "bought");
+  EXPECT_EQ(runs[0].a2, list);
+
+  // A malformed whole item is logged; the label still runs.
+  CaptureLog log;
+  Deliver(p, RM_THR_GETMAIL, kMailKindWholeItem, 13, "bad", "[1]");
+  EXPECT_TRUE(log.Contains("PlayObject.GetmailItemEX Erro " + p->m_sUserID + "-[1]"));
+  EXPECT_EQ(RanBy(p, "@GetMailItem"), 2);
+}
+
+TEST_F(MailHandlers, QueuedAnswersRunTheScriptsOnceAndOnlyForTheirPlayer) {
+  TPlayObject* p = Member("Reader");
+  TPlayObject* other = Member("Other");
+  Deliver(p, RM_MAILOP, 7, 99, "hello", {});
+  EXPECT_EQ(p->m_nLastMailOpTypeId, 7);
+  const auto runs = Runs("@ReadMail");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].a0, "7");
+  EXPECT_EQ(runs[0].a1, "hello");
+
+  Deliver(p, RM_THR_GETMAIL, 4, 100, "", "not json");
+  EXPECT_EQ(RanBy(p, "@GetMailItem"), 1);  // a malformed list still runs the label
+  EXPECT_EQ(p->m_nLastMailOpTypeId, 4);
+
+  // A number handed to one player means nothing to another, nor twice.
+  const std::int64_t key = HandMailToPlayer(*p, 2, 101, "", R"([{"Index":30,"Count":5}])");
+  TProcessMessage m{};
+  m.wIdent = RM_THR_GETMAIL;
+  m.nParam1 = key;
+  other->Operate(m);
+  EXPECT_EQ(other->QueryMoney(kCoinIdx), 0);
+  p->Operate(m);
+  p->Operate(m);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+}
+
+}  // namespace
+}  // namespace quarn::test

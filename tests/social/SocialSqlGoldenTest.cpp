@@ -1,0 +1,132 @@
+// The T-SQL the mail and list operations send to the operator's SQL
+// Server: a recording connection with the SQL Server dialect stands in for
+// the driver and every statement is compared with the golden table (values
+// are bound, never in the text).
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "database/worker/DbThread.h"
+#include "social/lists/ListStore.h"
+#include "social/mail/MailStore.h"
+
+namespace quarn {
+namespace {
+
+class SocialSqlRecorder final : public ISqlConnection {
+ public:
+  explicit SocialSqlRecorder(std::shared_ptr<std::vector<std::string>> seen) : m_seen(std::move(seen)) {}
+  bool Open() override { return m_open = true; }
+  bool IsOpen() const override { return m_open; }
+  void Close() override { m_open = false; }
+  const TSqlDialect& Dialect() const override { return m_dialect; }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_seen->push_back(std::string(sql) + " [" + std::to_string(params.size()) + "]");
+    if (changed) *changed = 1;
+    if (onRow) {  // one row of plausible values
+      TSqlRow r;
+      for (const char* v : {"1", "[{\"Index\":30}]", "2", "t", "m", "[]", "2026-01-01", "0", "0"}) r.cols.push_back(SqlText(v));
+      if (sql.find("COUNT(*)") != std::string_view::npos) r.cols = {SqlInt(1000)};
+      onRow(r);
+    }
+    return TSqlStatus::Ok;
+  }
+  TSqlStatus Begin() override { return Note("BEGIN"); }
+  TSqlStatus Commit() override { return Note("COMMIT"); }
+  TSqlStatus Rollback() override { return Note("ROLLBACK"); }
+  const std::string& LastError() const override { return m_err; }
+
+ private:
+  TSqlStatus Note(const char* what) {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_seen->push_back(what);
+    return TSqlStatus::Ok;
+  }
+  std::shared_ptr<std::vector<std::string>> m_seen;
+  TSqlDialect m_dialect{TSqlKind::SqlServer};
+  bool m_open = false;
+  std::string m_err;
+  std::mutex m_mu;
+};
+
+TEST(SocialSqlGolden, MailAndListStatementsAsSqlServerGetsThem) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  TDbThread::TOptions o;
+  o.connect = [seen] { return std::make_unique<SocialSqlRecorder>(seen); };
+  TDbThread db(std::move(o));
+  db.StartRun();
+  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.DBConnect());
+  TMailStoreHooks h;
+  h.send = [](const std::string&, std::int32_t, std::int64_t, std::int64_t, const std::string&) { return true; };
+  h.queue = [](const std::string&, std::int32_t, std::int64_t, std::int64_t, const std::string&,
+               const std::string&) { return true; };
+  const TMailRequest r{"u1", "Name", 5};
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> sql;
+  };
+  const std::vector<Step> steps = {
+      {"add by name",
+       [&] { MailStoreAdd(db, TMailInfo{1, "#Ann", "s", "t", "m", "[]"}); },
+       {"SELECT FLD_USERID FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_CHARACTER = ? [1]", "BEGIN",
+        "SELECT COUNT(*) FROM dbo.Tbl_Mail WHERE UserID = ? [1]",
+        "DELETE FROM dbo.Tbl_Mail WHERE Id IN (SELECT TOP 1 Id FROM dbo.Tbl_Mail WHERE UserID = ? AND Type < ? AND "
+        "NOT (RecvFlag = 0 AND Item <> '') ORDER BY Id) [2]",
+        "INSERT INTO dbo.Tbl_Mail (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, "
+        "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0) [8]",
+        "COMMIT"}},
+      {"list",
+       [&] { MailStoreQuery(db, h, r, false); },
+       {"SELECT TOP 100 Id, Type, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag FROM dbo.Tbl_Mail "
+        "WITH(NOLOCK) WHERE UserID = ? AND Deleted = 0 ORDER BY dCreateTime DESC, Id DESC [1]"}},
+      {"read",
+       [&] { MailStoreRead(db, h, r); },
+       {"SELECT Type, Lable FROM dbo.Tbl_Mail WHERE Id = ? AND UserID = ? AND ReadFlag = 0 [2]",
+        "UPDATE dbo.Tbl_Mail SET ReadFlag = 1 WHERE Id = ? AND ReadFlag = 0 [1]"}},
+      {"delete",
+       [&] { MailStoreDel(db, r); },
+       {"UPDATE dbo.Tbl_Mail SET Deleted = 1, dDeleteTime = ? WHERE Id = ? AND UserID = ? AND (Item = '' OR "
+        "RecvFlag = 1) [3]"}},
+      {"take all",
+       [&] { MailStoreTakeAll(db, h, r); },
+       {"BEGIN",
+        "UPDATE dbo.Tbl_Mail SET ReadFlag = 1 WHERE ReadFlag = 0 AND UserID = ? AND Deleted = 0 AND Item = '' [1]",
+        "SELECT TOP 100 Id, Item, Type FROM dbo.Tbl_Mail WHERE RecvFlag = 0 AND UserID = ? AND Deleted = 0 AND Item "
+        "<> '' ORDER BY dCreateTime DESC, Id DESC [1]",
+        "UPDATE dbo.Tbl_Mail SET ReadFlag = 1, RecvFlag = 1, dRecvTime = ? WHERE RecvFlag = 0 AND Id IN (?) [2]",
+        "COMMIT"}},
+      {"delete all",
+       [&] { MailStoreDelAll(db, h, r); },
+       {"UPDATE dbo.Tbl_Mail SET Deleted = 1, dDeleteTime = ? WHERE UserID = ? AND ReadFlag = 1 AND RecvFlag = 1 "
+        "AND Deleted = 0 [2]"}},
+      {"friend rows",
+       [&] {
+         SocialListAdd(db, {TSocialListKind::Friend, {"u1", "u2", "", "战士", 0}});
+         SocialListDel(db, {TSocialListKind::Black, {"u1", "u2", "", "", 0}});
+         SocialListAdd(db, {TSocialListKind::Revenge, {"u1", "u2", "", "", 0}});
+         std::vector<TSocialListRow> rows;
+         SocialListLoad(db, TSocialListKind::Friend, "u1", rows);
+       },
+       {"INSERT INTO dbo.TBL_FRIEND (FLD_USERID, FLD_FUSERID, FLD_JOB) VALUES (?, ?, ?) [3]",
+        "DELETE FROM dbo.TBL_BLACK WHERE FLD_USERID = ? AND FLD_BUSERID = ? [2]",
+        "INSERT INTO dbo.TBL_Revenge (FLD_USERID, FLD_FUSERID) VALUES (?, ?) [2]",
+        "SELECT a.FLD_USERID, a.FLD_FUSERID, a.FLD_JOB, b.FLD_CHARACTER, b.FLD_LEVEL FROM dbo.TBL_FRIEND a "
+        "WITH(NOLOCK) JOIN dbo.TBL_CHARACTER b WITH(NOLOCK) ON a.FLD_FUSERID = b.FLD_USERID WHERE a.FLD_USERID = ? "
+        "[1]"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    seen->clear();
+    s.run();
+    EXPECT_EQ(*seen, s.sql);
+  }
+  db.Stop();
+}
+
+}  // namespace
+}  // namespace quarn
