@@ -49,7 +49,10 @@ write('cfg_item.xls', [header,
                        # (Shape 1) and red (Shape 2) poison powders, 50 uses each.
                        item_row({0: 4, 1: u'护身符', 2: 25, 3: 5, 9: 5000}),
                        item_row({0: 5, 1: u'灰色药粉', 2: 25, 3: 1, 9: 5000}),
-                       item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000})])
+                       item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000}),
+                       # Iron ore: a plain item (numbers below 100 are currencies too,
+                       # so a mail carries this one, not the potion, as an item).
+                       item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
@@ -69,8 +72,10 @@ write('cfg_game_data.xls', [['//key', 'value'],
                             ['WendrixSellShowMoney', u'1#金币|2#元宝']])
 write('cfg_hyperlink.xls', [['//id', 'type', 'text'], [1, 'url', u'官方网站']])
 write('cfg_custpro_caption.xls', [['//id', 'value', 'icon'], [1, u'攻击', '']])
+# Mail 310 carries an item that found no room in the bag.
 write('cfg_mail.xls', [['//id', 'sender', 'title', 'items', 'body'],
-                       [1, u'系统', u'欢迎', '', u'欢迎来到游戏世界']])
+                       [1, u'系统', u'欢迎', '', u'欢迎来到游戏世界'],
+                       [310, u'系统', u'背包已满', '', u'背包已满，物品已通过邮件发送']])
 write('cfg_newtask.xls', [['//id', 'title', 'pick', 'have', 'complete', 'effects', 'order'],
                           [1, u'新手任务', u'接取', u'进行中', u'完成', '1#100#0#0', 1]])
 write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'字符变量'], ['', 'HUMAN_KF_1', 'S_KF_1']])
