@@ -7,9 +7,11 @@
 #include "config/ConfigStore.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "player/PlayerParts.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/move/PlaySpellHooks.h"
 #include "world/MapTestKit.h"
 #include "world/abil/MyAbil.h"
+#include "world/maps/MapSideTables.h"
 
 namespace quarn::test {
 namespace {
@@ -30,6 +32,9 @@ bool CbCastFn(TBaseObject*, TUserMagic*, std::int32_t x, std::int32_t y, TBaseOb
   g_CbCast->y = y;
   return g_CbCast->result;
 }
+
+std::vector<std::int32_t>* g_CbMapEvents = nullptr;
+void CbMapEventFn(TPlayObject&, std::int32_t nKind) { g_CbMapEvents->push_back(nKind); }
 
 TMagic g_CbMagic;
 const TMagic* CbMagicFn(std::int32_t id) { return id == 11 ? &g_CbMagic : nullptr; }
@@ -64,6 +69,10 @@ class PlayCombat : public PlayerTest {
     SetPlayerSpellCast(nullptr);
     SetPlayerMagicLookup(nullptr);
     g_CbCast = nullptr;
+    g_DataConfig.Modify([](TGameConfig& g) { g.boMapEvent = false; });
+    MapSideTables().ClearMapEventIds();
+    SetPlayMapEventCheck(nullptr);
+    g_CbMapEvents = nullptr;
     for (TBaseObject* o : std::initializer_list<TBaseObject*>{p, monPtr.get(), farPtr.get()})
       if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
     monPtr.reset();
@@ -128,6 +137,47 @@ TEST_F(PlayCombat, BlowRequests) {
   clock.Advance(100000);
   p->m_boDeath = true;
   EXPECT_FALSE(Hit(5, 5, 2, ""));
+}
+
+// A blow the server takes raises the map event of hitting (3) when map
+// events are on and the table holds one of that kind; a refused blow and
+// the other switches raise nothing.
+TEST_F(PlayCombat, BlowsRaiseTheHittingMapEvent) {
+  std::vector<std::int32_t> raised;
+  g_CbMapEvents = &raised;
+  SetPlayMapEventCheck(&CbMapEventFn);
+  struct Case {
+    const char* name;
+    bool mapEvents;
+    std::uint8_t tableKind;  // the kind the table holds (0: none)
+    bool early;              // within the hit interval: refused
+    std::vector<std::int32_t> want;
+  } cases[] = {
+      {"map events off", false, 3, false, {}},
+      {"no hitting event in the table", true, 4, false, {}},
+      {"a refused blow", true, 3, true, {}},
+      {"a blow taken", true, 3, false, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    raised.clear();
+    MapSideTables().ClearMapEventIds();
+    if (c.tableKind) {
+      TMapEventInfo e;
+      e.sMapName = "CB";
+      e.nX = -1;
+      e.btEventID = c.tableKind;
+      e.sEventItem = "*";
+      MapSideTables().AddMapEvent(e);
+    }
+    g_DataConfig.Modify([&](TGameConfig& g) { g.boMapEvent = c.mapEvents; });
+    clock.Advance(100000);
+    ASSERT_TRUE(Hit(5, 5, 2, ""));
+    raised.clear();
+    if (!c.early) clock.Advance(static_cast<Tick>(p->HitInterval()));
+    EXPECT_EQ(Hit(5, 5, 2, ""), !c.early);
+    EXPECT_EQ(raised, c.want);
+  }
 }
 
 TEST_F(PlayCombat, SpellRequests) {

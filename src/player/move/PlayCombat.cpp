@@ -12,6 +12,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/CombatCommon.h"
 #include "world/maps/Envir.h"
+#include "world/maps/MapSideTables.h"
 
 namespace quarn {
 
@@ -21,6 +22,8 @@ namespace {
 constexpr std::int32_t kHitPower = 3, kHitLong = 4, kHitWide = 5, kHitFire = 7;
 // Buff action bit that forbids attacking.
 constexpr std::uint64_t kCbNoAttack = 4;
+// The map event that a blow raises.
+constexpr std::int32_t kHitMapEvent = 3;
 
 }  // namespace
 
@@ -61,6 +64,9 @@ bool TPlayObject::ClientHitXY(std::int32_t wIdent, std::int32_t nX, std::int32_t
   m_dwHitTick = static_cast<std::int64_t>(now);
   m_boHitTicked = true;
   AttackDir(target, HitModeOf(wIdent), static_cast<std::uint8_t>(nDir));
+  // The map event of hitting, as a step raises walking's.
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->boMapEvent && MapSideTables().MapEventOn(kHitMapEvent)) CheckMapEvent(kHitMapEvent);
   return true;
 }
 
