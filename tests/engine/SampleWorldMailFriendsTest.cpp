@@ -183,7 +183,8 @@ TEST_F(SampleWorldMailFriends, AnItemPickedUpIntoAFullBagArrivesAsMailAndIsTaken
   EXPECT_EQ(ores, 1) << "bag entries: " << ext.BagItems.Count();
   EXPECT_EQ(ext.BagItems.Count(), kBagMailBagSize);
   const std::string logs = world.Logs();
-  for (const char* missing : {"no mail worker", "SendMail2 (an item that found no room", "was not sent", "脚本错误"})
+  for (const char* missing :
+       {"no mail worker", "no mail sender", "SendMail2 (an item that found no room", "was not sent", "脚本错误"})
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing;
 }
 

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "engine/mail/MailSender.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/records/ItemHelpers.h"
@@ -51,7 +50,10 @@ void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::in
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId) {
   TMailSender* mail = BagMailSender();
   if (!mail) {
-    NotPresent("mail", "SendMail2 (an item that found no room in the bag)");
+    // The start-up makes the sender before any player comes; only a player
+    // made without it (a tool, a test) gets here.
+    OutErrorLog("[TPlayObject] AddItemToBag: the bag of " + p.m_sCharName + " is full and no mail sender exists; " +
+                item.MakeIndexEx() + " stays with the caller");
     return false;
   }
   const std::int32_t count = StackPieces(item.GetnOverLap());
