@@ -53,7 +53,7 @@ struct TPlayChatFields {
   mutable std::mutex m_BlackListLock;
   // ---- social lists: friends (world thread only) ----
   std::vector<TFriend> m_FriendList;
-  // (the name of the last friend agreed is m_AddFriendChar of PlayFields.h)
+  std::string m_AddFriendChar;  // the name of the last friend added
 };
 
 }  // namespace quarn
