@@ -45,6 +45,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp
+  engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
