@@ -260,12 +260,9 @@ class TGameDb final : public IGameDb {
     TListStoreHooks listHooks;
     listHooks.deliver = [links = m_engine](const std::string& sUserID, TSocialListKind kind,
                                            std::vector<TSocialListRow> rows) {
-      TPlayObject* p = AppMailPlayer(links, sUserID);
-      if (!p) return;
-      p->RunOnOwnerThread([sUserID, kind, rows = std::move(rows)](TBaseObject* o) {
-        auto* player = dynamic_cast<TPlayObject*>(o);
-        if (player && player->m_sUserID == sUserID) SocialListsLoaded(*player, kind, rows);
-      });
+      // Through the player's own queue, as the mail answers: the worker
+      // never reads the player's thread state.
+      if (TPlayObject* p = AppMailPlayer(links, sUserID)) QueueSocialListsToPlayer(*p, kind, std::move(rows));
     };
     InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);

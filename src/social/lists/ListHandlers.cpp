@@ -1,7 +1,9 @@
 #include "social/lists/ListHandlers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -296,6 +298,51 @@ void SocialListsLoaded(TPlayObject& p, TSocialListKind kind, const std::vector<T
   }
 }
 
+namespace {
+
+// What the worker hands to a player's thread, held under the number the
+// queued message carries.
+struct TListHand {
+  const TPlayObject* player = nullptr;
+  std::string sUserID;
+  TSocialListKind kind = TSocialListKind::Friend;
+  std::vector<TSocialListRow> rows;
+};
+std::mutex g_ListHandMu;
+std::unordered_map<std::int64_t, TListHand> g_ListHands;
+std::int64_t g_ListHandNext = 0;
+
+bool OpSocialLists(TPlayObject& p, TProcessMessage& m) {
+  TListHand h;
+  {
+    std::lock_guard<std::mutex> g(g_ListHandMu);
+    auto it = g_ListHands.find(m.nParam1);
+    if (it == g_ListHands.end() || it->second.player != &p || it->second.sUserID != p.m_sUserID) return false;
+    h = std::move(it->second);
+    g_ListHands.erase(it);
+  }
+  SocialListsLoaded(p, h.kind, h.rows);
+  return false;
+}
+
+void StepListHandsLogonOut(TPlayObject& p) {
+  std::lock_guard<std::mutex> g(g_ListHandMu);
+  for (auto it = g_ListHands.begin(); it != g_ListHands.end();)
+    it = it->second.player == &p ? g_ListHands.erase(it) : std::next(it);
+}
+
+}  // namespace
+
+void QueueSocialListsToPlayer(TPlayObject& p, TSocialListKind kind, std::vector<TSocialListRow> rows) {
+  std::int64_t key = 0;
+  {
+    std::lock_guard<std::mutex> g(g_ListHandMu);
+    key = ++g_ListHandNext;
+    g_ListHands[key] = TListHand{&p, p.m_sUserID, kind, std::move(rows)};
+  }
+  p.QueueMsg(RM_SOCIALLISTS, 1, key, 0, 0, {}, 0);
+}
+
 void AddRevenge(TPlayObject& p, const std::string& sUserID) {
   if (ListOnCross() || sUserID.empty()) return;
   for (const TRevenge& r : p.m_RevengeList)
@@ -352,7 +399,9 @@ void InstallSocialListRows() {
     RegisterPlayOperate(CM_QUERYREVENGE, "CM_QUERYREVENGE", &ListQueryRow<&ClientQueryRevenge>);
     RegisterPlayOperate(CM_DELREVENGE, "CM_DELREVENGE", &ListRow<&ClientDelRevenge>);
     RegisterPlayOperate(CM_ADDREVENGE, "CM_ADDREVENGE", &ListRow<&ClientAddRevenge>);
+    RegisterPlayOperate(RM_SOCIALLISTS, "RM_SOCIALLISTS", &OpSocialLists);
     RegisterPlayStep(TPlayStepKind::Logon, "LoadFriend, LoadBlack, LoadRevenge", &StepLoadLists);
+    RegisterPlayStep(TPlayStepKind::LogonOut, "list deliveries", &StepListHandsLogonOut);
   });
 }
 

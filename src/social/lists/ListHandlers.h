@@ -28,6 +28,13 @@ void SetSocialListPost(TSocialListPost post);
 // id are dropped.
 void SocialListsLoaded(TPlayObject& p, TSocialListKind kind, const std::vector<TSocialListRow>& rows);
 
+// Any thread (the SQL worker): hands a load's rows to the player through
+// its own queue (RM_SOCIALLISTS); the player's thread takes them over only
+// when the queued number names this player object and user id. Rows left
+// when the player logs out are dropped.
+inline constexpr std::int32_t RM_SOCIALLISTS = 30095;
+void QueueSocialListsToPlayer(TPlayObject& p, TSocialListKind kind, std::vector<TSocialListRow> rows);
+
 // An enemy by user id onto the revenge list (stored, list sent).
 void AddRevenge(TPlayObject& p, const std::string& sUserID);
 
