@@ -270,6 +270,9 @@ struct TPlayScriptFields {
   std::int64_t m_nAutoGetExpLevel = 0;
   Tick m_nAutoGetExpTick = 0;
   Tick m_dwAutoGetExpAwardTick = 0;
+  // The skill cool-down change generation this player has told its client
+  // of (0: not synced yet, the next run takes the current one silently).
+  std::uint64_t m_nSkillCdGenSeen = 0;
   // The anti-robot question last asked (its number, -1 none) and the
   // position (1..4) its right answer was sent at.
   std::int32_t m_nAntiRobotQuestion = -1;
@@ -406,8 +409,8 @@ struct TPlayTextVarFields {
   std::int32_t m_LastHiterIsPlayer = 0;
   // The low-value warning that fired last: 1 hit points, 2 magic points.
   std::int32_t m_HumHpMp = 0;
-  // The character whose friend request is being agreed.
-  std::string m_AddFriendChar;
+  // (The character whose friend request is being agreed: m_AddFriendChar
+  // of the chat fields.)
   // The unique id of a bag item the client named.
   std::string FBagItemUqi;
   // The client's red-dot markers (none until one is set).
