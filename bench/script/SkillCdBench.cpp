@@ -2,6 +2,7 @@
 // copy of the definition is published and the change noted for the
 // players' runs (target: under 5 ms per action on one core). After the
 // timed loop each player runs its step once: every learner must tell.
+// With 1 each action is followed by every player's run of the step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -55,14 +56,21 @@ void BM_SetSkillDecCdOnline(benchmark::State& state) {
     }
     SetProcessMagicRegistry(&regs.Magics());
     for (TPlayObject* p : online) RunSkillCdChanges(*p);  // synced
+    // Arg 1: each action is followed by every player's step (the notices'
+    // whole cost, in the server spread over the world threads).
+    const bool everyone = state.range(0) != 0;
+    const std::int64_t learners = (kSkillCdBenchPlayers + 1) / 2;
+    std::int64_t told = 0;
     bool up = true;
     for (auto _ : state) {
       ChangeSkillCD("Fire", up ? '+' : '-', 1);
       up = !up;
+      if (everyone)
+        for (TPlayObject* p : online) told += RunSkillCdChanges(*p);
     }
-    int told = 0;
     for (TPlayObject* p : online) told += RunSkillCdChanges(*p);
-    if (told != (kSkillCdBenchPlayers + 1) / 2) state.SkipWithError("not every learner was told");
+    const std::int64_t want = everyone ? learners * static_cast<std::int64_t>(state.iterations()) : learners;
+    if (told != want) state.SkipWithError("not every learner was told");
     state.SetItemsProcessed(state.iterations());
     SetProcessMagicRegistry(nullptr);
     players.clear();
@@ -71,7 +79,7 @@ void BM_SetSkillDecCdOnline(benchmark::State& state) {
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
-BENCHMARK(BM_SetSkillDecCdOnline)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSkillDecCdOnline)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn
