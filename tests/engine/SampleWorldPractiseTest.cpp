@@ -11,6 +11,7 @@
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/TestPaths.h"
