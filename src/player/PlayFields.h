@@ -409,8 +409,7 @@ struct TPlayTextVarFields {
   std::int32_t m_LastHiterIsPlayer = 0;
   // The low-value warning that fired last: 1 hit points, 2 magic points.
   std::int32_t m_HumHpMp = 0;
-  // (The character whose friend request is being agreed: m_AddFriendChar
-  // of the chat fields.)
+  // (The friend name of "<$FRIENDNAME>" is the social lists' m_AddFriendChar.)
   // The unique id of a bag item the client named.
   std::string FBagItemUqi;
   // The client's red-dot markers (none until one is set).
