@@ -40,6 +40,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
   engine/SampleWorldE2ETest.cpp
+  engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldItemActionsTest.cpp

@@ -1,7 +1,8 @@
 // SETSKILLDECCD with 5,000 players online, half of them learners: a new
-// copy of the definition is published and every player is told through its
-// queue (target: under 5 ms per action on one core). Each player's queue
-// grows by one notice per action; the run is bounded for that reason.
+// copy of the definition is published and the change noted for the
+// players' runs (target: under 5 ms per action on one core). After the
+// timed loop each player runs its step once: every learner must tell.
+// With 1 each action is followed by every player's run of the step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,11 +11,12 @@
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Log.h"
 #include "foundation/records/MagicRecords.h"
+#include "foundation/records/MagicRegistry.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
+#include "player/move/PlayScriptSkills.h"
 #include "script/actions/SkillActions.h"
-#include "script/dispatch/DispatchParts.h"
 #include "world/creature/BaseObject.h"
 
 namespace quarn {
@@ -52,25 +54,32 @@ void BM_SetSkillDecCdOnline(benchmark::State& state) {
       }
       online.push_back(p);
     }
-    TDispatchWorld w;
-    w.OnlinePlayers = [&online](std::vector<TPlayObject*>& out) { out = online; };
-    SetDispatchWorld(w);
+    SetProcessMagicRegistry(&regs.Magics());
+    for (TPlayObject* p : online) RunSkillCdChanges(*p);  // synced
+    // Arg 1: each action is followed by every player's step (the notices'
+    // whole cost, in the server spread over the world threads).
+    const bool everyone = state.range(0) != 0;
+    const std::int64_t learners = (kSkillCdBenchPlayers + 1) / 2;
+    std::int64_t told = 0;
     bool up = true;
     for (auto _ : state) {
       ChangeSkillCD("Fire", up ? '+' : '-', 1);
       up = !up;
+      if (everyone)
+        for (TPlayObject* p : online) told += RunSkillCdChanges(*p);
     }
-    if (players.front()->Msg().Count() != static_cast<int>(state.iterations()))
-      state.SkipWithError("not every player was told");
+    for (TPlayObject* p : online) told += RunSkillCdChanges(*p);
+    const std::int64_t want = everyone ? learners * static_cast<std::int64_t>(state.iterations()) : learners;
+    if (told != want) state.SkipWithError("not every learner was told");
     state.SetItemsProcessed(state.iterations());
-    SetDispatchWorld({});
+    SetProcessMagicRegistry(nullptr);
     players.clear();
     SetMonsterRegistries(nullptr);
   }
   RemoveCreatureLiveness();
   FreeObjIdents();
 }
-BENCHMARK(BM_SetSkillDecCdOnline)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSkillDecCdOnline)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn

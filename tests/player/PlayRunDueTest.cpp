@@ -403,6 +403,62 @@ TEST_F(PlayRunDue, APlayerRecoversHpAndMpOverTimeAndItsKillFlagKillsIt) {
   EXPECT_TRUE(OnWorld([&] { return p->m_boDeath && !p->m_boKill; }));
 }
 
+// A script's timed HP change (5 % of 1,000 a second, 30 steps granted) is
+// stepped by the players' own runs on the world thread: the drain (kind 1)
+// stops at 0 with steps left, the gain (kind 4) at the maximum.
+TEST_F(PlayRunDue, ATimedHpChangeStepsOnThePlayersRunsAndStopsAtItsEnd) {
+  const std::vector<TPlayObject*> ps = Enter({{40, 40}, {100, 100}}, [](THumData& d) { d.Abil.MaxHP = 1000; });
+  ASSERT_EQ(ps.size(), 2u);
+  struct Case {
+    TPlayObject* p;
+    bool dec;
+    std::int32_t kind;
+    std::int64_t startHp;
+    std::vector<std::int64_t> want;
+  };
+  std::vector<std::int64_t> down;
+  for (std::int64_t hp = 950; hp >= 0; hp -= 50) down.push_back(hp);
+  const Case cases[] = {{ps[0], true, 1, 1000, down}, {ps[1], false, 4, 900, {950, 1000}}};
+  for (const Case& c : cases)
+    OnWorld([&] {
+      EXPECT_EQ(c.p->Abil().GetMaxHP(), 1000);
+      c.p->m_boNoRetBlood = true;  // natural recovery stays out of the sums
+      c.p->Abil().SetHp(c.startHp);
+      TCreatureHpMpEx& r = c.p->m_CreatureHpEx;  // as HUMANHPEX sets it
+      r.boDec = c.dec;
+      r.nInterval = 1000;
+      r.nTimes = 30;
+      r.nValue = 50;
+      r.nDamNumber = c.kind;
+      r.HpMpTick.init();
+      return 0;
+    });
+  std::vector<std::vector<std::pair<Tick, std::int64_t>>> steps(2);
+  std::vector<std::int64_t> last = {1000, 900};
+  const Tick end = GetTickCount64() + 25000;
+  while (GetTickCount64() < end) {
+    clock.Advance(100);
+    Pass();  // no wake: the change itself brings the players to the pass
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::int64_t hp = OnWorld([&] { return cases[i].p->Abil().GetHP(); });
+      if (hp != last[i]) steps[i].emplace_back(GetTickCount64(), hp);
+      last[i] = hp;
+    }
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    std::vector<std::int64_t> seen;
+    for (const auto& s : steps[i]) seen.push_back(s.second);
+    EXPECT_EQ(seen, c.want) << "kind " << c.kind;
+    for (std::size_t k = 1; k < steps[i].size(); ++k) {
+      EXPECT_GE(steps[i][k].first - steps[i][k - 1].first, Tick{1000});
+      EXPECT_LE(steps[i][k].first - steps[i][k - 1].first, Tick{1100});
+    }
+    // Ended by its bound, not by running out of steps.
+    EXPECT_EQ(OnWorld([&] { return c.p->m_CreatureHpEx.nTimes; }), 0) << "kind " << c.kind;
+  }
+}
+
 // A player below full HP and MP is left out of the passes until natural
 // recovery is due, and recovers on the same passes by the same steps as a
 // player run on every pass, also after losing HP while left out.

@@ -1,9 +1,12 @@
 // The player parts of the scripts' skill, health and state actions: extra
-// skill power, script effects of skills, skill cool-downs, the forced
-// attack mode with its end, the no-running switch and automatic experience.
+// skill power, script effects of skills, skill cool-downs and their
+// changes, the forced attack mode with its end, the no-running switch and
+// automatic experience.
 #include "player/move/PlayScriptSkills.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -43,12 +46,17 @@ void StepForcedAttackMode(TPlayObject& p) { RunForcedAttackModeEnd(p, GetTickCou
 
 void StepAutoGetExp(TPlayObject& p) { RunAutoGetExp(p, GetTickCount64()); }
 
-// A learner of the changed skill tells its client the new cool-down.
-bool OpSkillCdChanged(TPlayObject& p, TProcessMessage& m) {
-  if (const TSaveUserMagic* s = p.FindLearnedMagic(static_cast<std::int32_t>(m.wParam)))
-    p.SendDefMessage(SM_SkillLevelUpCdtime, m.wParam, s->btLevel, m.nParam1, 0, {});
-  return false;
-}
+// The cool-down change log: a ring of (generation, skill id) under its
+// mutex; the generation is published after its entry is written.
+struct TSkillCdLogEntry {
+  std::uint64_t nGen = 0;
+  std::uint16_t nId = 0;
+};
+std::mutex g_SkillCdLogMu;
+std::array<TSkillCdLogEntry, kSkillCdChangeLogLength> g_SkillCdLog;
+std::atomic<std::uint64_t> g_SkillCdGen{1};
+
+void StepSkillCdChanges(TPlayObject& p) { RunSkillCdChanges(p); }
 
 }  // namespace playscriptskills
 
@@ -161,9 +169,56 @@ std::int64_t RunAutoGetExp(TPlayObject& p, Tick now) {
   return p.GetExp(p.m_nAutoGetExpPoint, 0, 0, false, false, kAutoGetExpReason, 0);
 }
 
+void NoteSkillCdChange(std::uint16_t nSkillId) {
+  std::lock_guard<std::mutex> g(g_SkillCdLogMu);
+  const std::uint64_t gen = g_SkillCdGen.load(std::memory_order_relaxed) + 1;
+  g_SkillCdLog[gen % kSkillCdChangeLogLength] = {gen, nSkillId};
+  g_SkillCdGen.store(gen, std::memory_order_release);
+}
+
+std::uint64_t SkillCdGeneration() { return g_SkillCdGen.load(std::memory_order_acquire); }
+
+int RunSkillCdChanges(TPlayObject& p) {
+  const std::uint64_t cur = SkillCdGeneration();
+  const std::uint64_t seen = p.m_nSkillCdGenSeen;
+  p.m_nSkillCdGenSeen = cur;
+  if (seen == cur || seen == 0 || seen > cur) return 0;
+  std::vector<std::uint16_t> ids;
+  bool all = cur - seen > kSkillCdChangeLogLength;
+  if (!all) {
+    std::lock_guard<std::mutex> g(g_SkillCdLogMu);
+    for (std::uint64_t gen = seen + 1; gen <= cur && !all; ++gen) {
+      const TSkillCdLogEntry& e = g_SkillCdLog[gen % kSkillCdChangeLogLength];
+      if (e.nGen != gen)
+        all = true;  // overwritten meanwhile: the log no longer reaches back
+      else if (std::find(ids.begin(), ids.end(), e.nId) == ids.end())
+        ids.push_back(e.nId);
+    }
+  }
+  const TMagicRegistry* reg = ProcessMagicRegistry();
+  if (!reg) return 0;
+  int sent = 0;
+  auto tell = [&](const TSaveUserMagic& s) {
+    const TMagic* m = reg->FindMagic(s.wMagIdx);
+    if (!m) return;
+    p.SendDefMessage(SM_SkillLevelUpCdtime, s.wMagIdx, s.btLevel, static_cast<std::int64_t>(m->iSkillCD), 0, {});
+    ++sent;
+  };
+  if (all) {
+    for (const TSaveUserMagic& s : p.m_MagicList) tell(s);
+  } else {
+    for (std::uint16_t id : ids)
+      if (const TSaveUserMagic* s = p.FindLearnedMagic(id)) tell(*s);
+  }
+  return sent;
+}
+
 Tick ScriptSkillsDue(const TPlayObject& p, Tick now) {
   Tick due = std::numeric_limits<Tick>::max();
-  if (p.m_bNeedSendMagicEffect) return now;
+  // A cool-down change not told yet (a player not synced has nothing to
+  // tell and syncs on its next run).
+  if (p.m_bNeedSendMagicEffect || (p.m_nSkillCdGenSeen != 0 && p.m_nSkillCdGenSeen != SkillCdGeneration()))
+    return now;
   if (p.m_OldAttackModeTick != 0) due = std::min(due, p.m_OldAttackModeTick);
   if (p.m_nAutoGetExpPoint > 0 && p.m_nAutoGetExpTime >= kAutoGetExpMinIntervalMs &&
       now >= p.m_nAutoGetExpTick && static_cast<std::int64_t>(now - p.m_nAutoGetExpTick) < p.m_nAutoGetExpTimeDelay)
@@ -174,10 +229,10 @@ Tick ScriptSkillsDue(const TPlayObject& p, Tick now) {
 void RegisterPlayScriptSkillSteps() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterPlayOperate(RM_SKILLCDCHANGED, "RM_SKILLCDCHANGED", &OpSkillCdChanged);
     RegisterPlayStep(TPlayStepKind::Run, "script skill effects", &StepMagicEffects);
     RegisterPlayStep(TPlayStepKind::Run, "forced attack mode end", &StepForcedAttackMode);
     RegisterPlayStep(TPlayStepKind::Run, "automatic experience", &StepAutoGetExp);
+    RegisterPlayStep(TPlayStepKind::Run, "skill cool-down changes", &StepSkillCdChanges);
   });
 }
 

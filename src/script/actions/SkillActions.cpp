@@ -207,12 +207,9 @@ bool ChangeSkillCD(const std::string& sSkill, char op, std::int64_t nSeconds) {
       r->Magics().Publish(std::move(copy));
     }
   }
-  // Every online player hears of it on its own thread; learners tell their
-  // clients (the learnt list is read there only).
-  std::vector<TPlayObject*> online;
-  if (TDispatchWorld w = DispatchWorld(); w.OnlinePlayers) w.OnlinePlayers(online);
-  for (TPlayObject* o : online)
-    if (o) o->Msg().SendMsg(o, RM_SKILLCDCHANGED, id, next, 0, 0, {});
+  // Each player's run notices the new generation on its own thread, where
+  // learners tell their clients (the learnt list is read there only).
+  NoteSkillCdChange(id);
   return true;
 }
 

@@ -44,8 +44,8 @@ void ActionOfGETSKILLDQCD(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
 void ActtionOfSkillRestCD(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
 void ActionOfSETATTACKEFFTYPE(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
 // SETSKILLDECCD's change and notices without a script line (benchmarks):
-// publishes the new cool-down and queues the tell to every online player.
-// False when nothing changed.
+// publishes the new cool-down and notes the change for the players' runs,
+// where learners tell their clients. False when nothing changed.
 bool ChangeSkillCD(const std::string& sSkill, char op, std::int64_t nSeconds);
 
 // Health, points and currencies (HealthActions.cpp). The four HP / MP

@@ -3,6 +3,8 @@
 // effects sent by the run, SETSKILLDECCD's published copy and the notice
 // that only learners send, GETSKILLCSCD, SKILLRESTCD's ticks and
 // SETATTACKEFFTYPE's count.
+#include <tuple>
+
 #include "PlayerActionTestKit.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/records/MagicRegistry.h"
@@ -63,15 +65,6 @@ class SkillActions : public PlayerActionTest {
     s.btLevel = static_cast<std::uint8_t>(level);
     s.nTranPoint = 77;
     p->m_MagicList.push_back(s);
-  }
-  // The notice a player takes from its queue on its own thread.
-  static void Tell(TPlayObject* p, std::uint32_t cd) {
-    TProcessMessage m{};
-    m.wIdent = RM_SKILLCDCHANGED;
-    m.wParam = kSkFire;
-    m.nParam1 = cd;
-    m.BaseObject = p;
-    p->Operate(m);
   }
   TEngineRegistries regs;
   const TMagicRegistry* oldProcess = nullptr;
@@ -174,10 +167,13 @@ TEST_F(SkillActions, SkillDecCdPublishesACopyAndLearnersTell) {
   TPlayObject* learner = Player("Learner", 5, 5);
   TPlayObject* other = Player("Other", 6, 6);
   Learn(learner, kSkFire, 2);
-  TDispatchWorld w;
-  w.OnlinePlayers = [&](std::vector<TPlayObject*>& out) { out = {learner, other}; };
-  SetDispatchWorld(w);
   const TMagicRecord* record = regs.FindMagic(kSkFire)->pRecord;
+  // A player's first run takes the current generation without telling.
+  gate.Clear();
+  RunPlaySteps(TPlayStepKind::Run, *learner);
+  RunPlaySteps(TPlayStepKind::Run, *other);
+  EXPECT_EQ(Sent(SM_SkillLevelUpCdtime), 0);
+  EXPECT_EQ(learner->m_nSkillCdGenSeen, SkillCdGeneration());
   struct Case {
     std::vector<std::string> line;
     std::uint32_t want;
@@ -197,16 +193,19 @@ TEST_F(SkillActions, SkillDecCdPublishesACopyAndLearnersTell) {
   };
   for (const Case& c : cases) {
     gate.Clear();
-    const int q1 = Queued(learner), q2 = Queued(other);
+    const std::uint64_t gen = SkillCdGeneration();
     Run(&ActionOfSETSKILLDECCD, learner, Line(c.line));
     EXPECT_EQ(regs.FindMagic(kSkFire)->iSkillCD, c.want) << c.line[1] << c.line[2];
-    // Every online player is told through its queue ...
-    EXPECT_EQ(Queued(learner) - q1, c.told ? 1 : 0);
-    EXPECT_EQ(Queued(other) - q2, c.told ? 1 : 0);
-    // ... and only a learner tells its client.
-    if (c.told) {
-      Tell(learner, c.want);
-      Tell(other, c.want);
+    // Nothing is queued: a change moves the generation on, and every
+    // player wants a run at once ...
+    EXPECT_EQ(Queued(learner) + Queued(other), 0);
+    EXPECT_EQ(SkillCdGeneration() - gen, c.told ? 1u : 0u);
+    const Tick now = GetTickCount64();
+    EXPECT_EQ(ScriptSkillsDue(*other, now) == now, c.told) << c.line[1] << c.line[2];
+    // ... where only a learner tells its client, once.
+    for (int pass = 0; pass < 2; ++pass) {
+      RunPlaySteps(TPlayStepKind::Run, *learner);
+      RunPlaySteps(TPlayStepKind::Run, *other);
     }
     const TSentMsg* m = LastSent(SM_SkillLevelUpCdtime);
     EXPECT_EQ(m != nullptr, c.told) << c.line[1] << c.line[2];
@@ -224,6 +223,48 @@ TEST_F(SkillActions, SkillDecCdPublishesACopyAndLearnersTell) {
   std::string v;
   EXPECT_TRUE(ConditionOfGetValValue(TScriptPlayerRef(learner).get(), "S7", v));
   EXPECT_EQ(v, "4294967295");
+}
+
+// Several changes between two runs tell each changed skill once with its
+// current cool-down; a player further behind than the log reaches tells
+// every learnt skill; a player not synced yet stays silent.
+TEST_F(SkillActions, SkillCdChangesReachPlayersBehind) {
+  TPlayObject* p = Player("Behind", 5, 5);
+  Learn(p, kSkFire, 2);
+  Learn(p, kSkSword, 1);
+  RunSkillCdChanges(*p);  // synced
+  std::vector<std::tuple<int, int, int>> told;  // (skill, level, cool-down)
+  auto runAndRead = [&] {
+    gate.Clear();
+    const int n = RunSkillCdChanges(*p);
+    told.clear();
+    for (const TSentMsg& m : gate.Sent())
+      if (m.head.Ident == SM_SkillLevelUpCdtime) told.emplace_back(m.head.Recog, m.head.Param, m.head.Tag);
+    EXPECT_EQ(n, static_cast<int>(told.size()));
+  };
+  ASSERT_TRUE(ChangeSkillCD("Fire", '+', 1));
+  ASSERT_TRUE(ChangeSkillCD("Other", '+', 1));  // not learnt
+  ASSERT_TRUE(ChangeSkillCD("Fire", '=', 9));
+  runAndRead();
+  EXPECT_EQ(told, (std::vector<std::tuple<int, int, int>>{{kSkFire, 2, 9000}}));
+  runAndRead();
+  EXPECT_TRUE(told.empty());
+  // Past the log's reach: every learnt skill, even though only a skill
+  // the player never learnt changed.
+  for (std::size_t i = 0; i <= kSkillCdChangeLogLength; ++i) ASSERT_TRUE(ChangeSkillCD("Other", '+', 1));
+  runAndRead();
+  EXPECT_EQ(told, (std::vector<std::tuple<int, int, int>>{{kSkFire, 2, 9000}, {kSkSword, 1, 8000}}));
+  // Exactly the log's length behind still reads the log.
+  for (std::size_t i = 0; i < kSkillCdChangeLogLength; ++i) ASSERT_TRUE(ChangeSkillCD("Other", '+', 1));
+  runAndRead();
+  EXPECT_TRUE(told.empty());
+  // A player that has not run yet takes the generation silently.
+  TPlayObject* fresh = Player("Fresh", 6, 6);
+  Learn(fresh, kSkFire, 1);
+  ASSERT_TRUE(ChangeSkillCD("Fire", '+', 1));
+  gate.Clear();
+  EXPECT_EQ(RunSkillCdChanges(*fresh), 0);
+  EXPECT_EQ(fresh->m_nSkillCdGenSeen, SkillCdGeneration());
 }
 
 TEST_F(SkillActions, SkillRestCdMovesTheLastUse) {

@@ -1,7 +1,7 @@
 // SETSKILLDECCD across two world threads: the line runs on thread A, the
 // new cool-down is published as a new copy while thread B reads the
-// definition, and each online player hears of it on its own thread, where
-// only the learners tell their clients.
+// definition, and each player's run notices the change on its own thread,
+// where only the learners tell their clients.
 #include <atomic>
 #include <thread>
 
@@ -13,7 +13,9 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MonManage.h"
 #include "script/actions/SkillActions.h"
+#include "player/PlayOperate.h"
 #include "script/dispatch/DispatchParts.h"
+#include "foundation/records/MagicRegistry.h"
 
 namespace quarn {
 void RegisterPlayerMoveRows();  // player/move/PlayMoveRows.cpp
@@ -57,12 +59,13 @@ class SkillCdThreads : public MapThreads {
       otherB->m_PEnvir = b;
       otherB->SetConnection(9, 0, 3);
     });
-    TDispatchWorld w;
-    w.OnlinePlayers = [this](std::vector<TPlayObject*>& out) { out = {player.get(), learnerB.get(), otherB.get()}; };
-    SetDispatchWorld(w);
+    oldProcess = ProcessMagicRegistry();
+    SetProcessMagicRegistry(&reg.Magics());
+    // Each player's first run takes the current change generation.
+    RunAll();
   }
   void TearDown() override {
-    SetDispatchWorld({});
+    SetProcessMagicRegistry(oldProcess);
     OnB([&] {
       learnerB.reset();
       otherB.reset();
@@ -76,18 +79,16 @@ class SkillCdThreads : public MapThreads {
     s.btLevel = static_cast<std::uint8_t>(level);
     p.m_MagicList.push_back(s);
   }
-  // What waits in the player's queue, run on the calling (its own) thread.
-  static int Drain(TPlayObject& p) {
-    int n = 0;
-    TProcessMessage m;
-    bool other = false;
-    while (p.Msg().GetMessage(m, 1, other)) {
-      p.Operate(m);
-      ++n;
-    }
-    return n;
+  // One run of each player's steps on its own thread.
+  void RunAll() {
+    OnWorld([&] { RunPlaySteps(TPlayStepKind::Run, *player); });
+    OnB([&] {
+      RunPlaySteps(TPlayStepKind::Run, *learnerB);
+      RunPlaySteps(TPlayStepKind::Run, *otherB);
+    });
   }
   std::unique_ptr<TPlayObject> learnerB, otherB;
+  const TMagicRegistry* oldProcess = nullptr;
   CaptureGate gate;
 };
 
@@ -108,15 +109,19 @@ TEST_F(SkillCdThreads, LearnersOnBothThreadsTell) {
   });
   readerUp.get_future().wait();
   ActOnA(887, {"Fire", "-", "5"});  // 5 s off a 3 s cool-down: it stays, still told
+  OnWorld([&] { RunPlaySteps(TPlayStepKind::Run, *player); });  // B is busy reading
   ActOnA(887, {"Fire", "+", "2"});
   stop = true;
   readerDone.get_future().wait();
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(reg.FindMagic(kCdFire)->iSkillCD, 5000u);
+  // Nothing was queued to the players; their runs tell.
   int queued = 0;
-  OnWorld([&] { queued += Drain(*player); });
-  OnB([&] { queued += Drain(*learnerB) + Drain(*otherB); });
-  EXPECT_EQ(queued, 6);  // two notices for each of the three players
+  OnWorld([&] { queued += player->MsgQueue().Count(); });
+  OnB([&] { queued += learnerB->MsgQueue().Count() + otherB->MsgQueue().Count(); });
+  EXPECT_EQ(queued, 0);
+  RunAll();
+  RunAll();  // nothing new: silent
   std::vector<std::pair<int, int>> told;  // (level, cool-down)
   for (const TSentMsg& m : gate.Sent())
     if (m.head.Ident == SM_SkillLevelUpCdtime) {
@@ -124,7 +129,9 @@ TEST_F(SkillCdThreads, LearnersOnBothThreadsTell) {
       told.emplace_back(m.head.Param, m.head.Tag);
     }
   std::sort(told.begin(), told.end());
-  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{2, 3000}, {2, 5000}, {5, 3000}, {5, 5000}}));
+  // A's learner ran between the changes; B's learner ran once after both
+  // and tells the skill once, with its current cool-down.
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{2, 3000}, {2, 5000}, {5, 5000}}));
 }
 
 }  // namespace
