@@ -129,7 +129,7 @@ void FreeMonsterLater(TBaseObject* obj) {
     OutErrorLog("[Exception] FreeMonsterLater", e);
   }
   obj->m_VisibleActors.Clear();
-  obj->m_boGhost = true;
+  obj->Setm_boGhost(true);
   // References read as none from here on; the memory goes later.
   obj->EndLife();
   obj->m_PEnvir = nullptr;

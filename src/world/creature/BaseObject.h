@@ -10,6 +10,7 @@
 // finalize touch only the shared id counter and the identity registry.
 //
 // The virtual operations below stand in the order subclasses rely on.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -201,7 +202,8 @@ class TBaseObject : public TCellCreature,
   // ---- small operations ----------------------------------------------------
   bool GetCanRun();
   std::int32_t GetSelfID() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(this)); }
-  void Setm_boGhost(bool value) { m_boGhost = value; }
+  // Other threads ask MsgIsGhost() before queueing to this creature.
+  void Setm_boGhost(bool value) { std::atomic_ref<bool>(m_boGhost).store(value, std::memory_order_relaxed); }
   std::uint32_t m_dwObjFlag() const { return m_nLiveMarker; }
   TBaseObject* Getm_TargetCret() const;
   void setm_TargetCret(TBaseObject* target);
@@ -413,7 +415,9 @@ class TBaseObject : public TCellCreature,
   // ---- IMsgObject ------------------------------------------------------------
   TBaseObject* MsgBaseObject() override { return this; }
   TMsgManage& MsgQueue() override { return *uMsg; }
-  bool MsgIsGhost() const override { return m_boGhost; }
+  bool MsgIsGhost() const override {
+    return std::atomic_ref<bool>(const_cast<bool&>(m_boGhost)).load(std::memory_order_relaxed);
+  }
   bool MsgIsPlayer() const override { return CheckPlayer(); }
   bool MsgIsDummy() const override { return CheckDummy(); }
   bool MsgOffLinePlay() const override { return m_boOffLinePlay; }
