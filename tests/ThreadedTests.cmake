@@ -8,6 +8,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp

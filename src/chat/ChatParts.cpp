@@ -5,6 +5,7 @@
 #include "chat/AssistThread.h"
 #include "chat/ChatServices.h"
 #include "chat/CommandDispatch.h"
+#include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
 #include "engine/startup/MainRunThread.h"
 #include "engine/startup/OtherServicesRelay.h"
@@ -134,6 +135,8 @@ std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> use
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
                                                  std::function<TUserEngine*()> users, TCommandLinks links) {
+  // The command editor's page on the web console (before the console starts).
+  RegisterCommandEditorConsoleRoutes();
   return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links));
 }
 
