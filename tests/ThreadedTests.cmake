@@ -37,6 +37,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldClearHomeTest.cpp
+  engine/SampleWorldCommandTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
