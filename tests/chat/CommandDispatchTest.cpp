@@ -3,6 +3,7 @@
 // reloads, and the chat control, kick and deny-list handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -24,6 +25,7 @@
 #include "player/PlayerTestKit.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
+#include "world/MapTestKit.h"
 
 namespace quarn::test {
 namespace {
@@ -457,6 +459,43 @@ TEST_F(CommandDispatch, TingSendsThePlayerToTheMastersHomeMap) {
   EXPECT_EQ(gm->Count("Nobody 现在不在线，或在其它服务器上！！！", c_Red), 1);
   Type(gm, "@SuperTing Eve");
   EXPECT_EQ(gm->Count("命令格式: @SuperTing 人物名称 范围(0-10)", c_Red), 1);
+}
+
+TEST_F(CommandDispatch, SuperTingSendsEveryPlayerInRangeButTheSpeaker) {
+  auto map = MakeOpenMap(60, 20, "ST");
+  CmdPlayer* far = Make("Far", 0);
+  struct At {
+    CmdPlayer* p;
+    int x;
+  };
+  for (At a : {At{eve, 10}, At{gm, 11}, At{bob, 20}, At{far, 25}}) {
+    a.p->m_PEnvir = map.get();
+    a.p->m_sMapName = "ST";
+    a.p->m_nCurrX = a.x;
+    a.p->m_nCurrY = 10;
+    map->AddToMap(a.x, 10, OS_MOVINGOBJECT, a.p);
+  }
+  auto moved = [](CmdPlayer* p) {
+    return std::count_if(p->queued.begin(), p->queued.end(), [](const CmdQueued& q) {
+      return q.ident == RM_CDM_MAPMOVE && q.text == "GmHome" && q.nParam3 == 1000;
+    });
+  };
+  CaptureLog log;
+  Type(gm, "@SuperTing Eve 3");  // at least 10
+  EXPECT_EQ(moved(eve), 1);
+  EXPECT_EQ(moved(bob), 1);
+  EXPECT_EQ(moved(far), 0);
+  EXPECT_EQ(moved(gm), 0);  // never the speaker
+  EXPECT_TRUE(log.Contains(">>17>>Bob GmHome 0 0", TLogChannel::Debug));
+  Type(gm, "@SuperTing Eve 15");
+  EXPECT_EQ(moved(eve), 2);
+  EXPECT_EQ(moved(far), 1);
+  Type(gm, "@SuperTing Nobody 5");
+  EXPECT_EQ(gm->Count("Nobody 现在不在线，或在其它服务器上！！！", c_Red), 1);
+  for (CmdPlayer* p : {eve, gm, bob, far}) {
+    map->DeleteFromMap(p->m_nCurrX, 10, OS_MOVINGOBJECT, p);
+    p->m_PEnvir = nullptr;
+  }
 }
 
 TEST_F(CommandDispatch, KickAllSparesTheSpeakersAccount) {
