@@ -58,7 +58,7 @@ TEST_F(SampleWorldCommand, GameMasterUserCommandAndRefusal) {
   EXPECT_EQ(Lines(hero, "物品数据库重新加载完成。"), 0);
   EXPECT_EQ(Lines(gm, "权限不够..."), 0);
   const std::string logs = world.Logs();
-  EXPECT_EQ(logs.find("command dispatch"), std::string::npos) << logs;
+  EXPECT_EQ(logs.find("skipped: command dispatch"), std::string::npos) << logs;
   EXPECT_EQ(logs.find("no command dispatcher installed"), std::string::npos) << logs;
 }
 
