@@ -348,6 +348,32 @@ TEST_F(CommandDispatch, DateShowsLocalDateWeekdayAndTime) {
   tzset();
 }
 
+TEST_F(CommandDispatch, AllianceWordsOnlyForAGuildMaster) {
+  bool allow = false;
+  std::vector<std::string> asked;
+  TChatGuildHooks h;
+  h.IsGuildMaster = [this](TPlayObject& p) { return &p == gm; };
+  h.SwitchAuthAlly = [&](TPlayObject&) { return allow = !allow; };
+  h.ClientGuildAlly = [&](TPlayObject& p) { asked.push_back("ally:" + p.m_sCharName); };
+  h.ClientGuildBreakAlly = [&](TPlayObject& p, const std::string& g) { asked.push_back("break:" + p.m_sCharName + ":" + g); };
+  SetChatGuildHooks(h);
+  for (CmdPlayer* p : {bob, gm}) {
+    Type(p, "@AuthAlly");
+    Type(p, "@联盟");
+    Type(p, "@取消联盟 Wolves");
+  }
+  Type(gm, "@authally");
+  EXPECT_TRUE(bob->lines.empty());
+  EXPECT_EQ(asked, (std::vector<std::string>{"ally:Gm", "break:Gm:Wolves"}));
+  ASSERT_EQ(gm->lines.size(), 2u);
+  EXPECT_EQ(gm->lines[0].text, "[允许行会结盟]");
+  EXPECT_EQ(gm->lines[1].text, "[禁止行会结盟]");
+  EXPECT_EQ(gm->lines[1].color, c_Green);
+  SetChatGuildHooks({});
+  Type(gm, "@AuthAlly");  // no guild side: nobody is a guild master
+  EXPECT_EQ(gm->lines.size(), 2u);
+}
+
 TEST_F(CommandDispatch, NoOpWordsAndMiniMapReloadAreRecognised) {
   Type(gm, "@Diary");
   Type(gm, "@GuildRecall");
@@ -426,12 +452,18 @@ TEST_F(CommandDispatch, MutesAddReplaceExpireListAndRelease) {
   EXPECT_EQ(gm->lines[1].text, "Zed -1");
   EXPECT_EQ(gm->lines[2].text, "Eve 10");
   EXPECT_EQ(mutes.SweepExpired(now + 120), 1u);
-  // Release: the muted player is told in red, the speaker in green; order kept.
+  Type(gm, "@Shutup Kim 4");
+  // Release: the muted player is told in red, the speaker in green; the
+  // others keep their order.
   gm->lines.clear();
   Type(gm, "@ReleaseShutup Eve");
   EXPECT_EQ(eve->Count("您已经恢复聊天功能！！！", c_Red), 1);
   EXPECT_EQ(gm->Count("『Eve』已经恢复聊天。", c_Green), 1);
-  EXPECT_EQ(mutes.Entries().size(), 1u);
+  const auto left = mutes.Entries();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].first, "Amy");
+  EXPECT_EQ(left[1].first, "Kim");
+  mutes.Remove("Kim");
   gm->lines.clear();
   Type(gm, "@ReleaseShutup Eve");  // not muted: nothing
   Type(gm, "@ReleaseShutup");

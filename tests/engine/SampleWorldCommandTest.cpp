@@ -1,7 +1,8 @@
 // The "@" commands end to end: over the gate double a game master of the
 // sample's AdminList.txt gets the date line, a user command of UserCmd.txt
-// runs its function script label, and an ordinary character's reload word
-// is refused (nothing is reloaded for it).
+// runs its function script label, an ordinary character's reload word is
+// refused (nothing is reloaded for it), and "KICK all" takes the other
+// client off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +58,22 @@ TEST_F(SampleWorldCommand, GameMasterUserCommandAndRefusal) {
   ASSERT_TRUE(AwaitLine(gm, "物品数据库重新加载完成。")) << Dump() << world.Logs();
   EXPECT_EQ(Lines(hero, "物品数据库重新加载完成。"), 0);
   EXPECT_EQ(Lines(gm, "权限不够..."), 0);
+  // "KICK all" takes the other client off, never the speaker.
+  Say(gm, "@Kick all");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    for (const WorldMsg& m : v)
+      if (m.socket == hero && m.head.Ident == SM_KICKOFF) return true;
+    return false;
+  })) << Dump() << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << Dump() << world.Logs();
+  Say(gm, "@Date");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    int n = 0;
+    for (const WorldMsg& m : v)
+      n += m.socket == gm && m.head.Ident == SM_SYSMESSAGE && m.text.find("前系统日期时间: ") != std::string::npos;
+    return n == 2;
+  })) << Dump() << world.Logs();
+  for (const WorldMsg& m : got) EXPECT_FALSE(m.socket == gm && m.head.Ident == SM_KICKOFF);
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("skipped: command dispatch"), std::string::npos) << logs;
   EXPECT_EQ(logs.find("no command dispatcher installed"), std::string::npos) << logs;
