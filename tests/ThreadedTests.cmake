@@ -8,6 +8,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
@@ -36,6 +37,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldClearHomeTest.cpp
+  engine/SampleWorldCommandTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp

@@ -180,6 +180,14 @@ void WireAppParts(TServiceParts& parts) {
       return e ? e->AsPlayObject() : nullptr;
     });
   }
+  // The log-on level from the administrator list.
+  {
+    IEngineLinks* links = parts.Links.get();
+    PlayerFactory().SetLogonPermission([links](const std::string& sChrName, const std::string& sLoginIP) {
+      TUserEngine* u = links->Users();
+      return u ? u->LogonPermission(sChrName, sLoginIP) : static_cast<std::uint8_t>(g_DataConfig->nStartPermission & 0xFF);
+    });
+  }
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
@@ -208,7 +216,15 @@ void WireAppParts(TServiceParts& parts) {
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));
-  parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
+  {
+    TCommandLinks cmdLinks;
+    cmdLinks.UserCmds = [links]() -> TLockedStringList* {
+      TUserEngineServices* s = links->Services();
+      return s ? &s->Registries.GetUserCMDlst() : nullptr;
+    };
+    cmdLinks.Loader = [&parts]() -> IDataLoader* { return parts.Loader.get(); };
+    parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks));
+  }
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The monster sheet editor's forms on the web console.

@@ -189,6 +189,13 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
     p->m_boWendrixLogin = lu.boWendrixLogin;
     p->m_btClientTypeH5 = lu.btClientTypeH5;
     p->m_boOpenCharge = lu.boOpenCharge;
+    TLogonPermission level;
+    {
+      std::lock_guard<std::mutex> g(m_permMu);
+      level = m_logonPermission;
+    }
+    p->m_btPermission = level ? level(p->m_sCharName, p->m_sIPaddr)
+                              : static_cast<std::uint8_t>(cfg->nStartPermission & 0xFF);
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TUserEngine::MakeNewHuman [%s, %s, %s]-> ", p->m_sAccount.c_str(),
                           p->m_sUserID.c_str(), p->m_sCharName.c_str()),
@@ -217,6 +224,11 @@ void TPlayObjectFactory::FreePlayer(IEnginePlayer* player) {
   TPlayObject* p = player->AsPlayObject();
   RemoveLive(p);
   delete p;
+}
+
+void TPlayObjectFactory::SetLogonPermission(TLogonPermission fn) {
+  std::lock_guard<std::mutex> g(m_permMu);
+  m_logonPermission = std::move(fn);
 }
 
 IEnginePlayer* TPlayObjectFactory::FromPlayObject(TPlayObject* p) {

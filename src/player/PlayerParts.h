@@ -2,7 +2,11 @@
 // The player core's place in the running server: the factory that turns
 // loaded logins into players on their maps, the bare player of each world
 // thread, and what the start-up installs for the world layer.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
@@ -19,6 +23,15 @@ class TPlayObjectFactory final : public IPlayObjectFactory {
   void StartHuman(IEnginePlayer* player) override;
   void FreePlayer(IEnginePlayer* player) override;
   IEnginePlayer* FromPlayObject(TPlayObject* p) override;
+
+  // The log-on level of a character from an address (the user engine's
+  // administrator list); unset: the start permission of the settings.
+  using TLogonPermission = std::function<std::uint8_t(const std::string& sChrName, const std::string& sLoginIP)>;
+  void SetLogonPermission(TLogonPermission fn);
+
+ private:
+  std::mutex m_permMu;
+  TLogonPermission m_logonPermission;
 };
 
 // The process's factory (lives for the whole process).
