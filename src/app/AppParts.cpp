@@ -29,6 +29,7 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "social/SocialParts.h"
+#include "social/castle/CastleParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -146,6 +147,18 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // The castle (g_Castle): its tick on its map's thread, sides, war area,
+  // the palace's capture hook and the hiring of its defenders.
+  TEnvirnoment* CastleEnvir() override { return CastleEnvirOfWorld(); }
+  void CastleRun() override { CastleRunOfWorld(); }
+  TCastleWarSide CastleWarSide(const void* guild) override { return CastleWarSideOfWorld(guild); }
+  bool InCastleWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) override {
+    return CastleInWarAreaOfWorld(envir, x, y);
+  }
+  IPalaceCastle* PalaceCastle(TEnvirnoment* envir) override { return CastlePalaceOfWorld(envir); }
+  void CastleHire(bool boArcher, std::int32_t index, IWorldPlayer* player) override {
+    CastleHireOfWorld(boArcher, index, player);
+  }
 
  private:
   IEngineLinks& m_links;
@@ -205,6 +218,10 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The group manager, made with the managers.
   parts.Other = MakeSocialServices(std::move(parts.Other));
+  // The castle: made, loaded, reloaded and saved with the service.
+  InstallCastleParts();
+  SetLoaderCastleInitialize(&CastleInitializeLoad);
+  parts.Other = MakeCastleServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));
