@@ -54,6 +54,7 @@ std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
+void WireAppCastle();  // AppCastle.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -221,6 +222,7 @@ void WireAppParts(TServiceParts& parts) {
   // The castle: made, loaded, reloaded and saved with the service.
   InstallCastleParts();
   SetLoaderCastleInitialize(&CastleInitializeLoad);
+  WireAppCastle();  // the script's castle tests, actions and texts
   parts.Other = MakeCastleServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();

@@ -100,6 +100,11 @@ class TCastleCreatureView final : public ICreatureCastle {
 };
 
 // ---- the NPCs' view ----
+// NPCs keep the castle they were placed in; a reload replaces the object
+// (the old one is freed a while later), so a held castle always stands for
+// the current one and is never read itself.
+TUserCastle* CastleNow(const TUserCastle* held) { return held ? Castle() : nullptr; }
+
 class TCastleNpcView final : public INpcCastle {
  public:
   TUserCastle* CastleOfArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) override {
@@ -107,11 +112,16 @@ class TCastleNpcView final : public INpcCastle {
     return c && c->InWarZone(envir, x, y) ? c : nullptr;
   }
   TUserCastle* MainCastle() override { return Castle(); }
-  bool IsMasterGuild(TUserCastle* c, TBaseObject* p) override { return c && p && c->IsMasterGuild(p->m_MyGuild); }
-  void IncRateGold(TUserCastle* c, std::int64_t nGold) override {
+  bool IsMasterGuild(TUserCastle* held, TBaseObject* p) override {
+    TUserCastle* c = CastleNow(held);
+    return c && p && c->IsMasterGuild(p->m_MyGuild);
+  }
+  void IncRateGold(TUserCastle* held, std::int64_t nGold) override {
+    TUserCastle* c = CastleNow(held);
     if (c) c->IncRateGold(nGold);
   }
-  bool State(TUserCastle* c, TCastleState& out) override {
+  bool State(TUserCastle* held, TCastleState& out) override {
+    TUserCastle* c = CastleNow(held);
     if (!c) return false;
     out.sName = c->m_sName;
     out.sOwnGuild = c->m_sOwnGuild;
@@ -119,7 +129,8 @@ class TCastleNpcView final : public INpcCastle {
     out.nTodayIncome = c->m_nTodayIncome;
     return true;
   }
-  TCastleGate Gate(TUserCastle* c, std::int32_t index) override {
+  TCastleGate Gate(TUserCastle* held, std::int32_t index) override {
+    TUserCastle* c = CastleNow(held);
     if (!c || index < 0 || index > 2) return TCastleGate::Missing;
     const TObjUnit& u = index == 0 ? c->m_MainDoor : index == 1 ? c->m_LMainDoor : c->m_RMainDoor;
     auto* door = dynamic_cast<TCastleDoor*>(u.BaseObject);
@@ -127,35 +138,54 @@ class TCastleNpcView final : public INpcCastle {
     if (door->m_boDeath) return TCastleGate::Destroyed;
     return door->m_boOpened ? TCastleGate::Open : TCastleGate::Closed;
   }
-  bool Rename(TUserCastle* c, const std::string& sName) override {
+  bool Rename(TUserCastle* held, const std::string& sName) override {
+    TUserCastle* c = CastleNow(held);
     if (!c || sName.empty()) return false;
     c->m_sName = sName;
     c->Save();
     if (c->m_MasterGuild) c->m_MasterGuild->RefMemberName();
     return true;
   }
-  std::int32_t WithDrawalGolds(TUserCastle* c, TBaseObject* p, std::int64_t nGold) override {
+  std::int32_t WithDrawalGolds(TUserCastle* held, TBaseObject* p, std::int64_t nGold) override {
+    TUserCastle* c = CastleNow(held);
     return c ? c->WithDrawalGolds(dynamic_cast<TPlayObject*>(p), nGold) : -4;
   }
-  std::int32_t ReceiptGolds(TUserCastle* c, TBaseObject* p, std::int64_t nGold) override {
+  std::int32_t ReceiptGolds(TUserCastle* held, TBaseObject* p, std::int64_t nGold) override {
+    TUserCastle* c = CastleNow(held);
     return c ? c->ReceiptGolds(dynamic_cast<TPlayObject*>(p), nGold) : -4;
   }
-  void MainDoorControl(TUserCastle* c, bool boClose, std::int32_t index) override {
+  void MainDoorControl(TUserCastle* held, bool boClose, std::int32_t index) override {
+    TUserCastle* c = CastleNow(held);
     if (c) c->MainDoorControl(boClose, index);
   }
-  bool RepairDoor(TUserCastle* c, std::int32_t index) override { return c && c->RepairDoor(index) > 0; }
-  bool RepairWall(TUserCastle* c, std::int32_t index) override { return c && c->RepairWall(index) > 0; }
-  bool SetOwnerGuild(TUserCastle* c, const std::string& sGuild, std::int64_t nNumber) override {
+  bool RepairDoor(TUserCastle* held, std::int32_t index) override {
+    TUserCastle* c = CastleNow(held);
+    return c && c->RepairDoor(index) > 0;
+  }
+  bool RepairWall(TUserCastle* held, std::int32_t index) override {
+    TUserCastle* c = CastleNow(held);
+    return c && c->RepairWall(index) > 0;
+  }
+  bool SetOwnerGuild(TUserCastle* held, const std::string& sGuild, std::int64_t nNumber) override {
+    TUserCastle* c = CastleNow(held);
     return c && c->SetOwnerGuild(sGuild, static_cast<std::int32_t>(nNumber));
   }
-  void TakeGold(TUserCastle* c, std::int64_t nGold) override {
+  void TakeGold(TUserCastle* held, std::int64_t nGold) override {
+    TUserCastle* c = CastleNow(held);
     if (!c || nGold <= 0) return;
     c->m_nTotalGold = static_cast<std::int32_t>(std::max<std::int64_t>(0, c->m_nTotalGold - nGold));
     c->SaveTreasury();
   }
-  TEnvirnoment* CastleMap(TUserCastle* c) override { return c ? c->m_MapCastle : nullptr; }
-  bool IsMember(TUserCastle* c, TBaseObject* p) override { return c && c->IsMember(p); }
-  bool NpcAddAttacker(TUserCastle* c, const std::string& sGuildName) override {
+  TEnvirnoment* CastleMap(TUserCastle* held) override {
+    TUserCastle* c = CastleNow(held);
+    return c ? c->m_MapCastle : nullptr;
+  }
+  bool IsMember(TUserCastle* held, TBaseObject* p) override {
+    TUserCastle* c = CastleNow(held);
+    return c && c->IsMember(p);
+  }
+  bool NpcAddAttacker(TUserCastle* held, const std::string& sGuildName) override {
+    TUserCastle* c = CastleNow(held);
     return c && c->NpcAddAttacker(sGuildName, 0, false);
   }
 };
