@@ -29,6 +29,7 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "social/SocialParts.h"
+#include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
@@ -221,6 +222,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeSocialServices(std::move(parts.Other));
   // The castle: made, loaded, reloaded and saved with the service.
   InstallCastleParts();
+  InstallPlayerSmallServices();  // stack split, creature list, gate states
   SetLoaderCastleInitialize(&CastleInitializeLoad);
   WireAppCastle();  // the script's castle tests, actions and texts
   parts.Other = MakeCastleServices(std::move(parts.Other));
