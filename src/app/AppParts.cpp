@@ -2,6 +2,7 @@
 // layer, the engine's links with their hooks into it, and the settings
 // bridge. Whatever is not wired here gets its placeholder
 // (engine/startup/Placeholders.cpp); see README.md.
+#include <algorithm>
 #include <memory>
 
 #include "chat/ChatParts.h"
@@ -158,6 +159,9 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
     return CastleInWarAreaOfWorld(envir, x, y);
   }
   IPalaceCastle* PalaceCastle(TEnvirnoment* envir) override { return CastlePalaceOfWorld(envir); }
+  std::int32_t EnvirObjectCount(TEnvirnoment* envir) override {
+    return std::max(0, TMonsterSubsystems::EnvirObjectCount(envir) - CastleUnitsOfWorld(envir));
+  }
   void CastleHire(bool boArcher, std::int32_t index, IWorldPlayer* player) override {
     CastleHireOfWorld(boArcher, index, player);
   }

@@ -201,6 +201,12 @@ TEST_F(CastleTest, AReloadedCastleKeepsTheLiveUnits) {
   EXPECT_EQ(units.size(), made);  // no second set
   EXPECT_EQ(second->m_MainDoor.BaseObject, first->m_MainDoor.BaseObject);
   EXPECT_EQ(second->m_MainDoor.BaseObject->m_Castle, second.get());
+  // Three gates, three walls, twelve archers and four guards; a ghost and
+  // units of other maps are not counted.
+  EXPECT_EQ(second->UnitCountOn(castleMap.get()), 22);
+  second->m_Guard[3].BaseObject->Setm_boGhost(true);
+  EXPECT_EQ(second->UnitCountOn(castleMap.get()), 21);
+  EXPECT_EQ(second->UnitCountOn(palace.get()), 0);
 }
 
 TEST_F(CastleTest, OwnerChangesAndRemovalsHoldAcrossARestart) {

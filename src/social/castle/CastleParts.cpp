@@ -371,6 +371,11 @@ void CastleHireOfWorld(bool boArcher, std::int32_t index, IWorldPlayer* player) 
   if (c) c->Hire(boArcher, index, dynamic_cast<TPlayObject*>(player));
 }
 
+std::int32_t CastleUnitsOfWorld(TEnvirnoment* envir) {
+  TUserCastle* c = Castle();
+  return c && envir ? c->UnitCountOn(envir) : 0;
+}
+
 void CastleGuildDeleted(const std::string& sGuildName) {
   if (TUserCastle* c = Castle()) c->GuildDeleted(sGuildName);
 }

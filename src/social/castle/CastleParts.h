@@ -46,6 +46,10 @@ TCastleWarSide CastleWarSideOfWorld(const void* guild);
 bool CastleInWarAreaOfWorld(TEnvirnoment* envir, std::int32_t x, std::int32_t y);
 IPalaceCastle* CastlePalaceOfWorld(TEnvirnoment* envir);
 void CastleHireOfWorld(bool boArcher, std::int32_t index, IWorldPlayer* player);
+// The castle's live defence units standing on the map: they keep no map
+// awake by themselves (the world thread's rest passes still step them and
+// tick the castle).
+std::int32_t CastleUnitsOfWorld(TEnvirnoment* envir);
 
 // The guild manager's deletion hook: the castle lets the guild go.
 void CastleGuildDeleted(const std::string& sGuildName);

@@ -189,6 +189,18 @@ void TUserCastle::IncRateGold(std::int64_t nInGold) {
 
 // ---- defences ----
 
+std::int32_t TUserCastle::UnitCountOn(const TEnvirnoment* envir) const {
+  std::int32_t n = 0;
+  auto count = [&](const TObjUnit& u) {
+    if (u.BaseObject && u.BaseObject->m_PEnvir == envir && !u.BaseObject->MsgIsGhost()) ++n;
+  };
+  for (const TObjUnit* u : {&m_MainDoor, &m_LMainDoor, &m_RMainDoor, &m_LeftWall, &m_CenterWall, &m_RightWall})
+    count(*u);
+  for (const TObjUnit& u : m_Archer) count(u);
+  for (const TObjUnit& u : m_Guard) count(u);
+  return n;
+}
+
 TObjUnit* TUserCastle::Gate(std::int32_t nIndex) {
   switch (nIndex) {
     case 0: return &m_MainDoor;

@@ -158,6 +158,8 @@ class TUserCastle final : public IPalaceCastle {
   // A reloaded castle keeps the live units of the castle it replaces
   // instead of making a second set.
   void AdoptUnits(const TUserCastle& old);
+  // Units that exist, are no ghosts and stand on the map.
+  std::int32_t UnitCountOn(const TEnvirnoment* envir) const;
 
   // ---- IPalaceCastle ----
   bool UnderWar() const override { return m_boUnderWar; }
