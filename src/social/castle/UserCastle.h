@@ -18,6 +18,14 @@
 // Dates are Unix seconds; days and hours are local. Files hold dates as
 // "yyyy-mm-dd hh:nn:ss" (the attacker file the date only) and read them
 // back with "-" or "/" as the separator.
+//
+// Kept as the game has them: a war's start uses up every registration,
+// later days' included (they all join that war); the palace capture
+// counter and its guild carry over from one war to the next.
+//
+// Persistence: the owner part is written to the folder the load reads; the
+// treasury and the day's income are written after each deposit or
+// withdrawal, within a minute of a tax share, and at the stop.
 #include <cstdint>
 #include <functional>
 #include <memory>
