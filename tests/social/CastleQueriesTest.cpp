@@ -2,6 +2,8 @@
 // the treasury with tax, deposits and withdrawals and their saving,
 // repairs, gate control, hiring, and the palace door over CM_OPENDOOR.
 #include "social/CastleKit.h"
+#include "engine/startup/Placeholders.h"
+#include "foundation/globals/ProgramDir.h"
 #include "social/castle/CastleParts.h"
 
 namespace quarn::test {
@@ -270,6 +272,41 @@ TEST_F(CastleQueriesTest, HiringRefusalsAndSuccess) {
   ASSERT_NE(c->m_Archer[1].BaseObject, nullptr);
   EXPECT_EQ(c->m_Archer[1].BaseObject->m_Castle, c.get());
   EXPECT_EQ(c->m_nTotalGold, 1000000 - 300000);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// The service start's castle: made by "g_Castle", set up by the start-up's
+// castle load in the configured folder, replaced by a reload, and its
+// treasury written at the stop.
+TEST_F(CastleTest, TheServiceMakesReloadsAndStopsTheCastle) {
+  SetProgramDir(dir.path());
+  dir.Write("Envir/Castle/0/KorvathW.txt", "[Setup]\r\nCastleName=Service\r\nTotalGold=40\r\n");
+  auto services = MakeCastleServices(MakePlaceholderOther());
+  EXPECT_EQ(Castle(), nullptr);
+  services->Create("g_Castle");
+  TUserCastle* made = Castle();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CastleInitializeLoad(), 1);
+  EXPECT_EQ(made->m_sName, "Service");
+  EXPECT_EQ(made->m_nTotalGold, 40);
+  services->ReloadCastle();
+  TUserCastle* reloaded = Castle();
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded, made);
+  EXPECT_EQ(reloaded->m_sName, "Service");
+  reloaded->IncRateGold(1000);  // +50, not yet due for writing
+  services->Free("g_Castle");
+  EXPECT_EQ(Castle(), nullptr);
+  auto back = std::make_unique<TUserCastle>(TCastleHost{}, (dir / "Envir/Castle").string());
+  back->LoadConfig();
+  EXPECT_EQ(back->m_nTotalGold, 90);
+  SetCreatureCastle(nullptr);
+  SetProgramDir({});
 }
 
 }  // namespace
