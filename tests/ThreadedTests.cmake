@@ -36,6 +36,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
+  engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCommandTest.cpp
   engine/SampleWorldCustomMonTest.cpp

@@ -2,6 +2,7 @@
 // layer, the engine's links with their hooks into it, and the settings
 // bridge. Whatever is not wired here gets its placeholder
 // (engine/startup/Placeholders.cpp); see README.md.
+#include <algorithm>
 #include <memory>
 
 #include "chat/ChatParts.h"
@@ -29,6 +30,8 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "social/SocialParts.h"
+#include "social/PlayerSmall.h"
+#include "social/castle/CastleParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -53,6 +56,7 @@ std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
+void WireAppCastle();  // AppCastle.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -146,6 +150,21 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // The castle (g_Castle): its tick on its map's thread, sides, war area,
+  // the palace's capture hook and the hiring of its defenders.
+  TEnvirnoment* CastleEnvir() override { return CastleEnvirOfWorld(); }
+  void CastleRun() override { CastleRunOfWorld(); }
+  TCastleWarSide CastleWarSide(const void* guild) override { return CastleWarSideOfWorld(guild); }
+  bool InCastleWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) override {
+    return CastleInWarAreaOfWorld(envir, x, y);
+  }
+  IPalaceCastle* PalaceCastle(TEnvirnoment* envir) override { return CastlePalaceOfWorld(envir); }
+  std::int32_t EnvirObjectCount(TEnvirnoment* envir) override {
+    return std::max(0, TMonsterSubsystems::EnvirObjectCount(envir) - CastleUnitsOfWorld(envir));
+  }
+  void CastleHire(bool boArcher, std::int32_t index, IWorldPlayer* player) override {
+    CastleHireOfWorld(boArcher, index, player);
+  }
 
  private:
   IEngineLinks& m_links;
@@ -213,6 +232,12 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The group manager, made with the managers.
   parts.Other = MakeSocialServices(std::move(parts.Other));
+  // The castle: made, loaded, reloaded and saved with the service.
+  InstallCastleParts();
+  InstallPlayerSmallServices();  // stack split, creature list, gate states
+  SetLoaderCastleInitialize(&CastleInitializeLoad);
+  WireAppCastle();  // the script's castle tests, actions and texts
+  parts.Other = MakeCastleServices(std::move(parts.Other));
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

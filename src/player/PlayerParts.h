@@ -50,6 +50,16 @@ IWorldPlayer* NoneWorldPlayer();  // the same, as the world threads see it
 void CreateNonePlayObjects();
 void FreeNonePlayObjects();
 
+// The castle's part of a logging-in player's place: true with the castle's
+// home point when its war is on and the player's guild holds it (installed
+// by the castle; unset: never).
+using TNewHumanCastleHome = bool (*)(TPlayObject& p, std::string& sMap, std::int32_t& nX, std::int32_t& nY);
+void SetNewHumanCastleHome(TNewHumanCastleHome fn);
+// Where a loaded character enters the world (the map rules of MakeNewHuman,
+// the castle's included); false when no map can take it.
+struct TGameConfig;
+bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg);
+
 // The world threads' view of an online player (nullptr: none).
 IWorldPlayer* WorldPlayerOf(IEnginePlayer* p);
 // A player's view range (TM_UPDATEPLYERVIEW); on the player's world thread.
