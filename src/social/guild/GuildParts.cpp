@@ -3,7 +3,6 @@
 #include <mutex>
 
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -88,11 +87,9 @@ void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind) {
   p.SendDefMessage(SM_GUILD_MEMBER_INFO, 0, 0, 0, 0, guildjson::Text(j));
   if (!g) return;
   const TGuildHooks& h = GuildHooks();
-  if (!h.GuildRelationList) {
-    NotPresent("guild relations", "the focus list of the guild summary (SM_GUILDRELATION)");
-    return;
-  }
-  p.SendDefMessage(SM_GUILDRELATION, kGuildRelationFocus, 0, 0, 0, h.GuildRelationList(p, kGuildRelationFocus));
+  const std::string list =
+      h.GuildRelationList ? h.GuildRelationList(p, kGuildRelationFocus) : g->GetGuildRelationList(&p, kGuildRelationFocus);
+  p.SendDefMessage(SM_GUILDRELATION, kGuildRelationFocus, 0, 0, 0, list);
 }
 
 bool GuildHookIsMaster(TPlayObject& p) {
