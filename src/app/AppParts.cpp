@@ -53,6 +53,11 @@ std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
+// AppGuilds.cpp
+std::unique_ptr<IOtherServices> MakeGuildServices(std::unique_ptr<IOtherServices> inner);
+void AppGuildManagerRun();
+IGuildVarStore* AppFindGuildFromName(std::string_view sName);
+void WireAppGuilds();
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -146,6 +151,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // The guild timers (first world thread, once a second).
+  void GuildManagerRun() override { AppGuildManagerRun(); }
 
  private:
   IEngineLinks& m_links;
@@ -164,6 +171,7 @@ void WireAppParts(TServiceParts& parts) {
   };
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   upper.StoreMail = &AppStoreMail;
+  upper.FindGuildFromName = &AppFindGuildFromName;
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
@@ -196,6 +204,7 @@ void WireAppParts(TServiceParts& parts) {
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   WireAppScriptSocial();  // the group side of the script's social links
+  WireAppGuilds();        // the guild load step and the guilds' script variables
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
@@ -205,6 +214,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The group manager, made with the managers.
   parts.Other = MakeSocialServices(std::move(parts.Other));
+  parts.Other = MakeGuildServices(std::move(parts.Other));  // g_GuildManager
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

@@ -174,6 +174,7 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
   auto p = std::make_unique<TPlayObject>();
   try {
     p->GetHumData(info.HumanRcd, 0);
+    if (auto fn = PlaySocialHooks().MemberGuild) p->m_MyGuild = fn(p->m_sUserID);
     p->m_wRaceServer = 0;
     if (!PlaceNewHuman(*p, *cfg)) {
       AddDelayFreeObject(std::move(p), 30);

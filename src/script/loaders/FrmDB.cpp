@@ -47,6 +47,19 @@ TLoaderTables& LoaderTables() {
 
 // ---- frame ----
 
+namespace {
+std::mutex g_guildLoadMu;
+std::function<void()>& GuildInfoLoadSlot() {
+  static std::function<void()> load;
+  return load;
+}
+}  // namespace
+
+void SetGuildInfoLoad(std::function<void()> load) {
+  std::lock_guard<std::mutex> g(g_guildLoadMu);
+  GuildInfoLoadSlot() = std::move(load);
+}
+
 TFrmDB::TFrmDB(TFrmDBLinks links) : m_links(std::move(links)) {}
 TFrmDB::~TFrmDB() = default;
 
@@ -96,6 +109,21 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
+    case L::LoadGuildInfo: {
+      std::function<void()> load;
+      {
+        std::lock_guard<std::mutex> g(g_guildLoadMu);
+        load = GuildInfoLoadSlot();
+      }
+      if (!load) {
+        NotPresent("data loader", LoadName(id));
+        return 0;
+      }
+      return Guarded("LoadGuildInfo", [&load] {
+        load();
+        return 1;
+      });
+    }
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;
