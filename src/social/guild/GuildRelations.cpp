@@ -212,8 +212,8 @@ TWarAllyGuild* TGUild::AddWarGuild(TGUild* Guild, std::int64_t nTime, const std:
       GuildWarList.emplace_back(Guild->sGuildName, std::move(w));
     }
   }
-  SendGuildMsg("您所属行会和【" + Guild->sGuildName + "】行会的战争已开始（时长：" + std::to_string(nTime / 60000) +
-               "分钟）");
+  SendGuildMsg(nullptr, "您所属行会和【" + Guild->sGuildName + "】行会的战争已开始（时长：" + std::to_string(nTime / 60000) +
+               "分钟）", std::string());
   RefMemberName();
   SaveGuildInfoFile();
   return entry;
@@ -229,12 +229,12 @@ bool TGUild::DelWarGuild(TGUild* Guild, const std::string& Smanid) {
       const std::string other = Guild ? Guild->sGuildName : GuildWarList[i].first;
       if (w->sendGuildId == Smanid || Smanid == "sys") {
         GuildWarList.erase(GuildWarList.begin() + static_cast<std::ptrdiff_t>(i));
-        SendGuildMsg("您所属行会和【" + other + "】行会的战争已结束");
+        SendGuildMsg(nullptr, "您所属行会和【" + other + "】行会的战争已结束", std::string());
         RefMemberName();
         ended = true;
         break;
       }
-      SendGuildMsg("您所属行会和【" + other + "】行会的战争你不是发起方不能结束！");
+      SendGuildMsg(nullptr, "您所属行会和【" + other + "】行会的战争你不是发起方不能结束！", std::string());
     }
   }
   SaveGuildInfoFile();
@@ -274,7 +274,7 @@ bool TGUild::EndExpiredWars(std::int64_t nowUnix) {
       if (static_cast<std::int64_t>(GuildWarList[i].second->dwWarAllyTime) >= nowUnix) continue;
       const std::string other = GuildWarList[i].first;
       GuildWarList.erase(GuildWarList.begin() + static_cast<std::ptrdiff_t>(i));
-      SendGuildMsg("您所属行会和【" + other + "】行会的战争已结束");
+      SendGuildMsg(nullptr, "您所属行会和【" + other + "】行会的战争已结束", std::string());
       RefGuildRelation(kRelWar);
       any = true;
     }
