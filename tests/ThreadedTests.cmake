@@ -187,6 +187,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
   social/GroupThreadsTest.cpp
+  social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp
   social/ListStoreTest.cpp
