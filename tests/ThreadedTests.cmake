@@ -43,6 +43,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
+  engine/SampleWorldGuildListTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp

@@ -13,15 +13,18 @@
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/GameEnums.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
+#include "social/guild/GuildParts.h"
 
 namespace quarn {
 
 namespace {
 
 constexpr std::int64_t kGuildExpRateUnit = 10000;
+constexpr std::int32_t kGuildListSeries = 1;
 
 TDateTime LevelNow() {
   const std::int64_t now = GetUnixTime();
@@ -55,6 +58,10 @@ void LevelApplyRow(TGUild& g, const TGuildLevelInfo& r) {
 }
 
 }  // namespace
+
+void GuildSendGuildList(TPlayObject& p, const std::string& sList) {
+  p.SendDefMessage(SM_GUILDLIST, 0, 0, 0, kGuildListSeries, sList);
+}
 
 // ---- level ----
 
@@ -91,7 +98,7 @@ void TGUild::CalcLevel(bool boForceSend) {
       if (h.ClientGuildList)
         h.ClientGuildList(*p, list);
       else
-        NotPresent("guild membership handlers", "ClientGuildList (the guild list after a level check)");
+        GuildSendGuildList(*p, list);
       if (rose) {
         p->RecalcAbilitys(true);
         p->SendAbility(true);

@@ -26,12 +26,14 @@ constexpr std::int32_t kGuildRelationFocus = 3;  // the focus list of SM_GUILDRE
 constexpr std::int32_t kGuildColorTooSoonCode = -9;
 constexpr std::int32_t kGuildColorTooSoonHint = 100;
 
-// Log-on: the member's time, and a returning leader ends the absence.
+// Log-on: the member's time, a returning leader ends the absence, and the
+// client gets its guild panel (the guild set when the player was made).
 void StepGuildLogon(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   if (!g) return;
   g->SetMemberLastLoginTime(p.m_sUserID);
   if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOnLine();
+  p.SendMyGuild(0);
 }
 
 void StepGuildLogout(TPlayObject& p) {
@@ -129,6 +131,14 @@ bool GuildOpChangeColor(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
+// CM_GUILDLIST: the client guild list as the player's guild sees it.
+bool GuildOpGuildList(TPlayObject& p, TProcessMessage&) {
+  TGuildManager* mgr = GuildManager();
+  if (!mgr) return false;
+  GuildSendGuildList(p, mgr->GuildListToClient(GuildOf(p)));
+  return false;
+}
+
 bool GuildHookIsMaster(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   return g && g->GetUserRank(p.m_sUserID) == 1;
@@ -144,6 +154,8 @@ void InstallGuildParts() {
     RegisterPlayOperate(RM_THR_RefNotice, "RM_THR_RefNotice", &OpGuildRefNotice);
     RegisterPlayOperate(RM_THR_SETRANK, "RM_THR_SETRANK", &OpGuildSetRank);
     RegisterPlayOperate(CM_GUILDCOLOR, "CM_GUILDCOLOR", &GuildOpChangeColor);
+    RegisterPlayOperate(CM_GUILDLIST, "CM_GUILDLIST", &GuildOpGuildList);
+
     TPlayUseSocial s = PlayUseSocial();
     s.IsGuildMaster = &GuildHookIsMaster;
     SetPlayUseSocial(s);
