@@ -49,6 +49,21 @@ bool RelParseRequest(const std::string& sMsg, const char* what, nlohmann::json& 
   return true;
 }
 
+// The leader and deputies online get the request list again.
+void RelTellCancelWarLeaders(const TGUild& g) {
+  const TGuildHooks& h = GuildHooks();
+  for (const std::string& id : g.MemberIds()) {
+    const std::int32_t rank = g.GetUserRank(id);
+    if (rank < 1 || rank > kCancelWarRankMax) continue;
+    TPlayObject* p = SocialOnline(id);
+    if (!p) continue;
+    if (h.ClientGuildCancelWarList)
+      h.ClientGuildCancelWarList(*p);
+    else
+      NotPresent("guild relation handlers", "ClientGuildCancelWarList");
+  }
+}
+
 std::uint16_t RelLow16(std::int64_t v) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFF); }
 
 }  // namespace
@@ -286,7 +301,6 @@ bool TGUild::EndExpiredWars(std::int64_t nowUnix) {
 // ---- cancel-war requests ----
 
 void TGUild::AddCancelWarGuild(const std::string& sId, const std::string& sVal) {
-  std::vector<std::string> leaders;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     auto it = std::find_if(GuildCancelWarList.begin(), GuildCancelWarList.end(),
@@ -298,37 +312,18 @@ void TGUild::AddCancelWarGuild(const std::string& sId, const std::string& sVal) 
     } else {
       GuildCancelWarList.emplace_back(sId, sVal);
     }
-    for (std::size_t i = m_MemberSlots.size(); i-- > 0;)
-      if (m_MemberSlots[i]->btRank <= kCancelWarRankMax) leaders.push_back(m_MemberSlots[i]->sUserID);
   }
-  const TGuildHooks& h = GuildHooks();
-  for (const std::string& id : leaders)
-    if (TPlayObject* p = SocialOnline(id)) {
-      if (h.ClientGuildCancelWarList)
-        h.ClientGuildCancelWarList(*p);
-      else
-        NotPresent("guild relation handlers", "ClientGuildCancelWarList");
-    }
+  RelTellCancelWarLeaders(*this);
 }
 
 void TGUild::DelCancelWarGuild(const std::string& sId) {
-  std::vector<std::string> leaders;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     auto it = std::find_if(GuildCancelWarList.begin(), GuildCancelWarList.end(),
                            [&](const auto& p) { return p.first == sId; });
     if (it != GuildCancelWarList.end()) GuildCancelWarList.erase(it);
-    for (std::size_t i = m_MemberSlots.size(); i-- > 0;)
-      if (m_MemberSlots[i]->btRank <= kCancelWarRankMax) leaders.push_back(m_MemberSlots[i]->sUserID);
   }
-  const TGuildHooks& h = GuildHooks();
-  for (const std::string& id : leaders)
-    if (TPlayObject* p = SocialOnline(id)) {
-      if (h.ClientGuildCancelWarList)
-        h.ClientGuildCancelWarList(*p);
-      else
-        NotPresent("guild relation handlers", "ClientGuildCancelWarList");
-    }
+  RelTellCancelWarLeaders(*this);
 }
 
 std::string TGUild::GetCancelWarListToClient() const {
