@@ -21,7 +21,7 @@ std::atomic<TGuildManager*> g_guildManager{nullptr};
 
 constexpr std::int32_t kGuildEventCreated = 1;
 constexpr std::int32_t kColorKindFocus = 3;
-constexpr std::int64_t kMsPerHour = 3600000;
+constexpr std::int64_t kGuildMsPerHour = 3600000;
 
 }  // namespace
 
@@ -352,7 +352,7 @@ bool TGuildManager::CheckServerGuildWar() const { return GetTickCount64() > m_Se
 
 void TGuildManager::ServerGuildWar() {
   const TGameConfig* cfg = g_DataConfig.Get();
-  const std::int64_t nTime = static_cast<std::int64_t>(cfg ? cfg->arrDeclareTime[1] : 2) * kMsPerHour;
+  const std::int64_t nTime = static_cast<std::int64_t>(cfg ? cfg->arrDeclareTime[1] : 2) * kGuildMsPerHour;
   m_ServerGuildWarTick = GetTickCount64() + static_cast<std::uint64_t>(nTime);
   std::lock_guard<std::recursive_mutex> l(m_lock);
   for (std::size_t i = 0; i < m_list.size(); ++i)

@@ -282,20 +282,21 @@ bool TGUild::CheckGuildCanWar() const {
 }
 
 bool TGUild::EndExpiredWars(std::int64_t nowUnix) {
-  bool any = false;
+  std::vector<std::string> ended;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (std::size_t i = GuildWarList.size(); i-- > 0;) {
       if (static_cast<std::int64_t>(GuildWarList[i].second->dwWarAllyTime) >= nowUnix) continue;
-      const std::string other = GuildWarList[i].first;
+      ended.push_back(GuildWarList[i].first);
       GuildWarList.erase(GuildWarList.begin() + static_cast<std::ptrdiff_t>(i));
-      SendGuildMsg(nullptr, "您所属行会和【" + other + "】行会的战争已结束", std::string());
-      RefGuildRelation(kRelWar);
-      any = true;
     }
   }
-  if (any) SaveGuildInfoFile();
-  return any;
+  for (const std::string& other : ended) {
+    SendGuildMsg(nullptr, "您所属行会和【" + other + "】行会的战争已结束", std::string());
+    RefGuildRelation(kRelWar);
+  }
+  if (!ended.empty()) SaveGuildInfoFile();
+  return !ended.empty();
 }
 
 // ---- cancel-war requests ----
@@ -425,8 +426,10 @@ void TGUild::RefGuildRelationList(TPlayObject& Player, std::int32_t iType) const
 }
 
 void TGUild::RefGuildRelation(std::int32_t iType) const {
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  for (TPlayObject* p : OnlineMembers(false)) RefGuildRelationList(*p, iType);
+  // The list reads other guilds: built after this guild's lock is left, so
+  // two guilds refreshing each other never wait on each other's locks.
+  const std::vector<TPlayObject*> online = OnlineMembers(false);
+  for (TPlayObject* p : online) RefGuildRelationList(*p, iType);
 }
 
 // ---- team fights ----
