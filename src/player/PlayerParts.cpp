@@ -16,6 +16,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/PlaySocial.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/reclaim/ReclaimMgr.h"
 #include "player/upgpoint/UpgPointMgr.h"

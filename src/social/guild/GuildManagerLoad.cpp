@@ -242,9 +242,10 @@ void TGuildManager::LoadGuildLevelInfo() {
 void TGuildManager::LoadGuildPractice() {
   const std::string path = LoadSheetPath(kGuildPracticeSheet);
   std::vector<TGuildPracticeInfo> rows;
+  std::string digest;
   {
     TLoadBook book(path);
-    g_ClientConfig.SetValue(kGuildPracticeLabel, FileMd5Hex(path));
+    digest = FileMd5Hex(path);
     const TXlsSheet& s = book.Sheet();
     ScanTableRows(s, [&](int row) {
       TGuildPracticeInfo p;
@@ -257,6 +258,9 @@ void TGuildManager::LoadGuildPractice() {
     });
   }
   m_practice = std::move(rows);
+  // Both client lists are filled under the monitor of the copies' list.
+  auto copies = g_ClientConfigValue.Guard();
+  g_ClientConfig.SetValue(kGuildPracticeLabel, digest);
   g_ClientConfigValue.SetValue(kGuildPracticeLabel, PracticeListToClient());
 }
 
