@@ -215,3 +215,14 @@ write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 
 # monsters drop by their drop files).
 write('cfg_dropset.xls', [['//idx', 'name', 'group', 'minutes'],
                           [10, u'木剑', 1, 60]])
+# Guilds: three levels (experience, members, storage, attributes
+# job#id#value, buff, practice level, focus, ally and war limits) and two
+# practice entries (id, values and costs by practice level, type, job).
+write('cfg_guildlevel.xls', [['//level', 'exp', 'members', 'storage', 'att', 'buff', 'practice', 'focus', 'ally',
+                              'war'],
+                             [1, 10000, 50, 100, '3#1#10', '0', 1, 5, 3, 3],
+                             [2, 50000, 80, 150, '3#1#20|3#2#10', '0', 2, 8, 5, 5],
+                             [3, 200000, 120, 200, '3#1#30|3#2#20', '0', 3, 10, 8, 8]])
+write('cfg_guildpractice.xls', [['//name', 'id', 'values', 'costs', 'type', 'job'],
+                                [u'生命', 1, '10#20#30', '100#200#300', 1, 3],
+                                [u'攻击', 2, '1#2#3', '100#200#300', 1, 3]])

@@ -46,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
+  engine/SampleWorldGuildListTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp
@@ -190,6 +191,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
   social/GroupThreadsTest.cpp
+  social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp
   social/ListStoreTest.cpp

@@ -57,6 +57,11 @@ std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
 void WireAppCastle();  // AppCastle.cpp
+// AppGuilds.cpp
+std::unique_ptr<IOtherServices> MakeGuildServices(std::unique_ptr<IOtherServices> inner);
+void AppGuildManagerRun();
+IGuildVarStore* AppFindGuildFromName(std::string_view sName);
+void WireAppGuilds();
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -165,6 +170,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void CastleHire(bool boArcher, std::int32_t index, IWorldPlayer* player) override {
     CastleHireOfWorld(boArcher, index, player);
   }
+  // The guild timers (first world thread, once a second).
+  void GuildManagerRun() override { AppGuildManagerRun(); }
 
  private:
   IEngineLinks& m_links;
@@ -183,6 +190,7 @@ void WireAppParts(TServiceParts& parts) {
   };
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   upper.StoreMail = &AppStoreMail;
+  upper.FindGuildFromName = &AppFindGuildFromName;
   // The players come from the player core; the companions are not built yet.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
@@ -223,6 +231,7 @@ void WireAppParts(TServiceParts& parts) {
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   WireAppScriptSocial();  // the group side of the script's social links
+  WireAppGuilds();        // the guild load step and the guilds' script variables
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
@@ -238,6 +247,7 @@ void WireAppParts(TServiceParts& parts) {
   SetLoaderCastleInitialize(&CastleInitializeLoad);
   WireAppCastle();  // the script's castle tests, actions and texts
   parts.Other = MakeCastleServices(std::move(parts.Other));
+  parts.Other = MakeGuildServices(std::move(parts.Other));  // g_GuildManager
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

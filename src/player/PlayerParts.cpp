@@ -17,6 +17,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/PlaySocial.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/reclaim/ReclaimMgr.h"
 #include "player/upgpoint/UpgPointMgr.h"
@@ -212,6 +213,7 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
   auto p = std::make_unique<TPlayObject>();
   try {
     p->GetHumData(info.HumanRcd, 0);
+    if (auto fn = PlaySocialHooks().MemberGuild) p->m_MyGuild = fn(p->m_sUserID);
     p->m_wRaceServer = 0;
     if (!PlaceNewHuman(*p, *cfg)) {
       AddDelayFreeObject(std::move(p), 30);

@@ -50,7 +50,7 @@ struct TObjectOwner {
   std::string_view object, subsystem, what;
 };
 constexpr TObjectOwner kObjectOwners[] = {
-    {"g_GuildManager", "guilds", "g_GuildManager"},
+    {"g_GuildManager", "", ""},  // the program's guild services make it (src/app)
     {"g_Castle", "", ""},  // the program's castle services make it (src/app)
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
     {"g_MailConfig", "", ""},  // the configured mails live in the mail sender

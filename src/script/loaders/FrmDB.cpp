@@ -64,6 +64,19 @@ void SetLoaderCastleInitialize(std::function<int()> load) {
 
 // ---- frame ----
 
+namespace {
+std::mutex g_guildLoadMu;
+std::function<void()>& GuildInfoLoadSlot() {
+  static std::function<void()> load;
+  return load;
+}
+}  // namespace
+
+void SetGuildInfoLoad(std::function<void()> load) {
+  std::lock_guard<std::mutex> g(g_guildLoadMu);
+  GuildInfoLoadSlot() = std::move(load);
+}
+
 TFrmDB::TFrmDB(TFrmDBLinks links) : m_links(std::move(links)) {}
 TFrmDB::~TFrmDB() = default;
 
@@ -117,6 +130,21 @@ int TFrmDB::RunLoad(TLoadId id) {
       if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
       NotPresent("data loader", LoadName(id));
       return 0;
+    case L::LoadGuildInfo: {
+      std::function<void()> load;
+      {
+        std::lock_guard<std::mutex> g(g_guildLoadMu);
+        load = GuildInfoLoadSlot();
+      }
+      if (!load) {
+        NotPresent("data loader", LoadName(id));
+        return 0;
+      }
+      return Guarded("LoadGuildInfo", [&load] {
+        load();
+        return 1;
+      });
+    }
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;
