@@ -58,12 +58,17 @@ TEST_F(SampleWorldCastle, TheSiegeStartsAtTheHourForTodaysRegistration) {
   std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
   world.dir.Write("!Setup.txt", "[Setup]\r\nStartCastlewarTime=" + std::to_string(now.tm_hour) + "\r\n");
   world.dir.Write("Envir/Castle/0/AttackKorvathWall.txt", std::string("Wolves       \"") + day + "\"\r\n");
+  // The registered guild, stored before the start (the start loads it).
+  const std::string id = "{5A3E0C1B-0000-4000-8000-000000000089}";
+  ASSERT_TRUE(SeedGameDb({
+      "INSERT INTO TBL_GUILD_INFO (sGuildID, sGuildName, sNotice, Level, nMemberCount) VALUES ('" + id +
+          "', 'Wolves', '', 1, 0)",
+      "INSERT INTO TBL_GUILD_MEMBER (sGuildID, sGuildName, sUserID, btRank, btJob, btJoin, nLevel) VALUES ('" + id +
+          "', 'Wolves', 'u9', 1, 0, 1, 5)",
+  }));
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  // The debug log reaches the files a little later than the start's lines.
-  if (WaitUntil([&] { return world.Logs().find("skipped: guilds") != std::string::npos; }, 5000))
-    GTEST_SKIP() << "the registration needs the guild list (the guild manager), not in this build";
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) { return CastleTestHeard(v, "[科瓦斯 攻城战已经开始]"); }))
       << Dump() << world.Logs();
 }

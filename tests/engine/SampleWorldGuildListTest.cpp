@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "database/GameSchema.h"
-#include "database/sql/SqlConnection.h"
 #include "support/ServerProcess.h"  // (before the kit, which uses it)
 #include "engine/SampleWorldKit.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -23,17 +21,6 @@ constexpr const char* kSampleGuildId = "{5A3E0C1B-0000-4000-8000-000000000087}";
 
 class SampleWorldGuilds : public SampleWorldE2E {
  protected:
-  // Statements on the server's game database file (its tables made first).
-  bool Seed(const std::vector<std::string>& sqls) {
-    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
-    if (!c->Open() || !PrepareGameDb(*c)) return false;
-    for (const std::string& s : sqls)
-      if (c->Exec(s, {}) != TSqlStatus::Ok) {
-        ADD_FAILURE() << s << ": " << c->LastError();
-        return false;
-      }
-    return true;
-  }
   // The last message of that ident on one connection; nullptr when none.
   const WorldMsg* On(std::int32_t socket, std::int32_t ident) const {
     for (auto it = got.rbegin(); it != got.rend(); ++it)
@@ -51,7 +38,7 @@ class SampleWorldGuilds : public SampleWorldE2E {
 
 TEST_F(SampleWorldGuilds, StoredMembersLogInWithTheirGuildChatAndSeeItListed) {
   const std::string id = kSampleGuildId;
-  ASSERT_TRUE(Seed({
+  ASSERT_TRUE(SeedGameDb({
       "INSERT INTO TBL_GUILD_INFO (sGuildID, sGuildName, sNotice, Level, nMemberCount) VALUES ('" + id +
           "', 'Wolves', 'hello', 0, 0)",
       "INSERT INTO TBL_GUILD_MEMBER (sGuildID, sGuildName, sUserID, btRank, btJob, btJoin, nLevel) VALUES ('" + id +

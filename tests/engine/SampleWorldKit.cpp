@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
@@ -313,5 +315,12 @@ std::string SampleWorldE2E::Dump() const {
   return o;
 }
 
+::testing::AssertionResult SampleWorldE2E::SeedGameDb(const std::vector<std::string>& sqls) {
+  auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
+  if (!c->Open() || !PrepareGameDb(*c)) return ::testing::AssertionFailure() << "the game database file did not open";
+  for (const std::string& s : sqls)
+    if (c->Exec(s, {}) != TSqlStatus::Ok) return ::testing::AssertionFailure() << s << ": " << c->LastError();
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace quarn::test

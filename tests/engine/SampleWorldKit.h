@@ -100,6 +100,9 @@ class SampleWorldE2E : public ::testing::Test {
   // once the server has linked to both peer doubles; it runs while `server`
   // holds it.
   ::testing::AssertionResult StartWorld(std::optional<ServerProcess>& server);
+  // Runs statements on the sample copy's game database file (its tables
+  // made first), before StartWorld; the first failing one is named.
+  ::testing::AssertionResult SeedGameDb(const std::vector<std::string>& sqls);
   // Reads the server's frames until `pred` holds for what the client got.
   bool Await(const WorldPred& pred, int ms = kWorldWaitMs);
   bool AwaitIdent(std::int32_t ident);
