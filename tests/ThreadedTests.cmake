@@ -191,6 +191,7 @@ set(QUARN_THREADED_TESTS
   social/GuildTest.cpp
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
+  social/PaimaiStoreTest.cpp
   social/SocialE2ETest.cpp
   social/SocialSqlGoldenTest.cpp
   world/AnimalTest.cpp
