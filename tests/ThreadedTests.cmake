@@ -32,6 +32,7 @@ set(QUARN_THREADED_TESTS
   engine/KuafuExchangeTest.cpp
   engine/LoginFlowTest.cpp
   engine/LoginHandshakeTest.cpp
+  engine/MainRunAuctionJobsTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
