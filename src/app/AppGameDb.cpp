@@ -52,6 +52,7 @@
 #include "social/lists/ListStore.h"
 #include "social/mail/MailHandlers.h"
 #include "social/mail/MailStore.h"
+#include "social/market/AuctionHandlers.h"
 #include "social/market/PaimaiStore.h"
 #include "foundation/records/Paimai.h"
 #include "script/textvars/ParamSources.h"
@@ -350,6 +351,10 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
     });
+    SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
+      return true;
+    });
     SetSocialListPost([db](std::int32_t wIdent, std::unique_ptr<TSocialListRequest> r) {
       db->PostMsg(static_cast<std::uint32_t>(wIdent), 0, r.release());
       return true;
@@ -429,6 +434,7 @@ class TGameDb final : public IGameDb {
     SetOnlineSampleSink(nullptr);
     SetMailDbLink({});
     SetSocialListPost(nullptr);
+    SetAuctionSearchPost(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
+#include "engine/mail/MailSender.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -52,6 +53,10 @@ constexpr std::size_t kAucExistsHintBytes = 50;
 constexpr std::size_t kAucForbidHintBytes = 48;
 constexpr char kAucCanotUseItemMsg[] = "当前无法进行此操作！！！";
 
+struct TAuctionPosts {
+  TAuctionMainLoopPost mainLoop;
+  TAuctionSearchPost search;
+};
 std::mutex g_AucPostsMu;
 TAuctionPosts g_AucPosts;
 
@@ -159,9 +164,14 @@ std::string AucItemName(const TUserItem& item, const TItem& def) {
 
 }  // namespace
 
-void SetAuctionPosts(TAuctionPosts posts) {
+void SetAuctionMainLoopPost(TAuctionMainLoopPost post) {
   std::lock_guard<std::mutex> g(g_AucPostsMu);
-  g_AucPosts = std::move(posts);
+  g_AucPosts.mainLoop = std::move(post);
+}
+
+void SetAuctionSearchPost(TAuctionSearchPost post) {
+  std::lock_guard<std::mutex> g(g_AucPostsMu);
+  g_AucPosts.search = std::move(post);
 }
 
 void ClientAddPaimai(TPlayObject& p, const std::string& body) {
@@ -412,6 +422,60 @@ void InstallAuctionJobs(TAuctionJobHooks hooks) {
     if (!m) return;
     RunAuctionJob(PaimaiList(), *h, ident, lParam, *m);
   });
+}
+
+namespace {
+
+constexpr char kAucMailSender[] = "系统";
+constexpr char kAucRefundTitle[] = "拍卖退款";
+constexpr char kAucReturnTitle[] = "拍卖物品退回";
+
+void AucMail(const std::string& sUserID, const char* title, std::string items) {
+  TMailSender* sender = BagMailSender();
+  auto mail = std::make_unique<TMailInfo>();
+  mail->btType = 0;
+  mail->sUserID = sUserID;
+  mail->sSendName = kAucMailSender;
+  mail->sLable = title;
+  mail->sItem = std::move(items);
+  const std::string what = mail->sItem;
+  const TMailResult r = sender ? sender->Deliver(std::move(mail)) : TMailResult::NoConfig;
+  if (r != TMailResult::Stored && r != TMailResult::Forwarded)
+    OutErrorLogF("auction mail to %s not sent: %s", sUserID.c_str(), what.c_str());
+}
+
+}  // namespace
+
+TAuctionJobHooks MakeAuctionJobHooks() {
+  TAuctionJobHooks h;
+  h.send = [](const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, const std::string& sBody) {
+    if (TPlayObject* p = SocialOnline(sUserID)) p->SendDefMessage(wIdent, nRecog, 0, 0, 0, sBody);
+  };
+  h.refund = [](const std::string& sUserID, std::uint8_t btCurrency, std::int32_t nAmount) {
+    AucMail(sUserID, kAucRefundTitle, AucDump(TAucJson::array({TAucJson{{"Count", nAmount}, {"Index", btCurrency}}})));
+  };
+  h.returnItem = [](const std::string& sUserID, std::unique_ptr<TUserItem> item) {
+    if (!item) return;
+    TAucJson e;
+    e["Count"] = std::max(item->GetnOverLap(), 1);
+    e["Index"] = item->GetwIndex();
+    e["Bind"] = item->GetAddValue(1);
+    e["sMakeIndex"] = item->MakeIndexEx();
+    e["ItemDetail"] = UserItemAsString(item.get(), true);
+    AucMail(sUserID, kAucReturnTitle, AucDump(TAucJson::array({e})));
+  };
+  h.ownCount = [](const std::string& sUserID, std::int32_t n, bool bSet) {
+    TPlayObject* p = SocialOnline(sUserID);
+    if (!p) return;
+    if (bSet) {
+      p->m_nPaiMaiCount.store(n);
+      return;
+    }
+    std::int32_t cur = p->m_nPaiMaiCount.load();
+    while (!p->m_nPaiMaiCount.compare_exchange_weak(cur, std::max(cur + n, 0))) {
+    }
+  };
+  return h;
 }
 
 namespace {

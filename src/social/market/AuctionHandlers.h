@@ -13,6 +13,7 @@
 
 #include "engine/startup/MainRunThread.h"
 #include "foundation/Clock.h"
+#include "foundation/records/Paimai.h"
 #include "social/market/PaimaiList.h"
 
 namespace quarn {
@@ -32,13 +33,14 @@ struct TPaimaiMainMsg final : TMainLoopRecord {
   std::unique_ptr<TPaimai> listing;  // 1119
 };
 
-// Where the handlers hand their work; the start-up installs both (tests
-// their own). False: nobody took it (the caller undoes what it took).
-struct TAuctionPosts {
-  std::function<bool(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> rec)> mainLoop;
-  std::function<bool(std::unique_ptr<TPaimaiQuery> q)> search;
-};
-void SetAuctionPosts(TAuctionPosts posts);
+// Where the handlers hand their work: the main loop (the start-up's
+// main-loop thread) and the SQL worker (the game database installs it).
+// False: nobody took it (the caller undoes what it took).
+using TAuctionMainLoopPost =
+    std::function<bool(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> rec)>;
+using TAuctionSearchPost = std::function<bool(std::unique_ptr<TPaimaiQuery> q)>;
+void SetAuctionMainLoopPost(TAuctionMainLoopPost post);
+void SetAuctionSearchPost(TAuctionSearchPost post);
 
 // Listing: the time between two listings of a player.
 inline constexpr Tick kPaimaiListSpacingMs = 3000;
@@ -71,6 +73,9 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
                    TPaimaiMainMsg& m);
 // Installs the jobs on the main loop.
 void InstallAuctionJobs(TAuctionJobHooks hooks);
+// The process's hooks: answers through the online players, money and items
+// back by system mail (the bag's mail sender), counts on the online player.
+TAuctionJobHooks MakeAuctionJobHooks();
 
 // The rows of the auction requests.
 void InstallAuctionRows();
