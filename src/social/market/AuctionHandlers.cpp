@@ -195,7 +195,9 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   const std::int64_t price = AucInt(j, "price"), last = AucInt(j, "lastprice"), count = AucInt(j, "count");
   if (price < 1 || last < 1 || last > ceiling || count < 1 || price > ceiling) return;
   const std::int64_t type = AucInt(j, "type", -1);
-  if (type < 0 || type > kAucMaxCurrency || !CheckMoneyType(static_cast<std::int32_t>(type), kAucCurrencyShape)) return;
+  // An auction currency: a currency number whose definition has shape 99.
+  const TItem* currency = type >= 0 && type <= kAucMaxCurrency ? StdItemOf(static_cast<std::int32_t>(type)) : nullptr;
+  if (!currency || currency->Shape != kAucCurrencyShape) return;
   const std::string key = AucText(j, "SMakeIndex");
   TUserItem* bagItem = key.empty() ? nullptr : p.Bagt().GetItems(key);
   if (!bagItem) return;

@@ -44,6 +44,13 @@ constexpr std::int32_t kStallForbidProp = 9;
 constexpr std::int32_t kStallBoundBit = 256;
 constexpr std::size_t kStallForbidHintBytes = 48;
 
+std::string StallItemName(const TUserItem& item) {
+  const std::string n = GetItemName(item);
+  if (!n.empty()) return n;
+  const TItem* def = StdItemOf(item.GetwIndex());
+  return def ? def->Name : std::string();
+}
+
 std::string StallDump(const TStallJson& j) { return j.dump(-1, ' ', false, TStallJson::error_handler_t::replace); }
 
 TStallJson StallParse(const std::string& body) {
@@ -193,7 +200,7 @@ void StallPutUp(TPlayObject& p, const TStallJson& items) {
     const TItem* def = StdItemOf(item->GetwIndex());
     const TItem* money = gold >= 0 && gold <= INT32_MAX ? StdItemOf(static_cast<std::int32_t>(gold)) : nullptr;
     if (!def || !money || def->IsContainProp(kStallForbidProp) || (item->GetAddValue(1) & kStallBoundBit) != 0) {
-      if (def) p.SysMsg(std::string(CutGbk(GetItemName(*item) + " 此物品禁止摆摊!", kStallForbidHintBytes)), c_Red, t_Hint);
+      if (def) p.SysMsg(std::string(CutGbk(StallItemName(*item) + " 此物品禁止摆摊!", kStallForbidHintBytes)), c_Red, t_Hint);
       SetStallOpen(p, false);
       return;
     }
@@ -289,7 +296,7 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       const TItem* def = StdItemOf(item->GetwIndex());
       if (!def) return;
       const std::int32_t count = std::max(item->GetnOverLap(), 1);
-      if (p.FuncNpcCallByStop("@BuyStall", {GetItemName(*item), std::to_string(count), std::to_string(e.nGoldType),
+      if (p.FuncNpcCallByStop("@BuyStall", {StallItemName(*item), std::to_string(count), std::to_string(e.nGoldType),
                                              std::to_string(e.nPrice)}))
         return;
       if (!p.CheckMoney(e.nGoldType, e.nPrice)) return;
