@@ -308,13 +308,23 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
         p.SysMsg("对方货币已达上限，购买失败！", c_Red, t_Hint);
         return;
       }
-      if (!p.ChangeMoney(e.nGoldType, '-', static_cast<std::uint64_t>(e.nPrice), 0, "购买摆摊", true)) return;
-      if (credit > 0) seller->ChangeMoney(e.nGoldType, '+', credit, 0, "摆摊出售", true);
+      // The item leaves the seller's bag first: nothing is paid for an
+      // item that could not be taken.
       std::unique_ptr<TUserItem> sold;
       const std::string soldKey = item->MakeIndexEx();
+      item->btWhere = kStallPlaceBag;
+      if (!seller->Bagt().DealDelItem(soldKey, 0, true, "", false, &sold) || !sold) {
+        item->btWhere = kStallPlaceShown;
+        return;
+      }
       seller->m_StallList.erase(seller->m_StallList.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!seller->Bagt().DealDelItem(soldKey, 0, true, "", false, &sold) || !sold) return;
-      sold->btWhere = 0;
+      if (!p.ChangeMoney(e.nGoldType, '-', static_cast<std::uint64_t>(e.nPrice), 0, "购买摆摊", true)) {
+        OutErrorLogF("stall sale of %s to %s: the payment failed; the item goes back", soldKey.c_str(),
+                     p.m_sUserID.c_str());
+        seller->AddItemToBag(sold, true, 0, false);
+        return;
+      }
+      if (credit > 0) seller->ChangeMoney(e.nGoldType, '+', credit, 0, "摆摊出售", true);
       if (def->btRecordLog == 1) {
         const std::string money = std::to_string(e.nGoldType) + "|" + std::to_string(e.nPrice);
         ItemLog(*seller, LOG_STALL_SELL, *sold, sold->GetMakeIndex(), count, count, "摆摊出售|" + money);
