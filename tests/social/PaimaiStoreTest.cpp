@@ -273,6 +273,18 @@ TEST_P(PaimaiStoreDb, PageTwoHoldsHitsFortyToFiftyNineOfTheListedRows) {
   EXPECT_TRUE(Search(R"({"page":3,"f2":3})").empty());
 }
 
+TEST_P(PaimaiStoreDb, ManyUnlistedRowsBeforeThePageAreReadPast) {
+  // 300 rows, only the last 25 in the list: the first page still fills.
+  for (int n = 1; n <= 300; ++n) List(Listing(n, kPaiSword, "s", 1000 + n), n > 275);
+  const nlohmann::json page0 = Search(R"({"page":0,"f2":3})");
+  ASSERT_EQ(page0.size(), 20u);
+  EXPECT_EQ(page0[0]["time"], 1276);
+  EXPECT_EQ(page0[19]["time"], 1295);
+  const nlohmann::json page1 = Search(R"({"page":1,"f2":3})");
+  ASSERT_EQ(page1.size(), 5u);
+  EXPECT_EQ(page1[4]["time"], 1300);
+}
+
 TEST_P(PaimaiStoreDb, FiltersSourcesAndBidTimes) {
   List(Listing(1, kPaiSword, "s", 1001));  // job 0, StdMode 5
   List(Listing(2, kPaiRing, "s", 1002));   // every job, StdMode 22

@@ -193,9 +193,9 @@ TEST(SocialSqlGolden, AuctionStatementsAsSqlServerGetsThem) {
        [&] {
          PaimaiStoreQuery(db, h, {"u1", "{G}", R"({"src":1,"f1":[5,6],"f2":1,"f3":2,"f4":3,"f5":1,"f6":"3001,3002"})"});
        },
-       {"SELECT FLD_MAKEINDEX, FLD_SMAKEINDEX FROM dbo.TBL_ITEM_PAIMAI WITH(NOLOCK) WHERE FLD_FLAG = 0 AND "
+       {"SELECT TOP 40 FLD_MAKEINDEX, FLD_SMAKEINDEX FROM dbo.TBL_ITEM_PAIMAI WITH(NOLOCK) WHERE FLD_FLAG = 0 AND "
         "FLD_GUILDID = ? AND FLD_STDMODE IN (?, ?) AND (FLD_JOB = ? OR FLD_JOB = 3) AND FLD_QUALITY = ? AND FLD_TYPE "
-        "= ? AND FLD_INDEX IN (?, ?) ORDER BY FLD_PRICE DESC, FLD_LEVEL DESC, FLD_ADDTIME [8]"}},
+        "= ? AND FLD_INDEX IN (?, ?) ORDER BY FLD_PRICE DESC, FLD_LEVEL DESC, FLD_ADDTIME, FLD_SMAKEINDEX [8]"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);

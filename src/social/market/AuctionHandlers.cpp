@@ -28,6 +28,7 @@
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/SocialWorld.h"
+#include "social/market/MarketUtil.h"
 #include "social/market/PaimaiStore.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
@@ -36,7 +37,7 @@ namespace quarn {
 
 namespace {
 
-using TAucJson = nlohmann::ordered_json;
+using TAucJson = TMarketJson;
 
 constexpr std::int32_t LOG_PAIMAI_UP = 2111;
 constexpr std::int32_t LOG_PAIMAI_DOWN = 2112;
@@ -65,34 +66,6 @@ TAuctionPosts AucPosts() {
   return g_AucPosts;
 }
 
-std::string AucDump(const TAucJson& j) { return j.dump(-1, ' ', false, TAucJson::error_handler_t::replace); }
-
-TAucJson AucParse(const std::string& body) {
-  if (body.size() > kPaimaiMaxBody) return nullptr;
-  TAucJson j = TAucJson::parse(body, nullptr, false);
-  return j.is_object() ? j : TAucJson(nullptr);
-}
-
-// A whole number of the body (a number or a decimal text); `def` else.
-std::int64_t AucInt(const TAucJson& j, const char* key, std::int64_t def = 0) {
-  auto it = j.find(key);
-  if (it == j.end()) return def;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
-  if (it->is_string()) return StrToInt64Def(it->get<std::string>(), def);
-  return def;
-}
-
-std::string AucText(const TAucJson& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-const TGameConfig& AucCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
 
 std::string AucGuildId(const TPlayObject& p) {
   if (!p.m_MyGuild) return {};
@@ -101,19 +74,6 @@ std::string AucGuildId(const TPlayObject& p) {
 }
 
 TPaimaiAsker AucAsker(const TPlayObject& p) { return {p.m_sUserID, p.m_sCharName, AucGuildId(p)}; }
-
-// The level and re-level needed; false (with the hint shown) when short.
-bool AucLevelOk(TPlayObject& p, std::int32_t minRe, std::int32_t minLv, std::int32_t hintRe, std::int32_t hintLv) {
-  if (p.m_btReLevel < minRe) {
-    p.SysMsgHint(hintRe, SocialFill(CreatureWorld().MsgHint(hintRe), {std::to_string(minRe)}));
-    return false;
-  }
-  if (p.m_btReLevel == minRe && p.Abil().GetLevel() < minLv) {
-    p.SysMsgHint(hintLv, SocialFill(CreatureWorld().MsgHint(hintLv), {std::to_string(minLv)}));
-    return false;
-  }
-  return true;
-}
 
 // Runs a veto label with the item's name in "S0": true when it let the
 // request go on (the flag set before is still set).
@@ -157,11 +117,6 @@ TAucJson AucListingJson(const TPaimai& l) {
   return o;
 }
 
-std::string AucItemName(const TUserItem& item, const TItem& def) {
-  const std::string n = GetItemName(item);
-  return n.empty() ? def.Name : n;
-}
-
 }  // namespace
 
 void SetAuctionMainLoopPost(TAuctionMainLoopPost post) {
@@ -177,7 +132,7 @@ void SetAuctionSearchPost(TAuctionSearchPost post) {
 void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   if (!PaimaiListReady()) return;
   IPaimaiList* list = PaimaiList();
-  const TGameConfig& cfg = AucCfg();
+  const TGameConfig& cfg = MarketCfg();
   const int k = (p.m_SysVal[kAucVipSysVal] & kAucVipBit) != 0 ? 1 : 0;
   if (p.m_nPaiMaiCount.load() >= cfg.nPaimaiCount[k]) return;
   const Tick now = GetTickCount64();
@@ -186,26 +141,26 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
     PlayMenuMsg(p, kAucCanotUseItemMsg);
     return;
   }
-  if (!AucLevelOk(p, cfg.nPaimaiSellMinZsLv, cfg.nPaimaiSellMinLv, kAucHintSellReLevel, kAucHintSellLevel)) return;
+  if (!MarketLevelOk(p, cfg.nPaimaiSellMinZsLv, cfg.nPaimaiSellMinLv, kAucHintSellReLevel, kAucHintSellLevel)) return;
   p.m_dwAddPaimaiTick = now + kPaimaiListSpacingMs;
-  const TAucJson j = AucParse(body);
+  const TAucJson j = MarketParse(body, kPaimaiMaxBody);
   if (j.is_null()) return;
   // Prices are whole numbers the listing can hold, up to the money ceiling.
   const std::int64_t ceiling = std::min<std::int64_t>(static_cast<std::int64_t>(std::min<std::uint64_t>(cfg.nGoldNumMax, INT64_MAX)), INT32_MAX);
-  const std::int64_t price = AucInt(j, "price"), last = AucInt(j, "lastprice"), count = AucInt(j, "count");
+  const std::int64_t price = MarketInt(j, "price"), last = MarketInt(j, "lastprice"), count = MarketInt(j, "count");
   if (price < 1 || last < 1 || last > ceiling || count < 1 || price > ceiling) return;
-  const std::int64_t type = AucInt(j, "type", -1);
+  const std::int64_t type = MarketInt(j, "type", -1);
   // An auction currency: a currency number whose definition has shape 99.
   const TItem* currency = type >= 0 && type <= kAucMaxCurrency ? StdItemOf(static_cast<std::int32_t>(type)) : nullptr;
   if (!currency || currency->Shape != kAucCurrencyShape) return;
-  const std::string key = AucText(j, "SMakeIndex");
+  const std::string key = MarketText(j, "SMakeIndex");
   TUserItem* bagItem = key.empty() ? nullptr : p.Bagt().GetItems(key);
   if (!bagItem) return;
   const std::int32_t stack = std::max(bagItem->GetnOverLap(), 1);
   if (stack < count) return;
   const TItem* def = StdItemOf(bagItem->GetwIndex());
   if (!def) return;
-  const std::string name = AucItemName(*bagItem, *def);
+  const std::string name = MarketItemName(*bagItem);
   if (list->GetItem(key)) {
     AucRedHint(p, name, " 拍卖物品ID已存在!", kAucExistsHintBytes);
     return;
@@ -238,7 +193,7 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   listing->btPage = listing->sGuildID.empty() ? 0 : 1;
   listing->nCurrPrice = static_cast<std::int32_t>(price);
   listing->btType = static_cast<std::uint8_t>(type);
-  listing->MeGuildRate = static_cast<std::uint8_t>(std::clamp<std::int64_t>(AucInt(j, "meguildrate"), 0, 100));
+  listing->MeGuildRate = static_cast<std::uint8_t>(std::clamp<std::int64_t>(MarketInt(j, "meguildrate"), 0, 100));
   listing->nLastPrice = static_cast<std::int32_t>(last);
   listing->nAddTime = static_cast<std::int32_t>(GetUnixTime());
   listing->nReadTime = cfg.nPaimaiShowTime;
@@ -259,13 +214,13 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
     p.AddItemToBag(logCopy, true, 0, false);
     return;
   }
-  p.SendDefMessage(SM_ADDPAIMAIITEM, 0, 0, 0, 0, AucDump(answer));
+  p.SendDefMessage(SM_ADDPAIMAIITEM, 0, 0, 0, 0, MarketDump(answer));
   if (def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_UP, *logCopy, logCopy->GetMakeIndex(), count, 0, logText);
   p.WeightChanged();
 }
 
 void ClientQueryPaimai(TPlayObject& p, const std::string& body) {
-  if (AucCfg().nKuafuServer == 1) return;
+  if (MarketCfg().nKuafuServer == 1) return;
   if (!PaimaiListReady()) return;
   if (body.size() > kPaimaiMaxBody) return;
   auto q = std::make_unique<TPaimaiQuery>();
@@ -282,10 +237,10 @@ void ClientQueryPaimai(TPlayObject& p, const std::string& body) {
 
 void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
   if (!PaimaiListReady() || p.m_boNpcLock) return;
-  const TAucJson j = AucParse(body);
+  const TAucJson j = MarketParse(body, kPaimaiMaxBody);
   if (j.is_null()) return;
-  const std::string key = AucText(j, "SMakeIndex");
-  const std::int64_t price = AucInt(j, "price");
+  const std::string key = MarketText(j, "SMakeIndex");
+  const std::int64_t price = MarketInt(j, "price");
   auto answer = [&](std::int32_t code) { p.SendDefMessage(SM_JOINPAIMAI, code, 0, 0, 0, {}); };
   const std::optional<TPaimaiView> v = key.empty() ? std::nullopt : PaimaiList()->GetItem(key);
   if (!v || v->btFlag != 0) return answer(kPaimaiNoListing);
@@ -294,8 +249,8 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
   if (now < static_cast<std::int64_t>(v->nAddTime) + v->nReadTime) return answer(kPaimaiShowPeriod);
   const TItem* def = v->item ? StdItemOf(v->item->GetwIndex()) : nullptr;
   if (!def) return;
-  const TGameConfig& cfg = AucCfg();
-  if (!AucLevelOk(p, cfg.nPaimaiBuyMinZsLv, cfg.nPaimaiBuyMinLv, kAucHintBuyReLevel, kAucHintBuyLevel)) return;
+  const TGameConfig& cfg = MarketCfg();
+  if (!MarketLevelOk(p, cfg.nPaimaiBuyMinZsLv, cfg.nPaimaiBuyMinLv, kAucHintBuyReLevel, kAucHintBuyLevel)) return;
   const std::int32_t currency = v->btType;
   std::int64_t buyOut = v->nLastPrice;
   const std::string myGuild = AucGuildId(p);
@@ -304,7 +259,7 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
   // Offers are whole numbers the listing can hold.
   if (price < 1 || price > INT32_MAX) return;
   if (!p.CheckMoney(currency, price)) return;
-  const std::string name = AucItemName(*v->item, *def);
+  const std::string name = MarketItemName(*v->item);
   std::int64_t pay = 0;
   if (price < buyOut || buyOut < 1) {
     if (price <= v->nCurrPrice) return answer(kPaimaiBidTooLow);
@@ -345,7 +300,7 @@ void ClientBackPaimaiItem(TPlayObject& p, const std::string& body) {
   const std::optional<TPaimaiView> v = key.empty() ? std::nullopt : PaimaiList()->GetItem(key);
   if (!v || v->UserID != p.m_sUserID || v->btFlag == 1 || !v->item) return;
   const TItem* def = StdItemOf(v->item->GetwIndex());
-  const std::string name = def ? AucItemName(*v->item, *def) : std::string();
+  const std::string name = def ? MarketItemName(*v->item) : std::string();
   const bool ended = v->nExtendTime < GetUnixTime();
   if (!AucLabelAllows(p, name, "@CanGetBackPaimaiItem", {ended ? "1" : "0"})) return;
   if (def && def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_DOWN, *v->item, v->item->GetMakeIndex(), 1, 0, "拍卖下架");
@@ -397,7 +352,7 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
       break;
     case TM_BACKPAIMAIITEM:
       if (list->BackPaimaiItem(m.asker, m.sKey) == TPaimaiBackResult::Returned) {
-        if (h.send) h.send(user, SM_BACKPAIMAIITEM_NEW, 0, AucDump(TAucJson{{"SMakeIndex", m.sKey}}));
+        if (h.send) h.send(user, SM_BACKPAIMAIITEM_NEW, 0, MarketDump(TAucJson{{"SMakeIndex", m.sKey}}));
         if (h.ownCount) h.ownCount(user, -1, false);
       }
       break;
@@ -454,7 +409,7 @@ TAuctionJobHooks MakeAuctionJobHooks() {
     if (TPlayObject* p = SocialOnline(sUserID)) p->SendDefMessage(wIdent, nRecog, 0, 0, 0, sBody);
   };
   h.refund = [](const std::string& sUserID, std::uint8_t btCurrency, std::int32_t nAmount) {
-    AucMail(sUserID, kAucRefundTitle, AucDump(TAucJson::array({TAucJson{{"Count", nAmount}, {"Index", btCurrency}}})));
+    AucMail(sUserID, kAucRefundTitle, MarketDump(TAucJson::array({TAucJson{{"Count", nAmount}, {"Index", btCurrency}}})));
   };
   h.returnItem = [](const std::string& sUserID, std::unique_ptr<TUserItem> item) {
     if (!item) return;
@@ -464,7 +419,7 @@ TAuctionJobHooks MakeAuctionJobHooks() {
     e["Bind"] = item->GetAddValue(1);
     e["sMakeIndex"] = item->MakeIndexEx();
     e["ItemDetail"] = UserItemAsString(item.get(), true);
-    AucMail(sUserID, kAucReturnTitle, AucDump(TAucJson::array({e})));
+    AucMail(sUserID, kAucReturnTitle, MarketDump(TAucJson::array({e})));
   };
   h.ownCount = [](const std::string& sUserID, std::int32_t n, bool bSet) {
     TPlayObject* p = SocialOnline(sUserID);

@@ -232,8 +232,7 @@ TSqlStatus PaimaiStoreQuery(TDbThread& db, const TPaimaiStoreHooks& h, const TPa
     if (h.send) h.send(q.sUserID, SM_QUERYPAIMAI, page, src, body);
   };
   std::vector<TSqlValue> params;
-  std::string sql = "SELECT FLD_MAKEINDEX, FLD_SMAKEINDEX FROM " + db.Dialect().ReadTable("TBL_ITEM_PAIMAI") +
-                    " WHERE FLD_FLAG = 0";
+  std::string sql = " WHERE FLD_FLAG = 0";
   if (src == 1) {
     if (q.sGuildID.empty()) {
       answer({});
@@ -299,7 +298,8 @@ TSqlStatus PaimaiStoreQuery(TDbThread& db, const TPaimaiStoreHooks& h, const TPa
   sql += " ORDER BY ";
   if (order == 1) sql += "FLD_PRICE DESC, ";
   if (order == 2) sql += "FLD_PRICE ASC, ";
-  sql += "FLD_LEVEL DESC, FLD_ADDTIME";
+  // (The key last: the same rows come in the same order every time.)
+  sql += "FLD_LEVEL DESC, FLD_ADDTIME, FLD_SMAKEINDEX";
 
   TPaimaiJson hits = TPaimaiJson::array();
   if (page < 0 || page > INT32_MAX / kPaimaiPageHits) {
@@ -311,8 +311,13 @@ TSqlStatus PaimaiStoreQuery(TDbThread& db, const TPaimaiStoreHooks& h, const TPa
   const std::int32_t serverId = h.serverId ? h.serverId() : 0;
   const std::int64_t protect = h.protectTime ? h.protectTime() : 0;
   const std::int64_t now = GetUnixTime();
-  std::int64_t counted = 0;
-  const TSqlStatus s = db.Exec(sql, params, [&](const TSqlRow& r) {
+  // Rows are read in growing windows: rows that are not listed take no
+  // place, so the window grows until the page is full or the rows end.
+  const TSqlDialect& d = db.Dialect();
+  std::int64_t window = std::max<std::int64_t>((last + 1) * 2, kPaimaiPageHits * 2);
+  std::int64_t counted = 0, read = 0;
+  const auto pass = [&](const TSqlRow& r) {
+    ++read;
     const std::string key = PaimaiRowKey(r.Text(1), serverId, r.Int(0));
     std::optional<TPaimaiView> v = h.find ? h.find(key) : std::nullopt;
     if (!v || (liveOnly && v->nExtendTime <= now)) return true;
@@ -343,8 +348,17 @@ TSqlStatus PaimaiStoreQuery(TDbThread& db, const TPaimaiStoreHooks& h, const TPa
     if (v->nExtendTimeCnt > 0 && canBid < v->nExtendTime) o["canbidtime"] = v->nExtendTime;
     hits.push_back(std::move(o));
     return n < last;
-  });
-  if (s != TSqlStatus::Ok) return s;
+  };
+  for (;;) {
+    counted = read = 0;
+    hits = TPaimaiJson::array();
+    const TSqlStatus s = db.Exec("SELECT " + d.Top(window) + "FLD_MAKEINDEX, FLD_SMAKEINDEX FROM " +
+                                     d.ReadTable("TBL_ITEM_PAIMAI") + sql + d.Limit(window),
+                                 params, pass);
+    if (s != TSqlStatus::Ok) return s;
+    if (counted > last || read < window || window >= kPaimaiMaxWindow) break;
+    window *= 4;
+  }
   answer(PaimaiDump(hits));
   return TSqlStatus::Ok;
 }

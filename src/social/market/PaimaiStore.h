@@ -26,6 +26,8 @@ class TPaimai;
 inline constexpr std::int32_t kPaimaiRepairRunSecs = 14400;
 // Hits per search page.
 inline constexpr std::int64_t kPaimaiPageHits = 20;
+// A search reads at most this many rows.
+inline constexpr std::int64_t kPaimaiMaxWindow = 4'000'000;
 // A definition-index filter longer than this is ignored.
 inline constexpr std::size_t kPaimaiIndexFilterMax = 300;
 // The item's extended data as written (the whole block).

@@ -28,13 +28,14 @@
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/use/PlayDiyMsg.h"
+#include "social/market/MarketUtil.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
 
 namespace {
 
-using TShopJson = nlohmann::ordered_json;
+using TShopJson = TMarketJson;
 
 constexpr std::int32_t kShopBadgeTimed = 3;
 constexpr std::int32_t LOG_ShopBuy = 3122;
@@ -46,8 +47,6 @@ constexpr std::uint16_t kShopWholeUseMode = 200;
 constexpr std::int32_t kShopConsumeKind = 41;
 constexpr char kShopNpcLockMsg[] = "禁止购买商铺物品";
 constexpr char kShopMailedMsg[] = "背包已满或负重已满，请及时清理背包，道具已存放至邮件！";
-
-std::string ShopDump(const TShopJson& j) { return j.dump(-1, ' ', false, TShopJson::error_handler_t::replace); }
 
 std::string ShopVarOf(std::int32_t id) { return "nShopID_" + std::to_string(id); }
 
@@ -218,7 +217,7 @@ bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count) {
   entry["Count"] = count;
   entry["Index"] = row.nItemId;
   entry["Bind"] = row.nBindRules;
-  mail->sItem = ShopDump(TShopJson::array({entry}));
+  mail->sItem = MarketDump(TShopJson::array({entry}));
   const TMailResult r = sender->Deliver(std::move(mail));
   return r == TMailResult::Stored || r == TMailResult::Forwarded;
 }
@@ -245,7 +244,7 @@ void ClientGetShop(TPlayObject& p, std::int32_t page) {
     for (const TShopItem& row : *rows)
       if (row.btLeafType == page && ShopVisible(p, row, now)) list.push_back(ShopRowJson(p, row, true));
   }
-  p.SendDefMessage(SM_SHOPITEM, page, 0, 0, 0, ShopDump(list));
+  p.SendDefMessage(SM_SHOPITEM, page, 0, 0, 0, MarketDump(list));
 }
 
 void ClientGetShopID(TPlayObject& p, std::int32_t id) {
@@ -253,7 +252,7 @@ void ClientGetShopID(TPlayObject& p, std::int32_t id) {
   auto rows = ItemSideTables().Shoplist.Get();
   if (const TShopItem* row = rows ? ShopRow(*rows, id) : nullptr; row && ShopVisible(p, *row, ShopLocalNow()))
     o = ShopRowJson(p, *row, false);
-  p.SendDefMessage(SM_SHOPITEMID, id, 0, 0, 0, ShopDump(o));
+  p.SendDefMessage(SM_SHOPITEMID, id, 0, 0, 0, MarketDump(o));
 }
 
 bool ClientBuyShopItem(TPlayObject& p, std::int32_t id, std::int64_t count) {
@@ -318,7 +317,7 @@ bool ClientBuyShopItem(TPlayObject& p, std::int32_t id, std::int64_t count) {
   ev["consume_prod_type"] = kShopConsumeKind;
   ev["consume_prod_id"] = row.nCostType;
   ev["consume_prod_num"] = total;
-  ReportPlayerDiyMsg(p, "_shop_buy_", ShopDump(ev));
+  ReportPlayerDiyMsg(p, "_shop_buy_", MarketDump(ev));
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/SocialWorld.h"
+#include "social/market/MarketUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
@@ -31,7 +32,7 @@ namespace quarn {
 
 namespace {
 
-using TStallJson = nlohmann::ordered_json;
+using TStallJson = TMarketJson;
 
 constexpr std::int32_t LOG_STALL_UP = 2131, LOG_STALL_DOWN = 2132, LOG_STALL_SELL = 2133, LOG_STALL_BUY = 2134;
 constexpr std::int32_t kStallHintSellReLevel = 68, kStallHintSellLevel = 69;
@@ -44,34 +45,6 @@ constexpr std::int32_t kStallForbidProp = 9;
 constexpr std::int32_t kStallBoundBit = 256;
 constexpr std::size_t kStallForbidHintBytes = 48;
 
-std::string StallItemName(const TUserItem& item) {
-  const std::string n = GetItemName(item);
-  if (!n.empty()) return n;
-  const TItem* def = StdItemOf(item.GetwIndex());
-  return def ? def->Name : std::string();
-}
-
-std::string StallDump(const TStallJson& j) { return j.dump(-1, ' ', false, TStallJson::error_handler_t::replace); }
-
-TStallJson StallParse(const std::string& body) {
-  if (body.size() > kStallMaxBody) return nullptr;
-  TStallJson j = TStallJson::parse(body, nullptr, false);
-  return j.is_object() ? j : TStallJson(nullptr);
-}
-
-std::string StallText(const TStallJson& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t StallInt(const TStallJson& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_string()) return StrToInt64Def(it->get<std::string>(), 0);
-  return 0;
-}
-
 std::size_t StallChars(const std::string& s) {
   std::size_t n = 0;
   for (unsigned char c : s)
@@ -79,25 +52,7 @@ std::size_t StallChars(const std::string& s) {
   return n;
 }
 
-const TGameConfig& StallCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
 TUserItem* StallItem(const TStallInfo& e) { return G_ItemIdent ? G_ItemIdent->GetObj(e.sItemGuid) : nullptr; }
-
-bool StallLevelOk(TPlayObject& p, std::int32_t minRe, std::int32_t minLv, std::int32_t hintRe, std::int32_t hintLv) {
-  if (p.m_btReLevel < minRe) {
-    p.SysMsgHint(hintRe, SocialFill(CreatureWorld().MsgHint(hintRe), {std::to_string(minRe)}));
-    return false;
-  }
-  if (p.m_btReLevel == minRe && p.Abil().GetLevel() < minLv) {
-    p.SysMsgHint(hintLv, SocialFill(CreatureWorld().MsgHint(hintLv), {std::to_string(minLv)}));
-    return false;
-  }
-  return true;
-}
 
 bool StallOpen(const TPlayObject& p) { return p.TCellCreature::m_boStallFlag; }
 void SetStallOpen(TPlayObject& p, bool on) { p.TCellCreature::m_boStallFlag = on; }
@@ -110,7 +65,7 @@ void StallStatus(TPlayObject& p) {
   j["x"] = p.m_nCurrX;
   j["y"] = p.m_nCurrY;
   j["dir"] = p.m_btDirection;
-  if (p.uMsg) p.uMsg->SendRefMsg(RM_STALLSTATUS, 0, 0, 0, 0, StallDump(j));
+  if (p.uMsg) p.uMsg->SendRefMsg(RM_STALLSTATUS, 0, 0, 0, 0, MarketDump(j));
 }
 
 // Every entry from the last to the first goes back to the bag place.
@@ -153,7 +108,7 @@ void StallShow(TPlayObject& viewer, TPlayObject& seller) {
   j["name"] = seller.m_sStallName;
   j["count"] = items.size();
   j["items"] = std::move(items);
-  viewer.SendDefMessage(SM_USERSTALL, 0, 0, 0, 0, StallDump(j));
+  viewer.SendDefMessage(SM_USERSTALL, 0, 0, 0, 0, MarketDump(j));
 }
 
 std::vector<std::int64_t> StallCurrencies(const std::string& text) {
@@ -172,19 +127,19 @@ std::vector<std::int64_t> StallCurrencies(const std::string& text) {
 // Puts up the items of an open request in order; the first failure ends
 // the loop. A forbidden item clears the stall flag.
 void StallPutUp(TPlayObject& p, const TStallJson& items) {
-  const TGameConfig& cfg = StallCfg();
+  const TGameConfig& cfg = MarketCfg();
   const std::vector<std::int64_t> allowed = StallCurrencies(cfg.sBaiTanMoneyType);
   for (const TStallJson& e : items) {
     if (!e.is_object()) return;
-    const std::string key = StallText(e, "SMakeIndex");
+    const std::string key = MarketText(e, "SMakeIndex");
     TUserItem* item = key.empty() ? nullptr : p.Bagt().GetItems(key);
     if (!item || p.IsStallItem(item)) return;
-    const std::int64_t gold = StallInt(e, "goldtype");
+    const std::int64_t gold = MarketInt(e, "goldtype");
     if (std::find(allowed.begin(), allowed.end(), gold) == allowed.end()) {
       p.SysMsgHint(kStallHintCurrency);
       return;
     }
-    const std::int64_t price = StallInt(e, "price");
+    const std::int64_t price = MarketInt(e, "price");
     if (price <= 0) {
       p.SysMsg("摆摊价格无效，请重新输入!", c_Red, t_Hint);
       return;
@@ -200,7 +155,7 @@ void StallPutUp(TPlayObject& p, const TStallJson& items) {
     const TItem* def = StdItemOf(item->GetwIndex());
     const TItem* money = gold >= 0 && gold <= INT32_MAX ? StdItemOf(static_cast<std::int32_t>(gold)) : nullptr;
     if (!def || !money || def->IsContainProp(kStallForbidProp) || (item->GetAddValue(1) & kStallBoundBit) != 0) {
-      if (def) p.SysMsg(std::string(CutGbk(StallItemName(*item) + " 此物品禁止摆摊!", kStallForbidHintBytes)), c_Red, t_Hint);
+      if (def) p.SysMsg(std::string(CutGbk(MarketItemName(*item) + " 此物品禁止摆摊!", kStallForbidHintBytes)), c_Red, t_Hint);
       SetStallOpen(p, false);
       return;
     }
@@ -218,9 +173,9 @@ void StallPutUp(TPlayObject& p, const TStallJson& items) {
 
 void ClientOpenStall(TPlayObject& p, const std::string& body) {
   if (body.empty()) return;
-  const TStallJson j = StallParse(body);
+  const TStallJson j = MarketParse(body, kStallMaxBody);
   if (j.is_null()) return;
-  std::string name = StallText(j, "name");
+  std::string name = MarketText(j, "name");
   if (name.find_first_not_of(" \t\r\n") == std::string::npos || StallChars(name) > kStallNameMax)
     name = p.m_sCharName + "的小店";
   p.m_sStallName = name;
@@ -240,8 +195,8 @@ void ClientOpenStall(TPlayObject& p, const std::string& body) {
       p.SysMsg("超出摆摊范围!", c_Red, t_Hint);
       return;
     }
-    const TGameConfig& cfg = StallCfg();
-    if (!StallLevelOk(p, cfg.nBaiTanSellMinZsLv, cfg.nBaiTanSellMinLv, kStallHintSellReLevel, kStallHintSellLevel))
+    const TGameConfig& cfg = MarketCfg();
+    if (!MarketLevelOk(p, cfg.nBaiTanSellMinZsLv, cfg.nBaiTanSellMinLv, kStallHintSellReLevel, kStallHintSellLevel))
       return;
     auto items = j.find("items");
     if (items == j.end() || !items->is_array()) return;
@@ -270,24 +225,24 @@ void StopStall(TPlayObject& p, bool forced) {
 }
 
 void ClientQueryStall(TPlayObject& p, const std::string& body) {
-  const TStallJson j = StallParse(body);
+  const TStallJson j = MarketParse(body, kStallMaxBody);
   if (j.is_null()) return;
-  if (TPlayObject* seller = StallSeller(StallText(j, "userid"))) StallShow(p, *seller);
+  if (TPlayObject* seller = StallSeller(MarketText(j, "userid"))) StallShow(p, *seller);
 }
 
 void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
-  const TStallJson j = StallParse(body);
+  const TStallJson j = MarketParse(body, kStallMaxBody);
   if (j.is_null()) return;
   if (!p.IsEnoughBag(1)) {
     p.SysMsg("背包已满，购买失败！", c_Red, t_Hint);
     return;
   }
-  const TGameConfig& cfg = StallCfg();
-  if (!StallLevelOk(p, cfg.nBaiTanBuyMinZsLv, cfg.nBaiTanBuyMinLv, kStallHintBuyReLevel, kStallHintBuyLevel)) return;
-  TPlayObject* seller = StallSeller(StallText(j, "userid"));
+  const TGameConfig& cfg = MarketCfg();
+  if (!MarketLevelOk(p, cfg.nBaiTanBuyMinZsLv, cfg.nBaiTanBuyMinLv, kStallHintBuyReLevel, kStallHintBuyLevel)) return;
+  TPlayObject* seller = StallSeller(MarketText(j, "userid"));
   if (!seller || seller == &p) return;
   std::string key;
-  if (auto it = j.find("items"); it != j.end() && it->is_object()) key = StallText(*it, "SMakeIndex");
+  if (auto it = j.find("items"); it != j.end() && it->is_object()) key = MarketText(*it, "SMakeIndex");
   [&] {
     for (std::size_t i = seller->m_StallList.size(); i-- > 0;) {
       const TStallInfo e = seller->m_StallList[i];
@@ -296,7 +251,7 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       const TItem* def = StdItemOf(item->GetwIndex());
       if (!def) return;
       const std::int32_t count = std::max(item->GetnOverLap(), 1);
-      if (p.FuncNpcCallByStop("@BuyStall", {StallItemName(*item), std::to_string(count), std::to_string(e.nGoldType),
+      if (p.FuncNpcCallByStop("@BuyStall", {MarketItemName(*item), std::to_string(count), std::to_string(e.nGoldType),
                                              std::to_string(e.nPrice)}))
         return;
       if (!p.CheckMoney(e.nGoldType, e.nPrice)) return;
