@@ -33,6 +33,7 @@ set(QUARN_THREADED_TESTS
   engine/KuafuExchangeTest.cpp
   engine/LoginFlowTest.cpp
   engine/LoginHandshakeTest.cpp
+  engine/MainRunAuctionJobsTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
@@ -51,6 +52,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
+  engine/SampleWorldMarketTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
@@ -196,6 +198,7 @@ set(QUARN_THREADED_TESTS
   social/GuildTest.cpp
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
+  social/PaimaiStoreTest.cpp
   social/SocialE2ETest.cpp
   social/SocialSqlGoldenTest.cpp
   world/AnimalTest.cpp

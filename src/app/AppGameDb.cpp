@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,9 @@
 #include "social/lists/ListStore.h"
 #include "social/mail/MailHandlers.h"
 #include "social/mail/MailStore.h"
+#include "social/market/AuctionHandlers.h"
+#include "social/market/PaimaiStore.h"
+#include "foundation/records/Paimai.h"
 #include "script/textvars/ParamSources.h"
 #include "social/guild/Guild.h"
 
@@ -162,6 +166,35 @@ TMailStoreHooks AppMailHooks(IEngineLinks* links) {
   return h;
 }
 
+// The auction table's view of the process: settings, the auction list's
+// copies and the players' clients.
+TPaimaiStoreHooks AppPaimaiHooks(IEngineLinks* links) {
+  TPaimaiStoreHooks h;
+  h.serverId = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->nServerId : 0;
+  };
+  h.showTime = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->nPaimaiShowTime : 0;
+  };
+  h.protectTime = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->nPaiMaiProtectTime : 0;
+  };
+  h.find = [](const std::string& key) -> std::optional<TPaimaiView> {
+    IPaimaiList* list = PaimaiList();
+    return list ? list->GetItem(key) : std::nullopt;
+  };
+  h.send = [links](const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam,
+                   const std::string& sBody) {
+    TUserEngine* users = links ? links->Users() : nullptr;
+    if (IEnginePlayer* p = users ? users->GetPlayObject(sUserID) : nullptr)
+      p->SendDefMessage(wIdent, nRecog, nParam, 0, 0, sBody);
+  };
+  return h;
+}
+
 class TGameDb final : public IGameDb {
  public:
   TGameDb(IEngineLinks* links, TPostToWorldFn postToFirstWorld)
@@ -267,6 +300,7 @@ class TGameDb final : public IGameDb {
     InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
+    InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
@@ -315,6 +349,10 @@ class TGameDb final : public IGameDb {
     SetMailDbLink(std::move(mailLink));
     SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
+      return true;
+    });
+    SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
       return true;
     });
     SetSocialListPost([db](std::int32_t wIdent, std::unique_ptr<TSocialListRequest> r) {
@@ -367,7 +405,17 @@ class TGameDb final : public IGameDb {
         }))
       OutErrorLog("加载Quarn数据库异常 LoadSysvar");
   }
-  void LoadPaimaiItem() override { Say("LoadPaimaiItem"); }
+  // The listings of the auction table, for the auction list; until the
+  // list exists they are held here (by key).
+  void LoadPaimaiItem() override {
+    if (!m_main) return;
+    const std::int64_t n = PaimaiStoreLoad(*m_main, AppPaimaiHooks(m_engine), [this](std::unique_ptr<TPaimai> p) {
+      const std::string key = p->SellItemObj ? p->SellItemObj->MakeIndexEx() : std::string();
+      if (IPaimaiList* list = PaimaiList()) return list->AdoptLoaded(std::move(p));
+      return m_paimaiHeld.emplace(key, std::move(p)).second;
+    });
+    if (n < 0) OutErrorLog("加载Quarn数据库异常 LoadPaimaiItem");
+  }
   int GetVarListCount() override { return m_vars ? static_cast<int>(m_vars->PendingCount()) : 0; }
   bool VarSaveState() override { return m_vars && m_vars->SaveState(); }
   void AddLineNum(std::int64_t unixTime, std::int32_t count) override {
@@ -386,6 +434,7 @@ class TGameDb final : public IGameDb {
     SetOnlineSampleSink(nullptr);
     SetMailDbLink({});
     SetSocialListPost(nullptr);
+    SetAuctionSearchPost(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
@@ -408,6 +457,7 @@ class TGameDb final : public IGameDb {
   std::unique_ptr<TDbVars> m_vars;
   std::unique_ptr<TVarLinks> m_varLinks;
   std::unique_ptr<TDbGuilds> m_guilds;  // requests 1005, 1006, 1033, 4422
+  std::map<std::string, std::unique_ptr<TPaimai>> m_paimaiHeld;  // loaded while no auction list exists
   IEngineLinks* m_engine;
   TPostToWorldFn m_postToFirstWorld;
 };

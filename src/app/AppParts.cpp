@@ -9,6 +9,9 @@
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/records/ItemViews.h"
+#include "foundation/records/Paimai.h"
+#include "foundation/records/UserItem.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/UserEngine.h"
@@ -172,6 +175,15 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   // The guild timers (first world thread, once a second).
   void GuildManagerRun() override { AppGuildManagerRun(); }
+  // The auction window's pushes (1120): the listed item's client form and
+  // the protection after a bid.
+  std::string AuctionItemView(const TPaimai& entry) override {
+    return entry.SellItemObj ? UserItemToClient(*entry.SellItemObj, entry.UserID) : std::string();
+  }
+  std::int32_t PaiMaiProtectTime() override {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->nPaiMaiProtectTime : 0;
+  }
 
  private:
   IEngineLinks& m_links;

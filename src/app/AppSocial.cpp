@@ -5,6 +5,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
+#include "engine/startup/MainRunThread.h"
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "player/PlayObject.h"
@@ -17,6 +18,7 @@
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
+#include "social/market/AuctionHandlers.h"
 
 namespace quarn {
 
@@ -109,6 +111,14 @@ void WireAppSocial(IEngineLinks* links) {
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
   SetSocialWorld(std::move(w));
+  // The auction requests go to the main loop, whose jobs reach the auction list.
+  SetAuctionMainLoopPost([](std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> rec) {
+    TMainRunThread* run = MainRunThread;
+    if (!run) return false;
+    run->PostMsg(ident, lParam, rec.release());
+    return true;
+  });
+  InstallAuctionJobs(MakeAuctionJobHooks());
   // The NPCs registered for Lua client message numbers.
   SetLuaMsgNpcIndex([links](std::int32_t nMsgId) {
     TUserEngineServices* s = links ? links->Services() : nullptr;

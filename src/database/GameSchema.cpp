@@ -166,6 +166,45 @@ CREATE TABLE IF NOT EXISTS TBL_Revenge (
   FLD_FUSERID TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_Revenge_USERID ON TBL_Revenge (FLD_USERID);
+CREATE TABLE IF NOT EXISTS TBL_ITEM_PAIMAI (
+  FLD_MAKEINDEX     INTEGER NOT NULL DEFAULT 0,
+  FLD_INDEX         INTEGER NOT NULL DEFAULT 0,
+  FLD_DURA          INTEGER NOT NULL DEFAULT 0,
+  FLD_DURAMAX       INTEGER NOT NULL DEFAULT 0,
+  FLD_BTVALUE       BLOB,
+  FLD_ADDVALUE      BLOB,
+  FLD_WHERE         INTEGER NOT NULL DEFAULT 0,
+  FLD_OVERLAP       INTEGER NOT NULL DEFAULT 0,
+  FLD_USERID        TEXT    NOT NULL DEFAULT '',
+  FLD_TYPE          INTEGER NOT NULL DEFAULT 0,
+  FLD_PRICE         INTEGER NOT NULL DEFAULT 0,
+  FLD_ADDTIME       INTEGER NOT NULL DEFAULT 0,
+  FLD_USERLIST      TEXT    NOT NULL DEFAULT '',
+  FLD_JOINUSERLIST  TEXT    NOT NULL DEFAULT '',
+  FLD_LASTPRICE     INTEGER NOT NULL DEFAULT 0,
+  FLD_CURRUSERID    TEXT    NOT NULL DEFAULT '',
+  FLD_PAGE          INTEGER NOT NULL DEFAULT 0,
+  FLD_LASTTIME      INTEGER NOT NULL DEFAULT 0,
+  FLD_FLAG          INTEGER NOT NULL DEFAULT 0,
+  FLD_ID            INTEGER NOT NULL DEFAULT 0,
+  FLD_STDMODE       INTEGER NOT NULL DEFAULT 0,
+  FLD_QUALITY       INTEGER NOT NULL DEFAULT 0,
+  FLD_JOB           INTEGER NOT NULL DEFAULT 3,
+  FLD_LEVEL         INTEGER NOT NULL DEFAULT 0,
+  FLD_GUILDID       TEXT    NOT NULL DEFAULT '',
+  FLD_MEGUILDRATE   INTEGER NOT NULL DEFAULT 0,
+  FLD_EXTENDINFO    BLOB,
+  FLD_ExtendTimeCnt INTEGER NOT NULL DEFAULT 0,
+  FLD_ExtendTime    INTEGER NOT NULL DEFAULT 0,
+  FLD_ItemStr       TEXT    NOT NULL DEFAULT '',
+  FLD_SMAKEINDEX    TEXT    NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_FLAG ON TBL_ITEM_PAIMAI (FLD_FLAG, FLD_LEVEL DESC, FLD_ADDTIME, FLD_SMAKEINDEX);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_STDMODE ON TBL_ITEM_PAIMAI (FLD_STDMODE);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_PRICE ON TBL_ITEM_PAIMAI (FLD_FLAG, FLD_PRICE, FLD_LEVEL DESC, FLD_ADDTIME, FLD_SMAKEINDEX);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_PRICEDESC ON TBL_ITEM_PAIMAI (FLD_FLAG, FLD_PRICE DESC, FLD_LEVEL DESC, FLD_ADDTIME, FLD_SMAKEINDEX);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_SMAKEINDEX ON TBL_ITEM_PAIMAI (FLD_SMAKEINDEX);
+CREATE INDEX IF NOT EXISTS IX_TBL_ITEM_PAIMAI_MAKEINDEX ON TBL_ITEM_PAIMAI (FLD_MAKEINDEX);
 CREATE TABLE IF NOT EXISTS TBL_GUILD_INFO (
   sGuildID     TEXT    NOT NULL PRIMARY KEY,
   sGuildName   TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
@@ -236,13 +275,13 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
 
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
-  // TBL_VAR marks a file set up before; the key/value, resource, mail and
-  // list tables came later and are added to such a file.
+  // TBL_VAR marks a file set up before; the key/value, resource, mail,
+  // list, guild and auction tables came later and are added to such a file.
   bool present = false;
   std::int64_t later = 0;
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
-      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO')",
+      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO', 'TBL_ITEM_PAIMAI')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -254,7 +293,7 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 8) return true;
+  if (present && later == 9) return true;
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});

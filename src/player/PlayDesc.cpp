@@ -47,6 +47,7 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   info.nHitInterval = static_cast<std::int32_t>(HitInterval());
   info.nMagicHitInterval = static_cast<std::int32_t>(ApplySpeedRate(kSpeedSpell, m_nMagicHitTime));
   info.dwHorseAppr = m_dwHorseAppr;
+  info.sStallName = m_sStallName;
   // The show effect of the scripts (foot and shadow).
   info.boShowEffSelf = PlayerShowEff.bSelf;
   info.nFootID = PlayerShowEff.nFootID;

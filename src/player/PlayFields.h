@@ -73,6 +73,11 @@ struct TPlayLoginFields {
   bool m_boBanShout = true;      // true while the player hears shouts
   bool m_boBanGuildChat = true;  // true while the player hears guild chat
   bool m_boOpenPaimai = false;
+  // ---- market (auction house, stalls) ----
+  // The player's own listings as last counted; the auction list (main-loop
+  // thread) sets it from its own lists.
+  std::atomic<std::int32_t> m_nPaiMaiCount{0};
+  Tick m_dwAddPaimaiTick = 0;  // the next listing is not taken before this tick
   std::string m_sVipChatPrefix;
   std::int32_t m_nVipChatPrefixColor = 0;
   std::int32_t m_nOffLinePlayTime = 0;

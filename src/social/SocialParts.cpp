@@ -11,6 +11,7 @@
 #include "player/PlayObject.h"
 #include "player/PlaySocial.h"
 #include "social/Deal.h"
+#include "social/market/MarketParts.h"
 #include "social/Group.h"
 #include "social/GroupHandlers.h"
 #include "social/GroupMgr.h"
@@ -135,6 +136,7 @@ void InstallSocialParts() {
   InstallFeatureRefresh();
   InstallLuaMsgRows();
   InstallWendrixSaleRows();
+  InstallMarketRows();  // auction house, shop, stalls
   });
 }
 

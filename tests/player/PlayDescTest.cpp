@@ -131,6 +131,14 @@ TEST_F(PlayDesc, CastleOfTheGuildShowsOnlyForItsMembers) {
   EXPECT_EQ(b.CastleName.Get(), "");
 }
 
+TEST_F(PlayDesc, TheStallNameShowsWhileTheStallIsOpen) {
+  TPlayObject* p = MakePlayer();
+  p->m_sStallName = "Potions";
+  EXPECT_EQ(Desc(p).StallName.Get(), "");
+  p->TCellCreature::m_boStallFlag = true;
+  EXPECT_EQ(Desc(p).StallName.Get(), "Potions");
+}
+
 TEST_F(PlayDesc, LearnedSkillLevel) {
   TPlayObject* p = MakePlayer();
   p->m_MagicList.push_back({39, 3, 0, 0, 0});

@@ -1,6 +1,7 @@
 #include "engine/startup/MainRunThread.h"
 
 #include <exception>
+#include <mutex>
 
 #include "config/ConfigStore.h"
 #include "engine/startup/DenySayList.h"
@@ -18,6 +19,30 @@
 namespace quarn {
 
 TMainRunThread* MainRunThread = nullptr;
+
+namespace {
+std::mutex g_MainLoopAuctionMu;
+TMainLoopJob g_MainLoopAuctionJob;
+
+void RunAuctionJob(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+  std::unique_ptr<TMainLoopRecord> rec(static_cast<TMainLoopRecord*>(pParam));
+  TMainLoopJob job;
+  {
+    std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
+    job = g_MainLoopAuctionJob;
+  }
+  if (!job) {
+    NotPresent("auction house", "g_PaimaiList");
+    return;
+  }
+  job(wParam, lParam, std::move(rec));
+}
+}  // namespace
+
+void SetMainLoopAuctionJob(TMainLoopJob job) {
+  std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
+  g_MainLoopAuctionJob = std::move(job);
+}
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -138,7 +163,6 @@ void TMainRunThread::ProcessGameRun(std::uint64_t now) {
 
 void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
   m_nGrobalFlag.store(static_cast<int>(wParam), std::memory_order_relaxed);
-  (void)pParam;
   try {
     switch (wParam) {
       case TM_RELOADCASTLE:
@@ -158,19 +182,21 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_GAMEWENDRIXTILE:
       case TM_GAMEWENDRIXTILECLOSE:
       case TM_POSTGIFTTYPE:
-      case TM_QUERY_SELFPAIMAI:
-      case TM_GETPAIMAIITEM:
-      case TM_READDPAIMAI:
-      case TM_ADDPAIMAIITEM:
+        // Their owners are not built yet; nobody posts these so far.
+        break;
       case TM_KUAFUDISCONNECT:
         m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));
         break;
       case TM_KUAFUCLOSE:
         m_parts.Links->KuafuClose();
         break;
+      case TM_QUERY_SELFPAIMAI:
+      case TM_GETPAIMAIITEM:
+      case TM_BACKPAIMAIITEM:
+      case TM_READDPAIMAI:
+      case TM_ADDPAIMAIITEM:
       case TM_JOINPAIMAI:
-        // Their owners are not built yet; nobody posts these so far.
-        NotPresent("main-loop job", std::to_string(wParam));
+        RunAuctionJob(wParam, lParam, pParam);
         break;
       default:
         break;

@@ -7,12 +7,24 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/startup/HealthCheck.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/ThreadPool.h"
 
 namespace quarn {
+
+// A record another thread hands to a main-loop job; the job owns it.
+struct TMainLoopRecord {
+  virtual ~TMainLoopRecord() = default;
+};
+// The auction list's jobs (1115 to 1119 and 1126), installed by the auction
+// house. While none is installed a job's record is freed and the missing
+// auction house said once.
+using TMainLoopJob =
+    std::function<void(std::uint32_t wParam, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec)>;
+void SetMainLoopAuctionJob(TMainLoopJob job);
 
 class TMainRunThread final : public TThreadPool {
  public:

@@ -29,8 +29,15 @@ constexpr const char kCrossNoDrop[] = "跨服禁止丢弃！";
 // A drop this soon after a trade action is refused.
 constexpr Tick kDropAfterDealMs = 3000;
 
-// A message box on the client (SM_MENU_OK) on behalf of the map's manager.
-void MenuMsg(TPlayObject& p, const std::string& text) {
+void MenuMsg(TPlayObject& p, const std::string& text) { PlayMenuMsg(p, text); }
+
+bool NameInList(const std::string& list, const std::string& name) {
+  return ("|" + list + "|").find("|" + name + "|") != std::string::npos;
+}
+
+}  // namespace
+
+void PlayMenuMsg(TPlayObject& p, const std::string& text) {
   nlohmann::ordered_json j;
   j["UserID"] = "";
   j["newIndex"] = 0;
@@ -39,12 +46,6 @@ void MenuMsg(TPlayObject& p, const std::string& text) {
   j["Btn2"] = "";
   p.SendDefMessage(SM_MENU_OK, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
-
-bool NameInList(const std::string& list, const std::string& name) {
-  return ("|" + list + "|").find("|" + name + "|") != std::string::npos;
-}
-
-}  // namespace
 
 bool TPlayObject::ClientDropItem(const std::string& sItemName, const std::string& sMakeIndex, std::int32_t nCount) {
   const TGameConfig* cfg = g_DataConfig.Get();

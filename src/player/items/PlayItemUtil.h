@@ -23,6 +23,9 @@ inline constexpr std::int32_t LOG_SplitItem = 3142;
 // The name of a gold pile on the ground.
 inline constexpr const char kGoldName[] = "金币";
 
+// A message box on the client (SM_MENU_OK) on behalf of the map's manager.
+void PlayMenuMsg(TPlayObject& p, const std::string& text);
+
 // The item definition, or nullptr.
 const TItem* StdItemOf(std::int32_t wIndex);
 // The item's identity text in the item registry (what scripts are handed

@@ -31,6 +31,8 @@ namespace {
 // A recalled player lands within this many cells of the caller's front cell.
 constexpr std::int32_t kRecallRange = 3;
 constexpr std::int64_t kRecallMoveKind = 1000;
+// The delay of the stall's closing after its keeper died.
+constexpr std::int64_t kStopStallDelayMs = 300;
 
 TBaseObject* LiveCret(TBaseObject* b) { return combat::Live(b) ? b : nullptr; }
 
@@ -229,6 +231,8 @@ void TPlayObject::Die() {
     AddRevengeObj(killer->m_sUserID);
   }
   TAnimalObject::Die();
+  // A stall closes shortly after its keeper died.
+  uMsg->SendDelayMsg(this, RM_StopStall, 0, 0, 0, 0, "", kStopStallDelayMs);
   if (killer) {
     killer->RunOnOwnerThread([id = m_sUserID](TBaseObject* k) {
       if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->FuncNpcCallArgs("@KillPlay", {id});

@@ -15,17 +15,21 @@ namespace {
 std::atomic<TPlayerDiyMsg> g_PlayerDiyMsg{nullptr};
 
 void SendPlayerDiyMsg(TPlayObject& player, const std::string& sEvent, const nlohmann::json& j) {
-  TPlayerDiyMsg fn = g_PlayerDiyMsg.load();
-  if (fn == nullptr) {
-    NotPresent("player event report", "ProcessDiyMsg " + sEvent);
-    return;
-  }
-  fn(player, sEvent, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  ReportPlayerDiyMsg(player, sEvent, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace
 
 void SetPlayerDiyMsg(TPlayerDiyMsg fn) { g_PlayerDiyMsg.store(fn); }
+
+void ReportPlayerDiyMsg(TPlayObject& player, const std::string& sEvent, const std::string& sJson) {
+  TPlayerDiyMsg fn = g_PlayerDiyMsg.load();
+  if (fn == nullptr) {
+    NotPresent("player event report", "ProcessDiyMsg " + sEvent);
+    return;
+  }
+  fn(player, sEvent, sJson);
+}
 
 void TPlayObject::DiyMsgTakeOn(std::int32_t stdMode, std::int32_t idx, std::int32_t oldStdMode, std::int32_t oldIdx) {
   nlohmann::json j = nlohmann::json::object();

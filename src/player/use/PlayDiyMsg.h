@@ -12,5 +12,7 @@ class TPlayObject;
 using TPlayerDiyMsg = void (*)(TPlayObject& player, const std::string& sEvent, const std::string& sJson);
 
 void SetPlayerDiyMsg(TPlayerDiyMsg fn);  // nullptr: none
+// Hands one event to the installed report (none: said once).
+void ReportPlayerDiyMsg(TPlayObject& player, const std::string& sEvent, const std::string& sJson);
 
 }  // namespace quarn

@@ -97,8 +97,8 @@ bool TPlayObject::CheckDealItem(const std::string& avMakeIndex) {
 bool TPlayObject::IsStallItem(const TUserItem* avUserItem) const {
   if (!TCellCreature::m_boStallFlag || !avUserItem) return false;
   const std::string id = avUserItem->FStru.ToAnsiString();
-  for (const std::string& e : m_StallList)
-    if (e.compare(0, id.size(), id) == 0) return true;
+  for (const TStallInfo& e : m_StallList)
+    if (e.sItemGuid == id) return true;
   return false;
 }
 

@@ -11,6 +11,14 @@
 
 namespace quarn {
 
+// One item on a player's stall: the item object by its identity text, and
+// the price of the whole stack in a currency.
+struct TStallInfo {
+  std::string sItemGuid;
+  std::int32_t nPrice = 0;
+  std::uint8_t nGoldType = 0;
+};
+
 class TUserItem;
 
 // One look override of an item (GetUserItemLooks).
@@ -40,7 +48,7 @@ struct TPlayUseFields {
   // ---- trade offer and stall (the trade handlers fill them) ----
   std::vector<std::string> m_DealItemList;  // identity texts of the offered items
   bool m_boCanDealEX = true;  // the player accepts trades
-  std::vector<std::string> m_StallList;     // each entry starts with its item's identity text
+  std::vector<TStallInfo> m_StallList;      // the stall's goods in the order they were put up
   // ---- recommended equipment ----
   std::vector<std::string> m_BetterEquipList, m_TempBetterEquipList;
   std::string FBetterEquip;
