@@ -43,6 +43,8 @@ struct TPlaySocialHooks {
   bool (*SendGuildText)(TPlayObject& p, const std::string& sText, const std::string& sMt) = nullptr;
   void (*GuildLevelChanged)(TPlayObject& p) = nullptr;
   void (*SendMyGuild)(TPlayObject& p, std::int32_t kind) = nullptr;
+  // Marriage: the online spouse (live, no ghost), or nullptr.
+  TPlayObject* (*Spouse)(TPlayObject& p) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

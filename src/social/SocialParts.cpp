@@ -22,6 +22,7 @@
 #include "social/master/MasterChecks.h"
 #include "social/mail/MailHandlers.h"
 #include "social/guild/GuildParts.h"
+#include "social/titles/TitleMgr.h"
 
 namespace quarn {
 
@@ -60,7 +61,10 @@ std::int32_t HookExpPer(TPlayObject& p, std::int32_t x, std::int32_t y) {
   return g ? g->GetEXPPer(p.m_PEnvir, x, y) : 0;
 }
 
-void HookSumAbility(TPlayObject& p, TAddAbility& sum) { CretDoSumAbility(p, sum); }
+void HookSumAbility(TPlayObject& p, TAddAbility& sum) {
+  CretDoSumAbility(p, sum);
+  TitleSumAbility(p, sum);
+}
 
 std::string NameOfUser(const std::string& sUserID) {
   if (TPlayObject* m = SocialOnline(sUserID)) return m->m_sCharName;
@@ -133,6 +137,7 @@ void InstallSocialParts() {
   InstallFeatureRefresh();
   InstallLuaMsgRows();
   InstallWendrixSaleRows();
+  InstallTitleRows();
   });
 }
 
