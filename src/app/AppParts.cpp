@@ -29,6 +29,7 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "social/SocialParts.h"
+#include "social/marriage/MarrayParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -53,6 +54,7 @@ std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
+void WireAppScriptMarriage();  // AppMarriage.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -146,6 +148,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // The wedding and divorce managers' passes (every world thread's tick).
+  bool HasMarrayMgr() override { return HasMarrayMgrs(); }
+  void MarrayExecute(std::uint64_t tick) override { MarrayExecuteTick(tick); }
+  void DivorceExecute(std::uint64_t tick) override { DivorceExecuteTick(tick); }
 
  private:
   IEngineLinks& m_links;
@@ -196,6 +202,7 @@ void WireAppParts(TServiceParts& parts) {
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
   WireAppScriptSocial();  // the group side of the script's social links
+  WireAppScriptMarriage();  // marriage, divorce and titles for the scripts
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });

@@ -16,6 +16,7 @@
 #include "social/LuaMsg.h"
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
+#include "social/marriage/MarrayParts.h"
 #include "social/guild/Guild.h"
 
 namespace quarn {
@@ -108,6 +109,7 @@ void WireAppSocial(IEngineLinks* links) {
     TUserEngine* u = links ? links->Users() : nullptr;
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
+  w.OnEachRing = &MarrayOnEachRing;
   SetSocialWorld(std::move(w));
   // The NPCs registered for Lua client message numbers.
   SetLuaMsgNpcIndex([links](std::int32_t nMsgId) {

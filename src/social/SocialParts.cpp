@@ -22,6 +22,8 @@
 #include "social/master/MasterChecks.h"
 #include "social/mail/MailHandlers.h"
 #include "social/guild/GuildParts.h"
+#include "social/marriage/MarrayKit.h"
+#include "social/marriage/MarrayParts.h"
 #include "social/titles/TitleMgr.h"
 
 namespace quarn {
@@ -86,16 +88,23 @@ std::vector<std::string> HookGroupMemberNames(TPlayObject& p) {
 class TSocialServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
-  ~TSocialServices() override { FreeGroupMgr(); }
+  ~TSocialServices() override {
+    FreeGroupMgr();
+    FreeMarrayMgrs();
+  }
   void Create(std::string_view object) override {
     if (object == "managers" && !m_mgr) {
       m_mgr = std::make_unique<TGroupMgr>();
       G_GroupMgr = m_mgr.get();
+      MakeMarrayMgrs();  // G_MarrayMgr, G_DivorceMgr
     }
     TOtherServicesRelay::Create(object);
   }
   void Free(std::string_view object) override {
-    if (object == "managers") FreeGroupMgr();
+    if (object == "managers") {
+      FreeGroupMgr();
+      FreeMarrayMgrs();
+    }
     TOtherServicesRelay::Free(object);
   }
 
@@ -126,6 +135,7 @@ void InstallSocialParts() {
   h.SendGuildText = &GuildHookSendText;
   h.GuildLevelChanged = &GuildHookLevelChanged;
   h.SendMyGuild = &GuildHookSendMyGuild;
+  h.Spouse = &MarraySpouseOf;
   SetPlaySocialHooks(h);
   InstallGuildParts();
   InstallGroupRows();
@@ -138,6 +148,7 @@ void InstallSocialParts() {
   InstallLuaMsgRows();
   InstallWendrixSaleRows();
   InstallTitleRows();
+  InstallMarrayRows();
   });
 }
 
