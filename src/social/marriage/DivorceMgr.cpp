@@ -79,9 +79,6 @@ std::string DivorceMailBody(std::string text, const std::string& value) {
   return text;
 }
 
-void QueueHint(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs) {
-  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, Utf8ToGbk(sText), delayMs);
-}
 
 }  // namespace divorcemgr
 
@@ -373,15 +370,15 @@ void TDivorceMgr::CheckOnline(TPlayObject& p) {
   const TSPDRec rec = MarraySpdOf(p);
   if (rec.MarryUserID.empty()) return;
   if (TPlayObject* spouse = MarraySpouseOf(p)) {
-    QueueHint(p, kDivHintSpouseHere,
+    MarrayDelayHint(p, kDivHintSpouseHere,
               SocialFill(CreatureWorld().MsgHint(kDivHintSpouseHere), {spouse->m_sCharName, PlaceText(*spouse)}),
               kSpouseNoticeMs);
-    QueueHint(*spouse, kDivHintSpouseArrived,
+    MarrayDelayHint(*spouse, kDivHintSpouseArrived,
               SocialFill(CreatureWorld().MsgHint(kDivHintSpouseArrived), {p.m_sCharName, PlaceText(p)}),
               kSpouseNoticeMs);
     return;
   }
-  QueueHint(p, kDivHintAwaySpouse, std::string(), kSpouseAwayNoticeMs);
+  MarrayDelayHint(p, kDivHintAwaySpouse, std::string(), kSpouseAwayNoticeMs);
 }
 
 }  // namespace quarn

@@ -26,10 +26,17 @@ namespace quarn {
 namespace marraykit {
 
 std::atomic<TMarrayHintSink> g_hintSink{nullptr};
+std::atomic<TMarrayDelaySink> g_delaySink{nullptr};
 
 }  // namespace marraykit
 
 void SetMarrayHintSink(TMarrayHintSink sink) { marraykit::g_hintSink.store(sink); }
+void SetMarrayDelaySink(TMarrayDelaySink sink) { marraykit::g_delaySink.store(sink); }
+
+void MarrayDelayHint(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs) {
+  if (TMarrayDelaySink sink = marraykit::g_delaySink.load()) return sink(p, nId, sText, delayMs);
+  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, Utf8ToGbk(sText), delayMs);
+}
 
 void MarrayHintText(TPlayObject& p, std::int32_t nId, const std::string& sText) {
   if (TMarrayHintSink sink = marraykit::g_hintSink.load()) return sink(p, nId, sText);

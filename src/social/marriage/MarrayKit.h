@@ -43,6 +43,12 @@ void MarrayHintText(TPlayObject& p, std::int32_t nId, const std::string& sText);
 using TMarrayHintSink = void (*)(TPlayObject& p, std::int32_t nId, const std::string& sText);
 void SetMarrayHintSink(TMarrayHintSink sink);
 
+// A hint queued to the player's own queue (RM_DelayMsghint) for later;
+// tests see it here instead (nullptr: the delayed-message workers).
+void MarrayDelayHint(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs);
+using TMarrayDelaySink = void (*)(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs);
+void SetMarrayDelaySink(TMarrayDelaySink sink);
+
 // An amount as the hints write it: "%d万" of tens of thousands above 9999.
 std::string MarrayGoldText(std::int64_t n);
 
