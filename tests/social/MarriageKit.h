@@ -77,12 +77,15 @@ class MarriageTest : public SocialTest {
     // bytes, one too many, so the last character goes.
     def(kLongRingIdx, "A情比金坚天长地久海枯石烂永不分离", 23, 0);
     def(kSpareRingIdx, "SilverRing", 22, 0);
+    // Titles: each grants element attack (ids 101..103, all jobs).
     TItem& day = def(kTitleDayIdx, "DayTitle", 0, 0);
     day.DuraMax = 24;
     day.Shape = 7;
+    day.ValueList.push_back({103, 3, 9, ""});
     TItem& kept = def(kTitleKeptIdx, "KeptTitle", 0, 0);
     kept.AniCount = 1;
-    def(kTitlePlainIdx, "PlainTitle", 0, 0);
+    kept.ValueList.push_back({101, 3, 5, ""});
+    def(kTitlePlainIdx, "PlainTitle", 0, 0).ValueList.push_back({102, 3, 7, ""});
   }
   void SetUp() override {
     SocialTest::SetUp();

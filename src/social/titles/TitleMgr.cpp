@@ -229,11 +229,13 @@ void TTitleMgr::Load() {
   const std::int32_t cur = Str_ToInt(m_Owner->GetSaveVar(kTitlesCurVar), 0);
   std::string rest = m_Owner->GetSaveVar(kTitlesVar);
   while (!rest.empty()) {
-    std::string item, idx, expiry;
+    std::string item;
     rest = GetValidStr3(rest, item, ",");
-    // A piece that is no "number=number" names no title: skipped.
-    const std::string tail = GetValidStr3(item, idx, "=");
-    GetValidStr3(tail, expiry, "=");
+    // "index=expiry"; a piece whose index is no number (or 0) names no
+    // title and is skipped; an expiry that is no number is 0.
+    const std::size_t eq = item.find('=');
+    const std::string idx = item.substr(0, eq);
+    const std::string expiry = eq == std::string::npos ? std::string() : item.substr(eq + 1);
     const std::int32_t nIdx = Str_ToInt(idx, 0);
     if (nIdx == 0) continue;
     Add(nIdx, Str_ToInt(expiry, 0));
