@@ -68,6 +68,15 @@ void WireAppScriptMarriage() {
     env.InitMarray = [] {
       if (TMarrayMgr* m = G_MarrayMgr) m->Close();
     };
+    env.MarrayAgree = [](TPlayObject& p, bool boAgree) {
+      if (TMarrayMgr* m = G_MarrayMgr) m->ReqAgree(p, boAgree);
+    };
+    env.DivorceAgree = [](TPlayObject& p, bool boAgree) {
+      if (TDivorceMgr* d = G_DivorceMgr) d->ReqAgree(&p, boAgree);
+    };
+    env.TransToSpouse = [](TPlayObject& p) {
+      if (TMarrayMgr* m = G_MarrayMgr) m->TransToMarrayPos(p);
+    };
     env.MarryOtherName = [](TPlayObject& p) {
       TMarrayMgr* m = G_MarrayMgr;
       return m ? m->GetOtherPlay(p) : std::string();
