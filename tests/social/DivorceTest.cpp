@@ -67,6 +67,20 @@ TEST_F(DivorceTest, OneSidedWithTheSpouseAwayMailsAndUnbindsAtHerNextLogon) {
   EXPECT_TRUE(HintsOf(woman).empty());  // no longer married: no notices
 }
 
+TEST_F(DivorceTest, ASpouseBackOnlineBeforeTheStepIsServedAsOnline) {
+  MarriedWithRings();
+  WomanLeaves();
+  divorce->ReqDivorce(*man, 1);
+  woman->m_boGhost = false;
+  woman->LinkDirectory();
+  DivorceStep(0);
+  EXPECT_EQ(Spouse(man), "");
+  EXPECT_EQ(Spouse(woman), "");  // not left pointing at him until her next log-in
+  EXPECT_FALSE(Bound(woman));
+  EXPECT_TRUE(mails.empty());
+  EXPECT_NE(store.Value(kMarrayObjRingDue, woman->m_sUserID), 1);
+}
+
 TEST_F(DivorceTest, OneSidedWithTheSpouseOnlineEndsBothAtOnce) {
   MarriedWithRings();
   divorce->ReqDivorce(*man, 1);

@@ -296,6 +296,27 @@ TEST_F(MarriageTest, ABusyManagerRefusesAndADirectMarriageOfItsPartnersFails) {
   EXPECT_FALSE(TMarrayMgr::CheckReqMarray(other));
 }
 
+TEST_F(MarriageTest, AMarriedMansCeremonyEndsBeforeItRecordsASecondMarriage) {
+  Couple();
+  TPlayObject* lily = Person("Lily", 1, 30, 30);
+  ASSERT_TRUE(marray->ReqMarrayEX(man, lily));
+  const std::uint64_t gold0 = man->GetGoldNum();
+  marray->ReqMarray(*man);  // the request itself does not ask whether he is free
+  Step(0);
+  Step(5000);
+  marray->ReqAgree(*man, true);
+  Step(5000);
+  marray->ReqAgree(*woman, true);
+  Step(5000);
+  ASSERT_EQ(marray->Status(), 5);
+  Step(5000);
+  EXPECT_EQ(marray->Status(), 0);
+  EXPECT_EQ(HintsOf(man).back(), 51);
+  EXPECT_EQ(Spouse(man), lily->m_sUserID);
+  EXPECT_EQ(Spouse(woman), "");
+  EXPECT_EQ(man->GetGoldNum(), gold0);
+}
+
 TEST_F(MarriageTest, AnAnswerWithoutACeremonyPaysNothing) {
   Couple();
   const std::uint64_t gold0 = man->GetGoldNum();
