@@ -422,6 +422,35 @@ TEST_F(MarriageTest, ARingNameIsCutAtAWholeCharacter) {
   EXPECT_TRUE(IsValidUtf8(name));
 }
 
+TEST_F(MarriageTest, TheScriptBindsTheRingPlacedInTheItemBox) {
+  Couple();
+  marray->ActionOfTakeOnRing(*man, 1);
+  EXPECT_EQ(HintsOf(man), Ids{34});  // not married
+  ASSERT_TRUE(marray->ReqMarrayEX(man, woman));
+  marray->ActionOfTakeOnRing(*man, 1);
+  EXPECT_EQ(HintsOf(man), Ids{13});  // nothing in the box
+  man->m_btAddBoxItemIndex = 2;
+  man->m_BoxItemArr[2] = Item(kSwordIdx, 7300);
+  marray->ActionOfTakeOnRing(*man, 1);
+  EXPECT_TRUE(HintsOf(man).empty());  // not a ring: silent
+  EXPECT_FALSE(Bound(man));
+  man->m_BoxItemArr[2] = Item(kRingIdx, 7301);
+  gate.Clear();
+  marray->ActionOfTakeOnRing(*man, 1);
+  EXPECT_EQ(HintsOf(man), Ids{36});
+  EXPECT_TRUE(Bound(man));
+  const TUserItem* worn = man->Bodyt().UseItem(kRingSlot);
+  ASSERT_NE(worn, nullptr);
+  EXPECT_EQ(worn->GetMakeIndex(), 7301);
+  EXPECT_EQ(g_ItemExAbil().GetCustomItemName(*worn, worn->GetwIndex()), "结婚戒指-GoldRing");
+  EXPECT_EQ(man->m_BoxItemArr[2]->GetwIndex(), 0);
+  ASSERT_EQ(Count(man, SM_BOXITEMTOBAG), 1);
+  EXPECT_EQ(To(man, SM_BOXITEMTOBAG)[0].head.Recog, 2);
+  EXPECT_EQ(Count(man, SM_TAKEON_OK), 1);
+  marray->ActionOfTakeOnRing(*man, 1);
+  EXPECT_EQ(HintsOf(man), Ids{33});  // bound already
+}
+
 TEST_F(MarriageTest, TheRingConditions) {
   Couple();
   EXPECT_TRUE(marray->ConditionOfReqMarray(*man));

@@ -486,14 +486,17 @@ bool TMarrayMgr::ReqMarrayEX(TPlayObject* man, TPlayObject* woman) {
 void TMarrayMgr::TakeOnRing(TPlayObject& p, TUserItem& item) {
   const TSPDRec rec = MarraySpdOf(p);
   if (rec.Idx <= 0 || rec.MarryRingBind) return;
-  const TItem* std = RingStd(&item);
-  TBody& body = p.Bodyt();
   const std::string makeIndex = item.GetsMakeIndex();
-  body.InitBody(kRingSlot, item);
+  p.Bodyt().InitBody(kRingSlot, item);
   p.Bagt().DelItem1(makeIndex, 0, true, std::string(), 0, false, 0, "TakeOnRing");
+  BindWornRing(p, rec.Idx);
+}
+
+void TMarrayMgr::BindWornRing(TPlayObject& p, std::int32_t nSpdIdx) {
+  TBody& body = p.Bodyt();
   TUserItem* worn = body.UseItem(kRingSlot);
   if (worn) p.SendAddItem(*worn, kRingSlot, 2);
-  AccessSpd(rec.Idx, [](TSPDRec& r) { r.MarryRingBind = true; });
+  AccessSpd(nSpdIdx, [](TSPDRec& r) { r.MarryRingBind = true; });
   MarrayStoreValue(p.m_sUserID, kMarrayObjRingBound, 1);
   MarrayStoreValue(p.m_sUserID, kMarrayObjRingDue, 0);
   body.Suit().CalAbil();
@@ -501,7 +504,7 @@ void TMarrayMgr::TakeOnRing(TPlayObject& p, TUserItem& item) {
   p.RecalcAbilitys(false);
   p.SendAbility(false);
   p.SendDefMessage(SM_TAKEON_OK, kRingSlot, 0, 0, 0, {});
-  if (worn && std) {
+  if (const TItem* std = worn ? RingStd(worn) : nullptr) {
     g_ItemExAbil().AddCustomItemName(*worn, worn->GetwIndex(), RingNameFor(*std));
     worn->SetValue(kRingCustomNameValue, 1);
     p.SendUpdateItem(*worn, 0);
@@ -526,22 +529,8 @@ void TMarrayMgr::ActionOfTakeOnRing(TPlayObject& p, std::int32_t /*nId*/) {
   if (cfg && cfg->boMRingJob && std->btJob != 0 && std->btJob != p.m_btJob) return MarrayHint(p, kHintRingJobBox);
   TakeOffRingR(p);
   // The box item is worn as it is (it is not in the bag: nothing to remove there).
-  TBody& body = p.Bodyt();
-  body.InitBody(kRingSlot, *it);
-  if (TUserItem* worn = body.UseItem(kRingSlot)) {
-    p.SendAddItem(*worn, kRingSlot, 2);
-    g_ItemExAbil().AddCustomItemName(*worn, worn->GetwIndex(), RingNameFor(*std));
-    worn->SetValue(kRingCustomNameValue, 1);
-    p.SendUpdateItem(*worn, 0);
-  }
-  AccessSpd(rec.Idx, [](TSPDRec& r) { r.MarryRingBind = true; });
-  MarrayStoreValue(p.m_sUserID, kMarrayObjRingBound, 1);
-  MarrayStoreValue(p.m_sUserID, kMarrayObjRingDue, 0);
-  body.Suit().CalAbil();
-  body.ExAbil().CalAbil();
-  p.RecalcAbilitys(false);
-  p.SendAbility(false);
-  p.SendDefMessage(SM_TAKEON_OK, kRingSlot, 0, 0, 0, {});
+  p.Bodyt().InitBody(kRingSlot, *it);
+  BindWornRing(p, rec.Idx);
   it->SetwIndex(0);
   p.SendDefMessage(SM_BOXITEMTOBAG, static_cast<std::int64_t>(box), kBoxItemToBagRecog, 0, 0, {});
   MarrayHint(p, kHintRingOn);

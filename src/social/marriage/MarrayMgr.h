@@ -91,6 +91,9 @@ class TMarrayMgr {
 
  private:
   void Open();
+  // The ring now in slot 7 becomes the bound wedding ring (record, store,
+  // abilities, its custom name, the client).
+  static void BindWornRing(TPlayObject& p, std::int32_t nSpdIdx);
   void MsgAll(std::int32_t n);
   void GoldNotices(TPlayObject* man, TPlayObject* woman);
   bool StepConditions(TPlayObject*& man, TPlayObject*& woman);
