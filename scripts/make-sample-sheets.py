@@ -52,7 +52,9 @@ write('cfg_item.xls', [header,
                        item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000}),
                        # Iron ore: a plain item (numbers below 100 are currencies too,
                        # so a mail carries this one, not the potion, as an item).
-                       item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000})])
+                       item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000}),
+                       # A title (marriage and titles): shown, it adds 6 to the DC lower bound.
+                       item_row({0: 101, 1: u'勇者称号', 10: '3#3#6'})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])

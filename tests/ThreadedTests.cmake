@@ -53,6 +53,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
+  engine/SampleWorldMarriageTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp

@@ -35,6 +35,7 @@
 #include "social/SocialParts.h"
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
+#include "social/marriage/MarrayParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -65,6 +66,7 @@ std::unique_ptr<IOtherServices> MakeGuildServices(std::unique_ptr<IOtherServices
 void AppGuildManagerRun();
 IGuildVarStore* AppFindGuildFromName(std::string_view sName);
 void WireAppGuilds();
+void WireAppScriptMarriage();  // AppMarriage.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -184,6 +186,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
     const TGameConfig* c = g_DataConfig.Get();
     return c ? c->nPaiMaiProtectTime : 0;
   }
+  // The wedding and divorce managers' passes (every world thread's tick).
+  bool HasMarrayMgr() override { return HasMarrayMgrs(); }
+  void MarrayExecute(std::uint64_t tick) override { MarrayExecuteTick(tick); }
+  void DivorceExecute(std::uint64_t tick) override { DivorceExecuteTick(tick); }
 
  private:
   IEngineLinks& m_links;
@@ -244,6 +250,7 @@ void WireAppParts(TServiceParts& parts) {
   WireScriptParts(parts);
   WireAppScriptSocial();  // the group side of the script's social links
   WireAppGuilds();        // the guild load step and the guilds' script variables
+  WireAppScriptMarriage();  // marriage, divorce and titles for the scripts
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });

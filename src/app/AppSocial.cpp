@@ -17,6 +17,7 @@
 #include "social/LuaMsg.h"
 #include "social/SocialParts.h"
 #include "social/SocialWorld.h"
+#include "social/marriage/MarrayParts.h"
 #include "social/guild/Guild.h"
 #include "social/market/AuctionHandlers.h"
 
@@ -110,6 +111,7 @@ void WireAppSocial(IEngineLinks* links) {
     TUserEngine* u = links ? links->Users() : nullptr;
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
+  w.OnEachRing = &MarrayOnEachRing;
   SetSocialWorld(std::move(w));
   // The auction requests go to the main loop, whose jobs reach the auction list.
   SetAuctionMainLoopPost([](std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> rec) {

@@ -13,6 +13,7 @@
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
+#include "player/use/PlayUseTexts.h"
 
 namespace quarn {
 
@@ -48,6 +49,10 @@ struct TPlayBody final : IBodyOwner {
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
   void SetRecal() override { player->SetRecal(); }
   void RefShowName() override { player->RefShowName(); }
+  bool CheckRingL(std::int32_t nSlot) override {
+    const TPlayUseSocial& s = PlayUseSocial();
+    return s.CheckRingL && s.CheckRingL(*player, nSlot);
+  }
   bool GetPlayerItemFearture(const std::string& sMakeIndex, std::int32_t& nShape) override {
     return player->GetPlayerItemFearture(sMakeIndex, nShape);
   }

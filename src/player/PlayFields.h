@@ -393,6 +393,15 @@ struct TPlayTextVarFields {
   std::string m_sRankLevelName;
   // Guilds: joining guilds allowed (the chat command toggles it).
   bool m_boAllowGuild = true;
+  // ---- social: marriage and titles ----
+  // The wedding ring comes off at the next log-on (a one-sided divorce
+  // while the player was away).
+  bool FNeedTakeOfMarrayRing = false;
+  // The title manager (made by the social layer on first use, freed with
+  // the player) and the shown title's item index that viewers read on
+  // their own threads (0: none).
+  std::shared_ptr<void> m_TitleMgr;
+  std::atomic<std::int32_t> m_nShownTitleIdx{0};
 
   // ---- the text variables of codes 368 to 754: their own fields ----
   // The client's reports, kept as sent (client messages), and the machine

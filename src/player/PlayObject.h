@@ -241,6 +241,8 @@ class TPlayObject : public TAnimalObject,
   bool IsKuafu() const override { return m_boKuafu; }
   // The social layer's answers (PlaySocial.cpp).
   bool InMasterList(const TBaseObject* other) override;
+  TBaseObject* GetSpouse() override;
+  std::int32_t GetTitleIdx() override { return m_nShownTitleIdx.load(std::memory_order_relaxed); }
   void RefreshSelfFeature() override;
   bool IsLuaQF() const override;
   std::uint8_t ReLevel() const override { return m_btReLevel; }

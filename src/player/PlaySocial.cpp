@@ -56,6 +56,12 @@ void TPlayObject::AddGroupAbility(TAddAbility& sum) {
   if (auto fn = PlaySocialHooks().SumAbility) fn(*this, sum);
 }
 
+TBaseObject* TPlayObject::GetSpouse() {
+  if (m_boNonePlay) return nullptr;
+  auto fn = PlaySocialHooks().Spouse;
+  return fn ? fn(*this) : nullptr;
+}
+
 bool TPlayObject::InMasterList(const TBaseObject* other) {
   auto fn = PlaySocialHooks().InMasterList;
   return fn && fn(*this, other);

@@ -48,6 +48,8 @@ struct TPlaySocialHooks {
   // member's experience gain (the guild's share and its level check).
   ICreatureGuild* (*MemberGuild)(const std::string& sUserID) = nullptr;
   void (*GuildExpGained)(TPlayObject& p, std::int64_t nGain, bool boMonsterKill) = nullptr;
+  // Marriage: the online spouse (live, no ghost), or nullptr.
+  TPlayObject* (*Spouse)(TPlayObject& p) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

@@ -23,6 +23,9 @@
 #include "social/master/MasterChecks.h"
 #include "social/mail/MailHandlers.h"
 #include "social/guild/GuildParts.h"
+#include "social/marriage/MarrayKit.h"
+#include "social/marriage/MarrayParts.h"
+#include "social/titles/TitleMgr.h"
 
 namespace quarn {
 
@@ -61,7 +64,10 @@ std::int32_t HookExpPer(TPlayObject& p, std::int32_t x, std::int32_t y) {
   return g ? g->GetEXPPer(p.m_PEnvir, x, y) : 0;
 }
 
-void HookSumAbility(TPlayObject& p, TAddAbility& sum) { CretDoSumAbility(p, sum); }
+void HookSumAbility(TPlayObject& p, TAddAbility& sum) {
+  CretDoSumAbility(p, sum);
+  TitleSumAbility(p, sum);
+}
 
 std::string NameOfUser(const std::string& sUserID) {
   if (TPlayObject* m = SocialOnline(sUserID)) return m->m_sCharName;
@@ -83,16 +89,23 @@ std::vector<std::string> HookGroupMemberNames(TPlayObject& p) {
 class TSocialServices final : public TOtherServicesRelay {
  public:
   using TOtherServicesRelay::TOtherServicesRelay;
-  ~TSocialServices() override { FreeGroupMgr(); }
+  ~TSocialServices() override {
+    FreeGroupMgr();
+    FreeMarrayMgrs();
+  }
   void Create(std::string_view object) override {
     if (object == "managers" && !m_mgr) {
       m_mgr = std::make_unique<TGroupMgr>();
       G_GroupMgr = m_mgr.get();
+      MakeMarrayMgrs();  // G_MarrayMgr, G_DivorceMgr
     }
     TOtherServicesRelay::Create(object);
   }
   void Free(std::string_view object) override {
-    if (object == "managers") FreeGroupMgr();
+    if (object == "managers") {
+      FreeGroupMgr();
+      FreeMarrayMgrs();
+    }
     TOtherServicesRelay::Free(object);
   }
 
@@ -125,6 +138,7 @@ void InstallSocialParts() {
   h.SendMyGuild = &GuildHookSendMyGuild;
   h.MemberGuild = &GuildHookMemberGuild;
   h.GuildExpGained = &GuildHookExpGained;
+  h.Spouse = &MarraySpouseOf;
   SetPlaySocialHooks(h);
   InstallGuildParts();
   InstallGroupRows();
@@ -137,6 +151,8 @@ void InstallSocialParts() {
   InstallLuaMsgRows();
   InstallWendrixSaleRows();
   InstallMarketRows();  // auction house, shop, stalls
+  InstallTitleRows();
+  InstallMarrayRows();
   });
 }
 

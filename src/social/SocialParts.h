@@ -10,7 +10,8 @@ class IOtherServices;
 
 // Installs the hooks, rows and steps (once; before the world threads run).
 void InstallSocialParts();
-// Makes G_GroupMgr with the "managers" and frees it with them.
+// Makes G_GroupMgr, G_MarrayMgr and G_DivorceMgr with the "managers" and
+// frees them with them.
 std::unique_ptr<IOtherServices> MakeSocialServices(std::unique_ptr<IOtherServices> inner);
 // The world threads' tick: the group manager's check (every 5 s).
 void SocialGroupExecute();

@@ -61,7 +61,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
-    {"managers", "marriage and reclaim", "G_MarrayMgr, G_DivorceMgr, G_ReclaimMgr"},
+    {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them
     {"script tables", "script variables and recharge lists", "g_payList"},
     {"g_KeyFuns", "", ""},
     {"G_SPDMgr", "", ""},  // the program's game stores make it (src/app)

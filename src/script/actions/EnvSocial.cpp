@@ -602,6 +602,31 @@ void InitMarray(TNormNpc&, IScriptPlayer*, const Info&) {
   if (!links->InitMarray) return EnvSocialMissing("wedding manager", "INITMARRAY");
   links->InitMarray();
 }
+// A parameter read as a boolean: "true"/"false" in any case, or a number
+// (0 false); anything else is false.
+bool EnvParamBool(const std::string& s) {
+  if (SameTextAscii(s, "TRUE")) return true;
+  if (SameTextAscii(s, "FALSE") || !IsStringNumber(s)) return false;
+  return Str_ToInt64(s, 0) != 0;
+}
+void MarrayAgree(TNormNpc&, IScriptPlayer* p, const Info& info) {
+  TPlayObject* po = PlayOf(p);
+  const std::shared_ptr<const TEnvSocial> links = EnvSocial();
+  if (!links->MarrayAgree) return EnvSocialMissing("wedding manager", "MARRAYAGREE");
+  if (po) links->MarrayAgree(*po, EnvParamBool(info.sParam1));
+}
+void DivorceAgree(TNormNpc&, IScriptPlayer* p, const Info& info) {
+  TPlayObject* po = PlayOf(p);
+  const std::shared_ptr<const TEnvSocial> links = EnvSocial();
+  if (!links->DivorceAgree) return EnvSocialMissing("divorce manager", "DIVORCEAGREE");
+  if (po) links->DivorceAgree(*po, EnvParamBool(info.sParam1));
+}
+void TransToSpouse(TNormNpc&, IScriptPlayer* p, const Info&) {
+  TPlayObject* po = PlayOf(p);
+  const std::shared_ptr<const TEnvSocial> links = EnvSocial();
+  if (!links->TransToSpouse) return EnvSocialMissing("wedding manager", "TRANSTOSPOUSE");
+  if (po) links->TransToSpouse(*po);
+}
 void AddAttackKorvathAll(TNormNpc&, IScriptPlayer*, const Info&) {
   const std::shared_ptr<const TEnvSocial> links = EnvSocial();
   if (!links->CastleAddAttackerAll) return EnvSocialMissing("castle", "ADDATTACKKORVATHALL");
@@ -644,6 +669,10 @@ void RegisterEnvSocialActions() {
   RegisterNpcAction(802, &ReqMarray);
   RegisterNpcAction(808, &ReqDivorce);
   RegisterNpcAction(938, &InitMarray);
+  RegisterNpcAction(809, &MarrayAgree);
+  RegisterNpcAction(810, &DivorceAgree);
+  RegisterNpcAction(811, &TransToSpouse);
+  RegisterNpcAction(944, &TransToSpouse);
   RegisterNpcAction(260, &GetMaster);
   RegisterNpcAction(278, &UnMaster);
   RegisterNpcAction(357, &AddAttackKorvathAll);

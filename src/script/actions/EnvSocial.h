@@ -99,6 +99,11 @@ struct TEnvSocial {
   std::function<void(TNormNpc& npc, TPlayObject& p)> ReqMarray;  // the NPC is the wedding place
   std::function<void(TPlayObject& p, std::int64_t nFlag)> ReqDivorce;
   std::function<void()> InitMarray;
+  // The partners' answers (MARRAYAGREE, DIVORCEAGREE) and the move to the
+  // spouse (TRANSTOSPOUSE, CLIENTTRANSTOSPOUSE).
+  std::function<void(TPlayObject& p, bool boAgree)> MarrayAgree;
+  std::function<void(TPlayObject& p, bool boAgree)> DivorceAgree;
+  std::function<void(TPlayObject& p)> TransToSpouse;
   std::function<void()> CastleAddAttackerAll;
   std::function<void()> CastleReset;
 
