@@ -31,6 +31,8 @@
 
 namespace quarn {
 
+void AppSaveHeroAtDeath(TBaseObject* hero);  // AppHeroes.cpp
+
 namespace {
 
 // Property 13 in a definition's Article list (numbers apart by any
@@ -57,6 +59,7 @@ TBaseObject* AsCreature(IEnginePlayer* p) {
 
 class TAppDeathWorld final : public ICreatureDeathWorld {
  public:
+  void SaveHeroRcd(TBaseObject* hero) override { AppSaveHeroAtDeath(hero); }
   explicit TAppDeathWorld(IEngineLinks& links) : m_links(links) {}
 
   bool GetStdItem(std::int32_t wIndex, TDropStdItem& out) override {

@@ -93,7 +93,7 @@ void THeroService::DelHeroRcd(IHeroMaster* master) {
 std::unique_ptr<IEngineCompanion> THeroService::CreateHeroStaged(IHeroMaster* master, int& nCode) {
   nCode = 1;
   if (!m_Factory || !master) return nullptr;
-  std::unique_ptr<IEngineCompanion> hero = m_Factory->CreateHero();
+  std::unique_ptr<IEngineCompanion> hero = m_Factory->CreateHeroFor(master);
   if (!hero || !hero->ValidObject()) return nullptr;
   TCompanionState& s = hero->State();
   nCode = 5;
