@@ -324,7 +324,8 @@ bool OpHeroRelax(TPlayObject& p, TProcessMessage& m) {
 }
 bool OpHeroSetTarget(TPlayObject& p, TProcessMessage& m) {
   if (GetTickCount64() - p.m_dwHeroSetTargetTick <= kHeroSetTargetGapMs) return false;
-  ClientHeroSetTarget(p, m.sMsg, HeroArg(m.nParam1), HeroArg(m.nParam2), HeroArg(m.nParam3));
+  const std::string id = m.sMsg.empty() ? std::string() : DeCodeString(m.sMsg);
+  ClientHeroSetTarget(p, id, HeroArg(m.nParam1), HeroArg(m.nParam2), HeroArg(m.nParam3));
   return false;
 }
 bool OpHeroJointAttack(TPlayObject& p, TProcessMessage&) {

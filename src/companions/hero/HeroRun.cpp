@@ -144,7 +144,7 @@ bool THeroObject::StageFollowMap(Tick now) {
       master->m_boHeroSearchTag = false;
       std::int32_t x = master->m_nCurrX, y = master->m_nCurrY;
       master->GetFrontPosition(x, y);
-      TBaseObject::SpaceMove(master->m_PEnvir->sMapName, x, y, kHeroSpaceMoveCode);
+      static_cast<TBaseObject*>(this)->SpaceMove(master->m_PEnvir->sMapName, x, y, kHeroSpaceMoveCode);
       m_LockTarget = nullptr;
       setm_TargetCret(nullptr);
       SendHeroRelax();
@@ -224,7 +224,7 @@ void THeroObject::StageWalk(Tick now) {
       y = master->m_nCurrY;
       master->GetBackPosition(x, y);
     }
-    TBaseObject::SpaceMove(master->m_PEnvir->sMapName, x, y, kHeroSpaceMoveCode);
+    static_cast<TBaseObject*>(this)->SpaceMove(master->m_PEnvir->sMapName, x, y, kHeroSpaceMoveCode);
     return;
   }
   if (master->m_PEnvir == m_PEnvir &&
