@@ -26,6 +26,7 @@ set(QUARN_THREADED_TESTS
   database/StoreGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
+  engine/FrontEngineHeroTest.cpp
   engine/FrontEngineTest.cpp
   engine/GateLinkTest.cpp
   engine/IdleServerTest.cpp
@@ -43,6 +44,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
+  engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp

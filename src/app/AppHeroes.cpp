@@ -66,9 +66,8 @@ void WireAppHeroes(IEngineLinks* links) {
     if (THeroService* s = AppHeroService()) s->SaveHeroRcd(&hero);
   };
   w.LoadHero = [](TPlayObject& master) {
-    static std::atomic<bool> noticed{false};
-    if (!noticed.exchange(true))
-      NotPresent("companions", "hero records are not loaded from the database server (" + master.m_sCharName + ")");
+    THeroMasterView view(master);
+    if (THeroService* s = AppHeroService()) s->LoadHeroRcd(&view);
   };
   w.OnlinePlayer = [](const std::string& sUserID) -> TBaseObject* {
     TUserEngine* u = g_AppHeroLinks ? g_AppHeroLinks->Users() : nullptr;
@@ -103,9 +102,10 @@ void AppDelHeroObject(const std::string& sUserID) {
   }
 }
 
-// A hero's death saves its record; its ghost is saved once by the hero loop.
+// A hero's death saves its record; its ghost is saved once by the hero loop
+// (a creature becoming a ghost has its ghost tick stamped already).
 void AppSaveHeroAtDeath(TBaseObject* hero) {
-  if (!hero || hero->m_boGhost) return;
+  if (!hero || hero->m_boGhost || hero->m_dwGhostTick != 0) return;
   if (IEngineCompanion* c = AppHeroCompanion(hero))
     if (THeroService* s = AppHeroService()) s->SaveHeroRcd(c);
 }

@@ -2,7 +2,9 @@
 // summoning hero may call, targets and guard positions, the joint attack,
 // the dismissal and the database results.
 #include "companions/HeroKit.h"
+#include "engine/user/UserHeroes.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/DBServerDouble.h"
 
 namespace quarn::test {
 namespace {
@@ -216,6 +218,87 @@ TEST_F(HeroTest, TheRunStepAnswersFlagsOnce) {
   int n = 0;
   for (const std::string& l : host.gotos) n += l == "@CheckUserNameOk";
   EXPECT_EQ(n, 1);
+  EXPECT_FALSE(master->m_boDBRun);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
+  // The master's hero is gone; the database answer brings its record.
+  hero->MakeGhost();
+  master->m_HeroObject = nullptr;
+  RecordingHero* next = nullptr;
+  HeroWorld().RegenHero = [&](TPlayObject& m) -> THeroObject* {
+    EXPECT_NE(m.m_HeroRcd, nullptr) << "the record waits for the summon";
+    next = MakeHero(21, 21);
+    next->m_sUserID = "h7";
+    next->m_sCharName = "Ajax";
+    next->Abil().m_WAbil.HP = 500;  // above its maximum
+    return next;
+  };
+  THumData rec = MakeHumRecord(master->m_sUserID, "acc", "Ajax");
+  TProcessMessage m;
+  m.wIdent = RM_HERORCDLOADED;
+  m.sMsg = rec.asstring();
+  gate.Clear();
+  master->Operate(m);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(master->m_HeroObject, next);
+  EXPECT_EQ(next->m_Master, master);
+  EXPECT_EQ(next->m_MasterUserID, master->m_sUserID);
+  EXPECT_FALSE(next->m_boObMode);
+  EXPECT_EQ(next->m_btSlaveExpLevel, 50);
+  EXPECT_EQ(next->Abil().m_WAbil.HP, next->Abil().m_WAbil.MaxHP);
+  EXPECT_EQ(master->m_HeroRcd, nullptr);
+  const auto name = Got(SM_HERONAME);
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_NE(name[0].body.find("&h7"), std::string::npos) << name[0].body;
+  for (std::int32_t ident : {SM_SENDHEROUSEITEMS, SM_SENDHEROMAGIC, SM_HEROABILITY})
+    EXPECT_EQ(Got(ident).size(), 1u) << ident;
+  EXPECT_TRUE(GotLine("(英雄) 英雄行动: 攻击"));
+  EXPECT_TRUE(GotLine("(英雄) 状态更改"));
+  ASSERT_FALSE(host.gotos.empty());
+  EXPECT_EQ(host.gotos.back(), "@HeroLogin");
+  EXPECT_GT(master->m_dwRecallHeroTick, 0u);
+  // A second record while the hero lives summons nothing more.
+  int calls = 0;
+  HeroWorld().RegenHero = [&](TPlayObject&) -> THeroObject* {
+    ++calls;
+    return nullptr;
+  };
+  master->Operate(m);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HeroTest, AnUnreadableRecordIsRefusedAndLogged) {
+  hero->MakeGhost();
+  master->m_HeroObject = nullptr;
+  int calls = 0;
+  HeroWorld().RegenHero = [&](TPlayObject&) -> THeroObject* {
+    ++calls;
+    return nullptr;
+  };
+  TProcessMessage m;
+  m.wIdent = RM_HERORCDLOADED;
+  m.sMsg = "not a record";
+  master->Operate(m);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(master->m_boLoadHeroRcd);
+  EXPECT_EQ(master->m_HeroRcd, nullptr);
+}
+
+TEST_F(HeroTest, DatabaseResultMessageIsAnsweredAtOnce) {
+  TProcessMessage m;
+  m.wIdent = RM_HERODBRESULT;
+  m.nParam1 = 3;
+  m.nParam2 = 1;
+  master->Operate(m);
+  ASSERT_FALSE(host.gotos.empty());
+  EXPECT_EQ(host.gotos.back(), "@CheckUserNameOk");
   EXPECT_FALSE(master->m_boDBRun);
 }
 

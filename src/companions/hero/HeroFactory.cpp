@@ -9,6 +9,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "items/defs/ItemManager.h"
+#include "player/PlayerParts.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 
@@ -99,6 +100,7 @@ void THeroFactory::AddPlayerToMap(std::unique_ptr<IEngineCompanion> obj) {
   hero->PullState();
   TEnvirnoment* envir = p->m_PEnvir;
   obj.release();  // the map's hero list runs it; the ghost path frees it
+  AddLivePlayer(p);
   if (!EnvirAddPlayer(envir, p)) OutErrorLog("hero " + p->m_sCharName + ": its map has no world thread");
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "engine/user/UserHeroes.h"
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -346,6 +347,29 @@ bool OpHeroRelaxQueued(TPlayObject& p, TProcessMessage&) {
   return false;
 }
 
+void StepHeroMaster(TPlayObject& p);
+
+// The database server's answers, handed over by its link.
+bool OpHeroRcdLoaded(TPlayObject& p, TProcessMessage& m) {
+  if (LiveHeroOf(p)) return false;
+  auto rcd = std::make_shared<THumDataInfo>();
+  if (!rcd->Data.fromstring(m.sMsg)) {
+    OutErrorLog("hero record of " + p.m_sCharName + " refused: it cannot be read");
+    return false;
+  }
+  p.m_HeroRcd = std::move(rcd);
+  p.m_boLoadHeroRcd = true;
+  StepHeroMaster(p);
+  return false;
+}
+bool OpHeroDbResult(TPlayObject& p, TProcessMessage& m) {
+  p.m_nDBState = HeroArg(m.nParam1);
+  p.m_nDBResult = HeroArg(m.nParam2);
+  p.m_boDBRun = true;
+  StepHeroMaster(p);
+  return false;
+}
+
 // The master's run: a hero record that arrived is summoned, a database
 // result is answered.
 void StepHeroMaster(TPlayObject& p) {
@@ -377,6 +401,8 @@ void InstallHeroMasterRows() {
     RegisterPlayOperate(CM_HEROSIDESTEP, "CM_HEROSIDESTEP", &OpHeroNothing);
     RegisterPlayOperate(CM_HEROLOCKTAG, "CM_HEROLOCKTAG", &OpHeroUnLock);
     RegisterPlayOperate(RM_HERORELAX, "RM_HERORELAX", &OpHeroRelaxQueued);
+    RegisterPlayOperate(RM_HERORCDLOADED, "RM_HERORCDLOADED", &OpHeroRcdLoaded);
+    RegisterPlayOperate(RM_HERODBRESULT, "RM_HERODBRESULT", &OpHeroDbResult);
     RegisterPlayStep(TPlayStepKind::Run, "hero summon and results", &StepHeroMaster);
   });
 }

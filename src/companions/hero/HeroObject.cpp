@@ -12,6 +12,7 @@
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
+#include "player/PlayerParts.h"
 #include "engine/MsgManage.h"
 #include "world/abil/MyAbil.h"
 
@@ -46,7 +47,7 @@ THeroObject::THeroObject() : TPlayObject(false) {
   m_State.sUserID.clear();
 }
 
-THeroObject::~THeroObject() = default;
+THeroObject::~THeroObject() { RemoveLivePlayer(this); }
 
 bool THeroObject::ValidObject() const { return IWorldPlayer::m_dwObjFlag == IWorldPlayer::kLiveMarker; }
 

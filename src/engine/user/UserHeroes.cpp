@@ -88,6 +88,17 @@ void THeroService::DelHeroRcd(IHeroMaster* master) {
   m_AddToSaveRcdList(std::move(r));
 }
 
+void THeroService::LoadHeroRcd(IHeroMaster* master) {
+  if (!master || !master->ValidObject() || !m_AddToSaveRcdList) return;
+  auto r = std::make_unique<TSaveRcd>();
+  r->sAccount = master->UserID();
+  r->sUserID = master->HeroUID();
+  r->PlayObject = master->AsPlayObject();
+  r->nSessionID = master->SessionID();
+  r->nHeroFlag = kHeroRcdLoad;
+  m_AddToSaveRcdList(std::move(r));
+}
+
 // ---- hero objects -------------------------------------------------------------------
 
 std::unique_ptr<IEngineCompanion> THeroService::CreateHeroStaged(IHeroMaster* master, int& nCode) {
