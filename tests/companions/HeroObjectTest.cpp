@@ -4,6 +4,7 @@
 
 #include "companions/HeroKit.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/DBServerDouble.h"
 
 namespace quarn::test {
 namespace {
@@ -441,6 +442,60 @@ TEST_F(HeroTest, RestModeHasNoLeashOnTheSameMap) {
   clock.Advance(1000);
   hero->Run();
   EXPECT_EQ(hero->m_nCurrX, 50);
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+TEST_F(HeroTest, ALivingHeroIsSavedEverySaveInterval) {
+  hero->m_boRunReady = true;
+  g_DataConfig.Modify([](TGameConfig& g) { g.dwSaveHumanRcdTime = 60000; });
+  hero->m_dwHeroSaveTick = GetTickCount64();
+  clock.Advance(30000);
+  hero->Run();
+  EXPECT_TRUE(saves.empty());
+  clock.Advance(30001);
+  hero->Run();
+  hero->Run();
+  EXPECT_EQ(saves.size(), 1u);
+  clock.Advance(60001);
+  hero->Run();
+  EXPECT_EQ(saves.size(), 2u);
+}
+
+TEST_F(HeroTest, StarterItemsGoStraightIntoTheBagOfAHeroWithoutMaster) {
+  auto fresh = std::make_unique<THeroObject>();
+  EXPECT_EQ(fresh->m_Master, nullptr);
+  IEngineCompanion& c = *fresh;
+  c.AddItemToBag(Item(kPotionIdx, 4242));
+  c.AddItemToBag(nullptr);
+  EXPECT_EQ(fresh->Bagt().Count(), 1);
+  // Its identity is its own object number until a record names it.
+  EXPECT_FALSE(fresh->m_sUserID.empty());
+  EXPECT_TRUE(fresh->CheckHero());
+  EXPECT_FALSE(fresh->CheckPlayer());
+  EXPECT_TRUE(fresh->m_boObMode);
+}
+
+TEST_F(HeroTest, ARecordFillsTheHeroUnderItsOwnIdAndSavesUnderItsMasters) {
+  auto fresh = std::make_unique<THeroObject>();
+  THumDataInfo rec;
+  rec.Data = MakeHumRecord(master->m_sUserID, "acc", "Ajax");
+  rec.Data.btJob = 2;
+  rec.Data.Abil.Level = 12;
+  fresh->LoadFromRecord(rec, "h9");
+  EXPECT_EQ(fresh->m_sUserID, "h9");
+  EXPECT_EQ(fresh->m_sCharName, "Ajax");
+  EXPECT_EQ(fresh->State().nLevel, 12);
+  EXPECT_EQ(fresh->State().btJob, 2);
+  fresh->m_MasterUserID = master->m_sUserID;
+  THumDataInfo out;
+  ASSERT_TRUE(fresh->MakeSaveRcd(out));
+  EXPECT_EQ(out.Data.sUserID.Get(), master->m_sUserID);
+  EXPECT_TRUE(out.Data.boIsHero);
 }
 
 }  // namespace
