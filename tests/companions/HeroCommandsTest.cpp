@@ -3,6 +3,7 @@
 // the dismissal and the database results.
 #include "companions/HeroKit.h"
 #include "engine/user/UserHeroes.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/DBServerDouble.h"
 
@@ -238,12 +239,14 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
     next->m_sUserID = "h7";
     next->m_sCharName = "Ajax";
     next->Abil().m_WAbil.HP = 500;  // above its maximum
+    next->m_dLastLogOut = UnixToLocalDateTime(GetUnixTime() - 170);
     return next;
   };
   THumData rec = MakeHumRecord(master->m_sUserID, "acc", "Ajax");
   TProcessMessage m;
   m.wIdent = RM_HERORCDLOADED;
   m.sMsg = rec.asstring();
+  g_DataConfig.Modify([](TGameConfig& g) { g.boLogonOffineTime = true; });
   gate.Clear();
   master->Operate(m);
   ASSERT_NE(next, nullptr);
@@ -261,6 +264,7 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
     EXPECT_EQ(Got(ident).size(), 1u) << ident;
   EXPECT_TRUE(GotLine("(英雄) 英雄行动: 攻击"));
   EXPECT_TRUE(GotLine("(英雄) 状态更改"));
+  EXPECT_TRUE(GotLine("英雄离线时间：3 分钟")) << "170 s away";
   ASSERT_FALSE(host.gotos.empty());
   EXPECT_EQ(host.gotos.back(), "@HeroLogin");
   EXPECT_GT(master->m_dwRecallHeroTick, 0u);

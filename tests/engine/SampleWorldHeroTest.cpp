@@ -5,6 +5,7 @@
 // hero once, where it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -50,7 +51,13 @@ TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismis
     EXPECT_NE(Last(ident), nullptr) << ident << "\n" << Dump();
   ASSERT_TRUE(AwaitIdent(SM_HERORELAX)) << Dump();
 
-  // A walk east; the hero keeps up behind its master.
+  // Follow mode (an attacking hero would stay with a monster it found), then
+  // a walk east; the hero keeps up behind its master.
+  SendClient(CM_CHANGERELAX, 1, 0, 0, "");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(),
+                       [](const WorldMsg& m) { return m.head.Ident == SM_HERORELAX && m.head.Recog == 1; });
+  })) << Dump();
   int x = 20;
   for (int i = 0; i < 5; ++i, ++x) ASSERT_TRUE(Step(x + 1, 20, DirOf(1, 0))) << Dump();
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));

@@ -11,6 +11,7 @@
 #include "engine/MsgManage.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -201,7 +202,7 @@ void ClientRecallHero(TPlayObject& p) {
   h->m_MasterUserID = p.m_sUserID;
   p.m_HeroObject = h;
   const double lastOut = h->m_dLastLogOut;
-  h->m_dLogonTime = static_cast<std::int64_t>(std::time(nullptr));
+  h->m_dLogonTime = GetUnixTime();
   if (h->m_btHair > 1) h->m_btHair = 1;
   h->m_btSlaveExpLevel = kHeroSlaveExpLevel;
   h->m_boObMode = false;
@@ -211,10 +212,9 @@ void ClientRecallHero(TPlayObject& p) {
   if (a.HP > a.MaxHP) a.HP = a.MaxHP;
   if (a.MP > a.MaxMP) a.MP = a.MaxMP;
   h->RefShowName();
-  // Seconds since the hero's last log-out (its record's Unix time).
+  // Seconds since the hero's last log-out (its record's date and time).
   std::int64_t secs = 0;
-  if (lastOut > 0) secs = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::time(nullptr)) -
-                                                       static_cast<std::int64_t>(lastOut));
+  if (lastOut > 0) secs = std::max<std::int64_t>(0, GetUnixTime() - GetUnixTime(TDateTime(lastOut)));
   const TGameConfig* c = HeroCfg();
   if (c && c->boLogonOffineTime)
     p.SysMsg(StrFormat("英雄离线时间：%d 分钟", static_cast<int>(std::llround(secs / 60.0))), c_Green, t_Hint);

@@ -6,6 +6,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -40,6 +41,7 @@ THeroObject::THeroObject() : TPlayObject(false) {
   IWorldPlayer::m_dwSaveRcdTick = now;
   m_dwHeroSaveTick = now;
   m_dwSearchEnemyTick = 0;
+  m_nTargetX = -1;  // no walk target yet
   m_dwThinkTick = m_dwSpellTick = m_dwStartWalkTick = now;
   m_dwHintMsgTick = m_boDrangonHeartTime = now;
   m_dwTickSkill39 = m_dwTickSkill41 = now;
@@ -134,6 +136,9 @@ void THeroObject::LoadFromRecord(const THumDataInfo& rcd, const std::string& sHe
 }
 
 void THeroObject::MakeGhost() {
+  // Its leaving time goes with its record: the next summon counts the
+  // timed items down by the time away.
+  if (!m_boGhost && IsOnOwnerThread()) m_dLastLogOut = UnixToLocalDateTime(GetUnixTime());
   TPlayObject::MakeGhost();
 }
 
