@@ -55,7 +55,8 @@ void BM_HeroRun(benchmark::State& state) {
       mobs.push_back(std::move(m));
     }
     for (auto _ : state) {
-      hero->m_dwSearchEnemyTick = 0;  // the search on every run: the worst case
+      hero->m_dwSearchEnemyTick = 0;  // the search over all 100 on every run: the worst case
+      hero->setm_TargetCret(nullptr);
       hero->Run();
     }
     state.counters["us_per_run"] = benchmark::Counter(static_cast<double>(state.iterations()),

@@ -76,9 +76,9 @@ void WireAppHeroes(IEngineLinks* links) {
   };
 }
 
-// The hero loop took a ghost hero off its map: one save, then its entry in
-// the engine's table goes (keyed by the master's user id) and the object is
-// released later.
+// The hero loop took a ghost hero off its map: one save (AppSaveHeroRcd),
+// then its entry in the engine's table goes (keyed by the master's user id)
+// and the object is released later.
 void AppSaveHeroRcd(IWorldPlayer* hero) {
   TPlayObject* p = hero ? hero->AsPlayObject() : nullptr;
   THeroObject* h = AsHero(p);
@@ -94,6 +94,9 @@ void AppDelHeroObject(const std::string& sUserID) {
   for (IEngineCompanion* c : list) {
     TPlayObject* p = c->AsPlayObject();
     if (!p || p->m_sUserID != sUserID) continue;
+    // A living hero taken off (the maps are cleared at the stop) keeps what
+    // it did since its last save.
+    if (!p->m_boGhost) s->SaveHeroRcd(c);
     s->DelHeroObject(c->State().sUserID);
     if (TDelayFreeList* free = DelayFreeList())
       free->Add(p, [](void* o) { delete static_cast<THeroObject*>(static_cast<TPlayObject*>(o)); },

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"

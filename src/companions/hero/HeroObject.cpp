@@ -9,6 +9,7 @@
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
