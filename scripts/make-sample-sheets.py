@@ -184,6 +184,10 @@ mon_sheet += [mon_row({0: 10, 1: u'石魔', 2: 999, 3: 2, 4: 17, 5: 6, 8: 50, 12
                        34: 80, 39: 3, 40: 5, 44: '1'}),
               mon_row({0: 11, 1: u'山贼', 2: 60, 3: 3, 4: 13, 5: 6, 8: 50, 12: 1000, 15: 1500, 17: '255', 20: 6,
                        34: 80, 39: 3, 40: 5})]
+# The castle's gate and wall (Envir/Castle/0/KorvathW.txt places three of
+# each in the south-east corner; no spawn rule places them).
+mon_sheet += [mon_row({0: 12, 1: u'城门', 2: 110, 3: 3, 4: 18, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000}),
+              mon_row({0: 13, 1: u'城墙', 2: 111, 3: 3, 4: 19, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
