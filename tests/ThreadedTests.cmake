@@ -27,6 +27,7 @@ set(QUARN_THREADED_TESTS
   database/StoreGoldenTest.cpp
   engine/DelayMsgTest.cpp
   engine/DropSetTest.cpp
+  engine/FrontEngineHeroTest.cpp
   engine/FrontEngineTest.cpp
   engine/GateLinkTest.cpp
   engine/IdleServerTest.cpp
@@ -48,6 +49,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldGuildListTest.cpp
+  engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldMailFriendsTest.cpp

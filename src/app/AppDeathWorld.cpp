@@ -32,6 +32,7 @@
 namespace quarn {
 
 void AppGuildTeamFight(TBaseObject* dead, TBaseObject* attacker);  // AppGuilds.cpp
+void AppSaveHeroAtDeath(TBaseObject* hero);  // AppHeroes.cpp
 
 namespace {
 
@@ -59,6 +60,7 @@ TBaseObject* AsCreature(IEnginePlayer* p) {
 
 class TAppDeathWorld final : public ICreatureDeathWorld {
  public:
+  void SaveHeroRcd(TBaseObject* hero) override { AppSaveHeroAtDeath(hero); }
   explicit TAppDeathWorld(IEngineLinks& links) : m_links(links) {}
 
   bool GetStdItem(std::int32_t wIndex, TDropStdItem& out) override {

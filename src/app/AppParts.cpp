@@ -70,6 +70,11 @@ void WireAppScriptMarriage();  // AppMarriage.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
+// AppHeroes.cpp
+ICompanionFactory* AppCompanionFactory();
+void WireAppHeroes(IEngineLinks* links);
+void AppSaveHeroRcd(IWorldPlayer* hero);
+void AppDelHeroObject(const std::string& sUserID);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -160,6 +165,9 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // Heroes taken off their maps by the hero loop.
+  void SaveHeroRcd(IWorldPlayer* hero, std::unique_ptr<TSaveRcd> /*rcd*/) override { AppSaveHeroRcd(hero); }
+  void DelHeroObject(const std::string& sUserID) override { AppDelHeroObject(sUserID); }
   // The castle (g_Castle): its tick on its map's thread, sides, war area,
   // the palace's capture hook and the hiring of its defenders.
   TEnvirnoment* CastleEnvir() override { return CastleEnvirOfWorld(); }
@@ -209,7 +217,8 @@ void WireAppParts(TServiceParts& parts) {
   upper.PostToFirstWorld = [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); };
   upper.StoreMail = &AppStoreMail;
   upper.FindGuildFromName = &AppFindGuildFromName;
-  // The players come from the player core; the companions are not built yet.
+  upper.Companions = AppCompanionFactory();
+  // The players come from the player core.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
@@ -235,6 +244,7 @@ void WireAppParts(TServiceParts& parts) {
   }
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
+  WireAppHeroes(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));

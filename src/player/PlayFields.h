@@ -30,6 +30,7 @@ class TPlayObject;
 class IWorldNpc;
 class TEnvirnoment;
 struct TNpcParamsJson;
+struct THumDataInfo;
 
 inline constexpr int kSysValCount = 100;
 inline constexpr int kMoneyCount = 100;
@@ -310,6 +311,20 @@ struct TPlayLifeFields {
   // Set on the world thread once the player is off its map with its leaving
   // save queued; read by the user engine's sweep on the main thread.
   std::atomic<bool> m_boLeftWorld{false};
+  // ---- heroes: the master's side (companions) ----
+  TPlayObject* m_HeroObject = nullptr;  // the hero while it is in the world
+  std::uint8_t m_btHeroRelax = 0;       // 0 attack, 1 follow, 2 rest
+  bool m_boHeroSearchTag = false;       // the hero guards a position
+  bool m_boHeroLockTarget = false;      // the hero takes over the master's target
+  std::uint8_t m_btHeroMakeSlave = 0;   // what a summoning hero may call, 0 to 4
+  Tick m_dwHeroSetTargetTick = 0;
+  Tick m_dwRecallHeroTick = 0;
+  // A loaded hero record waiting to be summoned (set on the world thread).
+  std::shared_ptr<THumDataInfo> m_HeroRcd;
+  bool m_boLoadHeroRcd = false;
+  bool m_boDBRun = false;  // a hero database result has arrived
+  std::int32_t m_nDBState = -1, m_nDBResult = -1;
+  bool m_boNewHero = false;
 };
 
 // The last purchase in the shop (what "<$SHOPITEMNAME>" and its family show).

@@ -232,6 +232,7 @@ class TPlayObject : public TAnimalObject,
   void SetRecal() override { m_boRecal = true; }
   std::string ServerConfig() override;
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
+  TBaseObject* HeroObject() const override { return m_HeroObject; }  // companions
   // ---- groups (PlaySocial.cpp, through the social layer's hooks) ----
   ICreatureGroup* Group() override;
   bool InOwnedGroup() const override;

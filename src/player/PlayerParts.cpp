@@ -251,6 +251,9 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
   return raw;
 }
 
+void AddLivePlayer(const TPlayObject* p) { AddLive(p); }
+void RemoveLivePlayer(const TPlayObject* p) { RemoveLive(p); }
+
 void TPlayObjectFactory::StartHuman(IEnginePlayer* player) {
   TPlayObject* p = player ? player->AsPlayObject() : nullptr;
   if (!p) return;

@@ -40,6 +40,9 @@ TPlayObjectFactory& PlayerFactory();
 // Players the factory made that are not freed yet (also the liveness test
 // of ValidPlayer).
 bool PlayerIsLive(const TPlayObject* p);
+// Player objects made elsewhere (heroes) join and leave the same test.
+void AddLivePlayer(const TPlayObject* p);
+void RemoveLivePlayer(const TPlayObject* p);
 std::size_t LivePlayerCount();
 
 // The bare player of the calling world thread (made on first use; placed on

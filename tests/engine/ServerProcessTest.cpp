@@ -277,8 +277,9 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   for (const char* absent : {"脚本文件未找到", "脚本错误", "加载脚本文件:", "LoadLuaFuncList", "LoadLuaCondList"})
     EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
   EXPECT_NE(logs.find("成功加载LuaFunc函数列表信息.."), std::string::npos);
-  // The dummy step ran the real service, which says once that companions are missing.
-  EXPECT_NE(logs.find("not present, skipped: companions"), std::string::npos);
+  // The dummy step ran the real service with the companion factory installed:
+  // nothing says that companions are missing.
+  EXPECT_EQ(logs.find("not present, skipped: companions"), std::string::npos);
   EXPECT_NE(logs.find("world thread 9999 dropped"), std::string::npos);
   EXPECT_NE(logs.find("world thread 0 stopped"), std::string::npos);
 

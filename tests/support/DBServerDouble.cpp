@@ -63,6 +63,8 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   std::set<std::string> refusedNames;
   int petSaves = 0, petLoads = 0, nameQueries = 0;
   std::string lastNameQuery;
+  std::map<std::string, THumData> heroes;  // by master user id
+  int heroSaves = 0, heroLoads = 0, heroNews = 0, heroDeletes = 0;
   TFrameSplitter split{TFrameFormat::DB(), 16 * 1024 * 1024, "DBServerDouble"};
   char buf[65536];
 
@@ -113,6 +115,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   }
 
   void HandleCompanion(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body);
+  void HandleHero(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body);
 
   void Handle(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body) {
     if (h.nIdent == DB_LOADHUMANRCD && body.size() >= 204) {
@@ -133,6 +136,9 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
         Send(s, Frame(DBR_LOADHUMANRCD, 0, std::string(1, '\0')));
       else
         Send(s, Frame(DBR_LOADHUMANRCD, 1, rec + std::string(1, '\0')));
+    } else if (h.nIdent == DB_NEWHERORCD || h.nIdent == DB_DELHERORCD || h.nIdent == DB_LOADHERORCD ||
+               h.nIdent == DB_SAVEHERORCD) {
+      HandleHero(s, h, body);
     } else if (h.nIdent == DB_QUERYCHRNAME || h.nIdent == DB_LOADPETRCD || h.nIdent == DB_SAVEPETRCD) {
       HandleCompanion(s, h, body);
     } else if (h.nIdent == DB_SAVEHUMANRCD2) {
@@ -199,6 +205,87 @@ void DBServerDouble::TImpl::HandleCompanion(const std::shared_ptr<tcp::socket>& 
     savedPets[rec.sPetGUID.Get()] = rec;
     ++petSaves;
   }
+}
+
+void DBServerDouble::TImpl::HandleHero(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h,
+                                       const std::string& body) {
+  std::string bytes = body;
+  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  const auto text = [](const std::string& t) { return Utf8ToGbk(t) + std::string(1, '\0'); };
+  if (h.nIdent == DB_NEWHERORCD || h.nIdent == DB_SAVEHERORCD) {
+    THumData rec;
+    if (!rec.fromstring(bytes)) return;
+    const std::string master = rec.sUserID.Get();
+    int result = 1;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      if (h.nIdent == DB_NEWHERORCD) {
+        ++heroNews;
+        if (heroes.count(master))
+          result = -3;
+        else
+          heroes[master] = rec;
+      } else {
+        ++heroSaves;
+        heroes[master] = rec;
+      }
+    }
+    if (h.nIdent == DB_NEWHERORCD)
+      Send(s, Frame(DBR_NEWHERORCD, result, text(master)));
+    else
+      Send(s, Frame(DBR_SAVEHERORCD, 2, text(master)));
+    return;
+  }
+  const std::string req = GbkToUtf8(bytes);
+  const std::string master = req.substr(0, req.find('&'));
+  if (h.nIdent == DB_DELHERORCD) {
+    int result;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      ++heroDeletes;
+      result = heroes.erase(master) > 0 ? 1 : 0;
+    }
+    Send(s, Frame(DBR_DELHERORCD, result, text(master)));
+    return;
+  }
+  std::string rec;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    ++heroLoads;
+    if (auto it = heroes.find(master); it != heroes.end()) rec = it->second.asstring();
+  }
+  if (rec.empty())
+    Send(s, Frame(DBR_LOADHERORCD, 0, text(master)));
+  else
+    Send(s, Frame(DBR_LOADHERORCD, 1, rec + std::string(1, '\0')));
+}
+
+void DBServerDouble::PutHeroRecord(const THumData& rec) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->heroes[rec.sUserID.Get()] = rec;
+}
+bool DBServerDouble::HeroRecord(const std::string& sMasterUserID, THumData& out) const {
+  std::lock_guard<std::mutex> g(m->mu);
+  auto it = m->heroes.find(sMasterUserID);
+  if (it == m->heroes.end()) return false;
+  out = it->second;
+  return true;
+}
+int DBServerDouble::HeroSaveCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->heroSaves;
+}
+int DBServerDouble::HeroLoadCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->heroLoads;
+}
+int DBServerDouble::HeroNewCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->heroNews;
+}
+int DBServerDouble::HeroDeleteCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->heroDeletes;
 }
 
 DBServerDouble::DBServerDouble() : m(std::make_shared<TImpl>()) {

@@ -49,6 +49,14 @@ class DBServerDouble {
   void RefuseName(const std::string& sCharName);
   int NameQueryCount() const;
   std::string LastNameQuery() const;  // the request's text
+  // Heroes, stored by their master's user id: a new hero (refused with -3
+  // when the master has one), deletion, load and save.
+  void PutHeroRecord(const THumData& rec);
+  bool HeroRecord(const std::string& sMasterUserID, THumData& out) const;
+  int HeroSaveCount() const;
+  int HeroLoadCount() const;
+  int HeroNewCount() const;
+  int HeroDeleteCount() const;
   // The account the last load request named, and its address.
   std::string LastLoadAccount() const;
   std::string LastLoadAddr() const;

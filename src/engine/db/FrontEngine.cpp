@@ -4,6 +4,7 @@
 
 #include "engine/db/DBFrames.h"
 #include "engine/net/TcpClient.h"
+#include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/DBIdents.h"
@@ -76,11 +77,13 @@ std::vector<THumData> TFrontEngine::UnsavedRecords() {
   std::vector<THumData> out;
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
   auto add = [&](const TSaveRcd& r) {
-    if (r.nHeroFlag == 0) out.push_back(r.HumanRcd.Data);
+    // Characters and hero saves (4); the other hero requests are not records.
+    if (r.nHeroFlag == 0 || r.nHeroFlag == kHeroRcdSave) out.push_back(r.HumanRcd.Data);
   };
   for (auto& f : m_SaveInFlight) add(*f.Rcd);
   for (auto& [t, r] : m_SaveRetry) add(*r);
   for (auto& r : m_SaveRcdList) add(*r);
+  for (auto& r : m_HeroSaveHeld) add(*r);
   return out;
 }
 
@@ -313,6 +316,15 @@ void TFrontEngine::ProcReceiveBuffer(const TDBMsgHeader& head, std::string_view 
     case DBR_LOADPETRCD:
       DoLoadPetData(head, body);
       break;
+    case DBR_NEWHERORCD:
+      DoHeroResult(head, body, 1);
+      break;
+    case DBR_DELHERORCD:
+      DoHeroResult(head, body, 2);
+      break;
+    case DBR_LOADHERORCD:
+      DoLoadHeroData(head, body);
+      break;
     default:
       break;
   }
@@ -473,6 +485,11 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
 
 void TFrontEngine::RequeueInFlight() {
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  while (!m_HeroSaveHeld.empty()) {
+    m_SaveRcdList.push_front(std::move(m_HeroSaveHeld.back()));
+    m_HeroSaveHeld.pop_back();
+    ++m_SaveCount;
+  }
   if (m_SaveInFlight.empty()) return;
   OutErrorLogF("[TFrontEngine] %zu character saves not yet done at disconnect; queued again",
                m_SaveInFlight.size());
@@ -515,6 +532,7 @@ void TFrontEngine::ProcessSaves() {
   Tick now = GetTickCount64();
   CheckSaveAcks(now);
   std::vector<std::pair<std::uint64_t, const TSaveRcd*>> batch;
+  std::vector<std::unique_ptr<TSaveRcd>> heroes;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     while (!m_SaveRetry.empty() && m_SaveRetry.front().first <= now) {
@@ -526,8 +544,9 @@ void TFrontEngine::ProcessSaves() {
     while (!m_SaveRcdList.empty() && SaveWindowOpen()) {
       std::unique_ptr<TSaveRcd> r = std::move(m_SaveRcdList.front());
       m_SaveRcdList.pop_front();
-      if (r->nHeroFlag != 0) {  // hero saves go their own way
+      if (r->nHeroFlag != 0) {  // hero requests go their own way, once
         --m_SaveCount;
+        heroes.push_back(std::move(r));
         continue;
       }
       const TSaveRcd* p = r.get();
@@ -540,6 +559,12 @@ void TFrontEngine::ProcessSaves() {
     std::string frame = BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
                                      DBTextBody(r->HumanRcd.Data.asstring()));
     m_DBSocket->Send(std::move(frame), [this, n = seq] { PostMsg(TM_SaveWritten, n, nullptr); });
+  }
+  for (auto& h : heroes) {
+    SendHeroRequest(*h);
+    if (h->nHeroFlag != kHeroRcdSave) continue;  // only saves wait for their acknowledgement
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_HeroSaveHeld.push_back(std::move(h));
   }
 }
 

@@ -59,6 +59,12 @@ class IFrontEngineUsers {
   virtual void KickPlayObjectEx(const std::string& sUserID, int AType) = 0;
   // The per-character kick counter m_PlayKickFails: adds delta, gives the new value.
   virtual int AddKickFails(const std::string& sUserID, int delta) = 0;
+  // Queues an object message to the online player sUserID (its world thread
+  // takes it); false when it is not online.
+  virtual bool QueueToPlayer(const std::string& /*sUserID*/, std::int32_t /*wIdent*/, std::int64_t /*nParam1*/,
+                             std::int64_t /*nParam2*/, std::string_view /*sMsg*/) {
+    return false;
+  }
 };
 
 // What the link needs of the companions (the pets of online players); all
@@ -185,6 +191,11 @@ class TFrontEngine : public TThreadPool {
   void DoLoadPetData(const TDBMsgHeader& head, std::string_view body);
   void ProcessPets();
   void LoadPetRcd(const TLoadPet& load);
+  // Heroes (FrontEngineCompanions.cpp): a request queued with the saves, and
+  // the replies, handed to the master's world thread.
+  void SendHeroRequest(const TSaveRcd& r);
+  void DoHeroResult(const TDBMsgHeader& head, std::string_view body, std::int32_t nState);
+  void DoLoadHeroData(const TDBMsgHeader& head, std::string_view body);
   void GetGameTime();
   void RequeueInFlight();
   // Another save may go out now (m_DBCriticalSection held).
@@ -231,6 +242,9 @@ class TFrontEngine : public TThreadPool {
   std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 
   IFrontEnginePets* m_Pets = nullptr;
+  // Hero saves sent and not yet acknowledged; queued again at a disconnect
+  // (m_DBCriticalSection).
+  std::deque<std::unique_ptr<TSaveRcd>> m_HeroSaveHeld;
   std::unordered_map<std::string, std::unique_ptr<TLoadPet>> m_LoadPetList;  // by owner
   std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdList;
   std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdTempList;

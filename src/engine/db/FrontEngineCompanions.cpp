@@ -4,6 +4,7 @@
 
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
+#include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -17,6 +18,8 @@ namespace {
 // most this many GBK bytes), then the name.
 constexpr std::size_t kQueryIdRoom = 51;
 constexpr const char* kDummyAddr = "127.0.0.1";
+// DBR_LOADHERORCD's Recog: 1 a record follows, 2 a save was stored, 0 none.
+constexpr std::int32_t kHeroReplyRecord = 1, kHeroReplySaved = 2;
 
 std::string TrimBlanks(std::string s) {
   const char* ws = " \t\r\n";
@@ -122,7 +125,10 @@ void TFrontEngine::CreateDummyPlayer(std::unique_ptr<TLoadDBInfo> LoadUser) {
 void TFrontEngine::DoQueryChrName(const TDBMsgHeader& head, std::string_view body) {
   const std::string user = GbkToUtf8(DBBodyText(body));
   std::unique_ptr<TLoadDBInfo> load;
-  if (!TakePendingLoad(user, nullptr, load)) return;
+  if (!TakePendingLoad(user, nullptr, load)) {
+    DoHeroResult(head, body, 3);  // a master's hero name check
+    return;
+  }
   if (head.nRecog == 1) CreateDummyPlayer(std::move(load));
 }
 
@@ -171,6 +177,57 @@ void TFrontEngine::ProcessPets() {
 void TFrontEngine::LoadPetRcd(const TLoadPet& load) {
   OutDebugLogF(">>Login Pet: 5_0 %s", load.sOwnerUserID.c_str());
   SendDBBuffer(DB_LOADPETRCD, 0, 0, 0, 0, EncodeLoadPet(load));
+}
+
+// ---- heroes ----------------------------------------------------------------------
+
+void TFrontEngine::SendHeroRequest(const TSaveRcd& r) {
+  switch (r.nHeroFlag) {
+    case kHeroRcdNew:
+      SendDBBuffer(DB_NEWHERORCD, r.nSessionID, 0, 0, 0, DBTextBody(r.HumanRcd.Data.asstring()));
+      break;
+    case kHeroRcdDelete: SendDBSockMsg(DB_DELHERORCD, r.nSessionID, 0, 0, 0, r.sAccount + "&" + r.sUserID); break;
+    case kHeroRcdCheckName: SendDBSockMsg(DB_QUERYCHRNAME, 0, 0, 0, 0, r.sAccount + "&" + r.sUserID); break;
+    case kHeroRcdSave:
+      SendDBBuffer(DB_SAVEHERORCD, r.nSessionID, 0, 0, 0, DBTextBody(r.HumanRcd.Data.asstring()));
+      break;
+    case kHeroRcdLoad: SendDBSockMsg(DB_LOADHERORCD, r.nSessionID, 0, 0, 0, r.sAccount); break;
+    default: OutErrorLogF("[TFrontEngine] hero request of kind %d dropped", r.nHeroFlag); break;
+  }
+}
+
+void TFrontEngine::DoHeroResult(const TDBMsgHeader& head, std::string_view body, std::int32_t nState) {
+  const std::string master = TrimBlanks(GbkToUtf8(DBBodyText(body)));
+  if (master.empty() || !m_Users ||
+      !m_Users->QueueToPlayer(master, RM_HERODBRESULT, nState, head.nRecog, {}))
+    OutDebugLogF("[TFrontEngine] hero result %d/%d for %s dropped: not online", nState, head.nRecog,
+                 master.c_str());
+}
+
+void TFrontEngine::DoLoadHeroData(const TDBMsgHeader& head, std::string_view body) {
+  if (head.nRecog == kHeroReplySaved) {  // a hero save was stored
+    const std::string master = TrimBlanks(GbkToUtf8(DBBodyText(body)));
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto it = m_HeroSaveHeld.begin(); it != m_HeroSaveHeld.end(); ++it)
+      if ((*it)->HumanRcd.Data.sUserID.Get() == master) {
+        m_HeroSaveHeld.erase(it);
+        break;
+      }
+    return;
+  }
+  if (head.nRecog != kHeroReplyRecord) {
+    OutDebugLogF("[TFrontEngine] no hero record for %s", TrimBlanks(GbkToUtf8(DBBodyText(body))).c_str());
+    return;
+  }
+  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  THumData rec;
+  if (!rec.fromstring(body)) {
+    OutErrorLog("[TFrontEngine] loaded hero record refused (damaged)");
+    return;
+  }
+  const std::string master = rec.sUserID.Get();
+  if (!m_Users || !m_Users->QueueToPlayer(master, RM_HERORCDLOADED, 0, 0, body))
+    OutDebugLogF("[TFrontEngine] hero record of %s dropped: its master is not online", master.c_str());
 }
 
 void TFrontEngine::GetGameTime() {

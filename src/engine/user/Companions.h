@@ -88,6 +88,8 @@ class ICompanionFactory {
  public:
   virtual ~ICompanionFactory() = default;
   virtual std::unique_ptr<IEngineCompanion> CreateHero() = 0;
+  // A hero for that master (filled from the master's loaded record, if any).
+  virtual std::unique_ptr<IEngineCompanion> CreateHeroFor(IHeroMaster* /*master*/) { return CreateHero(); }
   virtual std::unique_ptr<IEngineCompanion> CreateDummy() = 0;
   // Fills an item from a standard item name (tagged for the hero); false when none.
   virtual bool MakeItem(const std::string& sName, const std::string& sTempUserID, TUserItem& item) = 0;

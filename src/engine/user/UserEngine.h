@@ -168,6 +168,8 @@ class TUserEngine : public IFrontEngineUsers {
   // --- what the database-server link asks ---
   bool OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) override;
   int AddKickFails(const std::string& sUserID, int delta) override;
+  bool QueueToPlayer(const std::string& sUserID, std::int32_t wIdent, std::int64_t nParam1, std::int64_t nParam2,
+                     std::string_view sMsg) override;
 
  private:
   void LoginPass();

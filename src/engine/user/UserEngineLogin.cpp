@@ -117,6 +117,15 @@ bool TUserEngine::OnlinePlayerAccount(const std::string& sUserID, std::string& s
   return true;
 }
 
+bool TUserEngine::QueueToPlayer(const std::string& sUserID, std::int32_t wIdent, std::int64_t nParam1,
+                                std::int64_t nParam2, std::string_view sMsg) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  IEnginePlayer* p = GetPlayObject(sUserID);
+  if (!p) return false;
+  p->QueueMsg(wIdent, 0, nParam1, nParam2, 0, sMsg, 0);
+  return true;
+}
+
 int TUserEngine::AddKickFails(const std::string& sUserID, int delta) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   int& n = m_PlayKickFails[sUserID];

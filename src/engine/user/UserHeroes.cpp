@@ -88,12 +88,23 @@ void THeroService::DelHeroRcd(IHeroMaster* master) {
   m_AddToSaveRcdList(std::move(r));
 }
 
+void THeroService::LoadHeroRcd(IHeroMaster* master) {
+  if (!master || !master->ValidObject() || !m_AddToSaveRcdList) return;
+  auto r = std::make_unique<TSaveRcd>();
+  r->sAccount = master->UserID();
+  r->sUserID = master->HeroUID();
+  r->PlayObject = master->AsPlayObject();
+  r->nSessionID = master->SessionID();
+  r->nHeroFlag = kHeroRcdLoad;
+  m_AddToSaveRcdList(std::move(r));
+}
+
 // ---- hero objects -------------------------------------------------------------------
 
 std::unique_ptr<IEngineCompanion> THeroService::CreateHeroStaged(IHeroMaster* master, int& nCode) {
   nCode = 1;
   if (!m_Factory || !master) return nullptr;
-  std::unique_ptr<IEngineCompanion> hero = m_Factory->CreateHero();
+  std::unique_ptr<IEngineCompanion> hero = m_Factory->CreateHeroFor(master);
   if (!hero || !hero->ValidObject()) return nullptr;
   TCompanionState& s = hero->State();
   nCode = 5;

@@ -33,6 +33,14 @@ inline constexpr std::int32_t kHeroRcdNew = 1;
 inline constexpr std::int32_t kHeroRcdDelete = 2;
 inline constexpr std::int32_t kHeroRcdCheckName = 3;
 inline constexpr std::int32_t kHeroRcdSave = 4;
+inline constexpr std::int32_t kHeroRcdLoad = 5;  // asks for the master's stored hero
+
+// What the database-server link hands to a master's world thread (object
+// messages, never accepted from a client): a loaded hero record (the record
+// bytes as the text), and a result (nParam1 the kind 1 create, 2 delete,
+// 3 name check; nParam2 its value).
+inline constexpr std::int32_t RM_HERORCDLOADED = 13850;
+inline constexpr std::int32_t RM_HERODBRESULT = 13851;
 
 // Tries to place a new hero around its master's front cell.
 inline constexpr int kHeroPlaceTries = 71;
@@ -48,6 +56,8 @@ class THeroService {
   void NewHeroRcd(std::string_view sHeroName, std::int32_t nJob, std::int32_t nSex, IHeroMaster* master);
   void SaveHeroRcd(IEngineCompanion* hero);
   void DelHeroRcd(IHeroMaster* master);
+  // Asks for the master's stored hero (the answer comes as RM_HERORCDLOADED).
+  void LoadHeroRcd(IHeroMaster* master);
 
   // --- hero objects ---
   // A placed hero (owned by the caller until it hands it to a map), or nothing.

@@ -313,7 +313,7 @@ void TPlayManager::RunHero() {
       rcd->sUserID = std::string(CutGbk(h->UserID(), kUserIdRoom));
       rcd->nSessionID = h->SessionID();
       rcd->Quit = true;
-      rcd->nHeroFlag = 1;
+      rcd->nHeroFlag = 4;  // a hero save (1 asks for a new hero)
       const std::string userId = h->UserID();
       WorldSubsystems().SaveHeroRcd(h, std::move(rcd));
       {

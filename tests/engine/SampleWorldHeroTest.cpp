@@ -1,0 +1,82 @@
+// A hero end to end: the sample character's record names a hero that the
+// database double stores; the recall request loads it over the link and
+// summons it (its name, worn items, skills and abilities reach the client),
+// the hero follows a walk, and the dismissal tells the client and saves the
+// hero once, where it stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
+#include "engine/SampleWorldKit.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+
+namespace quarn::test {
+namespace {
+
+using SampleWorldHero = SampleWorldE2E;
+
+THumData SampleHeroRecord() {
+  THumData h = MakeHumRecord("u1", "acc", "Ajax");
+  h.boIsHero = true;
+  h.sCurMap.Set("0");
+  h.wCurX = 20;
+  h.wCurY = 20;
+  h.btJob = 0;
+  h.Abil.Level = 3;
+  h.Abil.HP = h.Abil.MaxHP = 40;
+  h.Abil.MP = h.Abil.MaxMP = 10;
+  return h;
+}
+
+TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismissal) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  world.db.PutHeroRecord(SampleHeroRecord());
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
+    r.sHeroChrName.Set("Ajax");
+    r.sHeroUid.Set("h1");
+  })) << world.Logs();
+
+  SendClient(CM_RECALLHERO, 0, 0, 0, "");
+  ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();
+  EXPECT_EQ(world.db.HeroLoadCount(), 1);
+  const WorldMsg* name = Last(SM_HERONAME);
+  EXPECT_NE(name->text.find("Ajax"), std::string::npos) << name->text;
+  EXPECT_NE(name->text.find("&h1"), std::string::npos) << "the hero's own id, not its master's: " << name->text;
+  for (std::int32_t ident : {SM_SENDHEROUSEITEMS, SM_SENDHEROMAGIC, SM_HEROABILITY})
+    EXPECT_NE(Last(ident), nullptr) << ident << "\n" << Dump();
+  ASSERT_TRUE(AwaitIdent(SM_HERORELAX)) << Dump();
+
+  // Follow mode (an attacking hero would stay with a monster it found), then
+  // a walk east; the hero keeps up behind its master.
+  SendClient(CM_CHANGERELAX, 1, 0, 0, "");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(),
+                       [](const WorldMsg& m) { return m.head.Ident == SM_HERORELAX && m.head.Recog == 1; });
+  })) << Dump();
+  int x = 20;
+  for (int i = 0; i < 5; ++i, ++x) ASSERT_TRUE(Step(x + 1, 20, DirOf(1, 0))) << Dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+
+  SendClient(CM_UNRECALLHERO, 0, 0, 0, "");
+  ASSERT_TRUE(AwaitIdent(SM_HEROSTATEDISPEAR)) << Dump();
+  EXPECT_EQ(Last(SM_HEROSTATEDISPEAR)->text, "h1");
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HeroSaveCount() >= 1; })) << world.Logs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(world.db.HeroSaveCount(), 1) << "one save per dismissal";
+  THumData saved;
+  ASSERT_TRUE(world.db.HeroRecord("u1", saved));
+  EXPECT_EQ(saved.sChrName.Get(), "Ajax");
+  EXPECT_LE(std::abs(static_cast<int>(saved.wCurX) - x), 3) << "the hero followed to " << saved.wCurX;
+  EXPECT_LE(std::abs(static_cast<int>(saved.wCurY) - 20), 3);
+
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("companions"), std::string::npos) << logs;
+}
+
+}  // namespace
+}  // namespace quarn::test
