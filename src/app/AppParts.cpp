@@ -4,6 +4,7 @@
 // (engine/startup/Placeholders.cpp); see README.md.
 #include <memory>
 
+#include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
@@ -195,6 +196,7 @@ void WireAppParts(TServiceParts& parts) {
   WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
+  InstallLuaHost();  // every NPC Lua state gets the host's function table
   WireAppScriptSocial();  // the group side of the script's social links
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
@@ -211,6 +213,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The Lua host's start step.
+  parts.Other = MakeLuaServices(std::move(parts.Other));
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }
