@@ -277,6 +277,43 @@ TEST_F(LuaHostTest, TheFiftiethNestedCallIsLoggedOnce) {
   g_LuaHostReenter = nullptr;
 }
 
+std::vector<TMyLua*> g_LuaHostChain;
+// chain(n): the next state of the chain calls "link" with n (so that no
+// one state nests deeper than Lua's own limit of C calls).
+int LuaHostChain(lua_State* L) {
+  const lua_Integer n = lua_tointeger(L, 1);
+  TScriptValue r;
+  g_LuaHostChain[static_cast<std::size_t>(n) % g_LuaHostChain.size()]->Call(r, nullptr, "link", {TLuaArg::Int(n)},
+                                                                              TScriptValue::Int(-1000000));
+  lua_pushinteger(L, static_cast<lua_Integer>(r.n));
+  return 1;
+}
+
+TEST_F(LuaHostTest, CallsNestedBeyond400AreRefusedOnce) {
+  std::vector<std::unique_ptr<TMyLua>> states;
+  for (int i = 0; i < 5; ++i) {
+    states.push_back(std::make_unique<TMyLua>(kit.Envir()));
+    states.back()->NpcIdx = npc.get();
+    g_LuaHostChain.push_back(states.back().get());
+    lua_State* S = states.back()->FLuaState();
+    lua_register(S, "chain", &LuaHostChain);
+    ASSERT_EQ(luaL_dostring(S, "function link(n) if n >= 450 then return 0 end return chain(n + 1) + 1 end"), LUA_OK);
+  }
+  // 400 calls run; the 401st gives the default and is logged once.
+  TScriptValue r;
+  states[0]->Call(r, nullptr, "link", {TLuaArg::Int(0)}, TScriptValue::Int(-1));
+  EXPECT_EQ(r.n, 400 - 1000000);
+  std::size_t refused = 0;
+  for (const auto& l : kit.log.Lines())
+    if (l.text.find("calls into Lua are already nested on this thread") != std::string::npos) ++refused;
+  EXPECT_EQ(refused, 1u);
+  EXPECT_TRUE(kit.log.Contains("TMyLua.Call 循环日志-link[50]", TLogChannel::Script));
+  // Back at depth 0 every state answers again.
+  states[1]->Call(r, nullptr, "link", {TLuaArg::Int(449)}, TScriptValue::Int(-1));
+  EXPECT_EQ(r.n, 1);
+  g_LuaHostChain.clear();
+}
+
 // ---- binding conventions -------------------------------------------------------
 
 TEST_F(LuaHostTest, ReadersAndObjectsFollowTheConventions) {

@@ -43,6 +43,8 @@ inline constexpr int kMaxLuaCallDepth = 400;
 // Depths at which a nesting is reported: the script log, then the launcher.
 inline constexpr int kLuaCallLoopLogDepth = 50;
 inline constexpr int kLuaCallLoopAlarmDepth = 300;
+// Calls into Lua open on the calling thread now (all states together).
+int CurrentLuaCallDepth();
 // A call longer than this is written to the script log.
 inline constexpr std::int64_t kLuaSlowCallMs = 20;
 

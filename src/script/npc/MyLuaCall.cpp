@@ -79,6 +79,8 @@ void MyLuaPush(lua_State* L, const TLuaArg& a) {
 
 }  // namespace
 
+int CurrentLuaCallDepth() { return t_MyLuaCallDepth; }
+
 bool OnPlayerThread(IWorldPlayer* player) {
   TEnvirnoment* e = player ? player->Envir() : nullptr;
   IEnvirThread* t = e ? e->m_ehr : nullptr;
