@@ -16,6 +16,7 @@
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcTestKit.h"
 #include "support/TempDir.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
@@ -357,6 +358,20 @@ TEST_F(LuaHostTest, ReadersAndObjectsFollowTheConventions) {
   lua->PlayIdx = p;
   EXPECT_EQ(resolve(""), p);
   lua->PlayIdx = nullptr;
+  // "0": the system player the world gives, even where it stands on a map
+  // of a thread (it belongs to none).
+  {
+    struct NoneWorld final : IWorldSubsystems {
+      IWorldPlayer* NonePlayObject() override { return none; }
+      IWorldPlayer* none = nullptr;
+    } world;
+    TPlayObject* none = MakePlayer("System", true);
+    world.none = none;
+    SetWorldSubsystems(&world);
+    EXPECT_EQ(resolve("0"), none);
+    SetWorldSubsystems(nullptr);
+    EXPECT_EQ(resolve("0"), nullptr);
+  }
   // IsNotNull writes no line for nothing.
   kit.log.Clear();
   lua_pushstring(L(), "zz");

@@ -318,9 +318,10 @@ int ParseText(TMyLua& lua, lua_State* L) {
   const std::string text = LuaArgText(L, 1);
   if (text.empty()) return 0;
   const std::string sId = LuaValueText(L, 2);
-  // The creature registry alone: no "0" or empty rule, no thread check.
+  // The creature registry alone (no "0" or empty rule); a player another
+  // world thread owns is taken as none, like every creature a script names.
   TBaseObject* obj = !sId.empty() && G_CretIdent ? G_CretIdent->GetObj(sId) : nullptr;
-  auto* p = obj && ValidCret(obj) ? dynamic_cast<TPlayObject*>(obj) : nullptr;
+  auto* p = obj && ValidCret(obj) && OnCallingThread(obj) ? dynamic_cast<TPlayObject*>(obj) : nullptr;
   TNormNpc* npc = CtlLiveNpc(lua);
   if (!npc) return 0;
   TScriptPlayerRef ref(p);

@@ -11,13 +11,14 @@
 #include "lua/host/LuaHost.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
-#include "player/PlayerParts.h"
 #include "script/npc/MyLua.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/LabelTrail.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldSubsystems.h"
+#include "social/guild/Guild.h"
 
 namespace quarn {
 
@@ -98,7 +99,8 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
     if (sId.empty()) {
       obj = lua.PlayIdx ? dynamic_cast<TBaseObject*>(lua.PlayIdx) : nullptr;
     } else if (sId == "0") {
-      TPlayObject* none = NonePlayObject();
+      IWorldPlayer* wp = WorldSubsystems().NonePlayObject();
+      auto* none = wp ? dynamic_cast<TPlayObject*>(wp) : nullptr;
       if (none && !none->m_PEnvir) {
         TMapManager* maps = EnvirMapManager();
         if (TEnvirnoment* e = maps ? maps->FindMap("0") : nullptr) none->m_PEnvir = e;
@@ -109,7 +111,7 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
       obj = G_CretIdent->GetObj(sId);
     }
     if (obj && !ValidCret(obj)) obj = nullptr;
-    if (obj && protect && obj->m_PEnvir && obj->m_PEnvir->m_ehr && !obj->m_PEnvir->m_ehr->IsCurrentThread()) {
+    if (obj && protect && !OnCallingThread(obj)) {
       OutScriptLogF("Thread-Protect ChrName:%s NpcName:%s ChrTid:%u NpcTid:%u Call:%s", obj->m_sCharName.c_str(),
                     npcName.c_str(), LuaConvThreadId(obj), CurrentOsThreadId(), sFunc);
       obj = nullptr;
@@ -146,11 +148,21 @@ TUserItem* GetItemObj(TMyLua& lua, const std::string& sItemGuid) {
   }
 }
 
+TGUild* GetGuildObj(const std::string& sGuildId) {
+  if (sGuildId.empty() || !G_GuildIdent) return nullptr;
+  return G_GuildIdent->GetObj(sGuildId);
+}
+
+bool OnCallingThread(const TBaseObject* obj) {
+  return !obj || !obj->m_PEnvir || !obj->m_PEnvir->m_ehr || obj->m_PEnvir->m_ehr->IsCurrentThread();
+}
+
 int LuaResult(lua_State* L, const std::vector<TLuaValue>& Values, bool bPop) {
   if (bPop) lua_settop(L, 0);
   int pushed = 0;
   for (const TLuaValue& v : Values) {
     switch (v.kind) {
+      case TLuaValue::Kind::None: lua_pushnil(L); break;
       case TLuaValue::Kind::Int: lua_pushinteger(L, static_cast<std::int32_t>(v.n)); break;
       case TLuaValue::Kind::Int64: lua_pushinteger(L, static_cast<lua_Integer>(v.n)); break;
       case TLuaValue::Kind::Bool: lua_pushboolean(L, v.b ? 1 : 0); break;

@@ -15,6 +15,7 @@
 namespace quarn {
 
 class TBaseObject;
+class TGUild;
 class TMyLua;
 class TPlayObject;
 class TUserItem;
@@ -61,19 +62,26 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
 TPlayObject* GetPlayObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc = true);
 // A live item by identity text (nothing: logged).
 TUserItem* GetItemObj(TMyLua& lua, const std::string& sItemGuid);
+// A live guild by identity text (nullptr: none).
+TGUild* GetGuildObj(const std::string& sGuildId);
+// The creature belongs to no world thread or to the calling one.
+bool OnCallingThread(const TBaseObject* obj);
 // The identity text of a creature or an item ("0" for none).
 std::string LuaObjIdent(const TBaseObject* obj);
 
 // ---- results ----
 // One typed result of LuaResult.
 struct TLuaValue {
-  enum class Kind : std::uint8_t { Int, Bool, Text, Int64, Creature, Item };
+  // None: a result without a value, pushed as nil so that the count the
+  // function returns always matches the values on the stack.
+  enum class Kind : std::uint8_t { None, Int, Bool, Text, Int64, Creature, Item };
   Kind kind = Kind::Int;
   std::int64_t n = 0;
   bool b = false;
   std::string s;
   const TBaseObject* cret = nullptr;
   const TUserItem* item = nullptr;
+  static TLuaValue Nil() { return {Kind::None, 0, false, {}, nullptr, nullptr}; }
   static TLuaValue Int(std::int32_t v) { return {Kind::Int, v, false, {}, nullptr, nullptr}; }
   static TLuaValue Int64(std::int64_t v) { return {Kind::Int64, v, false, {}, nullptr, nullptr}; }
   static TLuaValue Bool(bool v) { return {Kind::Bool, 0, v, {}, nullptr, nullptr}; }
