@@ -5,50 +5,22 @@
 
 #include <lua.hpp>
 
-#include "lua/LuaParts.h"
-#include "lua/host/LuaHost.h"
-#include "player/PlayerTestKit.h"
-#include "script/CompilerTestKit.h"
+#include "lua/LuaHostKit.h"
 #include "script/dispatch/DispatchParts.h"
-#include "script/npc/MyLua.h"
-#include "script/npc/NpcTestKit.h"
 #include "world/thread/AssistChat.h"
 
 namespace quarn::test {
 namespace {
 
-class LuaControlTest : public PlayerTest {
+class LuaControlTest : public LuaStateTest {
  protected:
   void SetUp() override {
-    PlayerTest::SetUp();
-    InstallLuaHost();
-    npc = MakeNpc("Ctl", 91);
-    lua = std::make_unique<TMyLua>(kit.Envir());
-    lua->NpcIdx = npc.get();
+    LuaStateTest::SetUp();
     p = MakePlayer("Ann");
     p->m_sMapName = "NoSuchMap";
     SetGlobal("me", LuaIdentText(p->FStru));
   }
-  void TearDown() override {
-    lua.reset();
-    npc.reset();
-    SetMyLuaOpener(nullptr);
-    PlayerTest::TearDown();
-  }
-  void SetGlobal(const char* name, const std::string& value) {
-    lua_pushlstring(lua->FLuaState(), value.data(), value.size());
-    lua_setglobal(lua->FLuaState(), name);
-  }
-  void Run(const std::string& code) {
-    TMyLuaRun run(*lua);
-    lua_State* L = lua->FLuaState();
-    ASSERT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-    lua_settop(L, 0);
-  }
 
-  ScriptEnvKit kit;
-  std::unique_ptr<TNormNpc> npc;
-  std::unique_ptr<TMyLua> lua;
   TPlayObject* p = nullptr;
 };
 

@@ -9,54 +9,18 @@
 
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
-#include "lua/LuaParts.h"
-#include "lua/host/LuaHost.h"
-#include "player/PlayerTestKit.h"
-#include "script/CompilerTestKit.h"
-#include "script/npc/MyLua.h"
-#include "script/npc/NpcTestKit.h"
+#include "lua/LuaHostKit.h"
 #include "support/TempDir.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
 
-// A line on any channel (the main log goes to the script or debug channel
-// depending on the server's state).
-bool LuaHostLogHas(const CaptureLog& log, const std::string& fragment) {
-  for (const auto& l : log.Lines())
-    if (l.text.find(fragment) != std::string::npos) return true;
-  return false;
-}
-
-class LuaHostTest : public PlayerTest {
+class LuaHostTest : public LuaStateTest {
  protected:
   void SetUp() override {
-    PlayerTest::SetUp();
-    InstallLuaHost();
-    npc = MakeNpc("Host", 90);
-    lua = std::make_unique<TMyLua>(kit.Envir());
-    lua->NpcIdx = npc.get();
+    LuaStateTest::SetUp();
     lua->m_sProgramDir = prog.path().string() + "/";
-  }
-  void TearDown() override {
-    lua.reset();
-    npc.reset();
-    SetMyLuaOpener(nullptr);
-    PlayerTest::TearDown();
-  }
-  lua_State* L() { return lua->FLuaState(); }
-  // Runs a chunk (asserting it loads and runs) inside a run of the state.
-  void Run(const std::string& code) {
-    TMyLuaRun run(*lua);
-    ASSERT_EQ(luaL_dostring(L(), code.c_str()), LUA_OK) << lua_tostring(L(), -1);
-    lua_settop(L(), 0);
-  }
-  std::string Global(const char* name) {
-    lua_getglobal(L(), name);
-    std::string s = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : (lua_isnil(L(), -1) ? "<nil>" : "<other>");
-    lua_pop(L(), 1);
-    return s;
   }
   TScriptValue Call(TPlayObject* p, const std::string& fn, std::vector<TLuaArg> args = {},
                     TScriptValue def = TScriptValue::Text("def")) {
@@ -65,10 +29,7 @@ class LuaHostTest : public PlayerTest {
     return r;
   }
 
-  ScriptEnvKit kit;
   TempDir prog;
-  std::unique_ptr<TNormNpc> npc;
-  std::unique_ptr<TMyLua> lua;
 };
 
 // ---- the function table ----------------------------------------------------
@@ -149,7 +110,7 @@ TEST_F(LuaHostTest, RequireAndIncludeLoadBelowTheirFolders) {
   // A chunk that fails: logged, nothing returned, the state goes on.
   Run("n = select('#', require('bad'))");
   EXPECT_EQ(Global("n"), "0");
-  EXPECT_TRUE(LuaHostLogHas(kit.log, "TMyLua.Require 加载脚本：bad.lua 失败:"));
+  EXPECT_TRUE(LogHas("TMyLua.Require 加载脚本：bad.lua 失败:"));
   Run("after = 'ok'");
   EXPECT_EQ(Global("after"), "ok");
 }
@@ -189,6 +150,7 @@ function tbl() return {} end
 function txt() return 'w', 'second' end
 function who(id, a, b) return id .. '|' .. tostring(a) .. '|' .. tostring(b) end
 function boom() error('bad') end
+function bytes(s) return #s .. ':' .. s end
 )");
   TPlayObject* p = MakePlayer("Ann");
   struct Case {
@@ -214,12 +176,14 @@ function boom() error('bad') end
   EXPECT_EQ(Call(p, "big").d, 3e9);
   EXPECT_EQ(Call(p, "txt").s, "w");
   EXPECT_EQ(Call(p, "none").s, "def");
-  EXPECT_TRUE(LuaHostLogHas(kit.log, "CallLua1 Func：boom  luaErr："));
+  EXPECT_TRUE(LogHas("CallLua1 Func：boom  luaErr："));
   // The live player's identity first (its address part zero), then the arguments.
   const std::string id = LuaIdentText(p->FStru);
   EXPECT_EQ(id.substr(16), std::string(16, '0'));
   EXPECT_EQ(Call(p, "who", {TLuaArg::Int(7), TLuaArg::Text("x")}).s, id + "|7|x");
   EXPECT_EQ(Call(nullptr, "who", {TLuaArg::Int(7)}).s, "7|nil|nil");
+  // Texts cross as GBK: two bytes in Lua, UTF-8 again in the game.
+  EXPECT_EQ(Call(nullptr, "bytes", {TLuaArg::Text("中")}).s, "2:中");
   // A missing function: the default, no line, the flag unchanged.
   kit.log.Clear();
   p->m_QfHasOutValue = true;
@@ -227,7 +191,7 @@ function boom() error('bad') end
   EXPECT_TRUE(p->m_QfHasOutValue);
   EXPECT_TRUE(kit.log.Lines().empty());
   // The label of the last call that ran (a missing function sets none).
-  EXPECT_EQ(NpcScripts(*npc).m_sCurLabel, "who");
+  EXPECT_EQ(NpcScripts(*npc).m_sCurLabel, "bytes");
 }
 
 FakeClock* g_LuaHostClock = nullptr;
@@ -279,26 +243,38 @@ TEST_F(LuaHostTest, TheFiftiethNestedCallIsLoggedOnce) {
 }
 
 std::vector<TMyLua*> g_LuaHostChain;
-// chain(n): the next state of the chain calls "link" with n (so that no
-// one state nests deeper than Lua's own limit of C calls).
+// chain(n): state n calls its "link" with n. Every level enters a state of
+// its own, so no one state nests deeper than Lua's own limit of C calls,
+// and the states' locks are taken in one order only.
 int LuaHostChain(lua_State* L) {
   const lua_Integer n = lua_tointeger(L, 1);
   TScriptValue r;
-  g_LuaHostChain[static_cast<std::size_t>(n) % g_LuaHostChain.size()]->Call(r, nullptr, "link", {TLuaArg::Int(n)},
-                                                                              TScriptValue::Int(-1000000));
+  g_LuaHostChain[static_cast<std::size_t>(n)]->Call(r, nullptr, "link", {TLuaArg::Int(n)}, TScriptValue::Int(-1000000));
   lua_pushinteger(L, static_cast<lua_Integer>(r.n));
   return 1;
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUARN_LUA_HOST_TSAN 1
+#endif
+#endif
+
 TEST_F(LuaHostTest, CallsNestedBeyond400AreRefusedOnce) {
+#ifdef QUARN_LUA_HOST_TSAN
+  // ThreadSanitizer's deadlock detector follows at most 64 locks held at
+  // once; this nesting holds 400 (one thread only: nothing for it to see).
+  GTEST_SKIP() << "400 nested state locks exceed ThreadSanitizer's lock table";
+#endif
+  constexpr int kStates = 405;
   std::vector<std::unique_ptr<TMyLua>> states;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kStates; ++i) {
     states.push_back(std::make_unique<TMyLua>(kit.Envir()));
     states.back()->NpcIdx = npc.get();
     g_LuaHostChain.push_back(states.back().get());
     lua_State* S = states.back()->FLuaState();
     lua_register(S, "chain", &LuaHostChain);
-    ASSERT_EQ(luaL_dostring(S, "function link(n) if n >= 450 then return 0 end return chain(n + 1) + 1 end"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(S, "function link(n) if n >= 404 then return 0 end return chain(n + 1) + 1 end"), LUA_OK);
   }
   // 400 calls run; the 401st gives the default and is logged once.
   TScriptValue r;
@@ -310,7 +286,8 @@ TEST_F(LuaHostTest, CallsNestedBeyond400AreRefusedOnce) {
   EXPECT_EQ(refused, 1u);
   EXPECT_TRUE(kit.log.Contains("TMyLua.Call 循环日志-link[50]", TLogChannel::Script));
   // Back at depth 0 every state answers again.
-  states[1]->Call(r, nullptr, "link", {TLuaArg::Int(449)}, TScriptValue::Int(-1));
+  EXPECT_EQ(CurrentLuaCallDepth(), 0);
+  states[403]->Call(r, nullptr, "link", {TLuaArg::Int(403)}, TScriptValue::Int(-1));
   EXPECT_EQ(r.n, 1);
   g_LuaHostChain.clear();
 }

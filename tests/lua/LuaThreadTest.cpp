@@ -7,12 +7,7 @@
 
 #include <future>
 
-#include "lua/LuaParts.h"
-#include "lua/host/LuaHost.h"
-#include "player/PlayerTestKit.h"
-#include "script/CompilerTestKit.h"
-#include "script/npc/MyLua.h"
-#include "script/npc/NpcTestKit.h"
+#include "lua/LuaHostKit.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/LabelTrail.h"
@@ -20,11 +15,10 @@
 namespace quarn::test {
 namespace {
 
-class LuaThreadTest : public PlayerTest {
+class LuaThreadTest : public LuaStateTest {
  protected:
   void SetUp() override {
-    PlayerTest::SetUp();
-    InstallLuaHost();
+    LuaStateTest::SetUp();
     TEnvirThreadList& threads = EnvirThreadList();
     a = static_cast<TEnvirThread*>(threads.CreateThread(71));
     b = static_cast<TEnvirThread*>(threads.CreateThread(72));
@@ -32,19 +26,14 @@ class LuaThreadTest : public PlayerTest {
     mapA->m_ehr = a;
     mapB->sMapName = "MapB";
     mapB->m_ehr = b;
-    npc = MakeNpc("Thr", 92);
     npc->m_PEnvir = mapA.get();
-    lua = std::make_unique<TMyLua>(kit.Envir());
-    lua->NpcIdx = npc.get();
     ASSERT_EQ(luaL_dostring(lua->FLuaState(), "function f(target) stop(target) return 'ran' end"), LUA_OK);
   }
   void TearDown() override {
-    lua.reset();
-    npc.reset();
+    npc->m_PEnvir = nullptr;
+    LuaStateTest::TearDown();
     EnvirThreadList().Remove(71);
     EnvirThreadList().Remove(72);
-    SetMyLuaOpener(nullptr);
-    PlayerTest::TearDown();
   }
   template <class F>
   auto On(TEnvirThread* t, F&& f) {
@@ -61,13 +50,10 @@ class LuaThreadTest : public PlayerTest {
     });
   }
 
-  ScriptEnvKit kit;
   TEnvirThread* a = nullptr;
   TEnvirThread* b = nullptr;
   std::unique_ptr<TEnvirnoment> mapA = std::make_unique<TEnvirnoment>();
   std::unique_ptr<TEnvirnoment> mapB = std::make_unique<TEnvirnoment>();
-  std::unique_ptr<TNormNpc> npc;
-  std::unique_ptr<TMyLua> lua;
 };
 
 TEST_F(LuaThreadTest, OnlyTheNpcsThreadEntersItsState) {
@@ -76,7 +62,7 @@ TEST_F(LuaThreadTest, OnlyTheNpcsThreadEntersItsState) {
   const std::string id = LuaIdentText(here->FStru);
   // From the other world thread: refused, logged, the depth unchanged.
   EXPECT_EQ(CallOn(b, id), "refused");
-  EXPECT_TRUE(kit.log.Contains(">>>Lua跨线程调用[Thr]-f:", TLogChannel::Script));
+  EXPECT_TRUE(kit.log.Contains(">>>Lua跨线程调用[Host]-f:", TLogChannel::Script));
   EXPECT_EQ(On(b, [] { return CurrentLuaCallDepth(); }), 0);
   EXPECT_FALSE(here->m_StopFlag);
   // On the NPC's own thread it runs, and reaches a creature of that thread.
@@ -91,7 +77,7 @@ TEST_F(LuaThreadTest, ACreatureOfAnotherWorldThreadIsNotReached) {
   there->m_PEnvir = mapB.get();
   EXPECT_EQ(CallOn(a, LuaIdentText(there->FStru)), "ran");
   EXPECT_FALSE(there->m_StopFlag);
-  EXPECT_TRUE(kit.log.Contains("Thread-Protect ChrName:There NpcName:Thr ChrTid:", TLogChannel::Script));
+  EXPECT_TRUE(kit.log.Contains("Thread-Protect ChrName:There NpcName:Host ChrTid:", TLogChannel::Script));
   EXPECT_TRUE(kit.log.Contains("Func Fail, obj is nil: Stop Chrid: ", TLogChannel::Script));
   there->m_PEnvir = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/LauncherLink.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -45,9 +46,10 @@ TScriptValue MyLuaValueAt(lua_State* L, int idx) {
       return TScriptValue::Double(lua_tonumber(L, idx));
     }
     case LUA_TSTRING: {
+      // Lua holds GBK; the game keeps UTF-8.
       std::size_t n = 0;
       const char* s = lua_tolstring(L, idx, &n);
-      return TScriptValue::Text(std::string(s, n));
+      return TScriptValue::Text(GbkToUtf8(std::string_view(s, n)));
     }
     default: return {};
   }
@@ -70,11 +72,21 @@ IEnvirThread* MyLuaOwnerThread(TNormNpc* npc) {
   return nullptr;
 }
 
+bool MyLuaAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 void MyLuaPush(lua_State* L, const TLuaArg& a) {
   if (a.boInt)
     lua_pushinteger(L, static_cast<lua_Integer>(a.n));
-  else
+  else if (MyLuaAscii(a.s))
     lua_pushlstring(L, a.s.data(), a.s.size());
+  else {
+    const std::string g = Utf8ToGbk(a.s);  // strings cross into Lua as GBK
+    lua_pushlstring(L, g.data(), g.size());
+  }
 }
 
 }  // namespace
