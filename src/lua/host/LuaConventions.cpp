@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "lua/host/LuaHost.h"
