@@ -187,6 +187,10 @@ mon_sheet += [mon_row({0: 10, 1: u'石魔', 2: 999, 3: 2, 4: 17, 5: 6, 8: 50, 12
                        34: 80, 39: 3, 40: 5, 44: '1'}),
               mon_row({0: 11, 1: u'山贼', 2: 60, 3: 3, 4: 13, 5: 6, 8: 50, 12: 1000, 15: 1500, 17: '255', 20: 6,
                        34: 80, 39: 3, 40: 5})]
+# The castle's gate and wall (Envir/Castle/0/KorvathW.txt places three of
+# each in the south-east corner; no spawn rule places them).
+mon_sheet += [mon_row({0: 12, 1: u'城门', 2: 110, 3: 3, 4: 18, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000}),
+              mon_row({0: 13, 1: u'城墙', 2: 111, 3: 3, 4: 19, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
@@ -214,3 +218,14 @@ write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 
 # monsters drop by their drop files).
 write('cfg_dropset.xls', [['//idx', 'name', 'group', 'minutes'],
                           [10, u'木剑', 1, 60]])
+# Guilds: three levels (experience, members, storage, attributes
+# job#id#value, buff, practice level, focus, ally and war limits) and two
+# practice entries (id, values and costs by practice level, type, job).
+write('cfg_guildlevel.xls', [['//level', 'exp', 'members', 'storage', 'att', 'buff', 'practice', 'focus', 'ally',
+                              'war'],
+                             [1, 10000, 50, 100, '3#1#10', '0', 1, 5, 3, 3],
+                             [2, 50000, 80, 150, '3#1#20|3#2#10', '0', 2, 8, 5, 5],
+                             [3, 200000, 120, 200, '3#1#30|3#2#20', '0', 3, 10, 8, 8]])
+write('cfg_guildpractice.xls', [['//name', 'id', 'values', 'costs', 'type', 'job'],
+                                [u'生命', 1, '10#20#30', '100#200#300', 1, 3],
+                                [u'攻击', 2, '1#2#3', '100#200#300', 1, 3]])

@@ -8,6 +8,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
@@ -35,7 +36,9 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
+  engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
+  engine/SampleWorldCommandTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
@@ -43,6 +46,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
+  engine/SampleWorldGuildListTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldLuaTest.cpp
@@ -191,6 +195,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
   social/GroupThreadsTest.cpp
+  social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp
   social/ListStoreTest.cpp

@@ -31,6 +31,8 @@
 
 namespace quarn {
 
+void AppGuildTeamFight(TBaseObject* dead, TBaseObject* attacker);  // AppGuilds.cpp
+
 namespace {
 
 // Property 13 in a definition's Article list (numbers apart by any
@@ -147,6 +149,8 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
   void SendReliveResisTime(TBaseObject* obj, std::int32_t nSeconds) override {
     g_SpRingMagic.SendReliveResisTime(obj, nSeconds);
   }
+  // Team-fight counters of the dead player's and the killer's guilds.
+  void GuildTeamFight(TBaseObject* dead, TBaseObject* attacker) override { AppGuildTeamFight(dead, attacker); }
   TBaseObject* PlayerByAccount(const std::string& sAccount) override {
     TUserEngine* u = m_links.Users();
     return u ? AsCreature(u->GetPlayObject(sAccount)) : nullptr;

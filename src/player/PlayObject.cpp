@@ -42,6 +42,10 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
       return m ? m->m_Vart.get() : nullptr;
     }
     return m_boGhost ? nullptr : m_Vart.get();
+  }, [this]() -> IGuildVarStore* {
+    // The guild's variables belong to a live player of the guild.
+    if (CheckHero() || m_boGhost) return nullptr;
+    return dynamic_cast<IGuildVarStore*>(m_MyGuild);
   });
   // The manager's pace: a player runs on every pass of its map.
   IWorldPlayer::m_nRunTime = -1;

@@ -9,6 +9,7 @@
 namespace quarn {
 
 class ICreatureGroup;
+class ICreatureGuild;
 class TBaseObject;
 class TPlayObject;
 struct TAddAbility;
@@ -43,6 +44,10 @@ struct TPlaySocialHooks {
   bool (*SendGuildText)(TPlayObject& p, const std::string& sText, const std::string& sMt) = nullptr;
   void (*GuildLevelChanged)(TPlayObject& p) = nullptr;
   void (*SendMyGuild)(TPlayObject& p, std::int32_t kind) = nullptr;
+  // Guilds, part 2: the guild a logging-in user is a member of, and a
+  // member's experience gain (the guild's share and its level check).
+  ICreatureGuild* (*MemberGuild)(const std::string& sUserID) = nullptr;
+  void (*GuildExpGained)(TPlayObject& p, std::int64_t nGain, bool boMonsterKill) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

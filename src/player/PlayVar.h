@@ -138,12 +138,15 @@ class TPlayVar final : public IPlayerVarStore {
 class TPlayVarActor final : public IVarActor {
  public:
   using TOwnerFn = std::function<IPlayerVarStore*()>;
-  explicit TPlayVarActor(TOwnerFn owner) : m_owner(std::move(owner)) {}
+  using TGuildFn = std::function<IGuildVarStore*()>;
+  explicit TPlayVarActor(TOwnerFn owner, TGuildFn guild = {})
+      : m_owner(std::move(owner)), m_guild(std::move(guild)) {}
   IPlayerVarStore* VarOwner() override { return m_owner ? m_owner() : nullptr; }
-  IGuildVarStore* VarGuild() override { return nullptr; }  // guilds come with their subsystem
+  IGuildVarStore* VarGuild() override { return m_guild ? m_guild() : nullptr; }
 
  private:
   TOwnerFn m_owner;
+  TGuildFn m_guild;
 };
 
 // Reads a whole decimal integer; false for anything else (used for saved

@@ -122,6 +122,8 @@ void InstallSocialParts() {
   h.SendGuildText = &GuildHookSendText;
   h.GuildLevelChanged = &GuildHookLevelChanged;
   h.SendMyGuild = &GuildHookSendMyGuild;
+  h.MemberGuild = &GuildHookMemberGuild;
+  h.GuildExpGained = &GuildHookExpGained;
   SetPlaySocialHooks(h);
   InstallGuildParts();
   InstallGroupRows();

@@ -42,6 +42,11 @@ class RecordingGuildStore final : public IGuildStore {
     leaderAsked.push_back(id);
     return leaderAnswer;
   }
+  void PostVar(std::unique_ptr<TVarInfo> v) override {
+    std::lock_guard<std::mutex> g(mu);
+    vars.push_back(*v);
+  }
+  void PostLoadOk() override { ++loadOk; }
   std::vector<TGuildMemOp> Ops() {
     std::lock_guard<std::mutex> g(mu);
     std::vector<TGuildMemOp> out;
@@ -57,6 +62,8 @@ class RecordingGuildStore final : public IGuildStore {
   std::vector<std::string> revoltAsked;
   bool leaderAnswer = true;
   std::vector<std::string> leaderAsked;
+  std::vector<TVarInfo> vars;
+  int loadOk = 0;
 };
 
 // The guild list as the manager would hold it: its lookups take the

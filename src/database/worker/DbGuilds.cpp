@@ -246,6 +246,13 @@ void TDbGuilds::PostDelete(const std::string& sGuildID) {
   m_db.PostMsg(static_cast<std::uint32_t>(TM_DELETEGUILD), 0, g.release());
 }
 
+void TDbGuilds::PostVar(std::unique_ptr<TVarInfo> info) {
+  if (!info) return;
+  m_db.PostMsg(static_cast<std::uint32_t>(TM_UPDATEVAR), 0, info.release());
+}
+
+void TDbGuilds::PostLoadOk() { m_db.PostMsg(static_cast<std::uint32_t>(TM_LOADGUILDOK), 0, nullptr); }
+
 void TDbGuilds::PostRename(const std::string& sGuildID, const std::string& sNewName) {
   auto g = std::make_unique<TGuildInfo>();
   g->sGuildID = sGuildID;

@@ -95,6 +95,10 @@ class IGuildStore {
   // The leader change: only when the new leader's member row exists; true
   // when it was committed.
   virtual bool ChangeGuildLeader(const std::string& sGuildID, const std::string& sNewLeaderID) = 0;
+  // Request 1003 for a guild variable (the worker owns the copy).
+  virtual void PostVar(std::unique_ptr<TVarInfo> /*info*/) {}
+  // Request 1009: the guilds are loaded (the first ranking refresh may run).
+  virtual void PostLoadOk() {}
 };
 
 class TDbGuilds final : public IGuildStore {
@@ -110,6 +114,8 @@ class TDbGuilds final : public IGuildStore {
   std::optional<std::string> RevoltGuild(const std::string& sGuildID,
                                          const std::vector<std::string>& backers) override;
   bool ChangeGuildLeader(const std::string& sGuildID, const std::string& sNewLeaderID) override;
+  void PostVar(std::unique_ptr<TVarInfo> info) override;
+  void PostLoadOk() override;
 
   // The start-up loaders (false: a statement failed, logged).
   // Live guild rows as a JSON array of objects (the start-up row keys).

@@ -250,9 +250,8 @@ class TEngineLinks final : public IEngineLinks {
       for (int i = 0; i < kGateSlots; ++i)
         if (m_table->SlotUsed(i)) m_table->AddGateBuffer(i, std::string(frame));
     };
-    l.FindGuildFromName = [](std::string_view) -> IGuildVarStore* {
-      NotPresent("guilds", "FindGuildFromName");
-      return nullptr;
+    l.FindGuildFromName = [this](std::string_view sName) -> IGuildVarStore* {
+      return m_upper.FindGuildFromName ? m_upper.FindGuildFromName(sName) : nullptr;
     };
     // The home server's mails go to the game database's queue; ForwardHome
     // stays empty until the cross-server link exists (the mail sender logs

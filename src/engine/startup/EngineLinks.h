@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/startup/ServiceParts.h"
 
 namespace quarn {
+
+struct IGuildVarStore;
 
 class IPlayObjectFactory;
 class ICompanionFactory;
@@ -25,6 +28,8 @@ struct TEngineUpperHooks {
   ICompanionFactory* Companions = nullptr;
   // The game database's mail queue (TM_ADDMAIL), which owns the mail.
   std::function<void(std::unique_ptr<TMailInfo>)> StoreMail;
+  // The guild of a name, letter case ignored (the guild manager).
+  std::function<IGuildVarStore*(std::string_view sGuildName)> FindGuildFromName;
 };
 
 std::unique_ptr<IEngineLinks> MakeEngineLinks(IPlayObjectFactory* factory, TEngineUpperHooks upper = {});

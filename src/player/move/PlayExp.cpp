@@ -70,6 +70,8 @@ std::int64_t TPlayObject::GetExp(std::int64_t nExp, std::uint8_t btKind, std::in
   j["Exp"] = a.m_Abil.Exp;
   j["Gain"] = amount;
   SendDefMessage(SM_WINEXP, amount > INT32_MAX ? INT32_MAX : amount, 0, 0, 0, j.dump());
+  if (m_MyGuild)
+    if (auto fn = PlaySocialHooks().GuildExpGained) fn(*this, amount, btKind == 0 && sLogText == "kill");
   CheckLevelUp();
   return amount;
 }

@@ -1,7 +1,9 @@
 #include "script/loaders/FrmDB.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "config/ConfigStore.h"
@@ -45,7 +47,35 @@ TLoaderTables& LoaderTables() {
   return t;
 }
 
+namespace {
+std::mutex g_frmDbCastleLoadMu;
+std::function<int()> g_frmDbCastleLoad;
+
+std::function<int()> LoaderCastleInitialize() {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  return g_frmDbCastleLoad;
+}
+}  // namespace
+
+void SetLoaderCastleInitialize(std::function<int()> load) {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  g_frmDbCastleLoad = std::move(load);
+}
+
 // ---- frame ----
+
+namespace {
+std::mutex g_guildLoadMu;
+std::function<void()>& GuildInfoLoadSlot() {
+  static std::function<void()> load;
+  return load;
+}
+}  // namespace
+
+void SetGuildInfoLoad(std::function<void()> load) {
+  std::lock_guard<std::mutex> g(g_guildLoadMu);
+  GuildInfoLoadSlot() = std::move(load);
+}
 
 TFrmDB::TFrmDB(TFrmDBLinks links) : m_links(std::move(links)) {}
 TFrmDB::~TFrmDB() = default;
@@ -96,6 +126,25 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
+    case L::CastleInitialize:
+      if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
+      NotPresent("data loader", LoadName(id));
+      return 0;
+    case L::LoadGuildInfo: {
+      std::function<void()> load;
+      {
+        std::lock_guard<std::mutex> g(g_guildLoadMu);
+        load = GuildInfoLoadSlot();
+      }
+      if (!load) {
+        NotPresent("data loader", LoadName(id));
+        return 0;
+      }
+      return Guarded("LoadGuildInfo", [&load] {
+        load();
+        return 1;
+      });
+    }
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;

@@ -36,6 +36,11 @@ struct TCustomMonAttack;
 // passed; never below 1 (0 means "not started").
 std::int64_t SpawnStartTick(std::int64_t nowTick, std::int64_t delayMinutes, std::uint32_t dwZenTime);
 
+// The guild manager's start-up load (LoadGuildInfo), installed by the
+// program; it throws on a missing sheet or a stored guild it cannot read.
+// Unset: the step logs once that guilds are missing.
+void SetGuildInfoLoad(std::function<void()> load);
+
 struct TFrmDBLinks {
   // The user engine and its services (nullptr while they do not exist).
   std::function<TUserEngine*()> Users;
@@ -164,5 +169,8 @@ class TFrmDB final : public IDataLoader {
 // TUserEngine::SendClientConfig, and wraps parts.Other so that the service
 // start and stop create and free the loader's containers by name.
 void WireLoaderParts(TServiceParts& parts);
+// The start-up's castle load (g_Castle.Initialize), installed by the castle;
+// the result is the load's code. Unset: the load says once that it is missing.
+void SetLoaderCastleInitialize(std::function<int()> load);
 
 }  // namespace quarn

@@ -23,10 +23,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/globals/SysVars.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/records/TimeType.h"
 #include "foundation/wire/ObjIdent.h"
@@ -41,6 +44,7 @@ class TUserItem;
 class TGuildStoragetObj;
 class TGUild;
 struct TGuildInfo;
+struct TGuildMemRow;
 
 // ---- records ----
 
@@ -111,6 +115,11 @@ struct TGuildHooks {
   std::function<std::string(TGUild& g)> toClient;
   // GetGuildRelationList(player, kind): the relation list text.
   std::function<std::string(TPlayObject& p, std::int32_t kind)> GuildRelationList;
+  // The guild-list answer of the membership handlers (ClientGuildList) with
+  // the text the manager built, and the cancel-war request list sent to a
+  // leader or deputy (ClientGuildCancelWarList).
+  std::function<void(TPlayObject& p, const std::string& sList)> ClientGuildList;
+  std::function<void(TPlayObject& p)> ClientGuildCancelWarList;
 };
 void SetGuildHooks(TGuildHooks hooks);
 const TGuildHooks& GuildHooks();
@@ -141,7 +150,7 @@ inline constexpr std::int32_t kGuildCodeLeader = 253;  // also "already backing"
 inline constexpr std::int32_t kGuildCodeFull = 254;     // also "not a member"
 inline constexpr std::int32_t kGuildCodeRefused = 255;
 
-class TGUild final : public ICreatureGuild {
+class TGUild final : public ICreatureGuild, public IGuildVarStore {
  public:
   explicit TGUild(const std::string& sName);
   ~TGUild() override;
@@ -164,6 +173,16 @@ class TGUild final : public ICreatureGuild {
   std::int32_t Aurae() const override { return m_nAurae; }
   std::int32_t Stability() const override { return m_nStability; }
   std::int32_t Flourishing() const override { return m_nFlourishing; }
+  bool IsAllyGuild(const ICreatureGuild* guild) const override;
+  bool IsWarGuild(const ICreatureGuild* guild) const override;
+  bool HasWarGuilds() const override;
+  // The world's view: 255 for a guild not watched.
+  std::int32_t GetGuildFocusColor(const std::string& sGuildID) const override;
+
+  // ---- IGuildVarStore: copies of variables; changes under m_VarLock ----
+  std::optional<TVarInfo> Getvar(std::string_view sKey) override;
+  void SetVarValue(std::string_view sKey, std::string_view sValue) override;
+  IScriptKeyValueStore* ScripKeyValue() override { return nullptr; }
 
   // ---- the object and its save (Guild.cpp) ----
   // The storage items with an index above 0, cloned, a missing key text
@@ -182,6 +201,7 @@ class TGUild final : public ICreatureGuild {
   std::recursive_mutex& StorageLock() const { return m_StorageLock; }
   std::vector<std::unique_ptr<TUserItem>>& StorageItems() { return m_StorageItemList; }
   const std::vector<std::string>& StorageLog() const { return m_StorageInOutLog; }
+  void SetStorageLog(std::vector<std::string> lines) { m_StorageInOutLog = std::move(lines); }
 
   // ---- messages (GuildMsgs.cpp) ----
   void SendGuildMsg(TPlayObject* Player, const std::string& sMsg, const std::string& sMt);
@@ -247,6 +267,66 @@ class TGUild final : public ICreatureGuild {
   bool AllowRevolt() const { return FAllowRevolt(); }
   std::int32_t AddRevolt(const std::string& sUserId);
   void RevoltSucess();
+
+  // ---- relations (GuildRelations.cpp) ----
+  bool FocusGuild(const std::string& sMsg);
+  bool FocusGuildCancel(const std::string& sMsg);
+  bool GetGuildFocused(const std::string& sId) const;
+  std::int32_t FocusColor(const std::string& sGuildID) const;  // -1 when not watched
+  void SendGuildNewColor(std::int32_t avColor, TGUild* avOtherGuild, const std::string& sText);
+  bool AllianceGuild(const std::string& sGuildID, bool bNeedConfirm);
+  bool AllianceGuildConfirm(const std::string& sGuildID, std::int32_t iStatus);
+  bool AllianceGuildCancel(const std::string& sGuildID);
+  std::int32_t GetAllianceStatus(const std::string& sGuildID) const;
+  void GetAllyGuild(std::vector<TGUild*>& sGuildlst) const;
+  bool CheckGuildCanAlliance() const;
+  void GetAllianceWaitToClient() {}
+  // nTime in milliseconds; the entry, or nullptr when refused.
+  TWarAllyGuild* AddWarGuild(TGUild* Guild, std::int64_t nTime, const std::string& Sendid, bool boForce);
+  bool DelWarGuild(TGUild* Guild, const std::string& Smanid);
+  bool IsNotWarGuild(const TGUild* Guild) const { return !IsWarGuild(Guild); }
+  std::uint32_t GetGuildBattleTime(const std::string& sId) const;
+  bool CheckGuildCanWar() const;
+  void AddCancelWarGuild(const std::string& sId, const std::string& sVal);
+  void DelCancelWarGuild(const std::string& sId);
+  std::string GetCancelWarListToClient() const;  // throws on a stored value that is no JSON object
+  std::string GetGuildRelationList(TPlayObject* Player, std::int32_t iType) const;
+  void RefGuildRelationList(TPlayObject& Player, std::int32_t iType) const;
+  void RefGuildRelation(std::int32_t iType) const;
+  void TeamFightWhoDead(const std::string& sName);
+  void TeamFightWhoWinPoint(const std::string& sName, std::int32_t nPoint);
+  // Ends the wars whose time has passed (the manager's tick); true when one ended.
+  bool EndExpiredWars(std::int64_t nowUnix);
+  void close();
+
+  // ---- level, points and variables (GuildLevel.cpp) ----
+  void InitLevel();
+  void CalcLevel(bool boForceSend);
+  void SetExp(char sType, std::int64_t nCount);
+  void SetBuildPoint(std::int32_t v) { m_nBuildPoint = v; }
+  void SetAuraePoint(std::int32_t v) { m_nAurae = v; }
+  void SetStabilityPoint(std::int32_t v) { m_nStability = v; }
+  void SetFlourishPoint(std::int32_t v) { m_nFlourishing = v; }
+  // A member's experience gain: the guild's share and the level check.
+  void AddMemberExp(std::int64_t nGain);
+  bool DefSysVarList(const std::string& sKey, TVarType VarType);
+  void SetSaveVar(const std::string& sKey, const std::string& sValue, bool boSave);
+  void SaveVar(const std::string& sKey, const std::string& sUnused);
+  void SaveVar(const TVarInfo& VarInfo);
+  void ClearSysVar(bool boSave);
+  // The start-up load of a stored variable (false: the name is there already).
+  bool LoadVar(const TVarInfo& v);
+  // The start-up load of one member or application row.
+  void LoadMemberRow(const TGuildMemRow& row);
+
+  // ---- views (GuildViews.cpp) ----
+  std::string toClient() const;
+  std::string MemListToClient() const;
+  std::string GetMemJson(const std::string& sUserID) const;
+  std::string JoinMemListToClient() const;
+  std::string JoinConfigToClient() const;
+  std::string GetRankList() const;
+  std::string MemListToServerConsole() const;
 
   // ---- fields ----
   std::string sGuildID, sGuildName, sNotice;

@@ -3,7 +3,6 @@
 #include <mutex>
 
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -12,6 +11,11 @@
 #include "player/use/PlayUseTexts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildJson.h"
+#include "social/guild/GuildManager.h"
+#include "config/ConfigStore.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "player/items/PlayItemUtil.h"
 
 namespace quarn {
 
@@ -19,13 +23,17 @@ namespace {
 
 constexpr std::int32_t kGuildSysValGold = 17;    // the gold the player donated
 constexpr std::int32_t kGuildRelationFocus = 3;  // the focus list of SM_GUILDRELATION
+constexpr std::int32_t kGuildColorTooSoonCode = -9;
+constexpr std::int32_t kGuildColorTooSoonHint = 100;
 
-// Log-on: the member's time, and a returning leader ends the absence.
+// Log-on: the member's time, a returning leader ends the absence, and the
+// client gets its guild panel (the guild set when the player was made).
 void StepGuildLogon(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   if (!g) return;
   g->SetMemberLastLoginTime(p.m_sUserID);
   if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOnLine();
+  p.SendMyGuild(0);
 }
 
 void StepGuildLogout(TPlayObject& p) {
@@ -88,11 +96,47 @@ void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind) {
   p.SendDefMessage(SM_GUILD_MEMBER_INFO, 0, 0, 0, 0, guildjson::Text(j));
   if (!g) return;
   const TGuildHooks& h = GuildHooks();
-  if (!h.GuildRelationList) {
-    NotPresent("guild relations", "the focus list of the guild summary (SM_GUILDRELATION)");
-    return;
+  const std::string list =
+      h.GuildRelationList ? h.GuildRelationList(p, kGuildRelationFocus) : g->GetGuildRelationList(&p, kGuildRelationFocus);
+  p.SendDefMessage(SM_GUILDRELATION, kGuildRelationFocus, 0, 0, 0, list);
+}
+
+ICreatureGuild* GuildHookMemberGuild(const std::string& sUserID) {
+  TGuildManager* m = GuildManager();
+  return m ? m->MemberOfGuild(sUserID) : nullptr;
+}
+
+void GuildHookExpGained(TPlayObject& p, std::int64_t nGain, bool boMonsterKill) {
+  TGUild* g = GuildOf(p);
+  if (!g) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->bGuildExpOnlyMon && !boMonsterKill) return;
+  g->AddMemberExp(nGain);
+}
+
+bool GuildOpChangeColor(TPlayObject& p, TProcessMessage& m) {
+  TGUild* g = GuildOf(p);
+  TGuildManager* mgr = GuildManager();
+  if (!g || !mgr || g->GetUserRank(p.m_sUserID) != 1) return false;
+  const std::string body = ClientBodyText(m.sMsg);
+  TGUild* other = nullptr;
+  const std::int32_t code = mgr->ChangeGuildColor(static_cast<std::int32_t>(m.nParam1),
+                                                  static_cast<std::int32_t>(m.nParam2), body, other, g->sGuildID);
+  if (code == 0) {
+    p.SendDefMessage(SM_GUILDCOLOR, 0, static_cast<std::int32_t>(m.nParam2 & 0xFFFF), 0, 0, body);
+    g->SendGuildNewColor(static_cast<std::int32_t>(m.nParam2), other, std::string());
+  } else if (code == kGuildColorTooSoonCode) {
+    p.SysMsgHint(kGuildColorTooSoonHint);
   }
-  p.SendDefMessage(SM_GUILDRELATION, kGuildRelationFocus, 0, 0, 0, h.GuildRelationList(p, kGuildRelationFocus));
+  return false;
+}
+
+// CM_GUILDLIST: the client guild list as the player's guild sees it.
+bool GuildOpGuildList(TPlayObject& p, TProcessMessage&) {
+  TGuildManager* mgr = GuildManager();
+  if (!mgr) return false;
+  GuildSendGuildList(p, mgr->GuildListToClient(GuildOf(p)));
+  return false;
 }
 
 bool GuildHookIsMaster(TPlayObject& p) {
@@ -109,6 +153,9 @@ void InstallGuildParts() {
     RegisterPlayOperate(RM_THR_REFNAME, "RM_THR_REFNAME", &OpGuildRefName);
     RegisterPlayOperate(RM_THR_RefNotice, "RM_THR_RefNotice", &OpGuildRefNotice);
     RegisterPlayOperate(RM_THR_SETRANK, "RM_THR_SETRANK", &OpGuildSetRank);
+    RegisterPlayOperate(CM_GUILDCOLOR, "CM_GUILDCOLOR", &GuildOpChangeColor);
+    RegisterPlayOperate(CM_GUILDLIST, "CM_GUILDLIST", &GuildOpGuildList);
+
     TPlayUseSocial s = PlayUseSocial();
     s.IsGuildMaster = &GuildHookIsMaster;
     SetPlayUseSocial(s);

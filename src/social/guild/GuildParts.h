@@ -15,6 +15,11 @@ bool GuildHookSendText(TPlayObject& p, const std::string& sText, const std::stri
 void GuildHookLevelChanged(TPlayObject& p);
 void GuildHookSendMyGuild(TPlayObject& p, std::int32_t kind);
 bool GuildHookIsMaster(TPlayObject& p);
+class ICreatureGuild;
+ICreatureGuild* GuildHookMemberGuild(const std::string& sUserID);
+void GuildHookExpGained(TPlayObject& p, std::int64_t nGain, bool boMonsterKill);
+// SM_GUILDLIST (Series 1) with a prepared guild list text.
+void GuildSendGuildList(TPlayObject& p, const std::string& sList);
 
 // Registers the log-on and log-out steps, the player's guild messages
 // (RM_THR_REFNAME, RM_THR_RefNotice on as SM_ChgNotice, RM_THR_SETRANK)

@@ -241,12 +241,8 @@ bool TGUild::GetChiefLine() const {
 
 void TGUild::SendSummary() {
   const TGuildHooks& h = GuildHooks();
-  if (!h.toClient) {
-    NotPresent("guild views", "the guild summary (SM_GUILDINFO)");
-    return;
-  }
   const TGameConfig* cfg = g_DataConfig.Get();
-  const std::string body = h.toClient(*this);
+  const std::string body = h.toClient ? h.toClient(*this) : toClient();
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (TPlayObject* p : OnlineMembers(false))
     if (!p->OffLine())

@@ -81,9 +81,8 @@ TBaseObject* ICreatureDeathWorld::PlayerByName(const std::string&) {
   return nullptr;
 }
 void ICreatureDeathWorld::QuestClick(TCellCreature*, TBaseObject*) { QUARN_MISSING("NPC scripts", "quest NPC click"); }
-void ICreatureDeathWorld::GuildTeamFight(TBaseObject*, TBaseObject*) {
-  QUARN_MISSING("guilds", "team fight deaths and points");
-}
+// Without the guilds installed nobody is in a guild: nothing to count.
+void ICreatureDeathWorld::GuildTeamFight(TBaseObject*, TBaseObject*) {}
 // The ring answers come from the spell engine's rings (the process installs
 // them); bare, a ring has no cool-down and revives no one.
 std::int64_t ICreatureDeathWorld::GetRingCD(TBaseObject*, std::int32_t) { return 0; }
