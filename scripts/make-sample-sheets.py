@@ -92,7 +92,10 @@ write('cfg_npclist.xls', [['//Idx', 'script', 'map', 'x', 'y', 'name', 'flag', '
                           [1, 'Grocer', '0', 18, 22, u'杂货商', 0, 1, None, None, None, 0, 0, None, 1, None,
                            u'杂货商', 0],
                           [2, 'Guide', '0', 22, 22, u'向导', 0, 1, None, None, None, 0, 0, None, 1, None,
-                           u'向导', 0]])
+                           u'向导', 0],
+                          # The Lua merchant (Market_Def/LuaShop-0.lua): shows the grocer's page.
+                          [104, 'LuaShop', '0', 16, 20, u'卢阿商人', 0, 1, None, None, None, 0, 0, None, 1, None,
+                           u'卢阿商人', 0]])
 # One start point: the home point of map 0 with a small safe zone around it
 # (the scarecrow stands just outside it).
 write('cfg_startpoint.xls', [['//map', 'x1', 'y1', 'x2', 'y2', 'x3', 'y3', 'x4', 'y4', 'type', 'centrex', 'centrey'],

@@ -52,6 +52,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldLuaTest.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
@@ -87,6 +88,9 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  lua/LuaControlTest.cpp
+  lua/LuaHostTest.cpp
+  lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
@@ -258,6 +259,7 @@ void WireAppParts(TServiceParts& parts) {
   WireLoaderParts(parts);
   // The script vocabulary tables and the Lua lists.
   WireScriptParts(parts);
+  InstallLuaHost();  // every NPC Lua state gets the host's function table
   WireAppScriptSocial();  // the group side of the script's social links
   WireAppGuilds();        // the guild load step and the guilds' script variables
   WireAppScriptMarriage();  // marriage, divorce and titles for the scripts
@@ -291,6 +293,8 @@ void WireAppParts(TServiceParts& parts) {
   }
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The Lua host's start step.
+  parts.Other = MakeLuaServices(std::move(parts.Other));
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }

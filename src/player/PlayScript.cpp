@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cctype>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "player/PlayObject.h"
@@ -15,7 +14,14 @@ namespace quarn {
 
 namespace {
 
-class TDefaultScriptHost final : public IPlayerScriptHost {};
+// Before the script interpreter installs its host no NPC runs Lua
+// (IsLuaNpc is false), so no Lua call reaches this one.
+class TDefaultScriptHost final : public IPlayerScriptHost {
+ public:
+  TScriptValue CallLua(IWorldNpc*, TPlayObject*, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
+};
 
 TDefaultScriptHost g_DefaultScriptHost;
 std::atomic<IPlayerScriptHost*> g_ScriptHost{nullptr};
@@ -34,12 +40,6 @@ bool TScriptValue::Truth() const {
     case Kind::Text: return !s.empty() && s != "0" && s != "false" && s != "FALSE";
   }
   return false;
-}
-
-TScriptValue IPlayerScriptHost::CallLua(IWorldNpc* /*npc*/, TPlayObject* /*player*/, const std::string& sFunc,
-                                        const std::vector<std::string>& /*args*/) {
-  NotPresent("Lua host", "Lua function NPC call " + sFunc);
-  return {};
 }
 
 void IPlayerScriptHost::GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel) {

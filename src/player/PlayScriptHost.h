@@ -53,7 +53,7 @@ class IPlayerScriptHost {
   virtual bool IsLuaNpc(IWorldNpc* /*npc*/) { return false; }
   // Calls a Lua function of the NPC for the player.
   virtual TScriptValue CallLua(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
-                               const std::vector<std::string>& args);
+                               const std::vector<std::string>& args) = 0;
   // Runs a label of a text-script NPC for the player.
   virtual void GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel);
   // The trigger label table: 0 not listed, 1 listed and not defined by the

@@ -58,6 +58,9 @@ class DeathThreadNpc final : public IWorldNpc {
 
 class DeathScriptHost final : public IPlayerScriptHost {
  public:
+  TScriptValue CallLua(IWorldNpc*, TPlayObject*, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
   DeathScriptHost() { SetPlayerScriptHost(this); }
   ~DeathScriptHost() override { SetPlayerScriptHost(nullptr); }
   IWorldNpc* FunctionNpcOf(TEnvirnoment*) override { return &npc; }

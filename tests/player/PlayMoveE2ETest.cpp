@@ -20,6 +20,9 @@ constexpr std::uint32_t kMvWalkMs = 5000;
 // listed (and so runs), "@Run" is listed but not defined.
 class MvScriptHost final : public IPlayerScriptHost {
  public:
+  TScriptValue CallLua(IWorldNpc*, TPlayObject*, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
   int ProbeFuncLable(std::string_view label) override {
     if (label == "@WALK") return 2;
     if (label == "@RUN") return 1;

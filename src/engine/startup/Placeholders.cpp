@@ -81,7 +81,7 @@ class TPlaceholderOther final : public IOtherServices {
     NotPresent("service object", object);
   }
   void Free(std::string_view) override {}
-  void InitTxtLuaFunc() override { NotPresent("Lua host", "InitLuaFunc"); }
+  void InitTxtLuaFunc() override {}  // the script and Lua areas' relays make the tables
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
   void StartWorkers() override { NotPresent("web workers", "web workers, recharge"); }

@@ -7,6 +7,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/npc/LabelRunner.h"
@@ -82,7 +83,10 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
     if (!name.empty() && name[0] == '@') name.erase(0, 1);
     if (!LuaLabelPushOwn(L, name)) return;
     lua_pushlstring(L, ident.data(), ident.size());
-    for (std::size_t i = 1; i < pieces.size(); ++i) lua_pushlstring(L, pieces[i].data(), pieces[i].size());
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      const std::string g = Utf8ToGbk(pieces[i]);  // strings cross into Lua as GBK
+      lua_pushlstring(L, g.data(), g.size());
+    }
     const int r = call(static_cast<int>(pieces.size()));
     if (r != LUA_OK) {
       const char* mp = lua_tostring(L, -1);

@@ -169,14 +169,26 @@ void SandClear(lua_State* L, int tableIdx, const char* field) {
 
 void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
   luaL_openlibs(L);
-  // iconv = require "luaiconv", while the C searchers are still there; a
-  // machine without the module leaves the global unset.
-  lua_getglobal(L, "require");
-  lua_pushliteral(L, "luaiconv");
-  if (lua_pcall(L, 1, 1, 0) == LUA_OK)
-    lua_setglobal(L, "iconv");
-  else
+  // iconv = require "luaiconv" (the module's Debian name is "iconv"),
+  // while the C searchers are still there; a machine without the module
+  // leaves the global unset. The module stays out of package.loaded, so
+  // that require cannot reach native code afterwards.
+  for (const char* mod : {"luaiconv", "iconv"}) {
+    lua_getglobal(L, "require");
+    lua_pushstring(L, mod);
+    if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_istable(L, -1)) {
+      lua_setglobal(L, "iconv");
+      break;
+    }
     lua_pop(L, 1);
+  }
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "loaded");
+  for (const char* mod : {"luaiconv", "iconv"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, mod);
+  }
+  lua_pop(L, 2);
 
   lua_pushlstring(L, envirDir.data(), envirDir.size());
   const int root = lua_gettop(L);

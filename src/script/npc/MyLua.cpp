@@ -3,10 +3,14 @@
 #include <lua.hpp>
 #include <new>
 
+#include <atomic>
+
 #include "foundation/Log.h"
+#include "foundation/globals/ProgramDir.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/compile/ScriptCompiler.h"
 #include "script/npc/LuaSandbox.h"
+#include "script/npc/NpcScripts.h"
 
 namespace quarn {
 
@@ -20,11 +24,27 @@ int MyLuaOpenLibs(lua_State* L) {
   return 0;
 }
 
+std::atomic<TMyLuaOpener> g_MyLuaOpener{nullptr};
+
+std::string MyLuaWithSlash(std::string s) {
+  if (!s.empty() && s.back() != '/') s.push_back('/');
+  return s;
+}
+
 }  // namespace
+
+void SetMyLuaOpener(TMyLuaOpener fn) { g_MyLuaOpener.store(fn, std::memory_order_release); }
+
+std::string LuaIdentText(const TObjNodeInfor& id) {
+  TObjNodeInfor copy = id;
+  copy.ObjAddr = nullptr;
+  return copy.ToAnsiString();
+}
 
 TMyLua::TMyLua() : TMyLua(CurrentScriptEnv().sEnvirDir) {}
 
-TMyLua::TMyLua(const std::string& sEnvirDir) {
+TMyLua::TMyLua(const std::string& sEnvirDir)
+    : m_sProgramDir(MyLuaWithSlash(GetProgramDir().string())), m_sEnvirDir(MyLuaWithSlash(sEnvirDir)) {
   m_budget.nCap = LuaStateMaxBytes();
   m_L = NewBudgetedLuaState(m_budget);
   if (!m_L) throw std::bad_alloc();
@@ -35,6 +55,52 @@ TMyLua::TMyLua(const std::string& sEnvirDir) {
     m_L = nullptr;
     throw std::bad_alloc();
   }
+  // The host's functions come last: the sandbox's own loaders are replaced
+  // by the host's `require` and `include`.
+  if (TMyLuaOpener open = g_MyLuaOpener.load(std::memory_order_acquire)) {
+    try {
+      open(*this);
+    } catch (...) {
+      lua_close(m_L);
+      m_L = nullptr;
+      throw;
+    }
+  }
+}
+
+namespace {
+
+// The NPC when it is still live.
+const TNormNpc* MyLuaLiveNpc(const TNormNpc* npc) { return npc && ValidNpc(npc) ? npc : nullptr; }
+
+}  // namespace
+
+std::string TMyLua::GetCharName() const {
+  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
+  return n ? n->m_sCharName : std::string();
+}
+
+std::string TMyLua::GetPath() const {
+  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
+  return n ? n->m_sPath : std::string();
+}
+
+std::string TMyLua::GetFirstLable() const {
+  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
+  const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+  return st ? st->m_sFirstLabel : std::string();
+}
+
+std::string TMyLua::GetCurMemo() const {
+  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
+  const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+  return st ? st->m_sMemo : std::string();
+}
+
+std::string TMyLua::GetCurLabel() const {
+  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
+  const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+  return st ? st->m_sCurLabel : std::string();
 }
 
 TMyLua::~TMyLua() {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/QuestRecords.h"
+#include "foundation/records/UserItemExtData.h"
+#include "foundation/wire/ObjIdent.h"
 #include "player/PlayScriptHost.h"
 #include "script/npc/LuaBudget.h"
 
@@ -22,6 +25,28 @@ namespace quarn {
 
 class TNormNpc;
 class IWorldPlayer;
+class TMyLua;
+
+// Registers the host's functions on a new state, after its libraries are
+// opened (installed at start-up by the Lua host; without one a state has
+// the sandboxed libraries only).
+using TMyLuaOpener = void (*)(TMyLua& lua);
+void SetMyLuaOpener(TMyLuaOpener fn);
+
+// The text by which scripts name an object: its slot and serial; the
+// address part is always zero (look-ups use slot and serial only).
+std::string LuaIdentText(const TObjNodeInfor& id);
+
+// Nested calls into Lua on one thread beyond this are refused (logged once
+// per thread): deeper nesting can only be a script calling itself back.
+inline constexpr int kMaxLuaCallDepth = 400;
+// Depths at which a nesting is reported: the script log, then the launcher.
+inline constexpr int kLuaCallLoopLogDepth = 50;
+inline constexpr int kLuaCallLoopAlarmDepth = 300;
+// Calls into Lua open on the calling thread now (all states together).
+int CurrentLuaCallDepth();
+// A call longer than this is written to the script log.
+inline constexpr std::int64_t kLuaSlowCallMs = 20;
 
 // One argument of a call: a 64-bit integer or a text (GBK bytes).
 struct TLuaArg {
@@ -52,16 +77,45 @@ class TMyLua {
   TNormNpc* NpcIdx = nullptr;
   // The player the running call is for (nullptr: a system call).
   IWorldPlayer* PlayIdx = nullptr;
+  // Where `require` looks (the program folder) and `include` (the
+  // environment folder); both end with "/".
+  std::string m_sProgramDir;
+  std::string m_sEnvirDir;
+
+  // The reusable single command of callscriptex / callcheckscriptex: each
+  // list holds exactly one record.
+  std::vector<TQuestActionInfo> QuestAction{1};
+  std::vector<TQuestConditionInfo> QuestCondit{1};
+  TQuestActionInfo& QuestActionInfo() { return QuestAction.front(); }
+  TQuestConditionInfo& QuestConditionInfo() { return QuestCondit.front(); }
+  // The origin stamp items made by the script get while Time is not 0.
+  TItemSrcRec sExtendInfo;
 
   // Result := def; then, unless the server stops, the state has no global
-  // function sFunc, or the call is for a player and comes from a thread
-  // other than the player's map thread (logged), calls sFunc with the
-  // arguments under the state's lock and gives its first result.
+  // function sFunc, or the call comes from a thread other than the one
+  // that owns the NPC (logged), calls sFunc under the state's lock with the
+  // live player's identity first, then the arguments, and gives its first
+  // result. With a player, its "has out value" flag tells whether the
+  // function returned anything (a nil counts).
   void Call(TScriptValue& Result, IWorldPlayer* PlayObject, const std::string& sFunc,
             const std::vector<TLuaArg>& args, const TScriptValue& def);
-  // Stores the NPC and the player of the coming call where the host's
-  // functions find them (the registry fields "quarn.npc", "quarn.player").
+  // Calls the function on top of the stack with the arguments; the number
+  // of results (0 on a Lua error, -1 on an exception), which go to Results
+  // in call order.
+  int CallFunction(const std::string& FunctionName, const std::vector<TLuaArg>& args,
+                   std::vector<TScriptValue>& Results);
+  // Pushes the global when it is a function (true); else leaves the stack.
+  bool FunctionExists(const std::string& Name);
+  // Ends the item origin stamp (its Time becomes 0).
   void SetExtendInfo();
+
+  // The owning NPC's name, script path, first label, memo and current label
+  // (empty when the NPC is gone).
+  std::string GetCharName() const;
+  std::string GetPath() const;
+  std::string GetFirstLable() const;
+  std::string GetCurMemo() const;
+  std::string GetCurLabel() const;
   // The state's lock, held around every call into the state.
   std::recursive_mutex& Lock() { return m_lock; }
   // Bytes the state holds now.

@@ -11,6 +11,7 @@
 #include "items/body/BodyOwner.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "script/npc/MyLua.h"
 #include "script/npc/ScriptPlayer.h"
 
 namespace quarn {
@@ -25,7 +26,7 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   std::string Name() override { return m_p->m_sCharName; }
   IWorldPlayer* WorldPlayer() override { return m_p; }
   TEnvirnoment* Envir() override { return m_p->m_PEnvir; }
-  std::string IdentText() override { return m_p->FStru.ToAnsiString(); }
+  std::string IdentText() override { return LuaIdentText(m_p->FStru); }
   IWorldNpc*& NPC() override { return m_p->m_NPC; }
   const void*& Script() override { return m_p->m_Script; }
   std::int32_t& ScriptGotoCount() override { return m_p->m_nScriptGotoCount; }
@@ -103,6 +104,7 @@ class TPlayScriptPlayer final : public IScriptPlayer {
     m_p->m_QfHasOutValue = true;
     m_p->m_QfOutValue = v;
   }
+  void SetHasOutValue(bool b) override { m_p->m_QfHasOutValue = b; }
   void ClearDelayTime(const std::string& sLabel) override { m_p->ClearDelayTime(sLabel); }
   void SendNpcClose(const std::string& sNpcUserID) override {
     nlohmann::ordered_json j;

@@ -31,9 +31,9 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     TNormNpc* n = AsNormNpc(npc);
     const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
     if (!st || !st->m_myLua) return {};
+    // The call puts the live player's identity first itself.
     std::vector<TLuaArg> luaArgs;
-    luaArgs.reserve(args.size() + 1);
-    luaArgs.push_back(TLuaArg::Text(player ? player->FStru.ToAnsiString() : std::string("0")));
+    luaArgs.reserve(args.size());
     for (const std::string& a : args) luaArgs.push_back(TLuaArg::Text(a));
     TScriptValue r;
     st->m_myLua->Call(r, player, sFunc, luaArgs, {});

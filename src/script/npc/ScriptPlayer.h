@@ -116,6 +116,8 @@ class IScriptPlayer {
   virtual void SetStopFlag() {}                    // m_StopFlag := true
   // m_QfHasOutValue := true, m_QfOutValue := v.
   virtual void SetOutValue(std::int32_t /*v*/) {}
+  // m_QfHasOutValue alone (a Lua call returned a value or not).
+  virtual void SetHasOutValue(bool /*b*/) {}
   // Drops the delayed jumps to that label (all of them for an empty one).
   virtual void ClearDelayTime(const std::string& /*sLabel*/) {}
   // The close-dialog notice (644) for the NPC of that UserID.

@@ -285,9 +285,9 @@ function chkargs(...)
   local a = {...}
   got = ""
   for i = 1, select("#", ...) do got = got .. (math.type(a[i]) or type(a[i])) .. "=" .. tostring(a[i]) .. ";" end
-  return a[1] == 12
+  return a[2] == 12
 end
-function act(n) return "done" .. tostring(n) end
+function act(id, n) return "done" .. tostring(n) end
 )LUA");
   PublishLuaList(true, {"CHKARGS"});
   PublishLuaList(false, {"ACT"});
@@ -315,7 +315,7 @@ function act(n) return "done" .. tostring(n) end
   });
   EXPECT_TRUE(w.On(w.a, [&] { return CheckLuaOfLuaNPC(*npc, &w.player, c); }));
   EXPECT_EQ(w.On(w.a, [&] { return LuaGlobalText(*condNpc, "got"); }),
-            "integer=12;integer=0;string=name;string=;string=;string=;string=;string=;string=;string=;");
+            "string=ID-Hero;integer=12;integer=0;string=name;string=;string=;string=;string=;string=;string=;string=;");
   w.On(w.a, [&] {
     w.a->LuaFuncNPC = condNpc;  // the same state serves both here
     RunLuaOfLuaNPC(*npc, &w.player, a);
@@ -329,7 +329,7 @@ function act(n) return "done" .. tostring(n) end
   EXPECT_FALSE(w.On(w.a, [&] { return CheckLuaOfLuaNPC(*npc, &w.player, c); }));
   EXPECT_TRUE(kit.log.Contains("code 10005 is beyond the Lua condition list", TLogChannel::Script));
 
-  // TMyLua.Call for the player from a thread other than its map's: refused.
+  // TMyLua.Call from a thread other than the one whose slot holds the NPC: refused.
   TMyLua& lua = *NpcScripts(*condNpc).m_myLua;
   TScriptValue r;
   w.On(w.b, [&] {
@@ -337,7 +337,8 @@ function act(n) return "done" .. tostring(n) end
     return 0;
   });
   EXPECT_EQ(r.s, "default");
-  EXPECT_TRUE(kit.log.Contains(">>>Lua跨线程调用[act]-Hero:", TLogChannel::Script));
+  // The NPC's name and the function, then the owner's and the caller's thread.
+  EXPECT_TRUE(kit.log.Contains(">>>Lua跨线程调用[Luan]-act:", TLogChannel::Script));
   w.On(w.a, [&] {
     lua.Call(r, &w.player, "act", {TLuaArg::Int(1)}, TScriptValue::Text("default"));
     return 0;

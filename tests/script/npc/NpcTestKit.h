@@ -116,6 +116,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   void SetRandomNo(std::int32_t v) override { randomNo = v; }
   void SetStopFlag() override { stopFlag = true; }
   void SetOutValue(std::int32_t v) override { outValue = v; }
+  void SetHasOutValue(bool b) override { hasOutValue = b ? 1 : 0; }
   void ClearDelayTime(const std::string& sLabel) override { delayCleared.push_back(sLabel); }
   void SendNpcClose(const std::string& sNpcUserID) override { closes.push_back(sNpcUserID); }
   void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
@@ -176,6 +177,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   std::int32_t randomNo = -1;
   bool stopFlag = false;
   std::int32_t outValue = 0;
+  int hasOutValue = -1;  // -1: never set
   std::vector<std::string> delayCleared, closes, sysMsgs;
   std::vector<std::int32_t> defMsgs;
   std::map<int, std::pair<std::int64_t, std::uint32_t>> tempAbil;

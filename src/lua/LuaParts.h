@@ -1,0 +1,15 @@
+#pragma once
+// The Lua host at start-up: every NPC Lua state made from now on gets the
+// host's function table, and the service start reports it.
+#include <memory>
+
+namespace quarn {
+
+class IOtherServices;
+
+// Installs the opener of the NPC Lua states (safe to call again).
+void InstallLuaHost();
+// The host's start step (InitLuaFunc) on top of the inner services.
+std::unique_ptr<IOtherServices> MakeLuaServices(std::unique_ptr<IOtherServices> inner);
+
+}  // namespace quarn

@@ -1,0 +1,232 @@
+// The binding conventions of the host functions: readers, objects,
+// results and the lines they write.
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ObjIdentRegistries.h"
+#include "lua/host/LuaHost.h"
+#include "monsters/npc/NormNpc.h"
+#include "player/PlayObject.h"
+#include "script/npc/MyLua.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/LabelTrail.h"
+#include "world/thread/WorldContext.h"
+#include "world/thread/WorldSubsystems.h"
+#include "social/guild/Guild.h"
+
+namespace quarn {
+
+namespace {
+
+// Most argument positions the traceback with arguments names.
+constexpr int kLuaStackArgsShown = 10;
+
+std::uint32_t LuaConvThreadId(const TBaseObject* c) {
+  IEnvirThread* t = c && c->m_PEnvir ? c->m_PEnvir->m_ehr : nullptr;
+  TThreadPool* pool = t ? t->WorkerPool() : nullptr;
+  return pool ? pool->ThreadId() : 0;
+}
+
+}  // namespace
+
+std::string LuaValueText(lua_State* L, int idx) {
+  const int t = lua_type(L, idx);
+  if (t != LUA_TSTRING && t != LUA_TNUMBER) return {};
+  // lua_tolstring turns a number slot into a string: read a copy.
+  lua_pushvalue(L, idx);
+  std::size_t n = 0;
+  const char* s = lua_tolstring(L, -1, &n);
+  std::string out(s ? s : "", s ? n : 0);
+  lua_pop(L, 1);
+  return out;
+}
+
+std::int64_t LuaArgInt(lua_State* L, int i) {
+  if (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) {
+    int isnum = 0;
+    const lua_Integer v = lua_tointegerx(L, i, &isnum);
+    if (isnum) return static_cast<std::int64_t>(v);
+  }
+  return 0;
+}
+
+double LuaArgNumber(lua_State* L, int i) {
+  if (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) {
+    int isnum = 0;
+    const lua_Number v = lua_tonumberx(L, i, &isnum);
+    if (isnum) return static_cast<double>(v);
+  }
+  return 0;
+}
+
+std::string LuaArgText(lua_State* L, int i) { return GbkToUtf8(LuaValueText(L, i)); }
+
+bool LuaArgBool(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
+
+TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptValue& def) {
+  try {
+    if (lua_gettop(L) < idx) return def;
+    switch (lua_type(L, idx)) {
+      case LUA_TSTRING:
+      case LUA_TNUMBER: return TScriptValue::Text(LuaArgText(L, idx));
+      case LUA_TBOOLEAN: return TScriptValue::Int(lua_toboolean(L, idx) ? 1 : 0);
+      default: return TScriptValue::Int(LuaArgInt(L, idx));
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.GetLuaParamValue;%s", GetCurLable(lua, nullptr).c_str()), e);
+    return def;
+  }
+}
+
+std::string LuaObjIdent(const TBaseObject* obj) { return obj ? LuaIdentText(obj->FStru) : std::string("0"); }
+
+TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc) {
+  try {
+    std::string npcName;
+    if (CheckNpc) {
+      if (!lua.NpcIdx || !ValidNpc(lua.NpcIdx)) return nullptr;
+      npcName = lua.NpcIdx->m_sCharName;
+    }
+    const std::string sId = LuaValueText(L, 1);
+    TBaseObject* obj = nullptr;
+    bool protect = CheckNpc;
+    if (sId.empty()) {
+      obj = lua.PlayIdx ? dynamic_cast<TBaseObject*>(lua.PlayIdx) : nullptr;
+    } else if (sId == "0") {
+      IWorldPlayer* wp = WorldSubsystems().NonePlayObject();
+      auto* none = wp ? dynamic_cast<TPlayObject*>(wp) : nullptr;
+      if (none && !none->m_PEnvir) {
+        TMapManager* maps = EnvirMapManager();
+        if (TEnvirnoment* e = maps ? maps->FindMap("0") : nullptr) none->m_PEnvir = e;
+      }
+      obj = none;
+      protect = false;  // the system player belongs to no world thread
+    } else if (G_CretIdent) {
+      obj = G_CretIdent->GetObj(sId);
+    }
+    if (obj && !ValidCret(obj)) obj = nullptr;
+    if (obj && protect && !OnCallingThread(obj)) {
+      OutScriptLogF("Thread-Protect ChrName:%s NpcName:%s ChrTid:%u NpcTid:%u Call:%s", obj->m_sCharName.c_str(),
+                    npcName.c_str(), LuaConvThreadId(obj), CurrentOsThreadId(), sFunc);
+      obj = nullptr;
+    }
+    if (!obj && std::string_view(sFunc) != "ClearHumCustVar" && std::string_view(sFunc) != "IsNotNull") {
+      OutScriptLogF("Func Fail, obj is nil: %s Chrid: %s Npc: %s tc:%s", sFunc, sId.c_str(), npcName.c_str(),
+                    GetLuaStack(L, false).c_str());
+    }
+    return obj;
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.GetBaseObj;%s", GetCurLable(lua, nullptr).c_str()), e);
+    return nullptr;
+  }
+}
+
+TPlayObject* GetPlayObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc) {
+  TBaseObject* obj = GetBaseObj(lua, L, sFunc, CheckNpc);
+  if (!obj) return nullptr;
+  auto* p = dynamic_cast<TPlayObject*>(obj);
+  if (!p) throw std::runtime_error("the object is not a player: " + obj->m_sCharName);
+  return p;
+}
+
+TUserItem* GetItemObj(TMyLua& lua, const std::string& sItemGuid) {
+  try {
+    TUserItem* item = !sItemGuid.empty() && G_ItemIdent ? G_ItemIdent->GetObj(sItemGuid) : nullptr;
+    if (!item)
+      OutScriptLogF("GetItemObj Fail, Item is nil: sItemGuid = %s , CurLabel = %s", sItemGuid.c_str(),
+                    lua.GetCurLabel().c_str());
+    return item;
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.GetItemObj;%s", lua.GetCurLabel().c_str()), e);
+    return nullptr;
+  }
+}
+
+TGUild* GetGuildObj(const std::string& sGuildId) {
+  if (sGuildId.empty() || !G_GuildIdent) return nullptr;
+  return G_GuildIdent->GetObj(sGuildId);
+}
+
+bool OnCallingThread(const TBaseObject* obj) {
+  return !obj || !obj->m_PEnvir || !obj->m_PEnvir->m_ehr || obj->m_PEnvir->m_ehr->IsCurrentThread();
+}
+
+int LuaResult(lua_State* L, const std::vector<TLuaValue>& Values, bool bPop) {
+  if (bPop) lua_settop(L, 0);
+  int pushed = 0;
+  for (const TLuaValue& v : Values) {
+    switch (v.kind) {
+      case TLuaValue::Kind::None: lua_pushnil(L); break;
+      case TLuaValue::Kind::Int: lua_pushinteger(L, static_cast<std::int32_t>(v.n)); break;
+      case TLuaValue::Kind::Int64: lua_pushinteger(L, static_cast<lua_Integer>(v.n)); break;
+      case TLuaValue::Kind::Bool: lua_pushboolean(L, v.b ? 1 : 0); break;
+      case TLuaValue::Kind::Text: {
+        const std::string g = Utf8ToGbk(v.s);
+        lua_pushlstring(L, g.data(), g.size());
+        break;
+      }
+      case TLuaValue::Kind::Creature: {
+        const std::string id = LuaObjIdent(v.cret);
+        lua_pushlstring(L, id.data(), id.size());
+        break;
+      }
+      case TLuaValue::Kind::Item: {
+        const std::string id = v.item ? LuaIdentText(v.item->FStru) : std::string("0");
+        lua_pushlstring(L, id.data(), id.size());
+        break;
+      }
+    }
+    ++pushed;
+  }
+  return pushed;
+}
+
+std::string GetLuaStack(lua_State* L, bool bWithArgs) {
+  if (!L) return {};
+  const int top = lua_gettop(L);
+  std::string out;
+  if (lua_getglobal(L, "debug") == LUA_TTABLE && lua_getfield(L, -1, "traceback") == LUA_TFUNCTION &&
+      lua_pcall(L, 0, 1, 0) == LUA_OK) {
+    out = LuaValueText(L, -1);
+  }
+  lua_settop(L, top);
+  if (bWithArgs) {
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "nSl", &ar)) {
+      out += "\n";
+      std::string prevName;
+      for (int i = 1; i <= kLuaStackArgsShown; ++i) {
+        const char* local = lua_getlocal(L, &ar, i);
+        std::string name = local ? local : "unknown";
+        if (local) lua_pop(L, 1);
+        const std::string value = i <= top ? LuaValueText(L, i) : std::string();
+        if (value.empty() && name == prevName) break;
+        out += name + "=" + value + ",";
+        prevName = name;
+      }
+    }
+  }
+  return out;
+}
+
+std::string GetCurLable(TMyLua& lua, lua_State* L) {
+  std::string s = lua.GetCurLabel();
+  if (L) s += " " + GetLuaStack(L, true);
+  return s;
+}
+
+void ScriptActionError(lua_State* L, const std::string& sFuncName) {
+  std::string line = "Lua Err:" + sFuncName;
+  const int n = lua_gettop(L);
+  for (int i = 1; i <= n; ++i) line += " " + LuaArgText(L, i);
+  OutScriptLog(line);
+}
+
+}  // namespace quarn

@@ -1,0 +1,124 @@
+// require, include and release_print: further script files and the main log.
+#include <cstdio>
+
+#include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/files/TextLines.h"
+#include "foundation/wire/HexCoding.h"
+#include "lua/host/HostFunctions.h"
+#include "script/npc/MyLua.h"
+
+namespace quarn::luahost {
+
+namespace {
+
+// The first line of an encoded script begins with this; lines 2 onward are
+// the script's lines as hexadecimal text.
+constexpr std::string_view kLoadEncodedMarker = "585845515015";
+// A load slower than this is written to the script log.
+constexpr Tick kLoadSlowMs = 100;
+
+// The decoded lines of an encoded script (the marker line dropped).
+std::string LoadDecode(const std::string& bytes) {
+  std::string out;
+  std::size_t pos = bytes.find('\n');
+  while (pos != std::string::npos && pos + 1 <= bytes.size()) {
+    const std::size_t start = pos + 1;
+    const std::size_t end = bytes.find('\n', start);
+    std::string_view line(bytes.data() + start, (end == std::string::npos ? bytes.size() : end) - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out += StrDecodestring(line);
+    out += '\n';
+    pos = end;
+  }
+  return out;
+}
+
+struct TLoadTexts {
+  const char* sMissing;  // format, argument: the path
+  const char* sFailed;   // format, arguments: the name, the error and traceback
+};
+
+// Loads and runs `name` below `root` on L; answers the chunk's results (none
+// after a failure, which is logged).
+int LoadRunFile(lua_State* L, const std::string& root, const std::string& name, bool boDecode,
+                const TLoadTexts& texts) {
+  lua_settop(L, 0);
+  const Tick start = GetTickCount64();
+  std::string path;
+  // A name that would leave the folder (an absolute or drive name, "..")
+  // is refused like a missing file.
+  if (!ResolveUnderRoot(root, name, path, "Lua script file") || !FileExists(path)) {
+    const std::string shown = path.empty() ? root + name : path;
+    OutErrorLog(StrFormat(texts.sMissing, shown.c_str()) + GetLuaStack(L, false));
+    return 0;
+  }
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) {
+    OutErrorLog(StrFormat(texts.sMissing, path.c_str()) + GetLuaStack(L, false));
+    return 0;
+  }
+  if (boDecode && bytes.compare(0, kLoadEncodedMarker.size(), kLoadEncodedMarker) == 0) bytes = LoadDecode(bytes);
+  const std::string chunkName = "@" + name;
+  int r = luaL_loadbufferx(L, bytes.data(), bytes.size(), chunkName.c_str(), "t");
+  if (r == LUA_OK) r = lua_pcall(L, 0, LUA_MULTRET, 0);
+  int n = 0;
+  if (r != LUA_OK) {
+    const std::string err = LuaValueText(L, -1);
+    lua_settop(L, 0);
+    MainOutMessage(StrFormat(texts.sFailed, name.c_str(), (GbkToUtf8(err) + GetLuaStack(L, false)).c_str()));
+  } else {
+    n = lua_gettop(L);
+  }
+  const Tick spent = TickSince(GetTickCount64(), start);
+  if (spent > kLoadSlowMs)
+    OutScriptLog(root + name + StrFormat(" time：%llu", static_cast<unsigned long long>(spent)));
+  return n;
+}
+
+// The piece of one release_print argument.
+std::string PrintPiece(lua_State* L, int i) {
+  if (lua_type(L, i) == LUA_TBOOLEAN) return lua_toboolean(L, i) ? "True" : "False";
+  int isnum = 0;
+  const lua_Number v = (lua_type(L, i) == LUA_TNUMBER || lua_type(L, i) == LUA_TSTRING) ? lua_tonumberx(L, i, &isnum)
+                                                                                         : 0;
+  if (isnum) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(v));
+    return buf;
+  }
+  return LuaArgText(L, i);
+}
+
+}  // namespace
+
+int Require(TMyLua& lua, lua_State* L) {
+  std::string name = LuaArgText(L, 1);
+  if (name.find(".lua") == std::string::npos) name += ".lua";
+  static const TLoadTexts texts{"TMyLua.Require 加载脚本：%s 失败, 文件不存在！", "TMyLua.Require 加载脚本：%s 失败:%s"};
+  return LoadRunFile(L, lua.m_sProgramDir, name, true, texts);
+}
+
+int Include(TMyLua& lua, lua_State* L) {
+  const std::string name = LuaArgText(L, 1);
+  static const TLoadTexts texts{"TMyLua.Include 加载脚本：%s 失败, 文件不存在！", "TMyLua.Include 加载脚本：%s 失败:%s"};
+  return LoadRunFile(L, lua.m_sEnvirDir, name, false, texts);
+}
+
+int Release_Print(TMyLua&, lua_State* L) {
+  std::string msg;
+  const int n = lua_gettop(L);
+  for (int i = 1; i <= n; ++i) {
+    std::string piece = PrintPiece(L, i);
+    if (msg.empty())
+      msg = std::move(piece);
+    else
+      msg += "," + piece;
+  }
+  MainOutMessage("Print:" + msg);
+  return 0;
+}
+
+}  // namespace quarn::luahost
