@@ -37,6 +37,10 @@ class BenchFuncHost final : public IPlayerScriptHost {
     TScriptPlayerRef ref(player);
     ::quarn::GotoLable(m_npc, ref.get(), sLabel);
   }
+  // The benchmark's actions call no Lua function.
+  TScriptValue CallLua(IWorldNpc*, TPlayObject*, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
 
  private:
   TNormNpc& m_npc;
