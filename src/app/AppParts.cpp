@@ -50,6 +50,10 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
+// AppPets.cpp
+IFrontEnginePets* InstallAppPets();
+void WireAppPets(IEngineLinks* links);
+std::unique_ptr<IOtherServices> MakePetServices(std::unique_ptr<IOtherServices> inner);
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
@@ -170,6 +174,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallAppPlayerSpells();
   InstallAppCustomMon();
   InstallAppChatItems();
+  upper.Pets = InstallAppPets();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The player's look-ups of other online players by account id.
   {
@@ -182,6 +187,7 @@ void WireAppParts(TServiceParts& parts) {
   }
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
+  WireAppPets(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
@@ -205,6 +211,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The group manager, made with the managers.
   parts.Other = MakeSocialServices(std::move(parts.Other));
+  parts.Other = MakePetServices(std::move(parts.Other));  // the pet level table
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

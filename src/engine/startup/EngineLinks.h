@@ -10,6 +10,8 @@
 
 namespace quarn {
 
+class IFrontEnginePets;
+
 class IPlayObjectFactory;
 class ICompanionFactory;
 struct TMailInfo;
@@ -23,6 +25,8 @@ struct TEngineUpperHooks {
   std::function<bool(std::uint32_t n, std::uint64_t lParam, void* pParam)> PostToFirstWorld;
   // The companion subsystem's factory of heroes and dummy players.
   ICompanionFactory* Companions = nullptr;
+  // The companions' pet side: stored pet records from the database server.
+  IFrontEnginePets* Pets = nullptr;
   // The game database's mail queue (TM_ADDMAIL), which owns the mail.
   std::function<void(std::unique_ptr<TMailInfo>)> StoreMail;
 };
