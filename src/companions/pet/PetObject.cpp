@@ -105,7 +105,14 @@ void TPetObject::Die() {
     o->m_nCurPetIdx = old;
     OutDebugLog(">>TPetObject.Die " + m_sUserID);
   }
+  // The creature's death lets go of its master; a pet stays its owner's
+  // (its death is saved under the owner, and it is revived for the owner).
+  TBaseObject* keep = m_Master;
   TCustomMon::Die();
+  if (keep && ValidCret(keep)) {
+    m_Master = keep;
+    m_rootOwner = keep;
+  }
   m_nState = kDead;
   UnRecall();
   SaveToDB();
