@@ -9,6 +9,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
   chat/GameCommandTest.cpp
+  companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
   database/DbCharCopyTest.cpp

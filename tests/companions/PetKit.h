@@ -114,6 +114,12 @@ class PetTest : public ItemHandTest {
   }
 
   TPetManager& Pets(TPlayObject* p = nullptr) { return *PetManagerOf(p ? *p : *owner); }
+  // A new pet of an owner (by the script path).
+  TPetObject* NewPetOf(TPlayObject* p, int mon = kPupIdx, int level = 1) {
+    const std::int32_t before = Pets(p).GetPetCount();
+    EXPECT_TRUE(Pets(p).CreatePet(Mon(mon), level, "", 0, 0));
+    return Pets(p).GetPet(before);
+  }
   const TMonInfo* Mon(int idx) { return reg.MonsterList()->FindByIdx(idx); }
   // A new pet of a kind at a level (by the script path).
   TPetObject* NewPet(int mon = kPupIdx, int level = 1) {
