@@ -52,7 +52,9 @@ write('cfg_item.xls', [header,
                        item_row({0: 6, 1: u'黄色药粉', 2: 25, 3: 2, 9: 5000}),
                        # Iron ore: a plain item (numbers below 100 are currencies too,
                        # so a mail carries this one, not the potion, as an item).
-                       item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000})])
+                       item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000}),
+                       # A pet item (StdMode 999): its column 5 names the pet's monster, the puppy.
+                       item_row({0: 101, 1: u'小狗蛋', 2: 999, 5: 12, 9: 5000})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
@@ -184,6 +186,10 @@ mon_sheet += [mon_row({0: 10, 1: u'石魔', 2: 999, 3: 2, 4: 17, 5: 6, 8: 50, 12
                        34: 80, 39: 3, 40: 5, 44: '1'}),
               mon_row({0: 11, 1: u'山贼', 2: 60, 3: 3, 4: 13, 5: 6, 8: 50, 12: 1000, 15: 1500, 17: '255', 20: 6,
                        34: 80, 39: 3, 40: 5})]
+# The puppy: a pet kind (race 999, the stone fiend's attack), hatched from
+# its pet item; no spawn rule places it.
+mon_sheet += [mon_row({0: 12, 1: u'小狗', 2: 999, 3: 2, 4: 18, 5: 1, 8: 10, 12: 800, 15: 1200, 17: '255', 20: 6,
+                       34: 60, 39: 2, 40: 4, 44: '1'})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
@@ -211,3 +217,8 @@ write('cfg_monattack.xls', [['//id', 'effect', 'cd#hp#rate#times#rest', 'type', 
 # monsters drop by their drop files).
 write('cfg_dropset.xls', [['//idx', 'name', 'group', 'minutes'],
                           [10, u'木剑', 1, 60]])
+# The pet level table: the puppy's bands (monster 12), each level needing
+# L*100 and giving hit points and attack; level 10 is the last.
+write('cfg_petlevel.xls', [['//', 'monster', 'note', 'levels', 'exp', 'attributes', 'magic', 'look', 'walk', 'hit'],
+                           ['a', 12, u'小狗', '1#9', 'L*100', '1#L*10|3#L|4#L*2', '', 0, 600, 800],
+                           ['b', 12, u'小狗', '10', '1000', '1#100|3#10|4#20', '', 0, 600, 800]])

@@ -49,6 +49,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp

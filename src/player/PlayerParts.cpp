@@ -207,6 +207,7 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
 void TPlayObjectFactory::StartHuman(IEnginePlayer* player) {
   TPlayObject* p = player ? player->AsPlayObject() : nullptr;
   if (!p) return;
+  p->LoadPetList();  // its stored pets reach it on its map's thread
   // The map's thread takes it (posted when this is another thread).
   if (!EnvirAddPlayer(p->m_PEnvir, p))
     OutErrorLog("MakeNewHuman: the map " + p->m_sMapName + " of " + p->m_sUserID + " has no world thread");
