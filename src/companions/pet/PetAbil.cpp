@@ -62,9 +62,8 @@ void TPetObject::RecalcLevelAbilitys() {
   MyAbil& a = Abil();
   const std::int32_t oldAppr = m_wAppr;
   if (a.m_Abil.Level == 0) a.m_Abil.Level = 1;
-  TEngineRegistries* reg = MonsterRegistries();
-  const auto table = reg ? reg->MonsterList() : nullptr;  // keeps the definition alive
-  const TMonInfo* d = table ? table->FindByIdx(m_nMonID) : nullptr;
+  std::shared_ptr<const TMonsterTable> keep;  // keeps the definition alive
+  const TMonInfo* d = PetMonInfo(m_nMonID, keep);
   if (!d) return;
   a.initAbil();
   TAbility& b = a.m_Abil;
@@ -91,33 +90,7 @@ void TPetObject::RecalcLevelAbilitys() {
   b.MC2 = d->wMC2;
   b.SC1 = d->wSC1;
   b.SC2 = d->wSC2;
-  for (int i = 0; i < 7; ++i) a.m_MacDefAbil[i] = d->MacDefAbil[i];
-  a.m_btAntiPoison = d->wAntiPoison;
-  a.m_nAntiMagic = d->wAntiMagic;
-  a.m_nPoisonRecover = d->wPoisonRecover;
-  a.m_nBjPowerRate = d->wBjPowerRate;
-  a.m_nBjPowerPoint = d->wBjPowerPoint;
-  a.m_nIgnoreDefDec = d->wIgnoreDefDec;
-  a.m_nDecHitRate = d->wDecHitRate;
-  a.m_nDecMagRate = d->wDecMagRate;
-  a.m_nIgnoreDef = d->wIgnoreDef;
-  a.m_nReboundHurt = d->wReboundHurt;
-  a.m_SuckHpRate = d->wSuckHpRate;
-  a.m_nGeDangRate = d->wGeDangRate;
-  a.m_nGeDangPower = d->wGeDangPower;
-  a.m_PerSecRecoveryHP = d->wPerSecRecoveryHP;
-  a.m_nMonDamage = d->wMonDamage;
-  a.m_nMonDamagePercent = d->wMonDamagePercent;
-  a.m_nMobSuckHpRate = d->wMobSuckHpRate;
-  a.m_nDecMonDamage = d->wDecMonDamage;
-  a.m_SuckHpDecRate = d->wSuckHpDecRate;
-  a.m_nBjDecRate = d->wBjDecRate;
-  a.m_nBjDecPoint = d->wBjDecPoint;
-  a.m_nAttAddRate = d->wAttAddRate;
-  a.m_nPlayerDmg = d->wPlayerDmg;
-  a.m_nDeathHitPercent = d->wDeathHitPercent;
-  a.m_nDeathHitValue = d->wDeathHitValue;
-  a.m_nDeathHitDecPercent = d->wDeathHitDecPercent;
+  CopyMonRates(*d, *this);
   const TGameConfig* cfg = g_DataConfig.Get();
   const std::int32_t level = b.Level;
   const TPetLevelManager* lt = PetLevelTable();

@@ -31,12 +31,6 @@ constexpr std::int32_t LOG_Item_HeCheng = 3106;
 // The extended ability group the pet's values go to.
 constexpr std::int32_t kPetItemExClass = 0;
 
-const TGameConfig& PetItemCfg() {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* c = g_DataConfig.Get();
-  return c ? *c : kDefaults;
-}
-
 std::int32_t PetItemCut32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 }  // namespace
@@ -64,40 +58,31 @@ bool TPetManager::CreatePetByItem(TUserItem* UserItem) {
       (hi != 0 || lo != 0) ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::int64_t>(hi)) << 32) |
                                                        static_cast<std::uint32_t>(lo))
                            : 0;
-  TItemMagange* im = ItemManager();
-  const TItem* std = im ? im->GetItem(wIndex) : nullptr;
-  if (!std || std->StdMode != kPetItemStdMode) {
-    SendOwner("物品不存在或类型错误！");
-    return false;
-  }
-  if (GetPetCount() >= PetItemCfg().nPetMaxCount) return false;
-  TEngineRegistries* reg = MonsterRegistries();
-  const auto table = reg ? reg->MonsterList() : nullptr;
-  const TMonInfo* d = table ? table->FindByIdx(std->AniCount) : nullptr;
-  if (!d) {
-    SendOwner("宠物不存在或类型错误！");
-    return false;
-  }
+  std::shared_ptr<const TMonsterTable> keep;
+  const TMonInfo* d = PetItemMonster(wIndex, keep);
+  if (!d) return false;
   OutDebugLogF(">>TPetManager.CreatePetByItem 宠物蛋[MIdx:%" PRId64 "] 召唤宠物 %s[%s-%d-%d-%" PRId64 "]", nMakeIndex,
                d->sName.c_str(), guid.c_str(), nLevel, nReLevel, nExp);
   return CreatePet(d, nLevel, guid, nReLevel, nExp);
 }
 
-bool TPetManager::CreatePetByItem(std::int32_t nItemIdx) {
+const TMonInfo* TPetManager::PetItemMonster(std::int32_t nItemIdx, std::shared_ptr<const TMonsterTable>& keep) {
   TItemMagange* im = ItemManager();
   const TItem* std = im ? im->GetItem(nItemIdx) : nullptr;
   if (!std || std->StdMode != kPetItemStdMode) {
     SendOwner("物品不存在或类型错误！");
-    return false;
+    return nullptr;
   }
-  if (GetPetCount() >= PetItemCfg().nPetMaxCount) return false;
-  TEngineRegistries* reg = MonsterRegistries();
-  const auto table = reg ? reg->MonsterList() : nullptr;
-  const TMonInfo* d = table ? table->FindByIdx(std->AniCount) : nullptr;
-  if (!d) {
-    SendOwner("宠物不存在或类型错误！");
-    return false;
-  }
+  if (GetPetCount() >= PetCfg().nPetMaxCount) return nullptr;
+  const TMonInfo* d = PetMonInfo(std->AniCount, keep);
+  if (!d) SendOwner("宠物不存在或类型错误！");
+  return d;
+}
+
+bool TPetManager::CreatePetByItem(std::int32_t nItemIdx) {
+  std::shared_ptr<const TMonsterTable> keep;
+  const TMonInfo* d = PetItemMonster(nItemIdx, keep);
+  if (!d) return false;
   OutDebugLogF(">>TPetManager.CreatePetByItem 宠物蛋[Idx:%d] 召唤宠物 %s[%d-%d-%d]", nItemIdx, d->sName.c_str(), 0, 0, 0);
   return CreatePet(d, 0, std::string(), 0, 0);
 }
@@ -142,14 +127,14 @@ void TPetManager::DeletePet(std::int32_t nPetIdx, bool boToItem) {
   }
   pet->m_nDelete = boToItem ? 2 : 1;
   const std::int64_t remain = static_cast<std::int64_t>(GetPetCount()) - 1;
-  SendOwner(PetText(PetItemCfg().g_sPet_LostPet, pet->m_sCharName, nPetIdx, remain));
+  SendOwner(PetText(PetCfg().g_sPet_LostPet, pet->m_sCharName, nPetIdx, remain));
   if (pet->m_nState == TPetObject::kSummoned)
     pet->UnRecall();
   else
     pet->SaveToDB();
   if (item) {
     FillPetItem(*pet, *item);
-    if (PetItemCfg().boItemDropSource)
+    if (PetCfg().boItemDropSource)
       AddSrcToItem(*item, m_Owner.m_PEnvir ? m_Owner.m_PEnvir->sMapDesc : std::string(), "合成宠物",
                    m_Owner.m_sCharName, static_cast<std::int32_t>(GetUnixTime()), ditNpc);
     TItemLogRec rec;

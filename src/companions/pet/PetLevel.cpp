@@ -57,18 +57,14 @@ bool TPetLevelManager::UpdatePetEggAttr(TUserItem*, std::int32_t, std::int32_t, 
 std::int64_t FormulationResult(std::string_view sStr, std::int32_t nLevel, std::int32_t nReLevel) {
   if (sStr.empty()) return 0;
   const std::string lv = std::to_string(nLevel), rl = std::to_string(nReLevel);
-  std::string text;
-  text.reserve(sStr.size() + 8);
+  // Every "L", then every "R": the digits put in for L hold no R, so one
+  // pass does both.
+  std::string f;
+  f.reserve(sStr.size() + 8);
   for (char c : sStr) {
     if (c == 'L')
-      text += lv;
-    else
-      text += c;
-  }
-  std::string f;
-  f.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == 'R')
+      f += lv;
+    else if (c == 'R')
       f += rl;
     else
       f += c;

@@ -30,35 +30,42 @@ constexpr std::int32_t kCallPetMoveCode = 1100;
 // Cells around the owner a called pet may land on.
 constexpr std::int32_t kCallPetRange = 3;
 
-const TGameConfig& PetMgrCfg() {
+bool PetMgrCrossServer() { return PetCfg().nKuafuServer == 1; }
+
+}  // namespace
+
+const TGameConfig& PetCfg() {
   static const TGameConfig kDefaults{};
   const TGameConfig* c = g_DataConfig.Get();
   return c ? *c : kDefaults;
 }
 
-bool PetMgrCrossServer() { return PetMgrCfg().nKuafuServer == 1; }
+const TMonInfo* PetMonInfo(std::int32_t nMonIdx, std::shared_ptr<const TMonsterTable>& keep) {
+  TEngineRegistries* reg = MonsterRegistries();
+  keep = reg ? reg->MonsterList() : nullptr;
+  return keep ? keep->FindByIdx(nMonIdx) : nullptr;
+}
 
-}  // namespace
+std::string PetTextReplace(const std::string& s, std::string_view key, const std::string& value) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    bool hit = !key.empty() && i + key.size() <= s.size();
+    for (std::size_t k = 0; hit && k < key.size(); ++k) hit = lower(s[i + k]) == lower(key[k]);
+    if (hit) {
+      out += value;
+      i += key.size();
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
 
 std::string PetText(std::string sText, const std::string& sPet, std::int64_t nPos, std::int64_t nCount) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  auto replace = [&](const std::string& s, std::string_view key, const std::string& value) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-      bool hit = i + key.size() <= s.size();
-      for (std::size_t k = 0; hit && k < key.size(); ++k) hit = lower(s[i + k]) == lower(key[k]);
-      if (hit) {
-        out += value;
-        i += key.size();
-      } else {
-        out += s[i++];
-      }
-    }
-    return out;
-  };
-  sText = replace(sText, "%pet", sPet);
-  sText = replace(sText, "%pos", std::to_string(nPos));
-  if (nCount >= 0) sText = replace(sText, "%count", std::to_string(nCount));
+  sText = PetTextReplace(sText, "%pet", sPet);
+  sText = PetTextReplace(sText, "%pos", std::to_string(nPos));
+  if (nCount >= 0) sText = PetTextReplace(sText, "%count", std::to_string(nCount));
   return sText;
 }
 
@@ -95,7 +102,7 @@ bool TPetManager::IsPetMonster(const TMonInfo& Monster) {
 }
 
 void TPetManager::SetupFromMonster(TPetObject& pet, const TMonInfo& d) {
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   pet.m_nMonID = d.Idx;
   pet.m_boIsBoss = d.boIsBoss;
   pet.m_btType = d.btType;
@@ -111,16 +118,7 @@ void TPetManager::SetupFromMonster(TPetObject& pet, const TMonInfo& d) {
   pet.m_nNameColor = d.nColor;
   pet.m_btTimes = d.btTimes;
   pet.m_btActime = d.btActime;
-  for (std::size_t i = 0; i < pet.m_Icons.size() && i < d.Icons.size(); ++i) {
-    const TMonIconEntry& e = d.Icons[i];
-    TIcon& t = pet.m_Icons[i];
-    t.nID = static_cast<std::uint8_t>(e.nIconID & 0xFF);
-    t.iEffType = e.iEffType;
-    t.iX = e.iX;
-    t.iY = e.iY;
-    t.sEffSrc.Set(e.sEffSrc);
-    t.iDrop = e.iDrop;
-  }
+  CopyMonIcons(d, pet);
   const std::uint32_t attr = d.iAttribute;
   pet.m_boUnParalysis = (attr & 1u) != 0;
   pet.m_boUnPosion = (attr & 2u) != 0;
@@ -141,7 +139,7 @@ void TPetManager::SetupFromMonster(TPetObject& pet, const TMonInfo& d) {
 
 void TPetManager::AnnounceNewPet(TPetObject& pet) {
   const std::int32_t count = static_cast<std::int32_t>(m_PetList.size());
-  SendOwner(PetText(PetMgrCfg().g_sPet_NewPet, pet.m_sCharName, count - 1, count));
+  SendOwner(PetText(PetCfg().g_sPet_NewPet, pet.m_sCharName, count - 1, count));
   const std::int32_t old = m_Owner.m_nCurPetIdx;
   m_Owner.m_nCurPetIdx = count - 1;
   m_Owner.FuncNpcCall("@GetNewPet", {std::to_string(count - 1)});
@@ -152,7 +150,7 @@ void TPetManager::AnnounceNewPet(TPetObject& pet) {
 
 bool TPetManager::CreatePet(const TMonInfo* Monster, std::int32_t nLevel, const std::string& sUserID,
                             std::int32_t nReLevel, std::int64_t nExp) {
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   if (GetPetCount() >= cfg.nPetMaxCount) {
     SendOwner("宠物数量超过上限！");
     return false;
@@ -184,7 +182,7 @@ bool TPetManager::CreatePet(const TMonInfo* Monster, std::int32_t nLevel, const 
 }
 
 bool TPetManager::CreatePet(const TMonInfo* Monster, const TPetData* PetRcd) {
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   if (GetPetCount() >= cfg.nPetMaxCount) {
     SendOwner("宠物数量超过上限！");
     return false;
@@ -240,10 +238,8 @@ bool TPetManager::CreatePet(const TMonInfo* Monster, const TPetData* PetRcd) {
 
 void TPetManager::InitPlayerPet(const TPetData& PetRcd, bool boClear) {
   if (boClear) UnRecallPets(m_Owner.m_sUserID);
-  TEngineRegistries* reg = MonsterRegistries();
-  const auto table = reg ? reg->MonsterList() : nullptr;
-  const TMonInfo* d = table ? table->FindByIdx(PetRcd.nMonID) : nullptr;
-  if (d) {
+  std::shared_ptr<const TMonsterTable> keep;
+  if (const TMonInfo* d = PetMonInfo(PetRcd.nMonID, keep)) {
     CreatePet(d, &PetRcd);
     return;
   }
@@ -251,7 +247,7 @@ void TPetManager::InitPlayerPet(const TPetData& PetRcd, bool boClear) {
 }
 
 void TPetManager::LoadPets() {
-  if (!PetMgrCfg().boPetsOpen) return;
+  if (!PetCfg().boPetsOpen) return;
   const TPetLinks& links = PetLinks();
   if (links.LoadPets) links.LoadPets(m_Owner.m_sUserID, 0, std::string());
 }
@@ -263,7 +259,7 @@ void TPetManager::ReCallPet(std::int32_t nPetIdx) {
     if (pet) pet->Recall();
     return;
   }
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   if (!pet) {
     SendOwner(PetText(cfg.g_sPet_NoPet, "", nPetIdx));
     return;
@@ -283,7 +279,7 @@ void TPetManager::ReCallPet(std::int32_t nPetIdx) {
 void TPetManager::uReCallPet(std::int32_t nPetIdx) {
   if (!ValidCret(&m_Owner)) return;
   TPetObject* pet = GetPet(nPetIdx);
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   if (!pet) {
     SendOwner(PetText(cfg.g_sPet_NoPet, "", nPetIdx));
     return;
@@ -303,7 +299,7 @@ void TPetManager::CallPet(std::int32_t nPetIdx) {
     if (pet) pet->Recall();
     return;
   }
-  const TGameConfig& cfg = PetMgrCfg();
+  const TGameConfig& cfg = PetCfg();
   if (!pet) {
     SendOwner(PetText(cfg.g_sPet_NoPet, "", nPetIdx));
     return;
@@ -335,13 +331,13 @@ void TPetManager::UnRecallPets(const std::string&) {
     pet->m_nDelete = 0;
     const std::string name = pet->m_sCharName;
     FreePet(i);
-    SendOwner(PetText(PetMgrCfg().g_sPet_LostPet, name, static_cast<std::int64_t>(i),
+    SendOwner(PetText(PetCfg().g_sPet_LostPet, name, static_cast<std::int64_t>(i),
                       static_cast<std::int64_t>(m_PetList.size())));
   }
 }
 
 void TPetManager::PetsRun() {
-  if (PetMgrCfg().boPetsOpen) {
+  if (PetCfg().boPetsOpen) {
     // A pet's run may change the list (its death, a script): walk by index.
     for (std::size_t i = 0; i < m_PetList.size(); ++i) {
       TPetObject* pet = m_PetList[i].get();
@@ -389,32 +385,30 @@ std::int32_t TPetManager::IndexOf(const TPetObject* pet) const {
   return -1;
 }
 
-std::int32_t TPetManager::GetPetCount() {
+std::int32_t TPetManager::CountLive(bool (*pred)(const TPetObject&)) const {
   std::int32_t n = 0;
   for (auto& p : m_PetList)
-    if (p && ValidCret(p.get())) ++n;
+    if (p && ValidCret(p.get()) && pred(*p)) ++n;
   return n;
+}
+
+std::int32_t TPetManager::GetPetCount() {
+  return CountLive([](const TPetObject&) { return true; });
 }
 
 std::int32_t TPetManager::GetAlivePetCount() const {
-  std::int32_t n = 0;
-  for (auto& p : m_PetList)
-    if (p && ValidCret(p.get()) && (p->m_nState == TPetObject::kIdle || p->m_nState == TPetObject::kSummoned)) ++n;
-  return n;
+  return CountLive([](const TPetObject& p) { return p.m_nState == TPetObject::kIdle || p.m_nState == TPetObject::kSummoned; });
 }
 
 std::int32_t TPetManager::GetRecallPetCount() const {
-  std::int32_t n = 0;
-  for (auto& p : m_PetList)
-    if (p && ValidCret(p.get()) && p->m_nState == TPetObject::kSummoned) ++n;
-  return n;
+  return CountLive([](const TPetObject& p) { return p.m_nState == TPetObject::kSummoned; });
 }
 
 std::int64_t TPetManager::GetExpFromPlayer(std::int64_t nExp) {
   const std::int32_t n = GetAlivePetCount();
   if (n == 0) return 0;
   const std::int64_t share = nExp / n;
-  const bool onlyRecalled = PetMgrCfg().boPetExpOnlyForRecall;
+  const bool onlyRecalled = PetCfg().boPetExpOnlyForRecall;
   std::int64_t served = 0;
   for (std::size_t i = 0; i < m_PetList.size(); ++i) {
     TPetObject* p = m_PetList[i].get();

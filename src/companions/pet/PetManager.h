@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/records/PetData.h"
@@ -17,6 +18,8 @@
 namespace quarn {
 
 class TBaseObject;
+class TMonsterTable;
+struct TGameConfig;
 class TPetObject;
 class TPlayObject;
 class TUserItem;
@@ -82,6 +85,10 @@ class TPetManager final : public IPlayerPets {
   const std::vector<TPetDBRet>& PetDBRetList() const { return m_PetDBRetList; }
 
  private:
+  std::int32_t CountLive(bool (*pred)(const TPetObject&)) const;
+  // The pet kind of a pet item definition, with the refusal texts; nullptr
+  // when refused (silently at the pet limit).
+  const TMonInfo* PetItemMonster(std::int32_t nItemIdx, std::shared_ptr<const TMonsterTable>& keep);
   void SetupFromMonster(TPetObject& pet, const TMonInfo& Monster);
   // Steps after a pet is set up: the recalculation, the texts, the label and
   // the client's pet list entry.
@@ -102,7 +109,14 @@ class TPetManager final : public IPlayerPets {
 
 // The owner's pet manager, or nullptr.
 TPetManager* PetManagerOf(TPlayObject& owner);
-// Replaces %pet, %pos, %count and %second of a pet text (ASCII case ignored).
+// Replaces %pet, %pos and %count of a pet text (ASCII case ignored); a
+// negative count leaves %count.
 std::string PetText(std::string sText, const std::string& sPet, std::int64_t nPos, std::int64_t nCount = -1);
+// Replaces every occurrence of a placeholder, ASCII case ignored.
+std::string PetTextReplace(const std::string& s, std::string_view key, const std::string& value);
+// The settings in use (their defaults before any are published).
+const TGameConfig& PetCfg();
+// A monster definition by index; `keep` holds the table it lives in.
+const TMonInfo* PetMonInfo(std::int32_t nMonIdx, std::shared_ptr<const TMonsterTable>& keep);
 
 }  // namespace quarn

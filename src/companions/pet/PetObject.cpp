@@ -28,27 +28,6 @@
 
 namespace quarn {
 
-namespace {
-
-// Replaces every occurrence of a placeholder, ASCII case ignored.
-std::string PetObjReplaceAll(std::string s, std::string_view key, const std::string& value) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    bool hit = i + key.size() <= s.size();
-    for (std::size_t k = 0; hit && k < key.size(); ++k) hit = lower(s[i + k]) == lower(key[k]);
-    if (hit && !key.empty()) {
-      out += value;
-      i += key.size();
-    } else {
-      out += s[i++];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 TPetObject::TPetObject(std::int32_t nRace) : TCustomMon(nRace) {
   m_nType = CRET_PET;
   m_sFeature.clear();
@@ -94,11 +73,7 @@ void TPetObject::Run() {
 void TPetObject::Die() {
   if (TPlayObject* o = Owner()) {
     const std::int32_t p = OwnerPosition();
-    const TGameConfig* cfg = g_DataConfig.Get();
-    std::string t = cfg ? cfg->g_sPet_PetIsDead : std::string("你的宠物%pet[%pos]已经死亡！");
-    t = PetObjReplaceAll(std::move(t), "%pet", m_sCharName);
-    t = PetObjReplaceAll(std::move(t), "%pos", std::to_string(p));
-    o->SysMsg(t, c_Red, t_Hint);
+    o->SysMsg(PetText(PetCfg().g_sPet_PetIsDead, m_sCharName, p), c_Red, t_Hint);
     const std::int32_t old = o->m_nCurPetIdx;
     o->m_nCurPetIdx = p;
     o->FuncNpcCall("@PetDie", {m_sUserID, std::to_string(p)});
@@ -145,11 +120,8 @@ void TPetObject::Recall() {
   TPlayObject* o = Owner();
   if (until >= 0 && now < until) {
     if (o) {
-      std::string t = cfg ? cfg->g_sPet_PetIsSleep : std::string("你的宠物%pet[%pos]还在沉睡中，请%second秒后召唤！");
-      t = PetObjReplaceAll(std::move(t), "%pet", m_sCharName);
-      t = PetObjReplaceAll(std::move(t), "%pos", std::to_string(OwnerPosition()));
-      t = PetObjReplaceAll(std::move(t), "%second", std::to_string((until - now + 999) / 1000));
-      o->SysMsg(t, c_Red, t_Hint);
+      const std::string t = PetText(PetCfg().g_sPet_PetIsSleep, m_sCharName, OwnerPosition());
+      o->SysMsg(PetTextReplace(t, "%second", std::to_string((until - now + 999) / 1000)), c_Red, t_Hint);
     }
     return;
   }
@@ -190,9 +162,8 @@ void TPetObject::SendFeature() {
 
 void TPetObject::SetMon(std::int32_t nMonIdx) {
   m_nMonID = nMonIdx;
-  TEngineRegistries* reg = MonsterRegistries();
-  const auto table = reg ? reg->MonsterList() : nullptr;
-  const TMonInfo* d = table ? table->FindByIdx(nMonIdx) : nullptr;
+  std::shared_ptr<const TMonsterTable> keep;
+  const TMonInfo* d = PetMonInfo(nMonIdx, keep);
   if (!d) return;
   m_wAppr = d->wAppr;
   m_sCharName = d->sName;

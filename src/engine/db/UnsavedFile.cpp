@@ -13,7 +13,7 @@ namespace quarn {
 
 namespace {
 
-std::string NewUnsavedPath(const char* kind = "unsaved") {
+std::string NewUnsavedPath(const char* kind) {
   std::tm t = LocalTime(GetUnixTime());
   std::string stem = StrFormat("Log/%s-%04d%02d%02d-%02d%02d%02d", kind, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                                t.tm_hour, t.tm_min, t.tm_sec);
@@ -23,89 +23,70 @@ std::string NewUnsavedPath(const char* kind = "unsaved") {
   return path;
 }
 
+// One record a line, as the upper-case hexadecimal text of its bytes.
+template <class TRec>
+bool WriteRecordLines(const std::vector<TRec>& records, const char* kind, const char* what, std::string& path,
+                      std::string (*describe)(const TRec&)) {
+  path = NewUnsavedPath(kind);
+  std::string text;
+  for (const TRec& r : records) {
+    text += StrEncodestring(r.asstring());
+    text += "\r\n";
+  }
+  std::string err;
+  if (!WriteFileAtomic(path, text, 0600, &err)) {
+    OutErrorLogF("[TFrontEngine] the recovery file of unsaved %s cannot be written: %s", what, err.c_str());
+    for (const TRec& r : records) OutErrorLog("[TFrontEngine] unsaved and lost: " + describe(r));
+    return false;
+  }
+  return true;
+}
+
+template <class TRec>
+bool ReadRecordLines(const std::string& path, const char* what, std::vector<TRec>& records) {
+  std::string bytes, err;
+  if (!ReadFileBytes(path, bytes, &err)) {
+    OutErrorLog("recovery file cannot be read: " + err);
+    return false;
+  }
+  std::size_t pos = 0, line = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view l(bytes.data() + pos, end - pos);
+    pos = end + 1;
+    ++line;
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (l.empty()) continue;
+    TRec r;
+    if (l.size() % 2 != 0 || !r.fromstring(StrDecodestring(l))) {
+      OutErrorLogF("recovery file %s: line %zu is not a %s record; skipped", path.c_str(), line, what);
+      continue;
+    }
+    records.push_back(std::move(r));
+  }
+  return true;
+}
+
+std::string DescribeHum(const THumData& r) { return r.DescribeForLog(); }
+std::string DescribePet(const TPetData& r) { return "pet " + r.sPetGUID.Get() + " of " + r.sOwnerUserID.Get(); }
+
 }  // namespace
 
 bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path) {
-  path = NewUnsavedPath();
-  std::string text;
-  for (const THumData& r : records) {
-    text += StrEncodestring(r.asstring());
-    text += "\r\n";
-  }
-  std::string err;
-  if (!WriteFileAtomic(path, text, 0600, &err)) {
-    OutErrorLog("[TFrontEngine] the recovery file of unsaved characters cannot be written: " + err);
-    for (const THumData& r : records) OutErrorLog("[TFrontEngine] unsaved and lost: " + r.DescribeForLog());
-    return false;
-  }
-  return true;
+  return WriteRecordLines(records, "unsaved", "characters", path, &DescribeHum);
 }
 
 bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
-  std::string bytes, err;
-  if (!ReadFileBytes(path, bytes, &err)) {
-    OutErrorLog("recovery file cannot be read: " + err);
-    return false;
-  }
-  std::size_t pos = 0, line = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view l(bytes.data() + pos, end - pos);
-    pos = end + 1;
-    ++line;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.empty()) continue;
-    THumData r;
-    if (l.size() % 2 != 0 || !r.fromstring(StrDecodestring(l))) {
-      OutErrorLogF("recovery file %s: line %zu is not a character record; skipped", path.c_str(), line);
-      continue;
-    }
-    records.push_back(std::move(r));
-  }
-  return true;
+  return ReadRecordLines(path, "character", records);
 }
 
 bool WriteUnsavedPetFile(const std::vector<TPetData>& records, std::string& path) {
-  path = NewUnsavedPath("unsaved-pets");
-  std::string text;
-  for (const TPetData& r : records) {
-    text += StrEncodestring(r.asstring());
-    text += "\r\n";
-  }
-  std::string err;
-  if (!WriteFileAtomic(path, text, 0600, &err)) {
-    OutErrorLog("[TFrontEngine] the recovery file of unsaved pets cannot be written: " + err);
-    for (const TPetData& r : records)
-      OutErrorLog("[TFrontEngine] unsaved and lost: pet " + r.sPetGUID.Get() + " of " + r.sOwnerUserID.Get());
-    return false;
-  }
-  return true;
+  return WriteRecordLines(records, "unsaved-pets", "pets", path, &DescribePet);
 }
 
 bool ReadUnsavedPetFile(const std::string& path, std::vector<TPetData>& records) {
-  std::string bytes, err;
-  if (!ReadFileBytes(path, bytes, &err)) {
-    OutErrorLog("recovery file cannot be read: " + err);
-    return false;
-  }
-  std::size_t pos = 0, line = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view l(bytes.data() + pos, end - pos);
-    pos = end + 1;
-    ++line;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.empty()) continue;
-    TPetData r;
-    if (l.size() % 2 != 0 || !r.fromstring(StrDecodestring(l))) {
-      OutErrorLogF("recovery file %s: line %zu is not a pet record; skipped", path.c_str(), line);
-      continue;
-    }
-    records.push_back(std::move(r));
-  }
-  return true;
+  return ReadRecordLines(path, "pet", records);
 }
 
 int StopFrontEngineKeepingUnsaved(TFrontEngine& front, unsigned long long waitMs) {
