@@ -2,7 +2,8 @@
 // uses its puppy's pet item (cfg_item.xls, StdMode 999; the puppy is
 // monster 12 of cfg_monster.xls with rows of its own in cfg_petlevel.xls,
 // and pets are open in !Setup.txt); it is told of its new pet (6400) and
-// the puppy appears beside it. At log-out the pet is withdrawn and its
+// the puppy appears beside it. The function NPC's "@GetNewPet" raises a
+// new pet to level 3 by script (PETLEVEL). At log-out the pet is withdrawn and its
 // record reaches the database server; at the next log-in it comes back
 // (6400 again).
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ TEST_F(SampleWorldE2E, AClientHatchesItsPetWhichComesBackAtTheNextLogIn) {
   EXPECT_EQ(stored[0].sOwnerUserID.Get(), "u1");
   EXPECT_EQ(stored[0].nMonID, kPuppyIdx);
   EXPECT_EQ(stored[0].nState, 0);  // withdrawn
+  EXPECT_EQ(stored[0].nLevel, 3);  // set by the script
   EXPECT_EQ(stored[0].sPetGUID.Get().size(), 32u);
 
   // The database server keeps it for the owner: the next log-in brings it back.

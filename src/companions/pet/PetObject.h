@@ -8,6 +8,7 @@
 // happens on the world thread of the owner's map.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ class TPetObject : public TCustomMon {
   std::uint64_t m_nSaveTick = 0;
   std::uint8_t m_nRetrySaveCount = 0;
   TScriptAttList m_ScriptAttList;
+  // The script actions' view of this pet, made on first use by the link
+  // between scripts and pets (it lives as long as the pet).
+  std::shared_ptr<void> m_ScriptView;
 
  private:
   void SearchFromOwnerThread();
