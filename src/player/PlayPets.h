@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Clock.h"
+
 namespace quarn {
 
 class TPlayObject;
@@ -25,6 +27,9 @@ class IPlayerPets {
   virtual void ReCallPet(std::int32_t nPetIdx) = 0;
   // Asks the database server for the owner's stored pets (when pets are open).
   virtual void LoadPets() = 0;
+  // When PetsRun next has work: `now` while a pet is summoned, else the
+  // earliest periodic save (the player's run gate takes it in).
+  virtual Tick RunDue(Tick now) = 0;
 };
 
 using TPlayerPetsMaker = std::unique_ptr<IPlayerPets> (*)(TPlayObject& owner);

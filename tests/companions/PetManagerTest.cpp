@@ -1,6 +1,8 @@
 // The pet manager with real players and pets: limits and their texts, eggs
 // and their round trip, summon and withdraw texts, release and the 30 s
 // delayed free, the experience share, stored records and the variables.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "PetKit.h"
@@ -313,7 +315,14 @@ TEST_F(PetManagerTest, DamagedRecordsAreRefusedAndTheOtherPetsKept) {
 }
 
 TEST_F(PetManagerTest, PeriodicSaveOfDuePets) {
-  NewPet();
+  const Tick start = GetTickCount64();
+  EXPECT_EQ(Pets().RunDue(start), std::numeric_limits<Tick>::max());  // nothing to run: the gate may rest
+  TPetObject* pet = NewPet();
+  // An idle pet: the owner's run is due at its save; a summoned one every pass.
+  EXPECT_EQ(Pets().RunDue(start), pet->m_nSaveTick + 1);
+  Pets().ReCallPet(0);
+  EXPECT_EQ(Pets().RunDue(start), start);
+  Pets().uReCallPet(0);
   saves.clear();
   Pets().PetsRun();
   EXPECT_TRUE(saves.empty());

@@ -2,6 +2,7 @@
 #include "companions/pet/PetManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "companions/pet/PetLinks.h"
 #include "companions/pet/PetObject.h"
@@ -345,6 +346,16 @@ void TPetManager::PetsRun() {
     }
   }
   SavePets(false);
+}
+
+Tick TPetManager::RunDue(Tick now) {
+  Tick due = std::numeric_limits<Tick>::max();
+  for (auto& p : m_PetList) {
+    if (!p || !ValidCret(p.get())) continue;
+    if (p->m_nState == TPetObject::kSummoned) return now;
+    due = std::min<Tick>(due, p->m_nSaveTick + 1);  // saved once its tick lies before now
+  }
+  return due;
 }
 
 void TPetManager::SavePets(bool boForce) {

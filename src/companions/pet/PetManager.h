@@ -64,6 +64,7 @@ class TPetManager final : public IPlayerPets {
   void UnRecallPets(const std::string& sMasterUserID);
   void RetractAll() override;
   void PetsRun() override;
+  Tick RunDue(Tick now) override;
   void SavePets(bool boForce);
   void UpdateSaveTick(const std::string& sPetUserID);
   TPetObject* GetPet(std::int32_t nIndex) const;
