@@ -190,8 +190,19 @@ TEST_F(PetObjectTest, DeathTellsTheOwnerWithdrawsAndSaves) {
   pet->Recall();
   saves.clear();
   gate.Clear();
+  const int x = pet->m_nCurrX, y = pet->m_nCurrY;
+  auto onCell = [&] {
+    TMapCellinfo* c = map->GetMapCellInfo(x, y);
+    if (!c || !c->ObjList) return false;
+    for (TOSObject* e : *c->ObjList)
+      if (e && e->btType == OS_MOVINGOBJECT && e->Creature() == pet) return true;
+    return false;
+  };
+  ASSERT_TRUE(onCell());
   pet->Die();
   EXPECT_EQ(pet->m_nState, TPetObject::kDead);
+  EXPECT_TRUE(pet->m_boGhost);
+  EXPECT_FALSE(onCell()) << "the dead pet left its cell";
   EXPECT_TRUE(GotLine("你的宠物Pup[0]已经死亡！"));
   EXPECT_EQ(Ran("@PetDie"), 1);
   ASSERT_FALSE(saves.empty());

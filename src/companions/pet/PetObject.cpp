@@ -148,7 +148,8 @@ void TPetObject::Recall() {
 }
 
 void TPetObject::UnRecall() {
-  if (m_PEnvir && !m_boGhost && m_nState == kSummoned) DisappearA();
+  // On its map (summoned, or just died there): it leaves the cell.
+  if (m_PEnvir && !m_boGhost) DisappearA();
   m_VisibleActors.Clear();
   Setm_boGhost(true);
   if (m_nState == kSummoned) m_nState = kIdle;
