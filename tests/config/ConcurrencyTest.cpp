@@ -34,9 +34,10 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
 
   // Four readers beside the loader: more only queue on the same counters
   // (under ThreadSanitizer sixteen took minutes of CPU) without reading any
-  // more copies while a reload runs. They read in bursts with short rests:
-  // a reload takes milliseconds, so every one still meets many bursts, and
-  // the readers no longer hold four cores for the whole test.
+  // more copies while a reload runs. They read in bursts of 256 with 1 ms
+  // rests: a reload takes tens of milliseconds even unsanitized, so every
+  // one still meets many bursts, and the readers no longer spend most of
+  // the test's CPU (the readers were two thirds of it with 0.1 ms rests).
   constexpr int kReaders = 4;
   constexpr int kBurstReads = 256;
   constexpr int kReloads = 60;
@@ -59,7 +60,7 @@ TEST(ConcurrencyTest, ReadersNeverSeeAHalfReloadedStore) {
           n += c->RedVarList.size() + 1;
           c->Runtime().GlobalVal[t].fetch_add(1);
         }
-        if (++iter % kBurstReads == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (++iter % kBurstReads == 0) std::this_thread::sleep_for(std::chrono::microseconds(1000));
       }
       reads += n;
     });

@@ -3,9 +3,11 @@
 // wind, with real creatures, queues and a scripted random source.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SpellQueueKit.h"
@@ -172,8 +174,21 @@ TEST_F(ReactiveJointTest, Mag63HandlesAtMost46Creatures) {
   std::vector<SpellMover*> ms;
   for (int i = 0; i < 50; ++i) ms.push_back(Actor("m" + std::to_string(i), 27 + i % 7, 27 + (i / 7) % 7));
   ASSERT_TRUE(OnMap([&] { return mm.Mag63(caster, &um, 30, 30, nullptr); }));
+  // Waits for the 46 together (the four left out would each cost a whole
+  // wait), then lets every delay pass and counts what else arrives.
   std::size_t poisoned = 0;
-  for (SpellMover* m : ms) poisoned += Await(m, RM_POISON, 1).size();
+  const auto drainAll = [&] {
+    for (SpellMover* m : ms)
+      for (const QueuedMsg& q : Drain(m)) poisoned += q.ident == RM_POISON ? 1 : 0;
+  };
+  clock.Advance(kPastDelayMs);
+  for (int i = 0; i < 500 && poisoned < 46; ++i) {
+    drainAll();
+    if (poisoned < 46) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(poisoned, 46u);
+  ASSERT_TRUE(NothingArrives(caster, RM_POISON));
+  drainAll();
   EXPECT_EQ(poisoned, 46u);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigStore.h"
@@ -60,17 +61,32 @@ TUserItem* BagSaleWorn(TPlayObject& p, std::int64_t where, const TItem*& std) {
 
 }  // namespace
 
+namespace {
+// The next "#"-divided token of rest, as GetValidStr3 reads it (leading
+// dividers skipped, a zero byte ends the token); rest moves past it.
+void BagSaleNextToken(std::string_view& rest, std::string& dest) {
+  std::size_t i = rest.find_first_not_of('#');
+  if (i == std::string_view::npos) i = rest.size();
+  const std::size_t end = std::min(rest.find('#', i), rest.size());
+  const std::string_view token = rest.substr(i, end - i);
+  dest.assign(token.substr(0, std::min(token.find('\0'), token.size())));
+  rest = end >= rest.size() ? std::string_view{} : rest.substr(end + 1);
+}
+}  // namespace
+
 void ActionOfSellBagItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   TMerchant* m = p ? BagSaleMerchant(*p) : nullptr;
   if (!m) return;
   // Pairs of name and price; a price that is no number (or below 0) lets
   // the merchant use its own.
-  std::string rest = info.sParam1;
+  // Read through a view: a long list costs one pass, not a copy of the
+  // rest per name.
+  std::string_view rest = info.sParam1.size() >= BUF_SIZE - 1 ? std::string_view{} : std::string_view(info.sParam1);
   while (!rest.empty()) {
     std::string name, priceText;
-    rest = GetValidStr3(rest, name, "#");
-    rest = GetValidStr3(rest, priceText, "#");
+    BagSaleNextToken(rest, name);
+    BagSaleNextToken(rest, priceText);
     if (name.empty()) continue;
     const std::int64_t price = std::max<std::int64_t>(0, Str_ToInt64(priceText, 0));
     std::vector<TUserItem*> found;
