@@ -96,13 +96,8 @@ void TPetObject::RecalcLevelAbilitys() {
   const TPetLevelManager* lt = PetLevelTable();
   if (const TPetLevelRecord* r = lt ? lt->GetPetLevel(m_nMonID, level) : nullptr) {
     b.MaxExp = FormulationResult(r->sExp, level, m_nReLevel);
-    for (const std::string& item : SplitDelimitedText(r->sAttr, '|')) {
-      const std::size_t hash = item.find('#');
-      if (hash == std::string::npos) continue;
-      const std::int32_t id = Str_ToInt(item.substr(0, hash), 0);
-      if (id < 1) continue;
-      a.AddAbilFromID(id, FormulationResult(item.substr(hash + 1), level, m_nReLevel), false, b, false);
-    }
+    for (const TPetAttrItem& item : lt->AttrItems(r))
+      a.AddAbilFromID(item.nId, FormulationResult(item.sFormula, level, m_nReLevel), false, b, false);
     if (!r->sMagic.empty()) SetCustomData(r->sMagic);
     m_wAppr = r->nAppr != 0 ? r->nAppr : d->wAppr;
     if (m_wAppr != oldAppr) SendFeature();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/globals/Formula.h"
+#include "foundation/wire/HUtil32.h"
 
 namespace quarn {
 
@@ -37,7 +38,20 @@ void TPetLevelManager::AddPetLevel(std::unique_ptr<TPetLevelRecord> record) {
   auto& table = PetLevelList[record->nMonIdx];
   if (!table) table = std::make_unique<TPetLevel>(record->nMonIdx);
   table->AddLevelRecord(record.get());
+  std::vector<TPetAttrItem>& items = m_Attrs[record.get()];
+  for (const std::string& item : SplitDelimitedText(record->sAttr, '|')) {
+    const std::size_t hash = item.find('#');
+    if (hash == std::string::npos) continue;
+    const std::int32_t id = Str_ToInt(item.substr(0, hash), 0);
+    if (id >= 1) items.push_back(TPetAttrItem{id, item.substr(hash + 1)});
+  }
   m_Rows.push_back(std::move(record));
+}
+
+const std::vector<TPetAttrItem>& TPetLevelManager::AttrItems(const TPetLevelRecord* r) const {
+  static const std::vector<TPetAttrItem> kNone;
+  auto it = m_Attrs.find(r);
+  return it == m_Attrs.end() ? kNone : it->second;
 }
 
 const TPetLevelRecord* TPetLevelManager::GetPetLevel(std::int32_t nMonIdx, std::int32_t nLevel) const {
@@ -49,6 +63,7 @@ const TPetLevelRecord* TPetLevelManager::GetPetLevel(std::int32_t nMonIdx, std::
 
 void TPetLevelManager::Clear() {
   PetLevelList.clear();
+  m_Attrs.clear();
   m_Rows.clear();
 }
 

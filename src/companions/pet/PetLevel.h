@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/records/PetLevel.h"
@@ -29,6 +31,13 @@ class TPetLevel {
   std::vector<const TPetLevelRecord*> Level;
 };
 
+// One attribute item of a row's sAttr: an attribute number (1 or more) and
+// its formula.
+struct TPetAttrItem {
+  std::int32_t nId = 0;
+  std::string sFormula;
+};
+
 class TPetLevelManager final : public IPetLevelManager {
  public:
   TPetLevelManager() = default;
@@ -44,10 +53,15 @@ class TPetLevelManager final : public IPetLevelManager {
   // Setting a pet item's level by script leaves its attributes as they are.
   bool UpdatePetEggAttr(TUserItem* UserItem, std::int32_t iLevel, std::int32_t iReLevel, std::int64_t nExp) const;
   std::size_t KindCount() const { return PetLevelList.size(); }
+  // The attribute items of a row of this table, split once when it was
+  // added ("|" between items, "#" after the number; numbers below 1 and
+  // texts that are not numbers left out).
+  const std::vector<TPetAttrItem>& AttrItems(const TPetLevelRecord* r) const;
 
  private:
   std::map<std::int32_t, std::unique_ptr<TPetLevel>> PetLevelList;
   std::vector<std::unique_ptr<TPetLevelRecord>> m_Rows;  // owned until the table goes
+  std::unordered_map<const TPetLevelRecord*, std::vector<TPetAttrItem>> m_Attrs;
 };
 
 // g_PetLevel: the table of the running service (nullptr outside it).
