@@ -8,6 +8,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
@@ -36,7 +37,9 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
+  engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
+  engine/SampleWorldCommandTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp

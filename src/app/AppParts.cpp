@@ -2,6 +2,7 @@
 // layer, the engine's links with their hooks into it, and the settings
 // bridge. Whatever is not wired here gets its placeholder
 // (engine/startup/Placeholders.cpp); see README.md.
+#include <algorithm>
 #include <memory>
 
 #include "chat/ChatParts.h"
@@ -29,6 +30,8 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
 #include "social/SocialParts.h"
+#include "social/PlayerSmall.h"
+#include "social/castle/CastleParts.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -57,6 +60,7 @@ std::unique_ptr<IOtherServices> MakePetServices(std::unique_ptr<IOtherServices> 
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
+void WireAppCastle();  // AppCastle.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -150,6 +154,21 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void ReloadRobot() override { AppReloadRobot(); }
   // The group manager's check (every 5 s, whichever world thread ticks).
   void GroupExecute() override { SocialGroupExecute(); }
+  // The castle (g_Castle): its tick on its map's thread, sides, war area,
+  // the palace's capture hook and the hiring of its defenders.
+  TEnvirnoment* CastleEnvir() override { return CastleEnvirOfWorld(); }
+  void CastleRun() override { CastleRunOfWorld(); }
+  TCastleWarSide CastleWarSide(const void* guild) override { return CastleWarSideOfWorld(guild); }
+  bool InCastleWarArea(TEnvirnoment* envir, std::int32_t x, std::int32_t y) override {
+    return CastleInWarAreaOfWorld(envir, x, y);
+  }
+  IPalaceCastle* PalaceCastle(TEnvirnoment* envir) override { return CastlePalaceOfWorld(envir); }
+  std::int32_t EnvirObjectCount(TEnvirnoment* envir) override {
+    return std::max(0, TMonsterSubsystems::EnvirObjectCount(envir) - CastleUnitsOfWorld(envir));
+  }
+  void CastleHire(bool boArcher, std::int32_t index, IWorldPlayer* player) override {
+    CastleHireOfWorld(boArcher, index, player);
+  }
 
  private:
   IEngineLinks& m_links;
@@ -185,6 +204,14 @@ void WireAppParts(TServiceParts& parts) {
       return e ? e->AsPlayObject() : nullptr;
     });
   }
+  // The log-on level from the administrator list.
+  {
+    IEngineLinks* links = parts.Links.get();
+    PlayerFactory().SetLogonPermission([links](const std::string& sChrName, const std::string& sLoginIP) {
+      TUserEngine* u = links->Users();
+      return u ? u->LogonPermission(sChrName, sLoginIP) : static_cast<std::uint8_t>(g_DataConfig->nStartPermission & 0xFF);
+    });
+  }
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
   WireAppPets(parts.Links.get());
@@ -211,11 +238,25 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakePlayerServices(std::move(parts.Other));
   // The group manager, made with the managers.
   parts.Other = MakeSocialServices(std::move(parts.Other));
+  // The castle: made, loaded, reloaded and saved with the service.
+  InstallCastleParts();
+  InstallPlayerSmallServices();  // stack split, creature list, gate states
+  SetLoaderCastleInitialize(&CastleInitializeLoad);
+  WireAppCastle();  // the script's castle tests, actions and texts
+  parts.Other = MakeCastleServices(std::move(parts.Other));
   parts.Other = MakePetServices(std::move(parts.Other));  // the pet level table
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));
-  parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); });
+  {
+    TCommandLinks cmdLinks;
+    cmdLinks.UserCmds = [links]() -> TLockedStringList* {
+      TUserEngineServices* s = links->Services();
+      return s ? &s->Registries.GetUserCMDlst() : nullptr;
+    };
+    cmdLinks.Loader = [&parts]() -> IDataLoader* { return parts.Loader.get(); };
+    parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks));
+  }
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The monster sheet editor's forms on the web console.

@@ -4,7 +4,10 @@
 
 #include "chat/AssistThread.h"
 #include "chat/ChatServices.h"
+#include "chat/CommandDispatch.h"
+#include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
+#include "engine/startup/MainRunThread.h"
 #include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/UserEngine.h"
@@ -55,6 +58,18 @@ class TChatWorldLinks final : public IChatWorld {
     t->Async(std::move(fn));
     return true;
   }
+  void RunOnMainLoop(std::function<void()> fn) override {
+    if (TMainRunThread* m = MainRunThread)
+      m->Async(std::move(fn));
+    else
+      fn();
+  }
+  void KickOffAll(const std::string& sExceptUserID) override {
+    if (TUserEngine* u = m_users ? m_users() : nullptr) u->KickOffAll(sExceptUserID);
+  }
+  void KickPlayObjectEx(const std::string& sUserID, std::int32_t nType) override {
+    if (TUserEngine* u = m_users ? m_users() : nullptr) u->KickPlayObjectEx(sUserID, nType);
+  }
 
  private:
   std::function<TUserEngine*()> m_users;
@@ -62,8 +77,8 @@ class TChatWorldLinks final : public IChatWorld {
 
 class TChatServices final : public TOtherServicesRelay {
  public:
-  TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users)
-      : TOtherServicesRelay(std::move(inner)), m_world(MakeChatWorldLinks(std::move(users))) {
+  TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users, TCommandLinks links)
+      : TOtherServicesRelay(std::move(inner)), m_world(MakeChatWorldLinks(std::move(users))), m_links(std::move(links)) {
     // Every settings load ends with the command table.
     InstallCommandLoader();
   }
@@ -73,10 +88,17 @@ class TChatServices final : public TOtherServicesRelay {
     if (object == "g_AssistThread") {
       FreeAssist();
       m_assist = std::make_unique<TAssistThread>(*m_world);
+      // The "@" commands: the dispatcher with the chat control family.
+      InstallChatControlCommands();
+      m_dispatch = std::make_unique<TCommandDispatcher>(*m_world, m_links);
+      TCommandDispatcher* d = m_dispatch.get();
+      m_assist->ChatManage().SetCommandRunner(
+          [d](IWorldPlayer* p, const std::string& w, const std::vector<std::string>& params, std::uint8_t level) {
+            d->Run(p, w, params, level);
+          });
       // Absent subsystems: their steps are skipped.
       NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
       NotPresent("game-log client", "TClientLogger.Chat (chat lines not shipped)");
-      NotPresent("command dispatch", "\"@\" commands are ignored");
       g_AssistThread.store(m_assist.get());
       SetAssistChat(m_assist.get());
       return;
@@ -96,9 +118,12 @@ class TChatServices final : public TOtherServicesRelay {
     SetAssistChat(nullptr);
     g_AssistThread.store(nullptr);
     m_assist.reset();
+    m_dispatch.reset();
   }
 
   std::unique_ptr<IChatWorld> m_world;
+  TCommandLinks m_links;
+  std::unique_ptr<TCommandDispatcher> m_dispatch;
   std::unique_ptr<TAssistThread> m_assist;
 };
 
@@ -109,8 +134,10 @@ std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> use
 }
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
-                                                 std::function<TUserEngine*()> users) {
-  return std::make_unique<TChatServices>(std::move(inner), std::move(users));
+                                                 std::function<TUserEngine*()> users, TCommandLinks links) {
+  // The command editor's page on the web console (before the console starts).
+  RegisterCommandEditorConsoleRoutes();
+  return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links));
 }
 
 void ChatAssistRun() {

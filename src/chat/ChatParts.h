@@ -2,10 +2,12 @@
 // The chat processor in the running server: "g_AssistThread" is made and
 // freed by the start-up's service objects (wrapping `inner`), installed as
 // the world's chat processor, and drained by each world thread's tick
-// (ChatAssistRun). The command table follows every settings load.
+// (ChatAssistRun). The command table follows every settings load; the
+// "@" command dispatcher is installed with the processor.
 #include <functional>
 #include <memory>
 
+#include "chat/CommandDispatch.h"
 #include "engine/startup/ServiceParts.h"
 
 namespace quarn {
@@ -13,8 +15,9 @@ namespace quarn {
 class TUserEngine;
 class TAssistThread;
 
+// `links`: the user command list and the data loader the "@" commands use.
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
-                                                 std::function<TUserEngine*()> users);
+                                                 std::function<TUserEngine*()> users, TCommandLinks links = {});
 class IChatWorld;
 // The chat's view of the running server: the user engine's online table and
 // world-wide sends, the world threads of the players' maps.

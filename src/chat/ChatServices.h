@@ -29,6 +29,13 @@ class IChatWorld {
   // Runs `fn` on the world thread of the player's map (posted); false when
   // the player has no world thread.
   virtual bool PostToPlayerThread(IWorldPlayer* player, std::function<void()> fn) = 0;
+  // Runs `fn` on the main-loop thread (posted there); without one, at once.
+  virtual void RunOnMainLoop(std::function<void()> fn) { fn(); }
+  // TUserEngine.KickOffAll(sExceptUserID): every online player of another
+  // account gets SM_KICKOFF and leaves.
+  virtual void KickOffAll(const std::string& /*sExceptUserID*/) {}
+  // TUserEngine.KickPlayObjectEx(sUserID, nType).
+  virtual void KickPlayObjectEx(const std::string& /*sUserID*/, std::int32_t /*nType*/) {}
 };
 
 // g_NewBlackList.

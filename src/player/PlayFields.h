@@ -128,6 +128,8 @@ struct TPlayRecordFields {
   bool m_boAllowGuildReCall = false;
   std::uint16_t m_wGroupRcallTime = 0;
   bool m_boAllowGroupReCall = false;
+  // ---- chat commands: the spouse recall switch ("@AllowDearRecall") ----
+  bool m_boCanDearRecall = false;
   std::uint8_t m_QuestUnitOpen[kQuestFlagBytes] = {};
   std::uint8_t m_QuestUnit[kQuestFlagBytes] = {};
   std::uint8_t m_QuestFlag[kQuestFlagBytes] = {};

@@ -4,6 +4,7 @@
 #include "player/PlayerParts.h"
 #include "player/use/PlayUseRows.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include "foundation/LiveSet.h"
@@ -26,6 +27,7 @@
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
 
@@ -78,8 +80,38 @@ void StartPoint(const TGameConfig& cfg, int job, std::string& sMap, std::int32_t
   }
 }
 
-// Where a loaded character enters the world (MakeNewHuman's map rules);
-// false when no map can take it.
+std::atomic<TNewHumanCastleHome> g_newHumanCastleHome{nullptr};
+
+// Step 7: during the castle's war a guild's players enter at the point of
+// their side, when they are on the side's configured map.
+void PlaceBySiegeSide(TPlayObject& p, const TGameConfig& cfg) {
+  if (!p.m_MyGuild) return;
+  const std::string* map = nullptr;
+  std::int32_t x = 0, y = 0;
+  switch (WorldSubsystems().CastleWarSide(p.m_MyGuild)) {
+    case TCastleWarSide::Attack: map = &cfg.nAttMapName; x = cfg.nAttMapX; y = cfg.nAttMapY; break;
+    case TCastleWarSide::Defense: map = &cfg.sACMapName; x = cfg.nACMapX; y = cfg.nACMapY; break;
+    case TCastleWarSide::AttackAlly:
+      map = &cfg.sAttMapGroupName;
+      x = cfg.sAttMapGroupX;
+      y = cfg.sAttMapGroupY;
+      break;
+    case TCastleWarSide::DefenseAlly:
+      map = &cfg.sACGroupMapName;
+      x = cfg.nACGroupMapX;
+      y = cfg.nACGroupMapY;
+      break;
+    default: return;
+  }
+  if (p.m_sMapName != *map) return;
+  p.m_nCurrX = x;
+  p.m_nCurrY = y;
+}
+
+}  // namespace
+
+void SetNewHumanCastleHome(TNewHumanCastleHome fn) { g_newHumanCastleHome.store(fn); }
+
 bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
   bool startPointUsed = false;
   auto toStartPoint = [&]() {
@@ -110,6 +142,13 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
       p.m_sMapName = p.m_sHomeMap;
       p.m_nCurrX = p.m_nHomeX;
       p.m_nCurrY = p.m_nHomeY;
+      std::string castleMap;
+      std::int32_t cx = 0, cy = 0;
+      if (TNewHumanCastleHome home = g_newHumanCastleHome.load(); map && home && home(p, castleMap, cx, cy)) {
+        p.m_sMapName = castleMap;
+        p.m_nCurrX = cx;
+        p.m_nCurrY = cy;
+      }
     }
     if (!FindMapNamed(p.m_sMapName)) {
       if (p.Abil().PKLevel() < 2) {
@@ -122,6 +161,7 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
         p.m_nCurrY = cfg.nRedDieHomeY + RandIn(0, 12);
       }
     }
+    PlaceBySiegeSide(p, cfg);
     map = FindMapNamed(p.m_sMapName);
     if (map) {
       for (int i = 0; i < kPlaceTries && !map->CanWalk(p.m_nCurrX, p.m_nCurrY, true); ++i) {
@@ -157,8 +197,6 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
   }
 }
 
-}  // namespace
-
 bool PlayerIsLive(const TPlayObject* p) { return p != nullptr && g_Live.Has(p); }
 
 std::size_t LivePlayerCount() { return g_Live.Count(); }
@@ -189,6 +227,13 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
     p->m_boWendrixLogin = lu.boWendrixLogin;
     p->m_btClientTypeH5 = lu.btClientTypeH5;
     p->m_boOpenCharge = lu.boOpenCharge;
+    TLogonPermission level;
+    {
+      std::lock_guard<std::mutex> g(m_permMu);
+      level = m_logonPermission;
+    }
+    p->m_btPermission = level ? level(p->m_sCharName, p->m_sIPaddr)
+                              : static_cast<std::uint8_t>(cfg->nStartPermission & 0xFF);
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TUserEngine::MakeNewHuman [%s, %s, %s]-> ", p->m_sAccount.c_str(),
                           p->m_sUserID.c_str(), p->m_sCharName.c_str()),
@@ -218,6 +263,11 @@ void TPlayObjectFactory::FreePlayer(IEnginePlayer* player) {
   TPlayObject* p = player->AsPlayObject();
   RemoveLive(p);
   delete p;
+}
+
+void TPlayObjectFactory::SetLogonPermission(TLogonPermission fn) {
+  std::lock_guard<std::mutex> g(m_permMu);
+  m_logonPermission = std::move(fn);
 }
 
 IEnginePlayer* TPlayObjectFactory::FromPlayObject(TPlayObject* p) {

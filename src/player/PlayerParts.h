@@ -2,7 +2,11 @@
 // The player core's place in the running server: the factory that turns
 // loaded logins into players on their maps, the bare player of each world
 // thread, and what the start-up installs for the world layer.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
@@ -19,6 +23,15 @@ class TPlayObjectFactory final : public IPlayObjectFactory {
   void StartHuman(IEnginePlayer* player) override;
   void FreePlayer(IEnginePlayer* player) override;
   IEnginePlayer* FromPlayObject(TPlayObject* p) override;
+
+  // The log-on level of a character from an address (the user engine's
+  // administrator list); unset: the start permission of the settings.
+  using TLogonPermission = std::function<std::uint8_t(const std::string& sChrName, const std::string& sLoginIP)>;
+  void SetLogonPermission(TLogonPermission fn);
+
+ private:
+  std::mutex m_permMu;
+  TLogonPermission m_logonPermission;
 };
 
 // The process's factory (lives for the whole process).
@@ -36,6 +49,16 @@ IWorldPlayer* NoneWorldPlayer();  // the same, as the world threads see it
 // Makes the bare player of every world thread there is now.
 void CreateNonePlayObjects();
 void FreeNonePlayObjects();
+
+// The castle's part of a logging-in player's place: true with the castle's
+// home point when its war is on and the player's guild holds it (installed
+// by the castle; unset: never).
+using TNewHumanCastleHome = bool (*)(TPlayObject& p, std::string& sMap, std::int32_t& nX, std::int32_t& nY);
+void SetNewHumanCastleHome(TNewHumanCastleHome fn);
+// Where a loaded character enters the world (the map rules of MakeNewHuman,
+// the castle's included); false when no map can take it.
+struct TGameConfig;
+bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg);
 
 // The world threads' view of an online player (nullptr: none).
 IWorldPlayer* WorldPlayerOf(IEnginePlayer* p);

@@ -38,6 +38,7 @@
 #include "foundation/files/SideLists.h"
 #include "script/actions/UiActions.h"
 #include "script/actions/VarActions.h"
+#include "script/npc/LabelRunner.h"
 #include "foundation/globals/ScriptKeyValue.h"
 #include "script/actions/MapActions.h"
 #include "script/VariablesList.h"
@@ -160,6 +161,8 @@ void WireScriptParts(TServiceParts& parts) {
   // Pages run their conditions and actions through the evaluator and the
   // dispatcher; their target words find players through the user engine.
   InstallNpcCommands();
+  // The game master's words on the script's profiling counters.
+  InstallCalcCommands();
   // The item actions join the dispatch table.
   RegisterItemActions();
   RegisterEquipActions();

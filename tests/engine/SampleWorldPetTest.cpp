@@ -1,6 +1,6 @@
 // The sample world's pet end to end, through the built server: a client
 // uses its puppy's pet item (cfg_item.xls, StdMode 999; the puppy is
-// monster 12 of cfg_monster.xls with rows of its own in cfg_petlevel.xls,
+// monster 14 of cfg_monster.xls with rows of its own in cfg_petlevel.xls,
 // and pets are open in !Setup.txt); it is told of its new pet (6400) and
 // the puppy appears beside it. The function NPC's "@GetNewPet" raises a
 // new pet to level 3 by script (PETLEVEL). At log-out the pet is withdrawn and its
@@ -27,7 +27,7 @@ namespace quarn::test {
 namespace {
 
 constexpr int kPetEggIndex = 101;
-constexpr int kPuppyIdx = 12;
+constexpr int kPuppyIdx = 14;
 constexpr std::int64_t kEggMake = 900101;
 
 bool PetInfoFor(const WorldMsg& m) {
@@ -59,7 +59,7 @@ TEST_F(SampleWorldE2E, AClientHatchesItsPetWhichComesBackAtTheNextLogIn) {
       << Dump() << world.Logs();
   const WorldMsg* info = Last(SM_USERPETSINFO);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->text, "12,小狗,18;");
+  EXPECT_EQ(info->text, "14,小狗,18;");
   // The puppy appears beside the client.
   EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
@@ -22,7 +23,11 @@ using SampleWorldVisitBook = SampleWorldE2E;
 TEST_F(SampleWorldVisitBook, TwoVisitsAreCountedInTheCharactersSection) {
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  const std::string startLog = world.Logs();
+  // The start's own line on the cross-server variable list names variables
+  // too, and may or may not be written yet: left out of the check.
+  std::string startLog = world.Logs();
+  for (std::size_t at; (at = startLog.find("读取跨服变量列表成功")) != std::string::npos;)
+    startLog.erase(at, std::string_view("读取跨服变量列表成功").size());
   for (const char* line : {"变量", "脚本错误", "script key/value stores", "script INI files", "ADDTEXTLISTEX",
                            "Normnpc.ActionOfCreateFile"})
     EXPECT_EQ(startLog.find(line), std::string::npos) << line << "\n" << startLog;

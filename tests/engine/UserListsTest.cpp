@@ -153,5 +153,27 @@ TEST(UserCmdList, LinesLoadInOrderAndRoundTrip) {
   EXPECT_EQ(cmds.Lines(), want);
 }
 
+TEST(AdminList, LogonLevelHonoursTheListedAddress) {
+  NoPlayers factory;
+  test::UserGateDouble gate;
+  TUserEngineSettings set;
+  set.nStartPermission = 0x102;  // only the low byte counts
+  TUserEngine engine(&factory, &gate, set);
+  engine.SetAdminList({{10, "Boss", "10.0.0.1"}, {6, "Helper", ""}, {8, "boss", ""}});
+  struct Case {
+    const char* name;
+    const char* ip;
+    int level;
+  };
+  const Case cases[] = {
+      {"Boss", "10.0.0.1", 10},   // the listed address
+      {"BOSS", "10.0.0.1", 10},   // the name in another letter case
+      {"Boss", "10.0.0.2", 2},    // another address: the start level (the later "boss" entry is not asked)
+      {"Helper", "1.2.3.4", 6},   // no address listed: any
+      {"Nobody", "10.0.0.1", 2},  // not listed
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine.LogonPermission(c.name, c.ip), c.level) << c.name << " " << c.ip;
+}
+
 }  // namespace
 }  // namespace quarn

@@ -9,7 +9,7 @@
 namespace quarn::cfgkeys {
 namespace {
 using G = TGameConfig;
-using R = TRecallMigic;
+using RM = TRecallMigic;
 constexpr TConfigType kMs = nMagicSkill;
 
 // The divine beast's and the angel's row names: read with the creature's
@@ -30,23 +30,23 @@ constexpr TCfgKey kSummonKeys[] = {
     Key<&G::sDragon1>(kSecNames, "Dragon1").Short(14),
     MagicSkill(Key<&G::sAngel>(kSecNames, "Angel").Short(14)),
     MagicSkill(Key<&G::nSkeletonCount>(kSecSetup, "SkeletonCount")),
-    Row<&G::SkeletonArray, &R::sMonName>(kSecNames, "Skeleton").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
-    Row<&G::SkeletonArray, &R::nHumLevel>(kSecSetup, "SkeletonHumLevel").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
-    Row<&G::SkeletonArray, &R::nCount>(kSecSetup, "SkeletonCount").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
-    Row<&G::SkeletonArray, &R::nLevel>(kSecSetup, "SkeletonLevel").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
+    Row<&G::SkeletonArray, &RM::sMonName>(kSecNames, "Skeleton").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
+    Row<&G::SkeletonArray, &RM::nHumLevel>(kSecSetup, "SkeletonHumLevel").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
+    Row<&G::SkeletonArray, &RM::nCount>(kSecSetup, "SkeletonCount").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
+    Row<&G::SkeletonArray, &RM::nLevel>(kSecSetup, "SkeletonLevel").Interleaved(1).Save(kMs, kMagicSkillSkeletonRows),
     MagicSkill(Key<&G::sSuperSkeleton>(kSecNames, "SuperSkeleton").Short(14)),
     MagicSkill(Key<&G::nSuperSkeletonCount>(kSecSetup, "SuperSkeletonCount")),
     MagicSkill(Key<&G::nSuperBoneFammDcEx>(kSecSetup, "SuperBoneFammDcEx")),
-    Row<&G::SuperSkeletonArray, &R::sMonName>(kSecNames, "SuperSkeleton").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
-    Row<&G::SuperSkeletonArray, &R::nHumLevel>(kSecSetup, "SuperSkeletonHumLevel").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
-    Row<&G::SuperSkeletonArray, &R::nCount>(kSecSetup, "SuperSkeletonCount").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
-    Row<&G::SuperSkeletonArray, &R::nLevel>(kSecSetup, "SuperSkeletonLevel").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
+    Row<&G::SuperSkeletonArray, &RM::sMonName>(kSecNames, "SuperSkeleton").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
+    Row<&G::SuperSkeletonArray, &RM::nHumLevel>(kSecSetup, "SuperSkeletonHumLevel").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
+    Row<&G::SuperSkeletonArray, &RM::nCount>(kSecSetup, "SuperSkeletonCount").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
+    Row<&G::SuperSkeletonArray, &RM::nLevel>(kSecSetup, "SuperSkeletonLevel").Interleaved(2).Save(kMs, kMagicSkillSuperSkeletonRows),
     MagicSkill(Key<&G::nDragonCount>(kSecSetup, "DragonCount")),
-    Row<&G::DragonArray, &R::sMonName>(kSecNames, "SinSuName").CustomRead(&ReadDragonRowName).Interleaved(3)
+    Row<&G::DragonArray, &RM::sMonName>(kSecNames, "SinSuName").CustomRead(&ReadDragonRowName).Interleaved(3)
         .Save(kMs, kMagicSkillDragonRows, TCfgForm::NonEmpty),
-    Row<&G::DragonArray, &R::nHumLevel>(kSecSetup, "DragonHumLevel").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
-    Row<&G::DragonArray, &R::nCount>(kSecSetup, "DragonCount").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
-    Row<&G::DragonArray, &R::nLevel>(kSecSetup, "DragonLevel").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
+    Row<&G::DragonArray, &RM::nHumLevel>(kSecSetup, "DragonHumLevel").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
+    Row<&G::DragonArray, &RM::nCount>(kSecSetup, "DragonCount").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
+    Row<&G::DragonArray, &RM::nLevel>(kSecSetup, "DragonLevel").Interleaved(3).Save(kMs, kMagicSkillDragonRows),
     MagicSkill(Key<&G::nAngelCount>(kSecSetup, "AngleCount")),
     MagicSkill(Key<&G::nAngelDamageRate>(kSecSetup, "AngelDamageRate")),
     MagicSkill(Key<&G::nAngelPowermultiple>(kSecSetup, "AngelPowermultiple")),
@@ -55,11 +55,11 @@ constexpr TCfgKey kSummonKeys[] = {
     // A missing key turns the switch on, whatever the field holds.
     MagicSkill(Key<&G::boAngleTogetherAttack>(kSecSetup, "AngleTogetherAttack").WriteValue(1)),
     MagicSkill(Key<&G::boAngleReaptCallBack>(kSecSetup, "AngleReaptCallBack").WriteValue(1)),
-    Row<&G::AngleArray, &R::sMonName>(kSecNames, "AngleName").CustomRead(&ReadAngleRowName).Interleaved(4)
+    Row<&G::AngleArray, &RM::sMonName>(kSecNames, "AngleName").CustomRead(&ReadAngleRowName).Interleaved(4)
         .Save(kMs, kMagicSkillAngleRows, TCfgForm::NonEmpty),
-    Row<&G::AngleArray, &R::nHumLevel>(kSecSetup, "AngleHumLevel").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
-    Row<&G::AngleArray, &R::nCount>(kSecSetup, "AngleCount").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
-    Row<&G::AngleArray, &R::nLevel>(kSecSetup, "AngleLevel").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
+    Row<&G::AngleArray, &RM::nHumLevel>(kSecSetup, "AngleHumLevel").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
+    Row<&G::AngleArray, &RM::nCount>(kSecSetup, "AngleCount").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
+    Row<&G::AngleArray, &RM::nLevel>(kSecSetup, "AngleLevel").Interleaved(4).Save(kMs, kMagicSkillAngleRows),
     MagicSkill(Key<&G::nBoneFammDcEx>(kSecSetup, "BoneFammDcEx")),
     Key<&G::nAngelDcEx>(kSecSetup, "AngelDcEx"),
     MagicSkill(Key<&G::nBBRecallRange>(kSecSetup, "BBRecallRange")),

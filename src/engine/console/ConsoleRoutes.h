@@ -23,6 +23,9 @@ struct TConsoleRoute {
   std::string method;  // "GET" or "POST"
   std::string path;    // "/api/globalset"
   TConsoleHandler handler;
+  // A page a browser opens: the token may come in the query ("?token="),
+  // as for the console's own page.
+  bool page = false;
 };
 
 void RegisterConsoleRoute(TConsoleRoute route);

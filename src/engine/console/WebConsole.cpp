@@ -181,7 +181,7 @@ struct TWebConsole::TImpl {
     // Forms of the layers above: run on the main thread, like commands.
     for (const TConsoleRoute& route : ConsoleRoutes()) {
       auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
-        if (!Admit(req, res, false)) return;
+        if (!Admit(req, res, route.page)) return;
         std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
         auto done = std::make_shared<std::promise<TConsoleReply>>();
         auto fut = done->get_future();

@@ -18,8 +18,7 @@ bool TDenySayMsgList::Remove(const std::string& name) {
   std::lock_guard<std::mutex> lk(m_mu);
   for (std::size_t i = 0; i < m_list.size(); ++i)
     if (m_list[i].first == name) {
-      m_list[i] = std::move(m_list.back());  // the last entry fills the hole
-      m_list.pop_back();
+      m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
       return true;
     }
   return false;
@@ -37,18 +36,16 @@ std::size_t TDenySayMsgList::Count() const {
   return m_list.size();
 }
 
+std::vector<std::pair<std::string, std::int64_t>> TDenySayMsgList::Entries() const {
+  std::lock_guard<std::mutex> lk(m_mu);
+  return m_list;
+}
+
 std::size_t TDenySayMsgList::SweepExpired(std::int64_t nowUnix) {
   std::lock_guard<std::mutex> lk(m_mu);
-  std::size_t removed = 0;
-  // Last to first, so that the entry moved into a hole was already looked at.
-  for (std::size_t i = m_list.size(); i-- > 0;) {
-    if (m_list[i].second != 0 && m_list[i].second < nowUnix) {
-      m_list[i] = std::move(m_list.back());
-      m_list.pop_back();
-      ++removed;
-    }
-  }
-  return removed;
+  const std::size_t before = m_list.size();
+  std::erase_if(m_list, [nowUnix](const auto& e) { return e.second != 0 && e.second < nowUnix; });
+  return before - m_list.size();
 }
 
 }  // namespace quarn

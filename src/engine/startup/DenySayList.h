@@ -16,6 +16,9 @@ class TDenySayMsgList {
   bool Remove(const std::string& name);
   bool Contains(const std::string& name) const;
   std::size_t Count() const;
+  // The entries (name, expiry) in the order they were added; removals keep
+  // the order of the rest.
+  std::vector<std::pair<std::string, std::int64_t>> Entries() const;
   // Removes every entry whose expiry is not 0 and lies before nowUnix.
   std::size_t SweepExpired(std::int64_t nowUnix);
 

@@ -51,7 +51,7 @@ struct TObjectOwner {
 };
 constexpr TObjectOwner kObjectOwners[] = {
     {"g_GuildManager", "guilds", "g_GuildManager"},
-    {"g_Castle", "castle", "g_Castle"},
+    {"g_Castle", "", ""},  // the program's castle services make it (src/app)
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
     {"g_MailConfig", "", ""},  // the configured mails live in the mail sender
     {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
@@ -90,7 +90,7 @@ class TPlaceholderOther final : public IOtherServices {
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
   void MainLoopDue(TRunDue&) override {}  // nothing runs
-  void ReloadCastle() override { NotPresent("castle", "TM_RELOADCASTLE"); }
+  void ReloadCastle() override {}  // the program's castle services reload it (src/app)
   bool ConsoleStart(int) override {
     NotPresent("back-office console", "g_QuarnConsole");
     return true;

@@ -85,6 +85,10 @@ class TUserEngine : public IFrontEngineUsers {
   // btPermission: the start permission, or the administrator entry's level
   // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
   bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);
+  // The level a character logs on with from an address: its administrator
+  // entry's level when the entry names no address or that one; otherwise
+  // the start permission (an entry naming another address: one log line).
+  std::uint8_t LogonPermission(std::string_view sChrName, std::string_view sLoginIP);
   int FreeListCount() const { return static_cast<int>(m_PlayObjectFreeList.size()); }
 
   // --- online table ---

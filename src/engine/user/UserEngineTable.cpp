@@ -108,6 +108,17 @@ bool TUserEngine::GetHumPermission(std::string_view sChrName, std::string& sIPad
   return false;
 }
 
+std::uint8_t TUserEngine::LogonPermission(std::string_view sChrName, std::string_view sLoginIP) {
+  std::string sIPaddr;
+  std::uint8_t level = 0;
+  if (!GetHumPermission(sChrName, sIPaddr, level)) return level;
+  if (sIPaddr.empty() || sIPaddr == sLoginIP) return level;
+  const std::uint8_t start = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
+  OutDebugLogF("administrator %.*s logs on from %.*s, not from the listed %s: level %d", static_cast<int>(sChrName.size()),
+               sChrName.data(), static_cast<int>(sLoginIP.size()), sLoginIP.data(), sIPaddr.c_str(), start);
+  return start;
+}
+
 void TUserEngine::BanNotice(IEnginePlayer* p) {
   p->SendDefMessage(SM_BINDHUM, 0, 0, 0, 0, kBanNotice);
   for (int i = 0; i < 8; ++i) p->SysMsg(kBanNotice, c_Red, t_Hint);

@@ -66,6 +66,17 @@ bool TNameListFile::Delete(std::string_view name) {
   return any;
 }
 
+bool TNameListFile::DeleteFirst(std::string_view name) {
+  std::lock_guard<std::mutex> g(m_lock);
+  for (std::size_t i = 0; i < m_list.size(); ++i) {
+    if (SameTextAscii(m_list[i].first, name)) {
+      m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TNameListFile::Contains(std::string_view name) const {
   std::lock_guard<std::mutex> g(m_lock);
   for (auto& e : m_list)

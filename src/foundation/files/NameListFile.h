@@ -35,6 +35,9 @@ class TNameListFile {
   // Removes every entry equal to the name ignoring letter case; true when
   // one was removed.
   bool Delete(std::string_view name);
+  // Removes the first entry equal to the name ignoring letter case; true
+  // when there was one.
+  bool DeleteFirst(std::string_view name);
   // True when an entry equals the name ignoring letter case.
   bool Contains(std::string_view name) const;
   std::size_t Count() const;

@@ -12,7 +12,7 @@
 
 namespace quarn {
 namespace {
-constexpr const char* kSection = "Reserved";
+constexpr const char* kReservedSection = "Reserved";
 constexpr Tick kRetryMs = 1000;  // after a failed write, draws go on for this long before retrying
 
 // The rename of the mark file reaches the disk with its folder.
@@ -37,8 +37,8 @@ void TCounterMarkFile::Load() {
     if (!err.empty()) OutErrorLog("NumberMark: " + err);
     return;
   }
-  for (const std::string& name : ini.Keys(kSection)) {
-    auto text = ini.Get(kSection, name);
+  for (const std::string& name : ini.Keys(kReservedSection)) {
+    auto text = ini.Get(kReservedSection, name);
     if (!text) continue;
     auto v = ParseInt64(*text);
     if (!v || *v < 0) {
@@ -62,7 +62,7 @@ bool TCounterMarkFile::Persist(const std::string& name, std::int64_t mark) {
   std::int64_t prev = old == m_marks.end() ? -1 : old->second;
   m_marks[name] = mark;
   TIniDoc ini;
-  for (auto& [k, v] : m_marks) ini.Set(kSection, k, std::to_string(v));
+  for (auto& [k, v] : m_marks) ini.Set(kReservedSection, k, std::to_string(v));
   std::string err;
   if (ini.SaveFile(m_path.string(), 0644, &err)) {
     SyncDir(m_path);

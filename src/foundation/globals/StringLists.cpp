@@ -31,6 +31,13 @@ bool TLockedStringList::ContainsNoCase(std::string_view text) const {
   return false;
 }
 
+bool TLockedStringList::FindLocked(const std::function<bool(const std::string&)>& fn) const {
+  std::lock_guard<std::mutex> g(m_mu);
+  for (const std::string& l : m_lines)
+    if (fn(l)) return true;
+  return false;
+}
+
 bool TKuaFuVal::AddVal(std::string_view sName, std::uint8_t btType) {
   auto lower = [](std::string_view v) {
     std::string o(v);

@@ -3,6 +3,7 @@
 // hero picks up) and the cross-server value tables.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@ class TLockedStringList {
   std::size_t Count() const;
   // True when a line equals the text, ASCII letters compared without case.
   bool ContainsNoCase(std::string_view text) const;
+  // Walks the lines in order under the list's lock until `fn` returns true;
+  // true when it did (no copy of the list is made).
+  bool FindLocked(const std::function<bool(const std::string&)>& fn) const;
 
  private:
   mutable std::mutex m_mu;

@@ -1,7 +1,9 @@
 #include "script/loaders/FrmDB.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "config/ConfigStore.h"
@@ -43,6 +45,21 @@ const TAbilLevelRow* TLevelList::FindLevel(std::int32_t nLevel) const {
 TLoaderTables& LoaderTables() {
   static TLoaderTables t;
   return t;
+}
+
+namespace {
+std::mutex g_frmDbCastleLoadMu;
+std::function<int()> g_frmDbCastleLoad;
+
+std::function<int()> LoaderCastleInitialize() {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  return g_frmDbCastleLoad;
+}
+}  // namespace
+
+void SetLoaderCastleInitialize(std::function<int()> load) {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  g_frmDbCastleLoad = std::move(load);
 }
 
 // ---- frame ----
@@ -96,6 +113,10 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
+    case L::CastleInitialize:
+      if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
+      NotPresent("data loader", LoadName(id));
+      return 0;
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;

@@ -164,5 +164,8 @@ class TFrmDB final : public IDataLoader {
 // TUserEngine::SendClientConfig, and wraps parts.Other so that the service
 // start and stop create and free the loader's containers by name.
 void WireLoaderParts(TServiceParts& parts);
+// The start-up's castle load (g_Castle.Initialize), installed by the castle;
+// the result is the load's code. Unset: the load says once that it is missing.
+void SetLoaderCastleInitialize(std::function<int()> load);
 
 }  // namespace quarn

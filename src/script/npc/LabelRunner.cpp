@@ -382,6 +382,14 @@ void CalcCounters(bool boVariable, std::int32_t avcode, std::uint64_t& count, st
   ticks = t.ticks[avcode].load(std::memory_order_relaxed);
 }
 
+void ClearCalcCounters() {
+  for (bool v : {true, false}) {
+    TCalcTable& t = CalcTable(v);
+    for (auto& c : t.count) c.store(0, std::memory_order_relaxed);
+    for (auto& c : t.ticks) c.store(0, std::memory_order_relaxed);
+  }
+}
+
 int ThreadRunDepth() { return t_runDepth; }
 
 }  // namespace quarn

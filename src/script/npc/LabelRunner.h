@@ -102,6 +102,11 @@ void CalcCallActionProcess(std::int32_t avcode, std::uint64_t avtick);
 void CalcGetVariableText(std::int32_t avcode, std::uint64_t avtick);
 // Count and tick sum of a code (tests and the operator's view).
 void CalcCounters(bool boVariable, std::int32_t avcode, std::uint64_t& count, std::uint64_t& ticks);
+// Sets every counter back to zero.
+void ClearCalcCounters();
+// The game master's "printcalc" and "clearcalc" words: the counters to the
+// data log, and their reset.
+void InstallCalcCommands();
 
 // Label runs now in progress on the calling thread.
 int ThreadRunDepth();

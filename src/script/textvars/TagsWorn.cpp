@@ -17,7 +17,7 @@ namespace quarn {
 
 namespace tags_worn {
 
-constexpr int kWeaponSlot = 1;
+constexpr int kWornWeaponSlot = 1;
 constexpr int kSpEquipSlot = 60, kHorseEffSlot = 61;
 // Values stored in the weapon: its level, its experience, refining points.
 constexpr std::int32_t kValWeaponLv = 36, kValWeaponExp = 37, kValRefineSaved = 84;
@@ -79,7 +79,7 @@ std::string WornSlotMakeIndex(TPlayObject& p, int slot) {
 
 // The worn weapon: a slot item with a definition index.
 const TUserItem* WornWeapon(TPlayObject& p) {
-  const TUserItem* it = p.Bodyt().UseItem(kWeaponSlot);
+  const TUserItem* it = p.Bodyt().UseItem(kWornWeaponSlot);
   return it && it->GetwIndex() > 0 ? it : nullptr;
 }
 
@@ -123,11 +123,11 @@ void AddWornTags(TVarRowTable& t) {
     Splice(c, Dec(found ? row.nExp : 0));
   });
   t.Add(730, [](TVarCtx& c) {
-    const TItem* def = WornDef(WornSlotIndex(c.play, kWeaponSlot));
+    const TItem* def = WornDef(WornSlotIndex(c.play, kWornWeaponSlot));
     Splice(c, Dec(def ? def->nWeaponLZCnt : 0));
   });
   t.Add(731, [](TVarCtx& c) {
-    const TUserItem* it = c.play.Bodyt().UseItem(kWeaponSlot);
+    const TUserItem* it = c.play.Bodyt().UseItem(kWornWeaponSlot);
     Splice(c, Dec(it ? it->GetValue(kValRefineSaved) : 0));
   });
 

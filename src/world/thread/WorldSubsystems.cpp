@@ -99,17 +99,11 @@ void IWorldSubsystems::WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThr
              " dropped: no trading worker");
 }
 
-bool IWorldSubsystems::InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) {
-  static TMissingOnce once;
-  once.Say("castle", "InCastleWarArea");
-  return false;
-}
+// Without a castle (the program's subsystems install it) no cell is in a
+// war area and no map is a palace.
+bool IWorldSubsystems::InCastleWarArea(TEnvirnoment*, std::int32_t, std::int32_t) { return false; }
 
-IPalaceCastle* IWorldSubsystems::PalaceCastle(TEnvirnoment*) {
-  static TMissingOnce once;
-  once.Say("castle", "palace capture hook");
-  return nullptr;
-}
+IPalaceCastle* IWorldSubsystems::PalaceCastle(TEnvirnoment*) { return nullptr; }
 
 void IWorldSubsystems::MonAssign(TEnvirnoment*, TEnvirnoment*) {
   static TMissingOnce once;

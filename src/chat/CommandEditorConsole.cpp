@@ -1,0 +1,146 @@
+// The command editor on the local web console: its page and JSON
+// endpoints, run on the console's main loop behind the token.
+#include "chat/CommandEditorConsole.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "chat/CommandEditor.h"
+#include "engine/console/ConsoleRoutes.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+namespace {
+
+using json = nlohmann::json;
+
+TConsoleReply CmdEditorReply(int status, const json& j) {
+  return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+TConsoleReply CmdEditorRefused(int status, const std::string& who, const std::string& what, const std::string& why) {
+  OutErrorLog("[GameCmd] " + who + " " + what + ": refused (" + why + ")");
+  return CmdEditorReply(status, {{"ok", false}, {"error", why}});
+}
+
+json CmdEditorPageJson(const TCommandTableEditor& e, int page) {
+  json rows = json::array();
+  for (const auto& r : e.Grid(page)) rows.push_back({r.sWord, r.sLevels, r.sFormat, r.sDesc});
+  return {{"page", page},
+          {"rows", std::move(rows)},
+          {"selected", e.Selected(page)},
+          {"okEnabled", e.OkEnabled(page)},
+          {"saveEnabled", e.SaveEnabled(page)}};
+}
+
+// A whole number field of the body; false when missing or not whole.
+bool CmdEditorInt(const json& j, const char* key, std::int64_t& out) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) return false;
+  out = it->get<std::int64_t>();
+  return true;
+}
+
+constexpr const char* kCmdEditorPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>游戏命令设置</title>
+<style>body{font:12px sans-serif}table{border-collapse:collapse}td,th{border:1px solid #999;padding:1px 4px}
+tr.sel{background:#cde}.blue{color:#00f}</style></head><body>
+<h3>游戏命令设置</h3>
+<div id="tabs"></div><table id="grid"></table>
+<fieldset><legend>命令设置</legend>
+命令名称: <input id="word" size="14"> 所需权限: <input id="level" type="number" min="0" max="10" value="10">
+<button id="ok" disabled>确定(O)</button> <button id="save">保存(S)</button><br>
+命令功能: <span class="blue" id="desc"></span><br>命令格式: <span class="blue" id="fmt"></span></fieldset>
+<script>
+const tok=new URLSearchParams(location.search).get('token')||'';
+const H={'Authorization':'Bearer '+tok,'Content-Type':'application/json'};
+const caps=['普通命令','管理命令','调试命令'];let data=null,page=0,row=0;
+async function load(){data=await (await fetch('/api/gamecmd',{headers:H})).json();draw();}
+function draw(){const t=document.getElementById('tabs');t.innerHTML='';
+ caps.forEach((c,i)=>{const b=document.createElement('button');b.textContent=c;b.disabled=i==page;b.onclick=()=>{page=i;row=0;draw();};t.appendChild(b);});
+ const g=document.getElementById('grid');g.innerHTML='<tr>'+data.header.map(h=>'<th>'+h+'</th>').join('')+'</tr>';
+ data.pages[page].rows.forEach((r,i)=>{const tr=document.createElement('tr');if(i+1==row)tr.className='sel';
+  r.forEach(c=>{const td=document.createElement('td');td.textContent=c;tr.appendChild(td);});
+  tr.onclick=()=>{row=i+1;document.getElementById('word').value=r[0];document.getElementById('level').value=r[1].split('/')[0];
+   document.getElementById('fmt').textContent=r[2];document.getElementById('desc').textContent=r[3];
+   document.getElementById('ok').disabled=true;draw();};g.appendChild(tr);});}
+for(const id of ['word','level'])document.getElementById(id).oninput=()=>{document.getElementById('ok').disabled=false;document.getElementById('save').disabled=false;};
+document.getElementById('ok').onclick=async()=>{const r=await (await fetch('/api/gamecmd/ok',{method:'POST',headers:H,
+ body:JSON.stringify({page:page,row:row,word:document.getElementById('word').value,level:parseInt(document.getElementById('level').value)})})).json();
+ if(!r.ok)alert(r.error);document.getElementById('ok').disabled=true;load();};
+document.getElementById('save').onclick=async()=>{document.getElementById('save').disabled=true;
+ const r=await (await fetch('/api/gamecmd/save',{method:'POST',headers:H,body:JSON.stringify({page:page})})).json();if(!r.ok)alert(r.error);};
+load();
+</script></body></html>
+)HTML";
+
+}  // namespace
+
+void RegisterCommandEditorConsoleRoutes() {
+  // One editor behind the console (its main loop runs every request).
+  auto editor = std::make_shared<TCommandTableEditor>();
+  RegisterConsoleRoute({"GET", "/gamecmd",
+                        [](const std::string&, const std::string&) {
+                          return TConsoleReply{200, kCmdEditorPage, "text/html; charset=utf-8"};
+                        },
+                        true});
+  RegisterConsoleRoute({"GET", "/api/gamecmd", [editor](const std::string&, const std::string&) {
+                          editor->Open();
+                          json pages = json::array();
+                          for (int p = 0; p < TCommandTableEditor::kPages; ++p)
+                            pages.push_back(CmdEditorPageJson(*editor, p));
+                          json header = json::array();
+                          for (const char* h : TCommandTableEditor::kHeader) header.push_back(h);
+                          return CmdEditorReply(200, {{"ok", true}, {"header", header}, {"pages", pages}});
+                        }});
+  RegisterConsoleRoute({"POST", "/api/gamecmd/ok", [editor](const std::string& body, const std::string& who) {
+                          const json j = json::parse(body, nullptr, false);
+                          std::int64_t page = -1, row = 0, level = 0;
+                          if (j.is_discarded() || !j.is_object() || !CmdEditorInt(j, "page", page) ||
+                              !CmdEditorInt(j, "row", row) || !CmdEditorInt(j, "level", level) ||
+                              !j.contains("word") || !j["word"].is_string())
+                            return CmdEditorRefused(400, who, "command change",
+                                                    "body must be {\"page\": 0-2, \"row\": n, \"word\": text, "
+                                                    "\"level\": 0-10}");
+                          if (page < 0 || page >= TCommandTableEditor::kPages)
+                            return CmdEditorRefused(400, who, "command change", "page outside 0-2");
+                          const int pg = static_cast<int>(page);
+                          int count = 0;
+                          TCommandTableEditor::PageRows(pg, count);
+                          if (row < 1 || row > count)
+                            return CmdEditorRefused(400, who, "command change",
+                                                    "no row " + std::to_string(row) + " on page " +
+                                                        std::to_string(pg));
+                          if (level < 0 || level > TCommandTableEditor::kMaxLevel)
+                            return CmdEditorRefused(400, who, "command change", "level outside 0-10");
+                          const std::string word = j["word"].get<std::string>();
+                          editor->Select(pg, static_cast<int>(row));
+                          const std::string before = editor->Word(pg);
+                          editor->SetWord(pg, word);
+                          editor->SetLevel(pg, static_cast<std::int32_t>(level));
+                          const TCommandTableEditor::TResult r = editor->Ok(pg);
+                          if (!r.ok) return CmdEditorRefused(400, who, "command change of " + before, r.sMessage);
+                          const auto& now = editor->Grid(pg)[static_cast<std::size_t>(row - 1)];
+                          OutDebugLog("[GameCmd] " + who + " set page " + std::to_string(pg) + " row " +
+                                      std::to_string(row) + " (" + before + ") to " + now.sWord + " " +
+                                      now.sLevels + ": done");
+                          return CmdEditorReply(200, {{"ok", true},
+                                                      {"row", {now.sWord, now.sLevels, now.sFormat, now.sDesc}},
+                                                      {"pageState", CmdEditorPageJson(*editor, pg)}});
+                        }});
+  RegisterConsoleRoute({"POST", "/api/gamecmd/save", [editor](const std::string& body, const std::string& who) {
+                          const json j = json::parse(body, nullptr, false);
+                          std::int64_t page = -1;
+                          if (j.is_discarded() || !j.is_object() || !CmdEditorInt(j, "page", page))
+                            return CmdEditorRefused(400, who, "command save", "body must be {\"page\": 0-2}");
+                          if (page < 0 || page >= TCommandTableEditor::kPages)
+                            return CmdEditorRefused(400, who, "command save", "page outside 0-2");
+                          const bool ok = editor->Save(static_cast<int>(page));
+                          OutDebugLog("[GameCmd] " + who + " saved page " + std::to_string(page) + " to Command.ini: " +
+                                      (ok ? "done" : "failed"));
+                          return CmdEditorReply(ok ? 200 : 500, {{"ok", ok}});
+                        }});
+}
+
+}  // namespace quarn

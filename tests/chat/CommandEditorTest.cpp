@@ -1,0 +1,199 @@
+// The command editor: its three grids, OK and Save with their enable rules,
+// and its page and endpoints over the running web console on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "chat/CommandDispatch.h"
+#include "chat/CommandEditor.h"
+#include "chat/CommandEditorConsole.h"
+#include "chat/GameCommand.h"
+#include "config/ConfigStore.h"
+#include "engine/console/WebConsole.h"
+#include "engine/startup/FrmMain.h"
+#include "engine/startup/MainWindowLoop.h"
+#include "engine/startup/ServiceParts.h"
+#include "foundation/IniDoc.h"
+#include "foundation/globals/ProgramDir.h"
+#include "support/CaptureLog.h"
+#include "support/LoopbackHttp.h"
+#include "support/PlaceholderParts.h"
+#include "support/TempDir.h"
+#include "world/thread/WorldParts.h"
+
+namespace quarn {
+namespace {
+
+class CommandEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PublishGameCommand(std::make_shared<TGameCommand>());
+    g_DataConfig.Create(dir.path().string());
+  }
+  void TearDown() override { PublishGameCommand(std::make_shared<TGameCommand>()); }
+  // The grid row (1 = first) of an entry's word on a page.
+  int RowOf(const TCommandTableEditor& e, int page, const std::string& word) {
+    const auto& g = e.Grid(page);
+    for (std::size_t i = 0; i < g.size(); ++i)
+      if (g[i].sWord == word) return static_cast<int>(i) + 1;
+    return 0;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(CommandEditorTest, PagesListTheirRowsWithFourColumns) {
+  TCommandTableEditor e;
+  EXPECT_EQ(e.Grid(0).size(), 44u);
+  EXPECT_EQ(e.Grid(1).size(), 103u);
+  EXPECT_EQ(e.Grid(2).size(), 42u);
+  const auto& first = e.Grid(0)[0];
+  EXPECT_EQ(first.sWord, "Date");
+  EXPECT_EQ(first.sLevels, "0/10");
+  EXPECT_EQ(first.sFormat, "@Date");
+  EXPECT_EQ(first.sDesc, "查看当前服务器日期时间");
+  const int move = RowOf(e, 1, "Move");
+  ASSERT_GT(move, 0);
+  EXPECT_EQ(e.Grid(1)[move - 1].sLevels, "3/6");
+  EXPECT_EQ(e.Grid(1)[move - 1].sFormat, "@Move 地图号");
+  const int kill = RowOf(e, 1, "Kill");
+  EXPECT_EQ(e.Grid(1)[kill - 1].sFormat, "@Kill人物名称");  // the one format without a blank
+  EXPECT_STREQ(TCommandTableEditor::kHeader[3], "命令说明");
+  // Every opening: OK disabled, Save enabled.
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_FALSE(e.OkEnabled(p));
+    EXPECT_TRUE(e.SaveEnabled(p));
+  }
+}
+
+TEST_F(CommandEditorTest, OkSetsWordAndMinimumLevelOnly) {
+  TCommandTableEditor e;
+  const int move = RowOf(e, 1, "Move");
+  ASSERT_TRUE(e.Select(1, move));
+  EXPECT_EQ(e.Word(1), "Move");
+  EXPECT_EQ(e.Level(1), 3);
+  EXPECT_EQ(e.FormatLabel(1), "@Move 地图号");
+  EXPECT_FALSE(e.OkEnabled(1));
+  EXPECT_TRUE(e.SetLevel(1, 5));
+  EXPECT_TRUE(e.OkEnabled(1));
+  EXPECT_TRUE(e.Ok(1).ok);
+  EXPECT_FALSE(e.OkEnabled(1));  // the refresh disables it again
+  EXPECT_EQ(e.Grid(1)[move - 1].sLevels, "5/6");
+  EXPECT_EQ(GameCommand()->MOVE.nPerMissionMax, 6);
+  EXPECT_FALSE(e.SetLevel(1, 11));
+  EXPECT_FALSE(e.SetLevel(1, -1));
+
+  // A renamed KICK: the grid and the dispatcher take the new word only.
+  const int kick = RowOf(e, 1, "Kick");
+  ASSERT_TRUE(e.Select(1, kick));
+  e.SetWord(1, "  Boot ");
+  EXPECT_TRUE(e.Ok(1).ok);
+  EXPECT_EQ(e.Grid(1)[kick - 1].sWord, "Boot");
+  EXPECT_EQ(e.Grid(1)[kick - 1].sFormat, "@Boot 人物名称");
+  EXPECT_EQ(DispatchRowOf(*GameCommand(), "boot"), 69);
+  EXPECT_EQ(DispatchRowOf(*GameCommand(), "Kick"), 0);
+
+  // An empty word (or blanks only) is refused and changes nothing.
+  ASSERT_TRUE(e.Select(1, kick));
+  e.SetWord(1, "   ");
+  const auto r = e.Ok(1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.sMessage, TCommandTableEditor::kEmptyWord);
+  EXPECT_EQ(GameCommand()->KICK.sCmd, "Boot");
+
+  // The header row: nothing selected; OK changes nothing but refreshes.
+  EXPECT_FALSE(e.Select(1, 0));
+  e.SetWord(1, "Other");
+  EXPECT_TRUE(e.Ok(1).ok);
+  EXPECT_EQ(GameCommand()->KICK.sCmd, "Boot");
+  EXPECT_FALSE(e.Select(1, 104));
+}
+
+TEST_F(CommandEditorTest, SaveWritesThePageAndDisablesItsButton) {
+  TCommandTableEditor e;
+  const int drop = RowOf(e, 2, "DropSet");
+  ASSERT_TRUE(e.Select(2, drop));
+  e.SetWord(2, "DropLimit");
+  e.SetLevel(2, 4);
+  ASSERT_TRUE(e.Ok(2).ok);
+  EXPECT_TRUE(e.SaveEnabled(2));
+  ASSERT_TRUE(e.Save(2));
+  EXPECT_FALSE(e.SaveEnabled(2));
+  TIniDoc d;
+  d.LoadFile((dir / "Command.ini").string());
+  EXPECT_EQ(d.Get("Command", "DropSet").value_or(""), "DropLimit");
+  // Words without levels on this page.
+  EXPECT_FALSE(d.Get("Permission", "DropSet"));
+  EXPECT_FALSE(d.Get("Permission", "ReloadMonItemExDB"));
+  EXPECT_TRUE(d.Get("Permission", "ReloadMinMap"));
+  EXPECT_FALSE(e.Save(3));
+}
+
+TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
+  SetProgramDir(dir.path());
+  RegisterCommandEditorConsoleRoutes();
+  TServiceParts parts;
+  parts.World = std::make_unique<TWorldParts>();
+  test::FillTestParts(parts);
+  TMainWindowLoop loop;
+  {
+    TFrmMain frm(parts, loop);
+    TWebConsole console(frm, loop);
+    const int port = test::FreeLoopbackPort();
+    const std::string tokenFile = (dir.path() / "token.txt").string();
+    ASSERT_TRUE(console.Start(port, tokenFile));
+    std::thread runner([&] { loop.Run(); });
+    std::string token;
+    std::ifstream(tokenFile) >> token;
+    test::CaptureLog log;
+
+    EXPECT_EQ(test::LoopbackHttp(port, "GET", "/api/gamecmd", "").first, 401);
+    EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", "", R"({"page":1,"row":1,"word":"X","level":1})")
+                  .first,
+              401);
+    EXPECT_EQ(test::LoopbackHttp(port, "GET", "/gamecmd?token=" + token, "").first, 200);
+    auto [gst, all] = test::LoopbackHttp(port, "GET", "/api/gamecmd", token);
+    ASSERT_EQ(gst, 200) << all;
+    const auto j = nlohmann::json::parse(all);
+    ASSERT_EQ(j["pages"].size(), 3u);
+    EXPECT_EQ(j["pages"][1]["rows"].size(), 103u);
+    int kick = 0;
+    for (std::size_t i = 0; i < j["pages"][1]["rows"].size(); ++i)
+      if (j["pages"][1]["rows"][i][0] == "Kick") kick = static_cast<int>(i) + 1;
+    ASSERT_GT(kick, 0);
+
+    for (const std::string& body :
+         {std::string(R"({"page":3,"row":1,"word":"X","level":1})"), std::string(R"({"page":1,"row":104,"word":"X","level":1})"),
+          std::string(R"({"page":1,"row":0,"word":"X","level":1})"),
+          R"({"page":1,"row":)" + std::to_string(kick) + R"(,"word":"X","level":11})",
+          R"({"page":1,"row":)" + std::to_string(kick) + R"(,"word":" ","level":1})", std::string("not json")}) {
+      EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", token, body).first, 400) << body;
+    }
+    EXPECT_EQ(GameCommand()->KICK.sCmd, "Kick");
+    auto [ost, changed] = test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", token,
+                                             R"({"page":1,"row":)" + std::to_string(kick) +
+                                                 R"(,"word":"Boot","level":8})");
+    ASSERT_EQ(ost, 200) << changed;
+    EXPECT_EQ(GameCommand()->KICK.sCmd, "Boot");
+    EXPECT_EQ(GameCommand()->KICK.nPerMissionMin, 8);
+    EXPECT_EQ(nlohmann::json::parse(changed)["row"][1], "8/10");
+    EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":5})").first, 400);
+    EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":1})").first, 200);
+    TIniDoc d;
+    d.LoadFile((dir / "Command.ini").string());
+    EXPECT_EQ(d.Get("Command", "Kick").value_or(""), "Boot");
+    EXPECT_TRUE(log.Contains("set page 1 row " + std::to_string(kick) + " (Kick) to Boot 8/10: done",
+                             TLogChannel::Debug));
+    EXPECT_TRUE(log.Contains("page outside 0-2"));
+
+    console.Stop();
+    loop.Quit(0);
+    runner.join();
+  }
+  SetProgramDir({});
+}
+
+}  // namespace
+}  // namespace quarn
