@@ -54,7 +54,9 @@ write('cfg_item.xls', [header,
                        # so a mail carries this one, not the potion, as an item).
                        item_row({0: 100, 1: u'铁矿', 2: 43, 9: 5000}),
                        # A title (marriage and titles): shown, it adds 6 to the DC lower bound.
-                       item_row({0: 101, 1: u'勇者称号', 10: '3#3#6'})])
+                       item_row({0: 101, 1: u'勇者称号', 10: '3#3#6'}),
+                       # A pet item (StdMode 999): its column 5 names the pet's monster, the puppy.
+                       item_row({0: 102, 1: u'小狗蛋', 2: 999, 5: 14, 9: 5000})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
@@ -193,6 +195,10 @@ mon_sheet += [mon_row({0: 10, 1: u'石魔', 2: 999, 3: 2, 4: 17, 5: 6, 8: 50, 12
 # each in the south-east corner; no spawn rule places them).
 mon_sheet += [mon_row({0: 12, 1: u'城门', 2: 110, 3: 3, 4: 18, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000}),
               mon_row({0: 13, 1: u'城墙', 2: 111, 3: 3, 4: 19, 5: 50, 12: 1000, 15: 1000, 17: '255', 34: 2000})]
+# The puppy: a pet kind (race 999, the stone fiend's attack), hatched from
+# its pet item; no spawn rule places it.
+mon_sheet += [mon_row({0: 14, 1: u'小狗', 2: 999, 3: 2, 4: 18, 5: 1, 8: 10, 12: 800, 15: 1200, 17: '255', 20: 6,
+                       34: 60, 39: 2, 40: 4, 44: '1'})]
 write('cfg_monster.xls', mon_sheet)
 # Spawn rules: map, x, y, monster, range, count, respawn seconds; a gate
 # (column 14: spawn delay, then target map#x#y#minutes open) at (14, 14)
@@ -231,3 +237,8 @@ write('cfg_guildlevel.xls', [['//level', 'exp', 'members', 'storage', 'att', 'bu
 write('cfg_guildpractice.xls', [['//name', 'id', 'values', 'costs', 'type', 'job'],
                                 [u'生命', 1, '10#20#30', '100#200#300', 1, 3],
                                 [u'攻击', 2, '1#2#3', '100#200#300', 1, 3]])
+# The pet level table: the puppy's bands (monster 14), each level needing
+# L*100 and giving hit points and attack; level 10 is the last.
+write('cfg_petlevel.xls', [['//', 'monster', 'note', 'levels', 'exp', 'attributes', 'magic', 'look', 'walk', 'hit'],
+                           ['a', 14, u'小狗', '1#9', 'L*100', '1#L*10|3#L|4#L*2', '', 0, 600, 800],
+                           ['b', 14, u'小狗', '10', '1000', '1#100|3#10|4#20', '', 0, 600, 800]])

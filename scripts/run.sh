@@ -21,5 +21,6 @@ done
 # The settings hold the peers' secrets: readable by this user only (a
 # checkout gives every file the same mode).
 [ -f "$PROGDIR/Setup.json" ] && chmod 600 "$PROGDIR/Setup.json"
+[ -f "$PROGDIR/!Setup.txt" ] && chmod 600 "$PROGDIR/!Setup.txt"
 cd "$PROGDIR"
 exec "../../$BUILD/src/app/quarnserver" "$@"

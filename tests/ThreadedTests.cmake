@@ -10,6 +10,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatWorldThreadsTest.cpp
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
+  companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
   database/DbCharCopyTest.cpp
@@ -58,6 +59,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMarketTest.cpp
   engine/SampleWorldMarriageTest.cpp
   engine/SampleWorldMonGenTest.cpp
+  engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp

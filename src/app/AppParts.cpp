@@ -58,6 +58,10 @@ void InstallAppChatItems();
 void AppRobotRun();
 void AppReloadRobot();
 std::unique_ptr<IOtherServices> MakeRobotServices(std::unique_ptr<IOtherServices> inner);
+// AppPets.cpp
+IFrontEnginePets* InstallAppPets();
+void WireAppPets(IEngineLinks* links);
+std::unique_ptr<IOtherServices> MakePetServices(std::unique_ptr<IOtherServices> inner);
 // AppSocial.cpp
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
@@ -225,6 +229,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallAppPlayerSpells();
   InstallAppCustomMon();
   InstallAppChatItems();
+  upper.Pets = InstallAppPets();
   parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
   // The player's look-ups of other online players by account id.
   {
@@ -246,6 +251,7 @@ void WireAppParts(TServiceParts& parts) {
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
   WireAppHeroes(parts.Links.get());
+  WireAppPets(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).
   world->InstallSubsystems(std::make_unique<TAppWorldSubsystems>(*parts.Links));
@@ -279,6 +285,7 @@ void WireAppParts(TServiceParts& parts) {
   WireAppCastle();  // the script's castle tests, actions and texts
   parts.Other = MakeCastleServices(std::move(parts.Other));
   parts.Other = MakeGuildServices(std::move(parts.Other));  // g_GuildManager
+  parts.Other = MakePetServices(std::move(parts.Other));  // the pet level table
   // The chat processor (g_AssistThread) and the command table.
   IEngineLinks* links = parts.Links.get();
   parts.Other = MakeRobotServices(std::move(parts.Other));

@@ -103,6 +103,54 @@ TBaseObject* TMonManage::AddBaseObject(std::int32_t nX, std::int32_t nY, std::in
   return obj.release();
 }
 
+void CopyMonRates(const TMonInfo& d, TBaseObject& o) {
+  MyAbil& a = o.Abil();
+  for (int i = 0; i < 7; ++i) a.m_MacDefAbil[i] = d.MacDefAbil[i];
+  a.m_btAntiPoison = d.wAntiPoison;
+  a.m_nAntiMagic = d.wAntiMagic;
+  a.m_nPoisonRecover = d.wPoisonRecover;
+  a.m_nBjPowerRate = d.wBjPowerRate;
+  a.m_nBjPowerPoint = d.wBjPowerPoint;
+  a.m_nIgnoreDefDec = d.wIgnoreDefDec;
+  a.m_nDecHitRate = d.wDecHitRate;
+  a.m_nDecMagRate = d.wDecMagRate;
+  a.m_nIgnoreDef = d.wIgnoreDef;
+  a.m_nReboundHurt = d.wReboundHurt;
+  a.m_SuckHpRate = d.wSuckHpRate;
+  a.m_nGeDangRate = d.wGeDangRate;
+  a.m_nGeDangPower = d.wGeDangPower;
+  a.m_PerSecRecoveryHP = d.wPerSecRecoveryHP;
+  a.m_nMonDamage = d.wMonDamage;
+  a.m_nMonDamagePercent = d.wMonDamagePercent;
+  a.m_nMobSuckHpRate = d.wMobSuckHpRate;
+  a.m_nDecMonDamage = d.wDecMonDamage;
+  a.m_SuckHpDecRate = d.wSuckHpDecRate;
+  a.m_nBjDecRate = d.wBjDecRate;
+  a.m_nBjDecPoint = d.wBjDecPoint;
+  a.m_nAttAddRate = d.wAttAddRate;
+  a.m_nPlayerDmg = d.wPlayerDmg;
+  a.m_nDeathHitPercent = d.wDeathHitPercent;
+  a.m_nDeathHitValue = d.wDeathHitValue;
+  a.m_nDeathHitDecPercent = d.wDeathHitDecPercent;
+}
+
+void CopyMonIcons(const TMonInfo& d, TBaseObject& o) {
+  // The head and body icons of the definition (its head-effect cell and
+  // icon file), slot for slot.
+  for (std::size_t i = 0; i < o.m_Icons.size() && i < d.Icons.size(); ++i) {
+    const TMonIconEntry& e = d.Icons[i];
+    TIcon& t = o.m_Icons[i];
+    t.nID = static_cast<std::uint8_t>(e.nIconID & 0xFF);
+    t.iEffType = e.iEffType;
+    t.iX = e.iX;
+    t.iY = e.iY;
+    t.sEffSrc.Set(e.sEffSrc);
+    t.iDrop = e.iDrop;
+    t.iSelfSee = 0;
+    t.iFrontOrBack = 0;
+  }
+}
+
 void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
   TEngineRegistries* r = MonsterRegistries();
   if (!o || !r) return;
@@ -136,33 +184,7 @@ void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
   a.m_Abil.MC2 = d->wMC2;
   a.m_Abil.SC1 = d->wSC1;
   a.m_Abil.SC2 = d->wSC2;
-  for (int i = 0; i < 7; ++i) a.m_MacDefAbil[i] = d->MacDefAbil[i];
-  a.m_btAntiPoison = d->wAntiPoison;
-  a.m_nAntiMagic = d->wAntiMagic;
-  a.m_nPoisonRecover = d->wPoisonRecover;
-  a.m_nBjPowerRate = d->wBjPowerRate;
-  a.m_nBjPowerPoint = d->wBjPowerPoint;
-  a.m_nIgnoreDefDec = d->wIgnoreDefDec;
-  a.m_nDecHitRate = d->wDecHitRate;
-  a.m_nDecMagRate = d->wDecMagRate;
-  a.m_nIgnoreDef = d->wIgnoreDef;
-  a.m_nReboundHurt = d->wReboundHurt;
-  a.m_SuckHpRate = d->wSuckHpRate;
-  a.m_nGeDangRate = d->wGeDangRate;
-  a.m_nGeDangPower = d->wGeDangPower;
-  a.m_PerSecRecoveryHP = d->wPerSecRecoveryHP;
-  a.m_nMonDamage = d->wMonDamage;
-  a.m_nMonDamagePercent = d->wMonDamagePercent;
-  a.m_nMobSuckHpRate = d->wMobSuckHpRate;
-  a.m_nDecMonDamage = d->wDecMonDamage;
-  a.m_SuckHpDecRate = d->wSuckHpDecRate;
-  a.m_nBjDecRate = d->wBjDecRate;
-  a.m_nBjDecPoint = d->wBjDecPoint;
-  a.m_nAttAddRate = d->wAttAddRate;
-  a.m_nPlayerDmg = d->wPlayerDmg;
-  a.m_nDeathHitPercent = d->wDeathHitPercent;
-  a.m_nDeathHitValue = d->wDeathHitValue;
-  a.m_nDeathHitDecPercent = d->wDeathHitDecPercent;
+  CopyMonRates(*d, *o);
   o->m_nMcType = d->nMcType;
   a.m_btSpeedPoint = d->wSpeed;
   a.m_btHitPoint = d->wHitPoint;
@@ -205,20 +227,7 @@ void TMonManage::MonInitialize(TBaseObject* o, const std::string& sName) {
   o->m_nDieEffTime = d->nDieEffTime;
   o->m_nDieEffNum = d->nDieEffNum;
   o->m_sMonParam1 = d->m_sMonParam1;
-  // The head and body icons of the definition (its head-effect cell and
-  // icon file), slot for slot.
-  for (std::size_t i = 0; i < o->m_Icons.size() && i < d->Icons.size(); ++i) {
-    const TMonIconEntry& e = d->Icons[i];
-    TIcon& t = o->m_Icons[i];
-    t.nID = static_cast<std::uint8_t>(e.nIconID & 0xFF);
-    t.iEffType = e.iEffType;
-    t.iX = e.iX;
-    t.iY = e.iY;
-    t.sEffSrc.Set(e.sEffSrc);
-    t.iDrop = e.iDrop;
-    t.iSelfSee = 0;
-    t.iFrontOrBack = 0;
-  }
+  CopyMonIcons(*d, *o);
   if (o->m_nDrillOutRange == 0) o->m_nDrillOutRange = d->iViewRange > 0 ? d->iViewRange : 8;
   if (auto* cm = dynamic_cast<TCustomMon*>(o); cm && !o->m_boDeath && o->m_wRaceServer == kCustomMonRace) {
     cm->SetCustomData(d->sAttackList);

@@ -40,6 +40,12 @@ TEngineRegistries* MonsterRegistries();
 // read as none), the memory through the delayed-free list.
 void FreeMonsterLater(TBaseObject* obj);
 
+// Copies of a definition's parts onto a creature (a spawned monster, a pet):
+// the defence and damage rates of the ability block, and the icons slot for
+// slot.
+void CopyMonRates(const TMonInfo& d, TBaseObject& o);
+void CopyMonIcons(const TMonInfo& d, TBaseObject& o);
+
 class TMonManage {
  public:
   explicit TMonManage(TEnvirnoment* envir);

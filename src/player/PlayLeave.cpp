@@ -84,6 +84,7 @@ void TPlayObject::SetExitServer(int reason) {
 void TPlayObject::UserLogonOut() {
   if (m_boLogonOutDone) return;
   m_boLogonOutDone = true;
+  RetractAllPets();
   RunPlaySteps(TPlayStepKind::LogonOut, *this);
 }
 

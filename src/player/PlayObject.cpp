@@ -15,6 +15,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayPets.h"
 #include "player/PlayTimedScript.h"
 #include "player/PlayVar.h"
 #include "world/abil/MyAbil.h"
@@ -52,6 +53,8 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   // What the warehouse countdown holds is written before the list changes.
   m_StorageItemList.SetBeforeChange(
       [](void* self) { static_cast<TPlayObject*>(self)->SettleStorageCountDown(true); }, this);
+  if (!m_boNonePlay)
+    if (TPlayerPetsMaker make = PlayerPetsMaker()) m_Pets = make(*this);
 }
 
 TPlayObject::~TPlayObject() {

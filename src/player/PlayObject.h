@@ -48,6 +48,7 @@ class TCellEvent;
 class IWorldNpc;
 class TBagt;
 class TItem;
+class IPlayerPets;
 class TUserItem;
 class TMapItem;
 struct TUnbindInfo;
@@ -830,7 +831,17 @@ class TPlayObject : public TAnimalObject,
   void SetNoRunOnly(bool boNoRun);
 
   bool m_boDummyObject = false;
-  std::string m_sEnformatIdGbk;  // m_EnformatId's GBK text before coding
+  std::string m_sEnformatIdGbk;
+
+  // ---- companions: pets (PlayPets.cpp) ----
+  // The pet manager, made by the constructor once the companions installed
+  // its maker; nullptr otherwise.
+  std::unique_ptr<IPlayerPets> m_Pets;
+  bool HasPets() const override { return m_Pets != nullptr; }
+  void PetsRun() override;
+  void RetractAllPets();
+  // Queues the load of the stored pets (at log-in).
+  void LoadPetList();  // m_EnformatId's GBK text before coding
 
  private:
   void AddSysValAbil();

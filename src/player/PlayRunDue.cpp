@@ -22,6 +22,7 @@
 #include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
 #include "player/PlayObject.h"
+#include "player/PlayPets.h"
 #include "player/PlayTimedScript.h"
 #include "player/move/PlayModes.h"
 #include "player/move/PlayScriptSkills.h"
@@ -69,7 +70,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   KeepRunPhase();
   // Not quiet: every pass.
   if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted()) return now;
-  if (HasPets() || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
+  if ((m_Pets && m_Pets->RunDue(now) <= now) || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
   if ((m_TimesTask && !m_TimesTask->Idle()) || (m_Buff && !m_Buff->PlayerStepIdle())) return now;
   if (m_boGoMonHome || m_boMission || m_boSuperMan || m_boChangeMobNameColor || m_FullBodyColorEnable) return now;
   if (m_boHolySeize || m_boCrazyMode || m_boShowHP || FCheckSkillAddHPTick != 0 || m_dwRecalTick != 0) return now;
@@ -121,6 +122,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
     }
   }
   // The player's own timed steps.
+  if (m_Pets) at(m_Pets->RunDue(now));  // the pets' periodic saves
   at(BodySecondDue());
   at(m_dwItemSecondTick + kPlayDueItemSecondMs);
   at(ShopVarDue());

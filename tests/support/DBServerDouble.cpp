@@ -412,6 +412,13 @@ bool DBServerDouble::SavedPet(const std::string& sPetGUID, TPetData& out) const 
   return true;
 }
 
+std::vector<TPetData> DBServerDouble::SavedPets() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  std::vector<TPetData> out;
+  for (const auto& [guid, rec] : m->savedPets) out.push_back(rec);
+  return out;
+}
+
 int DBServerDouble::PetSaveCount() const {
   std::lock_guard<std::mutex> g(m->mu);
   return m->petSaves;

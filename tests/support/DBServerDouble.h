@@ -42,6 +42,8 @@ class DBServerDouble {
   // without pets is answered with its name); saves are stored by GUID.
   void PutPet(const TPetData& pet);
   bool SavedPet(const std::string& sPetGUID, TPetData& out) const;
+  // The last save of every pet stored so far.
+  std::vector<TPetData> SavedPets() const;
   int PetSaveCount() const;
   int PetLoadCount() const;
   // Name queries of dummy players: a refused name is answered with nRecog

@@ -160,6 +160,8 @@ class TFrontEngine : public TThreadPool {
   bool StopAndDrain(Tick waitMs);
   // Once stopped: every character record not yet saved, oldest first.
   std::vector<THumData> UnsavedRecords();
+  // Once stopped: every pet record not yet sent, oldest first.
+  std::vector<TPetData> UnsavedPetRecords();
 
  protected:
   void OnRun() override;

@@ -174,6 +174,14 @@ void TFrontEngine::ProcessPets() {
   for (auto& l : loads) LoadPetRcd(*l);
 }
 
+std::vector<TPetData> TFrontEngine::UnsavedPetRecords() {
+  std::vector<TPetData> out;
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  for (auto& r : m_SavePetRcdTempList) out.push_back(r->PetRcd.Data);
+  for (auto& r : m_SavePetRcdList) out.push_back(r->PetRcd.Data);
+  return out;
+}
+
 void TFrontEngine::LoadPetRcd(const TLoadPet& load) {
   OutDebugLogF(">>Login Pet: 5_0 %s", load.sOwnerUserID.c_str());
   SendDBBuffer(DB_LOADPETRCD, 0, 0, 0, 0, EncodeLoadPet(load));

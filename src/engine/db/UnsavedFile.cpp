@@ -13,9 +13,9 @@ namespace quarn {
 
 namespace {
 
-std::string NewUnsavedPath() {
+std::string NewUnsavedPath(const char* kind) {
   std::tm t = LocalTime(GetUnixTime());
-  std::string stem = StrFormat("Log/unsaved-%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+  std::string stem = StrFormat("Log/%s-%04d%02d%02d-%02d%02d%02d", kind, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                                t.tm_hour, t.tm_min, t.tm_sec);
   // Never replaces an earlier recovery file.
   std::string path = ProgramPath(stem + ".txt").string();
@@ -23,25 +23,27 @@ std::string NewUnsavedPath() {
   return path;
 }
 
-}  // namespace
-
-bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path) {
-  path = NewUnsavedPath();
+// One record a line, as the upper-case hexadecimal text of its bytes.
+template <class TRec>
+bool WriteRecordLines(const std::vector<TRec>& records, const char* kind, const char* what, std::string& path,
+                      std::string (*describe)(const TRec&)) {
+  path = NewUnsavedPath(kind);
   std::string text;
-  for (const THumData& r : records) {
+  for (const TRec& r : records) {
     text += StrEncodestring(r.asstring());
     text += "\r\n";
   }
   std::string err;
   if (!WriteFileAtomic(path, text, 0600, &err)) {
-    OutErrorLog("[TFrontEngine] the recovery file of unsaved characters cannot be written: " + err);
-    for (const THumData& r : records) OutErrorLog("[TFrontEngine] unsaved and lost: " + r.DescribeForLog());
+    OutErrorLogF("[TFrontEngine] the recovery file of unsaved %s cannot be written: %s", what, err.c_str());
+    for (const TRec& r : records) OutErrorLog("[TFrontEngine] unsaved and lost: " + describe(r));
     return false;
   }
   return true;
 }
 
-bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
+template <class TRec>
+bool ReadRecordLines(const std::string& path, const char* what, std::vector<TRec>& records) {
   std::string bytes, err;
   if (!ReadFileBytes(path, bytes, &err)) {
     OutErrorLog("recovery file cannot be read: " + err);
@@ -56,9 +58,9 @@ bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
     ++line;
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     if (l.empty()) continue;
-    THumData r;
+    TRec r;
     if (l.size() % 2 != 0 || !r.fromstring(StrDecodestring(l))) {
-      OutErrorLogF("recovery file %s: line %zu is not a character record; skipped", path.c_str(), line);
+      OutErrorLogF("recovery file %s: line %zu is not a %s record; skipped", path.c_str(), line, what);
       continue;
     }
     records.push_back(std::move(r));
@@ -66,16 +68,46 @@ bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
   return true;
 }
 
+std::string DescribeHum(const THumData& r) { return r.DescribeForLog(); }
+std::string DescribePet(const TPetData& r) { return "pet " + r.sPetGUID.Get() + " of " + r.sOwnerUserID.Get(); }
+
+}  // namespace
+
+bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path) {
+  return WriteRecordLines(records, "unsaved", "characters", path, &DescribeHum);
+}
+
+bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
+  return ReadRecordLines(path, "character", records);
+}
+
+bool WriteUnsavedPetFile(const std::vector<TPetData>& records, std::string& path) {
+  return WriteRecordLines(records, "unsaved-pets", "pets", path, &DescribePet);
+}
+
+bool ReadUnsavedPetFile(const std::string& path, std::vector<TPetData>& records) {
+  return ReadRecordLines(path, "pet", records);
+}
+
 int StopFrontEngineKeepingUnsaved(TFrontEngine& front, unsigned long long waitMs) {
   if (front.StopAndDrain(waitMs)) return 0;
+  int kept = 0;
   std::vector<THumData> left = front.UnsavedRecords();
-  if (left.empty()) return 0;
   std::string path;
-  if (!WriteUnsavedFile(left, path)) return 0;
-  OutErrorLogF("[TFrontEngine] %zu character records were not saved by the database server; they are kept in %s",
-               left.size(), path.c_str());
-  for (const THumData& r : left) OutErrorLog("[TFrontEngine] unsaved, kept in the recovery file: " + r.DescribeForLog());
-  return static_cast<int>(left.size());
+  if (!left.empty() && WriteUnsavedFile(left, path)) {
+    OutErrorLogF("[TFrontEngine] %zu character records were not saved by the database server; they are kept in %s",
+                 left.size(), path.c_str());
+    for (const THumData& r : left)
+      OutErrorLog("[TFrontEngine] unsaved, kept in the recovery file: " + r.DescribeForLog());
+    kept += static_cast<int>(left.size());
+  }
+  std::vector<TPetData> pets = front.UnsavedPetRecords();
+  if (!pets.empty() && WriteUnsavedPetFile(pets, path)) {
+    OutErrorLogF("[TFrontEngine] %zu pet records were not sent to the database server; they are kept in %s",
+                 pets.size(), path.c_str());
+    kept += static_cast<int>(pets.size());
+  }
+  return kept;
 }
 
 }  // namespace quarn

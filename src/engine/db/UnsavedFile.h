@@ -4,11 +4,14 @@
 // case hexadecimal text of the bytes a DB_SAVEHUMANRCD2 request carries
 // (THumData::asstring, without the closing zero byte). The file lives under
 // the program directory as "Log/unsaved-<yyyymmdd-hhnnss>.txt" (local time),
-// readable by the server's user only.
+// readable by the server's user only. Pet saves the link still held go to
+// "Log/unsaved-pets-<yyyymmdd-hhnnss>.txt" the same way, one pet record
+// (TPetData::asstring, the bytes a pet save request carries) a line.
 #include <string>
 #include <vector>
 
 #include "foundation/records/HumData.h"
+#include "foundation/records/PetData.h"
 
 namespace quarn {
 
@@ -19,10 +22,13 @@ class TFrontEngine;
 bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path);
 // Reads a recovery file back (a damaged line is logged and skipped).
 bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records);
+// The same for the pet records.
+bool WriteUnsavedPetFile(const std::vector<TPetData>& records, std::string& path);
+bool ReadUnsavedPetFile(const std::string& path, std::vector<TPetData>& records);
 
 // The stop of the link: lets it finish what it can within waitMs, and
 // writes whatever is still unsaved to a recovery file (its name logged).
-// Returns the number of records written there.
+// Returns the number of records (characters and pets) written there.
 int StopFrontEngineKeepingUnsaved(TFrontEngine& front, unsigned long long waitMs);
 
 }  // namespace quarn

@@ -92,6 +92,7 @@ class TEngineLinks final : public IEngineLinks {
     {
       std::lock_guard<std::mutex> g(m_frontMu);
       m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
+      m_front->SetPets(m_upper.Pets);
     }
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);
@@ -134,6 +135,20 @@ class TEngineLinks final : public IEngineLinks {
       return;
     }
     OutErrorLog("save of " + rcd->sUserID + " dropped: the database-server link does not exist");
+  }
+
+  void AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> rcd) override {
+    if (!rcd) return;
+    std::lock_guard<std::mutex> g(m_frontMu);
+    if (m_front) {
+      m_front->AddToSavePetRcdList(std::move(rcd));
+      return;
+    }
+    OutErrorLog("pet save of " + rcd->sPetGUID + " dropped: the database-server link does not exist");
+  }
+  void AddToLoadPetRcdList(const std::string& sOwnerUserID, std::int32_t nType, const std::string& sPetGUID) override {
+    std::lock_guard<std::mutex> g(m_frontMu);
+    if (m_front) m_front->AddToLoadPetRcdList(sOwnerUserID, nType, sPetGUID);
   }
 
   bool DbConnected() override { return m_front && m_front->Connected(); }

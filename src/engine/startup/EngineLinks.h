@@ -12,6 +12,7 @@
 namespace quarn {
 
 struct IGuildVarStore;
+class IFrontEnginePets;
 
 class IPlayObjectFactory;
 class ICompanionFactory;
@@ -26,6 +27,8 @@ struct TEngineUpperHooks {
   std::function<bool(std::uint32_t n, std::uint64_t lParam, void* pParam)> PostToFirstWorld;
   // The companion subsystem's factory of heroes and dummy players.
   ICompanionFactory* Companions = nullptr;
+  // The companions' pet side: stored pet records from the database server.
+  IFrontEnginePets* Pets = nullptr;
   // The game database's mail queue (TM_ADDMAIL), which owns the mail.
   std::function<void(std::unique_ptr<TMailInfo>)> StoreMail;
   // The guild of a name, letter case ignored (the guild manager).

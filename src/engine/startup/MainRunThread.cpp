@@ -14,6 +14,7 @@
 #include "foundation/globals/LauncherLink.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/DBRequests.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 
 namespace quarn {
@@ -61,6 +62,12 @@ TMainRunThread::~TMainRunThread() {
 }
 
 void IEngineLinks::MainLoopDue(TRunDue& due) { due.Now(); }
+
+void IEngineLinks::AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> rcd) {
+  if (rcd) OutErrorLog("pet save of " + rcd->sPetGUID + " dropped: no database-server link");
+}
+
+void IEngineLinks::AddToLoadPetRcdList(const std::string&, std::int32_t, const std::string&) {}
 
 std::int64_t TMainRunThread::RunDueIn() {
   const std::uint64_t now = GetTickCount64();

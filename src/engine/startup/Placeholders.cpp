@@ -67,6 +67,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"G_SPDMgr", "", ""},  // the program's game stores make it (src/app)
     {"g_ItemExAbil", "", ""},  // stateless (items/exabil): nothing to make
     {"g_SysVarLock", "", ""},
+    {"g_PetLevel", "companions", "g_PetLevel (the pet level table)"},
 };
 
 // ---- the rest ----

@@ -18,6 +18,7 @@ class TThreadPool;
 class TUserEngine;
 class TUserEngineServices;
 struct TSaveRcd;
+struct TSavePetRcd;
 
 // The data loads of the start, in table order (see DataLoads.cpp).
 enum class TLoadId : int {
@@ -104,6 +105,9 @@ class IEngineLinks {
   // Queues a character save to the database-server link (owned there);
   // logged and dropped when the link does not exist.
   virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) = 0;
+  // Pet saves and loads of the companions (dropped, logged, without a link).
+  virtual void AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> rcd);
+  virtual void AddToLoadPetRcdList(const std::string& sOwnerUserID, std::int32_t nType, const std::string& sPetGUID);
   // Whether the database-server and session-server links are up, and
   // where they point (for the operator's log).
   virtual bool DbConnected() = 0;

@@ -77,6 +77,7 @@ bool TFrmMain::StartService() {
       AppendView(StrFormat("后台服务启动失败，[localhost:%d] Code：%d", port, errno));
   }
   o.Create("G_GlobalSet");
+  o.Create("g_PetLevel");  // empty; the data loads fill it
   // G_DropSetMgr, empty until the data loads fill it; then the others.
   m_dropSets = std::make_unique<TDropSetMgr>();
   SetDropSetMgr(m_dropSets.get());

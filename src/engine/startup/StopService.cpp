@@ -125,6 +125,7 @@ void TFrmMain::StopService() {
   SetDropSetMgr(nullptr);
   m_dropSets.reset();
   o.Free("managers");
+  o.Free("g_PetLevel");
   o.Free("G_O2O");
   StopLogLine("Free2");
   o.Free("g_BuffConfigList");

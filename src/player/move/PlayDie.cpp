@@ -131,7 +131,7 @@ class TPlayDeathSide final : public IPlayerDeathSide {
   void GetHomePoint() override { m_p.GetHomePoint(); }
   TBaseObject* DealCreat() override { return m_p.m_DealCreat; }
   void ClearDealCreat() override { m_p.m_DealCreat = nullptr; }
-  void RetractAllPets() override { NotPresent("companions", "TPetManager.RetractAll (no player has pets)"); }
+  void RetractAllPets() override { m_p.RetractAllPets(); }
   void SendAbilityAfterRecalc() override { m_p.SendAbility(false); }
   // A slowing curse saved the intervals it replaced (the ...old fields);
   // they come back when its status ends, and the viewers hear the speeds.
@@ -209,6 +209,7 @@ void TPlayObject::AddRevengeObj(const std::string& sUserID) {
 
 void TPlayObject::Die() {
   if (m_boSuperMan) return;
+  RetractAllPets();  // the summoned pets go home first
   PlayDealCancel(*this);  // a running trade ends on both sides
   TPlayObject* killer = KillerPlayer(m_LastHiter);
   if (killer == this) killer = nullptr;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
@@ -20,6 +19,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "player/PlayPets.h"
 #include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseItemsRules.h"
@@ -220,7 +220,14 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
       return answer(true, std->nIdx);
     }
     case 4: return UseBook(*std, MakeIndex);
-    case 999: NotPresent("companions", "CreatePetByItem"); return answer(false, std->nIdx);
+    case 999: {
+      // A pet item hatches (or restores) its pet, which is summoned at once.
+      if (!m_Pets || !m_Pets->CreatePetByItem(item)) return answer(false, std->nIdx);
+      m_nCurPetIdx = m_Pets->GetPetCount() - 1;
+      m_Pets->ReCallPet(m_nCurPetIdx);
+      if (TUserItem* cur = UseBagFind(*this, MakeIndex)) UseBagRemove(*this, cur, 0, true, kUseDelLog);
+      return answer(true, std->nIdx);
+    }
     default: return answer(false, std->nIdx);
   }
 }

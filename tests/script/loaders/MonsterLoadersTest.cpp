@@ -564,7 +564,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   std::filesystem::copy(SourceDir() / "sample/Map", env.Root() / "Map", std::filesystem::copy_options::recursive);
   ASSERT_GE(items.LoadItemsDB(), 0);
   ASSERT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 13);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonsterDB), 14);
   auto t = reg.MonsterList();
   const TMonInfo* scarecrow = t->Find("稻草人");
   ASSERT_NE(scarecrow, nullptr);
