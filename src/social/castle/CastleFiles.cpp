@@ -298,6 +298,7 @@ void TUserCastle::Initialize() {
   m_MapSecret = find(m_sSecretMap);
   if (!m_MapSecret) OutErrorLogF("%s - secret map not found !!", m_sSecretMap.c_str());
   m_MapCastle = find(m_sMapName);
+  m_boPlacesReady.store(true, std::memory_order_release);
   if (!m_MapCastle) return;
   for (TDoorInfo* d : m_MapCastle->m_DoorList) {
     if (!d) continue;

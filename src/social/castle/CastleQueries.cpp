@@ -90,7 +90,7 @@ void TUserCastle::SetNewMasterGuild(const void* guild) {
 // ---- places ----
 
 bool TUserCastle::InWarZone(const TEnvirnoment* envir, std::int32_t x, std::int32_t y) const {
-  if (!envir) return false;
+  if (!envir || !m_boPlacesReady.load(std::memory_order_acquire)) return false;
   if (envir == m_MapCastle && std::abs(m_nHomeX - x) < m_nWarRangeX && std::abs(m_nHomeY - y) < m_nWarRangeY)
     return true;
   if (envir == m_MapPalace || envir == m_MapSecret) return true;

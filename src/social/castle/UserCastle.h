@@ -26,6 +26,7 @@
 // Persistence: the owner part is written to the folder the load reads; the
 // treasury and the day's income are written after each deposit or
 // withdrawal, within a minute of a tax share, and at the stop.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -198,7 +199,13 @@ class TUserCastle final : public IPalaceCastle {
   std::int64_t m_WarDate = 0;
   bool m_boPreStartWar = false;
   bool m_boStartWar = false;
-  bool m_boUnderWar = false;
+  // Read by every world thread's war-area checks while the castle's own
+  // thread starts and ends the war.
+  std::atomic<bool> m_boUnderWar{false};
+  // The places the war-area checks read (maps, home, ranges, the war
+  // maps) are set: world threads make creatures while the start-up's load
+  // initializes the castle, and ask nothing of it before this.
+  std::atomic<bool> m_boPlacesReady{false};
   bool m_boForceWar = false;
   bool m_boGMOrder = false;
   bool m_boShowOverMsg = false;

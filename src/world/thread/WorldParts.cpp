@@ -2,6 +2,11 @@
 // world threads behind the start-up's narrow interface.
 #include "world/thread/WorldParts.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "world/thread/LabelTrail.h"
 
 #include "engine/startup/Placeholders.h"
@@ -9,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/MapManager.h"
@@ -17,10 +23,14 @@
 #include "world/thread/MapRunServices.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
+
+// How long the start waits for "@Startup" on the first world thread.
+constexpr std::int64_t kStartupLabelWaitMs = 120'000;
 
 // One world thread for the callers of TWorldParts; detached (answering
 // without the thread) once the thread is stopped or dropped.
@@ -165,15 +175,34 @@ void TWorldParts::DropDefaultWorldThread() {
 }
 
 void TWorldParts::RunStartupLabel() {
-  // The start runs this before the world threads run their stages, so the
-  // manager NPC is not in use on its own thread yet.
   TEnvirThread* first = EnvirThreadList().First();
   IWorldNpc* npc = first ? first->ManageNPC : nullptr;
   if (!ValidNpc(npc)) {
     NotPresent("script interpreter", "@Startup (no manager NPC)");
     return;
   }
-  npc->GotoLable(WorldSubsystems().NonePlayObject(), "@Startup");
+  // The manager NPC and the thread's bare player belong to the first world
+  // thread, which already works through its messages (a ranking refresh
+  // runs "@IniSort" with the same bare player): the label runs there, in
+  // order with them, and the start waits for it.
+  struct TStartupDone {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto state = std::make_shared<TStartupDone>();
+  auto call = std::make_unique<TWorldCall>();
+  call->proc = [npc, state] {
+    if (ValidNpc(npc)) npc->GotoLable(WorldSubsystems().NonePlayObject(), "@Startup");
+    std::lock_guard<std::mutex> g(state->mu);
+    state->done = true;
+    state->cv.notify_all();
+  };
+  first->PostMsg(static_cast<std::uint32_t>(TM_WORLDCALL), 0, call.release());
+  std::unique_lock<std::mutex> l(state->mu);
+  if (!state->cv.wait_for(l, std::chrono::milliseconds(kStartupLabelWaitMs), [&] { return state->done; }))
+    OutErrorLogF("@Startup still runs on the first world thread after %lld ms; the start goes on",
+                 static_cast<long long>(kStartupLabelWaitMs));
 }
 
 std::string TWorldParts::RecordLabelTrail(std::int32_t nTid) {
