@@ -10,7 +10,9 @@
 # (anonymous namespaces, static functions, macros) must not clash between
 # files of one folder; see README.md.
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
-set(QUARN_UNITY_BATCH 8 CACHE STRING "Most sources in one batch of a unity build")
+# 16: a quarter less compile CPU than 8 (each batch parses our widely used
+# headers once); a changed file recompiles its batch of up to 16.
+set(QUARN_UNITY_BATCH 16 CACHE STRING "Most sources in one batch of a unity build")
 # Sources that include one of these headers go first in their folder's
 # batches, so that the few batches holding them parse them (the JSON
 # library costs a batch 4-5 s at -O0) and the others do not. Headers of
