@@ -232,8 +232,9 @@ void TPlayObject::Die() {
     AddRevengeObj(killer->m_sUserID);
   }
   TAnimalObject::Die();
-  // A stall closes shortly after its keeper died.
-  uMsg->SendDelayMsg(this, RM_StopStall, 0, 0, 0, 0, "", kStopStallDelayMs);
+  // A stall closes shortly after its keeper died (without one there is
+  // nothing to close, and no message waits in the delay worker).
+  if (TCellCreature::m_boStallFlag) uMsg->SendDelayMsg(this, RM_StopStall, 0, 0, 0, 0, "", kStopStallDelayMs);
   if (killer) {
     killer->RunOnOwnerThread([id = m_sUserID](TBaseObject* k) {
       if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->FuncNpcCallArgs("@KillPlay", {id});
