@@ -218,6 +218,12 @@ struct TPlayScriptFields {
   std::array<std::uint32_t, kTempAbilCount> m_tempAbilArrTick{};
   std::map<std::string, std::string> m_BtnNpcCallList;  // "index#subid" -> button content
   std::vector<TDelayTime> m_DelayTimeList;                // sorted by tick
+  // Labels other players' scripts queued for this player (map, group and
+  // guild jumps): one label that a later one replaces, and a list run in
+  // order. Set from any thread under m_DelayLock; run on the player's own.
+  std::string m_sMyLabel;
+  bool m_boMyGoto = false;
+  std::vector<std::string> m_lstMyLabel;
   // Client values set by the script's client actions: the loading values
   // onlookers see in the description record, and the auto-fight status
   // word (bit 1: fighting).

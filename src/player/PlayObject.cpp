@@ -255,12 +255,30 @@ void TPlayObject::SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std
   uMsg->m_nGSocketIdx = nGSocketIdx;
 }
 
+// Both are called by other threads' scripts and broadcasts: they only
+// queue; the player runs the label on its own thread at its next run.
 void TPlayObject::SetQuest(std::string_view sQuestName) {
-  m_sQuestName = std::string(sQuestName);
-  m_boQuest = true;
+  {
+    std::lock_guard<std::mutex> g(m_DelayLock);
+    m_sQuestName = std::string(sQuestName);
+    m_boQuest = true;
+  }
+  WakeRun();
 }
 
-void TPlayObject::GotoLabel(std::string_view sLabel, bool /*boEx*/) { FuncNpcCallEx(std::string(sLabel), {}); }
+void TPlayObject::GotoLabel(std::string_view sLabel, bool boEx) {
+  if (sLabel.empty()) return;
+  {
+    std::lock_guard<std::mutex> g(m_DelayLock);
+    if (boEx) {
+      m_lstMyLabel.emplace_back(sLabel);
+    } else {
+      m_sMyLabel = std::string(sLabel);
+      m_boMyGoto = true;
+    }
+  }
+  WakeRun();
+}
 
 void TPlayObject::Finalize() {
   EndLife();

@@ -60,13 +60,34 @@ void TPlayObject::ReplayHeldMsgs() {
 }
 
 void TPlayObject::RunPendingLabels(Tick now) {
-  if (m_boQuest) {
-    m_boQuest = false;
-    if (!OffLine()) {
+  std::string sQuest, sMyLabel;
+  std::vector<std::string> lst;
+  bool boQuest = false, boMyGoto = false;
+  {
+    std::lock_guard<std::mutex> g(m_DelayLock);
+    if (m_boQuest) {
+      m_boQuest = false;
+      boQuest = true;
+      sQuest.swap(m_sQuestName);
+    }
+    if (m_boMyGoto) {
+      m_boMyGoto = false;
+      boMyGoto = true;
+      sMyLabel.swap(m_sMyLabel);
+    }
+    lst.swap(m_lstMyLabel);
+  }
+  if (!OffLine()) {
+    if (boQuest) {
       if (IWorldNpc* npc = ManageNpc())
-        PlayerScriptHost().GotoLable(npc, this, m_sQuestName);
+        PlayerScriptHost().GotoLable(npc, this, sQuest);
       else
-        FuncNpcCallEx(m_sQuestName, {});
+        FuncNpcCallEx(sQuest, {});
+    }
+    if (boMyGoto) FuncNpcCallEx(sMyLabel, {});
+    for (const std::string& l : lst) {
+      if (m_boGhost) break;
+      FuncNpcCallEx(l, {});
     }
   }
   RunDelayGoto(now);

@@ -48,7 +48,7 @@ constexpr std::int64_t kRunPhaseStep = 617;
 bool TPlayObject::RunWanted() const {
   if (uMsg->Count() > 0 || m_boGhost || m_boDeath) return true;
   if (m_boKickFlag.load() || m_boEmergencyClose.load() || m_boSoftClose.load() || m_dwSoftCloseTick != 0) return true;
-  if (!m_HeldMsgs.empty() || m_boQuest || m_boRecal || m_boKill || m_UpdateHPMP || m_boUpdateIcons || m_boGroupMapMove)
+  if (!m_HeldMsgs.empty() || m_boRecal || m_boKill || m_UpdateHPMP || m_boUpdateIcons || m_boGroupMapMove)
     return true;
   if (m_ChgHPValue != 0 || m_ChgMPValue != 0) return true;
   // Moved to another square of the view grid (or map): the view search.

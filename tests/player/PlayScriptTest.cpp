@@ -134,6 +134,24 @@ TEST_F(PlayScript, DelayedJumpsRunInTickOrderAndTheListIsCapped) {
   EXPECT_EQ(p->DelayGotoCount(), 0u);
 }
 
+// Map, group and guild jumps come from other players' scripts, often on
+// another thread: they only queue, and the player runs them at its own run.
+TEST_F(PlayScript, QueuedLabelsWaitForThePlayersOwnRun) {
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  p->GotoLabel("@First", false);
+  p->GotoLabel("@Second", false);  // one pending label: the later one replaces it
+  p->GotoLabel("@A", true);
+  p->GotoLabel("@B", true);
+  p->GotoLabel("", true);  // nothing to queue
+  EXPECT_TRUE(host.gotos.empty());
+  p->Run();
+  EXPECT_EQ(host.gotos, (std::vector<std::string>{"@Second", "@A", "@B"}));
+  host.gotos.clear();
+  p->Run();
+  EXPECT_TRUE(host.gotos.empty());
+}
+
 std::string Select(std::int64_t index, const std::string& act, const std::string& input = "",
                    const std::string& uid = "U_Hero1") {
   nlohmann::json j;

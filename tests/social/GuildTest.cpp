@@ -659,6 +659,7 @@ TEST_F(GuildTest, LabelsReachMembersWithinTheSquareAroundTheSender) {
   for (const Case& c : cases) {
     ran.clear();
     g->gotoLabel("@L", lead, c.self, c.range, false);
+    for (TPlayObject* m : {lead, near, far}) m->Run();  // queued: each runs it at its own run
     EXPECT_EQ(RanBy(lead, "@L"), c.lead) << c.self << "/" << c.range;
     EXPECT_EQ(RanBy(near, "@L"), c.near) << c.self << "/" << c.range;
     EXPECT_EQ(RanBy(far, "@L"), c.far) << c.self << "/" << c.range;

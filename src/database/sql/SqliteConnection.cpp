@@ -116,13 +116,12 @@ class TSqliteConnection final : public ISqlConnection {
       }
       if (rc != SQLITE_OK) return Fail("bind", rc, sql);
     }
-    bool reading = true;
     TSqlRow row;
     for (;;) {
       rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) return Fail("step", rc, sql);
-      if (!reading || !onRow) continue;
+      if (!onRow) continue;  // rows nobody reads: the statement runs to its end
       const int n = sqlite3_column_count(st);
       row.cols.assign(static_cast<std::size_t>(n), std::monostate{});
       for (int c = 0; c < n; ++c) {
@@ -148,7 +147,7 @@ class TSqliteConnection final : public ISqlConnection {
             break;
         }
       }
-      reading = onRow(row);
+      if (!onRow(row)) break;  // the reader has what it wanted: the rest is not fetched
     }
     if (changed) *changed = sqlite3_changes64(m_db);
     // The statements kept before a change of the schema are not kept on.
