@@ -101,6 +101,7 @@ TEST_F(LuaBag, BoxSlots) {
   Lua("returnboxitem(P, 5)");
   EXPECT_EQ(p->Bagt().BagItemList()[2]->btWhere, -1);
   EXPECT_EQ(p->m_BoxItemArr[5], nullptr);
+  ASSERT_NE(LastSent(SM_BOXITEMTOBAG), nullptr);
   EXPECT_EQ(LastSent(SM_BOXITEMTOBAG)->head.Recog, 5);
   p->Bagt().BagItemList()[1]->btWhere = 6;  // slot 3's item placed elsewhere meanwhile
   Lua("returnboxitem(P, 3)");
@@ -110,6 +111,7 @@ TEST_F(LuaBag, BoxSlots) {
   EXPECT_TRUE(p->m_boQuavItemBoxOpened);
   Lua("setquavitembox(P, 2)");
   EXPECT_FALSE(p->m_boQuavItemBoxOpened);
+  ASSERT_NE(LastSent(SM_OPENQUAVITEMBOX), nullptr);
   EXPECT_EQ(LastSent(SM_OPENQUAVITEMBOX)->head.Recog, 0);
 }
 
@@ -212,7 +214,7 @@ TEST_F(LuaValues, CustomAbilityGroups) {
   EXPECT_TRUE(seen) << text;
   Give(p, Item(kActSingle, 8400002));
   SetGlobal("J", Ident(p->Bagt().BagItemList()[0].get()));
-  SetGlobal("T", text);
+  SetGlobal("T", Utf8ToGbk(text));
   Lua("setitemcustomabil(P, J, T) back = getitemcustomabil(P, J)");
   EXPECT_EQ(G("back"), text);
   // Six numbers take the index of the array before; fewer than six are refused.
@@ -224,7 +226,7 @@ TEST_F(LuaValues, CustomAbilityGroups) {
   Lua("setitemcustomabil(P, J, '{\"abil\":[{\"i\":5,\"t\":\"B\",\"c\":1,\"v\":[[1,2,3]]}]}')");
   EXPECT_EQ(g_ItemExAbil().GetItemExtAbilByID(p->Bagt().BagItemList()[0].get(), 5), nullptr);
   Lua("clearitemcustomabil(P, J, -1)");
-  EXPECT_EQ(Call("getitemcustomabil(P, J)"), "1:" + std::string(p->Bagt().BagItemList()[0]->GetSGName().empty() ? "" : "x"));
+  EXPECT_EQ(Call("getitemcustomabil(P, J)"), "1:") << "no groups and no set name: empty";
 }
 
 TEST_F(LuaValues, BlessingSocketsStatesShapesAndBars) {
@@ -264,7 +266,8 @@ TEST_F(LuaValues, BlessingSocketsStatesShapesAndBars) {
   EXPECT_EQ(Call("socketableitem(P, I, 5, 5002)"), "1:false");
   EXPECT_EQ(Ran("@BagUseStoneItemOK"), 1) << "no hole: no label";
   EXPECT_EQ(Call("socketableitem(P, I, 10, 5002)"), "0:");
-  EXPECT_EQ(Call("getsocketableitem(P, I)").substr(0, 45), "1:{\"socket0\":-1,\"socket1\":-1,\"socket2\":-1,\"");
+  EXPECT_EQ(Call("getsocketableitem(P, I)").substr(0, 57),
+            "1:{\"socket0\":-1,\"socket1\":-1,\"socket2\":-1,\"socket3\":5002,");
   Lua("drillhole(P, I, '{\"hole3\":1}')");
   EXPECT_EQ(it->extdt.Socket(3), 1) << "1 on a stone: an empty hole";
   Lua("drillhole(P, I, '{\"hole3\":2}')");

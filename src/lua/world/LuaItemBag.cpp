@@ -281,7 +281,9 @@ int BagItemIntoBox(TMyLua& lua, lua_State* L) {
     if (!p || !BagSlotOk(slot)) return 0;
     const std::string what = LuaArgText(L, 2);
     TUserItem* item = nullptr;
-    if (Str_ToInt64(what, 0) >= 1) item = p->Bagt().GetItems(what);
+    // A text make index ("<server>_<number>") never reads as a whole
+    // number, so it is tried as one whenever the text is not empty.
+    if (!what.empty()) item = p->Bagt().GetItems(what);
     if (!item && !what.empty()) item = p->Bagt().GetItemsByStdName(what);
     if (!item) return 0;
     const auto where = static_cast<std::int8_t>(slot);
