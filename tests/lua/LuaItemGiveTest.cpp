@@ -10,6 +10,7 @@
 #include "lua/world/ItemFunctions.h"
 #include "player/PlayObject.h"
 #include "support/CaptureLog.h"
+#include "world/creature/BaseObjectOwned.h"
 
 namespace quarn::test {
 namespace {
@@ -273,6 +274,53 @@ TEST_F(LuaTake, ReclaimRecyclingAndSale) {
   Lua("sellbagitem(P, 'Single#10')");
   EXPECT_EQ(Pieces(p, kActSingle), 1);
   p->m_CurrNPC = nullptr;
+}
+
+// ---- ground items, origins and links ------------------------------------------------------------
+
+TEST_F(LuaGive, OriginStampsFromJson) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
+  TPlayObject* p = Hero();
+  Lua("setthrowitemly('{\"source\":2,\"mon\":\"\",\"player\":\"Zed\",\"time\":\"2026-01-02 03:04:05\"}')");
+  EXPECT_NE(lua->sExtendInfo.Time, 0);
+  EXPECT_EQ(lua->sExtendInfo.DropType, 2);
+  EXPECT_EQ(lua->sExtendInfo.sDropChrName, "NPC制造");
+  EXPECT_EQ(lua->sExtendInfo.sChrName, "Zed");
+  // The stamp goes onto what the state makes while it lasts.
+  Lua("giveitem(P, 'Single', 1)");
+  EXPECT_EQ(p->Bagt().BagItemList().back()->extdt.Src().sChrName, "Zed");
+  Lua("setthrowitemly('not json')");
+  EXPECT_EQ(lua->sExtendInfo.Time, 0) << "a text that is no object leaves the time cleared";
+  // One item's record; the client is told.
+  SetGlobal("I", Ident(p->Bagt().BagItemList().back().get()));
+  gate.Clear();
+  Lua("setthrowitemly2(P, I, '{\"mon\":\"Wolf\",\"source\":5}')");
+  EXPECT_EQ(p->Bagt().BagItemList().back()->extdt.Src().sDropChrName, "Wolf");
+  EXPECT_EQ(p->Bagt().BagItemList().back()->extdt.Src().sChrName, "Zed") << "kept";
+  EXPECT_EQ(Sent(SM_UPDATEITEM), 1);
+}
+
+TEST_F(LuaGive, LinksDropListsAndUnknownMaps) {
+  TPlayObject* p = Hero();
+  TUserItem* w = Wear(p, 1, kActSword, 7500001);
+  EXPECT_EQ(Call("linkbodyitem(P, 1)"), "1:" + Ident(w));
+  EXPECT_EQ(Call("linkbodyitem(P, 2)"), "1:0") << "an empty position";
+  EXPECT_EQ(Call("linkbodyitem(P, 151)"), "0:");
+  Give(p, Item(kActSingle, 7500002));
+  p->setm_CurPickItem(p->Bagt().BagItemList()[0].get());
+  Lua("linkpickupitem(P)");
+  EXPECT_EQ(p->Getm_LinkPickItem(), p->Bagt().BagItemList()[0].get());
+  p->setm_CurPickItem(nullptr);
+  p->setm_LinkPickItem(nullptr);
+  // A monster's drop list: known names only, durability -1.
+  TPlayObject* other = Player("Other", 8, 8);
+  SetGlobal("M", LuaIdentText(other->FStru));
+  Lua("additemtodroplist(P, M, 'Single|NoSuch|ActSword')");
+  ASSERT_EQ(other->Owned().m_ItemList.size(), 2u);
+  EXPECT_EQ(other->Owned().m_ItemList[0]->GetDura(), -1);
+  // Maps that do not exist: nothing thrown, clearing answers false.
+  EXPECT_EQ(Call("clearitemmap('NoMap', 1, 1, 2, '*')"), "1:false");
+  EXPECT_EQ(Call("throwitem(P, 'NoMap', 1, 1, 2, 'Single', 3)"), "0:");
 }
 
 }  // namespace

@@ -2,14 +2,29 @@
 // The host functions on items, bags, item boxes, storage, ground items and
 // item values (internal to the Lua host).
 #include <cstdint>
+#include <exception>
 
+#include "foundation/Log.h"
 #include "lua/host/LuaHost.h"
+#include "script/npc/MyLua.h"
 
 namespace quarn::luahost {
 
 // A giving call makes at most this many stacks (stacking items) or pieces;
 // a larger count is cut, logged.
 inline constexpr std::int32_t kLuaGiveMostUnits = 1000;
+
+// Runs a body whose error line is "lua.<sLine>; <label>" (a blank after
+// the semicolon) instead of the table's own form.
+template <class F>
+int ItemGuarded(TMyLua& lua, const char* sLine, F body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.%s; %s", sLine, lua.GetCurLabel().c_str()), e);
+    return 0;
+  }
+}
 
 // Giving.
 int GiveItem(TMyLua& lua, lua_State* L);

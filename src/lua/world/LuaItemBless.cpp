@@ -27,17 +27,6 @@ constexpr std::int32_t kBlsStateBits = 1;      // added value holding the state 
 constexpr std::int32_t kBlsState21Bit = 17;    // state number 21 stands for this bit
 constexpr std::int64_t kBlsBarCount = 3;
 
-// Runs a body under its own error line ("lua.<name>; <label>").
-template <class F>
-int BlsGuarded(TMyLua& lua, const char* sLine, F body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("lua.%s; %s", sLine, lua.GetCurLabel().c_str()), e);
-    return 0;
-  }
-}
-
 struct TBlsTarget {
   TPlayObject* p = nullptr;
   TUserItem* it = nullptr;
@@ -64,7 +53,7 @@ std::int32_t BlsRecord(TUserItem& it, int index) {
 }  // namespace
 
 int SetItemBlessed(TMyLua& lua, lua_State* L) {
-  return BlsGuarded(lua, "SetItemBlessed", [&] {
+  return ItemGuarded(lua, "SetItemBlessed", [&] {
     TBlsTarget t = BlsResolve(lua, L, "SetBlessed");
     if (!t.it) return 0;
     TItemMagange* mgr = ItemManager();
@@ -83,7 +72,7 @@ int SetItemBlessed(TMyLua& lua, lua_State* L) {
 }
 
 int GetItemBlessed(TMyLua& lua, lua_State* L) {
-  return BlsGuarded(lua, "GetItemBlessed", [&] {
+  return ItemGuarded(lua, "GetItemBlessed", [&] {
     TBlsTarget t = BlsResolve(lua, L, "GetBlessed");
     const bool blessed = t.it && g_ItemExAbil().GetItemFragment(*t.it, false) != nullptr;
     return LuaResult(L, {TLuaValue::Int(blessed ? 1 : 0)});
@@ -91,14 +80,14 @@ int GetItemBlessed(TMyLua& lua, lua_State* L) {
 }
 
 int GetItemBlessNum(TMyLua& lua, lua_State* L) {
-  return BlsGuarded(lua, "GetItemBlessNum", [&] {
+  return ItemGuarded(lua, "GetItemBlessNum", [&] {
     TBlsTarget t = BlsResolve(lua, L, "GetBlessNum");
     return LuaResult(L, {TLuaValue::Int(t.it ? BlsRecord(*t.it, 0) : 0)});
   });
 }
 
 int FixItemBlessed(TMyLua& lua, lua_State* L) {
-  return BlsGuarded(lua, "FixItemBlessed", [&] {
+  return ItemGuarded(lua, "FixItemBlessed", [&] {
     TBlsTarget t = BlsResolve(lua, L, "FixBlessed");
     if (!t.it || !g_ItemExAbil().GetItemFragment(*t.it, false)) return 0;
     g_ItemExAbil().ChangeFragmentValue(*t.it, '+', 0, SatInt32(LuaArgInt(L, 3)));
@@ -108,7 +97,7 @@ int FixItemBlessed(TMyLua& lua, lua_State* L) {
 }
 
 int DelItemBlessed(TMyLua& lua, lua_State* L) {
-  return BlsGuarded(lua, "DelItemBlessed", [&] {
+  return ItemGuarded(lua, "DelItemBlessed", [&] {
     TBlsTarget t = BlsResolve(lua, L, "DelBlessed");
     if (!t.it) return 0;
     TItemExtAbilObj* g = g_ItemExAbil().AccessItemFragment(*t.it);

@@ -123,47 +123,53 @@ int TakeItem(TMyLua& lua, lua_State* L) {
 }
 
 int TakeItemEx(TMyLua& lua, lua_State* L) {
-  TBaseObject* obj = GetBaseObj(lua, L, "TakeItemEx");
-  if (!obj) return LuaResult(L, {TLuaValue::Bool(false)});
-  TPlayObject* p = GetPlayObj(lua, L, "TakeItemEx");
-  if (!p) return LuaResult(L, {TLuaValue::Bool(false)});
-  const std::string name = LuaArgText(L, 2);
-  std::int64_t count = LuaArgInt(L, 3);
-  if (count < 1) count = 1;
-  std::int32_t bindFilter = static_cast<std::int32_t>(LuaArgInt(L, 4));
-  const std::string sLog = LuaArgText(L, 5);
-  TItemMagange* mgr = ItemManager();
-  const TItem* s = mgr ? mgr->GetItem(std::string_view(name)) : nullptr;
-  if (!s) return 0;
-  if (SameTextAscii(name, kTakeGold)) return LuaResult(L, {TLuaValue::Bool(false)});
-  if (count > INT32_MAX || p->Bagt().GetItemCount(s->nIdx, 0, bindFilter) < count)
-    return LuaResult(L, {TLuaValue::Bool(false)});
-  const std::int32_t taken = p->Bagt().NewTakeItem(static_cast<std::int32_t>(count), s->nIdx, sLog, bindFilter);
-  return LuaResult(L, {TLuaValue::Bool(taken > 0)});
+  return ItemGuarded(lua, "TakeItemEx", [&] {
+    TBaseObject* obj = GetBaseObj(lua, L, "TakeItemEx");
+    if (!obj) return LuaResult(L, {TLuaValue::Bool(false)});
+    TPlayObject* p = GetPlayObj(lua, L, "TakeItemEx");
+    if (!p) return LuaResult(L, {TLuaValue::Bool(false)});
+    const std::string name = LuaArgText(L, 2);
+    std::int64_t count = LuaArgInt(L, 3);
+    if (count < 1) count = 1;
+    std::int32_t bindFilter = static_cast<std::int32_t>(LuaArgInt(L, 4));
+    const std::string sLog = LuaArgText(L, 5);
+    TItemMagange* mgr = ItemManager();
+    const TItem* s = mgr ? mgr->GetItem(std::string_view(name)) : nullptr;
+    if (!s) return 0;
+    if (SameTextAscii(name, kTakeGold)) return LuaResult(L, {TLuaValue::Bool(false)});
+    if (count > INT32_MAX || p->Bagt().GetItemCount(s->nIdx, 0, bindFilter) < count)
+      return LuaResult(L, {TLuaValue::Bool(false)});
+    const std::int32_t taken = p->Bagt().NewTakeItem(static_cast<std::int32_t>(count), s->nIdx, sLog, bindFilter);
+    return LuaResult(L, {TLuaValue::Bool(taken > 0)});
+  });
 }
 
 int CheckItemW(TMyLua& lua, lua_State* L) {
-  TPlayObject* p = GetPlayObj(lua, L, "CheckItemw", false);
-  if (!p) return 0;
-  const std::string name = LuaArgText(L, 2);
-  std::int64_t count = LuaArgInt(L, 3);
-  if (count < 2) count = 1;
-  if (name.empty() || !p->Bodyt().CheckBodyItem(name)) return LuaResult(L, {TLuaValue::Bool(false)});
-  return LuaResult(L, {TLuaValue::Bool(p->Bodyt().CheckItemCount(name, static_cast<std::int32_t>(count)))});
+  return ItemGuarded(lua, "CheckItemw", [&] {
+    TPlayObject* p = GetPlayObj(lua, L, "CheckItemw", false);
+    if (!p) return 0;
+    const std::string name = LuaArgText(L, 2);
+    std::int64_t count = LuaArgInt(L, 3);
+    if (count < 2) count = 1;
+    if (name.empty() || !p->Bodyt().CheckBodyItem(name)) return LuaResult(L, {TLuaValue::Bool(false)});
+    return LuaResult(L, {TLuaValue::Bool(p->Bodyt().CheckItemCount(name, static_cast<std::int32_t>(count)))});
+  });
 }
 
 int TakeW(TMyLua& lua, lua_State* L) {
-  TPlayObject* p = GetPlayObj(lua, L, "Takew", false);
-  if (!p) return 0;
-  const std::string name = LuaArgText(L, 2);
-  std::int64_t count = LuaArgInt(L, 3);
-  if (count < 1) count = 1;
-  if (name.empty() || !p->Bodyt().CheckItemCount(name, static_cast<std::int32_t>(count)))
-    return LuaResult(L, {TLuaValue::Bool(false)});
-  TakeWorn(*p, name, static_cast<std::int32_t>(count));
-  p->RecalcAbilitys(true);
-  p->SendAbility();
-  return LuaResult(L, {TLuaValue::Bool(true)});
+  return ItemGuarded(lua, "Takew", [&] {
+    TPlayObject* p = GetPlayObj(lua, L, "Takew", false);
+    if (!p) return 0;
+    const std::string name = LuaArgText(L, 2);
+    std::int64_t count = LuaArgInt(L, 3);
+    if (count < 1) count = 1;
+    if (name.empty() || !p->Bodyt().CheckItemCount(name, static_cast<std::int32_t>(count)))
+      return LuaResult(L, {TLuaValue::Bool(false)});
+    TakeWorn(*p, name, static_cast<std::int32_t>(count));
+    p->RecalcAbilitys(true);
+    p->SendAbility();
+    return LuaResult(L, {TLuaValue::Bool(true)});
+  });
 }
 
 int DelItemByMakeIndex(TMyLua& lua, lua_State* L) {
