@@ -166,8 +166,8 @@ int SetThrowItemLy(TMyLua& lua, lua_State* L) {
   lua.sExtendInfo.Time = 0;
   const nlohmann::json j = nlohmann::json::parse(LuaArgText(L, 1), nullptr, false);
   if (!j.is_object()) return 0;
+  // The stamp is in force once "time" gives it a time (now when unreadable).
   TItemSrcRec rec = lua.sExtendInfo;
-  rec.Time = static_cast<std::int32_t>(GetUnixTime());
   GndReadOrigin(j, rec);
   lua.sExtendInfo = rec;
   return 0;
