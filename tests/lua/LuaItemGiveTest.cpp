@@ -276,6 +276,25 @@ TEST_F(LuaTake, ReclaimRecyclingAndSale) {
   p->m_CurrNPC = nullptr;
 }
 
+TEST_F(LuaTake, EatingABoxStackUsesAtMostTheStack) {
+  TPlayObject* p = Hero();
+  p->Abil().m_WAbil.HP = 100;
+  p->m_boCanUseItem = true;
+  const std::int64_t before = p->QueryMoney(kActCurrency);
+  Give(p, Item(kLuaBoxes, 7400001, 10));
+  Lua("eatitem(P, 'LuaBoxes', 25)");
+  EXPECT_EQ(p->QueryMoney(kActCurrency), before + 100) << "25 lowered to the stack of 10";
+  EXPECT_EQ(Pieces(p, kLuaBoxes), 0);
+  clock.Advance(5000);  // past the pause between two uses of a kind
+  Give(p, Item(kLuaBoxes, 7400002, 4));
+  Lua("eatitem(P, 'LuaBoxes', 0)");
+  EXPECT_EQ(p->QueryMoney(kActCurrency), before + 140) << "0: the whole stack";
+  clock.Advance(5000);
+  Give(p, Item(kLuaBoxes, 7400003, 4));
+  Lua("eatitem(P, 'LuaBoxes', 2) eatitem(P, '', 1) eatitem(P, 'NoSuch', 1)");
+  EXPECT_EQ(Pieces(p, kLuaBoxes), 2);
+}
+
 // ---- ground items, origins and links ------------------------------------------------------------
 
 TEST_F(LuaGive, OriginStampsFromJson) {

@@ -19,7 +19,7 @@
 namespace quarn::test {
 
 // Definitions of these tests (beside the item actions' own).
-constexpr int kLuaBead = 1261, kLuaShield = 1262;
+constexpr int kLuaBead = 1261, kLuaShield = 1262, kLuaBoxes = 1265;
 
 class LuaItemTest : public ItemActionTest {
  protected:
@@ -29,6 +29,17 @@ class LuaItemTest : public ItemActionTest {
     bead.DuraMax = 7;
     bead.btRecordLog = 1;
     def(kLuaShield, "LuaShield", 5, 0).DuraMax = 3000;
+    def(kLuaBoxes, "LuaBoxes", 200, 20).Shape = 1;
+  }
+  void ExtraTables(TItemTables& t) override {
+    ItemActionTest::ExtraTables(t);
+    // Each of these boxes pays 10 of the currency.
+    TBoxItem b;
+    b.nBoxID = kLuaBoxes;
+    b.ItemList = {BoxEntry(kActCurrency, 10)};
+    std::size_t pos = 0;
+    t.m_BoxList.BinarySearch(kLuaBoxes, pos);
+    t.m_BoxList.Insert(pos, b);
   }
   void SetUp() override {
     ItemActionTest::SetUp();
