@@ -10,7 +10,16 @@
 #include "lua/world/ItemFunctions.h"
 #include "player/PlayObject.h"
 #include "support/CaptureLog.h"
+#include "support/MapFiles.h"
+#include "support/TempDir.h"
 #include "world/creature/BaseObjectOwned.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirThread.h"
+#include "world/maps/MapFlag.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
 
 namespace quarn::test {
 namespace {
@@ -340,6 +349,93 @@ TEST_F(LuaGive, LinksDropListsAndUnknownMaps) {
   // Maps that do not exist: nothing thrown, clearing answers false.
   EXPECT_EQ(Call("clearitemmap('NoMap', 1, 1, 2, '*')"), "1:false");
   EXPECT_EQ(Call("throwitem(P, 'NoMap', 1, 1, 2, 'Single', 3)"), "0:");
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// A map "G" run by a real world thread (number 7), found through a map
+// manager: throwitem and clearitemmap hand their work to that thread, which
+// places and clears the items; Stop drains its queue before the checks.
+class LuaGroundThread : public LuaItemTest {
+ protected:
+  class LuaOneWorld final : public TEnvirThread {
+   public:
+    using TEnvirThread::TEnvirThread;
+    ~LuaOneWorld() override { Stop(); }
+  };
+  class LuaOneList final : public IEnvirThreadList {
+   public:
+    explicit LuaOneList(IEnvirThread& t) : m_t(t) {}
+    std::vector<IEnvirThread*> Threads() override { return {&m_t}; }
+    IEnvirThread* CreateThread(std::int32_t) override { return &m_t; }
+
+   private:
+    IEnvirThread& m_t;
+  };
+  void SetUp() override {
+    LuaItemTest::SetUp();
+    world.StartRun();
+    maps.SetProgramDir(dir.path());
+    maps.SetThreadList(&list);
+    SetEnvirMapManager(&maps);
+    WriteTestMap(dir, "Map/G.map", OpenMapRows(30, 30));
+    g = maps.AddMapInfo("G", "", "G", 7, MakeDefaultMapFlag());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->m_ehr, &world);
+  }
+  void TearDown() override {
+    world.Stop();
+    SetEnvirMapManager(nullptr);
+    LuaItemTest::TearDown();
+  }
+  // Items of a definition on G (after the thread stopped).
+  std::int64_t OnG(int idx) {
+    std::int64_t n = 0;
+    for (int x = 0; x < 30; ++x)
+      for (int y = 0; y < 30; ++y)
+        if (TMapCellinfo* c = g->GetMapCellInfo(x, y); c && c->ObjList)
+          for (TOSObject* o : *c->ObjList)
+            if (o && o->btType == OS_ITEMOBJECT && o->Item()->ItemObj && o->Item()->ItemObj->GetwIndex() == idx) ++n;
+    return n;
+  }
+
+  TempDir dir;
+  LuaOneWorld world{7};
+  LuaOneList list{world};
+  TMapManager maps;
+  TEnvirnoment* g = nullptr;
+};
+
+TEST_F(LuaGroundThread, ThrownItemsArePlacedAndClearedByTheMapsThread) {
+  TPlayObject* p = Hero();
+  EXPECT_EQ(Call("throwitem(P, 'G', 10, 10, 2, 'Single', 3, 0, false, false, true, false)"), "0:");
+  EXPECT_EQ(Call("throwitem(P, 'G', 20, 20, 1, 'ActSword', 1, 60, false, false, false, true)"), "0:");
+  EXPECT_EQ(Call("throwitem(P, 'G', 20, 20, 1, 'NoSuch', 2)"), "0:");
+  EXPECT_EQ(Call("clearitemmap('G', 20, 20, 3, 'ActSword')"), "1:true");
+  world.Stop();
+  EXPECT_EQ(OnG(kActSingle), 3) << "three separate placements";
+  EXPECT_EQ(OnG(kActSword), 0) << "cleared by name on the same thread, after its placement";
+  (void)p;
+}
+
+TEST_F(LuaGroundThread, PickUpRulesOfAThrow) {
+  TPlayObject* p = Hero();
+  Lua("throwitem(P, 'G', 5, 5, 0, 'Single', 1, 60, false, true, false, true)");
+  Lua("throwitem(P, 'G', 8, 8, 0, 'ActSword', 1, 60, false, false, true, true)");
+  world.Stop();
+  std::int32_t n = 0;
+  TCellItem* a = g->GetItemEx(5, 5, n);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->iDropType, 0) << "must-take ignores the seconds; the account is the only picker";
+  EXPECT_EQ(a->sOwner, p->m_sUserID) << "the id the pick-up rule compares";
+  TCellItem* b = g->GetItemEx(8, 8, n);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->iDropType, 3) << "60 seconds: nobody before the tick";
+  EXPECT_GE(b->dwCanPickUpTick, GetTickCount64() + 50000);
 }
 
 }  // namespace
