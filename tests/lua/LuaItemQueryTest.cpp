@@ -184,6 +184,28 @@ TEST_F(LuaValues, ValueTablesBitsAndPackedValues) {
   EXPECT_EQ(Call("checknewitemvalue(P, 9, 2, '=', 0)"), "1:false") << "an empty position";
 }
 
+TEST_F(LuaValues, AttributeIdsAndTopGradeStripping) {
+  TPlayObject* p = Hero();
+  p->m_btJob = 1;
+  TUserItem* w = Wear(p, 1, kActSword, 8350001);
+  SetGlobal("W", Ident(w));
+  EXPECT_EQ(Call("getitemattidvalue(P, 1, 5, 3)"), "1:0") << "no item at position 3";
+  EXPECT_EQ(Call("getitemattidvalue(P, 2, 5, -2, 'nosuch')"), "1:0");
+  // Kind 2: the raw group's record of that id for class 4 or the job plus 1.
+  g_ItemExAbil().ChangeRawValue(*w, '=', 5, 40, 2);
+  g_ItemExAbil().ChangeRawValue(*w, '=', 6, 70, 3);
+  EXPECT_EQ(Call("getitemattidvalue(P, 2, 5, 1)"), "1:40");
+  EXPECT_EQ(Call("getitemattidvalue(P, 2, 6, -2, W)"), "1:0") << "class 3 is another job's";
+  // Stripping keeps keys 15, 19, 33, 36, 37 and 39 and drops the top-grade marks.
+  for (int k : {1, 15, 19, 39, 50}) w->SetValue(k, 9);
+  w->SetAddValue(4, 1);
+  Lua("addequipjpatt(P, W, 1, 0)");
+  EXPECT_EQ((std::vector<std::int32_t>{w->GetValue(1), w->GetValue(15), w->GetValue(19), w->GetValue(39),
+                                       w->GetValue(50), w->GetAddValue(4)}),
+            (std::vector<std::int32_t>{0, 9, 9, 9, 0, 0}));
+  Lua("addequipjpatt(P, W, 0, 0)");  // both 0: nothing
+}
+
 TEST_F(LuaValues, CustomAbilityGroups) {
   TPlayObject* p = Hero();
   TUserItem* w = Wear(p, 1, kActSword, 8400001);
