@@ -66,7 +66,9 @@ struct TGiveNote {
   std::string sMakeIndex;
   std::string sText;
   std::int32_t nStack = 0;
-  static TGiveNote Of(const TUserItem& it) {
+  // The texts only for a definition that logs (the item text is costly).
+  static TGiveNote Of(const TUserItem& it, const TItem& std) {
+    if (!std.btRecordLog) return {it.GetMakeIndex(), {}, {}, it.GetnOverLap()};
     return {it.GetMakeIndex(), it.GetsMakeIndex(), UserItemAsString(&it, true), it.GetnOverLap()};
   }
 };
@@ -149,7 +151,7 @@ void GiveOpenBox(TGiveCtx& c, const TItem& box, std::int32_t nBind) {
         AddSrcToItem(*it, c.sMapDesc, "NPC制造", c.p.m_sCharName, static_cast<std::int32_t>(GetUnixTime()), ditNpc);
       es->RandomUpgradeItemEx(it.get(), 3);
       c.p.BeforeAdditemtoBag(*it, false);
-      const TGiveNote note = TGiveNote::Of(*it);
+      const TGiveNote note = TGiveNote::Of(*it, *es);
       bool placed = false;
       GiveToBag(c.p, it, placed);
       if (placed) {
@@ -197,7 +199,7 @@ TUserItem* GiveItemMaker(TGiveCtx& c, const TItem& std, std::int32_t nBind, std:
     it->DuraMax = static_cast<std::int32_t>(std.DuraMax * 10000);
   }
   c.p.BeforeAdditemtoBag(*it, false);
-  const TGiveNote note = TGiveNote::Of(*it);
+  const TGiveNote note = TGiveNote::Of(*it, std);
   bool placed = false;
   TUserItem* entry = GiveToBag(c.p, it, placed);
   if (placed) {
@@ -225,7 +227,7 @@ void GiveOnItemMaker(TGiveCtx& c, const TItem& std, const std::string& sPos, std
               "5-物品ID更新为 " + std::to_string(it->GetMakeIndex()), it->GetsMakeIndex(),
               UserItemAsString(it.get(), true), nullptr);
   }
-  const TGiveNote note = TGiveNote::Of(*it);
+  const TGiveNote note = TGiveNote::Of(*it, std);
   const bool placed = c.p.AddOnItem(it, sPos, 0);
   if (!placed && it) {
     // No cell free: the bag-full rule of giveitem (mail, else the ground).

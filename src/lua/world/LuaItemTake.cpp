@@ -43,12 +43,13 @@ TPlayObject* TakePlayer(TMyLua& lua, lua_State* L, const char* sFunc, bool prote
 // Loose pieces of the name that the kind of argument 4 accepts (0 any,
 // 1 plain, other top-grade).
 std::int64_t TakeCountKind(TPlayObject& p, const std::string& name, std::int64_t kind) {
+  TItemMagange* mgr = ItemManager();
+  const TItem* s = mgr ? mgr->GetItem(std::string_view(name)) : nullptr;
+  if (!s) return 0;
   std::lock_guard<std::recursive_mutex> g(p.Bagt().ListLock());
   std::int64_t n = 0;
   for (const auto& it : p.Bagt().BagItemList()) {
-    if (!it || it->btWhere >= 0) continue;
-    const TItem* s = StdItemOf(it->GetwIndex());
-    if (!s || s->Name != name) continue;
+    if (!it || it->btWhere >= 0 || it->GetwIndex() != s->nIdx) continue;
     if (kind == 1 && IsJpItem(it.get())) continue;
     if (kind != 0 && kind != 1 && !IsJpItem(it.get())) continue;
     n += StackPieces(it->GetnOverLap());
