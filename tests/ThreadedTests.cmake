@@ -92,6 +92,8 @@ set(QUARN_THREADED_TESTS
   items/GlobalSetConsoleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaHostTest.cpp
+  lua/LuaItemGiveTest.cpp
+  lua/LuaItemQueryTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp

@@ -4,11 +4,15 @@
 // order (SM_SETAUTOFINDPATH to 18:22).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
@@ -35,6 +39,39 @@ TEST_F(SampleWorldLua, TheLuaMerchantShowsTheGrocersPageAndWalksThePlayer) {
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
   EXPECT_EQ(logs.find("File not Exist"), std::string::npos) << logs;
+}
+
+// "@luagift" gives three potions through giveitem, "@luaback" takes two
+// back through takeitem: the client sees them added and removed, and the
+// quitting save holds the one left.
+TEST_F(SampleWorldLua, TheLuaMerchantGivesAndTakesBackPotions) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t merchant = 0;
+  ASSERT_TRUE(AwaitNpcAt(16, 20, "卢阿商人", merchant)) << Dump() << world.Logs();
+  const std::string index = std::to_string(merchant);
+  auto count = [](const std::vector<WorldMsg>& v, std::int32_t ident) {
+    return std::count_if(v.begin(), v.end(), [ident](const WorldMsg& m) { return m.head.Ident == ident; });
+  };
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luagift\"}");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return count(v, SM_ADDITEM) >= 3; }))
+      << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luaback\"}");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return count(v, SM_DELITEM_NEW) >= 2; }))
+      << Dump() << world.Logs();
+
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  std::int64_t potions = 0;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->GetwIndex() == kPotionIndex)
+      potions += it->GetnOverLap() < 1 ? 1 : it->GetnOverLap();
+  EXPECT_EQ(potions, 1) << "bag entries: " << ext.BagItems.Count();
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }
 
 }  // namespace
