@@ -97,6 +97,7 @@ class TDummyObject : public TPlayObject, public IEngineCompanion {
   void StatrAutoGoToXY();
   bool GetPointXY(std::int32_t& nX, std::int32_t& nY, bool& boRun);
   bool CanMove(std::int32_t nX, std::int32_t nY, bool boPass);
+  using TBaseObject::CanRun;
   bool CanRun(std::int32_t nX, std::int32_t nY, bool boPass);
   bool RunTo(std::uint8_t btDir, bool boFlag, std::int32_t nX, std::int32_t nY);
   void GetCanAutoRunXYEX(std::int32_t& nX, std::int32_t& nY);
