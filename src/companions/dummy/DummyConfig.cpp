@@ -123,6 +123,7 @@ void TDummyObject::LoadConfig(const std::string& sFileName) {
     m_btHair = static_cast<std::uint8_t>(DummyIniInt(ini, info, "Hair", 0));
     const std::int64_t level = std::clamp<std::int64_t>(DummyIniInt(ini, info, "Level", 1), 0, 65535);
     uAbil->m_Abil.Level = static_cast<std::uint16_t>(level);
+    uAbil->RecalcLevelAbilitys();  // the maxima of that level
     std::int64_t mode = DummyIniInt(ini, info, "AttatckMode", 0);
     if (mode > kDummyMaxAttackMode || mode < 0) mode = 0;
     m_btAttatckMode = static_cast<std::uint8_t>(mode);

@@ -113,6 +113,10 @@ void TDummyObject::PullState() {
 
 void TDummyObject::CopyWorkAbil() {
   PullState();
+  // A dummy comes without a saved record: it starts as a new character
+  // (level 1 with that level's abilities and full health); with nothing
+  // at all it would die of 0 HP on its first tick.
+  if (uAbil->m_Abil.Level == 0) uAbil->NewAbil();
   uAbil->m_WAbil = uAbil->m_Abil;
 }
 
@@ -136,6 +140,8 @@ void TDummyObject::Initialize() {
 void TDummyObject::UserLogon() {
   m_boLoggingOn = true;
   SetJobSpeeds();  // the job the log-on gave it
+  // No client sets its view: it sees as far as players do by default.
+  if (const TGameConfig* c = g_DataConfig.Get(); c && m_nViewRange <= 0) m_nViewRange = c->HUMVIEWRANGE;
   TPlayObject::UserLogon();
   DummyGotoLable("@DummyLogin");
   uAbil->m_WAbil.HP = uAbil->m_WAbil.MaxHP;
