@@ -13,7 +13,6 @@
 #include "script/actions/EnvKit.h"
 #include "script/actions/PlayerOwners.h"
 #include "script/dispatch/DispatchParts.h"
-#include "world/maps/Envir.h"
 
 namespace quarn {
 
@@ -40,15 +39,7 @@ void WireAppDummies(IEngineLinks* links) {
 
   SetScriptDummySteps(
       [](TPlayObject& p, std::int32_t x, std::int32_t y) {
-        TDummyObject* d = AsDummy(&p);
-        if (!d) return;
-        // A point outside the dummy's map ends its walk.
-        if (!d->m_PEnvir || x >= d->m_PEnvir->Width() || y >= d->m_PEnvir->Height()) {
-          OutDebugLog("DUMMYGOTO: " + d->m_sCharName + " was sent outside its map; its walk ends");
-          d->AutoGoToXY(0, 0);
-          return;
-        }
-        d->AutoGoToXY(x, y);
+        if (TDummyObject* d = AsDummy(&p)) d->AutoGoToXY(x, y);  // a point off its map ends the walk
       },
       [](TPlayObject& p, const std::string& sPath) {
         if (TDummyObject* d = AsDummy(&p)) d->LoadConfig(sPath);

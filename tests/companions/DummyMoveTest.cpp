@@ -1,5 +1,7 @@
 // A dummy's walking (the automatic walk, roaming points, its own run) and
 // its fight (the job routines, amulets, the pick-up), with real objects.
+#include <tuple>
+
 #include "companions/DummyKit.h"
 #include "foundation/records/MapItem.h"
 #include "items/bag/Bagt.h"
@@ -17,6 +19,12 @@ TEST_F(DummyTest, AutoGoToXYWithANonPositiveCoordinateStops) {
   dummy->AutoGoToXY(0, 5);
   EXPECT_FALSE(dummy->FboAutGoToXY);
   EXPECT_EQ(dummy->FAutoGoX, 30);  // nothing new started
+  // A point off the 50 x 50 map ends a walk too.
+  for (auto [x, y] : {std::pair{30, 20}, std::pair{50, 20}, std::pair{30, 20}, std::pair{20, 400}}) {
+    const bool off = x >= 50 || y >= 50;
+    dummy->AutoGoToXY(x, y);
+    EXPECT_EQ(dummy->FboAutGoToXY, !off) << x << "," << y;
+  }
 }
 
 TEST_F(DummyTest, NearDestinationsAreWalkedFarOnesRun) {
@@ -163,6 +171,15 @@ TEST_F(DummyTest, TheWarriorsLongSlashOnALine) {
   std::uint8_t d = 0;
   EXPECT_FALSE(dummy->GetLongAttackDirX(mob, d));
   EXPECT_FALSE(dummy->m_boLianWolArmed);
+  // Lines at distances 3 and 4 never match; 2 does, with its direction.
+  for (auto [x, y, hit, dir] : {std::tuple{23, 20, false, 0}, std::tuple{20, 24, false, 0}, std::tuple{18, 18, true, 7},
+                                std::tuple{20, 22, true, 4}}) {
+    map->MoveToMovingObject(mob->m_nCurrX, mob->m_nCurrY, mob, x, y, true, true);
+    mob->m_nCurrX = x;
+    mob->m_nCurrY = y;
+    EXPECT_EQ(dummy->GetLongAttackDirX(mob, d), hit) << x << "," << y;
+    if (hit) EXPECT_EQ(d, dir);
+  }
 }
 
 TEST_F(DummyTest, ProfileLianwolIsNeverArmed) {

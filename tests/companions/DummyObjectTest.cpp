@@ -161,6 +161,24 @@ TEST_F(DummyTest, LogOnRaisesDummyLoginOnceAndFillsHealth) {
   EXPECT_EQ(gate.Sent().size(), 0u);  // nothing goes to a client
 }
 
+TEST_F(DummyTest, LogOnOntoAWallTakesAFreeCellOnTheMapsThread) {
+  std::vector<std::string> rows = OpenMapRows(60, 60);
+  rows[25].replace(20, 6, "######");
+  auto walled = MakeMap(rows, "W");
+  TDummyObject d;
+  d.m_sCharName = "Walled";
+  d.m_sUserID = "D_Walled";
+  d.m_PEnvir = walled.get();
+  d.m_nCurrX = 21;
+  d.m_nCurrY = 25;
+  d.UserLogon();
+  EXPECT_TRUE(walled->CanWalk(d.m_nCurrX, d.m_nCurrY, true) || walled->GetMovingObject(d.m_nCurrX, d.m_nCurrY, true));
+  EXPECT_EQ(static_cast<TBaseObject*>(walled->GetMovingObject(d.m_nCurrX, d.m_nCurrY, true)), &d);
+  EXPECT_EQ(d.m_nCurrY, 25);
+  EXPECT_GE(d.m_nCurrX, 26);
+  walled->DeleteFromMap(d.m_nCurrX, d.m_nCurrY, OS_MOVINGOBJECT, &d);
+}
+
 TEST_F(DummyTest, StartStopAndWaitLabels) {
   dummy->DummyStop();
   dummy->DummyWait();

@@ -17,7 +17,8 @@ class TDummyPlacement final : public IPlacementMap {
   const std::string& MapName() const override { return m_envir->sMapName; }
   std::int32_t Width() const override { return m_envir->Width(); }
   std::int32_t Height() const override { return m_envir->Height(); }
-  bool CanWalk(std::int32_t x, std::int32_t y) override { return m_envir->CanWalk(x, y, false); }
+  // The cell is tested on the map's own thread when the dummy logs on.
+  bool CanWalk(std::int32_t, std::int32_t) override { return true; }
   bool AddMovingObject(std::int32_t x, std::int32_t y, void* obj) override {
     auto* c = static_cast<IEngineCompanion*>(obj);
     TDummyObject* d = c ? AsDummy(c->AsPlayObject()) : nullptr;

@@ -36,6 +36,8 @@ inline constexpr Tick kDummyRecallMs = 2000;
 inline constexpr Tick kDummySearchMs = 8000, kDummySearchLostMs = 1000;
 inline constexpr Tick kDummyChasePauseMs = 300, kDummyChaseHitGapMs = 510;
 inline constexpr std::int32_t kDummyRoamTurnAfter = 6;
+inline constexpr std::int32_t kDummyPlaceWideMap = 50, kDummyPlaceTallMap = 250, kDummyPlaceMidMap = 30;
+inline constexpr int kDummyPlaceTries = 200;
 
 bool DummyTickPassed(Tick now, Tick since, std::int64_t ms) {
   return static_cast<std::int64_t>(now - since) > ms;
@@ -126,13 +128,41 @@ void TDummyObject::AddItemToBag(std::unique_ptr<TUserItem> item) {
 
 void TDummyObject::Initialize() {
   if (!m_boLoggingOn) {
-    // The engine's placement on the main loop: the map itself is changed
-    // only on its own thread, when the dummy logs on.
+    // The engine's placement on the main loop: the map is neither read nor
+    // changed from there. The cell is taken on the map's own thread when
+    // the dummy logs on (FindFreeCell), so the engine's search is not needed.
     PullState();
-    m_State.boAddtoMapSuccess = m_PEnvir == nullptr || !m_PEnvir->CanWalk(m_nCurrX, m_nCurrY, false);
+    m_State.boAddtoMapSuccess = false;
     return;
   }
+  FindFreeCell();
   TPlayObject::Initialize();
+}
+
+void TDummyObject::FindFreeCell() {
+  if (!m_PEnvir || m_PEnvir->CanWalk(m_nCurrX, m_nCurrY, false)) return;
+  // The engine's search for a dummy's cell: along the row by a step, then
+  // a random column and the next row.
+  const std::int32_t w = m_PEnvir->Width(), h = m_PEnvir->Height();
+  const std::int32_t step = w >= kDummyPlaceWideMap ? 3 : 2;
+  const std::int32_t edge = h >= kDummyPlaceTallMap ? 50 : h >= kDummyPlaceMidMap ? 20 : 2;
+  std::int32_t x = m_nCurrX, y = m_nCurrY;
+  for (int i = 0; i < kDummyPlaceTries; ++i) {
+    if (m_PEnvir->CanWalk(x, y, false)) {
+      m_nCurrX = x;
+      m_nCurrY = y;
+      return;
+    }
+    if (x < w - edge - 1) {
+      x += step;
+    } else {
+      x = edge + GameRandom(std::max(1, w / 2));
+      if (y < h - edge - 1)
+        y += step;
+      else
+        y = edge + GameRandom(std::max(1, h / 2));
+    }
+  }
 }
 
 // ---- log-on and labels --------------------------------------------------------------------------

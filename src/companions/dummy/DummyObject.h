@@ -170,6 +170,8 @@ class TDummyObject : public TPlayObject, public IEngineCompanion {
   bool HitIntervalPassed();
   bool EnsureAmulet(std::int32_t nKind, std::int32_t nShape, std::int32_t& nSlot);
   void RunOrWalk(std::uint8_t btDir);
+  // On the map's thread at log-on: a free cell near the chosen one.
+  void FindFreeCell();
 
   TCompanionState m_State;
   bool m_boLoggingOn = false;  // the map's thread logs it on: Initialize places it

@@ -66,6 +66,12 @@ void TDummyObject::AutoGoToXY(std::int32_t nX, std::int32_t nY) {
     FboAutGoToXY = false;
     return;
   }
+  // A point off the dummy's map can never be reached: the walk ends.
+  if (!m_PEnvir || nX >= m_PEnvir->Width() || nY >= m_PEnvir->Height()) {
+    OutDebugLog(StrFormat("dummy %s: walk to (%d, %d) is off its map; the walk ends", m_sCharName.c_str(), nX, nY));
+    FboAutGoToXY = false;
+    return;
+  }
   FboAutGoToXY = true;
   FAutoGoX = nX;
   FAutoGoY = nY;
