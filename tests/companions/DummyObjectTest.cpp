@@ -73,6 +73,8 @@ TEST_F(DummyTest, AProfileLoadsItsInfoSkillsItemsAndLines) {
   // Slot 0 worn; slot 151 is past the last one read.
   ASSERT_NE(dummy->Bodyt().UseItem(0), nullptr);
   EXPECT_EQ(dummy->Bodyt().UseItem(0)->GetwIndex(), kDumSwordIdx);
+  EXPECT_EQ(dummy->Bodyt().UseItem(151), nullptr);
+  EXPECT_EQ(dummy->Bagt().GetItemsByIdx(kDumRobeIdx), nullptr);
   // Refilled after the recalculation's base.
   EXPECT_EQ(dummy->Abil().m_Abil.HP, dummy->Abil().m_Abil.MaxHP);
 }
