@@ -45,6 +45,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
+  engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldForceKickTest.cpp
   engine/SampleWorldGameStoresTest.cpp

@@ -80,6 +80,8 @@ ICompanionFactory* AppCompanionFactory();
 void WireAppHeroes(IEngineLinks* links);
 void AppSaveHeroRcd(IWorldPlayer* hero);
 void AppDelHeroObject(const std::string& sUserID);
+// AppDummies.cpp
+void WireAppDummies(IEngineLinks* links);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -251,6 +253,7 @@ void WireAppParts(TServiceParts& parts) {
   // Groups and trading: rows, hooks and the online look-ups.
   WireAppSocial(parts.Links.get());
   WireAppHeroes(parts.Links.get());
+  WireAppDummies(parts.Links.get());
   WireAppPets(parts.Links.get());
   // The world threads reach the links through these subsystems; they are
   // stopped before the links go (StopService, or main after its loop).

@@ -257,7 +257,7 @@ void RemoveLivePlayer(const TPlayObject* p) { RemoveLive(p); }
 void TPlayObjectFactory::StartHuman(IEnginePlayer* player) {
   TPlayObject* p = player ? player->AsPlayObject() : nullptr;
   if (!p) return;
-  p->LoadPetList();  // its stored pets reach it on its map's thread
+  if (!p->m_boDummyObject) p->LoadPetList();  // its stored pets reach it on its map's thread
   // The map's thread takes it (posted when this is another thread).
   if (!EnvirAddPlayer(p->m_PEnvir, p))
     OutErrorLog("MakeNewHuman: the map " + p->m_sMapName + " of " + p->m_sUserID + " has no world thread");

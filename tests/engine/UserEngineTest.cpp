@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "PlayerDouble.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -280,6 +282,46 @@ TEST_F(UserEngineFixture, TheLoginPassMakesPlayersAndRefusesASecondLoginOfAnOnli
   EXPECT_EQ(gate.ClosedCopy().back(), (std::pair<int, std::int32_t>{2, 11}));
   Pass();
   EXPECT_EQ(factory.Live(), 0);
+}
+
+TEST_F(UserEngineFixture, ADummyLogInIsMadeListedAndStartedWithoutAConnection) {
+  auto login = [](const std::string& name) {
+    auto info = std::make_unique<TUserOpenInfo>();
+    info->sUserID = "d-" + name;
+    info->LoadUser.boDummy = true;
+    info->LoadUser.sAccount = "DummyTObject";
+    info->LoadUser.nGateIdx = -1;
+    info->LoadUser.DummyLogon.sCharName = name;
+    info->LoadUser.DummyLogon.sUserID = "d-" + name;
+    info->LoadUser.DummyLogon.sMapName = "3";
+    return info;
+  };
+  // Without a maker (no companions) a dummy log-in makes nothing.
+  engine.AddUserOpenInfo(login("Ann"));
+  Pass();
+  EXPECT_EQ(engine.GetPlayObject("d-Ann"), nullptr);
+
+  std::vector<std::string> asked;
+  int starts = 0;
+  factory.OnStart = [&](IEnginePlayer*) { ++starts; };
+  engine.SetDummyMaker([&](const TDummyLogon& l) -> IEnginePlayer* {
+    asked.push_back(l.sCharName);
+    if (l.sCharName == "NoMap") return nullptr;
+    if (l.sCharName == "Throws") throw std::runtime_error("bad");
+    own.push_back(std::make_unique<PlayerDouble>(l.sUserID, l.sCharName, "DummyTObject", "127.0.0.1"));
+    return own.back().get();
+  });
+  test::CaptureLog log;
+  engine.AddUserOpenInfo(login("Bob"));
+  engine.AddUserOpenInfo(login("NoMap"));
+  engine.AddUserOpenInfo(login("Throws"));
+  Pass();
+  EXPECT_EQ(asked, (std::vector<std::string>{"Bob", "NoMap", "Throws"}));
+  IEnginePlayer* bob = engine.GetPlayObject("d-Bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(gate.AttachedCopy().empty());  // no gate connection
+  EXPECT_TRUE(log.Contains("AddDummyObject Throws"));
 }
 
 TEST_F(UserEngineFixture, PermissionComesFromTheAdministratorList) {

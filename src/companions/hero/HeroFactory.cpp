@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "companions/dummy/DummyFactory.h"
 #include "companions/hero/HeroObject.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
@@ -11,6 +12,8 @@
 #include "items/defs/ItemManager.h"
 #include "player/PlayerParts.h"
 #include "world/maps/Envir.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/WorldContext.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn {
@@ -80,10 +83,13 @@ std::unique_ptr<IEngineCompanion> THeroFactory::CreateHeroFor(IHeroMaster* maste
   return hero;
 }
 
-std::unique_ptr<IEngineCompanion> THeroFactory::CreateDummy() {
-  static std::atomic<bool> noticed{false};
-  if (!noticed.exchange(true)) NotPresent("companions", "dummy players (none is made)");
-  return nullptr;
+std::unique_ptr<IEngineCompanion> THeroFactory::CreateDummy() { return MakeDummyObject(); }
+
+IEnginePlayer* THeroFactory::AdoptDummy(std::unique_ptr<IEngineCompanion> obj) { return quarn::AdoptDummy(std::move(obj)); }
+
+IPlacementMap* THeroFactory::FindDummyMap(std::string_view sMapName) {
+  TMapManager* maps = EnvirMapManager();
+  return maps && !sMapName.empty() ? DummyPlacementOf(maps->FindMap(std::string(sMapName))) : nullptr;
 }
 
 bool THeroFactory::MakeItem(const std::string& sName, const std::string& sTempUserID, TUserItem& item) {

@@ -62,8 +62,10 @@ class THeroFactory final : public ICompanionFactory {
  public:
   std::unique_ptr<IEngineCompanion> CreateHero() override;
   std::unique_ptr<IEngineCompanion> CreateHeroFor(IHeroMaster* master) override;
-  // Dummy players come later: none is made (logged once).
+  // Dummy players (src/companions/dummy/).
   std::unique_ptr<IEngineCompanion> CreateDummy() override;
+  IEnginePlayer* AdoptDummy(std::unique_ptr<IEngineCompanion> obj) override;
+  IPlacementMap* FindDummyMap(std::string_view sMapName) override;
   bool MakeItem(const std::string& sName, const std::string& sTempUserID, TUserItem& item) override;
   void AddPlayerToMap(std::unique_ptr<IEngineCompanion> obj) override;
 };

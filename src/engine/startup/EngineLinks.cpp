@@ -20,6 +20,8 @@
 #include "engine/user/UserEngineServices.h"
 #include "engine/user/UserGateSink.h"
 #include "foundation/Log.h"
+#include "foundation/files/DummyUser.h"
+#include "foundation/files/SideLists.h"
 
 namespace quarn {
 
@@ -234,6 +236,10 @@ class TEngineLinks final : public IEngineLinks {
     m_users->SetMainLoop(m_mainLoop);
     m_services =
         std::make_unique<TUserEngineServices>(*m_users, ServiceLinks(), UserEngineServiceSettingsFromConfig());
+    m_users->SetDummyMaker([this](const TDummyLogon& logon) -> IEnginePlayer* {
+      if (!m_services || !m_upper.Companions) return nullptr;
+      return m_upper.Companions->AdoptDummy(m_services->Dummies.AddDummyObject(logon));
+    });
   }
 
   TUserEngineServiceLinks ServiceLinks() {
@@ -283,6 +289,24 @@ class TEngineLinks final : public IEngineLinks {
       OutErrorLog("dummy log-on of " + logon->sCharName + " dropped: the database-server link does not exist");
     };
     l.IDSocketConnected = [this] { return m_ids && m_ids->Connected(); };
+    // A dummy's account id: the one stored for its name in DummyUser.ini,
+    // else the next dummy number (stored for it).
+    l.MakeDummyUid = [](const std::string& sCharName) {
+      TDummyUserIni* ini = g_DataConfig.DummyIni();
+      const TGameConfig* c = g_DataConfig.Get();
+      if (!ini || !c) return sCharName;
+      std::int32_t n = c->Runtime().nDummyNumber.load();
+      const std::int32_t next = TDummyUserIni::GetDummyUidNum(n);
+      c->Runtime().nDummyNumber.store(n);
+      return ini->LoadDummyUid(sCharName, std::to_string(next));
+    };
+    l.DummyNameList = [] {
+      const TSideLists* lists = ServiceSideLists();
+      return lists ? lists->DummyNameList() : std::vector<std::string>{};
+    };
+    l.FindMap = [this](std::string_view sMapName) -> IPlacementMap* {
+      return m_upper.Companions ? m_upper.Companions->FindDummyMap(sMapName) : nullptr;
+    };
     return l;
   }
 

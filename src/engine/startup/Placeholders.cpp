@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/files/DummyUser.h"
 
 namespace quarn {
 
@@ -100,7 +102,12 @@ class TPlaceholderOther final : public IOtherServices {
   void RequestGiftList() override { NotPresent("gift service", "RequestGiftList"); }
   void GetGateInfo() override { NotPresent("zone interconnect", "GetGateInfo"); }
   void FetchTitles() override { NotPresent("companion platform", "titles"); }
-  void SaveDummyUidNum() override {}
+  // The dummy-player number goes to DummyUser.ini (the close and its end).
+  void SaveDummyUidNum() override {
+    TDummyUserIni* ini = g_DataConfig.DummyIni();
+    const TGameConfig* c = g_DataConfig.Get();
+    if (ini && c) ini->SaveDummyUidNum(c->Runtime().nDummyNumber.load());
+  }
   bool InitMemShared() override { return true; }
   void UnInitMemShared() override {}
 };

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/Clock.h"
 
 namespace quarn {
 
+class IEnginePlayer;
 class TPlayObject;
 class TUserItem;
 struct THumDataInfo;
@@ -97,6 +99,11 @@ class ICompanionFactory {
   virtual void AddPlayerToMap(std::unique_ptr<IEngineCompanion> obj) = 0;
   // m_formatId and m_EnformatId of a dummy, as for players.
   virtual void SetFormatIds(IEngineCompanion& /*obj*/) {}
+  // A placed dummy (CreateDummy's object) as an online player the engine
+  // lists and starts; nullptr when it cannot be one.
+  virtual IEnginePlayer* AdoptDummy(std::unique_ptr<IEngineCompanion> /*obj*/) { return nullptr; }
+  // The map of that name as dummy placement sees it (nullptr: no such map).
+  virtual IPlacementMap* FindDummyMap(std::string_view /*sMapName*/) { return nullptr; }
 };
 
 }  // namespace quarn

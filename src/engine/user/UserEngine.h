@@ -9,6 +9,7 @@
 // be held while a player's queue lock is taken, never the reverse.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,10 @@ class TUserEngine : public IFrontEngineUsers {
   void AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) override;
   // One main-loop tick.
   void ProcessHumans();
+  // Makes a loaded dummy log-in into a placed dummy player (the dummy
+  // service's AddDummyObject); nullptr: none made. Set at start-up.
+  using TDummyMaker = std::function<IEnginePlayer*(const TDummyLogon&)>;
+  void SetDummyMaker(TDummyMaker maker) { m_DummyMaker = std::move(maker); }
   // The main loop, woken when a loaded login is queued (nullptr: none).
   void SetMainLoop(TThreadPool* mainLoop) { m_MainLoop.Set(mainLoop); }
   // When ProcessHumans next has work: at once while players are online,
@@ -187,6 +192,7 @@ class TUserEngine : public IFrontEngineUsers {
   bool KickWhere(F match, std::uint8_t softClose);
 
   IPlayObjectFactory* m_Factory;
+  TDummyMaker m_DummyMaker;
   IUserGate* m_Gate;
   std::atomic<IUserResourceStore*> m_ResourceStore{nullptr};  // set by the main thread, read by gate threads
   TFrontEngine* m_Front = nullptr;

@@ -171,7 +171,22 @@ void TUserEngine::LoginPass() {
           OutDebugLogF(">>Login: refused, %s is online", info->sUserID.c_str());
           continue;
         }
-        if (lu.boDummy) continue;  // dummy players come with the companions
+        if (lu.boDummy) {
+          // A dummy player: made and placed from its log-on, listed, then
+          // handed to its map's thread, where it logs on.
+          IEnginePlayer* d = nullptr;
+          try {
+            d = m_DummyMaker ? m_DummyMaker(lu.DummyLogon) : nullptr;
+          } catch (const std::exception& e) {
+            OutErrorLog("[Exception] TUserEngine::AddDummyObject " + lu.DummyLogon.sCharName + " -> ", e);
+            d = nullptr;
+          }
+          if (!d) continue;
+          d->m_dwSleepTick = GetTickCount64();
+          AddPlayer(d);
+          if (m_Factory) m_Factory->StartHuman(d);
+          continue;
+        }
         OutDebugLogF(">>Login: 6-1 %s", lu.sAccount.c_str());
         IEnginePlayer* p = nullptr;
         try {

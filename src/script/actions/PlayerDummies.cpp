@@ -44,9 +44,15 @@ constexpr std::size_t kDummyTextRoom = 50;
 std::mutex g_dummiesMu;
 TScriptDummies g_dummies;
 
+std::function<void(TPlayObject&, std::int32_t, std::int32_t)> g_dummyGoTo;
+std::function<void(TPlayObject&, const std::string&)> g_dummyLoadConfig;
+
 TScriptDummies Dummies() {
   std::lock_guard<std::mutex> g(g_dummiesMu);
-  return g_dummies;
+  TScriptDummies d = g_dummies;
+  if (!d.AutoGoToXY) d.AutoGoToXY = g_dummyGoTo;
+  if (!d.LoadConfig) d.LoadConfig = g_dummyLoadConfig;
+  return d;
 }
 
 // The text variable of that name, else the text itself.
@@ -83,6 +89,13 @@ using namespace dummyactions;
 void SetScriptDummies(TScriptDummies dummies) {
   std::lock_guard<std::mutex> g(g_dummiesMu);
   g_dummies = std::move(dummies);
+}
+
+void SetScriptDummySteps(std::function<void(TPlayObject&, std::int32_t, std::int32_t)> autoGoToXY,
+                         std::function<void(TPlayObject&, const std::string&)> loadConfig) {
+  std::lock_guard<std::mutex> g(g_dummiesMu);
+  g_dummyGoTo = std::move(autoGoToXY);
+  g_dummyLoadConfig = std::move(loadConfig);
 }
 
 std::string DummyConfigName(const std::string& sName, const std::string& sNpcFilePath) {

@@ -111,6 +111,11 @@ struct TScriptDummies {
   std::function<void(TPlayObject& dummy, const std::string& sPath)> LoadConfig;
 };
 void SetScriptDummies(TScriptDummies dummies);
+// The dummy object's own steps (AutoGoToXY, LoadConfig), installed by the
+// companions apart from the rest: they are used when SetScriptDummies
+// left them empty.
+void SetScriptDummySteps(std::function<void(TPlayObject&, std::int32_t, std::int32_t)> autoGoToXY,
+                         std::function<void(TPlayObject&, const std::string&)> loadConfig);
 
 // The file a dummy's settings are loaded from, relative to the
 // environment directory (backslash separated): the name as the script wrote it
