@@ -54,7 +54,7 @@ void HeroSpendPieces(THeroObject& h, TUserItem* it, std::int32_t n) {
   }
   TUserItem shown;
   shown.CloneFrom(it);
-  h.Bagt().DelItem1(it->MakeIndexEx(), 0, false, std::string(), 0, true, 0, kUseDelLog, nullptr);
+  h.Bagt().DelItem1(it->MakeIndexEx(), 1, false, std::string(), 0, true, 0, kUseDelLog, nullptr);
   h.SendHeroDelItems(shown);
 }
 

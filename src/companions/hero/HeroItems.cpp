@@ -242,7 +242,7 @@ bool THeroObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
   Bodyt().InitBody(btWhere, *item);
   TUserItem* now = Bodyt().UseItem(btWhere);
   if (!now || now->MakeIndexEx() != avMakeIndex) return fail(kHeroCodeRefused);
-  Bagt().DelItem1(avMakeIndex, 0, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
+  Bagt().DelItem1(avMakeIndex, 1, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
   SendHeroAddItem(*now, btWhere);
   const std::string slotText = std::to_string(btWhere);
   if (old) {
@@ -349,7 +349,7 @@ void THeroObject::Client_HumBagItemToHeroBag(const std::string& sMakeIndex) {
     TUserItem shown;
     shown.CloneFrom(item);
     if (!HeroStoreInBag(*this, copy)) return fail();
-    master->Bagt().DelItem1(sMakeIndex, 0, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
+    master->Bagt().DelItem1(sMakeIndex, 1, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
     master->SendDelItems(shown, 0);
     master->WeightChanged();
     HeroLogItem(*this, LOG_HUMTOHERO, shown, *std, "玩家背包到英雄背包");
@@ -381,7 +381,7 @@ void THeroObject::Client_HeroBagItemToHumBag(const std::string& sMakeIndex) {
       SendHeroDefMessage(SM_HEROBAGTOHUMBAGITEM_FAIL, 0, 0, 0, 0, MakeIndexJson(sMakeIndex));
       return;
     }
-    Bagt().DelItem1(sMakeIndex, 0, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
+    Bagt().DelItem1(sMakeIndex, 1, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
     SendHeroDelItems(shown);
     WeightChanged();
     HeroLogItem(*this, LOG_HEROTOHUM, shown, *std, "英雄背包到玩家背包");
@@ -434,7 +434,7 @@ void THeroObject::Client_HumBagToHeroBody(std::int32_t btWhere, const std::strin
   Bodyt().InitBody(btWhere, *item);
   TUserItem* now = Bodyt().UseItem(btWhere);
   if (!now || now->MakeIndexEx() != sMakeIndex) return fail(kHeroCodeRefused);
-  master->Bagt().DelItem1(sMakeIndex, 0, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
+  master->Bagt().DelItem1(sMakeIndex, 1, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
   master->SendDelItems(moved, 0);
   master->WeightChanged();
   SendHeroAddItem(*now, btWhere);

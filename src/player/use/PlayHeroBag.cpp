@@ -114,7 +114,7 @@ bool ClientHeroBagTakeOnItems(TPlayObject& p, std::int32_t btWhere, const std::s
   if (!now || now->GetsMakeIndex() != item->GetsMakeIndex()) return fail(kTakeOnRefused, avMakeIndex);
   TUserItem shown;
   shown.CloneFrom(item);
-  hero->Bagt().DelItem1(avMakeIndex, 0, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
+  hero->Bagt().DelItem1(avMakeIndex, 1, false, std::string(), 0, false, 0, kUseDelLog, nullptr);
   hero->SendDelItems(shown, 0);
   p.SendAddItem(*now, btWhere, 0);
   const std::string slotText = std::to_string(btWhere);
