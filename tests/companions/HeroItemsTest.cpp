@@ -420,6 +420,12 @@ TEST_F(HeroItems, DropSplitsRefusesAndVanishes) {
   HeroGets(kHCheap, 52);
   EXPECT_TRUE(drop(52, 1, "便宜货"));
   EXPECT_EQ(hero->Bagt().GetItems(Mi(52)), nullptr);
+  // A cheap split part vanishes; the client learns the smaller stack.
+  DefOf(kHStack).Price = 1;
+  EXPECT_TRUE(drop(51, 2));
+  EXPECT_EQ(stack->GetnOverLap(), 4);
+  EXPECT_EQ(Got(SM_HEROUPDATEITEM).size(), 1u);
+  DefOf(kHStack).Price = 1000;
 }
 
 TEST_F(HeroItems, PickUpTakesTheFirstOfTheListAndGoldReachesTheMaster) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "companions/hero/HeroItems.h"
@@ -46,11 +47,24 @@ bool HeroOwnerAllows(TPlayObject& master, TBaseObject* owner) {
   return op && op->Group() && group && group->IsGroupMember(op->m_sUserID);
 }
 
+// ASCII letters compared without case (GetHeroPickItems' rule).
+bool HeroSameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void HeroSeenItems(TPlayObject& master, std::vector<THeroSeenItem>& out) {
   out.clear();
   TEnvirnoment* e = master.m_PEnvir;
+  out.reserve(64);
   if (!e) return;
   const std::int32_t r = master.m_nViewRange > 0 ? master.m_nViewRange : kHeroPickViewDefault;
   for (std::int32_t x = master.m_nCurrX - r; x <= master.m_nCurrX + r; ++x)
@@ -67,9 +81,16 @@ bool HeroPickChoose(THeroObject& h, TPlayObject& master, const std::vector<THero
     h.m_dwHintMsgTick = now;
     h.SysMsg(std::string(text), c_Red, t_Hint);
   };
+  // The pick-up list read once for the whole walk.
+  const std::vector<std::string> names = g_HeroPickItemsList ? g_HeroPickItemsList->Lines() : std::vector<std::string>{};
+  auto listed = [&](const std::string& name) {
+    for (const std::string& n : names)
+      if (HeroSameNameNoCase(n, name)) return true;
+    return false;
+  };
   for (const THeroSeenItem& s : seen) {
     TCellItem* mi = s.item;
-    if (!mi || !GetHeroPickItems(mi->Name) || !HeroOwnerAllows(master, mi->OfBaseObject)) continue;
+    if (!mi || mi->Name.empty() || !listed(mi->Name) || !HeroOwnerAllows(master, mi->OfBaseObject)) continue;
     if (IsGoldPile(*mi)) {
       if (static_cast<std::int64_t>(master.m_nGold) + mi->Count > goldMax) {
         hint(kHeroGoldLimitHint);
