@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/ConfigStore.h"
+#include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
