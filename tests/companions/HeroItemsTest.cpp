@@ -9,6 +9,7 @@
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/use/PlayUseRows.h"
+#include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
 
 namespace quarn::test {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
