@@ -35,7 +35,11 @@ write('cfg_equip.xls', [header,
                         # A resurrection ring: worn (118), 60 s cool-down (119), half
                         # the HP (120) and all the MP (121) back.
                         item_row({0: 12, 1: u'复活戒指', 2: 22, 9: 5000,
-                                  10: '3#118#1|3#119#60|3#120#50|3#121#100'})])
+                                  10: '3#118#1|3#119#60|3#120#50|3#121#100'}),
+                        # A new hero's starter light and clothes (the wooden sword is 10).
+                        item_row({0: 1152, 1: u'蜡烛', 2: 30, 3: 1, 9: 5000}),
+                        item_row({0: 1153, 1: u'布衣(男)', 2: 10, 9: 5000}),
+                        item_row({0: 1154, 1: u'布衣(女)', 2: 11, 9: 5000})])
 # Gold (currency 1) is an item definition too: reclaiming pays in it. A
 # potion (property 13: its drops placed by the world are announced, with a
 # chat link), the spell reagents, and a skill book (StdMode 4) of the basic sword skill (its effect
@@ -56,7 +60,9 @@ write('cfg_item.xls', [header,
                        # A title (marriage and titles): shown, it adds 6 to the DC lower bound.
                        item_row({0: 101, 1: u'勇者称号', 10: '3#3#6'}),
                        # A pet item (StdMode 999): its column 5 names the pet's monster, the puppy.
-                       item_row({0: 102, 1: u'小狗蛋', 2: 999, 5: 14, 9: 5000})])
+                       item_row({0: 102, 1: u'小狗蛋', 2: 999, 5: 14, 9: 5000}),
+                       # A new hero's starter potion: a stack of up to 10 (column 15).
+                       item_row({0: 1151, 1: u'金创药(小量)', 2: 0, 15: 10})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])

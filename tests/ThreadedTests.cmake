@@ -51,6 +51,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldGuildListTest.cpp
+  engine/SampleWorldHeroItemsTest.cpp
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp

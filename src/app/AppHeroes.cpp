@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "companions/hero/HeroFactory.h"
+#include "companions/hero/HeroItems.h"
 #include "companions/hero/HeroMaster.h"
 #include "companions/hero/HeroObject.h"
 #include "companions/hero/HeroWorld.h"
@@ -54,6 +55,7 @@ ICompanionFactory* AppCompanionFactory() {
 void WireAppHeroes(IEngineLinks* links) {
   g_AppHeroLinks = links;
   InstallHeroMasterRows();
+  InstallHeroItemRows();
   THeroWorld& w = HeroWorld();
   w.RegenHero = [](TPlayObject& master) -> THeroObject* {
     THeroService* s = AppHeroService();

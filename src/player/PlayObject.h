@@ -543,17 +543,19 @@ class TPlayObject : public TAnimalObject,
   // ---- item handling: the bag, money, pick-up and drop (items/) --------------------
   TBagt& Bagt();  // m_bagt
   // PlayBag.cpp: adding to the bag.
-  bool AddItemToBag(std::unique_ptr<TUserItem>& UserItem, bool boCanMail, std::int32_t nType,
-                    bool avNeedInitDropIndex);
+  // Virtual: a hero's bag add is its own (overflow to its master's bag).
+  virtual bool AddItemToBag(std::unique_ptr<TUserItem>& UserItem, bool boCanMail, std::int32_t nType,
+                            bool avNeedInitDropIndex);
   void BeforeAdditemtoBag(TUserItem& UserItem, bool avNeedInitDropIndex);
   bool AddOnItem(std::unique_ptr<TUserItem>& UserItem, const std::string& sParam1, std::int32_t n);
   bool IsEnoughBag(std::int32_t iNeed);
   void AddExpToBagItem(std::uint32_t dwExp);
   void SaveToBagItem(const TUserItem& UserItem);
-  void SendAddItem(const TUserItem& UserItem, std::int32_t nParam, std::int32_t nType);
-  void SendUpdateItem(const TUserItem& UserItem, std::int32_t nType);
+  // Virtual: a hero reports its item changes to its master's client.
+  virtual void SendAddItem(const TUserItem& UserItem, std::int32_t nParam, std::int32_t nType);
+  virtual void SendUpdateItem(const TUserItem& UserItem, std::int32_t nType);
   // SM_DELITEM_NEW: Recog the refresh mode of a batch (0 alone), Param the kind.
-  void SendDelItems(const TUserItem& UserItem, std::int32_t nType, std::int32_t reflash = 0);
+  virtual void SendDelItems(const TUserItem& UserItem, std::int32_t nType, std::int32_t reflash = 0);
   void WeightChanged();
   // PlayMoney.cpp: currencies and system values.
   bool CheckMoney(std::int32_t nIdx, std::int64_t nCount);

@@ -17,6 +17,7 @@
 
 namespace quarn {
 
+class TCellItem;
 class TUserItem;
 struct TMagic;
 
@@ -120,6 +121,27 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void SendHeroRelax();
   // One skill object of the skill lists (with "Name" for SM_HEROADDMAGIC).
   static std::string SkillJson(const TSaveUserMagic& m, const TMagic* def, bool boName);
+
+  // ---- items (HeroItems.cpp, HeroItemUse.cpp, HeroPickUp.cpp) ----
+  // Into the hero's bag (stacking); a full bag passes the item to the
+  // master's bag with a line and answers false.
+  bool AddItemToHeroBag(std::unique_ptr<TUserItem>& item, bool boCanMail);
+  bool AddItemToBag(std::unique_ptr<TUserItem>& item, bool boCanMail, std::int32_t nType, bool boFlag) override;
+  void SendAddItem(const TUserItem& item, std::int32_t nParam, std::int32_t nType) override;
+  void SendUpdateItem(const TUserItem& item, std::int32_t nType) override;
+  void SendDelItems(const TUserItem& item, std::int32_t nType, std::int32_t reflash = 0) override;
+  void SendHeroAddItem(const TUserItem& item, std::int32_t nPos);
+  void SendHeroDelItems(const TUserItem& item);
+  bool ClientTakeOnItems(std::int32_t btWhere, std::string avMakeIndex) override;
+  bool ClientTakeOffItems(std::int32_t btWhere, std::string avMakeIndex) override;
+  void Client_HumBagItemToHeroBag(const std::string& sMakeIndex);
+  void Client_HeroBagItemToHumBag(const std::string& sMakeIndex);
+  void Client_HumBagToHeroBody(std::int32_t btWhere, const std::string& sMakeIndex, const std::string& sItemName);
+  void Client_HeroBodyToHumBag(std::int32_t btWhere, const std::string& sMakeIndex);
+  void ClientHeroUseItems(const std::string& sMakeIndex, std::int32_t nCount);
+  bool ClientDropHeroItem(const std::string& sItemName, const std::string& sMakeIndex, std::int32_t nCount);
+  bool MonPickItem();
+  bool HeroPickUpItem(std::int32_t nX, std::int32_t nY, TCellItem* item);
 
   // ---- decisions and movement (HeroThink.cpp) ----
   bool IThink(std::uint8_t nTag);

@@ -186,8 +186,11 @@ void THeroObject::StageWalk(Tick now) {
       m_nTargetX = m_nTargetX2;
       m_nTargetY = m_nTargetY2;
     }
-    // Picking up items comes with the hero's item handling.
-    if (!guarding || mode == kHeroModeFollow) {
+    // An item on the pick-up list that the master sees may become the walk target.
+    const TGameConfig* pickCfg = g_DataConfig.Get();
+    const bool picked = pickCfg && pickCfg->boAllowHeroPickUpItem && (IsEnoughBag(1) || master->IsEnoughBag(1)) &&
+                        MonPickItem();
+    if (!picked && (!guarding || mode == kHeroModeFollow)) {
       std::int32_t bx = master->m_nCurrX, by = master->m_nCurrY;
       master->GetBackPosition(bx, by);
       if (master->m_PEnvir == m_PEnvir && m_btEnvirState == 0 && HeroFarOnAxis(m_nCurrX, m_nCurrY, bx, by, 1)) {

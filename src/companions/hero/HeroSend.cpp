@@ -112,7 +112,7 @@ void THeroObject::SendHeroHPMP() {
 
 void THeroObject::SendHeroUpdateItem(const TUserItem* item) {
   if (!item || m_boDeath || !MasterPlayer()) return;
-  SendHeroDefMessage(SM_HEROUPDATEITEM, m_nIdx, 0, 0, 0, UserItemToClient(*item, m_sUserID));
+  SendHeroDefMessage(SM_HEROUPDATEITEM, m_nIdx, 0, 0, 1, UserItemToClient(*item, m_sUserID));
 }
 
 void THeroObject::SendHeroRelax() {

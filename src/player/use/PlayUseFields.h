@@ -40,6 +40,7 @@ struct TPlayUseFields {
   std::string m_sLastTakeOnItemName, m_sLastTakeOffItemName;
   std::string m_TakeItemName;      // the item the running take-on/off hook is about
   std::int32_t m_CurrItemPos = 0;  // its slot
+  bool m_TakeOffToBag = false;     // a hero's swapped-out item went to the hero's bag
   // ---- using ----
   bool m_boCanUseItem = true;          // a script may forbid every item use
   Tick m_UseSJItemTick = 0;            // end of the special item cool-down

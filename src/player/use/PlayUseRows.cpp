@@ -11,6 +11,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/use/PlayHeroBag.h"
 #include "player/use/PlayUseUtil.h"
 
 namespace quarn {
@@ -32,6 +33,19 @@ bool OpTakeOff(TPlayObject& p, TProcessMessage& m) {
 
 bool OpEat(TPlayObject& p, TProcessMessage& m) {
   p.ClientUseItems(ClientMakeIndex(m.sMsg), static_cast<std::int32_t>(std::clamp<std::int64_t>(m.nParam2, 1, INT32_MAX)));
+  return false;
+}
+
+// The player's body and the hero's bag (the handlers check the hero).
+std::int32_t HeroBagSlotOf(const TProcessMessage& m) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(m.nParam2, -1, INT32_MAX));
+}
+bool OpHeroBagTakeOn(TPlayObject& p, TProcessMessage& m) {
+  ClientHeroBagTakeOnItems(p, HeroBagSlotOf(m), ClientMakeIndex(m.sMsg));
+  return false;
+}
+bool OpTakeOffToHeroBag(TPlayObject& p, TProcessMessage& m) {
+  ClientTakeOffItemsToHeroBag(p, HeroBagSlotOf(m), ClientMakeIndex(m.sMsg));
   return false;
 }
 
@@ -87,6 +101,10 @@ void InstallPlayerUseRows() {
     RegisterPlayOperate(CM_TAKEOFFITEM_NEW, "CM_TAKEOFFITEM_NEW", &OpTakeOff);
     RegisterPlayOperate(CM_EAT, "CM_EAT", &OpEat);
     RegisterPlayOperate(CM_EAT_NEW, "CM_EAT_NEW", &OpEat);
+    RegisterPlayOperate(CM_HEROBAGTOHUMBODYITEMS, "CM_HEROBAGTOHUMBODYITEMS", &OpHeroBagTakeOn);
+    RegisterPlayOperate(CM_HEROBAGTOHUMBODYITEMS_NEW, "CM_HEROBAGTOHUMBODYITEMS_NEW", &OpHeroBagTakeOn);
+    RegisterPlayOperate(CM_HUMBODYITEMSTOHEROBAG, "CM_HUMBODYITEMSTOHEROBAG", &OpTakeOffToHeroBag);
+    RegisterPlayOperate(CM_HUMBODYITEMSTOHEROBAG_NEW, "CM_HUMBODYITEMSTOHEROBAG_NEW", &OpTakeOffToHeroBag);
     RegisterPlayOperate(CM_CHANGEEQUIPPAGE, "CM_CHANGEEQUIPPAGE", &OpChangeEquipPage);
     RegisterPlayOperate(CM_BetterEquip, "CM_BetterEquip", &OpBetterEquip);
     RegisterPlayOperate(CM_UsedUpMed, "CM_UsedUpMed", &OpUsedUpMed);
