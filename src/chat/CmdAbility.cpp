@@ -71,6 +71,9 @@ const TMagic* AbMagicById(std::int32_t id) {
   return r ? r->FindMagic(id) : nullptr;
 }
 
+// A hint to the target player itself.
+void AbTell(TPlayObject& p, const std::string& s, int color) { p.SysMsg(std::string_view(s), color, static_cast<int>(t_Hint)); }
+
 // The named online target, or the offline text (nullptr).
 IWorldPlayer* AbTarget(const TCmdCall& c, const std::string& name) {
   IWorldPlayer* t = c.World->PlayerByName(name);
@@ -210,7 +213,7 @@ void ClearBonus(const TCmdCall& c, bool boReturn) {
     p.m_BonusAbil = TNakedAbility{};
     p.QueueMsg(RM_ADJUST_BONUS, 0, 0, 0, 0, "", 0);
     p.HasLevelUp(0);
-    p.SysMsg(boReturn ? "分配点数已复位！！！" : "分配点数已清除！！！", c_Red, t_Hint);
+    AbTell(p, boReturn ? "分配点数已复位！！！" : "分配点数已清除！！！", c_Red);
     r.Say(name + (boReturn ? " 的分配点数已复位." : " 的分配点数已清除."), c_Green);
   });
 }
@@ -268,7 +271,7 @@ void CmdChangeJob(const TCmdCall& c) {
   CmdOnTarget(c, t, [job, name](TPlayObject& p, TCmdReply& r) {
     p.m_btJob = static_cast<std::uint8_t>(job);
     p.HasLevelUp(0);
-    p.SysMsg(kAbChangeJobHumanMsg, c_Green, t_Hint);
+    AbTell(p, kAbChangeJobHumanMsg, c_Green);
     r.Say(CmdWithName(kAbChangeJobMsg, name), c_Green);
   });
 }
@@ -359,7 +362,7 @@ void CmdFreePenalty(const TCmdCall& c) {
   CmdOnTarget(c, t, [name](TPlayObject& p, TCmdReply& r) {
     p.Abil().m_nPkPoint = 0;
     p.RefNameColor();
-    p.SysMsg(kAbFreePKHumanMsg, c_Green, t_Hint);
+    AbTell(p, kAbFreePKHumanMsg, c_Green);
     r.Say(CmdWithName(kAbFreePKMsg, name), c_Green);
   });
 }
@@ -464,7 +467,7 @@ bool OpSkillOpt(TPlayObject& p, TProcessMessage& m) {
       TSaveUserMagic& s = p.m_MagicList[i];
       s.btLevel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(m.nParam1, 0, 255));
       p.uMsg->SendMsg(&p, RM_MAGIC_LVEXP, s.wMagIdx, s.btLevel, s.btLevelUp, s.nTranPoint, "");
-      p.SysMsg(StrFormat("%s的修改炼等级为%d", skill.c_str(), s.btLevel), c_Green, t_Hint);
+      AbTell(p, StrFormat("%s的修改炼等级为%d", skill.c_str(), s.btLevel), c_Green);
       break;
     }
     case kSkillOptDelete: {
@@ -477,7 +480,7 @@ bool OpSkillOpt(TPlayObject& p, TProcessMessage& m) {
         if (i < p.m_MagicList.size()) {
           p.SendDefMessage(SM_DELMAGIC, p.m_MagicList[i].wMagIdx, 0, 0, 0, "");
           p.m_MagicList.erase(p.m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
-          p.SysMsg(StrFormat("技能%s已删除。", skill.c_str()), c_Green, t_Hint);
+          AbTell(p, StrFormat("技能%s已删除。", skill.c_str()), c_Green);
           p.RecalcHitSpeed();
         }
       }
@@ -487,7 +490,7 @@ bool OpSkillOpt(TPlayObject& p, TProcessMessage& m) {
     case kSkillOptAdd: {
       const TMagic* def = AbMagicByName(skill);
       if (def && p.AddSkill(def->wMagicID, static_cast<std::uint8_t>(std::clamp<std::int64_t>(m.nParam1, 0, 255))))
-        p.SysMsg(StrFormat(" %s 技能修炼成功！！！", skill.c_str()), c_Green, t_Hint);
+        AbTell(p, StrFormat(" %s 技能修炼成功！！！", skill.c_str()), c_Green);
       break;
     }
     default: return false;

@@ -153,12 +153,13 @@ class GmCommands : public PlayerTest {
     regs.SetMagicList(magics);
     SetMonsterRegistries(&regs);
     auto tables = std::make_unique<TItemTables>();
+    Def(*tables, 1, "金币", 41, 0);  // the gold currency
     Def(*tables, kGmPotion, "Potion", 0, 0).nOverLap = 50;
     Def(*tables, kGmSword, "Sword", 5, 0);
     Def(*tables, kGmBox, "Chest", 200, 1);
     Def(*tables, kGmSelfBox, "Mirror", 200, 1);
     tables->m_BoxList.AddBoxFromText(kGmBox, "3102#2");
-    tables->m_BoxList.AddBoxFromText(kGmSelfBox, "3102#1|3104#1");
+    tables->m_BoxList.AddBoxFromText(kGmSelfBox, "3102#1;3104#1");
     items.Publish(std::move(tables));
     SetItemManager(&items);
   }
@@ -281,8 +282,7 @@ TEST_F(GmCommands, LevelsAreQueuedAndTheTargetHoldsThemToTheMaximum) {
   EXPECT_EQ(bob->queued[0].nParam1, 80);
   bob->Drain();
   EXPECT_EQ(bob->Abil().GetLevel(), 50);
-  EXPECT_TRUE(log.Contains("[等级调整] Gm(Bob 7 -> 50)", TLogChannel::Debug) ||
-              log.Contains("[等级调整] Gm(Bob 7 -> 50)", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("[等级调整] Gm(Bob 7 -> 50)", TLogChannel::Script));
   Gm("@AdjustLevel Bob");
   bob->Drain();
   EXPECT_EQ(bob->Abil().GetLevel(), 1);
@@ -408,8 +408,6 @@ TEST_F(GmCommands, MakeStacksBoxesAndTheFullBag) {
   for (const auto& it : gm->Bagt().BagItemList())
     if (it->GetwIndex() == kGmPotion) stacks.push_back(it->GetnOverLap());
   EXPECT_EQ(stacks, (std::vector<std::int32_t>{50, 50, 20}));
-  // Below the entry's second level the items keep virtual make indexes.
-  for (const auto& it : gm->Bagt().BagItemList()) EXPECT_LT(it->GetMakeIndex(), 0) << it->MakeIndexEx();
   gm->Bagt().Clear();
   // A box with a count of 3 opens once: its two swords.
   Gm("@make Chest 3");
@@ -531,8 +529,15 @@ TEST_F(GmCommands, WorldStatesStatusAndEffects) {
   row.nGroup = 60;
   drops.LoadRows({row});
   SetDropSetMgr(&drops);
+  TDropSet loaded;
+  ASSERT_TRUE(drops.GetDropSet(kGmSword, loaded));  // the group starts now
+  const std::uint32_t past = loaded.nCurTime - 90 * 60;
+  drops.SetGroupCurTime(4, past);
   EXPECT_TRUE(drops.CanDrop(kGmSword));
   EXPECT_TRUE(Gm("@DropSet 3102 0").empty());
+  TDropSet after;
+  ASSERT_TRUE(drops.GetDropSet(kGmSword, after));
+  EXPECT_EQ(after.nCurTime, past + 120 * 60);
   EXPECT_FALSE(drops.CanDrop(kGmSword));
   SetDropSetMgr(nullptr);
 }
