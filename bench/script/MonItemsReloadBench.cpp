@@ -13,6 +13,7 @@
 #include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/globals/DelayFree.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "items/sheet/Biff8Writer.h"
@@ -97,9 +98,13 @@ void BM_ReloadMonItemsWhileAWorldThreadRuns(benchmark::State& state) {
   db.LoadMapInfo();
   if (db.RunLoad(TLoadId::LoadMonsterDB) != kRlBenchMonsters) state.SkipWithError("monsters not loaded");
   TRlTickWatch watch;
+  // The world threads tick while the reload runs (on this thread, as on
+  // the main loop).
+  boStartReady = true;
   for (TEnvirThread* t : threads->List()) t->SetTickWatch(&watch);
   for (auto _ : state) db.ReloadExcle(3);
   for (TEnvirThread* t : threads->List()) t->SetTickWatch(nullptr);
+  boStartReady = false;
   state.counters["max_world_tick_ms"] = static_cast<double>(watch.maxNs.load()) / 1e6;
   state.counters["world_ticks"] = static_cast<double>(watch.ticks.load());
   threads->StopAll();
