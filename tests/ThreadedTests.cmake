@@ -10,6 +10,7 @@ set(QUARN_THREADED_TESTS
   chat/ChatWorldThreadsTest.cpp
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
+  chat/GmThreadsTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "chat/CmdGmCommands.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NormNpc.h"
@@ -97,6 +98,24 @@ void WireAppScriptMarriage() {
       return out;
     };
   });
+  // The marriage rows of the game master's Test command.
+  TCmdTestMarriage test;
+  test.SendPos = [](std::int32_t x, std::int32_t y, std::int32_t npc) {
+    if (TMarrayMgr* m = G_MarrayMgr) m->MarrySendPos(x, y, npc);
+  };
+  test.ReqMarray = [](TPlayObject& p) {
+    if (TMarrayMgr* m = G_MarrayMgr) m->ReqMarray(p);
+  };
+  test.MarryAgree = [](TPlayObject& p, bool agree) {
+    if (TMarrayMgr* m = G_MarrayMgr) m->ReqAgree(p, agree);
+  };
+  test.ReqDivorce = [](TPlayObject& p) {
+    if (TDivorceMgr* d = G_DivorceMgr) d->ReqDivorce(p, 0);
+  };
+  test.DivorceAgree = [](TPlayObject& p, bool agree) {
+    if (TDivorceMgr* d = G_DivorceMgr) d->ReqAgree(&p, agree);
+  };
+  SetCmdTestMarriage(std::move(test));
   TCondReads r = CondReads();
   r.MarrayRingName = [] { return std::string(kMarrayRingName); };
   r.ReqMarray = [](TPlayObject& p) {

@@ -4,6 +4,7 @@
 
 #include "chat/AssistThread.h"
 #include "chat/ChatServices.h"
+#include "chat/CmdGmCommands.h"
 #include "chat/CommandDispatch.h"
 #include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
@@ -70,6 +71,9 @@ class TChatWorldLinks final : public IChatWorld {
   void KickPlayObjectEx(const std::string& sUserID, std::int32_t nType) override {
     if (TUserEngine* u = m_users ? m_users() : nullptr) u->KickPlayObjectEx(sUserID, nType);
   }
+  void SendQuestMsg(const std::string& sQuestName) override {
+    if (TUserEngine* u = m_users ? m_users() : nullptr) u->SendQuestMsg(sQuestName);
+  }
 
  private:
   std::function<TUserEngine*()> m_users;
@@ -90,6 +94,8 @@ class TChatServices final : public TOtherServicesRelay {
       m_assist = std::make_unique<TAssistThread>(*m_world);
       // The "@" commands: the dispatcher with the chat control family.
       InstallChatControlCommands();
+      // The character, item, mode and reload commands with their target rows.
+      InstallGmCommands(m_links);
       m_dispatch = std::make_unique<TCommandDispatcher>(*m_world, m_links);
       TCommandDispatcher* d = m_dispatch.get();
       m_assist->ChatManage().SetCommandRunner(

@@ -36,6 +36,9 @@ class IChatWorld {
   virtual void KickOffAll(const std::string& /*sExceptUserID*/) {}
   // TUserEngine.KickPlayObjectEx(sUserID, nType).
   virtual void KickPlayObjectEx(const std::string& /*sUserID*/, std::int32_t /*nType*/) {}
+  // TUserEngine.SendQuestMsg: every living online player runs the label on
+  // its next pass.
+  virtual void SendQuestMsg(const std::string& /*sQuestName*/) {}
 };
 
 // g_NewBlackList.

@@ -212,10 +212,8 @@ void RegisterPlayerCoreRows() {
   row(RM_CMD_CHANGELEVEL, "RM_CMD_CHANGELEVEL", &OpChangeLevel);
   row(RM_ADJUST_BONUS, "RM_ADJUST_BONUS", &OpIgnore);  // the client is told nothing
   row(RM_CMD_REALIVE, "RM_CMD_REALIVE", &OpRealive);
-  later(RM_CMD_DELETEITEM, "RM_CMD_DELETEITEM", "player item handling");
-  later(RM_CMD_SKILLOPT, "RM_CMD_SKILLOPT", "player movement, combat and abilities");
-  later(RM_CMD_RELOADNPC, "RM_CMD_RELOADNPC", "NPC scripts");
-  later(RM_CMD_RELOADMANAGE, "RM_CMD_RELOADMANAGE", "monsters");
+  // RM_CMD_DELETEITEM, RM_CMD_SKILLOPT, RM_CMD_RELOADNPC and
+  // RM_CMD_RELOADMANAGE are the command processor's (chat/CmdGmCommands.h).
   // Other creatures' area messages.
   for (std::int32_t id : {RM_DISAPPEAR, RM_DEATH, RM_SKELETON, RM_TURN, RM_RUSH, RM_RUSHKUNG, RM_DIGUP, RM_DIGDOWN,
                           RM_LIGHTING, RM_WINEXP, RM_MYSTATUS, RM_ITEMSHOW, RM_ITEMHIDE, RM_SHOWEVENT, RM_HIDEEVENT})

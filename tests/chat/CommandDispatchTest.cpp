@@ -236,7 +236,7 @@ TEST_F(CommandDispatch, LevelTenWordsAtLevelZeroChangeNothing) {
       {"@ReleaseShutup Eve", true},   {"@ShutupList", true},         {"@DenyCharNameLogon Eve 1", true},
       {"@DelDenyCharNameLogon Eve", true}, {"@ShowDenyCharNameLogon", true}, {"@ReloadItemDB", true},
       {"@ReloadMonsterDB", true},     {"@ReloadMonItemEx", true},    {"@ReLoadMinMap", true},
-      {"@ReloadMagicDB", false},      {"@Level 50", false},  // no handler yet: nothing
+      {"@ReloadMagicDB", false},      {"@Level 50", false},  // no handler in this fixture: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

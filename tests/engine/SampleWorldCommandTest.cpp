@@ -81,3 +81,34 @@ TEST_F(SampleWorldCommand, GameMasterUserCommandAndRefusal) {
 
 }  // namespace
 }  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// The sample's game master makes three potions, reloads the grocer's script
+// beside him and raises his own level.
+TEST_F(SampleWorldCommand, GameMasterMakesReloadsAndLevels) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Gm", 8, 100, 22, 20)) << world.Logs();
+  const std::int32_t gm = sock;
+
+  Say(gm, "@make 金创药 3");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    for (const WorldMsg& m : v)
+      if (m.socket == gm && m.head.Ident == SM_ADDITEM) return true;
+    return false;
+  })) << Dump() << world.Logs();
+  Say(gm, "@ReloadNpc");
+  ASSERT_TRUE(AwaitLine(gm, "杂货商重新加载成功...")) << Dump() << world.Logs();
+  Say(gm, "@AdjustLevel Gm 12");
+  ASSERT_TRUE(AwaitLine(gm, "Gm 等级调整完成。")) << Dump() << world.Logs();
+  EXPECT_EQ(Lines(gm, "权限不够..."), 0);
+  const std::string logs = world.Logs();
+  for (const char* row : {"RM_CMD_DELETEITEM", "RM_CMD_SKILLOPT", "RM_CMD_RELOADNPC", "RM_CMD_RELOADMANAGE"})
+    EXPECT_EQ(logs.find(std::string(": ") + row), std::string::npos) << row;
+  EXPECT_EQ(logs.find("no handler for MAKE"), std::string::npos) << logs;
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -27,7 +27,7 @@ inline bool IsKuaFu() { return g_boKuafuServer.load(std::memory_order_relaxed); 
 extern std::atomic<std::uint64_t> g_dwStartTick;        // set by the service start
 extern std::atomic<std::uint64_t> g_dwCheckHeartTime;   // last cross-server heartbeat
 extern std::atomic<std::uint8_t> g_nGameTime;           // light phase of the hour
-extern std::atomic<std::int32_t> g_nSpiritMutinyTime;   // tick until spirit mutiny ends
+extern std::atomic<std::int32_t> g_nSpiritMutinyTime;   // Unix seconds until the prayer mutiny ends (0: none)
 extern std::atomic<std::uint64_t> g_MainThreadID;       // the main thread's id
 extern std::atomic<std::int32_t> g_ServerType;          // from ".\ServerInfo.txt"
 
