@@ -18,6 +18,7 @@
 // the guild lock is left, and accepting all applications tests applicants
 // through the directory's guild link (the player's m_MyGuild), never the
 // guild list, while the lock is held.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -357,6 +358,8 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   std::int32_t m_nRevoltTime = 0;
   std::vector<std::string> m_RevoltList;  // user ids of the backers
   bool m_boServerGuildWar = true;
+  // The leader's switch of alliance applications (the AUTHALLY command).
+  std::atomic<bool> m_boEnableAuthAlly{false};
   std::uint64_t m_LastChgGuildColorTick = 0;
   mutable std::recursive_mutex m_Lock;
   mutable std::recursive_mutex m_VarLock;
