@@ -79,7 +79,7 @@ std::size_t GsFindLast(const std::vector<std::unique_ptr<TUserItem>>& list, cons
   return std::string::npos;
 }
 
-void GsAutoDestroy(TPlayObject& p, TGUild& g, const std::string& key) {
+void GsAutoDestroy(TPlayObject& p, TGUild& g, const std::string key) {  // a copy: the key of an item it frees
   auto& list = g.StorageItems();
   const std::size_t at = GsFindLast(list, key);
   if (at == std::string::npos) return;
@@ -166,7 +166,7 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
   TGUild* g = GuildOf(p);
   if (!g || GsRank4Refused(p, *g)) return;
   std::lock_guard<std::recursive_mutex> l(g->StorageLock());
-  const std::string key = JsonGetsMakeIndex(sBody);
+  const std::string key = BodyMakeIndex(sBody);
   TUserItem* item = p.Bagt().GetItems(key);
   if (!item || item->btWhere != kBagWherePlain) return;
   const TItem* std = StdItemOf(item->GetwIndex());
@@ -239,7 +239,7 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   TGUild* g = GuildOf(p);
   if (!g || GsRank4Refused(p, *g) || IsKuaFu()) return;
   std::lock_guard<std::recursive_mutex> l(g->StorageLock());
-  std::string key = JsonGetsMakeIndex(sBody);
+  std::string key = BodyMakeIndex(sBody);
   auto answer = [&](std::int32_t outcome, const std::string& useKey) {
     p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, outcome, 0, 0, GuildContri(p), sMakeIndexToJsonStr(useKey));
   };
