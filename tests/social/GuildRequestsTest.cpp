@@ -542,6 +542,27 @@ TEST_F(GuildReqTest, CancelWarRequestsAndAlliances) {
   EXPECT_FALSE(g2->IsAllyGuild(g));
 }
 
+TEST_F(GuildReqTest, ARenewedAllianceRequestIsConfirmedByTheGuildAskedNow) {
+  TPlayObject* a = Rich("Ann");
+  TGUild* g = Founded(a, "Wolves");
+  TPlayObject* o = Rich("Oli");
+  TGUild* g2 = Founded(o, "Bears");
+  Send(a, CM_GUILDALLIANCEAPPLY, g2->sGuildID);
+  Send(o, CM_GUILDALLIANCEOPT, g->sGuildID, 2);  // refused
+  EXPECT_EQ(Last(o, SM_GUILDALLYOPT), 0);
+  EXPECT_EQ(g->GetAllianceStatus(g2->sGuildID), 3);
+  // Now the other way round.
+  Send(o, CM_GUILDALLIANCEAPPLY, g->sGuildID);
+  EXPECT_EQ(Last(o, SM_GUILDALLY_MSG), 0);
+  Send(o, CM_GUILDALLIANCEOPT, g->sGuildID, 1);
+  EXPECT_EQ(Last(o, SM_GUILDALLYOPT), -2);
+  EXPECT_FALSE(g->IsAllyGuild(g2));
+  Send(a, CM_GUILDALLIANCEOPT, g2->sGuildID, 1);
+  EXPECT_EQ(Last(a, SM_GUILDALLYOPT), 0);
+  EXPECT_TRUE(g->IsAllyGuild(g2));
+  EXPECT_TRUE(g2->IsAllyGuild(g));
+}
+
 // ---- ranks ----
 
 TEST_F(GuildReqTest, RanksMasksAndTheHandOver) {
