@@ -50,6 +50,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldGuildListTest.cpp
+  engine/SampleWorldGuildRequestsTest.cpp
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
