@@ -250,6 +250,23 @@ TEST_F(GuildStoreReqTest, DestroyingNeedsTheGoodsBitAndDestroysEachKeyOnce) {
   EXPECT_EQ(Stored(), 1u);
 }
 
+TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOut) {
+  for (std::int64_t make : {701, 702, 703}) Give(a, Item(kBladeIdx, make));
+  const std::size_t before = store.saves.size();
+  Store(a, 701, 1);
+  Store(a, 702, 1);
+  Take(a, Key(701), 0);
+  EXPECT_EQ(store.saves.size(), before);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), before + 1);
+  EXPECT_NE(store.saves.back().sStorageInOutLog.find("兑换"), std::string::npos);
+  mgr->Run();
+  EXPECT_EQ(store.saves.size(), before + 1);  // nothing new to write
+  Store(a, 703, 1);
+  RunPlaySteps(TPlayStepKind::LogonOut, *a);
+  EXPECT_EQ(store.saves.size(), before + 2);
+}
+
 TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {
   Give(a, Item(kBladeIdx, 601));
   Store(a, 601, 1);

@@ -40,6 +40,7 @@ void StepGuildLogon(TPlayObject& p) {
 void StepGuildLogout(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   if (!g) return;
+  g->FlushSave();  // the member's storage moves are written before it goes
   g->SetMemberLastLoginTime(p.m_sUserID);
   if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOffLine();
 }

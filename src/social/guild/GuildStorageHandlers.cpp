@@ -6,7 +6,9 @@
 // Mends beside the plain rules: counts are 0 (the whole stack) or 1 to the
 // stack; taking an unstacked item costs one piece's value; destroying needs
 // the goods bit and follows the rank-4 rule; the cross server's guild
-// copies store and hand out nothing.
+// copies store and hand out nothing. The guild's save after a move is
+// coalesced: posted by the guild manager's next tick or the member's
+// log-out, whichever comes first.
 #include <algorithm>
 #include <mutex>
 
@@ -87,7 +89,7 @@ void GsAutoDestroy(TPlayObject& p, TGUild& g, const std::string key) {  // a cop
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
   g.StorageInOutLog(kStoreLogAuto, p.m_sCharName, GsItemName(*gone));
   gone.reset();
-  g.SaveGuildInfoFile();
+  g.SaveGuildInfoSoon();
   p.SendDefMessage(SM_GUILDDESTORYSTORAGEITEM, 0, 0, 0, 0, "[" + sMakeIndexToJsonStr(key) + "]");
 }
 
@@ -231,7 +233,7 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
   p.WeightChanged();
   if (!absorbed) GsSendStore(p, split ? 1 : 2, 0, okBody);
   g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
-  g->SaveGuildInfoFile();
+  g->SaveGuildInfoSoon();
   SendGuildStorageLog(p);
 }
 
@@ -301,7 +303,7 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
     answer(0, key);
   }
   g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
-  g->SaveGuildInfoFile();
+  g->SaveGuildInfoSoon();
   SendGuildStorageLog(p);
   if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
 }
@@ -326,7 +328,7 @@ void ClientGuildDestoryStorageItem(TPlayObject& p, const std::string& sBody) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     g->StorageInOutLog(kStoreLogDestroy, p.m_sCharName, GsItemName(*gone));
     gone.reset();
-    g->SaveGuildInfoFile();
+    g->SaveGuildInfoSoon();
     SendGuildStorageLog(p);
     any = true;
   }
