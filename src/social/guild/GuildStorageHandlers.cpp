@@ -126,6 +126,27 @@ bool GsSortOverLap(TPlayObject& p, TGUild& g, TUserItem& item, const TItem& std)
   return true;
 }
 
+// Appends a JSON string of UTF-8 text (quotes, backslashes and control
+// characters escaped).
+void GsJsonString(std::string& out, const std::string& s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
 }  // namespace
 
 void SendGuildStorageLog(TPlayObject& p) {
@@ -135,11 +156,14 @@ void SendGuildStorageLog(TPlayObject& p) {
   const auto& log = g->StorageLog();
   if (log.empty()) return;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, g->m_StorageMaxCount)), log.size());
-  nlohmann::ordered_json arr = nlohmann::ordered_json::array();
-  for (std::size_t i = 0; i < n; ++i) arr.push_back(log[log.size() - 1 - i]);
-  nlohmann::ordered_json j;
-  j["Log"] = std::move(arr);
-  p.SendDefMessage(SM_GUILDSTORAGELOG, 0, static_cast<std::int64_t>(log.size()), 0, 0, guildjson::Text(j));
+  // Written directly: it goes out after every move.
+  std::string text = "{\"Log\":[";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) text += ',';
+    GsJsonString(text, log[log.size() - 1 - i]);
+  }
+  text += "]}";
+  p.SendDefMessage(SM_GUILDSTORAGELOG, 0, static_cast<std::int64_t>(log.size()), 0, 0, text);
 }
 
 void ClientGuildOpenStorage(TPlayObject& p) {
