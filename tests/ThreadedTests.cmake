@@ -52,6 +52,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldGuildListTest.cpp
+  engine/SampleWorldGuildRequestsTest.cpp
   engine/SampleWorldHeroItemsTest.cpp
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp

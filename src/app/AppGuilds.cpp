@@ -10,17 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "chat/CommandDispatch.h"
 #include "database/worker/DbGuilds.h"
 #include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "player/PlayObject.h"
 #include "player/PlayerParts.h"
+#include "player/use/PlayDiyMsg.h"
+#include "script/actions/EnvSocial.h"
 #include "script/actions/VarActions.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/loaders/FrmDB.h"
 #include "social/castle/CastleParts.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
@@ -205,6 +209,43 @@ void WireAppGuilds() {
       for (TGUild* g : m->Guilds()) out.push_back(AppGuildVarsOf(g));
   };
   SetVarGuildLink(std::move(link));
+
+  // The player's custom event records go to the game log's custom-message
+  // seam (dropped, said once, until the game-log client installs it).
+  SetPlayerDiyMsg([](TPlayObject& p, const std::string&, const std::string& sRecord) {
+    const TScriptActLog log = DispatchActLog();
+    if (log.LogDiyMsg)
+      log.LogDiyMsg(p, sRecord);
+    else
+      DispatchMissing("game log", "LogDiyMsg (custom event records)");
+  });
+
+  // The script actions of the guild storage and contribution.
+  EditEnvSocial([](TEnvSocial& env) {
+    env.OpenGuildStorage = [](TPlayObject& p) { ClientGuildOpenStorage(p); };
+    env.SetGuildContri = [](TPlayObject& p, const std::string& sOp, std::int64_t nCount) {
+      if (sOp.size() == 1) SetGuildContri(p, sOp[0], nCount);
+    };
+  });
+
+  // The chat processor's alliance commands.
+  TChatGuildHooks chat;
+  chat.IsGuildMaster = [](TPlayObject& p) {
+    TGUild* g = GuildOf(p);
+    return g && g->GetUserRank(p.m_sUserID) == 1;
+  };
+  chat.SwitchAuthAlly = [](TPlayObject& p) {
+    TGUild* g = GuildOf(p);
+    if (!g) return false;
+    const bool on = !g->m_boEnableAuthAlly.load();
+    g->m_boEnableAuthAlly.store(on);
+    return on;
+  };
+  // The old alliance requests do nothing (the alliance requests of the
+  // guild window replace them).
+  chat.ClientGuildAlly = [](TPlayObject&) {};
+  chat.ClientGuildBreakAlly = [](TPlayObject&, const std::string&) {};
+  SetChatGuildHooks(std::move(chat));
 }
 
 }  // namespace quarn

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/Clock.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
@@ -13,6 +15,7 @@
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
+#include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
 
 namespace quarn {
@@ -49,6 +52,16 @@ struct TPlayBody final : IBodyOwner {
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
   void SetRecal() override { player->SetRecal(); }
   void RefShowName() override { player->RefShowName(); }
+  void DiyMsgWeaptonLuck(std::int32_t StdMode, std::int32_t nIdx, std::int32_t oldLuck, std::int32_t newLuck,
+                         bool changed) override {
+    nlohmann::ordered_json j;
+    j["equipment_type"] = StdMode;
+    j["equipment_id"] = nIdx;
+    j["pre_upgrade_level"] = oldLuck;
+    j["after_upgrade_level"] = newLuck;
+    j["is_ok"] = changed ? 1 : 0;
+    ReportPlayerDiyMsg(*player, "_use_chrism_", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
   bool CheckRingL(std::int32_t nSlot) override {
     const TPlayUseSocial& s = PlayUseSocial();
     return s.CheckRingL && s.CheckRingL(*player, nSlot);

@@ -414,6 +414,8 @@ struct TPlayTextVarFields {
   std::string m_sRankLevelName;
   // Guilds: joining guilds allowed (the chat command toggles it).
   bool m_boAllowGuild = true;
+  // The last guild application (ms tick; 0: none yet).
+  std::uint64_t m_LastQqJoinGuildTick = 0;
   // ---- social: marriage and titles ----
   // The wedding ring comes off at the next log-on (a one-sided divorce
   // while the player was away).

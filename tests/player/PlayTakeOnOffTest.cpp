@@ -158,13 +158,19 @@ TEST_F(PlayTakeOnOff, WearingAndSwapping) {
 }
 
 std::vector<std::pair<std::string, nlohmann::json>> g_Events;
-void KeepEvent(TPlayObject&, const std::string& sEvent, const std::string& sJson) {
-  g_Events.emplace_back(sEvent, nlohmann::json::parse(sJson));
+// The event's own keys of a record (the role's keys left out).
+void KeepEvent(TPlayObject&, const std::string& sEvent, const std::string& sRecord) {
+  nlohmann::json map = nlohmann::json::parse(sRecord)["map"];
+  for (const char* k : {"role_id", "role_name", "role_level", "consumable_grade", "role_att", "job_id", "job_name",
+                        "servid", "server_name"})
+    map.erase(k);
+  g_Events.emplace_back(sEvent, map);
 }
 
 TEST_F(PlayTakeOnOff, AWeaponChangeIsReportedWithTheOneItReplaced) {
   g_Events.clear();
   SetPlayerDiyMsg(&KeepEvent);
+  g_DataConfig->Runtime().nLogCustBury.store(kLogCustBuryEvents);
   TPlayObject* p = Player();
   auto hold = [](std::int32_t type, std::int32_t id, std::int32_t preType, std::int32_t preId) {
     return std::make_pair(std::string("_hold_equipment_"),
@@ -177,6 +183,7 @@ TEST_F(PlayTakeOnOff, AWeaponChangeIsReportedWithTheOneItReplaced) {
   ASSERT_TRUE(p->ClientTakeOnItems(0, Give(p, kManDress)->GetsMakeIndex()));
   EXPECT_FALSE(p->ClientTakeOnItems(1, Give(p, kManDress)->GetsMakeIndex()));
   SetPlayerDiyMsg(nullptr);
+  g_DataConfig->Runtime().nLogCustBury.store(0);
   EXPECT_EQ(g_Events, (std::vector<std::pair<std::string, nlohmann::json>>{hold(5, kWoodSword, 0, 0),
                                                                             hold(5, kIronSword, 5, kWoodSword)}));
 }

@@ -113,10 +113,11 @@ TEST_F(GuildRelTest, AllianceStatesFollowRequestAnswerAndRenewal) {
   EXPECT_FALSE(a->IsAllyGuild(b));
   a->AllianceGuildConfirm(b->sGuildID, 3);
   b->AllianceGuildConfirm(a->sGuildID, 3);
-  // Asked again after a refusal: back to requested, the confirm flag kept.
+  // Asked again after a refusal: back to requested; the confirm flag is
+  // the new request's (b asks now, so a is the side that confirms).
   EXPECT_TRUE(b->AllianceGuild(a->sGuildID, false));
   EXPECT_EQ(b->GetAllianceStatus(a->sGuildID), 1);
-  EXPECT_TRUE(b->m_AllianceGuildList[0].bNeedConfirm);
+  EXPECT_FALSE(b->m_AllianceGuildList[0].bNeedConfirm);
   a->AllianceGuildConfirm(b->sGuildID, 2);
   EXPECT_TRUE(a->IsAllyGuild(b));
   std::vector<TGUild*> allies;

@@ -27,6 +27,7 @@ class ShopTest : public SocialTest {
     SocialTest::SetUp();
     g_ShopEvents.clear();
     SetPlayerDiyMsg(&ShopKeepEvent);
+    g_DataConfig->Runtime().nLogCustBury.store(kLogCustBuryEvents);  // the custom event reports on
     onLabel = [this](TPlayObject* p, const std::string& label) {
       if (showVeto.count(label) || buyVeto.count(label)) p->m_qfTempBoolean = true;
     };
@@ -35,6 +36,7 @@ class ShopTest : public SocialTest {
   }
   void TearDown() override {
     SetPlayerDiyMsg(nullptr);
+    g_DataConfig->Runtime().nLogCustBury.store(0);
     ItemSideTables().Shoplist.Set(std::make_shared<TShopList>());
     SocialTest::TearDown();
   }
@@ -141,7 +143,8 @@ TEST_F(ShopTest, StacksOfTwentyAndTheReports) {
   EXPECT_EQ(buyer->Vart().GetVar(300, "M0"), 135);  // the total
   ASSERT_EQ(g_ShopEvents.size(), 1u);
   EXPECT_EQ(g_ShopEvents[0].first, "_shop_buy_");
-  const nlohmann::json ev = nlohmann::json::parse(g_ShopEvents[0].second);
+  // The event's own keys in the record's "map".
+  const nlohmann::json ev = nlohmann::json::parse(g_ShopEvents[0].second)["map"];
   EXPECT_EQ(ev["get_prod_num"], 45);
   EXPECT_EQ(ev["consume_prod_num"], 135);
   EXPECT_EQ(ev["consume_prod_type"], 41);

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/use/PlayDiyMsg.h"
 #include "player/PlaySocial.h"
 #include "world/abil/MyAbil.h"
 #include "items/body/BodyOwner.h"
@@ -210,6 +211,7 @@ bool TPlayObject::AddSkill(std::int32_t nMagicId, std::uint8_t btLevel) {
   j["MagicID"] = nMagicId;
   j["Level"] = btLevel;
   SendJsonMessage(SM_ADDMAGIC, nMagicId, btLevel, 0, 0, j.dump());
+  DiyMsgAddSkill(*this, nMagicId);
   return true;
 }
 

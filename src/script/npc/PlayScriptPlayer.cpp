@@ -11,6 +11,7 @@
 #include "items/body/BodyOwner.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "player/use/PlayDiyMsg.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/ScriptPlayer.h"
 
@@ -42,8 +43,8 @@ class TPlayScriptPlayer final : public IScriptPlayer {
     m_p->m_NPCSayMsg = sText;
     m_p->m_boRedPointSendNow = true;
   }
-  void ProcessDiyMsg(const std::string& sEvent, const std::string&) override {
-    NotPresent("player events", "ProcessDiyMsg " + sEvent);
+  void ProcessDiyMsg(const std::string& sEvent, const std::string& sJson) override {
+    ReportPlayerDiyMsg(*m_p, sEvent, sJson);
   }
   void SetLuaResult(const TScriptValue& v) override { m_p->SetLuaResult(v); }
   bool& ChangeItemNameFlag() override { return m_p->m_boChangeItemNameFlag; }

@@ -324,7 +324,14 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
   return info;
 }
 
+bool TGUild::FlushSave() {
+  if (!m_boSaveDue.exchange(false, std::memory_order_relaxed)) return false;
+  if (!m_boClose) SaveGuildInfoFile();
+  return true;
+}
+
 void TGUild::SaveGuildInfoFile() {
+  m_boSaveDue.store(false, std::memory_order_relaxed);  // this save carries every earlier change
   if (IsKuaFu()) return;
   IGuildStore* store = GuildStore();
   if (!store) {

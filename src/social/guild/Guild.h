@@ -18,6 +18,7 @@
 // the guild lock is left, and accepting all applications tests applicants
 // through the directory's guild link (the player's m_MyGuild), never the
 // guild list, while the lock is held.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -165,6 +166,11 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SetRankName(std::int32_t nRank, const std::string& sName) override;
   void RefRankName() override;
   void SaveGuildInfoFile() override;
+  // Storage moves: the save is wanted but posted once for many moves, by
+  // the guild manager's next tick or the member's log-out (FlushSave).
+  void SaveGuildInfoSoon() { m_boSaveDue.store(true, std::memory_order_relaxed); }
+  // Posts a wanted save; true when one was due.
+  bool FlushSave();
   void RefMemberName() override;
   std::string GuildName() const override { return sGuildName; }
   std::string Notice() const override { return sNotice; }
@@ -357,6 +363,9 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   std::int32_t m_nRevoltTime = 0;
   std::vector<std::string> m_RevoltList;  // user ids of the backers
   bool m_boServerGuildWar = true;
+  // The leader's switch of alliance applications (the AUTHALLY command).
+  std::atomic<bool> m_boEnableAuthAlly{false};
+  std::atomic<bool> m_boSaveDue{false};
   std::uint64_t m_LastChgGuildColorTick = 0;
   mutable std::recursive_mutex m_Lock;
   mutable std::recursive_mutex m_VarLock;

@@ -343,6 +343,7 @@ void TGuildManager::Run() {
   guilds.reserve(m_list.size());
   for (const auto& g : m_list) guilds.push_back(g.get());
   for (TGUild* g : guilds) {
+    g->FlushSave();
     if (g->m_nRevoltTime > 0 && now > g->m_nRevoltTime) g->RevoltSucess();
     if (g->HasWarGuilds()) g->EndExpiredWars(now);
   }

@@ -123,6 +123,7 @@ class TGuildManager final : public IGuildList {
   std::recursive_mutex& ListLock() { return m_lock; }
   TGUild* Adopt(std::unique_ptr<TGUild> g);
   void SetLevelTable(std::vector<TGuildLevelInfo> rows) { m_levels = std::move(rows); }
+  void SetPracticeTable(std::vector<TGuildPracticeInfo> rows) { m_practice = std::move(rows); }
 
  private:
   static std::string NameKey(const std::string& s);

@@ -10,6 +10,7 @@
 #include "player/PlayOperate.h"
 #include "player/use/PlayUseTexts.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildJson.h"
 #include "social/guild/GuildManager.h"
 #include "config/ConfigStore.h"
@@ -39,6 +40,7 @@ void StepGuildLogon(TPlayObject& p) {
 void StepGuildLogout(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   if (!g) return;
+  g->FlushSave();  // the member's storage moves are written before it goes
   g->SetMemberLastLoginTime(p.m_sUserID);
   if (g->GetUserRank(p.m_sUserID) == 1) g->MasterOffLine();
 }
@@ -131,14 +133,6 @@ bool GuildOpChangeColor(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
-// CM_GUILDLIST: the client guild list as the player's guild sees it.
-bool GuildOpGuildList(TPlayObject& p, TProcessMessage&) {
-  TGuildManager* mgr = GuildManager();
-  if (!mgr) return false;
-  GuildSendGuildList(p, mgr->GuildListToClient(GuildOf(p)));
-  return false;
-}
-
 bool GuildHookIsMaster(TPlayObject& p) {
   TGUild* g = GuildOf(p);
   return g && g->GetUserRank(p.m_sUserID) == 1;
@@ -154,8 +148,8 @@ void InstallGuildParts() {
     RegisterPlayOperate(RM_THR_RefNotice, "RM_THR_RefNotice", &OpGuildRefNotice);
     RegisterPlayOperate(RM_THR_SETRANK, "RM_THR_SETRANK", &OpGuildSetRank);
     RegisterPlayOperate(CM_GUILDCOLOR, "CM_GUILDCOLOR", &GuildOpChangeColor);
-    RegisterPlayOperate(CM_GUILDLIST, "CM_GUILDLIST", &GuildOpGuildList);
 
+    InstallGuildHandlers();
     TPlayUseSocial s = PlayUseSocial();
     s.IsGuildMaster = &GuildHookIsMaster;
     SetPlayUseSocial(s);

@@ -135,9 +135,11 @@ bool TGUild::AllianceGuild(const std::string& sGuildID, bool bNeedConfirm) {
     if (static_cast<std::int32_t>(m_AllianceGuildList.size()) >= m_nAllyMaxCount) return false;
     auto it = std::find_if(m_AllianceGuildList.begin(), m_AllianceGuildList.end(),
                            [&](const TAllianceGuild& a) { return a.sGuildID == sGuildID; });
-    if (it != m_AllianceGuildList.end())
+    if (it != m_AllianceGuildList.end()) {
+      // A new request: the side that must confirm is the one asked now.
       it->iStatus = kAllyRequested;
-    else
+      it->bNeedConfirm = bNeedConfirm;
+    } else
       m_AllianceGuildList.push_back({sGuildID, kAllyRequested, bNeedConfirm});
   }
   SaveGuildInfoFile();

@@ -1,0 +1,291 @@
+// The guild storage from the member's side through the player's dispatch:
+// storing for contribution (splits, stacks poured into stored stacks, the
+// oldest item destroyed when full), taking back at the configured rate,
+// destroying, the log and the refusals.
+#include <gtest/gtest.h>
+
+#include "foundation/globals/DelayFree.h"
+#include "foundation/records/ItemHelpers.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "items/defs/Item.h"
+#include "social/GuildKit.h"
+#include "social/guild/GuildEvents.h"
+#include "social/guild/GuildHandlers.h"
+#include "social/guild/GuildManager.h"
+#include "world/maps/Envir.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr int kOreIdx = 3301, kBladeIdx = 3302, kRelicIdx = 3303, kRockIdx = 3304;
+
+class GuildStoreReqTest : public GuildTest {
+ protected:
+  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
+    TItem& ore = def(kOreIdx, "Ore", 0, 10);
+    ore.nGuildContri = 3;
+    ore.btRecordLog = 1;
+    def(kBladeIdx, "Blade", 5, 0).nGuildContri = 5;
+    TItem& relic = def(kRelicIdx, "Relic", 0, 0);
+    relic.nGuildContri = 4;
+    relic.boArticle = true;
+    def(kRockIdx, "Rock", 0, 0);
+  }
+  void SetUp() override {
+    GuildTest::SetUp();
+    CreateDelayFreeList();
+    mgr = std::make_unique<TGuildManager>();
+    std::vector<TGuildLevelInfo> levels(1);
+    levels[0].nLevel = 1;
+    levels[0].nMemberMaxCount = 10;
+    levels[0].nStorageMaxCount = 5;
+    mgr->SetLevelTable(levels);
+    SetGuildManager(mgr.get());
+    SetGuildList(mgr.get());
+    InstallGuildHandlers();
+    SetGuildHooks(GuildHandlerHooks());
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nBuildGuildPrice = 0;
+      c.sWomaHorn = "";
+      c.nGuildStorageBackRate = 100;
+      c.boRank4CK = false;
+    });
+    a = Member("Ann");
+    touched.push_back(a);
+    Send(a, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*a);
+    ASSERT_NE(g, nullptr);
+    g->SetStorageMaxCount(5);
+  }
+  void TearDown() override {
+    for (TPlayObject* p : touched) p->m_MyGuild = nullptr;
+    g_boKuafuServer = false;
+    SetGuildList(&list);
+    SetGuildManager(nullptr);
+    mgr.reset();
+    DestroyDelayFreeList();
+    GuildTest::TearDown();
+  }
+  std::string Key(std::int64_t make) { return "0_" + std::to_string(make); }
+  void Store(TPlayObject* p, std::int64_t make, std::int64_t count) {
+    Send(p, CM_GUILDSTORAGEITEM, R"({"SMakeIndex":")" + Key(make) + R"("})", count);
+  }
+  void Take(TPlayObject* p, const std::string& key, std::int64_t count) {
+    Send(p, CM_GUILDTAKEBACKSTORAGEITEM, key, count);
+  }
+  TSentMsg LastOf(TPlayObject* p, std::int32_t ident) {
+    auto v = To(p, ident);
+    return v.empty() ? TSentMsg{} : v.back();
+  }
+  std::size_t Stored() {
+    std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+    return g->StorageItems().size();
+  }
+  std::unique_ptr<TGuildManager> mgr;
+  TPlayObject* a = nullptr;
+  TGUild* g = nullptr;
+};
+
+TEST_F(GuildStoreReqTest, StoringSplitsPoursIntoStacksAndCredits) {
+  Give(a, Item(kOreIdx, 101, 10));
+  ASSERT_EQ(Item(kOreIdx, 101)->MakeIndexEx(), Key(101));
+  Store(a, 101, 3);
+  TSentMsg m = LastOf(a, SM_GUILDSTORAGEITEM);
+  EXPECT_EQ(m.head.Recog, 1);
+  EXPECT_EQ(m.head.Series, 9);
+  EXPECT_EQ(GuildContri(*a), 9u);
+  EXPECT_EQ(a->Bagt().GetItems(Key(101))->GetnOverLap(), 7);
+  ASSERT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 3);
+  EXPECT_EQ(g->StorageItems()[0]->btWhere, kGuildStorageWhere);
+  EXPECT_NE(g->StorageItems()[0]->MakeIndexEx(), Key(101));
+  // The whole rest (7) pours into the stored 3: 10, then a new entry? No:
+  // 3 + 7 = 10 fits the stack of 10, absorbed whole.
+  Store(a, 101, 0);
+  m = LastOf(a, SM_GUILDSTORAGEITEM);
+  EXPECT_EQ(m.head.Recog, 3);
+  EXPECT_EQ(m.head.Param, 7);
+  EXPECT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 10);
+  EXPECT_EQ(a->Bagt().GetItems(Key(101)), nullptr);
+  EXPECT_EQ(GuildContri(*a), 30u);
+  // A full stored stack takes nothing more: a new entry, outcome 2.
+  Give(a, Item(kOreIdx, 102, 4));
+  Store(a, 102, 0);
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, 2);
+  EXPECT_EQ(Stored(), 2u);
+  // The split and the stores reached the item log.
+  EXPECT_GE(logs.items.size(), 4u);
+  // The log: donations, newest first.
+  TSentMsg log = LastOf(a, SM_GUILDSTORAGELOG);
+  EXPECT_EQ(log.head.Param, 3);
+  EXPECT_NE(nlohmann::json::parse(log.body)["Log"][0].get<std::string>().find("捐献"), std::string::npos);
+}
+
+TEST_F(GuildStoreReqTest, RefusalsAndCounts) {
+  Give(a, Item(kBladeIdx, 201));
+  Store(a, 201, 0);  // one unstacked item asked as "whole stack": worth 0
+  EXPECT_TRUE(GotLine(a, "此物品贡献值为0禁止存行会仓库！！！"));
+  EXPECT_EQ(Stored(), 0u);
+  for (std::int64_t bad : {-1, 2}) {
+    Store(a, 201, bad);
+    EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, -3) << bad;
+  }
+  Give(a, Item(kOreIdx, 202, 5));
+  Store(a, 202, 6);  // the stack + 1
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, -3);
+  EXPECT_EQ(GuildContri(*a), 0u);
+  Store(a, 201, 1);
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, 2);
+  EXPECT_EQ(GuildContri(*a), 5u);
+  Give(a, Item(kRelicIdx, 203));
+  Store(a, 203, 1);
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, -2);
+  EXPECT_TRUE(GotLine(a, "此物品禁止存行会仓库！！！"));
+  Give(a, Item(kRockIdx, 204));
+  Store(a, 204, 1);
+  EXPECT_EQ(Stored(), 1u);
+  // A new member (rank 4) while Rank4CK is off.
+  TPlayObject* b = Member("Bob");
+  touched.push_back(b);
+  ASSERT_TRUE(g->AddMember(*b, 4));
+  Give(b, Item(kOreIdx, 205, 2));
+  Store(b, 205, 0);
+  EXPECT_TRUE(GotLine(b, "新行会成员禁止使用行会仓库！！！"));
+  EXPECT_EQ(Stored(), 1u);
+  // The cross server's guild copies store nothing.
+  g_boKuafuServer = true;
+  Store(a, 202, 0);
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, -3);
+  EXPECT_EQ(Stored(), 1u);
+}
+
+TEST_F(GuildStoreReqTest, AFullStorageDestroysItsOldestFirst) {
+  g->SetStorageMaxCount(2);
+  for (std::int64_t make : {301, 302, 303}) Give(a, Item(kBladeIdx, make));
+  Store(a, 301, 1);
+  Store(a, 302, 1);
+  const std::string oldest = g->StorageItems()[0]->MakeIndexEx();
+  Store(a, 303, 1);
+  TSentMsg d = LastOf(a, SM_GUILDDESTORYSTORAGEITEM);
+  EXPECT_EQ(nlohmann::json::parse(d.body)[0]["SMakeIndex"], oldest);
+  ASSERT_EQ(Stored(), 2u);
+  EXPECT_EQ(g->StorageItems()[1]->MakeIndexEx(), Key(303));
+  EXPECT_NE(g->StorageLog().back().find("捐献"), std::string::npos);
+  EXPECT_NE(g->StorageLog()[g->StorageLog().size() - 2].find("自动销毁"), std::string::npos);
+  // The log sent holds at most the capacity, Param all lines.
+  TSentMsg log = LastOf(a, SM_GUILDSTORAGELOG);
+  EXPECT_EQ(log.head.Param, 4);
+  EXPECT_EQ(nlohmann::json::parse(log.body)["Log"].size(), 2u);
+  // Capacity 0: the oldest goes, and the store is still refused.
+  g->SetStorageMaxCount(0);
+  Give(a, Item(kBladeIdx, 304));
+  Store(a, 304, 1);
+  EXPECT_EQ(LastOf(a, SM_GUILDSTORAGEITEM).head.Recog, -1);
+  EXPECT_EQ(Stored(), 1u);
+  EXPECT_NE(a->Bagt().GetItems(Key(304)), nullptr);
+}
+
+TEST_F(GuildStoreReqTest, TakingBackCostsAtTheRate) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nGuildStorageBackRate = 50; });
+  Give(a, Item(kOreIdx, 401, 10));
+  Store(a, 401, 0);
+  ASSERT_EQ(Stored(), 1u);
+  const std::string key = g->StorageItems()[0]->MakeIndexEx();
+  ASSERT_EQ(key, Key(401));  // a whole stack keeps its key
+  GuildSetContri(*a, 1);
+  Take(a, key, 1);  // 3 x 1 x 50 / 100 = 1
+  TSentMsg m = LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM);
+  EXPECT_EQ(m.head.Recog, 2);
+  EXPECT_EQ(m.head.Param, 9);
+  EXPECT_EQ(m.head.Tag, 1);
+  EXPECT_EQ(GuildContri(*a), 0u);  // the cost equalled the contribution
+  EXPECT_EQ(nlohmann::json::parse(m.body)["SMakeIndex1"], key);
+  Take(a, key, 1);
+  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, -2);
+  EXPECT_TRUE(GotLine(a, "贡献值不够"));
+  // Counts outside 0 .. the stack: silent.
+  GuildSetContri(*a, 100);
+  const std::size_t answers = To(a, SM_GUILDTAKEBACKSTORAGEITEM).size();
+  Take(a, key, -1);
+  Take(a, key, 10);
+  EXPECT_EQ(To(a, SM_GUILDTAKEBACKSTORAGEITEM).size(), answers);
+  // The whole rest (9 x 3 x 50 / 100 = 13).
+  Take(a, key, 0);
+  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(GuildContri(*a), 87u);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_NE(g->StorageLog().back().find("兑换"), std::string::npos);
+  // An unstacked item costs one piece's value, not nothing.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nGuildStorageBackRate = 100; });
+  Give(a, Item(kBladeIdx, 402));
+  Store(a, 402, 1);
+  const std::uint32_t before = GuildContri(*a);
+  Take(a, Key(402), 0);
+  EXPECT_EQ(GuildContri(*a), before - 5);
+}
+
+TEST_F(GuildStoreReqTest, DestroyingNeedsTheGoodsBitAndDestroysEachKeyOnce) {
+  for (std::int64_t make : {501, 502}) {
+    Give(a, Item(kBladeIdx, make));
+    Store(a, make, 1);
+  }
+  ASSERT_EQ(Stored(), 2u);
+  TPlayObject* b = Member("Bob");
+  touched.push_back(b);
+  ASSERT_TRUE(g->AddMember(*b, 3));
+  const std::string body = "[" + sMakeIndexToJsonStr(Key(501)) + "," + sMakeIndexToJsonStr(Key(501)) + "]";
+  Send(b, CM_GUILDDESTORYSTORAGEITEM, body);
+  EXPECT_EQ(Stored(), 2u);
+  EXPECT_EQ(Count(b, SM_GUILDDESTORYSTORAGEITEM), 0);
+  g->SetMemAuth(b->m_sUserID, 8);
+  Send(b, CM_GUILDDESTORYSTORAGEITEM, body);
+  EXPECT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->MakeIndexEx(), Key(502));
+  EXPECT_EQ(LastOf(b, SM_GUILDDESTORYSTORAGEITEM).body, body);
+  EXPECT_NE(g->StorageLog().back().find("销毁"), std::string::npos);
+  Send(b, CM_GUILDDESTORYSTORAGEITEM, "not json");
+  EXPECT_EQ(Stored(), 1u);
+}
+
+TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOut) {
+  for (std::int64_t make : {701, 702, 703}) Give(a, Item(kBladeIdx, make));
+  const std::size_t before = store.saves.size();
+  Store(a, 701, 1);
+  Store(a, 702, 1);
+  Take(a, Key(701), 0);
+  EXPECT_EQ(store.saves.size(), before);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), before + 1);
+  EXPECT_NE(store.saves.back().sStorageInOutLog.find("兑换"), std::string::npos);
+  mgr->Run();
+  EXPECT_EQ(store.saves.size(), before + 1);  // nothing new to write
+  Store(a, 703, 1);
+  EXPECT_TRUE(g->m_boSaveDue.load());
+  RunPlaySteps(TPlayStepKind::LogonOut, *a);  // (the leader's absence is saved too)
+  EXPECT_FALSE(g->m_boSaveDue.load());
+  EXPECT_GE(store.saves.size(), before + 2);
+}
+
+TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {
+  Give(a, Item(kBladeIdx, 601));
+  Store(a, 601, 1);
+  GuildSetContri(*a, 42);
+  Send(a, CM_GUILDOPENSTORAGE);
+  TSentMsg m = LastOf(a, SM_GUILDOPENSTORAGE);
+  EXPECT_EQ(m.head.Param, 42);
+  const nlohmann::json j = nlohmann::json::parse(m.body);
+  EXPECT_EQ(j["StorageMaxCount"], 5);
+  ASSERT_EQ(j["Items"].size(), 1u);
+  EXPECT_EQ(j["Items"][0]["SMakeIndex"], Key(601));
+  map->Flag.boNOUSESTORAGE = true;
+  Send(a, CM_GUILDOPENSTORAGE);
+  EXPECT_TRUE(GotLine(a, "此地图禁止存取仓库！！！"));
+  EXPECT_EQ(Count(a, SM_GUILDOPENSTORAGE), 1);
+  map->Flag.boNOUSESTORAGE = false;
+}
+
+}  // namespace
+}  // namespace quarn::test
