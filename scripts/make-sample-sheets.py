@@ -65,7 +65,7 @@ write('cfg_item.xls', [header,
                        item_row({0: 1151, 1: u'金创药(小量)', 2: 0, 15: 10}),
                        # A guild token: stored in the guild storage it earns 2
                        # contribution a piece (column 61).
-                        item_row({0: 1080, 1: u'行会令牌', 2: 43, 9: 5000, 61: 2})])
+                       item_row({0: 1080, 1: u'行会令牌', 2: 43, 9: 5000, 61: 2})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
