@@ -324,6 +324,24 @@ TEST_F(HeroAttackTest, TheRaisedDcIsPutBackAlsoWhenTheCastThrows) {
   }
 }
 
+TEST_F(HeroAttackTest, AHeroNeverTargetsItsMasterItselfOrItsMastersFollowers) {
+  TBaseObject* mob = Mob(30, 30);
+  TBaseObject* slave = Mob(31, 30);
+  slave->m_Master = master;
+  EXPECT_FALSE(a->IsProperTarget(master));
+  EXPECT_FALSE(a->IsAttackTarget(master));
+  EXPECT_FALSE(a->IsProperTarget(a));
+  EXPECT_FALSE(a->IsProperTarget(slave));
+  EXPECT_TRUE(a->IsProperTarget(mob));
+  // Its search passes the master by for the monster.
+  Place(master, 28, 31);
+  a->m_VisibleActors.Add(master->m_sUserID, master);
+  a->m_VisibleActors.Add(mob->m_sUserID, mob);
+  a->SearchTargetHero();
+  EXPECT_EQ(a->Getm_TargetCret(), mob);
+  slave->m_Master = nullptr;
+}
+
 // ---- the warrior ------------------------------------------------------------------------------------
 
 TEST_F(HeroAttackTest, WarriorOnItsTargetsCellTriesNineStepsThenFights) {

@@ -258,6 +258,7 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
   EXPECT_EQ(next->m_MasterUserID, master->m_sUserID);
   EXPECT_FALSE(next->m_boObMode);
   EXPECT_EQ(next->m_btSlaveExpLevel, 50);
+  EXPECT_EQ(next->m_nViewRange, g_DataConfig->HUMVIEWRANGE) << "it sees as far as a player";
   EXPECT_EQ(next->Abil().m_WAbil.HP, next->Abil().m_WAbil.MaxHP);
   EXPECT_EQ(master->m_HeroRcd, nullptr);
   const auto name = Got(SM_HERONAME);

@@ -142,6 +142,34 @@ void THeroObject::JointShow(TBaseObject& from, std::int32_t nEffect, const std::
   from.uMsg->SendRefMsg(RM_JOINTATTACK, nEffect, from.m_nCurrX, from.m_nCurrY, from.m_btDirection, sText);
 }
 
+// ---- targets ------------------------------------------------------------------------------------
+
+namespace {
+
+// The master itself or one of its followers (its slaves, pets, this hero).
+bool HeroOwnSide(THeroObject& h, TBaseObject* target) {
+  if (!target || target == &h) return true;
+  TBaseObject* m = h.m_Master;
+  if (!m || !ValidCret(m)) return false;
+  if (target == m) return true;
+  TBaseObject* top = target->RoleCret();
+  return top == m;
+}
+
+}  // namespace
+
+bool THeroObject::IsProperTarget(TBaseObject* target) {
+  if (!target || !ValidCret(target) || HeroOwnSide(*this, target)) return false;
+  if (TPlayObject* m = MasterPlayer(); m && ValidCret(m) && !m->IsProperTarget(target)) return false;
+  return TPlayObject::IsProperTarget(target);
+}
+
+bool THeroObject::IsAttackTarget(TBaseObject* target) {
+  if (!target || !ValidCret(target) || HeroOwnSide(*this, target)) return false;
+  if (TPlayObject* m = MasterPlayer(); m && ValidCret(m) && !m->IsAttackTarget(target)) return false;
+  return TPlayObject::IsAttackTarget(target);
+}
+
 // ---- the dispatch -------------------------------------------------------------------------------
 
 bool THeroObject::AttackTarget() {

@@ -207,6 +207,8 @@ void ClientRecallHero(TPlayObject& p) {
   if (h->m_btHair > 1) h->m_btHair = 1;
   h->m_btSlaveExpLevel = kHeroSlaveExpLevel;
   h->m_boObMode = false;
+  // A hero sees as far as a player does (its targets come from its view).
+  if (const TGameConfig* c = HeroCfg(); c && c->HUMVIEWRANGE > 0) h->m_nViewRange = c->HUMVIEWRANGE;
   p.SendRefMsg(RM_HEROLOGIN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, p.m_sUserID + "&" + h->m_sUserID);
   h->SendRefMsg(RM_TURN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, h->GetShowName(true));
   TAbility& a = h->uAbil->m_WAbil;

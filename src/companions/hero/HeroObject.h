@@ -93,6 +93,13 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void Run() override;
   bool Operate(TProcessMessage& msg) override;
   void MakeGhost() override;
+  // A hero never takes its master, itself or its master's other followers
+  // for a target, and fights others by its master's rules.
+  bool IsProperTarget(TBaseObject* target) override;
+  bool IsAttackTarget(TBaseObject* target) override;
+  // The hero loop's view refresh: what the hero sees (its targets come
+  // from it) and who sees it.
+  void SearchViewRange() override { TBaseObject::SearchViewRangeNew(0); }
 
   // ---- energy ----
   void CheckDrangonHeart();
