@@ -642,6 +642,58 @@ TEST_F(HeroAttackTest, EarthFireOnTheTargetAboveSeventeenMonstersWithoutAnEvent)
   EXPECT_EQ(a->casts[0].target, t);
 }
 
+TEST_F(HeroAttackTest, TaoistPoisonsAnUnpoisonedTargetAndNamesTheOtherPowder) {
+  a->m_btJob = 2;
+  LearnA(SKILL_AMYOUNSUL);
+  Wear(kHeroSlotArmRingL, kGreyPowderIdx, 5000);
+  a->Bodyt().Getpm_UseItems()[kHeroSlotArmRingL].swap(hero->Bodyt().Getpm_UseItems()[kHeroSlotArmRingL]);
+  TBaseObject* t = Mob(33, 30);
+  a->SetTargetCreat(t);
+  a->m_dwSpellTick = GetTickCount64();  // no support step
+  EXPECT_TRUE(a->AttackTarget());
+  ASSERT_EQ(a->casts.size(), 1u);
+  EXPECT_EQ(a->casts[0].id, SKILL_AMYOUNSUL);
+  EXPECT_EQ(a->m_btUseAmulet, 2);
+  // A failed cast lets the routine go on to the second timer's poison.
+  a->castResult = false;
+  clock.Advance(1000);
+  a->m_dwSpellTick = GetTickCount64();
+  EXPECT_FALSE(a->AttackTarget());
+  EXPECT_EQ(a->casts.size(), 3u);
+  EXPECT_EQ(a->m_btUseAmulet, 1);
+}
+
+TEST_F(HeroAttackTest, TaoistNextToAHarmlessTargetWaitsAsItsAction) {
+  a->m_btJob = 2;
+  LearnA(SKILL_FIRECHARM);
+  a->SetTargetCreat(Mob(29, 30));
+  a->m_dwSpellTick = GetTickCount64();
+  a->m_dwHitTick = static_cast<std::int64_t>(GetTickCount64());
+  EXPECT_TRUE(a->AttackTarget());
+  EXPECT_TRUE(a->casts.empty());
+  EXPECT_TRUE(a->blows.empty());
+}
+
+TEST_F(HeroAttackTest, WithoutTheMastersEvasionAWizardCastsWhereItStands) {
+  a->m_btJob = 1;
+  LearnA(SKILL_FIREBALL);
+  master->m_boHeroEvade = false;
+  TBaseObject* t = Mob(29, 30);
+  t->uAbil->m_WAbil.DC1 = t->uAbil->m_WAbil.DC2 = 500;  // dangerous
+  a->SetTargetCreat(t);
+  EXPECT_TRUE(a->AttackTarget());
+  ASSERT_EQ(a->casts.size(), 1u);
+  EXPECT_EQ(a->casts[0].id, SKILL_FIREBALL);
+  EXPECT_EQ(a->m_nCurrX, 28);
+  // With evasion it steps back instead.
+  master->m_boHeroEvade = true;
+  clock.Advance(1000);
+  EXPECT_FALSE(a->AttackTarget());
+  EXPECT_EQ(a->casts.size(), 1u);
+  ASSERT_GE(a->m_nTargetX, 0) << "a cell to step back to";
+  EXPECT_GE(std::max(std::abs(a->m_nTargetX - 29), std::abs(a->m_nTargetY - 30)), 2) << "away from the target";
+}
+
 TEST_F(HeroAttackTest, TaoistRewearsAnAmuletFromTheBagAndCastsInOneCall) {
   a->m_btJob = 2;
   a->wearDouble = true;  // the wearing rules of the slot are the item handling's
