@@ -47,6 +47,20 @@ IEngineCompanion* AppHeroCompanion(const TBaseObject* hero) {
 
 }  // namespace
 
+// A hero by its own id (what clients see), for the social look-ups; the
+// engine's table is keyed by the master's user id, so its list is walked.
+TPlayObject* AppHeroById(const std::string& sId) {
+  THeroService* s = AppHeroService();
+  if (!s || sId.empty()) return nullptr;
+  std::vector<IEngineCompanion*> list;
+  s->GetHeroList(list);
+  for (IEngineCompanion* c : list) {
+    TPlayObject* p = c->AsPlayObject();
+    if (p && p->m_sUserID == sId && ValidCret(p) && !p->m_boGhost) return p;
+  }
+  return nullptr;
+}
+
 ICompanionFactory* AppCompanionFactory() {
   static THeroFactory factory;
   return &factory;

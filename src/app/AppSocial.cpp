@@ -23,6 +23,8 @@
 
 namespace quarn {
 
+TPlayObject* AppHeroById(const std::string& sId);  // AppHeroes.cpp
+
 namespace {
 
 TPlayObject* AppPlayerOf(IEnginePlayer* e) { return e ? e->AsPlayObject() : nullptr; }
@@ -111,6 +113,7 @@ void WireAppSocial(IEngineLinks* links) {
     TUserEngine* u = links ? links->Users() : nullptr;
     return u ? AppPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   };
+  w.HeroById = &AppHeroById;
   w.OnEachRing = &MarrayOnEachRing;
   SetSocialWorld(std::move(w));
   // The auction requests go to the main loop, whose jobs reach the auction list.

@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "world/maps/StartPointManage.h"
 #include "world/thread/WorldNpc.h"
 
 namespace quarn {
@@ -43,6 +44,20 @@ void StepDropRateEnd(TPlayObject& p) {
 void PlayMoveToHome(TPlayObject& p) {
   p.uMsg->SendRefMsg(RM_SPACEMOVE_FIRE, 0, SPACEMOVE_HOME, 0, 0, "");
   p.TBaseObject::SpaceMove(p.m_sHomeMap, p.m_nHomeX, p.m_nHomeY, SPACEMOVE_HOME);
+}
+
+bool GetPosFrmManName(const std::string& sMapName, std::int32_t& x, std::int32_t& y) {
+  TStartPointManager* m = StartPointMgr();
+  if (!m) return false;
+  for (std::int32_t i = 0; i < m->Count(); ++i) {
+    const TStartPoint* pt = m->GetPoint(i);
+    if (pt && pt->sMapId == sMapName) {
+      x = pt->CenterX;
+      y = pt->CenterY;
+      return true;
+    }
+  }
+  return false;
 }
 
 void InstallPlayerEnvRows() {

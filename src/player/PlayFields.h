@@ -322,6 +322,7 @@ struct TPlayLifeFields {
   std::uint8_t m_btHeroRelax = 0;       // 0 attack, 1 follow, 2 rest
   bool m_boHeroSearchTag = false;       // the hero guards a position
   bool m_boHeroLockTarget = false;      // the hero takes over the master's target
+  bool m_boHeroEvade = true;            // the hero may step back from a close target
   std::uint8_t m_btHeroMakeSlave = 0;   // what a summoning hero may call, 0 to 4
   Tick m_dwHeroSetTargetTick = 0;
   Tick m_dwRecallHeroTick = 0;

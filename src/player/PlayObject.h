@@ -787,7 +787,7 @@ class TPlayObject : public TAnimalObject,
   // seconds down (a step of the run) and puts the rate back at the end.
   bool SetKillMonExpRate(std::int64_t nRate, std::int64_t nSeconds);
   void RunKillExpRate(Tick now);
-  void HasLevelUp(std::int32_t nOldLevel);
+  virtual void HasLevelUp(std::int32_t nOldLevel);  // a hero tells its master
   // Levels up as far as the experience reaches (a script that set it).
   void CheckLevelUp();
   bool LevelLocked() const;

@@ -1,11 +1,14 @@
 // The master's hero commands through its message dispatch: modes, what a
 // summoning hero may call, targets and guard positions, the joint attack,
 // the dismissal and the database results.
+#include <algorithm>
+
 #include "companions/HeroKit.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/DBServerDouble.h"
+#include "world/maps/StartPointManage.h"
 
 namespace quarn::test {
 namespace {
@@ -255,6 +258,7 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
   EXPECT_EQ(next->m_MasterUserID, master->m_sUserID);
   EXPECT_FALSE(next->m_boObMode);
   EXPECT_EQ(next->m_btSlaveExpLevel, 50);
+  EXPECT_EQ(next->m_nViewRange, g_DataConfig->HUMVIEWRANGE) << "it sees as far as a player";
   EXPECT_EQ(next->Abil().m_WAbil.HP, next->Abil().m_WAbil.MaxHP);
   EXPECT_EQ(master->m_HeroRcd, nullptr);
   const auto name = Got(SM_HERONAME);
@@ -276,6 +280,61 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
   };
   master->Operate(m);
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HeroTest, ASummonerThatHasAPlayerMasterIsToldThatMastersEffectValue) {
+  TPlayObject* lord = Player("Lord", 25, 25);
+  lord->m_SysVal[47] = 9;
+  for (bool withLord : {false, true}) {
+    hero->MakeGhost();
+    master->m_HeroObject = nullptr;
+    master->m_Master = withLord ? lord : nullptr;
+    HeroWorld().RegenHero = [&](TPlayObject&) -> THeroObject* { return hero = MakeHero(21, 21); };
+    gate.Clear();
+    ClientRecallHero(*master);
+    const auto got = Got(SM_HEROREFRESHEQEFF);
+    ASSERT_EQ(got.size(), withLord ? 1u : 0u);
+    if (withLord) EXPECT_EQ(got[0].head.Recog, 9);
+  }
+  master->m_Master = nullptr;
+}
+
+TEST_F(HeroTest, AHerosLevelUpRunsItsMastersLabelNotThePlayersOne) {
+  hero->Abil().m_Abil.Level = 10;
+  hero->Abil().m_Abil.MaxExp = 100;
+  host.gotos.clear();
+  hero->WinExp(150);
+  EXPECT_EQ(hero->Abil().GetLevel(), 11);
+  EXPECT_NE(std::find(host.gotos.begin(), host.gotos.end(), "@HeroLevelUp"), host.gotos.end());
+  EXPECT_EQ(std::find(host.gotos.begin(), host.gotos.end(), "@PlayLevelUp"), host.gotos.end());
+  // Without a live hero the master hears nothing.
+  master->m_HeroObject = nullptr;
+  host.gotos.clear();
+  HeroHasLevelUp(*master, false);
+  EXPECT_TRUE(host.gotos.empty());
+}
+
+TEST_F(HeroTest, ADeadPlayerComesBackAtItsHomeMapsStartPoint) {
+  TStartPointManager starts;
+  for (const char* id : {"Other", "T", "T"}) {
+    auto sp = std::make_unique<TStartPoint>();
+    sp->sMapId = id;
+    sp->CenterX = std::string(id) == "Other" ? 5 : 33 + static_cast<int>(starts.Count());
+    sp->CenterY = 44;
+    starts.Add(std::move(sp));
+  }
+  SetStartPointMgr(&starts);
+  std::int32_t x = -1, y = -1;
+  EXPECT_FALSE(GetPosFrmManName("Nowhere", x, y));
+  EXPECT_EQ(x, -1);
+  EXPECT_TRUE(GetPosFrmManName("T", x, y));
+  EXPECT_EQ(x, 34) << "the first point of that map";
+  master->m_sHomeMap = "T";
+  master->m_nHomeX = master->m_nHomeY = 1;
+  master->Die();
+  EXPECT_EQ(master->m_nHomeX, 34);
+  EXPECT_EQ(master->m_nHomeY, 44);
+  SetStartPointMgr(nullptr);
 }
 
 TEST_F(HeroTest, AnUnreadableRecordIsRefusedAndLogged) {

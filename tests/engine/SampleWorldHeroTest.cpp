@@ -78,5 +78,50 @@ TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismis
   EXPECT_EQ(logs.find("companions"), std::string::npos) << logs;
 }
 
+// A warrior hero in attack mode beside the town's scarecrow: it picks the
+// scarecrow (never its master) and the client sees its blows under the
+// hero's own id until the scarecrow dies. (The sample's level table gives
+// no attack power, so the master strikes as well to finish it.)
+TEST_F(SampleWorldHero, TheWarriorHeroStrikesTheScarecrowUntilItDies) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  THumData rec = SampleHeroRecord();
+  rec.wCurX = 25;
+  world.db.PutHeroRecord(rec);
+  ASSERT_TRUE(Enter(25, 21, [](THumData& r) {
+    r.sHeroChrName.Set("Ajax");
+    r.sHeroUid.Set("h1");
+  })) << world.Logs();
+  std::int32_t scarecrow = 0;
+  ASSERT_TRUE(Await([&scarecrow](const std::vector<WorldMsg>& v) {
+    for (const WorldMsg& m : v)
+      if (IsMonsterAt(m, 26, 20)) scarecrow = m.head.Recog;
+    return scarecrow != 0;
+  })) << Dump();
+
+  SendClient(CM_RECALLHERO, 0, 0, 0, "");
+  ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();
+  auto hitsBy = [](const std::vector<WorldMsg>& v, const std::string& id) {
+    return std::count_if(v.begin(), v.end(),
+                         [&](const WorldMsg& m) { return m.head.Ident == SM_HIT && m.text.find(id) != std::string::npos; });
+  };
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hitsBy(v, "h1") >= 2; }, 15000))
+      << Dump() << world.Logs();
+  EXPECT_EQ(hitsBy(got, "u1"), 0) << "the hero struck alone so far";
+  auto dead = [scarecrow](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [scarecrow](const WorldMsg& m) {
+      return (m.head.Ident == SM_DEATH || m.head.Ident == SM_NOWDEATH) && m.head.Recog == scarecrow;
+    });
+  };
+  // The master, diagonally below it, strikes north-east until it dies.
+  bool died = false;
+  for (int blows = 0; blows < 60 && !died; ++blows) {
+    SendClient(CM_HIT, (21 << 16) | 25, 0, 1, "");
+    died = Await(dead, 900);
+  }
+  ASSERT_TRUE(died) << Dump() << world.Logs();
+  EXPECT_GE(hitsBy(got, "h1"), 3) << "the hero kept striking";
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -206,6 +206,33 @@ TEST_F(TitleTest, AHerosTitlesAnswerItsMaster) {
   h->m_Master = nullptr;
 }
 
+TEST_F(TitleTest, AHerosSavedTitlesLoadOnceItsVariablesAreInAndItsMasterReachesIt) {
+  TPlayObject* master = Person("Master2", 0, 6, 6);
+  TPlayObject* h = Person("HeroOf2", 0, 6, 7);
+  h->m_nType = CRET_HERO;
+  h->m_Master = master;
+  master->m_HeroObject = h;  // summoned: found without the hero table
+  TSocialWorld w = SocialWorld();
+  w.HeroById = nullptr;
+  SetSocialWorld(w);
+  h->SetSaveVar(kTitlesVar, "5002=0,5003=0");
+  h->SetSaveVar(kTitlesCurVar, "0");
+  TitleRunStep(*h);
+  EXPECT_EQ(TitleMgrOf(*h).Count(), 0) << "the variables are not in yet";
+  h->Vart().SetLoadFinished();
+  gate.Clear();
+  TitleRunStep(*h);
+  EXPECT_EQ(TitleMgrOf(*h).Count(), 2);
+  TitleRunStep(*h);
+  EXPECT_EQ(TitleMgrOf(*h).Count(), 2) << "loaded once";
+  Ask(master, CM_HERO_TITLE_REQUEST, kTitleAskList, 0);
+  const std::vector<std::int64_t> codes = Codes(master, SM_HERO_TITLE_RESPONSE);
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), kTitleList);
+  master->m_HeroObject = nullptr;
+  h->m_Master = nullptr;
+}
+
 TEST_F(TitleTest, AGhostHearsNothingFromAddAndDelete) {
   hero->m_boGhost = true;
   TTitleMgr& t = TitleMgrOf(*hero);

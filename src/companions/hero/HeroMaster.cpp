@@ -23,7 +23,6 @@
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
-#include "world/maps/StartPointManage.h"
 
 namespace quarn {
 
@@ -34,6 +33,7 @@ inline constexpr std::int32_t kHeroTargetNearCells = 2;
 inline constexpr std::int32_t kHeroNpcRaceA = 10, kHeroNpcRaceB = 15;
 inline constexpr std::int32_t kHeroLevelUpEffect = 4012;
 inline constexpr std::uint8_t kHeroSlaveExpLevel = 50;
+inline constexpr std::size_t kHeroEqEffSysVal = 47;
 
 const TGameConfig* HeroCfg() { return g_DataConfig.Get(); }
 
@@ -207,6 +207,8 @@ void ClientRecallHero(TPlayObject& p) {
   if (h->m_btHair > 1) h->m_btHair = 1;
   h->m_btSlaveExpLevel = kHeroSlaveExpLevel;
   h->m_boObMode = false;
+  // A hero sees as far as a player does (its targets come from its view).
+  if (const TGameConfig* c = HeroCfg(); c && c->HUMVIEWRANGE > 0) h->m_nViewRange = c->HUMVIEWRANGE;
   p.SendRefMsg(RM_HEROLOGIN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, p.m_sUserID + "&" + h->m_sUserID);
   h->SendRefMsg(RM_TURN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, h->GetShowName(true));
   TAbility& a = h->uAbil->m_WAbil;
@@ -236,6 +238,11 @@ void ClientRecallHero(TPlayObject& p) {
     p.SysMsg(HeroFmt1(c->sStartHeroAttackModeHelp, HeroModeText(p.m_btHeroRelax)), c_Blue, t_Hint);
     p.SysMsg(c->sStartHeroModeHelp, c_Green, t_Hint);
   }
+  // A player that has a live player as its own master is told that
+  // master's equipment-effect value.
+  if (p.m_Master && ValidCret(p.m_Master) && !p.m_Master->m_boGhost && p.m_Master->CheckPlayer())
+    if (auto* pm = dynamic_cast<TPlayObject*>(p.m_Master))
+      p.SendDefMessage(SM_HEROREFRESHEQEFF, pm->m_SysVal[kHeroEqEffSysVal], 0, 0, 0, {});
   p.m_dwRecallHeroTick = now;
   p.FuncNpcCall(std::string("@HeroLogin"));
   p.uMsg->SendDelayMsg(&p, RM_HERORELAX, p.m_btHeroRelax, 0, 0, 0, "", kHeroRelaxDelayMs);
@@ -287,20 +294,6 @@ void HeroHasLevelUp(TPlayObject& p, bool boFlag) {
   h->SendRefMsg(RM_HEROEFFECT, 0, kHeroLevelUpEffect, 0, 0, h->m_sUserID);
 }
 
-bool GetPosFrmManName(const std::string& sMapName, std::int32_t& x, std::int32_t& y) {
-  TStartPointManager* m = StartPointMgr();
-  if (!m) return false;
-  for (std::int32_t i = 0; i < m->Count(); ++i) {
-    const TStartPoint* pt = m->GetPoint(i);
-    if (pt && pt->sMapId == sMapName) {
-      x = pt->CenterX;
-      y = pt->CenterY;
-      return true;
-    }
-  }
-  return false;
-}
-
 // ---- the rows -------------------------------------------------------------------------------------
 
 namespace {
@@ -345,6 +338,13 @@ bool OpHeroUnLock(TPlayObject& p, TProcessMessage&) {
 }
 bool OpHeroRelaxQueued(TPlayObject& p, TProcessMessage&) {
   SendMasterHeroRelax(p);
+  return false;
+}
+
+// A joint attack seen by a player: SM_JOINTATTACK with the effect number,
+// the shower's cell and facing and "showerId#targetId".
+bool OpJointAttackSeen(TPlayObject& p, TProcessMessage& m) {
+  p.SendDefMessage(SM_JOINTATTACK, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.sMsg);
   return false;
 }
 
@@ -404,6 +404,7 @@ void InstallHeroMasterRows() {
     RegisterPlayOperate(RM_HERORELAX, "RM_HERORELAX", &OpHeroRelaxQueued);
     RegisterPlayOperate(RM_HERORCDLOADED, "RM_HERORCDLOADED", &OpHeroRcdLoaded);
     RegisterPlayOperate(RM_HERODBRESULT, "RM_HERODBRESULT", &OpHeroDbResult);
+    RegisterPlayOperate(RM_JOINTATTACK, "RM_JOINTATTACK", &OpJointAttackSeen);
     RegisterPlayStep(TPlayStepKind::Run, "hero summon and results", &StepHeroMaster);
   });
 }

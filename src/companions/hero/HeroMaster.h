@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "player/PlayEnvRows.h"  // GetPosFrmManName
+
 namespace quarn {
 
 class TPlayObject;
@@ -29,8 +31,6 @@ void HeroRelated(TPlayObject& p);
 void HeroHasLevelUp(TPlayObject& p, bool boFlag);
 // SM_HERORELAX to the master.
 void SendMasterHeroRelax(TPlayObject& p);
-// The centre of the first start point of that map; false when none.
-bool GetPosFrmManName(const std::string& sMapName, std::int32_t& x, std::int32_t& y);
 
 // The master's rows and run step (once).
 void InstallHeroMasterRows();

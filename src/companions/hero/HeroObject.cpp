@@ -1,4 +1,5 @@
 #include "companions/hero/HeroObject.h"
+#include "companions/hero/HeroMaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,11 @@ void THeroObject::EnergyStep(Tick now) {
     SendEnergyValue();
   }
   SendHeroUpdateItem(item);
+}
+
+void THeroObject::HasLevelUp(std::int32_t /*nOldLevel*/) {
+  RecalcAbilitys(true);
+  if (TPlayObject* m = MasterPlayer()) HeroHasLevelUp(*m, true);
 }
 
 // ---- skills ------------------------------------------------------------------------------------

@@ -61,6 +61,8 @@ inline constexpr std::int32_t kSkillKaiTian = 1066;
 inline constexpr std::int32_t kHeroHealOwnerPercent = 80;
 inline constexpr std::int32_t kHeroHealSlavePercent = 60;
 
+inline constexpr std::int32_t kHeroJointNone = -1;
+
 // nearest(x): rounded to the nearest integer, halves to even.
 std::int64_t HeroNearest(double x);
 
@@ -77,6 +79,8 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void AddItemToBag(std::unique_ptr<TUserItem> item) override;
   void RecalcAbilitys() override;
   void RecalcAbilitys(bool boFlag) override;
+  // A new level: its abilities, then its master's level-up notice.
+  void HasLevelUp(std::int32_t nOldLevel) override;
   void LoadVarList() override { TPlayObject::LoadVarList(); }
   void Initialize() override { TPlayObject::Initialize(); }
   bool MakeSaveRcd(THumDataInfo& rcd) override;
@@ -90,6 +94,13 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void Run() override;
   bool Operate(TProcessMessage& msg) override;
   void MakeGhost() override;
+  // A hero never takes its master, itself or its master's other followers
+  // for a target, and fights others by its master's rules.
+  bool IsProperTarget(TBaseObject* target) override;
+  bool IsAttackTarget(TBaseObject* target) override;
+  // The hero loop's view refresh: what the hero sees (its targets come
+  // from it) and who sees it.
+  void SearchViewRange() override { TBaseObject::SearchViewRangeNew(0); }
 
   // ---- energy ----
   void CheckDrangonHeart();
@@ -160,11 +171,37 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void UseAmulet(std::int32_t nCount, std::int32_t nPos, std::int32_t nType);
   void OnCancelTarget();
   bool AutoTakeOnItem(std::uint8_t btWhere, std::int32_t nShape);
+  // Wears the first bag item of that name (no caller in the hero's cycle).
+  bool AutoTakeOnItem(std::uint8_t btWhere, const std::string& sItemName);
   bool UseSkill_66();
   bool UseSkill_56();
   bool DoHealling();
-  // Part 2 brings the attacks; until then no attack is made.
-  virtual bool AttackTarget() { return false; }
+
+  // ---- attacks (HeroAttack.cpp: the dispatch, joint attacks and shared
+  // pieces; HeroWarrior.cpp; HeroWizard.cpp; HeroTaoist.cpp) ----
+  // Hands the decision to the routine of the hero's job; a true result
+  // drops the walk target.
+  virtual bool AttackTarget();
+  bool __Warr__HeroAttackTarget();
+  bool __Wiza__HeroAttackTarget();
+  bool __Taos__HeroAttackTarget();
+  // A joint attack with the master: kHeroJointNone when none was made (the
+  // routine goes on), else the routine's result (0 or 1).
+  std::int32_t HeroJointAttack(bool boWarrior);
+  // Wears a fresh amulet or powder of that shape (1, 2 or 5) in U_ARMRINGL;
+  // else hints the master at most every 30 s.
+  bool AutoChagnePoison(std::int32_t nType);
+  // What the routines do to the world, kept apart so the tests see it: a
+  // learned skill cast on a creature (HeroDoSpell) or on a cell; a joint
+  // skill (60 to 65) released by a caster; a script label run on a player
+  // (by-stop: true when the script stopped what follows); the joint-attack
+  // show.
+  virtual bool HeroCast(std::int32_t nMagicId, TBaseObject* target);
+  virtual bool HeroCastAt(std::int32_t nMagicId, std::int32_t nX, std::int32_t nY);
+  virtual bool JointCast(std::int32_t nMagicId, TBaseObject* caster, TUserMagic& um, TBaseObject* target);
+  virtual bool HeroScriptCall(TPlayObject& on, const std::string& sLabel, bool boByStop);
+  // RM_JOINTATTACK from a creature to those who see it.
+  virtual void JointShow(TBaseObject& from, std::int32_t nEffect, const std::string& sText);
 
   // ---- fields ----
   bool m_boNextDir = false;
@@ -192,6 +229,11 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   std::int32_t m_nTargetX2 = 0, m_nTargetY2 = 0;
   std::uint8_t m_btKaiTianHit = 0;
   Tick m_dwHeroSaveTick = 0;  // the last periodic save
+  // The attacks: the hero may cast (scripts may switch it off), the last
+  // skill-50 buff, the pending blow of skill 34.
+  bool m_boHaveMag = true;
+  Tick m_dwUenhancerTick = 0;
+  bool m_boLianWolHitSkill = false;
 
  private:
   // The stages of the run; each true when the run ends after the player run.

@@ -330,8 +330,23 @@ bool THeroObject::AutoTakeOnItem(std::uint8_t btWhere, std::int32_t nShape) {
   const TItem* std = StdOfItem(it);
   if (!it || !std || std->StdMode != kAmuletStdMode || std->Shape != static_cast<std::uint32_t>(nShape)) return false;
   const std::string mk = it->GetsMakeIndex();
-  // Wearing goes through the hero's item handling.
-  (void)mk;
+  // Wearing goes through the hero's item handling; an item it left in the
+  // bag goes now.
+  if (!ClientTakeOnItems(btWhere, mk)) return false;
+  if (Bagt().GetItems(mk)) Bagt().DelItem1(mk, std::string("AutoTakeOnItem"));
+  return true;
+}
+
+bool THeroObject::AutoTakeOnItem(std::uint8_t btWhere, const std::string& sItemName) {
+  if (btWhere > kHeroSlotMax) return false;
+  for (const auto& it : Bagt().BagItemList()) {
+    const TItem* std = StdOfItem(it.get());
+    if (!std || std->Name != sItemName) continue;
+    const std::string mk = it->GetsMakeIndex();
+    if (!ClientTakeOnItems(btWhere, mk)) return false;
+    if (Bagt().GetItems(mk)) Bagt().DelItem1(mk, std::string("AutoTakeOnItem"));
+    return true;
+  }
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
+#include "player/PlayEnvRows.h"
 #include "player/PlayObject.h"
 #include "player/PlaySocial.h"
 #include "player/items/PlayItemUtil.h"
@@ -232,6 +233,15 @@ void TPlayObject::Die() {
     AddRevengeObj(killer->m_sUserID);
   }
   TAnimalObject::Die();
+  // A dead player returns to its home map: when that map has a start point,
+  // its centre is where it comes back.
+  if (!CheckHero() && !m_sHomeMap.empty()) {
+    std::int32_t hx = 0, hy = 0;
+    if (GetPosFrmManName(m_sHomeMap, hx, hy)) {
+      m_nHomeX = hx;
+      m_nHomeY = hy;
+    }
+  }
   // A stall closes shortly after its keeper died (without one there is
   // nothing to close, and no message waits in the delay worker).
   if (TCellCreature::m_boStallFlag) uMsg->SendDelayMsg(this, RM_StopStall, 0, 0, 0, 0, "", kStopStallDelayMs);

@@ -339,10 +339,11 @@ void TitleSumAbility(TPlayObject& owner, TAddAbility& sum) {
 
 void TitleRunStep(TPlayObject& owner) {
   if (owner.IsNonePlayObject() || owner.m_boGhost) return;
-  if (owner.CheckHero()) return;  // a hero loads when its variables are in; its titles do not expire
   TTitleMgr& t = TitleMgrOf(owner);
   TTitleHolder* h = HolderOf(owner);
   if (!h->boLoaded) {
+    // A hero's variables are asked for at its summon: its titles load once
+    // they are in (its list goes to its master).
     if (!owner.Vart().LoadFinished()) return;
     h->boLoaded = true;
     t.Load();
@@ -350,6 +351,7 @@ void TitleRunStep(TPlayObject& owner) {
     owner.m_boRecal = true;
     return;
   }
+  if (owner.CheckHero()) return;  // a hero's titles do not expire
   if (t.TimeOut(GetUnixTime())) owner.m_boRecal = true;
 }
 

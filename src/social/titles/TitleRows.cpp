@@ -18,11 +18,12 @@ bool OpTitleRequest(TPlayObject& p, TProcessMessage& m) {
   return true;
 }
 
-// The player's hero when it is valid (live, no ghost).
+// The player's hero when it is valid (live, no ghost): the summoned one,
+// else the one the hero table knows by the hero's own id.
 TPlayObject* TitleHeroOf(TPlayObject& p) {
-  const auto& find = SocialWorld().HeroById;
-  if (!find || p.m_sHeroUID.empty()) return nullptr;
-  TPlayObject* h = find(p.m_sHeroUID);
+  TPlayObject* h = p.m_HeroObject;
+  if (!h && !p.m_sHeroUID.empty())
+    if (const auto& find = SocialWorld().HeroById) h = find(p.m_sHeroUID);
   return h && ValidCret(h) && !h->m_boGhost ? h : nullptr;
 }
 
