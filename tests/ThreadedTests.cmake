@@ -91,7 +91,10 @@ set(QUARN_THREADED_TESTS
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   lua/LuaControlTest.cpp
+  lua/LuaCreatureInfoTest.cpp
   lua/LuaHostTest.cpp
+  lua/LuaLookupDialogTest.cpp
+  lua/LuaMessagesTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp

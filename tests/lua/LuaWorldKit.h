@@ -1,6 +1,5 @@
 #pragma once
-// The Lua host tests on a world thread: a world thread object of the test
-// thread with two maps ("MapA", "MapB") and their player managers, three
+// The Lua host tests on a real world thread (chunks run there) with two maps ("MapA", "MapB") and their player managers, three
 // players (Ann and Bob on MapA, Cid on MapB) each on its own client socket,
 // the user engine's links recorded (TLuaHostWorld), guild and group sends
 // recorded (IUiSocialSends) and the messages read back per player.
@@ -8,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +18,10 @@
 #include "lua/world/LuaHostWorld.h"
 #include "script/actions/UiActions.h"
 #include "world/thread/PlayManager.h"
-#include "world/thread/WorldDoubles.h"
+#include "support/MapFiles.h"
+#include "world/maps/MapFile.h"
+#include "world/maps/Envir.h"
+#include "world/thread/EnvirThread.h"
 
 namespace quarn::test {
 
@@ -49,12 +52,27 @@ class RecordingAccountCheck final : public ILuaAccountCheck {
   std::vector<TLuaPostMsg> posted;
 };
 
+// An open map of 20 x 20 walkable cells.
+inline std::unique_ptr<TEnvirnoment> LuaKitMap(const std::string& name) {
+  TMapFileData d;
+  std::string err;
+  ParseMapFile(MapFileBytes(OpenMapRows(20, 20)), d, err);
+  auto e = std::make_unique<TEnvirnoment>();
+  e->sMapName = name;
+  e->sMapFileName = name;
+  e->LoadCells(d);
+  return e;
+}
+
 class LuaWorldTest : public LuaStateTest {
  protected:
   void SetUp() override {
     LuaStateTest::SetUp();
-    thread.OnBegin();
-    for (TEnvirnoment* m : {mapA.get(), mapB.get()}) thread.AddMap(m);
+    thread = static_cast<TEnvirThread*>(EnvirThreadList().CreateThread(kLuaKitTid));
+    for (TEnvirnoment* m : {mapA.get(), mapB.get()}) {
+      thread->AddMap(m);
+      m->m_ehr = thread;
+    }
     ann = Place(MakePlayer("Ann"), mapA.get(), 11);
     bob = Place(MakePlayer("Bob"), mapA.get(), 12);
     cid = Place(MakePlayer("Cid"), mapB.get(), 13);
@@ -70,17 +88,39 @@ class LuaWorldTest : public LuaStateTest {
   void TearDown() override {
     SetLuaHostWorld({});
     for (TPlayObject* p : {ann, bob, cid})
-      if (TPlayManager* pm = thread.PlayManageOf(p->m_PEnvir)) pm->DelPlayer(p);
+      if (TPlayManager* pm = thread->PlayManageOf(p->m_PEnvir)) pm->DelPlayer(p);
     npc->m_PEnvir = nullptr;
     LuaStateTest::TearDown();
-    thread.OnEnd();
+    EnvirThreadList().Remove(kLuaKitTid);
+  }
+  // Runs f on the maps' world thread and waits for it.
+  template <class F>
+  auto On(F&& f) {
+    std::packaged_task<decltype(f())()> task(std::forward<F>(f));
+    auto fut = task.get_future();
+    thread->Async([&task] { task(); });
+    return fut.get();
+  }
+  // Runs a chunk on the world thread, as the NPC's map runs its state.
+  void Run(const std::string& code) {
+    On([&] { LuaStateTest::Run(code); });
+  }
+  // The queued messages of a player, taken on its thread.
+  std::vector<TProcessMessage> Queued(TPlayObject* p) {
+    return On([p] {
+      std::vector<TProcessMessage> out;
+      TProcessMessage m;
+      bool other = false;
+      while (p->uMsg->GetMessage(m, 1, other)) out.push_back(m);
+      return out;
+    });
   }
   TPlayObject* Place(TPlayObject* p, TEnvirnoment* map, int socket) {
     p->SetConnection(socket, 0, socket);
     p->m_PEnvir = map;
     p->m_sMapName = map->sMapName;
-    p->m_boReadyRun = true;
-    thread.PlayManageOf(map)->AddPlayer(p);
+    thread->PlayManageOf(map)->AddPlayer(p);
+    p->m_boReadyRun = true;  // past its entry (joining the map resets it)
     return p;
   }
   void InstallWorld() {
@@ -135,9 +175,10 @@ class LuaWorldTest : public LuaStateTest {
     return out;
   }
 
-  TestEnvirThread thread{75};
-  std::unique_ptr<TEnvirnoment> mapA = MakeOpenEnvir("MapA");
-  std::unique_ptr<TEnvirnoment> mapB = MakeOpenEnvir("MapB");
+  static constexpr std::int32_t kLuaKitTid = 75;
+  TEnvirThread* thread = nullptr;
+  std::unique_ptr<TEnvirnoment> mapA = LuaKitMap("MapA");
+  std::unique_ptr<TEnvirnoment> mapB = LuaKitMap("MapB");
   TPlayObject* ann = nullptr;
   TPlayObject* bob = nullptr;
   TPlayObject* cid = nullptr;
