@@ -95,9 +95,12 @@ set(QUARN_THREADED_TESTS
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   lua/LuaControlTest.cpp
+  lua/LuaCreatureInfoTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
+  lua/LuaLookupDialogTest.cpp
+  lua/LuaMessagesTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp

@@ -305,6 +305,7 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
+  WireLuaHostWorld(links);  // online players, engine-wide sends and mail for the host functions
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }

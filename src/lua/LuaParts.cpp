@@ -7,6 +7,7 @@
 #include "engine/startup/OtherServicesRelay.h"
 #include "foundation/Log.h"
 #include "lua/host/LuaHost.h"
+#include "lua/world/ClientFunctions.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn {
@@ -45,7 +46,10 @@ class TLuaServices final : public TOtherServicesRelay {
 
 }  // namespace
 
-void InstallLuaHost() { SetMyLuaOpener(&LuaPartsOpen); }
+void InstallLuaHost() {
+  SetMyLuaOpener(&LuaPartsOpen);
+  luahost::RegisterLuaClientOperates();  // the guide message of opennpcshowex
+}
 
 std::unique_ptr<IOtherServices> MakeLuaServices(std::unique_ptr<IOtherServices> inner) {
   return std::make_unique<TLuaServices>(std::move(inner));

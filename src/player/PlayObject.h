@@ -143,8 +143,11 @@ class TPlayObject : public TAnimalObject,
   void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                       std::int64_t nSeries, std::string_view sMsg) override;
   void SysMsg(std::string_view sMsg, int color, int type) override;
-  // A positioned text on the client: not built yet (logged once).
+  // A positioned text on the client (SM_SYSMESSAGE Type 10).
   void SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY) override;
+  // A top-board line (SM_SYSMESSAGE Type 8) with its sender.
+  void SysTopChatMsg(std::string_view sMsg, int FColor, int BColor, int iTime, std::string_view sSrcName,
+                     std::string_view sSrcID, int AType) override;
   void SetQuest(std::string_view sQuestName) override;
   void GotoLabel(std::string_view sLabel, bool boEx) override;
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override;

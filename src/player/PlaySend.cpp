@@ -183,8 +183,40 @@ class TPlayHintRoutes final : public IHintRoutes {
 
 }  // namespace
 
-void TPlayObject::SendCustomMsg(std::string_view, int, int, int, int) {
-  NotPresent("player core", "SendCustomMsg (positioned texts are not shown)");
+// A positioned text (Type 10); the receiver is named as the sender.
+void TPlayObject::SendCustomMsg(std::string_view sMsg, int FColor, int BColor, int iX, int iY) {
+  if (!SendsAllowed()) return;
+  nlohmann::ordered_json j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  j["Type"] = 10;
+  j["X"] = iX;
+  j["Y"] = iY;
+  j["SendName"] = m_sCharName;
+  j["SendId"] = m_sUserID;
+  SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// A top-board line (Type 8). Without a given sender the receiver is named,
+// except for sender kind 1, which names nobody.
+void TPlayObject::SysTopChatMsg(std::string_view sMsg, int FColor, int BColor, int iTime, std::string_view sSrcName,
+                                std::string_view sSrcID, int AType) {
+  if (!SendsAllowed()) return;
+  nlohmann::ordered_json j;
+  j["Msg"] = std::string(sMsg);
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  if (!sSrcName.empty()) {
+    j["SendName"] = std::string(sSrcName);
+    j["SendId"] = std::string(sSrcID);
+  } else if (AType != 1) {
+    j["SendName"] = m_sCharName;
+    j["SendId"] = m_sUserID;
+  }
+  j["Type"] = 8;
+  j["Time"] = iTime;
+  SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void TPlayObject::SysMsgHint(std::int32_t nId, const std::string& sMsg) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
@@ -13,6 +15,7 @@
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
@@ -70,6 +73,56 @@ TEST_F(SampleWorldLua, TheLuaMerchantGivesAndTakesBackPotions) {
     if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->GetwIndex() == kPotionIndex)
       potions += it->GetnOverLap() < 1 ? 1 : it->GetnOverLap();
   EXPECT_EQ(potions, 1) << "bag entries: " << ext.BagItems.Count();
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
+}
+
+// The merchant's main also shows its own page (plain GBK JSON), gives a
+// button and asks a question; the button's "@diyfunc_" label runs only for
+// the index and sub-id it was given under.
+TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t merchant = 0;
+  ASSERT_TRUE(AwaitNpcAt(16, 20, "卢阿商人", merchant)) << Dump() << world.Logs();
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(merchant) + "}");
+  // The page (plain GBK JSON), the button and the question, with the
+  // merchant's identity text (m_sUserID) and its index (104, cfg_npclist).
+  ASSERT_EQ(merchant, 104);
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    int n = 0;
+    for (const WorldMsg& m : v)
+      n += (m.head.Ident == SM_BUTTON || m.head.Ident == SM_MENU_OK ||
+            (m.head.Ident == SM_MERCHANTSAY && m.raw.find("Lua merchant") != std::string::npos))
+               ? 1
+               : 0;
+    return n >= 3;
+  })) << Dump() << world.Logs();
+  std::string page, button, question;
+  for (const WorldMsg& m : got) {
+    if (m.head.Ident == SM_MERCHANTSAY && m.raw.find("Lua merchant") != std::string::npos) page = m.raw;
+    if (m.head.Ident == SM_BUTTON) button = m.text;
+    if (m.head.Ident == SM_MENU_OK) question = m.text;
+  }
+  const auto q = nlohmann::json::parse(question, nullptr, false);
+  ASSERT_TRUE(q.is_object()) << question;
+  const std::string uid = q.value("UserID", std::string());
+  EXPECT_FALSE(uid.empty());
+  EXPECT_EQ(question, R"({"UserID":")" + uid + R"(","newIndex":104,"Msg":"Visit the grocer?","Btn1":"Yes","Btn2":""})");
+  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback>"})"));
+  EXPECT_EQ(button, R"({"index":104,"subid":1,"content":"@diyfunc_greet"})");
+  auto greetings = [](const std::vector<WorldMsg>& v) {
+    int n = 0;
+    for (const WorldMsg& m : v)
+      n += m.head.Ident == SM_SYSMESSAGE && m.text.find("greets you") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  // A sub-id the player was not given: refused. Then the given one runs.
+  SendClient(CM_CLICKNEWBUTTON, 0, 0, 0, R"({"index":104,"subid":2,"Act":"@diyfunc_greet"})");
+  SendClient(CM_CLICKNEWBUTTON, 0, 0, 0, R"({"index":104,"subid":1,"Act":"@diyfunc_greet"})");
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return greetings(v) >= 1; })) << Dump() << world.Logs();
+  EXPECT_EQ(greetings(got), 1) << Dump();
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }

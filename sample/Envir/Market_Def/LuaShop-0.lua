@@ -1,10 +1,20 @@
 -- The sample's Lua merchant: a click shows the grocer's main page through
--- the text-script runner and walks the player over to the grocer.
+-- the text-script runner and walks the player over to the grocer; then the
+-- merchant's own page, a button and a question follow. From its page
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
 -- (takeitem). The file is GBK, as Lua files without a byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback>")
+  addbutton(actor, 104, 1, "@diyfunc_greet")
+  messagebox(actor, "Visit the grocer?", "Yes", "")
+end
+
+-- The button's label: the player's client may ask for it only under the
+-- button's index and sub-id.
+function diyfunc_greet(actor)
+  sendmsgnew(actor, 250, 0, "The Lua merchant greets you.", 0, 3)
 end
 
 function luagift(actor)
