@@ -8,6 +8,9 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CmdGuildTest.cpp
+  chat/CmdMonsterTest.cpp
+  chat/CmdMoveTest.cpp
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   companions/PetLinkTest.cpp

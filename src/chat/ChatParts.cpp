@@ -4,6 +4,7 @@
 
 #include "chat/AssistThread.h"
 #include "chat/ChatServices.h"
+#include "chat/CmdFamilyKit.h"
 #include "chat/CommandDispatch.h"
 #include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
@@ -90,6 +91,10 @@ class TChatServices final : public TOtherServicesRelay {
       m_assist = std::make_unique<TAssistThread>(*m_world);
       // The "@" commands: the dispatcher with the chat control family.
       InstallChatControlCommands();
+      // Movement, recall and search; monsters; guilds and the castle.
+      InstallMoveCommands();
+      InstallMonsterCommands();
+      InstallGuildCastleCommands();
       m_dispatch = std::make_unique<TCommandDispatcher>(*m_world, m_links);
       TCommandDispatcher* d = m_dispatch.get();
       m_assist->ChatManage().SetCommandRunner(
