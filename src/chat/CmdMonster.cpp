@@ -221,7 +221,9 @@ void CmdCreateMon(const TCmdCall& c) {
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t x = c.Play->m_nCurrX + 1 + GameRandom(kCreateMonSpread);
     const std::int32_t y = c.Play->m_nCurrY + 1 + GameRandom(kCreateMonSpread);
-    mm->RegenMonsterByName(x, y, name, false, 0, &none);
+    // Outside the spawn groups nothing would run or free the monster: the
+    // manager's run list takes it.
+    if (TBaseObject* o = mm->RegenMonsterByName(x, y, name, false, 0, &none)) mm->AddRunMon(o);
   }
 }
 

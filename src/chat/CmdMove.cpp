@@ -187,7 +187,10 @@ void CmdUserMoveXY(const TCmdCall& c) {
     c.Say(kMapForbidsMsg, c_Red);
     return;
   }
-  if (!e->CanWalkOfItem(x, y, cfg && cfg->boUserMoveCanDupObj, cfg && cfg->boUserMoveCanOnItem)) {
+  // The cell must lie on the map and be walkable: the map's occupancy test
+  // lets cells off the map and walls pass.
+  if (!e->CanWalk(x, y, true) ||
+      !e->CanWalkOfItem(x, y, cfg && cfg->boUserMoveCanDupObj, cfg && cfg->boUserMoveCanOnItem)) {
     c.Say(StrFormat(kCannotMoveMsg, p->m_sMapName.c_str(), sx.c_str(), sy.c_str()), c_Green);
     return;
   }
@@ -390,8 +393,9 @@ void PartnerSide(IChatWorld* world, TPlayObject* partner, const cmdkit::TSpeaker
                  std::string sSpeakerLine, std::vector<std::pair<std::string, int>> speakerLines) {
   auto run = [partner, speaker, sTheirLine, sSpeakerLine, speakerLines]() mutable {
     if (!ValidCret(partner)) return;
-    partner->SysMsg(sTheirLine, c_Green, t_Hint);
-    partner->SysMsg(sSpeakerLine, c_Green, t_Hint);
+    IWorldPlayer* w = partner;
+    w->SysMsg(sTheirLine, c_Green, t_Hint);
+    w->SysMsg(sSpeakerLine, c_Green, t_Hint);
     speakerLines.emplace_back(cmdkit::LocationLine(*partner), c_Green);
     cmdkit::Answer(speaker, std::move(speakerLines));
   };

@@ -182,7 +182,7 @@ TEST_F(CmdMonster, RecallMobStopsAtTwentySlaves) {
   Cmd(gm, "RecallMob", {});
   EXPECT_EQ(LastHint(gm), "命令格式: @RecallMob 怪物名称 数量 等级");
   On(a, [&] {
-    for (TBaseObject* o : gm->m_SlaveList) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
+    for (TBaseObject* o : gm->m_SlaveList) FreeMonsterLater(o);
     gm->m_SlaveList.clear();
   });
 }
@@ -220,6 +220,7 @@ TEST_F(CmdMonster, FireBurnMonClearCreateMonAndMobLevel) {
   Cmd(bob, "CreateMon", {"Hen", "3"});
   EXPECT_TRUE(bob->Hints().empty());
   Cmd(gm, "CreateMon", {"Hen", "3"});
+  On(a, [&] { EXPECT_EQ(MonManageOf(a)->RunCount(), 3); });
   Cmd(gm, "MobCount", {"A"});
   EXPECT_EQ(LastHint(gm), "怪物数量：0");
   Cmd(gm, "Mob", {"Hen", "2"});

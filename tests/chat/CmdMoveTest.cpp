@@ -130,8 +130,7 @@ TEST_F(CmdMove, RecallQueuesTheMoveToTheRecalledPlayerNearTheSpeaker) {
   EXPECT_LE(std::abs(moves[0].p2 - 11), 3);
   EXPECT_TRUE(log.Contains(">>6>>Eve A", TLogChannel::Debug));
   Cmd(gm, "Recall", {"Nobody"});
-  ASSERT_EQ(gm->Hints().size(), 1u);
-  EXPECT_EQ(gm->Hints()[0].text, "Nobody 现在不在线，或在其它服务器上！！！");
+  EXPECT_TRUE(ClientGot("Nobody 现在不在线，或在其它服务器上！！！"));
 }
 
 TEST_F(CmdMove, MapMoveLeavesTheSpeakerAndWorksOnTheOtherThreadsMap) {

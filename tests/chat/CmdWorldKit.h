@@ -29,6 +29,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonManage.h"
 #include "monsters/MonsterSubsystems.h"
@@ -41,6 +42,7 @@
 #include "support/QueuedMsgs.h"
 #include "support/TempDir.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CreatureDeathServices.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
@@ -135,6 +137,13 @@ class CmdKitWorld final : public IChatWorld {
   std::unique_ptr<IChatWorld> m_links;
 };
 
+// The creature core's player look-up (RecallHuman): the test's players.
+class CmdKitDeathWorld final : public ICreatureDeathWorld {
+ public:
+  std::function<TBaseObject*(const std::string&)> byName;
+  TBaseObject* PlayerByName(const std::string& sName) override { return byName ? byName(sName) : nullptr; }
+};
+
 inline std::shared_ptr<TMonInfo> CmdMonDef(const std::string& name, int race) {
   auto d = std::make_shared<TMonInfo>();
   d->sName = name;
@@ -180,13 +189,24 @@ class CmdWorldTest : public PlayerTest {
       return nullptr;
     };
     SetSocialWorld(std::move(w));
-    savedHooks = PlaySocialHooks();
-    TPlaySocialHooks hooks = savedHooks;
-    hooks.Spouse = [](TPlayObject& p) -> TPlayObject* {
-      const TSocialWorld& sw = SocialWorld();
-      return p.m_sDearName.empty() || !sw.PlayerByName ? nullptr : sw.PlayerByName(p.m_sDearName);
+    deathWorld.byName = [this](const std::string& name) -> TBaseObject* {
+      std::lock_guard<std::mutex> g(world.mu);
+      for (auto& p : owned)
+        if (p->m_sCharName == name) return p.get();
+      return nullptr;
     };
-    SetPlaySocialHooks(hooks);
+    SetCreatureDeathWorld(&deathWorld);
+    // The spouse through the social look-ups of the running test (each
+    // installation keeps its copy: once per program).
+    static std::once_flag spouseOnce;
+    std::call_once(spouseOnce, [] {
+      TPlaySocialHooks hooks = PlaySocialHooks();
+      hooks.Spouse = [](TPlayObject& p) -> TPlayObject* {
+        const TSocialWorld& sw = SocialWorld();
+        return p.m_sDearName.empty() || !sw.PlayerByName ? nullptr : sw.PlayerByName(p.m_sDearName);
+      };
+      SetPlaySocialHooks(hooks);
+    });
     PublishGameCommand(std::make_shared<TGameCommand>());
     InstallMoveCommands();
     InstallMonsterCommands();
@@ -213,13 +233,21 @@ class CmdWorldTest : public PlayerTest {
               mm->GetMapMonster(&all);
               for (TBaseObject* o : all)
                 if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
+              // Monsters outside the spawn groups (the run list's) are freed here.
+              std::vector<TCellCreature*> rest;
+              e->GetRangeBaseObject(e->Header.wWidth / 2, e->Header.wHeight / 2,
+                                    std::max(e->Header.wWidth, e->Header.wHeight), false, rest);
+              for (TCellCreature* c : rest) {
+                auto* o = dynamic_cast<TBaseObject*>(c);
+                if (o && o->CheckMon() && o->m_MonGen == nullptr) FreeMonsterLater(o);
+              }
             }
       });
     }
     for (auto& t : threads.list) t->Stop();
     dispatch.reset();
     SetSocialWorld(TSocialWorld{});
-    SetPlaySocialHooks(savedHooks);
+    SetCreatureDeathWorld(nullptr);
     SetGuildCommandSources(nullptr, nullptr);
     SetEnvirMapManager(nullptr);
     maps.reset();
@@ -302,9 +330,15 @@ class CmdWorldTest : public PlayerTest {
     return out;
   }
   std::vector<AreaMsg> Moves(TPlayObject* p) { return OfIdent(Queue(p), RM_CDM_MAPMOVE); }
+  // True when a system line holding the text went to the clients (lines the
+  // player core sends itself).
+  bool ClientGot(const std::string& text) {
+    for (const TSentMsg& m : gate.Sent())
+      if (m.head.Ident == SM_SYSMESSAGE && m.body.find(text) != std::string::npos) return true;
+    return false;
+  }
 
   TGameConfig saved{};
-  TPlaySocialHooks savedHooks{};
   TempDir dir;
   CaptureLog log;
   TEngineRegistries reg;
@@ -313,6 +347,7 @@ class CmdWorldTest : public PlayerTest {
   std::unique_ptr<TMapManager> maps;
   std::map<std::string, TEnvirnoment*> mapsByName;
   CmdKitWorld world;
+  CmdKitDeathWorld deathWorld;
   std::unique_ptr<TCommandDispatcher> dispatch;
   std::vector<std::unique_ptr<CmdKitPlayer>> owned;
 };
