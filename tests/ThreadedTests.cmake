@@ -61,6 +61,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
   engine/SampleWorldMarriageTest.cpp
+  engine/SampleWorldMonCommandTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
