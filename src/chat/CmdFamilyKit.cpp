@@ -4,7 +4,6 @@
 
 #include "chat/CommandDispatch.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -64,8 +63,8 @@ std::string LocationLine(const TPlayObject& p) {
 }
 
 void QueueMapMove(IWorldPlayer* p, const std::string& sMap, std::int32_t x, std::int32_t y, std::int64_t kind) {
-  // Queued texts are held in GBK.
-  p->QueueMsg(RM_CDM_MAPMOVE, 0, x, y, kind, Utf8ToGbk(sMap), 0);
+  // Queued in UTF-8: the queue hands its texts out in GBK.
+  p->QueueMsg(RM_CDM_MAPMOVE, 0, x, y, kind, sMap, 0);
 }
 
 }  // namespace quarn::cmdkit

@@ -7,6 +7,7 @@
 
 #include "chat/CmdWorldKit.h"
 #include "items/body/BodyOwner.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
 namespace quarn::test {
@@ -131,6 +132,41 @@ TEST_F(CmdMove, RecallQueuesTheMoveToTheRecalledPlayerNearTheSpeaker) {
   EXPECT_TRUE(log.Contains(">>6>>Eve A", TLogChannel::Debug));
   Cmd(gm, "Recall", {"Nobody"});
   EXPECT_TRUE(ClientGot("Nobody 现在不在线，或在其它服务器上！！！"));
+}
+
+// A map named in Chinese: the queue hands the name out in GBK, the
+// recalled player finds the map and arrives there from the other world
+// thread; a game master's own jump there likewise.
+TEST_F(CmdMove, RecallOntoAMapNamedInChineseArrivesFromTheOtherThread) {
+  TEnvirnoment* town = AddMap("比奇", 1);
+  ASSERT_NE(town, nullptr);
+  CmdKitPlayer* lord = Put("Lord", town, 10, 10, 10);
+  lord->m_btDirection = 4;
+  Cmd(lord, "Recall", {"Eve"});
+  Settle();
+  std::vector<AreaMsg> moves;
+  On(b, [&] { moves = OfIdent(DrainQueue(eve), RM_CDM_MAPMOVE); });
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].s, Utf8ToGbk("比奇"));
+  On(b, [&] {
+    TProcessMessage m;
+    m.wIdent = RM_CDM_MAPMOVE;
+    m.nParam1 = moves[0].p1;
+    m.nParam2 = moves[0].p2;
+    m.nParam3 = moves[0].p3;
+    m.sMsg = moves[0].s;
+    eve->Operate(m);
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (eve->m_PEnvir != town && std::chrono::steady_clock::now() < until) {
+    Settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(eve->m_PEnvir, town);
+  Cmd(gm, "Move", {"比奇"});
+  moves = Moves(gm);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].s, Utf8ToGbk("比奇"));
 }
 
 TEST_F(CmdMove, MapMoveLeavesTheSpeakerAndWorksOnTheOtherThreadsMap) {
