@@ -53,6 +53,12 @@ void QueueMapMove(IWorldPlayer* p, const std::string& sMap, std::int32_t x, std:
 
 }  // namespace cmdkit
 
+// MAPMOVE's work on the source map's own thread: every player of the map
+// within 1,000 cells of its centre except the speaker gets the move to the
+// destination (the map's player list is walked, not its cells); the number
+// moved.
+std::int32_t MapMoveHumans(TEnvirnoment* src, const IWorldPlayer* speaker, const std::string& sDest);
+
 // The command families of this file's sources; registered at the chat
 // processor's creation.
 void InstallMoveCommands();

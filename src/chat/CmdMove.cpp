@@ -99,28 +99,6 @@ void CmdMapMove(const TCmdCall& c) {
   QueueMapMove(c.Player, map, 0, 0, kGmMoveKind);
 }
 
-// On the source map's thread: every other player within range of its
-// centre goes to the destination. The map's players are walked, not its
-// cells.
-void MapMoveCollect(TEnvirnoment* src, const IWorldPlayer* speaker, const std::string& sDest) {
-  TPlayManager* pm = PlayManageOf(src);
-  if (!pm) return;
-  const std::int32_t cx = src->Header.wWidth / 2, cy = src->Header.wHeight / 2;
-  std::vector<TPlayObject*> movers;
-  pm->ForEachPlayer([&](IWorldPlayer* w) {
-    if (w == speaker || !ValidPlayer(w)) return;
-    TPlayObject* p = w->AsPlayObject();
-    if (!p || !p->CheckPlayer() || p->m_boGhost || p->m_PEnvir != src) return;
-    if (std::abs(p->m_nCurrX - cx) > kMapMoveRange || std::abs(p->m_nCurrY - cy) > kMapMoveRange) return;
-    movers.push_back(p);
-  });
-  // The walk runs last to first: the moves go out in list order.
-  for (auto it = movers.rbegin(); it != movers.rend(); ++it) {
-    OutDebugLogF(">>14>>%s %s %d %d", (*it)->m_sCharName.c_str(), sDest.c_str(), 0, 0);
-    QueueMapMove(*it, sDest, 0, 0, kGmMoveKind);
-  }
-}
-
 void CmdMapMoveHuman(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& src = c.P(1);
@@ -140,7 +118,7 @@ void CmdMapMoveHuman(const TCmdCall& c) {
     return;
   }
   const IWorldPlayer* speaker = c.Player;
-  cmdkit::RunOnMapThread(srcMap, [srcMap, speaker, dst] { MapMoveCollect(srcMap, speaker, dst); });
+  cmdkit::RunOnMapThread(srcMap, [srcMap, speaker, dst] { MapMoveHumans(srcMap, speaker, dst); });
 }
 
 void CmdPositionMove(const TCmdCall& c) {
@@ -470,6 +448,26 @@ void CmdSearchMaster(const TCmdCall& c) {
 void GroupRecallRunStep(TPlayObject& p) { GroupRecallStep(p); }
 
 }  // namespace
+
+std::int32_t MapMoveHumans(TEnvirnoment* src, const IWorldPlayer* speaker, const std::string& sDest) {
+  TPlayManager* pm = PlayManageOf(src);
+  if (!pm) return 0;
+  const std::int32_t cx = src->Header.wWidth / 2, cy = src->Header.wHeight / 2;
+  std::vector<TPlayObject*> movers;
+  pm->ForEachPlayer([&](IWorldPlayer* w) {
+    if (w == speaker || !ValidPlayer(w)) return;
+    TPlayObject* p = w->AsPlayObject();
+    if (!p || !p->CheckPlayer() || p->m_boGhost || p->m_PEnvir != src) return;
+    if (std::abs(p->m_nCurrX - cx) > kMapMoveRange || std::abs(p->m_nCurrY - cy) > kMapMoveRange) return;
+    movers.push_back(p);
+  });
+  // The walk runs last to first: the moves go out in list order.
+  for (auto it = movers.rbegin(); it != movers.rend(); ++it) {
+    OutDebugLogF(">>14>>%s %s %d %d", (*it)->m_sCharName.c_str(), sDest.c_str(), 0, 0);
+    QueueMapMove(*it, sDest, 0, 0, kGmMoveKind);
+  }
+  return static_cast<std::int32_t>(movers.size());
+}
 
 void GroupRecallStep(TPlayObject& member) {
   if (!member.m_boGroupRecall.load()) return;
