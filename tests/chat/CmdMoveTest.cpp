@@ -157,12 +157,7 @@ TEST_F(CmdMove, RecallOntoAMapNamedInChineseArrivesFromTheOtherThread) {
     m.sMsg = moves[0].s;
     eve->Operate(m);
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (eve->m_PEnvir != town && std::chrono::steady_clock::now() < until) {
-    Settle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(eve->m_PEnvir, town);
+  EXPECT_TRUE(Arrives(eve, town));
   Cmd(gm, "Move", {"比奇"});
   moves = Moves(gm);
   ASSERT_EQ(moves.size(), 1u);
@@ -309,12 +304,7 @@ TEST_F(CmdMove, GroupRecallMarksMembersWhoseRunsBringThemToTheLeader) {
     m.sMsg = "A";
     eve->Operate(m);
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (eve->m_PEnvir != a && std::chrono::steady_clock::now() < until) {
-    Settle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(eve->m_PEnvir, a);
+  ASSERT_TRUE(Arrives(eve, a));
   Settle();
   On(a, [&] {
     DrainQueue(eve);
@@ -427,6 +417,25 @@ TEST_F(CmdMove, AllowGroupCallSwitchesAndTellsTheClient) {
       series.push_back(m.head.Series);
     }
   EXPECT_EQ(series, (std::vector<std::int32_t>{1, 0}));
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+TEST(CmdFamilies, EveryWordOfTheThreeFamiliesHasItsHandler) {
+  InstallMoveCommands();
+  InstallMonsterCommands();
+  InstallGuildCastleCommands();
+  using C = TGameCommand;
+  for (auto f : {&C::MOVE, &C::MAPMOVE, &C::POSITIONMOVE, &C::USERMOVE, &C::RECALL, &C::REGOTO, &C::DEARRECALL,
+                 &C::MASTERECALL, &C::ALLOWGROUPCALL, &C::GROUPRECALLL, &C::SEARCHING, &C::DEAR, &C::MASTER,
+                 &C::MOB, &C::MOBCOUNT, &C::MOBFIREBURN, &C::MOBLEVEL, &C::MOBPLACE, &C::CLEARMON, &C::MONCLEAR,
+                 &C::CreateMon, &C::RECALLMOB, &C::KILL, &C::ADDGUILD, &C::DELGUILD, &C::ENDGUILD,
+                 &C::CHANGEKORVATHLORD, &C::FORCEDWALLCONQUESTWAR, &C::KORVATHWALLGOLD, &C::RELOADGUILD})
+    EXPECT_TRUE(HasCommandHandler(f));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/ChatParts.h"
@@ -330,6 +331,21 @@ class CmdWorldTest : public PlayerTest {
     return out;
   }
   std::vector<AreaMsg> Moves(TPlayObject* p) { return OfIdent(Queue(p), RM_CDM_MAPMOVE); }
+  // Waits (bounded) until the player stands in the map's player list,
+  // asked on the map's own thread.
+  bool Arrives(TPlayObject* p, TEnvirnoment* e) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      bool here = false;
+      On(e, [&] {
+        TPlayManager* pm = PlayManageOf(e);
+        here = pm && pm->GetPlayObject(p->m_sUserID) == p && p->m_PEnvir == e;
+      });
+      if (here) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   // True when a system line holding the text went to the clients (lines the
   // player core sends itself).
   bool ClientGot(const std::string& text) {
