@@ -8,6 +8,9 @@ set(QUARN_THREADED_TESTS
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
   chat/ChatWorldThreadsTest.cpp
+  chat/CmdGuildTest.cpp
+  chat/CmdMonsterTest.cpp
+  chat/CmdMoveTest.cpp
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   chat/GmThreadsTest.cpp
@@ -62,6 +65,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
   engine/SampleWorldMarriageTest.cpp
+  engine/SampleWorldMonCommandTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp

@@ -5,6 +5,7 @@
 #include "chat/AssistThread.h"
 #include "chat/ChatServices.h"
 #include "chat/CmdGmCommands.h"
+#include "chat/CmdFamilyKit.h"
 #include "chat/CommandDispatch.h"
 #include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
@@ -96,6 +97,10 @@ class TChatServices final : public TOtherServicesRelay {
       InstallChatControlCommands();
       // The character, item, mode and reload commands with their target rows.
       InstallGmCommands(m_links);
+      // Movement, recall and search; monsters; guilds and the castle.
+      InstallMoveCommands();
+      InstallMonsterCommands();
+      InstallGuildCastleCommands();
       m_dispatch = std::make_unique<TCommandDispatcher>(*m_world, m_links);
       TCommandDispatcher* d = m_dispatch.get();
       m_assist->ChatManage().SetCommandRunner(

@@ -136,6 +136,18 @@ struct TPlayRecordFields {
   bool m_boAllowGroupReCall = false;
   // ---- chat commands: the spouse recall switch ("@AllowDearRecall") ----
   bool m_boCanDearRecall = false;
+  // ---- recall commands: the waits of the spouse and master recalls (set
+  // to the creation time by the constructor), the master recall switch and
+  // the group recall's mark (set by the leader's thread, taken by the
+  // member's own run) ----
+  std::int64_t m_dwDearRecallTick = 0;
+  std::int64_t m_dwMasterRecallTick = 0;
+  bool m_boCanMasterRecall = false;
+  std::int64_t m_dwGroupRcallTick = 0;
+  std::atomic<bool> m_boGroupRecall{false};
+  // When the member's own run sent it to the leader's map on another world
+  // thread (0: no such move pending); member's thread only.
+  std::int64_t m_dwGroupRecallMoveTick = 0;
   std::uint8_t m_QuestUnitOpen[kQuestFlagBytes] = {};
   std::uint8_t m_QuestUnit[kQuestFlagBytes] = {};
   std::uint8_t m_QuestFlag[kQuestFlagBytes] = {};

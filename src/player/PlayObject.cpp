@@ -50,6 +50,8 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   });
   // The manager's pace: a player runs on every pass of its map.
   IWorldPlayer::m_nRunTime = -1;
+  // The recall and search waits start with the object.
+  m_dwDearRecallTick = m_dwMasterRecallTick = m_dwProbeTick = static_cast<std::int64_t>(GetTickCount64());
   // What the warehouse countdown holds is written before the list changes.
   m_StorageItemList.SetBeforeChange(
       [](void* self) { static_cast<TPlayObject*>(self)->SettleStorageCountDown(true); }, this);

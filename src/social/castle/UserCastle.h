@@ -126,6 +126,14 @@ class TUserCastle final : public IPalaceCastle {
   std::string GetAttackWarListEx();
   // An administrator's or a script's order to open the siege.
   void GMOrderWar() { m_boGMOrder = true; }
+  // ---- a game master's orders (CastleGmOrders.cpp); the castle's thread ----
+  // Without a running siege: the siege is asked for on the next tick (true).
+  // With one: it ends now (false).
+  bool GmToggleWar();
+  // The treasury changed by '+', '-' or '=' and an amount: the sum
+  // saturates at the 32-bit maximum and never goes below 0; written at
+  // once. The new treasury.
+  std::int32_t GmChangeGold(char op, std::int64_t nAmount);
 
   // ---- sides, places, treasury, defences (CastleQueries.cpp) ----
   bool IsAttackGuild(const ICreatureGuild* guild) const;
