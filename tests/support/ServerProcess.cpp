@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <thread>
 
 #include "foundation/globals/LauncherLink.h"
@@ -27,7 +31,41 @@ sockaddr_in Loopback(int port) {
 }
 }  // namespace
 
+// Ports for the servers the tests start. The kernel's pick (bind to port 0)
+// comes from the ephemeral range, where any test's outgoing connection may
+// take the port between this pick and the server's own bind, and the server
+// then fails to start or, worse, the wait for it finds another process
+// listening. So the pick lies below that range (read from the kernel; no
+// outgoing connection is given such a port), each process starting at its
+// own random point and walking on; a port someone holds is skipped.
 int FreeTcpPort() {
+  constexpr int kFreePortSpan = 12000;
+  static std::mutex mu;
+  static int first = 0, last = 0, next = 0;
+  std::lock_guard<std::mutex> g(mu);
+  if (next == 0) {
+    int low = 32768;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+      int lo = 0, hi = 0;
+      if (std::fscanf(f, "%d %d", &lo, &hi) == 2 && lo > 0) low = lo;
+      std::fclose(f);
+    }
+    first = std::max(1024, low - kFreePortSpan);
+    last = low;  // exclusive
+    std::random_device rd;
+    next = last > first ? first + static_cast<int>(rd() % static_cast<unsigned>(last - first)) : 0;
+  }
+  for (int tries = 0; last > first && tries < last - first; ++tries) {
+    const int port = next;
+    next = next + 1 >= last ? first : next + 1;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    sockaddr_in sa = Loopback(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+  // No room below the ephemeral range: the kernel's pick.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in sa = Loopback(0);
   ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
