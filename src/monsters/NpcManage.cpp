@@ -78,20 +78,31 @@ void TNpcManage::DelNpc(TMerchant* merchant) {
     }
 }
 
+// The scripts load outside the list's lock: a Lua label that runs holds its
+// state's lock and may look merchants up here (callscript), so holding the
+// list's lock while a script loads would take the two in the other order.
 void TNpcManage::MerchantInitialize() {
-  std::lock_guard<TMyLock> g(m_Lock);
-  TEngineRegistries* r = MonsterRegistries();
-  for (std::size_t i = m_MerchantList.size(); i-- > 0;) {
-    TMerchant* m = m_MerchantList[i];
+  const std::vector<TMerchant*> list = MerchantsCopy();
+  std::vector<TMerchant*> unplaced;
+  for (std::size_t i = list.size(); i-- > 0;) {
+    TMerchant* m = list[i];
     m->Initialize();
     if (m->Placed() || m->m_boIsHide) {
       m->LoadNpcScript(0);
       m->LoadNPCData();
     } else {
-      m_MerchantList.erase(m_MerchantList.begin() + static_cast<std::ptrdiff_t>(i));
-      if (r) r->DelMerchant(m);
-      delete m;
+      unplaced.push_back(m);
     }
+  }
+  if (unplaced.empty()) return;
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    for (TMerchant* m : unplaced) std::erase(m_MerchantList, m);
+  }
+  TEngineRegistries* r = MonsterRegistries();
+  for (TMerchant* m : unplaced) {
+    if (r) r->DelMerchant(m);
+    delete m;
   }
 }
 
@@ -187,9 +198,15 @@ void TNpcManage::ReloadNpc(std::int32_t nIdx) {
   npc->LoadNpcScript(0);
 }
 
-void TNpcManage::ReloadNpc() {
+// Reloads, like the start's loads, work on a copy of the list: scripts load
+// outside the list's lock (see MerchantInitialize).
+std::vector<TMerchant*> TNpcManage::MerchantsCopy() {
   std::lock_guard<TMyLock> g(m_Lock);
-  for (TMerchant* m : m_MerchantList) {
+  return m_MerchantList;
+}
+
+void TNpcManage::ReloadNpc() {
+  for (TMerchant* m : MerchantsCopy()) {
     m->ClearScript();
     m->LoadNpcScript(0);
   }
@@ -197,8 +214,7 @@ void TNpcManage::ReloadNpc() {
 
 void TNpcManage::ReloadNpc(TBaseObject* player) {
   if (!ValidCret(player)) return;
-  std::lock_guard<TMyLock> g(m_Lock);
-  for (TMerchant* m : m_MerchantList) {
+  for (TMerchant* m : MerchantsCopy()) {
     if (std::abs(m->m_nCurrX - player->m_nCurrX) > kReloadRange ||
         std::abs(m->m_nCurrY - player->m_nCurrY) > kReloadRange)
       continue;

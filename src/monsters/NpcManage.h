@@ -72,6 +72,7 @@ class TNpcManage {
   TEnvirnoment* m_pEnvir;
 
  private:
+  std::vector<TMerchant*> MerchantsCopy();
   TMyLock m_Lock{"NpcManage"};
   std::vector<TMerchant*> m_MerchantList;
   std::vector<TNormNpc*> QuestNPCList;

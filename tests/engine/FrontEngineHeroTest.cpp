@@ -133,8 +133,10 @@ TEST_F(HeroLinkFixture, HeroSavesWaitWhileTheDatabaseServerIsAway) {
   db.SetAvailable(false);
   ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
   front->AddToSaveRcdList(Request(kHeroRcdSave, "m1", "Ajax", 9));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(front->UnsavedRecords().size(), 1u) << "kept for the recovery file";
+  // The request reaches the link's queue on its thread: it stays there,
+  // unsent, kept for the recovery file.
+  EXPECT_TRUE(WaitFor([&] { return front->UnsavedRecords().size() == 1u; })) << "kept for the recovery file";
+  EXPECT_EQ(db.HeroSaveCount(), 0);
   db.SetAvailable(true);
   ASSERT_TRUE(WaitFor([&] { return db.HeroSaveCount() == 1; }));
   THumData saved;
