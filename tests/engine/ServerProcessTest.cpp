@@ -294,6 +294,11 @@ TEST(ServerProcess, RunsTheRealWorldThreadsOnACopyOfTheSample) {
   ASSERT_NE(main, std::string::npos);
   ASSERT_NE(idents, std::string::npos);
   EXPECT_LT(main, worlds);
+  // The area and delayed-message workers, which post into the world
+  // threads, end before them.
+  std::size_t msgWorkers = stopLog.find("[Stop] g_MsgThread");
+  ASSERT_NE(msgWorkers, std::string::npos) << stopLog;
+  EXPECT_LT(msgWorkers, worlds);
   EXPECT_LT(worlds, maps);
   EXPECT_LT(maps, idents);
 }

@@ -180,7 +180,11 @@ TEST_F(LuaGive, ACallMakesAtMostAThousandUnits) {
   g_DataConfig.Modify([](TGameConfig& g) { g.boBagAddSendMail = true; });
   TPlayObject* p = Hero();
   CaptureLog log;
+  // A thousand stacks, most of them mailed, take seconds under the thread
+  // checker on a busy machine: this run gets a generous time budget.
+  SetLuaBudgetsForTests(120000, 0);
   Lua("giveitem(P, 'Stack10', 10015)");
+  SetLuaBudgetsForTests(0, 0);
   std::int64_t mailed = 0;
   for (const auto& m : mails) {
     const auto at = m->sItem.find("\"Count\":");

@@ -60,6 +60,11 @@ void TFrmMain::StopService() {
   if (m_mainRun) m_mainRun->Stop();
   StopStepNote("MainRunThread");
   o.Free("g_163Thread");
+  // The area and delayed-message workers post into the world threads'
+  // queues: they end first (a message sent or delayed from now on is
+  // dropped and freed), so none posts into a world thread being freed.
+  m_parts.Links->FreeMsgThreads();
+  StopStepNote("g_MsgThread");
   m_parts.World->StopWorldThreads();
   StopStepNote("g_EnvirThreadList stopped");
   // The scripts have stopped writing: the cached INI copies go to disk,
@@ -154,8 +159,6 @@ void TFrmMain::StopService() {
   g_DenySayMsgList = nullptr;
   m_denySay.reset();
   StopLogLine("g_DenySayMsgList");
-  m_parts.Links->FreeMsgThreads();
-  StopStepNote("g_MsgThread");
   o.Free("g_Quarnlog");
   o.Free("g_ItemManager");
   o.Free("g_Kuafu");
