@@ -60,6 +60,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaTest.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
@@ -100,11 +101,13 @@ set(QUARN_THREADED_TESTS
   items/GlobalSetConsoleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
+  lua/LuaHealthModeTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
+  lua/LuaSkillBuffTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp

@@ -287,6 +287,8 @@ struct TPlayScriptFields {
   Tick m_dwLatestWindTeboHitTick = 0, m_dwLatestWindTeboHitTick2 = 0;
   Tick m_dwLatestPursueHitTick = 0, m_dwSKillKaiTianHitTick = 0;
   bool m_boNoRunOnly = false;
+  // The god shield may take this player's blows (read by the state checks).
+  bool m_CanGodShield = false;
   bool m_boAutoGetExpInSafeZone = false;
   std::string m_sAutoGetExpMap;
   std::int64_t m_nAutoGetExpTime = 0;

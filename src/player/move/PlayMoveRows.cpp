@@ -113,8 +113,16 @@ bool OpLevelUp(TPlayObject& p, TProcessMessage& m) {
 
 // A skill's training state, due now: its id, level, level-up value and
 // training points to the client.
+// The skill's new state: level, upgrade level and training points, the
+// body the level-up icon of the upgrade level carried (-1: none).
 bool OpMagicLvExp(TPlayObject& p, TProcessMessage& m) {
-  p.SendDefMessage(SM_MAGIC_LVEXP, m.wParam, m.nParam1, m.nParam2, 0, std::to_string(m.nParam3));
+  TUserMagic um;
+  std::int32_t icon = -1;
+  if (p.MakeUserMagic(static_cast<std::int32_t>(m.wParam), um)) {
+    um.btLevelUp = static_cast<std::uint8_t>(m.nParam2);
+    icon = TPlayObject::GetMagicLevelUpIcon(&um);
+  }
+  p.SendDefMessage(SM_MAGIC_LVEXP, m.wParam, m.nParam1, m.nParam2, m.nParam3, std::to_string(icon));
   return false;
 }
 

@@ -121,7 +121,9 @@ TEST_F(PlayerSkills, TrainingStateIsSentLater) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->head.Recog, 1);
   EXPECT_EQ(m->head.Tag, 2);
-  EXPECT_EQ(m->body, "30");
+  // The points ride in Series; the body is the level-up icon (none here).
+  EXPECT_EQ(m->head.Series, 30);
+  EXPECT_EQ(m->body, "-1");
 }
 
 }  // namespace
