@@ -106,6 +106,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
   lua/LuaThreadTest.cpp
+  lua/LuaVarsFilesTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

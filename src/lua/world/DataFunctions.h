@@ -1,0 +1,44 @@
+#pragma once
+// The host functions on script variables and on files under the
+// environment folder (internal to the Lua host).
+#include "lua/host/LuaHost.h"
+
+namespace quarn::luahost {
+
+// Script variables: numbered globals, named saved globals, player and
+// guild variables, quest flags, the clears and text-variable tags.
+int SetSysVar(TMyLua& lua, lua_State* L);
+int GetSysVar(TMyLua& lua, lua_State* L);
+int IniSysVar(TMyLua& lua, lua_State* L);
+int GetSysVarEx(TMyLua& lua, lua_State* L);
+int SetSysVarEx(TMyLua& lua, lua_State* L);
+int IniPlayVar(TMyLua& lua, lua_State* L);
+int GetPlayVar(TMyLua& lua, lua_State* L);
+int SetPlayVar(TMyLua& lua, lua_State* L);
+int SetFlagStatus(TMyLua& lua, lua_State* L);
+int GetFlagStatus(TMyLua& lua, lua_State* L);
+int ClearGlobalCustVar(TMyLua& lua, lua_State* L);
+int ClearGuildCustVar(TMyLua& lua, lua_State* L);
+int ClearHumCustVar(TMyLua& lua, lua_State* L);
+int GetConst(TMyLua& lua, lua_State* L);
+// getguildvar, setguildvar and iniguildvar: registered, they do nothing.
+int GuildVarNothing(TMyLua& lua, lua_State* L);
+
+// INI files (the NPC's folder), directly on disk and through the cache.
+int ReadIni(TMyLua& lua, lua_State* L);
+int WriteIni(TMyLua& lua, lua_State* L);
+int DelIniItem(TMyLua& lua, lua_State* L);
+int DelIniSection(TMyLua& lua, lua_State* L);
+int ReadIniByCache(TMyLua& lua, lua_State* L);
+int WriteIniByCache(TMyLua& lua, lua_State* L);
+int DelIniItemByCache(TMyLua& lua, lua_State* L);
+int DelIniSectionByCache(TMyLua& lua, lua_State* L);
+// CSV tables (the environment folder) and the file list.
+int NewReadCsv(TMyLua& lua, lua_State* L);
+int NewDqCsv(TMyLua& lua, lua_State* L);
+int GetCsvByHl(TMyLua& lua, lua_State* L);
+int GetHlCsv(TMyLua& lua, lua_State* L);
+int GetGjCsv(TMyLua& lua, lua_State* L);
+int GetEnvirFileList(TMyLua& lua, lua_State* L);
+
+}  // namespace quarn::luahost
