@@ -2,11 +2,12 @@
 -- the text-script runner and walks the player over to the grocer; then the
 -- merchant's own page, a button and a question follow. From its page
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
--- (takeitem). The file is GBK, as Lua files without a byte order mark are.
+-- (takeitem), "@luanote" counts the visits in a server-wide value and
+-- the merchant's INI file and tells the player. The file is GBK, as Lua files without a byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Note/@luanote>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -24,4 +25,12 @@ end
 
 function luaback(actor)
   release_print("luaback " .. tostring(takeitem(actor, "½ð´´Ò©", 2)))
+end
+
+-- A server-wide count (G7) kept also in the merchant's INI file through
+-- the INI cache, which is written out at the latest when the server stops.
+function luanote(actor)
+  setsysvar("G7", getsysvar("G7") + 1)
+  writeinibycache("LuaNote.ini", "Visits", "count", tostring(getsysvar("G7")))
+  sendmsg(actor, 1, "Lua note: visit " .. readinibycache("LuaNote.ini", "Visits", "count"))
 end
