@@ -98,6 +98,7 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  lua/LuaCastleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
   lua/LuaHostTest.cpp

@@ -3,7 +3,15 @@
 // environment folder (internal to the Lua host).
 #include "lua/host/LuaHost.h"
 
+namespace quarn {
+class TUserCastle;
+}
+
 namespace quarn::luahost {
+
+// The castle these functions read (nullptr: the running server's own);
+// tests install theirs.
+void SetLuaCastle(TUserCastle* castle);
 
 // Script variables: numbered globals, named saved globals, player and
 // guild variables, quest flags, the clears and text-variable tags.
@@ -40,5 +48,22 @@ int GetCsvByHl(TMyLua& lua, lua_State* L);
 int GetHlCsv(TMyLua& lua, lua_State* L);
 int GetGjCsv(TMyLua& lua, lua_State* L);
 int GetEnvirFileList(TMyLua& lua, lua_State* L);
+
+// The castle.
+int CastleInfo(TMyLua& lua, lua_State* L);
+int CastleIdentity(TMyLua& lua, lua_State* L);
+int IsCastleMaster(TMyLua& lua, lua_State* L);
+int IsCastleGuild(TMyLua& lua, lua_State* L);
+int IsAttackGuild(TMyLua& lua, lua_State* L);
+int IsDefenseGuild(TMyLua& lua, lua_State* L);
+int IsAttackAllyGuild(TMyLua& lua, lua_State* L);
+int IsDefenseAllyGuild(TMyLua& lua, lua_State* L);
+int GetCastleDoor(TMyLua& lua, lua_State* L);
+int CastleChangeDay(TMyLua& lua, lua_State* L);
+int CheckUnderWar(TMyLua& lua, lua_State* L);
+int CheckCastleWarArea(TMyLua& lua, lua_State* L);
+int AddToCastleWarList(TMyLua& lua, lua_State* L);
+int AddToCastleWarListEx(TMyLua& lua, lua_State* L);
+int AddAttackKorvathAll(TMyLua& lua, lua_State* L);
 
 }  // namespace quarn::luahost
