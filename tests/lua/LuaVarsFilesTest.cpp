@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,9 @@
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "script/VariablesList.h"
+#include "script/loaders/LoaderTables.h"
+#include "script/textvars/ParamSources.h"
+#include "lua/world/LuaRankSource.h"
 #include "script/actions/VarActions.h"
 #include "script/npc/ScriptFileService.h"
 #include "script/npc/ScriptPlayer.h"
@@ -312,6 +316,84 @@ TEST_F(LuaVarsFiles, TheEnvironmentFileListSkipsHiddenEntriesAndLinks) {
   std::filesystem::create_directory_symlink(outside, std::filesystem::path(envir) / "link");
   Run("local t = getenvirfilelist() r = table.concat(t, ',')");
   EXPECT_EQ(Global("r"), "a.txt,sub\\b.txt");
+}
+
+TEST_F(LuaVarsFiles, RankingsBySourceOrderAndLimit) {
+  online = {ann, bob, cid};
+  Run("iniplayvar(ann, 'Integer', 'HUMAN', 'Kills') iniplayvar(bob, 'Integer', 'HUMAN', 'Kills')"
+      " setplayvar(ann, 'HUMAN', 'Kills', 5, 0) setplayvar(bob, 'HUMAN', 'Kills', 9, 0)");
+  // Cid has no such variable: it takes part with 0.
+  const std::pair<const char*, const char*> online_[] = {
+      {"table.concat(sorthumvar('kills', 1, 1, 0), ',')", "Bob,9,Ann,5,Cid,0"},
+      {"table.concat(sorthumvar('Kills', 1, 0, 0), ',')", "Cid,0,Ann,5,Bob,9"},
+      {"table.concat(sorthumvar('Kills', 1, 1, 2), ',')", "Bob,9,Ann,5"},
+      {"humvarrank(ann, 'Kills', 1, 1)", "2"},
+      {"humvarrank(ann, 'Kills', 1, 0)", "2"},
+      {"humvarrank(bob, 'Kills', 1, 0)", "3"},
+      {"humvarrank(ann, 'Kills', 7, 1)", "0"},
+      {"sorthumvar('Kills', 7, 1, 0)", "nil"},
+  };
+  for (const auto& [expr, want] : online_) EXPECT_EQ(Eval(expr), want) << expr;
+
+  // The guilds that have the variable; Ann is in Red, Bob in none.
+  red.DefSysVarList("FAME", VInteger);
+  red.SetSaveVar("FAME", "3", false);
+  const std::pair<const char*, const char*> guilds[] = {
+      {"table.concat(sorthumvar('Fame', 2, 1, 0), ',')", "Red,3"},
+      {"#sorthumvar('None', 2, 1, 0)", "0"},
+      {"humvarrank(ann, 'Fame', 2, 1)", "1"},
+      {"humvarrank(bob, 'Fame', 2, 1)", "0"},
+  };
+  for (const auto& [expr, want] : guilds) EXPECT_EQ(Eval(expr), want) << expr;
+
+  // The database's list comes in order; limits 0 and 3 of five.
+  TVarDbLink db;
+  db.Ranked = [](const std::string& n, bool desc, std::vector<std::pair<std::string, std::string>>& rows) {
+    if (n != "KILLS") return false;
+    rows = {{"E", "50"}, {"D", "40"}, {"Bob", "30"}, {"B", "20"}, {"A", "10"}};
+    if (!desc) std::reverse(rows.begin(), rows.end());
+    return true;
+  };
+  SetVarDbLink(std::move(db));
+  const std::pair<const char*, const char*> dbRows[] = {
+      {"#sorthumvar('Kills', 0, 1, 0)", "10"},
+      {"table.concat(sorthumvar('Kills', 0, 1, 3), ',')", "E,50,D,40,Bob,30"},
+      {"table.concat(sorthumvar('Kills', 0, 2, 1), ',')", "A,10"},
+      {"humvarrank(bob, 'Kills', 0, 1)", "3"},
+      {"humvarrank(ann, 'Kills', 0, 1)", "0"},
+      {"sorthumvar('Other', 0, 1, 0)", "nil"},
+  };
+  for (const auto& [expr, want] : dbRows) EXPECT_EQ(Eval(expr), want) << expr;
+}
+
+TEST_F(LuaVarsFiles, PreparedRankingsAndTheRebuildRequest) {
+  LoaderTables().SortConfig.Swap(std::make_shared<const TSortConfigList>(TSortConfigList{{1, 3, 2, ""}}));
+  PublishSortRanks(MakeSortRankSnapshot(
+      {{1, R"([{"Name":"Zed","Level":9,"ReLevel":0,"GuildName":""},{"Name":"Ann","Level":8,"ReLevel":0,"GuildName":""}])"}}));
+  const std::pair<const char*, const char*> rows[] = {
+      {"getsortdata(1)", ""},  // configured, not built yet
+      {"getsortdata(9)", "nil"},
+      {"getrankorder(ann, 1, 'Ann', 'x')", "2"},
+      {"getrankorder(ann, 1, 'Nobody', 'x')", "0"},
+      {"getrankorder(ann, 1, '', 'x')", "0"},
+      {"getrankorder(ann, -3, 'Ann', 'x')", "0"},
+      {"type(getrankorder(ann, -3, 'Ann', 'x'))", "string"},
+      {"getrankorder(ann, 9, 'Ann', 'x')", "0"},
+      {"getrankorder('77-77', 1, 'Ann', 'x')", "nil"},
+  };
+  for (const auto& [expr, want] : rows) EXPECT_EQ(Eval(expr), want) << expr;
+  SetLuaSortData([](std::int32_t id) -> std::optional<std::string> {
+    if (id == 1) return std::string("[1]");
+    return std::nullopt;
+  });
+  EXPECT_EQ(Eval("getsortdata(1)"), "[1]");
+  g_DataConfig->Runtime().iSortNow = 0;
+  Run("refreshrank()");
+  EXPECT_EQ(g_DataConfig->Runtime().iSortNow.load(), 1);
+  g_DataConfig->Runtime().iSortNow = 0;
+  SetLuaSortData(nullptr);
+  PublishSortRanks(nullptr);
+  LoaderTables().SortConfig.Swap(nullptr);
 }
 
 }  // namespace

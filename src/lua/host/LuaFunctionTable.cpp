@@ -247,8 +247,8 @@ constexpr THostRow kHostRows[] = {
     {"addbutton", "AddButton", &luahost::AddButton},
     {"delbutton", "DelButton", &luahost::DelButton},
     {"getobjectinmap", nullptr, nullptr},
-    {"sorthumvar", nullptr, nullptr},
-    {"humvarrank", nullptr, nullptr},
+    {"sorthumvar", "SortHumVar", &luahost::SortHumVar},
+    {"humvarrank", "HumVarRank", &luahost::HumVarRank},
     {"clearhumcustvar", "ClearHumCustVar", &luahost::ClearHumCustVar},
     {"clearglobalcustvar", "ClearGlobalCustVar", &luahost::ClearGlobalCustVar},
     {"clearguildcustvar", "ClearGuildCustVar", &luahost::ClearGuildCustVar},
@@ -409,7 +409,7 @@ constexpr THostRow kHostRows[] = {
     {"getnpcindex", nullptr, nullptr},
     {"addequipjpatt", "AddEquipJpAtt", &luahost::AddEquipJpAtt},
     {"forbidmyshop", "ForbidMyShop", &luahost::ForbidMyShop},
-    {"refreshrank", nullptr, nullptr},
+    {"refreshrank", "RefreshRank", &luahost::RefreshRank},
     {"iscastlemaster", "IsCastleMaster", &luahost::IsCastleMaster},
     {"iscastleguild", "IsCastleGuild", &luahost::IsCastleGuild},
     {"isattackguild", "IsAttackGuild", &luahost::IsAttackGuild},
@@ -442,7 +442,7 @@ constexpr THostRow kHostRows[] = {
     {"ridehorse", nullptr, nullptr},
     {"sethorseappr", nullptr, nullptr},
     {"getgangunion", nullptr, nullptr},
-    {"getsortdata", nullptr, nullptr},
+    {"getsortdata", "Getsortdata", &luahost::GetSortData},
     {"antirobot", "AntiRobot", &luahost::AntiRobot},
     {"guildpoint", nullptr, nullptr},
     {"getallguild", nullptr, nullptr},
@@ -453,7 +453,7 @@ constexpr THostRow kHostRows[] = {
     {"petlevel", nullptr, nullptr},
     {"checkitemw", "CheckItemw", &luahost::CheckItemW},
     {"takew", "Takew", &luahost::TakeW},
-    {"getrankorder", nullptr, nullptr},
+    {"getrankorder", "GetRankOrder", &luahost::GetRankOrder},
 };
 static_assert(sizeof(kHostRows) / sizeof(kHostRows[0]) == kHostFunctionCount);
 

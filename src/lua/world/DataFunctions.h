@@ -49,6 +49,13 @@ int GetHlCsv(TMyLua& lua, lua_State* L);
 int GetGjCsv(TMyLua& lua, lua_State* L);
 int GetEnvirFileList(TMyLua& lua, lua_State* L);
 
+// Rankings by a variable's value, the prepared rankings and their rebuild.
+int HumVarRank(TMyLua& lua, lua_State* L);
+int SortHumVar(TMyLua& lua, lua_State* L);
+int GetSortData(TMyLua& lua, lua_State* L);
+int RefreshRank(TMyLua& lua, lua_State* L);
+int GetRankOrder(TMyLua& lua, lua_State* L);
+
 // The castle.
 int CastleInfo(TMyLua& lua, lua_State* L);
 int CastleIdentity(TMyLua& lua, lua_State* L);
