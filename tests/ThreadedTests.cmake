@@ -101,6 +101,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaCastleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
+  lua/LuaGuildsTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp

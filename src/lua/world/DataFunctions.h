@@ -56,6 +56,22 @@ int GetSortData(TMyLua& lua, lua_State* L);
 int RefreshRank(TMyLua& lua, lua_State* L);
 int GetRankOrder(TMyLua& lua, lua_State* L);
 
+// Guilds.
+int BuildNewGuild(TMyLua& lua, lua_State* L);
+int DismissGuild(TMyLua& lua, lua_State* L);
+int ChangeGuildNameLua(TMyLua& lua, lua_State* L);
+int AddGuildMember(TMyLua& lua, lua_State* L);
+int DelGuildMember(TMyLua& lua, lua_State* L);
+int FindGuildLua(TMyLua& lua, lua_State* L);
+int GetMyGuild(TMyLua& lua, lua_State* L);
+int GetGuildInfo(TMyLua& lua, lua_State* L);
+int GetGuildMemberCount(TMyLua& lua, lua_State* L);
+int GetAllGuild(TMyLua& lua, lua_State* L);
+int SetPlayGuildLevel(TMyLua& lua, lua_State* L);
+int GetPlayGuildLevel(TMyLua& lua, lua_State* L);
+int GuildPoint(TMyLua& lua, lua_State* L);
+int GetGangUnion(TMyLua& lua, lua_State* L);
+
 // The castle.
 int CastleInfo(TMyLua& lua, lua_State* L);
 int CastleIdentity(TMyLua& lua, lua_State* L);
