@@ -147,5 +147,42 @@ TEST_F(LuaGuilds, DetailsRanksPointsAndLookups) {
   EXPECT_FALSE(red->IsMember(bob->m_sUserID));
 }
 
+// The cross-server state by the setting, sending players home, and the
+// checks of marriage that need no marriage manager.
+TEST_F(LuaGuilds, CrossServerStateAndGoingHome) {
+  online = {ann, bob, cid};
+  bob->m_boKuafu = true;
+  struct Row {
+    int setting;
+    const char* expr;
+    const char* want;
+  };
+  const Row rows[] = {
+      {0, "checkkuafuserver()", "false"}, {1, "checkkuafuserver()", "true"}, {2, "checkkuafuserver()", "false"},
+      {0, "checkkuafu(ann)", "false"},    {0, "checkkuafu(bob)", "true"},    {1, "checkkuafu(ann)", "true"},
+      {2, "checkkuafu(bob)", "false"},    {1, "checkkuafuconnect()", "true"}, {2, "checkkuafuconnect()", "true"},
+      {0, "checkkuafu('77-77')", "nil"},  {0, "gomarriage(ann, '   ')", "false"},
+      {0, "gomarriage(ann, 'Nobody')", "false"}, {0, "gomarriage('77-77', 'Bob')", "false"},
+  };
+  for (const Row& r : rows) {
+    g_DataConfig.Modify([&](TGameConfig& c) { c.nKuafuServer = r.setting; });
+    EXPECT_EQ(Eval(r.expr), r.want) << r.setting << " " << r.expr;
+  }
+  // A home server sends home only the players on the cross server.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+  Run("kuafuusergohome()");
+  EXPECT_FALSE(ann->m_boGoHome);
+  EXPECT_TRUE(bob->m_boGoHome);
+  bob->m_boGoHome = false;
+  // The cross server sends anyone; by user id only that one.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 1; });
+  Run("kuafuusergohome('U_Cid')");
+  EXPECT_FALSE(ann->m_boGoHome);
+  EXPECT_FALSE(bob->m_boGoHome);
+  EXPECT_TRUE(cid->m_boGoHome);
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+  for (TPlayObject* p : {ann, bob, cid}) p->m_boGoHome = p->m_boKuafu = false;
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -72,6 +72,19 @@ int GetPlayGuildLevel(TMyLua& lua, lua_State* L);
 int GuildPoint(TMyLua& lua, lua_State* L);
 int GetGangUnion(TMyLua& lua, lua_State* L);
 
+// Groups, marriage and the cross-server state.
+int CreateGroupLua(TMyLua& lua, lua_State* L);
+int AddGroupMemberLua(TMyLua& lua, lua_State* L);
+int DelGroupMemberLua(TMyLua& lua, lua_State* L);
+int GetGroupMember(TMyLua& lua, lua_State* L);
+int GoMarriage(TMyLua& lua, lua_State* L);
+int GoDivorce(TMyLua& lua, lua_State* L);
+int CanMarry(TMyLua& lua, lua_State* L);
+int CheckKuaFuServer(TMyLua& lua, lua_State* L);
+int CheckKuaFu(TMyLua& lua, lua_State* L);
+int CheckKuaFuConnect(TMyLua& lua, lua_State* L);
+int KuaFuUserGoHome(TMyLua& lua, lua_State* L);
+
 // The castle.
 int CastleInfo(TMyLua& lua, lua_State* L);
 int CastleIdentity(TMyLua& lua, lua_State* L);
