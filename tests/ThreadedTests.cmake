@@ -107,6 +107,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
+  lua/LuaPromptsTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
   magic/AreaSpellsTest.cpp

@@ -85,6 +85,13 @@ int CheckKuaFu(TMyLua& lua, lua_State* L);
 int CheckKuaFuConnect(TMyLua& lua, lua_State* L);
 int KuaFuUserGoHome(TMyLua& lua, lua_State* L);
 
+// Monster definitions, the activity log, client prompts and web posts.
+int GetDBMonFieldValue(TMyLua& lua, lua_State* L);
+int LogActLua(TMyLua& lua, lua_State* L);
+int PlayDice(TMyLua& lua, lua_State* L);
+int PullPay(TMyLua& lua, lua_State* L);
+int HttpPost(TMyLua& lua, lua_State* L);
+
 // The castle.
 int CastleInfo(TMyLua& lua, lua_State* L);
 int CastleIdentity(TMyLua& lua, lua_State* L);
