@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,8 @@
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/SysVarList.h"
 #include "foundation/globals/SysVars.h"
+#include "items/sheet/KRExcel.h"
+#include "items/sheet/XlsSheet.h"
 #include "lua/LuaWorldKit.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
@@ -394,6 +397,34 @@ TEST_F(LuaVarsFiles, PreparedRankingsAndTheRebuildRequest) {
   SetLuaSortData(nullptr);
   PublishSortRanks(nullptr);
   LoaderTables().SortConfig.Swap(nullptr);
+}
+
+// A sheet written with python3-xlwt (or the server's own writer) whose last used cell is row 9, column 3.
+TEST_F(LuaVarsFiles, TheFirstSheetOfASpreadsheet) {
+  const std::filesystem::path xls = std::filesystem::path(envir) / "Market_Def" / "t.xls";
+  std::filesystem::create_directories(xls.parent_path());
+  const std::filesystem::path py = std::filesystem::path(envir).parent_path() / "mk.py";
+  std::ofstream(py) << "import xlwt\nb = xlwt.Workbook(encoding='utf-8')\ns = b.add_sheet('Sheet1')\n"
+                       "s.write(0, 0, 'head')\ns.write(2, 1, 12)\ns.write(9, 3, 'last')\n"
+                       "b.add_sheet('Other').write(20, 20, 'x')\nb.save('" + xls.string() + "')\n";
+  if (std::system(("python3 " + py.string() + " >/dev/null 2>&1").c_str()) != 0) {
+    // Without python3-xlwt: the server's own BIFF8 writer makes the file.
+    TKRExcel book;
+    book.Filename = xls.string();
+    TXlsSheet& s = book.Sheets(0);
+    s.SetAsString(0, 0, "head");
+    s.SetAsInteger(1, 2, 12);
+    s.SetAsString(3, 9, "last");
+    book.AddSheet("Other").SetAsString(20, 20, "x");
+    ASSERT_EQ(book.Save(), 1);
+  }
+  Run("local t = readexcel('t.xls') local n, m = 0, 0"
+      " for r = 0, 20 do if t[r] then n = n + 1 end end"
+      " for c = 0, 20 do if t[9][c] then m = m + 1 end end"
+      " r = n .. ',' .. m .. ',' .. t[0][0] .. ',' .. t[2][1] .. ',' .. t[9][3] .. ',[' .. t[5][2] .. ']'");
+  EXPECT_EQ(Global("r"), "10,4,head,12,last,[]");
+  EXPECT_EQ(Eval("readexcel('none.xls')"), "nil");
+  EXPECT_EQ(Eval("readexcel('..\\\\..\\\\t.xls')"), "nil");
 }
 
 }  // namespace

@@ -430,7 +430,7 @@ constexpr THostRow kHostRows[] = {
     {"getpklevel", nullptr, nullptr},
     {"ispropertarget", nullptr, nullptr},
     {"refreshbag", "RefreshBag", &luahost::RefreshBag},
-    {"readexcel", nullptr, nullptr},
+    {"readexcel", "ReadExcel", &luahost::ReadExcel},
     {"movemontopos", nullptr, nullptr},
     {"logincheckent", "LoginCheckEnt", &luahost::LoginCheckEnt},
     {"sendloginmsg", "SendLoginMsg", &luahost::SendLoginMsg},

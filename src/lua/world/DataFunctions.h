@@ -48,6 +48,8 @@ int GetCsvByHl(TMyLua& lua, lua_State* L);
 int GetHlCsv(TMyLua& lua, lua_State* L);
 int GetGjCsv(TMyLua& lua, lua_State* L);
 int GetEnvirFileList(TMyLua& lua, lua_State* L);
+// The first sheet of a spreadsheet of the NPC's folder.
+int ReadExcel(TMyLua& lua, lua_State* L);
 
 // Rankings by a variable's value, the prepared rankings and their rebuild.
 int HumVarRank(TMyLua& lua, lua_State* L);

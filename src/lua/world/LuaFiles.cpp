@@ -19,6 +19,8 @@
 #include "foundation/files/ScriptFiles.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/wire/HUtil32.h"
+#include "items/sheet/KRExcel.h"
+#include "items/sheet/XlsSheet.h"
 #include "lua/world/DataFunctions.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/actions/VarKit.h"
@@ -255,6 +257,40 @@ int GetGjCsv(TMyLua&, lua_State* L) {
       if (match(r)) found = r;
   }
   return LuaResult(L, {TLuaValue::Text(found ? std::to_string(*found) : "")});
+}
+
+// ---- spreadsheets ----
+
+int ReadExcel(TMyLua& lua, lua_State* L) {
+  std::string rel, path;
+  if (!NpcFile(lua, L, "readexcel", rel) || !ResolveUnderRoot(VarEnvirRoot(), rel, path, "readexcel")) return 0;
+  if (!FileExists(path)) return 0;
+  TKRExcel book;
+  book.Filename = path;
+  if (!book.Read()) {
+    OutErrorLog("lua.ReadExcel 读取表格文件失败[" + path + "]");
+    return 0;
+  }
+  const TXlsSheet& sheet = book.Sheets(0);
+  // The used area from row and column 0 (an empty sheet: one cell).
+  const int lastRow = sheet.Empty() ? 0 : sheet.LastRow();
+  const int lastCol = sheet.Empty() ? 0 : sheet.LastCol();
+  auto cell = [&](int c, int r) {
+    if (sheet.Empty() || r < sheet.FirstRow() || c < sheet.FirstCol()) return std::string();
+    return sheet.GetAsString(c - sheet.FirstCol(), r - sheet.FirstRow());
+  };
+  lua_settop(L, 0);
+  lua_createtable(L, 0, lastRow + 1);
+  for (int r = lastRow; r >= 0; --r) {
+    lua_createtable(L, 0, lastCol + 1);
+    for (int c = lastCol; c >= 0; --c) {
+      const std::string g = Utf8ToGbk(cell(c, r));
+      lua_pushlstring(L, g.data(), g.size());
+      lua_rawseti(L, -2, c);
+    }
+    lua_rawseti(L, -2, r);
+  }
+  return 1;
 }
 
 // ---- the file list ----
