@@ -99,16 +99,20 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  lua/LuaCastleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
   lua/LuaHealthModeTest.cpp
+  lua/LuaGuildsTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
   lua/LuaSkillBuffTest.cpp
+  lua/LuaPromptsTest.cpp
   lua/LuaThreadTest.cpp
+  lua/LuaVarsFilesTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

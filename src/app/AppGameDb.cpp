@@ -56,6 +56,7 @@
 #include "social/market/PaimaiStore.h"
 #include "foundation/records/Paimai.h"
 #include "script/textvars/ParamSources.h"
+#include "lua/world/LuaRankSource.h"
 #include "social/guild/Guild.h"
 
 namespace quarn {
@@ -288,6 +289,12 @@ class TGameDb final : public IGameDb {
       if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
     };
     InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
+    // The Lua ranking functions read the prepared rankings' JSON texts.
+    SetLuaSortData([results = &m_sortResults](std::int32_t id) -> std::optional<std::string> {
+      std::optional<TSortResult> r = results->Get(id);
+      if (!r) return std::nullopt;
+      return std::move(r->sSortData);
+    });
     m_mails.Install(*m_main);
     InstallMailStore(*m_main, m_mails, AppMailHooks(m_engine));
     TListStoreHooks listHooks;
@@ -427,6 +434,7 @@ class TGameDb final : public IGameDb {
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
+    SetLuaSortData(nullptr);
     SetScriptRename(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);

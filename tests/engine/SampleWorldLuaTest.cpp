@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/IniDoc.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -110,7 +113,7 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   const std::string uid = q.value("UserID", std::string());
   EXPECT_FALSE(uid.empty());
   EXPECT_EQ(question, R"({"UserID":")" + uid + R"(","newIndex":104,"Msg":"Visit the grocer?","Btn1":"Yes","Btn2":""})");
-  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill>"})"));
+  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote>"})"));
   EXPECT_EQ(button, R"({"index":104,"subid":1,"content":"@diyfunc_greet"})");
   auto greetings = [](const std::vector<WorldMsg>& v) {
     int n = 0;
@@ -123,6 +126,40 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   SendClient(CM_CLICKNEWBUTTON, 0, 0, 0, R"({"index":104,"subid":1,"Act":"@diyfunc_greet"})");
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return greetings(v) >= 1; })) << Dump() << world.Logs();
   EXPECT_EQ(greetings(got), 1) << Dump();
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
+}
+
+// "@luanote" counts in a server-wide value and the merchant's INI file
+// (through the INI cache) and tells the player; the file holds the count
+// after the stop.
+TEST_F(SampleWorldLua, TheLuaMerchantKeepsANoteInAGlobalAndItsIniFile) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t merchant = 0;
+  ASSERT_TRUE(AwaitNpcAt(16, 20, "卢阿商人", merchant)) << Dump() << world.Logs();
+  const std::string index = std::to_string(merchant);
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  auto noted = [](const std::string& want) {
+    return [want](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        return m.head.Ident == SM_SYSMESSAGE && m.text.find(want) != std::string::npos;
+      });
+    };
+  };
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luanote\"}");
+  ASSERT_TRUE(Await(noted("Lua note: visit 1"))) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luanote\"}");
+  ASSERT_TRUE(Await(noted("Lua note: visit 2"))) << Dump() << world.Logs();
+
+  server->Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(server->WaitExit(status, std::chrono::seconds(60))) << world.Logs();
+  TIniDoc ini;
+  ASSERT_TRUE(ini.LoadFile((world.dir.path() / "Envir" / "Market_Def" / "LuaNote.ini").string())) << world.Logs();
+  EXPECT_EQ(ini.ReadString("Visits", "count", ""), "2");
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }

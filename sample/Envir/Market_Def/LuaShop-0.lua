@@ -3,11 +3,13 @@
 -- merchant's own page, a button and a question follow. From its page
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
 -- (takeitem), "@luaskill" teaches the basic sword skill and forces PK mode
--- for two seconds (addskill, setattackmode). The file is GBK, as Lua files without a byte order mark are.
+-- for two seconds (addskill, setattackmode), "@luanote" counts the visits in
+-- a server-wide value and the merchant's INI file and tells the player. The
+-- file is GBK, as Lua files without a byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -30,4 +32,12 @@ end
 function luaskill(actor)
   addskill(actor, 3, 1)
   setattackmode(actor, 6, 2, 0, 0)
+end
+
+-- A server-wide count (G7) kept also in the merchant's INI file through
+-- the INI cache, which is written out at the latest when the server stops.
+function luanote(actor)
+  setsysvar("G7", getsysvar("G7") + 1)
+  writeinibycache("LuaNote.ini", "Visits", "count", tostring(getsysvar("G7")))
+  sendmsg(actor, 1, "Lua note: visit " .. readinibycache("LuaNote.ini", "Visits", "count"))
 end

@@ -91,6 +91,8 @@ bool TScriptFileStore::LoadCsvFileToHash(std::string_view pathFileName) {
   std::string key = ScriptTableKey(pathFileName);
   reader->sKey = key;
   std::lock_guard<std::mutex> g(m_csvLock);
+  // A reload also replaces the table kept under the file's path.
+  m_csvByPath[path] = reader;
   m_AllCsvHash[key] = std::move(reader);
   return true;
 }

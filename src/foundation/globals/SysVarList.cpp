@@ -122,6 +122,20 @@ void SaveSysVarList(const TVarInfo& VarInfo) {
   Queue(0, std::move(info));
 }
 
+bool SetSysVarValue(std::string_view sKey, std::string_view sValue, bool boSave) {
+  const std::string key = UpperAscii(sKey);
+  TVarInfo copy;
+  {
+    std::lock_guard<std::mutex> g(g_SysVarLock);
+    auto it = g_ExtVarList.find(key);
+    if (it == g_ExtVarList.end() || !it->second.bUse) return false;
+    it->second.sValue = std::string(sValue);
+    copy = it->second;
+  }
+  if (boSave) SaveSysVarList(copy);
+  return true;
+}
+
 void ClearSysVarList(std::string_view sUserID, bool boSave) {
   {
     std::lock_guard<std::mutex> g(g_SysVarLock);

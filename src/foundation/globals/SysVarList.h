@@ -29,6 +29,10 @@ bool SetSysVarJoin(std::string_view sKey, std::uint8_t nJoinType);
 void SaveSysVarList(std::string_view sKey, std::string_view sValue, bool boSave);
 void SaveSysVarList(const TVarInfo& VarInfo);
 void ClearSysVarList(std::string_view sUserID, bool boSave);
+// Replaces the value text of a declared variable that is in use, leaving
+// its update time; queued for saving when boSave. False when there is no
+// such variable.
+bool SetSysVarValue(std::string_view sKey, std::string_view sValue, bool boSave);
 // A row loaded from the database at start: added undeclared (or replaced).
 void AddLoadedSysVar(TVarInfo info);
 std::vector<TVarInfo> SysVarSnapshot();

@@ -1,0 +1,188 @@
+// Guilds from Lua on the real guild manager and guilds, players of the
+// world thread and a recording guild store: founding with bad names,
+// renames and their failure codes, dismissing, the details by index, ranks,
+// the contribution's floor, lookups and the list of all guilds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "database/worker/DbGuilds.h"
+#include "foundation/TextCoding.h"
+#include "lua/LuaWorldKit.h"
+#include "player/PlayObject.h"
+#include "social/guild/Guild.h"
+#include "social/guild/GuildHandlers.h"
+#include "social/guild/GuildManager.h"
+
+namespace quarn::test {
+namespace {
+
+class LgStore final : public IGuildStore {
+ public:
+  void PostSave(std::unique_ptr<TGuildInfo>) override {}
+  void PostMember(TGuildMemOp, std::unique_ptr<TGuildNewMem>) override {}
+  void PostDelete(const std::string& id) override { deletes.push_back(id); }
+  void PostRename(const std::string& id, const std::string& name) override { renames.push_back(id + ">" + name); }
+  std::optional<std::string> RevoltGuild(const std::string&, const std::vector<std::string>&) override {
+    return std::nullopt;
+  }
+  bool ChangeGuildLeader(const std::string&, const std::string&) override { return false; }
+  void PostLoadOk() override {}
+  std::vector<std::string> deletes, renames;
+};
+
+class LuaGuilds : public LuaWorldTest {
+ protected:
+  void SetUp() override {
+    LuaWorldTest::SetUp();
+    SetGuildStore(&store);
+    SetGuildManager(&mgr);
+    SetGuildList(&mgr);
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nGuildMembersMax = 100;
+      c.nRankCount1 = 1;
+      c.nRankCount2 = 1;
+      c.nRankCount3 = 10;
+      c.nRankCount4 = 100;
+    });
+    for (TPlayObject* p : {ann, bob, cid}) p->m_boAllowGuild = true;
+  }
+  void TearDown() override {
+    for (TPlayObject* p : {ann, bob, cid}) p->m_MyGuild = nullptr;
+    SetGuildList(nullptr);
+    SetGuildManager(nullptr);
+    SetGuildStore(nullptr);
+    LuaWorldTest::TearDown();
+  }
+  std::string Eval(const std::string& expr) {
+    Run("r = tostring((" + expr + "))");
+    return GbkToUtf8(Global("r"));
+  }
+
+  LgStore store;
+  TGuildManager mgr;
+};
+
+TEST_F(LuaGuilds, FoundRenameAndDismiss) {
+  Run("buildnewguild(ann, 'Bad Name') buildnewguild(ann, 'Bad?')");
+  EXPECT_EQ(mgr.Count(), 0);
+  Run("buildnewguild(ann, 'Red')");
+  ASSERT_EQ(mgr.Count(), 1);
+  TGUild* red = mgr.FindGuildFromName("Red");
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(ann->m_MyGuild, red);
+  EXPECT_EQ(ann->m_sGuildName, "Red");
+  Run("buildnewguild(bob, 'Red')");  // the name is taken
+  EXPECT_EQ(mgr.Count(), 1);
+  Run("buildnewguild(bob, 'Blue')");
+  ASSERT_EQ(mgr.Count(), 2);
+
+  // Failure codes reach "@ChangeGuildNameFail" (recorded through the
+  // player's label calls); the same name does nothing.
+  struct Row {
+    const char* oldName;
+    const char* newName;
+    const char* renamed;  // the guild then called Red's id, by name
+  };
+  const Row rows[] = {
+      {"", "X", "Red"}, {"Nope", "X", "Red"}, {"Red", "R#d", "Red"}, {"Red", "R d", "Red"},
+      {"Red", "R'd", "Red"}, {"Red", "Blue", "Red"}, {"Red", "Red", "Red"}, {"Red", "Crimson", "Crimson"},
+  };
+  for (const Row& r : rows) {
+    Run(std::string("changeguildname(ann, [[") + r.oldName + "]], [[" + r.newName + "]])");
+    EXPECT_EQ(red->sGuildName, r.renamed) << r.oldName << " -> " << r.newName;
+  }
+  EXPECT_EQ(store.renames, (std::vector<std::string>{red->sGuildID + ">Crimson"}));
+  EXPECT_EQ(mgr.FindGuildFromName("Crimson"), red);
+
+  // Any live player may dismiss a guild, the name in any letter case.
+  EXPECT_EQ(Eval("dismissguild(cid, 'crimson')"), "true");
+  EXPECT_EQ(Eval("dismissguild(cid, 'crimson')"), "false");
+  EXPECT_EQ(mgr.Count(), 1);
+}
+
+TEST_F(LuaGuilds, DetailsRanksPointsAndLookups) {
+  Run("buildnewguild(ann, 'Red') addguildmember(bob, 'Red') addguildmember(cid, 'Nope')");
+  TGUild* red = mgr.FindGuildFromName("Red");
+  ASSERT_NE(red, nullptr);
+  ASSERT_TRUE(red->IsMember(bob->m_sUserID));
+  const std::string id = LuaIdentText(red->Fstru);
+  SetGlobal("red", id);
+  const std::pair<std::string, std::string> rows[] = {
+      {"getmyguild(ann)", id},
+      {"getmyguild(cid)", "0"},
+      {"findguild(1, 'Red')", id},
+      {"findguild(0, '" + red->sGuildID + "')", id},
+      {"findguild(1, 'Nope')", "nil"},
+      {"findguild(2, 'Red')", "nil"},
+      {"getguildinfo(red, 1)", "Red"},
+      {"#getguildinfo(red, 3)", "2"},
+      {"getguildinfo(red, 4)", "Ann"},
+      {"getguildinfo(red, 7)", "nil"},
+      {"getguildinfo('1-1', 1)", "nil"},
+      {"getguildmembercount(ann)", "2"},
+      {"getguildmembercount(cid)", "0"},
+      {"getplayguildlevel(ann)", "1"},
+      {"getplayguildlevel(bob)", "4"},
+      {"getplayguildlevel(cid)", "0"},
+      {"setplayguildlevel(cid, 3)", "false"},
+      {"setplayguildlevel(bob, 3)", "true"},
+      {"getplayguildlevel(bob)", "3"},
+      {"table.concat(getallguild(), ',')", id},
+  };
+  for (const auto& [expr, want] : rows) EXPECT_EQ(Eval(expr), want) << expr;
+
+  Run("guildpoint(bob, '=', 10) guildpoint(bob, '-', 25)");
+  EXPECT_EQ(GuildContri(*bob), 0u);  // never below 0
+  Run("guildpoint(bob, '+', 7) guildpoint(cid, '+', 7)");
+  EXPECT_EQ(GuildContri(*bob), 7u);
+  EXPECT_EQ(GuildContri(*cid), 0u);
+
+  // The chief is not removed; a member is.
+  Run("delguildmember(ann, 'Red') delguildmember(bob, 'Red')");
+  EXPECT_TRUE(red->IsMember(ann->m_sUserID));
+  EXPECT_FALSE(red->IsMember(bob->m_sUserID));
+}
+
+// The cross-server state by the setting, sending players home, and the
+// checks of marriage that need no marriage manager.
+TEST_F(LuaGuilds, CrossServerStateAndGoingHome) {
+  online = {ann, bob, cid};
+  bob->m_boKuafu = true;
+  struct Row {
+    int setting;
+    const char* expr;
+    const char* want;
+  };
+  const Row rows[] = {
+      {0, "checkkuafuserver()", "false"}, {1, "checkkuafuserver()", "true"}, {2, "checkkuafuserver()", "false"},
+      {0, "checkkuafu(ann)", "false"},    {0, "checkkuafu(bob)", "true"},    {1, "checkkuafu(ann)", "true"},
+      {2, "checkkuafu(bob)", "false"},    {1, "checkkuafuconnect()", "true"}, {2, "checkkuafuconnect()", "true"},
+      {0, "checkkuafu('77-77')", "nil"},  {0, "gomarriage(ann, '   ')", "false"},
+      {0, "gomarriage(ann, 'Nobody')", "false"}, {0, "gomarriage('77-77', 'Bob')", "false"},
+  };
+  for (const Row& r : rows) {
+    g_DataConfig.Modify([&](TGameConfig& c) { c.nKuafuServer = r.setting; });
+    EXPECT_EQ(Eval(r.expr), r.want) << r.setting << " " << r.expr;
+  }
+  // A home server sends home only the players on the cross server.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+  Run("kuafuusergohome()");
+  EXPECT_FALSE(ann->m_boGoHome);
+  EXPECT_TRUE(bob->m_boGoHome);
+  bob->m_boGoHome = false;
+  // The cross server sends anyone; by user id only that one.
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 1; });
+  Run("kuafuusergohome('U_Cid')");
+  EXPECT_FALSE(ann->m_boGoHome);
+  EXPECT_FALSE(bob->m_boGoHome);
+  EXPECT_TRUE(cid->m_boGoHome);
+  g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
+  for (TPlayObject* p : {ann, bob, cid}) p->m_boGoHome = p->m_boKuafu = false;
+}
+
+}  // namespace
+}  // namespace quarn::test
