@@ -4,6 +4,7 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
+  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
@@ -102,15 +103,15 @@ set(QUARN_THREADED_TESTS
   lua/LuaCastleTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
-  lua/LuaHealthModeTest.cpp
   lua/LuaGuildsTest.cpp
+  lua/LuaHealthModeTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
-  lua/LuaSkillBuffTest.cpp
   lua/LuaPromptsTest.cpp
+  lua/LuaSkillBuffTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
   magic/AreaSpellsTest.cpp
@@ -171,7 +172,6 @@ set(QUARN_THREADED_TESTS
   player/PlaySpringE2ETest.cpp
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
-  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
