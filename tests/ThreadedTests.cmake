@@ -4,7 +4,6 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
-  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
@@ -172,6 +171,7 @@ set(QUARN_THREADED_TESTS
   player/PlaySpringE2ETest.cpp
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
+  # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
