@@ -163,7 +163,8 @@ TEST_F(SampleWorldHero, TheGrocersScriptCreatesCallsAndSetsTheHero) {
                        [](const WorldMsg& m) { return m.head.Ident == SM_HERORELAX && m.head.Recog == 1; });
   })) << Dump();
   const std::string logs = world.Logs();
-  for (const char* word : {"CREATEMYHERO", "CLIENTRECALLHERO", "CHANGEHERORELAX", "not present"})
+  // Neither the dispatcher's missing-command line nor the hero door's.
+  for (const char* word : {"CREATEMYHERO", "CLIENTRECALLHERO", "CHANGEHERORELAX", "the hero system"})
     EXPECT_EQ(logs.find(word), std::string::npos) << word << "\n" << logs;
 }
 
