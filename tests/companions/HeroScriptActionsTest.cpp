@@ -2,6 +2,7 @@
 // record requests through the engine's hero service (the queued records
 // read back), the NPC's and the function script's labels, the mode, luck
 // and the rename against the game database's own worker on SQLite.
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>

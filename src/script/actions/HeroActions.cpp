@@ -4,6 +4,7 @@
 // through labels later; the rename asks the game database synchronously
 // on the master's thread (two statements under the worker's lock).
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <string>
 

@@ -12,6 +12,7 @@
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
+#include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/ItemViews.h"
