@@ -14,6 +14,7 @@ set(QUARN_THREADED_TESTS
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   chat/GmThreadsTest.cpp
+  companions/HeroScriptActionsTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp

@@ -43,6 +43,7 @@
 #include "player/items/PlayMoney.h"
 #include "foundation/files/TextLines.h"
 #include "script/QuestLine.h"
+#include "script/actions/CompanionActions.h"
 #include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
@@ -341,6 +342,10 @@ class TGameDb final : public IGameDb {
     SetScriptRename([db](const std::string& sOld, const std::string& sNew, const std::string& sUserID) {
       return ChangeHumname(*db, sOld, sNew, sUserID, true);
     });
+    // CHANGEHERONAME: the hero's rename, synchronous under the worker's lock.
+    SetScriptHeroRename([db](const std::string& sOld, const std::string& sNew, const std::string& sUserID) {
+      return ChangeHeroName(*db, sOld, sNew, sUserID);
+    });
     SetOnlineSampleSink([this](std::int64_t t, std::int32_t n) { AddLineNum(t, n); });
     TMailDbLink mailLink;
     mailLink.PostMail = [db](std::int32_t wIdent, std::unique_ptr<TMailRequest> r) {
@@ -436,6 +441,7 @@ class TGameDb final : public IGameDb {
     SetVarDbLink({});
     SetLuaSortData(nullptr);
     SetScriptRename(nullptr);
+    SetScriptHeroRename(nullptr);
     SetPlayerVarDb(nullptr);
     SetSysVarSaver(nullptr);
     SetVarPreloader(nullptr);

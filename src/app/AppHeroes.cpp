@@ -18,6 +18,7 @@
 #include "engine/user/UserEngineServices.h"
 #include "foundation/Log.h"
 #include "foundation/globals/DelayFree.h"
+#include "script/actions/CompanionActions.h"
 
 namespace quarn {
 
@@ -45,6 +46,29 @@ IEngineCompanion* AppHeroCompanion(const TBaseObject* hero) {
   return nullptr;
 }
 
+// The hero system as the script actions see it (master's thread).
+class TAppScriptHeroes final : public IScriptHeroes {
+ public:
+  TPlayObject* LiveHero(TPlayObject& master) override { return LiveHeroOf(master); }
+  void NewHeroRcd(TPlayObject& master, const std::string& sName, std::int32_t nJob, std::int32_t nSex) override {
+    THeroMasterView view(master);
+    if (THeroService* s = AppHeroService()) s->NewHeroRcd(sName, nJob, nSex, &view);
+  }
+  void CheckHeroName(TPlayObject& master, const std::string& sName) override {
+    THeroMasterView view(master);
+    if (THeroService* s = AppHeroService()) s->CheckHeroName(sName, &view);
+  }
+  void DelHeroRcd(TPlayObject& master) override {
+    THeroMasterView view(master);
+    if (THeroService* s = AppHeroService()) s->DelHeroRcd(&view);
+  }
+  void uReCallHero(TPlayObject& master) override { quarn::uReCallHero(master); }
+  void ChangeHeroRelax(TPlayObject& master, std::int32_t nMode) override { quarn::ChangeHeroRelax(master, nMode); }
+  std::uint32_t& LuckPoint(TPlayObject& hero) override { return static_cast<THeroObject&>(hero).m_nHeroLuckPoint; }
+  std::int32_t& LuckShown(TPlayObject& hero) override { return static_cast<THeroObject&>(hero).m_nHeroLuck; }
+  void SendHeroAbility(TPlayObject& hero) override { static_cast<THeroObject&>(hero).SendHeroAbility(); }
+};
+
 }  // namespace
 
 // A hero by its own id (what clients see), for the social look-ups; the
@@ -68,6 +92,8 @@ ICompanionFactory* AppCompanionFactory() {
 
 void WireAppHeroes(IEngineLinks* links) {
   g_AppHeroLinks = links;
+  static TAppScriptHeroes scriptHeroes;
+  SetScriptHeroes(&scriptHeroes);
   InstallHeroMasterRows();
   InstallHeroItemRows();
   THeroWorld& w = HeroWorld();

@@ -12,6 +12,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/records/DBRequests.h"
+#include "foundation/records/MonInfo.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
 #include "script/actions/PlayerOwners.h"
@@ -52,6 +53,12 @@ class TAppScriptPet final : public IScriptPet {
   TScriptAttList& ScriptAttList() override { return m_pet.m_ScriptAttList; }
   void RecalcAbilitys(bool boSend) override { m_pet.RecalcAbilitys(boSend); }
   void DelCMAttack(std::int32_t nId) override { m_pet.DelCMAttack(nId); }
+  std::int32_t DefinitionAppr() override {
+    std::shared_ptr<const TMonsterTable> keep;
+    const TMonInfo* d = PetMonInfo(m_pet.m_nMonID, keep);
+    return d ? static_cast<std::int32_t>(d->wAppr) : -1;
+  }
+  bool AddCMAttack(std::int32_t nId) override { return m_pet.AddCMAttack(nId); }
 
  private:
   TPetObject& m_pet;
@@ -83,6 +90,14 @@ class TAppScriptPets final : public IScriptPets {
   }
   void uReCallPet(TPlayObject& owner, std::int32_t nPos) override {
     if (TPetManager* m = PetManagerOf(owner)) m->uReCallPet(nPos);
+  }
+  bool CreatePetByItem(TPlayObject& owner, TUserItem& item) override {
+    TPetManager* m = PetManagerOf(owner);
+    return m && m->CreatePetByItem(&item);
+  }
+  bool UpdatePetEggAttr(TUserItem& item, std::int32_t nLevel, std::int32_t nReLevel, std::int64_t nExp) override {
+    const TPetLevelManager* t = PetLevelTable();
+    return t && t->UpdatePetEggAttr(&item, nLevel, nReLevel, nExp);
   }
 };
 

@@ -31,6 +31,7 @@
 #include "script/actions/BagActions.h"
 #include "script/actions/EquipActions.h"
 #include "script/actions/ItemActions.h"
+#include "script/actions/CompanionActions.h"
 #include "script/actions/PlayerActions.h"
 #include "script/actions/PlayerOwners.h"
 #include "script/actions/SkillActions.h"
@@ -181,6 +182,8 @@ void WireScriptParts(TServiceParts& parts) {
   // The player and companion actions join it; they find heroes through
   // the user engine.
   RegisterPlayerActions();
+  // The pet, slave and hero actions join it (through the pet and hero doors).
+  RegisterCompanionActions();
   {
     IEngineLinks* links = parts.Links.get();
     TPlayerActionWorld world;

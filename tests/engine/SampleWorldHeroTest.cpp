@@ -123,5 +123,50 @@ TEST_F(SampleWorldHero, TheWarriorHeroStrikesTheScarecrowUntilItDies) {
   EXPECT_GE(hitsBy(got, "h1"), 3) << "the hero kept striking";
 }
 
+// The grocer's hero pages: CREATEMYHERO asks the database double for a new
+// hero, CLIENTRECALLHERO calls it out as the client's request would (its
+// name reaches the client), and CHANGEHERORELAX 1 sets it to follow.
+TEST_F(SampleWorldHero, TheGrocersScriptCreatesCallsAndSetsTheHero) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t grocer = 0;
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
+  const std::string index = std::to_string(grocer);
+  auto select = [&](const std::string& label) {
+    SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"" + label + "\"}");
+  };
+  select("@myhero");
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HeroNewCount() == 1; })) << Dump() << world.Logs();
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SYSMESSAGE && m.text.find("创建英雄成功") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
+  THumData made;
+  ASSERT_TRUE(world.db.HeroRecord("u1", made));
+  EXPECT_EQ(made.sChrName.Get(), "Neo");
+  EXPECT_EQ(made.btSex, 1);
+  // The double hands a created record back one byte short (left open, see
+  // the note); the call is made with a full record of that hero.
+  THumData stored = SampleHeroRecord();
+  stored.sChrName.Set("Neo");
+  world.db.PutHeroRecord(stored);
+
+  select("@callhero");
+  ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();
+  EXPECT_NE(Last(SM_HERONAME)->text.find("Neo"), std::string::npos) << Last(SM_HERONAME)->text;
+  select("@herofollow");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(),
+                       [](const WorldMsg& m) { return m.head.Ident == SM_HERORELAX && m.head.Recog == 1; });
+  })) << Dump();
+  const std::string logs = world.Logs();
+  // Neither the dispatcher's missing-command line nor the hero door's.
+  for (const char* word : {"CREATEMYHERO", "CLIENTRECALLHERO", "CHANGEHERORELAX", "the hero system"})
+    EXPECT_EQ(logs.find(word), std::string::npos) << word << "\n" << logs;
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -37,7 +37,13 @@ inline constexpr std::size_t kHeroEqEffSysVal = 47;
 
 const TGameConfig* HeroCfg() { return g_DataConfig.Get(); }
 
-std::string HeroFmt1(const std::string& fmt, const std::string& a) { return StrFormat(fmt.c_str(), a.c_str()); }
+// The settings text with its first "%s" filled as text: the operator's
+// text is never used as a format.
+std::string HeroFmt1(const std::string& fmt, const std::string& a) {
+  std::string out = fmt;
+  if (const std::size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, a);
+  return out;
+}
 
 }  // namespace
 

@@ -222,6 +222,7 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   bool m_boEnergyMax = false, m_boJointAttackReady = false;
   Tick m_dwTickSkill39 = 0, m_dwTickSkill41 = 0;
   std::int32_t m_nHeroLuck = 0;
+  std::uint32_t m_nHeroLuckPoint = 0;  // luck points 0..1000 (scripts' SETHEROLUCK)
   std::int32_t m_nWalkCount = 0;
   Tick m_dwWalkWaitTick = 0;
   bool m_boWalkWaitLocked = false;

@@ -15,6 +15,7 @@ namespace quarn {
 class TBaseObject;
 class TPlayObject;
 class TScriptAttList;
+class TUserItem;
 
 // ---- titles ---------------------------------------------------------------------
 // The title manager of a player or hero (titles are item definitions,
@@ -66,6 +67,10 @@ class IScriptPet {
   virtual TScriptAttList& ScriptAttList() = 0;
   virtual void RecalcAbilitys(bool boSend) = 0;
   virtual void DelCMAttack(std::int32_t nId) = 0;
+  // The appearance of the pet's monster definition, -1 without one.
+  virtual std::int32_t DefinitionAppr() { return -1; }
+  // Adds a custom attack (TCustomMon.AddCMAttack); false when refused.
+  virtual bool AddCMAttack(std::int32_t /*nId*/) { return false; }
 };
 
 // The pet system: each player's pet manager (m_Pets), on the player's
@@ -84,6 +89,14 @@ class IScriptPets {
   virtual void DeletePet(TPlayObject& owner, std::int32_t nPos, bool boToItem) = 0;
   virtual void ReCallPet(TPlayObject& owner, std::int32_t nPos) = 0;
   virtual void uReCallPet(TPlayObject& owner, std::int32_t nPos) = 0;
+  // Hatches a pet from a bag item (the manager reports a refusal); true
+  // when the pet was made.
+  virtual bool CreatePetByItem(TPlayObject& /*owner*/, TUserItem& /*item*/) { return false; }
+  // The pet level table's egg update; true when the item changed.
+  virtual bool UpdatePetEggAttr(TUserItem& /*item*/, std::int32_t /*nLevel*/, std::int32_t /*nReLevel*/,
+                                std::int64_t /*nExp*/) {
+    return false;
+  }
 };
 void SetScriptPets(IScriptPets* pets);
 IScriptPets* ScriptPets();
