@@ -2,9 +2,13 @@
 // real player object as hero (type 1) and real pets in a real pet manager.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "companions/pet/PetManager.h"
 #include "companions/pet/PetObject.h"
+#include "foundation/Clock.h"
+#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "items/body/Body.h"
 #include "items/body/BodySlots.h"
@@ -89,6 +93,186 @@ TEST_F(HeroPetVars, HeroRowsShowTheHeroNotThePlayer) {
   EXPECT_EQ(Resolve("page <$H.BAGITEMSTIDX>"), "-1");
   EXPECT_EQ(Resolve("<$H.GUILDBUILDPOINT>|<$H.DARTCARHP>"), "<$H.GUILDBUILDPOINT>|<$H.DARTCARHP>");
   EXPECT_EQ(ScriptLines("Error"), 0);
+}
+
+// Each case on a fresh master whose hero (type 1) gets the fixture; the
+// master keeps its defaults, so a value shown comes from the hero.
+class HeroRows : public HeroPetVars {
+ protected:
+  void HeroCheck(const std::vector<RowCase>& cases) {
+    int n = 0;
+    for (const RowCase& c : cases) {
+      TPlayObject* master = MakePlayer("M" + std::to_string(n));
+      TPlayObject* h = MakePlayer("H" + std::to_string(n++));
+      h->m_nType = 1;
+      master->m_PEnvir = h->m_PEnvir = map.get();
+      h->FUpgradeObj = std::make_unique<TUpgradeObj>();
+      h->FRedPointObj = std::make_unique<TRedPointObj>();
+      master->m_HeroObject = h;
+      if (c.setup) c.setup(*h);
+      const std::string text = std::string("«") + c.tag + "»";
+      const std::string got = Resolve(text, master);
+      switch (c.form) {
+        case Form::Splice: EXPECT_EQ(got, "«" + c.want + "»") << c.tag; break;
+        case Form::Whole: EXPECT_EQ(got, c.want) << c.tag << " (whole text)"; break;
+        case Form::Stays: EXPECT_EQ(got, text) << c.tag << " (tag stays)"; break;
+      }
+    }
+    EXPECT_EQ(ScriptLines("Error"), 0);
+  }
+};
+
+TEST_F(HeroRows, IdentityTimePositionScriptAndSocial) {
+  HeroCheck({
+      {"<$H.USERNAME>", [](TPlayObject& p) { p.m_sCharName = "小明"; }, "小明"},
+      {"<$H.USERID>", [](TPlayObject& p) { p.m_sUserID = "U9"; }, "U9"},
+      {"<$H.USERACCOUNT>", [](TPlayObject& p) { p.m_sAccount = "acc"; }, "acc"},
+      {"<$H.USERNEWNAME>", [](TPlayObject& p) { p.m_sNewCharName = "New"; }, "New"},
+      {"<$H.IPADDR>", [](TPlayObject& p) { p.m_sIPaddr = "1.2.3.4"; }, "1.2.3.4"},
+      {"<$H.CLIENTFLAG>", [](TPlayObject& p) { p.m_btClientType = 2; }, "2"},
+      {"<$H.SCREENWIDTH>", [](TPlayObject& p) { p.m_ScreenWidth = 1024; }, "1024"},
+      {"<$H.DEVICECODE>", [](TPlayObject& p) { p.m_SysVal[44] = 4000000000u; }, "4000000000"},
+      {"<$H.LOGINSTATE>", [](TPlayObject& p) { p.m_LoginState = 3; }, "3"},
+      {"<$H.QUAVITEMBOXOPENED>", [](TPlayObject& p) { p.m_boQuavItemBoxOpened = true; }, "1"},
+      {"<$H.REWECHATNAME>", [](TPlayObject& p) { p.m_sNickName = "nick"; }, "nick"},
+      {"<$H.LOGINTIME>", [](TPlayObject& p) { p.m_dLogonTime = kNowUnix + 125; }, "2024-03-02 04:02:05"},
+      {"<$H.LOGINLONG>", [](TPlayObject& p) { p.m_dwLogonTick = GetTickCount64() - 125'000; }, "2分钟"},
+      {"<$H.OFFLINESECS>",
+       [](TPlayObject& p) {
+         p.m_dLogonTime = kNowUnix;
+         p.m_UpdateTime = UnixToLocalDateTime(kNowUnix - 7265);
+       },
+       "7265"},
+      {"<$H.X>", [](TPlayObject& p) { p.m_nCurrX = 17; }, "17"},
+      {"<$H.Y>", [](TPlayObject& p) { p.m_nCurrY = 18; }, "18"},
+      {"<$H.DIR>", [](TPlayObject& p) { p.m_btDirection = 6; }, "6"},
+      {"<$H.MAP>", nullptr, "V0"},
+      {"<$H.MAPTITLE>", nullptr, "Village"},
+      {"<$H.MAPTIME>", nullptr, "0"},
+      {"<$H.OLDMAP>", [](TPlayObject& p) { p.SetOldMap("Old"); }, "Old"},
+      {"<$H.TOPOINTX>", [](TPlayObject& p) { p.m_nToPointX = 9; }, "9"},
+      {"<$H.PARAM1>", [](TPlayObject& p) { p.m_sCustParam[0] = "p1"; }, "p1"},
+      {"<$H.PARAM4>", [](TPlayObject& p) { p.m_sCustParam[3] = "p4"; }, "p4"},
+      {"<$H.RANDOMNO>", [](TPlayObject& p) { p.m_nRandomNo = -7; }, "-7"},
+      {"<$H.CURRTASKID>", [](TPlayObject& p) { p.m_CurrTaskID = 12; }, "12"},
+      {"<$H.MAGICPAGE>", [](TPlayObject& p) { p.m_PageIndex = 2; }, "2"},
+      {"<$H.STALLNAME>", [](TPlayObject& p) { p.m_sStallName = "摊位"; }, "摊位"},
+      {"<$H.STALLNAME>", [](TPlayObject& p) { p.m_sStallName = "<$USERNAME>"; }, "<＄USERNAME>"},
+      {"<$H.REDPOINT_PAIMAI>", nullptr, "0"},
+      {"<$H.GOLDCOUNT>", [](TPlayObject& p) { p.m_nGold = 1000; }, "1000"},
+      {"<$H.GAMEGOLD>", [](TPlayObject& p) { p.ChangeMoneyList(2, 88); }, "88"},
+      {"<$H.CREDITPOINT>", [](TPlayObject& p) { p.ChangeMoneyList(15, 9); }, "9"},
+      {"<$H.OLDMONEY>", [](TPlayObject& p) { p.m_OldMoney = 3; }, "3"},
+      {"<$H.DEARNAME>", [](TPlayObject& p) { p.m_sDearName = "Dear"; }, "Dear"},
+      {"<$H.GUILDNAME>", nullptr, "无", Form::Whole},
+      {"<$H.GUILDNAMENOTICE>", nullptr, "无", Form::Whole},
+      {"<$H.RANKNAME>", [](TPlayObject& p) { p.m_sGuildRankName = "掌门"; }, "掌门"},
+      {"<$H.GUILDFLOURISHPOINT>", nullptr, "", Form::Stays},
+      {"<$H.GROUPMEMBERCOUNT>", nullptr, "0"},
+      {"<$H.TEAM0>", nullptr, ""},
+  });
+}
+
+TEST_F(HeroRows, AbilitiesRatesUpgradesCombatAndItems) {
+  HeroCheck({
+      {"<$H.LEVEL>", [](TPlayObject& p) { p.Abil().SetLevel(42); }, "42"},
+      {"<$H.HP>", [](TPlayObject& p) { p.Abil().m_WAbil.HP = 90; }, "90"},
+      {"<$H.MAXSC>", [](TPlayObject& p) { p.Abil().m_WAbil.SC2 = 10; }, "10"},
+      {"<$H.EXP>",
+       [](TPlayObject& p) {
+         p.Abil().m_Abil.Exp = 123456789012;
+         p.Abil().m_WAbil.Exp = 1;
+       },
+       "123456789012"},
+      {"<$H.MAXHW>", [](TPlayObject& p) { p.Abil().m_WAbil.MaxHandWeight = 16; }, "16"},
+      {"<$H.RELEVEL>", [](TPlayObject& p) { p.m_btReLevel = 2; }, "2"},
+      {"<$H.VALUE11>", [](TPlayObject& p) { p.Abil().m_nBjPowerPoint = 23; }, "23"},
+      {"<$H.KILLMONEXPRATE>", [](TPlayObject& p) { p.m_nKillMonExpRate = 150; }, "1.5"},
+      {"<$H.KILLMONEXPRATE>", [](TPlayObject& p) { p.m_nKillMonExpRate = 100; }, "1"},
+      {"<$H.KILLMONBURSTRATE>",
+       [](TPlayObject& p) {
+         p.m_nKillMonDropRate = 2;
+         p.Abil().m_nMonDropRate = 50;
+       },
+       "0.025"},
+      {"<$H.SUCKDAMAGEPER>",
+       [](TPlayObject& p) {
+         p.m_SuckDamageRec.nCount = 1;
+         p.m_nSuckDamageLimit = 8;
+       },
+       "12"},
+      {"<$H.SUCKDAMAGEPER>", [](TPlayObject& p) { p.m_SuckDamageRec.nCount = 1; }, "0"},
+      {"<$H.PKPOWER>", [](TPlayObject& p) { p.m_nNpcdamage = 5'000'000'000; }, "5000000000"},
+      {"<$H.USEDUPGPOINT>", [](TPlayObject& p) { p.FUpgradeObj->UsedUpgPoint = 4; }, "4"},
+      {"<$H.UPGRADEATOM7>", [](TPlayObject& p) { p.FUpgradeObj->UpgradePhan = 5; }, "5"},
+      {"<$H.KILLMONNAME>", [](TPlayObject& p) { p.m_sKillMonName = "Deer12"; }, "Deer"},
+      {"<$H.KILLMONNAMEEX>", [](TPlayObject& p) { p.m_sKillMonName = "Deer12"; }, "Deer12"},
+      {"<$H.MONKILLER>", [](TPlayObject& p) { p.m_sByKillName = "K"; }, "K"},
+      {"<$H.SLAVECOUNT>", nullptr, "0"},
+      {"<$H.DARTCARHP>", nullptr, "", Form::Stays},
+      {"<$H.DARTCARMAXHP>", nullptr, "", Form::Stays},
+      {"<$H.BOXCANREOPENCOUNT>", [](TPlayObject& p) { p.m_LastBoxData.nCanCount = 0; }, "0"},
+      {"<$H.BOXCANREOPENCOUNT>", [](TPlayObject& p) { p.m_LastBoxData.nCanCount = 1; }, "0"},
+      {"<$H.BOXCANREOPENCOUNT>", [](TPlayObject& p) { p.m_LastBoxData.nCanCount = 3; }, "2"},
+      {"<$H.USEITEMNAME>", nullptr, "无", Form::Whole},
+      {"<$H.USEITEMMAKEINDEX>", nullptr, "-1", Form::Whole},
+      {"<$H.BAGITEMSTIDX>", nullptr, "-1", Form::Whole},
+      {"<$H.TAKEITEMNAME>", [](TPlayObject& p) { p.m_TakeItemName = "Ring"; }, "Ring"},
+      {"<$H.CURRTEMNAME>", [](TPlayObject& p) { p.m_sPickDropItemName = "Drop"; }, "Drop"},
+      {"<$H.USERWEAPON>", nullptr, "无"},
+      {"<$H.WEAPONLUCKY>", nullptr, "0"},
+      {"<$H.DRESS>", nullptr, ""},
+      {"<$H.GODBLESSITEM3ID>", nullptr, ""},
+      {"<$H.LINKITEM.COUNT>", nullptr, "0"},
+      {"<$H.STARCOUNTALL>", nullptr, "0"},
+  });
+}
+
+TEST_F(HeroRows, ServerWideRows) {
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.dwRevivalTime = 2500;
+    c.nGuildWarPrice = 30000;
+  });
+  HeroCheck({
+      {"<$H.REVIVALTIME>", nullptr, "2"},
+      {"<$H.NPCNAME>", nullptr, "Grocer"},
+      {"<$H.GUILDWARFEE>", nullptr, "30000"},
+      {"<$H.UTCNOW8>", nullptr, std::to_string(kNowUnix)},
+  });
+  EXPECT_EQ(Resolve("<$H.REQUESTCASTLEWARDAY>"), Resolve("<$H.REQUESTCASTLEWARITEM>"));
+  EXPECT_EQ(Resolve("<$H.CMD_DATE>"), Resolve("<$CMD_DATE>"));
+  EXPECT_EQ(Resolve("<$H.OWNERGUILD>"), Resolve("<$OWNERGUILD>"));
+  EXPECT_EQ(ScriptLines("Error"), 0);
+}
+
+// Every name of the table on the hero path: the hero's own selection of
+// codes resolves silently, every other code writes one line.
+TEST_F(HeroRows, EveryNameOfTheTableOnTheHeroPath) {
+  auto heroCode = [](int code) {
+    const std::pair<int, int> ranges[] = {{24, 24},   {36, 38},   {47, 149},  {156, 335}, {337, 347},
+                                          {349, 349}, {365, 368}, {411, 412}, {415, 415}, {474, 475},
+                                          {660, 680}, {682, 705}, {714, 729}, {741, 742}};
+    for (auto [a, b] : ranges)
+      if (code >= a && code <= b) return true;
+    return false;
+  };
+  hero->FRedPointObj = std::make_unique<TRedPointObj>();
+  const TVariablesList* vars = g_VariablesList.load();
+  ASSERT_NE(vars, nullptr);
+  int logged = 0, expected = 0;
+  for (std::size_t i = 0; i < vars->Names().size(); ++i) {
+    const std::string& name = vars->Names()[i];
+    if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;  // never reached
+    const int code = vars->Codes()[i];
+    const int before = ScriptLines("Normnpc.GetVariableText Error " + name + " ");
+    Resolve("<$H." + name.substr(1) + ">");
+    const int lines = ScriptLines("Normnpc.GetVariableText Error " + name + " ") - before;
+    EXPECT_EQ(lines, heroCode(code) ? 0 : 1) << name << " " << code;
+    logged += lines;
+    expected += heroCode(code) ? 0 : 1;
+  }
+  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(ErrorLines("E:"), 0);
 }
 
 TEST_F(HeroPetVars, CodesWithoutAHeroRowAndEmptyRows) {
