@@ -156,6 +156,9 @@ TEST_F(SampleWorldHero, TheGrocersHeroPageShowsTheRecalledHero) {
   SendClient(CM_RECALLHERO, 0, 0, 0, "");
   ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();
   got.clear();
+  // The page offers only its own links: the main page again, then the hero's.
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
   SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, select);
   ASSERT_TRUE(Await(heroPage)) << Dump() << world.Logs();
   const std::string page = lastPage();

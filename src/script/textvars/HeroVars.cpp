@@ -119,12 +119,11 @@ bool GetHeroVariableText(TNormNpc* npc, TPlayObject& hero, std::string& sMsg, co
         return false;
       }
       if (kind == THeroRowKind::Empty) return false;
-      // The row works on a copy: a row that fails leaves the text as it was.
-      std::string work = sMsg;
+      // A row computes its value whole before it splices, so a row that
+      // fails leaves the text as it was.
       const std::string tagName = "$H." + shortName.substr(1);
-      TVarCtx c{npc, hero, work, tagName};
+      TVarCtx c{npc, hero, sMsg, tagName};
       RunHeroRow(code, kind, c);
-      if (c.changed) sMsg.swap(work);
       return c.changed;
     }
     if (CompareLStr(shortName, kStarHead, static_cast<int>(kStarHead.size()))) {
