@@ -372,5 +372,25 @@ TEST_F(HeroPetVars, PetFormsThatStay) {
   EXPECT_EQ(Resolve(big), big);
 }
 
+TEST_F(HeroPetVars, PetThatFailsIsNotAPetOrIsDead) {
+  TPetObject* pet = NewPet();
+  ASSERT_NE(pet, nullptr);
+  g_DataConfig.Modify([](TGameConfig& c) { c.nPetMaxCount = 3; });
+  // A row that fails: one error line, the text as it was.
+  auto abil = std::move(pet->uAbil);
+  EXPECT_EQ(Resolve("a <$PET0.LEVEL> b"), "a <$PET0.LEVEL> b");
+  EXPECT_EQ(ErrorLines("[Exception] TNormNpc.GetPetsVariableText Error "), 1);
+  pet->uAbil = std::move(abil);
+  // An object in the slot that is not a pet: the tag stays, silently.
+  const auto type = pet->m_nType;
+  pet->m_nType = 0;
+  EXPECT_EQ(Resolve("<$PET0.LEVEL>"), "<$PET0.LEVEL>");
+  pet->m_nType = type;
+  // A dead pet is still the owner's pet (it can be revived): it shows.
+  pet->m_nState = TPetObject::kDead;
+  EXPECT_EQ(Resolve("<$PET0.PETSTATE>|<$PET0.LEVEL>"), "2|7");
+  EXPECT_EQ(ScriptLines("Error"), 0);
+}
+
 }  // namespace
 }  // namespace quarn::test
