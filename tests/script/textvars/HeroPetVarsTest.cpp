@@ -281,6 +281,8 @@ TEST_F(HeroPetVars, CodesWithoutAHeroRowAndEmptyRows) {
   EXPECT_EQ(ScriptLines("Normnpc.GetVariableText Error $SERVERNAME 不在常量列表内"), 1);
   // Empty rows and unknown names: silent, tag stays.
   EXPECT_EQ(Resolve("<$H.HUNGER><$H.IPLOCAL><$H.NOSUCHTHING><$H.>"), "<$H.HUNGER><$H.IPLOCAL><$H.NOSUCHTHING><$H.>");
+  // The one name with lower-case letters is never found on an upper-cased name.
+  EXPECT_EQ(Resolve("<$H.NPCOpe>"), "<$H.NPCOpe>");
   EXPECT_EQ(ScriptLines("Error"), 1);
   // Slots 60 and 61 have no ID tag on the hero path.
   EXPECT_EQ(Resolve("<$H.SPEQUIPID>"), "<$H.SPEQUIPID>");
