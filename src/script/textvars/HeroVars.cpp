@@ -104,14 +104,22 @@ void RunHeroRow(int code, THeroRowKind kind, TVarCtx& c) {
 
 }  // namespace hero_vars
 
+int ExactVarCode(std::string_view upperName) {
+  const TVariablesList* vars = g_VariablesList.load(std::memory_order_acquire);
+  const int code = vars ? vars->Probe(upperName) : 0;
+  // The game's table writes this one name with lower-case letters
+  // ("$NPCOpe"): an upper-cased name never equals it.
+  constexpr int kLowerCaseNameCode = 681;
+  return code == kLowerCaseNameCode ? 0 : code;
+}
+
 bool GetHeroVariableText(TNormNpc* npc, TPlayObject& hero, std::string& sMsg, const std::string& sVariable) {
   using namespace hero_vars;
   if (!ValidCret(&hero)) return false;
   std::string shortName = sVariable;
   if (shortName.size() > 1) shortName.erase(1, 2);
   try {
-    const TVariablesList* vars = g_VariablesList.load(std::memory_order_acquire);
-    const int code = vars ? vars->Probe(shortName) : 0;
+    const int code = ExactVarCode(shortName);
     if (code != 0) {
       const THeroRowKind kind = HeroRows().Kind(code);
       if (kind == THeroRowKind::None) {

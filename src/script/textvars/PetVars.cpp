@@ -13,7 +13,6 @@
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
-#include "script/VariablesList.h"
 #include "script/textvars/TextVarRows.h"
 #include "script/textvars/TextVars.h"
 #include "world/abil/MyAbil.h"
@@ -79,8 +78,7 @@ bool GetPetsVariableText(TBaseObject& pet, std::string& sMsg, const std::string&
   try {
     std::string shortName = sVariable;
     if (shortName.size() > 1) shortName.erase(1, kPetHeadLen);
-    const TVariablesList* vars = g_VariablesList.load(std::memory_order_acquire);
-    const int code = vars ? vars->Probe(shortName) : 0;
+    const int code = ExactVarCode(shortName);
     if (code != 0) {
       std::string field, value;
       if (!PetCase(*petObj, code, field, value)) {

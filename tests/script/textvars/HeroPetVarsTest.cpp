@@ -246,8 +246,13 @@ TEST_F(HeroRows, ServerWideRows) {
 }
 
 // Every name of the table on the hero path: the hero's own selection of
-// codes resolves silently, every other code writes one line.
+// codes resolves silently, every other code writes one line. "$NPCOpe"
+// (681) is written with lower-case letters in the game's table and is
+// never found: silent.
 TEST_F(HeroRows, EveryNameOfTheTableOnTheHeroPath) {
+  constexpr int kNpcOpeCode = 681;
+  EXPECT_EQ(Resolve("<$H.NPCOPE>"), "<$H.NPCOPE>");
+  EXPECT_EQ(ScriptLines("Error"), 0);
   auto heroCode = [](int code) {
     const std::pair<int, int> ranges[] = {{24, 24},   {36, 38},   {47, 149},  {156, 335}, {337, 347},
                                           {349, 349}, {365, 368}, {411, 412}, {415, 415}, {474, 475},
@@ -264,6 +269,7 @@ TEST_F(HeroRows, EveryNameOfTheTableOnTheHeroPath) {
     const std::string& name = vars->Names()[i];
     if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;  // never reached
     const int code = vars->Codes()[i];
+    if (code == kNpcOpeCode) continue;  // never found on the hero path (above)
     const int before = ScriptLines("Normnpc.GetVariableText Error " + name + " ");
     Resolve("<$H." + name.substr(1) + ">");
     const int lines = ScriptLines("Normnpc.GetVariableText Error " + name + " ") - before;
@@ -366,7 +372,7 @@ TEST_F(HeroPetVars, PetFormsThatStay) {
   // there, so the tag stays, silently.
   EXPECT_EQ(Resolve("<$PET0.KUAFUSERVERNAME1>"), "<$PET0.KUAFUSERVERNAME1>");
   // Two index digits, an empty slot, no index or dot: stays, silent.
-  for (const char* tag : {"<$PET10.LEVEL>", "<$PET2.LEVEL>", "<$PET>", "<$PET0>", "<$PET0LEVEL>"})
+  for (const char* tag : {"<$PET10.LEVEL>", "<$PET2.LEVEL>", "<$PET>", "<$PET0>", "<$PET0LEVEL>", "<$PET0.NPCOpe>"})
     EXPECT_EQ(Resolve(tag), tag);
   EXPECT_EQ(ScriptLines("Error"), 1);
   // A long field name is only looked up.
