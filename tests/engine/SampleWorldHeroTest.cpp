@@ -168,5 +168,50 @@ TEST_F(SampleWorldHero, TheGrocersScriptCreatesCallsAndSetsTheHero) {
     EXPECT_EQ(logs.find(word), std::string::npos) << word << "\n" << logs;
 }
 
+// The grocer's hero page names the recalled hero and its level; before the
+// recall the two tags are simply gone from the page.
+TEST_F(SampleWorldHero, TheGrocersHeroPageShowsTheRecalledHero) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  world.db.PutHeroRecord(SampleHeroRecord());
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) {
+    r.sHeroChrName.Set("Ajax");
+    r.sHeroUid.Set("h1");
+  })) << world.Logs();
+  std::int32_t grocer = 0;
+  ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
+  const std::string select = "{\"index\":" + std::to_string(grocer) + ",\"Act\":\"@hero\"}";
+  auto heroPage = [](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_MERCHANTSAY && m.text.find("英雄：") != std::string::npos;
+    });
+  };
+  auto lastPage = [this]() {
+    const auto it = std::find_if(got.rbegin(), got.rend(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_MERCHANTSAY && m.text.find("英雄：") != std::string::npos;
+    });
+    return it == got.rend() ? std::string() : it->text;
+  };
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, select);
+  ASSERT_TRUE(Await(heroPage)) << Dump() << world.Logs();
+  EXPECT_NE(lastPage().find("英雄：，等级：\\"), std::string::npos) << lastPage();
+
+  SendClient(CM_RECALLHERO, 0, 0, 0, "");
+  ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();
+  got.clear();
+  // The page offers only its own links: the main page again, then the hero's.
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + std::to_string(grocer) + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, select);
+  ASSERT_TRUE(Await(heroPage)) << Dump() << world.Logs();
+  const std::string page = lastPage();
+  EXPECT_NE(page.find("英雄：Ajax，等级：3\\"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<$"), std::string::npos) << page;
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("GetVariableText Error"), std::string::npos) << logs;
+}
+
 }  // namespace
 }  // namespace quarn::test

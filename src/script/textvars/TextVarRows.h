@@ -67,6 +67,10 @@ std::string ScriptValueText(const TScriptValue& v);
 std::string ServerStartText(std::int64_t unixSec);
 // Built once, read by every thread.
 const TVarRowTable& VarRows();
+// The code of an upper-cased name as the hero and pet forms look it up:
+// exactly, so the one name the game's table writes with lower-case letters
+// ("$NPCOpe", code 681) is never found; 0 when none.
+int ExactVarCode(std::string_view upperName);
 
 // ---- the splice and the row forms ----
 // sub_49ADB8: the first occurrence of tag (upper case) in text, found

@@ -204,6 +204,8 @@ void InstallTextVars() {
   });
   SetFormulaTextVars(&g_formulaVars);
   InstallParamForms();
+  SetHeroVarText(&HeroFormVariableText);
+  SetPetVarText(&PetFormVariableText);
 }
 
 }  // namespace quarn

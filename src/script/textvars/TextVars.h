@@ -29,6 +29,19 @@ std::string GetLineVariableText(TNormNpc* npc, TPlayObject& play, const std::str
 // character.
 std::int32_t GetPetsNo(const TPlayObject& play, std::string_view sName, std::string& sIdx);
 
+// TNormNpc.GetHeroVariableText: one hero form ("$H.LEVEL", upper-cased)
+// resolved with the hero as subject; failures of a row are caught and
+// logged. TNormNpc.GetPetsVariableText: one pet form ("$PET0.LEVEL") of a
+// pet, sIdx the slot character the tag carries. Both: true when the text
+// changed.
+class TBaseObject;
+bool GetHeroVariableText(TNormNpc* npc, TPlayObject& hero, std::string& sMsg, const std::string& sVariable);
+bool GetPetsVariableText(TBaseObject& pet, std::string& sMsg, const std::string& sVariable, const std::string& sIdx);
+// The dispatcher's hooks for them (installed by InstallTextVars): the
+// subject's live hero, and the pet of a slot of the subject's pet manager.
+bool HeroFormVariableText(TVarCtx& c);
+bool PetFormVariableText(TVarCtx& c, std::int32_t nSlot, const std::string& sIdx);
+
 // What the rows read of the world beyond the subject; set by the start-up
 // (none set: no players online, nobody found).
 struct TTextVarWorld {
