@@ -98,6 +98,8 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  lua/LuaActorAbilTest.cpp
+  lua/LuaActorAbilWorldTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
   lua/LuaHostTest.cpp
