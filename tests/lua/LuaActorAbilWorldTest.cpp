@@ -5,18 +5,40 @@
 // reaches the players that see the creature.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "lua/LuaWorldKit.h"
+#include "world/abil/AbilSources.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
 
+// Level n needs n * 100 experience (levels 1 to 20).
+class LuaAbilWorldLevels final : public IAbilLevelTable {
+ public:
+  LuaAbilWorldLevels() {
+    for (int lv = 1; lv <= 20; ++lv) {
+      rows[lv].nLevel = lv;
+      rows[lv].nExp = std::int64_t{lv} * 100;
+    }
+    SetAbilLevelTable(this);
+  }
+  ~LuaAbilWorldLevels() override { SetAbilLevelTable(nullptr); }
+  const TAbilLevelRow* FindLevel(std::int32_t n) const override {
+    auto it = rows.find(n);
+    return it == rows.end() ? nullptr : &it->second;
+  }
+  std::map<int, TAbilLevelRow> rows;
+};
+
 class LuaActorAbilWorldTest : public LuaWorldTest {
  protected:
+  LuaAbilWorldLevels levels;
   int QueuedOf(TPlayObject* p, std::int32_t ident) {
     int n = 0;
     for (const TProcessMessage& m : Queued(p)) n += m.wIdent == ident;
@@ -85,9 +107,21 @@ TEST_F(LuaActorAbilWorldTest, TakingExperienceReportsEachLevelLost) {
 }
 
 TEST_F(LuaActorAbilWorldTest, RefreshLooksReachesTheViewers) {
+  On([&] {
+    ann->m_nCurrX = bob->m_nCurrX = 5;
+    ann->m_nCurrY = 5;
+    bob->m_nCurrY = 6;
+    mapA->AddToMap(5, 5, OS_MOVINGOBJECT, ann, 0);
+    mapA->AddToMap(5, 6, OS_MOVINGOBJECT, bob, 0);
+    ann->SearchViewRangeNew();
+  });
   Queued(bob);
   Run("refreshlooks(ann)");
   EXPECT_GE(QueuedOf(bob, RM_TURN), 1);
+  On([&] {
+    mapA->DeleteFromMap(5, 5, OS_MOVINGOBJECT, ann);
+    mapA->DeleteFromMap(5, 6, OS_MOVINGOBJECT, bob);
+  });
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 -- the text-script runner and walks the player over to the grocer; then the
 -- merchant's own page, a button and a question follow. From its page
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
--- (takeitem). The file is GBK, as Lua files without a byte order mark are.
+-- (takeitem), "@luatrain" gives 250 experience and 7 armour for ten minutes
+-- (changeexp, changehumability). The file is GBK, as Lua files without a byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luatrain>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -24,4 +25,9 @@ end
 
 function luaback(actor)
   release_print("luaback " .. tostring(takeitem(actor, "½ð´´Ò©", 2)))
+end
+
+function luatrain(actor)
+  changeexp(actor, "+", 250)
+  changehumability(actor, 1, 7, 600)
 end
