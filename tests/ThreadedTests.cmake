@@ -100,6 +100,7 @@ set(QUARN_THREADED_TESTS
   items/GlobalSetConsoleTest.cpp
   lua/LuaActorAbilTest.cpp
   lua/LuaActorAbilWorldTest.cpp
+  lua/LuaActorRenameDbTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
   lua/LuaHostTest.cpp
