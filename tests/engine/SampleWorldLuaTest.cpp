@@ -138,9 +138,10 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }
 
-// "@luatrain" gives 250 experience (changeexp) and 7 armour for ten
-// minutes (changehumability): the client gets an ability record with the
-// higher level and, after the player's next run, one with the armour.
+// "@luatrain" gives 1000 experience (changeexp; the level 5 player needs
+// 500) and 7 armour for ten minutes (changehumability): the client gets an
+// ability record with the higher level and, after the player's next run,
+// one with the armour.
 TEST_F(SampleWorldLua, TheLuaMerchantTrainsThePlayer) {
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));

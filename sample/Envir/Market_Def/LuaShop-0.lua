@@ -2,7 +2,7 @@
 -- the text-script runner and walks the player over to the grocer; then the
 -- merchant's own page, a button and a question follow. From its page
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
--- (takeitem), "@luatrain" gives 250 experience and 7 armour for ten minutes
+-- (takeitem), "@luatrain" gives 1000 experience and 7 armour for ten minutes
 -- (changeexp, changehumability). The file is GBK, as Lua files without a byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
@@ -28,6 +28,6 @@ function luaback(actor)
 end
 
 function luatrain(actor)
-  changeexp(actor, "+", 250)
+  changeexp(actor, "+", 1000)
   changehumability(actor, 1, 7, 600)
 end
