@@ -13,10 +13,8 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "lua/actors/ActorAbilFunctions.h"
-#include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayMoney.h"
-#include "script/actions/ItemActionKit.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/MyLua.h"
@@ -213,7 +211,8 @@ int ConsumeBindMoney(TMyLua& lua, lua_State* L) {
   if (!it) return 0;
   const std::int64_t amount = LuaArgInt(L, 3);
   if (GetBindMoneyCount(*p, it->Reserved) < amount) return LuaResult(L, {TLuaValue::Bool(false)});
-  const std::string msg = lua.NpcIdx ? NpcMemoReason(*lua.NpcIdx) + "|多货币" : LevelNpcName(lua) + "||多货币";
+  // The NPC is read only while it is live (GetCharName and GetCurMemo check).
+  const std::string msg = LevelNpcName(lua) + "|" + lua.GetCurMemo() + "|多货币";
   return LuaResult(L, {TLuaValue::Bool(p->ChangeBindMoney(it->Reserved, amount, kLevelMoneyLogType, msg, true))});
 }
 
