@@ -101,6 +101,9 @@ set(QUARN_THREADED_TESTS
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
   lua/LuaCastleTest.cpp
+  lua/LuaActorAbilTest.cpp
+  lua/LuaActorAbilWorldTest.cpp
+  lua/LuaActorRenameDbTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
   lua/LuaGuildsTest.cpp

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,8 @@
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/IniDoc.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/AbilNetRecord.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
@@ -26,6 +29,14 @@ namespace quarn::test {
 namespace {
 
 using SampleWorldLua = SampleWorldE2E;
+
+bool LuaSampleAbilOf(const WorldMsg& m, TAbilNet& out) {
+  if (m.head.Ident != SM_ABILITY) return false;
+  const std::string bytes = m.raw.size() == sizeof out ? m.raw : DecodeBytes(m.raw);
+  if (bytes.size() != sizeof out) return false;
+  std::memcpy(&out, bytes.data(), sizeof out);
+  return true;
+}
 
 TEST_F(SampleWorldLua, TheLuaMerchantShowsTheGrocersPageAndWalksThePlayer) {
   std::optional<ServerProcess> server;
@@ -113,7 +124,7 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   const std::string uid = q.value("UserID", std::string());
   EXPECT_FALSE(uid.empty());
   EXPECT_EQ(question, R"({"UserID":")" + uid + R"(","newIndex":104,"Msg":"Visit the grocer?","Btn1":"Yes","Btn2":""})");
-  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote>"})"));
+  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain>"})"));
   EXPECT_EQ(button, R"({"index":104,"subid":1,"content":"@diyfunc_greet"})");
   auto greetings = [](const std::vector<WorldMsg>& v) {
     int n = 0;
@@ -160,6 +171,38 @@ TEST_F(SampleWorldLua, TheLuaMerchantKeepsANoteInAGlobalAndItsIniFile) {
   TIniDoc ini;
   ASSERT_TRUE(ini.LoadFile((world.dir.path() / "Envir" / "Market_Def" / "LuaNote.ini").string())) << world.Logs();
   EXPECT_EQ(ini.ReadString("Visits", "count", ""), "2");
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
+}
+
+// "@luatrain" gives 1000 experience (changeexp; the level 5 player needs
+// 500) and 7 armour for ten minutes (changehumability): the client gets an
+// ability record with the higher level and, after the player's next run,
+// one with the armour.
+TEST_F(SampleWorldLua, TheLuaMerchantTrainsThePlayer) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t merchant = 0;
+  ASSERT_TRUE(AwaitNpcAt(16, 20, "卢阿商人", merchant)) << Dump() << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_ABILITY)) << Dump();
+  TAbilNet before{};
+  for (const WorldMsg& m : got) LuaSampleAbilOf(m, before);
+  const std::string index = std::to_string(merchant);
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  const std::size_t mark = got.size();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luatrain\"}");
+  bool levelled = false, armoured = false;
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    for (std::size_t i = mark; i < v.size(); ++i) {
+      TAbilNet a{};
+      if (!LuaSampleAbilOf(v[i], a)) continue;
+      levelled = levelled || a.level > before.level;
+      armoured = armoured || a.ac1 >= before.ac1 + 7;
+    }
+    return levelled && armoured;
+  })) << "level " << levelled << " armour " << armoured << Dump() << world.Logs();
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }

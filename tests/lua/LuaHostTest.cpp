@@ -58,11 +58,11 @@ TEST_F(LuaHostTest, TheTableHas433FunctionsInOrderWithTheSixRenames) {
 }
 
 TEST_F(LuaHostTest, FunctionsNotInThisServerDoNothingAndSaySoOncePerName) {
-  Run("a = confertitle('x') b = confertitle('y') c = mapmove('0', 'x')");
+  Run("a = dismounthorse('x') b = dismounthorse('y') c = mapmove('0', 'x')");
   EXPECT_EQ(Global("a"), "<nil>");
   std::size_t lines = 0;
   for (const auto& l : kit.log.Lines())
-    if (l.text.find("host function confertitle is not in this server") != std::string::npos) ++lines;
+    if (l.text.find("host function dismounthorse is not in this server") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1u);
   EXPECT_TRUE(kit.log.Contains("host function mapmove is not in this server", TLogChannel::Script));
 }

@@ -4,12 +4,14 @@
 -- "@luagift" gives three potions (giveitem), "@luaback" takes two back
 -- (takeitem), "@luaskill" teaches the basic sword skill and forces PK mode
 -- for two seconds (addskill, setattackmode), "@luanote" counts the visits in
--- a server-wide value and the merchant's INI file and tells the player. The
--- file is GBK, as Lua files without a byte order mark are.
+-- a server-wide value and the merchant's INI file and tells the player,
+-- "@luatrain" gives 1000 experience and 7 armour for ten minutes
+-- (changeexp, changehumability). The file is GBK, as Lua files without a
+-- byte order mark are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -40,4 +42,9 @@ function luanote(actor)
   setsysvar("G7", getsysvar("G7") + 1)
   writeinibycache("LuaNote.ini", "Visits", "count", tostring(getsysvar("G7")))
   sendmsg(actor, 1, "Lua note: visit " .. readinibycache("LuaNote.ini", "Visits", "count"))
+end
+
+function luatrain(actor)
+  changeexp(actor, "+", 1000)
+  changehumability(actor, 1, 7, 600)
 end

@@ -46,6 +46,8 @@ void SetPlayerActionWorld(TPlayerActionWorld world);
 using TNameRename = std::function<std::uint8_t(const std::string& sOld, const std::string& sNew,
                                                const std::string& sUserID)>;
 void SetScriptRename(TNameRename rename);
+// The rename installed (empty when none); the Lua host uses it too.
+TNameRename ScriptRename();
 // The character rule of names, on GBK bytes: two-byte characters whole
 // (a name may not end inside one), other bytes ASCII letters or digits.
 bool CheckChrName(const std::string& gbk);

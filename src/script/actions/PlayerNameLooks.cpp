@@ -75,6 +75,7 @@ bool CheckChrName(const std::string& gbk) {
 }
 
 void SetScriptRename(TNameRename rename) { RenameLink() = std::move(rename); }
+TNameRename ScriptRename() { return RenameLink(); }
 
 void ActionOfChangeHumName(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);

@@ -110,7 +110,8 @@ struct TCretPosFields {
 struct TCretLookFields {
   std::string m_sShowName;
   std::string m_sTempHumName;
-  void* m_SetCurrTargeFlag = nullptr;
+  // Ten free text slots of the scripts, made on first use.
+  std::vector<std::string> m_SetCurrTargeFlag;
   std::uint16_t m_wRace = 0;
   std::uint16_t m_wRaceImg = 0;
   std::uint16_t m_wRaceInner = 0;
