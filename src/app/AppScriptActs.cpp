@@ -10,6 +10,7 @@
 #include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "script/actions/SocialActs.h"
+#include "social/castle/CastleParts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildScriptOps.h"
 
@@ -26,18 +27,20 @@ void WireAppScriptActs(TServiceParts& parts) {
   ops.ServerGuildWar = &ScriptServerGuildWar;
   ops.EnableGuildWar = &ScriptEnableGuildWar;
   ops.GuildPoint = &ScriptGuildPoint;
-  ops.AddToCastleWarList = &ScriptAddToCastleWarList;
-  ops.ChangeCastleMaster = &ScriptChangeCastleMaster;
-  ops.ForcedWallEnd = &ScriptForcedWallEnd;
+  ops.AddToCastleWarList = [](const std::string& sGuild, std::int32_t nDays, bool boNow) {
+    ScriptAddToCastleWarList(Castle(), sGuild, nDays, boNow);
+  };
+  ops.ChangeCastleMaster = [](const std::string& sGuild) { ScriptChangeCastleMaster(Castle(), sGuild); };
+  ops.ForcedWallEnd = [] { ScriptForcedWallEnd(Castle()); };
   ops.OpenQdr = [](const std::string& sGuild) {
-    switch (ScriptOpenQdr(sGuild)) {
+    switch (ScriptOpenQdr(Castle(), sGuild)) {
       case TScriptQdr::NoCastle: return 0;
       case TScriptQdr::Running: return 1;
       default: return 2;
     }
   };
   ops.CloseQdr = [] {
-    switch (ScriptCloseQdr()) {
+    switch (ScriptCloseQdr(Castle())) {
       case TScriptQdr::NoCastle: return 0;
       case TScriptQdr::NotRunning: return 1;
       default: return 2;

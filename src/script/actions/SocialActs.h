@@ -14,8 +14,11 @@
 
 namespace quarn {
 
+class IScriptPlayer;
+class TNormNpc;
 class TPlayObject;
 struct TMailInfo;
+struct TQuestActionInfo;
 
 // ---- guilds and the castle (the guild manager and g_Castle) ----
 struct TScriptGuildOps {
@@ -120,5 +123,12 @@ void RegisterSocialGuildActs();
 void RegisterSocialMailActs();
 void RegisterSocialBondActs();
 void RegisterSocialOutsideActs();
+// The handler these families registered for a code (nullptr: none of
+// theirs), for callers that run one directly.
+using TSocialActProc = void (*)(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
+TSocialActProc SocialActProc(std::int32_t code);
+// Registers a handler of these families (the dispatcher's table and the
+// look-up above).
+void RegisterSocialAct(std::int32_t code, TSocialActProc proc);
 
 }  // namespace quarn

@@ -196,14 +196,14 @@ void SetScriptCrossLinks(TScriptCrossLinks links) {
 
 void RegisterSocialBondActs() {
   using namespace socialbondacts;
-  RegisterNpcAction(257, &NoEffect);  // MARRY
-  RegisterNpcAction(326, &NoEffect);  // MAKEDARTCAR
-  RegisterNpcAction(277, &Master);
-  RegisterNpcAction(327, &TakeDartCar);
-  RegisterNpcAction(480, &DartMap);
-  RegisterNpcAction(481, &DartTime);
-  RegisterNpcAction(832, &KfBackCall);
-  RegisterNpcAction(833, &BfBackCall);
+  RegisterSocialAct(257, &NoEffect);  // MARRY
+  RegisterSocialAct(326, &NoEffect);  // MAKEDARTCAR
+  RegisterSocialAct(277, &Master);
+  RegisterSocialAct(327, &TakeDartCar);
+  RegisterSocialAct(480, &DartMap);
+  RegisterSocialAct(481, &DartTime);
+  RegisterSocialAct(832, &KfBackCall);
+  RegisterSocialAct(833, &BfBackCall);
 }
 
 }  // namespace quarn

@@ -198,22 +198,22 @@ void SetScriptGuildOps(TScriptGuildOps ops) {
 
 void RegisterSocialGuildActs() {
   using namespace socialguildacts;
-  RegisterNpcAction(341, &AddGuild);
-  RegisterNpcAction(361, &AddGuildMember);
-  RegisterNpcAction(615, &SetGuildInfo);
-  RegisterNpcAction(790, &SetGuildLevel);
-  RegisterNpcAction(791, &SetGuildExp);
-  RegisterNpcAction(792, &SetGuildMaxExp);
-  RegisterNpcAction(905, &ChangeGuildName);
-  RegisterNpcAction(906, &ServerGuildWar);
-  RegisterNpcAction(907, &EnableGuildWar);
-  RegisterNpcAction(987, &GuildPoint);
-  RegisterNpcAction(359, &AddToCastleWarListLater);
-  RegisterNpcAction(727, &AddToCastleWarListNow);
-  RegisterNpcAction(777, &ChangeCastleMaster);
-  RegisterNpcAction(766, &ForcedWallEnd);
-  RegisterNpcAction(2001, &OpenQdr);
-  RegisterNpcAction(2002, &CloseQdr);
+  RegisterSocialAct(341, &AddGuild);
+  RegisterSocialAct(361, &AddGuildMember);
+  RegisterSocialAct(615, &SetGuildInfo);
+  RegisterSocialAct(790, &SetGuildLevel);
+  RegisterSocialAct(791, &SetGuildExp);
+  RegisterSocialAct(792, &SetGuildMaxExp);
+  RegisterSocialAct(905, &ChangeGuildName);
+  RegisterSocialAct(906, &ServerGuildWar);
+  RegisterSocialAct(907, &EnableGuildWar);
+  RegisterSocialAct(987, &GuildPoint);
+  RegisterSocialAct(359, &AddToCastleWarListLater);
+  RegisterSocialAct(727, &AddToCastleWarListNow);
+  RegisterSocialAct(777, &ChangeCastleMaster);
+  RegisterSocialAct(766, &ForcedWallEnd);
+  RegisterSocialAct(2001, &OpenQdr);
+  RegisterSocialAct(2002, &CloseQdr);
 }
 
 }  // namespace quarn

@@ -173,9 +173,9 @@ void SetScriptMailDeliver(TScriptMailDeliver deliver) {
 
 void RegisterSocialMailActs() {
   using namespace socialmailacts;
-  RegisterNpcAction(309, &SendMail);
-  RegisterNpcAction(895, &SendMailEx);
-  RegisterNpcAction(486, &MailGive);
+  RegisterSocialAct(309, &SendMail);
+  RegisterSocialAct(895, &SendMailEx);
+  RegisterSocialAct(486, &MailGive);
 }
 
 }  // namespace quarn

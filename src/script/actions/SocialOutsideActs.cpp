@@ -3,6 +3,7 @@
 // POSTGIFTTYPE, PROFILING. Each builds its request and hands it to the
 // worker that owns the link; none waits for an answer.
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -291,21 +292,38 @@ void SetScriptOutside(TScriptOutside links) {
 
 void RegisterSocialOutsideActs() {
   using namespace socialoutsideacts;
-  RegisterNpcAction(940, &HttpPost);
-  RegisterNpcAction(949, &TongReadKey);
-  RegisterNpcAction(950, &TongWriteKey);
-  RegisterNpcAction(953, &TongReadAccountKey);
-  RegisterNpcAction(954, &TongWriteAccountKey);
-  RegisterNpcAction(955, &TongClearKey);
-  RegisterNpcAction(956, &TongGetKeyList);
-  RegisterNpcAction(957, &TongQueryKeyCount);
-  RegisterNpcAction(951, &TongUpload);
-  RegisterNpcAction(952, &TongDownload);
-  RegisterNpcAction(958, &SendLoginMsg);
-  RegisterNpcAction(959, &LoginCheckEnt);
-  RegisterNpcAction(560, &ReGetGiftList);
-  RegisterNpcAction(561, &PostGiftType);
-  RegisterNpcAction(973, &Profiling);
+  RegisterSocialAct(940, &HttpPost);
+  RegisterSocialAct(949, &TongReadKey);
+  RegisterSocialAct(950, &TongWriteKey);
+  RegisterSocialAct(953, &TongReadAccountKey);
+  RegisterSocialAct(954, &TongWriteAccountKey);
+  RegisterSocialAct(955, &TongClearKey);
+  RegisterSocialAct(956, &TongGetKeyList);
+  RegisterSocialAct(957, &TongQueryKeyCount);
+  RegisterSocialAct(951, &TongUpload);
+  RegisterSocialAct(952, &TongDownload);
+  RegisterSocialAct(958, &SendLoginMsg);
+  RegisterSocialAct(959, &LoginCheckEnt);
+  RegisterSocialAct(560, &ReGetGiftList);
+  RegisterSocialAct(561, &PostGiftType);
+  RegisterSocialAct(973, &Profiling);
+}
+
+namespace socialoutsideacts {
+std::mutex g_procMu;
+std::map<std::int32_t, TSocialActProc> g_procs;
+}  // namespace socialoutsideacts
+
+void RegisterSocialAct(std::int32_t code, TSocialActProc proc) {
+  RegisterNpcAction(code, proc);
+  std::lock_guard<std::mutex> g(socialoutsideacts::g_procMu);
+  socialoutsideacts::g_procs[code] = proc;
+}
+
+TSocialActProc SocialActProc(std::int32_t code) {
+  std::lock_guard<std::mutex> g(socialoutsideacts::g_procMu);
+  auto it = socialoutsideacts::g_procs.find(code);
+  return it == socialoutsideacts::g_procs.end() ? nullptr : it->second;
 }
 
 void RegisterSocialActs() {

@@ -10,7 +10,6 @@
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/words/WordDict.h"
 #include "player/PlayObject.h"
-#include "social/castle/CastleParts.h"
 #include "social/castle/UserCastle.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
@@ -145,14 +144,11 @@ void ScriptGuildPoint(TPlayObject& p, char cOp, std::int32_t nValue) {
 
 // ---- castle ----
 
-bool ScriptCastleExists() { return Castle() != nullptr; }
-
-void ScriptAddToCastleWarList(const std::string& sGuildName, std::int32_t nDays, bool boNow) {
-  if (TUserCastle* c = Castle()) c->NpcAddAttacker(sGuildName, nDays, boNow);
+void ScriptAddToCastleWarList(TUserCastle* c, const std::string& sGuildName, std::int32_t nDays, bool boNow) {
+  if (c) c->NpcAddAttacker(sGuildName, nDays, boNow);
 }
 
-void ScriptChangeCastleMaster(const std::string& sGuildName) {
-  TUserCastle* c = Castle();
+void ScriptChangeCastleMaster(TUserCastle* c, const std::string& sGuildName) {
   if (!c) return;
   if (sGuildName.empty()) {
     c->CanCelCastle(1);
@@ -162,13 +158,11 @@ void ScriptChangeCastleMaster(const std::string& sGuildName) {
   if (TGUild* g = m ? m->FindGuildFromName(sGuildName) : nullptr) c->GetCastle(g, 1);
 }
 
-void ScriptForcedWallEnd() {
-  TUserCastle* c = Castle();
+void ScriptForcedWallEnd(TUserCastle* c) {
   if (c && c->m_boUnderWar) c->StopWallconquestWar(1);
 }
 
-TScriptQdr ScriptOpenQdr(const std::string& sGuildName) {
-  TUserCastle* c = Castle();
+TScriptQdr ScriptOpenQdr(TUserCastle* c, const std::string& sGuildName) {
   if (!c) return TScriptQdr::NoCastle;
   if (c->m_boUnderWar) return TScriptQdr::Running;
   c->NpcAddAttacker(sGuildName, 0, false);
@@ -177,8 +171,7 @@ TScriptQdr ScriptOpenQdr(const std::string& sGuildName) {
   return TScriptQdr::Done;
 }
 
-TScriptQdr ScriptCloseQdr() {
-  TUserCastle* c = Castle();
+TScriptQdr ScriptCloseQdr(TUserCastle* c) {
   if (!c) return TScriptQdr::NoCastle;
   if (!c->m_boUnderWar) return TScriptQdr::NotRunning;
   OutDataLog(">>>攻城CloseQDR, 命令结束");

@@ -10,6 +10,7 @@ namespace quarn {
 
 class TGUild;
 class TPlayObject;
+class TUserCastle;
 
 // Founds a guild with the founder as its rank-1 member; the founder's
 // guild fields, shown name and guild window follow. False: refused.
@@ -47,18 +48,17 @@ bool ScriptEnableGuildWar(const std::string& sGuildName, bool boOn, std::string&
 // operator setting the value; below 0 stores 0.
 void ScriptGuildPoint(TPlayObject& p, char cOp, std::int32_t nValue);
 
-// ---- castle ----
-bool ScriptCastleExists();
-void ScriptAddToCastleWarList(const std::string& sGuildName, std::int32_t nDays, bool boNow);
+// ---- castle (g_Castle, or nullptr when there is none) ----
+void ScriptAddToCastleWarList(TUserCastle* c, const std::string& sGuildName, std::int32_t nDays, bool boNow);
 // Empty name: the castle leaves its owner; otherwise the guild of that
 // name (an unknown one: nothing) takes it.
-void ScriptChangeCastleMaster(const std::string& sGuildName);
-void ScriptForcedWallEnd();
+void ScriptChangeCastleMaster(TUserCastle* c, const std::string& sGuildName);
+void ScriptForcedWallEnd(TUserCastle* c);
 enum class TScriptQdr : std::uint8_t { NoCastle, Running, NotRunning, Done };
 // Orders the siege for the guild ("*" every guild): NoCastle, Running
 // (already open) or Done.
-TScriptQdr ScriptOpenQdr(const std::string& sGuildName);
+TScriptQdr ScriptOpenQdr(TUserCastle* c, const std::string& sGuildName);
 // Ends a running siege: NoCastle, NotRunning or Done.
-TScriptQdr ScriptCloseQdr();
+TScriptQdr ScriptCloseQdr(TUserCastle* c);
 
 }  // namespace quarn
