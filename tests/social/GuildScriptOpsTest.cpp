@@ -180,8 +180,9 @@ TEST_F(CastleScriptOps, SiegeOrdersOpenOnceAndCloseOnlyARunningSiege) {
   ASSERT_EQ(c->m_AttackWarList.size(), 1u);
   Tick(*c);
   EXPECT_TRUE(c->m_boUnderWar);
+  const std::size_t registered = c->m_AttackWarList.size();
   EXPECT_EQ(ScriptOpenQdr(c.get(), "Wolves"), TScriptQdr::Running);
-  EXPECT_EQ(c->m_AttackWarList.size(), 1u) << "a second order registers nothing";
+  EXPECT_EQ(c->m_AttackWarList.size(), registered) << "a second order registers nothing";
   EXPECT_EQ(ScriptCloseQdr(c.get()), TScriptQdr::Done);
   EXPECT_TRUE(log.Contains(">>>攻城CloseQDR, 命令结束", TLogChannel::Data));
   EXPECT_FALSE(c->m_boUnderWar);

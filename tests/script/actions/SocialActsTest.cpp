@@ -9,11 +9,13 @@
 #include "../npc/NpcTestKit.h"
 #include "config/ConfigStore.h"
 #include "engine/user/KuafuRecords.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Profiler.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/sheet/KRExcel.h"
 #include "monsters/CarMonster.h"
 #include "script/actions/EnvKit.h"
 #include "script/actions/EnvSocial.h"
@@ -26,6 +28,13 @@
 
 namespace quarn::test {
 namespace {
+
+// Script-log lines holding the fragment.
+int Hits(const CaptureLog& log, const std::string& fragment) {
+  int n = 0;
+  for (const auto& l : log.Lines()) n += l.channel == TLogChannel::Script && l.text.find(fragment) != std::string::npos;
+  return n;
+}
 
 class RecordingTong final : public IScriptTongClient {
  public:
@@ -248,7 +257,7 @@ TEST_F(SocialActs, GuildValueLinesNeedANumberOrAnIntegerVariable) {
   Act(790, a, {"+", "0"});  // 0 is no valid literal
   Act(615, a, {"=", "abc"});
   EXPECT_TRUE(guildCalls.empty());
-  EXPECT_EQ(log.Count("行会信息修改参数错误", TLogChannel::Script), 2);
+  EXPECT_EQ(Hits(log, "行会信息修改参数错误"), 2);
   a->Vart().SetVar(ScriptVarNo("N1"), 0, "N1");
   Act(790, a, {"+", "N1"});
   a->Vart().SetVar(ScriptVarNo("N1"), 42, "N1");
@@ -283,7 +292,7 @@ TEST_F(SocialActs, RenameFailuresRunTheFailureLabelWithTheirCode) {
   guildCalls.clear();
   CaptureLog log;
   Act(905, a, {"", "New"});
-  EXPECT_EQ(log.Count("CHANGEGUILDNAME", TLogChannel::Script), 1);
+  EXPECT_EQ(Hits(log, "CHANGEGUILDNAME"), 1);
   g_boKuafuServer = true;
   Act(905, a, {"Old", "New"});
   EXPECT_TRUE(guildCalls.empty());
@@ -321,7 +330,7 @@ class SocialMaster : public SocialActs {
     TScript& block = AddBlock(npc);
     for (const char* l : {"@MasterCheckDir", "@HumanTypeErr", "@StartGetMaster", "@StartMaster", "@MasterDirErr",
                           "@WateMaster", "@RevMaster", "@EndMaster", "@EndMasterFail"})
-      AddPage(block, l, {{{}, "", {quarn::test::Act(l)}}});
+      AddPage(block, UpperAscii(l), {{{}, "", {quarn::test::Act(l)}}});
     a = Online("Ann", 5, 5);
     b = Online("Bob", 6, 5);
     a->m_btDirection = 2;  // faces (6, 5)
@@ -439,7 +448,7 @@ TEST_F(SocialActs, BackCallsCarryTheRecordToTheirSide) {
   EXPECT_EQ(m.sParam2.Get(), "two");
   CaptureLog log;
   Act(832, a, {"x", "Ann"});
-  EXPECT_EQ(log.Count("KFBACKCALL", TLogChannel::Script), 1);
+  EXPECT_EQ(Hits(log, "KFBACKCALL"), 1);
   EXPECT_EQ(sent.size(), 1u);
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
   Act(832, a, {"1", "Ann"});
@@ -473,7 +482,7 @@ TEST_F(SocialActs, HttpPostsBuildTheirFormBody) {
   Act(940, a, {"file:///etc/passwd", "0", "v"});
   Act(940, a, {"ftp://h", "0", "v"});
   EXPECT_EQ(posts.size(), 1u);
-  EXPECT_EQ(log.Count("HTTPPOST", TLogChannel::Script), 3);
+  EXPECT_EQ(Hits(log, "HTTPPOST"), 3);
 }
 
 TEST_F(SocialActs, KeyStoreLinesFollowTheirScopesAndTheSwitch) {
@@ -516,8 +525,8 @@ TEST_F(SocialActs, FileTransfersStayUnderTheEnvironmentAndAwayFromScripts) {
   Act(952, a, {"1", "s.txt", "market_def/x.txt"});
   Act(951, a, {"0", "Data\\a.txt", "s"});  // index 0: nothing
   EXPECT_TRUE(tong.calls.empty());
-  EXPECT_EQ(log.Count("TONGUPLOAD", TLogChannel::Script), 1);
-  EXPECT_EQ(log.Count("TONGDOWNLOAD", TLogChannel::Script), 2);
+  EXPECT_EQ(Hits(log, "TONGUPLOAD"), 1);
+  EXPECT_EQ(Hits(log, "TONGDOWNLOAD"), 2);
   Act(951, a, {"2", "Data\\a.txt", "srv/a.txt"});
   Act(952, a, {"3", "srv/b.txt", "Data\\b.txt"});
   ASSERT_EQ(tong.calls.size(), 2u);
