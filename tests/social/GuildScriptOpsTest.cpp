@@ -14,7 +14,7 @@
 namespace quarn::test {
 namespace {
 
-class RenameStore final : public IGuildStore {
+class GuildScriptRenameStore final : public IGuildStore {
  public:
   void PostSave(std::unique_ptr<TGuildInfo>) override { ++saves; }
   void PostMember(TGuildMemOp, std::unique_ptr<TGuildNewMem>) override {}
@@ -63,7 +63,7 @@ class GuildScriptOps : public GuildTest {
     EXPECT_TRUE(ScriptFoundGuild(name, *p)) << name;
     return GuildOf(*p);
   }
-  RenameStore renameStore;
+  GuildScriptRenameStore renameStore;
   std::unique_ptr<TGuildManager> mgr;
 };
 

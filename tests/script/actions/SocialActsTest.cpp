@@ -30,13 +30,13 @@ namespace quarn::test {
 namespace {
 
 // Script-log lines holding the fragment.
-int Hits(const CaptureLog& log, const std::string& fragment) {
+int SocialActHits(const CaptureLog& log, const std::string& fragment) {
   int n = 0;
   for (const auto& l : log.Lines()) n += l.channel == TLogChannel::Script && l.text.find(fragment) != std::string::npos;
   return n;
 }
 
-class RecordingTong final : public IScriptTongClient {
+class SocialActTong final : public IScriptTongClient {
  public:
   void SendReadKey(const std::string& k, std::int32_t i) override { Add("read0 " + k + " " + std::to_string(i)); }
   void SendReadKeyToUser(const std::string& k, std::int32_t i, const std::string& id) override {
@@ -70,7 +70,7 @@ class RecordingTong final : public IScriptTongClient {
 };
 
 // A guild the player belongs to (the actions only test that there is one).
-class ActGuild final : public ICreatureGuild {
+class SocialActGuild final : public ICreatureGuild {
  public:
   bool IsClosed() const override { return false; }
   std::string GuildName() const override { return "Lions"; }
@@ -251,13 +251,13 @@ TEST_F(SocialActs, GuildValueLinesNeedANumberOrAnIntegerVariable) {
   TPlayObject* a = Online("Ann");
   Act(790, a, {"+", "3"});
   EXPECT_TRUE(guildCalls.empty()) << "no guild: nothing";
-  ActGuild g;
+  SocialActGuild g;
   a->m_MyGuild = &g;
   CaptureLog log;
   Act(790, a, {"+", "0"});  // 0 is no valid literal
   Act(615, a, {"=", "abc"});
   EXPECT_TRUE(guildCalls.empty());
-  EXPECT_EQ(Hits(log, "行会信息修改参数错误"), 2);
+  EXPECT_EQ(SocialActHits(log, "行会信息修改参数错误"), 2);
   a->Vart().SetVar(ScriptVarNo("N1"), 0, "N1");
   Act(790, a, {"+", "N1"});
   a->Vart().SetVar(ScriptVarNo("N1"), 42, "N1");
@@ -292,7 +292,7 @@ TEST_F(SocialActs, RenameFailuresRunTheFailureLabelWithTheirCode) {
   guildCalls.clear();
   CaptureLog log;
   Act(905, a, {"", "New"});
-  EXPECT_EQ(Hits(log, "CHANGEGUILDNAME"), 1);
+  EXPECT_EQ(SocialActHits(log, "CHANGEGUILDNAME"), 1);
   g_boKuafuServer = true;
   Act(905, a, {"Old", "New"});
   EXPECT_TRUE(guildCalls.empty());
@@ -448,7 +448,7 @@ TEST_F(SocialActs, BackCallsCarryTheRecordToTheirSide) {
   EXPECT_EQ(m.sParam2.Get(), "two");
   CaptureLog log;
   Act(832, a, {"x", "Ann"});
-  EXPECT_EQ(Hits(log, "KFBACKCALL"), 1);
+  EXPECT_EQ(SocialActHits(log, "KFBACKCALL"), 1);
   EXPECT_EQ(sent.size(), 1u);
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
   Act(832, a, {"1", "Ann"});
@@ -482,12 +482,12 @@ TEST_F(SocialActs, HttpPostsBuildTheirFormBody) {
   Act(940, a, {"file:///etc/passwd", "0", "v"});
   Act(940, a, {"ftp://h", "0", "v"});
   EXPECT_EQ(posts.size(), 1u);
-  EXPECT_EQ(Hits(log, "HTTPPOST"), 3);
+  EXPECT_EQ(SocialActHits(log, "HTTPPOST"), 3);
 }
 
 TEST_F(SocialActs, KeyStoreLinesFollowTheirScopesAndTheSwitch) {
   TPlayObject* a = Online("Ann");
-  RecordingTong tong;
+  SocialActTong tong;
   TScriptOutside out;
   out.Tong = &tong;
   SetScriptOutside(out);
@@ -514,7 +514,7 @@ TEST_F(SocialActs, KeyStoreLinesFollowTheirScopesAndTheSwitch) {
 
 TEST_F(SocialActs, FileTransfersStayUnderTheEnvironmentAndAwayFromScripts) {
   TPlayObject* a = Online("Ann");
-  RecordingTong tong;
+  SocialActTong tong;
   TScriptOutside out;
   out.Tong = &tong;
   SetScriptOutside(out);
@@ -525,8 +525,8 @@ TEST_F(SocialActs, FileTransfersStayUnderTheEnvironmentAndAwayFromScripts) {
   Act(952, a, {"1", "s.txt", "market_def/x.txt"});
   Act(951, a, {"0", "Data\\a.txt", "s"});  // index 0: nothing
   EXPECT_TRUE(tong.calls.empty());
-  EXPECT_EQ(Hits(log, "TONGUPLOAD"), 1);
-  EXPECT_EQ(Hits(log, "TONGDOWNLOAD"), 2);
+  EXPECT_EQ(SocialActHits(log, "TONGUPLOAD"), 1);
+  EXPECT_EQ(SocialActHits(log, "TONGDOWNLOAD"), 2);
   Act(951, a, {"2", "Data\\a.txt", "srv/a.txt"});
   Act(952, a, {"3", "srv/b.txt", "Data\\b.txt"});
   ASSERT_EQ(tong.calls.size(), 2u);
