@@ -33,10 +33,12 @@ struct TScriptGuildOps {
   std::function<bool()> ServerGuildWar;  // false: not due
   std::function<bool(const std::string& sName, bool boOn, std::string& sNameOut)> EnableGuildWar;
   std::function<void(TPlayObject& p, char cOp, std::int32_t nValue)> GuildPoint;
-  // The castle: 0 no castle, 1 already running / not running, 2 done.
+  // ---- the castle ----
   std::function<void(const std::string& sGuild, std::int32_t nDays, bool boNow)> AddToCastleWarList;
   std::function<void(const std::string& sGuild)> ChangeCastleMaster;
   std::function<void()> ForcedWallEnd;
+  // The siege orders: 0 no castle, 1 already open (OpenQdr) / not running
+  // (CloseQdr), 2 done.
   std::function<int(const std::string& sGuild)> OpenQdr;
   std::function<int()> CloseQdr;
 };
