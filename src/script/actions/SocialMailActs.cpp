@@ -151,7 +151,9 @@ void MailGive(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
 
 std::string ScriptMailRewardJson(std::string_view sRewards) {
   using namespace socialmailacts;
-  nlohmann::ordered_json arr = nlohmann::ordered_json::array();
+  // Written directly (one mail carries a few entries; only the state text
+  // needs JSON escaping, a byte that is no UTF-8 becomes U+FFFD).
+  std::string out = "[";
   if (!sRewards.empty()) {
     for (const std::string& entry : SplitKeep(sRewards, '&')) {
       std::vector<std::string> f = SplitKeep(entry, '#');
@@ -159,10 +161,13 @@ std::string ScriptMailRewardJson(std::string_view sRewards) {
       const std::int32_t idx = IsStringNumber(f[0]) ? Str_ToInt(f[0], -1) : StdIdx(f[0]);
       const std::int32_t count = Str_ToInt(f[1], -1);
       if (idx <= 0 || count <= 0) continue;
-      arr.push_back({{"Count", count}, {"Index", idx}, {"State", "|" + f[2] + "|"}});
+      if (out.size() > 1) out += ',';
+      out += "{\"Count\":" + std::to_string(count) + ",\"Index\":" + std::to_string(idx) + ",\"State\":" +
+             nlohmann::json("|" + f[2] + "|").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
     }
   }
-  return arr.dump();
+  out += ']';
+  return out;
 }
 
 void SetScriptMailDeliver(TScriptMailDeliver deliver) {

@@ -203,6 +203,7 @@ TEST_F(SocialActs, RewardTextsBecomeJsonAndBadEntriesAreDropped) {
       {"5002#2", R"([{"Count":2,"Index":5002,"State":"||"}])"},
       {"Single#1#x&Nothing#1#y&5002#0#z&0#1#w&5008##", R"([{"Count":1,"Index":5002,"State":"|x|"}])"},
       {"&&", "[]"},
+      {"5002#1#q\"u", R"([{"Count":1,"Index":5002,"State":"|q\"u|"}])"},
       {"ActSword#5#a&5002#1", R"([{"Count":5,"Index":5008,"State":"|a|"},{"Count":1,"Index":5002,"State":"||"}])"},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptMailRewardJson(c.text), c.json) << c.text;
