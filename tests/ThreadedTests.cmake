@@ -73,6 +73,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
+  engine/SampleWorldScriptSocialTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp

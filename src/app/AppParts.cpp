@@ -66,6 +66,7 @@ std::unique_ptr<IOtherServices> MakePetServices(std::unique_ptr<IOtherServices> 
 void WireAppSocial(IEngineLinks* links);
 void WireAppScriptSocial();
 void WireAppCastle();  // AppCastle.cpp
+void WireAppScriptActs(TServiceParts& parts);  // AppScriptActs.cpp
 // AppGuilds.cpp
 std::unique_ptr<IOtherServices> MakeGuildServices(std::unique_ptr<IOtherServices> inner);
 void AppGuildManagerRun();
@@ -109,6 +110,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   IWorldPlayer* OnlinePlayer(const std::string& sUserID) override {
     TUserEngine* u = m_links.Users();
     return u ? WorldPlayerOf(u->GetPlayObject(sUserID)) : nullptr;
+  }
+  IWorldPlayer* OnlinePlayerByName(const std::string& sName) override {
+    TUserEngine* u = m_links.Users();
+    return u ? WorldPlayerOf(u->GetPlayObjectFromName(sName)) : nullptr;
   }
   IWorldPlayer* OnlinePlayerByAccount(const std::string& sAccount) override {
     for (IWorldPlayer* p : OnlinePlayers())
@@ -286,6 +291,7 @@ void WireAppParts(TServiceParts& parts) {
   InstallPlayerSmallServices();  // stack split, creature list, gate states
   SetLoaderCastleInitialize(&CastleInitializeLoad);
   WireAppCastle();  // the script's castle tests, actions and texts
+  WireAppScriptActs(parts);  // the script's guild, castle, mail and outside-service actions
   parts.Other = MakeCastleServices(std::move(parts.Other));
   parts.Other = MakeGuildServices(std::move(parts.Other));  // g_GuildManager
   parts.Other = MakePetServices(std::move(parts.Other));  // the pet level table

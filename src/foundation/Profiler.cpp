@@ -49,6 +49,8 @@ void TProfilingMgr::InitProfile() {
   OutDataLogF("Prof: F_%lld T_%d P_%d", static_cast<long long>(g_nFrequency.load()), kThreadSlots, kSpots);
 }
 
+void TProfilingMgr::Stop() { g_nFrequency.store(0); }
+
 bool TProfilingMgr::Enabled() { return g_nFrequency.load(std::memory_order_relaxed) != 0; }
 std::int64_t TProfilingMgr::Frequency() { return g_nFrequency.load(); }
 

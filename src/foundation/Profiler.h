@@ -44,6 +44,8 @@ class TProfilingMgr {
 
   // Switches profiling on (logs "Prof: F_<frequency> T_3 P_200").
   static void InitProfile();
+  // Switches profiling off (the counter frequency back to 0); the records stay.
+  static void Stop();
   static bool Enabled();
   static std::int64_t Frequency();
   // Counts one frame of thread tid (entered on first use).

@@ -371,6 +371,8 @@ struct TPlayTextVarFields {
   // ---- social: the master relation's online side and the sale check ----
   std::string m_MasterHuman;               // user id of the online other side
   std::vector<std::string> m_MasterList;   // a master's online apprentices (user ids)
+  bool m_boStartMaster = false;            // a face-to-face bond talk (MASTER) is open
+  std::string m_sPoseMasterID;             // user id of the talk's partner (m_PoseBaseObject)
   Tick m_dwAddWendrixSellItemTick = 0;     // the next sale check allowed
   // Script and dialog records.
   std::int32_t m_nLastMailOpTypeId = 0;

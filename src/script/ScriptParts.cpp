@@ -27,6 +27,7 @@
 #include "script/ScriptWords.h"
 #include "script/actions/EnvKit.h"
 #include "script/actions/EnvSocial.h"
+#include "script/actions/SocialActs.h"
 #include "engine/user/UserEngineServices.h"
 #include "script/actions/BagActions.h"
 #include "script/actions/EquipActions.h"
@@ -179,6 +180,9 @@ void WireScriptParts(TServiceParts& parts) {
   RegisterMapActions();
   // The file, text, world and social actions join it.
   RegisterEnvActions();
+  // Guild, castle, mail, master, cart, cross-server call and outside-service
+  // actions (their owners' links: src/app).
+  RegisterSocialActs();
   // The player and companion actions join it; they find heroes through
   // the user engine.
   RegisterPlayerActions();

@@ -7,7 +7,9 @@
 // once that it is not present.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/user/EngineRegistries.h"
@@ -59,6 +61,10 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
   bool m_loadData = false;  // the merchant's upgrade list is still to be loaded (TM_NPCINIT)
   // The compiled scripts and the Lua state, kept by the script subsystem.
   std::unique_ptr<INpcScriptState> m_pScriptState;
+  // Rewards collected by MAILGIVE for each player (user id), until that
+  // player's next SENDMAIL or SENDMAILEX on this NPC.
+  std::unordered_map<std::string, std::string> m_sMailGiveItems;
+  std::mutex m_MailGiveLock;
 };
 
 class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock {

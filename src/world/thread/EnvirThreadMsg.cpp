@@ -346,9 +346,10 @@ void TEnvirThread::MsgLabelCall(std::uint32_t n, std::uint64_t lParam2, void* pP
       const std::string label =
           StrFormat(n == TM_KFBACKCALL ? "@KFSYSCALL%d" : "@BFSYSCALL%d", rec->nParam1);
       const std::vector<std::string> args{rec->sParam1.Get(), rec->sParam2.Get()};
-      const std::string sUserID = rec->sUserID.Get();
-      if (!sUserID.empty() && sUserID != "0") {
-        IWorldPlayer* p = sub.OnlinePlayer(sUserID);
+      // The record names the player by character name.
+      const std::string sName = rec->sUserID.Get();
+      if (!sName.empty() && sName != "0") {
+        IWorldPlayer* p = sub.OnlinePlayerByName(sName);
         if (ValidPlayer(p)) p->FuncNpcCall(label, args);
       } else if (noneOk) {
         TEnvirThread* first = EnvirThreadList().First();

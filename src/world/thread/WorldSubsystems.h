@@ -118,6 +118,8 @@ class IWorldSubsystems {
   virtual IWorldPlayer* NonePlayObject() { return nullptr; }   // g_NonePlayObject
   virtual IWorldPlayer* OnlinePlayer(const std::string& /*sUserID*/) { return nullptr; }
   virtual IWorldPlayer* OnlinePlayerByAccount(const std::string& /*sAccount*/) { return nullptr; }
+  // The online player of a character name (exact), or nullptr.
+  virtual IWorldPlayer* OnlinePlayerByName(const std::string& /*sName*/) { return nullptr; }
   virtual std::vector<IWorldPlayer*> OnlinePlayers() { return {}; }
   virtual void SetViewRange(IWorldPlayer* /*player*/, std::int32_t /*range*/) {}
   virtual void SendWorldBaroadCast(std::int32_t /*wIdent*/) {}

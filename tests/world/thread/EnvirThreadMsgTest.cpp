@@ -176,6 +176,24 @@ TEST_F(EnvirMsgTest, LabelCallsForPlaceholderAndPlayers) {
   EXPECT_EQ(none.labels.back(), "@KFSYSCALL3|a|b");
   EXPECT_EQ(none.envir, nullptr);  // taken off any map afterwards
 
+  // A named call runs for the online player of that character name (the
+  // record carries the name, not the user id).
+  online.SetCharName("Alice");
+  sub.online = {&online};
+  for (const char* who : {"Alice", "u7"}) {
+    auto* named = new TKuafuMsg{};
+    named->nParam1 = 5;
+    named->sParam1.Set("x");
+    named->sParam2.Set("y");
+    named->sUserID.Set(who);
+    const std::size_t before = online.labels.size();
+    t.OnMsg(TM_BFBACKCALL, 0, named);
+    EXPECT_EQ(online.labels.size(), before + (std::string(who) == "Alice" ? 1 : 0)) << who;
+  }
+  ASSERT_FALSE(online.labels.empty());
+  EXPECT_EQ(online.labels.back(), "@BFSYSCALL5|x|y");
+  sub.online.clear();
+
   t.OnMsg(TM_KFBACKLABEL, 12, nullptr);
   EXPECT_TRUE(sub.log.Has("QFunction:@KFSYNVAR12"));
 

@@ -147,6 +147,7 @@ class FakeWorldPlayer : public IWorldPlayer {
   std::string guildName;
   int searches = 0;
   std::thread::id initThread;
+  void SetCharName(std::string name) { m_name = std::move(name); }
 
  private:
   void Note(const std::string& s) {
@@ -249,6 +250,11 @@ class RecordingSubsystems : public IWorldSubsystems {
   }
   void SendWorldBaroadCast(std::int32_t id) override { Hit("WorldBroadcast:" + std::to_string(id)); }
   std::vector<IWorldPlayer*> OnlinePlayers() override { return online; }
+  IWorldPlayer* OnlinePlayerByName(const std::string& sName) override {
+    for (IWorldPlayer* p : online)
+      if (p->CharName() == sName) return p;
+    return nullptr;
+  }
   void SetViewRange(IWorldPlayer* p, std::int32_t r) override { Hit("ViewRange:" + p->UserID() + ":" + std::to_string(r)); }
   std::vector<IWorldPlayer*> online;
   // Drop announcements: every drop is announced with this template.

@@ -1,0 +1,62 @@
+// The script's guild, castle, mail and outside-service actions reach the
+// guild manager, the castle, the user engine's mail sender and the other
+// services from here. The cross-server manager, the key-store client and
+// the web workers are not installed yet: those actions say so once.
+#include <memory>
+
+#include "engine/mail/MailSender.h"
+#include "engine/startup/ServiceParts.h"
+#include "foundation/records/SharedRecords.h"
+#include "items/bag/Bagt.h"
+#include "player/PlayObject.h"
+#include "script/actions/SocialActs.h"
+#include "social/castle/CastleParts.h"
+#include "social/guild/Guild.h"
+#include "social/guild/GuildScriptOps.h"
+
+namespace quarn {
+
+void WireAppScriptActs(TServiceParts& parts) {
+  TScriptGuildOps ops;
+  ops.FoundGuild = &ScriptFoundGuild;
+  ops.AddGuildMember = &ScriptAddGuildMember;
+  ops.ChangeGuildValue = [](TPlayObject& p, int nWhich, char cOp, std::int64_t nValue) {
+    if (TGUild* g = GuildOf(p)) ScriptChangeGuildValue(*g, static_cast<TScriptGuildValue>(nWhich), cOp, nValue);
+  };
+  ops.RenameGuild = &ScriptRenameGuild;
+  ops.ServerGuildWar = &ScriptServerGuildWar;
+  ops.EnableGuildWar = &ScriptEnableGuildWar;
+  ops.GuildPoint = &ScriptGuildPoint;
+  ops.AddToCastleWarList = [](const std::string& sGuild, std::int32_t nDays, bool boNow) {
+    ScriptAddToCastleWarList(Castle(), sGuild, nDays, boNow);
+  };
+  ops.ChangeCastleMaster = [](const std::string& sGuild) { ScriptChangeCastleMaster(Castle(), sGuild); };
+  ops.ForcedWallEnd = [] { ScriptForcedWallEnd(Castle()); };
+  ops.OpenQdr = [](const std::string& sGuild) {
+    switch (ScriptOpenQdr(Castle(), sGuild)) {
+      case TScriptQdr::NoCastle: return 0;
+      case TScriptQdr::Running: return 1;
+      default: return 2;
+    }
+  };
+  ops.CloseQdr = [] {
+    switch (ScriptCloseQdr(Castle())) {
+      case TScriptQdr::NoCastle: return 0;
+      case TScriptQdr::NotRunning: return 1;
+      default: return 2;
+    }
+  };
+  SetScriptGuildOps(std::move(ops));
+
+  SetScriptMailDeliver([](std::unique_ptr<TMailInfo> mail) {
+    if (TMailSender* m = BagMailSender()) m->Deliver(std::move(mail));
+  });
+
+  TScriptOutside out;
+  out.RequestGiftList = [&parts] {
+    if (parts.Other) parts.Other->RequestGiftList();
+  };
+  SetScriptOutside(std::move(out));
+}
+
+}  // namespace quarn

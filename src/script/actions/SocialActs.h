@@ -1,0 +1,136 @@
+#pragma once
+// Guild, castle, mail, master, escort-cart, cross-server call and
+// outside-service actions of the NPC scripts, and the links they reach
+// their owners through. The guild and castle links are installed by the
+// start-up from the guild manager and the castle; the cross-server
+// manager, the key-store client and the web workers join when their links
+// land: until then an action whose link is missing stops after its checks,
+// sends nothing and logs once per keyword.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+class IScriptPlayer;
+class TNormNpc;
+class TPlayObject;
+struct TMailInfo;
+struct TQuestActionInfo;
+
+// ---- guilds and the castle (the guild manager and g_Castle) ----
+struct TScriptGuildOps {
+  std::function<bool(const std::string& sName, TPlayObject& founder)> FoundGuild;
+  // false: no such guild
+  std::function<bool(const std::string& sName, TPlayObject& member)> AddGuildMember;
+  // which: 0 member limit, 1 level, 2 experience, 3 experience maximum;
+  // on the player's own guild.
+  std::function<void(TPlayObject& p, int nWhich, char cOp, std::int64_t nValue)> ChangeGuildValue;
+  // -1 renamed, -2 nothing to do, else the failure code 0..3
+  std::function<std::int32_t(const std::string& sOld, const std::string& sNew)> RenameGuild;
+  std::function<bool()> ServerGuildWar;  // false: not due
+  std::function<bool(const std::string& sName, bool boOn, std::string& sNameOut)> EnableGuildWar;
+  std::function<void(TPlayObject& p, char cOp, std::int32_t nValue)> GuildPoint;
+  // ---- the castle ----
+  std::function<void(const std::string& sGuild, std::int32_t nDays, bool boNow)> AddToCastleWarList;
+  std::function<void(const std::string& sGuild)> ChangeCastleMaster;
+  std::function<void()> ForcedWallEnd;
+  // The siege orders: 0 no castle, 1 already open (OpenQdr) / not running
+  // (CloseQdr), 2 done.
+  std::function<int(const std::string& sGuild)> OpenQdr;
+  std::function<int()> CloseQdr;
+};
+void SetScriptGuildOps(TScriptGuildOps ops);
+
+// ---- mail ----
+// Tells the recipient (by user id) and stores the mail (TMailSender's
+// Deliver); the start-up installs the user engine's sender.
+using TScriptMailDeliver = std::function<void(std::unique_ptr<TMailInfo>)>;
+void SetScriptMailDeliver(TScriptMailDeliver deliver);
+// The reward JSON of a reward text ("&" between entries, item#count#state).
+std::string ScriptMailRewardJson(std::string_view sRewards);
+
+// ---- cross-server calls ----
+struct TScriptCrossLinks {
+  // GM_KUAFU_REFMSG to every gate link (the cross server's home servers);
+  // default: the gate socket's SendSysMsgEx.
+  std::function<void(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody)> SendToGates;
+  // The system player's cross-server manager (SendKuafuEx2).
+  std::function<void(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody)> SendKuafuEx2;
+};
+void SetScriptCrossLinks(TScriptCrossLinks links);
+// The encoded cross-server call record: the name cut to 50 and the
+// arguments to 255 GBK bytes on whole characters.
+std::string ScriptKuafuCallBody(const std::string& sName, std::int32_t nLabel, const std::string& sArg1,
+                                const std::string& sArg2);
+
+// ---- outside services ----
+// A post request (TPostMsg) for the HTTP post worker (2016) or the
+// account-check worker (1010).
+struct TScriptPost {
+  bool boJson = false;
+  std::string sUrl;
+  std::string sParam1, sParam2, sParam3, sParam4;
+  std::int32_t nParam1 = 0;
+};
+// The post worker's body: "ParamN=value" for each non-empty value, joined
+// with "&"; values form-encoded.
+std::string ScriptPostBody(const TScriptPost& post);
+
+class IScriptTongClient {
+ public:
+  virtual ~IScriptTongClient() = default;
+  virtual void SendReadKey(const std::string& sKey, std::int32_t nIndex) = 0;
+  virtual void SendReadKeyToUser(const std::string& sKey, std::int32_t nIndex, const std::string& sId) = 0;
+  virtual void SendReadKeyToAccount(const std::string& sKey, std::int32_t nIndex, const std::string& sId) = 0;
+  virtual void SendWriteKey(const std::string& sKey, const std::string& sValue, std::int32_t nIndex,
+                            std::int32_t nScope) = 0;
+  virtual void SendWriteKeyToUser(const std::string& sKey, const std::string& sValue, std::int32_t nIndex,
+                                  const std::string& sId, std::int32_t nScope) = 0;
+  virtual void SendWriteKeyToAccount(const std::string& sKey, const std::string& sValue, std::int32_t nIndex,
+                                     const std::string& sId, std::int32_t nScope) = 0;
+  virtual void SendClearKey(const std::string& sKey, std::int32_t nKind) = 0;
+  virtual void SendGetKeyList() = 0;
+  virtual void SendQueryKeyCount() = 0;
+  // File names are absolute paths already resolved under the environment
+  // folder; a download is written atomically (temporary file, then rename).
+  virtual void UpLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) = 0;
+  virtual void DownLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) = 0;
+};
+
+struct TScriptOutside {
+  std::function<void(const TScriptPost&)> HttpPost;      // 2016
+  std::function<void(const TScriptPost&)> AccountCheck;  // 1010
+  IScriptTongClient* Tong = nullptr;
+  std::function<void()> RequestGiftList;  // ServerGiftList.RequestGiftList
+  // The gift worker's AddPost(query, player).
+  std::function<void(const std::string& sQuery, TPlayObject& p)> GiftPost;
+};
+void SetScriptOutside(TScriptOutside links);
+
+// The gift request's query (signed, rolename URL-encoded after signing).
+struct TScriptGiftQuery {
+  std::string sDomain, sGiftCode, sRoleName, sServerId, sUid, sKey;
+  std::int32_t nGiftType = 0;
+  std::int64_t nTime = 0;
+  std::string sRandom;
+};
+std::string ScriptGiftQuery(const TScriptGiftQuery& q);
+
+// Registers the actions in the dispatcher's tables (start-up).
+void RegisterSocialActs();
+void RegisterSocialGuildActs();
+void RegisterSocialMailActs();
+void RegisterSocialBondActs();
+void RegisterSocialOutsideActs();
+// The handler these families registered for a code (nullptr: none of
+// theirs), for callers that run one directly.
+using TSocialActProc = void (*)(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
+TSocialActProc SocialActProc(std::int32_t code);
+// Registers a handler of these families (the dispatcher's table and the
+// look-up above).
+void RegisterSocialAct(std::int32_t code, TSocialActProc proc);
+
+}  // namespace quarn
