@@ -105,6 +105,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
+  lua/LuaMonsterKillTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
