@@ -106,6 +106,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaLookupDialogTest.cpp
   lua/LuaMessagesTest.cpp
   lua/LuaMonsterKillTest.cpp
+  lua/LuaMonsterQueryTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
