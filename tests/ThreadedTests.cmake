@@ -107,6 +107,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaMessagesTest.cpp
   lua/LuaMonsterKillTest.cpp
   lua/LuaMonsterQueryTest.cpp
+  lua/LuaSlavesTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp

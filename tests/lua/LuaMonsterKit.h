@@ -20,8 +20,24 @@
 #include "script/CompilerTestKit.h"
 #include "script/actions/MapThreadKit.h"
 #include "script/npc/MyLua.h"
+#include "world/creature/CreatureDeathServices.h"
 
 namespace quarn::test {
+
+// Summons are made by the map's monster manager beside their owner.
+class LuaKitDeathWorld : public ICreatureDeathWorld {
+ public:
+  LuaKitDeathWorld() { SetCreatureDeathWorld(this); }
+  ~LuaKitDeathWorld() override { SetCreatureDeathWorld(nullptr); }
+  TBaseObject* RegenMonsterByName(TEnvirnoment* envir, std::int32_t x, std::int32_t y, const std::string& name,
+                                  TBaseObject* owner) override {
+    TMonManage* mm = MonManageOf(envir);
+    if (!mm) return nullptr;
+    TBaseObject* const holder = owner;
+    return mm->RegenMonsterByName(x, y, name, false, owner ? static_cast<std::int8_t>(owner->m_btDirection) : 0,
+                                  owner ? &holder : nullptr);
+  }
+};
 
 class LuaMonsterTest : public map_thread_kit::MapThreads {
  protected:
@@ -119,6 +135,7 @@ class LuaMonsterTest : public map_thread_kit::MapThreads {
     return out;
   }
 
+  LuaKitDeathWorld deaths;
   ScriptEnvKit env;
   std::unique_ptr<TMyLua> lua;
   std::vector<TPlayObject*> online;
