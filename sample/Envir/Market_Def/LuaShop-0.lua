@@ -25,3 +25,11 @@ end
 function luaback(actor)
   release_print("luaback " .. tostring(takeitem(actor, "½ð´´Ò©", 2)))
 end
+
+-- "@luaslave" summons a chicken as the player's slave (recallmob) and
+-- kills the free monsters of the town, its scarecrow among them
+-- (killmonsters); they come back with their spawns.
+function luaslave(actor)
+  recallmob(actor, "¼¦", "1", 0, 0, 0, 0)
+  killmonsters("0", "*", 0, false)
+end
