@@ -59,10 +59,17 @@ TEST_F(SampleWorldE2E, TheLuaMerchantSummonsASlaveAndKillsTheScarecrow) {
       return (m.head.Ident == SM_DEATH || m.head.Ident == SM_NOWDEATH) && m.head.Recog == scarecrow;
     });
   })) << Dump() << world.Logs();
-  // ... and its spawn brings a new one back.
+  // ... and its spawn brings one back to its cell (the client numbers what
+  // it sees, so the new one may show under the old number).
   ASSERT_TRUE(Await([scarecrow](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(),
-                       [scarecrow](const WorldMsg& m) { return IsMonsterAt(m, 26, 20) && m.head.Recog != scarecrow; });
+    bool dead = false;
+    for (const WorldMsg& m : v) {
+      if ((m.head.Ident == SM_DEATH || m.head.Ident == SM_NOWDEATH) && m.head.Recog == scarecrow)
+        dead = true;
+      else if (dead && IsMonsterAt(m, 26, 20))
+        return true;
+    }
+    return false;
   })) << Dump() << world.Logs();
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;

@@ -6,7 +6,7 @@
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Slave/@luaslave>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
