@@ -62,6 +62,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldLuaSkillTest.cpp
+  engine/SampleWorldLuaSlaveTest.cpp
   engine/SampleWorldLuaTest.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
@@ -116,6 +117,9 @@ set(QUARN_THREADED_TESTS
   lua/LuaMessagesTest.cpp
   lua/LuaPromptsTest.cpp
   lua/LuaSkillBuffTest.cpp
+  lua/LuaMonsterKillTest.cpp
+  lua/LuaMonsterQueryTest.cpp
+  lua/LuaSlavesTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
   magic/AreaSpellsTest.cpp

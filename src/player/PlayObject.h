@@ -601,6 +601,9 @@ class TPlayObject : public TAnimalObject,
   TUserItem* GetLinkItem();
   // SM_PICKUPMONMOD: the automatic pick-up state.
   void SendPickUpMod();
+  // SM_AUTOGOTO: the client starts automatic play where the player stands
+  // (PlayAutoPlay.cpp).
+  void StartAutoPlayGame();
   void setm_LinkPickItem(TUserItem* item);
   TUserItem* GetItemObj(const std::string& sItemGuid);
   // PlayPickUp.cpp, PlayDrop.cpp, PlayAutoPick.cpp: the ground.

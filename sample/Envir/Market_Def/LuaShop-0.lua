@@ -11,7 +11,7 @@
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -47,4 +47,12 @@ end
 function luatrain(actor)
   changeexp(actor, "+", 1000)
   changehumability(actor, 1, 7, 600)
+end
+
+-- "@luaslave" summons a chicken as the player's slave (recallmob) and
+-- kills the free monsters of the town, its scarecrow among them
+-- (killmonsters); they come back with their spawns.
+function luaslave(actor)
+  recallmob(actor, "¼¦", "1", 0, 0, 0, 0)
+  killmonsters("0", "*", 0, false)
 end
