@@ -58,13 +58,13 @@ TEST_F(LuaHostTest, TheTableHas433FunctionsInOrderWithTheSixRenames) {
 }
 
 TEST_F(LuaHostTest, FunctionsNotInThisServerDoNothingAndSaySoOncePerName) {
-  Run("a = confertitle('x') b = confertitle('y') c = mapmove('0', 'x')");
+  Run("a = confertitle('x') b = confertitle('y') c = tdummy('0', 'x')");
   EXPECT_EQ(Global("a"), "<nil>");
   std::size_t lines = 0;
   for (const auto& l : kit.log.Lines())
     if (l.text.find("host function confertitle is not in this server") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1u);
-  EXPECT_TRUE(kit.log.Contains("host function mapmove is not in this server", TLogChannel::Script));
+  EXPECT_TRUE(kit.log.Contains("host function tdummy is not in this server", TLogChannel::Script));
 }
 
 // ---- require, include, release_print ----------------------------------------
