@@ -104,6 +104,8 @@ set(QUARN_THREADED_TESTS
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
+  lua/LuaMapSpawnTest.cpp
+  lua/LuaMapWorldTest.cpp
   lua/LuaMessagesTest.cpp
   lua/LuaThreadTest.cpp
   magic/AreaSpellsTest.cpp

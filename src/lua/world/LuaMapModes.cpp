@@ -1,7 +1,9 @@
 // Map modes and effects from Lua: a map's mode flags (changed on the map's
 // own world thread, whose players then learn them), effect events on cells
 // and effects on creatures.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -197,10 +199,17 @@ int MapEffect(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
+// Every world thread that runs a map closes its own events.
 int DelMapEffect(TMyLua&, lua_State* L) {
   const auto id = static_cast<std::int32_t>(LuaArgInt(L, 1));
-  for (IEnvirThread* t : EnvirThreadList().Threads())
-    if (t && t->WorkerPool())
+  TMapManager* maps = EnvirMapManager();
+  if (!maps) return 0;
+  std::vector<IEnvirThread*> threads;
+  for (TEnvirnoment* e : maps->Maps())
+    if (e && e->m_ehr && std::find(threads.begin(), threads.end(), e->m_ehr) == threads.end())
+      threads.push_back(e->m_ehr);
+  for (IEnvirThread* t : threads)
+    if (t->WorkerPool())
       t->WorkerPool()->PostMsg(TM_DELEFFEVENT, static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)), nullptr);
   return 0;
 }

@@ -160,7 +160,9 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     }
     case TM_DELNPC: {
       auto* npc = static_cast<IWorldNpc*>(pParam);
-      if (!ValidNpc(npc)) break;
+      // A second removal posted before the first ran finds it off its map
+      // (already handed to the delayed frees): it is not freed twice.
+      if (!ValidNpc(npc) || !npc->Envir()) break;
       npc->MakeGhost();
       sub.DelNpc(npc);
       FreeNpcLater(npc);
