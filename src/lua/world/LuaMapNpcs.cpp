@@ -93,17 +93,20 @@ int DelNPC(TMyLua&, lua_State* L) {
   const std::string name = LuaArgText(L, 1), map = LuaArgText(L, 2);
   TEngineRegistries* r = MonsterRegistries();
   if (!r) return 0;
+  // Each one leaves the list as it is posted: a second call before its
+  // thread has removed it finds it no more (it is freed once).
   std::vector<std::pair<IEnvirThread*, TMerchant*>> gone;
   r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      auto* m = dynamic_cast<TMerchant*>(*it);
+    for (std::size_t i = list.size(); i-- > 0;) {
+      auto* m = dynamic_cast<TMerchant*>(list[i]);
       if (!m || m->m_sCharName != name) continue;
       if (!map.empty() && (!m->m_PEnvir || m->m_PEnvir->sMapName != map)) continue;
-      if (m->m_PEnvir && m->m_PEnvir->m_ehr) gone.emplace_back(m->m_PEnvir->m_ehr, m);
+      if (!m->m_PEnvir || !m->m_PEnvir->m_ehr || !m->m_PEnvir->m_ehr->WorkerPool()) continue;
+      gone.emplace_back(m->m_PEnvir->m_ehr, m);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     }
   });
-  for (auto& [t, m] : gone)
-    if (t->WorkerPool()) t->WorkerPool()->PostMsg(TM_DELNPC, 0, static_cast<IWorldNpc*>(m));
+  for (auto& [t, m] : gone) t->WorkerPool()->PostMsg(TM_DELNPC, 0, static_cast<IWorldNpc*>(m));
   return 0;
 }
 

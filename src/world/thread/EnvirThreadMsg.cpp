@@ -160,9 +160,7 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     }
     case TM_DELNPC: {
       auto* npc = static_cast<IWorldNpc*>(pParam);
-      // A second removal posted before the first ran finds it off its map
-      // (already handed to the delayed frees): it is not freed twice.
-      if (!ValidNpc(npc) || !npc->Envir()) break;
+      if (!ValidNpc(npc)) break;
       npc->MakeGhost();
       sub.DelNpc(npc);
       FreeNpcLater(npc);
