@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "lua/world/MapFunctions.h"
 #include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
