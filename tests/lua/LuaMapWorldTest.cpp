@@ -138,8 +138,9 @@ TEST_F(LuaMapWorld, MirrorMapsLiveTheirTimeAndFreeTheirIdAtTheirEnd) {
   Run("t4 = mirrormaptime('M1')");
   EXPECT_EQ(G("t4"), "-10");
 
-  Run("delmirrormap('M1') c3 = checkmirrormap('M1') t5 = mirrormaptime('M1') "
-      "m5 = addmirrormap('A', 'M1', 'Fresh', 30, 'A') t6 = mirrormaptime('M1')");
+  Run("delmirrormap('M1') c3 = checkmirrormap('M1') t5 = mirrormaptime('M1')");
+  Drain();  // the mirror's thread has renamed it out of the way
+  Run("m5 = addmirrormap('A', 'M1', 'Fresh', 30, 'A') t6 = mirrormaptime('M1')");
   EXPECT_EQ(G("c3"), "<other>");
   EXPECT_EQ(G("t5"), "-1");
   EXPECT_EQ(G("t6"), "30");
