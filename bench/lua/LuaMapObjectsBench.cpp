@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,7 +20,6 @@
 #include "script/npc/NpcScripts.h"
 #include "script/npc/NpcTestKit.h"
 #include "support/MapFiles.h"
-#include "support/TempDir.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapFlag.h"
@@ -52,12 +53,18 @@ void BM_LuaGetObjectInMapRange50(benchmark::State& state) {
   InstallNpcScriptHost();
   InstallLuaHost();
   {
-    test::TempDir dir;
-    test::WriteTestMap(dir, "Map/BIG.map", test::OpenMapRows(kObjMapSide, kObjMapSide));
+    // The map file in a folder of its own (the benchmarks have no test support library).
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarn_bench_objects";
+    std::filesystem::create_directories(dir / "Map");
+    {
+      std::ofstream out(dir / "Map" / "BIG.map", std::ios::binary);
+      const std::string bytes = test::MapFileBytes(test::OpenMapRows(kObjMapSide, kObjMapSide));
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     TEnvirThread thread(7);  // not started: the map is used from here
     ObjBenchThreads threads(thread);
     TMapManager maps;
-    maps.SetProgramDir(dir.path());
+    maps.SetProgramDir(dir);
     maps.SetThreadList(&threads);
     SetEnvirMapManager(&maps);
     TEnvirnoment* e = maps.AddMapInfo("BIG", "", "Big", 7, MakeDefaultMapFlag());
@@ -102,6 +109,8 @@ void BM_LuaGetObjectInMapRange50(benchmark::State& state) {
     SetEnvirMapManager(nullptr);
     maps.DelMap("BIG");
     delete e;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
   SetMyLuaOpener(nullptr);
   RemoveCreatureLiveness();
