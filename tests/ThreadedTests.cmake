@@ -114,6 +114,8 @@ set(QUARN_THREADED_TESTS
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
+  lua/LuaMapSpawnTest.cpp
+  lua/LuaMapWorldTest.cpp
   lua/LuaMessagesTest.cpp
   lua/LuaPromptsTest.cpp
   lua/LuaSkillBuffTest.cpp

@@ -124,7 +124,7 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   const std::string uid = q.value("UserID", std::string());
   EXPECT_FALSE(uid.empty());
   EXPECT_EQ(question, R"({"UserID":")" + uid + R"(","newIndex":104,"Msg":"Visit the grocer?","Btn1":"Yes","Btn2":""})");
-  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave>"})"));
+  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove>"})"));
   EXPECT_EQ(button, R"({"index":104,"subid":1,"content":"@diyfunc_greet"})");
   auto greetings = [](const std::vector<WorldMsg>& v) {
     int n = 0;
@@ -203,6 +203,33 @@ TEST_F(SampleWorldLua, TheLuaMerchantTrainsThePlayer) {
     }
     return levelled && armoured;
   })) << "level " << levelled << " armour " << armoured << Dump() << world.Logs();
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
+}
+
+// "@luamove" moves the player (mapmove to 22:24), makes a scarecrow beside
+// it (genmon at 23:24) and starts player timer 110, whose "@OnTimer110" on
+// the manager NPC sends a centre line a second later.
+TEST_F(SampleWorldLua, TheLuaMerchantMovesThePlayerMakesAScarecrowAndStartsATimer) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  std::int32_t merchant = 0;
+  ASSERT_TRUE(AwaitNpcAt(16, 20, "卢阿商人", merchant)) << Dump() << world.Logs();
+  const std::string index = std::to_string(merchant);
+  SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+  ASSERT_TRUE(AwaitIdent(SM_MERCHANTSAY)) << Dump() << world.Logs();
+  SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"@luamove\"}");
+  const std::string line = "\"Msg\":\"LuaTimerLine\"";
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    bool moved = false, scarecrow = false, timed = false;
+    for (const WorldMsg& m : v) {
+      moved = moved || (m.head.Ident == SM_SPACEMOVE_SHOW && m.head.Param == 22 && m.head.Tag == 24);
+      scarecrow = scarecrow || (IsMonsterAt(m, 23, 24) && DescName(m) == "稻草人");
+      timed = timed || (m.head.Ident == SM_SYSMESSAGE && m.text.find(line) != std::string::npos);
+    }
+    return moved && scarecrow && timed;
+  })) << Dump() << world.Logs();
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("is not in this server yet"), std::string::npos) << logs;
 }

@@ -58,13 +58,13 @@ TEST_F(LuaHostTest, TheTableHas433FunctionsInOrderWithTheSixRenames) {
 }
 
 TEST_F(LuaHostTest, FunctionsNotInThisServerDoNothingAndSaySoOncePerName) {
-  Run("a = dismounthorse('x') b = dismounthorse('y') c = mapmove('0', 'x')");
+  Run("a = getmapguildname('x') b = getmapguildname('y') c = getmapguildnumber('0')");
   EXPECT_EQ(Global("a"), "<nil>");
   std::size_t lines = 0;
   for (const auto& l : kit.log.Lines())
-    if (l.text.find("host function dismounthorse is not in this server") != std::string::npos) ++lines;
+    if (l.text.find("host function getmapguildname is not in this server") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1u);
-  EXPECT_TRUE(kit.log.Contains("host function mapmove is not in this server", TLogChannel::Script));
+  EXPECT_TRUE(kit.log.Contains("host function getmapguildnumber is not in this server", TLogChannel::Script));
 }
 
 // ---- require, include, release_print ----------------------------------------

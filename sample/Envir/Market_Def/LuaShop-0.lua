@@ -11,7 +11,7 @@
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -55,4 +55,10 @@ end
 function luaslave(actor)
   recallmob(actor, "º¶", "1", 0, 0, 0, 0)
   killmonsters("0", "*", 0, false)
+end
+
+function luamove(actor)
+  mapmove(actor, "0", 22, 24, 0)
+  genmon("0", 23, 24, "µæ≤›»À", 0, 1)
+  setontimer(actor, 110, 1, 1)
 end

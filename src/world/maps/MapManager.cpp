@@ -275,7 +275,13 @@ TEnvirnoment* TMapManager::FindMapToLimit(TEnvirnoment* SourceMap) {
 
 std::string TMapManager::FreeMirrorMap(TEnvirnoment* envir) {
   if (!envir) return {};
-  DelMap(envir->sMapName);
+  {
+    // Only its own registration: a script may already have given its id
+    // to a new mirror map.
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    auto it = m_Index.find(Upper(envir->sMapName));
+    if (it != m_Index.end() && m_EnvirList[it->second].second == envir) DelMap(envir->sMapName);
+  }
   return Upper(envir->sMapName) + "@" + std::to_string(GetCopyEnvirId());
 }
 
