@@ -11,6 +11,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/files/TextLines.h"
+#include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/HUtil32.h"

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "config/ConfigStore.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/records/UserItemExtData.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "items/bag/BagOwner.h"
@@ -27,6 +29,7 @@
 #include "player/items/PlayItemUtil.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/npc/MyLua.h"
+#include "world/maps/Envir.h"
 
 namespace quarn::luahost {
 
