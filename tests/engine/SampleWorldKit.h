@@ -131,8 +131,20 @@ class SampleWorldE2E : public ::testing::Test {
 
   std::function<void(THumData&)> editRecord;  // changes to the record Enter puts
   std::int32_t sock = 1;                      // the client's connection on the gate
-  // Longer than the walk interval (560 ms): a refusal of the step comes before.
+  // Longer than the walk interval (560 ms): a refusal of the step comes
+  // before. Under the thread checker on a busy machine a refusal was seen
+  // to come later than that, and the next step then started from the wrong
+  // cell: the window is wider there.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUARN_E2E_SLOW_STEPS 1
+#endif
+#endif
+#ifdef QUARN_E2E_SLOW_STEPS
+  static constexpr int kStepWaitMs = 2500;
+#else
   static constexpr int kStepWaitMs = 800;
+#endif
   SampleWorld world;
   GateDouble gate;
   std::vector<WorldMsg> got;
