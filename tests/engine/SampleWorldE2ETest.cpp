@@ -117,11 +117,12 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
 
 // The guard among the chickens strikes them: a client nearby sees the blow
 // and a chicken's health change. The sample's guard list names the post
-// without taking it (a guard never rests); this copy takes it. The post is
-// out of the guard's reach (9 cells) of the castle's doors and walls (x 42
-// to 47, y 37 and 38), monsters a guard strikes too, which never fall.
+// without taking it (a guard never rests); this copy takes it. This copy has
+// no castle: a guard strikes any monster in its reach, the castle's pieces
+// among them, and one that never falls would hold it forever.
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
-  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 33,28:4\r\n");
+  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
+  std::filesystem::remove_all(world.dir / "Envir" / "Castle");
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(34, 32)) << world.Logs();
