@@ -216,6 +216,7 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
   if (IsThreadRefMsg(wIdent)) {
     auto* rec = new TRefMsg;
     rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
+    rec->DefMsg.SenderIdent = owner->MsgIdentity();
     rec->RefList = views;  // published lists never change: shared, not copied
     TakeLook(*rec, owner, wIdent);
     PostRefMsg(owner->MsgRefIndex(), 1, rec);
@@ -239,8 +240,11 @@ void TMsgManage::SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::
   auto* rec = new TRefMsg;
   rec->DefMsg = MakeAreaMsg(BaseObject, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
   rec->RefList = std::make_shared<const TViewList>(TViewList{BaseObject});
-  // Only this object's own look is taken here, on its thread.
-  if (BaseObject == owner->MsgBaseObject()) TakeLook(*rec, owner, wIdent);
+  // Only this object's own look and identity are taken here, on its thread.
+  if (BaseObject == owner->MsgBaseObject()) {
+    rec->DefMsg.SenderIdent = owner->MsgIdentity();
+    TakeLook(*rec, owner, wIdent);
+  }
   PostRefMsg(owner->MsgRefIndex(), 1, rec);
 }
 

@@ -76,6 +76,8 @@ class IMsgObject {
   virtual std::string MsgCharName() const = 0;      // m_sCharName
   virtual std::string MsgEnformatId() const = 0;    // m_EnformatId
   virtual void MsgGetLook(TMsgLook& look) const = 0;
+  // Its identity in the creature registry; read on its own thread only.
+  virtual TObjNodeInfor MsgIdentity() const { return {}; }
   virtual std::int32_t MsgKFSocket() const { return 0; }   // m_nKFSocket
   virtual std::int32_t MsgKFGateIdx() const { return 0; }  // m_nKFGateIdx
 
@@ -84,7 +86,10 @@ class IMsgObject {
   // which only its own thread may do).
   virtual void RefHealthSpellChange(const TProcessMessage& /*msg*/, const TMsgLook* /*look*/) {}
   virtual void RefTurnTo(const TProcessMessage& /*msg*/) {}
-  virtual void RefUserName(TBaseObject* /*sender*/, const std::string& /*sName*/) {}
+  // senderIdent: the sender's identity as it posted, when the caller is not
+  // on the sender's thread (nullptr: read from the sender).
+  virtual void RefUserName(TBaseObject* /*sender*/, const std::string& /*sName*/,
+                           const TObjNodeInfor* /*senderIdent*/ = nullptr) {}
   virtual void RefExpHitterM(const TProcessMessage& /*msg*/) {}
   virtual void RefIcons(const TProcessMessage& /*msg*/) {}
   virtual void RefTitle(const TProcessMessage& /*msg*/) {}

@@ -163,7 +163,7 @@ void DeliverToViewer(const TProcessMessage& m, IMsgObject& viewer, const TMsgLoo
   switch (m.wIdent) {
     case RM_HEALTHSPELLCHANGED: viewer.RefHealthSpellChange(m, look); break;
     case RM_TURNTO: viewer.RefTurnTo(m); break;
-    case RM_USERNAME: viewer.RefUserName(m.BaseObject, GbkToUtf8(m.sMsg)); break;
+    case RM_USERNAME: viewer.RefUserName(m.BaseObject, GbkToUtf8(m.sMsg), &m.SenderIdent); break;
     case RM_EXPHITTER: viewer.RefExpHitterM(m); break;
     case RM_ICONS: viewer.RefIcons(m); break;
     case RM_TITLE: viewer.RefTitle(m); break;

@@ -293,7 +293,7 @@ class TPlayObject : public TAnimalObject,
   // Area refreshes each viewing player builds itself (PlayRefs.cpp):
   // SM_TURNTO, SM_USERNAME, SM_EXPHITTER, SM_ICONSUPDATE, SM_TITLEUPDATE.
   void RefTurnTo(const TProcessMessage& msg) override;
-  void RefUserName(TBaseObject* sender, const std::string& sName) override;
+  void RefUserName(TBaseObject* sender, const std::string& sName, const TObjNodeInfor* senderIdent = nullptr) override;
   void RefExpHitterM(const TProcessMessage& msg) override;
   void RefIcons(const TProcessMessage& msg) override;
   void RefTitle(const TProcessMessage& msg) override;

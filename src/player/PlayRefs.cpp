@@ -34,10 +34,15 @@ TBaseObject* RefSenderAgain(const TObjNodeInfor& ident) {
   return ValidCret(s) && !s->m_boGhost ? s : nullptr;
 }
 
-// Runs f(viewer, sender) on the viewer's world thread.
-void RunWithSender(TPlayObject& viewer, TBaseObject* sender, std::function<void(TPlayObject&, TBaseObject&)> f) {
+// Runs f(viewer, sender) on the viewer's world thread. `posted` is the
+// sender's identity taken when it posted: a message worker calls this off
+// the sender's thread and must not read the sender's fields (its identity
+// is cleared on its own thread when it leaves). Without one the caller is
+// on the sender's thread.
+void RunWithSender(TPlayObject& viewer, TBaseObject* sender, const TObjNodeInfor* posted,
+                   std::function<void(TPlayObject&, TBaseObject&)> f) {
   if (!ValidCret(sender)) return;
-  const TObjNodeInfor ident = sender->FStru;
+  const TObjNodeInfor ident = posted != nullptr && !posted->IsZero() ? *posted : sender->FStru;
   viewer.RunOnOwnerThread([ident, f = std::move(f)](TBaseObject* o) {
     auto* p = dynamic_cast<TPlayObject*>(o);
     TBaseObject* s = RefSenderAgain(ident);
@@ -80,8 +85,8 @@ void TPlayObject::RefTurnTo(const TProcessMessage& msg) {
 // are those of its description record for this viewer (so hidden
 // identities and secret maps hide the same things); the name is the line
 // the sender announced.
-void TPlayObject::RefUserName(TBaseObject* sender, const std::string& sName) {
-  RunWithSender(*this, sender, [sName](TPlayObject& p, TBaseObject& s) { SendNamePlate(p, s, sName); });
+void TPlayObject::RefUserName(TBaseObject* sender, const std::string& sName, const TObjNodeInfor* senderIdent) {
+  RunWithSender(*this, sender, senderIdent, [sName](TPlayObject& p, TBaseObject& s) { SendNamePlate(p, s, sName); });
 }
 
 // SM_EXPHITTER: the monster's identity and the player that owns its
@@ -106,7 +111,7 @@ void TPlayObject::RefExpHitterM(const TProcessMessage& msg) {
 // (owner-only icons for the owner alone), sent as their bytes like the
 // icons of the description record.
 void TPlayObject::RefIcons(const TProcessMessage& msg) {
-  RunWithSender(*this, msg.BaseObject, [](TPlayObject& p, TBaseObject& s) {
+  RunWithSender(*this, msg.BaseObject, &msg.SenderIdent, [](TPlayObject& p, TBaseObject& s) {
     TIcon icons[kIconSlots];
     s.GetIconsStruct(icons, &s == &p);
     const TDefaultMessage dm = MakeDefaultMsg(SM_ICONSUPDATE, s.m_nIdx, 0, 0, 0);
@@ -116,7 +121,7 @@ void TPlayObject::RefIcons(const TProcessMessage& msg) {
 
 // SM_TITLEUPDATE: the sender's shown title index and its title text.
 void TPlayObject::RefTitle(const TProcessMessage& msg) {
-  RunWithSender(*this, msg.BaseObject, [](TPlayObject& p, TBaseObject& s) {
+  RunWithSender(*this, msg.BaseObject, &msg.SenderIdent, [](TPlayObject& p, TBaseObject& s) {
     p.SendDefMessage(SM_TITLEUPDATE, s.m_nIdx, s.GetTitleIdx(), 0, 0, s.GetTitle());
   });
 }

@@ -46,8 +46,9 @@ void FakeObj::RefTurnTo(const TProcessMessage& m) {
   refCalls.emplace_back("turnto", m.wIdent);
 }
 
-void FakeObj::RefUserName(TBaseObject*, const std::string& name) {
+void FakeObj::RefUserName(TBaseObject*, const std::string& name, const TObjNodeInfor* senderIdent) {
   std::lock_guard<std::mutex> g(mu);
+  nameSenderIdent = senderIdent != nullptr ? *senderIdent : TObjNodeInfor{};
   refCalls.emplace_back("username:" + name, 0);
 }
 

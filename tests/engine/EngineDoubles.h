@@ -64,6 +64,8 @@ class FakeObj : public IMsgObject {
 
   bool ghost = false, player = true, dummy = false, nonePlay = false, offline = false, ready = true, hide = false;
   Tick offlineTick = 0;
+  TObjNodeInfor ident;            // what MsgIdentity answers
+  TObjNodeInfor nameSenderIdent;  // the identity the last RefUserName was given
   const void* envir = nullptr;
   TThreadPool* world = nullptr;
   std::vector<FakeObj*> views;
@@ -100,10 +102,11 @@ class FakeObj : public IMsgObject {
   std::string MsgCharName() const override { return charName; }
   std::string MsgEnformatId() const override { return enformat; }
   void MsgGetLook(TMsgLook& l) const override { l = look; }
+  TObjNodeInfor MsgIdentity() const override { return ident; }
   std::int32_t MsgKFSocket() const override { return kfSocket; }
   std::int32_t MsgKFGateIdx() const override { return kfGate; }
   void RefTurnTo(const TProcessMessage& m) override;
-  void RefUserName(TBaseObject* sender, const std::string& name) override;
+  void RefUserName(TBaseObject* sender, const std::string& name, const TObjNodeInfor* senderIdent = nullptr) override;
 };
 
 // Makes ValidMsgObject answer for the live FakeObjs (installed for its life).

@@ -177,6 +177,30 @@ TEST_F(MsgManageTest, FixedHideModeKeepsAreaMessagesToItselfExceptDamageAndBuffs
   EXPECT_EQ(head.Ident, SM_DAMAGE);
 }
 
+// A per-viewer kind worked off by a message worker carries the sender's
+// identity as it was when it posted: the worker must not read it from the
+// live sender, whose own thread clears it when it leaves.
+TEST_F(MsgManageTest, AWorkersPerViewerKindCarriesTheIdentityTakenAtPosting) {
+  StartMsgWorkers();
+  FakeObj o("me"), v("viewer");
+  Place(o);
+  Place(v);
+  o.views = {&v};
+  o.ident = TObjNodeInfor{12, 345, nullptr};
+  world.RunOn([&] {
+    o.uMsg.SendRefMsg(RM_USERNAME, 0, 0, 0, 0, "Me");
+    o.ident = TObjNodeInfor{};  // left meanwhile
+  });
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> g(v.mu);
+    return !v.refCalls.empty();
+  }));
+  StopMsgWorkers();
+  std::lock_guard<std::mutex> g(v.mu);
+  EXPECT_EQ(v.refCalls[0].first, "username:Me");
+  EXPECT_EQ(v.nameSenderIdent, (TObjNodeInfor{12, 345, nullptr}));
+}
+
 TEST_F(MsgManageTest, ClientFramesHaveTheirExactLayout) {
   CaptureGate gate;
   FakeObj o("me");

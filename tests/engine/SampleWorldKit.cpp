@@ -323,4 +323,16 @@ std::string SampleWorldE2E::Dump() const {
   return ::testing::AssertionSuccess();
 }
 
+bool StandInSpoke(const std::string& logs, std::string_view word) {
+  std::size_t start = 0;
+  while (start < logs.size()) {
+    std::size_t end = logs.find('\n', start);
+    if (end == std::string::npos) end = logs.size();
+    const std::string_view line(logs.data() + start, end - start);
+    if (line.find("not present") != std::string_view::npos && line.find(word) != std::string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace quarn::test

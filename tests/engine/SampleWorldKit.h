@@ -71,6 +71,10 @@ bool IsMonsterAt(const WorldMsg& m, int x, int y);
 bool IsNpcAt(const WorldMsg& m, int x, int y);
 // The direction of a one-cell step: 0 north, then clockwise.
 int DirOf(int dx, int dy);
+// A stand-in's "not present" line in the logs that names `word`. Log lines
+// of the real subsystem may name the same classes (a stored record dropped
+// because its owner left under load, say) and do not count.
+bool StandInSpoke(const std::string& logs, std::string_view word);
 
 // The sample copied into a program directory whose peers are the doubles.
 struct SampleWorld {

@@ -94,7 +94,7 @@ TEST_F(SampleWorldE2E, AClientHatchesItsPetWhichComesBackAtTheNextLogIn) {
   // No stand-in of the pets spoke (the heroes' and dummies' are another's).
   for (const char* absent : {"CreatePetByItem", "pet level manager", "g_PetLevel", "TPetManager", "cfg_petlevel",
                              "stored pet"})
-    EXPECT_EQ(logs.find(absent), std::string::npos) << absent;
+    EXPECT_FALSE(StandInSpoke(logs, absent)) << absent;
 }
 
 }  // namespace

@@ -134,5 +134,32 @@ TEST_F(PlayRefs, TitleAndNamePlateOfTheSender) {
             R"({"UserID":"U_Bob","Name":"Bob the Brave","Level":9,"Color":222,"GuildName":"","RankName":"","Title":0})");
 }
 
+// A message worker delivers area refreshes off the sender's thread: it goes
+// by the identity the sender had when it posted and never reads the live
+// one, which the sender's own thread clears when it leaves. Here the live
+// field is scrambled (single thread) to show it is not read.
+TEST_F(PlayRefs, AWorkersDeliveryGoesByTheIdentityTakenAtPosting) {
+  TPlayObject* viewer = MakePlayer("Viewer");
+  TPlayObject* bob = MakePlayer("Bob");
+  const TObjNodeInfor live = bob->FStru;
+  ASSERT_FALSE(live.IsZero());
+  EXPECT_EQ(bob->MsgIdentity(), live);
+  TProcessMessage title = Ref(RM_TITLE, bob);
+  title.SenderIdent = live;
+  bob->FStru = TObjNodeInfor{live.IdxInArray + 1, live.Ident + 1, nullptr};
+  viewer->RefTitle(title);
+  viewer->RefUserName(bob, "Bob", &title.SenderIdent);
+  // A stale identity (the sender left and its slot was reused) sends nothing.
+  TProcessMessage stale = Ref(RM_TITLE, bob);
+  stale.SenderIdent = TObjNodeInfor{live.IdxInArray, live.Ident + 7, nullptr};
+  viewer->RefTitle(stale);
+  bob->FStru = live;
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].head.Ident, SM_TITLEUPDATE);
+  EXPECT_EQ(sent[1].head.Ident, SM_USERNAME);
+  EXPECT_EQ(sent[1].head.Recog, bob->m_nIdx);
+}
+
 }  // namespace
 }  // namespace quarn::test

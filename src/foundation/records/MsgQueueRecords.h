@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/wire/ObjIdent.h"
+
 namespace quarn {
 
 class TBaseObject;
@@ -32,6 +34,10 @@ struct TProcessMessage {
   std::int64_t nParam4 = 0;
   std::int64_t dwDeliveryTime = 0;
   TBaseObject* BaseObject = nullptr;
+  // Area messages worked off by the message workers: the sender's identity
+  // taken on its own thread when it posted, so that a worker never reads it
+  // from the live sender (zero otherwise).
+  TObjNodeInfor SenderIdent;
   bool boLateDelivery = false;
   std::string sMsg;  // GBK bytes
 };

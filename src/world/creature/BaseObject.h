@@ -433,6 +433,7 @@ class TBaseObject : public TCellCreature,
   std::string MsgCharName() const override { return m_sCharName; }
   std::string MsgEnformatId() const override { return m_EnformatId; }
   void MsgGetLook(TMsgLook& look) const override;
+  TObjNodeInfor MsgIdentity() const override { return FStru; }
   // Its own mana shield shows (the shield flag or the shield mode).
   bool MagicShieldShown() const;
 
