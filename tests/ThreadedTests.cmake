@@ -117,6 +117,8 @@ set(QUARN_THREADED_TESTS
   lua/LuaMapSpawnTest.cpp
   lua/LuaMapWorldTest.cpp
   lua/LuaMessagesTest.cpp
+  lua/LuaPetDataTest.cpp
+  lua/LuaPetsTest.cpp
   lua/LuaPromptsTest.cpp
   lua/LuaSkillBuffTest.cpp
   lua/LuaMonsterKillTest.cpp

@@ -102,8 +102,9 @@ int PetsReAlive(TMyLua& lua, lua_State* L) {
   std::int64_t hp = LuaArgInt(L, 3);
   if (LuaArgInt(L, 4) == 1)
     hp = static_cast<std::int64_t>(static_cast<double>(pet->Abil().GetMaxHP()) / 100.0 * static_cast<double>(hp));
+  const bool wasDead = pet->m_nState == TPetObject::kDead;
   pet->ReAlive(c.owner, hp);
-  if (pet->m_nState == TPetObject::kDead) return 0;  // refused (logged by the pet)
+  if (!wasDead || pet->m_nState == TPetObject::kDead) return 0;  // refused (logged by the pet)
   c.owner->SysMsg(PetText(cfg.g_sPet_PetReAlive, pet->m_sCharName, c.slot), c_Red, t_Hint);
   return PetsResult(L, pet);
 }
