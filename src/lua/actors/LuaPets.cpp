@@ -21,6 +21,7 @@
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/words/WordDict.h"
 #include "lua/actors/PetFunctions.h"
+#include "monsters/MonManage.h"
 #include "player/PlayObject.h"
 #include "script/actions/PlayerActions.h"
 #include "script/npc/MyLua.h"
