@@ -358,6 +358,24 @@ TEST_F(LuaPets, RenamingAPet) {
   SetMsgHint(nullptr);
 }
 
+TEST_F(LuaPets, APlayerWithoutAPetManager) {
+  owner->m_Pets.reset();
+  gate.Clear();
+  struct Case {
+    const char* call;
+    const char* want;
+  } const cases[] = {
+      {"getpetcount(P)", "1:0"},           {"getpet(P, '0')", "1:0"},
+      {"recallpet(P, '0')", "1:0"},        {"petstate(P, '0')", "1:-1"},
+      {"createpet(P, 'Pup', 1)", "0:"},    {"changepetname(P, '0', 'Rex', 0)", "0:"},
+      {"getpetattlist(P, '0', 'L')", "1:-1"}, {"getpetvar(P, '0', 'a')", "0:"},
+      {"setpetmode(P, 3)", "0:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Call(c.call), c.want) << c.call;
+  EXPECT_NE(owner->m_btSlaveRelax, 3);
+  EXPECT_EQ(TextCount(), 0u);
+}
+
 TEST_F(LuaPets, AnotherCreatureOrAnotherThreadIsRefused) {
   TPetObject* pet = NewPet();
   // A pet is no player: the call's error line, nothing done.
