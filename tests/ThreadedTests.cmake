@@ -61,6 +61,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
   engine/SampleWorldLuaTest.cpp
@@ -117,6 +118,8 @@ set(QUARN_THREADED_TESTS
   lua/LuaMapSpawnTest.cpp
   lua/LuaMapWorldTest.cpp
   lua/LuaMessagesTest.cpp
+  lua/LuaPetDataTest.cpp
+  lua/LuaPetsTest.cpp
   lua/LuaPromptsTest.cpp
   lua/LuaSkillBuffTest.cpp
   lua/LuaMonsterKillTest.cpp

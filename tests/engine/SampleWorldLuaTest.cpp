@@ -124,7 +124,7 @@ TEST_F(SampleWorldLua, TheLuaMerchantsPageButtonAndQuestion) {
   const std::string uid = q.value("UserID", std::string());
   EXPECT_FALSE(uid.empty());
   EXPECT_EQ(question, R"({"UserID":")" + uid + R"(","newIndex":104,"Msg":"Visit the grocer?","Btn1":"Yes","Btn2":""})");
-  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove>"})"));
+  EXPECT_EQ(page, Utf8ToGbk(R"({"UserID":")" + uid + R"(","index":104,"Name":"卢阿商人","sMsg":"Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove> <Pet/@luapet>"})"));
   EXPECT_EQ(button, R"({"index":104,"subid":1,"content":"@diyfunc_greet"})");
   auto greetings = [](const std::vector<WorldMsg>& v) {
     int n = 0;

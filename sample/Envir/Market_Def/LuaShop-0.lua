@@ -6,12 +6,14 @@
 -- for two seconds (addskill, setattackmode), "@luanote" counts the visits in
 -- a server-wide value and the merchant's INI file and tells the player,
 -- "@luatrain" gives 1000 experience and 7 armour for ten minutes
--- (changeexp, changehumability). The file is GBK, as Lua files without a
--- byte order mark are.
+-- (changeexp, changehumability), "@luapet" gives the player a puppy, calls
+-- it out and tells how many pets the player has (createpet, recallpet,
+-- getpetcount). The file is GBK, as Lua files without a byte order mark
+-- are.
 function main(actor)
   callscript(actor, "Grocer-0", "@main")
   gotonow(actor, 18, 22)
-  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove>")
+  say(actor, "Lua merchant: fresh goods at the grocer's. <Greet/@diyfunc_greet> <Gift/@luagift> <Take back/@luaback> <Train/@luaskill> <Note/@luanote> <Level up/@luatrain> <Slave/@luaslave> <Move/@luamove> <Pet/@luapet>")
   addbutton(actor, 104, 1, "@diyfunc_greet")
   messagebox(actor, "Visit the grocer?", "Yes", "")
 end
@@ -61,4 +63,12 @@ function luamove(actor)
   mapmove(actor, "0", 22, 24, 0)
   genmon("0", 23, 24, "µæ≤›»À", 0, 1)
   setontimer(actor, 110, 1, 1)
+end
+
+-- A level 2 puppy (monster 14, race 999) for the player, called out at
+-- once; the count follows as a message.
+function luapet(actor)
+  createpet(actor, "–°π∑", 2)
+  recallpet(actor, "X")
+  sendmsg(actor, 1, "Lua pets: " .. tostring(getpetcount(actor)))
 end
