@@ -282,6 +282,38 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
   EXPECT_EQ(calls, 0);
 }
 
+// A summoned hero takes its view when it is bound, not a search interval
+// later: its master and the players around it are its viewers at once, so
+// what it shows right after the summon (its announcement, the looks of what
+// it puts on) reaches them.
+TEST_F(HeroTest, ASummonedHeroHasItsViewersAtOnce) {
+  TPlayObject* near = Player("Near", 24, 22);
+  TPlayObject* far = Player("Far", 55, 55);
+  hero->MakeGhost();
+  master->m_HeroObject = nullptr;
+  RecordingHero* fresh = nullptr;
+  bool placedAlone = false;
+  HeroWorld().RegenHero = [&](TPlayObject&) -> THeroObject* {
+    fresh = MakeHero(21, 21);  // put on its cell, as the factory does
+    const TViewListPtr before = fresh->MsgViews();
+    placedAlone = !before || before->empty();
+    return fresh;
+  };
+  ClientRecallHero(*master);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_TRUE(placedAlone) << "a hero only put on its cell has no viewers yet";
+  ASSERT_EQ(master->m_HeroObject, fresh);
+  const TViewListPtr views = fresh->MsgViews();
+  ASSERT_TRUE(views);
+  auto sees = [&](TBaseObject* o) { return std::find(views->begin(), views->end(), o) != views->end(); };
+  EXPECT_TRUE(sees(master));
+  EXPECT_TRUE(sees(near));
+  EXPECT_FALSE(sees(far)) << "out of view range";
+  EXPECT_TRUE(master->IsVisible(fresh));
+  EXPECT_TRUE(near->IsVisible(fresh));
+  EXPECT_FALSE(far->IsVisible(fresh));
+}
+
 TEST_F(HeroTest, ASummonerThatHasAPlayerMasterIsToldThatMastersEffectValue) {
   TPlayObject* lord = Player("Lord", 25, 25);
   lord->m_SysVal[47] = 9;

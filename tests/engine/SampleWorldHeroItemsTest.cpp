@@ -1,6 +1,7 @@
 // A hero's items end to end: a new hero comes with its starter items; its
-// master moves a potion into the hero's bag, the hero drinks it and puts on
-// its starter sword.
+// master moves a potion into the hero's bag, the hero drinks it, puts on
+// its starter sword and clothes and takes the sword off again, and the
+// master sees each new look of its hero.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,41 @@ TEST_F(SampleWorldHeroItems, TheMasterGivesAPotionTheHeroDrinksItAndWearsItsSwor
   const WorldMsg* worn = Last(SM_HEROADDITEM);
   ASSERT_NE(worn, nullptr) << Dump();
   EXPECT_EQ(worn->head.Recog, 1);
+
+  // What the hero wears shows: its master sees each look change of the hero
+  // (a look kind with its effect kind), the weapon's right after the summon.
+  const std::string clothes = starters[3];
+  struct LookStep {
+    std::int32_t ident, slot;
+    std::string makeIndex;
+    std::int32_t reply, kind, effectKind;
+    bool bare;  // the slot is empty afterwards: its look is 0
+  };
+  const LookStep steps[] = {
+      {-1, 1, sword, SM_HEROTAKEON_OK, 1, 51, false},  // already sent above
+      {CM_HEROTAKEONITEM_NEW, 0, clothes, SM_HEROTAKEON_OK, 0, 50, false},
+      {CM_HEROTAKEOFFITEM_NEW, 1, sword, SM_HEROTAKEOFF_OK, 1, 51, true},
+  };
+  for (const LookStep& s : steps) {
+    if (s.ident >= 0) {
+      got.clear();
+      SendClient(s.ident, 0, s.slot, 0, "{\"SMakeIndex\":\"" + s.makeIndex + "\"}");
+      ASSERT_TRUE(AwaitIdent(s.reply)) << s.slot << "\n" << Dump() << world.Logs();
+    }
+    for (std::int32_t kind : {s.kind, s.effectKind}) {
+      EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+        return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+          return m.head.Ident == SM_FEATURECHANGED && m.head.Recog == kind &&
+                 m.text.find("\"UserID\":\"h1\"") != std::string::npos;
+        });
+      })) << "slot " << s.slot << " kind " << kind << ": the hero's look reaches its master\n" << Dump();
+    }
+    if (!s.bare) continue;
+    const auto look = std::find_if(got.begin(), got.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_FEATURECHANGED && m.head.Recog == s.kind;
+    });
+    if (look != got.end()) EXPECT_EQ(look->head.Param, 0) << "slot " << s.slot;
+  }
 
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("did not fit the bag"), std::string::npos) << logs;

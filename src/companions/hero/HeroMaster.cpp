@@ -215,6 +215,11 @@ void ClientRecallHero(TPlayObject& p) {
   h->m_boObMode = false;
   // A hero sees as far as a player does (its targets come from its view).
   if (const TGameConfig* c = HeroCfg(); c && c->HUMVIEWRANGE > 0) h->m_nViewRange = c->HUMVIEWRANGE;
+  // A new hero stands on its cell but has seen nobody yet: its own timed
+  // refresh comes only a search interval after its creation, and until then
+  // its area messages (the announcement below, the looks of what it puts on)
+  // would reach no viewer, its master included. It takes its view now.
+  h->SearchViewRange();
   p.SendRefMsg(RM_HEROLOGIN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, p.m_sUserID + "&" + h->m_sUserID);
   h->SendRefMsg(RM_TURN, h->m_btDirection, h->m_nCurrX, h->m_nCurrY, 0, h->GetShowName(true));
   TAbility& a = h->uAbil->m_WAbil;
