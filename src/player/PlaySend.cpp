@@ -160,9 +160,9 @@ class TPlayHintRoutes final : public IHintRoutes {
   void WorldBroadcast(std::int32_t ident, const std::string& body) override {
     WorldSubsystems().SendWorldBaroadCastBody(ident, body);
   }
-  // The viewers hear it; area texts are queued in GBK.
+  // The viewers hear it.
   void AreaRefMsg(std::int32_t, const std::string& body) override {
-    m_p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8ToGbk(body));
+    m_p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, body);
   }
   void OwnDefMessage(std::int32_t ident, const std::string& body) override {
     m_p.SendDefMessage(ident, 0, 0, 0, 0, body);

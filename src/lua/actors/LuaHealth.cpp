@@ -114,8 +114,7 @@ int HumanHP(TMyLua& lua, lua_State* L) {
     if (delayMs > 0) {
       step = 8;
       if (caster) c->m_LastCaster = caster;
-      const std::string gOp = Utf8ToGbk(op);
-      c->Msg().SendDelayMsg(c, RM_DELAYHP, visible ? 1 : 0, amount, type, 0, gOp,
+      c->Msg().SendDelayMsg(c, RM_DELAYHP, visible ? 1 : 0, amount, type, 0, op,
                             static_cast<std::uint32_t>(delayMs));
     } else {
       const char ch = op.empty() ? '\0' : op[0];

@@ -87,7 +87,7 @@ int Map(TMyLua& lua, lua_State* L) {
   }
   if (c->m_PEnvir && c->m_PEnvir->CheckInDurancePoint(c->m_nCurrX, c->m_nCurrY)) return 0;
   OutDebugLog(">>22>>" + c->m_sCharName + " " + map + " 0 0");
-  c->uMsg->SendMsg(c, RM_CDM_MAPMOVE, 0, 0, 0, 0, Utf8ToGbk(map));
+  c->uMsg->SendMsg(c, RM_CDM_MAPMOVE, 0, 0, 0, 0, map);
   return 0;
 }
 

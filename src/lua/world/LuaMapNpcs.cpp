@@ -124,7 +124,7 @@ int MoveNpc(TMyLua& lua, lua_State* L) {
   if (!e->m_ehr || e->m_ehr->IsCurrentThread())
     m->SpaceMoveNpc(dst, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), kNpcMoveKind);
   else
-    m->uMsg->SendMsg(m, RM_CDM_MAPMOVE, 0, dx, dy, kNpcMoveKind, Utf8ToGbk(dst));
+    m->uMsg->SendMsg(m, RM_CDM_MAPMOVE, 0, dx, dy, kNpcMoveKind, dst);
   return 0;
 }
 

@@ -402,7 +402,7 @@ int SendLuaMsg(TMyLua& lua, lua_State* L) {
 int SendRefLuaMsg(TMyLua& lua, lua_State* L) {
   if (TPlayObject* p = MsgPlayer(lua, L, "SendRefLuaMsg"))
     p->uMsg->SendRefMsg(RM_LUAMSG, LuaArgInt(L, 2), LuaArgInt(L, 3), LuaArgInt(L, 4), LuaArgInt(L, 5),
-                        Utf8ToGbk(LuaArgText(L, 6)));
+                        LuaArgText(L, 6));
   return 0;
 }
 

@@ -107,7 +107,7 @@ void TGUild::Mapmove(const std::string& sMapName, std::int32_t nX, std::int32_t 
   for (TPlayObject* p : OnlineMembers(false)) {
     if (p->Abil().GetLevel() < nLvl) continue;
     OutDebugLog(">>21>>" + p->m_sCharName + " " + sMapName + " " + std::to_string(nX) + " " + std::to_string(nY));
-    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, nX, nY, 0, Utf8ToGbk(sMapName));
+    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, nX, nY, 0, sMapName);
   }
 }
 
@@ -115,7 +115,7 @@ void TGUild::RefGuildNotice() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   nlohmann::ordered_json j;
   j["Notice"] = sNotice;
-  const std::string body = Utf8ToGbk(guildjson::Text(j));
+  const std::string body = guildjson::Text(j);
   for (TPlayObject* p : OnlineMembers(false)) p->uMsg->SendMsg(nullptr, RM_THR_RefNotice, 0, 0, 0, 0, body);
 }
 

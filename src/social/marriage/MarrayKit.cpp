@@ -35,7 +35,7 @@ void SetMarrayDelaySink(TMarrayDelaySink sink) { marraykit::g_delaySink.store(si
 
 void MarrayDelayHint(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs) {
   if (TMarrayDelaySink sink = marraykit::g_delaySink.load()) return sink(p, nId, sText, delayMs);
-  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, Utf8ToGbk(sText), delayMs);
+  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, sText, delayMs);
 }
 
 void MarrayHintText(TPlayObject& p, std::int32_t nId, const std::string& sText) {
@@ -100,7 +100,7 @@ bool MarrayStoreGet(const std::string& sUserID, std::int64_t nObj, std::int64_t&
 
 void MarrayPrompt(bool boQueryLua, TPlayObject& player, TPlayObject* other, const std::string& sLabel) {
   if (boQueryLua) {
-    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, Utf8ToGbk(sLabel));
+    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, sLabel);
     return;
   }
   player.FuncNpcCallEx(sLabel, {});
