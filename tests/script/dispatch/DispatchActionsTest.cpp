@@ -64,6 +64,35 @@ TEST_F(DispatchActionsTest, MapMoveSpreadsAndTheWalkTestEndsTheList) {
   EXPECT_TRUE(Queued(p).empty());
 }
 
+TEST_F(DispatchActionsTest, ChineseMapNamesAndDiceLabelsReachTheRowsConvertedOnce) {
+  TPlayObject* p = Player();
+  const struct {
+    std::int32_t code;
+    std::vector<std::string> params;
+    std::int32_t ident;
+    std::string text;
+  } rows[] = {
+      {2, {"比奇城", "100", "200"}, RM_CDM_MAPMOVE, "比奇城"},
+      {59, {"盟重·土城"}, RM_CDM_MAPMOVE, "盟重·土城"},
+      {84, {"1", "@掷骰子"}, RM_PLAYDICE, "@掷骰子"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    Run(p, {DispatchLine(r.code, r.params)});
+    auto q = Queued(p);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].wIdent, r.ident);
+    // The queue hands texts out in GBK: one conversion, not two.
+    EXPECT_EQ(q[0].sMsg, Utf8ToGbk(r.text));
+    if (r.ident != RM_PLAYDICE) continue;
+    gate.Clear();
+    worker.Sync([&] { p->Operate(q[0]); });
+    const auto sent = Of(SM_PLAYDICE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body)["callback"], r.text);
+  }
+}
+
 TEST_F(DispatchActionsTest, RevivalWaitHoldsMapAtAnySettingButMapMoveOnlyAboveOneSecond) {
   g_DataConfig.Modify([](TGameConfig& c) { c.nRevivalMoveTime = 800; });
   TPlayObject* p = Player();
