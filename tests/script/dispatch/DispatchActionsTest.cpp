@@ -465,6 +465,40 @@ TEST_F(DispatchActionsTest, MerchantShowWalksOnlyWhenNearOrMovesFirst) {
 }
 
 
+TEST_F(DispatchActionsTest, MerchantShowToAMapNamedInChineseKeepsTheName) {
+  TPlayObject* p = Player();
+  p->m_nCurrX = 10;
+  p->m_nCurrY = 10;
+  const std::string own = map.sMapName;
+  map.sMapName = "比奇";
+  TMerchant m;
+  m.m_nIdx = 31;
+  m.m_PEnvir = &map;
+  m.m_nCurrX = 12;
+  m.m_nCurrY = 12;
+  TDispatchWorld w;
+  w.Merchants = [&m](std::vector<TMerchant*>& out) { out = {&m}; };
+  SetDispatchWorld(w);
+  // Near: the walk message, on to the client by its row.
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  auto q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q[0].wIdent, RM_MISSACT);
+  gate.Clear();
+  worker.Sync([&] { p->Operate(q[0]); });
+  const auto sent = Of(SM_MISSACT);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body)["mapID"], "比奇");
+  // Far: the move first, with the map's name as its row reads it.
+  p->m_nCurrX = 100;
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_CDM_MAPMOVE);
+  EXPECT_EQ(q[0].sMsg, Utf8ToGbk("比奇"));
+  map.sMapName = own;
+}
+
 // The worker as the only world thread of a loaded map.
 class DispatchWalkThreads final : public IEnvirThreadList {
  public:
