@@ -9,7 +9,6 @@
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"

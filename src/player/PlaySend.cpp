@@ -10,7 +10,6 @@
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"

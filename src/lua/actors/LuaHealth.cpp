@@ -10,7 +10,6 @@
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"

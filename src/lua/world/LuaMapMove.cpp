@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"

@@ -10,7 +10,6 @@
 
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"

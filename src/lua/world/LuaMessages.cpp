@@ -16,7 +16,6 @@
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"

@@ -23,7 +23,6 @@
 #include "player/PlayVar.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
-#include "foundation/TextCoding.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn::luahost {

@@ -2,7 +2,6 @@
 // to the caster away (and the script question every push asks), the
 // random teleport on the caster's map and the place swap with a target.
 #include "foundation/Clock.h"
-#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/SpellArea.h"

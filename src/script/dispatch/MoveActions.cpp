@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/SharedRecords.h"

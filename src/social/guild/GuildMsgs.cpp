@@ -10,7 +10,6 @@
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
-#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"

@@ -11,7 +11,6 @@
 #include "engine/directory/PlayerDirectory.h"
 #include "engine/kv/StrKeyValueStore.h"
 #include "engine/user/EnginePlayer.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/idents/ObjectIdents.h"
