@@ -182,6 +182,7 @@ set(QUARN_THREADED_TESTS
   player/PlayLoginE2ETest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp
+  player/PlaySendTest.cpp
   player/PlaySpringE2ETest.cpp
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
@@ -205,6 +206,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
   script/actions/MapWorldActionsTest.cpp
+  script/actions/PetSlaveActionsTest.cpp
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
   script/actions/SkillCdThreadsTest.cpp
@@ -235,6 +237,7 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  social/DivorceTest.cpp
   social/GroupThreadsTest.cpp
   social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp

@@ -382,7 +382,7 @@ void CmdTrainingSkill(const TCmdCall& c) {
       return;
     }
   }
-  t->QueueMsg(RM_CMD_SKILLOPT, kSkillOptSetLevel, f.nLevel, 0, 0, Utf8ToGbk(f.sSkill), 0);
+  t->QueueMsg(RM_CMD_SKILLOPT, kSkillOptSetLevel, f.nLevel, 0, 0, f.sSkill, 0);
 }
 
 void CmdTrainingMagic(const TCmdCall& c) {
@@ -405,7 +405,7 @@ void CmdTrainingMagic(const TCmdCall& c) {
       r.Say(CmdWithName("%s 技能已修炼过了！！！", f.sSkill), c_Red);
       return;
     }
-    p.QueueMsg(RM_CMD_SKILLOPT, kSkillOptAdd, f.nLevel, 0, 0, Utf8ToGbk(f.sSkill), 0);
+    p.QueueMsg(RM_CMD_SKILLOPT, kSkillOptAdd, f.nLevel, 0, 0, f.sSkill, 0);
   });
 }
 
@@ -419,7 +419,7 @@ void CmdDelSkill(const TCmdCall& c) {
   }
   IWorldPlayer* t = AbTarget(c, name);
   if (!t) return;
-  t->QueueMsg(RM_CMD_SKILLOPT, kSkillOptDelete, 0, 0, 0, Utf8ToGbk(skill), 0);
+  t->QueueMsg(RM_CMD_SKILLOPT, kSkillOptDelete, 0, 0, 0, skill, 0);
 }
 
 void CmdReAlive(const TCmdCall& c) {

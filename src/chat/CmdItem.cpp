@@ -255,7 +255,7 @@ void CmdDeleteItem(const TCmdCall& c) {
     CmdOffline(c, name);
     return;
   }
-  t->QueueMsg(RM_CMD_DELETEITEM, 0, CmdInt(c.P(3), 1), 0, 0, Utf8ToGbk(item), 0);
+  t->QueueMsg(RM_CMD_DELETEITEM, 0, CmdInt(c.P(3), 1), 0, 0, item, 0);
 }
 
 void CmdLotteryTicket(const TCmdCall& c) {

@@ -9,7 +9,6 @@
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -64,7 +63,7 @@ bool RefuseControlName(const TCmdCall& c, const std::string& name) {
 
 void SendHome(IWorldPlayer* target, const std::string& sHomeMap, const char* logTag) {
   OutDebugLog(std::string(logTag) + target->CharName() + " " + sHomeMap + " 0 0");
-  target->QueueMsg(RM_CDM_MAPMOVE, 0, 0, 0, kGmMapMoveKind, Utf8ToGbk(sHomeMap), 0);
+  target->QueueMsg(RM_CDM_MAPMOVE, 0, 0, 0, kGmMapMoveKind, sHomeMap, 0);
 }
 
 std::string HomeMapOf(const TCmdCall& c) { return c.Play ? c.Play->m_sHomeMap : std::string(); }

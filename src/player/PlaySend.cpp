@@ -10,7 +10,6 @@
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/NoticeManager.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
@@ -160,9 +159,9 @@ class TPlayHintRoutes final : public IHintRoutes {
   void WorldBroadcast(std::int32_t ident, const std::string& body) override {
     WorldSubsystems().SendWorldBaroadCastBody(ident, body);
   }
-  // The viewers hear it; area texts are queued in GBK.
+  // The viewers hear it.
   void AreaRefMsg(std::int32_t, const std::string& body) override {
-    m_p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8ToGbk(body));
+    m_p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, body);
   }
   void OwnDefMessage(std::int32_t ident, const std::string& body) override {
     m_p.SendDefMessage(ident, 0, 0, 0, 0, body);

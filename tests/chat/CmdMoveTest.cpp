@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "chat/CmdWorldKit.h"
+#include "chat/CommandDispatch.h"
 #include "items/body/BodyOwner.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -132,6 +133,28 @@ TEST_F(CmdMove, RecallQueuesTheMoveToTheRecalledPlayerNearTheSpeaker) {
   EXPECT_TRUE(log.Contains(">>6>>Eve A", TLogChannel::Debug));
   Cmd(gm, "Recall", {"Nobody"});
   EXPECT_TRUE(ClientGot("Nobody 现在不在线，或在其它服务器上！！！"));
+}
+
+// Sending players home to a map named in Chinese: the name goes through
+// the real queue once converted and the sent player arrives there.
+TEST_F(CmdMove, TingSendsHomeToAMapNamedInChinese) {
+  InstallChatControlCommands();
+  TEnvirnoment* town = AddMap("比奇", 1);
+  ASSERT_NE(town, nullptr);
+  gm->m_sHomeMap = "比奇";
+  Cmd(gm, "Ting", {"Eve"});
+  Settle();
+  std::vector<std::string> maps;
+  On(b, [&] {
+    TProcessMessage m;
+    bool other = false;
+    while (eve->Msg().GetMessage(m, 1, other)) {
+      if (m.wIdent == RM_CDM_MAPMOVE) maps.push_back(m.sMsg);
+      if (m.wIdent == RM_CDM_MAPMOVE || m.wIdent == RM_THR_REFMSG) eve->Operate(m);
+    }
+  });
+  EXPECT_EQ(maps, std::vector<std::string>{Utf8ToGbk("比奇")});
+  EXPECT_TRUE(Arrives(eve, town));
 }
 
 // A map named in Chinese: the queue hands the name out in GBK, the

@@ -52,13 +52,16 @@ class GmPlayer final : public TPlayObject {
   void SysMsg(std::string_view sMsg, int color, int) override { lines.push_back({std::string(sMsg), color}); }
   void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3, std::string_view sMsg, std::int32_t) override {
+    // Held as the real queue hands it out (its text in GBK).
+    TSendMessage in;
+    in.wIdent = wIdent;
+    in.wParam = wParam;
+    in.nParam1 = nParam1;
+    in.nParam2 = nParam2;
+    in.nParam3 = nParam3;
+    in.sMsg = std::string(sMsg);
     TProcessMessage m;
-    m.wIdent = wIdent;
-    m.wParam = wParam;
-    m.nParam1 = nParam1;
-    m.nParam2 = nParam2;
-    m.nParam3 = nParam3;
-    m.sMsg = std::string(sMsg);
+    ToProcessMessage(in, m);
     queued.push_back(m);
   }
   // Carries out the queued command messages (the target's next run).
@@ -129,6 +132,8 @@ constexpr std::int32_t kGmBox = 3103;      // two swords
 constexpr std::int32_t kGmSelfBox = 3104;  // a sword and itself
 constexpr std::int32_t kGmFireBall = 11;
 constexpr std::int32_t kGmShield = 31;
+constexpr std::int32_t kGmHellFire = 20;     // named in Chinese
+constexpr std::int32_t kGmWoodSword = 3105;  // named in Chinese
 
 class GmCommands : public PlayerTest {
  protected:
@@ -144,7 +149,8 @@ class GmCommands : public PlayerTest {
     bob = Make("Bob", 0);
     // Skills and items of the tests.
     auto magics = std::make_shared<TMagicTable>();
-    for (auto [id, name] : {std::pair{kGmFireBall, "FireBall"}, std::pair{kGmShield, "MagicShield"}}) {
+    for (auto [id, name] : {std::pair{kGmFireBall, "FireBall"}, std::pair{kGmShield, "MagicShield"},
+                            std::pair{kGmHellFire, "地狱火"}}) {
       auto m = std::make_shared<TMagic>();
       m->wMagicID = static_cast<std::uint16_t>(id);
       m->sMagicName = name;
@@ -156,6 +162,7 @@ class GmCommands : public PlayerTest {
     Def(*tables, 1, "金币", 41, 0);  // the gold currency
     Def(*tables, kGmPotion, "Potion", 0, 0).nOverLap = 50;
     Def(*tables, kGmSword, "Sword", 5, 0);
+    Def(*tables, kGmWoodSword, "木剑", 5, 0);
     Def(*tables, kGmBox, "Chest", 200, 1);
     Def(*tables, kGmSelfBox, "Mirror", 200, 1);
     tables->m_BoxList.AddBoxFromText(kGmBox, "3102#2");
@@ -465,6 +472,35 @@ TEST_F(GmCommands, DeleteItemRemovesUpToTheCount) {
     bob->Drain();
     EXPECT_EQ(BagCountOf(bob, kGmSword), c.left);
   }
+}
+
+TEST_F(GmCommands, SkillAndItemNamesInChineseReachTheTargetIntact) {
+  auto sword = std::make_unique<TUserItem>();
+  items.CopyToUserItemFromID(kGmWoodSword, *sword, true);
+  ASSERT_TRUE(bob->Bagt().AddItemEx(sword));
+  const struct {
+    const char* line;
+    std::size_t skills;
+    std::int64_t swords;
+  } rows[] = {
+      {"@TrainingSkill Bob 地狱火 1", 1, 1},
+      {"@Training Bob 地狱火 3", 1, 1},
+      {"@DeleteItem Bob 木剑 1", 1, 0},
+      {"@DeleteSkill Bob 地狱火", 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    Gm(r.line);
+    bob->Drain();
+    EXPECT_EQ(bob->m_MagicList.size(), r.skills);
+    EXPECT_EQ(BagCountOf(bob, kGmWoodSword), r.swords);
+  }
+  // The level set by the second line stuck to the skill of that name.
+  Gm("@TrainingSkill Bob 地狱火 2");
+  Gm("@Training Bob 地狱火 3");
+  bob->Drain();
+  ASSERT_NE(bob->FindLearnedMagic(kGmHellFire), nullptr);
+  EXPECT_EQ(bob->FindLearnedMagic(kGmHellFire)->btLevel, 3);
 }
 
 TEST_F(GmCommands, ModesAndPermissions) {

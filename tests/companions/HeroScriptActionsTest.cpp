@@ -15,7 +15,9 @@
 #include "engine/user/UserHeroes.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/DBRequests.h"
+#include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/HUtil32.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "script/actions/CompanionActions.h"
 #include "script/dispatch/DispatchParts.h"
@@ -228,6 +230,31 @@ TEST_F(HeroScriptActions, FollowQueuesTheMoveToTheMastersCell) {
   hero->m_boDeath = true;
   Run(&ActionOfHeroFolLow, master, {});
   EXPECT_EQ(hero->Msg().Count(), before + 2);
+}
+
+TEST_F(HeroScriptActions, FollowGivesTheHeroTheMastersMapNameAsTheMoveReadsIt) {
+  // The map run by a thread of the test's, which takes the hero's queue.
+  WorkerThread w;
+  IEnvirThread* own = map->m_ehr;
+  map->m_ehr = &w;
+  const std::string ownName = master->m_sMapName;
+  for (const std::string name : {"T", "比奇", "盟重·土城"}) {
+    SCOPED_TRACE(name);
+    master->m_sMapName = name;
+    Run(&ActionOfHeroFolLow, master, {});
+    std::vector<std::string> maps;
+    w.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (hero->Msg().GetMessage(m, 1, other)) {
+        if (m.wIdent == RM_CDM_MAPMOVE) maps.push_back(GbkToUtf8(m.sMsg));
+        if (m.wIdent == RM_THR_REFMSG) hero->Operate(m);  // its disappearance; frees the record
+      }
+    });
+    EXPECT_EQ(maps, std::vector<std::string>{name});
+  }
+  master->m_sMapName = ownName;
+  map->m_ehr = own;
 }
 
 TEST_F(HeroScriptActions, RelaxModesAndASettingsTextThatIsNoFormat) {

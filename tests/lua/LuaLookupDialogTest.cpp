@@ -236,6 +236,31 @@ class LuaMerchantTest : public LuaLookupDialogTest {
   TMerchant* far = nullptr;
 };
 
+TEST_F(LuaMerchantTest, GuidesAndMovesToMapsNamedInChineseKeepTheirNames) {
+  const std::string ownA = mapA->sMapName, ownB = mapB->sMapName;
+  mapA->sMapName = "比奇";
+  mapB->sMapName = "盟重·土城";
+  ann->m_nCurrX = 10;
+  ann->m_nCurrY = 12;
+  // The merchant near: the guide at once, on to the client.
+  Run("opennpcshowex(ann, 300, 0, 1)");
+  auto q = Queued(ann);
+  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q[0].wIdent, RM_MISSACT);
+  On([&] { return ann->Operate(q[0]); });
+  const auto guide = BodiesTo(ann, SM_MISSACT);
+  ASSERT_EQ(guide.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(guide[0])["mapID"], "比奇");
+  // The merchant far: the move to its map as the move's row reads it.
+  Run("opennpcshowex(ann, 301, 5, 3)");
+  q = Queued(ann);
+  ASSERT_GE(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_CDM_MAPMOVE);
+  EXPECT_EQ(q[0].sMsg, Utf8ToGbk("盟重·土城"));
+  mapA->sMapName = ownA;
+  mapB->sMapName = ownB;
+}
+
 TEST_F(LuaMerchantTest, GuidesToMerchantsAndTheMessageTable) {
   ann->m_nCurrX = 10;
   ann->m_nCurrY = 12;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Clock.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaMapKit.h"
@@ -12,6 +13,7 @@
 #include "monsters/MonGenInfo.h"
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
+#include "world/maps/MapFlag.h"
 #include "world/thread/NpcTimers.h"
 
 namespace quarn::test {
@@ -211,6 +213,39 @@ TEST_F(LuaMapSpawn, MoveNpcNeedsItsCellAndEffectsGoToOnePlayer) {
   OnA([&] { ann->m_CurrNPC = m; });
   Run("cur = getcurrnpc(Ann)");
   EXPECT_EQ(G("cur"), LuaIdentText(m->FStru));
+}
+
+TEST_F(LuaMapSpawn, MoveNpcOnAnotherThreadReachesAMapNamedInChinese) {
+  // A map of its own name on B's thread, drawn from B's file.
+  TEnvirnoment* town = mgr.AddMapInfo("比奇", "B", "Town", DEFAULT_ENVIR_THREAD, MakeDefaultMapFlag());
+  ASSERT_NE(town, nullptr);
+  Stand("Ann", 10, 10);
+  Run(R"(createnpc('B', 15, 15, '{"npcname":"Trader","appr":"1","script":"x"}'))");
+  Drain();
+  TMerchant* m = nullptr;
+  OnB([&] { m = NpcManageOf(b)->FindMerchantByName("Trader"); });
+  ASSERT_NE(m, nullptr);
+  // Run on A's thread: the move is queued to the NPC (Lua holds its texts in GBK).
+  Run("movenpc(Ann, 'B', 15, 15, 'Trader', '" + Utf8ToGbk("比奇") + "', 20, 21)");
+  Drain();
+  TEnvirnoment* at = nullptr;
+  OnB([&] {
+    TProcessMessage msg;
+    bool other = false;
+    while (m->uMsg->GetMessage(msg, 1, other)) m->Operate(msg);
+    at = m->m_PEnvir;
+  });
+  EXPECT_EQ(at, town);
+  // Back on B before the map goes.
+  OnB([&] {
+    m->SpaceMoveNpc("B", 15, 15);
+    TProcessMessage msg;
+    bool other = false;
+    while (m->uMsg->GetMessage(msg, 1, other)) m->Operate(msg);
+    mgr.DelMap("比奇");
+  });
+  ASSERT_EQ(m->m_PEnvir, b);
+  OnB([&] { delete town; });
 }
 
 // ---- timers ----------------------------------------------------------------

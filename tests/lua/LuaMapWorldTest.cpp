@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/Clock.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -51,6 +52,40 @@ TEST_F(LuaMapWorld, MapWaitsAfterARevivalAndStaysOnADurancePoint) {
   const auto q = Queued(placed.back());
   ASSERT_TRUE(HasIdent(q, RM_CDM_MAPMOVE));
   EXPECT_TRUE(LogHas(">>22>>Bob B 0 0"));
+}
+
+TEST_F(LuaMapWorld, MapToAMapNamedInChineseArrivesThere) {
+  // A map of its own name on A's thread, drawn from A's file.
+  TEnvirnoment* town = mgr.AddMapInfo("比奇", "A", "Town", 7, MakeDefaultMapFlag());
+  ASSERT_NE(town, nullptr);
+  g_DataConfig.Modify([](TGameConfig& c) { c.nRevivalMoveTime = 0; });
+  TPlayObject* ann = Stand("Ann", 10, 10);
+  Queued(ann);
+  Run("map(Ann, '" + Utf8ToGbk("比奇") + "')");  // Lua holds its texts in GBK
+  std::vector<std::string> moves;
+  OnA([&] {
+    TProcessMessage m;
+    bool other = false;
+    while (ann->uMsg->GetMessage(m, 1, other)) {
+      if (m.wIdent == RM_CDM_MAPMOVE) moves.push_back(m.sMsg);
+      if (m.wIdent == RM_CDM_MAPMOVE || m.wIdent == RM_THR_REFMSG) ann->Operate(m);
+    }
+  });
+  Drain();
+  EXPECT_EQ(moves, std::vector<std::string>{Utf8ToGbk("比奇")});
+  TEnvirnoment* at = nullptr;
+  OnA([&] { at = ann->m_PEnvir; });
+  EXPECT_EQ(at, town);
+  // Off the map before it goes.
+  OnA([&] {
+    if (ann->m_PEnvir) {
+      ann->m_PEnvir->DeleteFromMap(ann->m_nCurrX, ann->m_nCurrY, OS_MOVINGOBJECT, ann);
+      if (TPlayManager* pm = ta.PlayManageOf(ann->m_PEnvir)) pm->DelPlayer(ann);
+      ann->m_PEnvir = nullptr;
+    }
+    mgr.DelMap("比奇");
+    delete town;
+  });
 }
 
 TEST_F(LuaMapWorld, MapMoveLandsOnTheCellOrHintsWhenStrictAndBlocked) {

@@ -7,8 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineSettings.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/ScriptHelpers.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaWorldKit.h"
 #include "lua/world/ClientFunctions.h"
@@ -189,6 +193,28 @@ TEST_F(LuaMessagesTest, TimedMessageSwitchesAndRawLuaMessages) {
   EXPECT_EQ(lua[0].head.Recog, 9);
   EXPECT_EQ(lua[0].head.Series, 3);
   EXPECT_EQ(lua[0].body, "raw");
+}
+
+TEST_F(LuaMessagesTest, AreaLuaMessagesCarryChineseTextsToTheClientConvertedOnce) {
+  // A hidden player's area messages wait in its own queue: read there and
+  // built as its viewers' clients get them.
+  ann->m_RealboFixedHideMode = true;
+  for (const std::string text : {"raw", "你好，世界", "装备·强化成功"}) {
+    SCOPED_TRACE(text);
+    Queued(ann);
+    Run("sendrefluamsg(ann, 9, 1, 2, 3, '" + Utf8ToGbk(text) + "')");  // Lua holds its texts in GBK
+    const auto q = Queued(ann);
+    ASSERT_EQ(q.size(), 1u);
+    ASSERT_EQ(q[0].wIdent, RM_LUAMSG);
+    EXPECT_EQ(q[0].sMsg, Utf8ToGbk(text));
+    TDefaultMessage head;
+    std::string body;
+    ASSERT_TRUE(BuildRefClientMsg(q[0], *ann, TEngineLinkSettings{}, head, body));
+    EXPECT_EQ(head.Ident, SM_LUAMSG);
+    EXPECT_EQ(head.Recog, 9);
+    EXPECT_EQ(DeCodeString(body), text);
+  }
+  ann->m_RealboFixedHideMode = false;
 }
 
 TEST_F(LuaMessagesTest, MailReceiversAndAttachments) {

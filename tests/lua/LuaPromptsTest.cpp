@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/user/EngineRegistries.h"
+#include "foundation/TextCoding.h"
 #include "foundation/records/MonInfo.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaWorldKit.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptRows.h"
 #include "player/PlayVar.h"
 #include "script/dispatch/DispatchParts.h"
 
@@ -69,6 +71,25 @@ TEST_F(LuaPrompts, MonsterFieldsByIndexOrName) {
       {"getdbmonfieldvalue('Bear', 'ac')", "nil"}, {"getdbmonfieldvalue('99', 'ac')", "nil"},
   };
   for (const auto& [expr, want] : rows) EXPECT_EQ(Eval(expr), want) << expr;
+}
+
+TEST_F(LuaPrompts, DiceLabelsInChineseComeBackFromTheClientsDiceIntact) {
+  InstallPlayerScriptRows();
+  for (const std::string label : {"@rolled", "@掷骰子", "@再来·一次"}) {
+    SCOPED_TRACE(label);
+    Queued(ann);
+    gate.Clear();
+    // Lua holds its texts in GBK.
+    Run("playdice(ann, 2, '" + Utf8ToGbk(label) + "')");
+    EXPECT_EQ(ann->m_sPlayDiceLabel, label);
+    const std::vector<TProcessMessage> q = Queued(ann);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].sMsg, Utf8ToGbk(label));  // as the queue hands it out
+    On([&] { ann->Operate(const_cast<TProcessMessage&>(q[0])); });
+    const std::vector<TSentMsg> sent = To(ann, SM_PLAYDICE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body)["callback"], label);
+  }
 }
 
 TEST_F(LuaPrompts, DicePaymentActivityAndWebPosts) {

@@ -6,6 +6,7 @@
 
 #include "SpellGoldenKit.h"
 #include "foundation/Clock.h"
+#include "foundation/TextCoding.h"
 #include "magic/spell/SpellArea.h"
 #include "world/creature/CreatureWorld.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -368,6 +369,25 @@ TEST_F(MoveSpellTest, TeleportWaitsAfterARevivalOnlyWhenTheWaitIsAboveOneSecond)
       {"hum", RM_CDM_MAPMOVE, 0, 0, 0, 107, 0, "hum", 500, "0"},
   };
   ExpectGolden(Collect(golden), golden, "MagSaceMove");
+}
+
+TEST_F(MoveSpellTest, TeleportQueuesTheMapNameOnceConvertedWhateverItsLetters) {
+  // The queue hands its texts out in GBK; the map name must reach the
+  // move's handler as the GBK of the name, not of a second conversion.
+  TUserMagic& um = Skill(SKILL_SPACEMOVE, 4);
+  ScopedConfig cfg([](TGameConfig& g) { g.nRevivalMoveTime = 1000; });
+  const std::string own = hum->m_sMapName;
+  for (const std::string name : {"0", "比奇城", "沙巴克·皇宫"}) {
+    SCOPED_TRACE(name);
+    hum->m_sMapName = name;
+    ASSERT_TRUE(mm.MagSaceMove(hum, &um));
+    const std::vector<Queued> golden = {
+        {"hum", RM_SPACEMOVE_FIRE, 0, 107, 0, 0, 0, "hum", -1},
+        {"hum", RM_CDM_MAPMOVE, 0, 0, 0, 107, 0, "hum", 500, Utf8ToGbk(name)},
+    };
+    ExpectGolden(Collect(golden), golden, "MagSaceMove");
+  }
+  hum->m_sMapName = own;
 }
 
 // ---- the place swap -------------------------------------------------------------------

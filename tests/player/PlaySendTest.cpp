@@ -5,11 +5,21 @@
 
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
+#include "engine/EngineSettings.h"
+#include "engine/MsgManage.h"
+#include "engine/RefMsgBodies.h"
+#include "foundation/TextCoding.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/EnvirServices.h"
+#include "items/ItemsTestSupport.h"
+#include "items/hints/MsgHintMgr.h"
+#include "world/MapTestKit.h"
 
 namespace quarn::test {
 namespace {
@@ -112,6 +122,45 @@ TEST_F(PlaySend, PlayersWithoutAClientSendNothing) {
 // A creature coming into view is drawn as it is (standing, dead, bones)
 // from its description record; a ghost is not shown; one leaving the view
 // is named by its identity.
+// A hint for the players around goes out as an area message: its text
+// reaches the viewers' clients converted once, whatever its letters.
+TEST_F(PlaySend, HintsForThePlayersAroundKeepTheirText) {
+  test::TItemsEnv env;
+  test::WriteSheetFile(env.Data() / "cfg_MsgHint.xls",
+                       {{test::S("//id")},
+                        test::Cells({{0, test::N(3)}, {1, test::N(1)}, {4, test::N(2)}, {6, test::S("周围")}})});
+  TMsgHintMgr hints;
+  ASSERT_GT(hints.LoadConfig(), 0);
+  SetMsgHint(&hints);
+  auto map = MakeOpenMap(20, 20, "T");
+  WorkerThread w;  // runs the map; the test's own thread is another
+  map->m_ehr = &w;
+  TPlayObject* p = MakePlayer("Speaker");
+  p->m_PEnvir = map.get();
+  for (const std::string text : {"hello", "周围的朋友们好", "装备·强化成功！"}) {
+    SCOPED_TRACE(text);
+    // Sent off the map's thread: the area message waits in the player's
+    // own queue, built as its viewers will get it.
+    p->SysMsgHint(3, text);
+    std::vector<std::string> heard;
+    w.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (p->Msg().GetMessage(m, 1, other)) {
+        if (m.wIdent != RM_THR_REFMSG) continue;
+        std::unique_ptr<TProcessMessage> rec(reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1)));
+        TDefaultMessage head;
+        std::string body;
+        if (rec && BuildRefClientMsg(*rec, *p, TEngineLinkSettings{}, head, body) && head.Ident == SM_HEAR)
+          heard.push_back(nlohmann::json::parse(DeCodeString(body), nullptr, false).value("Msg", std::string()));
+      }
+    });
+    EXPECT_EQ(heard, std::vector<std::string>{text});
+  }
+  p->m_PEnvir = nullptr;
+  SetMsgHint(nullptr);
+}
+
 TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
   TPlayObject* p = MakePlayer("Viewer");
   TPlayObject* o = MakePlayer("Other");

@@ -237,6 +237,28 @@ TEST_F(DivorceTest, LogonNoticesBetweenSpouses) {
   EXPECT_EQ(MarrayHintLog()[0].text, "");
 }
 
+TEST_F(DivorceTest, AQueuedPromptRunsItsLabelByTheNameItWasGiven) {
+  TPlayObject* man = Person("Adam", 0, 5, 5);
+  TPlayObject* woman = Person("Eve", 1, 6, 5);
+  // The map run by a thread of the test's, which carries out the queue.
+  WorkerThread w;
+  IEnvirThread* own = map->m_ehr;
+  map->m_ehr = &w;
+  for (const std::string label : {"@Ask", "@求婚", "@离婚·确认"}) {
+    SCOPED_TRACE(label);
+    MarrayPrompt(true, *man, woman, label);
+    EXPECT_EQ(RanBy(man, label), 0);  // queued, not run at once
+    w.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (man->uMsg->GetMessage(m, 1, other))
+        if (m.wIdent == RM_THR_CALLFUN || m.wIdent == RM_THR_REFMSG) man->Operate(m);
+    });
+    EXPECT_EQ(RanBy(man, label), 1);
+  }
+  map->m_ehr = own;
+}
+
 TEST_F(DivorceTest, TheLogonStepReadsTheStoreAndTheDelayedRowsServe) {
   // Entries as a previous run left them: married to "U_Far", ring bound.
   store.SetKValuePS(kMarrayApp, kMarrayObjSpouse, "U_Solo", 0, "U_Far", true);

@@ -13,6 +13,7 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/words/WordDict.h"
 #include "foundation/wire/idents/CrossIdents.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/TextCoding.h"
 #include "player/PlayOperate.h"
 #include "player/PlaySocial.h"
@@ -691,6 +692,43 @@ TEST_F(GuildTest, TheMapMoveQueuesForMembersOfTheLevel) {
 }
 
 // ---- the player's hooks ----
+
+TEST_F(GuildTest, ChineseNoticesAndMapNamesTravelTheQueueConvertedOnce) {
+  TGUild* g = Guild();
+  TPlayObject* lead = Joined(g, "Lead", 1);
+  lead->Abil().m_WAbil.Level = lead->Abil().m_Abil.Level = 50;
+  // The map run by a thread of the test's, which takes the member's queue:
+  // the notice's row sends it on, the move's text is kept as its row reads it.
+  WorkerThread w;
+  IEnvirThread* own = map->m_ehr;
+  map->m_ehr = &w;
+  auto take = [&] {
+    std::vector<std::string> moves;
+    w.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (lead->uMsg->GetMessage(m, 1, other)) {
+        if (m.wIdent == RM_CDM_MAPMOVE) moves.push_back(GbkToUtf8(m.sMsg));
+        if (m.wIdent == RM_THR_RefNotice || m.wIdent == RM_THR_REFMSG) lead->Operate(m);
+      }
+    });
+    return moves;
+  };
+  take();
+  for (const std::string text : {"T", "比奇城", "公告：今晚攻城，全员集合！"}) {
+    SCOPED_TRACE(text);
+    gate.Clear();
+    g->sNotice = text;
+    g->RefGuildNotice();
+    EXPECT_TRUE(take().empty());
+    const auto sent = To(lead, SM_ChgNotice);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body)["Notice"], text);
+    g->Mapmove(text, 7, 8, 0);
+    EXPECT_EQ(take(), std::vector<std::string>{text});
+  }
+  map->m_ehr = own;
+}
 
 TEST_F(GuildTest, NoticeAndNameRefreshesAreQueuedAndTheirRowsReachTheClient) {
   TGUild* g = Guild();

@@ -10,7 +10,6 @@
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -114,8 +113,7 @@ int HumanHP(TMyLua& lua, lua_State* L) {
     if (delayMs > 0) {
       step = 8;
       if (caster) c->m_LastCaster = caster;
-      const std::string gOp = Utf8ToGbk(op);
-      c->Msg().SendDelayMsg(c, RM_DELAYHP, visible ? 1 : 0, amount, type, 0, gOp,
+      c->Msg().SendDelayMsg(c, RM_DELAYHP, visible ? 1 : 0, amount, type, 0, op,
                             static_cast<std::uint32_t>(delayMs));
     } else {
       const char ch = op.empty() ? '\0' : op[0];

@@ -235,7 +235,7 @@ int OpenNPCShowEx(TMyLua& lua, lua_State* L) {
   TNormNpc* m = DialogFindMerchant([&](TNormNpc& n) { return n.m_nIdx == idx ? 1 : 0; });
   if (!m || !m->m_PEnvir || !p->m_PEnvir) return 0;
   const bool sameMap = m->m_PEnvir == p->m_PEnvir;
-  const std::string guide = Utf8ToGbk(DialogGuideJson(*m));
+  const std::string guide = DialogGuideJson(*m);
   if (range > 0 && (!sameMap || std::llabs(m->m_nCurrX - p->m_nCurrX) > range ||
                     std::llabs(m->m_nCurrY - p->m_nCurrY) > range)) {
     const std::int32_t spread = static_cast<std::int32_t>(std::min<std::int64_t>(scatter, INT32_MAX));
@@ -243,7 +243,7 @@ int OpenNPCShowEx(TMyLua& lua, lua_State* L) {
     const std::int32_t y = m->m_nCurrY + GameRandom(spread);
     const std::string map = m->m_PEnvir->sMapName;
     OutDebugLog(StrFormat(">>23>>%s %s %d %d", p->m_sCharName.c_str(), map.c_str(), x, y));
-    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, kDialogGuideMoveKind, Utf8ToGbk(map));
+    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, kDialogGuideMoveKind, map);
     p->uMsg->SendDelayMsg(p, RM_MISSACT, 0, 0, 0, 0, guide, kDialogGuideDelayMs);
   } else if (sameMap) {
     p->uMsg->SendMsg(p, RM_MISSACT, 0, 0, 0, 0, guide);
@@ -311,7 +311,7 @@ int PlaySound(TMyLua& lua, lua_State* L) {
       if (TPlayManager* pm = p->m_PEnvir ? PlayManageOf(p->m_PEnvir) : nullptr)
         pm->SendBaroadCast(SM_PLAYSOUND, 0, 0, 0, 0, body);
       break;
-    case 4: p->uMsg->SendRefMsg(RM_PLAYSOUND, 0, 0, 0, 0, Utf8ToGbk(body)); break;
+    case 4: p->uMsg->SendRefMsg(RM_PLAYSOUND, 0, 0, 0, 0, body); break;
     default: break;
   }
   return 0;

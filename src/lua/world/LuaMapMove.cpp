@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -87,7 +86,7 @@ int Map(TMyLua& lua, lua_State* L) {
   }
   if (c->m_PEnvir && c->m_PEnvir->CheckInDurancePoint(c->m_nCurrX, c->m_nCurrY)) return 0;
   OutDebugLog(">>22>>" + c->m_sCharName + " " + map + " 0 0");
-  c->uMsg->SendMsg(c, RM_CDM_MAPMOVE, 0, 0, 0, 0, Utf8ToGbk(map));
+  c->uMsg->SendMsg(c, RM_CDM_MAPMOVE, 0, 0, 0, 0, map);
   return 0;
 }
 

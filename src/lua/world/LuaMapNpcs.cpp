@@ -10,7 +10,6 @@
 
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -124,7 +123,7 @@ int MoveNpc(TMyLua& lua, lua_State* L) {
   if (!e->m_ehr || e->m_ehr->IsCurrentThread())
     m->SpaceMoveNpc(dst, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), kNpcMoveKind);
   else
-    m->uMsg->SendMsg(m, RM_CDM_MAPMOVE, 0, dx, dy, kNpcMoveKind, Utf8ToGbk(dst));
+    m->uMsg->SendMsg(m, RM_CDM_MAPMOVE, 0, dx, dy, kNpcMoveKind, dst);
   return 0;
 }
 

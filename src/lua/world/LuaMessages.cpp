@@ -16,7 +16,6 @@
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -402,7 +401,7 @@ int SendLuaMsg(TMyLua& lua, lua_State* L) {
 int SendRefLuaMsg(TMyLua& lua, lua_State* L) {
   if (TPlayObject* p = MsgPlayer(lua, L, "SendRefLuaMsg"))
     p->uMsg->SendRefMsg(RM_LUAMSG, LuaArgInt(L, 2), LuaArgInt(L, 3), LuaArgInt(L, 4), LuaArgInt(L, 5),
-                        Utf8ToGbk(LuaArgText(L, 6)));
+                        LuaArgText(L, 6));
   return 0;
 }
 

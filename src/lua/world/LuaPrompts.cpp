@@ -23,7 +23,6 @@
 #include "player/PlayVar.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
-#include "foundation/TextCoding.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn::luahost {
@@ -134,7 +133,7 @@ int PlayDice(TMyLua& lua, lua_State* L) {
   const std::string label = LuaArgText(L, 3);
   p->m_sPlayDiceLabel = label;
   p->uMsg->SendMsg(lua.NpcIdx, RM_PLAYDICE, LuaArgInt(L, 2), PackDice(*p, 0, 4), PackDice(*p, 4, 4),
-                   PackDice(*p, 8, 2), Utf8ToGbk(label));
+                   PackDice(*p, 8, 2), label);
   return LuaResult(L, {TLuaValue::Bool(true)});
 }
 

@@ -2,7 +2,6 @@
 // to the caster away (and the script question every push asks), the
 // random teleport on the caster's map and the place swap with a target.
 #include "foundation/Clock.h"
-#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/SpellArea.h"
@@ -144,8 +143,7 @@ bool TMagicManager::MagSaceMove(TBaseObject* C, TUserMagic* um) {
     C->Msg().SendRefMsg(RM_SPACEMOVE_FIRE, 0, kSkyMoveShow, 0, 0, "");
     if (C->CheckPlayer()) {
       OutDebugLogF(">>20>>%s %s %d %d", C->m_sCharName.c_str(), C->m_sMapName.c_str(), 0, 0);
-      // queued texts are held in GBK
-      C->Msg().SendDelayMsg(C, RM_CDM_MAPMOVE, 0, 0, 0, kSkyMoveShow, Utf8ToGbk(C->m_sMapName), kMapMoveDelayMs, 0);
+      C->Msg().SendDelayMsg(C, RM_CDM_MAPMOVE, 0, 0, 0, kSkyMoveShow, C->m_sMapName, kMapMoveDelayMs, 0);
     }
     return true;
   });

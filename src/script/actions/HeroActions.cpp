@@ -207,8 +207,7 @@ void ActionOfHeroFolLow(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo
   TPlayObject* hero = heroes ? heroes->LiveHero(*p) : nullptr;
   if (!hero || hero->m_boDeath) return;
   hero->Msg().SendRefMsg(RM_DISAPPEAR, 0, 0, 0, 0, "");
-  hero->Msg().SendMsg(hero, RM_CDM_MAPMOVE, 1, p->m_nCurrX, p->m_nCurrY, kHeroFollowMoveKind,
-                      Utf8ToGbk(p->m_sMapName));
+  hero->Msg().SendMsg(hero, RM_CDM_MAPMOVE, 1, p->m_nCurrX, p->m_nCurrY, kHeroFollowMoveKind, p->m_sMapName);
 }
 
 void ActionOfSetHeroLuck(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {

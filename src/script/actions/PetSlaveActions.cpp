@@ -262,7 +262,7 @@ void ActionOfMoveSlave(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
   const std::int64_t which = info.nParam1;
   const auto count = static_cast<std::int64_t>(p->m_SlaveList.size());
   if (which < 0 || which > count) return;
-  const std::string map = Utf8ToGbk(p->m_sMapName);
+  const std::string& map = p->m_sMapName;
   for (std::int64_t i = 0; i < count; ++i) {
     if (which != 0 && i != which - 1) continue;
     TBaseObject* s = p->m_SlaveList[static_cast<std::size_t>(i)];

@@ -281,7 +281,7 @@ void DoOpenNpcShowEx(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   p->m_nToPointY = m->m_nCurrY;
   const bool away = range > 0 && (m->m_PEnvir != p->m_PEnvir || !WithinRange(*m, *p, range));
   if (!away) {
-    p->Msg().SendMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, Utf8ToGbk(json));
+    p->Msg().SendMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, json);
     return;
   }
   std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
@@ -293,8 +293,8 @@ void DoOpenNpcShowEx(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   }
   OutDebugLog(">>24>>" + p->m_sCharName + " " + m->m_PEnvir->sMapName + " " + std::to_string(x) + " " +
               std::to_string(y));
-  p->Msg().SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, 1001, Utf8ToGbk(m->m_PEnvir->sMapName));
-  p->Msg().SendDelayMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, Utf8ToGbk(json), kMissActDelayMs);
+  p->Msg().SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, 1001, m->m_PEnvir->sMapName);
+  p->Msg().SendDelayMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, json, kMissActDelayMs);
 }
 
 }  // namespace label_calls

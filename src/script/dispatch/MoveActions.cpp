@@ -8,7 +8,6 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextCoding.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/SharedRecords.h"
@@ -68,7 +67,7 @@ std::int32_t Spread(std::int64_t v, std::int64_t r) {
 }
 
 void QueueMove(TPlayObject& p, const std::string& map, std::int32_t x, std::int32_t y, std::int32_t kind) {
-  p.Msg().SendMsg(&p, RM_CDM_MAPMOVE, 0, x, y, kind, Utf8ToGbk(map));
+  p.Msg().SendMsg(&p, RM_CDM_MAPMOVE, 0, x, y, kind, map);
 }
 
 void DoMapMove(TNpcActionCtx& ctx, TQuestActionInfo& a) {

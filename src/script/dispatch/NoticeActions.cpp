@@ -101,7 +101,7 @@ void DoPlayDice(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   p->m_sPlayDiceLabel = a.sParam2;
   std::int64_t packed[3] = {0, 0, 0};
   for (int i = 0; i < 10; ++i) packed[i / 4] |= DiceFace(*p, i) << (8 * (i % 4));
-  p->Msg().SendMsg(&ctx.npc, RM_PLAYDICE, a.nParam1, packed[0], packed[1], packed[2], Utf8ToGbk(a.sParam2));
+  p->Msg().SendMsg(&ctx.npc, RM_PLAYDICE, a.nParam1, packed[0], packed[1], packed[2], a.sParam2);
 }
 
 void DoSetIcon(TNpcActionCtx& ctx, TQuestActionInfo& a) {

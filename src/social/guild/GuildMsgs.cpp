@@ -10,7 +10,6 @@
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
-#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -107,7 +106,7 @@ void TGUild::Mapmove(const std::string& sMapName, std::int32_t nX, std::int32_t 
   for (TPlayObject* p : OnlineMembers(false)) {
     if (p->Abil().GetLevel() < nLvl) continue;
     OutDebugLog(">>21>>" + p->m_sCharName + " " + sMapName + " " + std::to_string(nX) + " " + std::to_string(nY));
-    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, nX, nY, 0, Utf8ToGbk(sMapName));
+    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, nX, nY, 0, sMapName);
   }
 }
 
@@ -115,7 +114,7 @@ void TGUild::RefGuildNotice() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   nlohmann::ordered_json j;
   j["Notice"] = sNotice;
-  const std::string body = Utf8ToGbk(guildjson::Text(j));
+  const std::string body = guildjson::Text(j);
   for (TPlayObject* p : OnlineMembers(false)) p->uMsg->SendMsg(nullptr, RM_THR_RefNotice, 0, 0, 0, 0, body);
 }
 

@@ -11,7 +11,6 @@
 #include "engine/directory/PlayerDirectory.h"
 #include "engine/kv/StrKeyValueStore.h"
 #include "engine/user/EnginePlayer.h"
-#include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -35,7 +34,7 @@ void SetMarrayDelaySink(TMarrayDelaySink sink) { marraykit::g_delaySink.store(si
 
 void MarrayDelayHint(TPlayObject& p, std::int32_t nId, const std::string& sText, std::uint32_t delayMs) {
   if (TMarrayDelaySink sink = marraykit::g_delaySink.load()) return sink(p, nId, sText, delayMs);
-  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, Utf8ToGbk(sText), delayMs);
+  p.uMsg->SendDelayMsg(nullptr, RM_DelayMsghint, nId, 0, 0, 0, sText, delayMs);
 }
 
 void MarrayHintText(TPlayObject& p, std::int32_t nId, const std::string& sText) {
@@ -100,7 +99,7 @@ bool MarrayStoreGet(const std::string& sUserID, std::int64_t nObj, std::int64_t&
 
 void MarrayPrompt(bool boQueryLua, TPlayObject& player, TPlayObject* other, const std::string& sLabel) {
   if (boQueryLua) {
-    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, Utf8ToGbk(sLabel));
+    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, sLabel);
     return;
   }
   player.FuncNpcCallEx(sLabel, {});

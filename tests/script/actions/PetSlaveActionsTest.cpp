@@ -9,6 +9,8 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/words/WordDict.h"
+#include "engine/MsgManage.h"
+#include "foundation/records/MsgQueueRecords.h"
 #include "player/PlayScriptAtts.h"
 #include "script/actions/CompanionActions.h"
 #include "script/actions/PlayerOwners.h"
@@ -335,6 +337,33 @@ TEST_F(PetSlaveActions, MoveSpeedAndHpOfSlaves) {
   EXPECT_EQ(b->Abil().GetHP(), 0);
   Run(&ActionOfMEBabyHP, p, Line({"DOG", "=", "33", "0"}));
   EXPECT_EQ(a->Abil().GetHP(), 33);
+}
+
+TEST_F(PetSlaveActions, MovedSlavesReadTheirMastersMapNameAsGiven) {
+  TPlayObject* p = Player();
+  TBaseObject* s = Slave(p, "Dog");
+  // The slaves' map run by a thread of the test's, which takes the queue.
+  WorkerThread w;
+  IEnvirThread* own = map->m_ehr;
+  map->m_ehr = &w;
+  const std::string ownName = p->m_sMapName;
+  for (const std::string name : {"T", "比奇", "盟重·土城"}) {
+    SCOPED_TRACE(name);
+    p->m_sMapName = name;
+    Run(&ActionOfMoveSlave, p, Line({"1", "5", "5"}));
+    std::vector<std::string> maps;
+    w.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (s->Msg().GetMessage(m, 1, other)) {
+        if (m.wIdent == RM_CDM_MAPMOVE) maps.push_back(GbkToUtf8(m.sMsg));
+        if (m.wIdent == RM_THR_REFMSG) s->Operate(m);  // frees the record it carries
+      }
+    });
+    EXPECT_EQ(maps, std::vector<std::string>{name});
+  }
+  p->m_sMapName = ownName;
+  map->m_ehr = own;
 }
 
 TEST_F(PetSlaveActions, ThroughHumLastsAtLeastASecond) {

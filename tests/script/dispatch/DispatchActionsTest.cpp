@@ -64,6 +64,35 @@ TEST_F(DispatchActionsTest, MapMoveSpreadsAndTheWalkTestEndsTheList) {
   EXPECT_TRUE(Queued(p).empty());
 }
 
+TEST_F(DispatchActionsTest, ChineseMapNamesAndDiceLabelsReachTheRowsConvertedOnce) {
+  TPlayObject* p = Player();
+  const struct {
+    std::int32_t code;
+    std::vector<std::string> params;
+    std::int32_t ident;
+    std::string text;
+  } rows[] = {
+      {2, {"比奇城", "100", "200"}, RM_CDM_MAPMOVE, "比奇城"},
+      {59, {"盟重·土城"}, RM_CDM_MAPMOVE, "盟重·土城"},
+      {84, {"1", "@掷骰子"}, RM_PLAYDICE, "@掷骰子"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    Run(p, {DispatchLine(r.code, r.params)});
+    auto q = Queued(p);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].wIdent, r.ident);
+    // The queue hands texts out in GBK: one conversion, not two.
+    EXPECT_EQ(q[0].sMsg, Utf8ToGbk(r.text));
+    if (r.ident != RM_PLAYDICE) continue;
+    gate.Clear();
+    worker.Sync([&] { p->Operate(q[0]); });
+    const auto sent = Of(SM_PLAYDICE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body)["callback"], r.text);
+  }
+}
+
 TEST_F(DispatchActionsTest, RevivalWaitHoldsMapAtAnySettingButMapMoveOnlyAboveOneSecond) {
   g_DataConfig.Modify([](TGameConfig& c) { c.nRevivalMoveTime = 800; });
   TPlayObject* p = Player();
@@ -435,6 +464,40 @@ TEST_F(DispatchActionsTest, MerchantShowWalksOnlyWhenNearOrMovesFirst) {
   EXPECT_TRUE(log.Contains("OPENNPCSHOW", TLogChannel::Script));
 }
 
+
+TEST_F(DispatchActionsTest, MerchantShowToAMapNamedInChineseKeepsTheName) {
+  TPlayObject* p = Player();
+  p->m_nCurrX = 10;
+  p->m_nCurrY = 10;
+  const std::string own = map.sMapName;
+  map.sMapName = "比奇";
+  TMerchant m;
+  m.m_nIdx = 31;
+  m.m_PEnvir = &map;
+  m.m_nCurrX = 12;
+  m.m_nCurrY = 12;
+  TDispatchWorld w;
+  w.Merchants = [&m](std::vector<TMerchant*>& out) { out = {&m}; };
+  SetDispatchWorld(w);
+  // Near: the walk message, on to the client by its row.
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  auto q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q[0].wIdent, RM_MISSACT);
+  gate.Clear();
+  worker.Sync([&] { p->Operate(q[0]); });
+  const auto sent = Of(SM_MISSACT);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(sent[0].body)["mapID"], "比奇");
+  // Far: the move first, with the map's name as its row reads it.
+  p->m_nCurrX = 100;
+  Run(p, {DispatchLine(541, {"31", "5", "0"})});
+  q = Queued(p);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].wIdent, RM_CDM_MAPMOVE);
+  EXPECT_EQ(q[0].sMsg, Utf8ToGbk("比奇"));
+  map.sMapName = own;
+}
 
 // The worker as the only world thread of a loaded map.
 class DispatchWalkThreads final : public IEnvirThreadList {
