@@ -84,6 +84,16 @@ IWorldPlayer* AbTarget(const TCmdCall& c, const std::string& name) {
   return t;
 }
 
+// The target of a command's "name ..." form: nullptr after the usage line
+// (when refused) or the offline text.
+IWorldPlayer* AbTargetOrUsage(const TCmdCall& c, bool refused, const std::string& usage) {
+  if (refused) {
+    CmdUsage(c, usage);
+    return nullptr;
+  }
+  return AbTarget(c, c.P(1));
+}
+
 void CmdAdjuestExp(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
@@ -110,11 +120,7 @@ void CmdAdjuestLevel(const TCmdCall& c) {
   const std::string& name = c.P(1);
   const std::int32_t level = CmdInt(c.P(2), 1);
   // A negative level is refused like a missing name.
-  if (name.empty() || level < 0) {
-    CmdUsage(c, "人物名称 等级");
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty() || level < 0, "人物名称 等级");
   if (!t) return;
   const std::string speaker = c.Player->CharName();
   CmdOnTarget(c, t, [level, name, speaker](TPlayObject& p, TCmdReply& r) {
@@ -170,11 +176,7 @@ void CmdReNewLevel(const TCmdCall& c) {
 void CmdBonuPoint(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (name.empty()) {
-    CmdUsage(c, "人物名称 属性点数(不输入为查看点数)");
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty(), "人物名称 属性点数(不输入为查看点数)");
   if (!t) return;
   const std::int32_t count = CmdInt(c.P(2), 0);
   CmdOnTarget(c, t, [count, name](TPlayObject& p, TCmdReply& r) {
@@ -195,11 +197,7 @@ void CmdBonuPoint(const TCmdCall& c) {
 void ClearBonus(const TCmdCall& c, bool boReturn) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (name.empty()) {
-    CmdUsage(c, "人物名称");
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty(), "人物名称");
   if (!t) return;
   CmdOnTarget(c, t, [boReturn, name](TPlayObject& p, TCmdReply& r) {
     const TNakedAbility& b = p.m_BonusAbil;
@@ -262,11 +260,7 @@ void CmdChangeJob(const TCmdCall& c) {
   const std::string& name = c.P(1);
   const int job = AbJobOf(c.P(2));
   // A word that names no job is refused and changes nothing.
-  if (name.empty() || job < 0) {
-    CmdUsage(c, kAbChangeJobHelpMsg);
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty() || job < 0, kAbChangeJobHelpMsg);
   if (!t) return;
   CmdOnTarget(c, t, [job, name](TPlayObject& p, TCmdReply& r) {
     p.m_btJob = static_cast<std::uint8_t>(job);
@@ -280,11 +274,7 @@ void CmdHair(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
   const std::int32_t hair = CmdInt(c.P(2), 0);
-  if (name.empty() || hair < 0) {
-    CmdUsage(c, "人物名称 类型值");
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty() || hair < 0, "人物名称 类型值");
   if (!t) return;
   CmdOnTarget(c, t, [hair, name](TPlayObject& p, TCmdReply& r) {
     p.m_btHair = static_cast<std::uint8_t>(hair & 0xFF);
@@ -317,11 +307,7 @@ void CmdHunger(const TCmdCall& c) {
 void CmdPKpoint(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (!name.empty() && name[0] == '?') {
-    CmdUsage(c, kAbHumName);
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, !name.empty() && name[0] == '?', kAbHumName);
   if (!t) return;
   CmdOnTarget(c, t, [name](TPlayObject& p, TCmdReply& r) {
     r.Say(Fmt1(kAbPKPointMsg, name, p.Abil().m_nPkPoint), c_Green);
@@ -331,11 +317,7 @@ void CmdPKpoint(const TCmdCall& c) {
 void CmdIncPkPoint(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (!name.empty() && name[0] == '?') {
-    CmdUsage(c, kAbIncPkPointHelpMsg);
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, !name.empty() && name[0] == '?', kAbIncPkPointHelpMsg);
   if (!t) return;
   const std::int32_t amount = CmdInt(c.P(2), 0);
   CmdOnTarget(c, t, [amount, name](TPlayObject& p, TCmdReply& r) {
@@ -353,11 +335,7 @@ void CmdIncPkPoint(const TCmdCall& c) {
 void CmdFreePenalty(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (!name.empty() && name[0] == '?') {
-    CmdUsage(c, kAbHumName);
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, !name.empty() && name[0] == '?', kAbHumName);
   if (!t) return;
   CmdOnTarget(c, t, [name](TPlayObject& p, TCmdReply& r) {
     p.Abil().m_nPkPoint = 0;
@@ -413,11 +391,7 @@ void CmdDelSkill(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
   const std::string& skill = c.P(2);
-  if (name.empty() || skill.empty()) {
-    CmdUsage(c, "人物名称 技能名称)");
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, name.empty() || skill.empty(), "人物名称 技能名称)");
   if (!t) return;
   t->QueueMsg(RM_CMD_SKILLOPT, kSkillOptDelete, 0, 0, 0, skill, 0);
 }
@@ -425,11 +399,7 @@ void CmdDelSkill(const TCmdCall& c) {
 void CmdReAlive(const TCmdCall& c) {
   if (!CheckPermission(c, *c.Cmd, true)) return;
   const std::string& name = c.P(1);
-  if (CmdAsksUsage(name)) {
-    CmdUsage(c, kAbHumName);
-    return;
-  }
-  IWorldPlayer* t = AbTarget(c, name);
+  IWorldPlayer* t = AbTargetOrUsage(c, CmdAsksUsage(name), kAbHumName);
   if (!t) return;
   t->QueueMsg(RM_CMD_REALIVE, 0, 0, 0, 0, "", 0);
   c.Say(CmdWithName(kAbReAliveMsg, name), c_Green);

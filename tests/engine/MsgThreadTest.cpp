@@ -293,5 +293,22 @@ TEST_F(MsgThreadTest, PerViewerKindsGoToEachLiveViewer) {
   EXPECT_EQ(a.refCalls.size(), 1u);
 }
 
+// The string literal of the JSON bodies (area messages and a creature's
+// value-change notices): quotes, backslashes and control bytes escaped,
+// UTF-8 bytes kept as they are.
+TEST(MsgBodiesJson, QuoteEscapesWhatJsonNeeds) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""},
+      {std::string("x\x01\x1fy", 4), "\"x\\u0001\\u001fy\""},
+      {"\xe5\x90\x8d", "\"\xe5\x90\x8d\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonQuote(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -23,6 +23,16 @@ std::vector<std::string> RewardEntries(std::string_view s) {
   return out;
 }
 
+// A mail of a configured kind to a player: the kind's sender and title.
+std::unique_ptr<TMailInfo> ConfiguredMail(std::int32_t nID, const TMailConfig& cfg, const std::string& sUserID) {
+  auto mail = std::make_unique<TMailInfo>();
+  mail->btType = nID;
+  mail->sUserID = sUserID;
+  mail->sSendName = cfg.sSendName;
+  mail->sLable = cfg.sLable;
+  return mail;
+}
+
 }  // namespace
 
 std::optional<std::string> MailRewardsJson(std::string_view sRewards) {
@@ -178,11 +188,7 @@ TMailResult TMailSender::SendMail(std::int32_t nID, const std::string& sUserID, 
   auto list = MailList();
   const TMailConfig* cfg = list ? list->GetInfo(nID) : nullptr;
   if (!cfg) return TMailResult::NoConfig;
-  auto mail = std::make_unique<TMailInfo>();
-  mail->btType = nID;
-  mail->sUserID = sUserID;
-  mail->sSendName = cfg->sSendName;
-  mail->sLable = cfg->sLable;
+  auto mail = ConfiguredMail(nID, *cfg, sUserID);
   auto body = FormatMailText(cfg->sMemo, Args);
   if (!body) {
     OutErrorLogF("SendMail: the body of mail %d does not fit its %zu arguments (to %s)", nID, Args.size(),
@@ -207,11 +213,7 @@ TMailResult TMailSender::SendMail2(std::int32_t nID, const std::string& sUserID,
   auto list = MailList();
   const TMailConfig* cfg = list ? list->GetInfo(nID) : nullptr;
   if (!cfg) return TMailResult::NoConfig;
-  auto mail = std::make_unique<TMailInfo>();
-  mail->btType = nID;
-  mail->sUserID = sUserID;
-  mail->sSendName = cfg->sSendName;
-  mail->sLable = cfg->sLable;
+  auto mail = ConfiguredMail(nID, *cfg, sUserID);
   mail->sMemo = cfg->sMemo;
   std::string_view rewards = sRewards.empty() ? std::string_view(cfg->sItemList) : sRewards;
   if (!rewards.empty()) {

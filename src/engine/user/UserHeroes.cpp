@@ -77,26 +77,30 @@ void THeroService::SaveHeroRcd(IEngineCompanion* hero) {
   m_AddToSaveRcdList(std::move(r));
 }
 
+namespace {
+
+// A request about the master's stored hero (its account, hero id and
+// session), of kind nFlag.
+std::unique_ptr<TSaveRcd> MasterHeroRcd(IHeroMaster& master, std::int32_t nFlag) {
+  auto r = std::make_unique<TSaveRcd>();
+  r->sAccount = master.UserID();
+  r->sUserID = master.HeroUID();
+  r->PlayObject = master.AsPlayObject();
+  r->nSessionID = master.SessionID();
+  r->nHeroFlag = nFlag;
+  return r;
+}
+
+}  // namespace
+
 void THeroService::DelHeroRcd(IHeroMaster* master) {
   if (!master || !master->ValidObject() || !m_AddToSaveRcdList) return;
-  auto r = std::make_unique<TSaveRcd>();
-  r->sAccount = master->UserID();
-  r->sUserID = master->HeroUID();
-  r->PlayObject = master->AsPlayObject();
-  r->nSessionID = master->SessionID();
-  r->nHeroFlag = kHeroRcdDelete;
-  m_AddToSaveRcdList(std::move(r));
+  m_AddToSaveRcdList(MasterHeroRcd(*master, kHeroRcdDelete));
 }
 
 void THeroService::LoadHeroRcd(IHeroMaster* master) {
   if (!master || !master->ValidObject() || !m_AddToSaveRcdList) return;
-  auto r = std::make_unique<TSaveRcd>();
-  r->sAccount = master->UserID();
-  r->sUserID = master->HeroUID();
-  r->PlayObject = master->AsPlayObject();
-  r->nSessionID = master->SessionID();
-  r->nHeroFlag = kHeroRcdLoad;
-  m_AddToSaveRcdList(std::move(r));
+  m_AddToSaveRcdList(MasterHeroRcd(*master, kHeroRcdLoad));
 }
 
 // ---- hero objects -------------------------------------------------------------------

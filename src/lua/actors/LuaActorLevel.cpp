@@ -15,6 +15,7 @@
 #include "lua/actors/ActorAbilFunctions.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayMoney.h"
+#include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/MyLua.h"
@@ -87,32 +88,7 @@ int ChangeExp(TMyLua& lua, lua_State* L) {
       a.m_WAbil.Exp = 0;
       p->GetExp(amount, kLevelExpKindScript, 0, false, false, LevelNpcName(lua) + "npc给与=", 0);
       return 0;
-    case '-': {
-      std::int64_t rest = amount;
-      bool changed = false;
-      while (rest > 0) {
-        if (a.m_Abil.Exp > rest) {
-          a.m_Abil.Exp -= rest;
-          changed = true;
-          break;
-        }
-        rest -= a.m_Abil.Exp;
-        if (a.GetLevel() <= 1) {
-          a.m_Abil.Exp = 0;
-          break;
-        }
-        // The level values are recomputed first: the experience becomes
-        // the maximum of the new level.
-        a.SetLevel(static_cast<std::uint16_t>(a.GetLevel() - 1));
-        a.RecalcLevelAbilitys();
-        a.m_Abil.Exp = a.m_Abil.MaxExp;
-        p->QueueMsg(RM_WINEXP, 0, 0, 0, 0, "", 0);
-        changed = true;
-      }
-      a.m_WAbil.Exp = a.m_Abil.Exp;
-      if (changed) p->HasLevelUp(0);
-      return 0;
-    }
+    case '-': TakeExpByLevels(*p, amount, 0); return 0;
     default: return 0;
   }
 }

@@ -30,7 +30,7 @@ namespace {
 constexpr std::int64_t kModeForcedLast = 7;      // setattackmode / changeattackmode: 0..7
 constexpr std::int64_t kModeSpecialLast = 29;    // changemode: 1..29
 constexpr std::int64_t kModeSpeedStepTop = 10;   // changespeed: -10..10
-constexpr std::int32_t kModeLockBuff = 71, kModeNpcLockBuff = 69;
+constexpr std::int32_t kModeLockBuff = 71;
 constexpr std::int32_t kModePkLevelFlagged = 3, kModePkLevelTop = 2;
 
 TPlayObject* ModeOwner(TMyLua& lua, lua_State* L, const char* fn) {
@@ -122,44 +122,25 @@ int ChangeMode(TMyLua& lua, lua_State* L) {
   // (m_dwStatusArrTimeOutTick2) belong to other boosts and stay untouched.
   TChangeMode& m = c->m_wStatusArrValue3[static_cast<std::size_t>(mode - 1)];
   m.nTime = secs == -1 ? kChangeModeForever : ModeUnixAfter(secs);
-  ICreatureBuff* buff = c->Buff();
-  switch (mode) {
-    case 1: c->m_boSuperMan = true; break;
-    case 2:
-      c->m_boObMode = true;
-      c->Msg().SendRefMsg(RM_DISAPPEAR, 1, 1, 1, 1, "");
-      break;
-    case 3: case 4: case 5: case 6: case 7: case 8:
-    case 15: case 16: case 17: case 23: case 24: case 27:
-      m.nValue = value;
-      break;
-    case 9:
-      c->m_boCanHit = c->m_boCanSpell = secs < 1;
-      m.nTime = ModeUnixAfter(secs);
-      if (buff) buff->AddBuff(kModeLockBuff, secs);
-      break;
-    case 10:
-      c->m_boNpcLock = true;
-      m.nTime = ModeUnixAfter(secs);
-      if (buff) buff->AddBuff(kModeNpcLockBuff, secs);
-      break;
-    case 12: case 13: case 18: case 20: case 21:
-      m.nRate = value;
-      m.nParam = param;
-      break;
-    case 14: c->m_boUnParalysis = true; break;
-    case 22: {
-      const std::int64_t ms = std::clamp<std::int64_t>(secs, 0, std::numeric_limits<std::int32_t>::max() / 1000) * 1000;
-      c->m_wStatusTimeArr[STATE_TRANSPARENT] = static_cast<std::int32_t>(ms);
-      c->m_dwStatusArrTick[STATE_TRANSPARENT] = static_cast<std::int64_t>(GetTickCount64());
-      c->m_boHideMode = true;
-      c->m_boTransparent = true;
-      c->m_boMoveClearHide = false;
-      break;
+  // Lua's own modes beside those it starts as the scripts do.
+  if (!StartSharedChangeMode(*c, static_cast<int>(mode), secs, ModeUnixAfter(secs), value, param)) {
+    switch (mode) {
+      case 15: case 16: case 17: case 27:
+        m.nValue = value;
+        break;
+      case 22: {
+        const std::int64_t ms = std::clamp<std::int64_t>(secs, 0, std::numeric_limits<std::int32_t>::max() / 1000) * 1000;
+        c->m_wStatusTimeArr[STATE_TRANSPARENT] = static_cast<std::int32_t>(ms);
+        c->m_dwStatusArrTick[STATE_TRANSPARENT] = static_cast<std::int64_t>(GetTickCount64());
+        c->m_boHideMode = true;
+        c->m_boTransparent = true;
+        c->m_boMoveClearHide = false;
+        break;
+      }
+      case 25: c->m_boNoAC = true; break;
+      case 26: c->m_boNoMAC = true; break;
+      default: break;  // 11, 19, 28, 29: the time alone
     }
-    case 25: c->m_boNoAC = true; break;
-    case 26: c->m_boNoMAC = true; break;
-    default: break;  // 11, 19, 28, 29: the time alone
   }
   c->RecalcAbilitys(true);
   if (auto* p = c->CheckPlayer() ? dynamic_cast<TPlayObject*>(c) : nullptr) p->SendAbility();

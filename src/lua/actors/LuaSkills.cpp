@@ -8,7 +8,6 @@
 
 #include "engine/MsgManage.h"
 #include "engine/user/EngineRegistries.h"
-#include "foundation/Clock.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -248,32 +247,8 @@ int SkillRestCD(TMyLua& lua, lua_State* L) {
   const TMagic* m = LuaSkillByName(LuaArgText(L, 2));
   if (!m) m = LuaSkillById(LuaArgInt(L, 2));
   if (!m) return 0;
-  const std::int32_t id = m->wMagicID;
-  const std::int64_t raw = LuaArgInt(L, 3);
-  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
-  std::int64_t amount = LuaArgInt(L, 4) != 0 ? raw : std::clamp(raw, -kMaxSeconds, kMaxSeconds) * 1000;
-  if (amount == 0) amount = p->GetSkillCD(id);
-  const Tick now = GetTickCount64();
-  // The last use moves back by the amount (never before tick 0).
-  Tick back = now;
-  if (amount >= 0)
-    back = static_cast<Tick>(amount) >= now ? 0 : now - static_cast<Tick>(amount);
-  else
-    back = now + static_cast<Tick>(-(amount + 1)) + 1;
-  switch (id) {
-    case 26: p->m_dwLatestFireHitTick = p->m_dwLatestFireHitTick2 = back; break;
-    case 27: p->m_dwDoMotaeboTick = back; break;
-    case 34: p->m_dwLatestLYWOLHitTick = p->m_dwLatestLYWOLHitTick2 = back; break;
-    case 35: p->m_dwLatestWindTeboHitTick = p->m_dwLatestWindTeboHitTick2 = back; break;
-    case 1056: p->m_dwLatestPursueHitTick = back; break;
-    case 1066: p->m_dwSKillKaiTianHitTick = back; break;
-    default:
-      // Only the warrior timers of this very skill.
-      for (TWarriorMagicInfo& w : p->m_WarriorMagic)
-        if (w.nMagicID == id) w.nNextTick = back;
-      break;
-  }
-  p->SendDefMessage(SM_RESTSKILLCD, id, amount, 0, 0, {});
+  // Only the warrior timers of this very skill.
+  ResetSkillCoolDown(*p, m->wMagicID, LuaArgInt(L, 3), LuaArgInt(L, 4) != 0, true);
   return 0;
 }
 

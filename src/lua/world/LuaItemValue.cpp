@@ -115,38 +115,17 @@ int ChangeItemAddValue(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-namespace {
-std::int32_t ValNewItemKey(std::int64_t field) {
-  switch (field) {
-    case 0: return 30;
-    case 1: return 32;
-    case 2: return 20;
-    case 3: return 21;
-    case 4: return 22;
-    case 5: return 23;
-    case 6: return 26;
-    case 7: return 24;
-    case 8: return 25;
-    case 11: return 31;
-    default: return 51;
-  }
-}
-}  // namespace
-
 int SetNewItemValue(TMyLua& lua, lua_State* L) {
   TPlayObject* p = dynamic_cast<TPlayObject*>(GetBaseObj(lua, L, "SetNewItemValue"));
   if (!p) return 0;
   const std::int64_t place = LuaArgInt(L, 2);
-  const std::int32_t key = ValNewItemKey(LuaArgInt(L, 3));
+  const std::int32_t key = NewItemValueKey(LuaArgInt(L, 3), kNewItemValueOtherLua);
   const std::string op = LuaArgText(L, 4);
   const std::int64_t amount = LuaArgInt(L, 5);
   if (op.empty() || place < -1 || place > 149) return 0;
   TUserItem* it = SelectItem(*p, static_cast<std::int32_t>(place), 149);
   if (!it) return 0;
-  const char c = op[0];
-  const std::int64_t old = it->GetValue(key);
-  const std::int64_t now = c == '+' ? old + amount : c == '-' ? old - amount : c == '=' ? amount : old;
-  it->SetValue(key, SatInt32(now));
+  it->SetValue(key, NewItemValueOp(op[0], it->GetValue(key), amount));
   if (place == -1) {
     NotifyItem(*p, *it, true, false);
   } else {
@@ -163,7 +142,7 @@ int CheckNewItemValue(TMyLua& lua, lua_State* L) {
   const std::int64_t place = LuaArgInt(L, 2);
   TUserItem* it = place >= -1 && place <= 149 ? SelectItem(*p, static_cast<std::int32_t>(place), 149) : nullptr;
   if (!it) return LuaResult(L, {TLuaValue::Bool(false)});
-  const std::int64_t v = it->GetValue(ValNewItemKey(LuaArgInt(L, 3)));
+  const std::int64_t v = it->GetValue(NewItemValueKey(LuaArgInt(L, 3), kNewItemValueOtherLua));
   const std::int64_t want = LuaArgInt(L, 5);
   bool r = false;
   if (op[0] == '<') r = v < want;

@@ -8,18 +8,16 @@
 #include <string>
 
 #include "foundation/Log.h"
-#include "foundation/globals/NumberText.h"
 #include "foundation/records/QuestRecords.h"
-#include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "lua/world/MapFunctions.h"
 #include "monsters/npc/NormNpc.h"
+#include "script/actions/MapActions.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/ScriptHandOff.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
 #include "world/maps/Event.h"
-#include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
@@ -28,127 +26,13 @@ namespace quarn::luahost {
 
 namespace {
 
-constexpr std::size_t kModeTextMax = 200;              // sNoReConnectMap
 constexpr std::uint32_t kModeEffectForever = 2147483647u;
 
-TEnvirnoment* ModeFindMap(const std::string& id) {
-  TMapManager* maps = EnvirMapManager();
-  return maps && !id.empty() ? maps->FindMap(id) : nullptr;
-}
-
-std::string ModeUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-// The text-to-integer conversion of RUNHUMAN and RUNMON (0 when not a number).
-std::int32_t ModePlainInt(const std::string& s) {
-  try {
-    std::size_t used = 0;
-    const long long v = std::stoll(s, &used);
-    return used == s.size() ? static_cast<std::int32_t>(v) : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
-}  // namespace
-
-// One mode word of a Lua call on a flag record: sOn not empty sets the
-// mode. Unknown words change nothing (false).
-bool LuaApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn, const std::string& sValue2) {
-  const bool on = !sOn.empty();
-  const std::string w = ModeUpper(sMode);
-  struct TPlainWord {
-    const char* word;
-    bool TMapFlag::*field;
-  };
-  static const TPlainWord kPlain[] = {
-      {"SAFE", &TMapFlag::boSAFE},
-      {"DARK", &TMapFlag::boDarkness},
-      {"FIGHT", &TMapFlag::boFightZone},
-      {"FIGHT2", &TMapFlag::boFight2Zone},
-      {"FIGHT3", &TMapFlag::boFight3Zone},
-      {"FIGHT4", &TMapFlag::boFight4Zone},
-      {"FIGHT5", &TMapFlag::boFIGHT5Zone},
-      {"QUIZ", &TMapFlag::boQUIZ},
-      {"NORUNHUMAN", &TMapFlag::boNORUNHUMAN},
-      {"WALKMON", &TMapFlag::boWalkMON},
-      {"NORUNMON", &TMapFlag::boNORUNMON},
-      {"NEEDHOLE", &TMapFlag::boNEEDHOLE},
-      {"NORECALL", &TMapFlag::boNORECALL},
-      {"NODEAL", &TMapFlag::boNoDeal},
-      {"NOGUILDRECALL", &TMapFlag::boNOGUILDRECALL},
-      {"NODEARRECALL", &TMapFlag::boNODEARRECALL},
-      {"NOMASTERRECALL", &TMapFlag::boNOMASTERRECALL},
-      {"NORANDOMMOVE", &TMapFlag::boNORANDOMMOVE},
-      {"NODRUG", &TMapFlag::boNODRUG},
-      {"MINE", &TMapFlag::boMINE},
-      {"NOPOSITIONMOVE", &TMapFlag::boNOPOSITIONMOVE},
-      {"CARSTOPENTER", &TMapFlag::boCarStopEnter},
-  };
-  for (const TPlainWord& b : kPlain)
-    if (w == b.word) {
-      f.*(b.field) = on;
-      return true;
-    }
-  struct TValueWord {
-    const char* word;
-    bool TMapFlag::*flag;
-    std::int32_t TMapFlag::*value;
-  };
-  static const TValueWord kValued[] = {
-      {"EXPRATE", &TMapFlag::boEXPRATE, &TMapFlag::nEXPRATE},
-      {"PKWINLEVEL", &TMapFlag::boPKWINLEVEL, &TMapFlag::nPKWINLEVEL},
-      {"PKWINEXP", &TMapFlag::boPKWINEXP, &TMapFlag::nPKWINEXP},
-      {"PKLOSTLEVEL", &TMapFlag::boPKLOSTLEVEL, &TMapFlag::nPKLOSTLEVEL},
-      {"PKLOSTEXP", &TMapFlag::boPKLOSTEXP, &TMapFlag::nPKLOSTEXP},
-  };
-  for (const TValueWord& v : kValued)
-    if (w == v.word) {
-      f.*(v.flag) = on;
-      if (on) f.*(v.value) = Str_ToInt(sOn, -1);
-      return true;
-    }
-  if (w == "NORECONNECT") {
-    f.boNORECONNECT = on;
-    if (on) f.sNoReConnectMap = sOn.substr(0, kModeTextMax);
-    return true;
-  }
-  if (w == "DECHP" || w == "INCHP") {
-    const bool both = on && !sValue2.empty();
-    const bool dec = w == "DECHP";
-    (dec ? f.boDECHP : f.boINCHP) = both;
-    if (both) {
-      (dec ? f.nDECHPTIME : f.nINCHPTIME) = Str_ToInt(sOn, 0);
-      (dec ? f.nDECHPPOINT : f.nINCHPPOINT) = Str_ToInt(sValue2, 0);
-    }
-    return true;
-  }
-  if (w == "DECGAMEGOLD" || w == "INCGAMEGOLD" || w == "DECGAMEPOINT" || w == "INCGAMEPOINT") return true;
-  if (w == "RUNHUMAN") {
-    f.boRUNHUMAN = on;
-    if (on) f.boWalkHum = ModePlainInt(sOn) == 1;
-    return true;
-  }
-  if (w == "RUNMON") {
-    f.boRUNMON = on;
-    if (on) f.boWalkMON = ModePlainInt(sOn) == 1;
-    return true;
-  }
-  return false;
-}
-
-namespace {
+TEnvirnoment* ModeFindMap(const std::string& id) { return ActionMap(id); }
 
 // On the map's own thread: the change, then its players learn the modes.
 void ModeSetOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {
-  TEnvirnoment* e = ModeFindMap(a.sParam1);
-  if (!e) return;
-  LuaApplyMapMode(e->Flag, a.sParam2, a.sParam3, a.sParam4);
-  IEnvirThread* t = e->m_ehr;
-  if (t && t->WorkerPool()) t->WorkerPool()->PostMsg(TM_SETMAPMODE, reinterpret_cast<std::uint64_t>(e), nullptr);
+  SetMapModeOnMapThread(a, TMapModeCaller::Lua);
 }
 
 void ModeEffectOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {

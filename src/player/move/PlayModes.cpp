@@ -15,6 +15,7 @@
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
+#include "world/creature/CreatureServices.h"
 
 namespace quarn {
 
@@ -34,6 +35,37 @@ void PlayModeStep(TPlayObject& p) {
 }
 
 }  // namespace
+
+bool StartSharedChangeMode(TBaseObject& o, int id, std::int64_t secs, std::int32_t until, std::int32_t value,
+                           std::int32_t param) {
+  constexpr std::int32_t kLockBuff = 71, kNpcLockBuff = 69;
+  TChangeMode& m = PlayModeEntry(o, id);
+  ICreatureBuff* buff = o.Buff();
+  switch (id) {
+    case 1: o.m_boSuperMan = true; return true;
+    case 2:
+      o.m_boObMode = true;
+      o.Msg().SendRefMsg(RM_DISAPPEAR, 1, 1, 1, 1, "");
+      return true;
+    case 3: case 4: case 5: case 6: case 7: case 8: case 23: case 24: m.nValue = value; return true;
+    case 9:
+      o.m_boCanHit = o.m_boCanSpell = secs < 1;
+      m.nTime = until;
+      if (buff) buff->AddBuff(kLockBuff, secs);
+      return true;
+    case 10:
+      o.m_boNpcLock = true;
+      m.nTime = until;
+      if (buff) buff->AddBuff(kNpcLockBuff, secs);
+      return true;
+    case 12: case 13: case 18: case 20: case 21:
+      m.nRate = value;
+      m.nParam = param;
+      return true;
+    case 14: o.m_boUnParalysis = true; return true;
+    default: return false;
+  }
+}
 
 void AddChangeModeAbil(TBaseObject& o) {
   MyAbil& a = o.Abil();

@@ -17,6 +17,15 @@ inline constexpr std::int32_t kChangeModeForever = 2147483647;
 // Highest mode id the scripts set.
 inline constexpr int kChangeModeLast = 24;
 
+// The start of the modes that the scripts' CHANGEMODEEX and the Lua
+// host's changemode set alike, the mode's end already in its record:
+// 1 super man, 2 observer (the creature disappears), 3..8, 23 and 24 the
+// value, 9 the hit and spell lock and 10 the NPC lock (their end until, a
+// buff for secs), 12, 13, 18, 20 and 21 the rate and parameter, 14 no
+// paralysis. False for any other mode: each caller starts those its way.
+bool StartSharedChangeMode(TBaseObject& o, int id, std::int64_t secs, std::int32_t until, std::int32_t value,
+                           std::int32_t param);
+
 // Modes 3..8 while they run: 3 maximum HP, 4 maximum MP, 5..7 the DC, MC
 // and SC upper bounds, 8 attack speed (called by the recalculation).
 void AddChangeModeAbil(TBaseObject& o);

@@ -4,7 +4,6 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
-#include "foundation/files/SideLists.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameEnums.h"
@@ -71,11 +70,11 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeInd
   if (worn->GetsMakeIndex() != avMakeIndex) return fail(kTakeOnRefused);
   const TItem* std = UseStdOf(worn);
   if (!std) return false;
-  if ((std->Reserved & 2) != 0 || (std->Reserved & 4) != 0) {
+  if (KeptOnByDefinition(*std)) {
     SysMsgEx(g_sCanotTakeOffItem, c_Red, t_Hint, 0);
     return fail(kTakeOffLocked);
   }
-  if (const TSideLists* l = ServiceSideLists(); l && l->InDisableTakeOffList(worn->GetwIndex())) {
+  if (InDisableTakeOff(worn->GetwIndex())) {
     SysMsgEx(g_sCanotTakeOffItem, c_Red, t_Hint, 0);
     return fail(kTakeOnRefused);
   }
@@ -97,10 +96,7 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeInd
   worn->CloneTo(copy);
   UseSetCurPickItem(*this, copy.get());
   const std::string arg = ItemScriptArg(*copy);
-  if (FuncNpcCallStop("@takeoffbefore" + slotText, {arg}) ||
-      FuncNpcCallStop("@takeoffbeforeex", {arg, slotText, avMakeIndex}) ||
-      FuncNpcCallStop("@takeoffexchange", {arg, slotText, avMakeIndex}))
-    return false;
+  if (TakeOffHooksStop(*this, arg, slotText, avMakeIndex)) return false;
   // The hooks may have changed the bag or the slot: check both again, or
   // leave the item where it is.
   worn = body.UseItem(btWhere);

@@ -5,7 +5,6 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
-#include "foundation/files/SideLists.h"
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
@@ -26,14 +25,6 @@
 namespace quarn {
 
 namespace {
-
-
-bool SlotLockedByReserved(const TItem& std) { return (std.Reserved & 2) != 0 || (std.Reserved & 4) != 0; }
-
-bool InDisableTakeOff(std::int32_t idx) {
-  const TSideLists* l = ServiceSideLists();
-  return l && l->InDisableTakeOffList(idx);
-}
 
 bool RingGuard(TPlayObject& p, std::int32_t slot) {
   const TPlayUseSocial& s = PlayUseSocial();
@@ -131,7 +122,7 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
   std::int32_t oldLight = 0;
   if (TUserItem* worn = body.UseItem(btWhere); worn && worn->GetwIndex() > 0) {
     oldStd = UseStdOf(worn);
-    if (oldStd && SlotLockedByReserved(*oldStd)) {
+    if (oldStd && KeptOnByDefinition(*oldStd)) {
       SysMsgEx(g_sCanotTakeOffItem, c_Red, t_Hint, 0);
       return fail(kTakeOnLocked, avMakeIndex);
     }
@@ -143,10 +134,7 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
     UseSetCurPickItem(*this, item);
     const std::string slotText = std::to_string(btWhere);
     const std::string arg = ItemScriptArg(*old);
-    if (FuncNpcCallStop("@takeoffbefore" + slotText, {arg}) ||
-        FuncNpcCallStop("@takeoffbeforeex", {arg, slotText, old->GetsMakeIndex()}) ||
-        FuncNpcCallStop("@takeoffexchange", {arg, slotText, old->GetsMakeIndex()}))
-      return false;
+    if (TakeOffHooksStop(*this, arg, slotText, old->GetsMakeIndex())) return false;
     suit = oldStd && ItemBelongsToSuit(*oldStd);
     exAbil = old->GetAddValue(kAddHasExAbil) > 0;
     oldLight = LightKind(oldStd);

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/files/SideLists.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "items/bag/BagOwner.h"
@@ -56,6 +57,20 @@ std::string ClientMakeIndex(const std::string& body) {
 }
 
 std::string MakeIndexJson(const std::string& s) { return nlohmann::json{{"SMakeIndex", s}}.dump(); }
+
+bool KeptOnByDefinition(const TItem& std) { return (std.Reserved & 2) != 0 || (std.Reserved & 4) != 0; }
+
+bool InDisableTakeOff(std::int32_t nIdx) {
+  const TSideLists* l = ServiceSideLists();
+  return l && l->InDisableTakeOffList(nIdx);
+}
+
+bool TakeOffHooksStop(TPlayObject& p, const std::string& arg, const std::string& slotText,
+                      const std::string& makeIndex) {
+  return p.FuncNpcCallStop("@takeoffbefore" + slotText, {arg}) ||
+         p.FuncNpcCallStop("@takeoffbeforeex", {arg, slotText, makeIndex}) ||
+         p.FuncNpcCallStop("@takeoffexchange", {arg, slotText, makeIndex});
+}
 
 }  // namespace quarn
 

@@ -30,4 +30,15 @@ std::string ClientMakeIndex(const std::string& body);
 // {"SMakeIndex": s}
 std::string MakeIndexJson(const std::string& s);
 
+// Taking a worn item off (also to wear another in its slot): its
+// definition keeps it on (Reserved bit 2 or 4), or the disable-take-off
+// list names it (by definition index).
+bool KeptOnByDefinition(const TItem& std);
+bool InDisableTakeOff(std::int32_t nIdx);
+// The scripts' say before a worn item leaves its slot: "@takeoffbefore"
+// with the slot, then "@takeoffbeforeex" and "@takeoffexchange" (item
+// argument, slot text, make index). True when one of them stops it.
+bool TakeOffHooksStop(TPlayObject& p, const std::string& arg, const std::string& slotText,
+                      const std::string& makeIndex);
+
 }  // namespace quarn

@@ -34,40 +34,12 @@ constexpr std::int32_t kEvAddCustomMark = 18;   // add-value 18: custom attribut
 constexpr std::int32_t kEvAddFlags = 19;        // add-value 19: flag bits
 constexpr std::int32_t kEvValueInsurance = 45;
 constexpr std::int32_t kEvInsuranceMax = 65535;
-constexpr std::int32_t kEvNewValueOther = 49;
 
 // The bit of a state number, 0 for a state that selects none.
 std::uint32_t StateBit(std::int64_t state) {
   if (state >= 0 && state <= 11) return 1u << state;
   if (state == 21) return 0x20000u;
   return 0;
-}
-
-// SETNEWITEMVALUE's selector to value key.
-std::int32_t NewValueKey(std::int64_t selector) {
-  switch (selector) {
-    case 0: return 30;
-    case 1: return 32;
-    case 2: return 20;
-    case 3: return 21;
-    case 4: return 22;
-    case 5: return 23;
-    case 6: return 26;
-    case 7: return 24;
-    case 8: return 25;
-    case 11: return 31;
-    default: return kEvNewValueOther;
-  }
-}
-
-// "+" adds, "-" subtracts (no floor), "=" sets; other characters keep.
-std::int32_t NewValueOp(char op, std::int32_t old, std::int64_t amount) {
-  switch (op) {
-    case '+': return SatInt32(static_cast<std::int64_t>(old) + amount);
-    case '-': return SatInt32(static_cast<std::int64_t>(old) - amount);
-    case '=': return SatInt32(amount);
-    default: return old;
-  }
 }
 
 // The address of the special-property actions.
@@ -161,8 +133,8 @@ void ActionOfSetNewItemValue(TNormNpc&, IScriptPlayer* player, const TQuestActio
   if (!p) return;
   const TEquipTarget t = EquipTarget(*p, info.nParam1, {TEquipLink::Plain, TEquipSlots::To149, true});
   if (!t) return;
-  const std::int32_t key = NewValueKey(info.nParam2);
-  t.item->SetValue(key, NewValueOp(EquipOp(info.sParam3), t.item->GetValue(key), info.nParam4));
+  const std::int32_t key = NewItemValueKey(info.nParam2, kNewItemValueOtherScript);
+  t.item->SetValue(key, NewItemValueOp(EquipOp(info.sParam3), t.item->GetValue(key), info.nParam4));
   EquipSendChanged(*p, t);
 }
 

@@ -150,6 +150,31 @@ std::int64_t ApplyOp(char op, std::int64_t old, std::int64_t n) {
   return n;
 }
 
+std::int32_t NewItemValueKey(std::int64_t field, std::int32_t otherKey) {
+  switch (field) {
+    case 0: return 30;
+    case 1: return 32;
+    case 2: return 20;
+    case 3: return 21;
+    case 4: return 22;
+    case 5: return 23;
+    case 6: return 26;
+    case 7: return 24;
+    case 8: return 25;
+    case 11: return 31;
+    default: return otherKey;
+  }
+}
+
+std::int32_t NewItemValueOp(char op, std::int32_t old, std::int64_t amount) {
+  switch (op) {
+    case '+': return SatInt32(static_cast<std::int64_t>(old) + amount);
+    case '-': return SatInt32(static_cast<std::int64_t>(old) - amount);
+    case '=': return SatInt32(amount);
+    default: return old;
+  }
+}
+
 namespace {
 constexpr std::int32_t kByteValueLow = 38;   // script numbers 21..24
 constexpr std::int32_t kByteValueHigh = 39;  // script numbers 25..27

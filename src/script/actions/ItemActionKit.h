@@ -74,6 +74,17 @@ std::vector<std::string> SplitKeepingEmpty(const std::string& s, char sep);
 std::int64_t ApplyOp(char op, std::int64_t old, std::int64_t n);
 inline char OpChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
 
+// SETNEWITEMVALUE's field number to value key (the Lua host's
+// setnewitemvalue and checknewitemvalue too): 0 -> 30, 1 -> 32, 2..5 ->
+// 20..23, 6 -> 26, 7 -> 24, 8 -> 25, 11 -> 31; any other number gives
+// otherKey (the text scripts write 49 there, Lua 51).
+inline constexpr std::int32_t kNewItemValueOtherScript = 49;
+inline constexpr std::int32_t kNewItemValueOtherLua = 51;
+std::int32_t NewItemValueKey(std::int64_t field, std::int32_t otherKey);
+// The new value: "+" adds, "-" subtracts (no floor), "=" sets, each
+// saturated to 32 bits; any other character keeps the old value.
+std::int32_t NewItemValueOp(char op, std::int32_t old, std::int64_t amount);
+
 // Script value numbers (14..20 kind-and-amount pairs, 21..27 byte amounts,
 // 3 and 4 a pair for ability groups): read and write.
 std::int64_t ScriptValueOf(const TUserItem& item, std::int32_t nNo, std::int32_t pairValue = 17);

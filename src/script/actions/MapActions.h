@@ -21,10 +21,22 @@ void RegisterMapGateActions();
 void RegisterMapMonsterActions();
 void RegisterMapNpcActions();
 
+// Who changes a map mode. The text scripts know more words than Lua does
+// ("KILLER", "MISSION" and the bracketed NOTALLOWUSEMAGIC / NOALLOWUSEITEMS
+// lists), and Lua reads the number of "RUNHUMAN" and "RUNMON" with the
+// plain text-to-integer conversion (0 when not a number) where the text
+// scripts use Str_ToInt.
+enum class TMapModeCaller : std::uint8_t { Script, Lua };
+
 // SETMAPMODE's change of one mode word on a flag record (on: parameter 3
-// given). False for a word it does not know.
+// given). False for a word the caller does not know.
 struct TMapFlag;
-bool ApplyMapMode(TMapFlag& flag, const std::string& sMode, const std::string& sOn, const std::string& sValue2);
+bool ApplyMapMode(TMapFlag& flag, const std::string& sMode, const std::string& sOn, const std::string& sValue2,
+                  TMapModeCaller caller = TMapModeCaller::Script);
+// On the map's own thread: the change of the mode word on the map named
+// by sParam1 (word sParam2, on sParam3, second value sParam4), then the
+// map's players learn the modes (also after a word that changed nothing).
+void SetMapModeOnMapThread(const TQuestActionInfo& a, TMapModeCaller caller);
 
 // ADDMAPGATE's walkable-point search: (x, y) in place.
 void GateWalkablePoint(TEnvirnoment& envir, std::int32_t& x, std::int32_t& y);

@@ -50,6 +50,18 @@ std::string Bracketed(const std::string& s) {
   return s.substr(open + 1, std::min(close - open - 1, kMapModeTextMax));
 }
 
+// The plain text-to-integer conversion (0 when the whole text is not a
+// number).
+std::int32_t PlainInt(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const long long v = std::stoll(s, &used);
+    return used == s.size() ? static_cast<std::int32_t>(v) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 void PostToMapThread(TEnvirnoment* e, std::uint32_t ident, TAddAbilInfo* info) {
   std::unique_ptr<TAddAbilInfo> own(info);
   IEnvirThread* t = e ? e->m_ehr : nullptr;
@@ -66,13 +78,7 @@ void SetVarText(IScriptPlayer* player, const std::string& sVar, const std::strin
 // ---- SETMAPMODE -----------------------------------------------------------
 
 void SetMapModeOnThread(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {
-  TEnvirnoment* e = FindMapNamed(a.sParam1);
-  if (!e) return;
-  ApplyMapMode(e->Flag, a.sParam2, a.sParam3, a.sParam4);
-  // The map's players take the new modes on its thread (also for a word
-  // that changed nothing).
-  IEnvirThread* t = e->m_ehr;
-  if (t && t->WorkerPool()) t->WorkerPool()->PostMsg(TM_SETMAPMODE, reinterpret_cast<std::uint64_t>(e), nullptr);
+  SetMapModeOnMapThread(a, TMapModeCaller::Script);
 }
 
 void ActionOfSetMapMode(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& a) {
@@ -315,20 +321,33 @@ void MapActionError(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo
   ScriptActionError(npc, player, "", info, sCmd);
 }
 
-bool ApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn, const std::string& sValue2) {
+void SetMapModeOnMapThread(const TQuestActionInfo& a, TMapModeCaller caller) {
+  TEnvirnoment* e = map_modes::FindMapNamed(a.sParam1);
+  if (!e) return;
+  ApplyMapMode(e->Flag, a.sParam2, a.sParam3, a.sParam4, caller);
+  // The map's players take the new modes on its thread (also for a word
+  // that changed nothing).
+  IEnvirThread* t = e->m_ehr;
+  if (t && t->WorkerPool()) t->WorkerPool()->PostMsg(TM_SETMAPMODE, reinterpret_cast<std::uint64_t>(e), nullptr);
+}
+
+bool ApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn, const std::string& sValue2,
+                  TMapModeCaller caller) {
   const bool on = !sOn.empty();
+  const bool script = caller == TMapModeCaller::Script;
   const std::string w = UpperAscii(sMode);
   auto number = [&](std::int32_t def) { return Str_ToInt(sOn, def); };
+  auto runNumber = [&] { return script ? number(-1) : map_modes::PlainInt(sOn); };
   struct TBoolWord {
     const char* word;
     bool TMapFlag::*field;
   };
   static const TBoolWord kPlain[] = {
       {"SAFE", &TMapFlag::boSAFE},           {"DARK", &TMapFlag::boDarkness},
-      {"KILLER", &TMapFlag::boKiller},       {"FIGHT", &TMapFlag::boFightZone},
+      {"FIGHT", &TMapFlag::boFightZone},
       {"FIGHT2", &TMapFlag::boFight2Zone},   {"FIGHT3", &TMapFlag::boFight3Zone},
       {"FIGHT4", &TMapFlag::boFight4Zone},   {"FIGHT5", &TMapFlag::boFIGHT5Zone},
-      {"MISSION", &TMapFlag::boMISSION},     {"QUIZ", &TMapFlag::boQUIZ},
+      {"QUIZ", &TMapFlag::boQUIZ},
       {"NORUNHUMAN", &TMapFlag::boNORUNHUMAN}, {"WALKMON", &TMapFlag::boWalkMON},
       {"NORUNMON", &TMapFlag::boNORUNMON},   {"NEEDHOLE", &TMapFlag::boNEEDHOLE},
       {"NORECALL", &TMapFlag::boNORECALL},   {"NODEAL", &TMapFlag::boNoDeal},
@@ -337,11 +356,22 @@ bool ApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn,
       {"NODRUG", &TMapFlag::boNODRUG},       {"MINE", &TMapFlag::boMINE},
       {"NOPOSITIONMOVE", &TMapFlag::boNOPOSITIONMOVE}, {"CARSTOPENTER", &TMapFlag::boCarStopEnter},
   };
+  // Words of the text scripts only.
+  static const TBoolWord kScriptPlain[] = {
+      {"KILLER", &TMapFlag::boKiller},
+      {"MISSION", &TMapFlag::boMISSION},
+  };
   for (const TBoolWord& b : kPlain)
     if (w == b.word) {
       f.*(b.field) = on;
       return true;
     }
+  if (script)
+    for (const TBoolWord& b : kScriptPlain)
+      if (w == b.word) {
+        f.*(b.field) = on;
+        return true;
+      }
   struct TValueWord {
     const char* word;
     bool TMapFlag::*flag;
@@ -360,11 +390,11 @@ bool ApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn,
       if (on) f.*(v.value) = number(-1);
       return true;
     }
-  if (CompareLStr(w, "NOTALLOWUSEMAGIC", 16)) {
+  if (script && CompareLStr(w, "NOTALLOWUSEMAGIC", 16)) {
     f.sNOTALLOWUSEMAGIC = on ? map_modes::Bracketed(sMode) : std::string();
     return true;
   }
-  if (CompareLStr(w, "NOALLOWUSEITEMS", 15) || CompareLStr(w, "NOTALLOWUSEITEMS", 16)) {
+  if (script && (CompareLStr(w, "NOALLOWUSEITEMS", 15) || CompareLStr(w, "NOTALLOWUSEITEMS", 16))) {
     f.sNOALLOWUSEITEMS = on ? map_modes::Bracketed(sMode) : std::string();
     return true;
   }
@@ -386,12 +416,12 @@ bool ApplyMapMode(TMapFlag& f, const std::string& sMode, const std::string& sOn,
   if (w == "DECGAMEGOLD" || w == "INCGAMEGOLD" || w == "DECGAMEPOINT" || w == "INCGAMEPOINT") return true;
   if (w == "RUNHUMAN") {
     f.boRUNHUMAN = on;
-    if (on) f.boWalkHum = number(-1) == 1;
+    if (on) f.boWalkHum = runNumber() == 1;
     return true;
   }
   if (w == "RUNMON") {
     f.boRUNMON = on;
-    if (on) f.boWalkMON = number(-1) == 1;
+    if (on) f.boWalkMON = runNumber() == 1;
     return true;
   }
   return false;

@@ -64,6 +64,11 @@ std::int64_t PlayerVarOrNum(IScriptPlayer* player, const std::string& s, std::in
 namespace skillactions {
 void DiyMsgSkillLevel(IScriptPlayer* player, TPlayObject& p, std::int32_t id, std::int32_t before, std::int32_t after);
 }  // namespace skillactions
+// CHANGEEXP's "-" (the Lua host's changeexp too): takes the whole amount
+// of experience away, level by level. A lost level leaves the new level's
+// maximum experience and queues RM_WINEXP with wParam; level 1 stops at 0.
+// The shown experience follows; a change reports the level (HasLevelUp).
+void TakeExpByLevels(TPlayObject& p, std::int64_t amount, std::int64_t wParam);
 // The creature a line acts on: its monster target when valid, else the
 // target player's object (nullptr: neither).
 TBaseObject* PlayerActCreature(TNpcActionCtx& ctx);

@@ -82,6 +82,34 @@ std::uint32_t HalfClamp(std::int64_t v) { return static_cast<std::uint32_t>(std:
 
 using namespace expactions;
 
+void TakeExpByLevels(TPlayObject& p, std::int64_t amount, std::int64_t wParam) {
+  // The whole 64-bit amount is removed, level by level.
+  MyAbil& a = p.Abil();
+  std::int64_t rest = amount;
+  bool changed = false;
+  while (rest > 0) {
+    if (a.m_Abil.Exp > rest) {
+      a.m_Abil.Exp -= rest;
+      changed = true;
+      break;
+    }
+    rest -= a.m_Abil.Exp;
+    if (a.GetLevel() <= 1) {
+      a.m_Abil.Exp = 0;
+      break;
+    }
+    // The level values are recomputed first: the experience becomes the
+    // maximum of the new level.
+    a.SetLevel(static_cast<std::uint16_t>(a.GetLevel() - 1));
+    a.RecalcLevelAbilitys();
+    a.m_Abil.Exp = a.m_Abil.MaxExp;
+    p.QueueMsg(RM_WINEXP, wParam, 0, 0, 0, "", 0);
+    changed = true;
+  }
+  a.m_WAbil.Exp = a.m_Abil.Exp;
+  if (changed) p.HasLevelUp(0);
+}
+
 void ActionOfChangeExp(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p) return;
@@ -104,31 +132,7 @@ void ActionOfChangeExp(TNormNpc& npc, IScriptPlayer* player, const TQuestActionI
       p->SendDefMessage(SM_WINEXP, 0, 0, 0, 0, "{\"Exp\":" + std::to_string(amount) + ",\"Gain\":0}");
       p->CheckLevelUp();
       return;
-    case '-': {
-      // The whole 64-bit amount is removed, level by level.
-      std::int64_t rest = amount;
-      bool changed = false;
-      while (rest > 0) {
-        if (a.m_Abil.Exp > rest) {
-          a.m_Abil.Exp -= rest;
-          changed = true;
-          break;
-        }
-        rest -= a.m_Abil.Exp;
-        if (a.GetLevel() <= 1) {
-          a.m_Abil.Exp = 0;
-          break;
-        }
-        a.SetLevel(static_cast<std::uint16_t>(a.GetLevel() - 1));
-        a.RecalcLevelAbilitys();
-        a.m_Abil.Exp = a.m_Abil.MaxExp;
-        p->QueueMsg(RM_WINEXP, info.nParam4, 0, 0, 0, "", 0);
-        changed = true;
-      }
-      a.m_WAbil.Exp = a.m_Abil.Exp;
-      if (changed) p->HasLevelUp(0);
-      return;
-    }
+    case '-': TakeExpByLevels(*p, amount, info.nParam4); return;
     default: return;
   }
 }

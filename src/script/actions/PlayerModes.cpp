@@ -37,7 +37,7 @@ namespace quarn {
 namespace modeactions {
 
 constexpr std::int64_t kDefaultBoostSeconds = 2147483;
-constexpr std::int32_t kLockBuff = 71, kNpcLockBuff = 69, kHideBuff = 8;
+constexpr std::int32_t kHideBuff = 8;
 constexpr std::int32_t kDuranceStatus = 48;
 constexpr std::int32_t kDuranceEffect = 2950;
 
@@ -77,6 +77,38 @@ void SetSpeedEntry(TPlayObject& p, std::int64_t kind, std::int64_t value, std::i
   // Its hero's intervals follow the master's.
   TBaseObject* hero = p.PlayerCore() ? p.PlayerCore()->HeroObject() : nullptr;
   if (auto* h = hero && ValidCret(hero) ? dynamic_cast<TPlayObject*>(hero) : nullptr) h->CalcSpeed(false);
+}
+
+// The modes CHANGEMODEEX starts its own way (the others are shared with
+// the Lua host): 11 the durance point, 15 to 17 the immunities, 22 hiding.
+void StartScriptChangeMode(TBaseObject& c, std::int64_t id, std::int64_t seconds, std::int32_t value) {
+  switch (id) {
+    case 11: {
+      TEnvirnoment* envir = c.m_PEnvir;
+      if (!envir) break;
+      const std::int32_t r = value;
+      const std::int32_t answer = envir->CheckCanAddDurancePoint(c.m_nCurrX, c.m_nCurrY, r);
+      if (answer == 1) {
+        envir->AddDurancePoint(c.m_nCurrX, c.m_nCurrY, r, GetUnixTime() + std::max<std::int64_t>(seconds, 0));
+        CreatureWorld().NewSafeZoneEX(envir, c.m_nCurrX, c.m_nCurrY, r, std::max<std::int64_t>(seconds, 0) * 1000);
+        c.MakePoison(kDuranceStatus, seconds, 0, true, nullptr, 0);
+      } else if (c.IsPlayerCharacter() && c.PlayerCore()) {
+        if (answer == -1) c.PlayerCore()->SysMsg("禁止在安全区使用禁锢", c_Red, t_Hint);
+        if (answer == -2) c.PlayerCore()->SysMsg("禁锢的空间无法重叠", c_Red, t_Hint);
+      }
+      break;
+    }
+    case 15: c.m_boUnSettle = true; break;
+    case 16: c.m_boUnMode12 = true; break;
+    case 17: c.m_boUnMode13 = true; break;
+    case 22:
+      c.m_boHideMode = true;
+      c.m_boTransparent = true;
+      c.m_boMoveClearHide = false;
+      if (ICreatureBuff* buff = c.Buff()) buff->AddBuff(kHideBuff, seconds);
+      break;
+    default: break;
+  }
 }
 
 }  // namespace modeactions
@@ -223,55 +255,8 @@ void ActionOfChangeModeEx(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, 
   m.nTime = seconds == -1 ? kChangeModeForever : UnixAfter(seconds);
   const std::int32_t value = static_cast<std::int32_t>(info.nParam3);
   const std::int32_t param = static_cast<std::int32_t>(info.nParam4);
-  ICreatureBuff* buff = c->Buff();
-  switch (id) {
-    case 1: c->m_boSuperMan = true; break;
-    case 2:
-      c->m_boObMode = true;
-      c->Msg().SendRefMsg(RM_DISAPPEAR, 1, 1, 1, 1, "");
-      break;
-    case 3: case 4: case 5: case 6: case 7: case 8: case 23: case 24: m.nValue = value; break;
-    case 9:
-      c->m_boCanHit = c->m_boCanSpell = seconds < 1;
-      m.nTime = UnixAfter(seconds);
-      if (buff) buff->AddBuff(kLockBuff, seconds);
-      break;
-    case 10:
-      c->m_boNpcLock = true;
-      m.nTime = UnixAfter(seconds);
-      if (buff) buff->AddBuff(kNpcLockBuff, seconds);
-      break;
-    case 11: {
-      TEnvirnoment* envir = c->m_PEnvir;
-      if (!envir) break;
-      const std::int32_t r = value;
-      const std::int32_t answer = envir->CheckCanAddDurancePoint(c->m_nCurrX, c->m_nCurrY, r);
-      if (answer == 1) {
-        envir->AddDurancePoint(c->m_nCurrX, c->m_nCurrY, r, GetUnixTime() + std::max<std::int64_t>(seconds, 0));
-        CreatureWorld().NewSafeZoneEX(envir, c->m_nCurrX, c->m_nCurrY, r, std::max<std::int64_t>(seconds, 0) * 1000);
-        c->MakePoison(kDuranceStatus, seconds, 0, true, nullptr, 0);
-      } else if (c->IsPlayerCharacter() && c->PlayerCore()) {
-        if (answer == -1) c->PlayerCore()->SysMsg("禁止在安全区使用禁锢", c_Red, t_Hint);
-        if (answer == -2) c->PlayerCore()->SysMsg("禁锢的空间无法重叠", c_Red, t_Hint);
-      }
-      break;
-    }
-    case 12: case 13: case 18: case 20: case 21:
-      m.nRate = value;
-      m.nParam = param;
-      break;
-    case 14: c->m_boUnParalysis = true; break;
-    case 15: c->m_boUnSettle = true; break;
-    case 16: c->m_boUnMode12 = true; break;
-    case 17: c->m_boUnMode13 = true; break;
-    case 22:
-      c->m_boHideMode = true;
-      c->m_boTransparent = true;
-      c->m_boMoveClearHide = false;
-      if (buff) buff->AddBuff(kHideBuff, seconds);
-      break;
-    default: break;
-  }
+  if (!StartSharedChangeMode(*c, static_cast<int>(id), seconds, UnixAfter(seconds), value, param))
+    StartScriptChangeMode(*c, id, seconds, value);
   // The timed ability slots are left alone (the mode's end is its own).
   c->RecalcAbilitys(true);
   if (c->IsPlayerCharacter()) {

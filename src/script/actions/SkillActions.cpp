@@ -251,9 +251,13 @@ void ActtionOfSkillRestCD(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
   const TMagic* m = SkillNamed(info.sParam1);
   if (!m) m = SkillNumbered(info.nParam1);
   if (!m) return;
-  const std::int32_t id = m->wMagicID;
-  std::int64_t time = info.nParam3 != 0 ? info.nParam2 : SecondsMs(info.nParam2);
-  if (time == 0) time = p->GetSkillCD(id);
+  ResetSkillCoolDown(*p, m->wMagicID, info.nParam2, info.nParam3 != 0, false);
+}
+
+void ResetSkillCoolDown(TPlayObject& p, std::int32_t id, std::int64_t nTime, bool bMilliseconds,
+                        bool bOwnWarriorTimer) {
+  std::int64_t time = bMilliseconds ? nTime : SecondsMs(nTime);
+  if (time == 0) time = p.GetSkillCD(id);
   const Tick now = GetTickCount64();
   // The last use moved back by the time (never before tick 0).
   Tick back = now;
@@ -262,17 +266,18 @@ void ActtionOfSkillRestCD(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
   else
     back = now + static_cast<Tick>(-(time + 1)) + 1;
   switch (id) {
-    case 26: p->m_dwLatestFireHitTick = p->m_dwLatestFireHitTick2 = back; break;
-    case 27: p->m_dwDoMotaeboTick = back; break;
-    case 34: p->m_dwLatestLYWOLHitTick = p->m_dwLatestLYWOLHitTick2 = back; break;
-    case 35: p->m_dwLatestWindTeboHitTick = p->m_dwLatestWindTeboHitTick2 = back; break;
-    case 1056: p->m_dwLatestPursueHitTick = back; break;
-    case 1066: p->m_dwSKillKaiTianHitTick = back; break;
+    case 26: p.m_dwLatestFireHitTick = p.m_dwLatestFireHitTick2 = back; break;
+    case 27: p.m_dwDoMotaeboTick = back; break;
+    case 34: p.m_dwLatestLYWOLHitTick = p.m_dwLatestLYWOLHitTick2 = back; break;
+    case 35: p.m_dwLatestWindTeboHitTick = p.m_dwLatestWindTeboHitTick2 = back; break;
+    case 1056: p.m_dwLatestPursueHitTick = back; break;
+    case 1066: p.m_dwSKillKaiTianHitTick = back; break;
     default:
-      for (TWarriorMagicInfo& w : p->m_WarriorMagic) w.nNextTick = back;
+      for (TWarriorMagicInfo& w : p.m_WarriorMagic)
+        if (!bOwnWarriorTimer || w.nMagicID == id) w.nNextTick = back;
       break;
   }
-  p->SendDefMessage(SM_RESTSKILLCD, id, time, 0, 0, {});
+  p.SendDefMessage(SM_RESTSKILLCD, id, time, 0, 0, {});
 }
 
 void ActionOfSETATTACKEFFTYPE(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {

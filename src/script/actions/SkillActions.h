@@ -47,6 +47,13 @@ void ActionOfSETATTACKEFFTYPE(TNormNpc& npc, IScriptPlayer* player, const TQuest
 // publishes the new cool-down and notes the change for the players' runs,
 // where learners tell their clients. False when nothing changed.
 bool ChangeSkillCD(const std::string& sSkill, char op, std::int64_t nSeconds);
+// SKILLRESTCD's reset without a script line (the Lua host's skillrestcd
+// too): the last use of skill id moves back by nTime (milliseconds when
+// bMilliseconds, else seconds; 0: the player's whole cool-down of the
+// skill) and the client is told. A skill without its own timer moves the
+// warrior timers: only those of this skill when bOwnWarriorTimer, else all.
+void ResetSkillCoolDown(TPlayObject& p, std::int32_t id, std::int64_t nTime, bool bMilliseconds,
+                        bool bOwnWarriorTimer);
 
 // Health, points and currencies (HealthActions.cpp). The four HP / MP
 // forms take the line's monster target first.

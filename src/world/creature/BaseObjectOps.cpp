@@ -4,6 +4,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -14,27 +15,6 @@
 #include "world/maps/Envir.h"
 
 namespace quarn {
-
-// A JSON string literal of a UTF-8 text (the creature's JSON bodies).
-std::string CretJsonQuote(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20)
-          out += StrFormat("\\u%04x", c);
-        else
-          out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 
 bool TBaseObject::CanRun() {
   const std::int64_t hp = uAbil->GetHP();
@@ -100,7 +80,7 @@ void TBaseObject::SetActorLock(std::int32_t value) {
 void TBaseObject::OnIntValueChg(TIntType type, bool broadcast) {
   std::string json = StrFormat("{\"type\":%d,\"Value\":%lld,\"userid\":", static_cast<int>(type),
                                static_cast<long long>(GetIntValue(type))) +
-                     CretJsonQuote(m_sUserID) + "}";
+                     JsonQuote(m_sUserID) + "}";
   if (broadcast)
     uMsg->SendRefMsg(SM_IntChg, 0, 0, 0, 0, json);
   else
@@ -108,8 +88,8 @@ void TBaseObject::OnIntValueChg(TIntType type, bool broadcast) {
 }
 
 void TBaseObject::OnStrValueChg(TStrType type, bool broadcast) {
-  std::string json = StrFormat("{\"type\":%d,\"Value\":", static_cast<int>(type)) + CretJsonQuote(GetStrValue(type)) +
-                     ",\"userid\":" + CretJsonQuote(m_sUserID) + "}";
+  std::string json = StrFormat("{\"type\":%d,\"Value\":", static_cast<int>(type)) + JsonQuote(GetStrValue(type)) +
+                     ",\"userid\":" + JsonQuote(m_sUserID) + "}";
   if (broadcast)
     uMsg->SendRefMsg(SM_StrChg, 0, 0, 0, 0, json);
   else

@@ -12,6 +12,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextTemplate.h"
@@ -27,8 +28,6 @@
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
-
-std::string CretJsonQuote(const std::string& s);  // BaseObjectOps.cpp
 
 namespace {
 
@@ -305,7 +304,7 @@ bool TBaseObject::PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdIt
          {"%Item", def.Name},
          {"%x", std::to_string(x)},
          {"%y", std::to_string(y)}});
-    dw.SendWorldMsg(StrFormat("{\"Type\":15,\"Msg\":%s,\"FColor\":%d,\"BColor\":%d}", CretJsonQuote(text).c_str(),
+    dw.SendWorldMsg(StrFormat("{\"Type\":15,\"Msg\":%s,\"FColor\":%d,\"BColor\":%d}", JsonQuote(text).c_str(),
                               static_cast<int>(cfg->btItemDropFColor), static_cast<int>(cfg->btItemDropBColor)));
     if (cfg->nKuafuServer == 1 && owner && owner->IsPlayerCharacter())
       owner->Msg().SendDefMessage(MG_KUAFU_DROPITEMHINT, 0, 0, 0, 0, text);

@@ -99,6 +99,38 @@ TEST(MapModeWords, EachWordSetsAndClearsItsFields) {
   EXPECT_FALSE(ApplyMapMode(f, std::string(500, 'Z'), "1", ""));
 }
 
+// Lua's mode words are fewer, and its RUNHUMAN / RUNMON read their number
+// with the plain conversion (a leading blank is accepted, which Str_ToInt
+// refuses).
+TEST(MapModeCallers, LuaKnowsFewerWordsAndReadsRunNumbersPlainly) {
+  for (const char* word : {"KILLER", "mission", "NOTALLOWUSEMAGIC(Heal)", "NOALLOWUSEITEMS(Potion)"}) {
+    SCOPED_TRACE(word);
+    TMapFlag lua;
+    EXPECT_FALSE(ApplyMapMode(lua, word, "1", "", TMapModeCaller::Lua));
+    EXPECT_FALSE(lua.boKiller || lua.boMISSION);
+    EXPECT_TRUE(lua.sNOTALLOWUSEMAGIC.empty() && lua.sNOALLOWUSEITEMS.empty());
+    TMapFlag script;
+    EXPECT_TRUE(ApplyMapMode(script, word, "1", ""));
+  }
+  struct Case {
+    const char* on;
+    bool luaWalks, scriptWalks;
+  } cases[] = {{"1", true, true}, {" 1", true, false}, {"1x", false, false}, {"2", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on);
+    TMapFlag lua, script;
+    EXPECT_TRUE(ApplyMapMode(lua, "RUNHUMAN", c.on, "", TMapModeCaller::Lua));
+    EXPECT_TRUE(ApplyMapMode(lua, "RUNMON", c.on, "", TMapModeCaller::Lua));
+    EXPECT_TRUE(ApplyMapMode(script, "runhuman", c.on, ""));
+    EXPECT_TRUE(ApplyMapMode(script, "runmon", c.on, ""));
+    EXPECT_TRUE(lua.boRUNHUMAN && lua.boRUNMON && script.boRUNHUMAN && script.boRUNMON);
+    EXPECT_EQ(lua.boWalkHum, c.luaWalks);
+    EXPECT_EQ(lua.boWalkMON, c.luaWalks);
+    EXPECT_EQ(script.boWalkHum, c.scriptWalks);
+    EXPECT_EQ(script.boWalkMON, c.scriptWalks);
+  }
+}
+
 TEST(BossRespawn, SecondsRoundAndAPassedMomentShowsZero) {
   struct Case {
     std::uint64_t start;
