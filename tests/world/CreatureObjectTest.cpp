@@ -37,6 +37,19 @@ TEST_F(CreatureObjectTest, FreedCreatureNoLongerResolves) {
   EXPECT_EQ(watcher.Getm_TargetCret(), nullptr);
 }
 
+// Leaving the world unlinks the identity without writing the field: other
+// threads read it without a lock to post work to the creature or to name it.
+TEST_F(CreatureObjectTest, AGhostKeepsItsIdentityFieldWhichNoLongerResolves) {
+  TestCreature c;
+  const TObjNodeInfor before = c.FStru;
+  c.MakeGhost();
+  EXPECT_EQ(c.FStru, before);
+  EXPECT_EQ(CretFromIdent(before), nullptr);
+  TestCreature next;  // may take the freed slot: the old identity still names nothing
+  EXPECT_EQ(CretFromIdent(before), nullptr);
+  EXPECT_EQ(CretFromIdent(next.FStru), &next);
+}
+
 TEST_F(CreatureObjectTest, ConstructorDefaults) {
   TestCreature c;
   TBaseObject& b = c;

@@ -83,8 +83,14 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
 }
 
 void TBaseObject::finalize() {
-  if (G_CretIdent && !FStru.IsZero()) G_CretIdent->UnLink(this, FStru);
-  FStru.Clear();
+  // The identity field keeps its value: other threads read it without a lock
+  // (to post work to this object's thread, or to name it in a message) and
+  // must not meet a write here. Once unlinked, the registry resolves it to
+  // nothing, so a late reader finds the object gone.
+  if (G_CretIdent && !FStru.IsZero()) {
+    TObjNodeInfor gone = FStru;
+    G_CretIdent->UnLink(this, gone);
+  }
 }
 
 void TBaseObject::EndLife() {
