@@ -36,8 +36,8 @@ void BackCall(lua_State* L, bool boToHomes, const char* sWhat) {
   if (CrossRole() != (boToHomes ? 1 : 0)) return;
   const auto nLabel = static_cast<std::int32_t>(LuaArgInt(L, 1));
   if (nLabel < 0) return;
-  SendScriptKuafuCall(boToHomes, nLabel, ScriptKuafuCallBody(LuaArgText(L, 2), nLabel, LuaArgText(L, 3), LuaArgText(L, 4)),
-                      sWhat);
+  const std::string body = ScriptKuafuCallBody(LuaArgText(L, 2), nLabel, LuaArgText(L, 3), LuaArgText(L, 4));
+  SendScriptKuafuCall(boToHomes, nLabel, body, sWhat);
 }
 
 }  // namespace lua_cross
