@@ -61,8 +61,6 @@ struct TScriptCrossLinks {
   std::function<void(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody)> SendKuafuEx2;
 };
 void SetScriptCrossLinks(TScriptCrossLinks links);
-// The installed links (never null; empty members when none are installed).
-std::shared_ptr<const TScriptCrossLinks> ScriptCrossLinks();
 // A coded label call (ScriptKuafuCallBody) for the other side of the link:
 // with boToHomes from the cross server to every home server connected to
 // it (GM_KUAFU_REFMSG through SendToGates, else the gate socket's

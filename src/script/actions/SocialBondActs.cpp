@@ -176,8 +176,6 @@ std::string ScriptKuafuCallBody(const std::string& sName, std::int32_t nLabel, c
   return EncodeBuffer(&m, sizeof m);
 }
 
-std::shared_ptr<const TScriptCrossLinks> ScriptCrossLinks() { return socialbondacts::Cross(); }
-
 void SendScriptKuafuCall(bool boToHomes, std::int32_t nLabel, const std::string& sBody, std::string_view sWhat) {
   if (!boToHomes) {
     SendScriptKuafuEx2(static_cast<std::uint16_t>(GM_KUAFU_BFBACKCALL), nLabel, sBody, sWhat);
