@@ -289,7 +289,15 @@ TEST_F(LuaCrossCalls, BfbackcallReachesTheCrossServerWhichRunsTheLabel) {
 // texts. On a home server the function sends nothing.
 TEST_F(LuaCrossCalls, KfbackcallReachesTheGatesAndRunsAtHome) {
   TRunSocket table;
-  TRunSocket* prevRun = g_RuntSocket;
+  // The process's gate socket and start flag, put back however the test ends.
+  struct Restore {
+    TRunSocket* run = g_RuntSocket;
+    bool ready = boStartReady.load();
+    ~Restore() {
+      g_RuntSocket = run;
+      boStartReady = ready;
+    }
+  } restore;
   g_RuntSocket = &table;
   boStartReady = true;
   TGateListener listener{table};
@@ -332,8 +340,6 @@ TEST_F(LuaCrossCalls, KfbackcallReachesTheGatesAndRunsAtHome) {
   EXPECT_EQ(none->m_PEnvir, nullptr);  // taken off the map again
 
   listener.Close();
-  g_RuntSocket = prevRun;
-  boStartReady = false;
 }
 
 // Without the cross-server manager nothing is sent and the process goes on.
