@@ -109,12 +109,14 @@ set(QUARN_THREADED_TESTS
   lua/LuaActorRenameDbTest.cpp
   lua/LuaControlTest.cpp
   lua/LuaCreatureInfoTest.cpp
+  lua/LuaCrossCallsTest.cpp
   lua/LuaGuildsTest.cpp
   lua/LuaHealthModeTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
   lua/LuaLookupDialogTest.cpp
+  lua/LuaMapGuildsTest.cpp
   lua/LuaMapSpawnTest.cpp
   lua/LuaMapWorldTest.cpp
   lua/LuaMessagesTest.cpp

@@ -1,6 +1,7 @@
 // The pets in the running server: every player's pet manager, the pet level
 // table of the service start, pet saves and loads through the
 // database-server link, and the stored pet records it hands back.
+#include <atomic>
 #include <memory>
 
 #include "companions/pet/PetLevel.h"
@@ -10,6 +11,7 @@
 #include "companions/pet/PetService.h"
 #include "engine/startup/OtherServicesRelay.h"
 #include "engine/startup/ServiceParts.h"
+#include "engine/user/EngineRegistries.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/MonInfo.h"

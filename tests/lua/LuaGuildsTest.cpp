@@ -10,11 +10,14 @@
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
+#include "engine/directory/PlayerDirectory.h"
 #include "foundation/TextCoding.h"
 #include "lua/LuaWorldKit.h"
 #include "player/PlayObject.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
+#include "social/Group.h"
+#include "social/GroupMgr.h"
 #include "social/guild/GuildManager.h"
 
 namespace quarn::test {
@@ -163,6 +166,7 @@ TEST_F(LuaGuilds, CrossServerStateAndGoingHome) {
       {2, "checkkuafu(bob)", "false"},    {1, "checkkuafuconnect()", "true"}, {2, "checkkuafuconnect()", "true"},
       {0, "checkkuafu('77-77')", "nil"},  {0, "gomarriage(ann, '   ')", "false"},
       {0, "gomarriage(ann, 'Nobody')", "false"}, {0, "gomarriage('77-77', 'Bob')", "false"},
+      {0, "gomarriage(ann, '')", "false"},        {0, "gomarriage(ann)", "false"},
   };
   for (const Row& r : rows) {
     g_DataConfig.Modify([&](TGameConfig& c) { c.nKuafuServer = r.setting; });
@@ -182,6 +186,42 @@ TEST_F(LuaGuilds, CrossServerStateAndGoingHome) {
   EXPECT_TRUE(cid->m_boGoHome);
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
   for (TPlayObject* p : {ann, bob, cid}) p->m_boGoHome = p->m_boKuafu = false;
+}
+
+// A group's members in member order, through the player directory: those
+// not online leave their key empty.
+TEST_F(LuaGuilds, GroupMembersNotOnlineLeaveGaps) {
+  TSPDMgr dir;
+  SetPlayerDirectory(&dir);
+  TGroupMgr groups;
+  G_GroupMgr = &groups;
+  for (TPlayObject* p : {ann, bob, cid}) p->LinkDirectory();
+  online = {ann, bob, cid};
+  Run("n0 = select('#', getgroupmember(ann))");
+  EXPECT_EQ(Global("n0"), "0");  // no group
+  TGroup* g = TGroup::CreateGroup(*ann);
+  ASSERT_NE(g, nullptr);
+  Run("n0 = select('#', getgroupmember(ann))");
+  EXPECT_EQ(Global("n0"), "0");  // a group without members
+  for (TPlayObject* p : {ann, bob, cid}) ASSERT_TRUE(g->JoinGroup(p->m_sUserID));
+
+  online = {ann, cid};  // Bob is not online
+  Run("t = getgroupmember(bob) keys = '' for k in pairs(t) do keys = keys .. k end "
+      "k1 = t[1] k2 = tostring(t[2]) k3 = t[3]");
+  EXPECT_EQ(Global("keys").size(), 2u);
+  EXPECT_EQ(Global("k1"), LuaIdentText(ann->FStru));
+  EXPECT_EQ(Global("k2"), "nil");
+  EXPECT_EQ(Global("k3"), LuaIdentText(cid->FStru));
+  online = {};  // nobody online: a table without keys
+  Run("t = getgroupmember(ann) n = select('#', getgroupmember(ann)) e = tostring(next(t) == nil)");
+  EXPECT_EQ(Global("n"), "1");
+  EXPECT_EQ(Global("e"), "true");
+  Run("n0 = select('#', getgroupmember('77-77'))");
+  EXPECT_EQ(Global("n0"), "0");
+
+  G_GroupMgr = nullptr;
+  for (TPlayObject* p : {ann, bob, cid}) p->UnLinkDirectory();
+  SetPlayerDirectory(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <lua.hpp>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -57,14 +59,27 @@ TEST_F(LuaHostTest, TheTableHas433FunctionsInOrderWithTheSixRenames) {
   EXPECT_EQ(Global("probe"), "truetruetable");
 }
 
+// Rows without a body (host families not in this server yet) share one
+// body: it does nothing, returns nothing and says so once per name.
 TEST_F(LuaHostTest, FunctionsNotInThisServerDoNothingAndSaySoOncePerName) {
-  Run("a = getmapguildname('x') b = getmapguildname('y') c = getmapguildnumber('0')");
-  EXPECT_EQ(Global("a"), "<nil>");
-  std::size_t lines = 0;
-  for (const auto& l : kit.log.Lines())
-    if (l.text.find("host function getmapguildname is not in this server") != std::string::npos) ++lines;
-  EXPECT_EQ(lines, 1u);
-  EXPECT_TRUE(kit.log.Contains("host function getmapguildnumber is not in this server", TLogChannel::Script));
+  std::vector<std::string> unbuilt;
+  for (std::size_t i = 0; i < kHostFunctionCount; ++i)
+    if (HostRows()[i].fn == nullptr) unbuilt.emplace_back(HostRows()[i].sLuaName);
+  for (const std::string& name : unbuilt) {
+    SCOPED_TRACE(name);
+    kit.log.Clear();
+    Run("a = " + name + "('x') b = select('#', " + name + "('y', 2))");
+    EXPECT_EQ(Global("a"), "<nil>");
+    EXPECT_EQ(Global("b"), "0");
+    const std::string line = "host function " + name + " is not in this server";
+    std::size_t lines = 0;
+    for (const auto& l : kit.log.Lines())
+      if (l.text.find(line) != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u);  // two calls, one line
+  }
+  // Every row that has a body names its method for the error lines.
+  for (std::size_t i = 0; i < kHostFunctionCount; ++i)
+    if (HostRows()[i].fn != nullptr) EXPECT_NE(HostRows()[i].sMethod, nullptr) << HostRows()[i].sLuaName;
 }
 
 // ---- require, include, release_print ----------------------------------------

@@ -73,6 +73,9 @@ int SetPlayGuildLevel(TMyLua& lua, lua_State* L);
 int GetPlayGuildLevel(TMyLua& lua, lua_State* L);
 int GuildPoint(TMyLua& lua, lua_State* L);
 int GetGangUnion(TMyLua& lua, lua_State* L);
+// The guilds of the live players on a map (the map's own world thread).
+int GetMapGuildNumber(TMyLua& lua, lua_State* L);
+int GetMapGuildName(TMyLua& lua, lua_State* L);
 
 // Groups, marriage and the cross-server state.
 int CreateGroupLua(TMyLua& lua, lua_State* L);
@@ -86,6 +89,10 @@ int CheckKuaFuServer(TMyLua& lua, lua_State* L);
 int CheckKuaFu(TMyLua& lua, lua_State* L);
 int CheckKuaFuConnect(TMyLua& lua, lua_State* L);
 int KuaFuUserGoHome(TMyLua& lua, lua_State* L);
+// Label calls across the cross-server link and the cross-server value copy.
+int KFBackCall(TMyLua& lua, lua_State* L);
+int BFBackCall(TMyLua& lua, lua_State* L);
+int Synzvar(TMyLua& lua, lua_State* L);
 
 // Monster definitions, the activity log, client prompts and web posts.
 int GetDBMonFieldValue(TMyLua& lua, lua_State* L);

@@ -61,6 +61,16 @@ struct TScriptCrossLinks {
   std::function<void(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody)> SendKuafuEx2;
 };
 void SetScriptCrossLinks(TScriptCrossLinks links);
+// A coded label call (ScriptKuafuCallBody) for the other side of the link:
+// with boToHomes from the cross server to every home server connected to
+// it (GM_KUAFU_REFMSG through SendToGates, else the gate socket's
+// SendSysMsgEx), otherwise from a home server to the cross server
+// (GM_KUAFU_BFBACKCALL through SendKuafuEx2). A missing link sends nothing
+// and is said once per caller (sWhat).
+void SendScriptKuafuCall(bool boToHomes, std::int32_t nLabel, const std::string& sBody, std::string_view sWhat);
+// A message to the cross server through the system player's cross-server
+// manager (SendKuafuEx2); a missing link is said once per caller.
+void SendScriptKuafuEx2(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody, std::string_view sWhat);
 // The encoded cross-server call record: the name cut to 50 and the
 // arguments to 255 GBK bytes on whole characters.
 std::string ScriptKuafuCallBody(const std::string& sName, std::int32_t nLabel, const std::string& sArg1,

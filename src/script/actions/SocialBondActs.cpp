@@ -3,6 +3,8 @@
 // TAKEDARTCAR, DARTMAP, DARTTIME, KFBACKCALL, BFBACKCALL.
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "config/ConfigStore.h"
 #include "engine/gate/RunSocket.h"
@@ -156,22 +158,8 @@ void BackCall(TNormNpc& npc, IScriptPlayer* p, const Info& info, bool boFromCros
     ScriptActionError(npc, p, word, info, word);
     return;
   }
-  const std::string body = ScriptKuafuCallBody(info.sParam2, nLabel, info.sParam3, info.sParam4);
-  const auto cross = Cross();
-  if (boFromCross) {
-    if (cross->SendToGates) {
-      cross->SendToGates(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, body);
-    } else if (TRunSocket* rs = g_RuntSocket) {
-      rs->SendSysMsgEx(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, 0, 0, 0, body);
-    } else {
-      NotPresent("gate links", "KFBACKCALL (no gate socket)");
-    }
-    return;
-  }
-  if (cross->SendKuafuEx2)
-    cross->SendKuafuEx2(static_cast<std::uint16_t>(GM_KUAFU_BFBACKCALL), nLabel, body);
-  else
-    NotPresent("cross-server manager", "BFBACKCALL");
+  SendScriptKuafuCall(boFromCross, nLabel, ScriptKuafuCallBody(info.sParam2, nLabel, info.sParam3, info.sParam4),
+                      word);
 }
 void KfBackCall(TNormNpc& n, IScriptPlayer* p, const Info& i) { BackCall(n, p, i, true); }
 void BfBackCall(TNormNpc& n, IScriptPlayer* p, const Info& i) { BackCall(n, p, i, false); }
@@ -186,6 +174,29 @@ std::string ScriptKuafuCallBody(const std::string& sName, std::int32_t nLabel, c
   m.sParam1.Set(sArg1);
   m.sParam2.Set(sArg2);
   return EncodeBuffer(&m, sizeof m);
+}
+
+void SendScriptKuafuCall(bool boToHomes, std::int32_t nLabel, const std::string& sBody, std::string_view sWhat) {
+  if (!boToHomes) {
+    SendScriptKuafuEx2(static_cast<std::uint16_t>(GM_KUAFU_BFBACKCALL), nLabel, sBody, sWhat);
+    return;
+  }
+  const auto cross = socialbondacts::Cross();
+  if (cross->SendToGates) {
+    cross->SendToGates(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, sBody);
+  } else if (TRunSocket* rs = g_RuntSocket) {
+    rs->SendSysMsgEx(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, 0, 0, 0, sBody);
+  } else {
+    NotPresent("gate links", std::string(sWhat) + " (no gate socket)");
+  }
+}
+
+void SendScriptKuafuEx2(std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody, std::string_view sWhat) {
+  const auto cross = socialbondacts::Cross();
+  if (cross->SendKuafuEx2)
+    cross->SendKuafuEx2(wIdent, nRecog, sBody);
+  else
+    NotPresent("cross-server manager", sWhat);
 }
 
 void SetScriptCrossLinks(TScriptCrossLinks links) {

@@ -60,6 +60,11 @@ class TPlayManager {
   std::int32_t GetMapRageHuman(std::int32_t nRageX, std::int32_t nRageY, std::int32_t nRage,
                                std::int32_t nFliterType, std::vector<IWorldPlayer*>* List);
   bool isSameGuild(std::uint8_t btType);
+  // The distinct guild names (letter case ignored, the first spelling met
+  // kept) of the live players in a guild, the list walked from its last
+  // entry to its first. On the map's own world thread: the players' guild
+  // links are theirs.
+  std::vector<std::string> MapGuildNames();
   void CryCry(std::uint16_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nWide, std::uint8_t btFColor,
               std::uint8_t btBColor, const std::string& sMsg, const std::string& sMt, IWorldPlayer* player);
   void SendBaroadCast(std::int32_t nIdent, std::int32_t nParam1, std::int32_t nParam2, std::int32_t nParam3,

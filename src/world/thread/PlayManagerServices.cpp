@@ -1,14 +1,17 @@
 // TPlayManager's map-wide services: range counts, guild checks, the map's
 // shout and broadcast, the map mode, the wall-conquest start, the
-// server-exit notice and the palace check.
+// server-exit notice, the palace check and the guilds present.
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -52,6 +55,24 @@ bool TPlayManager::isSameGuild(std::uint8_t btType) {
     }
   }
   return true;
+}
+
+std::vector<std::string> TPlayManager::MapGuildNames() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  std::vector<std::string> names;
+  for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
+    IWorldPlayer* p = m_PlayObjectList.GetV(i);
+    if (!ValidPlayer(p) || p->Death() || p->Ghost() || !p->Guild()) continue;
+    std::string gn = p->GuildName();
+    bool seen = false;
+    for (const std::string& n : names)
+      if (SameTextAscii(n, gn)) {
+        seen = true;
+        break;
+      }
+    if (!seen) names.push_back(std::move(gn));
+  }
+  return names;
 }
 
 void TPlayManager::CryCry(std::uint16_t /*wIdent*/, std::int32_t /*nX*/, std::int32_t /*nY*/, std::int32_t /*nWide*/,
