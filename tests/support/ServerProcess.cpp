@@ -6,15 +6,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "foundation/globals/LauncherLink.h"
@@ -36,10 +39,40 @@ sockaddr_in Loopback(int port) {
 // take the port between this pick and the server's own bind, and the server
 // then fails to start or, worse, the wait for it finds another process
 // listening. So the pick lies below that range (read from the kernel; no
-// outgoing connection is given such a port), each process starting at its
-// own random point and walking on; a port someone holds is skipped.
+// outgoing connection is given such a port). Test programs run side by side
+// (ctest shares): they walk that range together through one counter in a
+// file under the temporary folder, taken under a file lock, so two programs
+// never pick the same port until the walk wraps; a port someone holds is
+// skipped. Without the file each program walks from its own random point.
+namespace {
+
+constexpr int kFreePortSpan = 12000;
+
+// The next port of the walk shared by this user's test programs, or 0.
+int SharedNextPort(int first, int last, int fallback) {
+  const std::string path = "/tmp/quarn-test-ports-" + std::to_string(::getuid());
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  int port = 0;
+  if (::flock(fd, LOCK_EX) == 0) {
+    char buf[16] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    int next = n > 0 ? std::atoi(buf) : 0;
+    if (next < first || next >= last) next = fallback;
+    port = next;
+    next = next + 1 >= last ? first : next + 1;
+    const std::string text = std::to_string(next);
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+      port = 0;
+    ::flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  return port;
+}
+
+}  // namespace
+
 int FreeTcpPort() {
-  constexpr int kFreePortSpan = 12000;
   static std::mutex mu;
   static int first = 0, last = 0, next = 0;
   std::lock_guard<std::mutex> g(mu);
@@ -56,8 +89,9 @@ int FreeTcpPort() {
     next = last > first ? first + static_cast<int>(rd() % static_cast<unsigned>(last - first)) : 0;
   }
   for (int tries = 0; last > first && tries < last - first; ++tries) {
-    const int port = next;
-    next = next + 1 >= last ? first : next + 1;
+    int port = SharedNextPort(first, last, next);
+    if (port == 0) port = next;
+    next = port + 1 >= last ? first : port + 1;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) break;
     sockaddr_in sa = Loopback(port);
