@@ -11,6 +11,14 @@ namespace quarn {
 
 using namespace monfam;
 
+namespace {
+
+// A creature in stone mode cannot be attacked (the castle keeps its walls
+// so outside a war, an open gate is so): a guard neither picks nor keeps it.
+bool GuardCannotStrike(const TBaseObject& c) { return c.m_boStoneMode; }
+
+}  // namespace
+
 TSuperGuard::TSuperGuard(std::int32_t nRace) : TNormNpc(nRace) {
   m_wRaceServer = static_cast<std::uint16_t>(nRace);
   m_nViewRange = 7;
@@ -35,7 +43,7 @@ void TSuperGuard::ScanView() {
       v.Remove(key);
       continue;
     }
-    if (c->m_boDeath || c->m_boGhost || Reach(*this, *c) >= kReach) continue;
+    if (c->m_boDeath || c->m_boGhost || Reach(*this, *c) >= kReach || GuardCannotStrike(*c)) continue;
     const bool qualifies = (c->m_wRaceServer == RC_PLAYOBJECT && c->Abil().PKLevel() >= 2) || c->m_wRaceServer >= 80;
     if (!qualifies) continue;
     if (m_boAttackPet || !hasMaster || c->Getm_TargetCret() == this) {
@@ -48,7 +56,8 @@ void TSuperGuard::ScanView() {
 void TSuperGuard::Run() {
   if (m_Master && ValidCret(m_Master)) m_Master = nullptr;
   if (TBaseObject* t = Getm_TargetCret()) {
-    if (t->m_boDeath || t->m_boGhost || t->m_PEnvir != m_PEnvir || Reach(*this, *t) >= kReach)
+    if (t->m_boDeath || t->m_boGhost || t->m_PEnvir != m_PEnvir || Reach(*this, *t) >= kReach ||
+        GuardCannotStrike(*t))
       DelTargetCreat(nullptr);
   }
   if (HitDue(*this, NowMs())) ScanView();

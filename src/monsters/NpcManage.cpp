@@ -42,18 +42,23 @@ void FreeNpcObject(IWorldNpc* npc) {
 
 TNpcManage::TNpcManage(TEnvirnoment* envir) : m_pEnvir(envir) {}
 
+// A retired mirror map is freed while the world threads run: its NPCs
+// leave the engine's registry at once and are freed later through the
+// delayed-free list, as other threads may still hold one they looked up.
+// At the final stop the list releases them with everything else.
 TNpcManage::~TNpcManage() {
   TEngineRegistries* r = MonsterRegistries();
   for (TMerchant* m : m_MerchantList) {
     if (r) r->DelMerchant(m);
     if (ValidCret(m)) {
       if (m->m_PEnvir == m_pEnvir) m->m_PEnvir = nullptr;  // the map is going
-      delete m;
+      FreeNpcObject(m);
     }
   }
   for (TNormNpc* n : QuestNPCList) {
-    if (n && n->m_PEnvir == m_pEnvir) n->m_PEnvir = nullptr;
-    delete n;
+    if (!n) continue;
+    if (n->m_PEnvir == m_pEnvir) n->m_PEnvir = nullptr;
+    FreeNpcObject(n);
   }
 }
 

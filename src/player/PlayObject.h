@@ -188,7 +188,11 @@ class TPlayObject : public TAnimalObject,
   void Initialize() override;
   void UpdateVisibleSelf() override { UpdateVisibleGay(this); }
   void RefShowName() override;
+  // The world thread's refresh (no options) and the creature's own one
+  // (options), both kept in view here; a using-declaration would make a call
+  // without arguments ambiguous through the creature's default argument.
   void SearchViewRangeNew() override { TBaseObject::SearchViewRangeNew(0); }
+  void SearchViewRangeNew(TSetViewOpts opts) override { TBaseObject::SearchViewRangeNew(opts); }
   void SearchViewRange() override { TBaseObject::SearchViewRange(); }
   void Run() override;
   // The pass's due gate (PlayRunDue.cpp): a player with nothing due is left
@@ -214,6 +218,8 @@ class TPlayObject : public TAnimalObject,
   void PlayMoveMsg(std::string_view sMsg) override;
   void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                   std::int64_t nParam3, std::string_view sMsg) override;
+  // The world thread's three-argument teleport beside the creature's own.
+  using TBaseObject::SpaceMove;
   void SpaceMove(const std::string& sMap, std::int32_t x, std::int32_t y) override {
     TBaseObject::SpaceMove(sMap, x, y, 0);
   }
@@ -262,7 +268,11 @@ class TPlayObject : public TAnimalObject,
     m_nGateMoveX = nX;
     m_nGateMoveY = nY;
   }
-  // Another creature came into or left the view (PlayView.cpp).
+  // Another creature came into or left the view (PlayView.cpp). The map's
+  // notices (a cell creature) come through the creature, which hands them on
+  // to these.
+  using TBaseObject::SMAppear;
+  using TBaseObject::SMDispear;
   void SMAppear(TBaseObject* other) override;
   void SMDispear(TBaseObject* other) override;
   // Jumps bound to the map go when the player changes map.

@@ -6,6 +6,7 @@
 #include "companions/HeroKit.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/globals/TimeHelpers.h"
+#include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/DBServerDouble.h"
 #include "world/maps/StartPointManage.h"
@@ -248,7 +249,7 @@ TEST_F(HeroTest, ALoadedRecordSummonsTheHeroAndAnnouncesIt) {
   THumData rec = MakeHumRecord(master->m_sUserID, "acc", "Ajax");
   TProcessMessage m;
   m.wIdent = RM_HERORCDLOADED;
-  m.sMsg = rec.asstring();
+  m.sMsg = StrEncodestring(rec.asstring());
   g_DataConfig.Modify([](TGameConfig& g) { g.boLogonOffineTime = true; });
   gate.Clear();
   master->Operate(m);

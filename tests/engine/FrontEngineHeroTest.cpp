@@ -14,6 +14,8 @@
 #include "PlayerDouble.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/user/UserHeroes.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/HexCoding.h"
 #include "support/DBServerDouble.h"
 
 namespace quarn {
@@ -40,7 +42,12 @@ struct HeroLinkUsers : IFrontEngineUsers {
                      std::string_view text) override {
     std::lock_guard<std::mutex> g(mu);
     if (!online.count(id)) return false;
-    queued.push_back({id, ident, p1, p2, std::string(text)});
+    // The text as the master's queue hands it on (converted to GBK).
+    TSendMessage sent;
+    sent.sMsg = std::string(text);
+    TProcessMessage got;
+    ToProcessMessage(sent, got);
+    queued.push_back({id, ident, p1, p2, got.sMsg});
     return true;
   }
   std::vector<Queued> Got() {
@@ -100,7 +107,7 @@ TEST_F(HeroLinkFixture, NewSaveLoadAndDeleteRoundTrip) {
   q = users.Got();
   EXPECT_EQ(q[2].ident, RM_HERORCDLOADED);
   THumData loaded;
-  ASSERT_TRUE(loaded.fromstring(q[2].text));
+  ASSERT_TRUE(loaded.fromstring(StrDecodestring(q[2].text)));
   EXPECT_EQ(loaded.sChrName.Get(), "Ajax");
   EXPECT_EQ(loaded.Abil.Level, 7);
 
@@ -115,6 +122,28 @@ TEST_F(HeroLinkFixture, NewSaveLoadAndDeleteRoundTrip) {
   ASSERT_TRUE(WaitFor([&] { return db.HeroLoadCount() == 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(users.Got().size(), 4u);
+}
+
+// A record holding game texts (GBK bytes) and high binary bytes reaches
+// the master byte for byte through its queue.
+TEST_F(HeroLinkFixture, ALoadedRecordReachesTheMasterWhole) {
+  auto save = Request(kHeroRcdSave, "m1", "英雄", 9);
+  save->HumanRcd.Data.sCurMap.Set("比奇");
+  save->HumanRcd.Data.Abil.Exp = 0xFFEEDDCC;
+  const std::string sent = save->HumanRcd.Data.asstring();
+  front->AddToSaveRcdList(std::move(save));
+  ASSERT_TRUE(WaitFor([&] { return db.HeroSaveCount() == 1; }));
+  front->AddToSaveRcdList(Request(kHeroRcdLoad, "m1", ""));
+  ASSERT_TRUE(AwaitQueued(1));
+  const auto q = users.Got();
+  ASSERT_EQ(q[0].ident, RM_HERORCDLOADED);
+  const std::string bytes = StrDecodestring(q[0].text);
+  EXPECT_EQ(bytes.size(), kHumDataSize);
+  EXPECT_EQ(bytes, sent);
+  THumData loaded;
+  ASSERT_TRUE(loaded.fromstring(bytes));
+  EXPECT_EQ(loaded.sChrName.Get(), "英雄");
+  EXPECT_EQ(loaded.sCurMap.Get(), "比奇");
 }
 
 TEST_F(HeroLinkFixture, NameCheckAnswersTheMaster) {

@@ -148,11 +148,8 @@ TEST_F(SampleWorldHero, TheGrocersScriptCreatesCallsAndSetsTheHero) {
   ASSERT_TRUE(world.db.HeroRecord("u1", made));
   EXPECT_EQ(made.sChrName.Get(), "Neo");
   EXPECT_EQ(made.btSex, 1);
-  // The double hands a created record back one byte short (left open, see
-  // the note); the call is made with a full record of that hero.
-  THumData stored = SampleHeroRecord();
-  stored.sChrName.Set("Neo");
-  world.db.PutHeroRecord(stored);
+  // The call loads the record just created (its game texts are GBK bytes),
+  // whole.
 
   select("@callhero");
   ASSERT_TRUE(AwaitIdent(SM_HERONAME)) << Dump() << world.Logs();

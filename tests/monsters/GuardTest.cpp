@@ -2,6 +2,7 @@
 // and the blow from behind the target with the guard back at its post.
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "monsters/CastleMons.h"
 #include "monsters/GuardMons.h"
 #include "monsters/MonsterTestKit.h"
 #include "world/creature/CreatureConsts.h"
@@ -88,6 +89,67 @@ TEST_F(GuardTest, PetsByTheSettingAndTheGuardKind) {
       if (!r.canAttackSlave) EXPECT_FALSE(g->m_VisibleActors.ContainsKey(pet->m_sUserID)) << "left out of its view";
     });
   }
+}
+
+// A creature in stone mode cannot be attacked: a castle wall outside a war,
+// an open castle gate, a monster of stone. The guard passes it over for a
+// real target in reach (met later in its scan) and never strikes it.
+TEST_F(GuardTest, CreaturesInStoneModeArePassedOver) {
+  struct Row {
+    const char* what;
+    int race;
+  };
+  const Row rows[] = {
+      {"castle wall outside a war", 111},
+      {"open castle gate", 110},
+      {"monster of stone", 80},
+  };
+  for (const Row& r : rows) {
+    OnWorld([&] {
+      Cast c(m);
+      auto* g = Guard(c);
+      TBaseObject* red = c.Put(CRET_PLAYER, RC_PLAYOBJECT, 25, 20);
+      red->Abil().m_nPkPoint = 200;
+      TBaseObject* stone = nullptr;
+      if (r.race == 111) {
+        stone = c.Put<TWallStructure>(CRET_MON, r.race, 22, 21);
+        stone->m_boStoneMode = true;
+      } else if (r.race == 110) {
+        auto* gate = c.Put<TCastleDoor>(CRET_MON, r.race, 22, 21);
+        gate->Open();
+        stone = gate;
+      } else {
+        stone = c.Mon(22, 21);
+        stone->m_boStoneMode = true;
+      }
+      stone->Abil().m_WAbil.MaxHP = stone->Abil().m_WAbil.HP = 600;
+      Cast::See(g, red);
+      Cast::See(g, stone);  // the later entry: met first
+      EXPECT_EQ(Step(g), red) << r.what;
+      EXPECT_EQ(Step(g), red) << r.what;
+      EXPECT_EQ(stone->Abil().m_WAbil.HP, 600) << r.what;
+      EXPECT_EQ(stone->m_LastHiter, nullptr) << r.what;
+    });
+  }
+}
+
+// A target that turns to stone (a castle wall when a war ends) is let go;
+// without another target the guard strikes nothing.
+TEST_F(GuardTest, ATargetThatTurnsToStoneIsLetGo) {
+  OnWorld([&] {
+    Cast c(m);
+    auto* g = Guard(c);
+    auto* wall = c.Put<TWallStructure>(CRET_MON, 111, 22, 20);
+    wall->Abil().m_WAbil.MaxHP = wall->Abil().m_WAbil.HP = 600;
+    Cast::See(g, wall);
+    ASSERT_EQ(Step(g), wall) << "no stone mode while a war is on";
+    const auto hp = wall->Abil().m_WAbil.HP;
+    EXPECT_LT(hp, 600);
+    wall->m_boStoneMode = true;
+    EXPECT_EQ(Step(g), nullptr);
+    EXPECT_EQ(Step(g), nullptr);
+    EXPECT_EQ(wall->Abil().m_WAbil.HP, hp);
+  });
 }
 
 TEST_F(GuardTest, ATargetOutOfReachIsDroppedAndACartIsNeverStruck) {

@@ -210,6 +210,53 @@ TEST_F(NpcTest, MerchantsOfTheMapAndTheScriptCreateGoThroughTheRegistry) {
   });
 }
 
+// A registry that goes with its map (a retired mirror map, freed while the
+// world threads run) takes its NPCs out of the engine's registry at once
+// and frees them through the delayed-free list: a merchant another thread
+// looked up a moment before stays readable until the list releases it.
+TEST_F(NpcTest, NpcsOfARegistryThatGoesLeaveAtOnceAndAreFreedLater) {
+  struct NpcTestFreed {
+    bool merchant = false, npc = false;
+  } freed;
+  class NpcTestGoneMerchant : public TMerchant {
+   public:
+    explicit NpcTestGoneMerchant(bool& f) : flag(f) {}
+    ~NpcTestGoneMerchant() override { flag = true; }
+    bool& flag;
+  };
+  class NpcTestGoneNpc : public TNormNpc {
+   public:
+    explicit NpcTestGoneNpc(bool& f) : flag(f) {}
+    ~NpcTestGoneNpc() override { flag = true; }
+    bool& flag;
+  };
+  OnWorld([&] {
+    auto npcs = std::make_unique<TNpcManage>(m);
+    auto* mer = new NpcTestGoneMerchant(freed.merchant);
+    mer->m_sCharName = "Smith";
+    mer->m_nIdx = 77;
+    mer->m_PEnvir = m;
+    npcs->AddMerchant(mer);
+    reg.AddMerchant(mer);
+    auto* q = new NpcTestGoneNpc(freed.npc);
+    q->m_PEnvir = m;
+    npcs->AddNpc(q);
+    ASSERT_EQ(reg.FindMerchant(77), static_cast<IEngineMerchant*>(mer));
+    const std::size_t queued = DelayFreeList()->Count();
+    npcs.reset();
+    EXPECT_EQ(reg.FindMerchant(77), nullptr) << "out of the engine's registry at once";
+    EXPECT_FALSE(freed.merchant) << "a merchant another thread holds stays sound";
+    EXPECT_FALSE(freed.npc);
+    EXPECT_EQ(DelayFreeList()->Count(), queued + 2);
+    EXPECT_EQ(mer->m_sCharName, "Smith");
+    EXPECT_EQ(mer->m_PEnvir, nullptr) << "its map is going";
+    EXPECT_EQ(q->m_PEnvir, nullptr);
+  });
+  FreeDelayObject(true);
+  EXPECT_TRUE(freed.merchant);
+  EXPECT_TRUE(freed.npc);
+}
+
 // The NPC classes reach scripts through the installed host: a plain NPC and
 // a plain-script merchant load as plain NPCs, other merchants load their
 // merchant script (the mode picks the bare name); a merchant's clear also

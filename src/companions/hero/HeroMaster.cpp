@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/HexCoding.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -365,7 +366,7 @@ void StepHeroMaster(TPlayObject& p);
 bool OpHeroRcdLoaded(TPlayObject& p, TProcessMessage& m) {
   if (LiveHeroOf(p)) return false;
   auto rcd = std::make_shared<THumDataInfo>();
-  if (!rcd->Data.fromstring(m.sMsg)) {
+  if (!rcd->Data.fromstring(StrDecodestring(m.sMsg))) {
     OutErrorLog("hero record of " + p.m_sCharName + " refused: it cannot be read");
     return false;
   }

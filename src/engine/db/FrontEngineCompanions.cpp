@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/DBIdents.h"
 
 namespace quarn {
@@ -234,7 +235,8 @@ void TFrontEngine::DoLoadHeroData(const TDBMsgHeader& head, std::string_view bod
     return;
   }
   const std::string master = rec.sUserID.Get();
-  if (!m_Users || !m_Users->QueueToPlayer(master, RM_HERORCDLOADED, 0, 0, body))
+  // The record bytes go as hexadecimal text (see RM_HERORCDLOADED).
+  if (!m_Users || !m_Users->QueueToPlayer(master, RM_HERORCDLOADED, 0, 0, StrEncodestring(body)))
     OutDebugLogF("[TFrontEngine] hero record of %s dropped: its master is not online", master.c_str());
 }
 

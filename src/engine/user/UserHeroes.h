@@ -37,8 +37,10 @@ inline constexpr std::int32_t kHeroRcdLoad = 5;  // asks for the master's stored
 
 // What the database-server link hands to a master's world thread (object
 // messages, never accepted from a client): a loaded hero record (the record
-// bytes as the text), and a result (nParam1 the kind 1 create, 2 delete,
-// 3 name check; nParam2 its value).
+// bytes as upper-case hexadecimal text, StrEncodestring: a queued text is
+// handed on converted from UTF-8 to GBK, which would alter binary bytes),
+// and a result (nParam1 the kind 1 create, 2 delete, 3 name check; nParam2
+// its value).
 inline constexpr std::int32_t RM_HERORCDLOADED = 13850;
 inline constexpr std::int32_t RM_HERODBRESULT = 13851;
 
