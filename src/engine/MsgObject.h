@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/ObjIdent.h"
 
 namespace quarn {
 
