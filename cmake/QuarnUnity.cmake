@@ -10,9 +10,13 @@
 # (anonymous namespaces, static functions, macros) must not clash between
 # files of one folder; see README.md.
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
-# 16: a quarter less compile CPU than 8 (each batch parses our widely used
-# headers once); a changed file recompiles its batch of up to 16.
-set(QUARN_UNITY_BATCH 16 CACHE STRING "Most sources in one batch of a unity build")
+# 16 took a quarter less compile CPU than 8 (each batch parses our widely
+# used headers once); 32 a fifth less than 16: cold AddressSanitizer
+# builds back to back (-j6, cache off, load 11-16 on 8 cores) took
+# 1,514 + 246 s (545 s wall) at 16 and 1,208 + 200 s (401 s wall) at 32.
+# A changed file recompiles its batch of up to 32; the largest batch
+# (tests/social, 29 sources) took 131 s of that loaded build and ended last.
+set(QUARN_UNITY_BATCH 32 CACHE STRING "Most sources in one batch of a unity build")
 # Sources that include one of these headers go first in their folder's
 # batches, so that the few batches holding them parse them (the JSON
 # library costs a batch 4-5 s at -O0) and the others do not. Headers of

@@ -27,7 +27,7 @@ namespace {
 // The race-132 curse magic and the thrower's jump move code.
 constexpr std::int32_t kRonCurseMagic = 14;
 constexpr std::int32_t kRonMeleeMode = 4;
-constexpr std::int32_t kJumpMoveCode = 1100;
+constexpr std::int32_t kRonJumpMoveCode = 1100;
 // Reach of the clone's back-off, close fight and lightning (cells).
 constexpr std::int32_t kCloneBackCells = 4;
 constexpr std::int32_t kCloneCloseCells = 2;
@@ -211,8 +211,8 @@ void TTeleMonster::Run() {
   TBaseObject* t = Getm_TargetCret();
   if (t && t->m_PEnvir == m_PEnvir &&
       (std::abs(m_nTargetX - m_nCurrX) > kJumpCells || std::abs(m_nTargetY - m_nCurrY) > kJumpCells)) {
-    Msg().SendRefMsg(RM_SPACEMOVE_FIRE, 0, kJumpMoveCode, 0, 0, "");
-    SpaceMove(t->m_sMapName, t->m_nCurrX, t->m_nCurrY, kJumpMoveCode, false, 0);
+    Msg().SendRefMsg(RM_SPACEMOVE_FIRE, 0, kRonJumpMoveCode, 0, 0, "");
+    SpaceMove(t->m_sMapName, t->m_nCurrX, t->m_nCurrY, kRonJumpMoveCode, false, 0);
   }
   SearchStep(*this, NowMs());
   TMonster::Run();

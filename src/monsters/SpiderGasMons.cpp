@@ -30,8 +30,8 @@ namespace {
 constexpr std::int32_t kGasViewRange = 7;
 constexpr std::uint32_t kMagicNoticeMs = 200;
 // The gecko's fire: magic, event type, life (ms); green poison (s).
-constexpr std::int32_t kFireMagic = 22;
-constexpr std::int32_t kFireEventType = 5;
+constexpr std::int32_t kGasFireMagic = 22;
+constexpr std::int32_t kGasFireEventType = 5;
 constexpr std::uint32_t kGeckoFireMs = 60000;
 constexpr std::int32_t kGreenPoisonSecs = 60;
 // The poisoner: backs off within, strikes within, stays within (cells).
@@ -216,11 +216,11 @@ bool TFireGeckoMonster::AttackTarget() {
 
 void TFireGeckoMonster::FireBurst() {
   TEngineRegistries* reg = MonsterRegistries();
-  if (const TMagic* mg = reg ? reg->FindMagic(kFireMagic) : nullptr) {
+  if (const TMagic* mg = reg ? reg->FindMagic(kGasFireMagic) : nullptr) {
     TCharMagicSpell sp;
     sp.sUserID = m_sUserID;
     sp.btDir = m_btDirection;
-    sp.wMagicId = kFireMagic;
+    sp.wMagicId = kGasFireMagic;
     sp.btEffect = mg->btEffect;
     sp.nTargetX = m_nCurrX;
     sp.nTargetY = m_nCurrY;
@@ -231,7 +231,7 @@ void TFireGeckoMonster::FireBurst() {
   for (const auto& d : kCells) {
     const std::int32_t x = m_nCurrX + d[0], y = m_nCurrY + d[1];
     if (!m_PEnvir || !m_PEnvir->EventManage || m_PEnvir->GetEvent(x, y)) continue;
-    if (auto ev = TFireBurnEvent::Make(this, x, y, kFireEventType, kGeckoFireMs, power, kFireMagic, 0))
+    if (auto ev = TFireBurnEvent::Make(this, x, y, kGasFireEventType, kGeckoFireMs, power, kGasFireMagic, 0))
       m_PEnvir->EventManage->AddEvent(ev.release());
   }
 }

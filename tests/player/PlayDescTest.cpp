@@ -15,7 +15,7 @@
 namespace quarn::test {
 namespace {
 
-constexpr int kCandle = 3001, kTorch = 3002, kRing = 3003;
+constexpr int kCandle = 3001, kTorch = 3002, kDescRing = 3003;
 
 class GuildOf : public ICreatureGuild {
  public:
@@ -40,7 +40,8 @@ class PlayDesc : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     auto t = std::make_unique<TItemTables>();
-    for (auto [idx, mode, shape] : {std::tuple{kCandle, 30, 1}, std::tuple{kTorch, 30, 2}, std::tuple{kRing, 22, 2}}) {
+    for (auto [idx, mode, shape] :
+         {std::tuple{kCandle, 30, 1}, std::tuple{kTorch, 30, 2}, std::tuple{kDescRing, 22, 2}}) {
       auto d = std::make_unique<TItem>();
       d->nIdx = idx;
       d->Name = "item" + std::to_string(idx);
@@ -80,7 +81,7 @@ TEST_F(PlayDesc, LightInHandAndNameColourLevel) {
   struct Row {
     int item;
     std::uint8_t candle;
-  } rows[] = {{kCandle, 1}, {kTorch, 2}, {kRing, 0}};
+  } rows[] = {{kCandle, 1}, {kTorch, 2}, {kDescRing, 0}};
   for (const Row& r : rows) {
     Hold(p, r.item);
     EXPECT_EQ(Desc(p).Candle, r.candle) << r.item;

@@ -23,13 +23,13 @@
 namespace quarn::test {
 namespace {
 
-constexpr int kPrestigeIdx = 15, kBladeIdx = 3901;
+constexpr int kPrestigeIdx = 15, kLogonBladeIdx = 3901;
 
 class LogonChecks : public SocialTest {
  protected:
   void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
     def(kPrestigeIdx, "声望", 41, 0);
-    def(kBladeIdx, "Blade", 5, 0).Shape = 7;
+    def(kLogonBladeIdx, "Blade", 5, 0).Shape = 7;
   }
   void SetUp() override {
     SocialTest::SetUp();
@@ -196,7 +196,7 @@ TEST_F(LogonChecks, MapEventsFireByPlaceKindAndRoll) {
 
 TEST_F(LogonChecks, TheAppearanceFollowsTheBodyUnlessTheMapDisguises) {
   TPlayObject* p = Member("Ann");
-  auto blade = Item(kBladeIdx, 9500001);
+  auto blade = Item(kLogonBladeIdx, 9500001);
   p->Bodyt().InitBody(1, *blade);
   auto kinds = [&](std::int64_t& weapon) {
     std::vector<std::int64_t> out;

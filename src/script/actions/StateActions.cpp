@@ -43,7 +43,7 @@ constexpr int kForceKickType = 2;
 constexpr int kAntiRobotAnswers = 4;
 constexpr const char* kBeforeAntiRobotLabel = "@beforeAntiRobot";
 
-std::int32_t Clamp32(std::int64_t v) {
+std::int32_t StateClamp32(std::int64_t v) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
@@ -55,7 +55,8 @@ using namespace state_script;
 void ActionOfSetHumAttackMode(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p || info.sParam2.empty()) return;
-  p->NpcSetHumAttackMode(Clamp32(info.nParam1), info.nParam2, Clamp32(info.nParam3), Clamp32(info.nParam4));
+  p->NpcSetHumAttackMode(StateClamp32(info.nParam1), info.nParam2, StateClamp32(info.nParam3),
+                         StateClamp32(info.nParam4));
 }
 
 void ActionOfSetHumBagSize(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
@@ -92,7 +93,7 @@ void ActionOfStopPickUpItems(TNormNpc&, IScriptPlayer* player, const TQuestActio
 void ActionOfSetSpriteMode(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p) return;
-  p->m_AutoPickItemsFlag = Clamp32(info.nParam1);
+  p->m_AutoPickItemsFlag = StateClamp32(info.nParam1);
   p->SendPickUpMod();
 }
 
@@ -160,7 +161,7 @@ void ActionOfSetlocklevel(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
   TPlayObject* p = ActPlayer(player);
   if (!p || info.nParam1 < 0 || info.nParam1 > 2) return;
   p->m_nLockLevelType = static_cast<std::int32_t>(info.nParam1);
-  p->m_nLockLevel = info.nParam2 == 0 ? static_cast<std::int32_t>(p->Abil().GetLevel()) : Clamp32(info.nParam2);
+  p->m_nLockLevel = info.nParam2 == 0 ? static_cast<std::int32_t>(p->Abil().GetLevel()) : StateClamp32(info.nParam2);
 }
 
 void ActionOfLogOut(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&) {

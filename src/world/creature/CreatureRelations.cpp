@@ -34,7 +34,7 @@ const TGameConfig& Cfg() {
 bool Live(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
 bool IsPlayerRace(const TBaseObject* b) { return b->m_wRaceServer == RC_PLAYOBJECT; }
 bool IsMonsterRace(const TBaseObject* b) { return b->m_wRaceServer >= RC_ANIMAL; }
-std::int32_t LevelOf(const TBaseObject* b) { return b->uAbil ? b->uAbil->GetLevel() : 0; }
+std::int32_t RelLevelOf(const TBaseObject* b) { return b->uAbil ? b->uAbil->GetLevel() : 0; }
 std::int32_t PkLevelOf(const TBaseObject* b) { return b->uAbil ? b->uAbil->PKLevel() : 0; }
 
 std::int32_t SlaveColor(const TGameConfig& c, std::uint8_t level, bool top) {
@@ -150,7 +150,7 @@ bool TBaseObject::IsProtectTarget(TBaseObject* B) {
   const bool result = !(InSafeZone() || B->InSafeZone());
   if (B->m_boInFreePKArea) return result;
   const TGameConfig& cfg = Cfg();
-  const std::int32_t sl = LevelOf(this), bl = LevelOf(B);
+  const std::int32_t sl = RelLevelOf(this), bl = RelLevelOf(B);
   if (cfg.boPKLevelProtect && IsPlayerRace(B) && !B->m_boPKFlag && !B->IsRed()) {
     const std::int32_t lim = cfg.nPKProtectLevel;
     if (sl > lim && bl <= lim) return false;
@@ -252,7 +252,7 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
             ? B->m_nChangeColorvalue
             : SlaveColor(cfg, B->m_btSlaveExpLevel, B->m_btSlaveExpLevel > cfg.nBaoBaoMaxLevel);
   } else {
-    if (IsMonsterRace(B) && B->m_nNamelevel > 0 && LevelOf(B) - LevelOf(this) >= B->m_nNamelevel)
+    if (IsMonsterRace(B) && B->m_nNamelevel > 0 && RelLevelOf(B) - RelLevelOf(this) >= B->m_nNamelevel)
       c = B->m_nNameHighlevelColor;
     if (B->m_boDeath && !B->m_sDieMonMasterName.empty())
       c = SlaveColor(cfg, B->m_btSlaveExpLevel, B->m_btSlaveExpLevel >= cfg.nBaoBaoMaxLevel);

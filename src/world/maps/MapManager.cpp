@@ -23,7 +23,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool MapEqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 std::int32_t MiniMap(const std::string& name) {
   auto& fn = EnvirServices().MiniMapNumber;
@@ -263,7 +263,7 @@ TEnvirnoment* TMapManager::FindMapToLimit(TEnvirnoment* SourceMap) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     for (size_t i = m_EnvirList.size(); i-- > 0;) {
       TEnvirnoment* m = m_EnvirList[i].second;
-      if (!EqualNoCase(m->sSourMapName, family)) continue;
+      if (!MapEqualNoCase(m->sSourMapName, family)) continue;
       if (m->GetHumCount() < m->Flag.nMaxPlayerCount) return m;
     }
   }
