@@ -102,10 +102,10 @@ function(quarn_area_tests name)
   endif()
   # The C library keeps the stacks of ended threads for new ones up to
   # 40 MiB only: the test worlds start and stop a score of pool workers per
-  # test (and the sanitized runtime maps more per thread), and each stack
-  # past that cache was unmapped and mapped again, a flush of every core's
-  # address cache each time, a good part of the run's system time. A larger
-  # cache keeps them; what the tests do and check is the same.
+  # test, and each stack past that cache was unmapped and mapped again, a
+  # flush of every core's address cache each time and a good part of the
+  # run's system time. A larger cache keeps them (it holds only what the
+  # ended threads had touched); what the tests do and check is the same.
   set(_env "GLIBC_TUNABLES=glibc.pthread.stack_cache_size=1073741824")
   if(_shards LESS 2)
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
