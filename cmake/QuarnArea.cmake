@@ -100,10 +100,17 @@ function(quarn_area_tests name)
   if(DEFINED QUARN_TEST_SHARDS_${name})
     set(_shards ${QUARN_TEST_SHARDS_${name}})
   endif()
+  # The C library keeps the stacks of ended threads for new ones up to
+  # 40 MiB only: the test worlds start and stop a score of pool workers per
+  # test, and each stack past that cache was unmapped and mapped again, a
+  # flush of every core's address cache each time and a good part of the
+  # run's system time. A larger cache keeps them (it holds only what the
+  # ended threads had touched); what the tests do and check is the same.
+  set(_env "GLIBC_TUNABLES=glibc.pthread.stack_cache_size=1073741824")
   if(_shards LESS 2)
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${_env}")
   else()
     math(EXPR _last "${_shards} - 1")
     foreach(i RANGE ${_last})
@@ -111,7 +118,7 @@ function(quarn_area_tests name)
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       # Started first: they are the long pole of a run.
       set_tests_properties(${name}.${i} PROPERTIES TIMEOUT 900 COST 1000
-                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
+                           ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
     endforeach()
   endif()
 endfunction()
