@@ -4,6 +4,8 @@
 // second on one core).
 #include <benchmark/benchmark.h>
 
+#include "LuaBenchHost.h"
+
 #include <lua.hpp>
 
 #include <memory>
@@ -24,13 +26,7 @@ namespace {
 constexpr int kBaseInfoLoop = 1000;
 
 void BM_LuaGetBaseInfoHp(benchmark::State& state) {
-  SetLogSink(nullptr);
-  TObjIdentFields f;
-  f.BaseObjectStruP = &BaseObjectStruP;
-  CreateObjIdents(f);
-  InstallCreatureLiveness();
-  InstallNpcScriptHost();
-  InstallLuaHost();
+  const LuaBenchHost host;
   {
     auto npc = test::MakeNpc("Bench", 1);
     auto player = std::make_unique<TPlayObject>();
@@ -59,9 +55,6 @@ void BM_LuaGetBaseInfoHp(benchmark::State& state) {
       state.SetItemsProcessed(state.iterations() * kBaseInfoLoop);
     }
   }
-  SetMyLuaOpener(nullptr);
-  RemoveCreatureLiveness();
-  FreeObjIdents();
 }
 BENCHMARK(BM_LuaGetBaseInfoHp);
 

@@ -5,6 +5,8 @@
 // stage is held back), so every call walks and hits all of them again.
 #include <benchmark/benchmark.h>
 
+#include "LuaBenchHost.h"
+
 #include <lua.hpp>
 
 #include <future>
@@ -52,13 +54,7 @@ class KillBenchThread : public TEnvirThread, public IEnvirThreadList {
 };
 
 void BM_LuaKillMonstersAll(benchmark::State& state) {
-  SetLogSink(nullptr);
-  TObjIdentFields f;
-  f.BaseObjectStruP = &BaseObjectStruP;
-  CreateObjIdents(f);
-  InstallCreatureLiveness();
-  InstallNpcScriptHost();
-  InstallLuaHost();
+  const LuaBenchHost host;
   g_DataConfig.Modify([](TGameConfig& c) {
     c.boIntelligenceGenMon = false;
     c.nGlobalMonGenRate = 1;
@@ -129,8 +125,6 @@ void BM_LuaKillMonstersAll(benchmark::State& state) {
       mgr.reset();
     });
   }
-  RemoveCreatureLiveness();
-  FreeObjIdents();
 }
 BENCHMARK(BM_LuaKillMonstersAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,6 +3,8 @@
 // at random (target: under 2 ms a call).
 #include <benchmark/benchmark.h>
 
+#include "LuaBenchHost.h"
+
 #include <lua.hpp>
 
 #include <filesystem>
@@ -45,13 +47,7 @@ class ObjBenchThreads final : public IEnvirThreadList {
 };
 
 void BM_LuaGetObjectInMapRange50(benchmark::State& state) {
-  SetLogSink(nullptr);
-  TObjIdentFields f;
-  f.BaseObjectStruP = &BaseObjectStruP;
-  CreateObjIdents(f);
-  InstallCreatureLiveness();
-  InstallNpcScriptHost();
-  InstallLuaHost();
+  const LuaBenchHost host;
   {
     // The map file in a folder of its own (the benchmarks have no test support library).
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarn_bench_objects";
@@ -112,9 +108,6 @@ void BM_LuaGetObjectInMapRange50(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  SetMyLuaOpener(nullptr);
-  RemoveCreatureLiveness();
-  FreeObjIdents();
 }
 BENCHMARK(BM_LuaGetObjectInMapRange50)->Unit(benchmark::kMicrosecond);
 

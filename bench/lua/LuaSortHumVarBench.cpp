@@ -4,6 +4,8 @@
 // (target: under 5 ms a call).
 #include <benchmark/benchmark.h>
 
+#include "LuaBenchHost.h"
+
 #include <lua.hpp>
 
 #include <cstdint>
@@ -28,13 +30,7 @@ namespace {
 constexpr int kSortBenchPlayers = 5000;
 
 void BM_LuaSortHumVarOnline(benchmark::State& state) {
-  SetLogSink(nullptr);
-  TObjIdentFields f;
-  f.BaseObjectStruP = &BaseObjectStruP;
-  CreateObjIdents(f);
-  InstallCreatureLiveness();
-  InstallNpcScriptHost();
-  InstallLuaHost();
+  const LuaBenchHost host;
   {
     std::vector<std::unique_ptr<TPlayObject>> players;
     std::vector<TPlayObject*> online;
@@ -76,9 +72,6 @@ void BM_LuaSortHumVarOnline(benchmark::State& state) {
     }
     SetLuaHostWorld({});
   }
-  SetMyLuaOpener(nullptr);
-  RemoveCreatureLiveness();
-  FreeObjIdents();
 }
 BENCHMARK(BM_LuaSortHumVarOnline)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 // 500,000 calls a second on one core).
 #include <benchmark/benchmark.h>
 
+#include "LuaBenchHost.h"
+
 #include <lua.hpp>
 
 #include <memory>
@@ -24,13 +26,7 @@ namespace {
 constexpr int kTimedAbilLoop = 1000;
 
 void BM_LuaChangeHumAbilityEx(benchmark::State& state) {
-  SetLogSink(nullptr);
-  TObjIdentFields f;
-  f.BaseObjectStruP = &BaseObjectStruP;
-  CreateObjIdents(f);
-  InstallCreatureLiveness();
-  InstallNpcScriptHost();
-  InstallLuaHost();
+  const LuaBenchHost host;
   {
     auto npc = test::MakeNpc("Bench", 1);
     auto player = std::make_unique<TPlayObject>();
@@ -58,9 +54,6 @@ void BM_LuaChangeHumAbilityEx(benchmark::State& state) {
       state.SetItemsProcessed(state.iterations() * kTimedAbilLoop);
     }
   }
-  SetMyLuaOpener(nullptr);
-  RemoveCreatureLiveness();
-  FreeObjIdents();
 }
 BENCHMARK(BM_LuaChangeHumAbilityEx);
 
