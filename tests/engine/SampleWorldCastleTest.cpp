@@ -4,6 +4,7 @@
 // the siege (its broadcast line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -36,14 +37,26 @@ std::tm CastleTestHourStart() {
 TEST_F(SampleWorldCastle, TheCastleLoadsWithItsUnitsAndNoGap) {
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(Enter(44, 33)) << world.Logs();
   // The units are made on the castle map's first tick.
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("城堡初始化完成..") != std::string::npos; })) << world.Logs();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::string logs = world.Logs();
   for (const char* gap : {"skipped: castle", "g_Castle.Initialize", "UnitObj = nil", "No map found",
-                          "secret map not found", "castle:", "TUserCastle::Run"})
+                          "secret map not found", "castle:", "castle unit", "TUserCastle::Run"})
     EXPECT_EQ(logs.find(gap), std::string::npos) << gap << "\n" << logs;
+  // Every unit stands at its own post (a post on a blocked cell would send
+  // its unit to a random cell of the map, into the town). The appear
+  // message carries the monster's definition index: 12 a gate, 13 a wall.
+  struct Post {
+    int x, y, idx;
+  };
+  for (const Post& p : {Post{42, 37, 12}, Post{44, 37, 12}, Post{46, 37, 12}, Post{43, 38, 13}, Post{45, 38, 13},
+                        Post{46, 38, 13}})
+    EXPECT_TRUE(Await([&p](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(),
+                         [&p](const WorldMsg& m) { return IsDescAt(m, p.x, p.y) && m.head.Recog == p.idx; });
+    })) << p.idx << " at " << p.x << "," << p.y << "\n" << Dump();
 }
 
 TEST_F(SampleWorldCastle, TheSiegeStartsAtTheHourForTodaysRegistration) {

@@ -296,7 +296,13 @@ void FillCastleHostDefaults(TCastleHost& h) {
   if (!h.Regen)
     h.Regen = [](TEnvirnoment* envir, std::int32_t x, std::int32_t y, const std::string& sName) -> TBaseObject* {
       TMonManage* mm = MonManageOf(envir);
-      return mm ? mm->RegenMonsterByName(x, y, sName, false, 0, nullptr) : nullptr;
+      TBaseObject* o = mm ? mm->RegenMonsterByName(x, y, sName, false, 0, nullptr) : nullptr;
+      // A post on a blocked cell sends the unit elsewhere on the map: tell the
+      // operator, whose castle file names the cell.
+      if (o && (o->m_nCurrX != x || o->m_nCurrY != y))
+        OutErrorLogF("castle unit %s: its post (%d, %d) on %s is blocked, placed at (%d, %d)", sName.c_str(), x, y,
+                     envir->sMapName.c_str(), o->m_nCurrX, o->m_nCurrY);
+      return o;
     };
   if (!h.Broadcast) h.Broadcast = [](const std::string& text) { WorldSubsystems().SendBroadCastMsg(text); };
   if (!h.CallLabel)
