@@ -99,6 +99,13 @@ void TNpcManage::MerchantInitialize() {
       unplaced.push_back(m);
     }
   }
+  // The map's thread may have run its first goods refill before the scripts
+  // named any goods: the next update refills at once, not 30 s later, so
+  // that the shops are stocked from the start.
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    FUpdateTick = 0;
+  }
   if (unplaced.empty()) return;
   {
     std::lock_guard<TMyLock> g(m_Lock);

@@ -572,9 +572,10 @@ TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
       if (e.value("Name", "") == "金创药" && e.value("Stock", 0) > 0) return e;
     return {};
   };
-  // The first refill pass runs with the map's first NPC update.
+  // The first refill pass runs with the map's first NPC update after its
+  // merchants loaded their scripts (the next regular pass is 30 s later).
   json offer;
-  for (int i = 0; i < 40 && offer.is_null(); ++i) {
+  for (int i = 0; i < 15 && offer.is_null(); ++i) {
     ASSERT_TRUE(openPage()) << Dump() << world.Logs();
     ASSERT_TRUE(select("@buy", SM_SENDGOODSLIST)) << Dump() << world.Logs();
     offer = potionOffer();
