@@ -296,10 +296,13 @@ TEST_F(MoveSpellTest, PushAskTheScriptWhoseByteDecides) {
     const std::string rule = c.level < 40 ? "1" : "0";
     EXPECT_TRUE(side.HasLabel("@CanPush|" + m->m_sUserID + "|hum|48|" + rule + "|1")) << c.script;
     EXPECT_EQ(m->m_nCurrX != 21, c.pushed);
-    On(map, [&] { map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m); });
-    m->m_PEnvir = nullptr;
-    hum->ClearVisibleObj();
-    On(map, [&] { hum->SearchViewRangeNew(); });
+    // On the map's thread: its posted view work may still touch both.
+    On(map, [&] {
+      map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m);
+      m->m_PEnvir = nullptr;
+      hum->ClearVisibleObj();
+      hum->SearchViewRangeNew();
+    });
     Collect({});
   }
 }
