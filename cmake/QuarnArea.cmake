@@ -110,7 +110,13 @@ function(quarn_area_tests name)
   if(_shards LESS 2)
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${_env}")
+    # QUARN_TEST_COST_<area> (tests/CMakeLists.txt): the longer programs
+    # start before the short ones.
+    set(_cost 0)
+    if(DEFINED QUARN_TEST_COST_${name})
+      set(_cost ${QUARN_TEST_COST_${name}})
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${_cost} ENVIRONMENT "${_env}")
   else()
     math(EXPR _last "${_shards} - 1")
     foreach(i RANGE ${_last})

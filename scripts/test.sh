@@ -4,8 +4,13 @@
 #    whose tests start threads, tests/CMakeLists.txt) and runs them;
 #  - AddressSanitizer and UndefinedBehaviorSanitizer: builds everything
 #    (the benchmarks too, built but not run, so that they keep compiling)
-#    and runs every test (last, so that the output ends with the whole
-#    suite's summary).
+#    and runs every test.
+# The passes overlap: the ThreadSanitizer tests (which mostly wait on game
+# time) run while the AddressSanitizer build compiles at a lower priority,
+# and the AddressSanitizer tests start as soon as that build is done. Each
+# pass's ctest output is kept in its build folder and printed whole when
+# both are done, the ThreadSanitizer pass first, so that the output ends
+# with the whole suite's summary.
 # QUARN_TSAN=0 skips the ThreadSanitizer pass; QUARN_JOBS sets the
 # parallelism (default: all cores). Both builds compile their sources in
 # batches (QUARN_UNITY, see README.md) with line-table debug info, enough
@@ -21,18 +26,63 @@ TSAN_BUILD=${QUARN_TSAN_BUILD:-build/tsan}
 COMMON=(-G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DQUARN_TESTS=ON -DQUARN_UNITY=ON
         -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1")
 
+tsan_pid=""
+tsan_log="$TSAN_BUILD/ctest-output.log"
+tsan_rc="$TSAN_BUILD/ctest-exit-code"
 if [ "${QUARN_TSAN:-1}" != 0 ]; then
   echo "== ThreadSanitizer pass (ctest -L tsan)"
   cmake -S . -B "$TSAN_BUILD" "${COMMON[@]}" -DQUARN_TSAN=ON -DQUARN_SANITIZE=OFF >/dev/null
   cmake --build "$TSAN_BUILD" -j "$JOBS" --target quarn_tsan_tests
-  (cd "$TSAN_BUILD" &&
-   TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
-     ctest -L tsan --output-on-failure -j "$JOBS")
+  rm -f "$tsan_log" "$tsan_rc"
+  echo "== ThreadSanitizer tests started; their output follows when both passes are done"
+  # In a process group of its own, so that the exit trap below stops all
+  # of it.
+  TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$JOBS" \
+    setsid bash -c 'cd "$1" && { ctest -L tsan --output-on-failure -j "$JOBS" >ctest-output.log 2>&1; echo $? >ctest-exit-code; }' \
+    tsan-tests "$TSAN_BUILD" &
+  tsan_pid=$!
 fi
+
+# Waits for the ThreadSanitizer tests and prints their output; returns
+# their exit code (0 when the pass was skipped).
+finish_tsan() {
+  [ -n "$tsan_pid" ] || return 0
+  wait "$tsan_pid" || true
+  tsan_pid=""
+  echo "== ThreadSanitizer tests"
+  cat "$tsan_log" 2>/dev/null || echo "(no output: the pass did not run)"
+  local rc
+  rc=$(cat "$tsan_rc" 2>/dev/null || echo 1)
+  return "$rc"
+}
+# A failed or interrupted script does not leave the ThreadSanitizer tests
+# running behind it.
+trap '[ -z "$tsan_pid" ] || kill -- -"$tsan_pid" 2>/dev/null || true' EXIT
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass"
 cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF -DQUARN_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$BUILD" && ctest --output-on-failure -j "$JOBS"
+build_rc=0
+# Below the tests' priority: the compilers take only the cores the running
+# tests leave idle.
+nice -n 10 cmake --build "$BUILD" -j "$JOBS" || build_rc=$?
+asan_rc=0
+if [ "$build_rc" = 0 ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" >ctest-output.log 2>&1) || asan_rc=$?
+fi
+
+tsan_result=0
+finish_tsan || tsan_result=$?
+trap - EXIT
+if [ "$build_rc" != 0 ]; then
+  echo "== AddressSanitizer build failed (exit $build_rc)"
+  exit "$build_rc"
+fi
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer tests"
+cat "$BUILD/ctest-output.log"
+if [ "$tsan_result" != 0 ]; then
+  echo "== The ThreadSanitizer tests failed (exit $tsan_result): see their output above"
+  exit "$tsan_result"
+fi
+exit "$asan_rc"
