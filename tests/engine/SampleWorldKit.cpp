@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
@@ -267,6 +269,11 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
     const auto fails = FailCount();
     SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
     if (!Await([&](const std::vector<WorldMsg>&) { return FailCount() > fails; }, kStepWaitMs)) return true;
+    // Refused: on a loaded machine the step before may have reached the
+    // server late, so that this one came within its walk interval. An
+    // answer comes at once: a retry without a pause would come too early
+    // as well.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepRetryPauseMs));
   }
   return false;
 }

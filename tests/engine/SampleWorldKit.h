@@ -149,6 +149,8 @@ class SampleWorldE2E : public ::testing::Test {
 #else
   static constexpr int kStepWaitMs = 800;
 #endif
+  // Longer than a player's walk interval (at most the creature default, 1400 ms).
+  static constexpr int kStepRetryPauseMs = 1500;
   SampleWorld world;
   GateDouble gate;
   std::vector<WorldMsg> got;
