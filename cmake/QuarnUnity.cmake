@@ -1,14 +1,22 @@
 # Batched compile units ("unity" builds): with QUARN_UNITY on, the sources
 # of each library and test program are compiled in batches of up to
-# QUARN_UNITY_BATCH files of one folder, each batch one generated file that
-# includes its sources by their path below the checkout. The generated
-# files name no absolute path, so a clone in another folder produces the
-# same compile commands and reuses the cache. Batches never cross a folder,
-# so a new file reshuffles only its own folder's batches.
+# QUARN_UNITY_BATCH files, each batch one generated file that includes its
+# sources by their path below the checkout. The generated files name no
+# absolute path, so a clone in another folder produces the same compile
+# commands and reuses the cache.
+#
+# The test programs' and benchmarks' batches never cross a folder (their
+# kits' names are folder-local). A library of src/ (QUARN_UNITY_SCOPE
+# "target", src/CMakeLists.txt) batches across its folders, folder after
+# folder in path order: most of its folders hold a handful of sources, and
+# each batch parses our common headers once (a third of the batches, about
+# a fifth less compile time). A new file reshuffles the batches after it in
+# its library.
 #
 # Sources of one batch share one translation unit: file-local names
 # (anonymous namespaces, static functions, macros) must not clash between
-# files of one folder; see README.md.
+# files of one folder, nor of one library of src/; a using-directive at
+# file scope reaches the files after it in its batch (see README.md).
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
 # 16 took a quarter less compile CPU than 8 (each batch parses our widely
 # used headers once); 32 a fifth less than 16: cold AddressSanitizer
@@ -122,6 +130,8 @@ function(quarn_unity_sources out target)
   foreach(src IN LISTS _srcs ITEMS "<end>")
     if(src STREQUAL "<end>")
       set(_srcdir "<end>")
+    elseif(QUARN_UNITY_SCOPE STREQUAL "target")
+      set(_srcdir "")
     else()
       get_filename_component(_srcdir "${src}" DIRECTORY)
     endif()

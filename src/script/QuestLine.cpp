@@ -13,7 +13,7 @@ namespace quarn {
 namespace {
 
 constexpr int kLineParams = 10;  // text scripts fill parameters 1 to 10
-constexpr std::size_t kMaxVarNameBytes = 64;
+constexpr std::size_t kQuestVarNameBytes = 64;
 
 // Condition words with a bracketed first parameter.
 constexpr int kCondCheck = 1;
@@ -108,7 +108,7 @@ void PreloadVar(std::string_view name) {
   if (!p || IsKuafuServer()) return;
   if (!questline::IsVarNameText(name)) {
     OutScriptLog("[Script] HUMVARRANK/SORTHUMVAR: variable name refused (not a variable name): " +
-                 std::string(name.substr(0, kMaxVarNameBytes)));
+                 std::string(name.substr(0, kQuestVarNameBytes)));
     return;
   }
   p->LoadVarFormDB(std::string(name));
@@ -208,7 +208,7 @@ std::int64_t ToInt64(std::string_view s) {
 }
 
 bool IsVarNameText(std::string_view s) {
-  if (s.empty() || s.size() > kMaxVarNameBytes) return false;
+  if (s.empty() || s.size() > kQuestVarNameBytes) return false;
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u >= 0x80;

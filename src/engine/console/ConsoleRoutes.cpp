@@ -5,7 +5,7 @@
 namespace quarn {
 
 namespace {
-std::mutex g_mu;
+std::mutex g_routesMu;
 std::vector<TConsoleRoute>& Routes() {
   static std::vector<TConsoleRoute> r;
   return r;
@@ -13,7 +13,7 @@ std::vector<TConsoleRoute>& Routes() {
 }  // namespace
 
 void RegisterConsoleRoute(TConsoleRoute route) {
-  std::lock_guard<std::mutex> g(g_mu);
+  std::lock_guard<std::mutex> g(g_routesMu);
   for (auto& r : Routes())
     if (r.method == route.method && r.path == route.path) {
       r = std::move(route);
@@ -23,7 +23,7 @@ void RegisterConsoleRoute(TConsoleRoute route) {
 }
 
 std::vector<TConsoleRoute> ConsoleRoutes() {
-  std::lock_guard<std::mutex> g(g_mu);
+  std::lock_guard<std::mutex> g(g_routesMu);
   return Routes();
 }
 

@@ -22,7 +22,7 @@ std::atomic<TItemMagange*> g_ItemManager{nullptr};
 constexpr const char* kEquipFile = "cfg_equip.xls";
 constexpr const char* kItemFile = "cfg_item.xls";
 constexpr const char* kStdItemKey = "cfg_stditem";
-constexpr int kReleaseSeconds = 30;
+constexpr int kItemTableReleaseSeconds = 30;
 
 // Reads a sheet into the shared workbook; a missing file or one that does
 // not read ends the load.
@@ -182,7 +182,7 @@ void TItemMagange::Publish(std::unique_ptr<TItemTables> tables) {
   m_cur.store(tables.get(), std::memory_order_release);
   std::unique_ptr<TItemTables> old = std::move(m_own);
   m_own = std::move(tables);
-  if (old) AddDelayFreeObject(std::move(old), kReleaseSeconds);
+  if (old) AddDelayFreeObject(std::move(old), kItemTableReleaseSeconds);
 }
 
 const TItem* TItemMagange::GetItem(std::string_view name) const {

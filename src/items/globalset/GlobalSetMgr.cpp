@@ -12,9 +12,9 @@ namespace quarn {
 
 namespace {
 std::atomic<TGlobalSetMgr*> g_GlobalSet{nullptr};
-constexpr const char* kFile = "cfg_globalset.xls";
+constexpr const char* kGlobalSetFile = "cfg_globalset.xls";
 constexpr const char* kKey = "cfg_globalset";
-constexpr int kReleaseSeconds = 30;
+constexpr int kGlobalSetReleaseSeconds = 30;
 
 std::string RowJson(const TGlobalSetRec& r) {
   TJsonObjText j;
@@ -49,7 +49,7 @@ void TGlobalSetMgr::PublishTable(std::unique_ptr<TTable> t) {
   m_cur.store(t.get(), std::memory_order_release);
   std::unique_ptr<TTable> old = std::move(m_own);
   m_own = std::move(t);
-  if (old) AddDelayFreeObject(std::move(old), kReleaseSeconds);
+  if (old) AddDelayFreeObject(std::move(old), kGlobalSetReleaseSeconds);
 }
 
 int TGlobalSetMgr::LoadConfig() {
@@ -58,7 +58,7 @@ int TGlobalSetMgr::LoadConfig() {
   auto lock = x.Guard();
   auto cc = g_ClientConfigValue.Guard();
   std::string path;
-  if (!ReadDataTable(x, kFile, path)) return -1;
+  if (!ReadDataTable(x, kGlobalSetFile, path)) return -1;
   const std::string digest = FileMd5Hex(path);
   auto t = std::make_unique<TTable>();
   std::string values;
@@ -87,7 +87,7 @@ int TGlobalSetMgr::LoadConfig() {
 int TGlobalSetMgr::SaveConfig(TKRExcel& book) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   std::string path;
-  if (!ReadDataTable(book, kFile, path)) return -1;
+  if (!ReadDataTable(book, kGlobalSetFile, path)) return -1;
   TXlsSheet& s = book.Sheets(0);
   std::string values;
   ScanTableRows(s, [&](int r) {

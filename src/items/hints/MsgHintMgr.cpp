@@ -11,8 +11,8 @@ namespace quarn {
 
 namespace {
 std::atomic<TMsgHintMgr*> g_MsgHint{nullptr};
-constexpr const char* kFile = "cfg_MsgHint.xls";
-constexpr int kReleaseSeconds = 30;
+constexpr const char* kHintFile = "cfg_MsgHint.xls";
+constexpr int kHintReleaseSeconds = 30;
 }  // namespace
 
 TMsgHintMgr* MsgHint() { return g_MsgHint.load(std::memory_order_acquire); }
@@ -30,7 +30,7 @@ int TMsgHintMgr::LoadConfig() {
   TKRExcel& x = SharedWorkbook();
   auto lock = x.Guard();
   std::string path;
-  if (!ReadDataTable(x, kFile, path)) return -1;
+  if (!ReadDataTable(x, kHintFile, path)) return -1;
   auto t = std::make_unique<TTable>();
   const TXlsSheet& s = x.Sheets(0);
   int rows = ScanTableRows(s, [&](int r) {
@@ -57,7 +57,7 @@ int TMsgHintMgr::LoadConfig() {
   m_cur.store(t.get(), std::memory_order_release);
   std::unique_ptr<TTable> old = std::move(m_own);
   m_own = std::move(t);
-  if (old) AddDelayFreeObject(std::move(old), kReleaseSeconds);
+  if (old) AddDelayFreeObject(std::move(old), kHintReleaseSeconds);
   return rows;
 }
 

@@ -15,7 +15,7 @@ namespace quarn {
 
 namespace {
 std::atomic<TSkillPowerItem*> g_SkillPowerItem{nullptr};
-constexpr int kReleaseSeconds = 30;
+constexpr int kSkillPowerReleaseSeconds = 30;
 }  // namespace
 
 TSkillPowerItem* SkillPowerItem() { return g_SkillPowerItem.load(std::memory_order_acquire); }
@@ -31,7 +31,7 @@ void TSkillPowerItem::PublishTable(std::unique_ptr<TTable> t) {
   m_cur.store(t.get(), std::memory_order_release);
   std::unique_ptr<TTable> old = std::move(m_own);
   m_own = std::move(t);
-  if (old) AddDelayFreeObject(std::move(old), kReleaseSeconds);
+  if (old) AddDelayFreeObject(std::move(old), kSkillPowerReleaseSeconds);
 }
 
 std::unique_ptr<TSkillPowerItem::TTable> TSkillPowerItem::CopyTable() const {

@@ -17,6 +17,7 @@
 #include "magic/power/PowerRolls.h"
 #include "magic/spell/SpellArea.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CombatCommon.h"
 
 namespace quarn {
 
@@ -25,17 +26,16 @@ namespace {
 std::atomic<ICustomMagicSide*> g_CustomSide{nullptr};
 
 constexpr std::int32_t kDefaultHitDelayMs = 400;
-constexpr std::uint8_t kMissEffect = 3;
+constexpr std::uint8_t kCustomMissEffect = 3;
 // The struck message by critical-hit kind 0 to 3.
 constexpr std::int32_t aDmgType[4] = {RM_10101, RM_10100, RM_Huixin, RM_HolyHit};
 
 using custom::Live;
 
-bool IsPlayerRace(const TBaseObject* b) { return b->m_wRaceServer == 0; }
 
 void MissEffect(TBaseObject* A, TBaseObject* T) {
   for (TBaseObject* who : {A, T})
-    if (who->CheckPlayer()) who->SendAttackEff(kMissEffect, T->m_sUserID, 0);
+    if (who->CheckPlayer()) who->SendAttackEff(kCustomMissEffect, T->m_sUserID, 0);
 }
 
 void TrueDamage(TBaseObject* T, std::int64_t P) {
@@ -111,7 +111,7 @@ bool TCustomMagicManager::DoSpellCustomMagic(TBaseObject* A, TUserMagic* U, std:
   } else {
     // power
     const TGameConfig& cfg = combat::Cfg();
-    const bool playerCaster = IsPlayerRace(A);
+    const bool playerCaster = combat::IsPlayerRace(A);
     const double r = playerCaster ? 1.0 + cfg.nMagicAddRate / 100.0 : 1.0;
     std::int64_t P = 0;
     if (playerCaster && !GetFMPower(A, U, P, r)) {
@@ -134,7 +134,7 @@ bool TCustomMagicManager::DoSpellCustomMagic(TBaseObject* A, TUserMagic* U, std:
       if (IPlayerCore* p = A->PlayerCore()) P += p->GetUserMagicPower(C.nMagicID, 0, P);
       if (side) k += side->ItemSkillPower(A, C.nMagicID, false);
     }
-    if (T && IsPlayerRace(T)) {
+    if (T && combat::IsPlayerRace(T)) {
       if (IPlayerCore* p = T->PlayerCore()) P -= p->GetUserMagicPower(C.nMagicID, 1, P);
       if (side) k -= side->ItemSkillPower(T, C.nMagicID, true);
       A->SetTargetCreat(T);

@@ -32,7 +32,7 @@ constexpr std::int32_t kEbValueOwner = 120, kEbValueOwnerCount = 121;
 constexpr TEquipAddr kEbOwnerAddr{TEquipLink::Defined, TEquipSlots::To149, false};
 
 // Blessing changes belong to the home server; the cross server only reads.
-bool OnCrossServer() {
+bool BlessOnCrossServer() {
   const TGameConfig* cfg = g_DataConfig.Get();
   return cfg && cfg->nKuafuServer == 1;
 }
@@ -84,7 +84,7 @@ void ActionofGetItemBlessNum(TNormNpc&, IScriptPlayer* player, const TQuestActio
 
 void ActionofSetItemBlessed(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
-  if (!p || OnCrossServer() || info.sParam2.empty()) return;
+  if (!p || BlessOnCrossServer() || info.sParam2.empty()) return;
   const TItemMagange* mgr = ItemManager();
   const std::int32_t fragment = mgr ? mgr->GetStdItemIdx(info.sParam2) : 0;
   std::int64_t drops = info.nParam3;
@@ -103,7 +103,7 @@ void ActionofSetItemBlessed(TNormNpc&, IScriptPlayer* player, const TQuestAction
 
 void ActionofFixItemBlessed(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
-  if (!p || OnCrossServer()) return;
+  if (!p || BlessOnCrossServer()) return;
   TUserItem* it = BlessItem(*p, info.nParam1);
   TItemExtAbilObj* g = it ? Blessing(*it) : nullptr;
   if (!g) return;
@@ -115,7 +115,7 @@ void ActionofFixItemBlessed(TNormNpc&, IScriptPlayer* player, const TQuestAction
 
 void ActionofDelItemBlessed(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
-  if (!p || OnCrossServer() || info.sParam1.empty()) return;
+  if (!p || BlessOnCrossServer() || info.sParam1.empty()) return;
   TUserItem* it = BlessItem(*p, info.nParam1);
   if (!it) return;
   // An empty group 11 stays behind; it reads as not blessed.

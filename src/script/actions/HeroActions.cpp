@@ -56,7 +56,7 @@ IScriptHeroes* HeroesOr(const char* word) {
 }
 
 // The text variable's value when s names one, else s itself.
-std::string TextOrVar(IScriptPlayer* player, const std::string& s) {
+std::string HeroTextOrVar(IScriptPlayer* player, const std::string& s) {
   std::string v;
   return ConditionOfGetValValue(player, s, v) ? v : s;
 }
@@ -132,7 +132,7 @@ void ActionOfCreateMyHero(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
     ScriptActionError(npc, player, "", info, "CREATEMYHERO");
     return;
   }
-  const std::string name = TextOrVar(player, info.sParam1);
+  const std::string name = HeroTextOrVar(player, info.sParam1);
   const std::int64_t job = IntOrVar(player, info.sParam2);
   const std::int64_t sex = IntOrVar(player, info.sParam3);
   if (!p->m_sHeroUID.empty()) {
@@ -159,7 +159,7 @@ void ActionOfCheckHeroName(TNormNpc& npc, IScriptPlayer* player, const TQuestAct
     ScriptActionError(npc, player, "", info, "ISHAVENAME");
     return;
   }
-  if (IScriptHeroes* heroes = HeroesOr("ISHAVENAME")) heroes->CheckHeroName(*p, TextOrVar(player, info.sParam1));
+  if (IScriptHeroes* heroes = HeroesOr("ISHAVENAME")) heroes->CheckHeroName(*p, HeroTextOrVar(player, info.sParam1));
 }
 
 void ActionOfDelHero(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&) {

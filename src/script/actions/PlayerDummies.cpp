@@ -56,7 +56,7 @@ TScriptDummies Dummies() {
 }
 
 // The text variable of that name, else the text itself.
-std::string TextOrVar(IScriptPlayer* player, const std::string& s) {
+std::string DummyTextOrVar(IScriptPlayer* player, const std::string& s) {
   std::string v;
   if (!s.empty() && ConditionOfGetValValue(player, s, v)) return v;
   return s;
@@ -119,7 +119,7 @@ void ActionOfDummyLogon(TNormNpc& npc, IScriptPlayer* player, const TQuestAction
     NotPresent("dummy players", "DUMMYLOGON (the dummy log-on list)");
     return;
   }
-  const std::string sMap = TextOrVar(player, info.sParam1);
+  const std::string sMap = DummyTextOrVar(player, info.sParam1);
   const std::int64_t x = PlayerVarOrNum(player, info.sParam2, -1);
   const std::int64_t y = PlayerVarOrNum(player, info.sParam3, -1);
   TDummyLoginSettings set;
@@ -173,7 +173,7 @@ void ActionOfDummyGoto(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
 void ActionOfLoadDummyConfig(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
   if (!p || !p->m_boDummyObject) return;
-  const std::string sName = TextOrVar(player, info.sParam1);
+  const std::string sName = DummyTextOrVar(player, info.sParam1);
   if (sName.empty()) return;
   const std::string rel = DummyConfigName(sName, npc.m_sFilePath);
   std::string path;

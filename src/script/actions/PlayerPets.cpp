@@ -61,7 +61,7 @@ TPetLine PetLineOf(IScriptPlayer* player, const char* word) {
   return {p, pets};
 }
 
-bool OnCrossServer() {
+bool PetsOnCrossServer() {
   const TGameConfig* c = g_DataConfig.Get();
   return c && c->nKuafuServer == 1;
 }
@@ -148,7 +148,7 @@ void ActionOfDelPet(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo
 void ActionOfRecallPet(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   const TPetLine line = PetLineOf(player, "RECALLPET");
   if (!line) return;
-  if (OnCrossServer()) {
+  if (PetsOnCrossServer()) {
     line.owner->SendDefMessage(MG_KUAFU_ACTRECALLPET, 0, 0, 0, 0, info.sParam1);
     return;
   }
@@ -159,7 +159,7 @@ void ActionOfRecallPet(TNormNpc& npc, IScriptPlayer* player, const TQuestActionI
 void ActionOfUnRecallPet(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   const TPetLine line = PetLineOf(player, "UNRECALLPET");
   if (!line) return;
-  if (OnCrossServer()) line.owner->SendDefMessage(MG_KUAFU_ACTRECALLPET, 1, 0, 0, 0, info.sParam1);
+  if (PetsOnCrossServer()) line.owner->SendDefMessage(MG_KUAFU_ACTRECALLPET, 1, 0, 0, 0, info.sParam1);
   const std::int32_t pos = PetPosOf(npc, player, line, info, "UNRECALLPET", true);
   if (pos >= 0) line.pets->uReCallPet(*line.owner, pos);
 }
@@ -167,7 +167,7 @@ void ActionOfUnRecallPet(TNormNpc& npc, IScriptPlayer* player, const TQuestActio
 void ActionOfReAlivePet(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   const TPetLine line = PetLineOf(player, "REALIVEPET");
   if (!line) return;
-  if (OnCrossServer()) {
+  if (PetsOnCrossServer()) {
     line.owner->SendDefMessage(MG_KUAFU_PET_RLIVE, info.nParam2, info.nParam3, 0, 0, info.sParam1);
     return;
   }

@@ -75,7 +75,7 @@ THookSlot<THeroVarText> g_hero;
 THookSlot<TPetVarText> g_pet;
 THookSlot<TParamVarText> g_param;
 THookSlot<TNpcVarText> g_npcClass;
-THookSlot<TTextVarWorld> g_world;
+THookSlot<TTextVarWorld> g_textVarWorld;
 
 std::string UpperName(const std::string& s) {
   std::string out = s;
@@ -170,25 +170,25 @@ std::string GetLineVariableText(TNormNpc* npc, TPlayObject& play, const std::str
       npc ? std::string_view(npc->m_sCharName) : std::string_view("power formula"));
 }
 
-void SetTextVarWorld(TTextVarWorld world) { g_world.Set(std::move(world)); }
+void SetTextVarWorld(TTextVarWorld world) { g_textVarWorld.Set(std::move(world)); }
 
 std::int32_t TextVarUserCount() {
-  const TTextVarWorld* w = g_world.Get();
+  const TTextVarWorld* w = g_textVarWorld.Get();
   return w && w->UserCount ? w->UserCount() : 0;
 }
 
 TPlayObject* TextVarPlayerByUserID(const std::string& sUserID) {
-  const TTextVarWorld* w = g_world.Get();
+  const TTextVarWorld* w = g_textVarWorld.Get();
   return w && w->PlayerByUserID && !sUserID.empty() ? w->PlayerByUserID(sUserID) : nullptr;
 }
 
 std::int32_t TextVarOffLineCount() {
-  const TTextVarWorld* w = g_world.Get();
+  const TTextVarWorld* w = g_textVarWorld.Get();
   return w && w->OffLineCount ? w->OffLineCount() : 0;
 }
 
 std::int64_t TextVarServerStartTime() {
-  const TTextVarWorld* w = g_world.Get();
+  const TTextVarWorld* w = g_textVarWorld.Get();
   return w && w->ServerStartTime ? w->ServerStartTime() : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CombatCommon.h"
 #include "world/maps/Envir.h"
 #include "world/maps/StartPointManage.h"
 
@@ -32,7 +33,6 @@ const TGameConfig& Cfg() {
 }
 
 bool Live(const TBaseObject* b) { return b != nullptr && ValidCret(b); }
-bool IsPlayerRace(const TBaseObject* b) { return b->m_wRaceServer == RC_PLAYOBJECT; }
 bool IsMonsterRace(const TBaseObject* b) { return b->m_wRaceServer >= RC_ANIMAL; }
 std::int32_t RelLevelOf(const TBaseObject* b) { return b->uAbil ? b->uAbil->GetLevel() : 0; }
 std::int32_t PkLevelOf(const TBaseObject* b) { return b->uAbil ? b->uAbil->PKLevel() : 0; }
@@ -50,7 +50,7 @@ bool GuildFriend(TBaseObject* S, TBaseObject* C) {
 
 // The attack-mode table of the friend tests; proper: IsProperFriend.
 bool ModeFriend(TBaseObject* S, TBaseObject* C, bool proper) {
-  if (!IsPlayerRace(C)) return false;
+  if (!combat::IsPlayerRace(C)) return false;
   IPlayerCore* sp = S->PlayerCore();
   switch (S->m_btAttatckMode) {
     case HAM_ALL:
@@ -86,7 +86,7 @@ bool Friend(TBaseObject* S, TBaseObject* T, bool proper) {
   const std::uint16_t race = S->m_wRaceServer;
   if (race >= 1 && race <= 49) return true;
   if (race == RC_PLAYOBJECT) {
-    if (IsPlayerRace(T)) return ModeFriend(S, T, proper);
+    if (combat::IsPlayerRace(T)) return ModeFriend(S, T, proper);
     if (IsMonsterRace(T)) {
       if (T->m_Master == S) return true;
       return Live(T->m_Master) && ModeFriend(S, T->m_Master, proper);
@@ -112,7 +112,7 @@ bool TBaseObject::IsAttackTarget(TBaseObject* target) { return target != nullptr
 bool TBaseObject::Iskiller(TBaseObject* B) {
   if (!Live(B) || !B->m_PEnvir || !B->m_PEnvir->Flag.boKiller) return false;
   auto slaughterPK = [](const TBaseObject* p) {
-    return IsPlayerRace(p) && p->m_btAttatckMode == HAM_SLAUGHTER && p->m_boPKFlag;
+    return combat::IsPlayerRace(p) && p->m_btAttatckMode == HAM_SLAUGHTER && p->m_boPKFlag;
   };
   if (slaughterPK(B)) return true;
   if (IsMonsterRace(B) && Live(B->m_Master) && slaughterPK(B->m_Master)) return true;
@@ -125,10 +125,10 @@ bool TBaseObject::IsProperTarget(TBaseObject* B) {
   bool result = IsAttackTarget(B);
   const TGameConfig& cfg = Cfg();
   if (IsMonsterRace(RoleCret()) && IsMonsterRace(B->RoleCret())) return false;
-  if (IsPlayerRace(this) && B->CheckPet() && Live(B->m_Master) && B->m_Master == this && cfg.boPetNoHurtFromMaster)
+  if (combat::IsPlayerRace(this) && B->CheckPet() && Live(B->m_Master) && B->m_Master == this && cfg.boPetNoHurtFromMaster)
     return false;
-  if (result && IsPlayerRace(this) && IsPlayerRace(B)) result = IsProtectTarget(B);
-  if (IsPlayerRace(this) && !IsPlayerRace(B) && Live(B->m_Master)) {
+  if (result && combat::IsPlayerRace(this) && combat::IsPlayerRace(B)) result = IsProtectTarget(B);
+  if (combat::IsPlayerRace(this) && !combat::IsPlayerRace(B) && Live(B->m_Master)) {
     TBaseObject* M = Live(B->m_Master->m_Master) ? B->m_Master->m_Master : B->m_Master;
     if (M == this) {
       if (cfg.nNoAttactBB == 1) return false;
@@ -151,12 +151,12 @@ bool TBaseObject::IsProtectTarget(TBaseObject* B) {
   if (B->m_boInFreePKArea) return result;
   const TGameConfig& cfg = Cfg();
   const std::int32_t sl = RelLevelOf(this), bl = RelLevelOf(B);
-  if (cfg.boPKLevelProtect && IsPlayerRace(B) && !B->m_boPKFlag && !B->IsRed()) {
+  if (cfg.boPKLevelProtect && combat::IsPlayerRace(B) && !B->m_boPKFlag && !B->IsRed()) {
     const std::int32_t lim = cfg.nPKProtectLevel;
     if (sl > lim && bl <= lim) return false;
     if (sl <= lim && bl > lim) return false;
   }
-  if (IsPlayerRace(this) && IsPlayerRace(B)) {
+  if (combat::IsPlayerRace(this) && combat::IsPlayerRace(B)) {
     const std::int32_t lim = cfg.nRedPKProtectLevel;
     if (IsRed() && sl > lim && bl <= lim && !B->IsRed()) return false;
     if (!IsRed() && sl <= lim && B->IsRed() && bl > lim) return false;
@@ -187,7 +187,7 @@ std::int32_t TBaseObject::GetGuildFocusColor(TBaseObject* cert1, TBaseObject* ce
 }
 
 std::int32_t TBaseObject::GetNamecolor() {
-  if (IsPlayerRace(this)) {
+  if (combat::IsPlayerRace(this)) {
     const std::int32_t pk = PkLevelOf(this);
     if (pk == 1) return Cfg().btPKLevel1NameColor;
     if (pk >= 2) return Cfg().btPKLevel2NameColor;
