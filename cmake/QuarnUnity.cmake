@@ -5,18 +5,17 @@
 # absolute path, so a clone in another folder produces the same compile
 # commands and reuses the cache.
 #
-# The test programs' and benchmarks' batches never cross a folder (their
-# kits' names are folder-local). A library of src/ (QUARN_UNITY_SCOPE
-# "target", src/CMakeLists.txt) batches across its folders, folder after
-# folder in path order: most of its folders hold a handful of sources, and
-# each batch parses our common headers once (a third of the batches, about
-# a fifth less compile time). A new file reshuffles the batches after it in
-# its library.
+# The libraries of src/ and the test programs (QUARN_UNITY_SCOPE "target",
+# set in src/ and tests/) batch across their folders, folder after folder
+# in path order: most folders of src/ hold a handful of sources, and each
+# batch parses our common headers once (a third of the batches, about a
+# fifth less compile time). A new file reshuffles the batches after it in
+# its library. The benchmarks' batches never cross a folder.
 #
 # Sources of one batch share one translation unit: file-local names
-# (anonymous namespaces, static functions, macros) must not clash between
-# files of one folder, nor of one library of src/; a using-directive at
-# file scope reaches the files after it in its batch (see README.md).
+# (anonymous namespaces, static functions, macros) must not clash within a
+# library or test program; a using-directive at file scope reaches the
+# files after it in its batch (see README.md).
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
 # 16 took a quarter less compile CPU than 8 (each batch parses our widely
 # used headers once); 32 a fifth less than 16: cold AddressSanitizer

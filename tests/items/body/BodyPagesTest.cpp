@@ -134,7 +134,7 @@ TEST_F(BodyPages, InitBodyPlacesSoundItemsAndMakeSaveWritesEveryPage) {
   add(kSword, U_WEAPON, 1, 12);
   add(kHelmet, U_HELMET, 2, 13);
   add(kHat, U_DOULI, 0, 0);            // no make index
-  add(kLogoffGone, U_RINGL, 0, 15);    // gone at log-off
+  add(kBodyLogoffGone, U_RINGL, 0, 15);    // gone at log-off
   add(kShield, U_SHIELD, 3, 16);       // no such page
   add(kBelt, -5, 0, 17);               // no such slot
   {

@@ -53,8 +53,8 @@ enum BodyKitIdx : int {
   kSuitC = 1024,
   kPick = 1025,       // "鹤嘴锄"
   kNoRepair = 1026,   // property 4
-  kLogoffGone = 1027, // property 6
-  kAmulet = 1028,     // StdMode 25
+  kBodyLogoffGone = 1027, // property 6
+  kBodyAmulet = 1028,     // StdMode 25
   kGem = 1029,        // AC2 +2
   kTier1 = 1030,      // suit 1001
   kTier2 = 1031,      // suit 1002

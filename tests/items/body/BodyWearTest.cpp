@@ -98,7 +98,7 @@ TEST_F(BodyWear, JewelleryWearsOneBlowInEightExceptMarriageRingsAndAmulets) {
   });
   TUserItem* ring = owner->Wear(U_RINGL, kTeleRing);
   TUserItem* married = owner->Wear(U_RINGR, kTeleRing);
-  TUserItem* amulet = owner->Wear(U_BUJUK, kAmulet);
+  TUserItem* amulet = owner->Wear(U_BUJUK, kBodyAmulet);
   TUserItem* blessed = owner->Wear(U_GODBLESS1, kTeleRing);
   owner->marriageRing.insert(U_RINGR);
   for (int i = 0; i < 200; ++i) owner->body.DoDamageItems();
@@ -154,7 +154,7 @@ TEST_F(BodyWear, TheWeaponWearsByItsOwnThresholdAndBreaks) {
 TEST_F(BodyWear, Repairs) {
   TBody& b = owner->body;
   TUserItem* dress = owner->Wear(U_DRESS, kDress);
-  TUserItem* amulet = owner->Wear(U_BUJUK, kAmulet);
+  TUserItem* amulet = owner->Wear(U_BUJUK, kBodyAmulet);
   TUserItem* fixedNot = owner->Wear(U_HELMET, kNoRepair);
   TUserItem* bound = owner->Wear(U_BELT, kBelt);
   dress->SetDura(0);
@@ -194,7 +194,7 @@ TEST_F(BodyWear, Repairs) {
 }
 
 TEST_F(BodyWear, AmuletsAndRingsAreUsedUp) {
-  TUserItem* amulet = owner->Wear(U_BUJUK, kAmulet);
+  TUserItem* amulet = owner->Wear(U_BUJUK, kBodyAmulet);
   owner->body.UseAmulet(40, U_BUJUK);
   EXPECT_EQ(amulet->GetDura(), 60);
   owner->body.UseAmulet(60, U_BUJUK);  // a count equal to Dura uses it up
