@@ -35,11 +35,19 @@ class GuildStoreRows : public GuildTest, public ::testing::WithParamInterface<Db
     db->Stop();
     GuildTest::TearDown();
   }
+  // Everything posted so far has run: also what the worker held for a
+  // reconnect (a connection that reported itself lost on a loaded machine)
+  // and wrote after it.
   void Drain() {
+    for (int i = 0; i < 6000 && (db->HeldCount() != 0 || !db->Connected()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::atomic<bool> seen{false};
     db->Async([&] { seen = true; });
     for (int i = 0; i < 6000 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(seen.load());
+    for (int i = 0; i < 6000 && (db->HeldCount() != 0 || !db->Connected()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(db->HeldCount(), 0u);
   }
   nlohmann::json Loaded() {
     std::string text;
