@@ -14,7 +14,8 @@
 # QUARN_TSAN=0 skips the ThreadSanitizer pass; QUARN_JOBS sets the
 # parallelism (default: all cores). Both builds compile their sources in
 # batches (QUARN_UNITY, see README.md) with line-table debug info, enough
-# for sanitizer traces with file and line.
+# for sanitizer traces with file and line. Each "==" line shows the
+# seconds since the script started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,11 +31,11 @@ tsan_pid=""
 tsan_log="$TSAN_BUILD/ctest-output.log"
 tsan_rc="$TSAN_BUILD/ctest-exit-code"
 if [ "${QUARN_TSAN:-1}" != 0 ]; then
-  echo "== ThreadSanitizer pass (ctest -L tsan)"
+  echo "== [${SECONDS}s] ThreadSanitizer pass (ctest -L tsan)"
   cmake -S . -B "$TSAN_BUILD" "${COMMON[@]}" -DQUARN_TSAN=ON -DQUARN_SANITIZE=OFF >/dev/null
   cmake --build "$TSAN_BUILD" -j "$JOBS" --target quarn_tsan_tests
   rm -f "$tsan_log" "$tsan_rc"
-  echo "== ThreadSanitizer tests started; their output follows when both passes are done"
+  echo "== [${SECONDS}s] ThreadSanitizer tests started; their output follows when both passes are done"
   # In a process group of its own, so that the exit trap below stops all
   # of it. Half as many tests again as cores: they mostly wait, and the
   # build beside them yields its cores to them.
@@ -50,7 +51,7 @@ finish_tsan() {
   [ -n "$tsan_pid" ] || return 0
   wait "$tsan_pid" || true
   tsan_pid=""
-  echo "== ThreadSanitizer tests"
+  echo "== [${SECONDS}s] ThreadSanitizer tests"
   cat "$tsan_log" 2>/dev/null || echo "(no output: the pass did not run)"
   local rc
   rc=$(cat "$tsan_rc" 2>/dev/null || echo 1)
@@ -60,7 +61,7 @@ finish_tsan() {
 # running behind it.
 trap '[ -z "$tsan_pid" ] || kill -- -"$tsan_pid" 2>/dev/null || true' EXIT
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass"
+echo "== [${SECONDS}s] AddressSanitizer and UndefinedBehaviorSanitizer pass"
 cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF -DQUARN_BENCH=ON >/dev/null
 build_rc=0
 # Below the tests' priority: the compilers take only the cores the running
@@ -70,20 +71,22 @@ asan_rc=0
 if [ "$build_rc" = 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  echo "== [${SECONDS}s] AddressSanitizer tests started"
   (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" >ctest-output.log 2>&1) || asan_rc=$?
+  echo "== [${SECONDS}s] AddressSanitizer tests done"
 fi
 
 tsan_result=0
 finish_tsan || tsan_result=$?
 trap - EXIT
 if [ "$build_rc" != 0 ]; then
-  echo "== AddressSanitizer build failed (exit $build_rc)"
+  echo "== [${SECONDS}s] AddressSanitizer build failed (exit $build_rc)"
   exit "$build_rc"
 fi
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer tests"
+echo "== [${SECONDS}s] AddressSanitizer and UndefinedBehaviorSanitizer tests"
 cat "$BUILD/ctest-output.log"
 if [ "$tsan_result" != 0 ]; then
-  echo "== The ThreadSanitizer tests failed (exit $tsan_result): see their output above"
+  echo "== [${SECONDS}s] The ThreadSanitizer tests failed (exit $tsan_result): see their output above"
   exit "$tsan_result"
 fi
 exit "$asan_rc"
