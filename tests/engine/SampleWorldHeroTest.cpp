@@ -105,7 +105,9 @@ TEST_F(SampleWorldHero, TheWarriorHeroStrikesTheScarecrowUntilItDies) {
     return std::count_if(v.begin(), v.end(),
                          [&](const WorldMsg& m) { return m.head.Ident == SM_HIT && m.text.find(id) != std::string::npos; });
   };
-  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hitsBy(v, "h1") >= 2; }, 15000))
+  // Three blows of its own before the master joins in: once the master
+  // strikes, its blows may end the scarecrow before the hero's next one.
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hitsBy(v, "h1") >= 3; }, 20000))
       << Dump() << world.Logs();
   EXPECT_EQ(hitsBy(got, "u1"), 0) << "the hero struck alone so far";
   auto dead = [scarecrow](const std::vector<WorldMsg>& v) {
