@@ -7,7 +7,7 @@ bash scripts/setup.sh
 . scripts/build-env.sh
 BUILD=build/bench
 cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=OFF -DQUARN_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "${QUARN_JOBS:-$(nproc)}"
+quarn_build cmake --build "$BUILD" -j "${QUARN_JOBS:-$(nproc)}"
 for b in "$BUILD"/bench/bench_*; do
   [ -x "$b" ] || continue
   "$b" ${1:+--benchmark_filter="$1"}

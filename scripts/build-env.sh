@@ -21,3 +21,12 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # A build folder configured with another compiler is configured anew.
 QUARN_COMPILERS=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
 export CC="$(command -v clang)" CXX="$(command -v clang++)"
+# The compilers and the linker allocate a lot, and page faults are costly
+# on the virtual machines CI runs on. With transparent huge pages in
+# "madvise" mode (Debian's default) the C library asks for them only when
+# told to: a cold ThreadSanitizer build took 15 % less CPU and wall with
+# it. Only the build steps get it (`quarn_build cmake --build ...`); the
+# programs the scripts run keep the allocator's defaults.
+quarn_build() {
+  GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" "$@"
+}

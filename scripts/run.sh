@@ -7,7 +7,7 @@ bash scripts/setup.sh
 . scripts/build-env.sh
 BUILD=${QUARN_RUN_BUILD:-build/release}
 cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
+quarn_build cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
 PROGDIR=${QUARN_PROGDIR:-build/programdir}
 # New or changed sample files go into the program directory; files the
 # server made there (logs, marks, the console token) are never touched.

@@ -33,7 +33,7 @@ tsan_rc="$TSAN_BUILD/ctest-exit-code"
 if [ "${QUARN_TSAN:-1}" != 0 ]; then
   echo "== [${SECONDS}s] ThreadSanitizer pass (ctest -L tsan)"
   cmake -S . -B "$TSAN_BUILD" "${COMMON[@]}" -DQUARN_TSAN=ON -DQUARN_SANITIZE=OFF >/dev/null
-  cmake --build "$TSAN_BUILD" -j "$JOBS" --target quarn_tsan_tests
+  quarn_build cmake --build "$TSAN_BUILD" -j "$JOBS" --target quarn_tsan_tests
   rm -f "$tsan_log" "$tsan_rc"
   echo "== [${SECONDS}s] ThreadSanitizer tests started; their output follows when both passes are done"
   # In a process group of its own, so that the exit trap below stops all
@@ -66,7 +66,7 @@ cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF -DQUA
 build_rc=0
 # Below the tests' priority: the compilers take only the cores the running
 # tests leave idle.
-nice -n 10 cmake --build "$BUILD" -j "$JOBS" || build_rc=$?
+quarn_build nice -n 10 cmake --build "$BUILD" -j "$JOBS" || build_rc=$?
 asan_rc=0
 if [ "$build_rc" = 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
