@@ -37,9 +37,10 @@ if [ "${QUARN_TSAN:-1}" != 0 ]; then
   rm -f "$tsan_log" "$tsan_rc"
   echo "== [${SECONDS}s] ThreadSanitizer tests started; their output follows when both passes are done"
   # In a process group of its own, so that the exit trap below stops all
-  # of it. Half as many tests again as cores: they mostly wait, and the
-  # build beside them yields its cores to them.
-  TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$(( JOBS + (JOBS + 1) / 2 ))" \
+  # of it. As many tests as cores: more shorten the pass only a little and
+  # cost much CPU (the cores of a loaded virtual machine run slower, and
+  # every busy test and compiler pays for it).
+  TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$JOBS" \
     setsid bash -c 'cd "$1" && { ctest -L tsan --output-on-failure -j "$JOBS" >ctest-output.log 2>&1; echo $? >ctest-exit-code; }' \
     tsan-tests "$TSAN_BUILD" &
   tsan_pid=$!

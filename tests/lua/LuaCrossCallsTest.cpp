@@ -144,6 +144,19 @@ class LuaCrossCalls : public LuaWorldTest {
     });
     LuaWorldTest::TearDown();
   }
+  // Waits (30 s at most) until `done` holds on the world thread. A label
+  // call arrives there as a posted message, and a task sent after it (On)
+  // may still run first: the thread runs its tasks after an idle tick
+  // without looking at its message queue.
+  template <class F>
+  bool Until(F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!On(done)) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
   // The services of a server of that role whose world posts go to the
   // kit's world thread.
   TKuafuLinks Links(std::int32_t role) {
@@ -215,7 +228,7 @@ TEST_F(LuaCrossCalls, SynzvarAsksTheCrossServerAndTheAnswerRunsItsLabel) {
   ASSERT_TRUE(answer.has_value());
   TKuafuServices home{Links(0)};
   home.SendKuafuSysMsg(*answer);
-  On([] {});
+  EXPECT_TRUE(Until([&] { return !fn.Labels().empty(); }));
   EXPECT_EQ(GetGlobalValByNo(105), 42);
   EXPECT_EQ(fn.Labels(), (std::vector<std::string>{"@KFSYNVAR12"}));
 
@@ -277,7 +290,7 @@ TEST_F(LuaCrossCalls, BfbackcallReachesTheCrossServerWhichRunsTheLabel) {
   LccPutText(want, 312, "y");
   EXPECT_EQ(got.text, EncodeBuffer(want.data(), want.size()));
 
-  On([] {});
+  EXPECT_TRUE(Until([&] { return !host.gotos.empty(); }));
   EXPECT_EQ(host.gotos, (std::vector<std::string>{"@BFSYSCALL5"}));
   EXPECT_EQ(ann->m_sCustParam[0], std::string(255, 'x'));
   EXPECT_EQ(ann->m_sCustParam[1], "y");
@@ -333,7 +346,7 @@ TEST_F(LuaCrossCalls, KfbackcallReachesTheGatesAndRunsAtHome) {
 
   TKuafuServices home{Links(0)};
   home.SendKuafuSysMsg(body);
-  On([] {});
+  EXPECT_TRUE(Until([&] { return !host.gotos.empty(); }));
   EXPECT_EQ(host.gotos, (std::vector<std::string>{"@KFSYSCALL5"}));
   EXPECT_EQ(none->m_sCustParam[0], "a");
   EXPECT_EQ(none->m_sCustParam[1], "b");
