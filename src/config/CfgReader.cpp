@@ -86,17 +86,16 @@ std::string FormatIniFloat(double v) {
 }
 
 TCfgReader::KeyMap& TCfgReader::SectionMap(std::string_view section) {
-  std::string up = UpperAscii(section);
-  auto it = m_cache.find(up);
+  auto it = m_cache.find(section);
   if (it != m_cache.end()) return it->second;
-  KeyMap& m = m_cache[up];
-  for (auto& [k, v] : m_doc.Items(section)) m.emplace(UpperAscii(k), v);  // the first one counts
+  KeyMap& m = m_cache[std::string(section)];
+  for (auto& [k, v] : m_doc.Items(section)) m.emplace(k, v);  // the first one counts
   return m;
 }
 
 std::optional<std::string> TCfgReader::Get(std::string_view section, std::string_view key) {
   KeyMap& m = SectionMap(section);
-  auto it = m.find(UpperAscii(key));
+  auto it = m.find(key);
   if (it == m.end()) return std::nullopt;
   return it->second;
 }
@@ -135,7 +134,7 @@ void TCfgReader::WriteString(std::string_view section, std::string_view key, std
   m_doc.Set(section, key, value);
   // The document keeps the value as written; reads give it as the profile
   // functions would (trimmed, quotes removed).
-  SectionMap(section)[UpperAscii(key)] = ProfileValue(value);
+  SectionMap(section).insert_or_assign(std::string(key), ProfileValue(value));
 }
 
 void TCfgReader::WriteInteger(std::string_view section, std::string_view key, std::int32_t v) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/FileUtil.h"
+
 namespace quarn {
 
 class TIniDoc;
@@ -49,13 +51,14 @@ class TCfgReader {
   int Writes() const { return m_writes; }
 
  private:
-  using KeyMap = std::unordered_map<std::string, std::string>;
+  // Names as written; look-ups ignore ASCII letter case.
+  using KeyMap = std::unordered_map<std::string, std::string, TAsciiNoCaseHash, TAsciiNoCaseEqual>;
   KeyMap& SectionMap(std::string_view section);
 
   TIniDoc& m_doc;
   bool m_reload;
   int m_writes = 0;
-  std::unordered_map<std::string, KeyMap> m_cache;  // upper-cased section -> upper-cased key -> value
+  std::unordered_map<std::string, KeyMap, TAsciiNoCaseHash, TAsciiNoCaseEqual> m_cache;  // section -> key -> value
 };
 
 }  // namespace quarn

@@ -151,7 +151,7 @@ bool NormaliseRelativeName(std::string_view name, std::string& out) {
   return true;
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
+bool SameTextAscii(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -160,6 +160,17 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::size_t TAsciiNoCaseHash::operator()(std::string_view s) const noexcept {
+  // FNV-1a over the upper-cased bytes.
+  std::size_t h = 14695981039346656037ull;
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+    h = (h ^ u) * 1099511628211ull;
+  }
+  return h;
 }
 
 std::string UpperAscii(std::string_view s) {

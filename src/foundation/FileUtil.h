@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers every area shares: whole-file reads, atomic writes and
 // the resolution of data-supplied file names under their root directory.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,20 @@ bool ResolveUnderRoot(const std::string& root, std::string_view name, std::strin
                       std::string_view what = "file");
 
 // Case-insensitive ASCII comparison helpers used by name look-ups.
-bool SameTextAscii(std::string_view a, std::string_view b);
+bool SameTextAscii(std::string_view a, std::string_view b) noexcept;
 std::string UpperAscii(std::string_view s);
 std::string LowerAscii(std::string_view s);
+
+// Hash and equality of names that ignore ASCII letter case, for maps keyed
+// by names as written that are looked up without building an upper-cased
+// copy (heterogeneous look-up with a std::string_view).
+struct TAsciiNoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept;
+};
+struct TAsciiNoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAscii(a, b); }
+};
 
 }  // namespace quarn

@@ -27,9 +27,9 @@ struct Section {
   std::string name;  // as written; empty name with hasHeader=false: lines before the first section
   bool hasHeader = true;
   std::vector<Line> lines;
-  // Upper-cased key -> position of its first line, built on demand for wide
-  // sections (script files grow sections of thousands of keys).
-  mutable std::unordered_map<std::string, size_t> keyIndex;
+  // Key (any letter case) -> position of its first line, built on demand
+  // for wide sections (script files grow sections of thousands of keys).
+  mutable std::unordered_map<std::string, size_t, TAsciiNoCaseHash, TAsciiNoCaseEqual> keyIndex;
   mutable bool keyIndexValid = false;
 };
 
@@ -40,8 +40,8 @@ constexpr size_t kKeyIndexMinLines = 16;
 
 struct TIniDoc::Impl {
   std::vector<Section> sections;  // sections[0] is the head (lines before any header)
-  // First section and first key index by upper-cased name.
-  std::unordered_map<std::string, size_t> sectionIndex;
+  // The first section of each name (any letter case).
+  std::unordered_map<std::string, size_t, TAsciiNoCaseHash, TAsciiNoCaseEqual> sectionIndex;
 
   // Recorded changes (RecordChanges).
   enum class TOp : std::uint8_t { Set, DeleteKey, EraseSection };
@@ -56,14 +56,14 @@ struct TIniDoc::Impl {
 
   void Reindex() {
     sectionIndex.clear();
-    for (size_t i = 1; i < sections.size(); ++i) sectionIndex.emplace(UpperAscii(sections[i].name), i);
+    for (size_t i = 1; i < sections.size(); ++i) sectionIndex.emplace(sections[i].name, i);
   }
   const Section* Find(std::string_view name) const {
-    auto it = sectionIndex.find(UpperAscii(name));
+    auto it = sectionIndex.find(name);
     return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   Section* Find(std::string_view name) {
-    auto it = sectionIndex.find(UpperAscii(name));
+    auto it = sectionIndex.find(name);
     return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   static const Line* FindKey(const Section& s, std::string_view key) {
@@ -79,10 +79,10 @@ struct TIniDoc::Impl {
     if (!s.keyIndexValid) {
       s.keyIndex.clear();
       for (size_t i = 0; i < s.lines.size(); ++i)
-        if (s.lines[i].isKey) s.keyIndex.emplace(UpperAscii(s.lines[i].key), i);
+        if (s.lines[i].isKey) s.keyIndex.emplace(s.lines[i].key, i);
       s.keyIndexValid = true;
     }
-    auto it = s.keyIndex.find(UpperAscii(key));
+    auto it = s.keyIndex.find(key);
     return it == s.keyIndex.end() ? SIZE_MAX : it->second;
   }
 };
@@ -236,7 +236,7 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
     if (!last.lines.empty() && !(last.lines.back().raw.empty() && !last.lines.back().isKey))
       last.lines.push_back(Line{});
     m_impl->sections.push_back(Section{std::string(section), true, {}, {}, false});
-    m_impl->sectionIndex.emplace(UpperAscii(section), m_impl->sections.size() - 1);
+    m_impl->sectionIndex.emplace(std::string(section), m_impl->sections.size() - 1);
     s = &m_impl->sections.back();
   }
   if (size_t i = Impl::FindKeyPos(*s, key); i != SIZE_MAX) {
@@ -251,7 +251,7 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
   l.key = std::string(key);
   l.raw = std::string(value);
   // Only blank lines follow `pos`, so the positions of keys stay valid.
-  if (s->keyIndexValid) s->keyIndex.emplace(UpperAscii(key), pos);
+  if (s->keyIndexValid) s->keyIndex.emplace(std::string(key), pos);
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(l));
 }
 

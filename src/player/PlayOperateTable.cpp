@@ -1,11 +1,14 @@
 // The tables behind PlayOperate.h: the dispatch rows, the pre-hook, the
 // life steps and the black-list check.
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -17,21 +20,53 @@ void RegisterPlayerCoreRows();  // PlayOperate.cpp
 
 namespace {
 
-using TOperateTable = std::unordered_map<std::int32_t, TPlayOperateEntry>;
+// Open addressing over the ident. Rows are only added or replaced, never
+// removed, so a reader probes without a lock, and a row once found stays
+// valid for good (a replaced one is kept). Far more slots than the
+// protocol has idents.
+constexpr std::size_t kOperateSlotBits = 12;
+constexpr std::size_t kOperateSlots = std::size_t{1} << kOperateSlotBits;
+
+struct TOperateSlot {
+  std::atomic<std::int32_t> ident{0};
+  std::atomic<const TPlayOperateEntry*> entry{nullptr};
+};
 
 struct TOperateRegistry {
   std::mutex mu;
-  std::atomic<const TOperateTable*> current{nullptr};
-  // Every table published stays alive: a lookup may still read an old one.
-  std::vector<std::unique_ptr<const TOperateTable>> published;
+  std::array<TOperateSlot, kOperateSlots> slots;
+  std::deque<TPlayOperateEntry> rows;  // every row put (stable addresses)
+  bool fullLogged = false;
+
+  static std::size_t Home(std::int32_t wIdent) {
+    return (static_cast<std::uint32_t>(wIdent) * 2654435761u) >> (32 - kOperateSlotBits);
+  }
 
   void Put(std::int32_t wIdent, TPlayOperateEntry e) {
     std::lock_guard<std::mutex> g(mu);
-    const TOperateTable* cur = current.load(std::memory_order_acquire);
-    auto next = std::make_unique<TOperateTable>(cur ? *cur : TOperateTable{});
-    (*next)[wIdent] = e;
-    current.store(next.get(), std::memory_order_release);
-    published.push_back(std::move(next));
+    for (std::size_t i = Home(wIdent), n = 0; n < kOperateSlots; i = (i + 1) % kOperateSlots, ++n) {
+      TOperateSlot& s = slots[i];
+      const TPlayOperateEntry* cur = s.entry.load(std::memory_order_relaxed);
+      if (cur && s.ident.load(std::memory_order_relaxed) != wIdent) continue;
+      rows.push_back(e);
+      // The ident before the row: a reader that sees the row sees its ident.
+      s.ident.store(wIdent, std::memory_order_relaxed);
+      s.entry.store(&rows.back(), std::memory_order_release);
+      return;
+    }
+    if (!fullLogged) {
+      fullLogged = true;
+      OutErrorLogF("player operations: no room for the row of ident %d (%zu rows at most)", wIdent, kOperateSlots);
+    }
+  }
+
+  const TPlayOperateEntry* Find(std::int32_t wIdent) const {
+    for (std::size_t i = Home(wIdent), n = 0; n < kOperateSlots; i = (i + 1) % kOperateSlots, ++n) {
+      const TPlayOperateEntry* e = slots[i].entry.load(std::memory_order_acquire);
+      if (!e) return nullptr;
+      if (slots[i].ident.load(std::memory_order_relaxed) == wIdent) return e;
+    }
+    return nullptr;
   }
 };
 
@@ -96,10 +131,7 @@ void RegisterPlayOperatePlaceholder(std::int32_t wIdent, const char* sName, cons
 
 const TPlayOperateEntry* FindPlayOperate(std::int32_t wIdent) {
   EnsureCoreRows();
-  const TOperateTable* t = Registry().current.load(std::memory_order_acquire);
-  if (!t) return nullptr;
-  auto it = t->find(wIdent);
-  return it == t->end() ? nullptr : &it->second;
+  return Registry().Find(wIdent);
 }
 
 void SetPlayOperatePreHook(TPlayOperatePreHook fn) { g_PreHook.store(fn, std::memory_order_release); }

@@ -28,7 +28,7 @@ std::vector<TGuildLevelInfo> RelLevels(int n) {
     r.nBuffIdList = 900 + i;
     r.nPracticeLevel = i;
     r.nFocusMaxCount = r.nAllyMaxCount = r.nWarMaxCount = 2;
-    if (i == 2) r.attList.push_back({5, 1, 77});
+    if (i == 2) r.attList.push_back({5, 1, 77, {}});
     rows.push_back(r);
   }
   return rows;

@@ -261,7 +261,7 @@ TEST_F(GuildTest, AcceptingAllOnAFullGuildAcceptsNobodyAndAStoppingLabelEndsTheW
     g->AddJoinMem(*p);
   }
   // A3 (walked first) is accepted, A2 stops the walk: A1 and A2 stay filed.
-  onLabel = [this](TPlayObject* p, const std::string& label) {
+  onLabel = [](TPlayObject* p, const std::string& label) {
     if (p && p->m_sCharName == "A2" && label == "@GuildAddMember") p->SetStopFlag(true);
   };
   store.ops.clear();

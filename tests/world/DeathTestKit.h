@@ -134,7 +134,7 @@ class FakeDeathWorld : public ICreatureDeathWorld {
 class DeathPlayer : public FakePlayer, public IPlayerDeathSide {
  public:
   IPlayerDeathSide* DeathSide() override { return this; }
-  bool FuncNpcCallByStop(const std::string& l, const std::vector<std::string>& args) override {
+  bool FuncNpcCallByStop(const std::string& l, const std::vector<std::string>& /*args*/) override {
     calls.push_back(l);
     return stopLabels.count(l) != 0;
   }

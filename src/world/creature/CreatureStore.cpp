@@ -102,7 +102,9 @@ void* CreatureStoreAlloc(std::size_t size) {
 
 void CreatureStoreFree(void* p, std::size_t size) {
   if (!p) return;
-#ifndef QUARN_CREATURE_STORE_PLAIN
+#ifdef QUARN_CREATURE_STORE_PLAIN
+  static_cast<void>(size);
+#else
   if (TCreatureStore::RoundUp(size) <= TCreatureStore::kMaxBlock) {
     ProcessStore().Free(p, size);
     return;
