@@ -37,10 +37,11 @@ if [ "${QUARN_TSAN:-1}" != 0 ]; then
   rm -f "$tsan_log" "$tsan_rc"
   echo "== [${SECONDS}s] ThreadSanitizer tests started; their output follows when both passes are done"
   # In a process group of its own, so that the exit trap below stops all
-  # of it. As many tests as cores: more shorten the pass only a little and
-  # cost much CPU (the cores of a loaded virtual machine run slower, and
+  # of it. Half as many tests as cores: they run beside the other build,
+  # which lasts longer than they do on a cold cache, and every test more at
+  # once costs CPU (the cores of a loaded virtual machine run slower, and
   # every busy test and compiler pays for it).
-  TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$JOBS" \
+  TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$(( (JOBS + 1) / 2 ))" \
     setsid bash -c 'cd "$1" && { ctest -L tsan --output-on-failure -j "$JOBS" >ctest-output.log 2>&1; echo $? >ctest-exit-code; }' \
     tsan-tests "$TSAN_BUILD" &
   tsan_pid=$!
