@@ -58,8 +58,19 @@ TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismis
     return std::any_of(v.begin(), v.end(),
                        [](const WorldMsg& m) { return m.head.Ident == SM_HERORELAX && m.head.Recog == 1; });
   })) << Dump();
-  int x = 20;
-  for (int i = 0; i < 5; ++i, ++x) ASSERT_TRUE(Step(x + 1, 20, DirOf(1, 0))) << Dump();
+  // A roaming creature may stand in the row: a step east it keeps
+  // refusing is taken north-east or south-east instead.
+  int x = 20, y = 20;
+  auto stepEast = [&] {
+    for (int dy : {0, -1, 1})
+      if (Step(x + 1, y + dy, DirOf(1, dy))) {
+        ++x;
+        y += dy;
+        return true;
+      }
+    return false;
+  };
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(stepEast()) << Dump();
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
 
   SendClient(CM_UNRECALLHERO, 0, 0, 0, "");
@@ -72,7 +83,7 @@ TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismis
   ASSERT_TRUE(world.db.HeroRecord("u1", saved));
   EXPECT_EQ(saved.sChrName.Get(), "Ajax");
   EXPECT_LE(std::abs(static_cast<int>(saved.wCurX) - x), 3) << "the hero followed to " << saved.wCurX;
-  EXPECT_LE(std::abs(static_cast<int>(saved.wCurY) - 20), 3);
+  EXPECT_LE(std::abs(static_cast<int>(saved.wCurY) - y), 3);
 
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("companions"), std::string::npos) << logs;
