@@ -325,6 +325,9 @@ class TPlayObject : public TAnimalObject,
   // The page of an NPC dialog (remembered for LableIsCanJmp).
   void SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage);
   void SendMerchantDlgClose(std::int32_t nNpcIndex);
+  // SM_ADJUST_BONUS: the unspent attribute points in Recog, the points spent
+  // on each attribute as JSON (the answer to RM_ADJUST_BONUS).
+  void SendAdjustBonus();
   void SendNotice();
   // The entry sequence's sends (PlayLogon.cpp).
   void SendLogon();
