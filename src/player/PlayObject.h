@@ -599,6 +599,10 @@ class TPlayObject : public TAnimalObject,
   bool ResetDealingAction(std::int32_t nMsgIdent);
   void IniShopVar(std::uint8_t btType);
   void ClearShopVar(const std::string& sID);
+  // The daily reset of the day variables (D0-D99 start each day at 0); the
+  // tick runs it with the daily shop counters on the first look of a new
+  // local day, except on the cross server.
+  void ResetDayVal();
   // Warehouse removal of the scripts: nMode 0 or below every entry of the
   // definition index sItem names; above 0 the last entry whose make-index
   // text is sItem. Freed, m_BoCheckStore set, no client message. Returns
