@@ -234,6 +234,17 @@ TEST_F(MapServicesTest, DropAnnouncementFillsOnce) {
   EXPECT_EQ(sub.log.Count("ChatItem"), 1);
 }
 
+// The built-in text of a thrown item names the thrower by "%Name": every
+// tag is filled.
+TEST_F(MapServicesTest, TheBuiltInThrowAnnouncementIsFilledWhole) {
+  sub.throwHint = TGameConfig{}.g_sThrowItemHint;
+  map->sMapDesc = "Woods";
+  auto item = std::make_unique<TCellItem>();
+  item->Name = "Orb";
+  t.AddItemToMap(map.get(), 4, 5, 0, std::move(item), "Boar", 0);
+  EXPECT_TRUE(sub.log.Has("BroadCast:{『Boar』|254:0:1}在地图{Woods|251:0:1}中掉落{[Orb]|250:0:1}，{坐标(4,5)|229:0:1}"));
+}
+
 TEST_F(MapServicesTest, CreateNpcPositions) {
   TQuestActionInfo a;
   a.sParam1 = "Guide";
