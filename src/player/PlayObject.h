@@ -324,7 +324,9 @@ class TPlayObject : public TAnimalObject,
                        std::int64_t nSeries, const std::string& sJson);
   // The page of an NPC dialog (remembered for LableIsCanJmp).
   void SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage);
-  void SendMerchantDlgClose(std::int32_t nNpcIndex);
+  // Closes an NPC's dialog on the client: SM_MERCHANTDLGCLOSE with the JSON
+  // {"UserID": the NPC's id}, the one form of every close.
+  void SendNpcClose(const std::string& sNpcUserID);
   // SM_ADJUST_BONUS: the unspent attribute points in Recog, the points spent
   // on each attribute as JSON (the answer to RM_ADJUST_BONUS).
   void SendAdjustBonus();

@@ -121,9 +121,11 @@ void TPlayObject::SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, con
   SendDefMessage(SM_MERCHANTSAY, nNpcIndex, 0, 0, 0, sPage);
 }
 
-void TPlayObject::SendMerchantDlgClose(std::int32_t nNpcIndex) {
+void TPlayObject::SendNpcClose(const std::string& sNpcUserID) {
   if (!SendsAllowed()) return;
-  SendDefMessage(SM_MERCHANTDLGCLOSE, nNpcIndex, 0, 0, 0, {});
+  nlohmann::ordered_json j;
+  j["UserID"] = sNpcUserID;
+  SendJsonMessage(SM_MERCHANTDLGCLOSE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void TPlayObject::SendAdjustBonus() {
