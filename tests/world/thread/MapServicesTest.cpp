@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "world/thread/WorldMsgRecords.h"
+#include "config/GameConfig.h"
 #include "foundation/records/Paimai.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
