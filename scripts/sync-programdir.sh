@@ -32,23 +32,37 @@ if [ -f "$MANIFEST" ]; then
   done <"$MANIFEST"
 fi
 
-sum() { sha256sum -- "$1" | cut -c1-64; }
+# The sums of the sample's files and of those the program directory has,
+# each in one call (path -> sha256).
+declare -A want=() have=()
+files=()
+while IFS= read -r -d '' f; do files+=("${f#./}"); done < <(cd "$SAMPLE" && find . -type f -print0 | LC_ALL=C sort -z)
+sums() {  # DIR ARRAY-NAME: fills the array with the sums of the listed files present in DIR
+  local dir=$1 line
+  local -n into=$2
+  local present=()
+  for f in "${files[@]}"; do [ -f "$dir/$f" ] && present+=("$f"); done
+  [ ${#present[@]} -gt 0 ] || return 0
+  while IFS= read -r -d '' line; do
+    into["${line:66}"]=${line:0:64}
+  done < <(cd "$dir" && sha256sum --zero -- "${present[@]}")
+}
+sums "$SAMPLE" want
+sums "$PROGDIR" have
 
 next=$(mktemp "$PROGDIR/.sample-manifest.XXXXXX")
 trap 'rm -f "$next"' EXIT
 kept=0
-while IFS= read -r -d '' f; do
-  f=${f#./}
+for f in "${files[@]}"; do
   src="$SAMPLE/$f"
   dst="$PROGDIR/$f"
-  new=$(sum "$src")
+  new=${want[$f]}
   if [ -e "$dst" ]; then
-    have=$(sum "$dst")
-    if [ "$have" = "$new" ]; then
+    if [ "${have[$f]:-}" = "$new" ]; then
       printf '%s  %s\n' "$new" "$f" >>"$next"
       continue
     fi
-    if [ "$have" != "${copied[$f]:-}" ]; then
+    if [ "${have[$f]:-}" != "${copied[$f]:-}" ]; then
       # Changed here: keep it, and keep what we copied last (if anything).
       echo "kept $PROGDIR/$f: changed in the program directory (sample/$f differs)"
       kept=$((kept + 1))
@@ -60,7 +74,7 @@ while IFS= read -r -d '' f; do
   cp -p -- "$src" "$dst.sample-new"
   mv -f -- "$dst.sample-new" "$dst"
   printf '%s  %s\n' "$new" "$f" >>"$next"
-done < <(cd "$SAMPLE" && find . -type f -print0 | LC_ALL=C sort -z)
+done
 chmod 600 "$next"
 mv -f "$next" "$MANIFEST"
 trap - EXIT

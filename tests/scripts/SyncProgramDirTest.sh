@@ -12,9 +12,9 @@ S="$T/sample"
 P="$T/prog dir"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-expect() {  # file, expected text
-  local got
-  got=$(cat "$P/$1" 2>/dev/null || echo "<missing>")
+expect() {  # file, expected text (one line)
+  local got="<missing>"
+  [ ! -f "$P/$1" ] || IFS= read -r got <"$P/$1" || true
   [ "$got" = "$2" ] || fail "$1 holds '$got', expected '$2'"
 }
 
