@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -99,40 +100,44 @@ struct TakenPort {
   bool ok = false;
 };
 
-// The gate's or the console's port is taken: the start fails with the
-// reason on stderr, never says "started", and leaves no token behind.
-TEST(ServerFirstRun, AListenerThatCannotBindFailsTheStart) {
+// A start that cannot serve fails: the gate's or the console's port is
+// taken, or a table the world needs does not load. The reason reaches
+// stderr, the exit code is 1, "started" is never said, and no token is
+// left behind.
+TEST(ServerFirstRun, AStartThatCannotServeFails) {
+  enum class Spoil { GatePort, ConsolePort, ItemTable };
   struct Case {
     const char* name;
-    bool gate;            // which port is taken: the gate's, else the console's
-    const char* reason;   // on stderr
+    Spoil spoil;
+    std::vector<std::string> reasons;  // on stderr
   };
   const Case cases[] = {
-      {"gate port taken", true, "the gate listener cannot listen on 127.0.0.1:"},
-      {"console port taken", false, "web console: cannot listen on 127.0.0.1:"},
+      {"gate port taken", Spoil::GatePort,
+       {"quarnserver: start failed: the gate listener cannot listen on 127.0.0.1:",
+        // The listener's own line names the system's reason; the errors of
+        // the start reach the terminal as they happen.
+        "gate listener: cannot listen on 127.0.0.1:", "Address already in use"}},
+      {"console port taken", Spoil::ConsolePort,
+       {"quarnserver: start failed: web console: cannot listen on 127.0.0.1:", "\"WebConsolePort\": 0"}},
+      {"item table missing", Spoil::ItemTable,
+       {"quarnserver: start failed: the start ended early: a table the world needs did not load"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FirstRunDir d;
-    TakenPort taken(c.gate ? d.gatePort : d.consolePort);
-    ASSERT_TRUE(taken.ok);
+    std::unique_ptr<TakenPort> taken;
+    if (c.spoil == Spoil::GatePort) taken = std::make_unique<TakenPort>(d.gatePort);
+    if (c.spoil == Spoil::ConsolePort) taken = std::make_unique<TakenPort>(d.consolePort);
+    if (taken) ASSERT_TRUE(taken->ok);
+    if (c.spoil == Spoil::ItemTable) ASSERT_TRUE(std::filesystem::remove(d.dir / "Envir/Data/cfg_item.xls"));
     test::ServerProcess server(test::ServerBinary().string(), d.dir.path(), {}, d.Out(), d.Err());
     int exitCode = -1;
-    ASSERT_TRUE(server.WaitExit(exitCode, 120s)) << "the server ran on after its listener failed";
+    ASSERT_TRUE(server.WaitExit(exitCode, 120s)) << "the server ran on after its start failed";
     EXPECT_EQ(exitCode, 1);
     const std::string err = d.Read("stderr.txt");
-    EXPECT_NE(err.find("quarnserver: start failed: "), std::string::npos) << err;
-    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
-    if (c.gate) {
-      // The listener's own line names the system's reason; the errors of
-      // the start reach the terminal as they happen.
-      EXPECT_NE(err.find("gate listener: cannot listen on 127.0.0.1:" + std::to_string(d.gatePort)), std::string::npos)
-          << err;
-      // The ordered stop ran.
-      EXPECT_NE(d.Read("out.txt").find("] g_Logger"), std::string::npos);
-    } else {
-      EXPECT_NE(err.find("\"WebConsolePort\": 0"), std::string::npos) << err;
-    }
+    for (const std::string& reason : c.reasons) EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+    // Past the console's start, the ordered stop ran.
+    if (c.spoil != Spoil::ConsolePort) EXPECT_NE(d.Read("out.txt").find("] g_Logger"), std::string::npos);
     EXPECT_EQ(d.Read("stdout.txt").find("quarnserver started"), std::string::npos) << d.Read("stdout.txt");
     EXPECT_FALSE(d.Has("ConsoleToken.txt"));
   }

@@ -94,9 +94,10 @@ void TFrmMain::StartTimerTimer() {
     o.peerAddrs = m_parts.Links->LinkAddrs();
     m_startOutcome(o);
   };
-  auto endEarly = [this, report] {
+  // `why` empty: the start's last line says it.
+  auto endEarly = [this, report](std::string why = {}) {
     m_stage = TServerStage::EndedEarly;
-    report(false, "the start ended early: " + m_lastViewLine);
+    report(false, "the start ended early: " + (why.empty() ? m_lastViewLine : why));
   };
 
   g_DataConfig.Create(GetProgramDir().string());
@@ -125,7 +126,7 @@ void TFrmMain::StartTimerTimer() {
     }
     Log("连接Quarn数据库成功......");
   }
-  if (!StartService()) return endEarly();
+  if (!StartService()) return endEarly("StartService refused (see Log/)");
   if (!IsKuaFu()) m_parts.Db->PostRefreshKfTime();
   Log("StartService完成......");
 
@@ -169,7 +170,8 @@ void TFrmMain::StartTimerTimer() {
   ctx.LoadLineNotice = [this] {
     return m_sideLists->LoadLineNotice(ProgramPath(g_DataConfig->sNoticeDir).string() + "LineNotice.txt");
   };
-  if (!RunDataLoads(ctx)) return endEarly();
+  if (!RunDataLoads(ctx))
+    return endEarly("a table the world needs did not load (the last lines of Log/script_*.txt name it)");
   Log("游戏基础数据加载完成，用时" + std::to_string((GetTickCount64() - m_FLoadTick) / 1000) + "秒");
 
   StartEngine();
