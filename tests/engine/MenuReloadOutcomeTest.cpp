@@ -26,6 +26,8 @@ class MenuReloadOutcome : public ::testing::Test {
     ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   }
   void TearDown() override {
+    // The ordered stop ends the main loop's thread before the window goes.
+    if (frm) EXPECT_EQ(frm->RunCommand("stop", true, "t", true).status, 200);
     frm.reset();
     SetProgramDir({});
     g_boExitServer = false;
