@@ -27,6 +27,7 @@ void WireAppScriptActs(TServiceParts& parts) {
   ops.ServerGuildWar = &ScriptServerGuildWar;
   ops.EnableGuildWar = &ScriptEnableGuildWar;
   ops.GuildPoint = &ScriptGuildPoint;
+  ops.RenameMember = &ScriptRenameGuildMember;
   ops.AddToCastleWarList = [](const std::string& sGuild, std::int32_t nDays, bool boNow) {
     ScriptAddToCastleWarList(Castle(), sGuild, nDays, boNow);
   };

@@ -259,6 +259,7 @@ struct TPlayScriptFields {
   TEnvirnoment* m_pBarMap = nullptr;
   std::int32_t m_pBarMapX = 0, m_pBarMapY = 0;
   Tick m_dwDelayOverLogTick = 0;
+  std::uint64_t m_nDelayGotoRefused = 0;  // refused since the last refusal line
   // The script block of m_NPC chosen for the player (compared, never read
   // through: the NPC's script may have been reloaded since).
   const void* m_Script = nullptr;

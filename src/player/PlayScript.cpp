@@ -140,12 +140,22 @@ bool TPlayObject::FuncNpcCallByStop(const std::string& sLabel, const std::vector
 bool TPlayObject::AddDelayGoto(TDelayTime dt) {
   std::lock_guard<std::mutex> g(m_DelayLock);
   if (m_DelayTimeList.size() >= kMaxDelayGoto) {
+    // Refused; the lines are spaced out, but each counts the refusals it
+    // stands for, so that none goes unrecorded.
+    ++m_nDelayGotoRefused;
     const Tick now = GetTickCount64();
-    if (now - m_dwDelayOverLogTick > kDelayOverLogMs) {
+    if (m_dwDelayOverLogTick == 0 || now - m_dwDelayOverLogTick > kDelayOverLogMs) {
       m_dwDelayOverLogTick = now;
-      OutScriptLogF("DelayGoto 过多[%zu]...%s", m_DelayTimeList.size(), dt.sTimeGotoLable.c_str());
+      OutScriptLogF("DelayGoto 过多[%zu]...%s: refused (%llu refused since the last line)", m_DelayTimeList.size(),
+                    dt.sTimeGotoLable.c_str(), static_cast<unsigned long long>(m_nDelayGotoRefused));
+      m_nDelayGotoRefused = 0;
     }
     return false;
+  }
+  if (m_nDelayGotoRefused > 0) {
+    OutScriptLogF("DelayGoto: %llu more refused before room came back",
+                  static_cast<unsigned long long>(m_nDelayGotoRefused));
+    m_nDelayGotoRefused = 0;
   }
   auto at = std::upper_bound(m_DelayTimeList.begin(), m_DelayTimeList.end(), dt.dwTimeGotoTick,
                              [](Tick t, const TDelayTime& e) { return t < e.dwTimeGotoTick; });

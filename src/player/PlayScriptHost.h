@@ -86,7 +86,8 @@ inline constexpr std::int32_t kManagerNpcIndex = 999999996;
 inline constexpr std::int32_t kFunctionNpcIndex = 999999999;
 // Cells within which a player may talk to an NPC.
 inline constexpr std::int32_t kNpcTalkRange = 15;
-// Delayed jumps a player may have waiting.
+// Delayed jumps a player may have waiting; a jump beyond them is refused
+// (and logged) so that a script loop cannot grow the list without end.
 inline constexpr std::size_t kMaxDelayGoto = 1000;
 // A label or typed input longer than this is refused.
 inline constexpr std::size_t kMaxDialogText = 1024;

@@ -56,6 +56,11 @@ TEST_P(DbCharsFixture, NameCheck) {
       {"abc", kNameFree},               {"Hero", kNameTaken},                   {"hERO", kNameTaken},
       {" Hero ", kNameTaken},           {"Pet", kNameTaken},                    {"x' OR '1'='1", kNameFree},
       {"金刚之躯", kNameFree},
+      // The limits count GBK bytes (two per Chinese character), not UTF-8.
+      {"王", kNameBadLength},           {"王a", kNameFree},
+      {"一二三四五六七八九十一", kNameFree},  // 11 characters, 22 bytes
+      {"一二三四五六七八九十一二三四五", kNameFree},  // 15 characters, 30 bytes
+      {"一二三四五六七八九十一二三四五a", kNameBadLength},
   };
   for (const Case& c : cases) EXPECT_EQ(QueryHumName(*db, c.name), c.code) << c.name;
 }

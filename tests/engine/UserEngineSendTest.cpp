@@ -106,6 +106,10 @@ TEST_F(UserEngineSend, MapAndRangeSelectTheReceivers) {
   EXPECT_EQ(a.m_Label, "@x");
   EXPECT_EQ(b.m_Label, "");
   EXPECT_EQ(c.m_Label, "");
+  // The mark 1 leaves the sender out.
+  engine.GotoLabel("@y", "3", &a, 1, 0, false);
+  EXPECT_EQ(a.m_Label, "@x");
+  EXPECT_EQ(b.m_Label, "@y");
   engine.SendQuestMsg("q");
   EXPECT_EQ(a.m_Quest, "q");
   EXPECT_EQ(c.m_Quest, "");  // dead

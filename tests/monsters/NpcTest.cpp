@@ -3,6 +3,8 @@
 #include "monsters/MonsterTestKit.h"
 #include "monsters/npc/NormNpc.h"
 #include "monsters/npc/NpcCastle.h"
+#include "monsters/npc/Officials.h"
+#include "foundation/globals/SysVars.h"
 
 namespace quarn::test {
 namespace {
@@ -118,6 +120,38 @@ TEST_F(NpcTest, ReloadsByIndexAllAndAroundAPlayer) {
     n.Update();
     EXPECT_EQ(near->refills, 2);
   });
+}
+
+TEST_F(NpcTest, MerchantsAndTheGuildOfficialNamedAfterAServerVariableShowItsValue) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.bShowNPCNameNumber = true; });
+  SetGlobalAValByNo(705, "Lord Ann");
+  SetGlobalValByNo(105, 42);
+  struct Row {
+    const char* kind;
+    std::function<TNormNpc*()> make;
+  };
+  const Row rows[] = {{"merchant", [] { return new TMerchant; }},
+                      {"castle official", [] { return new TCastleOfficial; }},
+                      {"guild official", [] { return new TGuildOfficial; }}};
+  OnWorld([&] {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.kind);
+      std::unique_ptr<TNormNpc> npc(r.make());
+      EXPECT_EQ(npc->m_wRaceImg, RACE_IMG_SCRIPT_NPC);
+      npc->m_sCharName = "A5";
+      EXPECT_EQ(npc->GetShowName(true), "Lord Ann");
+      npc->m_sCharName = "G5";
+      EXPECT_EQ(npc->GetShowName(true), "42");
+      npc->m_sCharName = "Smith";
+      EXPECT_EQ(npc->GetShowName(true), "Smith");
+    }
+    // A plain script NPC keeps its own name.
+    TNormNpc plain;
+    plain.m_sCharName = "A5";
+    EXPECT_EQ(plain.GetShowName(true), "A5");
+  });
+  SetGlobalAValByNo(705, "");
+  SetGlobalValByNo(105, 0);
 }
 
 TEST_F(NpcTest, DeadEffectTextGivesAppearanceAndRange) {

@@ -114,6 +114,30 @@ TEST_F(PlayScript, AnExceptionInALabelIsLoggedAndTheCallerGoesOn) {
   EXPECT_TRUE(log.Contains("FuncNpcCall Err Thrower:@Boom"));
 }
 
+TEST_F(PlayScript, EveryRefusedDelayedJumpIsCountedInTheScriptLog) {
+  CaptureLog log;
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  const Tick now = GetTickCount64();
+  for (std::size_t i = 0; i < kMaxDelayGoto; ++i) ASSERT_TRUE(p->AddDelayGoto({true, now + 1000, "@X", false, &shop, &map}));
+  // The 1,001st is refused and said at once; the next two within the
+  // spacing are counted in the following line.
+  EXPECT_FALSE(p->AddDelayGoto({true, now + 1000, "@Over1", false, &shop, &map}));
+  EXPECT_TRUE(log.Contains("...@Over1: refused (1 refused since the last line)", TLogChannel::Script));
+  EXPECT_FALSE(p->AddDelayGoto({true, now + 1000, "@Over2", false, &shop, &map}));
+  EXPECT_FALSE(p->AddDelayGoto({true, now + 1000, "@Over3", false, &shop, &map}));
+  EXPECT_EQ(log.Count(TLogChannel::Script), 1u);
+  clock.Advance(3001);
+  EXPECT_FALSE(p->AddDelayGoto({true, now + 1000, "@Over4", false, &shop, &map}));
+  EXPECT_TRUE(log.Contains("...@Over4: refused (3 refused since the last line)", TLogChannel::Script));
+  // Refusals left uncounted by a line are said when room comes back.
+  EXPECT_FALSE(p->AddDelayGoto({true, now + 1000, "@Over5", false, &shop, &map}));
+  p->ClearDelayTime("@X");
+  EXPECT_TRUE(p->AddDelayGoto({true, now + 1000, "@Room", false, &shop, &map}));
+  EXPECT_TRUE(log.Contains("DelayGoto: 1 more refused", TLogChannel::Script));
+  EXPECT_EQ(p->DelayGotoCount(), kMaxDelayGoto);
+}
+
 TEST_F(PlayScript, DelayedJumpsRunInTickOrderAndTheListIsCapped) {
   CaptureLog log;
   TPlayObject* p = MakePlayer();

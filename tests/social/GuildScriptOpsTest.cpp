@@ -85,6 +85,32 @@ TEST_F(GuildScriptOps, FoundingSetsTheFounderUpAndMembersJoinAtRankFour) {
   EXPECT_EQ(g->GetUserRank(bob->m_sUserID), 4);
 }
 
+TEST_F(GuildScriptOps, ARenamedCharacterLosesItsApplicationsAndItsEntryTakesTheNewName) {
+  TGUild* wolves = Found("Wolves", "Lead");
+  TGUild* bears = Found("Bears", "Boss");
+  TPlayObject* ann = Member("Ann");
+  touched.push_back(ann);
+  ann->m_btJob = 2;
+  ASSERT_TRUE(ScriptAddGuildMember("Wolves", *ann));
+  TPlayObject* cat = Member("Cat");
+  touched.push_back(cat);
+  bears->AddJoinMem(*ann);
+  bears->AddJoinMem(*cat);
+  ASSERT_EQ(bears->JoinMembers().size(), 2u);
+  ScriptRenameGuildMember(*ann, "Anna");
+  TGuildMem m;
+  ASSERT_TRUE(wolves->FindMember(ann->m_sUserID, m));
+  EXPECT_EQ(m.sName, "Anna");
+  EXPECT_EQ(m.btJob, 2);
+  const std::vector<TGuildMem> left = bears->JoinMembers();
+  ASSERT_EQ(left.size(), 1u) << "only the renamed account's application goes";
+  EXPECT_EQ(left[0].sUserID, cat->m_sUserID);
+  // Without a guild only the applications are touched.
+  bears->AddJoinMem(*Member("Dan"));
+  ScriptRenameGuildMember(*cat, "Kat");
+  EXPECT_EQ(bears->JoinMembers().size(), 1u);
+}
+
 TEST_F(GuildScriptOps, GuildValuesKeepTheirFloors) {
   TGUild* g = Found("Wolves", "Ann");
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(g->AddMember(*Member("M" + std::to_string(i)), 4));

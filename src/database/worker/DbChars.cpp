@@ -6,6 +6,7 @@
 
 #include "database/worker/DbThread.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 
@@ -41,7 +42,9 @@ T LittleEndianAt(const std::string& bytes, std::size_t index) {
 }  // namespace
 
 std::uint8_t QueryHumName(TDbThread& db, const std::string& name) {
-  if (name.size() < kNameMinBytes || name.size() > kNameMaxBytes) return kNameBadLength;
+  // The limits count the name's GBK bytes, as the clients and peers store it.
+  const std::size_t bytes = GbkLength(name);
+  if (bytes < kNameMinBytes || bytes > kNameMaxBytes) return kNameBadLength;
   const TSqlDialect& d = db.Dialect();
   const std::string sql = "SELECT 1 WHERE EXISTS(SELECT 1 FROM " + d.ReadTable("TBL_CHARACTER") +
                           " WHERE FLD_CHARACTER = ?) OR EXISTS(SELECT 1 FROM " + d.ReadTable("TBL_HERO") +

@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kNameBadLength = 5;
 inline constexpr std::size_t kNameMinBytes = 3;
 inline constexpr std::size_t kNameMaxBytes = 30;
 
-// 5 for a name outside 3..30 bytes (nothing asked), 3 when a character
+// 5 for a name outside 3..30 GBK bytes (nothing asked), 3 when a character
 // or hero has the trimmed name (or the database cannot say), else 0.
 std::uint8_t QueryHumName(TDbThread& db, const std::string& name);
 // Renames a character in one transaction: its row, its spouse's rows

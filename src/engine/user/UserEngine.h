@@ -153,7 +153,8 @@ class TUserEngine : public IFrontEngineUsers {
   // version line. The copies come from the source the data loader sets.
   void SendClientConfig(std::string_view sLabel);
   void SendQuestMsg(std::string_view sQuestName);
-  // Players on sMap (within btRange of the sender when above 0) jump to the label.
+  // Players on sMap (within btRange of the sender when above 0) jump to the
+  // label; with btself 1 the sender is left out.
   void GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int btself, int btRange,
                  bool boEx);
   // Asks the database server to reload its white list.

@@ -169,11 +169,12 @@ void TUserEngine::SendQuestMsg(std::string_view sQuestName) {
     if (!p->Death() && !p->Ghost()) p->SetQuest(sQuestName);
 }
 
-void TUserEngine::GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int /*btself*/,
+void TUserEngine::GotoLabel(std::string_view sLabel, std::string_view sMap, IEnginePlayer* sender, int btself,
                             int btRange, bool boEx) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (auto& [k, p] : m_PlayObjectList) {
     if (p->MapName() != sMap) continue;
+    if (btself == 1 && p == sender) continue;
     if (btRange > 0 && sender &&
         (std::abs(p->CurrX() - sender->CurrX()) > btRange || std::abs(p->CurrY() - sender->CurrY()) > btRange))
       continue;

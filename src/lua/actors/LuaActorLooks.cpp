@@ -22,9 +22,6 @@
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/MyLua.h"
-#include "social/guild/Guild.h"
-#include "social/guild/GuildManager.h"
-#include "world/creature/CreatureServices.h"
 
 namespace quarn::luahost {
 
@@ -196,14 +193,7 @@ int ChangeHumName(TMyLua& lua, lua_State* L) {
         code = kRenameRefused;
         break;
       }
-      if (TGuildManager* gm = GuildManager()) gm->ClearGuildJoinMember(p->m_sUserID);
-      if (TGUild* g = GuildOf(*p)) g->ChangeMemberJobAndName(p->m_sUserID, p->m_btJob, name);
-      if (TBaseObject* hero = p->PlayerCore() ? p->PlayerCore()->HeroObject() : nullptr; hero && ValidCret(hero))
-        hero->m_sMasterName = name;
-      p->m_sNewCharName = name;
-      p->FuncNpcCall("@ChangeHumNameOK");
-      p->m_sCharName = name;
-      p->RefShowName();
+      FinishHumRename(*p, name);
       break;
     }
     case kRenameTaken: p->FuncNpcCall("@HumNameExists"); break;

@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/npc/NpcCastle.h"
+#include "world/creature/CreatureConsts.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -79,7 +80,10 @@ void TNormNpc::MakeGhost() {
   TBaseObject::MakeGhost();  // takes it off its cell and tells the viewers
 }
 
-TMerchant::TMerchant(std::int32_t nRace) : TNormNpc(nRace) { m_wRaceInner = RACE_INNER_MERCHANT; }
+TMerchant::TMerchant(std::int32_t nRace) : TNormNpc(nRace) {
+  m_wRaceImg = RACE_IMG_SCRIPT_NPC;
+  m_wRaceInner = RACE_INNER_MERCHANT;
+}
 
 TMerchant::~TMerchant() = default;
 

@@ -352,8 +352,10 @@ void EncodeLongNum(TNormNpc&, IScriptPlayer* p, const Info& info) {
 }
 
 void GetJson(TNormNpc&, IScriptPlayer* p, const Info& info) {
-  const nlohmann::json j = nlohmann::json::parse(info.sParam1, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return;
+  // Text that is not JSON raises the reader's error: like any command's
+  // error it ends the label run, and the run's caller writes the line.
+  const nlohmann::json j = nlohmann::json::parse(info.sParam1);
+  if (!j.is_object()) return;
   std::string value;
   auto it = j.find(info.sParam2);
   if (it != j.end()) value = it->is_string() ? it->get<std::string>() : it->dump();

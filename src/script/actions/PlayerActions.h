@@ -48,6 +48,11 @@ using TNameRename = std::function<std::uint8_t(const std::string& sOld, const st
 void SetScriptRename(TNameRename rename);
 // The rename installed (empty when none); the Lua host uses it too.
 TNameRename ScriptRename();
+// What follows a successful rename of the character in the game database
+// (CHANGEHUMNAME and the Lua host's changehumname): the guild's steps,
+// the hero's master name, m_sNewCharName, "@ChangeHumNameOK" (which still
+// sees the old name), then m_sCharName and the shown name.
+void FinishHumRename(TPlayObject& p, const std::string& sNewName);
 // The character rule of names, on GBK bytes: two-byte characters whole
 // (a name may not end inside one), other bytes ASCII letters or digits.
 bool CheckChrName(const std::string& gbk);

@@ -21,6 +21,7 @@
 #include "player/PlayObject.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/PlayerActions.h"
+#include "script/actions/SocialActs.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/ActionErrors.h"
 #include "world/creature/CreatureServices.h"
@@ -111,12 +112,17 @@ void ActionOfChangeHumName(TNormNpc&, IScriptPlayer* player, const TQuestActionI
     p->FuncNpcCall("@ChangeHumNameFail");
     return;
   }
-  if (TBaseObject* hero = p->PlayerCore() ? p->PlayerCore()->HeroObject() : nullptr; hero && ValidCret(hero))
-    hero->m_sMasterName = name;
-  p->m_sNewCharName = name;
-  p->FuncNpcCall("@ChangeHumNameOK");
-  p->m_sCharName = name;
-  p->RefShowName();
+  FinishHumRename(*p, name);
+}
+
+void FinishHumRename(TPlayObject& p, const std::string& sNewName) {
+  ScriptGuildRenameMember(p, sNewName);
+  if (TBaseObject* hero = p.PlayerCore() ? p.PlayerCore()->HeroObject() : nullptr; hero && ValidCret(hero))
+    hero->m_sMasterName = sNewName;
+  p.m_sNewCharName = sNewName;
+  p.FuncNpcCall("@ChangeHumNameOK");
+  p.m_sCharName = sNewName;
+  p.RefShowName();
 }
 
 void ActionOfChangeGender(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {

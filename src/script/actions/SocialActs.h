@@ -33,6 +33,9 @@ struct TScriptGuildOps {
   std::function<bool()> ServerGuildWar;  // false: not due
   std::function<bool(const std::string& sName, bool boOn, std::string& sNameOut)> EnableGuildWar;
   std::function<void(TPlayObject& p, char cOp, std::int32_t nValue)> GuildPoint;
+  // After a character rename: the account's pending applications are
+  // cleared and its member entry takes the new name and the player's job.
+  std::function<void(TPlayObject& p, const std::string& sNewName)> RenameMember;
   // ---- the castle ----
   std::function<void(const std::string& sGuild, std::int32_t nDays, bool boNow)> AddToCastleWarList;
   std::function<void(const std::string& sGuild)> ChangeCastleMaster;
@@ -43,6 +46,9 @@ struct TScriptGuildOps {
   std::function<int()> CloseQdr;
 };
 void SetScriptGuildOps(TScriptGuildOps ops);
+// The guild's steps of a character rename (TScriptGuildOps::RenameMember);
+// without a guild link it says so once and does nothing.
+void ScriptGuildRenameMember(TPlayObject& p, const std::string& sNewName);
 
 // ---- mail ----
 // Tells the recipient (by user id) and stores the mail (TMailSender's

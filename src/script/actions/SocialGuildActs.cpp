@@ -190,6 +190,12 @@ void CloseQdr(TNormNpc&, IScriptPlayer* p, const Info&) {
 
 }  // namespace socialguildacts
 
+void ScriptGuildRenameMember(TPlayObject& p, const std::string& sNewName) {
+  const auto ops = socialguildacts::Ops();
+  if (!ops->RenameMember) return socialguildacts::Missing("CHANGEHUMNAME");
+  ops->RenameMember(p, sNewName);
+}
+
 void SetScriptGuildOps(TScriptGuildOps ops) {
   auto next = std::make_shared<const TScriptGuildOps>(std::move(ops));
   std::lock_guard<std::mutex> g(socialguildacts::g_opsMu);

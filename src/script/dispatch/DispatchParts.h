@@ -39,7 +39,8 @@ struct TDispatchWorld {
   // The same for the online members of its guild (range: low byte).
   std::function<bool(TPlayObject&, const std::string& sLabel, bool boSelf, std::uint8_t btRange, bool boEx)>
       GuildGotoLabel;
-  // Players on sMap jump to the label (the user engine's own rules).
+  // Players on sMap jump to the label (the user engine's own rules); with
+  // btSelf 1 the sender is left out.
   std::function<void(const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int btSelf,
                      int btRange, bool boEx)>
       MapGotoLabel;

@@ -82,7 +82,9 @@ void DoGotoLabel(TNpcActionCtx& ctx, TQuestActionInfo& a) {
         DispatchMissing("user engine", "GOTOLABEL");
         return;
       }
-      w.MapGotoLabel(label, p->m_sMapName, p, mode >= 6 ? 1 : 0, static_cast<int>(range & 0xFF), ex);
+      // Modes 6 and 7 mark the acting player, but the script's map call
+      // keeps it among the receivers: only Lua's gotolabel leaves it out.
+      w.MapGotoLabel(label, p->m_sMapName, p, 0, static_cast<int>(range & 0xFF), ex);
       return;
     default: return;
   }

@@ -57,6 +57,11 @@ bool ScriptAddGuildMember(const std::string& sGuildName, TPlayObject& member) {
   return true;
 }
 
+void ScriptRenameGuildMember(TPlayObject& p, const std::string& sNewName) {
+  if (TGuildManager* m = GuildManager()) m->ClearGuildJoinMember(p.m_sUserID);
+  if (TGUild* g = GuildOf(p)) g->ChangeMemberJobAndName(p.m_sUserID, p.m_btJob, sNewName);
+}
+
 void ScriptChangeGuildValue(TGUild& g, TScriptGuildValue which, char cOp, std::int64_t v) {
   if (cOp != '+' && cOp != '-' && cOp != '=') return;
   auto apply = [cOp, v](std::int64_t cur) {

@@ -19,6 +19,11 @@ bool ScriptFoundGuild(const std::string& sGuildName, TPlayObject& founder);
 // player's shown name and guild window either way. False: no such guild.
 bool ScriptAddGuildMember(const std::string& sGuildName, TPlayObject& member);
 
+// A character renamed in the game database: the account's pending
+// applications to every guild are cleared and its member entry (when it
+// has a guild) takes the new name and the player's job.
+void ScriptRenameGuildMember(TPlayObject& p, const std::string& sNewName);
+
 enum class TScriptGuildValue : std::uint8_t { MemberMax, Level, Exp, MaxExp };
 // One of the four values changed by '+', '-' or '=' (other operators: no
 // change), clamped at 0; the member limit never below the member count,

@@ -19,6 +19,9 @@ constexpr std::int32_t CRET_PLAYMON = 150;
 constexpr std::int32_t CRET_PET = 450;
 
 constexpr std::uint16_t RACE_INNER_MERCHANT = 501;
+// Image race (m_wRaceImg) of merchants and the guild official: a script NPC
+// named after a server variable shows that variable's value.
+constexpr std::uint16_t RACE_IMG_SCRIPT_NPC = 50;
 
 // Life markers.
 constexpr std::uint32_t OBJ_LIVE_FLAG = 0xFF55FF55u;      // m_dwObjFlag while live

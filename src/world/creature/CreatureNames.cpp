@@ -22,6 +22,7 @@
 #include "world/creature/CombatCommon.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CreatureConsts.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
 
@@ -30,7 +31,6 @@ namespace quarn {
 namespace {
 
 constexpr std::uint8_t kSecretHidesMaster = 8;
-constexpr std::int32_t kRaceImgScriptNpc = 50;
 constexpr std::int32_t kBodyColorBuff = 2021;  // BUFF_BODYCOLOR
 constexpr std::int64_t kEndlessEffect = 2147483647;
 constexpr std::int32_t kOtherNameDelayMs = 200;
@@ -70,7 +70,7 @@ nlohmann::ordered_json EffectJson(const std::string& sUserID, const TPeopleEffec
 
 std::string TBaseObject::GetShowName(bool AShowMasterName) {
   std::string s = m_sShowName.empty() ? m_sCharName : m_sShowName;
-  if (m_wRaceImg == kRaceImgScriptNpc) s = ScriptNpcShownName(m_sCharName, s);
+  if (m_wRaceImg == RACE_IMG_SCRIPT_NPC) s = ScriptNpcShownName(m_sCharName, s);
   const TGameConfig& cfg = combat::Cfg();
   if ((CheckMon() && !m_bNoFilterShowName) || CheckGuild() || (CheckNpc() && !cfg.bShowNPCNameNumber))
     s = FilterShowName(s);

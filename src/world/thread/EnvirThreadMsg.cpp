@@ -346,10 +346,13 @@ void TEnvirThread::MsgLabelCall(std::uint32_t n, std::uint64_t lParam2, void* pP
       const std::string label =
           StrFormat(n == TM_KFBACKCALL ? "@KFSYSCALL%d" : "@BFSYSCALL%d", rec->nParam1);
       const std::vector<std::string> args{rec->sParam1.Get(), rec->sParam2.Get()};
-      // The record names the player by character name.
-      const std::string sName = rec->sUserID.Get();
-      if (!sName.empty() && sName != "0") {
-        IWorldPlayer* p = sub.OnlinePlayerByName(sName);
+      // The record names the player by user id; a caller that wrote the
+      // character name there is still served: the user id is looked up
+      // first, then the name.
+      const std::string sWho = rec->sUserID.Get();
+      if (!sWho.empty() && sWho != "0") {
+        IWorldPlayer* p = sub.OnlinePlayer(sWho);
+        if (!ValidPlayer(p)) p = sub.OnlinePlayerByName(sWho);
         if (ValidPlayer(p)) p->FuncNpcCall(label, args);
       } else if (noneOk) {
         TEnvirThread* first = EnvirThreadList().First();

@@ -92,8 +92,27 @@ TEST_F(EnvActionTest, SplittingTexts) {
   Line(p, 320, {R"({"k":"v","n":5})", "n", "S1"});
   EXPECT_EQ(Text(p, "S1"), "5");
   Line(p, 320, {R"([1,2])", "k", "S1"});
-  Line(p, 320, {"not json", "k", "S1"});
-  EXPECT_EQ(Text(p, "S1"), "5");
+  EXPECT_EQ(Text(p, "S1"), "5") << "JSON that is no object stores nothing";
+  // Text that is not JSON raises the reader's error out of the run: nothing
+  // is stored and the run's later lines do not run.
+  for (const char* bad : {"not json", R"({"k":)", ""}) {
+    SCOPED_TRACE(bad);
+    std::string error;
+    worker.Sync([&] {
+      TScriptPlayerRef ref(p);
+      const std::string label = "@main";
+      TNpcRun run{npc, ref.get(), label, {}};
+      std::vector<TQuestActionInfo> lines{DispatchLine(320, {bad, "k", "S1"}),
+                                          DispatchLine(320, {R"({"k":"after"})", "k", "S1"})};
+      try {
+        ScriptNpcCommands().RunActions(run, lines);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    });
+    EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+    EXPECT_EQ(Text(p, "S1"), "5");
+  }
 }
 
 TEST_F(EnvActionTest, KeyValueListsInAVariable) {

@@ -1,14 +1,15 @@
 // CHANGEHUMNAME on a real player against the game database's own name check
 // and rename on a SQLite file: the labels in order, no query for a name the
-// character rule refuses, a taken name, and a rename that reaches the
-// character's row and its hero's master name while "@ChangeHumNameOK"
-// still sees the old name.
+// character rule refuses, a taken name, lengths counted in GBK bytes, and a
+// rename that reaches the character's row, its hero's master name and the
+// guild's entries before "@ChangeHumNameOK", which still sees the old name.
 #include <string>
 #include <vector>
 
 #include "../../database/DbTestSupport.h"
 #include "PlayerActionTestKit.h"
 #include "database/worker/DbChars.h"
+#include "script/actions/SocialActs.h"
 #include "script/dispatch/DispatchParts.h"
 #include "support/TempDir.h"
 
@@ -40,8 +41,14 @@ class PlayerRenameDb : public PlayerActionTest {
       return ChangeHumname(*worker, o, n, uid, true);
     });
     host.onGoto = [this](TPlayObject* p, const std::string& label) { seen.push_back(label + ":" + p->m_sCharName); };
+    TScriptGuildOps ops;
+    ops.RenameMember = [this](TPlayObject& p, const std::string& name) {
+      seen.push_back("guild " + p.m_sUserID + ">" + name + ":" + p.m_sCharName);
+    };
+    SetScriptGuildOps(std::move(ops));
   }
   void TearDown() override {
+    SetScriptGuildOps({});
     SetScriptNameQuery(nullptr);
     SetScriptRename(nullptr);
     db->Stop();
@@ -64,7 +71,10 @@ TEST_F(PlayerRenameDb, LabelsInOrderAndTheRowsRenamed) {
                {"a_b", "@HumNameFilter:OldName", false},
                {"x' OR '1'='1", "@HumNameFilter:OldName", false},
                {"Taken", "@HumNameExists:OldName", true},
-               {"taken", "@HumNameExists:OldName", true}};
+               {"taken", "@HumNameExists:OldName", true},
+               // Lengths are GBK bytes: one Chinese character is two.
+               {"王", "@NameLengthFail:OldName", true},
+               {"一二三四五六七八九十一二三四五a", "@NameLengthFail:OldName", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     queries = 0;
@@ -78,11 +88,19 @@ TEST_F(PlayerRenameDb, LabelsInOrderAndTheRowsRenamed) {
   seen.clear();
   Run(&ActionOfChangeHumName, p, Line({"NewName"}));
   EXPECT_EQ(seen, (std::vector<std::string>{"@QueryingHumName:OldName", "@ChangeingHumName:OldName",
-                                           "@ChangeHumNameOK:OldName"}));
+                                           "guild u1>NewName:OldName", "@ChangeHumNameOK:OldName"}));
   EXPECT_EQ(p->m_sCharName, "NewName");
   EXPECT_EQ(DbOneText(*db, "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), "NewName");
   EXPECT_EQ(DbOneText(*db, "SELECT FLD_MASTERNAME FROM TBL_HERO WHERE FLD_USERID = 'h1'"), "NewName");
   EXPECT_EQ(DbOneText(*db, "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u2'"), "Taken");
+  // Fifteen Chinese characters are thirty GBK bytes: a name that fits.
+  const std::string longest = "一二三四五六七八九十一二三四五";
+  seen.clear();
+  Run(&ActionOfChangeHumName, p, Line({longest}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "@ChangeHumNameOK:NewName");
+  EXPECT_EQ(p->m_sCharName, longest);
+  EXPECT_EQ(DbOneText(*db, "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), longest);
 }
 
 }  // namespace

@@ -321,6 +321,9 @@ TEST_F(DispatchActionsTest, GroupAndGuildLabelCallsPassTheirRangeForm) {
     seen = {"group", l, self, ex, r};
     return true;
   };
+  w.MapGotoLabel = [&](const std::string& l, const std::string&, TPlayObject*, int self, int r, bool ex) {
+    seen = {"map", l, self == 1, ex, r};
+  };
   SetDispatchWorld(w);
   struct Case {
     std::int32_t code;
@@ -330,7 +333,10 @@ TEST_F(DispatchActionsTest, GroupAndGuildLabelCallsPassTheirRangeForm) {
     std::int64_t passed;
   };
   for (const Case& c : {Case{103, "1", "300", "guild", false, false, 44}, Case{374, "5", "3", "guild", true, true, 3},
-                        Case{103, "0", "300", "group", false, false, 300}, Case{103, "4", "0", "group", true, false, 0}}) {
+                        Case{103, "0", "300", "group", false, false, 300}, Case{103, "4", "0", "group", true, false, 0},
+                        // The map modes keep the acting player among the receivers.
+                        Case{103, "6", "300", "map", false, false, 44}, Case{374, "7", "3", "map", false, true, 3},
+                        Case{103, "2", "0", "map", false, false, 0}}) {
     seen = {};
     Run(p, {DispatchLine(c.code, {c.mode, "@call", c.range})});
     EXPECT_EQ(seen.who, c.who) << c.mode;

@@ -176,22 +176,31 @@ TEST_F(EnvirMsgTest, LabelCallsForPlaceholderAndPlayers) {
   EXPECT_EQ(none.labels.back(), "@KFSYSCALL3|a|b");
   EXPECT_EQ(none.envir, nullptr);  // taken off any map afterwards
 
-  // A named call runs for the online player of that character name (the
-  // record carries the name, not the user id).
+  // A named call runs for the online player of that user id, else for the
+  // one of that character name; a user id wins over another's name.
   online.SetCharName("Alice");
-  sub.online = {&online};
-  for (const char* who : {"Alice", "u7"}) {
+  FakeWorldPlayer bob("u8");
+  bob.SetCharName("u7");
+  sub.online = {&bob, &online};
+  struct Case {
+    const char* who;
+    FakeWorldPlayer* runs;
+  };
+  for (const Case& c : {Case{"u7", &online}, Case{"Alice", &online}, Case{"u8", &bob}, Case{"Nobody", nullptr}}) {
+    SCOPED_TRACE(c.who);
     auto* named = new TKuafuMsg{};
     named->nParam1 = 5;
     named->sParam1.Set("x");
     named->sParam2.Set("y");
-    named->sUserID.Set(who);
-    const std::size_t before = online.labels.size();
+    named->sUserID.Set(c.who);
+    online.labels.clear();
+    bob.labels.clear();
+    none.labels.clear();
     t.OnMsg(TM_BFBACKCALL, 0, named);
-    EXPECT_EQ(online.labels.size(), before + (std::string(who) == "Alice" ? 1 : 0)) << who;
+    for (FakeWorldPlayer* p : {&online, &bob})
+      EXPECT_EQ(p->labels, p == c.runs ? std::vector<std::string>{"@BFSYSCALL5|x|y"} : std::vector<std::string>{});
+    EXPECT_TRUE(none.labels.empty()) << "an unknown player runs nothing";
   }
-  ASSERT_FALSE(online.labels.empty());
-  EXPECT_EQ(online.labels.back(), "@BFSYSCALL5|x|y");
   sub.online.clear();
 
   t.OnMsg(TM_KFBACKLABEL, 12, nullptr);

@@ -255,6 +255,11 @@ class RecordingSubsystems : public IWorldSubsystems {
       if (p->CharName() == sName) return p;
     return nullptr;
   }
+  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override {
+    for (IWorldPlayer* p : online)
+      if (p->UserID() == sUserID) return p;
+    return nullptr;
+  }
   void SetViewRange(IWorldPlayer* p, std::int32_t r) override { Hit("ViewRange:" + p->UserID() + ":" + std::to_string(r)); }
   std::vector<IWorldPlayer*> online;
   // Drop announcements: every drop is announced with this template.
