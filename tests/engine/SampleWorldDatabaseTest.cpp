@@ -106,6 +106,9 @@ TEST_F(SampleWorldDatabase, ASavedScriptVariableSurvivesARestart) {
   EXPECT_EQ(SampleDbText(world.dir.path(), "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), "Hero");
   const std::string firstLogs = world.Logs();
   EXPECT_NE(firstLogs.find("连接Quarn数据库成功"), std::string::npos) << firstLogs;
+  // The items carry their extended abilities: the start has nothing to load
+  // for them and says nothing about a missing loader.
+  EXPECT_EQ(firstLogs.find("LoadExAbilInfo"), std::string::npos);
 
   got.clear();
   gate.Close();
