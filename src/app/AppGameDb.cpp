@@ -61,6 +61,9 @@
 #include "social/guild/Guild.h"
 
 namespace quarn {
+
+void AppGuildFlushSaves();  // AppGuilds.cpp
+
 namespace {
 
 constexpr Tick kDbInitWaitMs = 30000;
@@ -436,6 +439,9 @@ class TGameDb final : public IGameDb {
   void FreeTrade() override {}
   void FreeMain() override {
     if (!m_main) return;
+    // The world threads have stopped: a guild save that storage moves left
+    // for the guild manager's next tick goes to the worker now.
+    AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});

@@ -172,6 +172,13 @@ void AppGuildManagerRun() {
   if (TGuildManager* m = GuildManager()) m->Run();
 }
 
+void AppGuildFlushSaves() {
+  TGuildManager* m = GuildManager();
+  if (!m) return;
+  if (const int n = m->FlushSaves())
+    OutErrorLog("stop: " + std::to_string(n) + " guild saves that storage moves left waiting were posted");
+}
+
 IGuildVarStore* AppFindGuildFromName(std::string_view sName) {
   TGuildManager* m = GuildManager();
   return m ? m->FindGuildFromName(std::string(sName)) : nullptr;

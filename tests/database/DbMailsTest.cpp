@@ -36,6 +36,9 @@ TEST(DbMails, QueuedMailsAreWrittenNewestFirstAndKeptWhileTheConnectionIsDown) {
   for (int i = 0; i < 1000 && mails.Count() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(mails.Count(), 3u);
   EXPECT_TRUE(log.Contains("lParam 1 was ignored"));
+  // The rest runs the queue by hand, without the worker's ticks beside it
+  // (its last pass at the end still finds no mail store).
+  db->Stop();
   mails.WriteQueued(*db);
   EXPECT_EQ(mails.Count(), 3u);
   EXPECT_TRUE(log.Contains("mail store is not installed"));
@@ -57,7 +60,6 @@ TEST(DbMails, QueuedMailsAreWrittenNewestFirstAndKeptWhileTheConnectionIsDown) {
   mails.WriteQueued(*db);
   EXPECT_EQ(written, (std::vector<std::string>{"d", "b", "a"}));
   EXPECT_EQ(mails.Count(), 0u);
-  db->Stop();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/GameSchema.h"
+#include "database/worker/DbMails.h"
 #include "database/worker/DbThread.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "database/DbTestSupport.h"
@@ -195,6 +196,52 @@ TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoad
   db->Stop();
   std::lock_guard<std::mutex> g(mu);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "sort"), 0);
+}
+
+// A mail queued while requests keep coming is written: with a request
+// every 200 ms (under the tick's one-second look), and with a request that
+// posts the next one itself, so that the queue is never empty between them.
+TEST(DbWorkerStream, AQueuedMailIsWrittenUnderASteadyRequestStream) {
+  constexpr std::uint32_t kNoop = 50004;
+  constexpr std::uint32_t kChain = 50005;
+  for (const bool chained : {false, true}) {
+    SCOPED_TRACE(chained ? "requests back to back" : "a request every 200 ms");
+    test::TempDir dir;
+    TDbMails mails;
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false};
+    auto db = test::StartTestDb(test::DbBackend::Sqlite, (dir.path() / kGameDbFileName).string(), [&](TDbThread& t) {
+      mails.Install(t);
+      t.Register(kNoop, {[](TDbThread&, std::uint64_t, void*) { return TDbResult::Done; }, TDbRecord::None, nullptr});
+      t.Register(kChain, {[&stop](TDbThread& w, std::uint64_t, void*) {
+                            if (!stop.load()) w.PostMsg(kChain);
+                            return TDbResult::Done;
+                          },
+                          TDbRecord::None, nullptr});
+    });
+    mails.SetWriter([&](TDbThread&, const TMailInfo&) {
+      ++written;
+      return TSqlStatus::Ok;
+    });
+    // The first ticks after the start have run: from here on the stream
+    // never leaves the worker a quiet second.
+    for (int i = 0; i < 20; ++i) {
+      db->PostMsg(kNoop);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (chained) db->PostMsg(kChain);
+    auto* m = new TMailInfo;
+    m->sUserID = "u1";
+    db->PostMsg(TM_ADDMAIL, 0, m);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (written.load() == 0 && std::chrono::steady_clock::now() < end) {
+      if (!chained) db->PostMsg(kNoop);
+      std::this_thread::sleep_for(std::chrono::milliseconds(chained ? 5 : 200));
+    }
+    stop = true;
+    EXPECT_EQ(written.load(), 1);
+    db->Stop();
+  }
 }
 
 TEST(DbSortClock, DailyAndIntervalSchedules) {

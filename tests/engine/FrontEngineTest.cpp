@@ -134,6 +134,27 @@ TEST_F(FrontEngineFixture, ALoadedCharacterBecomesAWaitingLogin) {
   EXPECT_EQ(users.fails["u1"], 1);
 }
 
+// The standalone world's own character rows see a character from its
+// load on, before its first save; a record refused to the login is not seen.
+TEST_F(FrontEngineFixture, ALoadedCharacterIsHandedToTheLoadCopyAndARefusedOneIsNot) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  db.PutRecord(test::MakeHumRecord("u2", "mallory", "Thief"));
+  Start();
+  std::mutex mu;
+  std::vector<std::string> copies;
+  front->SetLoadCopy([&](const TSaveRcd& r) {
+    std::lock_guard<std::mutex> g(mu);
+    copies.push_back(r.sUserID + ":" + r.HumanRcd.Data.sChrName.Get() + ":" + std::to_string(r.nHeroFlag));
+  });
+  test::CaptureLog log;
+  Load("acc", "u2");
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused for account acc") && front->PendingLoads() == 0; }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  std::lock_guard<std::mutex> g(mu);
+  EXPECT_EQ(copies, (std::vector<std::string>{"u1:Hero:0"}));
+}
+
 TEST_F(FrontEngineFixture, ARecordOfAnotherAccountOrOfNoAccountIsRefused) {
   struct Case {
     const char* user;

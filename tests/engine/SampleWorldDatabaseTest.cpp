@@ -75,6 +75,21 @@ class SampleWorldDatabase : public SampleWorldE2E {
   }
 };
 
+// A character that has just come into the world, before any save, already
+// has its row: the name check and the renames of the scripts see the name.
+TEST_F(SampleWorldDatabase, ACharacterInTheWorldHasItsRowBeforeItsFirstSave) {
+  ServerProcess server(ServerBinary().string(), world.dir.path(), {});
+  ASSERT_TRUE(WaitForListen(world.gatePort, 60s)) << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.db.HasClient() && world.ids.HasClient(); })) << world.Logs();
+  ASSERT_TRUE(gate.Connect(static_cast<std::uint16_t>(world.gatePort)));
+  ASSERT_TRUE(EnterAs("u1", "acc", "Hero", 7, 1, 20, 20)) << Dump() << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] {
+    return SampleDbText(world.dir.path(), "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'") == "Hero";
+  })) << world.Logs();
+  EXPECT_EQ(world.db.SaveCount(), 0);  // no save wrote it
+  ASSERT_TRUE(StopServer(server)) << world.Logs();
+}
+
 TEST_F(SampleWorldDatabase, ASavedScriptVariableSurvivesARestart) {
   const auto note = [&] {
     return SampleDbText(world.dir.path(),
@@ -91,6 +106,9 @@ TEST_F(SampleWorldDatabase, ASavedScriptVariableSurvivesARestart) {
   EXPECT_EQ(SampleDbText(world.dir.path(), "SELECT FLD_CHARACTER FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), "Hero");
   const std::string firstLogs = world.Logs();
   EXPECT_NE(firstLogs.find("连接Quarn数据库成功"), std::string::npos) << firstLogs;
+  // The items carry their extended abilities: the start has nothing to load
+  // for them and says nothing about a missing loader.
+  EXPECT_EQ(firstLogs.find("LoadExAbilInfo"), std::string::npos);
 
   got.clear();
   gate.Close();

@@ -9,6 +9,7 @@
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "items/body/Body.h"
+#include "items/exabil/ItemExAbil.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn::test {
@@ -229,6 +230,34 @@ TEST_F(PlayRecord, TheSaveCarriesTheLiveHitAndMagicPoints) {
     EXPECT_EQ(back->Abil().GetHP(), c.hp);
     EXPECT_EQ(back->Abil().GetMP(), c.mp);
   }
+}
+
+// An item's extended abilities (a mailed item gets them on taking) travel
+// in the item's own record: the character record the database server keeps
+// brings them back after a restart, without the worker's copy of them.
+TEST_F(PlayRecord, AnItemsExtendedAbilitiesComeBackWithTheCharacterRecord) {
+  TPlayObject* p = MakePlayer();
+  p->GetHumData(MakeRecord(1), 1);
+  TUserItem* item = p->Bagt().BagItemList()[2].get();
+  ASSERT_NE(item, nullptr);
+  g_ItemExAbil().ChangeTitle(*item, "Fire", 0);
+  g_ItemExAbil().ChangeAttr(*item, 3, 1, 25, 0);
+  g_ItemExAbil().AddCustomItemName(*item, item->GetwIndex(), "Ember");
+  const std::string text = g_ItemExAbil().ExAbilToStr(*item);
+  ASSERT_NE(text, "");
+  THumDataInfo out;
+  ASSERT_TRUE(p->MakeSaveRcd(out));
+  // The bytes the database server stores and sends back at the next login.
+  THumDataInfo stored;
+  ASSERT_TRUE(stored.Data.fromstring(out.Data.asstring()));
+  TPlayObject* back = MakePlayer();
+  back->GetHumData(stored, 1);
+  TUserItem* again = nullptr;
+  for (const auto& it : back->Bagt().BagItemList())
+    if (it && it->_MakeIndex == item->_MakeIndex) again = it.get();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(g_ItemExAbil().ExAbilToStr(*again), text);
+  EXPECT_EQ(g_ItemExAbil().GetCustomItemName(*again, again->GetwIndex()), "Ember");
 }
 
 }  // namespace

@@ -269,6 +269,19 @@ TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOu
   EXPECT_GE(store.saves.size(), before + 2);
 }
 
+// A stop that comes before the next tick (the world threads have ended,
+// the member never logs out): the stop posts the waiting save itself.
+TEST_F(GuildStoreReqTest, AStopBeforeTheNextTickPostsTheWaitingSave) {
+  Give(a, Item(kBladeIdx, 711));
+  const std::size_t before = store.saves.size();
+  Store(a, 711, 1);
+  EXPECT_EQ(store.saves.size(), before);
+  EXPECT_EQ(mgr->FlushSaves(), 1);
+  ASSERT_EQ(store.saves.size(), before + 1);
+  EXPECT_FALSE(store.saves.back().sStorageItemJson.empty());
+  EXPECT_EQ(mgr->FlushSaves(), 0);  // nothing new to write
+}
+
 TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {
   Give(a, Item(kBladeIdx, 601));
   Store(a, 601, 1);

@@ -123,6 +123,7 @@ class MarriageTest : public SocialTest {
     marray = std::make_unique<TMarrayMgr>(set, false);
     divorce = std::make_unique<TDivorceMgr>(dset, false);
     divorce->SetMailSender(mailer.get());
+    marray->SetMailSender(mailer.get());
     G_MarrayMgr = marray.get();
     G_DivorceMgr = divorce.get();
     marray->MarrySendPos(10, 10, 1);

@@ -12,6 +12,7 @@
 #include "foundation/TextCoding.h"
 #include "items/body/Body.h"
 #include "items/exabil/ItemExAbil.h"
+#include "social/mail/MailHandlers.h"
 #include "world/maps/Envir.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -156,6 +157,32 @@ TEST_F(MarriageTest, AnEarlyCloseGivesTheFeesBack) {
   EXPECT_EQ(man->GetGoldNum(), gold0);
   EXPECT_EQ(woman->GetGoldNum(), gold0);
   EXPECT_EQ(Spouse(man), "");
+}
+
+// A payer who has left when the ceremony ends gets the fee by a system
+// mail that carries the gold; the one still here gets it at once.
+TEST_F(MarriageTest, AFeeOfAPayerWhoLeftComesBackByMail) {
+  Couple();
+  const std::uint64_t gold0 = woman->GetGoldNum();
+  marray->ReqMarray(*man);
+  Step(0);
+  Step(5000);
+  marray->ReqAgree(*man, true);
+  Step(5000);
+  marray->ReqAgree(*woman, true);
+  ASSERT_EQ(woman->GetGoldNum(), gold0 - 500000);
+  // The woman logs out: the next step fails its conditions.
+  woman->m_boGhost = true;
+  Step(5000);
+  EXPECT_EQ(marray->Status(), 0);
+  EXPECT_EQ(man->GetGoldNum(), gold0);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].sUserID, woman->m_sUserID);
+  EXPECT_EQ(mails[0].sItem, R"([{"Count":500000,"Index":1}])");
+  // Taking the mail when she is back gives her the gold.
+  woman->m_boGhost = false;
+  GetmailItem(*woman, mails[0].sItem);
+  EXPECT_EQ(woman->GetGoldNum(), gold0);
 }
 
 TEST_F(MarriageTest, AMissingFeeEndsWithTheGoldNotices) {

@@ -22,6 +22,11 @@ std::size_t TDbMails::Count() const {
   return m_list.size();
 }
 
+std::size_t TDbMails::Writable() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_writer ? m_list.size() : 0;
+}
+
 void TDbMails::WriteQueued(TDbThread& db) {
   std::vector<std::unique_ptr<TMailInfo>> list;
   TWriter writer;
@@ -71,7 +76,8 @@ void TDbMails::Install(TDbThread& db) {
                                                          return TDbResult::Done;
                                                        },
                                                        TDbRecord::Worker, &DbFreeRecord<TMailInfo>});
-  db.SetTickWork(TDbThread::TTickStep::Mails, [this](TDbThread& t) { WriteQueued(t); });
+  db.SetTickWork(TDbThread::TTickStep::Mails, [this](TDbThread& t) { WriteQueued(t); },
+                 [this] { return static_cast<int>(Writable()); });
   db.AddOnEnd([this](TDbThread& t) {
     WriteQueued(t);
     if (const std::size_t n = Count()) OutErrorLog("TDbThread: " + std::to_string(n) + " queued mails were not written");

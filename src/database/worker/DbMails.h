@@ -27,6 +27,8 @@ class TDbMails {
   void SetWriter(TWriter writer);
   void Add(std::unique_ptr<TMailInfo> mail);
   std::size_t Count() const;
+  // The queued mails the next tick can write (none without a writer).
+  std::size_t Writable() const;
   // One pass over the queue (the tick's step).
   void WriteQueued(TDbThread& db);
 

@@ -185,9 +185,13 @@ void TDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void* pParam) {
     return;
   }
   const THeld m{ident, lParam, pParam};
-  if (m_held.empty() && RunRequest(m)) return;
-  m_held.push_back(m);
-  m_heldCount.store(m_held.size());
+  if (!m_held.empty() || !RunRequest(m)) {
+    m_held.push_back(m);
+    m_heldCount.store(m_held.size());
+  }
+  // Requests without a quiet millisecond between them: the tick's work
+  // still runs on its period.
+  if (TickSince(GetTickCount64(), m_lastTick) >= kTickLagMs) OnRun();
 }
 
 void TDbThread::RunStep(TTickStep s) {
@@ -200,9 +204,15 @@ bool TDbThread::StepPendingOver(TTickStep s) {
   return step.pending && step.pending() > kBatchPending;
 }
 
+bool TDbThread::StepPending(TTickStep s) {
+  auto& step = m_steps[static_cast<int>(s)];
+  return step.pending && step.pending() > 0;
+}
+
 void TDbThread::OnRun() {
   try {
     const Tick now = GetTickCount64();
+    m_lastTick = now;
     if (m_lost.load() && TickSince(now, m_lastConnectTry) >= kReconnectMs) {
       if (TryReconnect()) {
         for (auto& fn : m_onConnected) fn(*this);
@@ -236,13 +246,26 @@ void TDbThread::OnRun() {
 }
 
 std::int64_t TDbThread::RunDueIn() {
-  // The daily schedule needs a look every minute; the batches every 3 s.
-  constexpr std::int64_t kLookMs = 1000;
-  if (m_boFirstIniSort) return 0;
-  if (m_opt.sortNow && m_opt.sortNow->load() > 0) return 0;
-  // A backlog is written batch after batch while the line is up.
-  if (!m_lost.load() && (StepPendingOver(TTickStep::VarBatch) || StepPendingOver(TTickStep::AbilBatch))) return 0;
-  return kLookMs;
+  // Every duty as a point in time, so that requests arriving meanwhile
+  // never push it back: the pool runs the tick once the duty is due and no
+  // request came for its sleep time (1 ms).
+  const Tick now = GetTickCount64();
+  TRunDue due(now);
+  if (m_boFirstIniSort) due.Now();
+  if (m_opt.sortNow && m_opt.sortNow->load() > 0) due.Now();
+  if (m_lost.load()) {
+    due.At(m_lastConnectTry + kReconnectMs);
+  } else if (StepPending(TTickStep::Mails) || StepPendingOver(TTickStep::VarBatch) ||
+             StepPendingOver(TTickStep::AbilBatch)) {
+    // Queued mails go out on the next tick; a backlog is written batch
+    // after batch while the line is up.
+    due.Now();
+  }
+  due.At(m_dwKuaFuTime + kKuaFuCheckMs);
+  due.Every(SaveVarTime, kBatchMs);
+  due.Every(AbilInfoTime, kBatchMs);
+  due.At(m_lastTick + kLookMs);
+  return due.In();
 }
 
 void TDbThread::OnEnd() {

@@ -82,6 +82,12 @@ class TDbThread : public TThreadPool {
   static constexpr Tick kKuaFuCheckMs = 10000;
   static constexpr Tick kBatchMs = 3000;
   static constexpr int kBatchPending = 100;
+  // The tick's look at the ranking schedule (a daily refresh is a minute).
+  static constexpr Tick kLookMs = 1000;
+  // Under a stream of requests with no quiet millisecond between them the
+  // tick runs between two requests once this long has passed since the
+  // last one, so periodic work never waits on the stream.
+  static constexpr Tick kTickLagMs = 1000;
   // At stop: how long the worker keeps trying to write what waits for the
   // connection before it gives the rest up (logged).
   static constexpr Tick kEndWriteMs = 10000;
@@ -99,8 +105,9 @@ class TDbThread : public TThreadPool {
 
   // Before StartRun: the handler of one request number.
   void Register(std::uint32_t ident, TDbRequest request);
-  // Before StartRun: the work of one tick step; `pending` (batches) counts
-  // what waits, so that more than kBatchPending starts a batch early.
+  // Before StartRun: the work of one tick step; `pending` counts what
+  // waits: queued mails make the next tick due, more than kBatchPending
+  // batch rows start a batch early.
   void SetTickWork(TTickStep step, std::function<void(TDbThread&)> work, std::function<int()> pending = {});
   // Before StartRun: runs once a connection has been made (the settings
   // reads); also after a reconnect.
@@ -174,6 +181,7 @@ class TDbThread : public TThreadPool {
   void ReplayHeld();
   void RunStep(TTickStep s);
   bool StepPendingOver(TTickStep s);
+  bool StepPending(TTickStep s);
 
   TOptions m_opt;
   std::unordered_map<std::uint32_t, TDbRequest> m_requests;
@@ -201,6 +209,7 @@ class TDbThread : public TThreadPool {
   Tick SaveVarTime = 0;
   Tick AbilInfoTime = 0;
   Tick m_dwKuaFuTime = 0;
+  Tick m_lastTick = 0;  // start of the last tick (worker thread)
 };
 
 }  // namespace quarn

@@ -376,6 +376,14 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
                recUser.c_str());
   info->sUserID = load->sUserID;
   info->LoadUser = std::move(*load);
+  if (m_LoadCopy) {
+    // The character is in the world from now on, before its first save.
+    TSaveRcd seen;
+    seen.sAccount = info->LoadUser.sAccount;
+    seen.sUserID = info->sUserID;
+    seen.HumanRcd = info->HumanRcd;
+    m_LoadCopy(seen);
+  }
   if (m_Users) m_Users->AddUserOpenInfo(std::move(info));
 }
 

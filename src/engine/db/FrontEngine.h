@@ -135,6 +135,9 @@ class TFrontEngine : public TThreadPool {
   int GetSavePetRcdCnt() const { return m_SavePetCount.load(); }
   // The companions that take loaded pets; set before the link runs.
   void SetPets(IFrontEnginePets* pets) { m_Pets = pets; }
+  // Sees each character record a login loads, in the form of a save (the
+  // standalone world's own character rows); set before the link runs.
+  void SetLoadCopy(std::function<void(const TSaveRcd&)> copy) { m_LoadCopy = std::move(copy); }
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
   bool InSaveRcdList(const std::string& sUserID);
@@ -244,6 +247,7 @@ class TFrontEngine : public TThreadPool {
   std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 
   IFrontEnginePets* m_Pets = nullptr;
+  std::function<void(const TSaveRcd&)> m_LoadCopy;
   // Hero saves sent and not yet acknowledged; queued again at a disconnect
   // (m_DBCriticalSection).
   std::deque<std::unique_ptr<TSaveRcd>> m_HeroSaveHeld;

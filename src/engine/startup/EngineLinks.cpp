@@ -95,6 +95,11 @@ class TEngineLinks final : public IEngineLinks {
       std::lock_guard<std::mutex> g(m_frontMu);
       m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
       m_front->SetPets(m_upper.Pets);
+      // A character loaded for a login gets its row as a save does.
+      m_front->SetLoadCopy([this](const TSaveRcd& r) {
+        std::lock_guard<std::mutex> g(m_saveCopyMu);
+        if (m_saveCopy) m_saveCopy(r);
+      });
     }
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);

@@ -145,6 +145,11 @@ int TFrmDB::RunLoad(TLoadId id) {
         return 1;
       });
     }
+    case L::LoadExAbilInfo:
+      // Nothing to load: an item's extended abilities are part of the
+      // item's own record, which every store of items keeps and brings
+      // back; the worker's TBL_ITEM_EX_ABIL rows are a copy nothing reads.
+      return 0;
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;

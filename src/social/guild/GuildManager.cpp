@@ -349,6 +349,13 @@ void TGuildManager::Run() {
   }
 }
 
+int TGuildManager::FlushSaves() {
+  std::lock_guard<std::recursive_mutex> l(m_lock);
+  int n = 0;
+  for (const auto& g : m_list) n += g->FlushSave() ? 1 : 0;
+  return n;
+}
+
 bool TGuildManager::CheckServerGuildWar() const { return GetTickCount64() > m_ServerGuildWarTick; }
 
 void TGuildManager::ServerGuildWar() {

@@ -116,6 +116,9 @@ class TGuildManager final : public IGuildList {
 
   // ---- timers ----
   void Run();
+  // Posts every guild's wanted save (storage moves wait for the next Run);
+  // the stop calls it before the SQL worker goes. Returns the saves posted.
+  int FlushSaves();
   bool CheckServerGuildWar() const;
   void ServerGuildWar();
 

@@ -1,11 +1,15 @@
 #include "social/marriage/MarrayMgr.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "config/ConfigStore.h"
 #include "engine/directory/PlayerDirectory.h"
 #include "engine/MsgManage.h"
+#include "engine/mail/MailSender.h"
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/SmallRoutines.h"
 #include "foundation/records/UserItem.h"
@@ -53,6 +57,11 @@ constexpr const char* kBeforeUseLabel = "@beforeusemarry";
 constexpr Tick kDelayTakeOffMs = 5000;
 constexpr std::int32_t kMoveInterval = 1000;
 constexpr std::int32_t kBoxItemToBagRecog = 0;
+// The system mail that returns a fee to a payer who has left.
+constexpr std::int32_t kFeeBackMailType = 9;
+constexpr const char* kFeeBackMailSender = "系统";
+constexpr const char* kFeeBackMailTitle = "系统邮件";
+constexpr const char* kFeeBackMailText = "婚礼未能完成，退还您支付的%d金币，请收取附件。";
 
 const TItem* RingStd(const TUserItem* it) {
   const TItemMagange* m = ItemManager();
@@ -201,26 +210,54 @@ void TMarrayMgr::Open() {
   FStatus = 1;
   FHint = 0;
   Ftradeok = FmanAgree = FWomanAgree = FManGoldOk = FWoManGoldOk = false;
+  FManPayer.clear();
+  FWoManPayer.clear();
   FSaved = false;
   Ftimeto = Ftimeto1 = 0;
 }
 
 void TMarrayMgr::Refund() {
   // A ceremony that ends before the marriage is recorded gives the fees
-  // back to whoever paid them.
+  // back to whoever paid them: at once when the payer is here, else by a
+  // system mail that carries the gold.
   if (FSaved) return;
-  const std::pair<bool*, std::pair<std::int32_t, std::int32_t>> paid[] = {
-      {&FManGoldOk, {FManSpdIDx, m_Set.FMarry1_NeedGold}}, {&FWoManGoldOk, {FWoManSpdIDx, m_Set.FMarry2_NeedGold}}};
-  for (const auto& [flag, who] : paid) {
-    if (!*flag || who.second <= 0) continue;
-    if (TPlayObject* p = MarrayPlayerAt(who.first)) {
-      p->IncGold(static_cast<std::uint64_t>(who.second), kMarrayGoldReason);
-      *flag = false;
-    } else {
-      OutErrorLog(StrFormat("Marray: the fee %d of directory entry %d could not be returned (offline)", who.second,
-                            who.first));
-    }
+  struct TPaid {
+    bool* flag;
+    std::int32_t idx;
+    const std::string* payer;
+    std::int32_t fee;
+  };
+  const TPaid paid[] = {{&FManGoldOk, FManSpdIDx, &FManPayer, m_Set.FMarry1_NeedGold},
+                        {&FWoManGoldOk, FWoManSpdIDx, &FWoManPayer, m_Set.FMarry2_NeedGold}};
+  for (const TPaid& w : paid) {
+    if (!*w.flag || w.fee <= 0) continue;
+    *w.flag = false;
+    TPlayObject* p = MarrayPlayerAt(w.idx);
+    if (p && p->m_sUserID == *w.payer && p->IncGold(static_cast<std::uint64_t>(w.fee), kMarrayGoldReason)) continue;
+    MailFeeBack(*w.payer, w.fee);
   }
+}
+
+void TMarrayMgr::MailFeeBack(const std::string& sUserID, std::int32_t nFee) {
+  TMailSender* sender = m_Mail ? m_Mail : BagMailSender();
+  std::optional<std::string> items = MailRewardsJson(std::to_string(g_GoldIndex) + "#" + std::to_string(nFee));
+  TMailResult r = TMailResult::Refused;
+  if (sender && items && !sUserID.empty()) {
+    auto mail = std::make_unique<TMailInfo>();
+    mail->btType = kFeeBackMailType;
+    mail->sSendName = kFeeBackMailSender;
+    mail->sUserID = sUserID;
+    mail->sLable = kFeeBackMailTitle;
+    mail->sMemo = StrFormat(kFeeBackMailText, nFee);
+    mail->sItem = std::move(*items);
+    r = sender->Deliver(std::move(mail));
+  }
+  if (r == TMailResult::Stored || r == TMailResult::Forwarded) {
+    OutDataLog(StrFormat("Marray(退还) -------- %s %d gold by mail", sUserID.c_str(), nFee));
+    return;
+  }
+  OutErrorLog(StrFormat("Marray: the fee %d paid by %s could not be returned (no mail to send it)", nFee,
+                        sUserID.c_str()));
 }
 
 void TMarrayMgr::Close() {
@@ -229,6 +266,8 @@ void TMarrayMgr::Close() {
   FStatus = 0;
   FHint = 0;
   FmanAgree = FWomanAgree = FManGoldOk = FWoManGoldOk = Ftradeok = false;
+  FManPayer.clear();
+  FWoManPayer.clear();
   FSaved = false;
   FManSpdIDx = FWoManSpdIDx = 0;
 }
@@ -392,11 +431,13 @@ void TMarrayMgr::ReqAgree(TPlayObject& p, bool boAgree) {
       TPlayObject* man = MarrayPlayerAt(FManSpdIDx);
       if (!man || !PayFee(*man, m_Set.FMarry1_NeedGold)) return;
       FManGoldOk = true;
+      FManPayer = man->m_sUserID;
     }
     if (!FWoManGoldOk) {
       TPlayObject* woman = MarrayPlayerAt(FWoManSpdIDx);
       if (!woman || !PayFee(*woman, m_Set.FMarry2_NeedGold)) return;
       FWoManGoldOk = true;
+      FWoManPayer = woman->m_sUserID;
     }
   }
   Ftimeto = GetTickCount64() + static_cast<Tick>(std::max(m_Set.FWaitTime3, 0)) * kMarraySecondMs;

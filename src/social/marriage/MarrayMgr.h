@@ -21,6 +21,7 @@ namespace quarn {
 
 class TPlayObject;
 class TUserItem;
+class TMailSender;
 
 struct TMarraySettings {
   std::int32_t FMarry_Level = 40;         // id 1
@@ -88,6 +89,9 @@ class TMarrayMgr {
 
   // The step that is due next and the reminder (tests and the console).
   Tick StepDue() const;
+  // The sender of the fee returns to payers who have left (nullptr: the
+  // bag's sender, the process's system mails).
+  void SetMailSender(TMailSender* m) { m_Mail = m; }
 
  private:
   void Open();
@@ -99,6 +103,7 @@ class TMarrayMgr {
   bool StepConditions(TPlayObject*& man, TPlayObject*& woman);
   bool SaveSpd(std::int32_t manIdx, std::int32_t womanIdx);
   void Refund();
+  void MailFeeBack(const std::string& sUserID, std::int32_t nFee);
   void RunStep(Tick tick, TPlayObject& man, TPlayObject& woman);
 
   TMarraySettings m_Set;
@@ -112,6 +117,9 @@ class TMarrayMgr {
   bool FmanAgree = false, FWomanAgree = false;
   bool FManGoldOk = false, FWoManGoldOk = false;
   bool FSaved = false;  // the marriage of this ceremony is recorded
+  // Who paid each fee, so that a payer who has left gets it back by mail.
+  std::string FManPayer, FWoManPayer;
+  TMailSender* m_Mail = nullptr;
   bool FIsQueryLua = false;
   std::int32_t Pos_X = 0, Pos_Y = 0, NpcID = 0;
   mutable std::recursive_mutex m_Lock;
