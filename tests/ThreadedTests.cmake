@@ -65,6 +65,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
   engine/SampleWorldLuaTest.cpp
+  engine/SampleWorldLuaSafetyTest.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
