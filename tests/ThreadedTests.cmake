@@ -66,6 +66,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
   engine/SampleWorldLuaTest.cpp
+  engine/SampleWorldLuaSafetyTest.cpp
   engine/SampleWorldMailFriendsTest.cpp
   engine/SampleWorldMapEventTest.cpp
   engine/SampleWorldMarketTest.cpp
@@ -114,6 +115,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaCrossCallsTest.cpp
   lua/LuaGuildsTest.cpp
   lua/LuaHealthModeTest.cpp
+  lua/LuaHostSafetyTest.cpp
   lua/LuaHostTest.cpp
   lua/LuaItemGiveTest.cpp
   lua/LuaItemQueryTest.cpp
@@ -191,6 +193,7 @@ set(QUARN_THREADED_TESTS
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
+  script/FuzzCorpusTest.cpp
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp
   script/SystemNpcTest.cpp
@@ -236,6 +239,7 @@ set(QUARN_THREADED_TESTS
   script/npc/LabelRunnerTest.cpp
   script/npc/LuaBridgeTest.cpp
   script/npc/LuaBudgetTest.cpp
+  script/npc/LuaEntryTest.cpp
   script/npc/LuaSandboxTest.cpp
   script/npc/NameListThreadTest.cpp
   script/robots/RobotManageTest.cpp

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -155,12 +156,16 @@ int main(int argc, char** argv) {
       code = loop.Run();
       if (startFailed) code = kStartFailedExit;
     }
+    // A world thread stuck in a call that never returns was let go by the
+    // stop (its players were saved with the rest): nothing it may still use
+    // is freed, and the process ends here without the destructors.
+    const bool abandoned = g_boWorkerAbandoned.load();
     // Normally the ordered stop ended them already; after a start that ended
     // early the world threads still run and use the links freed below.
-    if (parts.World) parts.World->StopWorldThreads();
+    if (parts.World && !abandoned) parts.World->StopWorldThreads();
     // The maps' monsters and merchants leave the engine's lists while the
     // links still exist (the parts free the links before the world).
-    if (parts.World) parts.World->FreeMaps();
+    if (parts.World && !abandoned) parts.World->FreeMaps();
 
     console.Stop();
     CloseGameCenterLink();
@@ -169,6 +174,16 @@ int main(int argc, char** argv) {
     if (signalWaiter.joinable()) {
       pthread_kill(signalWaiter.native_handle(), SIGTERM);
       signalWaiter.join();
+    }
+    if (abandoned) {
+      SaveNumberMarks();
+      CloseNumberMarks();
+      OutErrorLog("quarnserver stopped; a stuck world thread was left behind");
+      SetLogSink(&logger);
+      logger.Stop();
+      std::printf("quarnserver stopped\n");
+      std::fflush(stdout);
+      std::_Exit(code);
     }
   }
   SaveNumberMarks();

@@ -77,6 +77,36 @@ void TThreadPool::Stop() {
   m_stopped = true;
 }
 
+bool TThreadPool::StopWithin(std::int64_t graceMs) {
+  std::lock_guard<std::mutex> sg(m_stopMu);
+  if (m_stopped) return !m_abandoned;
+  if (t_pool == this) {
+    OutErrorLog("TThreadPool.StopWithin called on its own worker thread; not joined");
+    return false;
+  }
+  bool ended = false;
+  {
+    std::unique_lock<std::mutex> g(m_mu);
+    for (std::uint32_t i = 0; i < FThreadNumber; ++i) m_queue.push_back(TMsg{0, 0, nullptr});
+    FisRun = true;
+    m_stopping = true;
+    m_cv.notify_all();
+    const auto started = static_cast<std::uint32_t>(m_threads.size());
+    ended = m_cv.wait_for(g, std::chrono::milliseconds(graceMs),
+                          [&] { return static_cast<std::uint32_t>(m_ended) >= started; });
+  }
+  for (auto& t : m_threads) {
+    if (!t.joinable()) continue;
+    if (ended)
+      t.join();
+    else
+      t.detach();  // the worker keeps this object: it is never freed
+  }
+  m_abandoned = !ended;
+  m_stopped = true;
+  return ended;
+}
+
 void TThreadPool::Wake() {
   {
     std::lock_guard<std::mutex> g(m_mu);
@@ -171,9 +201,14 @@ void TThreadPool::ThreadProc(std::uint32_t index) {
     }
     FActiveThreadCount.fetch_sub(1);
   }
-  std::lock_guard<std::mutex> g(t_port->mu);
-  t_port->closed = true;
-  t_port->tasks.clear();
+  {
+    std::lock_guard<std::mutex> g(t_port->mu);
+    t_port->closed = true;
+    t_port->tasks.clear();
+  }
+  std::lock_guard<std::mutex> g(m_mu);
+  ++m_ended;
+  m_cv.notify_all();
 }
 
 std::int64_t TThreadPool::AskRunDue() {

@@ -53,6 +53,11 @@ class TThreadPool {
   // Posts one stop message per worker behind everything queued, waits until
   // the workers have handled it all and ended. Idempotent.
   void Stop();
+  // As Stop, but waits at most graceMs for the workers to end. False when
+  // one did not (it is stuck in a call that does not return): the workers
+  // are let go unjoined and the object must never be freed (Abandoned()).
+  bool StopWithin(std::int64_t graceMs);
+  bool Abandoned() const { return m_abandoned; }
 
   // Queues a message; callable from any thread, never waits on the worker.
   // The pool never reads or frees what pParam points to.
@@ -159,6 +164,8 @@ class TThreadPool {
   std::shared_ptr<TTaskPort> m_ThreadEvent;  // task port of the last worker started
   std::mutex m_stopMu;
   bool m_stopped = false;
+  bool m_abandoned = false;  // under m_stopMu; read after the stop
+  int m_ended = 0;           // workers whose ThreadProc is done (under m_mu)
   std::vector<std::thread> m_threads;
 };
 

@@ -9,6 +9,7 @@
 #include "config/ConfigStore.h"
 #include "engine/kv/KeyValueStore.h"
 #include "engine/user/EngineRegistries.h"
+#include "foundation/Log.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/records/MonInfo.h"
 #include "foundation/records/MsgQueueRecords.h"
@@ -56,6 +57,11 @@ void ClientDisassembleItems(TPlayObject& p, const std::string& sMakeIndex, std::
   std::lock_guard<std::recursive_mutex> g(bag.ListLock());
   TUserItem* item = sMakeIndex.empty() ? nullptr : bag.GetItems(sMakeIndex);
   if (!item || nCount <= 0 || bag.FindDealItems(sMakeIndex)) return;
+  // An item listed in the player's stall is sold as listed: never split.
+  if (p.IsStallItem(item)) {
+    OutErrorLogF("split of %s refused for %s: the item is listed in the stall", sMakeIndex.c_str(), p.m_sUserID.c_str());
+    return;
+  }
   const TItem* def = StdItemOf(item->GetwIndex());
   // A count outside 1 .. stack - 1 does nothing.
   if (!def || nCount >= item->GetnOverLap()) return;

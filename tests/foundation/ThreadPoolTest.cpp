@@ -162,6 +162,60 @@ TEST(ThreadPool, StopMessageEndsTheWorkerAndWhatFollowsIsNotHandled) {
   EXPECT_EQ(pool.Events().back(), "end");
 }
 
+// A worker stuck in a call that does not return: the bounded stop gives up
+// after its grace and lets it go unjoined (the object is never freed); a
+// worker that ends in time is joined as by Stop.
+class StuckPool : public TThreadPool {
+ public:
+  StuckPool() : TThreadPool(kNeverIdle, 1) {}
+  ~StuckPool() override { Stop(); }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inside = false, release = false, ended = false;
+
+ protected:
+  void OnMsg(std::uint32_t, std::uint64_t, void*) override {
+    std::unique_lock<std::mutex> lk(mu);
+    inside = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+  }
+  void OnEnd() override {
+    std::lock_guard<std::mutex> g(mu);
+    ended = true;
+    cv.notify_all();
+  }
+};
+
+TEST(ThreadPool, ABoundedStopLetsAStuckWorkerGo) {
+  // Reachable for good: the unjoined worker may use it after the stop.
+  static StuckPool* stuck = new StuckPool;
+  stuck->StartRun();
+  stuck->PostMsg(1);
+  {
+    std::unique_lock<std::mutex> lk(stuck->mu);
+    stuck->cv.wait(lk, [&] { return stuck->inside; });
+  }
+  EXPECT_FALSE(stuck->StopWithin(50));
+  EXPECT_TRUE(stuck->Abandoned());
+  EXPECT_FALSE(stuck->StopWithin(50));  // asked again: still let go, at once
+  // The call returns after all: the worker ends on its own.
+  {
+    std::unique_lock<std::mutex> lk(stuck->mu);
+    stuck->release = true;
+    stuck->cv.notify_all();
+    stuck->cv.wait(lk, [&] { return stuck->ended; });
+  }
+  // A worker that is free ends within the grace and is joined.
+  RecordingPool pool(kNeverIdle);
+  pool.StartRun();
+  Post(pool, 1);
+  EXPECT_TRUE(pool.StopWithin(60'000));
+  EXPECT_FALSE(pool.Abandoned());
+  EXPECT_EQ(pool.Msgs(), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(pool.Events().back(), "end");
+}
+
 TEST(ThreadPool, ExceptionsAreLoggedAndTheWorkerGoesOn) {
   test::CaptureLog log;
   RecordingPool pool(kNeverIdle);

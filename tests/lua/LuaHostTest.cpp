@@ -122,6 +122,18 @@ TEST_F(LuaHostTest, RequireAndIncludeLoadBelowTheirFolders) {
     EXPECT_TRUE(kit.log.Contains(r.line, TLogChannel::Error));
     EXPECT_TRUE(kit.log.Contains("文件不存在", TLogChannel::Error));
   }
+  // Only module names: a name with an empty, "." or ".." part, or other
+  // characters, loads nothing, whatever file it would reach.
+  prog.Write("notes.txt", "loaded = 'notes'");
+  for (const char* name : {"x.lua/../notes.txt", "quest/../notes.txt", "quest//main", "./quest/main", "quest/main.",
+                           "notes.txt ", "a b", "quest/main;"}) {
+    SCOPED_TRACE(name);
+    kit.log.Clear();
+    Run(std::string("loaded = nil n = select('#', require('") + name + "'))");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_EQ(Global("loaded"), "<nil>");
+    EXPECT_TRUE(kit.log.Contains("is not a module name", TLogChannel::Error));
+  }
   // A chunk that fails: logged, nothing returned, the state goes on.
   Run("n = select('#', require('bad'))");
   EXPECT_EQ(Global("n"), "0");

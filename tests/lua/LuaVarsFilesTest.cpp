@@ -240,6 +240,24 @@ TEST_F(LuaVarsFiles, QuestFlagsAndTags) {
   EXPECT_EQ(Eval("getflagstatus(ann, 5)"), "0");
 }
 
+// A symbolic link placed under the environment folder leads the host's file
+// functions nowhere outside it: INI files (on disk and through the cache)
+// and include see nothing there.
+TEST_F(LuaVarsFiles, FileFunctionsDoNotFollowLinksOutOfTheFolder) {
+  const std::filesystem::path outside = kit.dir.path() / "outside";  // beside the environment folder
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "q.ini") << "[S]\nk=leaked\n";
+  std::ofstream(outside / "x.lua") << "leaked = 'include'\n";
+  Put("Market_Def/placeholder.txt", "");
+  std::filesystem::create_directory_symlink(outside, std::filesystem::path(envir) / "Market_Def" / "out");
+  std::filesystem::create_directory_symlink(outside, std::filesystem::path(envir) / "out");
+  for (const char* expr : {"readini('out/q.ini', 'S', 'k')", "readinibycache('out/q.ini', 'S', 'k')",
+                           "tostring(select('#', include('out/x.lua'))) .. tostring(leaked)"}) {
+    SCOPED_TRACE(expr);
+    EXPECT_EQ(Eval(expr).find("leaked"), std::string::npos) << Eval(expr);
+  }
+}
+
 TEST_F(LuaVarsFiles, IniFilesOnDiskAndThroughTheCache) {
   Put("Market_Def/q.ini", "[S]\nk=disk\n");
   const std::pair<const char*, const char*> rows[] = {

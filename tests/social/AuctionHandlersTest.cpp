@@ -237,6 +237,29 @@ TEST_F(AuctionTest, ThreeOfFiveSplitsUnderANewKeyAndFiveOfFiveKeepsTheKey) {
   EXPECT_EQ(list.listings.size(), 2u);
 }
 
+// "@CanPaimaiItem" may take or change the item it is asked about: the
+// listing looks it up again afterwards and lists nothing that changed.
+TEST_F(AuctionTest, AnItemTheLabelTakesOrShrinksIsNotListed) {
+  Give(seller, Item(kHerbStackIdx, 811, 5));
+  Give(seller, Item(kHerbStackIdx, 812, 5));
+  onLabel = [this](TPlayObject* p, const std::string& label) {
+    if (label.rfind("@CanPaimaiItem", 0) != 0) return;
+    if (seller->Bagt().GetItems("0_811")) {
+      static_cast<void>(p->Bagt().DelItem1("0_811", "taken by the label"));  // freed at once
+      return;
+    }
+    if (TUserItem* it = p->Bagt().GetItems("0_812")) it->SetnOverLap(1);
+  };
+  ClientAddPaimai(*seller, ListBody("0_811", 3));
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(seller->m_nPaiMaiCount.load(), 0);
+  clock.Advance(kPaimaiListSpacingMs);
+  ClientAddPaimai(*seller, ListBody("0_812", 3));
+  EXPECT_TRUE(posted.empty());
+  ASSERT_NE(seller->Bagt().GetItems("0_812"), nullptr);
+  EXPECT_EQ(seller->Bagt().GetItems("0_812")->GetnOverLap(), 1);
+}
+
 TEST_F(AuctionTest, BoundAndForbiddenItemsAreNotListed) {
   auto bound = Item(kSwordIdx, 901);
   bound->SetAddValue(1, 256);

@@ -2,12 +2,14 @@
 // full-bag refusal, the two queued answers and the attachment forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "player/PlayOperate.h"
 #include "social/SocialKit.h"
 #include "social/mail/MailHandlers.h"
 #include "support/CaptureLog.h"
@@ -229,6 +231,26 @@ TEST_F(MailHandlers, QueuedAnswersRunTheScriptsOnceAndOnlyForTheirPlayer) {
   p->Operate(m);
   p->Operate(m);
   EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+}
+
+// Deliveries still queued when the player leaves: each attachment is put
+// back to waiting (a request to the worker), none is lost.
+TEST_F(MailHandlers, DeliveriesLeftAtLogOutArePutBack) {
+  TPlayObject* p = Member("Leaver");
+  TPlayObject* other = Member("Stayer");
+  HandMailToPlayer(*p, 2, 201, "", R"([{"Index":30,"Count":5}])");
+  HandMailToPlayer(*p, 2, 202, "", R"([{"Index":30,"Count":7}])");
+  HandMailToPlayer(*other, 2, 203, "", R"([{"Index":30,"Count":9}])");
+  posts.clear();
+  RunPlaySteps(TPlayStepKind::LogonOut, *p);
+  std::vector<std::int64_t> back;
+  for (const Post& post : posts)
+    if (post.ident == kMailPutBackRequest) {
+      EXPECT_EQ(post.r.sUserID, p->m_sUserID);
+      back.push_back(post.r.nId);
+    }
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, (std::vector<std::int64_t>{201, 202}));
 }
 
 }  // namespace

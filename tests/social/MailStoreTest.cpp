@@ -150,6 +150,18 @@ TEST_P(MailStoreDb, PruningAtAThousandRowsKeepsWholeItemMailAndWaitingAttachment
   EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'u1'"), "1001");
 }
 
+// A delivery the player left before: the taken row waits again, for its
+// own user only; a row still waiting or another user's stays as it is.
+TEST_P(MailStoreDb, APutBackAttachmentWaitsAgain) {
+  const std::int64_t mine = Add("u1", 5, kCoins);
+  const std::int64_t theirs = Add("u2", 5, kCoins);
+  db->Exec("UPDATE Tbl_Mail SET RecvFlag = 1", {});
+  EXPECT_EQ(MailStorePutBack(*db, TMailRequest{"u1", "N", mine}), TSqlStatus::Ok);
+  EXPECT_EQ(MailStorePutBack(*db, TMailRequest{"u1", "N", theirs}), TSqlStatus::Ok);
+  EXPECT_EQ(Col(mine, "RecvFlag"), "0");
+  EXPECT_EQ(Col(theirs, "RecvFlag"), "1");
+}
+
 TEST_P(MailStoreDb, HashRecipientsAreFoundByCharacterNameOrDropped) {
   db->Exec("INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER) VALUES ('u9', 'Alice')", {});
   Add("#Alice", 1);
@@ -332,6 +344,14 @@ TEST_P(MailStoreDb, PostedMailsAndRequestsRunOnTheWorker) {
   ASSERT_EQ(Sent(SM_MAILGETITEM).size(), 1u);
   ASSERT_EQ(Queued().size(), 1u);
   EXPECT_EQ(Queued()[0].item, kCoins);
+  // The put-back the log-out posts for a delivery not handed over: the next
+  // take hands the attachment over again.
+  db->PostMsg(static_cast<std::uint32_t>(kMailPutBackRequest), 0, new TMailRequest{"u1", "N", Queued()[0].b});
+  db->PostMsg(TM_GETMAILALLITEM, 0, new TMailRequest{"u1", "N", 0});
+  for (int i = 0; i < 2000 && Sent(SM_MAILGETITEM).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(Queued().size(), 2u);
+  EXPECT_EQ(Queued()[1].item, kCoins);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MailStoreDb, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),

@@ -86,6 +86,13 @@ TEST_F(PlayerSmallTest, AnOfferedItemOrAFullBagIsNotSplit) {
   Split(p, it->GetsMakeIndex(), 2);
   EXPECT_EQ(Stacks(p), (std::vector<std::int32_t>{5}));
   it->btWhere = where;
+  // Listed in the player's stall: a buyer pays for the stack as listed.
+  p->m_boStallFlag = true;
+  p->m_StallList.push_back({it->FStru.ToAnsiString(), 100, 0});
+  Split(p, it->GetsMakeIndex(), 2);
+  EXPECT_EQ(Stacks(p), (std::vector<std::int32_t>{5}));
+  p->m_StallList.clear();
+  p->m_boStallFlag = false;
   p->m_SysVal[kSysValBagSize] = 1;  // the one stack fills it
   Split(p, it->GetsMakeIndex(), 2);
   EXPECT_EQ(Stacks(p), (std::vector<std::int32_t>{5}));

@@ -225,6 +225,17 @@ TEST_F(ShopTest, TheTimedBadgeAndTheVetoLabelsHideRowsAndPurchases) {
   const std::int64_t before = Gold();
   EXPECT_FALSE(ClientBuyShopItem(*buyer, 15, 1));
   EXPECT_EQ(Gold(), before);
+  // A row the page does not list is not sold by its id either: out of its
+  // dates, or hidden by its show label.
+  const int potions = BagCount(kPotionIdx);
+  for (int hidden : {11, 14}) {
+    SCOPED_TRACE(hidden);
+    EXPECT_FALSE(ClientBuyShopItem(*buyer, hidden, 1));
+    EXPECT_EQ(Gold(), before);
+    EXPECT_EQ(BagCount(kPotionIdx), potions);
+  }
+  EXPECT_TRUE(ClientBuyShopItem(*buyer, 12, 1));
+  EXPECT_EQ(Gold(), before - 1);
   // Several currencies: the row lists them all.
   TShopItem multi = Row(16, kPotionIdx, 5);
   multi.ArrCostType = {kGoldIdx, kIngotIdx};

@@ -59,6 +59,18 @@ void TFrmMain::CloseTimerTimer() {
     SetCaption(StrFormat("%s [正在保存人物数据(%d)变量数量(%d)...]", name.c_str(), users, vars));
     drained = users == 0 && vars == 0 && !m_parts.Db->VarSaveState() && saves == 0;
     const std::uint64_t now = GetTickCount64();
+    // The players of a world thread stuck in one call never leave: past the
+    // stop grace the close goes on as a forced stop (the others are saved,
+    // what cannot be sent goes to the recovery file).
+    if (!drained && TickSince(now, m_closeStartTick) > kWorldStopGraceMs) {
+      if (const int stuck = m_parts.World->StalledWorldThreads(kWorldStopGraceMs); stuck > 0) {
+        OutErrorLog(StrFormat("close: %d world thread(s) have not run for more than %llu ms; the stop goes on "
+                              "without waiting for their players",
+                              stuck, static_cast<unsigned long long>(kWorldStopGraceMs)));
+        ForcedStop("a stuck world thread");
+        return;
+      }
+    }
     if (!drained && (m_closeProgressTick == 0 || TickSince(now, m_closeProgressTick) >= kCloseProgressMs)) {
       m_closeProgressTick = now;
       std::string line = StrFormat("close: waiting %llu s; players online: %d, variable saves: %d, saves left: %d, "

@@ -176,6 +176,12 @@ class IWorldThreadView {
   virtual std::vector<std::string> MapNames() { return {}; }
 };
 
+// How long the stop waits for a world thread that does not return (stuck
+// in one call: the Lua budgets end script code within a second of a stop,
+// but not a C call that never returns). Past it the close stops waiting for
+// that thread's players, and the stop lets the thread go unjoined.
+inline constexpr std::uint64_t kWorldStopGraceMs = 10'000;
+
 // Maps, start points, world threads and the manager NPC's start label.
 class IWorldParts {
  public:
@@ -197,7 +203,11 @@ class IWorldParts {
   virtual void RunStartupLabel() = 0;     // "@Startup" on the manager NPC
   // recordcsstr of the world thread with that number (the stuck one).
   virtual std::string RecordLabelTrail(std::int32_t nTid) = 0;
-  virtual void StopWorldThreads() = 0;    // stops and joins every world thread
+  // Stops and joins every world thread; one that does not end within
+  // kWorldStopGraceMs is let go (logged, g_boWorkerAbandoned).
+  virtual void StopWorldThreads() = 0;
+  // World threads that have not run for more than graceMs (stuck).
+  virtual int StalledWorldThreads(std::uint64_t graceMs) { (void)graceMs; return 0; }
   virtual void FreeWorldThreads() = 0;
 };
 

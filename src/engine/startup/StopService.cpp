@@ -15,6 +15,7 @@
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/StopAsked.h"
 #include "foundation/globals/ProgramDir.h"
 
 namespace quarn {
@@ -109,7 +110,8 @@ void TFrmMain::StopService() {
   } catch (const std::exception&) {
   }
   StopLogLine("RobotManage");
-  m_parts.World->FreeMaps();
+  // A world thread let go unjoined may still be inside its maps.
+  if (!g_boWorkerAbandoned.load()) m_parts.World->FreeMaps();
   StopLogLine("g_MapManager");
   SetServiceNoticeManager(nullptr);
   m_notices.reset();

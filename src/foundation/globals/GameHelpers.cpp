@@ -72,7 +72,8 @@ bool CheckGuildName(std::string_view name) {
   for (char ch : name) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c < '0') return false;
-    if (c == '\\' || c == ':' || c == '<' || c == '|' || c == '?' || c == '>') return false;
+    // '@' would make the name a dialog label where a page shows it.
+    if (c == '\\' || c == ':' || c == '<' || c == '|' || c == '?' || c == '>' || c == '@') return false;
   }
   return true;
 }

@@ -15,7 +15,7 @@ namespace quarn {
 // settings: decimal modes separated by commas without blanks.
 bool CheckUserItems(int nIndex, int nStdMode, std::string_view sCustomEntry = {});
 
-// False when a character has a code below '0' or is one of \ : < | ? >.
+// False when a character has a code below '0' or is one of \ : < | ? > @.
 bool CheckGuildName(std::string_view name);
 
 // "战士", "法师", "道士", "刺客" for 0..3; empty otherwise.

@@ -14,6 +14,7 @@ namespace quarn {
 
 std::atomic<bool> g_boExitServer{false};
 std::atomic<bool> g_boStopAsked{false};  // foundation/globals/StopAsked.h
+std::atomic<bool> g_boWorkerAbandoned{false};  // foundation/globals/StopAsked.h
 std::atomic<bool> boStartReady{false};
 std::atomic<bool> boFilterWord{false};
 std::atomic<bool> g_DummyAutoLogOn{false};

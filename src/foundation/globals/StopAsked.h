@@ -9,4 +9,10 @@ namespace quarn {
 
 extern std::atomic<bool> g_boStopAsked;
 
+// A worker did not end within its stop grace (a world thread stuck in a
+// call that never returns) and was let go unjoined: the stop saves what the
+// other threads hold, frees nothing that worker may still use, and the
+// process ends without running the static destructors.
+extern std::atomic<bool> g_boWorkerAbandoned;
+
 }  // namespace quarn

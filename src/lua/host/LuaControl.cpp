@@ -27,6 +27,7 @@
 #include "script/npc/LabelRunner.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/npc/ScriptPaths.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/AssistChat.h"
@@ -124,7 +125,7 @@ int CallScript(TMyLua& lua, lua_State* L) {
   const std::string fileName = CtlScriptName(npcName);
   std::string rel = "Market_Def/" + fileName + ".txt";
   std::string path;
-  if (!ResolveUnderRoot(lua.m_sEnvirDir, rel, path, "NPC script") || !FileExists(path)) {
+  if (!ResolveRealUnderRoot(lua.m_sEnvirDir, rel, path, "NPC script") || !FileExists(path)) {
     OutScriptLogF("NPC加载错误 %s  File not Exist", (lua.m_sEnvirDir + "Market_Def\\" + fileName + ".txt").c_str());
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "lua/host/LuaHost.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "script/npc/LuaSandbox.h"
 #include "script/npc/MyLua.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
@@ -192,8 +193,10 @@ std::string GetLuaStack(lua_State* L, bool bWithArgs) {
   if (!L) return {};
   const int top = lua_gettop(L);
   std::string out;
-  if (lua_getglobal(L, "debug") == LUA_TTABLE && lua_getfield(L, -1, "traceback") == LUA_TFUNCTION &&
-      lua_pcall(L, 0, 1, 0) == LUA_OK) {
+  // The library's traceback kept when the state was made: the script's
+  // globals (and their metamethods) are not read.
+  if (lua_checkstack(L, 2) && LuaPushTraceback(L) && lua_pcall(L, 0, 1, 0) == LUA_OK &&
+      lua_type(L, -1) == LUA_TSTRING) {
     out = LuaValueText(L, -1);
   }
   lua_settop(L, top);

@@ -17,6 +17,7 @@
 #include "lua/host/LuaHost.h"
 #include "lua/world/ItemFunctions.h"
 #include "lua/world/MapFunctions.h"
+#include "script/npc/LuaBudget.h"
 #include "script/npc/MyLua.h"
 
 namespace quarn {
@@ -472,6 +473,18 @@ void HostTableMissingOnce(const char* name) {
   OutScriptLogF("[Lua] the host function %s is not in this server yet; its calls do nothing", name);
 }
 
+// The body of a row as host code: its count, or -1 when it threw (logged).
+int HostTableRunBody(TMyLua& lua, lua_State* L, const THostRow& row) {
+  try {
+    return row.fn(lua, L);
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua.GetCurLabel().c_str()), e);
+  } catch (...) {
+    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua.GetCurLabel().c_str()));
+  }
+  return -1;
+}
+
 // Upvalue 1: the TMyLua; upvalue 2: the row's index.
 int HostTableTrampoline(lua_State* L) {
   auto* lua = static_cast<TMyLua*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -481,22 +494,24 @@ int HostTableTrampoline(lua_State* L) {
     HostTableMissingOnce(row.sLuaName);
     return 0;
   }
-  // Nothing C++ may be unwound by a Lua error: every error of the body is
-  // an exception, caught here, and the count comes back only on success.
-  int n = 0;
-  bool failed = false;
-  try {
-    n = row.fn(*lua, L);
-  } catch (const std::exception& e) {
-    failed = true;
-    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua->GetCurLabel().c_str()), e);
-  } catch (...) {
-    failed = true;
-    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua->GetCurLabel().c_str()));
+  // No Lua error may unwind the body's C++ frames: the stack room it needs
+  // is made sure of first, its allocations may use the state's headroom
+  // (no memory error inside it), it reads script values raw, and every
+  // error of its own is an exception, caught here. A memory error the
+  // state earned meanwhile is raised below, where nothing is owned.
+  LuaHostBegin(L);
+  if (!lua_checkstack(L, kLuaHostStackSlots)) {
+    LuaHostEnd(L);
+    return luaL_error(L, "stack overflow (%s)", row.sLuaName);
   }
-  if (failed) return 0;
+  const int n = HostTableRunBody(*lua, L, row);
+  if (LuaHostEnd(L)) {
+    lua_settop(L, 0);
+    return luaL_error(L, "not enough memory (%s)", row.sLuaName);
+  }
+  if (n < 0) return 0;
   const int top = lua_gettop(L);
-  return n < 0 ? 0 : (n > top ? top : n);
+  return n > top ? top : n;
 }
 
 }  // namespace

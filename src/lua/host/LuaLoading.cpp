@@ -9,6 +9,7 @@
 #include "foundation/wire/HexCoding.h"
 #include "lua/host/HostFunctions.h"
 #include "script/npc/MyLua.h"
+#include "script/npc/ScriptPaths.h"
 
 namespace quarn::luahost {
 
@@ -50,7 +51,7 @@ int LoadRunFile(lua_State* L, const std::string& root, const std::string& name, 
   std::string path;
   // A name that would leave the folder (an absolute or drive name, "..")
   // is refused like a missing file.
-  if (!ResolveUnderRoot(root, name, path, "Lua script file") || !FileExists(path)) {
+  if (!ResolveRealUnderRoot(root, name, path, "Lua script file") || !FileExists(path)) {
     const std::string shown = path.empty() ? root + name : path;
     OutErrorLog(StrFormat(texts.sMissing, shown.c_str()) + GetLuaStack(L, false));
     return 0;
@@ -63,7 +64,10 @@ int LoadRunFile(lua_State* L, const std::string& root, const std::string& name, 
   if (boDecode && bytes.compare(0, kLoadEncodedMarker.size(), kLoadEncodedMarker) == 0) bytes = LoadDecode(bytes);
   const std::string chunkName = "@" + name;
   int r = luaL_loadbufferx(L, bytes.data(), bytes.size(), chunkName.c_str(), "t");
-  if (r == LUA_OK) r = lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (r == LUA_OK) {
+    TLuaHostPause scriptRuns(L);  // the loaded chunk is script code
+    r = lua_pcall(L, 0, LUA_MULTRET, 0);
+  }
   int n = 0;
   if (r != LUA_OK) {
     const std::string err = LuaValueText(L, -1);
@@ -92,12 +96,42 @@ std::string PrintPiece(lua_State* L, int i) {
   return LuaArgText(L, i);
 }
 
+// A module name: parts of letters, digits, '_', '-' and bytes of the
+// legacy code page's characters, joined by '.', '/' or '\'; with or
+// without ".lua" at its end. No empty part and no
+// "." or ".." part: the name stays a file of the program folder's tree.
+bool RequireModuleName(std::string_view name) {
+  constexpr std::string_view kExt = ".lua";
+  if (name.size() >= kExt.size() && SameTextAscii(name.substr(name.size() - kExt.size()), kExt))
+    name.remove_suffix(kExt.size());
+  if (name.empty()) return false;
+  std::size_t partLen = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    const char c = i < name.size() ? name[i] : '/';
+    if (c == '/' || c == '\\' || c == '.') {
+      if (partLen == 0) return false;  // empty, "." or ".." part
+      partLen = 0;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (!(u >= 0x80 || c == '_' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+          (c >= 'A' && c <= 'Z')))
+      return false;
+    ++partLen;
+  }
+  return true;
+}
+
 }  // namespace
 
 int Require(TMyLua& lua, lua_State* L) {
   std::string name = LuaArgText(L, 1);
-  if (name.find(".lua") == std::string::npos) name += ".lua";
   static const TLoadTexts texts{"TMyLua.Require 加载脚本：%s 失败, 文件不存在！", "TMyLua.Require 加载脚本：%s 失败:%s"};
+  if (!RequireModuleName(name)) {
+    OutErrorLog(StrFormat(texts.sMissing, name.c_str()) + " (is not a module name)" + GetLuaStack(L, false));
+    return 0;
+  }
+  if (name.find(".lua") == std::string::npos) name += ".lua";
   return LoadRunFile(L, lua.m_sProgramDir, name, true, texts);
 }
 

@@ -27,6 +27,7 @@
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcCommandParts.h"
 #include "script/npc/ScriptFileService.h"
+#include "script/npc/ScriptPaths.h"
 
 namespace quarn::luahost {
 
@@ -57,7 +58,11 @@ bool RefusedName(const std::string& s) {
 bool NpcFile(TMyLua& lua, lua_State* L, const char* fn, std::string& rel) {
   const std::string name = LuaArgText(L, 1);
   const std::string joined = lua.NpcIdx ? NpcListFileName(*lua.NpcIdx, name) : name;
-  if (!RefusedName(name) && NormaliseRelativeName(joined, rel)) return true;
+  // The INI stores resolve the name themselves: its real path is checked
+  // here, so that no link under the folder leads out of it.
+  std::string path;
+  if (!RefusedName(name) && NormaliseRelativeName(joined, rel) && ResolveRealUnderRoot(VarEnvirRoot(), rel, path, fn))
+    return true;
   ScriptActionError(L, fn);
   return false;
 }
@@ -66,7 +71,7 @@ bool NpcFile(TMyLua& lua, lua_State* L, const char* fn, std::string& rel) {
 bool TablePath(lua_State* L, const char* fn, bool slashes, std::string& name, std::string& path) {
   name = LuaArgText(L, 1);
   if (slashes) std::replace(name.begin(), name.end(), '/', '\\');
-  if (!RefusedName(name) && ResolveUnderRoot(VarEnvirRoot(), name, path, fn)) return true;
+  if (!RefusedName(name) && ResolveRealUnderRoot(VarEnvirRoot(), name, path, fn)) return true;
   ScriptActionError(L, fn);
   return false;
 }
@@ -263,7 +268,7 @@ int GetGjCsv(TMyLua&, lua_State* L) {
 
 int ReadExcel(TMyLua& lua, lua_State* L) {
   std::string rel, path;
-  if (!NpcFile(lua, L, "readexcel", rel) || !ResolveUnderRoot(VarEnvirRoot(), rel, path, "readexcel")) return 0;
+  if (!NpcFile(lua, L, "readexcel", rel) || !ResolveRealUnderRoot(VarEnvirRoot(), rel, path, "readexcel")) return 0;
   if (!FileExists(path)) return 0;
   TKRExcel book;
   book.Filename = path;

@@ -39,18 +39,27 @@ TPlayObject* BagPlayer(TMyLua& lua, lua_State* L, const char* sFunc) {
   return dynamic_cast<TPlayObject*>(GetBaseObj(lua, L, sFunc));
 }
 
+// The identity texts of the items, read while their list is held.
+std::vector<std::string> BagIdents(const std::vector<const TUserItem*>& items) {
+  std::vector<std::string> ids;
+  ids.reserve(items.size());
+  for (const TUserItem* it : items) ids.push_back(LuaIdentText(it->FStru));
+  return ids;
+}
+
 // A table of identity texts under keys 1, 2, ... as the single result.
-int BagPushIdents(lua_State* L, const std::vector<const TUserItem*>& items) {
+// Called with no lock held: a Lua error of the pushes leaves nothing held.
+int BagPushIdents(lua_State* L, const std::vector<std::string>& ids) {
   lua_settop(L, 0);
-  lua_createtable(L, static_cast<int>(items.size()), 0);
+  lua_createtable(L, static_cast<int>(ids.size()), 0);
   lua_Integer k = 0;
-  for (const TUserItem* it : items) {
-    const std::string id = LuaIdentText(it->FStru);
+  for (const std::string& id : ids) {
     lua_pushlstring(L, id.data(), id.size());
     lua_rawseti(L, -2, ++k);
   }
   return 1;
 }
+int BagPushIdents(lua_State* L, const std::vector<const TUserItem*>& items) { return BagPushIdents(L, BagIdents(items)); }
 
 bool BagSlotOk(std::int64_t slot) { return slot >= 0 && slot < kBagSlotCount; }
 
@@ -73,21 +82,26 @@ int GetBagItems(TMyLua& lua, lua_State* L) {
   if (!p) return 0;
   const std::string name = LuaArgText(L, 2);
   const std::int64_t filter = LuaArgInt(L, 3);
-  std::vector<const TUserItem*> out;
-  std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
-  const auto& list = p->Bagt().BagItemList();
-  for (std::size_t i = list.size(); i-- > 0;) {
-    const TUserItem* it = list[i].get();
-    if (!it) continue;
-    if (!name.empty()) {
-      const TItem* s = StdItemOf(it->GetwIndex());
-      if (!s || s->Name != name) continue;
+  std::vector<std::string> ids;
+  {
+    std::vector<const TUserItem*> out;
+    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
+    const auto& list = p->Bagt().BagItemList();
+    for (std::size_t i = list.size(); i-- > 0;) {
+      const TUserItem* it = list[i].get();
+      if (!it) continue;
+      if (!name.empty()) {
+        const TItem* s = StdItemOf(it->GetwIndex());
+        if (!s || s->Name != name) continue;
+      }
+      const bool bound = CheckIsBindItem(it);
+      if ((filter == 1 && bound) || (filter == 2 && !bound)) continue;
+      out.push_back(it);
     }
-    const bool bound = CheckIsBindItem(it);
-    if ((filter == 1 && bound) || (filter == 2 && !bound)) continue;
-    out.push_back(it);
+    ids = BagIdents(out);
   }
-  return BagPushIdents(L, out);
+  // The bag's lock is let go before anything is pushed.
+  return BagPushIdents(L, ids);
 }
 
 int GetBagItemCount(TMyLua& lua, lua_State* L) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -197,16 +198,14 @@ int MapBossInfo(TMyLua&, lua_State* L) {
   std::string name = LuaArgText(L, 2);
   if (name == "*") name.clear();
   const int mode = LuaArgInt(L, 3) == 1 ? 1 : 0;
+  const bool withLive = LuaArgInt(L, 4) == 1;
   TEnvirnoment* e = MonFindMap(key);
   if (!e) return 0;
   const auto facts = MapFacts(e);
-  lua_settop(L, 0);
-  lua_newtable(L);
-  lua_Integer n = 0;
-  auto add = [&](const std::string& s) {
-    lua_pushlstring(L, s.data(), s.size());
-    lua_rawseti(L, -2, ++n);
-  };
+  // The lines are made first; the spawn lock is let go before anything is
+  // pushed, so that a Lua error of a push leaves nothing held.
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& s) { lines.push_back(s); };
   if (facts && MonUpper(facts->sMapName) == key)
     for (const TMapSummary::TBossLine& b : facts->Bosses)
       if (name.empty() || b.sMonName == name) add(b.sText[mode]);
@@ -214,7 +213,7 @@ int MapBossInfo(TMyLua&, lua_State* L) {
   TMonManage* mm = MonManageOf(e);
   const TEngineRegistries* reg = MonsterRegistries();
   const TMonInfo* def = reg && !name.empty() ? reg->GetMonInfo(name) : nullptr;
-  if (LuaArgInt(L, 4) == 1 && def && def->IsBoss() && mm && e->OnOwnerThread()) {
+  if (withLive && def && def->IsBoss() && mm && e->OnOwnerThread()) {
     std::lock_guard<TMyLock> g(mm->MonGenLock());
     const TMonGenInfo* first = mm->MonGenCount() > 0 ? mm->MonGenAt(0) : nullptr;
     if (first && first->sMonName.empty()) {
@@ -235,6 +234,13 @@ int MapBossInfo(TMyLua&, lua_State* L) {
       }
       add(text);
     }
+  }
+  lua_settop(L, 0);
+  lua_createtable(L, static_cast<int>(lines.size()), 0);
+  lua_Integer n = 0;
+  for (const std::string& line : lines) {
+    lua_pushlstring(L, line.data(), line.size());
+    lua_rawseti(L, -2, ++n);
   }
   return 1;
 }

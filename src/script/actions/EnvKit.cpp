@@ -13,33 +13,23 @@
 #include "monsters/npc/NormNpc.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/ScriptFileService.h"
+#include "script/npc/ScriptPaths.h"
 #include "script/npc/ScriptPlayer.h"
 
 namespace quarn {
 
 namespace {
 
-// True when the path, with every link followed, still lies in the root.
-bool EnvStaysUnder(const std::string& root, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path r = fs::weakly_canonical(fs::path(root), ec);
-  if (ec) return false;
-  const fs::path p = fs::weakly_canonical(fs::path(path), ec);
-  if (ec) return false;
-  auto ri = r.begin(), pi = p.begin();
-  for (; ri != r.end(); ++ri, ++pi) {
-    if (ri->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *ri != *pi) return false;
-  }
-  return true;
-}
-
+// built: the name came from a parameter whose tags were substituted.
 bool EnvResolve(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
-                const char* word, std::string& path) {
+                const char* word, std::string& path, bool built) {
   const std::string root = EnvRoot();
   std::string out;
-  if (!name.empty() && ResolveUnderRoot(root, name, out, "script file") && EnvStaysUnder(root, out)) {
+  if (built && IsScriptFileName(name)) {
+    ScriptActionError(npc, player, "a script file named by substituted text: " + name, info, word);
+    return false;
+  }
+  if (!name.empty() && ResolveUnderRoot(root, name, out, "script file") && RealPathStaysUnder(root, out)) {
     path = std::move(out);
     return true;
   }
@@ -63,16 +53,17 @@ std::string EnvScriptName(const TNormNpc& npc, const std::string& name) {
 
 bool EnvScriptPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
                    const char* word, std::string& path) {
-  if (name.empty()) return EnvResolve(npc, player, info, name, word, path);
+  const bool built = ParamWasSubstituted(info, name);
+  if (name.empty()) return EnvResolve(npc, player, info, name, word, path, built);
   // An absolute or drive name never becomes relative by the folder in front.
   if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
-    return EnvResolve(npc, player, info, name, word, path);
-  return EnvResolve(npc, player, info, EnvScriptName(npc, name), word, path);
+    return EnvResolve(npc, player, info, name, word, path, built);
+  return EnvResolve(npc, player, info, EnvScriptName(npc, name), word, path, built);
 }
 
 bool EnvRootPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
                  const char* word, std::string& path) {
-  return EnvResolve(npc, player, info, name, word, path);
+  return EnvResolve(npc, player, info, name, word, path, ParamWasSubstituted(info, name));
 }
 
 bool EnvScriptRel(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,

@@ -13,6 +13,7 @@
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommandParts.h"
+#include "script/npc/ScriptPaths.h"
 #include "script/npc/ScriptPlayer.h"
 
 namespace quarn {
@@ -104,8 +105,12 @@ bool VarNpcFileName(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo
   const bool absolute = !sFile.empty() && (sFile.front() == '/' || sFile.front() == '\\');
   const bool drive = sFile.find(':') != std::string::npos;
   const bool nul = sFile.find('\0') != std::string::npos;
-  if (!sFile.empty() && !absolute && !drive && !nul && NormaliseRelativeName(NpcListFileName(npc, sFile), relative))
-    return true;
+  if (!sFile.empty() && !absolute && !drive && !nul && NormaliseRelativeName(NpcListFileName(npc, sFile), relative)) {
+    // A name that substituted tags built never reaches a script file.
+    if (!ParamWasSubstituted(info, sFile) || !IsScriptFileName(relative)) return true;
+    ScriptActionError(npc, player, "a script file named by substituted text: " + relative, info, sCmd);
+    return false;
+  }
   ScriptActionError(npc, player, "", info, sCmd);
   return false;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/SysVars.h"
@@ -16,6 +17,7 @@
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommandParts.h"
 #include "script/npc/NpcCommands.h"
+#include "script/npc/ScriptPaths.h"
 #include "script/npc/ScriptPlayer.h"
 #include "script/npc/ScriptVars.h"
 
@@ -199,6 +201,14 @@ void ListAction(TNpcActionCtx& ctx, TQuestActionInfo& a) {
       break;
   }
   const bool add = code == 128 || code == 130 || code == 132 || code == 134 || code == 340;
+  // A list named by substituted tags (a player's text may be among them)
+  // is never a script file.
+  if (std::string rel; ParamWasSubstituted(a, a.sParam1) &&
+                       NormaliseRelativeName(NpcListFileName(ctx.npc, a.sParam1), rel) && IsScriptFileName(rel)) {
+    ScriptActionError(ctx.npc, p, "a script file named by substituted text: " + rel, a,
+                      std::string(CommandWordOf(false, code)));
+    return;
+  }
   const bool ok = add ? AddList(ctx.npc, name, a.sParam1) : DelList(ctx.npc, name, a.sParam1);
   if (!ok) ScriptActionError(ctx.npc, p, "", a, std::string(CommandWordOf(false, code)));
 }

@@ -152,7 +152,8 @@ void* BudgetAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
     b->nUsed -= old;
     return nullptr;
   }
-  if (nsize > old && (nsize - old > b->nCap || b->nUsed > b->nCap - (nsize - old))) {
+  const std::size_t cap = b->nHostDepth > 0 ? b->nCap + kLuaHostHeadroomBytes : b->nCap;
+  if (nsize > old && (nsize - old > cap || b->nUsed > cap - (nsize - old))) {
     if (b->Overrun == TLuaOverrun::None) b->Overrun = TLuaOverrun::Memory;
     return nullptr;
   }
@@ -281,6 +282,33 @@ void BudgetWrapGlobal(lua_State* L, const char* name, lua_CFunction fn) {
 }
 
 }  // namespace
+
+void LuaHostBegin(lua_State* L) {
+  if (TLuaStateBudget* b = LuaBudgetOf(L)) ++b->nHostDepth;
+}
+
+bool LuaHostEnd(lua_State* L) {
+  TLuaStateBudget* b = LuaBudgetOf(L);
+  if (!b) return false;
+  if (b->nHostDepth > 0) --b->nHostDepth;
+  if (b->nHostDepth > 0 || b->nUsed <= b->nCap) return false;
+  if (b->Overrun == TLuaOverrun::None) b->Overrun = TLuaOverrun::Memory;
+  return true;
+}
+
+TLuaHostPause::TLuaHostPause(lua_State* L) : m_budget(L ? LuaBudgetOf(L) : nullptr) {
+  if (!m_budget) return;
+  m_saved = m_budget->nHostDepth;
+  m_budget->nHostDepth = 0;
+}
+
+TLuaHostPause::~TLuaHostPause() {
+  if (m_budget) m_budget->nHostDepth = m_saved;
+}
+
+TLuaStateBudget* LuaBudgetOf(lua_State* L) {
+  return lua_getallocf(L, nullptr) == BudgetAlloc ? BudgetOf(L) : nullptr;
+}
 
 lua_State* NewBudgetedLuaState(TLuaStateBudget& budget) {
   lua_State* L = lua_newstate(BudgetAlloc, &budget);

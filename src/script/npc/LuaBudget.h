@@ -34,6 +34,13 @@ inline constexpr std::size_t kLuaStateMaxBytes = std::size_t{128} << 20;
 inline constexpr std::size_t kMaxScriptTableEntries = 10000;
 // A run under way when a stop is asked ends this much later at the latest.
 inline constexpr std::int64_t kLuaStopGraceMs = 1000;
+// While host code (a function of the server called by a script) runs, the
+// state may allocate this much past its cap: a Lua memory error inside host
+// code would unwind C++ frames. The host raises the memory error itself
+// once its own frames are gone.
+inline constexpr std::size_t kLuaHostHeadroomBytes = std::size_t{64} << 20;
+// Stack slots made sure of before host code runs (it pushes without asking).
+inline constexpr int kLuaHostStackSlots = 64;
 // How often the watch looks at the runs.
 inline constexpr std::uint32_t kLuaWatchTickMs = 50;
 
@@ -45,11 +52,35 @@ struct TLuaStateBudget {
   std::size_t nCap = kLuaStateMaxBytes;  // most bytes it may hold
   TLuaOverrun Overrun = TLuaOverrun::None;  // first overrun since the state's outermost run began
   int nDepth = 0;                           // runs open on this state
+  int nHostDepth = 0;  // host calls open with no script code running inside them
+};
+
+// Around host code called by a script: allocations may use the headroom.
+// LuaHostEnd: true when the state is over its cap (the caller raises the
+// memory error, with no C++ object of its own alive).
+void LuaHostBegin(lua_State* L);
+bool LuaHostEnd(lua_State* L);
+
+// While it lives, script code runs inside host code on the state of L (a
+// nested call or load): the headroom is off, as at the outermost level.
+class TLuaHostPause {
+ public:
+  explicit TLuaHostPause(lua_State* L);
+  ~TLuaHostPause();
+  TLuaHostPause(const TLuaHostPause&) = delete;
+  TLuaHostPause& operator=(const TLuaHostPause&) = delete;
+
+ private:
+  TLuaStateBudget* m_budget;
+  int m_saved = 0;
 };
 
 // A new state that allocates through `budget` (nullptr when even that
 // fails). The state's extra space points at `budget`, which must outlive it.
 lua_State* NewBudgetedLuaState(TLuaStateBudget& budget);
+
+// The budget of the state L belongs to (nullptr for a state made otherwise).
+TLuaStateBudget* LuaBudgetOf(lua_State* L);
 
 // Puts the budget's guards into the base library of L:
 //  - coroutine.resume and coroutine.wrap let the watch reach the

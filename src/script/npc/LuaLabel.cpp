@@ -23,9 +23,7 @@ namespace {
 // Pushes the global when it is a Lua function of the script itself.
 bool LuaLabelPushOwn(lua_State* L, const std::string& name) {
   if (name.empty() || IsRegistFunc(name)) return false;
-  if (lua_getglobal(L, name.c_str()) == LUA_TFUNCTION && !lua_iscfunction(L, -1)) return true;
-  lua_pop(L, 1);
-  return false;
+  return LuaPushGlobalFunction(L, name, true);
 }
 
 void LuaLabelReload(TNormNpc& npc) {
@@ -47,10 +45,10 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
     lua_settop(L, 0);
     const bool valid = player && player->IsValid();
     IWorldPlayer* prev = lua->PlayIdx;
-    auto call = [&](int nargs) {
+    auto call = [&](const std::vector<TLuaArg>& args) {
       lua->PlayIdx = valid ? player->WorldPlayer() : nullptr;
       lua->SetExtendInfo();
-      const int r = lua_pcall(L, nargs, 0, 0);
+      const int r = LuaCallTop(L, args);
       lua->PlayIdx = prev;
       return r;
     };
@@ -59,12 +57,11 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
       std::string name = LowerAscii(sLabel);
       if (!name.empty() && name[0] == '@') name.erase(0, 1);
       if (!LuaLabelPushOwn(L, name)) return;
-      lua_pushlstring(L, ident.data(), ident.size());
-      const int r = call(1);
+      const int r = call({TLuaArg::Text(ident)});
       if (r != LUA_OK) {
-        const char* m = lua_tostring(L, -1);
+        const std::string m = LuaErrorText(L, -1);
         const std::string text = StrFormat("[脚本错误2]:%d, %s,%s,调用函数(%s)时出错: %s, %s", r, npc.m_sCharName.c_str(),
-                                           npc.m_sFilePath.c_str(), sLabel.c_str(), m ? m : "",
+                                           npc.m_sFilePath.c_str(), sLabel.c_str(), m.c_str(),
                                            st.m_sCurLabel.c_str());
         OutScriptLog(text);
         if (NpcRunEnv().boQuarnOutErrorLog) MainOutMessage(text);
@@ -82,15 +79,14 @@ void RunLuaLabel(TNormNpc& npc, TNpcScriptState& st, IScriptPlayer* player, cons
     std::string name = pieces[0];
     if (!name.empty() && name[0] == '@') name.erase(0, 1);
     if (!LuaLabelPushOwn(L, name)) return;
-    lua_pushlstring(L, ident.data(), ident.size());
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-      const std::string g = Utf8ToGbk(pieces[i]);  // strings cross into Lua as GBK
-      lua_pushlstring(L, g.data(), g.size());
-    }
-    const int r = call(static_cast<int>(pieces.size()));
+    std::vector<TLuaArg> args;
+    args.reserve(pieces.size());
+    args.push_back(TLuaArg::Text(ident));
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+      args.push_back(TLuaArg::Text(Utf8ToGbk(pieces[i])));  // strings cross into Lua as GBK
+    const int r = call(args);
     if (r != LUA_OK) {
-      const char* mp = lua_tostring(L, -1);
-      const std::string m = mp ? mp : "";
+      const std::string m = LuaErrorText(L, -1);
       if (m.find("stack overflow") != std::string::npos) {
         MainOutMessage(StrFormat("Lua调用失败：[%s]%s-%s", npc.m_sCharName.c_str(), pieces.back().c_str(), m.c_str()));
         reload = true;

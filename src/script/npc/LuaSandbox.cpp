@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <cctype>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 #include "foundation/FileUtil.h"
 #include "foundation/files/TextLines.h"
 #include "script/npc/LuaBudget.h"
+#include "script/npc/LuaPatternCost.h"
+#include "script/npc/ScriptPaths.h"
 
 // These functions are called by Lua and may raise Lua errors (a long jump):
 // no C++ object with a destructor may be alive in their frames when they
@@ -39,8 +43,8 @@ bool SandResolve(lua_State* L, const char* name, std::size_t n) {
   std::size_t rn = 0;
   const char* root = lua_tolstring(L, lua_upvalueindex(kSandRootUp), &rn);
   try {
-    return ResolveUnderRoot(std::string(root ? root : "", rn), std::string_view(name, n), SandPathBuffer(),
-                            kSandFileWhat);
+    return ResolveRealUnderRoot(std::string(root ? root : "", rn), std::string_view(name, n), SandPathBuffer(),
+                                kSandFileWhat);
   } catch (const std::exception&) {
     return false;
   }
@@ -79,18 +83,6 @@ int SandCallOrig(lua_State* L) {
 // io.open(name [, mode])
 int SandIoOpen(lua_State* L) {
   if (!SandPathArg(L, 1)) return SandRefusedNil(L, 1);
-  return SandCallOrig(L);
-}
-
-// io.lines([name, ...]): without a name, the default input as before.
-int SandIoLines(lua_State* L) {
-  if (!lua_isnoneornil(L, 1) && !SandPathArg(L, 1)) return SandRefusedError(L, 1);
-  return SandCallOrig(L);
-}
-
-// io.input([file]) and io.output([file]): a name opens that file.
-int SandIoInOut(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING && !SandPathArg(L, 1)) return SandRefusedError(L, 1);
   return SandCallOrig(L);
 }
 
@@ -152,6 +144,74 @@ int SandSearchLua(lua_State* L) {
   return 2;
 }
 
+// io.lines(name, ...): the default input (the server's standard input) is
+// not reachable.
+int SandIoLinesNamed(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) return luaL_error(L, "io.lines needs a file name");
+  if (!SandPathArg(L, 1)) return SandRefusedError(L, 1);
+  return SandCallOrig(L);
+}
+
+// io.input(name | file) and io.output(name | file): without an argument
+// the default stream would be given out (the server's standard streams).
+int SandIoInOutNamed(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) return luaL_error(L, "io.input and io.output need a file name or a file");
+  if (lua_type(L, 1) == LUA_TSTRING && !SandPathArg(L, 1)) return SandRefusedError(L, 1);
+  return SandCallOrig(L);
+}
+
+// io.close(file): without one it would close the default output.
+int SandIoClose(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) return luaL_error(L, "io.close needs a file");
+  return SandCallOrig(L);
+}
+
+// string.rep(s, n [, sep]): a count over kLuaRepMaxCount is refused (an
+// empty text repeated 2^60 times would hold the thread for good), and so is
+// a result larger than the state may hold, as the memory error it would be.
+int SandStringRep(lua_State* L) {
+  std::size_t l = 0, lsep = 0;
+  luaL_checklstring(L, 1, &l);
+  const lua_Integer n = luaL_checkinteger(L, 2);
+  luaL_optlstring(L, 3, "", &lsep);
+  if (n > 0) {
+    const double total = static_cast<double>(l + lsep) * static_cast<double>(n);
+    TLuaStateBudget* b = LuaBudgetOf(L);
+    const std::size_t cap = b ? b->nCap : LuaStateMaxBytes();
+    if (total > static_cast<double>(cap)) {
+      if (b && b->Overrun == TLuaOverrun::None) b->Overrun = TLuaOverrun::Memory;
+      return luaL_error(L, "not enough memory: string.rep would make %f bytes, more than the state may hold", total);
+    }
+  }
+  if (n > kLuaRepMaxCount) return luaL_error(L, "string.rep: a count of %I is more than %I", n, kLuaRepMaxCount);
+  return SandCallOrig(L);
+}
+
+// string.find, match, gmatch and gsub: the match is first counted step by
+// step (LuaPatternCost.h); one that would take more than kLuaPatternMaxSteps
+// is refused with a Lua error before the library runs it.
+int SandPatternCall(lua_State* L, TLuaPatternCall kind) {
+  std::size_t ls = 0, lp = 0;
+  const char* s = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER ? lua_tolstring(L, 1, &ls) : nullptr;
+  const char* p = lua_type(L, 2) == LUA_TSTRING || lua_type(L, 2) == LUA_TNUMBER ? lua_tolstring(L, 2, &lp) : nullptr;
+  if (s && p) {
+    TLuaPatternArgs a;
+    a.kind = kind;
+    a.nInit = kind == TLuaPatternCall::Find || kind == TLuaPatternCall::Match ? luaL_optinteger(L, 3, 1) : 1;
+    a.boPlain = kind == TLuaPatternCall::Find && lua_toboolean(L, 4) != 0;
+    a.nMaxRepl = kind == TLuaPatternCall::Gsub ? luaL_optinteger(L, 4, static_cast<lua_Integer>(ls) + 1)
+                                               : static_cast<lua_Integer>(ls) + 1;
+    if (!LuaPatternWithinSteps(s, ls, p, lp, a, kLuaPatternMaxSteps))
+      return luaL_error(L, "string pattern too costly: matching '%s' takes more than %d steps", p,
+                        static_cast<int>(kLuaPatternMaxSteps));
+  }
+  return SandCallOrig(L);
+}
+int SandStringFind(lua_State* L) { return SandPatternCall(L, TLuaPatternCall::Find); }
+int SandStringMatch(lua_State* L) { return SandPatternCall(L, TLuaPatternCall::Match); }
+int SandStringGmatch(lua_State* L) { return SandPatternCall(L, TLuaPatternCall::Gmatch); }
+int SandStringGsub(lua_State* L) { return SandPatternCall(L, TLuaPatternCall::Gsub); }
+
 // t[field] = a closure of fn over (the environment folder, the current t[field]).
 void SandWrap(lua_State* L, int tableIdx, const char* field, lua_CFunction fn, int rootIdx) {
   lua_pushvalue(L, rootIdx);
@@ -166,6 +226,12 @@ void SandClear(lua_State* L, int tableIdx, const char* field) {
 }
 
 }  // namespace
+
+bool LuaPushTraceback(lua_State* L) {
+  if (lua_getfield(L, LUA_REGISTRYINDEX, kLuaTracebackKey) == LUA_TFUNCTION) return true;
+  lua_pop(L, 1);
+  return false;
+}
 
 void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
   luaL_openlibs(L);
@@ -201,20 +267,29 @@ void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
 
   lua_getglobal(L, "os");
   const int os = lua_gettop(L);
-  for (const char* f : {"execute", "remove", "rename", "exit", "getenv"}) SandClear(L, os, f);
+  for (const char* f : {"execute", "remove", "rename", "exit", "getenv", "setlocale", "tmpname"}) SandClear(L, os, f);
   lua_pop(L, 1);
 
+  // io: files below the folder only; the standard streams and the default
+  // input and output (the server's own) are not reachable.
   lua_getglobal(L, "io");
   const int io = lua_gettop(L);
-  SandClear(L, io, "popen");
+  for (const char* f : {"popen", "tmpfile", "read", "write", "stdin", "stdout", "stderr"}) SandClear(L, io, f);
   SandWrap(L, io, "open", SandIoOpen, root);
-  SandWrap(L, io, "lines", SandIoLines, root);
-  SandWrap(L, io, "input", SandIoInOut, root);
-  SandWrap(L, io, "output", SandIoInOut, root);
+  SandWrap(L, io, "lines", SandIoLinesNamed, root);
+  SandWrap(L, io, "input", SandIoInOutNamed, root);
+  SandWrap(L, io, "output", SandIoInOutNamed, root);
+  SandWrap(L, io, "close", SandIoClose, root);
   lua_pop(L, 1);
 
   lua_getglobal(L, "string");
-  SandClear(L, lua_gettop(L), "dump");
+  const int str = lua_gettop(L);
+  SandClear(L, str, "dump");
+  SandWrap(L, str, "rep", SandStringRep, root);
+  SandWrap(L, str, "find", SandStringFind, root);
+  SandWrap(L, str, "match", SandStringMatch, root);
+  SandWrap(L, str, "gmatch", SandStringGmatch, root);
+  SandWrap(L, str, "gsub", SandStringGsub, root);
   lua_pop(L, 1);
 
   LuaBudgetGuards(L);
@@ -223,6 +298,9 @@ void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
   lua_createtable(L, 0, 1);
   lua_getglobal(L, "debug");
   lua_getfield(L, -1, "traceback");
+  // The host's own traceback, out of the script's reach.
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kLuaTracebackKey);
   lua_setfield(L, -3, "traceback");
   lua_pop(L, 1);
   lua_pushvalue(L, -1);
@@ -236,6 +314,7 @@ void OpenSandboxedLibs(lua_State* L, const std::string& envirDir) {
 
   // package: no native code, Lua modules as text below the folder.
   SandClear(L, pkg, "loadlib");
+  SandClear(L, pkg, "searchpath");  // it probes any path
   lua_pushliteral(L, "");
   lua_setfield(L, pkg, "cpath");
   lua_createtable(L, 2, 0);

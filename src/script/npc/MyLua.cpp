@@ -107,7 +107,7 @@ TMyLua::~TMyLua() {
   if (m_L) lua_close(m_L);
 }
 
-TMyLuaRun::TMyLuaRun(TMyLua& lua) : m_lua(lua) { LuaRunBegin(m_lua.m_budget, m_lua.m_L); }
+TMyLuaRun::TMyLuaRun(TMyLua& lua) : m_lua(lua), m_pause(lua.m_L) { LuaRunBegin(m_lua.m_budget, m_lua.m_L); }
 
 TMyLuaRun::~TMyLuaRun() {
   const TLuaOverrun o = LuaRunEnd(m_lua.m_budget, m_lua.m_L);

@@ -142,7 +142,25 @@ class TMyLuaRun {
 
  private:
   TMyLua& m_lua;
+  TLuaHostPause m_pause;  // script code runs: no host headroom
 };
+
+// The entries of the server into a script's functions. The function is
+// read raw from the globals table, so no metamethod of the script (a
+// strict-globals __index that raises or never returns) runs outside a
+// protected call and the time budget; arguments are pushed inside the
+// protected call too.
+//
+// Pushes the global function `name` (true); with scriptOnly only a Lua
+// function of the script itself. Otherwise the stack is left as it was; a
+// failing look-up (memory) is written to the script log.
+bool LuaPushGlobalFunction(lua_State* L, const std::string& name, bool scriptOnly);
+// Calls the function on top of the stack with the arguments (texts in
+// Lua's bytes, GBK) in one protected call: the status of lua_pcall; the
+// results, or the error value, replace the function.
+int LuaCallTop(lua_State* L, const std::vector<TLuaArg>& luaArgs);
+// The error value at idx as text (only a string is read as it stands).
+std::string LuaErrorText(lua_State* L, int idx);
 
 // A call for this player may run on the calling thread: no player, a player
 // on no map or a map without a thread, or the map's own thread.

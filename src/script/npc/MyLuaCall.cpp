@@ -78,18 +78,77 @@ bool MyLuaAscii(const std::string& s) {
   return true;
 }
 
-void MyLuaPush(lua_State* L, const TLuaArg& a) {
-  if (a.boInt)
-    lua_pushinteger(L, static_cast<lua_Integer>(a.n));
-  else if (MyLuaAscii(a.s))
-    lua_pushlstring(L, a.s.data(), a.s.size());
-  else {
-    const std::string g = Utf8ToGbk(a.s);  // strings cross into Lua as GBK
-    lua_pushlstring(L, g.data(), g.size());
+// The argument as Lua takes it: texts as GBK.
+TLuaArg MyLuaLuaSide(const TLuaArg& a) {
+  if (a.boInt || MyLuaAscii(a.s)) return a;
+  return TLuaArg::Text(Utf8ToGbk(a.s));  // strings cross into Lua as GBK
+}
+
+// Protected: argument 1 the name (light userdata, a std::string), 2 a
+// boolean (only functions of the script itself). The globals table is read
+// raw: no metamethod of the script runs. One result: the function or nil.
+int MyLuaRawLookup(lua_State* L) {
+  const auto* name = static_cast<const std::string*>(lua_touserdata(L, 1));
+  const bool own = lua_toboolean(L, 2) != 0;
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_pushlstring(L, name->data(), name->size());
+  if (lua_rawget(L, 1) != LUA_TFUNCTION || (own && lua_iscfunction(L, 2))) lua_pushnil(L);
+  return 1;
+}
+
+// Protected: argument 1 the function, 2 the arguments (light userdata, a
+// std::vector<TLuaArg> in Lua's bytes); calls it and gives every result.
+int MyLuaCallWithArgs(lua_State* L) {
+  const auto* args = static_cast<const std::vector<TLuaArg>*>(lua_touserdata(L, 2));
+  lua_settop(L, 1);
+  luaL_checkstack(L, static_cast<int>(args->size()) + 1, "too many arguments");
+  for (const TLuaArg& a : *args) {
+    if (a.boInt)
+      lua_pushinteger(L, static_cast<lua_Integer>(a.n));
+    else
+      lua_pushlstring(L, a.s.data(), a.s.size());
   }
+  lua_call(L, static_cast<int>(args->size()), LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 }  // namespace
+
+bool LuaPushGlobalFunction(lua_State* L, const std::string& name, bool scriptOnly) {
+  if (!L || name.empty()) return false;
+  const int top = lua_gettop(L);
+  if (!lua_checkstack(L, 3)) return false;
+  lua_pushcfunction(L, MyLuaRawLookup);
+  lua_pushlightuserdata(L, const_cast<std::string*>(&name));
+  lua_pushboolean(L, scriptOnly ? 1 : 0);
+  if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+    // Only memory can fail here: the look-up runs no script code.
+    OutScriptLogF("[Lua] the look-up of %s failed: %s", name.c_str(), LuaErrorText(L, -1).c_str());
+    lua_settop(L, top);
+    return false;
+  }
+  if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+  lua_settop(L, top);
+  return false;
+}
+
+int LuaCallTop(lua_State* L, const std::vector<TLuaArg>& luaArgs) {
+  // The function is on top: the protected helper goes below it.
+  lua_pushcfunction(L, MyLuaCallWithArgs);
+  lua_insert(L, -2);
+  lua_pushlightuserdata(L, const_cast<std::vector<TLuaArg>*>(&luaArgs));
+  return lua_pcall(L, 2, LUA_MULTRET, 0);
+}
+
+std::string LuaErrorText(lua_State* L, int idx) {
+  // Only a string is read: converting a number would allocate outside any
+  // protected call.
+  if (lua_type(L, idx) != LUA_TSTRING) return std::string("(error object is a ") + lua_typename(L, lua_type(L, idx)) + ")";
+  std::size_t n = 0;
+  const char* s = lua_tolstring(L, idx, &n);
+  return std::string(s, n);
+}
 
 int CurrentLuaCallDepth() { return t_MyLuaCallDepth; }
 
@@ -101,21 +160,17 @@ bool OnPlayerThread(IWorldPlayer* player) {
 
 void TMyLua::SetExtendInfo() { sExtendInfo.Time = 0; }
 
-bool TMyLua::FunctionExists(const std::string& Name) {
-  if (!m_L) return false;
-  if (lua_getglobal(m_L, Name.c_str()) == LUA_TFUNCTION) return true;
-  lua_pop(m_L, 1);
-  return false;
-}
+bool TMyLua::FunctionExists(const std::string& Name) { return LuaPushGlobalFunction(m_L, Name, false); }
 
 int TMyLua::CallFunction(const std::string& FunctionName, const std::vector<TLuaArg>& args,
                          std::vector<TScriptValue>& Results) {
   // The function lies on top of the stack (FunctionExists).
   const int base = lua_gettop(m_L) - 1;
-  for (const TLuaArg& a : args) MyLuaPush(m_L, a);
-  if (lua_pcall(m_L, static_cast<int>(args.size()), LUA_MULTRET, 0) != LUA_OK) {
-    const char* m = lua_isstring(m_L, -1) ? lua_tostring(m_L, -1) : "";
-    const std::string msg = m ? m : "";
+  std::vector<TLuaArg> luaArgs;
+  luaArgs.reserve(args.size());
+  for (const TLuaArg& a : args) luaArgs.push_back(MyLuaLuaSide(a));
+  if (LuaCallTop(m_L, luaArgs) != LUA_OK) {
+    const std::string msg = LuaErrorText(m_L, -1);
     lua_settop(m_L, base);
     MainOutMessage(StrFormat("CallLua1 Func：%s  luaErr：%s", FunctionName.c_str(), msg.c_str()));
     // The script's own error report (the loader's, else the script log).

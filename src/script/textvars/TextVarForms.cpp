@@ -10,8 +10,15 @@ namespace quarn {
 
 namespace {
 
-constexpr char kTagOpen[] = "<$";
-constexpr char kTagOpenShown[] = "<\xEF\xBC\x84";  // "<＄", the full-width dollar
+// The characters that make tags, dialog links ("<$NAME>", "<text/@label>")
+// and folders of file names are shown in client text as their full-width
+// forms: a text a client sent never becomes a tag, a link, a label the page
+// offers or a folder a script's file name leads into.
+constexpr char kClientLt[] = "\xEF\xBC\x9C";     // "＜"
+constexpr char kClientGt[] = "\xEF\xBC\x9E";     // "＞"
+constexpr char kClientAt[] = "\xEF\xBC\xA0";     // "＠"
+constexpr char kClientSlash[] = "\xEF\xBC\x8F";  // "／"
+constexpr char kClientBackslash[] = "\xEF\xBC\xBC";  // "＼": nor a folder of a file name
 
 char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
@@ -59,13 +66,16 @@ void Splice(TVarCtx& c, std::string_view value) {
 std::string ClientText(std::string_view value) {
   std::string out;
   out.reserve(value.size());
-  std::size_t from = 0;
-  for (std::size_t p = value.find(kTagOpen); p != std::string_view::npos; p = value.find(kTagOpen, p + 2)) {
-    out.append(value.substr(from, p - from));
-    out += kTagOpenShown;
-    from = p + 2;
+  for (char ch : value) {
+    switch (ch) {
+      case '<': out += kClientLt; break;
+      case '>': out += kClientGt; break;
+      case '@': out += kClientAt; break;
+      case '/': out += kClientSlash; break;
+      case '\\': out += kClientBackslash; break;
+      default: out += ch;
+    }
   }
-  out.append(value.substr(from));
   return out;
 }
 

@@ -79,8 +79,10 @@ int ExactVarCode(std::string_view upperName);
 bool SpliceTag(std::string& text, std::string_view tag, std::string_view value, bool* changed = nullptr);
 // The row's own tag "<" + name + ">" replaced by the value.
 void Splice(TVarCtx& c, std::string_view value);
-// The same for a text a client sent: every "<$" in it is written "<＄", so
-// it shows as typed and never becomes a tag of its own.
+// The same for a text a client sent: its '<', '>', '@', '/' and '\' are
+// written in their full-width forms ("＜＞＠／＼"), so that it shows as typed
+// and never becomes a tag, a dialog link, a label the page offers or a
+// folder of a file name.
 void SpliceClient(TVarCtx& c, std::string_view value);
 std::string ClientText(std::string_view value);
 // Whole text: the text becomes the value.

@@ -328,20 +328,28 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
-// A player who leaves with deliveries still queued: they are logged (the
-// rows are marked taken) and dropped.
+// A player who leaves with deliveries still queued: their rows were marked
+// taken, so each attachment is put back to waiting (as a delivery that
+// finds the player gone at queue time is), logged, and the hand dropped.
 void StepMailLogonOut(TPlayObject& p) {
-  std::lock_guard<std::mutex> g(g_MailHandMu);
-  for (auto it = g_MailHands.begin(); it != g_MailHands.end();) {
-    if (it->second.player != &p) {
-      ++it;
-      continue;
+  std::vector<std::int64_t> putBack;
+  {
+    std::lock_guard<std::mutex> g(g_MailHandMu);
+    for (auto it = g_MailHands.begin(); it != g_MailHands.end();) {
+      if (it->second.player != &p) {
+        ++it;
+        continue;
+      }
+      if (!it->second.sItem.empty() && it->second.nId > 0) {
+        OutErrorLogF("mail %lld of %s left undelivered at log-out; its attachment waits again: %s",
+                     static_cast<long long>(it->second.nId), p.m_sUserID.c_str(),
+                     it->second.sItem.substr(0, 400).c_str());
+        putBack.push_back(it->second.nId);
+      }
+      it = g_MailHands.erase(it);
     }
-    if (!it->second.sItem.empty())
-      OutErrorLogF("mail %lld of %s left undelivered at log-out: %s", static_cast<long long>(it->second.nId),
-                   p.m_sUserID.c_str(), it->second.sItem.substr(0, 400).c_str());
-    it = g_MailHands.erase(it);
   }
+  for (std::int64_t id : putBack) PostMailRequest(p, kMailPutBackRequest, id);
 }
 
 // The log-on's unread check (TM_QUERYNEWMAIL), home servers only.

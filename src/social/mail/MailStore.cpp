@@ -257,6 +257,12 @@ TSqlStatus MailStoreTakeAll(TDbThread& db, const TMailStoreHooks& h, const TMail
   return TSqlStatus::Ok;
 }
 
+TSqlStatus MailStorePutBack(TDbThread& db, const TMailRequest& r) {
+  return db.Exec("UPDATE " + db.Dialect().Table("Tbl_Mail") +
+                     " SET RecvFlag = 0, dRecvTime = NULL WHERE Id = ? AND UserID = ? AND RecvFlag = 1",
+                 {SqlInt(r.nId), SqlText(r.sUserID)});
+}
+
 TSqlStatus MailStoreDelAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r) {
   if (h.online && !h.online(r.sUserID)) return TSqlStatus::Ok;
   const TSqlStatus s =
@@ -287,6 +293,9 @@ void InstallMailStore(TDbThread& db, TDbMails& queue, TMailStoreHooks hooks) {
       {TM_GETMAILITEM, &MailStoreTakeOne},
       {TM_GETMAILALLITEM, &MailStoreTakeAll},
       {TM_DELALLMAIL, &MailStoreDelAll},
+      {kMailPutBackRequest, [](TDbThread& t, const TMailStoreHooks&, const TMailRequest& r) {
+         return MailStorePutBack(t, r);
+       }},
   };
   for (const TRow& row : kRows) {
     const TOp op = row.op;

@@ -27,6 +27,11 @@ struct TMailRequest {
   std::int64_t nId = 0;   // the mail id (read, delete, take one)
 };
 
+// The request that puts an attachment back to waiting: a delivery queued
+// for a player who left before it was handed over (a number of this
+// process's own, outside the game's thread messages).
+inline constexpr std::int32_t kMailPutBackRequest = 0x10000 + 1037;
+
 // What the worker hands to the rest of the process (any thread).
 struct TMailStoreHooks {
   // A client message to the online player of that user id; false when the
@@ -71,6 +76,8 @@ TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMail
 // kMailListRows waiting attachments are marked taken by id in one
 // transaction, then queued; SM_MAILGETITEM (2) when anything was done.
 TSqlStatus MailStoreTakeAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
+// Puts the requester's taken attachment back to waiting (kMailPutBackRequest).
+TSqlStatus MailStorePutBack(TDbThread& db, const TMailRequest& r);
 // Deletes every read mail whose attachment no longer waits; SM_MAILRESPONSE.
 TSqlStatus MailStoreDelAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
 

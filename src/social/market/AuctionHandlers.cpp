@@ -172,9 +172,20 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   if (!AucLabelAllows(p, name, "@CanPaimaiItem",
                       {std::to_string(def->nIdx), key, std::to_string(type), std::to_string(price)}))
     return;
+  // The label may have taken, split or changed the item: it is looked up
+  // again and checked as before, never used through the old pointer.
+  const std::int32_t wasIndex = def->nIdx;
+  bagItem = p.Bagt().GetItems(key);
+  if (!bagItem || bagItem->GetwIndex() != wasIndex || std::max(bagItem->GetnOverLap(), 1) < count ||
+      (bagItem->GetAddValue(1) & kAucBoundBit) != 0) {
+    OutErrorLogF("auction listing of %s by %s dropped: the item changed during @CanPaimaiItem", key.c_str(),
+                 p.m_sUserID.c_str());
+    return;
+  }
+  const std::int32_t stackNow = std::max(bagItem->GetnOverLap(), 1);
   // The sold part: the whole bag item, or a copy under a new key.
   std::unique_ptr<TUserItem> sold;
-  const std::int32_t remain = stack - static_cast<std::int32_t>(count);
+  const std::int32_t remain = stackNow - static_cast<std::int32_t>(count);
   if (remain > 0) {
     bagItem->CloneTo(sold);
     sold->SetnOverLap(static_cast<std::int32_t>(count));

@@ -264,6 +264,12 @@ bool ClientBuyShopItem(TPlayObject& p, std::int32_t id, std::int64_t count) {
   const TShopItem* rowp = rows ? ShopRow(*rows, id) : nullptr;
   if (!rowp) return false;
   const TShopItem& row = *rowp;
+  // Only a row the page would list is sold: not one out of its dates or
+  // hidden by its show label, whatever id the client sends.
+  if (!ShopVisible(p, row, ShopLocalNow())) {
+    OutErrorLogF("shop purchase of %s refused: row %d is not on sale to this player", p.m_sUserID.c_str(), row.nID);
+    return false;
+  }
   const std::int64_t unit = row.nNowPrice >= 1 ? row.nNowPrice : row.nPrice;
   const TItem* def = StdItemOf(row.nItemId);
   if (!def || count < 1 || count > kShopMaxTotal) return false;

@@ -282,7 +282,11 @@ void TEnvirThreadList::StopAll() {
     std::lock_guard<std::mutex> g(m_mu);
     all.swap(m_list);
   }
-  for (auto& t : all) t->Stop();
+  for (auto& t : all) {
+    t->Stop();
+    // A thread let go unjoined may still use its object and maps: never freed.
+    if (t->Abandoned()) static_cast<void>(t.release());
+  }
 }
 
 TEnvirThread* EnvirThreadOf(TEnvirnoment* envir) {

@@ -11,6 +11,7 @@
 
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
+#include "foundation/globals/StopAsked.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/ObjIdentRegistries.h"
@@ -226,11 +227,28 @@ void TWorldParts::StopWorldThreads() {
   }
   // In list order; each ends after the messages queued before its stop.
   for (TEnvirThread* t : EnvirThreadList().List()) {
-    const int maps = t->MapCount();
-    t->Stop();
-    OutDebugLogF("world thread %d stopped (%d maps)", t->Tid(), maps);
+    // Nothing of the thread is read before it ended: a stuck one may hold
+    // its own locks.
+    if (!t->StopWithin(static_cast<std::int64_t>(kWorldStopGraceMs))) {
+      g_boWorkerAbandoned = true;
+      OutErrorLogF("world thread %d did not end within %llu ms of the stop (stuck in a call that does not "
+                   "return); it is left running and the stop goes on without it",
+                   t->Tid(), static_cast<unsigned long long>(kWorldStopGraceMs));
+      continue;
+    }
+    OutDebugLogF("world thread %d stopped (%d maps)", t->Tid(), t->MapCount());
   }
   EnvirThreadList().StopAll();
+}
+
+int TWorldParts::StalledWorldThreads(std::uint64_t graceMs) {
+  const std::uint64_t now = GetTickCount64();
+  int n = 0;
+  for (TEnvirThread* t : EnvirThreadList().List()) {
+    const auto last = static_cast<std::uint64_t>(t->ThreadRunTime());
+    if (last != 0 && TickSince(now, last) > graceMs) ++n;
+  }
+  return n;
 }
 
 void TWorldParts::FreeWorldThreads() {

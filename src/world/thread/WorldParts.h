@@ -47,6 +47,7 @@ class TWorldParts final : public IWorldParts {
   void RunStartupLabel() override;
   std::string RecordLabelTrail(std::int32_t nTid) override;
   void StopWorldThreads() override;
+  int StalledWorldThreads(std::uint64_t graceMs) override;
   void FreeWorldThreads() override;
 
   // Posts to the world thread with that number / the first one listed;

@@ -31,7 +31,7 @@ TEST(GameHelpers, NamesAndJobs) {
   EXPECT_TRUE(CheckGuildName("天下第一"));
   EXPECT_TRUE(CheckGuildName("Guild_01"));
   for (const char* bad : {"a b", "why?", "a\\b", "a:b", "<x", "a|b", "x>", "a\"b", "a'b", "a*b",
-                          "a/b", "a\tb"})
+                          "a/b", "a\tb", "a@b", "@secret"})
     EXPECT_FALSE(CheckGuildName(bad)) << bad;
   EXPECT_EQ(GetjobName(0), "战士");
   EXPECT_EQ(GetjobName(3), "刺客");

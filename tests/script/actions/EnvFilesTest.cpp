@@ -7,6 +7,9 @@
 
 #include "EnvActionTestKit.h"
 #include "foundation/globals/SysVarList.h"
+#include "player/NpcDialogParams.h"
+#include "script/textvars/ParamForms.h"
+#include "script/textvars/TextVars.h"
 #include "support/TestPaths.h"
 
 namespace quarn::test {
@@ -37,6 +40,52 @@ TEST_F(EnvActionTest, FileNamesStayUnderTheEnvironmentFolder) {
   SetText(p, "S1", "kept");
   Line(p, 330, {"/etc/passwd", "0", "S1", "1"});
   EXPECT_EQ(Text(p, "S1"), "kept");
+}
+
+// A file name that substituted tags built (a submitted form's text here):
+// the player's text cannot lead out of the folder the script names, and
+// no such name reaches a script file, whatever folder the script is in.
+TEST_F(EnvActionTest, NamesBuiltFromPlayerTextNeverReachAnotherScript) {
+  InstallTextVars();
+  InstallParamForms();
+  TPlayObject* p = Player();
+  const std::string guide = "[@main]\r\n#SAY\r\nHello\r\n";
+  Write("Market_Def/Guide-0.txt", guide);
+  Write("Market_Def/Shop.lua", "-- script\n");
+  auto typed = [&](const std::string& text) {
+    auto j = std::make_shared<TNpcParamsJson>();
+    j->commonInput = text;
+    p->m_NPCParamsJson = j;
+  };
+  auto line = [&](std::int32_t code, std::vector<std::string> params) {
+    TQuestActionInfo a = DispatchLine(code, std::move(params));
+    a.iNeedCalc = 1;  // parameter 1 holds a tag
+    Run(p, {a});
+  };
+  const struct {
+    const char* folder;  // the NPC's script folder
+    const char* text;    // what the player typed
+  } cases[] = {
+      {"Npc_def", "..\\Market_Def\\Guide-0.txt"},
+      {"Npc_def", "../Market_Def/Guide-0.txt"},
+      {"Market_Def", "Guide-0.txt"},
+      {"Market_Def", "Shop.lua"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.text);
+    npc.m_sPath = c.folder;
+    typed(c.text);
+    line(340, {"<$NPCPARAMS(1)>", "appended"});  // ADDTEXTLIST
+    line(346, {"<$NPCPARAMS(1)>"});              // CREATEFILE
+    line(350, {"<$NPCPARAMS(1)>"});              // DELTEXT
+    EXPECT_EQ(Read("Market_Def/Guide-0.txt"), guide);
+    EXPECT_EQ(Read("Market_Def/Shop.lua"), "-- script\n");
+  }
+  npc.m_sPath = "Npc_def";
+  // A list named by the player's text in the script's own folder still works.
+  typed("visitors.txt");
+  line(340, {"<$NPCPARAMS(1)>", "Hero"});
+  EXPECT_NE(Read("Npc_def/visitors.txt").find("Hero"), std::string::npos);
 }
 
 TEST_F(EnvActionTest, TextFilesAndFolders) {

@@ -157,7 +157,7 @@ TEST_F(HeroRows, IdentityTimePositionScriptAndSocial) {
       {"<$H.CURRTASKID>", [](TPlayObject& p) { p.m_CurrTaskID = 12; }, "12"},
       {"<$H.MAGICPAGE>", [](TPlayObject& p) { p.m_PageIndex = 2; }, "2"},
       {"<$H.STALLNAME>", [](TPlayObject& p) { p.m_sStallName = "摊位"; }, "摊位"},
-      {"<$H.STALLNAME>", [](TPlayObject& p) { p.m_sStallName = "<$USERNAME>"; }, "<＄USERNAME>"},
+      {"<$H.STALLNAME>", [](TPlayObject& p) { p.m_sStallName = "<$USERNAME>"; }, "＜$USERNAME＞"},
       {"<$H.REDPOINT_PAIMAI>", nullptr, "0"},
       {"<$H.GOLDCOUNT>", [](TPlayObject& p) { p.m_nGold = 1000; }, "1000"},
       {"<$H.GAMEGOLD>", [](TPlayObject& p) { p.ChangeMoneyList(2, 88); }, "88"},

@@ -138,7 +138,7 @@ TEST_F(ParamForms, PlayerStateForms) {
       {"DARTCARSUCCREWARD(1)", nullptr, "", Shows::Stays},
       {"DARTCARKILLREWARD()", nullptr, "", Shows::Stays},
       {"NPCPARAMS(1)", nullptr, "", Shows::Stays},  // no submission yet
-      {"NPCPARAMS(1)", params, "typed <＄USERNAME>"},
+      {"NPCPARAMS(1)", params, "typed ＜$USERNAME＞"},
       {"NPCPARAMS(2,c1)", params, "on"},  // the argument is upper case, the ids are compared so
       {"NPCPARAMS(3,S)", params, "40"},
       {"NPCPARAMS(3,NONE)", params, ""},
@@ -146,7 +146,7 @@ TEST_F(ParamForms, PlayerStateForms) {
       {"NPCPARAMS(2)", params, "", Shows::Stays},
       {"NPCPARAMS(9)", params, ""},
       {"NPCPARAMS()", params, ""},
-      {"NPCINPUT(3)", [](TPlayObject& p) { p.m_NpcInput[3] = "in<$LEVEL>"; }, "in<＄LEVEL>"},
+      {"NPCINPUT(3)", [](TPlayObject& p) { p.m_NpcInput[3] = "in<$LEVEL>"; }, "in＜$LEVEL＞"},
       {"NPCINPUT(10)", nullptr, "??", Shows::Whole},
       {"NPCINPUT(-1)", nullptr, "??", Shows::Whole},
       {"INPUTINT(9)", [](TPlayObject& p) { p.m_InputInt[9] = -17; }, "-17"},
@@ -164,10 +164,30 @@ TEST_F(ParamForms, PlayerStateForms) {
       {"TEAM1", nullptr, ""},
       {"TEAMX", nullptr, "", Shows::Stays},
       {"BABYHP1", nullptr, "0", Shows::Whole},
-      {"PARAM(0)", [](TPlayObject& p) { p.m_sCmdParams[0] = "@word"; }, "@word"},
-      {"PARAM(7)", [](TPlayObject& p) { p.m_sCmdParams[7] = "<$GOLDCOUNT>"; }, "<＄GOLDCOUNT>"},
+      {"PARAM(0)", [](TPlayObject& p) { p.m_sCmdParams[0] = "@word"; }, "＠word"},
+      {"PARAM(7)", [](TPlayObject& p) { p.m_sCmdParams[7] = "<$GOLDCOUNT>"; }, "＜$GOLDCOUNT＞"},
       {"PARAM(8)", nullptr, "", Shows::Stays},
   });
+}
+
+// Text a client typed (a submitted form, an input box, the chat line, a
+// stall name, a command's words) spliced into a page is shown, never
+// offered: none of the labels it holds can be selected afterwards, while the
+// page's own links still can.
+TEST_F(ParamForms, ClientTextInAPageOffersNoLabel) {
+  auto j = std::make_shared<TNpcParamsJson>();
+  j->commonInput = "hi <ok/@secret>";
+  p->m_NPCParamsJson = j;
+  p->m_NpcInput[1] = "<go/@input>";
+  p->m_sChatMsg = "say @chat";
+  p->m_sStallName = "@stall";
+  p->m_sCmdParams[0] = "<x/@param>";
+  const std::string page =
+      Resolve("<$NPCPARAMS(1)> <$NPCINPUT(1)> <$CHATMSG> <$STALLNAME> <$PARAM(0)> <Leave/@exit>");
+  p->SendMerchantSayMsg(npc.get(), 55, page);
+  EXPECT_TRUE(p->LableIsCanJmp("@exit"));
+  for (const char* typed : {"@secret", "@input", "@chat", "@stall", "@param"})
+    EXPECT_FALSE(p->LableIsCanJmp(typed)) << typed << " in " << page;
 }
 
 TEST_F(ParamForms, NpcParamsReplaceEveryEqualTagAtOnce) {
@@ -381,7 +401,7 @@ TEST_F(ParamForms, GiftsFromTheListOrTheirFallbacks) {
   ParamGiftDouble gifts;
   gifts.types[1] = {{7, "Ring", 1}, {8, "Gem<$USERNAME>", 3}};
   SetTextVarGiftList(&gifts);
-  EXPECT_EQ(Resolve(page), "8|Gem<＄USERNAME>|3");
+  EXPECT_EQ(Resolve(page), "8|Gem＜$USERNAME＞|3");
   EXPECT_EQ(Resolve("<$ARRGIFTITEMIDX[2,0]>|<$ARRGIFTITEMNAME[2,0]>|<$ARRGIFTITECOUNT[1,2]>"), "-1||-1");
   EXPECT_EQ(Resolve("<$ARRGIFTITEMIDX[1,-1]>|<$ARRGIFTITEMIDX[1]>|<$ARRGIFTITEMIDX[,0]>"), "-1|-1|-1");
   SetTextVarGiftList(nullptr);

@@ -65,7 +65,7 @@ TEST_F(ParamVarForms, NamedVariablesOrAMissingLine) {
   p->Vart().AddVar(idle);
   ASSERT_TRUE(DefSysVarList("WORLDNAME", VString, 0));
   SaveSysVarList("WORLDNAME", "Quarn", false);
-  EXPECT_EQ(Resolve("<$HUMAN(live)>|<$GLOBAL(WorldName)>"), "own <＄LEVEL>|Quarn");
+  EXPECT_EQ(Resolve("<$HUMAN(live)>|<$GLOBAL(WorldName)>"), "own ＜$LEVEL＞|Quarn");
   EXPECT_EQ(log.Count(TLogChannel::Script), 0u);
   EXPECT_EQ(Resolve("<$HUMAN(IDLE)>|<$HUMAN(NONE)>"), "??|??");
   EXPECT_EQ(ScriptLines("名称：Tester 变量$HUMAN(IDLE)不存在!"), 1);
@@ -126,7 +126,7 @@ TEST_F(ParamVarForms, NumberedVariablesByRange) {
   SetGlobalAValByNo(705, "world");   // A5
   SetGlobalValByNo(1600, 16);        // G100
   EXPECT_EQ(Resolve("<$STR(P3)>|<$STR(S5)>|<$STR(G5)>|<$STR(A5)>|<$STR(G100)>"),
-            "42|text <＄USERNAME>|9|world|16");
+            "42|text ＜$USERNAME＞|9|world|16");
   // A name that is no variable keeps its tag.
   EXPECT_EQ(Resolve("<$STR(Q5)>|<$STR(A500)>|<$STR()>"), "<$STR(Q5)>|<$STR(A500)>|<$STR()>");
   // A hero reads its master's variables.
@@ -143,7 +143,7 @@ TEST_F(ParamVarForms, ChatLineCopiedIntoAVariableStaysText) {
   ASSERT_TRUE(DefSysVarList("K", VString, 0));
   SaveSysVarList("K", "secret", false);
   Set("S1", "<$GLOBAL(K)>");  // what MOV S1 <$CHATMSG> leaves after a chat line
-  EXPECT_EQ(Resolve("said <$STR(S1)>"), "said <＄GLOBAL(K)>");
+  EXPECT_EQ(Resolve("said <$STR(S1)>"), "said ＜$GLOBAL(K)＞");
 }
 
 // ---- key/value lists ----

@@ -130,7 +130,7 @@ TEST_F(TextVarTest, ClientTextNeverBecomesATag) {
   p->m_sStallName = "<$CHATMSG>";
   p->m_sCustParam[0] = "<$PARAM1>";
   const std::string shown = Resolve("said: <$CHATMSG>; stall <$STALLNAME>; <$PARAM1>");
-  EXPECT_EQ(shown, "said: look <＄USERNAME> and <＄GAMEGOLD>; stall <＄CHATMSG>; <＄PARAM1>");
+  EXPECT_EQ(shown, "said: look ＜$USERNAME＞ and ＜$GAMEGOLD＞; stall ＜$CHATMSG＞; ＜$PARAM1＞");
   // Copied back into a page (a script variable holding it), it stays text.
   EXPECT_EQ(Resolve(shown), shown);
 }
