@@ -4,6 +4,7 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
+  app/AppAssemblyTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
@@ -76,6 +77,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp
+  engine/SampleWorldSeamsTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp

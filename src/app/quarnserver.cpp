@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AppParts.h"
 #include "engine/console/WebConsole.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/ServiceParts.h"
@@ -25,10 +26,6 @@
 #include "foundation/wire/idents/LauncherIdents.h"
 #include "monsters/editor/MonsterDataManager.h"
 
-namespace quarn {
-// Wires the parts that exist in the layers above the engine.
-void WireAppParts(TServiceParts& parts);
-}  // namespace quarn
 
 int main(int argc, char** argv) {
   using namespace quarn;

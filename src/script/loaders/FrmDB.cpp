@@ -306,6 +306,9 @@ class TLoaderServices final : public TOtherServicesRelay {
 }  // namespace
 
 void WireLoaderParts(TServiceParts& parts) {
+  // Made once: the script parts make it themselves when they are wired
+  // first (they wrap it), so either call order gives the same loader.
+  if (parts.Loader) return;
   parts.Other = std::make_unique<TLoaderServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   SetClientConfigSource(&FindClientCopy);
   // The merchants read and write their goods, prices and upgrades here.
