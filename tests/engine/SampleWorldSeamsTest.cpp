@@ -24,11 +24,14 @@ namespace quarn::test {
 namespace {
 
 // The words of the "not present" lines that may stay: the subsystems not
-// built yet (cross-server link, game-log client, web services, gift list,
-// auction house list, back-office console, recharge, trading platform,
-// zone interconnect).
-const char* const kSeamsUnbuilt[] = {"cross-server", "game log", "web services", "web workers", "gift list",
-                                     "auction house", "back-office", "recharge", "trading platform",
+// built yet. The cross-server link; the game-log client; the web services
+// (the maker's companion platform with its titles, the web workers); the
+// gift list; the auction house list; the back-office console (with the
+// login and chat ban lists it fills); recharge (its settings and pay
+// list); the trading platform (its sale worker); the zone interconnect.
+const char* const kSeamsUnbuilt[] = {"cross-server",   "game-log",         "web services", "web workers",
+                                     "companion platform", "gift service", "auction house", "back-office",
+                                     "chat bans",      "LoadReChargeConfig", "recharge",    "TWendrixSellDbThread",
                                      "zone interconnect"};
 
 // The "not present" lines of the logs that name none of the unbuilt subsystems.

@@ -126,6 +126,9 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
+    // The items' extended-ability texts go to the game database for
+    // outside tools; the server reads none of them back.
+    case L::LoadExAbilInfo: return 1;
     case L::CastleInitialize:
       if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
       NotPresent("data loader", LoadName(id));
