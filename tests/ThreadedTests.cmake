@@ -224,6 +224,7 @@ set(QUARN_THREADED_TESTS
   script/actions/VarTextJsonTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
+  script/dispatch/DispatchAutoPlayTest.cpp
   script/dispatch/DispatchItemsTest.cpp
   script/loaders/MagicGateTest.cpp
   script/loaders/MagicLoadersTest.cpp
