@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +53,7 @@
 #include "world/maps/EnvirServices.h"
 #include "world/maps/Event.h"
 #include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
 
 namespace quarn {
@@ -299,9 +302,19 @@ TEST_F(AppAssembly, DeathWorldAndMapEventsAnswerFromTheRealProviders) {
   TEnvirnoment* map = maps->FindMap("0");
   ASSERT_NE(map, nullptr);
   ASSERT_TRUE(map->EventManage);
-  const std::int32_t before = map->EventManage->EventCount();
-  CreatureWorld().NewSafeZoneEX(map, 10, 10, 2, 60000);
-  EXPECT_GT(map->EventManage->EventCount(), before);
+  // On the map's own world thread, as the confinement runs.
+  TEnvirThread* thread = EnvirThreadOf(map);
+  ASSERT_NE(thread, nullptr);
+  std::promise<std::pair<std::int32_t, std::int32_t>> counted;
+  std::future<std::pair<std::int32_t, std::int32_t>> counts = counted.get_future();
+  thread->Async([map, &counted] {
+    const std::int32_t before = map->EventManage->EventCount();
+    CreatureWorld().NewSafeZoneEX(map, 10, 10, 2, 60000);
+    counted.set_value({before, map->EventManage->EventCount()});
+  });
+  ASSERT_EQ(counts.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const auto [before, after] = counts.get();
+  EXPECT_EQ(after - before, 16);  // the border of a 5 x 5 square
 
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;

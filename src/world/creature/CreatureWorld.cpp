@@ -68,7 +68,9 @@ void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
 // the map's own event manager (the map events live in this layer).
 void ICreatureWorld::NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
                                    std::int64_t nTimeMs) {
-  if (envir == nullptr || !envir->EventManage) return;
+  if (envir == nullptr || !envir->EventManage || nRange < 0) return;
+  // A border wider than the map has no more cells on it.
+  nRange = std::min(nRange, std::max(envir->Width(), envir->Height()));
   TStartPoint pt;
   pt.sMapId = envir->sMapName;
   pt.X1 = nX - nRange, pt.Y1 = nY - nRange;
