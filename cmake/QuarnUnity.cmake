@@ -15,7 +15,7 @@
 # Sources of one batch share one translation unit: file-local names
 # (anonymous namespaces, static functions, macros) must not clash within a
 # library or test program; a using-directive at file scope reaches the
-# files after it in its batch (see README.md).
+# files after it in its batch (see docs/BUILD-SPEED.md).
 option(QUARN_UNITY "Compile sources in batches of one folder (CI does)" OFF)
 # 16 took a quarter less compile CPU than 8 (each batch parses our widely
 # used headers once); 32 a fifth less than 16: cold AddressSanitizer

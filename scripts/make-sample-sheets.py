@@ -94,6 +94,10 @@ write('cfg_newtask.xls', [['//id', 'title', 'pick', 'have', 'complete', 'effects
 write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'字符变量'], ['', 'HUMAN_KF_1', 'S_KF_1']])
 write('cfg_AntiRobotQuestion.xls', [['//idx', 'name', 'a', 'b', 'c', 'd', 'answer', 'note'],
                                     [1, u'1+1=?', '1', '2', '3', '4', 2, '']])
+# The superior-attribute table: the sample's items roll none, so the sheet
+# holds its column titles only.
+write('cfg_goodattset.xls', [['//stdmode', 'attid', 'addrate', 'value', 'div', 'attrates', 'mincnt', 'maxcnt',
+                              'link']])
 write('cfg_ProhibitedWords.xls', [['//', 'word'], [1, u'外挂'], [2, u'私服']])
 # The merchant sheet: the grocer in the safe zone (script Market_Def/Grocer-0.txt)
 # and the guide beside him (Market_Def/Guide-0.txt, no services).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the server and starts it on its embedded
-# defaults in a program directory made from sample/ (kept under build/).
+# defaults in a program directory made from sample/ (kept under build/;
+# QUARN_PROGDIR names another).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,18 +10,14 @@ BUILD=${QUARN_RUN_BUILD:-build/release}
 cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF >/dev/null
 quarn_build cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
 PROGDIR=${QUARN_PROGDIR:-build/programdir}
-# New or changed sample files go into the program directory; files the
-# server made there (logs, marks, the console token) are never touched.
-mkdir -p "$PROGDIR"
-(cd sample && find . -type f -print0) | while IFS= read -r -d '' f; do
-  if ! cmp -s "sample/$f" "$PROGDIR/$f"; then
-    mkdir -p "$PROGDIR/$(dirname "$f")"
-    cp -p "sample/$f" "$PROGDIR/$f"
-  fi
-done
+# Sample files the program directory lacks, or still holds as they were
+# copied, come from sample/; a file the operator or the server changed
+# there is kept (scripts/sync-programdir.sh).
+bash scripts/sync-programdir.sh sample "$PROGDIR"
 # The settings hold the peers' secrets: readable by this user only (a
 # checkout gives every file the same mode).
 [ -f "$PROGDIR/Setup.json" ] && chmod 600 "$PROGDIR/Setup.json"
 [ -f "$PROGDIR/!Setup.txt" ] && chmod 600 "$PROGDIR/!Setup.txt"
+SERVER="$(cd "$BUILD" && pwd)/src/app/quarnserver"
 cd "$PROGDIR"
-exec "../../$BUILD/src/app/quarnserver" "$@"
+exec "$SERVER" "$@"

@@ -15,7 +15,7 @@
 # whole suite's summary.
 # QUARN_TSAN=0 skips the ThreadSanitizer pass; QUARN_JOBS sets the
 # parallelism (default: all cores). Both builds compile their sources in
-# batches (QUARN_UNITY, see README.md) with line-table debug info, enough
+# batches (QUARN_UNITY, see docs/BUILD-SPEED.md) with line-table debug info, enough
 # for sanitizer traces with file and line. Each "==" line shows the
 # seconds since the script started.
 set -euo pipefail
@@ -50,7 +50,7 @@ if [ "${QUARN_TSAN:-1}" != 0 ]; then
   # AddressSanitizer build too: the tests, not the compilers, are then the
   # long pole, and the ThreadSanitizer tests run beside that build. On a
   # cold cache they run first, alone: beside a full build they take no
-  # less time in all and cost more CPU (see README.md, "Build speed").
+  # less time in all and cost more CPU (see docs/BUILD-SPEED.md).
   if [ "$misses0" -ge 0 ] && [ "$misses1" -ge 0 ] && [ $((hits1 - hits0)) -gt 0 ] &&
      [ $(( (misses1 - misses0) * 10 )) -le $((hits1 - hits0)) ]; then
     overlap=1

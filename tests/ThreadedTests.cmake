@@ -43,6 +43,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginHandshakeTest.cpp
   engine/MainRunAuctionJobsTest.cpp
   engine/MainRunReloadCommandTest.cpp
+  engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
@@ -85,6 +86,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldVisitBookTest.cpp
+  engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp

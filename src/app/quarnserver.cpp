@@ -3,6 +3,12 @@
 // Usage: quarnserver [launcher-socket]
 // Runs in the current directory (the program directory). SIGINT and SIGTERM
 // run the same ordered stop as the console's stop command.
+//
+// The terminal gets what a person starting the server needs: every error
+// of the start (also written to Log/), "quarnserver started" once the gate
+// listener is up, and which peers play needs. A start that fails (a load
+// that ends it early, a listener that cannot bind) runs the ordered stop
+// and exits with code 1.
 #include <pthread.h>
 #include <signal.h>
 
@@ -26,6 +32,33 @@
 #include "foundation/wire/idents/LauncherIdents.h"
 #include "monsters/editor/MonsterDataManager.h"
 
+namespace quarn {
+namespace {
+
+// Exit code of a start that failed.
+constexpr int kStartFailedExit = 1;
+
+// Hands every line to the log writer and, until the start has succeeded,
+// also writes the error channel's lines to stderr.
+class TStartErrorEcho final : public ILogSink {
+ public:
+  explicit TStartErrorEcho(ILogSink& inner) : m_inner(inner) {}
+  void Append(TLogChannel channel, std::string line) override {
+    if (channel == TLogChannel::Error && m_on.load(std::memory_order_relaxed)) {
+      const std::string text = EscapeLogText(line);
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    m_inner.Append(channel, std::move(line));
+  }
+  void Off() { m_on.store(false, std::memory_order_relaxed); }
+
+ private:
+  ILogSink& m_inner;
+  std::atomic<bool> m_on{true};
+};
+
+}  // namespace
+}  // namespace quarn
 
 int main(int argc, char** argv) {
   using namespace quarn;
@@ -41,6 +74,8 @@ int main(int argc, char** argv) {
   logger.Initialize("./Log/", "./lognpcgive/");
   logger.SetStartReadyFlag(&boStartReady);
   logger.Start();
+  TStartErrorEcho echo(logger);
+  SetLogSink(&echo);
   InitUnitGlobals();
   OpenNumberMarks();
   // The editor models live for the whole process (g_MonData).
@@ -62,25 +97,62 @@ int main(int argc, char** argv) {
 
     TWebConsole console(frm, loop);
     TWebConsoleSettings web = ReadWebConsoleSettings(ProgramPath("Setup.json").string());
-    if (web.nPort > 0) console.Start(web.nPort, ProgramPath(web.sTokenFile).string());
-
-    std::atomic<bool> ending{false};
-    std::thread signalWaiter([&] {
-      SetCurrentThreadName("signals");
-      int sig = 0;
-      while (sigwait(&stopSignals, &sig) == 0) {
-        if (ending.load()) break;
-        OutErrorLogF("quarnserver: signal %d, stopping", sig);
-        // Seen at once by work stuck on the main thread (a Lua run ends).
-        g_boStopAsked = true;
-        loop.Post([&] { frm.CloseRequest(true, false, "signal"); });
+    bool consoleOk = true;
+    if (web.nPort > 0) {
+      std::string why;
+      consoleOk = console.Start(web.nPort, ProgramPath(web.sTokenFile).string(), &why);
+      if (consoleOk) {
+        std::printf("web console: http://127.0.0.1:%d/?token=<token>, the token is in %s (new at every start)\n",
+                    web.nPort, console.TokenPath().c_str());
+      } else {
+        std::fprintf(stderr,
+                     "quarnserver: start failed: web console: %s\n"
+                     "quarnserver: set \"WebConsolePort\": 0 in the \"Web-Console\" section of Setup.json to "
+                     "run without the console\n",
+                     why.c_str());
+        code = kStartFailedExit;
       }
+    }
+
+    bool startFailed = false;
+    frm.SetStartOutcome([&](const TFrmMain::TStartOutcome& o) {
+      if (o.ok) {
+        echo.Off();
+        std::printf("quarnserver started: gate listener on %s\n", o.gateAddr.c_str());
+        std::printf(
+            "quarnserver: players need three servers this project does not ship: a gateway (it connects to the "
+            "gate listener above; clients connect to it), the %s. Until they run nobody can log in; the server "
+            "keeps retrying them in the background, and the console shows the links' states.\n",
+            o.peerAddrs.empty() ? "database server and the session server" : o.peerAddrs.c_str());
+        std::fflush(stdout);
+        return;
+      }
+      startFailed = true;
+      std::fprintf(stderr, "quarnserver: start failed: %s\nquarnserver: stopping (details in Log/)\n",
+                   o.why.c_str());
+      loop.Post([&] { frm.CloseRequest(true, false, "the failed start"); });
     });
 
-    frm.FormCreate();
-    std::printf("quarnserver started\n");
-    std::fflush(stdout);
-    code = loop.Run();
+    std::atomic<bool> ending{false};
+    std::thread signalWaiter;
+    if (consoleOk) {
+      signalWaiter = std::thread([&] {
+        SetCurrentThreadName("signals");
+        int sig = 0;
+        while (sigwait(&stopSignals, &sig) == 0) {
+          if (ending.load()) break;
+          OutErrorLogF("quarnserver: signal %d, stopping", sig);
+          // Seen at once by work stuck on the main thread (a Lua run ends).
+          g_boStopAsked = true;
+          loop.Post([&] { frm.CloseRequest(true, false, "signal"); });
+        }
+      });
+
+      frm.FormCreate();
+      std::fflush(stdout);
+      code = loop.Run();
+      if (startFailed) code = kStartFailedExit;
+    }
     // Normally the ordered stop ended them already; after a start that ended
     // early the world threads still run and use the links freed below.
     if (parts.World) parts.World->StopWorldThreads();
@@ -92,14 +164,17 @@ int main(int argc, char** argv) {
     CloseGameCenterLink();
     // Wake the signal thread with a signal of its own set.
     ending = true;
-    pthread_kill(signalWaiter.native_handle(), SIGTERM);
-    signalWaiter.join();
+    if (signalWaiter.joinable()) {
+      pthread_kill(signalWaiter.native_handle(), SIGTERM);
+      signalWaiter.join();
+    }
   }
   SaveNumberMarks();
   CloseNumberMarks();
   FreeMonData();
   FinalUnitGlobals();
   OutErrorLog("quarnserver stopped");
+  SetLogSink(&logger);
   logger.Stop();
   std::printf("quarnserver stopped\n");
   return code;

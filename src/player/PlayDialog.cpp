@@ -71,6 +71,14 @@ void TakeNpcDialogParams(const nlohmann::json& j, TPlayTextVarFields& f) {
   }
 }
 
+// The "UserID" of a click or a selection names the NPC, as on the page the
+// server sent (and as a buy request names its merchant); the NPC itself is
+// found by "index". A request without one is taken as it is; one that names
+// another NPC than the index is refused.
+bool RequestNamesNpc(const std::string& sUserID, const IWorldNpc* npc) {
+  return sUserID.empty() || sUserID == npc->NpcUserID();
+}
+
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const std::string p(prefix);
   return s.size() >= p.size() && UpperAscii(s.substr(0, p.size())) == UpperAscii(p);
@@ -122,13 +130,13 @@ void TPlayObject::ClientClickNPC(const std::string& sMsg, int nType) {
     return;
   }
   const std::string uid = PlayJsonText(j, "UserID");
-  if (!uid.empty() && uid != m_sUserID) {
-    OutDebugLog("[TPlayObject] ClientClickNPC: request of " + m_sCharName + " names another player");
-    return;
-  }
   if (!m_PEnvir) return;
   IWorldNpc* npc = PlayerScriptHost().FindMapNpc(m_PEnvir, static_cast<std::int32_t>(index));
   if (!ValidNpc(npc) || !NpcInTalkRange(npc, nType == 1)) return;
+  if (!RequestNamesNpc(uid, npc)) {
+    OutDebugLog("[TPlayObject] ClientClickNPC: request of " + m_sCharName + " names another NPC than its index");
+    return;
+  }
   m_NPC = npc;
   if (FuncNpcCallEx("@ClickNPC", {std::to_string(index)}).Truth()) return;
   PlayerScriptHost().Click(npc, this);
@@ -144,10 +152,6 @@ void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
   const std::string uid = PlayJsonText(j, "UserID");
   const std::string act = PlayJsonText(j, "Act");
   const std::string input = PlayJsonText(j, "Input");
-  if (!uid.empty() && uid != m_sUserID) {
-    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: request of " + m_sCharName + " names another player");
-    return;
-  }
   if (act.empty() || act.size() > kMaxDialogText || input.size() > kMaxDialogText || HasLineBreak(act) ||
       HasLineBreak(input)) {
     OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: label or input of " + m_sCharName + " refused");
@@ -156,7 +160,12 @@ void TPlayObject::ClientMerchantDlgSelect(const std::string& sMsg) {
   bool boSystem = false;
   IWorldNpc* npc = DialogNpc(static_cast<std::int32_t>(index), boSystem);
   if (!ValidNpc(npc)) {
-    SendMerchantDlgClose(static_cast<std::int32_t>(index));
+    SendNpcClose(uid);
+    return;
+  }
+  if (!RequestNamesNpc(uid, npc)) {
+    OutDebugLog("[TPlayObject] ClientMerchantDlgSelect: request of " + m_sCharName +
+                " names another NPC than its index");
     return;
   }
   if (!boSystem && !NpcInTalkRange(npc, false)) {

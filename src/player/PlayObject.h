@@ -324,7 +324,12 @@ class TPlayObject : public TAnimalObject,
                        std::int64_t nSeries, const std::string& sJson);
   // The page of an NPC dialog (remembered for LableIsCanJmp).
   void SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage);
-  void SendMerchantDlgClose(std::int32_t nNpcIndex);
+  // Closes an NPC's dialog on the client: SM_MERCHANTDLGCLOSE with the JSON
+  // {"UserID": the NPC's id}, the one form of every close.
+  void SendNpcClose(const std::string& sNpcUserID);
+  // SM_ADJUST_BONUS: the unspent attribute points in Recog, the points spent
+  // on each attribute as JSON (the answer to RM_ADJUST_BONUS).
+  void SendAdjustBonus();
   void SendNotice();
   // The entry sequence's sends (PlayLogon.cpp).
   void SendLogon();
@@ -596,6 +601,10 @@ class TPlayObject : public TAnimalObject,
   bool ResetDealingAction(std::int32_t nMsgIdent);
   void IniShopVar(std::uint8_t btType);
   void ClearShopVar(const std::string& sID);
+  // The daily reset of the day variables (D0-D99 start each day at 0); the
+  // tick runs it with the daily shop counters on the first look of a new
+  // local day, except on the cross server.
+  void ResetDayVal();
   // Warehouse removal of the scripts: nMode 0 or below every entry of the
   // definition index sItem names; above 0 the last entry whose make-index
   // text is sItem. Freed, m_BoCheckStore set, no client message. Returns

@@ -126,6 +126,13 @@ bool OpChangeLevel(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
+// The attribute points changed (commands, scripts, Lua, graduation): the
+// client is told the new points.
+bool OpAdjustBonus(TPlayObject& p, TProcessMessage&) {
+  p.SendAdjustBonus();
+  return false;
+}
+
 // A game master's revival.
 bool OpRealive(TPlayObject& p, TProcessMessage& m) {
   p.CmdRealive(m.nParam1, m.nParam2, m.nParam3);
@@ -210,7 +217,7 @@ void RegisterPlayerCoreRows() {
   row(RM_SHOWEFFECT, "RM_SHOWEFFECT", &OpShowEffect);
   // Game masters' commands carried out by the target.
   row(RM_CMD_CHANGELEVEL, "RM_CMD_CHANGELEVEL", &OpChangeLevel);
-  row(RM_ADJUST_BONUS, "RM_ADJUST_BONUS", &OpIgnore);  // the client is told nothing
+  row(RM_ADJUST_BONUS, "RM_ADJUST_BONUS", &OpAdjustBonus);
   row(RM_CMD_REALIVE, "RM_CMD_REALIVE", &OpRealive);
   // RM_CMD_DELETEITEM, RM_CMD_SKILLOPT, RM_CMD_RELOADNPC and
   // RM_CMD_RELOADMANAGE are the command processor's (chat/CmdGmCommands.h).

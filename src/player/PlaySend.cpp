@@ -11,6 +11,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/files/NoticeManager.h"
+#include "foundation/records/AbilityRecords.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -120,9 +121,29 @@ void TPlayObject::SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, con
   SendDefMessage(SM_MERCHANTSAY, nNpcIndex, 0, 0, 0, sPage);
 }
 
-void TPlayObject::SendMerchantDlgClose(std::int32_t nNpcIndex) {
+void TPlayObject::SendNpcClose(const std::string& sNpcUserID) {
   if (!SendsAllowed()) return;
-  SendDefMessage(SM_MERCHANTDLGCLOSE, nNpcIndex, 0, 0, 0, {});
+  nlohmann::ordered_json j;
+  j["UserID"] = sNpcUserID;
+  SendJsonMessage(SM_MERCHANTDLGCLOSE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void TPlayObject::SendAdjustBonus() {
+  if (!SendsAllowed()) return;
+  const TNakedAbility& b = m_BonusAbil;
+  nlohmann::ordered_json j;
+  j["BonusPoint"] = m_nBonusPoint;
+  j["DC"] = b.DC;
+  j["MC"] = b.MC;
+  j["SC"] = b.SC;
+  j["AC"] = b.AC;
+  j["MAC"] = b.MAC;
+  j["HP"] = b.HP;
+  j["MP"] = b.MP;
+  j["Hit"] = b.Hit;
+  j["Speed"] = b.Speed;
+  j["X2"] = b.X2;
+  SendJsonMessage(SM_ADJUST_BONUS, m_nBonusPoint, 0, 0, 0, j.dump());
 }
 
 // The login notice: the lines of the notice "Notice", joined by CR LF.

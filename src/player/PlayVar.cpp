@@ -81,6 +81,11 @@ std::string* TPlayVar::TextSlot(int nID) {
   return nullptr;
 }
 
+void TPlayVar::ResetDayVals() {
+  std::lock_guard<std::mutex> g(m_Lock);
+  m_nDVal.fill(0);
+}
+
 std::int64_t TPlayVar::GetVar(int nID, std::string_view sVarName) {
   std::lock_guard<std::mutex> g(m_Lock);
   if (nID == kVarNamedInt) {

@@ -87,6 +87,8 @@ class TPlayVar final : public IPlayerVarStore {
   // Resets every saved variable (integer ones to "0", the others empty),
   // each handed to the database worker when boSave is set.
   void ClearSysVar(bool boSave);
+  // Sets the day variables (D, 200-299) to 0.
+  void ResetDayVals();
   // Declares a saved variable of that type (VAR ... HUMAN): a loaded row
   // keeps its value and comes into use; false when the name is empty or
   // over-long, or the variable is already declared and in use.

@@ -537,7 +537,8 @@ TEST_F(SampleWorldE2E, TheClientStoresAndReclaimsPotionsAtTheGrocer) {
 
 // The grocer sells and buys: a client with 1,000 gold opens its goods list
 // (the potion at its sheet price of 40, in stock once the first refill pass
-// has run), buys one, opens the selling panel, asks what the potion fetches
+// has run; the clicks and selections name the grocer by the id of its page,
+// as the buy does), buys one, opens the selling panel, asks what the potion fetches
 // (half its price) and sells it back; the quitting save holds 1,000 - 40 + 20.
 TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
   std::optional<ServerProcess> server;
@@ -546,17 +547,23 @@ TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
   std::int32_t grocer = 0;
   ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump() << world.Logs();
   const std::string index = std::to_string(grocer);
+  // The client answers in the shape it was sent: once the first page has
+  // named the grocer ("UserID"), its clicks and selections name it too.
+  std::string npcId;
+  auto naming = [&] { return npcId.empty() ? std::string("{") : "{\"UserID\":\"" + npcId + "\","; };
   auto openPage = [&] {
     const std::size_t before = got.size();
-    SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
-    return Await([&](const std::vector<WorldMsg>& v) {
+    SendClient(CM_CLICKNPC, 0, 0, 0, naming() + "\"index\":" + index + "}");
+    const bool shown = Await([&](const std::vector<WorldMsg>& v) {
       return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
                          [](const WorldMsg& m) { return m.head.Ident == SM_MERCHANTSAY; });
     });
+    if (shown && npcId.empty()) npcId = json::parse(Last(SM_MERCHANTSAY)->text, nullptr, false).value("UserID", "");
+    return shown;
   };
   auto select = [&](const char* label, std::int32_t answer) {
     const std::size_t before = got.size();
-    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"" + label + "\"}");
+    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, naming() + "\"index\":" + index + ",\"Act\":\"" + label + "\"}");
     return Await([&](const std::vector<WorldMsg>& v) {
       return std::any_of(v.begin() + static_cast<std::ptrdiff_t>(before), v.end(),
                          [answer](const WorldMsg& m) { return m.head.Ident == answer; });
@@ -584,9 +591,11 @@ TEST_F(SampleWorldE2E, TheClientBuysAPotionFromTheGrocerAndSellsItBack) {
   ASSERT_FALSE(offer.is_null()) << Dump() << world.Logs();
   EXPECT_EQ(offer["Price"], 40);
   EXPECT_EQ(offer["SubMenu"], 0);
-  // Requests name the merchant by the identity its panels carry.
+  // Requests name the merchant by the identity its panels carry, the one
+  // its page named.
   const std::string merchant = json::parse(Last(SM_SENDGOODSLIST)->text).value("UserID", "");
   ASSERT_FALSE(merchant.empty());
+  EXPECT_EQ(merchant, npcId);
 
   SendClient(CM_USERBUYITEM, 0, 0, 0,
              "{\"UserID\":\"" + merchant + "\",\"Name\":\"金创药\",\"SMakeIndex\":\"\",\"cnt\":1}");

@@ -67,8 +67,10 @@ class LoaderDouble final : public IDataLoader {
   int LoadedCount(TLoadId, int code) override { return code; }
   int ReloadExcle(int n) override {
     m_trail.Add("Reload " + std::to_string(n));
-    return 0;
+    auto it = reloadCodes.find(n);
+    return it == reloadCodes.end() ? 0 : it->second;
   }
+  std::map<int, int> reloadCodes;  // ReloadExcle results other than 0
   int LoadLuaList(bool cond, std::vector<std::string>& list) override {
     m_trail.Add(cond ? "LoadLuaCondList" : "LoadLuaFuncList");
     list.push_back("f");

@@ -1,9 +1,12 @@
 // The script bridge: labels of the function NPC (text or Lua), results,
 // the stop flag, delayed jumps, and the dialog checks against forged labels.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "PlayerTestKit.h"
 #include "player/NpcDialogParams.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "support/CaptureLog.h"
 #include "world/creature/CreatureConsts.h"
 
@@ -18,7 +21,7 @@ class PlayScript : public PlayerTest {
     host.manager = &manager;
   }
   FakeScriptHost host;
-  FakeNpc function{"function"}, manager{"manager"}, shop{"shop"};
+  FakeNpc function{"function", "9001"}, manager{"manager", "9002"}, shop{"shop", "N55"};
   TEnvirnoment map;
 };
 
@@ -153,7 +156,7 @@ TEST_F(PlayScript, QueuedLabelsWaitForThePlayersOwnRun) {
 }
 
 std::string Select(std::int64_t index, const std::string& act, const std::string& input = "",
-                   const std::string& uid = "U_Hero1") {
+                   const std::string& uid = "N55") {
   nlohmann::json j;
   j["UserID"] = uid;
   j["index"] = index;
@@ -184,9 +187,11 @@ TEST_F(PlayScript, DialogSelectionsOnlyFollowOfferedLabels) {
       {Select(55, "@BUY"), true},
       {Select(55, "@buy\r@givegold"), false},      // CR in the label
       {Select(55, "@buy", "x\ny"), false},         // LF in the input
-      {Select(55, "@buy", "", "U_Other"), false},  // another player's id
-      {Select(kFunctionNpcIndex, "@secret"), false},  // system NPCs are checked too
-      {Select(kManagerNpcIndex, "@buy"), true},
+      {Select(55, "@buy", "", "N56"), false},      // another NPC's id
+      {Select(55, "@buy", "", "U_Hero1"), false},  // the player's own id names no NPC
+      {Select(55, "@buy", "", ""), true},          // no id: the index alone
+      {Select(kFunctionNpcIndex, "@secret", "", "9001"), false},  // system NPCs are checked too
+      {Select(kManagerNpcIndex, "@buy", "", "9002"), true},
       {"not json", false},
   };
   for (const Case& c : cases) {
@@ -217,6 +222,33 @@ TEST_F(PlayScript, DialogSelectionsOnlyFollowOfferedLabels) {
   p->ClientMerchantDlgSelect(Select(55, "@dice_done"));
   p->ClientMerchantDlgSelect(Select(55, "@dice_done"));
   EXPECT_EQ(host.selects.size(), 1u);
+}
+
+// Every close of a dialog goes out in one form: SM_MERCHANTDLGCLOSE with
+// {"UserID": the NPC's id}, whether a script closes it or a selection names
+// an NPC that is not there.
+TEST_F(PlayScript, DialogClosesHaveOneForm) {
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+    const char* body;
+  } cases[] = {
+      {"a script's close", [&] { p->SendNpcClose("90"); }, R"({"UserID":"90"})"},
+      {"an unknown NPC", [&] { p->ClientMerchantDlgSelect(R"({"UserID":"91","index":77,"Act":"@buy"})"); },
+       R"({"UserID":"91"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gate.Clear();
+    c.close();
+    const auto sent = gate.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].head.Ident, SM_MERCHANTDLGCLOSE);
+    EXPECT_EQ(sent[0].head.Recog, 0);
+    EXPECT_EQ(sent[0].body, c.body);
+  }
 }
 
 TEST_F(PlayScript, DialogSubmissionKeepsItsControlsAndNumbers) {
@@ -303,6 +335,32 @@ TEST_F(PlayScript, ClickingAnNpcOffersTheClickLabelFirst) {
   EXPECT_EQ(host.clicks, 1);  // too far
   p->ClientClickNPC("{\"index\":55}", 1);
   EXPECT_EQ(host.clicks, 2);  // type 1: the same map is enough
+}
+
+// A click names the NPC in "UserID" as the page the server sends does; the
+// NPC is found by its index, and an id of another NPC is refused.
+TEST_F(PlayScript, AClickNamesTheNpcByItsId) {
+  TPlayObject* p = MakePlayer();
+  p->m_PEnvir = &map;
+  host.npcs[55] = &shop;
+  host.places[&shop] = {&map, 0, 0};
+  struct Case {
+    const char* body;
+    bool clicked;
+  } cases[] = {
+      {R"({"UserID":"N55","index":55})", true},
+      {R"({"index":55})", true},
+      {R"({"UserID":"","index":55})", true},
+      {R"({"UserID":"N56","index":55})", false},      // another NPC
+      {R"({"UserID":"U_Hero1","index":55})", false},  // the player's own id
+      {R"({"UserID":"N55","index":56})", false},      // no NPC of that index
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    host.clicks = 0;
+    p->ClientClickNPC(c.body, 0);
+    EXPECT_EQ(host.clicks, c.clicked ? 1 : 0);
+  }
 }
 
 }  // namespace

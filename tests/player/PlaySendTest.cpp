@@ -19,6 +19,7 @@
 #include "world/maps/EnvirServices.h"
 #include "items/ItemsTestSupport.h"
 #include "items/hints/MsgHintMgr.h"
+#include "player/PlayerParts.h"
 #include "world/MapTestKit.h"
 
 namespace quarn::test {
@@ -117,6 +118,30 @@ TEST_F(PlaySend, PlayersWithoutAClientSendNothing) {
   EXPECT_EQ(sent[0].head.Recog, 5);
   EXPECT_EQ(sent[0].head.Series, 8);
   EXPECT_EQ(sent[0].body, "said");
+}
+
+// RM_ADJUST_BONUS, which the bonus commands, script actions, Lua and a
+// master's graduation queue, tells the client the new points.
+TEST_F(PlaySend, AttributePointChangesReachTheClient) {
+  InstallPlayerCore();
+  TPlayObject* p = MakePlayer();
+  p->m_nBonusPoint = 12;
+  p->m_BonusAbil.DC = 3;
+  p->m_BonusAbil.Speed = 2;
+  TProcessMessage m;
+  m.wIdent = RM_ADJUST_BONUS;
+  p->Operate(m);
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_ADJUST_BONUS);
+  EXPECT_EQ(sent[0].head.Recog, 12);
+  EXPECT_EQ(sent[0].body, R"({"BonusPoint":12,"DC":3,"MC":0,"SC":0,"AC":0,"MAC":0,"HP":0,"MP":0,"Hit":0,"Speed":2,"X2":0})");
+  // A player without a client is told nothing.
+  gate.Clear();
+  TPlayObject* dummy = MakePlayer("Dummy");
+  dummy->m_boDummyObject = true;
+  dummy->Operate(m);
+  EXPECT_TRUE(gate.Sent().empty());
 }
 
 // A creature coming into view is drawn as it is (standing, dead, bones)

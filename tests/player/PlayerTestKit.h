@@ -109,13 +109,16 @@ class CaptureGate final : public IGateOutput {
 
 class FakeNpc final : public IWorldNpc {
  public:
-  explicit FakeNpc(std::string name = "npc") : m_name(std::move(name)) {}
+  explicit FakeNpc(std::string name = "npc", std::string userId = {})
+      : m_name(std::move(name)), m_userId(std::move(userId)) {}
   std::string CharName() const override { return m_name; }
+  std::string NpcUserID() const override { return m_userId; }
   void GotoLable(IWorldPlayer*, const std::string& sLabel) override { labels.push_back(sLabel); }
   std::vector<std::string> labels;
 
  private:
   std::string m_name;
+  std::string m_userId;
 };
 
 // The interpreter as the player sees it: NPCs by index, places, Lua or not,

@@ -156,12 +156,17 @@ bool LauncherSocket::SendCommand(const std::filesystem::path& to, std::uint16_t 
 }
 
 ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::path& dir,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args, const std::filesystem::path& stdoutFile,
+                             const std::filesystem::path& stderrFile) {
   m_pid = ::fork();
   if (m_pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, 1);
+    int out = ::open(stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) ::dup2(out, 1);
+    if (!stderrFile.empty()) {
+      int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err >= 0) ::dup2(err, 2);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -226,7 +231,11 @@ HttpReply HttpRequest(int port, const std::string& method, const std::string& pa
   if (all.rfind("HTTP/1.1 ", 0) != 0) return reply;
   reply.status = std::atoi(all.c_str() + 9);
   auto pos = all.find("\r\n\r\n");
-  if (pos != std::string::npos) reply.body = all.substr(pos + 4);
+  if (pos != std::string::npos) {
+    reply.body = all.substr(pos + 4);
+    const auto firstEnd = all.find("\r\n");
+    if (firstEnd < pos) reply.headers = all.substr(firstEnd + 2, pos - firstEnd - 2);
+  }
   return reply;
 }
 

@@ -35,10 +35,12 @@ class LauncherSocket {
 };
 
 // The program running in `dir` with `args`; killed when still running at
-// destruction.
+// destruction. Its standard output goes to `stdoutFile` (default: nowhere),
+// its standard error to `stderrFile` (default: the test's own).
 class ServerProcess {
  public:
-  ServerProcess(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args);
+  ServerProcess(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::filesystem::path& stdoutFile = {}, const std::filesystem::path& stderrFile = {});
   ~ServerProcess();
   pid_t Pid() const { return m_pid; }
   // Waits for the exit; false after `wait`. `status` is the exit code, or
@@ -54,6 +56,7 @@ class ServerProcess {
 struct HttpReply {
   int status = 0;
   std::string body;
+  std::string headers;  // the header lines, CRLF between them
 };
 // One HTTP/1.1 request to 127.0.0.1:port (Connection: close). status 0
 // when no answer came.

@@ -320,6 +320,27 @@ TEST_F(DropTest, AnnouncementIsFilledInOnePass) {
   EXPECT_NE(dw.worldMsgs[0].find("\"Type\":15"), std::string::npos);
 }
 
+// The built-in announcement names the dropper by "%Name": every tag of the
+// text is filled, none reaches the players as it stands.
+TEST_F(DropTest, TheBuiltInAnnouncementIsFilledWhole) {
+  cfg.Set([](TGameConfig& c) { c.g_sDropItemHint = TGameConfig{}.g_sDropItemHint; });
+  TDropStdItem& d = dw.Def(41, "Orb");
+  d.boWorldNotice = true;
+  DeathCreature mon;
+  mon.m_sCharName = "Boar";
+  map->sMapDesc = "Woods";
+  Put(mon, 20, 20);
+  TUserItem orb;
+  orb.SetwIndex(41);
+  ASSERT_TRUE(mon.DropItemDown(orb, 1, true, nullptr, &mon));
+  ASSERT_EQ(dw.worldMsgs.size(), 1u);
+  const std::string& msg = dw.worldMsgs[0];
+  EXPECT_NE(msg.find("{『Boar』|254:0:1}在地图{Woods|251:0:1}中掉落{[Orb]|250:0:1}，{坐标(19,19)|229:0:1}"),
+            std::string::npos)
+      << msg;
+  EXPECT_EQ(msg.find('%'), std::string::npos) << msg;
+}
+
 TEST_F(DropTest, ADroppedItemIsShownThroughTheViewGrids) {
   ScopedServices sv;
   sv->SMItemShow = [](TCellCreature*, TCellItem* i, std::string& out) { out += "I" + i->Name; };

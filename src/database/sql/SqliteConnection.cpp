@@ -1,5 +1,8 @@
 // The SQLite back end: one sqlite3 handle, used by one thread at a time.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -9,6 +12,21 @@
 
 namespace quarn {
 namespace {
+
+// The game database holds the players' characters: a file this process
+// creates is readable by its user only (SQLite's own journal files take
+// the file's mode). An existing file that others may read is reported.
+void SqliteConnectionPrivateFile(const std::string& file) {
+  if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0) return;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  struct stat st{};
+  if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0)
+    OutErrorLog(file + " holds the players' characters but other users may read it; make it private (chmod 600)");
+}
 
 // The first words of a statement, for error lines (values are bound, so
 // the text holds none).
@@ -44,6 +62,7 @@ class TSqliteConnection final : public ISqlConnection {
 
   bool Open() override {
     Close();
+    SqliteConnectionPrivateFile(m_file);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);

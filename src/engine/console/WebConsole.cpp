@@ -2,8 +2,12 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -111,6 +115,7 @@ struct TWebConsole::TImpl {
   httplib::Server server;
   std::thread thread;
   std::string token;
+  std::string tokenPath;  // absolute, for the refusal page and the stop
   int port = 0;
 
   TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
@@ -120,8 +125,39 @@ struct TWebConsole::TImpl {
     res.set_content(json{{"ok", false}, {"error", why}}.dump(), "application/json");
   }
 
-  // Host, Origin and token; false (answered) when refused.
-  bool Admit(const httplib::Request& req, httplib::Response& res, bool allowQueryToken) {
+  // The refusal a browser gets for a page: where the token is and how to
+  // give it.
+  void RefusePage(httplib::Response& res) {
+    std::string p = HtmlEscape(tokenPath);
+    res.status = 401;
+    res.set_content(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>token required</title></head><body>"
+        "<h3>The console needs its token</h3><p>The server writes a new token at every start to<br><code>" +
+            p + "</code><br>(readable by the server's user only). Open<br><code>http://127.0.0.1:" +
+            std::to_string(port) +
+            "/?token=&lt;the file's text&gt;</code><br>once; this browser then keeps the session until it is "
+            "closed or the server restarts.</p></body></html>",
+        "text/html; charset=utf-8");
+  }
+
+  static std::string HtmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  }
+
+  // Host, Origin and token; false (answered) when refused. `page`: a page a
+  // browser opens, which may carry the token in its query; a valid query
+  // token starts the browser's session cookie.
+  bool Admit(const httplib::Request& req, httplib::Response& res, bool page) {
     if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
         !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
       OutErrorLog("web console: refused a request from " + req.remote_addr + " for host '" +
@@ -133,13 +169,30 @@ struct TWebConsole::TImpl {
     std::string auth = req.get_header_value("Authorization");
     if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
     if (given.empty()) given = req.get_header_value("X-Console-Token");
-    if (given.empty() && allowQueryToken && req.has_param("token")) given = req.get_param_value("token");
-    if (!ConsoleTokenMatches(given, token)) {
+    bool fromQuery = false;
+    if (given.empty() && page && req.has_param("token")) {
+      given = req.get_param_value("token");
+      fromQuery = true;
+    }
+    bool fromCookie = false;
+    if (given.empty()) {
+      given = ConsoleCookieValue(req.get_header_value("Cookie"), ConsoleCookieName(port));
+      fromCookie = !given.empty();
+    }
+    // A command carried by the cookie alone must come from the console's own
+    // page: browsers send Origin with every POST, a page elsewhere on this
+    // host sends its own (refused above).
+    const bool originMissing = fromCookie && req.method != "GET" && req.get_header_value("Origin").empty();
+    if (!ConsoleTokenMatches(given, token) || originMissing) {
       if (req.method == "POST")
         OutErrorLog("web console: refused a command without a valid token from " + req.remote_addr);
-      Refuse(res, 401, "token required");
+      if (page && req.method == "GET")
+        RefusePage(res);
+      else
+        Refuse(res, 401, "token required");
       return false;
     }
+    if (fromQuery) res.set_header("Set-Cookie", ConsoleSessionCookie(port, token));
     return true;
   }
 
@@ -161,6 +214,13 @@ struct TWebConsole::TImpl {
       for (const auto& w : frm.WorldStatus())
         worlds.push_back({{"tid", w.nTid}, {"lagMs", w.nLagMs}, {"maps", w.maps}});
       j["worldThreads"] = std::move(worlds);
+      // The links and players, as the status timer last saw them.
+      const TFrmMain::TLinkStatus ls = frm.LinkStatus();
+      if (ls.bKnown)
+        j["links"] = {{"gateListening", ls.bGateListening}, {"gateAddr", ls.sGateAddr},
+                      {"gates", ls.nGates},  {"databaseServer", ls.bDbUp},
+                      {"sessionServer", ls.bSessionUp}, {"peerAddrs", ls.sPeerAddrs},
+                      {"online", ls.nOnline}, {"highOnline", ls.nHighOnline}};
       res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     });
     server.Get("/api/log", [this](const httplib::Request& req, httplib::Response& res) {
@@ -171,6 +231,13 @@ struct TWebConsole::TImpl {
       auto lines = frm.LogView(since, next);
       res.set_content(json{{"next", next}, {"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace),
                       "application/json");
+    });
+    server.Get("/api/pages", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!Admit(req, res, false)) return;
+      json arr = json::array();
+      for (const TConsoleRoute& route : ConsoleRoutes())
+        if (route.page && route.method == "GET") arr.push_back(route.path);
+      res.set_content(arr.dump(), "application/json");
     });
     server.Get("/api/menu", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
@@ -254,19 +321,32 @@ TWebConsole::TWebConsole(TFrmMain& frm, TMainWindowLoop& loop) : m_impl(std::mak
 
 TWebConsole::~TWebConsole() { Stop(); }
 
-bool TWebConsole::Start(int port, const std::string& tokenPath) {
+bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why) {
   TImpl& s = *m_impl;
-  if (port <= 0 || port > 65535) return false;
-  s.token = NewConsoleToken();
-  if (!WriteConsoleTokenFile(tokenPath, s.token)) return false;
+  auto fail = [why](std::string reason) {
+    OutErrorLog("web console: " + reason);
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  if (port <= 0 || port > 65535) return fail(StrFormat("port %d outside 1-65535", port));
   s.port = port;
   s.Routes();
   s.server.set_payload_max_length(64 * 1024);
   s.server.set_read_timeout(5, 0);
   s.server.set_write_timeout(5, 0);
+  // Listen first: the token is written only for a console that listens.
   if (!s.server.bind_to_port("127.0.0.1", port)) {
-    OutErrorLog(StrFormat("web console: cannot listen on 127.0.0.1:%d", port));
-    return false;
+    const int err = errno;
+    return fail(StrFormat("cannot listen on 127.0.0.1:%d (%s)", port, err ? std::strerror(err) : "bind failed"));
+  }
+  s.token = NewConsoleToken();
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(tokenPath, ec);
+  s.tokenPath = ec ? tokenPath : abs.lexically_normal().string();
+  if (!WriteConsoleTokenFile(tokenPath, s.token)) {
+    s.server.stop();
+    s.token.clear();
+    return fail("the token file " + s.tokenPath + " cannot be written");
   }
   s.server.new_task_queue = [] { return new TConsoleWorkers(kConsoleWorkers); };
   NoteThreadStart();
@@ -280,11 +360,24 @@ bool TWebConsole::Start(int port, const std::string& tokenPath) {
 
 void TWebConsole::Stop() {
   if (!m_impl) return;
-  if (m_impl->thread.joinable()) {
-    m_impl->server.stop();
-    m_impl->thread.join();
+  TImpl& s = *m_impl;
+  if (s.thread.joinable()) {
+    s.server.stop();
+    s.thread.join();
+  }
+  // The token dies with the console: its file goes (unless another start
+  // has written a token of its own there since).
+  if (!s.token.empty()) {
+    std::ifstream in(s.tokenPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ec;
+    if (text == s.token + "\n") std::filesystem::remove(s.tokenPath, ec);
+    s.token.clear();
   }
 }
+
+std::string TWebConsole::TokenPath() const { return m_impl->tokenPath; }
 
 int TWebConsole::Port() const { return m_impl->port; }
 

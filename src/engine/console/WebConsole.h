@@ -25,11 +25,16 @@ class TWebConsole {
   TWebConsole(const TWebConsole&) = delete;
   TWebConsole& operator=(const TWebConsole&) = delete;
 
-  // Writes a new token to `tokenPath` (0600) and listens on 127.0.0.1:port.
-  // False (logged) when either fails.
-  bool Start(int port, const std::string& tokenPath);
+  // Listens on 127.0.0.1:port, then writes a new token to `tokenPath`
+  // (0600). False (logged; `why` says what failed) when either fails: no
+  // token file is written for a console that does not listen.
+  bool Start(int port, const std::string& tokenPath, std::string* why = nullptr);
+  // Stops listening and removes the token file (when it still holds this
+  // console's token).
   void Stop();
   int Port() const;
+  // The token file's absolute path (after Start).
+  std::string TokenPath() const;
 
  private:
   struct TImpl;

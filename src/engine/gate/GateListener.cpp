@@ -237,7 +237,7 @@ TGateListener::TGateListener(TRunSocket& table) : m(std::make_unique<TImpl>(tabl
 
 TGateListener::~TGateListener() { Close(); }
 
-bool TGateListener::Open(const TGateListenOptions& opts) {
+bool TGateListener::Open(const TGateListenOptions& opts, std::string* why) {
   if (m->open) return true;
   try {
     asio::ip::address addr = asio::ip::make_address(opts.sAddr);
@@ -249,6 +249,7 @@ bool TGateListener::Open(const TGateListenOptions& opts) {
     m->port.store(m->acceptor.local_endpoint().port());
   } catch (const std::exception& e) {
     OutErrorLogF("gate listener: cannot listen on %s:%u: %s", opts.sAddr.c_str(), opts.nPort, e.what());
+    if (why) *why = e.what();
     asio::error_code ec;
     m->acceptor.close(ec);
     return false;

@@ -32,8 +32,8 @@ class TGateListener {
   TGateListener& operator=(const TGateListener&) = delete;
 
   // Binds and starts accepting; false (logged) when the address cannot be
-  // bound.
-  bool Open(const TGateListenOptions& opts);
+  // bound. `why` (when given) then holds the system's reason.
+  bool Open(const TGateListenOptions& opts, std::string* why = nullptr);
   // Stops accepting, closes every gate connection and waits for the I/O
   // thread. Idempotent.
   void Close();

@@ -62,8 +62,8 @@ class TEngineLinks final : public IEngineLinks {
     TGateListenOptions o = TGateListener::OptionsFromConfig();
     o.sAddr = addr;
     o.nPort = port;
-    if (!m_listener->Open(o)) {
-      why = "listen failed";
+    if (!m_listener->Open(o, &why)) {
+      if (why.empty()) why = "listen failed";
       m_listener.reset();
       return false;
     }
@@ -161,6 +161,7 @@ class TEngineLinks final : public IEngineLinks {
     return StrFormat("database server %s:%d, session server %s:%d", c->sDBAddr.c_str(), c->nDBPort,
                      c->sIDSAddr.c_str(), c->nIDSPort);
   }
+  int GateCount() override { return m_table ? m_table->UsedSlots() : 0; }
   void SessionInitialize() override {
     if (m_ids) m_ids->Initialize();
   }

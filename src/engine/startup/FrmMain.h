@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,12 +63,23 @@ class TFrmMain {
   TFrmMain& operator=(const TFrmMain&) = delete;
 
   // ---- start-up ----
+  // How the start ended: `ok` once the gate listener is up; otherwise the
+  // start stopped early (`why`: its last line or the listener's failure).
+  struct TStartOutcome {
+    bool ok = false;
+    std::string why;
+    std::string gateAddr;   // "addr:port" the gate listener was asked for
+    std::string peerAddrs;  // the database and session servers' addresses
+  };
+  // Called once, on the main thread, when the start timer's work ends.
+  void SetStartOutcome(std::function<void(const TStartOutcome&)> fn) { m_startOutcome = std::move(fn); }
   void FormCreate();
   void StartTimerTimer();
   // False when the service already runs (a second start is refused).
   bool StartService();
   void StartEngine();
-  void OpenGateListener();
+  // False (logged, `why` set) when the listener cannot be opened.
+  bool OpenGateListener(std::string* why = nullptr);
 
   // ---- status ----
   void Timer1Timer();
@@ -84,6 +96,18 @@ class TFrmMain {
     std::vector<std::string> maps;
   };
   std::vector<TWorldThreadStatus> WorldStatus() const;
+  // What the status view shows of the links and the players, as the
+  // status timer last saw it (any thread may read it).
+  struct TLinkStatus {
+    bool bKnown = false;     // the status timer has filled it once the service runs
+    bool bGateListening = false;
+    std::string sGateAddr;   // "addr:port"
+    int nGates = 0;          // gateways connected
+    bool bDbUp = false, bSessionUp = false;
+    std::string sPeerAddrs;
+    int nOnline = 0, nHighOnline = 0;
+  };
+  TLinkStatus LinkStatus() const;
 
   // ---- stop ----
   // The close request. `confirmed`: the operator said yes (console confirm
@@ -113,8 +137,8 @@ class TFrmMain {
   static void StopStepNote(const std::string& s);
   void AppendView(const std::string& line);
   void SetCaption(std::string c);
-  void ReloadNotice();
-  void ReloadLuaList(bool cond);
+  TCommandResult ReloadNotice();
+  TCommandResult ReloadLuaList(bool cond);
   void PostToWorldThreads(std::uint32_t n, std::uint64_t lParam);
   bool HomeServer() const;
   void WatchLinks(std::uint64_t now);
@@ -134,6 +158,11 @@ class TFrmMain {
   int m_watch = -1;                 // thread-time monitor handle of the main loop
   std::uint64_t m_linkLogTick = 0;  // last "link down" line
   bool m_dbUp = false, m_idsUp = false;
+  std::function<void(const TStartOutcome&)> m_startOutcome;
+  std::string m_lastViewLine;  // the start's last log line (why it ended early)
+  bool m_gateListening = false;
+  std::string m_gateAddr;
+  TLinkStatus m_linkStatus;  // guarded by m_viewMu
   std::unique_ptr<IDataLoader> m_sideLoader;  // the side lists in front of the loader
 
   std::unique_ptr<TMainRunThread> m_mainRun;

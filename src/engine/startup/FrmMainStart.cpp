@@ -55,7 +55,10 @@ TFrmMain::~TFrmMain() {
 
 bool TFrmMain::HomeServer() const { return !IsKuaFu(); }
 
-void TFrmMain::Log(const std::string& s) { MainOutMessage(s); }
+void TFrmMain::Log(const std::string& s) {
+  m_lastViewLine = s;
+  MainOutMessage(s);
+}
 
 void TFrmMain::FormCreate() {
   // The per-thread buffers and the spreadsheet reader belong to their own
@@ -82,7 +85,20 @@ void TFrmMain::StartTimerTimer() {
   m_stage = TServerStage::Loading;
   m_FLoadTick = GetTickCount64();
   SendGameCenterMsg(SG_STARTNOW, "正在启动游戏主程序...");
-  auto endEarly = [this] { m_stage = TServerStage::EndedEarly; };
+  auto report = [this](bool ok, std::string why) {
+    if (!m_startOutcome) return;
+    TStartOutcome o;
+    o.ok = ok;
+    o.why = std::move(why);
+    o.gateAddr = m_gateAddr;
+    o.peerAddrs = m_parts.Links->LinkAddrs();
+    m_startOutcome(o);
+  };
+  // `why` empty: the start's last line says it.
+  auto endEarly = [this, report](std::string why = {}) {
+    m_stage = TServerStage::EndedEarly;
+    report(false, "the start ended early: " + (why.empty() ? m_lastViewLine : why));
+  };
 
   g_DataConfig.Create(GetProgramDir().string());
   g_boKuafuServer = g_DataConfig->nKuafuServer == 1;
@@ -110,7 +126,7 @@ void TFrmMain::StartTimerTimer() {
     }
     Log("连接Quarn数据库成功......");
   }
-  if (!StartService()) return endEarly();
+  if (!StartService()) return endEarly("StartService refused (see Log/)");
   if (!IsKuaFu()) m_parts.Db->PostRefreshKfTime();
   Log("StartService完成......");
 
@@ -154,7 +170,8 @@ void TFrmMain::StartTimerTimer() {
   ctx.LoadLineNotice = [this] {
     return m_sideLists->LoadLineNotice(ProgramPath(g_DataConfig->sNoticeDir).string() + "LineNotice.txt");
   };
-  if (!RunDataLoads(ctx)) return endEarly();
+  if (!RunDataLoads(ctx))
+    return endEarly("a table the world needs did not load (the last lines of Log/script_*.txt name it)");
   Log("游戏基础数据加载完成，用时" + std::to_string((GetTickCount64() - m_FLoadTick) / 1000) + "秒");
 
   StartEngine();
@@ -163,12 +180,18 @@ void TFrmMain::StartTimerTimer() {
   if (HomeServer()) m_parts.Other->RequestGiftList();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   SendGameCenterMsg(SG_STARTOK, "游戏主程序启动完成...");
-  OpenGateListener();
+  // Without its gate listener the server serves nobody: the start fails.
+  std::string gateWhy;
+  if (!OpenGateListener(&gateWhy)) {
+    m_stage = TServerStage::EndedEarly;
+    return report(false, gateWhy);
+  }
   if (g_DataConfig->boAllowTongqu) m_parts.Other->GetGateInfo();
   m_parts.Other->ConsoleServerBegin();
   m_loop.Enable("SaveVariableTimer", true);
   OutDataLog(">>>Qrn3Ver：最新");
   m_stage = TServerStage::Serving;
+  report(true, {});
 }
 
 void TFrmMain::StartEngine() {
@@ -207,18 +230,24 @@ void TFrmMain::StartEngine() {
   m_parts.World->RunStartupLabel();
 }
 
-void TFrmMain::OpenGateListener() {
+bool TFrmMain::OpenGateListener(std::string* whyOut) {
   std::string addr = g_DataConfig->sGateAddr.empty() ? "127.0.0.1" : g_DataConfig->sGateAddr;
   auto port = static_cast<std::uint16_t>(g_DataConfig->nGatePort);
+  m_gateAddr = addr + ":" + std::to_string(port);
   std::string why;
   if (m_parts.Links->OpenGateListener(addr, port, why)) {
+    m_gateListening = true;
     MainOutMessage(StrFormat("监听RunGate成功, ip = %s, port = %d", addr.c_str(), port));
-  } else {
-    std::string line = StrFormat("[严重错误]:FSocket监听(端口:%d)失败, 请在GameCenter关服再重开！", port);
-    MainOutMessage(line);
-    OutErrorLog(line + " " + why);
-    MainOutMessage(StrFormat("监听RunGate失败, ip = %s, port = %d", addr.c_str(), port));
+    return true;
   }
+  std::string line = StrFormat("[严重错误]:FSocket监听(端口:%d)失败, 请在GameCenter关服再重开！", port);
+  MainOutMessage(line);
+  OutErrorLog(line + " " + why);
+  MainOutMessage(StrFormat("监听RunGate失败, ip = %s, port = %d", addr.c_str(), port));
+  if (whyOut)
+    *whyOut = "the gate listener cannot listen on " + m_gateAddr + " (" + why +
+              "; is another server using the port? IOCPPort in Setup.json sets it)";
+  return false;
 }
 
 }  // namespace quarn

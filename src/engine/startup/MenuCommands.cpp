@@ -47,28 +47,35 @@ void TFrmMain::PostToWorldThreads(std::uint32_t n, std::uint64_t lParam) {
   for (IWorldThreadView* w : m_parts.World->WorldThreads()) w->PostMsg(n, lParam, nullptr);
 }
 
-void TFrmMain::ReloadNotice() {
+TCommandResult TFrmMain::ReloadNotice() {
   AppendView("正在重新加载游戏公告提示信息...");
-  bool ok = m_sideLists &&
-            m_sideLists->LoadLineNotice(ProgramPath(g_DataConfig->sNoticeDir).string() + "LineNotice.txt");
-  AppendView(ok ? "成功加载游戏公告提示信息..." : "重新加载游戏公告提示信息时出错.");
+  bool line = m_sideLists &&
+              m_sideLists->LoadLineNotice(ProgramPath(g_DataConfig->sNoticeDir).string() + "LineNotice.txt");
+  std::string lineText = line ? "成功加载游戏公告提示信息..." : "重新加载游戏公告提示信息时出错.";
+  AppendView(lineText);
   AppendView("正在重新加载欢迎公告提示信息...");
-  ok = m_notices && m_notices->ReloadNotice();
-  AppendView(ok ? "成功加载欢迎公告提示信息..." : "重新加载欢迎公告提示信息时出错.");
+  bool welcome = m_notices && m_notices->ReloadNotice();
+  std::string welcomeText = welcome ? "成功加载欢迎公告提示信息..." : "重新加载欢迎公告提示信息时出错.";
+  AppendView(welcomeText);
+  return {line && welcome, line && welcome ? 200 : 500, lineText + " " + welcomeText};
 }
 
-void TFrmMain::ReloadLuaList(bool cond) {
+TCommandResult TFrmMain::ReloadLuaList(bool cond) {
   std::vector<std::string> list;
   int code = m_parts.Loader->LoadLuaList(cond, list);
   if (code < 0) {
     // The old list stays in use; the new one is dropped.
-    AppendView(std::string(cond ? "LuaCond条件函数列表信息加载失败.Code= " : "LuaFunc函数列表信息加载失败.Code= ") +
-               std::to_string(code));
-    return;
+    std::string text =
+        std::string(cond ? "LuaCond条件函数列表信息加载失败.Code= " : "LuaFunc函数列表信息加载失败.Code= ") +
+        std::to_string(code);
+    AppendView(text);
+    return {false, 500, text};
   }
   m_parts.Loader->SwapLuaList(cond, std::move(list));
-  AppendView(cond ? "成功加载LuaCond条件函数列表信息.." : "成功加载LuaFunc函数列表信息..");
+  std::string text = cond ? "成功加载LuaCond条件函数列表信息.." : "成功加载LuaFunc函数列表信息..";
+  AppendView(text);
   PostToWorldThreads(TM_RELOADNPC, cond ? 20 : 19);
+  return {true, 200, text};
 }
 
 TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const std::string& who, bool force) {
@@ -89,13 +96,17 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
     return {true, 200, "log view cleared"};
   }
   if (!running) return {false, 409, "the service is not running"};
+  // A table reload answers with its outcome: a negative code means the
+  // load failed and the tables in use stay.
   auto reload = [&](int n, const char* done, bool view) {
-    m_parts.Loader->ReloadExcle(n);
+    const int code = m_parts.Loader->ReloadExcle(n);
+    std::string text = done;
+    if (code < 0) text = StrFormat("%s: reload failed, Code= %d (the tables in use stay; see Log/)", cmd->caption, code);
     if (view)
-      AppendView(done);
+      AppendView(text);
     else
-      MainOutMessage(done);
-    return TCommandResult{true, 200, done};
+      MainOutMessage(text);
+    return TCommandResult{code >= 0, code >= 0 ? 200 : 500, text};
   };
   if (id == "reload-itemdb") return reload(1, "信息：重新加载物品数据完成...", false);
   if (id == "reload-magicdb") return reload(16, "信息：重新加载技能数据完成...", false);
@@ -109,31 +120,41 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
   if (id == "reload-droplimit") return reload(17, "信息: 重新加载掉落配置成功...", false);
   if (id == "reload-addpoint") return reload(18, "信息: 重新加载加点配置成功...", false);
   if (id == "reload-custommagic") {
+    std::string text;
+    int code = -1;
     try {
-      int code = m_parts.Loader->RunLoad(TLoadId::LoadCustomMagicDB);
-      AppendView(StrFormat("加载自定义技能数据成功...[%d]", code));
+      code = m_parts.Loader->RunLoad(TLoadId::LoadCustomMagicDB);
+      text = StrFormat("加载自定义技能数据成功...[%d]", code);
     } catch (const std::exception&) {
-      AppendView("加载自定义技能数据列表异常..");
+      text = "加载自定义技能数据列表异常..";
     }
-    return {true, 200, "LoadCustomMagicDB"};
+    if (code < 0 && text.rfind("加载自定义技能数据成功", 0) == 0)
+      text = StrFormat("%s: reload failed, Code= %d (see Log/)", cmd->caption, code);
+    AppendView(text);
+    return {code >= 0, code >= 0 ? 200 : 500, text};
   }
-  if (id == "reload-conf") return {LoadGrobalConfig(), 200, "LoadGrobalConfig"};
-  if (id == "reload-notice") {
-    ReloadNotice();
-    return {true, 200, "notices reloaded"};
+  if (id == "reload-conf") {
+    const bool ok = LoadGrobalConfig();
+    return {ok, ok ? 200 : 500, ok ? "GlobalVal.ini reloaded" : "GlobalVal.ini not reloaded (see Log/)"};
   }
+  if (id == "reload-notice") return ReloadNotice();
+  // The reloads below run on other threads: the answer says where it went;
+  // their outcome shows in the log view.
   if (id == "reload-castle") {
-    if (m_mainRun) m_mainRun->PostMsg(TM_RELOADCASTLE);
-    return {true, 202, "castle reload posted to the main loop"};
+    if (!m_mainRun) return {false, 409, "the main loop does not run"};
+    m_mainRun->PostMsg(TM_RELOADCASTLE);
+    return {true, 202, "castle reload posted to the main loop; its outcome shows in the log view"};
   }
   if (id == "reload-antirobot") {
-    m_parts.Loader->RunLoad(TLoadId::LoadAntiRobotQuestion);
-    MainOutMessage("信息：重新加载答题系统完成...");
-    return {true, 200, "LoadAntiRobotQuestion"};
+    const int code = m_parts.Loader->RunLoad(TLoadId::LoadAntiRobotQuestion);
+    std::string text = code >= 0 ? std::string("信息：重新加载答题系统完成...")
+                                 : StrFormat("%s: reload failed, Code= %d (see Log/)", cmd->caption, code);
+    MainOutMessage(text);
+    return {code >= 0, code >= 0 ? 200 : 500, text};
   }
   if (id == "reload-qfunction" || id == "reload-qmanage") {
     PostToWorldThreads(TM_RELOADNPC, id == "reload-qfunction" ? 0 : 1);
-    return {true, 202, "posted to every world thread"};
+    return {true, 202, "posted to every world thread; the outcome shows in the log view"};
   }
   if (id == "reload-robot") {
     for (IWorldThreadView* w : m_parts.World->WorldThreads())
@@ -144,10 +165,7 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
       }
     return {true, 200, "no world thread numbered 0"};
   }
-  if (id == "reload-luafunc" || id == "reload-luacond") {
-    ReloadLuaList(id == "reload-luacond");
-    return {true, 200, "Lua list reload"};
-  }
+  if (id == "reload-luafunc" || id == "reload-luacond") return ReloadLuaList(id == "reload-luacond");
   return {false, 400, "unknown command"};
 }
 

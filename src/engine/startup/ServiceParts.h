@@ -119,6 +119,8 @@ class IEngineLinks {
   // link takes it; empty: none. The game database's own character copy.
   virtual void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) { (void)copy; }
   virtual std::string LinkAddrs() = 0;
+  // Gateways connected to the gate listener (any thread).
+  virtual int GateCount() { return 0; }
 
   virtual void SessionInitialize() = 0;
   virtual void SessionRun() = 0;

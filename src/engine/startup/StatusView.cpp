@@ -50,6 +50,20 @@ void TFrmMain::Timer1Timer() {
     TProfilingMgr::OutContext();
   }
   if (m_stage.load() == TServerStage::Serving) WatchLinks(GetTickCount64());
+  if (m_boServiceStarted && !m_boServiceStopped) {
+    TLinkStatus ls;
+    ls.bKnown = true;
+    ls.bGateListening = m_gateListening;
+    ls.sGateAddr = m_gateAddr;
+    ls.nGates = m_parts.Links->GateCount();
+    ls.bDbUp = IsKuaFu() || m_parts.Links->DbConnected();
+    ls.bSessionUp = m_parts.Links->SessionConnected();
+    ls.sPeerAddrs = m_parts.Links->LinkAddrs();
+    ls.nOnline = m_parts.Links->GetUserCount();
+    ls.nHighOnline = m_parts.Links->HighHumCount();
+    std::lock_guard<std::mutex> lk(m_viewMu);
+    m_linkStatus = std::move(ls);
+  }
   // The cross-server link check belongs to the cross-server link, which is
   // not built yet.
 }
@@ -66,6 +80,11 @@ std::vector<TFrmMain::TWorldThreadStatus> TFrmMain::WorldStatus() const {
     out.push_back(std::move(s));
   }
   return out;
+}
+
+TFrmMain::TLinkStatus TFrmMain::LinkStatus() const {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  return m_linkStatus;
 }
 
 void TFrmMain::WatchLinks(std::uint64_t now) {

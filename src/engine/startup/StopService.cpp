@@ -54,6 +54,7 @@ void TFrmMain::StopService() {
   // Producers first: the gate listener, the main loop and the world threads
   // end and are joined before anything they use goes.
   m_parts.Links->CloseGateListener();
+  m_gateListening = false;
   StopStepNote("FSocket");
   if (m_watch >= 0) UnregisterThreadWatch(m_watch);
   m_watch = -1;

@@ -186,7 +186,9 @@ std::string TSkillCfgManager::FormatConfig(const TSkillCfgTable& t) {
 bool TSkillCfgManager::LoadConfig() {
   std::error_code ec;
   if (!std::filesystem::exists(m_path, ec)) {
-    OutDebugLog("[SkillConfig] " + m_path + " not found; the settings in use are kept");
+    // The file is optional: without it the built-in values serve.
+    OutDebugLog("[SkillConfig] no " + m_path + " (optional): the skill values in use stay (built-in until a file is "
+                "loaded)");
     return false;
   }
   std::string bytes, err;

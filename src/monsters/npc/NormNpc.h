@@ -28,6 +28,7 @@ class TNormNpc : public TAnimalObject, public IWorldNpc {
 
   // ---- IWorldNpc ----
   std::string CharName() const override { return m_sCharName; }
+  std::string NpcUserID() const override { return m_sUserID; }
   TEnvirnoment* Envir() const override { return m_PEnvir; }
   // Empties the compiled scripts before a reload.
   void ClearScript() override;

@@ -89,6 +89,8 @@ void TPlayObject::ClearShopVar(const std::string& sID) {
       }
 }
 
+void TPlayObject::ResetDayVal() { Vart().ResetDayVals(); }
+
 Tick TPlayObject::ShopVarDue() const { return m_dwShopVarTick + kShopVarCheckMs; }
 
 void TPlayObject::RunShopVarTick(Tick now) {
@@ -111,6 +113,7 @@ void TPlayObject::RunShopVarTick(Tick now) {
   }
   if (day != m_nShopVarDay) {
     m_nShopVarDay = day;
+    ResetDayVal();
     IniShopVar(1);
   }
   if (wk != m_nShopVarWeek) {

@@ -179,12 +179,11 @@ int TFrmDB::ReloadExcle(int nID) {
     case 4: return Guarded("ReloadExcle(4)", [this] { return LoadGameData(); });
     case 35: return Guarded("ReloadExcle(35)", [this] { return LoadAntiRobotQuestion(); });
     case 99:
-      Guarded("ReloadExcle(99)", [this, &send] {
+      return Guarded("ReloadExcle(99)", [this, &send] {
         ReloadMerchantGroup();
         send("cfg_npclist");
         return 0;
       });
-      return 0;
     case 5: case 16: case 20: case 21: case 22: case 25: case 28: case 30:
       NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
       return 0;

@@ -305,7 +305,9 @@ int LoadGoodRecord(TMerchant& merchant, const std::string& stem) {
 
 int SaveGoodRecord(TMerchant& merchant, const std::string& stem) {
   if (g_DataConfig->boNPCSaveGoods) return 1;
-  if (merchant.m_GoodsList.empty()) return 1;  // an older file stays
+  // An empty list is written too (the header with a count of 0): a merchant
+  // that sold its last item, or whose goods were cleared, must not find its
+  // old goods again at the next start.
   std::string path;
   if (!MerchantStatePath("Market_Saved", stem, ".sav", path)) return -1;
   try {

@@ -108,7 +108,7 @@ bool TFrmDB::ReloadMonsterGroup(int nID, int& result) {
       send("cfg_monster");
       return true;
     case 3:
-      Guarded("ReloadExcle(3)", [&] {
+      result = Guarded("ReloadExcle(3)", [&] {
         TEngineRegistries* regs = MagicRegistries();
         if (!regs) throw std::runtime_error("the user engine does not exist");
         const auto cur = regs->MonsterList();
@@ -129,7 +129,6 @@ bool TFrmDB::ReloadMonsterGroup(int nID, int& result) {
         reloadDetails();
         return 1;
       });
-      result = 1;
       return true;
     case 17: result = Guarded("ReloadExcle(17)", [this] { return LoadDropSet(); }); return true;
     case 29: result = Guarded("ReloadExcle(29)", [this] { return LoadSlaveLvUpAtts(); }); return true;

@@ -59,12 +59,11 @@ bool TFrmDB::ReloadSideGroup(int nID, int& result) {
       send("cfg_suit");
       return true;
     case 21:
-      Guarded("ReloadExcle(21)", [this] {
+      result = Guarded("ReloadExcle(21)", [this] {
         LoadBuff();
         return 0;
       });
       send("cfg_groupbuff");
-      result = 0;
       return true;
     case 22: result = Guarded("ReloadExcle(22)", [this] { return LoadAttScore(); }); return true;
     case 25: result = Guarded("ReloadExcle(25)", [this] { return LoadWeaponLv(); }); return true;

@@ -1,11 +1,9 @@
 // The script view of a player object.
-#include <nlohmann/json.hpp>
 
 #include "engine/MsgManage.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
-#include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "items/body/Body.h"
 #include "items/body/BodyOwner.h"
@@ -107,12 +105,7 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   }
   void SetHasOutValue(bool b) override { m_p->m_QfHasOutValue = b; }
   void ClearDelayTime(const std::string& sLabel) override { m_p->ClearDelayTime(sLabel); }
-  void SendNpcClose(const std::string& sNpcUserID) override {
-    nlohmann::ordered_json j;
-    j["UserID"] = sNpcUserID;
-    m_p->SendDefMessage(SM_MERCHANTDLGCLOSE, 0, 0, 0, 0,
-                        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
+  void SendNpcClose(const std::string& sNpcUserID) override { m_p->SendNpcClose(sNpcUserID); }
   void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                       std::int64_t nSeries, const std::string& sText) override {
     m_p->SendDefMessage(wIdent, nRecog, nParam, nTag, nSeries, sText);

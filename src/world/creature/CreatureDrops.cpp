@@ -15,7 +15,7 @@
 #include "engine/RefMsgBodies.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
-#include "foundation/TextTemplate.h"
+#include "world/maps/DropHint.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -294,16 +294,16 @@ bool TBaseObject::PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdIt
   if (boDieDrop && (item.GetAddValue(1) & 128)) item.SetAddValue(1, item.GetAddValue(1) & ~128);
 
   if (def.boWorldNotice && !IsPlayerCharacter() && cfg) {
-    const std::string text = FillNamedNoCase(
-        cfg->g_sDropItemHint,
-        {{"%PlayerName", owner ? owner->m_sCharName : std::string()},
-         {"%MonsterName", FilterShowName(m_sCharName)},
-         {"%Map", m_PEnvir->sMapDesc},
-         {"%MakeId", std::to_string(placed->nID)},
-         {"%ItemColor", std::to_string(IsJpItem(&item) ? def.JpColor : def.Color)},
-         {"%Item", def.Name},
-         {"%x", std::to_string(x)},
-         {"%y", std::to_string(y)}});
+    TDropHintValues v;
+    v.sName = FilterShowName(m_sCharName);
+    v.sPlayerName = owner ? owner->m_sCharName : std::string();
+    v.sMap = m_PEnvir->sMapDesc;
+    v.sItem = def.Name;
+    v.nMakeId = static_cast<std::uint64_t>(placed->nID);
+    v.nItemColor = IsJpItem(&item) ? def.JpColor : def.Color;
+    v.nX = x;
+    v.nY = y;
+    const std::string text = FillDropHint(cfg->g_sDropItemHint, v);
     dw.SendWorldMsg(StrFormat("{\"Type\":15,\"Msg\":%s,\"FColor\":%d,\"BColor\":%d}", JsonQuote(text).c_str(),
                               static_cast<int>(cfg->btItemDropFColor), static_cast<int>(cfg->btItemDropBColor)));
     if (cfg->nKuafuServer == 1 && owner && owner->IsPlayerCharacter())

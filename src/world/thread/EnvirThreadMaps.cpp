@@ -11,7 +11,7 @@
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
 #include "foundation/Log.h"
-#include "foundation/TextTemplate.h"
+#include "world/maps/DropHint.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/records/Paimai.h"
@@ -170,14 +170,15 @@ void TEnvirThread::AddItemToMap(TEnvirnoment* Envir, std::int32_t dx, std::int32
   if (!sDropUserName.empty() && sub.DropAnnounced(item)) {
     // One pass, as the creature's announcement: a map or item name holding
     // a placeholder stays as it is.
-    const std::string text = FillNamedNoCase(sub.ThrowItemHint(),
-                                             {{"%MonsterName", sDropUserName},
-                                              {"%PlayerName", ""},
-                                              {"%Map", Envir->sMapDesc},
-                                              {"%Item", item->Name},
-                                              {"%MakeId", std::to_string(static_cast<std::uint64_t>(item->nID))},
-                                              {"%x", std::to_string(x)},
-                                              {"%y", std::to_string(y)}});
+    TDropHintValues v;
+    v.sName = sDropUserName;
+    v.sMap = Envir->sMapDesc;
+    v.sItem = item->Name;
+    v.nMakeId = static_cast<std::uint64_t>(item->nID);
+    v.nItemColor = item->nColor;
+    v.nX = x;
+    v.nY = y;
+    const std::string text = FillDropHint(sub.ThrowItemHint(), v);
     sub.SendBroadCastMsg(text);
     sub.AddChatItem(item);
   }

@@ -16,6 +16,9 @@ class IWorldNpc {
   virtual ~IWorldNpc() { m_dwObjFlag = 0; }
 
   virtual std::string CharName() const = 0;
+  // The identity the client knows the NPC by (its m_sUserID: the "UserID"
+  // of its pages and of the client's requests about it).
+  virtual std::string NpcUserID() const { return {}; }
   virtual TEnvirnoment* Envir() const { return nullptr; }
   virtual void ClearScript() {}
   virtual void LoadNpcScript(std::uint8_t /*mode*/) {}

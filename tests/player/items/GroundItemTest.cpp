@@ -2,6 +2,7 @@
 // pick-up, gold piles, dropping items and gold, the automatic pick-up and
 // the trade cancel of item actions.
 #include "ItemHandKit.h"
+#include "foundation/Clock.h"
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "player/PlayVar.h"
@@ -423,6 +424,38 @@ TEST_F(ShopCounters, DailyWeeklyAndListedResets) {
   p->RunShopVarTick(GetTickCount64());
   EXPECT_EQ(p->GetSaveVar("nShopID_5"), "0");
   ItemSideTables().Shoplist.Set(std::make_shared<TShopList>());
+}
+
+// The day variables (D0-D99) start each local day at 0: the tick that
+// resets the daily shop counters resets them; the other variables stay.
+TEST_F(ShopCounters, DayVariablesStartEachDayAtZero) {
+  clock.SetUnixMs(LocalToUnix(2026, 3, 10, 23, 59, 50) * 1000);
+  TPlayObject* p = Player();
+  TPlayVar& v = p->Vart();
+  v.SetVar(200, 4, "");
+  v.SetVar(205, 7, "");
+  v.SetVar(299, -3, "");
+  v.SetVar(5, 9, "");     // P5
+  v.SetVar(305, 11, "");  // M5
+  const auto tick = [&](Tick ms) {
+    clock.Advance(ms);
+    p->RunShopVarTick(GetTickCount64());
+  };
+  tick(0);     // the first look learns the day
+  tick(6000);  // 23:59:56, the same day
+  EXPECT_EQ(v.GetVar(205, ""), 7);
+  tick(6000);  // 00:00:02
+  EXPECT_EQ(v.GetVar(200, ""), 0);
+  EXPECT_EQ(v.GetVar(205, ""), 0);
+  EXPECT_EQ(v.GetVar(299, ""), 0);
+  EXPECT_EQ(v.GetVar(5, ""), 9);
+  EXPECT_EQ(v.GetVar(305, ""), 11);
+  // Set again that day, kept until the next midnight.
+  v.SetVar(205, 8, "");
+  tick(12 * 3600 * 1000);
+  EXPECT_EQ(v.GetVar(205, ""), 8);
+  tick(12 * 3600 * 1000);
+  EXPECT_EQ(v.GetVar(205, ""), 0);
 }
 
 TEST_F(ShopCounters, TheRememberedItemAndItsHandles) {

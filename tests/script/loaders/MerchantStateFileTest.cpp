@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "../../items/ItemsTestSupport.h"
@@ -13,6 +14,7 @@
 #include "foundation/records/UserItem.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/loaders/MerchantStateFiles.h"
+#include "script/merchant/MerchantGoods.h"
 #include "support/CaptureLog.h"
 #include "support/FuzzReplay.h"
 
@@ -155,12 +157,44 @@ TEST_F(MerchantState, GoodsKeepOrderAndGroupByDefinition) {
   EXPECT_EQ(Bytes(File("Market_Saved", "virt.sav")), GoodHead(-1, 0));
 }
 
+// Goods that are gone stay gone after a restart: a merchant whose goods
+// were cleared, or that sold its last item, saves its empty list.
+TEST_F(MerchantState, EmptiedGoodsStayEmptyAfterARestart) {
+  m.m_GoodsList.resize(1);
+  m.m_GoodsList[0].push_back(Item(1, 3000001));
+  m.m_ItemPriceList = {{1, 40}};
+  SaveMerchantState(m);
+  struct Case {
+    const char* name;
+    std::function<void(TMerchant&)> empty;
+  } cases[] = {
+      {"ClearData", [](TMerchant& t) { ClearData(t); }},
+      {"the last item sold", [](TMerchant& t) {
+         t.m_GoodsList.clear();
+         SaveMerchantState(t);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMerchant before;
+    before.m_sScript = m.m_sScript;
+    before.m_sMapName = m.m_sMapName;
+    LoadMerchantState(before);
+    ASSERT_EQ(before.m_GoodsList.size(), 1u);
+    c.empty(before);
+    TMerchant after;  // the next start
+    after.m_sScript = m.m_sScript;
+    after.m_sMapName = m.m_sMapName;
+    LoadMerchantState(after);
+    EXPECT_TRUE(after.m_GoodsList.empty());
+    EXPECT_EQ(Bytes(File("Market_Saved", "Shop-0.sav")), GoodHead(-1, 0));
+    SaveMerchantState(m);  // the goods again for the next case
+  }
+}
+
 TEST_F(MerchantState, GoodsSwitchEmptyListsAndFailedSaves) {
   Put(File("Market_Saved", "Shop-0.sav"), "old");
-  // No goods: the older file stays.
-  EXPECT_EQ(SaveGoodRecord(m, "Shop-0"), 1);
-  EXPECT_EQ(Bytes(File("Market_Saved", "Shop-0.sav")), "old");
-  // A save that fails keeps the old file too.
+  // A save that fails keeps the old file.
   m.m_GoodsList.resize(1);
   m.m_GoodsList[0].push_back(Item(1, 3000001));
   m.m_GoodsList[0][0]->FsBindName.assign(65u << 20, 'a');  // past the serialiser's limit

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "world/thread/WorldMsgRecords.h"
+#include "config/GameConfig.h"
 #include "foundation/records/Paimai.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -232,6 +233,17 @@ TEST_F(MapServicesTest, DropAnnouncementFillsOnce) {
   auto quiet = std::make_unique<TCellItem>();
   t.AddItemToMap(map.get(), 6, 6, 0, std::move(quiet), "", 0);
   EXPECT_EQ(sub.log.Count("ChatItem"), 1);
+}
+
+// The built-in text of a thrown item names the thrower by "%Name": every
+// tag is filled.
+TEST_F(MapServicesTest, TheBuiltInThrowAnnouncementIsFilledWhole) {
+  sub.throwHint = TGameConfig{}.g_sThrowItemHint;
+  map->sMapDesc = "Woods";
+  auto item = std::make_unique<TCellItem>();
+  item->Name = "Orb";
+  t.AddItemToMap(map.get(), 4, 5, 0, std::move(item), "Boar", 0);
+  EXPECT_TRUE(sub.log.Has("BroadCast:{『Boar』|254:0:1}在地图{Woods|251:0:1}中掉落{[Orb]|250:0:1}，{坐标(4,5)|229:0:1}"));
 }
 
 TEST_F(MapServicesTest, CreateNpcPositions) {
