@@ -4,6 +4,7 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
+  app/AppAssemblyTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp
@@ -78,6 +79,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp
+  engine/SampleWorldSeamsTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
   engine/SampleWorldSocialTest.cpp
@@ -227,6 +229,7 @@ set(QUARN_THREADED_TESTS
   script/actions/VarTextJsonTest.cpp
   script/conditions/WorldMapsTest.cpp
   script/dispatch/DispatchActionsTest.cpp
+  script/dispatch/DispatchAutoPlayTest.cpp
   script/dispatch/DispatchItemsTest.cpp
   script/loaders/MagicGateTest.cpp
   script/loaders/MagicLoadersTest.cpp

@@ -28,39 +28,39 @@ TCondGate AppCastleGate(const TObjUnit& u) {
 }  // namespace
 
 void WireAppCastle() {
-  TCondReads reads = CondReads();
-  // An NPC belongs to the castle while it holds one (there is one castle:
-  // the held object is never read, a reload may have replaced it).
-  reads.NpcCastle = [](TNormNpc& npc, TCondCastle& out) {
-    TUserCastle* c = npc.m_Castle ? Castle() : nullptr;
-    if (!c) return false;
-    out.nChangeDate = c->m_ChangeDate;
-    out.nWarDate = c->m_WarDate;
-    out.main = AppCastleGate(c->m_MainDoor);
-    out.left = AppCastleGate(c->m_LMainDoor);
-    out.right = AppCastleGate(c->m_RMainDoor);
-    return true;
-  };
-  reads.NpcCastleRelation = [](TNormNpc& npc, const ICreatureGuild& g, TCondCastleRel rel) {
-    TUserCastle* c = npc.m_Castle ? Castle() : nullptr;
-    if (!c) return false;
-    switch (rel) {
-      case TCondCastleRel::Attack: return c->IsAttackGuild(&g);
-      case TCondCastleRel::Defense: return c->IsDefenseGuild(&g);
-      case TCondCastleRel::AttackAlly: return c->IsAttackAllyGuild(&g);
-      case TCondCastleRel::DefenseAlly: return c->IsDefenseAllyGuild(&g);
-    }
-    return false;
-  };
-  reads.InCastleWarSecret = [](TPlayObject& p) {
-    TUserCastle* c = Castle();
-    return c && c->InCastleWarSecret(&p);
-  };
-  reads.InCastleWarPalace = [](TPlayObject& p) {
-    TUserCastle* c = Castle();
-    return c && c->InCastleWarPalace(&p);
-  };
-  SetCondReads(reads);
+  EditCondReads([](TCondReads& reads) {
+    // An NPC belongs to the castle while it holds one (there is one castle:
+    // the held object is never read, a reload may have replaced it).
+    reads.NpcCastle = [](TNormNpc& npc, TCondCastle& out) {
+      TUserCastle* c = npc.m_Castle ? Castle() : nullptr;
+      if (!c) return false;
+      out.nChangeDate = c->m_ChangeDate;
+      out.nWarDate = c->m_WarDate;
+      out.main = AppCastleGate(c->m_MainDoor);
+      out.left = AppCastleGate(c->m_LMainDoor);
+      out.right = AppCastleGate(c->m_RMainDoor);
+      return true;
+    };
+    reads.NpcCastleRelation = [](TNormNpc& npc, const ICreatureGuild& g, TCondCastleRel rel) {
+      TUserCastle* c = npc.m_Castle ? Castle() : nullptr;
+      if (!c) return false;
+      switch (rel) {
+        case TCondCastleRel::Attack: return c->IsAttackGuild(&g);
+        case TCondCastleRel::Defense: return c->IsDefenseGuild(&g);
+        case TCondCastleRel::AttackAlly: return c->IsAttackAllyGuild(&g);
+        case TCondCastleRel::DefenseAlly: return c->IsDefenseAllyGuild(&g);
+      }
+      return false;
+    };
+    reads.InCastleWarSecret = [](TPlayObject& p) {
+      TUserCastle* c = Castle();
+      return c && c->InCastleWarSecret(&p);
+    };
+    reads.InCastleWarPalace = [](TPlayObject& p) {
+      TUserCastle* c = Castle();
+      return c && c->InCastleWarPalace(&p);
+    };
+  });
   EditEnvSocial([](TEnvSocial& env) {
     env.CastleAddAttackerAll = [] {
       if (TUserCastle* c = Castle()) c->NpcAddAttackerAll();

@@ -9,6 +9,12 @@
 #include <string>
 
 #include "engine/drops/MonDrops.h"
+#include "foundation/files/SideLists.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "items/exabil/ItemExAbil.h"
+#include "player/PlayScriptHost.h"
+#include "world/thread/WorldNpc.h"
 #include "foundation/Clock.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
@@ -28,6 +34,8 @@
 #include "player/PlayObject.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureDeathServices.h"
+#include "world/maps/CellObject.h"
+#include "world/maps/EnvirServices.h"
 
 namespace quarn {
 
@@ -151,6 +159,53 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
   void SendReliveResisTime(TBaseObject* obj, std::int32_t nSeconds) override {
     g_SpRingMagic.SendReliveResisTime(obj, nSeconds);
   }
+  // The blessing group of an item picked by a death drop: remaining
+  // amount, fragment definition and count rule (reading it leaves an empty
+  // group on an item without one, as the item layer's reads do).
+  bool GetItemFragment(const TUserItem& item, std::int32_t& nRemain, std::int32_t& nFragIdx,
+                       std::int32_t& nRule) override {
+    TItemExtAbilObj* g = g_ItemExAbil().GetItemFragment(const_cast<TUserItem&>(item), false);
+    if (!g) return false;
+    auto value = [g](int i) {
+      auto* a = g->Attrs.At<TExAbilRecObj>(i);
+      return a ? a->nValue : 0;
+    };
+    nRemain = value(0);
+    nFragIdx = value(1);
+    nRule = value(2);
+    return true;
+  }
+  void ChangeFragmentValue(TUserItem& item, std::int32_t nTake) override {
+    g_ItemExAbil().ChangeFragmentValue(item, '-', 0, nTake);
+  }
+  // The shared drop limits of MonDropLimitList.txt: below its limit an item
+  // counts one more drop, at the limit one more refused drop.
+  TDropLimitAnswer TakeDropLimit(const std::string& sItemName) override {
+    TSideLists* lists = ServiceSideLists();
+    if (!lists) return TDropLimitAnswer::NoLimit;
+    TDropLimitAnswer answer = TDropLimitAnswer::NoLimit;
+    lists->WithMonDrop(sItemName, [&answer](TMonDrop& d) {
+      if (d.nDropCount < d.nCountLimit) {
+        ++d.nDropCount;
+        answer = TDropLimitAnswer::Allowed;
+      } else {
+        if (d.nNoDropCount < INT32_MAX) ++d.nNoDropCount;
+        answer = TDropLimitAnswer::Refused;
+      }
+    });
+    return answer;
+  }
+  // The server-wide notice of an announced drop (its JSON text, coded here).
+  void SendWorldMsg(const std::string& sText) override {
+    if (TUserEngine* u = m_links.Users()) u->SendWorldMsg(EncodeString(sText));
+  }
+  // A kill on a map-quest map runs the quest NPC for the player (on the
+  // player's own thread, where the death code calls this).
+  void QuestClick(TCellCreature* npc, TBaseObject* player) override {
+    auto* n = dynamic_cast<IWorldNpc*>(npc);
+    auto* p = dynamic_cast<TPlayObject*>(player);
+    if (n && p && ValidNpc(n)) PlayerScriptHost().Click(n, p);
+  }
   // Team-fight counters of the dead player's and the killer's guilds.
   void GuildTeamFight(TBaseObject* dead, TBaseObject* attacker) override { AppGuildTeamFight(dead, attacker); }
   TBaseObject* PlayerByAccount(const std::string& sAccount) override {
@@ -173,7 +228,16 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
 std::shared_ptr<void> InstallAppDeathWorld(IEngineLinks& links) {
   auto* w = new TAppDeathWorld(links);
   SetCreatureDeathWorld(w);
+  // The maps' clearing by item name reads the definitions' names.
+  EnvirServices().StdItemName = [](TCellItem* item) -> std::string {
+    const TItemMagange* m = ItemManager();
+    if (!item) return std::string();
+    // Gold on the ground has no item object: its own name.
+    if (!item->ItemObj || !m) return item->Name;
+    return m->GetStdItemName(item->ItemObj->GetwIndex());
+  };
   return std::shared_ptr<void>(w, [](void* p) {
+    EnvirServices().StdItemName = nullptr;
     SetCreatureDeathWorld(nullptr);
     delete static_cast<TAppDeathWorld*>(p);
   });

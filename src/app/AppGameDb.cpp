@@ -59,10 +59,16 @@
 #include "script/textvars/ParamSources.h"
 #include "lua/world/LuaRankSource.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildManager.h"
+#include "script/actions/EnvSocial.h"
+#include "foundation/FileUtil.h"
 
 namespace quarn {
 
 void AppGuildFlushSaves();  // AppGuilds.cpp
+// The ranking step's hooks (below).
+TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
+                              TSortResults* results);
 
 namespace {
 
@@ -267,32 +273,7 @@ class TGameDb final : public IGameDb {
       if (TUserEngine* users = links ? links->Users() : nullptr) users->RefreshWhiteListIP();
     };
     InstallDbConfig(*m_main, std::move(cfgHooks));
-    TIniSortHooks sortHooks;
-    sortHooks.defs = []() -> std::optional<std::vector<TSortDef>> {
-      std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
-      if (!list) return std::nullopt;
-      std::vector<TSortDef> out;
-      for (const TSortConfig& c : *list) out.push_back({c.iId, c.iJob, c.iType, c.sFieldName});
-      return out;
-    };
-    sortHooks.filterFile = [] {
-      const TGameConfig* c = g_DataConfig.Get();
-      if (!c) return std::string();
-      return FileInFolder(FileInFolder(ProgramPath(c->sEnvirDir).string(), "QuestDiary"), "SortFilter.txt");
-    };
-    sortHooks.lowLevel = [] {
-      const TGameConfig* c = g_DataConfig.Get();
-      return c ? c->iSortLowLv : 0;
-    };
-    sortHooks.highLevel = [] {
-      const TGameConfig* c = g_DataConfig.Get();
-      return c ? c->iSortHighLv : 0;
-    };
-    sortHooks.refreshed = [post = m_postToFirstWorld, results = &m_sortResults] {
-      PublishSortRankTexts(*results);
-      if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
-    };
-    InstallIniSort(*m_main, std::move(sortHooks), m_sortResults);
+    InstallIniSort(*m_main, AppIniSortHooks(m_postToFirstWorld, &m_sortResults), m_sortResults);
     // The Lua ranking functions read the prepared rankings' JSON texts.
     SetLuaSortData([results = &m_sortResults](std::int32_t id) -> std::optional<std::string> {
       std::optional<TSortResult> r = results->Get(id);
@@ -342,6 +323,13 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_CLEARVAR), static_cast<std::uint64_t>(nKind), m);
     };
     SetVarDbLink(std::move(varDb));
+    // HUMVARRANK mode 0: the account's place among the stored values of a
+    // saved variable, read on the caller's thread under the worker's lock.
+    EditEnvSocial([db, vars = m_vars.get()](TEnvSocial& env) {
+      env.HumVarRank = [db, vars](const std::string& sAccount, const std::string& sVar, bool desc) {
+        return static_cast<std::int32_t>(vars->HumVarRank(*db, sAccount, UpperAscii(sVar), desc ? 1 : 0));
+      };
+    });
     SetScriptRename([db](const std::string& sOld, const std::string& sNew, const std::string& sUserID) {
       return ChangeHumname(*db, sOld, sNew, sUserID, true);
     });
@@ -445,6 +433,7 @@ class TGameDb final : public IGameDb {
     // Nothing may post to the worker once it has gone.
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
+    EditEnvSocial([](TEnvSocial& env) { env.HumVarRank = nullptr; });
     SetLuaSortData(nullptr);
     SetScriptRename(nullptr);
     SetScriptHeroRename(nullptr);
@@ -483,6 +472,44 @@ class TGameDb final : public IGameDb {
 };
 
 }  // namespace
+
+// The ranking step's hooks: the definitions and filters from the loaded
+// tables and settings, the member's guild from the guild list, and the
+// refresh's texts and notice to the first world thread.
+TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
+                              TSortResults* results) {
+  TIniSortHooks sortHooks;
+  sortHooks.defs = []() -> std::optional<std::vector<TSortDef>> {
+    std::shared_ptr<const TSortConfigList> list = LoaderTables().SortConfig.Get();
+    if (!list) return std::nullopt;
+    std::vector<TSortDef> out;
+    for (const TSortConfig& c : *list) out.push_back({c.iId, c.iJob, c.iType, c.sFieldName});
+    return out;
+  };
+  sortHooks.filterFile = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    if (!c) return std::string();
+    return FileInFolder(FileInFolder(ProgramPath(c->sEnvirDir).string(), "QuestDiary"), "SortFilter.txt");
+  };
+  sortHooks.lowLevel = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->iSortLowLv : 0;
+  };
+  sortHooks.highLevel = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->iSortHighLv : 0;
+  };
+  // The member's guild in the ranking rows (the guild list, under its lock).
+  sortHooks.guildName = [](const std::string& userId) {
+    TGuildManager* m = GuildManager();
+    return m ? m->GetMemberOfGuildName(userId) : std::string();
+  };
+  sortHooks.refreshed = [post = std::move(postToFirstWorld), results] {
+    PublishSortRankTexts(*results);
+    if (post) post(static_cast<std::uint32_t>(TM_INISORTQF), 0, nullptr);
+  };
+  return sortHooks;
+}
 
 void AppStoreMail(std::unique_ptr<TMailInfo> mail) {
   if (!mail) return;

@@ -47,7 +47,10 @@ class TAppGuildVars final : public IScriptGuildVars {
   void SetVarValue(std::string_view sName, std::string_view sValue) override {
     if (TGUild* g = Guild()) g->SetVarValue(sName, sValue);
   }
-  IScriptKeyValueStore* ScripKeyValue() override { return nullptr; }
+  IScriptKeyValueStore* ScripKeyValue() override {
+    TGUild* g = Guild();
+    return g ? g->ScripKeyValue() : nullptr;
+  }
   std::string GuildName() override {
     TGUild* g = Guild();
     return g ? g->sGuildName : std::string();

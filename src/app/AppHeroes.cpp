@@ -18,6 +18,8 @@
 #include "engine/user/UserEngineServices.h"
 #include "foundation/Log.h"
 #include "foundation/globals/DelayFree.h"
+#include "monsters/MapMonsters.h"
+#include "monsters/MonManage.h"
 #include "script/actions/CompanionActions.h"
 
 namespace quarn {
@@ -110,6 +112,19 @@ void WireAppHeroes(IEngineLinks* links) {
   w.LoadHero = [](TPlayObject& master) {
     THeroMasterView view(master);
     if (THeroService* s = AppHeroService()) s->LoadHeroRcd(&view);
+  };
+  // The live hero of a master's user id.
+  w.HeroOfMaster = [](const std::string& sUserID) -> TBaseObject* {
+    TUserEngine* u = g_AppHeroLinks ? g_AppHeroLinks->Users() : nullptr;
+    IEnginePlayer* e = u ? u->GetPlayObject(sUserID) : nullptr;
+    TPlayObject* master = e ? e->AsPlayObject() : nullptr;
+    IScriptHeroes* heroes = ScriptHeroes();
+    return master && heroes ? heroes->LiveHero(*master) : nullptr;
+  };
+  // A monster the hero is told to attack, on its master's map.
+  w.FindMonster = [](TPlayObject& player, const std::string& sId) -> TBaseObject* {
+    TMonManage* mm = MonManageOf(player.m_PEnvir);
+    return mm ? mm->FindMonster(sId) : nullptr;
   };
   w.OnlinePlayer = [](const std::string& sUserID) -> TBaseObject* {
     TUserEngine* u = g_AppHeroLinks ? g_AppHeroLinks->Users() : nullptr;

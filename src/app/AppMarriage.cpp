@@ -116,29 +116,29 @@ void WireAppScriptMarriage() {
     if (TDivorceMgr* d = G_DivorceMgr) d->ReqAgree(&p, agree);
   };
   SetCmdTestMarriage(std::move(test));
-  TCondReads r = CondReads();
-  r.MarrayRingName = [] { return std::string(kMarrayRingName); };
-  r.ReqMarray = [](TPlayObject& p) {
-    TMarrayMgr* m = G_MarrayMgr;
-    return m && m->ConditionOfReqMarray(p);
-  };
-  r.ReqDivorce = [](TPlayObject& p) {
-    TDivorceMgr* d = G_DivorceMgr;
-    return d && d->ConditionOfReqDivorce(p);
-  };
-  r.TakeOffRing = [](TPlayObject& p) {
-    TMarrayMgr* m = G_MarrayMgr;
-    return m && m->ConditionOfTakeOffRing(p);
-  };
-  r.TakeOnRing = [](TPlayObject& p) {
-    TMarrayMgr* m = G_MarrayMgr;
-    return m && m->ConditionOfTakeOnRing(p);
-  };
-  r.HasTitle = [](TPlayObject& p, const std::string& sItemName) {
-    return TitleMgrOf(p).Get(sItemName).has_value();
-  };
-  r.TitleCount = [](TPlayObject& p) { return TitleMgrOf(p).Count(); };
-  SetCondReads(r);
+  EditCondReads([](TCondReads& r) {
+    r.MarrayRingName = [] { return std::string(kMarrayRingName); };
+    r.ReqMarray = [](TPlayObject& p) {
+      TMarrayMgr* m = G_MarrayMgr;
+      return m && m->ConditionOfReqMarray(p);
+    };
+    r.ReqDivorce = [](TPlayObject& p) {
+      TDivorceMgr* d = G_DivorceMgr;
+      return d && d->ConditionOfReqDivorce(p);
+    };
+    r.TakeOffRing = [](TPlayObject& p) {
+      TMarrayMgr* m = G_MarrayMgr;
+      return m && m->ConditionOfTakeOffRing(p);
+    };
+    r.TakeOnRing = [](TPlayObject& p) {
+      TMarrayMgr* m = G_MarrayMgr;
+      return m && m->ConditionOfTakeOnRing(p);
+    };
+    r.HasTitle = [](TPlayObject& p, const std::string& sItemName) {
+      return TitleMgrOf(p).Get(sItemName).has_value();
+    };
+    r.TitleCount = [](TPlayObject& p) { return TitleMgrOf(p).Count(); };
+  });
 }
 
 }  // namespace quarn

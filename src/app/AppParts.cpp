@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/AppParts.h"
 #include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
 #include "config/ConfigStore.h"
@@ -73,6 +74,7 @@ void AppGuildManagerRun();
 IGuildVarStore* AppFindGuildFromName(std::string_view sName);
 void WireAppGuilds();
 void WireAppScriptMarriage();  // AppMarriage.cpp
+void WireAppScriptSeams();     // AppScriptSeams.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -219,9 +221,12 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
 
 }  // namespace
 
-void WireAppParts(TServiceParts& parts) {
-  auto world = std::make_unique<TWorldParts>();
-  TWorldParts* w = world.get();
+namespace {
+
+// Every hook the engine's links take from the layers above, set in this
+// one place: MakeEngineLinks keeps a copy, so a field set after it would
+// be lost.
+TEngineUpperHooks AppUpperHooks(TWorldParts* w) {
   TEngineUpperHooks upper;
   upper.PostToWorld = [w](std::int32_t nTid, std::uint32_t n, std::uint64_t l, void* p) {
     return w->PostToWorld(nTid, n, l, p);
@@ -230,14 +235,22 @@ void WireAppParts(TServiceParts& parts) {
   upper.StoreMail = &AppStoreMail;
   upper.FindGuildFromName = &AppFindGuildFromName;
   upper.Companions = AppCompanionFactory();
+  upper.Pets = InstallAppPets();
+  return upper;
+}
+
+}  // namespace
+
+void WireAppParts(TServiceParts& parts) {
+  auto world = std::make_unique<TWorldParts>();
+  TWorldParts* w = world.get();
   // The players come from the player core.
   InstallPlayerCore();
   InstallAppPlayerUse();  // the buff table as the item use sees it
   InstallAppPlayerSpells();
   InstallAppCustomMon();
   InstallAppChatItems();
-  upper.Pets = InstallAppPets();
-  parts.Links = MakeEngineLinks(&PlayerFactory(), std::move(upper));
+  parts.Links = MakeEngineLinks(&PlayerFactory(), AppUpperHooks(w));
   // The player's look-ups of other online players by account id.
   {
     IEngineLinks* links = parts.Links.get();
@@ -277,6 +290,7 @@ void WireAppParts(TServiceParts& parts) {
   WireAppScriptSocial();  // the group side of the script's social links
   WireAppGuilds();        // the guild load step and the guilds' script variables
   WireAppScriptMarriage();  // marriage, divorce and titles for the scripts
+  WireAppScriptSeams();     // guild records, pets, hero, money and points for the scripts
   // The SQL worker of the game database (home server only).
   parts.Db = MakeGameDb(parts.Links.get(),
                         [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });

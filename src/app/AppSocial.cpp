@@ -132,9 +132,8 @@ void WireAppSocial(IEngineLinks* links) {
 }
 
 // The group side of the script layer's social links. The environment
-// links are edited in place (the other owners keep theirs, whichever
-// starts first); the dispatch world is installed whole by the script
-// parts, so this runs after them.
+// links and the dispatch world are edited in place (the other owners keep
+// theirs, whichever starts first).
 void WireAppScriptSocial() {
   static TAppSocialSends sends;
   SetUiSocialSends(&sends);
@@ -151,14 +150,15 @@ void WireAppScriptSocial() {
   });
   WireAppScriptGuilds();
   // GOTOLABEL's group modes: the online members within the range.
-  TDispatchWorld dw = DispatchWorld();
-  dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange, bool boEx) {
-    TGroup* g = GroupOf(p);
-    if (!g) return false;
-    g->gotoLabel(sLabel, &p, boSelf ? 1 : 0, nRange, boEx);
-    return true;
-  };
-  SetDispatchWorld(std::move(dw));
+  EditDispatchWorld([](TDispatchWorld& dw) {
+    dw.GroupGotoLabel = [](TPlayObject& p, const std::string& sLabel, bool boSelf, std::int32_t nRange,
+                           bool boEx) {
+      TGroup* g = GroupOf(p);
+      if (!g) return false;
+      g->gotoLabel(sLabel, &p, boSelf ? 1 : 0, nRange, boEx);
+      return true;
+    };
+  });
 }
 
 }  // namespace quarn

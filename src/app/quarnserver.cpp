@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AppParts.h"
 #include "engine/console/WebConsole.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/ServiceParts.h"
@@ -33,9 +34,6 @@
 #include "monsters/editor/MonsterDataManager.h"
 
 namespace quarn {
-// Wires the parts that exist in the layers above the engine.
-void WireAppParts(TServiceParts& parts);
-
 namespace {
 
 // Exit code of a start that failed.

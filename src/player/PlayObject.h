@@ -623,6 +623,8 @@ class TPlayObject : public TAnimalObject,
   // SM_AUTOGOTO: the client starts automatic play where the player stands
   // (PlayAutoPlay.cpp).
   void StartAutoPlayGame();
+  // Switches the automatic play off: the client stops fighting by itself.
+  void StopAutoPlayGame();
   void setm_LinkPickItem(TUserItem* item);
   TUserItem* GetItemObj(const std::string& sItemGuid);
   // PlayPickUp.cpp, PlayDrop.cpp, PlayAutoPick.cpp: the ground.

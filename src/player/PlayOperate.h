@@ -14,6 +14,8 @@
 // ResetDealingAction), then to its row; each row runs inside its own
 // exception guard. An ident without a row goes to TAnimalObject::Operate.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -53,6 +55,30 @@ enum class TPlayStepKind {
 using TPlayStepFn = void (*)(TPlayObject& player);
 void RegisterPlayStep(TPlayStepKind kind, const char* sName, TPlayStepFn fn);
 void RunPlaySteps(TPlayStepKind kind, TPlayObject& player);
+
+// The log-on steps run in this order, whatever order their owners register
+// in: the player's own intervals and counts first, the marriage's state
+// (InitSpd at initialisation), then the log-on's checks and sends as the
+// game runs them (the denied names, the master, the looks, the divorce's
+// online check with the marriage, the map gates), the group, the guild and
+// the friend lists, and last the query for new mail. A step registered with
+// RegisterPlayStep runs after these, in registration order.
+enum class TLogonStep {
+  Speeds,       // movement and combat intervals (player core)
+  UseCounts,    // CalcSpeed and amulet counts (item use)
+  Marriage,     // InitSpd, CheckOnline
+  DenyLogon,    // CheckDenyLogon
+  Master,       // CheckMaster
+  Feature,      // RefreshSelfFeature
+  GateStates,   // GetAllGateStates
+  Group,        // OnlineCheckGroup
+  Guild,        // SetMemberLastLoginTime, MasterOnLine
+  Lists,        // LoadFriend, LoadBlack, LoadRevenge
+  NewMail,      // QueryNewMail
+};
+void RegisterLogonStep(TLogonStep at, const char* sName, TPlayStepFn fn);
+// The names of a kind's steps in the order they run (tests, the console).
+std::vector<std::string> PlayStepNames(TPlayStepKind kind);
 
 // The log-on's black-list check (true: the character or account may not
 // enter); the back-office subsystem installs it.

@@ -1,5 +1,6 @@
 // The tables behind PlayOperate.h: the dispatch rows, the pre-hook, the
 // life steps and the black-list check.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -95,7 +96,10 @@ std::atomic<TPlayLoginBlackCheck> g_BlackCheck{nullptr};
 struct TStepRow {
   const char* sName;
   TPlayStepFn fn;
+  int nRank;  // log-on steps: their TLogonStep; others after them
 };
+// The rank of a step registered without a place of its own.
+constexpr int kPlayStepUnranked = 1 << 20;
 
 struct TStepRegistry {
   std::mutex mu;
@@ -140,15 +144,37 @@ TPlayOperatePreHook PlayOperatePreHook() { return g_PreHook.load(std::memory_ord
 void SetPlayLoginBlackCheck(TPlayLoginBlackCheck fn) { g_BlackCheck.store(fn, std::memory_order_release); }
 TPlayLoginBlackCheck PlayLoginBlackCheck() { return g_BlackCheck.load(std::memory_order_acquire); }
 
-void RegisterPlayStep(TPlayStepKind kind, const char* sName, TPlayStepFn fn) {
+namespace {
+void AddPlayStep(TPlayStepKind kind, const char* sName, TPlayStepFn fn, int nRank) {
   TStepRegistry& r = Steps();
   std::lock_guard<std::mutex> g(r.mu);
   auto& slot = r.current[static_cast<int>(kind)];
   const std::vector<TStepRow>* cur = slot.load(std::memory_order_acquire);
   auto next = std::make_unique<std::vector<TStepRow>>(cur ? *cur : std::vector<TStepRow>{});
-  next->push_back(TStepRow{sName, fn});
+  // Kept sorted by rank; equal ranks keep their registration order.
+  const TStepRow row{sName, fn, nRank};
+  next->insert(std::upper_bound(next->begin(), next->end(), row,
+                                [](const TStepRow& a, const TStepRow& b) { return a.nRank < b.nRank; }),
+               row);
   slot.store(next.get(), std::memory_order_release);
   r.published.push_back(std::move(next));
+}
+}  // namespace
+
+void RegisterPlayStep(TPlayStepKind kind, const char* sName, TPlayStepFn fn) {
+  AddPlayStep(kind, sName, fn, kPlayStepUnranked);
+}
+
+void RegisterLogonStep(TLogonStep at, const char* sName, TPlayStepFn fn) {
+  AddPlayStep(TPlayStepKind::Logon, sName, fn, static_cast<int>(at));
+}
+
+std::vector<std::string> PlayStepNames(TPlayStepKind kind) {
+  std::vector<std::string> out;
+  const std::vector<TStepRow>* rows = Steps().current[static_cast<int>(kind)].load(std::memory_order_acquire);
+  if (rows)
+    for (const TStepRow& row : *rows) out.emplace_back(row.sName);
+  return out;
 }
 
 void RunPlaySteps(TPlayStepKind kind, TPlayObject& player) {

@@ -24,6 +24,7 @@
 #include "world/thread/WorldPlayer.h"
 #include "foundation/Log.h"
 #include "script/FuncLableList.h"
+#include "script/loaders/FrmDB.h"
 #include "script/ScriptWords.h"
 #include "script/actions/EnvKit.h"
 #include "script/actions/EnvSocial.h"
@@ -271,49 +272,50 @@ void WireScriptParts(TServiceParts& parts) {
   {
     IEngineLinks* links = parts.Links.get();
     auto users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };
-    TDispatchWorld world;
-    world.OnlinePlayers = [users](std::vector<TPlayObject*>& out) {
-      TUserEngine* u = users();
-      if (!u) return;
-      std::vector<IEnginePlayer*> list;
-      u->GetPlayerList(list);
-      for (IEnginePlayer* p : list)
-        if (TPlayObject* o = p ? p->AsPlayObject() : nullptr) out.push_back(o);
-    };
-    world.PlayerByName = [users](const std::string& sName) -> TPlayObject* {
-      TUserEngine* u = users();
-      IEnginePlayer* p = u ? u->GetPlayObjectFromName(sName) : nullptr;
-      return p ? p->AsPlayObject() : nullptr;
-    };
-    world.MonNameFromID = [](std::int32_t id) -> std::string {
-      TEngineRegistries* r = MonsterRegistries();
-      return r ? r->GetMonNameFromID(id) : std::string();
-    };
-    world.MonLooks = [](const std::string& sName, std::int32_t& idx, std::int32_t& appr) {
-      TEngineRegistries* r = MonsterRegistries();
-      const TMonInfo* m = r ? r->GetMonInfo(sName) : nullptr;
-      if (!m) return false;
-      idx = m->Idx;
-      appr = m->wAppr;
-      return true;
-    };
-    world.WorldTopChat = [users](const std::string& sMsg, int fc, int bc, int t, const std::string& src,
-                                 const std::string& srcId, int kind) {
-      if (TUserEngine* u = users()) u->SendWorldTopChat(sMsg, fc, bc, t, src, srcId, kind);
-    };
-    world.MapGotoLabel = [users](const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int self,
-                                 int range, bool ex) {
-      if (TUserEngine* u = users()) u->GotoLabel(sLabel, sMap, sender, self, range, ex);
-    };
-    world.Merchants = [](std::vector<TMerchant*>& out) {
-      TEngineRegistries* r = MonsterRegistries();
-      if (!r) return;
-      r->WithMerchantList([&out](std::vector<IEngineMerchant*>& list) {
-        for (IEngineMerchant* m : list)
-          if (auto* t = dynamic_cast<TMerchant*>(m)) out.push_back(t);
-      });
-    };
-    SetDispatchWorld(std::move(world));
+    // Edited in place: the group and guild label calls are their owners'.
+    EditDispatchWorld([&](TDispatchWorld& world) {
+      world.OnlinePlayers = [users](std::vector<TPlayObject*>& out) {
+        TUserEngine* u = users();
+        if (!u) return;
+        std::vector<IEnginePlayer*> list;
+        u->GetPlayerList(list);
+        for (IEnginePlayer* p : list)
+          if (TPlayObject* o = p ? p->AsPlayObject() : nullptr) out.push_back(o);
+      };
+      world.PlayerByName = [users](const std::string& sName) -> TPlayObject* {
+        TUserEngine* u = users();
+        IEnginePlayer* p = u ? u->GetPlayObjectFromName(sName) : nullptr;
+        return p ? p->AsPlayObject() : nullptr;
+      };
+      world.MonNameFromID = [](std::int32_t id) -> std::string {
+        TEngineRegistries* r = MonsterRegistries();
+        return r ? r->GetMonNameFromID(id) : std::string();
+      };
+      world.MonLooks = [](const std::string& sName, std::int32_t& idx, std::int32_t& appr) {
+        TEngineRegistries* r = MonsterRegistries();
+        const TMonInfo* m = r ? r->GetMonInfo(sName) : nullptr;
+        if (!m) return false;
+        idx = m->Idx;
+        appr = m->wAppr;
+        return true;
+      };
+      world.WorldTopChat = [users](const std::string& sMsg, int fc, int bc, int t, const std::string& src,
+                                   const std::string& srcId, int kind) {
+        if (TUserEngine* u = users()) u->SendWorldTopChat(sMsg, fc, bc, t, src, srcId, kind);
+      };
+      world.MapGotoLabel = [users](const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int self,
+                                   int range, bool ex) {
+        if (TUserEngine* u = users()) u->GotoLabel(sLabel, sMap, sender, self, range, ex);
+      };
+      world.Merchants = [](std::vector<TMerchant*>& out) {
+        TEngineRegistries* r = MonsterRegistries();
+        if (!r) return;
+        r->WithMerchantList([&out](std::vector<IEngineMerchant*>& list) {
+          for (IEngineMerchant* m : list)
+            if (auto* t = dynamic_cast<TMerchant*>(m)) out.push_back(t);
+        });
+      };
+    });
   }
   // The environment actions reach players by account and the cross-server
   // homecoming through the user engine; the guild, group, wedding, castle
@@ -373,7 +375,10 @@ void WireScriptParts(TServiceParts& parts) {
   // NPC actions queued to players free their records when left unrun.
   RegisterNpcScriptMsgFreer();
   parts.Other = std::make_unique<TScriptServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
-  if (parts.Loader) parts.Loader = std::make_unique<TScriptLoader>(std::move(parts.Loader));
+  // The script loader wraps the data loader: made here when the data
+  // loader's wiring has not run yet (it then leaves this one in place).
+  if (!parts.Loader) WireLoaderParts(parts);
+  parts.Loader = std::make_unique<TScriptLoader>(std::move(parts.Loader));
 }
 
 }  // namespace quarn

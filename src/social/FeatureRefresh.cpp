@@ -49,7 +49,7 @@ void StepRefreshSelfFeature(TPlayObject& p) { RefreshSelfFeature(p); }
 
 void InstallFeatureRefresh() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterPlayStep(TPlayStepKind::Logon, "RefreshSelfFeature", &StepRefreshSelfFeature); });
+  std::call_once(once, [] { RegisterLogonStep(TLogonStep::Feature, "RefreshSelfFeature", &StepRefreshSelfFeature); });
 }
 
 }  // namespace quarn

@@ -462,7 +462,7 @@ void InstallGroupRows() {
   RegisterPlayOperate(CM_KBGROUPFOR, "CM_KBGROUPFOR", &OpKbGroupFor);
   RegisterPlayOperate(CM_TEAMMEMBERS, "CM_TEAMMEMBERS", &OpTeamMembers);
   RegisterPlayOperate(CM_QUERYPLAYERINFO, "CM_QUERYPLAYERINFO", &OpQueryPlayerInfo);
-  RegisterPlayStep(TPlayStepKind::Logon, "OnlineCheckGroup", &StepOnlineCheckGroup);
+  RegisterLogonStep(TLogonStep::Group, "OnlineCheckGroup", &StepOnlineCheckGroup);
 }
 
 }  // namespace quarn

@@ -146,7 +146,7 @@ void InstallPlayerSmallServices() {
     RegisterPlayOperate(CM_DISASSEMBLE, "CM_DISASSEMBLE", &OpSmallDisassemble);
     RegisterPlayOperate(CM_DISASSEMBLE_NEW, "CM_DISASSEMBLE_NEW", &OpSmallDisassemble);
     RegisterPlayOperate(CM_QUERYSLAVES, "CM_QUERYSLAVES", &OpSmallQuerySlaves);
-    RegisterPlayStep(TPlayStepKind::Logon, "map gate states (GetAllGateStates)", &StepSmallGateStates);
+    RegisterLogonStep(TLogonStep::GateStates, "map gate states (GetAllGateStates)", &StepSmallGateStates);
   });
 }
 

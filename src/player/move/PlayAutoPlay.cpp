@@ -32,4 +32,6 @@ void TPlayObject::StartAutoPlayGame() {
   }
 }
 
+void TPlayObject::StopAutoPlayGame() { SendDefMessage(SM_STOPAUTOATTACT, 0, 0, 0, 0, {}); }
+
 }  // namespace quarn

@@ -158,7 +158,7 @@ void RegisterPlayerMoveRows() {
     RegisterPlayOperate(RM_MAGIC_LVEXP, "RM_MAGIC_LVEXP", &OpMagicLvExp);
     RegisterPlayOperate(CM_CHANGEATTACKMODE, "CM_CHANGEATTACKMODE", &OpChangeAttackMode);
     RegisterPlayOperate(CM_ADJUST_BONUS, "CM_ADJUST_BONUS", &OpAdjustBonus);
-    RegisterPlayStep(TPlayStepKind::Logon, "movement and combat intervals", &LogonSpeeds);
+    RegisterLogonStep(TLogonStep::Speeds, "movement and combat intervals", &LogonSpeeds);
     RegisterPlayStep(TPlayStepKind::Run, "kill experience rate", &KillExpRateSecond);
     RegisterPlayModeSteps();
     RegisterPlayOfflineSteps();

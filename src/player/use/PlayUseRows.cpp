@@ -112,7 +112,7 @@ void InstallPlayerUseRows() {
     RegisterPlayOperate(RM_ChgAmuletCnt, "RM_ChgAmuletCnt", &OpAmuletCnt);
     RegisterPlayOperate(RM_UseSpecWater, "RM_UseSpecWater", &OpSpecWater);
     RegisterPlayOperate(RM_DELAYPHANTOM, "RM_DELAYPHANTOM", &OpDelayPhantom);
-    RegisterPlayStep(TPlayStepKind::Logon, "CalcSpeed and amulet counts", &LogonStep);
+    RegisterLogonStep(TLogonStep::UseCounts, "CalcSpeed and amulet counts", &LogonStep);
   });
 }
 

@@ -23,6 +23,15 @@ void SetCondReads(const TCondReads& reads) {
   g_condReads.store(g_condReadsKept.back().get(), std::memory_order_release);
 }
 
+void EditCondReads(const std::function<void(TCondReads&)>& edit) {
+  std::lock_guard<std::mutex> g(g_condReadsMu);
+  const TCondReads* cur = g_condReads.load(std::memory_order_acquire);
+  auto next = std::make_unique<TCondReads>(cur ? *cur : g_condReadsNone);
+  edit(*next);
+  g_condReadsKept.push_back(std::move(next));
+  g_condReads.store(g_condReadsKept.back().get(), std::memory_order_release);
+}
+
 const TCondReads& CondReads() {
   const TCondReads* r = g_condReads.load(std::memory_order_acquire);
   return r ? *r : g_condReadsNone;

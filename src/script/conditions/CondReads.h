@@ -69,9 +69,11 @@ struct TCondReads {
   std::function<std::int64_t(TPlayObject& p, std::int32_t group)> BindMoneyCount;
 };
 
-// Replaces the reads (one owner may install its part by copying the
-// current set first).
+// Replaces the reads whole (tests).
 void SetCondReads(const TCondReads& reads);
+// Sets some reads and keeps the others: each owner sets its own fields at
+// start-up, in whatever order the owners start.
+void EditCondReads(const std::function<void(TCondReads&)>& edit);
 const TCondReads& CondReads();
 
 // The read `what` is missing: false, logged once.

@@ -26,6 +26,11 @@ class TDispatchLink {
     std::lock_guard<std::mutex> g(m_mu);
     return m_value;
   }
+  template <class F>
+  void Edit(F&& f) {
+    std::lock_guard<std::mutex> g(m_mu);
+    f(m_value);
+  }
 
  private:
   std::mutex m_mu;
@@ -40,6 +45,7 @@ TDispatchLink<TScriptActLog> g_dispatchActLog;
 }  // namespace
 
 void SetDispatchWorld(TDispatchWorld world) { g_dispatchWorld.Set(std::move(world)); }
+void EditDispatchWorld(const std::function<void(TDispatchWorld&)>& edit) { g_dispatchWorld.Edit(edit); }
 TDispatchWorld DispatchWorld() { return g_dispatchWorld.Get(); }
 void SetScriptNameQuery(TNameQuery query) { g_dispatchNameQuery.Set(std::move(query)); }
 TNameQuery DispatchNameQuery() { return g_dispatchNameQuery.Get(); }

@@ -46,6 +46,9 @@ struct TDispatchWorld {
       MapGotoLabel;
 };
 void SetDispatchWorld(TDispatchWorld world);
+// Sets some links and keeps the others: each owner sets its own fields, in
+// whatever order the owners start.
+void EditDispatchWorld(const std::function<void(TDispatchWorld&)>& edit);
 TDispatchWorld DispatchWorld();
 
 // Whether a character or hero may take a name: 0 free, 3 taken (or the

@@ -222,8 +222,12 @@ void DoCreateGroupFail(TNpcActionCtx& ctx, TQuestActionInfo&) {
 }
 
 void DoAutoPlay(TNpcActionCtx& ctx, TQuestActionInfo& a) {
-  if (DispatchPlayOf(ctx.target))
-    DispatchMissing("auto play", a.nCMDCode == 393 ? "STARTAUTOPLAYGAME" : "STOPAUTOPLAYGAME");
+  TPlayObject* p = DispatchPlayOf(ctx.target);
+  if (!p) return;
+  if (a.nCMDCode == 393)
+    p->StartAutoPlayGame();
+  else
+    p->StopAutoPlayGame();
 }
 
 // The answer switches of the trigger label now running.

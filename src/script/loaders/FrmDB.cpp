@@ -126,6 +126,9 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
+    // The items' extended-ability texts go to the game database for
+    // outside tools; the server reads none of them back.
+    case L::LoadExAbilInfo: return 1;
     case L::CastleInitialize:
       if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
       NotPresent("data loader", LoadName(id));
@@ -310,6 +313,9 @@ class TLoaderServices final : public TOtherServicesRelay {
 }  // namespace
 
 void WireLoaderParts(TServiceParts& parts) {
+  // Made once: the script parts make it themselves when they are wired
+  // first (they wrap it), so either call order gives the same loader.
+  if (parts.Loader) return;
   parts.Other = std::make_unique<TLoaderServices>(parts.Other ? std::move(parts.Other) : MakePlaceholderOther());
   SetClientConfigSource(&FindClientCopy);
   // The merchants read and write their goods, prices and upgrades here.

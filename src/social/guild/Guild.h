@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/records/TimeType.h"
@@ -188,7 +189,9 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // ---- IGuildVarStore: copies of variables; changes under m_VarLock ----
   std::optional<TVarInfo> Getvar(std::string_view sKey) override;
   void SetVarValue(std::string_view sKey, std::string_view sValue) override;
-  IScriptKeyValueStore* ScripKeyValue() override { return nullptr; }
+  // The guild's script key/value lists ("GUILD(" names): kept with the
+  // guild for its life, freed with it.
+  IScriptKeyValueStore* ScripKeyValue() override { return &m_ScripKeyValue; }
 
   // ---- the object and its save (Guild.cpp) ----
   // The storage items with an index above 0, cloned, a missing key text
@@ -394,6 +397,7 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   mutable std::recursive_mutex m_StorageLock;
   std::vector<std::unique_ptr<TUserItem>> m_StorageItemList;
   std::vector<std::string> m_StorageInOutLog;
+  TScriptKeyValueStore m_ScripKeyValue;
 };
 
 // The guild of a live player (its m_MyGuild as a TGUild), nullptr when none.

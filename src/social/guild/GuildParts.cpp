@@ -141,7 +141,7 @@ bool GuildHookIsMaster(TPlayObject& p) {
 void InstallGuildParts() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterPlayStep(TPlayStepKind::Logon, "guild log-on (SetMemberLastLoginTime, MasterOnLine)", &StepGuildLogon);
+    RegisterLogonStep(TLogonStep::Guild, "guild log-on (SetMemberLastLoginTime, MasterOnLine)", &StepGuildLogon);
     RegisterPlayStep(TPlayStepKind::LogonOut, "guild log-out (SetMemberLastLoginTime, MasterOffLine)",
                      &StepGuildLogout);
     RegisterPlayOperate(RM_THR_REFNAME, "RM_THR_REFNAME", &OpGuildRefName);

@@ -400,7 +400,7 @@ void InstallSocialListRows() {
     RegisterPlayOperate(CM_DELREVENGE, "CM_DELREVENGE", &ListRow<&ClientDelRevenge>);
     RegisterPlayOperate(CM_ADDREVENGE, "CM_ADDREVENGE", &ListRow<&ClientAddRevenge>);
     RegisterPlayOperate(RM_SOCIALLISTS, "RM_SOCIALLISTS", &OpSocialLists);
-    RegisterPlayStep(TPlayStepKind::Logon, "LoadFriend, LoadBlack, LoadRevenge", &StepLoadLists);
+    RegisterLogonStep(TLogonStep::Lists, "LoadFriend, LoadBlack, LoadRevenge", &StepLoadLists);
     RegisterPlayStep(TPlayStepKind::LogonOut, "list deliveries", &StepListHandsLogonOut);
   });
 }

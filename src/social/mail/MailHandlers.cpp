@@ -369,7 +369,7 @@ void InstallMailRows() {
     RegisterPlayOperate(CM_DELALLMAIL, "CM_DELALLMAIL", &OpDelAllMail);
     RegisterPlayOperate(RM_MAILOP, "RM_MAILOP", &OpMailOp);
     RegisterPlayOperate(RM_THR_GETMAIL, "RM_THR_GETMAIL", &OpThrGetMail);
-    RegisterPlayStep(TPlayStepKind::Logon, "QueryNewMail", &StepQueryNewMail);
+    RegisterLogonStep(TLogonStep::NewMail, "QueryNewMail", &StepQueryNewMail);
     RegisterPlayStep(TPlayStepKind::LogonOut, "mail deliveries", &StepMailLogonOut);
   });
 }

@@ -52,7 +52,7 @@ void InstallMarrayRows() {
     RegisterPlayOperate(CM_TransToSpouse, "CM_TransToSpouse", &OpTransToSpouse);
     RegisterPlayOperate(RM_DelayTakeOff, "RM_DelayTakeOff", &OpDelayTakeOff);
     RegisterPlayOperate(RM_DelayMsghint, "RM_DelayMsghint", &OpDelayMsgHint);
-    RegisterPlayStep(TPlayStepKind::Logon, "marriage (InitSpd, CheckOnline)", &StepMarrayLogon);
+    RegisterLogonStep(TLogonStep::Marriage, "marriage (InitSpd, CheckOnline)", &StepMarrayLogon);
     TPlayUseSocial s = PlayUseSocial();
     s.CheckRingL = &TMarrayMgr::CheckRingL;
     SetPlayUseSocial(s);

@@ -214,8 +214,8 @@ bool InMasterList(TPlayObject& p, const TBaseObject* other) {
 void InstallMasterChecks() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterPlayStep(TPlayStepKind::Logon, "CheckDenyLogon", &StepCheckDenyLogon);
-    RegisterPlayStep(TPlayStepKind::Logon, "CheckMaster", &StepCheckMaster);
+    RegisterLogonStep(TLogonStep::DenyLogon, "CheckDenyLogon", &StepCheckDenyLogon);
+    RegisterLogonStep(TLogonStep::Master, "CheckMaster", &StepCheckMaster);
     SetPlayMapEventCheck(&HookMapEvent);
   });
 }

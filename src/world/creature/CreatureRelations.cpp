@@ -21,6 +21,7 @@ namespace quarn {
 namespace {
 
 std::atomic<ICreatureCastle*> g_CreatureCastle{nullptr};
+std::atomic<ICreatureCastle*> g_CreatureCastleFallback{nullptr};
 
 constexpr std::int32_t kNearViewRange = 8;      // a monster's view range when unset
 constexpr std::int64_t kTargetFocusMs = 30000;  // the run loop drops a target older than this
@@ -100,7 +101,13 @@ bool Friend(TBaseObject* S, TBaseObject* T, bool proper) {
 }  // namespace
 
 void SetCreatureCastle(ICreatureCastle* castle) { g_CreatureCastle.store(castle, std::memory_order_release); }
-ICreatureCastle* CreatureCastle() { return g_CreatureCastle.load(std::memory_order_acquire); }
+void SetCreatureCastleFallback(ICreatureCastle* castle) {
+  g_CreatureCastleFallback.store(castle, std::memory_order_release);
+}
+ICreatureCastle* CreatureCastle() {
+  ICreatureCastle* c = g_CreatureCastle.load(std::memory_order_acquire);
+  return c ? c : g_CreatureCastleFallback.load(std::memory_order_acquire);
+}
 
 bool TBaseObject::IsRed() const { return PkLevelOf(this) >= 2; }
 

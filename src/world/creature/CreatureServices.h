@@ -310,7 +310,12 @@ class ICreatureCastle {
   // nullptr when none holds it.
   virtual ICreatureGuild* MasterGuild(const TUserCastle* /*castle*/) { return nullptr; }
 };
+// Two owners, one slot each, so that the order in which they install does
+// not matter: the castle subsystem's answer (SetCreatureCastle), and the
+// world's own answer from its map services (SetCreatureCastleFallback),
+// which holds while the castle has installed none.
 void SetCreatureCastle(ICreatureCastle* castle);  // nullptr: none
+void SetCreatureCastleFallback(ICreatureCastle* castle);
 ICreatureCastle* CreatureCastle();
 
 // Makes the buff table of a new creature; installed by the buff subsystem

@@ -11,10 +11,15 @@
 #include "engine/startup/Placeholders.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/MissingOnce.h"
+#include "world/maps/Envir.h"
+#include "world/maps/Event.h"
+#include "world/maps/StartPointManage.h"
 
 namespace quarn {
 
 namespace {
+// The effect of a confinement's border marks.
+constexpr std::int32_t kConfineBorderEffect = 2950;
 ICreatureWorld g_Default;
 std::atomic<ICreatureWorld*> g_World{nullptr};
 std::atomic<TCreatureHintText> g_HintText{nullptr};
@@ -59,8 +64,21 @@ void ICreatureWorld::DelaySkill(TBaseObject*, const std::string&) {
   LogNotPresentOnce("spell effects", "DelaySkill");
 }
 
-void ICreatureWorld::NewSafeZoneEX(TEnvirnoment*, std::int32_t, std::int32_t, std::int32_t, std::int64_t) {
-  LogNotPresentOnce("map events", "NewSafeZoneEX");
+// The confinement's border: a square of range r around (x, y), drawn by
+// the map's own event manager (the map events live in this layer).
+void ICreatureWorld::NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
+                                   std::int64_t nTimeMs) {
+  if (envir == nullptr || !envir->EventManage || nRange < 0) return;
+  // A border wider than the map has no more cells on it.
+  nRange = std::min(nRange, std::max(envir->Width(), envir->Height()));
+  TStartPoint pt;
+  pt.sMapId = envir->sMapName;
+  pt.X1 = nX - nRange, pt.Y1 = nY - nRange;
+  pt.X2 = nX - nRange, pt.Y2 = nY + nRange;
+  pt.X3 = nX + nRange, pt.Y3 = nY + nRange;
+  pt.X4 = nX + nRange, pt.Y4 = nY - nRange;
+  const auto life = static_cast<std::uint32_t>(std::clamp<std::int64_t>(nTimeMs, 0, INT32_MAX));
+  envir->EventManage->NewSafeZoneEX(pt, nX, nY, nRange, std::string(), life, kConfineBorderEffect, 0, nullptr, 0);
 }
 
 // Walking into burning ground: the fire's owner, its damage and skill.

@@ -63,7 +63,7 @@ void InstallMapRunServices() {
     return TEventManager::PlaceBorderEvent(envir, x, y, nType, life, nEffectId, 0, 0, 0, 0, nullptr, 0);
   };
   SetEventMapLookup(&FindMapByName);
-  SetCreatureCastle(&g_WorldCastle);
+  SetCreatureCastleFallback(&g_WorldCastle);
 }
 
 void RemoveMapRunServices() {
@@ -72,7 +72,7 @@ void RemoveMapRunServices() {
   sv.CloseDoor = nullptr;
   sv.NewZoneEvent = nullptr;
   SetEventMapLookup(nullptr);
-  SetCreatureCastle(nullptr);
+  SetCreatureCastleFallback(nullptr);
 }
 
 }  // namespace quarn

@@ -1,0 +1,12 @@
+#pragma once
+// The program's wiring of the layers above the engine (AppParts.cpp): the
+// server program and the assembly test (tests/app) both build it.
+namespace quarn {
+
+struct TServiceParts;
+
+// Wires every part that exists in the layers above the engine into the
+// start-up's parts and installs their seams.
+void WireAppParts(TServiceParts& parts);
+
+}  // namespace quarn

@@ -1,0 +1,343 @@
+// The real assembly: the program's wiring (WireAppParts) started in this
+// process on a copy of the sample world, with the database-server and
+// session-server doubles as its peers. Every seam of the links structs
+// that the layers above install must be set by the assembly itself (this
+// test installs nothing), except the fields of the subsystems not built
+// yet, listed by name; the death world's and the map events' answers must
+// come from the real providers, not the stand-ins that log "not present".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppParts.h"
+#include "companions/hero/HeroWorld.h"
+#include "database/worker/DbSort.h"
+#include "engine/startup/FrmMain.h"
+#include "engine/startup/MainWindowLoop.h"
+#include "engine/startup/ServiceParts.h"
+#include "foundation/globals/NeverRepeat.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/ScriptKeyValue.h"
+#include "foundation/records/UserItem.h"
+#include "items/exabil/ItemExAbil.h"
+#include "monsters/editor/MonsterDataManager.h"
+#include "player/PlayOperate.h"
+#include "script/actions/EnvSocial.h"
+#include "script/actions/VarActions.h"
+#include "script/actions/VarKit.h"
+#include "script/conditions/CondReads.h"
+#include "script/dispatch/DispatchParts.h"
+#include "social/guild/Guild.h"
+#include "social/guild/GuildManager.h"
+#include "support/CaptureLog.h"
+#include "support/DBServerDouble.h"
+#include "support/ServerProcess.h"
+#include "support/SessionServerDouble.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "world/creature/CreatureDeathServices.h"
+#include "world/creature/CreatureWorld.h"
+#include "world/maps/Envir.h"
+#include "world/maps/EnvirServices.h"
+#include "world/maps/Event.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldContext.h"
+
+namespace quarn {
+// AppGameDb.cpp: the ranking step's hooks as the game database installs them.
+TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
+                              TSortResults* results);
+}  // namespace quarn
+
+namespace quarn::test {
+namespace {
+
+// One seam of a links struct: its name and whether it is set.
+struct AppSeam {
+  const char* name;
+  bool set;
+};
+#define QUARN_APP_SEAM(s, f) AppSeam{#f, static_cast<bool>((s).f)}
+
+// Every field of these structs is one std::function: a field added later
+// changes the size and fails here until it is listed below.
+template <class T>
+constexpr std::size_t AppSeamCount() {
+  return sizeof(T) / sizeof(std::function<void()>);
+}
+
+// The fields of the subsystems not built yet: the cross-server link, the
+// game-log client, the web services, the gift list, the auction house list,
+// the back-office console, recharge, the trading platform and the zone
+// interconnect. The list shrinks as they land.
+const std::set<std::string>& AppUnbuiltSeams() {
+  static const std::set<std::string> unbuilt = {
+      "TEnvSocial::SendKuafu",  // cross-server link
+  };
+  return unbuilt;
+}
+
+::testing::AssertionResult AllSet(const char* structName, const std::vector<AppSeam>& seams, std::size_t expected) {
+  if (seams.size() != expected)
+    return ::testing::AssertionFailure() << structName << ": " << seams.size() << " fields listed, the struct has "
+                                         << expected;
+  std::string missing;
+  for (const AppSeam& s : seams) {
+    const std::string full = std::string(structName) + "::" + s.name;
+    const bool unbuilt = AppUnbuiltSeams().count(full) != 0;
+    if (!s.set && !unbuilt) missing += " " + full;
+    if (s.set && unbuilt) missing += " " + full + "(set: take it off the unbuilt list)";
+  }
+  if (!missing.empty()) return ::testing::AssertionFailure() << "not installed by the assembly:" << missing;
+  return ::testing::AssertionSuccess();
+}
+
+bool SpokeNotPresent(const CaptureLog& log, std::string* which = nullptr) {
+  for (const auto& l : log.Lines())
+    if (l.text.find("not present") != std::string::npos) {
+      if (which) *which = l.text;
+      return true;
+    }
+  return false;
+}
+
+// The sample world copied into a program directory whose peers are the
+// doubles; the process's globals as the program makes them. One start for
+// the suite (the process-wide seams are installed once, as in the program).
+struct AppAssemblyWorld {
+  AppAssemblyWorld() {
+    std::filesystem::copy(SourceDir() / "sample", dir.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::string text = dir.Read("Setup.json");
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    nlohmann::json setup = nlohmann::json::parse(text);
+    setup["Iocp-Service"]["IOCPIpaddr"] = "127.0.0.1";
+    setup["Iocp-Service"]["IOCPPort"] = FreeTcpPort();
+    setup["DGate-Service"]["DataIpaddr"] = "127.0.0.1";
+    setup["DGate-Service"]["DataPort"] = db.Port();
+    setup["Ssid-Service"]["SSIDIpaddr"] = "127.0.0.1";
+    setup["Ssid-Service"]["SSIDPort"] = ids.Port();
+    setup["Console-Service"]["ConsolePort"] = 0;
+    setup["Web-Console"]["WebConsolePort"] = 0;
+    dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
+    std::filesystem::permissions(dir / "Setup.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    SetProgramDir(dir.path());
+    g_boExitServer = false;
+    boStartReady = false;
+    InitUnitGlobals();
+    OpenNumberMarks();
+    CreateMonData();
+    WireAppParts(parts);
+    frm = std::make_unique<TFrmMain>(parts, loop);
+    frm->FormCreate();
+    frm->StartTimerTimer();
+  }
+  ~AppAssemblyWorld() {
+    // Nobody is online: the ordered stop runs at once.
+    if (frm && frm->Stage() == TServerStage::Serving) frm->CloseRequest(true, false, "test", true);
+    if (parts.World) parts.World->StopWorldThreads();
+    if (parts.World) parts.World->FreeMaps();
+    frm.reset();
+    SaveNumberMarks();
+    CloseNumberMarks();
+    FreeMonData();
+    FinalUnitGlobals();
+    SetProgramDir({});
+    std::filesystem::current_path(oldCwd);
+    g_boExitServer = false;
+    boStartReady = false;
+  }
+
+  TempDir dir;
+  DBServerDouble db;
+  SessionServerDouble ids;
+  std::filesystem::path oldCwd;
+  TMainWindowLoop loop;
+  TServiceParts parts;
+  std::unique_ptr<TFrmMain> frm;
+};
+
+class AppAssembly : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { world = new AppAssemblyWorld(); }
+  static void TearDownTestSuite() {
+    delete world;
+    world = nullptr;
+  }
+  void SetUp() override { frm = world->frm.get(); }
+  static AppAssemblyWorld* world;
+  TFrmMain* frm = nullptr;
+};
+AppAssemblyWorld* AppAssembly::world = nullptr;
+
+TEST_F(AppAssembly, EverySeamOfTheLinksStructsIsInstalledByTheRealParts) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+
+  const std::shared_ptr<const TEnvSocial> env = EnvSocial();
+  const TEnvSocial& e = *env;
+  EXPECT_TRUE(AllSet("TEnvSocial",
+                     {QUARN_APP_SEAM(e, GroupOf), QUARN_APP_SEAM(e, PlayerByAccount),
+                      QUARN_APP_SEAM(e, GuildMemberAccounts), QUARN_APP_SEAM(e, KuafuGoHome),
+                      QUARN_APP_SEAM(e, HumVarRank), QUARN_APP_SEAM(e, GuildVarValues), QUARN_APP_SEAM(e, SendKuafu),
+                      QUARN_APP_SEAM(e, MapBroadcast), QUARN_APP_SEAM(e, LeaveGroup), QUARN_APP_SEAM(e, SendGroupMsg),
+                      QUARN_APP_SEAM(e, FindGuild), QUARN_APP_SEAM(e, SetGuildPoint), QUARN_APP_SEAM(e, GuildMemberMax),
+                      QUARN_APP_SEAM(e, SetGuildMemberMax), QUARN_APP_SEAM(e, GuildMemberCount),
+                      QUARN_APP_SEAM(e, SecChiefName), QUARN_APP_SEAM(e, ChangeRank),
+                      QUARN_APP_SEAM(e, DelGuildMember), QUARN_APP_SEAM(e, GuildMapMove), QUARN_APP_SEAM(e, DelGuild),
+                      QUARN_APP_SEAM(e, GuildMaxExp), QUARN_APP_SEAM(e, SetGuildMaxExp),
+                      QUARN_APP_SEAM(e, OpenGuildStorage), QUARN_APP_SEAM(e, GuildCalcLevel),
+                      QUARN_APP_SEAM(e, GuildSetExp), QUARN_APP_SEAM(e, SetGuildContri), QUARN_APP_SEAM(e, ReqMarray),
+                      QUARN_APP_SEAM(e, ReqDivorce), QUARN_APP_SEAM(e, InitMarray), QUARN_APP_SEAM(e, MarrayAgree),
+                      QUARN_APP_SEAM(e, DivorceAgree), QUARN_APP_SEAM(e, TransToSpouse),
+                      QUARN_APP_SEAM(e, CastleAddAttackerAll), QUARN_APP_SEAM(e, CastleReset),
+                      QUARN_APP_SEAM(e, GuildLevel), QUARN_APP_SEAM(e, GuildExp), QUARN_APP_SEAM(e, GuildPlayerValue),
+                      QUARN_APP_SEAM(e, CastleSiege), QUARN_APP_SEAM(e, MarryOtherName),
+                      QUARN_APP_SEAM(e, DivorceOtherName), QUARN_APP_SEAM(e, MarryPrices)},
+                     AppSeamCount<TEnvSocial>()));
+
+  const TCondReads& r = CondReads();
+  EXPECT_TRUE(AllSet("TCondReads",
+                     {QUARN_APP_SEAM(r, FindGuild), QUARN_APP_SEAM(r, GuildMemberCount),
+                      QUARN_APP_SEAM(r, GuildMemberMax), QUARN_APP_SEAM(r, NpcCastle),
+                      QUARN_APP_SEAM(r, NpcCastleRelation), QUARN_APP_SEAM(r, InCastleWarSecret),
+                      QUARN_APP_SEAM(r, InCastleWarPalace), QUARN_APP_SEAM(r, MarrayRingName),
+                      QUARN_APP_SEAM(r, ReqMarray), QUARN_APP_SEAM(r, ReqDivorce), QUARN_APP_SEAM(r, TakeOffRing),
+                      QUARN_APP_SEAM(r, TakeOnRing), QUARN_APP_SEAM(r, HasTitle), QUARN_APP_SEAM(r, TitleCount),
+                      QUARN_APP_SEAM(r, PetCount), QUARN_APP_SEAM(r, Pet), QUARN_APP_SEAM(r, CurPetIdx),
+                      QUARN_APP_SEAM(r, Hero), QUARN_APP_SEAM(r, CanUseUpgPoint), QUARN_APP_SEAM(r, CanCleanUpgPoint),
+                      QUARN_APP_SEAM(r, MoneyCount), QUARN_APP_SEAM(r, BindMoneyCount)},
+                     AppSeamCount<TCondReads>()));
+
+  const TDispatchWorld w = DispatchWorld();
+  EXPECT_TRUE(AllSet("TDispatchWorld",
+                     {QUARN_APP_SEAM(w, OnlinePlayers), QUARN_APP_SEAM(w, PlayerByName),
+                      QUARN_APP_SEAM(w, MonNameFromID), QUARN_APP_SEAM(w, MonLooks), QUARN_APP_SEAM(w, Merchants),
+                      QUARN_APP_SEAM(w, WorldTopChat), QUARN_APP_SEAM(w, GroupGotoLabel),
+                      QUARN_APP_SEAM(w, GuildGotoLabel), QUARN_APP_SEAM(w, MapGotoLabel)},
+                     AppSeamCount<TDispatchWorld>()));
+
+  const TIniSortHooks sort = AppIniSortHooks(nullptr, nullptr);
+  EXPECT_TRUE(AllSet("TIniSortHooks",
+                     {QUARN_APP_SEAM(sort, defs), QUARN_APP_SEAM(sort, filterFile), QUARN_APP_SEAM(sort, lowLevel),
+                      QUARN_APP_SEAM(sort, highLevel), QUARN_APP_SEAM(sort, guildName),
+                      QUARN_APP_SEAM(sort, refreshed)},
+                     AppSeamCount<TIniSortHooks>()));
+
+  const THeroWorld& h = HeroWorld();
+  EXPECT_TRUE(AllSet("THeroWorld",
+                     {QUARN_APP_SEAM(h, RegenHero), QUARN_APP_SEAM(h, SaveHero), QUARN_APP_SEAM(h, LoadHero),
+                      QUARN_APP_SEAM(h, HeroOfMaster), QUARN_APP_SEAM(h, OnlinePlayer), QUARN_APP_SEAM(h, FindMonster)},
+                     AppSeamCount<THeroWorld>()));
+
+  EXPECT_TRUE(static_cast<bool>(EnvirServices().StdItemName));
+}
+
+// The guild manager of the assembly answers the guild seams, and a guild
+// keeps its own script key/value lists.
+TEST_F(AppAssembly, GuildSeamsReachTheGuildManager) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  TGuildManager* m = GuildManager();
+  ASSERT_NE(m, nullptr);
+  auto owned = std::make_unique<TGUild>("Wolves");
+  owned->sGuildID = "{AA000000-0000-4000-8000-000000000125}";
+  owned->btGuildLevel = 3;
+  TGUild* g = m->Adopt(std::move(owned));
+  const std::shared_ptr<const TEnvSocial> env = EnvSocial();
+  ASSERT_TRUE(env->FindGuild);
+  EXPECT_EQ(env->FindGuild("wolves"), g);
+  EXPECT_EQ(env->GuildLevel(*g), 3);
+  env->GuildSetExp(*g, "=", 40);
+  EXPECT_EQ(env->GuildExp(*g), 40);
+  ASSERT_TRUE(CondReads().FindGuild);
+  EXPECT_EQ(CondReads().FindGuild("WOLVES"), g);
+  IScriptGuildVars* vars = VarGuilds().FindByName ? VarGuilds().FindByName("Wolves") : nullptr;
+  ASSERT_NE(vars, nullptr);
+  EXPECT_EQ(vars->ScripKeyValue(), g->ScripKeyValue());
+  EXPECT_NE(g->ScripKeyValue(), nullptr);
+}
+
+// The death world and the map events answer from the real providers: no
+// stand-in speaks, the drop limits of the sample's list count, a blessed
+// item gives its fragment set, and a confinement draws its border.
+TEST_F(AppAssembly, DeathWorldAndMapEventsAnswerFromTheRealProviders) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  ICreatureDeathWorld& dw = CreatureDeathWorld();
+  dw.SendWorldMsg(R"({"Type":15,"Msg":"x","FColor":0,"BColor":0})");
+  dw.QuestClick(nullptr, nullptr);
+  EXPECT_NE(dw.TakeDropLimit("no such item, never limited"), TDropLimitAnswer::Refused);
+  TUserItem item;
+  TItemExtAbilObj* bless = g_ItemExAbil().GetItemFragment(item, true);
+  ASSERT_NE(bless, nullptr);
+  g_ItemExAbil().ChangeFragmentValue(item, '=', 0, 30);
+  g_ItemExAbil().ChangeFragmentValue(item, '=', 1, 2);
+  g_ItemExAbil().ChangeFragmentValue(item, '=', 2, 5);
+  std::int32_t remain = 0, frag = 0, rule = 0;
+  ASSERT_TRUE(dw.GetItemFragment(item, remain, frag, rule));
+  EXPECT_EQ(remain, 30);
+  EXPECT_EQ(frag, 2);
+  EXPECT_EQ(rule, 5);
+  dw.ChangeFragmentValue(item, 12);
+  ASSERT_TRUE(dw.GetItemFragment(item, remain, frag, rule));
+  EXPECT_EQ(remain, 18);
+
+  TMapManager* maps = EnvirMapManager();
+  ASSERT_NE(maps, nullptr);
+  TEnvirnoment* map = maps->FindMap("0");
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->EventManage);
+  // On the map's own world thread, as the confinement runs.
+  TEnvirThread* thread = EnvirThreadOf(map);
+  ASSERT_NE(thread, nullptr);
+  std::promise<std::pair<std::int32_t, std::int32_t>> counted;
+  std::future<std::pair<std::int32_t, std::int32_t>> counts = counted.get_future();
+  thread->Async([map, &counted] {
+    const std::int32_t before = map->EventManage->EventCount();
+    CreatureWorld().NewSafeZoneEX(map, 10, 10, 2, 60000);
+    counted.set_value({before, map->EventManage->EventCount()});
+  });
+  ASSERT_EQ(counts.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const auto [before, after] = counts.get();
+  EXPECT_EQ(after - before, 16);  // the border of a 5 x 5 square
+
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The log-on steps of the assembly run in their fixed order, whatever
+// order their owners were wired in.
+TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
+  const std::vector<std::string> expected = {
+      "movement and combat intervals",
+      "CalcSpeed and amulet counts",
+      "marriage (InitSpd, CheckOnline)",
+      "CheckDenyLogon",
+      "CheckMaster",
+      "RefreshSelfFeature",
+      "map gate states (GetAllGateStates)",
+      "OnlineCheckGroup",
+      "guild log-on (SetMemberLastLoginTime, MasterOnLine)",
+      "LoadFriend, LoadBlack, LoadRevenge",
+      "QueryNewMail",
+  };
+  EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
+}
+
+}  // namespace
+}  // namespace quarn::test
