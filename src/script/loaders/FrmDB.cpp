@@ -126,8 +126,10 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadNpcs: return Guarded("LoadNpcs", [this] { return LoadNpcs(); });
     case L::LoadMapQuest: return Guarded("LoadMapQuest", [this] { return LoadMapQuest(); });
     case L::LoadGuardList: return Guarded("LoadGuardList", [this] { return LoadGuardList(); });
-    // The items' extended-ability texts go to the game database for
-    // outside tools; the server reads none of them back.
+    // Nothing to load: an item's extended abilities are part of the item's
+    // own record, which every store of items keeps and brings back; the
+    // extended-ability texts go to the game database for outside tools
+    // (TBL_ITEM_EX_ABIL), and the server reads none of them back.
     case L::LoadExAbilInfo: return 1;
     case L::CastleInitialize:
       if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
@@ -148,11 +150,6 @@ int TFrmDB::RunLoad(TLoadId id) {
         return 1;
       });
     }
-    case L::LoadExAbilInfo:
-      // Nothing to load: an item's extended abilities are part of the
-      // item's own record, which every store of items keeps and brings
-      // back; the worker's TBL_ITEM_EX_ABIL rows are a copy nothing reads.
-      return 0;
     default: {
       int result = 0;
       if (RunSideLoad(id, result)) return result;
