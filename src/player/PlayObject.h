@@ -433,6 +433,7 @@ class TPlayObject : public TAnimalObject,
 
   // ---- how others see the player (PlayDesc.cpp) ------------------------------------
   bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
+  std::int64_t ShownClothID() override;
   bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
 
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
