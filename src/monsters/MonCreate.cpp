@@ -255,7 +255,11 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
   const std::int32_t race = r ? r->GetMonRace(sName) : -1;
   TBaseObject* obj = AddBaseObject(nX, nY, race, sName);
   if (!obj) return nullptr;
-  if (!owner) {
+  // An owner reference that holds no live object counts as none: the
+  // monster joins the placeholder entry, which frees it with the map (left
+  // out of every entry, nothing would ever free it).
+  TBaseObject* ownerObj = owner && ValidCret(*owner) ? *owner : nullptr;
+  if (!ownerObj) {
     std::lock_guard<TMyLock> g(m_MonGenLock);
     TMonGenInfo* e0 = m_MonGenList[0].get();
     if (auto* gate = dynamic_cast<IGateMonster*>(obj)) {
@@ -264,8 +268,8 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
     }
     e0->CertList.push_back(obj);
     obj->m_MonGen = e0;
-  } else if (TBaseObject* o = *owner; o && ValidCret(o)) {
-    obj->m_rootOwner = ValidCret(o->m_rootOwner) ? o->m_rootOwner : o;
+  } else {
+    obj->m_rootOwner = ValidCret(ownerObj->m_rootOwner) ? ownerObj->m_rootOwner : ownerObj;
     obj->m_MonGen = nullptr;
   }
   obj->m_boAddToMaped = true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
@@ -142,11 +143,33 @@ TMonManage::TMonManage(TEnvirnoment* envir) : m_pEnvir(envir) {
 }
 
 TMonManage::~TMonManage() {
+  // A monster made under an owner (a clone, a summoned one, a tamed one)
+  // belongs to no spawn entry: those of this map in the run tables go with
+  // the map as the entries' own do. An entry may outlive its monster (freed
+  // elsewhere, its memory perhaps another's by now): only a live object
+  // under its own key counts.
+  std::vector<TBaseObject*> owned;
+  for (auto* list : {&m_MonRunList, &m_GateMonRunList})
+    for (int i = 0; i < list->Count(); ++i) {
+      TBaseObject* o = list->GetV(i);
+      if (ValidCret(o) && o->m_sUserID == list->GetK(i) && o->m_BaseObjectFlag == OBJ_BUILT_FLAG &&
+          o->m_MonGen == nullptr && o->m_PEnvir == m_pEnvir &&
+          (o->CheckMon() || o->CheckPlayMon() || o->CheckGuild()))
+        owned.push_back(o);
+    }
   m_MonRunList.Clear();
   m_GateMonRunList.Clear();
+  for (TBaseObject* o : owned) {
+    try {
+      o->m_PEnvir = nullptr;  // the map is going
+      delete o;
+    } catch (...) {
+    }
+  }
   for (auto& e : m_MonGenList) {
     for (TBaseObject* o : e->CertList) {
-      if (!o || o->m_BaseObjectFlag != OBJ_BUILT_FLAG) continue;
+      // One that no longer lives went to the delayed-free list already.
+      if (!ValidCret(o) || o->m_BaseObjectFlag != OBJ_BUILT_FLAG) continue;
       try {
         if (o->m_PEnvir == m_pEnvir) o->m_PEnvir = nullptr;  // the map is going
         delete o;

@@ -83,7 +83,7 @@ class TMonManage {
   // Copies the definition named sName into obj; nothing without one.
   void MonInitialize(TBaseObject* obj, const std::string& sName);
   // owner: nullptr for no owner reference, else the variable holding the
-  // creating object (*owner may be nullptr).
+  // creating object; one that holds no live object counts as none.
   TBaseObject* RegenMonsterByName(std::int32_t nX, std::int32_t nY, const std::string& sName, bool boMission,
                                   std::int8_t btDirection, TBaseObject* const* owner);
   void clearMon(const std::string& sName, std::int32_t nCount, bool boNoItem);

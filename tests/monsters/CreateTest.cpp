@@ -2,6 +2,7 @@
 // clearMon and the queries.
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -189,6 +190,44 @@ TEST_F(CreateTest, RegenByNameRegistersInThePlaceholderOrUnderItsOwner) {
     mm.delMon(b);
     FreeMonsterLater(b);
   });
+}
+
+// Monsters made under an owner reference go with their map: one whose
+// reference holds nothing joins the placeholder entry (a wild monster's
+// clone among them), and a clone under a live master that runs leaves with
+// the run table. Nothing of them outlives the map.
+TEST_F(CreateTest, MonstersMadeUnderAnOwnerGoWithTheirMap) {
+  TEnvirnoment* gone = AddOpenMap("Gone");
+  std::vector<TBaseObject*> made;
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(gone);
+    TBaseObject* none = nullptr;
+    TBaseObject* orphan = mm.RegenMonsterByName(10, 10, "Mon", false, 0, &none);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->m_MonGen, mm.MonGenAt(0));
+    auto* wild = dynamic_cast<TMonster*>(mm.RegenMonsterByName(12, 12, "Mon", false, 0, nullptr));
+    ASSERT_NE(wild, nullptr);
+    TBaseObject* wildClone = wild->MakeClone("Mon", wild);
+    ASSERT_NE(wildClone, nullptr);
+    EXPECT_EQ(wildClone->m_MonGen, mm.MonGenAt(0)) << "a wild monster's clone has no owner";
+    TBaseObject* master = mm.RegenMonsterByName(14, 14, "Mon", false, 0, nullptr);
+    auto* tame = dynamic_cast<TMonster*>(mm.RegenMonsterByName(16, 16, "Mon", false, 0, nullptr));
+    ASSERT_TRUE(master && tame);
+    tame->m_Master = master;
+    TBaseObject* tameClone = tame->MakeClone("Mon", tame);
+    ASSERT_NE(tameClone, nullptr);
+    EXPECT_EQ(tameClone->m_MonGen, nullptr);
+    EXPECT_EQ(tameClone->m_rootOwner, master);
+    mm.AddRunMon(tameClone);  // woken as its master's view wakes it
+    ASSERT_TRUE(mm.InRunList(tameClone));
+    made = {orphan, wildClone, tameClone};
+  });
+  ASSERT_EQ(made.size(), 3u);
+  OnWorld([&] {
+    for (auto& m : maps)
+      if (m.get() == gone) m.reset();
+  });
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_FALSE(ValidCret(made[i])) << "monster " << i << " outlived its map";
 }
 
 TEST_F(CreateTest, AMonsterWearsItsDefinitionsIcons) {
