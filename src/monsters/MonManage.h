@@ -104,6 +104,11 @@ class TMonManage {
   TBaseObject* FindMapMonster(const std::string& sName);
   // Objects still held by the entries (live or not yet freed).
   std::int32_t HeldCount();
+  // Objects that want the map's ticks: those in the run tables and those
+  // of the spawn entries (the release of an empty map's surplus waits for
+  // them); the placeholder entry's sleepers (a posted guard, castle units,
+  // scripted spawns) want none until a player's view wakes them.
+  std::int32_t AwakeCount();
 
   // ---- figures of the last Run (ms) ----
   std::uint32_t g_MonRun = 0, g_MonDel = 0, g_MonGenFree = 0, g_MonGen = 0;

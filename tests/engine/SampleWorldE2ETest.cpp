@@ -115,13 +115,11 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hits(v) >= 3; })) << Dump();
 }
 
-// The guard among the chickens strikes them: a client nearby sees the blow
-// and a chicken's health change. The sample's guard list names the post
-// without taking it (a guard never rests); this copy takes it. This copy has
-// no castle: a guard strikes any monster in its reach, a closed castle gate
+// The guard the sample posts among the chickens strikes them: a client
+// nearby sees the blow and a chicken's health change. This copy has no
+// castle: a guard strikes any monster in its reach, a closed castle gate
 // among them (walls outside a war and open gates are of stone: passed over).
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
-  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
   std::filesystem::remove_all(world.dir / "Envir" / "Castle");
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
