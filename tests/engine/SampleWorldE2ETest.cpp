@@ -306,7 +306,8 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
 }
 
 // The sample world's main road: the client logs in, sees the scarecrow,
-// walks up to it, strikes it until it dies, sees its potion and gold land,
+// walks up to it, strikes it until it dies, sees its potion and gold land
+// on cells of their own beside it,
 // walks onto the potion, picks it up and logs out; the quitting save the
 // database server receives holds the potion in the bag.
 TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
@@ -334,11 +335,21 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
 
   // Onto the potion's cell, a step at a time, and pick it up.
-  GroundItem potion;
+  GroundItem potion, gold;
   for (const WorldMsg& m : got)
-    for (const GroundItem& g : ShownItems(m))
+    for (const GroundItem& g : ShownItems(m)) {
       if (g.name == "金创药" && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) potion = g;
+      if (g.name == "金币" && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) gold = g;
+    }
   ASSERT_NE(potion.id, 0) << Dump();
+  ASSERT_NE(gold.id, 0) << Dump();
+  // The drops spread over the free cells round the scarecrow, the row above
+  // it first: each lands on a cell of its own, none on the scarecrow's.
+  for (const GroundItem* g : {&potion, &gold}) {
+    EXPECT_EQ(g->y, 19) << g->name << " at " << g->x << "," << g->y;
+    EXPECT_LE(std::abs(g->x - 26), 1) << g->name << " at " << g->x << "," << g->y;
+  }
+  EXPECT_NE(potion.x, gold.x) << "both on one cell";
   int x = 25, y = 20;
   while (x != potion.x || y != potion.y) {
     const int dx = (potion.x > x) - (potion.x < x), dy = (potion.y > y) - (potion.y < y);
