@@ -192,10 +192,10 @@ TEST_F(CreateTest, RegenByNameRegistersInThePlaceholderOrUnderItsOwner) {
   });
 }
 
-// Monsters made under an owner reference go with their map: one whose
-// reference holds nothing joins the placeholder entry (a wild monster's
-// clone among them), and a clone under a live master that runs leaves with
-// the run table. Nothing of them outlives the map.
+// Monsters made under an owner reference go with their map: a free one
+// (the reference holds nothing: a game master's CreateMon, a wild monster's
+// clone) that no spawn group sees, and a clone under a live master that
+// runs. Nothing of them outlives the map.
 TEST_F(CreateTest, MonstersMadeUnderAnOwnerGoWithTheirMap) {
   TEnvirnoment* gone = AddOpenMap("Gone");
   std::vector<TBaseObject*> made;
@@ -204,12 +204,13 @@ TEST_F(CreateTest, MonstersMadeUnderAnOwnerGoWithTheirMap) {
     TBaseObject* none = nullptr;
     TBaseObject* orphan = mm.RegenMonsterByName(10, 10, "Mon", false, 0, &none);
     ASSERT_NE(orphan, nullptr);
-    EXPECT_EQ(orphan->m_MonGen, mm.MonGenAt(0));
+    EXPECT_EQ(orphan->m_MonGen, nullptr);
+    EXPECT_EQ(mm.MonGenAt(0)->CertList.size(), 0u) << "no spawn group sees a free monster";
     auto* wild = dynamic_cast<TMonster*>(mm.RegenMonsterByName(12, 12, "Mon", false, 0, nullptr));
     ASSERT_NE(wild, nullptr);
     TBaseObject* wildClone = wild->MakeClone("Mon", wild);
     ASSERT_NE(wildClone, nullptr);
-    EXPECT_EQ(wildClone->m_MonGen, mm.MonGenAt(0)) << "a wild monster's clone has no owner";
+    EXPECT_EQ(wildClone->m_MonGen, nullptr) << "a wild monster's clone is a free monster";
     TBaseObject* master = mm.RegenMonsterByName(14, 14, "Mon", false, 0, nullptr);
     auto* tame = dynamic_cast<TMonster*>(mm.RegenMonsterByName(16, 16, "Mon", false, 0, nullptr));
     ASSERT_TRUE(master && tame);
@@ -220,6 +221,11 @@ TEST_F(CreateTest, MonstersMadeUnderAnOwnerGoWithTheirMap) {
     EXPECT_EQ(tameClone->m_rootOwner, master);
     mm.AddRunMon(tameClone);  // woken as its master's view wakes it
     ASSERT_TRUE(mm.InRunList(tameClone));
+    // One freed by the ghost's way leaves the free list: never freed twice.
+    TBaseObject* freed = mm.RegenMonsterByName(18, 18, "Mon", false, 0, &none);
+    ASSERT_NE(freed, nullptr);
+    mm.delMonGen(freed);
+    FreeMonsterLater(freed);
     made = {orphan, wildClone, tameClone};
   });
   ASSERT_EQ(made.size(), 3u);
