@@ -62,17 +62,14 @@ bool OpNewButton(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
-// The chat queues its lines as it got them from the client: in UTF-8, as
-// every text inside the process (read as the code page, a Chinese line came
-// out garbled).
 bool OpHearRef(TPlayObject& p, TProcessMessage& m) {
   // The speaker is among its own viewers: its client hears the line too.
-  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, m.sMsg);
+  p.uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, Utf8Of(m));
   return false;
 }
 
 bool OpHear(TPlayObject& p, TProcessMessage& m) {
-  p.SendHearLine(m.sMsg);
+  p.SendHearLine(Utf8Of(m));
   return false;
 }
 

@@ -81,7 +81,10 @@ TEST_F(SampleWorldGuilds, StoredMembersLogInWithTheirGuildChatAndSeeItListed) {
   SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":6,"Msg":")" + nearbyLine + R"(","mt":"0"})");
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-      if (m.socket != mate || m.head.Ident != SM_HEAR) return false;
+      // A nearby line comes in an area frame listing the sockets it is for.
+      const std::string mateMark = "/" + std::to_string(mate) + "/";
+      const bool forMate = m.socket == mate || (m.sockets + "/").find(mateMark) != std::string::npos;
+      if (!forMate || m.head.Ident != SM_HEAR) return false;
       const nlohmann::json j = nlohmann::json::parse(m.text, nullptr, false);
       return j.is_object() && j.value("ChannelId", 0) == 6 && j.value("Msg", "") == nearbyLine;
     });
