@@ -71,6 +71,17 @@ bool AppFireWarriorMagic(TBaseObject* player, TUserMagic* UserMagic, std::int32_
 
 const TPlayerWarriorMagic kWarriorMagic{&AppIsWarriorMagic, &AppToggleWarriorMagic, &AppFireWarriorMagic};
 
+std::int64_t AppSkillCoolLeft(TBaseObject* player, std::int32_t nMagicId) {
+  TMagicManager* m = MagicManager.load();
+  return m ? m->GetCoolTime(player, nMagicId) : 0;
+}
+
+void AppSkillCoolStart(TBaseObject* player, std::int32_t nMagicId) {
+  if (TMagicManager* m = MagicManager.load()) m->UpdateCoolTime(player, nMagicId);
+}
+
+const TPlayerSkillCoolDown kSkillCoolDown{&AppSkillCoolLeft, &AppSkillCoolStart};
+
 }  // namespace
 
 void InstallAppPlayerSpells() {
@@ -83,6 +94,7 @@ void InstallAppPlayerSpells() {
   SetSpellPlayerSide(&PlayerSpellSide());
   SetCustomMagicSide(&PlayerCustomMagicSide());
   SetPlayerWarriorMagic(&kWarriorMagic);
+  SetPlayerSkillCoolDown(&kSkillCoolDown);
   SetPlayerSpecialRing(&AppSpecialRing);
 }
 

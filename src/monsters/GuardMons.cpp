@@ -60,7 +60,9 @@ void TSuperGuard::Run() {
         GuardCannotStrike(*t))
       DelTargetCreat(nullptr);
   }
-  if (HitDue(*this, NowMs())) ScanView();
+  // With no player in view a guard picks no new target: it ends the fight
+  // it is in and rests.
+  if (HitDue(*this, NowMs()) && SeesPlayerCharacter()) ScanView();
   if (Getm_TargetCret()) AttackTarget();
   TAnimalObject::Run();
 }

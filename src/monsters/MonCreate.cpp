@@ -255,6 +255,7 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
   const std::int32_t race = r ? r->GetMonRace(sName) : -1;
   TBaseObject* obj = AddBaseObject(nX, nY, race, sName);
   if (!obj) return nullptr;
+  TBaseObject* ownerObj = owner && ValidCret(*owner) ? *owner : nullptr;
   if (!owner) {
     std::lock_guard<TMyLock> g(m_MonGenLock);
     TMonGenInfo* e0 = m_MonGenList[0].get();
@@ -264,9 +265,16 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
     }
     e0->CertList.push_back(obj);
     obj->m_MonGen = e0;
-  } else if (TBaseObject* o = *owner; o && ValidCret(o)) {
-    obj->m_rootOwner = ValidCret(o->m_rootOwner) ? o->m_rootOwner : o;
+  } else if (ownerObj) {
+    obj->m_rootOwner = ValidCret(ownerObj->m_rootOwner) ? ownerObj->m_rootOwner : ownerObj;
     obj->m_MonGen = nullptr;
+  } else {
+    // An owner reference that holds nothing makes a free monster: no spawn
+    // entry holds it (the counts and clears of the spawn groups never see
+    // it), the manager keeps it so that it goes with the map.
+    std::lock_guard<TMyLock> g(m_MonGenLock);
+    obj->m_MonGen = nullptr;
+    m_FreeMonList.emplace_back(obj, obj->m_sUserID);
   }
   obj->m_boAddToMaped = true;
   if (m_pEnvir->m_boMirror) AddRunMon(obj);

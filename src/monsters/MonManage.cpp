@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
@@ -142,11 +143,40 @@ TMonManage::TMonManage(TEnvirnoment* envir) : m_pEnvir(envir) {
 }
 
 TMonManage::~TMonManage() {
+  // The free monsters (made under an empty owner reference) and those made
+  // under an owner (a clone, a summoned one, a tamed one) belong to no spawn
+  // entry: those of this map still here (the free list, the run tables) go
+  // with the map as the entries' own do. An entry may outlive its monster
+  // (freed elsewhere, its memory perhaps another's by now): only a live
+  // object under its own id counts.
+  std::vector<TBaseObject*> owned;
+  for (const auto& [o, id] : m_FreeMonList)
+    if (ValidCret(o) && o->m_sUserID == id && o->m_BaseObjectFlag == OBJ_BUILT_FLAG && o->m_MonGen == nullptr &&
+        o->m_PEnvir == m_pEnvir && std::find(owned.begin(), owned.end(), o) == owned.end())
+      owned.push_back(o);
+  m_FreeMonList.clear();
+  for (auto* list : {&m_MonRunList, &m_GateMonRunList})
+    for (int i = 0; i < list->Count(); ++i) {
+      TBaseObject* o = list->GetV(i);
+      if (ValidCret(o) && o->m_sUserID == list->GetK(i) && o->m_BaseObjectFlag == OBJ_BUILT_FLAG &&
+          o->m_MonGen == nullptr && o->m_PEnvir == m_pEnvir &&
+          (o->CheckMon() || o->CheckPlayMon() || o->CheckGuild()) &&
+          std::find(owned.begin(), owned.end(), o) == owned.end())
+        owned.push_back(o);
+    }
   m_MonRunList.Clear();
   m_GateMonRunList.Clear();
+  for (TBaseObject* o : owned) {
+    try {
+      o->m_PEnvir = nullptr;  // the map is going
+      delete o;
+    } catch (...) {
+    }
+  }
   for (auto& e : m_MonGenList) {
     for (TBaseObject* o : e->CertList) {
-      if (!o || o->m_BaseObjectFlag != OBJ_BUILT_FLAG) continue;
+      // One that no longer lives went to the delayed-free list already.
+      if (!ValidCret(o) || o->m_BaseObjectFlag != OBJ_BUILT_FLAG) continue;
       try {
         if (o->m_PEnvir == m_pEnvir) o->m_PEnvir = nullptr;  // the map is going
         delete o;
@@ -247,7 +277,12 @@ void TMonManage::delMon(TBaseObject* obj) {
 }
 
 void TMonManage::delMonGen(TBaseObject* obj) {
-  if (!obj || !obj->m_MonGen) return;
+  if (!obj) return;
+  if (!obj->m_MonGen) {
+    std::lock_guard<TMyLock> g(m_MonGenLock);
+    std::erase_if(m_FreeMonList, [obj](const auto& f) { return f.first == obj; });
+    return;
+  }
   TMonGenInfo* e = obj->m_MonGen;
   obj->m_MonGen = nullptr;
   std::lock_guard<TMyLock> g(m_MonGenLock);

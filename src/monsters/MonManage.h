@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/FastDict.h"
@@ -82,8 +83,9 @@ class TMonManage {
   TBaseObject* AddBaseObject(std::int32_t nX, std::int32_t nY, std::int32_t nRace, const std::string& sName);
   // Copies the definition named sName into obj; nothing without one.
   void MonInitialize(TBaseObject* obj, const std::string& sName);
-  // owner: nullptr for no owner reference, else the variable holding the
-  // creating object (*owner may be nullptr).
+  // owner: nullptr for no owner reference (the placeholder entry holds the
+  // monster), else the variable holding the creating object; one that holds
+  // no live object makes a free monster that no entry holds.
   TBaseObject* RegenMonsterByName(std::int32_t nX, std::int32_t nY, const std::string& sName, bool boMission,
                                   std::int8_t btDirection, TBaseObject* const* owner);
   void clearMon(const std::string& sName, std::int32_t nCount, bool boNoItem);
@@ -104,6 +106,11 @@ class TMonManage {
   TBaseObject* FindMapMonster(const std::string& sName);
   // Objects still held by the entries (live or not yet freed).
   std::int32_t HeldCount();
+  // Objects that want the map's ticks: those in the run tables and those
+  // of the spawn entries (the release of an empty map's surplus waits for
+  // them); the placeholder entry's sleepers (a posted guard, castle units,
+  // scripted spawns) want none until a player's view wakes them.
+  std::int32_t AwakeCount();
 
   // ---- figures of the last Run (ms) ----
   std::uint32_t g_MonRun = 0, g_MonDel = 0, g_MonGenFree = 0, g_MonGen = 0;
@@ -141,6 +148,9 @@ class TMonManage {
 
   TMyLock m_MonGenLock{"MonGenList"};
   std::vector<std::unique_ptr<TMonGenInfo>> m_MonGenList;
+  // Free monsters (made under an owner reference that held nothing) with
+  // their ids, under m_MonGenLock: freed with the map unless gone before.
+  std::vector<std::pair<TBaseObject*, std::string>> m_FreeMonList;
   TMyLock m_Lock{"MonManager"};
   TFastDict<std::string, TBaseObject*> m_MonRunList;
   TFastDict<std::string, TBaseObject*> m_GateMonRunList;

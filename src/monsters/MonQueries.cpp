@@ -105,6 +105,13 @@ TBaseObject* TMonManage::FindMapMonster(const std::string& sName) {
   return nullptr;
 }
 
+std::int32_t TMonManage::AwakeCount() {
+  std::int32_t n = RunCount();
+  std::lock_guard<TMyLock> g(m_MonGenLock);
+  for (std::size_t i = 1; i < m_MonGenList.size(); ++i) n += static_cast<std::int32_t>(m_MonGenList[i]->CertList.size());
+  return n;
+}
+
 std::int32_t TMonManage::HeldCount() {
   std::lock_guard<TMyLock> g(m_MonGenLock);
   std::int32_t n = 0;

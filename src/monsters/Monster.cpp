@@ -329,6 +329,7 @@ TBaseObject* TMonster::MakeClone(const std::string& sMonName, TBaseObject* OldMo
       sl.erase(std::remove(sl.begin(), sl.end(), clone), sl.end());
     }
     mm->delMon(clone);
+    mm->delMonGen(clone);  // a wild monster's clone joined the placeholder entry
     FreeMonsterLater(clone);
     return nullptr;
   }

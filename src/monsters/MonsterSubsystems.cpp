@@ -119,6 +119,11 @@ std::int32_t TMonsterSubsystems::EnvirObjectCount(TEnvirnoment* envir) {
   return mm ? mm->HeldCount() + mm->RunCount() : 0;
 }
 
+std::int32_t TMonsterSubsystems::EnvirAwakeCount(TEnvirnoment* envir) {
+  TMonManage* mm = MonManageOf(envir);
+  return mm ? mm->AwakeCount() : 0;
+}
+
 std::int32_t TMonsterSubsystems::EnvirMonsterCount(TEnvirnoment* envir) {
   TMonManage* mm = MonManageOf(envir);
   return mm ? mm->GetMapMonster(nullptr) : 0;

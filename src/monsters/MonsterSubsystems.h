@@ -25,6 +25,7 @@ class TMonsterSubsystems : public IWorldSubsystems {
   void NpcUpdate(TEnvirnoment* envir) override;
   void FreeSurplusMonsters(TEnvirnoment* envir) override;
   std::int32_t EnvirObjectCount(TEnvirnoment* envir) override;
+  std::int32_t EnvirAwakeCount(TEnvirnoment* envir) override;
   std::int32_t EnvirMonsterCount(TEnvirnoment* envir) override;
 
   void MonGen(TEnvirnoment* envir, const TAddAbilInfo& info) override;

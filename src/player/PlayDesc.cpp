@@ -14,8 +14,29 @@
 #include "player/move/PlayMoveFields.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CharDescRcd.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
+
+namespace {
+
+// A map whose secret setting has this bit shows every player in its fixed looks.
+constexpr std::uint8_t kPlayDescSecretLooks = 16;
+
+// The dress of the body as others see it: a script's temporary dress for
+// everything worn replaces it.
+std::int64_t BodyDressLook(TBody& body, const TBodyPowers& powers) {
+  if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) return body.GetTempID(0);
+  return body.GetClodthID();
+}
+
+}  // namespace
+
+std::int64_t TPlayObject::ShownClothID() {
+  if (IsNonePlayObject()) return 0;
+  if (m_PEnvir && (m_PEnvir->Flag.nSecretConfig & kPlayDescSecretLooks) != 0) return m_PEnvir->Flag.nSecretClothID;
+  return BodyDressLook(Bodyt(), BodyPowers());
+}
 
 bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   if (IsNonePlayObject()) return false;
@@ -23,15 +44,12 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   const TBodyPowers& powers = BodyPowers();
   info.boHatShowName = powers.m_boHatShowName;
   info.looks.weaponID = body.GetWeaponID();
-  info.looks.clothID = body.GetClodthID();
+  info.looks.clothID = BodyDressLook(body, powers);
   info.looks.clothEff = body.GetClodthEff();
   info.looks.weaponEff = body.GetWeaponEff();
   // The temporary dress and weapon effects that a script switched on for
   // everything worn replace the looks.
-  if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) {
-    info.looks.clothID = body.GetTempID(0);
-    info.looks.clothEff = body.GetTempClodthEff();
-  }
+  if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) info.looks.clothEff = body.GetTempClodthEff();
   if (powers.m_boOpenWeaponTempEff && powers.m_boWeaponEffectAll) {
     info.looks.weaponID = body.GetTempID(1);
     info.looks.weaponEff = body.GetTempWeaponEff();

@@ -300,7 +300,8 @@ struct TPlayScriptFields {
   Tick m_nAutoGetExpTick = 0;
   Tick m_dwAutoGetExpAwardTick = 0;
   // The skill cool-down change generation this player has told its client
-  // of (0: not synced yet, the next run takes the current one silently).
+  // of: taken when its skill list goes to the client (0: never sent, the
+  // next run takes the current one silently).
   std::uint64_t m_nSkillCdGenSeen = 0;
   // The anti-robot question last asked (its number, -1 none) and the
   // position (1..4) its right answer was sent at.

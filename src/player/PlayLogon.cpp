@@ -17,6 +17,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
+#include "player/move/PlayScriptSkills.h"
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -209,6 +210,9 @@ void TPlayObject::SendMyMagic() {
     arr.push_back(std::move(j));
   }
   SendDefMessage(SM_SENDMYMAGIC, static_cast<std::int64_t>(m_MagicList.size()), 0, 0, 0, Dump(arr));
+  // The client knows its skills from here: a cool-down change after this,
+  // even one before the player's first run, is told to it.
+  m_nSkillCdGenSeen = SkillCdGeneration();
 }
 
 void TPlayObject::SendGoldChanged() {

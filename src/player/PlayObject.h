@@ -438,6 +438,7 @@ class TPlayObject : public TAnimalObject,
 
   // ---- how others see the player (PlayDesc.cpp) ------------------------------------
   bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
+  std::int64_t ShownClothID() override;
   bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
 
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
@@ -770,9 +771,13 @@ class TPlayObject : public TAnimalObject,
   std::int32_t PKLevelEx() const;
   void DecPKPoint(std::int32_t nPoint);
   void IncPKPoint(std::int32_t nPoint);
-  // Spells (PlaySpell.cpp).
+  // Spells (PlaySpell.cpp). A refused request is answered with SM_MAGICFAIL.
   bool ClientSpellXY(std::int32_t wIdent, std::int32_t nMagicId, std::int32_t nTargetX, std::int32_t nTargetY,
                      const std::string& sTargetId, std::int32_t& dwDelayTime);
+  // The checks and the cast of a request; a cast that went off starts the
+  // skill's cool-down.
+  bool SpellRequest(std::int32_t nMagicId, std::int32_t nTargetX, std::int32_t nTargetY,
+                    const std::string& sTargetId);
   bool DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
                std::uint8_t btReleaseMagic);
   void DamageSpell(std::int64_t nSpellPoint);  // MP never below 0

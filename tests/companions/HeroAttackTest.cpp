@@ -708,6 +708,21 @@ TEST_F(HeroAttackTest, TaoistRewearsAnAmuletFromTheBagAndCastsInOneCall) {
   EXPECT_EQ(a->casts[0].id, SKILL_FIRECHARM);
 }
 
+// The same through the hero's own item handling: the slot it re-arms
+// (U_ARMRINGL) takes the amulet, and the cast finds it there.
+TEST_F(HeroAttackTest, TaoistRearmsItsAmuletSlotThroughItsOwnItemHandling) {
+  a->m_btJob = 2;
+  LearnA(SKILL_FIRECHARM);
+  Give(a, Item(kAmuletIdx, 7002));
+  a->SetTargetCreat(Mob(33, 30));
+  Draws({{10, {5, 5, 5}}});
+  EXPECT_TRUE(a->AttackTarget());
+  ASSERT_NE(a->Bodyt().Getpm_UseItems()[kHeroSlotArmRingL], nullptr) << "the take-on refused the amulet";
+  EXPECT_EQ(a->Bodyt().Getpm_UseItems()[kHeroSlotArmRingL]->GetwIndex(), kAmuletIdx);
+  ASSERT_EQ(a->casts.size(), 1u);
+  EXPECT_EQ(a->casts[0].id, SKILL_FIRECHARM);
+}
+
 TEST_F(HeroAttackTest, MissingAmuletHintsTheMasterAtMostEvery30Seconds) {
   a->m_btJob = 2;
   const std::string hint = "包裹或身上没有护身符！";

@@ -115,13 +115,11 @@ TEST_F(SampleWorldE2E, TheWolfWalksUpToTheClientAndStrikesIt) {
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hits(v) >= 3; })) << Dump();
 }
 
-// The guard among the chickens strikes them: a client nearby sees the blow
-// and a chicken's health change. The sample's guard list names the post
-// without taking it (a guard never rests); this copy takes it. This copy has
-// no castle: a guard strikes any monster in its reach, a closed castle gate
+// The guard the sample posts among the chickens strikes them: a client
+// nearby sees the blow and a chicken's health change. This copy has no
+// castle: a guard strikes any monster in its reach, a closed castle gate
 // among them (walls outside a war and open gates are of stone: passed over).
 TEST_F(SampleWorldE2E, TheGuardStrikesAChicken) {
-  world.dir.Write("Envir/GuardList.txt", "\xEF\xBB\xBF\xE5\xAE\x88\xE5\x8D\xAB 0 38,32:4\r\n");
   std::filesystem::remove_all(world.dir / "Envir" / "Castle");
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
@@ -308,7 +306,8 @@ TEST_F(SampleWorldE2E, TheScarecrowsDropLandsBesideTheClient) {
 }
 
 // The sample world's main road: the client logs in, sees the scarecrow,
-// walks up to it, strikes it until it dies, sees its potion and gold land,
+// walks up to it, strikes it until it dies, sees its potion and gold land
+// on cells of their own beside it,
 // walks onto the potion, picks it up and logs out; the quitting save the
 // database server receives holds the potion in the bag.
 TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
@@ -336,11 +335,21 @@ TEST_F(SampleWorldE2E, AClientKillsTheScarecrowPicksUpItsDropAndIsSavedWithIt) {
   EXPECT_TRUE(Await(Shown("金币", 26, 20))) << Dump();
 
   // Onto the potion's cell, a step at a time, and pick it up.
-  GroundItem potion;
+  GroundItem potion, gold;
   for (const WorldMsg& m : got)
-    for (const GroundItem& g : ShownItems(m))
+    for (const GroundItem& g : ShownItems(m)) {
       if (g.name == "金创药" && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) potion = g;
+      if (g.name == "金币" && std::abs(g.x - 26) <= 2 && std::abs(g.y - 20) <= 2) gold = g;
+    }
   ASSERT_NE(potion.id, 0) << Dump();
+  ASSERT_NE(gold.id, 0) << Dump();
+  // The drops spread over the free cells round the scarecrow, the row above
+  // it first: each lands on a cell of its own, none on the scarecrow's.
+  for (const GroundItem* g : {&potion, &gold}) {
+    EXPECT_EQ(g->y, 19) << g->name << " at " << g->x << "," << g->y;
+    EXPECT_LE(std::abs(g->x - 26), 1) << g->name << " at " << g->x << "," << g->y;
+  }
+  EXPECT_NE(potion.x, gold.x) << "both on one cell";
   int x = 25, y = 20;
   while (x != potion.x || y != potion.y) {
     const int dx = (potion.x > x) - (potion.x < x), dy = (potion.y > y) - (potion.y < y);

@@ -1,10 +1,11 @@
 // Guilds in the running sample server: a guild stored in the server's
 // SQLite file before the start is loaded by the start-up with its members,
 // two members log in with their guild, a guild chat line of one reaches
-// the other, and the guild list names the guild; the start leaves none of
+// the other (Chinese lines too, in the guild and nearby, unchanged), and the guild list names the guild; the start leaves none of
 // the lines the server writes while guilds are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -64,12 +65,30 @@ TEST_F(SampleWorldGuilds, StoredMembersLogInWithTheirGuildChatAndSeeItListed) {
   EXPECT_EQ(info["Rank"], 1);
   EXPECT_EQ(info["Level"], 1);  // stored as 0
 
-  // A guild chat line of the leader reaches the member.
-  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":4,"Msg":"wolves gather","mt":"0"})");
+  // A guild chat line of the leader reaches the member, its Chinese words
+  // unchanged (guild lines wait 7 s between them: one line carries both).
+  const std::string guildLine = "wolves gather 狼群集合";
+  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":4,"Msg":")" + guildLine + R"(","mt":"0"})");
   ASSERT_TRUE(GotOn(mate, SM_HEAR, "wolves gather")) << Dump() << world.Logs();
   const nlohmann::json heard = nlohmann::json::parse(On(mate, SM_HEAR)->text);
   EXPECT_EQ(heard["ChannelId"], 4);
   EXPECT_EQ(heard["SendName"], "Hero");
+  EXPECT_EQ(heard["Msg"], guildLine);
+
+  // A Chinese line said nearby (the two stand side by side) reaches the
+  // member unchanged.
+  const std::string nearbyLine = "你好，朋友";
+  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":6,"Msg":")" + nearbyLine + R"(","mt":"0"})");
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      // A nearby line comes in an area frame listing the sockets it is for.
+      const std::string mateMark = "/" + std::to_string(mate) + "/";
+      const bool forMate = m.socket == mate || (m.sockets + "/").find(mateMark) != std::string::npos;
+      if (!forMate || m.head.Ident != SM_HEAR) return false;
+      const nlohmann::json j = nlohmann::json::parse(m.text, nullptr, false);
+      return j.is_object() && j.value("ChannelId", 0) == 6 && j.value("Msg", "") == nearbyLine;
+    });
+  })) << Dump() << world.Logs();
 
   // The guild list names the guild, its leader online and its level row.
   SendClient(CM_GUILDLIST, 0, 0, 0, "");

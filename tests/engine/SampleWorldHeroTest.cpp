@@ -91,8 +91,8 @@ TEST_F(SampleWorldHero, RecallSummonsTheStoredHeroWhichFollowsAndIsSavedOnDismis
 
 // A warrior hero in attack mode beside the town's scarecrow: it picks the
 // scarecrow (never its master) and the client sees its blows under the
-// hero's own id until the scarecrow dies. (The sample's level table gives
-// no attack power, so the master strikes as well to finish it.)
+// hero's own id until the scarecrow dies of them: the hero's level gives
+// it attack power (the sample's level table), and the master never strikes.
 TEST_F(SampleWorldHero, TheWarriorHeroStrikesTheScarecrowUntilItDies) {
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
@@ -116,24 +116,15 @@ TEST_F(SampleWorldHero, TheWarriorHeroStrikesTheScarecrowUntilItDies) {
     return std::count_if(v.begin(), v.end(),
                          [&](const WorldMsg& m) { return m.head.Ident == SM_HIT && m.text.find(id) != std::string::npos; });
   };
-  // Three blows of its own before the master joins in: once the master
-  // strikes, its blows may end the scarecrow before the hero's next one.
-  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return hitsBy(v, "h1") >= 3; }, 20000))
-      << Dump() << world.Logs();
-  EXPECT_EQ(hitsBy(got, "u1"), 0) << "the hero struck alone so far";
   auto dead = [scarecrow](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [scarecrow](const WorldMsg& m) {
       return (m.head.Ident == SM_DEATH || m.head.Ident == SM_NOWDEATH) && m.head.Recog == scarecrow;
     });
   };
-  // The master, diagonally below it, strikes north-east until it dies.
-  bool died = false;
-  for (int blows = 0; blows < 60 && !died; ++blows) {
-    SendClient(CM_HIT, (21 << 16) | 25, 0, 1, "");
-    died = Await(dead, 900);
-  }
-  ASSERT_TRUE(died) << Dump() << world.Logs();
-  EXPECT_GE(hitsBy(got, "h1"), 3) << "the hero kept striking";
+  // The hero's blows alone end the scarecrow (3 hit points, 1 to 3 a blow).
+  ASSERT_TRUE(Await(dead, 20000)) << Dump() << world.Logs();
+  EXPECT_GE(hitsBy(got, "h1"), 1) << "the hero struck";
+  EXPECT_EQ(hitsBy(got, "u1"), 0) << "the master never struck";
 }
 
 // The grocer's hero pages: CREATEMYHERO asks the database double for a new

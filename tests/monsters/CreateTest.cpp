@@ -2,6 +2,7 @@
 // clearMon and the queries.
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -189,6 +190,50 @@ TEST_F(CreateTest, RegenByNameRegistersInThePlaceholderOrUnderItsOwner) {
     mm.delMon(b);
     FreeMonsterLater(b);
   });
+}
+
+// Monsters made under an owner reference go with their map: a free one
+// (the reference holds nothing: a game master's CreateMon, a wild monster's
+// clone) that no spawn group sees, and a clone under a live master that
+// runs. Nothing of them outlives the map.
+TEST_F(CreateTest, MonstersMadeUnderAnOwnerGoWithTheirMap) {
+  TEnvirnoment* gone = AddOpenMap("Gone");
+  std::vector<TBaseObject*> made;
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(gone);
+    TBaseObject* none = nullptr;
+    TBaseObject* orphan = mm.RegenMonsterByName(10, 10, "Mon", false, 0, &none);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->m_MonGen, nullptr);
+    EXPECT_EQ(mm.MonGenAt(0)->CertList.size(), 0u) << "no spawn group sees a free monster";
+    auto* wild = dynamic_cast<TMonster*>(mm.RegenMonsterByName(12, 12, "Mon", false, 0, nullptr));
+    ASSERT_NE(wild, nullptr);
+    TBaseObject* wildClone = wild->MakeClone("Mon", wild);
+    ASSERT_NE(wildClone, nullptr);
+    EXPECT_EQ(wildClone->m_MonGen, nullptr) << "a wild monster's clone is a free monster";
+    TBaseObject* master = mm.RegenMonsterByName(14, 14, "Mon", false, 0, nullptr);
+    auto* tame = dynamic_cast<TMonster*>(mm.RegenMonsterByName(16, 16, "Mon", false, 0, nullptr));
+    ASSERT_TRUE(master && tame);
+    tame->m_Master = master;
+    TBaseObject* tameClone = tame->MakeClone("Mon", tame);
+    ASSERT_NE(tameClone, nullptr);
+    EXPECT_EQ(tameClone->m_MonGen, nullptr);
+    EXPECT_EQ(tameClone->m_rootOwner, master);
+    mm.AddRunMon(tameClone);  // woken as its master's view wakes it
+    ASSERT_TRUE(mm.InRunList(tameClone));
+    // One freed by the ghost's way leaves the free list: never freed twice.
+    TBaseObject* freed = mm.RegenMonsterByName(18, 18, "Mon", false, 0, &none);
+    ASSERT_NE(freed, nullptr);
+    mm.delMonGen(freed);
+    FreeMonsterLater(freed);
+    made = {orphan, wildClone, tameClone};
+  });
+  ASSERT_EQ(made.size(), 3u);
+  OnWorld([&] {
+    for (auto& m : maps)
+      if (m.get() == gone) m.reset();
+  });
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_FALSE(ValidCret(made[i])) << "monster " << i << " outlived its map";
 }
 
 TEST_F(CreateTest, AMonsterWearsItsDefinitionsIcons) {

@@ -20,6 +20,9 @@ class GuardTest : public MonWorld {
   G* Guard(Cast& c, int race = 11) {
     auto* g = c.Fam<G>(race, 20, 20, CRET_GUARD);
     g->Abil().m_WAbil.DC1 = g->Abil().m_WAbil.DC2 = 10;
+    // A guard looks for targets only while a player is in its view: an
+    // onlooker of no PK level stands by, out of its reach.
+    Cast::See(g, c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 5, 5));
     return g;
   }
   // One due step of the guard; its target after it.
@@ -60,6 +63,55 @@ TEST_F(GuardTest, PlayersByPkLevelAndMonstersByRace) {
       if (r.struck) EXPECT_EQ(x->m_LastHiter, g) << r.what;
     });
   }
+}
+
+// With no player in its view a guard looks for no target and wakes nothing
+// round it: it rests like the monsters there. A player coming into its view
+// sets it to work and its grids awake.
+TEST_F(GuardTest, WithNoPlayerInViewTheGuardRests) {
+  OnWorld([&] {
+    Cast c(m);
+    auto* g = c.Fam<TSuperGuard>(11, 20, 20, CRET_GUARD);
+    TMonster* mon = c.Mon(23, 20);
+    Cast::See(g, mon);
+    EXPECT_EQ(Step(g), nullptr) << "nobody to guard";
+    g->SearchViewRangeNew(0);
+    EXPECT_FALSE(m->GridActive(20, 20)) << "its grids stay asleep";
+    EXPECT_FALSE(MonManageOf(m)->InRunList(mon)) << "the monster beside it is not woken";
+    KitPlayer* p = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 12, 20);
+    Cast::See(g, p);
+    EXPECT_EQ(Step(g), mon);
+    clock.Advance(3000);
+    g->SearchViewRangeNew(0);
+    EXPECT_TRUE(m->GridActive(20, 20));
+    EXPECT_TRUE(MonManageOf(m)->InRunList(mon));
+    MonManageOf(m)->delMon(mon);
+  });
+}
+
+// A posted monster (the guard list's, a script's: the placeholder entry)
+// that sleeps wants no ticks of its map: the world thread may rest. Woken,
+// it does; a spawn entry's monster does until the surplus release.
+TEST_F(GuardTest, APostedMonsterAsleepLetsItsMapRest) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TBaseObject* posted = mm.RegenMonsterByName(20, 20, "Mon", false, 0, nullptr);
+    ASSERT_NE(posted, nullptr);
+    ASSERT_FALSE(mm.InRunList(posted));
+    EXPECT_EQ(sub.EnvirObjectCount(m), 1) << "still on the map";
+    EXPECT_EQ(sub.EnvirAwakeCount(m), 0) << "asleep: the map may rest";
+    mm.AddRunMon(posted);
+    EXPECT_EQ(sub.EnvirAwakeCount(m), 1);
+    mm.delMon(posted);
+    EXPECT_EQ(sub.EnvirAwakeCount(m), 0);
+    TMonGenInfo* entry = AddEntry(mm, "Mon", 80, 1, 30, 30, 0);
+    TBaseObject* spawned = mm.RegenMonsterByName(30, 30, "Mon", false, 0, nullptr);
+    ASSERT_NE(spawned, nullptr);
+    mm.delMonGen(spawned);
+    entry->CertList.push_back(spawned);
+    spawned->m_MonGen = entry;
+    EXPECT_EQ(sub.EnvirAwakeCount(m), 1) << "a spawn entry's monster keeps it awake";
+  });
 }
 
 TEST_F(GuardTest, PetsByTheSettingAndTheGuardKind) {

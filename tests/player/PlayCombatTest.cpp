@@ -3,9 +3,13 @@
 // own map), the server's hit and spell intervals, and the cast through the
 // installed spell engine with the MP it costs. Also the deaths between
 // players: the killer's PK points and labels, the revenge list.
+#include <utility>
+#include <vector>
+
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayerParts.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/move/PlaySpellHooks.h"
@@ -32,6 +36,14 @@ bool CbCastFn(TBaseObject*, TUserMagic*, std::int32_t x, std::int32_t y, TBaseOb
   g_CbCast->y = y;
   return g_CbCast->result;
 }
+
+// The spell engine's skill cool-downs as the request sees them: the
+// milliseconds left, and the starts asked for (player, magic id).
+std::int64_t g_CbCoolLeft = 0;
+std::vector<std::pair<TBaseObject*, std::int32_t>> g_CbCoolStarts;
+std::int64_t CbCoolLeftFn(TBaseObject*, std::int32_t) { return g_CbCoolLeft; }
+void CbCoolStartFn(TBaseObject* p, std::int32_t id) { g_CbCoolStarts.emplace_back(p, id); }
+const TPlayerSkillCoolDown kCbCoolDown{&CbCoolLeftFn, &CbCoolStartFn};
 
 std::vector<std::int32_t>* g_CbMapEvents = nullptr;
 void CbMapEventFn(TPlayObject&, std::int32_t nKind) { g_CbMapEvents->push_back(nKind); }
@@ -68,6 +80,9 @@ class PlayCombat : public PlayerTest {
   void TearDown() override {
     SetPlayerSpellCast(nullptr);
     SetPlayerMagicLookup(nullptr);
+    SetPlayerSkillCoolDown(nullptr);
+    g_CbCoolLeft = 0;
+    g_CbCoolStarts.clear();
     g_CbCast = nullptr;
     g_DataConfig.Modify([](TGameConfig& g) { g.boMapEvent = false; });
     MapSideTables().ClearMapEventIds();
@@ -212,6 +227,56 @@ TEST_F(PlayCombat, SpellRequests) {
   p->Abil().m_WAbil.MP = 1;
   EXPECT_FALSE(Spell(11, 6, 5, ""));
   EXPECT_EQ(cast.calls, 2);
+}
+
+// Every refused spell request is answered (SM_MAGICFAIL naming the target
+// the client named), a cast that went off starts the skill's cool-down, and
+// a request while it runs is refused without a cast.
+TEST_F(PlayCombat, RefusedSpellRequestsAreAnsweredAndACastStartsTheCoolDown) {
+  p->Abil().m_WAbil.MP = p->Abil().m_WAbil.MaxMP = 50;
+  SetPlayerSpellCast(&CbCastFn);
+  SetPlayerMagicLookup(&CbMagicFn);
+  SetPlayerSkillCoolDown(&kCbCoolDown);
+  auto fails = [&] {
+    int n = 0;
+    for (const TSentMsg& m : gate.Sent()) n += m.head.Ident == SM_MAGICFAIL;
+    return n;
+  };
+  auto lastFail = [&] {
+    std::string body;
+    for (const TSentMsg& m : gate.Sent())
+      if (m.head.Ident == SM_MAGICFAIL) body = m.body;
+    return body;
+  };
+  gate.Clear();
+  EXPECT_FALSE(Spell(11, 6, 5, mon().m_sUserID));  // not learned
+  EXPECT_EQ(fails(), 1);
+  EXPECT_EQ(lastFail(), mon().m_sUserID);
+  p->m_MagicList.push_back({11, 0, 0, 0, 0});
+  clock.Advance(100000);
+  EXPECT_FALSE(Spell(11, 6, 5, "no-such-id"));  // forged target
+  EXPECT_EQ(fails(), 2);
+  EXPECT_EQ(lastFail(), "no-such-id");
+  EXPECT_FALSE(Spell(11, 60, 5, ""));  // a cell off the map
+  EXPECT_EQ(fails(), 3);
+  ASSERT_TRUE(Spell(11, 6, 5, mon().m_sUserID));
+  EXPECT_EQ(fails(), 3) << "a cast that went off is not refused";
+  EXPECT_EQ(g_CbCoolStarts, (std::vector<std::pair<TBaseObject*, std::int32_t>>{{p, 11}}));
+  EXPECT_FALSE(Spell(11, 6, 5, ""));  // too early
+  EXPECT_EQ(fails(), 4);
+  // The skill's cool-down runs: refused, no cast, no new start.
+  clock.Advance(100000);
+  g_CbCoolLeft = 500;
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(fails(), 5);
+  EXPECT_EQ(cast.calls, 1);
+  // Over: the engine refuses the cast; nothing starts, the client is told.
+  g_CbCoolLeft = 0;
+  cast.result = false;
+  EXPECT_FALSE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(cast.calls, 2);
+  EXPECT_EQ(fails(), 6);
+  EXPECT_EQ(g_CbCoolStarts.size(), 1u);
 }
 
 TEST_F(PlayCombat, APlayerKilledByAPlayer) {

@@ -10,6 +10,8 @@
 #include "CreatureTestKit.h"
 #include "DescGolden.h"
 #include "engine/MsgManage.h"
+#include "engine/MsgObject.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/CharDescRcd.h"
 
@@ -25,6 +27,12 @@ class DescPlayer : public FakePlayer {
     return true;
   }
   std::int64_t GetSysVal(std::int32_t n) const override { return n == 0 ? sysVal0 : 0; }
+};
+
+class DressedPlayer : public FakePlayer {
+ public:
+  std::int64_t cloth = 0;
+  std::int64_t ShownClothID() override { return cloth; }
 };
 
 class DescTest : public CreatureTest {
@@ -315,6 +323,51 @@ TEST_F(DescTest, BodyColourAndPetPower) {
   EXPECT_EQ(pet.AddPoserFrmMon(100, &mon), 50);
   EXPECT_EQ(pet.AddPoserFrmMon(100, nullptr), 100);
   EXPECT_EQ(mon.AddPoserFrmMon(100, &ann), 100);
+}
+
+// The struck record (SM_STRUCK's body) carries the struck creature's
+// last hitter while it lives and, for a player only, the dress it shows;
+// a hitter that has gone leaves the field empty.
+TEST_F(DescTest, TheStruckRecordCarriesTheLastHitterAndAPlayersDress) {
+  DressedPlayer dressed;
+  dressed.cloth = 4321;
+  TestCreature& bob = Make(CRET_PLAYER, "Bob", "55", &dressed);
+  TestCreature& wolf = Make(CRET_MON, "Wolf", "900051");
+  auto hitterOf = [](const std::string& rec) { return rec.substr(100, static_cast<std::uint8_t>(rec[99])); };
+  auto clothOf = [](const std::string& rec) {
+    std::int64_t v = 0;
+    std::memcpy(&v, rec.data() + 150, 8);
+    return v;
+  };
+  struct Row {
+    TestCreature* struck;
+    TestCreature* hitter;
+    const char* wantHitter;
+    std::int64_t wantCloth;
+  } rows[] = {
+      {&bob, &wolf, "900051", 4321},
+      {&wolf, &bob, "55", 0},  // a monster shows no dress
+      {&bob, nullptr, "", 4321},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.struck->m_sCharName);
+    r.struck->m_LastHiter = r.hitter;
+    TMsgLook look;
+    r.struck->MsgGetLook(look);
+    const std::string rec = BuildHPRcd(*r.struck, look, 1, 7);
+    ASSERT_EQ(rec.size(), kHPRcdSize);
+    EXPECT_EQ(hitterOf(rec), r.wantHitter);
+    EXPECT_EQ(clothOf(rec), r.wantCloth);
+  }
+  // A last hitter that no longer lives is never read.
+  auto gone = std::make_unique<TestCreature>(CRET_MON);
+  gone->m_sUserID = "900052";
+  bob.m_LastHiter = gone.get();
+  gone.reset();
+  TMsgLook look;
+  bob.MsgGetLook(look);
+  EXPECT_EQ(look.sLastHiterUserID, "");
+  bob.m_LastHiter = nullptr;
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ void THeroFactory::AddPlayerToMap(std::unique_ptr<IEngineCompanion> obj) {
   TPlayObject* p = obj->AsPlayObject();
   auto* hero = static_cast<THeroObject*>(p);
   hero->PullState();
+  // The level's part of the abilities (attack power among them) comes
+  // from the level table, as a player's at log-in: a stored record carries
+  // none, and without it a hero struck for nothing.
+  hero->TakeLevelAbilities();
   TEnvirnoment* envir = p->m_PEnvir;
   obj.release();  // the map's hero list runs it; the ghost path frees it
   AddLivePlayer(p);

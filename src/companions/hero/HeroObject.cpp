@@ -83,6 +83,16 @@ void THeroObject::PullState() {
   if (s.nWalkSpeed > 0) m_nWalkSpeed = s.nWalkSpeed;
 }
 
+void THeroObject::TakeLevelAbilities() {
+  uAbil->NewHumRecalcAbils();
+  const TAbility& a = uAbil->m_Abil;
+  TCompanionState& s = m_State;
+  s.nMaxHP = a.MaxHP;
+  s.nMaxMP = a.MaxMP;
+  s.nMaxExp = a.MaxExp;
+  s.nMaxWeight = a.MaxWeight;
+}
+
 void THeroObject::CopyWorkAbil() {
   PullState();
   uAbil->m_WAbil = uAbil->m_Abil;

@@ -86,6 +86,9 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   bool MakeSaveRcd(THumDataInfo& rcd) override;
   // The companion state's fields into the object (after the engine set them).
   void PullState();
+  // The level part of the abilities from the level table, as a player's
+  // log-in takes it (hit and magic points kept); the state follows.
+  void TakeLevelAbilities();
   // Fills the hero from a stored record; its own id is sHeroUID, else its
   // object number (never its master's).
   void LoadFromRecord(const THumDataInfo& rcd, const std::string& sHeroUID);

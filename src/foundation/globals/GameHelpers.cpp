@@ -27,7 +27,9 @@ bool CheckUserItems(int nIndex, int nStdMode, std::string_view sCustomEntry) {
     case 3: return OneOf(nStdMode, {19, 20, 21});             // U_NECKLACE
     case 4: return nStdMode == 15;                            // U_HELMET
     case 5: return OneOf(nStdMode, {24, 25, 26});             // U_ARMRINGR
-    case 6: return OneOf(nStdMode, {24, 26});                 // U_ARMRINGL
+    // U_ARMRINGL also takes amulets and powders (25): the spells read their
+    // reagents there first and a hero or dummy re-arms it from the bag.
+    case 6: return OneOf(nStdMode, {24, 25, 26});             // U_ARMRINGL
     case 7: case 8: return OneOf(nStdMode, {22, 23});         // U_RINGR, U_RINGL
     case 9: return OneOf(nStdMode, {25, 51, 90, 96});         // U_BUJUK
     case 10: return OneOf(nStdMode, {54, 64});                // U_BELT

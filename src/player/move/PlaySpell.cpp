@@ -34,6 +34,7 @@ std::atomic<TPlayerMagicByName> g_MagicByName{nullptr};
 std::atomic<TPlayerSpecialRing> g_SpecialRing{nullptr};
 std::atomic<TPlayerMag60> g_Mag60{nullptr};
 std::atomic<const TPlayerWarriorMagic*> g_WarriorMagic{nullptr};
+std::atomic<const TPlayerSkillCoolDown*> g_SkillCoolDown{nullptr};
 constexpr std::int32_t kMaxTrainLevel = 10;
 
 }  // namespace
@@ -45,6 +46,7 @@ void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
 void SetPlayerMagicByName(TPlayerMagicByName fn) { g_MagicByName.store(fn); }
 void SetPlayerSpecialRing(TPlayerSpecialRing fn) { g_SpecialRing.store(fn); }
 void SetPlayerWarriorMagic(const TPlayerWarriorMagic* hooks) { g_WarriorMagic.store(hooks); }
+void SetPlayerSkillCoolDown(const TPlayerSkillCoolDown* hooks) { g_SkillCoolDown.store(hooks); }
 
 TWarriorMagicInfo* TPlayObject::GetWarrorMagicData(std::int32_t nMagicId) {
   for (TWarriorMagicInfo& w : m_WarriorMagic)
@@ -183,6 +185,15 @@ bool TPlayObject::DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int
 bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, std::int32_t nTargetX,
                                 std::int32_t nTargetY, const std::string& sTargetId, std::int32_t& dwDelayTime) {
   dwDelayTime = 0;
+  if (SpellRequest(nMagicId, nTargetX, nTargetY, sTargetId)) return true;
+  // A refused request is answered: the client ends the cast it started
+  // (unanswered, it waited for a spell that never came).
+  if (!m_boGhost) SendDefMessage(SM_MAGICFAIL, 0, 0, 0, 0, sTargetId);
+  return false;
+}
+
+bool TPlayObject::SpellRequest(std::int32_t nMagicId, std::int32_t nTargetX, std::int32_t nTargetY,
+                               const std::string& sTargetId) {
   if (m_boDeath || m_boGhost || m_boStallFlag || m_PEnvir == nullptr || Abil().GetHP() <= 0) return false;
   TUserMagic um;
   if (FindLearnedMagic(nMagicId) == nullptr) {
@@ -216,6 +227,9 @@ bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, 
     LogNotPresentOnce("skill definitions", "spell requests are refused");
     return false;
   }
+  // The skill's own cool-down (the definition's iSkillCD) still runs.
+  const TPlayerSkillCoolDown* cd = g_SkillCoolDown.load();
+  if (cd && cd->Left && cd->Left(this, nMagicId) > 0) return false;
   m_dwMagicTick = now;
   m_boMagicTicked = true;
   if (target != nullptr) {
@@ -223,7 +237,9 @@ bool TPlayObject::ClientSpellXY(std::int32_t /*wIdent*/, std::int32_t nMagicId, 
   } else if (nTargetX != m_nCurrX || nTargetY != m_nCurrY) {
     m_btDirection = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, nTargetX, nTargetY));
   }
-  return DoSpell(um, nTargetX, nTargetY, target, 0);
+  if (!DoSpell(um, nTargetX, nTargetY, target, 0)) return false;
+  if (cd && cd->Start) cd->Start(this, nMagicId);
+  return true;
 }
 
 void TPlayObject::NextReleaseMagic(std::int32_t nMagicId, std::int32_t nLevel, std::int32_t nLevelExt,

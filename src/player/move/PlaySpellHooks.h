@@ -39,6 +39,15 @@ struct TPlayerWarriorMagic {
 };
 void SetPlayerWarriorMagic(const TPlayerWarriorMagic* hooks);  // nullptr: none
 
+// The skill cool-downs the spell engine keeps by account: the milliseconds
+// left of a player's cool-down of a skill (0: ready), and its start after
+// a cast that went off.
+struct TPlayerSkillCoolDown {
+  std::int64_t (*Left)(TBaseObject* player, std::int32_t nMagicId) = nullptr;
+  void (*Start)(TBaseObject* player, std::int32_t nMagicId) = nullptr;
+};
+void SetPlayerSkillCoolDown(const TPlayerSkillCoolDown* hooks);  // nullptr: none
+
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
 void SetPlayerMag60(TPlayerMag60 fn);             // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none

@@ -157,6 +157,9 @@ void TBaseObject::MsgGetLook(TMsgLook& look) const {
   look.btDirection = m_btDirection;
   look.nCurrX = m_nCurrX;
   look.nCurrY = m_nCurrY;
+  look.ClothID = CheckPlayer() && m_Player ? m_Player->ShownClothID() : 0;
+  // The registry answers for the last hitter: a freed one is never read.
+  look.sLastHiterUserID = ValidCret(m_LastHiter) ? m_LastHiter->m_sUserID : std::string{};
 }
 
 bool TBaseObject::TaskOwnerIsPlayer() const { return IsPlayerCharacter() && ValidCret(this); }

@@ -221,6 +221,9 @@ class TBaseObject : public TCellCreature,
     return m_Player ? m_Player->GetQuestFalgStatus(nFlag) : 0;
   }
   bool HasVisible(const std::string& account) const override;
+  // A live player on this map is among the creatures in view (a guard with
+  // none keeps nothing awake and looks for no target: it rests).
+  bool SeesPlayerCharacter() const;
   void RemoveVisible(const std::string& account) override;
   void SMAppear(TCellCreature* other) override;
   void SMDispear(TCellCreature* other) override;

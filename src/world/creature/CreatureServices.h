@@ -202,6 +202,8 @@ class IPlayerCore {
   // What the description record needs of the player side (intervals, looks,
   // castle, stall, light); false leaves those fields 0.
   virtual bool GetCharDescInfo(struct TCharDescPlayerInfo& /*info*/) { return false; }
+  // The dress look others see on the player (the struck record carries it).
+  virtual std::int64_t ShownClothID() { return 0; }
 
   // ---- behaviour of a player's pets ------------------------------------------------
   virtual bool BBAttackMasterHit() const { return false; }  // m_boBBAttackMasterHit

@@ -61,6 +61,14 @@ void TBaseObject::PostToOwner(std::function<void(TBaseObject*)> f) {
   });
 }
 
+bool TBaseObject::SeesPlayerCharacter() const {
+  for (int i = 0; i < m_VisibleActors.Count(); ++i) {
+    const TBaseObject* c = m_VisibleActors.GetV(i);
+    if (c != this && ValidCret(c) && !c->m_boGhost && c->IsPlayerCharacter() && c->m_PEnvir == m_PEnvir) return true;
+  }
+  return false;
+}
+
 void TBaseObject::SearchViewRangeNew(TSetViewOpts opts) {
   const bool byeBye = HasViewOpt(opts, SVOUnion_ByeBye);
   // A creature in transit refreshes nothing, except the farewell to its old
@@ -81,7 +89,9 @@ void TBaseObject::SearchViewRangeNew(TSetViewOpts opts) {
   const std::int32_t ogy = FSearchMap ? FSearchY / CCMapGridRange : 0;
   const bool sameMap = FSearchMap == m_PEnvir;
   const bool sameGrid = sameMap && ogx == ngx && ogy == ngy;
-  if ((IsPlayerCharacter() || ValidCret(m_Master) || CheckGuild()) && !byeBye)
+  // A guard wakes its surroundings only while a player is in its view:
+  // with nobody near it rests like the monsters round it.
+  if ((IsPlayerCharacter() || ValidCret(m_Master) || (CheckGuild() && SeesPlayerCharacter())) && !byeBye)
     m_PEnvir->ActiveXY(SearchActiveTick, m_nCurrX, m_nCurrY, sameGrid);
   const bool dispearAll = HasViewOpt(opts, SVO_Select_Dispear_All);
   if (sameGrid && !dispearAll && !HasViewOpt(opts, SVO_Select_Appear_All) && !byeBye) return;

@@ -99,7 +99,7 @@ std::int64_t TEnvirThread::RunDueIn() {
     for (int i = m_EnvirList.Count() - 1; i >= 0; --i) {
       const TEnvirEntry& e = *m_EnvirList.GetV(i);
       if (e.envir->m_boMirror || e.playManage->PlayerCount() > 0 || e.playManage->HeroCount() > 0 ||
-          sub.EnvirObjectCount(e.envir) > 0)
+          sub.EnvirAwakeCount(e.envir) > 0)
         return 0;
     }
   }

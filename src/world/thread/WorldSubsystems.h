@@ -94,6 +94,10 @@ class IWorldSubsystems {
   // Objects other than players still on the map (monsters, NPCs, items);
   // a retired mirror map is freed only once this is 0.
   virtual std::int32_t EnvirObjectCount(TEnvirnoment* /*envir*/) { return 0; }
+  // Objects on the map that want its ticks: while there are none (and no
+  // players) the world thread rests. A posted monster that sleeps with
+  // nobody near (a guard, a scripted spawn) wants none.
+  virtual std::int32_t EnvirAwakeCount(TEnvirnoment* envir) { return EnvirObjectCount(envir); }
   // Live monsters of the map's spawn list (run statistics).
   virtual std::int32_t EnvirMonsterCount(TEnvirnoment* /*envir*/) { return 0; }
   // Sends an area message without a sender to the players of its list.

@@ -15,7 +15,8 @@ TEST(GameHelpers, EquipmentSlots) {
     const char* custom;
     bool ok;
   } cases[] = {
-      {0, 10, "", true},    {0, 12, "", false},  {1, 6, "", true},     {6, 25, "", false},
+      {0, 10, "", true},    {0, 12, "", false},  {1, 6, "", true},     {6, 25, "", true},
+      {6, 24, "", true},    {6, 22, "", false},  // the amulet slot the spells read (6) takes amulets
       {5, 25, "", true},    {9, 96, "", true},   {19, 71, "", true},   {30, 100, "", true},
       {41, 111, "", true},  {41, 100, "", false}, {47, 112, "", true}, {55, 50, "", true},
       {61, 61, "", true},   {49, 0, "", false},  {49, 112, "", false}, {100, 5, "5,6", true},

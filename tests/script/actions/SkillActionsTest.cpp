@@ -258,13 +258,26 @@ TEST_F(SkillActions, SkillCdChangesReachPlayersBehind) {
   for (std::size_t i = 0; i < kSkillCdChangeLogLength; ++i) ASSERT_TRUE(ChangeSkillCD("Other", '+', 1));
   runAndRead();
   EXPECT_TRUE(told.empty());
-  // A player that has not run yet takes the generation silently.
+  // A player whose client never had its skill list takes the generation
+  // silently.
   TPlayObject* fresh = Player("Fresh", 6, 6);
   Learn(fresh, kSkFire, 1);
   ASSERT_TRUE(ChangeSkillCD("Fire", '+', 1));
   gate.Clear();
   EXPECT_EQ(RunSkillCdChanges(*fresh), 0);
   EXPECT_EQ(fresh->m_nSkillCdGenSeen, SkillCdGeneration());
+  // One whose client got its skill list at log-on is told of a change made
+  // before its first run.
+  TPlayObject* logged = Player("Logged", 7, 7);
+  Learn(logged, kSkFire, 1);
+  logged->SendMyMagic();
+  ASSERT_TRUE(ChangeSkillCD("Fire", '+', 1));
+  EXPECT_EQ(ScriptSkillsDue(*logged, GetTickCount64()), GetTickCount64());
+  gate.Clear();
+  EXPECT_EQ(RunSkillCdChanges(*logged), 1);
+  const TSentMsg* m = LastSent(SM_SkillLevelUpCdtime);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->head.Recog, kSkFire);
 }
 
 TEST_F(SkillActions, SkillRestCdMovesTheLastUse) {
