@@ -409,25 +409,101 @@ TEST_F(FrontEngineFixture, PetsLoadAsASetAndAnOwnerWithoutPetsIsDoneAtOnce) {
   EXPECT_EQ(db.PetLoadCount(), 2);
 }
 
+std::unique_ptr<TSavePetRcd> FrontEngineTestPetSave(const std::string& owner, const std::string& guid) {
+  auto r = std::make_unique<TSavePetRcd>();
+  r->sMasterUserID = owner;
+  r->nSessionID = 9;
+  r->PetRcd.Data.sOwnerUserID.Set(owner);
+  r->PetRcd.Data.sPetGUID.Set(guid);
+  r->PetRcd.Data.nExp = 5000000000LL;
+  return r;
+}
+
+// Stops the link before the test's clock goes, also when a test ends early.
+struct FrontEngineTestStopFirst {
+  std::unique_ptr<TFrontEngine>& front;
+  ~FrontEngineTestStopFirst() { front.reset(); }
+};
+
+// Under a test's clock: the link reconnects only as the clock moves, so
+// each look moves it by a reconnect interval (the fixture's 10 ms).
+template <class F>
+bool FrontEngineTestWaitMovingClock(test::FakeClock& clock, F cond) {
+  return WaitFor([&] {
+    clock.Advance(10);
+    return cond();
+  });
+}
+
 TEST_F(FrontEngineFixture, PetSavesWaitForTheDatabaseServer) {
+  // The database server that goes away takes a new connection and closes
+  // it at once; a pet save written in that moment was lost (no reply to a
+  // pet save exists). It is now held until the connection proves itself.
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
   Start();
   db.SetAvailable(false);
-  ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
-  auto r = std::make_unique<TSavePetRcd>();
-  r->sMasterUserID = "o1";
-  r->nSessionID = 9;
-  r->PetRcd.Data.sOwnerUserID.Set("o1");
-  r->PetRcd.Data.sPetGUID.Set("g1");
-  r->PetRcd.Data.nExp = 5000000000LL;
-  front->AddToSavePetRcdList(std::move(r));
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] { return !front->Connected(); }));
+  front->AddToSavePetRcdList(FrontEngineTestPetSave("o1", "g1"));
   EXPECT_EQ(front->GetSavePetRcdCnt(), 1);
   db.SetAvailable(true);
-  // The count drops once the record is handed to the link, which may be
-  // just after the double has read it.
-  ASSERT_TRUE(WaitFor([&] { return db.PetSaveCount() == 1 && front->GetSavePetRcdCnt() == 0; }));
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] { return db.PetSaveCount() == 1; }));
+  // Done once the connection has stayed up long enough after the write
+  // (its report may come after the double has read the frame).
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] { return front->GetSavePetRcdCnt() == 0; }));
   TPetData saved;
   ASSERT_TRUE(db.SavedPet("g1", saved));
   EXPECT_EQ(saved.nExp, 5000000000LL);
+}
+
+// A pet save and a pet load written into a connection whose database
+// server reads them and closes (they never arrive): both are held, go out
+// again on the next connection and arrive there.
+TEST_F(FrontEngineFixture, PetSavesAndLoadsLostWithTheirConnectionAreSentAgain) {
+  TPetData pet;
+  pet.sOwnerUserID.Set("o1");
+  pet.sPetGUID.Set("p1");
+  db.PutPet(pet);
+  {
+    std::lock_guard<std::mutex> g(pets.mu);
+    pets.online = {"o1"};
+  }
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  Start();
+  db.SetSwallow(true);
+  front->AddToSavePetRcdList(FrontEngineTestPetSave("o1", "g1"));
+  front->AddToLoadPetRcdList("o1", 0, "");
+  ASSERT_TRUE(WaitFor([&] { return db.SwallowedCount() == 2; }));
+  // Written, not yet proved: still counted (the clock has not moved).
+  EXPECT_EQ(front->GetSavePetRcdCnt(), 1);
+  test::CaptureLog log;
+  db.SetAvailable(false);
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] { return !front->Connected(); }));
+  db.SetSwallow(false);
+  db.SetAvailable(true);
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] {
+    const auto calls = pets.Calls();
+    return db.PetSaveCount() == 1 && std::find(calls.begin(), calls.end(), "finish:o1") != calls.end();
+  }));
+  EXPECT_TRUE(log.Contains("1 pet saves and 1 pet loads not yet taken at disconnect; queued again"));
+  const std::vector<std::string> want{"o1:p1:first", "finish:o1"};
+  EXPECT_EQ(pets.Calls(), want);
+  ASSERT_TRUE(FrontEngineTestWaitMovingClock(clock, [&] { return front->GetSavePetRcdCnt() == 0; }));
+  EXPECT_TRUE(front->StopAndDrain(1000));
+}
+
+// A character save answered after a pet save shows that the database
+// server read the pet save: it is done without waiting.
+TEST_F(FrontEngineFixture, APetSaveIsDoneWhenACharacterSaveSentAfterItIsAnswered) {
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  Start();
+  front->AddToSavePetRcdList(FrontEngineTestPetSave("o1", "g1"));
+  ASSERT_TRUE(WaitFor([&] { return db.PetSaveCount() == 1; }));
+  EXPECT_EQ(front->GetSavePetRcdCnt(), 1);
+  front->AddToSaveRcdList(Save("u1", 1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && front->GetSavePetRcdCnt() == 0; }));
 }
 
 TEST(FrontEngineGameTime, FollowsTheDayLightOfTheLocalHour) {

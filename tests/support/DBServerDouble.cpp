@@ -56,6 +56,8 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   std::map<std::string, int> quitSaves;  // saves marked as the player's quit, by user id
   int saves = 0, loads = 0;
   bool available = true, ackSaves = true;
+  bool swallow = false;  // frames are read and lost, as by a server closing the connection
+  int swallowed = 0;
   int refuse = 0;
   std::string lastAccount, lastAddr;
   std::map<std::string, std::vector<TPetData>> pets;  // by owner
@@ -104,7 +106,16 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
       }
       split.Feed(buf, n);
       TFrame f;
-      while (split.Next(f)) Handle(s, f.Head<TDBMsgHeader>(), std::string(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+      while (split.Next(f)) {
+        {
+          std::lock_guard<std::mutex> g(mu);
+          if (swallow) {
+            ++swallowed;
+            continue;
+          }
+        }
+        Handle(s, f.Head<TDBMsgHeader>(), std::string(reinterpret_cast<const char*>(f.Body), f.BodyLen));
+      }
       Read(s);
     });
   }
@@ -386,6 +397,16 @@ void DBServerDouble::RefuseSaves(int n) {
 void DBServerDouble::SetAckSaves(bool on) {
   std::lock_guard<std::mutex> g(m->mu);
   m->ackSaves = on;
+}
+
+void DBServerDouble::SetSwallow(bool on) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->swallow = on;
+}
+
+int DBServerDouble::SwallowedCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->swallowed;
 }
 
 bool DBServerDouble::HasClient() const {

@@ -33,6 +33,10 @@ class DBServerDouble {
   void SetAvailable(bool on);
   // Holds back acknowledgements of saves (they are stored but not answered).
   void SetAckSaves(bool on);
+  // On: every frame received is read and lost, unanswered (a server that
+  // is closing the connection); counted.
+  void SetSwallow(bool on);
+  int SwallowedCount() const;
   // Sends n bytes that never start a frame.
   void SendGarbage(std::size_t n);
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.

@@ -210,6 +210,10 @@ std::int64_t TFrontEngine::RunDueIn() {
   if (connected && !m_SaveRetry.empty()) due.At(m_SaveRetry.front().first);
   // Pet saves and loads go out on the next tick while the server is there.
   if (connected && (!m_SavePetRcdList.empty() || !m_LoadPetList.empty())) due.Now();
+  // A held pet save is done once its connection has stayed up long enough.
+  if (connected)
+    for (auto& p : m_SavePetInFlight)
+      if (p.dwWrittenTick != 0) due.At(p.dwWrittenTick + kPetSaveProofMs);
   // The game time follows the local hour: looked at once a second.
   if (m_Set.DayLightOf) due.At(now + kGameTimeCheckMs);
   for (auto& [k, l] : m_LoadHumTempList) {
@@ -270,6 +274,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_DBDisconnected: {
       m_Data.Reset();
       RequeueInFlight();
+      RequeuePetsInFlight();
       ResetSaveAcks();
       // Loads sent on the lost connection are sent again (within their time-out).
       std::lock_guard<std::mutex> g(m_DBCriticalSection);
@@ -400,6 +405,8 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
       if (it->Rcd->sUserID != user) continue;
+      // Any answer shows the frames before this save were read.
+      ReleaseProvedPetSaves(GetTickCount64(), it->nSeq);
       std::unique_ptr<TSaveRcd> rec = std::move(it->Rcd);
       if (!it->boWritten) --m_nUnwritten;
       m_SaveInFlight.erase(it);
@@ -446,10 +453,17 @@ void TFrontEngine::ResetSaveAcks() {
 }
 
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
+  bool character = false;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (auto& p : m_SavePetInFlight)
+      if (p.nSeq == nSeq) {
+        p.dwWrittenTick = std::max<Tick>(GetTickCount64(), 1);
+        return;  // a pet save: no acknowledgement to wait for
+      }
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
       if (it->nSeq != nSeq) continue;
+      character = true;
       if (!it->boWritten) --m_nUnwritten;
       it->boWritten = true;
       if (m_NoAcks.load()) {
@@ -461,7 +475,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       break;
     }
   }
-  if (m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
+  if (character && m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
 }
 
 void TFrontEngine::CheckSaveAcks(Tick now) {

@@ -18,6 +18,16 @@
 // StopAndDrain waits (bounded, logged) for the queue to drain;
 // UnsavedRecords gives what is left for the recovery file.
 //
+// Pet saves have no reply. A sent pet save is held until the connection has
+// proved that it took it: the database server answered a character save
+// sent after it (frames are read in order), or the connection stayed up
+// kPetSaveProofMs after the frame was written. A database server that takes
+// a connection and closes it at once (going away, or refusing) would
+// otherwise swallow a save written in that moment; a connection lost before
+// the proof puts the held pet saves back in front of the queue. Likewise a
+// pet load is held until its answer is complete and sent again after a
+// connection was lost.
+//
 // Pending loads: one per character and admitted account at a time, so a
 // login naming another account's character never stands in the way of
 // the owner's own. Held back while the character's player is still online
@@ -116,6 +126,9 @@ class TFrontEngine : public TThreadPool {
   // database server acknowledges on the connection, saves not yet
   // acknowledged, at most.
   static constexpr std::size_t kMaxSavesInFlight = 256;
+  // How long a connection must stay up after a pet save's frame was written
+  // before the save counts as taken (no reply to it exists).
+  static constexpr Tick kPetSaveProofMs = 3000;
 
   TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {});
   ~TFrontEngine() override;
@@ -203,6 +216,12 @@ class TFrontEngine : public TThreadPool {
   void DoLoadHeroData(const TDBMsgHeader& head, std::string_view body);
   void GetGameTime();
   void RequeueInFlight();
+  // Pet saves and loads sent on a lost connection go back to their queues.
+  void RequeuePetsInFlight();
+  // Pet saves whose connection proved itself are done (m_DBCriticalSection held).
+  void ReleaseProvedPetSaves(Tick now, std::uint64_t nAckedSeq);
+  // The pet load of the owner is answered in full.
+  void PetLoadAnswered(const std::string& sOwnerUserID);
   // Another save may go out now (m_DBCriticalSection held).
   bool SaveWindowOpen() const;
   // Sends what the window lets go, when anything waits (link thread).
@@ -254,6 +273,15 @@ class TFrontEngine : public TThreadPool {
   std::unordered_map<std::string, std::unique_ptr<TLoadPet>> m_LoadPetList;  // by owner
   std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdList;
   std::deque<std::unique_ptr<TSavePetRcd>> m_SavePetRcdTempList;
+  // A sent pet save, held until its connection has proved itself.
+  struct TPetSaveInFlight {
+    std::unique_ptr<TSavePetRcd> Rcd;
+    std::uint64_t nSeq = 0;    // in the order of the character saves' numbers
+    Tick dwWrittenTick = 0;    // its whole frame is on the connection; 0 not yet
+  };
+  std::deque<TPetSaveInFlight> m_SavePetInFlight;
+  // Pet loads sent and not yet answered in full, by owner (link thread).
+  std::unordered_map<std::string, std::unique_ptr<TLoadPet>> m_LoadPetSent;
   std::atomic<int> m_SavePetCount{0};
   std::int64_t m_GameTimeSecond = -1;  // the second GetGameTime last looked at
 };

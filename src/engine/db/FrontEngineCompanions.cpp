@@ -1,9 +1,12 @@
 // The database-server link's work for dummy players and pets, and the game
 // time that its idle tick keeps.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
+#include "engine/net/TcpClient.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -138,6 +141,7 @@ void TFrontEngine::DoLoadPetData(const TDBMsgHeader& head, std::string_view body
   if (head.nRecog == 0) {
     // The owner has no pets: the body names the owner.
     const std::string owner = TrimBlanks(GbkToUtf8(DBBodyText(body)));
+    PetLoadAnswered(owner);
     if (m_Pets && !owner.empty()) m_Pets->SetLoadPetFinish(owner);
     return;
   }
@@ -149,35 +153,86 @@ void TFrontEngine::DoLoadPetData(const TDBMsgHeader& head, std::string_view body
   }
   const std::string owner = rec.Data.sOwnerUserID.Get();
   const auto nTag = static_cast<std::int64_t>(head.nTag);
+  if (nTag >= head.nSeries) PetLoadAnswered(owner);
   if (m_Pets && m_Pets->InitPlayerPet(owner, rec, nTag == 1) && nTag >= head.nSeries) m_Pets->SetLoadPetFinish(owner);
+}
+
+void TFrontEngine::PetLoadAnswered(const std::string& sOwnerUserID) {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  m_LoadPetSent.erase(sOwnerUserID);
 }
 
 void TFrontEngine::ProcessPets() {
   // Kept while the database server is away: sent when it is back.
   if (!FConnected) return;
+  std::vector<std::pair<std::uint64_t, std::string>> frames;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    ReleaseProvedPetSaves(GetTickCount64(), 0);
     m_SavePetRcdList.swap(m_SavePetRcdTempList);
+    // Held before the send, so the write report cannot come first; only
+    // this thread removes held saves.
+    while (!m_SavePetRcdTempList.empty()) {
+      std::unique_ptr<TSavePetRcd> r = std::move(m_SavePetRcdTempList.front());
+      m_SavePetRcdTempList.pop_front();
+      // The record travels as it is (a binary text form), with its zero byte.
+      frames.emplace_back(++m_SaveSeq, BuildDBFrame(DB_SAVEPETRCD, r->nSessionID, 0, 0, 0,
+                                                     DBTextBody(r->PetRcd.Data.asstring())));
+      m_SavePetInFlight.push_back({std::move(r), m_SaveSeq, 0});
+    }
   }
-  while (!m_SavePetRcdTempList.empty()) {
-    std::unique_ptr<TSavePetRcd> r = std::move(m_SavePetRcdTempList.front());
-    m_SavePetRcdTempList.pop_front();
-    // The record travels as it is (a binary text form), with its zero byte.
-    SendDBBuffer(DB_SAVEPETRCD, r->nSessionID, 0, 0, 0, DBTextBody(r->PetRcd.Data.asstring()));
-    --m_SavePetCount;
-  }
-  std::vector<std::unique_ptr<TLoadPet>> loads;
+  for (auto& [seq, frame] : frames)
+    m_DBSocket->Send(std::move(frame), [this, n = seq] { PostMsg(TM_SaveWritten, n, nullptr); });
+  std::vector<TLoadPet*> loads;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    for (auto& [owner, load] : m_LoadPetList) loads.push_back(std::move(load));
+    for (auto& [owner, load] : m_LoadPetList) {
+      loads.push_back(load.get());
+      // Held until answered; a newer request for the owner replaces it.
+      m_LoadPetSent[owner] = std::move(load);
+    }
     m_LoadPetList.clear();
   }
-  for (auto& l : loads) LoadPetRcd(*l);
+  // Only this thread removes held loads, so the pointers stay sound.
+  for (TLoadPet* l : loads) LoadPetRcd(*l);
+}
+
+void TFrontEngine::ReleaseProvedPetSaves(Tick now, std::uint64_t nAckedSeq) {
+  for (auto it = m_SavePetInFlight.begin(); it != m_SavePetInFlight.end();) {
+    const bool answeredAfter = it->nSeq < nAckedSeq;
+    const bool stayedUp = it->dwWrittenTick != 0 && TickSince(now, it->dwWrittenTick) >= kPetSaveProofMs;
+    if (answeredAfter || stayedUp) {
+      it = m_SavePetInFlight.erase(it);
+      --m_SavePetCount;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TFrontEngine::RequeuePetsInFlight() {
+  std::size_t saves, loads;
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    saves = m_SavePetInFlight.size();
+    loads = m_LoadPetSent.size();
+    while (!m_SavePetInFlight.empty()) {
+      m_SavePetRcdList.push_front(std::move(m_SavePetInFlight.back().Rcd));
+      m_SavePetInFlight.pop_back();
+    }
+    // A request made again meanwhile stands; the lost one goes.
+    for (auto& [owner, load] : m_LoadPetSent) m_LoadPetList.try_emplace(owner, std::move(load));
+    m_LoadPetSent.clear();
+  }
+  if (saves + loads > 0)
+    OutErrorLogF("[TFrontEngine] %zu pet saves and %zu pet loads not yet taken at disconnect; queued again", saves,
+                 loads);
 }
 
 std::vector<TPetData> TFrontEngine::UnsavedPetRecords() {
   std::vector<TPetData> out;
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  for (auto& p : m_SavePetInFlight) out.push_back(p.Rcd->PetRcd.Data);
   for (auto& r : m_SavePetRcdTempList) out.push_back(r->PetRcd.Data);
   for (auto& r : m_SavePetRcdList) out.push_back(r->PetRcd.Data);
   return out;
