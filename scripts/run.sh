@@ -7,7 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 . scripts/build-env.sh
 BUILD=${QUARN_RUN_BUILD:-build/release}
-cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF >/dev/null
+# Batched with the compiled headers, as the test command builds (README.md,
+# "Build speed"); both named, so that a build folder configured before
+# keeps neither off from its cache.
+cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF \
+  -DQUARN_UNITY=ON -DQUARN_PCH=ON >/dev/null
 quarn_build cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
 PROGDIR=${QUARN_PROGDIR:-build/programdir}
 # Sample files the program directory lacks, or still holds as they were

@@ -30,6 +30,7 @@ class TBenchBodyOwner : public TAnimalObject, public IBodyOwner {
   void SysMsg(const std::string&, std::int32_t, std::int32_t) override {}
   void SysMsgColor(const std::string&, std::int32_t, std::int32_t) override {}
   void SysMsgHint(std::int32_t) override {}
+  using TAnimalObject::RecalcAbilitys;
   void RecalcAbilitys() override {}
   void SetRecal() override {}
   void RefShowName() override {}

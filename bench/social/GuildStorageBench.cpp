@@ -88,7 +88,7 @@ struct StorageGuildWorld {
     p->m_sCharName = "bench";
     p->m_sUserID = "U_bench";
     p->m_MyGuild = guild;
-    p->Abil().m_WAbil.MaxWeight = 100000;
+    p->Abil().m_WAbil.MaxWeight = 60000;  // room enough (the field holds 16 bits)
     p->m_SysVal[kSysValBagSize] = 46;
     auto moved = std::make_unique<TUserItem>();
     moved->SetwIndex(kBenchMovedIdx);

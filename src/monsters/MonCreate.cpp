@@ -77,12 +77,15 @@ TBaseObject* TMonManage::AddBaseObject(std::int32_t nX, std::int32_t nY, std::in
     case 51:
       SetAnimal(*obj, 3000 + GameRandom(3500), 50);
       break;
-    case 52:
-      if (typeid(*obj) != typeid(TMonster))
+    case 52: {
+      // One in thirty is the chicken deer's class (MakeMonsterOfRace).
+      const TBaseObject& made = *obj;
+      if (typeid(made) != typeid(TMonster))
         SetAnimal(*obj, 10000 + GameRandom(20000), 150);
       else
         SetAnimal(*obj, 8000 + GameRandom(8000), 150);
       break;
+    }
     case 53:
       SetAnimal(*obj, 8000 + GameRandom(8000), 150);
       break;

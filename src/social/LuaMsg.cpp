@@ -29,16 +29,6 @@ std::int32_t LuaMsgNpcIndex(std::int32_t nMsgId) {
   return fn ? fn(nMsgId) : 0;
 }
 
-bool LuaMsgTruthy(const TScriptValue& v) {
-  switch (v.kind) {
-    case TScriptValue::Kind::Bool: return v.b;
-    case TScriptValue::Kind::Int: return v.n != 0;
-    case TScriptValue::Kind::Text: return v.s == "true" || v.s == "1";
-    case TScriptValue::Kind::None: break;
-  }
-  return false;
-}
-
 bool OpLuaMsg(TPlayObject& p, TProcessMessage& m) {
   ClientListenLuaMsg(p, static_cast<std::int32_t>(m.nParam1), static_cast<std::int32_t>(m.nParam2),
                      static_cast<std::int32_t>(m.nParam3), static_cast<std::int32_t>(m.wParam), ClientBodyText(m.sMsg));
@@ -71,7 +61,8 @@ void ClientListenLuaMsg(TPlayObject& p, std::int32_t nMsgId, std::int32_t nParam
     p.TimesTask().AddTask("TPlayObject.ClientListenLuaMsg", cfg ? static_cast<std::uint32_t>(cfg->nClickNpcSpeed) : 0,
                           0, "", true, false);
     p.m_CurrNPC = npc;
-    if (!LuaMsgTruthy(p.FuncNpcCallEx("@ClickNPC", {std::to_string(idx)}))) host.Click(npc, &p);
+    // Read as the click of ClientClickNPC reads it (TScriptValue::Truth).
+    if (!p.FuncNpcCallEx("@ClickNPC", {std::to_string(idx)}).Truth()) host.Click(npc, &p);
     return;
   }
   IWorldNpc* fn = p.m_PEnvir ? PlayerScriptHost().FunctionNpcOf(p.m_PEnvir) : nullptr;

@@ -61,6 +61,7 @@ struct CmdHint {
 // A real player whose system lines the test reads (from any thread).
 class CmdKitPlayer final : public TPlayObject {
  public:
+  using TPlayObject::SysMsg;
   void SysMsg(std::string_view sMsg, int color, int type) override {
     EXPECT_EQ(type, t_Hint);
     std::lock_guard<std::mutex> g(mu);

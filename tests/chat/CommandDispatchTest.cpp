@@ -43,6 +43,7 @@ struct CmdQueued {
 // A real player whose system lines and queued messages the test reads.
 class CmdPlayer final : public TPlayObject {
  public:
+  using TPlayObject::SysMsg;
   void SysMsg(std::string_view sMsg, int color, int type) override {
     EXPECT_EQ(type, t_Hint);
     lines.push_back({std::string(sMsg), color});

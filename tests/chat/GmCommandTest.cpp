@@ -49,6 +49,7 @@ std::ostream& operator<<(std::ostream& os, const GmLine& l) { return os << l.tex
 // queued messages are carried out when the test says so.
 class GmPlayer final : public TPlayObject {
  public:
+  using TPlayObject::SysMsg;
   void SysMsg(std::string_view sMsg, int color, int) override { lines.push_back({std::string(sMsg), color}); }
   void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3, std::string_view sMsg, std::int32_t) override {

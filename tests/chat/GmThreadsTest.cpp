@@ -57,6 +57,7 @@ class ThrWorld final : public IChatWorld {
 // answers arrive on the world threads).
 class ThrPlayer final : public TPlayObject {
  public:
+  using TPlayObject::SysMsg;
   void SysMsg(std::string_view sMsg, int, int) override {
     std::lock_guard<std::mutex> g(mu);
     lines.emplace_back(sMsg);

@@ -52,6 +52,7 @@ inline const TMagic* HeroKitMagic(std::int32_t id) {
 // A hero whose teleports are recorded and carried out on its own map.
 class RecordingHero final : public THeroObject {
  public:
+  using THeroObject::SpaceMove;
   void SpaceMove(const std::string& sMap, std::int32_t nX, std::int32_t nY, std::int32_t nInt, bool = false,
                  std::int32_t = 0) override {
     jumps.push_back({sMap, nX, nY, nInt});

@@ -180,6 +180,13 @@ TEST_F(PetLinkTest, SavedRecordBytesAndTheStoredPetComingBackOnItsOwnersThread) 
   OnWorld(0, [&] { ann->LoadPetList(); });
   ASSERT_TRUE(Until([&] { return built.load(); }));
   EXPECT_EQ(builtOn, worldId);
+  // The load's end is a message of its own, posted after the pet's: wait
+  // for it on the owner's thread.
+  ASSERT_TRUE(Until([&] {
+    bool finished = false;
+    OnWorld(0, [&] { finished = ann->m_boLoadPetFinish; });
+    return finished;
+  }));
   OnWorld(0, [&] {
     ASSERT_EQ(Pets(ann).GetPetCount(), 1);  // the pet of before was dropped by the first record
     TPetObject* back = Pets(ann).GetPet(0);

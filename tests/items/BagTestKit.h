@@ -118,6 +118,7 @@ class BagOwnerDouble : public TAnimalObject, public IBagOwner {
   bool DropItemDown(const TUserItem& i, std::int32_t range, bool, TBaseObject*) override {
     return ground ? ground(i, range) : false;
   }
+  using TAnimalObject::AddDieDropList;
   void AddDieDropList(const std::string& n, std::int32_t c) override { dieDrops.push_back(n + "*" + std::to_string(c)); }
 
   // A new instance of a definition with a fresh make index.

@@ -3,7 +3,13 @@
 // players.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "database/worker/DbCharRequests.h"
 #include "foundation/files/NameListFile.h"
@@ -273,6 +279,25 @@ TEST_F(LogonChecks, LuaMessagesGoToTheRegisteredNpcOrToHandleRequest) {
   ClientListenLuaMsg(*p, 1001, 0, 0, 0, "");
   EXPECT_EQ(host.clicks, 0);
   EXPECT_EQ(host.luaCalls.back(), "clicknpc");
+  // Every kind of answer reads as the click of ClientClickNPC reads it: a
+  // Lua number with a fraction, or beyond 32 bits, is a double.
+  struct Answer {
+    const char* name;
+    TScriptValue v;
+    int clicks;
+  };
+  for (const Answer& a : {Answer{"false", TScriptValue::Bool(false), 1}, Answer{"1", TScriptValue::Int(1), 0},
+                          Answer{"0", TScriptValue::Int(0), 1}, Answer{"1.5", TScriptValue::Double(1.5), 0},
+                          Answer{"2^40", TScriptValue::Double(1099511627776.0), 0},
+                          Answer{"0.0", TScriptValue::Double(0), 1}, Answer{"text ok", TScriptValue::Text("ok"), 0},
+                          Answer{"text 0", TScriptValue::Text("0"), 1}, Answer{"nothing", TScriptValue{}, 1}}) {
+    SCOPED_TRACE(a.name);
+    host.luaResult = a.v;
+    host.clicks = 0;
+    ClientListenLuaMsg(*p, 1001, 0, 0, 0, "");
+    EXPECT_EQ(host.clicks, a.clicks);
+    EXPECT_EQ(a.v.Truth(), a.clicks == 0) << "the same answer as a client click";
+  }
   // Without a Lua function NPC nothing is called.
   host.luaNpc = nullptr;
   host.luaCalls.clear();

@@ -164,7 +164,7 @@ KuafuHomeLink::KuafuHomeLink(int port) : m(std::make_unique<TImpl>()) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   m->connected = ::connect(m->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  if (m->connected)
+  if (m->connected) {
     NoteThreadStart();
     m->th = std::thread([im = m.get()] {
       ReadFrames(im->fd, im->stop, im->refused, [im](std::string_view body) {
@@ -173,6 +173,7 @@ KuafuHomeLink::KuafuHomeLink(int port) : m(std::make_unique<TImpl>()) {
         im->cv.notify_all();
       });
     });
+  }
 }
 
 KuafuHomeLink::~KuafuHomeLink() {

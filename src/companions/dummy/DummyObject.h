@@ -63,7 +63,10 @@ class TDummyObject : public TPlayObject, public IEngineCompanion {
   TCompanionState& State() override { return m_State; }
   TPlayObject* AsPlayObject() override { return this; }
   void CopyWorkAbil() override;
+  // The engine's starter items (straight into the bag); the player's own
+  // AddItemToBag with its checks stays callable on a dummy.
   void AddItemToBag(std::unique_ptr<TUserItem> item) override;
+  using TPlayObject::AddItemToBag;
   void RecalcAbilitys() override { TPlayObject::RecalcAbilitys(true); }
   using TPlayObject::RecalcAbilitys;
   void LoadVarList() override { TPlayObject::LoadVarList(); }

@@ -80,11 +80,11 @@ bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAs
     std::optional<std::string> money;
     TSqlStatus s = t.Exec("SELECT FLD_MONEY FROM " + d.Table("TBL_CHARACTER") + " WHERE FLD_USERID = ?",
                           {SqlText(p.sdata)}, [&](const TSqlRow& r) {
-                            if (r.Size() > 0)
-                              if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
-                                money = b->data;
-                              else if (auto* x = std::get_if<std::string>(&r.cols[0]))
-                                money = *x;
+                            if (r.Size() == 0) return false;
+                            if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
+                              money = b->data;
+                            else if (auto* x = std::get_if<std::string>(&r.cols[0]))
+                              money = *x;
                             return false;
                           });
     if (s != TSqlStatus::Ok || !money || money->size() != kMoneyBytes) return s;

@@ -115,6 +115,7 @@ class BodyOwnerDouble : public TAnimalObject, public IBodyOwner {
     msgs.push_back(std::to_string(f) + "/" + std::to_string(b) + ":" + s);
   }
   void SysMsgHint(std::int32_t id) override { hints.push_back(id); }
+  using TAnimalObject::RecalcAbilitys;
   void RecalcAbilitys() override { ++recalcs; }
   void SetRecal() override { ++setRecals; }
   void RefShowName() override { ++refNames; }

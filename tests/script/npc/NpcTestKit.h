@@ -112,7 +112,9 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   void SetPkPoint(std::int32_t v) override { pk = v; }
   std::string Account() override { return "acc-" + m_name; }
   std::string IPaddr() override { return "10.0.0.1"; }
+  // The same guild through either interface.
   std::string GuildName() override { return guild; }
+  std::string GuildName() const override { return guild; }
   void SetRandomNo(std::int32_t v) override { randomNo = v; }
   void SetStopFlag() override { stopFlag = true; }
   void SetOutValue(std::int32_t v) override { outValue = v; }
@@ -126,6 +128,7 @@ class NpcTestPlayer final : public IWorldPlayer, public IScriptPlayer {
   void SetTempAbil(int idx, std::int64_t value, std::uint32_t until) override {
     tempAbil[idx] = {value, until};
   }
+  using IWorldPlayer::SysMsg;
   void SysMsg(const std::string& sMsg) override { sysMsgs.push_back(sMsg); }
   void ScriptDie(bool noItem, TBaseObject* hiter) override { deaths.push_back({noItem, hiter}); }
   void SetKickFlag(std::uint8_t code) override { kick = code; }
