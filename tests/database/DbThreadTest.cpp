@@ -202,8 +202,8 @@ TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoad
 // every 200 ms (under the tick's one-second look), and with a request that
 // posts the next one itself, so that the queue is never empty between them.
 TEST(DbWorkerStream, AQueuedMailIsWrittenUnderASteadyRequestStream) {
-  constexpr std::uint32_t kNoop = 50004;
-  constexpr std::uint32_t kChain = 50005;
+  static constexpr std::uint32_t kNoop = 50004;
+  static constexpr std::uint32_t kChain = 50005;
   for (const bool chained : {false, true}) {
     SCOPED_TRACE(chained ? "requests back to back" : "a request every 200 ms");
     test::TempDir dir;
