@@ -251,8 +251,11 @@ void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
   g->SendGroupMembers();
   g->SendToMember(SM_GROUPINVITE_INFO, kGroupJoined, 0, 0, 0, JoinedText(p.m_sCharName));
   p.FeatureChanged(100, 0, 0, false);
-  SetS0(*head, p.m_sCharName);
-  head->FuncNpcCall("@GroupAddMember");
+  // The leader's variable and label on the leader's thread.
+  OnPlayerThread(*head, [name = p.m_sCharName](TPlayObject& h) {
+    SetS0(h, name);
+    h.FuncNpcCall("@GroupAddMember");
+  });
 }
 
 void ClientMemPosi(TPlayObject& p) {
@@ -336,13 +339,18 @@ void ClientLeaveGroup(TPlayObject& p, bool offline) {
   }
   const bool wasOwner = IsOwner(p, g);
   g->DelMember(p.m_sUserID);
+  // The leader's variable is his: set on his thread.
+  auto tellLeader = [&p](const std::string& sId) {
+    if (TPlayObject* o = SocialOnline(sId))
+      OnPlayerThread(*o, [name = p.m_sCharName](TPlayObject& l) { SetS0(l, name); });
+  };
   if (!wasOwner) {
-    if (TPlayObject* o = SocialOnline(g->GetGroupOwner())) SetS0(*o, p.m_sCharName);
+    tellLeader(g->GetGroupOwner());
   } else {
     const std::vector<std::string> rest = g->GetMemberList();
     if (!rest.empty()) {
       g->TransCaption(rest.front());
-      if (TPlayObject* o = SocialOnline(rest.front())) SetS0(*o, p.m_sCharName);
+      tellLeader(rest.front());
     }
   }
   p.FeatureChanged(100, 0, 0, false);

@@ -97,13 +97,19 @@ bool BlackHas(const TPlayObject& p, const std::string& sUserID) {
                      [&](const TBlack& b) { return b.sBUserID == sUserID; });
 }
 
-// Adds S to A's friend list.
-void AddToFriends(TPlayObject& a, TPlayObject& s) {
+// What a friend entry keeps of a player; taken on that player's thread.
+struct TFriendCard {
+  std::string sUserID, sName, sJob;
+};
+TFriendCard FriendCardOf(const TPlayObject& p) { return {p.m_sUserID, p.m_sCharName, SocialListJobName(p.m_btJob)}; }
+
+// Adds S to A's friend list; on A's thread.
+void AddToFriends(TPlayObject& a, const TFriendCard& s) {
   for (const TFriend& f : a.m_FriendList)
-    if (f.sFUserID == s.m_sUserID) return;
-  TFriend f{a.m_sUserID, s.m_sUserID, s.m_sCharName, SocialListJobName(s.m_btJob), 0};
+    if (f.sFUserID == s.sUserID) return;
+  TFriend f{a.m_sUserID, s.sUserID, s.sName, s.sJob, 0};
   a.m_FriendList.push_back(f);
-  a.m_AddFriendChar = s.m_sCharName;
+  a.m_AddFriendChar = s.sName;
   a.FuncNpcCall("@AddFriend", std::vector<std::string>{});
   PostList(a, TM_ADDFRIEND, TSocialListKind::Friend, {f.sUserID, f.sFUserID, f.sName, f.sJob, 0});
   ClientQueryFriend(a);
@@ -146,7 +152,7 @@ void ClientAddFriend(TPlayObject& p, const nlohmann::json& body) {
   TPlayObject* other = sId.empty() ? SocialWorld().PlayerByName ? SocialWorld().PlayerByName(ListText(body, "Name"))
                                                                 : nullptr
                                    : SocialOnline(sId);
-  if (!other || other->m_boGhost || other == &p) {
+  if (!other || !ValidCret(other) || other->MsgIsGhost() || other == &p) {
     p.SendDefMessage(SM_VITFRIEND, -1, 0, 0, 0, {});
     return;
   }
@@ -164,16 +170,28 @@ void ClientAddFriend(TPlayObject& p, const nlohmann::json& body) {
 void ClientAgreeFriend(TPlayObject& p, const nlohmann::json& body) {
   if (ListOnCross() || !SocialWorld().PlayerByName) return;
   TPlayObject* inviter = SocialWorld().PlayerByName(ListText(body, "Name"));
-  if (!inviter || inviter->m_boGhost || inviter == &p) return;
+  if (!inviter || !ValidCret(inviter) || inviter->MsgIsGhost() || inviter == &p) return;
   if (!TakeInvite(inviter->m_sUserID, p.m_sUserID)) {
     OutDebugLog("friend agreement of " + p.m_sCharName + " to " + inviter->m_sCharName + " without an invitation");
     return;
   }
-  AddToFriends(p, *inviter);
-  AddToFriends(*inviter, p);
-  nlohmann::ordered_json j;
-  j["Name"] = p.m_sCharName;
-  inviter->SendDefMessage(SM_AGREEFRIEND, 0, 0, 0, 0, ListDump(j));
+  // Each side's list and label on its own thread, each with a copy of the
+  // other taken on the other's thread: the inviter's card comes over, the
+  // player adds him, then the inviter adds the player.
+  const TObjNodeInfor me = p.MsgIdentity();
+  const TFriendCard mine = FriendCardOf(p);
+  OnPlayerThread(*inviter, [me, mine](TPlayObject& inv) {
+    const TObjNodeInfor them = inv.MsgIdentity();
+    OnPlayerThread(me, [them, mine, theirs = FriendCardOf(inv)](TPlayObject& self) {
+      AddToFriends(self, theirs);
+      OnPlayerThread(them, [mine](TPlayObject& inv2) {
+        AddToFriends(inv2, mine);
+        nlohmann::ordered_json j;
+        j["Name"] = mine.sName;
+        inv2.SendDefMessage(SM_AGREEFRIEND, 0, 0, 0, 0, ListDump(j));
+      });
+    });
+  });
 }
 
 void ClientDelFriend(TPlayObject& p, const nlohmann::json& body) {

@@ -1,0 +1,277 @@
+// Social actions between players on two world threads: each player's
+// lists, variables, bags and labels change on his own thread. Friends,
+// the leader's "@GroupAddMember", the divorce's steps and labels, and
+// the trade: a map change ends it, and an exchange across two threads is
+// refused.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MarriageKit.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "social/lists/ListHandlers.h"
+#include "support/CaptureLog.h"
+#include "world/thread/EnvirThread.h"
+
+namespace quarn::test {
+namespace {
+
+// Runs f on a world thread and waits for it.
+void SocialThreadsRun(TThreadPool& t, const std::function<void()>& f) {
+  std::promise<void> done;
+  t.Async([&] {
+    f();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+// The interpreter as the players see it: which player ran which label on
+// which world thread (labels run on both threads at once).
+class SocialThreadsHost final : public IPlayerScriptHost {
+ public:
+  IWorldNpc* FunctionNpcOf(TEnvirnoment*) override { return npc; }
+  IWorldNpc* ManageNpcOf(TEnvirnoment*) override { return npc; }
+  TScriptValue CallLua(IWorldNpc*, TPlayObject*, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
+  void GotoLable(IWorldNpc*, TPlayObject* player, const std::string& label) override {
+    std::lock_guard<std::mutex> g(mu);
+    runs.emplace_back(player ? player->m_sCharName : std::string(), label, TThreadPool::CurrentPool());
+  }
+  std::vector<TThreadPool*> RanOn(const std::string& who, const std::string& label) {
+    std::lock_guard<std::mutex> g(mu);
+    std::vector<TThreadPool*> out;
+    for (const auto& [w, l, pool] : runs)
+      if (w == who && l == label) out.push_back(pool);
+    return out;
+  }
+  IWorldNpc* npc = nullptr;
+  std::mutex mu;
+  std::vector<std::tuple<std::string, std::string, TThreadPool*>> runs;
+};
+
+class SocialThreads : public MarriageTest {
+ protected:
+  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
+    MarriageTest::ExtraDefs(def);
+    def(kTradeSwordIdx, "TradeSword", 5, 0);
+  }
+  void SetUp() override {
+    MarriageTest::SetUp();
+    ClearFriendInvites();
+    SetSocialListPost([](std::int32_t, std::unique_ptr<TSocialListRequest>) { return true; });
+    one.StartRun();
+    two.StartRun();
+    map->m_ehr = &one;
+    far = MakeOpenMap(50, 50, "F");
+    far->m_ehr = &two;
+    labelHost.npc = &fn;
+    SetPlayerScriptHost(&labelHost);
+  }
+  void TearDown() override {
+    one.Stop();
+    two.Stop();
+    SetSocialListPost(nullptr);
+    SetPlayerScriptHost(&host);
+    MarriageTest::TearDown();
+    far.reset();
+  }
+  // Moves a player from the first map to the far one (the second thread),
+  // as its hand-over would leave it; no thread runs it meanwhile.
+  void ToFar(TPlayObject* p) {
+    map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
+    p->m_PEnvir = far.get();
+    p->m_sMapName = far->sMapName;
+    far->AddToMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p, 0);
+  }
+  TThreadPool& ThreadOf(const TPlayObject* p) { return p->m_PEnvir == far.get() ? two : one; }
+  void On(TPlayObject* p, const std::function<void()>& f) { SocialThreadsRun(ThreadOf(p), f); }
+  // Lets the posts between the threads run out: each pass waits on the
+  // first thread, then on the second, so a chain of `hops` posts that
+  // started on either has run.
+  void Settle(int hops = 4) {
+    for (int i = 0; i < hops; ++i) {
+      SocialThreadsRun(one, [] {});
+      SocialThreadsRun(two, [] {});
+    }
+  }
+  // The threads a player's label ran on.
+  std::vector<TThreadPool*> RanOn(const TPlayObject* p, const std::string& label) {
+    return labelHost.RanOn(p->m_sCharName, label);
+  }
+  // Marries the couple and binds a ring on each.
+  void BindRingsAndMarry() {
+    ASSERT_TRUE(marray->ReqMarrayEX(man, woman));
+    BindRing(man, kRingIdx, nextRing++);
+    BindRing(woman, kRingIdx, nextRing++);
+  }
+  static bool HasFriend(const TPlayObject* p, const TPlayObject* f) {
+    for (const TFriend& e : p->m_FriendList)
+      if (e.sFUserID == f->m_sUserID) return true;
+    return false;
+  }
+
+  static constexpr int kTradeSwordIdx = 3201;
+  TEnvirThread one{1}, two{2};
+  std::unique_ptr<TEnvirnoment> far;
+  SocialThreadsHost labelHost;
+  std::int64_t nextRing = 9101;
+};
+
+TEST_F(SocialThreads, AnAgreedFriendshipChangesEachListAndRunsEachLabelOnItsOwnersThread) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  ToFar(bob);
+  On(bob, [&] { Send(bob, CM_ADDFRIEND, nlohmann::json{{"UserId", alice->m_sUserID}, {"Name", ""}}.dump()); });
+  On(alice, [&] { Send(alice, CM_AGREEFRIEND, nlohmann::json{{"Name", "Bob"}}.dump()); });
+  Settle();
+  EXPECT_TRUE(HasFriend(alice, bob));
+  EXPECT_TRUE(HasFriend(bob, alice));
+  EXPECT_EQ(bob->m_AddFriendChar, "Alice");
+  EXPECT_EQ(alice->m_AddFriendChar, "Bob");
+  EXPECT_EQ(RanOn(alice, "@AddFriend"), std::vector<TThreadPool*>{&one});
+  EXPECT_EQ(RanOn(bob, "@AddFriend"), std::vector<TThreadPool*>{&two});
+  ASSERT_EQ(Count(bob, SM_AGREEFRIEND), 1);
+  EXPECT_EQ(nlohmann::json::parse(To(bob, SM_AGREEFRIEND)[0].body)["Name"], "Alice");
+}
+
+TEST_F(SocialThreads, AGroupInvitationAgreedOnAnotherThreadRunsTheLeadersLabelOnHis) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  TPlayObject* carl = Member("Carl", 2, 14, 10);
+  ToFar(bob);
+  ToFar(carl);
+  On(bob, [&] {
+    ClientCreateGroup(*bob);
+    GroupOf(*bob)->JoinGroup(carl->m_sUserID);
+    Send(bob, CM_GROUPINVITE, nlohmann::json{{"userId", alice->m_sUserID}}.dump());
+  });
+  On(alice, [&] { Send(alice, CM_AGREEGROUPINVITE, bob->m_sUserID); });
+  Settle();
+  ASSERT_EQ(GroupOf(*alice), GroupOf(*bob));
+  EXPECT_EQ(RanOn(bob, "@GroupAddMember"), std::vector<TThreadPool*>{&two});
+  std::string s0;
+  On(bob, [&] { s0 = bob->Vart().GetStringVal(600, "S0"); });
+  EXPECT_EQ(s0, "Alice");
+  // Alice leaves: the leader's variable names her, set on his thread.
+  On(bob, [&] { bob->Vart().SetStringVal(600, "", "S0"); });
+  On(alice, [&] { ClientLeaveGroup(*alice, false); });
+  Settle();
+  On(bob, [&] { s0 = bob->Vart().GetStringVal(600, "S0"); });
+  EXPECT_EQ(s0, "Alice");
+  EXPECT_EQ(RanOn(alice, "@LeaveGroup"), std::vector<TThreadPool*>{&one});
+}
+
+// The immediate divorce (the script's request) and the one-sided steps of
+// the manager, stepped on both threads as every world thread steps it.
+TEST_F(SocialThreads, ADivorceChangesAndRunsTheSpouseOnHerThread) {
+  for (const bool immediate : {true, false}) {
+    SCOPED_TRACE(immediate ? "immediate" : "one-sided");
+    const std::string sfx = immediate ? "I" : "S";
+    Couple(kRich, kRich, sfx);
+    BindRingsAndMarry();
+    ToFar(woman);
+    if (immediate) {
+      On(man, [&] { EXPECT_TRUE(divorce->ReqDivorceEx(*man)); });
+    } else {
+      On(man, [&] { divorce->ReqDivorce(*man, 1); });
+      // Her thread steps first: the requester's steps wait for his own.
+      SocialThreadsRun(two, [&] { divorce->Execute(GetTickCount64()); });
+      EXPECT_EQ(divorce->Status(), 1);
+      SocialThreadsRun(one, [&] { divorce->Execute(GetTickCount64()); });
+      EXPECT_EQ(divorce->Status(), 0);
+    }
+    Settle();
+    EXPECT_EQ(RanOn(man, "@getdivorced"), std::vector<TThreadPool*>{&one});
+    EXPECT_EQ(RanOn(woman, "@getdivorced"), std::vector<TThreadPool*>{&two});
+    EXPECT_EQ(Spouse(man), "");
+    EXPECT_EQ(Spouse(woman), "");
+    EXPECT_FALSE(Bound(man));
+    EXPECT_FALSE(Bound(woman));
+  }
+}
+
+// The peaceful divorce charges both at once: with the spouse on another
+// thread her gold is not touched, her consent is withdrawn (logged) and
+// the requester pays alone as if she had kept silent.
+TEST_F(SocialThreads, APeacefulChargeAcrossTwoThreadsIsRefusedAndLogged) {
+  CaptureLog log;
+  Couple();
+  BindRingsAndMarry();
+  ToFar(woman);
+  const std::uint64_t hers = woman->GetGoldNum(), his = man->GetGoldNum();
+  On(man, [&] { divorce->ReqDivorce(*man, 0); });
+  SocialThreadsRun(one, [&] { divorce->Execute(GetTickCount64()); });
+  ASSERT_EQ(divorce->Status(), 2);
+  Settle();
+  EXPECT_EQ(RanOn(woman, "@DivorceMsg1"), std::vector<TThreadPool*>{&two});
+  On(woman, [&] { divorce->ReqAgree(woman, true); });
+  On(man, [&] { divorce->ReqAgree(man, true); });
+  EXPECT_TRUE(log.Contains("they are on two world threads"));
+  for (int step = 0; step < 2; ++step) {
+    clock.Advance(60000);
+    SocialThreadsRun(one, [&] { divorce->Execute(GetTickCount64()); });
+  }
+  Settle();
+  EXPECT_EQ(RanOn(man, "@DivorceMsg3"), std::vector<TThreadPool*>{&one});
+  EXPECT_EQ(divorce->Status(), 0);
+  EXPECT_EQ(woman->GetGoldNum(), hers);
+  EXPECT_LT(man->GetGoldNum(), his);
+  EXPECT_EQ(Spouse(man), "");
+}
+
+TEST_F(SocialThreads, AMapChangeEndsATradeAndAnExchangeAcrossTwoThreadsIsRefused) {
+  CaptureLog log;
+  for (const bool viaMove : {true, false}) {
+    SCOPED_TRACE(viaMove ? "the partner changes map" : "a pair left on two threads");
+    const std::string sfx = viaMove ? "M" : "T";
+    TPlayObject* a = Member("TraderA" + sfx, 0, 10, 10);
+    TPlayObject* b = Member("TraderB" + sfx, 0, 11, 10);
+    const std::int64_t mi = viaMove ? 7001 : 7002;
+    Give(a, Item(kTradeSwordIdx, mi));
+    std::string key;
+    On(a, [&] {
+      Send(a, CM_DEALSTART, b->m_sUserID);
+      Send(b, CM_DEALTRY, a->m_sUserID);
+      ASSERT_TRUE(a->m_boDealing && b->m_boDealing);
+      for (const auto& it : a->Bagt().BagItemList())
+        if (it->GetMakeIndex() == mi) key = it->GetsMakeIndex();
+      Send(a, CM_DEALADDITEM_NEW, nlohmann::json{{"SMakeIndex", key}}.dump());
+      ASSERT_EQ(a->m_DealItemList.size(), 1u);
+      Send(a, CM_DEALLOCK, {}, 1);
+      Send(b, CM_DEALLOCK, {}, 1);
+    });
+    clock.Advance(1001);
+    if (viaMove) {
+      // The hand-over's first step, on the old map's thread.
+      On(b, [&] { b->OnSpaceMoveLeave(map.get(), far.get(), true); });
+      EXPECT_FALSE(a->m_boDealing);
+      EXPECT_FALSE(b->m_boDealing);
+      EXPECT_EQ(DealPartner(*a), nullptr);
+      EXPECT_TRUE(a->m_DealItemList.empty());
+      ToFar(b);
+    } else {
+      On(b, [&] { Send(b, CM_DEALEND); });
+      ToFar(b);
+      On(a, [&] { Send(a, CM_DEALEND); });
+      Settle();
+      EXPECT_TRUE(log.Contains("trade across two world threads"));
+      EXPECT_FALSE(a->m_boDealing);
+      EXPECT_FALSE(b->m_boDealing);
+      EXPECT_EQ(b->m_DealCreat, nullptr);
+      EXPECT_TRUE(RanOn(b, "@DealEnd").empty());
+    }
+    // The sword never left its owner.
+    On(a, [&] { EXPECT_NE(a->Bagt().GetItems(key), nullptr); });
+    On(b, [&] { EXPECT_EQ(b->Bagt().GetItems(key), nullptr); });
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
