@@ -83,12 +83,15 @@ class SocialThreads : public MarriageTest {
     far.reset();
   }
   // Moves a player from the first map to the far one (the second thread),
-  // as its hand-over would leave it; no thread runs it meanwhile.
+  // as its hand-over would leave it: on the first thread, after what was
+  // posted there for it.
   void ToFar(TPlayObject* p) {
-    map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
-    p->m_PEnvir = far.get();
-    p->m_sMapName = far->sMapName;
-    far->AddToMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p, 0);
+    SocialThreadsRun(one, [&] {
+      map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
+      p->m_PEnvir = far.get();
+      p->m_sMapName = far->sMapName;
+      far->AddToMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p, 0);
+    });
   }
   TThreadPool& ThreadOf(const TPlayObject* p) { return p->m_PEnvir == far.get() ? two : one; }
   void On(TPlayObject* p, const std::function<void()>& f) { SocialThreadsRun(ThreadOf(p), f); }
@@ -105,11 +108,15 @@ class SocialThreads : public MarriageTest {
   std::vector<TThreadPool*> RanOn(const TPlayObject* p, const std::string& label) {
     return labelHost.RanOn(p->m_sCharName, label);
   }
-  // Marries the couple and binds a ring on each.
-  void BindRingsAndMarry() {
-    ASSERT_TRUE(marray->ReqMarrayEX(man, woman));
-    BindRing(man, kRingIdx, nextRing++);
-    BindRing(woman, kRingIdx, nextRing++);
+  // A couple on the first map, married with a ring bound on each, made on
+  // the first thread (the wedding posts to the players' thread).
+  void MarriedCouple(const std::string& suffix = {}) {
+    SocialThreadsRun(one, [&] {
+      Couple(kRich, kRich, suffix);
+      ASSERT_TRUE(marray->ReqMarrayEX(man, woman));
+      BindRing(man, kRingIdx, nextRing++);
+      BindRing(woman, kRingIdx, nextRing++);
+    });
   }
   static bool HasFriend(const TPlayObject* p, const TPlayObject* f) {
     for (const TFriend& e : p->m_FriendList)
@@ -168,14 +175,38 @@ TEST_F(SocialThreads, AGroupInvitationAgreedOnAnotherThreadRunsTheLeadersLabelOn
   EXPECT_EQ(RanOn(alice, "@LeaveGroup"), std::vector<TThreadPool*>{&one});
 }
 
+// The wedding: a partner on another world thread is too far for the
+// ceremony, a running ceremony is stepped on the man's thread only (and
+// ends when she is elsewhere), and the script's direct wedding runs each
+// "@getmarried" on its player's thread.
+TEST_F(SocialThreads, AWeddingRunsEachSideOnItsOwnThread) {
+  SocialThreadsRun(one, [&] { Couple(); });
+  On(man, [&] { marray->ReqMarray(*man); });
+  ASSERT_EQ(marray->Status(), 1);
+  ToFar(woman);
+  SocialThreadsRun(two, [&] { marray->Execute(GetTickCount64()); });
+  EXPECT_EQ(marray->Status(), 1) << "stepped away from the man's thread";
+  SocialThreadsRun(one, [&] { marray->Execute(GetTickCount64()); });
+  EXPECT_EQ(marray->Status(), 0);
+  HintsOf(man);
+  On(man, [&] { marray->ReqMarray(*man); });
+  EXPECT_EQ(marray->Status(), 0);
+  EXPECT_EQ(HintsOf(man), std::vector<std::int32_t>{6});  // too far
+  On(man, [&] { EXPECT_TRUE(marray->ReqMarrayEX(man, woman)); });
+  Settle();
+  EXPECT_EQ(RanOn(man, "@getmarried"), std::vector<TThreadPool*>{&one});
+  EXPECT_EQ(RanOn(woman, "@getmarried"), std::vector<TThreadPool*>{&two});
+  EXPECT_EQ(Spouse(man), woman->m_sUserID);
+  EXPECT_EQ(Spouse(woman), man->m_sUserID);
+}
+
 // The immediate divorce (the script's request) and the one-sided steps of
 // the manager, stepped on both threads as every world thread steps it.
 TEST_F(SocialThreads, ADivorceChangesAndRunsTheSpouseOnHerThread) {
   for (const bool immediate : {true, false}) {
     SCOPED_TRACE(immediate ? "immediate" : "one-sided");
     const std::string sfx = immediate ? "I" : "S";
-    Couple(kRich, kRich, sfx);
-    BindRingsAndMarry();
+    MarriedCouple(sfx);
     ToFar(woman);
     if (immediate) {
       On(man, [&] { EXPECT_TRUE(divorce->ReqDivorceEx(*man)); });
@@ -202,8 +233,7 @@ TEST_F(SocialThreads, ADivorceChangesAndRunsTheSpouseOnHerThread) {
 // the requester pays alone as if she had kept silent.
 TEST_F(SocialThreads, APeacefulChargeAcrossTwoThreadsIsRefusedAndLogged) {
   CaptureLog log;
-  Couple();
-  BindRingsAndMarry();
+  MarriedCouple();
   ToFar(woman);
   const std::uint64_t hers = woman->GetGoldNum(), his = man->GetGoldNum();
   On(man, [&] { divorce->ReqDivorce(*man, 0); });
