@@ -1,8 +1,8 @@
 // Social actions between players on two world threads: each player's
 // lists, variables, bags and labels change on his own thread. Friends,
-// the leader's "@GroupAddMember", the divorce's steps and labels, and
-// the trade: a map change ends it, and an exchange across two threads is
-// refused.
+// the leader's "@GroupAddMember", the wedding's and the divorce's steps
+// and labels, a guild's acceptance and expulsion, and the trade: a map
+// change ends it, and an exchange across two threads is refused.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -11,9 +11,14 @@
 #include <tuple>
 #include <vector>
 
+#include "GuildKit.h"
 #include "MarriageKit.h"
+#include "foundation/globals/DelayFree.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "social/guild/GuildEvents.h"
+#include "social/guild/GuildHandlers.h"
+#include "social/guild/GuildManager.h"
 #include "social/lists/ListHandlers.h"
 #include "support/CaptureLog.h"
 #include "world/thread/EnvirThread.h"
@@ -56,30 +61,26 @@ class SocialThreadsHost final : public IPlayerScriptHost {
   std::vector<std::tuple<std::string, std::string, TThreadPool*>> runs;
 };
 
-class SocialThreads : public MarriageTest {
+// A kit's players on two real world threads: the kit's map is run by the
+// first, a far map by the second; labels are recorded with their thread.
+template <class Kit>
+class TwoWorldThreads : public Kit {
  protected:
-  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
-    MarriageTest::ExtraDefs(def);
-    def(kTradeSwordIdx, "TradeSword", 5, 0);
-  }
   void SetUp() override {
-    MarriageTest::SetUp();
-    ClearFriendInvites();
-    SetSocialListPost([](std::int32_t, std::unique_ptr<TSocialListRequest>) { return true; });
+    Kit::SetUp();
     one.StartRun();
     two.StartRun();
-    map->m_ehr = &one;
+    this->map->m_ehr = &one;
     far = MakeOpenMap(50, 50, "F");
     far->m_ehr = &two;
-    labelHost.npc = &fn;
+    labelHost.npc = &this->fn;
     SetPlayerScriptHost(&labelHost);
   }
   void TearDown() override {
     one.Stop();
     two.Stop();
-    SetSocialListPost(nullptr);
-    SetPlayerScriptHost(&host);
-    MarriageTest::TearDown();
+    SetPlayerScriptHost(&this->host);
+    Kit::TearDown();
     far.reset();
   }
   // Moves a player from the first map to the far one (the second thread),
@@ -87,7 +88,7 @@ class SocialThreads : public MarriageTest {
   // posted there for it.
   void ToFar(TPlayObject* p) {
     SocialThreadsRun(one, [&] {
-      map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
+      this->map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
       p->m_PEnvir = far.get();
       p->m_sMapName = far->sMapName;
       far->AddToMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p, 0);
@@ -108,6 +109,27 @@ class SocialThreads : public MarriageTest {
   std::vector<TThreadPool*> RanOn(const TPlayObject* p, const std::string& label) {
     return labelHost.RanOn(p->m_sCharName, label);
   }
+
+  TEnvirThread one{1}, two{2};
+  std::unique_ptr<TEnvirnoment> far;
+  SocialThreadsHost labelHost;
+};
+
+class SocialThreads : public TwoWorldThreads<MarriageTest> {
+ protected:
+  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
+    MarriageTest::ExtraDefs(def);
+    def(kTradeSwordIdx, "TradeSword", 5, 0);
+  }
+  void SetUp() override {
+    TwoWorldThreads::SetUp();
+    ClearFriendInvites();
+    SetSocialListPost([](std::int32_t, std::unique_ptr<TSocialListRequest>) { return true; });
+  }
+  void TearDown() override {
+    SetSocialListPost(nullptr);
+    TwoWorldThreads::TearDown();
+  }
   // A couple on the first map, married with a ring bound on each, made on
   // the first thread (the wedding posts to the players' thread).
   void MarriedCouple(const std::string& suffix = {}) {
@@ -125,9 +147,6 @@ class SocialThreads : public MarriageTest {
   }
 
   static constexpr int kTradeSwordIdx = 3201;
-  TEnvirThread one{1}, two{2};
-  std::unique_ptr<TEnvirnoment> far;
-  SocialThreadsHost labelHost;
   std::int64_t nextRing = 9101;
 };
 
@@ -301,6 +320,83 @@ TEST_F(SocialThreads, AMapChangeEndsATradeAndAnExchangeAcrossTwoThreadsIsRefused
     On(a, [&] { EXPECT_NE(a->Bagt().GetItems(key), nullptr); });
     On(b, [&] { EXPECT_EQ(b->Bagt().GetItems(key), nullptr); });
   }
+}
+
+class GuildThreads : public TwoWorldThreads<GuildTest> {
+ protected:
+  void SetUp() override {
+    TwoWorldThreads::SetUp();
+    CreateDelayFreeList();
+    mgr = std::make_unique<TGuildManager>();
+    std::vector<TGuildLevelInfo> levels(1);
+    levels[0].nLevel = 1;
+    levels[0].nMemberMaxCount = 10;
+    mgr->SetLevelTable(levels);
+    SetGuildManager(mgr.get());
+    SetGuildList(mgr.get());
+    InstallGuildHandlers();
+    SetGuildHooks(GuildHandlerHooks());
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nBuildGuildPrice = 1000;
+      c.nGuildMoneyType = kGoldIdx;
+      c.sWomaHorn = "";
+    });
+  }
+  void TearDown() override {
+    one.Stop();
+    two.Stop();
+    for (TPlayObject* p : touched) p->m_MyGuild = nullptr;
+    SetGuildList(&list);
+    SetGuildManager(nullptr);
+    mgr.reset();
+    DestroyDelayFreeList();
+    TwoWorldThreads::TearDown();
+  }
+  TPlayObject* Rich(const std::string& name) {
+    TPlayObject* p = Member(name);
+    touched.push_back(p);
+    p->ChangeMoney(kGoldIdx, '+', 100000, 0, "test", false);
+    return p;
+  }
+  std::unique_ptr<TGuildManager> mgr;
+};
+
+// The leader accepts an applicant and expels a member who stand on the
+// other thread: their labels (which may stop it) and guild links change
+// there, and the leader's answers come back to him.
+TEST_F(GuildThreads, AnAcceptanceAndAnExpulsionChangeTheMemberOnHisThread) {
+  TPlayObject *leader = nullptr, *app = nullptr, *mem = nullptr;
+  TGUild* g = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*leader);
+    ASSERT_NE(g, nullptr);
+    app = Rich("App");
+    g->AddJoinMem(*app);
+    mem = Rich("Mem");
+    ASSERT_TRUE(g->AddMember(*mem, 4));
+    GuildSetPlayerGuild(*mem, g);
+  });
+  ASSERT_NE(g, nullptr);
+  ToFar(app);
+  ToFar(mem);
+  On(leader, [&] { ClientGuildAddMember(*leader, app->m_sUserID); });
+  Settle();
+  EXPECT_TRUE(g->IsMember(app->m_sUserID));
+  // The application ran it on the first thread, the acceptance on his.
+  EXPECT_EQ(RanOn(app, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &two}));
+  On(app, [&] { EXPECT_EQ(GuildOf(*app), g); });
+  ASSERT_FALSE(To(leader, SM_GUILDADDMEMBER_OK).empty());
+  EXPECT_EQ(To(leader, SM_GUILDADDMEMBER_OK).back().head.Param, 0);
+
+  On(leader, [&] { ClientGuildDelMember(*leader, mem->m_sUserID); });
+  Settle();
+  EXPECT_FALSE(g->IsMember(mem->m_sUserID));
+  EXPECT_EQ(RanOn(mem, "@guilddelmemberbefore"), std::vector<TThreadPool*>{&two});
+  On(mem, [&] { EXPECT_EQ(GuildOf(*mem), nullptr); });
+  ASSERT_FALSE(To(leader, SM_GUILDDELMEMBER_OK).empty());
+  EXPECT_EQ(To(leader, SM_GUILDDELMEMBER_OK).back().head.Recog, 0);
 }
 
 }  // namespace
