@@ -20,6 +20,7 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "social/lists/ListHandlers.h"
+#include "social/master/MasterChecks.h"
 #include "support/CaptureLog.h"
 #include "world/thread/EnvirThread.h"
 
@@ -192,6 +193,53 @@ TEST_F(SocialThreads, AGroupInvitationAgreedOnAnotherThreadRunsTheLeadersLabelOn
   On(bob, [&] { s0 = bob->Vart().GetStringVal(600, "S0"); });
   EXPECT_EQ(s0, "Alice");
   EXPECT_EQ(RanOn(alice, "@LeaveGroup"), std::vector<TThreadPool*>{&one});
+}
+
+// The log-on's master checks: the master's side (his apprentice list and
+// link, the graduation's clearing and pay, his greeting with the
+// apprentice's place) waits for his own thread, whose place the
+// apprentice's greeting names.
+TEST_F(SocialThreads, TheMastersSideOfTheLogOnChecksChangesOnHisThread) {
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.nMasterOKLevel = 30;
+    c.nMasterOKBonusPoint = 4;
+  });
+  TPlayObject* moe = Member("Moe", 0, 12, 13);
+  TPlayObject* bea = Member("Bea", 0, 14, 10);
+  TPlayObject* max = Member("Max", 0, 16, 10);
+  TPlayObject* ann = Member("Ann", 0, 18, 10);
+  for (auto [master, apprentice, level] : {std::tuple{moe, bea, 5}, std::tuple{max, ann, 30}}) {
+    apprentice->m_sMasterName = master->m_sCharName;
+    apprentice->Abil().m_Abil.Level = static_cast<std::uint16_t>(level);
+    master->m_boMaster = true;
+    master->m_sMasterName = apprentice->m_sCharName;
+    ToFar(master);
+  }
+  const auto bonus = max->m_nBonusPoint;
+  std::promise<void> hold;
+  two.Async([held = hold.get_future().share()] { held.wait(); });
+  SocialThreadsRun(one, [&] {
+    CheckMaster(*bea, nullptr, nullptr);
+    CheckMaster(*ann, nullptr, nullptr);
+  });
+  EXPECT_EQ(bea->m_MasterHuman, moe->m_sUserID);
+  EXPECT_TRUE(ann->m_sMasterName.empty());
+  // Held: nothing of the masters changed from the apprentices' thread.
+  EXPECT_EQ(moe->m_MasterHuman, "");
+  EXPECT_FALSE(moe->InMasterList(bea));
+  EXPECT_EQ(max->m_sMasterName, "Ann");
+  EXPECT_EQ(max->m_nBonusPoint, bonus);
+  hold.set_value();
+  Settle();
+  EXPECT_EQ(moe->m_MasterHuman, bea->m_sUserID);
+  EXPECT_TRUE(moe->InMasterList(bea));
+  EXPECT_TRUE(GotLine(bea, "您的师父『Moe』当前位于"));
+  EXPECT_TRUE(GotLine(bea, "(12:13)。"));
+  EXPECT_TRUE(GotLine(moe, "您的徒弟『Bea』在:"));
+  EXPECT_TRUE(max->m_sMasterName.empty());
+  EXPECT_EQ(max->m_nBonusPoint, bonus + 4);
+  EXPECT_TRUE(GotLine(max, "您的徒弟『Ann』圆满出师了"));
+  EXPECT_TRUE(GotLine(ann, "您已经出师了！！！"));
 }
 
 // The wedding: a partner on another world thread is too far for the
