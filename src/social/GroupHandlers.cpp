@@ -357,15 +357,12 @@ void ClientLeaveGroup(TPlayObject& p, bool offline) {
   p.FuncNpcCall("@LeaveGroup");
 }
 
-void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nKind) {
-  const TSocialWorld& w = SocialWorld();
-  TPlayObject* t = (nKind & 0xFF) == 1 ? (w.HeroById ? w.HeroById(sUserID) : nullptr) : SocialOnline(sUserID);
-  if (t && (!ValidCret(t) || t->m_boGhost)) t = nullptr;
-  if (!t) {
-    p.SendDefMessage(SM_QUERYPLAYERINFO, -1, 0, 0, 0, {});
-    return;
-  }
-  const std::uint8_t targetSecret = t->m_PEnvir ? t->m_PEnvir->Flag.nSecretConfig : 0;
+namespace {
+
+// The answer to a query of another player, with what was read of him on
+// his thread.
+void QueryInfoAnswer(TPlayObject& p, const std::string& sUserID, std::uint8_t targetSecret, const std::string& sGuild,
+                     bool boGroup) {
   const std::uint8_t ownSecret = p.m_PEnvir ? p.m_PEnvir->Flag.nSecretConfig : 0;
   if (targetSecret != 0 && (ownSecret & kSecretHidesQuery) != 0) {
     p.SendDefMessage(SM_QUERYPLAYERINFO, -2, 0, 0, 0, {});
@@ -373,9 +370,34 @@ void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nK
   }
   HJson b;
   b["UserID"] = sUserID;
-  if (!t->m_sGuildName.empty()) b["guild"] = t->m_sGuildName;
-  b["group"] = InGroup(*t) ? 1 : 0;
+  if (!sGuild.empty()) b["guild"] = sGuild;
+  b["group"] = boGroup ? 1 : 0;
   p.SendDefMessage(SM_QUERYPLAYERINFO, 0, 0, 0, 0, b.dump(-1, ' ', false, HJson::error_handler_t::replace));
+}
+
+std::uint8_t SecretOf(const TPlayObject& t) { return t.m_PEnvir ? t.m_PEnvir->Flag.nSecretConfig : 0; }
+
+}  // namespace
+
+void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nKind) {
+  const TSocialWorld& w = SocialWorld();
+  TPlayObject* t = (nKind & 0xFF) == 1 ? (w.HeroById ? w.HeroById(sUserID) : nullptr) : SocialOnline(sUserID);
+  if (t && (!ValidCret(t) || t->MsgIsGhost())) t = nullptr;
+  if (!t) {
+    p.SendDefMessage(SM_QUERYPLAYERINFO, -1, 0, 0, 0, {});
+    return;
+  }
+  if (!OnPlayersThread(*t)) {
+    // His map and guild are read on his thread; the answer is made here.
+    OnPlayerThread(*t, [me = p.MsgIdentity(), sUserID](TPlayObject& there) {
+      OnPlayerThread(me, [sUserID, secret = SecretOf(there), guild = there.m_sGuildName,
+                          group = InGroup(there)](TPlayObject& self) {
+        QueryInfoAnswer(self, sUserID, secret, guild, group);
+      });
+    });
+    return;
+  }
+  QueryInfoAnswer(p, sUserID, SecretOf(*t), t->m_sGuildName, InGroup(*t));
 }
 
 void OnlineCheckGroup(TPlayObject& p) {

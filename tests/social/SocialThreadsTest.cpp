@@ -13,6 +13,7 @@
 
 #include "GuildKit.h"
 #include "MarriageKit.h"
+#include "engine/directory/UserDetail.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -193,6 +194,40 @@ TEST_F(SocialThreads, AGroupInvitationAgreedOnAnotherThreadRunsTheLeadersLabelOn
   On(bob, [&] { s0 = bob->Vart().GetStringVal(600, "S0"); });
   EXPECT_EQ(s0, "Alice");
   EXPECT_EQ(RanOn(alice, "@LeaveGroup"), std::vector<TThreadPool*>{&one});
+}
+
+// Another thread's player is read on his thread (a query's answer waits
+// for it) or through the summary his thread keeps (a friend list).
+TEST_F(SocialThreads, AnotherThreadsPlayerIsReadOnHisThreadOrThroughHisOwnCopy) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  alice->m_FriendList.push_back({alice->m_sUserID, bob->m_sUserID, "Bob", "", 0});
+  ToFar(bob);
+  On(bob, [&] {
+    bob->m_sGuildName = "Live";
+    bob->Abil().m_WAbil.Level = 10;
+    bob->Abil().m_Abil.Level = 10;
+  });
+  SetHumanDetail(TUserDetail{"Bob", bob->m_sUserID, 1, 7, "Copy", 0, 0});
+  std::promise<void> hold;
+  two.Async([held = hold.get_future().share()] { held.wait(); });
+  On(alice, [&] {
+    ClientQueryInfo(*alice, bob->m_sUserID, 0);
+    ClientQueryFriend(*alice);
+  });
+  EXPECT_EQ(Count(alice, SM_QUERYPLAYERINFO), 0) << "answered before his thread was asked";
+  const auto friends = To(alice, SM_QUERYFRIEND);
+  ASSERT_EQ(friends.size(), 1u);
+  const nlohmann::json entry = nlohmann::json::parse(friends[0].body)[0];
+  EXPECT_EQ(entry["Online"], 1);
+  EXPECT_EQ(entry["Level"], 7);
+  EXPECT_EQ(entry["Guild"], "Copy");
+  hold.set_value();
+  Settle();
+  const auto info = To(alice, SM_QUERYPLAYERINFO);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].head.Recog, 0);
+  EXPECT_EQ(nlohmann::json::parse(info[0].body)["guild"], "Live");
 }
 
 // The log-on's master checks: the master's side (his apprentice list and

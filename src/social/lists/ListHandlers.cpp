@@ -127,6 +127,20 @@ bool RemoveLast(std::vector<T>& list, const std::string& sOther, Id id, T& remov
   return false;
 }
 
+// An online player's level and guild: his own fields on his thread, else
+// the summary his own thread keeps (at most one summary period old).
+void OnlineLevelGuild(TPlayObject& on, const std::string& sUserID, std::int32_t& nLvl, std::string& guild) {
+  if (OnPlayersThread(on)) {
+    nLvl = on.Abil().GetLevel();
+    guild = on.m_sGuildName;
+    return;
+  }
+  const TUserDetail d = GetHumanDetailByID(sUserID);
+  if (d.Userid != sUserID) return;
+  nLvl = d.level;
+  guild = d.GildName;
+}
+
 nlohmann::ordered_json ListEntry(const std::string& sName, const std::string& sUserID, const std::string& sJob,
                                  std::int32_t& nLvl) {
   nlohmann::ordered_json o;
@@ -135,9 +149,8 @@ nlohmann::ordered_json ListEntry(const std::string& sName, const std::string& sU
   o["Job"] = sJob;
   std::string guild;
   if (TPlayObject* on = SocialOnline(sUserID)) {
-    nLvl = on->Abil().GetLevel();
+    OnlineLevelGuild(*on, sUserID, nLvl, guild);
     o["Online"] = 1;
-    guild = on->m_sGuildName;
   } else {
     o["Online"] = 0;
   }
@@ -395,7 +408,8 @@ void ClientQueryRevenge(TPlayObject& p) {
     o["UserId"] = r.sFUserID;
     o["Job"] = GetjobName(d.job);
     TPlayObject* on = SocialOnline(r.sFUserID);
-    if (on) lvl = on->Abil().GetLevel();
+    std::string guild;
+    if (on) OnlineLevelGuild(*on, r.sFUserID, lvl, guild);
     o["Online"] = on ? 1 : 0;
     o["Level"] = lvl;
     o["Guild"] = d.GildName;
