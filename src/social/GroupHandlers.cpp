@@ -205,18 +205,22 @@ void ClientProceGroupIminform(TPlayObject& p, const std::string& sBody) {
     InviteInfo(p, kGroupOtherInGroup);
     return;
   }
-  if ((invited->m_SysVal[0] & 1u) == 0) {
-    InviteInfo(p, kGroupInviteOff);
-    return;
-  }
   HJson b;
   b["GroupId"] = ownerId;
   b["UserID"] = p.m_sUserID;
   b["sUserName"] = p.m_sCharName;
   b["bMaster"] = ownerId == p.m_sUserID;
-  SocialConsent().Record(TConsentKind::GroupInvite, p.m_sUserID, invited->m_sUserID, GetTickCount64());
-  invited->SendDefMessage(SM_GROUPINVITE, 0, 0, 0, 0, b.dump(-1, ' ', false, HJson::error_handler_t::replace));
-  InviteInfo(p, kGroupInviteSent);
+  // Whether he takes invitations is his to say: asked on his thread, the
+  // answer told on this one.
+  OnPlayerThread(*invited, [me = p.MsgIdentity(), id = p.m_sUserID,
+                            body = b.dump(-1, ' ', false, HJson::error_handler_t::replace)](TPlayObject& inv) {
+    const bool off = (inv.m_SysVal[0] & 1u) == 0;
+    if (!off) {
+      SocialConsent().Record(TConsentKind::GroupInvite, id, inv.m_sUserID, GetTickCount64());
+      inv.SendDefMessage(SM_GROUPINVITE, 0, 0, 0, 0, body);
+    }
+    OnPlayerThread(me, [off](TPlayObject& self) { InviteInfo(self, off ? kGroupInviteOff : kGroupInviteSent); });
+  });
 }
 
 void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {

@@ -178,8 +178,18 @@ TEST_F(SocialThreads, AGroupInvitationAgreedOnAnotherThreadRunsTheLeadersLabelOn
   On(bob, [&] {
     ClientCreateGroup(*bob);
     GroupOf(*bob)->JoinGroup(carl->m_sUserID);
-    Send(bob, CM_GROUPINVITE, nlohmann::json{{"userId", alice->m_sUserID}}.dump());
   });
+  // Whether she takes invitations is asked on her thread: held, no answer.
+  const std::size_t answers = Codes(bob).size();
+  std::promise<void> hold;
+  one.Async([held = hold.get_future().share()] { held.wait(); });
+  On(bob, [&] { Send(bob, CM_GROUPINVITE, nlohmann::json{{"userId", alice->m_sUserID}}.dump()); });
+  EXPECT_EQ(Codes(bob).size(), answers);
+  hold.set_value();
+  Settle();
+  ASSERT_EQ(Codes(bob).size(), answers + 1);
+  EXPECT_EQ(Codes(bob).back(), kGroupInviteSent);
+  ASSERT_EQ(Count(alice, SM_GROUPINVITE), 1);
   On(alice, [&] { Send(alice, CM_AGREEGROUPINVITE, bob->m_sUserID); });
   Settle();
   ASSERT_EQ(GroupOf(*alice), GroupOf(*bob));
