@@ -250,6 +250,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/TextVarTagsThreadTest.cpp
   social/DivorceTest.cpp
   social/GroupThreadsTest.cpp
+  social/SocialThreadsTest.cpp
   social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp
   social/GuildTest.cpp

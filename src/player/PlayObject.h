@@ -275,10 +275,9 @@ class TPlayObject : public TAnimalObject,
   using TBaseObject::SMDispear;
   void SMAppear(TBaseObject* other) override;
   void SMDispear(TBaseObject* other) override;
-  // Jumps bound to the map go when the player changes map.
-  void OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool changed) override {
-    if (changed) DelDelayGotoByMap();
-  }
+  // Jumps bound to the map go when the player changes map, and so does a
+  // running trade: the partner stays behind, maybe on another world thread.
+  void OnSpaceMoveLeave(TEnvirnoment* oldEnvir, TEnvirnoment* newEnvir, bool changed) override;
 
   // ---- IDropKiller ---------------------------------------------------------------
   bool IsPlayer() const override { return !m_boGhost && CheckPlayer(); }

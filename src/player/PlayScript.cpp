@@ -7,6 +7,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
 
@@ -183,6 +184,13 @@ void TPlayObject::DelDelayGotoByMap() {
   m_DelayTimeList.erase(std::remove_if(m_DelayTimeList.begin(), m_DelayTimeList.end(),
                                        [](const TDelayTime& e) { return e.btChangeMapClear; }),
                         m_DelayTimeList.end());
+}
+
+void TPlayObject::OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool changed) {
+  if (!changed) return;
+  DelDelayGotoByMap();
+  // Still on the old map's thread, where the partner stands.
+  if (m_boDealing) PlayDealCancel(*this);
 }
 
 std::size_t TPlayObject::DelayGotoCount() {

@@ -35,6 +35,8 @@ std::string DealKeyJson(const std::string& key) { return DealJson(DJson{{"SMakeI
 
 // Bodies of the trade are a user id or a small JSON object.
 constexpr std::size_t kDealMaxBody = 1024;
+// The pair check's answer for players on two maps.
+constexpr std::int32_t kDealCodeTooFar = -8;
 // The added value whose bit 2 forbids trading, and the item property that does.
 constexpr std::int32_t kDealNoTradeProp = 2;
 constexpr std::int32_t kDealNoTradeBit = 2;
@@ -64,8 +66,11 @@ bool DealFaceToFace() {
 // still refuses a missing partner, players already trading and a trade
 // with oneself.
 std::int32_t DealPairCode(TPlayObject& a, TPlayObject* b, bool all) {
+  // A player on another world thread is on another map: too far to trade,
+  // and none of its fields may be read from here.
+  if (b && b != &a && ValidCret(b) && !OnPlayersThread(*b)) return kDealCodeTooFar;
   if (DealFaceToFace() && all) {
-    if (!b || !ValidCret(b) || b->m_boGhost) return -1;
+    if (!b || !ValidCret(b) || b->MsgIsGhost()) return -1;
     if (a.m_boDealing) return -5;
     if (b->m_boDealing) return -6;
     if (&a == b) return -7;
@@ -101,7 +106,7 @@ std::uint32_t GoldLow(const TPlayObject& p) { return static_cast<std::uint32_t>(
 
 TPlayObject* DealPartner(const TPlayObject& p) {
   TPlayObject* q = p.m_DealCreat;
-  return q && ValidCret(q) && !q->m_boGhost ? q : nullptr;
+  return q && ValidCret(q) && !q->MsgIsGhost() ? q : nullptr;
 }
 
 void ClientDealStart(TPlayObject& p, const std::string& sUserID) {

@@ -91,6 +91,19 @@ void DealMoveMoney(TPlayObject& giver, TPlayObject& taker, std::int32_t amount, 
   }
 }
 
+// Ends a trade whose partner is on another world thread: this side here,
+// the partner's side on its own thread.
+void DealCancelApart(TPlayObject& p, TPlayObject& partner) {
+  const TPlayObject* self = &p;  // compared only, never read there
+  p.m_DealCreat = nullptr;
+  DealCancel(p);
+  OnPlayerThread(partner, [self](TPlayObject& q) {
+    if (q.m_DealCreat != self) return;
+    q.m_DealCreat = nullptr;
+    DealCancel(q);
+  });
+}
+
 void DealFinish(TPlayObject& p) {
   p.SendDefMessage(SM_DEALSUCCESS, 0, 0, 0, 0, {});
   p.SysMsg(kDealSuccessMsg, c_Green, t_Hint);
@@ -112,6 +125,14 @@ void ClientDealEnd(TPlayObject& p) {
   p.m_boDealOK = true;
   TPlayObject* partner = DealPartner(p);
   if (!partner || partner->OffLine()) return;
+  // The exchange changes both bags at once: only with both players on this
+  // world thread. A map change ends a trade, so this is a fault: refuse it.
+  if (!OnPlayersThread(*partner)) {
+    OutErrorLog(StrFormat("[Deal] %s and %s trade across two world threads: the exchange is refused",
+                          p.m_sUserID.c_str(), partner->m_sUserID.c_str()));
+    DealCancelApart(p, *partner);
+    return;
+  }
   const TGameConfig* cfg = g_DataConfig.Get();
   const Tick okMs = cfg ? cfg->dwDealOKTime : 1000;
   const Tick now = GetTickCount64();

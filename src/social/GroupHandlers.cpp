@@ -205,18 +205,22 @@ void ClientProceGroupIminform(TPlayObject& p, const std::string& sBody) {
     InviteInfo(p, kGroupOtherInGroup);
     return;
   }
-  if ((invited->m_SysVal[0] & 1u) == 0) {
-    InviteInfo(p, kGroupInviteOff);
-    return;
-  }
   HJson b;
   b["GroupId"] = ownerId;
   b["UserID"] = p.m_sUserID;
   b["sUserName"] = p.m_sCharName;
   b["bMaster"] = ownerId == p.m_sUserID;
-  SocialConsent().Record(TConsentKind::GroupInvite, p.m_sUserID, invited->m_sUserID, GetTickCount64());
-  invited->SendDefMessage(SM_GROUPINVITE, 0, 0, 0, 0, b.dump(-1, ' ', false, HJson::error_handler_t::replace));
-  InviteInfo(p, kGroupInviteSent);
+  // Whether he takes invitations is his to say: asked on his thread, the
+  // answer told on this one.
+  OnPlayerThread(*invited, [me = p.MsgIdentity(), id = p.m_sUserID,
+                            body = b.dump(-1, ' ', false, HJson::error_handler_t::replace)](TPlayObject& inv) {
+    const bool off = (inv.m_SysVal[0] & 1u) == 0;
+    if (!off) {
+      SocialConsent().Record(TConsentKind::GroupInvite, id, inv.m_sUserID, GetTickCount64());
+      inv.SendDefMessage(SM_GROUPINVITE, 0, 0, 0, 0, body);
+    }
+    OnPlayerThread(me, [off](TPlayObject& self) { InviteInfo(self, off ? kGroupInviteOff : kGroupInviteSent); });
+  });
 }
 
 void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
@@ -251,8 +255,11 @@ void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
   g->SendGroupMembers();
   g->SendToMember(SM_GROUPINVITE_INFO, kGroupJoined, 0, 0, 0, JoinedText(p.m_sCharName));
   p.FeatureChanged(100, 0, 0, false);
-  SetS0(*head, p.m_sCharName);
-  head->FuncNpcCall("@GroupAddMember");
+  // The leader's variable and label on the leader's thread.
+  OnPlayerThread(*head, [name = p.m_sCharName](TPlayObject& h) {
+    SetS0(h, name);
+    h.FuncNpcCall("@GroupAddMember");
+  });
 }
 
 void ClientMemPosi(TPlayObject& p) {
@@ -336,28 +343,30 @@ void ClientLeaveGroup(TPlayObject& p, bool offline) {
   }
   const bool wasOwner = IsOwner(p, g);
   g->DelMember(p.m_sUserID);
+  // The leader's variable is his: set on his thread.
+  auto tellLeader = [&p](const std::string& sId) {
+    if (TPlayObject* o = SocialOnline(sId))
+      OnPlayerThread(*o, [name = p.m_sCharName](TPlayObject& l) { SetS0(l, name); });
+  };
   if (!wasOwner) {
-    if (TPlayObject* o = SocialOnline(g->GetGroupOwner())) SetS0(*o, p.m_sCharName);
+    tellLeader(g->GetGroupOwner());
   } else {
     const std::vector<std::string> rest = g->GetMemberList();
     if (!rest.empty()) {
       g->TransCaption(rest.front());
-      if (TPlayObject* o = SocialOnline(rest.front())) SetS0(*o, p.m_sCharName);
+      tellLeader(rest.front());
     }
   }
   p.FeatureChanged(100, 0, 0, false);
   p.FuncNpcCall("@LeaveGroup");
 }
 
-void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nKind) {
-  const TSocialWorld& w = SocialWorld();
-  TPlayObject* t = (nKind & 0xFF) == 1 ? (w.HeroById ? w.HeroById(sUserID) : nullptr) : SocialOnline(sUserID);
-  if (t && (!ValidCret(t) || t->m_boGhost)) t = nullptr;
-  if (!t) {
-    p.SendDefMessage(SM_QUERYPLAYERINFO, -1, 0, 0, 0, {});
-    return;
-  }
-  const std::uint8_t targetSecret = t->m_PEnvir ? t->m_PEnvir->Flag.nSecretConfig : 0;
+namespace {
+
+// The answer to a query of another player, with what was read of him on
+// his thread.
+void QueryInfoAnswer(TPlayObject& p, const std::string& sUserID, std::uint8_t targetSecret, const std::string& sGuild,
+                     bool boGroup) {
   const std::uint8_t ownSecret = p.m_PEnvir ? p.m_PEnvir->Flag.nSecretConfig : 0;
   if (targetSecret != 0 && (ownSecret & kSecretHidesQuery) != 0) {
     p.SendDefMessage(SM_QUERYPLAYERINFO, -2, 0, 0, 0, {});
@@ -365,9 +374,34 @@ void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nK
   }
   HJson b;
   b["UserID"] = sUserID;
-  if (!t->m_sGuildName.empty()) b["guild"] = t->m_sGuildName;
-  b["group"] = InGroup(*t) ? 1 : 0;
+  if (!sGuild.empty()) b["guild"] = sGuild;
+  b["group"] = boGroup ? 1 : 0;
   p.SendDefMessage(SM_QUERYPLAYERINFO, 0, 0, 0, 0, b.dump(-1, ' ', false, HJson::error_handler_t::replace));
+}
+
+std::uint8_t SecretOf(const TPlayObject& t) { return t.m_PEnvir ? t.m_PEnvir->Flag.nSecretConfig : 0; }
+
+}  // namespace
+
+void ClientQueryInfo(TPlayObject& p, const std::string& sUserID, std::int32_t nKind) {
+  const TSocialWorld& w = SocialWorld();
+  TPlayObject* t = (nKind & 0xFF) == 1 ? (w.HeroById ? w.HeroById(sUserID) : nullptr) : SocialOnline(sUserID);
+  if (t && (!ValidCret(t) || t->MsgIsGhost())) t = nullptr;
+  if (!t) {
+    p.SendDefMessage(SM_QUERYPLAYERINFO, -1, 0, 0, 0, {});
+    return;
+  }
+  if (!OnPlayersThread(*t)) {
+    // His map and guild are read on his thread; the answer is made here.
+    OnPlayerThread(*t, [me = p.MsgIdentity(), sUserID](TPlayObject& there) {
+      OnPlayerThread(me, [sUserID, secret = SecretOf(there), guild = there.m_sGuildName,
+                          group = InGroup(there)](TPlayObject& self) {
+        QueryInfoAnswer(self, sUserID, secret, guild, group);
+      });
+    });
+    return;
+  }
+  QueryInfoAnswer(p, sUserID, SecretOf(*t), t->m_sGuildName, InGroup(*t));
 }
 
 void OnlineCheckGroup(TPlayObject& p) {

@@ -23,9 +23,22 @@ TPlayObject* SocialOnline(const std::string& sUserID) {
   if (sUserID.empty()) return nullptr;
   const TSocialWorld& w = SocialWorld();
   TPlayObject* p = w.PlayerById ? w.PlayerById(sUserID) : nullptr;
-  if (!p || !ValidCret(p) || p->m_boGhost) return nullptr;
+  if (!p || !ValidCret(p) || p->MsgIsGhost()) return nullptr;
   return p;
 }
+
+void OnPlayerThread(TPlayObject& p, std::function<void(TPlayObject&)> f) {
+  p.RunOnOwnerThread([f = std::move(f)](TBaseObject* o) {
+    if (auto* pp = dynamic_cast<TPlayObject*>(o)) f(*pp);
+  });
+}
+
+void OnPlayerThread(const TObjNodeInfor& ident, std::function<void(TPlayObject&)> f) {
+  auto* p = dynamic_cast<TPlayObject*>(CretFromIdent(ident));
+  if (p && ValidCret(p)) OnPlayerThread(*p, std::move(f));
+}
+
+bool OnPlayersThread(const TPlayObject& p) { return p.IsOnOwnerThread(); }
 
 std::string SocialFill(const std::string& sFmt, std::initializer_list<std::string> args) {
   std::string out;

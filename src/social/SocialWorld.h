@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Clock.h"
+#include "foundation/wire/ObjIdent.h"
 
 namespace quarn {
 
@@ -32,6 +33,16 @@ const TSocialWorld& SocialWorld();
 
 // The online player of a user id that is live and no ghost, or nullptr.
 TPlayObject* SocialOnline(const std::string& sUserID);
+
+// A player belongs to the world thread of its map. An action that changes
+// another player (its lists, variables, bag, labels) runs on that thread:
+// at once when the caller is already there, else posted, and there only
+// while the player still lives. Posts carry registry handles, never
+// pointers that may be freed meanwhile.
+void OnPlayerThread(TPlayObject& p, std::function<void(TPlayObject&)> f);
+void OnPlayerThread(const TObjNodeInfor& ident, std::function<void(TPlayObject&)> f);
+// True on the world thread of the player (or when it stands on no map).
+bool OnPlayersThread(const TPlayObject& p);
 
 // GBK-safe "%s" filling of a configured text: each "%s" in turn takes the
 // next argument; any other % stays as it is.

@@ -100,6 +100,13 @@ bool MhCastleAtWar() {
   return c && c->UnderWar();
 }
 
+// An expelled member, on his thread: the link goes now, the rest with his
+// queued message.
+void MhExpelled(TPlayObject& o) {
+  o.m_MyGuild = nullptr;
+  o.uMsg->SendMsg(nullptr, RM_THR_QUITGUILD, 0, 0, 0, 0, "");
+}
+
 void MhAdmitted(TPlayObject& p, TGUild& g) {
   GuildSetPlayerGuild(p, &g);
   p.RefShowName();
@@ -283,6 +290,35 @@ void ClientGuildJoinMemberList(TPlayObject& p) {
     p.SendDefMessage(SM_GUILDJOINMEMBERLIST, 0, 0, 0, kMhGuildListSeriesOne, g->JoinMemListToClient());
 }
 
+namespace {
+
+// The applicant's side of an acceptance ("@GuildAddMember" may stop it):
+// on the applicant's thread when he is online. 0 or the refusal's code.
+std::int32_t MhAdmitApplicant(TGUild& g, const std::string& sUserID) {
+  if (!g.AgreeJoinMem(sUserID)) return -4;
+  if (TPlayObject* o = SocialOnline(sUserID)) {
+    GuildSetPlayerGuild(*o, &g);
+    GuildJoinTips(g, *o);
+    o->RefShowName();
+    o->SendMyGuild(0);
+    CalcGuildBuff(*o);
+  }
+  return 0;
+}
+
+// The leader's answer to an acceptance.
+void MhAddMemberAnswer(TPlayObject& p, TGUild* g, const std::string& sUserID, std::int32_t code) {
+  if (code == 0) p.SendDefMessage(SM_GUILDREJECTJOIN, 0, 0, 0, 0, sUserID);
+  std::string mem;
+  if (g) {
+    g->DelJoinMem(sUserID);
+    mem = g->GetMemJson(sUserID);
+  }
+  p.SendDefMessage(SM_GUILDADDMEMBER_OK, 1, code, 0, 0, mem);
+}
+
+}  // namespace
+
 void ClientGuildAddMember(TPlayObject& p, const std::string& sUserID) {
   TGuildManager* mgr = GuildManager();
   TGUild* g = GuildOf(p);
@@ -295,25 +331,22 @@ void ClientGuildAddMember(TPlayObject& p, const std::string& sUserID) {
     code = -5;
   } else {
     p.SendDefMessage(SM_GUILDREJECTJOIN, 0, 0, 0, 0, sUserID);
-    if (!g->AgreeJoinMem(sUserID)) {
-      code = -4;
-    } else {
-      if (TPlayObject* o = SocialOnline(sUserID)) {
-        GuildSetPlayerGuild(*o, g);
-        GuildJoinTips(*g, *o);
-        o->RefShowName();
-        o->SendMyGuild(0);
-        CalcGuildBuff(*o);
-      }
-      p.SendDefMessage(SM_GUILDREJECTJOIN, 0, 0, 0, 0, sUserID);
+    TPlayObject* o = SocialOnline(sUserID);
+    if (o && !OnPlayersThread(*o)) {
+      // The applicant's label and fields are his: decided on his thread,
+      // answered on the leader's.
+      OnPlayerThread(*o, [leader = p.MsgIdentity(), gid = g->sGuildID, sUserID](TPlayObject&) {
+        TGUild* there = MhFindById(gid);
+        const std::int32_t result = there ? MhAdmitApplicant(*there, sUserID) : -1;
+        OnPlayerThread(leader, [gid, sUserID, result](TPlayObject& l) {
+          MhAddMemberAnswer(l, MhFindById(gid), sUserID, result);
+        });
+      });
+      return;
     }
+    code = MhAdmitApplicant(*g, sUserID);
   }
-  std::string mem;
-  if (g) {
-    g->DelJoinMem(sUserID);
-    mem = g->GetMemJson(sUserID);
-  }
-  p.SendDefMessage(SM_GUILDADDMEMBER_OK, 1, code, 0, 0, mem);
+  MhAddMemberAnswer(p, g, sUserID, code);
 }
 
 void ClientGuildAddAllMember(TPlayObject& p) {
@@ -462,12 +495,24 @@ void ClientGuildDelMember(TPlayObject& p, const std::string& sUserID) {
   else if (sUserID == p.m_sUserID) code = -3;
   else if (!g->IsMember(sUserID)) code = -5;
   else if (g->GetUserRank(sUserID) < 2) code = -4;
-  else if (!g->DelMember(sUserID, 2)) code = -1;
-  if (code == 0)
-    if (TPlayObject* o = SocialOnline(sUserID)) {
-      o->m_MyGuild = nullptr;
-      o->uMsg->SendMsg(nullptr, RM_THR_QUITGUILD, 0, 0, 0, 0, "");
+  if (code == 0) {
+    // The member's "@guilddelmemberbefore" may stop it and his guild
+    // link changes: on his thread when he is online on another.
+    TPlayObject* o = SocialOnline(sUserID);
+    if (o && !OnPlayersThread(*o)) {
+      OnPlayerThread(*o, [leader = p.MsgIdentity(), gid = g->sGuildID, sUserID](TPlayObject& m) {
+        TGUild* there = MhFindById(gid);
+        const std::int32_t result = there && there->DelMember(sUserID, 2) ? 0 : -1;
+        if (result == 0) MhExpelled(m);
+        OnPlayerThread(leader, [result](TPlayObject& l) {
+          l.SendDefMessage(SM_GUILDDELMEMBER_OK, result, 0, 0, 0, {});
+        });
+      });
+      return;
     }
+    if (!g->DelMember(sUserID, 2)) code = -1;
+    if (code == 0 && o) MhExpelled(*o);
+  }
   p.SendDefMessage(SM_GUILDDELMEMBER_OK, code, 0, 0, 0, {});
 }
 

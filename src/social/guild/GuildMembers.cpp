@@ -235,7 +235,8 @@ void TGUild::DelJoinMem(const std::string& sUserID) {
       break;
     }
     if (!app) return;
-    if (TPlayObject* p = SocialOnline(sUserID)) p->FuncNpcCall("@GuildDelMember", {});
+    if (TPlayObject* p = SocialOnline(sUserID))
+      OnPlayerThread(*p, [](TPlayObject& q) { q.FuncNpcCall("@GuildDelMember", {}); });
   }
   PostMember(kGuildMemDelJoin, app.get(), sUserID, 0, 0, 0, 0);
 }

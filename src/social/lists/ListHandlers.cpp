@@ -97,13 +97,19 @@ bool BlackHas(const TPlayObject& p, const std::string& sUserID) {
                      [&](const TBlack& b) { return b.sBUserID == sUserID; });
 }
 
-// Adds S to A's friend list.
-void AddToFriends(TPlayObject& a, TPlayObject& s) {
+// What a friend entry keeps of a player; taken on that player's thread.
+struct TFriendCard {
+  std::string sUserID, sName, sJob;
+};
+TFriendCard FriendCardOf(const TPlayObject& p) { return {p.m_sUserID, p.m_sCharName, SocialListJobName(p.m_btJob)}; }
+
+// Adds S to A's friend list; on A's thread.
+void AddToFriends(TPlayObject& a, const TFriendCard& s) {
   for (const TFriend& f : a.m_FriendList)
-    if (f.sFUserID == s.m_sUserID) return;
-  TFriend f{a.m_sUserID, s.m_sUserID, s.m_sCharName, SocialListJobName(s.m_btJob), 0};
+    if (f.sFUserID == s.sUserID) return;
+  TFriend f{a.m_sUserID, s.sUserID, s.sName, s.sJob, 0};
   a.m_FriendList.push_back(f);
-  a.m_AddFriendChar = s.m_sCharName;
+  a.m_AddFriendChar = s.sName;
   a.FuncNpcCall("@AddFriend", std::vector<std::string>{});
   PostList(a, TM_ADDFRIEND, TSocialListKind::Friend, {f.sUserID, f.sFUserID, f.sName, f.sJob, 0});
   ClientQueryFriend(a);
@@ -121,6 +127,20 @@ bool RemoveLast(std::vector<T>& list, const std::string& sOther, Id id, T& remov
   return false;
 }
 
+// An online player's level and guild: his own fields on his thread, else
+// the summary his own thread keeps (at most one summary period old).
+void OnlineLevelGuild(TPlayObject& on, const std::string& sUserID, std::int32_t& nLvl, std::string& guild) {
+  if (OnPlayersThread(on)) {
+    nLvl = on.Abil().GetLevel();
+    guild = on.m_sGuildName;
+    return;
+  }
+  const TUserDetail d = GetHumanDetailByID(sUserID);
+  if (d.Userid != sUserID) return;
+  nLvl = d.level;
+  guild = d.GildName;
+}
+
 nlohmann::ordered_json ListEntry(const std::string& sName, const std::string& sUserID, const std::string& sJob,
                                  std::int32_t& nLvl) {
   nlohmann::ordered_json o;
@@ -129,9 +149,8 @@ nlohmann::ordered_json ListEntry(const std::string& sName, const std::string& sU
   o["Job"] = sJob;
   std::string guild;
   if (TPlayObject* on = SocialOnline(sUserID)) {
-    nLvl = on->Abil().GetLevel();
+    OnlineLevelGuild(*on, sUserID, nLvl, guild);
     o["Online"] = 1;
-    guild = on->m_sGuildName;
   } else {
     o["Online"] = 0;
   }
@@ -146,7 +165,7 @@ void ClientAddFriend(TPlayObject& p, const nlohmann::json& body) {
   TPlayObject* other = sId.empty() ? SocialWorld().PlayerByName ? SocialWorld().PlayerByName(ListText(body, "Name"))
                                                                 : nullptr
                                    : SocialOnline(sId);
-  if (!other || other->m_boGhost || other == &p) {
+  if (!other || !ValidCret(other) || other->MsgIsGhost() || other == &p) {
     p.SendDefMessage(SM_VITFRIEND, -1, 0, 0, 0, {});
     return;
   }
@@ -164,16 +183,28 @@ void ClientAddFriend(TPlayObject& p, const nlohmann::json& body) {
 void ClientAgreeFriend(TPlayObject& p, const nlohmann::json& body) {
   if (ListOnCross() || !SocialWorld().PlayerByName) return;
   TPlayObject* inviter = SocialWorld().PlayerByName(ListText(body, "Name"));
-  if (!inviter || inviter->m_boGhost || inviter == &p) return;
+  if (!inviter || !ValidCret(inviter) || inviter->MsgIsGhost() || inviter == &p) return;
   if (!TakeInvite(inviter->m_sUserID, p.m_sUserID)) {
     OutDebugLog("friend agreement of " + p.m_sCharName + " to " + inviter->m_sCharName + " without an invitation");
     return;
   }
-  AddToFriends(p, *inviter);
-  AddToFriends(*inviter, p);
-  nlohmann::ordered_json j;
-  j["Name"] = p.m_sCharName;
-  inviter->SendDefMessage(SM_AGREEFRIEND, 0, 0, 0, 0, ListDump(j));
+  // Each side's list and label on its own thread, each with a copy of the
+  // other taken on the other's thread: the inviter's card comes over, the
+  // player adds him, then the inviter adds the player.
+  const TObjNodeInfor me = p.MsgIdentity();
+  const TFriendCard mine = FriendCardOf(p);
+  OnPlayerThread(*inviter, [me, mine](TPlayObject& inv) {
+    const TObjNodeInfor them = inv.MsgIdentity();
+    OnPlayerThread(me, [them, mine, theirs = FriendCardOf(inv)](TPlayObject& self) {
+      AddToFriends(self, theirs);
+      OnPlayerThread(them, [mine](TPlayObject& inv2) {
+        AddToFriends(inv2, mine);
+        nlohmann::ordered_json j;
+        j["Name"] = mine.sName;
+        inv2.SendDefMessage(SM_AGREEFRIEND, 0, 0, 0, 0, ListDump(j));
+      });
+    });
+  });
 }
 
 void ClientDelFriend(TPlayObject& p, const nlohmann::json& body) {
@@ -377,7 +408,8 @@ void ClientQueryRevenge(TPlayObject& p) {
     o["UserId"] = r.sFUserID;
     o["Job"] = GetjobName(d.job);
     TPlayObject* on = SocialOnline(r.sFUserID);
-    if (on) lvl = on->Abil().GetLevel();
+    std::string guild;
+    if (on) OnlineLevelGuild(*on, r.sFUserID, lvl, guild);
     o["Online"] = on ? 1 : 0;
     o["Level"] = lvl;
     o["Guild"] = d.GildName;

@@ -84,12 +84,13 @@ void StallTakeDown(TPlayObject& p, bool log) {
 // thread (a buyer changes the seller's bag and money directly).
 TPlayObject* StallSeller(const std::string& userId) {
   TPlayObject* s = userId.empty() ? nullptr : SocialOnline(userId);
-  if (!s || !StallOpen(*s)) return nullptr;
-  if (s->m_PEnvir && !s->m_PEnvir->OnOwnerThread()) {
+  if (!s) return nullptr;
+  // Asked before any field of his is read.
+  if (!OnPlayersThread(*s)) {
     OutErrorLogF("stall of %s: the seller is on another world thread", userId.c_str());
     return nullptr;
   }
-  return s;
+  return StallOpen(*s) ? s : nullptr;
 }
 
 void StallShow(TPlayObject& viewer, TPlayObject& seller) {

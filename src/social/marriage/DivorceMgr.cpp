@@ -55,6 +55,7 @@ bool Pay(TPlayObject& p, std::int32_t fee) {
 }
 
 // Unbinds the ring (it stays worn), forgets the spouse, shows the change.
+// On the player's thread.
 void Unmarry(TPlayObject& p) {
   TMarrayMgr::MarrayTakeOffRingR(p, false, false);
   DivorceAccess(p.FSpdIdx, [](TSPDRec& r) {
@@ -69,6 +70,14 @@ std::string PlaceText(const TPlayObject& p) {
   std::string map;
   if (p.m_PEnvir) map = p.m_PEnvir->sMapDesc.empty() ? p.m_PEnvir->sMapName : p.m_PEnvir->sMapDesc;
   return StrFormat("%s(%d:%d)", map.c_str(), p.m_nCurrX, p.m_nCurrY);
+}
+
+// The "@getdivorced" labels: the player's here, the spouse's on the
+// spouse's thread; each names the other.
+void DivorcedLabels(TPlayObject& p, TPlayObject& spouse) {
+  const std::string spouseName = spouse.m_sCharName;
+  OnPlayerThread(p, [spouseName](TPlayObject& self) { self.FuncNpcCallEx(kDivorcedLabel, {spouseName}); });
+  OnPlayerThread(spouse, [name = p.m_sCharName](TPlayObject& s) { s.FuncNpcCallEx(kDivorcedLabel, {name}); });
 }
 
 // Every "[%VAR%]" of the text replaced by the value.
@@ -160,8 +169,19 @@ bool TDivorceMgr::Charge() {
   if (FPaid) return true;
   TPlayObject* req = MarrayPlayerAt(FSpdIDx);
   TPlayObject* other = MarrayPlayerAt(FOtherSpdIDx);
+  // Gold moves on its owner's thread: away from the requester's thread the
+  // charge waits for the requester's step.
+  if (req && !OnPlayersThread(*req)) return false;
   if (FPeace) {
     if (!FAgree || !FOtherAgree) return false;
+    // Both pay or neither, at once: not with the spouse on another world
+    // thread (its gold cannot be read or taken from here).
+    if (other && !OnPlayersThread(*other)) {
+      OutErrorLog(StrFormat("Marray: the divorce of %s and %s is not charged: they are on two world threads",
+                            req ? req->m_sUserID.c_str() : "", other->m_sUserID.c_str()));
+      FOtherAgree = false;
+      return false;
+    }
     // Both pay or neither: a partner short of the fee withdraws the consent.
     if (other && !CanPay(*other, FNeedGolden)) {
       FOtherAgree = false;
@@ -220,6 +240,9 @@ void TDivorceMgr::Execute(Tick tick) {
   if (FStatus == 0 || tick < FTimeto) return;
   TPlayObject* req = MarrayPlayerAt(FSpdIDx);
   if (!req || !MarrayHasSpd(*req)) return Close();
+  // Every world thread steps the manager; the steps take the requester's
+  // gold and run his labels, so they run on his thread.
+  if (!OnPlayersThread(*req)) return;
   TPlayObject* other = MarrayPlayerAt(FOtherSpdIDx);
   if (!other) FOtherSpdIDx = 0;
   const Tick w1 = static_cast<Tick>(std::max(m_Set.FWaitTime1, 0)) * kMarraySecondMs;
@@ -273,10 +296,7 @@ void TDivorceMgr::MsgAll(TPlayObject& req, TPlayObject* other) {
   MarrayHint(req, kDivHintDivorced, {req.m_sCharName, otherName});
   MarrayHint(req, kDivHintDivorcedAlso, {req.m_sCharName, otherName});
   MarrayHint(req, kDivHintDivorcedSpouse, {otherName});
-  if (other && MarrayLive(other)) {
-    req.FuncNpcCallEx(kDivorcedLabel, {other->m_sCharName});
-    other->FuncNpcCallEx(kDivorcedLabel, {req.m_sCharName});
-  }
+  if (other && MarrayLive(other)) DivorcedLabels(req, *other);
   if (other) MarrayHint(*other, kDivHintDivorcedSpouse, {req.m_sCharName});
 }
 
@@ -295,7 +315,7 @@ void TDivorceMgr::SaveSpd(std::int32_t reqIdx, std::int32_t otherIdx) {
       MarrayStoreValue(S, kMarrayObjRingDue, 1);
       SendDivorceMail(S, req);
     } else {
-      Unmarry(*other);
+      OnPlayerThread(*other, &Unmarry);
     }
     MarrayStoreText(S, kMarrayObjSpouse, std::string());
     MarrayStoreValue(S, kMarrayObjRingBound, 0);
@@ -304,7 +324,7 @@ void TDivorceMgr::SaveSpd(std::int32_t reqIdx, std::int32_t otherIdx) {
   MarrayStoreValue(req->m_sUserID, kMarrayObjRingBound, 0);
   OutDataLog(StrFormat("Marray(离婚) -------- Me %s(%s), Other %s(%s)", req->m_sCharName.c_str(),
                        req->m_sUserID.c_str(), UserIDToName(S).c_str(), S.c_str()));
-  Unmarry(*req);
+  OnPlayerThread(*req, &Unmarry);
 }
 
 void TDivorceMgr::SendDivorceMail(const std::string& sUserID, const TPlayObject* requester) {
@@ -330,10 +350,7 @@ bool TDivorceMgr::ReqDivorceEx(TPlayObject& p) {
   TPlayObject* spouse = MarraySpouseOf(p);
   FSpdIDx1 = p.FSpdIdx;
   FOtherSpdIDx1 = spouse ? spouse->FSpdIdx : 0;
-  if (MarrayLive(&p) && spouse) {
-    p.FuncNpcCallEx(kDivorcedLabel, {spouse->m_sCharName});
-    spouse->FuncNpcCallEx(kDivorcedLabel, {p.m_sCharName});
-  }
+  if (MarrayLive(&p) && spouse) DivorcedLabels(p, *spouse);
   SaveSpd(FSpdIDx1, FOtherSpdIDx1);
   FSpdIDx1 = FOtherSpdIDx1 = 0;
   return true;
@@ -370,12 +387,17 @@ void TDivorceMgr::CheckOnline(TPlayObject& p) {
   const TSPDRec rec = MarraySpdOf(p);
   if (rec.MarryUserID.empty()) return;
   if (TPlayObject* spouse = MarraySpouseOf(p)) {
-    MarrayDelayHint(p, kDivHintSpouseHere,
-              SocialFill(CreatureWorld().MsgHint(kDivHintSpouseHere), {spouse->m_sCharName, PlaceText(*spouse)}),
-              kSpouseNoticeMs);
-    MarrayDelayHint(*spouse, kDivHintSpouseArrived,
-              SocialFill(CreatureWorld().MsgHint(kDivHintSpouseArrived), {p.m_sCharName, PlaceText(p)}),
-              kSpouseNoticeMs);
+    // Each place is read on its player's thread: the spouse's over there,
+    // handed back here with the player's notice.
+    const TObjNodeInfor me = p.MsgIdentity();
+    OnPlayerThread(*spouse, [me, name = p.m_sCharName, place = PlaceText(p)](TPlayObject& s) {
+      OnPlayerThread(me, [sName = s.m_sCharName, sPlace = PlaceText(s)](TPlayObject& self) {
+        MarrayDelayHint(self, kDivHintSpouseHere,
+                        SocialFill(CreatureWorld().MsgHint(kDivHintSpouseHere), {sName, sPlace}), kSpouseNoticeMs);
+      });
+      MarrayDelayHint(s, kDivHintSpouseArrived,
+                      SocialFill(CreatureWorld().MsgHint(kDivHintSpouseArrived), {name, place}), kSpouseNoticeMs);
+    });
     return;
   }
   MarrayDelayHint(p, kDivHintAwaySpouse, std::string(), kSpouseAwayNoticeMs);

@@ -59,7 +59,7 @@ std::string MarrayGoldText(std::int64_t n) {
   return std::to_string(n);
 }
 
-bool MarrayLive(const TPlayObject* p) { return p && ValidCret(p) && !p->m_boGhost; }
+bool MarrayLive(const TPlayObject* p) { return p && ValidCret(p) && !p->MsgIsGhost(); }
 
 TPlayObject* MarrayPlayerAt(std::int32_t nIdx) {
   TSPDMgr* d = PlayerDirectory();
@@ -99,10 +99,10 @@ bool MarrayStoreGet(const std::string& sUserID, std::int64_t nObj, std::int64_t&
 
 void MarrayPrompt(bool boQueryLua, TPlayObject& player, TPlayObject* other, const std::string& sLabel) {
   if (boQueryLua) {
-    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, sLabel);
+    player.uMsg->SendMsg(other, RM_THR_CALLFUN, 0, 0, 0, 0, sLabel);  // the player's queue: any thread
     return;
   }
-  player.FuncNpcCallEx(sLabel, {});
+  OnPlayerThread(player, [sLabel](TPlayObject& p) { p.FuncNpcCallEx(sLabel, {}); });
 }
 
 bool MarrayQueryLua() {

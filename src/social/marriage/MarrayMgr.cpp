@@ -94,6 +94,24 @@ bool Within(const TPlayObject& p, std::int32_t x, std::int32_t y, std::int32_t r
   return MarrayDistance(p.m_nCurrX, p.m_nCurrY, x, y) <= range;
 }
 
+// A partner's gold is taken only on the partner's own thread; the pair of
+// a ceremony stands on one map, so elsewhere is a fault: logged.
+bool PayableHere(const TPlayObject& p) {
+  if (OnPlayersThread(p)) return true;
+  OutErrorLog("Marray: the fee of " + p.m_sUserID + " is not taken: the player is on another world thread");
+  return false;
+}
+
+// The "@getmarried" labels, each on its player's thread, each naming the other.
+void MarriedLabels(TPlayObject& man, TPlayObject& woman) {
+  OnPlayerThread(man, [name = woman.m_sCharName](TPlayObject& m) { m.FuncNpcCallEx(kMarriedLabel, {name}); });
+  OnPlayerThread(woman, [name = man.m_sCharName](TPlayObject& w) { w.FuncNpcCallEx(kMarriedLabel, {name}); });
+}
+
+void RefShowNameThere(TPlayObject& p) {
+  OnPlayerThread(p, [](TPlayObject& q) { q.RefShowName(); });
+}
+
 }  // namespace marraymgr
 
 using namespace marraymgr;
@@ -181,10 +199,13 @@ void TMarrayMgr::ReqMarray(TPlayObject& req) {
       break;
     }
   if (!MarrayLive(partner)) return MarrayHint(req, kHintNoGroup);
+  const std::string dist = std::to_string(m_Set.FDistance), npcDist = std::to_string(m_Set.FNPCDistance);
+  // A partner on another world thread is on another map (and none of the
+  // fields below may be read from here).
+  if (!OnPlayersThread(*partner)) return MarrayHint(req, kHintTooFar, {dist});
   if (partner->m_btGender == req.m_btGender) return MarrayHint(req, kHintSameGender);
   if (!CheckReqMarray(partner)) return MarrayHint(req, kHintPartnerNotFree);
   if (req.m_btGender != 0) return MarrayHint(req, kHintNotMan);
-  const std::string dist = std::to_string(m_Set.FDistance), npcDist = std::to_string(m_Set.FNPCDistance);
   if (MarrayDistance(req.m_nCurrX, req.m_nCurrY, partner->m_nCurrX, partner->m_nCurrY) > m_Set.FDistance)
     return MarrayHint(req, kHintTooFar, {dist});
   if (!Within(req, Pos_X, Pos_Y, m_Set.FNPCDistance)) return MarrayHint(req, kHintSelfFromNpc, {npcDist});
@@ -233,7 +254,10 @@ void TMarrayMgr::Refund() {
     if (!*w.flag || w.fee <= 0) continue;
     *w.flag = false;
     TPlayObject* p = MarrayPlayerAt(w.idx);
-    if (p && p->m_sUserID == *w.payer && p->IncGold(static_cast<std::uint64_t>(w.fee), kMarrayGoldReason)) continue;
+    // "Here": on this world thread, where its gold may be given at once.
+    if (p && p->m_sUserID == *w.payer && OnPlayersThread(*p) &&
+        p->IncGold(static_cast<std::uint64_t>(w.fee), kMarrayGoldReason))
+      continue;
     MailFeeBack(*w.payer, w.fee);
   }
 }
@@ -308,6 +332,7 @@ bool TMarrayMgr::StepConditions(TPlayObject*& man, TPlayObject*& woman) {
   man = MarrayPlayerAt(FManSpdIDx);
   woman = MarrayPlayerAt(FWoManSpdIDx);
   if (!man || !woman || !MarrayHasSpd(*man) || !MarrayHasSpd(*woman)) return false;
+  if (!OnPlayersThread(*woman)) return false;  // on another map: not beside him
   if (MarrayDistance(man->m_nCurrX, man->m_nCurrY, woman->m_nCurrX, woman->m_nCurrY) > m_Set.FDistance) return false;
   return Within(*man, Pos_X, Pos_Y, m_Set.FNPCDistance) && Within(*woman, Pos_X, Pos_Y, m_Set.FNPCDistance);
 }
@@ -329,6 +354,9 @@ void TMarrayMgr::Execute(Tick tick) {
     return;
   }
   if (tick < Ftimeto) return;
+  // Every world thread steps the manager; the steps read and change the
+  // couple, so they run on the man's thread.
+  if (TPlayObject* m = MarrayPlayerAt(FManSpdIDx); m && !OnPlayersThread(*m)) return;
   TPlayObject *man = nullptr, *woman = nullptr;
   if (!StepConditions(man, woman)) {
     MsgAll(11);
@@ -400,8 +428,7 @@ void TMarrayMgr::RunStep(Tick tick, TPlayObject& man, TPlayObject& woman) {
       return;
     case 7:
       MsgAll(10);
-      man.FuncNpcCallEx(kMarriedLabel, {woman.m_sCharName});
-      woman.FuncNpcCallEx(kMarriedLabel, {man.m_sCharName});
+      MarriedLabels(man, woman);
       Close();
       return;
     default:
@@ -429,13 +456,13 @@ void TMarrayMgr::ReqAgree(TPlayObject& p, bool boAgree) {
     // Each side pays once per ceremony.
     if (!FManGoldOk) {
       TPlayObject* man = MarrayPlayerAt(FManSpdIDx);
-      if (!man || !PayFee(*man, m_Set.FMarry1_NeedGold)) return;
+      if (!man || !PayableHere(*man) || !PayFee(*man, m_Set.FMarry1_NeedGold)) return;
       FManGoldOk = true;
       FManPayer = man->m_sUserID;
     }
     if (!FWoManGoldOk) {
       TPlayObject* woman = MarrayPlayerAt(FWoManSpdIDx);
-      if (!woman || !PayFee(*woman, m_Set.FMarry2_NeedGold)) return;
+      if (!woman || !PayableHere(*woman) || !PayFee(*woman, m_Set.FMarry2_NeedGold)) return;
       FWoManGoldOk = true;
       FWoManPayer = woman->m_sUserID;
     }
@@ -454,8 +481,8 @@ bool TMarrayMgr::SaveSpd(std::int32_t manIdx, std::int32_t womanIdx) {
   MarrayStoreText(wu, kMarrayObjSpouse, mu);
   OutDataLog(StrFormat("Marray(结婚) -------- Man %s(%s), Woman %s(%s)", man->m_sCharName.c_str(), mu.c_str(),
                        woman->m_sCharName.c_str(), wu.c_str()));
-  man->RefShowName();
-  woman->RefShowName();
+  RefShowNameThere(*man);
+  RefShowNameThere(*woman);
   return true;
 }
 
@@ -513,10 +540,7 @@ bool TMarrayMgr::ReqMarrayEX(TPlayObject* man, TPlayObject* woman) {
   }
   FManSpdIDx1 = man->FSpdIdx;
   FWoManSpdIDx1 = woman->FSpdIdx;
-  if (MarrayLive(man)) {
-    man->FuncNpcCallEx(kMarriedLabel, {woman->m_sCharName});
-    woman->FuncNpcCallEx(kMarriedLabel, {man->m_sCharName});
-  }
+  if (MarrayLive(man)) MarriedLabels(*man, *woman);
   SaveSpd(FManSpdIDx1, FWoManSpdIDx1);
   FManSpdIDx1 = FWoManSpdIDx1 = 0;
   return true;

@@ -67,6 +67,16 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 // Removes one entry of the name (the last) and saves; true when found.
+// Notes a graduation for a master who is not here to hear it.
+void UnMasterNoted(TNameListFile* unMaster, const std::string& sName, const std::string& sMasterName) {
+  if (!unMaster) return;
+  std::lock_guard<std::mutex> g(g_MasterListMu);
+  if (!unMaster->Contains(sName)) {
+    unMaster->Add(sMasterName, 1);
+    unMaster->Save();
+  }
+}
+
 bool TakeOneName(TNameListFile* list, const std::string& name) {
   if (!list) return false;
   std::lock_guard<std::mutex> g(g_MasterListMu);
@@ -83,7 +93,7 @@ bool TakeOneName(TNameListFile* list, const std::string& name) {
 TPlayObject* MasterOnline(const std::string& name) {
   if (name.empty() || !SocialWorld().PlayerByName) return nullptr;
   TPlayObject* o = SocialWorld().PlayerByName(name);
-  return o && !o->m_boGhost ? o : nullptr;
+  return o && ValidCret(o) && !o->MsgIsGhost() ? o : nullptr;
 }
 
 void PayMaster(TPlayObject& master) {
@@ -96,9 +106,27 @@ void PayMaster(TPlayObject& master) {
   master.QueueMsg(RM_ADJUST_BONUS, 0, 0, 0, 0, {}, 0);
 }
 
-void AddApprentice(TPlayObject& master, const TPlayObject& apprentice) {
+void AddApprentice(TPlayObject& master, const std::string& sApprenticeID) {
   auto& l = master.m_MasterList;
-  if (std::find(l.begin(), l.end(), apprentice.m_sUserID) == l.end()) l.push_back(apprentice.m_sUserID);
+  if (std::find(l.begin(), l.end(), sApprenticeID) == l.end()) l.push_back(sApprenticeID);
+}
+
+// The graduate's master's side, on the master's thread.
+void MasterGraduation(TPlayObject& master, const TObjNodeInfor& graduate, const std::string& sName,
+                      const std::string& sUserID, const std::string& sMasterName, TNameListFile* unMaster) {
+  if (master.m_boDeath) {
+    UnMasterNoted(unMaster, sName, sMasterName);
+    OnPlayerThread(graduate, [](TPlayObject& g) { g.SysMsg(kYouAreUnMasterOKMsg, c_Red, t_Hint); });
+    return;
+  }
+  master.SysMsg(MasterText(kYourMasterListUnMasterOKMsg, sName, master.m_sCharName, nullptr), c_Red, t_Hint);
+  OnPlayerThread(graduate, [](TPlayObject& g) { g.SysMsg(kYouAreUnMasterOKMsg, c_Red, t_Hint); });
+  if (master.m_sMasterName == sName) {
+    master.m_sMasterName.clear();
+    master.RefShowName();
+  }
+  std::erase(master.m_MasterList, sUserID);
+  PayMaster(master);
 }
 
 void StepCheckDenyLogon(TPlayObject& p) { CheckDenyLogon(p); }
@@ -122,27 +150,15 @@ void CheckMaster(TPlayObject& p, TNameListFile* unForce, TNameListFile* unMaster
     p.m_sMasterName.clear();
     p.RefShowName();
   }
-  // 2. The apprentice graduates.
+  // 2. The apprentice graduates; the master's side on the master's thread.
   if (!p.m_sMasterName.empty() && !p.m_boMaster && cfg && p.Abil().GetLevel() >= cfg->nMasterOKLevel) {
-    TPlayObject* master = MasterOnline(p.m_sMasterName);
-    if (master && !master->m_boDeath) {
-      master->SysMsg(MasterText(kYourMasterListUnMasterOKMsg, p.m_sCharName, master->m_sCharName, nullptr), c_Red,
-                     t_Hint);
-      p.SysMsg(kYouAreUnMasterOKMsg, c_Red, t_Hint);
-      if (master->m_sMasterName == p.m_sCharName) {
-        master->m_sMasterName.clear();
-        master->RefShowName();
-      }
-      std::erase(master->m_MasterList, p.m_sUserID);
-      PayMaster(*master);
+    if (TPlayObject* master = MasterOnline(p.m_sMasterName)) {
+      OnPlayerThread(*master, [me = p.MsgIdentity(), name = p.m_sCharName, id = p.m_sUserID,
+                               masterName = p.m_sMasterName, unMaster](TPlayObject& m) {
+        MasterGraduation(m, me, name, id, masterName, unMaster);
+      });
     } else {
-      if (unMaster) {
-        std::lock_guard<std::mutex> g(g_MasterListMu);
-        if (!unMaster->Contains(p.m_sCharName)) {
-          unMaster->Add(p.m_sMasterName, 1);
-          unMaster->Save();
-        }
-      }
+      UnMasterNoted(unMaster, p.m_sCharName, p.m_sMasterName);
       p.SysMsg(kYouAreUnMasterOKMsg, c_Red, t_Hint);
     }
     p.m_sMasterName.clear();
@@ -157,29 +173,29 @@ void CheckMaster(TPlayObject& p, TNameListFile* unForce, TNameListFile* unMaster
   }
   if (p.m_sMasterName.empty()) return;
   TPlayObject* other = MasterOnline(p.m_sMasterName);
-  if (p.m_boMaster) {
-    // 4. A master's greeting.
-    if (!other) {
-      p.SysMsg(kMasterNotOnlineMsg, c_Red, t_Hint);
-      return;
-    }
-    p.m_MasterHuman = other->m_sUserID;
-    other->m_MasterHuman = p.m_sUserID;
-    AddApprentice(p, *other);
-    p.SysMsg(MasterText(kMasterOnlineSelfMsg, p.m_sMasterName, p.m_sCharName, other), c_Blue, t_Hint);
-    other->SysMsg(MasterText(kMasterOnlineMasterListMsg, p.m_sMasterName, p.m_sCharName, &p), c_Blue, t_Hint);
-    return;
-  }
-  // 5. An apprentice's greeting.
+  // The greetings: the other's place is read, and his fields changed, on
+  // his thread; the text for this player comes back here.
   if (!other) {
-    p.SysMsg(kMasterListNotOnlineMsg, c_Red, t_Hint);
+    p.SysMsg(p.m_boMaster ? kMasterNotOnlineMsg : kMasterListNotOnlineMsg, c_Red, t_Hint);
     return;
   }
   p.m_MasterHuman = other->m_sUserID;
-  if (other->m_sMasterName == p.m_sCharName) other->m_MasterHuman = p.m_sUserID;
-  AddApprentice(*other, p);
-  p.SysMsg(MasterText(kMasterListOnlineSelfMsg, p.m_sMasterName, p.m_sCharName, other), c_Blue, t_Hint);
-  other->SysMsg(MasterText(kMasterListOnlineMasterMsg, p.m_sMasterName, p.m_sCharName, &p), c_Blue, t_Hint);
+  if (p.m_boMaster) AddApprentice(p, other->m_sUserID);
+  const bool master = p.m_boMaster;
+  const std::string toOther =
+      MasterText(master ? kMasterOnlineMasterListMsg : kMasterListOnlineMasterMsg, p.m_sMasterName, p.m_sCharName, &p);
+  OnPlayerThread(*other, [me = p.MsgIdentity(), id = p.m_sUserID, name = p.m_sCharName,
+                          masterName = p.m_sMasterName, master, toOther](TPlayObject& o) {
+    const std::string toMe = MasterText(master ? kMasterOnlineSelfMsg : kMasterListOnlineSelfMsg, masterName, name, &o);
+    OnPlayerThread(me, [toMe](TPlayObject& self) { self.SysMsg(toMe, c_Blue, t_Hint); });
+    if (master) {
+      o.m_MasterHuman = id;  // 4. a master's greeting
+    } else {
+      if (o.m_sMasterName == name) o.m_MasterHuman = id;  // 5. an apprentice's greeting
+      AddApprentice(o, id);
+    }
+    o.SysMsg(toOther, c_Blue, t_Hint);
+  });
 }
 
 bool CheckDenyLogon(TPlayObject& p) {
