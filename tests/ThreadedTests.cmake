@@ -92,6 +92,7 @@ set(QUARN_THREADED_TESTS
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
   engine/StopDuringOutageTest.cpp
+  engine/UserEngineTest.cpp
   foundation/LiveSetTest.cpp
   foundation/LocksTest.cpp
   foundation/LoggerTest.cpp

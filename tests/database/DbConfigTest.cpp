@@ -183,6 +183,15 @@ TEST_P(DbConfigWorker, ConnectionReadRefreshAndMergedIds) {
 TEST_P(DbConfigWorker, TheCheckTakesTheSwitchAndSendsOneHeartbeatPerCheck) {
   test::FakeClock clock;
   DbConfigHeart heart;
+  // The worker reads the clock and the link: it stops before they go, also
+  // when the test ends early.
+  struct TStopFirst {
+    std::unique_ptr<TDbThread>& db;
+    ~TStopFirst() {
+      if (db) db->Stop();
+      SetKuafuHeartLink(nullptr);
+    }
+  } stopFirst{db};
   SetKuafuHeartLink(&heart);
   Start(&clock);
   EXPECT_EQ(heart.sent.load(), 0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,10 @@ class DbWorker : public ::testing::Test {
   test::TempDir dir;
   test::CaptureLog log;
   std::atomic<bool> cut{false};
+  // A test's clock, when it runs on one: installed before the worker starts
+  // and gone only after the worker has stopped (the worker reads the clock
+  // on every turn; a clock of the test's body died while it still ran).
+  std::optional<test::FakeClock> clock;
   std::unique_ptr<TDbThread> db;
 };
 
@@ -118,7 +123,7 @@ TEST_F(DbWorker, RequestsRunInOrderAndEachRecordIsFreedByItsOwner) {
 }
 
 TEST_F(DbWorker, WritesDuringAnOutageArriveOnceInOrderAfterReconnect) {
-  test::FakeClock clock;
+  clock.emplace();
   Start();
   db->PostMsg(kWrite, 1, new Counted("a"));
   Drain();
@@ -132,7 +137,7 @@ TEST_F(DbWorker, WritesDuringAnOutageArriveOnceInOrderAfterReconnect) {
   db->PostMsg(kWrite, 5, new Counted("c"));
   Drain();
   EXPECT_EQ(db->HeldCount(), 4u);
-  clock.Advance(TDbThread::kReconnectMs + 1);
+  clock->Advance(TDbThread::kReconnectMs + 1);
   db->Wake();
   ASSERT_TRUE(WaitUntil([&] { return db->HeldCount() == 0; }));
   Drain();
@@ -155,7 +160,7 @@ TEST_F(DbWorker, AFailedConnectIsLoggedAndAnswersFalse) {
 }
 
 TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoaded) {
-  test::FakeClock clock;
+  clock.emplace();
   TDbThread::TOptions o;
   o.connect = [this] { return MakeSqliteConnection((dir.path() / kGameDbFileName).string()); };
   db = std::make_unique<TDbThread>(std::move(o));

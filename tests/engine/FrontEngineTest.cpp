@@ -529,6 +529,7 @@ TEST(FrontEngineGameTime, FollowsTheDayLightOfTheLocalHour) {
 // once, and from then on a save is done once written.
 TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOnceAndIsToldApartOnce) {
   test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
   db.SetAckSaves(false);
   Start();
   test::CaptureLog log;
@@ -558,7 +559,6 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOn
   front->AddToSaveRcdList(Save("acked2", 3));
   ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1 && front->GetSaveRcdCnt() == 0; }));
   EXPECT_TRUE(log.Contains("acknowledges saves again"));
-  front.reset();  // before the clock goes
 }
 
 // A database server that acknowledges: more saves than the window holds all

@@ -254,6 +254,7 @@ bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, con
   }
   if (noticed == 0 && !Await(noticeOn, kWorldWaitMs)) return false;
   sock = noticed;
+  m_socketUser[noticed] = uid;
   SendClient(CM_LOGINNOTICEOK, 0, 0, 0, "{}");
   return Await([&](const std::vector<WorldMsg>& v) {
     for (std::size_t i = from; i < v.size(); ++i)
@@ -263,17 +264,37 @@ bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, con
 }
 
 // One step to (x, y) facing dir; a step the server refused (too early)
-// is sent again. The walker gets no answer for a step that was taken.
+// is sent again. The walker gets no answer for a step that was taken, so
+// each step is followed by a query of the walker's own state, which the
+// server handles after the step and always answers (the query's number
+// comes back as its panel): no refusal before that answer means the step
+// was taken.
 bool SampleWorldE2E::Step(int x, int y, int dir) {
+  const auto user = m_socketUser.find(sock);
+  if (user == m_socketUser.end()) {
+    ADD_FAILURE() << "Step: nobody logged in on connection " << sock;
+    return false;
+  }
   for (int tries = 0; tries < 5; ++tries) {
+    std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
     const auto fails = FailCount();
+    const int query = ++m_stepQueries;
+    const std::int32_t on = sock;
     SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
-    if (!Await([&](const std::vector<WorldMsg>&) { return FailCount() > fails; }, kStepWaitMs)) return true;
-    // Refused: on a loaded machine the step before may have reached the
-    // server late, so that this one came within its walk interval. An
-    // answer comes at once: a retry without a pause would come too early
-    // as well.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStepRetryPauseMs));
+    SendClient(CM_QUERYUSERSTATE, query, 0, 0, user->second);
+    const bool answered = Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        return m.socket == on && m.head.Ident == SM_SENDUSERSTATE && m.head.Param == query;
+      });
+    });
+    m_stepAnswered = std::chrono::steady_clock::now();
+    if (!answered) {
+      ADD_FAILURE() << "Step: the query behind the step to " << x << "," << y << " went unanswered";
+      return false;
+    }
+    if (FailCount() == fails) return true;
+    // Refused (too early after the log-on or the step before, as the server
+    // counts it): sent again once the walk interval has passed.
   }
   return false;
 }

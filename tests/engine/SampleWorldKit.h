@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +123,10 @@ class SampleWorldE2E : public ::testing::Test {
   bool EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
                int x, int y, const std::function<void(THumData&)>& edit = {});
   // One step to (x, y) facing dir; a step the server refused (too early)
-  // is sent again. The walker gets no answer for a step that was taken.
+  // is sent again. The walker gets no answer for a step that was taken:
+  // each step is followed by a query the server answers in turn (the
+  // player's requests are handled in their order), so a refusal, which
+  // comes before that answer, is never missed however late it comes.
   bool Step(int x, int y, int dir);
   std::size_t FailCount() const;
   // A ground item of that name shown within two cells of (cx, cy).
@@ -135,25 +139,19 @@ class SampleWorldE2E : public ::testing::Test {
 
   std::function<void(THumData&)> editRecord;  // changes to the record Enter puts
   std::int32_t sock = 1;                      // the client's connection on the gate
-  // Longer than the walk interval (560 ms): a refusal of the step comes
-  // before. Under the thread checker on a busy machine a refusal was seen
-  // to come later than that, and the next step then started from the wrong
-  // cell: the window is wider there.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUARN_E2E_SLOW_STEPS 1
-#endif
-#endif
-#ifdef QUARN_E2E_SLOW_STEPS
-  static constexpr int kStepWaitMs = 2500;
-#else
-  static constexpr int kStepWaitMs = 800;
-#endif
-  // Longer than a player's walk interval (at most the creature default, 1400 ms).
-  static constexpr int kStepRetryPauseMs = 1500;
+  // Longer than a player's walk interval (at most the creature default,
+  // 1400 ms): the next step is sent this long after the server answered
+  // the query behind the last one, so it is handled at least this long
+  // after that step was.
+  static constexpr int kStepPaceMs = 1500;
   SampleWorld world;
   GateDouble gate;
   std::vector<WorldMsg> got;
+
+ private:
+  std::map<std::int32_t, std::string> m_socketUser;  // the user id logged in on each connection
+  int m_stepQueries = 0;                             // the queries sent behind steps
+  std::chrono::steady_clock::time_point m_stepAnswered{};  // when the last one was answered
 };
 
 }  // namespace quarn::test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "PlayerDouble.h"
 #include "engine/user/UserEngine.h"
@@ -333,6 +335,22 @@ TEST_F(UserEngineFixture, PermissionComesFromTheAdministratorList) {
   EXPECT_EQ(ip, "1.2.3.4");
   EXPECT_FALSE(engine.GetHumPermission("Bo", ip, lv));
   EXPECT_EQ(lv, 0);  // the start permission
+}
+
+// The status view reads the highest count on the main thread while the
+// main run thread's pass raises it.
+TEST_F(UserEngineFixture, TheHighestCountIsReadOnAnotherThreadWhileThePassRaisesIt) {
+  Online("u1", "A", "a");
+  std::atomic<int> seen{0};
+  std::thread view([&] {
+    for (int i = 0; i < 10'000'000 && seen.load() == 0; ++i) {
+      seen = engine.HighHumCount();
+      std::this_thread::yield();
+    }
+  });
+  Pass();  // the first pass counts (the count's interval starts at 0)
+  view.join();
+  EXPECT_EQ(seen.load(), 1);
 }
 
 TEST_F(UserEngineFixture, TheShownCountFollowsRateAndOffset) {

@@ -158,6 +158,14 @@ bool LauncherSocket::SendCommand(const std::filesystem::path& to, std::uint16_t 
 ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::path& dir,
                              const std::vector<std::string>& args, const std::filesystem::path& stdoutFile,
                              const std::filesystem::path& stderrFile) {
+  // Made before the fork: the child of a process with other threads (the
+  // peer doubles' I/O threads) may call only what is safe there until it
+  // runs the program, and allocating is not (a lock another thread held at
+  // the fork stays held in the child, which then hangs before it starts).
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   m_pid = ::fork();
   if (m_pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -167,10 +175,6 @@ ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::p
       int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err >= 0) ::dup2(err, 2);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }

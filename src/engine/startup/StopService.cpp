@@ -100,7 +100,9 @@ void TFrmMain::StopService() {
   o.Free("g_AssistThread");
   o.Free("FrmDB");
   StopLogLine("FrmDB");
-  m_parts.Links->FreeGateTable();
+  // A world thread let go unjoined may still send through the gate table:
+  // it stays, as the maps do (the process ends without freeing either).
+  if (!g_boWorkerAbandoned.load()) m_parts.Links->FreeGateTable();
   StopLogLine("g_RuntSocket");
   m_parts.Links->SessionClose();
   m_parts.Links->StopFrontEngine();

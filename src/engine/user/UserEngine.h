@@ -109,7 +109,7 @@ class TUserEngine : public IFrontEngineUsers {
   IEnginePlayer* GetPlayObject(const std::string& sUserID);
   IEnginePlayer* GetPlayObjectFromName(std::string_view sName);
   IEnginePlayer* GetPlayObjectFromToken(std::string_view sToken);
-  int HighHumCount() const { return m_HighHumCount; }
+  int HighHumCount() const { return m_HighHumCount.load(std::memory_order_relaxed); }
 
   // --- kicks ---
   bool KickPlayObjectByIPaddr(std::string_view sIPaddr);
@@ -203,7 +203,8 @@ class TUserEngine : public IFrontEngineUsers {
   std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters
   std::unordered_map<std::string, IEnginePlayer*> m_PlayObjectList;
   std::unordered_map<std::string, int> m_PlayKickFails;
-  int m_HighHumCount = 0;
+  // Written under m_Lock on the main run thread; the status view reads it.
+  std::atomic<int> m_HighHumCount{0};
   int m_CurrHumCount = 0;
 
   std::mutex m_AdminLock;

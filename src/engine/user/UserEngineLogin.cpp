@@ -293,7 +293,8 @@ void TUserEngine::CountPass() {
   if (now - m_dwShowOnlineTick > kShowOnlineMs) {
     m_dwShowOnlineTick = now;
     int real = GetRealOnlineHumCount();
-    if (real > m_HighHumCount) m_HighHumCount = real;
+    if (real > m_HighHumCount.load(std::memory_order_relaxed))
+      m_HighHumCount.store(real, std::memory_order_relaxed);
     OutDataLog("在线人数: " + std::to_string(real) + "/" + std::to_string(GetUserCount()));
   }
   Tick interval = now - m_dwStartTick > kCalcOnlineFirstHourMs ? kCalcOnlineMs : kCalcOnlineFirstHourIntervalMs;

@@ -215,6 +215,9 @@ TEST(LauncherLink, CommandsFromAnotherUserAreRefused) {
   ASSERT_TRUE(link.Open("", spath, sink.Handler()));
   ::chmod(spath.c_str(), 0666);  // let the stranger reach the socket at all
   ::chmod(dir.path().c_str(), 0777);
+  // Made before the fork: the link's thread runs, and the child may not
+  // allocate (a lock held at the fork stays held in the child).
+  const std::string d = EncodeLauncherMsg(GS_QUIT, "");
   pid_t child = ::fork();
   if (child == 0) {
     if (::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
@@ -222,7 +225,6 @@ TEST(LauncherLink, CommandsFromAnotherUserAreRefused) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strncpy(a.sun_path, spath.c_str(), sizeof a.sun_path - 1);
-    std::string d = EncodeLauncherMsg(GS_QUIT, "");
     ssize_t n = ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
     ::_exit(n == static_cast<ssize_t>(d.size()) ? 0 : 3);
   }

@@ -32,10 +32,8 @@ constexpr auto kGenerousWait = 60s;
 // budget, or not at all): long enough for a sanitizer build on a busy
 // machine, within the generous wait.
 constexpr std::int64_t kLongRunMs = 30'000;
-// A run that keeps going after its memory error was caught ends on its time
-// budget: long enough for the memory line to come first on a busy machine
-// (it needs a few milliseconds), short enough not to spin for the long one.
-constexpr std::int64_t kCaughtRunMs = 3'000;
+// A budget far beyond the wait: only a stop can end the run.
+constexpr std::int64_t kStopOnlyRunMs = 600'000;
 
 class BudgetScope {
  public:
@@ -69,6 +67,10 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
     const char* overrun;  // the budget line's text after "[Lua] "
     const char* luaError; // the Lua error in the script log
     std::int64_t runMs = 0;  // the time budget (0: by the kind of overrun)
+    // The run keeps going after its memory error: the script marks the
+    // error it caught with the file Npc_def/memoryhit, and a stop asked
+    // then ends the run (no clock decides which overrun comes first).
+    bool endsByStop = false;
   };
   const Runaway cases[] = {
       {"endless load", "while true do end", nullptr, 0, "a run went over its time budget of 300 ms", "over its time budget"},
@@ -94,8 +96,10 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
       {"growing table", "function grow(id) local t = {} for i = 1, 1e9 do t[i] = i end end", "@grow", 4 << 20,
        "the state reached its memory budget of 4194304 bytes", "not enough memory"},
       {"growing text caught by pcall",
-       "function grow(id) local s = 'x' while true do pcall(function() s = s .. s end) end end", "@grow", 4 << 20,
-       "the state reached its memory budget of 4194304 bytes", "", kCaughtRunMs},
+       "function grow(id) local s = 'x' local told = false while true do "
+       "if not pcall(function() s = s .. s end) and not told then "
+       "told = true io.open('Npc_def/memoryhit', 'w'):close() end end end",
+       "@grow", 4 << 20, "the state reached its memory budget of 4194304 bytes", "", kStopOnlyRunMs, true},
   };
   for (const Runaway& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +110,20 @@ TEST(LuaBudget, RunawayScriptsEndInALoggedError) {
     auto npc = BudgetNpc(kit, alive + c.script);
     ASSERT_TRUE(NpcScripts(*npc).m_myLua);
     NpcTestPlayer p;
+    const std::filesystem::path marker = kit.dir.path() / "Envir/Npc_def/memoryhit";
+    std::thread asker;
+    if (c.endsByStop)
+      asker = std::thread([&] {
+        const auto until = BudgetClock::now() + kGenerousWait;
+        while (!std::filesystem::exists(marker) && BudgetClock::now() < until) std::this_thread::sleep_for(10ms);
+        g_boStopAsked = true;
+      });
     if (c.label) GotoLable(*npc, &p, c.label);
+    if (asker.joinable()) {
+      asker.join();
+      g_boStopAsked = false;
+      EXPECT_TRUE(std::filesystem::exists(marker)) << "the script caught no memory error";
+    }
     const auto took = BudgetClock::now() - t0;
     EXPECT_LT(took, kGenerousWait);
     EXPECT_TRUE(kit.log.Contains(std::string("[Lua] ") + c.overrun))
