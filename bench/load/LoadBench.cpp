@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -60,6 +61,10 @@ namespace {
 constexpr std::int64_t kWalkEveryUs = 650'000;   // a little over the players' walk interval (560 ms)
 constexpr std::int64_t kSayEveryUs = 8'000'000;  // each client says a line this often
 constexpr std::int64_t kAnswerWaitUs = 2'000'000;
+// The walk answers are given twice: over the whole play, and without its
+// first seconds, while the server still shows every newcomer to the
+// players around (the description of each to each).
+constexpr std::int64_t kSettleUs = 5'000'000;
 // The area the clients stand in: the open middle and north-east of the
 // sample's map, away from the wolf, the moving gate, the hidden stick
 // monster and the castle's war zone. Each client steps between its cell
@@ -120,9 +125,10 @@ struct LoadGate {
   bool loginSent = false, closeSent = false;
   std::int64_t closeUs = 0;
   // Results, read after the thread ended.
-  std::vector<std::int64_t> walkUs;  // answer times
+  std::vector<std::pair<std::int64_t, std::int64_t>> walkUs;  // send time, answer time
   std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0;
   std::int64_t frames = 0, bytes = 0;
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;  // client ident: frames, bytes
   bool lost = false;  // the server closed the gate
 };
 
@@ -192,6 +198,20 @@ std::string LoginText(const LoadClient& c) {
          std::string(1, '\0');
 }
 
+// The names of the messages a crowd gets most; others by number.
+std::string IdentName(std::int32_t ident) {
+  switch (ident) {
+    case SM_TURN: return "SM_TURN";
+    case SM_WALK: return "SM_WALK";
+    case SM_MOVEFAIL: return "SM_MOVEFAIL";
+    case SM_DISAPPEAR: return "SM_DISAPPEAR";
+    case SM_HEAR: return "SM_HEAR";
+    case SM_ABILITY: return "SM_ABILITY";
+    case SM_HEALTHSPELLCHANGED: return "SM_HEALTHSPELLCHANGED";
+    default: return std::to_string(ident);
+  }
+}
+
 class LoadRun {
  public:
   LoadRun(int n, int gates, int seconds, std::string server, std::filesystem::path sample)
@@ -227,6 +247,7 @@ class LoadRun {
   std::int64_t m_T0 = MonoUs();
   std::atomic<int> m_Phase{kPhaseIdle};
   std::atomic<int> m_In{0};
+  std::int64_t m_PlayStartUs = 0;
   std::deque<LoadClient> m_Clients;
   std::unordered_map<std::string, int> m_ByCodedId;  // the coded identity the server shows -> client
   std::vector<std::unique_ptr<LoadGate>> m_GateList;
@@ -427,6 +448,9 @@ void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, 
     TDefaultMessage m;
     std::string_view rest;
     if (!ReadClientMessage(body.data(), body.size(), m, rest)) return;
+    auto& kind = g.byIdent[m.Ident];
+    ++kind.first;
+    kind.second += static_cast<std::int64_t>(sizeof(TMsgHeader) + body.size());
     if (m.Ident == SM_SENDNOTICE && !c.noticed) {
       c.noticed = true;
       out += ClientText(CM_LOGINNOTICEOK, 0, 0, 0, c.sock, "{}");
@@ -438,7 +462,7 @@ void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, 
       // answered, as the client's thread reads it once it is.
       c.cell.store(PackCell(m.Param, m.Tag));
       if (const std::uint64_t p = c.pending.exchange(0); p != 0) {
-        g.walkUs.push_back(now - WalkUs(p));
+        g.walkUs.emplace_back(WalkUs(p), now - WalkUs(p));
         ++g.refused;
       }
     } else if (m.Ident == SM_HEAR) {
@@ -450,8 +474,11 @@ void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, 
   // One area frame for many receivers: coded head, coded body, "/s1/s2".
   TDefaultMessage m;
   if (!DecodeMessage(std::string_view(body).substr(0, 48), m)) return;
+  auto& kind = g.byIdent[m.Ident];
+  ++kind.first;
+  kind.second += static_cast<std::int64_t>(sizeof(TMsgHeader) + body.size());
   if (m.Ident == SM_HEAR) {
-    ++g.hears;
+    g.hears += std::count(body.begin() + 48, body.end(), '/');  // one per receiver
     return;
   }
   if (m.Ident != SM_WALK) return;
@@ -464,7 +491,7 @@ void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, 
   c.cell.store(PackCell(m.Param, m.Tag));
   if (c.pending.compare_exchange_strong(p, 0)) {
     ++g.shown;
-    g.walkUs.push_back(now - WalkUs(p));
+    g.walkUs.emplace_back(WalkUs(p), now - WalkUs(p));
   }
 }
 
@@ -521,6 +548,7 @@ bool LoadRun::Run() {
   // The clients' first walk and line are spread over their periods.
   std::mt19937 rnd(12345);
   const std::int64_t playStart = Now();
+  m_PlayStartUs = playStart;
   for (LoadClient& c : m_Clients) {
     c.nextWalkUs = playStart + static_cast<std::int64_t>(rnd() % kWalkEveryUs);
     c.nextSayUs = playStart + static_cast<std::int64_t>(rnd() % kSayEveryUs);
@@ -579,11 +607,19 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
                      const ProcSample& playB, const ProcSample& quitA, const ProcSample& quitB, double idleRss,
                      double rss, double hwm, std::int64_t allInUs, std::int64_t savedUs, std::int64_t closeUs,
                      const std::string& loadStart) {
-  std::vector<std::int64_t> lat;
+  std::vector<std::int64_t> lat, settled;
   std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0, frames = 0, bytes = 0;
   bool lost = false;
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;
   for (auto& g : m_GateList) {
-    lat.insert(lat.end(), g->walkUs.begin(), g->walkUs.end());
+    for (const auto& [ident, fb] : g->byIdent) {
+      byIdent[ident].first += fb.first;
+      byIdent[ident].second += fb.second;
+    }
+    for (const auto& [sent, took] : g->walkUs) {
+      lat.push_back(took);
+      if (sent >= m_PlayStartUs + kSettleUs) settled.push_back(took);
+    }
     walks += g->walks;
     shown += g->shown;
     refused += g->refused;
@@ -595,11 +631,13 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
     lost = lost || g->lost;
   }
   std::sort(lat.begin(), lat.end());
-  auto pct = [&](double q) {
-    if (lat.empty()) return 0.0;
-    const std::size_t at = std::min(lat.size() - 1, static_cast<std::size_t>(q * static_cast<double>(lat.size())));
-    return static_cast<double>(lat[at]) / 1000.0;
+  std::sort(settled.begin(), settled.end());
+  auto pctOf = [](const std::vector<std::int64_t>& v, double q) {
+    if (v.empty()) return 0.0;
+    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
+    return static_cast<double>(v[at]) / 1000.0;
   };
+  auto pct = [&](double q) { return pctOf(lat, q); };
   const double inS = static_cast<double>(allInUs) / 1e6;
   const double saveS = static_cast<double>(savedUs - closeUs) / 1e6;
   const double p99 = pct(0.99), walkCores = Cores(playA, playB);
@@ -613,6 +651,9 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               pct(0.5), p99, lat.empty() ? 0.0 : static_cast<double>(lat.back()) / 1000.0, lat.size(),
               static_cast<long long>(shown), static_cast<long long>(refused), static_cast<long long>(unseen),
               static_cast<long long>(walks), static_cast<long long>(kAnswerWaitUs / 1'000'000));
+  std::printf("  walk answer from %lld s into the play: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers\n",
+              static_cast<long long>(kSettleUs / 1'000'000), pctOf(settled, 0.5), pctOf(settled, 0.99),
+              settled.empty() ? 0.0 : static_cast<double>(settled.back()) / 1000.0, settled.size());
   std::printf("  chat: %lld lines said, %lld heard; %lld frames (%.1f MB) to the gates\n", static_cast<long long>(says),
               static_cast<long long>(hears), static_cast<long long>(frames), static_cast<double>(bytes) / 1e6);
   std::printf("  server CPU while walking: %.2f cores; memory: VmRSS %.0f MiB, VmHWM %.0f MiB (%.0f MiB before the "
@@ -620,6 +661,14 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               walkCores, rss, hwm, idleRss);
   std::printf("  quitting saves: all %d at the database double %.2f s after the logouts (server CPU %.2f cores)\n",
               m_N, saveS, Cores(quitA, quitB));
+  std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
+  for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
+  std::sort(heavy.rbegin(), heavy.rend());
+  std::printf("  heaviest messages to the clients (frames, MB):");
+  for (std::size_t i = 0; i < heavy.size() && i < 6; ++i)
+    std::printf(" %s %lld, %.1f;", IdentName(heavy[i].second).c_str(),
+                static_cast<long long>(byIdent[heavy[i].second].first), static_cast<double>(heavy[i].first) / 1e6);
+  std::printf("\n");
   if (lost) std::printf("  the server closed a gate connection during the run\n");
   if (m_N == 1000)
     std::printf("  targets for 1,000 clients: all in within %.0f s %s; walk p99 under %.0f ms %s; quitting saves "
