@@ -11,7 +11,10 @@
 // for it: a refused step is answered to the walker (SM_MOVEFAIL); a step
 // taken is answered to the players around the walker (SM_WALK naming it),
 // the first such frame on any gate counts. A step nobody was shown within
-// kAnswerWaitUs is counted as unseen, not timed.
+// kAnswerWaitUs is counted as unseen, not timed. The answers are given over
+// the whole play and again without its first seconds, when the answers
+// still wait behind the descriptions the login sends to every player
+// around. Also printed: the messages that carried the most bytes.
 //
 //   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N [N...]
 #include <poll.h>
