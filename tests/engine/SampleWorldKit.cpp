@@ -2,12 +2,9 @@
 // client's reading of the gate double's frames and the client's requests.
 #include "engine/SampleWorldKit.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "database/GameSchema.h"
@@ -21,13 +18,13 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/SampleProgramDir.h"
 #include "support/ServerProcess.h"
 #include "support/TestPaths.h"
 
 namespace quarn::test {
 
 using namespace std::chrono_literals;
-using json = nlohmann::json;
 
 // The records of a "/"-separated list of coded ground items.
 std::vector<GroundItem> GroundItems(std::string_view coded) {
@@ -97,23 +94,7 @@ int DirOf(int dx, int dy) {
   return kDirs[dx + 1][dy + 1];
 }
 
-SampleWorld::SampleWorld() {
-  std::filesystem::copy(SourceDir() / "sample", dir.path(),
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  std::string text = dir.Read("Setup.json");
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  json setup = json::parse(text);
-  setup["Iocp-Service"]["IOCPIpaddr"] = "127.0.0.1";
-  setup["Iocp-Service"]["IOCPPort"] = gatePort;
-  setup["DGate-Service"]["DataIpaddr"] = "127.0.0.1";
-  setup["DGate-Service"]["DataPort"] = db.Port();
-  setup["Ssid-Service"]["SSIDIpaddr"] = "127.0.0.1";
-  setup["Ssid-Service"]["SSIDPort"] = ids.Port();
-  setup["Console-Service"]["ConsolePort"] = 0;
-  setup["Web-Console"]["WebConsolePort"] = 0;
-  dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
-  ::chmod((dir / "Setup.json").c_str(), 0600);
-}
+SampleWorld::SampleWorld() { MakeSampleProgramDir(dir, SourceDir() / "sample", gatePort, db.Port(), ids.Port()); }
 
 std::string SampleWorld::Logs() const {
   std::string all;

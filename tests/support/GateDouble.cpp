@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -40,6 +41,7 @@ bool GateDouble::Connect(std::uint16_t port, const char* bindAddr) {
     return false;
   }
   m_in.clear();
+  m_off = 0;
   m_eof = false;
   return true;
 }
@@ -70,35 +72,65 @@ std::string GateDouble::DataBody(const TDefaultMessage& head, std::string_view r
   return b;
 }
 
+bool GateDouble::ReadSome(bool wait) {
+  if (m_fd < 0 || m_eof) return false;
+  if (m_off > 0 && m_off * 2 >= m_in.size()) {
+    m_in.erase(0, m_off);
+    m_off = 0;
+  }
+  char buf[65536];
+  const ssize_t n = ::recv(m_fd, buf, sizeof buf, wait ? 0 : MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    m_eof = true;
+    return false;
+  }
+  if (n < 0) return false;
+  m_in.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
 bool GateDouble::Fill(std::size_t need, int waitMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (m_in.size() < need) {
+  while (Buffered() < need) {
     if (m_fd < 0 || m_eof) return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (left <= 0) return false;
     pollfd p{m_fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buf[65536];
-    ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-    if (n <= 0) {
-      m_eof = true;
-      return false;
-    }
-    m_in.append(buf, static_cast<std::size_t>(n));
+    if (!ReadSome(true) && m_eof) return false;
+  }
+  return true;
+}
+
+bool GateDouble::TakeFrame(TMsgHeader& head, std::string& body) {
+  if (Buffered() < sizeof(TMsgHeader)) return false;
+  head = LoadHead<TMsgHeader>(m_in.data() + m_off);
+  if (head.nLength < 0) return false;
+  const std::size_t total = sizeof(TMsgHeader) + static_cast<std::size_t>(head.nLength);
+  if (Buffered() < total) return false;
+  body.assign(m_in, m_off + sizeof(TMsgHeader), static_cast<std::size_t>(head.nLength));
+  m_off += total;
+  if (m_off == m_in.size()) {
+    m_in.clear();
+    m_off = 0;
   }
   return true;
 }
 
 bool GateDouble::ReadFrame(TMsgHeader& head, std::string& body, int waitMs) {
   if (!Fill(sizeof(TMsgHeader), waitMs)) return false;
-  head = LoadHead<TMsgHeader>(m_in.data());
+  head = LoadHead<TMsgHeader>(m_in.data() + m_off);
   if (head.nLength < 0) return false;
-  const std::size_t total = sizeof(TMsgHeader) + static_cast<std::size_t>(head.nLength);
-  if (!Fill(total, waitMs)) return false;
-  body.assign(m_in, sizeof(TMsgHeader), static_cast<std::size_t>(head.nLength));
-  m_in.erase(0, total);
-  return true;
+  if (!Fill(sizeof(TMsgHeader) + static_cast<std::size_t>(head.nLength), waitMs)) return false;
+  return TakeFrame(head, body);
+}
+
+bool GateDouble::ReadFrameNow(TMsgHeader& head, std::string& body) {
+  for (;;) {
+    if (TakeFrame(head, body)) return true;
+    if (!ReadSome(false)) return false;
+  }
 }
 
 bool GateDouble::ReadFrameOf(std::uint16_t ident, TMsgHeader& head, std::string& body, int waitMs) {
@@ -115,6 +147,7 @@ bool GateDouble::WaitClosed(int waitMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!m_eof) {
     m_in.clear();
+    m_off = 0;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (left <= 0 || m_fd < 0) return false;

@@ -41,6 +41,12 @@ class GateDouble {
   // Reads the next frame from the server; false when the connection ended
   // or nothing came within waitMs.
   bool ReadFrame(TMsgHeader& head, std::string& body, int waitMs = kGateDoubleWaitMs);
+  // The next frame when it has fully arrived, without waiting: false when
+  // it has not (yet), or when the connection ended (see Ended).
+  bool ReadFrameNow(TMsgHeader& head, std::string& body);
+  bool Ended() const { return m_eof || m_fd < 0; }
+  // The socket, for a caller that waits on several gates at once.
+  int Fd() const { return m_fd; }
   // Reads frames until one of the kind comes (others are dropped).
   bool ReadFrameOf(std::uint16_t ident, TMsgHeader& head, std::string& body, int waitMs = kGateDoubleWaitMs);
   // True when the server closes the connection within waitMs (pending
@@ -49,8 +55,17 @@ class GateDouble {
 
  private:
   bool Fill(std::size_t need, int waitMs);
+  // Appends what one read returns; false at the end of the connection or
+  // when nothing was there (`wait` false).
+  bool ReadSome(bool wait);
+  // Takes a whole frame from the bytes read so far.
+  bool TakeFrame(TMsgHeader& head, std::string& body);
+  std::size_t Buffered() const { return m_in.size() - m_off; }
   int m_fd = -1;
+  // Bytes read and not yet taken start at m_off: a burst of small frames
+  // costs no move of the rest per frame.
   std::string m_in;
+  std::size_t m_off = 0;
   bool m_eof = false;
 };
 

@@ -1,0 +1,733 @@
+// The world as its clients see it: the built server program on a copy of
+// the sample world, the database-server and session-server doubles as its
+// peers, and N clients coming in through four gate connections (one thread
+// per gate). The clients log in all at once, walk back and forth and chat
+// for a while, then log out. Printed per run: logins per second, the walk
+// answer, the server's CPU (from /proc/<pid>/stat) and memory (VmRSS,
+// VmHWM), and the time until every quitting save has reached the database
+// double.
+//
+// The walk answer is the time from the walk request to the server's answer
+// for it: a refused step is answered to the walker (SM_MOVEFAIL); a step
+// taken is answered to the players around the walker (SM_WALK naming it),
+// the first such frame on any gate counts. A step nobody was shown within
+// kAnswerWaitUs is counted as unseen, not timed. The answers are given over
+// the whole play and again without its first seconds, when the answers
+// still wait behind the descriptions the login sends to every player
+// around. Also printed: the messages that carried the most bytes.
+//
+//   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N [N...]
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/records/HumData.h"
+#include "foundation/wire/FrameHeaders.h"
+#include "foundation/wire/Frames.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/DBServerDouble.h"
+#include "support/GateDouble.h"
+#include "support/SampleProgramDir.h"
+#include "support/ServerProcess.h"
+#include "support/SessionServerDouble.h"
+#include "support/TempDir.h"
+
+namespace quarn::test {
+namespace {
+
+// What the clients do.
+constexpr std::int64_t kWalkEveryUs = 650'000;   // a little over the players' walk interval (560 ms)
+constexpr std::int64_t kSayEveryUs = 8'000'000;  // each client says a line this often
+constexpr std::int64_t kAnswerWaitUs = 2'000'000;
+// The walk answers are given twice: over the whole play, and without its
+// first seconds, while the server still shows every newcomer to the
+// players around (the description of each to each).
+constexpr std::int64_t kSettleUs = 5'000'000;
+// The area the clients stand in: the open middle and north-east of the
+// sample's map, away from the wolf, the moving gate, the hidden stick
+// monster and the castle's war zone. Each client steps between its cell
+// and the one east of it: the first clients take every other column (one
+// walker to a pair of cells), later ones the cells between, stepping
+// west, and beyond that they share cells.
+constexpr int kAreaX0 = 20, kAreaPairs = 13, kAreaY0 = 1, kAreaRows = 27;
+// Limits of the waits (a broken server ends the run instead of hanging it).
+constexpr std::int64_t kLoginWaitUs = 120'000'000;
+constexpr std::int64_t kSaveWaitUs = 120'000'000;
+constexpr int kServerStartWaitMs = 60'000;
+constexpr int kServerStopWaitMs = 60'000;
+// The targets for 1,000 clients on 8 cores.
+constexpr double kTargetLoginS = 2.0, kTargetWalkP99Ms = 10.0, kTargetSaveS = 2.0, kTargetCores = 2.0;
+
+std::atomic<bool> g_LoadStop{false};
+
+void LoadBenchOnSignal(int) { g_LoadStop.store(true); }
+
+std::int64_t MonoUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A walk awaiting its answer, packed into one word so that whichever gate
+// sees the answer first takes it: target x (12 bits), y (12 bits), the
+// send time in microseconds since the run's start (40 bits). 0: none.
+std::uint64_t PackWalk(int x, int y, std::int64_t us) {
+  return (static_cast<std::uint64_t>(x & 0xFFF) << 52) | (static_cast<std::uint64_t>(y & 0xFFF) << 40) |
+         (static_cast<std::uint64_t>(us) & ((std::uint64_t{1} << 40) - 1));
+}
+int WalkX(std::uint64_t p) { return static_cast<int>(p >> 52); }
+int WalkY(std::uint64_t p) { return static_cast<int>((p >> 40) & 0xFFF); }
+std::int64_t WalkUs(std::uint64_t p) { return static_cast<std::int64_t>(p & ((std::uint64_t{1} << 40) - 1)); }
+
+std::uint32_t PackCell(int x, int y) { return static_cast<std::uint32_t>(x) | (static_cast<std::uint32_t>(y) << 16); }
+
+struct LoadClient {
+  int gate = 0;
+  std::int32_t sock = 0;
+  std::string uid, acc;
+  int session = 0;
+  std::atomic<std::uint64_t> pending{0};
+  std::atomic<std::uint32_t> cell{0};
+  // The gate thread's own.
+  bool noticed = false;
+  std::int64_t inUs = -1;  // when the play set-up came (since the run's start)
+  std::int64_t nextWalkUs = 0, nextSayUs = 0;
+  int dx = 1;
+};
+
+// One gate connection and the clients on it, served by one thread.
+struct LoadGate {
+  GateDouble link;
+  std::vector<int> clients;                   // indexes into the run's clients
+  std::unordered_map<std::int32_t, int> bySock;
+  std::thread th;
+  bool loginSent = false, closeSent = false;
+  std::int64_t closeUs = 0;
+  // Results, read after the thread ended.
+  std::vector<std::pair<std::int64_t, std::int64_t>> walkUs;  // send time, answer time
+  std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0;
+  std::int64_t frames = 0, bytes = 0;
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;  // client ident: frames, bytes
+  bool lost = false;  // the server closed the gate
+};
+
+enum : int { kPhaseIdle, kPhaseLogin, kPhasePlay, kPhaseLogout, kPhaseDone };
+
+struct ProcSample {
+  double cpuS = 0;  // user + system seconds so far
+  std::int64_t wallUs = 0;
+};
+
+ProcSample SampleCpu(pid_t pid) {
+  ProcSample s;
+  s.wallUs = MonoUs();
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // The command name may hold spaces: fields are counted after its ')'.
+  const std::size_t close = all.rfind(')');
+  if (close == std::string::npos) return s;
+  std::istringstream in(all.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  s.cpuS = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return s;
+}
+
+double Cores(const ProcSample& a, const ProcSample& b) {
+  const double wall = static_cast<double>(b.wallUs - a.wallUs) / 1e6;
+  return wall > 0 ? (b.cpuS - a.cpuS) / wall : 0;
+}
+
+// VmRSS and VmHWM in MiB.
+void SampleMemory(pid_t pid, double& rss, double& hwm) {
+  rss = hwm = 0;
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rss = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind("VmHWM:", 0) == 0) hwm = std::atof(line.c_str() + 6) / 1024.0;
+  }
+}
+
+std::string LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  std::string a, b, c;
+  f >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+std::string ClientText(std::int32_t ident, std::int32_t recog, std::int32_t param, std::int32_t tag,
+                       std::int32_t sock, const std::string& text) {
+  TDefaultMessage h{};
+  h.Ident = ident;
+  h.Recog = recog;
+  h.Param = param;
+  h.Tag = tag;
+  const std::string coded = EncodeString(text);
+  h.nLength = static_cast<std::int32_t>(coded.size());
+  return GateDouble::Frame(GM_DATA, sock, GateDouble::DataBody(h, coded));
+}
+
+std::string LoginText(const LoadClient& c) {
+  return "#1*#" + c.acc + "/" + c.uid + "/" + c.uid + "/" + std::to_string(c.session) + "/20240101/a/b/c/0/1/0!" +
+         std::string(1, '\0');
+}
+
+// The names of the messages a crowd gets most; others by number.
+std::string IdentName(std::int32_t ident) {
+  switch (ident) {
+    case SM_TURN: return "SM_TURN";
+    case SM_WALK: return "SM_WALK";
+    case SM_MOVEFAIL: return "SM_MOVEFAIL";
+    case SM_DISAPPEAR: return "SM_DISAPPEAR";
+    case SM_HEAR: return "SM_HEAR";
+    case SM_ABILITY: return "SM_ABILITY";
+    case SM_HEALTHSPELLCHANGED: return "SM_HEALTHSPELLCHANGED";
+    default: return std::to_string(ident);
+  }
+}
+
+class LoadRun {
+ public:
+  LoadRun(int n, int gates, int seconds, std::string server, std::filesystem::path sample)
+      : m_N(n), m_Seconds(seconds), m_Server(std::move(server)), m_Sample(std::move(sample)), m_Gates(gates) {}
+  // A run cut short stops the server the clean way first (killed when it
+  // does not stop in time).
+  ~LoadRun() {
+    int status = 0;
+    if (m_Proc && !m_Stopped) {
+      m_Proc->Signal(SIGTERM);
+      m_Proc->WaitExit(status, std::chrono::milliseconds(kServerStopWaitMs));
+    }
+  }
+  // False when the run could not be carried out (the reason is printed).
+  bool Run();
+
+ private:
+  bool StartServer();
+  bool LogInProbe();
+  void GateLoop(LoadGate& g);
+  void Act(LoadGate& g, std::int64_t now, std::string& out);
+  void Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, std::int64_t now, std::string& out);
+  std::int64_t Now() const { return MonoUs() - m_T0; }
+  bool WaitFor(std::int64_t limitUs, const std::function<bool()>& done);
+  void Report(const ProcSample& loginA, const ProcSample& loginB, const ProcSample& playA, const ProcSample& playB,
+              const ProcSample& quitA, const ProcSample& quitB, double idleRss, double rss, double hwm,
+              std::int64_t allInUs, std::int64_t savedUs, std::int64_t closeUs, const std::string& loadStart);
+  std::string Tail() const;
+
+  const int m_N, m_Seconds;
+  const std::string m_Server;
+  const std::filesystem::path m_Sample;
+  std::int64_t m_T0 = MonoUs();
+  std::atomic<int> m_Phase{kPhaseIdle};
+  std::atomic<int> m_In{0};
+  std::int64_t m_PlayStartUs = 0;
+  std::deque<LoadClient> m_Clients;
+  std::unordered_map<std::string, int> m_ByCodedId;  // the coded identity the server shows -> client
+  std::vector<std::unique_ptr<LoadGate>> m_GateList;
+  int m_Gates;
+  // Declared last: the server goes first, then the peers and the directory.
+  std::optional<TempDir> m_Dir;
+  std::optional<DBServerDouble> m_Db;
+  std::optional<SessionServerDouble> m_Ids;
+  int m_GatePort = 0;
+  std::optional<ServerProcess> m_Proc;
+  bool m_Stopped = false;
+};
+
+bool LoadRun::WaitFor(std::int64_t limitUs, const std::function<bool()>& done) {
+  const std::int64_t until = MonoUs() + limitUs;
+  while (!g_LoadStop.load()) {
+    if (done()) return true;
+    if (MonoUs() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+std::string LoadRun::Tail() const {
+  if (!m_Dir) return {};
+  std::string text = m_Dir->Read("server.err");
+  if (text.size() > 4000) text.erase(0, text.size() - 4000);
+  return text;
+}
+
+bool LoadRun::StartServer() {
+  m_Dir.emplace();
+  m_Db.emplace();
+  m_Ids.emplace();
+  m_GatePort = FreeTcpPort();
+  MakeSampleProgramDir(*m_Dir, m_Sample, m_GatePort, m_Db->Port(), m_Ids->Port());
+  // The clients' characters: client i stands in the area's cell i (and
+  // beside the others once the area is full).
+  for (int i = 0; i < m_N; ++i) {
+    LoadClient& c = m_Clients.emplace_back();
+    c.uid = "u" + std::to_string(i);
+    c.acc = "acc" + std::to_string(i);
+    c.session = 1000 + i;
+    c.gate = i % m_Gates;
+    const int k = i % (2 * kAreaPairs * kAreaRows), half = k / (kAreaPairs * kAreaRows);
+    const int x = kAreaX0 + 2 * (k % kAreaPairs) + half, y = kAreaY0 + (k % (kAreaPairs * kAreaRows)) / kAreaPairs;
+    c.cell.store(PackCell(x, y));
+    c.dx = half == 0 ? 1 : -1;
+    THumData r = MakeHumRecord(c.uid, c.acc, "Load" + std::to_string(i));
+    r.sCurMap.Set("0");
+    r.wCurX = static_cast<std::uint16_t>(x);
+    r.wCurY = static_cast<std::uint16_t>(y);
+    r.sHomeMap.Set("0");
+    r.wHomeX = 20;
+    r.wHomeY = 20;
+    r.Abil.Level = 5;
+    r.Abil.HP = 60;
+    r.Abil.MaxHP = 60;
+    m_Db->PutRecord(r);
+    m_ByCodedId.emplace(EncodeString("{\"UserID\":\"" + c.uid + "\"}"), i);
+  }
+  m_Proc.emplace(m_Server, m_Dir->path(), std::vector<std::string>{}, std::filesystem::path{},
+                 m_Dir->path() / "server.err");
+  if (!WaitForListen(m_GatePort, std::chrono::milliseconds(kServerStartWaitMs)) ||
+      !WaitFor(kServerStartWaitMs * 1000LL, [&] { return m_Db->HasClient() && m_Ids->HasClient(); })) {
+    std::fprintf(stderr, "the server did not start or never linked to its peers\n%s\n", Tail().c_str());
+    return false;
+  }
+  for (int k = 0; k < m_Gates; ++k) {
+    auto g = std::make_unique<LoadGate>();
+    if (!g->link.Connect(static_cast<std::uint16_t>(m_GatePort))) {
+      std::fprintf(stderr, "gate %d could not connect\n", k);
+      return false;
+    }
+    m_GateList.push_back(std::move(g));
+  }
+  for (int i = 0; i < m_N; ++i) {
+    LoadClient& c = m_Clients[static_cast<std::size_t>(i)];
+    LoadGate& g = *m_GateList[static_cast<std::size_t>(c.gate)];
+    c.sock = static_cast<std::int32_t>(g.clients.size()) + 1;
+    g.clients.push_back(i);
+    g.bySock.emplace(c.sock, i);
+  }
+  return true;
+}
+
+// The session server's admissions reach the server over its own link, in
+// order: once a character admitted after all the clients gets in, every
+// client's admission has arrived. The probe then leaves.
+bool LoadRun::LogInProbe() {
+  LoadClient probe;
+  probe.uid = "probe";
+  probe.acc = "probeacc";
+  probe.session = 999;
+  THumData r = MakeHumRecord(probe.uid, probe.acc, "Probe");
+  r.sCurMap.Set("0");
+  r.wCurX = 30;
+  r.wCurY = 30;
+  m_Db->PutRecord(r);
+  for (const LoadClient& c : m_Clients) m_Ids->Admit(c.acc, c.session, "127.0.0.1");
+  m_Ids->Admit(probe.acc, probe.session, "127.0.0.1");
+  GateDouble& link = m_GateList[0]->link;
+  // A try before the admission arrived is refused and its connection
+  // closed: each try comes on a new connection of the gate.
+  const std::int32_t firstSock = 1'000'000;
+  std::int32_t noticed = 0;
+  const std::int64_t until = MonoUs() + kLoginWaitUs;
+  for (std::int32_t sock = firstSock; !g_LoadStop.load() && MonoUs() < until && noticed == 0; ++sock) {
+    link.SendFrame(GM_OPEN, sock, std::string("127.0.0.1") + '\0');
+    link.SendFrame(GM_DATA, sock, LoginText(probe));
+    const std::int64_t tryUntil = MonoUs() + 500'000;
+    TMsgHeader h;
+    std::string body;
+    while (noticed == 0 && MonoUs() < tryUntil && !link.Ended()) {
+      if (!link.ReadFrame(h, body, 50)) continue;
+      TDefaultMessage m;
+      std::string_view rest;
+      if (h.wIdent == GM_DATA && ReadClientMessage(body.data(), body.size(), m, rest) && m.Ident == SM_SENDNOTICE)
+        noticed = h.nSocket;
+    }
+  }
+  if (noticed == 0) {
+    std::fprintf(stderr, "the probe character never got in\n%s\n", Tail().c_str());
+    return false;
+  }
+  link.SendRaw(ClientText(CM_LOGINNOTICEOK, 0, 0, 0, noticed, "{}"));
+  TMsgHeader h;
+  std::string body;
+  for (;;) {
+    if (!link.ReadFrame(h, body, static_cast<int>(kLoginWaitUs / 1000))) {
+      std::fprintf(stderr, "the probe character got no play set-up\n%s\n", Tail().c_str());
+      return false;
+    }
+    TDefaultMessage m;
+    std::string_view rest;
+    if (h.wIdent == GM_DATA && h.nSocket == noticed && ReadClientMessage(body.data(), body.size(), m, rest) &&
+        m.Ident == SM_PLAYSETUP)
+      break;
+  }
+  link.SendFrame(GM_CLOSE, noticed);
+  return true;
+}
+
+void LoadRun::Act(LoadGate& g, std::int64_t now, std::string& out) {
+  const int phase = m_Phase.load();
+  if (phase == kPhaseLogin && !g.loginSent) {
+    for (int i : g.clients) {
+      const LoadClient& c = m_Clients[static_cast<std::size_t>(i)];
+      out += GateDouble::Frame(GM_OPEN, c.sock, std::string("127.0.0.1") + '\0');
+      out += GateDouble::Frame(GM_DATA, c.sock, LoginText(c));
+    }
+    g.loginSent = true;
+  }
+  if (phase == kPhasePlay) {
+    for (int i : g.clients) {
+      LoadClient& c = m_Clients[static_cast<std::size_t>(i)];
+      if (c.inUs < 0) continue;
+      if (now >= c.nextWalkUs) {
+        std::uint64_t p = c.pending.load();
+        if (p != 0 && now - WalkUs(p) >= kAnswerWaitUs && c.pending.compare_exchange_strong(p, 0)) {
+          ++g.unseen;  // taken, as far as the client can tell
+          c.cell.store(PackCell(WalkX(p), WalkY(p)));
+          p = 0;
+        }
+        if (p == 0) {
+          const std::uint32_t cell = c.cell.load();
+          const int x = static_cast<int>(cell & 0xFFFF) + c.dx, y = static_cast<int>(cell >> 16);
+          const int dir = c.dx > 0 ? 2 : 6;  // east, west
+          c.dx = -c.dx;
+          c.pending.store(PackWalk(x, y, now));
+          out += ClientText(CM_WALK, (y << 16) | x, 0, dir, c.sock, "");
+          ++g.walks;
+          c.nextWalkUs = now + kWalkEveryUs;
+        }
+      }
+      if (now >= c.nextSayUs) {
+        out += ClientText(CM_SAY, 0, 0, 0, c.sock, R"({"ChannelId":6,"Msg":"hello from )" + c.uid + R"("})");
+        ++g.says;
+        c.nextSayUs += kSayEveryUs;
+      }
+    }
+  }
+  if (phase == kPhaseLogout && !g.closeSent) {
+    for (int i : g.clients) out += GateDouble::Frame(GM_CLOSE, m_Clients[static_cast<std::size_t>(i)].sock);
+    g.closeSent = true;
+    g.closeUs = now;
+  }
+}
+
+void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, std::int64_t now,
+                     std::string& out) {
+  ++g.frames;
+  g.bytes += static_cast<std::int64_t>(sizeof(TMsgHeader) + body.size());
+  if (h.wIdent == GM_DATA) {
+    const auto it = g.bySock.find(h.nSocket);
+    if (it == g.bySock.end()) return;
+    LoadClient& c = m_Clients[static_cast<std::size_t>(it->second)];
+    TDefaultMessage m;
+    std::string_view rest;
+    if (!ReadClientMessage(body.data(), body.size(), m, rest)) return;
+    auto& kind = g.byIdent[m.Ident];
+    ++kind.first;
+    kind.second += static_cast<std::int64_t>(sizeof(TMsgHeader) + body.size());
+    if (m.Ident == SM_SENDNOTICE && !c.noticed) {
+      c.noticed = true;
+      out += ClientText(CM_LOGINNOTICEOK, 0, 0, 0, c.sock, "{}");
+    } else if (m.Ident == SM_PLAYSETUP && c.inUs < 0) {
+      c.inUs = now;
+      m_In.fetch_add(1);
+    } else if (m.Ident == SM_MOVEFAIL) {
+      // Where the server has the player; stored before the walk is marked
+      // answered, as the client's thread reads it once it is.
+      c.cell.store(PackCell(m.Param, m.Tag));
+      if (const std::uint64_t p = c.pending.exchange(0); p != 0) {
+        g.walkUs.emplace_back(WalkUs(p), now - WalkUs(p));
+        ++g.refused;
+      }
+    } else if (m.Ident == SM_HEAR) {
+      ++g.hears;
+    }
+    return;
+  }
+  if (h.wIdent != GM_SENDREFMSG || body.size() < 48) return;
+  // One area frame for many receivers: coded head, coded body, "/s1/s2".
+  TDefaultMessage m;
+  if (!DecodeMessage(std::string_view(body).substr(0, 48), m)) return;
+  auto& kind = g.byIdent[m.Ident];
+  ++kind.first;
+  kind.second += static_cast<std::int64_t>(sizeof(TMsgHeader) + body.size());
+  if (m.Ident == SM_HEAR) {
+    g.hears += std::count(body.begin() + 48, body.end(), '/');  // one per receiver
+    return;
+  }
+  if (m.Ident != SM_WALK) return;
+  const std::size_t slash = body.find('/', 48);
+  const auto who = m_ByCodedId.find(body.substr(48, slash == std::string::npos ? std::string::npos : slash - 48));
+  if (who == m_ByCodedId.end()) return;  // a monster
+  LoadClient& c = m_Clients[static_cast<std::size_t>(who->second)];
+  std::uint64_t p = c.pending.load();
+  if (p == 0 || WalkX(p) != m.Param || WalkY(p) != m.Tag) return;
+  c.cell.store(PackCell(m.Param, m.Tag));
+  if (c.pending.compare_exchange_strong(p, 0)) {
+    ++g.shown;
+    g.walkUs.emplace_back(WalkUs(p), now - WalkUs(p));
+  }
+}
+
+void LoadRun::GateLoop(LoadGate& g) {
+  std::string out;
+  TMsgHeader h;
+  std::string body;
+  while (!g_LoadStop.load() && m_Phase.load() != kPhaseDone) {
+    Act(g, Now(), out);
+    if (!out.empty()) {
+      g.link.SendRaw(out);
+      out.clear();
+    }
+    pollfd p{g.link.Fd(), POLLIN, 0};
+    ::poll(&p, 1, 2);
+    const std::int64_t now = Now();
+    while (g.link.ReadFrameNow(h, body)) Handle(g, h, body, now, out);
+    if (g.link.Ended() && !g.lost) {
+      g.lost = true;
+      std::fprintf(stderr, "the server closed a gate connection\n");
+    }
+    if (g.lost) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool LoadRun::Run() {
+  const std::string loadStart = LoadAverage();
+  if (!StartServer() || !LogInProbe()) return false;
+  const pid_t pid = m_Proc->Pid();
+  double idleRss = 0, idleHwm = 0;
+  SampleMemory(pid, idleRss, idleHwm);
+  for (auto& g : m_GateList) g->th = std::thread([this, gp = g.get()] { GateLoop(*gp); });
+  struct Joiner {
+    LoadRun& r;
+    ~Joiner() {
+      r.m_Phase.store(kPhaseDone);
+      for (auto& g : r.m_GateList)
+        if (g->th.joinable()) g->th.join();
+    }
+  } joiner{*this};
+
+  // Everyone logs in at once.
+  m_T0 = MonoUs();
+  const ProcSample loginA = SampleCpu(pid);
+  m_Phase.store(kPhaseLogin);
+  if (!WaitFor(kLoginWaitUs, [&] { return m_In.load() >= m_N; })) {
+    std::fprintf(stderr, "only %d of %d clients got in\n%s\n", m_In.load(), m_N, Tail().c_str());
+    return false;
+  }
+  const ProcSample loginB = SampleCpu(pid);
+  // The gate threads wrote the times before counting the clients in.
+  std::int64_t allInUs = 0;
+  for (const LoadClient& c : m_Clients) allInUs = std::max(allInUs, c.inUs);
+  // The clients' first walk and line are spread over their periods.
+  std::mt19937 rnd(12345);
+  const std::int64_t playStart = Now();
+  m_PlayStartUs = playStart;
+  for (LoadClient& c : m_Clients) {
+    c.nextWalkUs = playStart + static_cast<std::int64_t>(rnd() % kWalkEveryUs);
+    c.nextSayUs = playStart + static_cast<std::int64_t>(rnd() % kSayEveryUs);
+  }
+
+  // Walking and chatting.
+  const ProcSample playA = SampleCpu(pid);
+  m_Phase.store(kPhasePlay);
+  const std::int64_t playEnd = MonoUs() + m_Seconds * 1'000'000LL;
+  WaitFor(m_Seconds * 1'000'000LL + 1'000'000, [&] { return MonoUs() >= playEnd; });
+  if (g_LoadStop.load()) return false;
+  const ProcSample playB = SampleCpu(pid);
+  double rss = 0, hwm = 0;
+  SampleMemory(pid, rss, hwm);
+
+  // Everyone leaves; the time until every quitting save is at the double.
+  const ProcSample quitA = SampleCpu(pid);
+  m_Phase.store(kPhaseLogout);
+  std::vector<char> saved(static_cast<std::size_t>(m_N), 0);
+  std::size_t left = saved.size();
+  std::int64_t savedUs = 0;
+  const bool allSaved = WaitFor(kSaveWaitUs, [&] {
+    for (std::size_t i = 0; i < saved.size(); ++i)
+      if (!saved[i] && m_Db->QuitSaveCount(m_Clients[i].uid) > 0) {
+        saved[i] = 1;
+        --left;
+      }
+    savedUs = Now();
+    return left == 0;
+  });
+  const ProcSample quitB = SampleCpu(pid);
+  m_Phase.store(kPhaseDone);
+  std::int64_t closeUs = 0;
+  for (auto& g : m_GateList) {
+    if (g->th.joinable()) g->th.join();
+    closeUs = std::max(closeUs, g->closeUs);
+  }
+  if (!allSaved) {
+    std::fprintf(stderr, "%zu of %d quitting saves never reached the database double\n%s\n", left, m_N,
+                 Tail().c_str());
+    return false;
+  }
+  Report(loginA, loginB, playA, playB, quitA, quitB, idleRss, rss, hwm, allInUs, savedUs, closeUs, loadStart);
+
+  // The server's own clean stop.
+  m_Proc->Signal(SIGTERM);
+  int status = 0;
+  m_Stopped = m_Proc->WaitExit(status, std::chrono::milliseconds(kServerStopWaitMs));
+  if (!m_Stopped)
+    std::fprintf(stderr, "the server did not stop within %d s of SIGTERM (killed)\n", kServerStopWaitMs / 1000);
+  m_Stopped = true;
+  return true;
+}
+
+void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const ProcSample& playA,
+                     const ProcSample& playB, const ProcSample& quitA, const ProcSample& quitB, double idleRss,
+                     double rss, double hwm, std::int64_t allInUs, std::int64_t savedUs, std::int64_t closeUs,
+                     const std::string& loadStart) {
+  std::vector<std::int64_t> lat, settled;
+  std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0, frames = 0, bytes = 0;
+  bool lost = false;
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;
+  for (auto& g : m_GateList) {
+    for (const auto& [ident, fb] : g->byIdent) {
+      byIdent[ident].first += fb.first;
+      byIdent[ident].second += fb.second;
+    }
+    for (const auto& [sent, took] : g->walkUs) {
+      lat.push_back(took);
+      if (sent >= m_PlayStartUs + kSettleUs) settled.push_back(took);
+    }
+    walks += g->walks;
+    shown += g->shown;
+    refused += g->refused;
+    unseen += g->unseen;
+    says += g->says;
+    hears += g->hears;
+    frames += g->frames;
+    bytes += g->bytes;
+    lost = lost || g->lost;
+  }
+  std::sort(lat.begin(), lat.end());
+  std::sort(settled.begin(), settled.end());
+  auto pctOf = [](const std::vector<std::int64_t>& v, double q) {
+    if (v.empty()) return 0.0;
+    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
+    return static_cast<double>(v[at]) / 1000.0;
+  };
+  auto pct = [&](double q) { return pctOf(lat, q); };
+  const double inS = static_cast<double>(allInUs) / 1e6;
+  const double saveS = static_cast<double>(savedUs - closeUs) / 1e6;
+  const double p99 = pct(0.99), walkCores = Cores(playA, playB);
+  const auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
+  std::printf("load: %d clients on %zu gates, %d s walking and chatting (load average %s at the start, %s at the end)\n",
+              m_N, m_GateList.size(), m_Seconds, loadStart.c_str(), LoadAverage().c_str());
+  std::printf("  logins: all %d in %.2f s, %.0f logins/s (server CPU %.2f cores)\n", m_N, inS,
+              inS > 0 ? m_N / inS : 0.0, Cores(loginA, loginB));
+  std::printf("  walk answer: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers (%lld shown to others, %lld "
+              "refused); %lld of %lld walks seen by nobody within %lld s\n",
+              pct(0.5), p99, lat.empty() ? 0.0 : static_cast<double>(lat.back()) / 1000.0, lat.size(),
+              static_cast<long long>(shown), static_cast<long long>(refused), static_cast<long long>(unseen),
+              static_cast<long long>(walks), static_cast<long long>(kAnswerWaitUs / 1'000'000));
+  std::printf("  walk answer from %lld s into the play: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers\n",
+              static_cast<long long>(kSettleUs / 1'000'000), pctOf(settled, 0.5), pctOf(settled, 0.99),
+              settled.empty() ? 0.0 : static_cast<double>(settled.back()) / 1000.0, settled.size());
+  std::printf("  chat: %lld lines said, %lld heard; %lld frames (%.1f MB) to the gates\n", static_cast<long long>(says),
+              static_cast<long long>(hears), static_cast<long long>(frames), static_cast<double>(bytes) / 1e6);
+  std::printf("  server CPU while walking: %.2f cores; memory: VmRSS %.0f MiB, VmHWM %.0f MiB (%.0f MiB before the "
+              "logins)\n",
+              walkCores, rss, hwm, idleRss);
+  std::printf("  quitting saves: all %d at the database double %.2f s after the logouts (server CPU %.2f cores)\n",
+              m_N, saveS, Cores(quitA, quitB));
+  std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
+  for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
+  std::sort(heavy.rbegin(), heavy.rend());
+  std::printf("  heaviest messages to the clients (frames, MB):");
+  for (std::size_t i = 0; i < heavy.size() && i < 6; ++i)
+    std::printf(" %s %lld, %.1f;", IdentName(heavy[i].second).c_str(),
+                static_cast<long long>(byIdent[heavy[i].second].first), static_cast<double>(heavy[i].first) / 1e6);
+  std::printf("\n");
+  if (lost) std::printf("  the server closed a gate connection during the run\n");
+  if (m_N == 1000)
+    std::printf("  targets for 1,000 clients: all in within %.0f s %s; walk p99 under %.0f ms %s; quitting saves "
+                "within %.0f s %s; server CPU under %.0f cores %s\n",
+                kTargetLoginS, verdict(inS <= kTargetLoginS), kTargetWalkP99Ms, verdict(p99 < kTargetWalkP99Ms),
+                kTargetSaveS, verdict(saveS <= kTargetSaveS), kTargetCores, verdict(walkCores < kTargetCores));
+  std::fflush(stdout);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N [N...]\n");
+  return 2;
+}
+
+}  // namespace
+}  // namespace quarn::test
+
+int main(int argc, char** argv) {
+  using namespace quarn::test;
+  std::string server;
+  std::filesystem::path sample;
+  int seconds = 30, gates = 4;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--server" || a == "--sample" || a == "--seconds" || a == "--gates") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--server") server = v;
+      if (a == "--sample") sample = v;
+      if (a == "--seconds") seconds = std::atoi(v.c_str());
+      if (a == "--gates") gates = std::atoi(v.c_str());
+    } else if (std::atoi(a.c_str()) > 0) {
+      sizes.push_back(std::atoi(a.c_str()));
+    } else {
+      return Usage();
+    }
+  }
+  if (server.empty() || sample.empty() || seconds <= 0 || gates <= 0 || sizes.empty()) return Usage();
+  // Interrupted: the run ends through its destructors, which stop the
+  // server and the doubles and remove the program directory.
+  struct sigaction sa {};
+  sa.sa_handler = LoadBenchOnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  int rc = 0;
+  for (int n : sizes) {
+    if (g_LoadStop.load()) break;
+    // The server starts in its program directory: the paths must not be relative.
+    LoadRun run(n, gates, seconds, std::filesystem::absolute(server).string(), std::filesystem::absolute(sample));
+    if (!run.Run()) rc = 1;
+  }
+  if (g_LoadStop.load()) {
+    std::fprintf(stderr, "interrupted\n");
+    return 130;
+  }
+  return rc;
+}
