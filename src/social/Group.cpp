@@ -240,11 +240,11 @@ void TGroup::PrefetchMembers() const {
   if (!g.owns_lock()) return;
   if (!m_GroupMembers.empty()) __builtin_prefetch(m_GroupMembers.data());
   for (const TMemberSlot& s : m_Slots) {
-    // The address may be of a creature gone since: only hints are given,
-    // nothing is read through it.
+    // The remembered player may be gone since: its fields are named only
+    // once the liveness set (which never reads the object) says it lives.
     const TPlayObject* p = s.online;
-    if (p == nullptr) continue;
-    PrefetchCretCell(p);  // liveness, position, ghost and death flags
+    if (!ValidCret(p)) continue;
+    PrefetchCretCell(p);  // position, ghost and death flags
     __builtin_prefetch(&p->m_sUserID);
     __builtin_prefetch(&p->FSpdIdx);
     __builtin_prefetch(&p->m_btJob);

@@ -116,7 +116,7 @@ class TGroup final : public ICreatureGroup {
   bool Execute(Tick now);
   // Cache hints for the pass: asks for the lines of the group's own fields
   // that a check reads (PrefetchHead, no read at all), and for those of
-  // its remembered online members (PrefetchMembers, under the group's lock
+  // its remembered members still live (PrefetchMembers, under the group's lock
   // when it is free at once; nothing when it is not). The manager hints
   // the groups it checks next, so that their loads overlap the present
   // group's check instead of each waiting in turn. Results never change.

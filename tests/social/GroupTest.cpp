@@ -208,8 +208,9 @@ TEST_F(GroupCheckTest, RememberedMembersFollowMovesLeavesAndNewLogOns) {
 }
 
 // One pass checks many groups, asking ahead for the next groups' members
-// (remembered between passes): each group's tier still follows its own
-// members as they are now, whatever the groups checked around it did.
+// (remembered between passes, freed since or not): each group's tier still
+// follows its own members as they are now, whatever the groups checked
+// around it did.
 TEST_F(GroupCheckTest, OnePassOverManyGroupsKeepsEachGroupsOwnTier) {
   struct Case {
     const char* what;
@@ -217,7 +218,18 @@ TEST_F(GroupCheckTest, OnePassOverManyGroupsKeepsEachGroupsOwnTier) {
     int tier;   // A's and B's tier after the pass
     int cTier;  // C's player's (-1: not asked)
   };
+  // The first group is checked last, after its members were asked for.
   const std::vector<Case> cases = {
+      {"C's player logs off and is freed",
+       [this](TPlayObject* c, const std::string&) -> TPlayObject* {
+         RunPlaySteps(TPlayStepKind::LogonOut, *c);
+         c->m_boGhost = true;
+         c->UnLinkDirectory();
+         map->DeleteFromMap(c->m_nCurrX, c->m_nCurrY, OS_MOVINGOBJECT, c);
+         std::erase_if(players, [c](const std::unique_ptr<TPlayObject>& p) { return p.get() == c; });
+         return nullptr;
+       },
+       0, -1},
       {"unchanged", [](TPlayObject* c, const std::string&) { return c; }, 3, 3},
       {"C logs off and on again as a new player",
        [this](TPlayObject* c, const std::string&) {
