@@ -17,6 +17,7 @@
 #include "social/GroupMgr.h"
 #include "social/SocialWorld.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CreaturePrefetch.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -224,6 +225,33 @@ bool TGroup::LinkedAt(std::size_t i, const TPlayObject& p) const {
   if (dir) dir->AccessIdx(p.FSpdIdx, [this, &here](TSPDRec& r) { here = r.GroupStru == Fstru; });
   if (here) s.linkGen = gen;
   return here;
+}
+
+void TGroup::PrefetchHead() const {
+  __builtin_prefetch(&m_Lock);
+  __builtin_prefetch(&m_GroupMembers);
+  __builtin_prefetch(&m_OffLine);
+  __builtin_prefetch(&m_Slots);
+  __builtin_prefetch(&m_LinkGen);
+}
+
+void TGroup::PrefetchMembers() const {
+  std::unique_lock<std::recursive_mutex> g(m_Lock, std::try_to_lock);
+  if (!g.owns_lock()) return;
+  if (!m_GroupMembers.empty()) __builtin_prefetch(m_GroupMembers.data());
+  for (const TMemberSlot& s : m_Slots) {
+    // The remembered player may be gone since: its fields are named only
+    // once the liveness set (which never reads the object) says it lives.
+    const TPlayObject* p = s.online;
+    if (!ValidCret(p)) continue;
+    PrefetchCretCell(p);  // position, ghost and death flags
+    __builtin_prefetch(&p->m_sUserID);
+    __builtin_prefetch(&p->FSpdIdx);
+    __builtin_prefetch(&p->m_btJob);
+    __builtin_prefetch(&p->m_PEnvir);
+    __builtin_prefetch(&p->m_nGroup3JobCnt);
+    __builtin_prefetch(&p->FOffline_Group);
+  }
 }
 
 bool TGroup::FillMemberViews(std::vector<TMemberView>& out) const {

@@ -114,6 +114,14 @@ class TGroup final : public ICreatureGroup {
   // The manager's check (its pass alone calls it); false when the group
   // has no members left.
   bool Execute(Tick now);
+  // Cache hints for the pass: asks for the lines of the group's own fields
+  // that a check reads (PrefetchHead, no read at all), and for those of
+  // its remembered members still live (PrefetchMembers, under the group's lock
+  // when it is free at once; nothing when it is not). The manager hints
+  // the groups it checks next, so that their loads overlap the present
+  // group's check instead of each waiting in turn. Results never change.
+  void PrefetchHead() const;
+  void PrefetchMembers() const;
 
   // A member's directory entry stopped naming this group: the members'
   // remembered links are checked again. Called by the link writer below,

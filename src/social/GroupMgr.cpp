@@ -6,6 +6,12 @@
 
 namespace quarn {
 
+namespace {
+// How many groups ahead of the checked one the pass hints the group's own
+// fields (the next group's members are hinted one ahead).
+constexpr std::size_t kPassHintAhead = 2;
+}  // namespace
+
 TGroupMgr* G_GroupMgr = nullptr;
 
 TGroupMgr::TGroupMgr() = default;
@@ -46,6 +52,11 @@ void TGroupMgr::Pass(Tick now) {
   m_dying.clear();  // unlinked a whole pass ago
   if (!G_GroupIdent) return;
   for (std::size_t i = FList.size(); i-- > 0;) {
+    // Hints: the group after next's own fields, the next one's members.
+    if (i >= kPassHintAhead)
+      if (const TGroup* far = G_GroupIdent->GetObj(FList[i - kPassHintAhead])) far->PrefetchHead();
+    if (i >= 1)
+      if (const TGroup* next = G_GroupIdent->GetObj(FList[i - 1])) next->PrefetchMembers();
     TGroup* grp = G_GroupIdent->GetObj(FList[i]);
     bool keep = grp != nullptr;
     if (grp) {

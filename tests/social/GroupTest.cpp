@@ -2,6 +2,8 @@
 // members, owner repair, members linked elsewhere, freeing, team texts.
 #include "SocialKit.h"
 
+#include <functional>
+
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -202,6 +204,83 @@ TEST_F(GroupCheckTest, RememberedMembersFollowMovesLeavesAndNewLogOns) {
     EXPECT_EQ(now->m_nGroup3JobCnt, c.tier);
     for (TPlayObject* p : {a, b, now})
       if (GroupOf(*p) == g) ClientLeaveGroup(*p, false);
+  }
+}
+
+// One pass checks many groups, asking ahead for the next groups' members
+// (remembered between passes, freed since or not): each group's tier still
+// follows its own members as they are now, whatever the groups checked
+// around it did.
+TEST_F(GroupCheckTest, OnePassOverManyGroupsKeepsEachGroupsOwnTier) {
+  struct Case {
+    const char* what;
+    std::function<TPlayObject*(TPlayObject* c, const std::string& tag)> change;  // C's player now
+    int tier;   // A's and B's tier after the pass
+    int cTier;  // C's player's (-1: not asked)
+  };
+  // The first group is checked last, after its members were asked for.
+  const std::vector<Case> cases = {
+      {"C's player logs off and is freed",
+       [this](TPlayObject* c, const std::string&) -> TPlayObject* {
+         RunPlaySteps(TPlayStepKind::LogonOut, *c);
+         c->m_boGhost = true;
+         c->UnLinkDirectory();
+         map->DeleteFromMap(c->m_nCurrX, c->m_nCurrY, OS_MOVINGOBJECT, c);
+         std::erase_if(players, [c](const std::unique_ptr<TPlayObject>& p) { return p.get() == c; });
+         return nullptr;
+       },
+       0, -1},
+      {"unchanged", [](TPlayObject* c, const std::string&) { return c; }, 3, 3},
+      {"C logs off and on again as a new player",
+       [this](TPlayObject* c, const std::string&) {
+         RunPlaySteps(TPlayStepKind::LogonOut, *c);
+         c->m_boGhost = true;
+         c->UnLinkDirectory();
+         TPlayObject* again = Member(c->m_sCharName, 2, 12, 20);
+         RunPlaySteps(TPlayStepKind::Logon, *again);
+         return again;
+       },
+       3, 3},
+      {"C walks out of range",
+       [](TPlayObject* c, const std::string&) {
+         c->m_nCurrX = 60;
+         return c;
+       },
+       0, 0},
+      {"C dies", [](TPlayObject* c, const std::string&) {
+         c->m_boDeath = true;
+         return c;
+       },
+       0, -1},
+      {"C leaves",
+       [](TPlayObject* c, const std::string&) {
+         ClientLeaveGroup(*c, false);
+         return c;
+       },
+       0, -1},
+  };
+  struct Team3 {
+    TPlayObject *a, *b, *c;
+  };
+  std::vector<Team3> teams;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string tag = std::to_string(i);
+    const int y = 10 + static_cast<int>(i) * 5;
+    Team3 t{Member("A" + tag, 0, 10, y), Member("B" + tag, 1, 11, y), Member("C" + tag, 2, 12, y)};
+    ASSERT_NE(Team(t.a, {t.b, t.c}), nullptr);
+    teams.push_back(t);
+  }
+  Pass();
+  Pass();  // every group's remembered members in use
+  for (const Team3& t : teams) ASSERT_EQ(t.c->m_nGroup3JobCnt, 3);
+  std::vector<TPlayObject*> now;
+  for (std::size_t i = 0; i < cases.size(); ++i) now.push_back(cases[i].change(teams[i].c, std::to_string(i)));
+  Pass();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(teams[i].a->m_nGroup3JobCnt, cases[i].tier);
+    EXPECT_EQ(teams[i].b->m_nGroup3JobCnt, cases[i].tier);
+    if (cases[i].cTier >= 0) EXPECT_EQ(now[i]->m_nGroup3JobCnt, cases[i].cTier);
   }
 }
 

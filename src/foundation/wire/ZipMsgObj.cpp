@@ -18,11 +18,11 @@ class TThreadDeflate {
   ~TThreadDeflate() {
     if (m_bReady) deflateEnd(&m_Zs);
   }
-  // A stream as fresh as deflateInit's at the default level, or null.
+  // A stream as fresh as deflateInit's at kZlibPackLevel, or null.
   z_stream* Fresh() {
     if (m_bReady) return deflateReset(&m_Zs) == Z_OK ? &m_Zs : nullptr;
     m_Zs = z_stream{};
-    if (deflateInit(&m_Zs, Z_DEFAULT_COMPRESSION) != Z_OK) return nullptr;
+    if (deflateInit(&m_Zs, kZlibPackLevel) != Z_OK) return nullptr;
     m_bReady = true;
     return &m_Zs;
   }

@@ -25,11 +25,18 @@ class TZipMsgObj : public TMsgObj {
   void WriteForm(TMsgBuffer& buf, bool keepPosition) const override;
 };
 
-// zlib helpers (RFC 1950 streams, default level). Inflate fails (false) on a
-// bad stream or when the output would pass maxOut. Packing uses a stream
-// kept by the calling thread and reset for each use (its 270 KB of tables
-// are not allocated and zeroed anew each time); the bytes are those of
-// zlib's one-shot compress2 at the default level.
+// The zlib level of every packing. A character's extension is mostly runs
+// of zeros (empty value arrays and item fields): at level 2 zlib packs it
+// about five times faster than at the default level, for about a tenth
+// more bytes. Any level writes a standard stream, so records packed at
+// another level (the default one, before) read back alike.
+inline constexpr int kZlibPackLevel = 2;
+
+// zlib helpers (RFC 1950 streams at kZlibPackLevel). Inflate fails (false)
+// on a bad stream or when the output would pass maxOut. Packing uses a
+// stream kept by the calling thread and reset for each use (its 270 KB of
+// tables are not allocated and zeroed anew each time); the bytes are those
+// of zlib's one-shot compress2 at kZlibPackLevel.
 std::string ZlibCompress(const void* data, std::size_t len);
 // The same into out (replacing its content; its room is kept for reuse).
 void ZlibCompressInto(const void* data, std::size_t len, std::string& out);

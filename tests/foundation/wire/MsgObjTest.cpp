@@ -273,20 +273,23 @@ TEST(MsgObj, PackedFormRoundTripsAndPlainFormIsAccepted) {
   EXPECT_EQ(bad.Read(broken.data(), broken.size()).Status, TMsgReadStatus::Bad);
 }
 
+// zlib's one-shot compression of plain at level.
+std::string OneShotZlib(const std::string& plain, int level) {
+  uLongf n = compressBound(static_cast<uLong>(plain.size()));
+  std::string out(n, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
+                      static_cast<uLong>(plain.size()), level),
+            Z_OK);
+  out.resize(n);
+  return out;
+}
+
 // The packed form is "QRN3ZIP" plus exactly what zlib's one-shot compress2
-// gives at the default level, however often the thread's stream was used
+// gives at the packing level, however often the thread's stream was used
 // before and whatever it packed last (large and small forms in turn), on
 // any thread.
 TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
-  auto oneShot = [](const std::string& plain) {
-    uLongf n = compressBound(static_cast<uLong>(plain.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.data()),
-                        static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION),
-              Z_OK);
-    out.resize(n);
-    return out;
-  };
+  auto oneShot = [](const std::string& plain) { return OneShotZlib(plain, kZlibPackLevel); };
   auto check = [&](int seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int round = 0; round < 12; ++round) {
@@ -313,6 +316,76 @@ TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
   std::thread other([&] { check(2); });
   other.join();
   check(3);
+}
+
+// A character's extension as a save builds it: bag and worn items, skills
+// and scattered values in the mostly empty arrays.
+void FillSavedCharacter(THumanDBExtObj& ext) {
+  ext.Initiailize();
+  for (int i = 0; i < 76; ++i) {
+    auto* it = (i < 46 ? ext.BagItems : ext.AllUseItems).Add(std::make_unique<TUserItem>());
+    it->SetwIndex(100 + i);
+    it->SetMakeIndex(5000 + i);
+    it->_Dura = 1000 + i;
+    it->DuraMax = 5000;
+    for (int k = 0; k < 6; ++k) it->SetValue(k * 7, k + i % 5);
+  }
+  for (int i = 0; i < 20; ++i) ext.MagicList.Add(std::make_unique<TSaveUserMagicObj>())->wMagIdx = static_cast<std::uint16_t>(10 + i);
+  for (int i = 0; i < 20; ++i) ext.BVal[static_cast<std::size_t>(i * 5)] = i * 1000;
+  for (int i = 0; i < 40; ++i) ext.JVal[static_cast<std::size_t>(i * 12)] = i;
+  ext.HighGold = 77;
+  ext.AttrJson = "{\"a\":1}";
+}
+
+// The packing level is the encoder's choice only: a record packed at the
+// default level (as saves were before) loads as before; a record packed now
+// is a plain zlib stream that zlib's own one-shot reader (the database
+// server's and any older reader's path) turns back into the same plain
+// form, through the stored text too; and the faster level keeps a record
+// close to the size the default level gave (not stored unpacked).
+TEST(MsgObj, PackingLevelKeepsRecordsReadableBothWaysAndSmall) {
+  THumanDBExtObj ext;
+  FillSavedCharacter(ext);
+  ThreadMsgBuffer().SetDataLen(0);
+  const TMsgBuffer& b = ext.ToBuf(true);
+  const std::string plain(reinterpret_cast<const char*>(b.Data()), b.DataLen());
+
+  auto expectSame = [&](const THumanDBExtObj& back) {
+    EXPECT_EQ(back.HighGold, 77);
+    EXPECT_EQ(back.AttrJson, ext.AttrJson);
+    ASSERT_EQ(back.BagItems.Count(), 46);
+    ASSERT_EQ(back.AllUseItems.Count(), 30);
+    EXPECT_EQ(static_cast<const TUserItem*>(back.AllUseItems[29])->GetMakeIndex(), 5075);
+    EXPECT_EQ(back.MagicList.Count(), 20);
+    EXPECT_EQ(back.BVal[95], 19000);
+    EXPECT_EQ(back.JVal[468], 39);
+  };
+  const std::string older = std::string(CCZlibHead) + OneShotZlib(plain, Z_DEFAULT_COMPRESSION);
+  {
+    THumanDBExtObj back;
+    back.Initiailize();
+    ASSERT_EQ(back.Fromstring(Hex(older), true), older.size());
+    expectSame(back);
+  }
+  const std::string text = ext.asstring(true);
+  const std::string packed = Unhex(text);
+  ASSERT_EQ(packed.substr(0, CCZlibHead.size()), CCZlibHead);
+  std::string inflated(plain.size(), '\0');
+  uLongf n = static_cast<uLongf>(inflated.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &n,
+                       reinterpret_cast<const Bytef*>(packed.data() + CCZlibHead.size()),
+                       static_cast<uLong>(packed.size() - CCZlibHead.size())),
+            Z_OK);
+  EXPECT_EQ(n, plain.size());
+  EXPECT_TRUE(inflated == plain);
+  {
+    THumanDBExtObj back;
+    back.Initiailize();
+    ASSERT_EQ(back.Fromstring(text, true), packed.size());
+    expectSame(back);
+  }
+  EXPECT_LT(packed.size(), plain.size() / 8);
+  EXPECT_LE(packed.size() * 4, older.size() * 5);
 }
 
 TEST(MsgObj, FormsPastOneMegabyteGrowTheBuffer) {
