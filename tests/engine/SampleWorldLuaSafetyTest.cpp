@@ -37,11 +37,15 @@ TEST_F(SampleWorldLuaSafety, StrictGlobalsAndEndlessCCallsLeaveTheServerServingA
   LuaSafetyAppend(market / "LuaFunc-0.lua", kLuaSafetyStrict);
   LuaSafetyAppend(market / "LuaCond-0.lua", kLuaSafetyStrict);
   // The merchant's "@luanote" now tries the calls, each in its own pcall,
-  // and tells the player what each gave.
+  // and tells the player what each gave. The pattern would compare bytes
+  // for hours (a back reference to every length of a 200,000-byte capture,
+  // at every start); its cost passes the step bound within a few counted
+  // steps, so the refusal comes at once, far within the run's time budget
+  // even on the slowest build.
   LuaSafetyAppend(market / "LuaShop-0.lua",
                   "\nfunction luanote(actor)\n"
                   "  local a = pcall(string.rep, '', 1 << 60)\n"
-                  "  local b = pcall(function() return string.rep('a', 30000):find(string.rep('a-', 20) .. 'b') end)\n"
+                  "  local b = pcall(function() return string.rep('a', 200000):find('(.*)%1b') end)\n"
                   "  local c = pcall(function() return io.read() end)\n"
                   "  sendmsg(actor, 1, 'Lua bounds: ' .. tostring(a) .. ',' .. tostring(b) .. ',' .. tostring(c))\n"
                   "end\n" +

@@ -1,5 +1,6 @@
 // The built server program started and stopped as an operator would:
 // launcher messages, gate port, web console, ordered stop, exit code.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -347,6 +348,92 @@ TEST(ServerProcess, ACrossServerAnswersValuesFromTheRunningServices) {
   int exitCode = -1;
   ASSERT_TRUE(server.WaitExit(exitCode, 60s));
   EXPECT_EQ(exitCode, 0);
+}
+
+// A sanitizer report in the error output of a program a test ran fails that
+// test and is shown, whether the program ended by itself or was killed at
+// the end, and whether its error output went to a named file or not;
+// ordinary error output fails nothing.
+struct ServerErrCase {
+  const char* name;
+  const char* text;
+  const char* shown;  // a line of the report that the failure shows; null: no failure
+};
+const ServerErrCase kServerErrCases[] = {
+    {"thread",
+     "starting\n==================\nWARNING: ThreadSanitizer: data race (pid=9)\n  Write of size 8 at 0x1\n"
+     "SUMMARY: ThreadSanitizer: data race a.cpp:1 in F\n==================\nafter the report\n",
+     "  Write of size 8 at 0x1"},
+    {"address",
+     "==9==ERROR: AddressSanitizer: heap-use-after-free on address 0x1\nREAD of size 4\n"
+     "SUMMARY: AddressSanitizer: heap-use-after-free a.cpp:2 in G\n==9==ABORTING\n",
+     "READ of size 4"},
+    {"leak",
+     "==9==ERROR: LeakSanitizer: detected memory leaks\nDirect leak of 8 byte(s) in 1 object(s)\n"
+     "SUMMARY: AddressSanitizer: 8 byte(s) leaked in 1 allocation(s).\n",
+     "Direct leak of 8 byte(s)"},
+    {"undefined",
+     "a.cpp:3:5: runtime error: signed integer overflow\n    #0 0x1 in H a.cpp:3\n"
+     "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior a.cpp:3:5\nafter the report\n",
+     "a.cpp:3:5: runtime error: signed integer overflow"},
+    {"plain", "an ordinary warning\nERROR: the database server is not reachable\n", nullptr},
+};
+
+TEST(ServerProcess, ASanitizerReportInTheProgramsErrorOutputFailsTheTest) {
+  test::TempDir dir;
+  for (const auto& c : kServerErrCases) {
+    for (const bool named : {false, true}) {
+      for (const bool killed : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (named ? " named file" : " kept") + (killed ? " killed" : " exited"));
+        const auto errFile = named ? dir / "err.txt" : std::filesystem::path{};
+        ::testing::TestPartResultArray results;
+        {
+          ::testing::ScopedFakeTestPartResultReporter catcher(
+              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+          // The shell writes the text, then ends or waits to be killed.
+          test::ServerProcess p("/bin/sh", dir.path(),
+                                {"-c", "printf '%s' \"$1\" >&2; [ \"$2\" = stay ] && exec sleep 600; exit 0", "sh",
+                                 c.text, killed ? "stay" : "end"},
+                                {}, errFile);
+          if (killed) {
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            while (p.ErrorOutput() != c.text && std::chrono::steady_clock::now() < until)
+              std::this_thread::sleep_for(10ms);
+            ASSERT_EQ(p.ErrorOutput(), c.text);
+          } else {
+            int status = -1;
+            ASSERT_TRUE(p.WaitExit(status, 30s));
+            ASSERT_EQ(status, 0);
+          }
+        }
+        if (c.shown == nullptr) {
+          EXPECT_EQ(results.size(), 0);
+          continue;
+        }
+        ASSERT_EQ(results.size(), 1);
+        const std::string msg = results.GetTestPartResult(0).message();
+        EXPECT_TRUE(results.GetTestPartResult(0).nonfatally_failed());
+        EXPECT_NE(msg.find(c.shown), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("after the report"), std::string::npos) << msg;
+      }
+    }
+  }
+}
+
+// Every report is shown, each from its first line to its end, and nothing
+// of the ordinary output between them.
+TEST(ServerProcess, EverySanitizerReportIsCutFromTheErrorOutput) {
+  const std::string out =
+      "line one\n==================\nWARNING: ThreadSanitizer: data race (pid=9)\n  first stack\n"
+      "SUMMARY: ThreadSanitizer: data race a.cpp:1 in F\n==================\nbetween\n"
+      "b.cpp:7:1: runtime error: load of misaligned address\nSUMMARY: UndefinedBehaviorSanitizer: b.cpp:7:1\n"
+      "last line\n";
+  EXPECT_EQ(test::SanitizerReports(out),
+            "WARNING: ThreadSanitizer: data race (pid=9)\n  first stack\n"
+            "SUMMARY: ThreadSanitizer: data race a.cpp:1 in F\n"
+            "b.cpp:7:1: runtime error: load of misaligned address\nSUMMARY: UndefinedBehaviorSanitizer: b.cpp:7:1\n");
+  EXPECT_EQ(test::SanitizerReports("ERROR: nothing of the kind\n"), "");
+  EXPECT_EQ(test::SanitizerReports(""), "");
 }
 
 }  // namespace

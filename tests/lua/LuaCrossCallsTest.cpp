@@ -301,19 +301,19 @@ TEST_F(LuaCrossCalls, BfbackcallReachesTheCrossServerWhichRunsTheLabel) {
 // server fed that frame runs "@KFSYSCALL5" for its system player with both
 // texts. On a home server the function sends nothing.
 TEST_F(LuaCrossCalls, KfbackcallReachesTheGatesAndRunsAtHome) {
-  TRunSocket table;
+  const auto table = std::make_shared<TRunSocket>();
   // The process's gate socket and start flag, put back however the test ends.
   struct Restore {
-    TRunSocket* run = g_RuntSocket;
+    std::shared_ptr<TRunSocket> run = g_RuntSocket.load();
     bool ready = boStartReady.load();
     ~Restore() {
-      g_RuntSocket = run;
+      g_RuntSocket.store(run);
       boStartReady = ready;
     }
   } restore;
-  g_RuntSocket = &table;
+  g_RuntSocket.store(table);
   boStartReady = true;
-  TGateListener listener{table};
+  TGateListener listener{*table};
   TGateListenOptions o;
   o.nPort = 0;
   o.AllowAddrs = {"127.0.0.1"};
@@ -321,9 +321,9 @@ TEST_F(LuaCrossCalls, KfbackcallReachesTheGatesAndRunsAtHome) {
   GateDouble gateLink;
   ASSERT_TRUE(gateLink.Connect(listener.Port()));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (table.UsedSlots() != 1 && std::chrono::steady_clock::now() < until)
+  while (table->UsedSlots() != 1 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_EQ(table.UsedSlots(), 1);
+  ASSERT_EQ(table->UsedSlots(), 1);
 
   Run("kfbackcall(5, '0', 'home', 'home')");  // a home server: nothing
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 1; });

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "foundation/globals/LauncherLink.h"
 
@@ -166,15 +171,20 @@ ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::p
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The error output is opened here and kept: the program's faults are read
+  // back from it at the end, however the program ended.
+  if (stderrFile.empty()) {
+    m_errFd = ::memfd_create("server-stderr", MFD_CLOEXEC);
+    m_errToTest = true;
+  } else {
+    m_errFd = ::open(stderrFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
   m_pid = ::fork();
   if (m_pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     int out = ::open(stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) ::dup2(out, 1);
-    if (!stderrFile.empty()) {
-      int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err >= 0) ::dup2(err, 2);
-    }
+    if (m_errFd >= 0) ::dup2(m_errFd, 2);
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
@@ -185,6 +195,74 @@ ServerProcess::~ServerProcess() {
     ::kill(m_pid, SIGKILL);
     int st = 0;
     ::waitpid(m_pid, &st, 0);
+  }
+  CheckErrorOutput();
+  if (m_errFd >= 0) ::close(m_errFd);
+}
+
+std::string ServerProcess::ErrorOutput() const {
+  std::string all;
+  if (m_errFd < 0) return all;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(m_errFd, buf, sizeof buf, at);
+    if (n <= 0) break;
+    all.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return all;
+}
+
+namespace {
+
+// The first lines of the reports the sanitizers print.
+constexpr const char* kServerProcessReportMarks[] = {"WARNING: ThreadSanitizer:", "ERROR: AddressSanitizer:",
+                                                     "ERROR: LeakSanitizer:", "runtime error:"};
+// A report is shown up to its summary line, its closing rule or this many
+// bytes; so many bytes of reports in all.
+constexpr std::size_t kServerProcessReportBytes = 12 * 1024;
+constexpr std::size_t kServerProcessReportsBytes = 48 * 1024;
+// The error output shown again when a test fails: its last bytes.
+constexpr std::size_t kServerProcessErrTailBytes = 64 * 1024;
+
+}  // namespace
+
+std::string SanitizerReports(const std::string& out) {
+  std::string reports;
+  std::size_t from = 0;
+  int more = 0;
+  for (;;) {
+    std::size_t at = std::string::npos;
+    for (const char* mark : kServerProcessReportMarks) at = std::min(at, out.find(mark, from));
+    if (at == std::string::npos) break;
+    const std::size_t newline = at == 0 ? std::string::npos : out.rfind('\n', at - 1);
+    const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    std::size_t end = std::min(out.size(), lineStart + kServerProcessReportBytes);
+    const std::size_t summary = out.find("\nSUMMARY: ", at);
+    if (summary != std::string::npos && summary < end) {
+      const std::size_t eol = out.find('\n', summary + 1);
+      end = eol == std::string::npos ? out.size() : eol + 1;
+    }
+    const std::size_t rule = out.find("\n==================", at);
+    if (rule != std::string::npos && rule + 1 < end) end = rule + 1;
+    if (reports.size() < kServerProcessReportsBytes)
+      reports.append(out, lineStart, end - lineStart);
+    else
+      ++more;
+    from = std::max(end, at + 1);
+  }
+  if (more > 0) reports += "... and " + std::to_string(more) + " more report(s)\n";
+  return reports;
+}
+
+void ServerProcess::CheckErrorOutput() {
+  const std::string out = ErrorOutput();
+  const std::string reports = SanitizerReports(out);
+  if (!reports.empty()) ADD_FAILURE() << "the server program printed a sanitizer report:\n" << reports;
+  if (m_errToTest && ::testing::Test::HasFailure() && !out.empty()) {
+    const std::size_t skip = out.size() > kServerProcessErrTailBytes ? out.size() - kServerProcessErrTailBytes : 0;
+    std::cerr << "--- the server program's error output" << (skip > 0 ? " (its end)" : "") << " ---\n"
+              << std::string_view(out).substr(skip) << "--- end of the server program's error output ---\n";
   }
 }
 

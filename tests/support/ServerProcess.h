@@ -36,7 +36,10 @@ class LauncherSocket {
 
 // The program running in `dir` with `args`; killed when still running at
 // destruction. Its standard output goes to `stdoutFile` (default: nowhere),
-// its standard error to `stderrFile` (default: the test's own).
+// its standard error to `stderrFile` (default: kept in memory and shown
+// when the test fails). At destruction a sanitizer report in its standard
+// error fails the running test and is printed: the program's faults are
+// the test's faults, however it was stopped.
 class ServerProcess {
  public:
   ServerProcess(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
@@ -47,11 +50,22 @@ class ServerProcess {
   // 128 + signal.
   bool WaitExit(int& status, std::chrono::milliseconds wait);
   void Signal(int sig);
+  // What the program wrote to its standard error so far.
+  std::string ErrorOutput() const;
 
  private:
+  void CheckErrorOutput();
+
   pid_t m_pid = -1;
   bool m_exited = false;
+  int m_errFd = -1;          // the program's standard error, read back at the end
+  bool m_errToTest = false;  // no file was named: shown again when the test fails
 };
+
+// The sanitizer reports (ThreadSanitizer, AddressSanitizer, LeakSanitizer,
+// undefined behaviour) found in a program's error output, each from its
+// first line on; empty when there is none.
+std::string SanitizerReports(const std::string& errorOutput);
 
 struct HttpReply {
   int status = 0;

@@ -11,7 +11,7 @@
 
 namespace quarn {
 
-TRunSocket* g_RuntSocket = nullptr;
+TRuntSocketRef g_RuntSocket;
 
 TRunSocket::TRunSocket() {
   for (int i = 0; i < kGateSlots; ++i) {

@@ -86,7 +86,28 @@ class TRunSocket : public IGateOutput {
 };
 
 // The gate table of the process; set by the service start once created and
-// cleared before it is freed.
-extern TRunSocket* g_RuntSocket;
+// cleared by the stop. Other threads read it while the stop clears it: a
+// reader holds the table it loaded for as long as it uses it, and the
+// table is freed only when the last holder lets it go.
+class TRuntSocketRef {
+ public:
+  std::shared_ptr<TRunSocket> load() const {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_p;
+  }
+  void store(std::shared_ptr<TRunSocket> p) {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_p.swap(p);
+    }
+    // The table let go here may be the last hold: it is freed (its workers
+    // joined) outside the lock.
+  }
+
+ private:
+  mutable std::mutex m_mu;
+  std::shared_ptr<TRunSocket> m_p;
+};
+extern TRuntSocketRef g_RuntSocket;
 
 }  // namespace quarn

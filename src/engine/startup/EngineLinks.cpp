@@ -49,8 +49,8 @@ class TEngineLinks final : public IEngineLinks {
     es.boDisableStruck = c.boDisableStruck;
     es.boMobDisableStruck = c.boMobDisableStruck;
     SetEngineLinkSettings(es);
-    m_table = std::make_unique<TRunSocket>();
-    g_RuntSocket = m_table.get();
+    m_table = std::make_shared<TRunSocket>();
+    g_RuntSocket.store(m_table);
     m_userGate = std::make_unique<TRunSocketUserGate>(*m_table);
     SetGateOutput(m_table.get());
     m_ids = std::make_unique<TFrmIDSoc>(SessionLinkSettingsFromConfig());
@@ -80,7 +80,7 @@ class TEngineLinks final : public IEngineLinks {
     if (m_table) {
       m_table->SetUserSink(nullptr);
       SetGateOutput(nullptr);
-      g_RuntSocket = nullptr;
+      g_RuntSocket.store(nullptr);
     }
     m_sink.reset();
     m_handshake.reset();
@@ -321,7 +321,7 @@ class TEngineLinks final : public IEngineLinks {
   std::atomic<bool> m_companionsNoticed{false};
   TEngineUpperHooks m_upper;
   bool m_msgWorkers = false;
-  std::unique_ptr<TRunSocket> m_table;
+  std::shared_ptr<TRunSocket> m_table;  // shared with g_RuntSocket's readers
   std::unique_ptr<TRunSocketUserGate> m_userGate;
   std::unique_ptr<TGateListener> m_listener;
   std::unique_ptr<TFrmIDSoc> m_ids;

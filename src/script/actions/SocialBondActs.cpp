@@ -184,7 +184,7 @@ void SendScriptKuafuCall(bool boToHomes, std::int32_t nLabel, const std::string&
   const auto cross = socialbondacts::Cross();
   if (cross->SendToGates) {
     cross->SendToGates(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, sBody);
-  } else if (TRunSocket* rs = g_RuntSocket) {
+  } else if (const std::shared_ptr<TRunSocket> rs = g_RuntSocket.load()) {
     rs->SendSysMsgEx(static_cast<std::uint16_t>(GM_KUAFU_REFMSG), nLabel, 0, 0, 0, sBody);
   } else {
     NotPresent("gate links", std::string(sWhat) + " (no gate socket)");

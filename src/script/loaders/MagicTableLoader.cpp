@@ -210,7 +210,7 @@ void SetMagicTextsAndSend(const std::string* sMagicCD, const std::string* sMagic
     if (sMagicCDGroup) g_MagicTextsNow.sMagicCDGroup = *sMagicCDGroup;
     now = g_MagicTextsNow;
   }
-  if (TRunSocket* gates = g_RuntSocket) {
+  if (const std::shared_ptr<TRunSocket> gates = g_RuntSocket.load()) {
     gates->SetMagicTexts(now.sMagicCD, now.sMagicCDGroup);
     if (resend) gates->ReloadMagicInfo();
   }

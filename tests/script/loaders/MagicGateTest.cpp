@@ -3,7 +3,10 @@
 // after every magic reload; an empty text is not sent.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "../../items/ItemsTestSupport.h"
@@ -15,6 +18,7 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "magic/custom/CustomMagic.h"
 #include "script/loaders/FrmDB.h"
+#include "script/loaders/SideLoaders.h"
 #include "support/GateDouble.h"
 
 namespace quarn {
@@ -45,10 +49,10 @@ TEST(MagicGateTexts, ReachGatesOnceReadyAndAfterEachReload) {
                          {Cells({{0, S("//id")}}), Cells({{0, N(1)}, {1, S("Fire")}, {32, N(cd)}, {43, N(3)}})});
   };
   {
-    TRunSocket table;
-    g_RuntSocket = &table;
+    const auto table = std::make_shared<TRunSocket>();
+    g_RuntSocket.store(table);
     boStartReady = false;
-    TGateListener listener{table};
+    TGateListener listener{*table};
     TGateListenOptions o;
     o.nPort = 0;
     o.AllowAddrs = {"127.0.0.1"};
@@ -63,7 +67,7 @@ TEST(MagicGateTexts, ReachGatesOnceReadyAndAfterEachReload) {
     boStartReady = true;
     test::GateDouble g;
     ASSERT_TRUE(g.Connect(listener.Port()));
-    ASSERT_TRUE(WaitFor([&] { return table.UsedSlots() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return table->UsedSlots() == 1; }));
     TMsgHeader h;
     std::string body;
     ASSERT_TRUE(g.ReadFrame(h, body));
@@ -87,10 +91,33 @@ TEST(MagicGateTexts, ReachGatesOnceReadyAndAfterEachReload) {
     EXPECT_EQ(h.wIdent, GM_SENDMAGICCDGROUP);
 
     listener.Close();
-    g_RuntSocket = nullptr;
+    g_RuntSocket.store(nullptr);
     boStartReady = false;
   }
   DestroyDelayFreeList();
+}
+
+// A skill reload on a world thread reaches the process's gate table while
+// the stop clears and frees it: the reload holds the table it found until
+// it is done with it, and finds none once it is cleared.
+TEST(MagicGateTexts, AReloadBesideTheStopNeverReachesAFreedGateTable) {
+  const std::string cd = "7=700";
+  std::atomic<bool> done{false};
+  std::thread reload([&] {
+    while (!done.load()) SetMagicTextsAndSend(&cd, nullptr, false);
+  });
+  for (int round = 0; round < 8; ++round) {
+    auto table = std::make_shared<TRunSocket>();
+    g_RuntSocket.store(table);
+    // The reload has reached this table; then the stop clears and frees it.
+    const bool reached = WaitFor([&] { return table->MagicCD() == cd; });
+    g_RuntSocket.store(nullptr);
+    table.reset();
+    EXPECT_TRUE(reached) << "round " << round;
+    if (!reached) break;
+  }
+  done = true;
+  reload.join();
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ TEST(LuaEntry, LongCCallsAreBoundedAndTheStandardStreamsUnreachable) {
       {"a backtracking gsub", "return (string.rep('a', 30000):gsub(string.rep('a-', 20) .. 'b', ''))", "too costly"},
       {"a backtracking gmatch", "for w in string.rep('a', 30000):gmatch(string.rep('a-', 20) .. 'b') do end",
        "too costly"},
+      {"a back reference to every length of a long capture", "return string.rep('a', 200000):find('(.*)%1b')",
+       "too costly"},
       {"patterns within bounds",
        "local a, b = ('k=v; x=yy'):match('(%w+)=(%w+)$') local n = select(2, ('a,b,,c'):gsub(',', ';')) "
        "local t = {} for w in ('one two three'):gmatch('%a+') do t[#t + 1] = w end "
