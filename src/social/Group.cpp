@@ -15,6 +15,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "social/GroupMgr.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -268,7 +269,7 @@ std::string TGroup::MembersJson(std::vector<TPlayObject*>* online) const {
       e["MapName"] = p->m_PEnvir ? p->m_PEnvir->sMapDesc : std::string();
       if (!p->m_sGuildName.empty()) e["sGuildName"] = p->m_sGuildName;
       e["Rand"] = rand;
-      e["Online"] = p->FOffline_Group ? 0 : 1;
+      e["Online"] = SocialOfflineInGroup(*p) ? 0 : 1;
       if (online) online->push_back(p);
     } else {
       const TUserDetail d = GetHumanDetailByID(id);
@@ -385,7 +386,7 @@ bool TGroup::Execute(Tick now) {
         continue;
       }
       TPlayObject* p = SocialOnline(id);
-      if (p && !p->FOffline_Group) {
+      if (p && !SocialOfflineInGroup(*p)) {
         it = m_OffLine.erase(it);
         changed = true;
         continue;
@@ -413,7 +414,7 @@ bool TGroup::Execute(Tick now) {
   if (!ownerIsMember) {
     // An online member's user id is the member's (OnlineAt checks it).
     for (const TMemberView& v : view)
-      if (v.p && !v.p->FOffline_Group) TransCaption(v.p->m_sUserID);
+      if (v.p && !SocialOfflineInGroup(*v.p)) TransCaption(v.p->m_sUserID);
   }
   CheckGroup3Job(view);
   return true;
