@@ -609,6 +609,39 @@ TEST_F(GuildThreads, AnAcceptanceAndAnExpulsionChangeTheMemberOnHisThread) {
   EXPECT_EQ(To(leader, SM_GUILDDELMEMBER_OK).back().head.Recog, 0);
 }
 
+// Accepting every applicant: one on the leader's thread is accepted at
+// once; one on the other thread waits for his thread, where his label
+// runs and his guild link is set.
+TEST_F(GuildThreads, AcceptingAllRunsEachApplicantsLabelOnHisThread) {
+  TPlayObject *leader = nullptr, *near = nullptr, *away = nullptr;
+  TGUild* g = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*leader);
+    ASSERT_NE(g, nullptr);
+    near = Rich("Near");
+    away = Rich("Away");
+    g->AddJoinMem(*near);
+    g->AddJoinMem(*away);
+  });
+  ASSERT_NE(g, nullptr);
+  ToFar(away);
+  std::promise<void> hold;
+  two.Async([held = hold.get_future().share()] { held.wait(); });
+  On(leader, [&] { ClientGuildAddAllMember(*leader); });
+  EXPECT_TRUE(g->IsMember(near->m_sUserID));
+  EXPECT_FALSE(g->IsMember(away->m_sUserID)) << "accepted before his thread was asked";
+  EXPECT_TRUE(g->IsJoinMem(away->m_sUserID));
+  hold.set_value();
+  Settle();
+  EXPECT_TRUE(g->IsMember(away->m_sUserID));
+  EXPECT_FALSE(g->IsJoinMem(away->m_sUserID));
+  EXPECT_EQ(RanOn(near, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &one}));
+  EXPECT_EQ(RanOn(away, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &two}));
+  On(away, [&] { EXPECT_EQ(GuildOf(*away), g); });
+}
+
 // An invitation to a player on the other thread: his guild and his quit
 // cool-down are read on his thread; the inviter is answered on his own.
 TEST_F(GuildThreads, AnInvitationReadsTheInviteeOnHisThread) {
