@@ -532,6 +532,59 @@ TEST_F(SocialThreads, MembersLeavingTheWorldOnTwoThreadsAreSeenThroughTheirPubli
   EXPECT_TRUE(g->HasOfflineRecord(carl->m_sUserID));
 }
 
+// The group's lists made on one thread show a member of the other thread
+// as his card says (his level, map, guild and place as his thread last
+// published them), never his live fields; the team list keeps to the
+// asker's map by the card's map.
+TEST_F(SocialThreads, GroupListsShowAnotherThreadsMemberAsHisCardSays) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* carl = Member("Carl", 2, 14, 11);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  TPlayObject* dan = Member("Dan", 2, 16, 10);
+  far->sMapDesc = "Far Land";
+  ToFar(bob);
+  ToFar(dan);
+  TGroup* g = nullptr;
+  On(alice, [&] { g = Team(alice, {bob, carl}); });
+  ASSERT_NE(g, nullptr);
+  On(bob, [&] {
+    bob->Abil().m_Abil.Level = 21;
+    bob->m_sGuildName = "Wolves";
+    PublishSocialCard(*bob);
+    PublishSocialCard(*dan);
+    ClientJoinGroup(*dan, alice->m_sUserID);
+  });
+  // What their thread changes meanwhile, unpublished.
+  two.Async([bob, dan] {
+    bob->Abil().m_Abil.Level = 22;
+    bob->m_sGuildName = "Bears";
+    dan->Abil().m_Abil.Level = 30;
+  });
+  On(alice, [&] {
+    g->SendGroupMembers();
+    ClientTeamMembers(*alice);
+    ClientGetJoinList(*alice);
+  });
+  Settle();
+  const nlohmann::json joins = nlohmann::json::parse(To(alice, SM_GETJOINLIST).back().body);
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0]["sUserName"], "Dan");
+  EXPECT_EQ(joins[0]["Level"], 10);
+  std::map<std::string, nlohmann::json> byName;
+  for (const auto& e : nlohmann::json::parse(To(alice, SM_GROUPMEMBERS).back().body))
+    byName[e["sUserName"].get<std::string>()] = e;
+  ASSERT_EQ(byName.count("Bob"), 1u);
+  EXPECT_EQ(byName["Bob"]["Level"], 21);
+  EXPECT_EQ(byName["Bob"]["MapName"], "Far Land");
+  EXPECT_EQ(byName["Bob"]["sGuildName"], "Wolves");
+  EXPECT_EQ(byName["Bob"]["Job"], 1);
+  EXPECT_EQ(byName["Carl"]["Level"], 10);
+  const nlohmann::json team = nlohmann::json::parse(To(alice, SM_TEAMMEMBERS).back().body);
+  ASSERT_EQ(team.size(), 1u);
+  EXPECT_EQ(team[0]["UserName"], "Carl");
+  EXPECT_EQ(team[0]["Y"], 11);
+}
+
 class GuildThreads : public TwoWorldThreads<GuildTest> {
  protected:
   void SetUp() override {
