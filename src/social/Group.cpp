@@ -363,11 +363,14 @@ void TGroup::SendToMember(std::int32_t wIdent, std::int64_t nRecog, std::int64_t
 
 void TGroup::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int32_t btSelf, std::int32_t nRange,
                        bool boEx) const {
+  TSocialCard c;
   for (TPlayObject* p : OnlineMembers()) {
     if (btSelf == 1 && p == sender) continue;
-    if (nRange != 0 && sender &&
-        (std::abs(p->m_nCurrX - sender->m_nCurrX) > nRange || std::abs(p->m_nCurrY - sender->m_nCurrY) > nRange))
-      continue;
+    if (nRange != 0 && sender) {
+      // A member's cell: his card (his own thread keeps it).
+      SocialCardOf(*p, c);
+      if (std::abs(c.nX - sender->m_nCurrX) > nRange || std::abs(c.nY - sender->m_nCurrY) > nRange) continue;
+    }
     p->GotoLabel(sLabel, boEx);
   }
 }

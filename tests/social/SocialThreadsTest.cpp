@@ -491,8 +491,8 @@ TEST_F(SocialThreads, ABlackListEntryOfAnotherThreadsPlayerTakesHisPublishedCard
   TPlayObject* bob = Member("Bob", 1, 12, 10);
   ToFar(bob);
   On(bob, [&] { PublishSocialCard(*bob); });
-  // A change his thread has not published yet, made while Alice lists him.
-  two.Async([bob] { bob->m_btJob = 2; });
+  // A change his thread has not published yet.
+  On(bob, [&] { bob->m_btJob = 2; });
   On(alice, [&] { Send(alice, CM_ADDBLACK, nlohmann::json{{"Name", "Bob"}}.dump()); });
   Settle();
   std::lock_guard<std::mutex> g(alice->m_BlackListLock);
@@ -555,7 +555,7 @@ TEST_F(SocialThreads, GroupListsShowAnotherThreadsMemberAsHisCardSays) {
     ClientJoinGroup(*dan, alice->m_sUserID);
   });
   // What their thread changes meanwhile, unpublished.
-  two.Async([bob, dan] {
+  On(bob, [&] {
     bob->Abil().m_Abil.Level = 22;
     bob->m_sGuildName = "Bears";
     dan->Abil().m_Abil.Level = 30;
@@ -583,6 +583,25 @@ TEST_F(SocialThreads, GroupListsShowAnotherThreadsMemberAsHisCardSays) {
   ASSERT_EQ(team.size(), 1u);
   EXPECT_EQ(team[0]["UserName"], "Carl");
   EXPECT_EQ(team[0]["Y"], 11);
+}
+
+// A group label sent within a range reaches a member of the other thread
+// by the cell his card gives, never his live cell.
+TEST_F(SocialThreads, AGroupLabelsRangeTakesAnotherThreadsMembersCard) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  ToFar(bob);
+  TGroup* g = nullptr;
+  On(alice, [&] { g = Team(alice, {bob}); });
+  ASSERT_NE(g, nullptr);
+  On(bob, [&] { PublishSocialCard(*bob); });
+  On(bob, [&] { bob->m_nCurrX = 40; });  // his own move, not yet published
+  On(alice, [&] { g->gotoLabel("@Near", alice, 1, 5, false); });
+  Settle();
+  On(bob, [&] {
+    EXPECT_TRUE(bob->m_boMyGoto);
+    EXPECT_EQ(bob->m_sMyLabel, "@Near");
+  });
 }
 
 class GuildThreads : public TwoWorldThreads<GuildTest> {
@@ -693,6 +712,46 @@ TEST_F(GuildThreads, AcceptingAllRunsEachApplicantsLabelOnHisThread) {
   EXPECT_EQ(RanOn(near, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &one}));
   EXPECT_EQ(RanOn(away, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &two}));
   On(away, [&] { EXPECT_EQ(GuildOf(*away), g); });
+}
+
+// The guild's member list and its ranged label read a member of the
+// other thread from his card: his published level and cell.
+TEST_F(GuildThreads, TheMemberListAndARangedLabelReadAnotherThreadsMemberFromHisCard) {
+  TPlayObject *leader = nullptr, *mem = nullptr;
+  TGUild* g = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*leader);
+    ASSERT_NE(g, nullptr);
+    mem = Rich("Mem");
+    ASSERT_TRUE(g->AddMember(*mem, 4));
+    GuildSetPlayerGuild(*mem, g);
+  });
+  ASSERT_NE(g, nullptr);
+  ToFar(mem);
+  On(mem, [&] {
+    mem->Abil().m_Abil.Level = 33;
+    mem->m_nCurrX = leader->m_nCurrX + 2;
+    PublishSocialCard(*mem);
+  });
+  On(mem, [&] {
+    mem->Abil().m_Abil.Level = 34;
+    mem->m_nCurrX += 30;
+  });
+  std::string list;
+  On(leader, [&] {
+    list = g->MemListToClient();
+    g->gotoLabel("@Near", leader, 1, 5, false);
+  });
+  Settle();
+  int level = 0;
+  for (const auto& e : nlohmann::json::parse(list))
+    if (e["UserID"] == mem->m_sUserID) level = e["Level"].get<int>();
+  EXPECT_EQ(level, 33);
+  On(mem, [&] {
+    EXPECT_EQ(mem->m_sMyLabel, "@Near");
+  });
 }
 
 // An invitation to a player on the other thread: his guild and his quit
