@@ -15,6 +15,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "social/GroupMgr.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreaturePrefetch.h"
@@ -288,15 +289,18 @@ std::string TGroup::MembersJson(std::vector<TPlayObject*>* online) const {
     const int rand = id == m_GroupOwnerID ? 2 : 1;
     GJson e;
     if (TPlayObject* p = SocialOnline(id)) {
+      // A member on another world thread: the card his thread published.
+      TSocialCard c;
+      SocialCardOf(*p, c);
       e["UserID"] = id;
-      e["sUserName"] = p->m_sCharName;
-      e["Job"] = p->m_btJob;
-      e["Sex"] = p->m_btGender;
-      e["Level"] = p->Abil().GetLevel();
-      e["MapName"] = p->m_PEnvir ? p->m_PEnvir->sMapDesc : std::string();
-      if (!p->m_sGuildName.empty()) e["sGuildName"] = p->m_sGuildName;
+      e["sUserName"] = c.sName;
+      e["Job"] = c.nJob;
+      e["Sex"] = c.nSex;
+      e["Level"] = c.nLevel;
+      e["MapName"] = c.sMapDesc;
+      if (!c.sGuildName.empty()) e["sGuildName"] = c.sGuildName;
       e["Rand"] = rand;
-      e["Online"] = p->FOffline_Group ? 0 : 1;
+      e["Online"] = c.boOfflineGroup ? 0 : 1;
       if (online) online->push_back(p);
     } else {
       const TUserDetail d = GetHumanDetailByID(id);
@@ -324,9 +328,11 @@ void TGroup::SendGroupMembers() {
 
 void TGroup::SendMemPosition(TPlayObject& player) const {
   GJson arr = GJson::array();
+  TSocialCard c;
   for (TPlayObject* p : OnlineMembers()) {
-    if (p->m_PEnvir != player.m_PEnvir) continue;
-    arr.push_back({{"name", p->m_sCharName}, {"UserID", p->m_sUserID}, {"X", p->m_nCurrX}, {"Y", p->m_nCurrY}});
+    SocialCardOf(*p, c);
+    if (c.Envir != player.m_PEnvir) continue;
+    arr.push_back({{"name", c.sName}, {"UserID", p->m_sUserID}, {"X", c.nX}, {"Y", c.nY}});
   }
   player.SendDefMessage(SM_GROUPMEMPOSITION, 0, 0, 0, 0, GroupJsonText(arr));
 }
@@ -337,11 +343,9 @@ std::string TGroup::GetJoinList() const {
   for (const std::string& id : m_GroupJoinList) {
     TPlayObject* p = SocialOnline(id);
     if (!p) continue;
-    arr.push_back({{"UserID", id},
-                   {"sUserName", p->m_sCharName},
-                   {"Job", p->m_btJob},
-                   {"Sex", p->m_btGender},
-                   {"Level", p->Abil().GetLevel()}});
+    TSocialCard c;
+    SocialCardOf(*p, c);
+    arr.push_back({{"UserID", id}, {"sUserName", c.sName}, {"Job", c.nJob}, {"Sex", c.nSex}, {"Level", c.nLevel}});
   }
   return GroupJsonText(arr);
 }
@@ -349,9 +353,12 @@ std::string TGroup::GetJoinList() const {
 std::string TGroup::GetClientTeamMembers(const std::string& sUserID, const TEnvirnoment* envir) const {
   // Built with the JSON writer so that names with quotes stay one value.
   GJson arr = GJson::array();
+  TSocialCard c;
   for (TPlayObject* p : OnlineMembers()) {
-    if (p->m_sUserID == sUserID || p->m_PEnvir != envir) continue;
-    arr.push_back({{"UserId", p->m_sUserID}, {"UserName", p->m_sCharName}, {"X", p->m_nCurrX}, {"Y", p->m_nCurrY}});
+    if (p->m_sUserID == sUserID) continue;
+    SocialCardOf(*p, c);
+    if (c.Envir != envir) continue;
+    arr.push_back({{"UserId", p->m_sUserID}, {"UserName", c.sName}, {"X", c.nX}, {"Y", c.nY}});
   }
   return GroupJsonText(arr);
 }
@@ -384,11 +391,14 @@ void TGroup::SendToMember(std::int32_t wIdent, std::int64_t nRecog, std::int64_t
 
 void TGroup::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int32_t btSelf, std::int32_t nRange,
                        bool boEx) const {
+  TSocialCard c;
   for (TPlayObject* p : OnlineMembers()) {
     if (btSelf == 1 && p == sender) continue;
-    if (nRange != 0 && sender &&
-        (std::abs(p->m_nCurrX - sender->m_nCurrX) > nRange || std::abs(p->m_nCurrY - sender->m_nCurrY) > nRange))
-      continue;
+    if (nRange != 0 && sender) {
+      // A member's cell: his card (his own thread keeps it).
+      SocialCardOf(*p, c);
+      if (std::abs(c.nX - sender->m_nCurrX) > nRange || std::abs(c.nY - sender->m_nCurrY) > nRange) continue;
+    }
     p->GotoLabel(sLabel, boEx);
   }
 }
@@ -413,7 +423,7 @@ bool TGroup::Execute(Tick now) {
         continue;
       }
       TPlayObject* p = SocialOnline(id);
-      if (p && !p->FOffline_Group) {
+      if (p && !SocialOfflineInGroup(*p)) {
         it = m_OffLine.erase(it);
         changed = true;
         continue;
@@ -441,7 +451,7 @@ bool TGroup::Execute(Tick now) {
   if (!ownerIsMember) {
     // An online member's user id is the member's (OnlineAt checks it).
     for (const TMemberView& v : view)
-      if (v.p && !v.p->FOffline_Group) TransCaption(v.p->m_sUserID);
+      if (v.p && !SocialOfflineInGroup(*v.p)) TransCaption(v.p->m_sUserID);
   }
   CheckGroup3Job(view);
   return true;

@@ -19,6 +19,7 @@
 #include "engine/directory/UserDetail.h"
 #include "social/Consent.h"
 #include "social/Group.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
@@ -53,6 +54,34 @@ bool IsOwner(const TPlayObject& p, const TGroup* g) { return g && g->GetGroupOwn
 bool InGroup(const TPlayObject& p) { return !GroupOwnerOf(GroupOf(p)).empty(); }
 
 std::string JoinedText(const std::string& sName) { return SocialFill("玩家%s已加入队伍。", {sName}); }
+
+void AgreeGroupInviteChecked(TPlayObject& p, const std::string& sUserID);
+
+// The leader's side of adding a member, with what was read of the member
+// on his thread.
+void AddGroupMemberChecked(TPlayObject& p, const std::string& sUserID, bool dead, const std::string& sName) {
+  TGroup* g = GroupOf(p);
+  if (!IsOwner(p, g)) return;
+  if (g->GetGroupCount() >= GroupMembersMax()) {
+    InviteInfo(p, kGroupFull);
+    return;
+  }
+  TPlayObject* m = SocialOnline(sUserID);
+  if (!m || dead) {
+    InviteInfo(p, kGroupAddNotPossible);
+    return;
+  }
+  if (InGroup(*m)) {
+    InviteInfo(p, kGroupAddInGroup);
+    return;
+  }
+  g->JoinGroup(sUserID);
+  m->QueueMsg(RM_GROUPCHANGE, 0, 0, 0, 0, {}, 0);
+  g->SendGroupMembers();
+  g->SendToMember(SM_GROUPINVITE_INFO, kGroupJoined, 0, 0, 0, JoinedText(sName));
+  SetS0(p, sName);
+  p.FuncNpcCall("@GroupAddMember");
+}
 
 }  // namespace
 
@@ -91,20 +120,17 @@ void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID) {
     return;
   }
   TPlayObject* m = SocialOnline(sUserID);
-  if (!m || m == &p || m->m_boDeath || !asked) {
+  if (!m || m == &p || !asked) {
     InviteInfo(p, kGroupAddNotPossible);
     return;
   }
-  if (InGroup(*m)) {
-    InviteInfo(p, kGroupAddInGroup);
-    return;
-  }
-  g->JoinGroup(sUserID);
-  m->QueueMsg(RM_GROUPCHANGE, 0, 0, 0, 0, {}, 0);
-  g->SendGroupMembers();
-  g->SendToMember(SM_GROUPINVITE_INFO, kGroupJoined, 0, 0, 0, JoinedText(m->m_sCharName));
-  SetS0(p, m->m_sCharName);
-  p.FuncNpcCall("@GroupAddMember");
+  // Whether he is dead is read on his thread; the leader's group, variable
+  // and label are changed back on the leader's.
+  OnPlayerThread(*m, [leader = p.MsgIdentity(), sUserID](TPlayObject& there) {
+    OnPlayerThread(leader, [sUserID, dead = there.m_boDeath, name = there.m_sCharName](TPlayObject& self) {
+      AddGroupMemberChecked(self, sUserID, dead, name);
+    });
+  });
 }
 
 void ClientRefuseJoin(TPlayObject& p, const std::string& sUserID) {
@@ -226,11 +252,25 @@ void ClientProceGroupIminform(TPlayObject& p, const std::string& sBody) {
 void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
   TPlayObject* named = SocialOnline(sUserID);
   if (!named) return;
-  const TGameConfig* cfg = g_DataConfig.Get();
-  if (cfg && cfg->nKuafuServer == 0 && named->m_boKuafu) {
-    InviteInfo(p, kGroupAwayKuafu);
-    return;
-  }
+  // Whether the inviter is away on the cross server is his to say: read on
+  // his thread, the rest done back on this player's.
+  OnPlayerThread(*named, [me = p.MsgIdentity(), sUserID](TPlayObject& there) {
+    OnPlayerThread(me, [sUserID, away = there.m_boKuafu](TPlayObject& self) {
+      const TGameConfig* cfg = g_DataConfig.Get();
+      if (cfg && cfg->nKuafuServer == 0 && away) {
+        InviteInfo(self, kGroupAwayKuafu);
+        return;
+      }
+      AgreeGroupInviteChecked(self, sUserID);
+    });
+  });
+}
+
+namespace {
+
+void AgreeGroupInviteChecked(TPlayObject& p, const std::string& sUserID) {
+  TPlayObject* named = SocialOnline(sUserID);
+  if (!named) return;
   TGroup* g = GroupOf(*named);
   const std::string ownerId = GroupOwnerOf(g);
   if (ownerId.empty()) {
@@ -261,6 +301,8 @@ void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
     h.FuncNpcCall("@GroupAddMember");
   });
 }
+
+}  // namespace
 
 void ClientMemPosi(TPlayObject& p) {
   const Tick now = GetTickCount64();
@@ -325,13 +367,14 @@ void ClientLeaveGroup(TPlayObject& p, bool offline) {
   const std::int32_t leaveTime = cfg ? cfg->nLeaveGroupTime : 3;
   if (offline) {
     p.FOffline_Group = true;
+    PublishSocialCard(p);
     if (leaveTime > 0) {
       g->OfflineGroup(p.m_sUserID, GetTickCount64());
       if (IsOwner(p, g)) {
         for (const std::string& id : g->GetMemberList()) {
           if (id == p.m_sUserID) continue;
           TPlayObject* m = SocialOnline(id);
-          if (m && !m->FOffline_Group) {
+          if (m && !SocialOfflineInGroup(*m)) {
             g->SetGroupOwner(id);
             break;
           }
@@ -478,7 +521,10 @@ bool OpQueryPlayerInfo(TPlayObject& p, TProcessMessage& m) {
   return false;
 }
 
-void StepOnlineCheckGroup(TPlayObject& p) { OnlineCheckGroup(p); }
+void StepOnlineCheckGroup(TPlayObject& p) {
+  PublishSocialCard(p);
+  OnlineCheckGroup(p);
+}
 
 }  // namespace
 
@@ -497,6 +543,7 @@ void InstallGroupRows() {
   RegisterPlayOperate(CM_TEAMMEMBERS, "CM_TEAMMEMBERS", &OpTeamMembers);
   RegisterPlayOperate(CM_QUERYPLAYERINFO, "CM_QUERYPLAYERINFO", &OpQueryPlayerInfo);
   RegisterLogonStep(TLogonStep::Group, "OnlineCheckGroup", &StepOnlineCheckGroup);
+  InstallSocialCardStep();
 }
 
 }  // namespace quarn

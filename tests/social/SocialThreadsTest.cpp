@@ -5,7 +5,9 @@
 // change ends it, and an exchange across two threads is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -21,6 +23,8 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "social/lists/ListHandlers.h"
+#include "social/SocialCard.h"
+#include "social/lists/ListStore.h"
 #include "social/master/MasterChecks.h"
 #include "support/CaptureLog.h"
 #include "world/thread/EnvirThread.h"
@@ -415,6 +419,191 @@ TEST_F(SocialThreads, AMapChangeEndsATradeAndAnExchangeAcrossTwoThreadsIsRefused
   }
 }
 
+// A decision that rests on another thread's player (is he dead, is the
+// inviter away on the cross server) is read on his thread: while it is
+// held nothing is answered; released, his state decides.
+TEST_F(SocialThreads, AGroupDecisionOnAnotherThreadsPlayerWaitsForHisThread) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* carl = Member("Carl", 0, 12, 10);
+  TPlayObject* bob = Member("Bob", 1, 14, 10);
+  TPlayObject* dan = Member("Dan", 2, 16, 10);
+  ToFar(bob);
+  ToFar(dan);
+  On(alice, [&] { ClientCreateGroup(*alice); });
+  On(dan, [&] {
+    ClientCreateGroup(*dan);
+    dan->m_boKuafu = true;
+  });
+  On(dan, [&] { Send(dan, CM_GROUPINVITE, nlohmann::json{{"userId", carl->m_sUserID}}.dump()); });
+  Settle();
+  ASSERT_EQ(Count(carl, SM_GROUPINVITE), 1);
+  struct Case {
+    const char* what;
+    TPlayObject* asker;  // on the first thread
+    TPlayObject* other;  // on the second
+    std::function<void()> prepare, act;
+    std::int64_t answer;
+  };
+  const std::vector<Case> cases = {
+      {"adding a dead member", alice, bob, [&] { bob->m_boDeath = true; },
+       [&] { ClientAddGroupMember(*alice, bob->m_sUserID); }, kGroupAddNotPossible},
+      {"agreeing to an inviter away on the cross server", carl, dan, [] {},
+       [&] { Send(carl, CM_AGREEGROUPINVITE, dan->m_sUserID); }, kGroupAwayKuafu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    On(c.other, [&] {
+      c.prepare();
+      if (c.other == bob) ClientJoinGroup(*bob, alice->m_sUserID);
+    });
+    const std::size_t answers = Codes(c.asker).size();
+    std::promise<void> hold;
+    two.Async([held = hold.get_future().share()] { held.wait(); });
+    On(c.asker, c.act);
+    EXPECT_EQ(Codes(c.asker).size(), answers) << "answered before his thread was asked";
+    hold.set_value();
+    Settle();
+    ASSERT_EQ(Codes(c.asker).size(), answers + 1);
+    EXPECT_EQ(Codes(c.asker).back(), c.answer);
+  }
+  EXPECT_EQ(GroupOf(*bob), nullptr);
+  EXPECT_EQ(GroupOf(*carl), nullptr);
+  // Alive, he joins; the leader's label runs on the leader's thread.
+  On(bob, [&] {
+    bob->m_boDeath = false;
+    ClientJoinGroup(*bob, alice->m_sUserID);
+  });
+  On(alice, [&] { ClientAddGroupMember(*alice, bob->m_sUserID); });
+  Settle();
+  EXPECT_EQ(GroupOf(*bob), GroupOf(*alice));
+  EXPECT_EQ(Codes(alice).back(), kGroupJoined);
+  EXPECT_EQ(RanOn(alice, "@GroupAddMember"), std::vector<TThreadPool*>{&one});
+}
+
+// Another thread's name and job on a black list come from the copy his
+// thread published, never from his fields; the copy is the group rows'
+// run step.
+TEST_F(SocialThreads, ABlackListEntryOfAnotherThreadsPlayerTakesHisPublishedCard) {
+  InstallGroupRows();
+  const std::vector<std::string> steps = PlayStepNames(TPlayStepKind::Run);
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "social card"), steps.end());
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  ToFar(bob);
+  On(bob, [&] { PublishSocialCard(*bob); });
+  // A change his thread has not published yet.
+  On(bob, [&] { bob->m_btJob = 2; });
+  On(alice, [&] { Send(alice, CM_ADDBLACK, nlohmann::json{{"Name", "Bob"}}.dump()); });
+  Settle();
+  std::lock_guard<std::mutex> g(alice->m_BlackListLock);
+  ASSERT_EQ(alice->m_BlackList.size(), 1u);
+  EXPECT_EQ(alice->m_BlackList[0].sName, "Bob");
+  EXPECT_EQ(alice->m_BlackList[0].sJob, SocialListJobName(1));
+}
+
+// Two members leave the world at once on their two threads: the leader
+// hands the lead on and each lists the group, reading the other's group
+// state from the copy the other's thread publishes.
+TEST_F(SocialThreads, MembersLeavingTheWorldOnTwoThreadsAreSeenThroughTheirPublishedCards) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  TPlayObject* carl = Member("Carl", 2, 14, 10);
+  ToFar(bob);
+  TGroup* g = nullptr;
+  On(bob, [&] {
+    g = Team(bob, {alice, carl});
+    PublishSocialCard(*bob);
+  });
+  ASSERT_NE(g, nullptr);
+  On(alice, [&] {
+    PublishSocialCard(*alice);
+    PublishSocialCard(*carl);
+  });
+  two.Async([bob] { ClientLeaveGroup(*bob, true); });
+  one.Async([carl] { ClientLeaveGroup(*carl, true); });
+  Settle();
+  EXPECT_EQ(g->GetGroupOwner(), alice->m_sUserID);
+  On(alice, [&] { g->SendGroupMembers(); });
+  const nlohmann::json list = nlohmann::json::parse(To(alice, SM_GROUPMEMBERS).back().body);
+  std::map<std::string, int> online;
+  for (const auto& e : list) online[e["sUserName"].get<std::string>()] = e["Online"].get<int>();
+  EXPECT_EQ(online, (std::map<std::string, int>{{"Alice", 1}, {"Bob", 0}, {"Carl", 0}}));
+  EXPECT_TRUE(g->HasOfflineRecord(bob->m_sUserID));
+  EXPECT_TRUE(g->HasOfflineRecord(carl->m_sUserID));
+}
+
+// The group's lists made on one thread show a member of the other thread
+// as his card says (his level, map, guild and place as his thread last
+// published them), never his live fields; the team list keeps to the
+// asker's map by the card's map.
+TEST_F(SocialThreads, GroupListsShowAnotherThreadsMemberAsHisCardSays) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* carl = Member("Carl", 2, 14, 11);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  TPlayObject* dan = Member("Dan", 2, 16, 10);
+  far->sMapDesc = "Far Land";
+  ToFar(bob);
+  ToFar(dan);
+  TGroup* g = nullptr;
+  On(alice, [&] { g = Team(alice, {bob, carl}); });
+  ASSERT_NE(g, nullptr);
+  On(bob, [&] {
+    bob->Abil().m_Abil.Level = 21;
+    bob->m_sGuildName = "Wolves";
+    PublishSocialCard(*bob);
+    PublishSocialCard(*dan);
+    ClientJoinGroup(*dan, alice->m_sUserID);
+  });
+  // What their thread changes meanwhile, unpublished.
+  On(bob, [&] {
+    bob->Abil().m_Abil.Level = 22;
+    bob->m_sGuildName = "Bears";
+    dan->Abil().m_Abil.Level = 30;
+  });
+  On(alice, [&] {
+    g->SendGroupMembers();
+    ClientTeamMembers(*alice);
+    ClientGetJoinList(*alice);
+  });
+  Settle();
+  const nlohmann::json joins = nlohmann::json::parse(To(alice, SM_GETJOINLIST).back().body);
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0]["sUserName"], "Dan");
+  EXPECT_EQ(joins[0]["Level"], 10);
+  std::map<std::string, nlohmann::json> byName;
+  for (const auto& e : nlohmann::json::parse(To(alice, SM_GROUPMEMBERS).back().body))
+    byName[e["sUserName"].get<std::string>()] = e;
+  ASSERT_EQ(byName.count("Bob"), 1u);
+  EXPECT_EQ(byName["Bob"]["Level"], 21);
+  EXPECT_EQ(byName["Bob"]["MapName"], "Far Land");
+  EXPECT_EQ(byName["Bob"]["sGuildName"], "Wolves");
+  EXPECT_EQ(byName["Bob"]["Job"], 1);
+  EXPECT_EQ(byName["Carl"]["Level"], 10);
+  const nlohmann::json team = nlohmann::json::parse(To(alice, SM_TEAMMEMBERS).back().body);
+  ASSERT_EQ(team.size(), 1u);
+  EXPECT_EQ(team[0]["UserName"], "Carl");
+  EXPECT_EQ(team[0]["Y"], 11);
+}
+
+// A group label sent within a range reaches a member of the other thread
+// by the cell his card gives, never his live cell.
+TEST_F(SocialThreads, AGroupLabelsRangeTakesAnotherThreadsMembersCard) {
+  TPlayObject* alice = Member("Alice", 0, 10, 10);
+  TPlayObject* bob = Member("Bob", 1, 12, 10);
+  ToFar(bob);
+  TGroup* g = nullptr;
+  On(alice, [&] { g = Team(alice, {bob}); });
+  ASSERT_NE(g, nullptr);
+  On(bob, [&] { PublishSocialCard(*bob); });
+  On(bob, [&] { bob->m_nCurrX = 40; });  // his own move, not yet published
+  On(alice, [&] { g->gotoLabel("@Near", alice, 1, 5, false); });
+  Settle();
+  On(bob, [&] {
+    EXPECT_TRUE(bob->m_boMyGoto);
+    EXPECT_EQ(bob->m_sMyLabel, "@Near");
+  });
+}
+
 class GuildThreads : public TwoWorldThreads<GuildTest> {
  protected:
   void SetUp() override {
@@ -490,6 +679,112 @@ TEST_F(GuildThreads, AnAcceptanceAndAnExpulsionChangeTheMemberOnHisThread) {
   On(mem, [&] { EXPECT_EQ(GuildOf(*mem), nullptr); });
   ASSERT_FALSE(To(leader, SM_GUILDDELMEMBER_OK).empty());
   EXPECT_EQ(To(leader, SM_GUILDDELMEMBER_OK).back().head.Recog, 0);
+}
+
+// Accepting every applicant: one on the leader's thread is accepted at
+// once; one on the other thread waits for his thread, where his label
+// runs and his guild link is set.
+TEST_F(GuildThreads, AcceptingAllRunsEachApplicantsLabelOnHisThread) {
+  TPlayObject *leader = nullptr, *near = nullptr, *away = nullptr;
+  TGUild* g = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*leader);
+    ASSERT_NE(g, nullptr);
+    near = Rich("Near");
+    away = Rich("Away");
+    g->AddJoinMem(*near);
+    g->AddJoinMem(*away);
+  });
+  ASSERT_NE(g, nullptr);
+  ToFar(away);
+  std::promise<void> hold;
+  two.Async([held = hold.get_future().share()] { held.wait(); });
+  On(leader, [&] { ClientGuildAddAllMember(*leader); });
+  EXPECT_TRUE(g->IsMember(near->m_sUserID));
+  EXPECT_FALSE(g->IsMember(away->m_sUserID)) << "accepted before his thread was asked";
+  EXPECT_TRUE(g->IsJoinMem(away->m_sUserID));
+  hold.set_value();
+  Settle();
+  EXPECT_TRUE(g->IsMember(away->m_sUserID));
+  EXPECT_FALSE(g->IsJoinMem(away->m_sUserID));
+  EXPECT_EQ(RanOn(near, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &one}));
+  EXPECT_EQ(RanOn(away, "@GuildAddMember"), (std::vector<TThreadPool*>{&one, &two}));
+  On(away, [&] { EXPECT_EQ(GuildOf(*away), g); });
+}
+
+// The guild's member list and its ranged label read a member of the
+// other thread from his card: his published level and cell.
+TEST_F(GuildThreads, TheMemberListAndARangedLabelReadAnotherThreadsMemberFromHisCard) {
+  TPlayObject *leader = nullptr, *mem = nullptr;
+  TGUild* g = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    g = GuildOf(*leader);
+    ASSERT_NE(g, nullptr);
+    mem = Rich("Mem");
+    ASSERT_TRUE(g->AddMember(*mem, 4));
+    GuildSetPlayerGuild(*mem, g);
+  });
+  ASSERT_NE(g, nullptr);
+  ToFar(mem);
+  On(mem, [&] {
+    mem->Abil().m_Abil.Level = 33;
+    mem->m_nCurrX = leader->m_nCurrX + 2;
+    PublishSocialCard(*mem);
+  });
+  On(mem, [&] {
+    mem->Abil().m_Abil.Level = 34;
+    mem->m_nCurrX += 30;
+  });
+  std::string list;
+  On(leader, [&] {
+    list = g->MemListToClient();
+    g->gotoLabel("@Near", leader, 1, 5, false);
+  });
+  Settle();
+  int level = 0;
+  for (const auto& e : nlohmann::json::parse(list))
+    if (e["UserID"] == mem->m_sUserID) level = e["Level"].get<int>();
+  EXPECT_EQ(level, 33);
+  On(mem, [&] {
+    EXPECT_EQ(mem->m_sMyLabel, "@Near");
+  });
+}
+
+// An invitation to a player on the other thread: his guild and his quit
+// cool-down are read on his thread; the inviter is answered on his own.
+TEST_F(GuildThreads, AnInvitationReadsTheInviteeOnHisThread) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nQuitGuildCD = 600; });
+  TPlayObject *leader = nullptr, *quit = nullptr, *free = nullptr;
+  SocialThreadsRun(one, [&] {
+    leader = Rich("Ann");
+    Send(leader, CM_CREATEGUILD, "Wolves");
+    ASSERT_NE(GuildOf(*leader), nullptr);
+    quit = Rich("Quit");
+    free = Rich("Free");
+  });
+  ASSERT_NE(quit, nullptr);
+  ToFar(quit);
+  ToFar(free);
+  On(quit, [&] { quit->m_SysVal[kGuildSysValLeftAt] = static_cast<std::uint32_t>(GetUnixTime()); });
+  for (const auto& [invitee, answer] : {std::pair{quit, -8}, std::pair{free, 0}}) {
+    TPlayObject* who = invitee;
+    const std::int64_t code = answer;
+    SCOPED_TRACE(who->m_sCharName);
+    const std::size_t answers = To(leader, SM_INIVITGUILD).size();
+    std::promise<void> hold;
+    two.Async([held = hold.get_future().share()] { held.wait(); });
+    On(leader, [&] { Send(leader, CM_INVITJOIN, who->m_sUserID); });
+    EXPECT_EQ(To(leader, SM_INIVITGUILD).size(), answers) << "answered before his thread was asked";
+    hold.set_value();
+    Settle();
+    ASSERT_EQ(To(leader, SM_INIVITGUILD).size(), answers + 1);
+    EXPECT_EQ(To(leader, SM_INIVITGUILD).back().head.Recog, code);
+    EXPECT_EQ(Count(who, SM_INIVITEDGUILD), code == 0 ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -231,7 +231,13 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   bool AddMember(TPlayObject& PlayObject, std::uint8_t btRank);
   void AddJoinMem(TPlayObject& PlayObject);
   bool AgreeJoinMem(const std::string& sUserID);
+  // Every applicant accepted; one online on another world thread is
+  // accepted on his thread (AddFiledJoin), his label and guild link his.
   void AddAllJoin();
+  // On the applicant's thread (p: him; nullptr: offline): one filed
+  // applicant of AddAllJoin accepted as AddAllJoin accepts him (his label
+  // can stop it: he stays filed).
+  void AddFiledJoin(const std::string& sUserID, TPlayObject* p);
   void DelJoinMem(const std::string& sUserID);
   void ClearJoinMem();
   bool DelMember(const std::string& sUserID, std::int32_t nType);
@@ -377,6 +383,9 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   TObjNodeInfor Fstru;
 
  private:
+  // Lock held: the filed applicant at i (p: him online on this thread)
+  // accepted; false when his label stops it.
+  bool AcceptFiledJoin(std::size_t i, TPlayObject* p);
   // The member table: dense slots plus an index; a removal moves the last
   // slot into the hole. Walks go from the last slot to the first.
   TGuildMem* Member(const std::string& sUserID) const;

@@ -412,19 +412,23 @@ void ClientGuildRefuseJoin(TPlayObject& p, const std::string& sBody) {
 
 // ---- invitations ----
 
-void ClientInivitGuild(TPlayObject& p, const std::string& sUserID) {
+namespace {
+
+// The inviter's side of an invitation, with what was read of the invitee
+// on his thread (his guild and his quit cool-down).
+void MhInviteChecked(TPlayObject& p, const std::string& sUserID, bool inGuild, std::int64_t wait) {
   TPlayObject* o = SocialOnline(sUserID);
   TGUild* g = GuildOf(p);
   std::int32_t code = 0;
   if (!o) {
     code = -2;
-  } else if (GuildOf(*o)) {
+  } else if (inGuild) {
     code = -3;
   } else if (!g) {
     code = -4;
   } else if (!g->CheckCanJoinGuild()) {
     code = -7;
-  } else if (const std::int64_t wait = MhRejoinWait(*o); wait > 0) {
+  } else if (wait > 0) {
     code = -8;
     p.SysMsg(MhRejoinWaitText(wait), c_Red, t_World);
   } else if (!g->GetMemAuth(p.m_sUserID, p.m_sUserID, kGuildAuthDiplomacy)) {
@@ -439,6 +443,21 @@ void ClientInivitGuild(TPlayObject& p, const std::string& sUserID) {
     o->SendDefMessage(SM_INIVITEDGUILD, 0, 0, 0, 0, guildjson::Text(j));
   }
   p.SendDefMessage(SM_INIVITGUILD, code, 0, 0, 0, {});
+}
+
+}  // namespace
+
+void ClientInivitGuild(TPlayObject& p, const std::string& sUserID) {
+  TPlayObject* o = SocialOnline(sUserID);
+  if (!o) {
+    MhInviteChecked(p, sUserID, false, 0);
+    return;
+  }
+  OnPlayerThread(*o, [me = p.MsgIdentity(), sUserID](TPlayObject& there) {
+    OnPlayerThread(me, [sUserID, inGuild = GuildOf(there) != nullptr, wait = MhRejoinWait(there)](TPlayObject& self) {
+      MhInviteChecked(self, sUserID, inGuild, wait);
+    });
+  });
 }
 
 void ClientGreeJoinGuild(TPlayObject& p, const std::string& sGuildID) {

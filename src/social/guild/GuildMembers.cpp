@@ -4,6 +4,10 @@
 // Every lasting change is also posted to the guild store as a member
 // operation; on the cross server nothing is posted.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "config/ConfigStore.h"
 #include "database/worker/DbGuilds.h"
 #include "engine/startup/Placeholders.h"
@@ -16,6 +20,7 @@
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildJson.h"
+#include "social/guild/GuildManager.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
@@ -185,14 +190,39 @@ bool TGUild::AgreeJoinMem(const std::string& sUserID) {
   return true;
 }
 
+bool TGUild::AcceptFiledJoin(std::size_t i, TPlayObject* p) {
+  TGuildMem* app = m_JoinMemberList[i].get();
+  if (p) {
+    GuildEvent(*p, 2, *this);
+    if (p->FuncNpcCallByStop("@GuildAddMember", {})) return false;
+    p->m_MyGuild = this;
+  }
+  SendGuildMsg(nullptr, "『" + app->sName + "』加入了行会", std::string());
+  std::unique_ptr<TGuildMem> m = std::move(m_JoinMemberList[i]);
+  m_JoinMemberList.erase(m_JoinMemberList.begin() + static_cast<std::ptrdiff_t>(i));
+  m->btJoin = 1;
+  const TGuildMem copy = *m;
+  PutMember(std::move(m));
+  GuildLinkDirectory(copy.sUserID, *this);
+  PostMember(kGuildMemAdd, &copy, copy.sUserID, kGuildNewMemberRank, copy.nLevel, 0, 1);
+  return true;
+}
+
 void TGUild::AddAllJoin() {
   if (IsKuaFu()) return;
+  // Applicants online on another world thread: accepted there, after the
+  // rest.
+  std::vector<std::string> elsewhere;
   {
     std::unique_lock<std::recursive_mutex> g(m_Lock);
     for (std::size_t i = m_JoinMemberList.size(); i-- > 0;) {
       TGuildMem* app = m_JoinMemberList[i].get();
       const std::string id = app->sUserID;
       TPlayObject* p = SocialOnline(id);
+      if (p && !OnPlayersThread(*p)) {
+        elsewhere.push_back(id);
+        continue;
+      }
       // In a guild already: through the player's own link and the
       // directory's guild link (never the guild list while this guild's
       // lock is held).
@@ -203,24 +233,46 @@ void TGUild::AddAllJoin() {
         continue;
       }
       if (GetMemberCount() >= m_nMemberMax) break;
-      if (p) {
-        GuildEvent(*p, 2, *this);
-        // The script stops the whole acceptance: the rest stays filed.
-        if (p->FuncNpcCallByStop("@GuildAddMember", {})) return;
-        p->m_MyGuild = this;
-      }
-      SendGuildMsg(nullptr, "『" + app->sName + "』加入了行会", std::string());
-      std::unique_ptr<TGuildMem> m = std::move(m_JoinMemberList[i]);
-      m_JoinMemberList.erase(m_JoinMemberList.begin() + static_cast<std::ptrdiff_t>(i));
-      m->btJoin = 1;
-      const TGuildMem copy = *m;
-      PutMember(std::move(m));
-      GuildLinkDirectory(copy.sUserID, *this);
-      PostMember(kGuildMemAdd, &copy, copy.sUserID, kGuildNewMemberRank, copy.nLevel, 0, 1);
+      // The script stops the whole acceptance: the rest stays filed.
+      if (!AcceptFiledJoin(i, p)) return;
     }
-    m_JoinMemberList.clear();
+    std::erase_if(m_JoinMemberList, [&elsewhere](const std::unique_ptr<TGuildMem>& m) {
+      return std::find(elsewhere.begin(), elsewhere.end(), m->sUserID) == elsewhere.end();
+    });
   }
   ClearJoinMem();
+  for (const std::string& id : elsewhere) {
+    TPlayObject* p = SocialOnline(id);
+    if (!p) {
+      AddFiledJoin(id, nullptr);  // gone meanwhile: accepted as offline
+      continue;
+    }
+    OnPlayerThread(*p, [gid = sGuildID, id](TPlayObject& there) {
+      TGuildManager* mgr = GuildManager();
+      TGUild* g = mgr ? mgr->FindGuildById(gid) : nullptr;
+      if (g && !g->IsClosed()) g->AddFiledJoin(id, &there);
+    });
+  }
+}
+
+void TGUild::AddFiledJoin(const std::string& id, TPlayObject* p) {
+  if (IsKuaFu()) return;
+  std::unique_lock<std::recursive_mutex> g(m_Lock);
+  std::size_t i = 0;
+  while (i < m_JoinMemberList.size() && m_JoinMemberList[i]->sUserID != id) ++i;
+  if (i >= m_JoinMemberList.size()) return;
+  const bool inGuild =
+      (p && p->m_MyGuild && !p->m_MyGuild->IsClosed()) || GuildOfDirectory(id) != nullptr || Member(id) != nullptr;
+  if (inGuild || GetMemberCount() >= m_nMemberMax) {
+    m_JoinMemberList.erase(m_JoinMemberList.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+  // Stopped by his label: he stays filed, and his application is filed
+  // again in the store that the acceptance cleared.
+  if (!AcceptFiledJoin(i, p)) {
+    const TGuildMem copy = *m_JoinMemberList[i];
+    PostMember(kGuildMemApply, &copy, copy.sUserID, kGuildNewMemberRank, copy.nLevel, 0, 0);
+  }
 }
 
 void TGUild::DelJoinMem(const std::string& sUserID) {

@@ -14,10 +14,10 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildJson.h"
-#include "world/abil/MyAbil.h"
 
 namespace quarn {
 
@@ -94,17 +94,22 @@ void TGUild::gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int3
     if (btSelf == 1 && senderValid && id == sender->m_sUserID) continue;
     TPlayObject* p = SocialOnline(id);
     if (!p) continue;
-    if (btRange != 0 && senderValid &&
-        (std::abs(p->m_nCurrX - sender->m_nCurrX) > btRange || std::abs(p->m_nCurrY - sender->m_nCurrY) > btRange))
-      continue;
+    if (btRange != 0 && senderValid) {
+      // A member's cell: his card (his own thread keeps it).
+      TSocialCard c;
+      SocialCardOf(*p, c);
+      if (std::abs(c.nX - sender->m_nCurrX) > btRange || std::abs(c.nY - sender->m_nCurrY) > btRange) continue;
+    }
     p->GotoLabel(sLabel, boEx);
   }
 }
 
 void TGUild::Mapmove(const std::string& sMapName, std::int32_t nX, std::int32_t nY, std::int32_t nLvl) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
+  TSocialCard c;
   for (TPlayObject* p : OnlineMembers(false)) {
-    if (p->Abil().GetLevel() < nLvl) continue;
+    SocialCardOf(*p, c);
+    if (c.nLevel < nLvl) continue;
     OutDebugLog(">>21>>" + p->m_sCharName + " " + sMapName + " " + std::to_string(nX) + " " + std::to_string(nY));
     p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, nX, nY, 0, sMapName);
   }

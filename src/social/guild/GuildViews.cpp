@@ -7,11 +7,11 @@
 #include "config/ConfigStore.h"
 #include "engine/directory/UserDetail.h"
 #include "player/PlayObject.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildJson.h"
 #include "social/guild/GuildManager.h"
-#include "world/abil/MyAbil.h"
 
 namespace quarn {
 
@@ -56,6 +56,13 @@ std::string TGUild::GetRankList() const {
 
 namespace {
 
+// An online member's level: his own on his thread, else his card's when
+// his thread has published one (the record's level stays otherwise).
+void RefreshViewLevel(TGuildMem& m, const TPlayObject* p) {
+  TSocialCard c;
+  if (p && SocialCardOf(*p, c)) m.nLevel = c.nLevel;
+}
+
 // One member object; an online member's level is refreshed first.
 nlohmann::ordered_json ViewMember(TGuildMem& m) {
   nlohmann::ordered_json j;
@@ -64,7 +71,7 @@ nlohmann::ordered_json ViewMember(TGuildMem& m) {
   j["Job"] = m.btJob;
   j["Rank"] = m.btRank;
   TPlayObject* p = SocialOnline(m.sUserID);
-  if (p) m.nLevel = p->Abil().GetLevel();
+  RefreshViewLevel(m, p);
   j["Level"] = m.nLevel;
   j["Online"] = p ? 1 : 0;
   j["nAuth"] = m.btRank == 1 ? kGuildLeaderAuth : m.nAuth;
@@ -112,7 +119,7 @@ std::string TGUild::MemListToServerConsole() const {
   for (std::size_t i = m_MemberSlots.size(); i-- > 0;) {
     TGuildMem& m = *m_MemberSlots[i];
     TPlayObject* p = SocialOnline(m.sUserID);
-    if (p) m.nLevel = p->Abil().GetLevel();
+    RefreshViewLevel(m, p);
     nlohmann::ordered_json j;
     j["GuildID"] = sGuildID;
     j["GuildName"] = sGuildName;

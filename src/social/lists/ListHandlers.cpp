@@ -17,6 +17,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "social/mail/MailJson.h"
 #include "world/abil/MyAbil.h"
@@ -228,7 +229,11 @@ void ClientAddBlack(TPlayObject& p, const nlohmann::json& body) {
     PostList(p, TM_DELFRIEND, TSocialListKind::Friend, {gone.sUserID, gone.sFUserID, gone.sName, gone.sJob, 0});
     ClientQueryFriend(p);
   }
-  TBlack b{p.m_sUserID, other->m_sUserID, other->m_sCharName, SocialListJobName(other->m_btJob), 0};
+  // His name and job: his own fields on his thread, else the copy his
+  // thread publishes.
+  TSocialCard card;
+  SocialCardOf(*other, card);
+  TBlack b{p.m_sUserID, other->m_sUserID, card.sName, SocialListJobName(card.nJob), 0};
   {
     std::lock_guard<std::mutex> g(p.m_BlackListLock);
     for (const TBlack& e : p.m_BlackList)
@@ -236,7 +241,7 @@ void ClientAddBlack(TPlayObject& p, const nlohmann::json& body) {
     p.m_BlackList.push_back(b);
   }
   nlohmann::ordered_json j;
-  j["Name"] = other->m_sCharName;
+  j["Name"] = b.sName;
   p.SendDefMessage(SM_ADDBLACK, 0, 0, 0, 0, ListDump(j));
   PostList(p, TM_ADDBLACK, TSocialListKind::Black, {b.sUserID, b.sBUserID, b.sName, b.sJob, 0});
 }
