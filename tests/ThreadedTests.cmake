@@ -15,6 +15,7 @@ set(QUARN_THREADED_TESTS
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   chat/GmThreadsTest.cpp
+  chat/OtherThreadPlayersTest.cpp
   companions/HeroScriptActionsTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
