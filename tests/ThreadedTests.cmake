@@ -273,6 +273,7 @@ set(QUARN_THREADED_TESTS
   world/CreatureWalkTest.cpp
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
+  world/QuestKillThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp
