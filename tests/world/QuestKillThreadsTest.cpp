@@ -1,8 +1,8 @@
 // A kill on a map with quests, by a player whose group has a member on a
 // map of another world thread: the map's quests are copied on the map's
-// thread and the member's quest flags read on his own, where his quest NPC
-// runs. Run under ThreadSanitizer too: the member's thread changes his
-// flags while the kills happen.
+// thread and the member's quest flags read on his own (each read records
+// its thread), where his quest NPC runs. Run under ThreadSanitizer too:
+// the member's thread changes his flags while the kills happen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,8 +39,21 @@ class QuestKillSide final : public DeathPlayer {
  public:
   std::string GroupOwnerName() override { return "K"; }
   std::vector<std::string> GroupMemberNames() override { return {"K", "Eve"}; }
-  std::int32_t GetQuestFalgStatus(std::int32_t nFlag) override { return nFlag == 7 ? flag : 0; }
+  // Where each read of the flags ran.
+  std::int32_t GetQuestFalgStatus(std::int32_t nFlag) override {
+    {
+      std::lock_guard<std::mutex> g(mu);
+      readsOn.push_back(TThreadPool::CurrentPool());
+    }
+    return nFlag == 7 ? flag : 0;
+  }
+  std::vector<TThreadPool*> Reads() {
+    std::lock_guard<std::mutex> g(mu);
+    return readsOn;
+  }
   std::int32_t flag = 0;
+  std::mutex mu;
+  std::vector<TThreadPool*> readsOn;
 };
 
 TEST(QuestKillThreads, AGroupMemberOfAnotherThreadAnswersTheQuestOnHisOwn) {
@@ -102,11 +115,13 @@ TEST(QuestKillThreads, AGroupMemberOfAnotherThreadAnswersTheQuestOnHisOwn) {
     evePlaced.get_future().wait();
     // Eve's thread keeps setting her flag while A's hens die.
     std::atomic<bool> stop{false};
-    std::promise<void> stopped;
+    std::promise<void> looping, stopped;
     two.Async([&] {
+      looping.set_value();
       while (!stop.load()) eveSide.flag = 1;
       stopped.set_value();
     });
+    looping.get_future().wait();
     std::promise<void> died;
     one.Async([&] {
       for (auto& h : hens) h->Die();
@@ -128,6 +143,11 @@ TEST(QuestKillThreads, AGroupMemberOfAnotherThreadAnswersTheQuestOnHisOwn) {
         EXPECT_EQ(pool, static_cast<TThreadPool*>(&two)) << "on her own thread";
       }
     }
+    // Each player's flags were read on his own thread only.
+    const std::vector<TThreadPool*> eveReads = eveSide.Reads(), killerReads = killerSide.Reads();
+    EXPECT_EQ(eveReads.size(), static_cast<std::size_t>(kHens));
+    for (TThreadPool* t : eveReads) EXPECT_EQ(t, static_cast<TThreadPool*>(&two)) << "Eve's flags read by the killer's thread";
+    for (TThreadPool* t : killerReads) EXPECT_EQ(t, static_cast<TThreadPool*>(&one));
     std::promise<void> cleared;
     one.Async([&] {
       hens.clear();
