@@ -11,6 +11,7 @@
 
 #include "chat/CmdWorldKit.h"
 #include "foundation/Clock.h"
+#include "items/body/BodyOwner.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayTimedScript.h"
