@@ -15,6 +15,7 @@ set(QUARN_THREADED_TESTS
   chat/CommandEditorTest.cpp
   chat/GameCommandTest.cpp
   chat/GmThreadsTest.cpp
+  chat/OtherThreadPlayersTest.cpp
   companions/HeroScriptActionsTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
@@ -216,6 +217,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapNavigationTest.cpp
   script/actions/MapThreadHandOffTest.cpp
   script/actions/MapWorldActionsTest.cpp
+  script/actions/MerchantThreadsTest.cpp
   script/actions/PetSlaveActionsTest.cpp
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp
@@ -273,6 +275,7 @@ set(QUARN_THREADED_TESTS
   world/CreatureWalkTest.cpp
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
+  world/QuestKillThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp

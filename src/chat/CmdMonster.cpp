@@ -354,8 +354,8 @@ void CmdKill(const TCmdCall& c) {
       return;
     }
     // The flag belongs to the target's thread.
-    cmdkit::RunOnMapThread(t->m_PEnvir, [t] {
-      if (ValidCret(t)) t->m_boKill = true;
+    t->RunOnOwnerThread([](TBaseObject* o) {
+      if (auto* k = dynamic_cast<TPlayObject*>(o)) k->m_boKill = true;
     });
     return;
   }

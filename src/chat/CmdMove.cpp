@@ -208,10 +208,18 @@ void CmdReGotoHuman(const TCmdCall& c) {
     CmdOffline(c, name);
     return;
   }
-  const std::string map = t->m_sMapName;
-  const std::int32_t x = t->m_nCurrX, y = t->m_nCurrY;
-  OutDebugLogF(">>19>>%s %s %d %d", c.Play->m_sCharName.c_str(), map.c_str(), x, y);
-  QueueMapMove(c.Player, map, x, y, kGmMoveKind);
+  // The target's place is read on its own thread; the move is queued to
+  // the speaker from there.
+  IWorldPlayer* speaker = c.Player;
+  const std::string speakerName = c.Play->m_sCharName;
+  auto go = [t, speaker, speakerName] {
+    if (!ValidCret(t) || !ValidPlayer(speaker)) return;
+    const std::string map = t->m_sMapName;
+    const std::int32_t x = t->m_nCurrX, y = t->m_nCurrY;
+    OutDebugLogF(">>19>>%s %s %d %d", speakerName.c_str(), map.c_str(), x, y);
+    QueueMapMove(speaker, map, x, y, kGmMoveKind);
+  };
+  if (!c.World || c.World->OnPlayerThread(t) || !c.World->PostToPlayerThread(t, go)) go();
 }
 
 // ---- DEARRECALL, MASTERECALL ----
@@ -239,10 +247,8 @@ void CmdDearRecall(const TCmdCall& c) {
   const std::int64_t now = NowMs();
   if (now - p->m_dwDearRecallTick > kPartnerRecallWaitMs) {
     p->m_dwDearRecallTick = now;
-    if (spouse->m_boCanDearRecall)
-      p->RecallHuman(spouse->m_sCharName);
-    else
-      c.Say(spouse->m_sCharName + " 不允许传送！！！", c_Red);
+    // The spouse's consent is read on its own thread.
+    p->RecallPlayer(spouse, TPlayObject::TRecallConsent::Dear);
     return;
   }
   c.Say("稍等会才能再次使用此功能！！！", c_Red);
@@ -271,12 +277,8 @@ void CmdMasterRecall(const TCmdCall& c) {
   if (now - p->m_dwMasterRecallTick > kPartnerRecallWaitMs) {
     p->m_dwMasterRecallTick = now;
     for (const std::string& id : std::vector<std::string>(p->m_MasterList)) {
-      TPlayObject* a = SocialOnline(id);
-      if (!a) continue;
-      if (a->m_boCanMasterRecall)
-        p->RecallHuman(a->m_sCharName);
-      else
-        c.Say(a->m_sCharName + " 不允许传送！！！", c_Red);
+      // Each apprentice's consent is read on its own thread.
+      if (TPlayObject* a = SocialOnline(id)) p->RecallPlayer(a, TPlayObject::TRecallConsent::Master);
     }
     return;
   }
@@ -315,17 +317,24 @@ void CmdGroupRecall(const TCmdCall& c) {
   ICreatureGroup* g = p->Group();
   if (!g || g->GetGroupOwner() != p->m_sUserID) return;
   const std::vector<std::string> members = g->GetMemberList();
+  const cmdkit::TSpeakerRef speaker = cmdkit::SpeakerOf(c);
   for (std::size_t i = 1; i < members.size(); ++i) {
     TPlayObject* m = SocialOnline(members[i]);
     if (!m) continue;
-    if (!m->m_boAllowGroupReCall) {
-      c.Say(m->m_sCharName + " 禁止天地合一传送。", c_Red);
-    } else if (m->m_PEnvir && m->m_PEnvir->Flag.boNORECALL) {
-      c.Say(m->m_sCharName + " 所在地图禁止传送。", c_Red);
-    } else {
-      m->m_boGroupRecall.store(true);
-      m->WakeRun();
-    }
+    // The member's switch and map are read on its own thread; a refusal
+    // goes back to the speaker's.
+    auto ask = [m, speaker] {
+      if (!ValidCret(m)) return;
+      if (!m->m_boAllowGroupReCall) {
+        cmdkit::Answer(speaker, {{m->m_sCharName + " 禁止天地合一传送。", c_Red}});
+      } else if (m->m_PEnvir && m->m_PEnvir->Flag.boNORECALL) {
+        cmdkit::Answer(speaker, {{m->m_sCharName + " 所在地图禁止传送。", c_Red}});
+      } else {
+        m->m_boGroupRecall.store(true);
+        m->WakeRun();
+      }
+    };
+    if (!c.World || c.World->OnPlayerThread(m) || !c.World->PostToPlayerThread(m, ask)) ask();
   }
   p->m_dwGroupRcallTick = now;
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -351,9 +360,16 @@ void CmdSearchHuman(const TCmdCall& c) {
   if (elapsed > static_cast<std::uint64_t>(kProbeWaitMs) || c.nLevel >= kProbeFreeLevel) {
     p->m_dwProbeTick = now;
     if (TPlayObject* t = OnlineByName(c, name)) {
-      const std::string desc = t->m_PEnvir ? t->m_PEnvir->sMapDesc : std::string();
-      c.Say(name + " 现在位于 " + desc + " " + std::to_string(t->m_nCurrX) + ":" + std::to_string(t->m_nCurrY),
-            c_Blue);
+      // Where the player stands is read on its own thread, the line goes
+      // back to the speaker's.
+      auto tell = [t, speaker = cmdkit::SpeakerOf(c), name] {
+        if (!ValidCret(t)) return;
+        const std::string desc = t->m_PEnvir ? t->m_PEnvir->sMapDesc : std::string();
+        cmdkit::Answer(speaker, {{name + " 现在位于 " + desc + " " + std::to_string(t->m_nCurrX) + ":" +
+                                      std::to_string(t->m_nCurrY),
+                                  c_Blue}});
+      };
+      if (!c.World || c.World->OnPlayerThread(t) || !c.World->PostToPlayerThread(t, tell)) tell();
     } else {
       c.Say(name + " 现在不在线，或位于其它服务器上！！！", c_Red);
     }

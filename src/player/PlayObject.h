@@ -843,7 +843,16 @@ class TPlayObject : public TAnimalObject,
   TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();
   void GetHomePoint();
-  void RecallHuman(const std::string& sName);
+  // Who must have allowed a recall: checked with the target's other fields
+  // on the target's own world thread.
+  enum class TRecallConsent { None, Dear, Master };
+  // Brings the online player of that name in front of this one. The target's
+  // side (its consent, whether it stands in a confinement zone, the move) is
+  // done on the target's thread; refusals come back to this player's.
+  void RecallHuman(const std::string& sName, TRecallConsent consent = TRecallConsent::None);
+  // The same for a live player found by the caller; its name is read on its
+  // own thread.
+  void RecallPlayer(TPlayObject* target, TRecallConsent consent);
   // The attack-mode switch a client or a script asks for (PlayAttackMode.cpp).
   void ClientChangeAttackMode(std::int32_t nMode);
   void SendAttackModeNotice();

@@ -6,7 +6,8 @@
 // experience owner are built from the message and the sender's identity
 // alone; what depends on the state of both creatures (colours, icons,
 // titles) is built on the viewer's world thread, where the sender (on the
-// same map) is run too.
+// same map) is run too; a sender that another world thread runs by then is
+// skipped.
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -28,10 +29,12 @@ std::string RefJsonText(const nlohmann::ordered_json& j) {
 }
 
 // The sender of a per-viewer refresh, for work on the viewer's thread:
-// resolved again there, nullptr when it has gone meanwhile.
+// resolved again there; nullptr when it has gone meanwhile, or when it is
+// run by another world thread now (it has left for a map of that thread,
+// out of this viewer's view, and its state is that thread's to read).
 TBaseObject* RefSenderAgain(const TObjNodeInfor& ident) {
   TBaseObject* s = CretFromIdent(ident);
-  return ValidCret(s) && !s->m_boGhost ? s : nullptr;
+  return ValidCret(s) && s->IsOnOwnerThread() && !s->m_boGhost ? s : nullptr;
 }
 
 // Runs f(viewer, sender) on the viewer's world thread. `posted` is the

@@ -163,9 +163,27 @@ void QueueDelayMsgGoto(TPlayObject& p, TBaseObject* sender, IWorldNpc* npc, std:
 void ClientQueryUserState(TPlayObject& viewer, const std::string& sUserID, std::int32_t panel) {
   if (sUserID.empty()) return;
   auto* target = dynamic_cast<TPlayObject*>(WorldSubsystems().OnlinePlayer(sUserID));
-  if (!target || !ValidCret(target) || target->m_boGhost) return;
-  const TDefaultMessage dm = MakeDefaultMsg(SM_SENDUSERSTATE, target->m_nIdx, panel, 0, 0);
-  viewer.SendRecord(&dm, target->GetCharDesc(0, &viewer, true));
+  if (!target || !ValidCret(target)) return;
+  if (target->IsOnOwnerThread()) {
+    if (target->m_boGhost) return;
+    const TDefaultMessage dm = MakeDefaultMsg(SM_SENDUSERSTATE, target->m_nIdx, panel, 0, 0);
+    viewer.SendRecord(&dm, target->GetCharDesc(0, &viewer, true));
+    return;
+  }
+  // A player of another world thread is described on his own thread and
+  // the record sent from the viewer's. The guild relation between the two
+  // needs both at once: it is left out (no relation shown).
+  const TObjNodeInfor who = viewer.FStru;
+  target->RunOnOwnerThread([who, panel](TBaseObject* t) {
+    if (t->m_boGhost) return;
+    const TDefaultMessage dm = MakeDefaultMsg(SM_SENDUSERSTATE, t->m_nIdx, panel, 0, 0);
+    std::string desc = t->GetCharDesc(0, nullptr, true);
+    TBaseObject* v = CretFromIdent(who);
+    if (!ValidCret(v)) return;
+    v->RunOnOwnerThread([dm, desc = std::move(desc)](TBaseObject* o) {
+      if (auto* p = dynamic_cast<TPlayObject*>(o); p && !p->m_boGhost) p->SendRecord(&dm, desc);
+    });
+  });
 }
 
 void InstallPlayerTimedScriptRows() {

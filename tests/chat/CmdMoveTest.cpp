@@ -261,6 +261,7 @@ TEST_F(CmdMove, SearchingWaitsTenSecondsBelowLevelThree) {
   EXPECT_EQ(Take(bob)[0].text, "10 秒之后才可以再使用此功能！！！");
   clock.Advance(10001);
   Cmd(bob, "Searching", {"Eve"});
+  Settle();  // where she stands is read on her thread
   auto h = Take(bob);
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].text, "Eve 现在位于 BDesc 5:5");
@@ -290,6 +291,7 @@ TEST_F(CmdMove, GroupRecallMarksMembersWhoseRunsBringThemToTheLeader) {
   gm->m_boAllowGroupReCall = true;
   clock.Advance(100000);
   Cmd(bob, "GroupRecall", {});
+  Settle();  // each member is asked on its own thread
   auto h = Take(bob);
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].text, "Carl 禁止天地合一传送。");
@@ -379,6 +381,7 @@ TEST_F(CmdMove, SpouseAndMasterRecallsAndSearches) {
   EXPECT_EQ(h[0].text, "命令格式: @DearRecall (夫妻传送，将对方传送到自己身边，对方必须允许传送。)");
   EXPECT_EQ(h[0].color, c_Green);
   Cmd(bob, "DearRecall", {});
+  Settle();  // the wife's consent is read on her thread
   EXPECT_EQ(Take(bob)[0].text, "Eve 不允许传送！！！");
   eve->m_boCanDearRecall = true;
   Cmd(bob, "DearRecall", {});

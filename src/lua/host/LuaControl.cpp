@@ -101,7 +101,7 @@ std::string CtlScriptName(std::string s) {
 TMerchant* CtlMerchantOn(TEnvirnoment* e, const std::string& name) {
   TNpcManage* m = NpcManageOf(e);
   TMerchant* found = m ? m->FindMerchantByName(name) : nullptr;
-  return found && ValidCret(found) && !found->m_boGhost ? found : nullptr;
+  return found && ValidCret(found) && !found->MsgIsGhost() ? found : nullptr;
 }
 
 void CtlRunLabel(TMerchant* m, TPlayObject* p, const std::string& label) {

@@ -25,6 +25,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "script/actions/UiActions.h"
+#include "script/npc/MerchantThreads.h"
 #include "script/npc/MyLua.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
@@ -71,13 +72,13 @@ std::string DialogTrim(const std::string& s) {
 }
 
 // The guide message to a merchant, sent to the client as SM_MISSACT.
-std::string DialogGuideJson(const TNormNpc& m) {
+std::string DialogGuideJson(const TMerchantPlace& m) {
   nlohmann::ordered_json j;
-  j["mapID"] = m.m_PEnvir ? m.m_PEnvir->sMapName : m.m_sMapName;
-  j["x"] = m.m_nCurrX;
-  j["y"] = m.m_nCurrY;
+  j["mapID"] = m.sMapName;
+  j["x"] = m.nX;
+  j["y"] = m.nY;
   j["targetType"] = kDialogGuideTargetType;
-  j["targetIndex"] = nlohmann::ordered_json::array({m.m_nIdx});
+  j["targetIndex"] = nlohmann::ordered_json::array({m.nIdx});
   return DialogJson(j);
 }
 
@@ -91,7 +92,7 @@ TNormNpc* DialogFindMerchant(F&& match) {
   r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
     for (IEngineMerchant* em : list) {
       auto* n = dynamic_cast<TNormNpc*>(em);
-      if (!n || !ValidNpc(n) || n->m_boGhost) continue;
+      if (!n || !ValidNpc(n) || n->MsgIsGhost()) continue;
       const int verdict = match(*n);  // 1 take it, 0 go on, -1 stop without it
       if (verdict == 0) continue;
       if (verdict > 0) found = n;
@@ -212,13 +213,9 @@ int OpenNPCShow(TMyLua& lua, lua_State* L) {
     return 0;
   }
   if (!p->m_PEnvir) return 0;
-  const std::string playerMap = p->m_PEnvir->sMapName;
-  TNormNpc* m = DialogFindMerchant([&](TNormNpc& n) {
-    if (n.m_nIdx != idx || !n.m_PEnvir || n.m_PEnvir->sMapName != playerMap) return 0;
-    if (std::llabs(n.m_nCurrX - p->m_nCurrX) > range || std::llabs(n.m_nCurrY - p->m_nCurrY) > range) return 0;
-    return 1;
-  });
-  if (m) m->GotoLable(p, "@Main");
+  // Only a merchant of the player's own map can be near him: it is looked
+  // for there, on his thread.
+  if (TMerchant* m = MerchantNearPlayer(*p, idx, range)) m->GotoLable(p, "@Main");
   return 0;
 }
 
@@ -232,22 +229,25 @@ int OpenNPCShowEx(TMyLua& lua, lua_State* L) {
     return 0;
   }
   if (scatter < 1) scatter = 2;
-  TNormNpc* m = DialogFindMerchant([&](TNormNpc& n) { return n.m_nIdx == idx ? 1 : 0; });
-  if (!m || !m->m_PEnvir || !p->m_PEnvir) return 0;
-  const bool sameMap = m->m_PEnvir == p->m_PEnvir;
-  const std::string guide = DialogGuideJson(*m);
-  if (range > 0 && (!sameMap || std::llabs(m->m_nCurrX - p->m_nCurrX) > range ||
-                    std::llabs(m->m_nCurrY - p->m_nCurrY) > range)) {
-    const std::int32_t spread = static_cast<std::int32_t>(std::min<std::int64_t>(scatter, INT32_MAX));
-    const std::int32_t x = m->m_nCurrX + GameRandom(spread);
-    const std::int32_t y = m->m_nCurrY + GameRandom(spread);
-    const std::string map = m->m_PEnvir->sMapName;
-    OutDebugLog(StrFormat(">>23>>%s %s %d %d", p->m_sCharName.c_str(), map.c_str(), x, y));
-    p->uMsg->SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, kDialogGuideMoveKind, map);
-    p->uMsg->SendDelayMsg(p, RM_MISSACT, 0, 0, 0, 0, guide, kDialogGuideDelayMs);
-  } else if (sameMap) {
-    p->uMsg->SendMsg(p, RM_MISSACT, 0, 0, 0, 0, guide);
-  }
+  auto* m = dynamic_cast<TMerchant*>(DialogFindMerchant([&](TNormNpc& n) { return n.m_nIdx == idx ? 1 : 0; }));
+  if (!m || !p->m_PEnvir) return 0;
+  // The merchant may stand on a map of another world thread: its place is
+  // taken there, the guide is sent from the player's thread.
+  WithMerchantPlace(*m, 0, *p, [range, scatter](TPlayObject& pl, const TMerchantPlace& at) {
+    if (!pl.m_PEnvir) return;
+    const bool sameMap = at.envir == pl.m_PEnvir;
+    const std::string guide = DialogGuideJson(at);
+    if (range > 0 && (!sameMap || std::llabs(at.nX - pl.m_nCurrX) > range || std::llabs(at.nY - pl.m_nCurrY) > range)) {
+      const std::int32_t spread = static_cast<std::int32_t>(std::min<std::int64_t>(scatter, INT32_MAX));
+      const std::int32_t x = at.nX + GameRandom(spread);
+      const std::int32_t y = at.nY + GameRandom(spread);
+      OutDebugLog(StrFormat(">>23>>%s %s %d %d", pl.m_sCharName.c_str(), at.sMapName.c_str(), x, y));
+      pl.uMsg->SendMsg(&pl, RM_CDM_MAPMOVE, 0, x, y, kDialogGuideMoveKind, at.sMapName);
+      pl.uMsg->SendDelayMsg(&pl, RM_MISSACT, 0, 0, 0, 0, guide, kDialogGuideDelayMs);
+    } else if (sameMap) {
+      pl.uMsg->SendMsg(&pl, RM_MISSACT, 0, 0, 0, 0, guide);
+    }
+  });
   return 0;
 }
 

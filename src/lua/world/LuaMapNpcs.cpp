@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chat/CmdFamilyKit.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Log.h"
 #include "foundation/records/QuestRecords.h"
@@ -20,6 +21,7 @@
 #include "monsters/NpcManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "script/npc/MerchantThreads.h"
 #include "script/npc/MyLua.h"
 #include "world/creature/BaseObject.h"
 #include "world/maps/Envir.h"
@@ -48,7 +50,7 @@ TMerchant* NpcByIndex(std::int64_t idx) {
     for (IEngineMerchant* em : list) {
       if (!em || em->MerchantIdx() != idx) continue;
       auto* m = dynamic_cast<TMerchant*>(em);
-      if (m && ValidCret(m) && !m->m_boGhost) found = m;
+      if (m && ValidCret(m) && !m->MsgIsGhost()) found = m;
       break;
     }
   });
@@ -90,23 +92,9 @@ int CreateNPC(TMyLua&, lua_State* L) {
 }
 
 int DelNPC(TMyLua&, lua_State* L) {
-  const std::string name = LuaArgText(L, 1), map = LuaArgText(L, 2);
-  TEngineRegistries* r = MonsterRegistries();
-  if (!r) return 0;
-  // Each one leaves the list as it is posted: a second call before its
-  // thread has removed it finds it no more (it is freed once).
-  std::vector<std::pair<IEnvirThread*, TMerchant*>> gone;
-  r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
-    for (std::size_t i = list.size(); i-- > 0;) {
-      auto* m = dynamic_cast<TMerchant*>(list[i]);
-      if (!m || m->m_sCharName != name) continue;
-      if (!map.empty() && (!m->m_PEnvir || m->m_PEnvir->sMapName != map)) continue;
-      if (!m->m_PEnvir || !m->m_PEnvir->m_ehr || !m->m_PEnvir->m_ehr->WorkerPool()) continue;
-      gone.emplace_back(m->m_PEnvir->m_ehr, m);
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  });
-  for (auto& [t, m] : gone) t->WorkerPool()->PostMsg(TM_DELNPC, 0, static_cast<IWorldNpc*>(m));
+  // Each one leaves the list at once: a second call before its thread has
+  // removed it finds it no more (it is freed once).
+  DelMerchantsNamed(LuaArgText(L, 1), LuaArgText(L, 2));
   return 0;
 }
 
@@ -116,14 +104,15 @@ int MoveNpc(TMyLua& lua, lua_State* L) {
   const std::int64_t sx = LuaArgInt(L, 3), sy = LuaArgInt(L, 4), dx = LuaArgInt(L, 7), dy = LuaArgInt(L, 8);
   if (src.empty() || name.empty() || dst.empty() || sx == 0 || sy == 0 || dx == 0 || dy == 0) return 0;
   TEnvirnoment* e = NpcFindMap(src);
-  TNpcManage* nm = NpcManageOf(e);
-  if (!nm) return 0;
-  TMerchant* m = nm->FindMerchantByName(name);
-  if (!m || !ValidCret(m) || m->m_boGhost || m->m_nCurrX != sx || m->m_nCurrY != sy) return 0;
-  if (!e->m_ehr || e->m_ehr->IsCurrentThread())
+  if (!NpcManageOf(e)) return 0;
+  // The merchant's cell and state are looked at, and it is moved, by its
+  // map's own thread.
+  cmdkit::RunOnMapThread(e, [e, src, name, dst, sx, sy, dx, dy] {
+    TNpcManage* nm = NpcFindMap(src) == e ? NpcManageOf(e) : nullptr;  // still registered
+    TMerchant* m = nm ? nm->FindMerchantByName(name) : nullptr;
+    if (!m || !ValidCret(m) || m->m_boGhost || m->m_nCurrX != sx || m->m_nCurrY != sy) return;
     m->SpaceMoveNpc(dst, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), kNpcMoveKind);
-  else
-    m->uMsg->SendMsg(m, RM_CDM_MAPMOVE, 0, dx, dy, kNpcMoveKind, dst);
+  });
   return 0;
 }
 
@@ -160,9 +149,14 @@ int SetNPCEffect(TMyLua& lua, lua_State* L) {
   }
   TMerchant* m = NpcByIndex(idx);
   if (!m) return 0;
-  if (x < 0) x = m->m_nCurrX;
-  if (y < 0) y = m->m_nCurrY;
-  p->SendDefMessage(SM_SETNPCEFFECT, idx, effect, x, y, m->m_sUserID);
+  if (x >= 0 && y >= 0) {
+    p->SendDefMessage(SM_SETNPCEFFECT, idx, effect, x, y, m->m_sUserID);
+    return 0;
+  }
+  // At the merchant's own cell: read on its thread.
+  WithMerchantPlace(*m, 0, *p, [idx, effect, x, y](TPlayObject& pl, const TMerchantPlace& at) {
+    pl.SendDefMessage(SM_SETNPCEFFECT, idx, effect, x < 0 ? at.nX : x, y < 0 ? at.nY : y, at.sUserID);
+  });
   return 0;
 }
 

@@ -274,22 +274,71 @@ void TPlayObject::GetHomePoint() {
   // The home point stays as the record and the scripts set it.
 }
 
-void TPlayObject::RecallHuman(const std::string& sName) {
+namespace {
+
+std::string PlayDieOfflineText(const std::string& sName) {
+  return StrFormat("%s 现在不在线，或在其它服务器上！！！", sName.c_str());
+}
+
+}  // namespace
+
+void TPlayObject::RecallHuman(const std::string& sName, TRecallConsent consent) {
   TBaseObject* found = LiveCret(CreatureDeathWorld().PlayerByName(sName));
-  TPlayObject* target = found && found->IsPlayerCharacter() ? dynamic_cast<TPlayObject*>(found) : nullptr;
-  if (target == nullptr || target->m_boGhost) {
-    SysMsgEx(StrFormat("%s 现在不在线，或在其它服务器上！！！", sName.c_str()), c_Red, t_Hint, 0);
+  auto* target = found && found->IsPlayerCharacter() ? dynamic_cast<TPlayObject*>(found) : nullptr;
+  if (target == nullptr || (target->IsOnOwnerThread() && target->m_boGhost)) {
+    SysMsgEx(PlayDieOfflineText(sName), c_Red, t_Hint, 0);
     return;
   }
+  RecallPlayer(target, consent);
+}
+
+void TPlayObject::RecallPlayer(TPlayObject* target, TRecallConsent consent) {
+  if (!ValidCret(target)) return;
+  const bool here = target->IsOnOwnerThread();
+  // This player's side, on its own thread: the free cell in front of it.
   std::int32_t fx = 0, fy = 0, nx = 0, ny = 0;
-  if (!GetFrontPosition(fx, fy) || m_PEnvir == nullptr ||
-      (target->m_PEnvir && target->m_PEnvir->CheckInDurancePoint(target->m_nCurrX, target->m_nCurrY)) ||
-      !GetEmptyPosition(fx, fy, kRecallRange, nx, ny)) {
-    SysMsgEx("召唤失败！！！", c_Red, t_Hint, 0);
+  const bool placed = GetFrontPosition(fx, fy) && m_PEnvir != nullptr && GetEmptyPosition(fx, fy, kRecallRange, nx, ny);
+  const std::string map = m_sMapName;
+  // The target's side, on its thread: a refusal for this player (a missing
+  // consent is told as a hint line), none when the move was queued to it.
+  struct TRefusal {
+    std::string text;
+    bool hint = false;
+  };
+  auto targetSide = [consent, placed, nx, ny, map](TPlayObject& t, TBaseObject* speaker) -> TRefusal {
+    if (t.m_boGhost) return {PlayDieOfflineText(t.m_sCharName)};
+    const bool allowed = consent == TRecallConsent::Dear     ? t.m_boCanDearRecall
+                         : consent == TRecallConsent::Master ? t.m_boCanMasterRecall
+                                                             : true;
+    if (!allowed) return {t.m_sCharName + " 不允许传送！！！", true};
+    if (!placed || (t.m_PEnvir && t.m_PEnvir->CheckInDurancePoint(t.m_nCurrX, t.m_nCurrY))) return {"召唤失败！！！"};
+    OutDebugLogF(">>6>>%s %s %d %d", t.m_sCharName.c_str(), map.c_str(), nx, ny);
+    t.uMsg->SendMsg(speaker, RM_CDM_MAPMOVE, 0, nx, ny, kRecallMoveKind, map);
+    return {};
+  };
+  auto tell = [](TPlayObject& p, const TRefusal& r) {
+    if (r.text.empty()) return;
+    if (r.hint)
+      p.SysMsg(std::string_view(r.text), c_Red, t_Hint);
+    else
+      p.SysMsgEx(r.text, c_Red, t_Hint, 0);
+  };
+  if (here) {
+    tell(*this, targetSide(*target, this));
     return;
   }
-  OutDebugLogF(">>6>>%s %s %d %d", sName.c_str(), m_sMapName.c_str(), nx, ny);
-  target->uMsg->SendMsg(this, RM_CDM_MAPMOVE, 0, nx, ny, kRecallMoveKind, m_sMapName);
+  const TObjNodeInfor speaker = FStru;
+  target->RunOnOwnerThread([speaker, targetSide, tell](TBaseObject* o) {
+    auto* t = dynamic_cast<TPlayObject*>(o);
+    TBaseObject* s = CretFromIdent(speaker);
+    if (!t || !ValidCret(s)) return;
+    // The speaker is named in the move only as its sender.
+    TRefusal refused = targetSide(*t, s);
+    if (refused.text.empty()) return;
+    s->RunOnOwnerThread([refused = std::move(refused), tell](TBaseObject* back) {
+      if (auto* p = dynamic_cast<TPlayObject*>(back)) tell(*p, refused);
+    });
+  });
 }
 
 }  // namespace quarn

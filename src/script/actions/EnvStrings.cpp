@@ -369,12 +369,10 @@ void GetHumVar(TNpcActionCtx& ctx, TQuestActionInfo& info) {
   if (!LiveScriptPlayer(p)) return;
   const TDispatchWorld world = DispatchWorld();
   TPlayObject* other = world.PlayerByName ? world.PlayerByName(EnvValue(p, info.sParam1)) : nullptr;
-  if (!other) return;
-  TEnvirnoment* env = other->m_PEnvir;
-  IEnvirThread* t = env ? env->m_ehr : nullptr;
-  if (t && !t->IsCurrentThread()) {
+  if (!other || !ValidCret(other)) return;
+  if (!other->IsOnOwnerThread()) {
     OutScriptLogF("GETHUMVAR: %s is run by another world thread; its tags are not read (NPC %s)",
-                  other->m_sCharName.c_str(), ctx.npc.m_sCharName.c_str());
+                  EnvValue(p, info.sParam1).c_str(), ctx.npc.m_sCharName.c_str());
     return;
   }
   EnvStore(p, info.sParam2, GetLineVariableText(&ctx.npc, *other, WrittenParam(ctx, info, 3)));

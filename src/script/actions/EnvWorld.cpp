@@ -30,6 +30,7 @@
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/ActionErrors.h"
+#include "script/npc/MerchantThreads.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptHandOff.h"
 #include "script/npc/ScriptPlayer.h"
@@ -201,30 +202,9 @@ void CreateNpc(TNormNpc&, IScriptPlayer*, const Info& info) {
   pool->PostMsg(TM_CREATENPC, reinterpret_cast<std::uint64_t>(e), copy.release());
 }
 
-// Runs on the caller: the merchant list is locked, each NPC's removal is
-// posted to its own map's thread.
-void DelNpc(TNpcActionCtx&, TQuestActionInfo& info) {
-  TEngineRegistries* r = MonsterRegistries();
-  if (!r) return;
-  std::vector<TMerchant*> gone;
-  r->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
-    for (std::size_t i = list.size(); i-- > 0;) {
-      auto* m = dynamic_cast<TMerchant*>(list[i]);
-      if (!m || m->m_sCharName != info.sParam1) continue;
-      if (!info.sParam2.empty() && (!m->m_PEnvir || m->m_PEnvir->sMapName != info.sParam2)) continue;
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      gone.push_back(m);
-    }
-  });
-  for (TMerchant* m : gone) {
-    TEnvirnoment* e = m->m_PEnvir;
-    TThreadPool* pool = e && e->m_ehr ? e->m_ehr->WorkerPool() : nullptr;
-    if (pool)
-      pool->PostMsg(TM_DELNPC, 0, static_cast<IWorldNpc*>(m));
-    else
-      OutErrorLog("DELNPC: " + m->m_sCharName + " has no world thread; it stays on its map");
-  }
-}
+// Runs on the caller: the merchants leave the list at once, each one's
+// removal is done by its own map's thread.
+void DelNpc(TNpcActionCtx&, TQuestActionInfo& info) { DelMerchantsNamed(info.sParam1, info.sParam2); }
 
 void DelNpcEffect(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   const std::int64_t n = ValueOr(p, info.sParam1);

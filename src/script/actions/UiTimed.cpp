@@ -87,7 +87,7 @@ std::string UiTimedLuaScriptName(const std::string& name) {
 IWorldNpc* UiTimedLuaNpcOn(TEnvirnoment* e, const std::string& name) {
   TNpcManage* n = NpcManageOf(e);
   TMerchant* m = n ? n->FindMerchantByName(name) : nullptr;
-  return m && ValidCret(m) && !m->m_boGhost ? m : nullptr;
+  return m && ValidCret(m) && !m->MsgIsGhost() ? m : nullptr;
 }
 
 // The create-NPC record of a Lua NPC: hidden (no position, look -1), its

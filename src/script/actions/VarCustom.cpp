@@ -262,9 +262,13 @@ void DoSetHumVar(TNormNpc&, IScriptPlayer* p, const TQuestActionInfo& a) {
   const std::string who(TrimBlanks(GetValueOfName(a.sParam1, VarActorOf(p))));
   TDispatchWorld world = DispatchWorld();
   TPlayObject* target = world.PlayerByName ? world.PlayerByName(who) : nullptr;
-  // The character name must match exactly, letter case included.
-  if (!target || !ValidCret(target) || target->m_sCharName != who) return;
-  SetValueOfName(a.sParam2, a.sParam3, target->VarActor(), false);
+  if (!target || !ValidCret(target)) return;
+  // The variable is the target's: set on his own world thread. The
+  // character name must match exactly, letter case included.
+  target->RunOnOwnerThread([who, var = a.sParam2, value = a.sParam3](TBaseObject* o) {
+    auto* t = dynamic_cast<TPlayObject*>(o);
+    if (t && t->m_sCharName == who) SetValueOfName(var, value, t->VarActor(), false);
+  });
 }
 
 void DoSysVarJoin(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {

@@ -16,6 +16,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "script/npc/LabelRunner.h"
+#include "script/npc/MerchantThreads.h"
 #include "script/npc/ScriptVars.h"
 #include "world/maps/Envir.h"
 #include "monsters/npc/NormNpc.h"
@@ -218,10 +219,6 @@ std::int64_t VarOrNumber(IScriptPlayer* player, const std::string& s) {
   return Str_ToInt64(s, -1);
 }
 
-bool WithinRange(const TBaseObject& a, const TBaseObject& b, std::int64_t range) {
-  return std::abs(a.m_nCurrX - b.m_nCurrX) <= range && std::abs(a.m_nCurrY - b.m_nCurrY) <= range;
-}
-
 std::vector<TMerchant*> MerchantList(const char* what) {
   std::vector<TMerchant*> list;
   TDispatchWorld w = DispatchWorld();
@@ -233,6 +230,8 @@ std::vector<TMerchant*> MerchantList(const char* what) {
   return list;
 }
 
+// The merchant of that index on the player's own map, within range of him,
+// runs its "@Main" for him (both on his thread).
 void DoOpenNpcShow(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   const std::int64_t idx = VarOrNumber(ctx.target, a.sParam1);
   const std::int64_t range = VarOrNumber(ctx.target, a.sParam2);
@@ -242,24 +241,21 @@ void DoOpenNpcShow(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   }
   TPlayObject* p = DispatchPlayOf(ctx.target);
   if (!p || !p->m_PEnvir) return;
-  for (TMerchant* m : MerchantList("OPENNPCSHOW")) {
-    if (!m || !ValidCret(m) || m->m_nIdx != idx || !m->m_PEnvir) continue;
-    if (!WithinRange(*m, *p, range) || m->m_PEnvir->sMapName != p->m_PEnvir->sMapName) continue;
-    GotoLable(*m, ctx.target, "@Main");
-    return;
-  }
+  if (TMerchant* m = MerchantNearPlayer(*p, idx, range)) GotoLable(*m, ctx.target, "@Main");
 }
 
-std::string WalkJson(TMerchant& m) {
+std::string WalkJson(const TMerchantPlace& m) {
   nlohmann::json j;
-  j["mapID"] = m.m_PEnvir->sMapName;
-  j["x"] = m.m_nCurrX;
-  j["y"] = m.m_nCurrY;
+  j["mapID"] = m.sMapName;
+  j["x"] = m.nX;
+  j["y"] = m.nY;
   j["targetType"] = 100;
-  j["targetIndex"] = nlohmann::json::array({m.m_nIdx});
+  j["targetIndex"] = nlohmann::json::array({m.nIdx});
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The merchant may stand on a map of another world thread: its place is
+// taken there and the guide is sent from the player's thread.
 void DoOpenNpcShowEx(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   const std::int64_t idx = VarOrNumber(ctx.target, a.sParam1);
   const std::int64_t range = VarOrNumber(ctx.target, a.sParam2);
@@ -271,32 +267,34 @@ void DoOpenNpcShowEx(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   if (distance <= 0) distance = 2;
   TPlayObject* p = DispatchPlayOf(ctx.target);
   if (!p) return;
-  TMerchant* m = nullptr;
+  TMerchant* found = nullptr;
   for (TMerchant* x : MerchantList("OPENNPCSHOWEX"))
     if (x && ValidCret(x) && x->m_nIdx == idx) {
-      m = x;
+      found = x;
       break;
     }
-  if (!m || !m->m_PEnvir || !p->m_PEnvir) return;
-  const std::string json = WalkJson(*m);
-  p->m_nToPointX = m->m_nCurrX;
-  p->m_nToPointY = m->m_nCurrY;
-  const bool away = range > 0 && (m->m_PEnvir != p->m_PEnvir || !WithinRange(*m, *p, range));
-  if (!away) {
-    p->Msg().SendMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, json);
-    return;
-  }
-  std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
-  if (!m->m_PEnvir->GetNextPosition(m->m_nCurrX, m->m_nCurrY, m->m_btDirection, static_cast<std::int32_t>(distance),
-                                    x, y) ||
-      !m->m_PEnvir->CanWalk(x, y, false)) {
-    x = m->m_nCurrX;
-    y = m->m_nCurrY;
-  }
-  OutDebugLog(">>24>>" + p->m_sCharName + " " + m->m_PEnvir->sMapName + " " + std::to_string(x) + " " +
-              std::to_string(y));
-  p->Msg().SendMsg(p, RM_CDM_MAPMOVE, 0, x, y, 1001, m->m_PEnvir->sMapName);
-  p->Msg().SendDelayMsg(&ctx.npc, RM_MISSACT, 0, 0, 0, 0, json, kMissActDelayMs);
+  if (!found || !p->m_PEnvir) return;
+  TNormNpc* asker = &ctx.npc;
+  const auto ahead = static_cast<std::int32_t>(std::min<std::int64_t>(distance, INT32_MAX));
+  WithMerchantPlace(*found, ahead, *p, [asker, range](TPlayObject& pl, const TMerchantPlace& m) {
+    if (!pl.m_PEnvir) return;
+    // The message's sender: the NPC whose line asked, while it lives (its
+    // liveness is asked without reading it).
+    TBaseObject* from = ValidCret(asker) ? static_cast<TBaseObject*>(asker) : &pl;
+    const std::string json = WalkJson(m);
+    pl.m_nToPointX = m.nX;
+    pl.m_nToPointY = m.nY;
+    const bool away = range > 0 && (m.envir != pl.m_PEnvir || std::abs(m.nX - pl.m_nCurrX) > range ||
+                                    std::abs(m.nY - pl.m_nCurrY) > range);
+    if (!away) {
+      pl.Msg().SendMsg(from, RM_MISSACT, 0, 0, 0, 0, json);
+      return;
+    }
+    OutDebugLog(">>24>>" + pl.m_sCharName + " " + m.sMapName + " " + std::to_string(m.nAheadX) + " " +
+                std::to_string(m.nAheadY));
+    pl.Msg().SendMsg(&pl, RM_CDM_MAPMOVE, 0, m.nAheadX, m.nAheadY, 1001, m.sMapName);
+    pl.Msg().SendDelayMsg(from, RM_MISSACT, 0, 0, 0, 0, json, kMissActDelayMs);
+  });
 }
 
 }  // namespace label_calls

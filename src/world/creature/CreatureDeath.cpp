@@ -224,11 +224,15 @@ void TBaseObject::Die() {
         });
         if (boss) CreatureDeathWorld().BossDie(this, killer);
         if (m_PEnvir && m_PEnvir->IsCheapStuff()) {
-          TEnvirnoment* envir = m_PEnvir;
+          // The map's quests of this monster are copied here, on the map's
+          // thread; each player's quest flags are read on his own.
+          const std::vector<TMapQuestInfo> quests = m_PEnvir->QuestsFor(name, "");
           auto questFor = [&](TBaseObject* p, bool boGrouped) {
-            TCellCreature* npc = envir->GetQuestNPC(p, name, "", boGrouped);
-            if (!npc) return;
-            OnOwnThread(p, [npc](TBaseObject* q) { CreatureDeathWorld().QuestClick(npc, q); });
+            if (quests.empty()) return;
+            OnOwnThread(p, [quests, boGrouped](TBaseObject* q) {
+              if (TCellCreature* npc = TEnvirnoment::QuestNPCOf(quests, q, boGrouped))
+                CreatureDeathWorld().QuestClick(npc, q);
+            });
           };
           IPlayerDeathSide* ks = killer->DeathSide();
           if (ks && !ks->GroupOwnerName().empty()) {

@@ -280,6 +280,12 @@ class TEnvirnoment {
                    const std::string& sQuest, bool boGrouped);
   TCellCreature* GetQuestNPC(TCellCreature* BaseObject, const std::string& sCharName, const std::string& sItem,
                              bool boFlag);
+  // GetQuestNPC in its two halves, for a player of another world thread:
+  // the map's quests of that monster or item, copied on the map's thread,
+  // and the quest NPC of the first of them whose flag the player has (read
+  // on the player's thread).
+  std::vector<TMapQuestInfo> QuestsFor(const std::string& sCharName, const std::string& sItem) const;
+  static TCellCreature* QuestNPCOf(const std::vector<TMapQuestInfo>& quests, TCellCreature* BaseObject, bool boFlag);
   void AddDurancePoint(std::int32_t nx, std::int32_t ny, std::int32_t nRange, std::int64_t nTickCount);
   std::int32_t CheckCanAddDurancePoint(std::int32_t nx, std::int32_t ny, std::int32_t nRange);
   bool CheckInDurancePoint(std::int32_t nx, std::int32_t ny);

@@ -2,6 +2,8 @@
 // managers, map quests, confinement points and the map-wide queries.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -76,14 +78,16 @@ bool TEnvirnoment::CreateQuest(std::int32_t nFlag, std::int32_t nValue, const st
 
 TCellCreature* TEnvirnoment::GetQuestNPC(TCellCreature* BaseObject, const std::string& sCharName,
                                          const std::string& sItem, bool boFlag) {
-  if (!Valid(BaseObject) || !BaseObject->CheckPlayer()) return nullptr;
+  return QuestNPCOf(QuestsFor(sCharName, sItem), BaseObject, boFlag);
+}
+
+std::vector<TMapQuestInfo> TEnvirnoment::QuestsFor(const std::string& sCharName, const std::string& sItem) const {
   // Names compare as they are stored: cut to the stored length, so a long
   // monster name still finds its quest.
   const std::string sMon = QuestName(sCharName == "*" ? std::string() : sCharName);
   const std::string sIt = QuestName(sItem == "*" ? std::string() : sItem);
+  std::vector<TMapQuestInfo> out;
   for (const TMapQuestInfo& q : m_QuestList) {
-    if (BaseObject->QuestFlagStatus(q.nFlag) != q.nValue) continue;
-    if (boFlag && !q.boGrouped) continue;
     bool match;
     if (!q.sMonName.empty() && !q.sItemName.empty())
       match = sMon == q.sMonName && sIt == q.sItemName;
@@ -93,7 +97,18 @@ TCellCreature* TEnvirnoment::GetQuestNPC(TCellCreature* BaseObject, const std::s
       match = sIt == q.sItemName;
     else
       match = false;
-    if (match) return q.NPC;
+    if (match) out.push_back(q);
+  }
+  return out;
+}
+
+TCellCreature* TEnvirnoment::QuestNPCOf(const std::vector<TMapQuestInfo>& quests, TCellCreature* BaseObject,
+                                        bool boFlag) {
+  if (!Valid(BaseObject) || !BaseObject->CheckPlayer()) return nullptr;
+  for (const TMapQuestInfo& q : quests) {
+    if (BaseObject->QuestFlagStatus(q.nFlag) != q.nValue) continue;
+    if (boFlag && !q.boGrouped) continue;
+    return q.NPC;
   }
   return nullptr;
 }
