@@ -391,13 +391,14 @@ void TBaseObject::OnReAlive() {
 }
 
 void TBaseObject::MakeGhost() {
-  if (m_PEnvir) {
-    IEnvirThread* t = WorldThread();
+  {
+    // Asked of its owner: another thread never reads the creature's map.
+    IEnvirThread* t = HomeThread();
     TThreadPool* pool = t ? t->WorkerPool() : nullptr;
     if (pool && TThreadPool::CurrentPool() != pool) {
       // The ghost flag belongs to the map's thread: the call runs there and
       // looks at it there (a second post finds the ghost and does nothing).
-      pool->PostMsg(TM_MAKEGHOST, reinterpret_cast<std::uint64_t>(m_PEnvir), static_cast<TCellCreature*>(this));
+      PostToOwner([](TBaseObject* o) { o->MakeGhost(); });
       return;
     }
   }
