@@ -248,6 +248,7 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupThreadsTest.cpp
   social/GuildManagerTest.cpp
@@ -271,6 +272,7 @@ set(QUARN_THREADED_TESTS
   world/CreatureWalkTest.cpp
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
+  world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp
