@@ -263,6 +263,7 @@ set(QUARN_THREADED_TESTS
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp
   world/CreatureDeathTest.cpp
+  world/DeathThreadsTest.cpp
   world/CreatureGeometryTest.cpp
   world/CreatureOperateTest.cpp
   world/CreatureRunTest.cpp
