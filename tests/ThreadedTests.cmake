@@ -250,6 +250,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/TextVarTagsThreadTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
+  social/GroupBonusThreadsTest.cpp
   social/GroupThreadsTest.cpp
   social/GuildManagerTest.cpp
   social/GuildStoreTest.cpp
