@@ -202,6 +202,27 @@ TEST_F(SpaceMoveTest, CallsFromAnotherThreadFollowTheCreatureThroughItsHandOver)
   EXPECT_TRUE(Stands(m));
 }
 
+// A creature whose map was set without a hand-over and that no thread has
+// placed yet (a recall on its way): a call from another thread runs once,
+// on the thread that owns it, and never goes back and forth.
+TEST_F(SpaceMoveTest, ACallForACreatureWhoseMapChangedWithoutAHandOverRunsOnItsOwner) {
+  TEnvirnoment* far = AddOpenMap("9", 60, 60, 2);
+  Mover* m = Spawn("m", home, 10, 10);
+  On(home, [&] {
+    home->DeleteFromMap(10, 10, OS_MOVINGOBJECT, m);
+    m->m_PEnvir = far;
+  });
+  std::promise<TThreadPool*> ran;
+  m->RunOnOwnerThread([&](TBaseObject*) { ran.set_value(TThreadPool::CurrentPool()); });
+  auto where = ran.get_future();
+  ASSERT_EQ(where.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(where.get(), home->m_ehr->WorkerPool());
+  On(home, [&] {
+    m->m_PEnvir = home;
+    home->AddToMap(10, 10, OS_MOVINGOBJECT, m);
+  });
+}
+
 TEST_F(SpaceMoveTest, NoMovePointsSendTheTargetOutOfTheSquare) {
   other->m_NoMovePointList.push_back({20, 20, 3});
   std::set<int> xs, ys;

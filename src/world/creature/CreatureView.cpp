@@ -67,8 +67,11 @@ void TBaseObject::PostToOwner(std::function<void(TBaseObject*)> f) {
   pool->Async([ident, f = std::move(f)] {
     TBaseObject* obj = CretFromIdent(ident);
     if (!ValidCret(obj)) return;
-    // It may have changed thread meanwhile (or not yet arrived): follow it.
-    if (!obj->OnOwnerThread()) {
+    // It may have changed thread meanwhile (or not yet arrived): follow its
+    // owner. On the owner it runs (no hand-over is half done between two
+    // tasks), also when its map was changed without one.
+    IEnvirThread* owner = obj->OwnerThread();
+    if (owner != nullptr && !CreatureViewIsCurrent(owner)) {
       obj->PostToOwner(f);
       return;
     }
