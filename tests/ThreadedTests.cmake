@@ -251,7 +251,9 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
+  social/GroupBonusThreadsTest.cpp
   social/GroupThreadsTest.cpp
   social/SocialThreadsTest.cpp
   social/GuildManagerTest.cpp
@@ -266,6 +268,7 @@ set(QUARN_THREADED_TESTS
   world/AttachEffectTest.cpp
   world/CreatureAfflictTest.cpp
   world/CreatureDeathTest.cpp
+  world/DeathThreadsTest.cpp
   world/CreatureGeometryTest.cpp
   world/CreatureOperateTest.cpp
   world/CreatureRunTest.cpp
@@ -276,6 +279,7 @@ set(QUARN_THREADED_TESTS
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
   world/QuestKillThreadsTest.cpp
+  world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp

@@ -95,7 +95,7 @@ void TCarMonster::MakeGhost() {
 
 void TCarMonster::Run() {
   // Only the world thread of the cart's map runs it.
-  IEnvirThread* world = WorldThread();
+  IEnvirThread* world = HomeThread();
   TThreadPool* home = world ? world->WorkerPool() : nullptr;
   if (home == nullptr || TThreadPool::CurrentPool() != home) return;
   TRunTickState st;

@@ -3,6 +3,7 @@
 #include "player/PlaySocial.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "foundation/records/AddAbility.h"
 #include "player/PlayObject.h"
@@ -50,6 +51,23 @@ void TPlayObject::SendGroupText(const std::string& sMsg, std::int32_t mt, bool b
 std::int32_t TPlayObject::GroupExpPer(std::int32_t x, std::int32_t y) {
   auto fn = PlaySocialHooks().ExpPer;
   return fn ? fn(*this, x, y) : 0;
+}
+
+TPlayObject::TGroupSpot TPlayObject::LiveGroupSpot() const {
+  return {m_PEnvir, m_nCurrX, m_nCurrY, m_btJob, !m_boDeath && !m_boGhost, m_nGroup3JobCnt};
+}
+
+TPlayObject::TGroupSpot TPlayObject::GroupSpot() const {
+  if (IsOnOwnerThread()) return LiveGroupSpot();
+  std::lock_guard<std::mutex> g(m_GroupSpotLock);
+  return m_GroupSpotCopy;
+}
+
+void TPlayObject::PublishGroupSpot() {
+  if (!IsOnOwnerThread()) return;
+  const TGroupSpot spot = LiveGroupSpot();
+  std::lock_guard<std::mutex> g(m_GroupSpotLock);
+  m_GroupSpotCopy = spot;
 }
 
 void TPlayObject::AddGroupAbility(TAddAbility& sum) {

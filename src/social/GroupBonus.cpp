@@ -26,7 +26,9 @@ constexpr std::int32_t kGroupNoHpRange = 99999999;
 // A check keeps the live members of a group up to this size on the stack.
 constexpr std::size_t kGroupLiveOnStack = 16;
 
-bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && !p->m_boDeath && !p->m_boGhost; }
+// A member is read through its group spot: another world thread's member
+// by the copy its own thread published.
+bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && p->GroupSpot().live; }
 
 std::int32_t CellDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
@@ -57,10 +59,12 @@ std::int32_t TGroup::GetRangeMemberWith3Job(const TEnvirnoment* envir, std::int3
   std::int32_t count = 0;
   bool jobs[3] = {false, false, false};
   for (TPlayObject* p : OnlineMembers()) {
-    if (!BonusLive(p) || p->m_PEnvir != envir) continue;
-    if (CellDistance(p->m_nCurrX, p->m_nCurrY, x, y) > range) continue;
+    if (!p || !ValidCret(p)) continue;
+    const TPlayObject::TGroupSpot s = p->GroupSpot();
+    if (!s.live || s.envir != envir) continue;
+    if (CellDistance(s.x, s.y, x, y) > range) continue;
     ++count;
-    if (p->m_btJob < 3) jobs[p->m_btJob] = true;
+    if (s.job < 3) jobs[s.job] = true;
   }
   return jobs[0] && jobs[1] && jobs[2] ? count : 0;
 }
@@ -117,10 +121,10 @@ void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
   }
   // One range check per map, over that map's members in the order above.
   for (std::size_t from = 0; from < n;) {
-    const TEnvirnoment* envir = live[from]->m_PEnvir;
+    const TEnvirnoment* envir = live[from]->GroupSpot().envir;
     std::size_t to = from + 1;
     for (std::size_t j = to; j < n; ++j)
-      if (live[j]->m_PEnvir == envir) std::rotate(live + to++, live + j, live + j + 1);
+      if (live[j]->GroupSpot().envir == envir) std::rotate(live + to++, live + j, live + j + 1);
     GroupRange({live + from, to - from}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
     from = to;
   }
@@ -129,7 +133,9 @@ void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
 void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange) {
   if (list.size() < 3) {
     for (TPlayObject* p : list)
-      if (BonusLive(p) && p->m_nGroup3JobCnt != 0) OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
+      if (p && ValidCret(p))
+        if (const TPlayObject::TGroupSpot s = p->GroupSpot(); s.live && s.tier != 0)
+          OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
     return;
   }
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -140,6 +146,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
     TPlayObject* p;
     std::int32_t x, y;
     std::uint8_t job;
+    std::int32_t tier;
   };
   TRangeMember onStack[kGroupLiveOnStack];
   std::vector<TRangeMember> onHeap;
@@ -149,8 +156,10 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
     live = onHeap.data();
   }
   std::size_t n = 0;
-  for (TPlayObject* p : list)
-    if (BonusLive(p)) live[n++] = {p, p->m_nCurrX, p->m_nCurrY, p->m_btJob};
+  for (TPlayObject* p : list) {
+    if (!p || !ValidCret(p)) continue;
+    if (const TPlayObject::TGroupSpot s = p->GroupSpot(); s.live) live[n++] = {p, s.x, s.y, s.job, s.tier};
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const TRangeMember& m = live[i];
     bool first[3] = {false, false, false}, second[3] = {false, false, false};
@@ -168,8 +177,8 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
     const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
     // Only a change of the tier goes to the member's thread.
     if (r == 0) {
-      if (m.p->m_nGroup3JobCnt != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
-    } else if (GroupTierOf(*cfg, count) != m.p->m_nGroup3JobCnt) {
+      if (m.tier != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    } else if (GroupTierOf(*cfg, count) != m.tier) {
       OnMember(m.p, &AddBonusOn, count, 0);
     }
   }
@@ -178,7 +187,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
 void TGroup::DelAllGroupMemBuff(std::int32_t nBuffId) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (TPlayObject* p : OnlineMembers())
-    if (p->m_nGroup3JobCnt > 0) OnMember(p, &DelBonusOn, nBuffId, 0);
+    if (p && ValidCret(p) && p->GroupSpot().tier > 0) OnMember(p, &DelBonusOn, nBuffId, 0);
 }
 
 void AddGroupMemBuff(TPlayObject& player, std::int32_t count, std::int32_t bonusType, std::int32_t buffId) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -210,6 +211,38 @@ TEST_F(DrainDollTest, DollHitReachesATargetOnAnotherThread) {
   EXPECT_TRUE(Until(map, [&] {
     return std::find(player.msgs.begin(), player.msgs.end(), told) != player.msgs.end();
   }));
+}
+
+// A doll whose caster stands on another world thread: the caster's share
+// is worked out on the caster's thread (which trains the skill meanwhile),
+// the target's part on the target's, and the caster is told on its own.
+TEST_F(DrainDollTest, ADollsCasterOnAnotherThreadWorksItsShareOutThere) {
+  other.learnedLv[160] = 2;
+  Settings();
+  auto* remote = On2("Far", far, 20, 20, CRET_PLAYER, &other);
+  Level(remote, 40);
+  auto* target = On2("target", map, 14, 10);
+  Hp(target, 10000, 10000);
+  auto* doll = On2("doll", map, 12, 10);
+  auto* stranger = On2("stranger", map, 11, 11);
+  On(map, [&] {
+    doll->m_CanTransfer = true;
+    doll->m_TransferCret = target->FStru;
+    doll->m_RecallCret = remote->FStru;
+  });
+  constexpr int kHits = 20;
+  std::atomic<bool> hit{false};
+  std::thread training([&] {
+    for (int i = 0; !hit.load() || i < 10; ++i)
+      On(far, [&] { other.learnedLv[160] = static_cast<std::uint8_t>(2 + i % 2); });
+  });
+  for (int i = 0; i < kHits; ++i) On(map, [&] { mm.ClacCurseDoll(doll, stranger, 10); });
+  hit = true;
+  training.join();
+  // A stranger's hit passes on whole, whatever the level.
+  EXPECT_TRUE(Until(map, [&] { return target->Abil().GetHP() == 10000 - 10 * kHits; }));
+  const std::string told = "迷魂大法: stranger 传递给 doll [伤害=10]";
+  EXPECT_TRUE(Until(far, [&] { return std::count(other.msgs.begin(), other.msgs.end(), told) == kHits; }));
 }
 
 TEST_F(DrainDollTest, LureTellsAMasterOnAnotherThreadAndLeavesTheSpawnGroup) {

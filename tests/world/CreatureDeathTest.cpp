@@ -184,7 +184,7 @@ TEST_F(DeathTest, MakeGhostTwiceGhostsOnce) {
   EXPECT_TRUE(ValidCret(&mon));  // a ghost stays valid until it is freed
 }
 
-// MakeGhost from another thread: posted as TM_MAKEGHOST to the map's own
+// MakeGhost from another thread: posted to the map's own
 // world thread and run there, once.
 class GhostWatch : public DeathCreature {
  public:

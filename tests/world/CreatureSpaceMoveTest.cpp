@@ -1,7 +1,11 @@
 // Jumps: fallback map, script stop, full maps, same-thread placement and the
 // hand-over to another world thread, no-move points, ring jumps, random
 // jumps and the ten-step dash.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -143,6 +147,80 @@ TEST_F(SpaceMoveTest, HandOverToAnotherWorldThread) {
   EXPECT_EQ(m->m_nCurrX, 30);
   EXPECT_TRUE(Stands(m));
   EXPECT_EQ(m->Msg().Count(), 0);
+}
+
+// Calls for a creature from a thread that owns none of it go where the
+// creature is now, also while it is handed from one world thread to
+// another: each runs once, on the thread of the map it stands on, and the
+// caller never reads the creature's map (the owner writes it meanwhile).
+TEST_F(SpaceMoveTest, CallsFromAnotherThreadFollowTheCreatureThroughItsHandOver) {
+  TEnvirnoment* far = AddOpenMap("9", 60, 60, 2);
+  ASSERT_NE(far->m_ehr, home->m_ehr);
+  Mover* m = Spawn("m", home, 10, 10);
+  std::mutex mu;
+  std::condition_variable cv;
+  int ran = 0, posted = 0, elsewhere = 0;
+  auto call = [&](TBaseObject* o) {
+    const bool own = TThreadPool::CurrentPool() == o->m_PEnvir->m_ehr->WorkerPool();
+    std::lock_guard<std::mutex> g(mu);
+    ++ran;
+    if (!own) ++elsewhere;
+    cv.notify_all();
+  };
+  auto allRan = [&] {
+    std::unique_lock<std::mutex> lk(mu);
+    return cv.wait_for(lk, std::chrono::seconds(30), [&] { return ran == posted; });
+  };
+  std::atomic<bool> moved{false};
+  std::promise<void> started;
+  std::thread caller([&] {
+    started.set_value();
+    bool last = false;
+    while (!last) {
+      last = moved.load();
+      {
+        std::lock_guard<std::mutex> g(mu);
+        ++posted;
+      }
+      EXPECT_FALSE(m->IsOnOwnerThread());
+      m->RunOnOwnerThread(call);
+      if (!allRan()) break;
+    }
+  });
+  started.get_future().wait();
+  On(home, [&] { m->SpaceMove("9", 30, 30, SPACEMOVE_DEFAULT); });
+  On(far, [&] { m->Run(); });  // its own message places it there
+  moved = true;
+  caller.join();
+  ASSERT_TRUE(allRan());
+  {
+    std::lock_guard<std::mutex> g(mu);
+    EXPECT_GT(ran, 0);
+    EXPECT_EQ(elsewhere, 0);
+  }
+  EXPECT_EQ(m->MsgEnvirThread(), far->m_ehr->WorkerPool());
+  EXPECT_TRUE(Stands(m));
+}
+
+// A creature whose map was set without a hand-over and that no thread has
+// placed yet (a recall on its way): a call from another thread runs once,
+// on the thread that owns it, and never goes back and forth.
+TEST_F(SpaceMoveTest, ACallForACreatureWhoseMapChangedWithoutAHandOverRunsOnItsOwner) {
+  TEnvirnoment* far = AddOpenMap("9", 60, 60, 2);
+  Mover* m = Spawn("m", home, 10, 10);
+  On(home, [&] {
+    home->DeleteFromMap(10, 10, OS_MOVINGOBJECT, m);
+    m->m_PEnvir = far;
+  });
+  std::promise<TThreadPool*> ran;
+  m->RunOnOwnerThread([&](TBaseObject*) { ran.set_value(TThreadPool::CurrentPool()); });
+  auto where = ran.get_future();
+  ASSERT_EQ(where.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(where.get(), home->m_ehr->WorkerPool());
+  On(home, [&] {
+    m->m_PEnvir = home;
+    home->AddToMap(10, 10, OS_MOVINGOBJECT, m);
+  });
 }
 
 TEST_F(SpaceMoveTest, NoMovePointsSendTheTargetOutOfTheSquare) {

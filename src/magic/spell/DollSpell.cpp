@@ -2,13 +2,13 @@
 // damage dealt to the doll is passed on to the target. The doll holds the
 // target and the caster by identity handles: a freed one reads as none.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
 #include "foundation/TextTemplate.h"
-#include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "magic/spell/SpellArea.h"
@@ -39,9 +39,9 @@ void DollsRemove(TBaseObject* c) {
 }
 
 // Step 3 of the pass-on, on the bound target's own thread: the target
-// loses `a` HP; the caster (on `callerPool`, the doll's thread) is told.
+// loses `a` HP; the caster is told on its own thread.
 void DollHurt(TBaseObject* t, const TObjNodeInfor& hiter, const TObjNodeInfor& caster, std::int64_t a,
-              const std::string& text, TThreadPool* callerPool) {
+              const std::string& text) {
   if (!spell::Live(t)) return;
   if (TBaseObject* h = CretFromIdent(hiter); spell::Live(h)) t->SetLastHiter(h);
   const std::int64_t before = t->Abil().GetHP();
@@ -49,14 +49,47 @@ void DollHurt(TBaseObject* t, const TObjNodeInfor& hiter, const TObjNodeInfor& c
   t->Abil().SetHp(after);
   if (before == 0) return;
   t->HealthSpellChanged(1, before - after, 1);
-  auto tell = [caster, text] {
-    TBaseObject* c = CretFromIdent(caster);
-    if (spell::Live(c)) DollTell(c, text, kDollMsgType);
-  };
-  if (callerPool == nullptr || TThreadPool::CurrentPool() == callerPool)
-    tell();
-  else
-    callerPool->Async(tell);
+  if (TBaseObject* c = CretFromIdent(caster); spell::Live(c))
+    c->RunOnOwnerThread([text](TBaseObject* o) { DollTell(o, text, kDollMsgType); });
+}
+
+// What the doll's thread knows of one hit on the doll: the hitter (and
+// whether it is the caster), its distance to the doll (kDollOutOfReach
+// when another thread owns the hitter), the damage and the names.
+constexpr std::int32_t kDollOutOfReach = INT32_MAX;
+struct TDollHit {
+  TObjNodeInfor hiter, caster, target;
+  bool byCaster = false;
+  std::int32_t distance = kDollOutOfReach;
+  std::int64_t damage = 0;
+  std::string hiterName, dollName;
+};
+
+// Steps 1 and 2 of the pass-on, on the caster's own thread: the share by
+// the caster's skill level and its relation to the hitter (a hitter that
+// another thread owns is no friend it can see); then the target's part.
+void DollPassOn(TBaseObject* c, const TDollHit& hit) {
+  IPlayerCore* cp = c->PlayerCore();
+  std::uint8_t lv = 0;
+  if (cp == nullptr || !cp->LearnedMagicLevel(kDollSkill, lv)) return;
+  std::int64_t a = hit.damage;
+  if (hit.byCaster) {
+    a = spell::S(kDollSkill, 3, lv) * hit.damage / 100;
+    if (a < 0) a = 1;
+  } else if (TBaseObject* h = CretFromIdent(hit.hiter);
+             spell::Live(h) && h->IsOnOwnerThread() && c->IsProperFriend(h)) {
+    a = spell::S(kDollSkill, 4, lv) * hit.damage / 100;
+    if (hit.distance > spell::S(kDollSkill, 5, 4)) a = 0;
+  }
+  if (a <= 0) return;
+  TBaseObject* t = CretFromIdent(hit.target);
+  if (!spell::Live(t)) return;
+  const std::string text = FormatTemplate("迷魂大法: %s 传递给 %s [伤害=%d]", hit.hiterName, hit.dollName, a);
+  // The bound target belongs to its own map's world thread: the hit is
+  // carried out there (at once when that is this thread).
+  t->RunOnOwnerThread([hiter = hit.hiter, caster = hit.caster, a, text](TBaseObject* o) {
+    DollHurt(o, hiter, caster, a, text);
+  });
 }
 
 }  // namespace
@@ -113,27 +146,18 @@ void TMagicManager::ClacCurseDoll(TBaseObject* avCret, TBaseObject* avHiter, std
   TBaseObject* t = CretFromIdent(avCret->m_TransferCret);
   TBaseObject* c = CretFromIdent(avCret->m_RecallCret);
   if (!spell::Live(t) || !spell::Live(c) || !c->CheckPlayer()) return;
-  IPlayerCore* cp = c->PlayerCore();
-  std::uint8_t lv = 0;
-  if (cp == nullptr || !cp->LearnedMagicLevel(kDollSkill, lv)) return;
-  std::int64_t a = avDam;
-  if (avHiter == c) {
-    a = spell::S(kDollSkill, 3, lv) * avDam / 100;
-    if (a < 0) a = 1;
-  } else if (c->IsProperFriend(avHiter)) {
-    a = spell::S(kDollSkill, 4, lv) * avDam / 100;
-    const std::int32_t d = spell::Chebyshev(avHiter->m_nCurrX, avHiter->m_nCurrY, avCret->m_nCurrX, avCret->m_nCurrY);
-    if (d > spell::S(kDollSkill, 5, 4)) a = 0;
-  }
-  if (a <= 0) return;
-  const std::string text =
-      FormatTemplate("迷魂大法: %s 传递给 %s [伤害=%d]", avHiter->m_sCharName, avCret->m_sCharName, a);
-  // The bound target belongs to its own map's world thread: the hit is
-  // carried out there (at once when that is this thread).
-  const TObjNodeInfor hiter = avHiter->FStru, caster = c->FStru;
-  TThreadPool* pool = TThreadPool::CurrentPool();
-  t->RunOnOwnerThread(
-      [hiter, caster, a, text, pool](TBaseObject* o) { DollHurt(o, hiter, caster, a, text, pool); });
+  // Read here, on the doll's thread; the caster's part runs on the caster's.
+  TDollHit hit;
+  hit.hiter = avHiter->FStru;
+  hit.caster = c->FStru;
+  hit.target = t->FStru;
+  hit.byCaster = avHiter == c;
+  if (avHiter->IsOnOwnerThread())
+    hit.distance = spell::Chebyshev(avHiter->m_nCurrX, avHiter->m_nCurrY, avCret->m_nCurrX, avCret->m_nCurrY);
+  hit.damage = avDam;
+  hit.hiterName = avHiter->IsOnOwnerThread() ? avHiter->m_sCharName : std::string();
+  hit.dollName = avCret->m_sCharName;
+  c->RunOnOwnerThread([hit](TBaseObject* caster) { DollPassOn(caster, hit); });
 }
 
 }  // namespace quarn

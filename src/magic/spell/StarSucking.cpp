@@ -67,8 +67,10 @@ void DrainHeal(TBaseObject* c, std::int32_t L, std::int64_t power) {
   const std::int32_t r = spell::S(kDrainSkill, 3, L);
   ISpellPlayerSide* side = SpellPlayerSide();
   for (TBaseObject* m : DrainMembers(c)) {
-    // Only creatures of the caster's map (and so of its thread) are touched.
-    if (!spell::Live(m) || m->m_PEnvir != c->m_PEnvir || m->m_boDeath || m->m_boGhost) continue;
+    // Only creatures of the caster's map (and so of its thread) are touched;
+    // a member that another world thread owns is not even looked at.
+    if (!spell::Live(m) || !m->IsOnOwnerThread() || m->m_PEnvir != c->m_PEnvir || m->m_boDeath || m->m_boGhost)
+      continue;
     if (r > 0 && spell::Chebyshev(m->m_nCurrX, m->m_nCurrY, c->m_nCurrX, c->m_nCurrY) > r) continue;
     if (!c->IsProperFriend(m)) continue;
     const std::int64_t amount = m == c ? self : others;

@@ -76,6 +76,15 @@ void TPlayObject::MonItemsExStart(std::unique_ptr<TBaseObject> substitute, std::
 
 void TPlayObject::MonItemsEx(TBaseObject* BaseObj, std::int32_t iTimes, std::int32_t iDelay) {
   if (!LiveObj(BaseObj) || iTimes <= 0) return;  // the delayed-free list releases it
+  // The stand-in names the map it was made on, which outlives it only while
+  // the player stands there (a mirror map is freed once its players left,
+  // and another map belongs to another world thread): a round for a player
+  // who left is the last, and the map is compared, never read.
+  if (BaseObj->m_PEnvir != m_PEnvir) {
+    OutDebugLogF("[MonItemsEx] %s left the map of %s's loot: the rounds end", m_sCharName.c_str(),
+                 BaseObj->m_sCharName.c_str());
+    return;
+  }
   iTimes = std::min(iTimes, kMonItemsMax);
   uMsg->SendDelayMsg(this, RM_DELAYMONITEMS, 0, 0, std::max(0, iTimes - 1), std::max(0, iDelay),
                      BaseObj->FStru.ToAnsiString(), static_cast<std::uint32_t>(std::max(0, iDelay)));

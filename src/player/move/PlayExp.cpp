@@ -119,7 +119,11 @@ void TPlayObject::GainExp(std::int64_t nExp, TBaseObject* victim, bool /*boWithP
   // percent bonus.
   std::int64_t exp = KillExpWithRates(nExp);
   if (exp <= 0) return;
-  const std::int32_t per = victim ? GroupExpPer(victim->m_nCurrX, victim->m_nCurrY) : GroupExpPer(m_nCurrX, m_nCurrY);
+  // The victim's cell counts while this thread owns it; one that another
+  // world thread owns stands on another map: the killer's own cell counts.
+  const bool victimHere = victim && victim->IsOnOwnerThread();
+  const std::int32_t per =
+      victimHere ? GroupExpPer(victim->m_nCurrX, victim->m_nCurrY) : GroupExpPer(m_nCurrX, m_nCurrY);
   if (per > 0) exp = combat::SatAdd(exp, combat::SatMul(exp, per) / 100);
   GetExp(exp, 0, 0, true, false, "kill", 0);
 }

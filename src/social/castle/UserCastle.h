@@ -215,7 +215,9 @@ class TUserCastle final : public IPalaceCastle {
   // initializes the castle, and ask nothing of it before this.
   std::atomic<bool> m_boPlacesReady{false};
   bool m_boForceWar = false;
-  bool m_boGMOrder = false;
+  // Set by a script or a game master on any world thread, taken by the
+  // castle's own tick.
+  std::atomic<bool> m_boGMOrder{false};
   bool m_boShowOverMsg = false;
   std::uint64_t m_dwStartCastleWarTick = 0;
   std::vector<std::unique_ptr<TAttackerInfo>> m_AttackWarList;

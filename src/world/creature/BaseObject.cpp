@@ -140,8 +140,13 @@ bool TBaseObject::MsgEnvirValid() const { return m_PEnvir == nullptr || m_PEnvir
 
 IEnvirThread* TBaseObject::WorldThread() const { return m_PEnvir ? m_PEnvir->m_ehr : nullptr; }
 
+IEnvirThread* TBaseObject::OwnerThread() const {
+  if (IEnvirThread* t = m_OwnerThread.load(std::memory_order_acquire)) return t;
+  return WorldThread();
+}
+
 TThreadPool* TBaseObject::MsgEnvirThread() const {
-  IEnvirThread* t = WorldThread();
+  IEnvirThread* t = HomeThread();
   return t ? t->WorkerPool() : nullptr;
 }
 

@@ -636,8 +636,16 @@ class TBaseObject : public TCellCreature,
   virtual void ProcSkillAddHP(Tick now);
   virtual bool AddToMap();  // places the creature on its cell; true on success
 
-  // The world thread of the creature's map (nullptr: none).
+  // The world thread of the creature's map (nullptr: none). Reads the
+  // creature's map: only its owner thread calls it.
   class IEnvirThread* WorldThread() const;
+  // The world thread that owns the creature now, readable from any thread:
+  // the thread of its last placement or of its last hand-over; before its
+  // first placement, its map's thread.
+  class IEnvirThread* OwnerThread() const;
+  // Where calls for the creature go: its owner, or on the owner thread in
+  // the middle of a hand-over, the thread of the map it is going to.
+  class IEnvirThread* HomeThread() const;
   // True on the world thread of the creature's map (or when it has none).
   bool OnOwnerThread() const;
   // Runs f on the creature's world thread once the creature is still alive
@@ -660,6 +668,9 @@ class TBaseObject : public TCellCreature,
 
  private:
   std::unique_ptr<TCretOwned> m_Owned;
+  // Set on the owner thread when the creature is placed on a map and when
+  // it is handed to another world thread, read by any thread (OwnerThread).
+  std::atomic<class IEnvirThread*> m_OwnerThread{nullptr};
 };
 
 

@@ -59,7 +59,8 @@ struct TRunMarks {
 void TBaseObject::Run() {
   // Only the world thread of the creature's map runs it; from any other
   // thread the tick does nothing at all.
-  IEnvirThread* world = WorldThread();
+  // (Asked of its owner: another thread never reads the creature's map.)
+  IEnvirThread* world = HomeThread();
   TThreadPool* home = world ? world->WorkerPool() : nullptr;
   if (home == nullptr || TThreadPool::CurrentPool() != home) return;
   TRunTickState st;

@@ -268,10 +268,17 @@ void TBaseObject::Die() {
     const bool noDropMap = flag && flag->boNODROPITEM;
     TBaseObject* receiver = nullptr;
     if (flag && !flag->boFightZone && !flag->boFight4Zone) {
+      // The receiver is read here only while this thread owns it: one that
+      // stands on another world thread keeps its own master, its drop rates
+      // and labels out of the roll, and is reached by posts alone.
       receiver = LiveOrNull(m_ExpHitter);
-      if (receiver && LiveOrNull(receiver->m_Master)) receiver = receiver->m_Master;
+      if (receiver && receiver->IsOnOwnerThread() && LiveOrNull(receiver->m_Master)) receiver = receiver->m_Master;
+      const bool receiverHere = receiver && receiver->IsOnOwnerThread();
       if (m_wRaceServer != 0) {
-        if (m_nPreviewMonDropItemCount < 1) RollMonDrops(receiver);
+        if (receiver && !receiverHere)
+          OutDebugLogF("[Die] %s: its killer %s stands on another world thread; its drops are rolled without it",
+                       m_sCharName.c_str(), receiver->m_sUserID.c_str());
+        if (m_nPreviewMonDropItemCount < 1) RollMonDrops(receiverHere ? receiver : nullptr);
         DropUseItems(receiver);
         const bool canScatter = !LiveOrNull(m_Master) && !m_boNoItem && !noDropMap;
         if (canScatter && !m_boAnimal) boScatter = ScatterBagItems(receiver);
@@ -315,19 +322,28 @@ void TBaseObject::Die() {
       if (boScatter && receiver) {
         if (receiver->IsPlayerCharacter())
           CallLabel(receiver, "@ScatterBagItems", {m_sUserID});
-        else if (TBaseObject* m = LiveOrNull(receiver->m_Master); m && m->IsPlayerCharacter())
+        else if (TBaseObject* m = receiver->IsOnOwnerThread() ? LiveOrNull(receiver->m_Master) : nullptr;
+                 m && m->IsPlayerCharacter())
           CallLabel(m, "@ScatterBagItems", {m_sUserID});
       }
     }
     if (flag && flag->boFight3Zone) {
       ++m_nFightZoneDieCount;
-      CreatureDeathWorld().GuildTeamFight(this, LiveOrNull(m_LastHiter));
+      TBaseObject* hiter = LiveOrNull(m_LastHiter);
+      if (hiter && !hiter->IsOnOwnerThread()) {
+        // The winner's guild is read on the winner's own thread.
+        CreatureDeathWorld().GuildTeamFight(this, nullptr);
+        hiter->RunOnOwnerThread([](TBaseObject* h) { CreatureDeathWorld().GuildTeamFight(nullptr, h); });
+      } else {
+        CreatureDeathWorld().GuildTeamFight(this, hiter);
+      }
     }
     if (flag && flag->boOnKillMob && m_wRaceServer != 0 && LiveOrNull(m_LastHiter)) {
       auto onKill = [this](TBaseObject* o) {
         if (o->IsPlayerCharacter())
           CallLabel(o, "@OnKillMob", {m_sUserID});
-        else if (TBaseObject* m = LiveOrNull(o->m_Master); m && m->IsPlayerCharacter())
+        else if (TBaseObject* m = o->IsOnOwnerThread() ? LiveOrNull(o->m_Master) : nullptr;
+                 m && m->IsPlayerCharacter())
           CallLabel(m, "@OnKillMob", {m_sUserID});
       };
       if (TBaseObject* e = LiveOrNull(m_ExpHitter))
@@ -395,13 +411,14 @@ void TBaseObject::OnReAlive() {
 }
 
 void TBaseObject::MakeGhost() {
-  if (m_PEnvir) {
-    IEnvirThread* t = WorldThread();
+  {
+    // Asked of its owner: another thread never reads the creature's map.
+    IEnvirThread* t = HomeThread();
     TThreadPool* pool = t ? t->WorkerPool() : nullptr;
     if (pool && TThreadPool::CurrentPool() != pool) {
       // The ghost flag belongs to the map's thread: the call runs there and
       // looks at it there (a second post finds the ghost and does nothing).
-      pool->PostMsg(TM_MAKEGHOST, reinterpret_cast<std::uint64_t>(m_PEnvir), static_cast<TCellCreature*>(this));
+      PostToOwner([](TBaseObject* o) { o->MakeGhost(); });
       return;
     }
   }

@@ -215,7 +215,7 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
   map->iDropType = m_nDropType;
   if (m_nDropType != 1 && m_nDropType != 3) {
     map->sOwner = m_sDropItemOwner;
-    if (m_nDropType == 2 && owner && owner->IsPlayerCharacter() && owner->m_MyGuild)
+    if (m_nDropType == 2 && owner && owner->IsPlayerCharacter() && owner->IsOnOwnerThread() && owner->m_MyGuild)
       map->sOwner = owner->m_MyGuild->GuildID();
   }
   if (m_nDropType == 0 && cfg) {
@@ -369,7 +369,8 @@ bool TBaseObject::ScatterBagItems(TBaseObject* ItemOfCreat) {
     const std::int32_t range = cfg ? cfg->nMonOneDropGoldRange : 5;
     std::string sSrc;
     std::uint8_t gender = 2, job = 3;
-    if (ItemOfCreat) {
+    // The receiver's name, gender and job are read only on its own thread.
+    if (ItemOfCreat && ItemOfCreat->IsOnOwnerThread()) {
       sSrc = ItemOfCreat->m_sCharName;
       if (ItemOfCreat->IsPlayerCharacter()) {
         gender = ItemOfCreat->m_btGender;

@@ -8,6 +8,7 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/BaseObjectOwned.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
 
@@ -40,6 +41,8 @@ std::vector<std::string>* TBaseObject::FlowList(bool create) {
 }
 
 void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {
+  // Placed by its map's thread: that thread owns it from now on.
+  if (envir && envir->m_ehr) m_OwnerThread.store(envir->m_ehr, std::memory_order_release);
   if (tl_followersJumping || !m_Owned || !m_Owned->m_CMFlowList || m_Owned->m_CMFlowList->empty()) return;
   // A copy: the jumps and the followers' deaths edit the list meanwhile.
   const std::vector<std::string> ids = *m_Owned->m_CMFlowList;

@@ -234,7 +234,7 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
                                                  static_cast<std::int32_t>(avwParam));
   if (caster->IsPlayerCharacter()) damage = combat::SatAdd(damage, GetBaseMacDamage(this, caster, skill));
   IEnvirThread* mine = WorldThread();
-  IEnvirThread* theirs = caster->WorldThread();
+  IEnvirThread* theirs = caster->OwnerThread();
   if (mine != theirs) {
     OutDebugLogF(">>>>>TavBaseObject.Operate 线程不一致[%s,%s - %s,%s]%d,%d-%d,%d", m_sUserID.c_str(),
                  m_sCharName.c_str(), caster->m_sUserID.c_str(), caster->m_sCharName.c_str(), mine ? mine->Tid() : 0,

@@ -89,6 +89,9 @@ void TBaseObject::MapListJoin(TEnvirnoment* envir, bool otherThread) {
 void TBaseObject::HandOverTo(TEnvirnoment* newEnvir, std::int32_t nIdent, std::int32_t nInt) {
   uMsg->SendMsg(this, nIdent, nInt, 0, 0, 0, "");
   t_HandedOver = this;
+  // Calls from other threads go to the new thread from here (published
+  // before the new thread hears of the creature).
+  if (newEnvir->m_ehr) m_OwnerThread.store(newEnvir->m_ehr, std::memory_order_release);
   // Last touch on this thread: the new thread owns the creature from here.
   MapListJoin(newEnvir, true);
 }

@@ -34,26 +34,44 @@ void LogDangle(const char* fmt, const void* envir) {
 
 }  // namespace
 
-bool TBaseObject::OnOwnerThread() const {
-  IEnvirThread* t = WorldThread();
-  if (t == nullptr) return true;
+namespace {
+
+bool CreatureViewIsCurrent(IEnvirThread* t) {
   TThreadPool* pool = t->WorkerPool();
   return pool ? TThreadPool::CurrentPool() == pool : t->IsCurrentThread();
 }
 
+}  // namespace
+
+IEnvirThread* TBaseObject::HomeThread() const {
+  IEnvirThread* owner = OwnerThread();
+  // Only the owner reads the creature's map: in the middle of a hand-over
+  // it names the thread the creature is going to.
+  if (owner != nullptr && CreatureViewIsCurrent(owner)) return WorldThread();
+  return owner;
+}
+
+bool TBaseObject::OnOwnerThread() const {
+  IEnvirThread* t = HomeThread();
+  return t == nullptr || CreatureViewIsCurrent(t);
+}
+
 void TBaseObject::PostToOwner(std::function<void(TBaseObject*)> f) {
-  IEnvirThread* t = WorldThread();
+  IEnvirThread* t = HomeThread();
   TThreadPool* pool = t ? t->WorkerPool() : nullptr;
   if (pool == nullptr || TThreadPool::CurrentPool() == pool) {
     f(this);
     return;
   }
   const TObjNodeInfor ident = FStru;
-  pool->Async([ident, pool, f = std::move(f)] {
+  pool->Async([ident, f = std::move(f)] {
     TBaseObject* obj = CretFromIdent(ident);
     if (!ValidCret(obj)) return;
-    // It may have changed thread meanwhile: follow it there.
-    if (obj->MsgEnvirThread() != pool && obj->MsgEnvirThread() != nullptr) {
+    // It may have changed thread meanwhile (or not yet arrived): follow its
+    // owner. On the owner it runs (no hand-over is half done between two
+    // tasks), also when its map was changed without one.
+    IEnvirThread* owner = obj->OwnerThread();
+    if (owner != nullptr && !CreatureViewIsCurrent(owner)) {
       obj->PostToOwner(f);
       return;
     }

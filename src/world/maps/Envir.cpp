@@ -206,13 +206,17 @@ void TEnvirnoment::Initialize() {
   // scripts on the map's own world thread, which may already be running.
   const auto& place = EnvirServices().InitializeNpcs;
   if (!place) return;
+  RunOnOwnerThread(place);
+}
+
+void TEnvirnoment::RunOnOwnerThread(std::function<void(TEnvirnoment*)> f) {
   TThreadPool* pool = m_ehr ? m_ehr->WorkerPool() : nullptr;
   if (pool == nullptr || TThreadPool::CurrentPool() == pool) {
-    place(this);
+    f(this);
     return;
   }
-  pool->Async([this, place] {
-    if (ValidEnvir()) place(this);
+  pool->Async([this, f = std::move(f)] {
+    if (ValidEnvir()) f(this);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <map>
 #include <memory>
@@ -265,6 +266,9 @@ class TEnvirnoment {
 
   // True when called on the map's world thread (or before it has one).
   bool OnOwnerThread() const;
+  // Runs f on the map's world thread: at once when this is that thread (or
+  // the map has none), else posted there and run while the map is valid.
+  void RunOnOwnerThread(std::function<void(TEnvirnoment*)> f);
 
   // ---- membership, quests, confinement and queries (MapQuests.cpp) ----------
   // With btOtherThr the add is posted to the map's world thread.

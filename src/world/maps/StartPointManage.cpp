@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/MapManager.h"
 
@@ -104,9 +105,13 @@ bool TStartPointManager::NewSafeZone(TMapManager& maps, const TStartPoint& Pt, c
                                      std::int64_t nTime) {
   TEnvirnoment* envir = maps.FindMap(sMapid.empty() ? Pt.sMapId : sMapid);
   if (!envir) return false;
-  auto& make = EnvirServices().NewZoneEvent;
+  const auto& make = EnvirServices().NewZoneEvent;
   if (!make) return true;
-  for (auto& c : SafeZoneBorderCells(Pt)) make(envir, c.first, c.second, Pt.m_nType, nTime, kSafeZoneEffect);
+  // The border events go onto the map on its own world thread: the start-up
+  // builds the zones from the main thread while the world threads run.
+  envir->RunOnOwnerThread([make, cells = SafeZoneBorderCells(Pt), type = Pt.m_nType, nTime](TEnvirnoment* e) {
+    for (auto& c : cells) make(e, c.first, c.second, type, nTime, kSafeZoneEffect);
+  });
   return true;
 }
 

@@ -95,6 +95,50 @@ TEST_F(LootAim, MonItemsExDropsOnceNowAndFollowsByTheSubstitutesIdentity) {
   EXPECT_EQ(rolls, 2);
 }
 
+// MONITEMSEX made on a mirror map: the stand-in names that map, which is
+// freed once the player has left it. A later round for a player who left
+// the map drops nothing and never reads the freed map; while the player
+// stays, the rounds go on.
+TEST_F(LootAim, MonItemsExRoundsEndWhenThePlayerLeftTheStandInsMap) {
+  TPlayObject* p = Player();
+  int rolls = 0;
+  death.roll = [&](TDropMonster&, IDropKiller*) { ++rolls; };
+  auto mirror = MakeOpenMap(20, 20, "COPY7");
+  auto standIn = [&] {
+    auto sub = std::make_unique<TBaseObject>();
+    sub->m_boDeath = true;
+    sub->m_sCharName = "Deer";
+    sub->m_nType = CRET_MON;  // as the script's stand-in
+    sub->m_wRaceServer = 50;
+    sub->m_PEnvir = mirror.get();
+    sub->m_nCurrX = 6;
+    sub->m_nCurrY = 5;
+    sub->m_ExpHitter = p;
+    return sub;
+  };
+  TProcessMessage m{};
+  m.wIdent = RM_DELAYMONITEMS;
+  m.nParam2 = 2;
+  m.nParam3 = 0;
+  // The player stays on the mirror: the next round drops.
+  p->m_PEnvir = mirror.get();
+  auto kept = standIn();
+  m.sMsg = kept->FStru.ToAnsiString();
+  p->MonItemsExStart(std::move(kept), 3, 0);
+  EXPECT_EQ(rolls, 1);
+  p->Operate(m);
+  EXPECT_EQ(rolls, 2);
+  // The player goes home and the mirror is freed before the next round.
+  auto gone = standIn();
+  m.sMsg = gone->FStru.ToAnsiString();
+  p->MonItemsExStart(std::move(gone), 3, 0);
+  EXPECT_EQ(rolls, 3);
+  p->m_PEnvir = map.get();
+  mirror.reset();
+  p->Operate(m);
+  EXPECT_EQ(rolls, 3);
+}
+
 TEST_F(LootAim, ButcheringWearsTheHideAndTakesTheBagWithinTwoCells) {
   g_DataConfig.Modify([](TGameConfig& c) { c.dwTurnIntervalTime = 300; });
   TPlayObject* p = Player();

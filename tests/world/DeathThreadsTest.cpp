@@ -1,0 +1,98 @@
+// A monster dies on its map's world thread while the creature that earned
+// its loot stands on a map of another world thread: the death's drop roll
+// and its other steps never read that creature there; one on the same
+// thread takes part as before.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "CreatureMotionKit.h"
+#include "DeathTestKit.h"
+
+namespace quarn::test {
+namespace {
+
+// A killer as the drop rolls see a player: its drop rate is its own
+// thread's to change.
+class DeathThreadsKiller : public Mover, public IDropKiller {
+ public:
+  explicit DeathThreadsKiller(const std::string& name) : Mover(name) {}
+  std::int32_t rate = 100;
+  bool IsPlayer() const override { return true; }
+  std::int32_t KillMonDropRate() const override { return rate; }
+  std::int32_t MonDropRate() const override { return 0; }
+  std::int32_t DropPoint() const override { return 0; }
+  std::int32_t Level() const override { return 1; }
+  std::string PickDropItemName() const override { return {}; }
+  void SetPickDropItemName(const std::string&) override {}
+  void SetTempBoolean(bool) override {}
+  bool FuncNpcCall(const std::string&, const std::string&, void*) override { return false; }
+  IVarActor* VarActor() override { return nullptr; }
+};
+
+class DeathThreads : public MoveWorldTest {
+ protected:
+  void SetUp() override {
+    MoveWorldTest::SetUp();
+    home = AddOpenMap("0", 40, 40, 1);
+    far = AddOpenMap("9", 40, 40, 2);
+  }
+  DeathThreadsKiller* KillerOn(TEnvirnoment* e, const std::string& name) {
+    cretList.push_back(std::make_unique<DeathThreadsKiller>(name));
+    auto* k = static_cast<DeathThreadsKiller*>(cretList.back().get());
+    On(e, [&] {
+      k->m_PEnvir = e;
+      k->m_sMapName = e->sMapName;
+      k->m_nCurrX = k->m_nCurrY = 20;
+      e->AddToMap(20, 20, OS_MOVINGOBJECT, k);
+    });
+    return k;
+  }
+  FakeDeathWorld deaths;
+  TEnvirnoment* home = nullptr;
+  TEnvirnoment* far = nullptr;
+};
+
+TEST_F(DeathThreads, TheDropRollReadsNoKillerOfAnotherThread) {
+  struct Case {
+    const char* what;
+    bool remote;
+  } cases[] = {{"killer on the victim's thread", false}, {"killer on another thread", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEnvirnoment* killerMap = c.remote ? far : home;
+    DeathThreadsKiller* killer = KillerOn(killerMap, std::string("k_") + (c.remote ? "far" : "home"));
+    Mover* victim = Spawn(std::string("v_") + (c.remote ? "far" : "home"), home, 10, 10);
+    IDropKiller* seen = nullptr;
+    int rolls = 0;
+    std::int32_t rateSeen = -1;
+    deaths.roll = [&](TDropMonster&, IDropKiller* k) {
+      ++rolls;
+      seen = k;
+      if (k) rateSeen = k->KillMonDropRate();  // as the real roll scales its chances
+    };
+    // Meanwhile the killer's own thread changes its drop rate.
+    std::atomic<bool> died{false};
+    std::thread rates([&] {
+      for (int i = 0; !died.load() || i < 10; ++i)
+        On(killerMap, [&] { killer->rate = 100 + i % 2; });
+    });
+    On(home, [&] {
+      victim->m_ExpHitter = killer;
+      victim->Die();
+    });
+    died = true;
+    rates.join();
+    EXPECT_EQ(rolls, 1);
+    if (c.remote) {
+      EXPECT_EQ(seen, nullptr);  // rolled without the killer's rates and labels
+    } else {
+      EXPECT_EQ(seen, static_cast<IDropKiller*>(killer));
+      EXPECT_GE(rateSeen, 100);
+    }
+    deaths.roll = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
