@@ -45,9 +45,6 @@ namespace {
 
 // The duration of a route sheet's centre marker (it stays).
 constexpr std::uint32_t kPermanentMarker = 2147483647u;
-// The highest server number a map line may name (the service's own world
-// thread has this number); a map line names its world thread by it.
-constexpr std::int32_t kMapServerNumberMax = 9999;
 
 bool IsMapListBlank(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
@@ -72,26 +69,6 @@ std::string MapListToken(std::string_view s, std::string_view& rest) {
   out = std::string(s.substr(i, j - i));
   rest = s.substr(j);
   return out;
-}
-
-// The server number a map line names after its description (the world
-// thread that runs the map): 0 when it names none; a token that is not a
-// number from 0 to kMapServerNumberMax is logged and read as 0. The rest of
-// the bracket part is ignored.
-std::int32_t MapListServerNumber(const std::string& sMapName, std::string_view afterDesc) {
-  std::string_view ignored;
-  const std::string token = MapListToken(afterDesc, ignored);
-  if (token.empty()) return 0;
-  const bool digits = token.size() <= 4 && std::all_of(token.begin(), token.end(), [](char c) {
-                        return c >= '0' && c <= '9';
-                      });
-  const std::int32_t n = digits ? StrToIntDef(token, -1) : -1;
-  if (n < 0 || n > kMapServerNumberMax) {
-    OutErrorLog("[LoadMapInfo] map " + sMapName + ": server number " + token + " is not a number from 0 to " +
-                std::to_string(kMapServerNumberMax) + "; world thread 0 runs it");
-    return 0;
-  }
-  return n;
 }
 
 // A whole decimal integer, 0 when the text is none.
@@ -231,11 +208,10 @@ int TFrmDB::LoadMapInfo() {
         sMainMapName = MapListTrim(std::string_view(sMapName).substr(bar + 1));
         sMapName.resize(bar);
       }
-      std::string_view afterDesc;
-      std::string sMapDesc = MapListToken(descPart, afterDesc);
+      std::string_view ignored;
+      std::string sMapDesc = MapListToken(descPart, ignored);
       if (const auto cut = sMapDesc.find_first_of(" ,\t"); cut != std::string::npos) sMapDesc.resize(cut);
       if (sMapName.empty()) continue;
-      const std::int32_t nServer = MapListServerNumber(sMapName, afterDesc);
       TMapFlagParse flags = ParseMapFlags(std::string_view(line).substr(close + 1), items);
       for (const std::string& token : flags.unknown)
         OutDebugLog("[LoadMapInfo] map " + sMapName + ": flag " + token + " is not known; ignored");
@@ -268,7 +244,7 @@ int TFrmDB::LoadMapInfo() {
       }
       TEnvirnoment* map = nullptr;
       try {
-        map = maps->AddMapInfo(sMapName, sMainMapName, sMapDesc, nServer, flags.flag, quest);
+        map = maps->AddMapInfo(sMapName, sMainMapName, sMapDesc, 0, flags.flag, quest);
       } catch (const std::exception& e) {
         MainOutMessage(e.what());
       }

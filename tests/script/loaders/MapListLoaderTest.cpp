@@ -1,8 +1,6 @@
 // The map list with its includes, map and route lines, the cross-server
 // filter and the route sheet; the mini-map, music, map event and start
 // point tables.
-#include <map>
-
 #include <gtest/gtest.h>
 
 #include "LoaderWorldKit.h"
@@ -56,40 +54,6 @@ TEST_F(MapList, IncludesMainMapsAndDescriptions) {
   ASSERT_EQ(threads.List().size(), 1u);
   EXPECT_EQ(threads.List()[0]->Tid(), 0);
   EXPECT_EQ(threads.List()[0]->MapCount(), 5);
-}
-
-// A map line names its world thread after its description: maps of one
-// number share a thread, a line naming none (or a bad number, logged) joins
-// thread 0, and a route joins maps of two threads.
-TEST_F(MapList, EachMapJoinsTheWorldThreadItsLineNames) {
-  for (const char* m : {"0", "1", "2", "3", "4", "5", "6"}) WriteMap(m);
-  WriteText("Mapinfo.txt",
-            "[0 Town 0] SAFE\r\n[1 Field 3]\r\n[2 Cave,3] FIGHT\r\n[3 Plain]\r\n[4 Isle 12]\r\n"
-            "[5 Bad abc]\r\n[6 Far 10000]\r\n1 10,10 -> 0 12,12\r\n");
-  CaptureLog log;
-  EXPECT_EQ(db.LoadMapInfo(), 1);
-  EXPECT_EQ(maps->GetCount(), 7);
-  struct Row {
-    const char* map;
-    std::int32_t tid;
-  } rows[] = {{"0", 0}, {"1", 3}, {"2", 3}, {"3", 0}, {"4", 12}, {"5", 0}, {"6", 0}};
-  for (const Row& r : rows) {
-    TEnvirnoment* e = maps->FindMap(r.map);
-    ASSERT_NE(e, nullptr) << r.map;
-    ASSERT_NE(e->m_ehr, nullptr) << r.map;
-    EXPECT_EQ(e->m_ehr->Tid(), r.tid) << r.map;
-    EXPECT_EQ(e->nServerIndex, r.tid) << r.map;
-  }
-  EXPECT_EQ(maps->FindMap("2")->sMapDesc, "Cave");
-  EXPECT_TRUE(maps->FindMap("0")->Flag.boSAFE);
-  EXPECT_TRUE(maps->FindMap("2")->Flag.boFightZone);
-  ASSERT_EQ(threads.List().size(), 3u);
-  std::map<std::int32_t, std::int32_t> perThread;
-  for (TEnvirThread* t : threads.List()) perThread[t->Tid()] = t->MapCount();
-  EXPECT_EQ(perThread, (std::map<std::int32_t, std::int32_t>{{0, 4}, {3, 2}, {12, 1}}));
-  EXPECT_TRUE(log.Contains("map 5: server number abc is not a number"));
-  EXPECT_TRUE(log.Contains("map 6: server number 10000 is not a number"));
-  EXPECT_EQ(GatesOn(maps->FindMap("1")), 1);
 }
 
 TEST_F(MapList, RouteLinesAndTheirBadNumbers) {
