@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/user/CustomMonAttack.h"
+#include "foundation/Clock.h"
 #include "foundation/wire/ObjIdent.h"
 #include "monsters/Monster.h"
 
@@ -109,8 +110,11 @@ class TCustomMon : public TMonster {
   void RecordUse(std::size_t i, const TCustomMonAttack& d, std::int64_t now);
   void SendFire(const std::string& targets, std::int32_t nEffGroupID, std::int32_t x, std::int32_t y, bool haveDir);
   bool Usable(TBaseObject* c);
-  void StrikeCreature(TBaseObject* c, const TCustomMonAttack& d);
-  void AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::int64_t& drained);
+  void StrikeCreature(TBaseObject* c, const TCustomMonAttack& d, Tick now);
+  // AttackSingle with the tick its caller read for the whole attack.
+  void AttackSingleAt(TBaseObject* t, const TCustomMonAttack& d, std::int64_t avPower, std::int32_t avMagicID,
+                      Tick now);
+  void AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::int64_t& drained, Tick now);
   void SetAtomCallback();
   TBaseObject* OldTarget() const;
 };

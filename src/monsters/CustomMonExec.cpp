@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/records/CharMagicSpell.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -97,10 +98,10 @@ bool TCustomMon::Usable(TBaseObject* c) {
   return c && ValidCret(c) && !c->m_boDeath && !c->m_boGhost && IsProperTarget(c);
 }
 
-void TCustomMon::StrikeCreature(TBaseObject* c, const TCustomMonAttack& d) {
+void TCustomMon::StrikeCreature(TBaseObject* c, const TCustomMonAttack& d, Tick now) {
   if (!Usable(c)) return;
   c->SetTargetCreat(this);
-  AttackSingle(c, d, 0, 0);
+  AttackSingleAt(c, d, 0, 0, now);
 }
 
 void TCustomMon::SetAtomCallback() {
@@ -141,9 +142,12 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
     default: break;
   }
   const TGameConfig* cfg = g_DataConfig.Get();
+  // One tick for the effects of the whole attack (the strikes of one
+  // attack fall within the same moment).
+  const Tick now = GetTickCount64();
   switch (d.nTargetType) {
     case 0:
-      if (Usable(t)) AttackSingle(t, d, 0, 0);
+      if (Usable(t)) AttackSingleAt(t, d, 0, 0, now);
       break;
     case 1: {
       std::vector<TBaseObject*> list;
@@ -173,7 +177,7 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
       for (TBaseObject* c : list) {
         if (!Usable(c)) continue;
         if (!(suodingOpt && c->IsPetWithRelax3())) c->SetTargetCreat(this);
-        AttackSingle(c, d, 0, 0);
+        AttackSingleAt(c, d, 0, 0, now);
       }
       break;
     }
@@ -188,20 +192,20 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
         y = ny;
         std::vector<TCellCreature*> here;
         m_PEnvir->GeTBaseObjects(x, y, true, here);
-        for (TCellCreature* cc : here) StrikeCreature(static_cast<TBaseObject*>(cc), d);
+        for (TCellCreature* cc : here) StrikeCreature(static_cast<TBaseObject*>(cc), d, now);
       }
       break;
     }
     case 3: {
       if (d.nFlag == 1 && !d.boMutilEff)
         SendFire(TargetsText(CMTargetIds(m_sUserID)), d.nEffGroupID, m_nCurrX, m_nCurrY, true);
-      StrikeCreature(t, d);
+      StrikeCreature(t, d, now);
       for (int k = 0; k < 3; ++k) {
         const std::int32_t add = cfg ? cfg->WideAttack[k] : (k == 0 ? 7 : k);
         const std::int32_t dir = (m_btDirection + add) % 8;
         std::int32_t nx = 0, ny = 0;
         if (!m_PEnvir->GetNextPosition(m_nCurrX, m_nCurrY, dir, 1, nx, ny)) continue;
-        StrikeCreature(static_cast<TBaseObject*>(m_PEnvir->GetMovingObject(nx, ny, true)), d);
+        StrikeCreature(static_cast<TBaseObject*>(m_PEnvir->GetMovingObject(nx, ny, true)), d, now);
       }
       break;
     }
@@ -267,7 +271,7 @@ void TCustomMon::AttackSingleEx(TBaseObject* t, std::int32_t avID, std::int64_t 
   if (const TCustomMonAttack* d = Def(avID)) AttackSingle(t, *d, avPower, avMagicID);
 }
 
-void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::int64_t& drained) {
+void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::int64_t& drained, Tick now) {
   MyAbil& ta = t->Abil();
   MyAbil& me = Abil();
   const bool gate = GameRandom(kChanceScale) <= static_cast<std::int64_t>(kChanceScale) - 100 * (ta.PoisonParry(100) - 70);
@@ -284,14 +288,14 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
         pts = d.nHitType == 1 ? Rnd(static_cast<double>(me.m_WAbil.AC1) / 100.0)
               : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MAC1) / 100.0) : 0;
     }
-    if (pts > 0) t->MakePoison(k == 1 ? POISON_DECHEALTH : POISON_DAMAGEARMOR, p.nParam2, pts, true, nullptr, 0);
+    if (pts > 0) t->MakePoisonAt(now, k == 1 ? POISON_DECHEALTH : POISON_DAMAGEARMOR, p.nParam2, pts, true, nullptr, 0);
   }
   if (e(3).boEffect && !t->m_boUnParalysis && ChanceAgainst(e(3).nParam1, ta.m_nDecStone))
-    t->MakePoison(POISON_STONE, Resisted(*t, e(3).nParam2), 0, true, nullptr, 0);
+    t->MakePoisonAt(now, POISON_STONE, Resisted(*t, e(3).nParam2), 0, true, nullptr, 0);
   if (e(4).boEffect && !t->m_boUnMode12 && ChanceAgainst(e(4).nParam1, ta.m_nDecBD))
-    t->MakePoison(POISON_COOL, e(4).nParam2, 0, true, nullptr, 0);
+    t->MakePoisonAt(now, POISON_COOL, e(4).nParam2, 0, true, nullptr, 0);
   if (e(5).boEffect && !t->m_boUnMode13 && ChanceAgainst(e(5).nParam1, ta.m_nDecZW))
-    t->MakePoison(POISON_SPIDER, e(5).nParam2, 0, true, nullptr, 0);
+    t->MakePoisonAt(now, POISON_SPIDER, e(5).nParam2, 0, true, nullptr, 0);
   auto breakDef = [t](std::size_t slot, const TCMAttEffect& p, const char* text) {
     TChangeMode& m = t->m_wStatusArrValue3[slot];
     if (m.nTime != 0) return;
@@ -345,16 +349,21 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
                         static_cast<std::uint16_t>(cells * kPushCellShow), "");
   }
   if (e(11).boEffect && !t->m_boUnParalysis && ChanceAgainst(e(11).nParam1, ta.m_nDecStone))
-    t->MakePoison(STATE_STONE, Resisted(*t, e(11).nParam2), 0, true, nullptr, 0);
+    t->MakePoisonAt(now, STATE_STONE, Resisted(*t, e(11).nParam2), 0, true, nullptr, 0);
   if (const TCMAttEffect& p = e(12); p.boEffect && Pct(p.nParam1) && (p.nParam3 != 0 || me.GetLevel() >= ta.GetLevel()))
     t->DetoxificationInterfaceEX(kDispelStates);
 }
 
 void TCustomMon::AttackSingle(TBaseObject* t, const TCustomMonAttack& d, std::int64_t avPower,
                               std::int32_t avMagicID) {
+  AttackSingleAt(t, d, avPower, avMagicID, GetTickCount64());
+}
+
+void TCustomMon::AttackSingleAt(TBaseObject* t, const TCustomMonAttack& d, std::int64_t avPower,
+                                std::int32_t avMagicID, Tick now) {
   if (!t || !ValidCret(t) || t->m_boDeath || t->m_boGhost || !t->uAbil) return;
   std::int64_t drained = 0;
-  AddedEffects(t, d, drained);
+  AddedEffects(t, d, drained, now);
   for (const TCMAttEffect& b : d.AddBuffList) {
     if (!Pct(b.nParam2)) continue;
     TBaseObject* on = b.nParam4 == 1 ? static_cast<TBaseObject*>(this) : t;

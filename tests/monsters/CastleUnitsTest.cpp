@@ -319,6 +319,48 @@ TEST_F(CastleUnitsTest, AnArcherBreaksTiesByItsScanOrderAndFacesItsPostWhenIdle)
   });
 }
 
+// Creatures freed while still in an archer's view (gone since its last
+// scan): the scan drops their entries without reading them, wherever they
+// lie (among the entries looked at first or further on), and still picks
+// the live target between them.
+TEST_F(CastleUnitsTest, AnArchersScanDropsCreaturesFreedWhileInItsView) {
+  OnWorld([&] {
+    Cast c(m);
+    auto* a = Unit<TArcherPolice>(c, 20, 10, 10);
+    constexpr int kLive = 12;  // more than the scan looks ahead
+    std::vector<std::string> goneKeys;
+    auto gone = [&](int x) {
+      TBaseObject* g = c.Player(x, 14);
+      g->Abil().m_nPkPoint = 300;
+      Cast::See(a, g);
+      goneKeys.push_back(g->m_sUserID);
+      return g;
+    };
+    TBaseObject* first = gone(8);  // the scan's last entry
+    TBaseObject* red = nullptr;
+    for (int k = 0; k < kLive; ++k) {
+      TBaseObject* p = c.Player(11 + k % 6, 11 + k / 6);
+      if (k == kLive / 2) {
+        p->Abil().m_nPkPoint = 300;
+        red = p;
+      }
+      Cast::See(a, p);
+    }
+    TBaseObject* last = gone(9);  // among the entries hinted before the scan
+    ASSERT_EQ(a->m_VisibleActors.Count(), kLive + 2);
+    c.Free(first);
+    c.Free(last);
+    clock.Advance(200);
+    a->Run();
+    EXPECT_EQ(a->Getm_TargetCret(), red);
+    EXPECT_EQ(a->m_VisibleActors.Count(), kLive);
+    for (const std::string& key : goneKeys) {
+      TBaseObject* v = nullptr;
+      EXPECT_FALSE(a->m_VisibleActors.TryGetValue(key, v)) << key;
+    }
+  });
+}
+
 TEST_F(CastleUnitsTest, GatesAndWallsShowAnEmptyName) {
   OnWorld([&] {
     Cast c(m);

@@ -621,6 +621,33 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
   });
 }
 
+// The effects of one attack carry the tick of the attack, and the
+// paralysis cool time counts from it: a second paralysis within the cool
+// time is refused, one after it is put on with the new tick.
+TEST_F(CustomMonTest, AnAttacksEffectsCarryItsTickAndTheCoolTimeCountsFromIt) {
+  g_DataConfig.Modify([](TGameConfig& g) { g.nStoneCoolTime = 10; });
+  OnWorld([&] {
+    Cast c(m);
+    TCustomMon* mon = Mon(c, 10, 10, "8005");
+    TBaseObject* foe = Foe(c, 11, 10, 100000);
+    struct Step {
+      const char* what;
+      Tick wait;     // ms before the attack
+      bool stamped;  // the paralysis is put on again (its tick is the attack's)
+    };
+    std::int64_t last = 0;
+    for (const Step& s : {Step{"first", 1234, true}, Step{"within the cool time", 5000, false},
+                          Step{"after the cool time", 10000, true}}) {
+      SCOPED_TRACE(s.what);
+      clock.Advance(s.wait);
+      const auto at = static_cast<std::int64_t>(GetTickCount64());
+      mon->Attack(foe, *reg.GetCMAttack(8005));
+      if (s.stamped) last = at;
+      EXPECT_EQ(foe->m_dwStatusArrTick[POISON_STONE], last);
+    }
+  });
+}
+
 // ---- walk types ----
 
 TEST_F(CustomMonTest, StatueBreaksAtTwoCellsAndWaits) {

@@ -276,6 +276,12 @@ class Cast {
   }
   // Puts o in the view of who (as the view search would).
   static void See(TBaseObject* who, TBaseObject* o) { who->m_VisibleActors.AddOrSetValue(o->m_sUserID, o); }
+  // Takes o off the map and frees it (entries that still name it are left
+  // to the lists that hold them).
+  void Free(TBaseObject* o) {
+    if (o->m_PEnvir) o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
+    std::erase_if(m_list, [o](const std::unique_ptr<TBaseObject>& p) { return p.get() == o; });
+  }
   void Move(TBaseObject* o, int x, int y) {
     m_map->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
     o->m_nCurrX = x;

@@ -307,6 +307,10 @@ class TBaseObject : public TCellCreature,
   // Puts poison or status nType on for nTime seconds; true when applied.
   virtual bool MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
                           TBaseObject* caster, std::int64_t nSpell);
+  // The same at tick now, read by the caller: an attack that puts several
+  // effects on many creatures reads the clock once for all of them.
+  bool MakePoisonAt(Tick now, std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+                    TBaseObject* caster, std::int64_t nSpell);
   virtual void SetLastHiter(TBaseObject* hiter);
   virtual void SetPKFlag(TBaseObject* target);
   virtual void AttackFuncNpcCall(std::int64_t nDamage, TBaseObject* target, std::int64_t nSpell);

@@ -43,11 +43,16 @@ bool CoolingDown(const TBaseObject& s, std::int32_t kind, Tick now) {
 
 }  // namespace
 
-bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag, TBaseObject*,
-                             std::int64_t nSpell) {
+bool TBaseObject::MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+                             TBaseObject* caster, std::int64_t nSpell) {
+  if (nTime <= 0 || !KnownPoison(nType)) return false;
+  return MakePoisonAt(GetTickCount64(), nType, nTime, nPoint, boFlag, caster, nSpell);
+}
+
+bool TBaseObject::MakePoisonAt(Tick now, std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+                               TBaseObject*, std::int64_t nSpell) {
   if (nTime <= 0 || !KnownPoison(nType)) return false;
   const TGameConfig& cfg = combat::Cfg();
-  const Tick now = GetTickCount64();
   MyAbil& a = Abil();
   switch (nType) {
     case POISON_DECHEALTH:

@@ -33,6 +33,33 @@ void Field(const T& f) {
   Lines(&f, reinterpret_cast<const char*>(&f) + sizeof(T));
 }
 
+// Where the leading fields lie within a creature, fixed when the program
+// is compiled. The hints for a creature that may be gone use these on its
+// raw address: naming a field through the pointer would be an access to
+// an object that may no longer exist (a sanitizer rightly reports it).
+// The fields sit in plain (non-virtual) base parts, so their offsets are
+// the same for every creature.
+#if defined(__clang__) || defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+constexpr std::uintptr_t kCellFrom = offsetof(TBaseObject, m_nCurrX);
+constexpr std::uintptr_t kCellTo = offsetof(TBaseObject, m_boDeath) + sizeof(bool);
+constexpr std::uintptr_t kPartsTo = offsetof(TBaseObject, m_TimesTask) + sizeof(TCretParts::m_TimesTask);
+constexpr std::uintptr_t kRunFrom = offsetof(TBaseObject, m_nRunTime);
+constexpr std::uintptr_t kRunTo = offsetof(TBaseObject, m_btEnvirState) + sizeof(TCretRunFields::m_btEnvirState);
+#if defined(__clang__) || defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+static_assert(kCellFrom < kCellTo && kRunFrom < kRunTo && kCellTo <= sizeof(TBaseObject) &&
+              kRunTo <= sizeof(TBaseObject) && kPartsTo <= sizeof(TBaseObject));
+
+// The bytes [from, to) of the creature at raw address at (never read).
+void RawLines(const TBaseObject* at, std::uintptr_t from, std::uintptr_t to) {
+  const auto base = reinterpret_cast<std::uintptr_t>(at);
+  Lines(reinterpret_cast<const void*>(base + from), reinterpret_cast<const void*>(base + to));
+}
+
 }  // namespace
 
 void PrefetchCretHead(const TBaseObject* obj) {
@@ -42,14 +69,14 @@ void PrefetchCretHead(const TBaseObject* obj) {
   // death flags, queue, ability block), then the run ticks, master, target
   // and the modes the wake test reads. The lines between (the queue's and
   // the task list's storage) only a step needs.
-  Lines(obj, &obj->m_TimesTask + 1);
-  Lines(&obj->m_nRunTime, &obj->m_btEnvirState + 1);
+  RawLines(obj, 0, kPartsTo);
+  RawLines(obj, kRunFrom, kRunTo);
 }
 
 void PrefetchCretCell(const TBaseObject* obj) {
   if (obj == nullptr) return;
   PrefetchCretLive(obj);
-  Lines(&obj->m_nCurrX, &obj->m_boDeath + 1);
+  RawLines(obj, kCellFrom, kCellTo);
 }
 
 void PrefetchCretParts(const TBaseObject* obj) {
