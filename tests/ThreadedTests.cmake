@@ -218,6 +218,7 @@ set(QUARN_THREADED_TESTS
   script/actions/MapThreadHandOffTest.cpp
   script/actions/MapWorldActionsTest.cpp
   script/actions/MerchantThreadsTest.cpp
+  script/actions/NamedOnlineThreadsTest.cpp
   script/actions/PetSlaveActionsTest.cpp
   script/actions/PlayerOwnersTest.cpp
   script/actions/PlayerRenameDbTest.cpp

@@ -65,6 +65,14 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
   RegisterFamilyRaces();
   RegisterTrainerRace();
   TEnvirServices& sv = EnvirServices();
+  // The merchant reload reads what names a merchant (its map and cell)
+  // under the merchant list's lock.
+  sv.WriteNpcPlace = [](const std::function<void()>& write) {
+    if (TEngineRegistries* r = MonsterRegistries())
+      r->WithMerchantList([&](std::vector<IEngineMerchant*>&) { write(); });
+    else
+      write();
+  };
   sv.AddRunMon = [](TEnvirnoment* e, TCellCreature* c) {
     TBaseObject* o = AsCret(c);
     // A grid wake-up mostly finds its monsters running already: on the
@@ -86,6 +94,7 @@ TMonsterSubsystems::TMonsterSubsystems(std::function<TEngineRegistries*()> regis
 TMonsterSubsystems::~TMonsterSubsystems() {
   TEnvirServices& sv = EnvirServices();
   sv.AddRunMon = nullptr;
+  sv.WriteNpcPlace = nullptr;
   sv.CopyNpc = nullptr;
   sv.InitializeNpcs = nullptr;
   SetMonsterRegistriesSource(nullptr);

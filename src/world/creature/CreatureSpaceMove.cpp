@@ -4,6 +4,7 @@
 // map here and placed by its next message pass on the new thread; nothing
 // on this thread touches it after the hand-over is posted.
 #include <cstdlib>
+#include <functional>
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
@@ -19,6 +20,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
+#include "world/maps/EnvirServices.h"
 #include "world/maps/EnvirThread.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/WorldContext.h"
@@ -416,10 +418,20 @@ void TBaseObject::SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std
     SearchViewRangeNew(ViewOpt(SVOUnion_ByeBye));
     m_VisibleActors.Clear();
     m_UpdateView = true;
-    m_PEnvir = envir;
-    m_sMapName = envir->m_boMirror ? envir->sSourMapName : envir->sMapName;
-    m_nCurrX = nDMapX;
-    m_nCurrY = nDMapY;
+    // Other threads read an NPC's place under the NPC list's lock (the
+    // merchant reload): it is written under it too.
+    const auto writePlace = [this](const std::function<void()>& write) {
+      if (const auto& guard = EnvirServices().WriteNpcPlace)
+        guard(write);
+      else
+        write();
+    };
+    writePlace([&] {
+      m_PEnvir = envir;
+      m_sMapName = envir->m_boMirror ? envir->sSourMapName : envir->sMapName;
+      m_nCurrX = nDMapX;
+      m_nCurrY = nDMapY;
+    });
     uMsg->SendMsg(this, RM_CHANGEMAP, 0, 0, 0, 0, m_sMapName);
     if (old && old->m_boMirror && !old->m_boEnd && old->m_btCopyType == 1) old->m_nEndTime = kMirrorEndSoon;
     if (AddToMap()) {
@@ -427,12 +439,14 @@ void TBaseObject::SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std
         if (old) old->DelMerchant(this);
         envir->addMerchant(this);
       }
-      m_bo316 = true;
+      writePlace([&] { m_bo316 = true; });
     } else {
-      m_PEnvir = old;
-      m_sMapName = old ? old->sMapName : std::string();
-      m_nCurrX = oldX;
-      m_nCurrY = oldY;
+      writePlace([&] {
+        m_PEnvir = old;
+        m_sMapName = old ? old->sMapName : std::string();
+        m_nCurrX = oldX;
+        m_nCurrY = oldY;
+      });
       if (old) AddToMap();
     }
     SearchViewRangeNew();

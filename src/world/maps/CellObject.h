@@ -6,6 +6,7 @@
 // Creatures expose the few fields the walk rules read as plain members (the
 // walk tests run for every step of every creature) and the behaviour the
 // view grids need as virtual calls.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -50,7 +51,9 @@ class TCellCreature : public TCellObject {
   // Player fields read by the walk rules.
   std::uint8_t m_btPermission = 0;
   bool m_boStallFlag = false;
-  bool m_boOffLinePlay = false;
+  // Written by the owner thread; other threads ask whether a named player
+  // is online.
+  std::atomic<bool> m_boOffLinePlay{false};
 
   // Kind tests; the creature core refines them.
   virtual bool CheckPlayer() const { return m_nType == OBJ_GAMEPLAY; }

@@ -42,6 +42,9 @@ struct TEnvirServices {
   std::function<void(TEnvirnoment* envir, TCellCreature* obj)> DelMon;
   std::function<void(TEnvirnoment* envir, TCellCreature* obj)> AddMerchant;
   std::function<void(TEnvirnoment* envir, TCellCreature* obj)> DelMerchant;
+  // Runs `write` (an NPC's move writing its map and cell) under the lock
+  // that other threads' readers of the merchant list hold (unset: runs it).
+  std::function<void(const std::function<void()>& write)> WriteNpcPlace;
   // Guild names of the live players of a map in guilds (last to first).
   std::function<std::vector<std::string>(TEnvirnoment* envir)> PlayerGuildNames;
   // The map-wide shout of the player manager.

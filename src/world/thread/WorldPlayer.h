@@ -109,7 +109,9 @@ class IWorldPlayer : public IEnginePlayer {
   Tick m_dwRunTick = 0;
   Tick m_dwSearchTick = 0;
   std::uint32_t m_dwSearchTime = 0;  // heroes: ms between view searches
-  bool m_boLoginNoticeOK = false;
+  // Written on the player's thread, read by other threads too (is a named
+  // player online).
+  std::atomic<bool> m_boLoginNoticeOK{false};
   bool m_boReadyRun = false;
   bool m_boGhostSave = false;
   Tick m_dwShowLineNoticeTick = 0;

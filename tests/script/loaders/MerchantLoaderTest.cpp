@@ -223,6 +223,50 @@ TEST_F(Merchants, ReloadWhileTheMerchantTradesChangesItOnItsOwnThread) {
   SetMerchantUpgradeLoader(nullptr);
 }
 
+// Group 99 while the merchant's world thread moves it back and forth (as
+// MOVENPC does): the reload reads its map and cell under the merchant
+// list's lock and the move writes them under it (checked under
+// ThreadSanitizer).
+TEST_F(Merchants, ReloadWhileTheMerchantIsMovedReadsItsCellUnderTheListsLock) {
+  Sheet({Row({1, "A", "0", 10, 10, "Walker", 1})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  TMerchant* m = Find("Walker");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(map0->m_ehr, nullptr);
+  TThreadPool* world = map0->m_ehr->WorkerPool();
+  ASSERT_NE(world, nullptr);
+  auto onWorld = [world](std::function<void()> f) {
+    auto done = std::make_shared<std::promise<void>>();
+    world->Async([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    done->get_future().wait();
+  };
+  onWorld([&] { NpcManageOf(map0)->MerchantInitialize(); });
+  onWorld([&] { EXPECT_TRUE(m->Placed()); });
+
+  // Step by step on the world thread, between the reloads' own work there,
+  // until `stop` (a merchant a reload replaced is left alone).
+  std::atomic<bool> stop{false};
+  std::atomic<int> steps{0};
+  std::thread mover([&] {
+    for (int i = 1; !stop.load(); ++i)
+      onWorld([m, i, &steps] {
+        if (!ValidCret(m) || m->m_boGhost) return;
+        m->SpaceMoveNpc("0", 10 + i % 2, 10, 1);
+        ++steps;
+      });
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(db.ReloadExcle(99), 0);
+  while (steps.load() == 0) std::this_thread::yield();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(db.ReloadExcle(99), 0);
+  stop = true;
+  mover.join();
+  onWorld([] {});  // what the reloads handed to the world thread has run
+  EXPECT_NE(reg.FindMerchant(1), nullptr) << "the row's merchant stays listed";
+}
+
 TEST_F(Merchants, IconFilesFillTheirSlots) {
   WriteText("NpcIcons/Shop-0.txt",
             "; slot type source x y drop\r\n3 2 fire 10 -20 1\r\n10 1 x 1 1 1\r\n-1 1 x 1 1 1\r\n4/5/smoke\t7 8 9\r\n");
