@@ -137,6 +137,8 @@ set(QUARN_THREADED_TESTS
   lua/LuaSlavesTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
+  links/ClientLoggerTest.cpp
+  links/ClientLoggerWorkerTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
