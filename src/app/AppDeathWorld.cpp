@@ -12,6 +12,8 @@
 #include "foundation/files/SideLists.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "links/gamelog/ClientLogger.h"
+#include "links/gamelog/LogIdents.h"
 #include "items/exabil/ItemExAbil.h"
 #include "player/PlayScriptHost.h"
 #include "world/thread/WorldNpc.h"
@@ -134,6 +136,17 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
     r.sMakeIndex = rec.sMakeIndex;
     r.sItemText = rec.sItemText;
     WriteItemLog(r);
+  }
+  // The death's gold record (gold, currency 1), the boss's and the
+  // player's death records of the game log.
+  void GoldLog(TBaseObject* player, std::int64_t nAmount, std::int64_t nLeft, const std::string& sNote) override {
+    if (TClientLogger* l = g_Quarnlog.load()) l->GoldUse(1, LogObjOf(player), 0, nAmount, nLeft, "-", sNote, {}, "");
+  }
+  void BossDie(TBaseObject* boss, TBaseObject* killer) override {
+    if (TClientLogger* l = g_Quarnlog.load()) l->BossDie(boss, killer);
+  }
+  void HumDie(TBaseObject* player, TBaseObject* killer) override {
+    if (TClientLogger* l = g_Quarnlog.load()) l->HumDie(LOG_Hum_Die, player, killer);
   }
   TBaseObject* RegenMonsterByName(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, const std::string& sName,
                                   TBaseObject* owner) override {

@@ -8,6 +8,7 @@
 #include "app/AppParts.h"
 #include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
+#include "chat/ChatServices.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/EngineLinks.h"
 #include "foundation/records/SharedRecords.h"
@@ -85,6 +86,10 @@ void AppSaveHeroRcd(IWorldPlayer* hero);
 void AppDelHeroObject(const std::string& sUserID);
 // AppDummies.cpp
 void WireAppDummies(IEngineLinks* links);
+// AppGameLog.cpp
+IChatLog* AppGameChatLog();
+void WireAppGameLog();
+std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -319,8 +324,12 @@ void WireAppParts(TServiceParts& parts) {
       return s ? &s->Registries.GetUserCMDlst() : nullptr;
     };
     cmdLinks.Loader = [&parts]() -> IDataLoader* { return parts.Loader.get(); };
-    parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks));
+    parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks),
+                                   AppGameChatLog());
   }
+  // The game-log client (g_Quarnlog) and the seams that record through it.
+  WireAppGameLog();
+  parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The Lua host's start step.

@@ -82,8 +82,12 @@ class TChatWorldLinks final : public IChatWorld {
 
 class TChatServices final : public TOtherServicesRelay {
  public:
-  TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users, TCommandLinks links)
-      : TOtherServicesRelay(std::move(inner)), m_world(MakeChatWorldLinks(std::move(users))), m_links(std::move(links)) {
+  TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users, TCommandLinks links,
+                IChatLog* chatLog)
+      : TOtherServicesRelay(std::move(inner)),
+        m_world(MakeChatWorldLinks(std::move(users))),
+        m_links(std::move(links)),
+        m_chatLog(chatLog) {
     // Every settings load ends with the command table.
     InstallCommandLoader();
   }
@@ -109,7 +113,10 @@ class TChatServices final : public TOtherServicesRelay {
           });
       // Absent subsystems: their steps are skipped.
       NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
-      NotPresent("game-log client", "TClientLogger.Chat (chat lines not shipped)");
+      if (m_chatLog)
+        m_assist->ChatManage().SetChatLog(m_chatLog);
+      else
+        NotPresent("game-log client", "TClientLogger.Chat (chat lines not shipped)");
       g_AssistThread.store(m_assist.get());
       SetAssistChat(m_assist.get());
       return;
@@ -134,6 +141,7 @@ class TChatServices final : public TOtherServicesRelay {
 
   std::unique_ptr<IChatWorld> m_world;
   TCommandLinks m_links;
+  IChatLog* m_chatLog;  // the game log's chat records (nullptr: none)
   std::unique_ptr<TCommandDispatcher> m_dispatch;
   std::unique_ptr<TAssistThread> m_assist;
 };
@@ -145,10 +153,11 @@ std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> use
 }
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
-                                                 std::function<TUserEngine*()> users, TCommandLinks links) {
+                                                 std::function<TUserEngine*()> users, TCommandLinks links,
+                                                 IChatLog* chatLog) {
   // The command editor's page on the web console (before the console starts).
   RegisterCommandEditorConsoleRoutes();
-  return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links));
+  return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links), chatLog);
 }
 
 void ChatAssistRun() {

@@ -15,9 +15,13 @@ namespace quarn {
 class TUserEngine;
 class TAssistThread;
 
-// `links`: the user command list and the data loader the "@" commands use.
+class IChatLog;
+// `links`: the user command list and the data loader the "@" commands use;
+// `chatLog`: where the "mt" 1 lines are recorded (the game log), outliving
+// the services.
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
-                                                 std::function<TUserEngine*()> users, TCommandLinks links = {});
+                                                 std::function<TUserEngine*()> users, TCommandLinks links = {},
+                                                 IChatLog* chatLog = nullptr);
 class IChatWorld;
 // The chat's view of the running server: the user engine's online table and
 // world-wide sends, the world threads of the players' maps.

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <functional>
@@ -31,13 +32,16 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/records/UserItem.h"
+#include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
+#include "links/gamelog/ClientLogger.h"
 #include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayOperate.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/VarActions.h"
 #include "script/actions/VarKit.h"
 #include "script/conditions/CondReads.h"
+#include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
@@ -335,8 +339,31 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "guild log-on (SetMemberLastLoginTime, MasterOnLine)",
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
+      "game-log login record",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
+}
+
+// The game-log client is made by the start and every layer's seam into it
+// is installed: the records reach it, no stand-in speaks.
+TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_NE(g_Quarnlog.load(), nullptr);
+  const TScriptActLog act = DispatchActLog();
+  EXPECT_TRUE(static_cast<bool>(act.LogAct));
+  EXPECT_TRUE(static_cast<bool>(act.LogDiyMsg));
+  const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
+  EXPECT_NE(std::find(out.begin(), out.end(), "game-log logout record"), out.end());
+  CaptureLog log;
+  ICreatureDeathWorld& dw = CreatureDeathWorld();
+  dw.GoldLog(nullptr, 10, 20, "x");
+  dw.BossDie(nullptr, nullptr);
+  dw.HumDie(nullptr, nullptr);
+  dw.ItemLog(TDropLogRec{});
+  WriteItemLog(TItemLogRec{});
+  WriteGoldLog(TGoldLogRec{});
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ TEST_F(PetManagerTest, PetToItemAndBackRestoresTheSamePet) {
   EXPECT_EQ(saves.back()->PetRcd.Data.nDelete, 2);
   ASSERT_EQ(logs.items.size(), 1u);
   EXPECT_EQ(logs.items[0].nIdent, 3106);
+  EXPECT_EQ(logs.items[0].sReason, "PetToItem");
+  EXPECT_FALSE(logs.items[0].sItemText.empty());  // the egg's own text
   EXPECT_EQ(Ran("@PetToItem"), 1);
   TUserItem* egg = UseBagFindIdx(*owner, kPupEggIdx);
   ASSERT_NE(egg, nullptr);

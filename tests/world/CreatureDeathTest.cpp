@@ -96,6 +96,23 @@ TEST_F(DeathTest, SlaveKilledByAPlayerGivesNoExperienceAndRunsKillSlave) {
   EXPECT_EQ(slave.m_sDieMonMasterName, master.m_sCharName);
 }
 
+// A player's death reaches the game log with its last hitter (none when
+// nobody hit it); a monster's death does not.
+TEST_F(DeathTest, APlayersDeathGoesToTheGameLogWithItsLastHitter) {
+  DeathPlayer side, otherSide;
+  DeathCreature p(CRET_PLAYER, &side), q(CRET_PLAYER, &otherSide), mon;
+  Put(p, 2, 2);
+  Put(q, 8, 8);
+  Put(mon, 3, 3);
+  p.SetLastHiter(&mon);
+  p.Die();
+  q.Die();
+  mon.Die();
+  ASSERT_EQ(dw.humDies.size(), 2u);
+  EXPECT_EQ(dw.humDies[0], std::make_pair(static_cast<TBaseObject*>(&p), static_cast<TBaseObject*>(&mon)));
+  EXPECT_EQ(dw.humDies[1], std::make_pair(static_cast<TBaseObject*>(&q), static_cast<TBaseObject*>(nullptr)));
+}
+
 TEST_F(DeathTest, DyingStatusesEndAtTheNextExpiryPass) {
   DeathCreature mon;
   Put(mon, 5, 5);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CreatureTestKit.h"
@@ -50,6 +51,7 @@ class FakeDeathWorld : public ICreatureDeathWorld {
   std::function<void(TDropMonster&, IDropKiller*)> roll;
   std::function<TBaseObject*(TEnvirnoment*, int, int, const std::string&)> regen;
   int bossDies = 0;
+  std::vector<std::pair<TBaseObject*, TBaseObject*>> humDies;  // (player, killer)
   std::map<std::string, TBaseObject*> players;  // by name
 
   TDropStdItem& Def(std::int32_t idx, const std::string& name, std::uint16_t stdMode = 5, std::uint32_t shape = 0) {
@@ -108,6 +110,7 @@ class FakeDeathWorld : public ICreatureDeathWorld {
     goldLogs.push_back(std::to_string(amount) + "/" + std::to_string(left) + "/" + note);
   }
   void BossDie(TBaseObject*, TBaseObject*) override { ++bossDies; }
+  void HumDie(TBaseObject* p, TBaseObject* k) override { humDies.push_back({p, k}); }
   void SendWorldMsg(const std::string& s) override { worldMsgs.push_back(s); }
   TBaseObject* RegenMonsterByName(TEnvirnoment* e, std::int32_t x, std::int32_t y, const std::string& n,
                                   TBaseObject*) override {

@@ -145,6 +145,7 @@ void TPetManager::DeletePet(std::int32_t nPetIdx, bool boToItem) {
     rec.nCount = 1;
     rec.sReason = "PetToItem";
     rec.sMakeIndex = item->GetsMakeIndex();
+    rec.sItemText = UserItemAsString(item.get(), true);
     WriteItemLog(rec);
     const std::int64_t makeIndex = item->GetMakeIndex();
     m_Owner.AddItemToBag(item, false, 0, false);

@@ -252,6 +252,8 @@ void TBaseObject::Die() {
     // A monster that killed a player speaks of it.
     if (boMonSay && m_wRaceServer == 0)
       if (TBaseObject* h = LiveOrNull(m_LastHiter)) h->MonsterSayMsg(this, s_KillHuman);
+    // A player's death goes to the game log with its last hitter.
+    if (IsPlayerCharacter()) CreatureDeathWorld().HumDie(this, LiveOrNull(m_LastHiter));
     if (m_Owned && m_Owned->m_CMFlowList) {
       for (const std::string& id : *m_Owned->m_CMFlowList) {
         TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;

@@ -96,6 +96,8 @@ class ICreatureDeathWorld {
   virtual void ItemLog(const TDropLogRec& rec);
   virtual void GoldLog(TBaseObject* player, std::int64_t nAmount, std::int64_t nLeft, const std::string& sNote);
   virtual void BossDie(TBaseObject* boss, TBaseObject* killer);
+  // A player's death (killer: the last hitter, nullptr when none).
+  virtual void HumDie(TBaseObject* player, TBaseObject* killer);
   // TUserEngine.SendWorldMsg: a coded text to every player.
   virtual void SendWorldMsg(const std::string& sText);
 

@@ -64,6 +64,7 @@ void ICreatureDeathWorld::GoldLog(TBaseObject*, std::int64_t, std::int64_t, cons
   QUARN_MISSING("game log", "TClientLogger.GoldUse");
 }
 void ICreatureDeathWorld::BossDie(TBaseObject*, TBaseObject*) { QUARN_MISSING("game log", "TClientLogger.BossDie"); }
+void ICreatureDeathWorld::HumDie(TBaseObject*, TBaseObject*) { QUARN_MISSING("game log", "TClientLogger.HumDie"); }
 void ICreatureDeathWorld::SendWorldMsg(const std::string&) { QUARN_MISSING("user engine", "SendWorldMsg"); }
 TBaseObject* ICreatureDeathWorld::RegenMonsterByName(TEnvirnoment*, std::int32_t, std::int32_t, const std::string&,
                                                      TBaseObject*) {
