@@ -1,6 +1,7 @@
 // The game-log worker: records posted from the callers' threads come out
 // as entries in the order they were posted, the player's details added
 // from the settings of the moment while the player is online.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,16 @@ class ClientLoggerWorkerTest : public ::testing::Test {
     rt.sLogAppid.Set("");
     rt.sRegionServerName.Set("");
     g_DataConfig.Modify([](TGameConfig& c) { c = TGameConfig(); });
+  }
+  // Waits on the posts' own progress: the entries count grows with them.
+  void WaitUntilEntries(std::size_t n) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(mu);
+        if (entries.size() >= n) return;
+      }
+      std::this_thread::yield();
+    }
   }
   static TLogObj Player(const std::string& id) {
     TLogObj o;
@@ -99,6 +110,34 @@ TEST_F(ClientLoggerWorkerTest, ManyThreadsPostAtOnce) {
     const std::size_t at = e.find("\"sReserve\":\"") + 12;
     EXPECT_EQ(std::stoi(e.substr(at)), next[t]++);
   }
+}
+
+// Posts racing the stop are handled or refused, never left in the queue
+// behind the stop message (the leak check of the sanitizer build sees any
+// record left there); nothing arrives after the stop returned.
+TEST_F(ClientLoggerWorkerTest, PostsRacingTheStopAreNeverLeftQueued) {
+  logger.Start();
+  std::atomic<bool> go{true};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 3; ++t)
+    ts.emplace_back([this, &go] {
+      while (go.load()) {
+        logger.LogError(1, "x");
+        logger.SetChatPostSwitch(true);
+      }
+    });
+  WaitUntilEntries(50);
+  logger.Shutdown();
+  std::size_t atStop = 0;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    atStop = entries.size();
+  }
+  go.store(false);
+  for (auto& t : ts) t.join();
+  std::lock_guard<std::mutex> g(mu);
+  EXPECT_EQ(entries.size(), atStop);
+  EXPECT_GE(atStop, 50u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "config/ConfigStore.h"
@@ -214,20 +215,28 @@ void TClientLogger::Start() {
 }
 
 void TClientLogger::Shutdown() {
-  m_accepting.store(false, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> g(m_postMu);
+    m_accepting.store(false, std::memory_order_release);
+  }
   Stop();
 }
 
+// A post and the stop exclude each other, so nothing is queued behind the
+// stop message (where nobody would ever free it).
 void TClientLogger::PostRecord(std::unique_ptr<TLogRecord> rec) {
-  if (!Accepting()) return;
   const std::uint32_t kind = rec->nKind;
   const std::uint64_t ident = static_cast<std::uint64_t>(static_cast<std::uint32_t>(rec->nIdent));
+  std::lock_guard<std::mutex> g(m_postMu);
+  if (!Accepting()) return;
   PostMsg(kind, ident, rec.release());
 }
 
 void TClientLogger::PostEntry(std::string entry) {
+  auto owned = std::make_unique<std::string>(std::move(entry));
+  std::lock_guard<std::mutex> g(m_postMu);
   if (!Accepting()) return;
-  PostMsg(kLogMsgEntry, 0, new std::string(std::move(entry)));
+  PostMsg(kLogMsgEntry, 0, owned.release());
 }
 
 void TClientLogger::OnBegin() {

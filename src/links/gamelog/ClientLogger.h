@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -211,6 +212,7 @@ class TClientLogger : public TThreadPool {
                   std::int64_t nNum, std::int64_t nTotal, const std::string& sReserve, const std::string& sMsg,
                   const TLogObj& toObj, const std::string& sLabel);
 
+  std::mutex m_postMu;  // a post against the stop
   std::atomic<bool> m_accepting{false};
   std::atomic<std::int32_t> m_OnlinePlayerCount{0};
   std::atomic<std::int32_t> m_RealOLCount{0};
