@@ -363,13 +363,16 @@ TEST_F(ClientLoggerTest, EntriesWithoutRecords) {
   ASSERT_EQ(log.entries.size(), 2u);
   EXPECT_EQ(log.entries[0], "00735");
   EXPECT_EQ(log.entries[1], "00736");
-  // The entry is GBK.
+  // The entry is GBK; what GBK cannot hold (and broken UTF-8 from a
+  // client) is replaced, the rest kept.
   log.Add(LOGMSG_CHAT, "甲");
   EXPECT_EQ(log.entries.back(), std::string("01103\xBC\xD7"));
+  log.Add(LOGMSG_CHAT, "a\xF0\x9F\x98\x80" "b\xFF" "c");
+  EXPECT_EQ(log.entries.back(), "01103a?b?c");
   // An entry over 1 MiB is refused with a line.
   test::CaptureLog lines;
   log.Add(LOGMSG_CHAT, std::string(TClientLogger::kMaxEntryBytes, 'x'));
-  EXPECT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries.size(), 4u);
   EXPECT_TRUE(lines.Contains("refused"));
 }
 
