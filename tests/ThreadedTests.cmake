@@ -56,6 +56,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldForceKickTest.cpp
+  engine/SampleWorldGameLogTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
   engine/SampleWorldGuildListTest.cpp
@@ -139,6 +140,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaVarsFilesTest.cpp
   links/ClientLoggerTest.cpp
   links/ClientLoggerWorkerTest.cpp
+  links/LogObjectsTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

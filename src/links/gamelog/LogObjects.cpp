@@ -14,6 +14,13 @@ namespace quarn {
 
 namespace {
 std::atomic<TLogNpcText> g_LogNpcText{nullptr};
+
+void LogObjectsBossDie(TClientLogger& log, const TLogObj& boss, TBaseObject* killer) {
+  const std::string ev = log.BossDie(boss, LogObjOf(killer));
+  if (ev.empty()) return;
+  if (auto* p = dynamic_cast<TPlayObject*>(killer)) ReportPlayerDiyMsg(*p, "_defeat_enemy_", ev);
+}
+
 }  // namespace
 
 void SetLogNpcText(TLogNpcText fn) { g_LogNpcText.store(fn); }
@@ -56,10 +63,19 @@ void TClientLogger::HumDie(std::int32_t nLogid, TBaseObject* owner, TBaseObject*
   if (auto* p = dynamic_cast<TPlayObject*>(owner)) ReportPlayerDiyMsg(*p, "_combat_death_", ev);
 }
 
+// The boss is read on its own thread; the killer, who may stand on another
+// map, on its thread, where its event hook runs too (the posted part goes
+// through g_Quarnlog, which outlives the world threads).
 void TClientLogger::BossDie(TBaseObject* owner, TBaseObject* killer) {
-  const std::string ev = BossDie(LogObjOf(owner), LogObjOf(killer));
-  if (ev.empty()) return;
-  if (auto* p = dynamic_cast<TPlayObject*>(killer)) ReportPlayerDiyMsg(*p, "_defeat_enemy_", ev);
+  const TLogObj boss = LogObjOf(owner);
+  if (!Accepting() || !boss.boLive || !boss.boOnMap || !killer || !ValidCret(killer)) return;
+  if (killer->IsOnOwnerThread()) {
+    LogObjectsBossDie(*this, boss, killer);
+    return;
+  }
+  killer->RunOnOwnerThread([boss](TBaseObject* k) {
+    if (TClientLogger* l = g_Quarnlog.load(std::memory_order_acquire)) LogObjectsBossDie(*l, boss, k);
+  });
 }
 
 }  // namespace quarn
