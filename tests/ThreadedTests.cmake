@@ -111,6 +111,7 @@ set(QUARN_THREADED_TESTS
   items/BagDropGrantTest.cpp
   items/ChatDropItemTest.cpp
   items/GlobalSetConsoleTest.cpp
+  links/LogManageTest.cpp
   lua/LuaCastleTest.cpp
   lua/LuaActorAbilTest.cpp
   lua/LuaActorAbilWorldTest.cpp
