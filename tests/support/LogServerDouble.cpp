@@ -300,6 +300,14 @@ void LogServerDouble::CloseClient() {
   });
 }
 
+void LogServerDouble::DropClient() {
+  m->OnIo([im = m.get()] {
+    if (im->conns.empty()) return;
+    asio::error_code ig;
+    im->conns.back()->sock.close(ig);  // its pending read ends it
+  });
+}
+
 void LogServerDouble::Refuse() {
   m->OnIo([im = m.get()] {
     asio::error_code ig;

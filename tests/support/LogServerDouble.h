@@ -54,6 +54,7 @@ class LogServerDouble {
   // the link, while everything the link has sent is still read until it
   // closes its end.
   void CloseClient();
+  void DropClient();  // closes the newest connection at once, unread bytes and all
   void Refuse();  // stops listening: connects are refused
   void Listen();  // listens again on the same port
 
