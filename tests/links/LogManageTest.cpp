@@ -8,7 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,9 +79,10 @@ class LogManageTest : public ::testing::Test {
     auto s = GetLogLinkStats();
     return s.PacketsConfirmed - start.PacketsConfirmed + s.PacketsInFlight - start.PacketsInFlight;
   }
-  // Connects and waits for the keep-alive the link sends at once.
+  // Connects and waits for the keep-alive the link sends at once, until
+  // the peer has it and the link knows it written.
   void Connected() {
-    PumpUntil([&] { return dbl.PacketCount() >= 1; });
+    PumpUntil([&] { return dbl.PacketCount() >= 1 && link.Queued() == 0; });
   }
 };
 
@@ -89,7 +90,7 @@ TEST_F(LogManageTest, KeepAliveAtOnceAfterConnectingThenEveryFiveSecondsOfIdle) 
   Connected();
   const std::string keep = LogManageTestHead(0, 8) + "\x0A\x0D" "00010" + std::string(1, '\0');
   ASSERT_EQ(dbl.Packets().at(0).Wire, keep);
-  PumpUntil([&] { return Handed() == 1 && GetLogLinkStats().PacketsInFlight == start.PacketsInFlight; });
+  ASSERT_EQ(Handed(), 1u);
 
   clock.Advance(4999);
   link.run();
@@ -190,6 +191,23 @@ TEST_F(LogManageTest, PeerDownTwentySecondsTriesEachTenSecondsAndThenSendsTheQue
   EXPECT_EQ(Tries(), 3u);
   EXPECT_EQ(Errors(), 2u);
   EXPECT_EQ(dbl.Accepted(), 1);
+}
+
+TEST_F(LogManageTest, DroppedConnectionIsMadeAgainTenSecondsLaterWithAKeepAliveAtOnce) {
+  Connected();
+  dbl.DropClient();
+  PumpUntil([&] { return Errors() == 1; });
+  const std::string entry = LogManageTestEntry(2008, 0, 24);
+  link.AddLog(entry);
+  clock.Advance(9999);
+  link.run();
+  EXPECT_EQ(Tries(), 1u) << "ten seconds between tries, counted from the last one";
+  EXPECT_EQ(link.Queued(), 1u);
+  clock.Advance(1);
+  PumpUntil([&] { return dbl.EntryCount(true) == 3; });
+  EXPECT_EQ(Tries(), 2u);
+  EXPECT_EQ(dbl.Accepted(), 2);
+  EXPECT_EQ(dbl.Entries(true), (std::vector<std::string>{"00010", entry, "00010"}));
 }
 
 TEST_F(LogManageTest, NoConnectAttemptOnceTheServerIsStopping) {

@@ -36,11 +36,14 @@ struct LogServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
     std::string pending;  // bytes of a packet not yet whole
     bool reading = false;
     bool broken = false;  // a malformed packet: the rest is ignored
-    char buf[65536];
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    std::uint64_t bytes = 0;  // read so far
+    char buf[16384];
     explicit TConn(asio::io_context& io, int i) : sock(io), index(i) {}
   };
   std::vector<std::shared_ptr<TConn>> conns;  // open connections, newest last
   bool stalled = false;
+  std::size_t readRate = 0;  // bytes a second; 0: as fast as they come
   std::thread th;
 
   mutable std::mutex mu;
@@ -95,7 +98,19 @@ struct LogServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
         return;
       }
       Take(*c, n);
-      Read(c);
+      if (readRate == 0) {
+        Read(c);
+        return;
+      }
+      // A slow reader: the next read waits until the bytes read so far
+      // fit the rate since the connection began.
+      c->bytes += n;
+      auto t = std::make_shared<asio::steady_timer>(io);
+      t->expires_at(c->since + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                   static_cast<double>(c->bytes) * 1'000'000'000.0 / static_cast<double>(readRate))));
+      t->async_wait([this, self, c, t](const asio::error_code& te) {
+        if (!te) Read(c);
+      });
     });
   }
 
@@ -274,10 +289,22 @@ void LogServerDouble::Resume() {
   });
 }
 
+void LogServerDouble::SetReadRate(std::size_t bytesPerSecond) {
+  m->OnIo([im = m.get(), bytesPerSecond] { im->readRate = bytesPerSecond; });
+}
+
 void LogServerDouble::CloseClient() {
   m->OnIo([im = m.get()] {
     asio::error_code ig;
     if (!im->conns.empty()) im->conns.back()->sock.shutdown(tcp::socket::shutdown_send, ig);
+  });
+}
+
+void LogServerDouble::DropClient() {
+  m->OnIo([im = m.get()] {
+    if (im->conns.empty()) return;
+    asio::error_code ig;
+    im->conns.back()->sock.close(ig);  // its pending read ends it
   });
 }
 

@@ -48,10 +48,13 @@ class LogServerDouble {
 
   void Stall();   // stops reading (the link's data piles up in the socket buffers)
   void Resume();  // reads again
+  // Reads at most this many bytes a second (0: no limit); for benchmarks.
+  void SetReadRate(std::size_t bytesPerSecond);
   // Ends the newest connection from this side the orderly way: no more bytes go to
   // the link, while everything the link has sent is still read until it
   // closes its end.
   void CloseClient();
+  void DropClient();  // closes the newest connection at once, unread bytes and all
   void Refuse();  // stops listening: connects are refused
   void Listen();  // listens again on the same port
 

@@ -1,0 +1,2 @@
+// The log server double of the tests, built into the benchmark.
+#include "support/LogServerDouble.cpp"
