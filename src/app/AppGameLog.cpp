@@ -1,7 +1,6 @@
-// The game-log client in the running server: g_Quarnlog is made by the
-// service start on every server and started on a home server only, with
-// the log server's address of the settings; the stop frees it after its
-// connection had its time to send. The layers that record events reach it
+// The game-log client in the running server: g_Quarnlog is made and
+// started by the service start on a home server whose settings name a log
+// server; the stop frees it after its connection had its time to send. The layers that record events reach it
 // through their seams, installed here once: the bag's item and gold
 // records, the death world's gold, boss and player deaths, the chat
 // processor's "mt" 1 lines, the script's activity and custom-message
@@ -137,27 +136,28 @@ class TAppGameLogServices final : public TOtherServicesRelay {
       : TOtherServicesRelay(std::move(inner)), m_links(links) {}
   ~TAppGameLogServices() override { FreeLogger(); }
 
+  // The client exists only where it runs: on a home server whose settings
+  // name a log server. Elsewhere (the cross server, or no log server)
+  // g_Quarnlog stays empty and every seam records nothing, without a
+  // worker thread that would never start.
   void Create(std::string_view object) override {
     if (object != "g_Quarnlog") return TOtherServicesRelay::Create(object);
     FreeLogger();
+    const TGameConfig* cfg = g_DataConfig.Get();
+    if (!cfg || cfg->nKuafuServer != 0) return;
+    if (cfg->sLogDBIpAddr.empty() || cfg->nLogDBPort <= 0) {
+      OutDebugLog("[Startup] no log server in the settings (Logger-Service): game-log records are not kept");
+      return;
+    }
     m_logger = std::make_unique<TClientLogger>();
     IEngineLinks* links = m_links;
     m_logger->SetOnlineLookup([links](const std::string& sUserID) {
       TUserEngine* u = links ? links->Users() : nullptr;
       return u && u->GetPlayObject(sUserID) != nullptr;
     });
-    const TGameConfig* cfg = g_DataConfig.Get();
-    // Only a home server ships records; the cross server's worker never
-    // starts and its entry points take nothing.
-    if (cfg && cfg->nKuafuServer == 0) {
-      m_logger->Host = cfg->sLogDBIpAddr;
-      m_logger->Port = cfg->nLogDBPort;
-      if (m_logger->Host.empty() || m_logger->Port <= 0) {
-        OutDebugLog("[Startup] no log server in the settings (Logger-Service): game-log records are not kept");
-      } else {
-        m_logger->Start();
-      }
-    }
+    m_logger->Host = cfg->sLogDBIpAddr;
+    m_logger->Port = cfg->nLogDBPort;
+    m_logger->Start();
     g_Quarnlog.store(m_logger.get(), std::memory_order_release);
   }
   void Free(std::string_view object) override {

@@ -47,6 +47,7 @@
 #include "social/guild/GuildManager.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
+#include "support/LogServerDouble.h"
 #include "support/ServerProcess.h"
 #include "support/SessionServerDouble.h"
 #include "support/TempDir.h"
@@ -134,6 +135,8 @@ struct AppAssemblyWorld {
     setup["DGate-Service"]["DataPort"] = db.Port();
     setup["Ssid-Service"]["SSIDIpaddr"] = "127.0.0.1";
     setup["Ssid-Service"]["SSIDPort"] = ids.Port();
+    setup["Logger-Service"]["LoggerIp"] = "127.0.0.1";
+    setup["Logger-Service"]["LoggerPort"] = logd.Port();
     setup["Console-Service"]["ConsolePort"] = 0;
     setup["Web-Console"]["WebConsolePort"] = 0;
     dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
@@ -171,6 +174,7 @@ struct AppAssemblyWorld {
   TempDir dir;
   DBServerDouble db;
   SessionServerDouble ids;
+  LogServerDouble logd;
   std::filesystem::path oldCwd;
   TMainWindowLoop loop;
   TServiceParts parts;
@@ -344,11 +348,14 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
 
-// The game-log client is made by the start and every layer's seam into it
-// is installed: the records reach it, no stand-in speaks.
+// The game-log client is made and started by the start (the settings name
+// a log server) and every layer's seam into it is installed: the records
+// reach it, no stand-in speaks.
 TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
-  EXPECT_NE(g_Quarnlog.load(), nullptr);
+  // Started: the settings name a log server.
+  ASSERT_NE(g_Quarnlog.load(), nullptr);
+  EXPECT_TRUE(g_Quarnlog.load()->Accepting());
   const TScriptActLog act = DispatchActLog();
   EXPECT_TRUE(static_cast<bool>(act.LogAct));
   EXPECT_TRUE(static_cast<bool>(act.LogDiyMsg));
