@@ -101,7 +101,12 @@ struct TLogManage::TImpl {
     std::vector<std::string> Entries;
     std::size_t Bytes;
   };
-  std::deque<TInFlight> InFlight;  // sent, oldest first, not yet confirmed
+  // Sent, oldest first, not yet confirmed. A packet counts as delivered
+  // once the socket has taken all its bytes (the log server never answers);
+  // a peer that closes in the orderly way still reads those. Delivery is at
+  // least once: a packet whose write ended just as the connection did is
+  // sent again.
+  std::deque<TInFlight> InFlight;
   std::size_t InFlightBytes = 0;
   std::size_t InFlightEntries = 0;
   std::uint64_t NextSerial = 1;
