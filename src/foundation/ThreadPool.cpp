@@ -145,8 +145,9 @@ void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void
 
 void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick) {
   if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
-  // The monotonic clock of the ticks is the steady clock of the rests; a
-  // message for the tick dueTick is wanted once the tick is past it.
+  // The ticks and the rests read the same clock (CLOCK_MONOTONIC, which is
+  // what the steady clock reads on Linux); a message for the tick dueTick
+  // is wanted once the tick is past it.
   const bool realClock = !ClockInjected();
   const auto wanted = std::chrono::steady_clock::time_point(std::chrono::milliseconds(dueTick + 1));
   bool wake;
