@@ -160,6 +160,11 @@ void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, voi
   if (wake) m_cv.notify_one();
 }
 
+int TThreadPool::RestingWorkers() {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_waiting;
+}
+
 void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   if (SyncFunc && !t_port)
     throw std::runtime_error(StrFormat("当前线程不支持异步回调操作:%u", OsThreadId()));

@@ -96,6 +96,8 @@ class TThreadPool {
   void Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc = nullptr);
 
   int MsgCount() const { return FMsgCount.load(std::memory_order_relaxed); }
+  // Workers resting (waiting for a message or their tick) now.
+  int RestingWorkers();
   int ActiveThreadCount() const { return FActiveThreadCount.load(); }
   std::uint32_t ThreadNumber() const { return FThreadNumber; }
   std::uint32_t SleepTime() const { return FSleepTime; }

@@ -394,13 +394,28 @@ class RestingPool : public TThreadPool {
   using Clock = std::chrono::steady_clock;
   RestingPool() : TThreadPool(1, 1) {}
   ~RestingPool() override { Stop(); }
-  // Rest until `end` from now on; Clock::time_point::max(): for good.
+  // Rest until `end` from now on (Clock::time_point::max(): for good);
+  // returns once the worker rests so.
   void RestUntil(Clock::time_point end) {
+    int asked;
     {
       std::lock_guard<std::mutex> g(m_mu);
       m_restEnd = end;
+      asked = m_asked;
     }
     Wake();
+    WaitResting(asked);
+  }
+  // Waits until the worker asked how long to rest after `asked` questions
+  // and then began its rest.
+  void WaitResting(int asked) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(m_mu);
+        if (m_asked > asked && RestingWorkers() == 1) return;
+      }
+      std::this_thread::yield();
+    }
   }
   Clock::time_point WaitMsg(std::uint32_t n) {
     std::unique_lock<std::mutex> lk(m_mu);
@@ -411,6 +426,7 @@ class RestingPool : public TThreadPool {
  protected:
   std::int64_t RunDueIn() override {
     std::lock_guard<std::mutex> g(m_mu);
+    ++m_asked;
     if (m_restEnd == Clock::time_point::max()) return kNoRunDue;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(m_restEnd - Clock::now()).count();
     return left > 0 ? left : 0;
@@ -425,6 +441,7 @@ class RestingPool : public TThreadPool {
   std::mutex m_mu;
   std::condition_variable m_cv;
   Clock::time_point m_restEnd = Clock::time_point::max();
+  int m_asked = 0;  // RunDueIn calls
   std::vector<Clock::time_point> m_handled;
 };
 
@@ -436,6 +453,7 @@ TEST(ThreadPool, PostsForALaterTickAreNeverLeftWithARestingWorker) {
   using Clock = RestingPool::Clock;
   RestingPool pool;
   pool.StartRun();
+  pool.WaitResting(0);
   const std::int64_t hour = 3'600'000;
   pool.PostMsgDueAt(1, 0, nullptr, static_cast<std::int64_t>(GetTickCount64()) + hour);
   pool.WaitMsg(0);  // resting for good
