@@ -1,8 +1,11 @@
 // One area cast over 300 creatures in range: the explosion and the group
 // lightning, which list the square, roll the power per creature and queue
-// a delayed hit for each (the delayed-message workers are not running:
-// the queued hits are made and freed, as a full worker would free them
-// after delivery).
+// a delayed hit for each. The explosion runs off the map thread with no
+// delayed-message workers (the queued hits are made and freed); the
+// lightning runs on the map's world thread with the message workers
+// running, as in the server: its delayed hits are held 300 ms and handed
+// back to the world thread, and the queues are emptied there after each
+// cast (not measured), as the creatures' runs do.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -62,16 +65,20 @@ BENCHMARK(BM_MagBigExplosion300)->Unit(benchmark::kMicrosecond);
 // one off the aimed cell); 1: all on the aimed cell.
 void BM_MagGroupLightening300(benchmark::State& state) {
   TArena a(SKILL_GROUPLIGHTENING, state.range(0) == 1);
+  a.RunByWorldThread();
   TMagicManager mm;
   bool fire = true;
-  for (auto _ : state) {
+  const auto cast = [&] {
     benchmark::DoNotOptimize(mm.MagGroupLightening(a.caster.get(), &a.um, kCentre, kCentre, nullptr, fire, 1.0));
-    state.PauseTiming();
-    a.Drain();
-    state.ResumeTiming();
-  }
+  };
+  a.WarmUp(cast);
+  const int heldBefore = a.HeldDelayed();
+  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
   state.counters["targets"] = kTargets;
+  // delayed hits in flight when the timing began and ended
+  state.counters["held_before"] = heldBefore;
+  state.counters["held_after"] = a.HeldDelayed();
 }
-BENCHMARK(BM_MagGroupLightening300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MagGroupLightening300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -2,10 +2,11 @@
 // cells away, from the request to the queued hit: the range check, the
 // spell-start announcement, the hooks, the bolt's branch (line of fire,
 // dodge, standard power over MC, hit delay) with its delayed hit, the fire
-// message and the training. The delayed hit is made and freed as the
-// other spell benchmarks do (no delayed-message workers run); the area
-// messages left on the caster's queue are freed every few hundred casts,
-// outside the timing.
+// message and the training. The cast runs on the map's world thread with
+// the message workers running, as in the server: the area messages go to
+// the caster's client through a refresh worker, the delayed hit is held by
+// its worker and handed back when due; the queues are emptied after each
+// cast on the world thread (not measured), as the creatures' runs do.
 #include <benchmark/benchmark.h>
 
 #include "BenchArena.h"
@@ -20,7 +21,6 @@ namespace {
 using namespace quarn;
 
 constexpr int kFbCasterX = 20, kFbTargetX = 23, kFbY = 20;
-constexpr int kFbDrainEvery = 256;
 
 struct TFireBallArena : bench::TBenchArena {
   TMagic def;
@@ -51,22 +51,18 @@ void BM_DoSpellFireBallAtMonster(benchmark::State& state) {
   auto* mm = new TMagicManager();
   InstallBuiltinBranches(*mm);
   TMagicManager* old = MagicManager.exchange(mm);
+  a.RunByWorldThread();
   std::int64_t power = 0;
-  if (!mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0) || power <= 0)
-    state.SkipWithError("the fire ball struck nothing");
-  int sinceDrain = 0;
-  for (auto _ : state) {
+  bool struck = false;
+  a.OnMap([&] { struck = mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0) && power > 0; });
+  if (!struck) state.SkipWithError("the fire ball struck nothing");
+  const auto cast = [&] {
     benchmark::DoNotOptimize(mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0));
-    if (++sinceDrain == kFbDrainEvery) {
-      state.PauseTiming();
-      a.Drain();
-      sinceDrain = 0;
-      state.ResumeTiming();
-    }
-  }
-  a.Drain();
+  };
+  a.WarmUp(cast);
+  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
   delete MagicManager.exchange(old);
 }
-BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond)->UseManualTime();
 
 }  // namespace

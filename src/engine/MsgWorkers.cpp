@@ -90,7 +90,13 @@ void PostDelayMsg(std::size_t delayIndex, TSendMessage* entry) {
     FreeQueuedMessage(entry);
     return;
   }
-  t->PostMsg(static_cast<std::uint32_t>(TM_DELAYMSG), 0, entry);
+  // A worker resting until an earlier due time takes the entry then: no
+  // wake-up (a system call) per delayed message, many of which a spell
+  // queues at once.
+  if (entry->dwDeliveryTime >= 0)
+    t->PostMsgDueAt(static_cast<std::uint32_t>(TM_DELAYMSG), 0, entry, entry->dwDeliveryTime);
+  else
+    t->PostMsg(static_cast<std::uint32_t>(TM_DELAYMSG), 0, entry);
 }
 
 }  // namespace quarn

@@ -143,6 +143,28 @@ void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void
   if (wake) m_cv.notify_one();
 }
 
+void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick) {
+  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
+  // The ticks and the rests read the same clock (CLOCK_MONOTONIC, which is
+  // what the steady clock reads on Linux); a message for the tick dueTick
+  // is wanted once the tick is past it.
+  const bool realClock = !ClockInjected();
+  const auto wanted = std::chrono::steady_clock::time_point(std::chrono::milliseconds(dueTick + 1));
+  bool wake;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    wake = m_waiting > 0 &&
+           !(realClock && FThreadNumber == 1 && m_restTimed && wParam1 != 0 && dueTick >= 0 && m_restEnd <= wanted);
+  }
+  if (wake) m_cv.notify_one();
+}
+
+int TThreadPool::RestingWorkers() {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_waiting;
+}
+
 void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   if (SyncFunc && !t_port)
     throw std::runtime_error(StrFormat("当前线程不支持异步回调操作:%u", OsThreadId()));
@@ -260,10 +282,14 @@ void TThreadPool::RunLoop() {
         } else {
           const Clock::time_point deadline =
               std::max(idleSince + sleep, Clock::now() + std::chrono::milliseconds(due));
-          // A rest that ends within the sleep time takes lazy posts with it.
+          // A rest that ends within the sleep time takes lazy posts with it;
+          // one that ends in time for a message takes it (PostMsgDueAt).
           m_waitBounded = due <= sleepMs;
+          m_restTimed = true;
+          m_restEnd = deadline;
           got = m_cv.wait_until(lk, deadline, woken);
           m_waitBounded = false;
+          m_restTimed = false;
         }
         --m_waiting;
         if (got && m_head >= m_queue.size()) continue;  // woken: ask again

@@ -27,6 +27,7 @@
 // A worker that takes work by another way than PostMsg (a locked list, a
 // flag) calls Wake() after handing it over.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,14 @@ class TThreadPool {
   // worker is woken as by PostMsg.
   void PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2 = 0, void* pParam = nullptr);
 
+  // As PostMsg, for a message the worker need not handle before the tick
+  // dueTick (of the clock module: GetTickCount64): a single worker whose
+  // current rest ends no later than that takes it when the rest ends,
+  // without a wake-up of its own (a delayed message meant for later than
+  // the one the worker already waits for). Any other resting worker is
+  // woken as by PostMsg, and so is every worker under an injected clock.
+  void PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick);
+
   // Any thread: ends the worker's current wait so that it asks RunDueIn()
   // again. Cheap; never waits on the worker.
   void Wake();
@@ -87,6 +96,8 @@ class TThreadPool {
   void Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc = nullptr);
 
   int MsgCount() const { return FMsgCount.load(std::memory_order_relaxed); }
+  // Workers resting (waiting for a message or their tick) now.
+  int RestingWorkers();
   int ActiveThreadCount() const { return FActiveThreadCount.load(); }
   std::uint32_t ThreadNumber() const { return FThreadNumber; }
   std::uint32_t SleepTime() const { return FSleepTime; }
@@ -153,6 +164,8 @@ class TThreadPool {
   std::size_t m_head = 0;  // first unread entry of m_queue
   int m_waiting = 0;       // workers blocked on m_cv
   bool m_waitBounded = false;  // the one worker rests until a time within its sleep time
+  bool m_restTimed = false;    // the one worker rests until m_restEnd
+  std::chrono::steady_clock::time_point m_restEnd{};
   bool FisRun = false;
   bool m_stopping = false;
   // Bumped (under m_mu) by Wake(); a worker read it before asking RunDueIn

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/ThreadName.h"
 #include "foundation/ThreadPool.h"
 #include "support/CaptureLog.h"
@@ -384,6 +385,94 @@ TEST(ThreadPool, LazyPostsWakeAWorkerRestingForGoodAndKeepTheirOrder) {
   std::vector<std::uint32_t> got = pool.Msgs();
   ASSERT_EQ(got.size(), 501u);
   for (std::uint32_t n = 1; n <= 500; ++n) EXPECT_EQ(got[n], n);
+}
+
+// Rests until a set moment (or for good) and records when each message
+// was handled.
+class RestingPool : public TThreadPool {
+ public:
+  using Clock = std::chrono::steady_clock;
+  RestingPool() : TThreadPool(1, 1) {}
+  ~RestingPool() override { Stop(); }
+  // Rest until `end` from now on (Clock::time_point::max(): for good);
+  // returns once the worker rests so.
+  void RestUntil(Clock::time_point end) {
+    int asked;
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_restEnd = end;
+      asked = m_asked;
+    }
+    Wake();
+    WaitResting(asked);
+  }
+  // Waits until the worker asked how long to rest after `asked` questions
+  // and then began its rest.
+  void WaitResting(int asked) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(m_mu);
+        if (m_asked > asked && RestingWorkers() == 1) return;
+      }
+      std::this_thread::yield();
+    }
+  }
+  Clock::time_point WaitMsg(std::uint32_t n) {
+    std::unique_lock<std::mutex> lk(m_mu);
+    m_cv.wait(lk, [&] { return m_handled.size() > n; });
+    return m_handled[n];
+  }
+
+ protected:
+  std::int64_t RunDueIn() override {
+    std::lock_guard<std::mutex> g(m_mu);
+    ++m_asked;
+    if (m_restEnd == Clock::time_point::max()) return kNoRunDue;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(m_restEnd - Clock::now()).count();
+    return left > 0 ? left : 0;
+  }
+  void OnMsg(std::uint32_t, std::uint64_t, void*) override {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_handled.push_back(Clock::now());
+    m_cv.notify_all();
+  }
+
+ private:
+  std::mutex m_mu;
+  std::condition_variable m_cv;
+  Clock::time_point m_restEnd = Clock::time_point::max();
+  int m_asked = 0;  // RunDueIn calls
+  std::vector<Clock::time_point> m_handled;
+};
+
+// A post for a later tick wakes a worker that rests for good or until
+// after that tick (no time limit on the waits: a post that left such a
+// worker asleep hangs here); one that rests until before the tick takes
+// the post at the latest when its rest ends: none is left behind.
+TEST(ThreadPool, PostsForALaterTickAreNeverLeftWithARestingWorker) {
+  using Clock = RestingPool::Clock;
+  RestingPool pool;
+  pool.StartRun();
+  pool.WaitResting(0);
+  const std::int64_t hour = 3'600'000;
+  pool.PostMsgDueAt(1, 0, nullptr, static_cast<std::int64_t>(GetTickCount64()) + hour);
+  pool.WaitMsg(0);  // resting for good
+
+  pool.RestUntil(Clock::now() + std::chrono::hours(2));
+  pool.PostMsgDueAt(2, 0, nullptr, static_cast<std::int64_t>(GetTickCount64()));
+  pool.WaitMsg(1);  // resting past the tick
+
+  const Clock::time_point restEnd = Clock::now() + std::chrono::milliseconds(40);
+  pool.RestUntil(restEnd);
+  pool.PostMsgDueAt(3, 0, nullptr, static_cast<std::int64_t>(GetTickCount64()) + hour);
+  pool.WaitMsg(2);
+  pool.RestUntil(Clock::time_point::max());
+  for (std::uint32_t n = 4; n < 200; ++n)  // mixed with plain posts, whatever the worker does
+    if (n % 3 == 0)
+      pool.PostMsg(n);
+    else
+      pool.PostMsgDueAt(n, 0, nullptr, static_cast<std::int64_t>(GetTickCount64()) + (n % 2 ? hour : 0));
+  pool.WaitMsg(195);
 }
 
 TEST(ThreadPool, AStreamOfWakesNeverHoldsTheIdleTickBack) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "MagicTestKit.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -223,6 +225,20 @@ TEST_F(DoSpellTest, CustomMagicsGoToTheirManager) {
   EXPECT_EQ(side.trainCalls, 1);
   EXPECT_EQ(custom.calls, 2);
   EXPECT_TRUE(OfIdent(Sent(hum), RM_MAGICFIRE).empty());
+}
+
+// A fire message's list of its one target is what the JSON writer gives
+// for every id: numbers and names as they are, quotes, backslashes and
+// control bytes escaped, other UTF-8 kept, bytes that are not UTF-8
+// replaced.
+TEST(OneTargetListTest, IsTheJsonWritersTextForEveryId) {
+  const std::string ids[] = {"0", "12345", "U1", "", "a b/c~", "say \"hi\"", "back\\slash", "tab\there",
+                             std::string("nul\0in", 6), "\x7F", "勇士", "\xC3\x28", "\xFF" "end"};
+  for (const std::string& id : ids) {
+    nlohmann::ordered_json j;
+    j["Targets"] = nlohmann::ordered_json::array({{{"TargetId", id}}});
+    EXPECT_EQ(OneTargetList(id), j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << id;
+  }
 }
 
 }  // namespace

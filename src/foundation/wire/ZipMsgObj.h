@@ -41,5 +41,8 @@ std::string ZlibCompress(const void* data, std::size_t len);
 // The same into out (replacing its content; its room is kept for reuse).
 void ZlibCompressInto(const void* data, std::size_t len, std::string& out);
 bool ZlibInflate(const void* data, std::size_t len, std::size_t maxOut, std::string& out);
+// zlib's check value (Adler-32) of the bytes, continued from `adler` (1 to
+// start): runs of zero bytes are summed eight at a time.
+std::uint32_t Adler32(std::uint32_t adler, const void* data, std::size_t len);
 
 }  // namespace quarn

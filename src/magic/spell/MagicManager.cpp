@@ -87,15 +87,29 @@ std::string TMagicManager::MakeSpellStart(const TSpellCast& cast) {
   return EncodeCharMagicSpell(rec);
 }
 
+std::string OneTargetList(std::string_view sUserID) {
+  static constexpr std::string_view kHead = R"({"Targets":[{"TargetId":")", kTail = R"("}]})";
+  // Ids are numbers or plain ASCII names: written as they are, without
+  // building a JSON document for each cast; any other id goes through the
+  // JSON writer (escapes, invalid UTF-8 replaced).
+  const bool plain = std::all_of(sUserID.begin(), sUserID.end(),
+                                 [](char ch) { return ch >= 0x20 && ch <= 0x7E && ch != '"' && ch != '\\'; });
+  if (!plain) {
+    nlohmann::ordered_json j;
+    j["Targets"] = nlohmann::ordered_json::array({{{"TargetId", std::string(sUserID)}}});
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  std::string out;
+  out.reserve(kHead.size() + sUserID.size() + kTail.size());
+  out.append(kHead).append(sUserID).append(kTail);
+  return out;
+}
+
 std::string TMagicManager::MakeFireMsg(TSpellCast& cast) {
   TBaseObject& c = *cast.PlayObject;
   const TMagic& m = *cast.UserMagic->MagicInfo;
-  if (cast.sTargetlst.empty() && LiveCret(cast.TargeTBaseObject)) {
-    nlohmann::ordered_json j;
-    j["Targets"] = nlohmann::ordered_json::array(
-        {{{"TargetId", cast.bTargetShow ? cast.TargeTBaseObject->m_sUserID : std::string("0")}}});
-    cast.sTargetlst = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
+  if (cast.sTargetlst.empty() && LiveCret(cast.TargeTBaseObject))
+    cast.sTargetlst = OneTargetList(cast.bTargetShow ? std::string_view(cast.TargeTBaseObject->m_sUserID) : "0");
   std::int32_t x = cast.nTargetX, y = cast.nTargetY;
   if (!cast.bTargetShow) x = y = 0;
   IPlayerCore* p = c.PlayerCore();

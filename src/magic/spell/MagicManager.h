@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/records/CharMagicSpell.h"
@@ -333,5 +334,10 @@ class TMagicManager {
 
 // The process's manager, created at the service start.
 extern std::atomic<TMagicManager*> MagicManager;
+
+// The target list of a fire message naming one creature:
+// {"Targets":[{"TargetId":"<id>"}]}, the id as JSON text (bytes that are
+// not UTF-8 replaced).
+std::string OneTargetList(std::string_view sUserID);
 
 }  // namespace quarn

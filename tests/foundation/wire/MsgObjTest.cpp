@@ -318,6 +318,32 @@ TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
   check(3);
 }
 
+// The check value that closes every packed stream is zlib's own on every
+// shape of input: empty and short inputs, the lengths around the eight-byte
+// steps and the reduction blocks (5,552 bytes), runs of zeros broken by
+// single bytes, all 0xFF (the largest sums), random bytes, and a value
+// continued from an earlier one.
+TEST(MsgObj, Adler32IsZlibsOnEveryShapeOfInput) {
+  std::mt19937 rng(7);
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 5551, 5552, 5553, 5559, 5560, 11104, 36614, 70001};
+  enum Fill { Zeros, SparseBytes, AllFF, Random };
+  for (Fill fill : {Zeros, SparseBytes, AllFF, Random}) {
+    for (std::size_t len : lengths) {
+      std::string v(len, '\0');
+      for (std::size_t i = 0; i < len; ++i) {
+        if (fill == SparseBytes && rng() % 11 == 0) v[i] = static_cast<char>(1 + rng() % 255);
+        if (fill == AllFF) v[i] = '\xFF';
+        if (fill == Random) v[i] = static_cast<char>(rng());
+      }
+      const auto* bytes = reinterpret_cast<const Bytef*>(v.data());
+      for (std::uint32_t start : {1u, 0xFFF0FFF0u, 0x1234ABCDu % 65521u}) {
+        EXPECT_EQ(Adler32(start, v.data(), len), adler32(start, bytes, static_cast<uInt>(len)))
+            << "fill " << fill << " length " << len << " start " << start;
+      }
+    }
+  }
+}
+
 // A character's extension as a save builds it: bag and worn items, skills
 // and scattered values in the mostly empty arrays.
 void FillSavedCharacter(THumanDBExtObj& ext) {
