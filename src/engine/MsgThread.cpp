@@ -9,6 +9,7 @@
 #include "engine/MsgObject.h"
 #include "engine/RefMsg.h"
 #include "engine/RefMsgBodies.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -121,6 +122,8 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
 }
 
 void TMsgThread::WorkOff() {
+  // The frames of this run of records go to each gate with one wake.
+  TGateWakeBatch gateWakes;
   while (!m_Refmsglist.empty()) {
     std::unique_ptr<TRefMsg> rec(m_Refmsglist.front());
     m_Refmsglist.pop_front();

@@ -304,7 +304,7 @@ void TThreadPool::RunLoop() {
             OutErrorLog(ClassName() + ".OnRun: unknown exception");
             OnRunExcept();
           }
-          RunOneTask();
+          RunIdleTasks();
           idleSince = Clock::now();
           continue;
         }
@@ -352,13 +352,24 @@ void TThreadPool::RunLoop() {
   }
 }
 
+void TThreadPool::RunIdleTasks() {
+  std::size_t queued;
+  {
+    std::lock_guard<std::mutex> g(t_port->mu);
+    queued = std::min(t_port->tasks.size(), kMaxTasksPerIdleTick);
+  }
+  // Tasks that the tasks post wait for the next tick.
+  for (std::size_t i = 0; i < queued && RunOneTask(); ++i) {
+  }
+}
+
 bool TThreadPool::RunOneTask() {
   std::unique_ptr<TTaskRec> rec;
   {
     std::lock_guard<std::mutex> g(t_port->mu);
     if (t_port->tasks.empty()) return false;
     rec = std::move(t_port->tasks.front());
-    t_port->tasks.erase(t_port->tasks.begin());
+    t_port->tasks.pop_front();
   }
   try {
     if (rec->ExecFunc) rec->ExecFunc();

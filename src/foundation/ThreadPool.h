@@ -23,13 +23,18 @@
 // (or a task is queued), longer when the next duty lies further ahead, and
 // without a time limit when nothing is due at all; a posted message, a task
 // or Wake() ends it early. OnRun still runs only after the queue has been
-// idle for at least the sleep time, and at most one task runs per idle tick.
+// idle for at least the sleep time; after it, the idle tick runs the tasks
+// then queued, at most kMaxTasksPerIdleTick of them (tasks that other
+// threads post in a burst, one for each viewer of a crowd, would otherwise
+// wait a tick each and pile up without end).
 // A worker that takes work by another way than PostMsg (a locked list, a
 // flag) calls Wake() after handing it over.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -39,6 +44,9 @@
 #include <vector>
 
 namespace quarn {
+
+// Tasks an idle tick runs at most (those queued when it begins).
+inline constexpr std::size_t kMaxTasksPerIdleTick = 256;
 
 class TThreadPool {
  public:
@@ -147,6 +155,7 @@ class TThreadPool {
   void ThreadProc(std::uint32_t index);
   void RunLoop();
   bool RunOneTask();
+  void RunIdleTasks();
   bool TasksQueued() const;
   std::int64_t AskRunDue();
   std::string ClassName() const;
@@ -187,7 +196,7 @@ class TThreadPool {
 // closed, which is while the worker and its pool still live.
 struct TTaskPort {
   std::mutex mu;
-  std::vector<std::unique_ptr<TThreadPool::TTaskRec>> tasks;
+  std::deque<std::unique_ptr<TThreadPool::TTaskRec>> tasks;
   bool closed = false;
   TThreadPool* owner = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "engine/gate/GateInfo.h"
 #include "engine/gate/GateListener.h"
 #include "engine/gate/GateUserSink.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -435,6 +436,89 @@ TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {
   Join(g, 1);
   table.Run();
   EXPECT_EQ(log.Count(TLogChannel::Debug), 0u);
+}
+
+// Frames numbered by their socket field, so that order shows at the gate.
+std::string GateLinkNumbered(int n) { return MakeGateFrame(static_cast<std::uint16_t>(GM_TEST), n, 0, 0); }
+
+// Reads frames from..to-1 in order.
+void GateLinkExpectNumbered(GateDouble& g, int from, int to) {
+  TMsgHeader h;
+  std::string body;
+  for (int i = from; i < to; ++i) {
+    ASSERT_TRUE(g.ReadFrame(h, body)) << "frame " << i;
+    ASSERT_EQ(h.wIdent, GM_TEST);
+    ASSERT_EQ(h.nSocket, i);
+  }
+}
+
+TEST_F(GateLinkTest, FramesOfOneBatchWakeEachSlotOnceAndArriveInOrder) {
+  Open();
+  GateDouble g0, g1;
+  Join(g0, 1);
+  Join(g1, 2);
+  TSocketThread* s0 = table.Slot(0);
+  TSocketThread* s1 = table.Slot(1);
+  const std::uint64_t w0 = s0->WakesPosted(), w1 = s1->WakesPosted();
+  {
+    TGateWakeBatch batch;
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(table.AddGateBuffer(0, GateLinkNumbered(i)));
+      ASSERT_TRUE(table.AddGateBuffer(1, GateLinkNumbered(i)));
+    }
+    EXPECT_EQ(s0->WakesPosted(), w0);
+    EXPECT_EQ(s1->WakesPosted(), w1);
+    {
+      // A nested batch (one player's turn inside a pass) wakes the slots
+      // it posted to when it ends; the wake takes the outer batch's frames
+      // of that slot along, in order.
+      TGateWakeBatch inner;
+      table.AddGateBuffer(0, GateLinkNumbered(100));
+      EXPECT_EQ(s0->WakesPosted(), w0);
+    }
+    EXPECT_EQ(s0->WakesPosted(), w0 + 1);
+    EXPECT_EQ(s1->WakesPosted(), w1);
+    GateLinkExpectNumbered(g0, 0, 101);
+  }
+  // The outer batch's end wakes only the slot whose frames still wait.
+  EXPECT_EQ(s0->WakesPosted(), w0 + 1);
+  EXPECT_EQ(s1->WakesPosted(), w1 + 1);
+  GateLinkExpectNumbered(g1, 0, 100);
+
+  // A batch longer than the bound wakes the slot when the outbox reaches
+  // it: those frames are sent while the batch is still open.
+  const int bound = static_cast<int>(kGateWakeBatchBound);
+  {
+    TGateWakeBatch batch;
+    const std::uint64_t before = s0->WakesPosted();
+    for (int i = 0; i < bound - 1; ++i) table.AddGateBuffer(0, GateLinkNumbered(i));
+    EXPECT_EQ(s0->WakesPosted(), before);
+    table.AddGateBuffer(0, GateLinkNumbered(bound - 1));
+    EXPECT_EQ(s0->WakesPosted(), before + 1);
+    GateLinkExpectNumbered(g0, 0, bound);
+    for (int i = bound; i < bound + 10; ++i) table.AddGateBuffer(0, GateLinkNumbered(i));
+  }
+  GateLinkExpectNumbered(g0, bound, bound + 10);
+}
+
+TEST_F(GateLinkTest, AFrameFromAThreadWithoutABatchIsSentWhileABatchHoldsItsWake) {
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  TSocketThread* s0 = table.Slot(0);
+  TGateWakeBatch batch;  // the test thread plays a world thread mid-pass
+  const std::uint64_t before = s0->WakesPosted();
+  for (int i = 0; i < 3; ++i) table.AddGateBuffer(0, GateLinkNumbered(i));
+  EXPECT_EQ(s0->WakesPosted(), before);
+  std::thread other([&] { table.AddGateBuffer(0, GateLinkNumbered(3)); });
+  other.join();
+  // The other thread's frame wakes the slot, which takes the whole outbox.
+  EXPECT_EQ(s0->WakesPosted(), before + 1);
+  GateLinkExpectNumbered(g, 0, 4);
+  // A batch whose thread never gets to its end (stuck in a call): the slot
+  // finds the frames held back on its own.
+  table.AddGateBuffer(0, GateLinkNumbered(4));
+  GateLinkExpectNumbered(g, 4, 5);
 }
 
 TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {

@@ -323,6 +323,42 @@ TEST(ThreadPool, ARestingWorkerTicksOnlyForAMessageAWakeOrATask) {
   EXPECT_EQ(pool.Events().back(), "end");
 }
 
+// A burst of tasks (one for each viewer of a crowd, from another thread)
+// runs within a few idle ticks, not one tick per task.
+TEST(ThreadPool, ABurstOfTasksRunsWithinAFewIdleTicks) {
+  RecordingPool pool(1);
+  pool.rest = true;
+  pool.StartRun();
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inFirst = false, release = false;
+  int done = 0;
+  // The worker is held inside a first task while the burst is queued.
+  pool.Async([&] {
+    std::unique_lock<std::mutex> lk(mu);
+    inFirst = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return inFirst; });
+  constexpr int kBurst = 1000;
+  for (int i = 0; i < kBurst; ++i)
+    pool.Async([&] {
+      std::lock_guard<std::mutex> g(mu);
+      if (++done == kBurst) cv.notify_all();
+    });
+  const int ticksBefore = pool.Runs();
+  release = true;
+  cv.notify_all();
+  cv.wait(lk, [&] { return done == kBurst; });
+  lk.unlock();
+  // Each tick runs the tasks queued when it began, up to the bound.
+  const int bound = static_cast<int>(kMaxTasksPerIdleTick);
+  EXPECT_EQ(pool.Runs() - ticksBefore, (kBurst + bound - 1) / bound);
+  pool.Stop();
+}
+
 // Wants its tick at a set moment, then rests.
 class DuePool : public TThreadPool {
  public:

@@ -4,6 +4,7 @@
 
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -37,6 +38,8 @@ void TSocketThread::OnEnd() {
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
     m_Outbox.clear();
+    m_boWakePosted = false;
+    m_HeldSince = 0;
   }
   m_nQueued.store(0);
   m_nUserCount.store(0);
@@ -105,6 +108,7 @@ void TSocketThread::Connect(TGateConnPtr conn) {
 void TSocketThread::OnRun() {
   if (!m_Conn) return;
   try {
+    TakeHeldFrames();
     SendGateBuffers();
     if (boSendKeepAlive) {
       boSendKeepAlive = false;
@@ -116,7 +120,19 @@ void TSocketThread::OnRun() {
 }
 
 std::int64_t TSocketThread::RunDueIn() {
-  return m_Conn && (!BufferList.empty() || boSendKeepAlive) ? 0 : kNoRunDue;
+  if (!m_Conn) return kNoRunDue;
+  if (!BufferList.empty() || boSendKeepAlive) return 0;
+  // A batch whose thread got stuck never ends: look for frames it held back.
+  return static_cast<std::int64_t>(kGateHeldFramesCheckMs);
+}
+
+void TSocketThread::TakeHeldFrames() {
+  {
+    std::lock_guard<std::mutex> g(m_OutboxMu);
+    if (m_boWakePosted || m_Outbox.empty() || m_HeldSince == 0) return;
+    if (GetTickCount64() - m_HeldSince < kGateHeldFramesMaxMs) return;
+  }
+  TakeOutbox();
 }
 
 void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
@@ -219,14 +235,37 @@ void TSocketThread::AddGateBuffer(TClientMsg* msg) {
 }
 
 void TSocketThread::PostFrame(std::string&& frame) {
-  bool wake;
+  TGateWakeBatch* const batch = TGateWakeBatch::Current();
+  bool wake = false, defer = false;
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
-    wake = m_Outbox.empty();
     m_Outbox.push_back(std::move(frame));
+    if (!m_boWakePosted) {
+      if (batch && m_Outbox.size() < kGateWakeBatchBound) {
+        defer = true;
+        if (m_HeldSince == 0) m_HeldSince = GetTickCount64();
+      } else {
+        wake = m_boWakePosted = true;
+      }
+    }
   }
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
-  if (wake) PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
+  if (wake) {
+    m_nWakes.fetch_add(1, std::memory_order_relaxed);
+    PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
+  } else if (defer) {
+    batch->Defer(this);
+  }
+}
+
+void TSocketThread::WakeDeferred() {
+  {
+    std::lock_guard<std::mutex> g(m_OutboxMu);
+    if (m_boWakePosted || m_Outbox.empty()) return;
+    m_boWakePosted = true;
+  }
+  m_nWakes.fetch_add(1, std::memory_order_relaxed);
+  PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
 }
 
 void TSocketThread::TakeOutbox() {
@@ -234,6 +273,8 @@ void TSocketThread::TakeOutbox() {
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
     got.swap(m_Outbox);
+    m_boWakePosted = false;
+    m_HeldSince = 0;
   }
   if (!m_Conn) {  // a free slot drops what it is given
     m_nQueued.fetch_sub(static_cast<int>(got.size()), std::memory_order_relaxed);

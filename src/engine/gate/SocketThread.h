@@ -30,6 +30,12 @@ inline constexpr std::uint64_t kMaxGateGarbageRun = 64 * 1024;
 inline constexpr std::uint64_t kMaxGateGarbagePerWindow = 1024 * 1024;
 // Queued frames that make the slot flush without waiting for its idle tick.
 inline constexpr std::size_t kFlushBacklog = 256;
+// A connected slot looks this often for frames that a batch has held back
+// for kGateHeldFramesMaxMs (the batch's thread is stuck in a call that does
+// not return) and sends them. Batches end within a player's turn or a pass,
+// far sooner.
+inline constexpr std::uint32_t kGateHeldFramesCheckMs = 250;
+inline constexpr std::uint64_t kGateHeldFramesMaxMs = 1000;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
 inline constexpr std::size_t kMaxGateUsers = 65534;
 // Largest unpacked cross-server arrival record.
@@ -51,16 +57,24 @@ class TSocketThread : public TThreadPool {
   int UserCount() const { return m_nUserCount.load(std::memory_order_relaxed); }
   int QueuedFrames() const { return m_nQueued.load(std::memory_order_relaxed); }
 
+  // Wake-ups posted to the slot for its outbox (status line, tests).
+  std::uint64_t WakesPosted() const { return m_nWakes.load(std::memory_order_relaxed); }
+
   // Any thread: hands a frame to the slot. Frames wait in an outbox that
-  // the slot empties as a whole; only the first frame into an empty outbox
-  // wakes the slot (TM_SOCKET_ADDBUFF).
+  // the slot empties as a whole; one wake (TM_SOCKET_ADDBUFF) is on its way
+  // for it at a time. A thread with an open TGateWakeBatch leaves the wake
+  // to the batch's end unless the outbox passes kGateWakeBatchBound.
   void PostFrame(std::string&& frame);
+  // The end of a batch that held back this slot's wake: wakes the slot
+  // when frames wait and no wake is on its way.
+  void WakeDeferred();
 
  protected:
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
-  // Rests until frames wait to be sent or a keep-alive is to be answered.
+  // Rests until frames wait to be sent or a keep-alive is to be answered,
+  // at most kGateHeldFramesCheckMs while a gate is connected.
   std::int64_t RunDueIn() override;
   void OnEnd() override;
 
@@ -76,6 +90,7 @@ class TSocketThread : public TThreadPool {
   TGateUserInfo* FindUser(std::int32_t nSocket, std::uint16_t wUserListIndex);
   void AddGateBuffer(TClientMsg* msg);
   void TakeOutbox();
+  void TakeHeldFrames();
   void FlushIfWaiting();
   void SendGateBuffers();
   void SendCheck(std::uint16_t nIdent);
@@ -95,9 +110,12 @@ class TSocketThread : public TThreadPool {
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
   std::mutex m_OutboxMu;
   std::vector<std::string> m_Outbox;
+  bool m_boWakePosted = false;  // under m_OutboxMu: a wake for the outbox is queued
+  std::uint64_t m_HeldSince = 0;  // under m_OutboxMu: tick since a batch holds frames back (0: none)
   bool boSendKeepAlive = false;
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};
+  std::atomic<std::uint64_t> m_nWakes{0};
 };
 
 }  // namespace quarn

@@ -6,6 +6,7 @@
 
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
@@ -41,6 +42,8 @@ void FreeNpcLater(IWorldNpc* npc) {
 }  // namespace
 
 void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  // Frames for the gates go out with one wake per gate slot, at the end.
+  TGateWakeBatch gateWakes;
   IWorldSubsystems& sub = WorldSubsystems();
   // The map of lParam2 when it is still one of ours.
   auto mapOf = [&](std::uint64_t v) -> TEnvirnoment* {

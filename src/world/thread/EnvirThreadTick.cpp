@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 
+#include "engine/gate/GateWakeBatch.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/Fence.h"
 #include "world/thread/MapRunObserver.h"
@@ -43,6 +44,8 @@ TNpcTimerTable& NpcTimers() {
 }
 
 void TEnvirThread::OnRun() {
+  // Frames for the gates go out with one wake per gate slot, at the end.
+  TGateWakeBatch gateWakes;
   m_nGrobalFlag = 0;
   if (!boStartReady.load(std::memory_order_relaxed)) {
     const std::uint64_t now = GetTickCount64();

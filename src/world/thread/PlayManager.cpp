@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "config/ConfigStore.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldPlayer.h"
@@ -116,6 +117,8 @@ void TPlayManager::RunPlayer() {
     if (!CheckValid(p, 142)) continue;
     const std::string userId = p->UserID();
     try {
+      // The frames of one player's turn go to each gate with one wake.
+      TGateWakeBatch gateWakes;
       RunOnePlayer(p, passNow, parts, perf);
     } catch (...) {
       // An unguarded failure: the entry goes at once, without save or ghost.
