@@ -282,6 +282,7 @@ set(QUARN_THREADED_TESTS
   world/QuestKillThreadsTest.cpp
   world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
+  world/StruckThreadsTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp
   world/thread/MapRunTest.cpp

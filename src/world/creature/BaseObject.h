@@ -369,6 +369,9 @@ class TBaseObject : public TCellCreature,
   void OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std::int64_t avParam1, std::int64_t avParam2,
                     TBaseObject* avParam3, std::int64_t avParam4, TBaseObject* avBaseObject,
                     const std::string& avMsg);
+  // False (logged) when a hit's caster is owned by another world thread by
+  // the time the hit lands here: the hit is dropped, the caster untouched.
+  bool CasterOnThisThread(TBaseObject* caster, std::int64_t skill) const;
   void StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool AChange, std::int32_t nSkillID);
   void DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter);
 
