@@ -174,6 +174,7 @@ set(QUARN_THREADED_TESTS
   monsters/GuardTest.cpp
   monsters/MonsterDataConsoleTest.cpp
   monsters/MonsterTest.cpp
+  monsters/MonsterThreadsTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
   monsters/PickUpMonsterTest.cpp
