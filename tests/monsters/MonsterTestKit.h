@@ -163,9 +163,11 @@ class MonWorld : public ::testing::Test {
   }
 
   // Runs f on the world thread and waits for it.
-  void OnWorld(const std::function<void()>& f) {
+  void OnWorld(const std::function<void()>& f) { OnThread(t, f); }
+  // Runs f on a world thread and waits for it.
+  static void OnThread(MonWorldThread& on, const std::function<void()>& f) {
     std::promise<void> done;
-    t.Async([&] {
+    on.Async([&] {
       f();
       done.set_value();
     });

@@ -5,7 +5,7 @@
 // its own thread.
 #include <atomic>
 #include <cstdlib>
-#include <future>
+#include <functional>
 #include <thread>
 
 #include "monsters/Monster.h"
@@ -30,13 +30,14 @@ class MonsterThreads : public MonWorld {
     MonWorld::TearDown();
   }
   // Runs f on the second world thread and waits for it.
-  void OnFar(const std::function<void()>& f) {
-    std::promise<void> done;
-    t2.Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
+  void OnFar(const std::function<void()>& f) { OnThread(t2, f); }
+  // Steps of a creature of home, `ms` apart.
+  void Steps(TBaseObject* o, int n, Tick ms) {
+    for (int i = 0; i < n; ++i)
+      OnWorld([&] {
+        clock.Advance(ms);
+        o->Run();
+      });
   }
   // A creature of home goes to the far map; its own message places it there.
   void GoFar(TBaseObject* o, int x, int y) {
@@ -84,13 +85,7 @@ TEST_F(MonsterThreads, ATargetThatWentToAnotherThreadIsDroppedAndNeverRead) {
         p->m_boObMode = false;
         p->m_dwActionType = 0;
       },
-      [&] {
-        for (int i = 0; i < 10; ++i)
-          OnWorld([&] {
-            clock.Advance(150);
-            wild->Run();
-          });
-      });
+      [&] { Steps(wild, 10, 150); });
   OnWorld([&] { EXPECT_EQ(wild->Getm_TargetCret(), nullptr) << "no target on another thread"; });
   OnFar([&] { Leave(p); });
   OnWorld([&] { c.reset(); });
@@ -116,13 +111,7 @@ TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
         owner->m_btDirection = 2;
         owner->setm_TargetCret(nullptr);
       },
-      [&] {
-        for (int i = 0; i < 10; ++i)
-          OnWorld([&] {
-            clock.Advance(1100);
-            pet->Run();
-          });
-      });
+      [&] { Steps(pet, 10, 1100); });
   OnFar([] {});
   OnWorld([] {});
   OnWorld([&] { EXPECT_EQ(pet->m_PEnvir, home) << "kept where it stands"; });
@@ -130,10 +119,7 @@ TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
   // Now he calls them: the next question is answered and the pet jumps to
   // the cell behind him on its own thread.
   OnFar([&] { owner->m_btSlaveRelax = 2; });
-  OnWorld([&] {
-    clock.Advance(1100);
-    pet->Run();
-  });
+  Steps(pet, 1, 1100);
   OnFar([] {});   // the question ran there and posted the answer
   OnWorld([] {});  // the answer ran here: the pet is on its way
   OnFar([&] { pet->Run(); });  // its own message places it there

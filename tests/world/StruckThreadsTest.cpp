@@ -23,15 +23,8 @@ std::int64_t StruckThreadsArg(const void* p) { return static_cast<std::int64_t>(
 constexpr std::int64_t kStruckThreadsNoHook = 999996;
 constexpr std::int32_t kForcedType = 7, kHitsLeft = 5;
 
-class StruckThreads : public MoveWorldTest {
+class StruckThreads : public TwoThreadWorldTest {
  protected:
-  void SetUp() override {
-    MoveWorldTest::SetUp();
-    home = AddOpenMap("0", 40, 40, 1);
-    far = AddOpenMap("9", 40, 40, 2);
-  }
-  TEnvirnoment* home = nullptr;
-  TEnvirnoment* far = nullptr;
   TestCreatureWorld world;
 };
 

@@ -214,7 +214,8 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     bool focused = false;
     if (!B->IsRed()) {
       if (B->m_boPKFlag) return cfg.btPKFlagNameColor;
-      TBaseObject* who = B->CheckPlayer() ? B : (Live(B->m_Master) ? B->m_Master : nullptr);
+      // A hero's master on another world thread is not read.
+      TBaseObject* who = B->CheckPlayer() ? B : (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master : nullptr);
       if (who) {
         const std::int32_t rel = GetGuildRelation(this, who);
         if (rel == GUILD_REL_SAME || rel == GUILD_REL_ALLY)
@@ -235,7 +236,8 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     if (!cfg.boFocusGuildColor && B->InCastleWarArea()) {
       if (!focused) c = cfg.btNormalColor;
       m_boGuildWarArea = true;
-      ICreatureGuild* G = B->CheckHero() ? (Live(B->m_Master) ? B->m_Master->m_MyGuild : nullptr) : B->m_MyGuild;
+      ICreatureGuild* G = B->CheckHero() ? (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master->m_MyGuild : nullptr)
+                                         : B->m_MyGuild;
       ICreatureGuild* mine = m_MyGuild;
       ICreatureCastle* castle = CreatureCastle();
       if (G && mine && castle) {

@@ -199,10 +199,16 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
       m_Player->HpMpChange();
       if (m_boMagicShield) {
         SendAttackEff(kShieldAttackEff, m_sUserID, paid);
+        // Shown to the hitter (or his owner) on his own world thread; the
+        // owner of a hitter of another thread is not looked up.
+        TBaseObject* shown = nullptr;
         if (hiterLive && hiter->IsPlayerCharacter())
-          hiter->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
-        else if (hiterLive && combat::Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
-          hiter->m_Master->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
+          shown = hiter;
+        else if (hiterLive && SameThreadAs(hiter) && combat::Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
+          shown = hiter->m_Master;
+        if (shown)
+          shown->RunOnOwnerThread(
+              [id = m_sUserID, paid](TBaseObject* o) { o->SendAttackEff(kShieldAttackEff, id, paid); });
       }
     }
   }
