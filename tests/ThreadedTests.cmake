@@ -179,6 +179,7 @@ set(QUARN_THREADED_TESTS
   monsters/GuardTest.cpp
   monsters/MonsterDataConsoleTest.cpp
   monsters/MonsterTest.cpp
+  monsters/MonsterThreadsTest.cpp
   monsters/NpcTest.cpp
   monsters/PetFamiliesTest.cpp
   monsters/PickUpMonsterTest.cpp
@@ -287,6 +288,7 @@ set(QUARN_THREADED_TESTS
   world/QuestKillThreadsTest.cpp
   world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
+  world/StruckThreadsTest.cpp
   world/thread/EnvirThreadMsgTest.cpp
   world/thread/EnvirThreadTickTest.cpp
   world/thread/MapRunTest.cpp

@@ -168,7 +168,9 @@ bool TStickMonster::IsAttackTarget(TBaseObject* t) {
   TBaseObject* ownA = RoleCret();
   TBaseObject* ownB = t->RoleCret();
   if (ownA == ownB || (ownA && ownB && ownA->CheckMon() && ownB->CheckMon())) return false;
-  TBaseObject* master = ValidCret(m_Master) ? m_Master : nullptr;
+  // A pet whose master is on another world thread takes no target.
+  if (MasterElsewhere()) return false;
+  TBaseObject* master = MasterHere();
   if (master && RelaxBlocks(master)) return false;
   if (t == m_Master) return false;
   if (t->m_wRaceServer == RC_NPC || t->m_wRaceServer == RC_PEACENPC || t->m_wRaceServer == RC_PICKUPMON) return false;

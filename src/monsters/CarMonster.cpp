@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -82,14 +83,25 @@ TBaseObject* TCarMonster::MasterByAccount() const {
   return CarLive(p) ? p : nullptr;
 }
 
+// The master's side runs on the master's world thread (at once when it is
+// this one): the cart never changes a player of another thread.
 void TCarMonster::MasterLabel(TBaseObject* master, const char* sLabel) {
   if (!CarLive(master)) return;
-  if (IPlayerCore* pc = master->PlayerCore()) pc->FuncNpcCall(sLabel);
+  master->RunOnOwnerThread([label = std::string(sLabel)](TBaseObject* m) {
+    if (IPlayerCore* pc = m->PlayerCore()) pc->FuncNpcCall(label);
+  });
+}
+
+void TCarMonster::LetGoOfMaster(TBaseObject* master) {
+  if (!CarLive(master)) return;
+  const TBaseObject* self = this;  // compared only
+  master->RunOnOwnerThread([self](TBaseObject* m) {
+    if (IPlayerCore* pc = m->PlayerCore(); pc && pc->ObjCar() == self) pc->SetObjCar(nullptr);
+  });
 }
 
 void TCarMonster::MakeGhost() {
-  if (TBaseObject* master = MasterByAccount())
-    if (IPlayerCore* pc = master->PlayerCore(); pc && pc->ObjCar() == this) pc->SetObjCar(nullptr);
+  LetGoOfMaster(MasterByAccount());
   TMonster::MakeGhost();
 }
 
@@ -131,7 +143,9 @@ void TCarMonster::CarLogic(TRunTickState& st, TCarStages& stages) {
   if (m_nAliveTime > 0 && m_nAliveTime < GetUnixTime()) {
     if (TBaseObject* master = MasterByAccount()) {
       MasterLabel(master, "@LoserCar");
-      if (IPlayerCore* pc = master->PlayerCore()) pc->SetObjCar(nullptr);
+      master->RunOnOwnerThread([](TBaseObject* m) {
+        if (IPlayerCore* pc = m->PlayerCore()) pc->SetObjCar(nullptr);
+      });
     }
     MakeGhost();
     return;
@@ -143,29 +157,34 @@ void TCarMonster::CarLogic(TRunTickState& st, TCarStages& stages) {
   if (Abil().m_WAbil.HP < 1) {
     Die();
     if (TBaseObject* master = MasterByAccount())
-      if (IPlayerCore* pc = master->PlayerCore()) pc->SetObjCar(nullptr);
+      master->RunOnOwnerThread([](TBaseObject* m) {
+        if (IPlayerCore* pc = m->PlayerCore()) pc->SetObjCar(nullptr);
+      });
     return;
   }
   stages.Mark(1);
   // The master: lost, kept, or found again.
   if (CarLive(m_Master)) {
     TBaseObject* master = m_Master;
-    const bool otherMap = master->m_PEnvir != m_PEnvir;
-    if (master->m_boDeath || master->m_boGhost || (m_btCarType == 1 && otherMap)) {
+    // A master on another world thread is on another map; nothing else of
+    // him is read here.
+    const bool away = !SameThreadAs(master);
+    const bool otherMap = away || master->m_PEnvir != m_PEnvir;
+    if ((!away && (master->m_boDeath || master->m_boGhost)) || (m_btCarType == 1 && otherMap)) {
       if (otherMap) MasterLabel(master, "@LeaveDart");
       m_Master = nullptr;
       if (!m_boCarLiveAtMasterOffLine) {
         MakeGhost();
         return;
       }
-    } else if (IPlayerCore* pc = master->PlayerCore(); pc && !CarLive(pc->ObjCar())) {
+    } else if (IPlayerCore* pc = away ? nullptr : master->PlayerCore(); pc && !CarLive(pc->ObjCar())) {
       pc->SetObjCar(this);
     }
   } else {
     m_Master = nullptr;
     if (TBaseObject* p = MasterByAccount()) {
       IPlayerCore* pc = p->PlayerCore();
-      if (pc && pc->LoginNoticeDone() && p->m_PEnvir == m_PEnvir) {
+      if (pc && SameThreadAs(p) && pc->LoginNoticeDone() && p->m_PEnvir == m_PEnvir) {
         m_Master = p;
         m_rootOwner = p;
         pc->SetObjCar(this);
@@ -176,7 +195,7 @@ void TCarMonster::CarLogic(TRunTickState& st, TCarStages& stages) {
     }
   }
   stages.Mark(2);
-  if (CarLive(m_Master)) Movement(now);
+  if (CarLive(m_Master) && SameThreadAs(m_Master)) Movement(now);
   stages.Mark(3);
   StatusTimers(now);
   // The full-body colour ends as on every creature.

@@ -61,6 +61,8 @@ class TCarMonster : public TMonster {
   void CarLogic(TRunTickState& st, TCarStages& stages);
   // The master's label (nothing without a live player master).
   void MasterLabel(TBaseObject* master, const char* sLabel);
+  // Clears the master's cart mark when it still names this cart (on his thread).
+  void LetGoOfMaster(TBaseObject* master);
   TBaseObject* MasterByAccount() const;
   void Movement(Tick now);
   void StatusTimers(Tick now);

@@ -348,17 +348,19 @@ bool TCustomMon::IsInAttackRange(TBaseObject* t) {
 
 void TCustomMon::SearchTarget() {
   if (monfam::Alive(Getm_TargetCret())) return;
-  if (m_Master && ValidCret(m_Master) && m_Master->m_btSlaveRelax != 2 && m_Master->m_btSlaveRelax != 5) return;
+  // A master on another world thread gives no orders and no target.
+  if (MasterElsewhere()) return;
+  TBaseObject* master = MasterHere();
+  if (master && master->m_btSlaveRelax != 2 && master->m_btSlaveRelax != 5) return;
   const std::int64_t now = monfam::NowMs();
   const bool stuck = m_nCanNotAttackWalkTick != 0 && now - m_nCanNotAttackWalkTick > C_CanNotAttack_TimeOut;
-  TBaseObject* master = m_Master && ValidCret(m_Master) ? m_Master : nullptr;
   if (master && master->CheckPlayer() && master->PlayerCore() && master->PlayerCore()->BBAttackMasterHit()) {
     TBaseObject* mt = master->Getm_TargetCret();
     if (mt && ValidCret(mt) && mt != Getm_TargetCret()) {
       TBaseObject* cand = nullptr;
       if (m_dwActionType & kActAssistLastHitter) cand = master->m_LastHiter;
       if (m_dwActionType & kActAssistMasterTarget) cand = mt;
-      if (cand && ValidCret(cand)) {
+      if (cand && ValidCret(cand) && SameThreadAs(cand)) {
         if (cand->m_boIsHide) {
           SetTargetCreat(nullptr);
         } else if (!stuck || IsInAttackRange(cand)) {

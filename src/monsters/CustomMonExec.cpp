@@ -450,8 +450,9 @@ void TCustomMon::RealHarm(TBaseObject* t, std::int64_t nPower, std::int32_t iMag
   if (nPower <= 0) return;
   if (masterPH) nPower = t->AttackDamageFuncNpcCall(nPower, this, 0);
   if (targetPH) nPower = t->StruckDamageFuncNpcCall(nPower, this, 0);
-  auto top = [](TBaseObject* c) {
-    for (int guard = 0; c && ValidCret(c->m_Master) && guard < 8; ++guard) c = c->m_Master;
+  // The top owner on this world thread (one elsewhere is not told).
+  auto top = [this](TBaseObject* c) {
+    for (int guard = 0; c && ValidCret(c->m_Master) && SameThreadAs(c->m_Master) && guard < 8; ++guard) c = c->m_Master;
     return c;
   };
   TBaseObject* mine = top(this);

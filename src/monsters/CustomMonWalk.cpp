@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
@@ -35,6 +36,15 @@ constexpr std::int64_t kSummonRoyaltySec = 86400;
 constexpr std::uint8_t kSummonMakeLevel = 3;
 constexpr std::uint8_t kSummonExpLevel = 1;
 constexpr std::uint16_t kFlashMoveKind = 1100;
+
+// Takes a follower off a followed creature's list, on the followed one's
+// own world thread (at once when it is this one).
+void CustomMonLeaveFollowList(TBaseObject* followed, const std::string& me) {
+  followed->RunOnOwnerThread([me](TBaseObject* o) {
+    if (auto* l = o->FlowList(false)) l->erase(std::remove(l->begin(), l->end(), me), l->end());
+  });
+}
+
 // The cells tried around a blinker's target when the front cell is blocked.
 constexpr std::int32_t kAround[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
@@ -214,9 +224,11 @@ bool TCustomMon::FlashMove() {
   if (!monfam::Alive(t) || (m_nWalkType != 3 && m_nWalkType != 4)) return false;
   const TGameConfig* cfg = g_DataConfig.Get();
   if (m_nWalkType == 3 && GameRandom(100) < (cfg ? cfg->nCMFlashRate : 10)) return false;
-  if (m_Master && ValidCret(m_Master) &&
-      (std::abs(m_Master->m_nCurrX - m_nCurrX) >= C_MasterDistance ||
-       std::abs(m_Master->m_nCurrY - m_nCurrY) >= C_MasterDistance))
+  // A master on another world thread is out of reach, as one too far.
+  if (MasterElsewhere()) return false;
+  if (TBaseObject* master = MasterHere();
+      master && (std::abs(master->m_nCurrX - m_nCurrX) >= C_MasterDistance ||
+                 std::abs(master->m_nCurrY - m_nCurrY) >= C_MasterDistance))
     return false;
   if (t->m_PEnvir != m_PEnvir || !m_PEnvir) return false;
   const std::int32_t minDis = cfg ? cfg->nCMFlashMinDis : 3;
@@ -248,13 +260,18 @@ void TCustomMon::FollowerBookkeeping() {
   TBaseObject* t = Getm_TargetCret();
   TBaseObject* old = OldTarget();
   if (t && t == old) return;
+  const std::string me = CretIdentText(this);
+  if (old && !SameThreadAs(old)) {
+    // It went to another world thread: its list is taken off there.
+    CustomMonLeaveFollowList(old, me);
+    old = nullptr;
+  }
   if (old && (old->m_boGhost || old->m_boDeath)) {
     m_OldTarget = {};
     old = nullptr;
     if (t == nullptr) return;
   }
-  const std::string me = CretIdentText(this);
-  if (auto* l = old ? old->FlowList(false) : nullptr) l->erase(std::remove(l->begin(), l->end(), me), l->end());
+  if (old) CustomMonLeaveFollowList(old, me);
   m_OldTarget = {};
   if (t && ValidCret(t)) {
     std::vector<std::string>& l = *t->FlowList(true);
@@ -266,8 +283,7 @@ void TCustomMon::FollowerBookkeeping() {
 void TCustomMon::LeaveFollowLists() {
   const std::string me = CretIdentText(this);
   for (TBaseObject* o : {OldTarget(), Getm_TargetCret()}) {
-    if (!o || !ValidCret(o)) continue;
-    if (auto* l = o->FlowList(false)) l->erase(std::remove(l->begin(), l->end(), me), l->end());
+    if (o && ValidCret(o)) CustomMonLeaveFollowList(o, me);
   }
   m_OldTarget = {};
 }
@@ -289,7 +305,9 @@ bool TCustomMon::RecallMonster(const TCustomMonAttack& d) {
   count = std::min(count, total - m_nRecallSum);
   TMonManage* mm = MonManageOf(m_PEnvir);
   if (!mm) return false;
-  TBaseObject* master = m_Master && ValidCret(m_Master) ? m_Master : nullptr;
+  // A master on another world thread: no summons (they would have no owner).
+  if (MasterElsewhere()) return false;
+  TBaseObject* master = MasterHere();
   for (const TCMRecallMon& r : d.aRecall) {
     for (std::int32_t n = 0; n < r.iCount && count > 0; ++n) {
       std::uint8_t dir = m_btDirection;

@@ -22,6 +22,7 @@ namespace {
 constexpr std::int32_t kEidolonCastCells = 7;
 constexpr std::int32_t kEidolonDropCells = 12;
 constexpr std::int32_t kEidolonAvoidSum = 3;
+constexpr std::int32_t kEidolonJumpKind = 1100;  // the monster jump kind of a map move
 constexpr std::int32_t kEidolonJumpCells = 20;
 constexpr std::int32_t kEidolonMasterNear = 5;
 constexpr std::int64_t kEidolonSearchMs = 600;
@@ -60,8 +61,9 @@ TEidolonMonster::TEidolonMonster(std::int32_t nRace) : TATMonster(nRace) {
 void TEidolonMonster::RecalcAbilitys(bool boFlag) {
   TATMonster::RecalcAbilitys(boFlag);
   const std::int32_t rate = EidolonCfg().nAngelDcEx;
-  if (rate <= 0 || !ValidCret(m_Master)) return;
-  const TAbility& ma = m_Master->Abil().m_WAbil;
+  TBaseObject* master = MasterHere();
+  if (rate <= 0 || !master) return;
+  const TAbility& ma = master->Abil().m_WAbil;
   const auto a = static_cast<std::int64_t>(std::floor(static_cast<double>(ma.SC1) / 100.0 * rate));
   const auto b = static_cast<std::int64_t>(std::floor(static_cast<double>(ma.SC2) / 100.0 * rate));
   TAbility& w = Abil().m_WAbil;
@@ -161,8 +163,8 @@ bool TEidolonMonster::GetGotoXY(std::int32_t nDir, std::int32_t& x, std::int32_t
 }
 
 bool TEidolonMonster::GotoMasterXY(std::int32_t& x, std::int32_t& y) {
-  TBaseObject* m = m_Master;
-  if (!m || !ValidCret(m) || Within(*this, *m, kEidolonMasterNear)) return false;
+  TBaseObject* m = MasterHere();
+  if (!m || Within(*this, *m, kEidolonMasterNear)) return false;
   const std::int32_t d = GetDirXY(m->m_nCurrX, m->m_nCurrY);
   x = m_nCurrX;
   y = m_nCurrY;
@@ -270,7 +272,9 @@ bool TEidolonMonster::MainStep(std::int64_t now) {
   if (!WalkDue(*this, now)) return false;
   m_dwWalkTick = now;
   const TGameConfig& cfg = EidolonCfg();
-  TBaseObject* m = ValidCret(m_Master) ? m_Master : nullptr;
+  TBaseObject* m = MasterHere();
+  // A master on another world thread: no fight, it asks to follow.
+  const bool masterAway = FollowMasterElsewhere(kEidolonJumpKind, false);
   bool took = false;
   if (m && cfg.boAngleTogetherAttack) {
     if (TBaseObject* mt = m->Getm_TargetCret()) {
@@ -278,10 +282,10 @@ bool TEidolonMonster::MainStep(std::int64_t now) {
       took = true;
     }
   }
-  m_boNoAttackMode = m && m->CheckPlayer() && m->m_btSlaveRelax != 2 && m->m_btSlaveRelax != 3;
+  m_boNoAttackMode = masterAway || (m && m->CheckPlayer() && m->m_btSlaveRelax != 2 && m->m_btSlaveRelax != 3);
   if (!took) {
     TBaseObject* h = m_LastHiter;
-    if (h && ValidCret(h) && !h->m_boDeath && !h->m_boGhost && h->Getm_TargetCret() == this &&
+    if (h && ValidCret(h) && SameThreadAs(h) && !h->m_boDeath && !h->m_boGhost && h->Getm_TargetCret() == this &&
         (std::abs(h->m_nCurrX - m_nCurrX) < m_nViewRange || std::abs(h->m_nCurrY - m_nCurrY) < m_nViewRange) &&
         !cfg.bPetSuodingOpt)
       setm_TargetCret(h);

@@ -122,7 +122,7 @@ void TMagicMonster::Run() {
       m_boWalkWaitLocked = true;
       m_dwWalkWaitTick = now;
     }
-    TBaseObject* master = ValidCret(m_Master) ? m_Master : nullptr;
+    TBaseObject* master = MasterHere();
     if (!m_boRunAwayMode) {
       if (!m_boNoAttackMode) {
         if (Getm_TargetCret()) {
@@ -156,6 +156,8 @@ void TMagicMonster::Run() {
             (m_PEnvir != master->m_PEnvir || std::abs(m_nCurrX - master->m_nCurrX) > kMasterJumpCells ||
              std::abs(m_nCurrY - master->m_nCurrY) > kMasterJumpCells))
           SpaceMove(master->m_sMapName, m_nTargetX, m_nTargetY, kJumpMoveCode, false, 0);
+      } else {
+        FollowMasterElsewhere(kJumpMoveCode, true);
       }
     } else if (now - m_dwRunAwayStart > m_dwRunAwayTime) {
       m_boRunAwayMode = false;

@@ -94,10 +94,10 @@ bool TMonster::AttackTarget() {
 bool TMonster::PetStep(std::int32_t rc, Tick now) {
   SetGotoMasterTick();
   if (m_PEnvir && m_PEnvir->m_boMirror && m_PEnvir->m_boEnd) {
-    TBaseObject* m = m_Master;
+    TBaseObject* m = MasterHere();
     if (ValidCret(m) && m->CheckPlayer() && m->m_PEnvir)
       SpaceMove(m->m_sMapName, m->m_nCurrX, m->m_nCurrY, 1100, false, 0);
-    else
+    else if (!(MasterElsewhere() && m_Master->CheckPlayer() && FollowMasterElsewhere(1100, false)))
       MakeGhost();
     return true;
   }
@@ -233,7 +233,9 @@ bool TMonster::IsAttackTarget(TBaseObject* t) {
   TBaseObject* myRoot = RoleCret();
   TBaseObject* itsRoot = t->RoleCret();
   if (myRoot == itsRoot || (myRoot && itsRoot && myRoot->CheckMon() && itsRoot->CheckMon())) return false;
-  TBaseObject* m = ValidCret(m_Master) ? m_Master : nullptr;
+  // A pet whose master is on another world thread takes no target.
+  if (MasterElsewhere()) return false;
+  TBaseObject* m = MasterHere();
   if (m && (m->m_btSlaveRelax == 1 || m->m_btSlaveRelax == 4)) return false;
   if (t == m_Master) return false;
   if (t->m_wRaceServer == RC_NPC || t->m_wRaceServer == RC_PEACENPC || t->m_wRaceServer == RC_PICKUPMON)
@@ -359,8 +361,9 @@ void TMonster::SetCalcSlaveMACEx(std::int64_t avRate) {
 }
 
 void TMonster::CalcSlaveDCEx(std::int64_t avRate) {
-  if (avRate <= 0 || !ValidCret(m_Master)) return;
-  const TAbility& ma = m_Master->Abil().m_WAbil;
+  TBaseObject* master = MasterHere();
+  if (avRate <= 0 || !master) return;
+  const TAbility& ma = master->Abil().m_WAbil;
   TAbility& a = Abil().m_WAbil;
   ScaleRange(a.DC1, a.DC2, ma.SC1 * avRate / 1000, ma.SC2 * avRate / 1000);
 }

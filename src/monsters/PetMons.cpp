@@ -54,8 +54,9 @@ void TWhiteSkeleton::RecalcAbilitys(bool boFlag) {
   std::int32_t rate = 0;
   if (m_wRaceServer == 100) rate = cfg.nBoneFammDcEx;
   if (m_wRaceServer == 210) rate = cfg.nSuperBoneFammDcEx;
-  if (rate <= 0 || !m_Master || !ValidCret(m_Master)) return;
-  const TAbility& ma = m_Master->Abil().m_WAbil;
+  TBaseObject* master = MasterHere();
+  if (rate <= 0 || !master) return;
+  const TAbility& ma = master->Abil().m_WAbil;
   const auto e = static_cast<std::int64_t>(std::floor(static_cast<double>(ma.SC1) / 100.0 * rate));
   const auto f = static_cast<std::int64_t>(std::floor(static_cast<double>(ma.SC2) / 100.0 * rate));
   TAbility& w = Abil().m_WAbil;
@@ -116,7 +117,7 @@ void TElfMonster::Run() {
     if (!m_boGhost && now - m_dwDeathTick > kElfGhostMs) MakeGhost();
   } else {
     SearchRule(*this, now);
-    if (MasterFights(m_Master) || Getm_TargetCret()) {
+    if (MasterFights(MasterHere()) || Getm_TargetCret()) {
       m_dwDigDownTick = now;
       if (m_wAppr == kBuriedLook) {
         m_wAppr = kRisenLook;
@@ -185,7 +186,7 @@ void TElfWarriorMonster::Run() {
   if (m_boDeath) {
     if (!m_boGhost && now - m_dwDeathTick > kElfGhostMs) MakeGhost();
   } else {
-    const bool idle = !Getm_TargetCret() && !MasterFights(m_Master);
+    const bool idle = !Getm_TargetCret() && !MasterFights(MasterHere());
     if (!idle) dwDigDownTick = now;
     if (idle && now - dwDigDownTick > kWarriorIdleMs) TurnBack();
   }

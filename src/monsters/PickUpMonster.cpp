@@ -46,7 +46,7 @@ const TItem* PickUpDef(std::int32_t idx) {
 std::int64_t PickRoundEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
 std::int64_t PickSince(Tick now, std::int64_t tick) { return static_cast<std::int64_t>(now) - tick; }
 
-bool PickUpMasterLive(const TBaseObject* m) { return m && ValidCret(m) && !m->m_boGhost; }
+bool PickUpMasterLive(const TBaseObject* m) { return m && ValidCret(m) && !m->MsgIsGhost(); }
 
 }  // namespace
 
@@ -118,8 +118,9 @@ void TPickUpMonster::AddMonItemList(const std::string& sItemList) {
       info.nMakeIndex = nID;
     } else {
       if (item->ItemObj && keep.count(item->ItemObj->GetsMakeIndex())) continue;
-      if (!def || !PickUpMasterLive(m_Master)) continue;
-      if (IPlayerCore* pc = m_Master->PlayerCore(); pc && !pc->IsAddWeightAvailable(def->Weight)) continue;
+      TBaseObject* master = MasterHere();
+      if (!def || !PickUpMasterLive(master)) continue;
+      if (IPlayerCore* pc = master->PlayerCore(); pc && !pc->IsAddWeightAvailable(def->Weight)) continue;
       if (def->IsContainProp(kPickUpNeverProp)) continue;
       info.nMakeIndex = -1;
     }
@@ -144,8 +145,10 @@ void TPickUpMonster::CheckMonItemList() {
 }
 
 bool TPickUpMonster::MonPickUpItems() {
-  if (m_PIckItemList.empty() || !PickUpMasterLive(m_Master) || m_Master->m_boDeath) return false;
-  if (IPlayerCore* pc = m_Master->PlayerCore(); pc && m_Master->CheckPlayer() && (pc->IsDealing() || pc->StallFlag()))
+  // Only for a master on this world thread (one elsewhere is followed first).
+  TBaseObject* master = MasterHere();
+  if (m_PIckItemList.empty() || !PickUpMasterLive(master) || master->m_boDeath) return false;
+  if (IPlayerCore* pc = master->PlayerCore(); pc && master->CheckPlayer() && (pc->IsDealing() || pc->StallFlag()))
     return false;
   std::int32_t bestDist = kPickUpNoBest, bestStep = 0;
   std::ptrdiff_t best = -1;
@@ -176,7 +179,7 @@ bool TPickUpMonster::MonPickUpItems() {
   const std::int64_t nMakeIndex = b.nMakeIndex;
   const std::int32_t x = b.nX, y = b.nY;
   m_PIckItemList.erase(m_PIckItemList.begin() + best);
-  if (PickUpMasterLive(m_Master)) m_Master->Msg().SendMsg(m_Master, RM_PLAY_PICKITEM, 0, x, y, nMakeIndex, "");
+  if (PickUpMasterLive(master)) master->Msg().SendMsg(master, RM_PLAY_PICKITEM, 0, x, y, nMakeIndex, "");
   return true;
 }
 
@@ -185,6 +188,16 @@ bool TPickUpMonster::FollowStep() {
   if (m_boRunAwayMode) {
     if (m_dwRunAwayTime > 0 && PickSince(now, m_dwRunAwayStart) > m_dwRunAwayTime) m_boRunAwayMode = false;
     return true;
+  }
+  if (MasterElsewhere()) {
+    // Its master went to a map of another world thread: only his ghost
+    // mark is read here; his thread tells where to jump.
+    if (m_Master->MsgIsGhost()) {
+      MakeGhost();
+      return false;
+    }
+    FollowMasterElsewhere(kPickUpJumpKind, false);
+    return false;
   }
   if (!PickUpMasterLive(m_Master)) {
     if (m_Master && ValidCret(m_Master) && m_Master->m_boGhost) {

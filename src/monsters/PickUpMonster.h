@@ -45,6 +45,7 @@ class TPickUpMonster : public TMonster {
 
   void AddMonItemList(const std::string& sItemList);
   void ClearMonItemList() { m_PIckItemList.clear(); }
+  void BeforeJumpToMaster() override { ClearMonItemList(); }
   void CheckMonItemList();
   bool MonPickUpItems();
 

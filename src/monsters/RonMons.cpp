@@ -107,8 +107,11 @@ void TMagicMonObject::Run() {
   const std::int64_t now = NowMs();
   m_boUseMagic = Abil().GetHP() < Abil().GetMaxHP() / 2;
   SearchWithoutTarget(*this, now);
-  TBaseObject* master = m_Master;
-  if (!master || !ValidCret(master)) return;
+  TBaseObject* master = MasterHere();
+  if (!master) {
+    if (MasterElsewhere()) TMonster::Run();  // its pet step follows the master
+    return;
+  }
   const std::int32_t dx = std::abs(master->m_nCurrX - m_nCurrX), dy = std::abs(master->m_nCurrY - m_nCurrY);
   if (dx <= kMagicMonMasterCells && dy <= kMagicMonMasterCells &&
       (m_boUseMagic || dx == kMagicMonMasterCells || dy == kMagicMonMasterCells) && HitDue(*this, now))
@@ -158,9 +161,14 @@ bool TClone::Operate(TProcessMessage& msg) {
   if (msg.wIdent != RM_STRUCK && msg.wIdent != RM_MAGSTRUCK && msg.wIdent != RM_SPELL) return false;
   TBaseObject* master = m_Master;
   if (!master || !ValidCret(master)) return false;
-  if (master->Abil().GetMP() <= 0) Abil().SetHp(0);
   // Signed: the master's mana may go below 0, as the next hit then ends the clone.
   const std::int64_t cost = msg.wIdent == RM_SPELL ? msg.nParam3 : msg.wParam;
+  if (!SameThreadAs(master)) {
+    // A master on another world thread pays on its own thread.
+    master->RunOnOwnerThread([cost](TBaseObject* m) { m->Abil().SetMp(m->Abil().GetMP() - cost); });
+    return false;
+  }
+  if (master->Abil().GetMP() <= 0) Abil().SetHp(0);
   master->Abil().SetMp(master->Abil().GetMP() - cost);
   return false;
 }

@@ -248,19 +248,6 @@ class TPlayObject : public TAnimalObject,
   bool InOwnedGroup() const override;
   // The group's experience bonus in percent for a kill at (x, y); 0: none.
   std::int32_t GroupExpPer(std::int32_t x, std::int32_t y);
-  // What the group bonus pass reads of a member: its map, cell, job, life
-  // and bonus tier. Its own world thread reads them live; another thread
-  // reads the copy the member's thread published at its last tick.
-  struct TGroupSpot {
-    const TEnvirnoment* envir = nullptr;
-    std::int32_t x = 0, y = 0;
-    std::uint8_t job = 0;
-    bool live = false;
-    std::int32_t tier = 0;
-  };
-  TGroupSpot GroupSpot() const;
-  // Publishes the copy (on the player's own thread; its tick calls it).
-  void PublishGroupSpot();
   void AddGroupAbility(TAddAbility& sum);
   bool IsKuafu() const override { return m_boKuafu; }
   // The social layer's answers (PlaySocial.cpp).
@@ -932,9 +919,6 @@ class TPlayObject : public TAnimalObject,
   TScriptValue m_nLuaResult;
   std::mutex m_DelayLock;
   mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
-  mutable std::mutex m_GroupSpotLock;     // m_GroupSpotCopy
-  TGroupSpot m_GroupSpotCopy;
-  TGroupSpot LiveGroupSpot() const;
 };
 
 // The player object of a world thread that never logs in (one per thread).

@@ -46,8 +46,6 @@ void TPlayObject::Run() {
   RunStep("human detail", m_sUserID, [&] { RunHumanDetail(now); });
   RunPlaySteps(TPlayStepKind::Run, *this);
   TAnimalObject::Run();
-  // For the group bonus pass of other world threads (not after a hand-over).
-  PublishGroupSpot();
 }
 
 // The object messages that came while the client read the notice, in the

@@ -53,23 +53,6 @@ std::int32_t TPlayObject::GroupExpPer(std::int32_t x, std::int32_t y) {
   return fn ? fn(*this, x, y) : 0;
 }
 
-TPlayObject::TGroupSpot TPlayObject::LiveGroupSpot() const {
-  return {m_PEnvir, m_nCurrX, m_nCurrY, m_btJob, !m_boDeath && !m_boGhost, m_nGroup3JobCnt};
-}
-
-TPlayObject::TGroupSpot TPlayObject::GroupSpot() const {
-  if (IsOnOwnerThread()) return LiveGroupSpot();
-  std::lock_guard<std::mutex> g(m_GroupSpotLock);
-  return m_GroupSpotCopy;
-}
-
-void TPlayObject::PublishGroupSpot() {
-  if (!IsOnOwnerThread()) return;
-  const TGroupSpot spot = LiveGroupSpot();
-  std::lock_guard<std::mutex> g(m_GroupSpotLock);
-  m_GroupSpotCopy = spot;
-}
-
 void TPlayObject::AddGroupAbility(TAddAbility& sum) {
   if (auto fn = PlaySocialHooks().SumAbility) fn(*this, sum);
 }

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "social/Group.h"
+#include "social/SocialCard.h"
 #include "social/SocialWorld.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
@@ -26,9 +27,15 @@ constexpr std::int32_t kGroupNoHpRange = 99999999;
 // A check keeps the live members of a group up to this size on the stack.
 constexpr std::size_t kGroupLiveOnStack = 16;
 
-// A member is read through its group spot: another world thread's member
-// by the copy its own thread published.
-bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && p->GroupSpot().live; }
+// A member is read through his social card: another world thread's member
+// by the copy his own thread published.
+TSocialCard BonusCard(const TPlayObject& p) {
+  TSocialCard c;
+  SocialCardOf(p, c);
+  return c;
+}
+
+bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && BonusCard(*p).boLive; }
 
 std::int32_t CellDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
@@ -60,11 +67,11 @@ std::int32_t TGroup::GetRangeMemberWith3Job(const TEnvirnoment* envir, std::int3
   bool jobs[3] = {false, false, false};
   for (TPlayObject* p : OnlineMembers()) {
     if (!p || !ValidCret(p)) continue;
-    const TPlayObject::TGroupSpot s = p->GroupSpot();
-    if (!s.live || s.envir != envir) continue;
-    if (CellDistance(s.x, s.y, x, y) > range) continue;
+    const TSocialCard s = BonusCard(*p);
+    if (!s.boLive || s.Envir != envir) continue;
+    if (CellDistance(s.nX, s.nY, x, y) > range) continue;
     ++count;
-    if (s.job < 3) jobs[s.job] = true;
+    if (s.nJob >= 0 && s.nJob < 3) jobs[s.nJob] = true;
   }
   return jobs[0] && jobs[1] && jobs[2] ? count : 0;
 }
@@ -121,10 +128,10 @@ void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
   }
   // One range check per map, over that map's members in the order above.
   for (std::size_t from = 0; from < n;) {
-    const TEnvirnoment* envir = live[from]->GroupSpot().envir;
+    const TEnvirnoment* envir = BonusCard(*live[from]).Envir;
     std::size_t to = from + 1;
     for (std::size_t j = to; j < n; ++j)
-      if (live[j]->GroupSpot().envir == envir) std::rotate(live + to++, live + j, live + j + 1);
+      if (BonusCard(*live[j]).Envir == envir) std::rotate(live + to++, live + j, live + j + 1);
     GroupRange({live + from, to - from}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
     from = to;
   }
@@ -134,7 +141,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
   if (list.size() < 3) {
     for (TPlayObject* p : list)
       if (p && ValidCret(p))
-        if (const TPlayObject::TGroupSpot s = p->GroupSpot(); s.live && s.tier != 0)
+        if (const TSocialCard s = BonusCard(*p); s.boLive && s.nGroupTier != 0)
           OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
     return;
   }
@@ -158,7 +165,8 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
   std::size_t n = 0;
   for (TPlayObject* p : list) {
     if (!p || !ValidCret(p)) continue;
-    if (const TPlayObject::TGroupSpot s = p->GroupSpot(); s.live) live[n++] = {p, s.x, s.y, s.job, s.tier};
+    if (const TSocialCard s = BonusCard(*p); s.boLive)
+      live[n++] = {p, s.nX, s.nY, static_cast<std::uint8_t>(s.nJob), s.nGroupTier};
   }
   for (std::size_t i = 0; i < n; ++i) {
     const TRangeMember& m = live[i];
@@ -187,7 +195,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
 void TGroup::DelAllGroupMemBuff(std::int32_t nBuffId) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (TPlayObject* p : OnlineMembers())
-    if (p && ValidCret(p) && p->GroupSpot().tier > 0) OnMember(p, &DelBonusOn, nBuffId, 0);
+    if (p && ValidCret(p) && BonusCard(*p).nGroupTier > 0) OnMember(p, &DelBonusOn, nBuffId, 0);
 }
 
 void AddGroupMemBuff(TPlayObject& player, std::int32_t count, std::int32_t bonusType, std::int32_t buffId) {

@@ -48,10 +48,15 @@ TSocialCard SocialCardOwn(const TPlayObject& p) {
   c.nY = p.m_nCurrY;
   c.sGuildName = p.m_sGuildName;
   c.boOfflineGroup = p.FOffline_Group;
+  c.boLive = !p.m_boDeath && !p.m_boGhost;
+  c.nGroupTier = p.m_nGroup3JobCnt;
   return c;
 }
 
-void SocialCardRunStep(TPlayObject& p) { PublishSocialCard(p); }
+// Not once his run handed him over to another world thread.
+void SocialCardRunStep(TPlayObject& p) {
+  if (p.IsOnOwnerThread()) PublishSocialCard(p);
+}
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
 // What other world threads may know of an online player: a copy of his
-// name, level, place, guild and group state that his own thread publishes
-// (each pass of his run, and at once when his group state changes). On his
-// own thread his fields are read directly; elsewhere only this copy.
+// name, level, place, guild, group state and what the group bonus pass
+// reads (life, bonus tier) that his own thread publishes (each pass of his
+// run, and at once when his group state changes). On his own thread his
+// fields are read directly; elsewhere only this copy.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,8 @@ struct TSocialCard {
   std::int32_t nY = 0;
   std::string sGuildName;
   bool boOfflineGroup = false;  // left the world while staying in his group
+  bool boLive = false;          // neither dead nor gone
+  std::int32_t nGroupTier = 0;  // the group bonus tier he has
   bool operator==(const TSocialCard&) const = default;
 };
 

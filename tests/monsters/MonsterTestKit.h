@@ -163,9 +163,11 @@ class MonWorld : public ::testing::Test {
   }
 
   // Runs f on the world thread and waits for it.
-  void OnWorld(const std::function<void()>& f) {
+  void OnWorld(const std::function<void()>& f) { OnThread(t, f); }
+  // Runs f on a world thread and waits for it.
+  static void OnThread(MonWorldThread& on, const std::function<void()>& f) {
     std::promise<void> done;
-    t.Async([&] {
+    on.Async([&] {
       f();
       done.set_value();
     });
@@ -213,11 +215,18 @@ class TravelMaps : public IEnvirThreadList {
     SetEnvirMapManager(mgr.get());
   }
   ~TravelMaps() override { SetEnvirMapManager(nullptr); }
-  std::vector<IEnvirThread*> Threads() override { return {&m_t}; }
-  IEnvirThread* CreateThread(std::int32_t) override { return &m_t; }
-  TEnvirnoment* Add(const std::string& name, const std::vector<std::string>& rows) {
+  std::vector<IEnvirThread*> Threads() override {
+    if (m_second) return {&m_t, m_second};
+    return {&m_t};
+  }
+  IEnvirThread* CreateThread(std::int32_t tid) override {
+    return m_second && tid == m_second->Tid() ? m_second : &m_t;
+  }
+  // A second world thread: maps added with its number belong to it.
+  void SetSecondThread(MonWorldThread* t2) { m_second = t2; }
+  TEnvirnoment* Add(const std::string& name, const std::vector<std::string>& rows, MonWorldThread* on = nullptr) {
     WriteTestMap(dir, "Map/" + name + ".map", rows);
-    TEnvirnoment* e = mgr->AddMapInfo(name, "", name, m_t.Tid(), MakeDefaultMapFlag());
+    TEnvirnoment* e = mgr->AddMapInfo(name, "", name, (on ? *on : m_t).Tid(), MakeDefaultMapFlag());
     EXPECT_NE(e, nullptr) << name;
     return e;
   }
@@ -231,6 +240,7 @@ class TravelMaps : public IEnvirThreadList {
 
  private:
   MonWorldThread& m_t;
+  MonWorldThread* m_second = nullptr;
 };
 
 // Creatures the test places by hand; off the map again when it ends.

@@ -215,4 +215,17 @@ class MoveWorldTest : public CreatureTest {
   std::vector<std::pair<TEnvirnoment*, TCellCreature*>> runMons;
 };
 
+// Two open maps on two world threads: home ("0", thread 1) and far ("9",
+// thread 2).
+class TwoThreadWorldTest : public MoveWorldTest {
+ protected:
+  void SetUp() override {
+    MoveWorldTest::SetUp();
+    home = AddOpenMap("0", 40, 40, 1);
+    far = AddOpenMap("9", 40, 40, 2);
+  }
+  TEnvirnoment* home = nullptr;
+  TEnvirnoment* far = nullptr;
+};
+
 }  // namespace quarn::test

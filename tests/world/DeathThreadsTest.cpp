@@ -30,13 +30,8 @@ class DeathThreadsKiller : public Mover, public IDropKiller {
   IVarActor* VarActor() override { return nullptr; }
 };
 
-class DeathThreads : public MoveWorldTest {
+class DeathThreads : public TwoThreadWorldTest {
  protected:
-  void SetUp() override {
-    MoveWorldTest::SetUp();
-    home = AddOpenMap("0", 40, 40, 1);
-    far = AddOpenMap("9", 40, 40, 2);
-  }
   DeathThreadsKiller* KillerOn(TEnvirnoment* e, const std::string& name) {
     cretList.push_back(std::make_unique<DeathThreadsKiller>(name));
     auto* k = static_cast<DeathThreadsKiller*>(cretList.back().get());
@@ -49,8 +44,6 @@ class DeathThreads : public MoveWorldTest {
     return k;
   }
   FakeDeathWorld deaths;
-  TEnvirnoment* home = nullptr;
-  TEnvirnoment* far = nullptr;
 };
 
 TEST_F(DeathThreads, TheDropRollReadsNoKillerOfAnotherThread) {

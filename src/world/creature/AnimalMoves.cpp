@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
@@ -24,6 +25,7 @@ constexpr Tick kNoTargCheckMs = 100;
 constexpr std::uint8_t kPetStayMode = 4;
 constexpr std::int32_t kSpaceMoveMonster = 1100;  // SPACEMOVE_MONSTER
 constexpr std::int64_t kPlayMonHitCmpMs = 100;
+constexpr Tick kMasterAskMs = 1000;
 
 // The direction towards an offset by its signs.
 std::uint8_t DirBySigns(std::int32_t dx, std::int32_t dy) {
@@ -133,7 +135,7 @@ void TAnimalObject::Wondering() {
 void TAnimalObject::NoTargRun() {
   m_nTargetX = m_nCurrX;
   m_nTargetY = m_nCurrY;
-  TBaseObject* master = m_Master;
+  TBaseObject* master = MasterHere();
   if (!combat::Live(master)) return;
   const Tick now = GetTickCount64();
   if (TickSince(now, m_dwCheckXYTick) <= kNoTargCheckMs) return;
@@ -156,14 +158,16 @@ void TAnimalObject::NoTargRun() {
 }
 
 bool TAnimalObject::CondGotoMaster() {
-  return combat::Live(m_Master) && m_Master->m_btSlaveRelax != kPetStayMode && !m_boStickMode;
+  TBaseObject* master = MasterHere();
+  return master && master->m_btSlaveRelax != kPetStayMode && !m_boStickMode;
 }
 
 std::int64_t TAnimalObject::GetBBGoMasterTime() { return combat::Cfg().nBBGoMasterTime1; }
 
 void TAnimalObject::SetGotoMasterTick() {
-  if (!combat::Live(m_Master) || GetBBGoMasterTime() <= 0) return;
-  const bool far = FarFrom(*this, *m_Master, combat::Cfg().nBBRecallRange);
+  TBaseObject* master = MasterHere();
+  if (!master || GetBBGoMasterTime() <= 0) return;
+  const bool far = FarFrom(*this, *master, combat::Cfg().nBBRecallRange);
   if (!m_CanGotoMaster && far) {
     m_GotoMasterTick = GetTickCount64();
     m_CanGotoMaster = true;
@@ -171,8 +175,39 @@ void TAnimalObject::SetGotoMasterTick() {
   if (!far) m_CanGotoMaster = false;
 }
 
-bool TAnimalObject::SpacetoMaster() {
+bool TAnimalObject::FollowMasterElsewhere(std::int32_t kind, bool keepStay) {
   TBaseObject* master = m_Master;
+  if (!MasterElsewhere() || m_boStickMode) return false;
+  const Tick now = GetTickCount64();
+  if (m_MasterAskTick != 0 && TickSince(now, m_MasterAskTick) < kMasterAskMs) return true;
+  m_MasterAskTick = now;
+  const TObjNodeInfor pet = FStru;
+  const TObjNodeInfor masterIdent = master->FStru;
+  master->RunOnOwnerThread([pet, masterIdent, kind, keepStay](TBaseObject* m) {
+    if (keepStay && m->m_btSlaveRelax == kPetStayMode) return;
+    std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
+    m->GetBack5Position2(x, y);
+    const std::string map = m->m_sMapName;
+    TBaseObject* p = CretFromIdent(pet);
+    if (!ValidCret(p)) return;
+    p->RunOnOwnerThread([masterIdent, map, x, y, kind](TBaseObject* q) {
+      auto* a = dynamic_cast<TAnimalObject*>(q);
+      if (!a || a->m_boDeath || a->m_boGhost || a->m_Master == nullptr || a->m_Master != CretFromIdent(masterIdent))
+        return;
+      a->m_MasterAskTick = 0;
+      a->DelTargetCreat(nullptr);
+      a->BeforeJumpToMaster();
+      a->SetTargetXY(x, y);
+      a->SpaceMove(map, x, y, kind);
+      a->m_CanGotoMaster = false;
+    });
+  });
+  return true;
+}
+
+bool TAnimalObject::SpacetoMaster() {
+  if (FollowMasterElsewhere(kSpaceMoveMonster, true)) return true;
+  TBaseObject* master = MasterHere();
   if (!combat::Live(master) || !CondGotoMaster()) return false;
   const std::int32_t range = combat::Cfg().nBBRecallRange;
   const std::int64_t t = GetBBGoMasterTime();

@@ -58,14 +58,16 @@ void TAnimalObject::Run() {
 bool TAnimalObject::Operate(TProcessMessage& msg) {
   if (msg.wIdent != RM_STRUCK) return TBaseObject::Operate(msg);
   TBaseObject* attacker = combat::ParamCret(msg.nParam3);
-  if (!combat::Live(attacker)) return false;
+  // An attacker gone to another world thread since its blow is out of
+  // reach, as one that is gone.
+  if (!combat::Live(attacker) || !SameThreadAs(attacker)) return false;
   if (msg.BaseObject != this) return true;
   SetLastHiter(attacker);
   Struck(attacker);
   BreakHolySeizeMode();
-  if (combat::Live(m_Master) && attacker != m_Master && (attacker->m_wRaceServer == 0 || attacker->m_wRaceServer == 1) &&
-      msg.wParam > 0)
-    m_Master->SetPKFlag(attacker);
+  if (TBaseObject* master = MasterHere(); master && attacker != master &&
+      (attacker->m_wRaceServer == 0 || attacker->m_wRaceServer == 1) && msg.wParam > 0)
+    master->SetPKFlag(attacker);
   if (combat::Cfg().boMonSayMsg) MonsterSayMsg(attacker, s_UnderFire);
   return true;
 }
@@ -77,7 +79,7 @@ void TAnimalObject::Struck(TBaseObject* hitter) {
     std::uint8_t dir = 0;
     bool take = !combat::Live(cur) || GetAttackDir(cur, dir) || GameRandom(6) == 0;
     TBaseObject* top = m_rootOwner;
-    if (take && top != this && combat::Live(top) && top->CheckPlayer() && top->m_btSlaveRelax == kPetFollowFightMode &&
+    if (take && top != this && combat::Live(top) && SameThreadAs(top) && top->CheckPlayer() && top->m_btSlaveRelax == kPetFollowFightMode &&
         combat::Cfg().bPetSuodingOpt)
       take = false;
     if (take) SetTargetCreat(hitter);

@@ -39,6 +39,14 @@ class TAnimalObject : public TBaseObject {
   virtual bool SpacetoMaster();
   virtual bool CondGotoMaster();
   virtual std::int64_t GetBBGoMasterTime();
+  // A master on another world thread: asks its thread where it stands (its
+  // map and the cell behind it; with `keepStay`, nothing while it keeps its
+  // pets where they are) and jumps there on this creature's own thread with
+  // the move kind given. At most one question a second. False when the
+  // master is not elsewhere (or the creature is stuck).
+  bool FollowMasterElsewhere(std::int32_t kind, bool keepStay);
+  // Called on this creature's thread right before that jump.
+  virtual void BeforeJumpToMaster() {}
 
   // The race number given at construction (for RaceUserID).
   std::int32_t RaceAtCreate() const { return m_nCreateRace; }
@@ -69,6 +77,7 @@ class TAnimalObject : public TBaseObject {
   void HeroTargetWalkTick();
 
   std::int32_t m_nCreateRace = 0;
+  Tick m_MasterAskTick = 0;  // the last FollowMasterElsewhere question
 };
 
 }  // namespace quarn

@@ -40,11 +40,12 @@ bool TargetsOwnedByPlayer(const TBaseObject* b) {
 void TAnimalObject::SearchTarget() {
   const TGameConfig& cfg = combat::Cfg();
   const bool owned = TargetsOwnedByPlayer(this);
-  if (owned && combat::Live(m_Master) && m_Master->m_btSlaveRelax == kPetFightMode) {
+  TBaseObject* master = MasterHere();  // one on another world thread gives no orders
+  if (owned && master && master->m_btSlaveRelax == kPetFightMode) {
     TBaseObject* pick = nullptr;
-    if ((m_dwActionType & kActTakeMasterHiter) != 0) pick = m_Master->m_LastHiter;
-    if ((m_dwActionType & kActTakeMasterTarget) != 0) pick = m_Master->Getm_TargetCret();
-    if (combat::Live(pick)) {
+    if ((m_dwActionType & kActTakeMasterHiter) != 0) pick = master->m_LastHiter;
+    if ((m_dwActionType & kActTakeMasterTarget) != 0) pick = master->Getm_TargetCret();
+    if (combat::Live(pick) && SameThreadAs(pick)) {
       SetTargetCreat(pick);
       return;
     }
@@ -72,9 +73,9 @@ void TAnimalObject::SearchTarget() {
       if (d >= best) continue;
       best = d;
       if (m_boSlaveCar) {
-        if (!combat::Live(m_Master)) continue;
+        if (!master) continue;
         TBaseObject* ct = c->Getm_TargetCret();
-        if (m_Master->Getm_TargetCret() != c && ct != m_Master && ct != this) continue;
+        if (master->Getm_TargetCret() != c && ct != master && ct != this) continue;
         if (c->CheckPlayer() || combat::Live(c->m_Master)) continue;
         choice = c;
       } else {
@@ -129,7 +130,7 @@ void TAnimalObject::SearchTargetFenshen() {
 bool TAnimalObject::CanActiveAttack(TBaseObject* avTarg) {
   if (!combat::Cfg().bBaoBaoActiveAttack) return false;
   TBaseObject* top = m_rootOwner;
-  if (top == this || !combat::Live(top) || !top->CheckPlayer()) return false;
+  if (top == this || !combat::Live(top) || !top->CheckPlayer() || !SameThreadAs(top)) return false;
   if (top->PlayerCore() && top->PlayerCore()->BBAttackMasterHit()) return false;
   if (!combat::Live(avTarg) || avTarg->m_boDeath || avTarg->m_boGhost) return false;
   if (avTarg->m_wRaceServer == 0) return (m_dwActionType & kActPreferPlayers) != 0 && !top->IsFriendlyTo(avTarg);

@@ -205,8 +205,18 @@ class TBaseObject : public TCellCreature,
   // Other threads ask MsgIsGhost() before queueing to this creature.
   void Setm_boGhost(bool value) { std::atomic_ref<bool>(m_boGhost).store(value, std::memory_order_relaxed); }
   std::uint32_t m_dwObjFlag() const { return m_nLiveMarker; }
+  // The target while it lives on this creature's world thread: one that
+  // went to a map of another thread is no target (as one out of view).
   TBaseObject* Getm_TargetCret() const;
   void setm_TargetCret(TBaseObject* target);
+  // True when `other` belongs to the world thread that owns this creature
+  // (or either has not been placed by one yet); reads only owner marks.
+  bool SameThreadAs(const TBaseObject* other) const;
+  // The master while it lives on this creature's world thread, else
+  // nullptr; MasterElsewhere: alive, owned by another world thread (reached
+  // only by a posted call).
+  TBaseObject* MasterHere() const;
+  bool MasterElsewhere() const;
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);
@@ -369,6 +379,9 @@ class TBaseObject : public TCellCreature,
   void OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std::int64_t avParam1, std::int64_t avParam2,
                     TBaseObject* avParam3, std::int64_t avParam4, TBaseObject* avBaseObject,
                     const std::string& avMsg);
+  // False (logged) when a hit's caster is owned by another world thread by
+  // the time the hit lands here: the hit is dropped, the caster untouched.
+  bool CasterOnThisThread(TBaseObject* caster, std::int64_t skill) const;
   void StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool AChange, std::int32_t nSkillID);
   void DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter);
 

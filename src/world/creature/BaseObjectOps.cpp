@@ -53,7 +53,24 @@ TBaseObject* TBaseObject::RoleCret() {
 
 TBaseObject* TBaseObject::Getm_TargetCret() const {
   TBaseObject* t = CretFromIdent(m_TargetCretStru);
-  return ValidCret(t) ? t : nullptr;
+  return ValidCret(t) && SameThreadAs(t) ? t : nullptr;
+}
+
+bool TBaseObject::SameThreadAs(const TBaseObject* other) const {
+  if (other == nullptr || other == this) return true;
+  IEnvirThread* mine = m_OwnerThread.load(std::memory_order_acquire);
+  IEnvirThread* theirs = other->m_OwnerThread.load(std::memory_order_acquire);
+  return mine == nullptr || theirs == nullptr || mine == theirs;
+}
+
+TBaseObject* TBaseObject::MasterHere() const {
+  TBaseObject* m = m_Master;
+  return m != nullptr && ValidCret(m) && SameThreadAs(m) ? m : nullptr;
+}
+
+bool TBaseObject::MasterElsewhere() const {
+  TBaseObject* m = m_Master;
+  return m != nullptr && ValidCret(m) && !SameThreadAs(m);
 }
 
 void TBaseObject::setm_TargetCret(TBaseObject* target) {

@@ -64,7 +64,9 @@ void TBaseObject::RunTempStateEnd(int i) {
       s.nParam = 0;
       if (IsKuaFu() && m_PEnvir) RecalcAbilitys(true);
       if (ValidCret(m_Master) && m_Master->IsPlayerCharacter())
-        m_Master->m_Player->SysMsg(StrFormat("%s的移花接玉被解除。", m_sCharName.c_str()), c_Red, t_Hint);
+        m_Master->RunOnOwnerThread([text = StrFormat("%s的移花接玉被解除。", m_sCharName.c_str())](TBaseObject* m) {
+          m->m_Player->SysMsg(text, c_Red, t_Hint);
+        });
       break;
     case TEMP_SOULSEPARATION:
       if (!player) break;

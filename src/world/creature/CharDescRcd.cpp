@@ -52,6 +52,8 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
   DescInfoOf(this, info);
   const std::uint8_t secret = DescSecret(this);
   const bool masterLive = combat::Live(m_Master);
+  // Beyond his user id, a master on another world thread is not read.
+  const bool masterHere = MasterHere() != nullptr;
   bool nameSet = false;
 
   r.m_sUserID.Set(m_sUserID);
@@ -67,7 +69,7 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
     if (CheckPlayMon() && masterLive && m_Master->CheckPlayer()) {
       r.AttackCurrSpeed = info.nHitInterval;
       TCharDescPlayerInfo masterInfo;
-      if (DescInfoOf(m_Master, masterInfo)) r.MagicCurrSpeed = masterInfo.nMagicHitInterval;
+      if (masterHere && DescInfoOf(m_Master, masterInfo)) r.MagicCurrSpeed = masterInfo.nMagicHitInterval;
     }
   }
 
@@ -141,7 +143,7 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
     r.CapID = info.looks.CapID;
     if (masterLive) {
       r.MasterId.Set(m_Master->m_sUserID);
-      if (m_Master->m_MyGuild) {
+      if (masterHere && m_Master->m_MyGuild) {
         r.GuildName.Set(m_Master->m_sGuildName);
         r.GuildID.Set(m_Master->m_MyGuild->GuildID().empty() ? m_Master->m_sGuildID : m_Master->m_MyGuild->GuildID());
       }
@@ -168,12 +170,12 @@ std::string TBaseObject::GetCharDesc(std::int32_t /*n*/, TBaseObject* viewer, bo
       r.boHaveMaster = true;
       r.MasterId.Set(m_Master->m_sUserID);
     }
-    if (cfg.nShowOwnerName == 1 && combat::Live(m_ExpHitter)) {
+    if (cfg.nShowOwnerName == 1 && combat::Live(m_ExpHitter) && SameThreadAs(m_ExpHitter)) {
       TBaseObject* owner = m_ExpHitter;
       if (owner->CheckPlayer()) {
         r.OwnerID.Set(owner->m_sUserID);
         r.OwnerName.Set(owner->m_sShowName.empty() ? owner->m_sCharName : owner->m_sShowName);
-      } else if (combat::Live(owner->m_Master) && owner->m_Master->CheckPlayer()) {
+      } else if (combat::Live(owner->m_Master) && SameThreadAs(owner->m_Master) && owner->m_Master->CheckPlayer()) {
         r.OwnerID.Set(owner->m_Master->m_sUserID);
         r.OwnerName.Set(owner->m_Master->m_sCharName);
       }

@@ -211,7 +211,8 @@ void TBaseObject::MonsterSayMsg(TBaseObject* AttackBaseObject, TMonStatus MonSta
   const bool otherLive = combat::Live(AttackBaseObject);
   std::string other;
   if (otherLive) {
-    const bool masterLive = combat::Live(AttackBaseObject->m_Master);
+    // An attacker's master on another world thread is not read.
+    const bool masterLive = combat::Live(AttackBaseObject->m_Master) && SameThreadAs(AttackBaseObject->m_Master);
     if (!AttackBaseObject->CheckPlayer() && !masterLive) return;
     other = masterLive ? AttackBaseObject->m_Master->m_sCharName : AttackBaseObject->m_sCharName;
   }

@@ -91,7 +91,7 @@ bool WithinAim(const TBaseObject& t, std::int64_t aimed, std::int64_t range) {
 
 void TBaseObject::MagStruckHit(TProcessMessage& m) {
   TBaseObject* caster = m.BaseObject;
-  if (!combat::Live(caster)) return;
+  if (!combat::Live(caster) || !CasterOnThisThread(caster, m.nParam4)) return;
   OpeMAGSTRUCK(m.wIdent, m.wParam, m.nParam1, m.nParam2, combat::ParamCret(m.nParam3), m.nParam4, caster, {});
   LandSpecialEffects(*this, *caster, false);
 }

@@ -3,6 +3,7 @@
 // the player-killing mark.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
@@ -122,9 +123,14 @@ void TBaseObject::GainSlaveExp(std::int32_t) {
   RecalcAbilitys(true);
   RefNameColor();
   if (combat::Live(m_Master) && m_Master->IsPlayerCharacter()) {
-    IPlayerCore* p = m_Master->PlayerCore();
-    p->SetSlaveupgradeName(m_sCharName);
-    p->FuncNpcCallArgs(CheckPet() ? "@PETLEVELUP" : "@Slaveupgrade", {m_sUserID, std::to_string(m_btSlaveExpLevel)});
+    // The master's label runs on his world thread (at once when it is this one).
+    std::string label = CheckPet() ? "@PETLEVELUP" : "@Slaveupgrade";
+    std::vector<std::string> args{m_sUserID, std::to_string(m_btSlaveExpLevel)};
+    m_Master->RunOnOwnerThread([name = m_sCharName, label = std::move(label), args = std::move(args)](TBaseObject* m) {
+      IPlayerCore* p = m->PlayerCore();
+      p->SetSlaveupgradeName(name);
+      p->FuncNpcCallArgs(label, args);
+    });
   }
 }
 

@@ -50,8 +50,10 @@ void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {
   tl_followersJumping = true;
   for (const std::string& id : ids) {
     TBaseObject* f = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;
-    if (!f || !ValidCret(f) || f->m_wRaceServer != kFollowerRace || f->m_PEnvir != envir || f->m_boDeath ||
-        f->m_boGhost || f->Getm_TargetCret() != this)
+    // A follower of another world thread is not read (nor kept: it takes
+    // itself off the list there).
+    if (!f || !ValidCret(f) || !SameThreadAs(f) || f->m_wRaceServer != kFollowerRace || f->m_PEnvir != envir ||
+        f->m_boDeath || f->m_boGhost || f->Getm_TargetCret() != this)
       continue;
     keep.push_back(id);
     f->FlashMove();

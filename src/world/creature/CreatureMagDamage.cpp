@@ -15,7 +15,6 @@
 #include "world/creature/CombatCommon.h"
 #include "world/creature/CombatSteps.h"
 #include "world/creature/CreatureWorld.h"
-#include "world/thread/EnvirThread.h"
 
 namespace quarn {
 
@@ -212,9 +211,19 @@ std::int64_t TBaseObject::GetMagStruckDamage(TBaseObject* BaseObject, std::int64
   return result;
 }
 
+bool TBaseObject::CasterOnThisThread(TBaseObject* caster, std::int64_t skill) const {
+  if (caster->IsOnOwnerThread()) return true;
+  // The caster went to a map of another world thread before its hit
+  // landed: like a target out of view, the hit is dropped; its stats,
+  // counters and labels are that thread's alone.
+  OutDebugLogF(">>>>>TavBaseObject.Operate 线程不一致[%s,%s] skill %lld: the caster is on another world thread",
+               m_sUserID.c_str(), m_sCharName.c_str(), static_cast<long long>(skill));
+  return false;
+}
+
 void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std::int64_t avParam1, std::int64_t,
                                TBaseObject*, std::int64_t avParam4, TBaseObject* caster, const std::string& avMsg) {
-  if (!combat::Live(caster)) return;
+  if (!combat::Live(caster) || !CasterOnThisThread(caster, avParam4)) return;
   const TGameConfig& cfg = combat::Cfg();
   std::int32_t push = 0;
   if (!avMsg.empty()) {
@@ -233,13 +242,6 @@ void TBaseObject::OpeMAGSTRUCK(std::int32_t avwIdent, std::int64_t avwParam, std
                             : GetMagStruckDamage(caster, avParam1, kind, geDang, skill, push,
                                                  static_cast<std::int32_t>(avwParam));
   if (caster->IsPlayerCharacter()) damage = combat::SatAdd(damage, GetBaseMacDamage(this, caster, skill));
-  IEnvirThread* mine = WorldThread();
-  IEnvirThread* theirs = caster->OwnerThread();
-  if (mine != theirs) {
-    OutDebugLogF(">>>>>TavBaseObject.Operate 线程不一致[%s,%s - %s,%s]%d,%d-%d,%d", m_sUserID.c_str(),
-                 m_sCharName.c_str(), caster->m_sUserID.c_str(), caster->m_sCharName.c_str(), mine ? mine->Tid() : 0,
-                 theirs ? theirs->Tid() : 0, mine ? mine->Tid() : 0, theirs ? theirs->Tid() : 0);
-  }
   StruckDamage(damage, caster, true, skill);
   std::int32_t type = 1;
   const bool fromSkills60 = skill >= 60 && skill <= 65;

@@ -75,7 +75,8 @@ std::string TBaseObject::GetShowName(bool AShowMasterName) {
   if ((CheckMon() && !m_bNoFilterShowName) || CheckGuild() || (CheckNpc() && !cfg.bShowNPCNameNumber))
     s = FilterShowName(s);
   const bool secret = m_PEnvir && (m_PEnvir->Flag.nSecretConfig & kSecretHidesMaster) != 0;
-  if (combat::Live(m_Master) && !m_Master->m_boObMode) {
+  // A master on another world thread is not read: no master in the name.
+  if (MasterHere() && !m_Master->m_boObMode) {
     if (secret)
       s += "(" + m_PEnvir->Flag.sSecretName + ")";
     else if (!m_BoHideMaster)

@@ -271,6 +271,9 @@ void TBaseObject::OpPoison(TProcessMessage& m) {
 void TBaseObject::OpStruckShow(TProcessMessage& m) {
   const std::int32_t refIdent = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(m.BaseObject));
   TBaseObject* attacker = CretParam(m.nParam3);
+  // An attacker that went to another world thread meanwhile is shown as
+  // none: its weapon, forced display type and labels are its thread's.
+  if (ValidCret(attacker) && !attacker->IsOnOwnerThread()) attacker = nullptr;
   const bool attackerOk = ValidCret(attacker);
   std::int64_t damage = m.wParam;
   std::int32_t type = damage <= 0 ? 0 : StruckType(m.wIdent);

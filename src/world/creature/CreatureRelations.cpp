@@ -90,7 +90,7 @@ bool Friend(TBaseObject* S, TBaseObject* T, bool proper) {
     if (combat::IsPlayerRace(T)) return ModeFriend(S, T, proper);
     if (IsMonsterRace(T)) {
       if (T->m_Master == S) return true;
-      return Live(T->m_Master) && ModeFriend(S, T->m_Master, proper);
+      return Live(T->m_Master) && S->SameThreadAs(T->m_Master) && ModeFriend(S, T->m_Master, proper);
     }
     return false;
   }
@@ -122,9 +122,10 @@ bool TBaseObject::Iskiller(TBaseObject* B) {
     return combat::IsPlayerRace(p) && p->m_btAttatckMode == HAM_SLAUGHTER && p->m_boPKFlag;
   };
   if (slaughterPK(B)) return true;
-  if (IsMonsterRace(B) && Live(B->m_Master) && slaughterPK(B->m_Master)) return true;
+  if (IsMonsterRace(B) && B->MasterHere() && slaughterPK(B->m_Master)) return true;
   if (!B->CheckNpc() && m_btAttatckMode == HAM_SLAUGHTER) return true;
-  return IsMonsterRace(this) && Live(m_Master) && m_Master->m_btAttatckMode == HAM_SLAUGHTER;
+  TBaseObject* master = MasterHere();
+  return IsMonsterRace(this) && master && master->m_btAttatckMode == HAM_SLAUGHTER;
 }
 
 bool TBaseObject::IsProperTarget(TBaseObject* B) {
@@ -135,8 +136,10 @@ bool TBaseObject::IsProperTarget(TBaseObject* B) {
   if (combat::IsPlayerRace(this) && B->CheckPet() && Live(B->m_Master) && B->m_Master == this && cfg.boPetNoHurtFromMaster)
     return false;
   if (result && combat::IsPlayerRace(this) && combat::IsPlayerRace(B)) result = IsProtectTarget(B);
-  if (combat::IsPlayerRace(this) && !combat::IsPlayerRace(B) && Live(B->m_Master)) {
-    TBaseObject* M = Live(B->m_Master->m_Master) ? B->m_Master->m_Master : B->m_Master;
+  // A creature's owners on another world thread are not read.
+  if (combat::IsPlayerRace(this) && !combat::IsPlayerRace(B) && B->MasterHere() && SameThreadAs(B->m_Master)) {
+    TBaseObject* bm = B->m_Master;
+    TBaseObject* M = bm->MasterHere() && SameThreadAs(bm->m_Master) ? bm->m_Master : bm;
     if (M == this) {
       if (cfg.nNoAttactBB == 1) return false;
       if (m_btAttatckMode == HAM_ALL || m_btAttatckMode == HAM_SLAUGHTER) return B->IsPickUpMon() ? result : true;
@@ -211,7 +214,8 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     bool focused = false;
     if (!B->IsRed()) {
       if (B->m_boPKFlag) return cfg.btPKFlagNameColor;
-      TBaseObject* who = B->CheckPlayer() ? B : (Live(B->m_Master) ? B->m_Master : nullptr);
+      // A hero's master on another world thread is not read.
+      TBaseObject* who = B->CheckPlayer() ? B : (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master : nullptr);
       if (who) {
         const std::int32_t rel = GetGuildRelation(this, who);
         if (rel == GUILD_REL_SAME || rel == GUILD_REL_ALLY)
@@ -232,7 +236,8 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     if (!cfg.boFocusGuildColor && B->InCastleWarArea()) {
       if (!focused) c = cfg.btNormalColor;
       m_boGuildWarArea = true;
-      ICreatureGuild* G = B->CheckHero() ? (Live(B->m_Master) ? B->m_Master->m_MyGuild : nullptr) : B->m_MyGuild;
+      ICreatureGuild* G = B->CheckHero() ? (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master->m_MyGuild : nullptr)
+                                         : B->m_MyGuild;
       ICreatureGuild* mine = m_MyGuild;
       ICreatureCastle* castle = CreatureCastle();
       if (G && mine && castle) {
@@ -291,7 +296,7 @@ bool TBaseObject::InCastleWarArea() const {
 
 void TBaseObject::SetTargetCreat(TBaseObject* target) {
   const TGameConfig& cfg = Cfg();
-  TBaseObject* master = Live(m_Master) ? m_Master : nullptr;
+  TBaseObject* master = MasterHere();
   bool take = true;
   if (master && ((master->m_btSlaveRelax == 3 && master->Getm_TargetCret() != nullptr) || cfg.bPetLockTarget)) {
     TBaseObject* cur = Getm_TargetCret();

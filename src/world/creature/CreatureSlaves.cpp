@@ -249,6 +249,16 @@ void TBaseObject::MonPanBian() {
 std::int32_t TBaseObject::SetTargetByMaster(bool /*flag*/, TBaseObject* targetObj) {
   TBaseObject* r = RootOwnerOrSelf();
   if (r == this || !r->IsPlayerCharacter()) return 0;
+  if (!SameThreadAs(r)) {
+    // An owner on another world thread gives no orders: only its ghost
+    // mark (atomic) is read; the pet goes on by itself and asks to follow.
+    if (r->MsgIsGhost()) {
+      DelTargetCreat(nullptr);
+      MakeGhost();
+      return -1;
+    }
+    return 1;
+  }
   if (r->m_boGhost) {
     DelTargetCreat(nullptr);
     MakeGhost();

@@ -207,7 +207,7 @@ void TBaseObject::SpaceMove(const std::string& sMap, std::int32_t nX, std::int32
     if (!CheckPlayer() && !CheckHero() && CreatureWorld().SkillCfgValue(30, 4, 0) == 1 &&
         (m_MonSkillID == 17 || m_MonSkillID == 105 || m_MonSkillID == 140 || m_MonSkillID == 30 ||
          m_MonSkillID == 1055) &&
-        ValidCret(m_Master) && m_Master->m_PEnvir == envir)
+        MasterHere() && m_Master->m_PEnvir == envir)
       RecalcAbilitys(true);
   }
   const bool placed = AddMoveMap(nInt);

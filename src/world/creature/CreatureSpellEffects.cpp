@@ -285,7 +285,7 @@ bool TBaseObject::AttPowerUp(std::int64_t nPower, std::int32_t nTime) {
     m_Player->SendAbility();
   } else if (CheckHero()) {
     if (combat::Live(m_Master) && m_Master->CheckPlayer() && m_Master->PlayerCore())
-      m_Master->PlayerCore()->SysMsg("英雄" + text, c_Green, t_Hint);
+      m_Master->RunOnOwnerThread([line = "英雄" + text](TBaseObject* m) { m->PlayerCore()->SysMsg(line, c_Green, t_Hint); });
     if (m_Player) m_Player->SendAbility();
   }
   return true;

@@ -143,11 +143,22 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
   }
   TBaseObject* hiter = m_LastHiter;
   const bool hiterLive = combat::Live(hiter);
-  if (nDamage > 0 && combat::Live(m_Master) && m_Master->IsPlayerCharacter() && hiterLive && hiter->IsPlayerCharacter()) {
-    m_Master->PlayerCore()->SetDarlingpetName(hiter->m_sCharName);
-    m_Master->PlayerCore()->FuncNpcCall("@SlaveDamage");
-    hiter->PlayerCore()->SetDarlingpetName(m_Master->m_sCharName);
-    hiter->PlayerCore()->FuncNpcCall("@HitSlave");
+  if (nDamage > 0 && combat::Live(m_Master) && m_Master->IsPlayerCharacter() && hiterLive && SameThreadAs(hiter) &&
+      hiter->IsPlayerCharacter()) {
+    // The master's label on his world thread, then the hitter's on his (at
+    // once, in this order, when both are this one).
+    const std::string hiterName = hiter->m_sCharName;
+    const TObjNodeInfor hiterIdent = hiter->FStru;
+    m_Master->RunOnOwnerThread([hiterName, hiterIdent](TBaseObject* m) {
+      m->PlayerCore()->SetDarlingpetName(hiterName);
+      m->PlayerCore()->FuncNpcCall("@SlaveDamage");
+      TBaseObject* h = CretFromIdent(hiterIdent);
+      if (!ValidCret(h)) return;
+      h->RunOnOwnerThread([masterName = m->m_sCharName](TBaseObject* hh) {
+        hh->PlayerCore()->SetDarlingpetName(masterName);
+        hh->PlayerCore()->FuncNpcCall("@HitSlave");
+      });
+    });
   }
   const bool shieldState = m_wStatusArrValue3[kShieldMode].nTime > 0 || m_nBlueBloodTick > 0;
   if (IsPlayerCharacter()) {
@@ -188,10 +199,16 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
       m_Player->HpMpChange();
       if (m_boMagicShield) {
         SendAttackEff(kShieldAttackEff, m_sUserID, paid);
+        // Shown to the hitter (or his owner) on his own world thread; the
+        // owner of a hitter of another thread is not looked up.
+        TBaseObject* shown = nullptr;
         if (hiterLive && hiter->IsPlayerCharacter())
-          hiter->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
-        else if (hiterLive && combat::Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
-          hiter->m_Master->SendAttackEff(kShieldAttackEff, m_sUserID, paid);
+          shown = hiter;
+        else if (hiterLive && SameThreadAs(hiter) && combat::Live(hiter->m_Master) && hiter->m_Master->IsPlayerCharacter())
+          shown = hiter->m_Master;
+        if (shown)
+          shown->RunOnOwnerThread(
+              [id = m_sUserID, paid](TBaseObject* o) { o->SendAttackEff(kShieldAttackEff, id, paid); });
       }
     }
   }

@@ -1,0 +1,137 @@
+// Monsters whose target or master went to a map of another world thread:
+// the monster's own thread never reads them there. A target elsewhere is
+// no target (as one out of view); a pet whose master is elsewhere takes no
+// orders from him and asks his thread where he stands, then jumps there on
+// its own thread.
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "monsters/Monster.h"
+#include "monsters/MonsterTestKit.h"
+
+namespace quarn::test {
+namespace {
+
+class MonsterThreads : public MonWorld {
+ protected:
+  void SetUp() override {
+    MonWorld::SetUp();
+    t2.StartRun();
+    travel = std::make_unique<TravelMaps>(t);
+    travel->SetSecondThread(&t2);
+    home = travel->Add("home", OpenMapRows(40, 40));
+    far = travel->Add("far", OpenMapRows(40, 40), &t2);
+  }
+  void TearDown() override {
+    OnWorld([&] { travel->Free(); });
+    t2.Stop();
+    MonWorld::TearDown();
+  }
+  // Runs f on the second world thread and waits for it.
+  void OnFar(const std::function<void()>& f) { OnThread(t2, f); }
+  // Steps of a creature of home, `ms` apart.
+  void Steps(TBaseObject* o, int n, Tick ms) {
+    for (int i = 0; i < n; ++i)
+      OnWorld([&] {
+        clock.Advance(ms);
+        o->Run();
+      });
+  }
+  // A creature of home goes to the far map; its own message places it there.
+  void GoFar(TBaseObject* o, int x, int y) {
+    OnWorld([&] { o->SpaceMove("far", x, y, 0); });
+    OnFar([&] { o->Run(); });
+  }
+  // While `work` runs, the far thread keeps writing what a creature of its
+  // own changes every tick.
+  void WhileFarWrites(const std::function<void()>& write, const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (int i = 0; !done.load() || i < 10; ++i) OnFar(write);
+    });
+    work();
+    done = true;
+    writer.join();
+  }
+  // Off its map on its own thread, before the cast lets go of it.
+  static void Leave(TBaseObject* o) {
+    o->m_PEnvir->DeleteFromMap(o->m_nCurrX, o->m_nCurrY, OS_MOVINGOBJECT, o);
+    o->m_PEnvir = nullptr;
+  }
+  MonWorldThread t2{8};
+  std::unique_ptr<TravelMaps> travel;
+  TEnvirnoment* home = nullptr;
+  TEnvirnoment* far = nullptr;
+};
+
+TEST_F(MonsterThreads, ATargetThatWentToAnotherThreadIsDroppedAndNeverRead) {
+  std::unique_ptr<Cast> c;
+  TMonster* wild = nullptr;
+  TAnimalObject* p = nullptr;
+  OnWorld([&] {
+    c = std::make_unique<Cast>(home);
+    wild = c->Mon(10, 10);
+    p = c->Player(13, 10);
+    wild->setm_TargetCret(p);
+    EXPECT_EQ(wild->Getm_TargetCret(), p);
+  });
+  GoFar(p, 20, 20);
+  ASSERT_EQ(p->m_PEnvir, far);
+  WhileFarWrites(
+      [&] {
+        p->m_boStallFlag = false;
+        p->m_boObMode = false;
+        p->m_dwActionType = 0;
+      },
+      [&] { Steps(wild, 10, 150); });
+  OnWorld([&] { EXPECT_EQ(wild->Getm_TargetCret(), nullptr) << "no target on another thread"; });
+  OnFar([&] { Leave(p); });
+  OnWorld([&] { c.reset(); });
+}
+
+TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
+  std::unique_ptr<Cast> c;
+  KitPlayer* owner = nullptr;
+  TMonster* pet = nullptr;
+  OnWorld([&] {
+    c = std::make_unique<Cast>(home);
+    owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+    pet = c->Mon(21, 20);
+    BindPet(pet, owner, 4);  // the owner keeps his pets where they stand
+  });
+  GoFar(owner, 10, 10);
+  ASSERT_EQ(owner->m_PEnvir, far);
+  // He keeps them: his thread answers nothing, the pet stays and reads
+  // nothing of him meanwhile.
+  WhileFarWrites(
+      [&] {
+        owner->m_btSlaveRelax = 4;
+        owner->m_btDirection = 2;
+        owner->setm_TargetCret(nullptr);
+      },
+      [&] { Steps(pet, 10, 1100); });
+  OnFar([] {});
+  OnWorld([] {});
+  OnWorld([&] { EXPECT_EQ(pet->m_PEnvir, home) << "kept where it stands"; });
+
+  // Now he calls them: the next question is answered and the pet jumps to
+  // the cell behind him on its own thread.
+  OnFar([&] { owner->m_btSlaveRelax = 2; });
+  Steps(pet, 1, 1100);
+  OnFar([] {});   // the question ran there and posted the answer
+  OnWorld([] {});  // the answer ran here: the pet is on its way
+  OnFar([&] { pet->Run(); });  // its own message places it there
+  OnFar([&] {
+    EXPECT_EQ(pet->m_PEnvir, far);
+    EXPECT_LE(std::abs(pet->m_nCurrX - owner->m_nCurrX), 3);
+    EXPECT_LE(std::abs(pet->m_nCurrY - owner->m_nCurrY), 3);
+    Leave(pet);
+    Leave(owner);
+  });
+  OnWorld([&] { c.reset(); });
+}
+
+}  // namespace
+}  // namespace quarn::test
