@@ -61,6 +61,7 @@ void TBaseObject::setm_TargetCret(TBaseObject* target) {
     m_TargetCretStru = target->FStru;
   else
     m_TargetCretStru.Clear();
+  if (m_pScanRec) m_pScanRec->SetFlag(TCretScanRec::kHasTarget, !m_TargetCretStru.IsZero());
 }
 
 
