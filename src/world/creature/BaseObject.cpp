@@ -16,6 +16,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
 #include "world/creature/CreatureStore.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 

@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
