@@ -321,7 +321,7 @@ void CmdIncPkPoint(const TCmdCall& c) {
   if (!t) return;
   const std::int32_t amount = CmdInt(c.P(2), 0);
   CmdOnTarget(c, t, [amount, name](TPlayObject& p, TCmdReply& r) {
-    std::int32_t& pk = p.Abil().m_nPkPoint;
+    auto& pk = p.Abil().m_nPkPoint;  // its writes reach the scan record
     // Held at the 32-bit range instead of wrapping round.
     pk = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(pk) + amount, INT32_MIN, INT32_MAX));
     p.RefNameColor();

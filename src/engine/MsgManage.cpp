@@ -10,6 +10,7 @@
 #include "engine/RefMsgBodies.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/PassTick.h"
 #include "foundation/TextCoding.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -148,7 +149,7 @@ void TMsgManage::SendDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std:
   m->nParam2 = lParam2;
   m->nParam3 = lParam3;
   m->nParam4 = lParam4;
-  m->dwDeliveryTime = static_cast<std::int64_t>(GetTickCount64() + dwDelay);
+  m->dwDeliveryTime = static_cast<std::int64_t>(PassNow() + dwDelay);
   m->BaseObject = BaseObject;
   m->SendObject = owner->MsgBaseObject();
   m->boLateDelivery = true;

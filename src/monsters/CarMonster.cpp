@@ -291,7 +291,7 @@ void TCarMonster::Movement(Tick now) {
       m_LostToSendMsg.nTime = static_cast<std::int64_t>(now);
       if (IPlayerCore* pc = master->PlayerCore())
         pc->SysMsg(StrFormat("你离镖车距离太远.当前它的坐标是[%s(%d:%d)]", m_PEnvir ? m_PEnvir->sMapDesc.c_str() : "",
-                             m_nCurrX, m_nCurrY),
+                             m_nCurrX.Get(), m_nCurrY.Get()),
                    c_Green, t_Hint);
     }
   }

@@ -1,16 +1,21 @@
 // Castle gates, walls, archers and the town archer.
 #include "monsters/CastleMons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/MsgManage.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "monsters/FamilyKit.h"
+#include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/creature/CreaturePrefetch.h"
 #include "world/creature/CreatureServices.h"
+#include "world/creature/ViewActors.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -39,6 +44,15 @@ std::int32_t StateOf(const TBaseObject& u, std::int32_t noHp) {
   if (maxHp <= 0) return noHp;
   const double r = std::nearbyint(3.0 * static_cast<double>(u.uAbil->GetHP()) / static_cast<double>(maxHp));
   return 3 - static_cast<std::int32_t>(r);
+}
+
+// The hints for entry k of a view: the noted record of a creature (all
+// that a scan of a live creature reads), else the creature's cell fields.
+void PrefetchScanEntry(const TViewActors& v, int k) {
+  if (const TCretScanRec* rec = v.RecAt(k))
+    __builtin_prefetch(rec);
+  else
+    PrefetchCretCell(v.GetV(k));
 }
 
 bool GuildOfCastle(ICreatureGuild* master, const ICreatureGuild* g) {
@@ -94,6 +108,19 @@ bool TGuardUnit::ProperLiveTarget(TBaseObject* t) {
   if (t->m_boAdminMode || t->m_boStoneMode || t == this || m_boHolySeize) return false;
   if (r || (t->m_wRaceServer == RC_PLAYOBJECT && t->uAbil->PKLevel() >= 2)) return true;
   TBaseObject* tt = t->Getm_TargetCret();  // a live creature or nullptr
+  return tt && tt->m_wRaceServer == RC_ARCHERGUARD;
+}
+
+bool TGuardUnit::ProperTargetByRecord(TBaseObject* t, const TCretScanRec& rec) {
+  // A castle unit's answer reads and clears the creature's strike mark.
+  if (m_Castle) return ProperLiveTarget(t);
+  // ProperLiveTarget's answer outside a castle, from the record; the
+  // creature is read only when it has a target.
+  if (rec.Has(TCretScanRec::kAdminMode) || rec.Has(TCretScanRec::kStoneMode) || t == this || m_boHolySeize)
+    return false;
+  if (t == m_LastHiter || (rec.wRace == RC_PLAYOBJECT && rec.nPkPoint / kPkPointsPerLevel >= 2)) return true;
+  if (!rec.Has(TCretScanRec::kHasTarget)) return false;
+  TBaseObject* tt = t->Getm_TargetCret();
   return tt && tt->m_wRaceServer == RC_ARCHERGUARD;
 }
 
@@ -268,16 +295,35 @@ void TArcherGuard::Run() {
     TBaseObject* best = nullptr;
     std::int32_t bestD = kArcherNoBest;
     TViewActors& v = m_VisibleActors;
-    for (int k = v.Count() - 1; k >= 0 && k >= v.Count() - kScanAhead; --k) PrefetchCretCell(v.GetV(k));
+    for (int k = v.Count() - 1; k >= 0 && k >= v.Count() - kScanAhead; --k) PrefetchScanEntry(v, k);
     for (int i = v.Count() - 1; i >= 0; i = std::min(i, v.Count()) - 1) {
       // Cache hints a few entries ahead: the loads of several overlap.
-      if (i - kScanAhead >= 0) PrefetchCretCell(v.GetV(i - kScanAhead));
-      TBaseObject* c = v.GetV(i);
+      if (i - kScanAhead >= 0) PrefetchScanEntry(v, i - kScanAhead);
+      TBaseObject* c = v.Values()[i];
+      const TCretScanRec* rec = v.RecAt(i);
+      if (rec != nullptr && rec->Mirrors(c)) {
+        // A live creature: its record answers all but the rare last
+        // question, and the creature itself is not read.
+        if (rec->Has(TCretScanRec::kGhost)) {
+          const std::string key = v.GetK(i);
+          v.Remove(key);
+          continue;
+        }
+        if (rec->Has(TCretScanRec::kDeath)) continue;
+        const std::int32_t d = std::abs(rec->nX - m_nCurrX) + std::abs(rec->nY - m_nCurrY);
+        if (d < bestD && ProperTargetByRecord(c, *rec)) {
+          best = c;
+          bestD = d;
+        }
+        continue;
+      }
       if (!c || !ValidCret(c) || c->m_boGhost) {
         const std::string key = v.GetK(i);
         v.Remove(key);
         continue;
       }
+      // Alive: the next scans read its record.
+      v.NoteRecAt(i, c->ScanRec());
       if (c->m_boDeath) continue;
       const std::int32_t d = std::abs(c->m_nCurrX - m_nCurrX) + std::abs(c->m_nCurrY - m_nCurrY);
       // Only a strictly nearer candidate can win, so the farther ones are

@@ -26,6 +26,8 @@ class TGuardUnit : public TAnimalObject {
  protected:
   // IsProperTarget of a target that has passed the validity test.
   bool ProperLiveTarget(TBaseObject* target);
+  // The same answer for a live target whose scan record rec mirrors it.
+  bool ProperTargetByRecord(TBaseObject* target, const TCretScanRec& rec);
 };
 
 class TCastleDoor : public TGuardUnit {

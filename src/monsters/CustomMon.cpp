@@ -389,7 +389,7 @@ void TCustomMon::SearchTarget() {
       return dist <= 1;
     } catch (const std::exception&) {
       OutErrorLogF("TAnimalObject.SearchTarget Error %s(%s, %d, %d)", m_sCharName.c_str(), m_sMapName.c_str(),
-                   m_nCurrX, m_nCurrY);
+                   m_nCurrX.Get(), m_nCurrY.Get());
       m_VisibleActors.Remove(c.m_sUserID);
       return false;
     }

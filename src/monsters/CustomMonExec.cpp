@@ -10,6 +10,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/PassTick.h"
 #include "foundation/records/CharMagicSpell.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -143,8 +144,10 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
   }
   const TGameConfig* cfg = g_DataConfig.Get();
   // One tick for the effects of the whole attack (the strikes of one
-  // attack fall within the same moment).
+  // attack fall within the same moment), held for the struck creatures'
+  // own records of the blow too.
   const Tick now = GetTickCount64();
+  const TPassTickScope attackMoment(now);
   switch (d.nTargetType) {
     case 0:
       if (Usable(t)) AttackSingleAt(t, d, 0, 0, now);

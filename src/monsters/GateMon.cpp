@@ -81,7 +81,8 @@ void TGateMon::Opened() {
   }
   IWorldSubsystems& sub = WorldSubsystems();
   sub.SendWorldBaroadCastBody(SM_GATEOPENCLOSE, GateJson(true));
-  sub.SendBroadCastMsg(StrFormat("%s:开启(%s:%d, %d)", m_sCharName.c_str(), desc.c_str(), m_nCurrX, m_nCurrY));
+  sub.SendBroadCastMsg(
+      StrFormat("%s:开启(%s:%d, %d)", m_sCharName.c_str(), desc.c_str(), m_nCurrX.Get(), m_nCurrY.Get()));
 }
 
 void TGateMon::Run() {

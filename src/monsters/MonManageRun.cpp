@@ -244,7 +244,7 @@ void TMonManage::ClearEntry(TMonGenInfo& e, Tick now) {
       FreeMonsterLater(o);
     } else {
       OutErrorLogF(">>AutoClearMon Move Fail,%s-%s-%d,%d", m_pEnvir ? m_pEnvir->sMapName.c_str() : "",
-                   o->m_sCharName.c_str(), o->m_nCurrX, o->m_nCurrY);
+                   o->m_sCharName.c_str(), o->m_nCurrX.Get(), o->m_nCurrY.Get());
     }
   }
   e.dwStartTick = 0;
@@ -281,15 +281,15 @@ void TMonManage::PutToSleep(TBaseObject* o) {
       if (o->m_VisibleActors.GetK(i) == o->m_sUserID) continue;
       TBaseObject* other = o->m_VisibleActors.GetV(i);
       if (!ValidCret(other)) continue;
-      OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", o->m_sCharName.c_str(), o->m_nCurrX,
-                   o->m_nCurrY, o->m_sMapName.c_str(), other->m_sCharName.c_str(), other->m_nCurrX, other->m_nCurrY,
-                   other->m_sMapName.c_str());
+      OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", o->m_sCharName.c_str(), o->m_nCurrX.Get(),
+                   o->m_nCurrY.Get(), o->m_sMapName.c_str(), other->m_sCharName.c_str(), other->m_nCurrX.Get(),
+                   other->m_nCurrY.Get(), other->m_sMapName.c_str());
     }
     o->m_VisibleActors.Clear();
   } catch (const std::exception& e) {
     o->m_VisibleActors.Clear();
     OutErrorLogF(">>Clear Monster ViewActors Err -> %s,%s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
-                 o->m_nCurrX, o->m_nCurrY);
+                 o->m_nCurrX.Get(), o->m_nCurrY.Get());
   }
   delMon(o);
   g_MonDel += Ms(t0);
@@ -406,7 +406,7 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool g
         monPerf.SpotAndLog(2, "Monster.SearchViewRangeNew", kMonSpotLimit);
       } catch (const std::exception& e) {
         OutErrorLog(StrFormat("Monster.Run Error -> %s, %s,%d,%d", o->m_sCharName.c_str(), o->m_sMapName.c_str(),
-                              o->m_nCurrX, o->m_nCurrY),
+                              o->m_nCurrX.Get(), o->m_nCurrY.Get()),
                     e);
       }
       stepCycles += CycleStamp() - c0;

@@ -295,7 +295,7 @@ void TPlayObject::Initialize() {
   TBaseObject::Initialize();
   if (m_boAddtoMapSuccess)
     OutErrorLogF("[TPlayObject] %s could not be placed on %s (%d:%d)", m_sCharName.c_str(), m_sMapName.c_str(),
-                 m_nCurrX, m_nCurrY);
+                 m_nCurrX.Get(), m_nCurrY.Get());
 }
 
 void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }

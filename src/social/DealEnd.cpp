@@ -177,7 +177,7 @@ void ClientDealEnd(TPlayObject& p) {
   }
   if (!intact) {
     OutErrorLog(StrFormat("DealEnd.数据异常:%s(%d,%d) %s=>%s", p.m_PEnvir ? p.m_PEnvir->sMapName.c_str() : "",
-                          p.m_nCurrX, p.m_nCurrY, p.m_sCharName.c_str(), partner->m_sCharName.c_str()));
+                          p.m_nCurrX.Get(), p.m_nCurrY.Get(), p.m_sCharName.c_str(), partner->m_sCharName.c_str()));
     DealCancel(p);
     return;
   }

@@ -127,7 +127,7 @@ void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID) {
   // Whether he is dead is read on his thread; the leader's group, variable
   // and label are changed back on the leader's.
   OnPlayerThread(*m, [leader = p.MsgIdentity(), sUserID](TPlayObject& there) {
-    OnPlayerThread(leader, [sUserID, dead = there.m_boDeath, name = there.m_sCharName](TPlayObject& self) {
+    OnPlayerThread(leader, [sUserID, dead = there.m_boDeath.Get(), name = there.m_sCharName](TPlayObject& self) {
       AddGroupMemberChecked(self, sUserID, dead, name);
     });
   });
@@ -324,7 +324,7 @@ void ClientGetRangGroup(TPlayObject& p) {
     if (!ValidCret(o)) {
       const std::string key = p.m_VisibleActors.GetK(i);
       OutErrorLog(StrFormat(">>ClientGetRangGroup obj is not Valid:%s-%s,%d %d,obj:%s", p.m_sCharName.c_str(),
-                            p.m_sMapName.c_str(), p.m_nCurrX, p.m_nCurrY, key.c_str()));
+                            p.m_sMapName.c_str(), p.m_nCurrX.Get(), p.m_nCurrY.Get(), key.c_str()));
       p.m_VisibleActors.Remove(key);
       continue;
     }

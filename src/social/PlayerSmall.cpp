@@ -99,7 +99,8 @@ void ClientQuerySalves(TPlayObject& p) {
   for (auto it = p.m_SlaveList.rbegin(); it != p.m_SlaveList.rend(); ++it) {
     TBaseObject* s = *it;
     if (!s || !ValidCret(s) || s->m_sMapName != p.m_sMapName) continue;
-    list.push_back({{"ID", s->m_sUserID}, {"Name", s->m_sCharName}, {"X", s->m_nCurrX}, {"Y", s->m_nCurrY}});
+    list.push_back(
+        {{"ID", s->m_sUserID}, {"Name", s->m_sCharName}, {"X", s->m_nCurrX.Get()}, {"Y", s->m_nCurrY.Get()}});
   }
   p.SendDefMessage(SM_QUERYSLAVES, static_cast<std::int64_t>(list.size()), 0, 0, 0,
                    list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

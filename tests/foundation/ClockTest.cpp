@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/Clock.h"
+#include "foundation/PassTick.h"
 #include "support/FakeClock.h"
 
 namespace quarn {
@@ -18,6 +19,27 @@ TEST(Clock, FakeClockIsInjected) {
   EXPECT_TRUE(TickReached(5250, 5250));
   EXPECT_FALSE(TickReached(5250, 6000));  // future: not yet due
   EXPECT_EQ(TickSince(100, 200), 0u);
+}
+
+// A held pass tick stands while the clock runs on; nested scopes give the
+// outer tick back; with none held PassNow is the clock again.
+TEST(Clock, APassTickIsHeldForItsScopeAndNests) {
+  test::FakeClock clock(5000);
+  EXPECT_EQ(PassNow(), 5000u) << "none held";
+  {
+    const TPassTickScope outer(GetTickCount64());
+    clock.Advance(10);
+    EXPECT_EQ(PassNow(), 5000u);
+    EXPECT_EQ(GetTickCount64(), 5010u) << "the clock itself runs on";
+    {
+      const TPassTickScope inner(GetTickCount64());
+      clock.Advance(10);
+      EXPECT_EQ(PassNow(), 5010u);
+    }
+    EXPECT_EQ(PassNow(), 5000u) << "the outer pass's tick again";
+  }
+  clock.Advance(5);
+  EXPECT_EQ(PassNow(), 5025u) << "none held after the scopes";
 }
 
 TEST(Clock, LocalDaysFollowTheZone) {

@@ -101,7 +101,7 @@ TEST_F(LuaMapWorld, MapMoveLandsOnTheCellOrHintsWhenStrictAndBlocked) {
   g_boKuafuServer.store(true);
   Run("mapmove(Ann, 'A', 30, 30, 0, 1)");
   g_boKuafuServer.store(false);
-  EXPECT_NE(std::make_pair(ann->m_nCurrX, ann->m_nCurrY), std::make_pair(20, 21));
+  EXPECT_NE(std::make_pair(ann->m_nCurrX.Get(), ann->m_nCurrY.Get()), std::make_pair(20, 21));
 }
 
 TEST_F(LuaMapWorld, MoveMapPlayHandsTheMoveToTheSourceMapsThreadWithoutRange) {

@@ -559,7 +559,7 @@ TEST_F(CustomMagicTest, ATeleportOfRange2LandsFrom3BeforeTo1After) {
     auto* m = Mon("tp" + std::to_string(row.draw), 20, 20);
     SetGameRandomDraws([&](std::int32_t) { return row.draw; });
     On(map, [&] { mgr.DoAddEffect(r, caster, m, 0, false, 20, 20, 0); });
-    EXPECT_EQ(std::make_pair(m->m_nCurrX, m->m_nCurrY), std::make_pair(row.x, row.y));
+    EXPECT_EQ(std::make_pair(m->m_nCurrX.Get(), m->m_nCurrY.Get()), std::make_pair(row.x, row.y));
     On(map, [&] { map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m); });
   }
   SetGameRandomDraws([](std::int32_t) { return 0; });

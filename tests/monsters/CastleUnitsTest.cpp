@@ -2,6 +2,9 @@
 // open and close requests, the cells each gate blocks, the wall's cell, the
 // 120-s mark with the owner's and allied guilds, the town archer, the
 // archers' tie-break and idle facing, and the empty names.
+#include <functional>
+#include <vector>
+
 #include "monsters/CastleMons.h"
 #include "monsters/MonsterTestKit.h"
 
@@ -357,6 +360,83 @@ TEST_F(CastleUnitsTest, AnArchersScanDropsCreaturesFreedWhileInItsView) {
     for (const std::string& key : goneKeys) {
       TBaseObject* v = nullptr;
       EXPECT_FALSE(a->m_VisibleActors.TryGetValue(key, v)) << key;
+    }
+  });
+}
+
+// Once a scan has found a creature alive it reads the creature's scan
+// record, not the creature: every field the record mirrors, changed by its
+// own write after the record was noted, turns the scan's pick. Near (2 cells, red) beats far (4
+// cells, red) unless a row's state makes near no target; each row checks
+// the pick before and after its change.
+TEST_F(CastleUnitsTest, AnArchersScanSeesEachMirroredFieldChangeOfACreatureInView) {
+  OnWorld([&] {
+    using Step = std::function<void(Cast&, TBaseObject*, TBaseObject* guard)>;
+    const Step none = [](Cast&, TBaseObject*, TBaseObject*) {};
+    struct Row {
+      const char* name;
+      Step before;
+      Step change;
+      bool nearBefore;
+      bool nearAfter;
+    };
+    const std::vector<Row> rows = {
+        {"x farther", none, [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, 18, n->m_nCurrY); }, true, false},
+        {"y farther", none, [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, n->m_nCurrX, 18); }, true, false},
+        {"x nearer", [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, 20, 11); },
+         [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, 11, n->m_nCurrY); }, false, true},
+        {"y nearer", [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, 11, 20); },
+         [](Cast& c, TBaseObject* n, TBaseObject*) { c.Move(n, n->m_nCurrX, 11); }, false, true},
+        {"ghost", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->Setm_boGhost(true); }, true, false},
+        {"ghost by field", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boGhost = true; }, true, false},
+        {"dies", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boDeath = true; }, true, false},
+        {"revives", [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boDeath = true; },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boDeath = false; }, false, true},
+        {"admin mode on", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boAdminMode = true; }, true, false},
+        {"admin mode off", [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boAdminMode = true; },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boAdminMode = false; }, false, true},
+        {"stone mode on", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boStoneMode = true; }, true, false},
+        {"stone mode off", [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boStoneMode = true; },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->m_boStoneMode = false; }, false, true},
+        {"race no player", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->m_wRaceServer = RC_MONSTER; }, true,
+         false},
+        {"race player", [](Cast&, TBaseObject* n, TBaseObject*) { n->m_wRaceServer = RC_MONSTER; },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->m_wRaceServer = RC_PLAYOBJECT; }, false, true},
+        {"pk points down", none, [](Cast&, TBaseObject* n, TBaseObject*) { n->Abil().m_nPkPoint = 199; }, true, false},
+        {"pk points up", [](Cast&, TBaseObject* n, TBaseObject*) { n->Abil().m_nPkPoint = 0; },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->Abil().m_nPkPoint += 200; }, false, true},
+        {"targets an archer", [](Cast&, TBaseObject* n, TBaseObject*) { n->Abil().m_nPkPoint = 0; },
+         [](Cast&, TBaseObject* n, TBaseObject* g) { n->setm_TargetCret(g); }, false, true},
+        {"drops its target",
+         [](Cast&, TBaseObject* n, TBaseObject* g) {
+           n->Abil().m_nPkPoint = 0;
+           n->setm_TargetCret(g);
+         },
+         [](Cast&, TBaseObject* n, TBaseObject*) { n->setm_TargetCret(nullptr); }, true, false},
+    };
+    for (const Row& r : rows) {
+      Cast c(m);
+      auto* a = Unit<TArcherPolice>(c, 20, 10, 10);
+      auto* guard = Unit<TArcherGuard>(c, RC_ARCHERGUARD, 30, 30);
+      TBaseObject* far = c.Player(14, 10);
+      TBaseObject* near = c.Player(11, 11);
+      far->Abil().m_nPkPoint = near->Abil().m_nPkPoint = 300;
+      r.before(c, near, guard);
+      Cast::See(a, far);
+      Cast::See(a, near);
+      // The first scan reads the creatures and notes their records, the
+      // second reads the records.
+      for (const char* scan : {"first scan", "second scan"}) {
+        clock.Advance(200);
+        a->Run();
+        EXPECT_EQ(a->Getm_TargetCret(), r.nearBefore ? near : far) << r.name << ": " << scan;
+      }
+      ASSERT_NE(a->m_VisibleActors.RecAt(a->m_VisibleActors.IndexOfKey(near->m_sUserID)), nullptr);
+      r.change(c, near, guard);
+      clock.Advance(200);
+      a->Run();
+      EXPECT_EQ(a->Getm_TargetCret(), r.nearAfter ? near : far) << r.name << ": after";
+      near->Setm_boGhost(false);
     }
   });
 }

@@ -56,6 +56,7 @@ const std::vector<CMRow> kCMRows = {
     {{0, "7006"}, {1, "76"}, {2, "0#100#100#0#0"}, {5, "5"}, {6, "6"}, {7, "1#1#0"}, {9, "5"}, {10, "1#9"}},
     {{0, "7007"}, {1, "77"}, {2, "0#100#100#0#0"}, {5, "5"}, {6, "6"}, {7, "1#1#0"}, {9, "5"}, {10, "1#10"}},
     {{0, "7008"}, {1, "78"}, {2, "0#100#100#0#0"}, {5, "5"}, {6, "5"}, {7, "2#2#1"}, {9, "5"}, {21, "4000"}},
+    {{0, "7009"}, {1, "79"}, {2, "0#100#100#0#0"}, {4, "1"}, {5, "1"}, {6, "1"}, {9, "5"}, {10, "3#2"}, {11, "10#10"}},
     // hit types and effects
     {{0, "8001"}, {1, "81"}, {2, "0#100#100#0#0"}, {4, "1"}, {5, "1"}, {9, "5"}, {11, "200#10"}, {12, "1"}},
     {{0, "8002"}, {1, "82"}, {2, "0#100#100#0#0"}, {4, "2"}, {5, "1"}, {9, "5"}, {11, "100#0"}, {13, "1#100#5#3"}},
@@ -131,6 +132,18 @@ class HealthNotesPlayer : public TAnimalObject {
   std::vector<std::int64_t> reported;
   void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag) override {
     reported.push_back(nValue);
+    TAnimalObject::HealthSpellChanged(nType, nValue, nFlag);
+  }
+};
+
+// A player whose HP change takes time: the clock runs on by kClockPushMs
+// each time it announces one (as a slow script hook would).
+class ClockPushingPlayer : public TAnimalObject {
+ public:
+  static constexpr Tick kClockPushMs = 7;
+  FakeClock* clock = nullptr;
+  void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag) override {
+    if (clock) clock->Advance(kClockPushMs);
     TAnimalObject::HealthSpellChanged(nType, nValue, nFlag);
   }
 };
@@ -646,6 +659,48 @@ TEST_F(CustomMonTest, AnAttacksEffectsCarryItsTickAndTheCoolTimeCountsFromIt) {
       EXPECT_EQ(foe->m_dwStatusArrTick[POISON_STONE], last);
     }
   });
+}
+
+// The creatures one area attack strikes keep the attack's moment as the
+// tick of the blow (last hitter; for a blow also the damage and fight
+// ticks), however long the strikes take; the clock itself runs on.
+TEST_F(CustomMonTest, TheCreaturesOfOneAreaAttackRecordOneMomentOfTheBlow) {
+  struct Row {
+    const char* what;
+    std::int32_t attack;
+    bool blow;  // through the struck creature's damage steps
+  };
+  for (const Row& r : {Row{"real harm", 7001, false}, Row{"blow", 7009, true}}) {
+    OnWorld([&] {
+      SCOPED_TRACE(r.what);
+      Cast c(m);
+      TCustomMon* mon = Mon(c, 10, 10, std::to_string(r.attack));
+      std::vector<ClockPushingPlayer*> foes;
+      for (int i = 0; i < 5; ++i) {
+        auto* f = c.Put<ClockPushingPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 9 + i, 11);
+        f->Abil().m_WAbil.HP = f->Abil().m_WAbil.MaxHP = 1000;
+        f->Abil().m_nAbosrbDamage = 5000;  // a blow announces the absorbed half before its damage
+        f->clock = &clock;
+        foes.push_back(f);
+      }
+      clock.Advance(1000);
+      const Tick before = GetTickCount64();
+      mon->Attack(foes[2], *reg.GetCMAttack(r.attack));
+      std::vector<ClockPushingPlayer*> struck;
+      for (ClockPushingPlayer* f : foes)
+        if (HP(f) < 1000) struck.push_back(f);
+      ASSERT_EQ(struck.size(), 2u) << "limit 2";
+      EXPECT_GE(GetTickCount64(), before + 2 * ClockPushingPlayer::kClockPushMs) << "the strikes took time";
+      const std::int64_t moment = struck[0]->m_LastHiterTick;
+      EXPECT_GE(moment, static_cast<std::int64_t>(before));
+      for (ClockPushingPlayer* f : struck) {
+        EXPECT_EQ(f->m_LastHiterTick, moment);
+        if (!r.blow) continue;
+        EXPECT_EQ(static_cast<std::int64_t>(f->FLastOnDamageTick), moment);
+        EXPECT_EQ(f->m_FightTick.nTime, moment);
+      }
+    });
+  }
 }
 
 // ---- walk types ----

@@ -325,7 +325,7 @@ TEST_F(PlayDeath, GoldFallsInPilesTheCharmKeepsTheBagAndTheKillersLabelsRunOnIts
       return std::any_of(victim->m_RevengeList.begin(), victim->m_RevengeList.end(),
                          [&](const TRevenge& r) { return r.sFUserID == killer->m_sUserID; });
     }));
-    EXPECT_GT(On(d2, [&] { return killer->Abil().m_nPkPoint; }), 0);
+    EXPECT_GT(On(d2, [&] { return killer->Abil().m_nPkPoint.Get(); }), 0);
   }
 }
 

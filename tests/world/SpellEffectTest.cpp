@@ -144,9 +144,9 @@ TEST_F(SpellEffectTest, AreaHarmPushesOnlyTheDrawnNumberButTargetsAll) {
   // A steel body takes no flag and is never pushed.
   for (Mover* m : mons) m->m_MagicState.boSteelBody = true;
   d.MonNum = 0;
-  const auto before = std::make_pair(mons[0]->m_nCurrX, mons[0]->m_nCurrY);
+  const auto before = std::make_pair(mons[0]->m_nCurrX.Get(), mons[0]->m_nCurrY.Get());
   On(map, [&] { caster->RangeHarmObject(d); });
-  EXPECT_EQ(std::make_pair(mons[0]->m_nCurrX, mons[0]->m_nCurrY), before);
+  EXPECT_EQ(std::make_pair(mons[0]->m_nCurrX.Get(), mons[0]->m_nCurrY.Get()), before);
 
   d.TargetType = 3;  // selects nobody
   d.AddType = 6;

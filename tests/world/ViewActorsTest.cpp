@@ -1,5 +1,5 @@
-// The view list: its dense value copy follows the dictionary's slots
-// through every change.
+// The view list: its dense value copy and the scan records noted for its
+// values follow the dictionary's slots through every change.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -55,6 +55,30 @@ TEST(ViewActors, ValueCopyFollowsEveryChange) {
     c.change(v);
     EXPECT_EQ(Slots(v), c.slots) << c.what;
   }
+}
+
+// Records a scan noted stay with their values' slots: a removal moves the
+// last slot's record into the hole, a new value in a slot drops its record.
+TEST(ViewActors, NotedScanRecordsFollowTheirValuesSlots) {
+  const auto rec = [](int n) { return reinterpret_cast<const TCretScanRec*>(static_cast<std::uintptr_t>(0x100 * n)); };
+  TViewActors v;
+  for (int i = 1; i <= 4; ++i) v.Add("k" + std::to_string(i), Obj(i));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(v.RecAt(i), nullptr) << "a new entry has none noted";
+  for (int i = 0; i < 4; ++i) v.NoteRecAt(i, rec(i + 1));
+  v.Remove("k2");  // k4 moves into slot 1
+  ASSERT_EQ(v.GetK(1), "k4");
+  EXPECT_EQ(v.RecAt(1), rec(4));
+  EXPECT_EQ(v.RecAt(2), rec(3));
+  v.AddOrSetValue("k1", Obj(7));
+  EXPECT_EQ(v.RecAt(0), nullptr) << "another value in the slot";
+  v.SetValue("k3", Obj(8));
+  EXPECT_EQ(v.RecAt(2), nullptr);
+  EXPECT_EQ(v.RecAt(1), rec(4)) << "untouched";
+  v.AddOrSetValue("k5", Obj(5));
+  EXPECT_EQ(v.RecAt(3), nullptr);
+  v.Clear();
+  v.Add("k1", Obj(1));
+  EXPECT_EQ(v.RecAt(0), nullptr);
 }
 
 TEST(ViewActors, DuplicateAddLeavesTheListAsItWas) {

@@ -96,8 +96,8 @@ bool TDummyObject::HeroDoSpell(std::int32_t nSkill, TBaseObject* target, bool& b
     TurnTo(static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, target->m_nCurrX, target->m_nCurrY)));
     return DoSpell(um, target->m_nCurrX, target->m_nCurrY, target, 0);
   } catch (const std::exception&) {
-    OutErrorLog(StrFormat("[Exception] THeroObjectMon.DoSpell MagID:%d X:%d Y:%d", nSkill, target->m_nCurrX,
-                          target->m_nCurrY));
+    OutErrorLog(StrFormat("[Exception] THeroObjectMon.DoSpell MagID:%d X:%d Y:%d", nSkill, target->m_nCurrX.Get(),
+                          target->m_nCurrY.Get()));
     return false;
   }
 }

@@ -245,7 +245,7 @@ bool TMagicManager::DemonFlame(TBaseObject* PlayObject, TUserMagic* UserMagic, s
         const std::int64_t damage = combat::SatMul(std::max<std::int64_t>(0, kPerMille - F * dist), power) / kPerMille;
         o->Msg().SendMsg(C, RM_MAGSTRUCK, 0, damage, 0, 0, "", 0, UserMagic->wMagIdx);
       }
-      targets.push_back({{"TargetX", d->m_nCurrX}, {"TargetY", d->m_nCurrY}});
+      targets.push_back({{"TargetX", d->m_nCurrX.Get()}, {"TargetY", d->m_nCurrY.Get()}});
       if (T > 0) {
         TDelaySkillObj body;
         body.ParentSkillID = C->m_btCurrSkillId;

@@ -191,7 +191,7 @@ bool TMagicManager::GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TU
       o->m_nRedPoisonAddDam = R;
       QueuePoison(PlayObject, o, POISON_DAMAGEARMOR, redDur, 0, kGroupPoisonSkill);
     }
-    targets.push_back({{"TargetId", o->m_sUserID}, {"TargetX", o->m_nCurrX}, {"TargetY", o->m_nCurrY}});
+    targets.push_back({{"TargetId", o->m_sUserID}, {"TargetX", o->m_nCurrX.Get()}, {"TargetY", o->m_nCurrY.Get()}});
   }
   nlohmann::json FJson;
   FJson["Targets"] = std::move(targets);

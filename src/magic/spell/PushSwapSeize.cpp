@@ -102,7 +102,7 @@ bool TMagicManager::TotalAnnihilation(TBaseObject* C, TUserMagic* um, std::int32
       const std::string text = prm.asstring(true);
       if (!text.empty())
         C->Msg().SendDelayMsg(C, RM_HSQJ, 0, 0, 0, CretArg(o), text, 0, SKILL_TOTALANNIHILATION);
-      list.push_back({{"TargetId", o->m_sUserID}, {"TargetX", o->m_nCurrX}, {"TargetY", o->m_nCurrY}});
+      list.push_back({{"TargetId", o->m_sUserID}, {"TargetX", o->m_nCurrX.Get()}, {"TargetY", o->m_nCurrY.Get()}});
       result = true;
     }
     sTargetList = TargetsText(list);

@@ -217,7 +217,7 @@ std::int32_t PickItemIntoBag(TPlayObject& p, std::unique_ptr<TCellItem> ground, 
   }
   if (logCopy)
     ItemLog(p, LOG_Pick, *logCopy, logCopy->GetMakeIndex(), StackPieces(logCopy->GetnOverLap()), 0,
-            StrFormat(logText, p.m_nCurrX, p.m_nCurrY));
+            StrFormat(logText, p.m_nCurrX.Get(), p.m_nCurrY.Get()));
   // FuncPickUpItem: the remembered details, then the labels with the item.
   TUserItem* inBag = p.Bagt().GetItems(p.m_nToBagItemMakeIndex);
   const std::vector<std::string> args{inBag ? ItemIdentText(*inBag) : std::string()};

@@ -22,8 +22,8 @@ void TPlayObject::StartAutoPlayGame() {
   try {
     nlohmann::ordered_json j;
     j["mapID"] = m_PEnvir ? m_PEnvir->sMapName : m_sMapName;
-    j["x"] = m_nCurrX;
-    j["y"] = m_nCurrY;
+    j["x"] = m_nCurrX.Get();
+    j["y"] = m_nCurrY.Get();
     j["targetType"] = kAutoPlayTargetType;
     text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     SendDefMessage(SM_AUTOGOTO, 0, 0, 0, 0, text);

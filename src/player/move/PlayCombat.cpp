@@ -43,8 +43,8 @@ bool TPlayObject::ClientHitXY(std::int32_t wIdent, std::int32_t nX, std::int32_t
   dwDelayTime = 0;
   if (m_boDeath || m_boGhost || m_boStallFlag || m_PEnvir == nullptr || Abil().GetHP() <= 0) return false;
   if (nDir < 0 || nDir > 7 || nX != m_nCurrX || nY != m_nCurrY) {
-    OutDebugLogF("[Player] %s: blow %d from (%d,%d) dir %d refused, standing at (%d,%d)", m_sCharName.c_str(),
-                 wIdent, nX, nY, nDir, m_nCurrX, m_nCurrY);
+    OutDebugLogF("[Player] %s: blow %d from (%d,%d) dir %d refused, standing at (%d,%d)", m_sCharName.c_str(), wIdent,
+                 nX, nY, nDir, m_nCurrX.Get(), m_nCurrY.Get());
     return false;
   }
   TBaseObject* target = nullptr;

@@ -41,7 +41,8 @@ void LogBadMove(TPlayObject& p, const char* what, const TProcessMessage& m) {
   const TMoveRefusal why = p.m_LastMoveRefusal;
   if (why == TMoveRefusal::BadCell || why == TMoveRefusal::NotNext)
     OutDebugLogF("[Player] %s: %s to (%lld,%lld) from (%d,%d) refused", p.m_sCharName.c_str(), what,
-                 static_cast<long long>(m.nParam1), static_cast<long long>(m.nParam2), p.m_nCurrX, p.m_nCurrY);
+                 static_cast<long long>(m.nParam1), static_cast<long long>(m.nParam2), p.m_nCurrX.Get(),
+                 p.m_nCurrY.Get());
 }
 
 bool OpWalk(TPlayObject& p, TProcessMessage& m) {

@@ -217,7 +217,7 @@ bool RefillGoods(TMerchant& m, bool boSavenow, Tick now) {
     if (boSavenow) m.FSaveGoodsRun = false;
   } catch (const std::exception& e) {
     MainOutMessage(StrFormat("[Exception] TMerchant::RefillGoods %s/%d:%d [%s] Code:%d", m.m_sCharName.c_str(),
-                             m.m_nCurrX, m.m_nCurrY, e.what(), 1));
+                             m.m_nCurrX.Get(), m.m_nCurrY.Get(), e.what(), 1));
   }
   if (goodsChanged) SaveGoodRecord(m, StemOf(m));
   if (goodsChanged || pricesChanged) SaveGoodPriceRecord(m, StemOf(m));

@@ -181,12 +181,12 @@ void RegistFunction(TMyLua* myLua) {
 
 void ScriptActionError(TNormNpc& npc, IScriptPlayer* /*player*/, const std::string& sErrMsg,
                        const TQuestActionInfo& info, const std::string& sCmd) {
-  OutScriptLogF("[脚本错误] %s 脚本命令:%s NPC名称:%s 地图:%s(%d:%d) 参数1:%s 参数2:%s 参数3:%s 参数4:%s 参数5:%s 参数6:%s "
-                "脚本:%s 行:%d",
-                sErrMsg.c_str(), sCmd.c_str(), npc.m_sCharName.c_str(), npc.m_sMapName.c_str(), npc.m_nCurrX,
-                npc.m_nCurrY, info.sParam1.c_str(), info.sParam2.c_str(), info.sParam3.c_str(), info.sParam4.c_str(),
-                info.sParam5.c_str(), info.sParam6.c_str(), info.pScriptFile ? info.pScriptFile->c_str() : "",
-                info.nScriptLine);
+  OutScriptLogF(
+      "[脚本错误] %s 脚本命令:%s NPC名称:%s 地图:%s(%d:%d) 参数1:%s 参数2:%s 参数3:%s 参数4:%s 参数5:%s 参数6:%s "
+      "脚本:%s 行:%d",
+      sErrMsg.c_str(), sCmd.c_str(), npc.m_sCharName.c_str(), npc.m_sMapName.c_str(), npc.m_nCurrX.Get(),
+      npc.m_nCurrY.Get(), info.sParam1.c_str(), info.sParam2.c_str(), info.sParam3.c_str(), info.sParam4.c_str(),
+      info.sParam5.c_str(), info.sParam6.c_str(), info.pScriptFile ? info.pScriptFile->c_str() : "", info.nScriptLine);
 }
 
 void ScriptConditionError(TNormNpc& npc, IScriptPlayer* /*player*/, const TQuestConditionInfo& info,

@@ -301,7 +301,7 @@ void FillCastleHostDefaults(TCastleHost& h) {
       // operator, whose castle file names the cell.
       if (o && (o->m_nCurrX != x || o->m_nCurrY != y))
         OutErrorLogF("castle unit %s: its post (%d, %d) on %s is blocked, placed at (%d, %d)", sName.c_str(), x, y,
-                     envir->sMapName.c_str(), o->m_nCurrX, o->m_nCurrY);
+                     envir->sMapName.c_str(), o->m_nCurrX.Get(), o->m_nCurrY.Get());
       return o;
     };
   if (!h.Broadcast) h.Broadcast = [](const std::string& text) { WorldSubsystems().SendBroadCastMsg(text); };

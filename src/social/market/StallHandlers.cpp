@@ -62,8 +62,8 @@ void StallStatus(TPlayObject& p) {
   j["userid"] = p.m_sUserID;
   j["stallname"] = p.m_sStallName;
   j["open"] = StallOpen(p) ? 1 : 0;
-  j["x"] = p.m_nCurrX;
-  j["y"] = p.m_nCurrY;
+  j["x"] = p.m_nCurrX.Get();
+  j["y"] = p.m_nCurrY.Get();
   j["dir"] = p.m_btDirection;
   if (p.uMsg) p.uMsg->SendRefMsg(RM_STALLSTATUS, 0, 0, 0, 0, MarketDump(j));
 }

@@ -69,7 +69,7 @@ void Unmarry(TPlayObject& p) {
 std::string PlaceText(const TPlayObject& p) {
   std::string map;
   if (p.m_PEnvir) map = p.m_PEnvir->sMapDesc.empty() ? p.m_PEnvir->sMapName : p.m_PEnvir->sMapDesc;
-  return StrFormat("%s(%d:%d)", map.c_str(), p.m_nCurrX, p.m_nCurrY);
+  return StrFormat("%s(%d:%d)", map.c_str(), p.m_nCurrX.Get(), p.m_nCurrY.Get());
 }
 
 // The "@getdivorced" labels: the player's here, the spouse's on the

@@ -37,6 +37,8 @@ struct TAbilNetOwnerInfo {
   std::string sInfoEx;  // UTF-8
 };
 
+class MyAbil;
+
 // The owner's side of the recalculation passes. Every method has a neutral
 // default, so a creature overrides only the sources it has.
 class IAbilOwner {
@@ -45,6 +47,8 @@ class IAbilOwner {
 
   // Job number 0..2 (others: no job-specific rows apply).
   virtual std::uint8_t GetAbilJob() const { return 0; }
+  // The PK points of abil (a block with this owner) changed.
+  virtual void AbilPkPointChanged(const MyAbil& abil) { (void)abil; }
   virtual void GetAbilNetInfo(TAbilNetOwnerInfo& info) const { (void)info; }
 
   // The buff table adds its abilities for a pass (it calls back into the

@@ -2,11 +2,14 @@
 // The ability block every creature owns (uAbil): the base and working
 // ability records, the derived attributes and rates, and the passes that
 // recalculate them. It runs on the thread of its creature's map.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "foundation/MirroredValue.h"
 #include "foundation/records/AbilityRecords.h"
 #include "foundation/records/SharedRecords.h"
 #include "world/abil/AbilExtra.h"
@@ -21,15 +24,43 @@ struct TAddAbility;
 // does not hold exactly one record.
 bool DecodeAbilNet(std::string_view coded, TAbilNet& net);
 
-class MyAbil : public TAbilExtra {
+class MyAbil;
+
+// PK points make one PK level per this many.
+inline constexpr std::int32_t kPkPointsPerLevel = 100;
+
+struct TAbilPkHook {
+  template <class T>
+  static void Changed(TMirroredValue<T, TAbilPkHook>* field, T v);
+};
+
+// The owner and the PK points of an ability block: a plain base, so that
+// a write to the PK points finds its block and tells the owner (the
+// creature mirrors them into its scan record).
+struct TAbilOwnerPart {
+  explicit TAbilOwnerPart(IAbilOwner* owner) : m_Owner(owner) {}
+  TAbilOwnerPart(const TAbilOwnerPart& o) : m_Owner(o.m_Owner), m_nPkPoint(o.m_nPkPoint.Get()) {}
+  TAbilOwnerPart& operator=(const TAbilOwnerPart& o) {
+    m_Owner = o.m_Owner;
+    m_nPkPoint = o.m_nPkPoint.Get();
+    return *this;
+  }
+
+  IAbilOwner* m_Owner;
+  // Kept across initAbil.
+  TMirroredValue<std::int32_t, TAbilPkHook> m_nPkPoint{0};
+};
+
+static_assert(std::is_standard_layout_v<TAbilOwnerPart>);
+
+class MyAbil : public TAbilOwnerPart, public TAbilExtra {
  public:
-  explicit MyAbil(IAbilOwner* owner = nullptr) : m_Owner(owner) {}
+  explicit MyAbil(IAbilOwner* owner = nullptr) : TAbilOwnerPart(owner) {}
 
   TAbility m_Abil{};   // base abilities (saved with the character)
   TAbility m_WAbil{};  // working abilities
 
-  // Kept across initAbil.
-  std::int32_t m_nPkPoint = 0;
+  // Kept across initAbil (and m_nPkPoint, TAbilOwnerPart).
   std::uint32_t m_nLvMaxHP = 0;  // maximum HP and MP the level gives
   std::uint32_t m_nLvMaxMP = 0;
   double m_rExpItem = 0;
@@ -39,7 +70,10 @@ class MyAbil : public TAbilExtra {
   std::vector<TAddExInfo> m_arrWendrixAbil;
 
   IAbilOwner* Owner() const { return m_Owner; }
-  void SetOwner(IAbilOwner* owner) { m_Owner = owner; }
+  void SetOwner(IAbilOwner* owner) {
+    m_Owner = owner;
+    if (owner) owner->AbilPkPointChanged(*this);
+  }
 
   // Working values, read and written without checks.
   std::uint16_t GetLevel() const { return m_Abil.Level; }
@@ -88,7 +122,7 @@ class MyAbil : public TAbilExtra {
   void RecalcLevelAbilitys();
 
   // PK points div 100.
-  std::int32_t PKLevel() const { return m_nPkPoint / 100; }
+  std::int32_t PKLevel() const { return m_nPkPoint / kPkPointsPerLevel; }
   // round(antiMagic / 10 * base + magicParry / 10000 * base), halves to even.
   std::int32_t MagicParry(std::int32_t nBase) const;
   // round(antiPoison / 10 * base + (poisonParry + decSDS) / 10000 * base),
@@ -140,8 +174,13 @@ class MyAbil : public TAbilExtra {
   bool ApplyAbilText(std::string_view coded);
 
  private:
-  IAbilOwner* m_Owner;
   std::vector<TAddAbilInfo> m_LevelExtra;  // level attributes outside the record
 };
+
+template <class T>
+void TAbilPkHook::Changed(TMirroredValue<T, TAbilPkHook>* field, T /*v*/) {
+  auto* part = reinterpret_cast<TAbilOwnerPart*>(reinterpret_cast<char*>(field) - offsetof(TAbilOwnerPart, m_nPkPoint));
+  if (part->m_Owner) part->m_Owner->AbilPkPointChanged(*static_cast<MyAbil*>(part));
+}
 
 }  // namespace quarn

@@ -88,8 +88,8 @@ void TAnimalObject::SearchTarget() {
         const std::string key = m_VisibleActors.GetK(i);
         m_VisibleActors.Remove(key);
       }
-      OutErrorLog(StrFormat("TAnimalObject.SearchTarget Error %s(%s, %d, %d)", m_sCharName.c_str(),
-                            m_sMapName.c_str(), m_nCurrX, m_nCurrY),
+      OutErrorLog(StrFormat("TAnimalObject.SearchTarget Error %s(%s, %d, %d)", m_sCharName.c_str(), m_sMapName.c_str(),
+                            m_nCurrX.Get(), m_nCurrY.Get()),
                   e);
     }
   }

@@ -2,20 +2,21 @@
 #include "world/creature/BaseObject.h"
 
 #include <cstring>
-
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/ObjIdentRegistries.h"
-#include "world/creature/CreatureStore.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
+#include "world/creature/CreatureStore.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 
@@ -57,6 +58,10 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
   m_BaseObjectFlag = OBJ_BUILT_FLAG;
   if (G_CretIdent) G_CretIdent->Link(this, FStru);
   CretLiveAdd(this);
+  // The record follows the fields from here on (uAbil and the target are
+  // not there yet: zero PK points, no target).
+  m_pScanRec = CretScanRecAlloc(this);
+  FillScanRec(*m_pScanRec);
   try {
     m_dwCheckViewTick = static_cast<std::int64_t>(GetTickCount64());
     m_TimesTask.reset(new (m_TaskStore) TTimesTask(this));
@@ -75,6 +80,7 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
     m_btRefIndex = static_cast<std::uint8_t>(RandomBelow(16));
     m_btDelayIndex = static_cast<std::uint8_t>(RandomBelow(5));
   } catch (...) {
+    CretScanRecFree(std::exchange(m_pScanRec, nullptr));
     CretLiveRemove(this);
     if (G_CretIdent) G_CretIdent->UnLink(this, FStru);
     m_nLiveMarker = 0;
@@ -95,7 +101,14 @@ void TBaseObject::finalize() {
 
 void TBaseObject::EndLife() {
   finalize();
+  // The record goes first: one that names this creature always names a
+  // live one.
+  CretScanRecFree(std::exchange(m_pScanRec, nullptr));
   CretLiveRemove(this);
+}
+
+void TBaseObject::AbilPkPointChanged(const MyAbil& abil) {
+  if (m_pScanRec && uAbil.get() == &abil) m_pScanRec->nPkPoint = abil.m_nPkPoint;
 }
 
 TBaseObject::~TBaseObject() {
@@ -103,11 +116,11 @@ TBaseObject::~TBaseObject() {
   // Only an object still placed looks at its map: one never placed (a
   // script's drop stand-in) may outlive the map it names.
   if (!g_boExitServer && m_AddtoEnvirFlag > 0 && m_PEnvir && !m_PEnvir->m_boEnd)
-    OutErrorLogF(">>释放时未移除坐标,%s,%s:%d-%d,flag:%d", m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX,
-                 m_nCurrY, static_cast<int>(m_AddtoEnvirFlag));
+    OutErrorLogF(">>释放时未移除坐标,%s,%s:%d-%d,flag:%d", m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX.Get(),
+                 m_nCurrY.Get(), static_cast<int>(m_AddtoEnvirFlag));
   if (m_BaseObjectFlag == OBJ_FREEING_FLAG)
-    OutErrorLogF("<<<chk>>>%s, %s, %d, %d, %s, %s", m_sUserID.c_str(), m_sMapName.c_str(), m_nCurrX, m_nCurrY,
-                 m_sCharName.c_str(), m_sShowName.c_str());
+    OutErrorLogF("<<<chk>>>%s, %s, %d, %d, %s, %s", m_sUserID.c_str(), m_sMapName.c_str(), m_nCurrX.Get(),
+                 m_nCurrY.Get(), m_sCharName.c_str(), m_sShowName.c_str());
   m_BaseObjectFlag = OBJ_FREEING_FLAG;
   m_nLiveMarker = 0;
   uMsg.reset();

@@ -203,7 +203,7 @@ class TBaseObject : public TCellCreature,
   bool GetCanRun();
   std::int32_t GetSelfID() const { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(this)); }
   // Other threads ask MsgIsGhost() before queueing to this creature.
-  void Setm_boGhost(bool value) { std::atomic_ref<bool>(m_boGhost).store(value, std::memory_order_relaxed); }
+  void Setm_boGhost(bool value) { m_boGhost = value; }
   std::uint32_t m_dwObjFlag() const { return m_nLiveMarker; }
   // The target while it lives on this creature's world thread: one that
   // went to a map of another thread is no target (as one out of view).
@@ -217,6 +217,9 @@ class TBaseObject : public TCellCreature,
   // only by a posted call).
   TBaseObject* MasterHere() const;
   bool MasterElsewhere() const;
+  // The scan record (CretScanRec.h) of a live creature; nullptr for none.
+  const TCretScanRec* ScanRec() const { return m_pScanRec; }
+  void AbilPkPointChanged(const MyAbil& abil) override;
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);
@@ -435,9 +438,7 @@ class TBaseObject : public TCellCreature,
   // ---- IMsgObject ------------------------------------------------------------
   TBaseObject* MsgBaseObject() override { return this; }
   TMsgManage& MsgQueue() override { return *uMsg; }
-  bool MsgIsGhost() const override {
-    return std::atomic_ref<bool>(const_cast<bool&>(m_boGhost)).load(std::memory_order_relaxed);
-  }
+  bool MsgIsGhost() const override { return m_boGhost.LoadRelaxed(); }
   bool MsgIsPlayer() const override { return CheckPlayer(); }
   bool MsgIsDummy() const override { return CheckDummy(); }
   bool MsgOffLinePlay() const override { return m_boOffLinePlay; }

@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -78,6 +79,7 @@ void TBaseObject::setm_TargetCret(TBaseObject* target) {
     m_TargetCretStru = target->FStru;
   else
     m_TargetCretStru.Clear();
+  if (m_pScanRec) m_pScanRec->SetFlag(TCretScanRec::kHasTarget, !m_TargetCretStru.IsZero());
 }
 
 

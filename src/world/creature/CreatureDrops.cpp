@@ -463,8 +463,8 @@ bool TBaseObject::ScatterBagItems(TBaseObject* ItemOfCreat) {
     if (DropDiagBoss(this))
       OutDataLogF("掉落数量: %s %d %d", m_sCharName.c_str(), static_cast<int>(before), static_cast<int>(dropped));
   } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("[Exception] TBaseObject::ScatterBagItems %s(%d, %d)", m_sCharName.c_str(), m_nCurrX,
-                          m_nCurrY),
+    OutErrorLog(StrFormat("[Exception] TBaseObject::ScatterBagItems %s(%d, %d)", m_sCharName.c_str(), m_nCurrX.Get(),
+                          m_nCurrY.Get()),
                 e);
   }
   return result;

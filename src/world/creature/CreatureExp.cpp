@@ -7,6 +7,7 @@
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
+#include "foundation/PassTick.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/CombatCommon.h"
 
@@ -31,7 +32,7 @@ bool WildMonster(TBaseObject* b) { return b->CheckMon() && (b->m_rootOwner == nu
 
 void TBaseObject::SetLastHiter(TBaseObject* hiter) {
   if (hiter == nullptr) return;
-  const auto now = static_cast<std::int64_t>(GetTickCount64());
+  const auto now = static_cast<std::int64_t>(PassNow());
   m_LastHiter = hiter;
   m_btByKillRate = hiter->CheckMon() ? 1 : 0;
   m_LastHiterTick = now;

@@ -238,8 +238,7 @@ struct TCretFlagFields {
   bool m_boNoAC = false, m_boNoMAC = false;
   bool m_boBreakShield = false;
   bool m_boHolySeize = false;
-  bool m_boAdminMode = false;
-  bool m_boStoneMode = false;
+  // m_boAdminMode and m_boStoneMode: TCellScanFields.
   bool m_boSlaveCar = false;
   bool m_boAbilMagBubbleDefence = false;
   bool m_boInFreePKArea = false;

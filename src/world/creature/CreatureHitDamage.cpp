@@ -270,8 +270,8 @@ std::int64_t ElementDefence(std::int64_t damage, std::int64_t level, std::int32_
 void DamageDebugLog(TBaseObject* s, const char* tag, std::int64_t damage) {
   IPlayerCore* p = s->PlayerCore();
   if (p == nullptr || !s->CheckPlayer() || !p->IsDebugLog()) return;
-  OutDebugLogF("%s %s[%s,%d,%d]%lld,%lld,%d", tag, s->m_sCharName.c_str(), s->m_sMapName.c_str(), s->m_nCurrX,
-               s->m_nCurrY, static_cast<long long>(s->Abil().GetHP()), static_cast<long long>(damage),
+  OutDebugLogF("%s %s[%s,%d,%d]%lld,%lld,%d", tag, s->m_sCharName.c_str(), s->m_sMapName.c_str(), s->m_nCurrX.Get(),
+               s->m_nCurrY.Get(), static_cast<long long>(s->Abil().GetHP()), static_cast<long long>(damage),
                s->m_boDeath ? 1 : 0);
 }
 

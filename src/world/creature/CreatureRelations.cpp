@@ -9,6 +9,7 @@
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "engine/MsgManage.h"
+#include "foundation/PassTick.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
@@ -303,7 +304,7 @@ void TBaseObject::SetTargetCreat(TBaseObject* target) {
     take = cur == nullptr || cur->m_boDeath || cur->m_boGhost;
   }
   if (take) setm_TargetCret(target);
-  const Tick now = GetTickCount64();
+  const Tick now = PassNow();
   m_dwTargetFocusTick = static_cast<std::int64_t>(now);
   if (!CheckMon()) return;
   TBaseObject* t = Getm_TargetCret();

@@ -11,6 +11,7 @@
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
+#include "foundation/PassTick.h"
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "world/creature/CombatCommon.h"
@@ -123,7 +124,7 @@ void TBaseObject::StruckDamage(std::int64_t& nDamage, TBaseObject* Hiter, bool A
     });
   }
   CreatureWorld().ClacCurseDoll(this, hiterLive ? Hiter : nullptr, nDamage);
-  FLastOnDamageTick = GetTickCount64();
+  FLastOnDamageTick = PassNow();
 }
 
 void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
@@ -134,7 +135,7 @@ void TBaseObject::DamageHealth(std::int64_t& nDamage, TBaseObject* Hiter) {
   }
   const TGameConfig& cfg = combat::Cfg();
   MyAbil& a = Abil();
-  const Tick now = GetTickCount64();
+  const Tick now = PassNow();
   if (IsPlayerCharacter() && cfg.nKuafuServer == 1) {
     uMsg->SendMsg(this, MS_KUAFU_FIGHTFLAG, 0, 0, 0, 0, "");
   } else {

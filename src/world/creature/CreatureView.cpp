@@ -233,7 +233,7 @@ const TViewListPtr& TBaseObject::GetViews() {
     } catch (const std::exception&) {
       const std::string key = m_VisibleActors.GetK(i);
       m_VisibleActors.Remove(key);
-      OutErrorLogF(">>视野列表更新出错,%s %d %d", m_sCharName.c_str(), m_nCurrX, m_nCurrY);
+      OutErrorLogF(">>视野列表更新出错,%s %d %d", m_sCharName.c_str(), m_nCurrX.Get(), m_nCurrY.Get());
     }
   }
   m_UpdateView = false;
@@ -246,7 +246,8 @@ void TBaseObject::ClearVisibleObj() {
   SearchViewRangeNew(ViewOpt(SVO_Select_Dispear_All));
   if (moved) {
     SearchViewRangeNew(ViewOpt(SVO_Select_Dispear_All));
-    OutErrorLogF(">>二次清理, %s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX, m_nCurrY, m_sMapName.c_str());
+    OutErrorLogF(">>二次清理, %s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX.Get(), m_nCurrY.Get(),
+                 m_sMapName.c_str());
   }
   try {
     for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
@@ -254,13 +255,14 @@ void TBaseObject::ClearVisibleObj() {
       TBaseObject* o = m_VisibleActors.GetV(i);
       if (o == this || !ValidCret(o)) continue;
       try {
-        OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX, m_nCurrY,
-                     m_sMapName.c_str(), o->m_sCharName.c_str(), o->m_nCurrX, o->m_nCurrY, o->m_sMapName.c_str());
+        OutErrorLogF(">>移除失败 %s[%d,%d] Map:%s   Del:%s[%d,%d] Map:%s", m_sCharName.c_str(), m_nCurrX.Get(),
+                     m_nCurrY.Get(), m_sMapName.c_str(), o->m_sCharName.c_str(), o->m_nCurrX.Get(), o->m_nCurrY.Get(),
+                     o->m_sMapName.c_str());
         if (o->IsVisible(this)) {
           if (o->m_PEnvir != m_PEnvir)
             OutErrorLogF(">>移除跨地图对象 cur:%s %s %s %d,%d-> del:%s %s %s %d,%d curthread:%d ", m_sUserID.c_str(),
-                         m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX, m_nCurrY, o->m_sUserID.c_str(),
-                         o->m_sCharName.c_str(), o->m_sMapName.c_str(), o->m_nCurrX, o->m_nCurrY,
+                         m_sCharName.c_str(), m_sMapName.c_str(), m_nCurrX.Get(), m_nCurrY.Get(), o->m_sUserID.c_str(),
+                         o->m_sCharName.c_str(), o->m_sMapName.c_str(), o->m_nCurrX.Get(), o->m_nCurrY.Get(),
                          static_cast<int>(TThreadPool::CurrentPool() ? TThreadPool::CurrentPool()->ThreadId() : 0));
           o->RemoveVisible(m_sUserID);
         }

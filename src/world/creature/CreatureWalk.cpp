@@ -103,7 +103,7 @@ bool TBaseObject::WalkTo(std::uint8_t btDir, bool boFlag) {
     return true;
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TBaseObject::WalkTo, map:%s, Name:%s, X:%d, Y:%d", m_sMapName.c_str(),
-                          m_sCharName.c_str(), m_nCurrX, m_nCurrY),
+                          m_sCharName.c_str(), m_nCurrX.Get(), m_nCurrY.Get()),
                 e);
     return false;
   }
@@ -162,7 +162,7 @@ bool TBaseObject::Walk(std::int32_t nIdent) {
     uMsg->SendRefMsg(nIdent, m_btDirection, m_nCurrX, m_nCurrY, 0, "");
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TBaseObject::Walk  %s %s %d:%d", m_sCharName.c_str(), m_sMapName.c_str(),
-                          m_nCurrX, m_nCurrY),
+                          m_nCurrX.Get(), m_nCurrY.Get()),
                 e);
   }
   return result;

@@ -14,6 +14,7 @@
 namespace quarn {
 
 class TBaseObject;
+struct TCretScanRec;
 
 class TViewActors {
  public:
@@ -28,6 +29,13 @@ class TViewActors {
   TBaseObject* GetV(int slot) const { return m_dict.GetV(slot); }
   // The values in slot order (Count() of them); good until the next change.
   TBaseObject* const* Values() const { return m_vals.data(); }
+  // The scan record a scan noted for the value in slot (nullptr until one
+  // did; a new value in the slot drops it). The list never reads its
+  // values: a scan that has found the value alive notes its record, and
+  // trusts a noted record only while it Mirrors() that value
+  // (CretScanRec.h).
+  const TCretScanRec* RecAt(int slot) const { return m_recs[static_cast<std::size_t>(slot)]; }
+  void NoteRecAt(int slot, const TCretScanRec* rec) { m_recs[static_cast<std::size_t>(slot)] = rec; }
   // Asks the cache for the whole value copy ahead of a walk from the last
   // slot to the first (the memory fetches a falling walk poorly).
   void PrefetchValues() const {
@@ -39,6 +47,7 @@ class TViewActors {
   void Add(const std::string& key, TBaseObject* value) {
     m_dict.Add(key, value);
     m_vals.push_back(value);
+    m_recs.push_back(nullptr);
   }
   void AddOrSetValue(const std::string& key, TBaseObject* value) {
     const int slot = m_dict.IndexOfKey(key);
@@ -47,6 +56,7 @@ class TViewActors {
     } else {
       m_dict.SetValue(key, value);
       m_vals[static_cast<std::size_t>(slot)] = value;
+      m_recs[static_cast<std::size_t>(slot)] = nullptr;
     }
   }
   void SetValue(const std::string& key, TBaseObject* value) {
@@ -54,6 +64,7 @@ class TViewActors {
     if (slot < 0) return;
     m_dict.SetValue(key, value);
     m_vals[static_cast<std::size_t>(slot)] = value;
+    m_recs[static_cast<std::size_t>(slot)] = nullptr;
   }
   void Remove(const std::string& key) {
     const int slot = m_dict.IndexOfKey(key);
@@ -62,16 +73,20 @@ class TViewActors {
     // The dictionary moved its last pair into the hole: so does the copy.
     m_vals[static_cast<std::size_t>(slot)] = m_vals.back();
     m_vals.pop_back();
+    m_recs[static_cast<std::size_t>(slot)] = m_recs.back();
+    m_recs.pop_back();
   }
   void Clear() {
     m_dict.Clear();
     std::vector<TBaseObject*>().swap(m_vals);
+    std::vector<const TCretScanRec*>().swap(m_recs);
   }
 
  private:
   static constexpr std::ptrdiff_t kCacheLine = 64;
   TDict m_dict;
   std::vector<TBaseObject*> m_vals;
+  std::vector<const TCretScanRec*> m_recs;  // the noted scan records, same order
 };
 
 }  // namespace quarn

@@ -12,6 +12,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/records/MapItem.h"
+#include "world/maps/CretScanRec.h"
 #include "world/maps/MapConsts.h"
 
 namespace quarn {
@@ -24,23 +25,20 @@ class TCellObject {
   virtual ~TCellObject() = default;
 };
 
-// A creature as the maps see it.
-class TCellCreature : public TCellObject {
+// A creature as the maps see it. Its race, position and the flags a scan
+// over the creatures in view reads are in TCellScanFields (mirrored into
+// the creature's scan record).
+class TCellCreature : public TCellObject, public TCellScanFields {
  public:
   static constexpr std::uint32_t kLiveMarker = 0xFF55FF55u;
 
   std::uint32_t m_nLiveMarker = kLiveMarker;  // cleared when the object is freed
   int m_nType = OBJ_MON;                      // kind: 0 player, 1 hero, 11 guard, 50 NPC, 51 monster ...
-  std::uint16_t m_wRaceServer = 50;           // server race: 0 player, 10 NPC, 11/112 guards ...
   std::string m_sCharName;
   std::string m_sUserID;                      // account / identity text, key of the view tables
   std::string m_sMapName;
   TEnvirnoment* m_PEnvir = nullptr;
-  std::int32_t m_nCurrX = 0;
-  std::int32_t m_nCurrY = 0;
 
-  bool m_boGhost = false;
-  bool m_boDeath = false;
   bool bo2B9 = true;                          // takes part in cell searches
   bool m_RealboFixedHideMode = false;
   bool m_boObMode = false;                    // observer mode

@@ -58,8 +58,8 @@ TCellObject* TEnvirnoment::AddToMap(std::int32_t nX, std::int32_t nY, std::uint8
           if (e && e->btType == OS_MOVINGOBJECT && e->CellObj == obj) {
             auto* c = static_cast<TCellCreature*>(obj);
             OutDebugLog(StrFormat(">>>>>TEnvirnoment.AddToMap Find Object(%s-%s),%s-%s,%d-%d", c->m_sUserID.c_str(),
-                                  c->m_sCharName.c_str(), c->m_sMapName.c_str(), sMapName.c_str(), c->m_nCurrX,
-                                  c->m_nCurrY) +
+                                  c->m_sCharName.c_str(), c->m_sMapName.c_str(), sMapName.c_str(), c->m_nCurrX.Get(),
+                                  c->m_nCurrY.Get()) +
                         "\r\n" + CurrentStackText());
             return obj;
           }
@@ -223,11 +223,11 @@ std::int32_t TEnvirnoment::MoveToMovingObject(std::int32_t nCX, std::int32_t nCY
         if (++passed > 100 && !logged) {
           logged = true;
           if (Valid(lastSeen) && Valid(Cert))
-            OutErrorLog(StrFormat("chk>>> MoveToMovingObject, i=%d, ObjList.Count=%d, BaseObj[name=%s, x=%d, "
-                                  "y=%d], CertObj[name=%s, x=%d, y=%d]",
-                                  101, static_cast<int>(list.size()), lastSeen->m_sCharName.c_str(),
-                                  lastSeen->m_nCurrX, lastSeen->m_nCurrY, Cert->m_sCharName.c_str(),
-                                  Cert->m_nCurrX, Cert->m_nCurrY));
+            OutErrorLog(StrFormat(
+                "chk>>> MoveToMovingObject, i=%d, ObjList.Count=%d, BaseObj[name=%s, x=%d, "
+                "y=%d], CertObj[name=%s, x=%d, y=%d]",
+                101, static_cast<int>(list.size()), lastSeen->m_sCharName.c_str(), lastSeen->m_nCurrX.Get(),
+                lastSeen->m_nCurrY.Get(), Cert->m_sCharName.c_str(), Cert->m_nCurrX.Get(), Cert->m_nCurrY.Get()));
         }
       }
       if (list.empty()) {

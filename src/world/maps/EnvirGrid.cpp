@@ -260,7 +260,7 @@ void TEnvirnoment::NoticeGridApppear(std::int32_t avX, std::int32_t avY, TCellCr
         if (o->m_PEnvir != this) {
           RemoveGridObj(static_cast<std::uint16_t>(avX * 4), static_cast<std::uint16_t>(avY * 4), e, false);
           OutErrorLog(StrFormat(">>地图不一致,[%s %s,%d-%d,%s,cur: %s,%d %d]", o->m_sCharName.c_str(),
-                                o->m_sUserID.c_str(), o->m_nCurrX, o->m_nCurrY,
+                                o->m_sUserID.c_str(), o->m_nCurrX.Get(), o->m_nCurrY.Get(),
                                 o->m_PEnvir ? o->m_sMapName.c_str() : "", sMapName.c_str(), avX, avY));
           break;
         }

@@ -20,8 +20,8 @@ TEST_F(DispatchActionsTest, AutoPlayStartsWhereThePlayerStandsAndStops) {
   auto go = Of(SM_AUTOGOTO);
   ASSERT_EQ(go.size(), 1u);
   const auto j = nlohmann::json::parse(go[0].body);
-  EXPECT_EQ(j["x"], p->m_nCurrX);
-  EXPECT_EQ(j["y"], p->m_nCurrY);
+  EXPECT_EQ(j["x"], p->m_nCurrX.Get());
+  EXPECT_EQ(j["y"], p->m_nCurrY.Get());
   EXPECT_EQ(j["targetType"], 50);
   EXPECT_TRUE(Of(SM_STOPAUTOATTACT).empty());
   Run(p, {DispatchLine(394, {})});
