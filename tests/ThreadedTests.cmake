@@ -134,6 +134,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaSkillBuffTest.cpp
   lua/LuaMonsterKillTest.cpp
   lua/LuaMonsterQueryTest.cpp
+  lua/LuaOtherThreadCreaturesTest.cpp
   lua/LuaSlavesTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
