@@ -271,6 +271,7 @@ set(QUARN_THREADED_TESTS
   world/CreatureAfflictTest.cpp
   world/CreatureDeathTest.cpp
   world/DeathThreadsTest.cpp
+  world/DelayMsgThreadsTest.cpp
   world/CreatureGeometryTest.cpp
   world/CreatureOperateTest.cpp
   world/CreatureRunTest.cpp
