@@ -136,6 +136,7 @@ set(QUARN_THREADED_TESTS
   lua/LuaSkillBuffTest.cpp
   lua/LuaMonsterKillTest.cpp
   lua/LuaMonsterQueryTest.cpp
+  lua/LuaOtherThreadCreaturesTest.cpp
   lua/LuaSlavesTest.cpp
   lua/LuaThreadTest.cpp
   lua/LuaVarsFilesTest.cpp
@@ -276,6 +277,7 @@ set(QUARN_THREADED_TESTS
   world/CreatureAfflictTest.cpp
   world/CreatureDeathTest.cpp
   world/DeathThreadsTest.cpp
+  world/DelayMsgThreadsTest.cpp
   world/CreatureGeometryTest.cpp
   world/CreatureOperateTest.cpp
   world/CreatureRunTest.cpp

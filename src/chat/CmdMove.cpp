@@ -491,14 +491,18 @@ void GroupRecallStep(TPlayObject& member) {
   const std::string owner = g ? g->GetGroupOwner() : std::string();
   TPlayObject* leader = owner.empty() ? nullptr : SocialOnline(owner);
   if (leader == &member) leader = nullptr;
-  TEnvirnoment* where = leader ? leader->m_PEnvir : nullptr;
-  if (where && !cmdkit::OnMapThread(where)) {
+  // Which thread runs the leader is what it publishes; its map is read only
+  // by that thread.
+  if (leader && !leader->IsOnOwnerThread()) {
     const std::int64_t now = NowMs();
     if (member.m_dwGroupRecallMoveTick == 0) {
-      // First to a random point of the leader's map: the recall follows on
-      // the leader's thread.
+      // First to a random point of the leader's map, as the leader's thread
+      // names it: the recall follows on the leader's thread.
       member.m_dwGroupRecallMoveTick = now;
-      QueueMapMove(&member, leader->m_sMapName, 0, 0, kGmMoveKind);
+      leader->RunOnOwnerThread([to = member.FStru](TBaseObject* l) {
+        auto* m = dynamic_cast<TPlayObject*>(CretFromIdent(to));
+        if (l->m_PEnvir && m && ValidCret(m)) QueueMapMove(m, l->m_sMapName, 0, 0, kGmMoveKind);
+      });
       return;
     }
     if (now - member.m_dwGroupRecallMoveTick <= kGroupRecallMoveWaitMs) return;

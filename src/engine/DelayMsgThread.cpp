@@ -42,8 +42,10 @@ void TDelayMsgThread::DeliverDue(Tick now) {
     m_Pending.fetch_sub(1, std::memory_order_relaxed);
     TSendMessage* m = e.msg;
     IMsgObject* receiver = ValidMsgObject(m->SendObject);
+    // Only the thread the receiver publishes as its own is asked here: its
+    // map is looked at by that thread when the message arrives.
     TThreadPool* home = receiver ? receiver->MsgEnvirThread() : nullptr;
-    if (home == nullptr || receiver->MsgEnvir() == nullptr) {
+    if (home == nullptr) {
       FreeQueuedMessage(m);
       continue;
     }
@@ -51,6 +53,20 @@ void TDelayMsgThread::DeliverDue(Tick now) {
     home->PostMsg(static_cast<std::uint32_t>(TM_DELAYMSG2),
                   static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->SendObject)), m);
   }
+}
+
+void DeliverDelayedMsg(TBaseObject* receiver, TSendMessage* msg) {
+  if (msg == nullptr) return;
+  IMsgObject* target = ValidMsgObject(receiver);
+  // Its map is read only where it may be: on its own thread (which names
+  // no thread when the receiver stands on no map).
+  TThreadPool* home = target ? target->MsgEnvirThread() : nullptr;
+  const bool own = home == nullptr || home == TThreadPool::CurrentPool();
+  if (target == nullptr || (own && target->MsgEnvir() == nullptr)) {
+    FreeQueuedMessage(msg);
+    return;
+  }
+  target->MsgQueue().PutMessage(msg);
 }
 
 void TDelayMsgThread::OnEnd() {

@@ -1,8 +1,10 @@
 #pragma once
 // TDelayMsgThread: holds delayed messages (TMsgManage::SendDelayMsg) until
-// they are due, then posts each to the world thread of its receiver's map
-// as TM_DELAYMSG2 (lParam2 the receiver, pParam the entry), which appends
-// it to the receiver's queue.
+// they are due, then posts each to the world thread its receiver publishes
+// as its own, as TM_DELAYMSG2 (lParam2 the receiver, pParam the entry);
+// that thread appends it to the receiver's queue while the receiver stands
+// on a map (DeliverDelayedMsg), and hands it on when the receiver has
+// changed threads meanwhile.
 //
 // Entries wait in a heap ordered by due time (ties in the order posted), so
 // a tick looks only at the entries that are due.
@@ -17,6 +19,13 @@
 namespace quarn {
 
 struct TSendMessage;
+class TBaseObject;
+
+// TM_DELAYMSG2 on the world thread it was posted to: into the receiver's
+// queue while it lives and, asked on its own thread, stands on a map (a
+// receiver that has changed threads meanwhile gets it all the same: the
+// queue takes messages from any thread). Takes ownership of msg.
+void DeliverDelayedMsg(TBaseObject* receiver, TSendMessage* msg);
 
 class TDelayMsgThread : public TThreadPool {
  public:

@@ -2,6 +2,7 @@
 // two real world threads: the move each command queues (read from the
 // mover's queue), its debug line, refusals and usage texts, the waits with
 // an injected clock, and the partner's side on the other thread.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -316,6 +317,7 @@ TEST_F(CmdMove, GroupRecallMarksMembersWhoseRunsBringThemToTheLeader) {
   // leader's map and is recalled there.
   On(b, [&] { GroupRecallStep(*eve); });
   EXPECT_TRUE(eve->m_boGroupRecall.load());
+  Settle();  // the leader's thread names his map
   std::vector<AreaMsg> toLeaderMap;
   On(b, [&] { toLeaderMap = DrainQueue(eve); });
   ASSERT_EQ(toLeaderMap.size(), 1u);
@@ -341,6 +343,43 @@ TEST_F(CmdMove, GroupRecallMarksMembersWhoseRunsBringThemToTheLeader) {
   carl->BodyPowers().m_boRecallSuite = true;
   Cmd(carl, "GroupRecall", {});
   EXPECT_TRUE(carl->Hints().empty());
+}
+
+// The leader walks between two maps of his thread while a member on the
+// other thread runs her recall step again and again: his map is read on his
+// thread only, and each time she is sent to the map he stands on there.
+TEST_F(CmdMove, AGroupRecallToALeaderOfAnotherThreadAsksHisThreadWhereHeIs) {
+  TEnvirnoment* a2 = AddMap("A2", 1);
+  ASSERT_EQ(a2->m_ehr, a->m_ehr);
+  CmdKitGroup group({"U_Bob", "U_Eve"});
+  bob->group = &group;
+  eve->group = &group;
+  std::atomic<bool> done{false};
+  std::atomic<int> walks{0};
+  std::thread walker([&] {
+    for (int i = 0; !done.load(); ++i) {
+      On(a, [&] { bob->SpaceMove(i % 2 == 0 ? "A2" : "A", 10, 10, 0); });
+      walks.fetch_add(1);
+    }
+  });
+  // A bounded number of rounds, until he has walked a while.
+  for (int i = 0; i < 2000 && (i < 30 || walks.load() < 30); ++i)
+    On(b, [&] {
+      eve->m_boGroupRecall.store(true);
+      eve->m_dwGroupRecallMoveTick = 0;
+      GroupRecallStep(*eve);
+    });
+  done = true;
+  walker.join();
+  Settle();
+  const auto moves = Moves(eve);
+  ASSERT_FALSE(moves.empty());
+  for (const AreaMsg& m : moves) {
+    EXPECT_TRUE(m.s == "A" || m.s == "A2") << m.s;
+    EXPECT_EQ(m.p1, 0);
+    EXPECT_EQ(m.p3, 1000);
+  }
+  EXPECT_TRUE(eve->m_boGroupRecall.load());  // the recall itself follows on his thread
 }
 
 TEST_F(CmdMove, SpouseAndMasterRecallsAndSearches) {

@@ -1,5 +1,7 @@
 #include "engine/EngineDoubles.h"
 
+#include "engine/DelayMsgThread.h"
+
 namespace quarn::test {
 namespace {
 std::mutex g_regMu;
@@ -17,11 +19,8 @@ void FakeWorld::OnMsg(std::uint32_t n, std::uint64_t l, void* p) {
     std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(p));
     (*fn)();
   } else if (static_cast<std::int32_t>(n) == TM_DELAYMSG2) {
-    auto* m = static_cast<TSendMessage*>(p);
-    if (IMsgObject* r = ValidMsgObject(reinterpret_cast<TBaseObject*>(static_cast<std::uintptr_t>(l))))
-      r->MsgQueue().PutMessage(m);
-    else
-      FreeQueuedMessage(m);
+    // As a world thread delivers it.
+    DeliverDelayedMsg(reinterpret_cast<TBaseObject*>(static_cast<std::uintptr_t>(l)), static_cast<TSendMessage*>(p));
   }
 }
 

@@ -285,6 +285,11 @@ TEST_F(LuaFightThreadTest, CreaturesOfAnotherWorldThreadAreRefused) {
     EXPECT_EQ(EvalOn(a, call), "none") << call;
   EXPECT_EQ(mon->Abil().GetHP(), 3000);
   EXPECT_EQ(mon->m_wStatusTimeArr[POISON_STONE], 3000);
+  {  // B writes the refusal lines (naming its creature)
+    std::promise<void> written;
+    b->Async([&written] { written.set_value(); });
+    written.get_future().wait();
+  }
   EXPECT_TRUE(kit.log.Contains("Thread-Protect ChrName:Wolf", TLogChannel::Script));
   // Its own creature is reached.
   EXPECT_EQ(EvalOn(a, "getbuffinfo(p, 1001, 1)"), "1");

@@ -3,6 +3,7 @@
 // level, kind, equipment, name, state, behaviour mode, the cross node's
 // recall message and the thread protection.
 #include <filesystem>
+#include <future>
 
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/idents/CrossIdents.h"
@@ -392,6 +393,10 @@ TEST_F(LuaPets, AnotherCreatureOrAnotherThreadIsRefused) {
   EXPECT_EQ(Call("createpet(P, 'Pup', 1)"), "0:");
   EXPECT_EQ(Call("recallpet(P, '0')"), "1:0");
   EXPECT_EQ(Call("getpetvar(P, '0', 'k')"), "0:");
+  // The refusal lines are written by the player's own thread.
+  std::promise<void> written;
+  other->Async([&written] { written.set_value(); });
+  written.get_future().wait();
   map->m_ehr = nullptr;
   threads.Remove(73);
   EXPECT_TRUE(Logged("Thread-Protect"));

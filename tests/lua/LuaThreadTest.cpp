@@ -77,6 +77,7 @@ TEST_F(LuaThreadTest, ACreatureOfAnotherWorldThreadIsNotReached) {
   there->m_PEnvir = mapB.get();
   EXPECT_EQ(CallOn(a, LuaIdentText(there->FStru)), "ran");
   EXPECT_FALSE(there->m_StopFlag);
+  On(b, [] { return 0; });  // its own thread writes the refusal line (naming it)
   EXPECT_TRUE(kit.log.Contains("Thread-Protect ChrName:There NpcName:Host ChrTid:", TLogChannel::Script));
   EXPECT_TRUE(kit.log.Contains("Func Fail, obj is nil: Stop Chrid: ", TLogChannel::Script));
   there->m_PEnvir = nullptr;

@@ -55,8 +55,7 @@ int AddBuff(TMyLua& lua, lua_State* L) {
   if (!c) return 0;
   TBuff* b = BuffsOf(c);
   const std::string sOwner = LuaValueText(L, 5);
-  TBaseObject* owner = !sOwner.empty() && G_CretIdent ? G_CretIdent->GetObj(sOwner) : nullptr;
-  if (owner && !ValidCret(owner)) owner = nullptr;
+  TBaseObject* owner = LuaCretHere(sOwner, "AddBuff");
   std::vector<TAddExInfo> extra;
   if (lua_type(L, 6) == LUA_TTABLE) {
     lua_pushnil(L);

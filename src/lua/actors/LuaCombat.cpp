@@ -94,8 +94,8 @@ int ReleaseMagicTarget(TMyLua& lua, lua_State* L) {
   const std::int64_t id = LuaArgInt(L, 2);
   if (!CombatSkillById(id)) return 0;
   const std::string sTarget = LuaValueText(L, 5);
-  TBaseObject* t = !sTarget.empty() && G_CretIdent ? G_CretIdent->GetObj(sTarget) : nullptr;
-  if (!t || !ValidCret(t) || !p->m_VisibleActors.ContainsKey(t->m_sUserID)) return 0;
+  TBaseObject* t = LuaCretHere(sTarget, "ReleaseMagic_Target");
+  if (!t || !p->m_VisibleActors.ContainsKey(t->m_sUserID)) return 0;
   p->NextReleaseMagicAt(static_cast<std::int32_t>(id), CombatI32(LuaArgInt(L, 4)), CombatI32(LuaArgInt(L, 3)),
                         CombatI32(LuaArgInt(L, 6)), t, 0, 0);
   return 0;
@@ -211,7 +211,9 @@ int SendAttackEff(TMyLua& lua, lua_State* L) {
   ident.IdxInArray = static_cast<std::int32_t>(handle >> 32);
   ident.Ident = static_cast<std::int32_t>(handle & 0xFFFFFFFFu);
   TBaseObject* t = G_CretIdent->GetObj(ident);
-  if (t && ValidCret(t)) t->SendAttackEff(type, c->m_sUserID, damage);
+  // Shown by the other creature's own thread.
+  if (t && ValidCret(t))
+    t->RunOnOwnerThread([type, from = c->m_sUserID, damage](TBaseObject* o) { o->SendAttackEff(type, from, damage); });
   return 0;
 }
 

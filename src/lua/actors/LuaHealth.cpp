@@ -104,8 +104,7 @@ int HumanHP(TMyLua& lua, lua_State* L) {
     const double delaySec = LuaArgNumber(L, 5);
     const std::int64_t delayMs = delaySec > 0 ? static_cast<std::int64_t>(std::min(delaySec * 1000.0, 4.0e9)) : 0;
     const std::string sCaster = LuaValueText(L, 6);
-    TBaseObject* caster = !sCaster.empty() && G_CretIdent ? G_CretIdent->GetObj(sCaster) : nullptr;
-    if (caster && !ValidCret(caster)) caster = nullptr;
+    TBaseObject* caster = LuaCretHere(sCaster, "HumanHP");
     const bool visible = (LuaArgInt(L, 7) & kHealthVisibleBit) != 0;
     step = 3;
     MyAbil& a = c->Abil();

@@ -66,15 +66,7 @@ std::int64_t ModeStateMs(TBaseObject& c, int state) {
 bool ModeMapOnThisThread(const TEnvirnoment* e) { return !e->m_ehr || e->m_ehr->IsCurrentThread(); }
 
 // A creature by identity text, refused (logged) on another world thread.
-TBaseObject* ModeCreatureById(const std::string& sId, const char* fn) {
-  TBaseObject* c = !sId.empty() && G_CretIdent ? G_CretIdent->GetObj(sId) : nullptr;
-  if (!c || !ValidCret(c)) return nullptr;
-  if (!OnCallingThread(c)) {
-    OutScriptLogF("Thread-Protect ChrName:%s Call:%s", c->m_sCharName.c_str(), fn);
-    return nullptr;
-  }
-  return c;
-}
+TBaseObject* ModeCreatureById(const std::string& sId, const char* fn) { return LuaCretHere(sId, fn); }
 
 }  // namespace
 

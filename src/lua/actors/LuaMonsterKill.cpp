@@ -116,12 +116,6 @@ void KillRemoveDummy(TPlayObject& p) {
 
 }  // namespace
 
-TBaseObject* ActorByIdent(const std::string& sId) {
-  if (sId.empty() || !G_CretIdent) return nullptr;
-  TBaseObject* o = G_CretIdent->GetObj(sId);
-  return o && ValidCret(o) ? o : nullptr;
-}
-
 int KillMonsters(TMyLua&, lua_State* L) {
   TEnvirnoment* e = KillMapNamed(LuaArgText(L, 1));
   if (!e) return 0;
@@ -142,13 +136,13 @@ int KillMonsters(TMyLua&, lua_State* L) {
 
 int KillMonByObj(TMyLua& lua, lua_State* L) {
   TBaseObject* killer = GetBaseObj(lua, L, "KillMonByObj");
-  TBaseObject* mon = ActorByIdent(LuaArgText(L, 2));
+  // The monster may be another thread's: only its identity is used here,
+  // and its own thread kills it.
+  TBaseObject* mon = LuaCretAnyThread(LuaArgText(L, 2));
   if (!mon) return 0;
   const std::uint64_t flags = LuaArgBool(L, 3) ? 1 : 0;
   TBaseObject* credit = LuaArgBool(L, 4) ? killer : nullptr;
   (void)LuaArgBool(L, 5);
-  TEnvirnoment* e = mon->m_PEnvir;
-  if (!e) return 0;
   // The credit is set on the monster's thread just before the kill (the
   // same queue keeps the order).
   auto setCredit = [mon, credit] {
@@ -157,13 +151,22 @@ int KillMonByObj(TMyLua& lua, lua_State* L) {
     mon->m_ExpHitter = who;
     mon->m_LastHiter = who;
   };
-  if (KillOnMapThread(e) && !KillPoolOf(e)) {
+  // Its thread as it publishes it: its map is read only there.
+  TThreadPool* home = mon->MsgEnvirThread();
+  if (!home) {
+    if (!mon->m_PEnvir) return 0;
     setCredit();
     WorldSubsystems().ClearMonByObj(mon, (flags & 1) == 0);
     return 0;
   }
-  KillRunOnMap(e, setCredit);
-  KillPoolOf(e)->PostMsg(TM_CLEARMONBYOBJ, flags, static_cast<TCellCreature*>(mon));
+  if (TThreadPool::CurrentPool() == home) {
+    setCredit();
+  } else {
+    auto call = std::make_unique<TWorldCall>();
+    call->proc = setCredit;
+    home->PostMsg(TM_WORLDCALL, 0, call.release());
+  }
+  home->PostMsg(TM_CLEARMONBYOBJ, flags, static_cast<TCellCreature*>(mon));
   return 0;
 }
 

@@ -75,7 +75,7 @@ int GetMonBaseInfo(TMyLua&, lua_State* L) {
 int ChangeMobAbility(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "ChangeMobAbility");
   if (!p || p->m_wRaceServer != 0) return 0;
-  TBaseObject* target = ActorByIdent(LuaArgText(L, 2));
+  TBaseObject* target = LuaCretHere(LuaArgText(L, 2), "ChangeMobAbility");
   if (!target) return 0;
   const std::int64_t pos = LuaArgInt(L, 3);
   const std::string op = LuaArgText(L, 4);

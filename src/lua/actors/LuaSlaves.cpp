@@ -56,10 +56,7 @@ std::int64_t SlaveDecimal(const std::string& s) {
 }
 
 // Another creature named by an argument: live and owned by the calling thread.
-TBaseObject* SlaveOther(lua_State* L, int i) {
-  TBaseObject* o = ActorByIdent(LuaArgText(L, i));
-  return o && OnCallingThread(o) ? o : nullptr;
-}
+TBaseObject* SlaveOther(lua_State* L, int i, const char* fn) { return LuaCretHere(LuaArgText(L, i), fn); }
 
 TPlayObject* SlavePlayFields(TBaseObject* o) { return dynamic_cast<TPlayObject*>(o); }
 
@@ -172,7 +169,7 @@ int GetSlaveLevel(TMyLua& lua, lua_State* L) {
 int ChangeSlaveLevel(TMyLua& lua, lua_State* L) {
   TBaseObject* o = GetBaseObj(lua, L, "ChangeSlaveLevel");
   if (!o || o->m_wRaceServer != 0) return 0;
-  TBaseObject* s = SlaveOther(L, 2);
+  TBaseObject* s = SlaveOther(L, 2, "ChangeSlaveLevel");
   if (!s) return 0;
   const std::int64_t ceiling = SlaveMaxLevel(), amount = LuaArgInt(L, 4), lv = s->m_btSlaveExpLevel;
   const std::string op = LuaArgText(L, 3);
@@ -204,7 +201,7 @@ int SetSlaveState(TMyLua& lua, lua_State* L) {
 
 int Setslaveappr(TMyLua& lua, lua_State* L) {
   if (!GetBaseObj(lua, L, "Setslaveappr")) return 0;
-  TBaseObject* t = SlaveOther(L, 2);
+  TBaseObject* t = SlaveOther(L, 2, "Setslaveappr");
   const std::int64_t appr = LuaArgInt(L, 3);
   if (!t || appr == static_cast<std::int64_t>(t->m_wAppr)) return 0;
   if (appr == -1) {
@@ -231,7 +228,7 @@ int SetMonMaster(TMyLua& lua, lua_State* L) {
         break;
       }
   }
-  if (TBaseObject* nm = SlaveOther(L, 2)) {
+  if (TBaseObject* nm = SlaveOther(L, 2, "SetMonMaster")) {
     mon->m_Master = nm;
     mon->m_rootOwner = nm->RootOwnerOrSelf();
     mon->m_nMasterRoyaltyTime = static_cast<std::int32_t>(GetUnixTime() + kSlaveLongBondSec);

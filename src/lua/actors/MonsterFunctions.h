@@ -47,8 +47,4 @@ int SetSlaveState(TMyLua& lua, lua_State* L);
 int Setslaveappr(TMyLua& lua, lua_State* L);
 int SetMonMaster(TMyLua& lua, lua_State* L);
 
-// A live creature by identity text, straight from the identity registry
-// (no thread check); nullptr for none.
-TBaseObject* ActorByIdent(const std::string& sId);
-
 }  // namespace quarn::luahost

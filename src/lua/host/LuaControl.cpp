@@ -321,8 +321,8 @@ int ParseText(TMyLua& lua, lua_State* L) {
   const std::string sId = LuaValueText(L, 2);
   // The creature registry alone (no "0" or empty rule); a player another
   // world thread owns is taken as none, like every creature a script names.
-  TBaseObject* obj = !sId.empty() && G_CretIdent ? G_CretIdent->GetObj(sId) : nullptr;
-  auto* p = obj && ValidCret(obj) && OnCallingThread(obj) ? dynamic_cast<TPlayObject*>(obj) : nullptr;
+  TBaseObject* obj = LuaCretHere(sId, "ParseText");
+  auto* p = dynamic_cast<TPlayObject*>(obj);
   TNormNpc* npc = CtlLiveNpc(lua);
   if (!npc) return 0;
   TScriptPlayerRef ref(p);

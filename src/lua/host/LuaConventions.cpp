@@ -29,10 +29,15 @@ namespace {
 // Most argument positions the traceback with arguments names.
 constexpr int kLuaStackArgsShown = 10;
 
-std::uint32_t LuaConvThreadId(const TBaseObject* c) {
-  IEnvirThread* t = c && c->m_PEnvir ? c->m_PEnvir->m_ehr : nullptr;
-  TThreadPool* pool = t ? t->WorkerPool() : nullptr;
-  return pool ? pool->ThreadId() : 0;
+// The refusal line names the creature as its own thread sees it: that
+// thread writes it (the caller's thread id travels along).
+void LuaConvLogRefusal(TBaseObject& c, const std::string& npcName, const char* sFunc) {
+  const std::uint32_t callerTid = CurrentOsThreadId();
+  c.RunOnOwnerThread([npcName, fn = std::string(sFunc), callerTid](TBaseObject* o) {
+    TThreadPool* pool = TThreadPool::CurrentPool();
+    OutScriptLogF("Thread-Protect ChrName:%s NpcName:%s ChrTid:%u NpcTid:%u Call:%s", o->m_sCharName.c_str(),
+                  npcName.c_str(), pool ? pool->ThreadId() : CurrentOsThreadId(), callerTid, fn.c_str());
+  });
 }
 
 }  // namespace
@@ -97,7 +102,9 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
     }
     const std::string sId = LuaValueText(L, 1);
     TBaseObject* obj = nullptr;
-    bool protect = CheckNpc;
+    // Without CheckNpc only the NPC's liveness is not asked for: a creature
+    // of another world thread is never handed to this one.
+    bool protect = true;
     if (sId.empty()) {
       obj = lua.PlayIdx ? dynamic_cast<TBaseObject*>(lua.PlayIdx) : nullptr;
     } else if (sId == "0") {
@@ -109,13 +116,13 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
       }
       obj = none;
       protect = false;  // the system player belongs to no world thread
-    } else if (G_CretIdent) {
-      obj = G_CretIdent->GetObj(sId);
+    } else {
+      obj = LuaCretHere(sId, sFunc, npcName);
+      protect = false;  // asked already
     }
     if (obj && !ValidCret(obj)) obj = nullptr;
     if (obj && protect && !OnCallingThread(obj)) {
-      OutScriptLogF("Thread-Protect ChrName:%s NpcName:%s ChrTid:%u NpcTid:%u Call:%s", obj->m_sCharName.c_str(),
-                    npcName.c_str(), LuaConvThreadId(obj), CurrentOsThreadId(), sFunc);
+      LuaConvLogRefusal(*obj, npcName, sFunc);
       obj = nullptr;
     }
     if (!obj && std::string_view(sFunc) != "ClearHumCustVar" && std::string_view(sFunc) != "IsNotNull") {
@@ -155,8 +162,18 @@ TGUild* GetGuildObj(const std::string& sGuildId) {
   return G_GuildIdent->GetObj(sGuildId);
 }
 
-bool OnCallingThread(const TBaseObject* obj) {
-  return !obj || !obj->m_PEnvir || !obj->m_PEnvir->m_ehr || obj->m_PEnvir->m_ehr->IsCurrentThread();
+bool OnCallingThread(const TBaseObject* obj) { return !obj || obj->IsOnOwnerThread(); }
+
+TBaseObject* LuaCretAnyThread(const std::string& sId) {
+  TBaseObject* obj = !sId.empty() && G_CretIdent ? G_CretIdent->GetObj(sId) : nullptr;
+  return obj && ValidCret(obj) ? obj : nullptr;
+}
+
+TBaseObject* LuaCretHere(const std::string& sId, const char* sFunc, const std::string& npcName) {
+  TBaseObject* obj = LuaCretAnyThread(sId);
+  if (!obj || OnCallingThread(obj)) return obj;
+  LuaConvLogRefusal(*obj, npcName, sFunc);
+  return nullptr;
 }
 
 int LuaResult(lua_State* L, const std::vector<TLuaValue>& Values, bool bPop) {

@@ -55,7 +55,8 @@ TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptV
 // ---- objects ----
 // Argument 1 as a live creature: "" the label runner's player, "0" the
 // system player, else an identity text. With CheckNpc: nothing while the
-// NPC is gone, and a creature on another world thread is refused (logged).
+// NPC is gone. A creature another world thread owns is never handed out
+// (refused and logged, see LuaCretHere), with or without CheckNpc.
 TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc = true);
 // The same as a player: nullptr when nothing resolves; throws when the
 // creature is not a player (the function's error line follows).
@@ -64,8 +65,19 @@ TPlayObject* GetPlayObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
 TUserItem* GetItemObj(TMyLua& lua, const std::string& sItemGuid);
 // A live guild by identity text (nullptr: none).
 TGUild* GetGuildObj(const std::string& sGuildId);
-// The creature belongs to no world thread or to the calling one.
+// The creature belongs to no world thread or to the calling one (asked of
+// the owner it publishes: its map is not read from another thread).
 bool OnCallingThread(const TBaseObject* obj);
+// The live creature an identity text names, when the calling thread may use
+// it. One that another world thread owns is refused: nullptr, and the
+// script log gets the "Thread-Protect" line, written by the owner's thread
+// (which alone reads its name). The one look-up of every host function
+// that turns a creature's identity into an object.
+TBaseObject* LuaCretHere(const std::string& sId, const char* sFunc, const std::string& npcName = {});
+// The live creature an identity text names, on any thread: only for work
+// that is handed to the creature's own thread (RunOnOwnerThread, its
+// thread's pool) or reads what never changes after its creation.
+TBaseObject* LuaCretAnyThread(const std::string& sId);
 // The identity text of a creature or an item ("0" for none).
 std::string LuaObjIdent(const TBaseObject* obj);
 

@@ -145,7 +145,8 @@ int GenMonEx(TMyLua&, lua_State* L) {
   std::string ownerId;
   bool haveOwner = false;
   if (owner != "0") {
-    if (TBaseObject* o = G_CretIdent && !owner.empty() ? G_CretIdent->GetObj(owner) : nullptr; o && ValidCret(o)) {
+    // Its identity only (set when it was made).
+    if (TBaseObject* o = LuaCretAnyThread(owner)) {
       ownerId = o->m_sUserID;
       haveOwner = true;
     }

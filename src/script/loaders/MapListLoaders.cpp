@@ -94,6 +94,19 @@ TRouteSide ReadRouteSide(std::string_view side) {
   return r;
 }
 
+// The gates of one route on the source map, placed by the map's own world
+// thread (the maps run while the list is loaded). False when either map is
+// not loaded.
+bool MapListPostRoute(TMapManager& maps, const std::string& src, std::int32_t x, std::int32_t y,
+                      const std::string& dst, std::int32_t dx, std::int32_t dy) {
+  TEnvirnoment* from = maps.FindMap(src);
+  if (!from || !maps.FindMap(dst)) return false;
+  from->RunOnOwnerThread([m = &maps, src, x, y, dst, dx, dy](TEnvirnoment*) {
+    m->AddMapRoute(src, x, y, dst, dx, dy, {}, 0, 0);
+  });
+  return true;
+}
+
 }  // namespace
 
 std::vector<TIconFileLine> ReadIconFile(const std::string& sFileName, const char* sWho) {
@@ -192,7 +205,7 @@ int TFrmDB::LoadMapInfo() {
         const TRouteSide s = ReadRouteSide(std::string_view(line).substr(0, arrow));
         const TRouteSide d = ReadRouteSide(std::string_view(line).substr(arrow + 2));
         if (!s.map.empty() && !d.map.empty() && s.x > 0 && s.y > 0 && d.x > 0 && d.y > 0) {
-          if (maps && !maps->AddMapRoute(s.map, s.x, s.y, d.map, d.x, d.y, {}, 0, 0))
+          if (maps && !MapListPostRoute(*maps, s.map, s.x, s.y, d.map, d.x, d.y))
             OutDebugLog("[LoadMapInfo] route to or from a map that is not loaded: " + line);
         } else {
           OutErrorLog("[LoadMapInfo] route line skipped (map names and positions above 0 needed): " + line);
@@ -283,20 +296,29 @@ void TFrmDB::LoadMapRouteSheet(TMapManager* maps) {
     TEnvirnoment* map = maps ? maps->FindMap(src) : nullptr;
     if (!map || !maps->FindMap(dst))
       OutDebugLog(t.Where(r, "route between " + src + " and " + dst + ": a map is not loaded"));
-    if (map && maps->FindMap(dst) && range >= 0) {
-      // Cells off the map take no gate: the square is walked within the map.
-      const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(cx) - range, 0);
-      const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(cx) + range, map->Width() - 1);
-      const std::int64_t y0 = std::max<std::int64_t>(std::int64_t(cy) - range, 0);
-      const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(cy) + range, map->Height() - 1);
-      for (std::int64_t x = x0; x <= x1; ++x)
-        for (std::int64_t y = y0; y <= y1; ++y)
-          maps->AddMapRoute(src, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), dst, dx, dy, {}, 0,
-                            connectId);
+    // The gates and the centre marker go onto the map on its own world
+    // thread: the maps run while the sheet is loaded.
+    const bool gates = map && maps->FindMap(dst) && range >= 0;
+    if (map) {
+      // The marker's number is drawn here, in sheet order (its event pointer
+      // is set when the map is made).
+      const auto number = map->EventManage ? static_cast<std::int32_t>(GetMapItemNumber()) : 0;
+      map->RunOnOwnerThread([maps, src, cx, cy, range, dst, dx, dy, connectId, gates, number,
+                             effect = std::to_string(effect)](TEnvirnoment* e) {
+        if (gates) {
+          // Cells off the map take no gate: the square is walked within the map.
+          const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(cx) - range, 0);
+          const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(cx) + range, e->Width() - 1);
+          const std::int64_t y0 = std::max<std::int64_t>(std::int64_t(cy) - range, 0);
+          const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(cy) + range, e->Height() - 1);
+          for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+              maps->AddMapRoute(src, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), dst, dx, dy, {},
+                                0, connectId);
+        }
+        if (e->EventManage) e->EventManage->AddEvent(new TEffectEvent(e, number, cx, cy, effect, kPermanentMarker));
+      });
     }
-    if (map && map->EventManage)
-      map->EventManage->AddEvent(new TEffectEvent(map, static_cast<std::int32_t>(GetMapItemNumber()), cx, cy,
-                                                  std::to_string(effect), kPermanentMarker));
     TJsonObjText o(true);
     o.Str("MapName", src);
     o.Int("X", cx);

@@ -192,7 +192,8 @@ TMerchant* LoadMerchantList(std::vector<IEngineMerchant*>& list, std::int32_t nI
       OutScriptLog(StrFormat("LoadMerchantList Err:%s,%s,%s", sMapName.c_str(), sName.c_str(), sScript.c_str()));
       return nullptr;
     }
-    if (m->m_sMapName == sMapName && m->m_sCharName == sName && m->m_sScript == sScript && !m->m_boGhost &&
+    // The ghost flag as its thread publishes it (set without the list's lock).
+    if (m->m_sMapName == sMapName && m->m_sCharName == sName && m->m_sScript == sScript && !m->MsgIsGhost() &&
         m->m_nCurrX == nX && m->m_nCurrY == nY && !boFixedDir)
       found = m;
     if (m->m_nIdx == nIdx && m->m_bo316) {

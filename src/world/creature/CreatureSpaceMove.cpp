@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/NpcPlace.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
@@ -169,10 +170,12 @@ void TBaseObject::SpaceMove(const std::string& sMap, std::int32_t nX, std::int32
     m_UpdateView = true;
     m_Player->ClearVisibleItems();
   }
-  m_PEnvir = envir;
-  m_sMapName = envir->sMapName;
-  m_nCurrX = x;
-  m_nCurrY = y;
+  WriteCreaturePlace(*this, [&] {
+    m_PEnvir = envir;
+    m_sMapName = envir->sMapName;
+    m_nCurrX = x;
+    m_nCurrY = y;
+  });
   OnPosChange(1, m_btDirection);
   if (changed) {
     m_btEnvirState = 1;
@@ -213,14 +216,16 @@ void TBaseObject::SpaceMove(const std::string& sMap, std::int32_t nX, std::int32
   const bool placed = AddMoveMap(nInt);
   if (!placed) {
     // Nowhere to stand at the ring's target: back where it came from.
-    if (changed) {
-      MapListLeave(envir);
-      m_PEnvir = old;
-      m_sMapName = old ? old->sMapName : std::string();
-      if (old) MapListJoin(old, false);
-    }
-    m_nCurrX = oldX;
-    m_nCurrY = oldY;
+    if (changed) MapListLeave(envir);
+    WriteCreaturePlace(*this, [&] {
+      if (changed) {
+        m_PEnvir = old;
+        m_sMapName = old ? old->sMapName : std::string();
+      }
+      m_nCurrX = oldX;
+      m_nCurrY = oldY;
+    });
+    if (changed && old) MapListJoin(old, false);
     if (m_PEnvir) AddToMap();
     m_btEnvirState = 0;
     if (player) m_Player->SysMsg(CreatureWorld().MsgHint(kRingHint), c_Red, t_Hint);
@@ -236,8 +241,10 @@ bool TBaseObject::AddMoveMap(std::int32_t nInt) {
   std::int32_t x = m_nCurrX, y = m_nCurrY;
   const bool player = IsPlayerCharacter();
   if (m_PEnvir->GetPlaceXY(x, y, nInt)) {
-    m_nCurrX = x;
-    m_nCurrY = y;
+    WriteCreaturePlace(*this, [&] {
+      m_nCurrX = x;
+      m_nCurrY = y;
+    });
     if (AddToMap()) {
       m_btEnvirState = 0;
       if (player) {
@@ -247,7 +254,7 @@ bool TBaseObject::AddMoveMap(std::int32_t nInt) {
         SearchViewRange();
         m_Player->AfterMapEntered();
       }
-      m_bo316 = true;
+      WriteCreaturePlace(*this, [&] { m_bo316 = true; });
       result = true;
     }
   }
@@ -263,8 +270,10 @@ void TBaseObject::EnterMapArrived() {
   if (!AddToMap()) {
     std::int32_t x = m_nCurrX, y = m_nCurrY;
     m_PEnvir->GetPlaceXY(x, y, 0);
-    m_nCurrX = x;
-    m_nCurrY = y;
+    WriteCreaturePlace(*this, [&] {
+      m_nCurrX = x;
+      m_nCurrY = y;
+    });
     AddToMap();
   }
   m_btEnvirState = 0;
@@ -301,10 +310,12 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
     if (player) m_Player->ClearVisibleItems();
     m_VisibleActors.Clear();
     m_UpdateView = true;
-    m_PEnvir = Envir;
-    m_sMapName = Envir->m_boMirror ? Envir->sSourMapName : Envir->sMapName;
-    m_nCurrX = nDMapX;
-    m_nCurrY = nDMapY;
+    WriteCreaturePlace(*this, [&] {
+      m_PEnvir = Envir;
+      m_sMapName = Envir->m_boMirror ? Envir->sSourMapName : Envir->sMapName;
+      m_nCurrX = nDMapX;
+      m_nCurrY = nDMapY;
+    });
     m_OldEnvir = old;
     if (player) {
       uMsg->SendMsg(this, RM_CLEAROBJECTS, 0, 0, 0, 0, "");
@@ -346,10 +357,12 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
       result = true;
       SearchViewRangeNew();
     } else {
-      m_PEnvir = old;
-      m_sMapName = old ? old->sMapName : std::string();
-      m_nCurrX = oldX;
-      m_nCurrY = oldY;
+      WriteCreaturePlace(*this, [&] {
+        m_PEnvir = old;
+        m_sMapName = old ? old->sMapName : std::string();
+        m_nCurrX = oldX;
+        m_nCurrY = oldY;
+      });
       if (old) AddToMap();
       // Its view was emptied on the way out: take the square in again.
       SearchViewRangeNew(ViewOpt(SVO_Select_Appear_All));
@@ -420,12 +433,7 @@ void TBaseObject::SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std
     m_UpdateView = true;
     // Other threads read an NPC's place under the NPC list's lock (the
     // merchant reload): it is written under it too.
-    const auto writePlace = [this](const std::function<void()>& write) {
-      if (const auto& guard = EnvirServices().WriteNpcPlace)
-        guard(write);
-      else
-        write();
-    };
+    const auto writePlace = [this](auto&& write) { WriteCreaturePlace(*this, write); };
     writePlace([&] {
       m_PEnvir = envir;
       m_sMapName = envir->m_boMirror ? envir->sSourMapName : envir->sMapName;

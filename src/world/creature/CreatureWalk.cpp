@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/NpcPlace.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/creature/Directions.h"
 #include "world/maps/Envir.h"
@@ -69,14 +70,18 @@ bool TBaseObject::WalkTo(std::uint8_t btDir, bool boFlag) {
       can = m_PEnvir->CanWalkEx(nx, ny, bRun, m_btThroughHumStatus);
     }
     if (!can || m_PEnvir->MoveToMovingObject(oldX, oldY, this, nx, ny, boFlag, false) <= 0) return false;
-    m_nCurrX = nx;
-    m_nCurrY = ny;
+    WriteCreaturePlace(*this, [&] {
+      m_nCurrX = nx;
+      m_nCurrY = ny;
+    });
     if (!Walk(RM_WALK)) {
       // A gate refused the creature: back to the cell it came from.
       if (m_PEnvir) {
         m_PEnvir->DeleteFromMap(m_nCurrX, m_nCurrY, OS_MOVINGOBJECT, this);
-        m_nCurrX = oldX;
-        m_nCurrY = oldY;
+        WriteCreaturePlace(*this, [&] {
+          m_nCurrX = oldX;
+          m_nCurrY = oldY;
+        });
         m_PEnvir->AddToMap(m_nCurrX, m_nCurrY, OS_MOVINGOBJECT, this);
       }
       return false;
@@ -184,8 +189,10 @@ std::int32_t TBaseObject::CharPushed(std::uint8_t nDir, std::int32_t nPushCount,
     if (nx == m_nCurrX && ny == m_nCurrY) break;
     if (!m_PEnvir->CanWalk(nx, ny, false, this)) break;
     if (m_PEnvir->MoveToMovingObject(m_nCurrX, m_nCurrY, this, nx, ny, false, true) <= 0) break;
-    m_nCurrX = nx;
-    m_nCurrY = ny;
+    WriteCreaturePlace(*this, [&] {
+      m_nCurrX = nx;
+      m_nCurrY = ny;
+    });
     OnPosChange(3, nDir);
     if (btSendMsg == 0) uMsg->SendRefMsg(RM_PUSH, back, m_nCurrX, m_nCurrY, PUSH_INTERVALTIME, "");
     ++count;

@@ -4,6 +4,7 @@
 // still one of this thread's maps.
 #include <memory>
 
+#include "engine/DelayMsgThread.h"
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
 #include "engine/gate/GateWakeBatch.h"
@@ -60,16 +61,10 @@ void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
     case TM_RELOADNPC:
       MsgReloadNpc(lParam2, pParam);
       break;
-    case TM_DELAYMSG2: {
+    case TM_DELAYMSG2:
       // A due delayed message: into the target's queue while it lives.
-      auto* msg = static_cast<TSendMessage*>(pParam);
-      if (!msg) break;
-      if (IMsgObject* target = ValidMsgObject(reinterpret_cast<TBaseObject*>(lParam2)))
-        target->MsgQueue().PutMessage(msg);
-      else
-        FreeQueuedMessage(msg);
+      DeliverDelayedMsg(reinterpret_cast<TBaseObject*>(lParam2), static_cast<TSendMessage*>(pParam));
       break;
-    }
     case TM_MONGEN: {
       auto info = Own<TAddAbilInfo>(pParam);
       if (TEnvirnoment* e = mapOf(lParam2); e && info) sub.MonGen(e, *info);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +135,15 @@ class LoaderWorld : public ::testing::Test {
     o << text;
   }
   void WriteSheet(const char* file, const std::vector<TRowValues>& rows) { WriteSheetFile(env.Data() / file, rows); }
+  // Everything posted to the world threads so far has run (the route gates
+  // and markers go onto the maps on their own threads).
+  void Settle() {
+    for (TEnvirThread* t : threads.List()) {
+      std::promise<void> ran;
+      t->Async([&ran] { ran.set_value(); });
+      ran.get_future().wait();
+    }
+  }
   void SetKuafu(int n) {
     g_DataConfig.Modify([n](TGameConfig& c) { c.nKuafuServer = n; });
   }

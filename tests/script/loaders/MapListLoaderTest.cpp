@@ -3,6 +3,10 @@
 // point tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "LoaderWorldKit.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -10,6 +14,7 @@
 #include "world/maps/Envir.h"
 #include "world/maps/Event.h"
 #include "world/maps/MapConsts.h"
+#include "world/maps/MapFlag.h"
 #include "world/maps/MapFlagKeywords.h"
 
 namespace quarn::test {
@@ -64,6 +69,7 @@ TEST_F(MapList, RouteLinesAndTheirBadNumbers) {
             "0 11,11 -> 9 12,12\r\n0 12,x -> 3 1,1\r\n 0 13,13  ->  3 5,6 \r\n");
   CaptureLog log;
   EXPECT_EQ(db.LoadMapInfo(), 1);
+  Settle();  // the gates are placed by the map's thread
   EXPECT_EQ(Mentions(log, "route line skipped"), 3);  // one line each
   TEnvirnoment* src = maps->FindMap("0");
   EXPECT_EQ(GatesOn(src), 2);
@@ -154,6 +160,7 @@ TEST_F(MapList, RouteSheetSquaresMarkersAndCopy) {
               Cells({{0, S("c")}, {1, S("0")}, {2, N(30)}, {3, N(30)}, {4, N(-1)}, {5, S("3")}}),
               Cells({{0, S("d")}, {1, S("9")}, {2, N(1)}, {3, N(1)}, {4, N(1)}, {5, S("3")}})});
   EXPECT_EQ(db.LoadMapInfo(), 1);
+  Settle();  // the gates and markers are placed by the map's thread
   TEnvirnoment* src = maps->FindMap("0");
   EXPECT_EQ(GatesOn(src), 1 + 25);
   EXPECT_EQ(src->GetMapCellInfo(5, 5)->ObjList->front()->Gate()->MapConnectId, 4);
@@ -166,6 +173,59 @@ TEST_F(MapList, RouteSheetSquaresMarkersAndCopy) {
       << copy;
   EXPECT_NE(copy.find(R"("MapName":"9")"), std::string::npos);  // listed although its map is missing
   EXPECT_EQ(g_ClientConfig.GetValue("cfg_mapinfo").size(), 32u);
+}
+
+// The maps already run on two world threads, each looked at by its thread
+// all the while, when the list's routes and the route sheet are loaded:
+// each map's gates and marker are placed by its own thread.
+TEST_F(MapList, RoutesOntoMapsOfTwoRunningThreadsArePlacedByEachMapsThread) {
+  WriteMap("0");
+  WriteMap("3");
+  TEnvirnoment* one = maps->AddMapInfo("0", "", "A", 1, MakeDefaultMapFlag());
+  TEnvirnoment* two = maps->AddMapInfo("3", "", "B", 2, MakeDefaultMapFlag());
+  ASSERT_TRUE(one && two);
+  ASSERT_NE(one->m_ehr, two->m_ehr);
+  WriteText("Mapinfo.txt", "0 10,10 -> 3 12,12\r\n3 11,11 -> 0 5,6\r\n");
+  WriteSheet("cfg_mapinfo.xls",
+             {Cells({{0, S("//")}, {1, S("MapName")}}),
+              Cells({{0, S("a")}, {1, S("0")}, {2, N(5)}, {3, N(5)}, {4, N(1)}, {5, S("3")}, {6, N(1)}, {7, N(2)}}),
+              Cells({{0, S("b")}, {1, S("3")}, {2, N(20)}, {3, N(20)}, {4, N(1)}, {5, S("0")}, {6, N(3)}, {7, N(4)}})});
+  auto on = [](TEnvirnoment* e, const std::function<void()>& f) {
+    std::promise<void> ran;
+    static_cast<TEnvirThread*>(e->m_ehr)->Async([&] {
+      f();
+      ran.set_value();
+    });
+    ran.get_future().wait();
+  };
+  std::atomic<bool> done{false};
+  std::atomic<int> looking{0};
+  auto look = [&](TEnvirnoment* e) {
+    for (bool first = true; !done.load(); first = false) {
+      on(e, [e] {
+        (void)GatesOn(e);
+        (void)e->EventManage->EventCount();
+      });
+      if (first) looking.fetch_add(1);
+    }
+  };
+  std::thread lookOne([&] { look(one); });
+  std::thread lookTwo([&] { look(two); });
+  while (looking.load() < 2) std::this_thread::yield();
+  EXPECT_EQ(db.LoadMapInfo(), 1);
+  done = true;
+  lookOne.join();
+  lookTwo.join();
+  Settle();
+  for (TEnvirnoment* e : {one, two}) {
+    int gates = 0, markers = 0;
+    on(e, [&] {
+      gates = GatesOn(e);
+      markers = e->EventManage->EventCount();
+    });
+    EXPECT_EQ(gates, 1 + 9) << e->sMapName;  // the list's line and the sheet's 3 x 3 square
+    EXPECT_EQ(markers, 1) << e->sMapName;
+  }
 }
 
 TEST_F(MapList, MapEventsSkipBadLines) {

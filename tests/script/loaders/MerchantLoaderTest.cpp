@@ -16,8 +16,10 @@
 #include "monsters/MapMonsters.h"
 #include "monsters/NpcManage.h"
 #include "monsters/npc/MerchantStock.h"
+#include "world/maps/MapFlag.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "script/loaders/MerchantStateFiles.h"
 #include "script/npc/NpcScripts.h"
 
@@ -265,6 +267,69 @@ TEST_F(Merchants, ReloadWhileTheMerchantIsMovedReadsItsCellUnderTheListsLock) {
   mover.join();
   onWorld([] {});  // what the reloads handed to the world thread has run
   EXPECT_NE(reg.FindMerchant(1), nullptr) << "the row's merchant stays listed";
+}
+
+// Group 99 while the merchants' own world threads move them: the row 1
+// merchant of the moment walks to and fro on map 0 (a step at a time, as a
+// merchant walks by itself), the row 2 merchant of the moment, on a map of
+// a second world thread, turns into a ghost there. The reload reads their
+// cells under the merchant list's lock and their ghost flags as their
+// threads publish them; the walks write the cells under that lock.
+TEST_F(Merchants, ReloadWhileMerchantsWalkAndFadeOnTheirOwnThreads) {
+  WriteMap("5");
+  TEnvirnoment* map5 = maps->AddMapInfo("5", "", "C", 1, MakeDefaultMapFlag());
+  ASSERT_NE(map5, nullptr);
+  ASSERT_NE(map5->m_ehr, map0->m_ehr);
+  Sheet({Row({1, "A", "0", 10, 10, "Walker", 1}), Row({2, "A", "5", 10, 10, "Fading", 1})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  auto onWorld = [](TEnvirnoment* e, std::function<void()> f) {
+    auto done = std::make_shared<std::promise<void>>();
+    e->m_ehr->WorkerPool()->Async([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    done->get_future().wait();
+  };
+  for (TEnvirnoment* e : {map0, map5}) onWorld(e, [e] { NpcManageOf(e)->MerchantInitialize(); });
+  // The live merchants of a row, as the list holds them (a reload replaces
+  // one found off its cell or turned ghost; the replaced one is left alone).
+  auto ofRow = [this](std::int32_t idx) {
+    std::vector<TMerchant*> out;
+    reg.WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
+      for (IEngineMerchant* e : list)
+        if (auto* m = dynamic_cast<TMerchant*>(e); m && ValidCret(m) && !m->MsgIsGhost() && m->m_nIdx == idx)
+          out.push_back(m);
+    });
+    return out;
+  };
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> steps{0};
+  std::thread mover([&] {
+    for (int i = 1; !stop.load(); ++i) {
+      onWorld(map0, [&, i] {
+        for (TMerchant* w : ofRow(1))
+          if (w->Placed() && w->m_PEnvir == map0) {
+            w->WalkTo(static_cast<std::uint8_t>(i % 2 == 1 ? DR_RIGHT : DR_LEFT), false);
+            ++steps;
+          }
+      });
+      onWorld(map5, [&] {
+        for (TMerchant* f : ofRow(2))
+          if (f->Placed() && f->m_PEnvir == map5) f->MakeGhost();
+      });
+    }
+  });
+  for (int i = 0; i < 2000 && steps.load() < 20; ++i) EXPECT_EQ(db.ReloadExcle(99), 0);
+  EXPECT_GE(steps.load(), 20);
+  stop = true;
+  mover.join();
+  Settle();  // what the reloads handed to the world threads has run
+  // A quiet reload leaves one live merchant per row.
+  EXPECT_EQ(db.ReloadExcle(99), 0);
+  Settle();
+  EXPECT_EQ(ofRow(1).size(), 1u);
+  EXPECT_EQ(ofRow(2).size(), 1u);
 }
 
 TEST_F(Merchants, IconFilesFillTheirSlots) {

@@ -132,10 +132,16 @@ TEST_F(EnvirMsgTest, ObjectAndServiceMessages) {
 TEST_F(EnvirMsgTest, DelayedMessageReachesALiveTargetOnly) {
   FakeRegistry reg;
   auto live = std::make_unique<FakeObj>("live");
+  live->envir = map.get();
   auto* m = new TSendMessage;
   m->wIdent = 99;
   t.OnMsg(TM_DELAYMSG2, reinterpret_cast<std::uint64_t>(live->Ref()), m);
   EXPECT_EQ(live->uMsg.Count(), 1);
+
+  // One that stands on no map by now (asked here, on its thread): freed.
+  auto away = std::make_unique<FakeObj>("away");
+  t.OnMsg(TM_DELAYMSG2, reinterpret_cast<std::uint64_t>(away->Ref()), new TSendMessage);
+  EXPECT_EQ(away->uMsg.Count(), 0);
 
   // A target freed meanwhile: the entry is released, nothing is queued.
   auto gone = std::make_unique<FakeObj>("gone");
