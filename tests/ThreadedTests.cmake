@@ -17,6 +17,7 @@ set(QUARN_THREADED_TESTS
   chat/GmThreadsTest.cpp
   chat/OtherThreadPlayersTest.cpp
   companions/HeroScriptActionsTest.cpp
+  companions/HeroThreadsTest.cpp
   companions/PetLinkTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp

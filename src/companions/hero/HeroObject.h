@@ -244,6 +244,11 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void RunStages(Tick now);
   bool StageTargets(Tick now);
   bool StageFollowMap(Tick now);
+  // A master run by another world thread (it has just gone to a map of
+  // that thread): its thread reads where it stands, the hero jumps on its own.
+  void FollowMasterOnItsThread(TPlayObject& master, Tick now);
+  void JoinMasterAt(TPlayObject& master, const std::string& sMap, std::int32_t nX, std::int32_t nY,
+                    std::uint8_t mode, bool boSearchTag);
   void StageWalk(Tick now);
   void StepToTarget();
   bool TargetStillValid();
