@@ -19,6 +19,7 @@ set(QUARN_THREADED_TESTS
   companions/HeroScriptActionsTest.cpp
   companions/HeroThreadsTest.cpp
   companions/PetLinkTest.cpp
+  companions/PetThreadsTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
   database/DbCharCopyTest.cpp
