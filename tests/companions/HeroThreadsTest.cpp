@@ -1,7 +1,9 @@
 // A hero and its master on two world threads: the master has just gone to
 // a map of the other thread and walks there. The hero's run reads nothing
 // of the master on its own thread; the master's thread says where it
-// stands and the hero jumps there on its own thread.
+// stands and the hero jumps there on its own thread. The master's commands
+// reach a hero left behind on its own thread, and the hero's level-up runs
+// the master's label on the master's.
 #include <atomic>
 #include <functional>
 #include <future>
@@ -44,6 +46,15 @@ class HeroThreads : public HeroTest {
       On(near, [] {});
       On(far, [] {});
     }
+  }
+  // The hero stays behind on the second map (the far thread's).
+  void HeroToFar() {
+    On(near, [&] { map->DeleteFromMap(hero->m_nCurrX, hero->m_nCurrY, OS_MOVINGOBJECT, hero); });
+    On(far, [&] {
+      hero->m_PEnvir = map2.get();
+      hero->m_sMapName = "T2";
+      map2->AddToMap(hero->m_nCurrX, hero->m_nCurrY, OS_MOVINGOBJECT, hero, 0);
+    });
   }
   TEnvirThread near{1}, far{2};
 };
@@ -108,6 +119,40 @@ TEST_F(HeroThreads, ARestingHeroInASafeZoneStaysWhenItsMasterIsOnAnotherThread) 
   Settle();
   EXPECT_TRUE(hero->jumps.empty());
   map->Flag.boSAFE = false;
+}
+
+TEST_F(HeroThreads, AModeChangeReachesAHeroLeftOnAnotherThreadThere) {
+  hero->m_btJob = 2;
+  hero->m_btSlaveRelax = 0;
+  HeroToFar();
+  ASSERT_FALSE(hero->IsOnOwnerThread());
+  // The hero's thread uses its slave mode meanwhile (its slaves follow it).
+  std::atomic<bool> stop{false};
+  std::atomic<int> seen{0};
+  std::thread own([&] {
+    while (!stop.load()) On(far, [&] { seen = hero->m_btSlaveRelax; });
+  });
+  On(near, [&] { ChangeHeroRelax(*master, kHeroModeRest); });
+  stop = true;
+  own.join();
+  Settle();
+  EXPECT_EQ(master->m_btHeroRelax, kHeroModeRest);
+  std::uint8_t relax = 0;
+  On(far, [&] { relax = hero->m_btSlaveRelax; });
+  EXPECT_EQ(relax, 4) << "a resting Taoist hero's slaves rest too";
+  EXPECT_EQ(Got(SM_HERORELAX).size(), 1u);
+}
+
+TEST_F(HeroThreads, AHerosLevelUpOnAnotherThreadRunsTheMastersLabelOnHis) {
+  HeroToFar();
+  TThreadPool* labelThread = nullptr;
+  host.onGoto = [&](TPlayObject* p, const std::string& label) {
+    if (label == "@HeroLevelUp" && p == master) labelThread = TThreadPool::CurrentPool();
+  };
+  On(far, [&] { hero->HasLevelUp(9); });
+  Settle();
+  EXPECT_EQ(Ran("@HeroLevelUp"), 1);
+  EXPECT_EQ(labelThread, &near);
 }
 
 }  // namespace

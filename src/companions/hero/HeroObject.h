@@ -133,6 +133,8 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void SendHeroHPMP();
   void SendHeroUpdateItem(const TUserItem* item);
   void SendHeroRelax();
+  // The level-up message and effect (HeroHasLevelUp's part on the hero).
+  void ShowHeroLevelUp();
   // One skill object of the skill lists (with "Name" for SM_HEROADDMAGIC).
   static std::string SkillJson(const TSaveUserMagic& m, const TMagic* def, bool boName);
 
