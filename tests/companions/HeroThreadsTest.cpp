@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "HeroKit.h"
+#include "companions/hero/HeroItems.h"
+#include "player/use/PlayUseRows.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn::test {
@@ -153,6 +155,40 @@ TEST_F(HeroThreads, AHerosLevelUpOnAnotherThreadRunsTheMastersLabelOnHis) {
   Settle();
   EXPECT_EQ(Ran("@HeroLevelUp"), 1);
   EXPECT_EQ(labelThread, &near);
+}
+
+// Items between the master and a hero left on another thread: the
+// master's thread never reaches into the hero's bag or body; nothing moves.
+TEST_F(HeroThreads, ItemsBetweenAMasterAndAHeroOnAnotherThreadStayWhereTheyAre) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boHumToHeroBag = true; });
+  InstallHeroItemRows();
+  InstallPlayerUseRows();
+  hero->m_SysVal[kSysValBagSize] = 46;
+  hero->Abil().m_WAbil.MaxHandWeight = hero->Abil().m_WAbil.MaxWearWeight = 100;
+  master->Abil().m_WAbil.MaxHandWeight = master->Abil().m_WAbil.MaxWearWeight = 100;
+  Give(master, Item(kAmuletIdx, 41, 10));
+  const std::string bagMi = master->Bagt().GetItems(Item(kAmuletIdx, 41)->MakeIndexEx())->MakeIndexEx();
+  master->Bodyt().Getpm_UseItems()[U_BUJUK] = Item(kAmuletIdx, 42, 10);
+  const std::string wornMi = master->Bodyt().UseItem(U_BUJUK)->MakeIndexEx();
+  HeroToFar();
+  std::atomic<bool> stop{false};
+  std::atomic<int> seen{0};
+  std::thread own([&] {
+    while (!stop.load()) On(far, [&] { seen = hero->Bagt().Count(); });
+  });
+  On(near, [&] {
+    Send(CM_HUMBAGITEMTOHEROBAG_NEW, 0, 0, 0, "{\"SMakeIndex\":\"" + bagMi + "\"}");
+    Send(CM_HUMBODYITEMSTOHEROBAG, 0, U_BUJUK, 0, "{\"SMakeIndex\":\"" + wornMi + "\"}");
+  });
+  stop = true;
+  own.join();
+  Settle();
+  EXPECT_NE(master->Bagt().GetItems(bagMi), nullptr);
+  ASSERT_NE(master->Bodyt().UseItem(U_BUJUK), nullptr);
+  EXPECT_EQ(master->Bodyt().UseItem(U_BUJUK)->MakeIndexEx(), wornMi);
+  std::int32_t heroBag = -1;
+  On(far, [&] { heroBag = hero->Bagt().Count(); });
+  EXPECT_EQ(heroBag, 0);
 }
 
 }  // namespace
