@@ -192,6 +192,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlayNameThreadsTest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp
   player/PlaySendTest.cpp

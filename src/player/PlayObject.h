@@ -130,6 +130,9 @@ class TPlayObject : public TAnimalObject,
   const std::string& Account() const override { return m_sAccount; }
   const std::string& IPaddr() const override { return m_sIPaddr; }
   std::string Token() const override { return m_sToken; }
+  bool NameIs(std::string_view sName) const override;
+  // A rename of the living character (on its own thread).
+  void SetCharName(const std::string& sName);
   std::string MapName() const override { return m_sMapName; }
   std::int32_t CurrX() const override { return m_nCurrX; }
   std::int32_t CurrY() const override { return m_nCurrY; }
@@ -933,6 +936,7 @@ class TPlayObject : public TAnimalObject,
   std::mutex m_DelayLock;
   mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
   mutable std::mutex m_GroupSpotLock;     // m_GroupSpotCopy
+  mutable std::mutex m_NameLock;          // m_sCharName: its rename and NameIs
   TGroupSpot m_GroupSpotCopy;
   TGroupSpot LiveGroupSpot() const;
 };

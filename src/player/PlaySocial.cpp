@@ -63,6 +63,16 @@ TPlayObject::TGroupSpot TPlayObject::GroupSpot() const {
   return m_GroupSpotCopy;
 }
 
+bool TPlayObject::NameIs(std::string_view sName) const {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  return m_sCharName == sName;
+}
+
+void TPlayObject::SetCharName(const std::string& sName) {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  m_sCharName = sName;
+}
+
 void TPlayObject::PublishGroupSpot() {
   if (!IsOnOwnerThread()) return;
   const TGroupSpot spot = LiveGroupSpot();
