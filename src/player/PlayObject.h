@@ -131,6 +131,8 @@ class TPlayObject : public TAnimalObject,
   const std::string& IPaddr() const override { return m_sIPaddr; }
   std::string Token() const override { return m_sToken; }
   bool NameIs(std::string_view sName) const override;
+  // The name as another thread may read it (a copy under the name lock).
+  std::string NameCopy() const;
   // A rename of the living character (on its own thread).
   void SetCharName(const std::string& sName);
   std::string MapName() const override { return m_sMapName; }

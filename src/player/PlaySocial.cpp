@@ -68,6 +68,11 @@ bool TPlayObject::NameIs(std::string_view sName) const {
   return m_sCharName == sName;
 }
 
+std::string TPlayObject::NameCopy() const {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  return m_sCharName;
+}
+
 void TPlayObject::SetCharName(const std::string& sName) {
   std::lock_guard<std::mutex> g(m_NameLock);
   m_sCharName = sName;

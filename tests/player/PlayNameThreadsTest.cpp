@@ -1,6 +1,7 @@
 // The online table's look-up by name runs on any thread (a whisper, a
 // script naming a player) while a script renames a character on its own
-// world thread: the look-up sees the old name or the new one, never half.
+// world thread: the look-up sees the old name or the new one, never half;
+// so does a player of another thread reading the renamed one's name.
 #include <atomic>
 #include <functional>
 #include <future>
@@ -9,6 +10,7 @@
 
 #include "PlayerTestKit.h"
 #include "engine/user/UserEngine.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn::test {
@@ -53,6 +55,15 @@ TEST_F(PlayNameThreads, ALookUpByNameWhileTheCharacterIsRenamedOnItsThread) {
       EXPECT_TRUE(byB == nullptr || byB == p);
       if (byA || byB) ++found;
     });
+  // A player of the second thread asks for the renamed one's treasures.
+  TPlayObject* asker = MakePlayer("Dee");
+  SetPlayOnlineLookup([p](const std::string& id) { return id == p->m_sUserID ? p : nullptr; });
+  for (int i = 0; i < 200; ++i)
+    On(two, [&] {
+      asker->ClientGetZhenBao(p->m_sUserID);
+      EXPECT_TRUE(asker->m_sUserStateName == a || asker->m_sUserStateName == b) << asker->m_sUserStateName;
+    });
+  SetPlayOnlineLookup(nullptr);
   stop = true;
   renames.join();
   EXPECT_GT(found, 0);
