@@ -17,7 +17,9 @@ set(QUARN_THREADED_TESTS
   chat/GmThreadsTest.cpp
   chat/OtherThreadPlayersTest.cpp
   companions/HeroScriptActionsTest.cpp
+  companions/HeroThreadsTest.cpp
   companions/PetLinkTest.cpp
+  companions/PetThreadsTest.cpp
   config/ConcurrencyTest.cpp
   database/DbBansTest.cpp
   database/DbCharCopyTest.cpp
@@ -197,6 +199,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/PlayNameThreadsTest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp
   player/PlaySendTest.cpp

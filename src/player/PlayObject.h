@@ -130,6 +130,11 @@ class TPlayObject : public TAnimalObject,
   const std::string& Account() const override { return m_sAccount; }
   const std::string& IPaddr() const override { return m_sIPaddr; }
   std::string Token() const override { return m_sToken; }
+  bool NameIs(std::string_view sName) const override;
+  // The name as another thread may read it (a copy under the name lock).
+  std::string NameCopy() const;
+  // A rename of the living character (on its own thread).
+  void SetCharName(const std::string& sName);
   std::string MapName() const override { return m_sMapName; }
   std::int32_t CurrX() const override { return m_nCurrX; }
   std::int32_t CurrY() const override { return m_nCurrY; }
@@ -919,6 +924,7 @@ class TPlayObject : public TAnimalObject,
   TScriptValue m_nLuaResult;
   std::mutex m_DelayLock;
   mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
+  mutable std::mutex m_NameLock;          // m_sCharName: its rename and NameIs
 };
 
 // The player object of a world thread that never logs in (one per thread).

@@ -53,6 +53,21 @@ std::int32_t TPlayObject::GroupExpPer(std::int32_t x, std::int32_t y) {
   return fn ? fn(*this, x, y) : 0;
 }
 
+bool TPlayObject::NameIs(std::string_view sName) const {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  return m_sCharName == sName;
+}
+
+std::string TPlayObject::NameCopy() const {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  return m_sCharName;
+}
+
+void TPlayObject::SetCharName(const std::string& sName) {
+  std::lock_guard<std::mutex> g(m_NameLock);
+  m_sCharName = sName;
+}
+
 void TPlayObject::AddGroupAbility(TAddAbility& sum) {
   if (auto fn = PlaySocialHooks().SumAbility) fn(*this, sum);
 }

@@ -12,6 +12,7 @@
 #include "companions/hero/HeroMaster.h"
 #include "companions/hero/HeroObject.h"
 #include "companions/hero/HeroWorld.h"
+#include "foundation/ThreadPool.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "items/body/Body.h"
 #include "player/PlayOperate.h"
@@ -55,7 +56,7 @@ class RecordingHero final : public THeroObject {
   using THeroObject::SpaceMove;
   void SpaceMove(const std::string& sMap, std::int32_t nX, std::int32_t nY, std::int32_t nInt, bool = false,
                  std::int32_t = 0) override {
-    jumps.push_back({sMap, nX, nY, nInt});
+    jumps.push_back({sMap, nX, nY, nInt, TThreadPool::CurrentPool()});
     if (m_PEnvir) m_PEnvir->DeleteFromMap(m_nCurrX, m_nCurrY, OS_MOVINGOBJECT, this);
     if (resolve)
       if (TEnvirnoment* e = resolve(sMap)) m_PEnvir = e;
@@ -67,6 +68,7 @@ class RecordingHero final : public THeroObject {
   struct Jump {
     std::string map;
     std::int32_t x, y, code;
+    TThreadPool* pool;  // the thread the jump ran on
   };
   std::vector<Jump> jumps;
   std::function<TEnvirnoment*(const std::string&)> resolve;

@@ -22,7 +22,7 @@ namespace {
 
 // A living hero of the master, or nullptr.
 THeroObject* HeroForItems(TPlayObject& p) {
-  THeroObject* h = LiveHeroOf(p);
+  THeroObject* h = HeroHere(p, "hero items");
   return h && !h->m_boDeath ? h : nullptr;
 }
 

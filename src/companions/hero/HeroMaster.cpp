@@ -58,12 +58,21 @@ const char* HeroModeText(std::int32_t nMode) {
 
 THeroObject* LiveHeroOf(TPlayObject& master) {
   TPlayObject* h = master.m_HeroObject;
-  if (!h || !ValidCret(h) || h->m_boGhost) return nullptr;
+  if (!h || !ValidCret(h) || h->MsgIsGhost()) return nullptr;
   return AsHero(h);
 }
 
+THeroObject* HeroHere(TPlayObject& master, const char* sWhat) {
+  THeroObject* h = LiveHeroOf(master);
+  if (!h || h->IsOnOwnerThread()) return h;
+  if (sWhat)
+    OutDebugLog(StrFormat(">>%s: the hero of %s is on another world thread; dropped", sWhat,
+                          master.m_sUserID.c_str()));
+  return nullptr;
+}
+
 void SendMasterHeroRelax(TPlayObject& p) {
-  THeroObject* h = LiveHeroOf(p);
+  THeroObject* h = HeroHere(p, nullptr);
   p.SendDefMessage(SM_HERORELAX, p.m_btHeroRelax, p.m_boHeroSearchTag ? 1 : 0, h && h->m_LockTarget ? 1 : 0, 0, {});
 }
 
@@ -79,10 +88,11 @@ void ChangeHeroRelax(TPlayObject& p, std::int32_t n) {
   THeroObject* h = LiveHeroOf(p);
   if (!h || n < 0 || n > 2) return;
   p.m_btHeroRelax = static_cast<std::uint8_t>(n);
-  if (h->m_btJob == 2) {
+  // The hero's own field is written on its thread (at once when that is this one).
+  h->RunOnOwnerThread([n](TBaseObject* o) {
     static const std::uint8_t kSlaveRelax[] = {2, 1, 4};
-    h->m_btSlaveRelax = kSlaveRelax[n];
-  }
+    if (THeroObject* hh = AsHero(o); hh && hh->m_btJob == 2) hh->m_btSlaveRelax = kSlaveRelax[n];
+  });
   p.m_boHeroSearchTag = false;
   if (const TGameConfig* c = HeroCfg()) p.SysMsg(HeroFmt1(c->sStartHeroAttackModeHelp, HeroModeText(n)), c_Blue, t_Hint);
   SendMasterHeroRelax(p);
@@ -93,8 +103,10 @@ namespace {
 TBaseObject* HeroFindTarget(TPlayObject& p, const std::string& sId, std::int32_t kind) {
   THeroWorld& w = HeroWorld();
   if (kind == 1) {
+    // A player run by another world thread stands on another map: never
+    // read from here (the map check below refuses it anyway).
     TBaseObject* o = w.OnlinePlayer ? w.OnlinePlayer(sId) : nullptr;
-    return o && ValidCret(o) ? o : nullptr;
+    return o && ValidCret(o) && o->IsOnOwnerThread() ? o : nullptr;
   }
   // Heroes are known to clients by their own ids: the viewer's list has them.
   TBaseObject* o = nullptr;
@@ -110,7 +122,7 @@ void ClientHeroSetTarget(TPlayObject& p, const std::string& sId, std::int32_t x,
   int step = 0;
   try {
     const TGameConfig* c = HeroCfg();
-    THeroObject* h = LiveHeroOf(p);
+    THeroObject* h = HeroHere(p, "ClientHeroSetTarget");
     if (!sId.empty()) {
       step = 1;
       if (p.m_btHeroRelax != kHeroModeAttack) {
@@ -171,7 +183,7 @@ void ClientHeroSetTarget(TPlayObject& p, const std::string& sId, std::int32_t x,
 }
 
 void ClientHeroJointAttack(TPlayObject& p) {
-  THeroObject* h = LiveHeroOf(p);
+  THeroObject* h = HeroHere(p, "ClientHeroJointAttack");
   if (!h) return;
   if (!h->m_boJointAttackReady && h->m_boEnergyMax) h->m_boJointAttackReady = true;
   const TGameConfig* c = HeroCfg();
@@ -193,7 +205,10 @@ void uReCallHero(TPlayObject& p) {
   if (!h) return;
   p.m_dwRecallHeroTick = GetTickCount64();
   p.SendDefMessage(SM_HEROSTATEDISPEAR, 0, 0, 0, 0, h->m_sUserID);
-  p.SendRefMsg(RM_HEROLOGOUT, 0, h->m_nCurrX, h->m_nCurrY, 0, p.m_sUserID + "&" + h->m_sUserID);
+  // The master's onlookers see it go where it stands; a hero left on
+  // another thread's map is not among them (and its cell not read here).
+  if (h->IsOnOwnerThread())
+    p.SendRefMsg(RM_HEROLOGOUT, 0, h->m_nCurrX, h->m_nCurrY, 0, p.m_sUserID + "&" + h->m_sUserID);
   h->MakeGhost();
   if (const TGameConfig* c = HeroCfg()) p.SysMsg(c->g_sHeroDisConnectMsg, c_Green, t_Hint);
   p.m_HeroObject = nullptr;
@@ -302,8 +317,12 @@ void HeroHasLevelUp(TPlayObject& p, bool boFlag) {
   if (!h) return;
   p.FuncNpcCall(std::string("@HeroLevelUp"));
   if (!boFlag) h->RecalcAbilitys(true);
-  h->uMsg->SendMsg(h, RM_HEROLEVELUP, 0, h->uAbil->m_Abil.Exp, 0, 0, "");
-  h->SendRefMsg(RM_HEROEFFECT, 0, kHeroLevelUpEffect, 0, 0, h->m_sUserID);
+  h->ShowHeroLevelUp();
+}
+
+void THeroObject::ShowHeroLevelUp() {
+  uMsg->SendMsg(this, RM_HEROLEVELUP, 0, uAbil->m_Abil.Exp, 0, 0, "");
+  SendRefMsg(RM_HEROEFFECT, 0, kHeroLevelUpEffect, 0, 0, m_sUserID);
 }
 
 // ---- the rows -------------------------------------------------------------------------------------
@@ -340,12 +359,15 @@ bool OpHeroJointAttack(TPlayObject& p, TProcessMessage&) {
   return false;
 }
 bool OpHeroMagicOff(TPlayObject& p, TProcessMessage& m) {
-  if (THeroObject* h = LiveHeroOf(p)) h->ClientSetMagicOff(HeroArg(m.nParam1), HeroArg(m.nParam2));
+  if (THeroObject* h = LiveHeroOf(p))
+    h->RunOnOwnerThread([nIdx = HeroArg(m.nParam1), nKey = HeroArg(m.nParam2)](TBaseObject* o) {
+      if (THeroObject* hh = AsHero(o)) hh->ClientSetMagicOff(nIdx, nKey);
+    });
   return false;
 }
 bool OpHeroNothing(TPlayObject&, TProcessMessage&) { return false; }
 bool OpHeroUnLock(TPlayObject& p, TProcessMessage&) {
-  if (THeroObject* h = LiveHeroOf(p)) h->ClientUnLockTarget();
+  if (THeroObject* h = HeroHere(p, "OpHeroUnLock")) h->ClientUnLockTarget();
   return false;
 }
 bool OpHeroRelaxQueued(TPlayObject& p, TProcessMessage&) {

@@ -17,6 +17,11 @@ const char* HeroModeText(std::int32_t nMode);
 
 // The master's live hero (valid, not a ghost), or nullptr.
 THeroObject* LiveHeroOf(TPlayObject& master);
+// The live hero when this thread runs it too, so that it may be read and
+// changed from here. A hero that a map change left on another world thread
+// for a moment (it follows within a second) gives nullptr, logged with
+// sWhat unless that is nullptr.
+THeroObject* HeroHere(TPlayObject& master, const char* sWhat);
 
 void ChangeHeroMakeSlave(TPlayObject& p, std::int32_t n);
 void ChangeHeroRelax(TPlayObject& p, std::int32_t n);

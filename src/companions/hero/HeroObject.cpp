@@ -226,7 +226,18 @@ void THeroObject::EnergyStep(Tick now) {
 
 void THeroObject::HasLevelUp(std::int32_t /*nOldLevel*/) {
   RecalcAbilitys(true);
-  if (TPlayObject* m = MasterPlayer()) HeroHasLevelUp(*m, true);
+  TPlayObject* m = MasterPlayer();
+  if (!m) return;
+  if (m->IsOnOwnerThread()) {
+    HeroHasLevelUp(*m, true);
+    return;
+  }
+  // A master on another world thread runs its label there; the hero shows
+  // its level-up here.
+  m->RunOnOwnerThread([](TBaseObject* o) {
+    if (auto* p = dynamic_cast<TPlayObject*>(o)) p->FuncNpcCall(std::string("@HeroLevelUp"));
+  });
+  ShowHeroLevelUp();
 }
 
 // ---- skills ------------------------------------------------------------------------------------

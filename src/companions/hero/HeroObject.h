@@ -133,6 +133,8 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void SendHeroHPMP();
   void SendHeroUpdateItem(const TUserItem* item);
   void SendHeroRelax();
+  // The level-up message and effect (HeroHasLevelUp's part on the hero).
+  void ShowHeroLevelUp();
   // One skill object of the skill lists (with "Name" for SM_HEROADDMAGIC).
   static std::string SkillJson(const TSaveUserMagic& m, const TMagic* def, bool boName);
 
@@ -244,6 +246,11 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void RunStages(Tick now);
   bool StageTargets(Tick now);
   bool StageFollowMap(Tick now);
+  // A master run by another world thread (it has just gone to a map of
+  // that thread): its thread reads where it stands, the hero jumps on its own.
+  void FollowMasterOnItsThread(TPlayObject& master, Tick now);
+  void JoinMasterAt(TPlayObject& master, const std::string& sMap, std::int32_t nX, std::int32_t nY,
+                    std::uint8_t mode, bool boSearchTag);
   void StageWalk(Tick now);
   void StepToTarget();
   bool TargetStillValid();

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 
@@ -56,7 +57,6 @@ bool THeroObject::TargetStillValid() {
 
 void THeroObject::RunStages(Tick now) {
   TPlayObject* master = MasterPlayer();
-  const std::uint8_t mode = master ? master->m_btHeroRelax : kHeroModeAttack;
   // A living hero is saved now and then, so a crash loses little.
   if (const TGameConfig* c = g_DataConfig.Get()) {
     if (!m_boGhost && HeroWorld().SaveHero &&
@@ -65,6 +65,13 @@ void THeroObject::RunStages(Tick now) {
       HeroWorld().SaveHero(*this);
     }
   }
+  // The stages below read the master as it stands; that is only sound on
+  // the master's own thread.
+  if (master && !master->IsOnOwnerThread()) {
+    if (!m_boGhost && !m_boDeath) FollowMasterOnItsThread(*master, now);
+    return;
+  }
+  const std::uint8_t mode = master ? master->m_btHeroRelax : kHeroModeAttack;
   HeroRunGuard("01", [&] {
     TBaseObject* t = Getm_TargetCret();
     if (t && (static_cast<std::int64_t>(now) - m_dwTargetFocusTick > static_cast<std::int64_t>(kHeroTargetFocusMs) ||
@@ -156,6 +163,37 @@ bool THeroObject::StageFollowMap(Tick now) {
     return true;
   }
   return false;
+}
+
+void THeroObject::FollowMasterOnItsThread(TPlayObject& master, Tick now) {
+  if (now - m_dwSpaceMoveTick <= kHeroSpaceMoveMs) return;
+  m_dwSpaceMoveTick = now;
+  // The master's thread reads its map, front cell and hero mode; the jump
+  // goes back to the hero's thread. Both ends check liveness on arrival.
+  master.RunOnOwnerThread([hero = static_cast<TBaseObject*>(this)](TBaseObject* mo) {
+    auto* m = dynamic_cast<TPlayObject*>(mo);
+    if (!m || !m->m_PEnvir || m->m_HeroObject != hero || !ValidCret(hero)) return;
+    const std::uint8_t mode = m->m_btHeroRelax;
+    std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
+    m->GetFrontPosition(x, y);
+    // The jump ends guarding (resting heroes never guard).
+    if (mode != kHeroModeRest) m->m_boHeroSearchTag = false;
+    hero->RunOnOwnerThread([m, sMap = m->m_PEnvir->sMapName, x, y, mode,
+                            tag = m->m_boHeroSearchTag](TBaseObject* o) {
+      THeroObject* h = AsHero(o);
+      if (h && h->m_Master == m && ValidCret(m) && !h->m_boGhost && !h->m_boDeath) h->JoinMasterAt(*m, sMap, x, y, mode, tag);
+    });
+  });
+}
+
+void THeroObject::JoinMasterAt(TPlayObject& master, const std::string& sMap, std::int32_t nX,
+                               std::int32_t nY, std::uint8_t mode, bool boSearchTag) {
+  if (mode == kHeroModeRest && InSafeZone()) return;
+  static_cast<TBaseObject*>(this)->SpaceMove(sMap, nX, nY, kHeroSpaceMoveCode);
+  m_LockTarget = nullptr;
+  setm_TargetCret(nullptr);
+  // What SendHeroRelax says, from the values the master's thread read.
+  master.SendDefMessage(SM_HERORELAX, mode, boSearchTag ? 1 : 0, 0, 0, {});
 }
 
 void THeroObject::StageWalk(Tick now) {

@@ -57,13 +57,21 @@ std::int32_t TPetObject::OwnerPosition() const {
   return m ? m->IndexOf(this) : -1;
 }
 
-void TPetObject::SearchFromOwnerThread() {
+// The owner, when this thread runs it too: its fields are read and written
+// only then (it may have gone to a map of another world thread, which the
+// pet follows a moment later).
+TPlayObject* TPetObject::OwnerHere() const {
   TPlayObject* o = Owner();
+  return o && o->IsOnOwnerThread() ? o : nullptr;
+}
+
+void TPetObject::SearchFromOwnerThread() {
+  TPlayObject* o = OwnerHere();
   if (o && !o->m_boKuafu && m_PEnvir && IsOnOwnerThread()) SearchViewRangeNew();
 }
 
 void TPetObject::Run() {
-  if (TPlayObject* o = Owner(); o && o->m_boKuafu) o->m_btSlaveRelax = 4;
+  if (TPlayObject* o = OwnerHere(); o && o->m_boKuafu) o->m_btSlaveRelax = 4;
   SearchFromOwnerThread();
   TCustomMon::Run();
   if (m_boRecal) RecalcAbilitys(true);
@@ -72,13 +80,21 @@ void TPetObject::Run() {
 
 void TPetObject::Die() {
   if (TPlayObject* o = Owner()) {
-    const std::int32_t p = OwnerPosition();
-    o->SysMsg(PetText(PetCfg().g_sPet_PetIsDead, m_sCharName, p), c_Red, t_Hint);
-    const std::int32_t old = o->m_nCurPetIdx;
-    o->m_nCurPetIdx = p;
-    o->FuncNpcCall("@PetDie", {m_sUserID, std::to_string(p)});
-    o->m_nCurPetIdx = old;
-    OutDebugLog(">>TPetObject.Die " + m_sUserID);
+    // The owner hears of it and runs its label on its own thread (at once
+    // when that is this one); the pet is only compared there, never read.
+    o->RunOnOwnerThread([pet = static_cast<const TPetObject*>(this), sName = m_sCharName,
+                         sId = m_sUserID](TBaseObject* ob) {
+      auto* owner = dynamic_cast<TPlayObject*>(ob);
+      TPetManager* m = owner ? PetManagerOf(*owner) : nullptr;
+      if (!m) return;
+      const std::int32_t p = m->IndexOf(pet);
+      owner->SysMsg(PetText(PetCfg().g_sPet_PetIsDead, sName, p), c_Red, t_Hint);
+      const std::int32_t old = owner->m_nCurPetIdx;
+      owner->m_nCurPetIdx = p;
+      owner->FuncNpcCall("@PetDie", {sId, std::to_string(p)});
+      owner->m_nCurPetIdx = old;
+      OutDebugLog(">>TPetObject.Die " + sId);
+    });
   }
   // The creature's death lets go of its master; a pet stays its owner's
   // (its death is saved under the owner, and it is revived for the owner).

@@ -97,6 +97,7 @@ class TPetObject : public TCustomMon {
   std::shared_ptr<void> m_ScriptView;
 
  private:
+  TPlayObject* OwnerHere() const;
   void SearchFromOwnerThread();
   void SendFeature();
 };

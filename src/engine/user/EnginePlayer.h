@@ -27,12 +27,16 @@ class IEnginePlayer {
   // The player as the gate link carries it.
   virtual TPlayObject* AsPlayObject() = 0;
 
-  // Identity (fixed once the player is made).
+  // Identity (fixed once the player is made; the name changes only by
+  // SetCharName on its own thread, other threads ask NameIs).
   virtual const std::string& UserID() const = 0;    // m_sUserID
   virtual const std::string& CharName() const = 0;  // m_sCharName
   virtual const std::string& Account() const = 0;   // m_sAccount
   virtual const std::string& IPaddr() const = 0;    // m_sIPaddr
   virtual std::string Token() const { return {}; }  // m_sToken
+  // Whether the character is called sName; safe from any thread (a script
+  // may rename the character on its own thread meanwhile).
+  virtual bool NameIs(std::string_view sName) const { return CharName() == sName; }
   // Where it is, for the message trace (read without a lock).
   virtual std::string MapName() const { return {}; }
   virtual std::int32_t CurrX() const { return 0; }

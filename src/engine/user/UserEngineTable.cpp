@@ -64,7 +64,7 @@ IEnginePlayer* TUserEngine::GetPlayObject(const std::string& sUserID) {
 IEnginePlayer* TUserEngine::GetPlayObjectFromName(std::string_view sName) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   for (auto& [k, p] : m_PlayObjectList)
-    if (p->CharName() == sName) return p;
+    if (p->NameIs(sName)) return p;
   return nullptr;
 }
 

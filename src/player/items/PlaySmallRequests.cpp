@@ -114,7 +114,7 @@ void TPlayObject::ClientGetZhenBao(const std::string& AParam) {
   if (AParam.empty()) return;
   TPlayObject* other = OnlinePlayer(AParam);
   if (!other || other == this || !ValidCret(other)) return;
-  m_sUserStateName = other->m_sCharName;
+  m_sUserStateName = other->NameCopy();  // the other may be run by another world thread
 }
 
 void TPlayObject::ClientDiyButtonQF(std::int32_t nIdx) {

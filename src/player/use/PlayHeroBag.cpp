@@ -37,7 +37,14 @@ TPlayObject* HeroBagLiveHero(TPlayObject& p) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || !cfg->boHumToHeroBag) return nullptr;
   TPlayObject* h = p.m_HeroObject;
-  if (!h || !ValidCret(h) || h->m_boGhost || h->m_boDeath || !h->CheckHero()) return nullptr;
+  if (!h || !ValidCret(h)) return nullptr;
+  // A hero that a map change left on another world thread for a moment:
+  // its bag and body are not touched from here.
+  if (!h->IsOnOwnerThread()) {
+    OutDebugLog(">>HeroBag: the hero of " + p.m_sUserID + " is on another world thread; dropped");
+    return nullptr;
+  }
+  if (h->m_boGhost || h->m_boDeath || !h->CheckHero()) return nullptr;
   return h;
 }
 

@@ -121,7 +121,7 @@ void FinishHumRename(TPlayObject& p, const std::string& sNewName) {
     hero->m_sMasterName = sNewName;
   p.m_sNewCharName = sNewName;
   p.FuncNpcCall("@ChangeHumNameOK");
-  p.m_sCharName = sNewName;
+  p.SetCharName(sNewName);
   p.RefShowName();
 }
 
