@@ -56,6 +56,10 @@ class TSocketThread : public TThreadPool {
   // wakes the slot (TM_SOCKET_ADDBUFF).
   void PostFrame(std::string&& frame);
 
+  // The slot's own message: its users let go of the user sink, then `done`
+  // (a std::promise<void>*, owned by the message) is kept.
+  static constexpr std::int32_t kMsgDetachSink = 0x7F00'0001;
+
  protected:
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
