@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -354,6 +356,73 @@ TEST_F(GateLinkTest, LosingAGateClosesItsPlayersAndFreesTheSlot) {
   ASSERT_TRUE(c.Connect(listener.Port()));
   ASSERT_TRUE(WaitUntil([&] { return table.SlotUsed(0); }));
   EXPECT_TRUE(table.SlotUsed(1));
+}
+
+// A sink whose lost-gate call waits until the test lets it go.
+class HoldingSink : public RecordingSink {
+ public:
+  void GateConnectionLost(TPlayObject* p) override {
+    std::unique_lock<std::mutex> g(m_holdMu);
+    m_inside = true;
+    m_cv.notify_all();
+    m_cv.wait(g, [&] { return m_released; });
+    m_returned = true;
+    g.unlock();
+    RecordingSink::GateConnectionLost(p);
+  }
+  void WaitInside() {
+    std::unique_lock<std::mutex> g(m_holdMu);
+    m_cv.wait(g, [&] { return m_inside; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> g(m_holdMu);
+    m_released = true;
+    m_cv.notify_all();
+  }
+  bool Returned() {
+    std::lock_guard<std::mutex> g(m_holdMu);
+    return m_returned;
+  }
+
+ private:
+  std::mutex m_holdMu;
+  std::condition_variable m_cv;
+  bool m_inside = false, m_released = false, m_returned = false;
+};
+
+// The stop frees the user sink right after detaching it: the detach must
+// outlast a call a slot thread is making into it, and no user of a gate may
+// still hold it afterwards.
+TEST_F(GateLinkTest, DetachingTheUserSinkWaitsForACallUnderWayAndEndsEveryUsersHold) {
+  HoldingSink hold;
+  table.SetUserSink(&hold);
+  Open();
+  GateDouble a, b;
+  Join(a, 1);
+  Join(b, 2);
+  OpenUser(a, 1);
+  OpenUser(b, 5);
+  table.SetGateUserList(0, 1, Player(1));
+  table.SetGateUserList(1, 5, Player(5));
+  Sync(a);
+  Sync(b);
+  a.Close();
+  hold.WaitInside();
+  auto detached = std::async(std::launch::async, [&] {
+    table.DetachUserSink();
+    return hold.Returned();
+  });
+  // A detach that does not wait comes back while the call is still inside.
+  const bool backEarly = detached.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+  hold.Release();
+  EXPECT_FALSE(backEarly);
+  EXPECT_TRUE(detached.get()) << "the detach returned while a slot thread was inside the sink";
+  EXPECT_EQ(table.UserSink(), nullptr);
+  // The other gate's user held the sink too: losing that gate calls nobody.
+  const std::size_t before = hold.Count();
+  b.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !table.SlotUsed(1); }));
+  EXPECT_EQ(hold.Count(), before);
 }
 
 TEST_F(GateLinkTest, AreaMessageSendsOneFramePerGate) {

@@ -1,5 +1,10 @@
 #include "engine/gate/RunSocket.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <vector>
+
 #include "engine/EngineSettings.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Log.h"
@@ -23,6 +28,24 @@ TRunSocket::TRunSocket() {
 TRunSocket::~TRunSocket() {
   for (auto& s : m_Slots) s->Stop();
   for (auto& s : m_Slots) s.reset();
+}
+
+void TRunSocket::DetachUserSink() {
+  m_Sink.store(nullptr, std::memory_order_release);
+  // A slot may have loaded the sink just before, and its users hold it: a
+  // message to each slot, handled after whatever it is doing now, ends both.
+  std::vector<std::future<void>> left;
+  left.reserve(m_Slots.size());
+  for (auto& s : m_Slots) {
+    auto done = std::make_unique<std::promise<void>>();
+    left.push_back(done->get_future());
+    s->PostMsg(static_cast<std::uint32_t>(TSocketThread::kMsgDetachSink), 0, done.release());
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSinkDetachWaitMs);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (left[i].wait_until(until) != std::future_status::ready)
+      OutErrorLogF("gate[%zu]: the slot thread did not let go of the user sink within %d ms", i, kSinkDetachWaitMs);
+  }
 }
 
 void TRunSocket::SetMagicTexts(std::string magicCD, std::string magicCDGroup) {

@@ -23,6 +23,8 @@ class TPlayObject;
 class IGateUserSink;
 
 inline constexpr int kGateSlots = 32;
+// How long DetachUserSink waits for the slot threads at most.
+inline constexpr int kSinkDetachWaitMs = 5000;
 
 class TRunSocket : public IGateOutput {
  public:
@@ -53,6 +55,11 @@ class TRunSocket : public IGateOutput {
   // connect; nullptr drops client data with a log line.
   void SetUserSink(IGateUserSink* sink) { m_Sink.store(sink, std::memory_order_release); }
   IGateUserSink* UserSink() const { return m_Sink.load(std::memory_order_acquire); }
+  // Before the sink is freed: clears it, and each slot thread lets go of it
+  // (its users' holds too) on its own thread. Returns once every slot has
+  // done so, so that no call into the old sink is under way or can follow;
+  // a slot stuck longer than kSinkDetachWaitMs is logged and not waited for.
+  void DetachUserSink();
   // The skill texts sent to every gate on connect (g_sMagicCD, g_sMagicCDGroup).
   void SetMagicTexts(std::string magicCD, std::string magicCDGroup);
   std::string MagicCD() const;

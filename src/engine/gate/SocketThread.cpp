@@ -1,6 +1,8 @@
 #include "engine/gate/SocketThread.h"
 
 #include <exception>
+#include <future>
+#include <memory>
 
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
@@ -75,6 +77,13 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
       else
         TakeOutbox();
       break;
+    case kMsgDetachSink: {
+      std::unique_ptr<std::promise<void>> done(static_cast<std::promise<void>*>(pParam));
+      for (auto& u : UserList)
+        if (u) u->UserEngine = nullptr;
+      if (done) done->set_value();
+      break;
+    }
     case TM_CONNECT: {
       std::unique_ptr<TGateConnPtr> c(static_cast<TGateConnPtr*>(pParam));
       if (!c || !*c) break;

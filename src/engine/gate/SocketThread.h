@@ -69,6 +69,10 @@ class TSocketThread : public TThreadPool {
   // when frames wait and no wake is on its way.
   void WakeDeferred();
 
+  // The slot's own message: its users let go of the user sink, then `done`
+  // (a std::promise<void>*, owned by the message) is kept.
+  static constexpr std::int32_t kMsgDetachSink = 0x7F00'0001;
+
  protected:
   void OnBegin() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;

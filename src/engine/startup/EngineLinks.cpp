@@ -78,7 +78,7 @@ class TEngineLinks final : public IEngineLinks {
   }
   void FreeGateTable() override {
     if (m_table) {
-      m_table->SetUserSink(nullptr);
+      m_table->DetachUserSink();
       SetGateOutput(nullptr);
       g_RuntSocket.store(nullptr);
     }
@@ -115,7 +115,7 @@ class TEngineLinks final : public IEngineLinks {
     if (m_front) StopFrontEngineKeepingUnsaved(*m_front, kStopDrainMs);
   }
   void FreeFrontEngine() override {
-    if (m_table) m_table->SetUserSink(nullptr);
+    if (m_table) m_table->DetachUserSink();
     m_sink.reset();
     m_handshake.reset();
     if (m_front) m_front->Stop();
@@ -202,7 +202,7 @@ class TEngineLinks final : public IEngineLinks {
   int GetUserCount() override { return m_users ? m_users->GetUserCount() : 0; }
   int HighHumCount() override { return m_users ? m_users->HighHumCount() : 0; }
   void FreeUserEngine() override {
-    if (m_table) m_table->SetUserSink(nullptr);
+    if (m_table) m_table->DetachUserSink();
     m_sink.reset();
     m_services.reset();
     m_users.reset();
