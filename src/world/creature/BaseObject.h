@@ -217,6 +217,9 @@ class TBaseObject : public TCellCreature,
   // only by a posted call).
   TBaseObject* MasterHere() const;
   bool MasterElsewhere() const;
+  // `other` while it lives on this creature's world thread, else nullptr:
+  // a hitter, killer or master that went to another thread is not read here.
+  TBaseObject* HereOrNull(TBaseObject* other) const;
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);

@@ -63,10 +63,11 @@ bool TBaseObject::SameThreadAs(const TBaseObject* other) const {
   return mine == nullptr || theirs == nullptr || mine == theirs;
 }
 
-TBaseObject* TBaseObject::MasterHere() const {
-  TBaseObject* m = m_Master;
-  return m != nullptr && ValidCret(m) && SameThreadAs(m) ? m : nullptr;
+TBaseObject* TBaseObject::HereOrNull(TBaseObject* other) const {
+  return other != nullptr && ValidCret(other) && SameThreadAs(other) ? other : nullptr;
 }
+
+TBaseObject* TBaseObject::MasterHere() const { return HereOrNull(m_Master); }
 
 bool TBaseObject::MasterElsewhere() const {
   TBaseObject* m = m_Master;

@@ -165,9 +165,12 @@ void TBaseObject::RunDeathRecovery(TRunTickState& st) {
 void TBaseObject::RunNextDieRevival(TRunTickState& st) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const Tick now = st.now;
-  TBaseObject* killer = ValidCret(m_LastHiter) ? m_LastHiter : nullptr;
-  const int nIsPlayer = killer && killer->IsPlayerCharacter() ? 1 : 0;
-  m_boNoRelive = m_Player->FuncNpcCallByStop("@NextDie", {killer ? killer->m_sUserID : std::string(),
+  // A killer on another world thread is named to the label but not read:
+  // its revival bar is its thread's.
+  TBaseObject* named = ValidCret(m_LastHiter) ? m_LastHiter : nullptr;
+  TBaseObject* killer = HereOrNull(named);
+  const int nIsPlayer = named && named->IsPlayerCharacter() ? 1 : 0;
+  m_boNoRelive = m_Player->FuncNpcCallByStop("@NextDie", {named ? named->m_sUserID : std::string(),
                                                           std::to_string(nIsPlayer)});
   st.boNeedRecalc = false;
   if (m_boNoRelive) return;
