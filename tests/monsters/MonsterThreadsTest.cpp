@@ -2,7 +2,8 @@
 // the monster's own thread never reads them there. A target elsewhere is
 // no target (as one out of view); a pet whose master is elsewhere takes no
 // orders from him and asks his thread where he stands, then jumps there on
-// its own thread.
+// its own thread. The relation checks walk a creature's owners only as far
+// as the first one on another thread.
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -131,6 +132,48 @@ TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
     Leave(owner);
   });
   OnWorld([&] { c.reset(); });
+}
+
+TEST_F(MonsterThreads, TheOwnerWalkOfTheRelationChecksEndsAtAnOwnerOnAnotherThread) {
+  struct Case {
+    const char* what;
+    bool remote;
+  } cases[] = {{"middle owner on the same thread", false}, {"middle owner on another thread", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::unique_ptr<Cast> c;
+    TMonster* wild = nullptr;
+    TMonster* middle = nullptr;  // a pet that owns a pet of its own
+    TMonster* pet = nullptr;
+    KitPlayer* owner = nullptr;
+    OnWorld([&] {
+      c = std::make_unique<Cast>(home);
+      wild = c->Mon(10, 10);
+      owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+      middle = c->Mon(21, 20);
+      pet = c->Mon(11, 10);
+      BindPet(pet, middle, 2);
+      BindPet(middle, owner, 4);  // the owner keeps his pets where they stand
+    });
+    if (k.remote) {
+      GoFar(middle, 10, 10);
+      ASSERT_EQ(middle->m_PEnvir, far);
+    }
+    TBaseObject* root = nullptr;
+    // The middle owner's thread keeps its owner up to date (as a mutiny
+    // would change it) while this thread asks about the pet.
+    WhileFarWrites([&] { if (k.remote) middle->m_Master = owner; },
+                   [&] {
+                     OnWorld([&] {
+                       root = pet->RoleCret();
+                       wild->IsAttackTarget(pet);
+                       wild->IsProperTarget(pet);
+                     });
+                   });
+    EXPECT_EQ(root, k.remote ? static_cast<TBaseObject*>(middle) : static_cast<TBaseObject*>(owner));
+    if (k.remote) OnFar([&] { Leave(middle); });
+    OnWorld([&] { c.reset(); });
+  }
 }
 
 }  // namespace

@@ -43,10 +43,13 @@ bool TBaseObject::GetCanRun() {
 TBaseObject* TBaseObject::RoleCret() {
   TBaseObject* cur = this;
   // The chain has no cycle; the bound only guards against a corrupt one.
+  // An owner on another world thread ends the walk: its own master is its
+  // thread's to read.
   for (int guard = 0; guard < 64; ++guard) {
     TBaseObject* m = cur->m_Master;
     if (m == nullptr || m == cur || !ValidCret(m)) break;
     cur = m;
+    if (!SameThreadAs(cur)) break;
   }
   return cur;
 }
