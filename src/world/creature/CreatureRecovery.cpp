@@ -166,7 +166,7 @@ void TBaseObject::RunNextDieRevival(TRunTickState& st) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const Tick now = st.now;
   // A killer on another world thread is named to the label but not read:
-  // its revival bar is its thread's.
+  // it bars no revival and its relive rates count as none.
   TBaseObject* named = ValidCret(m_LastHiter) ? m_LastHiter : nullptr;
   TBaseObject* killer = HereOrNull(named);
   const int nIsPlayer = named && named->IsPlayerCharacter() ? 1 : 0;
@@ -194,9 +194,9 @@ void TBaseObject::RunNextDieRevival(TRunTickState& st) {
       st.boNeedRecalc = true;
       OnReAlive();
       if (cfg && cfg->boUseRevival) m_Player->FuncNpcCall("@Revival");
-    } else if (killer && uAbil->m_btResurrection > 0 && CreatureDeathWorld().GetRingCD(this, 118) <= 0 &&
-               GameRandom(10000) + 1 > killer->Abil().m_nDecRelife) {
-      if (killer->IsPlayerCharacter() && GameRandom(10000) + 1 < killer->Abil().nResistenceRate_Relive) {
+    } else if (named && uAbil->m_btResurrection > 0 && CreatureDeathWorld().GetRingCD(this, 118) <= 0 &&
+               GameRandom(10000) + 1 > (killer ? killer->Abil().m_nDecRelife : 0)) {
+      if (killer && killer->IsPlayerCharacter() && GameRandom(10000) + 1 < killer->Abil().nResistenceRate_Relive) {
         const std::int32_t secs = killer->Abil().nResistenceLast_Relive;
         m_nReliveTickByResistence = now + static_cast<Tick>(std::max(secs, 0)) * 1000;
         CreatureDeathWorld().SendReliveResisTime(this, secs);
