@@ -10,7 +10,6 @@
 
 #include "CreatureMotionKit.h"
 #include "DeathTestKit.h"
-#include "foundation/Clock.h"
 
 namespace quarn::test {
 namespace {
@@ -131,8 +130,7 @@ TEST_F(DeathThreads, AHitterOnAnotherThreadIsNeitherReadNorForgottenBeforeItsTim
     });
     bool keptLast = false, keptExp = false;
     On(home, [&] {
-      victim->m_LastHiter = victim->m_ExpHitter = hitter;
-      victim->m_LastHiterTick = victim->m_ExpHitterTick = static_cast<std::int64_t>(GetTickCount64());
+      victim->SetLastHiter(hitter);
       victim->ClearLastHiter();
       keptLast = victim->m_LastHiter == hitter;
       keptExp = victim->m_ExpHitter == hitter;

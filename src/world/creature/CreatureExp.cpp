@@ -35,7 +35,9 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
   m_LastHiter = hiter;
   m_btByKillRate = hiter->CheckMon() ? 1 : 0;
   m_LastHiterTick = now;
-  TBaseObject* owner = TopOwner(hiter);
+  // A hitter on another world thread (a buff, poison or event it left
+  // behind) is its own top owner here: its owners are its thread's to read.
+  TBaseObject* owner = HereOrNull(hiter) ? TopOwner(hiter) : hiter;
   if (!combat::Live(m_ExpHitter)) {
     m_ExpHitter = owner;
     m_ExpHitterTick = now;

@@ -300,8 +300,9 @@ void TBaseObject::RunPoison(TRunTickState& st) {
   if (m_boAnimal) m_nMeatQuality -= 1000;
   std::int64_t hurt = GetNewPosionVal(0);
   DamageHealth(hurt, nullptr);
+  // The poisoner is told on his own world thread.
   if (ValidCret(m_poisonDecHealthObj) && m_poisonDecHealthObj->IsPlayerCharacter() && hurt > 0)
-    m_poisonDecHealthObj->SendAttackEff(1, m_sUserID, hurt);
+    m_poisonDecHealthObj->RunOnOwnerThread([id = m_sUserID, hurt](TBaseObject* p) { p->SendAttackEff(1, id, hurt); });
   st.lvDamHP = hurt;
   m_nHealthTick = 0;
   m_nSpellTick = 0;
