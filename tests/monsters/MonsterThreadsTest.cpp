@@ -176,5 +176,29 @@ TEST_F(MonsterThreads, TheOwnerWalkOfTheRelationChecksEndsAtAnOwnerOnAnotherThre
   }
 }
 
+TEST_F(MonsterThreads, APetWhoseMasterBecameAGhostOnAnotherThreadGoesToo) {
+  std::unique_ptr<Cast> c;
+  KitPlayer* owner = nullptr;
+  TMonster* pet = nullptr;
+  OnWorld([&] {
+    c = std::make_unique<Cast>(home);
+    owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+    pet = c->Mon(21, 20);
+    BindPet(pet, owner, 4);  // the owner keeps his pets where they stand
+  });
+  GoFar(owner, 10, 10);
+  ASSERT_EQ(owner->m_PEnvir, far);
+  // He leaves the world on his thread while his pet runs on its own.
+  WhileFarWrites(
+      [&] {
+        owner->Setm_boGhost(true);
+        owner->m_dwGhostTick = GetTickCount64();
+      },
+      [&] { Steps(pet, 3, 1100); });
+  OnWorld([&] { EXPECT_TRUE(pet->m_boGhost) << "a ghost master's pet goes with him"; });
+  OnFar([&] { Leave(owner); });
+  OnWorld([&] { c.reset(); });
+}
+
 }  // namespace
 }  // namespace quarn::test

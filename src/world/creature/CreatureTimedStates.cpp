@@ -177,6 +177,12 @@ void TBaseObject::RunMasterChecks(TRunTickState& st) {
 void TBaseObject::RunMasterGone(TRunTickState& st) {
   TBaseObject* master = TimedLive(m_Master);
   if (!master) return;
+  // A master on another world thread is asked only what other threads may
+  // ask: whether he is a ghost.
+  if (!HereOrNull(master)) {
+    if (master->MsgIsGhost()) MakeGhost();
+    return;
+  }
   if (master->m_boGhost && CretTickPassed(st.now, static_cast<std::int64_t>(master->m_dwGhostTick), 1000)) {
     MakeGhost();
     return;
