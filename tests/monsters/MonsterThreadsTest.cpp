@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "foundation/Clock.h"
 #include "monsters/Monster.h"
 #include "monsters/MonsterTestKit.h"
 
@@ -188,13 +189,14 @@ TEST_F(MonsterThreads, APetWhoseMasterBecameAGhostOnAnotherThreadGoesToo) {
   });
   GoFar(owner, 10, 10);
   ASSERT_EQ(owner->m_PEnvir, far);
-  // He leaves the world on his thread while his pet runs on its own.
-  WhileFarWrites(
-      [&] {
-        owner->Setm_boGhost(true);
-        owner->m_dwGhostTick = GetTickCount64();
-      },
-      [&] { Steps(pet, 3, 1100); });
+  // He leaves the world on his thread, which keeps writing his state
+  // while his pet runs on its own.
+  const auto ghost = [&] {
+    owner->Setm_boGhost(true);
+    owner->m_dwGhostTick = GetTickCount64();
+  };
+  OnFar(ghost);
+  WhileFarWrites(ghost, [&] { Steps(pet, 3, 1100); });
   OnWorld([&] { EXPECT_TRUE(pet->m_boGhost) << "a ghost master's pet goes with him"; });
   OnFar([&] { Leave(owner); });
   OnWorld([&] { c.reset(); });
