@@ -91,7 +91,7 @@ bool TGuardUnit::ProperLiveTarget(TBaseObject* t) {
     ICreatureCastle* castles = CreatureCastle();
     if (ICreatureGuild* g = castles ? castles->MasterGuild(m_Castle) : nullptr) {
       // An owner on another world thread is not read (its guild is its own).
-      TBaseObject* master = ValidCret(t->m_Master) && SameThreadAs(t->m_Master) ? t->m_Master : nullptr;
+      TBaseObject* master = HereOrNull(t->m_Master);
       if (!master) {
         if (GuildOfCastle(g, t->m_MyGuild) && m_LastHiter != t) r = false;
       } else if (GuildOfCastle(g, master->m_MyGuild) && m_LastHiter != master && m_LastHiter != t) {

@@ -2,12 +2,14 @@
 // the monster's own thread never reads them there. A target elsewhere is
 // no target (as one out of view); a pet whose master is elsewhere takes no
 // orders from him and asks his thread where he stands, then jumps there on
-// its own thread.
+// its own thread. The relation checks walk a creature's owners only as far
+// as the first one on another thread.
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <thread>
 
+#include "foundation/Clock.h"
 #include "monsters/Monster.h"
 #include "monsters/MonsterTestKit.h"
 
@@ -130,6 +132,73 @@ TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
     Leave(pet);
     Leave(owner);
   });
+  OnWorld([&] { c.reset(); });
+}
+
+TEST_F(MonsterThreads, TheOwnerWalkOfTheRelationChecksEndsAtAnOwnerOnAnotherThread) {
+  struct Case {
+    const char* what;
+    bool remote;
+  } cases[] = {{"middle owner on the same thread", false}, {"middle owner on another thread", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::unique_ptr<Cast> c;
+    TMonster* wild = nullptr;
+    TMonster* middle = nullptr;  // a pet that owns a pet of its own
+    TMonster* pet = nullptr;
+    KitPlayer* owner = nullptr;
+    OnWorld([&] {
+      c = std::make_unique<Cast>(home);
+      wild = c->Mon(10, 10);
+      owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+      middle = c->Mon(21, 20);
+      pet = c->Mon(11, 10);
+      BindPet(pet, middle, 2);
+      BindPet(middle, owner, 4);  // the owner keeps his pets where they stand
+    });
+    if (k.remote) {
+      GoFar(middle, 10, 10);
+      ASSERT_EQ(middle->m_PEnvir, far);
+    }
+    TBaseObject* root = nullptr;
+    // The middle owner's thread keeps its owner up to date (as a mutiny
+    // would change it) while this thread asks about the pet.
+    WhileFarWrites([&] { if (k.remote) middle->m_Master = owner; },
+                   [&] {
+                     OnWorld([&] {
+                       root = pet->RoleCret();
+                       wild->IsAttackTarget(pet);
+                       wild->IsProperTarget(pet);
+                     });
+                   });
+    EXPECT_EQ(root, k.remote ? static_cast<TBaseObject*>(middle) : static_cast<TBaseObject*>(owner));
+    if (k.remote) OnFar([&] { Leave(middle); });
+    OnWorld([&] { c.reset(); });
+  }
+}
+
+TEST_F(MonsterThreads, APetWhoseMasterBecameAGhostOnAnotherThreadGoesToo) {
+  std::unique_ptr<Cast> c;
+  KitPlayer* owner = nullptr;
+  TMonster* pet = nullptr;
+  OnWorld([&] {
+    c = std::make_unique<Cast>(home);
+    owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+    pet = c->Mon(21, 20);
+    BindPet(pet, owner, 4);  // the owner keeps his pets where they stand
+  });
+  GoFar(owner, 10, 10);
+  ASSERT_EQ(owner->m_PEnvir, far);
+  // He leaves the world on his thread, which keeps writing his state
+  // while his pet runs on its own.
+  const auto ghost = [&] {
+    owner->Setm_boGhost(true);
+    owner->m_dwGhostTick = GetTickCount64();
+  };
+  OnFar(ghost);
+  WhileFarWrites(ghost, [&] { Steps(pet, 3, 1100); });
+  OnWorld([&] { EXPECT_TRUE(pet->m_boGhost) << "a ghost master's pet goes with him"; });
+  OnFar([&] { Leave(owner); });
   OnWorld([&] { c.reset(); });
 }
 

@@ -1,7 +1,9 @@
 // A monster dies on its map's world thread while the creature that earned
 // its loot stands on a map of another world thread: the death's drop roll
 // and its other steps never read that creature there; one on the same
-// thread takes part as before.
+// thread takes part as before. The same holds for the last hitter between
+// hits: a dead hitter here is forgotten, one there is kept until its time
+// runs out and read for nothing else.
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -30,8 +32,26 @@ class DeathThreadsKiller : public Mover, public IDropKiller {
   IVarActor* VarActor() override { return nullptr; }
 };
 
+// A victim whose run step's hitter check the test calls itself.
+class DeathThreadsVictim : public Mover {
+ public:
+  using Mover::Mover;
+  using TBaseObject::ClearLastHiter;
+};
+
 class DeathThreads : public TwoThreadWorldTest {
  protected:
+  DeathThreadsVictim* VictimOn(TEnvirnoment* e, const std::string& name) {
+    cretList.push_back(std::make_unique<DeathThreadsVictim>(name));
+    auto* v = static_cast<DeathThreadsVictim*>(cretList.back().get());
+    On(e, [&] {
+      v->m_PEnvir = e;
+      v->m_sMapName = e->sMapName;
+      v->m_nCurrX = v->m_nCurrY = 10;
+      e->AddToMap(10, 10, OS_MOVINGOBJECT, v);
+    });
+    return v;
+  }
   DeathThreadsKiller* KillerOn(TEnvirnoment* e, const std::string& name) {
     cretList.push_back(std::make_unique<DeathThreadsKiller>(name));
     auto* k = static_cast<DeathThreadsKiller*>(cretList.back().get());
@@ -84,6 +104,44 @@ TEST_F(DeathThreads, TheDropRollReadsNoKillerOfAnotherThread) {
       EXPECT_GE(rateSeen, 100);
     }
     deaths.roll = nullptr;
+  }
+}
+
+TEST_F(DeathThreads, AHitterOnAnotherThreadIsNeitherReadNorForgottenBeforeItsTime) {
+  struct Case {
+    const char* what;
+    bool remote;
+  } cases[] = {{"dead hitter on the victim's thread", false}, {"dead hitter on another thread", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEnvirnoment* hitterMap = c.remote ? far : home;
+    Mover* hitter = Spawn(std::string("h_") + (c.remote ? "far" : "home"), hitterMap, 12, 12);
+    DeathThreadsVictim* victim = VictimOn(home, std::string("hv_") + (c.remote ? "far" : "home"));
+    On(hitterMap, [&] { hitter->m_boDeath = true; });
+    // Meanwhile the hitter's own thread keeps its death and its owner up
+    // to date (as its run steps and a mutiny do).
+    std::atomic<bool> done{false};
+    std::thread own([&] {
+      for (int i = 0; !done.load() || i < 10; ++i)
+        On(hitterMap, [&] {
+          hitter->m_boDeath = true;
+          hitter->m_rootOwner = hitter;
+        });
+    });
+    bool keptLast = false, keptExp = false;
+    On(home, [&] {
+      victim->SetLastHiter(hitter);
+      victim->ClearLastHiter();
+      keptLast = victim->m_LastHiter == hitter;
+      keptExp = victim->m_ExpHitter == hitter;
+      // Its death reads the hitter only where it stands on this thread.
+      victim->m_LastHiter = victim->m_ExpHitter = hitter;
+      victim->Die();
+    });
+    done = true;
+    own.join();
+    EXPECT_EQ(keptLast, c.remote);
+    EXPECT_EQ(keptExp, c.remote);
   }
 }
 

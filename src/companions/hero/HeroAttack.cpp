@@ -158,14 +158,16 @@ bool HeroOwnSide(THeroObject& h, TBaseObject* target) {
 
 }  // namespace
 
+// A hero whose master is on another world thread takes no target (the
+// master's answer is his thread's), as a pet does.
 bool THeroObject::IsProperTarget(TBaseObject* target) {
-  if (!target || !ValidCret(target) || HeroOwnSide(*this, target)) return false;
+  if (!target || !ValidCret(target) || HeroOwnSide(*this, target) || MasterElsewhere()) return false;
   if (TPlayObject* m = MasterPlayer(); m && ValidCret(m) && !m->IsProperTarget(target)) return false;
   return TPlayObject::IsProperTarget(target);
 }
 
 bool THeroObject::IsAttackTarget(TBaseObject* target) {
-  if (!target || !ValidCret(target) || HeroOwnSide(*this, target)) return false;
+  if (!target || !ValidCret(target) || HeroOwnSide(*this, target) || MasterElsewhere()) return false;
   if (TPlayObject* m = MasterPlayer(); m && ValidCret(m) && !m->IsAttackTarget(target)) return false;
   return TPlayObject::IsAttackTarget(target);
 }

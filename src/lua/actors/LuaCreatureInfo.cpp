@@ -246,14 +246,14 @@ TLuaValue CreatureInfoRead(TBaseObject* c, std::int64_t code, std::int64_t sel) 
       auto* pc = dynamic_cast<TPlayObject*>(c);
       return V::Int(pc && (pc->m_SysVal[0] & kCreatureInfoFashionBit) ? 1 : 0);
     }
-    case 59: return CreatureInfoRef(c->m_Master);
+    case 59: return CreatureInfoRef(c->MasterHere());
     case 60: return V::Int(static_cast<std::int32_t>(c->m_btHairColor));
     case 61: return V::Bool(player && player->OffLine());
     case 63: return V::Int(player ? static_cast<std::int32_t>(player->m_SysVal[kCreatureInfoBagSlotsVal]) : 0);
     case 64: return V::Int(c->m_FullBodyColor);
     case 65: return V::Text(c->m_sHomeMap);
-    case 67: return CreatureInfoRef(c->m_LastHiter);
-    case 68: return CreatureInfoRef(c->m_ExpHitter);
+    case 67: return CreatureInfoRef(c->HereOrNull(c->m_LastHiter));
+    case 68: return CreatureInfoRef(c->HereOrNull(c->m_ExpHitter));
     case 69: return V::Int(c->m_btDirection);
     default: return V::Int(0);
   }

@@ -231,7 +231,7 @@ int MapBossInfo(TMyLua&, lua_State* L) {
         const auto& w = o->Abil().m_WAbil;
         const auto pct = w.MaxHP > 0 ? static_cast<std::int64_t>(std::nearbyint(100.0 * w.HP / w.MaxHP)) : 0;
         text += shown + "#" + std::to_string(pct) + "#" +
-                (ValidCret(o->m_ExpHitter) ? o->m_ExpHitter->m_sCharName : std::string()) + "#0";
+                (o->HereOrNull(o->m_ExpHitter) ? o->m_ExpHitter->m_sCharName : std::string()) + "#0";
       }
       add(text);
     }

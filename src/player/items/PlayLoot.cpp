@@ -48,7 +48,8 @@ bool AnimalRace(const TBaseObject* b) {
 void TPlayObject::MonItems(TBaseObject* BaseObj, std::int32_t nDropCount) {
   if (!LiveObj(BaseObj) || BaseObj->CheckPlayer() || BaseObj->CheckHero() || !BaseObj->m_boDeath) return;
   TBaseObject* hitter = BaseObj->m_ExpHitter;
-  const bool mine = hitter == this || (LiveObj(hitter) && hitter->m_Master == this && LiveObj(hitter->m_Master));
+  // A pet of another world thread is not read for its master.
+  const bool mine = hitter == this || (HereOrNull(hitter) && hitter->m_Master == this && LiveObj(hitter->m_Master));
   if (!mine) return;
   const bool noDropMap = BaseObj->m_PEnvir && BaseObj->m_PEnvir->Flag.boNODROPITEM;
   const bool owned = LiveObj(BaseObj->m_Master);

@@ -22,6 +22,7 @@
 #include "world/creature/MissingOnce.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CombatCommon.h"
+#include "world/creature/CreatureRelations.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -38,9 +39,12 @@ constexpr std::int64_t kStopStallDelayMs = 300;
 TBaseObject* LiveCret(TBaseObject* b) { return combat::Live(b) ? b : nullptr; }
 
 // The player behind a killer: the killer itself or the player owning the pet.
-TPlayObject* KillerPlayer(TBaseObject* killer) {
+// A pet on another world thread than the victim is not read (its owner is
+// its thread's): it names no player.
+TPlayObject* KillerPlayer(const TBaseObject& victim, TBaseObject* killer) {
   TBaseObject* k = LiveCret(killer);
-  if (k && !k->IsPlayerCharacter() && k->IsOwnedByPlayer()) k = LiveCret(k->m_rootOwner);
+  if (k && !k->IsPlayerCharacter())
+    k = victim.HereOrNull(k) && k->IsOwnedByPlayer() ? LiveCret(k->m_rootOwner) : nullptr;
   if (!k || !k->IsPlayerCharacter()) return nullptr;
   return dynamic_cast<TPlayObject*>(k);
 }
@@ -212,7 +216,7 @@ void TPlayObject::Die() {
   if (m_boSuperMan) return;
   RetractAllPets();  // the summoned pets go home first
   PlayDealCancel(*this);  // a running trade ends on both sides
-  TPlayObject* killer = KillerPlayer(m_LastHiter);
+  TPlayObject* killer = KillerPlayer(*this, m_LastHiter);
   if (killer == this) killer = nullptr;
   // For the death labels ("<$LASTHITERISPLAYER>"): the last hitter itself is a live player.
   const TBaseObject* hitter = LiveCret(m_LastHiter);
@@ -222,9 +226,11 @@ void TPlayObject::Die() {
   if (killer) {
     // Killing a player that is neither red nor an aggressor makes a killer.
     // The killer may stand on another world thread: its points and label
-    // run there.
+    // run there, and its guild and cell are not read here (no guild war
+    // spares it).
     const TGameConfig* cfg = g_DataConfig.Get();
-    if (!fightZone && !IsRed() && !m_boPKFlag && GetGuildRelation(this, killer) != 2 && cfg) {
+    const bool warKill = HereOrNull(killer) && GetGuildRelation(this, killer) == GUILD_REL_WAR;
+    if (!fightZone && !IsRed() && !m_boPKFlag && !warKill && cfg) {
       const std::int32_t points = cfg->nKillHumanAddPKPoint;
       killer->RunOnOwnerThread([points](TBaseObject* k) {
         if (auto* kp = dynamic_cast<TPlayObject*>(k)) kp->IncPKPoint(points);

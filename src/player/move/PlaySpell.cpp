@@ -252,7 +252,7 @@ void TPlayObject::NextReleaseMagic(std::int32_t nMagicId, std::int32_t nLevel, s
   switch (nTargetSel) {
     case 1: d.Target = Getm_TargetCret(); break;
     case 2: d.Target = this; break;
-    case 3: d.Target = m_LastHiter; break;
+    case 3: d.Target = HereOrNull(m_LastHiter); break;
     case 4: {
       std::int32_t x = 0, y = 0;
       if (m_PEnvir && GetFrontPosition(x, y))

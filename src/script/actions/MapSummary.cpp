@@ -53,7 +53,7 @@ std::string MonsterText(TBaseObject* o, const TMonGenInfo& e, int mode, std::int
   const auto& w = o->Abil().m_WAbil;
   const std::int64_t pct = w.MaxHP > 0 ? std::llround(static_cast<double>(w.HP) * 100.0 / static_cast<double>(w.MaxHP)) : 0;
   std::string out = name + "#" + std::to_string(pct) + "#";
-  if (ValidCret(o->m_ExpHitter)) out += o->m_ExpHitter->m_sCharName;
+  if (TBaseObject* h = o->HereOrNull(o->m_ExpHitter)) out += h->m_sCharName;
   return out + "#0";
 }
 

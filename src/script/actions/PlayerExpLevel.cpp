@@ -183,9 +183,12 @@ void ActionOfHumanHP(TNormNpc& npc, IScriptPlayer* player, TBaseObject* c, const
       if (kind == 0) kind = 1;
       a.SetHp(amount > old ? 0 : old - amount);
     }
+    // The hitter is told on his own world thread.
     TBaseObject* hiter = c->m_LastHiter;
     if (hiter && ValidCret(hiter) && hiter->IsPlayerCharacter())
-      hiter->SendAttackEff(static_cast<std::uint8_t>(kind), c->m_sUserID, amount);
+      hiter->RunOnOwnerThread([eff = static_cast<std::uint8_t>(kind), id = c->m_sUserID, amount](TBaseObject* h) {
+        h->SendAttackEff(eff, id, amount);
+      });
   } else if (op == '=') {
     a.SetHp(amount);
   }

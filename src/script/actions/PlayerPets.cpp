@@ -312,14 +312,19 @@ void ActionOfPetHP(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&
     return;
   }
   const auto eff = static_cast<std::uint8_t>(kind);
+  // The player told is told on his own world thread; a pet hitter on
+  // another thread is not read for its master.
   TBaseObject* hiter = body.m_LastHiter;
+  TBaseObject* told = nullptr;
   if (hiter && ValidCret(hiter)) {
-    if (hiter->IsPlayerCharacter()) {
-      hiter->SendAttackEff(eff, body.m_sUserID, n);
-    } else if (TBaseObject* top = hiter->GetTopMaster(); top && ValidCret(top) && top->IsPlayerCharacter()) {
-      top->SendAttackEff(eff, body.m_sUserID, n);
-    }
+    if (hiter->IsPlayerCharacter())
+      told = hiter;
+    else if (TBaseObject* top = body.HereOrNull(hiter) ? hiter->GetTopMaster() : nullptr;
+             top && ValidCret(top) && top->IsPlayerCharacter())
+      told = top;
   }
+  if (told)
+    told->RunOnOwnerThread([eff, id = body.m_sUserID, n](TBaseObject* p) { p->SendAttackEff(eff, id, n); });
   line.owner->SendAttackEff(eff, body.m_sUserID, n);
 }
 

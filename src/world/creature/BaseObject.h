@@ -220,6 +220,9 @@ class TBaseObject : public TCellCreature,
   // The scan record (CretScanRec.h) of a live creature; nullptr for none.
   const TCretScanRec* ScanRec() const { return m_pScanRec; }
   void AbilPkPointChanged(const MyAbil& abil) override;
+  // `other` while it lives on this creature's world thread, else nullptr:
+  // a hitter, killer or master that went to another thread is not read here.
+  TBaseObject* HereOrNull(TBaseObject* other) const;
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);

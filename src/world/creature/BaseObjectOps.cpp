@@ -44,10 +44,13 @@ bool TBaseObject::GetCanRun() {
 TBaseObject* TBaseObject::RoleCret() {
   TBaseObject* cur = this;
   // The chain has no cycle; the bound only guards against a corrupt one.
+  // An owner on another world thread ends the walk: its own master is its
+  // thread's to read.
   for (int guard = 0; guard < 64; ++guard) {
     TBaseObject* m = cur->m_Master;
     if (m == nullptr || m == cur || !ValidCret(m)) break;
     cur = m;
+    if (!SameThreadAs(cur)) break;
   }
   return cur;
 }
@@ -64,10 +67,11 @@ bool TBaseObject::SameThreadAs(const TBaseObject* other) const {
   return mine == nullptr || theirs == nullptr || mine == theirs;
 }
 
-TBaseObject* TBaseObject::MasterHere() const {
-  TBaseObject* m = m_Master;
-  return m != nullptr && ValidCret(m) && SameThreadAs(m) ? m : nullptr;
+TBaseObject* TBaseObject::HereOrNull(TBaseObject* other) const {
+  return other != nullptr && ValidCret(other) && SameThreadAs(other) ? other : nullptr;
 }
+
+TBaseObject* TBaseObject::MasterHere() const { return HereOrNull(m_Master); }
 
 bool TBaseObject::MasterElsewhere() const {
   TBaseObject* m = m_Master;

@@ -212,9 +212,9 @@ void TBaseObject::MonsterSayMsg(TBaseObject* AttackBaseObject, TMonStatus MonSta
   std::string other;
   if (otherLive) {
     // An attacker's master on another world thread is not read.
-    const bool masterLive = combat::Live(AttackBaseObject->m_Master) && SameThreadAs(AttackBaseObject->m_Master);
-    if (!AttackBaseObject->CheckPlayer() && !masterLive) return;
-    other = masterLive ? AttackBaseObject->m_Master->m_sCharName : AttackBaseObject->m_sCharName;
+    TBaseObject* master = HereOrNull(AttackBaseObject->m_Master);
+    if (!AttackBaseObject->CheckPlayer() && !master) return;
+    other = master ? master->m_sCharName : AttackBaseObject->m_sCharName;
   }
   const std::string self = FilterShowName(m_sCharName);
   const std::string x = std::to_string(m_nCurrX), y = std::to_string(m_nCurrY);

@@ -166,7 +166,10 @@ void TBaseObject::Die() {
     const TGameConfig* sayCfg = g_DataConfig.Get();
     const bool boMonSay = sayCfg && sayCfg->boMonSayMsg;
     if (m_wRaceServer != 0) {
-      if (boMonSay) MonsterSayMsg(LiveOrNull(m_LastHiter), s_Die);
+      // A hitter or killer on another world thread is not read here: a
+      // player is reached by posts on his own thread; a pet there earns
+      // nothing (its owner is its thread's to read).
+      if (boMonSay) MonsterSayMsg(HereOrNull(m_LastHiter), s_Die);
       if (m_btCarType != 0) m_Master = CreatureDeathWorld().PlayerByAccount(m_MasterUserID);
       TBaseObject* killer = nullptr;
       TBaseObject* expPet = nullptr;
@@ -174,7 +177,7 @@ void TBaseObject::Die() {
       if (TBaseObject* h = LiveOrNull(m_LastHiter)) {
         if (h->IsPlayerCharacter()) {
           if (!killer) killer = h;
-        } else if (h->IsOwnedByPlayer()) {
+        } else if (HereOrNull(h) && h->IsOwnedByPlayer()) {
           if (h->m_rootOwner == killer) expPet = h;
           if (!killer) {
             expPet = h;
@@ -225,24 +228,27 @@ void TBaseObject::Die() {
         if (boss) CreatureDeathWorld().BossDie(this, killer);
         if (m_PEnvir && m_PEnvir->IsCheapStuff()) {
           // The map's quests of this monster are copied here, on the map's
-          // thread; each player's quest flags are read on his own.
-          const std::vector<TMapQuestInfo> quests = m_PEnvir->QuestsFor(name, "");
-          auto questFor = [&](TBaseObject* p, bool boGrouped) {
-            if (quests.empty()) return;
-            OnOwnThread(p, [quests, boGrouped](TBaseObject* q) {
-              if (TCellCreature* npc = TEnvirnoment::QuestNPCOf(quests, q, boGrouped))
-                CreatureDeathWorld().QuestClick(npc, q);
+          // thread; the killer's group is read on his thread and each
+          // player's quest flags on his own.
+          std::vector<TMapQuestInfo> quests = m_PEnvir->QuestsFor(name, "");
+          if (!quests.empty())
+            OnOwnThread(killer, [quests = std::move(quests)](TBaseObject* k) {
+              auto questFor = [&quests](TBaseObject* p, bool boGrouped) {
+                OnOwnThread(p, [quests, boGrouped](TBaseObject* q) {
+                  if (TCellCreature* npc = TEnvirnoment::QuestNPCOf(quests, q, boGrouped))
+                    CreatureDeathWorld().QuestClick(npc, q);
+                });
+              };
+              IPlayerDeathSide* ks = k->DeathSide();
+              if (ks && !ks->GroupOwnerName().empty()) {
+                for (const std::string& member : ks->GroupMemberNames()) {
+                  TBaseObject* p = LiveOrNull(CreatureDeathWorld().PlayerByName(member));
+                  if (!p) continue;
+                  questFor(p, !(p == k && !p->m_boDeath));
+                }
+              }
+              questFor(k, false);
             });
-          };
-          IPlayerDeathSide* ks = killer->DeathSide();
-          if (ks && !ks->GroupOwnerName().empty()) {
-            for (const std::string& member : ks->GroupMemberNames()) {
-              TBaseObject* p = LiveOrNull(CreatureDeathWorld().PlayerByName(member));
-              if (!p) continue;
-              questFor(p, !(p == killer && !p->m_boDeath));
-            }
-          }
-          questFor(killer, false);
         }
       }
       if (expPet && !ownedByPlayer) OnOwnThread(expPet, [lv](TBaseObject* p) { p->GainSlaveExp(lv); });
@@ -251,9 +257,10 @@ void TBaseObject::Die() {
     }
     // A monster that killed a player speaks of it.
     if (boMonSay && m_wRaceServer == 0)
-      if (TBaseObject* h = LiveOrNull(m_LastHiter)) h->MonsterSayMsg(this, s_KillHuman);
-    // A player's death goes to the game log with its last hitter.
-    if (IsPlayerCharacter()) CreatureDeathWorld().HumDie(this, LiveOrNull(m_LastHiter));
+      if (TBaseObject* h = HereOrNull(m_LastHiter)) h->MonsterSayMsg(this, s_KillHuman);
+    // A player's death goes to the game log with its last hitter (one that
+    // went to another thread is not read here).
+    if (IsPlayerCharacter()) CreatureDeathWorld().HumDie(this, HereOrNull(m_LastHiter));
     if (m_Owned && m_Owned->m_CMFlowList) {
       for (const std::string& id : *m_Owned->m_CMFlowList) {
         TBaseObject* holder = G_CretIdent ? G_CretIdent->GetObj(id) : nullptr;

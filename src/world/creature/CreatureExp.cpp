@@ -36,7 +36,9 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
   m_LastHiter = hiter;
   m_btByKillRate = hiter->CheckMon() ? 1 : 0;
   m_LastHiterTick = now;
-  TBaseObject* owner = TopOwner(hiter);
+  // A hitter on another world thread (a buff, poison or event it left
+  // behind) is its own top owner here: its owners are its thread's to read.
+  TBaseObject* owner = HereOrNull(hiter) ? TopOwner(hiter) : hiter;
   if (!combat::Live(m_ExpHitter)) {
     m_ExpHitter = owner;
     m_ExpHitterTick = now;
@@ -44,7 +46,9 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
     return;
   }
   if (m_ExpHitter == owner) m_ExpHitterTick = now;
-  if (WildMonster(m_ExpHitter) && owner->CheckPlayer()) {
+  // A holder on another world thread is not read: it keeps its claim
+  // until its time runs out.
+  if (HereOrNull(m_ExpHitter) && WildMonster(m_ExpHitter) && owner->CheckPlayer()) {
     m_ExpHitter = owner;
     m_ExpHitterTick = now;
     RefExpHitter();
@@ -54,14 +58,15 @@ void TBaseObject::SetLastHiter(TBaseObject* hiter) {
 void TBaseObject::ClearLastHiter() {
   try {
     const auto now = static_cast<std::int64_t>(GetTickCount64());
+    // A hitter on another world thread is read for nothing but its kind:
+    // only its time ends it here (its death there is its thread's).
+    auto gone = [this](TBaseObject* h) { return HereOrNull(h) && (h->m_boDeath || h->m_boGhost); };
     if (combat::Live(m_LastHiter) &&
-        (now - m_LastHiterTick > static_cast<std::int64_t>(kLastHiterKeepMs) || m_LastHiter->m_boDeath ||
-         m_LastHiter->m_boGhost))
+        (now - m_LastHiterTick > static_cast<std::int64_t>(kLastHiterKeepMs) || gone(m_LastHiter)))
       m_LastHiter = nullptr;
     if (m_ExpHitter != nullptr) {
       const bool live = combat::Live(m_ExpHitter);
-      if (!live || now - m_ExpHitterTick > static_cast<std::int64_t>(kExpHitterKeepMs) || m_ExpHitter->m_boDeath ||
-          m_ExpHitter->m_boGhost) {
+      if (!live || now - m_ExpHitterTick > static_cast<std::int64_t>(kExpHitterKeepMs) || gone(m_ExpHitter)) {
         const bool wasPlayer = live && m_ExpHitter->CheckPlayer();
         m_ExpHitter = nullptr;
         if (wasPlayer) RefExpHitter();
@@ -77,8 +82,12 @@ void TBaseObject::RefExpHitter() {
   std::string account, name;
   if (combat::Live(m_ExpHitter)) {
     if (!m_ExpHitter->CheckPlayer()) return;
-    account = m_ExpHitter->m_sUserID;
-    name = m_ExpHitter->m_sShowName.empty() ? m_ExpHitter->m_sCharName : m_ExpHitter->m_sShowName;
+    // A holder on another world thread is shown as none (its names are its
+    // thread's to change).
+    if (HereOrNull(m_ExpHitter)) {
+      account = m_ExpHitter->m_sUserID;
+      name = m_ExpHitter->m_sShowName.empty() ? m_ExpHitter->m_sCharName : m_ExpHitter->m_sShowName;
+    }
   }
   if (combat::Cfg().nShowOwnerName != 1) return;
   uMsg->SendRefMsg(RM_EXPHITTER, 0, 0, 0, 0, m_sUserID + "," + account + "," + name);

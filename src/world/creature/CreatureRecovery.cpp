@@ -165,9 +165,12 @@ void TBaseObject::RunDeathRecovery(TRunTickState& st) {
 void TBaseObject::RunNextDieRevival(TRunTickState& st) {
   const TGameConfig* cfg = g_DataConfig.Get();
   const Tick now = st.now;
-  TBaseObject* killer = ValidCret(m_LastHiter) ? m_LastHiter : nullptr;
-  const int nIsPlayer = killer && killer->IsPlayerCharacter() ? 1 : 0;
-  m_boNoRelive = m_Player->FuncNpcCallByStop("@NextDie", {killer ? killer->m_sUserID : std::string(),
+  // A killer on another world thread is named to the label but not read:
+  // it bars no revival and its relive rates count as none.
+  TBaseObject* named = ValidCret(m_LastHiter) ? m_LastHiter : nullptr;
+  TBaseObject* killer = HereOrNull(named);
+  const int nIsPlayer = named && named->IsPlayerCharacter() ? 1 : 0;
+  m_boNoRelive = m_Player->FuncNpcCallByStop("@NextDie", {named ? named->m_sUserID : std::string(),
                                                           std::to_string(nIsPlayer)});
   st.boNeedRecalc = false;
   if (m_boNoRelive) return;
@@ -191,9 +194,9 @@ void TBaseObject::RunNextDieRevival(TRunTickState& st) {
       st.boNeedRecalc = true;
       OnReAlive();
       if (cfg && cfg->boUseRevival) m_Player->FuncNpcCall("@Revival");
-    } else if (killer && uAbil->m_btResurrection > 0 && CreatureDeathWorld().GetRingCD(this, 118) <= 0 &&
-               GameRandom(10000) + 1 > killer->Abil().m_nDecRelife) {
-      if (killer->IsPlayerCharacter() && GameRandom(10000) + 1 < killer->Abil().nResistenceRate_Relive) {
+    } else if (named && uAbil->m_btResurrection > 0 && CreatureDeathWorld().GetRingCD(this, 118) <= 0 &&
+               GameRandom(10000) + 1 > (killer ? killer->Abil().m_nDecRelife : 0)) {
+      if (killer && killer->IsPlayerCharacter() && GameRandom(10000) + 1 < killer->Abil().nResistenceRate_Relive) {
         const std::int32_t secs = killer->Abil().nResistenceLast_Relive;
         m_nReliveTickByResistence = now + static_cast<Tick>(std::max(secs, 0)) * 1000;
         CreatureDeathWorld().SendReliveResisTime(this, secs);
@@ -297,8 +300,9 @@ void TBaseObject::RunPoison(TRunTickState& st) {
   if (m_boAnimal) m_nMeatQuality -= 1000;
   std::int64_t hurt = GetNewPosionVal(0);
   DamageHealth(hurt, nullptr);
+  // The poisoner is told on his own world thread.
   if (ValidCret(m_poisonDecHealthObj) && m_poisonDecHealthObj->IsPlayerCharacter() && hurt > 0)
-    m_poisonDecHealthObj->SendAttackEff(1, m_sUserID, hurt);
+    m_poisonDecHealthObj->RunOnOwnerThread([id = m_sUserID, hurt](TBaseObject* p) { p->SendAttackEff(1, id, hurt); });
   st.lvDamHP = hurt;
   m_nHealthTick = 0;
   m_nSpellTick = 0;

@@ -91,7 +91,9 @@ bool Friend(TBaseObject* S, TBaseObject* T, bool proper) {
     if (combat::IsPlayerRace(T)) return ModeFriend(S, T, proper);
     if (IsMonsterRace(T)) {
       if (T->m_Master == S) return true;
-      return Live(T->m_Master) && S->SameThreadAs(T->m_Master) && ModeFriend(S, T->m_Master, proper);
+      // A master on another world thread is not read.
+      TBaseObject* tm = S->HereOrNull(T->m_Master);
+      return tm && ModeFriend(S, tm, proper);
     }
     return false;
   }
@@ -123,7 +125,7 @@ bool TBaseObject::Iskiller(TBaseObject* B) {
     return combat::IsPlayerRace(p) && p->m_btAttatckMode == HAM_SLAUGHTER && p->m_boPKFlag;
   };
   if (slaughterPK(B)) return true;
-  if (IsMonsterRace(B) && B->MasterHere() && slaughterPK(B->m_Master)) return true;
+  if (TBaseObject* bm = IsMonsterRace(B) ? HereOrNull(B->m_Master) : nullptr; bm && slaughterPK(bm)) return true;
   if (!B->CheckNpc() && m_btAttatckMode == HAM_SLAUGHTER) return true;
   TBaseObject* master = MasterHere();
   return IsMonsterRace(this) && master && master->m_btAttatckMode == HAM_SLAUGHTER;
@@ -138,9 +140,8 @@ bool TBaseObject::IsProperTarget(TBaseObject* B) {
     return false;
   if (result && combat::IsPlayerRace(this) && combat::IsPlayerRace(B)) result = IsProtectTarget(B);
   // A creature's owners on another world thread are not read.
-  if (combat::IsPlayerRace(this) && !combat::IsPlayerRace(B) && B->MasterHere() && SameThreadAs(B->m_Master)) {
-    TBaseObject* bm = B->m_Master;
-    TBaseObject* M = bm->MasterHere() && SameThreadAs(bm->m_Master) ? bm->m_Master : bm;
+  if (TBaseObject* bm = combat::IsPlayerRace(this) && !combat::IsPlayerRace(B) ? HereOrNull(B->m_Master) : nullptr) {
+    TBaseObject* M = HereOrNull(bm->m_Master) ? bm->m_Master : bm;
     if (M == this) {
       if (cfg.nNoAttactBB == 1) return false;
       if (m_btAttatckMode == HAM_ALL || m_btAttatckMode == HAM_SLAUGHTER) return B->IsPickUpMon() ? result : true;
@@ -216,7 +217,7 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     if (!B->IsRed()) {
       if (B->m_boPKFlag) return cfg.btPKFlagNameColor;
       // A hero's master on another world thread is not read.
-      TBaseObject* who = B->CheckPlayer() ? B : (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master : nullptr);
+      TBaseObject* who = B->CheckPlayer() ? B : HereOrNull(B->m_Master);
       if (who) {
         const std::int32_t rel = GetGuildRelation(this, who);
         if (rel == GUILD_REL_SAME || rel == GUILD_REL_ALLY)
@@ -237,8 +238,8 @@ std::int32_t TBaseObject::GetCharColor(TBaseObject* B) {
     if (!cfg.boFocusGuildColor && B->InCastleWarArea()) {
       if (!focused) c = cfg.btNormalColor;
       m_boGuildWarArea = true;
-      ICreatureGuild* G = B->CheckHero() ? (Live(B->m_Master) && SameThreadAs(B->m_Master) ? B->m_Master->m_MyGuild : nullptr)
-                                         : B->m_MyGuild;
+      TBaseObject* heroMaster = B->CheckHero() ? HereOrNull(B->m_Master) : nullptr;
+      ICreatureGuild* G = B->CheckHero() ? (heroMaster ? heroMaster->m_MyGuild : nullptr) : B->m_MyGuild;
       ICreatureGuild* mine = m_MyGuild;
       ICreatureCastle* castle = CreatureCastle();
       if (G && mine && castle) {

@@ -152,6 +152,8 @@ void TBaseObject::RunMasterChecks(TRunTickState& st) {
   TBaseObject* master = TimedLive(m_Master);
   if (!master) return;
   m_boNoItem = true;
+  // A master on another world thread: his death is his thread's to read.
+  if (!HereOrNull(master)) return;
   if (!master->m_boDeath || !CretTickPassed(st.now, master->m_dwDeathTick, 1000)) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   const bool bCanMutiny = m_wRaceServer == 100 || m_wRaceServer == 113 || m_wRaceServer == 114 ||
@@ -175,6 +177,12 @@ void TBaseObject::RunMasterChecks(TRunTickState& st) {
 void TBaseObject::RunMasterGone(TRunTickState& st) {
   TBaseObject* master = TimedLive(m_Master);
   if (!master) return;
+  // A master on another world thread is asked only what other threads may
+  // ask: whether he is a ghost.
+  if (!HereOrNull(master)) {
+    if (master->MsgIsGhost()) MakeGhost();
+    return;
+  }
   if (master->m_boGhost && CretTickPassed(st.now, static_cast<std::int64_t>(master->m_dwGhostTick), 1000)) {
     MakeGhost();
     return;
