@@ -305,8 +305,9 @@ TEST_F(Merchants, ReloadWhileMerchantsWalkAndFadeOnTheirOwnThreads) {
 
   std::atomic<bool> stop{false};
   std::atomic<int> steps{0};
+  std::atomic<int> rounds{0};  // the mover's rounds done
   std::thread mover([&] {
-    for (int i = 1; !stop.load(); ++i) {
+    for (int i = 1; !stop.load(); ++i, ++rounds) {
       onWorld(map0, [&, i] {
         for (TMerchant* w : ofRow(1))
           if (w->Placed() && w->m_PEnvir == map0) {
@@ -320,7 +321,15 @@ TEST_F(Merchants, ReloadWhileMerchantsWalkAndFadeOnTheirOwnThreads) {
       });
     }
   });
-  for (int i = 0; i < 2000 && steps.load() < 20; ++i) EXPECT_EQ(db.ReloadExcle(99), 0);
+  // Each reload is followed by a round of the mover (its tasks run when the
+  // world threads are idle, which the reloads' hand-overs can put off for
+  // as long as they keep coming), and the next reload overlaps the next
+  // round: the walks and the reloads interleave whatever the machine's load.
+  for (int i = 0; i < 200 && steps.load() < 20; ++i) {
+    EXPECT_EQ(db.ReloadExcle(99), 0);
+    const int seen = rounds.load();
+    while (rounds.load() == seen) std::this_thread::yield();
+  }
   EXPECT_GE(steps.load(), 20);
   stop = true;
   mover.join();
