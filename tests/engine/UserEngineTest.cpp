@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "PlayerDouble.h"
+#include "engine/user/OnlineSample.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -57,6 +60,29 @@ struct UserEngineFixture : ::testing::Test {
     for (auto& p : own) engine.DelPlayer(p.get());
   }
 };
+
+// The online sample goes to the game database, which holds its own lock
+// while its row callbacks look players up here: the sample is sent with the
+// user engine's lock let go (another thread finds a player meanwhile).
+TEST_F(UserEngineFixture, TheOnlineSampleIsSentWithTheUserEnginesLockLetGo) {
+  Online("u1", "A", "acc");
+  clock.SetUnixMs(LocalToUnix(2026, 12, 14, 12, 5, 0) * 1000);
+  int sent = 0;
+  bool found = false;
+  // Kept out here: with the lock held, the look-up ends only after the pass
+  // (the test then fails after the bound instead of hanging).
+  std::future<bool> other;
+  SetOnlineSampleSink([&](std::int64_t, std::int32_t) {
+    ++sent;
+    other = std::async(std::launch::async, [&] { return engine.GetPlayObject("u1") != nullptr; });
+    found = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready && other.get();
+  });
+  Pass();
+  SetOnlineSampleSink(nullptr);
+  if (other.valid()) other.wait();
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(found);
+}
 
 TEST_F(UserEngineFixture, MessagesAreRoutedByIdent) {
   PlayerDouble* p = Online("u1", "A", "acc");

@@ -289,24 +289,37 @@ void TUserEngine::GhostSweep() {
 
 void TUserEngine::CountPass() {
   Tick now = GetTickCount64();
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  if (now - m_dwShowOnlineTick > kShowOnlineMs) {
-    m_dwShowOnlineTick = now;
-    int real = GetRealOnlineHumCount();
-    if (real > m_HighHumCount.load(std::memory_order_relaxed))
-      m_HighHumCount.store(real, std::memory_order_relaxed);
-    OutDataLog("在线人数: " + std::to_string(real) + "/" + std::to_string(GetUserCount()));
+  bool sample = false;
+  std::int64_t sampleAt = 0;
+  std::int32_t sampleCount = 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (now - m_dwShowOnlineTick > kShowOnlineMs) {
+      m_dwShowOnlineTick = now;
+      int real = GetRealOnlineHumCount();
+      if (real > m_HighHumCount.load(std::memory_order_relaxed))
+        m_HighHumCount.store(real, std::memory_order_relaxed);
+      OutDataLog("在线人数: " + std::to_string(real) + "/" + std::to_string(GetUserCount()));
+    }
+    Tick interval = now - m_dwStartTick > kCalcOnlineFirstHourMs ? kCalcOnlineMs : kCalcOnlineFirstHourIntervalMs;
+    if (now - m_dwCalcOnlineTick > interval || m_dwCalcOnlineTick == 0) {
+      m_dwCalcOnlineTick = now;
+      double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
+      m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
+    }
+    if (!IsKuaFu()) {
+      const std::int64_t unixNow = GetUnixTime();
+      if (m_OnlineSample.Due(unixNow, now)) {
+        sample = true;
+        sampleAt = unixNow;
+        sampleCount = GetRealOnlineHumCount();
+      }
+    }
   }
-  Tick interval = now - m_dwStartTick > kCalcOnlineFirstHourMs ? kCalcOnlineMs : kCalcOnlineFirstHourIntervalMs;
-  if (now - m_dwCalcOnlineTick > interval || m_dwCalcOnlineTick == 0) {
-    m_dwCalcOnlineTick = now;
-    double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
-    m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
-  }
-  if (!IsKuaFu()) {
-    const std::int64_t unixNow = GetUnixTime();
-    if (m_OnlineSample.Due(unixNow, now)) SendOnlineSample(unixNow, GetRealOnlineHumCount());
-  }
+  // The sample goes to the game database with this lock let go: the
+  // database holds its own lock while its row callbacks look players up
+  // here (through the guild lists), so holding both would be a lock cycle.
+  if (sample) SendOnlineSample(sampleAt, sampleCount);
 }
 
 int TUserEngine::SaveOnlinePlayers() {
