@@ -28,10 +28,10 @@ constexpr std::int32_t kGroupNoHpRange = 99999999;
 constexpr std::size_t kGroupLiveOnStack = 16;
 
 // A member is read through his social card: another world thread's member
-// by the copy his own thread published.
-TSocialCard BonusCard(const TPlayObject& p) {
-  TSocialCard c;
-  SocialCardOf(p, c);
+// by the copy his own thread published (its texts are not copied).
+TSocialSpot BonusCard(const TPlayObject& p) {
+  TSocialSpot c;
+  SocialSpotOf(p, c);
   return c;
 }
 
@@ -67,7 +67,7 @@ std::int32_t TGroup::GetRangeMemberWith3Job(const TEnvirnoment* envir, std::int3
   bool jobs[3] = {false, false, false};
   for (TPlayObject* p : OnlineMembers()) {
     if (!p || !ValidCret(p)) continue;
-    const TSocialCard s = BonusCard(*p);
+    const TSocialSpot s = BonusCard(*p);
     if (!s.boLive || s.Envir != envir) continue;
     if (CellDistance(s.nX, s.nY, x, y) > range) continue;
     ++count;
@@ -141,7 +141,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
   if (list.size() < 3) {
     for (TPlayObject* p : list)
       if (p && ValidCret(p))
-        if (const TSocialCard s = BonusCard(*p); s.boLive && s.nGroupTier != 0)
+        if (const TSocialSpot s = BonusCard(*p); s.boLive && s.nGroupTier != 0)
           OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
     return;
   }
@@ -165,7 +165,7 @@ void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, 
   std::size_t n = 0;
   for (TPlayObject* p : list) {
     if (!p || !ValidCret(p)) continue;
-    if (const TSocialCard s = BonusCard(*p); s.boLive)
+    if (const TSocialSpot s = BonusCard(*p); s.boLive)
       live[n++] = {p, s.nX, s.nY, static_cast<std::uint8_t>(s.nJob), s.nGroupTier};
   }
   for (std::size_t i = 0; i < n; ++i) {

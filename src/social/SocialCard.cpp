@@ -71,6 +71,33 @@ void PublishSocialCard(TPlayObject& p) {
   slot.card = std::move(c);
 }
 
+bool SocialSpotOf(const TPlayObject& p, TSocialSpot& out) {
+  if (OnPlayersThread(p)) {
+    out.Envir = p.m_PEnvir;
+    out.nX = p.m_nCurrX;
+    out.nY = p.m_nCurrY;
+    out.nJob = p.m_btJob;
+    out.boLive = !p.m_boDeath && !p.m_boGhost;
+    out.nGroupTier = p.m_nGroup3JobCnt;
+    return true;
+  }
+  const TObjNodeInfor ident = p.MsgIdentity();
+  std::lock_guard<std::mutex> g(g_SocialCardLock);
+  auto it = SocialCards().find(p.m_sUserID);
+  if (it == SocialCards().end() || !SocialCardSameIdent(it->second.ident, ident)) {
+    out = TSocialSpot{};
+    return false;
+  }
+  const TSocialCard& c = it->second.card;
+  out.Envir = c.Envir;
+  out.nX = c.nX;
+  out.nY = c.nY;
+  out.nJob = c.nJob;
+  out.boLive = c.boLive;
+  out.nGroupTier = c.nGroupTier;
+  return true;
+}
+
 bool SocialCardOf(const TPlayObject& p, TSocialCard& out) {
   if (OnPlayersThread(p)) {
     out = SocialCardOwn(p);
