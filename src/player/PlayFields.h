@@ -62,6 +62,7 @@ struct TPlayLoginFields {
   std::string m_sDeviceID;  // never logged
   bool m_boCheckVisit = false;
   bool m_boLoadVarFinish = false;
+  bool m_boVarLoadAsked = false;  // LoadVarList asked the database worker
   bool m_boLoadPetFinish = false;
   bool m_qfTempBoolean = false;
   bool m_boCanCreate = true;  // may create a group (a script's CREATEGROUPFAIL clears it)

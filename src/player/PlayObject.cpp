@@ -222,6 +222,7 @@ void TPlayObject::LoadVarList() {
   // (a load waits through a database outage): the rows go into the store
   // under its lock and the finish is marked on the store, never on the
   // player, while the store lives.
+  m_boVarLoadAsked = true;
   std::weak_ptr<TPlayVar> store = m_Vart;
   db->LoadPlayerVar(
       m_sUserID,
@@ -231,6 +232,11 @@ void TPlayObject::LoadVarList() {
       [store]() {
         if (std::shared_ptr<TPlayVar> s = store.lock()) s->SetLoadFinished();
       });
+}
+
+bool TPlayObject::VarsReady() {
+  if (!m_boLoadVarFinish && m_boVarLoadAsked && m_Vart->LoadFinished()) m_boLoadVarFinish = true;
+  return !m_boVarLoadAsked || m_boLoadVarFinish;
 }
 
 // ---- IDropKiller ------------------------------------------------------------------

@@ -200,6 +200,8 @@ class TPlayObject : public TAnimalObject,
   void SearchViewRangeNew(TSetViewOpts opts) override { TBaseObject::SearchViewRangeNew(opts); }
   void SearchViewRange() override { TBaseObject::SearchViewRange(); }
   void Run() override;
+  // Notes m_boLoadVarFinish once the database worker's rows are in.
+  bool VarsReady() override;
   // The pass's due gate (PlayRunDue.cpp): a player with nothing due is left
   // out of the map's pass until its earliest timed step or a wake sign.
   Tick NextRunDue(Tick now) override;

@@ -131,6 +131,24 @@ TEST_F(PlayVarLoad, AnAnswerAfterThePlayerHasGoneTouchesNothing) {
   db.held[1].second();    // before: a call through the freed player
 }
 
+// The entry waits on VarsReady: a player whose rows are still on their way
+// is not ready, one that asked nothing is, and the arrival is noted on the
+// player (title scripts read m_boLoadVarFinish).
+TEST_F(PlayVarLoad, ThePlayerIsReadyOnceItsRowsAreIn) {
+  FakeVarDb db;
+  db.hold = true;
+  TPlayObject* asked = MakePlayer("Asked");
+  TPlayObject* none = MakePlayer("None");
+  EXPECT_TRUE(none->VarsReady());  // no load asked (a cross-server entry)
+  asked->LoadVarList();
+  ASSERT_EQ(db.held.size(), 1u);
+  EXPECT_FALSE(asked->VarsReady());
+  EXPECT_FALSE(asked->m_boLoadVarFinish);
+  db.held[0].second();
+  EXPECT_TRUE(asked->VarsReady());
+  EXPECT_TRUE(asked->m_boLoadVarFinish);
+}
+
 using PlayFlags = PlayerTest;
 
 TEST_F(PlayFlags, QuestFlagsReadZeroOutsideTheirRange) {

@@ -134,6 +134,7 @@ void DailyVarCache(TPlayObject& p, const TGameConfig& cfg) {
 }
 
 void StepScriptVars(TPlayObject& p) {
+  p.VarsReady();  // rows that came after the entry gave up waiting
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
   if (!p.m_boVarCacheLoaded && p.Vart().LoadFinished()) {

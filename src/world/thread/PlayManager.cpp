@@ -56,6 +56,13 @@ constexpr Tick kMaxRunGapMs = 500;
 // player's own steps read the clock later in the pass.
 constexpr Tick kMaxDueSlackMs = 50;
 
+// How long a player's entry waits for its saved variables. A script that ran
+// before they came would work on empty values, and the loaded rows would then
+// be dropped in favour of those: the next save would overwrite what was
+// saved. Past this wait (the database worker is stuck) it enters without
+// them, as a load that failed.
+constexpr Tick kVarLoadWaitMs = 15000;
+
 bool RunGateOpen(IWorldPlayer* p, Tick now) {
   if (p->m_nRunTime >= 0 && now - p->m_dwRunTick <= static_cast<Tick>(p->m_nRunTime)) return false;
   p->m_dwRunTick = now;
@@ -189,6 +196,12 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   }
 
   if (!p->m_boReadyRun) {
+    if (!p->VarsReady()) {
+      if (p->m_dwVarWaitTick == 0) p->m_dwVarWaitTick = now;
+      if (now - p->m_dwVarWaitTick < kVarLoadWaitMs) return;
+      OutErrorLog(StrFormat("%s (%s): saved variables not loaded after %d s; entering without them",
+                            p->CharName().c_str(), p->UserID().c_str(), static_cast<int>(kVarLoadWaitMs / 1000)));
+    }
     Step(2, p, [&] {
       p->m_boReadyRun = true;
       if (kuafu == 0) {

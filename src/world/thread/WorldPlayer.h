@@ -46,6 +46,9 @@ class IWorldPlayer : public IEnginePlayer {
   virtual const void* Guild() const { return nullptr; }
   virtual std::string GuildName() const { return {}; }
   virtual bool HasPets() const { return false; }  // m_Pets
+  // Its saved variables have come from the game database, or none were
+  // asked for (world thread; may note the arrival on the player).
+  virtual bool VarsReady() { return true; }
 
   // ---- steps of its life on a map (world thread) ----
   virtual void Init() {}                         // added to a map's player manager
@@ -114,6 +117,7 @@ class IWorldPlayer : public IEnginePlayer {
   std::atomic<bool> m_boLoginNoticeOK{false};
   bool m_boReadyRun = false;
   bool m_boGhostSave = false;
+  Tick m_dwVarWaitTick = 0;  // first pass that found its saved variables missing
   Tick m_dwShowLineNoticeTick = 0;
   std::int32_t m_nShowLineNoticeIdx = 0;
   Tick m_dwSaveRcdTick = 0;

@@ -59,6 +59,37 @@ TEST_F(PlayManagerTest, PlayerGoesThroughLoginRunSaveAndGhostOnce) {
   EXPECT_EQ(pm->PlayerCount(), 0);
 }
 
+// The entry (and with it the login script) waits for the player's saved
+// variables: a script run on empty values would have its result saved over
+// the loaded ones. A worker that never answers holds the entry 15 s, no more.
+TEST_F(PlayManagerTest, TheEntryWaitsForTheSavedVariables) {
+  FakeWorldPlayer slow("u1", &sub.log), stuck("u2", &sub.log);
+  for (FakeWorldPlayer* p : {&slow, &stuck}) {
+    p->envir = map.get();
+    p->varsReady = false;
+    pm->AddPlayer(p);
+  }
+  pm->Run();  // notice confirmed
+  pm->Run();  // waiting
+  clock.Advance(1000);
+  pm->Run();
+  EXPECT_FALSE(slow.m_boReadyRun);
+  EXPECT_FALSE(stuck.m_boReadyRun);
+  slow.varsReady = true;
+  pm->Run();
+  EXPECT_TRUE(slow.m_boReadyRun);
+  EXPECT_FALSE(stuck.m_boReadyRun);
+  clock.Advance(13999);
+  pm->Run();
+  EXPECT_FALSE(stuck.m_boReadyRun);
+  clock.Advance(1);
+  pm->Run();
+  EXPECT_TRUE(stuck.m_boReadyRun);
+  EXPECT_TRUE(capture.Contains("u2 (u2): saved variables not loaded after 15 s; entering without them"));
+  const std::vector<std::string> want{"u2:Init", "u2:RunNotice", "u2:UserLogon"};
+  EXPECT_EQ(Of("u2"), want);
+}
+
 // A player whose steps take time on the injected clock.
 struct SlowPlayer : FakeWorldPlayer {
   SlowPlayer(const std::string& id, CallLog* log, FakeClock& c) : FakeWorldPlayer(id, log), clock(c) {}

@@ -88,6 +88,7 @@ class FakeWorldPlayer : public IWorldPlayer {
     if (confirmNotice) m_boLoginNoticeOK = true;
   }
   void UserLogon() override { Note("UserLogon"); }
+  bool VarsReady() override { return varsReady; }
   void Initialize() override { Note("Initialize"); }
   void SearchViewRangeNew() override { ++searches; }
   void Run() override {
@@ -140,6 +141,7 @@ class FakeWorldPlayer : public IWorldPlayer {
   TEnvirnoment* envir = nullptr;
   std::int32_t x = 10, y = 10;
   bool hero = false, ghost = false, death = false, dummy = false;
+  bool varsReady = true;
   bool filterGlobal = false, listens = true, auctionOpen = false, confirmNotice = true, throwInRun = false;
   std::uint8_t permission = 0;
   std::string vip;
