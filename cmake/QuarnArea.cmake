@@ -51,10 +51,15 @@ endfunction()
 
 # One test executable per area: test_<area>, from every .cpp under
 # tests/<area>/, linked against the area's library and gtest/gmock.
+# DIR names the folder under tests/ when it is not <area> (an area's
+# sub-library: tests/services/console for test_services_console).
 function(quarn_area_tests name)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${name})
+  endif()
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+       ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
   if(QUARN_TSAN)
     # Only the threaded tests (tests/ThreadedTests.cmake) and the folder's
     # helper sources, those without tests of their own.

@@ -207,6 +207,8 @@ set(QUARN_THREADED_TESTS
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp
   # Tests that run Lua start the budget watch thread (script/npc/LuaBudget.h).
+  services/console/ServerConsoleTest.cpp
+  services/recharge/ChargeThreadTest.cpp
   script/FuzzCorpusTest.cpp
   script/LuaScriptTest.cpp
   script/PreloadTest.cpp

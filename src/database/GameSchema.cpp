@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS TBL_LINE (
   Num  INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS pay (
+  Id         INTEGER PRIMARY KEY AUTOINCREMENT,
   PayId      TEXT    NOT NULL DEFAULT '',
   sGameOrder TEXT    NOT NULL,
   sRoleId    TEXT    NOT NULL DEFAULT '',
@@ -75,7 +76,23 @@ CREATE TABLE IF NOT EXISTS pay (
   Gold       INTEGER NOT NULL DEFAULT 0,
   nRealGold  INTEGER NOT NULL DEFAULT 0,
   Drawout    INTEGER NOT NULL DEFAULT 0,
-  tOrderTime DATETIME
+  tOrderTime DATETIME,
+  CreateTime DATETIME,
+  DrawLevel  INTEGER NOT NULL DEFAULT 0,
+  DrawTime   DATETIME
+);
+CREATE TABLE IF NOT EXISTS diypay (
+  Id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  sGameOrder TEXT    NOT NULL DEFAULT '',
+  sRoleId    TEXT    NOT NULL DEFAULT '',
+  Account    TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
+  nExtid     INTEGER NOT NULL DEFAULT 0,
+  ProductId  INTEGER NOT NULL DEFAULT 0,
+  Gold       INTEGER NOT NULL DEFAULT 0,
+  CreateTime DATETIME,
+  DrawOut    INTEGER NOT NULL DEFAULT 0,
+  DrawLevel  INTEGER NOT NULL DEFAULT 0,
+  DrawTime   DATETIME
 );
 CREATE TABLE IF NOT EXISTS TBL_CONFIG (
   StartTime         DATETIME,
@@ -89,7 +106,8 @@ CREATE TABLE IF NOT EXISTS TBL_CONFIG (
   kuafustate        INTEGER,
   kuafuinfo         TEXT,
   FLD_SERCONFIG     TEXT,
-  FLD_SVRSTATE      INTEGER
+  FLD_SVRSTATE      INTEGER,
+  recharge_config   TEXT
 );
 CREATE TABLE IF NOT EXISTS Qrn_Disble_List (
   Id          INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -282,7 +300,8 @@ bool PrepareGameDb(ISqlConnection& c) {
   std::int64_t later = 0;
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
-      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO', 'TBL_ITEM_PAIMAI')",
+      "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO', 'TBL_ITEM_PAIMAI', "
+      "'diypay')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -294,10 +313,24 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 9) return true;
+  if (present && later == 10) return true;
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});
+  // Files made before the recharge orders: the order rows gain their id
+  // (numbered as their row ids, and so is every later row), paid and drawn
+  // times and level; the settings row its recharge text.
+  if (present) {
+    for (const char* alter : {"ALTER TABLE pay ADD COLUMN Id INTEGER", "ALTER TABLE pay ADD COLUMN CreateTime DATETIME",
+                              "ALTER TABLE pay ADD COLUMN DrawLevel INTEGER NOT NULL DEFAULT 0",
+                              "ALTER TABLE pay ADD COLUMN DrawTime DATETIME",
+                              "ALTER TABLE TBL_CONFIG ADD COLUMN recharge_config TEXT"})
+      c.Exec(alter, {});
+    c.Exec("UPDATE pay SET Id = rowid WHERE Id IS NULL", {});
+    c.Exec("CREATE TRIGGER IF NOT EXISTS pay_order_id AFTER INSERT ON pay WHEN NEW.Id IS NULL "
+           "BEGIN UPDATE pay SET Id = NEW.rowid WHERE rowid = NEW.rowid; END",
+           {});
+  }
   if (!RunSqliteScript(c, SqliteGameSchema())) return false;
   if (!present) OutDebugLog("game database: a new database file was set up");
   return true;

@@ -40,6 +40,26 @@ void UnregisterThreadWatch(int handle) {
   g_watches.erase(handle);
 }
 
+std::vector<TThreadWatchInfo> ThreadWatchList() {
+  std::vector<TThreadWatchInfo> out;
+  std::lock_guard<std::mutex> g(g_mu);
+  int envir = 0;
+  for (auto& [h, w] : g_watches) {
+    TThreadWatchInfo i;
+    if (w.kind == TWatchKind::MainRun)
+      i.sName = "main-run";
+    else if (w.kind == TWatchKind::Envir)
+      i.sName = "envir-" + std::to_string(envir++);
+    else
+      i.sName = w.sName;
+    i.nTid = w.nTid;
+    i.nTick = w.pTick ? w.pTick->load(std::memory_order_relaxed) : 0;
+    i.nStage = Stage(w);
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
 bool CheckThreadStalls(std::uint64_t nowMs, std::int64_t nowSec, bool startReady,
                        std::int64_t& lastDumpSec) {
   std::vector<std::string> out;

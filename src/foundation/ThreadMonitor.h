@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -31,6 +32,17 @@ struct TThreadWatch {
 // The tick and stage fields must outlive the registration.
 int RegisterThreadWatch(const TThreadWatch& w);
 void UnregisterThreadWatch(int handle);
+
+// The registered threads as they stand: name ("main-run", "envir-<n>" or
+// the worker's name), OS thread id, last tick and stage; in order of
+// registration.
+struct TThreadWatchInfo {
+  std::string sName;
+  std::uint32_t nTid = 0;
+  std::int64_t nTick = 0;
+  int nStage = 0;
+};
+std::vector<TThreadWatchInfo> ThreadWatchList();
 
 // One monitor pass at tick nowMs / local second nowSec. Dumps when a thread
 // is stalled, startReady is set and more than 2 s passed since lastDumpSec

@@ -1,0 +1,308 @@
+// The console's requests, served on the main window's thread: the access
+// checks, ProcessCommand and the console's own handlers; the others are
+// handed to their services through IConsoleWorld.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadMonitor.h"
+#include "services/console/ServerConsole.h"
+
+namespace quarn {
+
+namespace {
+
+using TJson = nlohmann::json;
+
+constexpr std::int64_t kConsoleSecretLogGapMs = 60'000;  // refused requests: one log line a minute
+constexpr std::int32_t kConsoleMaxMsgId = 2134;
+constexpr std::size_t kConsoleStackRule = 58;
+// The game database worker's idents of the console's reloads.
+constexpr std::int32_t kTmDbReloadClientChannel = 4418;
+constexpr std::int32_t kTmReloadConfig = 4417;
+
+// Keys whose values never reach a log (compared without case).
+bool ConsoleSecretKey(std::string key) {
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* k : {"token", "secret", "password", "passwd", "psw", "pwd", "key", "sign"})
+    if (key.find(k) != std::string::npos) return true;
+  return false;
+}
+
+void ConsoleMaskJson(TJson& j) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (ConsoleSecretKey(it.key()) && !it.value().is_structured())
+        it.value() = "***";
+      else
+        ConsoleMaskJson(it.value());
+    }
+  } else if (j.is_array()) {
+    for (TJson& e : j) ConsoleMaskJson(e);
+  }
+}
+
+// Constant time in the length of the expected secret.
+bool ConsoleSameSecret(const std::string& got, const std::string& want) {
+  unsigned diff = got.size() == want.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const unsigned char g = i < got.size() ? static_cast<unsigned char>(got[i]) : 0;
+    diff |= static_cast<unsigned>(g ^ static_cast<unsigned char>(want[i]));
+  }
+  return diff == 0;
+}
+
+std::string ConsoleText(const TJson& j, const char* key) {
+  const auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+  return {};
+}
+
+std::int64_t ConsoleInt(const TJson& j, const char* key) {
+  const auto it = j.find(key);
+  if (it == j.end()) return 0;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
+  if (it->is_string()) {
+    try {
+      return std::stoll(it->get<std::string>());
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+std::string ConsoleState(int state, const std::string& msg) {
+  TJson o = TJson::object();
+  o["state"] = state;
+  o["msg"] = msg;
+  return o.dump();
+}
+
+// A hand-off whose service is missing: said once, answered empty.
+std::string ConsoleAbsent(const char* what) {
+  static std::mutex mu;
+  static std::set<std::string> said;
+  {
+    std::lock_guard<std::mutex> g(mu);
+    if (!said.insert(what).second) return {};
+  }
+  OutDebugLog(std::string("[Console] not present, answered empty: ") + what);
+  return {};
+}
+
+// The "msgid" of a request object; nullopt when it is no whole number.
+std::optional<std::int64_t> ConsoleMsgId(const TJson& j) {
+  const auto it = j.find("msgid");
+  if (it == j.end()) return std::int64_t{0};
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ConsoleCommandForOffline(const std::string& sCommand) {
+  for (const char* c : {"money_query", "playerlv", "onlinetime", "gm_kickalloffline", "checkplayer", "dismissguild"})
+    if (sCommand == c) return true;
+  return false;
+}
+
+std::string MaskConsoleText(const std::string& text) {
+  TJson j = TJson::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    // Not JSON: only its length goes to the log, lest a value leak.
+    return text.find('"') == std::string::npos && text.size() < 32 ? text
+                                                                    : "(" + std::to_string(text.size()) + " bytes)";
+  }
+  ConsoleMaskJson(j);
+  return j.dump();
+}
+
+struct TServerConsole::TRequests {
+  static std::string Handle(TServerConsole& c, std::int32_t msgid, const TJson& req, const std::string& text) {
+    IConsoleWorld& w = c.m_world;
+    switch (msgid) {
+      case CAM_PayNotice:
+      case CAM_DiyPayNotice: {
+        const bool diy = msgid == CAM_DiyPayNotice;
+        OutDataLog(std::string(diy ? "后台DIY充值通知 CAM_DIYPayNotice ，text：" : "后台充值通知 CAM_PayNotice ，text：") +
+                   MaskConsoleText(text));
+        const std::string role = ConsoleText(req, "roleid");
+        if (role.empty()) return {};
+        TConsolePlayer p;
+        if (diy) OutDataLog("后台DIY充值通知 CAM_DIYPayNotice ，userid：" + role);
+        if (w.FindPlayer(role, p)) {
+          if (!diy) OutDataLog("后台充值通知，roleid：" + role + "  " + p.sCharName);
+          w.PayNotice(diy ? 1090 : 1050, role);
+        }
+        return "1";
+      }
+      case CAM_Command: {
+        if (ConsoleInt(req, "on") != 0) {
+          const std::string role = ConsoleText(req, "rolename");
+          if (role.empty()) return ConsoleState(0, "rolename 无值!");
+          TConsolePlayer p;
+          if (!ConsoleCommandForOffline(ConsoleText(req, "command")) && !w.FindPlayer(role, p))
+            return ConsoleState(0, "不在线");
+        }
+        if (auto a = w.HandleCommand(text)) return *a;
+        return ConsoleAbsent("backend command set");
+      }
+      case CAM_Notice:
+        if (auto a = w.SystemNotice(text)) return *a;
+        return ConsoleAbsent("timed notices");
+      case CAM_ReChargeConfig:
+        w.ReChargeConfig();
+        return "1";
+      case CAM_LineCount:
+        return std::to_string(w.LineCount());
+      case CAM_BindWeChat: {
+        OutDataLog("WeChat : text：" + MaskConsoleText(text));
+        const std::string uid = ConsoleText(req, "userid"), code = ConsoleText(req, "code"),
+                          openid = ConsoleText(req, "openid"), nick = ConsoleText(req, "nickname");
+        const bool ok = !uid.empty() && !code.empty() && !openid.empty() && !nick.empty() &&
+                        w.BindWeChat(uid, code, openid, nick, ConsoleText(req, "type"));
+        return ConsoleState(ok ? 1 : 0, "ok");
+      }
+      case CAM_KickUser: {
+        const std::string uid = ConsoleText(req, "sUserID");
+        if (uid.empty()) return ConsoleState(0, "参数异常或为空！");
+        w.KickPlayer(uid);
+        return ConsoleState(1, "执行成功！");
+      }
+      case CAM_ReLoadGiftList: {
+        const std::optional<bool> started = w.ReloadGiftList();
+        if (!started) return ConsoleAbsent("gift service");
+        return *started ? "ok" : "";
+      }
+      case CAM_SPKickPlayer:
+        if (ConsoleText(req, "sUserID").empty()) return ConsoleState(0, "参数异常或为空！");
+        return {};
+      case CAM_ReloadCLientChannelID:
+        w.PostDbThread(kTmDbReloadClientChannel);
+        return "ok";
+      case CAM_AddAtt: {
+        const std::string uid = ConsoleText(req, "userid");
+        std::vector<std::pair<std::int64_t, std::int64_t>> att;
+        const auto it = req.find("att");
+        if (it != req.end() && it->is_array())
+          for (const TJson& e : *it)
+            if (e.is_object()) att.emplace_back(ConsoleInt(e, "id"), ConsoleInt(e, "value"));
+        if (!uid.empty()) w.AddAtt(uid, std::move(att));
+        return {};
+      }
+      case CAM_GETPLAYTOKEN: {
+        const std::string token = ConsoleText(req, "rolename");
+        if (token.empty()) return ConsoleState(0, "rolename 无值!");
+        TConsolePlayer p;
+        if (!w.FindPlayerByToken(token, p)) return ConsoleState(0, "不在线");
+        TJson o = TJson::object();
+        o["state"] = 1;
+        o["sToken"] = p.sToken;
+        o["userid"] = p.sUserID;
+        o["gameId"] = w.ServerName();
+        o["gameUid"] = p.sAccount;
+        o["msg"] = "成功";
+        return o.dump();
+      }
+      case CAM_RELOADCONFIG:
+        w.PostDbThread(kTmReloadConfig);
+        OutDataLog("ReloadConfig");
+        return "ok";
+      case CAM_QUERYVAR:
+        OutDebugLog("[Console] CAM_QUERYVAR: no variable query service; answered ok");
+        return "ok";
+      case CAM_GETSTACK: {
+        const std::int64_t idx = ConsoleInt(req, "idx");
+        if (idx == 0) return "NO";
+        WriteStack(c, idx);
+        return "ok";
+      }
+      case CAM_ChrUnLock:
+      case CAM_ChangeChr:
+      case CAM_GoldLock:
+      case CAM_GoldUnLock:
+      case CAM_GiveGoldUser:
+      case CAM_ChrLock:
+      case CAM_CheckSellState:
+      case CAM_ChangeAccount:
+      case CAM_WENDRIXSELLITEM:
+      case CAM_WENDRIXSELLBACKITEM:
+      case CAM_WENDRIXBUYITEM:
+      case CAM_RETURNITEM:
+        if (auto a = w.Trading(msgid, text)) return *a;
+        return ConsoleAbsent("platform trading");
+      default:
+        return {};
+    }
+  }
+
+  // The thread monitor's entries, the one of the asked thread id marked.
+  static void WriteStack(TServerConsole& c, std::int64_t idx) {
+    std::string trace;
+    for (const TThreadWatchInfo& t : ThreadWatchList())
+      trace += StrFormat("%sthread %s tid %u tick %lld stage %d\n", static_cast<std::int64_t>(t.nTid) == idx ? "* " : "  ",
+                         t.sName.c_str(), t.nTid, static_cast<long long>(t.nTick), t.nStage);
+    if (trace.empty()) trace = "(no watched threads)\n";
+    trace += StrFormat("asked thread id %lld: only a thread's own stack can be read here\n", static_cast<long long>(idx));
+    const std::string rule(kConsoleStackRule, '=');
+    const std::filesystem::path file =
+        std::filesystem::path(c.m_world.ProgramDir()) / ("Stack" + std::to_string(GetTickCount64()) + ".txt");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << rule << "\r\n" << trace << rule << "\r\n";
+    if (!out) OutErrorLog("CAM_GETSTACK: cannot write " + file.string());
+  }
+};
+
+std::string TServerConsole::ProcessCommand(const std::string& text) {
+  OutDebugLog("WebSrv Recv (" + MaskConsoleText(text) + ")");
+  const TJson req = TJson::parse(text, nullptr, false);
+  if (!req.is_object()) return {};
+  const std::optional<std::int64_t> id = ConsoleMsgId(req);
+  if (!id || *id < 0 || *id > kConsoleMaxMsgId) return {};
+  try {
+    return TRequests::Handle(*this, static_cast<std::int32_t>(*id), req, text);
+  } catch (const std::exception& e) {
+    OutErrorLog("ProcessCommand 函数处理出错 text" + MaskConsoleText(text), e);
+    return {};
+  }
+}
+
+std::optional<std::string> TServerConsole::Serve(const std::string& text, const std::string& peer) {
+  OutDataLog(StrFormat("后台请求，消息：%s %s", peer.c_str(), MaskConsoleText(text).c_str()));
+  if (m_stoping.load()) return std::nullopt;
+  const TJson req = TJson::parse(text, nullptr, false);
+  if (!req.is_object()) {
+    OutErrorLog("ServerConsole.Execute: the request is no JSON object");
+    return std::nullopt;
+  }
+  if (!Secret.empty()) {
+    const auto it = req.find("secret");
+    const std::string got = it != req.end() && it->is_string() ? it->get<std::string>() : std::string();
+    if (!ConsoleSameSecret(got, Secret)) {
+      const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
+      if (m_lastSecretLog < 0 || now - m_lastSecretLog >= kConsoleSecretLogGapMs) {
+        m_lastSecretLog = now;
+        OutErrorLogF("console request of %s refused: its secret is missing or wrong", peer.c_str());
+      }
+      return std::nullopt;
+    }
+  }
+  const std::optional<std::int64_t> id = ConsoleMsgId(req);
+  if (m_stopBegin.load() && id && *id == CAM_LineCount) return std::nullopt;
+  std::string answer = ProcessCommand(text);
+  OutDataLog("后台请求，消息：" + MaskConsoleText(answer));
+  return answer;
+}
+
+}  // namespace quarn

@@ -1,0 +1,339 @@
+// The console's transport: the listener, one connection per request, the
+// read of the whole request and the answer's write, on the console's own
+// I/O thread. The request itself is served on the main window's thread
+// (ConsoleRequests.cpp).
+#include "services/console/ServerConsole.h"
+
+#include <asio.hpp>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/ThreadName.h"
+
+namespace quarn {
+
+namespace {
+
+using asio::ip::tcp;
+
+constexpr const char* kConsoleNoData = "后台错误，数据为空或超时未收到数据!";
+
+// Where the JSON object of a request ends: brace depth outside strings,
+// with GBK's two-byte characters (whose second byte may be a backslash or
+// a quote) stepped over whole.
+class TConsoleJsonEnd {
+ public:
+  // Feeds bytes from `from`; true once the object is complete.
+  bool Feed(const std::string& buf, std::size_t from) {
+    for (std::size_t i = from; i < buf.size(); ++i) {
+      const auto c = static_cast<unsigned char>(buf[i]);
+      if (m_trail) {
+        m_trail = false;
+        continue;
+      }
+      if (c >= 0x81 && c <= 0xFE) {
+        m_trail = true;
+        continue;
+      }
+      if (m_inString) {
+        if (m_escape)
+          m_escape = false;
+        else if (c == '\\')
+          m_escape = true;
+        else if (c == '"')
+          m_inString = false;
+        continue;
+      }
+      if (c == '"') {
+        m_inString = true;
+      } else if (c == '{' || c == '[') {
+        ++m_depth;
+      } else if (c == '}' || c == ']') {
+        if (--m_depth <= 0) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int m_depth = 0;
+  bool m_inString = false, m_escape = false, m_trail = false;
+};
+
+// The first byte that is not white space; 0 while there is none.
+char ConsoleFirstByte(const std::string& s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c;
+  return 0;
+}
+
+}  // namespace
+
+struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImpl> {
+  explicit TImpl(TServerConsole& c) : owner(&c), acceptor(io) {}
+
+  // One connection.
+  struct TConn : std::enable_shared_from_this<TConn> {
+    TConn(std::shared_ptr<TImpl> i, tcp::socket s) : impl(std::move(i)), sock(std::move(s)), timer(impl->io) {}
+    std::shared_ptr<TImpl> impl;
+    tcp::socket sock;
+    asio::steady_timer timer;
+    std::string peer;
+    std::string data;
+    std::array<char, 4096> buf{};
+    TConsoleJsonEnd end;
+    bool done = false;  // read finished (served or closed)
+
+    void Begin() {
+      timer.expires_after(std::chrono::milliseconds(kConsoleReadMs));
+      timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+        if (ec || self->done) return;
+        self->done = true;
+        OutDataLog(std::string(kConsoleNoData) + " (" + self->peer + ": no whole request within 3 s)");
+        self->CloseNow();
+      });
+      Read();
+    }
+
+    void Read() {
+      sock.async_read_some(asio::buffer(buf), [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+        self->OnRead(ec, n);
+      });
+    }
+
+    void OnRead(const asio::error_code& ec, std::size_t n) {
+      if (done) return;
+      const std::size_t from = data.size();
+      if (!ec) data.append(buf.data(), n);
+      if (data.size() > kConsoleMaxRequest) {
+        Finish();
+        OutDataLogF("console request of %s refused: over %zu bytes", peer.c_str(), kConsoleMaxRequest);
+        CloseNow();
+        return;
+      }
+      const char first = ConsoleFirstByte(data);
+      if (first != 0 && first != '{') {
+        Finish();
+        OutDataLogF("console request of %s refused: not a JSON object", peer.c_str());
+        CloseNow();
+        return;
+      }
+      const bool whole = !ec && end.Feed(data, from);
+      if (!whole && !ec) {
+        Read();
+        return;
+      }
+      Finish();
+      if (first == 0) {  // nothing came before the peer's close or an error
+        OutDataLog(kConsoleNoData);
+        CloseNow();
+        return;
+      }
+      if (impl->stopping.load()) {
+        CloseNow();
+        return;
+      }
+      // The peer's half-close ends the request too: what came is served.
+      impl->ToMain(shared_from_this(), GbkToUtf8(data));
+    }
+
+    void Finish() {
+      done = true;
+      asio::error_code ig;
+      timer.cancel(ig);
+    }
+
+    void Answer(std::string gbk) {
+      if (gbk.empty()) {
+        CloseNow();
+        return;
+      }
+      auto bytes = std::make_shared<std::string>(std::move(gbk));
+      asio::async_write(sock, asio::buffer(*bytes),
+                        [self = shared_from_this(), bytes](const asio::error_code&, std::size_t) { self->CloseNow(); });
+    }
+
+    void CloseNow() {
+      asio::error_code ig;
+      sock.shutdown(tcp::socket::shutdown_both, ig);
+      sock.close(ig);
+      timer.cancel(ig);
+      std::lock_guard<std::mutex> g(impl->mu);
+      impl->conns.erase(shared_from_this());
+    }
+  };
+
+  TServerConsole* owner;  // reset by Stop (under mu) before the console goes
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  std::thread thread;
+  std::mutex mu;
+  std::set<std::shared_ptr<TConn>> conns;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> active{false};
+  std::atomic<std::uint16_t> port{0};
+  bool ioDone = false;  // under mu: the I/O thread has ended
+  std::string lastError;
+
+  void Accept() {
+    acceptor.async_accept([self = shared_from_this()](const asio::error_code& ec, tcp::socket sock) {
+      if (ec) {
+        if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+        OutErrorLogF("console listener: accept failed: %s", ec.message().c_str());
+        self->Accept();
+        return;
+      }
+      if (self->stopping.load()) {
+        asio::error_code ig;
+        sock.close(ig);
+        return;
+      }
+      asio::error_code ig;
+      const tcp::endpoint peer = sock.remote_endpoint(ig);
+      auto conn = std::make_shared<TConn>(self, std::move(sock));
+      conn->peer = peer.address().to_string() + ":" + std::to_string(peer.port());
+      {
+        std::lock_guard<std::mutex> g(self->mu);
+        self->conns.insert(conn);
+      }
+      conn->Begin();
+      self->Accept();
+    });
+  }
+
+  // Serves the request on the main window's thread, answers on the I/O
+  // thread.
+  void ToMain(std::shared_ptr<TConn> conn, std::string text) {
+    TPoster post;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      if (!owner) {
+        asio::post(io, [conn] { conn->CloseNow(); });
+        return;
+      }
+      post = owner->m_post;
+    }
+    post([self = shared_from_this(), conn, text = std::move(text)]() mutable {
+      std::optional<std::string> answer;
+      {
+        // Stop clears the owner under this lock, so it waits for a
+        // request being served and none starts after it.
+        std::lock_guard<std::mutex> g(self->mu);
+        if (self->owner && !self->stopping.load()) {
+          try {
+            answer = self->owner->Serve(text, conn->peer);
+          } catch (const std::exception& e) {
+            OutErrorLog("ServerConsole.Execute", e);
+          }
+        }
+      }
+      std::string gbk = answer ? Utf8ToGbk(*answer) : std::string();
+      self->Deliver(conn, std::move(gbk));
+    });
+  }
+
+  // The answer (empty: none) goes out on the I/O thread; once that has
+  // ended the connection is just closed.
+  void Deliver(const std::shared_ptr<TConn>& conn, std::string gbk) {
+    {
+      std::lock_guard<std::mutex> g(mu);
+      if (!ioDone) {
+        asio::post(io, [conn, gbk = std::move(gbk)]() mutable { conn->Answer(std::move(gbk)); });
+        return;
+      }
+    }
+    conn->CloseNow();
+  }
+};
+
+TServerConsole::TServerConsole(IConsoleWorld& world, TPoster postToMain)
+    : m_world(world), m_post(std::move(postToMain)), m(std::make_shared<TImpl>(*this)) {}
+
+TServerConsole::~TServerConsole() { Stop(); }
+
+bool TServerConsole::Start() {
+  if (Active()) return true;
+  if (Port <= 0 || Port > 65535) {
+    m->lastError = "no console port";
+    return false;
+  }
+  return StartAt(static_cast<std::uint16_t>(Port));
+}
+
+bool TServerConsole::StartAt(std::uint16_t port) {
+  if (Active()) return true;
+  if (m->stopping.load()) return false;
+  try {
+    const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+    m->acceptor.open(ep.protocol());
+    m->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    m->acceptor.bind(ep);
+    m->acceptor.listen();
+    m->port.store(m->acceptor.local_endpoint().port());
+  } catch (const std::exception& e) {
+    m->lastError = e.what();
+    OutErrorLogF("console listener: cannot listen on 127.0.0.1:%u: %s", static_cast<unsigned>(port), e.what());
+    asio::error_code ig;
+    m->acceptor.close(ig);
+    return false;
+  }
+  if (Secret.empty())
+    OutDebugLog("[Console] no ConsoleSecret set: every local request is served");
+  m->active.store(true);
+  m->Accept();
+  NoteThreadStart();
+  m->thread = std::thread([impl = m] {
+    SetCurrentThreadName("console-io");
+    for (;;) {
+      try {
+        impl->io.run();
+        return;
+      } catch (const std::exception& e) {
+        OutErrorLog("ServerConsole.Execute", e);
+      }
+    }
+  });
+  return true;
+}
+
+std::string TServerConsole::LastError() const { return m->lastError; }
+std::uint16_t TServerConsole::BoundPort() const { return m->port.load(); }
+bool TServerConsole::Active() const { return m->active.load(); }
+
+void TServerConsole::Stop() {
+  m_stoping.store(true);
+  m->stopping.store(true);
+  {
+    std::lock_guard<std::mutex> g(m->mu);
+    m->owner = nullptr;
+  }
+  if (!m->active.exchange(false)) return;
+  asio::post(m->io, [impl = m] {
+    asio::error_code ig;
+    impl->acceptor.close(ig);
+    std::set<std::shared_ptr<TImpl::TConn>> conns;
+    {
+      std::lock_guard<std::mutex> g(impl->mu);
+      conns = impl->conns;
+    }
+    for (auto& c : conns) {
+      c->done = true;
+      c->CloseNow();
+    }
+  });
+  if (m->thread.joinable()) m->thread.join();
+  {
+    std::lock_guard<std::mutex> g(m->mu);
+    m->ioDone = true;
+  }
+  // Handlers posted while the thread was ending run here, once.
+  m->io.restart();
+  m->io.poll();
+  std::lock_guard<std::mutex> g(m->mu);
+  m->conns.clear();
+}
+
+}  // namespace quarn

@@ -1,0 +1,413 @@
+#include "services/recharge/ChargeThread.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <utility>
+
+#include "database/sql/SqlConnection.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+
+namespace quarn {
+
+// ---- g_payList ----
+
+bool TPayList::Add(std::int64_t id) {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_ids.emplace(id, 1).second;
+}
+void TPayList::Remove(std::int64_t id) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_ids.erase(id);
+}
+bool TPayList::Contains(std::int64_t id) const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_ids.count(id) != 0;
+}
+std::size_t TPayList::Count() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_ids.size();
+}
+
+// ---- settings text ----
+
+namespace {
+
+int ChargeHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "YYYY-MM-DD hh:mm:ss" (also with a "T" or fractions) in the operator's
+// zone to Unix seconds; 0 when it is no date.
+std::int64_t ChargeDateToUnix(const std::string& s) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  if (std::sscanf(s.c_str(), "%d-%d-%d%*c%d:%d:%d", &y, &mo, &d, &h, &mi, &se) < 3) return 0;
+  const std::int64_t t = LocalToUnix(y, mo, d, h, mi, se);
+  return t < 0 ? 0 : t;
+}
+
+}  // namespace
+
+bool UnicodeToChinese(const std::string& in, std::string& out) {
+  std::string r;
+  r.reserve(in.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t at = in.find("\\u", pos);
+    if (at == std::string::npos) {
+      r.append(in, pos, std::string::npos);
+      break;
+    }
+    r.append(in, pos, at - pos);
+    if (at + 6 > in.size()) return false;
+    char32_t cp = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+      const int v = ChargeHexDigit(in[i]);
+      if (v < 0) return false;
+      cp = cp * 16 + static_cast<char32_t>(v);
+    }
+    AppendUtf8(r, cp);
+    pos = at + 6;
+  }
+  out = std::move(r);
+  return true;
+}
+
+// ---- the worker ----
+
+struct TChargeThread::TOrderRow {
+  std::int64_t id = 0, productId = 0, gold = 0, createTime = 0, extId = 0;
+  std::string sText;  // sGameOrder or sRoleId
+};
+
+TChargeThread::TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList)
+    : TThreadPool(1, 1), m_make(std::move(makeConnection)), m_host(host), m_payList(payList) {
+  SetThreadName("charge");
+}
+
+TChargeThread::~TChargeThread() {
+  Stop();
+  std::lock_guard<std::mutex> g(m_claimMu);
+  if (!m_claims.empty())
+    OutDataLogF("recharge worker ends with %zu lists not yet granted: their orders stay drawn", m_claims.size());
+}
+
+ISqlConnection* TChargeThread::Con() {
+  if (m_con && m_con->IsOpen()) return m_con.get();
+  if (!m_con && m_make) m_con = m_make();
+  if (!m_con) return nullptr;
+  if (!m_con->Open()) {
+    OutErrorLog("加载Quarn数据库异常 TDBFuncThread.OpenSql : the game database cannot be opened");
+    return nullptr;
+  }
+  return m_con.get();
+}
+
+void TChargeThread::ConFailed() {
+  if (m_con) m_con->Close();
+}
+
+void TChargeThread::OnBegin() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (ISqlConnection* c = Con()) {
+    if (c->Exec("SELECT 1", {}) != TSqlStatus::Ok) {
+      OutErrorLog("加载Quarn数据库异常 TDBFuncThread.OpenSql " + c->LastError());
+      ConFailed();
+    }
+  }
+}
+
+std::string TChargeThread::TableOf(std::int32_t kind) {
+  return m_con->Dialect().Table(kind == 1 ? "diypay" : "pay");
+}
+
+bool TChargeThread::ReadOrders(const std::string& where, const std::string& value, std::int32_t kind,
+                               bool withOrder, std::vector<TOrderRow>& rows) {
+  ISqlConnection* c = Con();
+  if (!c) return false;
+  const std::string sql = "SELECT Id,ProductId,Gold,CreateTime,nExtid," +
+                          std::string(withOrder ? "sGameOrder" : "sRoleId") + " FROM " +
+                          c->Dialect().ReadTable(kind == 1 ? "diypay" : "pay") + " WHERE " + where + " AND DrawOut=0";
+  OutDataLog("查询充值订单， PayList strsql=" + sql);
+  const TSqlStatus st = c->Exec(sql, {SqlText(value)}, [&](const TSqlRow& r) {
+    TOrderRow o;
+    o.id = r.Int(0);
+    o.productId = r.Int(1);
+    o.gold = r.Int(2);
+    o.createTime = ChargeDateToUnix(r.Text(3));
+    o.extId = r.Int(4);
+    o.sText = r.Text(5);
+    rows.push_back(std::move(o));
+    return true;
+  });
+  if (st != TSqlStatus::Ok) {
+    OutErrorLog("PayList.FQuery.Open " + c->LastError());
+    if (st == TSqlStatus::Lost) ConFailed();
+    return false;
+  }
+  return true;
+}
+
+bool TChargeThread::Claim(std::int32_t kind, std::int64_t id, const std::string& sUserID) {
+  ISqlConnection* c = Con();
+  if (!c) return false;
+  std::int64_t changed = 0;
+  const TSqlStatus st =
+      c->Exec("UPDATE " + TableOf(kind) + " SET DrawOut=1 WHERE Id=? AND DrawOut=0", {SqlInt(id)}, {}, &changed);
+  if (st != TSqlStatus::Ok) {
+    OutErrorLog(StrFormat("recharge order %lld cannot be claimed: %s", static_cast<long long>(id),
+                          c->LastError().c_str()));
+    if (st == TSqlStatus::Lost) ConFailed();
+    return false;
+  }
+  if (changed != 1) return false;  // drawn meanwhile by another list or server
+  OutDataLogF("recharge order %lld (%s) claimed for %s: a restart before its grant leaves it drawn",
+              static_cast<long long>(id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
+  return true;
+}
+
+void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = Con();
+  for (std::int64_t id : cl.ids) {
+    std::int64_t changed = 0;
+    const TSqlStatus st = c ? c->Exec("UPDATE " + TableOf(cl.kind) + " SET DrawOut=0 WHERE Id=? AND DrawOut=1",
+                                      {SqlInt(id)}, {}, &changed)
+                            : TSqlStatus::Lost;
+    if (st == TSqlStatus::Ok)
+      OutDataLogF("recharge order %lld of %s given back (%s)", static_cast<long long>(id), cl.sUserID.c_str(), why);
+    else
+      OutErrorLog(StrFormat("recharge order %lld of %s cannot be given back (%s); it stays drawn",
+                            static_cast<long long>(id), cl.sUserID.c_str(), why));
+  }
+}
+
+void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead,
+                          std::vector<std::int64_t> ids, const std::string& list) {
+  std::uint64_t ticket = 0;
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    ticket = m_nextTicket++;
+    m_claims[ticket] = TClaim{sUserID, kind, ids};
+  }
+  std::string sCharName;
+  if (m_host.QueuePayList(sUserID, kind, ticket, list, sCharName)) {
+    OutDataLog(StrFormat("%s查询充值订单，%s userid：%s，列表：%s", sLogHead.c_str(), sCharName.c_str(),
+                         sUserID.c_str(), list.c_str()));
+    return;
+  }
+  OutDataLog(StrFormat("%s查询充值订单，userid：%s，玩家离线", sLogHead.c_str(), sUserID.c_str()));
+  DropTicket(ticket);
+}
+
+void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
+  try {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    std::vector<TOrderRow> rows;
+    if (!ReadOrders("sRoleId=?", sRoleId, kind, true, rows) || rows.empty()) return;
+    nlohmann::json list = nlohmann::json::array();
+    std::vector<std::int64_t> ids;
+    for (const TOrderRow& o : rows) {
+      if (!Claim(kind, o.id, sRoleId)) continue;
+      ids.push_back(o.id);
+      list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sText});
+    }
+    if (ids.empty()) {
+      OutDataLog(StrFormat("查询充值订单，userid：%s，订单为空", sRoleId.c_str()));
+      return;
+    }
+    Offer(sRoleId, kind, "", std::move(ids), list.dump());
+  } catch (const std::exception& e) {
+    OutErrorLog("PayList", e);
+  }
+}
+
+void TChargeThread::PayListEx(const std::string& sJson) {
+  if (sJson.empty()) return;
+  try {
+    const nlohmann::json j = nlohmann::json::parse(sJson, nullptr, false);
+    if (!j.is_object()) return;
+    auto text = [&j](const char* k) {
+      const auto it = j.find(k);
+      return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string uid = text("uid"), account = text("uaccount");
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    // Both tables, each its own list: `diypay` orders are offered beside `pay` ones.
+    for (std::int32_t kind : {0, 1}) {
+      std::vector<TOrderRow> rows;
+      if (!ReadOrders("Account=?", account, kind, false, rows) || rows.empty()) continue;
+      nlohmann::json list = nlohmann::json::array();
+      std::vector<std::int64_t> ids;
+      for (const TOrderRow& o : rows) {
+        if (!o.sText.empty() && o.sText != uid) continue;  // another role's order
+        if (!Claim(kind, o.id, uid)) continue;
+        ids.push_back(o.id);
+        list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
+      }
+      if (ids.empty()) {
+        OutDataLog(StrFormat("PayListEx 查询充值订单，userid：%s，订单为空", uid.c_str()));
+        continue;
+      }
+      Offer(uid, kind, "PayListEx ", std::move(ids), list.dump());
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("PayList", e);
+  }
+}
+
+void TChargeThread::PayUpdateID(const std::string& sUserID, std::int64_t nLevel, std::int64_t nOrderId,
+                                std::int32_t nRoleFlag, std::int32_t kind) {
+  try {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    ISqlConnection* c = Con();
+    if (!c) return;
+    const std::string now = SqlDateTime(GetUnixTime());
+    const std::string head = "UPDATE " + TableOf(kind) + " SET DrawOut=1,DrawLevel=?,DrawTime=?";
+    const TSqlStatus st =
+        nRoleFlag == 1
+            ? c->Exec(head + ",sRoleId=? WHERE Id=?", {SqlInt(nLevel), SqlText(now), SqlText(sUserID), SqlInt(nOrderId)})
+            : c->Exec(head + " WHERE Id=?", {SqlInt(nLevel), SqlText(now), SqlInt(nOrderId)});
+    if (st != TSqlStatus::Ok) {
+      // The order stays claimed (drawn) and in g_payList: never granted again.
+      OutErrorLog(StrFormat("Pay_Update_Id order %lld: %s", static_cast<long long>(nOrderId), c->LastError().c_str()));
+      if (st == TSqlStatus::Lost) ConFailed();
+      return;
+    }
+    OutDataLog(StrFormat("更新充值订单成功，userid：%s id：%lld", sUserID.c_str(), static_cast<long long>(nOrderId)));
+    m_payList.Remove(nOrderId);
+  } catch (const std::exception& e) {
+    OutErrorLog("Pay_Update_Id", e);
+  }
+}
+
+bool TChargeThread::LoadReChargeConfig(bool boBroadcast) {
+  bool found = false;
+  try {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    ISqlConnection* c = Con();
+    if (!c) return false;
+    std::string sStart, sRaw;
+    const TSqlStatus st = c->Exec("SELECT StartTime,recharge_config FROM " + c->Dialect().ReadTable("TBL_CONFIG"), {},
+                                  [&](const TSqlRow& r) {
+                                    found = true;
+                                    sStart = r.Text(0);
+                                    sRaw = r.Text(1);
+                                    return false;
+                                  });
+    if (st != TSqlStatus::Ok) {
+      OutErrorLog("LoadReChargeConfig: " + c->LastError());
+      if (st == TSqlStatus::Lost) ConFailed();
+      found = false;
+    } else if (found) {
+      m_sStartTime = sStart;
+      OutDebugLog(" LoadReChargeConfig temstr " + sRaw);
+      std::string decoded;
+      if (UnicodeToChinese(sRaw, decoded)) {
+        m_host.SetRechargeConfig(decoded);
+        OutDebugLog(" LoadReChargeConfig g_DbConfig.StartTime " + decoded);
+      } else {
+        OutErrorLog("LoadReChargeConfig: recharge_config holds a malformed \\u escape; the settings stay as they were");
+      }
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("LoadReChargeConfig", e);
+  }
+  if (boBroadcast) m_host.BroadcastRechargeConfig();
+  return found;
+}
+
+bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids) {
+  std::lock_guard<std::mutex> g(m_claimMu);
+  auto it = m_claims.find(ticket);
+  if (it == m_claims.end()) return false;
+  ids = std::move(it->second.ids);
+  m_claims.erase(it);
+  return true;
+}
+
+void TChargeThread::DropTicket(std::uint64_t ticket) {
+  TClaim cl;
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    auto it = m_claims.find(ticket);
+    if (it == m_claims.end()) return;
+    cl = std::move(it->second);
+    m_claims.erase(it);
+  }
+  GiveBack(cl, "the list was not handled");
+}
+
+void TChargeThread::GiveBackUser(const std::string& sUserID) {
+  std::vector<TClaim> back;
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    for (auto it = m_claims.begin(); it != m_claims.end();) {
+      if (it->second.sUserID == sUserID) {
+        back.push_back(std::move(it->second));
+        it = m_claims.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const TClaim& c : back) GiveBack(c, "the player left before the list was handled");
+}
+
+std::string TChargeThread::StartTime() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return m_sStartTime;
+}
+
+std::size_t TChargeThread::OpenTickets() const {
+  std::lock_guard<std::mutex> g(m_claimMu);
+  return m_claims.size();
+}
+
+void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+  std::unique_ptr<TThreadMsg> msg(static_cast<TThreadMsg*>(pParam));
+  try {
+    switch (static_cast<std::int32_t>(wParam)) {
+      case TM_PAYLIST:
+        if (msg) PayList(msg->sParam, 0);
+        break;
+      case TM_DIYPAYLIST:
+        if (msg) PayList(msg->sParam, 1);
+        break;
+      case TM_CHARGECHECK:
+        if (msg) PayListEx(msg->sParam);
+        break;
+      case TM_PAYUPDATE_ID:
+      case TM_DIYPAYUPDATE_ID:
+        if (msg)
+          PayUpdateID(msg->sParam, msg->nPlayer, msg->nParam, static_cast<std::int32_t>(lParam),
+                      wParam == static_cast<std::uint32_t>(TM_DIYPAYUPDATE_ID) ? 1 : 0);
+        break;
+      case TM_LOADRECHAREGCONFIG:
+        LoadReChargeConfig(lParam != 0);
+        break;
+      case static_cast<std::int32_t>(kChargeGiveBackUser):
+        if (msg) GiveBackUser(msg->sParam);
+        break;
+      case static_cast<std::int32_t>(kChargeDropTicket):
+        DropTicket(lParam);
+        break;
+      case static_cast<std::int32_t>(kChargeGiveBackOrder):
+        if (msg) GiveBack(TClaim{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}}, "not granted from its list");
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog("TChargeThread.OnMsg", e);
+  }
+}
+
+}  // namespace quarn

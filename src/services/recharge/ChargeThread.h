@@ -1,0 +1,130 @@
+#pragma once
+// TChargeThread: the recharge worker. It lists a role's undrawn paid orders
+// from the game database's `pay` and `diypay` tables, hands them to the
+// player's own thread as one JSON list (RM_PAYLIST), marks the granted ones
+// drawn and loads the recharge settings of TBL_CONFIG.
+//
+// Exactly once: every order is claimed before it is listed
+// (`UPDATE ... SET DrawOut=1 WHERE Id=? AND DrawOut=0`, one row changed), so
+// no other list, worker or server can offer it again. A list is a ticket:
+// the player's grant settles it (SettleTicket) or, when the list is dropped
+// unhandled (player offline or gone), its claims are given back; whichever
+// comes first wins, so an order is either granted once or offered again.
+// A restart between claim and grant leaves the order drawn; the claim's
+// data-log line names it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/ThreadPool.h"
+
+namespace quarn {
+
+class ISqlConnection;
+
+// Thread messages of the worker (TThreadMsg records, owned by the worker).
+inline constexpr std::uint32_t kChargeGiveBackUser = 1095;   // sParam: a user id that left; its open lists go back
+inline constexpr std::uint32_t kChargeDropTicket = 1096;     // lParam: a list its player could not handle
+inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;  // lParam: kind; nParam: order id; sParam: user id
+
+// What the worker needs of the game around it.
+class IChargeHost {
+ public:
+  virtual ~IChargeHost() = default;
+  // Queues RM_PAYLIST (word parameter `kind`, first parameter `ticket`,
+  // text `list`) to the online player `sUserID` that is not a ghost; its
+  // character name goes to sCharName. False when there is none.
+  virtual bool QueuePayList(const std::string& sUserID, std::int32_t kind, std::uint64_t ticket,
+                            const std::string& list, std::string& sCharName) = 0;
+  // The decoded recharge settings (SetRechargeConfig).
+  virtual void SetRechargeConfig(const std::string& sJson) = 0;
+  // TM_RECHARGECONFIG to the main loop: every online player gets them.
+  virtual void BroadcastRechargeConfig() = 0;
+};
+
+// g_payList: ids of orders granted whose drawn mark is still pending; the
+// grant adds, the worker removes after the mark. Any thread.
+class TPayList {
+ public:
+  // False when the id is there already (the order is being settled).
+  bool Add(std::int64_t id);
+  void Remove(std::int64_t id);
+  bool Contains(std::int64_t id) const;
+  std::size_t Count() const;
+
+ private:
+  mutable std::mutex m_mu;
+  std::map<std::int64_t, int> m_ids;
+};
+
+// Turns each "\uXXXX" into its character (UTF-8); other text stays. False
+// (out untouched) on a malformed escape.
+bool UnicodeToChinese(const std::string& in, std::string& out);
+
+class TChargeThread final : public TThreadPool {
+ public:
+  using TConnFactory = std::function<std::unique_ptr<ISqlConnection>()>;
+
+  TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList);
+  ~TChargeThread() override;
+
+  // The operations; the worker runs them for its messages (public for the
+  // start-up's direct settings load and for tests). Kind 0 is `pay`, 1 `diypay`.
+  void PayList(const std::string& sRoleId, std::int32_t kind);
+  void PayListEx(const std::string& sJson);
+  void PayUpdateID(const std::string& sUserID, std::int64_t nLevel, std::int64_t nOrderId, std::int32_t nRoleFlag,
+                   std::int32_t kind);
+  // True when TBL_CONFIG had a row.
+  bool LoadReChargeConfig(bool boBroadcast);
+  // The claims of every open list of a user go back (the user left).
+  void GiveBackUser(const std::string& sUserID);
+
+  // The player's grant: the claimed order ids of the ticket, once; false
+  // when the ticket was settled or given back already. Any thread.
+  bool SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids);
+  // A list its player cannot handle (gone, a ghost): its claims go back.
+  // On the worker's thread; other threads post kChargeDropTicket.
+  void DropTicket(std::uint64_t ticket);
+
+  // TBL_CONFIG's StartTime as read (text), and the open lists (tests).
+  std::string StartTime() const;
+  std::size_t OpenTickets() const;
+
+ protected:
+  void OnBegin() override;
+  void OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) override;
+  std::int64_t RunDueIn() override { return kNoRunDue; }
+
+ private:
+  struct TClaim {
+    std::string sUserID;
+    std::int32_t kind = 0;
+    std::vector<std::int64_t> ids;
+  };
+  struct TOrderRow;
+  ISqlConnection* Con();  // m_Lock held; opened (again) when needed
+  void ConFailed();       // m_Lock held: the next use reconnects
+  bool ReadOrders(const std::string& where, const std::string& value, std::int32_t kind, bool withOrder,
+                  std::vector<TOrderRow>& rows);
+  bool Claim(std::int32_t kind, std::int64_t id, const std::string& sUserID);
+  void GiveBack(const TClaim& c, const char* why);
+  void Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead, std::vector<std::int64_t> ids,
+             const std::string& list);
+  std::string TableOf(std::int32_t kind);
+
+  TConnFactory m_make;
+  IChargeHost& m_host;
+  TPayList& m_payList;
+  mutable std::recursive_mutex m_Lock;  // the connection
+  std::unique_ptr<ISqlConnection> m_con;
+  std::string m_sStartTime;
+  mutable std::mutex m_claimMu;
+  std::map<std::uint64_t, TClaim> m_claims;
+  std::uint64_t m_nextTicket = 1;
+};
+
+}  // namespace quarn

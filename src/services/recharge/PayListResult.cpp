@@ -1,0 +1,101 @@
+#include "services/recharge/PayListResult.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "services/recharge/ChargeThread.h"
+
+namespace quarn {
+
+namespace {
+constexpr std::int32_t kPayActivityId = 4;  // the game-log activity of a recharge grant
+
+std::int32_t PayResultCut32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+
+// Claimed orders of the list that were not granted go back to be offered
+// again (the worker does the writing).
+void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids) {
+  for (std::int64_t id : ids) {
+    auto* m = new TThreadMsg;
+    m->nParam = PayResultCut32(id);
+    m->nPlayer = id;
+    m->sParam = player.UserID();
+    charge.PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(nType), m);
+  }
+}
+}  // namespace
+
+int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_t nType, std::uint64_t nTicket,
+                    TChargeThread& charge, TPayList& payList) {
+  const std::string sName = player.CharName();
+  OutDataLog(StrFormat("OnPayListResult，%s sMessage：%s", sName.c_str(), sMessage.c_str()));
+  const nlohmann::json arr = nlohmann::json::parse(sMessage, nullptr, false);
+  if (!player.Alive()) {
+    charge.PostMsg(kChargeDropTicket, nTicket, nullptr);  // its claims go back: offered again later
+    return 0;
+  }
+  std::vector<std::int64_t> claimed;
+  if (!charge.SettleTicket(nTicket, claimed)) {
+    OutDataLog(StrFormat("OnPayListResult，%s: the list was given back before it arrived; nothing granted",
+                         sName.c_str()));
+    return 0;
+  }
+  if (!arr.is_array()) {
+    OutErrorLog(StrFormat("Erro------>OnPayListResult，%s: the list is no JSON array", sName.c_str()));
+    GiveBackRest(charge, player, nType, claimed);
+    return 0;
+  }
+  OutDataLog(StrFormat("OnPayListResult，%s Json：%s", sName.c_str(), sMessage.c_str()));
+  int applied = 0;
+  std::int64_t productId = 0, gold = 0, extId = 0;
+  try {
+    for (const nlohmann::json& row : arr) {
+      if (!row.is_array()) continue;
+      productId = gold = extId = 0;
+      const std::int64_t id = row.at(0).get<std::int64_t>();
+      // Only an order this list claimed is granted, and each once.
+      auto it = std::find(claimed.begin(), claimed.end(), id);
+      if (it == claimed.end()) continue;
+      if (!payList.Add(id)) continue;
+      claimed.erase(it);
+      productId = row.at(1).get<std::int64_t>();
+      gold = row.at(2).get<std::int64_t>();
+      const std::int64_t created = row.at(3).get<std::int64_t>();
+      extId = row.at(4).get<std::int64_t>();
+      const std::int64_t flag = row.at(5).get<std::int64_t>();
+      const std::string orderNo = row.size() > 6 && row[6].is_string() ? row[6].get<std::string>() : std::string();
+      OutDataLog(StrFormat("OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
+                           static_cast<long long>(productId), static_cast<long long>(gold),
+                           static_cast<long long>(extId)));
+      player.Charge(id, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(extId), orderNo);
+      player.LogAct3(kPayActivityId, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(created),
+                     PayResultCut32(extId), PayResultCut32(flag), PayResultCut32(id), orderNo);
+      auto* m = new TThreadMsg;
+      m->nPlayer = player.Level();
+      m->nParam = PayResultCut32(id);
+      m->sParam = player.UserID();
+      charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), m);
+      ++applied;
+    }
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("Erro------>OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
+                          static_cast<long long>(productId), static_cast<long long>(gold),
+                          static_cast<long long>(extId)),
+                e);
+    GiveBackRest(charge, player, nType, claimed);
+    return applied;
+  }
+  GiveBackRest(charge, player, nType, claimed);
+  if (applied > 0) player.SendPayResult();
+  return applied;
+}
+
+void OnReChargeConfig(TChargeThread& charge) { charge.PostMsg(TM_LOADRECHAREGCONFIG, 1, nullptr); }
+
+}  // namespace quarn

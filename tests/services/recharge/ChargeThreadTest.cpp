@@ -1,0 +1,472 @@
+// The recharge worker and the player's grant on a real game database file,
+// over SQLite and through the SQLite ODBC driver: orders are listed per
+// role and per account, claimed before they are granted, granted once,
+// marked drawn, and given back when their list is not handled.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "database/DbTestSupport.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "services/recharge/ChargeThread.h"
+#include "services/recharge/PayListResult.h"
+#include "support/CaptureLog.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+using test::DbBackend;
+
+// The game around the worker: who is online, the lists queued to them.
+class ChargeHostDouble final : public IChargeHost {
+ public:
+  struct TQueued {
+    std::string sUserID;
+    std::int32_t kind = 0;
+    std::uint64_t ticket = 0;
+    std::string list;
+  };
+  bool QueuePayList(const std::string& sUserID, std::int32_t kind, std::uint64_t ticket, const std::string& list,
+                    std::string& sCharName) override {
+    std::lock_guard<std::mutex> g(mu);
+    if (!online.count(sUserID)) return false;
+    sCharName = "Char_" + sUserID;
+    queued.push_back({sUserID, kind, ticket, list});
+    cv.notify_all();
+    return true;
+  }
+  void SetRechargeConfig(const std::string& s) override {
+    std::lock_guard<std::mutex> g(mu);
+    config = s;
+    ++configSets;
+  }
+  void BroadcastRechargeConfig() override {
+    std::lock_guard<std::mutex> g(mu);
+    ++broadcasts;
+    cv.notify_all();
+  }
+  // Waits for the next queued list (the worker's answer to a post).
+  TQueued Next() {
+    std::unique_lock<std::mutex> g(mu);
+    cv.wait(g, [&] { return !queued.empty(); });
+    TQueued q = queued.front();
+    queued.pop_front();
+    return q;
+  }
+  std::size_t Pending() {
+    std::lock_guard<std::mutex> g(mu);
+    return queued.size();
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::set<std::string> online;
+  std::deque<TQueued> queued;
+  std::string config;
+  int configSets = 0;
+  int broadcasts = 0;
+};
+
+class PayPlayerDouble final : public IPayPlayer {
+ public:
+  struct TCharge {
+    std::int64_t id;
+    std::int32_t product, gold, ext;
+    std::string orderNo;
+  };
+  bool Alive() const override { return alive; }
+  std::string CharName() const override { return "Char_" + userId; }
+  std::string UserID() const override { return userId; }
+  std::int32_t Level() const override { return level; }
+  void Charge(std::int64_t id, std::int32_t product, std::int32_t gold, std::int32_t ext,
+              const std::string& orderNo) override {
+    charges.push_back({id, product, gold, ext, orderNo});
+  }
+  void LogAct3(std::int32_t act, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t flag,
+               std::int32_t id, const std::string&) override {
+    acts.push_back({act, flag, id});
+  }
+  void SendPayResult() override { ++results; }
+
+  std::string userId = "r1";
+  std::int32_t level = 42;
+  bool alive = true;
+  std::vector<TCharge> charges;
+  std::vector<std::array<std::int32_t, 3>> acts;
+  int results = 0;
+};
+
+class ChargeTest : public ::testing::TestWithParam<DbBackend> {
+ protected:
+  ChargeTest() : file((dir / "QuarnDB.sqlite").string()) {
+    direct = MakeSqliteConnection(file);
+    EXPECT_TRUE(direct->Open() && PrepareGameDb(*direct));
+    host.online = {"r1"};
+  }
+  ~ChargeTest() override {
+    if (charge) charge->Stop();
+  }
+
+  std::unique_ptr<TChargeThread> MakeCharge(test::CuttableConnection::THook hook = {}) {
+    const DbBackend b = GetParam();
+    const std::string f = file;
+    return std::make_unique<TChargeThread>(
+        [b, f, hook, this]() -> std::unique_ptr<ISqlConnection> {
+          return std::make_unique<test::CuttableConnection>(test::MakeTestDbConnection(b, f), cut, hook, true);
+        },
+        host, payList);
+  }
+  void Start(test::CuttableConnection::THook hook = {}) {
+    charge = MakeCharge(std::move(hook));
+    charge->StartRun();
+  }
+  // An order row; returns its id.
+  std::int64_t AddOrder(const char* table, const std::string& role, const std::string& account, std::int64_t product,
+                        std::int64_t gold, const std::string& order = "G1") {
+    EXPECT_EQ(direct->Exec(std::string("INSERT INTO ") + table +
+                               "(sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, CreateTime) "
+                               "VALUES(?, ?, ?, 7, ?, ?, 0, '2026-12-14 08:05:30')",
+                           {SqlText(order), SqlText(role), SqlText(account), SqlInt(product), SqlInt(gold)}),
+              TSqlStatus::Ok);
+    std::int64_t id = 0;
+    direct->Exec("SELECT max(Id) FROM " + std::string(table), {}, [&](const TSqlRow& r) {
+      id = r.Int(0);
+      return false;
+    });
+    return id;
+  }
+  std::string Col(const char* table, std::int64_t id, const char* col) {
+    std::string v = "<none>";
+    direct->Exec(std::string("SELECT ") + col + " FROM " + table + " WHERE Id=?", {SqlInt(id)}, [&](const TSqlRow& r) {
+      v = r.Text(0);
+      return false;
+    });
+    return v;
+  }
+  void Post(std::int32_t ident, const std::string& s) {
+    auto* m = new TThreadMsg;
+    m->sParam = s;
+    charge->PostMsg(static_cast<std::uint32_t>(ident), 0, m);
+  }
+  // Everything posted so far has been handled (the worker ends).
+  void Drain() { charge->Stop(); }
+
+  test::TempDir dir;
+  std::string file;
+  std::unique_ptr<ISqlConnection> direct;
+  std::atomic<bool> cut{false};
+  ChargeHostDouble host;
+  TPayList payList;
+  std::unique_ptr<TChargeThread> charge;
+};
+
+TEST_P(ChargeTest, RoleWithoutOrdersGetsNoListAndOnlyTheStatementIsLogged) {
+  test::CaptureLog log;
+  Start();
+  Post(TM_PAYLIST, "r1");
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_TRUE(log.Contains("PayList strsql=", TLogChannel::Data));
+  EXPECT_FALSE(log.Contains("订单为空", TLogChannel::Data));
+}
+
+TEST_P(ChargeTest, RoleOrdersAreClaimedAndListedWithSevenValues) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 11, 60, "GO-1");
+  const std::int64_t other = AddOrder("pay", "r2", "acc", 12, 30);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  EXPECT_EQ(q.sUserID, "r1");
+  EXPECT_EQ(q.kind, 0);
+  const auto list = nlohmann::json::parse(q.list);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list[0].size(), 7u);
+  EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
+  EXPECT_EQ(list[0][1].get<std::int64_t>(), 11);
+  EXPECT_EQ(list[0][2].get<std::int64_t>(), 60);
+  EXPECT_GT(list[0][3].get<std::int64_t>(), 1'700'000'000);
+  EXPECT_EQ(list[0][4].get<std::int64_t>(), 7);
+  EXPECT_EQ(list[0][5].get<std::int64_t>(), 0);
+  EXPECT_EQ(list[0][6].get<std::string>(), "GO-1");
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "1");  // claimed before it is granted
+  EXPECT_EQ(Col("pay", other, "DrawOut"), "0");
+}
+
+TEST_P(ChargeTest, AccountListSkipsOtherRolesAndKeepsRolelessOrders) {
+  AddOrder("pay", "r9", "acc", 1, 10);
+  const std::int64_t mine = AddOrder("pay", "", "acc", 2, 20);
+  Start();
+  Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
+  const auto q = host.Next();
+  const auto list = nlohmann::json::parse(q.list);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list[0].size(), 6u);
+  EXPECT_EQ(list[0][0].get<std::int64_t>(), mine);
+  EXPECT_EQ(list[0][5].get<std::int64_t>(), 1);
+}
+
+TEST_P(ChargeTest, DiypayOrdersComeAsASecondListBesidePayOrders) {
+  const std::int64_t p = AddOrder("pay", "", "acc", 1, 10);
+  const std::int64_t d = AddOrder("diypay", "r1", "acc", 2, 20);
+  Start();
+  Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
+  const auto first = host.Next();
+  const auto second = host.Next();
+  EXPECT_EQ(first.kind, 0);
+  EXPECT_EQ(nlohmann::json::parse(first.list)[0][0].get<std::int64_t>(), p);
+  EXPECT_EQ(second.kind, 1);
+  EXPECT_EQ(nlohmann::json::parse(second.list)[0][0].get<std::int64_t>(), d);
+  EXPECT_NE(first.ticket, second.ticket);
+}
+
+TEST_P(ChargeTest, OfflineRoleGetsNothingAndItsClaimsGoBack) {
+  const std::int64_t a = AddOrder("pay", "r2", "acc", 1, 10);
+  Start();
+  Post(TM_PAYLIST, "r2");
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_EQ(charge->OpenTickets(), 0u);
+}
+
+// The whole road: listed, granted once, marked drawn with level and time;
+// the same list again, and a second notice, grant nothing.
+TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, "GO-1");
+  const std::int64_t b = AddOrder("pay", "r1", "acc", 0, 5, "GO-2");
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 2);
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  ASSERT_EQ(player.charges.size(), 2u);
+  EXPECT_EQ(player.charges[0].id, a);
+  EXPECT_EQ(player.charges[0].gold, 60);
+  EXPECT_EQ(player.charges[0].orderNo, "GO-1");
+  EXPECT_EQ(player.results, 1);
+  ASSERT_EQ(player.acts.size(), 2u);
+  EXPECT_EQ(player.acts[0][0], 4);
+  Post(TM_PAYLIST, "r1");  // a second notice
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(player.charges.size(), 2u);
+  for (std::int64_t id : {a, b}) {
+    EXPECT_EQ(Col("pay", id, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", id, "DrawLevel"), "42");
+    EXPECT_NE(Col("pay", id, "DrawTime"), "");
+    EXPECT_EQ(Col("pay", id, "sRoleId"), "r1");
+  }
+  EXPECT_EQ(payList.Count(), 0u);  // removed once marked
+}
+
+TEST_P(ChargeTest, OrderListedTwiceInOneListIsGrantedOnce) {
+  AddOrder("pay", "r1", "acc", 0, 60);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  auto list = nlohmann::json::parse(q.list);
+  list.push_back(list[0]);
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, list.dump(), q.kind, q.ticket, *charge, payList), 1);
+  EXPECT_EQ(player.charges.size(), 1u);
+}
+
+TEST_P(ChargeTest, AccountOrderDrawnByARoleIsBoundToIt) {
+  const std::int64_t a = AddOrder("pay", "", "acc", 0, 60);
+  Start();
+  Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
+  const auto q = host.Next();
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+  EXPECT_EQ(player.charges[0].orderNo, "");  // six values: no order number
+  EXPECT_EQ(player.acts[0][1], 1);           // the role-id flag
+  Drain();
+  EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+}
+
+// Another server draws the order between the read and the claim: the
+// claim changes no row and the order is not listed here.
+TEST_P(ChargeTest, OrderClaimedElsewhereIsNotListed) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  const std::int64_t b = AddOrder("pay", "r1", "acc", 0, 5);
+  const std::string f = file;
+  Start([a, f](std::string_view sql, std::span<const TSqlValue> params) -> std::optional<TSqlStatus> {
+    if (sql.find("SET DrawOut=1 WHERE Id=? AND DrawOut=0") != std::string_view::npos &&
+        std::get<std::int64_t>(params[0]) == a) {
+      auto other = MakeSqliteConnection(f);
+      if (other->Open()) other->Exec("UPDATE pay SET DrawOut=1 WHERE Id=?", {SqlInt(a)});
+    }
+    return std::nullopt;
+  });
+  Post(TM_PAYLIST, "r1");
+  const auto list = nlohmann::json::parse(host.Next().list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0][0].get<std::int64_t>(), b);
+}
+
+// A claim the database refuses: the order is neither listed nor granted.
+TEST_P(ChargeTest, FailingClaimListsNothing) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  Start([](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+    if (sql.find("SET DrawOut=1 WHERE Id=? AND DrawOut=0") != std::string_view::npos) return TSqlStatus::Refused;
+    return std::nullopt;
+  });
+  Post(TM_PAYLIST, "r1");
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+}
+
+// The server stops between claim and grant: the order stays drawn (named
+// in the data log) and the next run never offers it again.
+TEST_P(ChargeTest, RestartBetweenClaimAndGrantNeverGrantsTwice) {
+  test::CaptureLog log;
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  Drain();
+  charge.reset();
+  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay) claimed for r1", TLogChannel::Data));
+  Start();
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);  // the old list
+  Post(TM_PAYLIST, "r1");
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_TRUE(player.charges.empty());
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+}
+
+// The player logs out before its list is handled: the claims go back, the
+// late list grants nothing and the next log-on offers the orders again.
+TEST_P(ChargeTest, LogoutFirstGivesTheClaimsBack) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  EXPECT_TRUE(player.charges.empty());
+  charge.reset();
+  Start();
+  Post(TM_PAYLIST, "r1");
+  EXPECT_EQ(nlohmann::json::parse(host.Next().list)[0][0].get<std::int64_t>(), a);
+}
+
+// A player no longer valid when its list arrives gets nothing; nothing
+// enters g_payList and the orders go back.
+TEST_P(ChargeTest, GonePlayerGetsNothingAndTheOrdersGoBack) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  PayPlayerDouble player;
+  player.alive = false;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  Drain();
+  EXPECT_TRUE(player.charges.empty());
+  EXPECT_EQ(payList.Count(), 0u);
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+}
+
+// A list whose every row is already in g_payList grants nothing and sends
+// no result.
+TEST_P(ChargeTest, RowsAlreadySettlingAreSkipped) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  ASSERT_TRUE(payList.Add(a));
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  EXPECT_EQ(player.results, 0);
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");  // not granted from the list: given back
+}
+
+TEST_P(ChargeTest, SettingsAreDecodedAndBroadcast) {
+  ASSERT_EQ(direct->Exec("INSERT INTO TBL_CONFIG(StartTime, recharge_config) VALUES('2026-01-02 03:04:05', ?)",
+                         {SqlText(R"([{"name":"\u5145\u503C"}])")}),
+            TSqlStatus::Ok);
+  Start();
+  charge->PostMsg(TM_LOADRECHAREGCONFIG, 1, nullptr);
+  Drain();
+  EXPECT_EQ(host.config, R"([{"name":"充值"}])");
+  EXPECT_EQ(host.broadcasts, 1);
+  EXPECT_EQ(charge->StartTime().substr(0, 10), "2026-01-02");
+  // A malformed escape keeps the settings as they were.
+  ASSERT_EQ(direct->Exec("UPDATE TBL_CONFIG SET recharge_config=?", {SqlText(R"(x\u50Gz)")}), TSqlStatus::Ok);
+  charge.reset();
+  charge = MakeCharge();
+  EXPECT_TRUE(charge->LoadReChargeConfig(false));
+  EXPECT_EQ(host.config, R"([{"name":"充值"}])");
+  EXPECT_EQ(host.broadcasts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChargeTest, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
+                         test::DbBackendName);
+
+TEST(UnicodeToChineseTest, Table) {
+  struct Case {
+    const char* in;
+    bool ok;
+    const char* out;
+  } cases[] = {
+      {"\\u5145\\u503C", true, "充值"},
+      {"plain text", true, "plain text"},
+      {"a\\u0041b", true, "aAb"},
+      {"\\u5145\\u50", false, ""},
+      {"\\uZZZZ", false, ""},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(UnicodeToChinese(c.in, out), c.ok) << c.in;
+    if (c.ok) EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+// A file made before the recharge orders gains their columns; its rows and
+// every later row get an order id.
+TEST(RechargeSchemaTest, OlderFileGainsOrderIdsAndTables) {
+  test::TempDir dir;
+  auto c = MakeSqliteConnection((dir / "old.sqlite").string());
+  ASSERT_TRUE(c->Open());
+  // Today's file, taken back to before the recharge orders.
+  ASSERT_TRUE(PrepareGameDb(*c));
+  for (const char* sql : {"DROP TABLE diypay", "DROP TABLE pay", "ALTER TABLE TBL_CONFIG DROP COLUMN recharge_config"})
+    ASSERT_EQ(c->Exec(sql, {}), TSqlStatus::Ok) << sql;
+  ASSERT_EQ(c->Exec("CREATE TABLE pay (PayId TEXT NOT NULL DEFAULT '', sGameOrder TEXT NOT NULL, sRoleId TEXT NOT NULL "
+                    "DEFAULT '', Account TEXT NOT NULL DEFAULT '', nExtid INTEGER NOT NULL DEFAULT 0, ProductId INTEGER "
+                    "NOT NULL DEFAULT 0, Gold INTEGER NOT NULL DEFAULT 0, Drawout INTEGER NOT NULL DEFAULT 0)",
+                    {}),
+            TSqlStatus::Ok);
+  ASSERT_EQ(c->Exec("INSERT INTO pay(sGameOrder, Gold) VALUES('old', 1)", {}), TSqlStatus::Ok);
+  ASSERT_TRUE(PrepareGameDb(*c));
+  ASSERT_EQ(c->Exec("INSERT INTO pay(sGameOrder, Gold) VALUES('new', 2)", {}), TSqlStatus::Ok);
+  std::vector<std::int64_t> ids;
+  ASSERT_EQ(c->Exec("SELECT Id FROM pay ORDER BY rowid", {}, [&](const TSqlRow& r) {
+    ids.push_back(r.IsNull(0) ? -1 : r.Int(0));
+    return true;
+  }),
+            TSqlStatus::Ok);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(c->Exec("SELECT recharge_config FROM TBL_CONFIG", {}), TSqlStatus::Ok);
+  EXPECT_EQ(c->Exec("SELECT Id, CreateTime, DrawLevel, DrawTime FROM diypay", {}), TSqlStatus::Ok);
+}
+
+}  // namespace
+}  // namespace quarn
