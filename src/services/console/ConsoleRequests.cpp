@@ -20,6 +20,9 @@ namespace quarn {
 namespace {
 
 using TJson = nlohmann::json;
+// Answers keep their keys in the order written ("state" first, "msg" last);
+// log copies keep the request's order.
+using TOrderedJson = nlohmann::ordered_json;
 
 constexpr std::int64_t kConsoleSecretLogGapMs = 60'000;  // refused requests: one log line a minute
 constexpr std::int32_t kConsoleMaxMsgId = 2134;
@@ -36,7 +39,7 @@ bool ConsoleSecretKey(std::string key) {
   return false;
 }
 
-void ConsoleMaskJson(TJson& j) {
+void ConsoleMaskJson(TOrderedJson& j) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (ConsoleSecretKey(it.key()) && !it.value().is_structured())
@@ -45,7 +48,7 @@ void ConsoleMaskJson(TJson& j) {
         ConsoleMaskJson(it.value());
     }
   } else if (j.is_array()) {
-    for (TJson& e : j) ConsoleMaskJson(e);
+    for (TOrderedJson& e : j) ConsoleMaskJson(e);
   }
 }
 
@@ -83,7 +86,7 @@ std::int64_t ConsoleInt(const TJson& j, const char* key) {
 }
 
 std::string ConsoleState(int state, const std::string& msg) {
-  TJson o = TJson::object();
+  TOrderedJson o = TOrderedJson::object();
   o["state"] = state;
   o["msg"] = msg;
   return o.dump();
@@ -102,10 +105,11 @@ std::string ConsoleAbsent(const char* what) {
 }
 
 // The "msgid" of a request object; nullopt when it is no whole number.
-std::optional<std::int64_t> ConsoleMsgId(const TJson& j) {
+template <class J>
+std::optional<std::int64_t> ConsoleMsgId(const J& j) {
   const auto it = j.find("msgid");
   if (it == j.end()) return std::int64_t{0};
-  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_integer()) return it->template get<std::int64_t>();
   return std::nullopt;
 }
 
@@ -118,12 +122,15 @@ bool ConsoleCommandForOffline(const std::string& sCommand) {
 }
 
 std::string MaskConsoleText(const std::string& text) {
-  TJson j = TJson::parse(text, nullptr, false);
+  TOrderedJson j = TOrderedJson::parse(text, nullptr, false);
   if (j.is_discarded()) {
     // Not JSON: only its length goes to the log, lest a value leak.
     return text.find('"') == std::string::npos && text.size() < 32 ? text
                                                                     : "(" + std::to_string(text.size()) + " bytes)";
   }
+  // The token look-up carries the token itself in "rolename".
+  if (j.is_object() && j.contains("rolename") && ConsoleMsgId(j) == std::optional<std::int64_t>(CAM_GETPLAYTOKEN))
+    j["rolename"] = "***";
   ConsoleMaskJson(j);
   return j.dump();
 }
@@ -206,7 +213,7 @@ struct TServerConsole::TRequests {
         if (token.empty()) return ConsoleState(0, "rolename 无值!");
         TConsolePlayer p;
         if (!w.FindPlayerByToken(token, p)) return ConsoleState(0, "不在线");
-        TJson o = TJson::object();
+        TOrderedJson o = TOrderedJson::object();
         o["state"] = 1;
         o["sToken"] = p.sToken;
         o["userid"] = p.sUserID;

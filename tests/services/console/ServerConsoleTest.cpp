@@ -1,0 +1,399 @@
+// The back-office console over real loopback sockets: the listener with a
+// test client, requests served on a real main-window loop, a world double
+// behind the handlers. The transport table, each own answer as GBK bytes,
+// the access rules and the masking of secrets in the logs.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/startup/MainWindowLoop.h"
+#include "foundation/TextCoding.h"
+#include "services/console/ServerConsole.h"
+#include "support/CaptureLog.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+class ConsoleWorldDouble final : public IConsoleWorld {
+ public:
+  bool FindPlayer(const std::string& sUserID, TConsolePlayer& out) override {
+    if (sUserID != "r1") return false;
+    out = Player();
+    return true;
+  }
+  bool FindPlayerByToken(const std::string& sToken, TConsolePlayer& out) override {
+    if (sToken != "TOKEN-42") return false;
+    out = Player();
+    return true;
+  }
+  std::int32_t LineCount() override { return 37; }
+  void KickPlayer(const std::string& sUserID) override { Note("kick " + sUserID); }
+  bool BindWeChat(const std::string& sUserID, const std::string& code, const std::string& openid,
+                  const std::string& nick, const std::string& type) override {
+    if (sUserID != "r1") return false;
+    Note("wechat " + code + " " + openid + " " + nick + " " + type);
+    return true;
+  }
+  void AddAtt(const std::string& sUserID, std::vector<std::pair<std::int64_t, std::int64_t>> att) override {
+    std::string s = "att " + sUserID;
+    for (auto& [id, v] : att) s += " " + std::to_string(id) + "=" + std::to_string(v);
+    Note(s);
+  }
+  void PayNotice(std::int32_t ident, const std::string& sRoleId) override {
+    Note("pay " + std::to_string(ident) + " " + sRoleId);
+  }
+  void ReChargeConfig() override { Note("recharge config"); }
+  void PostDbThread(std::int32_t ident) override { Note("db " + std::to_string(ident)); }
+  std::string ServerName() override { return "测试区"; }
+  std::string ProgramDir() override { return dir; }
+  std::optional<std::string> HandleCommand(const std::string& text) override {
+    if (!commands) return std::nullopt;
+    Note("command " + text);
+    return std::string(R"({"state":1,"data":"done"})");
+  }
+  std::optional<bool> ReloadGiftList() override {
+    if (!gifts) return std::nullopt;
+    return giftStarted;
+  }
+
+  std::vector<std::string> Notes() {
+    std::lock_guard<std::mutex> g(mu);
+    return notes;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(mu);
+    notes.clear();
+  }
+
+  std::string dir;
+  bool commands = true;
+  bool gifts = false;
+  bool giftStarted = true;
+
+ private:
+  static TConsolePlayer Player() { return {"r1", "战士", "acc1", "TOKEN-42"}; }
+  void Note(std::string s) {
+    std::lock_guard<std::mutex> g(mu);
+    notes.push_back(std::move(s));
+  }
+  std::mutex mu;
+  std::vector<std::string> notes;
+};
+
+// What a connection got: the bytes before the server closed it.
+struct ConsoleReply {
+  bool closed = false;
+  std::string bytes;
+};
+
+// A test client's connection to the console.
+class ConsoleClient {
+ public:
+  explicit ConsoleClient(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~ConsoleClient() { ::close(m_fd); }
+  bool Connected() const { return m_ok; }
+  void Send(const std::string& bytes) {
+    std::size_t off = 0;
+    while (off < bytes.size()) {
+      const ssize_t n = ::send(m_fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return;  // the server may close before all is sent
+      off += static_cast<std::size_t>(n);
+    }
+  }
+  void HalfClose() { ::shutdown(m_fd, SHUT_WR); }
+  // Reads until the server closes.
+  ConsoleReply ReadAll() {
+    ConsoleReply r;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        r.closed = m_ok;
+        return r;
+      }
+      r.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int m_fd;
+  bool m_ok = false;
+};
+
+// Sends the segments (pausing between them), optionally half-closes, then
+// reads until the server closes.
+ConsoleReply ConsoleAsk(std::uint16_t port, const std::vector<std::string>& segments,
+                        std::chrono::milliseconds pause = std::chrono::milliseconds(0), bool halfClose = false) {
+  ConsoleClient c(port);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0 && pause.count() > 0) std::this_thread::sleep_for(pause);  // the segments must arrive apart
+    c.Send(segments[i]);
+  }
+  if (halfClose) c.HalfClose();
+  return c.ReadAll();
+}
+
+class ServerConsoleTest : public ::testing::Test {
+ protected:
+  ServerConsoleTest() {
+    world.dir = dir.path().string();
+    main = std::thread([this] { loop.Run(); });
+    console = std::make_unique<TServerConsole>(world, [this](std::function<void()> fn) { loop.Post(std::move(fn)); });
+  }
+  ~ServerConsoleTest() override {
+    console.reset();
+    loop.Quit();
+    main.join();
+  }
+  std::uint16_t Listen() {
+    EXPECT_TRUE(console->StartAt(0));
+    return console->BoundPort();
+  }
+  ConsoleReply Ask(const std::string& gbk) { return ConsoleAsk(console->BoundPort(), {gbk}); }
+
+  test::TempDir dir;
+  ConsoleWorldDouble world;
+  TMainWindowLoop loop;
+  std::thread main;
+  std::unique_ptr<TServerConsole> console;
+};
+
+TEST_F(ServerConsoleTest, NoListenerForAPortOfZeroOrLess) {
+  for (int port : {0, -1}) {
+    console->Port = port;
+    EXPECT_FALSE(console->Start()) << port;
+    EXPECT_FALSE(console->Active());
+  }
+}
+
+// How a request travels: its segments, the answer, the close.
+TEST_F(ServerConsoleTest, TransportTable) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  const std::string big = "{\"msgid\":2008,\"x\":\"" + std::string(kConsoleMaxRequest, 'a') + "\"}";
+  struct Case {
+    const char* name;
+    std::vector<std::string> segments;
+    int pauseMs;
+    bool halfClose;
+    std::string answer;  // expected bytes; empty: closed unanswered
+  } cases[] = {
+      {"one segment", {R"({"msgid":2008})"}, 0, false, "37"},
+      {"three segments with pauses", {R"({"msg)", R"(id":20)", R"(08})"}, 150, false, "37"},
+      {"half-close ends the request", {R"({"msgid" : 2008 })"}, 0, true, "37"},
+      {"over 64 KiB", {big}, 0, false, ""},
+      {"bad JSON", {R"({"msgid":2008,})"}, 0, true, ""},
+      {"not JSON at all", {"GET / HTTP/1.1\r\nHost: x\r\n\r\n"}, 0, false, ""},
+      {"no msgid", {R"({"roleid":"r1"})"}, 0, false, ""},
+      {"msgid 0", {R"({"msgid":0})"}, 0, false, ""},
+      {"msgid 2002 has no handler", {R"({"msgid":2002})"}, 0, false, ""},
+      {"msgid 2135 is past the family", {R"({"msgid":2135})"}, 0, false, ""},
+      {"msgid not a whole number", {R"({"msgid":"2008x"})"}, 0, false, ""},
+      {"an array", {R"([{"msgid":2008}])"}, 0, true, ""},
+      {"nothing, then a close", {""}, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    const ConsoleReply r = ConsoleAsk(port, c.segments, std::chrono::milliseconds(c.pauseMs), c.halfClose);
+    EXPECT_TRUE(r.closed) << c.name;
+    EXPECT_EQ(r.bytes, c.answer) << c.name;
+  }
+}
+
+TEST_F(ServerConsoleTest, RequestStalledPastThreeSecondsIsClosedUnanswered) {
+  test::CaptureLog log;
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  const ConsoleReply r = ConsoleAsk(port, {R"({"msgid":20)"});  // waits for the server's close
+  EXPECT_TRUE(r.closed);
+  EXPECT_EQ(r.bytes, "");
+  EXPECT_TRUE(log.Contains("后台错误，数据为空或超时未收到数据!", TLogChannel::Data));
+}
+
+// The online count is closed unanswered until ServerBegin, however it is
+// spaced; every other request is served meanwhile.
+TEST_F(ServerConsoleTest, LineCountWaitsForServerBegin) {
+  Listen();
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "");
+  EXPECT_EQ(Ask(R"({ "msgid" : 2008 })").bytes, "");
+  EXPECT_EQ(Ask(R"({"msgid":2006})").bytes, "1");
+  console->ServerBegin();
+  EXPECT_EQ(Ask(R"({ "msgid" : 2008 })").bytes, "37");
+  console->StopEX();
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "");
+}
+
+TEST_F(ServerConsoleTest, SecretMissingOrWrongIsClosedUnanswered) {
+  test::CaptureLog log;
+  console->Secret = "s3cr3t";
+  Listen();
+  console->ServerBegin();
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "");
+  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3x"})").bytes, "");
+  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3"})").bytes, "");
+  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3t"})").bytes, "37");
+  // One log line a minute for the refused ones, and never the secret.
+  std::size_t refused = 0;
+  for (const auto& l : log.Lines()) {
+    refused += l.text.find("secret is missing or wrong") != std::string::npos;
+    EXPECT_EQ(l.text.find("s3cr3"), std::string::npos) << l.text;
+  }
+  EXPECT_EQ(refused, 1u);
+}
+
+TEST_F(ServerConsoleTest, StopMidRequestClosesTheConnection) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  ConsoleClient c(port);
+  ASSERT_TRUE(c.Connected());
+  c.Send(R"({"msgid":20)");  // half a request
+  console->Stop();
+  const ConsoleReply r = c.ReadAll();
+  EXPECT_TRUE(r.closed);
+  EXPECT_EQ(r.bytes, "");
+  EXPECT_FALSE(console->Active());
+}
+
+// Each own request's answer as the GBK bytes on the wire.
+TEST_F(ServerConsoleTest, OwnAnswersAreGbkBytes) {
+  Listen();
+  console->ServerBegin();
+  // "不在线" in GBK, byte for byte.
+  EXPECT_EQ(Ask(Utf8ToGbk(R"({"msgid":2028,"rolename":"nobody"})")).bytes,
+            "{\"state\":0,\"msg\":\"\xB2\xBB\xD4\xDA\xCF\xDF\"}");
+  struct Case {
+    std::string request;  // UTF-8; sent as GBK
+    std::string answer;   // UTF-8; expected as GBK
+    std::vector<std::string> notes;
+  } cases[] = {
+      {R"({"msgid":2001,"roleid":"r1"})", "1", {"pay 1050 r1"}},
+      {R"({"msgid":2001,"roleid":"r2"})", "1", {}},
+      {R"({"msgid":2001})", "", {}},
+      {R"({"msgid":2020,"roleid":"r1"})", "1", {"pay 1090 r1"}},
+      {R"({"msgid":2020,"roleid":""})", "", {}},
+      {R"({"msgid":2006})", "1", {"recharge config"}},
+      {R"({"msgid":2008})", "37", {}},
+      {R"({"msgid":2009,"userid":"r1","code":"c","openid":"o","nickname":"昵称","type":"t"})",
+       R"({"state":1,"msg":"ok"})",
+       {"wechat c o 昵称 t"}},
+      {R"({"msgid":2009,"userid":"r1","code":"c","openid":"o"})", R"({"state":0,"msg":"ok"})", {}},
+      {R"({"msgid":2009,"userid":"r2","code":"c","openid":"o","nickname":"n"})", R"({"state":0,"msg":"ok"})", {}},
+      {R"({"msgid":2015,"sUserID":"r1","note":"x"})", R"({"state":1,"msg":"执行成功！"})", {"kick r1"}},
+      {R"({"msgid":2015})", R"({"state":0,"msg":"参数异常或为空！"})", {}},
+      {R"({"msgid":2017})", "", {}},
+      {R"({"msgid":2024,"sUserID":"r1"})", "", {}},
+      {R"({"msgid":2024})", R"({"state":0,"msg":"参数异常或为空！"})", {}},
+      {R"({"msgid":2026})", "ok", {"db 4418"}},
+      {R"({"msgid":2027,"userid":"r1","att":[{"id":3,"value":9000000000}]})", "", {"att r1 3=9000000000"}},
+      {R"({"msgid":2027,"userid":"r1","att":[]})", "", {"att r1"}},
+      {R"({"msgid":2028,"rolename":"TOKEN-42"})",
+       R"({"state":1,"sToken":"TOKEN-42","userid":"r1","gameId":"测试区","gameUid":"acc1","msg":"成功"})",
+       {}},
+      {R"({"msgid":2028,"rolename":""})", R"({"state":0,"msg":"rolename 无值!"})", {}},
+      {R"({"msgid":2033})", "ok", {"db 4417"}},
+      {R"({"msgid":2034,"Userid":"r1","VarName":"v","QuerID":"q","QuestType":1})", "ok", {}},
+      {R"({"msgid":2134,"idx":0})", "NO", {}},
+      {R"({"msgid":2005,"text":"hello"})", "", {}},
+      {R"({"msgid":2012,"roleid":"r1"})", "", {}},
+  };
+  for (const Case& c : cases) {
+    world.Clear();
+    const ConsoleReply r = Ask(Utf8ToGbk(c.request));
+    EXPECT_TRUE(r.closed) << c.request;
+    EXPECT_EQ(r.bytes, Utf8ToGbk(c.answer)) << c.request;
+    EXPECT_EQ(world.Notes(), c.notes) << c.request;
+  }
+}
+
+// The command hand-off: "on" 0 goes straight on; otherwise a role is
+// needed, online unless the command works for offline players.
+TEST_F(ServerConsoleTest, CommandHandOff) {
+  struct Case {
+    std::string request, answer;
+    bool handed;
+  } cases[] = {
+      {R"({"msgid":2003,"on":0,"command":"gm_x"})", R"({"state":1,"data":"done"})", true},
+      {R"({"msgid":2003,"on":1,"command":"gm_x"})", R"({"state":0,"msg":"rolename 无值!"})", false},
+      {R"({"msgid":2003,"on":1,"rolename":"r2","command":"playerlv"})", R"({"state":1,"data":"done"})", true},
+      {R"({"msgid":2003,"on":1,"rolename":"r2","command":"additem"})", R"({"state":0,"msg":"不在线"})", false},
+      {R"({"msgid":2003,"on":1,"rolename":"r1","command":"additem"})", R"({"state":1,"data":"done"})", true},
+  };
+  for (const Case& c : cases) {
+    world.Clear();
+    EXPECT_EQ(console->ProcessCommand(c.request), c.answer) << c.request;
+    EXPECT_EQ(world.Notes().size(), c.handed ? 1u : 0u) << c.request;
+  }
+  // Without the command set the request gets the empty answer.
+  world.commands = false;
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2003,"on":0})"), "");
+}
+
+TEST_F(ServerConsoleTest, GiftListReloadOnceAtATime) {
+  world.gifts = true;
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2017})"), "ok");
+  world.giftStarted = false;
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2017})"), "");
+}
+
+TEST_F(ServerConsoleTest, StackRequestWritesTheFileBetweenRules) {
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2134,"idx":0})"), "NO");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2134,"idx":1234})"), "ok");
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_EQ(name.rfind("Stack", 0), 0u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  const std::string text = dir.Read(name);
+  const std::string rule(58, '=');
+  EXPECT_EQ(text.rfind(rule + "\r\n", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - rule.size() - 2), rule + "\r\n");
+}
+
+// No log line holds a token, a secret or a password.
+TEST_F(ServerConsoleTest, SecretsNeverReachTheLog) {
+  test::CaptureLog log;
+  Listen();
+  console->ServerBegin();
+  Ask(R"({"msgid":2028,"rolename":"TOKEN-42"})");
+  Ask(R"({"msgid":2009,"userid":"r1","code":"c","openid":"o","nickname":"n","sToken":"TOKEN-42","password":"pw-99"})");
+  console->ProcessCommand(R"({"msgid":2001,"roleid":"r1","sToken":"TOKEN-42"})");
+  ASSERT_FALSE(log.Lines().empty());
+  for (const auto& l : log.Lines()) {
+    EXPECT_EQ(l.text.find("TOKEN-42"), std::string::npos) << l.text;
+    EXPECT_EQ(l.text.find("pw-99"), std::string::npos) << l.text;
+  }
+}
+
+TEST(ConsoleMaskTest, Table) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"({"sToken":"abc","roleid":"r1"})", R"({"sToken":"***","roleid":"r1"})"},
+      {R"({"a":{"QuarnDBPsw":"x","Gift_Key":"y"}})", R"({"a":{"QuarnDBPsw":"***","Gift_Key":"***"}})"},
+      {R"({"msgid":2028,"rolename":"t"})", R"({"msgid":2028,"rolename":"***"})"},
+      {R"({"msgid":2003,"rolename":"r1"})", R"({"msgid":2003,"rolename":"r1"})"},
+      {"1", "1"},
+      {R"(not json "sToken":"abc")", "(23 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskConsoleText(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace quarn
