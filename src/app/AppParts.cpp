@@ -90,6 +90,9 @@ void WireAppDummies(IEngineLinks* links);
 IChatLog* AppGameChatLog();
 void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppConsole.cpp
+void WireAppConsole();
+std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -332,6 +335,9 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The back-office console (g_QuarnConsole) and the recharge worker.
+  WireAppConsole();
+  parts.Other = MakeConsoleServices(std::move(parts.Other), parts);
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
   WireLuaHostWorld(links);  // online players, engine-wide sends and mail for the host functions

@@ -33,6 +33,9 @@ struct TCfgEndpointFields {
   bool boQuarnDBSection = false;
   // "Console-Service"
   std::int32_t nConsolePort = 0;
+  // "ConsoleSecret": when set, a console request must carry it as
+  // "secret"; secret: never logged or shown.
+  std::string sConsoleSecret;
   // "Logger-Service"
   std::string sLogDBIpAddr;
   std::int32_t nLogDBPort = 0;

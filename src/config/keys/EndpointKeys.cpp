@@ -28,6 +28,7 @@ constexpr TCfgKey kEndpointKeys[] = {
     Key<&G::sQuarnDBUser>(kJsonQuarnDB, "QuarnDBUser"),
     Key<&G::sQuarnDBPsw>(kJsonQuarnDB, "QuarnDBPsw").Secret(),
     Key<&G::nConsolePort>(kJsonConsole, "ConsolePort").Port(),
+    Key<&G::sConsoleSecret>(kJsonConsole, "ConsoleSecret").Secret(),
     Key<&G::sLogDBIpAddr>(kJsonLogger, "LoggerIp"),
     Key<&G::nLogDBPort>(kJsonLogger, "LoggerPort").Port(),
 };

@@ -44,6 +44,7 @@ const char* StageName(TServerStage s) {
 }
 
 TFrmMain::TFrmMain(TServiceParts& parts, TMainWindowLoop& loop) : m_parts(parts), m_loop(loop) {
+  m_parts.MainWindow = &loop;
   FillMissingParts(m_parts);
   if (!m_parts.World) throw std::invalid_argument("TFrmMain: the world parts are not wired");
 }

@@ -6,6 +6,7 @@
 #include "config/ConfigStore.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/Placeholders.h"
+#include "engine/user/UserEngine.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/files/IniFileItem.h"
@@ -183,8 +184,11 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_LOADDATAOK:
         MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
         break;
-      case TM_OTHERMSG:
       case TM_RECHARGECONFIG:
+        // The reloaded recharge settings to every online player.
+        if (TUserEngine* u = m_parts.Links ? m_parts.Links->Users() : nullptr) u->SendBroadCastReChargeConfig();
+        break;
+      case TM_OTHERMSG:
       case TM_DISABLEPLAYER:
       case TM_GAMEWENDRIXTILE:
       case TM_GAMEWENDRIXTILECLOSE:

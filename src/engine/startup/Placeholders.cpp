@@ -58,7 +58,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_MailConfig", "", ""},  // the configured mails live in the mail sender
     {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
     {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
-    {"g_QuarnConsole", "back-office console", "g_QuarnConsole"},
+    {"g_QuarnConsole", "", ""},  // the program's console services make it (src/app)
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},

@@ -243,12 +243,16 @@ class IOtherServices {
 };
 
 // Declared so that the links, whose hooks may reach the world, go before it.
+class TMainWindowLoop;
 struct TServiceParts {
   std::unique_ptr<IDataLoader> Loader;
   std::unique_ptr<IGameDb> Db;
   std::unique_ptr<IWorldParts> World;
   std::unique_ptr<IEngineLinks> Links;
   std::unique_ptr<IOtherServices> Other;
+  // The main window's loop (set by TFrmMain): services that serve requests
+  // on the main window's thread post to it.
+  TMainWindowLoop* MainWindow = nullptr;
 };
 
 // Fills the SQL workers and the other services with their placeholders when

@@ -51,15 +51,26 @@ namespace {
 std::mutex g_frmDbCastleLoadMu;
 std::function<int()> g_frmDbCastleLoad;
 
+std::function<int()> g_frmDbReChargeLoad;  // under g_frmDbCastleLoadMu too
+
 std::function<int()> LoaderCastleInitialize() {
   std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
   return g_frmDbCastleLoad;
+}
+std::function<int()> LoaderReChargeConfig() {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  return g_frmDbReChargeLoad;
 }
 }  // namespace
 
 void SetLoaderCastleInitialize(std::function<int()> load) {
   std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
   g_frmDbCastleLoad = std::move(load);
+}
+
+void SetLoaderReChargeConfig(std::function<int()> load) {
+  std::lock_guard<std::mutex> g(g_frmDbCastleLoadMu);
+  g_frmDbReChargeLoad = std::move(load);
 }
 
 // ---- frame ----
@@ -133,6 +144,10 @@ int TFrmDB::RunLoad(TLoadId id) {
     case L::LoadExAbilInfo: return 1;
     case L::CastleInitialize:
       if (std::function<int()> load = LoaderCastleInitialize()) return Guarded("g_Castle.Initialize", load);
+      NotPresent("data loader", LoadName(id));
+      return 0;
+    case L::LoadReChargeConfig:
+      if (std::function<int()> load = LoaderReChargeConfig()) return Guarded("LoadReChargeConfig", load);
       NotPresent("data loader", LoadName(id));
       return 0;
     case L::LoadGuildInfo: {

@@ -172,5 +172,9 @@ void WireLoaderParts(TServiceParts& parts);
 // The start-up's castle load (g_Castle.Initialize), installed by the castle;
 // the result is the load's code. Unset: the load says once that it is missing.
 void SetLoaderCastleInitialize(std::function<int()> load);
+// The start-up's recharge settings load (the recharge worker's
+// LoadReChargeConfig without broadcast), installed by the recharge
+// services; unset: the load says once that it is missing.
+void SetLoaderReChargeConfig(std::function<int()> load);
 
 }  // namespace quarn

@@ -1,0 +1,332 @@
+// The back-office console and the recharge orders in the running server.
+// g_QuarnConsole is made at service start and listens on a home server at
+// "ConsolePort"; its requests run on the main window's loop. The recharge
+// worker (ChargeThread) is made with the workers of the start timer on a
+// home server; the start-up's settings load, the main loop's broadcast,
+// the player's log-on check, its RM_PAYLIST row and its log-off reach it
+// through the seams installed here.
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
+#include "engine/startup/MainRunThread.h"
+#include "engine/startup/MainWindowLoop.h"
+#include "engine/startup/OtherServicesRelay.h"
+#include "engine/user/EnginePlayer.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "links/gamelog/ClientLogger.h"
+#include "player/PlayObject.h"
+#include "player/PlayOperate.h"
+#include "player/items/PlayMoney.h"
+#include "script/loaders/FrmDB.h"
+#include "services/console/ServerConsole.h"
+#include "services/recharge/ChargeThread.h"
+#include "services/recharge/PayListResult.h"
+#include "world/abil/MyAbil.h"
+
+namespace quarn {
+
+namespace {
+
+// The console's writes to a player, carried out on the player's own thread
+// (messages of this program's own, never sent to a client).
+constexpr std::int32_t RM_CONSOLE_WECHAT = 31290;  // text: {"code","openid","nickname","type"}
+constexpr std::int32_t RM_CONSOLE_ADDATT = 31291;  // text: [[id, value], ...]
+
+// g_payList and the recharge worker of the running server.
+TPayList& AppPayList() {
+  static TPayList list;
+  return list;
+}
+std::atomic<TChargeThread*> g_AppCharge{nullptr};
+
+TChargeThread* AppCharge() { return g_AppCharge.load(std::memory_order_acquire); }
+
+// Posts a record to the recharge worker; false (the record freed) when
+// there is none.
+bool AppChargePost(std::int32_t ident, std::uint64_t lParam, std::unique_ptr<TThreadMsg> msg) {
+  TChargeThread* c = AppCharge();
+  if (!c) return false;
+  c->PostMsg(static_cast<std::uint32_t>(ident), lParam, msg.release());
+  return true;
+}
+
+// The player as the grant of a recharge list sees it.
+class TAppPayPlayer final : public IPayPlayer {
+ public:
+  explicit TAppPayPlayer(TPlayObject& p) : m_p(p) {}
+  bool Alive() const override { return ValidCret(&m_p) && !m_p.Ghost(); }
+  std::string CharName() const override { return m_p.m_sCharName; }
+  std::string UserID() const override { return m_p.m_sUserID; }
+  std::int32_t Level() const override { return m_p.Abil().GetLevel(); }
+  void Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
+              const std::string& sOrderNo) override {
+    m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo);
+  }
+  void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
+               std::int32_t n5, std::int32_t n6, const std::string& s) override {
+    if (TClientLogger* l = g_Quarnlog.load(std::memory_order_acquire))
+      l->LogAct3(LogObjOf(&m_p), nActId, n1, n2, n3, n4, n5, n6, s);
+  }
+  void SendPayResult() override { m_p.SendDefMessage(SM_PAYRESULT, 0, 0, 0, 0, {}); }
+
+ private:
+  TPlayObject& m_p;
+};
+
+// RM_PAYLIST: word parameter the table, first parameter the list's ticket.
+bool AppOpPayList(TPlayObject& p, TProcessMessage& msg) {
+  TChargeThread* c = AppCharge();
+  if (!c) {
+    OutErrorLog("RM_PAYLIST without a recharge worker: list dropped");
+    return true;
+  }
+  TAppPayPlayer pay(p);
+  OnPayListResult(pay, msg.sMsg, static_cast<std::int32_t>(msg.wParam), static_cast<std::uint64_t>(msg.nParam1), *c,
+                  AppPayList());
+  return true;
+}
+
+bool AppOpConsoleWeChat(TPlayObject& p, TProcessMessage& msg) {
+  const nlohmann::json j = nlohmann::json::parse(msg.sMsg, nullptr, false);
+  if (!j.is_object()) return true;
+  p.m_sReWeChatKey = j.value("code", "");
+  p.m_sOpenId = j.value("openid", "");
+  p.m_sNickName = j.value("nickname", "");
+  p.m_sWeChatType = j.value("type", "");
+  p.QueueMsg(RM_RWECHATCODE, 0, 0, 0, 0, {}, 0);
+  return true;
+}
+
+bool AppOpConsoleAddAtt(TPlayObject& p, TProcessMessage& msg) {
+  if (p.Ghost()) return true;
+  const nlohmann::json j = nlohmann::json::parse(msg.sMsg, nullptr, false);
+  if (!j.is_array()) return true;
+  std::vector<TAddExInfo> list;
+  for (const nlohmann::json& e : j)
+    if (e.is_array() && e.size() == 2) list.push_back({e[0].get<std::int64_t>(), e[1].get<std::int64_t>()});
+  p.Abil().m_arrWendrixAbil = std::move(list);
+  p.SetRecal();
+  return true;
+}
+
+// The log-on's recharge check (CheckCharge): the account's orders.
+void AppChargeLogon(TPlayObject& p) {
+  if (!AppCharge() || p.m_boDummyObject) return;
+  auto m = std::make_unique<TThreadMsg>();
+  m->sParam = nlohmann::json{{"uid", p.m_sUserID}, {"uaccount", p.m_sAccount}}.dump();
+  AppChargePost(TM_CHARGECHECK, 0, std::move(m));
+}
+
+// A player that leaves: lists it did not handle give their claims back.
+void AppChargeLogonOut(TPlayObject& p) {
+  auto m = std::make_unique<TThreadMsg>();
+  m->sParam = p.m_sUserID;
+  AppChargePost(static_cast<std::int32_t>(kChargeGiveBackUser), 0, std::move(m));
+}
+
+class TAppChargeHost final : public IChargeHost {
+ public:
+  explicit TAppChargeHost(IEngineLinks* links) : m_links(links) {}
+  bool QueuePayList(const std::string& sUserID, std::int32_t kind, std::uint64_t ticket, const std::string& list,
+                    std::string& sCharName) override {
+    TUserEngine* u = m_links ? m_links->Users() : nullptr;
+    IEnginePlayer* e = u ? u->GetPlayObject(sUserID) : nullptr;
+    if (!e || e->Ghost()) return false;
+    sCharName = e->CharName();
+    e->QueueMsg(RM_PAYLIST, kind, static_cast<std::int64_t>(ticket), 0, 0, list, 0);
+    return true;
+  }
+  void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
+  void BroadcastRechargeConfig() override {
+    if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);
+  }
+
+ private:
+  IEngineLinks* m_links;
+};
+
+class TAppConsoleWorld final : public IConsoleWorld {
+ public:
+  explicit TAppConsoleWorld(IEngineLinks* links) : m_links(links) {}
+  bool FindPlayer(const std::string& sUserID, TConsolePlayer& out) override {
+    return Fill(Users() ? Users()->GetPlayObject(sUserID) : nullptr, out);
+  }
+  bool FindPlayerByToken(const std::string& sToken, TConsolePlayer& out) override {
+    return Fill(Users() ? Users()->GetPlayObjectFromToken(sToken) : nullptr, out);
+  }
+  std::int32_t LineCount() override {
+    const std::int32_t n = Users() ? Users()->GetRealOnlineHumCount() : 0;
+    if (TClientLogger* l = g_Quarnlog.load(std::memory_order_acquire)) l->SetRealOLCount(n);
+    return n;
+  }
+  void KickPlayer(const std::string& sUserID) override {
+    if (TUserEngine* u = Users()) u->KickPlayObjectEx(sUserID, 2);
+  }
+  bool BindWeChat(const std::string& sUserID, const std::string& sCode, const std::string& sOpenId,
+                  const std::string& sNickName, const std::string& sType) override {
+    IEnginePlayer* e = Users() ? Users()->GetPlayObject(sUserID) : nullptr;
+    if (!e || e->Ghost()) return false;
+    const nlohmann::json j{{"code", sCode}, {"openid", sOpenId}, {"nickname", sNickName}, {"type", sType}};
+    e->QueueMsg(RM_CONSOLE_WECHAT, 0, 0, 0, 0, j.dump(), 0);
+    return true;
+  }
+  void AddAtt(const std::string& sUserID, std::vector<std::pair<std::int64_t, std::int64_t>> att) override {
+    IEnginePlayer* e = Users() ? Users()->GetPlayObject(sUserID) : nullptr;
+    if (!e || e->Ghost()) return;
+    nlohmann::json j = nlohmann::json::array();
+    for (const auto& [id, v] : att) j.push_back({id, v});
+    e->QueueMsg(RM_CONSOLE_ADDATT, 0, 0, 0, 0, j.dump(), 0);
+  }
+  void PayNotice(std::int32_t ident, const std::string& sRoleId) override {
+    auto m = std::make_unique<TThreadMsg>();
+    m->sParam = sRoleId;
+    if (!AppChargePost(ident, 0, std::move(m))) OutErrorLog("console pay notice: no recharge worker runs");
+  }
+  void ReChargeConfig() override {
+    if (TChargeThread* c = AppCharge()) OnReChargeConfig(*c);
+  }
+  // The game database worker has no handling for these; said once each.
+  void PostDbThread(std::int32_t ident) override {
+    static std::once_flag once4417, once4418;
+    std::call_once(ident == 4417 ? once4417 : once4418, [ident] {
+      OutDebugLog("[Console] the game database worker has nothing to do for message " + std::to_string(ident));
+    });
+  }
+  std::string ServerName() override {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c ? c->sServerName : std::string();
+  }
+  std::string ProgramDir() override { return GetProgramDir().string(); }
+
+ private:
+  TUserEngine* Users() { return m_links ? m_links->Users() : nullptr; }
+  static bool Fill(IEnginePlayer* e, TConsolePlayer& out) {
+    if (!e || e->Ghost()) return false;
+    out.sUserID = e->UserID();
+    out.sCharName = e->CharName();
+    out.sAccount = e->Account();
+    out.sToken = e->Token();
+    return true;
+  }
+  IEngineLinks* m_links;
+};
+
+class TAppConsoleServices final : public TOtherServicesRelay {
+ public:
+  TAppConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts)
+      : TOtherServicesRelay(std::move(inner)), m_parts(parts), m_host(parts.Links.get()), m_world(parts.Links.get()) {}
+  ~TAppConsoleServices() override {
+    FreeConsole();
+    FreeCharge();
+  }
+
+  void Create(std::string_view object) override {
+    if (object != "g_QuarnConsole") return TOtherServicesRelay::Create(object);
+    FreeConsole();
+    TMainWindowLoop* loop = m_parts.MainWindow;
+    if (!loop) {
+      OutErrorLog("back-office console: no main window loop to serve its requests");
+      return;
+    }
+    m_console = std::make_unique<TServerConsole>(m_world, [loop](std::function<void()> fn) { loop->Post(std::move(fn)); });
+  }
+  void Free(std::string_view object) override {
+    if (object != "g_QuarnConsole") return TOtherServicesRelay::Free(object);
+    FreeConsole();
+  }
+  bool ConsoleStart(int port) override {
+    if (!m_console) return false;
+    if (const TGameConfig* c = g_DataConfig.Get()) m_console->Secret = c->sConsoleSecret;
+    m_console->Port = port;
+    if (port <= 0) {
+      OutDebugLog("[Console] no ConsolePort in Setup.json (Console-Service): the back-office console is off");
+      return false;
+    }
+    return m_console->Start();
+  }
+  void ConsoleServerBegin() override {
+    if (m_console) m_console->ServerBegin();
+  }
+  void ConsoleStop() override {
+    if (m_console) m_console->Stop();
+  }
+  // The recharge worker runs on a home server only.
+  void StartWorkers() override {
+    const TGameConfig* cfg = g_DataConfig.Get();
+    if (cfg && cfg->nKuafuServer == 0 && !m_charge) {
+      m_charge = std::make_unique<TChargeThread>(
+          []() -> std::unique_ptr<ISqlConnection> {
+            auto c = g_DataConfig.Pin();
+            return MakeGameDbConnection(*c, GetProgramDir());
+          },
+          m_host, AppPayList());
+      m_charge->StartRun();
+      g_AppCharge.store(m_charge.get(), std::memory_order_release);
+    }
+    TOtherServicesRelay::StartWorkers();
+  }
+  void StopWorkers() override {
+    TOtherServicesRelay::StopWorkers();
+    FreeCharge();
+  }
+
+ private:
+  void FreeConsole() {
+    if (!m_console) return;
+    m_console->Stop();
+    m_console.reset();
+  }
+  void FreeCharge() {
+    if (!m_charge) return;
+    g_AppCharge.store(nullptr, std::memory_order_release);
+    m_charge->Stop();
+    m_charge.reset();
+  }
+
+  TServiceParts& m_parts;
+  TAppChargeHost m_host;
+  TAppConsoleWorld m_world;
+  std::unique_ptr<TServerConsole> m_console;
+  std::unique_ptr<TChargeThread> m_charge;
+};
+
+}  // namespace
+
+// The player's rows and steps and the start-up's settings load; once per process.
+void WireAppConsole() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPlayOperate(RM_PAYLIST, "RM_PAYLIST", &AppOpPayList);
+    RegisterPlayOperate(RM_CONSOLE_WECHAT, "RM_CONSOLE_WECHAT", &AppOpConsoleWeChat);
+    RegisterPlayOperate(RM_CONSOLE_ADDATT, "RM_CONSOLE_ADDATT", &AppOpConsoleAddAtt);
+    RegisterPlayStep(TPlayStepKind::Logon, "recharge check (TM_CHARGECHECK)", &AppChargeLogon);
+    RegisterPlayStep(TPlayStepKind::LogonOut, "recharge lists given back", &AppChargeLogonOut);
+    SetLoaderReChargeConfig([]() -> int {
+      TChargeThread* c = AppCharge();
+      if (!c) return 0;  // a cross server keeps no recharge settings
+      return c->LoadReChargeConfig(false) ? 1 : 0;
+    });
+  });
+}
+
+std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts) {
+  return std::make_unique<TAppConsoleServices>(std::move(inner), parts);
+}
+
+}  // namespace quarn
