@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
 #include "links/gamelog/ClientLogger.h"
@@ -46,6 +48,7 @@
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
 #include "support/CaptureLog.h"
+#include "support/ConsoleClient.h"
 #include "support/DBServerDouble.h"
 #include "support/LogServerDouble.h"
 #include "support/ServerProcess.h"
@@ -137,7 +140,7 @@ struct AppAssemblyWorld {
     setup["Ssid-Service"]["SSIDPort"] = ids.Port();
     setup["Logger-Service"]["LoggerIp"] = "127.0.0.1";
     setup["Logger-Service"]["LoggerPort"] = logd.Port();
-    setup["Console-Service"]["ConsolePort"] = 0;
+    setup["Console-Service"]["ConsolePort"] = consolePort;
     setup["Web-Console"]["WebConsolePort"] = 0;
     dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
     std::filesystem::permissions(dir / "Setup.json",
@@ -172,6 +175,7 @@ struct AppAssemblyWorld {
   }
 
   TempDir dir;
+  int consolePort = FreeTcpPort();
   DBServerDouble db;
   SessionServerDouble ids;
   LogServerDouble logd;
@@ -344,6 +348,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
       "game-log login record",
+      "recharge check (TM_CHARGECHECK)",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
@@ -369,6 +374,32 @@ TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
   dw.ItemLog(TDropLogRec{});
   WriteItemLog(TItemLogRec{});
   WriteGoldLog(TGoldLogRec{});
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The back-office console listens at ConsolePort and serves on the main
+// window's loop; the recharge worker's seams are the real ones: the
+// RM_PAYLIST row, the log-off's give-back and the settings load.
+TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const TPlayOperateEntry* row = FindPlayOperate(RM_PAYLIST);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->sSubsystem, nullptr);
+  const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
+  EXPECT_NE(std::find(out.begin(), out.end(), "recharge lists given back"), out.end());
+  // The request is served when this thread runs the main window's loop.
+  ConsoleReply reply;
+  std::thread client([&] {
+    reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
+    world->loop.Quit();
+  });
+  world->loop.Run();
+  client.join();
+  EXPECT_TRUE(reply.closed);
+  EXPECT_EQ(reply.bytes, "0");  // nobody online
+  CaptureLog log;
+  world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }

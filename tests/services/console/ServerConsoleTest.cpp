@@ -4,11 +4,6 @@
 // the access rules and the masking of secrets in the logs.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -18,10 +13,15 @@
 #include "foundation/TextCoding.h"
 #include "services/console/ServerConsole.h"
 #include "support/CaptureLog.h"
+#include "support/ConsoleClient.h"
 #include "support/TempDir.h"
 
 namespace quarn {
 namespace {
+
+using test::ConsoleAsk;
+using test::ConsoleClient;
+using test::ConsoleReply;
 
 class ConsoleWorldDouble final : public IConsoleWorld {
  public:
@@ -88,65 +88,6 @@ class ConsoleWorldDouble final : public IConsoleWorld {
   std::mutex mu;
   std::vector<std::string> notes;
 };
-
-// What a connection got: the bytes before the server closed it.
-struct ConsoleReply {
-  bool closed = false;
-  std::string bytes;
-};
-
-// A test client's connection to the console.
-class ConsoleClient {
- public:
-  explicit ConsoleClient(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~ConsoleClient() { ::close(m_fd); }
-  bool Connected() const { return m_ok; }
-  void Send(const std::string& bytes) {
-    std::size_t off = 0;
-    while (off < bytes.size()) {
-      const ssize_t n = ::send(m_fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
-      if (n <= 0) return;  // the server may close before all is sent
-      off += static_cast<std::size_t>(n);
-    }
-  }
-  void HalfClose() { ::shutdown(m_fd, SHUT_WR); }
-  // Reads until the server closes.
-  ConsoleReply ReadAll() {
-    ConsoleReply r;
-    char buf[4096];
-    for (;;) {
-      const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        r.closed = m_ok;
-        return r;
-      }
-      r.bytes.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int m_fd;
-  bool m_ok = false;
-};
-
-// Sends the segments (pausing between them), optionally half-closes, then
-// reads until the server closes.
-ConsoleReply ConsoleAsk(std::uint16_t port, const std::vector<std::string>& segments,
-                        std::chrono::milliseconds pause = std::chrono::milliseconds(0), bool halfClose = false) {
-  ConsoleClient c(port);
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i > 0 && pause.count() > 0) std::this_thread::sleep_for(pause);  // the segments must arrive apart
-    c.Send(segments[i]);
-  }
-  if (halfClose) c.HalfClose();
-  return c.ReadAll();
-}
 
 class ServerConsoleTest : public ::testing::Test {
  protected:
