@@ -80,6 +80,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
+  engine/SampleWorldRechargeTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp
