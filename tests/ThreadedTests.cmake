@@ -45,6 +45,7 @@ set(QUARN_THREADED_TESTS
   engine/LoginFlowTest.cpp
   engine/LoginHandshakeTest.cpp
   engine/MainRunAuctionJobsTest.cpp
+  engine/MainRunRechargeConfigTest.cpp
   engine/MainRunReloadCommandTest.cpp
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp

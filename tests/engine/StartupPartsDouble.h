@@ -109,6 +109,9 @@ class DbDouble final : public IGameDb {
 class LinksDouble final : public IEngineLinks {
  public:
   explicit LinksDouble(CallTrail& t) : m_trail(t) {}
+  // The user engine the main loop reaches (none unless a test sets one).
+  TUserEngine* userEngine = nullptr;
+  TUserEngine* Users() override { return userEngine; }
   void CreateGateTable() override { m_trail.Add("Links.CreateGateTable"); }
   bool OpenGateListener(const std::string&, std::uint16_t, std::string&) override {
     m_trail.Add("Links.OpenGateListener");

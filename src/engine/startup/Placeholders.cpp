@@ -87,7 +87,7 @@ class TPlaceholderOther final : public IOtherServices {
   void InitTxtLuaFunc() override {}  // the script and Lua areas' relays make the tables
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
-  void StartWorkers() override { NotPresent("web workers", "web workers, recharge"); }
+  void StartWorkers() override { NotPresent("web workers", "web workers"); }  // recharge: src/app
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
