@@ -240,7 +240,20 @@ TEST(ThreadMonitor, DumpsSlowThreadsOnceEveryFewSeconds) {
   EXPECT_FALSE(CheckThreadStalls(12'600, 102, true, last));  // within the gap
   EXPECT_TRUE(CheckThreadStalls(12'600, 103, true, last));
 
+  // The list the console's stack request writes: every entry, named.
+  const std::vector<TThreadWatchInfo> list = ThreadWatchList();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].sName, "main-run");
+  EXPECT_EQ(list[0].nTick, 10'000);
+  EXPECT_EQ(list[0].nStage, 7);
+  EXPECT_EQ(list[1].sName, "envir-0");
+  EXPECT_EQ(list[1].nTid, 4242u);
+  EXPECT_EQ(list[2].sName, "DbThread");
+  EXPECT_EQ(list[3].sName, "WendrixSellDbThread");
+  EXPECT_EQ(list[3].nStage, 0);
+
   for (int h : {hMain, hEnv, hDb, hSell}) UnregisterThreadWatch(h);
+  EXPECT_TRUE(ThreadWatchList().empty());
 }
 
 // A sink is freed by its owner right after it is replaced: lines other
