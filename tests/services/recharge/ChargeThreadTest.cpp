@@ -4,6 +4,7 @@
 // marked drawn, and given back when their list is not handled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -466,6 +467,74 @@ TEST(RechargeSchemaTest, OlderFileGainsOrderIdsAndTables) {
   EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(c->Exec("SELECT recharge_config FROM TBL_CONFIG", {}), TSqlStatus::Ok);
   EXPECT_EQ(c->Exec("SELECT Id, CreateTime, DrawLevel, DrawTime FROM diypay", {}), TSqlStatus::Ok);
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// A SQL Server connection that records the statements and answers the
+// order read with one row: the T-SQL texts, and no value in any of them.
+class TsqlRecorder final : public ISqlConnection {
+ public:
+  bool Open() override { return m_open = true; }
+  bool IsOpen() const override { return m_open; }
+  void Close() override { m_open = false; }
+  const TSqlDialect& Dialect() const override { return m_dialect; }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    std::lock_guard<std::mutex> g(mu);
+    texts.emplace_back(sql);
+    for (const TSqlValue& v : params)
+      if (const auto* s = std::get_if<std::string>(&v)) bound.push_back(*s);
+    if (sql.rfind("SELECT Id", 0) == 0 && onRow) {
+      TSqlRow r;
+      r.cols = {SqlInt(9), SqlInt(0), SqlInt(60), SqlText("2026-12-14 08:05:30"), SqlInt(1), SqlText("GO")};
+      onRow(r);
+    }
+    if (changed) *changed = 1;
+    return TSqlStatus::Ok;
+  }
+  TSqlStatus Begin() override { return TSqlStatus::Ok; }
+  TSqlStatus Commit() override { return TSqlStatus::Ok; }
+  TSqlStatus Rollback() override { return TSqlStatus::Ok; }
+  const std::string& LastError() const override { return m_err; }
+
+  std::mutex mu;
+  std::vector<std::string> texts, bound;
+
+ private:
+  TSqlDialect m_dialect{TSqlKind::SqlServer};
+  bool m_open = false;
+  std::string m_err;
+};
+
+TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
+  ChargeHostDouble host;
+  const std::string role = "r1'; DROP TABLE pay;--";
+  host.online = {role};
+  TPayList payList;
+  TsqlRecorder* rec = nullptr;
+  TChargeThread charge(
+      [&rec]() -> std::unique_ptr<ISqlConnection> {
+        auto c = std::make_unique<TsqlRecorder>();
+        rec = c.get();
+        return c;
+      },
+      host, payList);
+  charge.PayList(role, 1);
+  charge.PayUpdateID(role, 42, 9, 1, 1);
+  ASSERT_NE(rec, nullptr);
+  const std::vector<std::string> expected = {
+      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder FROM dbo.diypay WITH(NOLOCK) WHERE sRoleId=? AND DrawOut=0",
+      "UPDATE dbo.diypay SET DrawOut=1 WHERE Id=? AND DrawOut=0",
+      "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=?",
+  };
+  EXPECT_EQ(rec->texts, expected);
+  EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 2);
+  EXPECT_EQ(host.Pending(), 1u);
 }
 
 }  // namespace
