@@ -166,7 +166,8 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     }
   };
 
-  TServerConsole* owner;  // reset by Stop (under mu) before the console goes
+  TServerConsole* owner;  // reset by Stop (under serveMu and mu) before the console goes
+  std::recursive_mutex serveMu;  // a request being served
   asio::io_context io;
   tcp::acceptor acceptor;
   std::thread thread;
@@ -220,8 +221,10 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       std::optional<std::string> answer;
       {
         // Stop clears the owner under this lock, so it waits for a
-        // request being served and none starts after it.
-        std::lock_guard<std::mutex> g(self->mu);
+        // request being served and none starts after it; a request that
+        // stops the console itself takes it again (the I/O thread never
+        // takes it, so the stop's wait for that thread cannot block).
+        std::lock_guard<std::recursive_mutex> g(self->serveMu);
         if (self->owner && !self->stopping.load()) {
           try {
             answer = self->owner->Serve(text, conn->peer);
@@ -307,6 +310,7 @@ void TServerConsole::Stop() {
   m_stoping.store(true);
   m->stopping.store(true);
   {
+    std::lock_guard<std::recursive_mutex> serving(m->serveMu);
     std::lock_guard<std::mutex> g(m->mu);
     m->owner = nullptr;
   }

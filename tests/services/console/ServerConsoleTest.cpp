@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -58,6 +59,7 @@ class ConsoleWorldDouble final : public IConsoleWorld {
   std::optional<std::string> HandleCommand(const std::string& text) override {
     if (!commands) return std::nullopt;
     Note("command " + text);
+    if (onCommand) onCommand();
     return std::string(R"({"state":1,"data":"done"})");
   }
   std::optional<bool> ReloadGiftList() override {
@@ -75,6 +77,7 @@ class ConsoleWorldDouble final : public IConsoleWorld {
   }
 
   std::string dir;
+  std::function<void()> onCommand;  // runs inside the request
   bool commands = true;
   bool gifts = false;
   bool giftStarted = true;
@@ -207,6 +210,18 @@ TEST_F(ServerConsoleTest, StopMidRequestClosesTheConnection) {
   EXPECT_TRUE(r.closed);
   EXPECT_EQ(r.bytes, "");
   EXPECT_FALSE(console->Active());
+}
+
+// A request whose command stops the console (a server stop run from the
+// back office) ends with the connection closed; nothing waits on itself.
+TEST_F(ServerConsoleTest, RequestThatStopsTheConsoleCompletes) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  world.onCommand = [this] { console->Stop(); };
+  const ConsoleReply r = ConsoleAsk(port, {R"({"msgid":2003,"on":0,"command":"stop"})"});
+  EXPECT_TRUE(r.closed);
+  EXPECT_FALSE(console->Active());
+  EXPECT_EQ(world.Notes().size(), 1u);
 }
 
 // Each own request's answer as the GBK bytes on the wire.
