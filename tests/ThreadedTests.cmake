@@ -291,6 +291,7 @@ set(QUARN_THREADED_TESTS
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
   world/QuestKillThreadsTest.cpp
+  world/EventThreadsTest.cpp
   world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/StruckThreadsTest.cpp

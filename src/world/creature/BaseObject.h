@@ -664,6 +664,7 @@ class TBaseObject : public TCellCreature,
   // the thread of its last placement or of its last hand-over; before its
   // first placement, its map's thread.
   class IEnvirThread* OwnerThread() const;
+  IEnvirThread* CellOwnerThread() const override { return m_OwnerThread.load(std::memory_order_acquire); }
   // Where calls for the creature go: its owner, or on the owner thread in
   // the middle of a hand-over, the thread of the map it is going to.
   class IEnvirThread* HomeThread() const;
