@@ -223,6 +223,9 @@ class TBaseObject : public TCellCreature,
   // `other` while it lives on this creature's world thread, else nullptr:
   // a hitter, killer or master that went to another thread is not read here.
   TBaseObject* HereOrNull(TBaseObject* other) const;
+  // Its name as a copy another thread may take: a player renamed on its own
+  // thread guards the name (other creatures are renamed only by their own).
+  virtual std::string NameCopy() const { return m_sCharName; }
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);
