@@ -163,12 +163,23 @@ class TGiftServices final : public TOtherServicesRelay {
 
 }  // namespace
 
+std::unique_ptr<IOtherServices> MakeGiftServices(std::unique_ptr<IOtherServices> inner) {
+  return std::make_unique<TGiftServices>(std::move(inner));
+}
+
 TServerGiftList& ServerGiftList() {
   static TServerGiftList list;
   return list;
 }
 
 bool GiftAddPost(const std::string& sForm, TPlayObject& player) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg || cfg->Gift_Key.empty()) {
+    // No key is built in: an unsigned claim is not sent.
+    OutErrorLog("gift claim of " + player.m_sCharName + " not sent: no platform key set (Gift_Key)");
+    player.m_boWaitGiftRequest = false;
+    return false;
+  }
   const auto t = GiftSvcThread();
   if (!t) {
     OutErrorLog("gift claim of " + player.m_sCharName + " not queued: no gift worker on this server");
