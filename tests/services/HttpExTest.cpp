@@ -163,6 +163,12 @@ TEST(HttpEx, AServerThatDoesNotAnswerEndsInTheTimeOut) {
   EXPECT_FALSE(r.boSent);
   EXPECT_FALSE(r.sError.empty());
   srv.Release();
+  // A slow answer within the time-out arrives.
+  THttpTestReply slow = THttpTestReply::Body("slow");
+  slow.nDelayMs = 50;
+  srv.On("/slow", slow);
+  req.nTimeoutMs = kHttpTotalTimeoutMs;
+  EXPECT_EQ(HttpRequest(req).sBody, "slow");
   THttpTestReply cut;
   cut.boClose = true;
   srv.On("/cut", cut);

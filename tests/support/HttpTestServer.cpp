@@ -222,6 +222,11 @@ struct THttpTestServer::TImpl {
       reply.nStatus = 404;
       reply.sBody = "not found";
     }
+    if (reply.nDelayMs > 0) {
+      // The latency of a far service (woken early when the server stops).
+      std::unique_lock<std::mutex> lk(mu);
+      cv.wait_for(lk, std::chrono::milliseconds(reply.nDelayMs), [&] { return stopping; });
+    }
     if (reply.boHold) {
       std::unique_lock<std::mutex> lk(mu);
       cv.wait(lk, [&] { return released || stopping; });
