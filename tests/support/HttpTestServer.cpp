@@ -172,6 +172,8 @@ struct THttpTestServer::TImpl {
       SSL_shutdown(c.ssl);
       SSL_free(c.ssl);
     }
+    // The client sees the end at once (the descriptor is closed at the end).
+    ::shutdown(fd, SHUT_RDWR);
   }
 
   // One request on the connection; false when it is to be closed.
