@@ -35,6 +35,7 @@
 #include "script/loaders/FrmDB.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
+#include "services/gift/GiftServices.h"
 #include "social/SocialParts.h"
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
@@ -332,6 +333,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The gift codes: the gift worker, the gift table and their answers.
+  parts.Other = MakeGiftServices(std::move(parts.Other));
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
   WireLuaHostWorld(links);  // online players, engine-wide sends and mail for the host functions
