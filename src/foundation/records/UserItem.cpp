@@ -235,6 +235,7 @@ void TUserItem::WriteForm(TMsgBuffer& buf, bool) const {
   // Written field by field in the class's layout order (a save writes
   // every item of a character): the same bytes as the property walk. The
   // published block array carries the item's block.
+  static const int classNo = GetClassInter(StaticClass());
   const std::size_t head = BeginForm(buf);
   PutValue(buf, _wIndex);
   PutValue(buf, _MakeIndex);
@@ -255,7 +256,7 @@ void TUserItem::WriteForm(TMsgBuffer& buf, bool) const {
   PutText(buf, FsOwnerId);
   PutText(buf, FsOwnerName);
   PutText(buf, FColorMask);
-  EndForm(buf, head);
+  EndForm(buf, head, classNo);
 }
 
 std::size_t TUserItem::ReadForm(const std::uint8_t* buf, std::size_t len, TMsgReadCtx& ctx) {

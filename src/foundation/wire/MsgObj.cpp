@@ -260,8 +260,9 @@ void TMsgObj::PutList(TMsgBuffer& b, const TSDList& list) {
   for (const auto& item : list) item->WriteForm(b, true);
 }
 
-void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos) const {
-  const int classNo = GetClassInter(GetClass());
+void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos) const { EndForm(b, headPos, GetClassInter(GetClass())); }
+
+void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos, int classNo) {
   const std::size_t body = b.DataLen() - headPos - 8;
   if (body > static_cast<std::size_t>(INT32_MAX)) throw TMsgBufferOverflow("serialised body too large");
   std::uint8_t head[8];
@@ -275,7 +276,7 @@ void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos) const {
 }
 
 void TMsgObj::WritePlain(TMsgBuffer& b) const {
-  GetClassInter(GetClass());  // a class without a number is refused before anything is written
+  const int classNo = GetClassInter(GetClass());  // refused before anything is written
   const std::size_t headPos = BeginForm(b);
   auto& self = const_cast<TMsgObj&>(*this);  // fields are only read
   for (const TPropInfo& p : GetClass().Props) {
@@ -301,7 +302,7 @@ void TMsgObj::WritePlain(TMsgBuffer& b) const {
       }
     }
   }
-  EndForm(b, headPos);
+  EndForm(b, headPos, classNo);
 }
 
 std::string TMsgObj::asstring(bool encode) const {

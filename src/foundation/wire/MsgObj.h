@@ -235,6 +235,8 @@ class TMsgObj {
   // fills the head in.
   static std::size_t BeginForm(TMsgBuffer& buf) { return buf.Reserve(8); }
   void EndForm(TMsgBuffer& buf, std::size_t headPos) const;
+  // The same for a class whose number the writer holds (GetClassInter's).
+  static void EndForm(TMsgBuffer& buf, std::size_t headPos, int classNo);
   template <class T>
   static void PutValue(TMsgBuffer& buf, T v) {
     static_assert(std::is_arithmetic_v<T>, "ordinal properties only");
