@@ -403,12 +403,13 @@ void FillSavedCharacter(THumanDBExtObj& ext) {
   ext.AttrJson = "{\"a\":1}";
 }
 
-// The packing level is the encoder's choice only: a record packed at the
-// default level (as saves were before) loads as before; a record packed now
-// is a plain zlib stream that zlib's own one-shot reader (the database
-// server's and any older reader's path) turns back into the same plain
-// form, through the stored text too; and the faster level keeps a record
-// close to the size the default level gave (not stored unpacked).
+// How a record is packed is the writer's choice only: a record packed by
+// zlib at its default level (as saves were before) loads as before; a
+// record packed now is a plain zlib stream that zlib's own one-shot reader
+// (the database server's and any older reader's path) turns back into the
+// same plain form, through the stored text too; and the faster writer keeps
+// a record close to the size zlib's default level gave (not stored
+// unpacked).
 TEST(MsgObj, PackingLevelKeepsRecordsReadableBothWaysAndSmall) {
   THumanDBExtObj ext;
   FillSavedCharacter(ext);
