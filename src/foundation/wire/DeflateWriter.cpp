@@ -1,6 +1,6 @@
-// The record packer: a greedy LZ77 parse (zero runs a word at a time, a
-// one-candidate hash matcher for the rest), Huffman codes built per block,
-// and the bit output of RFC 1951.
+// The record packer: a greedy LZ77 parse (zero runs sixteen bytes at a
+// time, the last match distance, then a one-candidate hash matcher),
+// Huffman codes built per block, and the bit output of RFC 1951.
 #include "foundation/wire/DeflateWriter.h"
 
 #include <algorithm>
