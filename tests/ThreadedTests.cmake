@@ -109,6 +109,7 @@ set(QUARN_THREADED_TESTS
   foundation/globals/LauncherLinkTest.cpp
   foundation/globals/NeverRepeatTest.cpp
   foundation/globals/SysVarsTest.cpp
+  foundation/wire/DeflateWriterTest.cpp
   foundation/wire/MsgObjTest.cpp
   foundation/wire/ObjIdentTest.cpp
   items/BagDropGrantTest.cpp
