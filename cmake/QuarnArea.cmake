@@ -25,10 +25,14 @@ endfunction()
 # One static library per area: quarn_<area>, built from every .cpp under
 # src/<area>/ (sub-folders included). Public include root is src/, so code
 # includes "<area>/Header.h".
+# EXCLUDE names sub-folders that are libraries of their own.
 function(quarn_area name)
-  cmake_parse_arguments(A "" "" "DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(d IN LISTS A_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${d}/")
+  endforeach()
   quarn_unity_sources(_srcs quarn_${name} ${_srcs})
   add_library(quarn_${name} STATIC ${_srcs})
   # The batches compile with the standard headers precompiled, those
@@ -60,6 +64,13 @@ function(quarn_area_tests name)
   endif()
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  # Folders of sub-libraries' own test programs (QUARN_SUBAREA_TEST_DIRS,
+  # tests/CMakeLists.txt) stay out of the area's program.
+  foreach(d IN LISTS QUARN_SUBAREA_TEST_DIRS)
+    if(NOT d STREQUAL A_DIR)
+      list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${d}/")
+    endif()
+  endforeach()
   if(QUARN_TSAN)
     # Only the threaded tests (tests/ThreadedTests.cmake) and the folder's
     # helper sources, those without tests of their own.

@@ -59,6 +59,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldForceKickTest.cpp
+  engine/SampleWorldGiftTest.cpp
   engine/SampleWorldGameLogTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp
@@ -110,6 +111,7 @@ set(QUARN_THREADED_TESTS
   foundation/globals/LauncherLinkTest.cpp
   foundation/globals/NeverRepeatTest.cpp
   foundation/globals/SysVarsTest.cpp
+  foundation/wire/DeflateWriterTest.cpp
   foundation/wire/MsgObjTest.cpp
   foundation/wire/ObjIdentTest.cpp
   items/BagDropGrantTest.cpp
@@ -266,6 +268,8 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/GiftHttpThreadTest.cpp
+  services/HttpExTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp
@@ -295,6 +299,7 @@ set(QUARN_THREADED_TESTS
   world/MapManagerTest.cpp
   world/MonsterAbilTest.cpp
   world/QuestKillThreadsTest.cpp
+  world/EventThreadsTest.cpp
   world/SafeZoneThreadsTest.cpp
   world/SpellEffectTest.cpp
   world/StruckThreadsTest.cpp

@@ -35,6 +35,7 @@
 #include "script/loaders/FrmDB.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
+#include "services/gift/GiftServices.h"
 #include "social/SocialParts.h"
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
@@ -335,6 +336,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The gift codes: the gift worker, the gift table and their answers.
+  parts.Other = MakeGiftServices(std::move(parts.Other));
   // The back-office console (g_QuarnConsole) and the recharge worker.
   WireAppConsole();
   parts.Other = MakeConsoleServices(std::move(parts.Other), parts);

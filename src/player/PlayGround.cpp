@@ -56,20 +56,25 @@ TBaseObject* LiveCreature(TCellCreature* c) {
 }
 
 // Whether the event is left out for this viewer.
+// A creator alive on another world thread (away) is not read here: the
+// events only it, its group, its guild or its targets may see stay hidden.
 bool EventHidden(TCellCreature* viewer, const TEvent& ev) {
-  TBaseObject* creator = LiveCreature(ev.m_Creater);
+  TBaseObject* creator = LiveCreature(ev.HereOrNull(ev.m_Creater));
+  const bool away = !creator && LiveCreature(ev.m_Creater) != nullptr;
   TBaseObject* seer = viewer ? LiveCreature(viewer) : nullptr;
-  if (creator && !seer) return true;
+  if ((creator || away) && !seer) return true;
   if (ev.m_nEventType == kConfinementEvent && ev.m_nEventSubType != 0 && !viewer) return true;
   switch (ev.m_btShowType) {
     case kEventShowCreator:
-      return creator && seer != creator;
+      return away || (creator && seer != creator);
     case kEventShowGroup: {
+      if (away) return true;
       if (!creator || seer == creator) return false;
       ICreatureGroup* g = creator->PlayerCore() ? creator->PlayerCore()->Group() : nullptr;
       return !(g && seer && g->IsGroupMember(seer->m_sUserID));
     }
     case kEventShowGuild:
+      if (away) return true;
       if (!creator || seer == creator) return false;
       return !(creator->m_MyGuild && seer && creator->m_MyGuild->IsMember(seer->m_sUserID));
     case kEventShowAttackable: {
@@ -77,6 +82,7 @@ bool EventHidden(TCellCreature* viewer, const TEvent& ev) {
         const TGameConfig* cfg = g_DataConfig.Get();
         if (!cfg || !cfg->boShowSafeMapFlag) return true;
       }
+      if (away) return true;
       if (!creator || seer == creator) return false;
       return !(seer && creator->IsProperTarget(seer));
     }

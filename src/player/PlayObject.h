@@ -132,7 +132,7 @@ class TPlayObject : public TAnimalObject,
   std::string Token() const override { return m_sToken; }
   bool NameIs(std::string_view sName) const override;
   // The name as another thread may read it (a copy under the name lock).
-  std::string NameCopy() const;
+  std::string NameCopy() const override;
   // A rename of the living character (on its own thread).
   void SetCharName(const std::string& sName);
   std::string MapName() const override { return m_sMapName; }

@@ -12,6 +12,7 @@
 #include "HeroKit.h"
 #include "companions/hero/HeroItems.h"
 #include "player/use/PlayUseRows.h"
+#include "script/actions/PlayerActions.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn::test {
@@ -143,6 +144,25 @@ TEST_F(HeroThreads, AModeChangeReachesAHeroLeftOnAnotherThreadThere) {
   On(far, [&] { relax = hero->m_btSlaveRelax; });
   EXPECT_EQ(relax, 4) << "a resting Taoist hero's slaves rest too";
   EXPECT_EQ(Got(SM_HERORELAX).size(), 1u);
+}
+
+// A script renames the master on his thread; the hero left on another
+// thread takes his new name there.
+TEST_F(HeroThreads, TheMastersRenameReachesAHeroOnAnotherThreadThere) {
+  HeroToFar();
+  ASSERT_FALSE(hero->IsOnOwnerThread());
+  std::atomic<bool> stop{false};
+  std::thread own([&] {
+    while (!stop.load()) On(far, [&] { (void)hero->m_sMasterName.size(); });
+  });
+  On(near, [&] { FinishHumRename(*master, "Renamed"); });
+  stop = true;
+  own.join();
+  Settle();
+  std::string name;
+  On(far, [&] { name = hero->m_sMasterName; });
+  EXPECT_EQ(name, "Renamed");
+  EXPECT_EQ(master->NameCopy(), "Renamed");
 }
 
 TEST_F(HeroThreads, AHerosLevelUpOnAnotherThreadRunsTheMastersLabelOnHis) {

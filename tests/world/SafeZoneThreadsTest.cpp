@@ -65,5 +65,36 @@ TEST_F(SafeZoneThreads, EachMapsBordersArePlacedByItsOwnThread) {
   }
 }
 
+// The start points are loaded while the world threads already ask whether
+// their creatures stand in a safe zone: a reader meets either the list
+// before an addition or the one after, never one being grown.
+TEST(SafeZoneThreadsTable, ReadersSeeWholeListsWhileTheLoadAdds) {
+  TStartPointManager mgr;
+  constexpr int kPoints = 200;
+  std::atomic<bool> done{false};
+  std::atomic<int> seenMax{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      int inside = 0;
+      for (int i = 0; i < kPoints; ++i) inside += mgr.InSafeZone(i * 10 + 1, 1, "0") ? 1 : 0;
+      const int count = mgr.Count();
+      EXPECT_LE(inside, count);
+      if (count > seenMax.load()) seenMax = count;
+      std::string home;
+      std::int32_t x = 0, y = 0;
+      mgr.GetHomePoint("0", 1, 1, home, x, y);
+    }
+  });
+  for (int i = 0; i < kPoints; ++i)
+    mgr.Add(SafeZoneThreadsZone("0", {i * 10, 0, i * 10, 2, i * 10 + 2, 2, i * 10 + 2, 0}, 0));
+  done = true;
+  reader.join();
+  EXPECT_EQ(mgr.Count(), kPoints);
+  for (int i = 0; i < kPoints; ++i) EXPECT_TRUE(mgr.InSafeZone(i * 10 + 1, 1, "0")) << i;
+  const TStartPoint* last = mgr.GetPoint(kPoints - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->X1, (kPoints - 1) * 10);
+}
+
 }  // namespace
 }  // namespace quarn::test

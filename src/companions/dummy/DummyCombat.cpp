@@ -634,8 +634,9 @@ bool TDummyObject::TaosAttackTarget() {
       if (DummyPercent(uAbil->m_WAbil) <= kDummyHealSelfPercent) {
         CastKnown(SKILL_HEALLING, this);
       } else {
+        // A slave or master on another world thread is not read here.
         for (TBaseObject* s : m_SlaveList)
-          if (s && ValidCret(s) && s->uAbil && DummyPercent(s->uAbil->m_WAbil) <= kDummyHealSlavePercent) {
+          if (HereOrNull(s) && s->uAbil && DummyPercent(s->uAbil->m_WAbil) <= kDummyHealSlavePercent) {
             CastKnown(SKILL_HEALLING, s);
             break;
           }
@@ -645,8 +646,9 @@ bool TDummyObject::TaosAttackTarget() {
     }
   }
   if (!t || !ValidCret(t)) {
-    if (m_Master && ValidCret(m_Master) && m_Master->uAbil && GetMagicInfo(SKILL_BIGHEALLING) &&
-        DummyPercent(m_Master->uAbil->m_WAbil) <= kDummyHealSelfPercent &&
+    TBaseObject* master = MasterHere();
+    if (master && master->uAbil && GetMagicInfo(SKILL_BIGHEALLING) &&
+        DummyPercent(master->uAbil->m_WAbil) <= kDummyHealSelfPercent &&
         DummyPercent(uAbil->m_WAbil) <= kDummyHealSelfPercent && HitIntervalPassed())
       CastKnown(SKILL_BIGHEALLING, this);
     return false;

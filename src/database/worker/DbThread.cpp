@@ -213,7 +213,7 @@ void TDbThread::OnRun() {
   try {
     const Tick now = GetTickCount64();
     m_lastTick = now;
-    if (m_lost.load() && TickSince(now, m_lastConnectTry) >= kReconnectMs) {
+    if (m_lost.load() && TickSince(now, m_lastConnectTry.load()) >= kReconnectMs) {
       if (TryReconnect()) {
         for (auto& fn : m_onConnected) fn(*this);
         ReplayHeld();
@@ -254,7 +254,7 @@ std::int64_t TDbThread::RunDueIn() {
   if (m_boFirstIniSort) due.Now();
   if (m_opt.sortNow && m_opt.sortNow->load() > 0) due.Now();
   if (m_lost.load()) {
-    due.At(m_lastConnectTry + kReconnectMs);
+    due.At(m_lastConnectTry.load() + kReconnectMs);
   } else if (StepPending(TTickStep::Mails) || StepPendingOver(TTickStep::VarBatch) ||
              StepPendingOver(TTickStep::AbilBatch)) {
     // Queued mails go out on the next tick; a backlog is written batch

@@ -193,7 +193,9 @@ class TDbThread : public TThreadPool {
   std::atomic<bool> m_connected{false};    // FConnected
   std::atomic<bool> m_lost{false};
   std::atomic<bool> FInit{false};
-  Tick m_lastConnectTry = 0;  // worker thread
+  // Written by whichever thread found the link lost (under m_Lock) and by
+  // the worker's reconnect; read by the worker's tick.
+  std::atomic<Tick> m_lastConnectTry{0};
 
   std::deque<THeld> m_held;  // worker thread
   std::atomic<std::size_t> m_heldCount{0};

@@ -23,28 +23,40 @@ namespace quarn {
 TMainRunThread* MainRunThread = nullptr;
 
 namespace {
-std::mutex g_MainLoopAuctionMu;
-TMainLoopJob g_MainLoopAuctionJob;
+// A job slot its owner fills at start-up; read under its lock.
+struct TMainLoopJobSlot {
+  std::mutex mu;
+  TMainLoopJob job;
+  const char* subsystem;
+  const char* what;
+};
+TMainLoopJobSlot g_MainLoopAuctionJob{{}, {}, "auction house", "g_PaimaiList"};
+TMainLoopJobSlot g_MainLoopGiftJob{{}, {}, "gift service", "TM_POSTGIFTTYPE"};
 
-void RunAuctionJob(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+// Runs a slot's job on the record; while none is installed the record is
+// freed and the missing owner said once.
+void RunMainLoopJob(TMainLoopJobSlot& slot, std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
   std::unique_ptr<TMainLoopRecord> rec(static_cast<TMainLoopRecord*>(pParam));
   TMainLoopJob job;
   {
-    std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
-    job = g_MainLoopAuctionJob;
+    std::lock_guard<std::mutex> g(slot.mu);
+    job = slot.job;
   }
   if (!job) {
-    NotPresent("auction house", "g_PaimaiList");
+    NotPresent(slot.subsystem, slot.what);
     return;
   }
   job(wParam, lParam, std::move(rec));
 }
+
+void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
+  std::lock_guard<std::mutex> g(slot.mu);
+  slot.job = std::move(job);
+}
 }  // namespace
 
-void SetMainLoopAuctionJob(TMainLoopJob job) {
-  std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
-  g_MainLoopAuctionJob = std::move(job);
-}
+void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuctionJob, std::move(job)); }
+void SetMainLoopGiftJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopGiftJob, std::move(job)); }
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -192,8 +204,10 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_DISABLEPLAYER:
       case TM_GAMEWENDRIXTILE:
       case TM_GAMEWENDRIXTILECLOSE:
-      case TM_POSTGIFTTYPE:
         // Their owners are not built yet; nobody posts these so far.
+        break;
+      case TM_POSTGIFTTYPE:
+        RunMainLoopJob(g_MainLoopGiftJob, wParam, lParam, pParam);
         break;
       case TM_KUAFUDISCONNECT:
         m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));
@@ -207,7 +221,7 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_READDPAIMAI:
       case TM_ADDPAIMAIITEM:
       case TM_JOINPAIMAI:
-        RunAuctionJob(wParam, lParam, pParam);
+        RunMainLoopJob(g_MainLoopAuctionJob, wParam, lParam, pParam);
         break;
       default:
         break;

@@ -25,6 +25,9 @@ struct TMainLoopRecord {
 using TMainLoopJob =
     std::function<void(std::uint32_t wParam, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec)>;
 void SetMainLoopAuctionJob(TMainLoopJob job);
+// The gift codes' job (TM_POSTGIFTTYPE: a claim's result or the gift
+// table's answer), installed by the gift service in the same way.
+void SetMainLoopGiftJob(TMainLoopJob job);
 
 class TMainRunThread final : public TThreadPool {
  public:

@@ -231,21 +231,32 @@ void TUserItem::AssignRight(const TMsgObj& src) {
   AfterCopy();
 }
 
-void TUserItem::WriteForm(TMsgBuffer& buf, bool keepPosition) const {
-  // The block goes out through its published array, in room the thread
-  // keeps (no allocation per item); the array is empty again afterwards.
-  thread_local std::vector<std::uint8_t> room;
-  room.assign(extdt.btExtendInfo, extdt.btExtendInfo + TUserItemExtData::kSize);
-  Fpextdt.swap(room);
-  struct Reset {
-    std::vector<std::uint8_t>& v;
-    std::vector<std::uint8_t>& room;
-    ~Reset() {
-      v.swap(room);
-      v.clear();
-    }
-  } reset{Fpextdt, room};
-  TMsgObj::WriteForm(buf, keepPosition);
+void TUserItem::WriteForm(TMsgBuffer& buf, bool) const {
+  // Written field by field in the class's layout order (a save writes
+  // every item of a character): the same bytes as the property walk. The
+  // published block array carries the item's block.
+  static const int classNo = GetClassInter(StaticClass());
+  const std::size_t head = BeginForm(buf);
+  PutValue(buf, _wIndex);
+  PutValue(buf, _MakeIndex);
+  PutValue(buf, _Dura);
+  PutValue(buf, DuraMax);
+  PutValue(buf, btWhere);
+  PutValue(buf, _nOverLap);
+  PutValue(buf, page);
+  PutBytes(buf, extdt.btExtendInfo, TUserItemExtData::kSize);
+  PutText(buf, FpbtAddVale);
+  PutText(buf, FpIntValue);
+  PutList(buf, FExtAbil);
+  PutText(buf, _FSGName);
+  PutList(buf, FExIntValueList);
+  PutList(buf, FExAddValueList);
+  PutText(buf, FsBindName);
+  PutText(buf, _FsMakeIndex);
+  PutText(buf, FsOwnerId);
+  PutText(buf, FsOwnerName);
+  PutText(buf, FColorMask);
+  EndForm(buf, head, classNo);
 }
 
 std::size_t TUserItem::ReadForm(const std::uint8_t* buf, std::size_t len, TMsgReadCtx& ctx) {

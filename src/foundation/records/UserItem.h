@@ -47,7 +47,7 @@ class TUserItem : public TMsgObj {
   std::int8_t btWhere = 0;      // place code
   std::int32_t _nOverLap = 0;   // stack count
   std::int8_t page = 0;
-  mutable std::vector<std::uint8_t> Fpextdt;  // extdt, only while serialised
+  std::vector<std::uint8_t> Fpextdt;  // extdt's bytes while a form is read
   std::string FpbtAddVale;  // always empty
   std::string FpIntValue;   // always empty
   TSDList FExtAbil;         // extended-ability entries

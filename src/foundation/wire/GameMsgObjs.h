@@ -37,6 +37,11 @@ class TExIntValObj : public TMsgObj {
   std::int32_t Value = 0;
   // "/ID,Value" for every TExIntValObj of the list, in order.
   static std::string ListLog(const TSDList& list);
+
+ protected:
+  // Written directly: an item carries a list of these (a save writes
+  // hundreds).
+  void WriteForm(TMsgBuffer& buf, bool keepPosition) const override;
 };
 
 // 8

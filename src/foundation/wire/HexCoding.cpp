@@ -1,5 +1,8 @@
 #include "foundation/wire/HexCoding.h"
 
+#include <array>
+#include <cstring>
+
 namespace quarn {
 namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -13,11 +16,18 @@ inline std::uint8_t Nibble(char c) {
 }  // namespace
 
 void BinToAnsiHex(const void* bytes, std::size_t len, char* out) {
+  // Both digits of every byte value, looked up at once (saved records are
+  // written as this text).
+  static constexpr auto kPairs = [] {
+    std::array<char, 512> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+      t[2 * v] = kDigits[v >> 4];
+      t[2 * v + 1] = kDigits[v & 15];
+    }
+    return t;
+  }();
   const auto* p = static_cast<const std::uint8_t*>(bytes);
-  for (std::size_t i = 0; i < len; ++i) {
-    out[2 * i] = kDigits[p[i] >> 4];
-    out[2 * i + 1] = kDigits[p[i] & 15];
-  }
+  for (std::size_t i = 0; i < len; ++i) std::memcpy(out + 2 * i, kPairs.data() + 2 * p[i], 2);
 }
 
 std::size_t AnsiHexToBin(const char* text, std::size_t textLen, void* out, std::size_t room) {

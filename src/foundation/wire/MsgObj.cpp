@@ -233,53 +233,36 @@ std::string TMsgObj::ToBytes() const {
 
 void TMsgObj::WriteForm(TMsgBuffer& buf, bool) const { WritePlain(buf); }
 
-void TMsgObj::WritePlain(TMsgBuffer& b) const {
-  const int classNo = GetClassInter(GetClass());
-  const std::size_t headPos = b.Reserve(8);
-  auto& self = const_cast<TMsgObj&>(*this);  // fields are only read
-  for (const TPropInfo& p : GetClass().Props) {
-    void* f = p.Field(self);
-    switch (p.Type) {
-      case TPropType::Boolean: {
-        std::uint8_t v = *static_cast<const bool*>(f) ? 1 : 0;
-        b.Append(&v, 1);
-        break;
-      }
-      case TPropType::Word: case TPropType::SmallInt: case TPropType::Integer:
-      case TPropType::Cardinal: case TPropType::Byte: case TPropType::ShortInt:
-      case TPropType::Float: case TPropType::Int64: case TPropType::UInt64:
-        b.Append(f, OrdinalWidth(p.Type));
-        break;
-      case TPropType::AnsiString:
-      case TPropType::UnicodeString: {
-        const auto& s = *static_cast<const std::string*>(f);
-        if (p.Type == TPropType::AnsiString && AllAsciiText(s)) {
-          PutCount(b, s.size());  // ASCII is the same in GBK
-          b.Append(s.data(), s.size());
-          break;
-        }
-        std::string wire = p.Type == TPropType::AnsiString ? Utf8ToGbk(s) : Utf8ToUtf16Le(s);
-        PutCount(b, wire.size());
-        b.Append(wire.data(), wire.size());
-        break;
-      }
-      case TPropType::ArrayInt: PutArray<std::int32_t>(b, f); break;
-      case TPropType::ArrayByte: PutArray<std::uint8_t>(b, f); break;
-      case TPropType::ArrayWord: PutArray<std::uint16_t>(b, f); break;
-      case TPropType::ArrayInt64: PutArray<std::int64_t>(b, f); break;
-      case TPropType::List: {
-        const auto& list = *static_cast<const TSDList*>(f);
-        PutCount(b, static_cast<std::size_t>(list.Count()));
-        for (const auto& item : list) item->WriteForm(b, true);
-        break;
-      }
-      case TPropType::Object: {
-        const auto* holder = static_cast<const TMsgObjPtrBase*>(f);
-        if (holder->Get()) holder->Get()->WriteForm(b, true);
-        break;
-      }
-    }
+void TMsgObj::PutText(TMsgBuffer& b, const std::string& s) {
+  if (AllAsciiText(s)) {
+    PutCount(b, s.size());  // ASCII is the same in GBK
+    b.Append(s.data(), s.size());
+    return;
   }
+  const std::string wire = Utf8ToGbk(s);
+  PutCount(b, wire.size());
+  b.Append(wire.data(), wire.size());
+}
+
+void TMsgObj::PutTextW(TMsgBuffer& b, const std::string& s) {
+  const std::string wire = Utf8ToUtf16Le(s);
+  PutCount(b, wire.size());
+  b.Append(wire.data(), wire.size());
+}
+
+void TMsgObj::PutBytes(TMsgBuffer& b, const void* p, std::size_t n) {
+  PutCount(b, n);
+  b.Append(p, n);
+}
+
+void TMsgObj::PutList(TMsgBuffer& b, const TSDList& list) {
+  PutCount(b, static_cast<std::size_t>(list.Count()));
+  for (const auto& item : list) item->WriteForm(b, true);
+}
+
+void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos) const { EndForm(b, headPos, GetClassInter(GetClass())); }
+
+void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos, int classNo) {
   const std::size_t body = b.DataLen() - headPos - 8;
   if (body > static_cast<std::size_t>(INT32_MAX)) throw TMsgBufferOverflow("serialised body too large");
   std::uint8_t head[8];
@@ -290,6 +273,36 @@ void TMsgObj::WritePlain(TMsgBuffer& b) const {
   std::memcpy(head + 2, &bodyLen, 4);
   std::memcpy(head + 6, &no, 2);
   b.Patch(headPos, head, 8);
+}
+
+void TMsgObj::WritePlain(TMsgBuffer& b) const {
+  const int classNo = GetClassInter(GetClass());  // refused before anything is written
+  const std::size_t headPos = BeginForm(b);
+  auto& self = const_cast<TMsgObj&>(*this);  // fields are only read
+  for (const TPropInfo& p : GetClass().Props) {
+    void* f = p.Field(self);
+    switch (p.Type) {
+      case TPropType::Boolean: PutValue(b, *static_cast<const bool*>(f)); break;
+      case TPropType::Word: case TPropType::SmallInt: case TPropType::Integer:
+      case TPropType::Cardinal: case TPropType::Byte: case TPropType::ShortInt:
+      case TPropType::Float: case TPropType::Int64: case TPropType::UInt64:
+        b.Append(f, OrdinalWidth(p.Type));
+        break;
+      case TPropType::AnsiString: PutText(b, *static_cast<const std::string*>(f)); break;
+      case TPropType::UnicodeString: PutTextW(b, *static_cast<const std::string*>(f)); break;
+      case TPropType::ArrayInt: PutArray<std::int32_t>(b, f); break;
+      case TPropType::ArrayByte: PutArray<std::uint8_t>(b, f); break;
+      case TPropType::ArrayWord: PutArray<std::uint16_t>(b, f); break;
+      case TPropType::ArrayInt64: PutArray<std::int64_t>(b, f); break;
+      case TPropType::List: PutList(b, *static_cast<const TSDList*>(f)); break;
+      case TPropType::Object: {
+        const auto* holder = static_cast<const TMsgObjPtrBase*>(f);
+        if (holder->Get()) holder->Get()->WriteForm(b, true);
+        break;
+      }
+    }
+  }
+  EndForm(b, headPos, classNo);
 }
 
 std::string TMsgObj::asstring(bool encode) const {

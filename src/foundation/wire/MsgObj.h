@@ -228,6 +228,29 @@ class TMsgObj {
   virtual void WriteForm(TMsgBuffer& buf, bool keepPosition) const;
   void WritePlain(TMsgBuffer& buf) const;
   std::size_t ReadPlain(const std::uint8_t* buf, std::size_t len, TMsgReadCtx& ctx);
+
+  // The pieces of the plain form, for classes that write theirs without
+  // the property walk (hot records); the bytes must be the walk's. The
+  // head's room first, then the properties in layout order, then EndForm
+  // fills the head in.
+  static std::size_t BeginForm(TMsgBuffer& buf) { return buf.Reserve(8); }
+  void EndForm(TMsgBuffer& buf, std::size_t headPos) const;
+  // The same for a class whose number the writer holds (GetClassInter's).
+  static void EndForm(TMsgBuffer& buf, std::size_t headPos, int classNo);
+  template <class T>
+  static void PutValue(TMsgBuffer& buf, T v) {
+    static_assert(std::is_arithmetic_v<T>, "ordinal properties only");
+    if constexpr (std::is_same_v<T, bool>) {
+      const std::uint8_t b = v ? 1 : 0;
+      buf.Append(&b, 1);
+    } else {
+      buf.Append(&v, sizeof v);
+    }
+  }
+  static void PutText(TMsgBuffer& buf, const std::string& s);      // GBK bytes
+  static void PutTextW(TMsgBuffer& buf, const std::string& s);     // UTF-16LE
+  static void PutBytes(TMsgBuffer& buf, const void* p, std::size_t n);  // a byte array
+  static void PutList(TMsgBuffer& buf, const TSDList& list);       // count, then each element
 };
 
 // ---------------------------------------------------------------------------

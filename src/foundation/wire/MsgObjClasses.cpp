@@ -72,6 +72,14 @@ QUARN_MSG_CLASS_IMPL(TGuildStoragetObj, 25, QMSG_PROP(TGuildStoragetObj, Storage
 QUARN_MSG_CLASS_IMPL(TPetDBExtObj, 26, QMSG_PROP(TPetDBExtObj, EquipList), QMSG_PROPW(TPetDBExtObj, VarStr))
 QUARN_MSG_CLASS_IMPL(TIntValObj, 27, QMSG_PROP(TIntValObj, Value))
 
+void TExIntValObj::WriteForm(TMsgBuffer& buf, bool) const {
+  static const int classNo = GetClassInter(StaticClass());
+  const std::size_t head = BeginForm(buf);
+  PutValue(buf, ID);
+  PutValue(buf, Value);
+  EndForm(buf, head, classNo);
+}
+
 std::string TExIntValObj::ListLog(const TSDList& list) {
   std::string s;
   for (const auto& item : list) {

@@ -117,8 +117,9 @@ void ActionOfChangeHumName(TNormNpc&, IScriptPlayer* player, const TQuestActionI
 
 void FinishHumRename(TPlayObject& p, const std::string& sNewName) {
   ScriptGuildRenameMember(p, sNewName);
+  // The hero may stand on a map of another world thread: its thread writes it.
   if (TBaseObject* hero = p.PlayerCore() ? p.PlayerCore()->HeroObject() : nullptr; hero && ValidCret(hero))
-    hero->m_sMasterName = sNewName;
+    hero->RunOnOwnerThread([sNewName](TBaseObject* h) { h->m_sMasterName = sNewName; });
   p.m_sNewCharName = sNewName;
   p.FuncNpcCall("@ChangeHumNameOK");
   p.SetCharName(sNewName);

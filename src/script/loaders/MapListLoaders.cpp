@@ -426,7 +426,8 @@ int TFrmDB::LoadStartPoint() {
     return -1;
   }
   const TXlsSheet& s = t.Sheet();
-  return ScanTableRows(s, [&](int r) {
+  std::vector<std::unique_ptr<TStartPoint>> rows;
+  const int n = ScanTableRows(s, [&](int r) {
     auto pt = std::make_unique<TStartPoint>();
     pt->sMapId = s.GetAsString(0, r);
     std::int32_t* corners[] = {&pt->X1, &pt->Y1, &pt->X2, &pt->Y2, &pt->X3, &pt->Y3, &pt->X4, &pt->Y4};
@@ -435,8 +436,10 @@ int TFrmDB::LoadStartPoint() {
     pt->CenterX = s.GetAsInteger(10, r);
     pt->CenterY = s.GetAsInteger(11, r);
     pt->m_boNotAllowSay = false;
-    mgr->Add(std::move(pt));
+    rows.push_back(std::move(pt));
   });
+  mgr->AddAll(std::move(rows));  // one publication: the world threads already ask
+  return n;
 }
 
 }  // namespace quarn

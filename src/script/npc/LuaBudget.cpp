@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include <pthread.h>
+#include <time.h>
+
 #include "foundation/Log.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -27,13 +30,30 @@ std::int64_t BudgetNowMs() {
       .count();
 }
 
+// Processor time a thread has used, in ms, by its CPU clock.
+std::int64_t BudgetCpuMs(clockid_t clock) {
+  timespec ts{};
+  if (clock_gettime(clock, &ts) != 0) return BudgetNowMs();
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The calling thread's CPU clock (the monotonic clock where it has none).
+clockid_t OwnCpuClock() {
+  clockid_t c{};
+  if (pthread_getcpuclockid(pthread_self(), &c) != 0) return CLOCK_MONOTONIC;
+  return c;
+}
+
 // The run of one OS thread: from the outermost entry into Lua to its end.
+// Its time is the processor time the thread takes: a run that waits for
+// the processor on a busy machine does not use up its budget.
 struct TBudgetThreadRun {
   std::mutex mu;
+  const clockid_t cpuClock = OwnCpuClock();  // the owner thread's
   // Under mu (the owner writes, the watch reads):
   bool boActive = false;
-  std::int64_t nStart = 0;
-  std::int64_t nDeadline = 0;
+  std::int64_t nStart = 0;     // wall ms (the stop's grace)
+  std::int64_t nDeadline = 0;  // the owner's processor ms
   std::vector<lua_State*> chain;  // the Lua threads running, outermost first
   // The overrun the watch found (TLuaOverrun); written under mu, read by
   // the hook on the owner thread.
@@ -81,7 +101,9 @@ class TLuaBudgetWatch final : public TThreadPool {
       if (!r->boActive) continue;
       if (r->hit.load(std::memory_order_relaxed) == 0) {
         TLuaOverrun why = TLuaOverrun::None;
-        if (now >= r->nDeadline)
+        // The owner is registered while it lives (its exit unregisters it
+        // under reg.mu): its clock can be read.
+        if (BudgetCpuMs(r->cpuClock) >= r->nDeadline)
           why = TLuaOverrun::Time;
         else if (m_stopSeen != 0 && r->nStart <= m_stopSeen && now >= m_stopSeen + kLuaStopGraceMs)
           why = TLuaOverrun::Stop;
@@ -337,7 +359,7 @@ void LuaRunBegin(TLuaStateBudget& budget, lua_State* L) {
     const std::int64_t now = BudgetNowMs();
     r.boActive = true;
     r.nStart = now;
-    r.nDeadline = now + LuaRunBudgetMs();
+    r.nDeadline = BudgetCpuMs(r.cpuClock) + LuaRunBudgetMs();
     r.hit.store(0, std::memory_order_relaxed);
   }
   r.chain.push_back(L);

@@ -16,8 +16,11 @@
 // allocation that would take the state over its cap fails, which Lua
 // raises as a memory error.
 //
-// The budgets use the real monotonic clock, never the game's injected
-// clock: they bound the processor time a script may take.
+// The time budget counts the processor time of the running thread (its CPU
+// clock), never the game's injected clock nor the wall clock: it bounds the
+// processor time a script may take, and a busy machine that keeps the
+// thread waiting does not end a script within its budget. The stop's grace
+// is wall time.
 #include <cstddef>
 #include <cstdint>
 

@@ -223,6 +223,9 @@ class TBaseObject : public TCellCreature,
   // `other` while it lives on this creature's world thread, else nullptr:
   // a hitter, killer or master that went to another thread is not read here.
   TBaseObject* HereOrNull(TBaseObject* other) const;
+  // Its name as a copy another thread may take: a player renamed on its own
+  // thread guards the name (other creatures are renamed only by their own).
+  virtual std::string NameCopy() const { return m_sCharName; }
   void OnIntValueChg(TIntType type, bool broadcast);
   void OnStrValueChg(TStrType type, bool broadcast);
   bool CheckStall(const std::string& sAction);
@@ -664,6 +667,7 @@ class TBaseObject : public TCellCreature,
   // the thread of its last placement or of its last hand-over; before its
   // first placement, its map's thread.
   class IEnvirThread* OwnerThread() const;
+  IEnvirThread* CellOwnerThread() const override { return m_OwnerThread.load(std::memory_order_acquire); }
   // Where calls for the creature go: its owner, or on the owner thread in
   // the middle of a hand-over, the thread of the map it is going to.
   class IEnvirThread* HomeThread() const;

@@ -122,7 +122,7 @@ void TBaseObject::Die() {
     }
     TBaseObject* master = LiveOrNull(m_Master);
     if (!master) return;
-    m_sDieMonMasterName = master->m_sCharName;
+    m_sDieMonMasterName = master->NameCopy();  // it may be renamed on its own thread meanwhile
     const bool masterIsPlayer = master->IsPlayerCharacter() && master->PlayerCore();
     bool flowerJade = false;
     if (masterIsPlayer && m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime > 0) {

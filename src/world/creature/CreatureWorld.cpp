@@ -87,7 +87,8 @@ TBaseObject* ICreatureWorld::FireBurnOwner(TCellEvent* ev, std::int32_t& nDamage
   nSkillId = 0;
   auto* fire = dynamic_cast<TFireBurnEvent*>(ev);
   if (fire == nullptr || fire->m_boClosed) return nullptr;
-  auto* owner = static_cast<TBaseObject*>(fire->m_OwnBaseObject);
+  // An owner on another world thread is not read from the walker's thread.
+  auto* owner = static_cast<TBaseObject*>(fire->HereOrNull(fire->m_OwnBaseObject));
   if (owner == nullptr || !ValidCret(owner)) return nullptr;
   nDamage = static_cast<std::int32_t>(std::clamp<std::int64_t>(fire->m_nDamage, 0, INT32_MAX));
   nSkillId = fire->m_SkillId;

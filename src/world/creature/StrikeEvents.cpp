@@ -111,9 +111,10 @@ void TFireBurnEvent::Run() {
     return;
   }
   const Tick now = GetTickCount64();
-  if (TickSince(now, m_dwStrikeTick) > kStrikeMs) {
+  // An owner on another world thread is not read here: no strike for it.
+  auto* owner = static_cast<TBaseObject*>(HereOrNull(m_OwnBaseObject));
+  if (owner && TickSince(now, m_dwStrikeTick) > kStrikeMs) {
     m_dwStrikeTick = now;
-    auto* owner = static_cast<TBaseObject*>(m_OwnBaseObject);
     IEventStrikeHooks* hooks = EventStrikeHooks();
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!owner->IsProperTarget(t) || t->m_boSuperManEx) continue;
@@ -171,9 +172,9 @@ void TCustomMagicEvent::Run() {
     return;
   }
   const Tick now = GetTickCount64();
-  if (m_nDamageTick < 0 || TickSince(now, m_dwStrikeTick) > static_cast<Tick>(m_nDamageTick)) {
+  auto* owner = static_cast<TBaseObject*>(HereOrNull(m_OwnBaseObject));
+  if (owner && (m_nDamageTick < 0 || TickSince(now, m_dwStrikeTick) > static_cast<Tick>(m_nDamageTick))) {
     m_dwStrikeTick = now;
-    auto* owner = static_cast<TBaseObject*>(m_OwnBaseObject);
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!ValidCret(owner)) break;
       if (m_nCMType == kHostile && owner->IsProperTarget(t)) {
@@ -213,9 +214,9 @@ void TDeathEyeFireEvent::Run() {
   }
   const Tick now = GetTickCount64();
   const std::int32_t wait = g_DataConfig->nDeathEyeFireHitWait;
-  if (wait < 0 || TickSince(now, m_dwStrikeTick) > static_cast<Tick>(wait)) {
+  auto* owner = static_cast<TBaseObject*>(HereOrNull(m_OwnBaseObject));
+  if (owner && (wait < 0 || TickSince(now, m_dwStrikeTick) > static_cast<Tick>(wait))) {
     m_dwStrikeTick = now;
-    auto* owner = static_cast<TBaseObject*>(m_OwnBaseObject);
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!ValidCret(owner) || !owner->IsProperTarget(t)) continue;
       if (IEventStrikeHooks* h = Hooks()) h->SetLastHiter(t, owner);

@@ -18,6 +18,7 @@
 namespace quarn {
 
 class TEnvirnoment;
+class IEnvirThread;
 
 // Common root of everything a cell entry can hold.
 class TCellObject {
@@ -52,6 +53,10 @@ class TCellCreature : public TCellObject, public TCellScanFields {
   // Written by the owner thread; other threads ask whether a named player
   // is online.
   std::atomic<bool> m_boOffLinePlay{false};
+
+  // The world thread that owns it since its last placement or hand-over;
+  // nullptr before the first (any thread).
+  virtual IEnvirThread* CellOwnerThread() const { return nullptr; }
 
   // Kind tests; the creature core refines them.
   virtual bool CheckPlayer() const { return m_nType == OBJ_GAMEPLAY; }

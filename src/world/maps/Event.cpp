@@ -53,20 +53,29 @@ TEvent::~TEvent() {
   if (G_EventIdent && !FStru.IsZero()) G_EventIdent->UnLink(this, FStru);
 }
 
+TCellCreature* TEvent::HereOrNull(TCellCreature* c) const {
+  if (!c || !Valid(c)) return nullptr;
+  const IEnvirThread* theirs = c->CellOwnerThread();
+  const IEnvirThread* mine = m_Envir ? m_Envir->m_ehr : nullptr;
+  return theirs == nullptr || mine == nullptr || theirs == mine ? c : nullptr;
+}
+
 bool TEvent::OwnerGone(bool boLeaveMap) const {
   if (!Valid(m_OwnBaseObject)) return true;
-  return boLeaveMap && m_OwnBaseObject->m_PEnvir != m_Envir;
+  TCellCreature* owner = HereOrNull(m_OwnBaseObject);
+  if (!owner) return boLeaveMap;  // on another thread's map: off this one
+  return boLeaveMap && owner->m_PEnvir != m_Envir;
 }
 
 void TEvent::Run() {
   const Tick now = GetTickCount64();
   if (TickSince(now, m_dwOpenStartTick) > m_dwContinueTime) End();
-  if (m_OwnBaseObject && Valid(m_OwnBaseObject) && (m_OwnBaseObject->m_boDeath || m_OwnBaseObject->m_boGhost))
+  if (TCellCreature* owner = HereOrNull(m_OwnBaseObject); owner && (owner->m_boDeath || owner->m_boGhost))
     m_OwnBaseObject = nullptr;
   if (m_Creater) {
     if (!Valid(m_Creater)) {
       m_Creater = nullptr;
-    } else if (m_Creater->m_boDeath || m_Creater->m_boGhost) {
+    } else if (TCellCreature* c = HereOrNull(m_Creater); c && (c->m_boDeath || c->m_boGhost)) {
       m_Creater = nullptr;
       End();
     }

@@ -44,6 +44,9 @@ class TEvent : public TCellEvent {
 
   // One run: lifetime, then the owner and creator checks.
   virtual void Run();
+  // `c` while it lives on this event's world thread, else nullptr: an owner
+  // or creator that went to a map of another thread is not read here.
+  TCellCreature* HereOrNull(TCellCreature* c) const;
   // Leaves the cell and the map (m_boClosed is the caller's to set).
   void Close();
   // A full new lifetime from now.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "foundation/globals/DelayFree.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirServices.h"
 #include "world/maps/MapManager.h"
@@ -51,19 +52,41 @@ std::vector<std::pair<std::int32_t, std::int32_t>> SafeZoneBorderCells(const TSt
   return out;
 }
 
+TStartPointManager::TStartPointManager() : m_InfoList(new TStartPointList()) {}
+
+TStartPointManager::~TStartPointManager() { delete m_InfoList.load(std::memory_order_acquire); }
+
 void TStartPointManager::Add(std::unique_ptr<TStartPoint> pt) {
+  std::vector<std::unique_ptr<TStartPoint>> one;
+  one.push_back(std::move(pt));
+  AddAll(std::move(one));
+}
+
+void TStartPointManager::AddAll(std::vector<std::unique_ptr<TStartPoint>> pts) {
+  if (pts.empty()) return;
   std::lock_guard<std::mutex> g(m_AddLock);
-  m_InfoList.push_back(std::move(pt));
+  const TStartPointList* old = m_InfoList.load(std::memory_order_acquire);
+  auto next = std::make_unique<TStartPointList>(*old);
+  next->reserve(next->size() + pts.size());
+  for (auto& p : pts) next->push_back(std::shared_ptr<const TStartPoint>(std::move(p)));
+  m_InfoList.store(next.release(), std::memory_order_release);
+  // A world thread may be walking the old list this moment. Before the
+  // service start has made the delayed release, the manager keeps it.
+  if (DelayFreeList())
+    AddDelayFreeObject(std::unique_ptr<TStartPointList>(const_cast<TStartPointList*>(old)));
+  else
+    m_Retired.emplace_back(old);
 }
 
 const TStartPoint* TStartPointManager::GetPoint(std::int32_t nIndex) const {
-  if (nIndex < 0 || nIndex >= Count()) return nullptr;
-  return m_InfoList[size_t(nIndex)].get();
+  const TStartPointList& l = List();
+  if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= l.size()) return nullptr;
+  return l[static_cast<std::size_t>(nIndex)].get();
 }
 
 bool TStartPointManager::GetHomePoint(const std::string& sMapId, std::int32_t X, std::int32_t Y,
                                       std::string& HomeMap, std::int32_t& HomeX, std::int32_t& HomeY) const {
-  for (auto& p : m_InfoList) {
+  for (auto& p : List()) {
     if (p->sMapId != sMapId) continue;
     if (std::abs(std::int64_t(X) - p->CenterX) < 50 && std::abs(std::int64_t(Y) - p->CenterY) < 50) {
       HomeMap = p->sMapId;
@@ -76,7 +99,7 @@ bool TStartPointManager::GetHomePoint(const std::string& sMapId, std::int32_t X,
 }
 
 bool TStartPointManager::InSafeZone(std::int32_t X, std::int32_t Y, const std::string& sMapId) const {
-  for (auto& p : m_InfoList)
+  for (auto& p : List())
     if (p->sMapId == sMapId && p->Contains(X, Y)) return true;
   return false;
 }
@@ -88,7 +111,7 @@ bool TStartPointManager::InSafeZoneEX(std::int32_t nX, std::int32_t nY, std::int
                                   {nX - nRange, nY + nRange},
                                   {nX + nRange, nY - nRange},
                                   {nX - nRange, nY - nRange}};
-  for (auto& p : m_InfoList) {
+  for (auto& p : List()) {
     if (p->sMapId != sMapId) continue;
     for (auto& c : pts)
       if (p->Contains(c[0], c[1])) return true;
@@ -97,7 +120,7 @@ bool TStartPointManager::InSafeZoneEX(std::int32_t nX, std::int32_t nY, std::int
 }
 
 void TStartPointManager::BuildSafeZone(TMapManager& maps) {
-  for (auto& p : m_InfoList)
+  for (auto& p : List())
     if (p->m_nType > 0) NewSafeZone(maps, *p, std::string(), 2147483647);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // Start points: home areas of maps. Each is a convex quadrilateral safe zone
-// with a centre cell where players are sent home. The table is filled at
-// start-up and only read afterwards (queries take no lock).
+// with a centre cell where players are sent home. The table is loaded at
+// start-up while the world threads already run (their monsters ask whether
+// they stand in a safe zone): every addition publishes a new list built
+// aside, readers take the published one without a lock, and a replaced list
+// goes to the delayed release. The points themselves never move.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,10 +32,19 @@ struct TStartPoint {
 // The border cells of a zone, edge by edge, each edge leaving out its end corner.
 std::vector<std::pair<std::int32_t, std::int32_t>> SafeZoneBorderCells(const TStartPoint& pt);
 
+using TStartPointList = std::vector<std::shared_ptr<const TStartPoint>>;
+
 class TStartPointManager {
  public:
+  TStartPointManager();
+  ~TStartPointManager();
+  TStartPointManager(const TStartPointManager&) = delete;
+  TStartPointManager& operator=(const TStartPointManager&) = delete;
+
   void Add(std::unique_ptr<TStartPoint> pt);
-  std::int32_t Count() const { return static_cast<std::int32_t>(m_InfoList.size()); }
+  // Appends every point of a loaded table in one publication.
+  void AddAll(std::vector<std::unique_ptr<TStartPoint>> pts);
+  std::int32_t Count() const { return static_cast<std::int32_t>(List().size()); }
   const TStartPoint* GetPoint(std::int32_t nIndex) const;
   bool GetHomePoint(const std::string& sMapId, std::int32_t X, std::int32_t Y, std::string& HomeMap,
                     std::int32_t& HomeX, std::int32_t& HomeY) const;
@@ -42,8 +55,11 @@ class TStartPointManager {
   bool NewSafeZone(TMapManager& maps, const TStartPoint& Pt, const std::string& sMapid, std::int64_t nTime);
 
  private:
-  std::mutex m_AddLock;
-  std::vector<std::unique_ptr<TStartPoint>> m_InfoList;
+  const TStartPointList& List() const { return *m_InfoList.load(std::memory_order_acquire); }
+
+  std::mutex m_AddLock;                           // one writer at a time
+  std::atomic<const TStartPointList*> m_InfoList;  // never null; owned
+  std::vector<std::unique_ptr<const TStartPointList>> m_Retired;  // replaced with no delayed release
 };
 
 // The process's start points (g_StartPointMgr); set by the start-up, read by

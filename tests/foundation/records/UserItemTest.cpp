@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "foundation/records/UpgradeInfo.h"
 #include "foundation/records/UserItem.h"
@@ -310,6 +312,72 @@ TEST(UserItem, RegistryAndTracedFree) {
 
 namespace quarn {
 namespace {
+
+// The property walk's form of an item: what the class table gives for its
+// layout, which the item's own writer must match byte for byte.
+struct TItemByProps : TUserItem {
+  static std::string Form(const TUserItem& item) {
+    TItemByProps walk;
+    walk.Initiailize();
+    walk.Assign(item);
+    walk.FpbtAddVale = item.FpbtAddVale;  // a copy empties the two always-empty texts
+    walk.FpIntValue = item.FpIntValue;
+    walk.Fpextdt.assign(item.extdt.btExtendInfo, item.extdt.btExtendInfo + TUserItemExtData::kSize);
+    TMsgBuffer buf;
+    walk.WritePlain(buf);
+    return std::string(reinterpret_cast<const char*>(buf.Data()), buf.DataLen());
+  }
+};
+
+// An item writes the bytes the property walk writes, on every kind of
+// item: empty, every field set (GBK texts, an extended ability with a
+// UTF-16 title and attributes, block data), extreme numbers, the
+// always-empty texts filled, many values; inside a list too.
+TEST(UserItemForm, ItemsOwnWriterGivesThePropertyWalksBytes) {
+  std::vector<std::pair<std::string, std::unique_ptr<TUserItem>>> items;
+  items.emplace_back("empty", NewItem());
+  items.emplace_back("sample", SampleItem());
+  {
+    auto it = NewItem();
+    it->SetwIndex(INT32_MIN);
+    it->SetMakeIndex(-1);
+    it->SetDura(INT32_MAX);
+    it->DuraMax = INT32_MIN;
+    it->btWhere = INT8_MIN;
+    it->SetnOverLap(-7);
+    it->page = INT8_MAX;
+    std::memset(it->extdt.btExtendInfo, 0xFF, TUserItemExtData::kSize);
+    items.emplace_back("extremes", std::move(it));
+  }
+  {
+    auto it = SampleItem();
+    it->FpbtAddVale = "加值";
+    it->FpIntValue = "ascii";
+    for (int k = 0; k < 120; ++k) it->SetValue(k, k * 1000 - 5);
+    for (int k = 0; k < 40; ++k) it->SetAddValue(k, -k - 1);
+    auto* ab = static_cast<TItemExtAbilObj*>(it->FExtAbil.Items(0));
+    for (int k = 0; k < 3; ++k) {
+      auto rec = std::make_unique<TExAbilRecObj>();
+      rec->ID = k;
+      rec->nValue = -k;
+      rec->nLine = static_cast<std::uint8_t>(k);
+      ab->Attrs.Add(std::move(rec));
+    }
+    it->FsOwnerName = "主人的名字";
+    it->FColorMask = "";
+    items.emplace_back("everything", std::move(it));
+  }
+  for (const auto& [name, item] : items) {
+    ThreadMsgBuffer().SetDataLen(0);
+    EXPECT_EQ(StrEncodestring(item->ToBytes()), StrEncodestring(TItemByProps::Form(*item))) << name;
+    auto back = NewItem();
+    const std::string form = item->ToBytes();
+    ASSERT_TRUE(back->Read(form.data(), form.size()).Ok()) << name;
+    back->FpbtAddVale = item->FpbtAddVale;  // a read empties them
+    back->FpIntValue = item->FpIntValue;
+    EXPECT_EQ(StrEncodestring(back->ToBytes()), StrEncodestring(form)) << name << ": read back and written again";
+  }
+}
 
 TEST(UserItemForm, EmptyItemLayout) {
   auto it = std::make_unique<TUserItem>();

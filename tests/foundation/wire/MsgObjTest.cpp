@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <atomic>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "foundation/TextCoding.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/DeflateWriter.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/HexCoding.h"
@@ -31,6 +33,25 @@ TEST(MsgObj, GoldenFormOfOneValue) {
 
   v.Value = 0;
   EXPECT_EQ(v.ToStr(), "ClassName=TExIntValObj\r\nID=1");
+}
+
+// A value writes the bytes the property walk writes, at the extremes too.
+struct TValueByProps : TExIntValObj {
+  std::string Walk() const {
+    TMsgBuffer buf;
+    WritePlain(buf);
+    return std::string(reinterpret_cast<const char*>(buf.Data()), buf.DataLen());
+  }
+};
+
+TEST(MsgObj, ValuesOwnWriterGivesThePropertyWalksBytes) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {1, 5}, {-1, INT32_MIN}, {INT32_MAX, -7}};
+  for (const auto& [id, value] : cases) {
+    TValueByProps v;
+    v.ID = id;
+    v.Value = value;
+    EXPECT_EQ(Hex(v.ToBytes()), Hex(v.Walk())) << id << "," << value;
+  }
 }
 
 TEST(MsgObj, GoldenFormsOfTextsListsAndArrays) {
@@ -284,12 +305,12 @@ std::string OneShotZlib(const std::string& plain, int level) {
   return out;
 }
 
-// The packed form is "QRN3ZIP" plus exactly what zlib's one-shot compress2
-// gives at the packing level, however often the thread's stream was used
-// before and whatever it packed last (large and small forms in turn), on
-// any thread.
-TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
-  auto oneShot = [](const std::string& plain) { return OneShotZlib(plain, kZlibPackLevel); };
+// The packed form is "QRN3ZIP" plus a zlib stream that zlib's one-shot
+// reader (the database server's and any older reader's path) turns back
+// into exactly the plain form, and the form reads back; the same object
+// packs to the same bytes however often the thread packed before and
+// whatever it packed last (large and small forms in turn), on any thread.
+TEST(MsgObj, PackedFormIsAZlibStreamOfThePlainForm) {
   auto check = [&](int seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int round = 0; round < 12; ++round) {
@@ -301,15 +322,34 @@ TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
         auto* it = ext.BagItems.Add(std::make_unique<TUserItem>());
         it->SetwIndex(static_cast<std::int32_t>(rng() % 5000));
         it->SetMakeIndex(static_cast<std::int64_t>(rng()));
+        if (i % 4 == 1) it->SetSGName("屠龙刀" + std::to_string(i));  // GBK bytes in the form
       }
       ext.JVal[rng() % 500] = static_cast<std::int32_t>(rng());
+      ext.AttrJson = "{\"勇\":" + std::to_string(round) + "}";
       ThreadMsgBuffer().SetDataLen(0);
       const TMsgBuffer& b = ext.ToBuf(true);  // the plain form
       const std::string plain(reinterpret_cast<const char*>(b.Data()), b.DataLen());
       const std::string packed = ext.ToBytes();
       ASSERT_EQ(packed.substr(0, 7), "QRN3ZIP");
-      ASSERT_EQ(packed.substr(7), oneShot(plain)) << "round " << round;
-      ASSERT_EQ(ZlibCompress(plain.data(), plain.size()), oneShot(plain));
+      std::string inflated(plain.size(), '\0');
+      uLongf n = static_cast<uLongf>(inflated.size());
+      uLong used = static_cast<uLong>(packed.size() - 7);
+      ASSERT_EQ(uncompress2(reinterpret_cast<Bytef*>(inflated.data()), &n,
+                            reinterpret_cast<const Bytef*>(packed.data() + 7), &used),
+                Z_OK)
+          << "round " << round;
+      EXPECT_EQ(used, packed.size() - 7) << "round " << round;
+      ASSERT_EQ(n, plain.size()) << "round " << round;
+      ASSERT_TRUE(inflated == plain) << "round " << round;
+      std::string direct;
+      DeflateRecordInto(plain.data(), plain.size(), direct);
+      ASSERT_EQ(packed.substr(7), direct) << "round " << round;
+      THumanDBExtObj back;
+      back.Initiailize();
+      ASSERT_TRUE(back.Read(packed.data(), packed.size()).Ok()) << "round " << round;
+      EXPECT_EQ(back.HighGold, ext.HighGold);
+      EXPECT_EQ(back.BagItems.Count(), items);
+      EXPECT_EQ(back.AttrJson, ext.AttrJson);
     }
   };
   check(1);
@@ -319,13 +359,13 @@ TEST(MsgObj, PackedBytesAreThoseOfAOneShotCompression) {
 }
 
 // The check value that closes every packed stream is zlib's own on every
-// shape of input: empty and short inputs, the lengths around the eight-byte
-// steps and the reduction blocks (5,552 bytes), runs of zeros broken by
+// shape of input: empty and short inputs, the lengths around the eight- and
+// 32-byte steps and the reduction blocks (5,552 bytes), runs of zeros broken by
 // single bytes, all 0xFF (the largest sums), random bytes, and a value
 // continued from an earlier one.
 TEST(MsgObj, Adler32IsZlibsOnEveryShapeOfInput) {
   std::mt19937 rng(7);
-  const std::size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 5551, 5552, 5553, 5559, 5560, 11104, 36614, 70001};
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 5551, 5552, 5553, 5559, 5560, 11104, 36614, 70001};
   enum Fill { Zeros, SparseBytes, AllFF, Random };
   for (Fill fill : {Zeros, SparseBytes, AllFF, Random}) {
     for (std::size_t len : lengths) {
@@ -363,12 +403,13 @@ void FillSavedCharacter(THumanDBExtObj& ext) {
   ext.AttrJson = "{\"a\":1}";
 }
 
-// The packing level is the encoder's choice only: a record packed at the
-// default level (as saves were before) loads as before; a record packed now
-// is a plain zlib stream that zlib's own one-shot reader (the database
-// server's and any older reader's path) turns back into the same plain
-// form, through the stored text too; and the faster level keeps a record
-// close to the size the default level gave (not stored unpacked).
+// How a record is packed is the writer's choice only: a record packed by
+// zlib at its default level (as saves were before) loads as before; a
+// record packed now is a plain zlib stream that zlib's own one-shot reader
+// (the database server's and any older reader's path) turns back into the
+// same plain form, through the stored text too; and the faster writer keeps
+// a record close to the size zlib's default level gave (not stored
+// unpacked).
 TEST(MsgObj, PackingLevelKeepsRecordsReadableBothWaysAndSmall) {
   THumanDBExtObj ext;
   FillSavedCharacter(ext);

@@ -207,6 +207,25 @@ TEST(LuaBudget, AStopAskedDuringAStuckLoadEndsIt) {
   EXPECT_TRUE(kit.log.Contains("the server is stopping", TLogChannel::Script));
 }
 
+// The time budget is processor time: a run whose thread waits (a busy
+// machine, a host call that blocks) keeps what it has not used.
+TEST(LuaBudget, TimeTheThreadSpendsWaitingIsNotCounted) {
+  BudgetScope budget(kTestRunMs, 0);
+  TLuaStateBudget b;
+  lua_State* L = NewBudgetedLuaState(b);
+  ASSERT_NE(L, nullptr);
+  luaL_openlibs(L);
+  LuaBudgetGuards(L);
+  LuaRunBegin(b, L);
+  // Several of the watch's looks pass while the thread sleeps.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kTestRunMs * 3));
+  const int rc = luaL_dostring(L, "local n = 0 for i = 1, 1000 do n = n + i end return n");
+  const std::string err = rc == LUA_OK ? std::string() : lua_tostring(L, -1);
+  EXPECT_EQ(LuaRunEnd(b, L), TLuaOverrun::None) << err;
+  EXPECT_EQ(rc, LUA_OK) << err;
+  lua_close(L);
+}
+
 TEST(LuaBudget, StatesCountTheirMemory) {
   ScriptEnvKit kit;
   TMyLua lua(kit.Envir());
