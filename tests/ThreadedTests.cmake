@@ -49,6 +49,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
+  engine/RefViewersTaskTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp

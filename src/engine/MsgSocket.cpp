@@ -1,28 +1,58 @@
 // The socket output of TMsgManage: client frames to the owner's gate.
+#include <cstddef>
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "engine/GateOutput.h"
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
+#include "engine/RecordFrame.h"
 #include "foundation/Log.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/SixBitCoding.h"
 
 namespace quarn {
 
-void TMsgManage::SendFrame(std::string&& frame) {
+namespace {
+
+void MsgSocketSendFrame(TMsgManage& q, std::string&& frame) {
   IGateOutput* out = GateOutput();
-  if (out) out->AddGateBuffer(m_nGateIdx.load(std::memory_order_relaxed), std::move(frame));
+  if (out) out->AddGateBuffer(q.m_nGateIdx.load(std::memory_order_relaxed), std::move(frame));
 }
 
-bool TMsgManage::SocketOwnerReady(bool offlineDrops) {
-  if (m_nSocket.load(std::memory_order_relaxed) < 0 || m_baseObj == nullptr || !m_baseObj->MsgIsPlayer())
-    return false;
-  if (m_baseObj->MsgIsDummy() || (offlineDrops && m_baseObj->MsgOffLinePlay())) {
-    m_nSocket.store(-1, std::memory_order_relaxed);
+bool MsgSocketOwnerReady(TMsgManage& q, bool offlineDrops) {
+  IMsgObject* owner = q.Owner();
+  if (q.m_nSocket.load(std::memory_order_relaxed) < 0 || owner == nullptr || !owner->MsgIsPlayer()) return false;
+  if (owner->MsgIsDummy() || (offlineDrops && owner->MsgOffLinePlay())) {
+    q.m_nSocket.store(-1, std::memory_order_relaxed);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+void TMsgManage::SendFrame(std::string&& frame) { MsgSocketSendFrame(*this, std::move(frame)); }
+
+bool TMsgManage::SocketOwnerReady(bool offlineDrops) { return MsgSocketOwnerReady(*this, offlineDrops); }
+
+std::string OwnRecordFrame(TMsgManage& q, TDefaultMessage head, std::string_view bytes, std::size_t* bodyAt) {
+  try {
+    if (!MsgSocketOwnerReady(q, true)) return {};
+    head.nLength = static_cast<std::int32_t>(bytes.size());
+    head.nIsZlib = 0;
+    if (bodyAt) *bodyAt = sizeof(TMsgHeader) + sizeof(TDefaultMessage);
+    return MakeClientFrame(q.m_nSocket.load(std::memory_order_relaxed),
+                           q.m_nGSocketIdx.load(std::memory_order_relaxed), head, bytes, true);
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayObject::SendSocket..", e);
+    return {};
+  }
+}
+
+void SendOwnRecordFrame(TMsgManage& q, std::string&& frame) {
+  if (!frame.empty()) MsgSocketSendFrame(q, std::move(frame));
 }
 
 void TMsgManage::SendDefMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
@@ -55,18 +85,10 @@ void TMsgManage::SendSocket(const TDefaultMessage* DefMsg, std::string_view sMsg
 
 void TMsgManage::SendSocket(const TDefaultMessage* DefMsg, std::unique_ptr<std::uint8_t[]> buff, std::size_t nLen,
                             int /*isZib*/) {
-  try {
-    if (!SocketOwnerReady(true) || DefMsg == nullptr) return;
-    TDefaultMessage head = *DefMsg;
-    if (!buff) nLen = 0;
-    head.nLength = static_cast<std::int32_t>(nLen);
-    head.nIsZlib = 0;
-    const std::string_view body(reinterpret_cast<const char*>(buff.get()), nLen);
-    SendFrame(MakeClientFrame(m_nSocket.load(std::memory_order_relaxed),
-                              m_nGSocketIdx.load(std::memory_order_relaxed), head, body, true));
-  } catch (const std::exception& e) {
-    OutErrorLog("[Exception] TPlayObject::SendSocket..", e);
-  }
+  if (DefMsg == nullptr) return;
+  if (!buff) nLen = 0;
+  const std::string_view body(reinterpret_cast<const char*>(buff.get()), nLen);
+  SendOwnRecordFrame(*this, OwnRecordFrame(*this, *DefMsg, body, nullptr));
 }
 
 void TMsgManage::SendBuff(const TDefaultMessage* DefMsg, const void* buff, int nLenth) {

@@ -82,6 +82,35 @@ void GroupSend(const TRefMsg& rec, IMsgObject* sender, TDefaultMessage head, std
   }
 }
 
+// One record of a kind each viewer builds from the sender's state, for all
+// its viewers: one task on the sender's world thread, where the viewers of
+// its map are run too (a viewer run by another thread by then gets its
+// refresh posted there, as when handed out one by one). False when the
+// sender names no world thread.
+struct TMsgThreadViewersRun {
+  const TProcessMessage* msg;
+  const TViewList* viewers;
+};
+
+void MsgThreadDeliverAll(void* ctx) {
+  const auto* run = static_cast<const TMsgThreadViewersRun*>(ctx);
+  for (TBaseObject* r : *run->viewers) {
+    if (IMsgObject* R = ValidMsgObject(r)) DeliverToViewer(*run->msg, *R, nullptr);
+  }
+}
+
+bool MsgThreadHandToSender(const TRefMsg& rec, IMsgObject& sender) {
+  TThreadPool* home = sender.MsgEnvirThread();
+  if (home == nullptr) return false;
+  home->Async([msg = rec.DefMsg, viewers = rec.RefList] {
+    IMsgObject* s = ValidMsgObject(msg.BaseObject);
+    if (s == nullptr) return;
+    TMsgThreadViewersRun run{&msg, viewers.get()};
+    RunInRefViewersScope(*s, &MsgThreadDeliverAll, &run);
+  });
+  return true;
+}
+
 }  // namespace
 
 TMsgThread::TMsgThread() : TThreadPool(1, 1) {}
@@ -99,6 +128,7 @@ void TMsgThread::SendRefRecord(const TRefMsg& rec) {
     return;
   }
   if (!rec.RefList) return;
+  if (RefBuiltFromSenderState(rec.DefMsg.wIdent) && MsgThreadHandToSender(rec, *sender)) return;
   for (TBaseObject* r : *rec.RefList) {
     if (IMsgObject* R = ValidMsgObject(r)) DeliverToViewer(rec.DefMsg, *R, look);
   }

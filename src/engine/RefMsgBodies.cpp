@@ -1,5 +1,6 @@
 #include "engine/RefMsgBodies.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
@@ -157,6 +158,25 @@ bool BuildRefClientMsg(const TProcessMessage& m, const IMsgObject& sender, const
     case RM_CHANGECANDLE: return set(SM_CHANGECANDLE, W, P1, P2, P3, EUID());
     default: return false;
   }
+}
+
+namespace {
+
+std::atomic<TRefViewersScope> g_RefViewersScope{nullptr};
+
+}  // namespace
+
+bool RefBuiltFromSenderState(std::int32_t wIdent) {
+  return wIdent == RM_USERNAME || wIdent == RM_ICONS || wIdent == RM_TITLE;
+}
+
+void SetRefViewersScope(TRefViewersScope fn) { g_RefViewersScope.store(fn); }
+
+void RunInRefViewersScope(IMsgObject& sender, void (*deliver)(void* ctx), void* ctx) {
+  if (TRefViewersScope scope = g_RefViewersScope.load())
+    scope(sender, deliver, ctx);
+  else
+    deliver(ctx);
 }
 
 void DeliverToViewer(const TProcessMessage& m, IMsgObject& viewer, const TMsgLook* look) {

@@ -33,6 +33,20 @@ bool BuildRefClientMsg(const TProcessMessage& msg, const IMsgObject& sender, con
 // A per-viewer kind for one valid viewer; `look` as for BuildRefClientMsg.
 void DeliverToViewer(const TProcessMessage& msg, IMsgObject& viewer, const TMsgLook* look = nullptr);
 
+// The per-viewer kinds that each viewer builds from the sender's state on
+// the world thread (name plate, icons, title). One record of such a kind
+// is handed to all its viewers at once, by one task on the sender's world
+// thread.
+bool RefBuiltFromSenderState(std::int32_t wIdent);
+
+// Runs deliver(ctx), which hands one record to all its viewers on the
+// sender's own thread. The creature core registers a wrapper that shares
+// the sender's description among the viewers meanwhile; without one,
+// deliver runs as it is.
+using TRefViewersScope = void (*)(IMsgObject& sender, void (*deliver)(void* ctx), void* ctx);
+void SetRefViewersScope(TRefViewersScope fn);
+void RunInRefViewersScope(IMsgObject& sender, void (*deliver)(void* ctx), void* ctx);
+
 // Compact JSON text of a string value (quotes included).
 std::string JsonQuote(const std::string& utf8);
 

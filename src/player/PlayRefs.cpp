@@ -19,6 +19,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "world/creature/CharDescRcd.h"
+#include "world/creature/CharDescShare.h"
 
 namespace quarn {
 
@@ -54,10 +55,8 @@ void RunWithSender(TPlayObject& viewer, TBaseObject* sender, const TObjNodeInfor
 }
 
 void SendNamePlate(TPlayObject& p, TBaseObject& s, const std::string& name) {
-  const std::string bytes = s.GetCharDesc(0, &p, true);
-  if (bytes.size() != sizeof(TCharDescRcd)) return;
   TCharDescRcd r;
-  std::memcpy(&r, bytes.data(), sizeof r);
+  CharDescFor(s, r, &p, true);
   nlohmann::ordered_json j;
   j["UserID"] = s.m_sUserID;
   j["Name"] = name;

@@ -2,19 +2,39 @@
 // leaves its view. A creature that appears is drawn from its description
 // record: standing (SM_TURN), lying dead (SM_DEATH) or as bones
 // (SM_SKELETON); one that leaves is named in SM_DISAPPEAR.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "engine/RecordFrame.h"
 #include "engine/RefMsgBodies.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "world/creature/CharDescShare.h"
 
 namespace quarn {
 
 void TPlayObject::SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
                                    std::int64_t nDir) {
-  TDefaultMessage dm = MakeDefaultMsg(static_cast<std::uint16_t>(wIdent), other->m_nIdx, nX, nY, nDir & 0xFF);
-  SendRecord(&dm, other->GetCharDesc(0, this, true));
+  // The record is built in its frame: the shared part copied in, this
+  // player's own fields written over it.
+  TCharDescRcd scratch;
+  const TCharDescRcd& base = CharDescBase(*other, scratch, true);
+  std::size_t at = 0;
+  std::string frame;
+  if (!m_boNonePlay) {
+    const TDefaultMessage dm = MakeDefaultMsg(static_cast<std::uint16_t>(wIdent), other->m_nIdx, nX, nY, nDir & 0xFF);
+    frame = OwnRecordFrame(*uMsg, dm, std::string_view(reinterpret_cast<const char*>(&base), sizeof base), &at);
+  }
+  // Nobody to send to: the viewer's fields are still read, as they always
+  // were (reading the guild relation notes the guild war area).
+  if (frame.empty()) {
+    PatchCharDescViewer(*other, reinterpret_cast<char*>(&scratch), this);
+    return;
+  }
+  PatchCharDescViewer(*other, frame.data() + at, this);
+  SendOwnRecordFrame(*uMsg, std::move(frame));
 }
 
 void TPlayObject::SMAppear(TBaseObject* other) {

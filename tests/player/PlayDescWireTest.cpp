@@ -3,7 +3,10 @@
 // written by hand (frame header, client head whose length is the record's,
 // the 1,818 record bytes uncoded, the closing zero byte).
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PlayerTestKit.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -11,6 +14,7 @@
 #include "world/DescGolden.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/AnimalObject.h"
+#include "world/creature/CharDescShare.h"
 #include "world/creature/CreatureConsts.h"
 
 namespace quarn::test {
@@ -148,6 +152,100 @@ TEST_F(PlayDescWire, TurnCarriesAnotherPlayersRecordAsItsBytes) {
   bob->SMAppear(ann);
   // Bob sees Ann's record as Ann sees her own: no owner-only parts differ.
   EXPECT_TRUE(SameBytes(RecordFrame(SM_TURN, ann->m_nIdx, 12, 34, 5, AnnRecord(ann->m_sUserID).b), OnlyFrame()));
+}
+
+// Two guilds at war with each other: a player of one sees a player of the
+// other in the war colour, with the war relation in the record.
+class WarGuild final : public ICreatureGuild {
+ public:
+  explicit WarGuild(std::string id) : m_id(std::move(id)) {}
+  const ICreatureGuild* enemy = nullptr;
+  bool IsClosed() const override { return false; }
+  bool HasWarGuilds() const override { return enemy != nullptr; }
+  bool IsWarGuild(const ICreatureGuild* g) const override { return g != nullptr && g == enemy; }
+  std::string GuildID() const override { return m_id; }
+
+ private:
+  std::string m_id;
+};
+
+// A record sent to several viewers while its creature's sweep shares it is,
+// for each viewer, the very frame of a record built for that viewer alone:
+// the shared part is the creature's, the relation, the colour and the
+// owner-only icons are each viewer's own. Each row's viewers get records
+// that differ, so a viewer's field carried over to the next one shows.
+TEST_F(PlayDescWire, ASharedRecordIsEachViewersOwnRecord) {
+  WarGuild red("RED"), blue("BLUE");
+  red.enemy = &blue;
+  blue.enemy = &red;
+  TPlayObject* ann = Ann();
+  ann->m_MyGuild = &red;
+  ann->m_sGuildName = "Red";
+  ann->m_sGuildRankName = "Chief";
+  ann->m_nGuildRankNo = 1;
+  ann->SetIcon(2, "star", 3, -4, 5, 1, 0, 1);  // seen by all
+  ann->SetIcon(5, "own", 1, 0, 0, 0, 1, 0);    // seen by Ann alone
+  ann->AddPeopleEffect("glow", 1, 2, 0, 0, false);
+  TPlayObject* bob = MakePlayer("Bob");
+  bob->Abil().m_Abil.Level = 1;
+  bob->SetIcon(4, "mine", 1, 0, 0, 0, 1, 0);  // seen by Bob alone
+  TPlayObject* cid = MakePlayer("Cid");
+  cid->Abil().m_Abil.Level = 50;
+  cid->m_MyGuild = &blue;
+  cid->m_sGuildName = "Blue";
+  TAnimalObject hen;
+  hen.m_nType = CRET_MON;
+  hen.m_wRaceServer = 51;
+  hen.m_sCharName = "Hen";
+  hen.m_nNameColor = 150;
+  hen.m_nNamelevel = 5;  // shown in its high-level colour to viewers 5 levels below it
+  hen.m_nNameHighlevelColor = 77;
+  hen.m_nCurrX = 13;
+  hen.m_nCurrY = 35;
+  hen.Abil().m_Abil.Level = 10;
+  hen.Abil().m_WAbil.HP = 30;
+  hen.Abil().m_WAbil.MaxHP = 30;
+
+  const std::vector<TPlayObject*> viewers{ann, bob, cid};
+  const struct {
+    const char* what;
+    TBaseObject* who;
+  } rows[] = {{"a player in a guild at war, with an own icon", ann}, {"a monster", &hen}, {"a player with an own icon", bob}};
+  for (const auto& row : rows) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (shared ? ", shared" : ", built for each"));
+      std::vector<std::string> want;
+      for (TPlayObject* v : viewers)
+        want.push_back(RecordFrame(SM_TURN, row.who->m_nIdx, row.who->m_nCurrX, row.who->m_nCurrY,
+                                   row.who->m_btDirection, row.who->GetCharDesc(0, v, true)));
+      EXPECT_GE(std::set<std::string>(want.begin(), want.end()).size(), 2u) << "the viewers' records differ";
+      gate.Clear();
+      {
+        std::optional<TCharDescShare> share;
+        if (shared) share.emplace(row.who);
+        for (TPlayObject* v : viewers)
+          v->SendCreatureDesc(SM_TURN, row.who, row.who->m_nCurrX, row.who->m_nCurrY, row.who->m_btDirection);
+      }
+      const std::vector<std::string> frames = gate.Frames();
+      ASSERT_EQ(frames.size(), viewers.size());
+      for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(SameBytes(want[i], frames[i])) << "viewer " << viewers[i]->m_sCharName;
+    }
+  }
+  // A change after the sweep shows in the next one.
+  {
+    const TCharDescShare share(ann);
+    bob->SendCreatureDesc(SM_TURN, ann, 12, 34, 5);
+  }
+  ann->Abil().m_WAbil.HP = 11;
+  gate.Clear();
+  {
+    const TCharDescShare share(ann);
+    bob->SendCreatureDesc(SM_TURN, ann, 12, 34, 5);
+  }
+  EXPECT_TRUE(SameBytes(RecordFrame(SM_TURN, ann->m_nIdx, 12, 34, 5, ann->GetCharDesc(0, bob, true)), OnlyFrame()));
+  ann->m_MyGuild = nullptr;
+  cid->m_MyGuild = nullptr;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // its memory, and it takes no lock.
 
 #include "engine/MsgObject.h"
+#include "engine/RefMsgBodies.h"
 #include "foundation/LiveSet.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CharDescShare.h"
 
 namespace quarn {
 namespace {
@@ -22,6 +24,18 @@ bool CellLiveness(const TCellCreature* c) {
 }
 
 IMsgObject* MsgResolver(TBaseObject* obj) { return ValidCret(obj) ? obj : nullptr; }
+
+// One record handed to all its viewers on the sender's thread: the
+// sender's description is built once for them.
+void RefViewersShareDesc(IMsgObject& sender, void (*deliver)(void* ctx), void* ctx) {
+  TBaseObject* b = sender.MsgBaseObject();
+  if (b == nullptr || !b->IsOnOwnerThread()) {
+    deliver(ctx);
+    return;
+  }
+  const TCharDescShare share(b);
+  deliver(ctx);
+}
 
 }  // namespace
 
@@ -39,11 +53,13 @@ bool ValidCret(const TBaseObject* obj) {
 void InstallCreatureLiveness() {
   SetCreatureLiveness(&CellLiveness);
   SetMsgObjectResolver(&MsgResolver);
+  SetRefViewersScope(&RefViewersShareDesc);
 }
 
 void RemoveCreatureLiveness() {
   SetCreatureLiveness(nullptr);
   SetMsgObjectResolver(nullptr);
+  SetRefViewersScope(nullptr);
 }
 
 TBaseObject* CretFromIdent(const TObjNodeInfor& ident) {

@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/creature/BaseObject.h"
+#include "world/creature/CharDescShare.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
 
@@ -141,6 +142,9 @@ void TBaseObject::SearchViewRangeNew(TSetViewOpts opts) {
     }
   }
   if (!dispearAll && !byeBye) {
+    // Each player coming into view is sent this creature's record: its
+    // shared part is built once for the sweep.
+    const TCharDescShare share(this);
     std::string items, events;
     const bool appearAll = HasViewOpt(opts, SVO_Select_Appear_All);
     for (std::int32_t gx = ngx - R; gx <= ngx + R; ++gx) {
@@ -280,6 +284,7 @@ void TBaseObject::ClearVisibleObj() {
 
 void TBaseObject::SMAppearAll() {
   const bool player = IsPlayerCharacter();
+  const TCharDescShare share(this);
   for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
     if (i >= m_VisibleActors.Count()) continue;
     TBaseObject* o = m_VisibleActors.GetV(i);
