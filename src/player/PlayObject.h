@@ -325,6 +325,9 @@ class TPlayObject : public TAnimalObject,
   void SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes);
   // SysMsg with the "mt" field (0: none).
   void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
+  // The recharge configuration (the JSON array the recharge worker loaded)
+  // to its client; nothing while none is loaded.
+  void SendReChargeConfig() override;
   // A JSON body (UTF-8 JSON text, sent coded).
   void SendJsonMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                        std::int64_t nSeries, const std::string& sJson);

@@ -18,6 +18,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/hints/MsgHintMgr.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayMoney.h"
 #include "player/PlayNotice.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -100,6 +101,13 @@ void TPlayObject::SendJsonMessage(std::uint16_t wIdent, std::int64_t nRecog, std
 }
 
 void TPlayObject::SysMsg(std::string_view sMsg, int color, int type) { SysMsgEx(sMsg, color, type, 0); }
+
+void TPlayObject::SendReChargeConfig() {
+  if (m_boNonePlay || m_boDummyObject || CheckHero() || OffLine()) return;
+  const std::string cfg = RechargeConfig();
+  if (cfg.empty()) return;
+  SendDefMessage(SM_RECHARGECONFIG, 0, 0, 0, 0, cfg);
+}
 
 void TPlayObject::SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt) {
   if (m_boNonePlay || BlankText(sMsg)) return;

@@ -20,6 +20,7 @@
 #include "items/ItemsTestSupport.h"
 #include "items/hints/MsgHintMgr.h"
 #include "player/PlayerParts.h"
+#include "player/items/PlayMoney.h"
 #include "world/MapTestKit.h"
 
 namespace quarn::test {
@@ -118,6 +119,27 @@ TEST_F(PlaySend, PlayersWithoutAClientSendNothing) {
   EXPECT_EQ(sent[0].head.Recog, 5);
   EXPECT_EQ(sent[0].head.Series, 8);
   EXPECT_EQ(sent[0].body, "said");
+}
+
+// The recharge broadcast: the loaded configuration goes to a connected
+// player's client as it stands; nothing while none is loaded, and nothing
+// to dummies.
+TEST_F(PlaySend, TheRechargeConfigurationReachesConnectedClients) {
+  TPlayObject* p = MakePlayer();
+  TPlayObject* dummy = MakePlayer("Dummy");
+  dummy->m_boDummyObject = true;
+  SetRechargeConfig("");
+  p->SendReChargeConfig();
+  EXPECT_TRUE(gate.Sent().empty());
+  const std::string cfg = "[{\"id\":\"1\",\"money\":\"6\",\"name\":\"充值\"}]";
+  SetRechargeConfig(cfg);
+  p->SendReChargeConfig();
+  dummy->SendReChargeConfig();
+  SetRechargeConfig("");
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_RECHARGECONFIG);
+  EXPECT_EQ(sent[0].body, cfg);
 }
 
 // RM_ADJUST_BONUS, which the bonus commands, script actions, Lua and a
