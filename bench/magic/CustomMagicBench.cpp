@@ -68,6 +68,7 @@ void BM_DoSpellCustomMagicArea300(benchmark::State& state) {
   };
   a.WarmUp(cast);
   for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
+  state.counters["cpu_us"] = a.CpuMicrosPerRun();
   state.counters["targets"] = kCmTargets;
   // messages left on the caster's queue (0: each cast's were emptied)
   state.counters["caster_queued"] = a.caster->Msg().Count();
