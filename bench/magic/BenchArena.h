@@ -149,7 +149,9 @@ struct TBenchArena {
   }
   // The world thread's CPU time per timed run since the warm-up, in
   // microseconds: on a busy machine it says more than the wall time, which
-  // counts the time the thread waits for a core.
+  // counts the time the thread waits for a core. Reading the thread's CPU
+  // time is a system call of its own (a microsecond or two): it means
+  // little for runs of a few microseconds.
   double CpuMicrosPerRun() const {
     return m_timedRuns ? m_cpuSeconds * 1e6 / static_cast<double>(m_timedRuns) : 0;
   }

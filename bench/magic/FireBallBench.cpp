@@ -61,7 +61,6 @@ void BM_DoSpellFireBallAtMonster(benchmark::State& state) {
   };
   a.WarmUp(cast);
   for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
-  state.counters["cpu_ns"] = a.CpuMicrosPerRun() * 1000;
   delete MagicManager.exchange(old);
 }
 BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond)->UseManualTime();
