@@ -74,6 +74,7 @@ void BM_MagGroupLightening300(benchmark::State& state) {
   a.WarmUp(cast);
   const int heldBefore = a.HeldDelayed();
   for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
+  state.counters["cpu_us"] = a.CpuMicrosPerRun();
   state.counters["targets"] = kTargets;
   // delayed hits in flight when the timing began and ended
   state.counters["held_before"] = heldBefore;

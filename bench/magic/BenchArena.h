@@ -8,6 +8,7 @@
 // the delayed-message workers and handed back to the world thread when due)
 // and Drain empties the queues there, as a creature's run does.
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -136,12 +137,23 @@ struct TBenchArena {
   double TimedOnMap(const std::function<void()>& f) {
     double seconds = 0;
     OnMap([&] {
+      const double c0 = ThreadCpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       f();
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      m_cpuSeconds += ThreadCpuSeconds() - c0;
+      ++m_timedRuns;
       Drain();
     });
     return seconds;
+  }
+  // The world thread's CPU time per timed run since the warm-up, in
+  // microseconds: on a busy machine it says more than the wall time, which
+  // counts the time the thread waits for a core. Reading the thread's CPU
+  // time is a system call of its own (a microsecond or two): it means
+  // little for runs of a few microseconds.
+  double CpuMicrosPerRun() const {
+    return m_timedRuns ? m_cpuSeconds * 1e6 / static_cast<double>(m_timedRuns) : 0;
   }
   // Casts f over and over on the world thread for longer than a delayed
   // hit waits (one hand-over each, the queues emptied after each), so that
@@ -151,6 +163,8 @@ struct TBenchArena {
   void WarmUp(const std::function<void()>& f) {
     const auto end = std::chrono::steady_clock::now() + kWarmUp;
     while (std::chrono::steady_clock::now() < end) TimedOnMap(f);
+    m_cpuSeconds = 0;
+    m_timedRuns = 0;
   }
   // The messages left on the queues of the caster and its targets (read
   // only on the map's world thread; elsewhere they stay queued).
@@ -170,6 +184,14 @@ struct TBenchArena {
   std::unique_ptr<TArenaWorld> world;
 
  private:
+  static double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  double m_cpuSeconds = 0;  // world thread only
+  std::int64_t m_timedRuns = 0;
+
   static void DrainOne(TBaseObject& o) {
     TProcessMessage m;
     bool other = false;

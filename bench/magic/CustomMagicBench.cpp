@@ -1,7 +1,10 @@
 // One custom area magic (radius 3, four side effects: green poison,
 // paralysis, HP drain and an attribute change) over 300 creatures standing
-// in its square. The delayed struck messages are made and freed as in the
-// other area benchmarks (no delayed-message workers run).
+// in its square. The cast runs on the map's world thread with the message
+// workers running, as in the server (delayed struck messages held by their
+// workers and handed back when due); the queues of the caster and the
+// creatures are emptied there after each cast (not measured), as the
+// creatures' runs do.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,14 +62,17 @@ struct TCustomArena : bench::TBenchArena {
 
 void BM_DoSpellCustomMagicArea300(benchmark::State& state) {
   TCustomArena a;
-  for (auto _ : state) {
+  a.RunByWorldThread();
+  const auto cast = [&] {
     benchmark::DoNotOptimize(a.mgr.DoSpellCustomMagic(a.caster.get(), &a.um, kCmCentre, kCmCentre, nullptr, 0));
-    state.PauseTiming();
-    a.Drain();
-    state.ResumeTiming();
-  }
+  };
+  a.WarmUp(cast);
+  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
+  state.counters["cpu_us"] = a.CpuMicrosPerRun();
   state.counters["targets"] = kCmTargets;
+  // messages left on the caster's queue (0: each cast's were emptied)
+  state.counters["caster_queued"] = a.caster->Msg().Count();
 }
-BENCHMARK(BM_DoSpellCustomMagicArea300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoSpellCustomMagicArea300)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

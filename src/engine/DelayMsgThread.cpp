@@ -13,9 +13,12 @@ TDelayMsgThread::~TDelayMsgThread() { Stop(); }
 void TDelayMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t /*lParam2*/, void* pParam) {
   if (static_cast<std::int32_t>(wParam1) != TM_DELAYMSG || pParam == nullptr) return;
   auto* m = static_cast<TSendMessage*>(pParam);
-  // A negative due time is due at once: keep it first.
+  // A negative due time is due at once: keep it first. A run (its
+  // messages due at the same tick) is held as one entry.
   m_MsgList.push({m->dwDeliveryTime < 0 ? -1 : m->dwDeliveryTime, m_Seq++, m});
-  m_Pending.fetch_add(1, std::memory_order_relaxed);
+  int n = 0;
+  for (const TSendMessage* r = m; r != nullptr; r = r->pNextInRun) ++n;
+  m_Pending.fetch_add(n, std::memory_order_relaxed);
   // Messages may keep arriving faster than the idle tick comes; looking at
   // the first entry costs nothing.
   DeliverDue(GetTickCount64());
@@ -39,8 +42,13 @@ void TDelayMsgThread::DeliverDue(Tick now) {
     // more millisecond).
     if (e.due >= 0 && static_cast<std::int64_t>(now) <= e.due) break;
     m_MsgList.pop();
-    m_Pending.fetch_sub(1, std::memory_order_relaxed);
     TSendMessage* m = e.msg;
+    int n = 0;
+    for (TSendMessage* r = m; r != nullptr; r = r->pNextInRun) {
+      r->dwDeliveryTime = 0;
+      ++n;
+    }
+    m_Pending.fetch_sub(n, std::memory_order_relaxed);
     IMsgObject* receiver = ValidMsgObject(m->SendObject);
     // Only the thread the receiver publishes as its own is asked here: its
     // map is looked at by that thread when the message arrives.
@@ -49,7 +57,6 @@ void TDelayMsgThread::DeliverDue(Tick now) {
       FreeQueuedMessage(m);
       continue;
     }
-    m->dwDeliveryTime = 0;
     home->PostMsg(static_cast<std::uint32_t>(TM_DELAYMSG2),
                   static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->SendObject)), m);
   }

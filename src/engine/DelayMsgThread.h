@@ -4,7 +4,8 @@
 // as its own, as TM_DELAYMSG2 (lParam2 the receiver, pParam the entry);
 // that thread appends it to the receiver's queue while the receiver stands
 // on a map (DeliverDelayedMsg), and hands it on when the receiver has
-// changed threads meanwhile.
+// changed threads meanwhile. A run of messages (TDelayMsgRun) is held,
+// posted and delivered as one entry.
 //
 // Entries wait in a heap ordered by due time (ties in the order posted), so
 // a tick looks only at the entries that are due.

@@ -37,15 +37,18 @@ void SetQueuedParamFreer(std::int32_t wIdent, TQueuedParamFreer fn) {
 }
 
 void FreeQueuedMessage(TSendMessage* msg) {
-  if (msg == nullptr) return;
-  if (msg->wIdent == RM_THR_REFMSG) {
-    delete reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(msg->nParam1));
-    msg->nParam1 = 0;
-  } else if (msg->wIdent >= 0 && msg->wIdent <= 65535) {
-    TQueuedParamFreer fn = Freers().fns[static_cast<std::size_t>(msg->wIdent)].load(std::memory_order_acquire);
-    if (fn) fn(*msg);
+  while (msg != nullptr) {
+    TSendMessage* next = msg->pNextInRun;
+    if (msg->wIdent == RM_THR_REFMSG) {
+      delete reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(msg->nParam1));
+      msg->nParam1 = 0;
+    } else if (msg->wIdent >= 0 && msg->wIdent <= 65535) {
+      TQueuedParamFreer fn = Freers().fns[static_cast<std::size_t>(msg->wIdent)].load(std::memory_order_acquire);
+      if (fn) fn(*msg);
+    }
+    delete msg;
+    msg = next;
   }
-  delete msg;
 }
 
 bool IsThreadRefMsg(std::int32_t wIdent) {
@@ -84,7 +87,20 @@ void TMsgManage::PushMsg(TSendMessage* msg) {
 }
 
 void TMsgManage::PutMessage(TSendMessage* msg) {
-  if (msg) PushMsg(msg);
+  if (msg == nullptr) return;
+  if (msg->pNextInRun == nullptr) {
+    PushMsg(msg);
+    return;
+  }
+  // A run: its messages one after the other, each an entry of its own.
+  std::lock_guard<TMyLock> g(m_Lock);
+  while (msg != nullptr) {
+    TSendMessage* next = msg->pNextInRun;
+    msg->pNextInRun = nullptr;
+    m_MsgList.push_back(msg);
+    msg = next;
+  }
+  m_nCount.store(static_cast<std::int32_t>(m_MsgList.size()), std::memory_order_release);
 }
 
 void TMsgManage::SendMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
@@ -139,9 +155,15 @@ bool TMsgManage::GetMessage(TProcessMessage& Msg, int /*n*/, bool& boThread) {
 void TMsgManage::SendDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t lParam1,
                               std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg,
                               std::uint32_t dwDelay, std::int32_t lParam4) {
+  PostDelayed(MakeDelayMsg(BaseObject, wIdent, wParam, lParam1, lParam2, lParam3, sMsg, dwDelay, lParam4));
+}
+
+TSendMessage* TMsgManage::MakeDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam,
+                                       std::int64_t lParam1, std::int64_t lParam2, std::int64_t lParam3,
+                                       std::string_view sMsg, std::uint32_t dwDelay, std::int32_t lParam4) {
   IMsgObject* owner = m_baseObj;
-  if (owner == nullptr) return;
-  if (owner->MsgIsPlayer() && owner->MsgOffLinePlay()) return;
+  if (owner == nullptr) return nullptr;
+  if (owner->MsgIsPlayer() && owner->MsgOffLinePlay()) return nullptr;
   auto* m = new TSendMessage;
   m->wIdent = wIdent;
   m->wParam = wParam;
@@ -154,7 +176,36 @@ void TMsgManage::SendDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std:
   m->SendObject = owner->MsgBaseObject();
   m->boLateDelivery = true;
   m->sMsg.assign(sMsg);
-  PostDelayMsg(owner->MsgDelayIndex(), m);
+  return m;
+}
+
+void TMsgManage::PostDelayed(TSendMessage* msg) {
+  if (msg == nullptr) return;
+  if (m_baseObj == nullptr) {
+    FreeQueuedMessage(msg);
+    return;
+  }
+  PostDelayMsg(m_baseObj->MsgDelayIndex(), msg);
+}
+
+void TDelayMsgRun::Add(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t lParam1,
+                       std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg, std::uint32_t dwDelay,
+                       std::int32_t lParam4) {
+  TSendMessage* m = m_queue.MakeDelayMsg(BaseObject, wIdent, wParam, lParam1, lParam2, lParam3, sMsg, dwDelay, lParam4);
+  if (m == nullptr) return;
+  if (m_tail != nullptr && m_tail->dwDeliveryTime != m->dwDeliveryTime) Post();
+  if (m_tail == nullptr) {
+    m_head = m_tail = m;
+  } else {
+    m_tail->pNextInRun = m;
+    m_tail = m;
+  }
+}
+
+void TDelayMsgRun::Post() {
+  TSendMessage* run = m_head;
+  m_head = m_tail = nullptr;
+  m_queue.PostDelayed(run);
 }
 
 namespace {
@@ -223,12 +274,20 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
     PostRefMsg(owner->MsgRefIndex(), 1, rec);
     return;
   }
-  const Tick now = GetTickCount64();
+  // The clock is read once, and only for a viewer playing off line.
+  Tick now = 0;
+  bool haveNow = false;
   for (TBaseObject* v : *views) {
     IMsgObject* viewer = ValidMsgObject(v);
     if (viewer == nullptr || viewer->MsgIsGhost() || viewer->MsgIsDummy()) continue;
     if (viewer->MsgEnvir() != envir || !viewer->MsgIsPlayer() || !viewer->MsgReadyRun()) continue;
-    if (viewer->MsgOffLinePlay() && TickSince(now, viewer->MsgOffLinePlayBTick()) >= kOffLineViewerGraceMs) continue;
+    if (viewer->MsgOffLinePlay()) {
+      if (!haveNow) {
+        now = GetTickCount64();
+        haveNow = true;
+      }
+      if (TickSince(now, viewer->MsgOffLinePlayBTick()) >= kOffLineViewerGraceMs) continue;
+    }
     viewer->MsgQueue().SendMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, 0, lParam4);
   }
 }

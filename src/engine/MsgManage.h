@@ -24,7 +24,7 @@ class IMsgObject;
 class TBaseObject;
 
 // Frees what a queued message's parameters own (see SetQueuedParamFreer)
-// and the entry itself.
+// and the entry itself; a delayed run (pNextInRun) with all its messages.
 void FreeQueuedMessage(TSendMessage* msg);
 // Subsystems whose messages carry owned memory in their parameters register
 // how a still-queued message of that ident gives it back. RM_THR_REFMSG
@@ -55,7 +55,7 @@ class TMsgManage {
                     std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg, std::uint32_t dwDelay,
                     std::int32_t lParam4 = 0);
   // Appends an entry that is due (a delayed message handed over by the
-  // world thread); takes ownership.
+  // world thread; a run's messages in their order); takes ownership.
   void PutMessage(TSendMessage* msg);
   // The owner's area message.
   void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
@@ -76,6 +76,13 @@ class TMsgManage {
   int Count();
   IMsgObject* Owner() const { return m_baseObj; }
 
+  // SendDelayMsg's entry, not yet handed to a worker (nullptr: dropped).
+  TSendMessage* MakeDelayMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam,
+                             std::int64_t lParam1, std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg,
+                             std::uint32_t dwDelay, std::int32_t lParam4 = 0);
+  // Hands an entry (or a run) from MakeDelayMsg to the owner's worker.
+  void PostDelayed(TSendMessage* msg);
+
   // The owner's client connection; read by other threads.
   std::atomic<std::int32_t> m_nSocket{-1};
   std::atomic<std::int32_t> m_nGSocketIdx{0};
@@ -93,6 +100,30 @@ class TMsgManage {
   std::atomic<std::int32_t> m_nCount{0};
   TMyLock m_Lock{"MsgManage"};
   std::deque<TSendMessage*> m_MsgList;
+};
+
+// The delayed messages one routine sends to one object's queue (an area
+// spell's hits), handed to the delayed-message worker as runs instead of
+// one by one: what Add is given is what SendDelayMsg would queue, in the
+// same order and due at the same ticks. Consecutive messages due at the
+// same tick form one run; a message due at another tick posts the run
+// before it. Post (and the destructor) hands over what is left. One thread.
+class TDelayMsgRun {
+ public:
+  explicit TDelayMsgRun(TMsgManage& queue) : m_queue(queue) {}
+  ~TDelayMsgRun() { Post(); }
+  TDelayMsgRun(const TDelayMsgRun&) = delete;
+  TDelayMsgRun& operator=(const TDelayMsgRun&) = delete;
+
+  void Add(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t lParam1,
+           std::int64_t lParam2, std::int64_t lParam3, std::string_view sMsg, std::uint32_t dwDelay,
+           std::int32_t lParam4 = 0);
+  void Post();
+
+ private:
+  TMsgManage& m_queue;
+  TSendMessage* m_head = nullptr;
+  TSendMessage* m_tail = nullptr;
 };
 
 }  // namespace quarn

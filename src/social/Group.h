@@ -150,7 +150,6 @@ class TGroup final : public ICreatureGroup {
   // member.
   bool FillMemberViews(std::vector<TMemberView>& out) const;
   void CheckGroup3Job(const std::vector<TMemberView>& view);
-  void GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange);
 
   mutable std::recursive_mutex m_Lock;  // "Group"
   std::string m_sCreatorID;             // the player who created the group

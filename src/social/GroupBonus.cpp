@@ -2,7 +2,10 @@
 // tier's experience and HP bonus and buff 49.
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <map>
+#include <span>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +38,20 @@ TSocialSpot BonusCard(const TPlayObject& p) {
   return c;
 }
 
-bool BonusLive(const TPlayObject* p) { return p && ValidCret(p) && BonusCard(*p).boLive; }
+// A live member as one check reads him: his spot read once a pass (the
+// checks below compare these copies).
+struct TBonusMember {
+  TPlayObject* p;
+  TSocialSpot spot;
+};
+
+// The member's spot when he is a live player (valid, neither dead nor
+// gone), else false.
+bool BonusLive(TPlayObject* p, TSocialSpot& spot) {
+  if (!p || !ValidCret(p)) return false;
+  SocialSpotOf(*p, spot);
+  return spot.boLive;
+}
 
 std::int32_t CellDistance(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   return std::max(std::abs(x1 - x2), std::abs(y1 - y2));
@@ -58,6 +74,41 @@ void AddBonusOn(TPlayObject& p, std::int32_t count, std::int32_t /*unused*/) {
   AddGroupMemBuff(p, count, 1, BUFF_GROUPEXP);
 }
 void DelBonusOn(TPlayObject& p, std::int32_t buff, std::int32_t /*unused*/) { DelGroupMemBuff(p, buff); }
+
+// The bonus of each of one map's live members: the jobs within the kill
+// range and within the HP range of him; only a change of his tier goes to
+// his thread.
+void GroupBonusRange(std::span<const TBonusMember> list, std::int32_t range, std::int32_t hpRange) {
+  if (list.size() < 3) {
+    for (const TBonusMember& m : list)
+      if (m.spot.nGroupTier != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    return;
+  }
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  if (hpRange == 0) hpRange = kGroupNoHpRange;
+  for (const TBonusMember& m : list) {
+    bool first[3] = {false, false, false}, second[3] = {false, false, false};
+    std::int32_t count = 0;
+    for (const TBonusMember& e : list) {
+      const auto job = static_cast<std::uint8_t>(e.spot.nJob);
+      if (job > 2) continue;
+      const std::int32_t d = CellDistance(e.spot.nX, e.spot.nY, m.spot.nX, m.spot.nY);
+      if (range > 0 && d <= range) first[job] = true;
+      if (hpRange > 0 && d <= hpRange) {
+        second[job] = true;
+        ++count;
+      }
+    }
+    const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
+    // Only a change of the tier goes to the member's thread.
+    if (r == 0) {
+      if (m.spot.nGroupTier != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
+    } else if (GroupTierOf(*cfg, count) != m.spot.nGroupTier) {
+      OnMember(m.p, &AddBonusOn, count, 0);
+    }
+  }
+}
 
 }  // namespace
 
@@ -97,24 +148,25 @@ void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
     return;
   }
   // At most one entry per member (on the stack for a usual group).
-  TPlayObject* onStack[kGroupLiveOnStack];
-  std::vector<TPlayObject*> onHeap;
-  TPlayObject** live = onStack;
+  TBonusMember onStack[kGroupLiveOnStack];
+  std::vector<TBonusMember> onHeap;
+  TBonusMember* live = onStack;
   if (view.size() > kGroupLiveOnStack) {
     onHeap.resize(view.size());
     live = onHeap.data();
   }
   std::size_t n = 0;
+  TSocialSpot spot;
   if (cfg->nGroupAddHPDis <= 0) {
     for (const TMemberView& v : view)
-      if (BonusLive(v.p)) live[n++] = v.p;
-    GroupRange({live, n}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+      if (BonusLive(v.p, spot)) live[n++] = {v.p, spot};
+    GroupBonusRange({live, n}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
     return;
   }
   // Members from the last; one whose entry names another group leaves.
   for (std::size_t i = view.size(); i-- > 0;) {
     TPlayObject* p = view[i].p;
-    if (!BonusLive(p)) continue;
+    if (!BonusLive(p, spot)) continue;
     if (!view[i].linked) {
       TGroup* own = GroupOf(*p);
       if (own != this) {
@@ -124,71 +176,16 @@ void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
         continue;
       }
     }
-    live[n++] = p;
+    live[n++] = {p, spot};
   }
   // One range check per map, over that map's members in the order above.
   for (std::size_t from = 0; from < n;) {
-    const TEnvirnoment* envir = BonusCard(*live[from]).Envir;
+    const TEnvirnoment* envir = live[from].spot.Envir;
     std::size_t to = from + 1;
     for (std::size_t j = to; j < n; ++j)
-      if (BonusCard(*live[j]).Envir == envir) std::rotate(live + to++, live + j, live + j + 1);
-    GroupRange({live + from, to - from}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
+      if (live[j].spot.Envir == envir) std::rotate(live + to++, live + j, live + j + 1);
+    GroupBonusRange({live + from, to - from}, cfg->nGroupKillMonDis, cfg->nGroupAddHPDis);
     from = to;
-  }
-}
-
-void TGroup::GroupRange(std::span<TPlayObject* const> list, std::int32_t range, std::int32_t hpRange) {
-  if (list.size() < 3) {
-    for (TPlayObject* p : list)
-      if (p && ValidCret(p))
-        if (const TSocialSpot s = BonusCard(*p); s.boLive && s.nGroupTier != 0)
-          OnMember(p, &DelBonusOn, BUFF_GROUPEXP, 0);
-    return;
-  }
-  const TGameConfig* cfg = g_DataConfig.Get();
-  if (!cfg) return;
-  if (hpRange == 0) hpRange = kGroupNoHpRange;
-  // Each member read once: the pairs below compare these copies.
-  struct TRangeMember {
-    TPlayObject* p;
-    std::int32_t x, y;
-    std::uint8_t job;
-    std::int32_t tier;
-  };
-  TRangeMember onStack[kGroupLiveOnStack];
-  std::vector<TRangeMember> onHeap;
-  TRangeMember* live = onStack;
-  if (list.size() > kGroupLiveOnStack) {
-    onHeap.resize(list.size());
-    live = onHeap.data();
-  }
-  std::size_t n = 0;
-  for (TPlayObject* p : list) {
-    if (!p || !ValidCret(p)) continue;
-    if (const TSocialSpot s = BonusCard(*p); s.boLive)
-      live[n++] = {p, s.nX, s.nY, static_cast<std::uint8_t>(s.nJob), s.nGroupTier};
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const TRangeMember& m = live[i];
-    bool first[3] = {false, false, false}, second[3] = {false, false, false};
-    std::int32_t count = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      const TRangeMember& e = live[k];
-      if (e.job > 2) continue;
-      const std::int32_t d = CellDistance(e.x, e.y, m.x, m.y);
-      if (range > 0 && d <= range) first[e.job] = true;
-      if (hpRange > 0 && d <= hpRange) {
-        second[e.job] = true;
-        ++count;
-      }
-    }
-    const int r = (second[0] && second[1] && second[2] ? 1 : 0) + (first[0] && first[1] && first[2] ? 2 : 0);
-    // Only a change of the tier goes to the member's thread.
-    if (r == 0) {
-      if (m.tier != 0) OnMember(m.p, &DelBonusOn, BUFF_GROUPEXP, 0);
-    } else if (GroupTierOf(*cfg, count) != m.tier) {
-      OnMember(m.p, &AddBonusOn, count, 0);
-    }
   }
 }
 

@@ -23,6 +23,11 @@ struct TSendMessage {
   bool boLateDelivery = false;
   std::string sMsg;  // UTF-8
   std::int32_t nIndex = 0;
+  // Delayed messages only: the next one of a run (the messages one pass of
+  // the sender's thread queued for the same receiver and due at the same
+  // tick, in the order sent). The run travels and is freed as one; each
+  // message enters the receiver's queue on its own.
+  TSendMessage* pNextInRun = nullptr;
 };
 
 struct TProcessMessage {

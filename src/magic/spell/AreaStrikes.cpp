@@ -2,6 +2,7 @@
 // lightning, the god lightning, the ground stomp, the meteor shower, the
 // hurricane, the lion's roar (paralysis) and the group poisoning. They
 // queue the hits; the struck creatures' queues apply them.
+#include "engine/MsgManage.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/SpellArea.h"
@@ -46,14 +47,15 @@ bool TMagicManager::MagGroupLightening(TBaseObject* C, TUserMagic* um, std::int3
     bool result = false;
     std::vector<TBaseObject*> list = ListAround(C, nTargetX, nTargetY, LevelRange(um));
     TRingPool pool(*this, C, um);
+    TDelayMsgRun hits(C->Msg());  // the hits go to the worker together
     for (TBaseObject* o : list) {
       if (!Strikable(C, o)) continue;
       if (Parries(o)) {
         ShowParry(C, o);
       } else {
         const std::int64_t power = UndeadBoost(o, MagicAttackRoll(C, um, leup));
-        C->Msg().SendDelayMsg(C, RM_DELAYMAGIC, power, CellOf(o), kStrikeSize, CretArg(o), "", kGroupLightDelayMs,
-                              C->m_btCurrSkillId);
+        hits.Add(C, RM_DELAYMAGIC, power, CellOf(o), kStrikeSize, CretArg(o), "", kGroupLightDelayMs,
+                 C->m_btCurrSkillId);
         if (IsMonsterRace(o)) {
           result = true;
           pool.Add(o, power);
@@ -62,6 +64,7 @@ bool TMagicManager::MagGroupLightening(TBaseObject* C, TUserMagic* um, std::int3
       if (o->m_nCurrX != nTargetX || o->m_nCurrY != nTargetY)
         C->Msg().SendRefMsg(RM_10205, 0, o->m_nCurrX, o->m_nCurrY, kGroupLightEffect, "");
     }
+    hits.Post();
     pool.Finish();
     C->Msg().SendDelayMsg(C, RM_10205, 0, nTargetX, nTargetY, kGroupLightEffect, "", kGroupLightEndDelayMs, 0);
     return result;
