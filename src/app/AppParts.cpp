@@ -90,6 +90,11 @@ void WireAppDummies(IEngineLinks* links);
 IChatLog* AppGameChatLog();
 void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppWebServices.cpp
+std::unique_ptr<IOtherServices> MakeWebServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+void WireAppWebServices(IEngineLinks* links);
+ILuaAccountCheck* AppWebLuaAccountCheck();
+ILuaHttpPost* AppWebLuaHttpPost();
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -332,9 +337,15 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The web workers, the anti-cheat workers and the one-shot web requests,
+  // with the seams that reach them.
+  WireAppWebServices(links);
+  parts.Other = MakeWebServices(std::move(parts.Other), links);
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
-  WireLuaHostWorld(links);  // online players, engine-wide sends and mail for the host functions
+  // Online players, engine-wide sends and mail for the host functions, and
+  // the account-check and HTTP post workers.
+  WireLuaHostWorld(links, AppWebLuaAccountCheck(), AppWebLuaHttpPost());
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }

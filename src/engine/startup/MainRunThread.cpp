@@ -22,28 +22,39 @@ namespace quarn {
 TMainRunThread* MainRunThread = nullptr;
 
 namespace {
-std::mutex g_MainLoopAuctionMu;
-TMainLoopJob g_MainLoopAuctionJob;
+// A job another subsystem installs on the main loop, with the subsystem
+// said once while it is missing.
+struct TMainLoopJobSlot {
+  const char* sSubsystem;
+  const char* sWhat;
+  std::mutex mu;
+  TMainLoopJob job;
+};
+TMainLoopJobSlot g_MainLoopAuction{"auction house", "g_PaimaiList", {}, {}};
+TMainLoopJobSlot g_MainLoopWendrix{"companion platform", "titles", {}, {}};
 
-void RunAuctionJob(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
+  std::lock_guard<std::mutex> g(slot.mu);
+  slot.job = std::move(job);
+}
+
+void RunMainLoopJob(TMainLoopJobSlot& slot, std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
   std::unique_ptr<TMainLoopRecord> rec(static_cast<TMainLoopRecord*>(pParam));
   TMainLoopJob job;
   {
-    std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
-    job = g_MainLoopAuctionJob;
+    std::lock_guard<std::mutex> g(slot.mu);
+    job = slot.job;
   }
   if (!job) {
-    NotPresent("auction house", "g_PaimaiList");
+    NotPresent(slot.sSubsystem, slot.sWhat);
     return;
   }
   job(wParam, lParam, std::move(rec));
 }
 }  // namespace
 
-void SetMainLoopAuctionJob(TMainLoopJob job) {
-  std::lock_guard<std::mutex> g(g_MainLoopAuctionMu);
-  g_MainLoopAuctionJob = std::move(job);
-}
+void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuction, std::move(job)); }
+void SetMainLoopWendrixJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopWendrix, std::move(job)); }
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -183,11 +194,13 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_LOADDATAOK:
         MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
         break;
+      case TM_GAMEWENDRIXTILE:
+      case TM_GAMEWENDRIXTILECLOSE:
+        RunMainLoopJob(g_MainLoopWendrix, wParam, lParam, pParam);
+        break;
       case TM_OTHERMSG:
       case TM_RECHARGECONFIG:
       case TM_DISABLEPLAYER:
-      case TM_GAMEWENDRIXTILE:
-      case TM_GAMEWENDRIXTILECLOSE:
       case TM_POSTGIFTTYPE:
         // Their owners are not built yet; nobody posts these so far.
         break;
@@ -203,7 +216,7 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_READDPAIMAI:
       case TM_ADDPAIMAIITEM:
       case TM_JOINPAIMAI:
-        RunAuctionJob(wParam, lParam, pParam);
+        RunMainLoopJob(g_MainLoopAuction, wParam, lParam, pParam);
         break;
       default:
         break;
