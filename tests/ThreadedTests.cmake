@@ -262,6 +262,8 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/GiftHttpThreadTest.cpp
+  services/HttpExTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

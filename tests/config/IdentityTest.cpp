@@ -77,7 +77,8 @@ TEST(IdentityTest, LongAddressesKeepTheirFirstFifteenBytes) {
 }
 
 constexpr const char* kOwnKey = "Zq7Kp2Lm9Xw4Vb8Nc3Rt6Yh1Jd5Fg0Sa";
-constexpr const char* kBuiltInKey = "Uw9FfRh6DcPr8ReB1OvRu5YaSh5GjBr8";
+// No key is built in: without one the platform requests are not sent.
+constexpr const char* kBuiltInKey = "";
 
 TEST(IdentityTest, GiftKeyNeverReachesLogsOrViews) {
   struct Case {
@@ -85,7 +86,7 @@ TEST(IdentityTest, GiftKeyNeverReachesLogsOrViews) {
     std::string want;
   } cases[] = {
       {kOwnKey, kOwnKey},
-      {"", kBuiltInKey},          // an empty key is refilled with the built-in one
+      {"", kBuiltInKey},          // an empty key stays empty
       {std::nullopt, kBuiltInKey},
   };
   for (auto& tc : cases) {
@@ -113,13 +114,14 @@ TEST(IdentityTest, GiftKeyNeverReachesLogsOrViews) {
     bool shown = false;
     for (auto& row : MaskedConfigView(*store)) {
       if (row.key == "Gift_Key") shown = row.secret && row.value == kMaskedValue;
-      EXPECT_EQ(row.value.find(tc.want), std::string::npos) << row.key;
+      if (!tc.want.empty()) EXPECT_EQ(row.value.find(tc.want), std::string::npos) << row.key;
     }
     EXPECT_TRUE(shown);
     if (tc.stored) {
       EXPECT_GT(log.Count(), 0u);
     }
-    for (auto& l : log.Lines()) EXPECT_EQ(l.text.find(tc.want), std::string::npos) << l.text;
+    if (!tc.want.empty())
+      for (auto& l : log.Lines()) EXPECT_EQ(l.text.find(tc.want), std::string::npos) << l.text;
     if (!tc.stored) {  // created by the server: only its user may read it
       struct stat st;
       ASSERT_EQ(::stat((dir / "!Setup.txt").c_str(), &st), 0);

@@ -242,9 +242,10 @@ TEST_F(StoreTest, SecretsArePrivateAndMasked) {
     EXPECT_EQ(l.text.find("qzj"), std::string::npos);
     EXPECT_EQ(l.text.find("Uw9FfRh6DcPr8ReB1OvRu5YaSh5GjBr8"), std::string::npos);
   }
-  // Built-in values stay the defaults of the secrets.
+  // Built-in values stay the defaults of the secrets; the platform key has
+  // none (its requests are not sent until the operator sets one).
   EXPECT_EQ(store->sQuarnDBPsw, "qzj");
-  EXPECT_EQ(store->Gift_Key, "Uw9FfRh6DcPr8ReB1OvRu5YaSh5GjBr8");
+  EXPECT_EQ(store->Gift_Key, "");
 }
 
 TEST_F(StoreTest, SharedSecretFileIsReported) {

@@ -43,8 +43,11 @@ struct TCfgServerFields {
   std::string sMapDir = ".\\Map\\";
   std::string sNoticeDir = ".\\Notice\\";
   std::string sPlugDir;
-  // The signing key and paths of the gift and platform requests.
-  std::string Gift_Key = "Uw9FfRh6DcPr8ReB1OvRu5YaSh5GjBr8";  // secret
+  // The signing key and paths of the gift and platform requests, and the
+  // platform API's base address (scheme and host). No key or address is
+  // built in: while one is empty, the requests that need it are not sent.
+  std::string Gift_Key;  // secret
+  std::string Gift_DomainName;
   std::string Gift_PathDocument[2] = {"/api/GameApi/getGiftList", "/api/GameApi/sendGift"};
   std::int32_t nMonGenRate = 10;
   bool boShowMakeItemMsg = false;

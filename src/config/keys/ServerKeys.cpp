@@ -60,6 +60,7 @@ constexpr TCfgKey kServerKeys[] = {
     Key<&G::sNoticeDir>(kSecShare, "NoticeDir").Rule(R::KeptOnReload).Save(nDirectorySet, 80),
     Key<&G::sPlugDir>(kSecShare, "PlugDir").Rule(R::KeptOnReload).Save(nDirectorySet, 90),
     Key<&G::Gift_Key>(kSecSetup, "Gift_Key").Rule(R::Cp936Once).WriteMissing().Secret(),
+    Key<&G::Gift_DomainName>(kSecSetup, "Gift_DomainName").Rule(R::Cp936Once).WriteMissing(),
     Elem<&G::Gift_PathDocument, 0>(kSecSetup, "Gift_PathDocument0").Rule(R::Cp936Once).WriteMissing(),
     Elem<&G::Gift_PathDocument, 1>(kSecSetup, "Gift_PathDocument1").Rule(R::Cp936Once).WriteMissing(),
     Key<&G::nMonGenRate>(kSecSetup, "GenMonRate").Save(nSrvValueSet, 60),

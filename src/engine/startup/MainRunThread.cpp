@@ -22,22 +22,19 @@ namespace quarn {
 TMainRunThread* MainRunThread = nullptr;
 
 namespace {
-// A job another subsystem installs on the main loop, with the subsystem
-// said once while it is missing.
+// A job slot its owner fills at start-up; read under its lock.
 struct TMainLoopJobSlot {
-  const char* sSubsystem;
-  const char* sWhat;
   std::mutex mu;
   TMainLoopJob job;
+  const char* subsystem;
+  const char* what;
 };
-TMainLoopJobSlot g_MainLoopAuction{"auction house", "g_PaimaiList", {}, {}};
-TMainLoopJobSlot g_MainLoopWendrix{"companion platform", "titles", {}, {}};
+TMainLoopJobSlot g_MainLoopAuctionJob{{}, {}, "auction house", "g_PaimaiList"};
+TMainLoopJobSlot g_MainLoopGiftJob{{}, {}, "gift service", "TM_POSTGIFTTYPE"};
+TMainLoopJobSlot g_MainLoopWendrixJob{{}, {}, "companion platform", "titles"};
 
-void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
-  std::lock_guard<std::mutex> g(slot.mu);
-  slot.job = std::move(job);
-}
-
+// Runs a slot's job on the record; while none is installed the record is
+// freed and the missing owner said once.
 void RunMainLoopJob(TMainLoopJobSlot& slot, std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
   std::unique_ptr<TMainLoopRecord> rec(static_cast<TMainLoopRecord*>(pParam));
   TMainLoopJob job;
@@ -46,15 +43,21 @@ void RunMainLoopJob(TMainLoopJobSlot& slot, std::uint32_t wParam, std::uint64_t 
     job = slot.job;
   }
   if (!job) {
-    NotPresent(slot.sSubsystem, slot.sWhat);
+    NotPresent(slot.subsystem, slot.what);
     return;
   }
   job(wParam, lParam, std::move(rec));
 }
+
+void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
+  std::lock_guard<std::mutex> g(slot.mu);
+  slot.job = std::move(job);
+}
 }  // namespace
 
-void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuction, std::move(job)); }
-void SetMainLoopWendrixJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopWendrix, std::move(job)); }
+void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuctionJob, std::move(job)); }
+void SetMainLoopGiftJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopGiftJob, std::move(job)); }
+void SetMainLoopWendrixJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopWendrixJob, std::move(job)); }
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -194,15 +197,17 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_LOADDATAOK:
         MainOutMessage("加载违禁字符数量：" + std::to_string(lParam));
         break;
-      case TM_GAMEWENDRIXTILE:
-      case TM_GAMEWENDRIXTILECLOSE:
-        RunMainLoopJob(g_MainLoopWendrix, wParam, lParam, pParam);
-        break;
       case TM_OTHERMSG:
       case TM_RECHARGECONFIG:
       case TM_DISABLEPLAYER:
-      case TM_POSTGIFTTYPE:
         // Their owners are not built yet; nobody posts these so far.
+        break;
+      case TM_POSTGIFTTYPE:
+        RunMainLoopJob(g_MainLoopGiftJob, wParam, lParam, pParam);
+        break;
+      case TM_GAMEWENDRIXTILE:
+      case TM_GAMEWENDRIXTILECLOSE:
+        RunMainLoopJob(g_MainLoopWendrixJob, wParam, lParam, pParam);
         break;
       case TM_KUAFUDISCONNECT:
         m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));
@@ -216,7 +221,7 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
       case TM_READDPAIMAI:
       case TM_ADDPAIMAIITEM:
       case TM_JOINPAIMAI:
-        RunMainLoopJob(g_MainLoopAuction, wParam, lParam, pParam);
+        RunMainLoopJob(g_MainLoopAuctionJob, wParam, lParam, pParam);
         break;
       default:
         break;

@@ -25,10 +25,11 @@ struct TMainLoopRecord {
 using TMainLoopJob =
     std::function<void(std::uint32_t wParam, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec)>;
 void SetMainLoopAuctionJob(TMainLoopJob job);
+// The gift codes' job (TM_POSTGIFTTYPE: a claim's result or the gift
+// table's answer), installed by the gift service in the same way.
+void SetMainLoopGiftJob(TMainLoopJob job);
 // The companion platform's titles (1083 with the title table a title
 // request brought, 1084 without a record), installed by the web services.
-// While none is installed the record is freed and the missing service
-// said once.
 void SetMainLoopWendrixJob(TMainLoopJob job);
 
 class TMainRunThread final : public TThreadPool {

@@ -1,0 +1,214 @@
+#include "services/gift/GiftServices.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "engine/MsgManage.h"
+#include "engine/startup/MainRunThread.h"
+#include "engine/startup/OtherServicesRelay.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "player/PlayObject.h"
+#include "player/PlayOperate.h"
+#include "config/ConfigStore.h"
+#include "services/gift/GiftCodes.h"
+#include "services/gift/GiftHttpThread.h"
+#include "services/web/HttpEx.h"
+
+namespace quarn {
+
+namespace {
+
+// The gift states the answer gives the player.
+constexpr std::uint8_t kGiftStateOk = 2;
+constexpr std::uint8_t kGiftStateFault = 3;
+constexpr std::uint8_t kGiftStateNoData = 4;
+constexpr std::uint8_t kGiftStateBadJson = 5;
+constexpr std::uint8_t kGiftStateFailed = 101;
+constexpr std::int64_t kGiftCodeOk = 200;
+constexpr std::int64_t kGiftCodeTaken = 40002;
+
+std::mutex g_giftSvcMu;
+std::shared_ptr<TPlayGiftHttpThread> g_giftSvcThread;
+
+std::shared_ptr<TPlayGiftHttpThread> GiftSvcThread() {
+  std::lock_guard<std::mutex> g(g_giftSvcMu);
+  return g_giftSvcThread;
+}
+
+std::uint8_t GiftSvcStateOfCode(std::int64_t code) {
+  switch (code) {
+    case kGiftCodeOk: return kGiftStateOk;
+    case 40002: return 6;
+    case 40007: return 7;
+    case 40008: return 8;
+    case 40009: return 9;
+    case 40010: return 10;
+    case 40011: return 11;
+    case 40017: return 17;
+    case 40018: return 18;
+    default: return kGiftStateFault;
+  }
+}
+
+std::int64_t GiftSvcJsonInt(const nlohmann::json& v, std::int64_t fallback) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_string()) {
+    try {
+      return std::stoll(v.get<std::string>());
+    } catch (const std::exception&) {
+    }
+  }
+  return fallback;
+}
+
+void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
+  std::int64_t code = rec->RerunMsgId;
+  std::int64_t type = -1;
+  std::uint8_t state = kGiftStateFailed;
+  if (rec->RerunMsgId == 1) {
+    const std::string answer = rec->Answer();
+    OutDebugLog("礼包服务返回===:" + answer);
+    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      state = kGiftStateBadJson;
+      code = -1;
+      OutDebugLog("礼包服务返回JSon出错:" + answer);
+    } else {
+      code = GiftSvcJsonInt(j.value("code", nlohmann::json()), -1);
+      const auto data = j.find("data");
+      if (data != j.end() && data->is_object()) type = GiftSvcJsonInt(data->value("type", nlohmann::json()), -1);
+      state = GiftSvcStateOfCode(code);
+      if (state == kGiftStateFault) OutDebugLog("礼包服务故障返回:" + answer + "; nCode=" + std::to_string(code));
+    }
+  } else if (rec->RerunMsgId == 3) {
+    state = kGiftStateNoData;
+    OutDebugLog("礼包服务未返回任何数据!!");
+  } else {
+    code = 4;
+    OutDebugLog("礼包服务请求失败!!");
+  }
+  TPlayObject* p = rec->PlayObject;
+  // The player's own thread clears its waiting mark and stores the state.
+  if (p && ValidCret(p)) p->Msg().SendMsg(nullptr, RM_THR_HTTPGIFT, code, type, state, rec->RerunMsgId, "");
+}
+
+void GiftSvcListResult(std::unique_ptr<TGiftListData> rec) {
+  std::int64_t code = -1;
+  if (ServerGiftList().LoadFromAnswer(rec->sReply, code))
+    MainOutMessage("礼包列表加载成功...");
+  else
+    MainOutMessage("礼包列表获取失败!! Code:" + std::to_string(code));
+  g_boGetGiftList = false;
+}
+
+bool GiftSvcOpGift(TPlayObject& p, TProcessMessage& m) {
+  p.m_boWaitGiftRequest = false;
+  p.m_btLocalSoleGift = static_cast<std::uint8_t>(m.nParam2);
+  p.FuncNpcCall(m.wParam == kGiftCodeOk ? "@GiftStatusOk" : "@GiftStatusFail");
+  p.SendDefMessage(SM_SENDWENDRIXGIFTSTATE, m.wParam, m.nParam1, m.nParam2, 0, "");
+  (void)kGiftCodeTaken;
+  return true;
+}
+
+bool GiftSvcOpReWeChat(TPlayObject& p, TProcessMessage&) {
+  p.FuncNpcCall("@BindReWeChat");
+  return true;
+}
+
+class TGiftServices final : public TOtherServicesRelay {
+ public:
+  explicit TGiftServices(std::unique_ptr<IOtherServices> inner) : TOtherServicesRelay(std::move(inner)) {
+    SetMainLoopGiftJob([](std::uint32_t, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec) {
+      ProcessGiftMessage(lParam, std::move(rec));
+    });
+    RegisterGiftPlayOperates();
+  }
+  ~TGiftServices() override {
+    SetMainLoopGiftJob(nullptr);
+    StopGift();
+  }
+  void Create(std::string_view object) override {
+    if (object != "GiftHttpThread") return TOtherServicesRelay::Create(object);
+    std::string url = GiftDomainName();
+    if (url.empty()) OutErrorLog("gift service: no address set (Gift_DomainName): claims are answered as failed");
+    auto t = std::make_shared<TPlayGiftHttpThread>(std::move(url));
+    t->StartRun();
+    std::lock_guard<std::mutex> g(g_giftSvcMu);
+    g_giftSvcThread = std::move(t);
+  }
+  void Free(std::string_view object) override {
+    if (object != "GiftHttpThread") return TOtherServicesRelay::Free(object);
+    StopGift();
+  }
+  void RequestGiftList() override { GiftRequestList(); }
+
+ private:
+  static std::string GiftDomainName() {
+    const TGameConfig* cfg = g_DataConfig.Get();
+    return cfg ? cfg->Gift_DomainName : std::string();
+  }
+  static void StopGift() {
+    std::shared_ptr<TPlayGiftHttpThread> t;
+    {
+      std::lock_guard<std::mutex> g(g_giftSvcMu);
+      t = std::move(g_giftSvcThread);
+    }
+    if (t) t->Stop();
+  }
+};
+
+}  // namespace
+
+TServerGiftList& ServerGiftList() {
+  static TServerGiftList list;
+  return list;
+}
+
+bool GiftAddPost(const std::string& sForm, TPlayObject& player) {
+  const auto t = GiftSvcThread();
+  if (!t) {
+    OutErrorLog("gift claim of " + player.m_sCharName + " not queued: no gift worker on this server");
+    player.m_boWaitGiftRequest = false;
+    return false;
+  }
+  t->AddPost(sForm, &player, player.m_sCharName);
+  return true;
+}
+
+void GiftRequestList() {
+  const auto t = GiftSvcThread();
+  if (!t) {
+    OutErrorLog("gift list not requested: no gift worker on this server");
+    g_boGetGiftList = false;
+    return;
+  }
+  g_boGetGiftList = true;
+  t->RequestGiftList();
+}
+
+void ProcessGiftMessage(std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec) {
+  if (!rec) return;
+  if (lParam == 0) {
+    if (auto* d = dynamic_cast<TGiftThreadData*>(rec.get())) {
+      rec.release();
+      GiftSvcClaimResult(std::unique_ptr<TGiftThreadData>(d));
+    }
+  } else if (auto* l = dynamic_cast<TGiftListData*>(rec.get())) {
+    rec.release();
+    GiftSvcListResult(std::unique_ptr<TGiftListData>(l));
+  }
+}
+
+void RegisterGiftPlayOperates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPlayOperate(RM_THR_HTTPGIFT, "RM_THR_HTTPGIFT", &GiftSvcOpGift);
+    RegisterPlayOperate(RM_RWECHATCODE, "RM_RWECHATCODE", &GiftSvcOpReWeChat);
+  });
+}
+
+}  // namespace quarn
