@@ -264,6 +264,8 @@ set(QUARN_THREADED_TESTS
   script/textvars/TextVarTagsThreadTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
+  services/Net163Test.cpp
+  services/WebWorkersTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

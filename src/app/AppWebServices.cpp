@@ -37,12 +37,12 @@
 #include "script/actions/SocialActs.h"
 #include "script/dispatch/DispatchParts.h"
 #include "services/anticheat/AccountCheckThread.h"
+#include "services/anticheat/Key163Upload.h"
 #include "services/anticheat/Net163Thread.h"
 #include "services/oneshot/WebJobs.h"
 #include "services/oneshot/WendrixServerMsg.h"
 #include "services/posts/HttpPostThread.h"
 #include "services/posts/NewHttpPostThread.h"
-#include "services/web/HttpEx.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -217,7 +217,8 @@ T163Thread::THooks AppWeb163Hooks() {
     auto* p = static_cast<TPlayObject*>(player);
     if (ValidPlayer(p)) p->m_Net163Index.store(T163Thread::kNoSlot);
   };
-  h.Upload = [](const std::string& sData) { return THttpEx::PostKey163(sData); };
+  auto upload = std::make_shared<TKey163Upload>();
+  h.Upload = [upload](const std::string& sData) { return upload->PostKey163(sData); };
   return h;
 }
 

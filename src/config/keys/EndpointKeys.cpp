@@ -38,6 +38,9 @@ constexpr TCfgKey kEndpointKeys[] = {
     Key<&G::sWebBindCodeUrl>(kJsonWeb, "BindCodeUrl").Rule(kKeep),
     Key<&G::sWebBindCodeKey>(kJsonWeb, "BindCodeKey").Rule(kKeep).Secret(),
     Key<&G::sWebDeviceCheckUrl>(kJsonWeb, "DeviceCheckUrl").Rule(kKeep),
+    Key<&G::sWebAntiCheatUrl>(kJsonWeb, "AntiCheatUrl").Rule(kKeep),
+    Key<&G::sWebAntiCheatAppId>(kJsonWeb, "AntiCheatAppId").Rule(kKeep).Secret(),
+    Key<&G::sWebAntiCheatTaskType>(kJsonWeb, "AntiCheatTaskType").Rule(kKeep).Secret(),
 };
 }  // namespace
 

@@ -280,7 +280,12 @@ void TNewHttpPostThread::SendMsgForWendrixSell(const TPostMsg& m) {
   } else {
     req.boFollowRedirects = true;
   }
-  req.sBody = WebFormUrlEncodedGbk(TradeStateForm(t, k.sCallbackKey, GetUnixTime()));
+  TFormFields form = TradeStateForm(t, k.sCallbackKey, GetUnixTime());
+  // Without a quest id the form has seven lines: no quest fields at all
+  // (the sign covers their empty values all the same).
+  if (t.sQuestId.empty())
+    std::erase_if(form, [](const auto& f) { return f.first == "questId" || f.first == "questState"; });
+  req.sBody = WebFormUrlEncodedGbk(form);
   const THttpResult r = HttpRequest(req);
   if (r.boSent)
     OutDataLog("NewHttpPostThread.SendMsgForWendrixSell=====>" + r.sBody.substr(0, kWebLogReplyMax));
