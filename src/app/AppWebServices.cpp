@@ -43,6 +43,7 @@
 #include "services/oneshot/WendrixServerMsg.h"
 #include "services/posts/HttpPostThread.h"
 #include "services/posts/NewHttpPostThread.h"
+#include "services/web/HttpEx.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -290,6 +291,11 @@ class TAppWebServices final : public TOtherServicesRelay {
   }
   // Once the main loop runs: the anti-cheat worker, then both post workers.
   void StartWorkers() override {
+    // The platform's base address for its form posts, from the settings.
+    if (WendrixBaseUrl().empty()) {
+      auto cfg = g_DataConfig.Pin();
+      if (cfg) SetWendrixBaseUrl(cfg->Gift_DomainName);
+    }
     auto a = std::make_unique<T163Thread>(AppWeb163Hooks());
     a->StartRun();
     g_appWeb163.Set(std::move(a));
