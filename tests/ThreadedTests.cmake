@@ -58,6 +58,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldForceKickTest.cpp
+  engine/SampleWorldGiftTest.cpp
   engine/SampleWorldGameLogTest.cpp
   engine/SampleWorldGameStoresTest.cpp
   engine/SampleWorldGuideTourTest.cpp

@@ -35,6 +35,7 @@
 #include "script/loaders/FrmDB.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/SystemNpcs.h"
+#include "services/gift/GiftServices.h"
 #include "social/SocialParts.h"
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
@@ -337,6 +338,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
+  // The gift codes: the gift worker, the gift table and their answers.
+  parts.Other = MakeGiftServices(std::move(parts.Other));
   // The web workers, the anti-cheat workers and the one-shot web requests,
   // with the seams that reach them.
   WireAppWebServices(links);

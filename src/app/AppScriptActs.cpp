@@ -11,6 +11,9 @@
 #include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "script/actions/SocialActs.h"
+#include "script/textvars/ParamSources.h"
+#include "services/gift/GiftCodes.h"
+#include "services/gift/GiftServices.h"
 #include "social/castle/CastleParts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildScriptOps.h"
@@ -20,6 +23,22 @@ namespace quarn {
 // AppWebServices.cpp
 void AppWebHttpPost(const TScriptPost& post);
 void AppWebAccountCheck(const TScriptPost& post);
+
+namespace {
+// The server's gift table as the script text variables read it.
+class TAppGiftTextVars final : public ITextVarGiftList {
+ public:
+  std::int32_t GetTypeAndIndexIdx(std::int32_t nType, std::int32_t n) const override {
+    return ServerGiftList().GetTypeAndIndexIdx(nType, n);
+  }
+  std::string GetTypeAndIndexName(std::int32_t nType, std::int32_t n) const override {
+    return ServerGiftList().GetTypeAndIndexName(nType, n);
+  }
+  std::int32_t GetTypeAndIndexCount(std::int32_t nType, std::int32_t n) const override {
+    return ServerGiftList().GetTypeAndIndexCount(nType, n);
+  }
+};
+}  // namespace
 
 void WireAppScriptActs(TServiceParts& parts) {
   TScriptGuildOps ops;
@@ -64,7 +83,10 @@ void WireAppScriptActs(TServiceParts& parts) {
   out.RequestGiftList = [&parts] {
     if (parts.Other) parts.Other->RequestGiftList();
   };
+  out.GiftPost = [](const std::string& sQuery, TPlayObject& p) { GiftAddPost(sQuery, p); };
   SetScriptOutside(std::move(out));
+  static const TAppGiftTextVars giftVars;
+  SetTextVarGiftList(&giftVars);
 }
 
 }  // namespace quarn

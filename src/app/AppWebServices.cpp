@@ -37,7 +37,6 @@
 #include "script/actions/SocialActs.h"
 #include "script/dispatch/DispatchParts.h"
 #include "services/anticheat/AccountCheckThread.h"
-#include "services/anticheat/Key163Upload.h"
 #include "services/anticheat/Net163Thread.h"
 #include "services/oneshot/WebJobs.h"
 #include "services/oneshot/WendrixServerMsg.h"
@@ -218,8 +217,7 @@ T163Thread::THooks AppWeb163Hooks() {
     auto* p = static_cast<TPlayObject*>(player);
     if (ValidPlayer(p)) p->m_Net163Index.store(T163Thread::kNoSlot);
   };
-  auto upload = std::make_shared<TKey163Upload>();
-  h.Upload = [upload](const std::string& sData) { return upload->PostKey163(sData); };
+  h.Upload = [](const std::string& sData) { return THttpEx::PostKey163(sData); };
   return h;
 }
 
@@ -291,10 +289,11 @@ class TAppWebServices final : public TOtherServicesRelay {
   }
   // Once the main loop runs: the anti-cheat worker, then both post workers.
   void StartWorkers() override {
-    // The platform's base address for its form posts, from the settings.
-    if (WendrixBaseUrl().empty()) {
-      auto cfg = g_DataConfig.Pin();
-      if (cfg) SetWendrixBaseUrl(cfg->Gift_DomainName);
+    // The platform's base address for its form posts and the anti-cheat
+    // upload, from the settings.
+    if (auto cfg = g_DataConfig.Pin()) {
+      if (WendrixBaseUrl().empty()) SetWendrixBaseUrl(cfg->Gift_DomainName);
+      SetAntiCheatUpload(cfg->sWebAntiCheatUrl, cfg->sWebAntiCheatAppId, cfg->sWebAntiCheatTaskType);
     }
     auto a = std::make_unique<T163Thread>(AppWeb163Hooks());
     a->StartRun();

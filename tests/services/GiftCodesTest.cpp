@@ -66,6 +66,29 @@ TEST(GiftCodes, TimeStampsCountFrom1970WithoutAZoneShift) {
   EXPECT_EQ(GetTimeStamp(0.0), 0u);                // before 1970: none
 }
 
+TEST(GiftCodes, ClaimAnswersGiveTheirCodeAndType) {
+  struct Case {
+    const char* answer;
+    bool json;
+    std::int64_t code, type;
+  } cases[] = {
+      {R"({"code":200,"data":{"type":3}})", true, 200, 3},
+      {R"({"code":"40002","data":{"type":"4"}})", true, 40002, 4},
+      {R"({"code":40007})", true, 40007, -1},
+      {R"({"code":200,"data":[1]})", true, 200, -1},
+      {R"({"msg":"x"})", true, -1, -1},
+      {R"({"code":2)", false, -1, -1},  // cut short
+      {"[200]", false, -1, -1},
+      {"", false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const TGiftAnswer a = ParseGiftAnswer(c.answer);
+    EXPECT_EQ(a.boJson, c.json) << c.answer;
+    EXPECT_EQ(a.nCode, c.code) << c.answer;
+    EXPECT_EQ(a.nType, c.type) << c.answer;
+  }
+}
+
 TEST(GiftCodes, TheTableAnswersByTypeAndPosition) {
   TServerGiftList list;
   list.AddItem(4, 100, "剑", 2);

@@ -80,10 +80,10 @@ TEST(GiftHttpThread, ClaimsArePostedAndTheirAnswersHandedOn) {
   GiftThreadSettings settings;
   THttpTestServer srv;
   std::deque<THttpTestReply> replies = {
-      {200, R"({"code":200,"data":{"type":3}})"},
-      {200, ""},                       // nothing: result 3
-      {200, std::string(1024, 'a')},   // exactly the area: whole and terminated
-      {200, std::string(2000, 'b')},   // longer: cut after 1,024 bytes
+      THttpTestReply::Body(R"({"code":200,"data":{"type":3}})"),
+      THttpTestReply::Body(""),                       // nothing: result 3
+      THttpTestReply::Body(std::string(1024, 'a')),   // exactly the area: whole and terminated
+      THttpTestReply::Body(std::string(2000, 'b')),   // longer: cut after 1,024 bytes
   };
   std::mutex mu;
   srv.On("/claim", [&](const test::THttpTestRequest&) {
@@ -183,7 +183,7 @@ TEST(GiftHttpThread, TheGiftTableIsFetchedSignedAndAlwaysAnswered) {
   THttpTestReply moved;
   moved.sLocation = "/list2";
   srv.On("/list", moved);
-  srv.On("/list2", THttpTestReply{200, R"({"code":200,"data":[]})"});
+  srv.On("/list2", THttpTestReply::Body(R"({"code":200,"data":[]})"));
   GiftThreadSink sink;
   TPlayGiftHttpThread t(srv.BaseUrl(), sink.Fn());
   t.StartRun();
@@ -203,7 +203,7 @@ TEST(GiftHttpThread, TheGiftTableIsFetchedSignedAndAlwaysAnswered) {
   EXPECT_EQ(form[4].first, "rqrandom");
   EXPECT_EQ(reqs[0].sBody.find(kGiftThreadTestKey), std::string::npos);
   // A failed fetch still answers (empty), so the table-request mark clears.
-  srv.On("/list", THttpTestReply{500, "down"});
+  srv.On("/list", THttpTestReply::Body("down", 500));
   t.RequestGiftList();
   rec = sink.NextList();
   ASSERT_NE(rec, nullptr);

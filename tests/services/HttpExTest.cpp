@@ -24,6 +24,7 @@ struct HttpExSettings {
     SetAlertUrls({}, {});
     SetAlertRelease(false);
     SetWendrixBaseUrl({});
+    SetAntiCheatUpload({}, {}, {});
   }
 };
 
@@ -78,7 +79,7 @@ TEST(HttpExUrl, URLEncodeWorksByUtf16Unit) {
 
 TEST(HttpEx, PostsFormsAndJsonWithTheirTypes) {
   THttpTestServer srv;
-  srv.On("/api", THttpTestReply{200, R"({"errcode":0,"errmsg":"ok"})"});
+  srv.On("/api", THttpTestReply::Body(R"({"errcode":0,"errmsg":"ok"})"));
   EXPECT_TRUE(THttpEx::PostMsg(srv.BaseUrl() + "/api?q=1", "a=1", false));
   EXPECT_TRUE(THttpEx::PostMsg(srv.BaseUrl() + "/api", R"({"a":1})", true));
   EXPECT_EQ(THttpEx::PostMsgStr(srv.BaseUrl() + "/api", "x", false), R"({"errcode":0,"errmsg":"ok"})");
@@ -104,7 +105,7 @@ TEST(HttpEx, GetsFollowRedirectsAndPostsDoNot) {
   moved.sLocation = "/there";
   moved.sBody = "moved";
   srv.On("/here", moved);
-  srv.On("/there", THttpTestReply{200, "arrived"});
+  srv.On("/there", THttpTestReply::Body("arrived"));
   EXPECT_EQ(THttpEx::Get(srv.BaseUrl() + "/here"), "arrived");
   std::string out;
   EXPECT_TRUE(THttpEx::Post(srv.BaseUrl() + "/here", "x", out));
@@ -119,17 +120,17 @@ TEST(HttpEx, GetsFollowRedirectsAndPostsDoNot) {
 
 TEST(HttpEx, ChunkedRepliesComeWholeAndUtf8SurvivesTheCuts) {
   THttpTestServer srv;
-  THttpTestReply text{200, "中文ok"};
+  THttpTestReply text = THttpTestReply::Body("中文ok");
   text.chunks = {1, 1, 2, 1};  // every cut inside a character
   srv.On("/t", text);
   EXPECT_EQ(THttpEx::GetEx(srv.BaseUrl() + "/t"), "中文ok");
-  THttpTestReply gbk{200, "\xD6\xD0"};  // "中" in GBK, as a plain Get reads it
+  THttpTestReply gbk = THttpTestReply::Body("\xD6\xD0");  // "中" in GBK, as a plain Get reads it
   gbk.chunks = {1};
   srv.On("/g", gbk);
   EXPECT_EQ(THttpEx::Get(srv.BaseUrl() + "/g"), "中");
   std::string big(150000, 'x');
   big.replace(65535, 3, "中");  // across the 65,536-byte mark
-  THttpTestReply large{200, big};
+  THttpTestReply large = THttpTestReply::Body(big);
   large.chunks = {65536, 1, 40000};
   srv.On("/big", large);
   EXPECT_EQ(TWendrixHttp::Post(srv.BaseUrl() + "/big", "a=1"), big);
@@ -137,7 +138,7 @@ TEST(HttpEx, ChunkedRepliesComeWholeAndUtf8SurvivesTheCuts) {
 
 TEST(HttpEx, RepliesAreBounded) {
   THttpTestServer srv;
-  srv.On("/huge", THttpTestReply{200, std::string(kMaxReplyBytes + 5000, 'y')});
+  srv.On("/huge", THttpTestReply::Body(std::string(kMaxReplyBytes + 5000, 'y')));
   THttpRequest req;
   req.sUrl = srv.BaseUrl() + "/huge";
   THttpResult r = HttpRequest(req);
@@ -152,7 +153,7 @@ TEST(HttpEx, RepliesAreBounded) {
 
 TEST(HttpEx, AServerThatDoesNotAnswerEndsInTheTimeOut) {
   THttpTestServer srv;
-  THttpTestReply held{200, "late"};
+  THttpTestReply held = THttpTestReply::Body("late");
   held.boHold = true;
   srv.On("/slow", held);
   THttpRequest req;
@@ -171,7 +172,7 @@ TEST(HttpEx, AServerThatDoesNotAnswerEndsInTheTimeOut) {
 
 TEST(HttpEx, SecuredRequestsStayOffPlainHttp) {
   THttpTestServer srv;
-  srv.On("/p", THttpTestReply{200, "ok"});
+  srv.On("/p", THttpTestReply::Body("ok"));
   THttpRequest req;
   req.sMethod = "POST";
   req.sUrl = srv.BaseUrl() + "/p";
@@ -184,9 +185,9 @@ TEST(HttpEx, SecuredRequestsStayOffPlainHttp) {
 TEST(HttpExTls, TheServerIsVerifiedAgainstTheTrustedAuthorities) {
   HttpExSettings restore;
   THttpTestServer good(THttpTestTls::CaSigned);
-  good.On("/s", THttpTestReply{200, "secure ok"});
+  good.On("/s", THttpTestReply::Body("secure ok"));
   THttpTestServer self(THttpTestTls::SelfSigned);
-  self.On("/s", THttpTestReply{200, "secure ok"});
+  self.On("/s", THttpTestReply::Body("secure ok"));
   // The system's store does not know the test's authority.
   EXPECT_FALSE(THttpEx::PostMsg(good.BaseUrl() + "/s", "x", false));
   SetHttpCaFile(good.CaFile());
@@ -197,7 +198,7 @@ TEST(HttpExTls, TheServerIsVerifiedAgainstTheTrustedAuthorities) {
   EXPECT_FALSE(THttpEx::PostMsg("https://127.0.0.2:" + std::to_string(good.Port()) + "/s", "x", false));
   // A secured request never follows a redirect onto plain http.
   THttpTestServer plain;
-  plain.On("/p", THttpTestReply{200, "plain"});
+  plain.On("/p", THttpTestReply::Body("plain"));
   THttpTestReply down;
   down.sLocation = plain.BaseUrl() + "/p";
   good.On("/down", down);
@@ -208,7 +209,7 @@ TEST(HttpExTls, TheServerIsVerifiedAgainstTheTrustedAuthorities) {
 TEST(HttpExAlerts, AlertsGoOnlyWhenSwitchedOnAndAreValidJson) {
   HttpExSettings restore;
   THttpTestServer srv;
-  srv.On("/robot", THttpTestReply{200, R"({"errmsg":"ok"})"});
+  srv.On("/robot", THttpTestReply::Body(R"({"errmsg":"ok"})"));
   SetAlertUrls(srv.BaseUrl() + "/robot", srv.BaseUrl() + "/robot");
   EXPECT_FALSE(THttpEx::DingText("text", "flag"));
   EXPECT_EQ(srv.RequestCount(), 0u);
@@ -229,9 +230,28 @@ TEST(HttpExAlerts, AlertsGoOnlyWhenSwitchedOnAndAreValidJson) {
   EXPECT_EQ(srv.RequestCount(), 2u);
 }
 
+TEST(HttpExAntiCheat, UploadsCarryTheScrambledApplicationId) {
+  HttpExSettings restore;
+  EXPECT_EQ(EncodeAppId("A123456789"), "G3ADAQcBAwEPAQ==");
+  EXPECT_EQ(EncodeAppId(""), "");
+  THttpTestServer srv;
+  srv.On("/api/v1/s/tf_m", THttpTestReply::Body(R"({"code":200,"msg":"ok"})"));
+  test::CaptureLog log;
+  EXPECT_FALSE(THttpEx::PostKey163(R"({"a":1})"));  // nothing set yet
+  EXPECT_TRUE(log.Contains("PostKey163", TLogChannel::Error));
+  SetAntiCheatUpload(srv.BaseUrl() + "/api/v1/s/tf_m", "A123456789", "dGFza1R5cGVWYWx1ZTEyMzQ=");
+  EXPECT_TRUE(THttpEx::PostKey163(R"({"a":1})"));
+  const auto reqs = srv.Requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].Header("content-id"), "G3ADAQcBAwEPAQ==");
+  EXPECT_EQ(reqs[0].Header("tasktype"), "dGFza1R5cGVWYWx1ZTEyMzQ=");
+  EXPECT_EQ(reqs[0].Header("content-type"), "application/json");
+  EXPECT_EQ(reqs[0].sBody, R"({"a":1})");
+}
+
 TEST(HttpExSession, AKeptHandleReusesItsConnection) {
   THttpTestServer srv;
-  srv.On("/k", THttpTestReply{200, "k"});
+  srv.On("/k", THttpTestReply::Body("k"));
   THttpSession s;
   ASSERT_TRUE(s.Valid());
   THttpRequest req;
@@ -244,9 +264,9 @@ TEST(HttpExSession, AKeptHandleReusesItsConnection) {
 TEST(WendrixHttp, PlatformPostsGoUnderTheBaseAddressInGbk) {
   HttpExSettings restore;
   THttpTestServer srv;
-  srv.On("/api/GameApi/getTitleList", THttpTestReply{200, R"({"code":200})"});
-  srv.On("/api/GameApi/loadReport", THttpTestReply{200, "r"});
-  srv.On("/api/GameApi/loadReportH5", THttpTestReply{200, "h5"});
+  srv.On("/api/GameApi/getTitleList", THttpTestReply::Body(R"({"code":200})"));
+  srv.On("/api/GameApi/loadReport", THttpTestReply::Body("r"));
+  srv.On("/api/GameApi/loadReportH5", THttpTestReply::Body("h5"));
   test::CaptureLog log;
   EXPECT_EQ(TWendrixHttp::GetTitleListPost("a=1"), "");  // no base address yet
   EXPECT_TRUE(log.Contains("no platform address", TLogChannel::Error));

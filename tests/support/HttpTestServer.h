@@ -37,6 +37,13 @@ struct THttpTestReply {
   std::string sLocation;              // set: a redirect (nStatus 302 unless given)
   bool boHold = false;                // wait for Release() before answering
   bool boClose = false;               // close without any answer
+
+  static THttpTestReply Body(std::string body, int status = 200) {
+    THttpTestReply r;
+    r.nStatus = status;
+    r.sBody = std::move(body);
+    return r;
+  }
 };
 
 enum class THttpTestTls { None, CaSigned, SelfSigned };

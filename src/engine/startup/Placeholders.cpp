@@ -62,7 +62,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
     {"g_TongClient", "zone interconnect", "g_TongClient"},
-    {"GiftHttpThread", "gift service", "GiftHttpThread"},
+    {"GiftHttpThread", "", ""},  // the program's gift services make it (src/app)
     {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them
     {"script tables", "script variables and recharge lists", "g_payList"},
     {"g_KeyFuns", "", ""},
@@ -100,7 +100,7 @@ class TPlaceholderOther final : public IOtherServices {
   }
   void ConsoleServerBegin() override {}
   void ConsoleStop() override {}
-  void RequestGiftList() override { NotPresent("gift service", "RequestGiftList"); }
+  void RequestGiftList() override {}  // the program's gift services ask (src/app)
   void GetGateInfo() override { NotPresent("zone interconnect", "GetGateInfo"); }
   void FetchTitles() override {}  // the program's web services fetch them (src/app)
   // The dummy-player number goes to DummyUser.ini (the close and its end).

@@ -11,6 +11,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
+#include "foundation/Locks.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
 #include "foundation/globals/ParentConfig.h"
@@ -232,7 +233,8 @@ void PostGiftType(TNormNpc&, IScriptPlayer* p, const Info& info) {
   q.sServerId = cfg ? cfg->sServerName : std::string();
   q.sUid = po->m_sAccount;
   q.sKey = cfg ? cfg->Gift_Key : std::string();
-  q.nTime = GetUnixTime();
+  // The platform's time stamp: the local wall clock read as UTC.
+  q.nTime = TTimeSec::Now();
   q.sRandom = RandomCode(kGiftRandomMin, kGiftRandomSpread);
   po->m_boWaitGiftRequest = true;
   po->m_btLocalSoleGift = 1;

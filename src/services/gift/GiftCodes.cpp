@@ -100,6 +100,17 @@ std::uint32_t GetTimeStamp(TDateTime dt) {
 
 std::uint32_t GetTimeStampNow() { return static_cast<std::uint32_t>(TTimeSec::Now()); }
 
+TGiftAnswer ParseGiftAnswer(std::string_view answer) {
+  TGiftAnswer a;
+  const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return a;
+  a.boJson = true;
+  a.nCode = GiftCodesJsonInt(j.value("code", nlohmann::json()), -1);
+  const auto data = j.find("data");
+  if (data != j.end() && data->is_object()) a.nType = GiftCodesJsonInt(data->value("type", nlohmann::json()), -1);
+  return a;
+}
+
 // ---- TServerGiftList ----
 
 std::shared_ptr<const TServerGiftList::TData> TServerGiftList::Snapshot() const {

@@ -24,6 +24,15 @@ std::uint32_t GetTimeStamp(TDateTime dt);
 // GetTimeStamp of now: the local wall clock read as UTC.
 std::uint32_t GetTimeStampNow();
 
+// The gift service's answer to a claim (UTF-8 JSON): "code", and
+// "data"."type" (-1 when absent). boJson false: it is no JSON object.
+struct TGiftAnswer {
+  bool boJson = false;
+  std::int64_t nCode = -1;
+  std::int64_t nType = -1;
+};
+TGiftAnswer ParseGiftAnswer(std::string_view answer);
+
 // One item of a gift type.
 struct TGiftItem {
   std::int32_t nItemIdx = 0;

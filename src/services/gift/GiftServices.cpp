@@ -1,7 +1,6 @@
 #include "services/gift/GiftServices.h"
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "engine/MsgManage.h"
 #include "engine/startup/MainRunThread.h"
@@ -29,7 +28,6 @@ constexpr std::uint8_t kGiftStateNoData = 4;
 constexpr std::uint8_t kGiftStateBadJson = 5;
 constexpr std::uint8_t kGiftStateFailed = 101;
 constexpr std::int64_t kGiftCodeOk = 200;
-constexpr std::int64_t kGiftCodeTaken = 40002;
 
 std::mutex g_giftSvcMu;
 std::shared_ptr<TPlayGiftHttpThread> g_giftSvcThread;
@@ -54,17 +52,6 @@ std::uint8_t GiftSvcStateOfCode(std::int64_t code) {
   }
 }
 
-std::int64_t GiftSvcJsonInt(const nlohmann::json& v, std::int64_t fallback) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_string()) {
-    try {
-      return std::stoll(v.get<std::string>());
-    } catch (const std::exception&) {
-    }
-  }
-  return fallback;
-}
-
 void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
   std::int64_t code = rec->RerunMsgId;
   std::int64_t type = -1;
@@ -72,15 +59,14 @@ void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
   if (rec->RerunMsgId == 1) {
     const std::string answer = rec->Answer();
     OutDebugLog("礼包服务返回===:" + answer);
-    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    const TGiftAnswer a = ParseGiftAnswer(answer);
+    if (!a.boJson) {
       state = kGiftStateBadJson;
       code = -1;
       OutDebugLog("礼包服务返回JSon出错:" + answer);
     } else {
-      code = GiftSvcJsonInt(j.value("code", nlohmann::json()), -1);
-      const auto data = j.find("data");
-      if (data != j.end() && data->is_object()) type = GiftSvcJsonInt(data->value("type", nlohmann::json()), -1);
+      code = a.nCode;
+      type = a.nType;
       state = GiftSvcStateOfCode(code);
       if (state == kGiftStateFault) OutDebugLog("礼包服务故障返回:" + answer + "; nCode=" + std::to_string(code));
     }
@@ -110,13 +96,12 @@ bool GiftSvcOpGift(TPlayObject& p, TProcessMessage& m) {
   p.m_btLocalSoleGift = static_cast<std::uint8_t>(m.nParam2);
   p.FuncNpcCall(m.wParam == kGiftCodeOk ? "@GiftStatusOk" : "@GiftStatusFail");
   p.SendDefMessage(SM_SENDWENDRIXGIFTSTATE, m.wParam, m.nParam1, m.nParam2, 0, "");
-  (void)kGiftCodeTaken;
-  return true;
+  return false;
 }
 
 bool GiftSvcOpReWeChat(TPlayObject& p, TProcessMessage&) {
   p.FuncNpcCall("@BindReWeChat");
-  return true;
+  return false;
 }
 
 class TGiftServices final : public TOtherServicesRelay {
@@ -163,12 +148,23 @@ class TGiftServices final : public TOtherServicesRelay {
 
 }  // namespace
 
+std::unique_ptr<IOtherServices> MakeGiftServices(std::unique_ptr<IOtherServices> inner) {
+  return std::make_unique<TGiftServices>(std::move(inner));
+}
+
 TServerGiftList& ServerGiftList() {
   static TServerGiftList list;
   return list;
 }
 
 bool GiftAddPost(const std::string& sForm, TPlayObject& player) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg || cfg->Gift_Key.empty()) {
+    // No key is built in: an unsigned claim is not sent.
+    OutErrorLog("gift claim of " + player.m_sCharName + " not sent: no platform key set (Gift_Key)");
+    player.m_boWaitGiftRequest = false;
+    return false;
+  }
   const auto t = GiftSvcThread();
   if (!t) {
     OutErrorLog("gift claim of " + player.m_sCharName + " not queued: no gift worker on this server");

@@ -24,9 +24,6 @@ TWebKeys CurrentWebKeys() {
   k.sBindCodeUrl = cfg->sWebBindCodeUrl;
   k.sBindCodeKey = cfg->sWebBindCodeKey;
   k.sDeviceCheckUrl = cfg->sWebDeviceCheckUrl;
-  k.sAntiCheatUrl = cfg->sWebAntiCheatUrl;
-  k.sAntiCheatAppId = cfg->sWebAntiCheatAppId;
-  k.sAntiCheatTaskType = cfg->sWebAntiCheatTaskType;
   k.sRegionServerName = cfg->Runtime().sRegionServerName.Get();
   k.sSettingsServerName = cfg->sServerName;
   return k;

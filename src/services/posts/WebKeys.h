@@ -28,9 +28,6 @@ struct TWebKeys {
   std::string sBindCodeUrl;      // the operator's binding-code service
   std::string sBindCodeKey;      // its signing key
   std::string sDeviceCheckUrl;   // the platform's device-check gateway
-  std::string sAntiCheatUrl;     // the anti-cheat data upload
-  std::string sAntiCheatAppId;   // its application id
-  std::string sAntiCheatTaskType;  // its "taskType" header
   std::string sRegionServerName; // the settings' sRegionServerName
   std::string sSettingsServerName;  // the settings' sServerName
 };

@@ -1,6 +1,7 @@
 #include "services/web/HttpEx.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,7 @@ std::mutex g_httpExMu;
 std::string g_httpExCaFile;
 std::string g_httpExExceptUrl, g_httpExPlayerExceptUrl, g_httpExMsgFlag;
 bool g_httpExRelease = false;
+std::string g_httpExKey163Url, g_httpExAppId, g_httpExTaskType, g_httpExKey163;
 
 void HttpExGlobalInit() {
   std::call_once(g_httpExCurlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -80,7 +82,6 @@ THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.nTimeoutMs));
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
   const std::string ca = HttpCaFile();
   if (!ca.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
   if (req.boFollowRedirects) {
@@ -305,8 +306,14 @@ void THttpEx::Post1(const std::string& url, const std::string& body, std::string
   req.headers.push_back(boJson ? "Content-Type: application/json"
                                : "Content-Type: application/x-www-form-urlencoded");
   if (boAntiCheat) {
-    if (sAppId.find_first_of("\r\n") != std::string::npos) throw std::runtime_error("Err:-1");
+    std::string task;
+    {
+      std::lock_guard<std::mutex> g(g_httpExMu);
+      task = g_httpExTaskType;
+    }
+    if ((sAppId + task).find_first_of("\r\n") != std::string::npos) throw std::runtime_error("Err:-1");
     req.headers.push_back("Content-ID: " + sAppId);
+    if (!task.empty()) req.headers.push_back("taskType: " + task);
   }
   THttpResult r = HttpRequest(req);
   if (!r.boSent) {
@@ -333,6 +340,50 @@ std::string THttpEx::PostMsgStr(const std::string& url, const std::string& body,
     return IsValidUtf8(out) ? out : GbkToUtf8(out);
   } catch (const std::exception&) {
     return "Erro PostMsgStr";
+  }
+}
+
+std::string EncodeAppId(std::string_view id) {
+  std::string mixed(id.size(), '\0');
+  unsigned char key = kAppIdKeySeed;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const auto b = static_cast<unsigned char>(id[i]);
+    mixed[i] = static_cast<char>(b ^ key);
+    key = b;
+  }
+  std::string out(4 * ((mixed.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(mixed.data()), static_cast<int>(mixed.size()));
+  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return out;
+}
+
+void SetAntiCheatUpload(std::string url, std::string appId, std::string taskType) {
+  std::lock_guard<std::mutex> g(g_httpExMu);
+  g_httpExKey163Url = std::move(url);
+  g_httpExAppId = std::move(appId);
+  g_httpExTaskType = std::move(taskType);
+  g_httpExKey163.clear();
+}
+
+bool THttpEx::PostKey163(const std::string& body) {
+  std::string url, key;
+  {
+    std::lock_guard<std::mutex> g(g_httpExMu);
+    if (g_httpExKey163.empty() && !g_httpExAppId.empty()) g_httpExKey163 = EncodeAppId(g_httpExAppId);
+    url = g_httpExKey163Url;
+    key = g_httpExKey163;
+  }
+  if (url.empty() || key.empty()) {
+    OutErrorLog("THttpEx.PostKey163: no anti-cheat upload address or application id set, not sent");
+    return false;
+  }
+  try {
+    std::string out;
+    Post1(url, body, out, true, true, key);
+    return out.find("ok") != std::string::npos;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

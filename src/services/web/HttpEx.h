@@ -114,6 +114,11 @@ class THttpEx {
   static bool PostMsg(const std::string& url, const std::string& body, bool boJson);
   // The reply text, or "Erro PostMsgStr" on failure.
   static std::string PostMsgStr(const std::string& url, const std::string& body, bool boJson);
+  // The anti-cheat data upload: the body as JSON to the upload address with
+  // the scrambled application id (computed once) and the task header; true
+  // when the reply contains "ok". Not sent (false, one error line) while
+  // the address or the id is unset.
+  static bool PostKey163(const std::string& body);
   // The robot alert web hooks: a text message built by a JSON writer.
   static bool ExceptDingText(const std::string& text);
   // Makes no request and answers false while g_Release is off.
@@ -125,6 +130,15 @@ class THttpEx {
   // Unix seconds of a Unix time taken as UTC+8 wall clock: t less 28,800.
   static std::int64_t MyGetUnixTime(std::int64_t unixSecAsUtc);
 };
+
+// The scrambled application id: each byte XORed with a running key (first
+// kAppIdKeySeed, then the previous plain byte), then Base64 (padded): ten
+// bytes give sixteen characters.
+inline constexpr unsigned char kAppIdKeySeed = 0x5A;
+std::string EncodeAppId(std::string_view id);
+// The anti-cheat upload's address, application id and "taskType" header
+// value; none is built in.
+void SetAntiCheatUpload(std::string url, std::string appId, std::string taskType);
 
 // The robot alerts' addresses and switch (empty address: not sent, one
 // error line). g_Release is off at start.

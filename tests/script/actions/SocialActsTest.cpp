@@ -3,6 +3,8 @@
 // real player beside an NPC: mails through a real mail sender, guild and
 // castle owners, the cross-server senders and the outside workers as
 // recording doubles.
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "ItemActionTestKit.h"
@@ -24,6 +26,7 @@
 #include "script/npc/ScriptFileService.h"
 #include "script/npc/ScriptVars.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace quarn::test {
@@ -599,6 +602,30 @@ TEST_F(SocialActs, GiftRequestsWaitForTheirAnswer) {
   EXPECT_EQ(listRequests, 1);
   Act(561, a, {"1"});  // the list request runs
   EXPECT_EQ(queries.size(), 1u);
+}
+
+TEST_F(SocialActs, GiftQueriesCarryTheLocalWallClockReadAsUtc) {
+  TPlayObject* a = Online("Ann");
+  std::vector<std::string> queries;
+  TScriptOutside out;
+  out.GiftPost = [&queries](const std::string& q, TPlayObject&) { queries.push_back(q); };
+  SetScriptOutside(out);
+  // Eight hours east of UTC: the platform's time is the true time plus 8 h.
+  const char* oldTz = std::getenv("TZ");
+  const std::string savedTz = oldTz ? oldTz : "";
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  {
+    test::FakeClock clock(1'000'000, 1'700'000'000'000LL);
+    Act(561, a, {"1"});
+  }
+  if (oldTz)
+    ::setenv("TZ", savedTz.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(queries.size(), 1u);
+  EXPECT_NE(queries[0].find("&rqtime=1700028800&"), std::string::npos) << queries[0];
 }
 
 TEST_F(SocialActs, ProfilingSwitches) {

@@ -1,0 +1,113 @@
+// The gift codes end to end: the built server on the sample, its settings
+// naming a loopback platform, fetches the gift table at start (the grocer's
+// page shows its first item of type 3); the grocer's claim arrives signed
+// with one field of each kind and without the key, and the platform's
+// answer reaches the client. No gift stand-in speaks.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
+#include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/HttpTestServer.h"
+
+namespace quarn::test {
+namespace {
+
+// Lower-case hex MD5, as the platform checks the sign.
+std::string SampleGiftMd5(const std::string& s) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(s.data(), s.size(), md, &len, EVP_md5(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += kHex[md[i] >> 4];
+    out += kHex[md[i] & 15];
+  }
+  return out;
+}
+
+constexpr const char* kSampleGiftKey = "Zq7Kp2Lm9Xw4Vb8Nc3Rt6Yh1Jd5Fg0Sa";
+
+class SampleWorldGift : public SampleWorldE2E {
+ protected:
+  void SetUp() override {
+    platform.On("/api/GameApi/getGiftList",
+                THttpTestReply::Body(R"({"code":200,"data":[{"type":3,"reward":"10#金创药#2&11#木剑"}]})"));
+    platform.On("/api/GameApi/sendGift", THttpTestReply::Body(R"({"code":200,"data":{"type":3}})"));
+    // The copy's settings name the platform and its key.
+    std::string setup = world.dir.Read("!Setup.txt");
+    setup += "\r\nGift_Key=" + std::string(kSampleGiftKey) + "\r\nGift_DomainName=" + platform.BaseUrl() + "\r\n";
+    world.dir.Write("!Setup.txt", setup);
+  }
+  // Opens the grocer's page and runs one of its labels.
+  void Grocer(const std::string& label) {
+    if (grocer == 0) ASSERT_TRUE(AwaitNpcAt(18, 22, "杂货商", grocer)) << Dump();
+    const std::string index = std::to_string(grocer);
+    SendClient(CM_CLICKNPC, 0, 0, 0, "{\"index\":" + index + "}");
+    SendClient(CM_MERCHANTDLGSELECT, 0, 0, 0, "{\"index\":" + index + ",\"Act\":\"" + label + "\"}");
+  }
+  bool Said(const std::string& text) {
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        return m.head.Ident == SM_MERCHANTSAY && m.text.find(text) != std::string::npos;
+      });
+    });
+  }
+  THttpTestServer platform;
+  std::int32_t grocer = 0;
+};
+
+TEST_F(SampleWorldGift, TheTableIsFetchedAtStartAndAClaimIsAnswered) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  // The table request went out at start, signed, and its answer was read.
+  ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("礼包列表加载成功") != std::string::npos; })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  Grocer("@giftshow");
+  ASSERT_TRUE(Said("礼包三：金创药 共2个")) << Dump() << world.Logs();
+
+  Grocer("@giftclaim");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SENDWENDRIXGIFTSTATE && m.head.Recog == 200;
+    });
+  })) << Dump() << world.Logs();
+
+  const auto reqs = platform.Requests();
+  const auto claim = std::find_if(reqs.begin(), reqs.end(),
+                                  [](const THttpTestRequest& r) { return r.sPath == "/api/GameApi/sendGift"; });
+  ASSERT_NE(claim, reqs.end());
+  EXPECT_EQ(claim->sBody.find(kSampleGiftKey), std::string::npos);
+  std::string joined, sign;
+  int uids = 0;
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : claim->Form()) {
+    keys.push_back(k);
+    uids += k == "uid";
+    if (k == "sign") {
+      sign = v;
+      joined += kSampleGiftKey;
+    } else {
+      joined += v;
+    }
+  }
+  EXPECT_EQ(uids, 1);
+  EXPECT_EQ(keys, (std::vector<std::string>{"domain", "gift_code", "gift_type", "rolename", "serverid", "uid", "sign",
+                                            "rqtime", "rqrandom"}));
+  EXPECT_EQ(sign, SampleGiftMd5(joined));
+  const std::string stray = world.Logs();
+  EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
+  EXPECT_FALSE(StandInSpoke(stray, "GiftHttpThread")) << stray;
+}
+
+}  // namespace
+}  // namespace quarn::test
