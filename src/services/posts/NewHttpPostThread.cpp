@@ -216,8 +216,12 @@ void TNewHttpPostThread::OnRun() {
   m_RunTick = now;
   const std::uint64_t start = now;
   std::size_t sent = 0;
+  std::uint64_t lastMs = 0;  // how long the record before took
   while (!Stopping()) {
-    if (TickSince(GetTickCount64(), start) >= kPassBudgetMs) break;
+    // A record that would likely end past the budget waits for the next
+    // pass (the first of a pass always goes).
+    const std::uint64_t elapsed = TickSince(GetTickCount64(), start);
+    if (elapsed >= kPassBudgetMs || (sent > 0 && elapsed + lastMs > kPassBudgetMs)) break;
     std::unique_ptr<TPostMsg> m = TakeFirst();
     if (!m) break;
     try {
@@ -228,6 +232,7 @@ void TNewHttpPostThread::OnRun() {
     } catch (const std::exception& e) {
       OutErrorLog("[Exception]TNewHttpPostThread.OnRun " + WebLogSafeUrl(m->sUrl), e);
     }
+    lastMs = TickSince(GetTickCount64(), start) - elapsed;
     if (++sent >= kPassMaxRecords) break;
   }
   NotifyDrain();
