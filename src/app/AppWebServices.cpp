@@ -10,6 +10,8 @@
 // posts and anti-cheat slot, the script actions (HTTPPOST, SENDLOGINMSG,
 // LOGINCHECKENT, BINDWECHAT, SENDWENDRIXTYPE), the Lua host (httppost and
 // the login checks), and the main loop's title jobs (1083, 1084).
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -245,7 +247,7 @@ class TAppWebServices final : public TOtherServicesRelay {
   }
   ~TAppWebServices() override {
     StopJobs();
-    StopPostWorkers();
+    StopPostWorkers(false);
     Stop163();
     StopAccountCheck();
     SetWendrixServerMsg(nullptr);
@@ -309,7 +311,7 @@ class TAppWebServices final : public TOtherServicesRelay {
     Inner().StartWorkers();
   }
   void StopWorkers() override {
-    StopPostWorkers();
+    StopPostWorkers(true);
     Inner().StopWorkers();
   }
   void FetchTitles() override {
@@ -317,22 +319,19 @@ class TAppWebServices final : public TOtherServicesRelay {
   }
 
  private:
-  // Each post worker's list drains within what is left of the one limit;
-  // then it stops and writes what it still holds to its recovery file.
-  static void StopPostWorkers() {
-    const std::uint64_t deadline = GetTickCount64() + kWebPostDrainMs;
-    if (auto n = g_appWebNewHttpPost.Take()) {
-      if (!n->WaitDrained(deadline))
-        OutErrorLog("g_NewHttpPost: " + std::to_string(n->QueuedCount()) + " posts left after the stop's wait");
-      n->BeginStop();
-      n->Stop();
-    }
-    if (auto h = g_appWebHttpPost.Take()) {
-      if (!h->WaitDrained(deadline))
-        OutErrorLog("g_HttpPost: " + std::to_string(h->QueuedCount()) + " posts left after the stop's wait");
-      h->BeginStop();
-      h->Stop();
-    }
+  // Each post worker's list drains within what is left of the one limit
+  // (without the drain when the services go without a stop); then it stops
+  // and writes what it still holds to its recovery file.
+  static void StopPostWorkers(bool boDrain) {
+    const std::uint64_t deadline = GetTickCount64() + (boDrain ? kWebPostDrainMs : 0);
+    auto finish = [deadline](TWebPostWorker& w, const char* sName) {
+      if (!w.WaitDrained(deadline))
+        OutErrorLog(std::string(sName) + ": " + std::to_string(w.QueuedCount()) + " posts left after the stop's wait");
+      w.BeginStop();
+      w.Stop();
+    };
+    if (auto n = g_appWebNewHttpPost.Take()) finish(*n, "g_NewHttpPost");
+    if (auto h = g_appWebHttpPost.Take()) finish(*h, "g_HttpPost");
   }
   static void Stop163() {
     if (auto a = g_appWeb163.Take()) a->Stop();

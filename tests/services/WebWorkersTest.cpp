@@ -5,11 +5,13 @@
 // verdicts, and the one-shot title and binding requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -381,6 +383,31 @@ TEST(WebJobsLoopback, TitleListIsFetchedSignedAndHandedOn) {
   // Once stopped, nothing starts.
   jobs.Stop();
   EXPECT_FALSE(jobs.FetchTitles(""));
+}
+
+// The stop cancels a title request in flight and joins it: its answer,
+// coming after, is handed on to nobody.
+TEST(WebJobsLoopback, StopCancelsAndJoinsAJobInFlightAndNothingIsHandedOnAfter) {
+  THttpTestServer srv;
+  THttpTestReply held{200, R"({"code":200,"data":{"chenghao_id":3,"list":[{"id":1,"content":20}]}})"};
+  held.boHold = true;
+  srv.On("/api/GameApi/getTitleList", held);
+  SetWendrixBaseUrl(srv.BaseUrl());
+  std::atomic<int> handed{0};
+  TWebJobs::THooks h;
+  h.keys = [base = srv.BaseUrl()] { return WorkersKeys(base); };
+  h.Titles = [&](TWendrixTitles) { ++handed; };
+  TWebJobs jobs(std::move(h));
+  ASSERT_TRUE(jobs.FetchTitles(""));
+  ASSERT_TRUE(srv.WaitRequests(1));
+  std::thread stopper([&] { jobs.Stop(); });
+  while (!jobs.Cancelled()) std::this_thread::yield();
+  srv.Release();
+  stopper.join();
+  SetWendrixBaseUrl({});
+  EXPECT_EQ(jobs.Running(), 0u);
+  EXPECT_EQ(handed.load(), 0);
+  EXPECT_FALSE(jobs.BindWeChat(R"({"roleid":"u1","bind":"1"})"));
 }
 
 TEST(WebJobsLoopback, BindingCodeReachesItsPlayerAndBadRequestsAreNotSent) {

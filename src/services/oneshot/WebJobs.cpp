@@ -102,6 +102,11 @@ void TWebJobs::Stop() {
     if (t.joinable()) t.join();
 }
 
+bool TWebJobs::Cancelled() {
+  std::lock_guard<std::mutex> g(m_handMu);
+  return m_cancelled;
+}
+
 void TWebJobs::WaitIdle() {
   std::unique_lock<std::mutex> lk(m_mu);
   m_idle.wait(lk, [this] { return m_running == 0; });

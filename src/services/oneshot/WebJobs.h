@@ -59,6 +59,8 @@ class TWebJobs {
   void Stop();
   // Waits until no job runs (tests).
   void WaitIdle();
+  // True once Stop has begun: nothing is handed on from then on.
+  bool Cancelled();
   std::size_t Running() const;
 
   // The title reply read as the title job reads it: false when the table

@@ -3,9 +3,11 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/Clock.h"
@@ -174,7 +175,8 @@ void TWebPostWorker::NotifyDrain() {
 
 bool TWebPostWorker::WaitDrained(std::uint64_t deadline) {
   for (;;) {
-    if (QueuedCount() == 0 && MsgCount() == 0) return true;
+    // Messages first: a message handled has put its record on the list.
+    if (MsgCount() == 0 && QueuedCount() == 0) return true;
     if (TickReached(GetTickCount64(), deadline)) return false;
     std::unique_lock<std::mutex> lk(m_drainMu);
     m_drained.wait_for(lk, std::chrono::milliseconds(kWebDrainStepMs));
