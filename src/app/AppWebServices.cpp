@@ -154,6 +154,7 @@ void AppWebTitleJob(IEngineLinks* links, std::uint32_t nIdent, std::unique_ptr<T
     rt.WendrixTileId.store(t->titles.nTitleId);
     if (TWendrixServerMsg* m = WendrixServerMsg()) m->SetTitles(t->titles.sListJson, t->titles.nTitleId);
     AppWebUpdateTitles(links, nIdent, t->titles.nTitleId);
+    OutDataLog("WendrixTile " + t->titles.sSummary);
     return;
   }
   AppWebUpdateTitles(links, nIdent, 0);

@@ -214,11 +214,10 @@ bool TWebJobs::FetchTitles(const std::string& sText) {
     if (reply.empty()) return;
     TWendrixTitles t;
     if (!ParseTitles(reply, t)) return;
-    const std::string summary = t.sSummary;
+    // The main loop publishes the table and logs its summary.
     HandOn([&] {
       if (m_hooks.Titles) m_hooks.Titles(std::move(t));
     });
-    OutDataLog("WendrixTile " + summary);
   });
 }
 
