@@ -91,6 +91,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
+  engine/SampleWorldTitlesTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
