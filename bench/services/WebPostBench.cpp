@@ -53,6 +53,18 @@ void BM_WebPostQueuedAt50msLatency(benchmark::State& state) {
     };
     TNewHttpPostThread w(std::move(o));
     w.StartRun();
+    // One post first: the client layer's first request (its library and
+    // TLS set-up) is not the steady state measured.
+    {
+      auto m = std::make_unique<TPostMsg>();
+      m->sParam2 = "0";
+      w.PostRecord(TM_SENDWENDRIXMSG, std::move(m));
+      std::unique_lock<std::mutex> lk(mu);
+      cv.wait(lk, [&] { return sent >= 1; });
+      sent = 0;
+      passes = 0;
+      maxPassMs = 0;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kWebPostBenchPosts; ++i) {
       auto m = std::make_unique<TPostMsg>();

@@ -315,7 +315,13 @@ class TAppWebServices final : public TOtherServicesRelay {
     StopPostWorkers(true);
     Inner().StopWorkers();
   }
+  // Without a platform address the titles are off: one debug note, as
+  // the gift service does.
   void FetchTitles() override {
+    if (WendrixBaseUrl().empty()) {
+      OutDebugLog("companion platform: no address set (Gift_DomainName), the title list is off");
+      return;
+    }
     if (!g_appWebJobs.With([](TWebJobs& j) { j.FetchTitles(""); })) AppWebNotRunning("title list request");
   }
 

@@ -52,6 +52,8 @@ class T163Thread final : public TThreadPool {
   void OnBegin() override;
   void OnEnd() override;
   void OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pParam) override;
+  // It works only on its messages: no idle tick.
+  std::int64_t RunDueIn() override { return kNoRunDue; }
 
  private:
   struct TSlot {

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -218,12 +219,12 @@ void TNewHttpPostThread::OnRun() {
   m_RunTick = now;
   const std::uint64_t start = now;
   std::size_t sent = 0;
-  std::uint64_t lastMs = 0;  // how long the record before took
+  std::uint64_t longestMs = 0;  // the longest record of this pass so far
   while (!Stopping()) {
-    // A record that would likely end past the budget waits for the next
-    // pass (the first of a pass always goes).
+    // A record that would likely end past the budget (judged by the
+    // longest of the pass) waits for the next pass; the first always goes.
     const std::uint64_t elapsed = TickSince(GetTickCount64(), start);
-    if (elapsed >= kPassBudgetMs || (sent > 0 && elapsed + lastMs > kPassBudgetMs)) break;
+    if (elapsed >= kPassBudgetMs || (sent > 0 && elapsed + longestMs > kPassBudgetMs)) break;
     std::unique_ptr<TPostMsg> m = TakeFirst();
     if (!m) break;
     try {
@@ -234,7 +235,7 @@ void TNewHttpPostThread::OnRun() {
     } catch (const std::exception& e) {
       OutErrorLog("[Exception]TNewHttpPostThread.OnRun " + WebLogSafeUrl(m->sUrl), e);
     }
-    lastMs = TickSince(GetTickCount64(), start) - elapsed;
+    longestMs = std::max(longestMs, TickSince(GetTickCount64(), start) - elapsed);
     if (++sent >= kPassMaxRecords) break;
   }
   NotifyDrain();

@@ -5,8 +5,8 @@
 // the network. Producers post a TPostMsg with one of the idents below;
 // OnMsg finishes the body and queues the record; a pass at most every
 // kPassGapMs sends from the head of the list until kPassBudgetMs have gone
-// (a record that would likely end past it, judged by the one before,
-// waits for the next pass) or kPassMaxRecords are sent. Nothing is retried: a failure is logged and
+// (a record that would likely end past it, judged by the longest of the
+// pass, waits for the next pass) or kPassMaxRecords are sent. Nothing is retried: a failure is logged and
 // the record freed. No body, key or sign reaches a log.
 #include <cstddef>
 #include <cstdint>
