@@ -108,8 +108,9 @@ TEST(HttpEx, GetsFollowRedirectsAndPostsDoNot) {
   srv.On("/there", THttpTestReply::Body("arrived"));
   EXPECT_EQ(THttpEx::Get(srv.BaseUrl() + "/here"), "arrived");
   std::string out;
-  EXPECT_TRUE(THttpEx::Post(srv.BaseUrl() + "/here", "x", out));
+  EXPECT_TRUE(THttpEx::Post(srv.BaseUrl() + "/here?key=v", "x", out));
   EXPECT_EQ(out, "moved");
+  EXPECT_EQ(srv.Requests().back().sTarget, "/here");  // the streamed post leaves the query out
   // A loop of redirects ends at the bound.
   THttpTestReply loop;
   loop.sLocation = "/loop";
@@ -163,6 +164,12 @@ TEST(HttpEx, AServerThatDoesNotAnswerEndsInTheTimeOut) {
   EXPECT_FALSE(r.boSent);
   EXPECT_FALSE(r.sError.empty());
   srv.Release();
+  // A slow answer within the time-out arrives.
+  THttpTestReply slow = THttpTestReply::Body("slow");
+  slow.nDelayMs = 50;
+  srv.On("/slow", slow);
+  req.nTimeoutMs = kHttpTotalTimeoutMs;
+  EXPECT_EQ(HttpRequest(req).sBody, "slow");
   THttpTestReply cut;
   cut.boClose = true;
   srv.On("/cut", cut);

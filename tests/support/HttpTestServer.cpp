@@ -172,6 +172,8 @@ struct THttpTestServer::TImpl {
       SSL_shutdown(c.ssl);
       SSL_free(c.ssl);
     }
+    // The client sees the end at once (the descriptor is closed at the end).
+    ::shutdown(fd, SHUT_RDWR);
   }
 
   // One request on the connection; false when it is to be closed.
@@ -221,6 +223,11 @@ struct THttpTestServer::TImpl {
     } else {
       reply.nStatus = 404;
       reply.sBody = "not found";
+    }
+    if (reply.nDelayMs > 0) {
+      // The latency of a far service (woken early when the server stops).
+      std::unique_lock<std::mutex> lk(mu);
+      cv.wait_for(lk, std::chrono::milliseconds(reply.nDelayMs), [&] { return stopping; });
     }
     if (reply.boHold) {
       std::unique_lock<std::mutex> lk(mu);

@@ -35,6 +35,7 @@ struct THttpTestReply {
   // (the rest as a last chunk).
   std::vector<std::size_t> chunks;
   std::string sLocation;              // set: a redirect (nStatus 302 unless given)
+  int nDelayMs = 0;                   // the server's latency before it answers
   bool boHold = false;                // wait for Release() before answering
   bool boClose = false;               // close without any answer
 

@@ -119,7 +119,12 @@ class TGiftServices final : public TOtherServicesRelay {
   void Create(std::string_view object) override {
     if (object != "GiftHttpThread") return TOtherServicesRelay::Create(object);
     std::string url = GiftDomainName();
-    if (url.empty()) OutErrorLog("gift service: no address set (Gift_DomainName): claims are answered as failed");
+    if (url.empty()) {
+      // No address is built in: without one the gift service is off; a
+      // player's claim then says so in the error log.
+      OutDebugLog("gift service off: no platform address (Gift_DomainName) set");
+      return;
+    }
     auto t = std::make_shared<TPlayGiftHttpThread>(std::move(url));
     t->StartRun();
     std::lock_guard<std::mutex> g(g_giftSvcMu);
@@ -129,7 +134,14 @@ class TGiftServices final : public TOtherServicesRelay {
     if (object != "GiftHttpThread") return TOtherServicesRelay::Free(object);
     StopGift();
   }
-  void RequestGiftList() override { GiftRequestList(); }
+  // The start's request: with the gift service off there is nothing to ask.
+  void RequestGiftList() override {
+    if (!GiftSvcThread()) {
+      g_boGetGiftList = false;
+      return;
+    }
+    GiftRequestList();
+  }
 
  private:
   static std::string GiftDomainName() {

@@ -286,7 +286,7 @@ std::string THttpEx::GetEx(const std::string& url) {
 bool THttpEx::Post(const std::string& url, const std::string& data, std::string& out) {
   THttpRequest req;
   req.sMethod = "POST";
-  req.sUrl = url;
+  req.sUrl = url.substr(0, url.find('?'));  // the query is not sent
   req.sBody = Utf8ToGbk(data);
   return HttpExSimple("THttpEx.Post", std::move(req), out);
 }

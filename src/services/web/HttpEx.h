@@ -102,7 +102,8 @@ class THttpEx {
   static std::string GetEx(const std::string& url);
   // GET: the reply bytes into out; false on failure.
   static bool Get(const std::string& url, std::string& out);
-  // POST of data with no added headers; the reply text (Post) or bytes.
+  // POST of data (GBK) with no added headers to the address without its
+  // query; the reply text (Post) or bytes.
   static std::string Post(const std::string& url, const std::string& data);
   static bool Post(const std::string& url, const std::string& data, std::string& out);
   // POST of a UTF-8 body as JSON or a form; with boAntiCheat the
