@@ -94,6 +94,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
+  engine/SampleWorldTitlesTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
@@ -271,6 +272,8 @@ set(QUARN_THREADED_TESTS
   script/textvars/TextVarTagsThreadTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
+  services/Net163Test.cpp
+  services/WebWorkersTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

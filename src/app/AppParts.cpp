@@ -94,6 +94,11 @@ std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServic
 // AppConsole.cpp
 void WireAppConsole();
 std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts);
+// AppWebServices.cpp
+std::unique_ptr<IOtherServices> MakeWebServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+void WireAppWebServices(IEngineLinks* links);
+ILuaAccountCheck* AppWebLuaAccountCheck();
+ILuaHttpPost* AppWebLuaHttpPost();
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -341,9 +346,15 @@ void WireAppParts(TServiceParts& parts) {
   // The back-office console (g_QuarnConsole) and the recharge worker.
   WireAppConsole();
   parts.Other = MakeConsoleServices(std::move(parts.Other), parts);
+  // The web workers, the anti-cheat workers and the one-shot web requests,
+  // with the seams that reach them.
+  WireAppWebServices(links);
+  parts.Other = MakeWebServices(std::move(parts.Other), links);
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
-  WireLuaHostWorld(links);  // online players, engine-wide sends and mail for the host functions
+  // Online players, engine-wide sends and mail for the host functions, and
+  // the account-check and HTTP post workers.
+  WireLuaHostWorld(links, AppWebLuaAccountCheck(), AppWebLuaHttpPost());
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
 }

@@ -1,7 +1,8 @@
 // The script's guild, castle, mail and outside-service actions reach the
 // guild manager, the castle, the user engine's mail sender and the other
-// services from here. The cross-server manager, the key-store client and
-// the web workers are not installed yet: those actions say so once.
+// services from here; the web workers' doors come from AppWebServices.cpp.
+// The cross-server manager and the key-store client are not installed yet:
+// those actions say so once.
 #include <memory>
 
 #include "engine/mail/MailSender.h"
@@ -18,6 +19,10 @@
 #include "social/guild/GuildScriptOps.h"
 
 namespace quarn {
+
+// AppWebServices.cpp
+void AppWebHttpPost(const TScriptPost& post);
+void AppWebAccountCheck(const TScriptPost& post);
 
 namespace {
 // The server's gift table as the script text variables read it.
@@ -73,6 +78,8 @@ void WireAppScriptActs(TServiceParts& parts) {
   });
 
   TScriptOutside out;
+  out.HttpPost = &AppWebHttpPost;
+  out.AccountCheck = &AppWebAccountCheck;
   out.RequestGiftList = [&parts] {
     if (parts.Other) parts.Other->RequestGiftList();
   };

@@ -54,6 +54,7 @@ inline constexpr TCfgSection kJsonSsid{TCfgFile::Json, "Ssid-Service"};
 inline constexpr TCfgSection kJsonQuarnDB{TCfgFile::Json, "QuarnDB-Config"};
 inline constexpr TCfgSection kJsonConsole{TCfgFile::Json, "Console-Service"};
 inline constexpr TCfgSection kJsonLogger{TCfgFile::Json, "Logger-Service"};
+inline constexpr TCfgSection kJsonWeb{TCfgFile::Json, "Web-Service"};
 
 // How the load reads a key. Every rule reads the file's value as its type
 // reads (numbers: decimal or 0x hex; Booleans: a number, not 0 is true).

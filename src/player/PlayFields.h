@@ -54,6 +54,11 @@ struct TPlayLoginFields {
   bool m_boBind = false;
   bool m_boAge18 = false;
   bool m_boWendrixLogin = false;
+  // The anti-cheat slot of this log-on (10000: none); the anti-cheat
+  // worker clears it, one 16-bit store.
+  std::atomic<std::uint16_t> m_Net163Index{10000};
+  // The cloud device the platform's client runs on (its close request).
+  std::string m_QXPackName, m_QXextUserDeviceNo;
   std::uint8_t m_btClientTypeH5 = 0;
   bool m_boOpenCharge = false;
   bool m_boNewHuman = false;

@@ -36,6 +36,11 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
+#include "config/ConfigStore.h"
+#include "engine/startup/MainRunThread.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "lua/world/LuaHostWorld.h"
+#include "script/actions/SkillActions.h"
 #include "links/gamelog/ClientLogger.h"
 #include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayOperate.h"
@@ -50,6 +55,7 @@
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/DBServerDouble.h"
+#include "support/HttpTestServer.h"
 #include "support/LogServerDouble.h"
 #include "support/ServerProcess.h"
 #include "support/SessionServerDouble.h"
@@ -142,6 +148,10 @@ struct AppAssemblyWorld {
     setup["Logger-Service"]["LoggerPort"] = logd.Port();
     setup["Console-Service"]["ConsolePort"] = consolePort;
     setup["Web-Console"]["WebConsolePort"] = 0;
+    // The web workers' outside services: the loopback server below.
+    web.On("/game-beat/beat/yidun/v1/beat", THttpTestReply{200, R"({"code":200,"data":{"isDetected":1}})"});
+    web.On("/lua", THttpTestReply{200, "ok"});
+    setup["Web-Service"]["DeviceCheckUrl"] = web.BaseUrl();
     dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
     std::filesystem::permissions(dir / "Setup.json",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -179,6 +189,7 @@ struct AppAssemblyWorld {
   DBServerDouble db;
   SessionServerDouble ids;
   LogServerDouble logd;
+  THttpTestServer web;
   std::filesystem::path oldCwd;
   TMainWindowLoop loop;
   TServiceParts parts;
@@ -241,7 +252,8 @@ TEST_F(AppAssembly, EverySeamOfTheLinksStructsIsInstalledByTheRealParts) {
                      {QUARN_APP_SEAM(w, OnlinePlayers), QUARN_APP_SEAM(w, PlayerByName),
                       QUARN_APP_SEAM(w, MonNameFromID), QUARN_APP_SEAM(w, MonLooks), QUARN_APP_SEAM(w, Merchants),
                       QUARN_APP_SEAM(w, WorldTopChat), QUARN_APP_SEAM(w, GroupGotoLabel),
-                      QUARN_APP_SEAM(w, GuildGotoLabel), QUARN_APP_SEAM(w, MapGotoLabel)},
+                      QUARN_APP_SEAM(w, GuildGotoLabel), QUARN_APP_SEAM(w, MapGotoLabel),
+                      QUARN_APP_SEAM(w, SendWendrixType)},
                      AppSeamCount<TDispatchWorld>()));
 
   const TIniSortHooks sort = AppIniSortHooks(nullptr, nullptr);
@@ -349,6 +361,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "QueryNewMail",
       "game-log login record",
       "recharge check (TM_CHARGECHECK)",
+      "anti-cheat slot",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
@@ -400,6 +413,47 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(reply.bytes, "0");  // nobody online
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
+// The web workers run in the assembly and the seams reach them: the Lua
+// host's script request and beat check arrive at the outside service the
+// settings name, the binding request's door is set, and the main loop's
+// title close clears the platform titles; no stand-in speaks.
+TEST_F(AppAssembly, WebWorkersRunAndTheirSeamsReachThem) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  const TStateActionWorld sw = StateActionWorld();
+  EXPECT_TRUE(static_cast<bool>(sw.BindWeChat));
+  EXPECT_TRUE(static_cast<bool>(sw.SdkVerifyURL));
+  const std::shared_ptr<const TLuaHostWorld> lw = LuaHostWorld();
+  ASSERT_NE(lw->AccountCheck, nullptr);
+  ASSERT_NE(lw->HttpPost, nullptr);
+  auto post = std::make_unique<TLuaHttpMsg>();
+  post->sUrl = world->web.BaseUrl() + "/lua";
+  post->sParam = "body";
+  post->sHead = R"({"X-Lua":"1"})";
+  lw->HttpPost->Post(std::move(post));
+  auto beat = std::make_unique<TLuaPostMsg>();
+  beat->boJson = true;
+  beat->sParam1 = "nobody-online";
+  lw->AccountCheck->Post(std::move(beat));
+  ASSERT_TRUE(world->web.WaitRequests(2));
+  std::set<std::string> paths;
+  for (const auto& r : world->web.Requests()) paths.insert(r.sPath);
+  EXPECT_TRUE(paths.count("/lua"));
+  EXPECT_TRUE(paths.count("/game-beat/beat/yidun/v1/beat"));
+
+  // The title close on the main loop clears the stored titles.
+  const TGameConfig* cfg = g_DataConfig.Get();
+  ASSERT_NE(cfg, nullptr);
+  TWendrixAdv adv;
+  adv.nAbil[0] = 7;
+  cfg->Runtime().SetWendrixAdv(adv);
+  ASSERT_NE(MainRunThread, nullptr);
+  MainRunThread->PostMsg(TM_GAMEWENDRIXTILECLOSE, 0, nullptr);
+  std::promise<void> done;
+  MainRunThread->Async([&done] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(cfg->Runtime().GetWendrixAdv().nAbil[0], 0);
+
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }

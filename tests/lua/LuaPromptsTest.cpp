@@ -129,9 +129,15 @@ TEST_F(LuaPrompts, DicePaymentActivityAndWebPosts) {
     Run(call);
     EXPECT_TRUE(LogHas("Lua Err:")) << call;
   }
+  EXPECT_TRUE(httpPost.posted.empty());
   kit.log.Clear();
   Run("httppost('', 'body', '{}') httppost('https://example.invalid/x?q=1', 'body', '{\"A\":\"b\"}')");
   EXPECT_FALSE(LogHas("Lua Err:"));
+  // The one with an address goes to the HTTP post worker, as it stands.
+  ASSERT_EQ(httpPost.posted.size(), 1u);
+  EXPECT_EQ(httpPost.posted[0].sUrl, "https://example.invalid/x?q=1");
+  EXPECT_EQ(httpPost.posted[0].sParam, "body");
+  EXPECT_EQ(httpPost.posted[0].sHead, "{\"A\":\"b\"}");
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ class RecordingAccountCheck final : public ILuaAccountCheck {
   std::vector<TLuaPostMsg> posted;
 };
 
+class RecordingHttpPost final : public ILuaHttpPost {
+ public:
+  void Post(std::unique_ptr<TLuaHttpMsg> msg) override { posted.push_back(*msg); }
+  std::vector<TLuaHttpMsg> posted;
+};
+
 // An open map of 20 x 20 walkable cells.
 inline std::unique_ptr<TEnvirnoment> LuaKitMap(const std::string& name) {
   TMapFileData d;
@@ -150,6 +156,7 @@ class LuaWorldTest : public LuaStateTest {
                        const std::string&) { world.push_back("mapline:" + m + ":" + map + ":" + name); };
     w.DeliverMail = [this](std::unique_ptr<TMailInfo> mail) { mails.push_back(*mail); };
     w.AccountCheck = &accountCheck;
+    w.HttpPost = &httpPost;
     SetLuaHostWorld(std::move(w));
   }
   // The client messages a player's socket received (ident -1: all); the
@@ -187,6 +194,7 @@ class LuaWorldTest : public LuaStateTest {
   std::vector<TMailInfo> mails;
   RecordingSocialSends social;
   RecordingAccountCheck accountCheck;
+  RecordingHttpPost httpPost;
 };
 
 }  // namespace quarn::test

@@ -39,6 +39,21 @@ struct TCfgEndpointFields {
   // "Logger-Service"
   std::string sLogDBIpAddr;
   std::int32_t nLogDBPort = 0;
+  // "Web-Service": the outside web services the web workers talk to. None
+  // is built in: while an address or key is empty, the requests that need
+  // it are not sent (one error line each).
+  // The addresses below are base addresses (scheme and host); each
+  // request adds its fixed path.
+  std::string sWebDeviceCloseUrl;    // the platform's cloud device service
+  std::string sWebCollectUrl;        // the operator's event collection
+  std::string sWebCollectKey;        // secret: the collection events' HMAC key
+  std::string sWebCallbackKey;       // secret: the trade state callback's key
+  std::string sWebBindCodeUrl;       // the operator's binding-code service
+  std::string sWebBindCodeKey;       // secret: the binding request's key
+  std::string sWebDeviceCheckUrl;    // the platform's device-check gateway (base address)
+  std::string sWebAntiCheatUrl;      // the anti-cheat data upload (full address)
+  std::string sWebAntiCheatAppId;    // secret: its application id
+  std::string sWebAntiCheatTaskType; // its "taskType" header value
 };
 
 }  // namespace quarn

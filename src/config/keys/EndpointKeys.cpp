@@ -1,7 +1,8 @@
 // .\Setup.json: service endpoints and identity. In a present section a
 // missing key empties its field (Standard), except the endpoints: their
 // addresses keep the built-in value when missing (ReadOnly) and their
-// ports keep it when missing or 0 (Port).
+// ports keep it when missing or 0 (Port). The web services' addresses and
+// keys ("Web-Service") stay empty when missing.
 #include "config/GameConfig.h"
 #include "config/keys/KeyTables.h"
 
@@ -31,6 +32,16 @@ constexpr TCfgKey kEndpointKeys[] = {
     Key<&G::sConsoleSecret>(kJsonConsole, "ConsoleSecret").Secret(),
     Key<&G::sLogDBIpAddr>(kJsonLogger, "LoggerIp"),
     Key<&G::nLogDBPort>(kJsonLogger, "LoggerPort").Port(),
+    Key<&G::sWebDeviceCloseUrl>(kJsonWeb, "DeviceCloseUrl").Rule(kKeep),
+    Key<&G::sWebCollectUrl>(kJsonWeb, "CollectUrl").Rule(kKeep),
+    Key<&G::sWebCollectKey>(kJsonWeb, "CollectKey").Rule(kKeep).Secret(),
+    Key<&G::sWebCallbackKey>(kJsonWeb, "CallbackKey").Rule(kKeep).Secret(),
+    Key<&G::sWebBindCodeUrl>(kJsonWeb, "BindCodeUrl").Rule(kKeep),
+    Key<&G::sWebBindCodeKey>(kJsonWeb, "BindCodeKey").Rule(kKeep).Secret(),
+    Key<&G::sWebDeviceCheckUrl>(kJsonWeb, "DeviceCheckUrl").Rule(kKeep),
+    Key<&G::sWebAntiCheatUrl>(kJsonWeb, "AntiCheatUrl").Rule(kKeep),
+    Key<&G::sWebAntiCheatAppId>(kJsonWeb, "AntiCheatAppId").Rule(kKeep).Secret(),
+    Key<&G::sWebAntiCheatTaskType>(kJsonWeb, "AntiCheatTaskType").Rule(kKeep).Secret(),
 };
 }  // namespace
 

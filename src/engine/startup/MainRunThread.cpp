@@ -32,6 +32,7 @@ struct TMainLoopJobSlot {
 };
 TMainLoopJobSlot g_MainLoopAuctionJob{{}, {}, "auction house", "g_PaimaiList"};
 TMainLoopJobSlot g_MainLoopGiftJob{{}, {}, "gift service", "TM_POSTGIFTTYPE"};
+TMainLoopJobSlot g_MainLoopWendrixJob{{}, {}, "companion platform", "titles"};
 
 // Runs a slot's job on the record; while none is installed the record is
 // freed and the missing owner said once.
@@ -57,6 +58,7 @@ void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
 
 void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuctionJob, std::move(job)); }
 void SetMainLoopGiftJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopGiftJob, std::move(job)); }
+void SetMainLoopWendrixJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopWendrixJob, std::move(job)); }
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -202,12 +204,14 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
         break;
       case TM_OTHERMSG:
       case TM_DISABLEPLAYER:
-      case TM_GAMEWENDRIXTILE:
-      case TM_GAMEWENDRIXTILECLOSE:
         // Their owners are not built yet; nobody posts these so far.
         break;
       case TM_POSTGIFTTYPE:
         RunMainLoopJob(g_MainLoopGiftJob, wParam, lParam, pParam);
+        break;
+      case TM_GAMEWENDRIXTILE:
+      case TM_GAMEWENDRIXTILECLOSE:
+        RunMainLoopJob(g_MainLoopWendrixJob, wParam, lParam, pParam);
         break;
       case TM_KUAFUDISCONNECT:
         m_parts.Links->KuafuEnd(static_cast<std::int32_t>(lParam));

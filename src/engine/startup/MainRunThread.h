@@ -28,6 +28,9 @@ void SetMainLoopAuctionJob(TMainLoopJob job);
 // The gift codes' job (TM_POSTGIFTTYPE: a claim's result or the gift
 // table's answer), installed by the gift service in the same way.
 void SetMainLoopGiftJob(TMainLoopJob job);
+// The companion platform's titles (1083 with the title table a title
+// request brought, 1084 without a record), installed by the web services.
+void SetMainLoopWendrixJob(TMainLoopJob job);
 
 class TMainRunThread final : public TThreadPool {
  public:

@@ -56,8 +56,8 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_Castle", "", ""},  // the program's castle services make it (src/app)
     {"g_PaimaiList", "auction house", "g_PaimaiList"},
     {"g_MailConfig", "", ""},  // the configured mails live in the mail sender
-    {"g_WendrixServerMsg", "companion platform", "g_WendrixServerMsg"},
-    {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
+    {"g_WendrixServerMsg", "", ""},    // the program's web services make it (src/app)
+    {"g_AccountCheckThread", "", ""},  // the program's web services make it (src/app)
     {"g_QuarnConsole", "", ""},  // the program's console services make it (src/app)
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "cross-server link", "g_Kuafu"},
@@ -87,7 +87,8 @@ class TPlaceholderOther final : public IOtherServices {
   void InitTxtLuaFunc() override {}  // the script and Lua areas' relays make the tables
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
-  void StartWorkers() override { NotPresent("web workers", "web workers"); }  // recharge: src/app
+  // The web workers and the recharge worker are the program's (src/app).
+  void StartWorkers() override { NotPresent("web workers", "web workers, recharge"); }
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
@@ -101,7 +102,7 @@ class TPlaceholderOther final : public IOtherServices {
   void ConsoleStop() override {}
   void RequestGiftList() override {}  // the program's gift services ask (src/app)
   void GetGateInfo() override { NotPresent("zone interconnect", "GetGateInfo"); }
-  void FetchTitles() override { NotPresent("companion platform", "titles"); }
+  void FetchTitles() override {}  // the program's web services fetch them (src/app)
   // The dummy-player number goes to DummyUser.ini (the close and its end).
   void SaveDummyUidNum() override {
     TDummyUserIni* ini = g_DataConfig.DummyIni();

@@ -59,6 +59,9 @@ void TFrmMain::StopService() {
   StopStepNote("FSocket");
   if (m_watch >= 0) UnregisterThreadWatch(m_watch);
   m_watch = -1;
+  // The one-shot web requests hand their results to the main loop and the
+  // players: they are cancelled and joined before it stops.
+  o.Free("web requests");
   if (m_mainRun) m_mainRun->Stop();
   StopStepNote("MainRunThread");
   o.Free("g_163Thread");

@@ -20,7 +20,7 @@ TPlayObject* LuaWiringPlayer(IEnginePlayer* p) { return p ? p->AsPlayObject() : 
 
 }  // namespace
 
-void WireLuaHostWorld(IEngineLinks* links, ILuaAccountCheck* accountCheck) {
+void WireLuaHostWorld(IEngineLinks* links, ILuaAccountCheck* accountCheck, ILuaHttpPost* httpPost) {
   auto users = [links]() -> TUserEngine* { return links ? links->Users() : nullptr; };
   TLuaHostWorld w;
   w.PlayerByUserID = [users](const std::string& s) -> TPlayObject* {
@@ -60,6 +60,7 @@ void WireLuaHostWorld(IEngineLinks* links, ILuaAccountCheck* accountCheck) {
     if (TMailSender* m = links ? links->MailSender() : nullptr) m->Deliver(std::move(mail));
   };
   w.AccountCheck = accountCheck;
+  w.HttpPost = httpPost;
   SetLuaHostWorld(std::move(w));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the Lua host functions reach above the world threads: the online
 // players of the user engine, the engine-wide sends, the system mail sender
-// and the account-check worker. The program installs the engine's side at
+// the account-check worker and the HTTP post worker. The program installs the engine's side at
 // start-up (WireLuaHostWorld); tests install doubles. A member left empty
 // means that part is not in this server: its calls do nothing (logged once).
 #include <cstdint>
@@ -33,6 +33,22 @@ class ILuaAccountCheck {
   virtual void Post(std::unique_ptr<TLuaPostMsg> msg) = 0;
 };
 
+// One script request with headers for the HTTP post worker (2015).
+struct TLuaHttpMsg {
+  std::string sUrl;
+  std::string sParam;   // the body
+  std::string sHead;    // a JSON object: one header per member
+  std::int32_t nNPCIdx = 0;
+};
+
+// The HTTP post worker's queue (its service installs it).
+class ILuaHttpPost {
+ public:
+  virtual ~ILuaHttpPost() = default;
+  // Takes the record; any thread.
+  virtual void Post(std::unique_ptr<TLuaHttpMsg> msg) = 0;
+};
+
 struct TLuaHostWorld {
   // The online player of that user id (m_sUserID) / character name, exact.
   std::function<TPlayObject*(const std::string&)> PlayerByUserID;
@@ -56,8 +72,10 @@ struct TLuaHostWorld {
       MapLine;
   // Tells the receiver when online and stores the mail (TMailSender::Deliver).
   std::function<void(std::unique_ptr<TMailInfo>)> DeliverMail;
-  // The account-check worker; nullptr until its service lands.
+  // The account-check worker and the HTTP post worker (the web services
+  // install them).
   ILuaAccountCheck* AccountCheck = nullptr;
+  ILuaHttpPost* HttpPost = nullptr;
 };
 
 void SetLuaHostWorld(TLuaHostWorld world);

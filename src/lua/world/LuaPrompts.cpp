@@ -2,7 +2,7 @@
 // prompt and web posts from Lua: each hands one request to another part
 // of the server.
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/world/DataFunctions.h"
+#include "lua/world/LuaHostWorld.h"
 #include "monsters/MonManage.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
@@ -145,7 +146,7 @@ int PullPay(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int HttpPost(TMyLua&, lua_State* L) {
+int HttpPost(TMyLua& lua, lua_State* L) {
   const std::string url = LuaArgText(L, 1);
   if (url.empty()) return 0;
   if (!WebAddress(url) || HasLineBreak(url)) {
@@ -166,8 +167,17 @@ int HttpPost(TMyLua&, lua_State* L) {
         ScriptActionError(L, "httppost");
         return 0;
       }
-  static std::once_flag once;
-  std::call_once(once, [] { OutErrorLog("[Lua] httppost: the web worker is not in this server yet; posts are not sent"); });
+  ILuaHttpPost* worker = LuaHostWorld()->HttpPost;
+  if (!worker) {
+    LuaHostWorldMissing("HTTP post worker (script requests are not sent)");
+    return 0;
+  }
+  auto msg = std::make_unique<TLuaHttpMsg>();
+  msg->sUrl = url;
+  msg->sParam = LuaArgText(L, 2);
+  msg->sHead = headText;
+  msg->nNPCIdx = lua.NpcIdx ? lua.NpcIdx->m_nIdx : 0;
+  worker->Post(std::move(msg));
   return 0;
 }
 

@@ -44,6 +44,9 @@ struct TDispatchWorld {
   std::function<void(const std::string& sLabel, const std::string& sMap, TPlayObject* sender, int btSelf,
                      int btRange, bool boEx)>
       MapGotoLabel;
+  // The one-shot report to the companion platform (SENDWENDRIXTYPE): the
+  // module index and the player's account.
+  std::function<void(const std::string& sModule, const std::string& sAccount)> SendWendrixType;
 };
 void SetDispatchWorld(TDispatchWorld world);
 // Sets some links and keeps the others: each owner sets its own fields, in

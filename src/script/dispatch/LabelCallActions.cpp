@@ -198,16 +198,17 @@ void ActionOfSendDiyMsg(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo
   log.LogDiyMsg(*p, a.sParam1);
 }
 
-// The companion platform's report comes with the web services; until then
-// the request is logged, at most once per 600 ms per player.
+// The companion platform's report (a one-shot request of the web
+// services), at most once per 600 ms per player.
 void ActionOfSendWendrixType(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {
   TPlayObject* p = DispatchPlayOf(player);
   if (!p || a.sParam1.empty()) return;
   const Tick now = GetTickCount64();
   if (p->m_dwSendWendrixTypeTime != 0 && now - p->m_dwSendWendrixTypeTime < kWendrixMinGapMs) return;
   p->m_dwSendWendrixTypeTime = now;
-  DispatchMissing("web services", "SENDWENDRIXTYPE");
-  OutDebugLog("SENDWENDRIXTYPE " + a.sParam1 + " " + p->m_sUserID + ": not sent (no web services)");
+  const TDispatchWorld w = DispatchWorld();
+  if (!w.SendWendrixType) return DispatchMissing("web services", "SENDWENDRIXTYPE");
+  w.SendWendrixType(a.sParam1, p->m_sAccount);
 }
 
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +234,21 @@ TEST_F(DispatchActionsTest, NameQueriesBindTheNameAndRunTheAnswerLabels) {
     EXPECT_EQ(host.gotos, (std::vector<std::string>{first, c.label})) << c.name;
     EXPECT_EQ(db.queries - before, c.label.find("Length") == std::string::npos ? 1 : 0) << c.name;
   }
+}
+
+// SENDWENDRIXTYPE hands the module index and the player's account to the
+// platform report; without a module nothing goes.
+TEST_F(DispatchActionsTest, PlatformReportCarriesTheModuleAndTheAccount) {
+  TPlayObject* p = Player();
+  p->m_sAccount = "acct-9";
+  std::vector<std::pair<std::string, std::string>> reports;
+  EditDispatchWorld([&reports](TDispatchWorld& w) {
+    w.SendWendrixType = [&reports](const std::string& m, const std::string& a) { reports.emplace_back(m, a); };
+  });
+  Run(p, {DispatchLine(753, {""})});
+  EXPECT_TRUE(reports.empty());
+  Run(p, {DispatchLine(753, {"12"})});
+  EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"12", "acct-9"}}));
 }
 
 TEST_F(DispatchActionsTest, ClientNoticesCarryTheirIdentAndBody) {

@@ -1,0 +1,2 @@
+// The loopback HTTP server of the tests, built into the benchmark.
+#include "support/HttpTestServer.cpp"
