@@ -413,6 +413,10 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(reply.bytes, "0");  // nobody online
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
 // The web workers run in the assembly and the seams reach them: the Lua
 // host's script request and beat check arrive at the outside service the
 // settings name, the binding request's door is set, and the main loop's
