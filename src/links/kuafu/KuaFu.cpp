@@ -122,6 +122,9 @@ class TKuaFuRecvWorker final : public TThreadPool {
     if (n != kKuaFuMsgFrame || !chunk) return;
     ProcReceiveBuffer(*chunk);
   }
+  // Everything arrives as messages: no idle tick (it would wake every
+  // millisecond for nothing).
+  std::int64_t RunDueIn() override { return kNoRunDue; }
 
  private:
   void ProcReceiveBuffer(const std::string& chunk) {
