@@ -60,7 +60,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_AccountCheckThread", "", ""},  // the program's web services make it (src/app)
     {"g_QuarnConsole", "", ""},  // the program's console services make it (src/app)
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
-    {"g_Kuafu", "cross-server link", "g_Kuafu"},
+    {"g_Kuafu", "", ""},  // the program's cross-server services make it (src/app)
     {"g_TongClient", "zone interconnect", "g_TongClient"},
     {"GiftHttpThread", "", ""},  // the program's gift services make it (src/app)
     {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them
