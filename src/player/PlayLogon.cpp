@@ -50,10 +50,14 @@ std::string Dump(const nlohmann::ordered_json& j) {
 
 }  // namespace
 
+// Added to a map's player list: at its login, and again at every change
+// of map. Only a player that has not entered yet starts the login notice;
+// one that has entered keeps its state (a map change is no second login).
 void TPlayObject::Init() {
-  IWorldPlayer::m_boLoginNoticeOK = false;
-  IWorldPlayer::m_boReadyRun = false;
-  m_dwNoticeStartTick = 0;
+  if (!IWorldPlayer::m_boReadyRun) {
+    IWorldPlayer::m_boLoginNoticeOK = false;
+    m_dwNoticeStartTick = 0;
+  }
   LinkDirectory();
 }
 

@@ -45,6 +45,12 @@ bool HasSent(CaptureGate& gate, std::int32_t ident) {
   return false;
 }
 
+int CountSent(CaptureGate& gate, std::int32_t ident) {
+  int n = 0;
+  for (const TSentMsg& m : gate.Sent()) n += m.head.Ident == ident;
+  return n;
+}
+
 class PlayLife : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,6 +147,39 @@ TEST_F(PlayLife, ALoginBecomesAPlayerThatEntersRunsAndLeavesWithItsSave) {
   t.Stop();
   Free(e);
   EXPECT_EQ(PlayerFactory().FromPlayObject(p), nullptr);
+}
+
+// A player who has entered and goes to another map joins that map's player
+// list as the player it is: no second login notice to confirm, no second
+// entry (its log-on steps and login script ran once), and it keeps running.
+TEST_F(PlayLife, AMapChangeIsNoSecondLogin) {
+  dir.Write("Map/L2.map", MapFileBytes(OpenMapRows(40, 40)));
+  TEnvirnoment* second = mm.AddMapInfo("L2", "L2", "second", 0, TMapFlag{});
+  ASSERT_NE(second, nullptr);
+  IEnginePlayer* e = PlayerFactory().MakeNewHuman(Login("L1"));
+  ASSERT_NE(e, nullptr);
+  made.push_back(e);
+  TPlayObject* p = e->AsPlayObject();
+  PlayerFactory().StartHuman(e);
+  ASSERT_TRUE(WaitUntil([&] { return HasSent(gate, SM_SENDNOTICE); }));
+  e->QueueMsg(CM_LOGINNOTICEOK, 0, 0, 0, 0, "", 0);
+  ASSERT_TRUE(WaitUntil([&] { return HasSent(gate, SM_LOGON); }));
+  OnWorld([&] {
+    p->SpaceMove("L2", 12, 12, 0);
+    return 0;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return OnWorld([&] { return PlayManageOf(second)->PlayerCount() == 1; }); }));
+  // Its runs go on on the new map.
+  const Tick visit = OnWorld([&] { return p->m_dwRunVisitTick; });
+  EXPECT_TRUE(WaitUntil([&] { return OnWorld([&] { return p->m_dwRunVisitTick != visit; }); }));
+  EXPECT_TRUE(OnWorld([&] { return p->m_boLoginNoticeOK.load() && p->m_boReadyRun; }));
+  EXPECT_EQ(CountSent(gate, SM_SENDNOTICE), 1);
+  EXPECT_EQ(CountSent(gate, SM_LOGON), 1);
+  e->m_boKickFlag = 41;
+  ASSERT_TRUE(WaitUntil([&] { return e->Ghost(); }));
+  ASSERT_TRUE(WaitUntil([&] { return OnWorld([&] { return PlayManageOf(second)->PlayerCount() == 0; }); }));
+  t.Stop();
+  Free(e);
 }
 
 TEST_F(PlayLife, ACharacterOnAMissingMapLandsAtItsHomeAndNoMapAtAllRefusesTheLogin) {

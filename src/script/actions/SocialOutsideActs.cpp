@@ -13,6 +13,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Locks.h"
 #include "foundation/Log.h"
+#include "foundation/UrlCoding.h"
 #include "foundation/Profiler.h"
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -50,22 +51,7 @@ std::shared_ptr<const TScriptOutside> Out() {
 
 void Missing(const char* subsystem, const char* word) { NotPresent(subsystem, word); }
 
-std::string UrlEncode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size() * 3);
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string UrlEncode(std::string_view s) { return PercentEncodeBytes(s); }
 
 bool HttpAddress(const std::string& s) {
   const std::string u = UpperAscii(s.substr(0, 8));

@@ -5,29 +5,11 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/UrlCoding.h"
 #include "services/web/HttpEx.h"
 #include "services/web/WendrixApi.h"
 
 namespace quarn {
-
-namespace {
-// A query value percent-encoded (UTF-8): nothing in it can add a parameter.
-std::string AccountCheckQueryValue(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-}  // namespace
 
 TAccountCheckThread::TAccountCheckThread(TOptions o) : TThreadPool(1, 1), m_opt(std::move(o)) {
   if (!m_opt.keys) m_opt.keys = &CurrentWebKeys;
@@ -101,7 +83,7 @@ std::string TAccountCheckThread::Address(const TWebKeys& k, bool boBeat, const T
                       "login reports and beat checks"))
     return {};
   return k.sDeviceCheckUrl + std::string(boBeat ? kWendrixPathBeat : kWendrixPathBeatLogin) +
-         "?gameId=" + std::to_string(m.nParam1) + "&roleId=" + AccountCheckQueryValue(m.sParam1) + "&type=3";
+         "?gameId=" + std::to_string(m.nParam1) + "&roleId=" + PercentEncodeBytes(m.sParam1)  /* nothing in it can add a parameter */ + "&type=3";
 }
 
 void TAccountCheckThread::SendLoginMsg(const TPostMsg& m) {
