@@ -32,6 +32,7 @@ class TOtherServicesRelay : public IOtherServices {
   void SaveDummyUidNum() override { m_inner->SaveDummyUidNum(); }
   bool InitMemShared() override { return m_inner->InitMemShared(); }
   void UnInitMemShared() override { m_inner->UnInitMemShared(); }
+  void KuafuSupervise() override { m_inner->KuafuSupervise(); }
 
  protected:
   IOtherServices& Inner() { return *m_inner; }

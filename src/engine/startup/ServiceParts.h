@@ -240,6 +240,9 @@ class IOtherServices {
   virtual void SaveDummyUidNum() = 0;
   virtual bool InitMemShared() = 0;
   virtual void UnInitMemShared() = 0;
+  // The cross-server link's supervision (the main window's timer, home
+  // server, not while stopping); nothing without a link.
+  virtual void KuafuSupervise() {}
 };
 
 // Declared so that the links, whose hooks may reach the world, go before it.
