@@ -97,7 +97,6 @@ struct TPlayLoginFields {
   std::atomic<bool> m_boWainKuafu{false};  // started, the cross server has not completed it
   Tick m_nWainKuafuTick = 0;               // when m_boWainKuafu was set
   IKuafuLink* m_KuafuObj = nullptr;        // the link the trip runs through
-  std::int32_t m_nUserListIndex = 0;       // the user index the cross server gave
   bool m_boKuafuEnd = false;               // the trip just ended: the run finishes the return
   Tick m_dwDelayKuaFuEnd = 0;              // a traveller's logout waits from here
   std::int32_t m_wKuafu_ServerID = 0;

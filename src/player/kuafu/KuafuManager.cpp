@@ -32,13 +32,7 @@ namespace quarn {
 
 namespace {
 
-std::atomic<IKuafuLink*> g_KuafuLink{nullptr};
 std::atomic<TKuafuAdvAbilBuilder> g_KuafuAdvAbil{nullptr};
-
-std::int32_t KuafuServerId() {
-  const TGameConfig* cfg = g_DataConfig.Get();
-  return cfg ? cfg->nServerId : 0;
-}
 
 std::string KuafuJsonText(std::string_view s) {
   std::string out;
@@ -63,19 +57,7 @@ std::string KuafuJsonText(std::string_view s) {
   return out;
 }
 
-// A body the cross server's framing would refuse is not sent.
-bool KuafuBodyFits(std::size_t nBody, std::int32_t nIdent, std::int32_t wIdent, std::int32_t nKuafuID) {
-  if (nBody < kKuafuMaxFrameBody) return true;
-  OutErrorLogF("[TKuafuManager] frame %d (message %d) of cross-server id %d not sent: body of %zu bytes, the "
-               "cross server takes below %zu",
-               nIdent, wIdent, nKuafuID, nBody, kKuafuMaxFrameBody);
-  return false;
-}
-
 }  // namespace
-
-void SetKuafuLink(IKuafuLink* link) { g_KuafuLink.store(link, std::memory_order_release); }
-IKuafuLink* KuafuLink() { return g_KuafuLink.load(std::memory_order_acquire); }
 
 void SetKuafuAdvAbilBuilder(TKuafuAdvAbilBuilder fn) { g_KuafuAdvAbil.store(fn); }
 
@@ -94,10 +76,8 @@ bool KuafuSendSystem(std::int32_t nKuafuID, std::uint16_t wIdent, std::int64_t n
                      std::int64_t nTag, std::int64_t nSeries, std::string_view sMsg) {
   IKuafuLink* link = KuafuLink();
   if (!link) return false;
-  const std::string body = KuafuMsgBody(MakeDefaultMsg(wIdent, nRecog, nParam, nTag, nSeries), Utf8ToGbk(sMsg));
-  if (!KuafuBodyFits(body.size(), kKuafuFrameSystem, wIdent, nKuafuID)) return false;
-  link->SendServerMsg(kKuafuFrameSystem, KuafuServerId(), nKuafuID, 0, body);
-  return true;
+  return link->SendKuafuSys(nKuafuID,
+                            KuafuMsgBody(MakeDefaultMsg(wIdent, nRecog, nParam, nTag, nSeries), Utf8ToGbk(sMsg)));
 }
 
 bool TKuafuManager::OwnerLive() const { return m_baseObj != nullptr && !m_baseObj->m_boGhost; }
@@ -119,7 +99,13 @@ void TKuafuManager::Kuafu() {
   if (p.InOwnedGroup())
     if (auto leave = PlaySocialHooks().LeaveGroup) leave(p);
   p.m_KuafuObj = link;
-  link->KuafuStart(p);
+  fKuafuID = link->KuafuStart(&p);
+  if (fKuafuID == 0) {
+    // The link sent nothing: the player stays at home.
+    p.m_boWainKuafu = false;
+    OutDataLog(">>>>>KuafuStart refused: " + p.m_sCharName);
+    return;
+  }
   OutDataLog(">>>>>KuafuStart: " + p.m_sCharName);
 }
 
@@ -147,10 +133,7 @@ bool TKuafuManager::SendKuafu(TDefaultMessage defMsg, std::string_view sMsg) {
   if (!OwnerLive()) return false;
   const TPlayObject& p = *m_baseObj;
   if (p.m_boWainKuafu || !p.m_boKuafu || p.m_KuafuObj == nullptr) return false;
-  const std::string body = KuafuMsgBody(defMsg, Utf8ToGbk(sMsg));
-  if (!KuafuBodyFits(body.size(), kKuafuFramePlayer, defMsg.Ident, fKuafuID)) return false;
-  p.m_KuafuObj->SendServerMsg(kKuafuFramePlayer, KuafuServerId(), fKuafuID, p.m_nUserListIndex, body);
-  return true;
+  return p.m_KuafuObj->SendKuafuData(fKuafuID, KuafuMsgBody(defMsg, Utf8ToGbk(sMsg)));
 }
 
 bool TKuafuManager::SendKuafuEx(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,

@@ -4,9 +4,9 @@
 // every player object.
 //
 // The link itself (the connection, its frames and workers) sits above the
-// player; it reaches this layer through IKuafuLink, which the start-up
-// installs. Without one a player never starts a trip and every message
-// for the cross server is dropped.
+// player; it reaches this layer through IKuafuLink (engine/user/KuafuLink.h)
+// while it exists. Without it a player never starts a trip and every
+// message for the cross server is dropped.
 //
 // Threads: Kuafu, KuafuEnd and the senders run on the world thread that
 // runs the player (the link's lost-connection end is queued to that thread
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/user/KuafuLink.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "player/PlayVarWatch.h"
 
@@ -25,40 +26,12 @@ class TPlayObject;
 class TUserItem;
 struct TSaveUserMagic;
 
-// The cross-server link as a trip uses it.
-class IKuafuLink {
- public:
-  virtual ~IKuafuLink() = default;
-  virtual bool Connected() const = 0;
-  // Opens the player's gate user on the cross server: gives the player's
-  // manager a new id (TKuafuManager::SetKuafuID), enters it in the link's
-  // table and sends the opening frame; the login record follows when the
-  // cross server answers.
-  virtual void KuafuStart(TPlayObject& player) = 0;
-  // Takes the id out of the link's table (nothing when it is not there).
-  virtual void DelPlayer(std::int64_t nID) = 0;
-  // Queues one frame: wIdent, nSocket, wGSocketIdx, wUserListIndex and the
-  // body as given. Callable from any thread.
-  virtual void SendServerMsg(std::int32_t nIdent, std::int32_t wSocketIndex, std::int32_t nSocket,
-                             std::int32_t nServerID, std::string_view body) = 0;
-};
-// nullptr: none. Set before the world threads run.
-void SetKuafuLink(IKuafuLink* link);
-IKuafuLink* KuafuLink();
-
-// The cross server's gate framing takes only bodies below this size; a
-// frame that would reach it is not sent.
-inline constexpr std::size_t kKuafuMaxFrameBody = 32748;
 // A trip whose start the cross server has not completed within this time
 // leaves the player at home (a late completion still counts).
 inline constexpr std::int64_t kKuafuWaitMs = 3000;
 // A travelling player's logout waits this long after the cross server was
 // told to close the player's user there.
 inline constexpr std::int64_t kKuafuLogoutDelayMs = 600;
-
-// Frame idents of the player's messages on the link.
-inline constexpr std::int32_t kKuafuFramePlayer = 8;  // GM_DATA_KUAFU
-inline constexpr std::int32_t kKuafuFrameSystem = 9;  // GM_DATA_SYS_KUAFU
 
 // The body of a player or system message: the 36-byte head with nLength
 // the text's byte length, then the text and a zero byte (the head alone
@@ -88,8 +61,6 @@ class TKuafuManager final : public IPlayVarWatch {
   TKuafuManager& operator=(const TKuafuManager&) = delete;
 
   std::int32_t KuafuID() const { return fKuafuID; }
-  // The link's KuafuStart: the id of the trip that starts.
-  void SetKuafuID(std::int32_t nID) { fKuafuID = nID; }
 
   // Starts a trip (the player entered a cross-server map with the link up).
   void Kuafu();
@@ -159,8 +130,10 @@ class TKuafuManager final : public IPlayVarWatch {
 };
 
 // Registers the player's run steps of a trip (the start's time-out, the
-// way home, the return) and the message that ends a trip when the link is
-// lost. Once per process, before the world threads run.
+// way home, the return), the message that ends a trip when the link is
+// lost, the creatures' view of the trips and the player side the link
+// calls back (IKuafuTripSide). Once per process, before the world threads
+// run.
 void InstallKuafuPlaySteps();
 
 }  // namespace quarn

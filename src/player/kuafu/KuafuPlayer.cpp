@@ -68,11 +68,6 @@ TPlayObject* KuafuTraveller(TBaseObject* obj) {
   return obj && obj->CheckPlayer() ? dynamic_cast<TPlayObject*>(obj) : nullptr;
 }
 
-bool KuafuLinkUp() {
-  IKuafuLink* link = KuafuLink();
-  return link && link->Connected();
-}
-
 void KuafuMoveThere(TBaseObject* obj, const std::string& sMap, std::int32_t nX, std::int32_t nY) {
   if (TPlayObject* p = KuafuTraveller(obj)) p->m_kuafuManager.KuafuSpaveMove(sMap, nX, nY);
 }
@@ -85,6 +80,18 @@ void KuafuBeginTrip(TBaseObject* obj) {
   if (TPlayObject* p = KuafuTraveller(obj); p && !p->IsNonePlayObject() && !p->m_boDummyObject)
     p->m_kuafuManager.Kuafu();
 }
+
+// What the link asks of the players, on their own threads.
+class TKuafuPlayerSide final : public IKuafuTripSide {
+ public:
+  void SendKuafu(TPlayObject& player, const TDefaultMessage& head, std::string_view sMsg) override {
+    player.m_kuafuManager.SendKuafu(head, sMsg);
+  }
+  void SendAbilToKuafu(TPlayObject& player) override { player.m_kuafuManager.SendAbilToKuafu(true); }
+  void SendKuafuAdvAbil(TPlayObject& player) override { player.m_kuafuManager.SendKuafuAdvAbil(); }
+  void KuafuEnd(TPlayObject& player) override { player.m_kuafuManager.KuafuEnd(); }
+  std::int32_t KuafuID(const TPlayObject& player) override { return player.m_kuafuManager.KuafuID(); }
+};
 
 }  // namespace
 
@@ -147,11 +154,13 @@ void InstallKuafuPlaySteps() {
   static std::once_flag once;
   std::call_once(once, [] {
     TCreatureKuafu k;
-    k.Connected = &KuafuLinkUp;
+    k.Connected = &KuafuLinkConnected;
     k.SpaceMove = &KuafuMoveThere;
     k.End = &KuafuEndTrip;
     k.Begin = &KuafuBeginTrip;
     SetCreatureKuafu(k);
+    static TKuafuPlayerSide side;
+    SetKuafuTripSide(&side);
     RegisterPlayOperate(RM_KUAFU_LINKEND, "RM_KUAFU_LINKEND", &OpKuafuLinkEnd);
     RegisterPlayStep(TPlayStepKind::Run, "cross-server start time-out", &StepKuafuWait);
     RegisterPlayStep(TPlayStepKind::Run, "cross-server go home", &StepKuafuGoHome);
