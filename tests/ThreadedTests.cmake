@@ -193,6 +193,7 @@ set(QUARN_THREADED_TESTS
   monsters/StrikeFamiliesTest.cpp
   monsters/TrainerTest.cpp
   player/PlayCloneTest.cpp
+  player/KuafuTripTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

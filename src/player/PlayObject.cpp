@@ -310,7 +310,14 @@ void TPlayObject::Initialize() {
                  m_nCurrX.Get(), m_nCurrY.Get());
 }
 
-void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
+void TPlayObject::RefShowName() {
+  // A traveller's viewers are on the cross server: it refreshes the name there.
+  if (m_boKuafu) {
+    SendKuafuRefMsg(RM_USERNAME, {});
+    return;
+  }
+  uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName());
+}
 
 // ---- game masters' commands carried out by the target ---------------------------------
 
