@@ -444,6 +444,28 @@ TEST_F(KuafuTrip, SentHomeTheTravellerMovesToTheCrossServerHomePointWhichEndsThe
   });
 }
 
+// The key store's answers for an account reach its online player through
+// the player's own world thread.
+TEST_F(KuafuTrip, ZoneInterconnectAnswersOfAnAccountRunOnItsPlayersThread) {
+  IEnginePlayer* e = Login("z1");
+  TKuafuLinks links;
+  links.GetPlayerList = [&](std::vector<IEnginePlayer*>& out) { out.push_back(e); };
+  TKuafuServices services(std::move(links));
+  TTongVarMsg answer;
+  answer.sAccount = "ACC";  // letter case ignored
+  answer.sVarName = "V";
+  answer.sValue = "1";
+  answer.nIndex = 5;
+  services.TongSvrReadFromAccount(&answer);
+  services.TongSvrWriteFromAccount("acc", 6);
+  answer.sAccount = "other";
+  services.TongSvrReadFromAccount(&answer);
+  ASSERT_TRUE(Wait([&] { return fn->Count("z1", "@TONGREADKEYTOUSER5") == 1; }));
+  ASSERT_TRUE(Wait([&] { return fn->Count("z1", "@TONGWRITEKEYTOUSER6") == 1; }));
+  OnWorld([] { return true; });
+  EXPECT_EQ(fn->Count("z1", "@TONGREADKEYTOUSER5"), 1);
+}
+
 TEST_F(KuafuTrip, EverySenderOfTheManagerWritesItsMessage) {
   IEnginePlayer* e = Login("m1");
   EnterCrossMap(e);
