@@ -145,6 +145,7 @@ set(QUARN_THREADED_TESTS
   links/ClientLoggerTest.cpp
   links/ClientLoggerWorkerTest.cpp
   links/LogObjectsTest.cpp
+  links/KuafuLinkTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

@@ -91,6 +91,9 @@ void WireAppDummies(IEngineLinks* links);
 IChatLog* AppGameChatLog();
 void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppKuafuLink.cpp
+void WireAppKuafuLink();
+std::unique_ptr<IOtherServices> MakeKuafuLinkServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -332,6 +335,9 @@ void WireAppParts(TServiceParts& parts) {
   // The game-log client (g_Quarnlog) and the seams that record through it.
   WireAppGameLog();
   parts.Other = MakeGameLogServices(std::move(parts.Other), links);
+  // The cross-server link (g_Kuafu, home server) and the seams that send through it.
+  WireAppKuafuLink();
+  parts.Other = MakeKuafuLinkServices(std::move(parts.Other), links);
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The Lua host's start step.

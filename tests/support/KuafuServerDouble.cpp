@@ -146,6 +146,141 @@ void KuafuServerDouble::SendSys(std::int32_t wIdent, std::int32_t nRecog, std::i
   if (m->cfd >= 0) WriteAll(m->cfd, MakeSysFrame(wIdent, nRecog, nParam, nTag, nSeries, sMsg));
 }
 
+std::string MakeKuafuFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
+                           std::uint16_t wUserListIndex, std::int32_t nLength, std::string_view body) {
+  TMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nSocket = nSocket;
+  h.wGSocketIdx = wGSocketIdx;
+  h.wIdent = wIdent;
+  h.wUserListIndex = wUserListIndex;
+  h.nLength = nLength;
+  std::string out(reinterpret_cast<const char*>(&h), sizeof h);
+  out.append(body);
+  return out;
+}
+
+struct KuafuCrossDouble::TImpl {
+  int lfd = -1;
+  int cfd = -1;
+  int port = 0;
+  int accepts = 0;
+  bool closed = false;
+  std::atomic<bool> stop{false};
+  std::thread th;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<std::string> frames;
+
+  void Serve(int fd) {
+    std::string buf;
+    char tmp[65536];
+    for (;;) {
+      if (stop) return;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = ::recv(fd, tmp, sizeof tmp, 0);
+      if (n <= 0) return;
+      buf.append(tmp, static_cast<std::size_t>(n));
+      while (buf.size() >= sizeof(TMsgHeader)) {
+        TMsgHeader h;
+        std::memcpy(&h, buf.data(), sizeof h);
+        if (h.dwCode != RUNGATECODE || h.nLength < 0 || h.nLength > kMaxBody) {
+          buf.clear();  // the test sees the frame missing
+          break;
+        }
+        const std::size_t whole = sizeof h + static_cast<std::size_t>(h.nLength);
+        if (buf.size() < whole) break;
+        std::lock_guard<std::mutex> g(mu);
+        frames.push_back(buf.substr(0, whole));
+        buf.erase(0, whole);
+        cv.notify_all();
+      }
+    }
+  }
+};
+
+KuafuCrossDouble::KuafuCrossDouble() : m(std::make_unique<TImpl>()) {
+  m->lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(m->lfd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(m->lfd, 4);
+  socklen_t len = sizeof a;
+  ::getsockname(m->lfd, reinterpret_cast<sockaddr*>(&a), &len);
+  m->port = ntohs(a.sin_port);
+  NoteThreadStart();
+  m->th = std::thread([im = m.get()] {
+    while (!im->stop) {
+      pollfd p{im->lfd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      int fd = ::accept(im->lfd, nullptr, nullptr);
+      if (fd < 0) continue;
+      {
+        std::lock_guard<std::mutex> g(im->mu);
+        im->cfd = fd;
+        im->closed = false;
+        ++im->accepts;
+        im->cv.notify_all();
+      }
+      im->Serve(fd);
+      std::lock_guard<std::mutex> g(im->mu);
+      ::close(im->cfd);
+      im->cfd = -1;
+      im->closed = true;
+      im->cv.notify_all();
+    }
+  });
+}
+
+KuafuCrossDouble::~KuafuCrossDouble() {
+  m->stop = true;
+  m->th.join();
+  ::close(m->lfd);
+}
+
+int KuafuCrossDouble::Port() const { return m->port; }
+
+int KuafuCrossDouble::Accepts() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->accepts;
+}
+
+std::optional<std::string> KuafuCrossDouble::NextFrame(int limitMs) {
+  std::unique_lock<std::mutex> g(m->mu);
+  if (!m->cv.wait_for(g, std::chrono::milliseconds(limitMs), [&] { return !m->frames.empty(); }))
+    return std::nullopt;
+  std::string f = std::move(m->frames.front());
+  m->frames.pop_front();
+  return f;
+}
+
+std::optional<std::string> KuafuCrossDouble::NextFrameOf(std::uint16_t wIdent, int limitMs) {
+  for (;;) {
+    std::optional<std::string> f = NextFrame(limitMs);
+    if (!f) return f;
+    TMsgHeader h;
+    std::memcpy(&h, f->data(), sizeof h);
+    if (h.wIdent == wIdent) return f;
+  }
+}
+
+bool KuafuCrossDouble::AwaitAccepts(int n, int limitMs) {
+  std::unique_lock<std::mutex> g(m->mu);
+  return m->cv.wait_for(g, std::chrono::milliseconds(limitMs), [&] { return m->accepts >= n; });
+}
+
+bool KuafuCrossDouble::AwaitClosed(int limitMs) {
+  std::unique_lock<std::mutex> g(m->mu);
+  return m->cv.wait_for(g, std::chrono::milliseconds(limitMs), [&] { return m->closed; });
+}
+
+void KuafuCrossDouble::Send(std::string_view bytes) {
+  std::lock_guard<std::mutex> g(m->mu);
+  if (m->cfd >= 0) WriteAll(m->cfd, bytes);
+}
+
 struct KuafuHomeLink::TImpl {
   int fd = -1;
   bool connected = false;

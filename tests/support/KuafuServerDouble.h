@@ -37,6 +37,39 @@ class KuafuServerDouble {
   std::unique_ptr<TImpl> m;
 };
 
+// A link frame as it stands on the wire: header fields as given (nLength
+// too, which may disagree with the body on purpose) and the body bytes.
+std::string MakeKuafuFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
+                           std::uint16_t wUserListIndex, std::int32_t nLength, std::string_view body);
+
+// The cross server's end of a home server's link, frame by frame: listens
+// on an ephemeral loopback port, serves one connection at a time, keeps
+// every frame the home server sends whole (header and body) and sends back
+// whatever bytes the test gives it.
+class KuafuCrossDouble {
+ public:
+  KuafuCrossDouble();
+  ~KuafuCrossDouble();
+  int Port() const;
+  // The next frame from the home server (header and body), or nothing
+  // after limitMs (only a guard against a hang).
+  std::optional<std::string> NextFrame(int limitMs = 30000);
+  // The next frame of that ident; frames of other idents before it are
+  // dropped (the keep-alive comes at its own pace).
+  std::optional<std::string> NextFrameOf(std::uint16_t wIdent, int limitMs = 30000);
+  // Waits until n connections have been accepted in all.
+  bool AwaitAccepts(int n, int limitMs = 30000);
+  // Waits until the home server closed the connection in service.
+  bool AwaitClosed(int limitMs = 30000);
+  int Accepts() const;
+  // Sends bytes as they are on the connection in service.
+  void Send(std::string_view bytes);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> m;
+};
+
 class KuafuHomeLink {
  public:
   explicit KuafuHomeLink(int port);

@@ -60,7 +60,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_AccountCheckThread", "web services", "g_AccountCheckThread"},
     {"g_QuarnConsole", "back-office console", "g_QuarnConsole"},
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
-    {"g_Kuafu", "cross-server link", "g_Kuafu"},
+    {"g_Kuafu", "", ""},  // the program's cross-server services make it (src/app)
     {"g_TongClient", "zone interconnect", "g_TongClient"},
     {"GiftHttpThread", "gift service", "GiftHttpThread"},
     {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them

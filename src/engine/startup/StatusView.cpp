@@ -64,8 +64,9 @@ void TFrmMain::Timer1Timer() {
     std::lock_guard<std::mutex> lk(m_viewMu);
     m_linkStatus = std::move(ls);
   }
-  // The cross-server link check belongs to the cross-server link, which is
-  // not built yet.
+  // The cross-server link's supervision (home server; it keeps its own
+  // 15 s spacing).
+  if (m_boServiceStarted && !m_boServiceStopped && !IsKuaFu()) m_parts.Other->KuafuSupervise();
 }
 
 std::vector<TFrmMain::TWorldThreadStatus> TFrmMain::WorldStatus() const {

@@ -47,6 +47,10 @@ class IKuafuLink {
   // the user index of the id. False (logged) when the id is not listed or
   // the body is too large.
   virtual bool SendKuafuData(std::int32_t nID, std::string_view body) = 0;
+  // A travelling player's client message, forwarded by the gate handling:
+  // the whole body as GM_DATA_KUAFU under the player's id and user index;
+  // false when the player is not listed.
+  virtual bool ForwardClientMsg(TPlayObject* Obj, std::string_view body) = 0;
   // A system message (GM_DATA_SYS_KUAFU) of the manager with that id (0
   // for the placeholder player); body as above.
   virtual bool SendKuafuSys(std::int32_t nID, std::string_view body) = 0;

@@ -35,6 +35,8 @@ class IKuafuPlayer {
  public:
   virtual ~IKuafuPlayer() = default;
   virtual bool IsKuafu() const = 0;  // m_boKuafu: away on the cross server (home) / visiting
+  // m_boWainKuafu: the trip has started, the cross server has not shown the notice page yet.
+  virtual bool IsWaitKuafu() const { return false; }
   virtual void SetGoHome() = 0;      // m_boGoHome := true, acted on by its own run step
   // m_kuafuManager.KuafuEnd, then MoveToHome.
   virtual void KuafuEnd() = 0;

@@ -3,9 +3,11 @@
 #include "engine/gate/GateInfo.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/login/LoginHandshake.h"
+#include "engine/user/KuafuLink.h"
 #include "engine/user/KuafuServices.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
+#include "foundation/globals/GameHelpers.h"
 
 namespace quarn {
 
@@ -57,6 +59,20 @@ void TUserGateSink::SysKuafuMsg(int nGateIdx, const TDefaultMessage& head, std::
 void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
                                        bool) {
   m_Users.ProcessUserMessage(player, head, rest);
+}
+
+bool TUserGateSink::ForwardToKuafu(TPlayObject* player, const TDefaultMessage& head, std::string_view body) {
+  IEnginePlayer* p = m_Factory.FromPlayObject(player);
+  auto* kp = dynamic_cast<IKuafuPlayer*>(p);
+  if (kp == nullptr || !kp->IsKuafu()) return false;
+  if (body.size() < sizeof(TDefaultMessage)) return false;
+  if (!IsKuafumsg(static_cast<std::uint16_t>(head.Ident), dynamic_cast<IKuafuMsgPlayer*>(p))) return false;
+  if (kp->IsWaitKuafu()) return true;  // the move is under way: dropped
+  IKuafuLink* link = KuafuLink();
+  if (link == nullptr || !link->ForwardClientMsg(player, body))
+    OutErrorLogF("[TUserGateSink] message %d of travelling %s dropped: the cross-server link does not carry it",
+                 head.Ident, p->CharName().c_str());
+  return true;
 }
 
 void TUserGateSink::UserConnectionClosed(TPlayObject* player) {

@@ -25,6 +25,9 @@ class TUserGateSink : public IGateUserSink {
                           bool hasRest) override;
   void UserConnectionClosed(TPlayObject* player) override;
   void GateConnectionLost(TPlayObject* player) override;
+  // A travelling player's message that belongs to the cross server goes
+  // there through the link (dropped while the trip is still starting).
+  bool ForwardToKuafu(TPlayObject* player, const TDefaultMessage& head, std::string_view body) override;
   // Cross server: arrivals and system messages of the home servers' links
   // go to the user engine's cross-server services (set before gates connect).
   void SetKuafu(TKuafuServices* kuafu) { m_Kuafu = kuafu; }

@@ -10,6 +10,12 @@ namespace quarn {
 TFrameFormat TFrameFormat::Gate() { return {sizeof(TMsgHeader), RUNGATECODE, offsetof(TMsgHeader, nLength)}; }
 TFrameFormat TFrameFormat::DB() { return {sizeof(TDBMsgHeader), RUNGATECODE, offsetof(TDBMsgHeader, nLength)}; }
 TFrameFormat TFrameFormat::Zone() { return {sizeof(TQMsgHeader), GATECODE, offsetof(TQMsgHeader, nLength)}; }
+TFrameFormat TFrameFormat::Kuafu() {
+  TFrameFormat f = Gate();
+  f.NegativeIsText = true;
+  f.OversizeBreaks = true;
+  return f;
+}
 
 TFrameSplitter::TFrameSplitter(TFrameFormat format, std::size_t maxBody, std::string name)
     : m_Format(format), m_MaxBody(maxBody), m_Name(std::move(name)) {
@@ -33,6 +39,8 @@ void TFrameSplitter::Reset() {
   m_Pos = 0;
   m_RunSkipped = 0;
   m_RunBad = 0;
+  m_Broken = false;
+  m_BrokenLen = 0;
 }
 
 void TFrameSplitter::EndRun() {
@@ -45,6 +53,7 @@ void TFrameSplitter::EndRun() {
 
 bool TFrameSplitter::Next(TFrame& frame) {
   const std::size_t hs = m_Format.HeaderSize;
+  if (m_Broken) return false;
   for (;;) {
     const std::size_t avail = m_Buf.size() - m_Pos;
     if (avail < hs) return false;
@@ -60,8 +69,23 @@ bool TFrameSplitter::Next(TFrame& frame) {
       m_RunSkipped += skip;
       continue;
     }
-    std::int32_t bodyLen;
-    std::memcpy(&bodyLen, at + m_Format.LengthOffset, 4);
+    std::int32_t signedLen;
+    std::memcpy(&signedLen, at + m_Format.LengthOffset, 4);
+    // The magnitude, widened: -INT32_MIN does not fit 32 bits.
+    const std::int64_t magnitude = signedLen < 0 ? -static_cast<std::int64_t>(signedLen) : signedLen;
+    if (m_Format.OversizeBreaks && static_cast<std::uint64_t>(magnitude) > m_MaxBody &&
+        (signedLen >= 0 || m_Format.NegativeIsText)) {
+      OutErrorLogF("%s: frame with body length %d beyond %zu, the stream is broken", m_Name.c_str(), signedLen,
+                   m_MaxBody);
+      ++m_BadFrames;
+      m_Broken = true;
+      m_BrokenLen = signedLen;
+      return false;
+    }
+    const std::int32_t bodyLen =
+        signedLen < 0 && m_Format.NegativeIsText && static_cast<std::uint64_t>(magnitude) <= m_MaxBody
+            ? static_cast<std::int32_t>(magnitude)
+            : signedLen;
     if (bodyLen < 0 || static_cast<std::size_t>(bodyLen) > m_MaxBody) {
       if (m_RunSkipped == 0)
         OutErrorLogF("%s: frame with bad body length %d (maximum %zu), resynchronising", m_Name.c_str(), bodyLen,
@@ -79,6 +103,7 @@ bool TFrameSplitter::Next(TFrame& frame) {
     frame.HeaderSize = hs;
     frame.Body = at + hs;
     frame.BodyLen = static_cast<std::size_t>(bodyLen);
+    frame.SignedLen = signedLen;
     m_Pos += hs + frame.BodyLen;
     ++m_Frames;
     return true;

@@ -26,10 +26,17 @@ struct TFrameFormat {
   std::size_t HeaderSize = 0;
   std::uint32_t Code = 0;          // the magic at offset 0
   std::size_t LengthOffset = 0;    // offset of the i32 body length
+  // A negative length marks a text body of as many bytes as its magnitude
+  // (the cross-server link's data frames); otherwise it is a bad header.
+  bool NegativeIsText = false;
+  // A length beyond the maximum breaks the stream instead of being skipped:
+  // Next answers false from then on (Broken) until Reset.
+  bool OversizeBreaks = false;
 
   static TFrameFormat Gate();      // TMsgHeader, RUNGATECODE
   static TFrameFormat DB();        // TDBMsgHeader, RUNGATECODE
   static TFrameFormat Zone();      // TQMsgHeader, GATECODE
+  static TFrameFormat Kuafu();     // TMsgHeader, RUNGATECODE, text bodies, oversize breaks
 };
 
 struct TFrame {
@@ -37,6 +44,7 @@ struct TFrame {
   const std::uint8_t* Body = nullptr;
   std::size_t BodyLen = 0;
   std::size_t HeaderSize = 0;
+  std::int32_t SignedLen = 0;  // the length as the header gives it
 
   template <class THead>
   THead Head() const {
@@ -55,8 +63,12 @@ class TFrameSplitter {
   void Feed(const void* data, std::size_t len);
   // The next complete frame; false when more bytes are needed.
   bool Next(TFrame& frame);
-  // Drops everything buffered (a reconnect).
+  // Drops everything buffered (a reconnect) and ends a break.
   void Reset();
+  // A length beyond the maximum came with OversizeBreaks: nothing more is
+  // split until Reset; BrokenLength tells the length.
+  bool Broken() const { return m_Broken; }
+  std::int64_t BrokenLength() const { return m_BrokenLen; }
 
   std::size_t Pending() const { return m_Buf.size() - m_Pos; }
   std::uint64_t SkippedBytes() const { return m_Skipped; }
@@ -78,6 +90,8 @@ class TFrameSplitter {
   std::uint64_t m_Frames = 0;
   std::uint64_t m_RunSkipped = 0;  // bytes dropped since the last good frame
   std::uint64_t m_RunBad = 0;
+  bool m_Broken = false;
+  std::int64_t m_BrokenLen = 0;
 };
 
 }  // namespace quarn

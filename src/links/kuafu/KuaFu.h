@@ -40,6 +40,8 @@ struct TKuafuLinkEnv {
   // TRunSocket.AddGateBuffer: queues a whole frame to a local gate; false
   // when there is no such gate.
   std::function<bool(std::int32_t nGateIdx, std::string Frame)> AddGateBuffer;
+  // The connection came up (true) or ended (false), on the I/O thread.
+  std::function<void(bool up)> ConnectionChanged;
   // Whether the pointer is a live player (Valid); nullptr treats every
   // listed player as live.
   std::function<bool(TPlayObject* p)> IsLive;
@@ -80,6 +82,10 @@ class TKuaFu final : public IKuafuLink {
   void Supervise();
   // The players listed in the table (ending every trip, tests).
   std::size_t PlayerCount();
+  bool ForwardClientMsg(TPlayObject* Obj, std::string_view body) override;
+  // The cross server opened the gate user of id nSocket (GM_SERVERUSERINDEX).
+  void ServerUserIndex(std::int32_t nSocket, std::int32_t wUserListIndex);
+  const TKuafuLinkEnv& Env() const;
 
   struct TImpl;
 
