@@ -146,6 +146,7 @@ set(QUARN_THREADED_TESTS
   links/ClientLoggerWorkerTest.cpp
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
+  links/KuafuTripRealLinkTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

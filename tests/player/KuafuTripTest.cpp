@@ -70,6 +70,7 @@ class KuafuTripLink final : public IKuafuLink {
   void SendPlayerLogin(TPlayObject*) override {}
   bool SendKuafuData(std::int32_t nID, std::string_view body) override { return Add(false, nID, body); }
   bool SendKuafuSys(std::int32_t nID, std::string_view body) override { return Add(true, nID, body); }
+  bool ForwardClientMsg(TPlayObject*, std::string_view) override { return false; }
   void SendMsgtoKuafu(std::int32_t, std::string_view) override {}
   void SendGuildClose(std::string_view) override {}
   bool SendServerMsg(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const void*) override {

@@ -159,13 +159,15 @@ void InstallKuafuPlaySteps() {
     k.End = &KuafuEndTrip;
     k.Begin = &KuafuBeginTrip;
     SetCreatureKuafu(k);
-    static TKuafuPlayerSide side;
-    SetKuafuTripSide(&side);
     RegisterPlayOperate(RM_KUAFU_LINKEND, "RM_KUAFU_LINKEND", &OpKuafuLinkEnd);
     RegisterPlayStep(TPlayStepKind::Run, "cross-server start time-out", &StepKuafuWait);
     RegisterPlayStep(TPlayStepKind::Run, "cross-server go home", &StepKuafuGoHome);
     RegisterPlayStep(TPlayStepKind::Run, "cross-server return", &StepKuafuReturn);
   });
+  // The link's calls back (installed again by every call: a test may have
+  // put its own in between).
+  static TKuafuPlayerSide side;
+  SetKuafuTripSide(&side);
 }
 
 }  // namespace quarn
