@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "config/ConfigStore.h"
 #include "engine/EngineDoubles.h"
 #include "engine/EngineSettings.h"
 #include "engine/MsgThread.h"
@@ -94,6 +95,7 @@ class GateLinkTest : public ::testing::Test {
     SetGateOutput(nullptr);
     boStartReady = false;
     SetEngineLinkSettings({});
+    g_DataConfig.Get()->Runtime().sKuafuServerID[0] = -1;
   }
   void Open(std::vector<std::string> allow = {"127.0.0.1"}, std::size_t recvBacklog = 16 << 20) {
     TGateListenOptions o;
@@ -473,6 +475,10 @@ TEST_F(GateLinkTest, SkillTextsAreSentOnConnectAndReload) {
   EXPECT_EQ(h.wIdent, GM_SENDMAGICINFO);
 }
 
+// Lists a home server among the cross server's partners (slot 0); the
+// fixture's tear-down clears the settings.
+void GateLinkAllowHome(std::int32_t nServerId) { g_DataConfig.Get()->Runtime().sKuafuServerID[0] = nServerId; }
+
 TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   CaptureLog log;
   Open();
@@ -486,10 +492,11 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   EXPECT_TRUE(log.Contains("GM_DATA_KUAFU on a home server"));
 
   SetEngineLinkSettings({1, false, false, false});
-  g.SendFrame(GM_DATA_KUAFU, 5, small, 1);
+  GateLinkAllowHome(3);
+  g.SendFrame(GM_DATA_KUAFU, 5, small, 1, 3);
   const std::string bomb = Pack(std::string(kMaxKuafuUnpacked + 1, '\0'));
   ASSERT_LT(bomb.size(), kMaxGateBody);
-  g.SendFrame(GM_DATA_KUAFU, 5, bomb, 1);
+  g.SendFrame(GM_DATA_KUAFU, 5, bomb, 1, 3);
   Sync(g);
   auto calls = sink.Calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -533,13 +540,43 @@ TEST_F(GateLinkTest, ClientCopiesOfCrossServerIdentsAreDroppedAndLoggedOnce) {
 
   // On the cross server the home server's relayed message of the player goes on.
   SetEngineLinkSettings({1, false, false, false});
+  GateLinkAllowHome(3);
   TDefaultMessage abil{};
   abil.Ident = 40010;
-  g.SendFrame(GM_DATA_KUAFU, 100, GateDouble::DataBody(abil, "coded"), 1);
+  g.SendFrame(GM_DATA_KUAFU, 100, GateDouble::DataBody(abil, "coded"), 1, 3);
   Sync(g);
   const auto calls = sink.Calls();
   ASSERT_EQ(calls.size(), expected.size() + 1);
   EXPECT_EQ(calls.back().ident, 40010);
+}
+
+// The cross server opens users and takes characters only for the home
+// servers among its partners.
+TEST_F(GateLinkTest, CrossServerTakesOnlyItsHomeServers) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  SetEngineLinkSettings({1, false, false, false});
+  GateLinkAllowHome(3);
+  g.SendFrame(GM_OPEN, 8, std::string("10.0.0.8") + '\0', 4, 0);  // server 4: not a partner
+  Sync(g);
+  EXPECT_TRUE(log.Contains("GM_OPEN of socket 8 refused: server 4"));
+  g.SendFrame(GM_OPEN, 9, std::string("10.0.0.9") + '\0', 3, 0);
+  TMsgHeader h;
+  std::string body;
+  ASSERT_TRUE(g.ReadFrameOf(GM_SERVERUSERINDEX, h, body));
+  EXPECT_EQ(h.nSocket, 9);
+  const int user = h.wUserListIndex;
+  const std::string rec = Pack(std::string(5000, 'r'));
+  g.SendFrame(GM_DATA_KUAFU, 9, rec, static_cast<std::uint16_t>(user), 4);
+  Sync(g);
+  EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_TRUE(log.Contains("GM_DATA_KUAFU of socket 9 refused: server 4"));
+  g.SendFrame(GM_DATA_KUAFU, 9, rec, static_cast<std::uint16_t>(user), 3);
+  Sync(g);
+  ASSERT_EQ(sink.Calls().size(), 1u);
+  EXPECT_EQ(sink.Calls()[0].kind, "kuafu");
 }
 
 TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {

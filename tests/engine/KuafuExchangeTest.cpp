@@ -367,6 +367,40 @@ TEST_F(KuafuTest, ArrivalOfAVisitor) {
   EXPECT_TRUE(log.Contains(">>AddKuafuData exit:1 2 3", TLogChannel::Data));
 }
 
+// A character that is online on the cross server already is not taken in
+// a second time.
+TEST_F(KuafuTest, ArrivalOfACharacterAlreadyOnlineIsRefused) {
+  Rig cross;
+  cross.role = 1;
+  cross.Add("visitor-0002", "acct2");
+  THumData rec;
+  rec.sUserID.Set("visitor-0002");
+  rec.sChrName.Set("Twice");
+  const std::string raw = rec.asstring();
+  uLongf cap = compressBound(raw.size());
+  std::string packed(cap, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &cap, reinterpret_cast<const Bytef*>(raw.data()),
+                     raw.size()),
+            Z_OK);
+  packed.resize(cap);
+  test::CaptureLog log;
+  cross.svc.AddKuafuData(12, 3, 77, packed.data(), packed.size());
+  EXPECT_TRUE(cross.arrivals.empty());
+  EXPECT_TRUE(log.Contains("visitor-0002 (socket 12, server 77) refused: already online here"));
+  // Another character comes in.
+  rec.sUserID.Set("visitor-0003");
+  const std::string raw3 = rec.asstring();
+  cap = compressBound(raw3.size());
+  packed.assign(cap, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &cap, reinterpret_cast<const Bytef*>(raw3.data()),
+                     raw3.size()),
+            Z_OK);
+  packed.resize(cap);
+  cross.svc.AddKuafuData(13, 3, 77, packed.data(), packed.size());
+  ASSERT_EQ(cross.arrivals.size(), 1u);
+  EXPECT_EQ(cross.arrivals[0]->sUserID, "visitor-0003");
+}
+
 TEST_F(KuafuTest, VisitorsSentHomeAndStaysEnded) {
   Rig home;
   auto* away = home.Add("a", "acc");

@@ -1,6 +1,7 @@
 // Handling of one frame from a gate, by kind.
 #include <cstring>
 
+#include "config/ConfigStore.h"
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
 #include "engine/gate/RunSocket.h"
@@ -19,11 +20,27 @@ std::string_view ZeroText(const std::uint8_t* body, std::size_t len) {
   return std::string_view(p, z ? static_cast<std::size_t>(static_cast<const char*>(z) - p) : len);
 }
 
+// On the cross server the gate port serves the home servers' links: a user
+// is opened and a character taken in only for a home server among the
+// partners of its settings (sKuafuServerID), named by the frame.
+bool GateKuafuHomeAllowed(std::int32_t nServerId) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg == nullptr || nServerId < 0) return false;
+  for (const auto& id : cfg->Runtime().sKuafuServerID)
+    if (id.load() == nServerId) return true;
+  return false;
+}
+
 }  // namespace
 
 void TSocketThread::ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body, std::size_t len) {
   switch (head.wIdent) {
     case GM_OPEN: {
+      if (EngineLinkSettings().nKuafuServer == 1 && !GateKuafuHomeAllowed(head.wUserListIndex)) {
+        OutErrorLogF("gate[%d]: GM_OPEN of socket %d refused: server %d is not a home server of this cross server",
+                     nIndex, head.nSocket, head.wUserListIndex);
+        return;
+      }
       const std::string addr(ZeroText(body, len));
       const int u = OpenNewUser(head.nSocket, head.wGSocketIdx, addr);
       if (u < 0) {
@@ -111,6 +128,11 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
   // on a home server such a frame could carry a player in past the login.
   if (EngineLinkSettings().nKuafuServer != 1) {
     OutErrorLogF("gate[%d]: GM_DATA_KUAFU on a home server dropped", nIndex);
+    return;
+  }
+  if (!GateKuafuHomeAllowed(head.wGSocketIdx)) {
+    OutErrorLogF("gate[%d]: GM_DATA_KUAFU of socket %d refused: server %d is not a home server of this cross server",
+                 nIndex, head.nSocket, head.wGSocketIdx);
     return;
   }
   TGateUserInfo* u = FindUser(head.nSocket, head.wUserListIndex);

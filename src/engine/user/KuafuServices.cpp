@@ -107,6 +107,17 @@ void TKuafuServices::AddKuafuRecord(std::int32_t nSocket, std::int32_t nGateIdx,
     }
     // The whole user id: the login queue and the online table key on it.
     info->sUserID = info->HumanRcd.Data.sUserID.Get();
+    // A character already online here is refused: a second player on the
+    // same record would overwrite the first one's saves.
+    std::vector<IEnginePlayer*> online;
+    Snapshot(online);
+    for (IEnginePlayer* p : online) {
+      if (p != nullptr && !p->Ghost() && p->UserID() == info->sUserID) {
+        OutErrorLogF("[TUserEngine] cross-server arrival of %s (socket %d, server %d) refused: already online here",
+                     info->sUserID.c_str(), nSocket, nCheckCode);
+        return;
+      }
+    }
     info->LoadUser.nGateIdx = nGateIdx;
     info->LoadUser.nSocket = nSocket;
     info->LoadUser.nGSocketIdx = nCheckCode;

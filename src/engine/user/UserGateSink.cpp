@@ -61,18 +61,21 @@ void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessag
   m_Users.ProcessUserMessage(player, head, rest);
 }
 
-bool TUserGateSink::ForwardToKuafu(TPlayObject* player, const TDefaultMessage& head, std::string_view body) {
-  IEnginePlayer* p = m_Factory.FromPlayObject(player);
+bool ForwardKuafuClientMsg(IEnginePlayer* p, const TDefaultMessage& head, std::string_view body) {
   auto* kp = dynamic_cast<IKuafuPlayer*>(p);
   if (kp == nullptr || !kp->IsKuafu()) return false;
   if (body.size() < sizeof(TDefaultMessage)) return false;
   if (!IsKuafumsg(static_cast<std::uint16_t>(head.Ident), dynamic_cast<IKuafuMsgPlayer*>(p))) return false;
   if (kp->IsWaitKuafu()) return true;  // the move is under way: dropped
   IKuafuLink* link = KuafuLink();
-  if (link == nullptr || !link->ForwardClientMsg(player, body))
+  if (link == nullptr || !link->ForwardClientMsg(p->AsPlayObject(), body))
     OutErrorLogF("[TUserGateSink] message %d of travelling %s dropped: the cross-server link does not carry it",
                  head.Ident, p->CharName().c_str());
   return true;
+}
+
+bool TUserGateSink::ForwardToKuafu(TPlayObject* player, const TDefaultMessage& head, std::string_view body) {
+  return ForwardKuafuClientMsg(m_Factory.FromPlayObject(player), head, body);
 }
 
 void TUserGateSink::UserConnectionClosed(TPlayObject* player) {

@@ -43,6 +43,11 @@ class TUserGateSink : public IGateUserSink {
   TKuafuServices* m_Kuafu = nullptr;
 };
 
+// The gate handling of a travelling player's client message: true when it
+// belongs to the cross server (forwarded through the link, or dropped while
+// the trip is still starting); false: the home server handles it.
+bool ForwardKuafuClientMsg(IEnginePlayer* p, const TDefaultMessage& head, std::string_view body);
+
 class TRunSocketUserGate : public IUserGate {
  public:
   explicit TRunSocketUserGate(TRunSocket& gates) : m_Gates(gates) {}

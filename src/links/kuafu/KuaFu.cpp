@@ -122,6 +122,9 @@ class TKuaFuRecvWorker final : public TThreadPool {
     if (n != kKuaFuMsgFrame || !chunk) return;
     ProcReceiveBuffer(*chunk);
   }
+  // Everything arrives as messages: no idle tick (it would wake every
+  // millisecond for nothing).
+  std::int64_t RunDueIn() override { return kNoRunDue; }
 
  private:
   void ProcReceiveBuffer(const std::string& chunk) {
@@ -168,8 +171,15 @@ struct TKuaFu::TImpl {
   std::mutex superMu;
   bool superOnce = false;
   Tick superTick = 0;
-  std::string addr;  // the address of the last attempt, for the log lines
+  std::mutex addrMu;  // the address of the last attempt, for the log lines
+  std::string addr;
   std::int32_t port = 0;
+
+  // A log line naming the address (the I/O thread's callbacks).
+  std::string AddrLine(const char* fmt) {
+    std::lock_guard<std::mutex> g(addrMu);
+    return StrFormat(fmt, addr.c_str(), port);
+  }
 
   void PostRecv(std::uint32_t n, std::string* chunk) {
     std::lock_guard<std::mutex> g(recvMu);
@@ -219,7 +229,7 @@ TKuaFu::TKuaFu(TKuafuLinkEnv env) : m(std::make_unique<TImpl>()) {
     m->PostRecv(kKuaFuMsgReset, nullptr);
     g_dwCheckHeartTime.store(GetTickCount64());
     m->connected.store(true);
-    const std::string line = StrFormat("跨服IOCP(%s:%d)连接成功！", m->addr.c_str(), m->port);
+    const std::string line = m->AddrLine("跨服IOCP(%s:%d)连接成功！");
     MainOutMessage(line);
     OutDataLog(line);
     if (m->send) m->send->Wake();
@@ -227,7 +237,7 @@ TKuaFu::TKuaFu(TKuafuLinkEnv env) : m(std::make_unique<TImpl>()) {
   };
   cb.OnDisconnect = [this] {
     m->connected.store(false);
-    const std::string line = StrFormat("跨服IOCP(%s:%d)连接断开！", m->addr.c_str(), m->port);
+    const std::string line = m->AddrLine("跨服IOCP(%s:%d)连接断开！");
     MainOutMessage(line);
     OutDataLog(line);
     if (m->env.PostToMainLoop) m->env.PostToMainLoop(TM_KUAFUDISCONNECT);
@@ -272,8 +282,11 @@ const TKuafuLinkEnv& TKuaFu::Env() const { return m->env; }
 
 bool TKuaFu::Connect(const std::string& sIP, std::int32_t nPort, std::int32_t nType) {
   if (sIP.empty() || nPort <= 0 || nType != 1) return false;
-  m->addr = sIP;
-  m->port = nPort;
+  {
+    std::lock_guard<std::mutex> g(m->addrMu);
+    m->addr = sIP;
+    m->port = nPort;
+  }
   m->client.Close();
   m->client.Connect(sIP, nPort);
   return false;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -202,6 +203,64 @@ TEST(FrameSplitter, BadLengthsAreDroppedAndCounted) {
     EXPECT_TRUE(log.Contains("1 bad headers")) << c.name;
     EXPECT_TRUE(log.Contains("bad body length " + std::to_string(c.length))) << c.name;
   }
+}
+
+// The cross-server link's format: a negative length is a text body of its
+// magnitude; a magnitude beyond the maximum breaks the stream until Reset.
+TEST(FrameSplitter, CrossLinkTextLengthsAndBreak) {
+  struct Case {
+    const char* name;
+    std::int32_t length;
+    bool broken;
+  } cases[] = {{"text of 10", -10, false},
+               {"text at the maximum", -1024, false},
+               {"text beyond the maximum", -1025, true},
+               {"body beyond the maximum", 1025, true},
+               {"the smallest length", INT32_MIN, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMsgHeader h;
+    h.dwCode = RUNGATECODE;
+    h.wIdent = GM_DATA;
+    h.nSocket = 9;
+    h.nLength = c.length;
+    std::string stream(sizeof h, '\0');
+    StoreHead(stream.data(), h);
+    const std::size_t magnitude = c.broken ? 0 : static_cast<std::size_t>(-static_cast<std::int64_t>(c.length));
+    stream += std::string(magnitude, 't') + GateFrame(5, "ok");
+    test::CaptureLog log;
+    TFrameSplitter s(TFrameFormat::Kuafu(), 1024);
+    auto frames = SplitAll(s, stream, 7);
+    EXPECT_EQ(s.Broken(), c.broken);
+    if (c.broken) {
+      EXPECT_TRUE(frames.empty());  // nothing behind it is split
+      EXPECT_EQ(s.BrokenLength(), c.length);
+      EXPECT_TRUE(log.Contains("the stream is broken"));
+      s.Reset();
+      EXPECT_FALSE(s.Broken());
+      const std::string ok = GateFrame(6, "again");
+      s.Feed(ok.data(), ok.size());
+      TFrame f;
+      ASSERT_TRUE(s.Next(f));
+      EXPECT_EQ(f.Head<TMsgHeader>().nSocket, 6);
+    } else {
+      ASSERT_EQ(frames.size(), 2u);
+      EXPECT_EQ(frames[0], std::make_pair(9, std::string(magnitude, 't')));
+      EXPECT_EQ(frames[1], std::make_pair(5, std::string("ok")));
+    }
+  }
+  // The gate's own format keeps refusing a negative length.
+  TFrameSplitter gate(TFrameFormat::Gate(), 1024);
+  TMsgHeader h;
+  h.dwCode = RUNGATECODE;
+  h.nLength = -10;
+  std::string stream(sizeof h, '\0');
+  StoreHead(stream.data(), h);
+  stream += GateFrame(5, "ok");
+  auto frames = SplitAll(gate, stream, stream.size());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(gate.BadFrames(), 1u);
+  EXPECT_FALSE(gate.Broken());
 }
 
 TEST(FrameSplitter, WaitsForTheWholeBodyAndHandlesOtherHeads) {
