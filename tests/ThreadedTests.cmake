@@ -152,6 +152,7 @@ set(QUARN_THREADED_TESTS
   links/ClientLoggerWorkerTest.cpp
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
+  links/KuafuTripRealLinkTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
@@ -200,6 +201,7 @@ set(QUARN_THREADED_TESTS
   monsters/StrikeFamiliesTest.cpp
   monsters/TrainerTest.cpp
   player/PlayCloneTest.cpp
+  player/KuafuTripTest.cpp
   player/PlayCloseTest.cpp
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp

@@ -77,6 +77,7 @@ IGuildVarStore* AppFindGuildFromName(std::string_view sName);
 void WireAppGuilds();
 void WireAppScriptMarriage();  // AppMarriage.cpp
 void WireAppScriptSeams();     // AppScriptSeams.cpp
+void WireAppKuafu();           // AppKuafu.cpp
 // AppGameStores.cpp
 std::unique_ptr<IOtherServices> MakeGameStoreServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 void AppStoreMail(std::unique_ptr<TMailInfo> mail);
@@ -323,6 +324,7 @@ void WireAppParts(TServiceParts& parts) {
   SetLoaderCastleInitialize(&CastleInitializeLoad);
   WireAppCastle();  // the script's castle tests, actions and texts
   WireAppScriptActs(parts);  // the script's guild, castle, mail and outside-service actions
+  WireAppKuafu();            // the scripts' and skills' messages to the cross server
   parts.Other = MakeCastleServices(std::move(parts.Other));
   parts.Other = MakeGuildServices(std::move(parts.Other));  // g_GuildManager
   parts.Other = MakePetServices(std::move(parts.Other));  // the pet level table

@@ -27,6 +27,7 @@ class TUserItem;
 class TUpgradeObj;
 class TRedPointObj;
 class TPlayObject;
+class IKuafuLink;
 class IWorldNpc;
 class TEnvirnoment;
 struct TNpcParamsJson;
@@ -93,11 +94,19 @@ struct TPlayLoginFields {
   // with it and the tick it started (m_nOffLinePlayTime is its end, Unix).
   std::int32_t m_nOffLinePlayPoint = 0;
   Tick m_OffLineTick = 0;
-  bool m_boKuafu = false;
-  bool m_boWainKuafu = false;
+  // ---- the trip to the cross server (home server side) ----
+  // Written on the player's own thread; other threads (the main loop's
+  // end of every trip, the scripts' homecoming) only read them or set
+  // m_boGoHome.
+  std::atomic<bool> m_boKuafu{false};      // travelling
+  std::atomic<bool> m_boWainKuafu{false};  // started, the cross server has not completed it
+  Tick m_nWainKuafuTick = 0;               // when m_boWainKuafu was set
+  IKuafuLink* m_KuafuObj = nullptr;        // the link the trip runs through
+  bool m_boKuafuEnd = false;               // the trip just ended: the run finishes the return
+  Tick m_dwDelayKuaFuEnd = 0;              // a traveller's logout waits from here
   std::int32_t m_wKuafu_ServerID = 0;
   std::int32_t m_nKFSocket = 0, m_nKFGateIdx = 0;
-  bool m_boGoHome = false;
+  std::atomic<bool> m_boGoHome{false};     // the run moves the player to the cross-server home point
   std::uint8_t m_btLocalSoleGift = 0;
   bool m_boWaitGiftRequest = false;
   std::string m_sPickDropItemName;

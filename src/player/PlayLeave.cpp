@@ -25,15 +25,18 @@ bool TPlayObject::RunCloses() {
   if (m_boGhost) return true;
   if (const std::uint8_t code = m_boKickFlag.load()) {
     if (!m_boSendKick.exchange(true)) SendDefMessage(SM_KICK, code, 0, 0, 0, {});
+    if (HoldLeaveForKuafu()) return true;
     Leave(StrFormat("kick %d", code).c_str());
     return true;
   }
   if (const std::uint8_t code = m_boEmergencyClose.load()) {
+    if (HoldLeaveForKuafu()) return true;
     Leave(StrFormat("emergency close %d", code).c_str());
     return true;
   }
   if (const std::uint8_t code = m_boSoftClose.load()) {
     if (!m_boReconnection.load()) {
+      if (HoldLeaveForKuafu()) return true;
       Leave(StrFormat("soft close %d", code).c_str());
       return true;
     }
@@ -48,6 +51,7 @@ bool TPlayObject::RunCloses() {
     return false;
   }
   if (m_dwSoftCloseTick != 0 && TickSince(GetTickCount64(), m_dwSoftCloseTick) >= kSoftClosePendingMs) {
+    if (HoldLeaveForKuafu()) return true;
     Leave("close pending");
     return true;
   }

@@ -187,6 +187,9 @@ void TPlayObject::SendAbility(bool boTrigger) {
     TDefaultMessage dm = MakeDefaultMsg(SM_ABILITY, 0, 0, 0, 0);
     SendSocket(&dm, uAbil->GetAbil(false, m_sUserID));
   }
+  // The cross server's copy follows while travelling (dropped while the
+  // trip's start is under way).
+  if (m_boKuafu) m_kuafuManager.SendAbilToKuafu(false);
   if (boTrigger) FuncNpcCallEx("@SendAbility", {});
 }
 

@@ -37,6 +37,7 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   m_Player = this;
   m_nRunPhaseMs = RunPhaseOf(m_nIdx);
   m_Vart = std::make_shared<TPlayVar>();
+  m_Vart->SetWatch(&m_kuafuManager);
   m_VarActor = std::make_unique<TPlayVarActor>([this]() -> IPlayerVarStore* {
     if (CheckHero()) {
       TPlayObject* m = HeroMaster();
@@ -101,6 +102,11 @@ void TPlayObject::SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue) {
     m_QuestFlag[n / 8] &= static_cast<std::uint8_t>(~bit);
   else
     m_QuestFlag[n / 8] |= bit;
+  // While away on the cross server the changed byte goes there too.
+  if (m_boKuafu) {
+    const TGameConfig* cfg = g_DataConfig.Get();
+    if (cfg && cfg->nKuafuServer == 0 && cfg->boBFFlagToKF) m_kuafuManager.SendVarFlag(n / 8, m_QuestFlag[n / 8]);
+  }
 }
 
 namespace {
@@ -304,7 +310,14 @@ void TPlayObject::Initialize() {
                  m_nCurrX.Get(), m_nCurrY.Get());
 }
 
-void TPlayObject::RefShowName() { uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName()); }
+void TPlayObject::RefShowName() {
+  // A traveller's viewers are on the cross server: it refreshes the name there.
+  if (m_boKuafu) {
+    SendKuafuRefMsg(RM_USERNAME, {});
+    return;
+  }
+  uMsg->SendRefMsg(RM_USERNAME, 0, 0, 0, 0, GetShowName());
+}
 
 // ---- game masters' commands carried out by the target ---------------------------------
 

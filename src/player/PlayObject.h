@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "engine/drops/MonDrops.h"
+#include "engine/user/KuafuServices.h"
 #include "player/PlayBody.h"
 #include "player/PlayFields.h"
 #include "player/PlayScriptHost.h"
 #include "player/chat/PlayChatFields.h"
+#include "player/kuafu/KuafuManager.h"
 #include "player/items/PlayItemFields.h"
 #include "player/move/PlayMoveFields.h"
 #include "player/use/PlayUseFields.h"
@@ -59,6 +61,7 @@ class TPlayObject : public TAnimalObject,
                     public IPlayerCore,
                     public IDropKiller,
                     public IChatPlayer,
+                    public IKuafuPlayer,
                     public TPlayLoginFields,
                     public TPlayRecordFields,
                     public TPlayItemFields,
@@ -256,7 +259,23 @@ class TPlayObject : public TAnimalObject,
   // The group's experience bonus in percent for a kill at (x, y); 0: none.
   std::int32_t GroupExpPer(std::int32_t x, std::int32_t y);
   void AddGroupAbility(TAddAbility& sum);
-  bool IsKuafu() const override { return m_boKuafu; }
+  bool IsKuafu() const override { return m_boKuafu.load(); }
+  // ---- the cross-server trip (kuafu/KuafuPlayer.cpp) ----
+  // The player's manager of its trips; the only way player code sends to
+  // the cross server.
+  TKuafuManager m_kuafuManager{this};
+  // From any thread: the next run moves the player to the cross-server home point.
+  void SetGoHome() override;
+  // From any thread (the link was lost): the player's own thread ends the
+  // trip and moves it to its home point.
+  void KuafuEnd() override;
+  void PostToOwnWorld(std::uint32_t nIdent, std::uint64_t lParam2, void* pParam) override;
+  // Name and HP/MP changes of a travelling player go to the cross server;
+  // on the cross server HP and MP go to the player's home server.
+  void SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData) override;
+  bool KuafuRefNameColor() override;
+  void SendKuafuHpMp() override;
+  void SendKuaFuHPMP() override;
   // The social layer's answers (PlaySocial.cpp).
   bool InMasterList(const TBaseObject* other) override;
   TBaseObject* GetSpouse() override;
@@ -906,6 +925,8 @@ class TPlayObject : public TAnimalObject,
   bool RunTo(std::int32_t nX, std::int32_t nY, std::int32_t nCells, std::int32_t nIdent, bool boHorse);
   void AfterMoveLabel(bool boRun);
   void CloseConnection();
+  // A travelling player's logout waits for the cross server (kuafu/KuafuPlayer.cpp).
+  bool HoldLeaveForKuafu();
   void ReplayHeldMsgs();
   void RunPendingLabels(Tick now);
   IWorldNpc* FunctionNpc() const;

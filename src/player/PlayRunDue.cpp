@@ -51,6 +51,8 @@ bool TPlayObject::RunWanted() const {
   if (!m_HeldMsgs.empty() || m_boRecal || m_boKill || m_UpdateHPMP || m_boUpdateIcons || m_boGroupMapMove)
     return true;
   if (m_ChgHPValue != 0 || m_ChgMPValue != 0) return true;
+  // A trip starting, ending or sent home: its steps run on every pass.
+  if (m_boWainKuafu || m_boGoHome || m_boKuafuEnd || m_dwDelayKuaFuEnd != 0) return true;
   // Moved to another square of the view grid (or map): the view search.
   if (m_PEnvir != FSearchMap) return true;
   if (CCMapGridRange > 0 && (m_nCurrX / CCMapGridRange != FSearchX / CCMapGridRange ||

@@ -50,6 +50,8 @@ struct TPlaySocialHooks {
   void (*GuildExpGained)(TPlayObject& p, std::int64_t nGain, bool boMonsterKill) = nullptr;
   // Marriage: the online spouse (live, no ghost), or nullptr.
   TPlayObject* (*Spouse)(TPlayObject& p) = nullptr;
+  // The player leaves its group as its own request would (not a kick).
+  void (*LeaveGroup)(TPlayObject& p) = nullptr;
 };
 
 // Installs the hooks (a copy is kept; call before the world threads run).

@@ -98,23 +98,31 @@ std::int64_t TPlayVar::GetVar(int nID, std::string_view sVarName) {
 }
 
 void TPlayVar::SetVar(int nID, std::int64_t nValue, std::string_view sVarName) {
-  std::lock_guard<std::mutex> g(m_Lock);
+  {
+    std::lock_guard<std::mutex> g(m_Lock);
+    if (!SetVarLocked(nID, nValue, sVarName)) return;
+  }
+  if (m_Watch && InRange(nID, kVarU)) m_Watch->UValSet(nID, static_cast<std::int32_t>(nValue));
+}
+
+bool TPlayVar::SetVarLocked(int nID, std::int64_t nValue, std::string_view sVarName) {
   if (nID == kVarNamedInt) {
     if (sVarName.empty() || sVarName.size() > kMaxVarNameBytes) {
       OutScriptLog("[TPlayVar] SetVar: named integer refused (empty or over-long name)");
-      return;
+      return false;
     }
     m_NamedInt[UpperAscii(sVarName)] = nValue;
-    return;
+    return false;
   }
   std::int64_t* p = IntSlot(nID);
   if (!p) {
     LogBadNo("SetVar", nID);
-    return;
+    return false;
   }
   // U and J are 32-bit in the saved record: keep what will be saved.
   if (InRange(nID, kVarU) || InRange(nID, kVarJ)) nValue = static_cast<std::int32_t>(nValue);
   *p = nValue;
+  return true;
 }
 
 std::string TPlayVar::GetStringVal(int nID, std::string_view sVarName) {
@@ -203,7 +211,9 @@ void TPlayVar::SetSaveVar(std::string_view sName, std::string_view sValue, bool 
     if (numbered >= 0) *TextSlot(numbered) = row.sValue;
     copy = row;
   }
-  (void)boNew;  // a new row and a changed one are written alike
+  // A new row and a changed one are written alike; a changed one is
+  // also reported (a player away on the cross server sends it there).
+  if (!boNew && m_Watch) m_Watch->SavedVarChanged(copy);
   SaveVarList(copy, boSave);
 }
 

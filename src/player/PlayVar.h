@@ -28,6 +28,7 @@
 
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/SysVars.h"
+#include "player/PlayVarWatch.h"
 
 namespace quarn {
 
@@ -70,6 +71,8 @@ class TPlayVar final : public IPlayerVarStore {
 
   // Owner identity for saved rows (m_sUserID, display name).
   void SetOwner(std::string sUserID, std::string sUserName);
+  // The owner's watch (set with the owner, before any script runs).
+  void SetWatch(IPlayVarWatch* watch) { m_Watch = watch; }
   // The database worker has delivered every saved row (set on its thread).
   void SetLoadFinished() { m_boLoadFinished.store(true, std::memory_order_release); }
   bool LoadFinished() const { return m_boLoadFinished.load(std::memory_order_acquire); }
@@ -116,8 +119,11 @@ class TPlayVar final : public IPlayerVarStore {
 
  private:
   std::atomic<bool> m_boLoadFinished{false};
+  IPlayVarWatch* m_Watch = nullptr;
   std::int64_t* IntSlot(int nID);
   std::string* TextSlot(int nID);
+  // SetVar under the lock; true when a numbered integer was stored.
+  bool SetVarLocked(int nID, std::int64_t nValue, std::string_view sVarName);
   void SaveNumberedText(int nID, const std::string& sValue);
   static void LogBadNo(const char* what, int nID);
 

@@ -17,6 +17,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/DBRequests.h"
 #include "player/PlayObject.h"
+#include "player/kuafu/KuafuManager.h"
 #include "player/PlaySocial.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/reclaim/ReclaimMgr.h"
@@ -344,6 +345,7 @@ void InstallPlayerCore() {
   InstallPlayerScriptRows();
   InstallPlayerEnvRows();
   InstallPlayerLookSteps();
+  InstallKuafuPlaySteps();
 }
 
 namespace {

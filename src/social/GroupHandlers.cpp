@@ -255,7 +255,7 @@ void ClientProceAgreeGroupInvite(TPlayObject& p, const std::string& sUserID) {
   // Whether the inviter is away on the cross server is his to say: read on
   // his thread, the rest done back on this player's.
   OnPlayerThread(*named, [me = p.MsgIdentity(), sUserID](TPlayObject& there) {
-    OnPlayerThread(me, [sUserID, away = there.m_boKuafu](TPlayObject& self) {
+    OnPlayerThread(me, [sUserID, away = there.m_boKuafu.load()](TPlayObject& self) {
       const TGameConfig* cfg = g_DataConfig.Get();
       if (cfg && cfg->nKuafuServer == 0 && away) {
         InviteInfo(self, kGroupAwayKuafu);

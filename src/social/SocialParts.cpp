@@ -139,6 +139,7 @@ void InstallSocialParts() {
   h.MemberGuild = &GuildHookMemberGuild;
   h.GuildExpGained = &GuildHookExpGained;
   h.Spouse = &MarraySpouseOf;
+  h.LeaveGroup = [](TPlayObject& p) { ClientLeaveGroup(p, false); };
   SetPlaySocialHooks(h);
   InstallGuildParts();
   InstallGroupRows();

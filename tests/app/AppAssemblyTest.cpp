@@ -98,9 +98,7 @@ constexpr std::size_t AppSeamCount() {
 // the back-office console, recharge, the trading platform and the zone
 // interconnect. The list shrinks as they land.
 const std::set<std::string>& AppUnbuiltSeams() {
-  static const std::set<std::string> unbuilt = {
-      "TEnvSocial::SendKuafu",  // cross-server link
-  };
+  static const std::set<std::string> unbuilt = {};
   return unbuilt;
 }
 

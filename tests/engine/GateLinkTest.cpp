@@ -505,6 +505,51 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   EXPECT_TRUE(log.Contains("does not unpack"));
 }
 
+// The cross-server family of the player's queue (40000-40100) is queued by
+// the cross-server link only: a client's copy never reaches the user
+// engine, and is logged once per connection. The same idents relayed by a
+// home server on the cross server's link are the trip's own messages.
+TEST_F(GateLinkTest, ClientCopiesOfCrossServerIdentsAreDroppedAndLoggedOnce) {
+  CaptureLog log;
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100);
+  table.SetGateUserList(0, 100, Player(1));
+  struct Case {
+    std::int32_t ident;
+    bool reaches;
+  };
+  const Case cases[] = {{39999, true}, {40000, false}, {40003, false}, {40012, false},
+                        {40100, false}, {40101, true}, {40003, false}};
+  std::vector<std::int32_t> expected;
+  for (const Case& c : cases) {
+    TDefaultMessage dm{};
+    dm.Ident = c.ident;
+    dm.Recog = 500;
+    g.SendFrame(GM_DATA, 100, GateDouble::DataBody(dm), 1);
+    if (c.reaches) expected.push_back(c.ident);
+  }
+  Sync(g);
+  std::vector<std::int32_t> got;
+  for (const auto& call : sink.Calls()) got.push_back(call.ident);
+  EXPECT_EQ(got, expected);
+  int logged = 0;
+  for (const auto& l : log.Lines()) logged += l.text.find("an ident of the cross-server messages") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+
+  // On the cross server the home server's relayed message of the player goes on.
+  SetEngineLinkSettings({1, false, false, false});
+  GateLinkAllowHome(3);
+  TDefaultMessage abil{};
+  abil.Ident = 40010;
+  g.SendFrame(GM_DATA_KUAFU, 100, GateDouble::DataBody(abil, "coded"), 1, 3);
+  Sync(g);
+  const auto calls = sink.Calls();
+  ASSERT_EQ(calls.size(), expected.size() + 1);
+  EXPECT_EQ(calls.back().ident, 40010);
+}
+
 // The cross server opens users and takes characters only for the home
 // servers among its partners.
 TEST_F(GateLinkTest, CrossServerTakesOnlyItsHomeServers) {

@@ -98,6 +98,20 @@ void TSocketThread::HandleData(const TMsgHeader& head, const std::uint8_t* body,
     return;
   }
   IGateUserSink* sink = u->UserEngine;
+  // The cross-server family of the player's queue comes from the
+  // cross-server link only; a client's copy would act as one of them.
+  if (len >= sizeof(TDefaultMessage)) {
+    const std::int32_t ident = LoadHead<TDefaultMessage>(body).Ident;
+    if (IsKuafuQueueIdent(ident)) {
+      if (!u->boKuafuIdentLogged) {
+        u->boKuafuIdentLogged = true;
+        OutErrorLogF("gate[%d]: client message %d of socket %d (%s) dropped: an ident of the cross-server messages "
+                     "(further ones of this connection are dropped unlogged)",
+                     nIndex, ident, head.nSocket, u->sAccount.c_str());
+      }
+      return;
+    }
+  }
   const std::string_view all(reinterpret_cast<const char*>(body), len);
   if (sink->ForwardToKuafu(u->PlayObject, len >= sizeof(TDefaultMessage) ? LoadHead<TDefaultMessage>(body)
                                                                           : TDefaultMessage{},

@@ -23,6 +23,7 @@ struct TGateUserInfo {
   std::int32_t nSocket = 0;           // the gate's number of the connection
   void* FrontEngine = nullptr;
   IGateUserSink* UserEngine = nullptr;
+  bool boKuafuIdentLogged = false;    // the client sent a cross-server ident (logged once)
 
   bool Entered() const { return PlayObject != nullptr && UserEngine != nullptr; }
 };

@@ -177,6 +177,12 @@ int HuManMp(TMyLua& lua, lua_State* L) {
     default: break;
   }
   if (p->CheckPlayer()) {
+    // The other server's copy of HP and MP first (a traveller's cross
+    // server, or on the cross server the player's home server).
+    if (p->m_boKuafu)
+      p->SendKuafuHpMp();
+    else
+      p->SendKuaFuHPMP();
     p->m_UpdateHPMP = true;
     TProcessMessage msg;
     msg.BaseObject = p;

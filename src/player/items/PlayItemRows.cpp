@@ -2,7 +2,6 @@
 // up, the bag listing, dropping items and gold, the automatic pick-up, the
 // pick-up pet's report and items handed over by other threads; the trade
 // guard as the dispatch's pre-hook and the shop counters' tick.
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -31,20 +29,14 @@ namespace quarn {
 
 namespace {
 
-// The cross server's pick-up request of a player who is there.
-using TPlayKuafuPick = void (*)(TPlayObject& p, const std::string& sJson);
-std::atomic<TPlayKuafuPick> g_PlayKuafuPick{nullptr};
-
 bool OpPickUp(TPlayObject& p, TProcessMessage& m) {
   if (p.m_boKuafu) {
     if (!p.IsEnoughBag(1)) {
       p.SendDefMessage(SM_PICKUP_FAIL, -1, 0, 0, 0, {});
       return false;
     }
-    if (TPlayKuafuPick fn = g_PlayKuafuPick.load())
-      fn(p, "{\"x\":" + std::to_string(m.nParam2) + ",\"y\":" + std::to_string(m.nParam3) + "}");
-    else
-      NotPresent("cross-server player link", "SendKuafuPick");
+    // The pick-up is made on the cross server, at the cell the client names.
+    p.m_kuafuManager.SendKuafuPick(SatInt32(m.nParam2), SatInt32(m.nParam3));
     return false;
   }
   if (m.nParam2 != p.m_nCurrX || m.nParam3 != p.m_nCurrY) {
@@ -149,9 +141,6 @@ std::int64_t HandItemToPlayer(TPlayObject& p, std::unique_ptr<TUserItem> item) {
   p.QueueMsg(RM_THR_ADDITEMTOBAG, 0, id, 0, 0, {}, 0);
   return id;
 }
-
-void SetPlayKuafuPick(TPlayKuafuPick fn);
-void SetPlayKuafuPick(TPlayKuafuPick fn) { g_PlayKuafuPick.store(fn); }
 
 void InstallPlayerItemRows() {
   static std::once_flag once;

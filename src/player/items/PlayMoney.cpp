@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -103,20 +102,11 @@ void MirrorToCross(TPlayObject& p) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
   if (cfg->nKuafuServer == 0 && p.m_boKuafu) {
-    NotPresent("cross-server player link", "SendTuKuaFuMoney");
+    p.m_kuafuManager.SendTuKuaFuMoney();
     return;
   }
   if (cfg->nKuafuServer != 1) return;
-  TMoneyList list;
-  for (std::int32_t id = 1; id <= kStoredLast; ++id) {
-    const std::uint64_t v = Balance(p, id);
-    if (v == 0) continue;
-    auto o = std::make_unique<TMoneyObj>();
-    o->MoneyID = id;
-    o->Count = v;
-    list.List.Add(std::move(o));
-  }
-  const std::string text = list.asstring(true);
+  const std::string text = PlayMoneyListText(p);
   if (!text.empty()) p.SendDefMessage(MG_KUAFU_MONEYTOSERVER, 0, 0, 0, 0, text);
 }
 
@@ -167,6 +157,19 @@ void PayFromList(TPlayObject& p, const std::vector<std::int32_t>& ids, std::uint
 }
 
 }  // namespace
+
+std::string PlayMoneyListText(const TPlayObject& p) {
+  TMoneyList list;
+  for (std::int32_t id = 1; id <= kStoredLast; ++id) {
+    const std::uint64_t v = Balance(p, id);
+    if (v == 0) continue;
+    auto o = std::make_unique<TMoneyObj>();
+    o->MoneyID = id;
+    o->Count = v;
+    list.List.Add(std::move(o));
+  }
+  return list.asstring(true);
+}
 
 void SetRechargeConfig(std::string sJson) {
   std::lock_guard<std::mutex> g(g_RechargeMu);

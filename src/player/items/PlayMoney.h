@@ -18,6 +18,10 @@ bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uin
 class TPlayObject;
 std::int64_t GetBindMoneyCount(const TPlayObject& p, std::int32_t nGroupId);
 
+// The balances that are not 0 as the text form of a TMoneyList (the
+// cross-server mirror of the currencies, either way).
+std::string PlayMoneyListText(const TPlayObject& p);
+
 void SetRechargeConfig(std::string sJson);
 std::string RechargeConfig();
 

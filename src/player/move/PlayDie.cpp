@@ -9,7 +9,6 @@
 #include "foundation/Log.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
-#include "engine/startup/Placeholders.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "items/body/Body.h"
@@ -130,7 +129,7 @@ class TPlayDeathSide final : public IPlayerDeathSide {
   void SetHorseState(bool boOn) override { m_p.SetHorseState(boOn); }
   bool RunReAliveFrmMapFlag() override { return m_p.RunReAliveFrmMapFlag(); }
   void ItemDamageRevivalRing() override { m_p.Bodyt().ItemDamageRevivalRing(); }
-  void KuafuSendReAlive() override { NotPresent("cross-server player link", "SendReAlive"); }
+  void KuafuSendReAlive() override { m_p.m_kuafuManager.SendReAlive(); }
 
   // ---- run loop ----
   void GetHomePoint() override { m_p.GetHomePoint(); }

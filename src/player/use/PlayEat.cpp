@@ -16,6 +16,7 @@
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
+#include "player/kuafu/KuafuManager.h"
 #include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseEat.h"
 #include "player/use/PlayUseTexts.h"
@@ -43,7 +44,7 @@ std::int64_t NumOr0(const std::string& s) {
   return std::stoll(s);
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
+std::vector<std::string> PlayEatSplit(const std::string& s, char sep) {
   std::vector<std::string> out(1);
   for (char c : s) {
     if (c == sep)
@@ -80,7 +81,7 @@ void MoveHome(TPlayObject& p, const TGameConfig* cfg) {
 }  // namespace
 
 TPotionParams ParsePotionParams(const std::string& text) {
-  const std::vector<std::string> f = Split(text, '#');
+  const std::vector<std::string> f = PlayEatSplit(text, '#');
   auto at = [&](std::size_t i) { return i < f.size() ? NumOr0(f[i]) : 0; };
   return {at(0), at(1), static_cast<std::int32_t>(at(2)), static_cast<std::int32_t>(at(3))};
 }
@@ -178,8 +179,8 @@ bool TPlayObject::EatItems(const TItem& StdItem) {
 bool TPlayObject::UseStatusBoost(const TItem& StdItem) {
   const TPlayUseBuffs& b = PlayUseBuffs();
   bool any = false;
-  for (const std::string& entry : Split(StdItem.effectParam, '|')) {
-    const std::vector<std::string> f = Split(entry, '#');
+  for (const std::string& entry : PlayEatSplit(StdItem.effectParam, '|')) {
+    const std::vector<std::string> f = PlayEatSplit(entry, '#');
     const std::int64_t type = NumOr0(f[0]);
     if (type < 1 || type > 20 || f.size() < 2 || f[1].empty()) continue;
     const std::int64_t value = NumOr0(f[1]);
@@ -248,9 +249,11 @@ bool TPlayObject::EatUseItems(std::int32_t nShape, const TItem& StdItem) {
         Hint(*this, kMoveLater);
         return false;
       }
-      if (flag && flag->boKuafu && cfg && cfg->Runtime().nKuafuState.load() == 1) {
-        NotPresent("cross-server link", "KuafuRandomMove");
-        return false;
+      if (flag && flag->boKuafu && cfg && cfg->Runtime().nKuafuState.load() == 1 && KuafuLink() &&
+          KuafuLink()->Connected()) {
+        // The cross server moves the player on its own copy of the map.
+        m_kuafuManager.KuafuRandomMove();
+        return true;
       }
       MoveRandomHere(*this, SPACEMOVE_RANDOM);
       return true;

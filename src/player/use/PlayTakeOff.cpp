@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
@@ -125,7 +124,7 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeInd
   UseSetHookItem(*this, std->Name, avMakeIndex, color);
   FuncNpcCallEx("@TakeOff" + slotText, {copyArg});
   FuncNpcCallEx("@TakeOffEx", {copyArg, slotText, m_TakeItemName, avMakeIndex});
-  if (m_boKuafu) NotPresent("cross-server link", "SendKuafuTakeOffItem");
+  if (m_boKuafu) m_kuafuManager.SendKuafuTakeOffItem(btWhere);
   m_TakeItemName.clear();
   if (std->btRecordLog) {
     TUserItem shown;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/records/ItemHelpers.h"
@@ -158,7 +157,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
   if (displayName.empty()) displayName = std->Name;
   std::unique_ptr<TUserItem> gone = UseBagRemove(*this, item, 2, false, kUseDelLog);
   if (TUserItem* now = body.UseItem(btWhere)) UseSendAddItem(*this, *now, btWhere, 2);
-  if (m_boKuafu) NotPresent("cross-server link", "SendKuafuTakeOnItem");
+  if (m_boKuafu)
+    if (const TUserItem* worn = body.UseItem(btWhere)) m_kuafuManager.SendKuafuTakeOnItem(*worn);
   gone.reset();
 
   if (old) {

@@ -13,7 +13,6 @@
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
-#include "engine/startup/Placeholders.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/Log.h"
 #include "foundation/globals/SysVars.h"
@@ -153,7 +152,7 @@ void ActionOfSkillLevel(TNormNpc& npc, IScriptPlayer* player, const TQuestAction
     if (w.SendMagicTrain)
       w.SendMagicTrain(*p, *s);
     else
-      NotPresent("cross-server links", "SKILLLEVEL (the skill resend to the cross server)");
+      p->m_kuafuManager.SendMagicTrain(*s);
   }
   skillactions::DiyMsgSkillLevel(player, *p, m->wMagicID, before, s->btLevel);
   p->Msg().SendDelayMsg(p, RM_MAGIC_LVEXP, m->wMagicID, s->btLevel, s->btLevelUp, s->nTranPoint, "",

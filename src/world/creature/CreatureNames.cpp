@@ -90,10 +90,6 @@ std::string TBaseObject::GetShowName(bool AShowMasterName) {
   return s;
 }
 
-void IPlayerCore::SendKuafuRefMsg(std::int32_t, const std::string&) {
-  LogNotPresentOnce("cross-server link", "SendKuafuRefMsg");
-}
-
 void TBaseObject::RefShowName() {
   if (m_Player && m_Player->IsKuafu())
     m_Player->SendKuafuRefMsg(RM_USERNAME, {});

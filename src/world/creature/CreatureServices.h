@@ -126,7 +126,7 @@ class IPlayerCore {
   virtual bool KuafuRefNameColor() { return false; }
   // A player away on the cross server relays an area message there
   // (its cross-server manager's SendKuafuRefMsg) instead of to viewers here.
-  virtual void SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData);
+  virtual void SendKuafuRefMsg(std::int32_t /*nMsgID*/, const std::string& /*sData*/) {}
 
   // ---- spells and buffs ----------------------------------------------------------
   // Runs a label with arguments and a default result; the label's result.

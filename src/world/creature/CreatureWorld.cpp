@@ -47,15 +47,25 @@ std::string ICreatureWorld::MsgHint(std::int32_t nId) {
   return {};
 }
 
-bool ICreatureWorld::KuafuConnected() { return false; }
+namespace {
+TCreatureKuafu g_CreatureKuafu;  // set once at start-up, before world threads run
+}  // namespace
 
-void ICreatureWorld::KuafuSpaceMove(TBaseObject*, const std::string&, std::int32_t, std::int32_t) {
-  LogNotPresentOnce("cross-server link", "KuafuSpaceMove");
+void SetCreatureKuafu(const TCreatureKuafu& kuafu) { g_CreatureKuafu = kuafu; }
+
+bool ICreatureWorld::KuafuConnected() { return g_CreatureKuafu.Connected && g_CreatureKuafu.Connected(); }
+
+void ICreatureWorld::KuafuSpaceMove(TBaseObject* player, const std::string& sMap, std::int32_t nX, std::int32_t nY) {
+  if (g_CreatureKuafu.SpaceMove) g_CreatureKuafu.SpaceMove(player, sMap, nX, nY);
 }
 
-void ICreatureWorld::KuafuEnd(TBaseObject*) { LogNotPresentOnce("cross-server link", "KuafuEnd"); }
+void ICreatureWorld::KuafuEnd(TBaseObject* player) {
+  if (g_CreatureKuafu.End) g_CreatureKuafu.End(player);
+}
 
-void ICreatureWorld::KuafuBegin(TBaseObject*) { LogNotPresentOnce("cross-server link", "Kuafu"); }
+void ICreatureWorld::KuafuBegin(TBaseObject* player) {
+  if (g_CreatureKuafu.Begin) g_CreatureKuafu.Begin(player);
+}
 
 // The spell engine installs the cloak; bare, a creature stays seen.
 void ICreatureWorld::MagMakePrivateTransparent(TBaseObject*, std::int64_t) {}

@@ -74,6 +74,18 @@ class ICreatureWorld {
                                std::int32_t nType);
 };
 
+// The player's trips to the cross server, as the player layer installs
+// them (the default ICreatureWorld answers through these; without them no
+// trip starts and the link counts as down).
+struct TCreatureKuafu {
+  bool (*Connected)() = nullptr;
+  void (*SpaceMove)(TBaseObject* player, const std::string& sMap, std::int32_t nX, std::int32_t nY) = nullptr;
+  void (*End)(TBaseObject* player) = nullptr;
+  void (*Begin)(TBaseObject* player) = nullptr;
+};
+// Set before world threads run.
+void SetCreatureKuafu(const TCreatureKuafu& kuafu);
+
 // The installed object (a default one that logs until one is installed).
 ICreatureWorld& CreatureWorld();
 // nullptr puts the default back. Set before world threads run.

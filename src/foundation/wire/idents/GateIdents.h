@@ -89,6 +89,10 @@ inline constexpr std::int32_t GM_KUAFU_MONEYTOSERVEREX = 40082;
 inline constexpr std::int32_t GM_TO_KUAFU_OBJ = 40098;
 inline constexpr std::int32_t GM_TO_LOCAL_OBJ = 40099;
 inline constexpr std::int32_t GM_KUAFU_END = 40100;
+// The player messages of the cross-server trip: queued by the link only.
+inline constexpr bool IsKuafuQueueIdent(std::int32_t ident) {
+  return ident >= GM_KUAFU_START && ident <= GM_KUAFU_END;
+}
 inline constexpr std::int32_t GM_SPEED = 50000;
 inline constexpr std::int32_t GM_MAGIC = 50001;
 

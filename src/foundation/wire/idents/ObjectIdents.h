@@ -168,6 +168,8 @@ inline constexpr std::int32_t RM_GUILDRANK_CHANGE = 30053;
 inline constexpr std::int32_t RM_REDPOINTVAR = 30054;
 // A player's group was dissolved on another world thread: it leaves on its own.
 inline constexpr std::int32_t RM_THR_GROUPLEFT = 30055;
+// The cross-server link was lost: the player's own thread ends its trip.
+inline constexpr std::int32_t RM_KUAFU_LINKEND = 30056;
 inline constexpr std::int32_t RM_CHANGECANDLE = 31209;
 inline constexpr std::int32_t RM_THR_QUERYHUMINFO = 31210;
 inline constexpr std::int32_t RM_ONEXCHANGE = 31211;
