@@ -87,8 +87,9 @@ class TPlaceholderOther final : public IOtherServices {
   void InitTxtLuaFunc() override {}  // the script and Lua areas' relays make the tables
   void InitVariablesList() override { NotPresent("script vocabulary", "InitVariablesList"); }
   void CreateNonePlayObject() override { NotPresent("player core", "g_NonePlayObject"); }
-  // The web workers and the recharge worker are the program's (src/app).
-  void StartWorkers() override { NotPresent("web workers", "web workers, recharge"); }
+  // The web workers and the recharge worker are the program's (src/app):
+  // its relays start them and hand the call on to here.
+  void StartWorkers() override {}
   void StopWorkers() override {}
   void PaimaiRun() override {}
   void KuaFuAbilRun() override {}
