@@ -176,7 +176,11 @@ TEST_F(PlayLife, AMapChangeIsNoSecondLogin) {
   EXPECT_EQ(CountSent(gate, SM_SENDNOTICE), 1);
   EXPECT_EQ(CountSent(gate, SM_LOGON), 1);
   e->m_boKickFlag = 41;
-  ASSERT_TRUE(WaitUntil([&] { return e->Ghost(); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& s : saves.Saves())
+      if (s == "u1:quit") return true;
+    return false;
+  }));
   ASSERT_TRUE(WaitUntil([&] { return OnWorld([&] { return PlayManageOf(second)->PlayerCount() == 0; }); }));
   t.Stop();
   Free(e);
