@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "admin/console/AdminConsole.h"
 #include "app/AppParts.h"
 #include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
@@ -365,6 +366,8 @@ void WireAppParts(TServiceParts& parts) {
   WireLuaHostWorld(links, AppWebLuaAccountCheck(), AppWebLuaHttpPost());
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
+  // The administrator's forms (skill settings, ...) on the web console.
+  RegisterAdminConsole(parts);
 }
 
 }  // namespace quarn
