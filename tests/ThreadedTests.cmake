@@ -4,6 +4,7 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
+  admin/AmuletRefreshTest.cpp
   app/AppAssemblyTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
@@ -50,6 +51,7 @@ set(QUARN_THREADED_TESTS
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
+  engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp

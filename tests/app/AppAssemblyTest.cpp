@@ -22,7 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "admin/console/AdminConsole.h"
+#include "admin/skill/SkillConfigForm.h"
 #include "app/AppParts.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "companions/hero/HeroWorld.h"
 #include "database/worker/DbSort.h"
 #include "engine/startup/FrmMain.h"
@@ -458,6 +461,35 @@ TEST_F(AppAssembly, WebWorkersRunAndTheirSeamsReachThem) {
 
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The administrator's forms on the web console: the generic page and the
+// form endpoints are routes, the menu lists the skill form, and the skill
+// form's amulet refresh reaches the world's own threads.
+TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::set<std::string> routes;
+  for (const TConsoleRoute& r : ConsoleRoutes()) routes.insert(r.method + " " + r.path + (r.page ? " (page)" : ""));
+  for (const char* want : {"GET /form (page)", "POST /api/form/open", "POST /api/form/state", "POST /api/form/page",
+                           "POST /api/form/change", "POST /api/form/press", "POST /api/form/answer",
+                           "POST /api/form/close"})
+    EXPECT_TRUE(routes.count(want)) << want;
+  bool listed = false;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+    listed = listed || (e.id == "form:skill" && e.caption == "技能设置" && e.page == "/form?form=skill");
+  EXPECT_TRUE(listed);
+
+  const TAdminReply open = AdminFormRequest("open", R"({"form":"skill"})", "assembly");
+  ASSERT_EQ(open.status, 200) << open.body;
+  auto* form = dynamic_cast<TSkillConfigForm*>(AdminFormModel("skill"));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->AmuletSeams().threads && form->AmuletSeams().forEachOwnPlayer && form->AmuletSeams().send);
+  const std::size_t threads = world->parts.World->WorldThreads().size();
+  EXPECT_GT(threads, 0u);
+  EXPECT_EQ(form->AmuletSeams().threads().size(), threads);
+  const std::string lease = nlohmann::json::parse(open.body)["lease"];
+  EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
+            200);
 }
 
 }  // namespace

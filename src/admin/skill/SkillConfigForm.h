@@ -90,6 +90,8 @@ class TSkillConfigForm final : public IAdminForm {
   // then write nothing (opening and page loads never change a live value).
   bool Loading() const { return m_loading > 0; }
 
+  const TAmuletRefreshSeams& AmuletSeams() const { return m_amulets; }
+
   // The general page "技能参数": its bindings in load order.
   static std::span<const TBinding> GeneralPageBindings();
   void ts1Show();
