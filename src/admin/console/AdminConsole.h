@@ -13,7 +13,7 @@
 
 namespace quarn {
 
-class TServiceParts;
+struct TServiceParts;
 
 struct TAdminFormDef {
   std::string id;       // "skill": the menu entry is "form:skill"

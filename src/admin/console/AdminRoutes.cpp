@@ -1,5 +1,7 @@
 // The endpoints of the console forms: leases, the form model's requests
 // and their answers (the controls that changed and the open dialogs).
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -96,14 +98,15 @@ json WholeForm(IAdminForm& f) {
 }
 
 // The answer of a request that ran a handler: what changed, the dialogs.
-json Changes(IAdminForm& f) {
+json Changes(IAdminForm& f, bool pagesToo) {
   TForm& form = f.Form();
   json changed = json::array();
   for (const std::string& name : form.TakeChanged())
     if (const TControl* c = form.Find(name)) changed.push_back(ControlJson(form, *c));
   // A page switch changes what shows: the pages' showing flags follow.
-  for (const auto& c : form.Controls())
-    if (c->kind == TCtlKind::Page) changed.push_back(ControlJson(form, *c));
+  if (pagesToo)
+    for (const auto& c : form.Controls())
+      if (c->kind == TCtlKind::Page) changed.push_back(ControlJson(form, *c));
   return {{"ok", true}, {"changed", std::move(changed)}, {"dialogs", DialogsJson(form)}};
 }
 
@@ -134,7 +137,7 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
     case TCtlKind::Spin:
       if (value != body.end() && value->is_number_integer()) {
         const std::int64_t v = value->get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) {
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
           form.CommitSpinText(c.name, "");  // not a 32-bit value: reads as the minimum
           return true;
         }
@@ -272,7 +275,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
       return AdminError(400, "unknown request");
     }
   }
-  json j = Changes(f);
+  json j = Changes(f, op == "page" || op == "answer");
   if (f.FailStatus()) {
     j["ok"] = false;
     j["error"] = f.FailText();
@@ -344,7 +347,8 @@ void RegisterAdminFormRoutes() {
                             return TConsoleReply{r.status, std::move(r.body)};
                           }});
   }
-  RegisterConsoleLeaseVoider([](const std::string& why) { VoidAdminLeases(why); });
+  static std::once_flag voider;
+  std::call_once(voider, [] { RegisterConsoleLeaseVoider([](const std::string& why) { VoidAdminLeases(why); }); });
 }
 
 }  // namespace quarn

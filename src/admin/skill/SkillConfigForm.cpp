@@ -165,6 +165,34 @@ bool TSkillConfigForm::SavePage(const std::string& button, const std::vector<TSk
   return true;
 }
 
+void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* saveButton) {
+  ++m_loading;
+  try {
+    LoadBindings(Form(), page, false);
+  } catch (...) {
+    --m_loading;
+    throw;
+  }
+  --m_loading;
+  Form().SetEnabled(saveButton, false);
+  boModValued = false;
+}
+
+void TSkillConfigForm::WriteLive(std::span<const TBinding> page, const TBinding& b) {
+  if (Loading() || !b.liveWrite || b.target != TBindTarget::Setting) return;
+  const TControl* c = Form().Find(b.control);
+  const TGameConfig* cur = g_DataConfig.Get();
+  if (!c || !cur) return;
+  const std::int64_t v = BoundValue(Form(), page, b);
+  if (b.kind == TCtlKind::Combo && v < 0) return;  // no item: nothing to write
+  const std::int64_t old = b.field.get(*cur);
+  const bool ok = g_DataConfig.Modify([&](TGameConfig& cfg) { b.field.set(cfg, v); });
+  const std::int64_t now = g_DataConfig.Get() ? b.field.get(*g_DataConfig.Get()) : old;
+  LogWrite(b.control, std::string(b.field.name) + " " + std::to_string(old), std::to_string(now),
+           ok ? "in force" : "failed: no settings");
+  if (!ok) Fail(500, "the settings could not be changed");
+}
+
 void TSkillConfigForm::MarkPage(const char* saveButton) {
   Form().SetEnabled(saveButton, true);
   boModValued = true;

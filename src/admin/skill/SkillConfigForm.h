@@ -7,8 +7,10 @@
 // tree are data.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +94,14 @@ class TSkillConfigForm final : public IAdminForm {
 
   const TAmuletRefreshSeams& AmuletSeams() const { return m_amulets; }
 
+  // The page load of the protocol: the page's controls from the stores
+  // (written-on-change handlers write nothing meanwhile), then the save
+  // button disabled and the mark cleared.
+  void PageLoad(std::span<const TBinding> page, const char* saveButton);
+  // A written-on-change handler: the field is published at once and logged
+  // (nothing while a page load fills the controls).
+  void WriteLive(std::span<const TBinding> page, const TBinding& b);
+
   // The general page "技能参数": its bindings in load order.
   static std::span<const TBinding> GeneralPageBindings();
   void ts1Show();
@@ -99,8 +109,6 @@ class TSkillConfigForm final : public IAdminForm {
  private:
   void FormCreate();
   void BuildGeneralPage();
-  // A written-on-change handler: the field is published at once and logged.
-  void WriteLive(const TBinding& b);
   void MarkPage(const char* saveButton);
 
   TAmuletRefreshSeams m_amulets;

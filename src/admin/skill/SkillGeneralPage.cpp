@@ -94,7 +94,7 @@ void TSkillConfigForm::BuildGeneralPage() {
     c.typable = look.typable;
     if (b->kind == TCtlKind::Combo) c.items = {"穿戴", "背包", "无"};
     c.onChange = [this, b] {
-      WriteLive(*b);
+      WriteLive(kSkillGeneralBindings, *b);
       MarkPage("ButtonSkillSave");
     };
     f.Add(std::move(c));
@@ -104,7 +104,7 @@ void TSkillConfigForm::BuildGeneralPage() {
   const TBinding* nt = FindBinding(kSkillGeneralBindings, "Quarn_Skill121_NoThrough");
   TControl c{.name = nt->control, .kind = TCtlKind::Check, .parent = "tsMiaoying", .caption = "无视穿透"};
   c.onChange = [this, nt] {
-    WriteLive(*nt);
+    WriteLive(kSkillGeneralBindings, *nt);
     boModValued = true;
   };
   f.Add(std::move(c));
@@ -112,28 +112,7 @@ void TSkillConfigForm::BuildGeneralPage() {
   f.At("ts1").onShow = [this] { ts1Show(); };
 }
 
-void TSkillConfigForm::ts1Show() {
-  ++m_loading;
-  LoadBindings(Form(), kSkillGeneralBindings, false);
-  --m_loading;
-  Form().SetEnabled("ButtonSkillSave", false);
-  boModValued = false;
-}
-
-void TSkillConfigForm::WriteLive(const TBinding& b) {
-  if (Loading() || !b.liveWrite || b.target != TBindTarget::Setting) return;
-  const TControl* c = Form().Find(b.control);
-  const TGameConfig* cur = g_DataConfig.Get();
-  if (!c || !cur) return;
-  const std::int64_t v = BoundValue(Form(), kSkillGeneralBindings, b);
-  if (b.kind == TCtlKind::Combo && v < 0) return;  // no item: nothing to write
-  const std::int64_t old = b.field.get(*cur);
-  const bool ok = g_DataConfig.Modify([&](TGameConfig& cfg) { b.field.set(cfg, v); });
-  const std::int64_t now = g_DataConfig.Get() ? b.field.get(*g_DataConfig.Get()) : old;
-  LogWrite(b.control, std::string(b.field.name) + " " + std::to_string(old), std::to_string(now),
-           ok ? "in force" : "failed: no settings");
-  if (!ok) Fail(500, "the settings could not be changed");
-}
+void TSkillConfigForm::ts1Show() { PageLoad(kSkillGeneralBindings, "ButtonSkillSave"); }
 
 void TSkillConfigForm::ButtonSkillSaveClick() { SavePage("ButtonSkillSave", {}, true, nMagicSkill); }
 
