@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "admin/console/AdminConsole.h"
+#include "admin/form/FormLease.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "config/ConfigStore.h"
 #include "magic/skillcfg/SkillCfgManager.h"
@@ -184,7 +185,8 @@ TEST_F(SkillFormTest, LeavingAMarkedPageAsksAndTheAnswerDecides) {
     EXPECT_TRUE(f.UserSelectPage(pc.name, to)) << pc.name;
     EXPECT_TRUE(f.Dialogs().empty());
     f.SetActivePage(pc.name, from);
-    f.SetValue("seEditMagicAttackRage", 12);  // marks
+    // A real change marks (the value in force may be 12 already).
+    f.SetValue("seEditMagicAttackRage", f.At("seEditMagicAttackRage").value == 12 ? 13 : 12);
     ASSERT_TRUE(form.boModValued);
     EXPECT_FALSE(f.UserSelectPage(pc.name, to)) << pc.name;
     ASSERT_EQ(f.Dialogs().size(), 1u) << pc.name;
@@ -274,8 +276,9 @@ TEST_F(SkillFormTest, SaveRefreshesTheAmuletCountsOnlyWhenOneChanged) {
 }
 
 TEST_F(SkillFormTest, AFailedWriteAnswersFiveHundredAndThePageStaysMarked) {
-  // The skill file's folder does not exist: its write fails.
-  TSkillCfgManager broken((dir / "missing" / "SkillConfig.conf").string());
+  // The skill file's name is taken by a folder: its write fails.
+  std::filesystem::create_directories(dir / "taken" / "SkillConfig.conf");
+  TSkillCfgManager broken((dir / "taken" / "SkillConfig.conf").string());
   g_SkillCfgManager.store(&broken);
   RegisterTestForm("skill-failing");
   const json open = Ask("open", {{"form", "skill-failing"}});

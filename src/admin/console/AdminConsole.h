@@ -9,7 +9,6 @@
 #include <string>
 
 #include "admin/form/AdminForm.h"
-#include "admin/form/FormLease.h"
 
 namespace quarn {
 

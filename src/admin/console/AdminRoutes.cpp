@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "admin/console/AdminConsole.h"
+#include "admin/form/FormLease.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
