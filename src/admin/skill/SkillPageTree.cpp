@@ -169,7 +169,7 @@ std::span<const TSkillRestoreDef> SkillRestoreTable(TSkillRestore t) {
 }
 
 bool SkillRestoreHandlerOf(std::string_view page, TSkillRestore& out) {
-  // TT first: its "瞬息移动" also stands in the OW table, but its button is TT's.
+  // The tables in order: "瞬息移动" stands in TT and OW; its button is TT's.
   for (TSkillRestore t : {TSkillRestore::SM, TSkillRestore::TT, TSkillRestore::OW})
     for (const TSkillRestoreDef& d : SkillRestoreTable(t))
       if (page == d.page) {
