@@ -33,7 +33,7 @@ const r=await j('/api/command',{method:'POST',headers:Object.assign({'Content-Ty
 body:JSON.stringify({command:c.id,confirm:conf})});alert((r.ok?'':'FAILED: ')+r.message);}
 j('/api/menu').then(m=>{const d=document.getElementById('menu');for(const c of m){const b=document.createElement('button');
 b.textContent=c.caption;b.onclick=()=>run(c);d.appendChild(b);}});
-j('/api/pages').then(p=>{const d=document.getElementById('pages');for(const u of p){if(u=='/gamecmd')continue;
+j('/api/pages').then(p=>{const d=document.getElementById('pages');for(const u of p){if(u=='/gamecmd'||u=='/form')continue;
 const a=document.createElement('a');a.href=u;a.textContent=u;d.appendChild(a);}});
 setInterval(()=>{status();log();},2000);status();log();
 </script></body></html>)HTML";
