@@ -102,7 +102,7 @@ void TSkillConfigForm::BuildGeneralPage() {
   // The check box of "妙影无踪" that this page loads; its own handler
   // writes its field at once.
   const TBinding* nt = FindBinding(kSkillGeneralBindings, "Quarn_Skill121_NoThrough");
-  TControl c{.name = nt->control, .kind = TCtlKind::Check, .parent = "tsMiaoying", .caption = "无视穿透"};
+  TControl c{.name = nt->control, .kind = TCtlKind::Check, .parent = "tsMiaoying"};
   c.onChange = [this, nt] {
     WriteLive(kSkillGeneralBindings, *nt);
     boModValued = true;
