@@ -113,7 +113,7 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 1
-    server_bin, sample = sys.argv[1], sys.argv[2]
+    server_bin, sample = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     chromium = shutil.which("chromium") or ("/usr/bin/chromium" if os.path.exists("/usr/bin/chromium") else None)
     if not chromium:
         print("SKIPPED: chromium is not installed (scripts/setup.sh installs Debian's chromium)")
