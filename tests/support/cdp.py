@@ -173,6 +173,7 @@ def main():
             value = ("(document.body&&document.body.dataset.ready=='1'&&document.getElementById('c_seEditMagicAttackRage'))"
                      "?document.getElementById('c_seEditMagicAttackRage').value:null")
             shown = wait_for("the form", lambda: browser.eval(value))
+            print("form shown after %.1f s" % (time.monotonic() - started))
             if shown != "8":
                 raise RuntimeError("魔法攻击范围限制 shows %r, not 8" % shown)
             browser.eval("document.getElementById('c_seEditMagicAttackRage_up').click()")
@@ -185,6 +186,7 @@ def main():
             browser.eval("document.getElementById('formClose').click()")
             wait_for("the close", lambda: True if browser.eval(
                 "document.getElementById('msg').textContent") == "已关闭" else None)
+            print("saved and closed after %.1f s" % (time.monotonic() - started))
             browser.call("Page.navigate", {"url": url})
             wait_for("the form again", lambda: True if browser.eval(value) == "9" else None)
         finally:
