@@ -153,6 +153,7 @@ set(QUARN_THREADED_TESTS
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
   links/KuafuTripRealLinkTest.cpp
+  links/TongClientTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

@@ -1,0 +1,131 @@
+// The key store's records and frames as bytes: the write record's fields
+// and cuts, the read request's text per scope, the frame header, and the
+// read answers that must be dropped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/wire/ZipMsgObj.h"
+#include "foundation/wire/idents/GameConstants.h"
+#include "links/tong/TongRecords.h"
+#include "support/TongStoreDouble.h"
+
+namespace quarn {
+namespace {
+
+std::string TongRecBytes(const TTongSynVar& rec) { return std::string(reinterpret_cast<const char*>(&rec), sizeof rec); }
+
+// The write record, packed and read back, holds the fields at their offsets
+// with the cuts applied; everything else is zero.
+TEST(TongRecords, WriteRecordHoldsTheCutFieldsAtTheirOffsets) {
+  struct Case {
+    const char* name;
+    TTongWrite w;
+    std::string key, user, account;
+    std::int32_t nLen;
+  };
+  const std::string k60(60, 'k'), u60(60, 'u'), a210(210, 'a'), v9000(9000, 'v');
+  const std::vector<Case> cases = {
+      {"a 9,000-byte value is cut to 8,000", {"key", v9000, "", "", 3, 0}, "key", "", "", 8000},
+      {"an empty value", {"key", "", "", "", 4, 0}, "key", "", "", 0},
+      {"a 60-byte key is cut to 50", {k60, "v", "", "", 5, 0}, k60.substr(0, 50), "", "", 1},
+      {"character scope: the user id, cut to 50", {"key", "v", u60, "acc", 6, 1}, "key", u60.substr(0, 50), "", 1},
+      {"account scope: the account, cut to 200", {"key", "v", "usr", a210, 7, 2}, "key", "", a210.substr(0, 200), 1},
+      {"server scope leaves both ids empty", {"key", "v", "usr", "acc", 8, 0}, "key", "", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTongSynVar rec;
+    std::memset(&rec, 0x5A, sizeof rec);
+    FillTongSynVar(c.w, rec);
+    std::string plain;
+    const std::string packed = PackTongSynVar(rec);
+    ASSERT_TRUE(ZlibInflate(packed.data(), packed.size(), 1 << 20, plain));
+    ASSERT_EQ(plain.size(), 8316u);
+    const std::string expected = test::TongDoubleVarRecord(c.key, c.user, c.account, c.w.sValue.substr(0, 8000),
+                                                           c.w.nIndex, static_cast<std::uint8_t>(c.w.nType));
+    EXPECT_EQ(plain, expected);
+    EXPECT_EQ(rec.nLen, c.nLen);
+    EXPECT_EQ(TongRecBytes(rec), expected);
+  }
+}
+
+TEST(TongRecords, ReadTextPerScopeWithTheKeyCutTo50) {
+  struct Case {
+    std::string key;
+    std::int32_t scope;
+    std::string id, text;
+  };
+  const std::string k60(60, 'k');
+  const std::vector<Case> cases = {
+      {"key", 0, "ignored", "key"},
+      {"key", 1, "u1", "key&u1"},
+      {"key", 2, "acc", "key&acc"},
+      {k60, 0, "", k60.substr(0, 50)},
+      {k60, 1, "u1", k60.substr(0, 50) + "&u1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TongReadText(c.key, c.scope, c.id), c.text) << c.key << " " << c.scope;
+}
+
+TEST(TongRecords, FrameHeaderBytesAndTextBodies) {
+  const std::string f = MakeTongTextFrame(3002, 11, 22, 0x1122334455LL, 2, "abc");
+  ASSERT_EQ(f.size(), 56u + 4u);
+  auto at = [&](std::size_t off, std::size_t n) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, f.data() + off, n);
+    return v;
+  };
+  EXPECT_EQ(at(0, 4), GATECODE);
+  EXPECT_EQ(at(8, 8), 0u);  // nHandle
+  EXPECT_EQ(at(16, 2), 3002u);
+  EXPECT_EQ(at(20, 4), 11u);
+  EXPECT_EQ(at(24, 4), 22u);
+  EXPECT_EQ(at(32, 8), 0x1122334455ULL);
+  EXPECT_EQ(at(40, 8), 2u);
+  EXPECT_EQ(at(48, 4), 4u);  // the zero is counted
+  EXPECT_EQ(f.substr(56), std::string("abc\0", 4));
+  // An empty text sends no body.
+  const std::string e = MakeTongTextFrame(3008, 1, 2, 0, 0, "");
+  ASSERT_EQ(e.size(), 56u);
+  EXPECT_EQ(LoadHead<TQMsgHeader>(e.data()).nLength, 0);
+}
+
+// Read answers a peer may send wrong: each is dropped with its reason.
+TEST(TongRecords, UnsoundReadAnswersAreDropped) {
+  using test::TongDoublePack;
+  using test::TongDoubleVarRecord;
+  struct Case {
+    const char* name;
+    std::string body;
+    TTongReadFault fault;
+  };
+  const std::string good = TongDoubleVarRecord("k", "", "", "v", 1, 0);
+  const std::vector<Case> cases = {
+      {"empty", "", TTongReadFault::Empty},
+      {"not zlib", "garbage!", TTongReadFault::Inflate},
+      {"a record one byte over", TongDoublePack(good + "x"), TTongReadFault::Inflate},
+      {"a shorter record", TongDoublePack(good.substr(0, 8000)), TTongReadFault::Short},
+      {"value length 8,001", TongDoublePack(TongDoubleVarRecord("k", "", "", "v", 1, 0, 8001)),
+       TTongReadFault::BadLength},
+      {"value length -1", TongDoublePack(TongDoubleVarRecord("k", "", "", "v", 1, 0, -1)), TTongReadFault::BadLength},
+  };
+  for (const Case& c : cases) {
+    TTongVarMsg msg;
+    EXPECT_EQ(ReadTongAnswer(reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size(), msg), c.fault)
+        << c.name;
+  }
+  const std::string packed = TongDoublePack(TongDoubleVarRecord("key", "u1", "", "value", 9, 1));
+  TTongVarMsg msg;
+  ASSERT_EQ(ReadTongAnswer(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size(), msg),
+            TTongReadFault::None);
+  EXPECT_EQ(msg.sVarName, "key");
+  EXPECT_EQ(msg.sUserID, "u1");
+  EXPECT_EQ(msg.sValue, "value");
+  EXPECT_EQ(msg.nIndex, 9);
+  EXPECT_EQ(msg.nType, 1);
+}
+
+}  // namespace
+}  // namespace quarn
