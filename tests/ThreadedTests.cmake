@@ -95,6 +95,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
+  engine/SampleWorldTongTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp

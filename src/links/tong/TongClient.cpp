@@ -307,6 +307,9 @@ void TTongClient::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPar
 void TTongClient::OnRun() { Run(); }
 
 std::int64_t TTongClient::RunDueIn() {
+  // Off: the setting is looked at again one check period on (the tick does
+  // nothing meanwhile).
+  if (!m_env.Allowed || !m_env.Allowed()) return static_cast<std::int64_t>(kTongCheckMs);
   const std::uint64_t now = GetTickCount64();
   std::uint64_t due = kTongCheckMs - std::min<std::uint64_t>(TickSince(now, m_checkTime), kTongCheckMs);
   if (m_refHttp) {
