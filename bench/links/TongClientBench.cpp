@@ -5,10 +5,8 @@
 // alone, per write.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "links/tong/TongClient.h"
 #include "links/tong/TongRecords.h"
@@ -31,8 +29,7 @@ void BM_TongWritesSentOverTheLink(benchmark::State& state) {
     state.SkipWithError("the key-store double saw no connection");
     return;
   }
-  for (int i = 0; i < 10000 && !client.Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!client.Connected()) {
+  if (!client.AwaitLink(true, 10000)) {
     state.SkipWithError("the link did not come up");
     return;
   }

@@ -476,8 +476,7 @@ TEST_F(AppAssembly, ZoneInterconnectClientIsMadeAndTheScriptsDoorReachesIt) {
   TongStoreDouble store;
   client->Open("127.0.0.1", store.Port());
   ASSERT_TRUE(store.AwaitAccepts(1));
-  for (int i = 0; i < 30000 && !client->Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(client->Connected());
+  ASSERT_TRUE(client->AwaitLink(true, 30000));
   AppTongDoor()->SendReadKey("assembly", 4);
   std::optional<TongDoubleFrame> f = store.NextFrameOf(3002);
   ASSERT_TRUE(f.has_value());

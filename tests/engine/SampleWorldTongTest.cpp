@@ -55,8 +55,12 @@ class SampleWorldTong : public SampleWorldE2E {
     world.dir.Write("!Setup.txt", setup);
     // A grocer page that writes and reads a key, and the function script's
     // answer label.
+    std::string grocerPage = world.dir.Read("Envir/Market_Def/Grocer-0.txt");
+    const std::string lastLink = "<平台称号/@titleshow>";
+    if (const std::size_t at = grocerPage.find(lastLink); at != std::string::npos)
+      grocerPage.insert(at + lastLink.size(), "  <键值/@tongkey>");
     world.dir.Write("Envir/Market_Def/Grocer-0.txt",
-                    world.dir.Read("Envir/Market_Def/Grocer-0.txt") +
+                    grocerPage +
                         "\r\n[@tongkey]\r\n#ACT\r\nTONGWRITEKEY 0 x 1 e2ekey e2evalue\r\nTONGREADKEY 0 1 x e2ekey\r\n"
                         "#SAY\r\nTongAsked\\ \\\r\n<返回/@main>\r\n");
     world.dir.Write("Envir/Market_Def/QFunction-0.txt",

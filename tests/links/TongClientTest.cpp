@@ -139,10 +139,7 @@ class TongClientTest : public ::testing::Test {
     for (int i = 0; i < 3000 && client->Stats().GateAnswers < n; ++i) Barrier();
     ASSERT_EQ(client->Stats().GateAnswers, n);
   }
-  void AwaitConnected() {
-    for (int i = 0; i < 3000 && !client->Connected(); ++i) Barrier();
-    ASSERT_TRUE(client->Connected());
-  }
+  void AwaitConnected() { ASSERT_TRUE(client->AwaitLink(true, 30000)); }
   // Returns once the worker has handled everything posted before and run
   // its tick at least once since.
   void Barrier() {
@@ -367,8 +364,7 @@ TEST_F(TongClientTest, TheTickKeepsTheLinkAliveAndMakesItAgain) {
   // A cut: made again at the next check.
   store.Cut();
   ASSERT_TRUE(store.AwaitClosed());
-  for (int i = 0; i < 3000 && client->Connected(); ++i) Barrier();
-  ASSERT_FALSE(client->Connected());
+  ASSERT_TRUE(client->AwaitLink(false, 30000));
   clock.Advance(kTongCheckMs + 1);
   ASSERT_TRUE(store.AwaitAccepts(2));
   AwaitConnected();
@@ -376,7 +372,7 @@ TEST_F(TongClientTest, TheTickKeepsTheLinkAliveAndMakesItAgain) {
   allowed = false;
   store.Cut();
   ASSERT_TRUE(store.AwaitClosed());
-  for (int i = 0; i < 3000 && client->Connected(); ++i) Barrier();
+  ASSERT_TRUE(client->AwaitLink(false, 30000));
   const std::uint64_t connects = client->Stats().Connects;
   for (int i = 0; i < 3; ++i) {
     clock.Advance(kTongCheckMs + 1);

@@ -1,6 +1,7 @@
 #include "links/tong/TongClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -41,12 +42,12 @@ TTongClient::TTongClient(TTongClientEnv env)
   TTcpClient::TCallbacks cb;
   cb.OnConnect = [this](bool ok) {
     if (!ok) return;
-    m_connected.store(true);
+    SetConnected(true);
     PostMsg(TM_TONG_LINKUP);
     OutDebugLog("TQ ok");
   };
   cb.OnDisconnect = [this] {
-    m_connected.store(false);
+    SetConnected(false);
     OutDebugLog("TQ no");
   };
   cb.OnRead = [this](std::string&& bytes) {
@@ -71,7 +72,7 @@ void TTongClient::Shutdown() {
   m_jobs.Stop();
   m_open.store(false);
   m_socket.Shutdown();
-  m_connected.store(false);
+  SetConnected(false);
   // Handles (and frees) what is still queued.
   Stop();
 }
@@ -111,7 +112,7 @@ void TTongClient::Connect() {
     port = m_nPort;
   }
   m_socket.Close();
-  m_connected.store(false);
+  SetConnected(false);
   m_connects.fetch_add(1);
   m_socket.Connect(addr, port);
   m_open.store(true);
@@ -120,7 +121,21 @@ void TTongClient::Connect() {
 void TTongClient::Close() {
   m_open.store(false);
   m_socket.Close();
-  m_connected.store(false);
+  SetConnected(false);
+}
+
+void TTongClient::SetConnected(bool up) {
+  {
+    std::lock_guard<std::mutex> g(m_linkMu);
+    m_connected.store(up);
+  }
+  m_linkCv.notify_all();
+}
+
+bool TTongClient::AwaitLink(bool up, int limitMs) {
+  std::unique_lock<std::mutex> g(m_linkMu);
+  m_linkCv.wait_for(g, std::chrono::milliseconds(limitMs), [&] { return m_connected.load() == up; });
+  return m_connected.load() == up;
 }
 
 bool TTongClient::Live() const { return m_connected.load() && !m_closing.load(); }
@@ -340,7 +355,7 @@ void TTongClient::Run() {
     Connect();
   } else if (connected) {
     m_socket.Close();
-    m_connected.store(false);
+    SetConnected(false);
   }
 }
 
@@ -358,7 +373,7 @@ void TTongClient::ExecBuffers(const std::string& block) {
       m_breaks.fetch_add(1);
       m_splitter.Reset();
       m_socket.Close();
-      m_connected.store(false);
+      SetConnected(false);
       m_checkTime = GetTickCount64();
     }
   } catch (const std::exception& e) {

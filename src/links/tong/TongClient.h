@@ -11,6 +11,7 @@
 // link every 5 s and repeats a refused gate query after 10 s, all only
 // while the zone interconnect is allowed.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ class TTongClient final : public TThreadPool {
   void Connect();
   void Close();
   bool Connected() const { return m_connected.load(); }
+  // Waits until the link is up (or down), at most limitMs; the state then.
+  bool AwaitLink(bool up, int limitMs);
   bool Opened() const { return m_open.load(); }
 
   // Requests (any thread); dropped without a live link.
@@ -133,7 +136,11 @@ class TTongClient final : public TThreadPool {
   TTcpClient m_socket{"TongClient"};
   TFrameSplitter m_splitter;
   TTongFileJobs m_jobs;
+  void SetConnected(bool up);
+
   std::atomic<bool> m_connected{false};
+  std::mutex m_linkMu;
+  std::condition_variable m_linkCv;
   std::atomic<bool> m_open{false};
   std::atomic<bool> m_closing{false};
   std::mutex m_addrMu;
