@@ -275,7 +275,7 @@ TEST_F(TongClientTest, ReceivedBytesAreSplitIntoFrames) {
 // again at the next check, 5 s on.
 TEST_F(TongClientTest, ALengthPastTheBoundClosesTheLinkUntilTheNextCheck) {
   Link();
-  CaptureLog log;
+  test::CaptureLog log;
   store.Send(TongHead(TQSM_GETKEYLIST, 0, 0, 0, "", static_cast<std::int32_t>(kTongMaxBody) + 1));
   ASSERT_TRUE(store.AwaitClosed());
   Barrier();
@@ -338,7 +338,7 @@ TEST_F(TongClientTest, AnswersAreRoutedByScope) {
   // Reaching nobody: an offline character, an unknown scope, a record
   // whose value length passes 8,000, a shorter record, a cut acknowledgement,
   // an ident of no answer.
-  CaptureLog log;
+  test::CaptureLog log;
   const std::size_t before = Seen().size();
   store.Send(read("k", "gone", "", "v", 1, 1) + ack("k", "gone", "", 1, 1, 0) + read("k", "", "", "v", 1, 9) +
              TongAnswer(TQSM_READKEY, 0, 0, 0, TongDoublePack(TongDoubleVarRecord("k", "", "", "v", 1, 0, 8001))) +
@@ -399,7 +399,7 @@ TEST_F(TongClientTest, GateAnswersOpenTheLinkOrAskAgainIn10s) {
     if (answer == 2) return test::THttpTestReply::Body(R"({"Code":200,"IP":"127.0.0.1"})");
     return test::THttpTestReply::Body(R"({"Code":200,"IP":"127.0.0.1:)" + std::to_string(store.Port()) + "\"}");
   });
-  CaptureLog log;
+  test::CaptureLog log;
   client->GetGateInfo();
   AwaitGateAnswers(1);
   // 404: asked again after 10 s, not before.

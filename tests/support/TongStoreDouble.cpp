@@ -78,14 +78,14 @@ std::string MakeTongDoubleFrame(const TQMsgHeader& head, std::string_view body) 
 
 std::string TongDoubleVarRecord(std::string_view key, std::string_view userId, std::string_view account,
                                 std::string_view value, std::int32_t nIndex, std::uint8_t nType,
-                                std::int32_t nLenOverride) {
+                                std::optional<std::int32_t> nLenOverride) {
   std::string rec(kTongDoubleVarSize, '\0');
   TongDoublePut(rec, 0, 50, key);
   TongDoublePut(rec, 51, 50, userId);
   TongDoublePut(rec, 102, 200, account);
   const std::size_t n = std::min<std::size_t>(value.size(), 8000);
   std::memcpy(rec.data() + 303, value.data(), n);
-  TongDoubleStore<std::int32_t>(rec, 8304, nLenOverride >= 0 ? nLenOverride : static_cast<std::int32_t>(n));
+  TongDoubleStore<std::int32_t>(rec, 8304, nLenOverride.value_or(static_cast<std::int32_t>(n)));
   TongDoubleStore<std::int32_t>(rec, 8308, nIndex);
   rec[8312] = static_cast<char>(nType);
   return rec;

@@ -31,7 +31,7 @@ std::string MakeTongDoubleFrame(const TQMsgHeader& head, std::string_view body);
 // acknowledgement.
 std::string TongDoubleVarRecord(std::string_view key, std::string_view userId, std::string_view account,
                                 std::string_view value, std::int32_t nIndex, std::uint8_t nType,
-                                std::int32_t nLenOverride = -1);
+                                std::optional<std::int32_t> nLenOverride = std::nullopt);
 std::string TongDoubleAck(std::string_view key, std::string_view userId, std::string_view account,
                           std::int32_t nIndex, std::uint8_t nType);
 // The zlib stream of bytes / the bytes of a zlib stream (empty on failure).
