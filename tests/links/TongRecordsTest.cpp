@@ -2,6 +2,7 @@
 // and cuts, the read request's text per scope, the frame header, and the
 // read answers that must be dropped.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -49,6 +50,22 @@ TEST(TongRecords, WriteRecordHoldsTheCutFieldsAtTheirOffsets) {
     EXPECT_EQ(plain, expected);
     EXPECT_EQ(rec.nLen, c.nLen);
     EXPECT_EQ(TongRecBytes(rec), expected);
+  }
+}
+
+// The packing stream a thread keeps gives, record after record, the bytes
+// of a fresh zlib stream at the default level.
+TEST(TongRecords, EachPackedRecordIsTheStreamOfAFreshPacker) {
+  for (const char* value : {"first value", "", "a second, longer value of the next write"}) {
+    TTongSynVar rec;
+    FillTongSynVar({"key", value, "", "", 1, 0}, rec);
+    uLongf n = compressBound(sizeof rec);
+    std::string fresh(n, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(fresh.data()), &n, reinterpret_cast<const Bytef*>(&rec), sizeof rec,
+                        Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    fresh.resize(n);
+    EXPECT_EQ(PackTongSynVar(rec), fresh) << value;
   }
 }
 

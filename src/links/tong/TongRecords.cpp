@@ -33,13 +33,34 @@ void FillTongSynVar(const TTongWrite& w, TTongSynVar& rec) {
   rec.nType = static_cast<std::uint8_t>(w.nType);
 }
 
+namespace {
+
+// One packing stream per sending thread, reset for each record: a fresh
+// stream per write would allocate (and the system clear) some 270 KiB each
+// time, most of a write's cost. The bytes are those of a fresh stream.
+struct TTongDeflater {
+  z_stream zs{};
+  bool ok = false;
+  TTongDeflater() { ok = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+  ~TTongDeflater() {
+    if (ok) deflateEnd(&zs);
+  }
+  TTongDeflater(const TTongDeflater&) = delete;
+  TTongDeflater& operator=(const TTongDeflater&) = delete;
+};
+
+}  // namespace
+
 std::string PackTongSynVar(const TTongSynVar& rec) {
-  uLongf n = compressBound(sizeof rec);
-  std::string out(n, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(&rec), sizeof rec,
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw std::runtime_error("zlib compress failed");
-  out.resize(n);
+  thread_local TTongDeflater d;
+  if (!d.ok || deflateReset(&d.zs) != Z_OK) throw std::runtime_error("zlib stream not ready");
+  std::string out(deflateBound(&d.zs, sizeof rec), '\0');
+  d.zs.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(&rec));
+  d.zs.avail_in = sizeof rec;
+  d.zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  d.zs.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&d.zs, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib compress failed");
+  out.resize(d.zs.total_out);
   return out;
 }
 
