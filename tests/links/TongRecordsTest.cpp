@@ -10,6 +10,7 @@
 
 #include "foundation/wire/ZipMsgObj.h"
 #include "foundation/wire/idents/GameConstants.h"
+#include "links/tong/TongFileJobs.h"
 #include "links/tong/TongRecords.h"
 #include "support/TongStoreDouble.h"
 
@@ -142,6 +143,68 @@ TEST(TongRecords, UnsoundReadAnswersAreDropped) {
   EXPECT_EQ(msg.sValue, "value");
   EXPECT_EQ(msg.nIndex, 9);
   EXPECT_EQ(msg.nType, 1);
+}
+
+// The gate service's answer: a JSON object with "Code" and "IP"; anything
+// else ends the query without a result. The host is cut at the first ":".
+TEST(TongGate, AnswersAreReadOrEndTheQuery) {
+  struct Case {
+    const char* reply;
+    bool read;
+    std::string host;
+    std::int32_t port, code;
+  };
+  const std::vector<Case> cases = {
+      {R"({"Code":200,"IP":"10.1.2.3:7001"})", true, "10.1.2.3", 7001, 200},
+      {R"({"Code":"200","IP":"h:7001"})", true, "h", 7001, 200},
+      {R"({"Code":404,"IP":"h:1"})", true, "h", 1, 404},
+      {R"({"Code":200,"IP":"h"})", true, "h", 0, 200},
+      {R"({"Code":200,"IP":"h:12x"})", true, "h", 0, 200},
+      {R"({"Code":200,"IP":"h:1:2"})", true, "h", 0, 200},
+      {R"({"Code":200,"IP":""})", false, "", 0, 0},
+      {R"({"Code":200})", false, "", 0, 0},
+      {R"([{"Code":200,"IP":"h:1"}])", false, "", 0, 0},
+      {"not json", false, "", 0, 0},
+      {R"({"Code":200,"IP":"h:1")", false, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TFileState st;
+    ASSERT_EQ(ParseTongGateReply(c.reply, st), c.read) << c.reply;
+    if (!c.read) continue;
+    EXPECT_EQ(st.sName, c.host) << c.reply;
+    EXPECT_EQ(st.nIndex, c.port) << c.reply;
+    EXPECT_EQ(st.nCode, c.code) << c.reply;
+  }
+}
+
+// Only a plain host and a port 1..65535 are connected to.
+TEST(TongGate, OnlySoundAddressesAreOpened) {
+  struct Case {
+    std::string host;
+    std::int32_t port;
+    bool sound;
+  };
+  const std::vector<Case> cases = {
+      {"10.0.0.1", 7001, true}, {"store.example", 1, true}, {"h", 65535, true}, {"h", 0, false},
+      {"h", 65536, false},      {"h", -1, false},          {"", 7001, false},  {"a/b", 7001, false},
+      {"u@h", 7001, false},     {"h h", 7001, false},      {"h\t", 7001, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TongGateAddressSound(c.host, c.port), c.sound) << c.host << ":" << c.port;
+}
+
+// The file service's addresses: the server file name is one path segment.
+TEST(TongGate, FileAddressesEncodeTheNameAsOneSegment) {
+  TTongJobSpec s;
+  s.sHost = "10.0.0.9";
+  s.nPort = 8510;
+  s.FnGameID = 3;
+  s.FnServerID = 4;
+  s.FType = TTongJobKind::Upload;
+  s.FsFileName = "../a b/c?d.txt";
+  EXPECT_EQ(TongJobUrl(s), "http://10.0.0.9:8510/TelorLoad/3/4/..%2Fa%20b%2Fc%3Fd.txt");
+  s.FType = TTongJobKind::Gate;
+  s.nPort = 8511;
+  EXPECT_EQ(TongJobUrl(s), "http://10.0.0.9:8511/TelorGate/3/4");
 }
 
 }  // namespace
