@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "links/tong/TongClient.h"
 #include "links/tong/TongRecords.h"
