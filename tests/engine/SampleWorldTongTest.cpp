@@ -2,8 +2,9 @@
 // zone interconnect allowed and TBL_CONFIG naming the zone-interconnect
 // host, asks the gate service (on its fixed port, on a loopback address of
 // its own) for the key store, links to the key-store double, and a grocer
-// page's write and read reach the store; the store's read answer runs
-// "@TONGREADKEY1" of the function script, whose message the client gets.
+// page's writes and reads reach the store; the store's answers run
+// "@TONGREADKEY1" of the function script and the player's own labels of
+// character and account scope, whose messages the client gets.
 // No stand-in of the zone interconnect speaks.
 #include <gtest/gtest.h>
 
@@ -61,11 +62,16 @@ class SampleWorldTong : public SampleWorldE2E {
       grocerPage.insert(at + lastLink.size(), "  <键值/@tongkey>");
     world.dir.Write("Envir/Market_Def/Grocer-0.txt",
                     grocerPage +
-                        "\r\n[@tongkey]\r\n#ACT\r\nTONGWRITEKEY 0 x 1 e2ekey e2evalue\r\nTONGREADKEY 0 1 x e2ekey\r\n"
+                        "\r\n[@tongkey]\r\n#ACT\r\nTONGWRITEKEY 0 1 x e2ekey e2evalue\r\nTONGREADKEY 0 1 x e2ekey\r\n"
+                        "TONGWRITEKEY 1 2 u1 e2euser uservalue\r\nTONGREADKEY 1 3 u1 e2euser\r\n"
+                        "TONGREADKEY 2 4 acc e2euser\r\n"
                         "#SAY\r\nTongAsked\\ \\\r\n<返回/@main>\r\n");
     world.dir.Write("Envir/Market_Def/QFunction-0.txt",
                     world.dir.Read("Envir/Market_Def/QFunction-0.txt") +
-                        "\r\n[@TONGREADKEY1]\r\n#ACT\r\nSENDMSG 0 TongReadKeyAnswered\r\n");
+                        "\r\n[@TONGREADKEY1]\r\n#ACT\r\nSENDMSG 0 TongReadKeyAnswered\r\n"
+                        "\r\n[@TONGWRITEKEYTOUSER2]\r\n#ACT\r\nSENDMSG 6 TongUserWriteAnswered\r\n"
+                        "\r\n[@TONGREADKEYTOUSER3]\r\n#ACT\r\nSENDMSG 6 TongUserReadAnswered\r\n"
+                        "\r\n[@TONGREADKEYTOUSER4]\r\n#ACT\r\nSENDMSG 6 TongAccountReadAnswered\r\n");
   }
   // The sample's server number (Setup.json), as the gate path carries it.
   int ServerId() {
@@ -105,10 +111,15 @@ TEST_F(SampleWorldTong, AGrocerPageWritesAndReadsAKeyAndTheAnswerRunsItsLabel) {
   ASSERT_TRUE(read.has_value()) << world.Logs();
   EXPECT_EQ(read->body, std::string("e2ekey\0", 7));
   EXPECT_EQ(read->head.nParam3, 1);
-  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
-    return std::any_of(v.begin(), v.end(),
-                       [](const WorldMsg& m) { return m.text.find("TongReadKeyAnswered") != std::string::npos; });
-  })) << Dump() << world.Logs();
+  // Server scope: the first world thread's label; character and account
+  // scope: the player's own labels, on its map's thread.
+  for (const char* said : {"TongReadKeyAnswered", "TongUserWriteAnswered", "TongUserReadAnswered",
+                           "TongAccountReadAnswered"}) {
+    EXPECT_TRUE(Await([said](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(),
+                         [said](const WorldMsg& m) { return m.text.find(said) != std::string::npos; });
+    })) << said << "\n" << Dump() << world.Logs();
+  }
   const std::string logs = world.Logs();
   EXPECT_FALSE(StandInSpoke(logs, "zone interconnect")) << logs;
   EXPECT_FALSE(StandInSpoke(logs, "zone-interconnect")) << logs;
