@@ -95,6 +95,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
+  engine/SampleWorldTongTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
@@ -153,6 +154,7 @@ set(QUARN_THREADED_TESTS
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
   links/KuafuTripRealLinkTest.cpp
+  links/TongClientTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

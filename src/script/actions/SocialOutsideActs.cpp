@@ -74,13 +74,12 @@ void HttpPost(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
 }
 
 // The key-store client when the zone interconnect is allowed; nullptr
-// (said once when only the client is missing) otherwise.
-IScriptTongClient* Tong(const char* word) {
+// otherwise (the program installs it; a request it cannot send is dropped
+// there).
+IScriptTongClient* Tong(const char*) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || !cfg->boAllowTongqu) return nullptr;
-  IScriptTongClient* t = Out()->Tong;
-  if (!t) Missing("zone-interconnect client", word);
-  return t;
+  return Out()->Tong;
 }
 
 void TongReadKey(TNormNpc&, IScriptPlayer*, const Info& info) {
