@@ -70,6 +70,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldKuafuTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
