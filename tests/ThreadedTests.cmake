@@ -72,6 +72,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldKuafuTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
@@ -97,6 +98,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
+  engine/SampleWorldTongTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
@@ -155,6 +157,7 @@ set(QUARN_THREADED_TESTS
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
   links/KuafuTripRealLinkTest.cpp
+  links/TongClientTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
@@ -275,6 +278,7 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/GiftClaimTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
   services/Net163Test.cpp

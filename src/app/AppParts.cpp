@@ -104,6 +104,9 @@ ILuaHttpPost* AppWebLuaHttpPost();
 // AppKuafuLink.cpp
 void WireAppKuafuLink();
 std::unique_ptr<IOtherServices> MakeKuafuLinkServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppTong.cpp
+std::unique_ptr<IOtherServices> MakeTongServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links,
+                                                 std::function<bool(std::uint32_t, std::uint64_t, void*)> post);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -348,6 +351,11 @@ void WireAppParts(TServiceParts& parts) {
   // The cross-server link (g_Kuafu, home server) and the seams that send through it.
   WireAppKuafuLink();
   parts.Other = MakeKuafuLinkServices(std::move(parts.Other), links);
+  // The zone-interconnect client (g_TongClient): the key store and the
+  // file and gate service; its answers go to the first world thread and
+  // the players' map threads.
+  parts.Other = MakeTongServices(std::move(parts.Other), links,
+                                 [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The gift codes: the gift worker, the gift table and their answers.

@@ -141,7 +141,8 @@ class TPlayObject : public TAnimalObject,
   std::string MapName() const override { return m_sMapName; }
   std::int32_t CurrX() const override { return m_nCurrX; }
   std::int32_t CurrY() const override { return m_nCurrY; }
-  bool Ghost() const override { return m_boGhost; }
+  // Read by the engine's tables from any thread (the flag is written atomically).
+  bool Ghost() const override { return m_boGhost.LoadRelaxed(); }
   bool Death() const override { return m_boDeath; }
   bool DummyObject() const override { return m_boDummyObject; }
   bool FilterGlobalMsg() const override { return m_boFilterGlobalMsg; }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,7 +45,9 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "lua/world/LuaHostWorld.h"
 #include "script/actions/SkillActions.h"
+#include "script/actions/SocialActs.h"
 #include "links/gamelog/ClientLogger.h"
+#include "links/tong/TongClient.h"
 #include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayOperate.h"
 #include "script/actions/EnvSocial.h"
@@ -64,6 +67,7 @@
 #include "support/SessionServerDouble.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "support/TongStoreDouble.h"
 #include "world/creature/CreatureDeathServices.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
@@ -77,6 +81,9 @@ namespace quarn {
 // AppGameDb.cpp: the ranking step's hooks as the game database installs them.
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
                               TSortResults* results);
+// AppTong.cpp: the scripts' door to the zone-interconnect client, and the client.
+IScriptTongClient* AppTongDoor();
+std::shared_ptr<TTongClient> AppTongClient();
 }  // namespace quarn
 
 namespace quarn::test {
@@ -490,6 +497,25 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   const std::string lease = nlohmann::json::parse(open.body)["lease"];
   EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
             200);
+}
+
+// The zone-interconnect client is made by the start and the scripts' door
+// reaches it: a read through the door arrives at the key store it links to.
+TEST_F(AppAssembly, ZoneInterconnectClientIsMadeAndTheScriptsDoorReachesIt) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::shared_ptr<TTongClient> client = AppTongClient();
+  ASSERT_NE(client, nullptr);
+  TongStoreDouble store;
+  client->Open("127.0.0.1", store.Port());
+  ASSERT_TRUE(store.AwaitAccepts(1));
+  ASSERT_TRUE(client->AwaitLink(true, 30000));
+  AppTongDoor()->SendReadKey("assembly", 4);
+  std::optional<TongDoubleFrame> f = store.NextFrameOf(3002);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->body, std::string("assembly\0", 9));
+  EXPECT_EQ(f->head.nParam3, 4);
+  client->Close();
+  ASSERT_TRUE(store.AwaitClosed());
 }
 
 }  // namespace

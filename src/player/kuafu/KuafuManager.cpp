@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "config/ConfigStore.h"
+#include "engine/RefMsgBodies.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
@@ -33,29 +33,6 @@ namespace quarn {
 namespace {
 
 std::atomic<TKuafuAdvAbilBuilder> g_KuafuAdvAbil{nullptr};
-
-std::string KuafuJsonText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  for (const char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -152,7 +129,7 @@ bool TKuafuManager::SendLoginNoticeOk(const std::string& sJson) {
 
 void TKuafuManager::KuafuSpaveMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) {
   SendKuafuEx(GM_KUAFU_MAPMOVE, 0, 0, 0, 0,
-              "{\"map\":\"" + KuafuJsonText(sMap) + "\",\"x\":" + std::to_string(nX) + ",\"y\":" +
+              "{\"map\":" + JsonQuote(sMap) + ",\"x\":" + std::to_string(nX) + ",\"y\":" +
                   std::to_string(nY) + "}");
 }
 
@@ -201,7 +178,7 @@ bool TKuafuManager::SendKuafuAdvAbil() {
 
 void TKuafuManager::SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData) {
   SendKuafuEx(GM_KUAUF_REFMSG, 0, 0, 0, 0,
-              "{\"id\":" + std::to_string(nMsgID) + ",\"data\":\"" + KuafuJsonText(sData) + "\"}");
+              "{\"id\":" + std::to_string(nMsgID) + ",\"data\":" + JsonQuote(sData) + "}");
 }
 
 void TKuafuManager::SendMagicTrain(const TSaveUserMagic& magic) {
