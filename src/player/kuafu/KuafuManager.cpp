@@ -253,13 +253,10 @@ void TKuafuManager::SavedVarChanged(const TVarInfo& row) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || cfg->nKuafuServer != 0) return;
   // A shared value always travels, with its listed type.
-  if (g_KuaFuVal) {
-    std::lock_guard<std::mutex> g(g_KuaFuVal->m_Lock);
-    for (const auto& [sName, btType] : g_KuaFuVal->m_Names)
-      if (SameTextAscii(sName, row.sName)) {
-        SendVarHuman(btType, row.sName, row.sValue);
-        return;
-      }
+  std::uint8_t btType = 0;
+  if (g_KuaFuVal && g_KuaFuVal->Listed(row.sName, &btType)) {
+    SendVarHuman(btType, row.sName, row.sValue);
+    return;
   }
   if (!cfg->boBFHumanToKF) return;
   static constexpr std::string_view kLocalFirst = "TASNUIMGP";
