@@ -115,7 +115,7 @@ void KuafuInQueue(TPlayObject& p, const TKuafuInRow& r, const TDefaultMessage& d
   std::string text;
   if (r.boText) text = r.boRaw ? std::string(coded) : DeCodeString(coded);
   if (r.nIdent == MS_KUAFU_KILLER && text.empty()) return;  // nothing to write
-  p.QueueMsg(r.nQueued, w, n1, n2, n3, text, 0);
+  p.QueueKuafuLinkMsg(r.nQueued, w, n1, n2, n3, text);
 }
 
 // ---- the player's rows (on its own thread) ----

@@ -113,6 +113,10 @@ void TPlayObject::PostToOwnWorld(std::uint32_t nIdent, std::uint64_t lParam2, vo
   if (nIdent == TM_TONGQUREADKEYTOUSER) delete static_cast<TTongVarMsg*>(pParam);
 }
 
+void TPlayObject::SendDiyVal(const std::string& sName, const std::string& sValue, std::uint8_t btType) {
+  SendDefMessage(MG_KUAFU_DIYVAL, btType, 0, 0, 0, sName + "|" + sValue);
+}
+
 void TPlayObject::SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData) {
   m_kuafuManager.SendKuafuRefMsg(nMsgID, sData);
 }
