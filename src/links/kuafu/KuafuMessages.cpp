@@ -38,8 +38,8 @@ namespace quarn {
 
 namespace {
 
-// The worn slots of a shown page.
-constexpr std::int32_t kKuafuBodySlots = 151;
+// The worn slots a message of the home server may name (0..149).
+constexpr std::int32_t kKuafuBodySlots = 150;
 
 // Where a message arrives in normal operation.
 enum class TKuafuSide { Home, Cross, Any };
