@@ -399,7 +399,7 @@ TEST_F(KuafuMessages, TheStartRecordHasItsGoldenLayoutAndCarriesTheStateAcross) 
   EXPECT_EQ(cross->Vart().GetVar(1254, ""), -3);
   EXPECT_EQ(cross->QuestFlagStatus(1), 1);
   EXPECT_EQ(cross->Vart().GetSaveVar("KFSHARED")->sValue, "价值");
-  EXPECT_EQ(cross->Abil().m_nPkPoint, 321);
+  EXPECT_EQ(cross->Abil().m_nPkPoint.Get(), 321);
   EXPECT_EQ(cross->m_dwHorseAppr, 0x01020304u);
   EXPECT_TRUE(cross->m_boFastTrain);
   EXPECT_EQ(cross->m_nKFSocket, 7);
@@ -516,16 +516,14 @@ TEST_F(KuafuMessages, ItemExtrasReplaceAVisitorsOldOnesAndCancelItsClearing) {
   std::int32_t len = 0;
   const std::string coded = Zip(ItemExAbilRecToBytes(fresh) + ItemExAbilRecToBytes(none), len);
   Deliver(p, GM_KUAFU_ITEMADVABIL, 0, len, 0, coded);
-  TItemExAbilRec got;
-  ASSERT_TRUE(extras.GetItemAdv(p->m_sUserID + "_5", got));
-  EXPECT_EQ(got.sGName, "new");
+  EXPECT_NE(extras.GetExAbilToStr(p->m_sUserID + "_5").find("\"new\""), std::string::npos);
   EXPECT_EQ(extras.Count(), 1u);
   EXPECT_FALSE(extras.Scheduled(p->m_sUserID));
   // One record alone.
   fresh.nMakeIndex = 6;
   const std::string one = ItemExAbilRecToBytes(fresh);
   Deliver(p, GM_KUAFU_ADDITEMADVABIL, 0, 0, 0, EncodeBuffer(one.data(), one.size()));
-  EXPECT_TRUE(extras.GetItemAdv(p->m_sUserID + "_6", got));
+  EXPECT_TRUE(extras.HasItemAdv(p->m_sUserID + "_6"));
   // More than 151 records are refused whole.
   CaptureLog log;
   std::string many;

@@ -93,7 +93,7 @@ bool TKuaFuAbil::AddItemAdv(std::string_view sUserID, const TItemExAbilRec& rec)
   auto [it, added] = m_AbilList.try_emplace(std::move(key));
   if (!added) return false;
   it->second.sUserID.assign(sUserID);
-  it->second.rec = rec;
+  it->second.sJson = ItemExAbilRecToJson(rec);
   m_ByUser[it->second.sUserID].push_back(rec.nMakeIndex);
   return true;
 }
@@ -114,19 +114,17 @@ bool TKuaFuAbil::DelItemAdv(std::string_view sUserID, std::int32_t nMakeIndex) {
   return true;
 }
 
-bool TKuaFuAbil::GetItemAdv(std::string_view sKey, TItemExAbilRec& out) {
+bool TKuaFuAbil::HasItemAdv(std::string_view sKey) {
   if (sKey.empty()) return false;
   std::lock_guard<std::mutex> g(m_Lock);
-  auto it = m_AbilList.find(std::string(sKey));
-  if (it == m_AbilList.end()) return false;
-  out = it->second.rec;
-  return true;
+  return m_AbilList.find(std::string(sKey)) != m_AbilList.end();
 }
 
 std::string TKuaFuAbil::GetExAbilToStr(std::string_view sKey) {
-  TItemExAbilRec rec;
-  if (!GetItemAdv(sKey, rec)) return std::string();
-  return ItemExAbilRecToJson(rec);
+  if (sKey.empty()) return std::string();
+  std::lock_guard<std::mutex> g(m_Lock);
+  auto it = m_AbilList.find(std::string(sKey));
+  return it == m_AbilList.end() ? std::string() : it->second.sJson;
 }
 
 void TKuaFuAbil::ClearLocked(const std::string& sUserID) {

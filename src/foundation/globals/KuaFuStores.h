@@ -4,7 +4,8 @@
 //   a player (filled once by the data loader, then only read);
 // - TKuaFuAbil (g_KuaFuAbil): on the cross server, the extended item
 //   attributes of visiting players, one record per item under the key
-//   "<user id>_<make index>", cleared five minutes after the visitor left.
+//   "<user id>_<make index>" (kept as the client's JSON of the record),
+//   cleared five minutes after the visitor left.
 // Each guards its lists with its own lock; every call may come from any
 // thread.
 #include <cstddef>
@@ -80,8 +81,8 @@ class TKuaFuAbil {
   bool AddItemAdv(std::string_view sUserID, const TItemExAbilRec& rec);
   // Removes a record; true when it was there.
   bool DelItemAdv(std::string_view sUserID, std::int32_t nMakeIndex);
-  // A copy of the record of a key; false when there is none.
-  bool GetItemAdv(std::string_view sKey, TItemExAbilRec& out);
+  // True when a record is kept under the key.
+  bool HasItemAdv(std::string_view sKey);
   // The record of a key as the client's JSON; empty for an empty or unknown key.
   std::string GetExAbilToStr(std::string_view sKey);
   // Removes every record of a user.
@@ -100,9 +101,12 @@ class TKuaFuAbil {
   bool Scheduled(std::string_view sUserID);
 
  private:
+  // A record is kept as what the item views read of it (its client JSON,
+  // made once when it is stored): a full record is 2 KB in memory, and a
+  // cross server holds the extras of every visitor's items.
   struct TStored {
     std::string sUserID;
-    TItemExAbilRec rec;
+    std::string sJson;
   };
   void ClearLocked(const std::string& sUserID);
 

@@ -17,6 +17,8 @@
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/StringLists.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"

@@ -90,16 +90,17 @@ TEST(KuaFuAbil, KeysRefuseEmptyUsersMakeIndexesAndDuplicates) {
   EXPECT_TRUE(s.AddItemAdv("u1", KuaFuStoresRec(5)));
   EXPECT_FALSE(s.AddItemAdv("u1", KuaFuStoresRec(5)));
   EXPECT_TRUE(s.AddItemAdv("u1_", KuaFuStoresRec(5)));  // "u1__5": another key
-  TItemExAbilRec got;
-  ASSERT_TRUE(s.GetItemAdv("u1_5", got));
-  EXPECT_EQ(got.sGName, "名");
-  EXPECT_FALSE(s.GetItemAdv("", got));
+  EXPECT_TRUE(s.HasItemAdv("u1_5"));
+  EXPECT_FALSE(s.HasItemAdv(""));
   EXPECT_TRUE(s.DelItemAdv("u1", 5));
   EXPECT_FALSE(s.DelItemAdv("u1", 5));
-  EXPECT_TRUE(s.AddItemAdv("u1", KuaFuStoresRec(5)));  // a replaced key takes the new record
+  TItemExAbilRec renamed = KuaFuStoresRec(5);
+  renamed.sGName = "新";
+  EXPECT_TRUE(s.AddItemAdv("u1", renamed));  // a replaced key takes the new record
+  EXPECT_NE(s.GetExAbilToStr("u1_5").find("新"), std::string::npos);
   s.ClearItemAdv("u1");
-  EXPECT_FALSE(s.GetItemAdv("u1_5", got));
-  EXPECT_TRUE(s.GetItemAdv("u1__5", got));  // another user's record stays
+  EXPECT_FALSE(s.HasItemAdv("u1_5"));
+  EXPECT_TRUE(s.HasItemAdv("u1__5"));  // another user's record stays
 }
 
 TEST(KuaFuAbil, TheClientJsonListsTitledGroupsAndAttributesWithAnId) {
@@ -150,9 +151,8 @@ TEST(KuaFuAbil, AVisitorsRecordsGoWithinASecondAfterFiveMinutesAwayUnlessItCameB
   s.Run();
   EXPECT_EQ(s.Count(), 2u);  // gone within a second after
   EXPECT_FALSE(s.Scheduled("away"));
-  TItemExAbilRec got;
-  EXPECT_TRUE(s.GetItemAdv("back_3", got));
-  EXPECT_TRUE(s.GetItemAdv("stays_4", got));
+  EXPECT_TRUE(s.HasItemAdv("back_3"));
+  EXPECT_TRUE(s.HasItemAdv("stays_4"));
 }
 
 TEST(KuaFuAbil, AClearPassRunsAtMostOnceASecondAndSchedulingAgainRestartsTheWait) {
