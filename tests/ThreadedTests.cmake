@@ -153,6 +153,7 @@ set(QUARN_THREADED_TESTS
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
   links/KuafuTripRealLinkTest.cpp
+  links/KuafuStateRealLinkTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

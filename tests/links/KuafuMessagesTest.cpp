@@ -90,6 +90,7 @@ class KuafuMessages : public ItemHandTest {
     g_KuaFuAbil = abilBefore;
     SetKuafuLink(nullptr);
     SetAssistChat(nullptr);
+    SetKuafuAdvAbilBuilder(nullptr);  // installed with the rows; other tests of the program send without it
     ItemHandTest::TearDown();
   }
   static void Side(bool cross) {
