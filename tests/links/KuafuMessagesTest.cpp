@@ -216,8 +216,8 @@ TEST_F(KuafuMessages, EdgeCasesActOnlyWhenTheLinkQueuedThem) {
          EXPECT_EQ(p->Bodyt().UseItem(3), nullptr);
          ASSERT_NE(p->Bodyt().UseItem(4), nullptr);  // 44 is not listed
        }},
-      {"40044 with two parts", false, GM_KUAFU_SAYMSG, 0, 0, 0, "Target/" + EncodeString("hi"), nullptr},
-      {"40044 with an empty part", false, GM_KUAFU_SAYMSG, 0, 0, 0, "Target//" + EncodeString("hi") + "/1", nullptr},
+      {"40044 with two parts", false, GM_KUAFU_SAYMSG, 0, 0, 0, "Target/hi", nullptr},
+      {"40044 with an empty part", false, GM_KUAFU_SAYMSG, 0, 0, 0, "Target//1", nullptr},
       {"40014 slot 150", true, GM_KUAFU_TAKEOFF, 0, 150, 0, "",
        [](TPlayObject* p) { EXPECT_NE(p->Bodyt().UseItem(0), nullptr); }},
       {"40014 slot 0", true, GM_KUAFU_TAKEOFF, 0, 0, 0, "",
@@ -316,9 +316,9 @@ TEST_F(KuafuMessages, BalancesFollowTheOtherServerAbsolutelyWithoutAnEcho) {
   EXPECT_TRUE(log.Contains("do not read as a list"));
 }
 
-TEST_F(KuafuMessages, AWhisperOfThreePartsGoesToTheChatDecoded) {
+TEST_F(KuafuMessages, AWhisperOfThreePartsGoesToTheChatWhole) {
   TPlayObject* p = Player();
-  Deliver(p, GM_KUAFU_SAYMSG, 0, 0, 0, "Target/" + EncodeString("你好/x") + "/3");
+  Deliver(p, GM_KUAFU_SAYMSG, 0, 0, 0, "Target/你好/x/3");
   ASSERT_EQ(chat.chats.size(), 1u);
   EXPECT_EQ(chat.chats[0].sTarget, "Target");
   EXPECT_EQ(chat.chats[0].saystr, "你好/x");

@@ -290,28 +290,8 @@ void KuafuGuildMsg(TPlayObject& p, const TProcessMessage& m) {
   p.m_MyGuild->SendUserGuildMsg(KuafuMsgText(m));
 }
 
-// "target/<chat text, 6-bit coded>/kind": all three parts present.
-void KuafuSayMsg(TPlayObject& p, const TProcessMessage& m) {
-  const std::string line = KuafuMsgText(m);
-  std::string parts[3];
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t slash = i < 2 ? line.find('/', at) : std::string::npos;
-    if (i < 2 && slash == std::string::npos) return;
-    parts[i] = line.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    at = slash + 1;
-  }
-  if (parts[0].empty() || parts[1].empty() || parts[2].empty() || parts[2].find('/') != std::string::npos) return;
-  IAssistChat* chat = GetAssistChat();
-  if (chat == nullptr) return;
-  TKFChatMsg c;
-  c.Player = &p;
-  c.sTarget = parts[0];
-  c.saystr = DeCodeString(parts[1]);
-  c.sMt = parts[2];
-  if (c.saystr.empty()) return;
-  chat->OnKuafuChat(c);
-}
+// "target/message/kind" (the message may hold "/"): every part present.
+void KuafuSayMsg(TPlayObject& p, const TProcessMessage& m) { KuafuSayLineToServer(&p, KuafuMsgText(m)); }
 
 // ---- variables ----
 
