@@ -260,8 +260,8 @@ TEST_F(KuafuMessages, ARefusedPickUpWritesItsTwoLogLinesAndAPickUpRunsItsLabelsA
   TPlayObject* p = Player();
   std::int32_t len = 0;
   CaptureLog log;
-  Deliver(p, GM_KUAFU_PICKUP, len, 0, 0, PickBody(kPotionIdx, 3000200, 100000, len));
-  Deliver(p, GM_KUAFU_PICKUP, len, 0, 0, PickBody(kPotionIdx, 3000200, 100000, len));
+  const std::string refused = PickBody(kPotionIdx, 3000200, 100000, len);
+  Deliver(p, GM_KUAFU_PICKUP, len, 0, 0, refused);
   EXPECT_TRUE(log.Contains("可疑物品 Hero1", TLogChannel::Data));
   EXPECT_TRUE(log.Contains("数据 KuafuPickUp 3000200 3002 100000", TLogChannel::Data));
   const std::string body = PickBody(kPotionIdx, 3000201, 2, len);
@@ -451,7 +451,8 @@ TEST_F(KuafuMessages, TheVisitorsLoginLabelRunsOneSecondAfterItsStartRecord) {
   Side(true);
   TPlayObject* p = Player();
   std::int32_t len = 0;
-  Deliver(p, GM_KUAFU_ADVABIL, 0, len, 0, Zip(std::string(10, 'x'), len));
+  const std::string shortRecord = Zip(std::string(10, 'x'), len);
+  Deliver(p, GM_KUAFU_ADVABIL, 0, len, 0, shortRecord);
   p->m_boKuafuStart = clock.MonotonicMs() + 1000;
   RunPlaySteps(TPlayStepKind::Run, *p);
   EXPECT_EQ(Ran("@KFLOGIN"), 0);
@@ -532,7 +533,8 @@ TEST_F(KuafuMessages, ItemExtrasReplaceAVisitorsOldOnesAndCancelItsClearing) {
     fresh.nMakeIndex = 100 + i;
     many += ItemExAbilRecToBytes(fresh);
   }
-  Deliver(p, GM_KUAFU_ITEMADVABIL, 0, len, 0, Zip(many, len));
+  const std::string tooMany = Zip(many, len);
+  Deliver(p, GM_KUAFU_ITEMADVABIL, 0, len, 0, tooMany);
   EXPECT_EQ(extras.Count(), 2u);
   EXPECT_TRUE(log.Contains("KuafuItemAdvAbil Error"));
   // The visitor leaves: its records are scheduled.
@@ -591,8 +593,9 @@ TEST_F(KuafuMessages, ARawFieldIsTakenOnlyWhenItsHeadMatchesTheTable) {
   for (const Case& c : bad) {
     SCOPED_TRACE(c.name);
     std::int32_t n = 0;
-    Deliver(p, GM_TO_KUAFU_OBJ, 0, 0, 0, Zip(c.body, n));  // no length: nothing
-    Deliver(p, GM_TO_KUAFU_OBJ, 0, n, 0, Zip(c.body, n));
+    const std::string body = Zip(c.body, n);
+    Deliver(p, GM_TO_KUAFU_OBJ, 0, 0, 0, body);  // no length: nothing
+    Deliver(p, GM_TO_KUAFU_OBJ, 0, n, 0, body);
     EXPECT_EQ(p->m_dwHorseAppr, 0u);
   }
   Deliver(p, GM_TO_KUAFU_OBJ, 0, len, 0, coded);

@@ -1,5 +1,6 @@
 #include "foundation/records/ItemExAbilRec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
