@@ -115,6 +115,9 @@ struct TPlayLoginFields {
   // A trip's message (40000-40100) that was not queued by the link has
   // been logged for this player (later ones are dropped unlogged).
   bool m_boKuafuUntaggedLogged = false;
+  // The buffs of the cross server mirrored while travelling (bits of
+  // kuafu/KuafuBuffMirror.cpp); the return clears them.
+  std::uint32_t m_nKuafuBuffMirrors = 0;
   std::uint8_t m_btLocalSoleGift = 0;
   bool m_boWaitGiftRequest = false;
   std::string m_sPickDropItemName;

@@ -26,6 +26,7 @@
 #include "player/PlayOperate.h"
 #include "player/PlayVar.h"
 #include "player/items/ItemHandKit.h"
+#include "player/kuafu/KuafuBuffMirror.h"
 #include "player/kuafu/KuafuManager.h"
 #include "player/kuafu/KuafuObjFields.h"
 #include "support/CaptureLog.h"
@@ -500,6 +501,21 @@ TEST_F(KuafuMessages, BuffTwoGivesBackItsRunningDecreaseBeforeItStoresAnother) {
   EXPECT_TRUE(p->m_MagicState.boSteelBody);
   EXPECT_EQ(p->m_wStatusTimeArr[17], 3000);
   EXPECT_EQ(p->m_wStatusTempTimeArr[17].nCusParam2, 9);
+  Deliver(p, GM_KUAFU_BUFFCHANGE, 0, 0, 0, R"({"buff":2,"dura":10,"values":[4]})");
+  w.DC1 -= 4;
+  // The return from the trip ends what the cross server's buffs set here;
+  // a buff number without a mirror marks nothing.
+  Deliver(p, GM_KUAFU_BUFFCHANGE, 0, 0, 0, R"({"buff":55,"dura":10,"values":[1]})");
+  p->m_boRecal = false;
+  EXPECT_TRUE(ClearKuafuBuffMirrors(*p));
+  EXPECT_EQ(w.DC1, 100);
+  EXPECT_EQ(p->m_wStatusTempTimeArr[2].nTime, 0);
+  EXPECT_EQ(p->m_wStatusTempTimeArr[3].nTime, 0);
+  EXPECT_EQ(p->m_wStatusTempTimeArr[17].nTime, 0);
+  EXPECT_EQ(p->m_wStatusTimeArr[17], 0);
+  EXPECT_FALSE(p->m_MagicState.boSteelBody);
+  EXPECT_TRUE(p->m_boRecal);
+  EXPECT_FALSE(ClearKuafuBuffMirrors(*p));
 }
 
 // ---- item extras and the raw field (cross server) ----

@@ -40,6 +40,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
+#include "player/kuafu/KuafuBuffMirror.h"
 #include "player/kuafu/KuafuObjFields.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CharDescRcd.h"
@@ -400,8 +401,9 @@ void KuafuLocalBuff(TPlayObject& p, const TProcessMessage& m) {
         break;
       }
       default:
-        break;
+        return;
     }
+    MarkKuafuBuffMirror(p, B);
   } catch (const std::out_of_range&) {
     OutDebugLogF("[TKuafuManager] buff %lld of %s without its values, dropped", static_cast<long long>(B),
                  p.m_sCharName.c_str());

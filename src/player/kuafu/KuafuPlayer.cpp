@@ -17,6 +17,7 @@
 #include "player/PlayEnvRows.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/kuafu/KuafuBuffMirror.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -60,6 +61,7 @@ void StepKuafuGoHome(TPlayObject& p) {
 void StepKuafuReturn(TPlayObject& p) {
   if (!p.m_boKuafuEnd) return;
   p.m_boKuafuEnd = false;
+  ClearKuafuBuffMirrors(p);
   p.CalcSpeed(true);
   p.FuncNpcCallEx("@KUAFUEND", {});
 }
