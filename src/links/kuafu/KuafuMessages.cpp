@@ -109,7 +109,7 @@ void KuafuMove(TPlayObject& p, const TProcessMessage& m) {
               static_cast<std::int32_t>(KuafuMsgInt(*j, "y")));
 }
 
-void KuafuRandomMove(TPlayObject& p, const TProcessMessage&) {
+void KuafuMsgRandomMove(TPlayObject& p, const TProcessMessage&) {
   constexpr std::int32_t kRandomMoveKind = 1000;
   p.BaseObjectMove(p.m_sMapName, 0, 0, kRandomMoveKind);
 }
@@ -132,7 +132,7 @@ void KuafuPickUpGold(TPlayObject& p, const TProcessMessage& m) {
   if (m.nParam1 > 0) p.IncGold(static_cast<std::uint64_t>(m.nParam1), "IncGold");
 }
 
-void KuafuCheckPickup(TPlayObject& p, const TProcessMessage& m) {
+void KuafuMsgCheckPickup(TPlayObject& p, const TProcessMessage& m) {
   if (m.sMsg.empty()) return;
   p.m_kuafuManager.KuafuCheckPickup(p.Bagt().Count(), KuafuMsgText(m));
 }
@@ -381,8 +381,8 @@ constexpr TKuafuMsgRow kKuafuMsgRows[] = {
     {GM_KUAUF_TOMONEY, "GM_KUAUF_TOMONEY", TKuafuSide::Cross, &KuafuMoney},
     {GM_KUAFU_MONEYTOSERVER, "GM_KUAFU_MONEYTOSERVER", TKuafuSide::Home, &KuafuMoney},
     {GM_KUAFU_SAYMSG, "GM_KUAFU_SAYMSG", TKuafuSide::Home, &KuafuSayMsg},
-    {GM_KUAFU_RANDOMMAPMOVE, "GM_KUAFU_RANDOMMAPMOVE", TKuafuSide::Cross, &KuafuRandomMove},
-    {GM_KUAFU_CHECK_PICKUP, "GM_KUAFU_CHECK_PICKUP", TKuafuSide::Home, &KuafuCheckPickup},
+    {GM_KUAFU_RANDOMMAPMOVE, "GM_KUAFU_RANDOMMAPMOVE", TKuafuSide::Cross, &KuafuMsgRandomMove},
+    {GM_KUAFU_CHECK_PICKUP, "GM_KUAFU_CHECK_PICKUP", TKuafuSide::Home, &KuafuMsgCheckPickup},
     {GM_KUAFU_CHECK_PICKUP_OK, "GM_KUAFU_CHECK_PICKUP_OK", TKuafuSide::Cross, &KuafuCheckPickupOk},
     {GM_KUAFU_HPMP, "GM_KUAFU_HPMP", TKuafuSide::Home, &KuafuVhangeHP},
     {GM_KUAFU_BFTOVARHUMAN, "GM_KUAFU_BFTOVARHUMAN", TKuafuSide::Cross, &KuafuCrossDiyVal},

@@ -1,5 +1,7 @@
 #include "player/kuafu/KuafuBuffMirror.h"
 
+#include <utility>
+
 #include "foundation/Clock.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "player/PlayObject.h"
