@@ -21,6 +21,7 @@
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
 #include "items/exabil/ItemExAbil.h"
 #include "links/kuafu/KuafuMessages.h"
 #include "player/PlayOperate.h"
@@ -353,7 +354,7 @@ TEST_F(KuafuMessages, TheStartRecordHasItsGoldenLayoutAndCarriesTheStateAcross) 
   home->Vart().SetSaveVar("KFSHARED", "价值", false, VString, false);
   home->Abil().m_nPkPoint = 321;
   home->m_dwHorseAppr = 0x01020304;
-  home->m_boFastTrain = true;
+  home->BodyPowers().m_boFastTrain = true;
   home->Abil().m_rExpItem = 1.5;
   home->m_dwWalkIntervalTime = 600;
   home->m_Icons[0].nID = 5;
@@ -403,7 +404,7 @@ TEST_F(KuafuMessages, TheStartRecordHasItsGoldenLayoutAndCarriesTheStateAcross) 
   EXPECT_EQ(cross->Vart().GetSaveVar("KFSHARED")->sValue, "价值");
   EXPECT_EQ(cross->Abil().m_nPkPoint.Get(), 321);
   EXPECT_EQ(cross->m_dwHorseAppr, 0x01020304u);
-  EXPECT_TRUE(cross->m_boFastTrain);
+  EXPECT_TRUE(cross->BodyPowers().m_boFastTrain);
   EXPECT_EQ(cross->m_nKFSocket, 7);
   EXPECT_EQ(cross->m_nServerID, kKfMsgServerId);
   EXPECT_EQ(cross->m_Icons[0].nID, 5);

@@ -24,6 +24,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "links/kuafu/KuafuStateRecords.h"
 #include "player/PlayObject.h"

@@ -36,6 +36,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "items/body/BodyOwner.h"
 #include "items/defs/Item.h"
 #include "items/exabil/ItemExAbil.h"
 #include "links/kuafu/KuafuMessages.h"
@@ -145,29 +146,30 @@ std::string BuildKuafuInfoRecord(TPlayObject& p) {
   }
   TKuafuDiyData& d = r.Data;
   const MyAbil& a = p.Abil();
+  const TBodyPowers& bp = p.BodyPowers();
   d.nGodShieldTime = p.m_GodShieldTime;
   d.nGodShieldCD = p.m_GodShieldCD;
   d.btAttatckMode = p.m_btAttatckMode;
-  d.boFastTrain = KuafuFlagByte(p.m_boFastTrain);
-  d.boProbeNecklace = KuafuFlagByte(p.m_boProbeNecklace);
+  d.boFastTrain = KuafuFlagByte(bp.m_boFastTrain);
+  d.boProbeNecklace = KuafuFlagByte(bp.m_boProbeNecklace);
   d.boHideMode = KuafuFlagByte(p.m_boHideMode);
-  d.boTeleport = KuafuFlagByte(p.m_boTeleport);
+  d.boTeleport = KuafuFlagByte(bp.m_boTeleport);
   d.boParalysis = KuafuFlagByte(p.m_boParalysis);
   d.boRevival = KuafuFlagByte(p.m_boRevival);
-  d.boAngryRing = KuafuFlagByte(p.m_boAngryRing);
+  d.boAngryRing = KuafuFlagByte(bp.m_boAngryRing);
   d.boMagicShield = KuafuFlagByte(p.m_boMagicShield);
-  d.boMuscleRing = KuafuFlagByte(p.m_boMuscleRing);
+  d.boMuscleRing = KuafuFlagByte(bp.m_boMuscleRing);
   d.boUnParalysis = KuafuFlagByte(p.m_boUnParalysis);
   d.boUnSilence = KuafuFlagByte(p.m_boUnSilence);
-  d.boSupermanItem = KuafuFlagByte(p.m_boSupermanItem);
-  d.boExpItem = KuafuFlagByte(p.m_boExpItem);
+  d.boSupermanItem = KuafuFlagByte(bp.m_boSupermanItem);
+  d.boExpItem = KuafuFlagByte(bp.m_boExpItem);
   d.rExpItem = a.m_rExpItem;
   d.boPowerItem = KuafuFlagByte(p.m_boPowerItem);
   d.rPowerItem = a.m_rPowerItem;
   d.boUnMagicShield = KuafuFlagByte(p.m_boUnMagicShield);
   d.boUnRevival = KuafuFlagByte(p.m_boUnRevival);
-  d.boNoDropItem = KuafuFlagByte(p.m_boNoDropItem);
-  d.boNoDropUseItem = KuafuFlagByte(p.m_boNoDropUseItem);
+  d.boNoDropItem = KuafuFlagByte(bp.m_boNoDropItem);
+  d.boNoDropUseItem = KuafuFlagByte(bp.m_boNoDropUseItem);
   d.nPkPoint = a.m_nPkPoint;
   const TGameConfig* cfg = g_DataConfig.Get();
   d.nServerID = cfg ? cfg->nServerId : 0;
@@ -183,7 +185,9 @@ std::string BuildKuafuInfoRecord(TPlayObject& p) {
   d.dwMagicHitIntervalTime = p.m_dwMagicHitIntervalTime;
   d.dwHorseAppr = p.m_dwHorseAppr;
   std::memcpy(r.Icons, p.m_Icons.data(), sizeof r.Icons);
-  p.GetEffectList(r.EffectList);
+  // The player's own effects, as it has them (the ones only it sees too).
+  const std::size_t nEff = std::min<std::size_t>(10, p.m_PeopleEffect.size());
+  for (std::size_t i = 0; i < nEff; ++i) r.EffectList[i] = p.m_PeopleEffect[i];
   return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
@@ -201,29 +205,30 @@ bool ApplyKuafuInfoRecord(TPlayObject& p, std::string_view raw) {
   }
   const TKuafuDiyData& d = r.Data;
   MyAbil& a = p.Abil();
+  TBodyPowers& bp = p.BodyPowers();
   p.m_GodShieldTime = d.nGodShieldTime;
   p.m_GodShieldCD = d.nGodShieldCD;
   p.m_btAttatckMode = static_cast<std::uint8_t>(d.btAttatckMode & 0xFF);
-  p.m_boFastTrain = d.boFastTrain != 0;
-  p.m_boProbeNecklace = d.boProbeNecklace != 0;
+  bp.m_boFastTrain = d.boFastTrain != 0;
+  bp.m_boProbeNecklace = d.boProbeNecklace != 0;
   p.m_boHideMode = d.boHideMode != 0;
-  p.m_boTeleport = d.boTeleport != 0;
+  bp.m_boTeleport = d.boTeleport != 0;
   p.m_boParalysis = d.boParalysis != 0;
   p.m_boRevival = d.boRevival != 0;
-  p.m_boAngryRing = d.boAngryRing != 0;
+  bp.m_boAngryRing = d.boAngryRing != 0;
   p.m_boMagicShield = d.boMagicShield != 0;
-  p.m_boMuscleRing = d.boMuscleRing != 0;
+  bp.m_boMuscleRing = d.boMuscleRing != 0;
   p.m_boUnParalysis = d.boUnParalysis != 0;
   p.m_boUnSilence = d.boUnSilence != 0;
-  p.m_boSupermanItem = d.boSupermanItem != 0;
-  p.m_boExpItem = d.boExpItem != 0;
+  bp.m_boSupermanItem = d.boSupermanItem != 0;
+  bp.m_boExpItem = d.boExpItem != 0;
   a.m_rExpItem = d.rExpItem;
   p.m_boPowerItem = d.boPowerItem != 0;
   a.m_rPowerItem = d.rPowerItem;
   p.m_boUnMagicShield = d.boUnMagicShield != 0;
   p.m_boUnRevival = d.boUnRevival != 0;
-  p.m_boNoDropItem = d.boNoDropItem != 0;
-  p.m_boNoDropUseItem = d.boNoDropUseItem != 0;
+  bp.m_boNoDropItem = d.boNoDropItem != 0;
+  bp.m_boNoDropUseItem = d.boNoDropUseItem != 0;
   a.m_nPkPoint = d.nPkPoint;
   p.m_nServerID = d.nServerID;
   p.m_btClientType = d.nClientFlag;
@@ -301,8 +306,9 @@ void KuafuAbil(TPlayObject& p, const TProcessMessage& m) {
   p.m_btGender = net.sex;
   p.m_btReLevel = static_cast<std::uint8_t>(net.relevel);
   p.Abil().ApplyAbilNet(net);
+  TBodyPowers& bp = p.BodyPowers();
   p.m_boMagicShield = net.MagicShield == 1;
-  p.m_bospirit = net.bPreySuit == 1;
+  bp.m_bospirit = net.bPreySuit == 1;
   p.m_sLocalServer = net.sLocalServer.Get();
   p.RefShowName();
 }
