@@ -1,6 +1,7 @@
 #include "foundation/globals/KuaFuStores.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -86,58 +87,78 @@ std::string TKuaFuAbil::Key(std::string_view sUserID, std::int32_t nMakeIndex) {
   return k;
 }
 
+TKuaFuAbil::TUserExtras* TKuaFuAbil::UserLocked(std::string_view sUserID) {
+  auto it = m_ByUser.find(std::string(sUserID));
+  return it == m_ByUser.end() ? nullptr : &it->second;
+}
+
+const std::string* TKuaFuAbil::FindLocked(std::string_view sKey) {
+  const std::size_t bar = sKey.rfind('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 >= sKey.size()) return nullptr;
+  std::int32_t nMake = 0;
+  const char* first = sKey.data() + bar + 1;
+  const char* last = sKey.data() + sKey.size();
+  const auto [end, ec] = std::from_chars(first, last, nMake);
+  if (ec != std::errc() || end != last) return nullptr;
+  const TUserExtras* user = UserLocked(sKey.substr(0, bar));
+  if (user == nullptr) return nullptr;
+  for (const auto& [n, json] : *user)
+    if (n == nMake) return &json;
+  return nullptr;
+}
+
 bool TKuaFuAbil::AddItemAdv(std::string_view sUserID, const TItemExAbilRec& rec) {
   if (sUserID.empty() || rec.nMakeIndex <= 0) return false;
-  std::string key = Key(sUserID, rec.nMakeIndex);
+  std::string json = ItemExAbilRecToJson(rec);
   std::lock_guard<std::mutex> g(m_Lock);
-  auto [it, added] = m_AbilList.try_emplace(std::move(key));
-  if (!added) return false;
-  it->second.sUserID.assign(sUserID);
-  it->second.sJson = ItemExAbilRecToJson(rec);
-  m_ByUser[it->second.sUserID].push_back(rec.nMakeIndex);
+  TUserExtras& user = m_ByUser[std::string(sUserID)];
+  for (const auto& [n, text] : user)
+    if (n == rec.nMakeIndex) return false;
+  user.emplace_back(rec.nMakeIndex, std::move(json));
+  ++m_nCount;
   return true;
 }
 
 bool TKuaFuAbil::DelItemAdv(std::string_view sUserID, std::int32_t nMakeIndex) {
   if (sUserID.empty()) return false;
-  const std::string key = Key(sUserID, nMakeIndex);
   std::lock_guard<std::mutex> g(m_Lock);
-  auto it = m_AbilList.find(key);
-  if (it == m_AbilList.end()) return false;
-  auto u = m_ByUser.find(it->second.sUserID);
-  if (u != m_ByUser.end()) {
-    auto& v = u->second;
-    v.erase(std::remove(v.begin(), v.end(), nMakeIndex), v.end());
-    if (v.empty()) m_ByUser.erase(u);
+  auto it = m_ByUser.find(std::string(sUserID));
+  if (it == m_ByUser.end()) return false;
+  TUserExtras& user = it->second;
+  for (auto e = user.begin(); e != user.end(); ++e) {
+    if (e->first != nMakeIndex) continue;
+    user.erase(e);
+    --m_nCount;
+    if (user.empty()) m_ByUser.erase(it);
+    return true;
   }
-  m_AbilList.erase(it);
-  return true;
+  return false;
 }
 
 bool TKuaFuAbil::HasItemAdv(std::string_view sKey) {
   if (sKey.empty()) return false;
   std::lock_guard<std::mutex> g(m_Lock);
-  return m_AbilList.find(std::string(sKey)) != m_AbilList.end();
+  return FindLocked(sKey) != nullptr;
 }
 
 std::string TKuaFuAbil::GetExAbilToStr(std::string_view sKey) {
   if (sKey.empty()) return std::string();
   std::lock_guard<std::mutex> g(m_Lock);
-  auto it = m_AbilList.find(std::string(sKey));
-  return it == m_AbilList.end() ? std::string() : it->second.sJson;
+  const std::string* json = FindLocked(sKey);
+  return json ? *json : std::string();
 }
 
-void TKuaFuAbil::ClearLocked(const std::string& sUserID) {
-  auto u = m_ByUser.find(sUserID);
-  if (u == m_ByUser.end()) return;
-  for (const std::int32_t n : u->second) m_AbilList.erase(Key(sUserID, n));
-  m_ByUser.erase(u);
+void TKuaFuAbil::ClearLocked(std::string_view sUserID) {
+  auto it = m_ByUser.find(std::string(sUserID));
+  if (it == m_ByUser.end()) return;
+  m_nCount -= it->second.size();
+  m_ByUser.erase(it);
 }
 
 void TKuaFuAbil::ClearItemAdv(std::string_view sUserID) {
   if (sUserID.empty()) return;
   std::lock_guard<std::mutex> g(m_Lock);
-  ClearLocked(std::string(sUserID));
+  ClearLocked(sUserID);
 }
 
 void TKuaFuAbil::AddClearUserID(std::string_view sUserID) {
@@ -183,7 +204,7 @@ void TKuaFuAbil::MainLoopDue(TRunDue& due) {
 
 std::size_t TKuaFuAbil::Count() {
   std::lock_guard<std::mutex> g(m_Lock);
-  return m_AbilList.size();
+  return m_nCount;
 }
 
 bool TKuaFuAbil::Scheduled(std::string_view sUserID) {

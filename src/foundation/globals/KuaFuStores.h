@@ -103,17 +103,17 @@ class TKuaFuAbil {
  private:
   // A record is kept as what the item views read of it (its client JSON,
   // made once when it is stored): a full record is 2 KB in memory, and a
-  // cross server holds the extras of every visitor's items.
-  struct TStored {
-    std::string sUserID;
-    std::string sJson;
-  };
-  void ClearLocked(const std::string& sUserID);
+  // cross server holds the extras of every visitor's items. The records
+  // are held per user (a key "<user>_<make index>" splits at its last
+  // "_"), so that clearing a user frees one list.
+  using TUserExtras = std::vector<std::pair<std::int32_t, std::string>>;
+  TUserExtras* UserLocked(std::string_view sUserID);
+  const std::string* FindLocked(std::string_view sKey);
+  void ClearLocked(std::string_view sUserID);
 
   std::mutex m_Lock;
-  std::unordered_map<std::string, TStored> m_AbilList;
-  // Per user: the make indexes stored for it (the clear pass's index).
-  std::unordered_map<std::string, std::vector<std::int32_t>> m_ByUser;
+  std::unordered_map<std::string, TUserExtras> m_ByUser;
+  std::size_t m_nCount = 0;
   Tick m_dwClearTime;
   std::map<std::string, Tick, std::less<>> m_ClearList;
 };
