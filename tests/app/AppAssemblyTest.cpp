@@ -36,10 +36,14 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ScriptKeyValue.h"
+#include "foundation/globals/StringLists.h"
+#include "foundation/records/ItemViews.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
+#include "items/host/ItemParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/MainRunThread.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -395,6 +399,34 @@ TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
   dw.ItemLog(TDropLogRec{});
   WriteItemLog(TItemLogRec{});
   WriteGoldLog(TGoldLogRec{});
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The trip's messages (40000-40100) have the cross-server rows, the
+// visitor's steps are registered, the start record's builder is set (the
+// manager no longer logs that it is missing), and the item views on the
+// cross server read the item extras store, not a stand-in.
+TEST_F(AppAssembly, CrossServerMessagesAndStoresAreWired) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const std::int32_t id : {GM_KUAFU_PICKUP, GM_KUAFU_ADVABIL, GM_KUAFU_BUFFCHANGE, GM_TO_KUAFU_OBJ}) {
+    const TPlayOperateEntry* row = FindPlayOperate(id);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_EQ(row->sSubsystem, nullptr) << id;
+  }
+  const std::vector<std::string> run = PlayStepNames(TPlayStepKind::Run);
+  EXPECT_NE(std::find(run.begin(), run.end(), "cross-server visitor's login label"), run.end());
+  const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
+  EXPECT_NE(std::find(out.begin(), out.end(), "cross-server visitor's item extras"), out.end());
+  ASSERT_NE(g_KuaFuAbil, nullptr);
+  ASSERT_NE(g_KuaFuVal, nullptr);
+  CaptureLog log;
+  TItemExAbilRec rec;
+  rec.nMakeIndex = 77;
+  rec.Group[0].sTitle = "t";
+  ASSERT_TRUE(g_KuaFuAbil->AddItemAdv("AppAsmVisitor", rec));
+  EXPECT_NE(ItemViewHost().CrossServerExAbil("AppAsmVisitor_77").find("\"abil\""), std::string::npos);
+  g_KuaFuAbil->ClearItemAdv("AppAsmVisitor");
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }

@@ -21,6 +21,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
@@ -214,29 +215,55 @@ void TKuafuManager::SendVarFlag(std::int32_t nByte, std::int32_t nValue) {
   SendKuafuEx(GM_KUAFU_BFTOVARFLAG, nByte, nValue, 0, 0, {});
 }
 
+static bool KuafuOnCrossSide() {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return cfg && cfg->nKuafuServer == 1;
+}
+
+bool KFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType) {
+  if (!g_KuaFuVal || !g_KuaFuVal->Listed(sVarName)) return false;
+  p.SendDiyVal(sVarName, sValue, btType);
+  return true;
+}
+
+bool BFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType) {
+  if (!g_KuaFuVal || !g_KuaFuVal->Listed(sVarName)) return false;
+  p.m_kuafuManager.SendKuafuEx(GM_KUAFU_BFTOVARHUMAN, btType, 0, 0, 0, sVarName + "|" + sValue);
+  return true;
+}
+
 static bool KuafuHomeSetting(bool TGameConfig::*flag) {
   const TGameConfig* cfg = g_DataConfig.Get();
   return cfg && cfg->nKuafuServer == 0 && cfg->*flag;
 }
 
 void TKuafuManager::UValSet(int nID, std::int64_t nValue) {
-  if (!OwnerLive() || !m_baseObj->m_boKuafu) return;
+  if (!OwnerLive()) return;
+  // On the cross server a visitor's U-variable goes home (50028).
+  if (KuafuOnCrossSide()) {
+    m_baseObj->SendDefMessage(MS_KUAFU_UVAL, nID, static_cast<std::int32_t>(nValue), 0, 0, {});
+    return;
+  }
+  if (!m_baseObj->m_boKuafu) return;
   if (!KuafuHomeSetting(&TGameConfig::boBFUToKF)) return;
   SendVarU(nID, static_cast<std::int32_t>(nValue));
 }
 
 void TKuafuManager::SavedVarChanged(const TVarInfo& row) {
-  if (!OwnerLive() || !m_baseObj->m_boKuafu || row.sName.empty()) return;
+  if (!OwnerLive() || row.sName.empty()) return;
+  // On the cross server a shared value goes home (KFCheckVal).
+  if (KuafuOnCrossSide()) {
+    KFCheckVal(*m_baseObj, row.sName, row.sValue, row.btType);
+    return;
+  }
+  if (!m_baseObj->m_boKuafu) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || cfg->nKuafuServer != 0) return;
   // A shared value always travels, with its listed type.
-  if (g_KuaFuVal) {
-    std::lock_guard<std::mutex> g(g_KuaFuVal->m_Lock);
-    for (const auto& [sName, btType] : g_KuaFuVal->m_Names)
-      if (SameTextAscii(sName, row.sName)) {
-        SendVarHuman(btType, row.sName, row.sValue);
-        return;
-      }
+  std::uint8_t btType = 0;
+  if (g_KuaFuVal && g_KuaFuVal->Listed(row.sName, &btType)) {
+    BFCheckVal(*m_baseObj, row.sName, row.sValue, btType);
+    return;
   }
   if (!cfg->boBFHumanToKF) return;
   static constexpr std::string_view kLocalFirst = "TASNUIMGP";
