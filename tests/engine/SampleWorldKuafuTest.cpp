@@ -2,8 +2,9 @@
 // sample, a home server and a cross server, each copy given a cross-server
 // map. A client of the home server (the gate double) is moved onto that map
 // by a user command, arrives on the cross server (the switch's start, its
-// end, the cross server's map), walks there through the home server's link,
-// and is sent home when the cross server dies.
+// end, the cross server's answer), walks there through the home server's
+// link, walks home off the cross server's maps, and on a second trip is
+// sent home when the cross server dies.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,16 +84,49 @@ class SampleWorldKuafu : public SampleWorldE2E {
     return Await([&](const std::vector<WorldMsg>&) { return After(from, ident) != nullptr; });
   }
   std::string BothLogs() const { return "home:\n" + world.Logs() + "\ncross:\n" + cross.Logs(); }
+  // A trip out: the user command moves the player onto the cross-server map
+  // at home; the switch starts there and ends once the cross server has
+  // shown the player its notice page, whose answer the cross server then
+  // takes (its client settings follow through the link). Then a step on the
+  // cross map: the walk and the query behind it are not the home server's
+  // any more; they go through the link and the cross server answers both.
+  void GoAcross() {
+    const std::size_t before = got.size();
+    Say("@SampleKuafuGo");
+    ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_START)) << Dump() << BothLogs();
+    const WorldMsg* onMap = After(before, SM_CHANGEMAP);
+    ASSERT_NE(onMap, nullptr) << Dump();
+    EXPECT_NE(onMap->text.find(std::string("\"MapName\":\"") + kKuafuMap + "\""), std::string::npos) << onMap->text;
+    EXPECT_LT(onMap, After(before, SM_KUAFU_START));
+    const WorldMsg arrived = *onMap;
+    ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_END)) << Dump() << BothLogs();
+    const std::size_t switched = static_cast<std::size_t>(After(before, SM_KUAFU_END) - got.data());
+    ASSERT_TRUE(AwaitAfter(switched, SM_CLIENTCONFIG)) << Dump() << BothLogs();
+    EXPECT_EQ(After(before, SM_KUAFUEND), nullptr) << Dump();
+    ASSERT_TRUE(Step(arrived.head.Param + 1, arrived.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+  }
+  // Back at home: the trip's end, the move onto the home map, and a step
+  // that is the home server's own.
+  void BackHome(std::size_t from) {
+    ASSERT_TRUE(AwaitAfter(from, SM_KUAFUEND)) << Dump() << BothLogs();
+    ASSERT_TRUE(AwaitAfter(from, SM_CHANGEMAP)) << Dump() << BothLogs();
+    const WorldMsg home = *After(from, SM_CHANGEMAP);
+    EXPECT_NE(home.text.find("\"MapName\":\"0\""), std::string::npos) << home.text;
+    ASSERT_TRUE(Step(home.head.Param + 1, home.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+  }
 
   SampleWorld cross;
 };
 
-TEST_F(SampleWorldKuafu, ATripToTheCrossServerAndHomeWhenItDies) {
-  // The cross server: its role, the map, and this home server among its
-  // partners (TBL_CONFIG's kuafuinfo, read by its settings reader).
+TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
+  // The cross server: its role, the map, a user command that moves the
+  // player off its maps, and this home server among its partners
+  // (TBL_CONFIG's kuafuinfo, read by its settings reader).
   KuafuRole(cross, 1, kKuafuCrossId);
   KuafuMapIn(cross);
   KuafuAppend(cross, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\n");
+  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuHome\t5\r\n");
+  KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt", "\r\n[@UserCmd5]\r\n#ACT\r\nMAPMOVE 0 20 20\r\n");
   ASSERT_TRUE(SeedGameDbIn(cross, {"INSERT INTO TBL_CONFIG(kuafuinfo) VALUES('Home," +
                                    std::to_string(kKuafuHomeId) + "')"}));
   // The home server: the map, a user command that moves the player onto it,
@@ -118,39 +152,22 @@ TEST_F(SampleWorldKuafu, ATripToTheCrossServerAndHomeWhenItDies) {
   ASSERT_TRUE(KuafuLogSays(world, "跨服 本服收到心跳")) << BothLogs();  // the heartbeat came back
 
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
-  const std::size_t before = got.size();
-  Say("@SampleKuafuGo");
-  // The player is moved onto the cross-server map at home; the switch
-  // starts there and ends once the cross server has shown the player its
-  // notice page, whose answer the cross server then takes (its client
-  // settings follow through the link).
-  ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_START)) << Dump() << BothLogs();
-  const WorldMsg* onMap = After(before, SM_CHANGEMAP);
-  ASSERT_NE(onMap, nullptr) << Dump();
-  EXPECT_NE(onMap->text.find(std::string("\"MapName\":\"") + kKuafuMap + "\""), std::string::npos) << onMap->text;
-  EXPECT_LT(onMap, After(before, SM_KUAFU_START));
-  const WorldMsg arrived = *onMap;
-  ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_END)) << Dump() << BothLogs();
-  const std::size_t switched = static_cast<std::size_t>(After(before, SM_KUAFU_END) - got.data());
-  ASSERT_TRUE(AwaitAfter(switched, SM_CLIENTCONFIG)) << Dump() << BothLogs();
-  EXPECT_EQ(After(before, SM_KUAFUEND), nullptr) << Dump();
+  ASSERT_NO_FATAL_FAILURE(GoAcross());
+  // The walk home: the cross server's own map change off its maps (a user
+  // command there) ends the trip and moves the player on the home server.
+  const std::size_t beforeHome = got.size();
+  Say("@SampleKuafuHome");
+  ASSERT_NO_FATAL_FAILURE(BackHome(beforeHome));
 
-  // A step on the cross map: the walk and the query behind it are not the
-  // home server's any more; they go through the link and the cross server
-  // answers both.
-  ASSERT_TRUE(Step(arrived.head.Param + 1, arrived.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
-
-  // The cross server dies: the link drops, the trip ends and the player is
-  // moved to its home point on the home server.
+  // A second trip (the cross server closed the first one's user), during
+  // which the cross server dies: the link drops, the trip ends and the
+  // player is moved to its home point on the home server.
+  ASSERT_NO_FATAL_FAILURE(GoAcross());
   const std::size_t beforeKill = got.size();
   crossServer->Signal(SIGKILL);
   int status = 0;
   ASSERT_TRUE(crossServer->WaitExit(status, 30s));
-  ASSERT_TRUE(AwaitAfter(beforeKill, SM_KUAFUEND)) << Dump() << world.Logs();
-  ASSERT_TRUE(AwaitAfter(beforeKill, SM_CHANGEMAP)) << Dump() << world.Logs();
-  const WorldMsg home0 = *After(beforeKill, SM_CHANGEMAP);
-  // At home again: a step is the home server's own.
-  ASSERT_TRUE(Step(home0.head.Param + 1, home0.head.Tag, DirOf(1, 0))) << Dump() << world.Logs();
+  ASSERT_NO_FATAL_FAILURE(BackHome(beforeKill));
   gate.SendFrame(GM_CLOSE, sock);
   ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
   THumData saved;
