@@ -277,6 +277,9 @@ set(QUARN_THREADED_TESTS
   services/HttpExTest.cpp
   services/Net163Test.cpp
   services/WebWorkersTest.cpp
+  services/trading/TradingSqlGoldenTest.cpp
+  services/trading/WendrixSellDbThreadTest.cpp
+  services/trading/WendrixSellListTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

@@ -141,11 +141,13 @@ void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::u
     case 2: {
       // The seller's withdrawal: refunded now when the amount was taken.
       rec->nParam = 1;
+      const std::string order = rec->sParam;
       if (list) {
-        list->UpDateWendrix_SellInfo(rec->sParam, "", 3, 0, 0);
+        list->UpDateWendrix_SellInfo(order, "", 3, 0, 0);
         list->SetPlayMoney(player);
       }
       WendrixPost(links, TM_WENDRIX_UNLOCKMONEY, std::move(rec));
+      if (list) list->DropFinished(order);
       return;
     }
     case 3: {

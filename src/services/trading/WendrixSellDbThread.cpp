@@ -239,6 +239,8 @@ bool TWendrixSellDbThread::TryReconnect() {
 void TWendrixSellDbThread::Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
                                 std::int64_t* changed) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
+  // A lost line is tried again once its wait has passed (also by the tick).
+  if (m_lost.load() && TickSince(GetTickCount64(), m_lastConnectTry.load()) >= kReconnectMs) TryReconnect();
   if (!m_conn || !m_connected.load() || m_lost.load())
     throw TWendrixSqlError("no connection to the game database (" + SqlStatementHead(sql) + ")");
   const TSqlStatus st = m_conn->Exec(sql, params, onRow, changed);
