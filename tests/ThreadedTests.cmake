@@ -84,6 +84,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldRechargeTest.cpp
+  engine/SampleWorldTradingTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp

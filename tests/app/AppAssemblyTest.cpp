@@ -358,6 +358,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
       "game-log login record",
+      "platform sale settlement (SetPlayMoney)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
   };
@@ -411,6 +412,34 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(reply.bytes, "0");  // nobody online
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The platform trading runs in the assembly: the log-on's settlement step
+// is registered, the console's trading requests reach the trading worker
+// (an offline withdrawal is queued, answered 2; an offline seller's lock
+// is refused) and the account change goes to the game database worker.
+TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const std::vector<std::string> on = PlayStepNames(TPlayStepKind::Logon);
+  EXPECT_NE(std::find(on.begin(), on.end(), "platform sale settlement (SetPlayMoney)"), on.end());
+  CaptureLog log;
+  std::vector<ConsoleReply> replies;
+  std::thread client([&] {
+    for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
+                          R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
+                          R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+    world->loop.Quit();
+  });
+  world->loop.Run();
+  client.join();
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0].bytes, R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_EQ(replies[1].bytes, R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_EQ(replies[2].bytes, R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_FALSE(log.Contains("not queued"));
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
