@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,7 @@ namespace quarn::test {
 struct TradeReport {
   std::string url;
   nlohmann::ordered_json body;
-  std::string Get(const char* k) const { return body.contains(k) ? body[k].get<std::string>() : "<none>"; }
+  std::string Get(const char* k) const { return body.contains(k) ? body.at(k).get<std::string>() : "<none>"; }
 };
 
 class TradingDb {
