@@ -260,6 +260,23 @@ TEST(TradingWorkerReport, ReachesTheCallbackOverHttps) {
   EXPECT_FALSE(form["sign"].empty());
 }
 
+// A file made before the platform trading gains its tables and the
+// character rows their account column.
+TEST(TradingSchema, OlderFileGainsTheTradingTablesAndTheAccountColumn) {
+  TempDir dir;
+  auto c = MakeSqliteConnection((dir / "old.sqlite").string());
+  ASSERT_TRUE(c->Open());
+  ASSERT_TRUE(PrepareGameDb(*c));
+  for (const char* sql : {"DROP TABLE TBL_QUESTINFO", "DROP TABLE TBL_WENDRIX_SELL", "DROP TABLE tlog_wendrix_sell",
+                          "ALTER TABLE TBL_CHARACTER DROP COLUMN FLD_ACCOUNT"})
+    ASSERT_EQ(c->Exec(sql, {}), TSqlStatus::Ok) << sql;
+  ASSERT_EQ(c->Exec("INSERT INTO TBL_CHARACTER (FLD_USERID) VALUES ('old')", {}), TSqlStatus::Ok);
+  ASSERT_TRUE(PrepareGameDb(*c));
+  EXPECT_EQ(c->Exec("SELECT FLD_ACCOUNT FROM TBL_CHARACTER WHERE FLD_USERID = 'old'", {}), TSqlStatus::Ok);
+  for (const char* t : {"TBL_QUESTINFO", "TBL_WENDRIX_SELL", "tlog_wendrix_sell"})
+    EXPECT_EQ(c->Exec(std::string("SELECT COUNT(*) FROM ") + t, {}), TSqlStatus::Ok) << t;
+}
+
 // The state report's members, their order and when none goes out.
 TEST(WendrixSellReport, ShapeAndWhenNoneIsMade) {
   CaptureLog log;
