@@ -126,8 +126,8 @@ void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::u
       // The seller's lock: the amount is taken now.
       const std::int32_t nID = rec->nParam1;
       const std::int32_t nCount = rec->nParam;
-      if (nCount < 0 || !player->ChangeMoney(nID, '-', static_cast<std::uint64_t>(nCount), nID, kWendrixLockReason,
-                                             true)) {
+      if (nCount < 0 || nID == kWendrixExpMoneyId ||
+          !player->ChangeMoney(nID, '-', static_cast<std::uint64_t>(nCount), nID, kWendrixLockReason, true)) {
         OutDataLogF("platform trading: %s cannot give %d of money %d for order %s; the lock is refused",
                     player->m_sUserID.c_str(), nCount, nID, rec->sParam.c_str());
         rec->bMoneyRefused = true;
@@ -277,7 +277,7 @@ struct TWendrixRequest {
       OutDataLog("TServerConsole.LockUserGold: 玩家不存在在" + m->sParam2 + ",订单ID：" + m->sParam);
       return WendrixAnswer(0, kWendrixNoMoney);
     }
-    if (p->QueryMoney(*id) < *count) return WendrixAnswer(0, kWendrixNoMoney);
+    if (*id == kWendrixExpMoneyId || p->QueryMoney(*id) < *count) return WendrixAnswer(0, kWendrixNoMoney);
     m->nParam2 = 1;
     if (!w.PostToMap(*p, static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 1, m)) {
       const std::string uid = m->sParam2;

@@ -25,6 +25,11 @@ struct TThreadMsgEx;
 inline constexpr std::size_t kWendrixLongField = 128;   // sParam, sParam1
 inline constexpr std::size_t kWendrixShortField = 50;   // sParam2 .. sParam5
 
+// Money kind 6 is the experience, never a stored balance: the player's
+// money takes nothing from it (a deduction adds experience), so it is never
+// put on sale.
+inline constexpr std::int32_t kWendrixExpMoneyId = 6;
+
 // The reason texts of the gold moves.
 inline constexpr const char* kWendrixLockReason = "交易行上架";
 

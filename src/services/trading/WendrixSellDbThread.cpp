@@ -190,7 +190,7 @@ bool TWendrixSellDbThread::WaitInit(Tick waitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!FInit.load()) {
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }

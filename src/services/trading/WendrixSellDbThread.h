@@ -98,7 +98,7 @@ class TWendrixSellDbThread final : public TThreadPool {
   void Register(std::uint32_t ident, TRecordHandler handler);
   void RegisterPlayer(std::uint32_t ident, TPlayerHandler handler);
 
-  // The starting thread: waits (polling every 250 ms) for OnBegin; then
+  // The starting thread: waits for OnBegin (false after waitMs); then
   // connects (a new SQLite file gets its tables). False, logged without
   // connection details, when it failed.
   bool WaitInit(Tick waitMs);

@@ -154,7 +154,8 @@ TEST_F(ConsoleTrading, TheTwelveRequestsAsTheirRecords) {
 }
 
 TEST_F(ConsoleTrading, RefusalsPostNothing) {
-  Online("poor", 10, true);
+  TPlayObject* poor = Online("poor", 10, true);
+  poor->Abil().m_WAbil.Exp = 1000;  // experience is never sold
   const std::string over128(129, 'a'), over50(51, 'b');
   struct Case {
     std::int32_t msgid;
@@ -182,6 +183,7 @@ TEST_F(ConsoleTrading, RefusalsPostNothing) {
       // Online with too little, or of the currency without a balance.
       {2012, R"({"sUserID":"poor","sOrder":"o","nCount":11,"nID":1})", noMoney},
       {2012, R"({"sUserID":"poor","sOrder":"o","nCount":1,"nID":0})", noMoney},
+      {2012, R"({"sUserID":"poor","sOrder":"o","nCount":5,"nID":6})", noMoney},
       // Offline: refused as short (the data log tells the two apart).
       {2012, R"({"sUserID":"gone","sOrder":"o","nCount":1,"nID":1})", noMoney},
       {2013, R"({"sUserID":"poor"})", bad},
