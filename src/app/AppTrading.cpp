@@ -184,7 +184,7 @@ void AppSetAccountDb(TDbThread* db) {
 // record (the buyer for a delivery), on the thread of the player's map.
 void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) {
   if (!rec) return;
-  const std::string& who = kind == 3 ? rec->sParam3 : rec->sParam2;
+  const std::string who = kind == 3 ? rec->sParam3 : rec->sParam2;
   TPlayObject* p = AppTradeOnline(g_AppTradeLinks, who);
   TEnvirThread* t = p && p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
   if (t && !t->IsCurrentThread()) {
@@ -193,7 +193,19 @@ void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> 
                rec.release());
     return;
   }
-  const bool ready = p && t && p->m_boReadyRun && !p->Ghost();
+  const std::string quest = std::to_string(rec->nParam4);
+  if (!p || !t) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY: 玩家不存在在" + who + ",订单ID：" + rec->sParam);
+  } else if (!p->m_boLoginNoticeOK.load()) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:非法请求，玩家未登录完成 " + who + ",订单ID：" +
+               rec->sParam + ",联运ID：" + quest);
+  } else {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:玩家在线 " + who + ",订单ID：" + rec->sParam +
+               ",联运ID：" + quest);
+  }
+  // A player gone or not yet logged in takes the offline way (the sale is
+  // not lost: the worker records it and the settlement runs at log-on).
+  const bool ready = p && t && p->m_boLoginNoticeOK.load() && !p->Ghost();
   WendrixMoneyStep(ready ? p : nullptr, ready, kind, std::move(rec), AppTradeLinks());
 }
 

@@ -127,7 +127,8 @@ void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::u
       const std::int32_t nID = rec->nParam1;
       const std::int32_t nCount = rec->nParam;
       if (nCount < 0 || nID == kWendrixExpMoneyId ||
-          !player->ChangeMoney(nID, '-', static_cast<std::uint64_t>(nCount), nID, kWendrixLockReason, true)) {
+          !player->ChangeMoney(nID, '-', static_cast<std::uint64_t>(nCount), nID,
+                               std::string(kWendrixLockReason) + ":" + rec->sParam, true)) {
         OutDataLogF("platform trading: %s cannot give %d of money %d for order %s; the lock is refused",
                     player->m_sUserID.c_str(), nCount, nID, rec->sParam.c_str());
         rec->bMoneyRefused = true;
