@@ -158,8 +158,8 @@ void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::u
       const std::string order = rec->sParam;
       bool sellerPaid = false;
       if (!list || !list->MarkSold(order, rec->sParam3, sellerPaid)) {
-        OutDataLog("platform trading: order " + order + " is not on sale here; " + rec->sParam3 +
-                   " is credited when the purchase is recorded");
+        OutDataLog("platform trading: order " + order + " is not on sale in the sale list; the purchase by " +
+                   rec->sParam3 + " goes to the worker as for an offline buyer, nothing is credited now");
         rec->nParam2 = 0;
         WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(rec));
         return;
