@@ -16,6 +16,7 @@
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
 #include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
@@ -37,8 +38,9 @@ class SampleWorldTrading : public SampleWorldE2E {
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
     platform.On("/cb", THttpTestReply{200, "ok"});
   }
+  // The answer as text (the console answers in GBK).
   std::string Ask(const std::string& request) {
-    return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes;
+    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes);
   }
   // The order's rows of a table: "state/dec/get/buyer/payorder".
   std::string Rows(const char* table, const std::string& order) {
