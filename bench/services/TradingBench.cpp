@@ -61,7 +61,13 @@ void BM_TradingGoldLockWithRequestId(benchmark::State& state) {
     return;
   }
   w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID));
-  std::int64_t next = kTradingBenchIds + 1, want = 0;
+  // The start's load of the 100,000 ids is not what is measured.
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), 0, new TThreadWendrixMsg);
+  std::int64_t next = kTradingBenchIds + 1, want = 1;
+  {
+    std::unique_lock<std::mutex> g(mu);
+    cv.wait(g, [&] { return done >= want; });
+  }
   for (auto _ : state) {
     auto* m = new TThreadWendrixMsg;
     m->sParam = "bench-" + std::to_string(next);
