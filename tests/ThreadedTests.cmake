@@ -87,6 +87,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldRechargeTest.cpp
+  engine/SampleWorldTradingTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp
@@ -284,6 +285,9 @@ set(QUARN_THREADED_TESTS
   services/HttpExTest.cpp
   services/Net163Test.cpp
   services/WebWorkersTest.cpp
+  services/trading/TradingSqlGoldenTest.cpp
+  services/trading/WendrixSellDbThreadTest.cpp
+  services/trading/WendrixSellListTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

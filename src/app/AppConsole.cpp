@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,8 @@
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
+
+std::string AppWendrixConsole(std::int32_t msgid, const std::string& text);  // AppTrading.cpp
 
 namespace {
 
@@ -213,6 +216,10 @@ class TAppConsoleWorld final : public IConsoleWorld {
     return c ? c->sServerName : std::string();
   }
   std::string ProgramDir() override { return GetProgramDir().string(); }
+  // The platform's trading requests (AppTrading.cpp).
+  std::optional<std::string> Trading(std::int32_t msgid, const std::string& text) override {
+    return AppWendrixConsole(msgid, text);
+  }
 
  private:
   TUserEngine* Users() { return m_links ? m_links->Users() : nullptr; }

@@ -41,6 +41,7 @@
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
 #include "social/marriage/MarrayParts.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -107,6 +108,9 @@ std::unique_ptr<IOtherServices> MakeKuafuLinkServices(std::unique_ptr<IOtherServ
 // AppTong.cpp
 std::unique_ptr<IOtherServices> MakeTongServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links,
                                                  std::function<bool(std::uint32_t, std::uint64_t, void*)> post);
+// AppTrading.cpp
+void WireAppTrading(IEngineLinks* links);
+void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -234,6 +238,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   bool HasMarrayMgr() override { return HasMarrayMgrs(); }
   void MarrayExecute(std::uint64_t tick) override { MarrayExecuteTick(tick); }
   void DivorceExecute(std::uint64_t tick) override { DivorceExecuteTick(tick); }
+  // 4416: the platform's gold steps of a player on this thread's maps.
+  void WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) override {
+    AppWendrixCheckMoney(kind, std::move(rec));
+  }
 
  private:
   IEngineLinks& m_links;
@@ -360,6 +368,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The gift codes: the gift worker, the gift table and their answers.
   parts.Other = MakeGiftServices(std::move(parts.Other));
+  // The platform trading's log-on settlement and the map threads' gold steps.
+  WireAppTrading(links);
   // The back-office console (g_QuarnConsole) and the recharge worker.
   WireAppConsole();
   parts.Other = MakeConsoleServices(std::move(parts.Other), parts);

@@ -32,6 +32,7 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
@@ -80,6 +81,8 @@
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldSubsystems.h"
+#include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
 // AppGameDb.cpp: the ranking step's hooks as the game database installs them.
@@ -372,6 +375,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
       "game-log login record",
+      "platform sale settlement (SetPlayMoney)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
   };
@@ -441,18 +445,52 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(row->sSubsystem, nullptr);
   const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
   EXPECT_NE(std::find(out.begin(), out.end(), "recharge lists given back"), out.end());
-  // The request is served when this thread runs the main window's loop.
+  // The request is served when this thread runs the main window's loop
+  // (once in the program: the loop stays quit). The platform trading's
+  // requests ride along: an offline withdrawal is queued to the trading
+  // worker (answered 2), an offline seller's lock refused, the account
+  // change queued to the game database worker.
   ConsoleReply reply;
+  std::vector<ConsoleReply> trading;
   std::thread client([&] {
     reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
+    for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
+                          R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
+                          R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
+      trading.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
     world->loop.Quit();
   });
   world->loop.Run();
   client.join();
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes, "0");  // nobody online
+  ASSERT_EQ(trading.size(), 3u);
+  // The console answers in GBK.
+  EXPECT_EQ(GbkToUtf8(trading[0].bytes), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_EQ(GbkToUtf8(trading[1].bytes), R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_EQ(GbkToUtf8(trading[2].bytes), R"({"state":2,"msg":"执行成功！"})");
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The platform trading runs in the assembly: the log-on's settlement step
+// is registered and the trading worker takes requests (its console
+// requests: ConsoleAndRechargeSeamsAreInstalled); no stand-in speaks.
+TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const std::vector<std::string> on = PlayStepNames(TPlayStepKind::Logon);
+  EXPECT_NE(std::find(on.begin(), on.end(), "platform sale settlement (SetPlayMoney)"), on.end());
+  CaptureLog log;
+  // The map thread's money step of a seller who left: the offline way.
+  auto rec = std::make_unique<TThreadWendrixMsg>();
+  rec->sParam = "asm-3";
+  rec->sParam2 = "nobody";
+  WorldSubsystems().WendrixCheckMoney(2, std::move(rec));
+  EXPECT_TRUE(log.Contains("玩家不存在在nobody,订单ID：asm-3", TLogChannel::Data));
+  EXPECT_FALSE(log.Contains("no trading worker", TLogChannel::Data));
+  EXPECT_FALSE(log.Contains("not queued"));
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }

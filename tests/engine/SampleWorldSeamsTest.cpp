@@ -26,10 +26,9 @@ namespace {
 // The words of the "not present" lines that may stay: the subsystems not
 // built yet. The cross-server link; the auction house list; the
 // back-office console (with the login and chat ban lists it fills);
-// recharge (its settings and pay list); the trading platform (its sale
-// worker).
-const char* const kSeamsUnbuilt[] = {"cross-server",       "auction house", "back-office", "chat bans",
-                                     "LoadReChargeConfig", "recharge",      "TWendrixSellDbThread"};
+// recharge (its settings and pay list).
+const char* const kSeamsUnbuilt[] = {"cross-server", "auction house", "back-office", "chat bans", "LoadReChargeConfig",
+                                     "recharge"};
 
 // The "not present" lines of the logs that name none of the unbuilt subsystems.
 std::string SeamsStandInLines(const std::string& logs) {

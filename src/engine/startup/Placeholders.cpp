@@ -26,9 +26,10 @@ namespace {
 // ---- SQL workers ----
 class TPlaceholderDb final : public IGameDb {
  public:
-  // The SQL worker itself is made by the program (src/app).
+  // The SQL workers themselves (the game database's and the trading
+  // worker) are made by the program (src/app).
   bool StartMain() override { return true; }
-  bool StartTrade() override { return Say("TWendrixSellDbThread"); }
+  bool StartTrade() override { return true; }
   void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
   void LoadBlackList() override { Say("LoadBlackList"); }
   void LoadSysvar() override { Say("LoadSysvar"); }
