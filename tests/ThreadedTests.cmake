@@ -54,6 +54,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCommandTest.cpp
+  engine/SampleWorldConsoleCmdTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp

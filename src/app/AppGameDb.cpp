@@ -1,6 +1,7 @@
 // The game database behind the start-up's IGameDb: the SQL worker
 // (TDbThread) on the connection the settings choose. The topics that are
 // not built yet say so once.
+#include <atomic>
 #include <strings.h>
 
 #include <cctype>
@@ -71,6 +72,10 @@ TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, v
                               TSortResults* results);
 
 namespace {
+
+// The running SQL worker for the back-office commands (main window's
+// thread): set once it is connected, cleared before it goes.
+std::atomic<TDbThread*> g_AppGameDbThread{nullptr};
 
 constexpr Tick kDbInitWaitMs = 30000;
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -301,6 +306,7 @@ class TGameDb final : public IGameDb {
     if (!m_main->DBConnect()) return false;
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
+    g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -431,6 +437,7 @@ class TGameDb final : public IGameDb {
     // for the guild manager's next tick goes to the worker now.
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
+    g_AppGameDbThread.store(nullptr, std::memory_order_release);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
     EditEnvSocial([](TEnvSocial& env) { env.HumVarRank = nullptr; });
@@ -526,5 +533,7 @@ std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {
   return std::make_unique<TGameDb>(links, std::move(postToFirstWorld));
 }
+
+TDbThread* AppGameDbThread() { return g_AppGameDbThread.load(std::memory_order_acquire); }
 
 }  // namespace quarn

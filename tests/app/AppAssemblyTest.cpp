@@ -33,6 +33,7 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
@@ -413,6 +414,39 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The back-office command set answers the console's command requests; the
+// player rows its commands queue are the real ones.
+TEST_F(AppAssembly, ConsoleCommandSetIsInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const std::int32_t ident : {RM_GETVERIFYCODE, RM_CMD_DELETEITEMBYID, RM_ONPURCHASE}) {
+    const TPlayOperateEntry* row = FindPlayOperate(ident);
+    ASSERT_NE(row, nullptr) << ident;
+    EXPECT_EQ(row->sSubsystem, nullptr) << ident;
+  }
+  CaptureLog log;
+  const std::vector<std::string> requests = {
+      R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"nobody"})",
+      R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
+      R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
+  };
+  std::vector<ConsoleReply> replies;
+  std::thread client([&] {
+    for (const std::string& r : requests)
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+    world->loop.Quit();
+  });
+  world->loop.Run();
+  client.join();
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(GbkToUtf8(replies[0].bytes), R"({"state":0,"data":"离线"})");
+  EXPECT_EQ(replies[1].bytes, R"({"state":1})");
+  // An offline level goes to the SQL worker: no such character there.
+  EXPECT_EQ(GbkToUtf8(replies[2].bytes), R"({"state":0,"data":"请求超时"})");
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+  EXPECT_FALSE(log.Contains("backend command set"));
 }
 
 // The web workers run in the assembly and the seams reach them: the Lua
