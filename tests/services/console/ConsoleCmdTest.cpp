@@ -6,14 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/wire/idents/ObjectIdents.h"

@@ -378,6 +378,7 @@ TEST_F(ServerConsoleTest, CommandAnsweredLaterKeepsTheConnectionOpen) {
     EXPECT_TRUE(got.closed);
     EXPECT_EQ(got.bytes, Utf8ToGbk(answer));
   }
+  world.later = nullptr;
 }
 
 }  // namespace
