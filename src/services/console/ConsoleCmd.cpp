@@ -16,7 +16,7 @@ namespace quarn {
 struct TConsoleCmd::TState {
   // Player reports: filled on the main window's thread, answered there.
   struct TPlayerJob {
-    Tick due = 0;
+    quarn::Tick due = 0;
     TAnswer answer;
     std::string sTimeout;
   };
@@ -30,7 +30,7 @@ struct TConsoleCmd::TState {
     std::function<std::string(bool, std::int64_t)> build;
     TAnswer answer;
     bool started = false;
-    Tick due = 0;
+    quarn::Tick due = 0;
   };
   std::deque<TSlot> slots;
 
@@ -38,9 +38,9 @@ struct TConsoleCmd::TState {
     std::string sUserID;
     std::int32_t nId = 0, nCount = 0;
     TAnswer answer;
-    Tick queuedUntil = 0;  // latest start
+    quarn::Tick queuedUntil = 0;  // latest start
     std::int64_t handle = -1;
-    Tick due = 0;
+    quarn::Tick due = 0;
     bool cancelling = false;
   };
   std::deque<TAssistJob> assists;
@@ -141,13 +141,13 @@ void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int3
 }
 
 void TConsoleCmd::Tick() {
-  const Tick now = GetTickCount64();
+  const quarn::Tick now = GetTickCount64();
   PollPlayers(now);
   PollSlot(now);
   PollAssist(now);
 }
 
-void TConsoleCmd::PollPlayers(Tick now) {
+void TConsoleCmd::PollPlayers(quarn::Tick now) {
   for (auto it = m->players.begin(); it != m->players.end();) {
     if (!TickReached(now, it->second.due)) {
       ++it;
@@ -163,7 +163,7 @@ void TConsoleCmd::PollPlayers(Tick now) {
 
 // One query at a time: it starts with an empty slot, and ends with its
 // answer, a foreign or failed answer, or the time-out.
-void TConsoleCmd::PollSlot(Tick now) {
+void TConsoleCmd::PollSlot(quarn::Tick now) {
   while (!m->slots.empty()) {
     TState::TSlot& s = m->slots.front();
     bool finished = false, got = false;
@@ -186,7 +186,7 @@ void TConsoleCmd::PollSlot(Tick now) {
   }
 }
 
-void TConsoleCmd::PollAssist(Tick now) {
+void TConsoleCmd::PollAssist(quarn::Tick now) {
   while (!m->assists.empty()) {
     TState::TAssistJob& j = m->assists.front();
     int state = -1;  // -1 waiting, 0 refused, 1 granted

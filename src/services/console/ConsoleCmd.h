@@ -156,10 +156,10 @@ class TConsoleCmd {
 
   // The slot queries' wait; an offline grant's wait for its own and for
   // the grants before it; a player's report.
-  static constexpr Tick kDbReplyMs = 3000;
-  static constexpr Tick kAssistOwnMs = 10000;
-  static constexpr Tick kAssistQueueMs = 300000;
-  static constexpr Tick kPlayerReplyMs = 10000;
+  static constexpr quarn::Tick kDbReplyMs = 3000;
+  static constexpr quarn::Tick kAssistOwnMs = 10000;
+  static constexpr quarn::Tick kAssistQueueMs = 300000;
+  static constexpr quarn::Tick kPlayerReplyMs = 10000;
 
   TConsoleCmd(IConsoleCmdHost& host, TPoster postMain);
   ~TConsoleCmd();
@@ -189,9 +189,9 @@ class TConsoleCmd {
   void SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
                  std::function<std::string(bool got, std::int64_t value)> build, TAnswer answer);
   void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer);
-  void PollSlot(Tick now);
-  void PollAssist(Tick now);
-  void PollPlayers(Tick now);
+  void PollSlot(quarn::Tick now);
+  void PollAssist(quarn::Tick now);
+  void PollPlayers(quarn::Tick now);
 
   IConsoleCmdHost& m_host;
   TPoster m_post;

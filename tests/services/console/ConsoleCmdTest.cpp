@@ -582,7 +582,7 @@ TEST_F(ConsoleCmdTest, ReloadsByNumber) {
        {"npc:3:1", "npc:3:2", "npc:3:3"}},
       {R"({"command":"reloadxls","id":98,"npcid":"4 5,,"})", R"({"state":1})", {"npc:3:4", "npc:3:5"}},
       {R"({"command":"reloadxls","id":36,"p1":"10","p2":"x"})", R"({"state":1})", {}},
-      {R"({"command":"reloadxls","id":2})", R"({"state":0,"msg":"reload 2 failed (-3)"})", {"excle:2"}},
+      {R"({"command":"reloadxls","id":2})", R"j({"state":0,"msg":"reload 2 failed (-3)"})j", {"excle:2"}},
       {R"({"command":"reloadxls","id":6})", R"({"state":0,"msg":"no reload of number 6"})", {}},
       {R"({"command":"reloadxls","id":1000})", R"({"state":0,"msg":"no reload of number 1000"})", {}},
       {R"({"command":"reloadcommond","key":"0123456789abcdef0123456789abcdef"})", R"({"state":1})",

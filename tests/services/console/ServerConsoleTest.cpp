@@ -362,7 +362,7 @@ TEST(ConsoleMaskTest, Table) {
 // which may come from any thread; an empty answer closes it unanswered.
 TEST_F(ServerConsoleTest, CommandAnsweredLaterKeepsTheConnectionOpen) {
   const std::uint16_t port = Listen();
-  for (const std::string answer : {std::string(R"({"state":1,"data":"晚些"})"), std::string()}) {
+  for (const std::string& answer : {std::string(R"({"state":1,"data":"晚些"})"), std::string()}) {
     std::promise<TConsoleReply> handed;
     world.later = [&](const std::string&, TConsoleReply reply) {
       handed.set_value(std::move(reply));
