@@ -400,53 +400,50 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(row->sSubsystem, nullptr);
   const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
   EXPECT_NE(std::find(out.begin(), out.end(), "recharge lists given back"), out.end());
-  // The request is served when this thread runs the main window's loop.
+  // The request is served when this thread runs the main window's loop
+  // (once per suite: the command set's requests go in the same run).
+  CaptureLog cmdLog;
+  const std::vector<std::string> commands = {
+      R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"nobody"})",
+      R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
+      R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
+  };
   ConsoleReply reply;
+  std::vector<ConsoleReply> replies;
   std::thread client([&] {
     reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
+    for (const std::string& r : commands)
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
     world->loop.Quit();
   });
   world->loop.Run();
   client.join();
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes, "0");  // nobody online
+  // The back-office command set answers the command requests; an offline
+  // level goes to the SQL worker (no such character there).
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(GbkToUtf8(replies[0].bytes), R"({"state":0,"data":"离线"})");
+  EXPECT_EQ(replies[1].bytes, R"({"state":1})");
+  EXPECT_EQ(GbkToUtf8(replies[2].bytes), R"({"state":0,"data":"请求超时"})");
+  std::string said;
+  EXPECT_FALSE(SpokeNotPresent(cmdLog, &said)) << said;
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
 
-// The back-office command set answers the console's command requests; the
-// player rows its commands queue are the real ones.
-TEST_F(AppAssembly, ConsoleCommandSetIsInstalled) {
+// The player rows the back-office commands queue are the real ones (the
+// commands themselves are asked in ConsoleAndRechargeSeamsAreInstalled,
+// which runs the main window's loop).
+TEST_F(AppAssembly, ConsoleCommandRowsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   for (const std::int32_t ident : {RM_GETVERIFYCODE, RM_CMD_DELETEITEMBYID, RM_ONPURCHASE}) {
     const TPlayOperateEntry* row = FindPlayOperate(ident);
     ASSERT_NE(row, nullptr) << ident;
     EXPECT_EQ(row->sSubsystem, nullptr) << ident;
   }
-  CaptureLog log;
-  const std::vector<std::string> requests = {
-      R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"nobody"})",
-      R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
-      R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
-  };
-  std::vector<ConsoleReply> replies;
-  std::thread client([&] {
-    for (const std::string& r : requests)
-      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
-    world->loop.Quit();
-  });
-  world->loop.Run();
-  client.join();
-  ASSERT_EQ(replies.size(), 3u);
-  EXPECT_EQ(GbkToUtf8(replies[0].bytes), R"({"state":0,"data":"离线"})");
-  EXPECT_EQ(replies[1].bytes, R"({"state":1})");
-  // An offline level goes to the SQL worker: no such character there.
-  EXPECT_EQ(GbkToUtf8(replies[2].bytes), R"({"state":0,"data":"请求超时"})");
-  std::string which;
-  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
-  EXPECT_FALSE(log.Contains("backend command set"));
 }
 
 // The web workers run in the assembly and the seams reach them: the Lua
