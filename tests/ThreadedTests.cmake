@@ -276,6 +276,7 @@ set(QUARN_THREADED_TESTS
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
   services/Net163Test.cpp
+  services/NewBlackListDbTest.cpp
   services/WebWorkersTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp

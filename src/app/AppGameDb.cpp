@@ -299,6 +299,8 @@ class TGameDb final : public IGameDb {
       return false;
     }
     if (!m_main->DBConnect()) return false;
+    // The ban lists' changes (4400, 4401, 4403-4405) go to this worker.
+    SetBanDb(m_main.get());
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
     SetPlayerVarDb(m_varLinks.get());
@@ -431,6 +433,7 @@ class TGameDb final : public IGameDb {
     // for the guild manager's next tick goes to the worker now.
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
+    SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
     EditEnvSocial([](TEnvSocial& env) { env.HumVarRank = nullptr; });

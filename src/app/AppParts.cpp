@@ -92,6 +92,8 @@ void WireAppDummies(IEngineLinks* links);
 IChatLog* AppGameChatLog();
 void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppBans.cpp
+IChatBanList* WireAppBans();
 // AppConsole.cpp
 void WireAppConsole();
 std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts);
@@ -339,7 +341,7 @@ void WireAppParts(TServiceParts& parts) {
     };
     cmdLinks.Loader = [&parts]() -> IDataLoader* { return parts.Loader.get(); };
     parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks),
-                                   AppGameChatLog());
+                                   AppGameChatLog(), WireAppBans());
   }
   // The game-log client (g_Quarnlog) and the seams that record through it.
   WireAppGameLog();

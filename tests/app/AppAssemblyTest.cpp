@@ -23,6 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppParts.h"
+#include "chat/AssistThread.h"
+#include "chat/ChatParts.h"
+#include "database/worker/DbBans.h"
 #include "companions/hero/HeroWorld.h"
 #include "database/worker/DbSort.h"
 #include "engine/startup/FrmMain.h"
@@ -458,6 +461,31 @@ TEST_F(AppAssembly, WebWorkersRunAndTheirSeamsReachThem) {
 
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The back office's ban lists are the program's own: the start's load, the
+// log-on's check and the chat processor's check reach the same list, and
+// a ban of the console's commands is enforced at once; no stand-in speaks.
+TEST_F(AppAssembly, BanListsReachTheLogonAndTheChat) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IBanLists* bans = BanLists();
+  ASSERT_NE(bans, nullptr);
+  EXPECT_NE(PlayLoginBlackCheck(), nullptr);
+  TAssistThread* assist = AssistThread();
+  ASSERT_NE(assist, nullptr);
+  IChatBanList* chat = assist->ChatManage().BanList();
+  ASSERT_NE(chat, nullptr);
+  bans->AddChatBlack(0, 5, "assembly-user", "");
+  std::int32_t left = 0;
+  EXPECT_TRUE(chat->IsChatBlack(0, "assembly-user", left));
+  EXPECT_EQ(bans->DelChatBlack(-1, "assembly-user"), 1);
+  bans->AddBlack("assembly-acc", "", "", "", 5);
+  EXPECT_TRUE(bans->IsLoginBlack("ASSEMBLY-ACC", "", ""));
+  EXPECT_TRUE(bans->DelBlack("assembly-acc", "", ""));
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+  EXPECT_FALSE(log.Contains("is not stored"));
 }
 
 }  // namespace
