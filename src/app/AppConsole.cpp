@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
+
+// AppNotices.cpp: the console's notice request.
+std::string AppSystemNotice(const std::string& text);
 
 namespace {
 
@@ -213,6 +217,8 @@ class TAppConsoleWorld final : public IConsoleWorld {
     return c ? c->sServerName : std::string();
   }
   std::string ProgramDir() override { return GetProgramDir().string(); }
+  // CAM_Notice: the timed notices' additions and deletions.
+  std::optional<std::string> SystemNotice(const std::string& text) override { return AppSystemNotice(text); }
 
  private:
   TUserEngine* Users() { return m_links ? m_links->Users() : nullptr; }

@@ -94,6 +94,10 @@ void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 // AppBans.cpp
 IChatBanList* WireAppBans();
+// AppNotices.cpp
+void WireAppNotices(IEngineLinks* links);
+void AppNoticeListRun();
+void AppNoticeListDue(TRunDue& due);
 // AppConsole.cpp
 void WireAppConsole();
 std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts);
@@ -190,6 +194,12 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   // The chat lines queued on this world thread.
   void AssistRun() override { ChatAssistRun(); }
+  // The timed notices (the user engine's notice list).
+  void NoticeListRun() override { AppNoticeListRun(); }
+  void TickDue(const TEnvirThread& thread, TRunDue& due) override {
+    TMonsterSubsystems::TickDue(thread, due);
+    AppNoticeListDue(due);
+  }
   // Announced drops and the chat links that show them.
   bool DropAnnounced(TCellItem* item) override { return AppDropAnnounced(item); }
   std::string ThrowItemHint() override { return AppThrowItemHint(); }
@@ -353,6 +363,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The gift codes: the gift worker, the gift table and their answers.
   parts.Other = MakeGiftServices(std::move(parts.Other));
+  // The timed notices: the console's requests reach them on the main loop.
+  WireAppNotices(links);
   // The back-office console (g_QuarnConsole) and the recharge worker.
   WireAppConsole();
   parts.Other = MakeConsoleServices(std::move(parts.Other), parts);
