@@ -65,6 +65,9 @@
 
 namespace quarn {
 
+// AppAuction.cpp: where the auction list's changes (1021) go.
+void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
+
 void AppGuildFlushSaves();  // AppGuilds.cpp
 // The ranking step's hooks (below).
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
@@ -356,6 +359,9 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
     });
+    AppSetPaimaiStore([db](std::int32_t op, std::unique_ptr<TPaimai> p) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
+    });
     SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
       db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
       return true;
@@ -447,6 +453,7 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetAuctionSearchPost(nullptr);
+    AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);

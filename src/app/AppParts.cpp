@@ -94,6 +94,9 @@ void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
 // AppBans.cpp
 IChatBanList* WireAppBans();
+// AppAuction.cpp
+void WireAppAuction();
+std::unique_ptr<IOtherServices> MakeAuctionServices(std::unique_ptr<IOtherServices> inner);
 // AppNotices.cpp
 void WireAppNotices(IEngineLinks* links);
 void AppNoticeListRun();
@@ -372,6 +375,10 @@ void WireAppParts(TServiceParts& parts) {
   // with the seams that reach them.
   WireAppWebServices(links);
   parts.Other = MakeWebServices(std::move(parts.Other), links);
+  // The auction list (g_PaimaiList): made and run with the services, its
+  // log-on red point row and step.
+  WireAppAuction();
+  parts.Other = MakeAuctionServices(std::move(parts.Other));
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
   // Online players, engine-wide sends and mail for the host functions, and

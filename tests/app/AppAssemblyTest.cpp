@@ -363,6 +363,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "game-log login record",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
+      "auction red point (RM_RedPoint)",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
