@@ -26,6 +26,7 @@
 #include "chat/AssistThread.h"
 #include "chat/ChatParts.h"
 #include "database/worker/DbBans.h"
+#include "social/market/PaimaiList.h"
 #include "companions/hero/HeroWorld.h"
 #include "database/worker/DbSort.h"
 #include "engine/startup/FrmMain.h"
@@ -487,6 +488,36 @@ TEST_F(AppAssembly, BanListsReachTheLogonAndTheChat) {
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
   EXPECT_FALSE(log.Contains("is not stored"));
+}
+
+// The auction list is made by the start and reached by the players' rows;
+// the console's notice request reaches the notice list's owner (the
+// answer is the notice list's, not the absent one's).
+TEST_F(AppAssembly, AuctionListAndNoticesAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IPaimaiList* list = PaimaiList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->GetItem("no such listing"));
+  const TPlayOperateEntry* row = FindPlayOperate(RM_RedPoint);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->sSubsystem, nullptr);
+  ConsoleReply reply;
+  std::thread client([&] {
+    reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort),
+                       {R"({"msgid":2005,"type":-1,"begin_time":1})"});
+    world->loop.Quit();
+  });
+  world->loop.Run();
+  client.join();
+  EXPECT_EQ(reply.bytes, R"({"state":1})");
+  // The deletion ran on the main loop.
+  ASSERT_NE(MainRunThread, nullptr);
+  std::promise<void> done;
+  MainRunThread->Async([&done] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ void TNewBlackList::AddLoginBan(const TBlackInfo& ban) {
 }
 
 void TNewBlackList::AddChatBan(const TChatBlack& ban) {
+  if (ban.sUserID.empty()) return;
   std::lock_guard<std::mutex> g(m_ChatLock);
-  m_ChatList.push_back(ban);
+  m_ChatList[ban.sUserID].push_back(ban);
 }
 
 void TNewBlackList::AddBlack(const std::string& sAccount, const std::string& sUserID, const std::string& sIpAddr,
@@ -163,9 +164,9 @@ void TNewBlackList::AddChatBlack(std::int32_t nChannel, std::int32_t nMinutes, c
   bool renewed = false;
   {
     std::lock_guard<std::mutex> g(m_ChatLock);
-    auto it = std::find_if(m_ChatList.begin(), m_ChatList.end(),
-                           [&](const TChatBlack& c) { return c.sUserID == userId && c.Channel == channel; });
-    if (it != m_ChatList.end()) {
+    std::vector<TChatBlack>& mine = m_ChatList[userId];
+    auto it = std::find_if(mine.begin(), mine.end(), [&](const TChatBlack& c) { return c.Channel == channel; });
+    if (it != mine.end()) {
       it->nTime = end;
       renewed = true;
     } else {
@@ -174,7 +175,7 @@ void TNewBlackList::AddChatBlack(std::int32_t nChannel, std::int32_t nMinutes, c
       c.Channel = channel;
       c.sMemo = kBanWrittenMemo;
       c.nTime = end;
-      m_ChatList.push_back(std::move(c));
+      mine.push_back(std::move(c));
     }
   }
   if (!m_posts.msg) return;
@@ -189,12 +190,15 @@ std::int32_t TNewBlackList::DelChatBlack(std::int32_t nChannel, const std::strin
   std::vector<TChatBlack> removed;
   {
     std::lock_guard<std::mutex> g(m_ChatLock);
-    for (std::size_t i = m_ChatList.size(); i-- > 0;) {
-      const TChatBlack& c = m_ChatList[i];
-      if (c.sUserID != sUserID || (nChannel != -1 && c.Channel != nChannel)) continue;
-      removed.push_back(c);
-      m_ChatList.erase(m_ChatList.begin() + static_cast<std::ptrdiff_t>(i));
+    auto user = m_ChatList.find(sUserID);
+    if (user == m_ChatList.end()) return 0;
+    std::vector<TChatBlack>& mine = user->second;
+    for (std::size_t i = mine.size(); i-- > 0;) {
+      if (nChannel != -1 && mine[i].Channel != nChannel) continue;
+      removed.push_back(mine[i]);
+      mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    if (mine.empty()) m_ChatList.erase(user);
   }
   if (m_posts.msg)
     for (const TChatBlack& c : removed)
@@ -208,13 +212,14 @@ bool TNewBlackList::IsChatBlack(std::int32_t nChannel, const std::string& sUserI
   std::optional<TChatBlack> expired;
   {
     std::lock_guard<std::mutex> g(m_ChatLock);
-    std::size_t i = m_ChatList.size();
-    while (i-- > 0) {
-      const TChatBlack& c = m_ChatList[i];
-      if (c.sUserID == sUserID && (nChannel == -1 || c.Channel == nChannel)) break;
-    }
+    auto user = m_ChatList.find(sUserID);
+    if (user == m_ChatList.end()) return false;
+    std::vector<TChatBlack>& mine = user->second;
+    std::size_t i = mine.size();
+    while (i-- > 0)
+      if (nChannel == -1 || mine[i].Channel == nChannel) break;
     if (i == static_cast<std::size_t>(-1)) return false;
-    const TChatBlack& c = m_ChatList[i];
+    const TChatBlack& c = mine[i];
     if (c.nTime < 0) {
       nFreeTime = kChatBanForeverSecs;
     } else {
@@ -224,7 +229,8 @@ bool TNewBlackList::IsChatBlack(std::int32_t nChannel, const std::string& sUserI
     }
     if (nFreeTime > 0) return true;
     expired = c;
-    m_ChatList.erase(m_ChatList.begin() + static_cast<std::ptrdiff_t>(i));
+    mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(i));
+    if (mine.empty()) m_ChatList.erase(user);
   }
   if (m_posts.msg)
     m_posts.msg(static_cast<std::uint32_t>(TM_DELCHATBLACKINFO),
@@ -239,7 +245,9 @@ std::vector<TBlackInfo> TNewBlackList::LoginBans() const {
 
 std::vector<TChatBlack> TNewBlackList::ChatBans() const {
   std::lock_guard<std::mutex> g(m_ChatLock);
-  return m_ChatList;
+  std::vector<TChatBlack> out;
+  for (const auto& [user, bans] : m_ChatList) out.insert(out.end(), bans.begin(), bans.end());
+  return out;
 }
 
 }  // namespace quarn

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "chat/ChatServices.h"
@@ -75,7 +76,9 @@ class TNewBlackList final : public IBanLists, public IChatBanList {
   mutable std::mutex m_LoginLock;
   std::vector<TBlackInfo> m_LoginList;
   mutable std::mutex m_ChatLock;
-  std::vector<TChatBlack> m_ChatList;
+  // By user id, each user's bans in the order they came (a chat check is
+  // one look-up, whatever the number of bans).
+  std::unordered_map<std::string, std::vector<TChatBlack>> m_ChatList;
 };
 
 }  // namespace quarn
