@@ -1,8 +1,9 @@
 // The back office's lists end to end in the built server on a copy of the
 // sample: a login ban stored in the game database before the start keeps
-// its character out (60006), and a timed notice the console is given
-// reaches every client; none of the lines the server wrote while these
-// lists were missing shows.
+// its character out (60006), a timed notice the console is given reaches
+// every client, and one client's potion put up for auction is bought out
+// by the other (the seller's proceeds come by mail 327); none of the
+// lines the server wrote while these lists were missing shows.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,8 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
 #include "support/ServerProcess.h"  // (before the kit, which uses it)
 #include "engine/SampleWorldKit.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -35,15 +40,36 @@ class SampleWorldBackOffice : public SampleWorldE2E {
     nlohmann::json setup = nlohmann::json::parse(text);
     setup["Console-Service"]["ConsolePort"] = consolePort;
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
+    // Listings may be bid on at once.
+    std::string ini = world.dir.Read("!Setup.txt");
+    const std::string head = "[Setup]";
+    const auto at = ini.find(head);
+    ASSERT_NE(at, std::string::npos);
+    ini.insert(at + head.size(), "\r\nPaimaiShowTime=0");
+    world.dir.Write("!Setup.txt", ini);
+  }
+  // One text of the server's game database file; "<none>" without a row.
+  std::string Db(const std::string& sql) {
+    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
+    if (!c->Open() || !PrepareGameDb(*c)) return "<no file>";
+    std::string out = "<none>";
+    if (c->Exec(sql, {}, [&](const TSqlRow& r) {
+          out = r.Text(0);
+          return false;
+        }) != TSqlStatus::Ok)
+      return "<error>";
+    return out;
   }
   std::string Ask(const std::string& request) {
     return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes;
   }
-  // A message of that ident holding `text` on the connection.
+  // A message of that ident holding `text` on the connection (alone or in
+  // an area frame).
   bool GotOn(std::int32_t socket, std::int32_t ident, const std::string& text) {
     return Await([&](const std::vector<WorldMsg>& v) {
       return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-        return m.socket == socket && m.head.Ident == ident && m.text.find(text) != std::string::npos;
+        const bool to = m.socket == socket || (m.sockets + "/").find("/" + std::to_string(socket) + "/") != std::string::npos;
+        return to && m.head.Ident == ident && m.text.find(text) != std::string::npos;
       });
     });
   }
@@ -63,7 +89,17 @@ TEST_F(SampleWorldBackOffice, AStoredLoginBanRefusesTheCharacter) {
                           "('banned-acc', '', '', -1, '*')"}));
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  world.db.PutRecord(MakeHumRecord("ub", "banned-acc", "Banned"));
+  THumData r = MakeHumRecord("ub", "banned-acc", "Banned");
+  r.sCurMap.Set("0");
+  r.wCurX = 20;
+  r.wCurY = 20;
+  r.sHomeMap.Set("0");
+  r.wHomeX = 20;
+  r.wHomeY = 20;
+  r.Abil.Level = 5;
+  r.Abil.HP = 60;
+  r.Abil.MaxHP = 60;
+  world.db.PutRecord(r);
   world.ids.Admit("banned-acc", 11, "127.0.0.1");
   const std::string login = "#1*#banned-acc/ub/ub/11/20240101/a/b/c/0/1/0!" + std::string(1, '\0');
   std::int32_t noticed = 0;
@@ -110,6 +146,61 @@ TEST_F(SampleWorldBackOffice, AConsoleNoticeReachesEveryClient) {
   // console answers the deletion too.
   EXPECT_EQ(Ask(nlohmann::json{{"msgid", 2005}, {"type", -1}, {"begin_time", notice["begin_time"]}}.dump()),
             R"({"state":1})");
+  ExpectNoStandIn();
+}
+
+// The sample's auction currency (cfg_item.xls, Shape 99).
+constexpr int kBackOfficeAuctionCurrency = 7;
+
+// One client lists its potion for 10 with a buy-out price of 50; the other
+// buys it out: the item goes to the buyer, the seller's 50 come by mail
+// 327 (told at once: SM_NEWMAIL), and the listing's row is gone.
+TEST_F(SampleWorldBackOffice, AListedPotionIsBoughtOutAndTheSellerPaidByMail) {
+  constexpr std::int64_t kMake = 9001;
+  TUserItem made;
+  made.ResetMakeIndex(kMake, 1);
+  const std::string key = made.MakeIndexEx();
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(EnterAs("u1", "acc", "Hero", 7, 1, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
+  const std::int32_t seller = sock;
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Mate", 8, 40, 21, 21, [](THumData& r) {
+    r.MoneyArr[kBackOfficeAuctionCurrency] = 1000;
+  })) << world.Logs();
+  const std::int32_t buyer = sock;
+
+  sock = seller;
+  SendClient(CM_ADDPAIMAIITEM, 0, 0, 0,
+             nlohmann::json{{"SMakeIndex", key}, {"price", 10}, {"lastprice", 50},
+                            {"type", kBackOfficeAuctionCurrency}, {"count", 1}}
+                 .dump());
+  ASSERT_TRUE(GotOn(seller, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
+  // The listing reaches the list on the main loop a moment after the
+  // seller's answer: until then a buy-out finds nothing (-2, nothing taken).
+  sock = buyer;
+  const std::string buy = nlohmann::json{{"SMakeIndex", key}, {"price", 50}}.dump();
+  auto answered = [&](std::int32_t code) {
+    return std::any_of(got.begin(), got.end(), [&](const WorldMsg& m) {
+      return m.socket == buyer && m.head.Ident == SM_JOINPAIMAI && m.head.Recog == code;
+    });
+  };
+  for (int i = 0; i < 50 && !answered(1); ++i) {
+    SendClient(CM_JOINPAIMAI, 0, 0, 0, buy);
+    Await([&](const std::vector<WorldMsg>&) { return answered(1); }, 200);
+  }
+  ASSERT_TRUE(answered(1)) << Dump() << world.Logs();
+  // The potion (its own make index) comes into the buyer's bag.
+  EXPECT_TRUE(GotOn(buyer, SM_ADDITEM, key)) << Dump() << world.Logs();
+  EXPECT_TRUE(GotOn(seller, SM_NEWMAIL, "")) << Dump() << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] { return Db("SELECT Item FROM Tbl_Mail WHERE UserID = 'u1'") != "<none>"; }))
+      << world.Logs();
+  const std::string proceeds = Db("SELECT Item FROM Tbl_Mail WHERE UserID = 'u1'");
+  EXPECT_NE(proceeds.find("\"Count\":50"), std::string::npos) << proceeds;
+  EXPECT_NE(proceeds.find("\"Index\":7"), std::string::npos) << proceeds;
+  EXPECT_EQ(Db("SELECT Lable FROM Tbl_Mail WHERE UserID = 'u1'"), "拍卖成交");
+  EXPECT_TRUE(WaitUntil([&] {
+    return Db("SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = '" + key + "'") == "0";
+  })) << world.Logs();
   ExpectNoStandIn();
 }
 

@@ -2,6 +2,7 @@
 // The auction list's tests: a list whose hooks record what it hands on
 // (mails, client messages, items, red points, stored and pushed copies),
 // item definitions of the test's own and listings on an injected clock.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -137,8 +137,11 @@ void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffec
   auto it = m_keys.find(key);
   if (it == m_keys.end()) return;
   auto d = m_dataList.find(it->second);
-  std::unique_ptr<TPaimai> p = d != m_dataList.end() ? std::move(d->second) : nullptr;
-  if (d != m_dataList.end()) m_dataList.erase(d);
+  std::unique_ptr<TPaimai> p;
+  if (d != m_dataList.end()) {
+    p = std::move(d->second);
+    m_dataList.erase(d);
+  }
   m_keys.erase(it);
   if (!p) return;
   for (const std::string& u : p->joinList)
