@@ -262,7 +262,7 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
        {"INSERT INTO dbo.Qrn_Disble_List(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, "
         "?, ?) [6]"}},
       {"login ban delete", [&] { return Posted(TM_DELBLACKINFO, 0, msg("acc", 1), 1); },
-       {"DELETE FROM dbo.Qrn_Disble_List WHERE sAccount = ? [1]"}},
+       {"DELETE FROM dbo.Qrn_Disble_List WHERE LOWER(sAccount) = LOWER(?) [1]"}},
       {"chat ban add", [&] { return Posted(TM_ADDCHATBLACKINFO, 0, msg("u1", 2, 60), 1); },
        {"INSERT INTO dbo.Qrn_Disble_Chat(sUserId, nChannel, nTime, sTab, dCreateTime) VALUES(?, ?, ?, ?, ?) [5]"}},
       {"chat ban delete", [&] { return Posted(TM_DELCHATBLACKINFO, 0, msg("u1"), 1); },

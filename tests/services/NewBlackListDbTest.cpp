@@ -102,12 +102,16 @@ TEST_F(NewBlackListDb, ARenewedLoginBanKeepsOneRowWithTheNewEnd) {
   std::unique_ptr<TNewBlackList> again = Restart();
   EXPECT_FALSE(again->IsLoginBlack("acc", "", ""));
   EXPECT_FALSE(again->IsLoginBlack("", "", "10.0.0.3"));
-  // Deleting by account keeps an address ban of its own.
+  // Deleting by account keeps an address ban of its own; a deletion
+  // written in another letter case removes the stored row too.
   again->AddBlack("acc2", "", "", "", -1);
   again->AddBlack("", "", "10.0.0.4", "", -1);
+  again->AddBlack("Case-Acc", "", "", "", -1);
   EXPECT_TRUE(again->DelBlack("acc2", "", "10.0.0.4"));
+  EXPECT_TRUE(again->DelBlack("CASE-ACC", "", ""));
   std::unique_ptr<TNewBlackList> last = Restart();
   EXPECT_FALSE(last->IsLoginBlack("acc2", "", ""));
+  EXPECT_FALSE(last->IsLoginBlack("case-acc", "", ""));
   EXPECT_TRUE(last->IsLoginBlack("", "", "10.0.0.4"));
 }
 

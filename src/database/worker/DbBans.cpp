@@ -205,7 +205,7 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
                  const char* column = BanKeyColumn(m->nParam & 0xFF);
                  if (!column) return TDbResult::Done;
                  const TSqlStatus st = t.Exec(
-                     "DELETE FROM " + t.Dialect().Table("Qrn_Disble_List") + " WHERE " + column + " = ?",
+                     "DELETE FROM " + t.Dialect().Table("Qrn_Disble_List") + " WHERE LOWER(" + column + ") = LOWER(?)",
                      {SqlText(m->sParam)});
                  if (st == TSqlStatus::Lost) return TDbResult::Lost;
                  refresh();

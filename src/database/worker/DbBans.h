@@ -93,10 +93,12 @@ struct TBanHooks {
 
 // The start's load; false (logged) when a statement failed.
 bool LoadBlackList(TDbThread& db, IBanLists* lists);
-// Registers requests 4400, 4401, 4403, 4404 and 4405. A renewed login ban
+// Registers requests 4400, 4401, 4403, 4404 and 4405. Login keys match
+// without regard to letter case, as the lists do: a renewed login ban
 // (nType 1 to 3) replaces the rows of its key, so that a later start does
-// not find the older end beside the new one; 4404 and 4405 touch only the
-// rows of their channel when they name one.
+// not find the older end beside the new one, and 4401 removes the rows of
+// its key in any case. 4404 and 4405 touch only the rows of their channel
+// when they name one.
 void InstallBanRequests(TDbThread& db, TBanHooks hooks);
 
 }  // namespace quarn

@@ -127,7 +127,7 @@ bool TNewBlackList::DelBlack(const std::string& sAccount, const std::string& sUs
       auto it = std::find_if(m_LoginList.begin(), m_LoginList.end(),
                              [&](const TBlackInfo& b) { return NewBlackListSame(b.*k.field, k.value); });
       if (it == m_LoginList.end()) continue;
-      key = k.value;
+      key = (*it).*k.field;  // as stored
       kind = k.kind;
       m_LoginList.erase(it);
       break;
