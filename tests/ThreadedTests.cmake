@@ -273,6 +273,7 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/AuctionListDbTest.cpp
   services/AuctionListRaceTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
