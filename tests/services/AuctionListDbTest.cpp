@@ -1,7 +1,7 @@
 // The auction list with the SQL worker on a real SQLite file: what the
 // list hands on (1021) is what the next start loads back into a new list:
-// an unsold listing waits for its seller, a sold one for its winner, a
-// bought-out one is gone.
+// an unsold listing waits for its seller, a running one keeps its bid and
+// bidders, a bought-out one is gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
