@@ -13,6 +13,7 @@
 #include "database/worker/DbThread.h"
 #include "foundation/Clock.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "items/defs/ItemManager.h"
 #include "services/AuctionListSupport.h"
 #include "social/market/PaimaiStore.h"
 #include "support/CaptureLog.h"
@@ -25,11 +26,22 @@ namespace {
 class AuctionListDb : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The worker writes a listing only with its item's definition.
+    auto t = std::make_unique<TItemTables>();
+    auto d = std::make_unique<TItem>();
+    d->nIdx = kAuctionTestItem;
+    d->Name = "Potion";
+    t->m_ItemList.add(std::move(d));
+    items.Publish(std::move(t));
+    SetItemManager(&items);
     db = StartTestDb(DbBackend::Sqlite, (dir.path() / kGameDbFileName).string(),
                      [](TDbThread& t) { InstallPaimaiStore(t, {}); });
     ASSERT_TRUE(db->Connected());
   }
-  void TearDown() override { db->Stop(); }
+  void TearDown() override {
+    db->Stop();
+    SetItemManager(nullptr);
+  }
   void Drain() {
     std::promise<void> done;
     std::future<void> f = done.get_future();
@@ -46,6 +58,7 @@ class AuctionListDb : public ::testing::Test {
   }
 
   FakeClock clock{1'000'000, kAuctionTestUnix * 1000};
+  TItemMagange items;
   TempDir dir;
   CaptureLog log;
   std::unique_ptr<TDbThread> db;

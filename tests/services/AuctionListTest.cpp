@@ -18,9 +18,12 @@ class AuctionListTest : public ::testing::Test {
  protected:
   std::int64_t Now() const { return kAuctionTestUnix; }
   void Add(std::unique_ptr<TPaimai> p) { ASSERT_TRUE(list.AdoptLoaded(std::move(p))); }
-  // The pass, a second (of the tick) after the last one.
+  // The pass, a second (of the tick) after the last one; the wall clock
+  // stays where the test set it.
   void Pass() {
+    const std::int64_t unixMs = GetUnixTimeMs();
     clock.Advance(kPaimaiPassMs);
+    clock.SetUnixMs(unixMs);
     list.Run();
   }
   void SetNow(std::int64_t unix) { clock.SetUnixMs(unix * 1000); }

@@ -84,7 +84,7 @@ void TNewBlackList::AddBlack(const std::string& sAccount, const std::string& sUs
       auto it = std::find_if(m_LoginList.begin(), m_LoginList.end(),
                              [&](const TBlackInfo& b) { return NewBlackListSame(b.*k.field, k.value); });
       if (it == m_LoginList.end()) continue;
-      it->*k.field = k.value;
+      (*it).*k.field = k.value;
       it->nTime = end;
       it->nType = k.type;
       copy = std::make_unique<TBlackInfo>(*it);
