@@ -50,6 +50,7 @@ set(QUARN_THREADED_TESTS
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
+  engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
