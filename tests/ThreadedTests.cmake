@@ -50,6 +50,7 @@ set(QUARN_THREADED_TESTS
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
+  engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
@@ -274,9 +275,12 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/AuctionListDbTest.cpp
+  services/AuctionListRaceTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
   services/Net163Test.cpp
+  services/NewBlackListDbTest.cpp
   services/WebWorkersTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,9 @@
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
+
+// AppNotices.cpp: the console's notice request.
+std::string AppSystemNotice(const std::string& text);
 
 namespace {
 
@@ -224,6 +228,8 @@ class TAppConsoleWorld final : public IConsoleWorld {
     return true;
   }
   void SetCommands(TConsoleCmd* cmd) { m_cmd = cmd; }
+  // CAM_Notice: the timed notices' additions and deletions.
+  std::optional<std::string> SystemNotice(const std::string& text) override { return AppSystemNotice(text); }
 
  private:
   TConsoleCmd* m_cmd = nullptr;  // main window's thread

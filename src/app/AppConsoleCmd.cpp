@@ -17,6 +17,7 @@
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
+#include "database/worker/DbBans.h"
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbThread.h"
 #include "engine/startup/MainRunThread.h"
@@ -383,7 +384,32 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
   std::int64_t m_nextTicket = 1;
 };
 
-TAppCmdBans AppCmdBans() { return {}; }
+// The back office's ban lists (g_NewBlackList), looked up at each call.
+TAppCmdBans AppCmdBans() {
+  TAppCmdBans b;
+  b.AddChatBlack = [](std::int32_t ch, std::int32_t minutes, const std::string& uid, const std::string& note) {
+    IBanLists* l = BanLists();
+    if (l) l->AddChatBlack(ch, minutes, uid, note);
+    return l != nullptr;
+  };
+  b.DelChatBlack = [](std::int32_t ch, const std::string& uid) {
+    IBanLists* l = BanLists();
+    if (l) l->DelChatBlack(ch, uid);
+    return l != nullptr;
+  };
+  b.AddBlack = [](const std::string& acc, const std::string& uid, const std::string& ip, const std::string& note,
+                  std::int32_t minutes) {
+    IBanLists* l = BanLists();
+    if (l) l->AddBlack(acc, uid, ip, note, minutes);
+    return l != nullptr;
+  };
+  b.DelBlack = [](const std::string& acc, const std::string& uid, const std::string& ip) {
+    IBanLists* l = BanLists();
+    if (l) l->DelBlack(acc, uid, ip);
+    return l != nullptr;
+  };
+  return b;
+}
 
 std::unique_ptr<TAppConsoleCmd> MakeAppConsoleCmd(TServiceParts& parts) {
   auto out = std::make_unique<TAppConsoleCmd>();

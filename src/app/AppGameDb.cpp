@@ -66,6 +66,9 @@
 
 namespace quarn {
 
+// AppAuction.cpp: where the auction list's changes (1021) go.
+void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
+
 void AppGuildFlushSaves();  // AppGuilds.cpp
 // The ranking step's hooks (below).
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
@@ -304,6 +307,8 @@ class TGameDb final : public IGameDb {
       return false;
     }
     if (!m_main->DBConnect()) return false;
+    // The ban lists' changes (4400, 4401, 4403-4405) go to this worker.
+    SetBanDb(m_main.get());
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
     g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
@@ -359,6 +364,9 @@ class TGameDb final : public IGameDb {
     SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
+    });
+    AppSetPaimaiStore([db](std::int32_t op, std::unique_ptr<TPaimai> p) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
     });
     SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
       db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
@@ -438,6 +446,7 @@ class TGameDb final : public IGameDb {
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
     g_AppGameDbThread.store(nullptr, std::memory_order_release);
+    SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
     EditEnvSocial([](TEnvSocial& env) { env.HumVarRank = nullptr; });
@@ -451,6 +460,7 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetAuctionSearchPost(nullptr);
+    AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);

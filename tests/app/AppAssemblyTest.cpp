@@ -23,6 +23,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppParts.h"
+#include "chat/AssistThread.h"
+#include "chat/ChatParts.h"
+#include "chat/ChatServices.h"
+#include "database/worker/DbBans.h"
+#include "social/market/PaimaiList.h"
 #include "companions/hero/HeroWorld.h"
 #include "database/worker/DbSort.h"
 #include "engine/startup/FrmMain.h"
@@ -361,6 +366,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "game-log login record",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
+      "auction red point (RM_RedPoint)",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
@@ -487,6 +493,52 @@ TEST_F(AppAssembly, WebWorkersRunAndTheirSeamsReachThem) {
   ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(cfg->Runtime().GetWendrixAdv().nAbil[0], 0);
 
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The back office's ban lists are the program's own: the start's load, the
+// log-on's check and the chat processor's check reach the same list, and
+// a ban of the console's commands is enforced at once; no stand-in speaks.
+TEST_F(AppAssembly, BanListsReachTheLogonAndTheChat) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IBanLists* bans = BanLists();
+  ASSERT_NE(bans, nullptr);
+  EXPECT_NE(PlayLoginBlackCheck(), nullptr);
+  TAssistThread* assist = AssistThread();
+  ASSERT_NE(assist, nullptr);
+  IChatBanList* chat = assist->ChatManage().BanList();
+  ASSERT_NE(chat, nullptr);
+  bans->AddChatBlack(0, 5, "assembly-user", "");
+  std::int32_t left = 0;
+  EXPECT_TRUE(chat->IsChatBlack(0, "assembly-user", left));
+  EXPECT_EQ(bans->DelChatBlack(-1, "assembly-user"), 1);
+  bans->AddBlack("assembly-acc", "", "", "", 5);
+  EXPECT_TRUE(bans->IsLoginBlack("ASSEMBLY-ACC", "", ""));
+  EXPECT_TRUE(bans->DelBlack("assembly-acc", "", ""));
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+  EXPECT_FALSE(log.Contains("is not stored"));
+}
+
+// The auction list is made by the start and reached by the players' rows;
+// the timed notices' main-loop job (the console's 2005 hands its work to
+// it) is installed: no stand-in speaks for it.
+TEST_F(AppAssembly, AuctionListAndNoticesAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IPaimaiList* list = PaimaiList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->GetItem("no such listing"));
+  const TPlayOperateEntry* row = FindPlayOperate(RM_RedPoint);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->sSubsystem, nullptr);
+  ASSERT_NE(MainRunThread, nullptr);
+  MainRunThread->PostMsg(TM_OTHERMSG, 2, nullptr);  // no record: nothing to do, but its owner is there
+  std::promise<void> done;
+  MainRunThread->Async([&done] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }

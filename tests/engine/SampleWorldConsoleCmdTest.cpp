@@ -1,7 +1,7 @@
 // The back-office commands end to end: the built server on a copy of the
 // sample with a console port; a test client on 127.0.0.1 sends commands
 // for the online client (money_add: its gold grows; gm_kick: the note, the
-// kick and the quitting save) and asks an offline character's currency
+// kick and the quitting save; mute: its next line is refused) and asks an offline character's currency
 // from the game database (SQLite).
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
 #include "support/ServerProcess.h"
@@ -45,7 +46,7 @@ class SampleWorldConsoleCmd : public SampleWorldE2E {
   int consolePort = FreeTcpPort();
 };
 
-TEST_F(SampleWorldConsoleCmd, MoneyKickAndOfflineQuery) {
+TEST_F(SampleWorldConsoleCmd, MoneyMuteKickAndOfflineQuery) {
   // An offline character with 123 of currency 1 in the game database.
   std::string money = "7B00000000000000";
   money.append(1600 - money.size(), '0');
@@ -69,6 +70,17 @@ TEST_F(SampleWorldConsoleCmd, MoneyKickAndOfflineQuery) {
             R"({"state":1,"data":123})")
       << world.Logs();
   EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"u1"})"), R"({"state":1,"data":"在线"})");
+
+  // mute: the ban list refuses the player's next line.
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"mute","rolename":"u1","channel":0,"duration":5,"note":"e2e"})"),
+            R"({"state":1})");
+  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":"hello"})");
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SYSMESSAGE && m.text.find("你被禁言中") != std::string::npos;
+    });
+  })) << Dump();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"mute_disable","rolename":"u1","channel":0})"), R"({"state":1})");
 
   // gm_kick: the note, then the kick; the player closes with its quitting save.
   EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"gm_kick","userid":"u1","note":"维护"})"),

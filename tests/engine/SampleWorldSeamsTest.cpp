@@ -24,13 +24,12 @@ namespace quarn::test {
 namespace {
 
 // The words of the "not present" lines that may stay: the subsystems not
-// built yet. The cross-server link; the auction house list; the
-// back-office console (with the login and chat ban lists it fills);
+// built yet. The cross-server link; the back-office console's commands;
 // recharge (its settings and pay list); the trading platform (its sale
-// worker); the zone interconnect.
-const char* const kSeamsUnbuilt[] = {"cross-server",         "auction house",        "back-office",
-                                     "chat bans",            "LoadReChargeConfig",   "recharge",
-                                     "TWendrixSellDbThread", "zone interconnect"};
+// worker); the zone interconnect. (The auction house and the login and
+// chat ban lists are built: their lines may not show.)
+const char* const kSeamsUnbuilt[] = {"cross-server", "back-office",          "LoadReChargeConfig",
+                                     "recharge",     "TWendrixSellDbThread", "zone interconnect"};
 
 // The "not present" lines of the logs that name none of the unbuilt subsystems.
 std::string SeamsStandInLines(const std::string& logs) {
