@@ -65,7 +65,9 @@ write('cfg_item.xls', [header,
                        item_row({0: 1151, 1: u'金创药(小量)', 2: 0, 15: 10}),
                        # A guild token: stored in the guild storage it earns 2
                        # contribution a piece (column 61).
-                       item_row({0: 1080, 1: u'行会令牌', 2: 43, 9: 5000, 61: 2})])
+                       item_row({0: 1080, 1: u'行会令牌', 2: 43, 9: 5000, 61: 2}),
+                       # The auction's currency (Shape 99): currency number 7.
+                       item_row({0: 7, 1: u'拍卖币', 2: 41, 3: 99})])
 # Reclaiming: the potion pays 5 gold a piece (kind 1, simple payout).
 write('cfg_reclaim.xls', [['//idx', 'name', 'price', 'type', 'bind', 'mode', 'award', 'condition'],
                           [2, u'金创药', '1#5', 1, 0, 0, '', '']])
@@ -85,10 +87,18 @@ write('cfg_game_data.xls', [['//key', 'value'],
                             ['WendrixSellShowMoney', u'1#金币|2#元宝']])
 write('cfg_hyperlink.xls', [['//id', 'type', 'text'], [1, 'url', u'官方网站']])
 write('cfg_custpro_caption.xls', [['//id', 'value', 'icon'], [1, u'攻击', '']])
-# Mail 310 carries an item that found no room in the bag.
+# Mail 310 carries an item that found no room in the bag; 324 to 330 are
+# the auction's (the item's name first; the proceeds' mail at the end of a
+# listing gets the proceeds as a second text, which its body leaves out).
 write('cfg_mail.xls', [['//id', 'sender', 'title', 'items', 'body'],
                        [1, u'系统', u'欢迎', '', u'欢迎来到游戏世界'],
-                       [310, u'系统', u'背包已满', '', u'背包已满，物品已通过邮件发送']])
+                       [310, u'系统', u'背包已满', '', u'背包已满，物品已通过邮件发送'],
+                       [324, u'拍卖行', u'竞拍退款', '', u'您竞拍的%s已被他人超出，竞拍金退还'],
+                       [325, u'拍卖行', u'竞拍成功', '', u'您竞拍到了%s，请到拍卖行领取'],
+                       [327, u'拍卖行', u'拍卖成交', '', u'您拍卖的%s已成交，所得见附件'],
+                       [328, u'拍卖行', u'拍卖流拍', '', u'您拍卖的%s无人竞拍，请到拍卖行取回'],
+                       [329, u'拍卖行', u'竞拍退款', '', u'您竞拍的%s已被卖家取回，竞拍金退还'],
+                       [330, u'拍卖行', u'拍卖分成', '', u'拍卖%s的所得分成见附件']])
 write('cfg_newtask.xls', [['//id', 'title', 'pick', 'have', 'complete', 'effects', 'order'],
                           [1, u'新手任务', u'接取', u'进行中', u'完成', '1#100#0#0', 1]])
 write('cfg_kuafuval.xls', [['//', 'integer', 'text'], ['', u'整数变量', u'字符变量'], ['', 'HUMAN_KF_1', 'S_KF_1']])

@@ -52,10 +52,12 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
+  engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCommandTest.cpp
+  engine/SampleWorldConsoleCmdTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
@@ -281,9 +283,12 @@ set(QUARN_THREADED_TESTS
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
   services/GiftClaimTest.cpp
+  services/AuctionListDbTest.cpp
+  services/AuctionListRaceTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp
   services/Net163Test.cpp
+  services/NewBlackListDbTest.cpp
   services/WebWorkersTest.cpp
   services/trading/TradingSqlGoldenTest.cpp
   services/trading/WendrixSellDbThreadTest.cpp

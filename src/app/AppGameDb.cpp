@@ -1,6 +1,7 @@
 // The game database behind the start-up's IGameDb: the SQL worker
 // (TDbThread) on the connection the settings choose. The topics that are
 // not built yet say so once.
+#include <atomic>
 #include <strings.h>
 
 #include <cctype>
@@ -65,6 +66,9 @@
 
 namespace quarn {
 
+// AppAuction.cpp: where the auction list's changes (1021) go.
+void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
+
 void AppGuildFlushSaves();  // AppGuilds.cpp
 // AppTrading.cpp: the trading worker and the account change.
 std::unique_ptr<TWendrixSellDbThread> AppStartTrade();
@@ -76,6 +80,10 @@ TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, v
                               TSortResults* results);
 
 namespace {
+
+// The running SQL worker for the back-office commands (main window's
+// thread): set once it is connected, cleared before it goes.
+std::atomic<TDbThread*> g_AppGameDbThread{nullptr};
 
 constexpr Tick kDbInitWaitMs = 30000;
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -307,8 +315,11 @@ class TGameDb final : public IGameDb {
     }
     if (!m_main->DBConnect()) return false;
     AppSetAccountDb(m_main.get());
+    // The ban lists' changes (4400, 4401, 4403-4405) go to this worker.
+    SetBanDb(m_main.get());
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
+    g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -361,6 +372,9 @@ class TGameDb final : public IGameDb {
     SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
+    });
+    AppSetPaimaiStore([db](std::int32_t op, std::unique_ptr<TPaimai> p) {
+      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
     });
     SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
       db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
@@ -445,6 +459,8 @@ class TGameDb final : public IGameDb {
     // for the guild manager's next tick goes to the worker now.
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
+    g_AppGameDbThread.store(nullptr, std::memory_order_release);
+    SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
     EditEnvSocial([](TEnvSocial& env) { env.HumVarRank = nullptr; });
@@ -458,6 +474,7 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetAuctionSearchPost(nullptr);
+    AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     AppSetAccountDb(nullptr);
@@ -538,5 +555,7 @@ std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {
   return std::make_unique<TGameDb>(links, std::move(postToFirstWorld));
 }
+
+TDbThread* AppGameDbThread() { return g_AppGameDbThread.load(std::memory_order_acquire); }
 
 }  // namespace quarn

@@ -94,6 +94,15 @@ void WireAppDummies(IEngineLinks* links);
 IChatLog* AppGameChatLog();
 void WireAppGameLog();
 std::unique_ptr<IOtherServices> MakeGameLogServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppBans.cpp
+IChatBanList* WireAppBans();
+// AppAuction.cpp
+void WireAppAuction();
+std::unique_ptr<IOtherServices> MakeAuctionServices(std::unique_ptr<IOtherServices> inner);
+// AppNotices.cpp
+void WireAppNotices(IEngineLinks* links);
+void AppNoticeListRun();
+void AppNoticeListDue(TRunDue& due);
 // AppConsole.cpp
 void WireAppConsole();
 std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts);
@@ -196,6 +205,12 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   }
   // The chat lines queued on this world thread.
   void AssistRun() override { ChatAssistRun(); }
+  // The timed notices (the user engine's notice list).
+  void NoticeListRun() override { AppNoticeListRun(); }
+  void TickDue(const TEnvirThread& thread, TRunDue& due) override {
+    TMonsterSubsystems::TickDue(thread, due);
+    AppNoticeListDue(due);
+  }
   // Announced drops and the chat links that show them.
   bool DropAnnounced(TCellItem* item) override { return AppDropAnnounced(item); }
   std::string ThrowItemHint() override { return AppThrowItemHint(); }
@@ -351,7 +366,7 @@ void WireAppParts(TServiceParts& parts) {
     };
     cmdLinks.Loader = [&parts]() -> IDataLoader* { return parts.Loader.get(); };
     parts.Other = MakeChatServices(std::move(parts.Other), [links] { return links->Users(); }, std::move(cmdLinks),
-                                   AppGameChatLog());
+                                   AppGameChatLog(), WireAppBans());
   }
   // The game-log client (g_Quarnlog) and the seams that record through it.
   WireAppGameLog();
@@ -370,6 +385,8 @@ void WireAppParts(TServiceParts& parts) {
   parts.Other = MakeGiftServices(std::move(parts.Other));
   // The platform trading's log-on settlement and the map threads' gold steps.
   WireAppTrading(links);
+  // The timed notices: the console's requests reach them on the main loop.
+  WireAppNotices(links);
   // The back-office console (g_QuarnConsole) and the recharge worker.
   WireAppConsole();
   parts.Other = MakeConsoleServices(std::move(parts.Other), parts);
@@ -377,6 +394,10 @@ void WireAppParts(TServiceParts& parts) {
   // with the seams that reach them.
   WireAppWebServices(links);
   parts.Other = MakeWebServices(std::move(parts.Other), links);
+  // The auction list (g_PaimaiList): made and run with the services, its
+  // log-on red point row and step.
+  WireAppAuction();
+  parts.Other = MakeAuctionServices(std::move(parts.Other));
   // The Lua host's start step.
   parts.Other = MakeLuaServices(std::move(parts.Other));
   // Online players, engine-wide sends and mail for the host functions, and

@@ -59,6 +59,7 @@ class TChatManage {
   explicit TChatManage(IChatWorld& world);
 
   void SetBanList(IChatBanList* bans) { m_bans = bans; }
+  IChatBanList* BanList() const { return m_bans; }
   void SetChatLog(IChatLog* log) { m_log = log; }
   void SetCommandRunner(TChatCommandRunner runner);
 

@@ -83,11 +83,12 @@ class TChatWorldLinks final : public IChatWorld {
 class TChatServices final : public TOtherServicesRelay {
  public:
   TChatServices(std::unique_ptr<IOtherServices> inner, std::function<TUserEngine*()> users, TCommandLinks links,
-                IChatLog* chatLog)
+                IChatLog* chatLog, IChatBanList* bans)
       : TOtherServicesRelay(std::move(inner)),
         m_world(MakeChatWorldLinks(std::move(users))),
         m_links(std::move(links)),
-        m_chatLog(chatLog) {
+        m_chatLog(chatLog),
+        m_bans(bans) {
     // Every settings load ends with the command table.
     InstallCommandLoader();
   }
@@ -112,7 +113,10 @@ class TChatServices final : public TOtherServicesRelay {
             d->Run(p, w, params, level);
           });
       // Absent subsystems: their steps are skipped.
-      NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
+      if (m_bans)
+        m_assist->ChatManage().SetBanList(m_bans);
+      else
+        NotPresent("chat bans", "g_NewBlackList (chat ban check skipped)");
       if (m_chatLog)
         m_assist->ChatManage().SetChatLog(m_chatLog);
       else
@@ -142,6 +146,7 @@ class TChatServices final : public TOtherServicesRelay {
   std::unique_ptr<IChatWorld> m_world;
   TCommandLinks m_links;
   IChatLog* m_chatLog;  // the game log's chat records (nullptr: none)
+  IChatBanList* m_bans;  // the chat bans (g_NewBlackList; nullptr: none)
   std::unique_ptr<TCommandDispatcher> m_dispatch;
   std::unique_ptr<TAssistThread> m_assist;
 };
@@ -154,10 +159,10 @@ std::unique_ptr<IChatWorld> MakeChatWorldLinks(std::function<TUserEngine*()> use
 
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
                                                  std::function<TUserEngine*()> users, TCommandLinks links,
-                                                 IChatLog* chatLog) {
+                                                 IChatLog* chatLog, IChatBanList* bans) {
   // The command editor's page on the web console (before the console starts).
   RegisterCommandEditorConsoleRoutes();
-  return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links), chatLog);
+  return std::make_unique<TChatServices>(std::move(inner), std::move(users), std::move(links), chatLog, bans);
 }
 
 void ChatAssistRun() {

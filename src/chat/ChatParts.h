@@ -16,12 +16,13 @@ class TUserEngine;
 class TAssistThread;
 
 class IChatLog;
+class IChatBanList;
 // `links`: the user command list and the data loader the "@" commands use;
-// `chatLog`: where the "mt" 1 lines are recorded (the game log), outliving
-// the services.
+// `chatLog`: where the "mt" 1 lines are recorded (the game log); `bans`:
+// the chat bans every line is checked against; both outlive the services.
 std::unique_ptr<IOtherServices> MakeChatServices(std::unique_ptr<IOtherServices> inner,
                                                  std::function<TUserEngine*()> users, TCommandLinks links = {},
-                                                 IChatLog* chatLog = nullptr);
+                                                 IChatLog* chatLog = nullptr, IChatBanList* bans = nullptr);
 class IChatWorld;
 // The chat's view of the running server: the user engine's online table and
 // world-wide sends, the world threads of the players' maps.

@@ -27,6 +27,11 @@
 #include "admin/skill/SkillConfigForm.h"
 #include "app/AppParts.h"
 #include "engine/console/ConsoleRoutes.h"
+#include "chat/AssistThread.h"
+#include "chat/ChatParts.h"
+#include "chat/ChatServices.h"
+#include "database/worker/DbBans.h"
+#include "social/market/PaimaiList.h"
 #include "companions/hero/HeroWorld.h"
 #include "database/worker/DbSort.h"
 #include "engine/startup/FrmMain.h"
@@ -41,6 +46,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
@@ -378,6 +384,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "platform sale settlement (SetPlayMoney)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
+      "auction red point (RM_RedPoint)",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
 }
@@ -449,15 +456,23 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   // (once in the program: the loop stays quit). The platform trading's
   // requests ride along: an offline withdrawal is queued to the trading
   // worker (answered 2), an offline seller's lock refused, the account
-  // change queued to the game database worker.
+  // change queued to the game database worker; so do the command set's.
+  CaptureLog cmdLog;
+  const std::vector<std::string> commands = {
+      R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"nobody"})",
+      R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
+      R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
+  };
   ConsoleReply reply;
-  std::vector<ConsoleReply> trading;
+  std::vector<ConsoleReply> trading, replies;
   std::thread client([&] {
     reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
     for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
                           R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
                           R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
       trading.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+    for (const std::string& r : commands)
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
     world->loop.Quit();
   });
   world->loop.Run();
@@ -469,6 +484,14 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(GbkToUtf8(trading[0].bytes), R"({"state":2,"msg":"执行成功！"})");
   EXPECT_EQ(GbkToUtf8(trading[1].bytes), R"({"state":0,"msg":"货币不足！"})");
   EXPECT_EQ(GbkToUtf8(trading[2].bytes), R"({"state":2,"msg":"执行成功！"})");
+  // The back-office command set answers the command requests; an offline
+  // level goes to the SQL worker (no such character there).
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(GbkToUtf8(replies[0].bytes), R"({"state":0,"data":"离线"})");
+  EXPECT_EQ(replies[1].bytes, R"({"state":1})");
+  EXPECT_EQ(GbkToUtf8(replies[2].bytes), R"({"state":0,"data":"请求超时"})");
+  std::string said;
+  EXPECT_FALSE(SpokeNotPresent(cmdLog, &said)) << said;
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
   std::string which;
@@ -493,6 +516,18 @@ TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
   EXPECT_FALSE(log.Contains("not queued"));
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The player rows the back-office commands queue are the real ones (the
+// commands themselves are asked in ConsoleAndRechargeSeamsAreInstalled,
+// which runs the main window's loop).
+TEST_F(AppAssembly, ConsoleCommandRowsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const std::int32_t ident : {RM_GETVERIFYCODE, RM_CMD_DELETEITEMBYID, RM_ONPURCHASE}) {
+    const TPlayOperateEntry* row = FindPlayOperate(ident);
+    ASSERT_NE(row, nullptr) << ident;
+    EXPECT_EQ(row->sSubsystem, nullptr) << ident;
+  }
 }
 
 // The web workers run in the assembly and the seams reach them: the Lua
@@ -586,6 +621,52 @@ TEST_F(AppAssembly, ZoneInterconnectClientIsMadeAndTheScriptsDoorReachesIt) {
   EXPECT_EQ(f->head.nParam3, 4);
   client->Close();
   ASSERT_TRUE(store.AwaitClosed());
+}
+
+// The back office's ban lists are the program's own: the start's load, the
+// log-on's check and the chat processor's check reach the same list, and
+// a ban of the console's commands is enforced at once; no stand-in speaks.
+TEST_F(AppAssembly, BanListsReachTheLogonAndTheChat) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IBanLists* bans = BanLists();
+  ASSERT_NE(bans, nullptr);
+  EXPECT_NE(PlayLoginBlackCheck(), nullptr);
+  TAssistThread* assist = AssistThread();
+  ASSERT_NE(assist, nullptr);
+  IChatBanList* chat = assist->ChatManage().BanList();
+  ASSERT_NE(chat, nullptr);
+  bans->AddChatBlack(0, 5, "assembly-user", "");
+  std::int32_t left = 0;
+  EXPECT_TRUE(chat->IsChatBlack(0, "assembly-user", left));
+  EXPECT_EQ(bans->DelChatBlack(-1, "assembly-user"), 1);
+  bans->AddBlack("assembly-acc", "", "", "", 5);
+  EXPECT_TRUE(bans->IsLoginBlack("ASSEMBLY-ACC", "", ""));
+  EXPECT_TRUE(bans->DelBlack("assembly-acc", "", ""));
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+  EXPECT_FALSE(log.Contains("is not stored"));
+}
+
+// The auction list is made by the start and reached by the players' rows;
+// the timed notices' main-loop job (the console's 2005 hands its work to
+// it) is installed: no stand-in speaks for it.
+TEST_F(AppAssembly, AuctionListAndNoticesAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  CaptureLog log;
+  IPaimaiList* list = PaimaiList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->GetItem("no such listing"));
+  const TPlayOperateEntry* row = FindPlayOperate(RM_RedPoint);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->sSubsystem, nullptr);
+  ASSERT_NE(MainRunThread, nullptr);
+  MainRunThread->PostMsg(TM_OTHERMSG, 2, nullptr);  // no record: nothing to do, but its owner is there
+  std::promise<void> done;
+  MainRunThread->Async([&done] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
 
 }  // namespace

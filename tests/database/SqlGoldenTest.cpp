@@ -262,13 +262,29 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
        {"INSERT INTO dbo.Qrn_Disble_List(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, "
         "?, ?) [6]"}},
       {"login ban delete", [&] { return Posted(TM_DELBLACKINFO, 0, msg("acc", 1), 1); },
-       {"DELETE FROM dbo.Qrn_Disble_List WHERE sAccount = ? [1]"}},
+       {"DELETE FROM dbo.Qrn_Disble_List WHERE LOWER(sAccount) = LOWER(?) [1]"}},
       {"chat ban add", [&] { return Posted(TM_ADDCHATBLACKINFO, 0, msg("u1", 2, 60), 1); },
        {"INSERT INTO dbo.Qrn_Disble_Chat(sUserId, nChannel, nTime, sTab, dCreateTime) VALUES(?, ?, ?, ?, ?) [5]"}},
       {"chat ban delete", [&] { return Posted(TM_DELCHATBLACKINFO, 0, msg("u1"), 1); },
        {"DELETE FROM dbo.Qrn_Disble_Chat WHERE sUserId = ? [1]"}},
       {"chat ban update", [&] { return Posted(TM_UPCHATBLACKINFO, 0, msg("u1", 30), 1); },
        {"UPDATE dbo.Qrn_Disble_Chat SET nTime = ?, dCreateTime = ? WHERE sUserId = ? [3]"}},
+      {"login ban renewal", [&] {
+         auto* b = new TBlackInfo;
+         b->sUserId = "u1";
+         b->nType = 2;
+         return Posted(TM_ADDBLACKINFO, 0, b, 4);
+       },
+       {"BEGIN", "DELETE FROM dbo.Qrn_Disble_List WHERE LOWER(sUserId) = LOWER(?) [1]",
+        "INSERT INTO dbo.Qrn_Disble_List(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, "
+        "?, ?) [6]",
+        "COMMIT"}},
+      {"chat ban delete on a channel",
+       [&] { return Posted(TM_DELCHATBLACKINFO, 0, msg("u1", 0, ChatBanChannelParam(2)), 1); },
+       {"DELETE FROM dbo.Qrn_Disble_Chat WHERE sUserId = ? AND (nChannel & 255) = ? [2]"}},
+      {"chat ban update on a channel",
+       [&] { return Posted(TM_UPCHATBLACKINFO, 0, msg("u1", 30, ChatBanChannelParam(0)), 1); },
+       {"UPDATE dbo.Qrn_Disble_Chat SET nTime = ?, dCreateTime = ? WHERE sUserId = ? AND (nChannel & 255) = ? [4]"}},
       {"settings row", [&] {
          return Sent([&] {
            std::optional<TConfigRow> row;

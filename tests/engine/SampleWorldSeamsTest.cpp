@@ -24,11 +24,11 @@ namespace quarn::test {
 namespace {
 
 // The words of the "not present" lines that may stay: the subsystems not
-// built yet. The cross-server link; the auction house list; the
-// back-office console (with the login and chat ban lists it fills);
-// recharge (its settings and pay list).
-const char* const kSeamsUnbuilt[] = {"cross-server", "auction house", "back-office", "chat bans", "LoadReChargeConfig",
-                                     "recharge"};
+// built yet. The cross-server link; the back-office console's commands;
+// recharge (its settings and pay list). (The auction house, the login and
+// chat ban lists, the trading platform and the zone interconnect are
+// built: their lines may not show.)
+const char* const kSeamsUnbuilt[] = {"cross-server", "back-office", "LoadReChargeConfig", "recharge"};
 
 // The "not present" lines of the logs that name none of the unbuilt subsystems.
 std::string SeamsStandInLines(const std::string& logs) {

@@ -1,6 +1,7 @@
 #include "database/worker/DbBans.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "database/worker/DbThread.h"
@@ -16,6 +17,26 @@ constexpr const char* kMarkedMemo = "*";
 
 std::atomic<IBanLists*> g_banLists{nullptr};
 
+// The worker the lists post to; the mutex is held across a post so that
+// SetBanDb(nullptr) returns only once no post can still reach the worker.
+std::mutex g_banDbMu;
+TDbThread* g_banDb = nullptr;
+
+// The key column of a login ban's kind (1 account, 2 user id, 3 IP address).
+const char* BanKeyColumn(std::int32_t kind) {
+  switch (kind) {
+    case 1: return "sAccount";
+    case 2: return "sUserId";
+    case 3: return "sIpAddr";
+    default: return nullptr;
+  }
+}
+
+// The channel a 4404/4405 request names (ChatBanChannelParam); -1: every channel.
+std::int32_t ChatBanChannelOf(const TThreadMsg& m) {
+  return m.nPlayer > 0 && m.nPlayer <= 256 ? static_cast<std::int32_t>(m.nPlayer - 1) : -1;
+}
+
 bool Marked(const std::string& memo) { return memo.find('*') != std::string::npos; }
 
 TDbResult Result(TSqlStatus st) { return st == TSqlStatus::Lost ? TDbResult::Lost : TDbResult::Done; }
@@ -26,6 +47,35 @@ std::string NowText() { return SqlDateTime(GetUnixTime()); }
 
 void SetBanLists(IBanLists* lists) { g_banLists.store(lists); }
 IBanLists* BanLists() { return g_banLists.load(); }
+
+void SetBanDb(TDbThread* db) {
+  std::lock_guard<std::mutex> g(g_banDbMu);
+  g_banDb = db;
+}
+
+bool PostBanLogin(std::unique_ptr<TBlackInfo> ban) {
+  if (!ban) return false;
+  std::lock_guard<std::mutex> g(g_banDbMu);
+  if (!g_banDb) {
+    OutErrorLog("ban lists: the login ban of '" + ban->sAccount + "/" + ban->sUserId + "/" + ban->sIpAddr +
+                "' is not stored: no game database worker");
+    return false;
+  }
+  g_banDb->PostMsg(static_cast<std::uint32_t>(TM_ADDBLACKINFO), 0, ban.release());
+  return true;
+}
+
+bool PostBanMsg(std::uint32_t ident, std::unique_ptr<TThreadMsg> msg) {
+  if (!msg) return false;
+  std::lock_guard<std::mutex> g(g_banDbMu);
+  if (!g_banDb) {
+    OutErrorLog("ban lists: request " + std::to_string(ident) + " for '" + msg->sParam +
+                "' is not stored: no game database worker");
+    return false;
+  }
+  g_banDb->PostMsg(ident, 0, msg.release());
+  return true;
+}
 
 bool LoadBlackList(TDbThread& db, IBanLists* lists) {
   std::lock_guard<TMyLock> g(db.Lock());
@@ -124,11 +174,25 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
                    if (!b->sUserId.empty()) hooks.kick(2, b->sUserId);
                    if (!b->sIpAddr.empty()) hooks.kick(3, b->sIpAddr);
                  }
-                 const TSqlStatus st = t.Exec(
-                     "INSERT INTO " + t.Dialect().Table("Qrn_Disble_List") +
-                         "(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, ?, ?)",
-                     {SqlText(b->sAccount), SqlText(b->sUserId), SqlText(b->sIpAddr), SqlText(b->sMemo),
-                      SqlInt(b->nTime), SqlText(NowText())});
+                 // A renewal's row replaces the rows of its key (letter case
+                 // ignored, as the lists match), in one transaction.
+                 const std::string table = t.Dialect().Table("Qrn_Disble_List");
+                 const char* renewed = BanKeyColumn(b->nType);
+                 const std::string& key = b->nType == 1 ? b->sAccount : b->nType == 2 ? b->sUserId : b->sIpAddr;
+                 auto insert = [&](TDbThread& tx) {
+                   return tx.Exec("INSERT INTO " + table +
+                                      "(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, ?, ?)",
+                                  {SqlText(b->sAccount), SqlText(b->sUserId), SqlText(b->sIpAddr), SqlText(b->sMemo),
+                                   SqlInt(b->nTime), SqlText(NowText())});
+                 };
+                 const TSqlStatus st =
+                     !renewed || key.empty()
+                         ? insert(t)
+                         : t.InTransaction([&](TDbThread& tx) {
+                             const TSqlStatus d = tx.Exec(
+                                 "DELETE FROM " + table + " WHERE LOWER(" + renewed + ") = LOWER(?)", {SqlText(key)});
+                             return d != TSqlStatus::Ok ? d : insert(tx);
+                           });
                  if (st == TSqlStatus::Lost) return TDbResult::Lost;
                  refresh();
                  return TDbResult::Done;
@@ -138,15 +202,10 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
               {[refresh](TDbThread& t, std::uint64_t, void* p) {
                  auto* m = static_cast<TThreadMsg*>(p);
                  if (!m || m->sParam.empty()) return TDbResult::Done;
-                 const char* column = nullptr;
-                 switch (m->nParam & 0xFF) {
-                   case 1: column = "sAccount"; break;
-                   case 2: column = "sUserId"; break;
-                   case 3: column = "sIpAddr"; break;
-                   default: return TDbResult::Done;
-                 }
+                 const char* column = BanKeyColumn(m->nParam & 0xFF);
+                 if (!column) return TDbResult::Done;
                  const TSqlStatus st = t.Exec(
-                     "DELETE FROM " + t.Dialect().Table("Qrn_Disble_List") + " WHERE " + column + " = ?",
+                     "DELETE FROM " + t.Dialect().Table("Qrn_Disble_List") + " WHERE LOWER(" + column + ") = LOWER(?)",
                      {SqlText(m->sParam)});
                  if (st == TSqlStatus::Lost) return TDbResult::Lost;
                  refresh();
@@ -168,17 +227,22 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
               {[](TDbThread& t, std::uint64_t, void* p) {
                  auto* m = static_cast<TThreadMsg*>(p);
                  if (!m || m->sParam.empty()) return TDbResult::Done;
-                 return Result(t.Exec("DELETE FROM " + t.Dialect().Table("Qrn_Disble_Chat") + " WHERE sUserId = ?",
-                                      {SqlText(m->sParam)}));
+                 const std::string sql = "DELETE FROM " + t.Dialect().Table("Qrn_Disble_Chat") + " WHERE sUserId = ?";
+                 const std::int32_t channel = ChatBanChannelOf(*m);
+                 if (channel < 0) return Result(t.Exec(sql, {SqlText(m->sParam)}));
+                 return Result(t.Exec(sql + " AND (nChannel & 255) = ?", {SqlText(m->sParam), SqlInt(channel)}));
                },
                TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
   db.Register(static_cast<std::uint32_t>(TM_UPCHATBLACKINFO),
               {[](TDbThread& t, std::uint64_t, void* p) {
                  auto* m = static_cast<TThreadMsg*>(p);
                  if (!m || m->sParam.empty()) return TDbResult::Done;
-                 return Result(t.Exec("UPDATE " + t.Dialect().Table("Qrn_Disble_Chat") +
-                                          " SET nTime = ?, dCreateTime = ? WHERE sUserId = ?",
-                                      {SqlInt(m->nParam), SqlText(NowText()), SqlText(m->sParam)}));
+                 const std::string sql =
+                     "UPDATE " + t.Dialect().Table("Qrn_Disble_Chat") + " SET nTime = ?, dCreateTime = ? WHERE sUserId = ?";
+                 const std::int32_t channel = ChatBanChannelOf(*m);
+                 if (channel < 0) return Result(t.Exec(sql, {SqlInt(m->nParam), SqlText(NowText()), SqlText(m->sParam)}));
+                 return Result(t.Exec(sql + " AND (nChannel & 255) = ?",
+                                      {SqlInt(m->nParam), SqlText(NowText()), SqlText(m->sParam), SqlInt(channel)}));
                },
                TDbRecord::Worker, &DbFreeRecord<TThreadMsg>});
 }

@@ -6,11 +6,13 @@
 // its row is written, then asks the database server to reload its list.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quarn {
 
 class TDbThread;
+struct TThreadMsg;
 
 // One login ban. nType: 1 account, 2 user id, 3 IP address.
 struct TBlackInfo {
@@ -40,11 +42,46 @@ struct TChatBlack {
 class IBanLists {
  public:
   virtual ~IBanLists() = default;
+  // The start's load: a row as it was read (no request is sent).
   virtual void AddLoginBan(const TBlackInfo& ban) = 0;
   virtual void AddChatBan(const TChatBlack& ban) = 0;
+  // ---- the back office's commands (any thread) ----
+  // Durations are minutes; -1 (or less) is a ban without end.
+  // login_disable: renews the ban of the first given key (account, user
+  // id, IP address, in that order) that exists, or adds a new one.
+  virtual void AddBlack(const std::string& /*sAccount*/, const std::string& /*sUserID*/,
+                        const std::string& /*sIpAddr*/, const std::string& /*sNote*/, std::int32_t /*nMinutes*/) {}
+  // login_enable: removes the ban of the first given key that matches one;
+  // false when none did.
+  virtual bool DelBlack(const std::string& /*sAccount*/, const std::string& /*sUserID*/,
+                        const std::string& /*sIpAddr*/) {
+    return false;
+  }
+  // True while a ban in force matches any of the three.
+  virtual bool IsLoginBlack(const std::string& /*sAccount*/, const std::string& /*sUserID*/,
+                            const std::string& /*sIpAddr*/) {
+    return false;
+  }
+  // mute: renews the user id's ban on that channel or adds one.
+  virtual void AddChatBlack(std::int32_t /*nChannel*/, std::int32_t /*nMinutes*/, const std::string& /*sUserID*/,
+                            const std::string& /*sNote*/) {}
+  // mute_disable: removes the user id's bans on the channel (-1: on every
+  // channel); the number removed.
+  virtual std::int32_t DelChatBlack(std::int32_t /*nChannel*/, const std::string& /*sUserID*/) { return 0; }
 };
 void SetBanLists(IBanLists* lists);
 IBanLists* BanLists();
+
+// The channel field of requests 4404 and 4405 (TThreadMsg.nPlayer): the
+// channel plus one, so that 0 still means every channel of the user id.
+inline std::int64_t ChatBanChannelParam(std::uint8_t channel) { return static_cast<std::int64_t>(channel) + 1; }
+
+// Where the ban lists send their changes: the game database worker while
+// it runs (set by the start-up, cleared before the worker stops). Without
+// one a change is logged as not stored and the record freed; false then.
+void SetBanDb(TDbThread* db);
+bool PostBanLogin(std::unique_ptr<TBlackInfo> ban);                       // 4400
+bool PostBanMsg(std::uint32_t ident, std::unique_ptr<TThreadMsg> msg);  // 4401, 4403-4405
 
 // What a new login ban does outside the database.
 struct TBanHooks {
@@ -56,7 +93,12 @@ struct TBanHooks {
 
 // The start's load; false (logged) when a statement failed.
 bool LoadBlackList(TDbThread& db, IBanLists* lists);
-// Registers requests 4400, 4401, 4403, 4404 and 4405.
+// Registers requests 4400, 4401, 4403, 4404 and 4405. Login keys match
+// without regard to letter case, as the lists do: a renewed login ban
+// (nType 1 to 3) replaces the rows of its key, so that a later start does
+// not find the older end beside the new one, and 4401 removes the rows of
+// its key in any case. 4404 and 4405 touch only the rows of their channel
+// when they name one.
 void InstallBanRequests(TDbThread& db, TBanHooks hooks);
 
 }  // namespace quarn

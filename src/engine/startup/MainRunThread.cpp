@@ -33,6 +33,7 @@ struct TMainLoopJobSlot {
 TMainLoopJobSlot g_MainLoopAuctionJob{{}, {}, "auction house", "g_PaimaiList"};
 TMainLoopJobSlot g_MainLoopGiftJob{{}, {}, "gift service", "TM_POSTGIFTTYPE"};
 TMainLoopJobSlot g_MainLoopWendrixJob{{}, {}, "companion platform", "titles"};
+TMainLoopJobSlot g_MainLoopNoticeJob{{}, {}, "timed notices", "TM_OTHERMSG"};
 
 // Runs a slot's job on the record; while none is installed the record is
 // freed and the missing owner said once.
@@ -59,6 +60,7 @@ void SetMainLoopJob(TMainLoopJobSlot& slot, TMainLoopJob job) {
 void SetMainLoopAuctionJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopAuctionJob, std::move(job)); }
 void SetMainLoopGiftJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopGiftJob, std::move(job)); }
 void SetMainLoopWendrixJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopWendrixJob, std::move(job)); }
+void SetMainLoopNoticeJob(TMainLoopJob job) { SetMainLoopJob(g_MainLoopNoticeJob, std::move(job)); }
 
 TMainRunThread::TMainRunThread(TServiceParts& parts) : TMainRunThread(parts, THooks{}) {}
 
@@ -223,8 +225,10 @@ void TMainRunThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPa
         if (TUserEngine* u = m_parts.Links ? m_parts.Links->Users() : nullptr) u->SendBroadCastReChargeConfig();
         break;
       case TM_OTHERMSG:
+        RunMainLoopJob(g_MainLoopNoticeJob, wParam, lParam, pParam);
+        break;
       case TM_DISABLEPLAYER:
-        // Their owners are not built yet; nobody posts these so far.
+        // Its owner is not built yet; nobody posts it so far.
         break;
       case TM_POSTGIFTTYPE:
         RunMainLoopJob(g_MainLoopGiftJob, wParam, lParam, pParam);

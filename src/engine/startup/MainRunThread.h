@@ -32,6 +32,9 @@ void SetMainLoopGiftJob(TMainLoopJob job);
 // The companion platform's titles (1083 with the title table a title
 // request brought, 1084 without a record), installed by the web services.
 void SetMainLoopWendrixJob(TMainLoopJob job);
+// TM_OTHERMSG (990): the timed notices' additions (word parameter 1) and
+// deletions (2), installed by the notice list's owner.
+void SetMainLoopNoticeJob(TMainLoopJob job);
 
 class TMainRunThread final : public TThreadPool {
  public:

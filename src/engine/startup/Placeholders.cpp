@@ -55,7 +55,7 @@ struct TObjectOwner {
 constexpr TObjectOwner kObjectOwners[] = {
     {"g_GuildManager", "", ""},  // the program's guild services make it (src/app)
     {"g_Castle", "", ""},  // the program's castle services make it (src/app)
-    {"g_PaimaiList", "auction house", "g_PaimaiList"},
+    {"g_PaimaiList", "", ""},  // the program's auction services make it (src/app)
     {"g_MailConfig", "", ""},  // the configured mails live in the mail sender
     {"g_WendrixServerMsg", "", ""},    // the program's web services make it (src/app)
     {"g_AccountCheckThread", "", ""},  // the program's web services make it (src/app)

@@ -119,6 +119,8 @@ TAucJson AucListingJson(const TPaimai& l) {
 
 }  // namespace
 
+TPaimaiAsker PaimaiAskerOf(const TPlayObject& p) { return AucAsker(p); }
+
 void SetAuctionMainLoopPost(TAuctionMainLoopPost post) {
   std::lock_guard<std::mutex> g(g_AucPostsMu);
   g_AucPosts.mainLoop = std::move(post);
@@ -375,7 +377,7 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
       break;
     case TM_JOINPAIMAI:
       // A refused bid was paid on the bidder's thread: it goes back.
-      if (list->JoinPaimai(m.asker, m.sKey, m.nPrice) < 0 && m.nPaid > 0 && h.refund)
+      if (list->JoinPaimaiPaid(m.asker, m.sKey, m.nPrice, m.nPaid) < 0 && m.nPaid > 0 && h.refund)
         h.refund(user, m.btCurrency, m.nPaid);
       break;
     default:

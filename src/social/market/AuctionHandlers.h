@@ -80,4 +80,7 @@ TAuctionJobHooks MakeAuctionJobHooks();
 // The rows of the auction requests.
 void InstallAuctionRows();
 
+// The player as the auction list sees an asker (read on the player's thread).
+TPaimaiAsker PaimaiAskerOf(const TPlayObject& p);
+
 }  // namespace quarn

@@ -82,6 +82,13 @@ class IPaimaiList {
   // 1126: re-checks and settles a bid or buy-out that was already paid;
   // a negative code means nothing was settled (the caller refunds).
   virtual std::int32_t JoinPaimai(const TPaimaiAsker& asker, const std::string& key, std::int32_t price) = 0;
+  // The same with what was taken from the bidder: a bid or buy-out whose
+  // price the list reckons otherwise (the listing changed meanwhile) is
+  // refused (-2) and nothing is settled.
+  virtual std::int32_t JoinPaimaiPaid(const TPaimaiAsker& asker, const std::string& key, std::int32_t price,
+                                      std::int32_t /*paid*/) {
+    return JoinPaimai(asker, key, price);
+  }
   // 1116: hands a won listing to its winner.
   virtual void GetPaimaiItem(const TPaimaiAsker& asker, const std::string& key) = 0;
   // 1117: the seller takes a listing back (re-checked here: the bidder is
@@ -94,6 +101,10 @@ class IPaimaiList {
   virtual std::string GetPageItem(std::int32_t kind, const TPaimaiAsker& asker, std::int32_t& ownCount) = 0;
   // CM_PAIMAIREDPOINT.
   virtual void CheckRedPoint(const TPaimaiAsker& asker, bool on) = 0;
+  // Any thread, half a second after the log-on (RM_RedPoint): lights the
+  // red point of a player outbid meanwhile and recounts the player's own
+  // listings.
+  virtual void PlayerOnLine(const TPaimaiAsker& /*asker*/) {}
 };
 
 // The installed list (nullptr: none yet). Set before the world threads

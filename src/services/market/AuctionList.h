@@ -1,0 +1,174 @@
+#pragma once
+// TPaimaiList (g_PaimaiList): every auction listing in memory, by the
+// item's text make index, in listing order. Its owner is the main-loop
+// thread: the players' requests reach it as main-loop jobs after their
+// world threads took the money or the item, and its pass ends listings
+// once a second. Other threads read copies (GetItem, page queries).
+//
+// Every change is handed on after the list's lock was released: a copy
+// to the SQL worker (1021), a copy to every world thread (1120), mails,
+// client messages, items for the players' own queues. Nothing on a cross
+// server.
+//
+// Money is reckoned in 64 bits; a share of the proceeds is the proceeds
+// divided by the beneficiaries, the first (proceeds mod count) of them one
+// more, so that exactly the proceeds are paid out.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/mail/MailSender.h"
+#include "foundation/Clock.h"
+#include "social/market/PaimaiList.h"
+
+namespace quarn {
+
+class TItem;
+class TPaimai;
+class TRunDue;
+class TUserItem;
+
+// A listing ends this many seconds after its end time.
+inline constexpr std::int32_t kPaimaiEndGraceSecs = 10;
+// The pass runs at most once in this many milliseconds.
+inline constexpr Tick kPaimaiPassMs = 1000;
+// A page holds at most this many listings.
+inline constexpr std::size_t kPaimaiPageMax = 100;
+// The currency whose proceeds are not shared at the end of a listing.
+inline constexpr std::uint8_t kPaimaiUnsharedCurrency = 4;
+// The seller of the system's listings.
+inline constexpr const char* kPaimaiSystemSeller = "system";
+
+// The auction's mails (templates of the mail table).
+enum : std::int32_t {
+  kPaimaiMailOutbid = 324,     // the previous highest bidder: the bid back
+  kPaimaiMailWon = 325,        // the winner at the end
+  kPaimaiMailProceeds = 327,   // the seller: the proceeds
+  kPaimaiMailUnsold = 328,     // the seller of an unsold listing
+  kPaimaiMailWithdrawn = 329,  // the highest bidder of a withdrawn listing: the bid back
+  kPaimaiMailShare = 330,      // each beneficiary: a share
+};
+
+// The game-log idents of the auction.
+enum : std::int32_t { LOG_PAIMAI_UP = 2111, LOG_PAIMAI_BUY = 2114, LOG_PAIMAI_JOIN = 2115 };
+
+struct TPaimaiRules {
+  std::int32_t nPaimaiRate = 0;          // fee in percent
+  std::int32_t nPaiMaiProtectTime = 60;  // seconds after a bid without buy-out
+  std::int32_t nPaiMaiExtendTime = 120;  // the final window, seconds
+  std::int32_t nPaimaiEndTime = 120;     // running time, minutes
+  bool boKuafu = false;                  // a cross server: the auction does nothing
+};
+
+// One mail of the auction: template, recipient, reward "%d#%d" (currency,
+// amount; none when the amount is 0) and the template's arguments.
+struct TPaimaiMail {
+  std::int32_t nId = 0;
+  std::string sUserID;
+  std::uint8_t btCurrency = 0;
+  std::int64_t nAmount = 0;
+  std::vector<TMailArg> args;
+};
+
+// The fee and what is left of a sale price.
+struct TPaimaiFee {
+  std::int64_t fee = 0;
+  std::int64_t proceeds = 0;
+};
+TPaimaiFee PaimaiFee(std::int64_t price, std::int32_t ratePercent);
+// The shares of the proceeds among `count` beneficiaries (floor, the
+// first (proceeds mod count) one more).
+std::vector<std::int64_t> PaimaiShares(std::int64_t proceeds, std::size_t count);
+// The buy-out price a bidder of that guild pays.
+std::int64_t PaimaiBuyOutPrice(const TPaimai& p, const std::string& bidderGuildId);
+
+struct TPaimaiHooks {
+  std::function<TPaimaiRules()> rules;
+  // The item definition of an index; nullptr when it no longer exists.
+  std::function<const TItem*(std::int32_t wIndex)> itemDef;
+  // True for an auction currency (a re-listing names one).
+  std::function<bool(std::int32_t type)> isCurrency;
+  std::function<bool(const std::string& sGuildID)> guildExists;
+  std::function<void(const TPaimaiMail& mail)> mail;
+  // A client message to the online player of that user id.
+  std::function<void(const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, const std::string& sBody)>
+      send;
+  // An item for the player: into the bag on the player's own thread, or by
+  // mail while the player is away.
+  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> giveItem;
+  // A listing no list took goes back to its seller by mail.
+  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> returnItem;
+  // The auction red point of an online player: `logon` lights it only
+  // (the log-on's check), otherwise it is set and sent when it changes.
+  std::function<void(const std::string& sUserID, bool on, bool logon)> redPoint;
+  // The online player's own-listing count: set, or changed by n.
+  std::function<void(const std::string& sUserID, std::int32_t n, bool set)> ownCount;
+  // Request 1021 with a copy (1 insert, 2 delete, 3 update).
+  std::function<void(std::int32_t op, std::unique_ptr<TPaimai> copy)> store;
+  // 1120 to every world thread (2 removed, 3 changed) with a copy.
+  std::function<void(std::int32_t kind, std::shared_ptr<const TPaimai> copy)> broadcast;
+  // A game-log item record for an online player.
+  std::function<void(const std::string& sUserID, std::int32_t ident, const TUserItem& item, const std::string& text)>
+      itemLog;
+  // The item's client JSON.
+  std::function<std::string(const TUserItem& item, const std::string& sUserID)> itemJson;
+  // A data-log line (the proceeds nobody is paid).
+  std::function<void(const std::string& line)> dataLog;
+};
+
+class TPaimaiList final : public IPaimaiList {
+ public:
+  explicit TPaimaiList(TPaimaiHooks hooks);
+  ~TPaimaiList() override;
+
+  std::optional<TPaimaiView> GetItem(const std::string& key) override;
+  bool AdoptLoaded(std::unique_ptr<TPaimai> listing) override;
+  void AddItem(std::unique_ptr<TPaimai> listing) override;
+  std::int32_t JoinPaimai(const TPaimaiAsker& asker, const std::string& key, std::int32_t price) override;
+  std::int32_t JoinPaimaiPaid(const TPaimaiAsker& asker, const std::string& key, std::int32_t price,
+                              std::int32_t paid) override;
+  void GetPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
+  TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
+  void ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) override;
+  std::string GetPageItem(std::int32_t kind, const TPaimaiAsker& asker, std::int32_t& ownCount) override;
+  void CheckRedPoint(const TPaimaiAsker& asker, bool on) override;
+  void PlayerOnLine(const TPaimaiAsker& asker) override;
+
+  // The pass: ends the listings whose time is over (at most once per
+  // kPaimaiPassMs); the main loop calls it on every tick.
+  void Run();
+  // When the pass next has work (nothing while the list is empty).
+  void MainLoopDue(TRunDue& due);
+  // Removes a listing (the reason goes to the debug log); false when absent.
+  bool DelPaiMaiItem(const std::string& key, const std::string& sLog);
+  std::size_t Count();
+
+ private:
+  struct TEffects;
+  TPaimai* Find(const std::string& key);
+  void Remove(const std::string& key, const std::string& sLog, TEffects& fx);
+  void Changed(const TPaimai& p, TEffects& fx);
+  std::string ItemName(const TUserItem& item);
+  void LogItem(const std::string& sUserID, std::int32_t ident, const TUserItem& item, const std::string& text,
+               TEffects& fx);
+  void PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, TEffects& fx);
+  std::string EntryJson(const TPaimai& p, bool relisting);
+  std::int32_t Join(const TPaimaiAsker& asker, const std::string& key, std::int32_t price, std::int32_t paid,
+                    TEffects& fx);
+
+  TPaimaiHooks m_hooks;
+  std::recursive_mutex m_Lock;  // "paimai"
+  // Listing order (oldest first) and the key's place in it.
+  std::map<std::uint64_t, std::unique_ptr<TPaimai>> m_dataList;
+  std::unordered_map<std::string, std::uint64_t> m_keys;
+  std::uint64_t m_nextSlot = 1;
+  Tick m_RunTick = 0;
+};
+
+}  // namespace quarn
