@@ -46,9 +46,15 @@ class WorkersCounter {
     }
     m_cv.notify_all();
   }
+  // Waits while the count grows: false only when 20 s pass without one
+  // more (a slow machine sends slowly, a fault sends nothing).
   bool WaitFor(std::size_t n) {
     std::unique_lock<std::mutex> lk(m_mu);
-    return m_cv.wait_for(lk, std::chrono::seconds(20), [&] { return m_n >= n; });
+    for (;;) {
+      const std::size_t before = m_n;
+      if (m_cv.wait_for(lk, std::chrono::seconds(20), [&] { return m_n >= n; })) return true;
+      if (m_n == before) return false;
+    }
   }
   std::size_t Count() {
     std::lock_guard<std::mutex> g(m_mu);

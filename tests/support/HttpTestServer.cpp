@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -316,6 +317,14 @@ THttpTestServer::THttpTestServer(const std::string& bindAddr, int port) : m_impl
 }
 
 void THttpTestServer::Listen(const std::string& bindAddr, int port) {
+  // As in the server program: a write to a connection the peer has closed
+  // (a TLS write goes through OpenSSL's plain write, the client under test
+  // sets no signal handling of its own) fails instead of ending the process.
+  static const bool sigpipeIgnored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)sigpipeIgnored;
   m_impl->listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   ::setsockopt(m_impl->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
