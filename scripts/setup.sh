@@ -13,6 +13,7 @@ PACKAGES=(
   libfreexl-dev python3-xlwt
   libcurl4-openssl-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
+  chromium
 )
 
 missing=()

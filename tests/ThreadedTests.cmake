@@ -4,6 +4,7 @@
 # other pass runs every test and fails any test outside this list that
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
+  admin/AmuletRefreshTest.cpp
   app/AppAssemblyTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
@@ -50,11 +51,13 @@ set(QUARN_THREADED_TESTS
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
+  engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp
   engine/SampleWorldClearHomeTest.cpp
   engine/SampleWorldCommandTest.cpp
+  engine/SampleWorldConsoleCmdTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDrillTest.cpp
@@ -71,6 +74,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldHeroTest.cpp
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
+  engine/SampleWorldKuafuTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp
@@ -85,6 +89,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPetTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldRechargeTest.cpp
+  engine/SampleWorldTradingTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp
@@ -96,6 +101,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTextTagsTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
+  engine/SampleWorldTongTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
@@ -154,6 +160,8 @@ set(QUARN_THREADED_TESTS
   links/LogObjectsTest.cpp
   links/KuafuLinkTest.cpp
   links/KuafuTripRealLinkTest.cpp
+  links/KuafuStateRealLinkTest.cpp
+  links/TongClientTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp
@@ -274,6 +282,7 @@ set(QUARN_THREADED_TESTS
   script/robots/RobotManageTest.cpp
   script/textvars/ParamFormsThreadsTest.cpp
   script/textvars/TextVarTagsThreadTest.cpp
+  services/GiftClaimTest.cpp
   services/AuctionListDbTest.cpp
   services/AuctionListRaceTest.cpp
   services/GiftHttpThreadTest.cpp
@@ -281,6 +290,9 @@ set(QUARN_THREADED_TESTS
   services/Net163Test.cpp
   services/NewBlackListDbTest.cpp
   services/WebWorkersTest.cpp
+  services/trading/TradingSqlGoldenTest.cpp
+  services/trading/WendrixSellDbThreadTest.cpp
+  services/trading/WendrixSellListTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp
   social/GroupBonusThreadsTest.cpp

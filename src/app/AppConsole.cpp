@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppConsoleCmd.h"
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
@@ -35,6 +36,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayMoney.h"
 #include "script/loaders/FrmDB.h"
+#include "services/console/ConsoleCmd.h"
 #include "services/console/ServerConsole.h"
 #include "services/recharge/ChargeThread.h"
 #include "services/recharge/PayListResult.h"
@@ -42,6 +44,7 @@
 
 namespace quarn {
 
+std::string AppWendrixConsole(std::int32_t msgid, const std::string& text);  // AppTrading.cpp
 // AppNotices.cpp: the console's notice request.
 std::string AppSystemNotice(const std::string& text);
 
@@ -51,6 +54,9 @@ namespace {
 // (messages of this program's own, never sent to a client).
 constexpr std::int32_t RM_CONSOLE_WECHAT = 31290;  // text: {"code","openid","nickname","type"}
 constexpr std::int32_t RM_CONSOLE_ADDATT = 31291;  // text: [[id, value], ...]
+// The command set's poll of its waits on the main window's loop.
+constexpr const char* kConsoleCmdTimer = "ConsoleCmd";
+constexpr std::uint64_t kConsoleCmdTickMs = 20;
 
 // g_payList and the recharge worker of the running server.
 TPayList& AppPayList() {
@@ -217,10 +223,21 @@ class TAppConsoleWorld final : public IConsoleWorld {
     return c ? c->sServerName : std::string();
   }
   std::string ProgramDir() override { return GetProgramDir().string(); }
+  // The platform's trading requests (AppTrading.cpp).
+  std::optional<std::string> Trading(std::int32_t msgid, const std::string& text) override {
+    return AppWendrixConsole(msgid, text);
+  }
+  bool HandleCommandLater(const std::string& text, TConsoleReply reply) override {
+    if (!m_cmd) return false;
+    m_cmd->HandleCommand(text, std::move(reply));
+    return true;
+  }
+  void SetCommands(TConsoleCmd* cmd) { m_cmd = cmd; }
   // CAM_Notice: the timed notices' additions and deletions.
   std::optional<std::string> SystemNotice(const std::string& text) override { return AppSystemNotice(text); }
 
  private:
+  TConsoleCmd* m_cmd = nullptr;  // main window's thread
   TUserEngine* Users() { return m_links ? m_links->Users() : nullptr; }
   static bool Fill(IEnginePlayer* e, TConsolePlayer& out) {
     if (!e || e->Ghost()) return false;
@@ -250,6 +267,12 @@ class TAppConsoleServices final : public TOtherServicesRelay {
       OutErrorLog("back-office console: no main window loop to serve its requests");
       return;
     }
+    m_cmds = MakeAppConsoleCmd(m_parts);
+    m_world.SetCommands(m_cmds->cmd.get());
+    // The commands' waits (player reports, the SQL worker's replies, the
+    // offline grants) are polled on the main window's loop.
+    loop->SetTimer(kConsoleCmdTimer, kConsoleCmdTickMs, [cmd = m_cmds->cmd.get()] { cmd->Tick(); });
+    loop->Enable(kConsoleCmdTimer, true);
     m_console = std::make_unique<TServerConsole>(m_world, [loop](std::function<void()> fn) { loop->Post(std::move(fn)); });
   }
   void Free(std::string_view object) override {
@@ -294,9 +317,18 @@ class TAppConsoleServices final : public TOtherServicesRelay {
 
  private:
   void FreeConsole() {
-    if (!m_console) return;
-    m_console->Stop();
-    m_console.reset();
+    if (m_console) {
+      m_console->Stop();
+      m_console.reset();
+    }
+    if (m_cmds) {
+      if (TMainWindowLoop* loop = m_parts.MainWindow) {
+        loop->Enable(kConsoleCmdTimer, false);
+        loop->SetTimer(kConsoleCmdTimer, kConsoleCmdTickMs, [] {});
+      }
+      m_world.SetCommands(nullptr);
+      m_cmds.reset();
+    }
   }
   void FreeCharge() {
     if (!m_charge) return;
@@ -308,6 +340,7 @@ class TAppConsoleServices final : public TOtherServicesRelay {
   TServiceParts& m_parts;
   TAppChargeHost m_host;
   TAppConsoleWorld m_world;
+  std::unique_ptr<TAppConsoleCmd> m_cmds;
   std::unique_ptr<TServerConsole> m_console;
   std::unique_ptr<TChargeThread> m_charge;
 };
@@ -321,6 +354,7 @@ void WireAppConsole() {
     RegisterPlayOperate(RM_PAYLIST, "RM_PAYLIST", &AppOpPayList);
     RegisterPlayOperate(RM_CONSOLE_WECHAT, "RM_CONSOLE_WECHAT", &AppOpConsoleWeChat);
     RegisterPlayOperate(RM_CONSOLE_ADDATT, "RM_CONSOLE_ADDATT", &AppOpConsoleAddAtt);
+    WireAppConsoleCmd();
     RegisterPlayStep(TPlayStepKind::Logon, "recharge check (TM_CHARGECHECK)", &AppChargeLogon);
     RegisterPlayStep(TPlayStepKind::LogonOut, "recharge lists given back", &AppChargeLogonOut);
     SetLoaderReChargeConfig([]() -> int {

@@ -1,6 +1,7 @@
 // The game database behind the start-up's IGameDb: the SQL worker
 // (TDbThread) on the connection the settings choose. The topics that are
 // not built yet say so once.
+#include <atomic>
 #include <strings.h>
 
 #include <cctype>
@@ -26,7 +27,6 @@
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
-#include "engine/startup/Placeholders.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/records/DBRequests.h"
 #include "engine/user/OnlineSample.h"
@@ -48,6 +48,7 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/actions/VarActions.h"
 #include "script/loaders/LoaderTables.h"
+#include "services/trading/WendrixSellDbThread.h"
 #include "social/WendrixSale.h"
 #include "social/lists/ListHandlers.h"
 #include "social/lists/ListStore.h"
@@ -69,11 +70,20 @@ namespace quarn {
 void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
 
 void AppGuildFlushSaves();  // AppGuilds.cpp
+// AppTrading.cpp: the trading worker and the account change.
+std::unique_ptr<TWendrixSellDbThread> AppStartTrade();
+void AppFreeTrade(std::unique_ptr<TWendrixSellDbThread> w);
+void AppInstallChangeAccount(TDbThread& db, IEngineLinks* links);
+void AppSetAccountDb(TDbThread* db);
 // The ranking step's hooks (below).
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
                               TSortResults* results);
 
 namespace {
+
+// The running SQL worker for the back-office commands (main window's
+// thread): set once it is connected, cleared before it goes.
+std::atomic<TDbThread*> g_AppGameDbThread{nullptr};
 
 constexpr Tick kDbInitWaitMs = 30000;
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -216,6 +226,7 @@ class TGameDb final : public IGameDb {
     AppSetMailQueue(&m_mails);
   }
   ~TGameDb() override {
+    if (m_trade) AppFreeTrade(std::move(m_trade));
     FreeMain();
     AppSetMailQueue(nullptr);
   }
@@ -296,16 +307,19 @@ class TGameDb final : public IGameDb {
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
     InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
+    AppInstallChangeAccount(*m_main, m_engine);  // 4419 from the console
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
       OutErrorLog("TDbThread did not start");
       return false;
     }
     if (!m_main->DBConnect()) return false;
+    AppSetAccountDb(m_main.get());
     // The ban lists' changes (4400, 4401, 4403-4405) go to this worker.
     SetBanDb(m_main.get());
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
+    g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -382,7 +396,11 @@ class TGameDb final : public IGameDb {
     }
     return true;
   }
-  bool StartTrade() override { return Say("TWendrixSellDbThread"); }
+  // The trading worker on its own connection; false ends the start.
+  bool StartTrade() override {
+    if (!m_trade) m_trade = AppStartTrade();
+    return m_trade != nullptr;
+  }
   void PostRefreshKfTime() override {
     if (m_main) m_main->PostMsg(static_cast<std::uint32_t>(TM_REFRESHKFTIME));
   }
@@ -432,13 +450,16 @@ class TGameDb final : public IGameDb {
   void AddLineNum(std::int64_t unixTime, std::int32_t count) override {
     if (m_main) quarn::AddLineNum(*m_main, unixTime, count);
   }
-  void FreeTrade() override {}
+  void FreeTrade() override {
+    if (m_trade) AppFreeTrade(std::move(m_trade));
+  }
   void FreeMain() override {
     if (!m_main) return;
     // The world threads have stopped: a guild save that storage moves left
     // for the guild manager's next tick goes to the worker now.
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
+    g_AppGameDbThread.store(nullptr, std::memory_order_release);
     SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
@@ -456,6 +477,7 @@ class TGameDb final : public IGameDb {
     AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
+    AppSetAccountDb(nullptr);
     if (m_engine) m_engine->SetSaveCopy(nullptr);
     m_main->Stop();
     m_main.reset();
@@ -465,11 +487,8 @@ class TGameDb final : public IGameDb {
   }
 
  private:
-  static bool Say(const char* what) {
-    NotPresent("game database workers", what);
-    return true;
-  }
   std::unique_ptr<TDbThread> m_main;
+  std::unique_ptr<TWendrixSellDbThread> m_trade;  // FWendrixSellDbThread
   TSortResults m_sortResults;  // the ranking lists' last results
   TDbMails m_mails;             // request 1018's queue
   std::unique_ptr<TKuaDB> m_kua;  // cross server: the main-loop thread's
@@ -536,5 +555,7 @@ std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld) {
   return std::make_unique<TGameDb>(links, std::move(postToFirstWorld));
 }
+
+TDbThread* AppGameDbThread() { return g_AppGameDbThread.load(std::memory_order_acquire); }
 
 }  // namespace quarn

@@ -14,10 +14,14 @@
 #include "engine/startup/OtherServicesRelay.h"
 #include "engine/user/UserEngineServices.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/StringLists.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "links/kuafu/KuaFu.h"
 #include "links/kuafu/KuafuInbound.h"
+#include "links/kuafu/KuafuMessages.h"
 #include "social/guild/GuildHandlers.h"
 
 namespace quarn {
@@ -85,6 +89,16 @@ class TAppKuafuServices final : public TOtherServicesRelay {
     if (m_link) m_link->Supervise();
     TOtherServicesRelay::KuafuSupervise();
   }
+  // The cross server's main loop clears the item extras of visitors who
+  // left five minutes ago.
+  void KuaFuAbilRun() override {
+    if (TKuaFuAbil* store = g_KuaFuAbil) store->Run();
+    TOtherServicesRelay::KuaFuAbilRun();
+  }
+  void MainLoopDue(TRunDue& due) override {
+    if (TKuaFuAbil* store = g_KuaFuAbil) store->MainLoopDue(due);
+    TOtherServicesRelay::MainLoopDue(due);
+  }
 
  private:
   IEngineLinks* m_links;
@@ -100,6 +114,7 @@ void WireAppKuafuLink() {
   SetKuafuHeartLink(&heart);
   SetGuildCloseLink(&guildClose);
   InstallKuafuPlayerRows();
+  InstallKuafuMessageRows();
 }
 
 std::unique_ptr<IOtherServices> MakeKuafuLinkServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "admin/console/AdminConsole.h"
 #include "app/AppParts.h"
 #include "lua/LuaParts.h"
 #include "chat/ChatParts.h"
@@ -40,6 +41,7 @@
 #include "social/PlayerSmall.h"
 #include "social/castle/CastleParts.h"
 #include "social/marriage/MarrayParts.h"
+#include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -112,6 +114,12 @@ ILuaHttpPost* AppWebLuaHttpPost();
 // AppKuafuLink.cpp
 void WireAppKuafuLink();
 std::unique_ptr<IOtherServices> MakeKuafuLinkServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links);
+// AppTong.cpp
+std::unique_ptr<IOtherServices> MakeTongServices(std::unique_ptr<IOtherServices> inner, IEngineLinks* links,
+                                                 std::function<bool(std::uint32_t, std::uint64_t, void*)> post);
+// AppTrading.cpp
+void WireAppTrading(IEngineLinks* links);
+void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -245,6 +253,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   bool HasMarrayMgr() override { return HasMarrayMgrs(); }
   void MarrayExecute(std::uint64_t tick) override { MarrayExecuteTick(tick); }
   void DivorceExecute(std::uint64_t tick) override { DivorceExecuteTick(tick); }
+  // 4416: the platform's gold steps of a player on this thread's maps.
+  void WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) override {
+    AppWendrixCheckMoney(kind, std::move(rec));
+  }
 
  private:
   IEngineLinks& m_links;
@@ -362,10 +374,17 @@ void WireAppParts(TServiceParts& parts) {
   // The cross-server link (g_Kuafu, home server) and the seams that send through it.
   WireAppKuafuLink();
   parts.Other = MakeKuafuLinkServices(std::move(parts.Other), links);
+  // The zone-interconnect client (g_TongClient): the key store and the
+  // file and gate service; its answers go to the first world thread and
+  // the players' map threads.
+  parts.Other = MakeTongServices(std::move(parts.Other), links,
+                                 [w](std::uint32_t n, std::uint64_t l, void* p) { return w->PostToFirstWorld(n, l, p); });
   // The key/value stores, the player directory and the resource store.
   parts.Other = MakeGameStoreServices(std::move(parts.Other), links);
   // The gift codes: the gift worker, the gift table and their answers.
   parts.Other = MakeGiftServices(std::move(parts.Other));
+  // The platform trading's log-on settlement and the map threads' gold steps.
+  WireAppTrading(links);
   // The timed notices: the console's requests reach them on the main loop.
   WireAppNotices(links);
   // The back-office console (g_QuarnConsole) and the recharge worker.
@@ -386,6 +405,8 @@ void WireAppParts(TServiceParts& parts) {
   WireLuaHostWorld(links, AppWebLuaAccountCheck(), AppWebLuaHttpPost());
   // The monster sheet editor's forms on the web console.
   RegisterMonsterDataConsoleRoutes(&MonData);
+  // The administrator's forms (skill settings, ...) on the web console.
+  RegisterAdminConsole(parts);
 }
 
 }  // namespace quarn

@@ -1,8 +1,7 @@
 // The script's guild, castle, mail and outside-service actions reach the
 // guild manager, the castle, the user engine's mail sender and the other
 // services from here; the web workers' doors come from AppWebServices.cpp.
-// The cross-server manager and the key-store client are not installed yet:
-// those actions say so once.
+// The key-store client's door comes from AppTong.cpp.
 #include <memory>
 
 #include "engine/mail/MailSender.h"
@@ -23,6 +22,8 @@ namespace quarn {
 // AppWebServices.cpp
 void AppWebHttpPost(const TScriptPost& post);
 void AppWebAccountCheck(const TScriptPost& post);
+// AppTong.cpp
+IScriptTongClient* AppTongDoor();
 
 namespace {
 // The server's gift table as the script text variables read it.
@@ -80,6 +81,7 @@ void WireAppScriptActs(TServiceParts& parts) {
   TScriptOutside out;
   out.HttpPost = &AppWebHttpPost;
   out.AccountCheck = &AppWebAccountCheck;
+  out.Tong = AppTongDoor();
   out.RequestGiftList = [&parts] {
     if (parts.Other) parts.Other->RequestGiftList();
   };

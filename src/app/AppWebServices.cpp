@@ -365,6 +365,14 @@ TAppWebLuaHttpPost& AppWebLuaHttpPostObj() {
 
 }  // namespace
 
+// The trading worker's state reports (2011) to g_NewHttpPost; false when
+// it is not running (said once).
+bool AppWebPostNewHttp(std::uint32_t nIdent, std::unique_ptr<TPostMsg> rec) {
+  if (g_appWebNewHttpPost.With([&](TNewHttpPostThread& w) { w.PostRecord(nIdent, std::move(rec)); })) return true;
+  AppWebNotRunning("g_NewHttpPost");
+  return false;
+}
+
 // The script actions' doors (AppScriptActs.cpp installs them).
 void AppWebHttpPost(const TScriptPost& post) {
   if (!g_appWebHttpPost.With([&](THttpPostThread& w) { w.PostRecord(TM_SENDPOSTMSG, AppWebRecord(post)); }))

@@ -164,6 +164,10 @@ int main(int argc, char** argv) {
     // The maps' monsters and merchants leave the engine's lists while the
     // links still exist (the parts free the links before the world).
     if (parts.World && !abandoned) parts.World->FreeMaps();
+    // The game database's worker goes while the links its hooks reach still
+    // exist (the parts free the links before it); the ordered stop has
+    // freed it already unless the start ended before the service.
+    if (parts.Db && !abandoned) parts.Db->FreeMain();
 
     console.Stop();
     CloseGameCenterLink();

@@ -40,7 +40,8 @@ CREATE TABLE IF NOT EXISTS TBL_CHARACTER (
   FLD_HEROUSERID   TEXT    NOT NULL DEFAULT '',
   FLD_SERVERID     INTEGER NOT NULL DEFAULT 0,
   FLD_DELETED      INTEGER NOT NULL DEFAULT 0,
-  FLD_UPDATEDATETIME DATETIME
+  FLD_UPDATEDATETIME DATETIME,
+  FLD_ACCOUNT      TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_CHARACTER_NAME ON TBL_CHARACTER (FLD_CHARACTER);
 CREATE INDEX IF NOT EXISTS IX_TBL_CHARACTER_HEROUSERID ON TBL_CHARACTER (FLD_HEROUSERID);
@@ -268,6 +269,46 @@ CREATE TABLE IF NOT EXISTS TBL_GUILD_MEMBER (
   nAuth      INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_GUILD_MEMBER ON TBL_GUILD_MEMBER (sGuildID, sUserID);
+CREATE TABLE IF NOT EXISTS TBL_QUESTINFO (
+  questid     INTEGER NOT NULL PRIMARY KEY,
+  questStatus INTEGER NOT NULL DEFAULT 0,
+  questMsg    TEXT    NOT NULL DEFAULT '',
+  questdate   DATETIME
+);
+CREATE TABLE IF NOT EXISTS TBL_WENDRIX_SELL (
+  FLD_ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  FLD_USERID      TEXT    NOT NULL DEFAULT '',
+  FLD_BUYUSERID   TEXT    NOT NULL DEFAULT '',
+  FLD_MONEYID     INTEGER NOT NULL DEFAULT 0,
+  FLD_MONEY       INTEGER NOT NULL DEFAULT 0,
+  FLD_ORDER       TEXT    NOT NULL DEFAULT '',
+  FLD_CREATEDATE  DATETIME,
+  FLD_UPDATEEDATE DATETIME,
+  FLD_STATE       INTEGER NOT NULL DEFAULT 0,
+  FLD_DECSTATE    INTEGER NOT NULL DEFAULT 0,
+  FLD_GETSTATE    INTEGER NOT NULL DEFAULT 0,
+  FLD_STATUS      INTEGER NOT NULL DEFAULT 0,
+  FLD_PAYORDER    TEXT    NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELL_ORDER ON TBL_WENDRIX_SELL (FLD_ORDER);
+CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELL_USER ON TBL_WENDRIX_SELL (FLD_USERID, FLD_MONEYID, FLD_STATE);
+CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELL_PAYORDER ON TBL_WENDRIX_SELL (FLD_PAYORDER);
+CREATE TABLE IF NOT EXISTS tlog_wendrix_sell (
+  FLD_ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  FLD_USERID      TEXT    NOT NULL DEFAULT '',
+  FLD_BUYUSERID   TEXT    NOT NULL DEFAULT '',
+  FLD_MONEYID     INTEGER NOT NULL DEFAULT 0,
+  FLD_MONEY       INTEGER NOT NULL DEFAULT 0,
+  FLD_ORDER       TEXT    NOT NULL DEFAULT '',
+  FLD_CREATEDATE  DATETIME,
+  FLD_UPDATEEDATE DATETIME,
+  FLD_STATE       INTEGER NOT NULL DEFAULT 0,
+  FLD_DECSTATE    INTEGER NOT NULL DEFAULT 0,
+  FLD_GETSTATE    INTEGER NOT NULL DEFAULT 0,
+  FLD_PAYORDER    TEXT    NOT NULL DEFAULT '',
+  FLD_STATUS      INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_tlog_wendrix_sell_PAYORDER ON tlog_wendrix_sell (FLD_PAYORDER);
 CREATE TABLE IF NOT EXISTS userresource (
   userid       TEXT    NOT NULL COLLATE NOCASE,
   DataID       INTEGER NOT NULL,
@@ -295,13 +336,14 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
   // TBL_VAR marks a file set up before; the key/value, resource, mail,
-  // list, guild and auction tables came later and are added to such a file.
+  // list, guild, auction, recharge and trading tables came later and are
+  // added to such a file.
   bool present = false;
   std::int64_t later = 0;
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
       "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO', 'TBL_ITEM_PAIMAI', "
-      "'diypay')",
+      "'diypay', 'TBL_QUESTINFO', 'TBL_WENDRIX_SELL', 'tlog_wendrix_sell')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -313,10 +355,13 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 10) return true;
+  if (present && later == 13) return true;
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});
+  // Files made before the platform trading: the character rows gain the
+  // account an account change writes.
+  if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_ACCOUNT TEXT NOT NULL DEFAULT ''", {});
   // Files made before the recharge orders: the order rows gain their id
   // (numbered as their row ids, and so is every later row), paid and drawn
   // times and level; the settings row its recharge text.

@@ -1,6 +1,7 @@
 #pragma once
 // The way every frame to a client leaves the server: the gate table
 // (gate/RunSocket.h) implements it; the start-up installs it.
+#include <cstdint>
 #include <string>
 
 namespace quarn {
@@ -11,6 +12,8 @@ class IGateOutput {
   // Takes the frame for gate slot GateIdx (0..31); false, and the frame
   // dropped, for a slot out of range or an empty frame.
   virtual bool AddGateBuffer(int GateIdx, std::string&& frame) = 0;
+  // Closes the user of a gate slot's socket (its player leaves).
+  virtual void CloseUser(int /*GateIdx*/, std::int32_t /*nSocket*/) {}
 };
 
 IGateOutput* GateOutput();

@@ -121,6 +121,21 @@ void TMsgManage::SendMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int6
   if (!QueueIfLive(m)) delete m;
 }
 
+void TMsgManage::SendKuafuLinkMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                                  std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr || owner->MsgIsNonePlay()) return;
+  auto* m = new TSendMessage;
+  m->wIdent = wIdent;
+  m->wParam = wParam;
+  m->nParam1 = nParam1;
+  m->nParam2 = nParam2;
+  m->nParam3 = nParam3;
+  m->sMsg.assign(sMsg);
+  m->boKuafuLink = true;
+  if (!QueueIfLive(m)) delete m;
+}
+
 bool TMsgManage::QueueIfLive(TSendMessage* m) {
   IMsgObject* owner = m_baseObj;
   if (owner == nullptr || owner->MsgIsNonePlay()) return false;

@@ -47,6 +47,9 @@ class TMsgManage {
   void SendMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex = 0,
                std::int32_t lParam4 = 0);
+  // The same, marked as queued by the cross-server link (boKuafuLink).
+  void SendKuafuLinkMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                        std::int64_t nParam3, std::string_view sMsg);
   // The oldest message; only on the owner's world thread. boThread is set
   // (and nothing taken) on any other thread. n is not used.
   bool GetMessage(TProcessMessage& Msg, int n, bool& boThread);

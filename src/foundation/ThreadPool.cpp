@@ -127,6 +127,7 @@ void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
   {
     std::lock_guard<std::mutex> g(m_mu);
     m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
     wake = m_waiting > 0;
   }
   if (wake) m_cv.notify_one();
@@ -138,6 +139,7 @@ void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void
   {
     std::lock_guard<std::mutex> g(m_mu);
     m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
     wake = m_waiting > 0 && !(FThreadNumber == 1 && m_waitBounded && wParam1 != 0);
   }
   if (wake) m_cv.notify_one();
@@ -154,6 +156,7 @@ void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, voi
   {
     std::lock_guard<std::mutex> g(m_mu);
     m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
     wake = m_waiting > 0 &&
            !(realClock && FThreadNumber == 1 && m_restTimed && wParam1 != 0 && dueTick >= 0 && m_restEnd <= wanted);
   }
@@ -172,6 +175,7 @@ void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   rec->ExecFunc = std::move(ExecFunc);
   rec->SyncFunc = std::move(SyncFunc);
   rec->FromThread = t_port;
+  if (FThreadNumber == 1) rec->afterMsg = m_postedMsgs.load();
   std::lock_guard<std::mutex> g(m_ThreadEvent->mu);
   if (m_ThreadEvent->closed) return;
   m_ThreadEvent->tasks.push_back(std::move(rec));
@@ -346,6 +350,7 @@ void TThreadPool::RunLoop() {
         OnMsgExcept();
       }
       FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+      m_handledMsgs.fetch_add(1);
     }
     batch.clear();
     idleSince = Clock::now();
@@ -367,7 +372,8 @@ bool TThreadPool::RunOneTask() {
   std::unique_ptr<TTaskRec> rec;
   {
     std::lock_guard<std::mutex> g(t_port->mu);
-    if (t_port->tasks.empty()) return false;
+    // A message posted before the front task and still queued goes first.
+    if (t_port->tasks.empty() || t_port->tasks.front()->afterMsg > m_handledMsgs.load()) return false;
     rec = std::move(t_port->tasks.front());
     t_port->tasks.pop_front();
   }
@@ -387,6 +393,7 @@ bool TThreadPool::RunOneTask() {
     rec->ExecFunc = std::move(rec->SyncFunc);
     rec->SyncFunc = nullptr;
     rec->FromThread.reset();
+    rec->afterMsg = 0;  // no message of the asker's pool to wait for
     std::lock_guard<std::mutex> g(port->mu);
     if (!port->closed) {
       port->tasks.push_back(std::move(rec));

@@ -100,7 +100,9 @@ class TThreadPool {
 
   // Runs ExecFunc on this pool's worker at an idle tick, then SyncFunc back
   // on the worker that asked. A thread that is no pool worker may not ask
-  // for a SyncFunc (std::runtime_error, nothing queued).
+  // for a SyncFunc (std::runtime_error, nothing queued). On a one-worker
+  // pool the task runs after every message posted before it (a message
+  // that arrives while the worker is inside its idle tick included).
   void Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc = nullptr);
 
   int MsgCount() const { return FMsgCount.load(std::memory_order_relaxed); }
@@ -149,6 +151,7 @@ class TThreadPool {
     TTaskFunc ExecFunc;
     TTaskFunc SyncFunc;
     std::shared_ptr<struct TTaskPort> FromThread;
+    std::uint64_t afterMsg = 0;  // messages posted to the pool before the task
   };
 
  private:
@@ -164,6 +167,8 @@ class TThreadPool {
   std::uint32_t FSleepTime;
   std::atomic<int> FActiveThreadCount{0};
   std::atomic<int> FMsgCount{0};
+  // Messages posted and handled so far (a task waits for those before it).
+  std::atomic<std::uint64_t> m_postedMsgs{0}, m_handledMsgs{0};
   std::atomic<std::uint32_t> FThreadId{0};
 
   // The message port: a FIFO shared by the workers.

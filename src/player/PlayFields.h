@@ -107,6 +107,17 @@ struct TPlayLoginFields {
   std::int32_t m_wKuafu_ServerID = 0;
   std::int32_t m_nKFSocket = 0, m_nKFGateIdx = 0;
   std::atomic<bool> m_boGoHome{false};     // the run moves the player to the cross-server home point
+  // ---- a visitor on the cross server ----
+  Tick m_boKuafuStart = 0;      // the run calls "@KFLOGIN" at this tick (0: none due)
+  std::string m_sLocalServer;   // the region name of the visitor's home server
+  std::int32_t m_nServerID = 0;  // the visitor's home server number
+  std::int32_t m_GodShieldTime = 0, m_GodShieldCD = 0;
+  // A trip's message (40000-40100) that was not queued by the link has
+  // been logged for this player (later ones are dropped unlogged).
+  bool m_boKuafuUntaggedLogged = false;
+  // The buffs of the cross server mirrored while travelling (bits of
+  // kuafu/KuafuBuffMirror.cpp); the return clears them.
+  std::uint32_t m_nKuafuBuffMirrors = 0;
   std::uint8_t m_btLocalSoleGift = 0;
   bool m_boWaitGiftRequest = false;
   std::string m_sPickDropItemName;

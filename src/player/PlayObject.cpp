@@ -13,6 +13,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayPets.h"
@@ -102,7 +103,12 @@ void TPlayObject::SetQuestFlagStatus(std::int32_t nFlag, std::int32_t nValue) {
     m_QuestFlag[n / 8] &= static_cast<std::uint8_t>(~bit);
   else
     m_QuestFlag[n / 8] |= bit;
-  // While away on the cross server the changed byte goes there too.
+  // On the cross server a visitor's changed byte goes home (50029); while
+  // away on the cross server the changed byte goes there too.
+  if (const TGameConfig* cross = g_DataConfig.Get(); cross && cross->nKuafuServer == 1) {
+    SendDefMessage(MG_KUAFU_FLAG, n / 8, m_QuestFlag[n / 8], 0, 0, {});
+    return;
+  }
   if (m_boKuafu) {
     const TGameConfig* cfg = g_DataConfig.Get();
     if (cfg && cfg->nKuafuServer == 0 && cfg->boBFFlagToKF) m_kuafuManager.SendVarFlag(n / 8, m_QuestFlag[n / 8]);
@@ -260,6 +266,11 @@ bool TPlayObject::FuncNpcCall(const std::string& sLabel, const std::string& sNam
 void TPlayObject::QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                            std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) {
   uMsg->SendMsg(this, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, nIndex);
+}
+
+void TPlayObject::QueueKuafuLinkMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                                    std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg) {
+  uMsg->SendKuafuLinkMsg(wIdent, wParam, nParam1, nParam2, nParam3, sMsg);
 }
 
 void TPlayObject::SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) {

@@ -111,6 +111,10 @@ class TPlayObject : public TAnimalObject,
   // Adds (or with a negative amount takes) money, saturating at 0 and at
   // the largest balance; false for an index outside 1..100.
   bool ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount);
+  // The cross-server mirror of a balance: sets stored currency nIdx
+  // (1..99) to nCount, capped at the largest balance; no label, log or
+  // mirror back. False for another id or when the balance already was so.
+  bool SetMoneyList(std::int32_t nIdx, std::uint64_t nCount);
   // The bag size (m_SysVal[48]; 0 means the setting nBagOrgSize).
   std::int32_t BagSize() const;
   // A script's write of the bag size, clamped to 46..224.
@@ -141,13 +145,19 @@ class TPlayObject : public TAnimalObject,
   std::string MapName() const override { return m_sMapName; }
   std::int32_t CurrX() const override { return m_nCurrX; }
   std::int32_t CurrY() const override { return m_nCurrY; }
-  bool Ghost() const override { return m_boGhost; }
+  // Read by the engine's tables from any thread (the flag is written atomically).
+  bool Ghost() const override { return m_boGhost.LoadRelaxed(); }
   bool Death() const override { return m_boDeath; }
   bool DummyObject() const override { return m_boDummyObject; }
   bool FilterGlobalMsg() const override { return m_boFilterGlobalMsg; }
   std::int32_t OffLinePlayTime() const override { return m_nOffLinePlayTime; }
   void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                 std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) override;
+  // The cross server's value message of a saved variable (50030): the name
+  // and the value joined by "|", the type as Recog.
+  void SendDiyVal(const std::string& sName, const std::string& sValue, std::uint8_t btType);
+  void QueueKuafuLinkMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                         std::int64_t nParam3, std::string_view sMsg) override;
   void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                       std::int64_t nSeries, std::string_view sMsg) override;
   void SysMsg(std::string_view sMsg, int color, int type) override;

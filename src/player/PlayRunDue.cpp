@@ -131,6 +131,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   if (redVars && varCfg->nRedVarCheckTime > 0) at(m_dwRedVarCheckTick);
   at(HumanDetailDue());
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
+  if (m_boKuafuStart != 0) at(m_boKuafuStart);  // a visitor's "@KFLOGIN"
   const std::int64_t unix = GetUnixTime();
   // The daily copy of the cached "Z" variables.
   if (m_nVarDayEnd != 0 && varCfg && !varCfg->HumCacheVarList.empty())

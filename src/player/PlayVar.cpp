@@ -97,12 +97,12 @@ std::int64_t TPlayVar::GetVar(int nID, std::string_view sVarName) {
   return 0;
 }
 
-void TPlayVar::SetVar(int nID, std::int64_t nValue, std::string_view sVarName) {
+void TPlayVar::SetVar(int nID, std::int64_t nValue, std::string_view sVarName, bool boBF) {
   {
     std::lock_guard<std::mutex> g(m_Lock);
     if (!SetVarLocked(nID, nValue, sVarName)) return;
   }
-  if (m_Watch && InRange(nID, kVarU)) m_Watch->UValSet(nID, static_cast<std::int32_t>(nValue));
+  if (!boBF && m_Watch && InRange(nID, kVarU)) m_Watch->UValSet(nID, static_cast<std::int32_t>(nValue));
 }
 
 bool TPlayVar::SetVarLocked(int nID, std::int64_t nValue, std::string_view sVarName) {

@@ -79,7 +79,12 @@ class TPlayVar final : public IPlayerVarStore {
 
   // ---- IPlayerVarStore ----
   std::int64_t GetVar(int nID, std::string_view sVarName) override;
-  void SetVar(int nID, std::int64_t nValue, std::string_view sVarName) override;
+  void SetVar(int nID, std::int64_t nValue, std::string_view sVarName) override {
+    SetVar(nID, nValue, sVarName, false);
+  }
+  // boBF: the value came from the other server of a trip; it is not
+  // reported back (no watch call).
+  void SetVar(int nID, std::int64_t nValue, std::string_view sVarName, bool boBF);
   std::string GetStringVal(int nID, std::string_view sVarName) override;
   void SetStringVal(int nID, std::string_view sValue, std::string_view sVarName) override;
   std::optional<TVarInfo> GetSaveVar(std::string_view sName) override;

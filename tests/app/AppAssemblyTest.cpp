@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,7 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "admin/console/AdminConsole.h"
+#include "admin/skill/SkillConfigForm.h"
 #include "app/AppParts.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "chat/AssistThread.h"
 #include "chat/ChatParts.h"
 #include "chat/ChatServices.h"
@@ -33,20 +37,28 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ScriptKeyValue.h"
+#include "foundation/globals/StringLists.h"
+#include "foundation/records/ItemViews.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
 #include "items/exabil/ItemExAbil.h"
+#include "items/host/ItemParts.h"
 #include "config/ConfigStore.h"
 #include "engine/startup/MainRunThread.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "lua/world/LuaHostWorld.h"
 #include "script/actions/SkillActions.h"
+#include "script/actions/SocialActs.h"
 #include "links/gamelog/ClientLogger.h"
+#include "links/tong/TongClient.h"
 #include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayOperate.h"
 #include "script/actions/EnvSocial.h"
@@ -66,6 +78,7 @@
 #include "support/SessionServerDouble.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "support/TongStoreDouble.h"
 #include "world/creature/CreatureDeathServices.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
@@ -74,11 +87,16 @@
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldContext.h"
+#include "world/thread/WorldSubsystems.h"
+#include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
 // AppGameDb.cpp: the ranking step's hooks as the game database installs them.
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
                               TSortResults* results);
+// AppTong.cpp: the scripts' door to the zone-interconnect client, and the client.
+IScriptTongClient* AppTongDoor();
+std::shared_ptr<TTongClient> AppTongClient();
 }  // namespace quarn
 
 namespace quarn::test {
@@ -363,6 +381,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
       "game-log login record",
+      "platform sale settlement (SetPlayMoney)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
       "auction red point (RM_RedPoint)",
@@ -395,6 +414,34 @@ TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
 }
 
+// The trip's messages (40000-40100) have the cross-server rows, the
+// visitor's steps are registered, the start record's builder is set (the
+// manager no longer logs that it is missing), and the item views on the
+// cross server read the item extras store, not a stand-in.
+TEST_F(AppAssembly, CrossServerMessagesAndStoresAreWired) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const std::int32_t id : {GM_KUAFU_PICKUP, GM_KUAFU_ADVABIL, GM_KUAFU_BUFFCHANGE, GM_TO_KUAFU_OBJ}) {
+    const TPlayOperateEntry* row = FindPlayOperate(id);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_EQ(row->sSubsystem, nullptr) << id;
+  }
+  const std::vector<std::string> run = PlayStepNames(TPlayStepKind::Run);
+  EXPECT_NE(std::find(run.begin(), run.end(), "cross-server visitor's login label"), run.end());
+  const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
+  EXPECT_NE(std::find(out.begin(), out.end(), "cross-server visitor's item extras"), out.end());
+  ASSERT_NE(g_KuaFuAbil, nullptr);
+  ASSERT_NE(g_KuaFuVal, nullptr);
+  CaptureLog log;
+  TItemExAbilRec rec;
+  rec.nMakeIndex = 77;
+  rec.Group[0].sTitle = "t";
+  ASSERT_TRUE(g_KuaFuAbil->AddItemAdv("AppAsmVisitor", rec));
+  EXPECT_NE(ItemViewHost().CrossServerExAbil("AppAsmVisitor_77").find("\"abil\""), std::string::npos);
+  g_KuaFuAbil->ClearItemAdv("AppAsmVisitor");
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
 // The back-office console listens at ConsolePort and serves on the main
 // window's loop; the recharge worker's seams are the real ones: the
 // RM_PAYLIST row, the log-off's give-back and the settings load.
@@ -405,20 +452,82 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   EXPECT_EQ(row->sSubsystem, nullptr);
   const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
   EXPECT_NE(std::find(out.begin(), out.end(), "recharge lists given back"), out.end());
-  // The request is served when this thread runs the main window's loop.
+  // The request is served when this thread runs the main window's loop
+  // (once in the program: the loop stays quit). The platform trading's
+  // requests ride along: an offline withdrawal is queued to the trading
+  // worker (answered 2), an offline seller's lock refused, the account
+  // change queued to the game database worker; so do the command set's.
+  CaptureLog cmdLog;
+  const std::vector<std::string> commands = {
+      R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"nobody"})",
+      R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
+      R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
+  };
   ConsoleReply reply;
+  std::vector<ConsoleReply> trading, replies;
   std::thread client([&] {
     reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
+    for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
+                          R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
+                          R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
+      trading.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+    for (const std::string& r : commands)
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
     world->loop.Quit();
   });
   world->loop.Run();
   client.join();
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes, "0");  // nobody online
+  ASSERT_EQ(trading.size(), 3u);
+  // The console answers in GBK.
+  EXPECT_EQ(GbkToUtf8(trading[0].bytes), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_EQ(GbkToUtf8(trading[1].bytes), R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_EQ(GbkToUtf8(trading[2].bytes), R"({"state":2,"msg":"执行成功！"})");
+  // The back-office command set answers the command requests; an offline
+  // level goes to the SQL worker (no such character there).
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(GbkToUtf8(replies[0].bytes), R"({"state":0,"data":"离线"})");
+  EXPECT_EQ(replies[1].bytes, R"({"state":1})");
+  EXPECT_EQ(GbkToUtf8(replies[2].bytes), R"({"state":0,"data":"请求超时"})");
+  std::string said;
+  EXPECT_FALSE(SpokeNotPresent(cmdLog, &said)) << said;
   CaptureLog log;
   world->parts.Loader->RunLoad(TLoadId::LoadReChargeConfig);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The platform trading runs in the assembly: the log-on's settlement step
+// is registered and the trading worker takes requests (its console
+// requests: ConsoleAndRechargeSeamsAreInstalled); no stand-in speaks.
+TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const std::vector<std::string> on = PlayStepNames(TPlayStepKind::Logon);
+  EXPECT_NE(std::find(on.begin(), on.end(), "platform sale settlement (SetPlayMoney)"), on.end());
+  CaptureLog log;
+  // The map thread's money step of a seller who left: the offline way.
+  auto rec = std::make_unique<TThreadWendrixMsg>();
+  rec->sParam = "asm-3";
+  rec->sParam2 = "nobody";
+  WorldSubsystems().WendrixCheckMoney(2, std::move(rec));
+  EXPECT_TRUE(log.Contains("玩家不存在在nobody,订单ID：asm-3", TLogChannel::Data));
+  EXPECT_FALSE(log.Contains("no trading worker", TLogChannel::Data));
+  EXPECT_FALSE(log.Contains("not queued"));
+  std::string which;
+  EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The player rows the back-office commands queue are the real ones (the
+// commands themselves are asked in ConsoleAndRechargeSeamsAreInstalled,
+// which runs the main window's loop).
+TEST_F(AppAssembly, ConsoleCommandRowsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const std::int32_t ident : {RM_GETVERIFYCODE, RM_CMD_DELETEITEMBYID, RM_ONPURCHASE}) {
+    const TPlayOperateEntry* row = FindPlayOperate(ident);
+    ASSERT_NE(row, nullptr) << ident;
+    EXPECT_EQ(row->sSubsystem, nullptr) << ident;
+  }
 }
 
 // The web workers run in the assembly and the seams reach them: the Lua
@@ -464,6 +573,54 @@ TEST_F(AppAssembly, WebWorkersRunAndTheirSeamsReachThem) {
 
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The administrator's forms on the web console: the generic page and the
+// form endpoints are routes, the menu lists the skill form, and the skill
+// form's amulet refresh reaches the world's own threads.
+TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::set<std::string> routes;
+  for (const TConsoleRoute& r : ConsoleRoutes()) routes.insert(r.method + " " + r.path + (r.page ? " (page)" : ""));
+  for (const char* want : {"GET /form (page)", "POST /api/form/open", "POST /api/form/state", "POST /api/form/page",
+                           "POST /api/form/change", "POST /api/form/press", "POST /api/form/answer",
+                           "POST /api/form/close"})
+    EXPECT_TRUE(routes.count(want)) << want;
+  bool listed = false;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+    listed = listed || (e.id == "form:skill" && e.caption == "技能设置" && e.page == "/form?form=skill");
+  EXPECT_TRUE(listed);
+
+  const TAdminReply open = AdminFormRequest("open", R"({"form":"skill"})", "assembly");
+  ASSERT_EQ(open.status, 200) << open.body;
+  auto* form = dynamic_cast<TSkillConfigForm*>(AdminFormModel("skill"));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->AmuletSeams().threads && form->AmuletSeams().forEachOwnPlayer && form->AmuletSeams().send);
+  const std::size_t threads = world->parts.World->WorldThreads().size();
+  EXPECT_GT(threads, 0u);
+  EXPECT_EQ(form->AmuletSeams().threads().size(), threads);
+  const std::string lease = nlohmann::json::parse(open.body)["lease"];
+  EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
+            200);
+}
+
+// The zone-interconnect client is made by the start and the scripts' door
+// reaches it: a read through the door arrives at the key store it links to.
+TEST_F(AppAssembly, ZoneInterconnectClientIsMadeAndTheScriptsDoorReachesIt) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::shared_ptr<TTongClient> client = AppTongClient();
+  ASSERT_NE(client, nullptr);
+  TongStoreDouble store;
+  client->Open("127.0.0.1", store.Port());
+  ASSERT_TRUE(store.AwaitAccepts(1));
+  ASSERT_TRUE(client->AwaitLink(true, 30000));
+  AppTongDoor()->SendReadKey("assembly", 4);
+  std::optional<TongDoubleFrame> f = store.NextFrameOf(3002);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->body, std::string("assembly\0", 9));
+  EXPECT_EQ(f->head.nParam3, 4);
+  client->Close();
+  ASSERT_TRUE(store.AwaitClosed());
 }
 
 // The back office's ban lists are the program's own: the start's load, the

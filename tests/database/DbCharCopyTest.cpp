@@ -3,6 +3,7 @@
 // file and over ODBC.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -239,6 +240,45 @@ TEST_P(DbCharCopyFixture, TopUpsChangeTheSavedBalanceAndAlwaysEndTheWait) {
     std::uint64_t v = 0;
     std::memcpy(&v, bytes.data() + 2 * 8, 8);
     EXPECT_EQ(v, c.after) << c.user << " " << c.count;
+  }
+}
+
+// The sender's ticket: a grant cancelled before the worker ran it writes
+// nothing; one it ran ends Granted, or Failed when nothing was written.
+TEST_P(DbCharCopyFixture, TopUpTicketsTellTheSenderWhatWasWritten) {
+  std::string money(800, '\0');
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_MONEY) VALUES('u1', 'Knight', ?)",
+                     {TSqlBytes{money}}),
+            TSqlStatus::Ok);
+  struct Case {
+    const char* user;
+    bool cancel;
+    std::int32_t state;
+    std::uint64_t after;
+  };
+  const Case cases[] = {
+      {"u1", true, TAssistMoneyTicket::Cancelled, 0},
+      {"u1", false, TAssistMoneyTicket::Granted, 4},
+      {"nobody", false, TAssistMoneyTicket::Failed, 4},
+  };
+  for (const Case& c : cases) {
+    auto ticket = std::make_shared<TAssistMoneyTicket>();
+    if (c.cancel) EXPECT_TRUE(ticket->Cancel());
+    db->StartFlag();
+    db->PostMsg(TM_ASSISTMONEYOFFLINE, 0, new TAssistMoneyParam(c.user, 3, 4, ticket));
+    EXPECT_TRUE(db->WaitFlag(20000)) << c.user;
+    EXPECT_EQ(ticket->state.load(), c.state) << c.user;
+    EXPECT_FALSE(ticket->Cancel() && !c.cancel) << "a ticket the worker ended cannot be cancelled";
+    std::string bytes;
+    db->Exec("SELECT FLD_MONEY FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'", {}, [&](const TSqlRow& r) {
+      if (auto* b = std::get_if<TSqlBytes>(&r.cols[0])) bytes = b->data;
+      else if (auto* t = std::get_if<std::string>(&r.cols[0])) bytes = *t;
+      return false;
+    });
+    ASSERT_EQ(bytes.size(), 800u);
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + 2 * 8, 8);
+    EXPECT_EQ(v, c.after) << c.user;
   }
 }
 

@@ -61,8 +61,8 @@ class RecordingSink : public IGateUserSink {
   void ProcessUserMessage(TPlayObject* p, const TDefaultMessage& h, std::string_view rest, bool hasRest) override {
     Add({"msg", 0, 0, p, h.Ident, std::string(rest), hasRest});
   }
-  void AddKuafuData(std::int32_t s, std::int32_t, std::int32_t, std::string&& data) override {
-    Add({"kuafu", 0, s, nullptr, 0, std::to_string(data.size()), false});
+  void AddKuafuData(std::int32_t s, std::int32_t gateIdx, std::int32_t, std::string&& data) override {
+    Add({"kuafu", gateIdx, s, nullptr, 0, std::to_string(data.size()), false});
   }
   void UserConnectionClosed(TPlayObject* p) override { Add({"closed", 0, 0, p, 0, {}, false}); }
   void GateConnectionLost(TPlayObject* p) override { Add({"lost", 0, 0, p, 0, {}, false}); }
@@ -555,8 +555,11 @@ TEST_F(GateLinkTest, ClientCopiesOfCrossServerIdentsAreDroppedAndLoggedOnce) {
 TEST_F(GateLinkTest, CrossServerTakesOnlyItsHomeServers) {
   CaptureLog log;
   Open();
-  GateDouble g;
-  Join(g, 1);
+  // Another home server's link holds the first slot: the arrival belongs to
+  // the second link's.
+  GateDouble first, g;
+  Join(first, 1);
+  Join(g, 2);
   SetEngineLinkSettings({1, false, false, false});
   GateLinkAllowHome(3);
   g.SendFrame(GM_OPEN, 8, std::string("10.0.0.8") + '\0', 4, 0);  // server 4: not a partner
@@ -577,6 +580,7 @@ TEST_F(GateLinkTest, CrossServerTakesOnlyItsHomeServers) {
   Sync(g);
   ASSERT_EQ(sink.Calls().size(), 1u);
   EXPECT_EQ(sink.Calls()[0].kind, "kuafu");
+  EXPECT_EQ(sink.Calls()[0].gate, table.Slot(1)->nIndex);  // answered through the link it came by
 }
 
 TEST_F(GateLinkTest, StatusLineOnlyForLongQueues) {

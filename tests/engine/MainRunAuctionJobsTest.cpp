@@ -82,5 +82,25 @@ TEST(MainRunAuctionJobs, WithoutAnAuctionHouseTheRecordsAreFreedAndTheLackSaidOn
   EXPECT_LE(said, 1);  // once per process: another test may have said it first
 }
 
+// A record handed over once the stop has begun is freed at once instead of
+// lying in the queue of a loop that reads it no more; one handed over
+// before still reaches its job.
+TEST(MainRunAuctionJobs, RecordsHandedOverOnceTheStopHasBegunAreFreed) {
+  std::atomic<int> seen{0};
+  SetMainLoopAuctionJob([&](std::uint32_t, std::uint64_t, std::unique_ptr<TMainLoopRecord>) { ++seen; });
+  {
+    AuctionJobRun r;
+    r.run.StartRun();
+    EXPECT_TRUE(r.run.TakesRecords());
+    EXPECT_TRUE(r.run.PostRecord(TM_JOINPAIMAI, 0, std::make_unique<AuctionJobRecord>(1)));
+    r.run.Stop();
+    EXPECT_FALSE(r.run.TakesRecords());
+    EXPECT_FALSE(r.run.PostRecord(TM_JOINPAIMAI, 0, std::make_unique<AuctionJobRecord>(2)));
+    EXPECT_EQ(g_AuctionJobRecordsAlive.load(), 0);
+  }
+  SetMainLoopAuctionJob({});
+  EXPECT_EQ(seen.load(), 1);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -25,6 +25,7 @@ struct QueuedMsg {
   std::int64_t wParam, nParam1, nParam2, nParam3;
   std::string sMsg;
   std::int32_t nIndex;
+  bool boKuafuLink = false;  // queued as the cross-server link's
 };
 
 // Sockets the gate double has been told the player of (all gate doubles).
@@ -58,6 +59,11 @@ class PlayerDouble : public IEnginePlayer {
                 std::string_view sMsg, std::int32_t nIndex) override {
     std::lock_guard<std::mutex> g(m_Mu);
     m_Queued.push_back({wIdent, wParam, p1, p2, p3, std::string(sMsg), nIndex});
+  }
+  void QueueKuafuLinkMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t p1, std::int64_t p2,
+                         std::int64_t p3, std::string_view sMsg) override {
+    std::lock_guard<std::mutex> g(m_Mu);
+    m_Queued.push_back({wIdent, wParam, p1, p2, p3, std::string(sMsg), 0, true});
   }
   void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                       std::string_view sMsg) override {

@@ -2,7 +2,9 @@
 // naming a loopback platform, fetches the gift table at start (the grocer's
 // page shows its first item of type 3); the grocer's claim arrives signed
 // with one field of each kind and without the key, and the platform's
-// answer reaches the client. No gift stand-in speaks.
+// answer reaches the client; so does the client's own claim (its gift
+// button, CM_GETWENDRIXGIFTBYTYPE), with game_id and the code kept whole.
+// No gift stand-in speaks.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -107,6 +109,66 @@ TEST_F(SampleWorldGift, TheTableIsFetchedAtStartAndAClaimIsAnswered) {
   const std::string stray = world.Logs();
   EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
   EXPECT_FALSE(StandInSpoke(stray, "GiftHttpThread")) << stray;
+}
+
+// The keys of the claims that reached the platform, each claim's in order.
+std::vector<std::vector<std::string>> SampleGiftClaimKeys(const std::vector<THttpTestRequest>& reqs) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& r : reqs) {
+    if (r.sPath != "/api/GameApi/sendGift") continue;
+    out.emplace_back();
+    for (const auto& [k, v] : r.Form()) out.back().push_back(k);
+  }
+  return out;
+}
+
+TEST_F(SampleWorldGift, TheClientsOwnClaimArrivesSignedAndItsAnswerReachesTheClient) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  // Claims wait while the table is being fetched.
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("礼包列表加载成功") != std::string::npos; })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  SendClient(CM_GETWENDRIXGIFTBYTYPE, 3, 0, 0, "x&uid=1sign");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SENDWENDRIXGIFTSTATE && m.head.Recog == 200;
+    });
+  })) << Dump() << world.Logs();
+  // First the claim under way (gift state 1), then the answer, type 3
+  // granted in the record per type.
+  std::vector<const WorldMsg*> states;
+  for (const WorldMsg& m : got)
+    if (m.head.Ident == SM_SENDWENDRIXGIFTSTATE) states.push_back(&m);
+  ASSERT_EQ(states.size(), 2u) << Dump();
+  EXPECT_EQ(states[0]->head.Recog, 0);
+  EXPECT_EQ(states[0]->head.Param, 3);
+  EXPECT_EQ(states[0]->head.Tag, 1);
+  EXPECT_EQ(states[0]->text, R"({"1":0,"3":1,"4":0})");
+  EXPECT_EQ(states[1]->head.Param, 3);
+  EXPECT_EQ(states[1]->head.Tag, 2);
+  EXPECT_EQ(states[1]->text, R"({"1":0,"3":2,"4":0})");
+
+  const auto reqs = platform.Requests();
+  ASSERT_EQ(SampleGiftClaimKeys(reqs),
+            (std::vector<std::vector<std::string>>{{"domain", "game_id", "gift_code", "gift_type", "rolename",
+                                                    "serverid", "uid", "sign", "rqtime", "rqrandom"}}));
+  const auto claim = std::find_if(reqs.begin(), reqs.end(),
+                                  [](const THttpTestRequest& r) { return r.sPath == "/api/GameApi/sendGift"; });
+  ASSERT_NE(claim, reqs.end());
+  EXPECT_EQ(claim->sBody.find(kSampleGiftKey), std::string::npos);
+  std::string joined, sign, code, type;
+  for (const auto& [k, v] : claim->Form()) {
+    if (k == "sign") sign = v;
+    if (k == "gift_code") code = v;
+    if (k == "gift_type") type = v;
+    joined += k == "sign" ? std::string(kSampleGiftKey) : v;
+  }
+  EXPECT_EQ(code, "x&uid=1sign");
+  EXPECT_EQ(type, "3");
+  EXPECT_EQ(sign, SampleGiftMd5(joined));
+  const std::string stray = world.Logs();
+  EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
+  EXPECT_FALSE(StandInSpoke(stray, "CM_GETWENDRIXGIFTBYTYPE")) << stray;
 }
 
 }  // namespace

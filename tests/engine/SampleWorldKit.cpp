@@ -325,7 +325,11 @@ std::string SampleWorldE2E::Dump() const {
 }
 
 ::testing::AssertionResult SampleWorldE2E::SeedGameDb(const std::vector<std::string>& sqls) {
-  auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
+  return SeedGameDbIn(world, sqls);
+}
+
+::testing::AssertionResult SeedGameDbIn(const SampleWorld& w, const std::vector<std::string>& sqls) {
+  auto c = MakeSqliteConnection((w.dir.path() / kGameDbFileName).string());
   if (!c->Open() || !PrepareGameDb(*c)) return ::testing::AssertionFailure() << "the game database file did not open";
   for (const std::string& s : sqls)
     if (c->Exec(s, {}) != TSqlStatus::Ok) return ::testing::AssertionFailure() << s << ": " << c->LastError();

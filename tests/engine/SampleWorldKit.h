@@ -87,6 +87,10 @@ struct SampleWorld {
   std::string Logs() const;
 };
 
+// Runs statements on a sample copy's game database file (its tables made
+// first), before its server starts; the first failing one is named.
+::testing::AssertionResult SeedGameDbIn(const SampleWorld& w, const std::vector<std::string>& sqls);
+
 template <class F>
 bool WaitUntil(F f, int ms = kWorldWaitMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -25,11 +25,10 @@ namespace {
 
 // The words of the "not present" lines that may stay: the subsystems not
 // built yet. The cross-server link; the back-office console's commands;
-// recharge (its settings and pay list); the trading platform (its sale
-// worker); the zone interconnect. (The auction house and the login and
-// chat ban lists are built: their lines may not show.)
-const char* const kSeamsUnbuilt[] = {"cross-server", "back-office",          "LoadReChargeConfig",
-                                     "recharge",     "TWendrixSellDbThread", "zone interconnect"};
+// recharge (its settings and pay list). (The auction house, the login and
+// chat ban lists, the trading platform and the zone interconnect are
+// built: their lines may not show.)
+const char* const kSeamsUnbuilt[] = {"cross-server", "back-office", "LoadReChargeConfig", "recharge"};
 
 // The "not present" lines of the logs that name none of the unbuilt subsystems.
 std::string SeamsStandInLines(const std::string& logs) {

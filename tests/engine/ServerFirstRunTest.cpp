@@ -101,11 +101,12 @@ struct TakenPort {
 };
 
 // A start that cannot serve fails: the gate's or the console's port is
-// taken, or a table the world needs does not load. The reason reaches
-// stderr, the exit code is 1, "started" is never said, and no token is
-// left behind.
+// taken, a table the world needs does not load, or the game database does
+// not open. The reason reaches stderr, the exit code is 1, "started" is
+// never said, no token is left behind, and (the sanitizers watching) the
+// objects the start made are freed in a sound order.
 TEST(ServerFirstRun, AStartThatCannotServeFails) {
-  enum class Spoil { GatePort, ConsolePort, ItemTable };
+  enum class Spoil { GatePort, ConsolePort, ItemTable, GameDb };
   struct Case {
     const char* name;
     Spoil spoil;
@@ -121,6 +122,10 @@ TEST(ServerFirstRun, AStartThatCannotServeFails) {
        {"quarnserver: start failed: web console: cannot listen on 127.0.0.1:", "\"WebConsolePort\": 0"}},
       {"item table missing", Spoil::ItemTable,
        {"quarnserver: start failed: the start ended early: a table the world needs did not load"}},
+      // A folder where the database file belongs: the SQL worker never
+      // connects, and the start ends before the service objects exist.
+      {"game database does not open", Spoil::GameDb,
+       {"quarnserver: start failed: the start ended early: 连接Quarn数据库出错"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,14 +135,15 @@ TEST(ServerFirstRun, AStartThatCannotServeFails) {
     if (c.spoil == Spoil::ConsolePort) taken = std::make_unique<TakenPort>(d.consolePort);
     if (taken) ASSERT_TRUE(taken->ok);
     if (c.spoil == Spoil::ItemTable) ASSERT_TRUE(std::filesystem::remove(d.dir / "Envir/Data/cfg_item.xls"));
+    if (c.spoil == Spoil::GameDb) ASSERT_TRUE(std::filesystem::create_directory(d.dir / "QuarnDB.sqlite"));
     test::ServerProcess server(test::ServerBinary().string(), d.dir.path(), {}, d.Out(), d.Err());
     int exitCode = -1;
     ASSERT_TRUE(server.WaitExit(exitCode, 120s)) << "the server ran on after its start failed";
     EXPECT_EQ(exitCode, 1);
     const std::string err = d.Read("stderr.txt");
     for (const std::string& reason : c.reasons) EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
-    // Past the console's start, the ordered stop ran.
-    if (c.spoil != Spoil::ConsolePort) EXPECT_NE(d.Read("out.txt").find("] g_Logger"), std::string::npos);
+    // Once the service objects exist, the ordered stop ran.
+    if (c.spoil != Spoil::ConsolePort && c.spoil != Spoil::GameDb) EXPECT_NE(d.Read("out.txt").find("] g_Logger"), std::string::npos);
     EXPECT_EQ(d.Read("stdout.txt").find("quarnserver started"), std::string::npos) << d.Read("stdout.txt");
     EXPECT_FALSE(d.Has("ConsoleToken.txt"));
   }

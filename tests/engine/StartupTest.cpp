@@ -491,6 +491,9 @@ TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {
   EXPECT_EQ(frm->Stage(), TServerStage::EndedEarly);
   EXPECT_TRUE(InView(log, "连接Quarn数据库出错......"));
   EXPECT_EQ(p.trail.IndexOf("Links.CreateGateTable"), -1);
+  // The half-made SQL worker is freed at once: no ordered stop follows, and
+  // its hooks reach the links, which the parts free before it.
+  EXPECT_GT(p.trail.IndexOf("Db.FreeMain"), p.trail.IndexOf("Db.StartMain"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "PlayerDouble.h"
 #include "engine/user/OnlineSample.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/CaptureLog.h"
@@ -171,6 +173,42 @@ TEST_F(UserEngineFixture, AClientCannotQueueTheServersOwnObjectMessages) {
   h.Ident = kObjectIdentLast + 1;  // above the range: an ordinary client ident
   Route(p, h, "");
   EXPECT_EQ(p->Queued().size(), 1u);
+}
+
+// The trip's messages (40000-40100) are queued as the link's only when a
+// home server relayed them on the cross server; a client's copy goes the
+// ordinary way (the player's dispatch drops it as not the link's).
+TEST_F(UserEngineFixture, OnlyAHomeServersRelayQueuesTheTripsMessagesAsTheLinks) {
+  PlayerDouble* p = Online("u1", "A", "acc");
+  struct Case {
+    std::int32_t ident;
+    bool fromHome, linkQueued;
+  };
+  const Case cases[] = {{GM_KUAFU_ABIL, true, true},      {GM_KUAFU_ABIL, false, false},
+                        {GM_KUAFU_START, true, true},     {GM_KUAFU_END, true, true},
+                        {GM_KUAFU_END + 1, true, false},  {GM_KUAFU_END + 100, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ident);
+    TDefaultMessage h{};
+    h.Ident = c.ident;
+    h.Recog = 7;
+    h.Param = 8;
+    h.Tag = 9;
+    h.Series = 10;
+    const std::string gbk = Utf8ToGbk("地图");
+    h.nLength = static_cast<std::int32_t>(gbk.size());
+    const std::size_t before = p->Queued().size();
+    engine.ProcessUserMessage(p, &h, gbk.data(), gbk.size(), c.fromHome);
+    const auto q = p->Queued();
+    ASSERT_EQ(q.size(), before + 1);
+    EXPECT_EQ(q.back().boKuafuLink, c.linkQueued);
+    if (!c.linkQueued) continue;
+    EXPECT_EQ(q.back().wParam, 10);  // Series
+    EXPECT_EQ(q.back().nParam1, 7);  // Recog
+    EXPECT_EQ(q.back().nParam2, 8);  // Param
+    EXPECT_EQ(q.back().nParam3, 9);  // Tag
+    EXPECT_EQ(q.back().sMsg, "地图");
+  }
 }
 
 TEST_F(UserEngineFixture, TheTraceIsOffUntilTurnedOnForAPlayerAndNeverShowsTheBody) {

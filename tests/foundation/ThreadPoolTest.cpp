@@ -288,6 +288,57 @@ TEST(ThreadPool, AsyncRunsOnTheWorkerAndCallsBackOnTheAskingWorker) {
   pool.Stop();
 }
 
+// Holds the worker inside its first idle tick until released.
+class HeldTickPool : public TThreadPool {
+ public:
+  HeldTickPool() : TThreadPool(1, 1) {}
+  ~HeldTickPool() override { Stop(); }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inTick = false, release = false;
+  std::vector<std::uint32_t> msgs;
+
+ protected:
+  void OnRun() override {
+    std::unique_lock<std::mutex> lk(mu);
+    if (inTick) return;
+    inTick = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+  }
+  void OnMsg(std::uint32_t n, std::uint64_t, void*) override {
+    std::lock_guard<std::mutex> g(mu);
+    msgs.push_back(n);
+  }
+};
+
+// Callers drain a worker by queueing a task behind their messages: a task
+// never overtakes a message posted before it, even one that arrived while
+// the worker was inside its idle tick (where the tasks run).
+TEST(ThreadPool, ATaskNeverOvertakesAMessagePostedBeforeIt) {
+  HeldTickPool pool;
+  pool.StartRun();
+  std::unique_lock<std::mutex> lk(pool.mu);
+  pool.cv.wait(lk, [&] { return pool.inTick; });
+  lk.unlock();
+  pool.PostMsg(7, 0, nullptr);
+  std::vector<std::uint32_t> seen;
+  bool ran = false;
+  pool.Async([&] {
+    std::lock_guard<std::mutex> g(pool.mu);
+    seen = pool.msgs;
+    ran = true;
+    pool.cv.notify_all();
+  });
+  lk.lock();
+  pool.release = true;
+  pool.cv.notify_all();
+  pool.cv.wait(lk, [&] { return ran; });
+  lk.unlock();
+  EXPECT_EQ(seen, std::vector<std::uint32_t>{7});
+  pool.Stop();
+}
+
 // A window in which a resting worker must not tick. Only a fault can make
 // the checks after it fail, never a slow machine.
 constexpr auto kRestWindow = std::chrono::milliseconds(60);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
@@ -71,6 +72,36 @@ TEST(SkillCfg, PresenceRuleAndLaterEntriesWin) {
   EXPECT_EQ(m.GetValue(131, 5, 1, false), 20);
   EXPECT_EQ(m.GetValue(131, 2, 11, false), 0);  // outside 0 to 10
   EXPECT_EQ(m.RecordCount(), 2u);               // no record without "LvValues"
+}
+
+// A page save's batch: values and texts of several settings stored
+// together; a level outside 0 to 10 is skipped (logged), the rest kept; a
+// text is cut to its 30 legacy bytes; a new pair starts at zero.
+TEST(SkillCfg, BatchWriteStoresValuesAndTextsTogether) {
+  test::TempDir dir;
+  TSkillCfgManager m((dir / "SkillConfig.conf").string());
+  test::CaptureLog log;
+  const std::vector<TSkillCfgWrite> batch = {
+      {.SkillId = 131, .SCId = 2, .Level = 3, .Value = 7},
+      {.SkillId = 131, .SCId = 2, .Level = 4, .Value = -1},
+      {.SkillId = 140, .SCId = 1, .Level = 0, .bValue = false, .bPs = true, .Ps = std::string(40, 'x')},
+      {.SkillId = 131, .SCId = 2, .Level = 11, .Value = 9},
+      {.SkillId = 160, .SCId = 5, .Level = 5, .Value = 3, .bPs = true, .Ps = "骷髅"},
+  };
+  EXPECT_EQ(m.SetValues(batch), 4u);
+  EXPECT_EQ(m.GetValue(131, 2, 3, false), 7);
+  EXPECT_EQ(m.GetValue(131, 2, 4, false), -1);
+  EXPECT_EQ(m.GetValue(131, 2, 0, false), 0);  // the new pair's other levels
+  std::string ps;
+  m.GetValue(140, 1, 0, ps, false);
+  EXPECT_EQ(ps, std::string(30, 'x'));
+  EXPECT_EQ(m.GetValue(140, 1, 0, false), 0);  // only the text was written
+  EXPECT_EQ(m.GetValue(160, 5, 5, ps, false), 1);
+  EXPECT_EQ(ps, "骷髅");
+  EXPECT_EQ(m.GetValue(160, 5, 5, false), 3);
+  EXPECT_EQ(m.RecordCount(), 3u);
+  EXPECT_TRUE(log.Contains("level 11 is outside 0 to 10"));
+  EXPECT_EQ(m.SetValues({}), 0u);
 }
 
 TEST(SkillCfg, ByteExactSaveAndRoundTrip) {

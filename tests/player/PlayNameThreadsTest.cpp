@@ -73,5 +73,32 @@ TEST_F(PlayNameThreads, ALookUpByNameWhileTheCharacterIsRenamedOnItsThread) {
   users.DelPlayer(p);
 }
 
+// The stop kicks everyone from the main loop while a player leaves on its
+// own world thread: the table reads the leaving flag the player's thread
+// writes.
+TEST_F(PlayNameThreads, KickingEveryoneWhileAPlayerLeavesOnItsThread) {
+  one.StartRun();
+  TPlayObject* p = MakePlayer("Eve");
+  TUserEngine users(nullptr, nullptr);
+  users.AddPlayer(p);
+  std::atomic<bool> stop{false};
+  std::atomic<int> flips{0};
+  std::thread leaves([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      On(one, [&] { p->Setm_boGhost(i % 2 == 0); });
+      flips.fetch_add(1, std::memory_order_relaxed);  // relaxed: no order between the threads
+    }
+  });
+  // Kicks all but the player itself (nothing sent to it, so nothing orders
+  // the two threads) through a hundred flips of the flag on its thread.
+  while (flips.load(std::memory_order_relaxed) < 100) users.KickOffAll(p->m_sUserID);
+  stop = true;
+  leaves.join();
+  On(one, [&] { p->Setm_boGhost(false); });
+  users.KickOffAll();
+  EXPECT_EQ(p->m_boEmergencyClose.load(), 13);
+  users.DelPlayer(p);
+}
+
 }  // namespace
 }  // namespace quarn::test

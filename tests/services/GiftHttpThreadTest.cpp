@@ -1,6 +1,7 @@
 // The gift worker against the loopback test server: the claim's request,
 // results 1, 3 and 4, answers of 1,024 and 2,000 bytes, the kept-open
-// connection and its rebuild no sooner than 30 minutes after the last.
+// connection and its rebuild no sooner than 30 minutes after the last, and
+// the claims it still holds when the main loop stops.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <mutex>
 
 #include "config/ConfigStore.h"
+#include "engine/StartupPartsDouble.h"
 #include "engine/startup/MainRunThread.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "services/gift/GiftHttpThread.h"
@@ -209,6 +211,59 @@ TEST(GiftHttpThread, TheGiftTableIsFetchedSignedAndAlwaysAnswered) {
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->sReply, "");
   t.Stop();
+}
+
+// A main loop of doubles, as the running server has one.
+struct GiftThreadMainLoop {
+  test::PartsDouble parts;
+  TMainRunThread run{parts.parts, [] {
+                       TMainRunThread::THooks h;
+                       h.SendHeartbeat = [] {};
+                       h.UsedMemory = [] { return std::uint64_t{0}; };
+                       h.ServerType = [] { return 0; };
+                       return h;
+                     }()};
+  GiftThreadMainLoop() {
+    MainRunThread = &run;
+    run.StartRun();
+  }
+  ~GiftThreadMainLoop() {
+    run.Stop();
+    MainRunThread = nullptr;
+  }
+};
+
+// What the worker holds when the main loop stops: a claim under way has
+// its result freed, one still queued is not sent at all (its gift would be
+// granted and never given). Neither record is left in the stopped loop's
+// queue, where nobody would free it (the leak check says so).
+TEST(GiftHttpThread, ClaimsLeftAtTheMainLoopsStopAreFreed) {
+  GiftThreadSettings settings;
+  THttpTestServer srv;
+  THttpTestReply held = THttpTestReply::Body(R"({"code":200,"data":{"type":1}})");
+  held.boHold = true;
+  srv.On("/claim", held);
+  test::CaptureLog log;
+  GiftThreadMainLoop loop;
+  TPlayGiftHttpThread t(srv.BaseUrl());
+  t.StartRun();
+  t.AddPost("a=1&sign=s", GiftThreadPlayer(1), "Ann");
+  ASSERT_TRUE(srv.WaitRequests(1));
+  t.AddPost("a=2&sign=s", GiftThreadPlayer(2), "Bob");
+  loop.run.Stop();
+  EXPECT_FALSE(loop.run.TakesRecords());
+  srv.Release();
+  t.Stop();
+  EXPECT_EQ(srv.RequestCount(), 1u);
+  EXPECT_TRUE(log.Contains("gift result 0 dropped"));
+  EXPECT_TRUE(log.Contains("gift claim of Bob not sent: the main loop has stopped"));
+  // The table request is not made either.
+  TPlayGiftHttpThread t2(srv.BaseUrl());
+  t2.StartRun();
+  t2.RequestGiftList();
+  t2.Stop();
+  EXPECT_EQ(srv.RequestCount(), 1u);
+  EXPECT_TRUE(log.Contains("the gift list is not requested"));
 }
 
 }  // namespace

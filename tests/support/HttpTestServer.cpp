@@ -306,15 +306,30 @@ THttpTestServer::THttpTestServer(THttpTestTls tls) : m_impl(std::make_unique<TIm
     EVP_PKEY_free(key);
     EVP_PKEY_free(caKey);
   }
+  Listen("127.0.0.1", 0);
+}
+
+THttpTestServer::THttpTestServer(const std::string& bindAddr, int port) : m_impl(std::make_unique<TImpl>()) {
+  m_impl->tls = THttpTestTls::None;
+  m_bindAddr = bindAddr;
+  Listen(bindAddr, port);
+}
+
+void THttpTestServer::Listen(const std::string& bindAddr, int port) {
   m_impl->listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   ::setsockopt(m_impl->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  if (::bind(m_impl->listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_impl->listenFd, 64) != 0)
-    throw std::runtime_error("test server: cannot listen");
+  if (::inet_pton(AF_INET, bindAddr.c_str(), &a.sin_addr) != 1) {
+    ::close(m_impl->listenFd);
+    throw std::runtime_error("test server: bad address " + bindAddr);
+  }
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(m_impl->listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_impl->listenFd, 64) != 0) {
+    ::close(m_impl->listenFd);
+    throw std::runtime_error("test server: cannot listen on " + bindAddr + ":" + std::to_string(port));
+  }
   socklen_t len = sizeof a;
   ::getsockname(m_impl->listenFd, reinterpret_cast<sockaddr*>(&a), &len);
   m_port = ntohs(a.sin_port);
@@ -337,7 +352,8 @@ THttpTestServer::~THttpTestServer() {
 }
 
 std::string THttpTestServer::BaseUrl() const {
-  return (m_impl->tls == THttpTestTls::None ? "http://127.0.0.1:" : "https://localhost:") + std::to_string(m_port);
+  return (m_impl->tls == THttpTestTls::None ? "http://" + m_bindAddr + ":" : std::string("https://localhost:")) +
+         std::to_string(m_port);
 }
 
 void THttpTestServer::On(const std::string& path, THttpTestReply reply) {

@@ -52,6 +52,10 @@ enum class THttpTestTls { None, CaSigned, SelfSigned };
 class THttpTestServer {
  public:
   explicit THttpTestServer(THttpTestTls tls = THttpTestTls::None);
+  // Plain HTTP on the given IPv4 address and port (a service whose port is
+  // fixed, on an address of the loopback range of its own); throws
+  // std::runtime_error when it cannot listen there.
+  THttpTestServer(const std::string& bindAddr, int port);
   ~THttpTestServer();
   THttpTestServer(const THttpTestServer&) = delete;
   THttpTestServer& operator=(const THttpTestServer&) = delete;
@@ -82,7 +86,10 @@ class THttpTestServer {
 
  private:
   struct TImpl;
+  void Listen(const std::string& bindAddr, int port);
+
   std::unique_ptr<TImpl> m_impl;
+  std::string m_bindAddr = "127.0.0.1";
   int m_port = 0;
   std::string m_caFile;
 };

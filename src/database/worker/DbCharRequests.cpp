@@ -131,9 +131,18 @@ void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
   db.Register(static_cast<std::uint32_t>(TM_ASSISTMONEYOFFLINE),
               {[h](TDbThread& t, std::uint64_t, void* p) {
                  auto* m = static_cast<TAssistMoneyParam*>(p);
-                 if (m && !AssistMoneyOffline(t, *h, *m))
-                   OutErrorLog("TAssistMoneyParam.Exec: nothing written for " + m->sdata + " (money " +
-                               std::to_string(m->nId) + ", " + std::to_string(m->nCount) + ")");
+                 std::int32_t waiting = TAssistMoneyTicket::Waiting;
+                 if (m && m->ticket &&
+                     !m->ticket->state.compare_exchange_strong(waiting, TAssistMoneyTicket::Applying)) {
+                   OutErrorLog("TAssistMoneyParam.Exec: the top-up of " + m->sdata +
+                               " was cancelled by its sender before it ran; nothing written");
+                 } else if (m) {
+                   const bool ok = AssistMoneyOffline(t, *h, *m);
+                   if (!ok)
+                     OutErrorLog("TAssistMoneyParam.Exec: nothing written for " + m->sdata + " (money " +
+                                 std::to_string(m->nId) + ", " + std::to_string(m->nCount) + ")");
+                   if (m->ticket) m->ticket->state.store(ok ? TAssistMoneyTicket::Granted : TAssistMoneyTicket::Failed);
+                 }
                  t.EndFlag();
                  return TDbResult::Done;
                },

@@ -2,8 +2,10 @@
 // Requests of the SQL worker that answer a player: the look of an offline
 // character or hero for the ranking window (1032, 1125; answered with 717)
 // and the shop's pre-order rows (1390; answered with 1390).
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quarn {
@@ -18,14 +20,29 @@ struct TPreOrderMsg {
   std::string sMsg;
 };
 
+// The sender's view of one top-up of request 1081: the sender may cancel
+// it while it waits (the worker then skips it); once the worker has taken
+// it in hand it ends Granted or Failed.
+struct TAssistMoneyTicket {
+  enum : std::int32_t { Waiting = 0, Applying = 1, Cancelled = 2, Granted = 3, Failed = 4 };
+  std::atomic<std::int32_t> state{Waiting};
+  // The sender: true when it was cancelled before the worker took it.
+  bool Cancel() {
+    std::int32_t w = Waiting;
+    return state.compare_exchange_strong(w, Cancelled) || state.load() == Cancelled;
+  }
+};
+
 // Request 1081's record: the console's top-up of an offline character.
 struct TAssistMoneyParam {
   static constexpr std::size_t kKeyRoom = 250;
-  TAssistMoneyParam(std::string acfg, std::int32_t nAId, std::int32_t nACount)
-      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount) {}
+  TAssistMoneyParam(std::string acfg, std::int32_t nAId, std::int32_t nACount,
+                    std::shared_ptr<TAssistMoneyTicket> t = nullptr)
+      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount), ticket(std::move(t)) {}
   std::string sdata;  // the character's user id
   std::int32_t nId;   // money type
   std::int32_t nCount;
+  std::shared_ptr<TAssistMoneyTicket> ticket;  // none: nobody waits
 };
 
 struct TCharRequestHooks {
@@ -57,8 +74,8 @@ bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAs
 // Registers 1032 and 1125 (record TThreadMsgEx: sUserId the asking player,
 // sParam the looked-at user id), 1390 (record TPreOrderMsg) and 1081
 // (record TAssistMoneyParam; the completion flag is cleared on every path,
-// and a top-up whose connection failed is logged, not retried: the console
-// has had its answer).
+// a top-up whose ticket was cancelled is skipped, and a top-up whose
+// connection failed is logged, not retried, its ticket Failed).
 void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks);
 
 }  // namespace quarn

@@ -183,6 +183,9 @@ void ApplyKuaFuServer(const TConfigRow& row, TConfigRuntime& rt) {
   if (info == rt.sKuafuInfo.Get()) return;
   rt.sKuafuInfo.Set(info);
   InitKuafuConfig(rt);
+  // A cross server takes players only from the servers listed here: the
+  // operator (and the two-server tests) see when a new list holds.
+  OutDataLog("cross-server partner list: " + info);
 }
 
 void ApplyKuaFuConfig(const TConfigRow& row, TConfigRuntime& rt, bool crossServer) {

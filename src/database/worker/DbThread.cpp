@@ -312,13 +312,16 @@ std::string TDbThread::TakeMoneyMsg() {
 
 bool TDbThread::GetDBRetMsg(std::uint32_t ident, const std::string& userId, std::int64_t& value, Tick timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string text;
   for (;;) {
-    text = TakeMoneyMsg();
-    if (!text.empty() || std::chrono::steady_clock::now() >= end) break;
+    if (std::optional<bool> r = PollDBRetMsg(ident, userId, value)) return *r;
+    if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (text.empty()) return false;
+}
+
+std::optional<bool> TDbThread::PollDBRetMsg(std::uint32_t ident, const std::string& userId, std::int64_t& value) {
+  const std::string text = TakeMoneyMsg();
+  if (text.empty()) return std::nullopt;
   std::vector<std::string> parts;
   std::size_t from = 0;
   for (;;) {

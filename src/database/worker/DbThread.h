@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -150,6 +151,9 @@ class TDbThread : public TThreadPool {
   // Waits up to timeoutMs (polling every 1 ms) for the answer to request
   // `ident` about `userId`; "-1" or a foreign answer ends it as a failure.
   bool GetDBRetMsg(std::uint32_t ident, const std::string& userId, std::int64_t& value, Tick timeoutMs = 3000);
+  // One look at the reply slot without waiting: nullopt while it is empty;
+  // else (the slot taken) as GetDBRetMsg would end.
+  std::optional<bool> PollDBRetMsg(std::uint32_t ident, const std::string& userId, std::int64_t& value);
 
   // Requests waiting for the connection.
   std::size_t HeldCount() const { return m_heldCount.load(); }

@@ -28,12 +28,12 @@ const o=document.createElement('span');o.textContent='online '+l.online+' (highe
 const a=document.createElement('div');a.textContent=l.peerAddrs;d.appendChild(a);}
 async function log(){const l=await j('/api/log?since='+since);since=l.next;const e=document.getElementById('log');
 for(const x of l.lines){e.appendChild(document.createTextNode(x+'\n'));}e.scrollTop=e.scrollHeight;}
-async function run(c){let conf=false;if(c.confirm){conf=confirm(c.caption+'?');if(!conf)return;}
+async function run(c){if(c.page){window.open(c.page,'_blank');return;}let conf=false;if(c.confirm){conf=confirm(c.caption+'?');if(!conf)return;}
 const r=await j('/api/command',{method:'POST',headers:Object.assign({'Content-Type':'application/json'},H),
 body:JSON.stringify({command:c.id,confirm:conf})});alert((r.ok?'':'FAILED: ')+r.message);}
 j('/api/menu').then(m=>{const d=document.getElementById('menu');for(const c of m){const b=document.createElement('button');
 b.textContent=c.caption;b.onclick=()=>run(c);d.appendChild(b);}});
-j('/api/pages').then(p=>{const d=document.getElementById('pages');for(const u of p){if(u=='/gamecmd')continue;
+j('/api/pages').then(p=>{const d=document.getElementById('pages');for(const u of p){if(u=='/gamecmd'||u=='/form')continue;
 const a=document.createElement('a');a.href=u;a.textContent=u;d.appendChild(a);}});
 setInterval(()=>{status();log();},2000);status();log();
 </script></body></html>)HTML";

@@ -31,4 +31,23 @@ struct TConsoleRoute {
 void RegisterConsoleRoute(TConsoleRoute route);
 std::vector<TConsoleRoute> ConsoleRoutes();
 
+// A menu entry that opens a page of the console (an administrator's form):
+// listed by /api/menu after the main window's commands; the console's page
+// opens `page` instead of running a command.
+struct TConsoleMenuEntry {
+  std::string id;       // "form:skill"
+  std::string caption;  // "技能设置"
+  std::string menu;     // the menu it sits in ("选项")
+  std::string page;     // "/form?form=skill"
+};
+// An entry with an id already listed replaces it.
+void RegisterConsoleMenuEntry(TConsoleMenuEntry entry);
+std::vector<TConsoleMenuEntry> ConsoleMenuEntries();
+
+// Voids every form lease held through the console (the forms register
+// one voider each). The settings reload of the menu runs it first, so that
+// no form saves values read before the reload. Main thread.
+void RegisterConsoleLeaseVoider(std::function<void(const std::string& why)> voider);
+void VoidConsoleLeases(const std::string& why);
+
 }  // namespace quarn

@@ -243,6 +243,8 @@ struct TWebConsole::TImpl {
       if (!Admit(req, res, false)) return;
       json arr = json::array();
       for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
+      for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+        arr.push_back({{"id", e.id}, {"caption", e.caption}, {"menu", e.menu}, {"page", e.page}});
       res.set_content(arr.dump(), "application/json");
     });
     // Forms of the layers above: run on the main thread, like commands.

@@ -154,10 +154,9 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
   u->boCertification = true;
   if (len < sizeof(TDefaultMessage)) return;
   const TDefaultMessage dm = LoadHead<TDefaultMessage>(body);
-  sink->ProcessUserMessage(u->PlayObject, dm,
-                           std::string_view(reinterpret_cast<const char*>(body) + sizeof(TDefaultMessage),
-                                            len - sizeof(TDefaultMessage)),
-                           true);
+  sink->ProcessKuafuUserMessage(u->PlayObject, dm,
+                                std::string_view(reinterpret_cast<const char*>(body) + sizeof(TDefaultMessage),
+                                                 len - sizeof(TDefaultMessage)));
 }
 
 }  // namespace quarn

@@ -26,6 +26,11 @@ class IGateUserSink {
   // (hasRest false when the body was exactly the head).
   virtual void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
                                   bool hasRest) = 0;
+  // Cross server: a visiting player's message relayed by its home server
+  // (the trip's own messages come only this way).
+  virtual void ProcessKuafuUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest) {
+    ProcessUserMessage(player, head, rest, true);
+  }
   // The player is on the cross server: true when the message belongs there
   // (it is then forwarded, or dropped while the move is under way).
   virtual bool ForwardToKuafu(TPlayObject* /*player*/, const TDefaultMessage& /*head*/, std::string_view /*body*/) {

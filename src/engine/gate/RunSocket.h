@@ -39,7 +39,7 @@ class TRunSocket : public IGateOutput {
   void CloseGate(const IGateConnection* AConnection);
 
   // Server side (any thread).
-  void CloseUser(int GateIdx, std::int32_t nSocket);
+  void CloseUser(int GateIdx, std::int32_t nSocket) override;
   void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject);
   bool AddGateBuffer(int GateIdx, std::string&& frame) override;
   void SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg);

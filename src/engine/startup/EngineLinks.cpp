@@ -130,6 +130,10 @@ class TEngineLinks final : public IEngineLinks {
     std::lock_guard<std::mutex> g(m_frontMu);
     if (m_front) m_front->PostMsg(ident);
   }
+  void SendDbServerText(std::int32_t ident, const std::string& text) override {
+    std::lock_guard<std::mutex> g(m_frontMu);
+    if (m_front) m_front->SendDBSockMsg(ident, 0, 0, 0, 0, text);
+  }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
     if (!rcd) return;

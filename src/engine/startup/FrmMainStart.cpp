@@ -122,6 +122,9 @@ void TFrmMain::StartTimerTimer() {
   Log("NewSkillConfig加载完成......");
   if (HomeServer()) {
     if (!m_parts.Db->StartMain()) {
+      // What the failed step made goes now, while the links its hooks reach
+      // still exist (no ordered stop follows a start ended before the service).
+      m_parts.Db->FreeMain();
       Log("连接Quarn数据库出错......");
       return endEarly();
     }

@@ -78,6 +78,26 @@ TMainRunThread::~TMainRunThread() {
   if (m_parts.Links) m_parts.Links->SetMainLoop(nullptr);
 }
 
+void TMainRunThread::Stop() {
+  {
+    std::lock_guard<std::mutex> g(m_recordMu);
+    m_boTakesRecords = false;
+  }
+  TThreadPool::Stop();
+}
+
+bool TMainRunThread::PostRecord(std::uint32_t wParam, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec) {
+  std::lock_guard<std::mutex> g(m_recordMu);
+  if (!m_boTakesRecords) return false;  // rec is freed on return
+  PostMsg(wParam, lParam, rec.release());
+  return true;
+}
+
+bool TMainRunThread::TakesRecords() const {
+  std::lock_guard<std::mutex> g(m_recordMu);
+  return m_boTakesRecords;
+}
+
 void IEngineLinks::MainLoopDue(TRunDue& due) { due.Now(); }
 
 void IEngineLinks::AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> rcd) {

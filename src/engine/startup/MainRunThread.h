@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "engine/startup/HealthCheck.h"
 #include "engine/startup/ServiceParts.h"
@@ -52,6 +53,17 @@ class TMainRunThread final : public TThreadPool {
   ~TMainRunThread() override;
 
   bool Finit() const { return m_Finit.load(); }
+
+  // Closes the door of records first (PostRecord frees them from then on),
+  // then stops as the pool does: whatever was posted before is handled.
+  void Stop();
+  // Hands a record to its job (TM_POSTGIFTTYPE and the like), from any
+  // thread. False once the stop has begun: the record is freed here, never
+  // left in a queue that nobody reads any more.
+  bool PostRecord(std::uint32_t wParam, std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec);
+  // Whether records are still taken: a producer need not start work whose
+  // result would be refused.
+  bool TakesRecords() const;
   std::atomic<int> m_nGrobalFlag{0};
 
   // One health check at tick `now` (the tick calls it every 1,500 ms);
@@ -82,6 +94,10 @@ class TMainRunThread final : public TThreadPool {
   std::uint64_t m_dwRunTimeTick = 0;  // last chat-ban sweep
   std::atomic<bool> m_Finit{false};
   std::atomic<std::uint64_t> m_beats{0};
+  // A record is posted under the lock while the door is open, so it lies
+  // in the queue before the stop message and is handled.
+  mutable std::mutex m_recordMu;
+  bool m_boTakesRecords = true;
 };
 
 extern TMainRunThread* MainRunThread;

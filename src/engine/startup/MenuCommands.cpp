@@ -1,5 +1,6 @@
 // The main window's menu entries as commands of the console.
 #include "config/ConfigStore.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainRunThread.h"
 #include "foundation/Log.h"
@@ -134,6 +135,9 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
     return {code >= 0, code >= 0 ? 200 : 500, text};
   }
   if (id == "reload-conf") {
+    // A form still open in a browser holds values read before the reload:
+    // its lease ends first, so that its next save is refused.
+    VoidConsoleLeases("the settings were reloaded (" + std::string(cmd->caption) + ")");
     const bool ok = LoadGrobalConfig();
     return {ok, ok ? 200 : 500, ok ? "GlobalVal.ini reloaded" : "GlobalVal.ini not reloaded (see Log/)"};
   }

@@ -26,9 +26,10 @@ namespace {
 // ---- SQL workers ----
 class TPlaceholderDb final : public IGameDb {
  public:
-  // The SQL worker itself is made by the program (src/app).
+  // The SQL workers themselves (the game database's and the trading
+  // worker) are made by the program (src/app).
   bool StartMain() override { return true; }
-  bool StartTrade() override { return Say("TWendrixSellDbThread"); }
+  bool StartTrade() override { return true; }
   void PostRefreshKfTime() override { Say("TM_REFRESHKFTIME"); }
   void LoadBlackList() override { Say("LoadBlackList"); }
   void LoadSysvar() override { Say("LoadSysvar"); }
@@ -61,7 +62,7 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_QuarnConsole", "", ""},  // the program's console services make it (src/app)
     {"g_Quarnlog", "game-log client", "g_Quarnlog"},
     {"g_Kuafu", "", ""},  // the program's cross-server services make it (src/app)
-    {"g_TongClient", "zone interconnect", "g_TongClient"},
+    {"g_TongClient", "", ""},  // the program's zone-interconnect services make it (src/app)
     {"GiftHttpThread", "", ""},  // the program's gift services make it (src/app)
     {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them
     {"script tables", "script variables and recharge lists", "g_payList"},
@@ -102,7 +103,7 @@ class TPlaceholderOther final : public IOtherServices {
   void ConsoleServerBegin() override {}
   void ConsoleStop() override {}
   void RequestGiftList() override {}  // the program's gift services ask (src/app)
-  void GetGateInfo() override { NotPresent("zone interconnect", "GetGateInfo"); }
+  void GetGateInfo() override {}  // the program's zone-interconnect services ask (src/app)
   void FetchTitles() override {}  // the program's web services fetch them (src/app)
   // The dummy-player number goes to DummyUser.ini (the close and its end).
   void SaveDummyUidNum() override {

@@ -115,6 +115,13 @@ class IEngineLinks {
   // Posts a message without record to the database-server link (any
   // thread); nothing when the link does not exist.
   virtual void PostToDbServer(std::uint32_t ident) { (void)ident; }
+  // Sends a request with a text body (the game's code page on the link)
+  // to the database server when it is connected (any thread); nothing is
+  // answered (DB_CHANGEACCOUNT).
+  virtual void SendDbServerText(std::int32_t ident, const std::string& text) {
+    (void)ident;
+    (void)text;
+  }
   // Sees every character save as it is queued (any thread), before the
   // link takes it; empty: none. The game database's own character copy.
   virtual void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) { (void)copy; }

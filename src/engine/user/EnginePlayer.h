@@ -53,6 +53,11 @@ class IEnginePlayer {
   // Its message queue: uMsg.SendMsg(self, ...), from any thread.
   virtual void QueueMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                         std::int64_t nParam3, std::string_view sMsg, std::int32_t nIndex) = 0;
+  // The same, marked as queued by the cross-server link (a home server's
+  // relayed message of the player on the cross server); a player object
+  // that cannot mark it queues nothing.
+  virtual void QueueKuafuLinkMsg(std::int32_t /*wIdent*/, std::int64_t /*wParam*/, std::int64_t /*nParam1*/,
+                                 std::int64_t /*nParam2*/, std::int64_t /*nParam3*/, std::string_view /*sMsg*/) {}
   // uMsg.SendDefMessage: a head (and a text, sent coded) to its client.
   virtual void SendDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                               std::int64_t nSeries, std::string_view sMsg) = 0;

@@ -163,10 +163,13 @@ class TUserEngine : public IFrontEngineUsers {
 
   // --- client-message routing (gate threads) ---
   // body: the bytes after the head as they arrived (bodyLen of them).
+  // boFromHome: relayed by a home server on the cross server; only such a
+  // message is queued as one of the trip's own (40000-40100).
   void ProcessUserMessage(IEnginePlayer* player, const TDefaultMessage* head, const char* body,
-                          std::size_t bodyLen);
+                          std::size_t bodyLen, bool boFromHome = false);
   // The gate link's form: the player as it carries it.
-  void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest);
+  void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
+                          bool boFromHome = false);
   static bool IsLogMsg(std::int32_t ident);
   // Turns the message trace of one player (by character name) on or off.
   bool SetMsgTrace(std::string_view sCharName, bool on);

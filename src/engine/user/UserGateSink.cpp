@@ -61,6 +61,10 @@ void TUserGateSink::ProcessUserMessage(TPlayObject* player, const TDefaultMessag
   m_Users.ProcessUserMessage(player, head, rest);
 }
 
+void TUserGateSink::ProcessKuafuUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest) {
+  m_Users.ProcessUserMessage(player, head, rest, true);
+}
+
 bool ForwardKuafuClientMsg(IEnginePlayer* p, const TDefaultMessage& head, std::string_view body) {
   auto* kp = dynamic_cast<IKuafuPlayer*>(p);
   if (kp == nullptr || !kp->IsKuafu()) return false;

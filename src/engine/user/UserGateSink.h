@@ -23,6 +23,7 @@ class TUserGateSink : public IGateUserSink {
                              std::string_view text) override;
   void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
                           bool hasRest) override;
+  void ProcessKuafuUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest) override;
   void UserConnectionClosed(TPlayObject* player) override;
   void GateConnectionLost(TPlayObject* player) override;
   // A travelling player's message that belongs to the cross server goes

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 
 namespace quarn {
@@ -45,14 +46,15 @@ bool TUserEngine::IsLogMsg(std::int32_t ident) {
   }
 }
 
-void TUserEngine::ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest) {
+void TUserEngine::ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
+                                     bool boFromHome) {
   IEnginePlayer* p = m_Factory ? m_Factory->FromPlayObject(player) : nullptr;
   if (!p) return;
-  ProcessUserMessage(p, &head, rest.data(), rest.size());
+  ProcessUserMessage(p, &head, rest.data(), rest.size(), boFromHome);
 }
 
 void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessage* head, const char* body,
-                                     std::size_t bodyLen) {
+                                     std::size_t bodyLen, bool boFromHome) {
   if (!head || !player) return;
   // The head's length must fit the bytes that follow it.
   if (head->nLength < 0 || static_cast<std::size_t>(head->nLength) > bodyLen) {
@@ -86,6 +88,12 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
   }
 
   const TDefaultMessage& h = *head;
+  // The trip's own messages: marked as the link's, the body's text as it
+  // came (GBK).
+  if (boFromHome && IsKuafuQueueIdent(h.Ident)) {
+    player->QueueKuafuLinkMsg(h.Ident, h.Series, h.Recog, h.Param, h.Tag, GbkToUtf8(raw));
+    return;
+  }
   switch (RouteOf(h.Ident)) {
     case TRoute::Utf8:
       player->QueueMsg(h.Ident, h.Series, h.Recog, h.Param, h.Tag, raw, 0);

@@ -38,24 +38,4 @@ bool TLockedStringList::FindLocked(const std::function<bool(const std::string&)>
   return false;
 }
 
-bool TKuaFuVal::AddVal(std::string_view sName, std::uint8_t btType) {
-  auto lower = [](std::string_view v) {
-    std::string o(v);
-    for (char& c : o)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return o;
-  };
-  std::string key = lower(sName);
-  std::lock_guard<std::mutex> g(m_Lock);
-  for (const auto& n : m_Names)
-    if (lower(n.first) == key) return false;
-  m_Names.emplace_back(std::string(sName), btType);
-  return true;
-}
-
-std::size_t TKuaFuVal::NameCount() {
-  std::lock_guard<std::mutex> g(m_Lock);
-  return m_Names.size();
-}
-
 }  // namespace quarn

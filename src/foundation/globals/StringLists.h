@@ -1,6 +1,6 @@
 #pragma once
 // Small locked string lists of the process (image library names, the items a
-// hero picks up) and the cross-server value tables.
+// hero picks up); the cross-server stores come with it (KuaFuStores.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/globals/KuaFuStores.h"
 
 namespace quarn {
 
@@ -28,26 +30,6 @@ class TLockedStringList {
  private:
   mutable std::mutex m_mu;
   std::vector<std::string> m_lines;
-};
-
-// Cross-server variable values (`TKuaFuVal`): name -> value under m_Lock.
-struct TKuaFuVal {
-  std::mutex m_Lock;
-  std::map<std::string, std::string> m_ValList;
-  // The variable names mirrored with the cross server and their type
-  // (1 or 2), in registration order; a name registered again (letter case
-  // ignored) keeps its first type. AddVal: true when it was added.
-  std::vector<std::pair<std::string, std::uint8_t>> m_Names;
-  bool AddVal(std::string_view sName, std::uint8_t btType);
-  std::size_t NameCount();
-};
-
-// Cross-server ability values (`TKuaFuAbil`).
-struct TKuaFuAbil {
-  std::mutex m_Lock;
-  std::map<std::string, std::string> m_AbilList;
-  std::uint64_t m_dwClearTime = 0;
-  std::vector<std::string> m_ClearList;
 };
 
 }  // namespace quarn

@@ -14,6 +14,7 @@ void ToProcessMessage(const TSendMessage& in, TProcessMessage& out) {
   out.dwDeliveryTime = in.dwDeliveryTime;
   out.BaseObject = in.BaseObject;
   out.boLateDelivery = in.boLateDelivery;
+  out.boKuafuLink = in.boKuafuLink;
   out.sMsg = Utf8ToGbk(in.sMsg);
 }
 

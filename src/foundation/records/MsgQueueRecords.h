@@ -28,6 +28,10 @@ struct TSendMessage {
   // tick, in the order sent). The run travels and is freed as one; each
   // message enters the receiver's queue on its own.
   TSendMessage* pNextInRun = nullptr;
+  // Queued by the cross-server link (the home server's receive worker, or
+  // on the cross server a home server's relayed message of the player):
+  // only such entries may act as the trip's messages (40000-40100).
+  bool boKuafuLink = false;
 };
 
 struct TProcessMessage {
@@ -44,6 +48,7 @@ struct TProcessMessage {
   // from the live sender (zero otherwise).
   TObjNodeInfor SenderIdent;
   bool boLateDelivery = false;
+  bool boKuafuLink = false;  // see TSendMessage
   std::string sMsg;  // GBK bytes
 };
 

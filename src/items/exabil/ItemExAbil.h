@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/records/ItemExAbilRec.h"
 
 namespace quarn {
 
@@ -22,26 +23,6 @@ inline constexpr std::uint8_t kExAbilBlessColor = 253;
 inline constexpr std::uint8_t kExAbilLineColor = 255;
 inline constexpr const char* kExAbilGroupTitle = "[附加属性]:";
 inline constexpr const char* kExAbilBlessTitle = "祝福值";
-
-struct TExAbilRec {
-  std::uint8_t nColor = 0;
-  std::int32_t nID = 0;
-  std::int32_t nValue = 0;
-  std::uint8_t nType = 0;
-  std::uint8_t nPos = 0;
-  std::uint8_t nLine = 0;
-};
-struct TExAbilItemRec {
-  std::string sTitle;  // at most 100 characters
-  std::uint8_t nColor = 0;
-  TExAbilRec Attrs[10];
-};
-struct TItemExAbilRec {
-  std::int32_t nMakeIndex = 0;
-  TExAbilItemRec Group[10];
-  std::string sGName;      // at most 60 characters
-  std::string sMakeIndex;  // at most 50 characters
-};
 
 // Applies an operator to a value.
 std::int32_t ApplyExAbilOperator(std::int32_t value, char op, std::int32_t operand);

@@ -22,6 +22,8 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "links/kuafu/KuaFu.h"
+#include "links/kuafu/KuafuMessages.h"
+#include "links/kuafu/KuafuStateRecords.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/PlaySocial.h"
@@ -115,7 +117,7 @@ void KuafuInQueue(TPlayObject& p, const TKuafuInRow& r, const TDefaultMessage& d
   std::string text;
   if (r.boText) text = r.boRaw ? std::string(coded) : DeCodeString(coded);
   if (r.nIdent == MS_KUAFU_KILLER && text.empty()) return;  // nothing to write
-  p.QueueMsg(r.nQueued, w, n1, n2, n3, text, 0);
+  p.QueueKuafuLinkMsg(r.nQueued, w, n1, n2, n3, text);
 }
 
 // ---- the player's rows (on its own thread) ----
@@ -145,12 +147,12 @@ bool KuafuRowFightFlag(TPlayObject& p, TProcessMessage&) {
 }
 
 bool KuafuRowMagicTrain(TPlayObject& p, TProcessMessage& m) {
-  if (IKuafuTripSide* side = KuafuTripSide()) side->KuafuMagicTrain(p, GbkToUtf8(m.sMsg));
+  KuafuMagicTrain(p, GbkToUtf8(m.sMsg));
   return true;
 }
 
 bool KuafuRowPosition(TPlayObject& p, TProcessMessage& m) {
-  if (IKuafuTripSide* side = KuafuTripSide()) side->MakePosition(p, GbkToUtf8(m.sMsg));
+  KuafuMakePosition(p, GbkToUtf8(m.sMsg));
   return true;
 }
 
@@ -201,6 +203,11 @@ bool KuafuRowNotice(TPlayObject& p, TProcessMessage& m) {
   side->SendKuafu(p, MakeDefaultMsg(CM_LOGINNOTICEOK, 0, 0, 0, 0), EncodeString(json));
   side->SendAbilToKuafu(p);
   side->SendKuafuAdvAbil(p);
+  // The extras of the traveller's items, for the item views there.
+  std::string sExtras;
+  std::int32_t nExtrasZip = 0;
+  if (GetKuafuItemAdvAbil(p, sExtras, nExtrasZip))
+    side->SendKuafu(p, MakeDefaultMsg(GM_KUAFU_ITEMADVABIL, nExtrasZip, 0, 0, 0), sExtras);
   p.SendDefMessage(SM_KUAFU_END, 0, 0, 0, 0, {});
   return true;
 }

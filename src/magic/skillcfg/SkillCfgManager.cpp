@@ -108,6 +108,26 @@ void TSkillCfgManager::SetValuePs(std::uint16_t aSkillId, std::uint16_t aSCId, s
   Publish(copy);
 }
 
+std::size_t TSkillCfgManager::SetValues(const std::vector<TSkillCfgWrite>& writes) {
+  if (writes.empty()) return 0;
+  std::lock_guard<std::mutex> lk(m_writeMu);
+  auto copy = std::make_unique<TSkillCfgTable>(*m_table.load(std::memory_order_acquire));
+  std::size_t stored = 0;
+  for (const TSkillCfgWrite& w : writes) {
+    if (!LevelInRange(w.Level)) {
+      OutErrorLogF("[SkillConfig] skill %u setting %u: level %d is outside 0 to 10, not stored", w.SkillId, w.SCId,
+                   w.Level);
+      continue;
+    }
+    TSkillCfgRecordRec& rec = copy->Get(w.SkillId, w.SCId).Values[w.Level];
+    if (w.bValue) rec.Value = w.Value;
+    if (w.bPs) rec.Ps = CutPs(w.Ps);
+    ++stored;
+  }
+  Publish(copy.release());
+  return stored;
+}
+
 void TSkillCfgManager::Publish(TSkillCfgTable* t) {
   const TSkillCfgTable* old = m_table.exchange(t, std::memory_order_acq_rel);
   // Readers on the map threads may still hold the old copy for a moment.

@@ -36,6 +36,17 @@ struct TSkillCfgTable {
   TSkillCfgRecord& Get(std::uint16_t aSkillId, std::uint16_t aSCId);  // creates when absent
 };
 
+// One write of a batch: the value of a level, its text, or both.
+struct TSkillCfgWrite {
+  std::uint16_t SkillId = 0;
+  std::uint16_t SCId = 0;
+  std::int32_t Level = 0;
+  bool bValue = true;
+  std::int32_t Value = 0;
+  bool bPs = false;
+  std::string Ps;
+};
+
 class TSkillCfgManager {
  public:
   // Reads the file at once. `path` defaults to SkillConfig.conf in the
@@ -55,6 +66,10 @@ class TSkillCfgManager {
   // Levels outside 0 to 10 are ignored (logged).
   void SetValue(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel, std::int32_t aValue);
   void SetValuePs(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel, std::string_view avPs);
+  // Stores every write of the batch (values and texts) and publishes one
+  // table: readers see all of it or none. Writes with a level outside 0
+  // to 10 are skipped (logged); the number stored is returned.
+  std::size_t SetValues(const std::vector<TSkillCfgWrite>& writes);
   // Writes the whole table (compact UTF-8 JSON, atomically). False on a write error (logged).
   bool SaveConfig() const;
   // Reads the file again. A missing or malformed file keeps the table in

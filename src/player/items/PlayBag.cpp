@@ -111,8 +111,6 @@ TBagt& TPlayObject::Bagt() { return m_PlayBag->bag; }
 
 namespace {
 
-// The configured mail that carries an item that found no room.
-constexpr std::int32_t kBagFullMailId = 310;
 // Timed item kinds (the definition's Need).
 constexpr std::uint32_t kTimedFirst = 100, kTimedLast = 106;
 

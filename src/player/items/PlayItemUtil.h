@@ -34,6 +34,8 @@ std::string ItemIdentText(const TUserItem& item);
 // One item log record with the player as the actor (its master for a hero).
 void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::int64_t nMakeIndex, std::int64_t nCount,
              std::int64_t nTotal, const std::string& sLabel);
+// The configured mail that carries an item a full bag could not take.
+inline constexpr std::int32_t kBagFullMailId = 310;
 // Mails the item to the player with the configured mail nMailId; true when
 // the mail went out (the caller frees the item).
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId);

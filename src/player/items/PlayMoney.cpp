@@ -158,6 +158,27 @@ void PayFromList(TPlayObject& p, const std::vector<std::int32_t>& ids, std::uint
 
 }  // namespace
 
+bool TPlayObject::SetMoneyList(std::int32_t nIdx, std::uint64_t nCount) {
+  if (!Stored(nIdx)) return false;
+  const std::uint64_t v = std::min(nCount, GoldMax());
+  if (Balance(*this, nIdx) == v) return false;
+  SetBalance(*this, nIdx, v);
+  return true;
+}
+
+int ApplyMoneyListText(TPlayObject& p, std::string_view sText) {
+  TMoneyList list;
+  if (sText.empty() || !list.ReadString(sText, true).Ok()) return -1;
+  int changed = 0;
+  const int n = std::min(list.List.Count(), kMoneyListMirrorMax);
+  for (int i = 0; i < n; ++i) {
+    const TMoneyObj* o = list.List.At<TMoneyObj>(i);
+    if (o && p.SetMoneyList(o->MoneyID, o->Count)) ++changed;
+  }
+  if (changed > 0) p.SendMoney();
+  return changed;
+}
+
 std::string PlayMoneyListText(const TPlayObject& p) {
   TMoneyList list;
   for (std::int32_t id = 1; id <= kStoredLast; ++id) {

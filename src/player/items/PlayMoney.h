@@ -3,6 +3,7 @@
 // the TBL_CONFIG row's recharge_config, installed by the recharge worker.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarn {
 
@@ -21,6 +22,14 @@ std::int64_t GetBindMoneyCount(const TPlayObject& p, std::int32_t nGroupId);
 // The balances that are not 0 as the text form of a TMoneyList (the
 // cross-server mirror of the currencies, either way).
 std::string PlayMoneyListText(const TPlayObject& p);
+
+// Reads the text form of a TMoneyList (the other server's balances) and
+// sets each listed balance that differs (SetMoneyList; at most the first
+// kMoneyListMirrorMax entries); then the client gets the balances when one
+// changed. -1 (nothing changed) when the text does not read as a list;
+// else the number of balances changed.
+inline constexpr int kMoneyListMirrorMax = 100;
+int ApplyMoneyListText(TPlayObject& p, std::string_view sText);
 
 void SetRechargeConfig(std::string sJson);
 std::string RechargeConfig();

@@ -101,7 +101,9 @@ void SendKuafuPickedItem(TPlayObject& p, const TUserItem& item) {
   copy->CloneFrom(&item);
   msg.UserItem.reset(std::move(copy));
   const TMsgBuffer& b = msg.ToBuf(false);
-  TDefaultMessage dm = MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, 0, 0);
+  // Tag: the byte length of the buffer the text encodes (the home server
+  // decodes that many).
+  TDefaultMessage dm = MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, static_cast<std::int64_t>(b.DataLen()), 0);
   p.SendSocket(&dm, EncodeBuffer(b.Data(), b.DataLen()));
 }
 

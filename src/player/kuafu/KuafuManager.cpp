@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "config/ConfigStore.h"
+#include "engine/RefMsgBodies.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
@@ -21,6 +21,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
@@ -33,29 +34,6 @@ namespace quarn {
 namespace {
 
 std::atomic<TKuafuAdvAbilBuilder> g_KuafuAdvAbil{nullptr};
-
-std::string KuafuJsonText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  for (const char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -152,7 +130,7 @@ bool TKuafuManager::SendLoginNoticeOk(const std::string& sJson) {
 
 void TKuafuManager::KuafuSpaveMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) {
   SendKuafuEx(GM_KUAFU_MAPMOVE, 0, 0, 0, 0,
-              "{\"map\":\"" + KuafuJsonText(sMap) + "\",\"x\":" + std::to_string(nX) + ",\"y\":" +
+              "{\"map\":" + JsonQuote(sMap) + ",\"x\":" + std::to_string(nX) + ",\"y\":" +
                   std::to_string(nY) + "}");
 }
 
@@ -201,7 +179,7 @@ bool TKuafuManager::SendKuafuAdvAbil() {
 
 void TKuafuManager::SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData) {
   SendKuafuEx(GM_KUAUF_REFMSG, 0, 0, 0, 0,
-              "{\"id\":" + std::to_string(nMsgID) + ",\"data\":\"" + KuafuJsonText(sData) + "\"}");
+              "{\"id\":" + std::to_string(nMsgID) + ",\"data\":" + JsonQuote(sData) + "}");
 }
 
 void TKuafuManager::SendMagicTrain(const TSaveUserMagic& magic) {
@@ -237,29 +215,55 @@ void TKuafuManager::SendVarFlag(std::int32_t nByte, std::int32_t nValue) {
   SendKuafuEx(GM_KUAFU_BFTOVARFLAG, nByte, nValue, 0, 0, {});
 }
 
+static bool KuafuOnCrossSide() {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return cfg && cfg->nKuafuServer == 1;
+}
+
+bool KFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType) {
+  if (!g_KuaFuVal || !g_KuaFuVal->Listed(sVarName)) return false;
+  p.SendDiyVal(sVarName, sValue, btType);
+  return true;
+}
+
+bool BFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType) {
+  if (!g_KuaFuVal || !g_KuaFuVal->Listed(sVarName)) return false;
+  p.m_kuafuManager.SendKuafuEx(GM_KUAFU_BFTOVARHUMAN, btType, 0, 0, 0, sVarName + "|" + sValue);
+  return true;
+}
+
 static bool KuafuHomeSetting(bool TGameConfig::*flag) {
   const TGameConfig* cfg = g_DataConfig.Get();
   return cfg && cfg->nKuafuServer == 0 && cfg->*flag;
 }
 
 void TKuafuManager::UValSet(int nID, std::int64_t nValue) {
-  if (!OwnerLive() || !m_baseObj->m_boKuafu) return;
+  if (!OwnerLive()) return;
+  // On the cross server a visitor's U-variable goes home (50028).
+  if (KuafuOnCrossSide()) {
+    m_baseObj->SendDefMessage(MS_KUAFU_UVAL, nID, static_cast<std::int32_t>(nValue), 0, 0, {});
+    return;
+  }
+  if (!m_baseObj->m_boKuafu) return;
   if (!KuafuHomeSetting(&TGameConfig::boBFUToKF)) return;
   SendVarU(nID, static_cast<std::int32_t>(nValue));
 }
 
 void TKuafuManager::SavedVarChanged(const TVarInfo& row) {
-  if (!OwnerLive() || !m_baseObj->m_boKuafu || row.sName.empty()) return;
+  if (!OwnerLive() || row.sName.empty()) return;
+  // On the cross server a shared value goes home (KFCheckVal).
+  if (KuafuOnCrossSide()) {
+    KFCheckVal(*m_baseObj, row.sName, row.sValue, row.btType);
+    return;
+  }
+  if (!m_baseObj->m_boKuafu) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || cfg->nKuafuServer != 0) return;
   // A shared value always travels, with its listed type.
-  if (g_KuaFuVal) {
-    std::lock_guard<std::mutex> g(g_KuaFuVal->m_Lock);
-    for (const auto& [sName, btType] : g_KuaFuVal->m_Names)
-      if (SameTextAscii(sName, row.sName)) {
-        SendVarHuman(btType, row.sName, row.sValue);
-        return;
-      }
+  std::uint8_t btType = 0;
+  if (g_KuaFuVal && g_KuaFuVal->Listed(row.sName, &btType)) {
+    BFCheckVal(*m_baseObj, row.sName, row.sValue, btType);
+    return;
   }
   if (!cfg->boBFHumanToKF) return;
   static constexpr std::string_view kLocalFirst = "TASNUIMGP";

@@ -129,6 +129,13 @@ class TKuafuManager final : public IPlayVarWatch {
   std::int32_t fKuafuID = 0;
 };
 
+// The shared values (g_KuaFuVal) of a saved variable that changed: on the
+// cross server the player's value message goes home (KFCheckVal, 50030);
+// on a home server a traveller's goes to the cross server (BFCheckVal,
+// 40061). False, and nothing sent, for a name that is not listed.
+bool KFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType);
+bool BFCheckVal(TPlayObject& p, const std::string& sVarName, const std::string& sValue, std::uint8_t btType);
+
 // Registers the player's run steps of a trip (the start's time-out, the
 // way home, the return), the message that ends a trip when the link is
 // lost, the creatures' view of the trips and the player side the link

@@ -17,6 +17,7 @@
 #include "player/PlayEnvRows.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/kuafu/KuafuBuffMirror.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
 
@@ -60,6 +61,7 @@ void StepKuafuGoHome(TPlayObject& p) {
 void StepKuafuReturn(TPlayObject& p) {
   if (!p.m_boKuafuEnd) return;
   p.m_boKuafuEnd = false;
+  ClearKuafuBuffMirrors(p);
   p.CalcSpeed(true);
   p.FuncNpcCallEx("@KUAFUEND", {});
 }
@@ -111,6 +113,10 @@ void TPlayObject::PostToOwnWorld(std::uint32_t nIdent, std::uint64_t lParam2, vo
   OutErrorLogF("[TPlayObject] message %u for %s dropped: the player has no world thread", nIdent,
                m_sUserID.c_str());
   if (nIdent == TM_TONGQUREADKEYTOUSER) delete static_cast<TTongVarMsg*>(pParam);
+}
+
+void TPlayObject::SendDiyVal(const std::string& sName, const std::string& sValue, std::uint8_t btType) {
+  SendDefMessage(MG_KUAFU_DIYVAL, btType, 0, 0, 0, sName + "|" + sValue);
 }
 
 void TPlayObject::SendKuafuRefMsg(std::int32_t nMsgID, const std::string& sData) {

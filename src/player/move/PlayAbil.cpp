@@ -17,6 +17,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/body/Body.h"
+#include "player/kuafu/KuafuObjFields.h"
 #include "player/PlayObject.h"
 #include "player/move/PlayModes.h"
 #include "player/PlayVar.h"
@@ -153,7 +154,10 @@ void TPlayObject::SetHorseState(bool boRide) {
   } else {
     m_dwHorseAppr = 0;
   }
-  if (m_dwHorseAppr != before) FeatureChanged(kFeatureHorse, m_dwHorseAppr, 0, true);
+  if (m_dwHorseAppr != before) {
+    FeatureChanged(kFeatureHorse, m_dwHorseAppr, 0, true);
+    SendKuafuObjBuffer(*this, kKuafuObjHorseAppr);  // a traveller's copy there too
+  }
   FuncNpcCall("@SetHorseState");
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "player/PlayGiftForm.h"
+
 namespace quarn {
 
 class IScriptPlayer;
@@ -126,13 +128,8 @@ struct TScriptOutside {
 };
 void SetScriptOutside(TScriptOutside links);
 
-// The gift request's query (signed, rolename URL-encoded after signing).
-struct TScriptGiftQuery {
-  std::string sDomain, sGiftCode, sRoleName, sServerId, sUid, sKey;
-  std::int32_t nGiftType = 0;
-  std::int64_t nTime = 0;
-  std::string sRandom;
-};
+// The gift request's query: the player's claim form without game_id.
+using TScriptGiftQuery = TGiftClaimForm;
 std::string ScriptGiftQuery(const TScriptGiftQuery& q);
 
 // Registers the actions in the dispatcher's tables (start-up).

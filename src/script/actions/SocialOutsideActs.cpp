@@ -18,7 +18,6 @@
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/HUtil32.h"
-#include "items/sheet/KRExcel.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "script/actions/EnvKit.h"
@@ -37,7 +36,6 @@ using Info = TQuestActionInfo;
 // Folders the scripts are compiled from: a download never lands there.
 constexpr std::array<const char*, 5> kScriptFolders = {"Market_Def", "Npc_def", "MapQuest_def", "QuestDiary",
                                                        "Robot_def"};
-constexpr std::int32_t kGiftCodeType = 3;
 constexpr std::int64_t kGiftRandomMin = 10;
 constexpr std::int64_t kGiftRandomSpread = 32;
 
@@ -76,13 +74,12 @@ void HttpPost(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
 }
 
 // The key-store client when the zone interconnect is allowed; nullptr
-// (said once when only the client is missing) otherwise.
-IScriptTongClient* Tong(const char* word) {
+// otherwise (the program installs it; a request it cannot send is dropped
+// there).
+IScriptTongClient* Tong(const char*) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || !cfg->boAllowTongqu) return nullptr;
-  IScriptTongClient* t = Out()->Tong;
-  if (!t) Missing("zone-interconnect client", word);
-  return t;
+  return Out()->Tong;
 }
 
 void TongReadKey(TNormNpc&, IScriptPlayer*, const Info& info) {
@@ -212,7 +209,7 @@ void PostGiftType(TNormNpc&, IScriptPlayer* p, const Info& info) {
   TScriptGiftQuery q;
   q.sDomain = GetSdkVerifyURL();
   q.nGiftType = static_cast<std::int32_t>(info.nParam1);
-  if (q.nGiftType == kGiftCodeType)
+  if (q.nGiftType == kGiftCodeClaimType)
     for (char c : info.sParam2)
       if (c != '&') q.sGiftCode += c;
   q.sRoleName = po->m_sCharName;
@@ -248,28 +245,9 @@ std::string ScriptPostBody(const TScriptPost& post) {
 }
 
 std::string ScriptGiftQuery(const TScriptGiftQuery& q) {
-  using socialoutsideacts::UrlEncode;
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.emplace_back("domain", q.sDomain);
-  if (q.nGiftType == socialoutsideacts::kGiftCodeType) pairs.emplace_back("gift_code", q.sGiftCode);
-  pairs.emplace_back("gift_type", std::to_string(q.nGiftType));
-  pairs.emplace_back("rolename", q.sRoleName);
-  pairs.emplace_back("serverid", q.sServerId);
-  pairs.emplace_back("uid", q.sUid);
-  pairs.emplace_back("sign", q.sKey);
-  pairs.emplace_back("rqtime", std::to_string(q.nTime));
-  pairs.emplace_back("rqrandom", q.sRandom);
-  // The signature covers the values in order with the key in the sign
-  // position; the key itself never enters the query.
-  std::string signing;
-  for (const auto& [k, v] : pairs) signing += v;
-  const std::string digest = TextMd5Hex(signing);
-  std::string query;
-  for (auto& [k, v] : pairs) {
-    if (!query.empty()) query += '&';
-    query += k + "=" + UrlEncode(k == "sign" ? digest : v);
-  }
-  return query;
+  TScriptGiftQuery f = q;
+  f.boGameId = false;
+  return GiftClaimQuery(f);
 }
 
 void SetScriptOutside(TScriptOutside links) {

@@ -162,6 +162,11 @@ struct TServerConsole::TRequests {
           if (!ConsoleCommandForOffline(ConsoleText(req, "command")) && !w.FindPlayer(role, p))
             return ConsoleState(0, "不在线");
         }
+        if (c.m_later) {
+          if (!w.HandleCommandLater(text, c.m_later)) return ConsoleAbsent("backend command set");
+          c.m_deferred = true;
+          return {};
+        }
         if (auto a = w.HandleCommand(text)) return *a;
         return ConsoleAbsent("backend command set");
       }
@@ -285,7 +290,9 @@ std::string TServerConsole::ProcessCommand(const std::string& text) {
   }
 }
 
-std::optional<std::string> TServerConsole::Serve(const std::string& text, const std::string& peer) {
+std::optional<std::string> TServerConsole::Serve(const std::string& text, const std::string& peer,
+                                                 TConsoleReply later, bool& deferred) {
+  deferred = false;
   OutDataLog(StrFormat("后台请求，消息：%s %s", peer.c_str(), MaskConsoleText(text).c_str()));
   if (m_stoping.load()) return std::nullopt;
   const TJson req = TJson::parse(text, nullptr, false);
@@ -307,7 +314,21 @@ std::optional<std::string> TServerConsole::Serve(const std::string& text, const 
   }
   const std::optional<std::int64_t> id = ConsoleMsgId(req);
   if (m_stopBegin.load() && id && *id == CAM_LineCount) return std::nullopt;
-  std::string answer = ProcessCommand(text);
+  m_later = [later = std::move(later)](std::string answer) {
+    OutDataLog("后台请求，消息：" + MaskConsoleText(answer));
+    later(std::move(answer));
+  };
+  m_deferred = false;
+  std::string answer;
+  try {
+    answer = ProcessCommand(text);
+  } catch (...) {
+    m_later = nullptr;
+    throw;
+  }
+  m_later = nullptr;
+  deferred = m_deferred;
+  if (deferred) return std::nullopt;
   OutDataLog("后台请求，消息：" + MaskConsoleText(answer));
   return answer;
 }

@@ -219,6 +219,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     }
     post([self = shared_from_this(), conn, text = std::move(text)]() mutable {
       std::optional<std::string> answer;
+      bool deferred = false;
       {
         // Stop clears the owner under this lock, so it waits for a
         // request being served and none starts after it; a request that
@@ -227,12 +228,15 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
         std::lock_guard<std::recursive_mutex> g(self->serveMu);
         if (self->owner && !self->stopping.load()) {
           try {
-            answer = self->owner->Serve(text, conn->peer);
+            answer = self->owner->Serve(
+                text, conn->peer,
+                [self, conn](std::string later) { self->Deliver(conn, Utf8ToGbk(later)); }, deferred);
           } catch (const std::exception& e) {
             OutErrorLog("ServerConsole.Execute", e);
           }
         }
       }
+      if (deferred) return;  // answered by the request's own reply
       std::string gbk = answer ? Utf8ToGbk(*answer) : std::string();
       self->Deliver(conn, std::move(gbk));
     });

@@ -63,6 +63,9 @@ struct TConsolePlayer {
   std::string sUserID, sCharName, sAccount, sToken;
 };
 
+// An answer given later (UTF-8; empty: none); called once, on any thread.
+using TConsoleReply = std::function<void(std::string)>;
+
 // What the console's requests reach in the game; called on the main
 // window's thread. The hand-offs to other services answer std::nullopt
 // while their owner is not there (the request then gets the empty answer).
@@ -96,6 +99,15 @@ class IConsoleWorld {
   // requests and the gift list reload (true: started; false: one is
   // under way).
   virtual std::optional<std::string> HandleCommand(const std::string& /*text*/) { return std::nullopt; }
+  // The command set's form that may answer later: `reply` gets the answer
+  // once (the connection stays open until then); false when there is no
+  // command set. By default the answer of HandleCommand, at once.
+  virtual bool HandleCommandLater(const std::string& text, TConsoleReply reply) {
+    std::optional<std::string> a = HandleCommand(text);
+    if (!a) return false;
+    reply(std::move(*a));
+    return true;
+  }
   virtual std::optional<std::string> SystemNotice(const std::string& /*text*/) { return std::nullopt; }
   virtual std::optional<std::string> Trading(std::int32_t /*msgid*/, const std::string& /*text*/) {
     return std::nullopt;
@@ -137,7 +149,8 @@ class TServerConsole {
   void Stop();
 
   // One request's text (UTF-8) to its answer (empty: send nothing). Main
-  // window's thread.
+  // window's thread. A command request is answered at once here (its
+  // synchronous form); served from a connection it may answer later.
   std::string ProcessCommand(const std::string& text);
 
   std::atomic<bool> m_stoping{false};
@@ -150,11 +163,16 @@ class TServerConsole {
   friend struct TRequests;
   // The main window's half of a connection: the answer, or nullopt to
   // close unanswered.
-  std::optional<std::string> Serve(const std::string& text, const std::string& peer);
+  // `later` answers a request whose answer comes later; `deferred` tells
+  // that it will (the result is then nullopt and means nothing).
+  std::optional<std::string> Serve(const std::string& text, const std::string& peer, TConsoleReply later,
+                                   bool& deferred);
 
   IConsoleWorld& m_world;
   TPoster m_post;
   std::int64_t m_lastSecretLog = -1;
+  TConsoleReply m_later;    // while Serve runs
+  bool m_deferred = false;  // the request in Serve answers later
   std::shared_ptr<TImpl> m;
 };
 

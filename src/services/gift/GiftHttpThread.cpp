@@ -24,10 +24,12 @@ constexpr int kGiftHttpFormType = 2;
 constexpr int kGiftHttpResultNoData = 3;
 constexpr int kGiftHttpResultFailed = 4;
 
-// A queued claim: the player and the signed form.
+// A queued claim: the player, the signed form and the character's name
+// (for the log; the player is only carried).
 struct TGiftClaimMsg {
   TPlayObject* nPlayer = nullptr;
   std::string sParam;
+  std::string sCharName;
 };
 
 const char* GiftHttpContentType(int nContentType) {
@@ -60,11 +62,15 @@ void TPlayGiftHttpThread::AddPost(const std::string& sForm, TPlayObject* player,
   if (!player) return;
   // The form carries the claim's sign: the data log gets its size only.
   OutDataLogF(">>礼包码领取:%s %zu bytes", sCharName.c_str(), sForm.size());
-  PostMsg(TM_READDGIFT, 0, new TGiftClaimMsg{player, sForm});
+  PostMsg(TM_READDGIFT, 0, new TGiftClaimMsg{player, sForm, sCharName});
 }
 
 void TPlayGiftHttpThread::OnMsg(std::uint32_t wParam, std::uint64_t, void* pParam) {
   if (wParam == TM_GETGIFTLIST) {
+    if (!ResultsTaken()) {
+      OutErrorLog("TIdHttpWendrixGiftThread: the main loop has stopped, the gift list is not requested");
+      return;
+    }
     try {
       GetGiftList();
     } catch (const std::exception& e) {
@@ -74,6 +80,12 @@ void TPlayGiftHttpThread::OnMsg(std::uint32_t wParam, std::uint64_t, void* pPara
   }
   if (wParam != TM_READDGIFT) return;
   std::unique_ptr<TGiftClaimMsg> msg(static_cast<TGiftClaimMsg*>(pParam));
+  if (!ResultsTaken()) {
+    // The answer could reach the player no more: the platform would grant
+    // a gift the player never gets. Not sent; the player may claim again.
+    OutErrorLogF("gift claim of %s not sent: the main loop has stopped", msg->sCharName.c_str());
+    return;
+  }
   try {
     OutDataLogF(">>礼包码领取1  %zu bytes", msg->sParam.size());
     // A connection marked failed is rebuilt before the claim when its time
@@ -97,13 +109,19 @@ std::int64_t TPlayGiftHttpThread::RunDueIn() {
   return since > kRebuildGapMs ? 0 : static_cast<std::int64_t>(kRebuildGapMs - since + 1);
 }
 
+bool TPlayGiftHttpThread::ResultsTaken() const {
+  if (m_sink) return true;
+  const TMainRunThread* m = MainRunThread;
+  return m && m->TakesRecords();
+}
+
 void TPlayGiftHttpThread::Deliver(std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec) {
   if (m_sink) return m_sink(lParam, std::move(rec));
-  if (!MainRunThread) {
-    OutErrorLog("TPlayGiftHttpThread: no main loop, gift result dropped");
-    return;
-  }
-  MainRunThread->PostMsg(TM_POSTGIFTTYPE, lParam, rec.release());
+  // A main loop that has begun to stop frees the record at once.
+  TMainRunThread* m = MainRunThread;
+  if (!m || !m->PostRecord(TM_POSTGIFTTYPE, lParam, std::move(rec)))
+    OutErrorLogF("TPlayGiftHttpThread: the main loop has stopped, gift result %llu dropped",
+                 static_cast<unsigned long long>(lParam));
 }
 
 void TPlayGiftHttpThread::RequestGiftList() { PostMsg(TM_GETGIFTLIST); }

@@ -54,7 +54,9 @@ class TPlayGiftHttpThread final : public TThreadPool {
   ~TPlayGiftHttpThread() override;
 
   // Queues a claim (the signed form) of a player (its character name for
-  // the data log); on the player's thread. The player is only carried.
+  // the logs); on the player's thread. The player is only carried. Once the
+  // main loop has begun to stop, a claim still queued is not sent: its
+  // record is freed with an error line.
   void AddPost(const std::string& sForm, TPlayObject* player, const std::string& sCharName = {});
   // Queues a fetch of the gift table; its answer (empty when it failed)
   // always goes to the sink, so the table-request mark clears.
@@ -74,6 +76,9 @@ class TPlayGiftHttpThread final : public TThreadPool {
   void ReStartGift();
   void GetGiftList();
   void Deliver(std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> rec);
+  // Whether results still reach their receiver (the sink, or a main loop
+  // that takes records): while not, nothing is sent.
+  bool ResultsTaken() const;
 
   std::string m_FUrl;
   TResultSink m_sink;

@@ -8,7 +8,6 @@
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/ObjectIdents.h"
-#include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -89,14 +88,6 @@ void GiftSvcListResult(std::unique_ptr<TGiftListData> rec) {
   else
     MainOutMessage("礼包列表获取失败!! Code:" + std::to_string(code));
   g_boGetGiftList = false;
-}
-
-bool GiftSvcOpGift(TPlayObject& p, TProcessMessage& m) {
-  p.m_boWaitGiftRequest = false;
-  p.m_btLocalSoleGift = static_cast<std::uint8_t>(m.nParam2);
-  p.FuncNpcCall(m.wParam == kGiftCodeOk ? "@GiftStatusOk" : "@GiftStatusFail");
-  p.SendDefMessage(SM_SENDWENDRIXGIFTSTATE, m.wParam, m.nParam1, m.nParam2, 0, "");
-  return false;
 }
 
 bool GiftSvcOpReWeChat(TPlayObject& p, TProcessMessage&) {
@@ -214,7 +205,7 @@ void ProcessGiftMessage(std::uint64_t lParam, std::unique_ptr<TMainLoopRecord> r
 void RegisterGiftPlayOperates() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterPlayOperate(RM_THR_HTTPGIFT, "RM_THR_HTTPGIFT", &GiftSvcOpGift);
+    RegisterGiftClaimRows();
     RegisterPlayOperate(RM_RWECHATCODE, "RM_RWECHATCODE", &GiftSvcOpReWeChat);
   });
 }

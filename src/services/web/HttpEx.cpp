@@ -62,6 +62,12 @@ std::string HttpExHostOf(const std::string& url) {
   return p.boOk ? p.sHost + ":" + std::to_string(p.nPort) : std::string("(bad address)");
 }
 
+// The progress hook of a request that can be cancelled: non-zero aborts.
+int HttpExCancelCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* flag = static_cast<const std::atomic<bool>*>(user);
+  return flag->load() ? 1 : 0;
+}
+
 THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
   THttpResult res;
   const TParsedUrl url = ParseURL(req.sUrl, req.boAnywhereScheme);
@@ -80,6 +86,20 @@ THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.nConnectTimeoutMs));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.nTimeoutMs));
+  if (req.nIdleTimeoutMs > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((req.nIdleTimeoutMs + 999) / 1000));
+  }
+  if (req.pCancel) {
+    if (req.pCancel->load()) {
+      res.boCancelled = true;
+      res.sError = "cancelled";
+      return res;
+    }
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpExCancelCheck);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(req.pCancel));
+  }
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string ca = HttpCaFile();
@@ -120,6 +140,11 @@ THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   res.nStatus = status;
   res.boTruncated = sink.truncated;
+  if (rc == CURLE_ABORTED_BY_CALLBACK && req.pCancel) {
+    res.boCancelled = true;
+    res.sError = "cancelled";
+    return res;
+  }
   if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.truncated)) {
     res.boSent = status > 0;
     if (!res.boSent) res.sError = "no reply";

@@ -8,6 +8,7 @@
 // (kMaxReplyBytes unless the request asks for less); redirects are
 // followed only where a request says so, and never from https to http.
 // Nothing here writes a request body or a URL query to a log.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,11 @@ struct THttpRequest {
   int nConnectTimeoutMs = kHttpConnectTimeoutMs;
   int nTimeoutMs = kHttpTotalTimeoutMs;  // the whole request
   std::size_t nMaxReply = kMaxReplyBytes;
+  // Above 0: the transfer ends when no byte has moved for this long.
+  int nIdleTimeoutMs = 0;
+  // Set: the transfer is aborted soon after the flag turns true (checked
+  // at least once a second).
+  const std::atomic<bool>* pCancel = nullptr;
 };
 
 // What came of a request.
@@ -65,6 +71,7 @@ struct THttpResult {
   long nStatus = 0;          // the HTTP status; 0 when nothing came back
   std::string sBody;         // the reply bytes, at most the bound
   std::string sError;        // why it failed (no secrets: the address's host only)
+  bool boCancelled = false;  // aborted through pCancel
 };
 
 // Sends one request on a handle of its own.

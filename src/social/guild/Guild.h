@@ -215,7 +215,7 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // ---- messages (GuildMsgs.cpp) ----
   void SendGuildMsg(TPlayObject* Player, const std::string& sMsg, const std::string& sMt);
   void SendGuildMsg(const std::string& sMsg);
-  void SendUserGuildMsg(const std::string& sMsg);
+  void SendUserGuildMsg(const std::string& sMsg) override;
   void SendCustomMsg(const std::string& sMsg, std::int32_t FColor, std::int32_t BColor, std::int32_t iX,
                      std::int32_t iY);
   void gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int32_t btSelf, std::int32_t btRange, bool boEx);

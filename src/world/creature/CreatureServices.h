@@ -259,6 +259,9 @@ class ICreatureGuild {
  public:
   virtual ~ICreatureGuild() = default;
   virtual bool IsClosed() const = 0;  // m_boClose
+  // A line to every member online (a member's guild chat relayed from the
+  // cross server).
+  virtual void SendUserGuildMsg(const std::string& /*sMsg*/) {}
   virtual bool IsMember(const std::string& /*sUserID*/) const { return false; }
   virtual bool IsAllyGuild(const ICreatureGuild* /*guild*/) const { return false; }
   virtual bool IsWarGuild(const ICreatureGuild* /*guild*/) const { return false; }

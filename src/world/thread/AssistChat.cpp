@@ -33,10 +33,14 @@ bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string
 }
 
 bool KuafuSayToServer(IWorldPlayer* player, std::string_view sCoded) {
+  return KuafuSayLineToServer(player, DeCodeString(sCoded));
+}
+
+bool KuafuSayLineToServer(IWorldPlayer* player, std::string_view sLine) {
   if (!ValidPlayer(player)) return false;
   IAssistChat* chat = GetAssistChat();
   if (!chat) return false;
-  const std::string line = DeCodeString(sCoded);
+  const std::string line(sLine);
   TKFChatMsg m;
   m.Player = player;
   if (!SplitKuafuSayLine(line, m.sTarget, m.saystr, m.sMt)) {

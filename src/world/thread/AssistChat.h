@@ -63,6 +63,9 @@ bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string
 // every part is present; otherwise it is dropped (a malformed one logged).
 // False when nothing was handed on.
 bool KuafuSayToServer(IWorldPlayer* player, std::string_view sCoded);
+// The same for the line already decoded (as the cross-server link queues
+// it to the player: message 40044).
+bool KuafuSayLineToServer(IWorldPlayer* player, std::string_view sLine);
 
 // The installed processor, or null. Installed once at the service start,
 // before any world thread runs, and removed after they stop.

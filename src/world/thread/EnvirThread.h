@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::vector<std::string> MapNames();
   // The player manager of one of this thread's maps (nullptr: not here).
   TPlayManager* PlayManageOf(TEnvirnoment* Envir);
+  // Every player of this thread's maps (on this thread only: the players
+  // are its own while it walks them).
+  void ForEachOwnPlayer(const std::function<void(IWorldPlayer*)>& f);
   // The thread's own route finder (used on this thread only).
   TPathFind& PathFinder() { return *m_PathFind; }
 

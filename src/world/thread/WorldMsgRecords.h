@@ -27,9 +27,16 @@ struct TFileState {
   std::int32_t nCode = 0;
 };
 
-// Trading record (4415, 4416).
+// The record of every request to the trading worker (and of the map
+// thread's trading steps, 4415 and 4416). Field meanings are per message.
 struct TThreadWendrixMsg {
-  std::int32_t nParam = 0, nParam1 = 0, nParam2 = 0, nParam3 = 0, nParam4 = 0;
+  std::int32_t nParam = 0, nParam1 = 0, nParam2 = 0, nParam3 = 0;
+  // The platform's request id ("questId", 64 bits whole); 0 or less: none.
+  std::int64_t nParam4 = 0;
+  // Character lock (3500): also add the sale-list entry.
+  bool bAddSellList = false;
+  // Gold lock (3502): the online seller's money could not be taken.
+  bool bMoneyRefused = false;
   std::string sParam, sParam1, sParam2, sParam3, sParam4, sParam5, sParam6, sParam7;
 };
 

@@ -95,6 +95,11 @@ TEST(MsgQueue, HandedOutEntryKeepsParametersAndTurnsTextToGbk) {
   EXPECT_EQ(p.BaseObject, s.BaseObject);
   EXPECT_TRUE(p.boLateDelivery);
   EXPECT_EQ(p.sMsg, Utf8ToGbk("你好 hi"));
+  // The cross-server link's mark goes with the entry (and only when set).
+  EXPECT_FALSE(p.boKuafuLink);
+  s.boKuafuLink = true;
+  ToProcessMessage(s, p);
+  EXPECT_TRUE(p.boKuafuLink);
 }
 
 TEST(Chat, EmptyClearsEverything) {

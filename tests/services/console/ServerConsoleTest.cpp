@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -62,6 +63,10 @@ class ConsoleWorldDouble final : public IConsoleWorld {
     if (onCommand) onCommand();
     return std::string(R"({"state":1,"data":"done"})");
   }
+  bool HandleCommandLater(const std::string& text, TConsoleReply reply) override {
+    if (later) return later(text, std::move(reply));
+    return IConsoleWorld::HandleCommandLater(text, std::move(reply));
+  }
   std::optional<bool> ReloadGiftList() override {
     if (!gifts) return std::nullopt;
     return giftStarted;
@@ -78,6 +83,8 @@ class ConsoleWorldDouble final : public IConsoleWorld {
 
   std::string dir;
   std::function<void()> onCommand;  // runs inside the request
+  // A command set that answers later (set: used in place of HandleCommand).
+  std::function<bool(const std::string&, TConsoleReply)> later;
   bool commands = true;
   bool gifts = false;
   bool giftStarted = true;
@@ -349,6 +356,29 @@ TEST(ConsoleMaskTest, Table) {
       {R"(not json "sToken":"abc")", "(23 bytes)"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskConsoleText(c.in), c.out) << c.in;
+}
+
+// A command answered later: the connection stays open until the answer,
+// which may come from any thread; an empty answer closes it unanswered.
+TEST_F(ServerConsoleTest, CommandAnsweredLaterKeepsTheConnectionOpen) {
+  const std::uint16_t port = Listen();
+  for (const std::string& answer : {std::string(R"({"state":1,"data":"晚些"})"), std::string()}) {
+    std::promise<TConsoleReply> handed;
+    world.later = [&](const std::string&, TConsoleReply reply) {
+      handed.set_value(std::move(reply));
+      return true;
+    };
+    ConsoleClient client(port);
+    ASSERT_TRUE(client.Connected());
+    client.Send(R"({"msgid":2003,"on":0,"command":"money_query"})");
+    TConsoleReply reply = handed.get_future().get();
+    std::thread other([&] { reply(answer); });
+    const ConsoleReply got = client.ReadAll();
+    other.join();
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.bytes, Utf8ToGbk(answer));
+  }
+  world.later = nullptr;
 }
 
 }  // namespace

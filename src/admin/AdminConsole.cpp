@@ -1,0 +1,28 @@
+// The start-up's entry to the administrator's forms: the endpoints, the
+// generic page and the forms of the program.
+#include "admin/console/AdminConsole.h"
+
+#include "admin/skill/SkillConfigForm.h"
+#include "engine/startup/ServiceParts.h"
+
+namespace quarn {
+
+void RegisterAdminFormRoutes();  // console/AdminRoutes.cpp
+
+void RegisterAdminConsole(TServiceParts& parts) {
+  RegisterAdminFormRoutes();
+  // The world's threads are read when a refresh is posted: the parts
+  // outlive the console.
+  TServiceParts* p = &parts;
+  RegisterAdminForm({"skill", "技能设置", "选项",
+                     [p] {
+                       TAmuletRefreshSeams seams = WorldAmuletRefresh(nullptr);
+                       seams.threads = [p] {
+                         return p->World ? p->World->WorldThreads() : std::vector<IWorldThreadView*>{};
+                       };
+                       return MakeSkillConfigForm(std::move(seams));
+                     },
+                     true});
+}
+
+}  // namespace quarn

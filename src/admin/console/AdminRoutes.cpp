@@ -1,0 +1,355 @@
+// The endpoints of the console forms: leases, the form model's requests
+// and their answers (the controls that changed and the open dialogs).
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "admin/console/AdminConsole.h"
+#include "admin/form/FormLease.h"
+#include "engine/console/ConsoleRoutes.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct TFormEntry {
+  TAdminFormDef def;
+  std::unique_ptr<IAdminForm> model;
+  TFormLease lease;
+};
+
+// The admin strand runs the requests; the registry is filled at start-up
+// and read by the console's list of menu entries: one mutex for both.
+std::mutex g_adminFormsMu;
+std::map<std::string, TFormEntry>& AdminForms() {
+  static std::map<std::string, TFormEntry> forms;
+  return forms;
+}
+
+TAdminReply AdminReply(int status, const json& j) {
+  return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+TAdminReply AdminError(int status, const std::string& why, json extra = json::object()) {
+  extra["ok"] = false;
+  extra["error"] = why;
+  return AdminReply(status, extra);
+}
+
+json ControlJson(const TForm& form, const TControl& c) {
+  json j{{"name", c.name},       {"kind", CtlKindName(c.kind)}, {"parent", c.parent},
+         {"caption", c.caption}, {"enabled", c.enabled},        {"visible", c.visible}};
+  switch (c.kind) {
+    case TCtlKind::Spin:
+      j["value"] = c.value;
+      j["min"] = c.min;
+      j["max"] = c.max;
+      j["step"] = c.step;
+      j["typable"] = c.typable;
+      break;
+    case TCtlKind::Check:
+    case TCtlKind::Radio:
+      j["value"] = c.value != 0;
+      if (!c.group.empty()) j["group"] = c.group;
+      break;
+    case TCtlKind::Combo:
+    case TCtlKind::List:
+      j["value"] = c.value;
+      j["items"] = c.items;
+      break;
+    case TCtlKind::Edit:
+      j["text"] = c.text;
+      if (c.maxBytes) j["maxBytes"] = c.maxBytes;
+      break;
+    case TCtlKind::Grid: j["cells"] = c.cells; break;
+    case TCtlKind::PageControl:
+      j["value"] = c.value;
+      j["items"] = c.items;
+      break;
+    case TCtlKind::Page: j["showing"] = form.Showing(c.name); break;
+    default: break;
+  }
+  return j;
+}
+
+json DialogsJson(const TForm& form) {
+  json arr = json::array();
+  for (const TFormDialog& d : form.Dialogs())
+    arr.push_back({{"id", d.id}, {"caption", d.caption}, {"text", d.text}, {"focus", d.focus}, {"question", d.question}});
+  return arr;
+}
+
+json WholeForm(IAdminForm& f) {
+  TForm& form = f.Form();
+  form.TakeChanged();
+  json controls = json::array();
+  for (const auto& c : form.Controls()) controls.push_back(ControlJson(form, *c));
+  return {{"ok", true},
+          {"form", f.Id()},
+          {"caption", form.Caption()},
+          {"controls", std::move(controls)},
+          {"dialogs", DialogsJson(form)}};
+}
+
+// The answer of a request that ran a handler: what changed, the dialogs.
+json Changes(IAdminForm& f, bool pagesToo) {
+  TForm& form = f.Form();
+  json changed = json::array();
+  for (const std::string& name : form.TakeChanged())
+    if (const TControl* c = form.Find(name)) changed.push_back(ControlJson(form, *c));
+  // A page switch changes what shows: the pages' showing flags follow.
+  if (pagesToo)
+    for (const auto& c : form.Controls())
+      if (c->kind == TCtlKind::Page) changed.push_back(ControlJson(form, *c));
+  return {{"ok", true}, {"changed", std::move(changed)}, {"dialogs", DialogsJson(form)}};
+}
+
+std::string StrOf(const json& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The request's control: unknown (400), hidden or disabled (409).
+TControl* UsableControl(TForm& form, const json& body, TAdminReply& refused) {
+  const std::string name = StrOf(body, "control");
+  TControl* c = form.Find(name);
+  if (!c) {
+    refused = AdminError(400, "unknown control '" + name.substr(0, 64) + "'");
+    return nullptr;
+  }
+  if (!form.Usable(name) || !form.Showing(name)) {
+    refused = AdminError(409, "control '" + name + "' is hidden or disabled");
+    return nullptr;
+  }
+  return c;
+}
+
+// One value request on a control; false with `refused` set when refused.
+bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refused) {
+  auto value = body.find("value");
+  switch (c.kind) {
+    case TCtlKind::Spin:
+      if (value != body.end() && value->is_number_integer()) {
+        const std::int64_t v = value->get<std::int64_t>();
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+          form.CommitSpinText(c.name, "");  // not a 32-bit value: reads as the minimum
+          return true;
+        }
+        form.SetValue(c.name, v);
+        form.MarkChanged(c.name);
+        return true;
+      }
+      if (value != body.end() && value->is_string()) {
+        if (!c.typable) {
+          refused = AdminError(409, "control '" + c.name + "' takes its arrows only");
+          return false;
+        }
+        form.CommitSpinText(c.name, value->get<std::string>());
+        return true;
+      }
+      break;
+    case TCtlKind::Check:
+    case TCtlKind::Radio:
+      if (value != body.end() && value->is_boolean()) {
+        if (c.kind == TCtlKind::Radio && !value->get<bool>()) break;  // a radio button is unchecked by another
+        form.SetChecked(c.name, value->get<bool>());
+        return true;
+      }
+      break;
+    case TCtlKind::Combo:
+    case TCtlKind::List:
+      if (value != body.end() && value->is_number_integer()) {
+        const std::int64_t v = value->get<std::int64_t>();
+        if (v < -1 || v >= static_cast<std::int64_t>(c.items.size())) break;
+        form.UserSelect(c.name, v);
+        return true;
+      }
+      break;
+    case TCtlKind::Edit:
+      if (value != body.end() && value->is_string()) {
+        form.SetText(c.name, value->get<std::string>());
+        form.MarkChanged(c.name);
+        return true;
+      }
+      break;
+    case TCtlKind::Grid: {
+      auto row = body.find("row"), col = body.find("col");
+      if (row != body.end() && row->is_number_unsigned() && col != body.end() && col->is_number_unsigned() &&
+          value != body.end() && value->is_string()) {
+        const auto r = row->get<std::size_t>(), k = col->get<std::size_t>();
+        if (r == 0 || r >= c.cells.size() || k >= c.cells[r].size()) break;  // row 0 is the header
+        form.SetCell(c.name, r, k, value->get<std::string>());
+        return true;
+      }
+      break;
+    }
+    default: break;
+  }
+  refused = AdminError(400, "no value of the right kind for " + std::string(CtlKindName(c.kind)) + " '" + c.name + "'");
+  return false;
+}
+
+void EndLease(TFormEntry& e) {
+  if (e.model) e.model->Closed();
+  if (e.model && !e.def.keep) e.model.reset();
+}
+
+TAdminReply RunRequest(const std::string& op, const std::string& text, const std::string& who) {
+  const json body = json::parse(text, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) return AdminError(400, "the body must be a JSON object");
+  const std::string id = StrOf(body, "form");
+  std::lock_guard<std::mutex> g(g_adminFormsMu);
+  auto it = AdminForms().find(id);
+  if (it == AdminForms().end()) return AdminError(400, "unknown form '" + id.substr(0, 64) + "'");
+  TFormEntry& e = it->second;
+  const Tick now = GetTickCount64();
+
+  if (op == "open") {
+    auto take = body.find("takeOver");
+    if (take != body.end() && !take->is_boolean()) return AdminError(400, "takeOver must be true or false");
+    const bool takeOver = take != body.end() && take->get<bool>();
+    const bool lapsed = !e.lease.Held(now) && !e.lease.Holder().empty();
+    TFormLease::TOpen o = e.lease.Open(who, takeOver, now);
+    if (o.status != 200)
+      return AdminError(409, "the form is open", {{"holder", o.holder}, {"heldSeconds", o.heldMs / 1000}});
+    if (!o.voided.empty() || lapsed) EndLease(e);
+    if (!o.voided.empty()) MainOutMessage("[Form] " + id + ": " + who + " took the form over; the old lease is void");
+    if (!e.model) e.model = e.def.factory();
+    e.model->BeginRequest(who);
+    e.model->Form().ClearDialogs();
+    e.model->Open();
+    json j = WholeForm(*e.model);
+    j["lease"] = o.lease;
+    j["lapseSeconds"] = TFormLease::kLapseMs / 1000;
+    return AdminReply(200, j);
+  }
+
+  std::string why;
+  if (!e.model || !e.lease.Touch(StrOf(body, "lease"), now, &why)) return AdminError(409, why, {{"void", true}});
+  IAdminForm& f = *e.model;
+  TForm& form = f.Form();
+  f.BeginRequest(who);
+
+  if (op == "state") return AdminReply(200, WholeForm(f));
+  if (op == "close") {
+    e.lease.End(StrOf(body, "lease"));
+    EndLease(e);
+    return AdminReply(200, json{{"ok", true}, {"closed", true}});
+  }
+  if (op == "answer") {
+    auto d = body.find("dialog");
+    auto yes = body.find("yes");
+    if (d == body.end() || !d->is_number_unsigned() || (yes != body.end() && !yes->is_boolean()))
+      return AdminError(400, "answer needs {dialog: id, yes: bool}");
+    if (!form.Answer(d->get<std::uint32_t>(), yes != body.end() && yes->get<bool>()))
+      return AdminError(400, "no open dialog " + std::to_string(d->get<std::uint32_t>()));
+  } else {
+    if (form.QuestionOpen()) return AdminError(409, "a question waits for its answer");
+    TAdminReply refused;
+    TControl* c = UsableControl(form, body, refused);
+    if (!c) return refused;
+    if (op == "change") {
+      if (c->kind == TCtlKind::Button || c->kind == TCtlKind::PageControl || c->kind == TCtlKind::Page ||
+          c->kind == TCtlKind::Label || c->kind == TCtlKind::Group)
+        return AdminError(400, "'" + c->name + "' takes no value");
+      if (!ApplyChange(form, *c, body, refused)) return refused;
+    } else if (op == "press") {
+      if (c->kind != TCtlKind::Button) return AdminError(400, "'" + c->name + "' is no button");
+      if (c->onClick) {
+        auto click = c->onClick;
+        click();
+      }
+    } else if (op == "page") {
+      auto idx = body.find("index");
+      if (c->kind != TCtlKind::PageControl || idx == body.end() || !idx->is_number_unsigned() ||
+          idx->get<std::size_t>() >= c->items.size())
+        return AdminError(400, "page needs a page control and the index of one of its pages");
+      form.UserSelectPage(c->name, static_cast<int>(idx->get<std::size_t>()));
+    } else {
+      return AdminError(400, "unknown request");
+    }
+  }
+  json j = Changes(f, op == "page" || op == "answer");
+  if (f.FailStatus()) {
+    j["ok"] = false;
+    j["error"] = f.FailText();
+    return AdminReply(f.FailStatus(), j);
+  }
+  if (f.CloseAsked()) {
+    e.lease.End(StrOf(body, "lease"));
+    EndLease(e);
+    j["closed"] = true;
+  }
+  return AdminReply(200, j);
+}
+
+}  // namespace
+
+void IAdminForm::LogWrite(const std::string& control, const std::string& oldValue, const std::string& newValue,
+                          const std::string& outcome) const {
+  MainOutMessage("[Form] " + m_id + " " + control + ": " + oldValue + " -> " + newValue + " by " + m_who + ": " +
+                 outcome);
+}
+
+void RegisterAdminForm(TAdminFormDef def) {
+  TConsoleMenuEntry entry{"form:" + def.id, def.caption, def.menu, "/form?form=" + def.id};
+  {
+    std::lock_guard<std::mutex> g(g_adminFormsMu);
+    TFormEntry& e = AdminForms()[def.id];
+    e.model.reset();
+    e.def = std::move(def);
+  }
+  RegisterConsoleMenuEntry(std::move(entry));
+}
+
+IAdminForm* AdminFormModel(const std::string& id) {
+  std::lock_guard<std::mutex> g(g_adminFormsMu);
+  auto it = AdminForms().find(id);
+  return it == AdminForms().end() ? nullptr : it->second.model.get();
+}
+
+void VoidAdminLeases(const std::string& why) {
+  std::lock_guard<std::mutex> g(g_adminFormsMu);
+  for (auto& [id, e] : AdminForms()) {
+    if (e.lease.Holder().empty()) continue;
+    e.lease.Void(why);
+    EndLease(e);
+    MainOutMessage("[Form] " + id + ": lease void: " + why);
+  }
+}
+
+TAdminReply AdminFormRequest(const std::string& op, const std::string& body, const std::string& who) {
+  try {
+    return RunRequest(op, body, who);
+  } catch (const std::out_of_range& ex) {
+    return AdminError(400, ex.what());
+  } catch (const std::invalid_argument& ex) {
+    return AdminError(400, ex.what());
+  }
+}
+
+void RegisterAdminFormRoutes() {
+  RegisterConsoleRoute({"GET", "/form",
+                        [](const std::string&, const std::string&) {
+                          return TConsoleReply{200, AdminFormPageHtml(), "text/html; charset=utf-8"};
+                        },
+                        true});
+  for (const char* op : {"open", "state", "page", "change", "press", "answer", "close"}) {
+    std::string name = op;
+    RegisterConsoleRoute({"POST", "/api/form/" + name, [name](const std::string& body, const std::string& who) {
+                            TAdminReply r = AdminFormRequest(name, body, who);
+                            return TConsoleReply{r.status, std::move(r.body)};
+                          }});
+  }
+  static std::once_flag voider;
+  std::call_once(voider, [] { RegisterConsoleLeaseVoider([](const std::string& why) { VoidAdminLeases(why); }); });
+}
+
+}  // namespace quarn

@@ -1,0 +1,67 @@
+#include "admin/form/FormLease.h"
+
+#include <random>
+
+#include "foundation/Log.h"
+
+namespace quarn {
+
+namespace {
+std::string FormLeaseNewId(std::uint64_t serial) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  return StrFormat("%llx-%016llx", static_cast<unsigned long long>(serial), static_cast<unsigned long long>(rng()));
+}
+}  // namespace
+
+bool TFormLease::Held(Tick now) const { return !m_lease.empty() && TickSince(now, m_last) < kLapseMs; }
+
+TFormLease::TOpen TFormLease::Open(const std::string& who, bool takeOver, Tick now) {
+  TOpen r;
+  if (Held(now) && !takeOver) {
+    r.status = 409;
+    r.holder = m_holder;
+    r.heldMs = TickSince(now, m_since);
+    return r;
+  }
+  if (!m_lease.empty()) {
+    m_voidedLease = m_lease;
+    m_voidedWhy = Held(now) ? "taken over by " + who : "lapsed";
+    if (Held(now)) r.voided = m_lease;
+  }
+  m_lease = FormLeaseNewId(++m_serial);
+  m_holder = who;
+  m_since = m_last = now;
+  r.lease = m_lease;
+  return r;
+}
+
+bool TFormLease::Touch(const std::string& lease, Tick now, std::string* why) {
+  if (!lease.empty() && lease == m_lease) {
+    if (Held(now)) {
+      m_last = now;
+      return true;
+    }
+    if (why) *why = "the lease lapsed after 60 s without a request";
+    return false;
+  }
+  if (why) *why = !lease.empty() && lease == m_voidedLease ? "the lease was voided: " + m_voidedWhy : "no such lease";
+  return false;
+}
+
+bool TFormLease::End(const std::string& lease) {
+  if (lease.empty() || lease != m_lease) return false;
+  m_voidedLease.clear();
+  m_lease.clear();
+  m_holder.clear();
+  return true;
+}
+
+void TFormLease::Void(const std::string& why) {
+  if (m_lease.empty()) return;
+  m_voidedLease = m_lease;
+  m_voidedWhy = why;
+  m_lease.clear();
+  m_holder.clear();
+}
+
+}  // namespace quarn

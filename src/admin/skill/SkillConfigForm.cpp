@@ -1,0 +1,205 @@
+// The frame of the skill settings form: its controls, the page protocol's
+// shared steps, the leave question, the restore dispatch and the saves.
+#include "admin/skill/SkillConfigForm.h"
+
+#include "config/ConfigStore.h"
+#include "foundation/Log.h"
+
+namespace quarn {
+
+namespace {
+
+// The four summon grids of the taoist pages: row 0 is the header, ten rows
+// of a summon table below it.
+struct TSkillGridDef {
+  const char* grid;
+  const char* page;
+};
+constexpr TSkillGridDef kSkillSummonGrids[] = {{"GridBoneFamm", "tsMakeSkeletonSlave"},
+                                               {"GridDogz", "tsMakeSinSuSlave"},
+                                               {"GridSuperBoneFamm", "tsMakeSuperSkeletonSlave"},
+                                               {"GridAngle", "tsMakeAngel"}};
+constexpr const char* kSkillGridHeader[] = {"人物等级", "怪物名称", "数量", "等级"};
+constexpr std::size_t kSkillGridRows = 11;
+
+}  // namespace
+
+TSkillConfigForm::TSkillConfigForm(TAmuletRefreshSeams amulets)
+    : IAdminForm("skill", "技能设置"), m_amulets(std::move(amulets)) {
+  FormCreate();
+}
+
+void TSkillConfigForm::FormCreate() {
+  TForm& f = Form();
+  // The page tree: each page control, then its pages.
+  for (const TSkillPageControlDef& pc : SkillPageTree()) {
+    TControl c;
+    c.name = pc.name;
+    c.kind = TCtlKind::PageControl;
+    c.parent = pc.sitsOn;
+    c.value = pc.firstPage;
+    for (const TSkillPageDef& p : pc.pages) c.items.push_back(p.name);
+    const std::string name = pc.name;
+    c.onChanging = [this, name](int idx) { return MagicPageControlChanging(name, idx); };
+    f.Add(std::move(c));
+    for (const TSkillPageDef& p : pc.pages) f.Add({.name = p.name, .kind = TCtlKind::Page, .parent = pc.name, .caption = p.caption});
+  }
+  // The save buttons: enabled by their page's change events only.
+  for (const TSkillSaveButtonDef& b : SkillSaveButtons()) {
+    TControl& c = f.Add({.name = b.button, .kind = TCtlKind::Button, .parent = b.page, .caption = "保存(&S)"});
+    c.enabled = false;
+  }
+  // The "恢复默认" buttons, each served by its table's handler.
+  for (TSkillRestore t : {TSkillRestore::SM, TSkillRestore::TT, TSkillRestore::OW})
+    for (const TSkillRestoreDef& d : SkillRestoreTable(t)) {
+      TSkillRestore served{};
+      if (!SkillRestoreHandlerOf(d.page, served) || served != t) continue;
+      const std::string page = d.page;
+      TControl& c = f.Add({.name = SkillRestoreButton(page), .kind = TCtlKind::Button, .parent = page, .caption = "恢复默认"});
+      c.onClick = [this, t, page] { RestoreDefaults(t, page); };
+    }
+  f.Add({.name = "btnZHLJNDefault", .kind = TCtlKind::Button, .parent = "tsMon", .caption = "恢复默认"}).onClick = [this] {
+    btnZHLJNDefaultClick();
+  };
+  // The summon grids' header row.
+  for (const TSkillGridDef& g : kSkillSummonGrids) {
+    TControl c{.name = g.grid, .kind = TCtlKind::Grid, .parent = g.page};
+    c.cells.assign(kSkillGridRows, std::vector<std::string>(4));
+    for (std::size_t k = 0; k < 4; ++k) c.cells[0][k] = kSkillGridHeader[k];
+    c.onChange = [this] { boModValued = true; };
+    f.Add(std::move(c));
+  }
+  // The controls of "云寂术" that its restore sets.
+  f.Add({.name = "YJSHighLevel", .kind = TCtlKind::Spin, .parent = "tsYjs"}).onChange = [this] { boModValued = true; };
+  f.Add({.name = "Quarn_Skill120_Highlevel", .kind = TCtlKind::Check, .parent = "tsYjs"}).onChange = [this] {
+    boModValued = true;
+  };
+  f.Add({.name = "Quarn_Skill120_HighRelevel", .kind = TCtlKind::Check, .parent = "tsYjs"}).onChange = [this] {
+    boModValued = true;
+  };
+  BuildGeneralPage();
+  boModValued = false;
+}
+
+void TSkillConfigForm::Open() {
+  TForm& f = Form();
+  for (const TSkillPageControlDef& pc : SkillPageTree())
+    if (pc.resetOnOpen) f.SetActivePage(pc.name, 0);
+  SetEnablefalse();
+  boModValued = false;
+  // The pages that show load themselves.
+  f.ShowPage(f.ActivePage("MagicPageControl"));
+  boModValued = false;
+}
+
+void TSkillConfigForm::SetLoadRoutine(const std::string& name, TLoadRoutine routine) {
+  m_routines[name] = std::move(routine);
+}
+
+void TSkillConfigForm::SetEnablefalse() {
+  for (const TSkillSaveButtonDef& b : SkillSaveButtons()) Form().SetEnabled(b.button, false);
+}
+
+bool TSkillConfigForm::MagicPageControlChanging(const std::string& pageControl, int newIndex) {
+  if (!boModValued) return true;
+  Form().Ask(kSkillLeavePrompt, [this, pageControl, newIndex](bool yes) {
+    if (!yes) return;
+    SetEnablefalse();
+    // The mark stays until the page that now shows loads itself.
+    Form().SetActivePage(pageControl, newIndex);
+    Form().ShowPage(Form().ActivePage(pageControl));
+  });
+  return false;
+}
+
+void TSkillConfigForm::RestoreDefaults(TSkillRestore table, const std::string& page) {
+  for (const TSkillRestoreDef& d : SkillRestoreTable(table)) {
+    if (page != d.page) continue;
+    auto it = m_routines.find(d.routine);
+    if (it != m_routines.end() && it->second)
+      it->second(true);
+    else
+      OutDebugLog(std::string("[Form] skill: ") + d.routine + " of page " + d.caption + " is not built; nothing restored");
+    break;
+  }
+  // The fixed step of "云寂术" runs from its own page's restore only and
+  // stores nothing: its values reach the store with that page's save.
+  if (table == TSkillRestore::OW && page == "tsYjs") {
+    Form().SetValue("YJSHighLevel", 9);
+    Form().SetChecked("Quarn_Skill120_Highlevel", false);
+    Form().SetChecked("Quarn_Skill120_HighRelevel", false);
+  }
+}
+
+void TSkillConfigForm::btnZHLJNDefaultClick() {
+  auto it = m_routines.find("RefMakeSinSuSlave");
+  if (it != m_routines.end() && it->second)
+    it->second(true);
+  else
+    OutDebugLog("[Form] skill: RefMakeSinSuSlave is not built; nothing restored");
+}
+
+bool TSkillConfigForm::SavePage(const std::string& button, const std::vector<TSkillCfgWrite>& batch, bool withGroup,
+                                TConfigType group) {
+  const std::vector<std::int32_t> before = AmuletCounts();
+  TSkillCfgManager* store = g_SkillCfgManager.load(std::memory_order_acquire);
+  if (!batch.empty() && store) store->SetValues(batch);
+  // The counts in force changed: the players online get them, whether or
+  // not the files below are written (the values are in force either way).
+  if (AmuletCounts() != before) {
+    const std::size_t n = PostAmuletRefresh(m_amulets);
+    MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
+  }
+  auto fail = [&](const std::string& what, const std::string& why) {
+    LogWrite(button, "", what, "failed: " + why);
+    Fail(500, what + ": " + why);
+    return false;
+  };
+  if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
+  if (withGroup && !g_DataConfig.SaveConfig(group))
+    return fail("settings group " + std::to_string(static_cast<int>(group)), "!Setup.txt not written (see the error log)");
+  if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
+  LogWrite(button, "", std::string(withGroup ? "settings group and " : "") + "skill settings file saved", "done");
+  Form().SetEnabled(button, false);
+  boModValued = false;
+  return true;
+}
+
+void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* saveButton) {
+  ++m_loading;
+  try {
+    LoadBindings(Form(), page, false);
+  } catch (...) {
+    --m_loading;
+    throw;
+  }
+  --m_loading;
+  Form().SetEnabled(saveButton, false);
+  boModValued = false;
+}
+
+void TSkillConfigForm::WriteLive(std::span<const TBinding> page, const TBinding& b) {
+  if (Loading() || !b.liveWrite || b.target != TBindTarget::Setting) return;
+  const TControl* c = Form().Find(b.control);
+  const TGameConfig* cur = g_DataConfig.Get();
+  if (!c || !cur) return;
+  const std::int64_t v = BoundValue(Form(), page, b);
+  if (b.kind == TCtlKind::Combo && v < 0) return;  // no item: nothing to write
+  const std::int64_t old = b.field.get(*cur);
+  const bool ok = g_DataConfig.Modify([&](TGameConfig& cfg) { b.field.set(cfg, v); });
+  const std::int64_t now = g_DataConfig.Get() ? b.field.get(*g_DataConfig.Get()) : old;
+  LogWrite(b.control, std::string(b.field.name) + " " + std::to_string(old), std::to_string(now),
+           ok ? "in force" : "failed: no settings");
+  if (!ok) Fail(500, "the settings could not be changed");
+}
+
+void TSkillConfigForm::MarkPage(const char* saveButton) {
+  Form().SetEnabled(saveButton, true);
+  boModValued = true;
+}
+
+std::unique_ptr<IAdminForm> MakeSkillConfigForm(TAmuletRefreshSeams amulets) {
+  return std::make_unique<TSkillConfigForm>(std::move(amulets));
+}
+
+}  // namespace quarn

@@ -1,0 +1,227 @@
+// The companion platform's trading in the running server: the trading
+// worker (FWendrixSellDbThread, home server) on its own connection to the
+// game database, made by the service start's StartTrade and stopped by
+// FreeTrade; the sale list (g_Wendrix_SellList) with its log-on
+// settlement; the map threads' gold steps (4416); the console's trading
+// requests; the account change on the game database worker (4419).
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+
+#include "config/ConfigStore.h"
+#include "database/GameSchema.h"
+#include "database/worker/DbThread.h"
+#include "engine/startup/ServiceParts.h"
+#include "engine/user/EnginePlayer.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/Log.h"
+#include "foundation/globals/ProgramDir.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/records/WebPostRecords.h"
+#include "foundation/wire/idents/DBIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "player/PlayObject.h"
+#include "player/PlayOperate.h"
+#include "services/trading/ChangeAccount.h"
+#include "services/trading/WendrixConsole.h"
+#include "services/trading/WendrixSellDbThread.h"
+#include "services/trading/WendrixSellList.h"
+#include "world/thread/EnvirThread.h"
+#include "world/thread/WorldMsgRecords.h"
+#include "world/thread/WorldPlayer.h"
+
+namespace quarn {
+
+bool AppWebPostNewHttp(std::uint32_t nIdent, std::unique_ptr<TPostMsg> rec);  // AppWebServices.cpp
+
+namespace {
+
+constexpr Tick kTradeInitWaitMs = 30000;
+
+TWendrix_SellList& AppSellList() {
+  static TWendrix_SellList list;
+  return list;
+}
+
+// The running trading worker; posts take the shared lock, the free the
+// exclusive one, so nothing is posted to a worker that is going.
+std::shared_mutex g_AppTradeMu;
+TWendrixSellDbThread* g_AppTrade = nullptr;
+
+bool AppTradePost(std::uint32_t ident, std::unique_ptr<TThreadWendrixMsg> rec) {
+  std::shared_lock<std::shared_mutex> l(g_AppTradeMu);
+  if (!g_AppTrade) return false;
+  g_AppTrade->PostMsg(ident, 0, rec.release());
+  return true;
+}
+
+TWendrixLinks AppTradeLinks() {
+  TWendrixLinks l;
+  l.postWorker = &AppTradePost;
+  l.sellList = &AppSellList();
+  return l;
+}
+
+// The game database worker for the account change.
+std::mutex g_AppAccountDbMu;
+TDbThread* g_AppAccountDb = nullptr;
+
+TPlayObject* AppTradeOnline(IEngineLinks* links, const std::string& sUserID) {
+  TUserEngine* u = links ? links->Users() : nullptr;
+  IEnginePlayer* e = u ? u->GetPlayObject(sUserID) : nullptr;
+  if (!e || e->Ghost()) return nullptr;
+  return e->AsPlayObject();
+}
+
+class TAppWendrixConsoleWorld final : public IWendrixConsoleWorld {
+ public:
+  explicit TAppWendrixConsoleWorld(IEngineLinks* links) : m_links(links) {}
+  TPlayObject* OnlinePlayer(const std::string& sUserID) override { return AppTradeOnline(m_links, sUserID); }
+  bool PostToMap(TPlayObject& player, std::uint32_t ident, std::uint64_t lParam,
+                 std::unique_ptr<TThreadWendrixMsg>& rec) override {
+    TEnvirThread* t = player.Envir() ? EnvirThreadOf(player.Envir()) : nullptr;
+    if (!t) return false;
+    t->PostMsg(ident, lParam, rec.release());
+    return true;
+  }
+  void KickPlayer(const std::string& sUserID, int nType) override {
+    if (TUserEngine* u = m_links ? m_links->Users() : nullptr) u->KickPlayObjectEx(sUserID, nType);
+  }
+  void SendOff(TPlayObject& player) override {
+    TPlayObject* p = &player;
+    auto off = [p] {
+      if (!ValidPlayer(p)) return;
+      p->SendDefMessage(SM_RUNERROR, 2, 0, 0, 0, {});
+      p->m_bForceExit = true;
+    };
+    if (TEnvirThread* t = player.Envir() ? EnvirThreadOf(player.Envir()) : nullptr)
+      t->Async(off);
+    else
+      off();
+  }
+  bool PostChangeAccount(std::unique_ptr<TThreadMsgEx> rec) override {
+    std::lock_guard<std::mutex> g(g_AppAccountDbMu);
+    if (!g_AppAccountDb) return false;
+    g_AppAccountDb->PostMsg(static_cast<std::uint32_t>(TM_CHANGEACCOUNT), 0, rec.release());
+    return true;
+  }
+
+ private:
+  IEngineLinks* m_links;
+};
+
+IEngineLinks* g_AppTradeLinks = nullptr;
+
+// The log-on's settlement of the player's platform sales.
+void AppTradeLogon(TPlayObject& p) {
+  if (p.m_boDummyObject) return;
+  AppSellList().SetPlayMoney(&p);
+}
+
+}  // namespace
+
+// StartTrade: the worker, connected, loading the request ids and the open
+// sales; false ends the start.
+std::unique_ptr<TWendrixSellDbThread> AppStartTrade() {
+  TWendrixSellDbThread::TOptions o;
+  o.connect = []() -> std::unique_ptr<ISqlConnection> {
+    auto cfg = g_DataConfig.Pin();
+    return MakeGameDbConnection(*cfg, GetProgramDir());
+  };
+  o.report = [](std::unique_ptr<TPostMsg> m) {
+    if (!AppWebPostNewHttp(static_cast<std::uint32_t>(TM_SENDWENDRIXSELL), std::move(m)))
+      OutErrorLog("TWendrixSellDbThread: the post worker is not running; a state report is dropped");
+  };
+  o.sellList = &AppSellList();
+  auto w = std::make_unique<TWendrixSellDbThread>(std::move(o));
+  w->StartRun();
+  if (!w->WaitInit(kTradeInitWaitMs) || !w->DBConnect()) {
+    w->Stop();
+    return nullptr;
+  }
+  AppSellList().SetPostUpdate([](std::unique_ptr<TThreadWendrixMsg> m) {
+    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), std::move(m)))
+      OutErrorLog("sale list: the trading worker is gone; a row update is dropped");
+  });
+  w->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID));
+  {
+    std::unique_lock<std::shared_mutex> l(g_AppTradeMu);
+    g_AppTrade = w.get();
+  }
+  return w;
+}
+
+// FreeTrade: nothing is posted to the worker any more; it finishes what
+// was queued, then goes.
+void AppFreeTrade(std::unique_ptr<TWendrixSellDbThread> w) {
+  {
+    std::unique_lock<std::shared_mutex> l(g_AppTradeMu);
+    g_AppTrade = nullptr;
+  }
+  if (w) w->Stop();
+  AppSellList().SetPostUpdate(nullptr);
+  AppSellList().ClearWendrix_SellInfoList();
+}
+
+// The game database worker: the account change's handler, and the door
+// the console posts to while the worker runs.
+void AppInstallChangeAccount(TDbThread& db, IEngineLinks* links) {
+  TChangeAccountHooks h;
+  h.tellDbServer = [links](const std::string& text) {
+    if (links) links->SendDbServerText(DB_CHANGEACCOUNT, text);
+  };
+  InstallChangeAccount(db, std::move(h));
+}
+void AppSetAccountDb(TDbThread* db) {
+  std::lock_guard<std::mutex> g(g_AppAccountDbMu);
+  g_AppAccountDb = db;
+}
+
+// 4416 on a map's world thread: the gold step for the player named in the
+// record (the buyer for a delivery), on the thread of the player's map.
+void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) {
+  if (!rec) return;
+  const std::string who = kind == 3 ? rec->sParam3 : rec->sParam2;
+  TPlayObject* p = AppTradeOnline(g_AppTradeLinks, who);
+  TEnvirThread* t = p && p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
+  if (t && !t->IsCurrentThread()) {
+    // The player moved to a map of another thread: the step goes there.
+    t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), static_cast<std::uint64_t>(kind),
+               rec.release());
+    return;
+  }
+  const std::string quest = std::to_string(rec->nParam4);
+  if (!p || !t) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY: 玩家不存在在" + who + ",订单ID：" + rec->sParam);
+  } else if (!p->m_boLoginNoticeOK.load()) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:非法请求，玩家未登录完成 " + who + ",订单ID：" +
+               rec->sParam + ",联运ID：" + quest);
+  } else {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:玩家在线 " + who + ",订单ID：" + rec->sParam +
+               ",联运ID：" + quest);
+  }
+  // A player gone or not yet logged in takes the offline way (the sale is
+  // not lost: the worker records it and the settlement runs at log-on).
+  const bool ready = p && t && p->m_boLoginNoticeOK.load() && !p->Ghost();
+  WendrixMoneyStep(ready ? p : nullptr, ready, kind, std::move(rec), AppTradeLinks());
+}
+
+// The console's trading requests (main window thread).
+std::string AppWendrixConsole(std::int32_t msgid, const std::string& text) {
+  TAppWendrixConsoleWorld world(g_AppTradeLinks);
+  return WendrixConsoleRequest(msgid, text, world, AppTradeLinks());
+}
+
+// The log-on step; once per process.
+void WireAppTrading(IEngineLinks* links) {
+  static std::once_flag once;
+  g_AppTradeLinks = links;
+  std::call_once(once, [] {
+    RegisterPlayStep(TPlayStepKind::Logon, "platform sale settlement (SetPlayMoney)", &AppTradeLogon);
+  });
+}
+
+}  // namespace quarn

@@ -1,0 +1,225 @@
+// The command set: the name table, the hand-over of a request to its
+// handler, and the waits that run through Tick (player reports, the SQL
+// worker's reply slot, the offline grants). The handlers are in
+// ConsoleCmdHandlers.cpp.
+#include "services/console/ConsoleCmd.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "foundation/FileUtil.h"
+#include "foundation/Log.h"
+#include "services/console/ConsoleCmdKit.h"
+
+namespace quarn {
+
+struct TConsoleCmd::TState {
+  // Player reports: filled on the main window's thread, answered there.
+  struct TPlayerJob {
+    quarn::Tick due = 0;
+    TAnswer answer;
+    std::string sTimeout;
+  };
+  std::map<std::uint64_t, TPlayerJob> players;
+  std::uint64_t nextJob = 1;
+
+  struct TSlot {
+    std::int32_t nIdent = 0;
+    std::int64_t nParam = 0;
+    std::string sUserID;
+    std::function<std::string(bool, std::int64_t)> build;
+    TAnswer answer;
+    bool started = false;
+    quarn::Tick due = 0;
+  };
+  std::deque<TSlot> slots;
+
+  struct TAssistJob {
+    std::string sUserID;
+    std::int32_t nId = 0, nCount = 0;
+    TAnswer answer;
+    quarn::Tick queuedUntil = 0;  // latest start
+    std::int64_t handle = -1;
+    quarn::Tick due = 0;
+    bool cancelling = false;
+  };
+  std::deque<TAssistJob> assists;
+};
+
+TConsoleCmd::TConsoleCmd(IConsoleCmdHost& host, TPoster postMain)
+    : m_host(host), m_post(std::move(postMain)), m(std::make_shared<TState>()) {
+  RegistCmd();
+}
+
+TConsoleCmd::~TConsoleCmd() {
+  // Work still waiting is dropped unanswered: the console closes its
+  // connections at the stop.
+  for (auto& a : m->assists)
+    if (a.handle >= 0 && m_host.CancelAssist(a.handle)) m_host.EndAssist(a.handle);
+}
+
+void TConsoleCmd::Add(const char* name, THandler h) { m_lstMethod.emplace(LowerAscii(name), h); }
+
+bool TConsoleCmd::HasCommand(const std::string& sName) const { return m_lstMethod.count(LowerAscii(sName)) > 0; }
+
+std::size_t TConsoleCmd::Pending() const { return m->players.size() + m->slots.size() + m->assists.size(); }
+
+void TConsoleCmd::HandleCommand(const std::string& text, TAnswer answer) {
+  if (text.empty()) {
+    answer({});
+    return;
+  }
+  OutDebugLog("后台命令：" + text);
+  const TCmdJson req = TCmdJson::parse(text, nullptr, false);
+  if (!req.is_object()) {
+    OutErrorLog("backend command: the request is no JSON object; not answered");
+    answer({});
+    return;
+  }
+  const std::string name = CmdText(req, "command");
+  const auto it = m_lstMethod.find(LowerAscii(name));
+  if (it == m_lstMethod.end() || !it->second) {
+    answer({});
+    return;
+  }
+  OutDebugLog("处理命令 (" + text + ")");
+  try {
+    it->second(*this, text, answer);
+  } catch (const std::exception& e) {
+    OutErrorLog("backend command " + name, e);
+    if (answer) answer({});
+  }
+}
+
+void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn,
+                           TAnswer answer, std::string sTimeout) {
+  const std::uint64_t id = m->nextJob++;
+  m->players[id] = {GetTickCount64() + kPlayerReplyMs, std::move(answer), sTimeout};
+  std::weak_ptr<TState> weak = m;
+  const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, fn = std::move(fn)](IConsoleCmdPlayer& p) {
+    std::string text = fn(p);
+    post([weak, id, text = std::move(text)]() mutable {
+      auto st = weak.lock();
+      if (!st) return;
+      const auto it = st->players.find(id);
+      if (it == st->players.end()) return;  // answered by the time-out
+      TAnswer a = std::move(it->second.answer);
+      st->players.erase(it);
+      a(std::move(text));
+    });
+  });
+  if (!posted) {
+    // Gone between the look-up and the post: the not-online answer.
+    const auto it = m->players.find(id);
+    TAnswer a = std::move(it->second.answer);
+    m->players.erase(it);
+    a(std::move(sTimeout));
+  }
+}
+
+void TConsoleCmd::SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
+                            std::function<std::string(bool, std::int64_t)> build, TAnswer answer) {
+  TState::TSlot s;
+  s.nIdent = nIdent;
+  s.nParam = nParam;
+  s.sUserID = sUserID;
+  s.build = std::move(build);
+  s.answer = std::move(answer);
+  m->slots.push_back(std::move(s));
+  PollSlot(GetTickCount64());
+}
+
+void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer) {
+  TState::TAssistJob j;
+  j.sUserID = sUserID;
+  j.nId = nId;
+  j.nCount = nCount;
+  j.answer = std::move(answer);
+  j.queuedUntil = GetTickCount64() + kAssistQueueMs;
+  m->assists.push_back(std::move(j));
+  PollAssist(GetTickCount64());
+}
+
+void TConsoleCmd::Tick() {
+  const quarn::Tick now = GetTickCount64();
+  PollPlayers(now);
+  PollSlot(now);
+  PollAssist(now);
+}
+
+void TConsoleCmd::PollPlayers(quarn::Tick now) {
+  for (auto it = m->players.begin(); it != m->players.end();) {
+    if (!TickReached(now, it->second.due)) {
+      ++it;
+      continue;
+    }
+    TAnswer a = std::move(it->second.answer);
+    std::string t = std::move(it->second.sTimeout);
+    it = m->players.erase(it);
+    OutDebugLog("backend command: the player did not report in time");
+    a(std::move(t));
+  }
+}
+
+// One query at a time: it starts with an empty slot, and ends with its
+// answer, a foreign or failed answer, or the time-out.
+void TConsoleCmd::PollSlot(quarn::Tick now) {
+  while (!m->slots.empty()) {
+    TState::TSlot& s = m->slots.front();
+    bool finished = false, got = false;
+    std::int64_t value = 0;
+    if (!s.started) {
+      m_host.ClearDbReply();
+      s.started = true;
+      s.due = now + kDbReplyMs;
+      if (!m_host.PostDbQuery(s.nIdent, s.nParam, s.sUserID)) finished = true;
+    } else if (std::optional<bool> r = m_host.PollDbReply(s.nIdent, s.sUserID, value)) {
+      finished = true;
+      got = *r;
+    } else if (TickReached(now, s.due)) {
+      finished = true;
+    }
+    if (!finished) return;
+    TState::TSlot done = std::move(s);
+    m->slots.pop_front();
+    done.answer(done.build(got, got ? value : 0));
+  }
+}
+
+void TConsoleCmd::PollAssist(quarn::Tick now) {
+  while (!m->assists.empty()) {
+    TState::TAssistJob& j = m->assists.front();
+    int state = -1;  // -1 waiting, 0 refused, 1 granted
+    if (j.handle < 0) {
+      if (TickReached(now, j.queuedUntil)) {
+        OutErrorLog("assist: the grants before the one of " + j.sUserID + " took too long; not granted");
+        state = 0;
+      } else {
+        j.handle = m_host.StartAssistOffline(j.sUserID, j.nId, j.nCount);
+        j.due = now + kAssistOwnMs;
+        if (j.handle < 0) state = 0;
+      }
+    }
+    if (state < 0) {
+      switch (m_host.AssistState(j.handle)) {
+        case TCmdAssistState::Granted: state = 1; break;
+        case TCmdAssistState::Failed: state = 0; break;
+        case TCmdAssistState::Pending:
+          // Overdue: cancelled unless the worker has it in hand, which
+          // then ends it soon either way.
+          if (TickReached(now, j.due) && m_host.CancelAssist(j.handle)) {
+            OutErrorLog("assist: the offline grant of " + j.sUserID + " timed out; cancelled, not granted");
+            state = 0;
+          }
+          break;
+      }
+    }
+    if (state < 0) return;
+    TState::TAssistJob done = std::move(j);
+    m->assists.pop_front();
+    if (done.handle >= 0) m_host.EndAssist(done.handle);
+    done.answer(CmdState(state));
+  }
+}
+
+}  // namespace quarn

@@ -1,0 +1,202 @@
+#pragma once
+// TConsoleCmd: the back-office command set behind the console's "command"
+// requests (msgid 2003). A table of command names (matched without regard
+// to letter case) each bound to a handler; a handler reads its own keys of
+// the request object and answers a JSON object whose first key is "state".
+//
+// Everything runs on the main window's thread and never waits there: work
+// on a player is posted to the player's own thread, which reports back;
+// queries of the SQL worker's reply slot run one at a time and are polled
+// by Tick; the offline grants of "assist" run one at a time. The answer of
+// such a command comes later, through the answer callback; the console
+// keeps the connection open until then.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+
+namespace quarn {
+
+// A player as the commands see it, on the player's own thread.
+class IConsoleCmdPlayer {
+ public:
+  virtual ~IConsoleCmdPlayer() = default;
+  // The currency change of the player layer (its refusals included).
+  virtual bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) = 0;
+  virtual std::int64_t QueryMoney(std::int32_t nId) = 0;
+  virtual std::int32_t Level() = 0;           // of the worn abilities
+  virtual std::int64_t OnlineTime() = 0;      // its online-time counter
+  virtual std::int32_t BagItemCount(std::int32_t nItemIndex) = 0;
+  virtual std::int32_t CurrTitle() = 0;       // -1: no current title
+  // Shows the note (when not empty), kicks the client and closes the
+  // player without offline play.
+  virtual void Kick(const std::string& sNote) = 0;
+};
+
+// Where a character is: not found, found but a ghost (or no longer valid),
+// or online.
+enum class TCmdPresence { None, Found, Online };
+
+// The state of one offline grant of the SQL worker.
+enum class TCmdAssistState { Pending, Granted, Failed };
+
+// The new guild leader's outcome.
+enum class TCmdLeader { Done, NoGuild, NotMember, Refused };
+
+// What the commands reach; called on the main window's thread.
+class IConsoleCmdHost {
+ public:
+  virtual ~IConsoleCmdHost() = default;
+
+  // ---- players ----
+  virtual TCmdPresence FindPlayer(const std::string& sUserID) = 0;
+  // Posts fn to the online player's own thread; false when the player is
+  // not online or a ghost. fn may never run (the player left).
+  virtual bool OnPlayer(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&)> fn) = 0;
+  // Queues a message into the online player's queue; false when not online.
+  virtual bool QueueMsg(const std::string& sUserID, std::int32_t nIdent, std::int64_t nParam,
+                        const std::string& sText) = 0;
+  // A client message without parameters to an online player that is not a
+  // ghost; false otherwise.
+  virtual bool SendDefMessage(const std::string& sUserID, std::int32_t nIdent) = 0;
+  virtual void SendWorldBroadcast(std::int32_t nIdent) = 0;
+  virtual void KickUserAllOffLine(const std::string& sUserID) = 0;
+  virtual void KickOffAll() = 0;
+
+  // ---- the SQL worker ----
+  // Posts a query answered through the reply slot; false: no worker.
+  virtual bool PostDbQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID) = 0;
+  // One look at the reply slot: nullopt while it is empty; else whether it
+  // held the answer to this query (value set).
+  virtual std::optional<bool> PollDbReply(std::int32_t nIdent, const std::string& sUserID, std::int64_t& value) = 0;
+  // Empties the reply slot (a late answer of an earlier query).
+  virtual void ClearDbReply() = 0;
+  // A message without a record; false: no worker.
+  virtual bool PostDb(std::int32_t nIdent) = 0;
+  // The offline grant: a handle, or -1 when the worker cannot take it.
+  virtual std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount) = 0;
+  virtual TCmdAssistState AssistState(std::int64_t handle) = 0;
+  // True when the grant was cancelled before it applied (it never will);
+  // false when the worker has it in hand (the state will tell).
+  virtual bool CancelAssist(std::int64_t handle) = 0;
+  // Forgets a finished or cancelled grant.
+  virtual void EndAssist(std::int64_t handle) = 0;
+
+  // ---- ban lists (minutes; -1 no end) ----
+  virtual bool AddChatBlack(std::int32_t nChannel, std::int32_t nMinutes, const std::string& sUserID,
+                            const std::string& sNote) = 0;
+  virtual bool DelChatBlack(std::int32_t nChannel, const std::string& sUserID) = 0;
+  virtual bool AddBlack(const std::string& sAccount, const std::string& sUserID, const std::string& sIp,
+                        const std::string& sNote, std::int32_t nMinutes) = 0;
+  virtual bool DelBlack(const std::string& sAccount, const std::string& sUserID, const std::string& sIp) = 0;
+
+  // ---- guilds (by name: any case; by id: exact) ----
+  virtual bool HasGuilds() = 0;
+  // The name of the guild of that id; nullopt when none.
+  virtual std::optional<std::string> GuildNameOfId(const std::string& sGuildID) = 0;
+  virtual bool GuildExists(const std::string& sGuildName) = 0;
+  // Closes and removes the guild of that name; true when one was removed.
+  virtual bool DelGuild(const std::string& sGuildName) = 0;
+  // Sets the notice and saves the guild; online members are told when
+  // `tell`. False when there is no such guild.
+  virtual bool SetGuildNotice(bool byId, const std::string& sGuild, const std::string& sNotice, bool tell) = 0;
+  // The member list text of the guild of that id; nullopt when none.
+  virtual std::optional<std::string> GuildMembers(const std::string& sGuildID) = 0;
+  // The leader change on the guild's thread; done gets the outcome on any
+  // thread (once).
+  virtual void ChangeGuildLeader(bool byId, const std::string& sGuild, const std::string& sLeader,
+                                 std::function<void(TCmdLeader)> done) = 0;
+
+  // ---- data reloads and switches ----
+  // The loader's reload of a table group: negative a failure.
+  virtual int ReloadExcle(int n) = 0;
+  // TM_RELOADNPC to every world thread, or to the first one only.
+  virtual void PostReloadNpc(std::int32_t nKind, std::int64_t nNpcId, bool firstOnly) = 0;
+  virtual bool RobotNpcExists() = 0;
+  // A message without a record to the main-loop thread.
+  virtual void PostMainLoop(std::int32_t nIdent) = 0;
+  // Settings and skill settings read again; false when it failed.
+  virtual bool ReloadSettings() = 0;
+  virtual void SetProfiling(bool on) = 0;
+  // TM_RELOADSCRIPT to the first world thread.
+  virtual void PostReloadScript(const std::string& sLabel, const std::string& p1, const std::string& p2,
+                                const std::string& p3) = 0;
+  virtual void StartWendrixTitle() = 0;
+  virtual void SetOpenWendrixTile(bool on) = 0;
+  virtual void SetBindPlayHum(bool on, std::int32_t nTime) = 0;
+  virtual void SetLogNpcGive(std::uint32_t nLow, std::uint32_t nHigh) = 0;
+  // The key of "reloadcommond": lower-case hex MD5 of the server name.
+  virtual std::string ReloadCommandKey() = 0;
+  virtual std::string ProgramDir() = 0;
+};
+
+// Deletes every file under `folder` (a path relative to `root`) and its
+// sub-folders; the folders stay. Works only under `root`, follows no
+// symbolic link (a link is removed, never followed), skips (and logs) what
+// it cannot delete and answers false then. With `onlyExt` (".txt") only the
+// files of that extension (any case) go.
+bool DeletePath(const std::string& root, const std::string& folder, const std::string& onlyExt = {});
+
+// Writes the switches to BindHum.ini of `dir` (section "Setup"), keeping
+// its other keys; false (logged) when it cannot be written.
+bool WriteBindHumIni(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& keys);
+
+class TConsoleCmd {
+ public:
+  using TAnswer = std::function<void(std::string)>;
+  // Runs a task on the main window's thread (any thread; kept by copy in
+  // the reports of other threads, so it may outlive the command set).
+  using TPoster = std::function<void(std::function<void()>)>;
+
+  // The slot queries' wait; an offline grant's wait for its own and for
+  // the grants before it; a player's report.
+  static constexpr quarn::Tick kDbReplyMs = 3000;
+  static constexpr quarn::Tick kAssistOwnMs = 10000;
+  static constexpr quarn::Tick kAssistQueueMs = 300000;
+  static constexpr quarn::Tick kPlayerReplyMs = 10000;
+
+  TConsoleCmd(IConsoleCmdHost& host, TPoster postMain);
+  ~TConsoleCmd();
+  TConsoleCmd(const TConsoleCmd&) = delete;
+  TConsoleCmd& operator=(const TConsoleCmd&) = delete;
+
+  // Main window's thread. `answer` gets the answer text once (empty: none),
+  // on the main window's thread, maybe before this returns.
+  void HandleCommand(const std::string& text, TAnswer answer);
+  // Polls the slot queries, the offline grants and the players' reports
+  // that are overdue. Main window's thread.
+  void Tick();
+  // Work that has not been answered yet.
+  std::size_t Pending() const;
+  std::size_t CommandCount() const { return m_lstMethod.size(); }
+  bool HasCommand(const std::string& sName) const;
+
+ private:
+  struct TState;
+  struct THandlers;
+  using THandler = void (*)(TConsoleCmd&, const std::string& text, TAnswer& answer);
+  void RegistCmd();
+  void Add(const char* name, THandler h);
+  // The player work: fn runs on the player's thread and gives the answer.
+  void OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn, TAnswer answer,
+                std::string sTimeout);
+  void SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
+                 std::function<std::string(bool got, std::int64_t value)> build, TAnswer answer);
+  void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer);
+  void PollSlot(quarn::Tick now);
+  void PollAssist(quarn::Tick now);
+  void PollPlayers(quarn::Tick now);
+
+  IConsoleCmdHost& m_host;
+  TPoster m_post;
+  std::map<std::string, THandler> m_lstMethod;  // lower-case name
+  std::shared_ptr<TState> m;
+};
+
+}  // namespace quarn

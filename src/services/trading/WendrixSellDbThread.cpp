@@ -1,0 +1,729 @@
+#include "services/trading/WendrixSellDbThread.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "database/GameSchema.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadMonitor.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/records/WebPostRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "services/trading/WendrixSellList.h"
+#include "world/thread/WorldMsgRecords.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::size_t kWendrixMoneyBytes = 800;  // FLD_MONEY: 100 little-endian unsigned 64-bit balances
+constexpr std::int32_t kWendrixMoneyKinds = 100;
+
+// The requests a platform request id guards.
+bool WendrixDedupIdent(std::uint32_t ident) {
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_WENDRIX_LOCKHUM:
+    case TM_WENDRIX_CHANGEHUM:
+    case TM_WENDRIX_LOCKMONEY:
+    case TM_WENDRIX_UNLOCKMONEY:
+    case TM_WENDRIX_GiveMONEY:
+    case TM_WENDRIX_CHECKSELLSATE:
+    case TM_WENDRIX_SELLWENDRIXITEMS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The requests that carry a TThreadWendrixMsg / a player's TThreadMsg.
+bool WendrixRecordIdent(std::uint32_t ident) {
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_WENDRIX_LOCKHUM:
+    case TM_WENDRIX_CHANGEHUM:
+    case TM_WENDRIX_LOCKMONEY:
+    case TM_WENDRIX_UNLOCKMONEY:
+    case TM_WENDRIX_GiveMONEY:
+    case TM_WENDRIX_UpDateInfo:
+    case TM_WENDRIX_CHECKSELLSATE:
+    case TM_WENDRIX_SELLWENDRIXITEMS:
+    case TM_WENDRIX_GETUSERPASSWORD:
+    case TM_WENDRIX_CHECKWENDRIXITEMS:
+      return true;
+    default:
+      return false;
+  }
+}
+bool WendrixPlayerIdent(std::uint32_t ident) {
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_QUERYUSERAllInfo:
+    case TM_CHECKCANVISIT:
+    case TM_WENDRIX_QUERYWENDRIXITEMS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* WendrixOpName(std::uint32_t ident) {
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_WENDRIX_LOCKHUM: return "LockHum";
+    case TM_WENDRIX_CHANGEHUM: return "ChangHum";
+    case TM_WENDRIX_LOCKMONEY: return "LockMoney";
+    case TM_WENDRIX_UNLOCKMONEY: return "UnLockMoney";
+    case TM_WENDRIX_GiveMONEY: return "UserBuyMoney";
+    case TM_WENDRIX_UpDateInfo: return "UpDateWendrixSellState";
+    case TM_WENDRIX_CHECKSELLSATE: return "CheckOrderForHT";
+    case TM_WENDRIX_SELLWENDRIXITEMS: return "SellWendrixItems";
+    case TM_WENDRIX_GETUSERPASSWORD: return "GetUserPassWordForHT";
+    case TM_WENDRIX_CHECKWENDRIXITEMS: return "CheckWendrixItems";
+    default: return "request";
+  }
+}
+
+// The order a request names, for the log.
+const std::string& WendrixOrderOf(std::uint32_t ident, const TThreadWendrixMsg& m) {
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_WENDRIX_LOCKHUM:
+    case TM_WENDRIX_CHANGEHUM:
+      return m.sParam3;
+    case TM_WENDRIX_UpDateInfo:
+      return m.sParam2;
+    case TM_WENDRIX_CHECKSELLSATE:
+      return m.sParam1;
+    default:
+      return m.sParam;
+  }
+}
+
+// The current local time as an ISO 8601 date-time text (bound where T-SQL
+// would call getdate(), so tests see the injected clock).
+std::string WendrixNow() {
+  std::string s = SqlDateTime(GetUnixTime());
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  return s;
+}
+
+bool WendrixHttps(const std::string& url) {
+  if (url.size() < 8) return false;
+  std::string head = url.substr(0, 8);
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  return head == "https://";
+}
+
+}  // namespace
+
+std::unique_ptr<TPostMsg> MakeWendrixSellReport(const std::string& sUserId, const std::string& sOrderId,
+                                                const std::string& sType, const std::string& sState,
+                                                const std::string& sHttpurl, const std::string& sPayOrder,
+                                                const std::string& sPassWord, std::int64_t nQuestID) {
+  // A request that carries an id is answered through its TBL_QUESTINFO row.
+  if (nQuestID > 0 || sHttpurl.empty()) return nullptr;
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["UserId"] = sUserId;
+  j["commodity_id"] = sOrderId;
+  j["type"] = sType;
+  j["state"] = sState;
+  j["sPayOrder"] = sPayOrder;
+  const bool withPassword = sState == "1" && !sPassWord.empty();
+  if (withPassword) j["password"] = sPassWord;
+  std::string url = sHttpurl;
+  std::erase(url, '\\');
+  if (withPassword && !WendrixHttps(url)) {
+    OutErrorLog("TWendrixSellDbThread.PostStateForWendrixSell: the report of order " + sOrderId +
+                " carries a password and its address is not https; not sent");
+    return nullptr;
+  }
+  auto m = std::make_unique<TPostMsg>();
+  m->boJson = false;
+  m->sUrl = url;
+  m->sParam1 = j.dump();
+  if (withPassword) j["password"] = "***";
+  OutDebugLog("TWendrixSellDbThread.PostStateForWendrixSell sUrl :" + url);
+  OutDebugLog("TWendrixSellDbThread.PostStateForWendrixSell Json :" + j.dump());
+  return m;
+}
+
+TWendrixSellDbThread::TWendrixSellDbThread(TOptions options) : TThreadPool(1, 1), m_opt(std::move(options)) {
+  SetThreadName("WendrixSell");
+}
+
+TWendrixSellDbThread::~TWendrixSellDbThread() { Stop(); }
+
+void TWendrixSellDbThread::Register(std::uint32_t ident, TRecordHandler handler) {
+  m_records[ident] = std::move(handler);
+}
+void TWendrixSellDbThread::RegisterPlayer(std::uint32_t ident, TPlayerHandler handler) {
+  m_players[ident] = std::move(handler);
+}
+
+void TWendrixSellDbThread::OnBegin() {
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (m_opt.connect) m_conn = m_opt.connect();
+  }
+  g_dwRunThreadTick.store(static_cast<std::int64_t>(GetTickCount64()));
+  TThreadWatch w;
+  w.kind = TWatchKind::Worker;
+  w.sName = "WendrixSellDbThread";
+  w.pTick = &g_dwRunThreadTick;
+  w.nTid = ThreadId();
+  m_watch = RegisterThreadWatch(w);
+  FInit.store(true);
+}
+
+void TWendrixSellDbThread::OnEnd() {
+  if (m_watch >= 0) UnregisterThreadWatch(m_watch);
+  m_watch = -1;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (m_conn) m_conn->Close();
+  m_connected.store(false);
+}
+
+bool TWendrixSellDbThread::WaitInit(Tick waitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!FInit.load()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool TWendrixSellDbThread::DBConnect() {
+  if (m_connected.load()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (!m_conn) {
+    OutErrorLog("DBConnect TWendrixSellDbThread加载Quarn数据库异常 no connection was built");
+    return false;
+  }
+  if (!m_conn->Open() || !PrepareGameDb(*m_conn)) {
+    OutErrorLog("DBConnect TWendrixSellDbThread加载Quarn数据库异常 " + m_conn->LastError());
+    return false;
+  }
+  m_lost.store(false);
+  m_connected.store(true);
+  return true;
+}
+
+const TSqlDialect& TWendrixSellDbThread::Dialect() const {
+  static const TSqlDialect kNone(TSqlKind::Sqlite);
+  return m_conn ? m_conn->Dialect() : kNone;
+}
+
+void TWendrixSellDbThread::MarkLost() {
+  if (!m_lost.exchange(true)) {
+    OutErrorLog("TWendrixSellDbThread: the game database connection is lost (" +
+                (m_conn ? m_conn->LastError() : std::string()) + "); trying again every 5 s");
+    m_lastConnectTry.store(GetTickCount64());
+  }
+}
+
+bool TWendrixSellDbThread::TryReconnect() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  m_lastConnectTry.store(GetTickCount64());
+  if (!m_conn) return false;
+  m_conn->Close();
+  if (!m_conn->Open()) return false;
+  m_lost.store(false);
+  m_connected.store(true);
+  OutErrorLog("TWendrixSellDbThread: the game database connection is back");
+  return true;
+}
+
+void TWendrixSellDbThread::Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                                std::int64_t* changed) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  // A lost line is tried again once its wait has passed (also by the tick).
+  if (m_lost.load() && TickSince(GetTickCount64(), m_lastConnectTry.load()) >= kReconnectMs) TryReconnect();
+  if (!m_conn || !m_connected.load() || m_lost.load())
+    throw TWendrixSqlError("no connection to the game database (" + SqlStatementHead(sql) + ")");
+  const TSqlStatus st = m_conn->Exec(sql, params, onRow, changed);
+  if (st == TSqlStatus::Ok) return;
+  const std::string why = SqlStatementHead(sql) + " " + m_conn->LastError();
+  if (st == TSqlStatus::Lost) MarkLost();
+  throw TWendrixSqlError(why);
+}
+
+void TWendrixSellDbThread::OnRun() {
+  const Tick now = GetTickCount64();
+  g_dwRunThreadTick.store(static_cast<std::int64_t>(now));
+  SetThreadRunTime(static_cast<std::int64_t>(now));
+  if (m_lost.load() && TickSince(now, m_lastConnectTry.load()) >= kReconnectMs) TryReconnect();
+}
+
+std::int64_t TWendrixSellDbThread::RunDueIn() {
+  const Tick now = GetTickCount64();
+  TRunDue due(now);
+  due.Every(static_cast<std::uint64_t>(g_dwRunThreadTick.load()), kTickMs);
+  if (m_lost.load()) due.At(m_lastConnectTry.load() + kReconnectMs);
+  return due.In();
+}
+
+std::optional<std::int32_t> TWendrixSellDbThread::QuestStatus(std::int64_t nId) const {
+  std::lock_guard<std::mutex> g(m_questMu);
+  const auto it = m_questIds.find(nId);
+  if (it == m_questIds.end()) return std::nullopt;
+  return it->second;
+}
+
+std::size_t TWendrixSellDbThread::QuestCount() const {
+  std::lock_guard<std::mutex> g(m_questMu);
+  return m_questIds.size();
+}
+
+// ---- the dispatcher ----
+
+bool TWendrixSellDbThread::TakeQuestId(std::int64_t nId) {
+  {
+    std::lock_guard<std::mutex> g(m_questMu);
+    if (m_questIds.count(nId)) {
+      OutDebugLog("--------g_QuestIdList 2 " + std::to_string(nId));
+      return false;
+    }
+    m_questIds[nId] = kQuestReceived;
+  }
+  try {
+    UpDateQuestID(nId, kQuestReceived, "", 0);
+  } catch (const std::exception& e) {
+    {
+      std::lock_guard<std::mutex> g(m_questMu);
+      m_questIds.erase(nId);
+    }
+    OutErrorLog("TWendrixSellDbThread: request id " + std::to_string(nId) +
+                " cannot be recorded; not carried out, the id stays free for a retry: " + e.what());
+    return false;
+  }
+  OutDebugLog("--------g_QuestIdList 1 " + std::to_string(nId));
+  return true;
+}
+
+void TWendrixSellDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void* pParam) {
+  if (ident == static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID)) {
+    try {
+      LoadQuestID();
+      LoadSellList();
+    } catch (const std::exception& e) {
+      OutErrorLog("TWendrixSellDbThread.LoadQuestID: " + std::string(e.what()));
+    }
+    if (auto it = m_records.find(ident); it != m_records.end()) {
+      try {
+        it->second(*this, TThreadWendrixMsg{});
+      } catch (const std::exception& e) {
+        OutErrorLog("TWendrixSellDbThread: the start's load of request " + std::to_string(ident) + ": " + e.what());
+      }
+    }
+    return;
+  }
+  if (WendrixPlayerIdent(ident)) {
+    std::unique_ptr<TThreadMsg> m(static_cast<TThreadMsg*>(pParam));
+    if (!m) return;
+    const auto it = m_players.find(ident);
+    if (it == m_players.end()) {
+      if (m_unknownSaid.insert(ident).second)
+        OutErrorLog("TWendrixSellDbThread: request " + std::to_string(ident) + " has no handler; dropped");
+      return;
+    }
+    try {
+      it->second(*this, lParam, *m);
+    } catch (const std::exception& e) {
+      OutErrorLog("TWendrixSellDbThread: player request " + std::to_string(ident) + " failed: " + e.what());
+    }
+    return;
+  }
+  if (!WendrixRecordIdent(ident)) {
+    // Unknown: ignored (no record can be known to belong to it).
+    if (m_unknownSaid.insert(ident).second)
+      OutErrorLog("TWendrixSellDbThread: unknown request " + std::to_string(ident) + " ignored");
+    return;
+  }
+  std::unique_ptr<TThreadWendrixMsg> m(static_cast<TThreadWendrixMsg*>(pParam));
+  if (!m) return;
+  if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) return;
+  RunRecord(ident, *m);
+}
+
+void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMsg& m) {
+  try {
+    switch (static_cast<std::int32_t>(ident)) {
+      case TM_WENDRIX_LOCKMONEY:
+        LockMoney(m.sParam2, m.sParam, m.nParam1, m.nParam, m.nParam2, m.sParam6, m.nParam4, m.bMoneyRefused);
+        return;
+      case TM_WENDRIX_UNLOCKMONEY:
+        UnLockMoney(m.sParam2, m.sParam, m.nParam == 0, m.sParam6, m.nParam4);
+        return;
+      case TM_WENDRIX_GiveMONEY:
+        UserBuyMoney(m.sParam2, m.sParam3, m.sParam, m.sParam4, m.nParam1, m.nParam, m.nParam2 == 0, m.sParam6,
+                     m.nParam4);
+        return;
+      case TM_WENDRIX_UpDateInfo:
+        UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", false, true,
+                               "", 0);
+        return;
+      default:
+        break;
+    }
+    const auto it = m_records.find(ident);
+    if (it == m_records.end()) {
+      if (m_unknownSaid.insert(ident).second)
+        OutErrorLog("TWendrixSellDbThread: request " + std::to_string(ident) + " has no handler; dropped");
+      return;
+    }
+    it->second(*this, m);
+  } catch (const std::exception& e) {
+    Failed(ident, m, e.what());
+  }
+}
+
+void TWendrixSellDbThread::Failed(std::uint32_t ident, const TThreadWendrixMsg& m, const std::string& why) {
+  OutErrorLog(StrFormat("TWendrixSellDbThread.%s of order %s failed: %s", WendrixOpName(ident),
+                        WendrixOrderOf(ident, m).c_str(), why.c_str()));
+  if (m.nParam4 > 0 && WendrixDedupIdent(ident)) {
+    try {
+      UpDateQuestID(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg, 1);
+    } catch (const std::exception& e) {
+      OutErrorLog("TWendrixSellDbThread: the failed status of request id " + std::to_string(m.nParam4) +
+                  " cannot be written: " + e.what());
+    }
+  }
+  switch (static_cast<std::int32_t>(ident)) {
+    case TM_WENDRIX_LOCKMONEY:
+      PostStateForWendrixSell(m.sParam2, m.sParam, "1", "-1", m.sParam6, "", "", m.nParam4);
+      break;
+    case TM_WENDRIX_UNLOCKMONEY:
+      PostStateForWendrixSell(m.sParam2, m.sParam, "2", "-1", m.sParam6, "", "", m.nParam4);
+      break;
+    case TM_WENDRIX_GiveMONEY:
+      PostStateForWendrixSell(m.sParam2, m.sParam, "3", "-1", m.sParam6, m.sParam4, "", m.nParam4);
+      break;
+    case TM_WENDRIX_LOCKHUM:
+      PostStateForWendrixSell(m.sParam2, m.sParam3, m.nParam == 1 ? "1" : "2", "-1", m.sParam6, "", "", m.nParam4);
+      break;
+    case TM_WENDRIX_CHANGEHUM:
+      PostStateForWendrixSell(m.sParam2, m.sParam3, "3", "-1", m.sParam6, m.sParam4, "", m.nParam4);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the frame's statements ----
+
+void TWendrixSellDbThread::LoadQuestID() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  std::unordered_map<std::int64_t, std::int32_t> ids;
+  Exec("SELECT questid, questStatus FROM " + Dialect().ReadTable("TBL_QUESTINFO"), {}, [&](const TSqlRow& r) {
+    ids.emplace(r.Int(0), static_cast<std::int32_t>(r.Int(1)));
+    return true;
+  });
+  std::lock_guard<std::mutex> q(m_questMu);
+  m_questIds = std::move(ids);
+}
+
+void TWendrixSellDbThread::UpDateQuestID(std::int64_t nId, std::int32_t nQuestStatus, const std::string& sMsg,
+                                         std::int32_t nType) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  const TSqlDialect& d = Dialect();
+  if (nType == 0) {
+    Exec("INSERT INTO " + d.Table("TBL_QUESTINFO") + " (questid, questStatus, questMsg, questdate) VALUES (?, ?, ?, ?)",
+         {SqlInt(nId), SqlInt(nQuestStatus), SqlText(sMsg), SqlText(WendrixNow())});
+  } else {
+    Exec("UPDATE " + d.Table("TBL_QUESTINFO") + " SET questStatus = ?, questMsg = ? WHERE questid = ?",
+         {SqlInt(nQuestStatus), SqlText(sMsg), SqlInt(nId)});
+  }
+  std::lock_guard<std::mutex> q(m_questMu);
+  m_questIds[nId] = nQuestStatus;
+}
+
+void TWendrixSellDbThread::PostStateForWendrixSell(const std::string& sUserId, const std::string& sOrderId,
+                                                   const std::string& sType, const std::string& sState,
+                                                   const std::string& sHttpurl, const std::string& sPayOrder,
+                                                   const std::string& sPassWord, std::int64_t nQuestID) {
+  std::unique_ptr<TPostMsg> m =
+      MakeWendrixSellReport(sUserId, sOrderId, sType, sState, sHttpurl, sPayOrder, sPassWord, nQuestID);
+  if (!m) return;
+  if (m_opt.report) {
+    m_opt.report(std::move(m));
+    return;
+  }
+  OutErrorLog("TWendrixSellDbThread: no post worker for the report of order " + sOrderId + "; dropped");
+}
+
+bool TWendrixSellDbThread::CheckOrderState(const std::string& sOrderID, std::int32_t /*AType*/) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  const TSqlDialect& d = Dialect();
+  bool found = false;
+  Exec("SELECT FLD_USERID FROM " + d.ReadTable("TBL_WENDRIX_SELL") +
+           " WHERE FLD_PAYORDER = ? AND FLD_STATE IN (3, 4) UNION ALL SELECT FLD_USERID FROM " +
+           d.ReadTable("tlog_wendrix_sell") + " WHERE FLD_PAYORDER = ? AND FLD_STATE IN (3, 4)",
+       {SqlText(sOrderID), SqlText(sOrderID)}, [&](const TSqlRow&) {
+         found = true;
+         return false;
+       });
+  return !found;
+}
+
+// ---- gold sales ----
+
+void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::string& sOrder, std::int32_t nID,
+                                     std::int32_t nMoney, std::int32_t nDecState, const std::string& sHttpurl,
+                                     std::int64_t nQuestID, bool boRefused) {
+  if (sUserID.empty() || sOrder.empty() || nID < 0 || nID >= kWendrixMoneyKinds || nMoney < 0) return;
+  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestRunning, "", 1);
+  if (boRefused) {
+    // The online seller's money could not be taken on its map.
+    PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+    return;
+  }
+  if (!CheckOrderState(sOrder, 1)) PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, sOrder, "", nQuestID);
+  bool available = nDecState == 1;
+  if (!available) {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    const TSqlDialect& d = Dialect();
+    std::uint64_t balance = 0;
+    if (nID >= 1) {
+      Exec("SELECT FLD_MONEY FROM " + d.ReadTable("TBL_CHARACTER") + " WHERE FLD_USERID = ?", {SqlText(sUserID)},
+           [&](const TSqlRow& r) {
+             const std::string* bytes = nullptr;
+             if (r.Size() > 0) {
+               if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
+                 bytes = &b->data;
+               else if (auto* t = std::get_if<std::string>(&r.cols[0]))
+                 bytes = t;
+             }
+             if (bytes && bytes->size() == kWendrixMoneyBytes) {
+               unsigned char le[8];
+               std::memcpy(le, bytes->data() + 8 * static_cast<std::size_t>(nID - 1), 8);
+               for (int i = 7; i >= 0; --i) balance = (balance << 8) | le[i];
+             }
+             return false;
+           });
+    }
+    std::uint64_t offered = 0;
+    if (balance > 0)
+      Exec("SELECT SUM(FLD_MONEY) FROM " + d.ReadTable("TBL_WENDRIX_SELL") +
+               " WHERE FLD_STATE = 1 AND FLD_MONEYID = ? AND FLD_USERID = ?",
+           {SqlInt(nID), SqlText(sUserID)}, [&](const TSqlRow& r) {
+             const std::int64_t s = r.Int(0);
+             offered = s > 0 ? static_cast<std::uint64_t>(s) : 0;
+             return false;
+           });
+    available = balance > 0 && offered <= balance && balance - offered >= static_cast<std::uint64_t>(nMoney);
+  }
+  if (!available) {
+    PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+    return;
+  }
+  const bool inserted = InsertWendrixSelldata(sUserID, sOrder, nID, nMoney, 1, nDecState == 1 ? 1 : 0, sHttpurl,
+                                              nQuestID);
+  if (nQuestID > 0)
+    UpDateQuestID(nQuestID, inserted ? kQuestDone : kQuestFailed, inserted ? kQuestOkMsg : kQuestUpdateFailedMsg, 1);
+}
+
+bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, const std::string& sOrder,
+                                                 std::int32_t nID, std::int32_t nMoney, std::int32_t nState,
+                                                 std::int32_t decState, const std::string& sHttpurl,
+                                                 std::int64_t nQuestID) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  const std::string now = WendrixNow();
+  std::int64_t changed = 0;
+  Exec("INSERT INTO " + Dialect().Table("TBL_WENDRIX_SELL") +
+           " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
+           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+       {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
+        SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1)},
+       {}, &changed);
+  if (changed != 1) {
+    PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
+    OutDebugLog(StrFormat("--------Wendrix_Sell LockMoney sUserID:%s sOrder:%s ", sUserID.c_str(), sOrder.c_str()));
+    return false;
+  }
+  if (decState == 0 && m_opt.sellList) m_opt.sellList->InserSellInfoToList(sUserID, sOrder, nID, nMoney, nState, 0, 0);
+  PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, "", "", nQuestID);
+  return true;
+}
+
+void TWendrixSellDbThread::UnLockMoney(const std::string& sUserID, const std::string& sOrder, bool bNeedUpList,
+                                       const std::string& sHttpurl, std::int64_t nQuestID) {
+  if (sUserID.empty() || sOrder.empty()) return;
+  if (bNeedUpList)
+    UpDateWendrixSellState(sUserID, sOrder, "", 3, 0, 0, sHttpurl, "", true, true, "", nQuestID);
+  else
+    UpDateWendrixSellState(sUserID, sOrder, "", 4, 0, 0, sHttpurl, "", false, true, "", nQuestID);
+  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+}
+
+void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState) {
+  static constexpr const char* kCols =
+      "FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, "
+      "FLD_DECSTATE, FLD_GETSTATE, FLD_PAYORDER, FLD_STATUS";
+  const TSqlDialect& d = Dialect();
+  Exec("INSERT INTO " + d.Table("tlog_wendrix_sell") + " (" + kCols + ") SELECT " + kCols + " FROM " +
+           d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?",
+       {SqlText(sOrder)});
+  Exec("DELETE FROM " + d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?", {SqlText(sOrder)});
+  OutDebugLog(StrFormat("--------Wendrix_Sell UpDateWendrixSellState :%s sOrder:%s %d ", sUserID.c_str(),
+                        sOrder.c_str(), nState));
+}
+
+void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder,
+                                                  const std::string& sBuyID, std::int32_t nState,
+                                                  std::int32_t nDecState, std::int32_t nGetState,
+                                                  const std::string& sHttpurl, const std::string& spayOrder,
+                                                  bool bNeedUpDateList, bool bPost, const std::string& sPassWord,
+                                                  std::int64_t nQuestID) {
+  if (sUserID.empty() || sOrder.empty()) return;
+  std::string sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ?";
+  std::vector<TSqlValue> params{SqlInt(nState), SqlText(WendrixNow())};
+  if (!sBuyID.empty()) {
+    sql += ", FLD_BUYUSERID = ?";
+    params.push_back(SqlText(sBuyID));
+  }
+  if (nDecState > 0) {
+    sql += ", FLD_DECSTATE = ?";
+    params.push_back(SqlInt(nDecState));
+  }
+  if (nGetState > 0) {
+    sql += ", FLD_GETSTATE = ?";
+    params.push_back(SqlInt(nGetState));
+  }
+  if (!spayOrder.empty()) {
+    sql += ", FLD_PAYORDER = ?";
+    params.push_back(SqlText(spayOrder));
+  }
+  sql += " WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE <> 4";
+  params.push_back(SqlText(sUserID));
+  params.push_back(SqlText(sOrder));
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  if (nState == 4) {
+    // The update, the copy and the delete go together or not at all.
+    ISqlConnection* c = m_conn.get();
+    if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (finishing a sale)");
+    TSqlTransaction tx(*c);
+    if (tx.Status() != TSqlStatus::Ok) {
+      if (tx.Status() == TSqlStatus::Lost) MarkLost();
+      throw TWendrixSqlError("BEGIN " + c->LastError());
+    }
+    Exec(sql, params);
+    MoveOrderToLog(sUserID, sOrder, nState);
+    if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+  } else {
+    Exec(sql, params);
+  }
+  if (bNeedUpDateList && m_opt.sellList)
+    m_opt.sellList->UpDateWendrix_SellInfo(sOrder, sBuyID, nState, nDecState, nGetState);
+  if (!bPost) return;
+  switch (nState) {
+    case 1: PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, "", "", nQuestID); break;
+    case 2: PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, spayOrder, "", nQuestID); break;
+    case 3: PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID); break;
+    case 4: PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, spayOrder, sPassWord, nQuestID); break;
+    default: break;
+  }
+}
+
+void TWendrixSellDbThread::UserBuyMoney(const std::string& sUserID, const std::string& sBuyUserID,
+                                        const std::string& sOrder, const std::string& spayOrder, std::int32_t nID,
+                                        std::int32_t nMoney, bool bNeedUpList, const std::string& sHttpurl,
+                                        std::int64_t nQuestID) {
+  if (sUserID.empty() || sOrder.empty() || sBuyUserID.empty() || nID < 0 || nID >= kWendrixMoneyKinds || nMoney < 0)
+    return;
+  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestRunning, "", 1);
+  const std::int32_t nState = bNeedUpList ? 2 : 4;
+  const std::int32_t getState = bNeedUpList ? 0 : 1;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    ISqlConnection* c = m_conn.get();
+    if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (recording a purchase)");
+    TSqlTransaction tx(*c);
+    if (tx.Status() != TSqlStatus::Ok) {
+      if (tx.Status() == TSqlStatus::Lost) MarkLost();
+      throw TWendrixSqlError("BEGIN " + c->LastError());
+    }
+    // Only an offer on sale (or sold, not yet settled) can be bought: a
+    // withdrawn or finished one is refused.
+    std::int64_t changed = 0;
+    Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
+             " SET FLD_STATUS = 3, FLD_STATE = ?, FLD_GETSTATE = ?, FLD_UPDATEEDATE = ?, FLD_BUYUSERID = ?, "
+             "FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE IN (1, 2)",
+         {SqlInt(nState), SqlInt(getState), SqlText(WendrixNow()), SqlText(sBuyUserID), SqlText(spayOrder),
+          SqlText(sUserID), SqlText(sOrder)},
+         {}, &changed);
+    if (changed < 1) {
+      tx.Commit();
+      OutErrorLog(StrFormat("TWendrixSellDbThread.UserBuyMoney: order %s of %s is not on sale (withdrawn, finished "
+                            "or unknown); the purchase by %s is refused",
+                            sOrder.c_str(), sUserID.c_str(), sBuyUserID.c_str()));
+      PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, spayOrder, "", nQuestID);
+      if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+      return;
+    }
+    if (!bNeedUpList) MoveOrderToLog(sUserID, sOrder, nState);
+    if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+  }
+  if (bNeedUpList && m_opt.sellList) m_opt.sellList->UpDateWendrix_SellInfo(sOrder, sBuyUserID, nState, 0, getState);
+  PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, spayOrder, "", nQuestID);
+  OutDebugLog(StrFormat("--------Wendrix_Sell UserBuyMoney :%s sBuy:%s %d %d", sUserID.c_str(), sBuyUserID.c_str(), nID,
+                        nMoney));
+  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+}
+
+void TWendrixSellDbThread::SetWendrixSellUpDate(const std::string& sUserId, const std::string& sOrder, bool boLock,
+                                                bool bNeedUpList, const std::string& sHttpurl,
+                                                std::int64_t nQuestID) {
+  if (!boLock) {
+    UpDateWendrixSellState(sUserId, sOrder, "", 4, 1, 1, sHttpurl, "", true, true, "", nQuestID);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  const std::string now = WendrixNow();
+  std::int64_t changed = 0;
+  Exec("INSERT INTO " + Dialect().Table("TBL_WENDRIX_SELL") +
+           " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
+           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+       {SqlText(sUserId), SqlText(""), SqlInt(0), SqlInt(0), SqlText(sOrder), SqlText(now), SqlText(now), SqlInt(1),
+        SqlInt(1), SqlInt(1), SqlInt(1)},
+       {}, &changed);
+  if (changed != 1) {
+    OutDebugLog(StrFormat("--------Insert Wendrix_Sell LockHum Faild %s %s", sUserId.c_str(), sOrder.c_str()));
+    return;
+  }
+  if (bNeedUpList && m_opt.sellList) m_opt.sellList->InserSellInfoToList(sUserId, sOrder, 0, 0, 1, 1, 1);
+}
+
+void TWendrixSellDbThread::LoadSellList() {
+  if (!m_opt.sellList) return;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  std::size_t n = 0;
+  Exec("SELECT FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_STATE, FLD_DECSTATE, FLD_GETSTATE "
+       "FROM " +
+           Dialect().ReadTable("TBL_WENDRIX_SELL") + " WHERE FLD_STATE IN (0, 1, 2, 3) ORDER BY FLD_CREATEDATE",
+       {}, [&](const TSqlRow& r) {
+         TWendrix_SellInfo e;
+         e.sUserID = r.Text(0);
+         e.sBuyUserID = r.Text(1);
+         e.nMoneyID = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
+         e.nMoney = static_cast<std::int32_t>(r.Int(3));
+         e.sOrder = r.Text(4);
+         std::int64_t st = r.Int(5);
+         // A settlement wrote state 0 without finishing: sold once it has a buyer.
+         if (st == 0) st = e.sBuyUserID.empty() ? 1 : 2;
+         e.nState = static_cast<std::uint8_t>(st);
+         e.nDecState = static_cast<std::uint8_t>(r.Int(6) & 0xFF);
+         e.nGetState = static_cast<std::uint8_t>(r.Int(7) & 0xFF);
+         e.dtCreateDate = e.dtUpDateDate = GetUnixTime();
+         m_opt.sellList->AddLoaded(std::move(e));
+         ++n;
+         return true;
+       });
+  if (n) OutDataLogF("TWendrixSellDbThread: %zu open sales loaded into the sale list", n);
+}
+
+}  // namespace quarn

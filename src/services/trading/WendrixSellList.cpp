@@ -1,0 +1,181 @@
+#include "services/trading/WendrixSellList.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/TextCoding.h"
+#include "player/PlayObject.h"
+#include "world/thread/WorldMsgRecords.h"
+
+namespace quarn {
+
+namespace {
+
+std::string WendrixSellListId(const std::string& s) { return std::string(CutGbk(s, kWendrixSellIdBytes)); }
+
+std::string WendrixSellBackReason(const std::string& sOrder) { return "WendrixSellBack:" + sOrder; }
+
+}  // namespace
+
+void TWendrix_SellList::SetPostUpdate(TPostUpdate post) {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_post = std::move(post);
+}
+
+void TWendrix_SellList::InserSellInfoToList(const std::string& sUserID, const std::string& sOrder, std::int32_t nID,
+                                            std::int32_t nMoney, std::int32_t nState, std::int32_t decState,
+                                            std::int32_t getState) {
+  TWendrix_SellInfo e;
+  e.sUserID = WendrixSellListId(sUserID);
+  e.sOrder = WendrixSellListId(sOrder);
+  e.nMoneyID = static_cast<std::uint8_t>(nID & 0xFF);
+  e.nMoney = nMoney;
+  e.dtCreateDate = e.dtUpDateDate = GetUnixTime();
+  e.nState = static_cast<std::uint8_t>(nState & 0xFF);
+  e.nDecState = static_cast<std::uint8_t>(decState & 0xFF);
+  e.nGetState = static_cast<std::uint8_t>(getState & 0xFF);
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_list.push_back(std::move(e));
+}
+
+void TWendrix_SellList::AddLoaded(TWendrix_SellInfo info) {
+  info.sUserID = WendrixSellListId(info.sUserID);
+  info.sBuyUserID = WendrixSellListId(info.sBuyUserID);
+  info.sOrder = WendrixSellListId(info.sOrder);
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_list.push_back(std::move(info));
+}
+
+void TWendrix_SellList::UpDateWendrix_SellInfo(const std::string& sOrder, const std::string& sBuyID,
+                                               std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState) {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (std::size_t i = m_list.size(); i-- > 0;) {
+    TWendrix_SellInfo& e = m_list[i];
+    if (e.sOrder != sOrder) continue;
+    if (nState == 4) {
+      m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+    if (nState > 0) e.nState = static_cast<std::uint8_t>(nState & 0xFF);
+    if (nDecState > 0) e.nDecState = static_cast<std::uint8_t>(nDecState & 0xFF);
+    if (nGetState > 0) e.nGetState = static_cast<std::uint8_t>(nGetState & 0xFF);
+    if (!sBuyID.empty()) e.sBuyUserID = WendrixSellListId(sBuyID);
+    return;
+  }
+}
+
+bool TWendrix_SellList::MarkSold(const std::string& sOrder, const std::string& sBuyID, bool& sellerPaid) {
+  sellerPaid = false;
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (std::size_t i = m_list.size(); i-- > 0;) {
+    TWendrix_SellInfo& e = m_list[i];
+    if (e.sOrder != sOrder) continue;
+    if (e.nState != 1 && e.nState != 2) return false;
+    e.nState = 2;
+    e.sBuyUserID = WendrixSellListId(sBuyID);
+    sellerPaid = e.nDecState == 1;
+    return true;
+  }
+  return false;
+}
+
+void TWendrix_SellList::DropFinished(const std::string& sOrder) {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (std::size_t i = m_list.size(); i-- > 0;) {
+    if (m_list[i].sOrder != sOrder) continue;
+    if (m_list[i].nState == 4) m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+void TWendrix_SellList::DelWendrix_SellInfo(const std::string& sOrder) {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  std::erase_if(m_list, [&](const TWendrix_SellInfo& e) { return e.sOrder == sOrder; });
+}
+
+bool TWendrix_SellList::CheckPlayerHaveOrder(const TPlayObject* player) const {
+  if (!player) return false;
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (const TWendrix_SellInfo& e : m_list)
+    if (e.sUserID == player->m_sUserID && (e.nState == 1 || e.nState == 2)) return true;
+  return false;
+}
+
+void TWendrix_SellList::PostUpdate(const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState,
+                                   std::int32_t nGetState) {
+  auto m = std::make_unique<TThreadWendrixMsg>();
+  m->sParam = e.sUserID;
+  m->sParam2 = e.sOrder;
+  m->sParam3 = e.sBuyUserID;
+  m->nParam = nState;
+  m->nParam1 = nDecState;
+  m->nParam2 = nGetState;
+  if (m_post) {
+    m_post(std::move(m));
+    return;
+  }
+  OutErrorLogF("sale list: the row update of order %s (state %d) has no trading worker to go to", e.sOrder.c_str(),
+               nState);
+}
+
+void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
+  if (!player) return;
+  const std::string& id = player->m_sUserID;
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (TWendrix_SellInfo& e : m_list) {
+    const std::uint64_t amount = static_cast<std::uint64_t>(e.nMoney < 0 ? 0 : e.nMoney);
+    const std::int32_t kind = e.nMoneyID;
+    if (e.sUserID == id) {
+      if (e.nState == 3 && e.nDecState == 1) {
+        // Withdrawn after the money was taken: it goes back.
+        player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
+        e.nState = 4;
+        PostUpdate(e, 4, 0, 0);
+      } else if ((e.nState == 1 || e.nState == 2) && e.nDecState == 0) {
+        // On offer or sold, the seller's money not taken yet. A deduction
+        // the player's money refuses stays unpaid for a later log-on.
+        if (!player->ChangeMoney(kind, '-', amount, kind, WendrixSellBackReason(e.sOrder), true)) {
+          OutErrorLogF("sale list: %s cannot pay %llu of money %d for order %s; it stays unpaid", id.c_str(),
+                       static_cast<unsigned long long>(amount), kind, e.sOrder.c_str());
+        } else {
+          e.nDecState = 1;
+          if (e.nState == 2 && e.nGetState == 1) {
+            e.nState = 4;
+            PostUpdate(e, 4, 1, 0);
+          } else {
+            PostUpdate(e, 0, 1, 0);
+          }
+        }
+      }
+    }
+    if (e.sBuyUserID == id && !id.empty()) {
+      if (e.nState == 2 && e.nGetState == 0) {
+        e.nGetState = 1;
+        player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
+        if (e.nDecState == 1) {
+          e.nState = 4;
+          PostUpdate(e, 4, 0, 1);
+        } else {
+          PostUpdate(e, 0, 0, 1);
+        }
+      }
+      if (e.nState == 3 && e.nDecState == 1 && e.nGetState == 1) PostUpdate(e, 4, 0, 0);
+    }
+  }
+}
+
+void TWendrix_SellList::ClearWendrix_SellInfoList() {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_list.clear();
+}
+
+std::size_t TWendrix_SellList::Count() const {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  return m_list.size();
+}
+
+std::vector<TWendrix_SellInfo> TWendrix_SellList::Snapshot() const {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  return m_list;
+}
+
+}  // namespace quarn

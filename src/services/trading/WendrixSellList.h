@@ -1,0 +1,90 @@
+#pragma once
+// TWendrix_SellList (g_Wendrix_SellList): the in-memory picture of the open
+// gold and character sales of the companion platform. Its entries let the
+// server pay what the platform decided while a player was offline: at the
+// player's log-on SetPlayMoney refunds withdrawn offers, takes the amount of
+// an offer whose seller's money was not taken yet, credits a buyer, and asks
+// the trading worker (3505) to bring the sale's row up to date.
+//
+// The list is rebuilt at start from the open rows of TBL_WENDRIX_SELL (the
+// trading worker's load), so a settlement survives a restart.
+//
+// Threads: the trading worker, the console's thread, the world threads and
+// the log-on path; every operation holds the list's own re-entrant lock.
+// SetPlayMoney changes money on the player and so runs on the player's own
+// thread (or the console's for a player without a map).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+class TPlayObject;
+struct TThreadWendrixMsg;
+
+// The stored id texts keep at most this many GBK bytes.
+inline constexpr std::size_t kWendrixSellIdBytes = 50;
+
+struct TWendrix_SellInfo {
+  std::string sUserID;     // the seller
+  std::string sBuyUserID;  // empty until a buyer is recorded
+  std::uint8_t nMoneyID = 0;
+  std::int32_t nMoney = 0;
+  std::string sOrder;
+  std::int64_t dtCreateDate = 0;  // Unix seconds
+  std::int64_t dtUpDateDate = 0;
+  std::uint8_t nState = 0;     // 1 locked, 2 sold, 3 withdrawn, 4 finished
+  std::uint8_t nDecState = 0;  // 1: the seller's money was taken
+  std::uint8_t nGetState = 0;  // 1: the buyer received the money
+};
+
+class TWendrix_SellList {
+ public:
+  // Posts a 3505 record to the trading worker (the worker owns it).
+  using TPostUpdate = std::function<void(std::unique_ptr<TThreadWendrixMsg>)>;
+
+  TWendrix_SellList() = default;
+  explicit TWendrix_SellList(TPostUpdate post) : m_post(std::move(post)) {}
+  TWendrix_SellList(const TWendrix_SellList&) = delete;
+  TWendrix_SellList& operator=(const TWendrix_SellList&) = delete;
+
+  void SetPostUpdate(TPostUpdate post);
+
+  // Appends an entry (no check for one of the same order).
+  void InserSellInfoToList(const std::string& sUserID, const std::string& sOrder, std::int32_t nID,
+                           std::int32_t nMoney, std::int32_t nState, std::int32_t decState, std::int32_t getState);
+  // An entry as the start's load found its row (buyer and dates kept).
+  void AddLoaded(TWendrix_SellInfo info);
+  // The last entry of the order: removed for state 4, else the states
+  // above 0 and a non-empty buyer set.
+  void UpDateWendrix_SellInfo(const std::string& sOrder, const std::string& sBuyID, std::int32_t nState,
+                              std::int32_t nDecState, std::int32_t nGetState);
+  // A delivery: the last entry of the order that is on offer or sold (state
+  // 1 or 2) becomes sold to sBuyID; sellerPaid tells whether its seller's
+  // money was taken. False when there is none (withdrawn, finished or
+  // unknown here): nothing is credited then.
+  bool MarkSold(const std::string& sOrder, const std::string& sBuyID, bool& sellerPaid);
+  // Removes the last entry of the order when it is finished (state 4).
+  void DropFinished(const std::string& sOrder);
+  void DelWendrix_SellInfo(const std::string& sOrder);
+  // The player sells something on offer or sold (state 1 or 2).
+  bool CheckPlayerHaveOrder(const TPlayObject* player) const;
+  // The log-on settlement of the player's sales (seller and buyer side).
+  void SetPlayMoney(TPlayObject* player);
+  void ClearWendrix_SellInfoList();
+
+  std::size_t Count() const;
+  std::vector<TWendrix_SellInfo> Snapshot() const;
+
+ private:
+  void PostUpdate(const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState);
+
+  mutable std::recursive_mutex m_mu;
+  std::vector<TWendrix_SellInfo> m_list;
+  TPostUpdate m_post;
+};
+
+}  // namespace quarn

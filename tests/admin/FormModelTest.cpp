@@ -1,0 +1,196 @@
+// The console forms' model: change events only on real changes (none for
+// what code sets on combo boxes, lists and page controls), spin edits'
+// limits and typed text, check boxes' load rules, dialogs and leases.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "admin/form/FormBinding.h"
+#include "admin/form/FormLease.h"
+#include "admin/form/FormModel.h"
+#include "magic/skillcfg/SkillCfgManager.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+// A form with one control of each kind that has a value; counts events.
+struct FormModelFixture {
+  TForm form{"test"};
+  std::vector<std::string> events;
+  FormModelFixture() {
+    auto add = [&](TControl c) {
+      const std::string n = c.name;
+      c.onChange = [this, n] { events.push_back(n); };
+      form.Add(std::move(c));
+    };
+    add({.name = "spin", .kind = TCtlKind::Spin, .min = 1, .max = 20});
+    add({.name = "free", .kind = TCtlKind::Spin});  // min = max: no limit
+    add({.name = "check", .kind = TCtlKind::Check});
+    add({.name = "combo", .kind = TCtlKind::Combo, .value = -1, .items = {"a", "b", "c"}});
+    add({.name = "list", .kind = TCtlKind::List, .value = -1, .items = {"x", "y"}});
+    add({.name = "edit", .kind = TCtlKind::Edit, .maxBytes = 4});
+    add({.name = "r0", .kind = TCtlKind::Radio, .group = "g"});
+    add({.name = "r1", .kind = TCtlKind::Radio, .group = "g"});
+    TControl pc{.name = "pc", .kind = TCtlKind::PageControl, .items = {"p0", "p1"}};
+    pc.onChanging = [this](int) {
+      events.push_back("changing");
+      return true;
+    };
+    form.Add(std::move(pc));
+    TControl p0{.name = "p0", .kind = TCtlKind::Page, .parent = "pc"};
+    TControl p1{.name = "p1", .kind = TCtlKind::Page, .parent = "pc"};
+    p1.onShow = [this] { events.push_back("show p1"); };
+    form.Add(std::move(p0));
+    form.Add(std::move(p1));
+  }
+};
+
+TEST(FormModelTest, EventsRunOnRealChangesOnlyAndNotForWhatCodeSelects) {
+  struct Step {
+    const char* what;
+    std::function<void(TForm&)> act;
+    std::vector<std::string> events;
+  };
+  const std::vector<Step> steps = {
+      {"spin to 5", [](TForm& f) { f.SetValue("spin", 5); }, {"spin"}},
+      {"spin to 5 again", [](TForm& f) { f.SetValue("spin", 5); }, {}},
+      {"spin past its max shows the max", [](TForm& f) { f.SetValue("spin", 99); }, {"spin"}},
+      {"spin past its max again: no change", [](TForm& f) { f.SetValue("spin", 50); }, {}},
+      {"unlimited spin takes any value", [](TForm& f) { f.SetValue("free", 1'000'000); }, {"free"}},
+      {"check on", [](TForm& f) { f.SetChecked("check", true); }, {"check"}},
+      {"check on again", [](TForm& f) { f.SetChecked("check", true); }, {}},
+      {"combo index from code", [](TForm& f) { f.SetValue("combo", 1); }, {}},
+      {"list selection from code", [](TForm& f) { f.SetValue("list", 1); }, {}},
+      {"combo pick of the user", [](TForm& f) { f.UserSelect("combo", 2); }, {"combo"}},
+      {"edit text", [](TForm& f) { f.SetText("edit", "ab"); }, {"edit"}},
+      {"edit text cut to its bytes, same as before", [](TForm& f) { f.SetText("edit", "ab"); }, {}},
+      {"radio 1 unchecks nothing checked", [](TForm& f) { f.SetChecked("r1", true); }, {"r1"}},
+      {"radio 0 unchecks radio 1", [](TForm& f) { f.SetChecked("r0", true); }, {"r1", "r0"}},
+      {"active page from code", [](TForm& f) { f.SetActivePage("pc", 1); }, {}},
+      {"tab click of the user back", [](TForm& f) { f.UserSelectPage("pc", 0); }, {"changing"}},
+      {"tab click of the user shows the page", [](TForm& f) { f.UserSelectPage("pc", 1); }, {"changing", "show p1"}},
+  };
+  FormModelFixture fx;
+  for (const Step& s : steps) {
+    fx.events.clear();
+    s.act(fx.form);
+    EXPECT_EQ(fx.events, s.events) << s.what;
+  }
+  EXPECT_EQ(fx.form.At("spin").value, 20);
+  EXPECT_EQ(fx.form.At("combo").value, 2);
+}
+
+TEST(FormModelTest, CommittedSpinTextThatIsNoThirtyTwoBitNumberReadsAsTheMinimumThenIsLimited) {
+  const struct {
+    const char* text;
+    std::int64_t shown;
+  } cases[] = {{"abc", 1},  {"2147483648", 1}, {"-2147483649", 1}, {"", 1},    {"12x", 1},
+               {"7", 7},    {" 8 ", 8},        {"+9", 9},          {"99", 20}, {"-5", 1},
+               {"2147483647", 20}};
+  for (const auto& c : cases) {
+    FormModelFixture fx;
+    fx.form.SetValue("spin", 10);
+    fx.form.CommitSpinText("spin", c.text);
+    EXPECT_EQ(fx.form.At("spin").value, c.shown) << "'" << c.text << "'";
+  }
+}
+
+TEST(FormModelTest, EditTextIsCutToItsLegacyByteLimitWithoutSplittingACharacter) {
+  FormModelFixture fx;
+  fx.form.SetText("edit", "技能设置");  // two bytes a character in the legacy code page
+  EXPECT_EQ(fx.form.At("edit").text, "技能");
+  fx.form.SetText("edit", "a技能");
+  EXPECT_EQ(fx.form.At("edit").text, "a技");
+}
+
+// A check box loads as "= 1" or "low byte not 0" as its binding says, and
+// stores 1/0.
+TEST(FormModelTest, CheckBoxesLoadByTheirRuleAndStoreOneOrZero) {
+  test::TempDir dir;
+  TSkillCfgManager store((dir / "SkillConfig.conf").string());
+  TSkillCfgManager* before = g_SkillCfgManager.exchange(&store);
+  const TBinding page[] = {
+      {.control = "one", .kind = TCtlKind::Check, .skill = 7, .sc = 1, .level = 0, .rule = TCheckRule::IsOne},
+      {.control = "low", .kind = TCtlKind::Check, .skill = 7, .sc = 1, .level = 0, .rule = TCheckRule::LowByte},
+  };
+  const struct {
+    std::int32_t stored;
+    bool one, low;
+  } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}, {256, false, false}, {-1, false, true}};
+  for (const auto& c : cases) {
+    TForm form("t");
+    form.Add({.name = "one", .kind = TCtlKind::Check});
+    form.Add({.name = "low", .kind = TCtlKind::Check});
+    store.SetValue(7, 1, 0, c.stored);
+    LoadBindings(form, page, false);
+    EXPECT_EQ(form.At("one").value != 0, c.one) << c.stored;
+    EXPECT_EQ(form.At("low").value != 0, c.low) << c.stored;
+    const std::vector<TSkillCfgWrite> w = CollectSkillWrites(form, page);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].Value, c.one ? 1 : 0);
+    EXPECT_EQ(w[1].Value, c.low ? 1 : 0);
+  }
+  g_SkillCfgManager.store(before);
+}
+
+TEST(FormModelTest, AQuestionResumesItsHandlerWithTheAnswerAndAnErrorJustCloses) {
+  TForm form("t");
+  std::vector<bool> answers;
+  form.Ask("sure?", [&](bool yes) { answers.push_back(yes); });
+  form.ShowError("bad", "spin");
+  ASSERT_EQ(form.Dialogs().size(), 2u);
+  EXPECT_EQ(form.Dialogs()[0].caption, "确认信息");
+  EXPECT_EQ(form.Dialogs()[1].caption, "错误信息");
+  EXPECT_EQ(form.Dialogs()[1].focus, "spin");
+  EXPECT_TRUE(form.QuestionOpen());
+  EXPECT_FALSE(form.Answer(999, true));
+  EXPECT_TRUE(form.Answer(form.Dialogs()[0].id, false));
+  EXPECT_FALSE(form.QuestionOpen());
+  EXPECT_TRUE(form.Answer(form.Dialogs()[0].id, true));
+  EXPECT_TRUE(form.Dialogs().empty());
+  EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+TEST(FormLeaseTest, OneHolderATakeOverVoidsTheOldLeaseAndALeaseLapsesAfterAMinuteWithoutRequests) {
+  TFormLease lease;
+  const Tick t0 = 1'000'000;
+  const TFormLease::TOpen a = lease.Open("alice", false, t0);
+  ASSERT_EQ(a.status, 200);
+  const TFormLease::TOpen refused = lease.Open("bob", false, t0 + 5'000);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.holder, "alice");
+  EXPECT_EQ(refused.heldMs, 5'000u);
+  // Requests keep it alive.
+  EXPECT_TRUE(lease.Touch(a.lease, t0 + 50'000));
+  EXPECT_TRUE(lease.Touch(a.lease, t0 + 100'000));
+  // A minute after the last request it has lapsed: refused, and free.
+  std::string why;
+  EXPECT_FALSE(lease.Touch(a.lease, t0 + 100'000 + TFormLease::kLapseMs, &why));
+  EXPECT_NE(why.find("lapsed"), std::string::npos) << why;
+  const TFormLease::TOpen b = lease.Open("bob", false, t0 + 170'000);
+  ASSERT_EQ(b.status, 200);
+  EXPECT_FALSE(lease.Touch(a.lease, t0 + 170'001));
+  // A take-over voids bob's lease.
+  const TFormLease::TOpen c = lease.Open("carol", true, t0 + 171'000);
+  ASSERT_EQ(c.status, 200);
+  EXPECT_EQ(c.voided, b.lease);
+  EXPECT_FALSE(lease.Touch(b.lease, t0 + 171'001, &why));
+  EXPECT_NE(why.find("carol"), std::string::npos) << why;
+  EXPECT_TRUE(lease.Touch(c.lease, t0 + 171'002));
+  // Voided by a reload, then ended leases are refused too.
+  lease.Void("reload");
+  EXPECT_FALSE(lease.Touch(c.lease, t0 + 171'003, &why));
+  EXPECT_NE(why.find("reload"), std::string::npos) << why;
+  const TFormLease::TOpen d = lease.Open("dave", false, t0 + 171'004);
+  ASSERT_EQ(d.status, 200);
+  EXPECT_TRUE(lease.End(d.lease));
+  EXPECT_FALSE(lease.Touch(d.lease, t0 + 171'005));
+  EXPECT_EQ(lease.Open("erin", false, t0 + 171'006).status, 200);
+}
+
+}  // namespace
+}  // namespace quarn

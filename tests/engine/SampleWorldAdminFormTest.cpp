@@ -1,0 +1,127 @@
+// The skill settings form of the built server, over the web console on
+// loopback: its menu entry and page, the lease of the form (a second
+// opening refused, a take-over voiding the first lease), a live change and
+// its save reaching !Setup.txt, bad requests refused, and the settings
+// reload of the menu voiding the lease.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/SampleWorldKit.h"
+#include "support/LoopbackHttp.h"
+
+namespace quarn::test {
+namespace {
+
+using json = nlohmann::json;
+
+class SampleWorldAdminForm : public SampleWorldE2E {
+ protected:
+  void SetUp() override {
+    std::string text = world.dir.Read("Setup.json");
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    json setup = json::parse(text);
+    setup["Web-Console"]["WebConsolePort"] = consolePort;
+    world.dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
+    ::chmod((world.dir / "Setup.json").c_str(), 0600);  // it holds the peers' secrets
+  }
+  // Waits for the console's token (written once the console listens).
+  bool ReadToken() {
+    return WaitUntil([&] {
+      token = world.dir.Read("ConsoleToken.txt");
+      while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
+      return token.size() == 64;
+    });
+  }
+  json Post(const std::string& op, const json& body, int& status) {
+    auto [st, text] = LoopbackHttp(consolePort, "POST", "/api/form/" + op, token, body.dump());
+    status = st;
+    json j = json::parse(text, nullptr, false);
+    return j.is_discarded() ? json::object() : j;
+  }
+  int consolePort = FreeLoopbackPort();
+  std::string token;
+};
+
+TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+
+  // The menu lists the form; its page is the generic form page.
+  auto [menuStatus, menu] = LoopbackHttp(consolePort, "GET", "/api/menu", token);
+  ASSERT_EQ(menuStatus, 200);
+  const json entries = json::parse(menu);
+  bool listed = false;
+  for (const json& e : entries)
+    if (e.value("id", "") == "form:skill") {
+      listed = true;
+      EXPECT_EQ(e.value("caption", ""), "技能设置");
+      EXPECT_EQ(e.value("menu", ""), "选项");
+      EXPECT_EQ(e.value("page", ""), "/form?form=skill");
+    }
+  EXPECT_TRUE(listed) << menu;
+  auto [pageStatus, page] = LoopbackHttp(consolePort, "GET", "/form?form=skill&token=" + token, "");
+  EXPECT_EQ(pageStatus, 200);
+  EXPECT_NE(page.find("/api/form/"), std::string::npos);
+
+  int st = 0;
+  const json first = Post("open", {{"form", "skill"}}, st);
+  ASSERT_EQ(st, 200) << first.dump();
+  const std::string a = first["lease"];
+  EXPECT_EQ(first["caption"], "技能设置");
+  EXPECT_EQ(Post("open", {{"form", "skill"}}, st)["holder"].is_string(), true);
+  EXPECT_EQ(st, 409);
+
+  // The first holder marks the page; a take-over voids its lease: its save
+  // is refused and the file stays as it was.
+  Post("change", {{"form", "skill"}, {"lease", a}, {"control", "EditFenshen"}, {"value", 5}}, st);
+  EXPECT_EQ(st, 200);
+  const std::string before = world.dir.Read("!Setup.txt");
+  const json taken = Post("open", {{"form", "skill"}, {"takeOver", true}}, st);
+  ASSERT_EQ(st, 200) << taken.dump();
+  const std::string b = taken["lease"];
+  const json late = Post("press", {{"form", "skill"}, {"lease", a}, {"control", "ButtonSkillSave"}}, st);
+  EXPECT_EQ(st, 409) << late.dump();
+  EXPECT_EQ(world.dir.Read("!Setup.txt"), before);
+
+  // Bad requests: refused, nothing changed.
+  const struct {
+    const char* what;
+    const char* op;
+    std::string body;
+    int status;
+  } bad[] = {
+      {"not JSON", "change", "{", 400},
+      {"unknown form", "open", R"({"form":"nope"})", 400},
+      {"unknown control", "change", json{{"form", "skill"}, {"lease", b}, {"control", "nope"}, {"value", 1}}.dump(), 400},
+      {"disabled button", "press", json{{"form", "skill"}, {"lease", b}, {"control", "ButtonSkillSave"}}.dump(), 409},
+      {"hidden control", "change", json{{"form", "skill"}, {"lease", b}, {"control", "YJSHighLevel"}, {"value", 1}}.dump(), 409},
+  };
+  for (const auto& c : bad) {
+    auto [status, text] = LoopbackHttp(consolePort, "POST", std::string("/api/form/") + c.op, token, c.body);
+    EXPECT_EQ(status, c.status) << c.what << ": " << text;
+  }
+
+  // A live change and the save: the file holds the new range.
+  const json changed =
+      Post("change", {{"form", "skill"}, {"lease", b}, {"control", "seEditMagicAttackRage"}, {"value", 13}}, st);
+  ASSERT_EQ(st, 200) << changed.dump();
+  const json saved = Post("press", {{"form", "skill"}, {"lease", b}, {"control", "ButtonSkillSave"}}, st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_NE(world.dir.Read("!Setup.txt").find("MagicAttackRage=13"), std::string::npos);
+
+  // The settings reload of the menu voids the lease.
+  auto [reloadStatus, reload] =
+      LoopbackHttp(consolePort, "POST", "/api/command", token, R"({"command":"reload-conf"})");
+  const json told = Post("state", {{"form", "skill"}, {"lease", b}}, st);
+  EXPECT_EQ(st, 409) << told.dump() << "\nreload: " << reloadStatus << " " << reload;
+  EXPECT_TRUE(WaitUntil([&] { return world.Logs().find("seEditMagicAttackRage") != std::string::npos; }))
+      << world.Logs();
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,101 @@
+// The back-office commands end to end: the built server on a copy of the
+// sample with a console port; a test client on 127.0.0.1 sends commands
+// for the online client (money_add: its gold grows; gm_kick: the note, the
+// kick and the quitting save; mute: its next line is refused) and asks an offline character's currency
+// from the game database (SQLite).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/ConsoleClient.h"
+#include "support/ServerProcess.h"
+
+namespace quarn::test {
+namespace {
+
+class SampleWorldConsoleCmd : public SampleWorldE2E {
+ protected:
+  void SetUp() override {
+    std::string text = world.dir.Read("Setup.json");
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    if (bom) text.erase(0, 3);
+    nlohmann::json setup = nlohmann::json::parse(text);
+    setup["Console-Service"]["ConsolePort"] = consolePort;
+    world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
+  }
+  std::string Ask(const std::string& request) {
+    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {Utf8ToGbk(request)}).bytes);
+  }
+  bool GoldShown(long long value) {
+    const std::string shown = "\"Value\":" + std::to_string(value);
+    return Await([&](const std::vector<WorldMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+        return m.head.Ident == SM_GOLDCHANGED && m.text.find(shown) != std::string::npos;
+      });
+    });
+  }
+
+  int consolePort = FreeTcpPort();
+};
+
+TEST_F(SampleWorldConsoleCmd, MoneyMuteKickAndOfflineQuery) {
+  // An offline character with 123 of currency 1 in the game database.
+  std::string money = "7B00000000000000";
+  money.append(1600 - money.size(), '0');
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_MONEY) VALUES ('off1', 'Away', X'" +
+                          money + "')"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_GOLDCHANGED)) << Dump() << world.Logs();
+  const long long before = static_cast<std::uint32_t>(Last(SM_GOLDCHANGED)->head.Recog);
+
+  // money_add reaches the player on its own thread.
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_add","id":1,"data":60})"),
+            R"({"state":1})")
+      << world.Logs();
+  EXPECT_TRUE(GoldShown(before + 60)) << Dump();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})"),
+            R"({"state":1,"data":)" + std::to_string(before + 60) + "}");
+  // An offline character's currency comes from the game database.
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"off1","command":"money_query","id":1})"),
+            R"({"state":1,"data":123})")
+      << world.Logs();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"u1"})"), R"({"state":1,"data":"在线"})");
+
+  // mute: the ban list refuses the player's next line.
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"mute","rolename":"u1","channel":0,"duration":5,"note":"e2e"})"),
+            R"({"state":1})");
+  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":"hello"})");
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SYSMESSAGE && m.text.find("你被禁言中") != std::string::npos;
+    });
+  })) << Dump();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"mute_disable","rolename":"u1","channel":0})"), R"({"state":1})");
+
+  // gm_kick: the note, then the kick; the player closes with its quitting save.
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":0,"command":"gm_kick","userid":"u1","note":"维护"})"),
+            R"({"state":1,"data":"操作成功"})");
+  ASSERT_TRUE(AwaitIdent(SM_KICKOFF)) << Dump();
+  const WorldMsg* note = Last(SM_BINDHUM);
+  ASSERT_NE(note, nullptr) << Dump();
+  EXPECT_EQ(note->text, "维护");
+  EXPECT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] {
+    return Ask(R"({"msgid":2003,"on":0,"command":"checkplayer","userid":"u1"})") == R"({"state":0,"data":"离线"})";
+  }));
+  const std::string logs = world.Logs();
+  EXPECT_FALSE(StandInSpoke(logs, "backend command set")) << logs;
+}
+
+}  // namespace
+}  // namespace quarn::test

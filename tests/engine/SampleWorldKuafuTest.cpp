@@ -1,0 +1,189 @@
+// A trip to the cross server end to end: two built servers on copies of the
+// sample, a home server and a cross server, each copy given a cross-server
+// map. A client of the home server (the gate double) is moved onto that map
+// by a user command, arrives on the cross server (the switch's start, its
+// end, the cross server's answer), walks there through the home server's
+// link, walks home off the cross server's maps, and on a second trip is
+// sent home when the cross server dies.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
+#include "engine/SampleWorldKit.h"
+#include "foundation/records/HumData.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/TestPaths.h"
+
+namespace quarn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The home server's id (the sample's) and the cross server's.
+constexpr int kKuafuHomeId = 1;
+constexpr int kKuafuCrossId = 2;
+// The cross-server map both copies get: map "1" on the town's map file.
+constexpr const char* kKuafuMap = "1";
+// The link comes up once the home server's supervision has connected, the
+// heartbeat has been answered and the cross server has read its partners:
+// each is a turn of 10 to 15 s.
+constexpr int kKuafuLinkWaitMs = 120000;
+
+void KuafuAppend(const SampleWorld& w, const std::string& name, const std::string& text) {
+  w.dir.Write(name, w.dir.Read(name) + text);
+}
+
+// The copy's settings: its role and id (Setup.json, private as the kit
+// leaves it).
+void KuafuRole(const SampleWorld& w, int kuafuServer, int serverId) {
+  std::string text = w.dir.Read("Setup.json");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  nlohmann::json setup = nlohmann::json::parse(text);
+  setup["Server"]["KuafuServer"] = kuafuServer;
+  setup["Server"]["ServerId"] = serverId;
+  w.dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
+  ::chmod((w.dir / "Setup.json").c_str(), 0600);
+}
+
+// A cross-server map in the copy's map list.
+void KuafuMapIn(const SampleWorld& w) {
+  KuafuAppend(w, "Envir/Mapinfo.txt", std::string("[") + kKuafuMap + "|0 Arena] KUAFU\r\n");
+}
+
+// Waits until the logs of `w` hold `text` (they are written in batches).
+bool KuafuLogSays(const SampleWorld& w, const std::string& text) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKuafuLinkWaitMs);
+  for (;;) {
+    if (w.Logs().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(250ms);
+  }
+}
+
+class SampleWorldKuafu : public SampleWorldE2E {
+ protected:
+  void Say(const std::string& msg) { SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":")" + msg + R"("})"); }
+  // The first message of `ident` from `from` on; null when none came.
+  const WorldMsg* After(std::size_t from, std::int32_t ident) const {
+    for (std::size_t i = from; i < got.size(); ++i)
+      if (got[i].head.Ident == ident && got[i].socket == sock) return &got[i];
+    return nullptr;
+  }
+  bool AwaitAfter(std::size_t from, std::int32_t ident) {
+    return Await([&](const std::vector<WorldMsg>&) { return After(from, ident) != nullptr; });
+  }
+  std::string BothLogs() const { return "home:\n" + world.Logs() + "\ncross:\n" + cross.Logs(); }
+  // A trip out: the user command moves the player onto the cross-server map
+  // at home; the switch starts there and ends once the cross server has
+  // shown the player its notice page, whose answer the cross server then
+  // takes (its client settings follow through the link). Then a step on the
+  // cross map: the walk and the query behind it are not the home server's
+  // any more; they go through the link and the cross server answers both.
+  void GoAcross() {
+    const std::size_t before = got.size();
+    Say("@SampleKuafuGo");
+    ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_START)) << Dump() << BothLogs();
+    const WorldMsg* onMap = After(before, SM_CHANGEMAP);
+    ASSERT_NE(onMap, nullptr) << Dump();
+    EXPECT_NE(onMap->text.find(std::string("\"MapName\":\"") + kKuafuMap + "\""), std::string::npos) << onMap->text;
+    EXPECT_LT(onMap, After(before, SM_KUAFU_START));
+    const WorldMsg arrived = *onMap;
+    ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_END)) << Dump() << BothLogs();
+    const std::size_t switched = static_cast<std::size_t>(After(before, SM_KUAFU_END) - got.data());
+    ASSERT_TRUE(AwaitAfter(switched, SM_CLIENTCONFIG)) << Dump() << BothLogs();
+    EXPECT_EQ(After(before, SM_KUAFUEND), nullptr) << Dump();
+    ASSERT_TRUE(Step(arrived.head.Param + 1, arrived.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+  }
+  // Back at home: the trip's end, the move onto the home map, and a step
+  // that is the home server's own.
+  void BackHome(std::size_t from) {
+    ASSERT_TRUE(AwaitAfter(from, SM_KUAFUEND)) << Dump() << BothLogs();
+    ASSERT_TRUE(AwaitAfter(from, SM_CHANGEMAP)) << Dump() << BothLogs();
+    const WorldMsg home = *After(from, SM_CHANGEMAP);
+    EXPECT_NE(home.text.find("\"MapName\":\"0\""), std::string::npos) << home.text;
+    ASSERT_TRUE(Step(home.head.Param + 1, home.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+  }
+
+  SampleWorld cross;
+};
+
+TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
+  // The cross server: its role, the map, a user command that moves the
+  // player off its maps, and this home server among its partners
+  // (TBL_CONFIG's kuafuinfo, read by its settings reader).
+  KuafuRole(cross, 1, kKuafuCrossId);
+  KuafuMapIn(cross);
+  KuafuAppend(cross, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\n");
+  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuHome\t5\r\n");
+  KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt", "\r\n[@UserCmd5]\r\n#ACT\r\nMAPMOVE 0 20 20\r\n");
+  ASSERT_TRUE(SeedGameDbIn(cross, {"INSERT INTO TBL_CONFIG(kuafuinfo) VALUES('Home," +
+                                   std::to_string(kKuafuHomeId) + "')"}));
+  // The home server: the map, a user command that moves the player onto it,
+  // cross-server play switched on, the cross server's address in its
+  // settings (copied into the address in use before every attempt) and in
+  // its TBL_CONFIG row.
+  KuafuMapIn(world);
+  KuafuAppend(world, "Envir/UserCmd.txt", "SampleKuafuGo\t4\r\n");
+  KuafuAppend(world, "Envir/Market_Def/QFunction-0.txt",
+              std::string("\r\n[@UserCmd4]\r\n#ACT\r\nMAPMOVE ") + kKuafuMap + " 20 20\r\n");
+  const std::string port = std::to_string(cross.gatePort);
+  KuafuAppend(world, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\nKuafuIP=127.0.0.1\r\nKuafuPort=" + port + "\r\n");
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CONFIG(KuafuIP, KuafuPort, kuafustate) VALUES('127.0.0.1', " + port +
+                          ", 1)"}));
+
+  std::optional<ServerProcess> crossServer;
+  crossServer.emplace(ServerBinary().string(), cross.dir.path(), std::vector<std::string>{});
+  ASSERT_TRUE(WaitForListen(cross.gatePort, 60s)) << cross.Logs();
+  std::optional<ServerProcess> home;
+  ASSERT_TRUE(StartWorld(home));
+  ASSERT_TRUE(KuafuLogSays(cross, "cross-server partner list: Home," + std::to_string(kKuafuHomeId)))
+      << BothLogs();
+  ASSERT_TRUE(KuafuLogSays(world, "跨服 本服收到心跳")) << BothLogs();  // the heartbeat came back
+
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_NO_FATAL_FAILURE(GoAcross());
+  // The walk home: the cross server's own map change off its maps (a user
+  // command there) ends the trip and moves the player on the home server.
+  const std::size_t beforeHome = got.size();
+  Say("@SampleKuafuHome");
+  ASSERT_NO_FATAL_FAILURE(BackHome(beforeHome));
+
+  // A second trip (the cross server closed the first one's user), during
+  // which the cross server dies: the link drops, the trip ends and the
+  // player is moved to its home point on the home server.
+  ASSERT_NO_FATAL_FAILURE(GoAcross());
+  const std::size_t beforeKill = got.size();
+  crossServer->Signal(SIGKILL);
+  int status = 0;
+  ASSERT_TRUE(crossServer->WaitExit(status, 30s));
+  ASSERT_NO_FATAL_FAILURE(BackHome(beforeKill));
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") >= 1; })) << world.Logs();
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.sCurMap.Get(), "0");
+
+  // Neither server fell back on a stand-in of the link, and the cross
+  // server took the home server's player.
+  const std::string homeLogs = world.Logs(), crossLogs = cross.Logs();
+  for (const char* word : {"cross-server link", "cross-server player link", "cross-server manager"}) {
+    EXPECT_FALSE(StandInSpoke(homeLogs, word)) << word << "\n" << homeLogs;
+    EXPECT_FALSE(StandInSpoke(crossLogs, word)) << word << "\n" << crossLogs;
+  }
+  EXPECT_EQ(crossLogs.find("is not a home server of this cross server"), std::string::npos) << crossLogs;
+  EXPECT_EQ(crossLogs.find("already online here"), std::string::npos) << crossLogs;
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,105 @@
+// The platform's gold trading end to end: the built server on a copy of
+// the sample with a console port; a test client on 127.0.0.1 locks gold of
+// the online client for sale (its gold drops on its map's thread, the lock
+// is reported to the platform's callback, a loopback HTTP server of the
+// test), then delivers it to a buyer who is offline: credited once at the
+// buyer's log-on, and the sale is finished in the tables.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
+#include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
+#include "foundation/records/HumData.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "support/ConsoleClient.h"
+#include "support/HttpTestServer.h"
+#include "support/ServerProcess.h"
+
+namespace quarn::test {
+namespace {
+
+class SampleWorldTrading : public SampleWorldE2E {
+ protected:
+  void SetUp() override {
+    std::string text = world.dir.Read("Setup.json");
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    if (bom) text.erase(0, 3);
+    nlohmann::json setup = nlohmann::json::parse(text);
+    setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Web-Service"]["CallbackKey"] = "TradeCallbackKey0123456789abcdef";
+    world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
+    platform.On("/cb", THttpTestReply{200, "ok"});
+  }
+  // The answer as text (the console answers in GBK).
+  std::string Ask(const std::string& request) {
+    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes);
+  }
+  // The order's rows of a table: "state/dec/get/buyer/payorder".
+  std::string Rows(const char* table, const std::string& order) {
+    auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+    std::string v;
+    if (!c->Open()) return "<no file>";
+    c->Exec(std::string("SELECT FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_BUYUSERID, FLD_PAYORDER FROM ") + table +
+                " WHERE FLD_ORDER = ?",
+            {SqlText(order)}, [&](const TSqlRow& r) {
+              v += r.Text(0) + "/" + r.Text(1) + "/" + r.Text(2) + "/" + r.Text(3) + "/" + r.Text(4) + ";";
+              return true;
+            });
+    return v;
+  }
+  // Gold changes shown on a connection with that balance.
+  int GoldShown(std::int32_t socket, std::uint64_t value) {
+    const std::string v = "\"Value\":" + std::to_string(value);
+    return static_cast<int>(std::count_if(got.begin(), got.end(), [&](const WorldMsg& m) {
+      return m.socket == socket && m.head.Ident == SM_GOLDCHANGED && m.text.find(v) != std::string::npos;
+    }));
+  }
+
+  int consolePort = FreeTcpPort();
+  THttpTestServer platform;
+};
+
+TEST_F(SampleWorldTrading, GoldLockedOnlineAndDeliveredToAnOfflineBuyerOnce) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  const std::int32_t seller = sock;
+  const std::string url = platform.BaseUrl() + "/cb";
+  EXPECT_EQ(Ask(R"({"msgid":2012,"sUserID":"u1","sOrder":"E2E-G1","nCount":300,"nID":1,"sHttpUrl":")" + url + "\"}"),
+            R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(seller, 700) > 0; })) << Dump();
+  ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
+  std::map<std::string, std::string> form;
+  for (const auto& [k, v] : platform.Requests()[0].Form()) form[k] = v;
+  EXPECT_EQ(form["commodity_id"], "E2E-G1");
+  EXPECT_EQ(form["type"], "1");
+  EXPECT_EQ(form["state"], "1");
+  EXPECT_TRUE(WaitUntil([&] { return Rows("TBL_WENDRIX_SELL", "E2E-G1") == "1/1/0//;"; })) << world.Logs();
+
+  // The buyer is offline: the sale waits for its log-on.
+  EXPECT_EQ(Ask(R"({"msgid":2014,"sSellUserID":"u1","sBuyUserID":"u2","sOrder":"E2E-G1","payOrder":"PAY-1",)"
+                R"("nCount":300,"nID":1,"sHttpUrl":")" + url + "\"}"),
+            R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return Rows("TBL_WENDRIX_SELL", "E2E-G1") == "2/1/0/u2/PAY-1;"; })) << world.Logs();
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Buyer", 8, 100, 22, 20)) << world.Logs();
+  const std::int32_t buyer = sock;
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(buyer, 300) > 0; })) << Dump();
+  // Settled: the row is finished, with its payment order.
+  EXPECT_TRUE(WaitUntil([&] { return Rows("tlog_wendrix_sell", "E2E-G1") == "4/1/1/u2/PAY-1;"; })) << world.Logs();
+  EXPECT_EQ(Rows("TBL_WENDRIX_SELL", "E2E-G1"), "");
+  EXPECT_EQ(GoldShown(buyer, 600), 0);
+  const std::string logs = world.Logs();
+  EXPECT_EQ(logs.find("dropped: no trading worker"), std::string::npos) << logs;
+  EXPECT_FALSE(StandInSpoke(logs, "TWendrixSellDbThread")) << logs;
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,209 @@
+// A traveller's state over the real link against the cross server's double
+// on loopback: the trip's start sends the start record (the U-variables
+// inside it) and the item extras after the abilities; what the cross
+// server reports back (an item picked up there, a U-variable a script set
+// there) reaches the player at home through the receive worker and the
+// player's own queue.
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/ConfigStore.h"
+#include "engine/gate/CappedInflate.h"
+#include "foundation/records/ItemExAbilRec.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/CrossIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+#include "items/exabil/ItemExAbil.h"
+#include "links/kuafu/KuaFu.h"
+#include "links/kuafu/KuafuInbound.h"
+#include "links/kuafu/KuafuMessages.h"
+#include "player/PlayVar.h"
+#include "player/items/ItemHandKit.h"
+#include "player/kuafu/KuafuManager.h"
+#include "support/KuafuServerDouble.h"
+#include "world/maps/MapFlag.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr std::int32_t kStateRealServerId = 12;
+constexpr std::int32_t kStateRealMarker = -9;
+
+struct StateRealMsg {
+  TDefaultMessage head{};
+  std::string text;
+};
+
+std::optional<StateRealMsg> StateRealNextData(KuafuCrossDouble& cross) {
+  const auto f = cross.NextFrameOf(GM_DATA_KUAFU);
+  if (!f || f->size() < sizeof(TMsgHeader) + sizeof(TDefaultMessage)) return std::nullopt;
+  StateRealMsg m;
+  m.head = LoadHead<TDefaultMessage>(f->data() + sizeof(TMsgHeader));
+  if (m.head.nLength > 0)
+    m.text = f->substr(sizeof(TMsgHeader) + sizeof(TDefaultMessage), static_cast<std::size_t>(m.head.nLength));
+  return m;
+}
+
+class KuafuStateRealLink : public ItemHandTest {
+ protected:
+  void SetUp() override {
+    ItemHandTest::SetUp();
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nKuafuServer = 0;
+      c.nServerId = kStateRealServerId;
+    });
+    g_DataConfig.Get()->Runtime().nKuafuState = 1;
+    InstallKuafuPlayerRows();
+    InstallKuafuPlaySteps();
+    InstallKuafuMessageRows();
+    SetKuafuAdvAbilBuilder(&GetKuafuAbil);
+    TKuafuLinkEnv env;
+    env.SendKuafuSysMsg = [this](std::string_view buf) {
+      if (buf.size() < sizeof(TDefaultMessage)) return;
+      if (LoadHead<TDefaultMessage>(buf.data()).Recog != kStateRealMarker) return;
+      std::lock_guard<std::mutex> g(mu);
+      ++markers;
+      cv.notify_all();
+    };
+    env.ConnectionChanged = [this](bool up) {
+      std::lock_guard<std::mutex> g(mu);
+      if (up) ++ups;
+      cv.notify_all();
+    };
+    link = std::make_unique<TKuaFu>(std::move(env));
+    const int accepted = cross.Accepts();
+    link->Connect("127.0.0.1", cross.Port(), 1);
+    ASSERT_TRUE(Await([&] { return ups == 1; }));
+    ASSERT_TRUE(cross.AwaitAccepts(accepted + 1));
+  }
+  void TearDown() override {
+    link.reset();
+    SetKuafuAdvAbilBuilder(nullptr);
+    for (TPlayObject* p : onCross) p->m_PEnvir = nullptr;
+    g_DataConfig.Get()->Runtime().nKuafuState = 0;
+    ItemHandTest::TearDown();
+  }
+  template <class F>
+  bool Await(F f) {
+    std::unique_lock<std::mutex> g(mu);
+    return cv.wait_for(g, std::chrono::seconds(30), [&] { return f(); });  // hang guard only
+  }
+  // Every frame sent before has been handled by the link's receive worker.
+  void Flush() {
+    const int want = ++sentMarkers;
+    cross.Send(MakeSysFrame(GM_KUAFU_KHEART, kStateRealMarker, 0, 0, 0, {}));
+    ASSERT_TRUE(Await([&] { return markers == want; }));
+  }
+  void RunQueue(TPlayObject* p) {
+    world.Sync([&] {
+      TProcessMessage m;
+      bool other = false;
+      while (p->Msg().GetMessage(m, 1, other)) p->Operate(m);
+    });
+  }
+  // A report of the cross server for the player (frame ident 5): the head
+  // and the text with its zero byte.
+  static std::string Report(std::int32_t id, const TDefaultMessage& head, const std::string& text) {
+    std::string body(sizeof(TDefaultMessage), '\0');
+    StoreHead(body.data(), head);
+    if (!text.empty()) {
+      body += text;
+      body.push_back('\0');
+    }
+    return MakeKuafuFrame(GM_DATA, id, 0, 0, static_cast<std::int32_t>(body.size()), body);
+  }
+  // The inflated bytes of a compressed body.
+  static std::string Inflated(const StateRealMsg& m, std::size_t cap) {
+    const std::string zip = DecodeBytes(m.text);
+    std::string out;
+    EXPECT_LE(static_cast<std::size_t>(m.head.Recog), zip.size());
+    EXPECT_TRUE(InflateCapped(zip.data(), static_cast<std::size_t>(m.head.Recog), cap, out));
+    return out;
+  }
+
+  WorkerThread world;
+  std::unique_ptr<TEnvirnoment> crossMap;
+  std::vector<TPlayObject*> onCross;
+  KuafuCrossDouble cross;
+  std::unique_ptr<TKuaFu> link;
+  std::mutex mu;
+  std::condition_variable cv;
+  int ups = 0, markers = 0, sentMarkers = 0;
+};
+
+TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHome) {
+  crossMap = MakeOpenMap(10, 10, "KF1");
+  crossMap->Flag.boKuafu = true;
+  crossMap->m_ehr = &world;
+  TPlayObject* p = Player("Voyager");
+  onCross.push_back(p);
+  p->Vart().SetVar(1003, 5, "");
+  auto sword = Item(kSwordIdx, 3000700);
+  g_ItemExAbil().ChangeTitle(*sword, "附加", 0);
+  g_ItemExAbil().ChangeAttr(*sword, 0, 21, 300, 0);
+  Give(p, std::move(sword));
+  p->m_PEnvir = crossMap.get();
+
+  world.Sync([&] { p->m_kuafuManager.Kuafu(); });
+  const std::int32_t id = p->m_kuafuManager.KuafuID();
+  ASSERT_NE(id, 0);
+  cross.Send(MakeKuafuFrame(GM_SERVERUSERINDEX, id, 0, 4, 0, ""));
+  Flush();
+  RunQueue(p);
+  ASSERT_TRUE(cross.NextFrameOf(GM_DATA_KUAFU));  // the character record
+  cross.Send(Report(id, MakeDefaultMsg(SM_SENDNOTICE, 0, 0, 0, 0), ""));
+  Flush();
+  RunQueue(p);
+  ASSERT_TRUE(p->m_boKuafu);
+
+  // The notice answer, the abilities, the start record, the item extras.
+  const std::int32_t order[] = {CM_LOGINNOTICEOK, GM_KUAFU_ABIL, GM_KUAFU_ADVABIL, GM_KUAFU_ITEMADVABIL};
+  std::optional<StateRealMsg> got[4];
+  for (int i = 0; i < 4; ++i) {
+    got[i] = StateRealNextData(cross);
+    ASSERT_TRUE(got[i]);
+    EXPECT_EQ(got[i]->head.Ident, order[i]);
+  }
+  const std::string record = Inflated(*got[2], kKuafuInfoRecordBytes);
+  ASSERT_EQ(record.size(), kKuafuInfoRecordBytes);
+  std::int32_t u1003 = 0;
+  std::memcpy(&u1003, record.data() + 3 * 4, 4);
+  EXPECT_EQ(u1003, 5);
+  const std::string extras = Inflated(*got[3], kKuafuItemAdvMaxRecords * kItemExAbilRecBytes);
+  ASSERT_EQ(extras.size(), kItemExAbilRecBytes);
+  TItemExAbilRec rec;
+  ASSERT_TRUE(ItemExAbilRecFromBytes(extras.data(), extras.size(), rec));
+  EXPECT_EQ(rec.nMakeIndex, 3000700);
+  EXPECT_EQ(rec.Group[0].sTitle, "附加");
+
+  // The potion picked up there is in the bag at home.
+  TKuaFuPickItem pick;
+  pick.UserItem.reset(Item(kPotionIdx, 4000001, 3));
+  const std::string bytes = pick.ToBytes();
+  cross.Send(Report(id, MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, static_cast<std::int64_t>(bytes.size()), 0),
+                    EncodeBuffer(bytes.data(), bytes.size())));
+  // A script there set a U-variable.
+  cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1010, 42, 0, 0), ""));
+  Flush();
+  RunQueue(p);
+  const std::int32_t potions = [&] {
+    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
+    std::int32_t n = 0;
+    for (const auto& it : p->Bagt().BagItemList()) n += it->GetwIndex() == kPotionIdx ? it->GetnOverLap() : 0;
+    return n;
+  }();
+  EXPECT_EQ(potions, 3);
+  EXPECT_EQ(Ran("@PickUpItem3002"), 1);
+  EXPECT_EQ(p->Vart().GetVar(1010, ""), 42);
+}
+
+}  // namespace
+}  // namespace quarn::test

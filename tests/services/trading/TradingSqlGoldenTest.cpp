@@ -1,0 +1,167 @@
+// The T-SQL the trading worker and the account change send to the
+// operator's SQL Server, as text: a recording connection with the SQL
+// Server dialect stands in for the driver, and every statement is compared
+// with the golden list (values are bound, never in the text).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "database/worker/DbThread.h"
+#include "foundation/records/SharedRecords.h"
+#include "foundation/records/WebPostRecords.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "services/trading/ChangeAccount.h"
+#include "services/trading/WendrixSellDbThread.h"
+#include "services/trading/WendrixSellList.h"
+#include "world/thread/WorldMsgRecords.h"
+
+namespace quarn::test {
+namespace {
+
+// Every statement Ok with one changed row; the money column answers an
+// 800-byte row with a balance in slot 2.
+class TradingSqlRecorder final : public ISqlConnection {
+ public:
+  explicit TradingSqlRecorder(std::shared_ptr<std::vector<std::string>> seen) : m_seen(std::move(seen)) {}
+  bool Open() override { return m_open = true; }
+  bool IsOpen() const override { return m_open; }
+  void Close() override { m_open = false; }
+  const TSqlDialect& Dialect() const override { return m_dialect; }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    Note(std::string(sql) + " [" + std::to_string(params.size()) + "]");
+    if (changed) *changed = 1;
+    if (onRow && sql.find("SELECT FLD_MONEY FROM") == 0) {
+      std::string money(800, '\0');
+      money[8] = 100;
+      TSqlRow r;
+      r.cols.push_back(TSqlBytes{money});
+      onRow(r);
+    }
+    return TSqlStatus::Ok;
+  }
+  TSqlStatus Begin() override { return Note("BEGIN"); }
+  TSqlStatus Commit() override { return Note("COMMIT"); }
+  TSqlStatus Rollback() override { return Note("ROLLBACK"); }
+  const std::string& LastError() const override { return m_err; }
+
+ private:
+  TSqlStatus Note(std::string s) {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_seen->push_back(std::move(s));
+    return TSqlStatus::Ok;
+  }
+  std::mutex m_mu;
+  std::shared_ptr<std::vector<std::string>> m_seen;
+  TSqlDialect m_dialect{TSqlKind::SqlServer};
+  bool m_open = false;
+  std::string m_err;
+};
+
+constexpr const char* kGoldenSellCols =
+    "FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, "
+    "FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS";
+constexpr const char* kGoldenLogCols =
+    "FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, "
+    "FLD_DECSTATE, FLD_GETSTATE, FLD_PAYORDER, FLD_STATUS";
+
+TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  TWendrix_SellList list;
+  TWendrixSellDbThread::TOptions o;
+  o.connect = [seen] { return std::make_unique<TradingSqlRecorder>(seen); };
+  o.report = [](std::unique_ptr<TPostMsg>) {};
+  o.sellList = &list;
+  TWendrixSellDbThread w(std::move(o));
+  w.StartRun();
+  ASSERT_TRUE(w.WaitInit(20000));
+  ASSERT_TRUE(w.DBConnect());
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID));
+  auto* lock = new TThreadWendrixMsg;
+  lock->sParam = "o";
+  lock->sParam2 = "s";
+  lock->nParam = 10;
+  lock->nParam1 = 2;
+  lock->nParam4 = 5;
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOCKMONEY), 0, lock);
+  auto* unlock = new TThreadWendrixMsg;
+  unlock->sParam = "o";
+  unlock->sParam2 = "s";
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UNLOCKMONEY), 0, unlock);
+  auto* give = new TThreadWendrixMsg;
+  give->sParam = "o";
+  give->sParam2 = "s";
+  give->sParam3 = "b";
+  give->sParam4 = "p";
+  give->nParam2 = 1;
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_GiveMONEY), 0, give);
+  auto* upd = new TThreadWendrixMsg;
+  upd->sParam = "s";
+  upd->sParam2 = "o";
+  upd->sParam3 = "b";
+  upd->nParam = 4;
+  upd->nParam1 = 1;
+  upd->nParam2 = 1;
+  w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, upd);
+  w.Stop();
+  const std::string sell = kGoldenSellCols, log = kGoldenLogCols;
+  const std::vector<std::string> want = {
+      "SELECT questid, questStatus FROM dbo.TBL_QUESTINFO WITH(NOLOCK) [0]",
+      "SELECT FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_STATE, FLD_DECSTATE, FLD_GETSTATE "
+      "FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_STATE IN (0, 1, 2, 3) ORDER BY FLD_CREATEDATE [0]",
+      "INSERT INTO dbo.TBL_QUESTINFO (questid, questStatus, questMsg, questdate) VALUES (?, ?, ?, ?) [4]",
+      "UPDATE dbo.TBL_QUESTINFO SET questStatus = ?, questMsg = ? WHERE questid = ? [3]",
+      "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN (3, 4) "
+      "UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
+      "(3, 4) [2]",
+      "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
+      "SELECT SUM(FLD_MONEY) FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_STATE = 1 AND FLD_MONEYID = ? AND "
+      "FLD_USERID = ? [2]",
+      "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) [11]",
+      "UPDATE dbo.TBL_QUESTINFO SET questStatus = ?, questMsg = ? WHERE questid = ? [3]",
+      "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATE = ?, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND "
+      "FLD_STATE <> 4 [4]",
+      "BEGIN",
+      "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATUS = 3, FLD_STATE = ?, FLD_GETSTATE = ?, FLD_UPDATEEDATE = ?, "
+      "FLD_BUYUSERID = ?, FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE IN (1, 2) [7]",
+      "INSERT INTO dbo.tlog_wendrix_sell (" + log + ") SELECT " + log + " FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "DELETE FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "COMMIT",
+      "BEGIN",
+      "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATE = ?, FLD_UPDATEEDATE = ?, FLD_BUYUSERID = ?, FLD_DECSTATE = ?, "
+      "FLD_GETSTATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE <> 4 [7]",
+      "INSERT INTO dbo.tlog_wendrix_sell (" + log + ") SELECT " + log + " FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "DELETE FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "COMMIT",
+  };
+  EXPECT_EQ(*seen, want);
+}
+
+TEST(TradingSqlGolden, TheAccountChangeOnSqlServer) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  TDbThread::TOptions o;
+  o.connect = [seen] { return std::make_unique<TradingSqlRecorder>(seen); };
+  TDbThread db(std::move(o));
+  std::vector<std::string> told;
+  std::mutex toldMu;
+  InstallChangeAccount(db, {[&](const std::string& text) {
+    std::lock_guard<std::mutex> g(toldMu);
+    told.push_back(text);
+  }});
+  db.StartRun();
+  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.DBConnect());
+  auto* r = new TThreadMsgEx;
+  r->sUserId = "u1";
+  r->sParam = "acc2";
+  db.PostMsg(static_cast<std::uint32_t>(TM_CHANGEACCOUNT), 0, r);
+  db.Stop();
+  EXPECT_EQ(*seen, (std::vector<std::string>{"UPDATE dbo.TBL_CHARACTER SET FLD_ACCOUNT = ? WHERE FLD_USERID = ? [2]"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"u1&acc2"}));
+}
+
+}  // namespace
+}  // namespace quarn::test

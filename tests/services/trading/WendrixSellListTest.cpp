@@ -1,0 +1,206 @@
+// The sale list's log-on settlement with real players and currencies: each
+// case of the seller's and the buyer's side, a player who is both, a second
+// settlement that changes nothing, a deduction the player's money refuses
+// (it stays unpaid), the delivery that only an offer on sale gets, and a
+// restart between the sale and the log-on that settles once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/items/ItemHandKit.h"
+#include "services/trading/TradingTestKit.h"
+#include "services/trading/WendrixConsole.h"
+#include "services/trading/WendrixSellList.h"
+#include "support/CaptureLog.h"
+#include "world/thread/WorldMsgRecords.h"
+
+namespace quarn::test {
+namespace {
+
+class SellListTest : public ItemHandTest {
+ protected:
+  void SetUp() override {
+    ItemHandTest::SetUp();
+    list.SetPostUpdate([this](std::unique_ptr<TThreadWendrixMsg> m) {
+      posted.push_back(std::to_string(m->nParam) + "/" + std::to_string(m->nParam1) + "/" +
+                       std::to_string(m->nParam2) + " " + m->sParam2);
+    });
+  }
+  TPlayObject* Rich(const std::string& name, std::uint64_t gold) {
+    TPlayObject* p = Player(name);
+    p->m_sUserID = name;
+    if (gold) p->ChangeMoney(kGoldIdx, '+', gold, 0, "test", false);
+    return p;
+  }
+  TWendrix_SellInfo Entry(const std::string& order) {
+    for (const TWendrix_SellInfo& e : list.Snapshot())
+      if (e.sOrder == order) return e;
+    return {};
+  }
+  std::string States(const std::string& order) {
+    const TWendrix_SellInfo e = Entry(order);
+    return std::to_string(e.nState) + "/" + std::to_string(e.nDecState) + "/" + std::to_string(e.nGetState);
+  }
+
+  TWendrix_SellList list;
+  std::vector<std::string> posted;
+};
+
+TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
+  struct Case {
+    const char* name;
+    bool seller, buyer;  // the player's sides of the entry
+    int state, dec, get;
+    std::int64_t moneyDelta;
+    const char* after;   // state/dec/get
+    std::vector<std::string> posts;
+  };
+  const std::vector<Case> cases = {
+      {"withdrawn, taken: refunded", true, false, 3, 1, 0, +100, "4/1/0", {"4/0/0 o"}},
+      {"withdrawn, never taken: nothing", true, false, 3, 0, 0, 0, "3/0/0", {}},
+      {"on offer, not taken: taken", true, false, 1, 0, 0, -100, "1/1/0", {"0/1/0 o"}},
+      {"sold and collected, not taken: finished", true, false, 2, 0, 1, -100, "4/1/1", {"4/1/0 o"}},
+      {"sold, neither: taken, stays sold", true, false, 2, 0, 0, -100, "2/1/0", {"0/1/0 o"}},
+      {"bought, seller not paid: credited", false, true, 2, 0, 0, +100, "2/0/1", {"0/0/1 o"}},
+      {"bought, seller paid: finished", false, true, 2, 1, 0, +100, "4/1/1", {"4/0/1 o"}},
+      {"withdrawn after both: finished, unchanged", false, true, 3, 1, 1, 0, "3/1/1", {"4/0/0 o"}},
+      {"seller is the buyer: both sides in one pass", true, true, 2, 0, 0, 0, "4/1/1", {"0/1/0 o", "4/0/1 o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.ClearWendrix_SellInfoList();
+    posted.clear();
+    TPlayObject* p = Rich(std::string("P") + std::to_string(&c - cases.data()), 1000);
+    list.InserSellInfoToList(c.seller ? p->m_sUserID : "other", "o", kGoldIdx, 100, c.state, c.dec, c.get);
+    if (c.buyer) list.UpDateWendrix_SellInfo("o", p->m_sUserID, 0, 0, 0);
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    EXPECT_EQ(States("o"), c.after);
+    EXPECT_EQ(posted, c.posts);
+    // The second settlement right after finds nothing to do.
+    posted.clear();
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    EXPECT_EQ(States("o"), c.after);
+    if (c.state != 3 || !c.buyer) EXPECT_TRUE(posted.empty());
+  }
+}
+
+TEST_F(SellListTest, ARefusedDeductionStaysUnpaidUntilTheMoneyIsThere) {
+  CaptureLog log;
+  TPlayObject* p = Rich("Poor", 50);
+  list.InserSellInfoToList("Poor", "o", kGoldIdx, 100, 1, 0, 0);
+  list.SetPlayMoney(p);
+  EXPECT_EQ(p->QueryMoney(kGoldIdx), 50);
+  EXPECT_EQ(States("o"), "1/0/0");
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(log.Contains("stays unpaid"));
+  p->ChangeMoney(kGoldIdx, '+', 60, 0, "test", false);
+  list.SetPlayMoney(p);
+  EXPECT_EQ(p->QueryMoney(kGoldIdx), 10);
+  EXPECT_EQ(States("o"), "1/1/0");
+}
+
+TEST_F(SellListTest, OnlyTheLastEntryOfAnOrderChangesAndOnlyAnOfferOnSaleIsSold) {
+  list.InserSellInfoToList("s", "o", kGoldIdx, 1, 1, 1, 0);
+  list.InserSellInfoToList("s", "o", kGoldIdx, 2, 1, 1, 0);
+  list.UpDateWendrix_SellInfo("o", "b", 2, 0, 0);
+  const auto all = list.Snapshot();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].nState, 1);
+  EXPECT_EQ(all[1].nState, 2);
+  EXPECT_EQ(all[1].sBuyUserID, "b");
+  bool paid = false;
+  list.InserSellInfoToList("s", "w", kGoldIdx, 1, 3, 1, 0);
+  EXPECT_FALSE(list.MarkSold("w", "b", paid));
+  EXPECT_FALSE(list.MarkSold("unknown", "b", paid));
+  EXPECT_TRUE(list.MarkSold("o", "b2", paid));
+  EXPECT_TRUE(paid);
+  list.UpDateWendrix_SellInfo("o", "", 4, 0, 0);
+  EXPECT_EQ(list.Count(), 2u);
+  list.DelWendrix_SellInfo("o");
+  EXPECT_EQ(list.Count(), 1u);
+}
+
+// The delivery to an online buyer on its map thread, against the worker:
+// the purchase is recorded before the settlement's update, so the finished
+// row keeps its payment order; a withdrawn offer credits nothing.
+TEST_F(SellListTest, OnlineDeliveryRecordsThePurchaseFirstAndNeverCreditsAWithdrawnOffer) {
+  TradingDb db(DbBackend::Sqlite);
+  db.StartWorker();
+  TWendrixLinks links;
+  links.sellList = &db.list;
+  links.postWorker = [&](std::uint32_t ident, std::unique_ptr<TThreadWendrixMsg> m) {
+    db.worker->PostMsg(ident, 0, m.release());
+    return true;
+  };
+  db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) {
+    db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, m.release());
+  });
+  TPlayObject* seller = Rich("Seller", 500);
+  TPlayObject* buyer = Rich("Buyer", 0);
+  auto lock = std::make_unique<TThreadWendrixMsg>(TradingDb::Lock("Seller", "d-1", kGoldIdx, 200, 1));
+  WendrixMoneyStep(seller, true, 1, std::move(lock), links);
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
+  WendrixMoneyStep(buyer, true, 3,
+                   std::make_unique<TThreadWendrixMsg>(TradingDb::Give("Seller", "Buyer", "d-1", kGoldIdx, 200, 1)),
+                   links);
+  EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
+  // A withdrawn offer: the seller gets the amount back, a buyer nothing.
+  WendrixMoneyStep(seller, true, 1,
+                   std::make_unique<TThreadWendrixMsg>(TradingDb::Lock("Seller", "d-2", kGoldIdx, 100, 1)), links);
+  WendrixMoneyStep(seller, true, 2, std::make_unique<TThreadWendrixMsg>(TradingDb::Unlock("Seller", "d-2", 1)), links);
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
+  WendrixMoneyStep(buyer, true, 3,
+                   std::make_unique<TThreadWendrixMsg>(TradingDb::Give("Seller", "Buyer", "d-2", kGoldIdx, 100, 1, 77)),
+                   links);
+  EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
+  db.StopWorker();
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "d-1"), (std::vector<std::string>{"4/1/1/3/Buyer/pay-d-1"}));
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "d-2"), (std::vector<std::string>{"4/1/0/1//"}));
+  EXPECT_EQ(db.Quest(77), "7 执行失败：数据更新失败");
+}
+
+// A sale made while both were offline, the server restarted before either
+// logs on: the list is rebuilt from the open row; the buyer is credited
+// once, the seller pays once, the row is finished.
+TEST_F(SellListTest, ARestartBetweenSaleAndLogonSettlesOnce) {
+  TradingDb db(DbBackend::Sqlite);
+  db.Character("Seller", kGoldIdx, 500);
+  db.StartWorker();
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("Seller", "r-1", kGoldIdx, 200, 0));
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", "r-1", kGoldIdx, 200, 0));
+  db.StopWorker();
+  const auto restart = [&] {
+    db.StopWorker();
+    db.list.ClearWendrix_SellInfoList();
+    db.StartWorker();
+    db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) {
+      db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, m.release());
+    });
+    // The load has run once the worker answers a request posted after it.
+    db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("x", "sync", kGoldIdx, 1, 1));
+    ASSERT_TRUE(db.WaitReport("sync"));
+    db.direct->Exec("DELETE FROM TBL_WENDRIX_SELL WHERE FLD_ORDER = 'sync'", {});
+    std::lock_guard<std::mutex> g(db.mu);
+    db.reports.clear();
+  };
+  restart();
+  TPlayObject* buyer = Rich("Buyer", 0);
+  db.list.SetPlayMoney(buyer);
+  EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
+  restart();
+  db.list.SetPlayMoney(buyer);
+  EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
+  TPlayObject* seller = Rich("Seller", 500);
+  db.list.SetPlayMoney(seller);
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
+  db.StopWorker();
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "r-1").empty());
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "r-1"), (std::vector<std::string>{"4/1/1/3/Buyer/pay-r-1"}));
+}
+
+}  // namespace
+}  // namespace quarn::test
