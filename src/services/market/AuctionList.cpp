@@ -415,10 +415,13 @@ TPaimaiBackResult TPaimaiList::BackPaimaiItem(const TPaimaiAsker& asker, const s
   return TPaimaiBackResult::Returned;
 }
 
-std::string TPaimaiList::EntryJson(const TPaimai& p, bool relisting) {
+namespace {
+
+// An entry as the client sees it: a page's (13 keys) or a re-listing's answer.
+TAuctionJson AuctionEntryJson(const TPaimai& p, bool relisting, const TPaimaiHooks& hooks) {
   TAuctionJson item = TAuctionJson::object();
-  if (p.SellItemObj && m_hooks.itemJson) {
-    item = TAuctionJson::parse(m_hooks.itemJson(*p.SellItemObj, p.UserID), nullptr, false);
+  if (p.SellItemObj && hooks.itemJson) {
+    item = TAuctionJson::parse(hooks.itemJson(*p.SellItemObj, p.UserID), nullptr, false);
     if (item.is_discarded()) item = TAuctionJson::object();
   }
   TAuctionJson j;
@@ -451,7 +454,13 @@ std::string TPaimaiList::EntryJson(const TPaimai& p, bool relisting) {
     j["endtime"] = p.nExtendTime;
     j["showtime"] = static_cast<std::int64_t>(p.nAddTime) + p.nReadTime;
   }
-  return j.dump();
+  return j;
+}
+
+}  // namespace
+
+std::string TPaimaiList::EntryJson(const TPaimai& p, bool relisting) {
+  return AuctionEntryJson(p, relisting, m_hooks).dump();
 }
 
 void TPaimaiList::ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) {
@@ -512,7 +521,7 @@ std::string TPaimaiList::GetPageItem(std::int32_t kind, const TPaimaiAsker& aske
                (p.btFlag != 1 || p.sCurrUser == asker.sUserID);
     }
     if (!chosen) continue;
-    out.push_back(TAuctionJson::parse(EntryJson(p, false)));
+    out.push_back(AuctionEntryJson(p, false, m_hooks));
     if (p.UserID == asker.sUserID) ++ownCount;
   }
   return out.dump();
