@@ -1,13 +1,12 @@
 // One area cast over 300 creatures in range: the explosion and the group
 // lightning, which list the square, roll the power per creature and queue
-// a delayed hit for each. The explosion runs off the map thread with no
-// delayed-message workers (the queued hits are made and freed); the
-// lightning runs on the map's world thread with the message workers
-// running, as in the server: its delayed hits are held 300 ms and handed
-// back to the world thread, and the queues are emptied there after each
-// cast (not measured), as the creatures' runs do.
+// a delayed hit for each. Both run on the map's world thread with the
+// message workers running, as in the server: their delayed hits are held
+// by the workers and handed back to the world thread, and the queues are
+// emptied there after each cast (not measured), as the creatures' runs do.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,13 +52,28 @@ struct TArena : bench::TBenchArena {
   }
 };
 
+// Times casts on the map's world thread after the warm-up; reports the world
+// thread's CPU time per cast and the delayed hits in flight when the timing
+// began and ended.
+void AreaSpellBenchTimeCasts(benchmark::State& state, TArena& a, const std::function<void()>& cast) {
+  a.WarmUp(cast);
+  const int heldBefore = a.HeldDelayed();
+  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
+  state.counters["cpu_us"] = a.CpuMicrosPerRun();
+  state.counters["targets"] = kTargets;
+  state.counters["held_before"] = heldBefore;
+  state.counters["held_after"] = a.HeldDelayed();
+}
+
 void BM_MagBigExplosion300(benchmark::State& state) {
   TArena a(SKILL_FIREBOOM);
+  a.RunByWorldThread();
   TMagicManager mm;
-  for (auto _ : state) benchmark::DoNotOptimize(mm.MagBigExplosion(a.caster.get(), 120, kCentre, kCentre, kRange, &a.um));
-  state.counters["targets"] = kTargets;
+  AreaSpellBenchTimeCasts(state, a, [&] {
+    benchmark::DoNotOptimize(mm.MagBigExplosion(a.caster.get(), 120, kCentre, kCentre, kRange, &a.um));
+  });
 }
-BENCHMARK(BM_MagBigExplosion300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MagBigExplosion300)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // Arg 0: the targets spread over the square (an effect message for each
 // one off the aimed cell); 1: all on the aimed cell.
@@ -68,17 +82,9 @@ void BM_MagGroupLightening300(benchmark::State& state) {
   a.RunByWorldThread();
   TMagicManager mm;
   bool fire = true;
-  const auto cast = [&] {
+  AreaSpellBenchTimeCasts(state, a, [&] {
     benchmark::DoNotOptimize(mm.MagGroupLightening(a.caster.get(), &a.um, kCentre, kCentre, nullptr, fire, 1.0));
-  };
-  a.WarmUp(cast);
-  const int heldBefore = a.HeldDelayed();
-  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
-  state.counters["cpu_us"] = a.CpuMicrosPerRun();
-  state.counters["targets"] = kTargets;
-  // delayed hits in flight when the timing began and ended
-  state.counters["held_before"] = heldBefore;
-  state.counters["held_after"] = a.HeldDelayed();
+  });
 }
 BENCHMARK(BM_MagGroupLightening300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

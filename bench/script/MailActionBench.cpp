@@ -64,7 +64,7 @@ void BM_TwentyMailGivesThenSendMail(benchmark::State& state) {
       for (int i = 0; i < 20; ++i) mailGive(npc, ref.get(), give);
       sendMail(npc, ref.get(), send);
     }
-    if (mails != state.iterations()) state.SkipWithError("a mail was not handed on");
+    if (mails != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a mail was not handed on");
     state.SetItemsProcessed(state.iterations());
     benchmark::DoNotOptimize(bytes);
     SetScriptMailDeliver({});

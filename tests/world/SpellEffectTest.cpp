@@ -106,6 +106,27 @@ TEST_F(SpellEffectTest, BoostsAndTheirTimes) {
   EXPECT_EQ(p->GetMagicFireTargs("77"), "{\"Targets\":[{\"TargetId\":\"77\"}]}");
 }
 
+// A user id made by a player or read from a file may hold bytes that are not
+// UTF-8: the target list is still built, the bad bytes replaced, never thrown.
+TEST_F(SpellEffectTest, MagicFireTargetsReplaceInvalidUtf8InTheUserId) {
+  MovePlayer pp;
+  Mover* p = Player("c", &pp, 5, 5);
+  const std::string kRepl = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string id, expectedId;
+  } const cases[] = {
+      {"\xFF", kRepl},                            // a byte that never starts a sequence
+      {"ab\xC4", "ab" + kRepl},                   // a sequence cut at the end
+      {"\xD5\xC5\xC8\xFD", kRepl + kRepl + kRepl + kRepl},  // a GBK name taken as UTF-8: byte by byte
+      {"\xE5\xBC\xA0x\x80", "\xE5\xBC\xA0x" + kRepl},  // valid text kept, the stray byte replaced
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_NO_THROW(On(map, [&] { out = p->GetMagicFireTargs(c.id); })) << testing::PrintToString(c.id);
+    EXPECT_EQ(out, "{\"Targets\":[{\"TargetId\":\"" + c.expectedId + "\"}]}") << testing::PrintToString(c.id);
+  }
+}
+
 TEST_F(SpellEffectTest, LevelTests) {
   MovePlayer pp;
   Mover* c = Player("c", &pp, 5, 5);

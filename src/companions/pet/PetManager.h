@@ -103,9 +103,6 @@ class TPetManager final : public IPlayerPets {
   TPlayObject& m_Owner;
   std::vector<std::unique_ptr<TPetObject>> m_PetList;
   std::vector<TPetDBRet> m_PetDBRetList;
-  bool m_boDBRun = false;
-  std::int32_t m_nDBState = 0;
-  std::int32_t m_nDBResult = 0;
 };
 
 // The owner's pet manager, or nullptr.

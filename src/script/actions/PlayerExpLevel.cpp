@@ -63,7 +63,7 @@ void RebirthLog(TNormNpc& npc, TPlayObject& p) {
   log.LogAct(p, kRebirthLogAct, {p.m_nCurrX, p.m_nCurrY, p.m_btReLevel, 0, 0}, text);
 }
 
-void AfterRebirth(TNormNpc& npc, TPlayObject& p, std::int64_t level) {
+void AfterRebirth(TPlayObject& p, std::int64_t level) {
   MyAbil& a = p.Abil();
   if (level > 0) {
     a.SetLevel(static_cast<std::uint16_t>(std::min<std::int64_t>(level, kMaxLevel)));
@@ -273,7 +273,7 @@ void ActionOfReNewLevel(TNormNpc& npc, IScriptPlayer* player, const TQuestAction
   }
   if (p->m_btReLevel + v[0] > kRebirthMax) return;
   p->m_btReLevel = static_cast<std::uint8_t>(p->m_btReLevel + v[0]);
-  AfterRebirth(npc, *p, v[1]);
+  AfterRebirth(*p, v[1]);
   p->m_nBonusPoint = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(static_cast<std::int64_t>(p->m_nBonusPoint) + v[2], INT32_MIN, INT32_MAX));
   p->QueueMsg(RM_ADJUST_BONUS, 0, 0, 0, 0, "", 0);
@@ -302,7 +302,7 @@ void ActionOfReNewLevelEX(TNormNpc& npc, IScriptPlayer* player, const TQuestActi
   else if (info.sParam1 == "=") next = rebirth;
   if (next < 0 || next > kRebirthMax) return;
   p->m_btReLevel = static_cast<std::uint8_t>(next);
-  AfterRebirth(npc, *p, level);
+  AfterRebirth(*p, level);
   p->HasLevelUp(0);
   p->RefShowName();
   p->SendAbility(true);

@@ -70,9 +70,8 @@ void CastleWriteUnit(TIniDoc& ini, const std::string& prefix, const TObjUnit& u,
   if (u.BaseObject || boHpAlways) ini.Set(kSecDefense, prefix + "HP", std::to_string(CastleUnitHP(u)));
 }
 
-std::string CastleArcherKey(const char* kind, int n, const char* field) {
-  return std::string(kind) + "_" + std::to_string(n) + "_" + field;
-}
+// The key prefix of the n-th archer or guard ("Archer_3_").
+std::string CastleUnitPrefix(const char* kind, int n) { return std::string(kind) + "_" + std::to_string(n) + "_"; }
 
 }  // namespace
 
@@ -161,12 +160,12 @@ void TUserCastle::LoadConfig() {
   for (int n = 1; n <= kCastleArcherCount; ++n) {
     TObjUnit& u = m_Archer[n - 1];
     u = {0, 0, "Archer", false, kCastleDefaultUnitHP, nullptr};
-    CastleReadUnit(ini, "Archer_" + std::to_string(n) + "_", u, false);
+    CastleReadUnit(ini, CastleUnitPrefix("Archer", n), u, false);
   }
   for (int n = 1; n <= kCastleGuardCount; ++n) {
     TObjUnit& u = m_Guard[n - 1];
     u = {0, 0, "Guard", false, kCastleDefaultUnitHP, nullptr};
-    CastleReadUnit(ini, "Guard_" + std::to_string(n) + "_", u, false);
+    CastleReadUnit(ini, CastleUnitPrefix("Guard", n), u, false);
   }
   m_MasterGuild = m_sOwnGuild.empty() ? nullptr : FindGuild(m_sOwnGuild);
 }
@@ -258,9 +257,9 @@ void TUserCastle::SaveConfigFile() {
   CastleWriteUnit(ini, "CenterWall", m_CenterWall, false, false);
   CastleWriteUnit(ini, "RightWall", m_RightWall, false, false);
   for (int n = 1; n <= kCastleArcherCount; ++n)
-    CastleWriteUnit(ini, "Archer_" + std::to_string(n) + "_", m_Archer[n - 1], false, true);
+    CastleWriteUnit(ini, CastleUnitPrefix("Archer", n), m_Archer[n - 1], false, true);
   for (int n = 1; n <= kCastleGuardCount; ++n)
-    CastleWriteUnit(ini, "Guard_" + std::to_string(n) + "_", m_Guard[n - 1], false, true);
+    CastleWriteUnit(ini, CastleUnitPrefix("Guard", n), m_Guard[n - 1], false, true);
   std::string err;
   if (!ini.SaveFile(path, 0644, &err)) OutErrorLogF("castle: %s not written: %s", path.c_str(), err.c_str());
   m_boTreasuryDirty = false;

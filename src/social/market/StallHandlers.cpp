@@ -145,11 +145,13 @@ void StallPutUp(TPlayObject& p, const TStallJson& items) {
       p.SysMsg("摆摊价格无效，请重新输入!", c_Red, t_Hint);
       return;
     }
-    if (price < cfg.nBaiTanMinPrice) {
+    // price is positive here, so the unsigned comparisons are exact.
+    const auto uprice = static_cast<std::uint64_t>(price);
+    if (uprice < cfg.nBaiTanMinPrice) {
       p.SysMsg(SocialFill("摆摊价格不能低于%s!", {std::to_string(cfg.nBaiTanMinPrice)}), c_Red, t_Hint);
       return;
     }
-    if (price > cfg.nBaiTanMaxPrice || price > INT32_MAX) {
+    if (uprice > cfg.nBaiTanMaxPrice || price > INT32_MAX) {
       p.SysMsg(SocialFill("摆摊价格不能高于%s!", {std::to_string(cfg.nBaiTanMaxPrice)}), c_Red, t_Hint);
       return;
     }

@@ -382,7 +382,9 @@ std::string TBaseObject::GetMagicFireTargs(const std::string& avUser) {
   if (avUser.empty()) return {};
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["Targets"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"TargetId", avUser}}});
-  Owned().FJson = j.dump();
+  // The id may come from a player or a file and need not be UTF-8: replace what
+  // cannot be converted rather than throw out of the spell.
+  Owned().FJson = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   return Owned().FJson;
 }
 

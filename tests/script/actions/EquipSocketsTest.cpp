@@ -171,7 +171,7 @@ TEST_F(EquipSockets, ALabelThatTakesTheItemLeavesNothingToSend) {
   EXPECT_EQ(Sent(SM_ABILITY), 0);
   // An item swapped in by the label under another make index is not sent either.
   Wear(p, 1, kEqWeapon, 9900007)->extdt.SetSocket(0, 1);
-  host.onGoto = [this](TPlayObject* pl, const std::string&) {
+  host.onGoto = [](TPlayObject* pl, const std::string&) {
     auto& slot = pl->Bodyt().Getpm_UseItems()[1];
     slot = Item(kEqWeapon, 9900008);
   };
