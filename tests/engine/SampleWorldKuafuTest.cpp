@@ -4,13 +4,15 @@
 // by a user command, arrives on the cross server (the switch's start, its
 // end, the cross server's answer), walks there through the home server's
 // link, walks home off the cross server's maps, and on a second trip is
-// sent home when the cross server dies.
+// sent home when the cross server dies. What the traveller gains there (an
+// item picked up, a U-variable a script set) is home after the return.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,10 +21,16 @@
 
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/GateDouble.h"
 #include "support/TestPaths.h"
 
 namespace quarn::test {
@@ -104,6 +112,8 @@ class SampleWorldKuafu : public SampleWorldE2E {
     ASSERT_TRUE(AwaitAfter(switched, SM_CLIENTCONFIG)) << Dump() << BothLogs();
     EXPECT_EQ(After(before, SM_KUAFUEND), nullptr) << Dump();
     ASSERT_TRUE(Step(arrived.head.Param + 1, arrived.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+    atX = arrived.head.Param + 1;
+    atY = arrived.head.Tag;
   }
   // Back at home: the trip's end, the move onto the home map, and a step
   // that is the home server's own.
@@ -115,42 +125,59 @@ class SampleWorldKuafu : public SampleWorldE2E {
     ASSERT_TRUE(Step(home.head.Param + 1, home.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
   }
 
+  // Both copies set up and both servers started, the link up: the cross
+  // server (its role, the map, a user command that moves the player off its
+  // maps, and this home server among its partners: TBL_CONFIG's kuafuinfo,
+  // read by its settings reader) and the home server (the map, a user
+  // command that moves the player onto it, cross-server play switched on,
+  // the cross server's address in its settings, copied into the address in
+  // use before every attempt, and in its TBL_CONFIG row). Labels a test adds
+  // to either copy's QFunction-0 go in before.
+  void StartBoth(std::optional<ServerProcess>& crossServer, std::optional<ServerProcess>& home) {
+    KuafuRole(cross, 1, kKuafuCrossId);
+    KuafuMapIn(cross);
+    KuafuAppend(cross, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\n");
+    KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuHome\t5\r\n");
+    KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt", "\r\n[@UserCmd5]\r\n#ACT\r\nMAPMOVE 0 20 20\r\n");
+    ASSERT_TRUE(SeedGameDbIn(cross, {"INSERT INTO TBL_CONFIG(kuafuinfo) VALUES('Home," +
+                                     std::to_string(kKuafuHomeId) + "')"}));
+    KuafuMapIn(world);
+    KuafuAppend(world, "Envir/UserCmd.txt", "SampleKuafuGo\t4\r\n");
+    KuafuAppend(world, "Envir/Market_Def/QFunction-0.txt",
+                std::string("\r\n[@UserCmd4]\r\n#ACT\r\nMAPMOVE ") + kKuafuMap + " 20 20\r\n");
+    const std::string port = std::to_string(cross.gatePort);
+    KuafuAppend(world, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\nKuafuIP=127.0.0.1\r\nKuafuPort=" + port + "\r\n");
+    ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CONFIG(KuafuIP, KuafuPort, kuafustate) VALUES('127.0.0.1', " + port +
+                            ", 1)"}));
+
+    crossServer.emplace(ServerBinary().string(), cross.dir.path(), std::vector<std::string>{});
+    ASSERT_TRUE(WaitForListen(cross.gatePort, 60s)) << cross.Logs();
+    ASSERT_TRUE(StartWorld(home));
+    ASSERT_TRUE(KuafuLogSays(cross, "cross-server partner list: Home," + std::to_string(kKuafuHomeId)))
+        << BothLogs();
+    ASSERT_TRUE(KuafuLogSays(world, "跨服 本服收到心跳")) << BothLogs();  // the heartbeat came back
+  }
+  // Neither server fell back on a stand-in of the link, its player messages
+  // or the cross server's store of item extras, and the cross server took
+  // the home server's player.
+  void ExpectNoStandIn() const {
+    const std::string homeLogs = world.Logs(), crossLogs = cross.Logs();
+    for (const char* word : {"cross-server link", "cross-server player link", "cross-server manager",
+                             "Cross-server ability store"}) {
+      EXPECT_FALSE(StandInSpoke(homeLogs, word)) << word << "\n" << homeLogs;
+      EXPECT_FALSE(StandInSpoke(crossLogs, word)) << word << "\n" << crossLogs;
+    }
+    EXPECT_EQ(crossLogs.find("is not a home server of this cross server"), std::string::npos) << crossLogs;
+    EXPECT_EQ(crossLogs.find("already online here"), std::string::npos) << crossLogs;
+  }
+
   SampleWorld cross;
+  int atX = 0, atY = 0;  // where the player stands after GoAcross
 };
 
 TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
-  // The cross server: its role, the map, a user command that moves the
-  // player off its maps, and this home server among its partners
-  // (TBL_CONFIG's kuafuinfo, read by its settings reader).
-  KuafuRole(cross, 1, kKuafuCrossId);
-  KuafuMapIn(cross);
-  KuafuAppend(cross, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\n");
-  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuHome\t5\r\n");
-  KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt", "\r\n[@UserCmd5]\r\n#ACT\r\nMAPMOVE 0 20 20\r\n");
-  ASSERT_TRUE(SeedGameDbIn(cross, {"INSERT INTO TBL_CONFIG(kuafuinfo) VALUES('Home," +
-                                   std::to_string(kKuafuHomeId) + "')"}));
-  // The home server: the map, a user command that moves the player onto it,
-  // cross-server play switched on, the cross server's address in its
-  // settings (copied into the address in use before every attempt) and in
-  // its TBL_CONFIG row.
-  KuafuMapIn(world);
-  KuafuAppend(world, "Envir/UserCmd.txt", "SampleKuafuGo\t4\r\n");
-  KuafuAppend(world, "Envir/Market_Def/QFunction-0.txt",
-              std::string("\r\n[@UserCmd4]\r\n#ACT\r\nMAPMOVE ") + kKuafuMap + " 20 20\r\n");
-  const std::string port = std::to_string(cross.gatePort);
-  KuafuAppend(world, "!Setup.txt", "\r\n[Kuafu]\r\nOpenKuafu=1\r\nKuafuIP=127.0.0.1\r\nKuafuPort=" + port + "\r\n");
-  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CONFIG(KuafuIP, KuafuPort, kuafustate) VALUES('127.0.0.1', " + port +
-                          ", 1)"}));
-
-  std::optional<ServerProcess> crossServer;
-  crossServer.emplace(ServerBinary().string(), cross.dir.path(), std::vector<std::string>{});
-  ASSERT_TRUE(WaitForListen(cross.gatePort, 60s)) << cross.Logs();
-  std::optional<ServerProcess> home;
-  ASSERT_TRUE(StartWorld(home));
-  ASSERT_TRUE(KuafuLogSays(cross, "cross-server partner list: Home," + std::to_string(kKuafuHomeId)))
-      << BothLogs();
-  ASSERT_TRUE(KuafuLogSays(world, "跨服 本服收到心跳")) << BothLogs();  // the heartbeat came back
-
+  std::optional<ServerProcess> crossServer, home;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(crossServer, home));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   ASSERT_NO_FATAL_FAILURE(GoAcross());
   // The walk home: the cross server's own map change off its maps (a user
@@ -174,15 +201,98 @@ TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
   ASSERT_TRUE(world.db.SavedRecord("u1", saved));
   EXPECT_EQ(saved.sCurMap.Get(), "0");
 
-  // Neither server fell back on a stand-in of the link, and the cross
-  // server took the home server's player.
-  const std::string homeLogs = world.Logs(), crossLogs = cross.Logs();
-  for (const char* word : {"cross-server link", "cross-server player link", "cross-server manager"}) {
-    EXPECT_FALSE(StandInSpoke(homeLogs, word)) << word << "\n" << homeLogs;
-    EXPECT_FALSE(StandInSpoke(crossLogs, word)) << word << "\n" << crossLogs;
+  ExpectNoStandIn();
+}
+
+// The player's property across a trip: a potion the traveller picks up on
+// the cross server goes into its bag at home (the cross server only tells
+// the home server), a U-variable a script sets there is sent home as it
+// changes, and the carried items keep their extras.
+// The potion is the sample's small one: definition indexes below 100 (the
+// plain potion's 2) are currencies to a pick-up on the cross server.
+TEST_F(SampleWorldKuafu, APickUpAndAVariableOnTheCrossServerComeHome) {
+  constexpr int kSmallPotionIndex = 1151;  // 金创药(小量), stacks up to 10 (cfg_item.xls)
+  // The cross server's scripts: one user command throws a small potion
+  // beside the player's cell on the cross map, one sets U5.
+  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuDrop\t6\r\nSampleKuafuVar\t7\r\n");
+  KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt",
+              Utf8ToGbk(std::string("\r\n[@UserCmd6]\r\n#ACT\r\nTHROWITEM ") + kKuafuMap +
+                        " 22 20 0 金创药(小量) 1|0 1 0 0\r\n\r\n[@UserCmd7]\r\n#ACT\r\nMOV U5 77\r\n"));
+  std::optional<ServerProcess> crossServer, home;
+  ASSERT_NO_FATAL_FAILURE(StartBoth(crossServer, home));
+  // The traveller carries a stack of three small potions with a titled
+  // group of extras.
+  constexpr std::int64_t kCarried = 7001;
+  constexpr const char* kTitle = "SampleKuafuTitle";
+  ASSERT_TRUE(Enter(20, 20, [&](THumData& r) {
+    PotionsInTheBag(kCarried, 3)(r);
+    THumanDBExtObj ext;
+    ASSERT_GT(ext.Fromstring(r.AppendString, true), 0);
+    auto* potion = ext.BagItems.At<TUserItem>(0);
+    ASSERT_NE(potion, nullptr);
+    potion->SetwIndex(kSmallPotionIndex);
+    auto group = std::make_unique<TItemExtAbilObj>();
+    group->ID = 0;
+    group->sTitle = kTitle;
+    potion->FExtAbil.Add(std::move(group));
+    r.AppendString = ext.asstring(true);
+  })) << world.Logs();
+  ASSERT_NO_FATAL_FAILURE(GoAcross());
+
+  // The small potion thrown on the cross map, walked onto and picked up:
+  // the home server adds it to the bag and shows the client the new item.
+  const std::string kName = "金创药(小量)";
+  std::size_t from = got.size();
+  Say("@SampleKuafuDrop");
+  ASSERT_TRUE(Await(Shown(kName.c_str(), 22, 20))) << Dump() << BothLogs();
+  GroundItem potion;
+  for (std::size_t i = from; i < got.size(); ++i)
+    for (const GroundItem& g : ShownItems(got[i]))
+      if (g.name == kName) potion = g;
+  ASSERT_NE(potion.id, 0) << Dump();
+  while (atX != potion.x || atY != potion.y) {
+    const int dx = (potion.x > atX) - (potion.x < atX), dy = (potion.y > atY) - (potion.y < atY);
+    ASSERT_TRUE(Step(atX + dx, atY + dy, DirOf(dx, dy))) << Dump() << BothLogs();
+    atX += dx;
+    atY += dy;
   }
-  EXPECT_EQ(crossLogs.find("is not a home server of this cross server"), std::string::npos) << crossLogs;
-  EXPECT_EQ(crossLogs.find("already online here"), std::string::npos) << crossLogs;
+  from = got.size();
+  TDefaultMessage pick{};
+  pick.Ident = CM_PICKUP;
+  pick.Param = atX;
+  pick.Tag = atY;
+  const std::string id = EncodeString(std::to_string(potion.id));
+  pick.nLength = static_cast<std::int32_t>(id.size());
+  gate.SendFrame(GM_DATA, sock, GateDouble::DataBody(pick, id));
+  ASSERT_TRUE(AwaitAfter(from, SM_ADDITEM)) << Dump() << BothLogs();
+  EXPECT_NE(After(from, SM_ADDITEM)->text.find("\"Index\":" + std::to_string(kSmallPotionIndex)), std::string::npos)
+      << After(from, SM_ADDITEM)->text;
+
+  // U5 set by the cross server's script, then the walk home.
+  Say("@SampleKuafuVar");
+  const std::size_t beforeHome = got.size();
+  Say("@SampleKuafuHome");
+  ASSERT_NO_FATAL_FAILURE(BackHome(beforeHome));
+
+  // The quitting save at home: four small potions (the carried three, with
+  // their extras, and the picked one), and U5.
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  int potions = 0;
+  bool carriedKept = false;
+  for (int i = 0; i < ext.BagItems.Count(); ++i) {
+    auto* it = ext.BagItems.At<TUserItem>(i);
+    if (!it || it->GetwIndex() != kSmallPotionIndex) continue;
+    potions += std::max(it->GetnOverLap(), 1);
+    if (it->GetMakeIndex() == kCarried) carriedKept = it->FExtAbil.Count() == 1;
+  }
+  EXPECT_EQ(potions, 4) << "bag entries: " << ext.BagItems.Count() << "\n" << BothLogs();
+  EXPECT_TRUE(carriedKept);
+  THumData saved;
+  ASSERT_TRUE(world.db.SavedRecord("u1", saved));
+  EXPECT_EQ(saved.Uval[5], 77) << BothLogs();
+  EXPECT_EQ(saved.sCurMap.Get(), "0");
+  ExpectNoStandIn();
 }
 
 }  // namespace
