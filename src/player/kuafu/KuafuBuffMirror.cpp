@@ -55,7 +55,7 @@ bool ClearKuafuBuffMirrors(TPlayObject& p) {
     }
     s.nTime = 0;
   }
-  for (const auto [bit, state] : {std::pair{kMirrorDefence, STATE_DEFENCEUP}, std::pair{kMirrorMagDefence, STATE_MAGDEFENCEUP},
+  for (const auto& [bit, state] : {std::pair{kMirrorDefence, STATE_DEFENCEUP}, std::pair{kMirrorMagDefence, STATE_MAGDEFENCEUP},
                                   std::pair{kMirrorHitPower, STATE_HITPOWERUP}, std::pair{kMirrorMagPower, STATE_MAGPOWERUP}})
     if (marks & bit) p.m_wStatusTimeArr[static_cast<std::size_t>(state)] = 0;
   if (marks & kMirrorSteel) {
