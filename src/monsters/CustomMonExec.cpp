@@ -9,6 +9,7 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
+#include "foundation/JsonDump.h"
 #include "foundation/Log.h"
 #include "foundation/PassTick.h"
 #include "foundation/records/CharMagicSpell.h"
@@ -65,7 +66,7 @@ using namespace custommonexec;
 
 std::string CMTargetIds(const std::string& sUserID) {
   nlohmann::ordered_json a = nlohmann::ordered_json::array({nlohmann::ordered_json{{"TargetId", sUserID}}});
-  return a.dump();
+  return JsonDump(a);
 }
 
 std::string TCustomMon::SpellRecord(std::int32_t nEffGroupID, std::int32_t x, std::int32_t y,
@@ -216,7 +217,7 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
       SetAtomCallback();
       nlohmann::ordered_json a = nlohmann::ordered_json::array(
           {nlohmann::ordered_json{{"TargetId", t->m_sUserID}, {"CustomRange", d.nRange}, {"CustomCnt", d.nCnt}, {"Shap", 1}}});
-      const std::string txt = TargetsText(a.dump());
+      const std::string txt = TargetsText(JsonDump(a));
       if (!d.boMutilEff) SendFire(txt, d.nEffGroupID, m_nCurrX, m_nCurrY, true);
       CustomMonMagic().MagAtomMutiLine(this, t, d.nAtom, d.nCnt, d.nRange, d.nID, Owned().FCustomEvent);
       break;
@@ -227,7 +228,7 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
       if (d.nAtom == 2) {
         nlohmann::ordered_json a = nlohmann::ordered_json::array(
             {nlohmann::ordered_json{{"TargetId", t->m_sUserID}, {"CustomRange", d.nCnt}, {"Shap", 2}}});
-        const std::string txt = TargetsText(a.dump());
+        const std::string txt = TargetsText(JsonDump(a));
         if (!d.boMutilEff) SendFire(txt, d.nEffGroupID, cx, cy, true);
       }
       if (d.nFlag == 5) {
@@ -254,7 +255,7 @@ void TCustomMon::Attack(TBaseObject* t, const TCustomMonAttack& d) {
       nlohmann::ordered_json a = nlohmann::ordered_json::array();
       for (std::int32_t k = 0; k < n; ++k)
         a.push_back({{"TargetX", pts[static_cast<std::size_t>(k)].X}, {"TargetY", pts[static_cast<std::size_t>(k)].Y}});
-      const std::string txt = TargetsText(a.dump());
+      const std::string txt = TargetsText(JsonDump(a));
       if (!d.boMutilEff) SendFire(txt, d.nEffGroupID, t->m_nCurrX, t->m_nCurrY, true);
       const MyAbil& ab = Abil();
       for (std::int32_t k = 0; k < n; ++k) {

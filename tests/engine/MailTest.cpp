@@ -2,7 +2,9 @@
 // delivery rule of home and cross servers.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 #include "engine/mail/MailSender.h"
 #include "support/CaptureLog.h"
@@ -63,9 +65,13 @@ TEST(MailRewards, JsonForms) {
       {"3#2#77#a#b#c", 1, true,
        R"([{"Count":2,"Index":3,"Bind":1,"sMakeIndex":"77","ItemDetail":"a#b#c"}])"},
       {"3#2", 0, true, R"([{"Count":2,"Index":3,"Bind":0,"sMakeIndex":"","ItemDetail":""}])"},
+      // texts that are not UTF-8 (a GBK name, a stray byte): replaced, never thrown
+      {"3#2#\xD5\xC5#x\xFF", 0, true,
+       "[{\"Count\":2,\"Index\":3,\"Bind\":0,\"sMakeIndex\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"ItemDetail\":\"x\xEF\xBF\xBD\"}]"},
   };
   for (const auto& c : cases) {
-    auto j = c.second ? MailRewardsJson2(c.rewards, c.bind) : MailRewardsJson(c.rewards);
+    std::optional<std::string> j;
+    ASSERT_NO_THROW(j = c.second ? MailRewardsJson2(c.rewards, c.bind) : MailRewardsJson(c.rewards)) << c.rewards;
     ASSERT_TRUE(j.has_value()) << c.rewards;
     EXPECT_EQ(*j, c.json) << c.rewards;
   }

@@ -216,6 +216,19 @@ TEST_F(GroupPoisonTest, DefaultNumbersAtSc52LevelThree) {
   EXPECT_EQ(mon->m_nRedPoisonAddDam, 280);
 }
 
+// A target's id from a player or a file need not be UTF-8: the list is still
+// made, the bad bytes replaced.
+TEST_F(GroupPoisonTest, ATargetIdThatIsNotUtf8IsReplacedInTheList) {
+  Settings(Setting1355({{10, 0}}));
+  side.worn[6] = SpellSideDouble::Reagent(1);
+  mon->m_sUserID = "\xD5\xC5m\xFF";  // a GBK name and a stray byte
+  std::string list;
+  std::int32_t shape = 0;
+  ASSERT_TRUE(Cast(list, shape));
+  EXPECT_NE(list.find("{\"TargetId\":\"\xEF\xBF\xBD\xEF\xBF\xBDm\xEF\xBF\xBD\",\"TargetX\":11"), std::string::npos)
+      << testing::PrintToString(list);
+}
+
 TEST_F(GroupPoisonTest, RandomChangeStaysWithinThirtyPercent) {
   side.worn[6] = SpellSideDouble::Reagent(1);
   for (int i = 0; i < 20; ++i) {

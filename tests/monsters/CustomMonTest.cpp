@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <fstream>
 
 #include "engine/user/CustomMonAttack.h"
@@ -214,6 +215,25 @@ class CustomMonTest : public MonWorld {
 };
 
 // ---- configuration text and the list ----
+
+// The target id of a custom attack's effect: ids from players or files need
+// not be UTF-8; the bad bytes are replaced, never thrown.
+TEST(CustomMonTargetIds, IdsThatAreNotUtf8AreReplaced) {
+  const std::string kRepl = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string id, expected;
+  } cases[] = {
+      {"m1", "m1"},
+      {"\xFF", kRepl},
+      {"\xD5\xC5x", kRepl + kRepl + "x"},  // a GBK name taken as UTF-8
+      {"ab\xC4", "ab" + kRepl},             // a sequence cut at the end
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_NO_THROW(out = CMTargetIds(c.id)) << testing::PrintToString(c.id);
+    EXPECT_EQ(out, "[{\"TargetId\":\"" + c.expected + "\"}]") << testing::PrintToString(c.id);
+  }
+}
 
 TEST_F(CustomMonTest, ConfigurationTexts) {
   struct Row {

@@ -3,7 +3,6 @@
 // each server number run by a real world thread, creatures with the base
 // message table, and a player side that records what it was told.
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,16 +22,6 @@
 #include "world/thread/WorldContext.h"
 
 namespace quarn::test {
-
-// Runs f on a worker and waits for it.
-inline void RunOn(TThreadPool& t, const std::function<void()>& f) {
-  std::promise<void> done;
-  t.Async([&] {
-    f();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
 
 class MovePlayer : public FakePlayer {
  public:

@@ -2,6 +2,7 @@
 // Doubles for the creature tests: a world thread that runs test code on its
 // worker, a player side that records what it was told, and a creature that
 // records the stages of its tick.
+#include <exception>
 #include <functional>
 #include <future>
 #include <map>
@@ -21,6 +22,22 @@
 
 namespace quarn::test {
 
+// Runs f on a worker and waits for it. What f throws is handed back and
+// thrown again here, on the test's thread, so that it fails the test; left
+// on the worker it would end the task before the waiter is woken.
+inline void RunOn(TThreadPool& t, const std::function<void()>& f) {
+  std::promise<void> done;
+  t.Async([&] {
+    try {
+      f();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  done.get_future().get();
+}
+
 class WorkerThread : public TThreadPool, public IEnvirThread {
  public:
   WorkerThread() : TThreadPool(5, 1) { StartRun(); }
@@ -34,14 +51,7 @@ class WorkerThread : public TThreadPool, public IEnvirThread {
   void AddMsgTime(std::int32_t ident, std::uint32_t t) override { msgTime[ident] += t; }
 
   // Runs f on the worker and waits for it.
-  void Sync(const std::function<void()>& f) {
-    std::promise<void> done;
-    Async([&] {
-      f();
-      done.set_value();
-    });
-    done.get_future().wait();
-  }
+  void Sync(const std::function<void()>& f) { RunOn(*this, f); }
 
   std::vector<std::int32_t> marks;
   std::map<std::int32_t, std::uint64_t> msgTime;

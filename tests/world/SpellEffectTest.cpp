@@ -1,11 +1,14 @@
 // Spell effects on creatures: line walks and boosts, the level tests, the
 // area harm with its push selection and drains, delayed hits and forced moves.
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CreatureMotionKit.h"
+#include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 
 namespace quarn::test {
@@ -106,25 +109,70 @@ TEST_F(SpellEffectTest, BoostsAndTheirTimes) {
   EXPECT_EQ(p->GetMagicFireTargs("77"), "{\"Targets\":[{\"TargetId\":\"77\"}]}");
 }
 
-// A user id made by a player or read from a file may hold bytes that are not
-// UTF-8: the target list is still built, the bad bytes replaced, never thrown.
-TEST_F(SpellEffectTest, MagicFireTargetsReplaceInvalidUtf8InTheUserId) {
+// Ids, names and chat text made by a player or read from a file may hold bytes
+// that are not UTF-8: every message built from them on the world thread is
+// still made, the bad bytes replaced, never thrown.
+TEST_F(SpellEffectTest, JsonFromOutsideTextReplacesInvalidUtf8) {
   MovePlayer pp;
   Mover* p = Player("c", &pp, 5, 5);
+  Mover* speaker = Mon("s", 6, 6);
+  speaker->m_RealboFixedHideMode = true;  // its area messages come back to its own queue
   const std::string kRepl = "\xEF\xBF\xBD";  // U+FFFD
-  struct Case {
-    std::string id, expectedId;
-  } const cases[] = {
+  struct Text {
+    std::string raw, expected;
+  } const texts[] = {
       {"\xFF", kRepl},                            // a byte that never starts a sequence
       {"ab\xC4", "ab" + kRepl},                   // a sequence cut at the end
       {"\xD5\xC5\xC8\xFD", kRepl + kRepl + kRepl + kRepl},  // a GBK name taken as UTF-8: byte by byte
       {"\xE5\xBC\xA0x\x80", "\xE5\xBC\xA0x" + kRepl},  // valid text kept, the stray byte replaced
   };
-  for (const Case& c : cases) {
-    std::string out;
-    EXPECT_NO_THROW(On(map, [&] { out = p->GetMagicFireTargs(c.id); })) << testing::PrintToString(c.id);
-    EXPECT_EQ(out, "{\"Targets\":[{\"TargetId\":\"" + c.expectedId + "\"}]}") << testing::PrintToString(c.id);
-  }
+  // Each place builds its message from the text on the map's thread and
+  // returns it with the part that must carry the replaced text.
+  struct Place {
+    const char* name;
+    std::function<std::string(const std::string&)> build;
+    std::function<std::string(const std::string&)> wanted;
+  } const places[] = {
+      {"fire targets", [&](const std::string& t) { return p->GetMagicFireTargs(t); },
+       [](const std::string& e) { return "{\"Targets\":[{\"TargetId\":\"" + e + "\"}]}"; }},
+      {"people effect",
+       [&](const std::string& t) {
+         p->m_sUserID = t;
+         TPeopleEffect eff{};
+         return p->GetPeopleEffect(&eff);
+       },
+       [](const std::string& e) { return "[{\"iUserId\":\"" + e + "\","; }},
+      {"heard line",
+       [&](const std::string& t) {
+         speaker->SendSayMsg(6, "say " + t, "from " + t, "id " + t);
+         std::string heard;
+         TProcessMessage msg;
+         bool other = false;
+         while (speaker->Msg().GetMessage(msg, 1, other))
+           if (msg.wIdent == RM_HEAR) heard = msg.sMsg;
+         return heard;
+       },
+       [](const std::string& e) {  // the queued line is in the client's code page
+         const std::string g = Utf8ToGbk(e);
+         return "\"Msg\":\"say " + g + "\",\"ChannelId\":6,\"SendName\":\"from " + g + "\",\"SendId\":\"id " + g + "\"";
+       }},
+  };
+  for (const Place& place : places)
+    for (const Text& t : texts) {
+      std::string out;
+      EXPECT_NO_THROW(On(map, [&] { out = place.build(t.raw); })) << place.name << " " << testing::PrintToString(t.raw);
+      EXPECT_NE(out.find(place.wanted(t.expected)), std::string::npos)
+          << place.name << " " << testing::PrintToString(t.raw) << ": " << testing::PrintToString(out);
+    }
+}
+
+// What a task run on the map's thread throws fails the test that ran it; the
+// thread goes on with the next task.
+TEST_F(SpellEffectTest, AThrowOnTheMapThreadReachesTheTest) {
+  EXPECT_THROW(On(map, [] { throw std::runtime_error("on the map thread"); }), std::runtime_error);
+  bool ran = false;
+  On(map, [&] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(SpellEffectTest, LevelTests) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonDump.h"
 #include "foundation/Log.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/wire/HUtil32.h"
@@ -48,7 +49,7 @@ std::optional<std::string> MailRewardsJson(std::string_view sRewards) {
     o["Index"] = *nIdx;
     arr.push_back(std::move(o));
   }
-  return arr.dump();
+  return JsonDump(arr);
 }
 
 std::optional<std::string> MailRewardsJson2(std::string_view sRewards, std::int32_t nBindState) {
@@ -69,7 +70,7 @@ std::optional<std::string> MailRewardsJson2(std::string_view sRewards, std::int3
     o["ItemDetail"] = detail;
     arr.push_back(std::move(o));
   }
-  return arr.dump();
+  return JsonDump(arr);
 }
 
 std::optional<std::string> FormatMailText(std::string_view fmt, const std::vector<TMailArg>& args) {

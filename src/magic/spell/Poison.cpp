@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/MsgManage.h"
+#include "foundation/JsonDump.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/AddAbility.h"
@@ -195,7 +196,7 @@ bool TMagicManager::GroupPoison(TBaseObject* PlayObject, TBaseObject* avTarg, TU
   }
   nlohmann::json FJson;
   FJson["Targets"] = std::move(targets);
-  sTargetList = FJson.dump();
+  sTargetList = JsonDump(FJson);
   return true;
 }
 

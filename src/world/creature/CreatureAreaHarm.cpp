@@ -10,6 +10,7 @@
 
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
+#include "foundation/JsonDump.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -233,7 +234,7 @@ void TBaseObject::RangeHarmObject(const TRangeHarmData& d) {
       e["iBehind"] = 0;
       e["offsetX"] = 0;
       e["offsetY"] = 0;
-      uMsg->SendRefMsg(RM_PEOPLEEFFECT, 1, 0, 0, 0, nlohmann::ordered_json::array({e}).dump());
+      uMsg->SendRefMsg(RM_PEOPLEEFFECT, 1, 0, 0, 0, JsonDump(nlohmann::ordered_json::array({e})));
     }
   }
 

@@ -12,6 +12,7 @@
 #include "config/GameConfig.h"
 #include "engine/MsgManage.h"
 #include "foundation/Clock.h"
+#include "foundation/JsonDump.h"
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Formula.h"
@@ -178,7 +179,7 @@ std::string TBaseObject::GetPeopleEffect(const TPeopleEffect* p) const {
   } else {
     for (const auto& e : m_PeopleEffect) arr.push_back(EffectJson(m_sUserID, e));
   }
-  return arr.dump();
+  return JsonDump(arr);
 }
 
 void TBaseObject::DelPeopleEffect(const std::string& sEffId) {
@@ -257,7 +258,7 @@ void TBaseObject::SendSayMsg(std::int32_t nChannel, const std::string& sMsg, con
     j["SendName"] = sSrcName;
     j["SendId"] = sSrcID;
   }
-  uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, j.dump());
+  uMsg->SendRefMsg(RM_HEAR, 0, 0, 0, 0, JsonDump(j));
 }
 
 TBaseObject* TBaseObject::GetPoseCreate(bool bContainNPC) {

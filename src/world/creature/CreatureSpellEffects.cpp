@@ -12,6 +12,7 @@
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "engine/MsgManage.h"
+#include "foundation/JsonDump.h"
 #include "foundation/TextTemplate.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -272,7 +273,7 @@ bool TBaseObject::AttPowerUp(std::int64_t nPower, std::int32_t nTime) {
     nlohmann::ordered_json j;
     j["power"] = nPower;
     j["time"] = nTime;
-    uMsg->SendDefMessage(static_cast<std::uint16_t>(MS_KUAFU_POWERUP), 0, 0, 0, 0, j.dump());
+    uMsg->SendDefMessage(static_cast<std::uint16_t>(MS_KUAFU_POWERUP), 0, 0, 0, 0, JsonDump(j));
     return false;
   }
   if (m_wStatusArrValue[kSoulBoostSlot] > 0) return false;
@@ -382,9 +383,8 @@ std::string TBaseObject::GetMagicFireTargs(const std::string& avUser) {
   if (avUser.empty()) return {};
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["Targets"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"TargetId", avUser}}});
-  // The id may come from a player or a file and need not be UTF-8: replace what
-  // cannot be converted rather than throw out of the spell.
-  Owned().FJson = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // The id may come from a player or a file and need not be UTF-8.
+  Owned().FJson = JsonDump(j);
   return Owned().FJson;
 }
 

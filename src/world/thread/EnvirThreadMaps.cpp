@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "foundation/JsonDump.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
@@ -231,7 +232,7 @@ void TEnvirThread::PaiMaiSendToClient(const TPaimai& Paimai, std::uint8_t btType
       for (const auto& a : Paimai.joinList)
         if (a == p->UserID()) joined = true;
       j["joinuser"] = joined ? 1 : 0;
-      p->SendDefMessage(SM_UPDATEPAIMAI, btType, 0, 0, 0, j.dump());
+      p->SendDefMessage(SM_UPDATEPAIMAI, btType, 0, 0, 0, JsonDump(j));
     });
   }
 }

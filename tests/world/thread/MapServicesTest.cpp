@@ -201,6 +201,32 @@ TEST_F(MapServicesTest, AuctionUpdateGoesToOpenWindows) {
   EXPECT_TRUE(nlohmann::json::parse(watcher.sent[1].body).contains("canbidtime"));
 }
 
+// Ids of the seller, the bidder and the guild come from players and files and
+// need not be UTF-8: the update is still sent, the bad bytes replaced.
+TEST_F(MapServicesTest, AuctionUpdateReplacesInvalidUtf8) {
+  FakeWorldPlayer& watcher = Add("w", 1, 1);
+  watcher.auctionOpen = true;
+  const std::string kRepl = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* key;
+    std::string TPaimai::*field;
+  } const cases[] = {
+      {"userid", &TPaimai::UserID},
+      {"curruserid", &TPaimai::sCurrUser},
+      {"guildid", &TPaimai::sGuildID},
+  };
+  for (const Case& c : cases) {
+    TPaimai entry;
+    entry.nId = 9;
+    entry.*c.field = "\xD5\xC5x";  // a GBK name taken as UTF-8
+    watcher.sent.clear();
+    EXPECT_NO_THROW(t.PaiMaiSendToClient(entry, 2)) << c.key;
+    ASSERT_EQ(watcher.sent.size(), 1u) << c.key;
+    const auto j = nlohmann::json::parse(watcher.sent[0].body);
+    EXPECT_EQ(j[c.key], kRepl + kRepl + "x") << c.key;
+  }
+}
+
 TEST_F(MapServicesTest, DroppedItemIsKeptOrFreed) {
   auto* drop = new TMapItemDrop;
   drop->item = std::make_unique<TCellItem>();
