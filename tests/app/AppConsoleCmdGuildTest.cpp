@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/AppConsoleCmd.h"
+#include "config/ConfigStore.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
 #include "foundation/ThreadPool.h"
 #include "services/console/ConsoleCmd.h"
 #include "social/GuildKit.h"
 #include "social/guild/GuildManager.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 namespace {
@@ -28,6 +30,10 @@ constexpr auto kAppCmdGuildAnswerGuard = std::chrono::seconds(60);
 class AppConsoleCmdGuildTest : public GuildTest {
  protected:
   void SetUp() override {
+    // A server stopped earlier in this program (the assembly's tests) has
+    // freed the settings: the built-in ones again, or the kit's edits of
+    // them are lost.
+    if (!g_DataConfig) g_DataConfig.Create(settingsDir.path().string());
     GuildTest::SetUp();
     mgr = std::make_unique<TGuildManager>();
     SetGuildManager(mgr.get());
@@ -73,6 +79,7 @@ class AppConsoleCmdGuildTest : public GuildTest {
     return store.saves;
   }
 
+  TempDir settingsDir;
   std::unique_ptr<TGuildManager> mgr;
   TMainWindowLoop loop;
   TServiceParts parts;
@@ -140,6 +147,9 @@ TEST_F(AppConsoleCmdGuildTest, EditGuildIsWrittenOnTheWorldThreadAndSaved) {
   Joined(g, "Lead", 1);
   g->sNotice = "old";
   const std::size_t before = Saves().size();
+  // The world thread reads the notice as the members' views do; the
+  // command's write must not race it (it runs on that thread too).
+  world.Async([g] { (void)g->Notice(); });
   EXPECT_EQ(Ask(R"({"command":"editguild","guildname":")" + g->sGuildID + R"(","sNotice":"new"})"),
             R"({"state":1,"data":"成功：编辑公告行会[)" + g->sGuildID + "]\"}");
   EXPECT_EQ(g->Notice(), "new");
