@@ -6,6 +6,7 @@
 set(QUARN_THREADED_TESTS
   admin/AmuletRefreshTest.cpp
   app/AppAssemblyTest.cpp
+  app/AppConsoleCmdGuildTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp

@@ -265,13 +265,11 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
     TGuildManager* m = GuildManager();
     return m && m->DELGUILD(sGuildName, false);
   }
-  bool SetGuildNotice(bool byId, const std::string& sGuild, const std::string& sNotice, bool tell) override {
+  void SetGuildNotice(bool byId, const std::string& sGuild, const std::string& sNotice, bool tell,
+                      std::function<void(bool)> done) override {
     TGUild* g = Guild(byId, sGuild);
-    if (!g) return false;
-    g->sNotice = sNotice;
-    g->SaveGuildInfoFile();
-    if (tell) g->RefGuildNotice();
-    return true;
+    if (!g) return done(false);
+    g->SetNoticeFromConsole(sNotice, tell, std::move(done));
   }
   std::optional<std::string> GuildMembers(const std::string& sGuildID) override {
     TGUild* g = Guild(true, sGuildID);

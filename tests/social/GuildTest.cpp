@@ -3,6 +3,7 @@
 // leadership, and the player's guild hooks.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 #include <set>
 #include <thread>
@@ -590,6 +591,33 @@ TEST_F(GuildTest, ALeaderChangeAskedOnAnotherThreadRunsOnTheWorldThread) {
   EXPECT_EQ(g->GetUserRank(a->m_sUserID), 1);
   EXPECT_EQ(g->GetUserRank(lead->m_sUserID), 4);
   EXPECT_TRUE(GotLine(lead, "您所属行会已换会长"));
+}
+
+TEST_F(GuildTest, ANoticeSetOnAnotherThreadIsWrittenOnTheWorldThread) {
+  TGUild* g = Guild();
+  Joined(g, "Lead", 1);
+  TThreadPool world(5, 1);
+  world.StartRun();
+  SetGuildWorldThread(&world);
+  // The world thread reads the notice as the members' views do, while the
+  // console thread asks for the change: both happen on the world thread.
+  world.Async([g] { (void)g->Notice(); });
+  std::promise<std::pair<bool, bool>> answer;  // (ok, ran on the world thread)
+  std::thread console([&] {
+    g->SetNoticeFromConsole("new notice", false, [&](bool ok) {
+      answer.set_value({ok, TThreadPool::CurrentPool() == &world});
+    });
+  });
+  console.join();
+  const std::pair<bool, bool> got = answer.get_future().get();
+  world.Stop();
+  SetGuildWorldThread(nullptr);
+  EXPECT_TRUE(got.first);
+  EXPECT_TRUE(got.second);
+  EXPECT_EQ(g->Notice(), "new notice");
+  std::lock_guard<std::mutex> l(store.mu);
+  ASSERT_FALSE(store.saves.empty());
+  EXPECT_EQ(store.saves.back().sNotice, "new notice");
 }
 
 // ---- messages ----

@@ -103,9 +103,11 @@ class IConsoleCmdHost {
   virtual bool GuildExists(const std::string& sGuildName) = 0;
   // Closes and removes the guild of that name; true when one was removed.
   virtual bool DelGuild(const std::string& sGuildName) = 0;
-  // Sets the notice and saves the guild; online members are told when
-  // `tell`. False when there is no such guild.
-  virtual bool SetGuildNotice(bool byId, const std::string& sGuild, const std::string& sNotice, bool tell) = 0;
+  // Sets the notice and saves the guild on the guild's thread; online
+  // members are told when `tell`. done gets false when there is no such
+  // guild, on any thread (once).
+  virtual void SetGuildNotice(bool byId, const std::string& sGuild, const std::string& sNotice, bool tell,
+                              std::function<void(bool)> done) = 0;
   // The member list text of the guild of that id; nullopt when none.
   virtual std::optional<std::string> GuildMembers(const std::string& sGuildID) = 0;
   // The leader change on the guild's thread; done gets the outcome on any

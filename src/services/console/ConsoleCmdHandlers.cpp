@@ -351,9 +351,19 @@ struct TConsoleCmd::THandlers {
       OutDebugLog("修改行会公告失败,行会管理器无效");
       return a(CmdState(0));
     }
-    if (!c.m_host.SetGuildNotice(false, name, CmdText(d, "content"), false)) return a(CmdState(0));
-    OutDebugLog("修改行会[" + name + "]公告成功");
-    a(CmdState(1));
+    SetNotice(c, a, false, name, CmdText(d, "content"), false, [name](bool ok) {
+      if (ok) OutDebugLog("修改行会[" + name + "]公告成功");
+      return CmdState(ok ? 1 : 0);
+    });
+  }
+
+  // The notice is set on the guild's thread; the answer comes back here.
+  static void SetNotice(TConsoleCmd& c, A& a, bool byId, const std::string& guild, const std::string& notice,
+                        bool tell, std::function<std::string(bool)> answer) {
+    auto shared = std::make_shared<A>(std::move(a));
+    c.m_host.SetGuildNotice(byId, guild, notice, tell, [post = c.m_post, shared, answer](bool ok) {
+      post([shared, answer, ok] { (*shared)(answer(ok)); });
+    });
   }
 
   static void LeaderAnswer(A a, TCmdLeader r, const std::string& guild, const std::string& leader, bool log) {
@@ -402,9 +412,10 @@ struct TConsoleCmd::THandlers {
     const TCmdJson j = Parse(text);
     if (!j.is_object()) return a(CmdState(0));
     const std::string id = CmdText(j, "guildname");
-    if (!id.empty() && c.m_host.SetGuildNotice(true, id, CmdText(j, "sNotice"), true))
-      return a(CmdStateData(1, "成功：编辑公告行会[" + id + "]"));
-    a(CmdStateData(0, "失败：无此行会[" + id + "]"));
+    if (id.empty()) return a(CmdStateData(0, "失败：无此行会[" + id + "]"));
+    SetNotice(c, a, true, id, CmdText(j, "sNotice"), true, [id](bool ok) {
+      return ok ? CmdStateData(1, "成功：编辑公告行会[" + id + "]") : CmdStateData(0, "失败：无此行会[" + id + "]");
+    });
   }
 
   static void QueryGuild(TConsoleCmd& c, const std::string& text, A& a) {

@@ -221,6 +221,13 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void gotoLabel(const std::string& sLabel, TPlayObject* sender, std::int32_t btSelf, std::int32_t btRange, bool boEx);
   void Mapmove(const std::string& sMapName, std::int32_t nX, std::int32_t nY, std::int32_t nLvl);
   void RefGuildNotice();
+  // World thread: the notice set under the guild lock, saved, and sent to
+  // the online members when `tell`.
+  void SetNotice(const std::string& sText, bool tell);
+  // The notice set from another thread (the back office): posted to the
+  // first world thread like the leader change; `done` gets whether the
+  // guild was still there (called at once when it cannot be posted).
+  void SetNoticeFromConsole(const std::string& sText, bool tell, std::function<void(bool)> done);
 
   // ---- membership (GuildMembers.cpp) ----
   bool IsJoinMem(const std::string& sUserID) const;
@@ -398,6 +405,10 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
                   std::int32_t nLevel, std::uint8_t nAuth, std::uint8_t btJoin);
   void SendSummary();
   void ApplyLeaderChange(const std::string& sNewLeaderID);
+  // Runs work on the first world thread (here when this is it or there is
+  // none), finding the guild again there through its registry identity;
+  // done gets work's answer, false when the guild is gone.
+  void RunOnWorldThread(std::function<bool(TGUild&)> work, std::function<void(bool)> done);
   void StripJoinApplication(std::size_t i);
 
   std::vector<std::unique_ptr<TGuildMem>> m_MemberSlots;

@@ -199,12 +199,7 @@ void ClientGuildUpdateNotice(TPlayObject& p, const std::string& sText) {
     return;
   }
   if (p.FuncNpcCallByStop("@UpdateGuildNotice", {})) return;
-  {
-    std::lock_guard<std::recursive_mutex> l(g->m_Lock);
-    g->sNotice = sText;
-  }
-  g->SaveGuildInfoFile();
-  g->RefGuildNotice();
+  g->SetNotice(sText, true);
 }
 
 }  // namespace quarn

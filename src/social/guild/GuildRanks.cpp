@@ -354,21 +354,43 @@ bool TGUild::ChangeLeader(const std::string& sNewLeaderID) {
   return true;
 }
 
-void TGUild::ChangeLeaderFromConsole(const std::string& sNewLeaderID, std::function<void(bool)> done) {
+void TGUild::RunOnWorldThread(std::function<bool(TGUild&)> work, std::function<void(bool)> done) {
   TThreadPool* world = GuildWorldThread();
   if (!world || TThreadPool::CurrentPool() == world) {
-    const bool ok = ChangeLeader(sNewLeaderID);
+    const bool ok = work(*this);
     if (done) done(ok);
     return;
   }
-  // The guild may be gone by the time the world thread runs the change:
-  // it is found again through its registry identity.
+  // The guild may be gone by the time the world thread runs the work: it is
+  // found again through its registry identity.
   const TObjNodeInfor stru = Fstru;
-  world->Async([stru, sNewLeaderID, done = std::move(done)] {
+  world->Async([stru, work = std::move(work), done = std::move(done)] {
     TGUild* g = G_GuildIdent ? G_GuildIdent->GetObj(stru) : nullptr;
-    const bool ok = g && g->ChangeLeader(sNewLeaderID);
+    const bool ok = g && work(*g);
     if (done) done(ok);
   });
+}
+
+void TGUild::ChangeLeaderFromConsole(const std::string& sNewLeaderID, std::function<void(bool)> done) {
+  RunOnWorldThread([sNewLeaderID](TGUild& g) { return g.ChangeLeader(sNewLeaderID); }, std::move(done));
+}
+
+void TGUild::SetNotice(const std::string& sText, bool tell) {
+  {
+    std::lock_guard<std::recursive_mutex> l(m_Lock);
+    sNotice = sText;
+  }
+  SaveGuildInfoFile();
+  if (tell) RefGuildNotice();
+}
+
+void TGUild::SetNoticeFromConsole(const std::string& sText, bool tell, std::function<void(bool)> done) {
+  RunOnWorldThread(
+      [sText, tell](TGUild& g) {
+        g.SetNotice(sText, tell);
+        return true;
+      },
+      std::move(done));
 }
 
 }  // namespace quarn

@@ -202,14 +202,22 @@ class CmdTestHost final : public IConsoleCmdHost {
       }
     return false;
   }
-  bool SetGuildNotice(bool byId, const std::string& key, const std::string& notice, bool tell) override {
+  // Set on the "guild's thread": the answer waits until the test runs it.
+  void SetGuildNotice(bool byId, const std::string& key, const std::string& notice, bool tell,
+                      std::function<void(bool)> done) override {
     CmdTestGuild* g = byId ? ById(key) : ByName(key);
-    if (!g) return false;
-    g->notice = notice;
-    ++g->saves;
-    if (tell) ++g->tells;
-    return true;
+    if (!g) return done(false);
+    guildThread.push_back([this, id = g->id, notice, tell, done = std::move(done)] {
+      CmdTestGuild* x = ById(id);
+      if (x) {
+        x->notice = notice;
+        ++x->saves;
+        if (tell) ++x->tells;
+      }
+      done(x != nullptr);
+    });
   }
+  std::deque<std::function<void()>> guildThread;
   std::optional<std::string> GuildMembers(const std::string& id) override {
     if (!ById(id)) return std::nullopt;
     return std::string(R"([{"GuildID":")") + id + R"("}])";
@@ -281,12 +289,13 @@ class ConsoleCmdTest : public ::testing::Test {
   }
   // Lets the players' threads and the main loop run, then ticks.
   void Run() {
-    while (!host.playerThread.empty() || !mainLoop.empty()) {
-      while (!host.playerThread.empty()) {
-        auto f = std::move(host.playerThread.front());
-        host.playerThread.pop_front();
-        f();
-      }
+    while (!host.playerThread.empty() || !host.guildThread.empty() || !mainLoop.empty()) {
+      for (auto* q : {&host.playerThread, &host.guildThread})
+        while (!q->empty()) {
+          auto f = std::move(q->front());
+          q->pop_front();
+          f();
+        }
       while (!mainLoop.empty()) {
         auto f = std::move(mainLoop.front());
         mainLoop.pop_front();
@@ -550,8 +559,12 @@ TEST_F(ConsoleCmdTest, GuildCommands) {
 
 TEST_F(ConsoleCmdTest, EditGuildSavesAndTellsTheMembers) {
   host.guilds.push_back({"G-1", "Alpha", "old", {"u1"}});
-  EXPECT_EQ(Ask(R"({"command":"editguild","guildname":"G-1","sNotice":"new"})"),
-            R"({"state":1,"data":"成功：编辑公告行会[G-1]"})");
+  // Nothing is written or answered before the guild's thread has run.
+  auto pending = Send(R"({"command":"editguild","guildname":"G-1","sNotice":"new"})");
+  EXPECT_FALSE(pending->has_value());
+  EXPECT_EQ(host.guilds[0].notice, "old");
+  Run();
+  EXPECT_EQ(pending->value_or("<no answer>"), R"({"state":1,"data":"成功：编辑公告行会[G-1]"})");
   EXPECT_EQ(host.guilds[0].notice, "new");
   EXPECT_EQ(host.guilds[0].saves, 1);
   EXPECT_EQ(host.guilds[0].tells, 1);
