@@ -108,8 +108,10 @@ class SampleWorldKuafu : public SampleWorldE2E {
     EXPECT_LT(onMap, After(before, SM_KUAFU_START));
     const WorldMsg arrived = *onMap;
     ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_END)) << Dump() << BothLogs();
-    const std::size_t switched = static_cast<std::size_t>(After(before, SM_KUAFU_END) - got.data());
-    ASSERT_TRUE(AwaitAfter(switched, SM_CLIENTCONFIG)) << Dump() << BothLogs();
+    // The cross server's client settings: the home sends none during the
+    // trip. They come by the link and the gate, the switch's end from the
+    // home server's own queue, so either may reach the client first.
+    ASSERT_TRUE(AwaitAfter(before, SM_CLIENTCONFIG)) << Dump() << BothLogs();
     EXPECT_EQ(After(before, SM_KUAFUEND), nullptr) << Dump();
     ASSERT_TRUE(Step(arrived.head.Param + 1, arrived.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
     atX = arrived.head.Param + 1;
