@@ -2,16 +2,22 @@
 // sample: a login ban stored in the game database before the start keeps
 // its character out (60006), a timed notice the console is given reaches
 // every client, and one client's potion put up for auction is bought out
-// by the other (the seller's proceeds come by mail 327); none of the
-// lines the server wrote while these lists were missing shows.
+// by the other (the seller's proceeds come by mail 327), and an unsold
+// listing is back in the list of a server restarted on the same program
+// directory; none of the lines the server wrote while these lists were
+// missing shows.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
@@ -202,6 +208,85 @@ TEST_F(SampleWorldBackOffice, AListedPotionIsBoughtOutAndTheSellerPaidByMail) {
   EXPECT_TRUE(WaitUntil([&] {
     return Db("SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = '" + key + "'") == "0";
   })) << world.Logs();
+  ExpectNoStandIn();
+}
+
+// An unsold listing survives a clean stop: the seller lists the potion,
+// the server ends on SIGTERM, and the server started again on the same
+// program directory holds the listing: the seller's page query shows it,
+// and another client buys it out and gets the potion.
+TEST_F(SampleWorldBackOffice, AnUnsoldListingSurvivesARestart) {
+  using namespace std::chrono_literals;
+  constexpr std::int64_t kMake = 9002;
+  TUserItem made;
+  made.ResetMakeIndex(kMake, 1);
+  const std::string key = made.MakeIndexEx();
+  const std::string row = "SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = '" + key + "'";
+  // The seller's own listings: one page query (kind 1), answered after
+  // every job the player posted before it.
+  auto ownListings = [&](std::int32_t seller) {
+    const std::size_t from = got.size();
+    sock = seller;
+    SendClient(CM_QUERYSELFPAIMAI, 1, 0, 0, "");
+    nlohmann::json page;
+    Await([&](const std::vector<WorldMsg>& v) {
+      for (std::size_t i = from; i < v.size(); ++i)
+        if (v[i].socket == seller && v[i].head.Ident == SM_QUERYSELFPAIMAI) {
+          page = nlohmann::json::parse(v[i].text, nullptr, false);
+          return true;
+        }
+      return false;
+    });
+    return page;
+  };
+  auto holdsTheListing = [&](const nlohmann::json& page) {
+    return page.is_array() && page.size() == 1 && page[0].value("userid", "") == "u1" &&
+           page[0].value("price", 0) == 10 && page[0].value("lastprice", 0) == 50 &&
+           page[0].value("type", 0) == kBackOfficeAuctionCurrency && page[0]["useritem"].is_object() &&
+           page[0]["useritem"].value("Index", 0) == kPotionIndex &&
+           page[0]["useritem"].dump().find(key) != std::string::npos;
+  };
+  {
+    std::optional<ServerProcess> server;
+    ASSERT_TRUE(StartWorld(server));
+    ASSERT_TRUE(EnterAs("u1", "acc", "Hero", 7, 1, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
+    const std::int32_t seller = sock;
+    SendClient(CM_ADDPAIMAIITEM, 0, 0, 0,
+               nlohmann::json{{"SMakeIndex", key}, {"price", 10}, {"lastprice", 50},
+                              {"type", kBackOfficeAuctionCurrency}, {"count", 1}}
+                   .dump());
+    ASSERT_TRUE(GotOn(seller, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
+    const nlohmann::json before = ownListings(seller);
+    ASSERT_TRUE(holdsTheListing(before)) << before.dump() << "\n" << Dump() << world.Logs();
+    server->Signal(SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(server->WaitExit(status, 120s)) << world.Logs();
+    ASSERT_EQ(status, 0) << world.Logs();
+  }
+  // The stop waited for the listing's row.
+  ASSERT_EQ(Db(row), "1") << world.Logs();
+
+  got.clear();
+  gate.Close();
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  // The seller comes back without the potion (it is on the list).
+  ASSERT_TRUE(EnterAs("u1", "acc", "Hero", 8, 1, 20, 20)) << world.Logs();
+  const std::int32_t seller = sock;
+  const nlohmann::json after = ownListings(seller);
+  EXPECT_TRUE(holdsTheListing(after)) << after.dump() << "\n" << Dump() << world.Logs();
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Mate", 9, 40, 21, 21, [](THumData& r) {
+    r.MoneyArr[kBackOfficeAuctionCurrency - 1] = 1000;  // currency n is held at n - 1
+  })) << world.Logs();
+  const std::int32_t buyer = sock;
+  SendClient(CM_JOINPAIMAI, 0, 0, 0, nlohmann::json{{"SMakeIndex", key}, {"price", 50}}.dump());
+  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(),
+                       [&](const WorldMsg& m) { return m.socket == buyer && m.head.Ident == SM_JOINPAIMAI; });
+  })) << Dump() << world.Logs();
+  EXPECT_EQ(Last(SM_JOINPAIMAI)->head.Recog, 1) << Dump() << world.Logs();
+  EXPECT_TRUE(GotOn(buyer, SM_ADDITEM, "\"Index\":2,")) << Dump() << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] { return Db(row) == "0"; })) << world.Logs();
   ExpectNoStandIn();
 }
 
