@@ -114,7 +114,9 @@ class TCmdBenchHost final : public IConsoleCmdHost {
   std::optional<std::string> GuildNameOfId(const std::string&) override { return std::nullopt; }
   bool GuildExists(const std::string&) override { return false; }
   bool DelGuild(const std::string&) override { return false; }
-  bool SetGuildNotice(bool, const std::string&, const std::string&, bool) override { return false; }
+  void SetGuildNotice(bool, const std::string&, const std::string&, bool, std::function<void(bool)> done) override {
+    done(false);
+  }
   std::optional<std::string> GuildMembers(const std::string&) override { return std::nullopt; }
   void ChangeGuildLeader(bool, const std::string&, const std::string&, std::function<void(TCmdLeader)> done) override {
     done(TCmdLeader::NoGuild);
