@@ -2,6 +2,7 @@
 // shared steps, the leave question, the restore dispatch and the saves.
 #include "admin/skill/SkillConfigForm.h"
 
+#include "admin/skill/SkillLevelPages.h"
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 
@@ -78,6 +79,7 @@ void TSkillConfigForm::FormCreate() {
     boModValued = true;
   };
   BuildGeneralPage();
+  BuildSkillLevelPages(*this);
   boModValued = false;
 }
 
