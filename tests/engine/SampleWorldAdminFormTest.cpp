@@ -4,47 +4,18 @@
 // its save reaching !Setup.txt, bad requests refused, and the settings
 // reload of the menu voiding the lease.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "engine/SampleWorldKit.h"
+#include "engine/SampleWorldAdminKit.h"
 #include "support/LoopbackHttp.h"
 
 namespace quarn::test {
 namespace {
 
 using json = nlohmann::json;
-
-class SampleWorldAdminForm : public SampleWorldE2E {
- protected:
-  void SetUp() override {
-    std::string text = world.dir.Read("Setup.json");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    json setup = json::parse(text);
-    setup["Web-Console"]["WebConsolePort"] = consolePort;
-    world.dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
-    ::chmod((world.dir / "Setup.json").c_str(), 0600);  // it holds the peers' secrets
-  }
-  // Waits for the console's token (written once the console listens).
-  bool ReadToken() {
-    return WaitUntil([&] {
-      token = world.dir.Read("ConsoleToken.txt");
-      while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
-      return token.size() == 64;
-    });
-  }
-  json Post(const std::string& op, const json& body, int& status) {
-    auto [st, text] = LoopbackHttp(consolePort, "POST", "/api/form/" + op, token, body.dump());
-    status = st;
-    json j = json::parse(text, nullptr, false);
-    return j.is_discarded() ? json::object() : j;
-  }
-  int consolePort = FreeLoopbackPort();
-  std::string token;
-};
 
 TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) {
   std::optional<ServerProcess> server;
