@@ -302,17 +302,19 @@ TEST_F(SkillLevelPagesTest, CheckBoxesReadTheirRuleAndSaveOneOrZero) {
       {"tsSkill94", "chkSkill94_9_0", 94, 9, 0, false},
       {"tsSkill14", "chkSkill14_9_0", 14, 9, 0, false},
   };
-  for (const auto& b : boxes)
+  for (const auto& b : boxes) {
+    auto form = Show(b.page);
     for (std::int32_t stored : {0, 1, 2, 256}) {
       SCOPED_TRACE(std::string(b.control) + " stored " + std::to_string(stored));
       Store(b.s, b.sc, b.level, stored);
-      auto form = Show(b.page);
+      form->Form().ShowPage(b.page);  // the page load again
       const bool want = b.isOne ? stored == 1 : (stored & 0xFF) != 0;
       EXPECT_EQ(form->Form().At(b.control).value, want ? 1 : 0);
       Save(*form, b.page);
       ASSERT_EQ(form->FailStatus(), 0) << form->FailText();
       EXPECT_EQ(Stored(b.s, b.sc, b.level), want ? 1 : 0);
     }
+  }
 }
 
 // ---- limits ----
