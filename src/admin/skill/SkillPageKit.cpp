@@ -140,15 +140,22 @@ std::size_t TSkillPage::SkillKeyCount() const {
   return n;
 }
 
+void TSkillPage::EnsureLive(std::string_view control) const {
+  const TBinding* b = FindBinding(m_binds, control);
+  const TGameConfig* cur = g_DataConfig.Get();
+  if (!b || !cur || b->target != TBindTarget::Setting || !b->field.get) return;
+  if (b->field.get(*cur) != BoundValue(m_form.Form(), m_binds, *b)) m_form.WriteLive(m_binds, *b);
+}
+
 void TSkillPage::Mark() const {
   m_form.Form().SetEnabled(m_button, true);
   m_form.boModValued = true;
 }
 
 TControl& SkillNameEdit(TSkillConfigForm& form, const char* name, const char* page, const char* caption,
-                        std::function<void(const std::string&)> accepted) {
+                        std::size_t maxBytes, std::function<void(const std::string&)> accepted) {
   TControl c{.name = name, .kind = TCtlKind::Edit, .parent = page, .caption = caption};
-  c.maxBytes = kMonNameBytes;
+  c.maxBytes = maxBytes;
   auto last = std::make_shared<std::string>();
   c.onChange = [&form, control = std::string(name), last, accepted = std::move(accepted)] {
     TControl& e = form.Form().At(control);
@@ -188,6 +195,13 @@ std::shared_ptr<TSkillPage> SkillPlainPage(TSkillConfigForm& form, const char* p
     p->Owner().SaveSteps(p->SaveButton(), p->Collect(), {{TSkillSaveStep::Values}, {TSkillSaveStep::File}});
   };
   return p;
+}
+
+void EnsureLiveName(TSkillConfigForm& form, const char* control, const char* fieldName,
+                    std::string TGameConfig::*field) {
+  const TGameConfig* cur = g_DataConfig.Get();
+  const std::string& text = form.Form().At(control).text;
+  if (cur && cur->*field != CutMonName(text)) WriteLiveName(form, control, fieldName, field, text);
 }
 
 void FillSummonGrid(TForm& form, const char* grid, const TRecallMigic (&table)[kSummonRows]) {

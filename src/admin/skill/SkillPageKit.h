@@ -69,6 +69,11 @@ class TSkillPage {
   std::vector<TSkillCfgWrite> Collect() const;
   // Number of skill-setting keys of the page.
   std::size_t SkillKeyCount() const;
+  // A restore's value put in force even where the control already showed
+  // it (a control that no page load filled may show a stale value, and a
+  // value set without a change raises no event): the game setting of the
+  // control is written when it differs from the control.
+  void EnsureLive(std::string_view control) const;
   // The change mark of this page: its save button enabled, the mark set.
   void Mark() const;
   TSkillConfigForm& Owner() const { return m_form; }
@@ -128,15 +133,19 @@ bool HasControlChar(std::string_view text);
 // A default monster name as stored: cut to its byte limit in the legacy
 // code page, never inside a character.
 std::string CutMonName(std::string_view text);
-// The edit of a default monster name on `page` (at most 14 bytes in the
-// legacy code page). A text with a control character is refused: the edit
+// The edit of a default monster name on `page` (`maxBytes` in the legacy
+// code page; 0 for a name cut when it is stored). A text with a control character is refused: the edit
 // keeps its last text and the request answers 400. `accepted` runs with
 // every accepted change.
 TControl& SkillNameEdit(TSkillConfigForm& form, const char* name, const char* page, const char* caption,
-                        std::function<void(const std::string&)> accepted);
+                        std::size_t maxBytes, std::function<void(const std::string&)> accepted);
 // Publishes a default monster name at once (nothing while a page load
 // fills the controls) and logs it.
 void WriteLiveName(TSkillConfigForm& form, const char* control, const char* fieldName,
                    std::string TGameConfig::*field, const std::string& text);
+// A restore's default name put in force even where the edit already
+// showed it.
+void EnsureLiveName(TSkillConfigForm& form, const char* control, const char* fieldName,
+                    std::string TGameConfig::*field);
 
 }  // namespace quarn

@@ -94,7 +94,7 @@ class TSummonPage {
   TSummonPage(TSkillConfigForm& form, const TSummonPageDef& def)
       : m_def(def), m_page(form, def.page, def.button, def.rows) {
     SkillPageButton(form.Form(), def.button, def.page);
-    SkillNameEdit(form, def.nameEdit, def.page, "怪物名称:", [this](const std::string& text) {
+    SkillNameEdit(form, def.nameEdit, def.page, "怪物名称:", kMonNameBytes, [this](const std::string& text) {
       WriteLiveName(m_page.Owner(), m_def.nameEdit, m_def.nameField, m_def.name, text);
       m_page.Mark();
     });
@@ -129,6 +129,14 @@ class TSummonPage {
     if (!aDefault) return;
     f.SetText(m_def.nameEdit, m_def.defaultName);
     f.SetValue(m_def.countSpin, 1);
+    EnsureDefaultsLive();
+  }
+
+  // The restore's name and count in force, also where the controls showed
+  // them already.
+  void EnsureDefaultsLive() {
+    EnsureLiveName(m_page.Owner(), m_def.nameEdit, m_def.nameField, m_def.name);
+    m_page.EnsureLive(m_def.countSpin);
   }
 
   // The page save: the grid is checked whole before anything is applied;
@@ -184,6 +192,9 @@ class TBeastPages {
     f.SetValue("seSSCount", 1);
     f.SetValue("SeBBkindNum", 2);
     f.SetValue("seBBRecallRange", 15);
+    m_beast.EnsureDefaultsLive();
+    m_mon.EnsureLive("SeBBkindNum");
+    m_mon.EnsureLive("seBBRecallRange");
   }
 
   // Skill 30's values of both pages, as the two pages' saves store them.

@@ -106,7 +106,7 @@ void BuildAngelPage(TSkillConfigForm& form) {
   TForm& f = form.Form();
   TSkillPage& p = *page;
   // The default name is written by the save only.
-  SkillNameEdit(form, "EditAngleName", "tsMakeAngel", "怪物名称:", [&p](const std::string&) { p.Mark(); });
+  SkillNameEdit(form, "EditAngleName", "tsMakeAngel", "怪物名称:", 0, [&p](const std::string&) { p.Mark(); });
   f.At("GridAngle").onChange = [&p] { p.Mark(); };
   f.At("tsMakeAngel").onShow = [page] {
     TSkillConfigForm& owner = page->Owner();
