@@ -116,6 +116,11 @@ TSkillPage::TSkillPage(TSkillConfigForm& form, const char* page, const char* sav
         c.onChange = [this] { Mark(); };
       SkillPageControl(f, std::move(c));
     }
+    if (*r.unit) {
+      TControl& u = SkillPageControl(f, {.name = std::string(r.control) + "Unit", .kind = TCtlKind::Label, .parent = box,
+                                         .caption = r.unit});
+      u.visible = !r.hidden;
+    }
   }
 }
 

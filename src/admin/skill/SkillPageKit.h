@@ -48,6 +48,7 @@ struct TSkillRow {
   TSettingAccess field{};           // a game setting instead of a skill setting
   bool liveWrite = false;
   bool typable = true;
+  const char* unit = "";  // the unit label after it (per-level rows: one for the eleven)
 };
 
 // A page of skill settings: its rows expanded into bindings, its controls

@@ -17,9 +17,9 @@ using G = TGameConfig;
 // In the order of the page load.
 constexpr TSkillRow kSkillShieldRows[] = {
     {.control = "seShieldTime", .level = 0, .min = 1, .max = 9999, .group = "时间控制", .caption = "有效时间:",
-     .field = SettingField<&G::nShieldTime>("nShieldTime"), .liveWrite = true},
+     .field = SettingField<&G::nShieldTime>("nShieldTime"), .liveWrite = true, .unit = "秒"},
     {.control = "seShieldDecAct", .level = 0, .min = 1, .max = 100, .group = "护体减攻击百分百", .caption = "比例:",
-     .field = SettingField<&G::nShieldDecAct>("nShieldDecAct"), .liveWrite = true},
+     .field = SettingField<&G::nShieldDecAct>("nShieldDecAct"), .liveWrite = true, .unit = "%"},
     {.control = "seShieldBrokenRate", .level = 0, .min = 1, .max = 9999, .group = "盾被击破几率", .caption = "几率:",
      .field = SettingField<&G::nShieldBrokenRate>("nShieldBrokenRate"), .liveWrite = true},
     {.control = "seShieldUseRate", .level = 0, .min = 1, .max = 9999, .group = "生效几率", .caption = "几率:",

@@ -18,47 +18,47 @@ namespace {
 using G = TGameConfig;
 
 constexpr TSkillRow kSkillMonRows[] = {
-    {.control = "seSSHitdaoshu", .skill = 30, .sc = 3, .level = 0, .min = 0, .max = 1000, .group = "灵魂增加属性", .caption = "灵魂增加："},
-    {.control = "seSSHitHPAdd", .skill = 30, .sc = 3, .level = 1, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "HP增加："},
-    {.control = "seSSHitdamageAdd", .skill = 30, .sc = 3, .level = 2, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "攻击增加："},
-    {.control = "seSSHitFYAdd", .skill = 30, .sc = 3, .level = 3, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "防御增加："},
-    {.control = "seSSHitMYAdd", .skill = 30, .sc = 3, .level = 4, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "魔御增加："},
-    {.control = "seSSHitdaoshu1", .skill = 30, .sc = 3, .level = 6, .min = 0, .max = 1000, .group = "幻影增加属性", .caption = "幻影增加："},
-    {.control = "seSSHitHPAdd1", .skill = 30, .sc = 3, .level = 7, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "HP增加："},
-    {.control = "seSSHitdamageAdd1", .skill = 30, .sc = 3, .level = 8, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "攻击增加："},
-    {.control = "seSSHitFYAdd1", .skill = 30, .sc = 3, .level = 9, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "防御增加："},
-    {.control = "seSSHitMYAdd1", .skill = 30, .sc = 3, .level = 10, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "魔御增加："},
+    {.control = "seSSHitdaoshu", .skill = 30, .sc = 3, .level = 0, .min = 0, .max = 1000, .group = "灵魂增加属性", .caption = "灵魂增加：", .unit = "点"},
+    {.control = "seSSHitHPAdd", .skill = 30, .sc = 3, .level = 1, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "HP增加：", .unit = "‰"},
+    {.control = "seSSHitdamageAdd", .skill = 30, .sc = 3, .level = 2, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "攻击增加：", .unit = "‰"},
+    {.control = "seSSHitFYAdd", .skill = 30, .sc = 3, .level = 3, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "防御增加：", .unit = "‰"},
+    {.control = "seSSHitMYAdd", .skill = 30, .sc = 3, .level = 4, .min = 0, .max = 9999, .group = "灵魂增加属性", .caption = "魔御增加：", .unit = "‰"},
+    {.control = "seSSHitdaoshu1", .skill = 30, .sc = 3, .level = 6, .min = 0, .max = 1000, .group = "幻影增加属性", .caption = "幻影增加：", .unit = "点"},
+    {.control = "seSSHitHPAdd1", .skill = 30, .sc = 3, .level = 7, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "HP增加：", .unit = "‰"},
+    {.control = "seSSHitdamageAdd1", .skill = 30, .sc = 3, .level = 8, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "攻击增加：", .unit = "‰"},
+    {.control = "seSSHitFYAdd1", .skill = 30, .sc = 3, .level = 9, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "防御增加：", .unit = "‰"},
+    {.control = "seSSHitMYAdd1", .skill = 30, .sc = 3, .level = 10, .min = 0, .max = 9999, .group = "幻影增加属性", .caption = "魔御增加：", .unit = "‰"},
     {.control = "ChkRefbbProp", .kind = TCtlKind::Check, .skill = 30, .sc = 4, .level = 0, .group = "人物属性改变",
      .caption = "穿脱装备实时更新宝宝属性", .groupName = "grpRefbbProp"},
     {.control = "SeBBkindNum", .level = 0, .min = 1, .max = 5, .group = "道士召唤种类", .caption = "数量:",
-     .field = SettingField<&G::nBBkindNum>("nBBkindNum"), .liveWrite = true},
+     .field = SettingField<&G::nBBkindNum>("nBBkindNum"), .liveWrite = true, .unit = "种"},
     {.control = "seBBRecallRange", .level = 0, .min = 1, .max = 50, .group = "宝宝自动召唤范围", .caption = "范围大小:",
      .field = SettingField<&G::nBBRecallRange>("nBBRecallRange"), .liveWrite = true},
 };
 
 constexpr TSkillRow kSkillBeastRows[] = {
-    {.control = "seSSMoveTime", .skill = 30, .sc = 1, .min = 0, .max = 30000, .group = "移动速度"},
-    {.control = "seSSHitTime", .skill = 30, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔"},
-    {.control = "seSkill30_9_1", .skill = 30, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
-    {.control = "seSkill30_9_2", .skill = 30, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
+    {.control = "seSSMoveTime", .skill = 30, .sc = 1, .min = 0, .max = 30000, .group = "移动速度", .unit = "毫秒"},
+    {.control = "seSSHitTime", .skill = 30, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔", .unit = "毫秒"},
+    {.control = "seSkill30_9_1", .skill = 30, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "点"},
+    {.control = "seSkill30_9_2", .skill = 30, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "‰"},
     {.control = "seSSCount", .level = 0, .min = 1, .max = 255, .caption = "召唤数量:",
      .field = SettingField<&G::nDragonCount>("nDragonCount"), .liveWrite = true},
 };
 
 constexpr TSkillRow kSkillSkeletonRows[] = {
-    {.control = "seWKMoveTime", .skill = 17, .sc = 1, .min = 0, .max = 30000, .group = "移动速度"},
-    {.control = "seWKHitTime", .skill = 17, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔"},
-    {.control = "seSkill17_9_1", .skill = 17, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
-    {.control = "seSkill17_9_2", .skill = 17, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
+    {.control = "seWKMoveTime", .skill = 17, .sc = 1, .min = 0, .max = 30000, .group = "移动速度", .unit = "毫秒"},
+    {.control = "seWKHitTime", .skill = 17, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔", .unit = "毫秒"},
+    {.control = "seSkill17_9_1", .skill = 17, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "点"},
+    {.control = "seSkill17_9_2", .skill = 17, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "‰"},
     {.control = "EditBoneFammCount", .level = 0, .min = 1, .max = 255, .caption = "召唤数量:",
      .field = SettingField<&G::nSkeletonCount>("nSkeletonCount"), .liveWrite = true, .typable = false},
 };
 
 constexpr TSkillRow kSkillSuperSkeletonRows[] = {
-    {.control = "seSKMoveTime", .skill = 105, .sc = 1, .min = 0, .max = 30000, .group = "移动速度"},
-    {.control = "seSKHitTime", .skill = 105, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔"},
-    {.control = "seSkill105_9_1", .skill = 105, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
-    {.control = "seSkill105_9_2", .skill = 105, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true},
+    {.control = "seSKMoveTime", .skill = 105, .sc = 1, .min = 0, .max = 30000, .group = "移动速度", .unit = "毫秒"},
+    {.control = "seSKHitTime", .skill = 105, .sc = 2, .min = 0, .max = 30000, .group = "攻击间隔", .unit = "毫秒"},
+    {.control = "seSkill105_9_1", .skill = 105, .sc = 9, .level = 1, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "点"},
+    {.control = "seSkill105_9_2", .skill = 105, .sc = 9, .level = 2, .min = 0, .max = 30000, .group = "灵魂增加攻击", .hidden = true, .unit = "‰"},
     {.control = "edtSuperSkeletonCnt", .level = 0, .min = 1, .max = 255, .caption = "召唤数量:",
      .field = SettingField<&G::nSuperSkeletonCount>("nSuperSkeletonCount"), .liveWrite = true, .typable = false},
 };

@@ -20,17 +20,17 @@ using G = TGameConfig;
 
 constexpr TSkillRow kDeathEyeRows[] = {
     {.control = "seDeathEyePower", .level = 0, .min = 1, .max = 1000, .group = "攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nDeathEyePower>("nDeathEyePower"), .liveWrite = true},
+     .field = SettingField<&G::nDeathEyePower>("nDeathEyePower"), .liveWrite = true, .unit = "/100"},
     {.control = "seDeathEyeFirePower", .level = 0, .min = 1, .max = 1000, .group = "火圈攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nDeathEyeFirePower>("nDeathEyeFirePower"), .liveWrite = true},
+     .field = SettingField<&G::nDeathEyeFirePower>("nDeathEyeFirePower"), .liveWrite = true, .unit = "/100"},
     {.control = "seDeathEyeFireTime", .level = 0, .min = 1, .max = 100, .group = "火圈攻击倍数", .caption = "最大时长：",
-     .field = SettingField<&G::nDeathEyeFireTime>("nDeathEyeFireTime"), .liveWrite = true},
+     .field = SettingField<&G::nDeathEyeFireTime>("nDeathEyeFireTime"), .liveWrite = true, .unit = "秒"},
     {.control = "chkDeathEyeSlient", .kind = kChk, .level = 0, .group = "使用间隔时间提示", .caption = "不提示",
      .field = SettingField<&G::bDeathEyeSlient>("bDeathEyeSlient"), .liveWrite = true},
     {.control = "seDeathEyePoisonTime", .level = 0, .min = 1, .max = 100, .group = "中毒设置", .caption = "最大时长：",
-     .field = SettingField<&G::nDeathEyePoisonTime>("nDeathEyePoisonTime"), .liveWrite = true},
+     .field = SettingField<&G::nDeathEyePoisonTime>("nDeathEyePoisonTime"), .liveWrite = true, .unit = "秒"},
     {.control = "seDeathEyePoisonPower", .level = 0, .min = 1, .max = 1000, .group = "中毒设置", .caption = "伤害倍数：",
-     .field = SettingField<&G::nDeathEyePoisonPower>("nDeathEyePoisonPower"), .liveWrite = true},
+     .field = SettingField<&G::nDeathEyePoisonPower>("nDeathEyePoisonPower"), .liveWrite = true, .unit = "/100"},
     {.control = "rbDeathEyePowder0", .kind = kRadio, .level = 0, .group = "粉末使用设置", .caption = "不需要药粉",
      .radio = "DeathEyePowder", .field = SettingField<&G::nDeathEyePowder>("nDeathEyePowder"), .liveWrite = true},
     {.control = "rbDeathEyePowder1", .kind = kRadio, .level = 0, .group = "粉末使用设置", .caption = "使用佩戴的药粉",
@@ -41,7 +41,7 @@ constexpr TSkillRow kDeathEyeRows[] = {
 
 constexpr TSkillRow kSplitAmuletRows[] = {
     {.control = "seSplitAmuletPower", .level = 0, .min = 1, .max = 1000, .group = "攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nSplitAmuletPower>("nSplitAmuletPower"), .liveWrite = true},
+     .field = SettingField<&G::nSplitAmuletPower>("nSplitAmuletPower"), .liveWrite = true, .unit = "/100"},
     {.control = "chkSplitAmuletSlient", .kind = kChk, .level = 0, .group = "使用间隔时间提示", .caption = "不提示",
      .field = SettingField<&G::bSplitAmuletSlient>("bSplitAmuletSlient"), .liveWrite = true},
     {.control = "rbSplitAmuletSet0", .kind = kRadio, .level = 0, .group = "符使用设置", .caption = "不需要护身符",
@@ -51,9 +51,9 @@ constexpr TSkillRow kSplitAmuletRows[] = {
     {.control = "rbSplitAmuletSet2", .kind = kRadio, .level = 0, .group = "符使用设置", .caption = "使用背包护身符",
      .radio = "SplitAmuletSet", .field = SettingField<&G::nSplitAmuletSet>("nSplitAmuletSet"), .liveWrite = true},
     {.control = "seSplitAmuletDecay", .level = 0, .min = 0, .max = 100, .group = "分裂设置", .caption = "威力衰减：",
-     .field = SettingField<&G::nSplitAmuletDecay>("nSplitAmuletDecay"), .liveWrite = true},
+     .field = SettingField<&G::nSplitAmuletDecay>("nSplitAmuletDecay"), .liveWrite = true, .unit = "%"},
     {.control = "seSplitAmuletReboundCount", .level = 0, .min = 1, .max = 100, .group = "分裂次数", .caption = "最多分裂：",
-     .field = SettingField<&G::nSplitAmuletReboundCount>("nSplitAmuletReboundCount"), .liveWrite = true},
+     .field = SettingField<&G::nSplitAmuletReboundCount>("nSplitAmuletReboundCount"), .liveWrite = true, .unit = "次"},
 };
 
 constexpr TSkillRow kAngelRows[] = {
@@ -66,27 +66,27 @@ constexpr TSkillRow kAngelRows[] = {
     {.control = "EditAngleDamageRate", .level = 0, .min = 1, .max = 1000, .group = "重击设置", .caption = "重击机率:",
      .field = SettingField<&G::nAngelDamageRate>("nAngelDamageRate"), .liveWrite = true, .typable = false},
     {.control = "EditAnglePowermultiple", .level = 0, .min = 1, .max = 1000, .group = "重击设置", .caption = "威力倍数:",
-     .field = SettingField<&G::nAngelPowermultiple>("nAngelPowermultiple"), .liveWrite = true, .typable = false},
+     .field = SettingField<&G::nAngelPowermultiple>("nAngelPowermultiple"), .liveWrite = true, .typable = false, .unit = "/100"},
     {.control = "seAngleUseTime", .level = 0, .min = 1, .max = 255, .group = "召唤间隔时间", .caption = "时间:", .hidden = true,
-     .field = SettingField<&G::nAngleUseTime>("nAngleUseTime"), .liveWrite = true, .typable = false},
+     .field = SettingField<&G::nAngleUseTime>("nAngleUseTime"), .liveWrite = true, .typable = false, .unit = "秒"},
     {.control = "CheckBoxAngleReaptCallBack", .kind = kChk, .level = 0, .caption = "重复召唤回到人物身边",
      .field = SettingField<&G::boAngleReaptCallBack>("boAngleReaptCallBack"), .liveWrite = true},
 };
 
 constexpr TSkillRow kStrikeBloodRows[] = {
     {.control = "seMagSuckHpRate", .level = 0, .min = 1, .max = 100, .group = "吸血百分比", .caption = "吸血比例：",
-     .field = SettingField<&G::nMagSuckHpRate>("nMagSuckHpRate"), .liveWrite = true},
+     .field = SettingField<&G::nMagSuckHpRate>("nMagSuckHpRate"), .liveWrite = true, .unit = "%"},
 };
 
 constexpr TSkillRow kInfiniteQiRows[] = {
     {.control = "SpinEditWjTime", .level = 0, .min = 1, .max = 100, .group = "有效时间控制", .caption = "有效时间基数：",
-     .field = SettingField<&G::wMagWjBaseTime>("wMagWjBaseTime"), .liveWrite = true},
+     .field = SettingField<&G::wMagWjBaseTime>("wMagWjBaseTime"), .liveWrite = true, .unit = "秒"},
     {.control = "SpinEditWjAddTime", .level = 0, .min = 1, .max = 100, .group = "有效时间控制", .caption = "每级递增：",
-     .field = SettingField<&G::wMagWjAddTime>("wMagWjAddTime"), .liveWrite = true},
+     .field = SettingField<&G::wMagWjAddTime>("wMagWjAddTime"), .liveWrite = true, .unit = "秒"},
     {.control = "SpinEditWjPowerRate", .level = 0, .min = 1, .max = 100, .group = "威力控制", .caption = "威力倍数：",
-     .field = SettingField<&G::wMagWjPowerRate>("wMagWjPowerRate"), .liveWrite = true},
+     .field = SettingField<&G::wMagWjPowerRate>("wMagWjPowerRate"), .liveWrite = true, .unit = "%"},
     {.control = "seWjAddPower", .level = 0, .min = 1, .max = 100, .group = "威力控制", .caption = "每级递增：",
-     .field = SettingField<&G::wMagWjAddPower>("wMagWjAddPower"), .liveWrite = true},
+     .field = SettingField<&G::wMagWjAddPower>("wMagWjAddPower"), .liveWrite = true, .unit = "%"},
 };
 
 // A page of game settings only: loaded from the settings in force, saved
