@@ -256,6 +256,44 @@ TEST_F(SkillTaoistPagesTest, PoisonIntervalIsLiveNeverZeroAndItsGroupIsWrittenFi
   EXPECT_TRUE(form->boModValued);
 }
 
+// The order of a save's steps shows when the skill settings file cannot be
+// written: a group written before it is on disk, one after it is not.
+TEST_F(SkillTaoistPagesTest, SavesWriteTheirFilesInTheirPagesOrder) {
+  const struct {
+    const char* page;
+    const char* button;
+    bool groupFirst;
+  } cases[] = {
+      {"tsYjs", "btnyjsSave", true},          {"tsSDS", "btnSdsSave", true},
+      {"tsMakeSkeletonSlave", "btnZhklSave", true}, {"tsMakeSuperSkeletonSlave", "btnSuperZhklSave", true},
+      {"tsMon", "btnZHLJSave", true},         {"tsSkill122", "btnSkill122Save", false},
+      {"tsMiaoying", "btnMywzSave", false},   {"tsMakeSinSuSlave", "btnzhssSave", false},
+  };
+  std::filesystem::create_directories(dir / "taken" / "SkillConfig.conf");
+  TSkillCfgManager broken((dir / "taken" / "SkillConfig.conf").string());
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / "!Setup.txt");
+    g_SkillCfgManager.store(store.get());
+    Show(c.page);
+    g_SkillCfgManager.store(&broken);
+    Press(c.button);
+    g_SkillCfgManager.store(store.get());
+    EXPECT_EQ(form->FailStatus(), 500) << c.page;
+    EXPECT_EQ(std::filesystem::exists(dir / "!Setup.txt"), c.groupFirst) << c.page;
+  }
+}
+
+// A restore followed by a save stores the defaults of hidden rows too.
+TEST_F(SkillTaoistPagesTest, RestoreThenSaveStoresHiddenDefaults) {
+  Store(13, 9, 3, 555);
+  Show("tsSkill13");
+  EXPECT_EQ(F().At("seSkill13_9_3").value, 555);
+  F().At(SkillRestoreButton("tsSkill13")).onClick();
+  EXPECT_EQ(store->GetValue(13, 9, 3, false), 555);  // the restore stores nothing
+  Press("btnSkill13Save");
+  EXPECT_EQ(store->GetValue(13, 9, 3, false), std::clamp(SkillCfgDefValue(13, 9, 3), 1, 1000000));
+}
+
 TEST_F(SkillTaoistPagesTest, CloakSwitchIsLiveAndNotLoadedByItsPage) {
   Show("tsMiaoying");
   const bool was = g_DataConfig->bSkill121NoThrough;
