@@ -25,6 +25,7 @@
 
 #include "admin/console/AdminConsole.h"
 #include "admin/skill/SkillConfigForm.h"
+#include "monsters/MonManage.h"
 #include "app/AppParts.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "chat/AssistThread.h"
@@ -599,6 +600,12 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   const std::size_t threads = world->parts.World->WorldThreads().size();
   EXPECT_GT(threads, 0u);
   EXPECT_EQ(form->AmuletSeams().threads().size(), threads);
+  // The summon pages check their tables against the world's monster table.
+  EXPECT_NE(MonsterRegistries(), nullptr);
+  for (const char* save : {"btnZhklSave", "btnSuperZhklSave", "btnzhssSave", "btnSaveZhyl", "btnZHLJSave"}) {
+    const TControl* b = form->Form().Find(save);
+    EXPECT_TRUE(b && b->onClick) << save;
+  }
   const std::string lease = nlohmann::json::parse(open.body)["lease"];
   EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
             200);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/SampleWorldAdminKit.h"
+#include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
 #include "support/LoopbackHttp.h"
 
 namespace quarn::test {
@@ -92,6 +94,54 @@ TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) 
   EXPECT_EQ(st, 409) << told.dump() << "\nreload: " << reloadStatus << " " << reload;
   EXPECT_TRUE(WaitUntil([&] { return world.Logs().find("seEditMagicAttackRage") != std::string::npos; }))
       << world.Logs();
+}
+
+// A summon table edited over the console: the page "召唤骷髅" reached by its
+// tabs, a row naming the sample's chicken saved to !Setup.txt; a row naming
+// no monster answers with the error box and its cell, the file unchanged.
+TEST_F(SampleWorldAdminForm, SkeletonTableIsCheckedAgainstTheWorldsMonstersAndSaved) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+  const json opened = Post("open", {{"form", "skill"}}, st);
+  ASSERT_EQ(st, 200) << opened.dump();
+  const std::string lease = opened["lease"];
+  const json base = {{"form", "skill"}, {"lease", lease}};
+  auto with = [&](json extra) {
+    json b = base;
+    b.update(extra);
+    return b;
+  };
+  for (auto [pc, index] : {std::pair{"MagicPageControl", 3}, std::pair{"TaoVerPageControl", 2}, std::pair{"pgcHyx", 0}}) {
+    const json shown = Post("page", with({{"control", pc}, {"index", index}}), st);
+    ASSERT_EQ(st, 200) << pc << ": " << shown.dump();
+  }
+  auto setRow = [&](const std::vector<std::string>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const json set = Post("change", with({{"control", "GridBoneFamm"}, {"row", 1}, {"col", k}, {"value", cells[k]}}), st);
+      ASSERT_EQ(st, 200) << set.dump();
+    }
+  };
+  setRow({"10", "鸡", "2", "0"});
+  const json saved = Post("press", with({{"control", "btnZhklSave"}}), st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_TRUE(saved["dialogs"].empty()) << saved.dump();
+  const std::string setup = GbkToUtf8(world.dir.Read("!Setup.txt"));
+  EXPECT_NE(setup.find("SkeletonHumLevel0=10"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("Skeleton0=鸡"), std::string::npos);
+  EXPECT_NE(setup.find("SkeletonCount0=2"), std::string::npos);
+
+  setRow({"10", "无此怪物", "2", "0"});
+  const std::string before = world.dir.Read("!Setup.txt");
+  const json refused = Post("press", with({{"control", "btnZhklSave"}}), st);
+  EXPECT_EQ(st, 200) << refused.dump();
+  ASSERT_EQ(refused["dialogs"].size(), 1u) << refused.dump();
+  EXPECT_EQ(refused["dialogs"][0]["caption"], "错误信息");
+  EXPECT_EQ(refused["dialogs"][0]["text"], "怪物名称设置错误！！！");
+  EXPECT_EQ(refused["dialogs"][0]["focus"], "GridBoneFamm:1:1");
+  EXPECT_EQ(world.dir.Read("!Setup.txt"), before);
+  Post("close", base, st);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "admin/skill/SkillConfigForm.h"
 
 #include "admin/skill/SkillLevelPages.h"
+#include "admin/skill/SkillTaoistPages.h"
+
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 
@@ -80,6 +82,7 @@ void TSkillConfigForm::FormCreate() {
   };
   BuildGeneralPage();
   BuildSkillLevelPages(*this);
+  BuildSkillTaoistPages(*this);
   boModValued = false;
 }
 
@@ -143,34 +146,59 @@ void TSkillConfigForm::btnZHLJNDefaultClick() {
 
 bool TSkillConfigForm::SavePage(const std::string& button, const std::vector<TSkillCfgWrite>& batch, bool withGroup,
                                 TConfigType group) {
-  const std::vector<std::int32_t> before = AmuletCounts();
+  if (withGroup) return SaveSteps(button, batch, {{TSkillSaveStep::Values}, {TSkillSaveStep::Group, group}, {TSkillSaveStep::File}});
+  return SaveSteps(button, batch, {{TSkillSaveStep::Values}, {TSkillSaveStep::File}});
+}
+
+bool TSkillConfigForm::SaveSteps(const std::string& button, const std::vector<TSkillCfgWrite>& batch,
+                                 std::initializer_list<TSkillSaveStep> steps) {
   TSkillCfgManager* store = g_SkillCfgManager.load(std::memory_order_acquire);
-  if (!batch.empty() && store) store->SetValues(batch);
-  // The counts in force changed: the players online get them, whether or
-  // not the files below are written (the values are in force either way).
-  if (AmuletCounts() != before) {
-    const std::size_t n = PostAmuletRefresh(m_amulets);
-    MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
-  }
   auto fail = [&](const std::string& what, const std::string& why) {
     LogWrite(button, "", what, "failed: " + why);
     Fail(500, what + ": " + why);
     return false;
   };
-  if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
-  if (withGroup && !g_DataConfig.SaveConfig(group))
-    return fail("settings group " + std::to_string(static_cast<int>(group)), "!Setup.txt not written (see the error log)");
-  if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
-  LogWrite(button, "", std::string(withGroup ? "settings group and " : "") + "skill settings file saved", "done");
+  std::string done;
+  for (const TSkillSaveStep& step : steps) {
+    switch (step.kind) {
+      case TSkillSaveStep::Values: {
+        if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
+        const std::vector<std::int32_t> before = AmuletCounts();
+        if (!batch.empty()) store->SetValues(batch);
+        // The counts in force changed: the players online get them, whether
+        // or not the files are written (the values are in force either way).
+        if (AmuletCounts() != before) {
+          const std::size_t n = PostAmuletRefresh(m_amulets);
+          MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
+        }
+        break;
+      }
+      case TSkillSaveStep::Group:
+        if (!g_DataConfig.SaveConfig(step.group))
+          return fail("settings group " + std::to_string(static_cast<int>(step.group)),
+                      "!Setup.txt not written (see the error log)");
+        done += done.empty() ? "settings group" : " and settings group";
+        break;
+      case TSkillSaveStep::File:
+        if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
+        done += done.empty() ? "skill settings file" : " and skill settings file";
+        break;
+    }
+  }
+  LogWrite(button, "", (done.empty() ? std::string("skill values") : done) + " saved", "done");
   Form().SetEnabled(button, false);
   boModValued = false;
   return true;
 }
 
 void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* saveButton) {
+  PageLoad([&] { LoadBindings(Form(), page, false); }, saveButton);
+}
+
+void TSkillConfigForm::PageLoad(const std::function<void()>& fill, const char* saveButton) {
   ++m_loading;
   try {
-    LoadBindings(Form(), page, false);
+    fill();
   } catch (...) {
     --m_loading;
     throw;
