@@ -432,6 +432,18 @@ TEST_F(ParamFormTest, ActionSpeedMasterSwitchDefaultsAndClose) {
   f.At("ButtonClose").onClick();
   EXPECT_TRUE(form->CloseAsked());
   EXPECT_TRUE(f.Dialogs().empty());
+
+  // A stored master switch off: the opening disables the four switches and
+  // their intervals (the fill stores nothing).
+  Edit([](G& c) { c.boControlActionInterval = false; });
+  auto off2 = MakeForm("actionspeed");
+  const TGameConfig* before = g_DataConfig.Get();
+  off2->Open();
+  EXPECT_EQ(g_DataConfig.Get(), before);
+  for (const char* name : {"EditActionIntervalTime", "CheckBoxControlRunLongHit", "EditRunLongHitIntervalTime",
+                           "CheckBoxControlRunMagic", "EditRunMagicIntervalTime"})
+    EXPECT_FALSE(off2->Form().At(name).enabled) << name;
+  EXPECT_FALSE(off2->boModValued());
 }
 
 // Performance form: blocks below 10 store 10; the time boxes keep

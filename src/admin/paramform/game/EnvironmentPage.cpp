@@ -4,6 +4,9 @@
 // switches. Its Save writes group nEnvironmentSet.
 #include "admin/paramform/game/GameConfigForm.h"
 
+#include <string>
+
+#include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "foundation/globals/NumberText.h"
 
@@ -120,6 +123,9 @@ bool TGameConfigForm::ButtonGeneralSaveStep(TSaveCopies& copies) {
     return false;
   }
   const std::int32_t v = *date;
+  if (const TGameConfig* cur = g_DataConfig.Get())
+    LogWrite("EditSoftVersionDate", "nSoftVersionDate " + std::to_string(cur->nSoftVersionDate), std::to_string(v),
+             "taken at save");
   copies.push_back([v](TGameConfig& c) { kSoftVersionDate.set(c, v); });
   return true;
 }
