@@ -369,6 +369,22 @@ TEST_F(ParamFormTest, MonsterFormEmptiedGoldPileAndLimitedValues) {
   EXPECT_NE(setup.find("DropGoldToPlayBag=1"), std::string::npos) << setup;
 }
 
+// A Save whose settings file cannot be written answers 500 and keeps the
+// form marked (the value stays in force).
+TEST_F(ParamFormTest, UnwrittenSaveKeepsTheMarks) {
+  dir.Write("blocked", "a file where the program directory should be");
+  g_DataConfig.Create((dir / "blocked").string());
+  auto form = MakeForm("monster");
+  form->Open();
+  form->Form().SetValue("EditMonOneDropGoldRange", 7);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 7);
+  form->Form().At("ButtonGeneralSave").onClick();
+  EXPECT_EQ(form->FailStatus(), 500);
+  EXPECT_TRUE(form->GroupMarked(nMonSet));
+  EXPECT_TRUE(AllSavesEnabled(*form));
+  g_DataConfig.Create(dir.path().string());
+}
+
 // Action speed: the master switch governs the four others; defaults ask;
 // closing with edits asks; fine tuning sets the steps.
 TEST_F(ParamFormTest, ActionSpeedMasterSwitchDefaultsAndClose) {
