@@ -243,6 +243,9 @@ void TParamForm::StoreControl(std::string_view control) {
 }
 
 bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFieldValue> values) {
+  for (const TParamFieldValue& v : values)
+    if (!v.field || !v.field->get || !v.field->set)
+      throw std::invalid_argument("control '" + std::string(control) + "' stores into no number field");
   const TGameConfig* cur = g_DataConfig.Get();
   if (!cur) {
     LogWrite(std::string(control), "", "", "failed: no settings");
