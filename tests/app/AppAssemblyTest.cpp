@@ -591,6 +591,18 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
     listed = listed || (e.id == "form:skill" && e.caption == "技能设置" && e.page == "/form?form=skill");
   EXPECT_TRUE(listed);
+  // The parameter forms: three in the menu, the action speed form opened
+  // by the game form's button only; each opens.
+  std::set<std::string> paramMenu;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) paramMenu.insert(e.id);
+  for (const char* id : {"form:game", "form:monster", "form:srvvalue"}) EXPECT_TRUE(paramMenu.count(id)) << id;
+  EXPECT_FALSE(paramMenu.count("form:actionspeed"));
+  for (const char* id : {"game", "monster", "srvvalue", "actionspeed"}) {
+    const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
+    ASSERT_EQ(r.status, 200) << id << ": " << r.body;
+    const std::string l = nlohmann::json::parse(r.body)["lease"];
+    EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", id}, {"lease", l}}.dump(), "assembly").status, 200);
+  }
 
   const TAdminReply open = AdminFormRequest("open", R"({"form":"skill"})", "assembly");
   ASSERT_EQ(open.status, 200) << open.body;

@@ -144,5 +144,56 @@ TEST_F(SampleWorldAdminForm, SkeletonTableIsCheckedAgainstTheWorldsMonstersAndSa
   Post("close", base, st);
 }
 
+// The parameter forms of the built server: the monster form's gold pile
+// saved into !Setup.txt; the performance form's OK saving a data block of
+// 5 as 10, closing the form and ending its lease; the game form's button
+// on its speed page naming the combined action speed form, which opens.
+TEST_F(SampleWorldAdminForm, ParameterFormsEditSaveCloseAndOpenTheActionSpeedForm) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+
+  const json monster = Post("open", {{"form", "monster"}}, st);
+  ASSERT_EQ(st, 200) << monster.dump();
+  const std::string m = monster["lease"];
+  const json gold =
+      Post("change", {{"form", "monster"}, {"lease", m}, {"control", "EditMonOneDropGoldCount"}, {"value", "4321"}}, st);
+  ASSERT_EQ(st, 200) << gold.dump();
+  const json saved = Post("press", {{"form", "monster"}, {"lease", m}, {"control", "ButtonGeneralSave"}}, st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_NE(world.dir.Read("!Setup.txt").find("MonOneDropGoldCount=4321"), std::string::npos);
+  Post("close", {{"form", "monster"}, {"lease", m}}, st);
+
+  const json srv = Post("open", {{"form", "srvvalue"}}, st);
+  ASSERT_EQ(st, 200) << srv.dump();
+  const std::string s = srv["lease"];
+  Post("change", {{"form", "srvvalue"}, {"lease", s}, {"control", "ESendBlock"}, {"value", "5"}}, st);
+  ASSERT_EQ(st, 200);
+  const json ok = Post("press", {{"form", "srvvalue"}, {"lease", s}, {"control", "BitBtn1"}}, st);
+  ASSERT_EQ(st, 200) << ok.dump();
+  EXPECT_EQ(ok.value("closed", false), true) << ok.dump();
+  Post("state", {{"form", "srvvalue"}, {"lease", s}}, st);
+  EXPECT_EQ(st, 409);
+  const std::string setup = world.dir.Read("!Setup.txt");
+  EXPECT_NE(setup.find("SendBlock=10"), std::string::npos) << setup;
+
+  const json game = Post("open", {{"form", "game"}}, st);
+  ASSERT_EQ(st, 200) << game.dump();
+  const std::string g = game["lease"];
+  Post("page", {{"form", "game"}, {"lease", g}, {"control", "GameConfigControl"}, {"index", 5}}, st);
+  ASSERT_EQ(st, 200);
+  const json pressed = Post("press", {{"form", "game"}, {"lease", g}, {"control", "ButtonActionSpeedConfig"}}, st);
+  ASSERT_EQ(st, 200) << pressed.dump();
+  ASSERT_EQ(pressed.value("openForm", ""), "actionspeed");
+  const json speed = Post("open", {{"form", "actionspeed"}}, st);
+  EXPECT_EQ(st, 200) << speed.dump();
+  EXPECT_EQ(speed.value("caption", ""), "组合操作速度设置");
+  auto [pageStatus, page] = LoopbackHttp(consolePort, "GET", "/form?form=actionspeed&token=" + token, "");
+  EXPECT_EQ(pageStatus, 200);
+  EXPECT_NE(page.find("openForm"), std::string::npos);  // the page opens a form an answer names
+}
+
+
 }  // namespace
 }  // namespace quarn::test
