@@ -44,6 +44,7 @@
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/StringLists.h"
 #include "foundation/records/ItemViews.h"
+#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/TextCoding.h"
@@ -383,6 +384,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "QueryNewMail",
       "game-log login record",
       "platform sale settlement (SetPlayMoney)",
+      "platform visit check (TM_CHECKCANVISIT)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
       "auction red point (RM_RedPoint)",
