@@ -121,6 +121,36 @@ TEST_F(SampleWorldTrading, ALockedCharacterIsSentAway) {
   EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(">>Logout Hero (u1)") != std::string::npos; })) << world.Logs();
 }
 
+// The console's lock and unlock of an offline character: the row keeps the
+// seller's account aside and gives it back, and the database server is
+// told the character's account.
+TEST_F(SampleWorldTrading, ALockAndUnlockTellTheDatabaseServerTheAccount) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT) VALUES ('u5', 'Five', "
+                          "'acc5')"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  const std::string url = platform.BaseUrl() + "/cb";
+  auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+  ASSERT_TRUE(c->Open());
+  auto row = [&] {
+    std::string v;
+    c->Exec("SELECT FLD_LOCKHUM || '/' || FLD_ACCOUNT || '/' || FLD_REALACCOUNT FROM TBL_CHARACTER WHERE FLD_USERID = "
+            "'u5'",
+            {}, [&](const TSqlRow& r) {
+              v = r.Text(0);
+              return false;
+            });
+    return v;
+  };
+  const std::string req = R"("sUserAccount":"acc5","sUserID":"u5","sOrder":"E2E-C1","questId":0,"sHttpUrl":")" + url;
+  EXPECT_EQ(Ask(R"({"msgid":2016,)" + req + "\"}"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return row() == "1/acc5/acc5"; })) << row() << world.Logs();
+  EXPECT_EQ(Ask(R"({"msgid":2010,)" + req + "\"}"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return world.db.ChangeAccounts().size() == 1; })) << world.Logs();
+  EXPECT_EQ(world.db.ChangeAccounts(), (std::vector<std::string>{"u5&acc5"}));
+  EXPECT_EQ(row(), "0/acc5/");
+}
+
 // A platform listing takes the online seller's bag item into the sale
 // table; another character's data is answered to a client that asks.
 TEST_F(SampleWorldTrading, AnItemIsListedAndAnotherCharacterIsShown) {
