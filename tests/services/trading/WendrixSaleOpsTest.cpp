@@ -359,6 +359,33 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   EXPECT_EQ(nlohmann::ordered_json::parse(rec.views[5].second)["Hair"], 5);
 }
 
+// A longer FLD_UVAR gives its first 1,020 bytes; a shorter one what it has.
+TEST_P(WendrixSale, OfflineViewReadsTheVariableColumnUpToItsSize) {
+  for (const auto& [uid, size] : {std::pair<std::string, std::size_t>{"l1", 1100}, {"l2", 24}, {"l3", 20}}) {
+    Char(uid, "acc");
+    std::string uvar(size, '\x7F');
+    const std::int32_t b5 = 77;
+    if (size >= 24) std::memcpy(uvar.data() + 20, &b5, 4);
+    ASSERT_EQ(db.direct->Exec("UPDATE TBL_CHARACTER SET FLD_UVAR = ? WHERE FLD_USERID = ?",
+                              {TSqlBytes{uvar}, SqlText(uid)}),
+              TSqlStatus::Ok);
+  }
+  show->keys = {"B5", "B6"};
+  Start();
+  for (const char* id : {"l1", "l2", "l3"}) {
+    auto* m = new TThreadMsg;
+    m->sParam = id;
+    db.worker->PostMsg(static_cast<std::uint32_t>(TM_QUERYUSERAllInfo), 1, m);
+  }
+  db.StopWorker();
+  ASSERT_EQ(rec.views.size(), 3u);
+  std::vector<std::string> lists;
+  for (const auto& v : rec.views) lists.push_back(nlohmann::ordered_json::parse(v.second)["MoneyList"].dump());
+  EXPECT_EQ(lists[0], R"([{"ID":"B5","Count":"77"},{"ID":"B6","Count":"2139062143"}])");
+  EXPECT_EQ(lists[1], R"([{"ID":"B5","Count":"77"},{"ID":"B6","Count":"0"}])");
+  EXPECT_EQ(lists[2], R"([{"ID":"B5","Count":"0"},{"ID":"B6","Count":"0"}])");
+}
+
 TEST(WendrixSaleText, ItemJsonLosesItsBracketsOnlyInPairs) {
   struct Case {
     const char* in;
