@@ -225,7 +225,9 @@ std::string TWendrixSaleOps::GetOffLineUserAllInfo(const std::string& sUserID) {
   TJson j = TJson::object();
   THumDataInfo rcd;
   if (GetHumAll(sUserID, rcd)) {
-    auto p = std::make_unique<TPlayObject>(true);
+    // A holder of the character's data off the world (it never plays, and
+    // what it would send has no connection to go to).
+    auto p = std::make_unique<TPlayObject>();
     p->GetHumData(rcd, 1);
     j["Name"] = p->m_sCharName;
     j["Color"] = 255;
@@ -278,7 +280,8 @@ std::string TWendrixSaleOps::GetOffLineUserAllInfo(const std::string& sUserID) {
     }
     if (active >= 0) j["active"] = active;
     j["Titles"] = std::move(titles);
-    p->RecalcAbilitys(true);
+    // Worn items count; nothing is sent from the holder.
+    p->RecalcAbilitys(false);
     j["UserState"] = TJson::parse(ConverAbil(p->uAbil->GetAbil(false, p->m_sUserID)), nullptr, false);
     if (j["UserState"].is_discarded()) j["UserState"] = TJson::object();
   }
