@@ -294,6 +294,7 @@ set(QUARN_THREADED_TESTS
   services/WebWorkersTest.cpp
   services/trading/TradingSqlGoldenTest.cpp
   services/trading/WendrixSellDbThreadTest.cpp
+  services/trading/WendrixSaleOpsTest.cpp
   services/trading/WendrixSellListTest.cpp
   social/CastleOrderThreadsTest.cpp
   social/DivorceTest.cpp

@@ -120,6 +120,7 @@ std::unique_ptr<IOtherServices> MakeTongServices(std::unique_ptr<IOtherServices>
 // AppTrading.cpp
 void WireAppTrading(IEngineLinks* links);
 void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec);
+void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec);
 std::unique_ptr<IGameDb> MakeGameDb(IEngineLinks* links,
                                     std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld);
 
@@ -257,6 +258,8 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void WendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) override {
     AppWendrixCheckMoney(kind, std::move(rec));
   }
+  // 4415: a platform listing takes the item from a seller on this thread's maps.
+  void WendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) override { AppWendrixCheckItems(std::move(rec)); }
 
  private:
   IEngineLinks& m_links;

@@ -11,6 +11,12 @@
 #include <utility>
 
 #include "config/ConfigStore.h"
+#include "engine/mail/MailSender.h"
+#include "script/loaders/LoaderTables.h"
+#include "services/trading/WendrixSaleOps.h"
+#include "social/WendrixSale.h"
+#include "social/guild/Guild.h"
+#include "player/PlaySocial.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbThread.h"
 #include "engine/startup/ServiceParts.h"
@@ -115,6 +121,75 @@ class TAppWendrixConsoleWorld final : public IWendrixConsoleWorld {
 
 IEngineLinks* g_AppTradeLinks = nullptr;
 
+// Runs fn for the player (a live player pointer carried as a message value)
+// on its map's world thread, if it is still valid then.
+void AppTradeOnPlayer(std::uint64_t player, std::function<void(TPlayObject&)> fn) {
+  auto* p = reinterpret_cast<TPlayObject*>(static_cast<std::uintptr_t>(player));
+  if (!p || !ValidPlayer(p)) return;
+  TEnvirThread* t = p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
+  if (!t) return;
+  t->Async([p, fn = std::move(fn)] {
+    if (ValidPlayer(p)) fn(*p);
+  });
+}
+
+TWendrixSaleHooks AppTradeSaleHooks() {
+  TWendrixSaleHooks h;
+  h.tellDbServer = [](const std::string& text) {
+    if (g_AppTradeLinks) g_AppTradeLinks->SendDbServerText(DB_CHANGEACCOUNT, text);
+  };
+  h.setOnlineAccount = [](const std::string& sUserID, const std::string& sAccount) {
+    TPlayObject* p = AppTradeOnline(g_AppTradeLinks, sUserID);
+    if (!p) return;
+    AppTradeOnPlayer(reinterpret_cast<std::uintptr_t>(p), [sAccount](TPlayObject& pl) {
+      pl.m_sAccount = sAccount;
+      pl.m_SetNoOffLine = 1;
+    });
+  };
+  h.sendMail = [](const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson) {
+    TMailSender* m = g_AppTradeLinks ? g_AppTradeLinks->MailSender() : nullptr;
+    if (!m) {
+      OutErrorLog("TWendrixSellDbThread: no mail sender; the item for " + sUserID + " is kept in the log: " + sItemJson);
+      return false;
+    }
+    const TMailResult r = m->SendMailForWendrixSell(sUserID, sMailText, sItemJson);
+    return r == TMailResult::Stored || r == TMailResult::Forwarded;
+  };
+  h.visitRow = [](std::uint64_t player, const TWendrixVisitRow& row) {
+    AppTradeOnPlayer(player, [row](TPlayObject& p) { PlayCheckCanVisit(p, WendrixVisitResult(row, p.m_sAccount)); });
+  };
+  h.offlineView = [](std::uint64_t player, const std::string& text) {
+    AppTradeOnPlayer(player, [text](TPlayObject& p) { QueryOffLineAllInfoReturn(p, text, false); });
+  };
+  h.sellItemView = [](std::uint64_t player, std::int32_t nOrderID, std::int32_t nParam, const std::string& text) {
+    AppTradeOnPlayer(player, [nOrderID, nParam, text](TPlayObject& p) {
+      p.SendDefMessage(SM_QUERYWENDRIXSELLITEM, nOrderID, nParam, 0, 0, text);
+    });
+  };
+  h.showMoney = []() -> std::shared_ptr<const TWendrixShowMoney> {
+    auto t = LoaderTables().WendrixSellShowMoney.Get();
+    if (!t) return nullptr;
+    auto s = std::make_shared<TWendrixShowMoney>();
+    for (const auto& kv : t->List) s->keys.push_back(kv.first);
+    s->varKeys = t->VarKeys;
+    return s;
+  };
+  h.guildOf = [](const std::string& sUserID, std::string& guild, std::int32_t& rank, std::string& rankName) {
+    auto fn = PlaySocialHooks().MemberGuild;
+    ICreatureGuild* g = fn ? fn(sUserID) : nullptr;
+    if (!g) return false;
+    guild = g->GuildName();
+    rank = g->GetUserRank(sUserID);
+    if (auto* tg = dynamic_cast<TGUild*>(g)) rankName = tg->GetRankName(rank);
+    return true;
+  };
+  h.quavBoxShown = [] {
+    const TGameConfig* c = g_DataConfig.Get();
+    return c && c->boQuavItemBoxOpened;
+  };
+  return h;
+}
+
 // The log-on's settlement of the player's platform sales.
 void AppTradeLogon(TPlayObject& p) {
   if (p.m_boDummyObject) return;
@@ -137,6 +212,7 @@ std::unique_ptr<TWendrixSellDbThread> AppStartTrade() {
   };
   o.sellList = &AppSellList();
   auto w = std::make_unique<TWendrixSellDbThread>(std::move(o));
+  InstallWendrixSaleOps(*w, AppTradeSaleHooks());
   w->StartRun();
   if (!w->WaitInit(kTradeInitWaitMs) || !w->DBConnect()) {
     w->Stop();
@@ -151,6 +227,12 @@ std::unique_ptr<TWendrixSellDbThread> AppStartTrade() {
     std::unique_lock<std::shared_mutex> l(g_AppTradeMu);
     g_AppTrade = w.get();
   }
+  SetWendrixPlayerPost([](std::uint32_t ident, std::uint64_t player, std::unique_ptr<TThreadMsg> m) {
+    std::shared_lock<std::shared_mutex> l(g_AppTradeMu);
+    if (!g_AppTrade) return false;
+    g_AppTrade->PostMsg(ident, player, m.release());
+    return true;
+  });
   return w;
 }
 
@@ -161,6 +243,7 @@ void AppFreeTrade(std::unique_ptr<TWendrixSellDbThread> w) {
     std::unique_lock<std::shared_mutex> l(g_AppTradeMu);
     g_AppTrade = nullptr;
   }
+  SetWendrixPlayerPost(nullptr);
   if (w) w->Stop();
   AppSellList().SetPostUpdate(nullptr);
   AppSellList().ClearWendrix_SellInfoList();
@@ -209,6 +292,34 @@ void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> 
   WendrixMoneyStep(ready ? p : nullptr, ready, kind, std::move(rec), AppTradeLinks());
 }
 
+// 4415 on a map's world thread: a listing takes the seller's bag item; the
+// record goes on to the worker as the listing (4411, the item in sParam7)
+// or back as the listing's failure (4415).
+void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
+  if (!rec) return;
+  TPlayObject* p = AppTradeOnline(g_AppTradeLinks, rec->sParam2);
+  TEnvirThread* t = p && p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
+  if (t && !t->IsCurrentThread()) {
+    t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), 0, rec.release());
+    return;
+  }
+  std::string item;
+  if (p && t && p->m_boLoginNoticeOK.load() && !p->Ghost()) item = CheckWendrixSellItem(*p, rec->sParam3);
+  if (item.empty()) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
+               rec->sParam);
+    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
+      OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
+    return;
+  }
+  const std::string seller = rec->sParam2, order = rec->sParam;
+  rec->sParam7 = item;
+  rec->nParam = 1;
+  if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_SELLWENDRIXITEMS), std::move(rec)))
+    OutErrorLog("platform trading: the trading worker is gone; the item of order " + order + " taken from " + seller +
+                " is kept here: " + item);
+}
+
 // The console's trading requests (main window thread).
 std::string AppWendrixConsole(std::int32_t msgid, const std::string& text) {
   TAppWendrixConsoleWorld world(g_AppTradeLinks);
@@ -221,6 +332,7 @@ void WireAppTrading(IEngineLinks* links) {
   g_AppTradeLinks = links;
   std::call_once(once, [] {
     RegisterPlayStep(TPlayStepKind::Logon, "platform sale settlement (SetPlayMoney)", &AppTradeLogon);
+    RegisterPlayStep(TPlayStepKind::Logon, "platform visit check (TM_CHECKCANVISIT)", &WendrixVisitLogon);
   });
 }
 

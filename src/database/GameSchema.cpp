@@ -1,5 +1,8 @@
 #include "database/GameSchema.h"
 
+#include <string>
+#include <vector>
+
 #include "config/GameConfig.h"
 #include "foundation/Log.h"
 
@@ -309,6 +312,17 @@ CREATE TABLE IF NOT EXISTS tlog_wendrix_sell (
   FLD_STATUS      INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS IX_tlog_wendrix_sell_PAYORDER ON tlog_wendrix_sell (FLD_PAYORDER);
+CREATE TABLE IF NOT EXISTS TBL_WENDRIX_SELLITEM (
+  FLD_ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  FLD_ORDER       TEXT    NOT NULL DEFAULT '',
+  FLD_USERID      TEXT    NOT NULL DEFAULT '',
+  FLD_BUYUSERID   TEXT    NOT NULL DEFAULT '',
+  FLD_CREATEDATE  DATETIME,
+  FLD_UPDATEEDATE DATETIME,
+  FLD_STATE       INTEGER NOT NULL DEFAULT 0,
+  FLD_ITEMINFO    TEXT    NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELLITEM_ORDER ON TBL_WENDRIX_SELLITEM (FLD_ORDER);
 CREATE TABLE IF NOT EXISTS userresource (
   userid       TEXT    NOT NULL COLLATE NOCASE,
   DataID       INTEGER NOT NULL,
@@ -333,6 +347,71 @@ std::unique_ptr<ISqlConnection> MakeGameDbConnection(const TGameConfig& cfg, con
   return MakeSqliteConnection((programDir / kGameDbFileName).string());
 }
 
+namespace {
+
+// The character columns of the platform trading (the lock, the kept
+// account, the bought flag) and of the whole-row read of a character: added
+// to every file that lacks them (the rows they were made for keep defaults).
+struct TCharColumn {
+  const char* name;
+  const char* decl;
+};
+constexpr TCharColumn kCharacterColumns[] = {
+    {"FLD_LOCKHUM", "INTEGER NOT NULL DEFAULT 0"},    {"FLD_REALACCOUNT", "TEXT NOT NULL DEFAULT ''"},
+    {"FLD_LOCKDATE", "TEXT NOT NULL DEFAULT ''"},     {"FLD_ISBUYCHAR", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_STORAGEPWD", "TEXT NOT NULL DEFAULT ''"},   {"FLD_UVAR", "BLOB"},
+    {"FLD_MAPNAME", "TEXT NOT NULL DEFAULT ''"},      {"FLD_CX", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_CY", "INTEGER NOT NULL DEFAULT 0"},         {"FLD_DIR", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_HAIR", "INTEGER NOT NULL DEFAULT 0"},       {"FLD_HAIRCOLOR", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_HP", "INTEGER NOT NULL DEFAULT 0"},         {"FLD_MP", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_StatusTimeArr", "BLOB"},                    {"FLD_HOMEMAP", "TEXT NOT NULL DEFAULT ''"},
+    {"FLD_HOMEX", "INTEGER NOT NULL DEFAULT 0"},      {"FLD_HOMEY", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUS_DC", "INTEGER NOT NULL DEFAULT 0"},   {"FLD_BONUS_MC", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUS_SC", "INTEGER NOT NULL DEFAULT 0"},   {"FLD_BONUS_AC", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUS_MAC", "INTEGER NOT NULL DEFAULT 0"},  {"FLD_BONUS_HP", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUS_MP", "INTEGER NOT NULL DEFAULT 0"},   {"FLD_BONUS_HIT", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUS_SPEED", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_BONUS_X2", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BONUSPOINT", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_MASTERNAME", "TEXT NOT NULL DEFAULT ''"},
+    {"FLD_MASTER", "INTEGER NOT NULL DEFAULT 0"},     {"FLD_PAYMENTPOINT", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_PKPOINT", "INTEGER NOT NULL DEFAULT 0"},    {"FLD_ALLOWGROUP", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_BTF9", "INTEGER NOT NULL DEFAULT 0"},       {"FLD_ATTACKMODE", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_INCHEALTH", "INTEGER NOT NULL DEFAULT 0"},  {"FLD_INCSPELL", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_INCHEALING", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_FIGHTZONEDIE", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_LOCKLOGON", "INTEGER NOT NULL DEFAULT 0"},  {"FLD_HUNGRYSTATE", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_ALLOWGUILDRECALL", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_GROUPRECALLTIME", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_ALLOWGROUPRECALL", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_EE", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_QUESTUNITOPEN", "BLOB"},                    {"FLD_QUESTUNIT", "BLOB"},
+    {"FLD_QUESTFLAG", "BLOB"},                        {"FLD_SDKID", "TEXT NOT NULL DEFAULT ''"},
+    {"FLD_MARRYCOUNT", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_OFFLINE_TIME", "REAL NOT NULL DEFAULT 0"},
+    {"FLD_SUCKDAMAGECOUNT", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_SUCKDAMAGEBILI", "INTEGER NOT NULL DEFAULT 0"},
+    {"FLD_SUCKDAMAGERATE", "INTEGER NOT NULL DEFAULT 0"}, {"FLD_QUAVITEMBOXOPENED", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+bool AddCharacterColumns(ISqlConnection& c) {
+  std::vector<std::string> have;
+  if (c.Exec("PRAGMA table_info(TBL_CHARACTER)", {}, [&](const TSqlRow& r) {
+        have.push_back(r.Text(1));
+        return true;
+      }) != TSqlStatus::Ok) {
+    OutErrorLog("game database: the character columns cannot be read: " + c.LastError());
+    return false;
+  }
+  for (const TCharColumn& col : kCharacterColumns) {
+    bool found = false;
+    for (const std::string& h : have)
+      if (h == col.name) found = true;
+    if (found) continue;
+    if (c.Exec(std::string("ALTER TABLE TBL_CHARACTER ADD COLUMN ") + col.name + " " + col.decl, {}) !=
+        TSqlStatus::Ok) {
+      OutErrorLog(std::string("game database: character column ") + col.name + " cannot be added: " + c.LastError());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
   // TBL_VAR marks a file set up before; the key/value, resource, mail,
@@ -343,7 +422,7 @@ bool PrepareGameDb(ISqlConnection& c) {
   const TSqlStatus st = c.Exec(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('TBL_VAR', 'O2OTb', 'O2OStrTb', "
       "'userresource', 'Tbl_Mail', 'TBL_FRIEND', 'TBL_BLACK', 'TBL_Revenge', 'TBL_GUILD_INFO', 'TBL_ITEM_PAIMAI', "
-      "'diypay', 'TBL_QUESTINFO', 'TBL_WENDRIX_SELL', 'tlog_wendrix_sell')",
+      "'diypay', 'TBL_QUESTINFO', 'TBL_WENDRIX_SELL', 'tlog_wendrix_sell', 'TBL_WENDRIX_SELLITEM')",
       {}, [&](const TSqlRow& r) {
         if (r.Text(0) == "TBL_VAR")
           present = true;
@@ -355,7 +434,7 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 13) return true;
+  if (present && later == 14) return AddCharacterColumns(c);
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});
@@ -376,7 +455,7 @@ bool PrepareGameDb(ISqlConnection& c) {
            "BEGIN UPDATE pay SET Id = NEW.rowid WHERE rowid = NEW.rowid; END",
            {});
   }
-  if (!RunSqliteScript(c, SqliteGameSchema())) return false;
+  if (!RunSqliteScript(c, SqliteGameSchema()) || !AddCharacterColumns(c)) return false;
   if (!present) OutDebugLog("game database: a new database file was set up");
   return true;
 }

@@ -67,6 +67,11 @@ struct TPlayLoginFields {
   std::string m_sSDKID;
   std::string m_sDeviceID;  // never logged
   bool m_boCheckVisit = false;
+  // The login visit check refused the character: it is sent away once its
+  // own data is in (m_VisitUserData) or after a fixed wait.
+  bool m_NeedKick = false;
+  Tick m_dwVisitKickTick = 0;
+  std::string m_VisitUserData;
   bool m_boLoadVarFinish = false;
   bool m_boVarLoadAsked = false;  // LoadVarList asked the database worker
   bool m_boLoadPetFinish = false;

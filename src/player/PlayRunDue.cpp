@@ -71,7 +71,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   // The run is over: what it stamped goes onto the player's slots first.
   KeepRunPhase();
   // Not quiet: every pass.
-  if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted()) return now;
+  if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted() || m_NeedKick) return now;
   if ((m_Pets && m_Pets->RunDue(now) <= now) || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
   if ((m_TimesTask && !m_TimesTask->Idle()) || (m_Buff && !m_Buff->PlayerStepIdle())) return now;
   if (m_boGoMonHome || m_boMission || m_boSuperMan || m_boChangeMobNameColor || m_FullBodyColorEnable) return now;

@@ -1,15 +1,19 @@
 #include "social/WendrixSale.h"
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
 
 #include "config/ConfigStore.h"
 #include "database/worker/DbCharRequests.h"
 #include "foundation/Log.h"
 #include "foundation/records/ItemViews.h"
+#include "foundation/records/SharedRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
@@ -25,7 +29,40 @@ constexpr std::int32_t kPropNoTrade = 9;
 constexpr std::int32_t kBoundBit = 256;
 constexpr std::int32_t kSellableFromValue = 15;  // added value: Unix time from which it may be sold
 
+// The largest view text a player takes (longer ones are logged first).
+constexpr std::size_t kViewLogLength = 999999;
+
 std::mutex g_PreOrderMu;
+std::mutex g_WendrixPlayerMu;
+TWendrixPlayerPost g_WendrixPlayerPost;
+
+bool WendrixPlayerPost(std::int32_t ident, TPlayObject& p, std::unique_ptr<TThreadMsg> m) {
+  TWendrixPlayerPost post;
+  {
+    std::lock_guard<std::mutex> g(g_WendrixPlayerMu);
+    post = g_WendrixPlayerPost;
+  }
+  m->nPlayer = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(&p));
+  if (post && post(static_cast<std::uint32_t>(ident), reinterpret_cast<std::uintptr_t>(&p), std::move(m))) return true;
+  OutErrorLog("platform trading: request " + std::to_string(ident) + " of " + p.m_sUserID + " dropped: no trading worker");
+  return false;
+}
+
+bool OpQueryUserAllState(TPlayObject& p, TProcessMessage& m) {
+  std::string id = ClientBodyText(m.sMsg);
+  while (!id.empty() && (id.back() == ' ' || id.back() == '\0')) id.pop_back();
+  if (!id.empty()) ClientQueryUserAllState(p, id, 0);
+  return false;
+}
+bool OpQueryWendrixSellItem(TPlayObject& p, TProcessMessage& m) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->nKuafuServer == 1) return false;
+  auto r = std::make_unique<TThreadMsg>();
+  r->sParam = std::to_string(static_cast<std::int32_t>(m.nParam1));
+  r->nParam = static_cast<std::int32_t>(m.nParam2);
+  WendrixPlayerPost(TM_WENDRIX_QUERYWENDRIXITEMS, p, std::move(r));
+  return false;
+}
 std::function<bool(std::unique_ptr<TPreOrderMsg>)> g_PreOrderPost;
 
 bool OpPreOrder(TPlayObject& p, TProcessMessage& m) {
@@ -95,9 +132,85 @@ std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) 
   return text;
 }
 
+void SetWendrixPlayerPost(TWendrixPlayerPost post) {
+  std::lock_guard<std::mutex> g(g_WendrixPlayerMu);
+  g_WendrixPlayerPost = std::move(post);
+}
+
+bool HasWendrixPlayerPost() {
+  std::lock_guard<std::mutex> g(g_WendrixPlayerMu);
+  return static_cast<bool>(g_WendrixPlayerPost);
+}
+
+void WendrixVisitLogon(TPlayObject& p) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (p.m_boDummyObject || p.IsNonePlayObject() || (cfg && cfg->nKuafuServer == 1)) return;
+  auto r = std::make_unique<TThreadMsg>();
+  r->sParam = p.m_sUserID;
+  WendrixPlayerPost(TM_CHECKCANVISIT, p, std::move(r));
+}
+
+void ClientQueryUserAllState(TPlayObject& p, const std::string& sUserID, std::int32_t queryType) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->nKuafuServer == 1) return;
+  auto r = std::make_unique<TThreadMsg>();
+  r->sParam = sUserID;
+  r->nParam = queryType;
+  WendrixPlayerPost(TM_QUERYUSERAllInfo, p, std::move(r));
+}
+
+void PlayCheckCanVisit(TPlayObject& p, std::int32_t result) {
+  p.SendDefMessage(SM_CHECKCANVISIT, result, 0, 0, 0, {});
+  if (result <= 0) {
+    p.m_boCheckVisit = true;
+    return;
+  }
+  OutDebugLog("TPlayObject.CheckCanVisit:" + std::to_string(result));
+  p.m_NeedKick = true;
+  p.m_dwVisitKickTick = GetTickCount64();
+  p.m_SetNoOffLine = 1;
+  ClientQueryUserAllState(p, p.m_sUserID, 1);
+}
+
+void QueryOffLineAllInfoReturn(TPlayObject& p, const std::string& sText, bool mustSend) {
+  if (sText.empty()) return;
+  if (sText.size() > kViewLogLength) OutDebugLog("QueryOffLineAllInfoReturn=====>" + std::to_string(sText.size()));
+  if (p.m_NeedKick) {
+    p.m_boCheckVisit = true;
+    if (!mustSend) p.m_VisitUserData = sText;
+    return;
+  }
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(sText, nullptr, false);
+  if (!j.is_object()) {
+    OutErrorLog("TPlayObject.QueryOffLineAllInfoReturn===== the view of a character is no JSON object");
+    return;
+  }
+  auto dump = [](const nlohmann::ordered_json& v) {
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  const nlohmann::ordered_json none = nlohmann::ordered_json::array();
+  p.SendDefMessage(SM_SENDAllUSERSTATE, 1, 0, 0, 0, dump(j.contains("BagItems") ? j["BagItems"] : none));
+  p.SendDefMessage(SM_SENDAllUSERSTATE, 2, 0, 0, 0, dump(j.contains("StoreItems") ? j["StoreItems"] : none));
+  j.erase("BagItems");
+  j.erase("StoreItems");
+  p.SendDefMessage(SM_SENDAllUSERSTATE, 3, 0, 0, 0, dump(j));
+}
+
+void WendrixVisitRun(TPlayObject& p) {
+  if (!p.m_NeedKick || p.m_boGhost) return;
+  if (!p.m_boCheckVisit && TickSince(GetTickCount64(), p.m_dwVisitKickTick) < kWendrixVisitKickWaitMs) return;
+  p.m_NeedKick = false;
+  OutDebugLogF("TPlayObject.CheckCanVisit: %s (%s) may not play; sent away", p.m_sCharName.c_str(), p.m_sUserID.c_str());
+  p.m_boEmergencyClose = 3;
+  p.m_boKickFlag = 3;
+}
+
 void InstallWendrixSaleRows() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterPlayOperate(CM_SENDAllUSERSTATE, "CM_SENDAllUSERSTATE", &OpQueryUserAllState);
+    RegisterPlayOperate(CM_QUERYWENDRIXSELLITEM, "CM_QUERYWENDRIXSELLITEM", &OpQueryWendrixSellItem);
+    RegisterPlayStep(TPlayStepKind::Run, "platform visit check (sending a refused character away)", &WendrixVisitRun);
     RegisterPlayOperate(CM_PREORDER, "CM_PREORDER", &OpPreOrder);
     RegisterPlayOperate(CM_CHECKWENDRIXSELLITEM, "CM_CHECKWENDRIXSELLITEM", &OpCheckWendrix);
   });

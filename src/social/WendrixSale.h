@@ -14,6 +14,7 @@ namespace quarn {
 
 class TPlayObject;
 struct TPreOrderMsg;
+struct TThreadMsg;
 
 // One check per player and this many milliseconds.
 inline constexpr Tick kWendrixCheckMs = 1000;
@@ -30,6 +31,30 @@ void ClientCheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex);
 // Takes the item out of the bag for the platform: its client text, or
 // empty when it is not there (or cannot be taken).
 std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex);
+
+// The player's requests to the trading worker (3506 the view of a
+// character, 3507 the login visit check, 4414 a listed item): ident, the
+// player as the message value, the record. False when there is no worker.
+using TWendrixPlayerPost = std::function<bool(std::uint32_t ident, std::uint64_t player, std::unique_ptr<TThreadMsg>)>;
+void SetWendrixPlayerPost(TWendrixPlayerPost post);
+bool HasWendrixPlayerPost();
+
+// A refused character's wait for its own data before it is sent away.
+inline constexpr Tick kWendrixVisitKickWaitMs = 5000;
+
+// The log-on's visit check (3507 for the character itself; not on the
+// cross server, not for dummies).
+void WendrixVisitLogon(TPlayObject& p);
+// Posts 3506 for a character's view (queryType 1: the player's own, after
+// a refused visit).
+void ClientQueryUserAllState(TPlayObject& p, const std::string& sUserID, std::int32_t queryType);
+// The visit check's answer (SM_CHECKCANVISIT): 0 plays, 1 or 2 is sent away.
+void PlayCheckCanVisit(TPlayObject& p, std::int32_t result);
+// The view's answer: three SM_SENDAllUSERSTATE messages (bag, storage,
+// the rest); a player that is being sent away keeps it instead.
+void QueryOffLineAllInfoReturn(TPlayObject& p, const std::string& sText, bool mustSend);
+// The run step that sends a refused player away.
+void WendrixVisitRun(TPlayObject& p);
 
 void InstallWendrixSaleRows();
 

@@ -45,6 +45,7 @@
 #include "foundation/globals/ScriptKeyValue.h"
 #include "foundation/globals/StringLists.h"
 #include "foundation/records/ItemViews.h"
+#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/TextCoding.h"
@@ -70,6 +71,7 @@
 #include "script/dispatch/DispatchParts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
+#include "social/WendrixSale.h"
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/DBServerDouble.h"
@@ -383,6 +385,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "QueryNewMail",
       "game-log login record",
       "platform sale settlement (SetPlayMoney)",
+      "platform visit check (TM_CHECKCANVISIT)",
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
       "auction red point (RM_RedPoint)",
@@ -506,6 +509,15 @@ TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   const std::vector<std::string> on = PlayStepNames(TPlayStepKind::Logon);
   EXPECT_NE(std::find(on.begin(), on.end(), "platform sale settlement (SetPlayMoney)"), on.end());
+  EXPECT_NE(std::find(on.begin(), on.end(), "platform visit check (TM_CHECKCANVISIT)"), on.end());
+  const std::vector<std::string> run = PlayStepNames(TPlayStepKind::Run);
+  EXPECT_NE(std::find(run.begin(), run.end(), "platform visit check (sending a refused character away)"), run.end());
+  for (const std::int32_t ident : {CM_SENDAllUSERSTATE, CM_QUERYWENDRIXSELLITEM}) {
+    const TPlayOperateEntry* row = FindPlayOperate(ident);
+    ASSERT_NE(row, nullptr) << ident;
+    EXPECT_EQ(row->sSubsystem, nullptr) << ident;
+  }
+  EXPECT_TRUE(HasWendrixPlayerPost());
   CaptureLog log;
   // The map thread's money step of a seller who left: the offline way.
   auto rec = std::make_unique<TThreadWendrixMsg>();
@@ -513,6 +525,14 @@ TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
   rec->sParam2 = "nobody";
   WorldSubsystems().WendrixCheckMoney(2, std::move(rec));
   EXPECT_TRUE(log.Contains("玩家不存在在nobody,订单ID：asm-3", TLogChannel::Data));
+  // The map thread's item step of a seller who left: back to the worker as a failure.
+  auto item = std::make_unique<TThreadWendrixMsg>();
+  item->nParam = 1;
+  item->sParam = "asm-4";
+  item->sParam2 = "nobody";
+  item->sParam3 = "1";
+  WorldSubsystems().WendrixCheckItems(std::move(item));
+  EXPECT_TRUE(log.Contains("nobody,订单ID：asm-4", TLogChannel::Data));
   EXPECT_FALSE(log.Contains("no trading worker", TLogChannel::Data));
   EXPECT_FALSE(log.Contains("not queued"));
   std::string which;

@@ -18,6 +18,7 @@
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
 #include "support/HttpTestServer.h"
@@ -99,6 +100,105 @@ TEST_F(SampleWorldTrading, GoldLockedOnlineAndDeliveredToAnOfflineBuyerOnce) {
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("dropped: no trading worker"), std::string::npos) << logs;
   EXPECT_FALSE(StandInSpoke(logs, "TWendrixSellDbThread")) << logs;
+}
+
+// A character whose row is locked for sale is told so and sent away.
+TEST_F(SampleWorldTrading, ALockedCharacterIsSentAway) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT, FLD_LOCKHUM, "
+                          "FLD_REALACCOUNT) VALUES ('u1', 'Hero', 'acc', 1, 'acc')"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  const std::int32_t player = sock;
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.socket == player && m.head.Ident == SM_CHECKCANVISIT && m.head.Recog == 1;
+    });
+  })) << Dump();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) { return m.socket == player && m.head.Ident == SM_KICK; });
+  })) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return world.Logs().find(">>Logout Hero (u1)") != std::string::npos; })) << world.Logs();
+}
+
+// The console's lock and unlock of an offline character: the row keeps the
+// seller's account aside and gives it back, and the database server is
+// told the character's account.
+TEST_F(SampleWorldTrading, ALockAndUnlockTellTheDatabaseServerTheAccount) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT) VALUES ('u5', 'Five', "
+                          "'acc5')"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  const std::string url = platform.BaseUrl() + "/cb";
+  auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+  ASSERT_TRUE(c->Open());
+  auto row = [&] {
+    std::string v;
+    c->Exec("SELECT FLD_LOCKHUM || '/' || FLD_ACCOUNT || '/' || FLD_REALACCOUNT FROM TBL_CHARACTER WHERE FLD_USERID = "
+            "'u5'",
+            {}, [&](const TSqlRow& r) {
+              v = r.Text(0);
+              return false;
+            });
+    return v;
+  };
+  const std::string req = R"("sUserAccount":"acc5","sUserID":"u5","sOrder":"E2E-C1","questId":0,"sHttpUrl":")" + url;
+  EXPECT_EQ(Ask(R"({"msgid":2016,)" + req + "\"}"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return row() == "1/acc5/acc5"; })) << row() << world.Logs();
+  EXPECT_EQ(Ask(R"({"msgid":2010,)" + req + "\"}"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return world.db.ChangeAccounts().size() == 1; })) << world.Logs();
+  EXPECT_EQ(world.db.ChangeAccounts(), (std::vector<std::string>{"u5&acc5"}));
+  EXPECT_EQ(row(), "0/acc5/");
+}
+
+// A platform listing takes the online seller's bag item into the sale
+// table; another character's data is answered to a client that asks.
+TEST_F(SampleWorldTrading, AnItemIsListedAndAnotherCharacterIsShown) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT, FLD_SEX, FLD_JOB) "
+                          "VALUES ('u9', 'Other', 'acc9', 1, 2)"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(777001, 3))) << world.Logs();
+  const std::int32_t seller = sock;
+  const std::string url = platform.BaseUrl() + "/cb";
+  EXPECT_EQ(Ask(R"({"msgid":2029,"sUserID":"u1","itemId":"1_777001","sOrder":"E2E-I1","sHttpUrl":")" + url + "\"}"),
+            R"({"state":1,"msg":"执行成功！"})");
+  auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+  ASSERT_TRUE(c->Open());
+  std::string row;
+  EXPECT_TRUE(WaitUntil([&] {
+    row.clear();
+    c->Exec("SELECT FLD_STATE, FLD_USERID, FLD_ITEMINFO FROM TBL_WENDRIX_SELLITEM WHERE FLD_ORDER = 'E2E-I1'", {},
+            [&](const TSqlRow& r) {
+              row = r.Text(0) + "/" + r.Text(1) + "/" + r.Text(2);
+              return false;
+            });
+    return !row.empty();
+  })) << world.Logs();
+  EXPECT_EQ(row.rfind("1/u1/", 0), 0u) << row;
+  EXPECT_NE(row.find("777001"), std::string::npos) << row;
+  ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
+  std::map<std::string, std::string> form;
+  for (const auto& [k, v] : platform.Requests()[0].Form()) form[k] = v;
+  EXPECT_EQ(form["commodity_id"], "E2E-I1");
+  EXPECT_EQ(form["type"] + "/" + form["state"], "1/1");
+
+  SendClient(CM_SENDAllUSERSTATE, 0, 0, 0, "u9");
+  const WorldMsg* view = nullptr;
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
+    for (const WorldMsg& m : v)
+      if (m.socket == seller && m.head.Ident == SM_SENDAllUSERSTATE && m.head.Recog == 3) view = &m;
+    return view != nullptr;
+  })) << Dump();
+  if (view) {
+    const auto j = nlohmann::json::parse(view->text, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << view->text;
+    EXPECT_EQ(j["Name"], "Other");
+    EXPECT_EQ(j["Job"], 2);
+  }
+  const std::string logs = world.Logs();
+  EXPECT_FALSE(StandInSpoke(logs, "TWendrixSellDbThread")) << logs;
+  EXPECT_EQ(logs.find("no trading worker"), std::string::npos) << logs;
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   int swallowed = 0;
   int refuse = 0;
   std::string lastAccount, lastAddr;
+  std::vector<std::string> changeAccounts;  // DB_CHANGEACCOUNT texts
   std::map<std::string, std::vector<TPetData>> pets;  // by owner
   std::map<std::string, TPetData> savedPets;           // by GUID
   std::set<std::string> refusedNames;
@@ -152,6 +153,11 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
       HandleHero(s, h, body);
     } else if (h.nIdent == DB_QUERYCHRNAME || h.nIdent == DB_LOADPETRCD || h.nIdent == DB_SAVEPETRCD) {
       HandleCompanion(s, h, body);
+    } else if (h.nIdent == DB_CHANGEACCOUNT) {
+      std::string text = body;
+      while (!text.empty() && text.back() == '\0') text.pop_back();
+      std::lock_guard<std::mutex> g(mu);
+      changeAccounts.push_back(GbkToUtf8(text));
     } else if (h.nIdent == DB_SAVEHUMANRCD2) {
       std::string bytes = body;
       if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
@@ -349,6 +355,11 @@ int DBServerDouble::LoadCount() const {
 std::string DBServerDouble::LastLoadAccount() const {
   std::lock_guard<std::mutex> g(m->mu);
   return m->lastAccount;
+}
+
+std::vector<std::string> DBServerDouble::ChangeAccounts() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->changeAccounts;
 }
 
 std::string DBServerDouble::LastLoadAddr() const {

@@ -66,6 +66,8 @@ class DBServerDouble {
   // The account the last load request named, and its address.
   std::string LastLoadAccount() const;
   std::string LastLoadAddr() const;
+  // The texts of the account notices (DB_CHANGEACCOUNT, "<user id>&<account>"), in order.
+  std::vector<std::string> ChangeAccounts() const;
 
  private:
   struct TImpl;

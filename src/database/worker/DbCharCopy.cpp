@@ -45,6 +45,16 @@ std::unique_ptr<TCharCopyRow> CharCopyRowOf(const THumData& d, TCharCopyRow::TKi
   row->heroName = d.sHeroChrName.Get();
   row->heroUserId = d.sHeroUid.Get();
   row->serverId = serverId;
+  row->account = d.sAccount.Get();
+  row->mapName = d.sCurMap.Get();
+  row->hair = d.btHair;
+  row->hairColor = d.btHairColor;
+  row->x = d.wCurX;
+  row->y = d.wCurY;
+  row->hp = d.Abil.HP;
+  row->mp = d.Abil.MP;
+  row->quavBoxOpened = d.boQuavItemBoxOpened ? 1 : 0;
+  row->uVal = CharCopyBytesOf(d.Uval);
   return row;
 }
 
@@ -56,11 +66,15 @@ bool WriteCharCopy(TDbThread& db, const TCharCopyRow& r, bool& lost) {
       st = db.Exec(dl.Upsert("TBL_CHARACTER", {"FLD_USERID"},
                              {"FLD_CHARACTER", "FLD_SEX", "FLD_JOB", "FLD_LEVEL", "FLD_RELEVEL", "FLD_EXP",
                               "FLD_FEATURE", "FLD_SYSVAR", "FLD_MONEY", "FLD_appendstring", "FLD_DEARNAME",
-                              "FLD_HERONAME", "FLD_HEROUSERID", "FLD_SERVERID"}),
+                              "FLD_HERONAME", "FLD_HEROUSERID", "FLD_SERVERID", "FLD_ACCOUNT", "FLD_MAPNAME",
+                              "FLD_HAIR", "FLD_HAIRCOLOR", "FLD_CX", "FLD_CY", "FLD_HP", "FLD_MP",
+                              "FLD_QUAVITEMBOXOPENED", "FLD_UVAR"}),
                    {SqlText(r.userId), SqlText(r.name), SqlInt(r.sex), SqlInt(r.job), SqlInt(r.level),
                     SqlInt(r.reLevel), SqlInt(r.exp), SqlText(r.feature), TSqlBytes{r.sysVar}, TSqlBytes{r.money},
                     SqlText(r.appendString), SqlText(r.dearName), SqlText(r.heroName), SqlText(r.heroUserId),
-                    SqlInt(r.serverId)});
+                    SqlInt(r.serverId), SqlText(r.account), SqlText(r.mapName), SqlInt(r.hair), SqlInt(r.hairColor),
+                    SqlInt(r.x), SqlInt(r.y), SqlInt(r.hp), SqlInt(r.mp), SqlInt(r.quavBoxOpened),
+                    TSqlBytes{r.uVal}});
       break;
     case TCharCopyRow::TKind::Hero:
       st = db.Exec(dl.Upsert("TBL_HERO", {"FLD_USERID"},

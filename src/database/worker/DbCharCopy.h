@@ -30,6 +30,10 @@ struct TCharCopyRow {
   std::string dearName, heroName, heroUserId;
   std::string masterName, masterUserId;
   std::int64_t serverId = 0;
+  // What the login visit check and the offline character view read.
+  std::string account, mapName;
+  std::int64_t hair = 0, hairColor = 0, x = 0, y = 0, hp = 0, mp = 0, quavBoxOpened = 0;
+  std::string uVal;  // 1,020 bytes, little-endian
 };
 
 // The row of a character or hero save (`userId` the character's or the

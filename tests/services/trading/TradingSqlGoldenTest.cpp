@@ -14,6 +14,7 @@
 #include "foundation/records/WebPostRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/trading/ChangeAccount.h"
+#include "services/trading/WendrixSaleOps.h"
 #include "services/trading/WendrixSellDbThread.h"
 #include "services/trading/WendrixSellList.h"
 #include "world/thread/WorldMsgRecords.h"
@@ -136,6 +137,107 @@ TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
       "INSERT INTO dbo.tlog_wendrix_sell (" + log + ") SELECT " + log + " FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
       "DELETE FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
       "COMMIT",
+  };
+  EXPECT_EQ(*seen, want);
+}
+
+// The character sales, the player requests and the item sales.
+TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  TWendrix_SellList list;
+  TWendrixSellDbThread::TOptions o;
+  o.connect = [seen] { return std::make_unique<TradingSqlRecorder>(seen); };
+  o.report = [](std::unique_ptr<TPostMsg>) {};
+  o.sellList = &list;
+  TWendrixSellDbThread w(std::move(o));
+  TWendrixSaleHooks h;
+  auto show = std::make_shared<TWendrixShowMoney>();
+  show->keys = {"2", "GOLDX"};
+  show->varKeys = {"GOLDX", "Y"};
+  h.showMoney = [show] { return show; };
+  InstallWendrixSaleOps(w, std::move(h));
+  w.StartRun();
+  ASSERT_TRUE(w.WaitInit(20000));
+  ASSERT_TRUE(w.DBConnect());
+  auto rec = [&](std::int32_t ident, const TThreadWendrixMsg& m) {
+    w.PostMsg(static_cast<std::uint32_t>(ident), 0, new TThreadWendrixMsg(m));
+  };
+  TThreadWendrixMsg lock;
+  lock.sParam2 = "c";
+  lock.sParam3 = "o";
+  lock.nParam = 1;
+  rec(TM_WENDRIX_LOCKHUM, lock);
+  lock.nParam = 0;
+  rec(TM_WENDRIX_LOCKHUM, lock);
+  TThreadWendrixMsg change;
+  change.sParam = "s";
+  change.sParam1 = "b";
+  change.sParam2 = "c";
+  change.sParam3 = "o";
+  change.sParam5 = "7";
+  change.sParam7 = "U:1;T:x";
+  rec(TM_WENDRIX_CHANGEHUM, change);
+  TThreadWendrixMsg item;
+  item.nParam = 1;
+  item.sParam = "9";
+  item.sParam2 = "s";
+  item.sParam7 = "[{}]";
+  rec(TM_WENDRIX_SELLWENDRIXITEMS, item);
+  item.nParam = 3;
+  item.sParam3 = "b";
+  rec(TM_WENDRIX_SELLWENDRIXITEMS, item);
+  auto* visit = new TThreadMsg;
+  visit->sParam = "c";
+  w.PostMsg(static_cast<std::uint32_t>(TM_CHECKCANVISIT), 1, visit);
+  auto* view = new TThreadMsg;
+  view->sParam = "c";
+  w.PostMsg(static_cast<std::uint32_t>(TM_QUERYUSERAllInfo), 1, view);
+  w.Stop();
+  const std::string sell = kGoldenSellCols, log = kGoldenLogCols;
+  const std::vector<std::string> want = {
+      "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
+      "(3, 4) UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = "
+      "? AND FLD_STATE IN (3, 4) [2]",
+      "UPDATE dbo.TBL_CHARACTER SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = FLD_ACCOUNT "
+      "WHERE FLD_USERID = ? [2]",
+      "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) [11]",
+      "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
+      "(3, 4) UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = "
+      "? AND FLD_STATE IN (3, 4) [2]",
+      "SELECT FLD_REALACCOUNT FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? AND FLD_LOCKHUM "
+      "= 1 [1]",
+      "UPDATE dbo.TBL_CHARACTER SET FLD_SERVERID = ?, FLD_ACCOUNT = ?, FLD_DELETED = 0, FLD_LOCKHUM = "
+      "?, FLD_STORAGEPWD = '', FLD_ISBUYCHAR = 1, FLD_REALACCOUNT = '' WHERE FLD_LOCKHUM > 0 AND "
+      "FLD_REALACCOUNT = ? AND FLD_USERID = ? [5]",
+      "SELECT FLD_UVAR FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
+      "SELECT FLD_VAR_VALUE FROM dbo.TBL_VAR WITH(NOLOCK) WHERE FLD_USERID = ? AND FLD_VAR_NAME = ? [2]",
+      "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATUS = 3 WHERE FLD_USERID = ? AND FLD_ORDER = ? [2]",
+      "BEGIN",
+      "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATE = ?, FLD_UPDATEEDATE = ?, FLD_BUYUSERID = ? WHERE "
+      "FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE <> 4 [5]",
+      "INSERT INTO dbo.tlog_wendrix_sell (" + log + ") SELECT " + log + " FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "DELETE FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
+      "COMMIT",
+      "INSERT INTO dbo.TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, "
+      "FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) VALUES (?, ?, ?, ?, ?, ?, ?) [7]",
+      "UPDATE dbo.TBL_WENDRIX_SELLITEM SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE "
+      "FLD_ORDER = ? [4]",
+      "SELECT FLD_USERID, FLD_ACCOUNT, FLD_LOCKHUM FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID "
+      "= ? [1]",
+      "SELECT FLD_USERID, FLD_CHARACTER, FLD_MAPNAME, FLD_CX, FLD_CY, FLD_DIR, FLD_HAIR, FLD_SEX, "
+      "FLD_JOB, FLD_HAIRCOLOR, FLD_LEVEL, FLD_HP, FLD_MP, FLD_EXP, FLD_StatusTimeArr, FLD_HOMEMAP, "
+      "FLD_HOMEX, FLD_HOMEY, FLD_BONUS_DC, FLD_BONUS_MC, FLD_BONUS_SC, FLD_BONUS_AC, FLD_BONUS_MAC, "
+      "FLD_BONUS_HP, FLD_BONUS_MP, FLD_BONUS_HIT, FLD_BONUS_SPEED, FLD_BONUS_X2, FLD_BONUSPOINT, "
+      "FLD_RELEVEL, FLD_MASTERNAME, FLD_MASTER, FLD_DEARNAME, FLD_STORAGEPWD, FLD_PAYMENTPOINT, "
+      "FLD_PKPOINT, FLD_ALLOWGROUP, FLD_BTF9, FLD_ATTACKMODE, FLD_INCHEALTH, FLD_INCSPELL, "
+      "FLD_INCHEALING, FLD_FIGHTZONEDIE, FLD_ACCOUNT, FLD_LOCKLOGON, FLD_HUNGRYSTATE, "
+      "FLD_ALLOWGUILDRECALL, FLD_GROUPRECALLTIME, FLD_UPDATEDATETIME, FLD_ALLOWGROUPRECALL, FLD_EE, "
+      "FLD_QUESTUNITOPEN, FLD_QUESTUNIT, FLD_QUESTFLAG, FLD_MONEY, FLD_SYSVAR, FLD_UVAR, FLD_SDKID, "
+      "FLD_MARRYCOUNT, FLD_OFFLINE_TIME, FLD_SUCKDAMAGECOUNT, FLD_SUCKDAMAGEBILI, FLD_SUCKDAMAGERATE, "
+      "FLD_QUAVITEMBOXOPENED, FLD_HERONAME, FLD_HEROUSERID, FLD_appendstring FROM dbo.TBL_CHARACTER "
+      "WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
+      "SELECT FLD_VAR_NAME, FLD_VAR_VALUE FROM dbo.TBL_VAR WITH(NOLOCK) WHERE FLD_USERID = ? AND "
+      "FLD_VAR_NAME IN (?, ?) [3]",
   };
   EXPECT_EQ(*seen, want);
 }

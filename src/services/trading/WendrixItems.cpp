@@ -1,0 +1,267 @@
+// Item sales on the trading worker: an item taken from a seller's bag is
+// kept as its JSON text, in memory by order id and in TBL_WENDRIX_SELLITEM,
+// until the platform withdraws it (mailed back to its seller), sells it
+// (mailed to the buyer with a resale lock) or returns it (mailed to the
+// named user with a resale lock).
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <string>
+
+#include "database/sql/SqlDialect.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "services/trading/WendrixSaleOpsImpl.h"
+#include "services/trading/WendrixSellDbThread.h"
+#include "world/thread/WorldMsgRecords.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::int64_t kResaleLockId = 15;
+constexpr std::int64_t kSecondsPerHour = 3600;
+constexpr std::int32_t kItemRegistered = 0;
+constexpr std::int32_t kItemOnSale = 1;
+constexpr std::int32_t kItemWithdrawn = 3;
+constexpr std::int32_t kItemDone = 4;
+constexpr const char* kItemExists = "执行失败：已存在存在该商品信息";
+constexpr const char* kItemMissing = "执行失败：不存在该商品信息";
+
+std::string ItemNow() {
+  std::string s = SqlDateTime(GetUnixTime());
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  return s;
+}
+
+}  // namespace
+
+std::string GetsItemJson(const std::string& sItemJson) {
+  if (sItemJson.size() >= 2 && sItemJson.front() == '[' && sItemJson.back() == ']')
+    return sItemJson.substr(1, sItemJson.size() - 2);
+  return sItemJson;
+}
+
+bool WendrixSetResaleLock(std::string& sItemJson, std::int64_t lockUnix) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(sItemJson, nullptr, false);
+  if (j.is_discarded() || !j.is_array() || j.empty() || !j[0].is_object()) return false;
+  nlohmann::ordered_json& item = j[0];
+  if (!item.contains("AddValues") || !item["AddValues"].is_array()) item["AddValues"] = nlohmann::ordered_json::array();
+  bool found = false;
+  for (auto& e : item["AddValues"]) {
+    if (!e.is_object() || !e.contains("Id") || !e["Id"].is_number_integer()) continue;
+    if (e["Id"].get<std::int64_t>() != kResaleLockId) continue;
+    e["Value"] = lockUnix;
+    found = true;
+  }
+  if (!found) item["AddValues"].push_back({{"Id", kResaleLockId}, {"Value", lockUnix}});
+  sItemJson = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return true;
+}
+
+void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
+  switch (m.nParam) {
+    case 1: LockSellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.nParam4); break;
+    case 2: UnLockSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam4); break;
+    case 3: BuySellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.sParam4, m.nParam1, m.nParam4); break;
+    case 4: ReturnSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam1, m.nParam4); break;
+    default: break;
+  }
+}
+
+// 4415: the listing could not take the item (the seller not online or not
+// ready, or no such bag item).
+void TWendrixSaleOps::CheckItems(const TThreadWendrixMsg& m) {
+  OutDataLog("TWendrixSellDbThread: the item of order " + m.sParam + " of " + m.sParam2 + " was not taken");
+  m_w.PostStateForWendrixSell(m.sParam2, m.sParam, "1", "-1", m.sParam6, "", "", m.nParam4);
+  Quest(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg);
+}
+
+bool TWendrixSaleOps::Mail(const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson) {
+  if (!m_hooks.sendMail) {
+    OutErrorLog("TWendrixSellDbThread: no mail sender; the item for " + sUserID + " is not mailed");
+    return false;
+  }
+  return m_hooks.sendMail(sUserID, sMailText, sItemJson);
+}
+
+void TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string& sUserID,
+                                   const std::string& sMakeIndex, const std::string& sHttpurl,
+                                   const std::string& sItemJosn, std::int64_t nQuestID) {
+  Quest(nQuestID, kQuestRunning, "");
+  if (m_items.count(sOrder)) {
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kItemExists);
+    OutDebugLog(StrFormat("--------TWendrixSellDbThread.LockSellItem  已存在存在上架商品 :%s sOrder:%s -%s ",
+                          sUserID.c_str(), sOrder.c_str(), sMakeIndex.c_str()));
+    return;
+  }
+  const std::string now = ItemNow();
+  try {
+    std::int64_t changed = 0;
+    m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {SqlText(sOrder), SqlText(sUserID), SqlText(""), SqlText(now), SqlText(now), SqlInt(kItemOnSale),
+              SqlText(sItemJosn)},
+             {}, &changed);
+    if (changed != 1) throw TWendrixSqlError("the listing row was not written");
+  } catch (const std::exception& e) {
+    // Not listed: nothing stays in memory, and the item (which left the
+    // seller's bag and exists only as this text) goes back to its seller.
+    OutErrorLog(StrFormat("TWendrixSellDbThread.LockSellItem Erro %s-%s-%s", sUserID.c_str(), sOrder.c_str(),
+                          sMakeIndex.c_str()) +
+                " " + e.what());
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
+    if (!Mail(sUserID, "", sItemJosn))
+      OutErrorLog("TWendrixSellDbThread.LockSellItem: the item of order " + sOrder + " could not go back to " + sUserID +
+                  ": " + sItemJosn);
+    return;
+  }
+  m_items[sOrder] = {sOrder, sUserID, static_cast<std::uint8_t>(kItemOnSale), sItemJosn};
+  m_w.PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, "", "", nQuestID);
+  Quest(nQuestID, kQuestDone, kQuestOkMsg);
+}
+
+void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::string& sUserID,
+                                     const std::string& sHttpurl, const std::string& sMailText,
+                                     std::int64_t nQuestID) {
+  Quest(nQuestID, kQuestRunning, "");
+  const auto it = m_items.find(sOrder);
+  if (it == m_items.end()) {
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "-1", sHttpurl, "", "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kItemMissing);
+    OutDebugLog(StrFormat("--------TWendrixSellDbThread.UnLockSellItem  不存在下架商品 :%s sOrder:%s  ", sUserID.c_str(),
+                          sOrder.c_str()));
+    return;
+  }
+  // Only the item's own seller gets it back.
+  if (it->second.sUserId != sUserID) {
+    OutErrorLog(StrFormat("TWendrixSellDbThread.UnLockSellItem: order %s belongs to %s, not to %s; refused",
+                          sOrder.c_str(), it->second.sUserId.c_str(), sUserID.c_str()));
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "-1", sHttpurl, "", "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
+    return;
+  }
+  // The row first: a failed update keeps the order (nothing is mailed).
+  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") + " SET FLD_STATE = ? WHERE FLD_ORDER = ?",
+           {SqlInt(kItemWithdrawn), SqlText(sOrder)});
+  const std::string json = it->second.sItemJson;
+  m_items.erase(it);
+  Mail(sUserID, sMailText, json);
+  m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
+  Quest(nQuestID, kQuestDone, kQuestOkMsg);
+}
+
+void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& sUserID,
+                                  const std::string& sBuyUserid, const std::string& sHttpurl,
+                                  const std::string& sMailText, const std::string& sPayOrder,
+                                  std::int32_t nLimitTime, std::int64_t nQuestID) {
+  Quest(nQuestID, kQuestRunning, "");
+  const auto it = m_items.find(sOrder);
+  if (it == m_items.end()) {
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, sPayOrder, "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kItemMissing);
+    OutDebugLog(StrFormat("--------TWendrixSellDbThread.UnLockSellItem  不存在购买商品 :%s-%s sOrder:%s  ",
+                          sUserID.c_str(), sBuyUserid.c_str(), sOrder.c_str()));
+    return;
+  }
+  std::string json = it->second.sItemJson;
+  const std::int64_t lock = GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour;
+  if (!WendrixSetResaleLock(json, lock)) {
+    // The order stays: its text is kept as it came.
+    OutErrorLog(StrFormat("TWendrixSellDbThread.BuySellItem Erro %s-%s-%s", sOrder.c_str(), sUserID.c_str(),
+                          sBuyUserid.c_str()) +
+                " the item text is no item array");
+    m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, sPayOrder, "", nQuestID);
+    Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
+    return;
+  }
+  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ?",
+           {SqlInt(kItemDone), SqlText(sBuyUserid), SqlText(ItemNow()), SqlText(sOrder)});
+  m_items.erase(it);
+  Mail(sBuyUserid, sMailText, json);
+  m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
+  Quest(nQuestID, kQuestDone, kQuestOkMsg);
+}
+
+void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::string& sUserID,
+                                     const std::string& sHttpurl, const std::string& sMailText,
+                                     std::int32_t nLimitTime, std::int64_t /*nQuestID*/) {
+  const auto it = m_items.find(sOrder);
+  std::string json;
+  const TSqlDialect& d = m_w.Dialect();
+  std::lock_guard<std::recursive_mutex> g(m_w.Lock());
+  if (it != m_items.end()) {
+    json = it->second.sItemJson;
+  } else {
+    std::int64_t state = -1;
+    m_w.Exec("SELECT FLD_ITEMINFO, FLD_STATE FROM " + d.ReadTable("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID",
+             {SqlText(sOrder)}, [&](const TSqlRow& r) {
+               json = r.Text(0);
+               state = r.Int(1);
+               return false;
+             });
+    if (state == kItemWithdrawn || state == kItemDone) {
+      OutErrorLog(StrFormat("TWendrixSellDbThread.ReturnSellItem: order %s was delivered already (state %lld); the "
+                            "return to %s is refused",
+                            sOrder.c_str(), static_cast<long long>(state), sUserID.c_str()));
+      m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, "", "", 0);
+      return;
+    }
+  }
+  if (json.empty()) {
+    OutDebugLog(StrFormat("--------TWendrixSellDbThread.ReturnSellItem 不存在该订单 :%s sOrder:%s  ", sUserID.c_str(),
+                          sOrder.c_str()));
+    return;
+  }
+  WendrixSetResaleLock(json, GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour);
+  m_w.Exec("UPDATE " + d.Table("TBL_WENDRIX_SELLITEM") +
+               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ?",
+           {SqlInt(kItemDone), SqlText(sUserID), SqlText(ItemNow()), SqlText(sOrder)});
+  if (it != m_items.end()) m_items.erase(it);
+  Mail(sUserID, sMailText, json);
+  m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, "", "", 0);
+}
+
+void TWendrixSaleOps::LoadWendrixSellItems() {
+  std::lock_guard<std::recursive_mutex> g(m_w.Lock());
+  std::size_t n = 0;
+  m_w.Exec("SELECT FLD_ORDER, FLD_USERID, FLD_STATE, FLD_ITEMINFO FROM " +
+               m_w.Dialect().ReadTable("TBL_WENDRIX_SELLITEM") + " WHERE FLD_STATE IN (0, 1) ORDER BY FLD_ID",
+           {}, [&](const TSqlRow& r) {
+             TWendrixSellItemInfo& e = m_items[r.Text(0)];
+             e.sOrder = r.Text(0);
+             e.sUserId = r.Text(1);
+             e.nOrderState = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
+             e.sItemJson = r.Text(3);
+             ++n;
+             return true;
+           });
+  if (n) OutDataLogF("TWendrixSellDbThread: %zu listed items loaded", n);
+}
+
+void TWendrixSaleOps::QuerySellItemInfo(std::uint64_t player, std::int32_t nOrderID, std::int32_t nParam) {
+  OutDebugLog("TWendrixSellDbThread.QuerySellItemInfo:" + std::to_string(nOrderID));
+  const auto it = m_items.find(std::to_string(nOrderID));
+  const std::string text = it != m_items.end() ? GetsItemJson(it->second.sItemJson) : std::string();
+  if (m_hooks.sellItemView) m_hooks.sellItemView(player, nOrderID, nParam, text);
+}
+
+void TWendrixSaleOps::CheckSellItemInfo(std::int32_t nMakeIndex, const std::string& sUserId,
+                                        const std::string& sItemInfo) {
+  const std::string key = sUserId + "_" + std::to_string(nMakeIndex);
+  const std::string now = ItemNow();
+  m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+               " (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+           {SqlText(key), SqlText(sUserId), SqlText(""), SqlText(now), SqlText(now), SqlInt(kItemRegistered),
+            SqlText(sItemInfo)});
+  m_items[key] = {key, sUserId, static_cast<std::uint8_t>(kItemRegistered), sItemInfo};
+}
+
+}  // namespace quarn
