@@ -52,7 +52,8 @@ function node(c){const off=dead||!c.enabled;let e;
  case 'combo':case 'list':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const s=el('select',{id:'c_'+c.name,disabled:off});if(c.kind=='list')s.size=6;if(c.value<0)s.appendChild(el('option',{value:-1,textContent:''}));
   c.items.forEach((t,i)=>s.appendChild(el('option',{value:i,textContent:t})));s.value=c.value;
-  s.onchange=()=>req('change',{control:c.name,value:parseInt(s.value)});e.appendChild(s);break;}
+  s.onchange=()=>req('change',{control:c.name,value:parseInt(s.value)});
+  if(c.dblclick)s.ondblclick=()=>{const v=parseInt(s.value);if(v>=0)req('dblclick',{control:c.name,index:v});};e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const i=el('input',{type:'text',id:'c_'+c.name,value:c.text,disabled:off});i.onchange=()=>req('change',{control:c.name,value:i.value});e.appendChild(i);break;}
  case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');row.forEach((v,k)=>{const td=el('td');

@@ -2,6 +2,8 @@
 // shared steps, the leave question, the restore dispatch and the saves.
 #include "admin/skill/SkillConfigForm.h"
 
+#include "admin/skill/SkillPageKit.h"
+
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 
@@ -78,6 +80,10 @@ void TSkillConfigForm::FormCreate() {
     boModValued = true;
   };
   BuildGeneralPage();
+  // The pages of the page families, each in its own file.
+  BuildSkillBreakPage(*this);
+  BuildSkillQrn2Pages(*this);
+  BuildSkillWarriorPages(*this);
   boModValued = false;
 }
 
@@ -166,16 +172,33 @@ bool TSkillConfigForm::SavePage(const std::string& button, const std::vector<TSk
 }
 
 void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* saveButton) {
+  Quietly([&] { LoadBindings(Form(), page, false); });
+  Form().SetEnabled(saveButton, false);
+  boModValued = false;
+}
+
+void TSkillConfigForm::Quietly(const std::function<void()>& fill) {
   ++m_loading;
   try {
-    LoadBindings(Form(), page, false);
+    fill();
   } catch (...) {
     --m_loading;
     throw;
   }
   --m_loading;
-  Form().SetEnabled(saveButton, false);
+}
+
+bool TSkillConfigForm::SaveGroup(const std::string& button, TConfigType group) {
+  if (!g_DataConfig.SaveConfig(group)) {
+    const std::string what = "settings group " + std::to_string(static_cast<int>(group));
+    LogWrite(button, "", what, "failed: !Setup.txt not written (see the error log)");
+    Fail(500, what + ": !Setup.txt not written (see the error log)");
+    return false;
+  }
+  LogWrite(button, "", "settings group " + std::to_string(static_cast<int>(group)) + " saved", "done");
+  Form().SetEnabled(button, false);
   boModValued = false;
+  return true;
 }
 
 void TSkillConfigForm::WriteLive(std::span<const TBinding> page, const TBinding& b) {

@@ -98,6 +98,15 @@ class TSkillConfigForm final : public IAdminForm {
   // (written-on-change handlers write nothing meanwhile), then the save
   // button disabled and the mark cleared.
   void PageLoad(std::span<const TBinding> page, const char* saveButton);
+  // Runs `fill` as a page load fills controls: written-on-change handlers
+  // write nothing meanwhile.
+  void Quietly(const std::function<void()>& fill);
+  // The change mark of a page: its save button enabled, the mark set.
+  void MarkPage(const char* saveButton);
+  // A page save of game settings only: the group, then the button
+  // disabled and the mark cleared. False (500) when the file was not
+  // written.
+  bool SaveGroup(const std::string& button, TConfigType group);
   // A written-on-change handler: the field is published at once and logged
   // (nothing while a page load fills the controls).
   void WriteLive(std::span<const TBinding> page, const TBinding& b);
@@ -109,7 +118,6 @@ class TSkillConfigForm final : public IAdminForm {
  private:
   void FormCreate();
   void BuildGeneralPage();
-  void MarkPage(const char* saveButton);
 
   TAmuletRefreshSeams m_amulets;
   std::unordered_map<std::string, TLoadRoutine> m_routines;
