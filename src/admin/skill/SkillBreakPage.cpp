@@ -23,7 +23,6 @@ constexpr const char* kBreakPage = "ts6";
 constexpr const char* kBreakCurList = "lstCurrSkillList";
 constexpr const char* kBreakAllList = "lstAllSkillList";
 constexpr const char* kBreakUse = "chkBreakMacShield";
-constexpr const char* kBreakHumAc = "seEditHumBreakMac";
 constexpr const char* kBreakRates[] = {"seEditHumBreakMac", "seEditMonBreakMac", "seEditHumBreakShield",
                                        "seEditMonBreakShield"};
 constexpr const char* kBreakShield = "chkBreakShield";
