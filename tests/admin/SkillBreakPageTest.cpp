@@ -39,7 +39,8 @@ class SkillBreakPageTest : public ::testing::Test {
     store = std::make_unique<TSkillCfgManager>((dir / "SkillConfig.conf").string());
     previousStore = g_SkillCfgManager.exchange(store.get());
     std::vector<std::unique_ptr<TMagic>> defs;
-    const std::vector<std::string> names = {"火球术", "治愈术", "雷电术", kLongName, "坏,名字", " 前后空白 "};
+    const std::vector<std::string> names = {"火球术", "治愈术", "雷电术", kLongName, "坏,名字", " 前后空白 ",
+                                            "坏 名字", "坏/名字", "坏\t名字", "坏\n名字"};
     for (std::size_t i = 0; i < names.size(); ++i) {
       auto m = std::make_unique<TMagic>();
       m->wMagicID = static_cast<std::uint16_t>(i + 1);
@@ -108,7 +109,7 @@ TEST_F(SkillBreakPageTest, PageLoadListsTheRulesAndEveryMagicAndWritesNothing) {
   EXPECT_EQ(f.At("lstCurrSkillList").value, 0);
   EXPECT_EQ(f.At("seEditHumBreakMac").value, 1);
   EXPECT_EQ(f.At("seEditMonBreakShield").value, 4);
-  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 6u);
+  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 10u);
   EXPECT_EQ(f.At("lstAllSkillList").items[0], "火球术");
   EXPECT_EQ(f.At("chkBreakShield").value, 1);
   EXPECT_FALSE(f.At("btnpdunSave").enabled);
@@ -153,15 +154,23 @@ TEST_F(SkillBreakPageTest, AddPublishesANewRuleAtOnceWithoutWritingTheFile) {
   EXPECT_NE(Table()->Find("前后空白"), nullptr);
 }
 
-// The reader splits lines at a space, "/", "," or a tab: such a name is
-// refused with an error box naming the character.
+// The reader splits lines at a space, "/", "," or a tab (and a line
+// break ends a line): such a name is refused with an error box naming
+// the character.
 TEST_F(SkillBreakPageTest, ANameHoldingASeparatorIsRefused) {
+  const struct {
+    int magic;
+    const char* named;
+  } cases[] = {{4, "“,”"}, {6, "空格"}, {7, "“/”"}, {8, "制表符"}, {9, "控制字符"}};
   auto form = OpenPage();
   TForm& f = form->Form();
-  Add(f, 4);
-  ASSERT_EQ(f.Dialogs().size(), 1u);
-  EXPECT_EQ(f.Dialogs()[0].caption, "错误信息");
-  EXPECT_NE(f.Dialogs()[0].text.find("“,”"), std::string::npos) << f.Dialogs()[0].text;
+  for (const auto& c : cases) {
+    f.ClearDialogs();
+    Add(f, c.magic);
+    ASSERT_EQ(f.Dialogs().size(), 1u) << c.named;
+    EXPECT_EQ(f.Dialogs()[0].caption, "错误信息");
+    EXPECT_NE(f.Dialogs()[0].text.find(c.named), std::string::npos) << f.Dialogs()[0].text;
+  }
   EXPECT_TRUE(f.At("lstCurrSkillList").items.empty());
   EXPECT_TRUE(Table()->empty());
 }
@@ -264,7 +273,7 @@ TEST_F(SkillBreakPageTest, RemovingTheLastRuleWritesBreakShieldOffAndClearLeaves
   EXPECT_TRUE(g_DataConfig->boBreakShield);
   EXPECT_EQ(f.At("chkBreakShield").value, 1);
   EXPECT_EQ(f.At("seEditMonBreakMac").value, 1);
-  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 6u);
+  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 10u);
   EXPECT_FALSE(form->boModValued);
   // The entry's save without a selection writes nothing.
   std::filesystem::remove(dir / "Envir" / "SkillDecACDun.txt");
@@ -306,7 +315,7 @@ TEST_F(SkillBreakPageTest, ADoubleClickOutsideTheListIsRefused) {
     json body;
     int status;
   } cases[] = {
-      {"past the magics", {{"control", "lstAllSkillList"}, {"index", 6}}, 400},
+      {"past the magics", {{"control", "lstAllSkillList"}, {"index", 10}}, 400},
       {"negative", {{"control", "lstAllSkillList"}, {"index", -1}}, 400},
       {"not a number", {{"control", "lstAllSkillList"}, {"index", "1"}}, 400},
       {"a list without double click", {{"control", "PageControlMag_Common"}, {"index", 0}}, 400},

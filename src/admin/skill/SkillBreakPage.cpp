@@ -40,6 +40,8 @@ constexpr struct {
   char ch;
   const char* name;
 } kBreakSeparators[] = {{' ', "空格"}, {'/', "“/”"}, {',', "“,”"}, {'\t', "制表符"}};
+// Any other control character (a line break ends the line).
+constexpr const char* kBreakControlName = "控制字符";
 
 constexpr TBinding kBreakShieldBinding = {.control = kBreakShield, .kind = TCtlKind::Check,
                                           .target = TBindTarget::Setting,
@@ -193,13 +195,17 @@ void TSkillBreakPage::AddSelected() {
   const std::string name(TrimBlanks(all.items[static_cast<std::size_t>(all.value)]));
   TControl& cur = m_f.At(kBreakCurList);
   if (name.empty() || std::find(cur.items.begin(), cur.items.end(), name) != cur.items.end()) return;
+  // Separators split the line, a line break would start another line.
+  const char* bad = nullptr;
   for (const auto& sep : kBreakSeparators)
-    if (name.find(sep.ch) != std::string::npos) {
-      m_form.LogWrite(kBreakAllList, "", "add " + name, std::string("refused: the name holds ") + sep.name);
-      m_f.ShowError("技能名称“" + name + "”含有分隔符" + sep.name + "，读取文件时会被拆开，不能加入破防列表。",
-                    kBreakAllList);
-      return;
-    }
+    if (!bad && name.find(sep.ch) != std::string::npos) bad = sep.name;
+  if (!bad && std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+    bad = kBreakControlName;
+  if (bad) {
+    m_form.LogWrite(kBreakAllList, "", "add " + name, std::string("refused: the name holds ") + bad);
+    m_f.ShowError("技能名称“" + name + "”含有分隔符" + bad + "，读取文件时会被拆开，不能加入破防列表。", kBreakAllList);
+    return;
+  }
   cur.items.push_back(name);
   m_f.MarkChanged(cur.name);
   auto table = SkillSideTables().SkillDecAcDunList.Get();
