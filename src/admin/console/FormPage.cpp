@@ -13,7 +13,7 @@ const char* AdminFormPageHtml() {
 fieldset{display:inline-block;vertical-align:top;margin:.2em}.ctl{margin:.2em .4em;display:inline-block}
 #dlg{position:fixed;left:0;top:0;right:0;bottom:0;background:rgba(0,0,0,.3);display:none}
 #dlg div{background:#fff;margin:15% auto;width:26em;padding:1em;border:1px solid #444}#bar{margin-bottom:.4em}
-#msg{color:#b00}input[type=number]{width:6em}</style></head>
+#msg{color:#b00}input[type=number]{width:6em}span.ctl{white-space:pre-line}</style></head>
 <body><div id="bar"><b id="cap"></b> <button id="formClose">关闭</button> <span id="msg"></span></div>
 <div id="root"></div><div id="dlg"><div><b id="dcap"></b><p id="dtext"></p><span id="dbtn"></span></div></div>
 <script>

@@ -126,6 +126,9 @@ void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
     };
     f.Add(std::move(c));
   }
+  for (std::size_t i = 0; i < page.notes.size(); ++i)
+    f.Add({.name = std::string("lblNote_") + page.sheet + "_" + std::to_string(i), .kind = TCtlKind::Label,
+           .parent = page.sheet, .caption = page.notes[i]});
   const TSkillLeafPage* p = &page;
   // Page load: the controls from the stores, quietly; the page's own
   // steps; then the button disabled and the mark cleared.

@@ -55,6 +55,7 @@ struct TSkillLeafPage {
   const char* sheet = "";
   const char* button = "";
   const char* routine = "";  // the load routine restore calls ("" none)
+  std::vector<const char*> notes;  // the page's notes, each a label
   std::vector<TSkillRowDef> rows;
   std::vector<TFieldRowDef> fieldRows;
   // The save: without skill rows the settings group nMagicSkill only;

@@ -160,9 +160,11 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     std::vector<TSkillLeafPage> v;
     // ---- sword pages ----
     v.push_back({.sheet = "TabSBaseSkill", .button = "btnbaseSave", .routine = "RefBaseSkill",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"SpbaseRate", K::Spin, 3, 1, L, 0, 10000, "准确增加", "点"},
                           {"chkbaseCustom", K::Check, 3, 4, 0, 0, 0, "技能自定义配置"}}});
     v.push_back({.sheet = "TabSheetGS", .button = "btnGSJFSave", .routine = "RefYEDOSkill",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"SPGSAddzqPoint", K::Spin, 7, 1, L, 0, 10000, "增加准确", "点"},
                           {"SPGSAddDamageRate", K::Spin, 7, 2, L, 0, 100, "增加伤害", "%"},
                           {"SPGSAddDamageRateEX", K::Spin, 7, 3, L, 0, 100, "触发几率", "%"},
@@ -170,6 +172,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .fieldRows = {{"seElementPHGS", K::Spin, WARR_FIELD(nElementPHGS), 1, 1000, "按元素兑换破坏："}},
                  .saveGroup = true});
     v.push_back({.sheet = "tsSKILLERGUM", .button = "btnSaveCisha", .routine = "RefSwordLongPower",
+                 .notes = {"增加伤害说明：\n大于100%增加伤害\n小于100%减少伤害"},
                  .rows = {{"SpeSwordLongPowerRate", K::Spin, 12, 1, L, 0, 1000000, "增加伤害", "%"}},
                  .fieldRows = {{"CheckBoxLimitSwordLong", K::Check, WARR_FIELD(boLimitSwordLong), 0, 0, "禁止无限刺杀"},
                                {"cbSwordLongRange", K::Check, WARR_FIELD(btSwordLongPowerRange), 0, 0, "1格刀刀刺杀",
@@ -186,6 +189,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                        f.SetValue("seElementPHCS", kElementDefault);
                      }});
     v.push_back({.sheet = "tsTabSzfire", .button = "btnlieHuoSave", .routine = "RefZsFirePower",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"SpefireRate", K::Spin, 26, 1, L, 0, 1000000, "伤害增加", "%"},
                           {"chkZsfireCustom", K::Check, 26, 2, 0, 0, 0, "技能自定义配置"}},
                  .fieldRows = {{"chkDisableFirehitShowInfo", K::Check, WARR_FIELD(boDisableFirehitShowInfo), 0, 0,
@@ -194,6 +198,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                                {"seElementPHLH", K::Spin, WARR_FIELD(nElementPHLH), 1, 1000, "按元素兑换破坏："}},
                  .saveGroup = true});
     v.push_back({.sheet = "TabHalfMoon", .button = "btnbywdSave", .routine = "RefHalfMoonPower",
+                 .notes = {"注：不勾选按官方公式", "说明：\n主要伤害为选中的目标，\n次要伤害为其余攻击目标\n\n主要伤害+次要伤害\n大于100%增加伤害\n小于100%减少伤害\n\n次要伤害为主要伤害的%比值"},
                  .rows = {{"SpeHalfMoonRate", K::Spin, 25, 1, L, 0, 1000000, "主伤害", "%"},
                           {"SpeHalfMoonSecordRate", K::Spin, 25, 2, L, 0, 1000000, "次伤害"},
                           {"chkHalfMoonCustom", K::Check, 25, 3, 0, 0, 0, "技能自定义配置"}},
@@ -202,7 +207,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .afterRestore = [](TSkillConfigForm& form) { form.Form().SetValue("seElementPHBY", kElementDefault); }});
     v.push_back(
         {.sheet = "TabDoubleLYhit", .button = "btnlyjfSave", .routine = "RefLIANWOLPower",
-         .rows = {{"SpeDoubleLYhitRate", K::Spin, 34, 1, L, 0, 1000000, "伤害增加", "%"},
+         .notes = {"注：不勾选按官方公式"},
+                 .rows = {{"SpeDoubleLYhitRate", K::Spin, 34, 1, L, 0, 1000000, "伤害增加", "%"},
                   {"chkDoubleLYhitCustom", K::Check, 34, 2, 0, 0, 0, "技能自定义配置"}},
          .fieldRows = {{"chkDisableDoubleLYhit", K::Check, WARR_FIELD(boDisableDoubleLYhit), 0, 0, "禁止双莲月"},
                        {"seElementPHLY", K::Spin, WARR_FIELD(nElementPHLY), 1, 1000, "按元素兑换破坏："}},
@@ -217,6 +223,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
              },
          .afterLoad = SkillLianyueLoad});
     v.push_back({.sheet = "tsTabWindTebo", .button = "btnXkjfSave", .routine = "RefWindTeboPower",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"SpeWindTeboRate", K::Spin, 35, 1, L, 0, 1000000, "伤害增加", "%"},
                           {"SpeWindTeboRateEx", K::Spin, 35, 2, L, 0, 1000000, "次伤害"},
                           {"chWindTeboCustom", K::Check, 35, 3, 0, 0, 0, "技能自定义配置"}},
@@ -225,6 +232,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .saveGroup = true});
     // ---- special pages ----
     v.push_back({.sheet = "tsFlowerTranWood", .button = "btnYhjmSave", .routine = "RefFlowerTranWood",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"seFWLast", K::Spin, 126, 1, L, 0, 100000, "持续时间", "秒"},
                           {"seFWSuccess", K::Spin, 126, 2, L, 0, 100, "反伤几率", "%"},
                           {"seFWHumRebound", K::Spin, 126, 3, L, 0, 1000, "对人反伤", "%"},
@@ -235,6 +243,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"sepFWMonRebPerTime", K::Spin, 126, 5, 3, 0, 100000, "时间增加："},
                           {"sepFWMonRebRandom", K::Spin, 126, 5, 4, 1, 100, "随机加减"}}});
     v.push_back({.sheet = "tsFastSwordSlash", .button = "btnKdzlmSave", .routine = "RefFastSwordSlash",
+                 .notes = {"注：不勾选按官方公式", "注：\n伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
                  .rows = {{"seFSRange", K::Spin, 131, 1, L, 1, 9, "攻击半径(1~9)", "格"},
                           {"seFSDamage", K::Spin, 131, 2, L, 0, 10000, "伤害增幅", "%"},
                           {"seFSDmgDescOut", K::Spin, 131, 3, L, 0, 100, "向外每格衰减", "%"},
@@ -250,6 +259,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                        }
                      }});
     v.push_back({.sheet = "tsPXKILL", .button = "btnPxksSave", .routine = "RefPXKILL",
+                 .notes = {"注：不勾选自定义按官方公式"},
                  .rows = {{"sePXAddDc", K::Spin, 106, 1, L, 0, 1000, "增加破坏", "%", 2401},
                           {"sePXDecAc", K::Spin, 106, 2, L, 0, 100, "减少防御", "%", 2412},
                           {"sePXDecMac", K::Spin, 106, 3, L, 0, 100, "减少魔御", "%", 2423},
@@ -267,10 +277,12 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                        };
                      }});
     v.push_back({.sheet = "tsshifangzhan", .button = "btnSfzSave", .routine = "RefCrossCutPower",
+                 .notes = {"注：不勾选按官方公式", "说明：\n主伤害为正前方向伤害，\n次伤害为其余攻击方向\n\n主伤害+次伤害\n等于100%正常伤害\n大于100%增加伤害\n小100%减少伤害\n\n次伤害为主伤害的%比值"},
                  .rows = {{"SpedSKILLCROSSCUTRate", K::Spin, 103, 1, L, 0, 1000000, "正方向伤害", "%"},
                           {"SpedSKILLCROSSCUTRateEx", K::Spin, 103, 2, L, 0, 1000000, "其余方向伤害"},
                           {"chkShiFcustom", K::Check, 103, 3, 0, 0, 0, "技能自定义配置"}}});
     v.push_back({.sheet = "tsdzxy", .button = "btnDzxySave", .routine = "RefDZXYPower",
+                 .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
                  .rows = {{"SpeDZXYManRate", K::Spin, 108, 1, L, 0, 100, "对人成功率"},
                           {"SpeDZXYManlevelRate", K::Spin, 108, 2, L, 0, 100, "大1级减成功率"},
                           {"SpeDZXYManReflevRate", K::Spin, 108, 3, L, 0, 100, "大1转减成功率"},
@@ -288,6 +300,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                        };
                      }});
     v.push_back({.sheet = "Tsqkdny", .button = "btnQkdnySave", .routine = "RefMakeSkyMovePower",
+                 .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
                  .rows = {{"SPeMakeSkyMoveRate", K::Spin, 107, 1, L, 0, 100, "对人成功率"},
                           {"SPeSkyMoveHighlevelRate", K::Spin, 107, 2, L, 0, 100, "大1级减成功率"},
                           {"SPeSkyMoveHighlevelRateEx", K::Spin, 107, 3, L, 0, 100, "大1转减成功率"},
@@ -305,7 +318,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     // ---- charge and body pages ----
     v.push_back(
         {.sheet = "tsSuperMotaebo", .button = "btnKbczSave", .routine = "RefSuperMotaebo",
-         .rows = {{"seSMBaseRate", K::Spin, 109, 1, L, 0, 100, "基础成功率", "%"},
+         .notes = {"注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅说明：\n大于100% 增加伤害\n小于100% 减少伤害"},
+                 .rows = {{"seSMBaseRate", K::Spin, 109, 1, L, 0, 100, "基础成功率", "%"},
                   {"seSMDecRate", K::Spin, 109, 2, L, 0, 100, "大1级减成功率", "%"},
                   {"seSMPush", K::Spin, 109, 3, L, 1, 10, "冲撞格数", "格"},
                   {"seSMDamage", K::Spin, 109, 4, L, 0, 1000000, "额外减少HP", "点"},
@@ -341,6 +355,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .rows = {{"seRQIncrease", K::Spin, 132, 1, L, 0, 10000, "恢复增加", "%"},
                           {"chkRQCustom", K::Check, 132, 2, 0, 0, 0, "技能自定义"}}});
     v.push_back({.sheet = "tsOverwhelm", .button = "btnTsydSave", .routine = "RefOverwhelm",
+                 .notes = {"注：不勾选按官方公式"},
                  .rows = {{"seOWLast", K::Spin, 130, 1, L, 0, 100000, "持续时间", "秒"},
                           {"seOWHumSuccess", K::Spin, 130, 2, L, 0, 100, "对人成功率", "%"},
                           {"seOWHumATSpeed", K::Spin, 130, 3, L, 0, 100, "对人减攻速", "%"},
@@ -353,6 +368,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"speOWMonMVAddTime", K::Spin, 130, 8, 2, 0, 100000, "时间增加"},
                           {"speOWMonMVRandomTime", K::Spin, 130, 8, 3, 1, 100, "随机加减"}}});
     v.push_back({.sheet = "tsSteelBody", .button = "btnjgzqSave", .routine = "RefSteelBody",
+                 .notes = {"注：不勾选按官方公式", "防御，魔御增幅说明：\n大于100%为增加防御，魔御。\n小于100%为减少防御，魔御。"},
                  .rows = {{"seSBLast", K::Spin, 128, 1, L, 1, 1000, "持续时间", "秒"},
                           {"seSBSkillCD", K::Spin, 128, 2, L, 0, 10000, "冷却CD时间", "秒"},
                           {"chkSBCustom", K::Check, 128, 3, 0, 0, 0, "技能自定义"},
@@ -363,6 +379,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"SpeSteelBodyAcAdd", K::Spin, 128, 4, L, 0, 9999, "防御增幅", "%"},
                           {"SpeSteelBodyMcAdd", K::Spin, 128, 5, L, 0, 9999, "魔域增幅", "%"}}});
     v.push_back({.sheet = "tsTBS", .button = "btnTbsSave", .routine = "RefIRONSKIN",
+                 .notes = {"注：不勾选自定义按官方公式"},
                  .rows = {{"seTBSAddAc", K::Spin, 102, 1, L, 0, 1000, "增加防御", "%", 240},
                           {"seTBSAddMac", K::Spin, 102, 2, L, 0, 1000, "增加魔御", "%", 251},
                           {"seTBSDecDc", K::Spin, 102, 3, L, 0, 100, "减少破坏", "%", 262},
@@ -381,7 +398,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back(
         {.sheet = "tsMotaebo", .button = "btnYmczSave", .routine = "RefMotaebo",
-         .rows = {{"seMOBaseRate", K::Spin, 27, 1, L, 0, 100, "基础成功率", "%"},
+         .notes = {"注：不勾选按官方公式", "注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
+                 .rows = {{"seMOBaseRate", K::Spin, 27, 1, L, 0, 100, "基础成功率", "%"},
                   {"seMODecRate", K::Spin, 27, 2, L, 0, 100, "每大1级减成功率", "%"},
                   {"seMODecRateEX", K::Spin, 27, 6, L, 0, 100, "每大1转减成功率", "%"},
                   {"seMOPush", K::Spin, 27, 3, L, 1, 10, "冲撞格数", "格"},
