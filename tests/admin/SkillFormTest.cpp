@@ -237,6 +237,9 @@ TEST_F(SkillFormTest, CloudStepRunsOnlyFromItsOwnPageAndStoresNothing) {
   TForm& f = form.Form();
   f.SetChecked("Quarn_Skill120_Highlevel", true);
   f.SetChecked("Quarn_Skill120_HighRelevel", true);
+  // "火球术" shows the defaults already (nothing stored): its restore
+  // changes none of its own controls.
+  f.ShowPage("tsSkill1");
   form.boModValued = false;
   f.At(SkillRestoreButton("tsSkill1")).onClick();
   EXPECT_EQ(f.At("YJSHighLevel").value, 0);

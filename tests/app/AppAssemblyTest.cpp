@@ -25,6 +25,7 @@
 
 #include "admin/console/AdminConsole.h"
 #include "admin/skill/SkillConfigForm.h"
+#include "monsters/MonManage.h"
 #include "app/AppParts.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "chat/AssistThread.h"
@@ -590,6 +591,18 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
     listed = listed || (e.id == "form:skill" && e.caption == "技能设置" && e.page == "/form?form=skill");
   EXPECT_TRUE(listed);
+  // The parameter forms: three in the menu, the action speed form opened
+  // by the game form's button only; each opens.
+  std::set<std::string> paramMenu;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) paramMenu.insert(e.id);
+  for (const char* id : {"form:game", "form:monster", "form:srvvalue"}) EXPECT_TRUE(paramMenu.count(id)) << id;
+  EXPECT_FALSE(paramMenu.count("form:actionspeed"));
+  for (const char* id : {"game", "monster", "srvvalue", "actionspeed"}) {
+    const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
+    ASSERT_EQ(r.status, 200) << id << ": " << r.body;
+    const std::string l = nlohmann::json::parse(r.body)["lease"];
+    EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", id}, {"lease", l}}.dump(), "assembly").status, 200);
+  }
 
   const TAdminReply open = AdminFormRequest("open", R"({"form":"skill"})", "assembly");
   ASSERT_EQ(open.status, 200) << open.body;
@@ -599,6 +612,12 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   const std::size_t threads = world->parts.World->WorldThreads().size();
   EXPECT_GT(threads, 0u);
   EXPECT_EQ(form->AmuletSeams().threads().size(), threads);
+  // The summon pages check their tables against the world's monster table.
+  EXPECT_NE(MonsterRegistries(), nullptr);
+  for (const char* save : {"btnZhklSave", "btnSuperZhklSave", "btnzhssSave", "btnSaveZhyl", "btnZHLJSave"}) {
+    const TControl* b = form->Form().Find(save);
+    EXPECT_TRUE(b && b->onClick) << save;
+  }
   const std::string lease = nlohmann::json::parse(open.body)["lease"];
   EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
             200);

@@ -4,47 +4,20 @@
 // its save reaching !Setup.txt, bad requests refused, and the settings
 // reload of the menu voiding the lease.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "engine/SampleWorldAdminKit.h"
 #include "engine/SampleWorldKit.h"
+#include "foundation/TextCoding.h"
 #include "support/LoopbackHttp.h"
 
 namespace quarn::test {
 namespace {
 
 using json = nlohmann::json;
-
-class SampleWorldAdminForm : public SampleWorldE2E {
- protected:
-  void SetUp() override {
-    std::string text = world.dir.Read("Setup.json");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    json setup = json::parse(text);
-    setup["Web-Console"]["WebConsolePort"] = consolePort;
-    world.dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
-    ::chmod((world.dir / "Setup.json").c_str(), 0600);  // it holds the peers' secrets
-  }
-  // Waits for the console's token (written once the console listens).
-  bool ReadToken() {
-    return WaitUntil([&] {
-      token = world.dir.Read("ConsoleToken.txt");
-      while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
-      return token.size() == 64;
-    });
-  }
-  json Post(const std::string& op, const json& body, int& status) {
-    auto [st, text] = LoopbackHttp(consolePort, "POST", "/api/form/" + op, token, body.dump());
-    status = st;
-    json j = json::parse(text, nullptr, false);
-    return j.is_discarded() ? json::object() : j;
-  }
-  int consolePort = FreeLoopbackPort();
-  std::string token;
-};
 
 TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) {
   std::optional<ServerProcess> server;
@@ -122,6 +95,105 @@ TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) 
   EXPECT_TRUE(WaitUntil([&] { return world.Logs().find("seEditMagicAttackRage") != std::string::npos; }))
       << world.Logs();
 }
+
+// A summon table edited over the console: the page "召唤骷髅" reached by its
+// tabs, a row naming the sample's chicken saved to !Setup.txt; a row naming
+// no monster answers with the error box and its cell, the file unchanged.
+TEST_F(SampleWorldAdminForm, SkeletonTableIsCheckedAgainstTheWorldsMonstersAndSaved) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+  const json opened = Post("open", {{"form", "skill"}}, st);
+  ASSERT_EQ(st, 200) << opened.dump();
+  const std::string lease = opened["lease"];
+  const json base = {{"form", "skill"}, {"lease", lease}};
+  auto with = [&](json extra) {
+    json b = base;
+    b.update(extra);
+    return b;
+  };
+  for (auto [pc, index] : {std::pair{"MagicPageControl", 3}, std::pair{"TaoVerPageControl", 2}, std::pair{"pgcHyx", 0}}) {
+    const json shown = Post("page", with({{"control", pc}, {"index", index}}), st);
+    ASSERT_EQ(st, 200) << pc << ": " << shown.dump();
+  }
+  auto setRow = [&](const std::vector<std::string>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const json set = Post("change", with({{"control", "GridBoneFamm"}, {"row", 1}, {"col", k}, {"value", cells[k]}}), st);
+      ASSERT_EQ(st, 200) << set.dump();
+    }
+  };
+  setRow({"10", "鸡", "2", "0"});
+  const json saved = Post("press", with({{"control", "btnZhklSave"}}), st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_TRUE(saved["dialogs"].empty()) << saved.dump();
+  const std::string setup = GbkToUtf8(world.dir.Read("!Setup.txt"));
+  EXPECT_NE(setup.find("SkeletonHumLevel0=10"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("Skeleton0=鸡"), std::string::npos);
+  EXPECT_NE(setup.find("SkeletonCount0=2"), std::string::npos);
+
+  setRow({"10", "无此怪物", "2", "0"});
+  const std::string before = world.dir.Read("!Setup.txt");
+  const json refused = Post("press", with({{"control", "btnZhklSave"}}), st);
+  EXPECT_EQ(st, 200) << refused.dump();
+  ASSERT_EQ(refused["dialogs"].size(), 1u) << refused.dump();
+  EXPECT_EQ(refused["dialogs"][0]["caption"], "错误信息");
+  EXPECT_EQ(refused["dialogs"][0]["text"], "怪物名称设置错误！！！");
+  EXPECT_EQ(refused["dialogs"][0]["focus"], "GridBoneFamm:1:1");
+  EXPECT_EQ(world.dir.Read("!Setup.txt"), before);
+  Post("close", base, st);
+}
+
+// The parameter forms of the built server: the monster form's gold pile
+// saved into !Setup.txt; the performance form's OK saving a data block of
+// 5 as 10, closing the form and ending its lease; the game form's button
+// on its speed page naming the combined action speed form, which opens.
+TEST_F(SampleWorldAdminForm, ParameterFormsEditSaveCloseAndOpenTheActionSpeedForm) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+
+  const json monster = Post("open", {{"form", "monster"}}, st);
+  ASSERT_EQ(st, 200) << monster.dump();
+  const std::string m = monster["lease"];
+  const json gold =
+      Post("change", {{"form", "monster"}, {"lease", m}, {"control", "EditMonOneDropGoldCount"}, {"value", "4321"}}, st);
+  ASSERT_EQ(st, 200) << gold.dump();
+  const json saved = Post("press", {{"form", "monster"}, {"lease", m}, {"control", "ButtonGeneralSave"}}, st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_NE(world.dir.Read("!Setup.txt").find("MonOneDropGoldCount=4321"), std::string::npos);
+  Post("close", {{"form", "monster"}, {"lease", m}}, st);
+
+  const json srv = Post("open", {{"form", "srvvalue"}}, st);
+  ASSERT_EQ(st, 200) << srv.dump();
+  const std::string s = srv["lease"];
+  Post("change", {{"form", "srvvalue"}, {"lease", s}, {"control", "ESendBlock"}, {"value", "5"}}, st);
+  ASSERT_EQ(st, 200);
+  const json ok = Post("press", {{"form", "srvvalue"}, {"lease", s}, {"control", "BitBtn1"}}, st);
+  ASSERT_EQ(st, 200) << ok.dump();
+  EXPECT_EQ(ok.value("closed", false), true) << ok.dump();
+  Post("state", {{"form", "srvvalue"}, {"lease", s}}, st);
+  EXPECT_EQ(st, 409);
+  const std::string setup = world.dir.Read("!Setup.txt");
+  EXPECT_NE(setup.find("SendBlock=10"), std::string::npos) << setup;
+
+  const json game = Post("open", {{"form", "game"}}, st);
+  ASSERT_EQ(st, 200) << game.dump();
+  const std::string g = game["lease"];
+  Post("page", {{"form", "game"}, {"lease", g}, {"control", "GameConfigControl"}, {"index", 5}}, st);
+  ASSERT_EQ(st, 200);
+  const json pressed = Post("press", {{"form", "game"}, {"lease", g}, {"control", "ButtonActionSpeedConfig"}}, st);
+  ASSERT_EQ(st, 200) << pressed.dump();
+  ASSERT_EQ(pressed.value("openForm", ""), "actionspeed");
+  const json speed = Post("open", {{"form", "actionspeed"}}, st);
+  EXPECT_EQ(st, 200) << speed.dump();
+  EXPECT_EQ(speed.value("caption", ""), "组合操作速度设置");
+  auto [pageStatus, page] = LoopbackHttp(consolePort, "GET", "/form?form=actionspeed&token=" + token, "");
+  EXPECT_EQ(pageStatus, 200);
+  EXPECT_NE(page.find("openForm"), std::string::npos);  // the page opens a form an answer names
+}
+
 
 }  // namespace
 }  // namespace quarn::test

@@ -92,6 +92,16 @@ class SampleWorldKuafu : public SampleWorldE2E {
     return Await([&](const std::vector<WorldMsg>&) { return After(from, ident) != nullptr; });
   }
   std::string BothLogs() const { return "home:\n" + world.Logs() + "\ncross:\n" + cross.Logs(); }
+  // The "ExAbil" text of the item with make index `make` in a listed JSON
+  // array of client item objects.
+  static std::string ExAbilOf(const WorldMsg& list, std::int64_t make) {
+    const nlohmann::json arr = nlohmann::json::parse(list.text, nullptr, false);
+    if (!arr.is_array()) return "<no array: " + list.text + ">";
+    for (const nlohmann::json& it : arr)
+      if (it.is_object() && it.value("makeindex", std::int64_t{0}) == make)
+        return it.value("ExAbil", std::string("<none>"));
+    return "<not listed: " + list.text + ">";
+  }
   // A trip out: the user command moves the player onto the cross-server map
   // at home; the switch starts there and ends once the cross server has
   // shown the player its notice page, whose answer the cross server then
@@ -206,10 +216,11 @@ TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
   ExpectNoStandIn();
 }
 
-// The player's property across a trip: a potion the traveller picks up on
-// the cross server goes into its bag at home (the cross server only tells
-// the home server), a U-variable a script sets there is sent home as it
-// changes, and the carried items keep their extras.
+// The player's property across a trip: the carried items' extras show on
+// the cross server, a potion the traveller picks up there goes into its bag
+// at home (the cross server only tells the home server), a U-variable a
+// script sets there is sent home as it changes, and the carried items keep
+// their extras.
 // The potion is the sample's small one: definition indexes below 100 (the
 // plain potion's 2) are currencies to a pick-up on the cross server.
 TEST_F(SampleWorldKuafu, APickUpAndAVariableOnTheCrossServerComeHome) {
@@ -239,7 +250,20 @@ TEST_F(SampleWorldKuafu, APickUpAndAVariableOnTheCrossServerComeHome) {
     potion->FExtAbil.Add(std::move(group));
     r.AppendString = ext.asstring(true);
   })) << world.Logs();
+  // The stack's extras as the home server lists the bag at the log-in.
+  ASSERT_TRUE(AwaitAfter(0, SM_BAGITEMS)) << Dump();
+  const std::string homeExAbil = ExAbilOf(*After(0, SM_BAGITEMS), kCarried);
+  ASSERT_NE(homeExAbil.find(kTitle), std::string::npos) << homeExAbil;
+  const std::size_t beforeTrip = got.size();
   ASSERT_NO_FATAL_FAILURE(GoAcross());
+
+  // The extras shown on the cross server: once the home server's extras of
+  // the carried items are kept there, the cross server lists the bag again
+  // (the home server lists none during the trip), the stack with the same
+  // extras as at home.
+  ASSERT_TRUE(AwaitAfter(beforeTrip, SM_BAGITEMS)) << Dump() << BothLogs();
+  EXPECT_EQ(ExAbilOf(*After(beforeTrip, SM_BAGITEMS), kCarried), homeExAbil);
+  ASSERT_TRUE(AwaitAfter(beforeTrip, SM_SENDUSEITEMS)) << Dump() << BothLogs();
 
   // The small potion thrown on the cross map, walked onto and picked up:
   // the home server adds it to the bag and shows the client the new item.

@@ -3,13 +3,12 @@
 // break-defence rules, its rate stepped and saved into
 // Envir/SkillDecACDun.txt, and a box of "十步一杀" saved into !Setup.txt.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "engine/SampleWorldKit.h"
+#include "engine/SampleWorldAdminKit.h"
 #include "foundation/TextCoding.h"
 #include "support/LoopbackHttp.h"
 
@@ -18,30 +17,14 @@ namespace {
 
 using json = nlohmann::json;
 
-class SampleWorldSkillPages : public SampleWorldE2E {
+class SampleWorldSkillPages : public SampleWorldAdminForm {
  protected:
-  void SetUp() override {
-    std::string text = world.dir.Read("Setup.json");
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    json setup = json::parse(text);
-    setup["Web-Console"]["WebConsolePort"] = consolePort;
-    world.dir.Write("Setup.json", "\xEF\xBB\xBF" + setup.dump(2));
-    ::chmod((world.dir / "Setup.json").c_str(), 0600);  // it holds the peers' secrets
-  }
-  bool ReadToken() {
-    return WaitUntil([&] {
-      token = world.dir.Read("ConsoleToken.txt");
-      while (!token.empty() && (token.back() == '\n' || token.back() == '\r')) token.pop_back();
-      return token.size() == 64;
-    });
-  }
   // One request of the form; its answer with "status".
   json Post(const std::string& op, json body) {
     body["form"] = "skill";
     body["lease"] = lease;
-    auto [st, text] = LoopbackHttp(consolePort, "POST", "/api/form/" + op, token, body.dump());
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) j = json::object();
+    int st = 0;
+    json j = SampleWorldAdminForm::Post(op, body, st);
     j["status"] = st;
     return j;
   }
@@ -62,8 +45,7 @@ class SampleWorldSkillPages : public SampleWorldE2E {
   // A file of the program directory as UTF-8 (it is written in GBK).
   std::string ReadGbk(const std::string& name) { return GbkToUtf8(world.dir.Read(name)); }
 
-  int consolePort = FreeLoopbackPort();
-  std::string token, lease;
+  std::string lease;
 };
 
 TEST_F(SampleWorldSkillPages, BreakRuleAndTenStepBoxReachTheirFiles) {

@@ -2,6 +2,9 @@
 // walk and clearing.
 #include "BagTestKit.h"
 
+#include <nlohmann/json.hpp>
+
+#include "foundation/records/ItemViews.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "support/CaptureLog.h"
@@ -139,6 +142,26 @@ TEST_F(BagUpkeep, SaveRestoreAndPages) {
   EXPECT_EQ(total, 25);
   EXPECT_TRUE(pg.bag.ToClient_Buffer(total, from, 10).empty());
   EXPECT_EQ(pg.bag.ToClient().front(), '[');
+}
+
+// The client list keys each item by its owner's user id: on the cross
+// server that is the key of a visitor's item extras.
+TEST_F(BagUpkeep, TheClientListKeysItsItemsByTheOwnersUserId) {
+  struct CrossHost final : IItemViewHost {
+    bool IsCrossServer() const override { return true; }
+    std::string CrossServerExAbil(const std::string& key) const override { return "kf:" + key; }
+    std::string ExAbilToStr(const TUserItem&) const override { return "local"; }
+  } host;
+  SetItemViewHost(&host);
+  BagOwnerDouble o;
+  o.m_sUserID = "U7";
+  const TUserItem* a = o.Put(kAmulet);
+  const TUserItem* b = o.Put(kPotion, 2);
+  const nlohmann::json arr = nlohmann::json::parse(o.bag.ToClient());
+  SetItemViewHost(nullptr);
+  ASSERT_EQ(arr.size(), 2u);
+  EXPECT_EQ(arr[0]["ExAbil"], "kf:U7_" + std::to_string(a->GetMakeIndex()));
+  EXPECT_EQ(arr[1]["ExAbil"], "kf:U7_" + std::to_string(b->GetMakeIndex()));
 }
 
 TEST_F(BagUpkeep, LoopBagItemsSurvivesALabelThatRemovesItems) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/globals/StringLists.h"
 #include "foundation/globals/VarInfo.h"
 #include "foundation/records/ItemExAbilRec.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/DeflateWriter.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -23,6 +25,7 @@
 #include "items/body/Body.h"
 #include "items/body/BodyOwner.h"
 #include "items/exabil/ItemExAbil.h"
+#include "items/host/ItemParts.h"
 #include "links/kuafu/KuafuMessages.h"
 #include "player/PlayOperate.h"
 #include "player/PlayVar.h"
@@ -576,6 +579,79 @@ TEST_F(KuafuMessages, TheHomeServersItemExtrasReachTheCrossServersItemViews) {
   EXPECT_EQ(extras.Count(), 1u);
   const std::string json = extras.GetExAbilToStr(home->m_sUserID + "_3000500");
   EXPECT_NE(json.find("附加"), std::string::npos);
+}
+
+// The visitor's client is shown its carried items with the extras its
+// home server sent: once they are kept, the cross server lists the bag and
+// the worn items again, each item's "ExAbil" from the store under the
+// visitor's user id (the visitor's own copies carry none). A message that
+// keeps nothing lists nothing.
+TEST_F(KuafuMessages, AVisitorsKeptExtrasShowInItsBagAndWornListsThere) {
+  constexpr std::int64_t kBagMake = 3000600;
+  constexpr int kWornSlot = 3;  // WearMade gives make index 1000 + slot
+  TPlayObject* home = Player("Home");
+  auto carried = Item(kSwordIdx, kBagMake);
+  g_ItemExAbil().ChangeTitle(*carried, "附加", 1);
+  Give(home, std::move(carried));
+  g_ItemExAbil().ChangeTitle(*WearMade(home, kWornSlot, "3_1003"), "护身", 1);
+  std::string coded;
+  std::int32_t len = 0;
+  ASSERT_TRUE(GetKuafuItemAdvAbil(*home, coded, len));
+
+  Side(true);
+  const bool crossBefore = g_boKuafuServer.exchange(true);
+  SetItemViewHost(&ItemViewHost());
+  struct Restore {
+    bool cross;
+    ~Restore() {
+      SetItemViewHost(nullptr);
+      g_boKuafuServer = cross;
+    }
+  } restore{crossBefore};
+  TPlayObject* visitor = Player("Visitor");
+  visitor->m_sUserID = home->m_sUserID;
+  Give(visitor, Item(kSwordIdx, kBagMake));
+  WearMade(visitor, kWornSlot, "3_1003");
+  // The ExAbil text of the item with `make` in a listed JSON array.
+  auto exAbilIn = [](const TSentMsg* m, std::int64_t make) {
+    if (m == nullptr) return std::string("<no list>");
+    const nlohmann::json arr = nlohmann::json::parse(m->body, nullptr, false);
+    if (!arr.is_array()) return std::string("<no array>");
+    for (const nlohmann::json& it : arr)
+      if (it.value("makeindex", std::int64_t{0}) == make) return it.value("ExAbil", std::string("<none>"));
+    return std::string("<not listed>");
+  };
+
+  gate.Clear();
+  TItemExAbilRec none;  // make index 0: not kept
+  std::int32_t noneLen = 0;
+  const std::string noneCoded = Zip(ItemExAbilRecToBytes(none), noneLen);
+  Deliver(visitor, GM_KUAFU_ITEMADVABIL, 0, noneLen, 0, noneCoded);
+  EXPECT_EQ(Sent(SM_BAGITEMS) + Sent(SM_SENDUSEITEMS), 0);
+
+  Deliver(visitor, GM_KUAFU_ITEMADVABIL, 0, len, 0, coded);
+  EXPECT_EQ(Sent(SM_BAGITEMS), 1);
+  EXPECT_EQ(Sent(SM_SENDUSEITEMS), 1);
+  ASSERT_NE(LastSent(SM_BAGITEMS), nullptr);
+  EXPECT_EQ(LastSent(SM_BAGITEMS)->head.Recog, 1);
+  EXPECT_NE(exAbilIn(LastSent(SM_BAGITEMS), kBagMake).find("附加"), std::string::npos)
+      << LastSent(SM_BAGITEMS)->body;
+  EXPECT_NE(exAbilIn(LastSent(SM_SENDUSEITEMS), 1000 + kWornSlot).find("护身"), std::string::npos)
+      << LastSent(SM_SENDUSEITEMS)->body;
+
+  // One more item's extras alone: both lists again.
+  auto second = Item(kSwordIdx, kBagMake + 1);
+  g_ItemExAbil().ChangeTitle(*second, "第二", 1);
+  TItemExAbilRec one;
+  ASSERT_TRUE(g_ItemExAbil().GetItemExAbilRec(*second, one));
+  Give(visitor, Item(kSwordIdx, kBagMake + 1));
+  const std::string bytes = ItemExAbilRecToBytes(one);
+  Deliver(visitor, GM_KUAFU_ADDITEMADVABIL, 0, 0, 0, EncodeBuffer(bytes.data(), bytes.size()));
+  EXPECT_EQ(Sent(SM_BAGITEMS), 2);
+  EXPECT_EQ(Sent(SM_SENDUSEITEMS), 2);
+  EXPECT_NE(exAbilIn(LastSent(SM_BAGITEMS), kBagMake + 1).find("第二"), std::string::npos)
+      << LastSent(SM_BAGITEMS)->body;
+  EXPECT_NE(exAbilIn(LastSent(SM_BAGITEMS), kBagMake).find("附加"), std::string::npos);
 }
 
 TEST_F(KuafuMessages, ARawFieldIsTakenOnlyWhenItsHeadMatchesTheTable) {

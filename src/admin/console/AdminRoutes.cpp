@@ -46,6 +46,7 @@ TAdminReply AdminError(int status, const std::string& why, json extra = json::ob
 json ControlJson(const TForm& form, const TControl& c) {
   json j{{"name", c.name},       {"kind", CtlKindName(c.kind)}, {"parent", c.parent},
          {"caption", c.caption}, {"enabled", c.enabled},        {"visible", c.visible}};
+  if (!c.hint.empty()) j["hint"] = c.hint;
   switch (c.kind) {
     case TCtlKind::Spin:
       j["value"] = c.value;
@@ -68,6 +69,7 @@ json ControlJson(const TForm& form, const TControl& c) {
     case TCtlKind::Edit:
       j["text"] = c.text;
       if (c.maxBytes) j["maxBytes"] = c.maxBytes;
+      if (c.maxChars) j["maxChars"] = c.maxChars;
       break;
     case TCtlKind::Grid: j["cells"] = c.cells; break;
     case TCtlKind::PageControl:
@@ -289,6 +291,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     j["error"] = f.FailText();
     return AdminReply(f.FailStatus(), j);
   }
+  if (!f.OpenAsked().empty()) j["openForm"] = f.OpenAsked();
   if (f.CloseAsked()) {
     e.lease.End(StrOf(body, "lease"));
     EndLease(e);
@@ -313,7 +316,8 @@ void RegisterAdminForm(TAdminFormDef def) {
     e.model.reset();
     e.def = std::move(def);
   }
-  RegisterConsoleMenuEntry(std::move(entry));
+  // A form without a menu is opened by another form's button only.
+  if (!entry.menu.empty()) RegisterConsoleMenuEntry(std::move(entry));
 }
 
 IAdminForm* AdminFormModel(const std::string& id) {

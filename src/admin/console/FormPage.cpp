@@ -29,6 +29,7 @@ async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',hea
 function take(j){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
  if(j.changed)for(const c of j.changed)ctl[c.name]=c;if(j.dialogs)dialogs=j.dialogs;
  if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));else msg('');
+ if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm),'_blank');
  if(j.closed){dead=true;msg('已关闭');}draw();}
 async function req(op,b){if(dead)return;take(await post(op,b));}
 function kids(p){return order.filter(n=>ctl[n].parent==p);}
@@ -62,7 +63,7 @@ function node(c){const off=dead||!c.enabled;let e;
  case 'button':e=el('button',{className:'ctl',id:'c_'+c.name,textContent:c.caption.replace('(&','(').replace(/&/g,''),disabled:off});
   e.onclick=()=>req('press',{control:c.name});break;
  default:e=el('span');}
- if(!c.visible)e.style.display='none';return e;}
+ if(c.hint)e.title=c.hint;if(!c.visible)e.style.display='none';return e;}
 function draw(){const r=$('root');r.innerHTML='';for(const n of kids(''))r.appendChild(node(ctl[n]));
  const d=dialogs[0];$('dlg').style.display=d?'block':'none';if(!d)return;$('dcap').textContent=d.caption;$('dtext').textContent=d.text;
  const b=$('dbtn');b.innerHTML='';const add=(t,yes,id)=>{const x=el('button',{textContent:t,id:id});x.onclick=()=>req('answer',{dialog:d.id,yes:yes});b.appendChild(x);};

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "admin/form/FormModel.h"
@@ -23,24 +24,37 @@ enum class TBindTarget : std::uint8_t { Skill, SkillPs, Setting };
 enum class TCheckRule : std::uint8_t { IsOne, LowByte };
 
 // Reads and writes one field of the game settings as a 64-bit integer
-// (flags as 0/1; a one-byte field keeps its low byte).
+// (flags as 0/1; a one-byte field keeps its low byte), or a text field as
+// its text (get and set are then null). `addr` gives the field within a
+// settings object: the settings groups that write it are found from it.
 struct TSettingAccess {
   const char* name = nullptr;
   std::int64_t (*get)(const TGameConfig&) = nullptr;
   void (*set)(TGameConfig&, std::int64_t) = nullptr;
+  std::string (*getText)(const TGameConfig&) = nullptr;
+  void (*setText)(TGameConfig&, const std::string&) = nullptr;
+  const void* (*addr)(const TGameConfig&) = nullptr;
 };
 
 template <auto Member>
 constexpr TSettingAccess SettingField(const char* name) {
-  return {name,
-          [](const TGameConfig& c) -> std::int64_t { return static_cast<std::int64_t>(c.*Member); },
-          [](TGameConfig& c, std::int64_t v) {
-            using T = std::remove_cvref_t<decltype(c.*Member)>;
-            if constexpr (std::is_same_v<T, bool>)
-              c.*Member = v != 0;
-            else
-              c.*Member = static_cast<T>(v);
-          }};
+  using T = std::remove_cvref_t<decltype(std::declval<TGameConfig&>().*Member)>;
+  TSettingAccess a{};
+  a.name = name;
+  a.addr = [](const TGameConfig& c) -> const void* { return &(c.*Member); };
+  if constexpr (std::is_same_v<T, std::string>) {
+    a.getText = [](const TGameConfig& c) { return c.*Member; };
+    a.setText = [](TGameConfig& c, const std::string& v) { c.*Member = v; };
+  } else {
+    a.get = [](const TGameConfig& c) -> std::int64_t { return static_cast<std::int64_t>(c.*Member); };
+    a.set = [](TGameConfig& c, std::int64_t v) {
+      if constexpr (std::is_same_v<T, bool>)
+        c.*Member = v != 0;
+      else
+        c.*Member = static_cast<T>(v);
+    };
+  }
+  return a;
 }
 
 struct TBinding {

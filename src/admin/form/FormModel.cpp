@@ -1,5 +1,6 @@
 #include "admin/form/FormModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -108,6 +109,12 @@ void TForm::SetValue(std::string_view name, std::int64_t v) {
 void TForm::SetText(std::string_view name, std::string_view text) {
   TControl& c = At(name);
   std::string t(c.maxBytes ? CutGbk(text, c.maxBytes) : text);
+  if (c.maxChars) {
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < t.size() && n < c.maxChars; ++n)
+      at += std::max<std::size_t>(1, Utf8CharLen(static_cast<unsigned char>(t[at])));
+    if (at < t.size()) t.resize(at);
+  }
   if (t == c.text) return;
   c.text = std::move(t);
   Fire(c);
@@ -151,6 +158,12 @@ void TForm::CommitSpinText(std::string_view name, std::string_view text) {
   std::string_view t = text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty() && c.onEmptied) {
+    auto emptied = c.onEmptied;
+    emptied();
+    m_changed.insert(c.name);
+    return;
+  }
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size()) v = c.min;  // not a 32-bit number

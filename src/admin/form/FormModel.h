@@ -29,6 +29,7 @@ struct TControl {
   TCtlKind kind = TCtlKind::Label;
   std::string parent;   // the control it sits on ("" for the form)
   std::string caption;
+  std::string hint;     // shown when the pointer rests on the control
   bool enabled = true;
   bool visible = true;
   // Spin: its value; check and radio: 0/1; combo and list: the selected
@@ -39,10 +40,14 @@ struct TControl {
   std::int32_t min = 0, max = 0, step = 1;
   bool typable = true;
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
+  std::size_t maxChars = 0;        // edit: most characters (0: no limit)
   std::string group;               // radio: the buttons of one value
   std::vector<std::string> items;  // combo and list items; a page control's pages
   std::vector<std::vector<std::string>> cells;  // grid, row 0 the header
   std::function<void()> onChange;  // after a real change
+  // Spin: the user committed an emptied text. When set, it runs instead of
+  // reading the empty text (the box's own rule for an emptied text).
+  std::function<void()> onEmptied;
   std::function<void()> onClick;   // button
   std::function<void()> onDblClick;  // list: a double click on its selected item
   // Page control: asked before a user's switch; false keeps the page. A
@@ -82,7 +87,7 @@ class TForm {
   // list (no event for these two).
   void SetValue(std::string_view name, std::int64_t v);
   void SetChecked(std::string_view name, bool on) { SetValue(name, on ? 1 : 0); }
-  // Edit: cut to its byte limit.
+  // Edit: cut to its byte and character limits.
   void SetText(std::string_view name, std::string_view text);
   void SetCell(std::string_view grid, std::size_t row, std::size_t col, std::string_view text);
   void SetEnabled(std::string_view name, bool on);
@@ -92,7 +97,8 @@ class TForm {
 
   // ---- requests of the user (the caller checked the control) ----
   // A spin edit's typed text on commit: a text that is not a 32-bit number
-  // reads as the minimum, then the value is limited.
+  // reads as the minimum, then the value is limited. An emptied text runs
+  // the control's onEmptied instead, when it has one.
   void CommitSpinText(std::string_view name, std::string_view text);
   // The user's pick: combo and list raise their event here.
   void UserSelect(std::string_view name, std::int64_t index);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "admin/skill/SkillConfigForm.h"
-#include "admin/skill/SkillPageKit.h"
+#include "admin/skill/SkillLeafPageKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
@@ -199,8 +199,7 @@ void TSkillBreakPage::AddSelected() {
   const char* bad = nullptr;
   for (const auto& sep : kBreakSeparators)
     if (!bad && name.find(sep.ch) != std::string::npos) bad = sep.name;
-  if (!bad && std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
-    bad = kBreakControlName;
+  if (!bad && HasControlChar(name)) bad = kBreakControlName;
   if (bad) {
     m_form.LogWrite(kBreakAllList, "", "add " + name, std::string("refused: the name holds ") + bad);
     m_f.ShowError("技能名称“" + name + "”含有分隔符" + bad + "，读取文件时会被拆开，不能加入破防列表。", kBreakAllList);

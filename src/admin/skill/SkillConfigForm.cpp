@@ -2,7 +2,9 @@
 // shared steps, the leave question, the restore dispatch and the saves.
 #include "admin/skill/SkillConfigForm.h"
 
-#include "admin/skill/SkillPageKit.h"
+#include "admin/skill/SkillLeafPageKit.h"
+#include "admin/skill/SkillLevelPages.h"
+#include "admin/skill/SkillTaoistPages.h"
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
@@ -81,6 +83,8 @@ void TSkillConfigForm::FormCreate() {
   };
   BuildGeneralPage();
   // The pages of the page families, each in its own file.
+  BuildSkillLevelPages(*this);
+  BuildSkillTaoistPages(*this);
   BuildSkillBreakPage(*this);
   BuildSkillQrn2Pages(*this);
   BuildSkillWarriorPages(*this);
@@ -147,32 +151,57 @@ void TSkillConfigForm::btnZHLJNDefaultClick() {
 
 bool TSkillConfigForm::SavePage(const std::string& button, const std::vector<TSkillCfgWrite>& batch, bool withGroup,
                                 TConfigType group) {
-  const std::vector<std::int32_t> before = AmuletCounts();
+  if (withGroup) return SaveSteps(button, batch, {{TSkillSaveStep::Values}, {TSkillSaveStep::Group, group}, {TSkillSaveStep::File}});
+  return SaveSteps(button, batch, {{TSkillSaveStep::Values}, {TSkillSaveStep::File}});
+}
+
+bool TSkillConfigForm::SaveSteps(const std::string& button, const std::vector<TSkillCfgWrite>& batch,
+                                 std::initializer_list<TSkillSaveStep> steps) {
   TSkillCfgManager* store = g_SkillCfgManager.load(std::memory_order_acquire);
-  if (!batch.empty() && store) store->SetValues(batch);
-  // The counts in force changed: the players online get them, whether or
-  // not the files below are written (the values are in force either way).
-  if (AmuletCounts() != before) {
-    const std::size_t n = PostAmuletRefresh(m_amulets);
-    MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
-  }
   auto fail = [&](const std::string& what, const std::string& why) {
     LogWrite(button, "", what, "failed: " + why);
     Fail(500, what + ": " + why);
     return false;
   };
-  if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
-  if (withGroup && !g_DataConfig.SaveConfig(group))
-    return fail("settings group " + std::to_string(static_cast<int>(group)), "!Setup.txt not written (see the error log)");
-  if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
-  LogWrite(button, "", std::string(withGroup ? "settings group and " : "") + "skill settings file saved", "done");
+  std::string done;
+  for (const TSkillSaveStep& step : steps) {
+    switch (step.kind) {
+      case TSkillSaveStep::Values: {
+        if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
+        const std::vector<std::int32_t> before = AmuletCounts();
+        if (!batch.empty()) store->SetValues(batch);
+        // The counts in force changed: the players online get them, whether
+        // or not the files are written (the values are in force either way).
+        if (AmuletCounts() != before) {
+          const std::size_t n = PostAmuletRefresh(m_amulets);
+          MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
+        }
+        break;
+      }
+      case TSkillSaveStep::Group:
+        if (!g_DataConfig.SaveConfig(step.group))
+          return fail("settings group " + std::to_string(static_cast<int>(step.group)),
+                      "!Setup.txt not written (see the error log)");
+        done += done.empty() ? "settings group" : " and settings group";
+        break;
+      case TSkillSaveStep::File:
+        if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
+        done += done.empty() ? "skill settings file" : " and skill settings file";
+        break;
+    }
+  }
+  LogWrite(button, "", (done.empty() ? std::string("skill values") : done) + " saved", "done");
   Form().SetEnabled(button, false);
   boModValued = false;
   return true;
 }
 
 void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* saveButton) {
-  Quietly([&] { LoadBindings(Form(), page, false); });
+  PageLoad([&] { LoadBindings(Form(), page, false); }, saveButton);
+}
+
+void TSkillConfigForm::PageLoad(const std::function<void()>& fill, const char* saveButton) {
+  Quietly(fill);
   Form().SetEnabled(saveButton, false);
   boModValued = false;
 }
@@ -189,16 +218,7 @@ void TSkillConfigForm::Quietly(const std::function<void()>& fill) {
 }
 
 bool TSkillConfigForm::SaveGroup(const std::string& button, TConfigType group) {
-  if (!g_DataConfig.SaveConfig(group)) {
-    const std::string what = "settings group " + std::to_string(static_cast<int>(group));
-    LogWrite(button, "", what, "failed: !Setup.txt not written (see the error log)");
-    Fail(500, what + ": !Setup.txt not written (see the error log)");
-    return false;
-  }
-  LogWrite(button, "", "settings group " + std::to_string(static_cast<int>(group)) + " saved", "done");
-  Form().SetEnabled(button, false);
-  boModValued = false;
-  return true;
+  return SaveSteps(button, {}, {{TSkillSaveStep::Group, group}});
 }
 
 void TSkillConfigForm::WriteLive(std::span<const TBinding> page, const TBinding& b) {

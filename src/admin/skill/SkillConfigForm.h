@@ -7,6 +7,7 @@
 // tree are data.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -58,6 +59,14 @@ bool SkillRestoreHandlerOf(std::string_view page, TSkillRestore& out);
 // The name of the "恢复默认" button of a page of the tables.
 std::string SkillRestoreButton(std::string_view page);
 
+// One step of a page save, in the page's own order: the page's skill
+// values stored as one batch, a settings group written, or the skill
+// settings file written.
+struct TSkillSaveStep {
+  enum TKind : std::uint8_t { Values, Group, File } kind;
+  TConfigType group = nMagicSkill;
+};
+
 inline constexpr const char* kSkillLeavePrompt = "参数设置已经被修改，是否确认不保存修改的设置？";
 
 class TSkillConfigForm final : public IAdminForm {
@@ -85,6 +94,10 @@ class TSkillConfigForm final : public IAdminForm {
   // 500, the page stays marked) when a file was not written.
   bool SavePage(const std::string& button, const std::vector<TSkillCfgWrite>& batch, bool withGroup,
                 TConfigType group);
+  // The same with the page's own steps in its own order; a failed step
+  // ends the save there.
+  bool SaveSteps(const std::string& button, const std::vector<TSkillCfgWrite>& batch,
+                 std::initializer_list<TSkillSaveStep> steps);
 
   // ---- the change mark and the load guard ----
   bool boModValued = false;
@@ -98,14 +111,14 @@ class TSkillConfigForm final : public IAdminForm {
   // (written-on-change handlers write nothing meanwhile), then the save
   // button disabled and the mark cleared.
   void PageLoad(std::span<const TBinding> page, const char* saveButton);
-  // Runs `fill` as a page load fills controls: written-on-change handlers
-  // write nothing meanwhile.
+  // The same for a page whose load routine does more than its bindings.
+  void PageLoad(const std::function<void()>& fill, const char* saveButton);
+  // Runs `fill` as a page load fills controls (written-on-change handlers
+  // write nothing meanwhile), leaving the button and the mark as they are.
   void Quietly(const std::function<void()>& fill);
   // The change mark of a page: its save button enabled, the mark set.
   void MarkPage(const char* saveButton);
-  // A page save of game settings only: the group, then the button
-  // disabled and the mark cleared. False (500) when the file was not
-  // written.
+  // A page save of game settings only: the one group step of SaveSteps.
   bool SaveGroup(const std::string& button, TConfigType group);
   // A written-on-change handler: the field is published at once and logged
   // (nothing while a page load fills the controls).

@@ -3,7 +3,7 @@
 // skills and nothing else; no restore. The warrior school page refreshes
 // the four element values whenever it shows.
 #include "admin/skill/SkillConfigForm.h"
-#include "admin/skill/SkillPageKit.h"
+#include "admin/skill/SkillLeafPageKit.h"
 #include "config/ConfigStore.h"
 
 namespace quarn {
@@ -101,7 +101,7 @@ std::vector<TSkillLeafPage>& SkillQrn2PageTable() {
                        {"Quarn_Skill1071_NoSameReLevel", K::Check, QRN2_FIELD(bSeizeDragonLowReLevel), 0, 0,
                         "同转生禁止擒拿"},
                        {"chkSeizeDragonSlient", K::Check, QRN2_FIELD(bSeizeDragonSlient), 0, 0, "不提示"}}});
-    for (TSkillLeafPage& p : v) ExpandSkillPage(p);
+    for (TSkillLeafPage& p : v) ExpandSkillLeafPage(p);
     return v;
   }();
   return pages;

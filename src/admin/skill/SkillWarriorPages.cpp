@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "admin/skill/SkillConfigForm.h"
-#include "admin/skill/SkillPageKit.h"
+#include "admin/skill/SkillLeafPageKit.h"
 #include "config/ConfigStore.h"
 
 namespace quarn {
@@ -41,7 +41,7 @@ const TSkillLeafPage& SkillWarriorPage(const char* sheet) {
 // Enables the eleven controls of each row prefix.
 void SkillEnableRows(TForm& f, std::initializer_list<const char*> prefixes, bool on) {
   for (const char* prefix : prefixes)
-    for (int lv = 0; lv < kSkillLevels; ++lv) f.SetEnabled(SkillRowControl(prefix, lv), on);
+    for (int lv = 0; lv < kSkillCfgLevels; ++lv) f.SetEnabled(SkillRowControl(prefix, lv), on);
 }
 
 // The unit labels "lbl<first>" to "lbl<last>": "点" while the box is
@@ -156,7 +156,7 @@ void SkillLianyueLoad(TSkillConfigForm& form) {
 
 std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
   static std::vector<TSkillLeafPage> pages = [] {
-    constexpr std::int8_t L = kEveryLevel;
+    constexpr std::int8_t L = kSkillEveryLevel;
     std::vector<TSkillLeafPage> v;
     // ---- sword pages ----
     v.push_back({.sheet = "TabSBaseSkill", .button = "btnbaseSave", .routine = "RefBaseSkill",
@@ -253,7 +253,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .build =
                      [](TSkillConfigForm& form) {
                        TForm& f = form.Form();
-                       for (int lv = 0; lv < kSkillLevels; ++lv) {
+                       for (int lv = 0; lv < kSkillCfgLevels; ++lv) {
                          f.At(SkillRowControl("seFSRange", lv)).onChange = [&form, lv] { SkillFastSwordRadius(form, lv); };
                          f.SetEnabled(SkillRowControl("seFSDmgDescOut", lv), f.At(SkillRowControl("seFSRange", lv)).value > 1);
                        }
@@ -425,7 +425,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                f.SetChecked("chkDisableMotaeboHint", false);
                f.SetValue("spActorLockTime", kMotaeboLockTimeDefault);
              }});
-    for (TSkillLeafPage& p : v) ExpandSkillPage(p);
+    for (TSkillLeafPage& p : v) ExpandSkillLeafPage(p);
     return v;
   }();
   return pages;

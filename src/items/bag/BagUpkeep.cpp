@@ -169,10 +169,14 @@ void TBagt::initBag(const TSDList& avData) {
 
 std::string TBagt::ToClient() const {
   nlohmann::json arr = nlohmann::json::array();
+  // The owner's user id is part of an item's key in the cross server's
+  // store of visitors' extras: without it a visitor's bag shows none.
+  const TBaseObject* o = m_baseObj ? m_baseObj->OwnerObject() : nullptr;
+  const std::string userId = o ? o->m_sUserID : std::string();
   std::lock_guard g(m_Lock);
   for (const auto& p : m_ItemList) {
     if (!p || p->btWhere != kBagWherePlain || !UpkeepStdOf(*p)) continue;
-    nlohmann::json j = nlohmann::json::parse(UserItemToClient(*p, std::string()), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(UserItemToClient(*p, userId), nullptr, false);
     if (j.is_object()) arr.push_back(std::move(j));
   }
   return arr.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -143,6 +143,9 @@ class TBagt {
   bool CountDown(std::int32_t nCnt, bool bLogout);
   void Makesave(TSDList& avData) const;
   void initBag(const TSDList& avData);
+  // The plain bag's items as a JSON array of client item objects, each
+  // keyed by the owner's user id (on the cross server that key finds a
+  // visitor's item extras).
   std::string ToClient() const;
   std::string ToClient_Buffer(std::int32_t& avTotalCnt, std::int32_t& avFrom, std::int32_t avCnt) const;
   void LoopBagItems(const std::string& sCallFunc, const std::string& sVarNameOfId,

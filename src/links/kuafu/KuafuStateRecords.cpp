@@ -289,6 +289,19 @@ bool GetKuafuItemAdvAbil(TPlayObject& p, std::string& sCoded, std::int32_t& nZip
 
 // ---- the handlers ----
 
+namespace {
+
+// The cross server's item views take a visitor's extras from the store,
+// which fills when the home server's 40038 comes, after the visitor has
+// arrived. Once a visitor's extras are kept, its client gets the bag and
+// the worn items listed again from here, each item with its extras.
+void ShowVisitorItemsWithExtras(TPlayObject& p) {
+  p.SendBagItems();
+  p.SendUseItems();
+}
+
+}  // namespace
+
 void KuafuAdvAbil(TPlayObject& p, const TProcessMessage& m) {
   if (m.sMsg.empty()) return;
   std::string raw;
@@ -424,13 +437,15 @@ void KuafuItemAdvAbil(TPlayObject& p, const TProcessMessage& m) {
   std::string raw;
   if (!KuafuInflateBody(m, m.nParam1, kKuafuItemAdvMaxRecords * kItemExAbilRecBytes, raw, "KuafuItemAdvAbil"))
     return;
+  std::size_t kept = 0;
   for (std::size_t at = 0; at + kItemExAbilRecBytes <= raw.size(); at += kItemExAbilRecBytes) {
     TItemExAbilRec rec;
     if (!ItemExAbilRecFromBytes(raw.data() + at, kItemExAbilRecBytes, rec) || rec.nMakeIndex <= 0) continue;
     // A returning visitor's extras replace what is kept from its last visit.
     g_KuaFuAbil->DelItemAdv(p.m_sUserID, rec.nMakeIndex);
-    g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec);
+    if (g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec)) ++kept;
   }
+  if (kept > 0) ShowVisitorItemsWithExtras(p);
 }
 
 void KuafuAddItemAdvAbil(TPlayObject& p, const TProcessMessage& m) {
@@ -439,7 +454,7 @@ void KuafuAddItemAdvAbil(TPlayObject& p, const TProcessMessage& m) {
   TItemExAbilRec rec;
   if (!ItemExAbilRecFromBytes(bytes.data(), bytes.size(), rec) || rec.nMakeIndex <= 0) return;
   g_KuaFuAbil->DelItemAdv(p.m_sUserID, rec.nMakeIndex);
-  g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec);
+  if (g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec)) ShowVisitorItemsWithExtras(p);
 }
 
 void KuafuDoObjBuffer(TPlayObject& p, const TProcessMessage& m) {

@@ -1,0 +1,399 @@
+// The editing cycle shared by the parameter forms: building from tables,
+// the opening, live stores, marks by settings group, the Save buttons and
+// the page-change question.
+#include "admin/paramform/ParamForm.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "config/ConfigStore.h"
+#include "foundation/globals/NumberText.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr const char* kParamLeavePrompt = "参数设置已经被修改，是否确认不保存修改的设置？";
+
+std::string ParamShown(const TSettingAccess& f, const TGameConfig& c) {
+  if (f.getText) return f.getText(c);
+  return f.get ? std::to_string(f.get(c)) : std::string();
+}
+
+}  // namespace
+
+TParamForm::TParamForm(std::string id, std::string caption) : IAdminForm(std::move(id), std::move(caption)) {}
+
+void TParamForm::AddPages(const char* pageControl, const char* parent, std::span<const TParamPage> pages, bool guard,
+                          bool firstOnOpen) {
+  TControl pc{.name = pageControl, .kind = TCtlKind::PageControl, .parent = parent};
+  for (const TParamPage& p : pages) pc.items.push_back(p.name);
+  if (guard) {
+    const std::string name = pageControl;
+    pc.onChanging = [this, name](int idx) { return PageChanging(name, idx); };
+  }
+  Form().Add(std::move(pc));
+  for (const TParamPage& p : pages) Form().Add({.name = p.name, .kind = TCtlKind::Page, .parent = pageControl, .caption = p.caption});
+  m_pageControls.emplace_back(pageControl, firstOnOpen);
+}
+
+void TParamForm::AddControls(std::span<const TParamControl> table) {
+  for (const TParamControl& d : table) {
+    TControl c{.name = d.name, .kind = d.kind, .parent = d.parent, .caption = d.caption, .hint = d.hint};
+    c.enabled = d.enabled;
+    c.visible = d.visible;
+    c.min = d.min;
+    c.max = d.max;
+    c.step = d.step;
+    c.typable = d.typable;
+    c.maxChars = d.maxChars;
+    for (const char* item : d.items) c.items.push_back(item);
+    if (d.kind == TCtlKind::Spin) c.value = d.min;
+    if (d.kind == TCtlKind::Combo || d.kind == TCtlKind::List) c.value = -1;
+    const TParamControl* dp = &d;
+    if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) {
+      c.onChange = [this, dp] { Changed(*dp); };
+      if (d.kind == TCtlKind::Spin && d.emptied != kParamNoEmptiedRule) c.onEmptied = [this, dp] { Emptied(*dp); };
+    }
+    Form().Add(std::move(c));
+    m_byName.emplace(d.name, dp);
+    if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) m_bound.push_back(dp);
+  }
+}
+
+void TParamForm::AddSaveButtons(std::span<const TParamSaveButton> buttons) {
+  for (const TParamSaveButton& b : buttons) {
+    TSaveDef def;
+    def.page = b.page;
+    std::vector<const TParamGroupRow*> rows;
+    for (const TParamGroupRow& r : ParamGroupTable())
+      if (r.form && r.form == Id() && std::string_view(r.button) == b.button) rows.push_back(&r);
+    if (rows.empty()) throw std::invalid_argument("save button '" + std::string(b.button) + "' of form '" + Id() + "' writes no group");
+    std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* z) { return !a->second && z->second; });
+    for (const TParamGroupRow* r : rows) def.groups.push_back(r->group);
+    TControl& c = Form().Add({.name = b.button, .kind = TCtlKind::Button, .parent = b.page, .caption = b.caption});
+    c.enabled = false;
+    const std::string name = b.button;
+    c.onClick = [this, name] { Save(name); };
+    m_saves.emplace(b.button, std::move(def));
+    m_saveOrder.push_back(b.button);
+  }
+  m_marksOf.clear();
+}
+
+TControl& TParamForm::AddButton(const char* name, const char* parent, const char* caption,
+                                std::function<void()> click) {
+  TControl& c = Form().Add({.name = name, .kind = TCtlKind::Button, .parent = parent, .caption = caption});
+  c.onClick = std::move(click);
+  return c;
+}
+
+void TParamForm::SetSaveStep(const char* button, TSaveStep step) {
+  auto it = m_saves.find(std::string_view(button));
+  if (it == m_saves.end()) throw std::invalid_argument("no save button '" + std::string(button) + "'");
+  it->second.step = std::move(step);
+}
+
+void TParamForm::SetEnabler(const char* control, std::function<void()> enabler) {
+  if (!m_enablers.count(std::string_view(control))) m_enablerOrder.push_back(control);
+  m_enablers[control] = std::move(enabler);
+}
+
+void TParamForm::SetHandler(const char* control, std::function<void()> handler) {
+  m_handlers[control] = std::move(handler);
+}
+
+void TParamForm::AddFillStep(std::function<void()> step) { m_fillSteps.push_back(std::move(step)); }
+
+// ---- the cycle ----
+
+void TParamForm::Open() {
+  m_opened = false;
+  uModValue();
+  Fill();
+  for (const std::string& name : m_enablerOrder) {
+    auto it = m_enablers.find(name);
+    if (it != m_enablers.end() && it->second) {
+      auto run = it->second;
+      run();
+    }
+  }
+  m_opened = true;
+  for (const auto& [pc, first] : m_pageControls)
+    if (first) Form().SetActivePage(pc, 0);
+  uModValue();
+}
+
+void TParamForm::Fill() {
+  for (const TParamControl* c : m_bound)
+    if (c->fill && (c->field.get || c->field.getText)) ShowStored(*c);
+  for (auto& step : m_fillSteps) step();
+}
+
+void TParamForm::ShowStored(const TParamControl& c) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  TForm& f = Form();
+  switch (c.kind) {
+    case TCtlKind::Spin:
+      f.SetValue(c.name, c.field.get(*cfg) / (c.scale > 0 ? c.scale : 1));
+      break;
+    case TCtlKind::Check: f.SetChecked(c.name, c.field.get(*cfg) != 0); break;
+    case TCtlKind::Combo:
+    case TCtlKind::List: {
+      std::int64_t v = c.field.get(*cfg);
+      if (!c.codes.empty()) {
+        auto at = std::find(c.codes.begin(), c.codes.end(), v);
+        v = at == c.codes.end() ? 0 : at - c.codes.begin();
+      } else if (c.min != c.max) {
+        v = std::clamp<std::int64_t>(v, c.min, c.max);
+      }
+      f.SetValue(c.name, v);  // an index past the items selects none
+      break;
+    }
+    case TCtlKind::Edit: f.SetText(c.name, ParamShown(c.field, *cfg)); break;
+    default: break;
+  }
+}
+
+void TParamForm::Changed(const TParamControl& c) {
+  if (auto e = m_enablers.find(std::string_view(c.name)); e != m_enablers.end() && e->second) {
+    auto run = e->second;
+    run();
+  }
+  if (!m_opened) return;
+  if (auto h = m_handlers.find(std::string_view(c.name)); h != m_handlers.end() && h->second) {
+    auto run = h->second;
+    run();
+    return;
+  }
+  switch (c.store) {
+    case TParamStore::Live:
+      StoreControl(c.name);
+      ModValue(c.name);
+      break;
+    case TParamStore::AtSave: ModValue(c.name); break;
+    case TParamStore::None: break;
+  }
+}
+
+// An emptied box: its value first (as if the text were that number), then
+// the box brings it into its range and stores again.
+void TParamForm::Emptied(const TParamControl& c) {
+  if (m_opened && c.field.set && c.store == TParamStore::Live) {
+    const TParamFieldValue v{&c.field, static_cast<std::int64_t>(c.emptied) * c.scale};
+    StoreFields(c.name, std::span(&v, 1));
+    ModValue(c.name);
+  }
+  TControl& box = Form().At(c.name);
+  const std::int64_t before = box.value;
+  Form().SetValue(c.name, c.emptied);
+  // No change of the shown value raises no event: the limited value is
+  // stored here (the field holds the emptied value meanwhile).
+  if (box.value == before && m_opened && c.store == TParamStore::Live) {
+    if (auto h = m_handlers.find(std::string_view(c.name)); h != m_handlers.end() && h->second) {
+      auto run = h->second;
+      run();
+    } else {
+      StoreControl(c.name);
+      ModValue(c.name);
+    }
+  }
+}
+
+void TParamForm::StoreControl(std::string_view control) {
+  const TParamControl* c = Bound(control);
+  const TControl* box = Form().Find(control);
+  if (!c || !box || c->store != TParamStore::Live) return;
+  if (c->field.setText) {
+    std::string text = box->text;
+    if (c->trim) text = std::string(TrimCtl(text));
+    StoreText(control, c->field, text);
+    return;
+  }
+  if (!c->field.set) return;
+  std::int64_t v = 0;
+  switch (c->kind) {
+    case TCtlKind::Spin:
+      v = box->value * c->scale;
+      if (c->storeAtLeast != kParamNoFloor && v < c->storeAtLeast) v = c->storeAtLeast;
+      break;
+    case TCtlKind::Check: v = box->value != 0; break;
+    case TCtlKind::Combo:
+    case TCtlKind::List:
+      if (!c->codes.empty())
+        v = box->value >= 0 && box->value < static_cast<std::int64_t>(c->codes.size())
+                ? c->codes[static_cast<std::size_t>(box->value)]
+                : c->codes[0];
+      else if (box->value < 0)
+        return;  // no selection: nothing to store
+      else
+        v = box->value;
+      break;
+    case TCtlKind::Edit: {
+      auto n = ParseInt64(box->text);
+      if (!n) return;
+      v = *n;
+      break;
+    }
+    default: return;
+  }
+  const TParamFieldValue fv{&c->field, v};
+  StoreFields(control, std::span(&fv, 1));
+}
+
+bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFieldValue> values) {
+  for (const TParamFieldValue& v : values)
+    if (!v.field || !v.field->get || !v.field->set)
+      throw std::invalid_argument("control '" + std::string(control) + "' stores into no number field");
+  const TGameConfig* cur = g_DataConfig.Get();
+  if (!cur) {
+    LogWrite(std::string(control), "", "", "failed: no settings");
+    Fail(500, "the settings could not be changed");
+    return false;
+  }
+  std::vector<std::string> olds;
+  for (const TParamFieldValue& v : values) olds.push_back(std::to_string(v.field->get(*cur)));
+  const bool ok = g_DataConfig.Modify([&](TGameConfig& cfg) {
+    for (const TParamFieldValue& v : values) v.field->set(cfg, v.value);
+  });
+  const TGameConfig* now = g_DataConfig.Get();
+  for (std::size_t i = 0; i < values.size(); ++i)
+    LogWrite(std::string(control), std::string(values[i].field->name) + " " + olds[i],
+             now ? std::to_string(values[i].field->get(*now)) : "?", ok ? "in force" : "failed: no settings");
+  if (!ok) Fail(500, "the settings could not be changed");
+  return ok;
+}
+
+bool TParamForm::StoreText(std::string_view control, const TSettingAccess& field, const std::string& text) {
+  const TGameConfig* cur = g_DataConfig.Get();
+  const std::string old = cur ? field.getText(*cur) : std::string();
+  const bool ok = cur && g_DataConfig.Modify([&](TGameConfig& cfg) { field.setText(cfg, text); });
+  LogWrite(std::string(control), std::string(field.name) + " \"" + old + "\"", "\"" + text + "\"",
+           ok ? "in force" : "failed: no settings");
+  if (!ok) Fail(500, "the settings could not be changed");
+  return ok;
+}
+
+void TParamForm::ModValue(std::string_view control) {
+  for (TConfigType g : MarksOf(control)) m_marks.insert(g);
+  if (m_marks.empty()) return;
+  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, true);
+}
+
+void TParamForm::ModValue() {
+  for (const auto& [name, def] : m_saves)
+    for (TConfigType g : def.groups) m_marks.insert(g);
+  if (m_marks.empty()) return;
+  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, true);
+}
+
+void TParamForm::Click(std::string_view control) {
+  if (const TParamControl* c = Bound(control)) Changed(*c);
+}
+
+void TParamForm::uModValue() {
+  m_marks.clear();
+  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, false);
+}
+
+bool TParamForm::Save(std::string_view button) {
+  auto it = m_saves.find(button);
+  if (it == m_saves.end()) return false;
+  const TSaveDef& def = it->second;
+  const std::string name(button);
+  TSaveCopies copies;
+  if (def.step && !def.step(copies)) {
+    LogWrite(name, "", "save", "refused by its check");
+    return false;
+  }
+  if (!copies.empty()) {
+    const bool ok = g_DataConfig.Modify([&](TGameConfig& cfg) {
+      for (auto& copy : copies) copy(cfg);
+    });
+    if (!ok) {
+      LogWrite(name, "", "save-time values", "failed: no settings");
+      Fail(500, "the settings could not be changed");
+      return false;
+    }
+  }
+  std::string written;
+  for (TConfigType g : def.groups) {
+    if (!g_DataConfig.SaveConfig(g)) {
+      LogWrite(name, "", std::string("group ") + ParamGroupName(g), "failed: !Setup.txt not written (see the error log)");
+      Fail(500, std::string("settings group ") + ParamGroupName(g) + " not written (see the error log)");
+      return false;
+    }
+    written += (written.empty() ? "" : ", ") + std::string(ParamGroupName(g));
+  }
+  LogWrite(name, "", "group " + written + " saved", "done");
+  // Edits of other groups stay marked (and their Save buttons enabled).
+  for (TConfigType g : def.groups) m_marks.erase(g);
+  if (m_marks.empty()) uModValue();
+  return true;
+}
+
+void TParamForm::Confirm(std::string text, std::function<void()> yes) {
+  Form().Ask(std::move(text), [yes = std::move(yes)](bool answer) {
+    if (answer && yes) yes();
+  });
+}
+
+bool TParamForm::PageChanging(const std::string& pageControl, int newIndex) {
+  if (!boModValued()) return true;
+  Form().Ask(kParamLeavePrompt, [this, pageControl, newIndex](bool yes) {
+    if (!yes) return;  // the page stays; the form stays marked
+    // The edits stay in force, unsaved.
+    LogWrite(pageControl, "", "page change", "unsaved edits left unsaved");
+    uModValue();
+    Form().SetActivePage(pageControl, newIndex);
+    Form().ShowPage(Form().ActivePage(pageControl));
+  });
+  return false;
+}
+
+// ---- declarations ----
+
+const TParamControl* TParamForm::Bound(std::string_view control) const {
+  auto it = m_byName.find(control);
+  return it == m_byName.end() ? nullptr : it->second;
+}
+
+std::vector<TConfigType> TParamForm::PageGroups(std::string_view control) const {
+  // Walk up to the page the control sits on.
+  const TControl* c = Form().Find(control);
+  while (c && c->kind != TCtlKind::Page) c = c->parent.empty() ? nullptr : Form().Find(c->parent);
+  std::vector<TConfigType> out;
+  if (c)
+    for (const auto& [name, def] : m_saves)
+      if (def.page == c->name)
+        for (TConfigType g : def.groups)
+          if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+  return out;
+}
+
+const std::vector<TConfigType>& TParamForm::MarksOf(std::string_view control) const {
+  auto it = m_marksOf.find(control);
+  if (it != m_marksOf.end()) return it->second;
+  std::vector<TConfigType> formGroups;
+  for (const auto& [name, def] : m_saves)
+    for (TConfigType g : def.groups)
+      if (std::find(formGroups.begin(), formGroups.end(), g) == formGroups.end()) formGroups.push_back(g);
+  std::vector<TConfigType> out;
+  if (const TParamControl* c = Bound(control))
+    for (TConfigType g : SettingGroupsOf(c->field))
+      if (std::find(formGroups.begin(), formGroups.end(), g) != formGroups.end()) out.push_back(g);
+  if (out.empty()) out = PageGroups(control);
+  if (out.empty()) out = formGroups;
+  return m_marksOf.emplace(std::string(control), std::move(out)).first->second;
+}
+
+const std::vector<TConfigType>& TParamForm::GroupsOfButton(std::string_view button) const {
+  static const std::vector<TConfigType> none;
+  auto it = m_saves.find(button);
+  return it == m_saves.end() ? none : it->second.groups;
+}
+
+std::vector<std::string> TParamForm::SaveButtonNames() const { return m_saveOrder; }
+
+}  // namespace quarn

@@ -1,0 +1,17 @@
+// The registration of the parameter forms: menu "选项", a new model at
+// every opening.
+#include "admin/paramform/ParamForms.h"
+
+#include "admin/console/AdminConsole.h"
+#include "admin/paramform/game/GameConfigForm.h"
+
+namespace quarn {
+
+void RegisterParamForms() {
+  RegisterAdminForm({"game", "参数设置", "选项", [] { return MakeGameConfigForm(); }, false});
+  RegisterAdminForm({"monster", "怪物设置", "选项", [] { return MakeMonsterConfigForm(); }, false});
+  RegisterAdminForm({"srvvalue", "性能参数", "选项", [] { return MakeServerValueForm(); }, false});
+  RegisterAdminForm({"actionspeed", "组合操作速度设置", "", [] { return MakeActionSpeedForm(); }, false});
+}
+
+}  // namespace quarn

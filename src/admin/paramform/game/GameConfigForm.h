@@ -1,0 +1,37 @@
+#pragma once
+// The game parameter form "游戏参数" (form "game"): twenty pages on one
+// guarded page control, one Save button and settings group per page. The
+// shell builds the pages, the Save buttons, the fixed lists and the hints;
+// each page adds its controls from its table in its own source file
+// (Build<Page>() below) and its fill steps, in the order of the opening.
+#include <memory>
+#include <span>
+
+#include "admin/paramform/ParamForm.h"
+
+namespace quarn {
+
+class TGameConfigForm final : public TParamForm {
+ public:
+  TGameConfigForm();
+
+  static std::span<const TParamPage> Pages();
+  static std::span<const TParamSaveButton> SaveButtons();
+  // The environment page "环境设置" (its controls in fill order).
+  static std::span<const TParamControl> EnvironmentControls();
+
+  // Set by the interval edits of the game speed page; read and cleared by
+  // that page's Save. A new form (every opening) starts with it false.
+  bool FChgGlobalCD = false;
+
+ private:
+  void FormCreate();
+  void BuildEnvironmentPage();
+  void BuildGameSpeedButtons();
+  void ApplyHints();
+  bool ButtonGeneralSaveStep(TSaveCopies& copies);
+};
+
+std::unique_ptr<IAdminForm> MakeGameConfigForm();
+
+}  // namespace quarn

@@ -1,0 +1,571 @@
+// The parameter form frame and its first forms: opening never marks, live
+// stores, marks by settings group (a Save keeps other groups marked), the
+// page question, emptied boxes, Save checks, and the game (environment
+// page), action speed, monster and performance forms; the endpoints'
+// answers for them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "admin/console/AdminConsole.h"
+#include "admin/paramform/ParamForm.h"
+#include "admin/paramform/ParamForms.h"
+#include "admin/paramform/game/GameConfigForm.h"
+#include "config/ConfigRegistry.h"
+#include "config/ConfigStore.h"
+#include "engine/console/ConsoleRoutes.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+using json = nlohmann::json;
+using G = TGameConfig;
+
+std::unique_ptr<TParamForm> MakeForm(const std::string& id) {
+  std::unique_ptr<IAdminForm> f;
+  if (id == "game") f = MakeGameConfigForm();
+  if (id == "monster") f = MakeMonsterConfigForm();
+  if (id == "srvvalue") f = MakeServerValueForm();
+  if (id == "actionspeed") f = MakeActionSpeedForm();
+  return std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(f.release()));
+}
+constexpr const char* kForms[] = {"game", "monster", "srvvalue", "actionspeed"};
+
+class ParamFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_DataConfig.Create(dir.path().string()); }
+  void TearDown() override { g_DataConfig.SetPublishHook({}); }
+
+  template <typename F>
+  static void Edit(F edit) {
+    ASSERT_TRUE(g_DataConfig.Modify(edit));
+  }
+  static std::set<std::string> GroupKeys(std::initializer_list<TConfigType> groups) {
+    std::set<std::string> keys;
+    for (TConfigType g : groups)
+      for (const TCfgSaveRef& s : TConfigRegistry::Instance().Group(g)) keys.insert(s.ref.name);
+    return keys;
+  }
+  static bool NoSaveEnabled(TParamForm& f) {
+    for (const std::string& b : f.SaveButtonNames())
+      if (f.Form().At(b).enabled) return false;
+    return true;
+  }
+  static bool AllSavesEnabled(TParamForm& f) {
+    for (const std::string& b : f.SaveButtonNames())
+      if (!f.Form().At(b).enabled) return false;
+    return true;
+  }
+
+  test::TempDir dir;
+};
+
+// The 48 groups in order; each form's Save buttons write exactly the rows
+// of the table for that form, no built form writes another group, and no
+// form writes the three groups that have no button.
+TEST_F(ParamFormTest, EveryGroupIsReachedByItsSaveButtonsAndByNoOther) {
+  std::set<int> seen;
+  for (const TParamGroupRow& r : ParamGroupTable()) seen.insert(r.group);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kConfigTypeCount));
+  for (TConfigType g : {nMonSay, nMagicSkill, nSpiritEffects})
+    for (const TParamGroupRow& r : ParamGroupTable())
+      if (r.group == g) EXPECT_EQ(r.form, nullptr) << r.groupName;
+  EXPECT_STREQ(ParamGroupName(nMonOption), "nMonOption");
+
+  for (const char* id : kForms) {
+    auto form = MakeForm(id);
+    ASSERT_NE(form, nullptr) << id;
+    std::multiset<std::string> fromButtons, fromTable;
+    for (const std::string& b : form->SaveButtonNames())
+      for (TConfigType g : form->GroupsOfButton(b)) fromButtons.insert(b + ":" + ParamGroupName(g));
+    for (const TParamGroupRow& r : ParamGroupTable())
+      if (r.form && std::string(r.form) == id) fromTable.insert(std::string(r.button) + ":" + r.groupName);
+    EXPECT_EQ(fromButtons, fromTable) << id;
+    // Each bound control marks groups of its own form only, and the groups
+    // that hold its field when its form writes them.
+    std::set<TConfigType> formGroups;
+    for (const std::string& b : form->SaveButtonNames())
+      for (TConfigType g : form->GroupsOfButton(b)) formGroups.insert(g);
+    for (const auto& c : form->Form().Controls()) {
+      const TParamControl* bound = form->Bound(c->name);
+      if (!bound || !bound->field.addr) continue;
+      const auto& marks = form->MarksOf(c->name);
+      EXPECT_FALSE(marks.empty()) << id << " " << c->name;
+      for (TConfigType g : marks) EXPECT_TRUE(formGroups.count(g)) << id << " " << c->name;
+      for (TConfigType g : SettingGroupsOf(bound->field))
+        if (formGroups.count(g)) EXPECT_NE(std::find(marks.begin(), marks.end(), g), marks.end()) << c->name;
+    }
+  }
+  EXPECT_EQ(MakeForm("game")->SaveButtonNames().size(), 20u);
+  // A Save button whose form and name the table does not know is refused.
+  struct TOdd : TParamForm {
+    TOdd() : TParamForm("game", "x") {
+      static constexpr TParamSaveButton kOdd[] = {{"ButtonNope", ""}};
+      AddSaveButtons(kOdd);
+    }
+  };
+  EXPECT_THROW(TOdd{}, std::invalid_argument);
+}
+
+// Per form: opening fills, marks nothing and changes no live value; an
+// edit stores at once and enables every Save button; the Save writes
+// exactly its group's keys and clears the mark.
+TEST_F(ParamFormTest, EditIsLiveAndSaveWritesExactlyItsGroup) {
+  const struct {
+    const char* form;
+    const char* control;
+    std::int64_t value;
+    std::int64_t (*field)(const G&);
+    std::int64_t stored;
+    const char* button;
+    TConfigType group;
+    const char* key;
+  } cases[] = {
+      {"game", "EditShowLineNoticeTime", 20, [](const G& c) -> std::int64_t { return c.dwShowLineNoticeTime; }, 20000,
+       "ButtonGeneralSave", nEnvironmentSet, "ShowLineNoticeTime=20000"},
+      {"game", "CheckBoxHumanVar", 1, [](const G& c) -> std::int64_t { return c.boBFHumanToKF; }, 1,
+       "ButtonGeneralSave", nEnvironmentSet, "BFHumanToKF=1"},
+      {"monster", "EditMonOneDropGoldCount", 500, [](const G& c) -> std::int64_t { return c.nMonOneDropGoldCount; },
+       500, "ButtonGeneralSave", nMonSet, "MonOneDropGoldCount=500"},
+      {"srvvalue", "EditZenMonTime", 300, [](const G& c) -> std::int64_t { return c.dwRegenMonstersTime; }, 300,
+       "BitBtn1", nSrvValueSet, "RegenMonstersTime=300"},
+      {"actionspeed", "EditRunMagicIntervalTime", 1500,
+       [](const G& c) -> std::int64_t { return c.dwRunMagicIntervalTime; }, 1500, "ButtonSave", nCombinationSpeedSet,
+       "RunMagicIntervalTime=1500"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir own;
+    g_DataConfig.Create(own.path().string());
+    auto form = MakeForm(c.form);
+    const TGameConfig* before = g_DataConfig.Get();
+    form->Open();
+    EXPECT_EQ(g_DataConfig.Get(), before) << c.form << ": opening published a copy";
+    EXPECT_FALSE(form->boModValued()) << c.form;
+    EXPECT_TRUE(NoSaveEnabled(*form)) << c.form;
+    form->Form().SetValue(c.control, c.value);
+    EXPECT_EQ(c.field(*g_DataConfig), c.stored) << c.control;
+    EXPECT_TRUE(form->boModValued());
+    EXPECT_TRUE(AllSavesEnabled(*form)) << c.form;
+    EXPECT_FALSE(std::filesystem::exists(own / "!Setup.txt"));
+    form->Form().At(c.button).onClick();
+    EXPECT_EQ(form->FailStatus(), 0) << form->FailText();
+    const std::string setup = own.Read("!Setup.txt");
+    EXPECT_NE(setup.find(c.key), std::string::npos) << setup;
+    std::set<std::string> keys;
+    for (const char* file : {"!Setup.txt", "String.ini"}) {
+      std::istringstream in(own.Read(file));
+      std::string line;
+      while (std::getline(in, line))
+        if (auto eq = line.find('='); eq != std::string::npos) keys.insert(line.substr(0, eq));
+    }
+    EXPECT_EQ(keys, GroupKeys({c.group})) << c.form;
+    EXPECT_FALSE(form->boModValued());
+    EXPECT_TRUE(NoSaveEnabled(*form));
+  }
+  g_DataConfig.Create(dir.path().string());
+}
+
+// A form whose two pages each have a Save button and a bound control:
+// the environment check box (nEnvironmentSet) and the gold pile of the
+// drop page (nMonSet), with or without the page question.
+class TTwoPageForm : public TParamForm {
+ public:
+  explicit TTwoPageForm(bool guard) : TParamForm("game", "two pages") {
+    static constexpr TParamPage kPages[] = {{"GeneralSheet", "环境设置"}, {"TabSheet14", "爆率设置"}};
+    static constexpr TParamControl kControls[] = {
+        {.name = "CheckBoxShowMakeItemMsg", .kind = TCtlKind::Check, .parent = "GeneralSheet",
+         .field = SettingField<&G::boShowMakeItemMsg>("boShowMakeItemMsg")},
+        {.name = "EditGold", .kind = TCtlKind::Spin, .parent = "TabSheet14",
+         .field = SettingField<&G::nMonOneDropGoldCount>("nMonOneDropGoldCount"), .min = 1, .max = 99999999},
+    };
+    static constexpr TParamSaveButton kSaves[] = {{"ButtonGeneralSave", "GeneralSheet"}, {"btnMonItem", "TabSheet14"}};
+    AddPages("GameConfigControl", "", kPages, guard, true);
+    AddControls(kControls);
+    AddSaveButtons(kSaves);
+  }
+};
+
+TEST_F(ParamFormTest, PageQuestionNoKeepsThePageYesKeepsTheEditsLiveButUnmarked) {
+  TTwoPageForm form(true);
+  form.Open();
+  TForm& f = form.Form();
+  // No edit: the page changes without a question.
+  EXPECT_TRUE(f.UserSelectPage("GameConfigControl", 1));
+  EXPECT_TRUE(f.UserSelectPage("GameConfigControl", 0));
+  f.SetChecked("CheckBoxShowMakeItemMsg", true);
+  ASSERT_TRUE(g_DataConfig->boShowMakeItemMsg);
+  EXPECT_FALSE(f.UserSelectPage("GameConfigControl", 1));
+  ASSERT_EQ(f.Dialogs().size(), 1u);
+  EXPECT_EQ(f.Dialogs()[0].text, "参数设置已经被修改，是否确认不保存修改的设置？");
+  EXPECT_EQ(f.Dialogs()[0].caption, "确认信息");
+  ASSERT_TRUE(f.Answer(f.Dialogs()[0].id, false));
+  EXPECT_EQ(f.ActivePage("GameConfigControl"), "GeneralSheet");
+  EXPECT_TRUE(form.GroupMarked(nEnvironmentSet));
+  EXPECT_TRUE(AllSavesEnabled(form));
+  EXPECT_FALSE(f.UserSelectPage("GameConfigControl", 1));
+  ASSERT_TRUE(f.Answer(f.Dialogs()[0].id, true));
+  EXPECT_EQ(f.ActivePage("GameConfigControl"), "TabSheet14");
+  EXPECT_FALSE(form.boModValued());
+  EXPECT_TRUE(NoSaveEnabled(form));
+  EXPECT_TRUE(g_DataConfig->boShowMakeItemMsg);  // in force, unsaved
+  EXPECT_FALSE(std::filesystem::exists(dir / "!Setup.txt"));
+}
+
+// A Save clears the marks of its own group only: the other page's edit
+// stays marked, its Save buttons enabled, and it is written by its own Save.
+TEST_F(ParamFormTest, SaveOfOnePageKeepsTheOtherPageMarked) {
+  TTwoPageForm form(false);
+  form.Open();
+  TForm& f = form.Form();
+  f.SetChecked("CheckBoxShowMakeItemMsg", true);
+  ASSERT_TRUE(f.UserSelectPage("GameConfigControl", 1));
+  f.SetValue("EditGold", 777);
+  EXPECT_TRUE(form.GroupMarked(nEnvironmentSet));
+  EXPECT_TRUE(form.GroupMarked(nMonSet));
+  f.At("btnMonItem").onClick();
+  EXPECT_NE(dir.Read("!Setup.txt").find("MonOneDropGoldCount=777"), std::string::npos);
+  EXPECT_EQ(dir.Read("!Setup.txt").find("ShowMakeItemMsg"), std::string::npos);
+  EXPECT_FALSE(form.GroupMarked(nMonSet));
+  EXPECT_TRUE(form.GroupMarked(nEnvironmentSet));
+  EXPECT_TRUE(form.boModValued());
+  EXPECT_TRUE(AllSavesEnabled(form));
+  f.At("ButtonGeneralSave").onClick();
+  EXPECT_NE(dir.Read("!Setup.txt").find("ShowMakeItemMsg=1"), std::string::npos);
+  EXPECT_FALSE(form.boModValued());
+  EXPECT_TRUE(NoSaveEnabled(form));
+}
+
+// The environment page: what the opening shows for stored values, the
+// broadcast switch's enabling, the prefix's trim and cut.
+TEST_F(ParamFormTest, EnvironmentPageShowsStoredValuesAsItsRulesSay) {
+  Edit([](G& c) {
+    c.nLineNoticeColor = 3;
+    c.HUMVIEWRANGE = 9;
+    c.boSendOnlineCount = false;
+    c.nSendOnlineCountOffset = 77;
+    c.dwConsoleShowUserCountTime = 30500;
+    c.nMonsterPowerRate = 25;
+  });
+  auto form = MakeForm("game");
+  form->Open();
+  TForm& f = form->Form();
+  EXPECT_EQ(f.ActivePage("GameConfigControl"), "GeneralSheet");
+  EXPECT_EQ(f.At("ComboBoxLineNoticeColor").value, -1);  // 3: no selection
+  EXPECT_EQ(f.At("cbb1").value, 0);                      // 9 shows "8格"
+  EXPECT_EQ(f.At("EditConsoleShowUserCountTime").value, 30);  // truncated seconds
+  EXPECT_EQ(f.At("seEditSendOnlineOffset").value, 77);
+  EXPECT_EQ(f.At("EditMonsterPowerRate").value, 25);  // hidden, filled
+  EXPECT_FALSE(f.At("EditSendOnlineCountRate").enabled);
+  EXPECT_FALSE(f.At("EditSendOnlineTime").enabled);
+  EXPECT_TRUE(f.At("seEditSendOnlineOffset").enabled);
+  EXPECT_FALSE(form->boModValued());
+
+  // Saving without touching the view range keeps 9.
+  f.SetChecked("CheckBoxSendOnlineCount", true);
+  EXPECT_TRUE(f.At("EditSendOnlineCountRate").enabled);
+  EXPECT_TRUE(f.At("EditSendOnlineTime").enabled);
+  f.At("ButtonGeneralSave").onClick();
+  EXPECT_NE(dir.Read("!Setup.txt").find("HumViewRange=9"), std::string::npos);
+  EXPECT_NE(dir.Read("!Setup.txt").find("LineNoticeColor=3"), std::string::npos);
+  f.UserSelect("cbb1", 0);  // already item 0: no change, nothing stored
+  EXPECT_EQ(g_DataConfig->HUMVIEWRANGE, 9);
+  f.UserSelect("cbb1", 3);
+  EXPECT_EQ(g_DataConfig->HUMVIEWRANGE, 15);
+  f.UserSelect("cbb1", 0);
+  EXPECT_EQ(g_DataConfig->HUMVIEWRANGE, 8);
+  f.UserSelect("ComboBoxLineNoticeColor", 1);
+  EXPECT_EQ(g_DataConfig->nLineNoticeColor, 1);
+
+  f.SetText("EditLineNoticePreFix", "  [公告]  ");
+  EXPECT_EQ(g_DataConfig->sLineNoticePreFix, "[公告]");
+  f.SetText("EditLineNoticePreFix", "一二三四五六七八九十一二三四五六七八九十廿");
+  EXPECT_EQ(g_DataConfig->sLineNoticePreFix, "一二三四五六七八九十一二三四五六七八九十");
+
+  // A negative colour shows "红色".
+  Edit([](G& c) { c.nLineNoticeColor = -4; });
+  auto again = MakeForm("game");
+  again->Open();
+  EXPECT_EQ(again->Form().At("ComboBoxLineNoticeColor").value, 0);
+}
+
+// The version date is taken at save only; a text that is no non-negative
+// 32-bit number is refused: the message, the focus, nothing written, the
+// form stays marked.
+TEST_F(ParamFormTest, VersionDateIsCheckedAtSave) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {{"", false}, {"abc", false}, {"-1", false}, {"2147483648", false}, {" 20020522 ", true},
+               {"0", true}};
+  for (const auto& c : cases) {
+    test::TempDir own;
+    g_DataConfig.Create(own.path().string());
+    Edit([](G& cfg) { cfg.nSoftVersionDate = 123; });
+    auto form = MakeForm("game");
+    form->Open();
+    TForm& f = form->Form();
+    f.SetText("EditSoftVersionDate", c.text);
+    EXPECT_EQ(g_DataConfig->nSoftVersionDate, 123) << c.text;  // not stored while typed
+    EXPECT_TRUE(form->boModValued()) << c.text;
+    f.At("ButtonGeneralSave").onClick();
+    if (c.ok) {
+      EXPECT_EQ(g_DataConfig->nSoftVersionDate, std::stoi(c.text)) << c.text;
+      EXPECT_NE(own.Read("!Setup.txt").find("SoftVersionDate=" + std::to_string(std::stoi(c.text))),
+                std::string::npos);
+      EXPECT_FALSE(form->boModValued());
+    } else {
+      ASSERT_EQ(f.Dialogs().size(), 1u) << c.text;
+      EXPECT_EQ(f.Dialogs()[0].caption, "错误信息");
+      EXPECT_EQ(f.Dialogs()[0].text, "客户端版号设置错误！！！");
+      EXPECT_EQ(f.Dialogs()[0].focus, "EditSoftVersionDate");
+      EXPECT_EQ(g_DataConfig->nSoftVersionDate, 123);
+      EXPECT_FALSE(std::filesystem::exists(own / "!Setup.txt")) << c.text;
+      EXPECT_TRUE(form->boModValued());
+      EXPECT_EQ(f.At("EditSoftVersionDate").text, c.text);
+    }
+  }
+  g_DataConfig.Create(dir.path().string());
+}
+
+// Monster form: an emptied gold pile stores 0, then the box's minimum; a
+// stored value beyond a box's range shows limited and stays until edited;
+// either box's change stores both.
+TEST_F(ParamFormTest, MonsterFormEmptiedGoldPileAndLimitedValues) {
+  Edit([](G& c) {
+    c.nMonOneDropGoldCount = 1;
+    c.nMonOneDropGoldRange = 500;
+  });
+  std::vector<std::int32_t> golds;
+  g_DataConfig.SetPublishHook([&](const TGameConfig& c) { golds.push_back(c.nMonOneDropGoldCount); });
+  auto form = MakeForm("monster");
+  form->Open();
+  TForm& f = form->Form();
+  EXPECT_EQ(f.ActivePage("PageControl1"), "TabSheet1");
+  EXPECT_EQ(f.At("EditMonOneDropGoldRange").value, 100);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 500);
+  f.SetChecked("CheckBoxGoldToBag", true);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 500);  // not touched
+  f.CommitSpinText("EditMonOneDropGoldCount", "");
+  EXPECT_EQ(golds, (std::vector<std::int32_t>{1, 0, 1}));
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldCount, 1);
+  EXPECT_EQ(f.At("EditMonOneDropGoldCount").value, 1);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 100);  // the shared handler stored both
+  // From a larger pile: emptied → 0, then 1.
+  f.SetValue("EditMonOneDropGoldCount", 300);
+  golds.clear();
+  f.CommitSpinText("EditMonOneDropGoldCount", "");
+  EXPECT_EQ(golds, (std::vector<std::int32_t>{0, 1}));
+  f.At("ButtonGeneralSave").onClick();
+  const std::string setup = dir.Read("!Setup.txt");
+  EXPECT_NE(setup.find("MonOneDropGoldCount=1"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("DropGoldToPlayBag=1"), std::string::npos) << setup;
+}
+
+// A Save whose settings file cannot be written answers 500 and keeps the
+// form marked (the value stays in force).
+TEST_F(ParamFormTest, UnwrittenSaveKeepsTheMarks) {
+  dir.Write("blocked", "a file where the program directory should be");
+  g_DataConfig.Create((dir / "blocked").string());
+  auto form = MakeForm("monster");
+  form->Open();
+  form->Form().SetValue("EditMonOneDropGoldRange", 7);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 7);
+  form->Form().At("ButtonGeneralSave").onClick();
+  EXPECT_EQ(form->FailStatus(), 500);
+  EXPECT_TRUE(form->GroupMarked(nMonSet));
+  EXPECT_TRUE(AllSavesEnabled(*form));
+  g_DataConfig.Create(dir.path().string());
+}
+
+// Action speed: the master switch governs the four others; defaults ask;
+// closing with edits asks; fine tuning sets the steps.
+TEST_F(ParamFormTest, ActionSpeedMasterSwitchDefaultsAndClose) {
+  auto form = MakeForm("actionspeed");
+  form->Open();
+  TForm& f = form->Form();
+  EXPECT_FALSE(form->boModValued());
+  ASSERT_TRUE(g_DataConfig->boControlRunHit);
+  f.SetChecked("CheckBoxControlActionInterval", false);
+  const G& off = *g_DataConfig;
+  EXPECT_FALSE(off.boControlActionInterval);
+  EXPECT_FALSE(off.boControlRunLongHit);
+  EXPECT_FALSE(off.boControlRunHit);
+  EXPECT_FALSE(off.boControlWalkHit);
+  EXPECT_FALSE(off.boControlRunMagic);
+  EXPECT_EQ(f.At("CheckBoxControlRunHit").value, 1);  // the boxes keep their ticks
+  EXPECT_FALSE(f.At("CheckBoxControlRunHit").enabled);
+  EXPECT_FALSE(f.At("EditRunHitIntervalTime").enabled);
+  f.SetChecked("CheckBoxControlActionInterval", true);
+  EXPECT_TRUE(g_DataConfig->boControlRunHit);
+  EXPECT_TRUE(f.At("EditRunHitIntervalTime").enabled);
+
+  f.SetChecked("CheckBoxIncremeng", true);
+  EXPECT_EQ(f.At("EditActionIntervalTime").step, 1);
+  EXPECT_EQ(f.At("EditWalkHitIntervalTime").step, 1);
+  EXPECT_EQ(f.At("EditRunMagicIntervalTime").step, 10);
+
+  // Defaults: No changes nothing; Yes sets them and marks.
+  form->uModValue();
+  f.SetValue("EditActionIntervalTime", 1200);
+  form->uModValue();
+  f.At("ButtonDefault").onClick();
+  ASSERT_EQ(f.Dialogs().size(), 1u);
+  EXPECT_EQ(f.Dialogs()[0].text, "是否确认恢复默认设置？");
+  f.Answer(f.Dialogs()[0].id, false);
+  EXPECT_EQ(g_DataConfig->dwActionIntervalTime, 1200u);
+  EXPECT_FALSE(form->boModValued());
+  f.At("ButtonDefault").onClick();
+  f.Answer(f.Dialogs()[0].id, true);
+  EXPECT_EQ(g_DataConfig->dwActionIntervalTime, 400u);
+  EXPECT_EQ(g_DataConfig->dwRunMagicIntervalTime, 900u);
+  EXPECT_EQ(f.At("EditActionIntervalTime").value, 400);
+  EXPECT_TRUE(form->boModValued());
+  EXPECT_TRUE(form->boOpened());
+
+  // Closing with edits asks; No keeps the form, Yes closes unsaved.
+  form->BeginRequest("tester");
+  f.At("ButtonClose").onClick();
+  EXPECT_FALSE(form->CloseAsked());
+  ASSERT_EQ(f.Dialogs().size(), 1u);
+  EXPECT_EQ(f.Dialogs()[0].text, "设置已被修改是否不保存设置退出？");
+  f.Answer(f.Dialogs()[0].id, false);
+  EXPECT_FALSE(form->CloseAsked());
+  f.At("ButtonClose").onClick();
+  f.Answer(f.Dialogs()[0].id, true);
+  EXPECT_TRUE(form->CloseAsked());
+  EXPECT_FALSE(std::filesystem::exists(dir / "!Setup.txt"));
+  // Unmarked: closes at once.
+  form->BeginRequest("tester");
+  form->uModValue();
+  f.At("ButtonClose").onClick();
+  EXPECT_TRUE(form->CloseAsked());
+  EXPECT_TRUE(f.Dialogs().empty());
+
+  // A stored master switch off: the opening disables the four switches and
+  // their intervals (the fill stores nothing).
+  Edit([](G& c) { c.boControlActionInterval = false; });
+  auto off2 = MakeForm("actionspeed");
+  const TGameConfig* before = g_DataConfig.Get();
+  off2->Open();
+  EXPECT_EQ(g_DataConfig.Get(), before);
+  for (const char* name : {"EditActionIntervalTime", "CheckBoxControlRunLongHit", "EditRunLongHitIntervalTime",
+                           "CheckBoxControlRunMagic", "EditRunMagicIntervalTime"})
+    EXPECT_FALSE(off2->Form().At(name).enabled) << name;
+  EXPECT_FALSE(off2->boModValued());
+}
+
+// Performance form: blocks below 10 store 10; the time boxes keep
+// nothing; the OK button waits for an edit, saves without the reserved
+// block and closes; defaults change it in memory only.
+TEST_F(ParamFormTest, PerformanceFormBlocksTimesAndOk) {
+  auto form = MakeForm("srvvalue");
+  form->Open();
+  TForm& f = form->Form();
+  EXPECT_FALSE(f.At("BitBtn1").enabled);
+  EXPECT_FALSE(f.At("EAvailableBlock").enabled);
+  EXPECT_FALSE(f.At("EditZenMonRate").enabled);
+  f.CommitSpinText("ESendBlock", "5");
+  EXPECT_EQ(f.At("ESendBlock").value, 5);
+  EXPECT_EQ(g_DataConfig->nSendBlock, 10);
+  const TGameConfig* before = g_DataConfig.Get();
+  f.SetValue("EHum", 40);
+  EXPECT_EQ(g_DataConfig.Get(), before);  // kept nowhere
+  EXPECT_TRUE(f.At("BitBtn1").enabled);
+
+  f.At("ButtonDefault").onClick();
+  f.Answer(f.Dialogs()[0].id, true);
+  EXPECT_EQ(g_DataConfig->nAvailableBlock, 8000);
+  EXPECT_EQ(g_DataConfig->dwProcessMonstersTime, 50u);
+  EXPECT_EQ(f.At("ESendBlock").value, 1024);
+  f.CommitSpinText("ESendBlock", "5");
+  Edit([](G& c) { c.nAvailableBlock = 4321; });
+  form->BeginRequest("tester");
+  f.At("BitBtn1").onClick();
+  EXPECT_TRUE(form->CloseAsked());
+  const std::string setup = dir.Read("!Setup.txt");
+  EXPECT_NE(setup.find("SendBlock=10"), std::string::npos) << setup;
+  EXPECT_EQ(setup.find("AvailableBlock"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("ProcessMonstersTime=50"), std::string::npos) << setup;
+
+  auto again = MakeForm("srvvalue");
+  again->Open();
+  EXPECT_EQ(again->Form().At("EHum").value, 0);
+}
+
+// The endpoints: menu entries, the action speed button's answer, refused
+// requests (hidden control, unknown control, wrong kind, typed text on an
+// arrows-only box), and the performance form's OK ending its lease.
+TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
+  RegisterParamForms();
+  std::set<std::string> menu;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+    if (e.menu == "选项") menu.insert(e.id + "=" + e.caption);
+  EXPECT_TRUE(menu.count("form:game=参数设置"));
+  EXPECT_TRUE(menu.count("form:monster=怪物设置"));
+  EXPECT_TRUE(menu.count("form:srvvalue=性能参数"));
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) EXPECT_NE(e.id, "form:actionspeed");
+
+  auto ask = [](const std::string& op, const json& body) {
+    TAdminReply r = AdminFormRequest(op, body.dump(), "tester");
+    json j = json::parse(r.body, nullptr, false);
+    j["status"] = r.status;
+    return j;
+  };
+  json open = ask("open", {{"form", "game"}});
+  ASSERT_EQ(open["status"], 200) << open.dump();
+  const std::string lease = open["lease"];
+  EXPECT_EQ(open["caption"], "游戏参数");
+  // The button sits on the game speed page: 409 until that page shows.
+  EXPECT_EQ(ask("press", {{"form", "game"}, {"lease", lease}, {"control", "ButtonActionSpeedConfig"}})["status"], 409);
+  EXPECT_EQ(ask("page", {{"form", "game"}, {"lease", lease}, {"control", "GameConfigControl"}, {"index", 5}})["status"],
+            200);
+  json pressed = ask("press", {{"form", "game"}, {"lease", lease}, {"control", "ButtonActionSpeedConfig"}});
+  EXPECT_EQ(pressed["status"], 200);
+  EXPECT_EQ(pressed["openForm"], "actionspeed");
+  const struct {
+    json body;
+    int status;
+  } bad[] = {
+      {{{"control", "seHumView"}, {"value", 10}}, 409},
+      {{{"control", "EditMonsterPowerRate"}, {"value", 10}}, 409},
+      {{{"control", "nope"}, {"value", 1}}, 400},
+      {{{"control", "CheckBoxHumanVar"}, {"value", 1}}, 400},
+      {{{"control", "EditShowLineNoticeTime"}, {"value", "30"}}, 409},
+      {{{"control", "EditSendOnlineCountRate"}, {"value", true}}, 400},
+  };
+  ask("page", {{"form", "game"}, {"lease", lease}, {"control", "GameConfigControl"}, {"index", 0}});
+  for (const auto& b : bad) {
+    json body = b.body;
+    body["form"] = "game";
+    body["lease"] = lease;
+    EXPECT_EQ(ask("change", body)["status"], b.status) << body.dump();
+  }
+  // Beyond the range: limited.
+  ask("change", {{"form", "game"}, {"lease", lease}, {"control", "EditShowLineNoticeTime"}, {"value", 999999}});
+  EXPECT_EQ(g_DataConfig->dwShowLineNoticeTime, 2000000u);
+  ask("close", {{"form", "game"}, {"lease", lease}});
+
+  json as = ask("open", {{"form", "actionspeed"}});
+  EXPECT_EQ(as["status"], 200);
+  ask("close", {{"form", "actionspeed"}, {"lease", as["lease"]}});
+
+  json sv = ask("open", {{"form", "srvvalue"}});
+  const std::string svLease = sv["lease"];
+  ask("change", {{"form", "srvvalue"}, {"lease", svLease}, {"control", "ESendBlock"}, {"value", "5"}});
+  json ok = ask("press", {{"form", "srvvalue"}, {"lease", svLease}, {"control", "BitBtn1"}});
+  EXPECT_EQ(ok["status"], 200) << ok.dump();
+  EXPECT_EQ(ok["closed"], true);
+  EXPECT_EQ(ask("state", {{"form", "srvvalue"}, {"lease", svLease}})["status"], 409);
+  EXPECT_NE(dir.Read("!Setup.txt").find("SendBlock=10"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarn
