@@ -40,7 +40,8 @@ class SkillBreakPageTest : public ::testing::Test {
     previousStore = g_SkillCfgManager.exchange(store.get());
     std::vector<std::unique_ptr<TMagic>> defs;
     const std::vector<std::string> names = {"火球术", "治愈术", "雷电术", kLongName, "坏,名字", " 前后空白 ",
-                                            "坏 名字", "坏/名字", "坏\t名字", "坏\n名字"};
+                                            "坏 名字", "坏/名字", "坏\t名字", "坏\n名字",
+                                            "坏\x7F名字"};
     for (std::size_t i = 0; i < names.size(); ++i) {
       auto m = std::make_unique<TMagic>();
       m->wMagicID = static_cast<std::uint16_t>(i + 1);
@@ -109,7 +110,7 @@ TEST_F(SkillBreakPageTest, PageLoadListsTheRulesAndEveryMagicAndWritesNothing) {
   EXPECT_EQ(f.At("lstCurrSkillList").value, 0);
   EXPECT_EQ(f.At("seEditHumBreakMac").value, 1);
   EXPECT_EQ(f.At("seEditMonBreakShield").value, 4);
-  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 10u);
+  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 11u);
   EXPECT_EQ(f.At("lstAllSkillList").items[0], "火球术");
   EXPECT_EQ(f.At("chkBreakShield").value, 1);
   EXPECT_FALSE(f.At("btnpdunSave").enabled);
@@ -156,12 +157,12 @@ TEST_F(SkillBreakPageTest, AddPublishesANewRuleAtOnceWithoutWritingTheFile) {
 
 // The reader splits lines at a space, "/", "," or a tab (and a line
 // break ends a line): such a name is refused with an error box naming
-// the character.
+// the character; so is one with any other control character (DEL too).
 TEST_F(SkillBreakPageTest, ANameHoldingASeparatorIsRefused) {
   const struct {
     int magic;
     const char* named;
-  } cases[] = {{4, "“,”"}, {6, "空格"}, {7, "“/”"}, {8, "制表符"}, {9, "控制字符"}};
+  } cases[] = {{4, "“,”"}, {6, "空格"}, {7, "“/”"}, {8, "制表符"}, {9, "控制字符"}, {10, "控制字符"}};
   auto form = OpenPage();
   TForm& f = form->Form();
   for (const auto& c : cases) {
@@ -273,7 +274,7 @@ TEST_F(SkillBreakPageTest, RemovingTheLastRuleWritesBreakShieldOffAndClearLeaves
   EXPECT_TRUE(g_DataConfig->boBreakShield);
   EXPECT_EQ(f.At("chkBreakShield").value, 1);
   EXPECT_EQ(f.At("seEditMonBreakMac").value, 1);
-  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 10u);
+  EXPECT_EQ(f.At("lstAllSkillList").items.size(), 11u);
   EXPECT_FALSE(form->boModValued);
   // The entry's save without a selection writes nothing.
   std::filesystem::remove(dir / "Envir" / "SkillDecACDun.txt");
@@ -315,7 +316,7 @@ TEST_F(SkillBreakPageTest, ADoubleClickOutsideTheListIsRefused) {
     json body;
     int status;
   } cases[] = {
-      {"past the magics", {{"control", "lstAllSkillList"}, {"index", 10}}, 400},
+      {"past the magics", {{"control", "lstAllSkillList"}, {"index", 11}}, 400},
       {"negative", {{"control", "lstAllSkillList"}, {"index", -1}}, 400},
       {"not a number", {{"control", "lstAllSkillList"}, {"index", "1"}}, 400},
       {"a list without double click", {{"control", "PageControlMag_Common"}, {"index", 0}}, 400},
