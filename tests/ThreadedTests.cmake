@@ -98,6 +98,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSeamsTest.cpp
   engine/SampleWorldSelfViewTest.cpp
   engine/SampleWorldSellLookTest.cpp
+  engine/SampleWorldSkillPagesTest.cpp
   engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTextTagsTest.cpp

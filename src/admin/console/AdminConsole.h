@@ -2,7 +2,7 @@
 // The administrator's forms of the local web console. A form registers
 // once (before the console starts): its menu entry opens the generic form
 // page, GET /form?form=<id>, which draws any form from its state; the
-// JSON endpoints POST /api/form/{open,state,page,change,press,answer,close}
+// JSON endpoints POST /api/form/{open,state,page,change,press,dblclick,answer,close}
 // run its model on the main loop behind the console's checks.
 #include <functional>
 #include <memory>

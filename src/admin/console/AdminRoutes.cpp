@@ -64,6 +64,7 @@ json ControlJson(const TForm& form, const TControl& c) {
     case TCtlKind::List:
       j["value"] = c.value;
       j["items"] = c.items;
+      if (c.onDblClick) j["dblclick"] = true;
       break;
     case TCtlKind::Edit:
       j["text"] = c.text;
@@ -268,6 +269,12 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
         auto click = c->onClick;
         click();
       }
+    } else if (op == "dblclick") {
+      auto idx = body.find("index");
+      if (c->kind != TCtlKind::List || !c->onDblClick || idx == body.end() || !idx->is_number_unsigned() ||
+          idx->get<std::size_t>() >= c->items.size())
+        return AdminError(400, "dblclick needs a list that takes it and the index of one of its items");
+      form.UserDblClick(c->name, static_cast<std::int64_t>(idx->get<std::size_t>()));
     } else if (op == "page") {
       auto idx = body.find("index");
       if (c->kind != TCtlKind::PageControl || idx == body.end() || !idx->is_number_unsigned() ||
@@ -345,7 +352,7 @@ void RegisterAdminFormRoutes() {
                           return TConsoleReply{200, AdminFormPageHtml(), "text/html; charset=utf-8"};
                         },
                         true});
-  for (const char* op : {"open", "state", "page", "change", "press", "answer", "close"}) {
+  for (const char* op : {"open", "state", "page", "change", "press", "dblclick", "answer", "close"}) {
     std::string name = op;
     RegisterConsoleRoute({"POST", "/api/form/" + name, [name](const std::string& body, const std::string& who) {
                             TAdminReply r = AdminFormRequest(name, body, who);

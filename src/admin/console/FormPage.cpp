@@ -13,7 +13,7 @@ const char* AdminFormPageHtml() {
 fieldset{display:inline-block;vertical-align:top;margin:.2em}.ctl{margin:.2em .4em;display:inline-block}
 #dlg{position:fixed;left:0;top:0;right:0;bottom:0;background:rgba(0,0,0,.3);display:none}
 #dlg div{background:#fff;margin:15% auto;width:26em;padding:1em;border:1px solid #444}#bar{margin-bottom:.4em}
-#msg{color:#b00}input[type=number]{width:6em}</style></head>
+#msg{color:#b00}input[type=number]{width:6em}span.ctl{white-space:pre-line}</style></head>
 <body><div id="bar"><b id="cap"></b> <button id="formClose">关闭</button> <span id="msg"></span></div>
 <div id="root"></div><div id="dlg"><div><b id="dcap"></b><p id="dtext"></p><span id="dbtn"></span></div></div>
 <script>
@@ -53,7 +53,8 @@ function node(c){const off=dead||!c.enabled;let e;
  case 'combo':case 'list':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const s=el('select',{id:'c_'+c.name,disabled:off});if(c.kind=='list')s.size=6;if(c.value<0)s.appendChild(el('option',{value:-1,textContent:''}));
   c.items.forEach((t,i)=>s.appendChild(el('option',{value:i,textContent:t})));s.value=c.value;
-  s.onchange=()=>req('change',{control:c.name,value:parseInt(s.value)});e.appendChild(s);break;}
+  s.onchange=()=>req('change',{control:c.name,value:parseInt(s.value)});
+  if(c.dblclick)s.ondblclick=()=>{const v=parseInt(s.value);if(v>=0)req('dblclick',{control:c.name,index:v});};e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const i=el('input',{type:'text',id:'c_'+c.name,value:c.text,disabled:off});i.onchange=()=>req('change',{control:c.name,value:i.value});e.appendChild(i);break;}
  case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');row.forEach((v,k)=>{const td=el('td');

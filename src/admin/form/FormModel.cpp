@@ -180,6 +180,15 @@ void TForm::UserSelect(std::string_view name, std::int64_t index) {
   Fire(c);
 }
 
+void TForm::UserDblClick(std::string_view name, std::int64_t index) {
+  UserSelect(name, index);
+  TControl& c = At(name);
+  if (c.onDblClick) {
+    auto handler = c.onDblClick;
+    handler();
+  }
+}
+
 bool TForm::UserSelectPage(std::string_view pageControl, int index) {
   TControl& c = At(pageControl);
   if (c.kind != TCtlKind::PageControl || index < 0 || index >= static_cast<int>(c.items.size()))

@@ -49,6 +49,7 @@ struct TControl {
   // reading the empty text (the box's own rule for an emptied text).
   std::function<void()> onEmptied;
   std::function<void()> onClick;   // button
+  std::function<void()> onDblClick;  // list: a double click on its selected item
   // Page control: asked before a user's switch; false keeps the page. A
   // handler that asks a question refuses and switches from its answer.
   std::function<bool(int newIndex)> onChanging;
@@ -101,6 +102,9 @@ class TForm {
   void CommitSpinText(std::string_view name, std::string_view text);
   // The user's pick: combo and list raise their event here.
   void UserSelect(std::string_view name, std::int64_t index);
+  // The user's double click on a list's item: the item is selected (its
+  // click event on a real change), then the double-click event runs.
+  void UserDblClick(std::string_view name, std::int64_t index);
   // The user's tab click: OnChanging, then the switch and the page load of
   // what became visible. False when refused (or a question was asked).
   bool UserSelectPage(std::string_view pageControl, int index);

@@ -2,6 +2,7 @@
 // shared steps, the leave question, the restore dispatch and the saves.
 #include "admin/skill/SkillConfigForm.h"
 
+#include "admin/skill/SkillLeafPageKit.h"
 #include "admin/skill/SkillLevelPages.h"
 #include "admin/skill/SkillTaoistPages.h"
 
@@ -81,8 +82,12 @@ void TSkillConfigForm::FormCreate() {
     boModValued = true;
   };
   BuildGeneralPage();
+  // The pages of the page families, each in its own file.
   BuildSkillLevelPages(*this);
   BuildSkillTaoistPages(*this);
+  BuildSkillBreakPage(*this);
+  BuildSkillQrn2Pages(*this);
+  BuildSkillWarriorPages(*this);
   boModValued = false;
 }
 
@@ -196,6 +201,12 @@ void TSkillConfigForm::PageLoad(std::span<const TBinding> page, const char* save
 }
 
 void TSkillConfigForm::PageLoad(const std::function<void()>& fill, const char* saveButton) {
+  Quietly(fill);
+  Form().SetEnabled(saveButton, false);
+  boModValued = false;
+}
+
+void TSkillConfigForm::Quietly(const std::function<void()>& fill) {
   ++m_loading;
   try {
     fill();
@@ -204,8 +215,10 @@ void TSkillConfigForm::PageLoad(const std::function<void()>& fill, const char* s
     throw;
   }
   --m_loading;
-  Form().SetEnabled(saveButton, false);
-  boModValued = false;
+}
+
+bool TSkillConfigForm::SaveGroup(const std::string& button, TConfigType group) {
+  return SaveSteps(button, {}, {{TSkillSaveStep::Group, group}});
 }
 
 void TSkillConfigForm::WriteLive(std::span<const TBinding> page, const TBinding& b) {

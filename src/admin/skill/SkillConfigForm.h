@@ -113,6 +113,13 @@ class TSkillConfigForm final : public IAdminForm {
   void PageLoad(std::span<const TBinding> page, const char* saveButton);
   // The same for a page whose load routine does more than its bindings.
   void PageLoad(const std::function<void()>& fill, const char* saveButton);
+  // Runs `fill` as a page load fills controls (written-on-change handlers
+  // write nothing meanwhile), leaving the button and the mark as they are.
+  void Quietly(const std::function<void()>& fill);
+  // The change mark of a page: its save button enabled, the mark set.
+  void MarkPage(const char* saveButton);
+  // A page save of game settings only: the one group step of SaveSteps.
+  bool SaveGroup(const std::string& button, TConfigType group);
   // A written-on-change handler: the field is published at once and logged
   // (nothing while a page load fills the controls).
   void WriteLive(std::span<const TBinding> page, const TBinding& b);
@@ -124,7 +131,6 @@ class TSkillConfigForm final : public IAdminForm {
  private:
   void FormCreate();
   void BuildGeneralPage();
-  void MarkPage(const char* saveButton);
 
   TAmuletRefreshSeams m_amulets;
   std::unordered_map<std::string, TLoadRoutine> m_routines;

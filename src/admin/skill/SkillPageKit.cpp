@@ -1,6 +1,7 @@
 #include "admin/skill/SkillPageKit.h"
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,14 @@ constexpr const char* kSkillLevelCaptions[] = {"0级：", "1级：", "2级：", 
                                                "6级：", "7级：", "8级：", "9级：", "10级："};
 
 }  // namespace
+
+std::string SkillRowControl(const char* prefix, int level) { return std::string(prefix) + std::to_string(level); }
+
+const char* SkillLevelCaption(int level) {
+  if (level < 0 || level >= static_cast<int>(std::size(kSkillLevelCaptions)))
+    throw std::out_of_range("no skill level " + std::to_string(level));
+  return kSkillLevelCaptions[level];
+}
 
 bool HasControlChar(std::string_view text) {
   for (unsigned char ch : text)
@@ -79,7 +88,7 @@ TSkillPage::TSkillPage(TSkillConfigForm& form, const char* page, const char* sav
     const int to = r.level == kSkillEveryLevel ? kSkillCfgLevels - 1 : r.level;
     for (int lv = from; lv <= to; ++lv) {
       const std::string& name =
-          m_names.emplace_back(r.level == kSkillEveryLevel ? r.control + std::to_string(lv) : std::string(r.control));
+          m_names.emplace_back(r.level == kSkillEveryLevel ? SkillRowControl(r.control, lv) : std::string(r.control));
       TBinding b;
       b.control = name.c_str();
       b.kind = r.kind;
@@ -96,7 +105,7 @@ TSkillPage::TSkillPage(TSkillConfigForm& form, const char* page, const char* sav
       b.liveWrite = r.liveWrite;
       m_binds.push_back(b);
       TControl c{.name = name, .kind = r.kind, .parent = box,
-                 .caption = r.level == kSkillEveryLevel ? kSkillLevelCaptions[lv] : r.caption};
+                 .caption = r.level == kSkillEveryLevel ? SkillLevelCaption(lv) : r.caption};
       c.min = r.min;
       c.max = r.max;
       c.step = r.step;
@@ -152,10 +161,7 @@ void TSkillPage::EnsureLive(std::string_view control) const {
   if (b->field.get(*cur) != BoundValue(m_form.Form(), m_binds, *b)) m_form.WriteLive(m_binds, *b);
 }
 
-void TSkillPage::Mark() const {
-  m_form.Form().SetEnabled(m_button, true);
-  m_form.boModValued = true;
-}
+void TSkillPage::Mark() const { m_form.MarkPage(m_button); }
 
 TControl& SkillNameEdit(TSkillConfigForm& form, const char* name, const char* page, const char* caption,
                         std::size_t maxBytes, std::function<void(const std::string&)> accepted) {

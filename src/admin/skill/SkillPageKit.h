@@ -29,6 +29,10 @@ inline constexpr TCtlKind kEdit = TCtlKind::Edit;
 }  // namespace skillrows
 
 inline constexpr std::int8_t kSkillEveryLevel = -1;  // a row of eleven controls, levels 0 to 10
+// The name of a per-level row's control of one level (prefix + level).
+std::string SkillRowControl(const char* prefix, int level);
+// The caption of a level's control ("0级：" .. "10级：").
+const char* SkillLevelCaption(int level);
 
 // One row of a page's table. A per-level row names its controls by the
 // prefix and the level ("seZYSec" -> "seZYSec0" .. "seZYSec10").

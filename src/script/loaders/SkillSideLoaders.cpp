@@ -23,7 +23,6 @@
 namespace quarn {
 
 namespace {
-constexpr const char* kSkillDecACDunFile = "SkillDecACDun.txt";
 constexpr const char* kSkillDecACDunHeader =
     ";技能名称 是否开启 对人减防 对怪减防 对英雄减防 对人减盾 对怪减盾 对英雄减盾";
 }  // namespace
@@ -54,7 +53,7 @@ int TFrmDB::LoadUpSkilllv() {
 
 bool TFrmDB::LoadSkillDecACDun() {
   std::lock_guard<std::recursive_mutex> g(m_loadMu);
-  const std::string path = FileInFolder(FolderPath(EnvirDir()), kSkillDecACDunFile);
+  const std::string path = SkillDecAcDunPath();
   std::vector<std::string> lines;
   const TTextLoad res = LoadTextLines(path, lines);
   if (res == TTextLoad::Missing) {
@@ -64,13 +63,14 @@ bool TFrmDB::LoadSkillDecACDun() {
     return false;
   }
   if (res == TTextLoad::Failed) throw std::runtime_error(path + ": does not read");
+  // Entries take their slots in file order; the first line of a name wins.
   auto list = std::make_shared<TSkillDecAcDunList>();
   for (const std::string& raw : lines) {
     const std::string line(TrimBlanks(raw));
     if (line.empty() || line[0] == ';') continue;
     std::vector<std::string> f = SplitPieces(line, " /,\t");
     f.resize(8);
-    if (f[0].empty() || list->count(f[0])) continue;
+    if (f[0].empty() || list->Find(f[0])) continue;
     TSkillDecACDunInfo d;
     d.sName = std::string(CutGbk(f[0], 20));
     d.bUse = IntOr(f[1], 0) == 1;
@@ -80,7 +80,7 @@ bool TFrmDB::LoadSkillDecACDun() {
     d.nPlayDunRate = IntOr(f[5], 0);
     d.nMonDunRate = IntOr(f[6], 0);
     d.nHeroDunRate = IntOr(f[7], 0);
-    list->emplace(f[0], std::move(d));
+    list->Add(f[0], std::move(d));
   }
   SkillSideTables().SkillDecAcDunList.Set(std::move(list));
   return true;
