@@ -98,7 +98,7 @@ TEST(SettingsPagesOrderTest, GroupsWriteExactlyTheirKeysInOrder) {
        {"ParalyCanRun", "ParalyCanWalk", "ParalyCanHit", "ParalyCanSpell", "GuardCanAttackSlave",
         "CanAttackMode", "PlayerBDBuff", "AntiMonSp", "ParalyParam"}},
       {nChatControl,
-       {"GMRedMsgCmd", "SayMsgMaxLen", "SayMsgTime", "SayMsgCount", "SayRedMsgMaxLen",
+       {"GMRedMsgCmd", "SayMsgMaxLen", "SayMsgTime", "DisableSayMsgTime", "SayMsgCount", "SayRedMsgMaxLen",
         "ShutRedMsgShowGMName", "CanShoutMsgLevel", "CanPrivateMsgLevel", "nGuildChatLevel",
         "nGuildChatTime", "nTeamChatLevel", "nTeamChatTime", "nCanFJShoutMsg", "nCanFJShoutMsgTime",
         "nCanShoutMsgTime", "nCanSJShoutMsg", "nCanSJShoutMsgTime", "ShowPreFixMsg",

@@ -13,7 +13,7 @@ constexpr TCfgKey kChatKeys[] = {
     Key<&G::nSayMsgMaxLen>(kSecSetup, "SayMsgMaxLen").Save(nChatControl, 20),
     Key<&G::dwSayMsgTime>(kSecSetup, "SayMsgTime").Save(nChatControl, 30),
     Key<&G::nSayMsgCount>(kSecSetup, "SayMsgCount").Save(nChatControl, 40),
-    Key<&G::dwDisableSayMsgTime>(kSecSetup, "DisableSayMsgTime"),
+    Key<&G::dwDisableSayMsgTime>(kSecSetup, "DisableSayMsgTime").Save(nChatControl, 35),
     Key<&G::nSayRedMsgMaxLen>(kSecSetup, "SayRedMsgMaxLen").Save(nChatControl, 50),
     Key<&G::nCanShoutMsgLevel>(kSecSetup, "CanShoutMsgLevel").Save(nChatControl, 70),
     Key<&G::nGuildChatLevel>(kSecSetup, "nGuildChatLevel").Save(nChatControl, 90),

@@ -1,6 +1,7 @@
 // The shell of the game parameter form: its pages, Save buttons, fixed
 // lists, hints and the button that opens the combined action speed form.
 #include "admin/paramform/game/GameConfigForm.h"
+#include "admin/paramform/game/PlayerRulePages.h"
 
 #include <string>
 
@@ -110,6 +111,7 @@ void TGameConfigForm::FormCreate() {
 
   BuildEnvironmentPage();
   BuildGameSpeedButtons();
+  BuildPlayerRulePages(*this);
   ApplyHints();
 }
 
