@@ -77,6 +77,15 @@ TEST_F(FunctionConfigFormTest, OpeningWritesNothingAndAnyEditEnablesTheSixteen) 
   EXPECT_FALSE(f->Form().At("FunctionConfigControl").onChanging == nullptr);
   EXPECT_TRUE(f->Form().At("PageControl2").onChanging == nullptr);  // its pages never ask
 
+  // With unsaved edits the sub-pages of "其它设置" never ask; the main pages do.
+  f->Form().SetValue("seqxhp", f->Form().At("seqxhp").value + 1);
+  EXPECT_TRUE(f->Form().UserSelectPage("PageControl2", 6));
+  EXPECT_EQ(f->Form().ActivePage("PageControl2"), "TabSheet37");
+  EXPECT_TRUE(f->Form().Dialogs().empty());
+  EXPECT_FALSE(f->Form().UserSelectPage("FunctionConfigControl", 7));
+  ASSERT_FALSE(f->Form().Dialogs().empty());
+  EXPECT_EQ(f->Form().Dialogs().back().text, "参数设置已经被修改，是否确认不保存修改的设置？");
+
   // An edit on any page enables all sixteen; a Save clears its own group
   // only, so the others (and the blessing defaults) stay enabled.
   const char* edits[][2] = {{"seqxhp", "ButtonGeneralSave"},          {"EditErrorPasswordCount", "ButtonPasswordLockSave"},

@@ -24,9 +24,9 @@ constexpr TParamPage kFunctionPages[] = {
 };
 
 constexpr TParamPage kOtherPages[] = {
-    {"TabSheetOther1", "其他设置"},     {"TabSheetOther2", "其他设置2"},      {"TabSheetOther3", "自定义怪物"},
-    {"TabSheetOther4", "lua设置"},      {"TabSheetOther5", "前端变量推送"},   {"TabSheetOther6", "启用脚本变量检测"},
-    {"TabSheetOther7", "彩票控制"},     {"TabSheetOther8", "个人键值对申明"},
+    {"TabSheet25", "其他设置"},     {"TabSheet17", "其他设置2"},        {"TabSheet29", "自定义怪物"},
+    {"ts8", "lua设置"},             {"ts1", "前端变量推送"},            {"TabSheet1", "启用脚本变量检测"},
+    {"TabSheet37", "彩票控制"},     {"TabSheet3", "个人键值对申明"},
 };
 
 // In the order the marks enable and disable them; the blessing oil's
