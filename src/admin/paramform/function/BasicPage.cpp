@@ -122,16 +122,15 @@ void TFunctionConfigForm::BuildBasicPage() {
   for (const TStonePair& s : kStones) {
     Form().At(s.fixed).group = s.unit;
     Form().At(s.rade).group = s.unit;
-    StoneRadio(s.fixed, s.rade, s.fixedField, s.radeField, s.unit, "点");
-    StoneRadio(s.rade, s.fixed, s.radeField, s.fixedField, s.unit, "%");
+    StoneRadio(s.fixed, s.fixedField, s.radeField, s.unit, "点");
+    StoneRadio(s.rade, s.radeField, s.fixedField, s.unit, "%");
   }
   AddFillStep([this] { InitStoneInfo(); });
 }
 
 // Selecting one choice of a stone stores it true and the other false.
-void TFunctionConfigForm::StoneRadio(const char* self, const char* other, const TSettingAccess& selfField,
+void TFunctionConfigForm::StoneRadio(const char* self, const TSettingAccess& selfField,
                                      const TSettingAccess& otherField, const char* unitLabel, const char* unit) {
-  (void)other;
   SetHandler(self, [this, self, &selfField, &otherField, unitLabel, unit] {
     if (Form().At(self).value == 0) return;  // cleared by its sibling
     const TParamFieldValue values[] = {{&otherField, 0}, {&selfField, 1}};

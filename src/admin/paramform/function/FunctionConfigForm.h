@@ -72,8 +72,10 @@ class TFunctionConfigForm final : public TParamForm {
 
   // ---- page routines ----
   void InitStoneInfo();
-  void StoneRadio(const char* self, const char* other, const TSettingAccess& selfField,
-                  const TSettingAccess& otherField, const char* unitLabel, const char* unit);
+  // A stone's choice: selected in an open form, it stores itself true and
+  // the other choice false and sets the unit label.
+  void StoneRadio(const char* self, const TSettingAccess& selfField, const TSettingAccess& otherField,
+                  const char* unitLabel, const char* unit);
   void RefMonAttackMode();
   void RefUpgradeWeapon();
   void UpgradeWeaponDefault();
