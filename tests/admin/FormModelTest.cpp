@@ -3,8 +3,10 @@
 // limits and typed text, check boxes' load rules, dialogs and leases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,45 @@ TEST(FormModelTest, EventsRunOnRealChangesOnlyAndNotForWhatCodeSelects) {
   }
   EXPECT_EQ(fx.form.At("spin").value, 20);
   EXPECT_EQ(fx.form.At("combo").value, 2);
+}
+
+// A scroll bar holds its position within its range: a position set from
+// code is limited, and a range change moves an outside position in and
+// runs the bar's event (a range of one position holds it there).
+TEST(FormModelTest, ScrollBarRangeChangeMovesAnOutsidePositionInAndRunsItsEvent) {
+  const struct {
+    std::int64_t pos;
+    std::int32_t min, max;
+    std::int64_t after;
+    bool event;
+  } cases[] = {{30, 0, 50, 30, false}, {30, 0, 29, 29, true}, {30, 31, 45, 31, true},
+               {30, 56, 56, 56, true}, {30, 40, 10, 40, true}, {0, 0, 0, 0, false}};
+  for (const auto& c : cases) {
+    TForm form{"test"};
+    int events = 0;
+    TControl bar{.name = "bar", .kind = TCtlKind::ScrollBar, .min = 0, .max = 500};
+    bar.onChange = [&] { ++events; };
+    form.Add(std::move(bar));
+    form.SetValue("bar", c.pos);
+    events = 0;
+    form.TakeChanged();
+    form.SetRange("bar", c.min, c.max);
+    EXPECT_EQ(form.At("bar").value, c.after) << c.min << ".." << c.max;
+    EXPECT_EQ(events, c.event ? 1 : 0) << c.min << ".." << c.max;
+    EXPECT_EQ(form.At("bar").max, std::max(c.min, c.max));
+    EXPECT_EQ(form.TakeChanged().empty(), c.min == 0 && c.max == 500);
+    form.SetValue("bar", 1000);
+    EXPECT_EQ(form.At("bar").value, std::max(c.min, c.max));
+  }
+  // A label's colour is shown anew only when it changes.
+  TForm form{"test"};
+  form.Add({.name = "swatch", .kind = TCtlKind::Label});
+  EXPECT_EQ(form.At("swatch").color, -1);
+  form.SetColor("swatch", 0x00FF00);
+  EXPECT_EQ(form.TakeChanged(), std::vector<std::string>{"swatch"});
+  form.SetColor("swatch", 0x00FF00);
+  EXPECT_TRUE(form.TakeChanged().empty());
+  EXPECT_THROW(form.SetRange("swatch", 0, 1), std::invalid_argument);
 }
 
 TEST(FormModelTest, CommittedSpinTextThatIsNoThirtyTwoBitNumberReadsAsTheMinimumThenIsLimited) {

@@ -17,6 +17,7 @@
 #include "admin/console/AdminConsole.h"
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/ParamForms.h"
+#include "admin/paramform/function/FunctionConfigForm.h"
 #include "admin/paramform/game/GameConfigForm.h"
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
@@ -35,9 +36,10 @@ std::unique_ptr<TParamForm> MakeForm(const std::string& id) {
   if (id == "monster") f = MakeMonsterConfigForm();
   if (id == "srvvalue") f = MakeServerValueForm();
   if (id == "actionspeed") f = MakeActionSpeedForm();
+  if (id == "function") f = MakeFunctionConfigForm();
   return std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(f.release()));
 }
-constexpr const char* kForms[] = {"game", "monster", "srvvalue", "actionspeed"};
+constexpr const char* kForms[] = {"game", "monster", "srvvalue", "actionspeed", "function"};
 
 class ParamFormTest : public ::testing::Test {
  protected:

@@ -615,9 +615,10 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   // by the game form's button only; each opens.
   std::set<std::string> paramMenu;
   for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) paramMenu.insert(e.id);
-  for (const char* id : {"form:game", "form:monster", "form:srvvalue"}) EXPECT_TRUE(paramMenu.count(id)) << id;
+  for (const char* id : {"form:game", "form:monster", "form:srvvalue", "form:function"})
+    EXPECT_TRUE(paramMenu.count(id)) << id;
   EXPECT_FALSE(paramMenu.count("form:actionspeed"));
-  for (const char* id : {"game", "monster", "srvvalue", "actionspeed"}) {
+  for (const char* id : {"game", "monster", "srvvalue", "actionspeed", "function"}) {
     const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
     ASSERT_EQ(r.status, 200) << id << ": " << r.body;
     const std::string l = nlohmann::json::parse(r.body)["lease"];

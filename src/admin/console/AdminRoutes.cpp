@@ -77,6 +77,14 @@ json ControlJson(const TForm& form, const TControl& c) {
       j["items"] = c.items;
       break;
     case TCtlKind::Page: j["showing"] = form.Showing(c.name); break;
+    case TCtlKind::ScrollBar:
+      j["value"] = c.value;
+      j["min"] = c.min;
+      j["max"] = c.max;
+      break;
+    case TCtlKind::Label:
+      if (c.color >= 0) j["color"] = c.color;
+      break;
     default: break;
   }
   return j;
@@ -179,6 +187,19 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (value != body.end() && value->is_string()) {
         form.SetText(c.name, value->get<std::string>());
         form.MarkChanged(c.name);
+        return true;
+      }
+      break;
+    case TCtlKind::ScrollBar:
+      if (value != body.end() && value->is_number_integer()) {
+        const std::int64_t v = value->get<std::int64_t>();
+        if (v < c.min || v > c.max) {
+          refused = AdminError(400, "position " + std::to_string(v) + " of '" + c.name + "' is outside " +
+                                        std::to_string(c.min) + "-" + std::to_string(c.max),
+                               {{"min", c.min}, {"max", c.max}});
+          return false;
+        }
+        form.SetValue(c.name, v);
         return true;
       }
       break;

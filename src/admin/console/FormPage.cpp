@@ -41,7 +41,11 @@ function node(c){const off=dead||!c.enabled;let e;
   e.appendChild(t);const p=c.items[c.value];if(p&&ctl[p])e.appendChild(node(ctl[p]));return e;}
  case 'page':e=el('div',{className:'page',id:'c_'+c.name});for(const k of kids(c.name))if(ctl[k].kind!='page')e.appendChild(node(ctl[k]));return e;
  case 'group':e=el('fieldset',{id:'c_'+c.name});e.appendChild(el('legend',{textContent:c.caption}));for(const k of kids(c.name))e.appendChild(node(ctl[k]));break;
- case 'label':e=el('span',{className:'ctl',id:'c_'+c.name,textContent:c.caption});break;
+ case 'label':e=el('span',{className:'ctl',id:'c_'+c.name,textContent:c.caption});
+  if(c.color!==undefined){e.style.background='#'+[c.color&255,(c.color>>8)&255,(c.color>>16)&255].map(x=>x.toString(16).padStart(2,'0')).join('');e.style.minWidth='2em';}break;
+ case 'scrollbar':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
+  const i=el('input',{type:'range',id:'c_'+c.name,min:c.min,max:c.max,value:c.value,disabled:off});
+  i.onchange=()=>req('change',{control:c.name,value:parseInt(i.value)});e.appendChild(i);break;}
  case 'spin':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const i=el('input',{type:'text',id:'c_'+c.name,value:c.value,readOnly:!c.typable,disabled:off,size:7});
   i.onchange=()=>req('change',{control:c.name,value:i.value});e.appendChild(i);

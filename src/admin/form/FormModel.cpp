@@ -23,6 +23,7 @@ const char* CtlKindName(TCtlKind k) {
     case TCtlKind::Button: return "button";
     case TCtlKind::PageControl: return "pages";
     case TCtlKind::Page: return "page";
+    case TCtlKind::ScrollBar: return "scrollbar";
   }
   return "label";
 }
@@ -31,7 +32,7 @@ TForm::TForm(std::string caption) : m_caption(std::move(caption)) {}
 
 TControl& TForm::Add(TControl c) {
   if (c.name.empty() || m_byName.count(c.name)) throw std::invalid_argument("form control '" + c.name + "' twice");
-  if (c.kind == TCtlKind::Spin) c.value = Limit(c, c.value);
+  if (c.kind == TCtlKind::Spin || c.kind == TCtlKind::ScrollBar) c.value = Limit(c, c.value);
   m_list.push_back(std::make_unique<TControl>(std::move(c)));
   TControl& added = *m_list.back();
   m_byName.emplace(added.name, &added);
@@ -54,7 +55,7 @@ TControl& TForm::At(std::string_view name) {
 }
 
 std::int64_t TForm::Limit(const TControl& c, std::int64_t v) {
-  if (c.min == c.max) return v;
+  if (c.min == c.max && c.kind != TCtlKind::ScrollBar) return v;  // a scroll bar's range may hold one position
   if (v < c.min) return c.min;
   if (v > c.max) return c.max;
   return v;
@@ -71,7 +72,8 @@ void TForm::Fire(TControl& c) {
 void TForm::SetValue(std::string_view name, std::int64_t v) {
   TControl& c = At(name);
   switch (c.kind) {
-    case TCtlKind::Spin: {
+    case TCtlKind::Spin:
+    case TCtlKind::ScrollBar: {
       v = Limit(c, v);
       if (v == c.value) return;
       c.value = v;
@@ -104,6 +106,26 @@ void TForm::SetValue(std::string_view name, std::int64_t v) {
     }
     default: throw std::invalid_argument("form control '" + c.name + "' has no value");
   }
+}
+
+void TForm::SetRange(std::string_view name, std::int32_t min, std::int32_t max) {
+  TControl& c = At(name);
+  if (c.kind != TCtlKind::ScrollBar) throw std::invalid_argument("form control '" + c.name + "' has no range");
+  if (max < min) max = min;
+  if (c.min != min || c.max != max) m_changed.insert(c.name);
+  c.min = min;
+  c.max = max;
+  const std::int64_t v = Limit(c, c.value);
+  if (v == c.value) return;
+  c.value = v;
+  Fire(c);
+}
+
+void TForm::SetColor(std::string_view name, std::int32_t color) {
+  TControl& c = At(name);
+  if (c.color == color) return;
+  c.color = color;
+  m_changed.insert(c.name);
 }
 
 void TForm::SetText(std::string_view name, std::string_view text) {

@@ -21,7 +21,9 @@
 
 namespace quarn {
 
-enum class TCtlKind : std::uint8_t { Spin, Check, Radio, Combo, Edit, Grid, List, Label, Group, Button, PageControl, Page };
+enum class TCtlKind : std::uint8_t {
+  Spin, Check, Radio, Combo, Edit, Grid, List, Label, Group, Button, PageControl, Page, ScrollBar
+};
 const char* CtlKindName(TCtlKind k);
 
 struct TControl {
@@ -33,7 +35,8 @@ struct TControl {
   bool enabled = true;
   bool visible = true;
   // Spin: its value; check and radio: 0/1; combo and list: the selected
-  // index (-1: none); page control: the active page's index.
+  // index (-1: none); page control: the active page's index; scroll bar:
+  // its position (always within min..max).
   std::int64_t value = 0;
   std::string text;  // edit
   // Spin: min = max means no limit; typable false: arrows only.
@@ -41,6 +44,7 @@ struct TControl {
   bool typable = true;
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
+  std::int32_t color = -1;         // label: its colour as 0xBBGGRR (-1: the page's own)
   std::string group;               // radio: the buttons of one value
   std::vector<std::string> items;  // combo and list items; a page control's pages
   std::vector<std::vector<std::string>> cells;  // grid, row 0 the header
@@ -85,7 +89,13 @@ class TForm {
   // ---- set from code (events on real changes) ----
   // Spin (limited), check, radio (1 clears the group's others), combo,
   // list (no event for these two).
+  // A scroll bar's position is limited to its range like a spin edit's.
   void SetValue(std::string_view name, std::int64_t v);
+  // A scroll bar's range: a position outside it moves in (its change
+  // event runs). A maximum below the minimum is taken as the minimum.
+  void SetRange(std::string_view name, std::int32_t min, std::int32_t max);
+  // A label's colour (a swatch).
+  void SetColor(std::string_view name, std::int32_t color);
   void SetChecked(std::string_view name, bool on) { SetValue(name, on ? 1 : 0); }
   // Edit: cut to its byte and character limits.
   void SetText(std::string_view name, std::string_view text);

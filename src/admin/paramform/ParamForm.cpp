@@ -48,7 +48,7 @@ void TParamForm::AddControls(std::span<const TParamControl> table) {
     c.typable = d.typable;
     c.maxChars = d.maxChars;
     for (const char* item : d.items) c.items.push_back(item);
-    if (d.kind == TCtlKind::Spin) c.value = d.min;
+    if (d.kind == TCtlKind::Spin || d.kind == TCtlKind::ScrollBar) c.value = d.min;
     if (d.kind == TCtlKind::Combo || d.kind == TCtlKind::List) c.value = -1;
     const TParamControl* dp = &d;
     if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) {
@@ -72,11 +72,12 @@ void TParamForm::AddSaveButtons(std::span<const TParamSaveButton> buttons) {
     std::stable_sort(rows.begin(), rows.end(), [](auto* a, auto* z) { return !a->second && z->second; });
     for (const TParamGroupRow* r : rows) def.groups.push_back(r->group);
     TControl& c = Form().Add({.name = b.button, .kind = TCtlKind::Button, .parent = b.page, .caption = b.caption});
-    c.enabled = false;
+    c.enabled = !b.governed;
     const std::string name = b.button;
     c.onClick = [this, name] { Save(name); };
     m_saves.emplace(b.button, std::move(def));
     m_saveOrder.push_back(b.button);
+    if (b.governed) m_governed.push_back(b.button);
   }
   m_marksOf.clear();
 }
@@ -86,6 +87,11 @@ TControl& TParamForm::AddButton(const char* name, const char* parent, const char
   TControl& c = Form().Add({.name = name, .kind = TCtlKind::Button, .parent = parent, .caption = caption});
   c.onClick = std::move(click);
   return c;
+}
+
+void TParamForm::GovernButton(const char* name) {
+  Form().At(name).enabled = boModValued();
+  m_governed.push_back(name);
 }
 
 void TParamForm::SetSaveStep(const char* button, TSaveStep step) {
@@ -138,6 +144,7 @@ void TParamForm::ShowStored(const TParamControl& c) {
     case TCtlKind::Spin:
       f.SetValue(c.name, c.field.get(*cfg) / (c.scale > 0 ? c.scale : 1));
       break;
+    case TCtlKind::ScrollBar: f.SetValue(c.name, c.field.get(*cfg)); break;  // limited to its range
     case TCtlKind::Check: f.SetChecked(c.name, c.field.get(*cfg) != 0); break;
     case TCtlKind::Combo:
     case TCtlKind::List: {
@@ -218,6 +225,7 @@ void TParamForm::StoreControl(std::string_view control) {
       v = box->value * c->scale;
       if (c->storeAtLeast != kParamNoFloor && v < c->storeAtLeast) v = c->storeAtLeast;
       break;
+    case TCtlKind::ScrollBar: v = box->value; break;
     case TCtlKind::Check: v = box->value != 0; break;
     case TCtlKind::Combo:
     case TCtlKind::List:
@@ -278,14 +286,14 @@ bool TParamForm::StoreText(std::string_view control, const TSettingAccess& field
 void TParamForm::ModValue(std::string_view control) {
   for (TConfigType g : MarksOf(control)) m_marks.insert(g);
   if (m_marks.empty()) return;
-  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, true);
+  for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
 
 void TParamForm::ModValue() {
   for (const auto& [name, def] : m_saves)
     for (TConfigType g : def.groups) m_marks.insert(g);
   if (m_marks.empty()) return;
-  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, true);
+  for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
 
 void TParamForm::Click(std::string_view control) {
@@ -294,7 +302,7 @@ void TParamForm::Click(std::string_view control) {
 
 void TParamForm::uModValue() {
   m_marks.clear();
-  for (const std::string& b : m_saveOrder) Form().SetEnabled(b, false);
+  for (const std::string& b : m_governed) Form().SetEnabled(b, false);
 }
 
 bool TParamForm::Save(std::string_view button) {

@@ -32,8 +32,9 @@ inline constexpr std::int32_t kParamNoFloor = std::numeric_limits<std::int32_t>:
 inline constexpr std::int32_t kParamNoEmptiedRule = std::numeric_limits<std::int32_t>::min();
 
 // One control of a page as data: how it looks and what it shows and stores.
-// Kinds: spin, check, combo, edit bound to a field; group boxes, labels and
-// buttons for the page's frame (no field).
+// Kinds: spin, check, combo, edit, scroll bar (min..max its range at the
+// opening) bound to a field; group boxes, labels and buttons for the
+// page's frame (no field).
 struct TParamControl {
   const char* name = nullptr;
   TCtlKind kind = TCtlKind::Spin;
@@ -75,6 +76,8 @@ struct TParamSaveButton {
   const char* button;
   const char* page;
   const char* caption = "保存(&S)";
+  // False: always enabled, the marks never touch it.
+  bool governed = true;
 };
 
 // The group table: which Save button of which form writes each settings
@@ -115,6 +118,9 @@ class TParamForm : public IAdminForm {
   // A plain button (default, close, opener) with its handler; never
   // enabled or disabled by the marks.
   TControl& AddButton(const char* name, const char* parent, const char* caption, std::function<void()> click);
+  // A button that the marks enable and disable like the Save buttons (a
+  // default button usable only while the form holds unsaved edits).
+  void GovernButton(const char* name);
 
   // A Save button's own step before its groups are written: its checks, in
   // order, and the values it takes only at save time. A failed check calls
@@ -201,6 +207,7 @@ class TParamForm : public IAdminForm {
   };
   std::map<std::string, TSaveDef, std::less<>> m_saves;
   std::vector<std::string> m_saveOrder;
+  std::vector<std::string> m_governed;  // the Save buttons, then GovernButton's
   std::vector<std::pair<std::string, bool>> m_pageControls;  // name, first page on opening
   std::map<std::string, std::function<void()>, std::less<>> m_enablers, m_handlers;
   std::vector<std::string> m_enablerOrder;

@@ -3,6 +3,7 @@
 #include "admin/paramform/ParamForms.h"
 
 #include "admin/console/AdminConsole.h"
+#include "admin/paramform/function/FunctionConfigForm.h"
 #include "admin/paramform/game/GameConfigForm.h"
 
 namespace quarn {
@@ -10,6 +11,7 @@ namespace quarn {
 void RegisterParamForms() {
   RegisterAdminForm({"game", "参数设置", "选项", [] { return MakeGameConfigForm(); }, false});
   RegisterAdminForm({"monster", "怪物设置", "选项", [] { return MakeMonsterConfigForm(); }, false});
+  RegisterAdminForm({"function", "功能设置", "选项", [] { return MakeFunctionConfigForm(); }, false});
   RegisterAdminForm({"srvvalue", "性能参数", "选项", [] { return MakeServerValueForm(); }, false});
   RegisterAdminForm({"actionspeed", "组合操作速度设置", "", [] { return MakeActionSpeedForm(); }, false});
 }
