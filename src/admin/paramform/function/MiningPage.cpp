@@ -19,14 +19,14 @@ using S = TParamStore;
 constexpr int kQualityScale = 1000;  // quality is held in thousandths of a point
 // The range every bar has before the page sets its own (as created).
 constexpr std::int32_t kBarMin = 0;
-constexpr std::int32_t kBarMax = 500;
+constexpr std::int32_t kOreBarMax = 500;
 constexpr std::int32_t kHitRateMax = 10;
 constexpr std::int32_t kMineRateMax = 50;
 constexpr std::int32_t kGoldMin = 1;
 
 #define QUARN_BAR(bar, box, group, cap, member)                                                                     \
   {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .field = SettingField<&G::member>(#member),  \
-   .min = kBarMin, .max = kBarMax, .fill = false},                                                                  \
+   .min = kBarMin, .max = kOreBarMax, .fill = false},                                                                  \
   {                                                                                                                 \
     .name = box, .kind = K::Edit, .parent = group, .enabled = false, .store = S::None                               \
   }
@@ -177,13 +177,13 @@ void TFunctionConfigForm::RefMakeMine() {
   // A refill starts from the ranges the bars were created with, so that an
   // earlier bound cannot hold a position the new settings place below it.
   for (const TParamControl& d : kMineBars)
-    if (d.kind == K::ScrollBar) f.SetRange(d.name, kBarMin, kBarMax);
+    if (d.kind == K::ScrollBar) f.SetRange(d.name, kBarMin, kOreBarMax);
   f.SetValue("ScrollBarMakeMineHitRate", cfg->nMakeMineHitRate);
   f.SetRange("ScrollBarMakeMineHitRate", 0, kHitRateMax);
   f.SetValue("ScrollBarMakeMineRate", cfg->nMakeMineRate);
   f.SetRange("ScrollBarMakeMineRate", 0, kMineRateMax);
   f.SetValue(kChain[kTypeBar].bar, cfg->nStoneTypeRate);
-  f.SetRange(kChain[kTypeBar].bar, cfg->nStoneTypeRateMin, kBarMax);
+  f.SetRange(kChain[kTypeBar].bar, cfg->nStoneTypeRateMin, kOreBarMax);
   f.SetRange(kChain[kGoldBar].bar, kGoldMin, cfg->nSilverStoneMax);
   f.SetRange(kChain[kSilverBar].bar, cfg->nGoldStoneMax, cfg->nSteelStoneMax);
   f.SetRange(kChain[kSteelBar].bar, cfg->nSilverStoneMax, cfg->nBlackStoneMax);

@@ -91,7 +91,7 @@ constexpr TParamControl kPet[] = {
 #undef QUARN_COLOUR
 #undef QUARN_KILLS
 
-constexpr TSettingAccess kAttackMode = SettingField<&G::nBBAttackMode>("nBBAttackMode");
+constexpr TSettingAccess kPetAttackMode = SettingField<&G::nBBAttackMode>("nBBAttackMode");
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void TFunctionConfigForm::BuildPetPage() {
   SetHandler("cbbBBAttackMode", [this] {
     const std::int64_t pos = Form().At("cbbBBAttackMode").value;
     if (pos < 0) return;
-    const TParamFieldValue v{&kAttackMode, pos + kFirstAttackMode};
+    const TParamFieldValue v{&kPetAttackMode, pos + kFirstAttackMode};
     if (StoreFields("cbbBBAttackMode", std::span(&v, 1))) ModValue("cbbBBAttackMode");
   });
   AddFillStep([this] { RefMonAttackMode(); });
