@@ -1,6 +1,8 @@
 #include "foundation/TextCoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace quarn {
@@ -66,10 +68,20 @@ Converter& GbkEncoder() {
   return c;
 }
 
+// Eight bytes a step: the area messages' texts (coded records, JSON) run
+// through here on every send and are all ASCII.
 bool AllAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    any |= w;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & kHighBits) == 0;
 }
 
 }  // namespace
