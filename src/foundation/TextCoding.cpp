@@ -1,6 +1,9 @@
 #include "foundation/TextCoding.h"
+#include "foundation/AsciiText.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace quarn {
@@ -66,13 +69,23 @@ Converter& GbkEncoder() {
   return c;
 }
 
-bool AllAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
+
+// Eight bytes a step: the area messages' texts (coded records, JSON) run
+// through here on every send and are all ASCII.
+bool IsAsciiText(std::string_view s) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    any |= w;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & kHighBits) == 0;
+}
 
 std::size_t Utf8CharLen(unsigned char c) {
   if (c < 0x80) return 1;
@@ -142,7 +155,7 @@ std::string Utf16ToUtf8(std::string_view b, bool bigEndian) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  if (AllAscii(gbk)) return std::string(gbk);
+  if (IsAsciiText(gbk)) return std::string(gbk);
   return GbkDecoder().Run(gbk, "\xEF\xBF\xBD", [](const unsigned char* p, size_t left) -> size_t {
     // A lead byte with a valid trail takes two bytes, anything else one.
     if (p[0] >= 0x81 && p[0] <= 0xFE && left >= 2 && p[1] >= 0x40 && p[1] != 0x7F && p[1] != 0xFF)
@@ -152,7 +165,7 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  if (AllAscii(utf8)) return std::string(utf8);
+  if (IsAsciiText(utf8)) return std::string(utf8);
   return GbkEncoder().Run(utf8, "?", [](const unsigned char* p, size_t left) -> size_t {
     size_t n = Utf8CharLen(p[0]);
     if (n > left) return left;

@@ -15,6 +15,23 @@ TEST(TextCoding, GbkRoundTrip) {
   EXPECT_EQ(GbkToUtf8(gbk), utf8);
 }
 
+// Plain ASCII is passed through as it is; one character beyond it at any
+// place (the start, inside or after whole eight-byte steps, the last byte)
+// sends the whole text through the converter.
+TEST(TextCoding, OneWideCharacterAnywhereIsConverted) {
+  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 31u}) {
+    const std::string ascii(len, 'a');
+    EXPECT_EQ(Utf8ToGbk(ascii), ascii) << len;
+    EXPECT_EQ(GbkToUtf8(ascii), ascii) << len;
+    for (std::size_t at = 0; at <= len; ++at) {
+      const std::string utf8 = ascii.substr(0, at) + "勇" + ascii.substr(at);
+      const std::string gbk = ascii.substr(0, at) + "\xD3\xC2" + ascii.substr(at);
+      EXPECT_EQ(Utf8ToGbk(utf8), gbk) << len << " " << at;
+      EXPECT_EQ(GbkToUtf8(gbk), utf8) << len << " " << at;
+    }
+  }
+}
+
 TEST(TextCoding, InvalidBytesAreReplacedNotDropped) {
   EXPECT_EQ(GbkToUtf8(std::string("a\x81", 2)), "a\xEF\xBF\xBD");  // truncated lead byte
   EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");           // emoji has no GBK form

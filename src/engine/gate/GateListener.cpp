@@ -59,11 +59,24 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
 
   void Send(std::vector<std::string>&& frames) override {
     if (m_closed.load() || frames.empty()) return;
+    // The frames go out as one block: a write of thousands of small
+    // buffers costs the one I/O thread a system call per few dozen of
+    // them, and everything queued behind waits for it. Joined here, on
+    // the sending slot's thread, the I/O thread writes large blocks.
+    std::size_t total = 0;
+    for (const auto& f : frames) total += f.size();
+    if (frames.size() > 1 && total > 0) {
+      std::string joined;
+      joined.reserve(total);
+      for (const auto& f : frames) joined += f;
+      frames.clear();
+      frames.push_back(std::move(joined));
+    }
     bool start = false;
     bool stuck = false;
     {
       std::lock_guard<std::mutex> g(m_mu);
-      for (auto& f : frames) m_backlog += f.size();
+      m_backlog += total;
       if (m_backlog > m_core.maxBacklog) {
         stuck = true;
       } else {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/AsciiText.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/HexCoding.h"
@@ -85,12 +86,6 @@ void SetOrd(void* f, TPropType t, std::int64_t v) {
 }
 
 void PutI32(TMsgBuffer& b, std::int32_t v) { b.Append(&v, 4); }
-
-bool AllAsciiText(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
 
 [[noreturn]] void RaiseCountTooLarge() { throw TMsgBufferOverflow("serialised count too large"); }
 
@@ -234,7 +229,7 @@ std::string TMsgObj::ToBytes() const {
 void TMsgObj::WriteForm(TMsgBuffer& buf, bool) const { WritePlain(buf); }
 
 void TMsgObj::PutText(TMsgBuffer& b, const std::string& s) {
-  if (AllAsciiText(s)) {
+  if (IsAsciiText(s)) {
     PutCount(b, s.size());  // ASCII is the same in GBK
     b.Append(s.data(), s.size());
     return;

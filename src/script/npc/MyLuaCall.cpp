@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "foundation/AsciiText.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
@@ -72,11 +73,7 @@ IEnvirThread* MyLuaOwnerThread(TNormNpc* npc) {
   return nullptr;
 }
 
-bool MyLuaAscii(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
+bool MyLuaAscii(const std::string& s) { return IsAsciiText(s); }
 
 // The argument as Lua takes it: texts as GBK.
 TLuaArg MyLuaLuaSide(const TLuaArg& a) {
