@@ -2,6 +2,7 @@
 // generic page and the forms of the program.
 #include "admin/console/AdminConsole.h"
 
+#include "admin/monitor/MonitorForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
 
@@ -23,6 +24,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
                        return MakeSkillConfigForm(std::move(seams));
                      },
                      true});
+  RegisterMonitorForms([p] { return MonitorSeamsOf(*p); });
 }
 
 }  // namespace quarn

@@ -20,7 +20,7 @@ fieldset{display:inline-block;vertical-align:top;margin:.2em}.ctl{margin:.2em .4
 const q=new URLSearchParams(location.search);const formId=q.get('form')||'';const tok=q.get('token')||'';
 if(tok)history.replaceState(null,'','/form?form='+encodeURIComponent(formId));
 const H=Object.assign({'Content-Type':'application/json'},tok?{'Authorization':'Bearer '+tok}:{});
-let lease='',ctl={},order=[],dialogs=[],dead=false;
+let lease='',ctl={},order=[],dialogs=[],dead=false,timer=0;
 const $=id=>document.getElementById(id);
 function msg(t){$('msg').textContent=t||'';}
 async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',headers:H,credentials:'same-origin',
@@ -29,6 +29,8 @@ async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',hea
 function take(j){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
  if(j.changed)for(const c of j.changed)ctl[c.name]=c;if(j.dialogs)dialogs=j.dialogs;
  if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));else msg('');
+ if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm)+(tok?'&token='+encodeURIComponent(tok):''),'_blank');
+ if(j.timerMs&&!timer)timer=setInterval(()=>{if(!dead&&lease)req('state');},j.timerMs);
  if(j.closed){dead=true;msg('已关闭');}draw();}
 async function req(op,b){if(dead)return;take(await post(op,b));}
 function kids(p){return order.filter(n=>ctl[n].parent==p);}
@@ -55,7 +57,9 @@ function node(c){const off=dead||!c.enabled;let e;
   s.onchange=()=>req('change',{control:c.name,value:parseInt(s.value)});e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const i=el('input',{type:'text',id:'c_'+c.name,value:c.text,disabled:off});i.onchange=()=>req('change',{control:c.name,value:i.value});e.appendChild(i);break;}
- case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');row.forEach((v,k)=>{const td=el('td');
+ case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');
+  if(r>0){if(r==c.row)tr.style.background='#cde';tr.onclick=()=>{if(!off&&r!=c.row)req('change',{control:c.name,row:r,select:true});};}
+  row.forEach((v,k)=>{const td=el('td');
   if(r==0)td.textContent=v;else{const i=el('input',{value:v,disabled:off,size:8});i.onchange=()=>req('change',{control:c.name,row:r,col:k,value:i.value});td.appendChild(i);}
   tr.appendChild(td);});e.appendChild(tr);});break;}
  case 'button':e=el('button',{className:'ctl',id:'c_'+c.name,textContent:c.caption.replace('(&','(').replace(/&/g,''),disabled:off});

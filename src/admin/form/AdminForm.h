@@ -22,6 +22,10 @@ class IAdminForm {
   virtual void Open() = 0;
   // The lease ended (close, lapse, take-over, void). Writes nothing.
   virtual void Closed() {}
+  // A form with a timer: the page asks for its state every TimerMs() and
+  // each such request runs OnTimer first (0: no timer).
+  virtual int TimerMs() const { return 0; }
+  virtual void OnTimer() {}
 
   // ---- the request being handled ----
   void BeginRequest(std::string who) {
@@ -29,6 +33,7 @@ class IAdminForm {
     m_failStatus = 0;
     m_failText.clear();
     m_closeAsked = false;
+    m_openForm.clear();
   }
   const std::string& Who() const { return m_who; }
   // A handler's failure: the request answers `status` (500 for a failed
@@ -44,6 +49,9 @@ class IAdminForm {
   // A closing button (OK, Cancel) ends the lease after its handler.
   void AskClose() { m_closeAsked = true; }
   bool CloseAsked() const { return m_closeAsked; }
+  // The handler opens another form (its page) for the same administrator.
+  void AskOpenForm(std::string id) { m_openForm = std::move(id); }
+  const std::string& OpenFormAsked() const { return m_openForm; }
 
   // Logs one live write or save: form, control, old -> new, who, outcome.
   void LogWrite(const std::string& control, const std::string& oldValue, const std::string& newValue,
@@ -56,6 +64,7 @@ class IAdminForm {
   int m_failStatus = 0;
   std::string m_failText;
   bool m_closeAsked = false;
+  std::string m_openForm;
 };
 
 }  // namespace quarn

@@ -41,13 +41,14 @@ struct TControl {
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::string group;               // radio: the buttons of one value
   std::vector<std::string> items;  // combo and list items; a page control's pages
-  std::vector<std::vector<std::string>> cells;  // grid, row 0 the header
+  std::vector<std::vector<std::string>> cells;  // grid, row 0 the header; value: the current row
   std::function<void()> onChange;  // after a real change
   std::function<void()> onClick;   // button
   // Page control: asked before a user's switch; false keeps the page. A
   // handler that asks a question refuses and switches from its answer.
   std::function<bool(int newIndex)> onChanging;
   std::function<void()> onShow;    // page: its page load
+  std::function<void()> onSelect;  // grid: the user chose its current row
 };
 
 // A dialog the page shows: an error ("错误信息", OK, focus names the control
@@ -113,6 +114,8 @@ class TForm {
 
   // ---- dialogs ----
   void ShowError(std::string text, std::string focus = {});
+  // A plain message with its own caption ("提示信息") and an OK button.
+  void ShowMessage(std::string caption, std::string text);
   void Ask(std::string text, std::function<void(bool yes)> resume);
   const std::deque<TFormDialog>& Dialogs() const { return m_dialogs; }
   bool QuestionOpen() const;
