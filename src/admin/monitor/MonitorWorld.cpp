@@ -78,11 +78,18 @@ void ForEachOwn(bool heroes, const std::function<void(TPlayObject&)>& f) {
     t->ForEachOwnPlayer(each);
 }
 
-// The object of an identity when it lives on the calling thread.
+// The object of an identity when a map of the calling thread lists it (a
+// player or a hero): found through the thread's own lists, never through
+// a pointer another thread may be changing.
 TPlayObject* OwnObject(const TObjNodeInfor& ident) {
-  TBaseObject* o = CretFromIdent(ident);
-  if (!o || !ValidCret(o) || !o->IsOnOwnerThread()) return nullptr;
-  return dynamic_cast<TPlayObject*>(o);
+  TPlayObject* hit = nullptr;
+  for (bool heroes : {false, true}) {
+    if (hit) break;
+    ForEachOwn(heroes, [&](TPlayObject& p) {
+      if (!hit && p.MsgIdentity() == ident) hit = &p;
+    });
+  }
+  return hit;
 }
 
 std::string Pair(std::int64_t a, std::int64_t b, const char* sep) {
