@@ -129,7 +129,7 @@ class TCastleManageForm final : public IAdminForm {
     }
     return AskAndWait(
         1, [pool](std::size_t, std::function<void()> call) { pool->Async(std::move(call)); }, task,
-        m_seams.world.waitMs);
+        m_seams.world.Wait());
   }
 
   void RefCastleList() {

@@ -1,6 +1,7 @@
 // "人物等级属性": a preview player made on the main loop for a level and a
 // job, never placed on a map nor listed online; each change recalculates
-// its abilities (RecalcAbilitys only: no level-up script, no bookkeeping).
+// its abilities (the level's values and RecalcAbilitys: no level-up
+// script, no bookkeeping).
 #include "admin/monitor/MonitorForms.h"
 #include "foundation/records/AbilityRecords.h"
 #include "player/PlayObject.h"
@@ -77,6 +78,8 @@ class TLevelViewForm final : public IAdminForm {
 
   void RefView() {
     if (!m_play) return;
+    // The level's own values (level table, job), then the working record.
+    m_play->Abil().RecalcLevelAbilitys();
     m_play->RecalcAbilitys(true);
     const MyAbil& a = m_play->Abil();
     const TAbility& w = a.m_WAbil;

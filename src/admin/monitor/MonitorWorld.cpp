@@ -242,7 +242,10 @@ TWorldResult SavePlayerInfo(const TWorldAskSeams& seams, const TObjNodeInfor& id
     }
     MyAbil& a = p.Abil();
     const std::int32_t oldLevel = a.GetLevel();
-    if (save.level) a.SetLevel(static_cast<std::uint16_t>(*save.level));
+    if (save.level) {
+      a.SetLevel(static_cast<std::uint16_t>(*save.level));
+      if (a.GetLevel() != oldLevel) a.RecalcLevelAbilitys();  // the new level's own values
+    }
     if (save.pkPoint) a.m_nPkPoint = *save.pkPoint;
     if (p.CheckPlayer()) {
       for (const auto& [id, value] : save.money)

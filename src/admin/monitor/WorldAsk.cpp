@@ -63,7 +63,7 @@ bool AskEachWorldThread(const TWorldAskSeams& seams, std::function<void(std::siz
         msg->proc = std::move(call);
         threads[i]->PostMsg(static_cast<std::uint32_t>(TM_WORLDCALL), 0, msg.release());
       },
-      std::move(work), seams.waitMs);
+      std::move(work), seams.Wait());
 }
 
 }  // namespace quarn

@@ -20,7 +20,9 @@ inline constexpr std::uint64_t kWorldAskWaitMs = 2000;
 
 struct TWorldAskSeams {
   std::function<std::vector<IWorldThreadView*>()> threads;
-  std::uint64_t waitMs = kWorldAskWaitMs;
+  // The wait of each ask (empty: kWorldAskWaitMs).
+  std::function<std::uint64_t()> waitMs;
+  std::uint64_t Wait() const { return waitMs ? waitMs() : kWorldAskWaitMs; }
 };
 
 // Runs work(i) on world thread i of `threads` (each on its own thread).

@@ -170,13 +170,14 @@ TEST_F(OnlineMonitor, TheInfoButtonHandsTheLiveObjectOrSaysItIsGone) {
 
 TEST_F(OnlineMonitor, AWorldThreadThatNeverAnswersGives503AndTheOldSnapshot) {
   const std::vector<std::string> before = Names();
-  seams.world.waitMs = 20;
-  form = MakeOnlineHumanForm(seams);
+  OnOwn(ann, [&] { ann->Abil().SetLevel(50); });
+  waitMs = 20;
   viewTwo.hold = true;
-  form->BeginRequest("tester");
-  form->Open();
+  Press(*form, "ButtonRefGrid");
   EXPECT_EQ(form->FailStatus(), 503);
-  EXPECT_EQ(Names(), (std::vector<std::string>{""}));
+  EXPECT_EQ(Names(), before);
+  for (const auto& row : Ctl(*form, "GridHuman").cells)
+    if (row[1] == "Ann") EXPECT_EQ(row[4], "9") << "the old snapshot";
   viewTwo.RunHeld();  // the late call does nothing
 }
 
@@ -331,9 +332,7 @@ TEST_F(PlayerInfo, TheLiveMonitorDisablesSaveAndFollowsTheObject) {
 
 TEST_F(PlayerInfo, AWorldThreadThatNeverAnswersGives503AndNothingChanges) {
   OpenOn(ann);
-  seams.world.waitMs = 20;
-  form = MakeHumanInfoForm(seams);
-  OpenOn(ann);
+  waitMs = 20;
   viewOne.hold = true;
   Type(*form, "EditLevel", "15");
   Press(*form, "ButtonSave");

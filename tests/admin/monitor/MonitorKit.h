@@ -6,6 +6,7 @@
 // answers); the held calls can be run afterwards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,6 +114,7 @@ class MonitorTest : public CreatureTest {
     one.StartRun();
     two.StartRun();
     seams.world.threads = [this] { return std::vector<IWorldThreadView*>{&viewOne, &viewTwo}; };
+    seams.world.waitMs = [this] { return waitMs.load(); };
     seams.kickDummies = [this] { ++dummyKicks; };
   }
   void TearDown() override {
@@ -179,6 +181,8 @@ class MonitorTest : public CreatureTest {
   std::vector<std::pair<TPlayObject*, TEnvirThread*>> placed;
   TMonitorSeams seams;
   int dummyKicks = 0;
+  // The forms' wait: the real one until a test makes a thread never answer.
+  std::atomic<std::uint64_t> waitMs{kWorldAskWaitMs};
 };
 
 // Form requests against the model directly (the routes' own tests cover
