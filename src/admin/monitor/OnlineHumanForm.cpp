@@ -42,7 +42,6 @@ class TOnlineHumanForm final : public IAdminForm {
   }
 
   void Open() override {
-    m_list.clear();
     m_dwTimeOutTick = GetTickCount64();
     if (GetOnlineList()) RefGridSession();
   }
