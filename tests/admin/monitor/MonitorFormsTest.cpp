@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "MonitorKit.h"
+#include "config/ConfigStore.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
 namespace quarn::test {
@@ -341,6 +344,67 @@ TEST_F(PlayerInfo, AWorldThreadThatNeverAnswersGives503AndNothingChanges) {
   std::int32_t level = 0;
   OnOwn(ann, [&] { level = ann->Abil().GetLevel(); });
   EXPECT_EQ(level, 9);
+}
+
+// Currencies: the definitions of ids 1 to 5 and two money types.
+class PlayerMoney : public PlayerInfo {
+ protected:
+  void SetUp() override {
+    auto t = std::make_unique<TItemTables>();
+    for (int id = 1; id <= 5; ++id) {
+      auto d = std::make_unique<TItem>();
+      d->nIdx = id;
+      d->Name = "Money" + std::to_string(id);
+      t->m_ItemList.add(std::move(d));
+    }
+    t->SysMoneyList.push_back({.nID = 3, .sName = "游戏点"});
+    t->SysMoneyList.push_back({.nID = 4, .sName = "声望点"});
+    items.Publish(std::move(t));
+    SetItemManager(&items);
+    if (const TGameConfig* c = g_DataConfig.Get()) saved = *c;
+    g_DataConfig.Modify([](TGameConfig& c) { c.nGoldNumMax = 2'000'000'000; });
+    PlayerInfo::SetUp();
+    OnOwn(ann, [&] {
+      for (int id = 1; id <= 5; ++id) ann->ChangeMoney(id, '=', 10 * id, 0, "test", false);
+    });
+  }
+  void TearDown() override {
+    PlayerInfo::TearDown();
+    SetItemManager(nullptr);
+    g_DataConfig.Modify([this](TGameConfig& c) { c = saved; });
+  }
+  std::int64_t Balance(int id) {
+    std::int64_t v = 0;
+    OnOwn(ann, [&] { v = ann->QueryMoney(id); });
+    return v;
+  }
+  TItemMagange items;
+  TGameConfig saved{};
+};
+
+TEST_F(PlayerMoney, TheMoneyTypeBoxWinsAndAnUntouchedBalanceTheWorldChangedIsKept) {
+  OpenOn(ann);
+  EXPECT_EQ(Text("EditGold1"), "10");
+  EXPECT_EQ(Ctl(*form, "cbbMoneyType").items, (std::vector<std::string>{"游戏点", "声望点"}));
+  form->BeginRequest("tester");
+  form->Form().UserSelect("cbbMoneyType", 0);
+  EXPECT_EQ(Text("EditCBGold"), "30");
+  form->BeginRequest("tester");
+  form->Form().SetChecked("CheckBoxMonitor", true);
+  form->OnTimer();
+  form->Form().SetChecked("CheckBoxMonitor", false);
+  EXPECT_EQ(Ctl(*form, "cbbMoneyType").items.size(), 2u) << "each money type once";
+  EXPECT_EQ(Ctl(*form, "cbbMoneyType").value, 0) << "the choice kept";
+  // The world pays the player meanwhile.
+  OnOwn(ann, [&] { ann->ChangeMoney(1, '=', 700, 0, "test", false); });
+  Type(*form, "EditGold3", "40");
+  Type(*form, "EditCBGold", "45");
+  Press(*form, "ButtonSave");
+  EXPECT_EQ(LastDialogs(*form), (std::vector<std::string>{"提示信息:人物数据已保存。"}));
+  EXPECT_EQ(Balance(1), 700) << "untouched: not written back";
+  EXPECT_EQ(Balance(3), 45) << "the box is applied last";
+  EXPECT_EQ(Balance(4), 40);
+  EXPECT_EQ(Text("EditGold1"), "700");
 }
 
 }  // namespace
