@@ -179,7 +179,11 @@ TWorldResult OnObjectThread(const TWorldAskSeams& seams, const TObjNodeInfor& id
 }  // namespace
 
 TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
-  const std::size_t n = seams.threads ? seams.threads().size() : 0;
+  // One list of threads for the posts and the parts.
+  const std::vector<IWorldThreadView*> threads = seams.threads ? seams.threads() : std::vector<IWorldThreadView*>{};
+  TWorldAskSeams fixed = seams;
+  fixed.threads = [threads] { return threads; };
+  const std::size_t n = threads.size();
   struct TPart {
     std::size_t count = 0;
     std::vector<TMonitorRow> rows;
@@ -187,7 +191,7 @@ TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
   auto parts = std::make_shared<std::vector<TPart>>(n);
   std::mutex mu;  // the parts are written by different threads, each its own slot
   TMonitorSnapshot out;
-  out.answered = AskEachWorldThread(seams, [&, parts](std::size_t i) {
+  out.answered = AskEachWorldThread(fixed, [&, parts](std::size_t i) {
     TPart part;
     ForEachOwn(heroes, [&](TPlayObject& p) {
       ++part.count;

@@ -149,10 +149,10 @@ class TOnlineHumanForm final : public IAdminForm {
         case 6: e.key = std::to_string(r.permission); break;
         default: e.key.clear(); break;  // no region is kept: the snapshot's order stays
       }
+      e.key = AsciiLower(std::move(e.key));
     }
     // Text keys, letter case ignored: level "10" sorts before "9".
-    std::stable_sort(m_list.begin(), m_list.end(),
-                     [](const TEntry& a, const TEntry& b) { return AsciiLower(a.key) < AsciiLower(b.key); });
+    std::stable_sort(m_list.begin(), m_list.end(), [](const TEntry& a, const TEntry& b) { return a.key < b.key; });
   }
 
   void ButtonRefGridClick() {
