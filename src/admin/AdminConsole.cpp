@@ -2,9 +2,9 @@
 // generic page and the forms of the program.
 #include "admin/console/AdminConsole.h"
 
-#include "admin/monitor/MonitorForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
+#include "admin/monitor/MonitorForms.h"
 
 namespace quarn {
 
@@ -12,6 +12,9 @@ void RegisterAdminFormRoutes();  // console/AdminRoutes.cpp
 
 void RegisterAdminConsole(TServiceParts& parts) {
   RegisterAdminFormRoutes();
+  // The live views reach the world, the links and the castle when they
+  // are used.
+  RegisterMonitorForms([&parts] { return MonitorSeamsOf(parts); });
   // The world's threads are read when a refresh is posted: the parts
   // outlive the console.
   TServiceParts* p = &parts;
@@ -24,7 +27,6 @@ void RegisterAdminConsole(TServiceParts& parts) {
                        return MakeSkillConfigForm(std::move(seams));
                      },
                      true});
-  RegisterMonitorForms([p] { return MonitorSeamsOf(*p); });
 }
 
 }  // namespace quarn

@@ -17,7 +17,7 @@ struct TServiceParts;
 struct TAdminFormDef {
   std::string id;       // "skill": the menu entry is "form:skill"
   std::string caption;  // "技能设置"
-  std::string menu;     // "选项" (empty: no menu entry; opened from another form)
+  std::string menu;     // "选项"; "" for a form that another form's button opens (no menu entry)
   std::function<std::unique_ptr<IAdminForm>()> factory;
   // One model for the process (made at the first opening, kept across
   // openings); otherwise a new model at every opening.

@@ -68,10 +68,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       j["text"] = c.text;
       if (c.maxBytes) j["maxBytes"] = c.maxBytes;
       break;
-    case TCtlKind::Grid:
-      j["cells"] = c.cells;
-      j["row"] = c.value;
-      break;
+    case TCtlKind::Grid: j["cells"] = c.cells; break;
     case TCtlKind::PageControl:
       j["value"] = c.value;
       j["items"] = c.items;
@@ -79,6 +76,7 @@ json ControlJson(const TForm& form, const TControl& c) {
     case TCtlKind::Page: j["showing"] = form.Showing(c.name); break;
     default: break;
   }
+  if (c.kind == TCtlKind::Grid) j["row"] = c.value;  // the current row
   return j;
 }
 
@@ -314,7 +312,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     j["error"] = f.FailText();
     return AdminReply(f.FailStatus(), j);
   }
-  if (!f.OpenFormAsked().empty()) j["openForm"] = f.OpenFormAsked();
+  if (!f.OpenAsked().empty()) j["openForm"] = f.OpenAsked();
   if (f.CloseAsked()) {
     e.lease.End(StrOf(body, "lease"));
     EndLease(e);
@@ -333,14 +331,14 @@ void IAdminForm::LogWrite(const std::string& control, const std::string& oldValu
 
 void RegisterAdminForm(TAdminFormDef def) {
   TConsoleMenuEntry entry{"form:" + def.id, def.caption, def.menu, "/form?form=" + def.id};
-  const bool listed = !def.menu.empty();
   {
     std::lock_guard<std::mutex> g(g_adminFormsMu);
     TFormEntry& e = AdminForms()[def.id];
     e.model.reset();
     e.def = std::move(def);
   }
-  if (listed) RegisterConsoleMenuEntry(std::move(entry));
+  // A form without a menu is opened by another form's button only.
+  if (!entry.menu.empty()) RegisterConsoleMenuEntry(std::move(entry));
 }
 
 IAdminForm* AdminFormModel(const std::string& id) {

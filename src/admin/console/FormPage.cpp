@@ -20,7 +20,7 @@ fieldset{display:inline-block;vertical-align:top;margin:.2em}.ctl{margin:.2em .4
 const q=new URLSearchParams(location.search);const formId=q.get('form')||'';const tok=q.get('token')||'';
 if(tok)history.replaceState(null,'','/form?form='+encodeURIComponent(formId));
 const H=Object.assign({'Content-Type':'application/json'},tok?{'Authorization':'Bearer '+tok}:{});
-let lease='',ctl={},order=[],dialogs=[],dead=false,timer=0;
+let lease='',ctl={},order=[],dialogs=[],dead=false;
 const $=id=>document.getElementById(id);
 function msg(t){$('msg').textContent=t||'';}
 async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',headers:H,credentials:'same-origin',
@@ -29,8 +29,7 @@ async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',hea
 function take(j){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
  if(j.changed)for(const c of j.changed)ctl[c.name]=c;if(j.dialogs)dialogs=j.dialogs;
  if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));else msg('');
- if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm)+(tok?'&token='+encodeURIComponent(tok):''),'_blank');
- if(j.timerMs&&!timer)timer=setInterval(()=>{if(!dead&&lease)req('state');},j.timerMs);
+ if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm),'_blank');
  if(j.closed){dead=true;msg('已关闭');}draw();}
 async function req(op,b){if(dead)return;take(await post(op,b));}
 function kids(p){return order.filter(n=>ctl[n].parent==p);}
@@ -73,6 +72,7 @@ function draw(){const r=$('root');r.innerHTML='';for(const n of kids(''))r.appen
 async function open(takeOver){const j=await post('open',{takeOver:!!takeOver});
  if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由 '+j.holder+' 使用 ('+j.heldSeconds+' 秒). 接管?'))return open(true);dead=true;msg('未打开');return;}
  if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j);
+ if(j.timerMs)setInterval(()=>{if(!dead&&lease)req('state');},j.timerMs);
  document.body.dataset.ready='1';}
 $('formClose').onclick=async()=>{if(!dead)await req('close');dead=true;draw();};
 setInterval(()=>{if(!dead&&lease)req('state');},10000);

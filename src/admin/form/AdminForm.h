@@ -33,7 +33,7 @@ class IAdminForm {
     m_failStatus = 0;
     m_failText.clear();
     m_closeAsked = false;
-    m_openForm.clear();
+    m_openAsked.clear();
   }
   const std::string& Who() const { return m_who; }
   // A handler's failure: the request answers `status` (500 for a failed
@@ -49,9 +49,10 @@ class IAdminForm {
   // A closing button (OK, Cancel) ends the lease after its handler.
   void AskClose() { m_closeAsked = true; }
   bool CloseAsked() const { return m_closeAsked; }
-  // The handler opens another form (its page) for the same administrator.
-  void AskOpenForm(std::string id) { m_openForm = std::move(id); }
-  const std::string& OpenFormAsked() const { return m_openForm; }
+  // A button that opens another registered form: the answer names it and
+  // the page opens that form's page (which takes its own lease).
+  void AskOpen(std::string formId) { m_openAsked = std::move(formId); }
+  const std::string& OpenAsked() const { return m_openAsked; }
 
   // Logs one live write or save: form, control, old -> new, who, outcome.
   void LogWrite(const std::string& control, const std::string& oldValue, const std::string& newValue,
@@ -64,7 +65,7 @@ class IAdminForm {
   int m_failStatus = 0;
   std::string m_failText;
   bool m_closeAsked = false;
-  std::string m_openForm;
+  std::string m_openAsked;
 };
 
 }  // namespace quarn

@@ -32,7 +32,8 @@ struct TControl {
   bool enabled = true;
   bool visible = true;
   // Spin: its value; check and radio: 0/1; combo and list: the selected
-  // index (-1: none); page control: the active page's index.
+  // index (-1: none); page control: the active page's index; grid: its
+  // current row.
   std::int64_t value = 0;
   std::string text;  // edit
   // Spin: min = max means no limit; typable false: arrows only.
@@ -41,7 +42,7 @@ struct TControl {
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::string group;               // radio: the buttons of one value
   std::vector<std::string> items;  // combo and list items; a page control's pages
-  std::vector<std::vector<std::string>> cells;  // grid, row 0 the header; value: the current row
+  std::vector<std::vector<std::string>> cells;  // grid, row 0 the header
   std::function<void()> onChange;  // after a real change
   std::function<void()> onClick;   // button
   // Page control: asked before a user's switch; false keeps the page. A

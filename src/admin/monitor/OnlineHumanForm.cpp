@@ -207,7 +207,7 @@ class TOnlineHumanForm final : public IAdminForm {
       return;
     }
     SetInfoTarget({found.row.ident, found.row.name, hero});
-    AskOpenForm("playerinfo");
+    AskOpen("playerinfo");
   }
 
   void Button1Click() {

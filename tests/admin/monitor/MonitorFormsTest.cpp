@@ -153,14 +153,14 @@ TEST_F(OnlineMonitor, TheInfoButtonHandsTheLiveObjectOrSaysItIsGone) {
   SelectRow(2);  // bob
   Press(*form, "ButtonView");
   EXPECT_TRUE(LastDialogs(*form).empty());
-  EXPECT_EQ(form->OpenFormAsked(), "playerinfo");
+  EXPECT_EQ(form->OpenAsked(), "playerinfo");
   EXPECT_EQ(InfoTarget().ident, bob->MsgIdentity());
   // The administrator edited the name cell: that name is looked up.
   form->BeginRequest("tester");
   form->Form().SetCell("GridHuman", 2, 1, "Nobody");
   Press(*form, "ButtonView");
   EXPECT_EQ(LastDialogs(*form), (std::vector<std::string>{"提示信息:此人物已经不在线！！！"}));
-  EXPECT_EQ(form->OpenFormAsked(), "");
+  EXPECT_EQ(form->OpenAsked(), "");
   // Heroes by name with the letter case ignored.
   form->BeginRequest("tester");
   form->Form().SetChecked("CheckBoxShowHero", true);
