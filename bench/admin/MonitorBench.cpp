@@ -5,6 +5,7 @@
 // items) on its thread.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -54,6 +55,14 @@ void OnThread(TEnvirThread& t, const std::function<void()>& f) {
   done.get_future().wait();
 }
 
+// The calling thread's CPU time in seconds: the on-thread costs below are
+// timed by it, so that a loaded machine's preemption is left out.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 std::unique_ptr<TUserItem> BenchItem(int idx, std::int64_t makeIndex) {
   auto it = std::make_unique<TUserItem>();
   it->SetwIndex(idx);
@@ -88,7 +97,8 @@ struct MonitorBenchWorld {
     a.StartRun();
     b.StartRun();
     std::int64_t make = 1;
-    for (auto [t, m] : {std::pair{&a, &mapA}, std::pair{&b, &mapB}})
+    for (auto [t, m] : {std::pair{&a, &mapA}, std::pair{&b, &mapB}}) {
+      std::vector<std::pair<TPlayObject*, bool>> made;
       for (int i = 0; i < kPerThread; ++i)
         for (bool hero : {false, true}) {
           objs.push_back(std::make_unique<TPlayObject>(true));
@@ -107,16 +117,21 @@ struct MonitorBenchWorld {
             for (int k = 0; k < kStorageItems; ++k) p->m_StorageItemList.push_back(BenchItem(k % 50 + 1, make++));
             for (int s = 0; s < kWornItems; ++s) p->Bodyt().Getpm_UseItems()[s] = BenchItem(s + 1, make++);
           }
-          OnThread(*t, [&, t = t, m = m] {
-            p->m_PEnvir = m;
-            p->m_sMapName = m->sMapName;
-            if (hero)
-              t->PlayManageOf(m)->AddHero(p);
-            else
-              t->PlayManageOf(m)->AddPlayer(p);
-            p->m_boReadyRun = true;
-          });
+          made.emplace_back(p, hero);
         }
+      // One task per thread places its objects.
+      OnThread(*t, [&, t = t, m = m] {
+        for (auto [p, hero] : made) {
+          p->m_PEnvir = m;
+          p->m_sMapName = m->sMapName;
+          if (hero)
+            t->PlayManageOf(m)->AddHero(p);
+          else
+            t->PlayManageOf(m)->AddPlayer(p);
+          p->m_boReadyRun = true;
+        }
+      });
+    }
     seams.world.threads = [this] { return std::vector<IWorldThreadView*>{&va, &vb}; };
   }
   TItemMagange items;
@@ -133,6 +148,47 @@ MonitorBenchWorld& BenchWorld() {
   static MonitorBenchWorld* w = new MonitorBenchWorld();
   return *w;
 }
+
+// One thread's copy of its 1,000 players (/0) or heroes (/1) (a snapshot
+// copies one kind), the world thread's CPU time (its tick's wait left out).
+void BM_MonitorCopy1000OnOneThread(benchmark::State& state) {
+  MonitorBenchWorld& w = BenchWorld();
+  TWorldAskSeams one;
+  one.threads = [&w] { return std::vector<IWorldThreadView*>{&w.va}; };
+  for (auto _ : state) {
+    double seconds = 0;
+    std::size_t rows = 0;
+    AskEachWorldThread(one, [&](std::size_t) {
+      const double t0 = ThreadCpuSeconds();
+      rows = CopyOwnRows(state.range(0) != 0, nullptr).size();
+      seconds = ThreadCpuSeconds() - t0;
+    });
+    if (rows != kPerThread) state.SkipWithError("rows missing");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_MonitorCopy1000OnOneThread)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One info copy (full bag, storage, worn items), its thread's CPU time.
+void BM_PlayerInfoCopyOnItsThread(benchmark::State& state) {
+  MonitorBenchWorld& w = BenchWorld();
+  const TObjNodeInfor ident = w.info->MsgIdentity();
+  TWorldAskSeams one;
+  one.threads = [&w] { return std::vector<IWorldThreadView*>{&w.va}; };
+  for (auto _ : state) {
+    double seconds = 0;
+    bool ok = false;
+    TPlayerInfoView v;
+    AskEachWorldThread(one, [&](std::size_t) {
+      const double t0 = ThreadCpuSeconds();
+      ok = CopyOwnPlayerInfo(ident, v);
+      seconds = ThreadCpuSeconds() - t0;
+    });
+    if (!ok || v.bag.size() != kBagItems || v.storage.size() != kStorageItems) state.SkipWithError("no copy");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_PlayerInfoCopyOnItsThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MonitorSnapshot2000Players2Threads(benchmark::State& state) {
   MonitorBenchWorld& w = BenchWorld();
@@ -154,17 +210,22 @@ void BM_MonitorSnapshot2000Heroes2Threads(benchmark::State& state) {
 }
 BENCHMARK(BM_MonitorSnapshot2000Heroes2Threads)->Unit(benchmark::kMillisecond);
 
-// The monitor's sort by level over the console: snapshot, join, sort and
-// the JSON answer of the change request.
+// The monitor's sort by level over the console: snapshot (with the wait
+// for both threads), join, sort and the JSON answer of the change request.
 void BM_MonitorSortRequestJson(benchmark::State& state) {
   MonitorBenchWorld& w = BenchWorld();
   RegisterMonitorForms([&w] { return w.seams; });
   TAdminReply open = AdminFormRequest("open", R"({"form":"players","takeOver":true})", "bench");
   const std::string lease = open.body.substr(open.body.find("\"lease\":\"") + 9, std::string::npos);
   const std::string id = lease.substr(0, lease.find('"'));
-  const std::string body = R"({"form":"players","lease":")" + id + R"(","control":"ComboBoxSort","value":3})";
+  // Level and map in turn: each request is a real change (a new snapshot
+  // and sort).
+  const std::string bodies[2] = {
+      R"({"form":"players","lease":")" + id + R"(","control":"ComboBoxSort","value":3})",
+      R"({"form":"players","lease":")" + id + R"(","control":"ComboBoxSort","value":4})"};
+  std::size_t i = 0;
   for (auto _ : state) {
-    TAdminReply r = AdminFormRequest("change", body, "bench");
+    TAdminReply r = AdminFormRequest("change", bodies[i++ & 1], "bench");
     if (r.status != 200) state.SkipWithError("sort refused");
     benchmark::DoNotOptimize(r.body.data());
   }

@@ -178,6 +178,25 @@ TWorldResult OnObjectThread(const TWorldAskSeams& seams, const TObjNodeInfor& id
 
 }  // namespace
 
+std::vector<TMonitorRow> CopyOwnRows(bool heroes, std::size_t* listed) {
+  std::vector<TMonitorRow> rows;
+  rows.reserve(256);
+  std::size_t count = 0;
+  ForEachOwn(heroes, [&](TPlayObject& p) {
+    ++count;
+    if (!p.m_boGhost) rows.push_back(RowOf(p));
+  });
+  if (listed) *listed = count;
+  return rows;
+}
+
+bool CopyOwnPlayerInfo(const TObjNodeInfor& ident, TPlayerInfoView& out) {
+  TPlayObject* p = ident.IsZero() ? nullptr : OwnObject(ident);
+  if (!p) return false;
+  FillView(*p, out);
+  return true;
+}
+
 TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
   // One list of threads for the posts and the parts.
   const std::vector<IWorldThreadView*> threads = seams.threads ? seams.threads() : std::vector<IWorldThreadView*>{};
@@ -193,10 +212,7 @@ TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
   TMonitorSnapshot out;
   out.answered = AskEachWorldThread(fixed, [&, parts](std::size_t i) {
     TPart part;
-    ForEachOwn(heroes, [&](TPlayObject& p) {
-      ++part.count;
-      if (!p.m_boGhost) part.rows.push_back(RowOf(p));
-    });
+    part.rows = CopyOwnRows(heroes, &part.count);
     std::lock_guard<std::mutex> g(mu);
     if (i < parts->size()) (*parts)[i] = std::move(part);
   });

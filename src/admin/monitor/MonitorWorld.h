@@ -40,6 +40,10 @@ struct TMonitorSnapshot {
 // order and each thread's list order; an object met twice is listed once.
 TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes);
 
+// On a world thread: the rows of its own players or heroes (ghosts left
+// out) and, in `listed`, how many it lists (ghosts too).
+std::vector<TMonitorRow> CopyOwnRows(bool heroes, std::size_t* listed);
+
 // A name look-up: players by exact name, heroes with ASCII letters
 // compared without case.
 struct TMonitorFind {
@@ -77,6 +81,9 @@ struct TPlayerInfoView {
 enum class TWorldResult : std::uint8_t { Done, Gone, NoAnswer };
 
 TWorldResult CopyPlayerInfo(const TWorldAskSeams& seams, const TObjNodeInfor& ident, TPlayerInfoView& out);
+// On a world thread: the view of one of its own objects; false when none
+// of its maps lists it.
+bool CopyOwnPlayerInfo(const TObjNodeInfor& ident, TPlayerInfoView& out);
 
 // The changes of a save; a field left empty is not written.
 struct TPlayerInfoSave {
