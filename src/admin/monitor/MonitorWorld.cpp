@@ -5,9 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "foundation/Log.h"
 #include "foundation/ThreadPool.h"
-#include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -96,14 +94,18 @@ std::string Pair(std::int64_t a, std::int64_t b, const char* sep) {
   return std::to_string(a) + sep + std::to_string(b);
 }
 
-TItemRow ItemRowOf(const TUserItem* item) {
+// A worn item shows its definition's name; a bag or storage item its own
+// display name (a custom name when it has one).
+TItemRow ItemRowOf(const TUserItem* item, bool displayName) {
   TItemRow r;
   if (!item) return r;
   const TItemMagange* mgr = ItemManager();
   const TItem* def = mgr ? mgr->GetItem(item->GetwIndex()) : nullptr;
   if (!def) return r;
   r.present = true;
-  r.cells[0] = def->Name;
+  // Without the item helpers' host the definition's name stands.
+  const std::string shown = displayName ? GetItemName(*item) : std::string();
+  r.cells[0] = shown.empty() ? def->Name : shown;
   r.cells[1] = item->MakeIndexEx();
   r.cells[2] = Pair(item->GetDura(), item->DuraMax, "/");
   for (int k = 0; k < 5; ++k)
@@ -149,15 +151,15 @@ void FillView(TPlayObject& p, TPlayerInfoView& v) {
   v.hp = Pair(a.GetHP(), a.GetMaxHP(), "/");
   v.mp = Pair(a.GetMP(), a.GetMaxMP(), "/");
   v.worn.assign(151, TItemRow{});
-  for (int s = 0; s < 151; ++s) v.worn[static_cast<std::size_t>(s)] = ItemRowOf(p.Bodyt().UseItem(s));
+  for (int s = 0; s < 151; ++s) v.worn[static_cast<std::size_t>(s)] = ItemRowOf(p.Bodyt().UseItem(s), false);
   v.bag.clear();
   {
     TBagt& bag = p.Bagt();
     std::lock_guard<std::recursive_mutex> g(bag.ListLock());
-    for (const auto& item : bag.BagItemList()) v.bag.push_back(ItemRowOf(item.get()));
+    for (const auto& item : bag.BagItemList()) v.bag.push_back(ItemRowOf(item.get(), true));
   }
   v.storage.clear();
-  for (const auto& item : p.m_StorageItemList) v.storage.push_back(ItemRowOf(item.get()));
+  for (const auto& item : p.m_StorageItemList) v.storage.push_back(ItemRowOf(item.get(), true));
 }
 
 // One write or copy on the object's own thread: exactly one world thread

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "admin/monitor/MonitorForms.h"
-#include "foundation/Log.h"
 
 namespace quarn {
 

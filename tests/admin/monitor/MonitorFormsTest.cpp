@@ -6,7 +6,11 @@
 #include "MonitorKit.h"
 #include "config/ConfigStore.h"
 #include "items/defs/Item.h"
+#include "items/bag/Bagt.h"
+#include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
+#include "foundation/records/UserItem.h"
+#include "player/PlayFields.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
 namespace quarn::test {
@@ -405,6 +409,44 @@ TEST_F(PlayerMoney, TheMoneyTypeBoxWinsAndAnUntouchedBalanceTheWorldChangedIsKep
   EXPECT_EQ(Balance(3), 45) << "the box is applied last";
   EXPECT_EQ(Balance(4), 40);
   EXPECT_EQ(Text("EditGold1"), "700");
+}
+
+TEST_F(PlayerMoney, TheItemGridsShowWornBagAndStorageItems) {
+  auto item = [](int idx, std::int64_t make) {
+    auto it = std::make_unique<TUserItem>();
+    it->SetwIndex(idx);
+    it->ResetMakeIndex(make, 0);
+    it->DuraMax = 5000;
+    it->SetDura(4000);
+    return it;
+  };
+  std::string wornMi, bagMi;
+  OnOwn(ann, [&] {
+    ann->m_SysVal[kSysValBagSize] = 46;
+    ann->Bodyt().Getpm_UseItems()[1] = item(2, 501);
+    wornMi = ann->Bodyt().UseItem(1)->MakeIndexEx();
+    auto b = item(3, 502);
+    bagMi = b->MakeIndexEx();
+    ASSERT_TRUE(ann->Bagt().AddItemEx(b));
+    ann->m_StorageItemList.push_back(item(4, 503));
+    ann->m_StorageItemList.push_back(item(999, 504));  // no definition
+  });
+  OpenOn(ann);
+  const auto& worn = Ctl(*form, "GridUserItem").cells;
+  EXPECT_EQ(worn[2][0], "武器");
+  EXPECT_EQ(worn[2][1], "Money2");
+  EXPECT_EQ(worn[2][2], wornMi);
+  EXPECT_EQ(worn[2][3], "4000/5000");
+  EXPECT_EQ(worn[1][1], "") << "an empty slot";
+  const auto& bag = Ctl(*form, "GridBagItem").cells;
+  ASSERT_EQ(bag.size(), 2u);
+  EXPECT_EQ(bag[1][0], "0");
+  EXPECT_EQ(bag[1][1], "Money3");
+  EXPECT_EQ(bag[1][2], bagMi);
+  const auto& storage = Ctl(*form, "GridStorageItem").cells;
+  ASSERT_EQ(storage.size(), 3u);
+  EXPECT_EQ(storage[1][1], "Money4");
+  EXPECT_EQ(storage[2][1], "") << "an item without a definition: blank";
 }
 
 }  // namespace
