@@ -5,6 +5,9 @@
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
   admin/AmuletRefreshTest.cpp
+  admin/monitor/CastleSessionLevelTest.cpp
+  admin/monitor/MonitorFormsTest.cpp
+  admin/monitor/MonitorRoutesTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
   chat/ChatChannelTest.cpp
@@ -79,6 +82,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldKuafuTest.cpp
+  engine/SampleWorldLiveViewsTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp
   engine/SampleWorldLuaSlaveTest.cpp

@@ -5,6 +5,7 @@
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
+#include "admin/monitor/MonitorForms.h"
 
 namespace quarn {
 
@@ -12,6 +13,9 @@ void RegisterAdminFormRoutes();  // console/AdminRoutes.cpp
 
 void RegisterAdminConsole(TServiceParts& parts) {
   RegisterAdminFormRoutes();
+  // The live views reach the world, the links and the castle when they
+  // are used.
+  RegisterMonitorForms([&parts] { return MonitorSeamsOf(parts); });
   // The world's threads are read when a refresh is posted: the parts
   // outlive the console.
   TServiceParts* p = &parts;

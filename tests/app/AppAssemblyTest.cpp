@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "admin/console/AdminConsole.h"
+#include "admin/monitor/MonitorForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "monsters/MonManage.h"
 #include "app/AppParts.h"
@@ -642,6 +644,32 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   const std::string lease = nlohmann::json::parse(open.body)["lease"];
   EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "skill"}, {"lease", lease}}.dump(), "assembly").status,
             200);
+}
+
+// The console's live views: listed in their menus, their seams reach the
+// running world (its threads, the dummies' kick, the session list, the
+// castle, the maps), and the monitor's opening is answered by the world
+// threads.
+TEST_F(AppAssembly, LiveViewsAreListedAndTheirSeamsReachTheRunningServer) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::map<std::string, std::string> menus;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menus[e.id] = e.menu;
+  EXPECT_EQ(menus["form:castle"], "管理");
+  EXPECT_EQ(menus["form:players"], "查看");
+  EXPECT_EQ(menus["form:sessions"], "查看");
+  EXPECT_EQ(menus["form:levels"], "查看");
+  EXPECT_EQ(menus.count("form:playerinfo"), 0u);
+  const TMonitorSeams seams = MonitorSeamsOf(world->parts);
+  ASSERT_TRUE(seams.world.threads && seams.kickDummies && seams.sessions && seams.castle && seams.findMap);
+  EXPECT_EQ(seams.world.threads().size(), world->parts.World->WorldThreads().size());
+  EXPECT_GT(seams.world.threads().size(), 0u);
+  for (const char* form : {"players", "sessions", "levels", "castle"}) {
+    const TAdminReply open = AdminFormRequest("open", nlohmann::json{{"form", form}}.dump(), "assembly");
+    ASSERT_EQ(open.status, 200) << form << ": " << open.body;
+    const std::string lease = nlohmann::json::parse(open.body)["lease"];
+    EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", form}, {"lease", lease}}.dump(), "assembly").status,
+              200);
+  }
 }
 
 // The zone-interconnect client is made by the start and the scripts' door

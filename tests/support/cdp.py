@@ -189,6 +189,19 @@ def main():
             print("saved and closed after %.1f s" % (time.monotonic() - started))
             browser.call("Page.navigate", {"url": url})
             wait_for("the form again", lambda: True if browser.eval(value) == "9" else None)
+            # The online monitor: its grid, its caption's count and the
+            # info button's answer without a row of a player.
+            monitor = "http://127.0.0.1:%d/form?form=players&token=%s" % (console, tok)
+            browser.call("Page.navigate", {"url": monitor})
+            caption = ("(document.body&&document.body.dataset.ready=='1'&&document.getElementById('c_GridHuman'))"
+                       "?document.getElementById('c_LabelCaption').textContent:null")
+            shown = wait_for("the online monitor", lambda: browser.eval(caption))
+            if shown != "在线人物 [0]":
+                raise RuntimeError("the monitor's caption shows %r" % shown)
+            browser.eval("document.getElementById('c_ButtonView').click()")
+            wait_for("the monitor's message", lambda: True if browser.eval(
+                "document.getElementById('dtext').textContent") == "请先选择一个要查看的人物！！！" else None)
+            print("online monitor shown after %.1f s" % (time.monotonic() - started))
         finally:
             browser.close()
         print("browser steps took %.1f s" % (time.monotonic() - started))

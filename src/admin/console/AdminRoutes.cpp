@@ -87,6 +87,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       break;
     default: break;
   }
+  if (c.kind == TCtlKind::Grid) j["row"] = c.value;  // the current row
   return j;
 }
 
@@ -102,11 +103,13 @@ json WholeForm(IAdminForm& f) {
   form.TakeChanged();
   json controls = json::array();
   for (const auto& c : form.Controls()) controls.push_back(ControlJson(form, *c));
-  return {{"ok", true},
-          {"form", f.Id()},
-          {"caption", form.Caption()},
-          {"controls", std::move(controls)},
-          {"dialogs", DialogsJson(form)}};
+  json j{{"ok", true},
+         {"form", f.Id()},
+         {"caption", form.Caption()},
+         {"controls", std::move(controls)},
+         {"dialogs", DialogsJson(form)}};
+  if (f.TimerMs() > 0) j["timerMs"] = f.TimerMs();
+  return j;
 }
 
 // The answer of a request that ran a handler: what changed, the dialogs.
@@ -205,6 +208,19 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       break;
     case TCtlKind::Grid: {
       auto row = body.find("row"), col = body.find("col");
+      auto select = body.find("select");
+      if (select != body.end() && select->is_boolean() && select->get<bool>() && row != body.end() &&
+          row->is_number_unsigned()) {
+        const auto r = row->get<std::size_t>();
+        if (r == 0 || r >= c.cells.size()) break;  // the current row: a row under the header
+        c.value = static_cast<std::int64_t>(r);
+        form.MarkChanged(c.name);
+        if (c.onSelect) {
+          auto handler = c.onSelect;
+          handler();
+        }
+        return true;
+      }
       if (row != body.end() && row->is_number_unsigned() && col != body.end() && col->is_number_unsigned() &&
           value != body.end() && value->is_string()) {
         const auto r = row->get<std::size_t>(), k = col->get<std::size_t>();
@@ -252,6 +268,11 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     json j = WholeForm(*e.model);
     j["lease"] = o.lease;
     j["lapseSeconds"] = TFormLease::kLapseMs / 1000;
+    if (e.model->FailStatus()) {
+      j["ok"] = false;
+      j["error"] = e.model->FailText();
+      return AdminReply(e.model->FailStatus(), j);
+    }
     return AdminReply(200, j);
   }
 
@@ -261,7 +282,16 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
   TForm& form = f.Form();
   f.BeginRequest(who);
 
-  if (op == "state") return AdminReply(200, WholeForm(f));
+  if (op == "state") {
+    if (f.TimerMs() > 0) f.OnTimer();
+    json j = WholeForm(f);
+    if (f.FailStatus()) {
+      j["ok"] = false;
+      j["error"] = f.FailText();
+      return AdminReply(f.FailStatus(), j);
+    }
+    return AdminReply(200, j);
+  }
   if (op == "close") {
     e.lease.End(StrOf(body, "lease"));
     EndLease(e);

@@ -61,7 +61,9 @@ function node(c){const off=dead||!c.enabled;let e;
   if(c.dblclick)s.ondblclick=()=>{const v=parseInt(s.value);if(v>=0)req('dblclick',{control:c.name,index:v});};e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl'});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   const i=el('input',{type:'text',id:'c_'+c.name,value:c.text,disabled:off});i.onchange=()=>req('change',{control:c.name,value:i.value});e.appendChild(i);break;}
- case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');row.forEach((v,k)=>{const td=el('td');
+ case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr');
+  if(r>0){if(r==c.row)tr.style.background='#cde';tr.onclick=()=>{if(!off&&r!=c.row)req('change',{control:c.name,row:r,select:true});};}
+  row.forEach((v,k)=>{const td=el('td');
   if(r==0)td.textContent=v;else{const i=el('input',{value:v,disabled:off,size:8});i.onchange=()=>req('change',{control:c.name,row:r,col:k,value:i.value});td.appendChild(i);}
   tr.appendChild(td);});e.appendChild(tr);});break;}
  case 'button':e=el('button',{className:'ctl',id:'c_'+c.name,textContent:c.caption.replace('(&','(').replace(/&/g,''),disabled:off});
@@ -75,6 +77,7 @@ function draw(){const r=$('root');r.innerHTML='';for(const n of kids(''))r.appen
 async function open(takeOver){const j=await post('open',{takeOver:!!takeOver});
  if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由 '+j.holder+' 使用 ('+j.heldSeconds+' 秒). 接管?'))return open(true);dead=true;msg('未打开');return;}
  if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j);
+ if(j.timerMs)setInterval(()=>{if(!dead&&lease)req('state');},j.timerMs);
  document.body.dataset.ready='1';}
 $('formClose').onclick=async()=>{if(!dead)await req('close');dead=true;draw();};
 setInterval(()=>{if(!dead&&lease)req('state');},10000);

@@ -23,6 +23,10 @@ class IAdminForm {
   virtual void Open() = 0;
   // The lease ended (close, lapse, take-over, void). Writes nothing.
   virtual void Closed() {}
+  // A form with a timer: the page asks for its state every TimerMs() and
+  // each such request runs OnTimer first (0: no timer).
+  virtual int TimerMs() const { return 0; }
+  virtual void OnTimer() {}
 
   // ---- the request being handled ----
   void BeginRequest(std::string who) {

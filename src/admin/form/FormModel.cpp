@@ -269,6 +269,10 @@ void TForm::ShowError(std::string text, std::string focus) {
   m_dialogs.push_back({m_nextDialog++, "错误信息", std::move(text), std::move(focus), false});
 }
 
+void TForm::ShowMessage(std::string caption, std::string text) {
+  m_dialogs.push_back({m_nextDialog++, std::move(caption), std::move(text), {}, false});
+}
+
 void TForm::Ask(std::string text, std::function<void(bool yes)> resume) {
   const std::uint32_t id = m_nextDialog++;
   m_dialogs.push_back({id, "确认信息", std::move(text), {}, true});

@@ -36,7 +36,7 @@ struct TControl {
   bool visible = true;
   // Spin: its value; check and radio: 0/1; combo and list: the selected
   // index (-1: none); page control: the active page's index; scroll bar:
-  // its position (always within min..max).
+  // its position (always within min..max); grid: its current row.
   std::int64_t value = 0;
   std::string text;  // edit
   // Spin: min = max means no limit; typable false: arrows only.
@@ -58,6 +58,7 @@ struct TControl {
   // handler that asks a question refuses and switches from its answer.
   std::function<bool(int newIndex)> onChanging;
   std::function<void()> onShow;    // page: its page load
+  std::function<void()> onSelect;  // grid: the user chose its current row
 };
 
 // A dialog the page shows: an error ("错误信息", OK, focus names the control
@@ -133,6 +134,8 @@ class TForm {
 
   // ---- dialogs ----
   void ShowError(std::string text, std::string focus = {});
+  // A plain message with its own caption ("提示信息") and an OK button.
+  void ShowMessage(std::string caption, std::string text);
   void Ask(std::string text, std::function<void(bool yes)> resume);
   const std::deque<TFormDialog>& Dialogs() const { return m_dialogs; }
   bool QuestionOpen() const;

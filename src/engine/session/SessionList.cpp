@@ -117,4 +117,9 @@ bool TSessionList::Has(std::int32_t nSessionID) const {
   return false;
 }
 
+std::vector<TSessInfo> TSessionList::Copy() const {
+  std::lock_guard<std::mutex> g(m_Lock);
+  return m_SessionList;
+}
+
 }  // namespace quarn

@@ -70,6 +70,8 @@ class TSessionList {
 
   int Count() const;
   bool Has(std::int32_t nSessionID) const;
+  // The entries as they stand, copied under the list's lock.
+  std::vector<TSessInfo> Copy() const;
 
  private:
   mutable std::mutex m_Lock;

@@ -180,6 +180,9 @@ class TEngineLinks final : public IEngineLinks {
   void SessionClose() override {
     if (m_ids) m_ids->Close();
   }
+  std::vector<TSessInfo> SessionListCopy() override {
+    return m_ids ? m_ids->Sessions().Copy() : std::vector<TSessInfo>{};
+  }
 
   void CreateUserEngine() override { CreateUsers(); }
   void ProcessHumans() override {

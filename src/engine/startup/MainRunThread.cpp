@@ -5,6 +5,7 @@
 
 #include "config/ConfigStore.h"
 #include "engine/startup/DenySayList.h"
+#include "engine/session/SessionList.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Clock.h"
@@ -99,6 +100,8 @@ bool TMainRunThread::TakesRecords() const {
 }
 
 void IEngineLinks::MainLoopDue(TRunDue& due) { due.Now(); }
+
+std::vector<TSessInfo> IEngineLinks::SessionListCopy() { return {}; }
 
 void IEngineLinks::AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> rcd) {
   if (rcd) OutErrorLog("pet save of " + rcd->sPetGUID + " dropped: no database-server link");

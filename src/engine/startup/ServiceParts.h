@@ -86,6 +86,7 @@ class IGameDb {
 // The engine's own links: gate table and listener, database-server link,
 // session-server link, user engine, area and delayed-message workers.
 class TMailSender;
+struct TSessInfo;
 
 class IEngineLinks {
  public:
@@ -132,6 +133,9 @@ class IEngineLinks {
   virtual void SessionInitialize() = 0;
   virtual void SessionRun() = 0;
   virtual void SessionClose() = 0;
+  // The admitted sessions of the session-server link, copied under the
+  // list's lock (main loop); empty without the link.
+  virtual std::vector<TSessInfo> SessionListCopy();
 
   virtual void CreateUserEngine() = 0;
   virtual void ProcessHumans() = 0;

@@ -202,6 +202,9 @@ bool CastleUseHoldsCastle(TPlayObject& p) {
 bool CastleUseHome(TPlayObject&, std::string& sMap, std::int32_t& nX, std::int32_t& nY) {
   TUserCastle* c = Castle();
   if (!c) return false;
+  // The console's castle form writes the home point on the castle's thread
+  // under the castle's lock; this runs on the player's thread.
+  std::lock_guard<std::recursive_mutex> g(c->m_Lock);
   sMap = c->m_sHomeMap;
   nX = c->GetHomeX();
   nY = c->GetHomeY();
@@ -212,6 +215,7 @@ bool CastleUseHome(TPlayObject&, std::string& sMap, std::int32_t& nX, std::int32
 bool CastleNewHumanHome(TPlayObject& p, std::string& sMap, std::int32_t& nX, std::int32_t& nY) {
   TUserCastle* c = Castle();
   if (!c || !c->m_boUnderWar || !c->IsMember(&p)) return false;
+  std::lock_guard<std::recursive_mutex> g(c->m_Lock);
   sMap = c->m_sHomeMap;
   nX = c->m_nHomeX;
   nY = c->m_nHomeY;

@@ -73,6 +73,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   // Every player of this thread's maps (on this thread only: the players
   // are its own while it walks them).
   void ForEachOwnPlayer(const std::function<void(IWorldPlayer*)>& f);
+  // Every hero of this thread's maps (on this thread only).
+  void ForEachOwnHero(const std::function<void(IWorldPlayer*)>& f);
   // The thread's own route finder (used on this thread only).
   TPathFind& PathFinder() { return *m_PathFind; }
 

@@ -251,6 +251,20 @@ void TEnvirThread::ForEachOwnPlayer(const std::function<void(IWorldPlayer*)>& f)
   for (TPlayManager* pm : managers) pm->ForEachPlayer([&](IWorldPlayer* p) { f(p); });
 }
 
+void TEnvirThread::ForEachOwnHero(const std::function<void(IWorldPlayer*)>& f) {
+  if (!IsCurrentThread()) {
+    OutErrorLogF("world thread %d: its heroes were asked for from another thread; refused", m_Tid);
+    return;
+  }
+  std::vector<TPlayManager*> managers;
+  {
+    std::lock_guard<TMyLock> g(m_Lock);
+    for (int i = m_EnvirList.Count() - 1; i >= 0; --i)
+      if (TEnvirEntry* e = m_EnvirList.GetV(i); e && e->playManage) managers.push_back(e->playManage.get());
+  }
+  for (TPlayManager* pm : managers) pm->ForEachHero([&](IWorldPlayer* h) { f(h); });
+}
+
 void TEnvirThread::SceneVibration(const std::string& sMapName, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
                                   const TQuestActionInfo& info) {
   const std::int32_t recog = StrToIntDef(info.sParam2, 0);

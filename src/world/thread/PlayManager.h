@@ -85,6 +85,15 @@ class TPlayManager {
     }
   }
 
+  // Every hero (last to first), for the thread's own walks; world thread.
+  template <class F>
+  void ForEachHero(F f) {
+    for (int i = m_HeroObjectList.Count() - 1; i >= 0; --i) {
+      if (i >= m_HeroObjectList.Count()) continue;
+      f(m_HeroObjectList.GetV(i));
+    }
+  }
+
   TEnvirnoment* Envir() const { return m_pEnvir; }
 
  private:
