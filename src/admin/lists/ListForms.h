@@ -62,3 +62,36 @@ TViewListSeams ServerViewListSeams(TServiceParts& parts);
 void RegisterListForms(TServiceParts& parts);
 
 }  // namespace quarn
+
+namespace quarn {
+
+class TSkillPowerItem;
+class TPickUpList;
+
+// One item definition as the second list editor shows it.
+struct TListItemDef {
+  std::string name;
+  std::int32_t idx = 0;
+  std::int32_t stdMode = 0;
+};
+
+// Where the skill power and pick-up list editor finds its tables.
+struct TViewList2Seams {
+  // Every item definition, from the last index to the first.
+  std::function<std::vector<TListItemDef>()> items;
+  // The magics: id and name, in the magic list's order.
+  std::function<std::vector<std::pair<std::int32_t, std::string>>()> magics;
+  std::function<TSkillPowerItem*()> skillPower;
+  std::function<const TPickUpList*()> pickUp;                     // the published list
+  std::function<void(std::unique_ptr<TPickUpList>)> publishPickUp;  // publishes a new list
+  std::function<std::string()> pickUpPath;
+  std::function<void(const TPickUpList&)> reloadClient;  // rebuilds the clients' copy
+};
+
+// The pick-up category of an item class ("其他" for a class of no other).
+const char* PickUpCategory(std::int32_t stdMode);
+
+std::unique_ptr<IAdminForm> MakeViewList2Form(TViewList2Seams seams);
+TViewList2Seams ServerViewList2Seams();
+
+}  // namespace quarn
