@@ -1,7 +1,7 @@
 // The server list editor of the built server over the web console: a game
 // master added on the administrator page is in force at once, its save
-// writes Envir/AdminList.txt, and the character then gets a game master's
-// answer to "@Date".
+// writes Envir/AdminList.txt, and the character then gets the date line
+// and may run a game master's command.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -50,12 +50,18 @@ TEST_F(SampleWorldAdminForm, ListEditorAddsAGameMasterLiveAndSavesTheList) {
   EXPECT_NE(list.find("Gm"), std::string::npos) << list;  // the sample's game master stays
 
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  auto saw = [&](const char* text) {
+    return Await([&](const std::vector<WorldMsg>& v) {
+      for (const WorldMsg& m : v)
+        if (m.head.Ident == SM_SYSMESSAGE && m.text.find(text) != std::string::npos) return true;
+      return false;
+    });
+  };
   SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":"@Date"})");
-  ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
-    for (const WorldMsg& m : v)
-      if (m.head.Ident == SM_SYSMESSAGE && m.text.find("前系统日期时间: ") != std::string::npos) return true;
-    return false;
-  })) << world.Logs();
+  ASSERT_TRUE(saw("前系统日期时间: ")) << world.Logs();
+  // A game master's command that an ordinary character is refused.
+  SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":"@ReloadItemDB"})");
+  ASSERT_TRUE(saw("物品数据库重新加载完成。")) << world.Logs();
   call("close", json::object());
 }
 
