@@ -20,6 +20,7 @@
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -338,6 +339,8 @@ TEST_F(ViewListFormTest, WilOrderIsTheFileNumber) {
   Press(*f, "ButtonWilSave");
   EXPECT_EQ(wil.Lines(), (std::vector<std::string>{"Prguse.wil", "Tiles.wil", "Items.wil", "New.wil"}));
   EXPECT_EQ(ReadBytes(dir / "WilImageList.txt"), "Prguse.wil\r\nTiles.wil\r\nItems.wil\r\nNew.wil\r\n");
+  // The clients' coded copy follows the saved order.
+  EXPECT_EQ(WilImageText(), EncodeString("Prguse.wil|Tiles.wil|Items.wil|New.wil|"));
 }
 
 }  // namespace
