@@ -16,12 +16,12 @@
 namespace quarn {
 namespace {
 
-constexpr std::int32_t kBenchItems = 20000;
+constexpr std::int32_t kListBenchItems = 20000;
 
-const std::vector<std::unique_ptr<TItem>>& BenchItems() {
+const std::vector<std::unique_ptr<TItem>>& ListBenchItems() {
   static const std::vector<std::unique_ptr<TItem>> items = [] {
     std::vector<std::unique_ptr<TItem>> v;
-    for (std::int32_t i = 1; i <= kBenchItems + 1; ++i) {
+    for (std::int32_t i = 1; i <= kListBenchItems + 1; ++i) {
       auto it = std::make_unique<TItem>();
       it->nIdx = i;
       it->Name = "Item" + std::to_string(i);
@@ -31,18 +31,18 @@ const std::vector<std::unique_ptr<TItem>>& BenchItems() {
   }();
   return items;
 }
-const TItem* BenchItem(std::int32_t idx) {
-  return idx >= 1 && idx <= kBenchItems + 1 ? BenchItems()[static_cast<std::size_t>(idx - 1)].get() : nullptr;
+const TItem* ListBenchItem(std::int32_t idx) {
+  return idx >= 1 && idx <= kListBenchItems + 1 ? ListBenchItems()[static_cast<std::size_t>(idx - 1)].get() : nullptr;
 }
-const TItem* BenchItemByName(std::string_view) { return nullptr; }
+const TItem* ListBenchItemByName(std::string_view) { return nullptr; }
 
 void BM_PickUpEditOfALargeList(benchmark::State& state) {
-  const TPickUpList::TItemLookup lookup{&BenchItem, &BenchItemByName};
+  const TPickUpList::TItemLookup lookup{&ListBenchItem, &ListBenchItemByName};
   auto base = std::make_unique<TPickUpList>(lookup);
-  for (std::int32_t i = 1; i <= kBenchItems; ++i) base->AddNewItemInfo(i, 1, 1, 1, 1);
+  for (std::int32_t i = 1; i <= kListBenchItems; ++i) base->AddNewItemInfo(i, 1, 1, 1, 1);
   std::unique_ptr<TPickUpList> current = std::move(base);
   TViewList2Seams s;
-  s.items = [] { return std::vector<TListItemDef>{{"Item20001", kBenchItems + 1, 0}}; };
+  s.items = [] { return std::vector<TListItemDef>{{"Item20001", kListBenchItems + 1, 0}}; };
   s.pickUp = [&]() -> const TPickUpList* { return current.get(); };
   s.publishPickUp = [&](std::unique_ptr<TPickUpList> l) { current = std::move(l); };
   auto form = MakeViewList2Form(std::move(s));
@@ -54,7 +54,7 @@ void BM_PickUpEditOfALargeList(benchmark::State& state) {
     state.PauseTiming();
     {
       auto back = std::make_unique<TPickUpList>(*current);
-      back->DeleteItemInfo(kBenchItems + 1);
+      back->DeleteItemInfo(kListBenchItems + 1);
       current = std::move(back);
       form->Open();
       form->Form().UserSelect("PickUpItemList", 0);
