@@ -8,6 +8,7 @@ set(QUARN_THREADED_TESTS
   admin/monitor/CastleSessionLevelTest.cpp
   admin/monitor/MonitorFormsTest.cpp
   admin/monitor/MonitorRoutesTest.cpp
+  admin/ListFormsThreadsTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
   chat/ChatChannelTest.cpp
@@ -58,6 +59,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldAdminGamePagesTest.cpp
   engine/SampleWorldFunctionFormTest.cpp
+  engine/SampleWorldListFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp

@@ -2,6 +2,7 @@
 // generic page and the forms of the program.
 #include "admin/console/AdminConsole.h"
 
+#include "admin/lists/ListForms.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
@@ -29,6 +30,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
                      },
                      true});
   RegisterParamForms();
+  RegisterListForms(parts);
 }
 
 }  // namespace quarn

@@ -26,6 +26,7 @@
 
 #include "admin/console/AdminConsole.h"
 #include "admin/monitor/MonitorForms.h"
+#include "admin/lists/ListForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "monsters/MonManage.h"
 #include "app/AppParts.h"
@@ -735,6 +736,33 @@ TEST_F(AppAssembly, AuctionListAndNoticesAreInstalled) {
   ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
   std::string which;
   EXPECT_FALSE(SpokeNotPresent(log, &which)) << which;
+}
+
+// The list editors of the console reach the running server's lists: their
+// menu entries, the user engine, the user commands, the side lists, the
+// image list, the skill power table and the published pick-up list.
+TEST_F(AppAssembly, ListEditorsReachTheServerLists) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  std::set<std::string> menu;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menu.insert(e.id);
+  for (const char* id : {"form:onlinemsg", "form:viewlist", "form:viewlist2"}) EXPECT_TRUE(menu.count(id)) << id;
+  const TViewListSeams lists = ServerViewListSeams(world->parts);
+  EXPECT_NE(lists.users(), nullptr);
+  EXPECT_NE(lists.userCmds(), nullptr);
+  EXPECT_NE(lists.sideLists(), nullptr);
+  EXPECT_NE(lists.wilImages(), nullptr);
+  EXPECT_FALSE(lists.items().empty());
+  const TViewList2Seams powers = ServerViewList2Seams();
+  EXPECT_NE(powers.skillPower(), nullptr);
+  EXPECT_NE(powers.pickUp(), nullptr);
+  EXPECT_FALSE(powers.items().empty());
+  EXPECT_FALSE(powers.magics().empty());
+  for (const char* id : {"onlinemsg", "viewlist", "viewlist2"}) {
+    const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
+    ASSERT_EQ(r.status, 200) << id << ": " << r.body;
+    const std::string l = nlohmann::json::parse(r.body)["lease"];
+    EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", id}, {"lease", l}}.dump(), "assembly").status, 200);
+  }
 }
 
 }  // namespace

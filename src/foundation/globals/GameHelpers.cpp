@@ -7,6 +7,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/FileUtil.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/SixBitCoding.h"
 
 namespace quarn {
 namespace {
@@ -175,6 +176,7 @@ bool IsKuafumsg(std::uint16_t wIdent, IKuafuMsgPlayer* player) {
 
 namespace {
 std::mutex g_wilMu;
+std::string g_WilImageText;  // guarded by g_wilMu
 TTextEncoding g_wilEncoding = TTextEncoding::Gbk;
 }  // namespace
 
@@ -203,11 +205,21 @@ std::int32_t LoadWilImage(const std::filesystem::path& envirDir) {
   return n;
 }
 
+std::string WilImageText() {
+  std::lock_guard<std::mutex> g(g_wilMu);
+  return g_WilImageText;
+}
+
 bool SaveWilImageList(const std::filesystem::path& envirDir) {
   if (!g_WilImageList) return false;
-  std::string text;
-  for (const std::string& l : g_WilImageList->Lines()) text += l + "\r\n";
+  std::string text, joined;
+  for (const std::string& l : g_WilImageList->Lines()) {
+    text += l + "\r\n";
+    joined += l + "|";
+  }
+  std::string coded = EncodeString(joined);
   std::lock_guard<std::mutex> g(g_wilMu);
+  g_WilImageText = std::move(coded);
   std::string err;
   if (WriteFileAtomic((envirDir / "WilImageList.txt").string(), EncodeFileText(text, g_wilEncoding), 0644,
                       &err))

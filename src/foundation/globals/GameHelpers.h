@@ -54,8 +54,12 @@ bool IsKuafumsg(std::uint16_t wIdent, IKuafuMsgPlayer* player);
 // "WilImageList.txt" in the environment folder into g_WilImageList: the line
 // count, or -1 (list unchanged) when the file is missing.
 std::int32_t LoadWilImage(const std::filesystem::path& envirDir);
-// Writes g_WilImageList to that file, one name per line (atomically).
+// Writes g_WilImageList to that file, one name per line (atomically), and
+// first rebuilds the coded copy the clients are given.
 bool SaveWilImageList(const std::filesystem::path& envirDir);
+// The coded copy of the image list (g_WilImageText): every name followed by
+// "|", in the client text coding; empty before the first save.
+std::string WilImageText();
 
 // The shared-memory link exists only as empty operations.
 inline bool InitMemShared() { return true; }

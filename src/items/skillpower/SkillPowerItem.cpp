@@ -171,7 +171,15 @@ bool TSkillPowerItem::SaveToFile() {
   std::lock_guard<std::recursive_mutex> g(m_writeMu);
   const std::filesystem::path path = ProgramPath(sSaveFileName);
   std::error_code ec;
-  if (!std::filesystem::is_directory(path.parent_path(), ec)) return true;
+  // A missing folder is made: reporting success with nothing written would
+  // lose the table at the next start.
+  if (!std::filesystem::is_directory(path.parent_path(), ec)) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec || !std::filesystem::is_directory(path.parent_path(), ec)) {
+      OutErrorLog("skill power table folder " + path.parent_path().string() + " cannot be made");
+      return false;
+    }
+  }
   TIniDoc ini;
   std::string err;
   if (!ini.LoadFile(path.string(), &err) && !err.empty()) {

@@ -52,8 +52,8 @@ class TSkillPowerItem {
   // -1 when the file is missing (table unchanged), else the record count.
   std::int32_t LoadFromFile();
   // Rewrites the section of every record whole (every non-zero value) and
-  // erases the sections of deleted records; nothing when the Envir folder
-  // is missing. False when the file cannot be written.
+  // erases the sections of deleted records; a missing Envir folder is made.
+  // False when the folder or the file cannot be written.
   bool SaveToFile();
   // Names of the records that are not deleted and whose item exists, from
   // the last record to the first.

@@ -1,0 +1,97 @@
+#pragma once
+// The list editors of the console: the online message list ("onlinemsg")
+// and the server list editor ("viewlist": items that cannot be taken off,
+// the administrator list, the user commands and the client image files).
+// Each edits a list of the running server; the lists are swapped whole (or
+// changed under their own lock), so world-thread readers stay safe.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/form/AdminForm.h"
+
+namespace quarn {
+
+class TUserEngine;
+class TLockedStringList;
+class TSideLists;
+struct TServiceParts;
+
+// Where the online message form keeps its list and its log prefix.
+struct TOnlineMsgSeams {
+  std::function<std::string()> listFile;   // the path of MsgList.txt
+  std::function<std::string()> msgPrefix;  // the prefix of the log lines
+};
+
+// Where the server list editor finds the lists it edits (each may answer
+// nullptr while the server has none; the page then stays empty).
+struct TViewListSeams {
+  std::function<std::string()> envirDir;
+  std::function<TSideLists*()> sideLists;
+  std::function<TUserEngine*()> users;
+  std::function<TLockedStringList*()> userCmds;
+  std::function<TLockedStringList*()> wilImages;
+  // The item definitions: name and definition index, any order.
+  std::function<std::vector<std::pair<std::string, std::int32_t>>()> items;
+};
+
+inline constexpr std::size_t kMsgHistoryMax = 20;
+inline constexpr std::size_t kMsgLogMaxLines = 80;
+inline constexpr std::size_t kAdminNameChars = 50;
+inline constexpr std::size_t kAdminIPChars = 15;
+inline constexpr std::int32_t kUserCmdMaxNo = 10000000;
+
+// The message for a typed text holding a control character, a line break
+// or a tab (such a text would break the list file's lines).
+inline constexpr const char* kListTextControlChars = "输入的内容不能含有控制字符(换行、制表符)！！！";
+
+// True when the text holds a control character (below 0x20 or 0x7F).
+bool HasControlChars(const std::string& s);
+
+std::unique_ptr<IAdminForm> MakeOnlineMsgForm(TOnlineMsgSeams seams);
+std::unique_ptr<IAdminForm> MakeViewListForm(TViewListSeams seams);
+
+// The seams of the running server (settings store, user engine, registries).
+TOnlineMsgSeams ServerOnlineMsgSeams();
+TViewListSeams ServerViewListSeams(TServiceParts& parts);
+
+// Registers both forms (a new model at every opening).
+void RegisterListForms(TServiceParts& parts);
+
+}  // namespace quarn
+
+namespace quarn {
+
+class TSkillPowerItem;
+class TPickUpList;
+
+// One item definition as the second list editor shows it.
+struct TListItemDef {
+  std::string name;
+  std::int32_t idx = 0;
+  std::int32_t stdMode = 0;
+};
+
+// Where the skill power and pick-up list editor finds its tables.
+struct TViewList2Seams {
+  // Every item definition, from the last index to the first.
+  std::function<std::vector<TListItemDef>()> items;
+  // The magics: id and name, in the magic list's order.
+  std::function<std::vector<std::pair<std::int32_t, std::string>>()> magics;
+  std::function<TSkillPowerItem*()> skillPower;
+  std::function<const TPickUpList*()> pickUp;                     // the published list
+  std::function<void(std::unique_ptr<TPickUpList>)> publishPickUp;  // publishes a new list
+  std::function<std::string()> pickUpPath;
+  std::function<void(const TPickUpList&)> reloadClient;  // rebuilds the clients' copy
+};
+
+// The pick-up category of an item class ("其他" for a class of no other).
+const char* PickUpCategory(std::int32_t stdMode);
+
+std::unique_ptr<IAdminForm> MakeViewList2Form(TViewList2Seams seams);
+TViewList2Seams ServerViewList2Seams();
+
+}  // namespace quarn

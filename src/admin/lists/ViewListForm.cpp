@@ -1,0 +1,534 @@
+// The server list editor "列表信息" (form "viewlist"): the items that
+// cannot be taken off, the administrator list, the user commands and the
+// client image files. The administrator list and the user commands change
+// in the server at each edit (their Save only writes the file); the
+// take-off list and the image list change at their Save.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "admin/lists/ListForms.h"
+#include "engine/loaders/UserLists.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/TextCoding.h"
+#include "foundation/files/SideLists.h"
+#include "foundation/files/TextLines.h"
+#include "foundation/globals/GameHelpers.h"
+#include "foundation/globals/StringLists.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr const char* kPages = "PageControlViewList";
+constexpr const char* kRepeatItem = "此物品已在列表中！！！";
+constexpr const char* kBadInput = "输入不正确！！！";
+constexpr const char* kGmRepeat = "输入的角色名已经在GM列表中！！！";
+constexpr const char* kCmdRepeat = "输入的命令名称或者编号已存在列表！！！";
+constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
+constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
+
+std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto la = static_cast<unsigned char>(a[i]), lb = static_cast<unsigned char>(b[i]);
+    if (la >= 'A' && la <= 'Z') la = static_cast<unsigned char>(la + 32);
+    if (lb >= 'A' && lb <= 'Z') lb = static_cast<unsigned char>(lb + 32);
+    if (la != lb) return false;
+  }
+  return true;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string CutChars(std::string_view s, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < n && pos < s.size(); ++i)
+    pos += std::max<std::size_t>(1, Utf8CharLen(static_cast<unsigned char>(s[pos])));
+  return std::string(s.substr(0, std::min(pos, s.size())));
+}
+
+// A decimal number, or `def` when the text is not one.
+std::int64_t ToInt(std::string_view s, std::int64_t def) {
+  s = TrimBlanks(s);
+  if (s.empty()) return def;
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '-' || s[0] == '+') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 10) return def;
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return def;
+    v = v * 10 + (s[i] - '0');
+  }
+  v = neg ? -v : v;
+  return (v < INT32_MIN || v > INT32_MAX) ? def : v;
+}
+
+// "word=number" of the user command list.
+std::pair<std::string, std::string> SplitCmd(const std::string& line) {
+  auto eq = line.find('=');
+  if (eq == std::string::npos) return {line, ""};
+  return {line.substr(0, eq), line.substr(eq + 1)};
+}
+
+class TViewListForm final : public IAdminForm {
+ public:
+  explicit TViewListForm(TViewListSeams seams) : IAdminForm("viewlist", "列表信息"), m_s(std::move(seams)) { Build(); }
+
+  void Open() override {
+    m_opened = false;
+    FillTakeOff();
+    RefAdminList();
+    RefCmdList();
+    FillWil();
+    Form().SetEnabled("ButtonAdminListSave", true);
+    Form().SetEnabled("ButtonCmdSave", true);
+    SetTakeOffMod(false);
+    Form().SetActivePage(kPages, 0);
+    m_opened = true;
+  }
+
+ private:
+  TControl& Add(TControl c) { return Form().Add(std::move(c)); }
+  void Button(const std::string& name, const std::string& parent, const std::string& caption,
+              std::function<void()> click, bool enabled = true) {
+    TControl c{.name = name, .kind = TCtlKind::Button, .parent = parent, .caption = caption};
+    c.enabled = enabled;
+    c.onClick = std::move(click);
+    Add(std::move(c));
+  }
+  // A typed text that would break a list file line: refused with a message.
+  bool Clean(const std::string& text, const std::string& focus) {
+    if (!HasControlChars(text)) return true;
+    Form().ShowError(kListTextControlChars, focus);
+    return false;
+  }
+
+  void Build() {
+    TControl pc{.name = kPages, .kind = TCtlKind::PageControl};
+    pc.items = {"TabSheet9", "TabSheet10", "TabSheet14", "TabSheet12"};
+    Add(std::move(pc));
+    const std::pair<const char*, const char*> pages[] = {
+        {"TabSheet9", "禁止取下物品"}, {"TabSheet10", "管理员列表"}, {"TabSheet14", "用户命令"}, {"TabSheet12", "WIL调用资源"}};
+    for (auto& [n, cap] : pages) Add({.name = n, .kind = TCtlKind::Page, .parent = kPages, .caption = cap});
+
+    // ---- take-off ----
+    const std::string kHint = "禁止取下物品设置,加入此列表的物品戴在身上后将不可以取下来,死亡也不会掉落.";
+    TControl src{.name = "ListBoxitemList3", .kind = TCtlKind::List, .parent = "TabSheet9", .caption = "物品列表"};
+    src.value = -1;
+    src.onChange = [this] {
+      if (m_opened) Form().SetEnabled("ButtonDisableTakeOffAdd", Form().At("ListBoxitemList3").value >= 0);
+    };
+    Add(std::move(src));
+    TControl dst{.name = "ListBoxDisableTakeOffList", .kind = TCtlKind::List, .parent = "TabSheet9",
+                 .caption = "禁止取下物品列表", .hint = kHint};
+    dst.value = -1;
+    dst.onChange = [this] {
+      if (m_opened) Form().SetEnabled("ButtonDisableTakeOffDel", Form().At("ListBoxDisableTakeOffList").value >= 0);
+    };
+    Add(std::move(dst));
+    Button("ButtonDisableTakeOffAdd", "TabSheet9", "增加(&A)", [this] { TakeOffAdd(); }, false);
+    Button("ButtonDisableTakeOffDel", "TabSheet9", "删除(&D)", [this] { TakeOffDel(); }, false);
+    Button("ButtonDisableTakeOffAddAll", "TabSheet9", "全部增加(&A)", [this] { TakeOffAddAll(); });
+    Button("ButtonDisableTakeOffDelAll", "TabSheet9", "全部删除(&D)", [this] { TakeOffDelAll(); });
+    Button("ButtonDisableTakeOffSave", "TabSheet9", "保存(&S)", [this] { TakeOffSave(); }, false);
+
+    // ---- administrators ----
+    TControl al{.name = "ListBoxAdminList", .kind = TCtlKind::List, .parent = "TabSheet10"};
+    al.value = -1;
+    al.onChange = [this] { AdminClick(); };
+    Add(std::move(al));
+    Add({.name = "EditAdminName", .kind = TCtlKind::Edit, .parent = "TabSheet10", .caption = "角色名称:"});
+    Add({.name = "EditAdminIPaddr", .kind = TCtlKind::Edit, .parent = "TabSheet10", .caption = "登录IP:"});
+    TControl lv{.name = "EditAdminPremission", .kind = TCtlKind::Spin, .parent = "TabSheet10", .caption = "权限等级:"};
+    lv.min = 1;
+    lv.max = 10;
+    lv.value = 1;
+    Add(std::move(lv));
+    Button("ButtonAdminListAdd", "TabSheet10", "增加(&A)", [this] { AdminAdd(); });
+    Button("ButtonAdminListChange", "TabSheet10", "修改(&M)", [this] { AdminChange(); }, false);
+    Button("ButtonAdminListDel", "TabSheet10", "删除(&D)", [this] { AdminDel(); }, false);
+    Button("ButtonAdminListSave", "TabSheet10", "保存(&S)", [this] { AdminSave(); });
+
+    // ---- user commands ----
+    TControl cl{.name = "ListBoxUserCMD", .kind = TCtlKind::List, .parent = "TabSheet14"};
+    cl.value = -1;
+    cl.onChange = [this] { CmdClick(); };
+    Add(std::move(cl));
+    Add({.name = "EditCmdName", .kind = TCtlKind::Edit, .parent = "TabSheet14", .caption = "命令名称:"});
+    TControl no{.name = "SECMDNO", .kind = TCtlKind::Spin, .parent = "TabSheet14", .caption = "命令编号:"};
+    no.min = 1;
+    no.max = kUserCmdMaxNo;
+    no.value = 1;
+    Add(std::move(no));
+    Button("BtCMDAppend", "TabSheet14", "增加(&A)", [this] { CmdAdd(); });
+    Button("BTCmdDelete", "TabSheet14", "删除(&D)", [this] { CmdDel(); }, false);
+    Button("ButtonCmdSave", "TabSheet14", "保存(&S)", [this] { CmdSave(); });
+
+    // ---- image files ----
+    TControl wl{.name = "ListBoxWilNameList", .kind = TCtlKind::List, .parent = "TabSheet12", .caption = "WIL资源列表"};
+    wl.value = -1;
+    wl.onChange = [this] { WilClick(); };
+    Add(std::move(wl));
+    Add({.name = "EditWilName", .kind = TCtlKind::Edit, .parent = "TabSheet12", .caption = "资源名称:"});
+    Add({.name = "LabelFileIndex", .kind = TCtlKind::Label, .parent = "TabSheet12"});
+    Button("ButtonWilNameUP", "TabSheet12", "↑", [this] { WilMove(-1); }, false);
+    Button("ButtonWilNameDown", "TabSheet12", "↓", [this] { WilMove(1); }, false);
+    Button("ButtonWilAdd", "TabSheet12", "增加(&A)", [this] { WilAdd(); });
+    Button("ButtonWilDel", "TabSheet12", "删除(&D)", [this] { WilDel(); }, false);
+    Button("ButtonWilSave", "TabSheet12", "保存(&S)", [this] { WilSave(); }, false);
+  }
+
+  // ---------------- take-off ----------------
+  void SetTakeOffMod(bool on) {
+    m_takeOffMod = on;
+    Form().SetEnabled("ButtonDisableTakeOffSave", on);
+  }
+  static std::string TakeOffLine(std::int32_t idx, const std::string& name) {
+    return std::to_string(idx) + "  " + name;
+  }
+  void ShowTakeOff() {
+    TControl& c = Form().At("ListBoxDisableTakeOffList");
+    c.items.clear();
+    for (auto& [idx, name] : m_takeOff) c.items.push_back(TakeOffLine(idx, name));
+    if (c.value >= static_cast<std::int64_t>(c.items.size())) c.value = -1;
+    Form().MarkChanged(c.name);
+  }
+  void FillTakeOff() {
+    m_source.clear();
+    if (m_s.items) {
+      for (auto& [name, idx] : m_s.items())
+        if (!TrimBlanks(name).empty()) m_source.emplace_back(name, idx);
+    }
+    std::stable_sort(m_source.begin(), m_source.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    TControl& src = Form().At("ListBoxitemList3");
+    src.items.clear();
+    for (auto& e : m_source) src.items.push_back(e.first);
+    src.value = -1;
+    m_takeOff.clear();
+    if (TSideLists* sl = m_s.sideLists ? m_s.sideLists() : nullptr)
+      for (auto& [name, idx] : sl->DisableTakeOffList()) m_takeOff.emplace_back(idx, name);
+    Form().At("ListBoxDisableTakeOffList").value = -1;
+    ShowTakeOff();
+  }
+  void TakeOffAdd() {
+    const std::int64_t sel = Form().At("ListBoxitemList3").value;
+    if (sel < 0 || sel >= static_cast<std::int64_t>(m_source.size())) return;
+    const auto& [name, idx] = m_source[static_cast<std::size_t>(sel)];
+    for (auto& e : m_takeOff)
+      if (e.first == idx) {
+        Form().ShowError(kRepeatItem);
+        return;
+      }
+    m_takeOff.emplace_back(idx, name);
+    ShowTakeOff();
+    SetTakeOffMod(true);
+  }
+  void TakeOffDel() {
+    TControl& c = Form().At("ListBoxDisableTakeOffList");
+    if (c.value < 0 || c.value >= static_cast<std::int64_t>(m_takeOff.size())) return;
+    m_takeOff.erase(m_takeOff.begin() + c.value);
+    c.value = -1;
+    ShowTakeOff();
+    SetTakeOffMod(true);
+    Form().SetEnabled("ButtonDisableTakeOffDel", false);
+  }
+  void TakeOffAddAll() {
+    m_takeOff.clear();
+    for (auto& [name, idx] : m_source) m_takeOff.emplace_back(idx, name);
+    Form().At("ListBoxDisableTakeOffList").value = -1;
+    ShowTakeOff();
+    SetTakeOffMod(true);
+  }
+  void TakeOffDelAll() {
+    m_takeOff.clear();
+    Form().At("ListBoxDisableTakeOffList").value = -1;
+    ShowTakeOff();
+    Form().SetEnabled("ButtonDisableTakeOffDel", false);
+    SetTakeOffMod(true);
+  }
+  void TakeOffSave() {
+    TSideLists* sl = m_s.sideLists ? m_s.sideLists() : nullptr;
+    if (!sl) return Fail(500, "the take-off list is not loaded");
+    // Each line is read back the way the page shows it: the index text up
+    // to the first blank, "/", "," or tab, then the name, trimmed.
+    std::vector<std::pair<std::string, std::int32_t>> list;
+    for (const std::string& line : Form().At("ListBoxDisableTakeOffList").items) {
+      auto cut = line.find_first_of(" /,\t");
+      std::string head = line.substr(0, cut);
+      std::string name = cut == std::string::npos ? std::string() : Trimmed(std::string_view(line).substr(cut + 1));
+      list.emplace_back(name, static_cast<std::int32_t>(ToInt(head, 0)));
+    }
+    const std::size_t n = list.size();
+    sl->SetDisableTakeOffList(std::move(list));
+    const bool ok = sl->SaveDisableTakeOffList();
+    LogWrite("ButtonDisableTakeOffSave", "", std::to_string(n) + " items", ok ? "saved" : "write failed");
+    if (!ok) return Fail(500, "DisableTakeOffList.txt could not be written");
+    SetTakeOffMod(false);
+  }
+
+  // ---------------- administrators ----------------
+  void RefAdminList() {
+    TControl& c = Form().At("ListBoxAdminList");
+    c.items.clear();
+    c.value = -1;
+    Form().SetText("EditAdminName", "");
+    Form().SetText("EditAdminIPaddr", "");
+    Form().SetValue("EditAdminPremission", 1);
+    Form().SetEnabled("ButtonAdminListChange", false);
+    Form().SetEnabled("ButtonAdminListDel", false);
+    if (TUserEngine* u = m_s.users ? m_s.users() : nullptr)
+      for (const TAdminInfo& a : u->GetAdminList()) c.items.push_back(a.sChrName + " - " + std::to_string(a.nLv));
+    Form().MarkChanged(c.name);
+  }
+  void AdminClick() {
+    TUserEngine* u = m_s.users ? m_s.users() : nullptr;
+    if (!u || !m_opened) return;
+    const std::int64_t sel = Form().At("ListBoxAdminList").value;
+    auto list = u->GetAdminList();
+    if (sel < 0 || sel >= static_cast<std::int64_t>(list.size())) return;
+    const TAdminInfo& a = list[static_cast<std::size_t>(sel)];
+    Form().SetEnabled("ButtonAdminListChange", true);
+    Form().SetEnabled("ButtonAdminListDel", true);
+    Form().SetText("EditAdminName", a.sChrName);
+    Form().SetText("EditAdminIPaddr", a.sIPaddr);
+    Form().SetValue("EditAdminPremission", a.nLv);
+  }
+  // The record the three edits describe; false (message shown) when the
+  // input is not usable.
+  bool AdminInput(TAdminInfo& a) {
+    const std::string name = Trimmed(Form().At("EditAdminName").text);
+    const std::string ip = Trimmed(Form().At("EditAdminIPaddr").text);
+    const std::int64_t lv = Form().At("EditAdminPremission").value;
+    if (name.empty() || lv < 1 || lv > 10) {
+      Form().ShowError(kBadInput, "EditAdminName");
+      return false;
+    }
+    if (!Clean(name, "EditAdminName") || !Clean(ip, "EditAdminIPaddr")) return false;
+    a.nLv = static_cast<std::int32_t>(lv);
+    a.sChrName = CutChars(name, kAdminNameChars);
+    a.sIPaddr = CutChars(ip, kAdminIPChars);
+    return true;
+  }
+  void AdminAdd() {
+    TUserEngine* u = m_s.users ? m_s.users() : nullptr;
+    TAdminInfo a;
+    if (!u || !AdminInput(a)) return;
+    auto list = u->GetAdminList();
+    for (const TAdminInfo& e : list)
+      if (SameNoCase(e.sChrName, a.sChrName)) {
+        Form().ShowError(kGmRepeat, "EditAdminName");
+        return;
+      }
+    list.push_back(a);
+    u->SetAdminList(std::move(list));
+    LogWrite("ButtonAdminListAdd", "", a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
+    RefAdminList();
+    Form().SetEnabled("ButtonAdminListSave", true);
+  }
+  void AdminChange() {
+    TUserEngine* u = m_s.users ? m_s.users() : nullptr;
+    const std::int64_t sel = Form().At("ListBoxAdminList").value;
+    TAdminInfo a;
+    if (!u || sel < 0 || !AdminInput(a)) return;
+    auto list = u->GetAdminList();
+    if (sel >= static_cast<std::int64_t>(list.size())) return;
+    TAdminInfo& e = list[static_cast<std::size_t>(sel)];
+    const std::string old = e.sChrName + " " + std::to_string(e.nLv) + " " + e.sIPaddr;
+    e = a;
+    u->SetAdminList(std::move(list));
+    LogWrite("ButtonAdminListChange", old, a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
+    RefAdminList();
+    Form().SetEnabled("ButtonAdminListSave", true);
+  }
+  void AdminDel() {
+    TUserEngine* u = m_s.users ? m_s.users() : nullptr;
+    const std::int64_t sel = Form().At("ListBoxAdminList").value;
+    if (!u || sel < 0) return;
+    auto list = u->GetAdminList();
+    if (sel >= static_cast<std::int64_t>(list.size())) return;
+    const std::string old = list[static_cast<std::size_t>(sel)].sChrName;
+    list.erase(list.begin() + sel);
+    u->SetAdminList(std::move(list));
+    LogWrite("ButtonAdminListDel", old, "", "live");
+    RefAdminList();
+    Form().SetEnabled("ButtonAdminListSave", true);
+  }
+  void AdminSave() {
+    TUserEngine* u = m_s.users ? m_s.users() : nullptr;
+    const bool ok = u && SaveAdminList(m_s.envirDir(), *u) == 1;
+    LogWrite("ButtonAdminListSave", "", "AdminList.txt", ok ? "saved" : "write failed");
+    if (!ok) return Fail(500, "AdminList.txt could not be written");
+    Form().SetEnabled("ButtonAdminListSave", false);
+  }
+
+  // ---------------- user commands ----------------
+  void RefCmdList() {
+    TControl& c = Form().At("ListBoxUserCMD");
+    c.items.clear();
+    c.value = -1;
+    Form().SetText("EditCmdName", "");
+    Form().SetValue("SECMDNO", 1);
+    Form().SetEnabled("BTCmdDelete", false);
+    if (TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr)
+      for (const std::string& line : l->Lines()) {
+        auto [name, no] = SplitCmd(line);
+        c.items.push_back(name + "=" + no);
+      }
+    Form().MarkChanged(c.name);
+  }
+  void CmdClick() {
+    TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
+    if (!l || !m_opened) return;
+    const std::int64_t sel = Form().At("ListBoxUserCMD").value;
+    auto lines = l->Lines();
+    if (sel < 0 || sel >= static_cast<std::int64_t>(lines.size())) return;
+    auto [name, no] = SplitCmd(lines[static_cast<std::size_t>(sel)]);
+    Form().SetEnabled("BTCmdDelete", true);
+    Form().SetText("EditCmdName", name);
+    Form().SetValue("SECMDNO", ToInt(no, -1));
+  }
+  void CmdAdd() {
+    TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
+    const std::string name = Trimmed(Form().At("EditCmdName").text);
+    const std::int64_t no = Form().At("SECMDNO").value;
+    if (!l || name.empty() || no <= 0) return;
+    if (!Clean(name, "EditCmdName")) return;
+    auto lines = l->Lines();
+    for (const std::string& line : lines) {
+      auto [n, v] = SplitCmd(line);
+      if (SameNoCase(n, name) || ToInt(v, 0) == no) {
+        Form().ShowError(kCmdRepeat, "EditCmdName");
+        return;
+      }
+    }
+    l->Add(name + "=" + std::to_string(no));
+    LogWrite("BtCMDAppend", "", name + "=" + std::to_string(no), "live");
+    RefCmdList();
+    Form().SetEnabled("ButtonCmdSave", true);
+  }
+  void CmdDel() {
+    TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
+    const std::int64_t sel = Form().At("ListBoxUserCMD").value;
+    if (!l || sel < 0) return;
+    auto lines = l->Lines();
+    if (sel < static_cast<std::int64_t>(lines.size())) {
+      const std::string old = lines[static_cast<std::size_t>(sel)];
+      lines.erase(lines.begin() + sel);
+      l->Assign(std::move(lines));
+      LogWrite("BTCmdDelete", old, "", "live");
+    }
+    RefCmdList();
+    Form().SetEnabled("ButtonCmdSave", true);
+  }
+  void CmdSave() {
+    TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
+    const bool ok = l && SaveCmdList(m_s.envirDir(), *l);
+    LogWrite("ButtonCmdSave", "", "UserCmd.txt", ok ? "saved" : "write failed");
+    if (!ok) return Fail(500, "UserCmd.txt could not be written");
+    Form().SetEnabled("ButtonCmdSave", false);
+  }
+
+  // ---------------- image files ----------------
+  void FillWil() {
+    TControl& c = Form().At("ListBoxWilNameList");
+    c.items.clear();
+    c.value = -1;
+    if (TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr) c.items = l->Lines();
+    Form().MarkChanged(c.name);
+    Form().SetText("EditWilName", "");
+    WilArrows();
+  }
+  void WilArrows() {
+    const TControl& c = Form().At("ListBoxWilNameList");
+    const std::int64_t sel = c.value, n = static_cast<std::int64_t>(c.items.size());
+    Form().SetEnabled("ButtonWilNameUP", sel > 0 && sel < n);
+    Form().SetEnabled("ButtonWilNameDown", sel >= 0 && sel + 1 < n);
+  }
+  void WilClick() {
+    const TControl& c = Form().At("ListBoxWilNameList");
+    const std::int64_t sel = c.value;
+    if (sel < 0 || sel >= static_cast<std::int64_t>(c.items.size())) {
+      Form().SetEnabled("ButtonWilDel", false);
+      WilArrows();
+      return;
+    }
+    WilArrows();
+    const std::string name = c.items[static_cast<std::size_t>(sel)];
+    Form().At("LabelFileIndex").caption = name + " 编号:" + std::to_string(sel);
+    Form().MarkChanged("LabelFileIndex");
+    Form().SetText("EditWilName", name);
+    Form().SetEnabled("ButtonWilDel", true);
+  }
+  void WilAdd() {
+    const std::string name = Trimmed(Form().At("EditWilName").text);
+    if (name.empty()) return Form().ShowError(kWilEmpty, "EditWilName");
+    if (!Clean(name, "EditWilName")) return;
+    TControl& c = Form().At("ListBoxWilNameList");
+    for (const std::string& e : c.items)
+      if (SameNoCase(e, name)) return Form().ShowError(kWilRepeat, "EditWilName");
+    c.items.push_back(name);
+    Form().MarkChanged(c.name);
+    Form().SetEnabled("ButtonWilSave", true);
+  }
+  void WilDel() {
+    TControl& c = Form().At("ListBoxWilNameList");
+    if (c.value < 0 || c.value >= static_cast<std::int64_t>(c.items.size())) return;
+    c.items.erase(c.items.begin() + c.value);
+    c.value = -1;
+    Form().MarkChanged(c.name);
+    Form().SetEnabled("ButtonWilDel", false);
+    Form().SetEnabled("ButtonWilSave", true);
+    WilArrows();
+  }
+  void WilMove(int by) {
+    TControl& c = Form().At("ListBoxWilNameList");
+    const std::int64_t sel = c.value, to = sel + by;
+    if (sel < 0 || sel >= static_cast<std::int64_t>(c.items.size()) || to < 0 ||
+        to >= static_cast<std::int64_t>(c.items.size()))
+      return;
+    std::swap(c.items[static_cast<std::size_t>(sel)], c.items[static_cast<std::size_t>(to)]);
+    c.value = to;
+    Form().MarkChanged(c.name);
+    WilClick();
+    Form().SetEnabled("ButtonWilSave", true);
+  }
+  void WilSave() {
+    TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr;
+    if (!l) return Fail(500, "the image file list is not loaded");
+    const auto& items = Form().At("ListBoxWilNameList").items;
+    l->Assign(items);
+    const bool ok = SaveWilImageList(m_s.envirDir());
+    LogWrite("ButtonWilSave", "", std::to_string(items.size()) + " files", ok ? "saved" : "write failed");
+    if (!ok) return Fail(500, "WilImageList.txt could not be written");
+  }
+
+  TViewListSeams m_s;
+  bool m_opened = false;
+  bool m_takeOffMod = false;
+  std::vector<std::pair<std::string, std::int32_t>> m_source;  // sorted item names, index
+  std::vector<std::pair<std::int32_t, std::string>> m_takeOff;  // index, name
+};
+
+}  // namespace
+
+bool HasControlChars(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7F;
+  });
+}
+
+std::unique_ptr<IAdminForm> MakeViewListForm(TViewListSeams seams) {
+  return std::make_unique<TViewListForm>(std::move(seams));
+}
+
+}  // namespace quarn

@@ -1,0 +1,347 @@
+// The list editors: the online message list (its file, log and history)
+// and the server list editor (take-off items, administrators, user
+// commands, client image files), on real lists in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/lists/ListForms.h"
+#include "engine/loaders/UserLists.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/TextCoding.h"
+#include "foundation/files/SideLists.h"
+#include "foundation/files/TextLines.h"
+#include "foundation/globals/GameHelpers.h"
+#include "foundation/globals/ProcessGlobals.h"
+#include "foundation/globals/StringLists.h"
+#include "foundation/wire/SixBitCoding.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+void Press(IAdminForm& f, const std::string& button) {
+  ASSERT_TRUE(f.Form().At(button).enabled) << button;
+  auto click = f.Form().At(button).onClick;
+  click();
+}
+const std::vector<std::string>& Items(IAdminForm& f, const std::string& name) { return f.Form().At(name).items; }
+std::string LastError(IAdminForm& f) {
+  return f.Form().Dialogs().empty() ? std::string() : f.Form().Dialogs().back().text;
+}
+
+// ---------------- online messages ----------------
+
+class OnlineMsgFormTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<IAdminForm> Open() {
+    TOnlineMsgSeams s;
+    s.listFile = [this] { return (dir / "MsgList.txt").string(); };
+    s.msgPrefix = [] { return std::string("〖系统〗"); };
+    auto f = MakeOnlineMsgForm(std::move(s));
+    f->Open();
+    return f;
+  }
+  test::TempDir dir;
+};
+
+TEST_F(OnlineMsgFormTest, MissingFileIsCreatedEmptyAndShowsOneBlankRow) {
+  auto f = Open();
+  EXPECT_TRUE(fs::exists(dir / "MsgList.txt"));
+  EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
+  EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{""});
+  // The empty row deletes nothing.
+  f->Form().UserSelect("StringGrid", 0);
+  Press(*f, "ButtonDelete");
+  EXPECT_FALSE(f->Form().At("ButtonDelete").enabled);
+  EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
+}
+
+TEST_F(OnlineMsgFormTest, AddAndDeleteRewriteTheFileAndTheLastMessageCanGo) {
+  auto f = Open();
+  f->Form().SetText("ComboBoxMsg", "   ");
+  EXPECT_FALSE(f->Form().At("ButtonAdd").enabled);  // blanks only
+  f->Form().SetText("ComboBoxMsg", "  服务器维护 ");
+  Press(*f, "ButtonAdd");
+  EXPECT_FALSE(f->Form().At("ButtonAdd").enabled);
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "  服务器维护 ");  // the input stays
+  EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), Utf8ToGbk("服务器维护") + "\r\n");
+  f->Form().UserSelect("StringGrid", 0);
+  Press(*f, "ButtonDelete");
+  EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
+  EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{""});
+}
+
+TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
+  struct Case {
+    std::string bytes, expectAfterAdd;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {Utf8ToGbk("甲") + "\r\n", Utf8ToGbk("甲") + "\r\n" + Utf8ToGbk("乙") + "\r\n"},
+      {bom + "甲\n", bom + "甲\r\n乙\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir / "MsgList.txt", c.bytes);
+    auto f = Open();
+    EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{"甲"});
+    f->Form().SetText("ComboBoxMsg", "乙");
+    Press(*f, "ButtonAdd");
+    EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), c.expectAfterAdd);
+  }
+}
+
+TEST_F(OnlineMsgFormTest, SendLogsHistoryAndClearsAfterEightyLines) {
+  auto f = Open();
+  f->Form().SetText("ComboBoxMsg", "   ");
+  Press(*f, "ButtonSend");
+  EXPECT_TRUE(Items(*f, "MemoMsg").empty());
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "");
+  for (int i = 1; i <= 80; ++i) {
+    f->Form().SetText("ComboBoxMsg", " m" + std::to_string(i));
+    Press(*f, "ButtonSend");
+  }
+  ASSERT_EQ(Items(*f, "MemoMsg").size(), 80u);
+  EXPECT_EQ(Items(*f, "MemoMsg")[0], "〖系统〗 m1");  // untrimmed
+  EXPECT_EQ(Items(*f, "ComboBoxMsgHistory").size(), kMsgHistoryMax);
+  EXPECT_EQ(Items(*f, "ComboBoxMsgHistory")[0], " m80");  // newest first
+  f->Form().SetText("ComboBoxMsg", "m81");
+  Press(*f, "ButtonSend");
+  EXPECT_TRUE(Items(*f, "MemoMsg").empty());
+  EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");  // nothing sent is stored
+}
+
+TEST_F(OnlineMsgFormTest, ControlCharactersAreRefused) {
+  auto f = Open();
+  for (const char* bad : {"Long\tName", "two\nlines"}) {
+    f->Form().ClearDialogs();
+    f->Form().SetText("ComboBoxMsg", bad);
+    Press(*f, "ButtonAdd");
+    EXPECT_EQ(LastError(*f), kListTextControlChars);
+    EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
+  }
+}
+
+// ---------------- the server list editor ----------------
+
+struct NoPlayers : IPlayObjectFactory {
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo&) override { return nullptr; }
+  void FreePlayer(IEnginePlayer*) override {}
+  IEnginePlayer* FromPlayObject(TPlayObject*) override { return nullptr; }
+};
+
+class ViewListFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_oldWil = g_WilImageList;
+    g_WilImageList = &wil;
+  }
+  void TearDown() override { g_WilImageList = m_oldWil; }
+
+  std::unique_ptr<IAdminForm> Open() {
+    TViewListSeams s;
+    s.envirDir = [this] { return dir.path().string(); };
+    s.sideLists = [this] { return &side; };
+    s.users = [this] { return &engine; };
+    s.userCmds = [this] { return &cmds; };
+    s.wilImages = [this] { return &wil; };
+    s.items = [this] { return items; };
+    auto f = MakeViewListForm(std::move(s));
+    f->Open();
+    return f;
+  }
+  // Selects an item of the take-off page's source list by its name.
+  static void PickItem(IAdminForm& f, const std::string& name, int nth = 0) {
+    const auto& src = Items(f, "ListBoxitemList3");
+    for (std::size_t i = 0; i < src.size(); ++i)
+      if (src[i] == name && nth-- == 0) {
+        f.Form().UserSelect("ListBoxitemList3", static_cast<std::int64_t>(i));
+        return;
+      }
+    FAIL() << name;
+  }
+  void AddGm(IAdminForm& f, const std::string& name, std::int64_t lv, const std::string& ip) {
+    f.Form().SetText("EditAdminName", name);
+    f.Form().At("EditAdminPremission").value = lv;  // as typed, before the box's limits
+    f.Form().SetText("EditAdminIPaddr", ip);
+    Press(f, "ButtonAdminListAdd");
+  }
+
+  test::TempDir dir;
+  TSideLists side{dir.path().string(), dir.path().string()};
+  NoPlayers factory;
+  TUserEngine engine{&factory, nullptr};
+  TLockedStringList cmds;
+  TLockedStringList wil;
+  std::vector<std::pair<std::string, std::int32_t>> items = {
+      {"木剑", 3}, {"  ", 9}, {"Long Name", 12}, {"Dup", 20}, {"Dup", 21}};
+  TLockedStringList* m_oldWil = nullptr;
+};
+
+TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
+  auto f = Open();
+  EXPECT_EQ(Items(*f, "ListBoxitemList3"), (std::vector<std::string>{"Dup", "Dup", "Long Name", "木剑"}));
+  EXPECT_FALSE(f->Form().At("ButtonDisableTakeOffSave").enabled);
+  PickItem(*f, "Dup", 0);
+  Press(*f, "ButtonDisableTakeOffAdd");
+  PickItem(*f, "Dup", 1);  // same name, other index: added
+  Press(*f, "ButtonDisableTakeOffAdd");
+  Press(*f, "ButtonDisableTakeOffAdd");  // same index again: refused
+  EXPECT_EQ(LastError(*f), "此物品已在列表中！！！");
+  PickItem(*f, "Long Name");
+  Press(*f, "ButtonDisableTakeOffAdd");
+  EXPECT_EQ(Items(*f, "ListBoxDisableTakeOffList"), (std::vector<std::string>{"20  Dup", "21  Dup", "12  Long Name"}));
+  EXPECT_TRUE(side.DisableTakeOffList().empty());  // nothing live before the save
+  EXPECT_TRUE(f->Form().At("ButtonDisableTakeOffSave").enabled);
+  Press(*f, "ButtonDisableTakeOffSave");
+  EXPECT_FALSE(f->Form().At("ButtonDisableTakeOffSave").enabled);
+  const std::vector<std::pair<std::string, std::int32_t>> want = {{"Dup", 20}, {"Dup", 21}, {"Long Name", 12}};
+  EXPECT_EQ(side.DisableTakeOffList(), want);
+  EXPECT_TRUE(side.InDisableTakeOffList(12));
+  EXPECT_EQ(ReadBytes(dir / "DisableTakeOffList.txt"), "Dup\t20\r\nDup\t21\r\nLong Name\t12\r\n");
+
+  // A reopened form shows the saved list; delete all then save empties it.
+  auto g = Open();
+  EXPECT_EQ(Items(*g, "ListBoxDisableTakeOffList").size(), 3u);
+  Press(*g, "ButtonDisableTakeOffDelAll");
+  Press(*g, "ButtonDisableTakeOffSave");
+  EXPECT_TRUE(side.DisableTakeOffList().empty());
+}
+
+TEST_F(ViewListFormTest, TakeOffSaveSplitsAtTheFirstSeparator) {
+  auto f = Open();
+  f->Form().At("ListBoxDisableTakeOffList").items = {"12  Long Name ", "7/Sword", "8,Axe", "9\tBow"};
+  Press(*f, "ButtonDisableTakeOffAddAll");  // marks the form (and lists every item)
+  f->Form().At("ListBoxDisableTakeOffList").items = {"12  Long Name ", "7/Sword", "8,Axe", "9\tBow"};
+  Press(*f, "ButtonDisableTakeOffSave");
+  const std::vector<std::pair<std::string, std::int32_t>> want = {
+      {"Long Name", 12}, {"Sword", 7}, {"Axe", 8}, {"Bow", 9}};
+  EXPECT_EQ(side.DisableTakeOffList(), want);
+}
+
+TEST_F(ViewListFormTest, AdminListIsLiveAndSaveOnlyWrites) {
+  auto f = Open();
+  AddGm(*f, " Hero ", 10, " 127.0.0.1 ");
+  EXPECT_EQ(engine.LogonPermission("Hero", "127.0.0.1"), 10);  // live before the save
+  EXPECT_FALSE(fs::exists(dir / "AdminList.txt"));
+  EXPECT_EQ(Items(*f, "ListBoxAdminList"), std::vector<std::string>{"Hero - 10"});
+  AddGm(*f, "HERO", 5, "");
+  EXPECT_EQ(LastError(*f), "输入的角色名已经在GM列表中！！！");
+  AddGm(*f, "Other", 3, "");
+  // A change may take a name that differs only in case.
+  f->Form().UserSelect("ListBoxAdminList", 1);
+  EXPECT_EQ(f->Form().At("EditAdminName").text, "Other");
+  f->Form().SetText("EditAdminName", "hero");
+  Press(*f, "ButtonAdminListChange");
+  EXPECT_EQ(Items(*f, "ListBoxAdminList"), (std::vector<std::string>{"Hero - 10", "hero - 3"}));
+  Press(*f, "ButtonAdminListSave");
+  EXPECT_FALSE(f->Form().At("ButtonAdminListSave").enabled);
+  // Round trip keeps the address.
+  engine.SetAdminList({});
+  ASSERT_EQ(LoadAdminList(dir.path().string(), engine), 1);
+  auto list = engine.GetAdminList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].sChrName, "Hero");
+  EXPECT_EQ(list[0].sIPaddr, "127.0.0.1");
+  EXPECT_EQ(list[0].nLv, 10);
+}
+
+TEST_F(ViewListFormTest, AdminInputIsCheckedAndCut) {
+  auto f = Open();
+  struct Bad {
+    const char* name;
+    std::int64_t lv;
+    const char* ip;
+    const char* error;
+  };
+  const Bad bad[] = {{"Hero", 0, "", "输入不正确！！！"},
+                     {"Hero", 11, "", "输入不正确！！！"},
+                     {"   ", 5, "", "输入不正确！！！"},
+                     {"Long\tName", 5, "", kListTextControlChars},
+                     {"Hero", 5, "1.2\n3", kListTextControlChars}};
+  for (const Bad& b : bad) {
+    f->Form().ClearDialogs();
+    AddGm(*f, b.name, b.lv, b.ip);
+    EXPECT_EQ(LastError(*f), b.error) << b.name << " " << b.lv;
+    EXPECT_TRUE(engine.GetAdminList().empty());
+  }
+  AddGm(*f, std::string(60, 'n'), 1, "123.123.123.123.999");
+  ASSERT_EQ(engine.GetAdminList().size(), 1u);
+  EXPECT_EQ(engine.GetAdminList()[0].sChrName, std::string(kAdminNameChars, 'n'));
+  EXPECT_EQ(engine.GetAdminList()[0].sIPaddr, "123.123.123.123");
+}
+
+TEST_F(ViewListFormTest, UserCommandsRefuseUsedNamesAndNumbers) {
+  cmds.Assign({"Move=1", "Fly=2"});
+  auto f = Open();
+  struct Case {
+    const char* name;
+    std::int64_t no;
+    bool added;
+  };
+  const Case cases[] = {{"Jump", 2, false},  // number in use, whatever the name
+                        {"MOVE", 9, false},  // name in use, case ignored
+                        {"  ", 9, false},    {"Jump", 3, true}};
+  for (const Case& c : cases) {
+    f->Form().ClearDialogs();
+    f->Form().SetText("EditCmdName", c.name);
+    f->Form().At("SECMDNO").value = c.no;
+    Press(*f, "BtCMDAppend");
+    EXPECT_EQ(cmds.Count(), c.added ? 3u : 2u) << c.name;
+  }
+  f->Form().SetText("EditCmdName", "Zero");
+  f->Form().At("SECMDNO").value = 0;
+  Press(*f, "BtCMDAppend");
+  EXPECT_EQ(cmds.Count(), 3u);
+  EXPECT_TRUE(f->Form().Dialogs().empty());  // a number of 0 does nothing
+  EXPECT_EQ(cmds.Lines().back(), "Jump=3");
+  f->Form().UserSelect("ListBoxUserCMD", 0);
+  EXPECT_EQ(f->Form().At("SECMDNO").value, 1);
+  Press(*f, "BTCmdDelete");
+  EXPECT_EQ(cmds.Lines(), (std::vector<std::string>{"Fly=2", "Jump=3"}));
+  Press(*f, "ButtonCmdSave");
+  EXPECT_FALSE(fs::is_empty(dir / "UserCmd.txt"));
+}
+
+TEST_F(ViewListFormTest, WilOrderIsTheFileNumber) {
+  wil.Assign({"Prguse.wil", "Items.wil", "Tiles.wil"});
+  auto f = Open();
+  EXPECT_EQ(f->Form().At("EditWilName").text, "");
+  f->Form().UserSelect("ListBoxWilNameList", 2);
+  EXPECT_FALSE(f->Form().At("ButtonWilNameDown").enabled);
+  Press(*f, "ButtonWilNameUP");
+  EXPECT_EQ(f->Form().At("LabelFileIndex").caption, "Tiles.wil 编号:1");
+  for (const char* bad : {"items.WIL", "", "A\tB"}) {
+    f->Form().ClearDialogs();
+    f->Form().SetText("EditWilName", bad);
+    Press(*f, "ButtonWilAdd");
+    EXPECT_FALSE(LastError(*f).empty()) << bad;
+  }
+  f->Form().SetText("EditWilName", " New.wil ");
+  Press(*f, "ButtonWilAdd");
+  EXPECT_EQ(wil.Count(), 3u);  // nothing live before the save
+  Press(*f, "ButtonWilSave");
+  EXPECT_EQ(wil.Lines(), (std::vector<std::string>{"Prguse.wil", "Tiles.wil", "Items.wil", "New.wil"}));
+  EXPECT_EQ(ReadBytes(dir / "WilImageList.txt"), "Prguse.wil\r\nTiles.wil\r\nItems.wil\r\nNew.wil\r\n");
+  // The clients' coded copy follows the saved order.
+  EXPECT_EQ(WilImageText(), EncodeString("Prguse.wil|Tiles.wil|Items.wil|New.wil|"));
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,216 @@
+// The skill power and pick-up list editor on real tables: the skill power
+// records behind the grid (pending edits, add, delete, save), the pick-up
+// list's published copies, filters and file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "admin/lists/ListForms.h"
+#include "foundation/files/TextLines.h"
+#include "items/defs/Item.h"
+#include "items/pickup/PickUpList.h"
+#include "items/skillpower/SkillPowerItem.h"
+#include "support/TempDir.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The item definitions of these tests: index, name, class.
+const TItem* TestItem(std::int32_t idx) {
+  static const std::vector<std::unique_ptr<TItem>> items = [] {
+    std::vector<std::unique_ptr<TItem>> v;
+    const std::tuple<std::int32_t, const char*, int> defs[] = {
+        {1, "金创药", 0}, {2, "木剑", 5}, {3, "布衣", 10}, {4, "怪石", 99}, {5, "戒指", 22}};
+    for (auto& [i, n, m] : defs) {
+      auto it = std::make_unique<TItem>();
+      it->nIdx = i;
+      it->Name = n;
+      it->StdMode = static_cast<std::uint16_t>(m);
+      v.push_back(std::move(it));
+    }
+    return v;
+  }();
+  for (const auto& it : items)
+    if (it->nIdx == idx) return it.get();
+  return nullptr;
+}
+const TItem* TestItemByName(std::string_view name) {
+  for (std::int32_t i = 1; i <= 5; ++i)
+    if (TestItem(i)->Name == name) return TestItem(i);
+  return nullptr;
+}
+
+void Click(IAdminForm& f, const std::string& button) {
+  ASSERT_TRUE(f.Form().At(button).enabled) << button;
+  auto click = f.Form().At(button).onClick;
+  click();
+}
+void Pick(IAdminForm& f, const std::string& list, const std::string& text) {
+  const auto& items = f.Form().At(list).items;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) return f.Form().UserSelect(list, static_cast<std::int64_t>(i));
+  FAIL() << text << " not in " << list;
+}
+
+class ViewList2FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    power.sSaveFileName = (dir / "Envir" / "SkillPowerItemList.txt").string();
+    pick = std::make_unique<TPickUpList>(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
+  }
+  std::unique_ptr<IAdminForm> Open() {
+    TViewList2Seams s;
+    s.items = [] {
+      std::vector<TListItemDef> v;
+      for (std::int32_t i = 5; i >= 1; --i) v.push_back({TestItem(i)->Name, i, TestItem(i)->StdMode});
+      return v;
+    };
+    s.magics = [] { return std::vector<std::pair<std::int32_t, std::string>>{{1, "火球术"}, {7, "雷电术"}}; };
+    s.skillPower = [this] { return &power; };
+    s.pickUp = [this]() -> const TPickUpList* { return pick.get(); };
+    s.publishPickUp = [this](std::unique_ptr<TPickUpList> l) {
+      retired.push_back(std::move(pick));  // readers may still hold the old one
+      pick = std::move(l);
+      ++publishes;
+    };
+    s.pickUpPath = [this] { return (dir / "Envir" / "QuarnPickUpList.txt").string(); };
+    s.reloadClient = [this](const TPickUpList&) { ++reloads; };
+    auto f = MakeViewList2Form(std::move(s));
+    f->Open();
+    return f;
+  }
+  static const std::vector<std::vector<std::string>>& Grid(IAdminForm& f) { return f.Form().At("GridSkillItem").cells; }
+
+  test::TempDir dir;
+  TSkillPowerItem power;
+  std::unique_ptr<TPickUpList> pick;
+  std::vector<std::unique_ptr<TPickUpList>> retired;
+  int publishes = 0, reloads = 0;
+};
+
+TEST_F(ViewList2FormTest, SkillPowerAddEditAndSwitchStoresIntoTheShownItem) {
+  auto f = Open();
+  ASSERT_EQ(Grid(*f).size(), 3u);
+  EXPECT_EQ(Grid(*f)[1][0], "1|火球术");
+  EXPECT_EQ(Grid(*f)[2][0], "7|雷电术");
+  // A new item: zeros, listed once and selected.
+  Pick(*f, "SkillPowerItemListBox1", "木剑");
+  Click(*f, "BtnAddItem");
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items, std::vector<std::string>{"木剑"});
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").value, 0);
+  EXPECT_TRUE(power.HasItem(2));
+  f->Form().SetCell("GridSkillItem", 1, 1, "15");
+  f->Form().SetCell("GridSkillItem", 2, 2, "x");  // not a number: 0
+  Pick(*f, "SkillPowerItemListBox1", "布衣");
+  Click(*f, "BtnAddItem");
+  // Switching stored the edit into 木剑 first.
+  EXPECT_EQ(power.GetItemSkillPower(2, 1), 15);
+  EXPECT_EQ(Grid(*f)[1][1], "0");  // 布衣 shows its own zeros
+  f->Form().SetCell("GridSkillItem", 2, 1, "30");
+  Pick(*f, "SkillPowerItemListBox2", "木剑");
+  EXPECT_EQ(power.GetItemSkillPower(3, 7), 30);
+  EXPECT_EQ(Grid(*f)[1][1], "15");
+  // Adding an item that has a record only selects it; it is not emptied.
+  Pick(*f, "SkillPowerItemListBox1", "木剑");
+  Click(*f, "BtnAddItem");
+  EXPECT_EQ(power.GetItemSkillPower(2, 1), 15);
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items.size(), 2u);
+}
+
+TEST_F(ViewList2FormTest, SkillPowerDeleteSelectsTheLineBeforeAndSaveRoundTrips) {
+  auto f = Open();
+  for (const char* n : {"木剑", "布衣", "戒指"}) {
+    Pick(*f, "SkillPowerItemListBox1", n);
+    Click(*f, "BtnAddItem");
+  }
+  f->Form().SetCell("GridSkillItem", 2, 2, "12");  // pending edit of 戒指
+  Pick(*f, "SkillPowerItemListBox2", "木剑");
+  Click(*f, "BtnDelItem");  // the first line: the new first line is selected
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items, (std::vector<std::string>{"布衣", "戒指"}));
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").value, 0);
+  EXPECT_TRUE(power.GetItemDelect(2));
+  ASSERT_FALSE(fs::exists(dir / "Envir"));
+  Click(*f, "BtnSaveItemList");  // the missing folder is made
+  EXPECT_EQ(f->FailStatus(), 0);
+  ASSERT_TRUE(fs::exists(dir / "Envir" / "SkillPowerItemList.txt"));
+  std::string text;
+  ASSERT_EQ(LoadTextFile((dir / "Envir" / "SkillPowerItemList.txt").string(), text), TTextLoad::Ok);
+  EXPECT_NE(text.find("[戒指]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Defense7=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("[布衣]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[木剑]"), std::string::npos) << text;
+}
+
+TEST_F(ViewList2FormTest, SkillPowerSaveReportsAFolderThatCannotBeMade) {
+  std::ofstream(dir / "Envir") << "a file where the folder should be";
+  auto f = Open();
+  Pick(*f, "SkillPowerItemListBox1", "木剑");
+  Click(*f, "BtnAddItem");
+  Click(*f, "BtnSaveItemList");
+  EXPECT_EQ(f->FailStatus(), 500);
+  EXPECT_TRUE(f->Form().At("BtnSaveItemList").enabled);
+}
+
+TEST_F(ViewList2FormTest, PickUpEditsPublishNewListsAndFilter) {
+  auto f = Open();
+  EXPECT_TRUE(f->Form().At("PickUpGride").items.empty());
+  Pick(*f, "PickUpItemList", "怪石");
+  Click(*f, "btnPickUpInsert");
+  Click(*f, "btnPickUpInsert");  // a repeat is not added
+  Pick(*f, "PickUpItemList", "木剑");
+  Click(*f, "btnPickUpInsert");
+  EXPECT_EQ(pick->Count(), 2u);
+  EXPECT_EQ(publishes, 2);
+  EXPECT_EQ(f->Form().At("PickUpGride").items[0], "其他 | 4 | 怪石 | 是 | 是 | 是 | 是");
+  // Modify the current row (木剑).
+  f->Form().SetChecked("cbxAutoPick", false);
+  Click(*f, "btnPickUpMod");
+  EXPECT_FALSE(pick->CheckItemCanPick(2, 2));
+  EXPECT_TRUE(retired.back()->CheckItemCanPick(2, 2));  // the old copy is untouched
+  Pick(*f, "cbxItemTypeRefresh", "其他");
+  EXPECT_EQ(f->Form().At("PickUpGride").items, std::vector<std::string>{"其他 | 4 | 怪石 | 是 | 是 | 是 | 是"});
+  Pick(*f, "cbxItemTypeRefresh", "药品类");
+  EXPECT_TRUE(f->Form().At("PickUpGride").items.empty());
+  Click(*f, "Button1");
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
+  auto f = Open();
+  Click(*f, "btnLoadAll");
+  EXPECT_EQ(pick->Count(), 5u);
+  const auto& rows = f->Form().At("PickUpGride").items;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].find("| 3 |") != std::string::npos) f->Form().UserSelect("PickUpGride", static_cast<std::int64_t>(i));
+  Click(*f, "btnPickUpDelete");
+  Click(*f, "btnPickUpSave");
+  TPickUpList reread(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
+  EXPECT_EQ(reread.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 4);
+  EXPECT_EQ(reread.GetItemInfo(3), nullptr);
+
+  // Delete all then save: the file is emptied, nothing comes back.
+  Click(*f, "btnDeleteAll");
+  EXPECT_EQ(pick->Count(), 0u);
+  Click(*f, "btnPickUpSave");
+  EXPECT_EQ(fs::file_size(dir / "Envir" / "QuarnPickUpList.txt"), 0u);
+  TPickUpList empty(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
+  EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
+}
+
+TEST(PickUpCategories, ByItemClass) {
+  const std::pair<int, const char*> cases[] = {{0, "药品类"},   {6, "武器类"},   {11, "衣服类"},  {15, "头盔类"},
+                                               {26, "项链手镯"}, {23, "戒指类"},  {28, "马牌类"},  {48, "盾牌类"},
+                                               {64, "腰带鞋子"}, {1, "其他"},     {255, "其他"}};
+  for (auto& [mode, want] : cases) EXPECT_STREQ(PickUpCategory(mode), want) << mode;
+}
+
+}  // namespace
+}  // namespace quarn
