@@ -2,6 +2,7 @@
 // generic page and the forms of the program.
 #include "admin/console/AdminConsole.h"
 
+#include "admin/magic/PowerFormulaForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
@@ -25,6 +26,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
                      },
                      true});
   RegisterParamForms();
+  RegisterPowerFormulaForm();
 }
 
 }  // namespace quarn
