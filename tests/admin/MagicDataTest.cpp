@@ -12,6 +12,11 @@
 
 #include "admin/magic/MagicDataManager.h"
 #include "config/ConfigStore.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/globals/DelayFree.h"
+#include "magic/custom/CustomMagic.h"
+#include "magic/formula/Formulation.h"
+#include "script/loaders/FrmDB.h"
 #include "foundation/globals/ProgramDir.h"
 #include "items/sheet/KRExcel.h"
 #include "support/CaptureLog.h"
@@ -455,6 +460,44 @@ TEST_F(MagicSaveTest, BadCellsReadAsZeroAndNothingIsWrittenByALoad) {
   EXPECT_EQ(d->Magic.Effect, 0);
   EXPECT_EQ(d->Magic.Spell, 0);  // does not fit 32 bits
   EXPECT_EQ(AllBytes(), bytes);
+}
+
+// The server reads what the editor wrote when the operator reloads: the
+// name, the formula (AP) and the delay (AQ) of the magic table, the custom
+// row, and the players' hint in AD as it was.
+TEST_F(MagicSaveTest, TheServersLoadersReadASavedMagic) {
+  env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 1202.0}, {3, 1.0}, {30, std::string("hint kept")}}});
+  TMagicData* d = NewCustom();
+  d->MagicCustom.CMType = 1;
+  d->MagicCustom.TargetType = 1;
+  d->MagicCustom.AttRangeID = 7;
+  ASSERT_TRUE(m.SaveMagicData(d));
+
+  CreateDelayFreeList();
+  CustomMagicManager().SetCustomMagicList(nullptr);
+  {
+    TEngineRegistries regs;
+    TFrmDB db{TFrmDBLinks{}};
+    db.SetMagicRegistries([&regs] { return &regs; });
+    db.LoadMagicDB();
+    const TMagic* magic = regs.FindMagic(1202);
+    ASSERT_NE(magic, nullptr);
+    EXPECT_EQ(magic->sMagicName, "New");
+    ASSERT_NE(magic->formula, nullptr);
+    std::int64_t v = 0;
+    ASSERT_TRUE(magic->formula->Compute(TFormulation::TValues{{"SKILLLV", 4.0}}, v));
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(magic->nDelayDefault, 300);
+    EXPECT_EQ(magic->nDelayCell, 2);
+    db.LoadCustomMagicDB();
+    const TCustomMagic* custom = CustomMagicManager().Find(1202);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->nTargetType, 1);
+    EXPECT_EQ(custom->nAttRangeID, 7);
+    EXPECT_EQ(custom->sAddAttrHint, "hint kept");
+  }
+  CustomMagicManager().SetCustomMagicList(nullptr);
+  DestroyDelayFreeList();
 }
 
 }  // namespace
