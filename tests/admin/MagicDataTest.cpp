@@ -249,7 +249,8 @@ TEST(MagicDataLoad, ChainsAreFollowedAndACycleEndsWithOneLogLine) {
   EXPECT_EQ(d->SkillGroup[1]->launchID, 8);
   EXPECT_EQ(d->SkillGroup[2]->name, "c");
   int cycleLines = 0;
-  for (const auto& l : log.Lines()) cycleLines += l.text.find("link back to group 1201") != std::string::npos;
+  for (const auto& l : log.Lines())
+    cycleLines += l.text.find("link to group 1201, already in its chain") != std::string::npos;
   EXPECT_EQ(cycleLines, 1);
   // Every key down to the lowest row a chain read reached.
   for (std::int32_t k : {1201, 55, 120101, 120102}) EXPECT_TRUE(m.SkillGroupUsed.count(k)) << k;

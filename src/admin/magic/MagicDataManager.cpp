@@ -263,8 +263,8 @@ class TMagicLoader {
       if (link <= 0) return;
       if (std::any_of(m.SkillGroup.begin(), m.SkillGroup.end(), [link](const auto& x) { return x->id == link; })) {
         OutErrorLog("magic editor: " + std::string(kSkillPresentSheet) + ": the effect groups of magic " +
-                    std::to_string(m.iMagicID) + " link back to group " + std::to_string(link) +
-                    "; the chain ends there");
+                    std::to_string(m.iMagicID) + " link to group " + std::to_string(link) +
+                    ", already in its chain; the link is not followed again");
         return;
       }
       auto p = std::make_unique<TSkillTable>();
