@@ -127,6 +127,30 @@ TEST(SheetCells, ConversionTable) {
   EXPECT_EQ(s.GetAsInteger(-1, 0), 0);
 }
 
+TEST(SheetCells, WholeNumbersFormatAsTheirDigits) {
+  // The general format of whole numbers at the edges of the integer path:
+  // signs, negative zero, the last value below 10^15 and the first above.
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {-1.0, "-1"},
+      {10001.0, "10001"},
+      {-2147483648.0, "-2147483648"},
+      {3000000000.0, "3000000000"},
+      {999999999999999.0, "999999999999999"},
+      {-999999999999999.0, "-999999999999999"},
+      {1e15, "1E+15"},
+      {-1e15, "-1E+15"},
+      {0.5, "0.5"},
+      {-3.25, "-3.25"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TXlsSheet::FormatNumber(c.v), c.text) << c.v;
+}
+
 TEST(SheetCells, UsedRectangleOffsetsTheAddressing) {
   test::TItemsEnv env;
   // A table that starts at sheet row 4, column 2.

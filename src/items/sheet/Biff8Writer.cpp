@@ -1,6 +1,7 @@
 // The BIFF8 records of a values-only workbook.
 #include "items/sheet/Biff8Writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -22,11 +23,6 @@ constexpr std::size_t kMinWorkbookStream = 4096; // below this readers expect a 
 
 using sheetbytes::Put16;
 using sheetbytes::Put32;
-void PutDouble(std::string& o, double d) {
-  std::uint64_t u = 0;
-  std::memcpy(&u, &d, 8);
-  for (int i = 0; i < 8; ++i) o += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
 void Record(std::string& o, std::uint16_t type, std::string_view body) {
   Put16(o, type);
   Put16(o, static_cast<std::uint16_t>(body.size()));
@@ -165,6 +161,8 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   std::vector<std::string> sheetStreams;
   for (const TXlsSheet* sh : sheets) {
     std::string s;
+    // The largest cell record is 18 bytes: room for every stored cell.
+    s.reserve(256 + sh->CellCount() * 18);
     Record(s, 0x0809, BofRecord(0x0010));
     std::string dim;
     const bool empty = sh->Empty();
@@ -179,16 +177,29 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
       for (std::size_t c = 0; c < rows[r].size(); ++c) {
         const auto& cell = rows[r][c];
         if (cell.kind == TXlsSheet::TKind::None) continue;
-        std::string b;
-        Put16(b, static_cast<std::uint16_t>(r));
-        Put16(b, static_cast<std::uint16_t>(c));
-        Put16(b, kCellXf);
+        // Each cell record is built in place (type, body length, row,
+        // column, format, then the value) and appended at once.
+        char rec[18];
+        auto le = [&rec](std::size_t at, std::uint64_t v, int bytes) {
+          for (int k = 0; k < bytes; ++k) rec[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+        };
+        auto head = [&](std::uint16_t type, std::uint16_t len) {
+          le(0, type, 2);
+          le(2, len, 2);
+          le(4, r, 2);
+          le(6, c, 2);
+          le(8, kCellXf, 2);
+        };
         if (cell.kind == TXlsSheet::TKind::Number) {
-          PutDouble(b, cell.num);
-          Record(s, 0x0203, b);
+          head(0x0203, 14);
+          std::uint64_t u = 0;
+          std::memcpy(&u, &cell.num, 8);
+          le(10, u, 8);
+          s.append(rec, 18);
         } else if (sh->TextOf(cell).empty()) {
           // An empty text is a blank cell (readers refuse empty shared strings).
-          Record(s, 0x0201, b);
+          head(0x0201, 6);
+          s.append(rec, 10);
         } else {
           const std::string& text = sh->TextOf(cell);
           auto it = sstIndex.find(text);
@@ -201,8 +212,9 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
             idx = it->second;
           }
           ++total;
-          Put32(b, idx);
-          Record(s, 0x00FD, b);
+          head(0x00FD, 10);
+          le(10, idx, 4);
+          s.append(rec, 14);
         }
       }
     }
@@ -230,7 +242,10 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   }
   WriteSst(globals, sst, total);
   Record(globals, 0x000A, {});
-  std::string stream = globals;
+  std::size_t size = globals.size();
+  for (const auto& sheetStream : sheetStreams) size += sheetStream.size();
+  std::string stream = std::move(globals);
+  stream.reserve(std::max(size, kMinWorkbookStream));
   for (std::size_t i = 0; i < sheetStreams.size(); ++i) {
     std::uint32_t off = static_cast<std::uint32_t>(stream.size());
     for (int k = 0; k < 4; ++k) stream[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
