@@ -449,6 +449,67 @@ TEST_F(MagicSaveTest, AFailedSaveWritesNothing) {
   }
 }
 
+TEST_F(MagicSaveTest, RepeatedSavesWriteWhatAFreshModelWrites) {
+  // The model keeps the workbooks it read and wrote; each step's files
+  // must be those a model that reads every sheet again would write.
+  using TStep = std::function<TMagicData*(TMagicDataManager&)>;
+  auto edit = [](std::int64_t power, std::string name) -> TStep {
+    return [power, name](TMagicDataManager& mm) {
+      TMagicData* d = mm.TryGetMagicData(1201);
+      d->Magic.Power = power;
+      d->Magic.MagName = name;
+      d->SkillGroup.back()->name = name;
+      d->bMod = true;
+      return d;
+    };
+  };
+  const std::vector<TStep> steps = {
+      edit(5, "雾"),
+      edit(6, ""),  // an empty text is written blank: not held
+      edit(7, "Mist 😀 \t end "),
+      [](TMagicDataManager& mm) {
+        TMagicData* d = mm.Add(NewMagic(mm.NewMagicID(), "Added"));
+        for (int i = 0; i < 2; ++i) EXPECT_NE(mm.NewSkillGroup(*d), nullptr);
+        d->bMod = true;
+        return d;
+      },
+      [](TMagicDataManager& mm) {
+        TMagicData* d = mm.TryGetMagicData(1201);
+        d->bDelete = true;
+        return d;
+      },
+  };
+  std::vector<std::map<std::string, std::string>> held;
+  for (const auto& step : steps) {
+    ASSERT_TRUE(m.SaveMagicData(step(m)));
+    held.push_back(AllBytes());
+  }
+  env.WriteSample();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    TMagicDataManager fresh;
+    ASSERT_TRUE(fresh.LoadMagicData());
+    ASSERT_TRUE(fresh.SaveMagicData(steps[i](fresh)));
+    EXPECT_EQ(AllBytes(), held[i]) << "step " << i;
+  }
+}
+
+TEST_F(MagicSaveTest, ASheetChangedSinceItWasReadIsReadAgain) {
+  // Changed after the load, then after a save: each save keeps the change.
+  for (const char* name : {"Changed", "Changed again"}) {
+    env.Write(kMagicSheet, {{{1, std::string("//id")}},
+                            {{1, 1001.0}, {2, std::string(name)}},
+                            {{1, 1201.0}, {2, std::string("Mist")}}});
+    TMagicData* d = m.TryGetMagicData(1201);
+    d->Magic.Power += 1;
+    d->bMod = true;
+    ASSERT_TRUE(m.SaveMagicData(d)) << name;
+    auto s = env.Read(kMagicSheet);
+    EXPECT_EQ(s->GetAsString(1, 1), name);
+    EXPECT_EQ(s->GetAsString(1, 2), "Mist");
+    EXPECT_EQ(s->GetAsInt64(5, 2), d->Magic.Power) << name;
+  }
+}
+
 TEST_F(MagicSaveTest, BadCellsReadAsZeroAndNothingIsWrittenByALoad) {
   env.Write(kMagicSheet, {{{1, std::string("abc")}, {2, std::string("heading")}},
                           {{1, 1300.0}, {2, std::string("x")}, {3, std::string("7.5")}, {4, std::string("nine")},

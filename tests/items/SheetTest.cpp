@@ -8,6 +8,7 @@
 #include "ItemsTestSupport.h"
 #include "items/sheet/Biff8Writer.h"
 #include "items/sheet/KRExcel.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -75,6 +76,48 @@ TEST(SheetWriter, ManyLongTextsCrossRecordBoundaries) {
     EXPECT_EQ(back[0]->GetAsFloat(1, r), r * 1.5);
   }
   EXPECT_EQ(back[0]->GetAsString(2, 3000), longText);
+}
+
+TEST(SheetWriter, AHeldSheetIsTheOneReadBackOnlyForPlainTexts) {
+  const struct {
+    std::string text;
+    bool held;
+  } cases[] = {
+      {"plain", true},
+      {"火焰 术", true},
+      {" lead and trail \t", true},
+      {"line\r\nbreak", true},
+      {"😀 outside the basic plane", true},
+      {std::string(8192, 'x'), true},
+      {"", false},                        // written blank
+      {std::string(8193, 'x'), false},    // longer texts may not read back whole
+      {std::string("a\0b", 3), false},    // NUL
+      {"bad \xff byte", false},
+      {"over\xc0\x80long", false},
+      {"lone \xed\xa0\x80 surrogate", false},
+      {"cut \xe7\x81", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    TXlsSheet s;
+    s.PutNumber(0, 0, 1);
+    s.PutText(0, 1, c.text);
+    EXPECT_EQ(SheetReadsBackAsHeld(s), c.held);
+    if (!c.held) continue;
+    test::TempDir dir;
+    const std::string path = (dir.path() / "held.xls").string();
+    std::string err;
+    ASSERT_TRUE(WriteXlsFile(path, {&s}, err)) << err;
+    std::vector<std::unique_ptr<TXlsSheet>> back;
+    ASSERT_TRUE(ReadXlsFile(path, back, err)) << err;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->Name(), s.Name());
+    EXPECT_EQ(back[0]->GetAsString(1, 0), c.text);
+    EXPECT_EQ(BuildBiff8Workbook({back[0].get()}), BuildBiff8Workbook({&s}));
+  }
+  TXlsSheet named(std::string(32, 'n'));  // a name longer than the format keeps
+  EXPECT_FALSE(SheetReadsBackAsHeld(named));
+  EXPECT_TRUE(SheetReadsBackAsHeld(TXlsSheet(std::string(31, 'n'))));
 }
 
 TEST(SheetWriter, LargeStreamNeedsExtraFatSectors) {

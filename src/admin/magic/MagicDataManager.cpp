@@ -7,8 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <sys/stat.h>
+
 #include "admin/magic/MagicSheetCells.h"
 #include "foundation/Log.h"
+#include "items/sheet/Biff8Writer.h"
 #include "items/sheet/KRExcel.h"
 
 namespace quarn::magicedit {
@@ -37,6 +40,43 @@ void WriteColumns(TXlsSheet& s, int row, T& rec, const std::vector<TMagicColumn<
     if (c.col >= fromCol) WriteMagicCell(s, c.col - 1, row, c.kind, c.field(rec));
 }
 
+// The identity of a file's content: which file (device, inode) and its
+// size and change times. Each replacement of a sheet is a new inode, an
+// edit in place moves the times or the size.
+struct TFileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const TFileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+bool StampOf(const std::string& path, TFileStamp& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.size = st.st_size;
+  out.mtime = st.st_mtim;
+  out.ctime = st.st_ctim;
+  return true;
+}
+
+// Reads a workbook and the stamp its file had while it was read: `stamped`
+// false when the file changed during the read (the workbook is then not
+// kept for later).
+bool ReadStamped(TKRExcel& book, const std::string& path, TFileStamp& stamp, bool& stamped) {
+  TFileStamp before;
+  stamped = StampOf(path, before);
+  book.Filename = path;
+  if (!book.Read()) return false;
+  stamped = stamped && StampOf(path, stamp) && stamp == before;
+  return true;
+}
+
 // One opened sheet: its workbook and path.
 struct TOpenSheet {
   const char* file = nullptr;
@@ -44,10 +84,43 @@ struct TOpenSheet {
   std::unique_ptr<TKRExcel> book = std::make_unique<TKRExcel>();
   bool* backupFlag = nullptr;
   bool dirty = false;
+  bool replaced = false;  // the written workbook was put in place
+  TFileStamp stamp;       // of the file as it was read
+  bool stamped = false;
   TXlsSheet& Sheet() { return book->Sheets(0); }
 };
 
 }  // namespace
+
+// The workbooks the model holds between its reads and writes, by path.
+struct TMagicBookCache {
+  struct TEntry {
+    TFileStamp stamp;
+    std::unique_ptr<TKRExcel> book;
+  };
+  std::unordered_map<std::string, TEntry> byPath;
+
+  // The held workbook of `path` when the file is still the one it was
+  // read from or written to; null otherwise. The entry leaves the cache
+  // either way (the caller puts it back when it still matches).
+  std::unique_ptr<TKRExcel> Take(const std::string& path, TFileStamp& stamp) {
+    auto it = byPath.find(path);
+    if (it == byPath.end()) return nullptr;
+    TEntry e = std::move(it->second);
+    byPath.erase(it);
+    TFileStamp now;
+    if (!StampOf(path, now) || !(now == e.stamp)) return nullptr;
+    stamp = e.stamp;
+    return std::move(e.book);
+  }
+  void Put(const std::string& path, const TFileStamp& stamp, std::unique_ptr<TKRExcel> book) {
+    book->Filename = path;
+    byPath[path] = TEntry{stamp, std::move(book)};
+  }
+};
+
+TMagicDataManager::TMagicDataManager() : m_books(std::make_unique<TMagicBookCache>()) {}
+TMagicDataManager::~TMagicDataManager() = default;
 
 // ---- TMagicData ----
 
@@ -141,7 +214,8 @@ struct TLoadAside {
 
 class TMagicLoader {
  public:
-  TMagicLoader(TMagicDataManager& model, TLoadAside& aside) : m_model(model), m_a(aside) {}
+  TMagicLoader(TMagicDataManager& model, TLoadAside& aside, TMagicBookCache& books)
+      : m_model(model), m_a(aside), m_books(books) {}
 
   bool Run() {
     return Sheet(kMagicSheet, [this](const TSheetRows& rows, const TXlsSheet& s) { Magic(rows, s); }) &&
@@ -159,13 +233,14 @@ class TMagicLoader {
       m_model.ShowMessage(std::string("文件") + path + kMissingOnLoad, kMagicWarnCaption);
       return false;
     }
-    TKRExcel book;
-    book.Filename = path;
-    if (!book.Read()) {
+    auto book = std::make_unique<TKRExcel>();
+    TFileStamp stamp;
+    bool stamped = false;
+    if (!ReadStamped(*book, path, stamp, stamped)) {
       m_model.ShowMessage("文件" + path + kMagicBusyTail, kMagicWarnCaption);
       return false;
     }
-    const TXlsSheet& s = book.Sheets(0);
+    const TXlsSheet& s = book->Sheets(0);
     m_row = 0;
     try {
       const TSheetRows rows = IndexSheetRows(s);
@@ -175,6 +250,9 @@ class TMagicLoader {
       m_model.ShowMessage(std::string("加载") + file + "数据出错！出错行数： " + std::to_string(m_row + 1), kMagicHintCaption);
       return false;
     }
+    // Held for the saves: they need not read the file again while it
+    // stays as read.
+    if (stamped) m_books.Put(path, stamp, std::move(book));
     return true;
   }
 
@@ -276,6 +354,7 @@ class TMagicLoader {
 
   TMagicDataManager& m_model;
   TLoadAside& m_a;
+  TMagicBookCache& m_books;
   int m_row = 0;
   std::size_t m_scanned = 0;  // content rows whose keys joined the taken ids
 };
@@ -287,7 +366,7 @@ bool TMagicDataManager::LoadMagicData() {
   TLoadAside aside;
   aside.used = SkillGroupUsed;
   aside.maxId = m_iMaxMagicID;
-  TMagicLoader loader(*this, aside);
+  TMagicLoader loader(*this, aside, *m_books);
   if (!loader.Run()) return false;
   MagicDataList = std::move(aside.list);
   SkillGroupUsed = std::move(aside.used);
@@ -301,7 +380,22 @@ namespace {
 
 class TMagicSaver {
  public:
-  TMagicSaver(TMagicDataManager& model, TMagicData& magic) : m_model(model), m_m(magic) {}
+  TMagicSaver(TMagicDataManager& model, TMagicData& magic, TMagicBookCache& books)
+      : m_model(model), m_m(magic), m_books(books) {}
+  // The workbooks still as their files hold them go back to the cache: the
+  // ones this save did not change, and the written ones once in place
+  // (when a read of the written file gives the same cells).
+  ~TMagicSaver() {
+    for (auto& o : m_sheets) {
+      if (!o.dirty) {
+        if (o.stamped) m_books.Put(o.path, o.stamp, std::move(o.book));
+      } else if (o.replaced && o.stamped) {
+        bool same = true;
+        for (int i = 0; i < o.book->SheetCount() && same; ++i) same = SheetReadsBackAsHeld(o.book->Sheets(i));
+        if (same) m_books.Put(o.path, o.stamp, std::move(o.book));
+      }
+    }
+  }
 
   bool Run() {
     if (!Open(kMagicSheet, &m_model.m_bBackupMagic)) return false;
@@ -339,8 +433,10 @@ class TMagicSaver {
       m_model.ShowMessage(std::string("文件") + o.path + kMissingOnSave, kMagicWarnCaption);
       return false;
     }
-    o.book->Filename = o.path;
-    if (!o.book->Read()) {
+    if (auto held = m_books.Take(o.path, o.stamp)) {
+      o.book = std::move(held);
+      o.stamped = true;
+    } else if (!ReadStamped(*o.book, o.path, o.stamp, o.stamped)) {
       m_model.ShowMessage("文件" + o.path + kMagicBusyTail, kMagicWarnCaption);
       return false;
     }
@@ -442,7 +538,14 @@ class TMagicSaver {
     bool ok = true;
     for (TOpenSheet* o : changed) {
       std::error_code ec;
+      // The written file's identity, checked again once in place (the
+      // rename moves its change time).
+      TFileStamp ours;
+      o->stamped = StampOf(o->book->Filename, ours);
       std::filesystem::rename(o->book->Filename, o->path, ec);
+      o->stamped = o->stamped && !ec && StampOf(o->path, o->stamp) && o->stamp.dev == ours.dev &&
+                   o->stamp.ino == ours.ino && o->stamp.size == ours.size;
+      o->replaced = !ec;
       if (ec) {
         ok = false;
         m_model.ShowMessage("文件" + o->path + kMagicBusyTail, kMagicWarnCaption);
@@ -454,6 +557,7 @@ class TMagicSaver {
 
   TMagicDataManager& m_model;
   TMagicData& m_m;
+  TMagicBookCache& m_books;
   std::vector<TOpenSheet> m_sheets;
 };
 
@@ -462,8 +566,10 @@ class TMagicSaver {
 bool TMagicDataManager::SaveMagicData(TMagicData* magic) {
   ClearMessages();
   if (!magic || !(magic->bMod || magic->bDelete)) return false;
-  TMagicSaver saver(*this, *magic);
-  if (!saver.Run()) return false;
+  {
+    TMagicSaver saver(*this, *magic, *m_books);
+    if (!saver.Run()) return false;
+  }
   if (magic->bDelete)
     MagicDataList.erase(std::remove_if(MagicDataList.begin(), MagicDataList.end(),
                                        [magic](const auto& p) { return p.get() == magic; }),

@@ -170,10 +170,12 @@ struct TMagicDataMessage {
   std::string caption;
 };
 
+struct TMagicBookCache;
+
 class TMagicDataManager {
  public:
-  TMagicDataManager() = default;
-  ~TMagicDataManager() = default;
+  TMagicDataManager();
+  ~TMagicDataManager();
   TMagicDataManager(const TMagicDataManager&) = delete;
   TMagicDataManager& operator=(const TMagicDataManager&) = delete;
 
@@ -228,6 +230,10 @@ class TMagicDataManager {
 
  private:
   std::vector<TMagicDataMessage> m_messages;
+  // The workbooks as this model last read or wrote them, each with the
+  // identity its file had then: a save takes one whose file is unchanged
+  // instead of reading the file again.
+  std::unique_ptr<TMagicBookCache> m_books;
 };
 
 // The program's model, made at process start (null before and after).

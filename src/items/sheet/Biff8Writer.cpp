@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxRecordBody = 8224;   // the format's largest record body
 constexpr std::size_t kMaxCellChars = 32767;   // UTF-16 units of one cell text
+// The longest text a sheet may hold and still count as read back whole:
+// texts of the format's full length have been seen to come back altered,
+// those up to this length come back as written.
+constexpr std::size_t kMaxHeldChars = 8192;
 constexpr std::uint16_t kCellXf = 15;           // the default cell format
 constexpr std::size_t kMinWorkbookStream = 4096; // below this readers expect a mini stream
 
@@ -253,6 +257,60 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   }
   if (stream.size() < kMinWorkbookStream) stream.resize(kMinWorkbookStream, '\0');
   return stream;
+}
+
+namespace {
+
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing above
+// U+10FFFF) without NUL, of at most `maxUnits` UTF-16 units.
+bool PlainUtf8(std::string_view s, std::size_t maxUnits) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    char32_t cp = 0;
+    if (c == 0) return false;
+    if (c < 0x80) {
+      n = 1;
+      cp = c;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    units += cp >= 0x10000 ? 2 : 1;
+    if (units > maxUnits) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SheetReadsBackAsHeld(const TXlsSheet& sheet) {
+  if (sheet.Name().empty() || !PlainUtf8(sheet.Name(), 31)) return false;
+  for (const auto& row : sheet.Rows())
+    for (const auto& cell : row) {
+      if (cell.kind != TXlsSheet::TKind::Text) continue;
+      const std::string& text = sheet.TextOf(cell);
+      if (text.empty() || !PlainUtf8(text, kMaxHeldChars)) return false;
+    }
+  return true;
 }
 
 bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& sheets, std::string& err) {

@@ -15,6 +15,12 @@ class TXlsSheet;
 std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets);
 // An OLE2 compound file holding one stream named "Workbook".
 std::string BuildCompoundFile(std::string_view workbookStream);
+// True when the workbook read back from what the writer makes for `sheet`
+// holds exactly its cells: every text is non-empty (an empty one is
+// written blank), well-formed UTF-8 without NUL and at most 8192 UTF-16
+// units long, and the name is such a text of at most 31 characters. A holder
+// of a written sheet may keep it in place of a new read only then.
+bool SheetReadsBackAsHeld(const TXlsSheet& sheet);
 // Builds both and writes the file atomically; false with `err` set.
 bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& sheets, std::string& err);
 
