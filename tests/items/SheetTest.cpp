@@ -136,6 +136,26 @@ TEST(SheetWriter, LargeStreamNeedsExtraFatSectors) {
   EXPECT_EQ(back[0]->LastRow(), 59999);
 }
 
+TEST(SheetWriter, TheFileIsTheCompoundFileOfTheStream) {
+  // Written in parts, the file is byte for byte the one-buffer form: a
+  // padded small stream, several sheets, and a stream with a DIFAT chain.
+  TXlsSheet tiny("Tiny");
+  tiny.PutText(0, 0, "x");
+  TXlsSheet second("二");
+  second.PutNumber(3, 2, 1.5);
+  TXlsSheet huge;
+  for (int r = 0; r < 60000; ++r)
+    for (int c = 0; c < 10; ++c) huge.PutNumber(r, c, r * 10 + c);
+  const std::vector<std::vector<const TXlsSheet*>> books = {{&tiny}, {&tiny, &second}, {&huge, &tiny}};
+  test::TempDir dir;
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    const std::string path = (dir.path() / ("b" + std::to_string(i) + ".xls")).string();
+    std::string err;
+    ASSERT_TRUE(WriteXlsFile(path, books[i], err)) << err;
+    EXPECT_TRUE(dir.Read("b" + std::to_string(i) + ".xls") == BuildCompoundFile(BuildBiff8Workbook(books[i]))) << i;
+  }
+}
+
 TEST(SheetCells, ConversionTable) {
   // Row 0 holds a header cell, so the used rectangle starts at A1.
   TXlsSheet s = test::MakeSheet({{std::string("hdr")}, {std::monostate{}, std::string("12"), 12.0, std::string("12.9"), std::string("-0.5"),

@@ -156,7 +156,7 @@ void WriteGlobalsHead(std::string& o) {
 
 }  // namespace
 
-std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
+TBiff8Parts BuildBiff8Parts(const std::vector<const TXlsSheet*>& sheets) {
   if (sheets.empty()) throw std::invalid_argument("a workbook needs a sheet");
   // Shared strings, in first-use order.
   std::vector<std::u16string> sst;
@@ -246,16 +246,31 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   }
   WriteSst(globals, sst, total);
   Record(globals, 0x000A, {});
-  std::size_t size = globals.size();
-  for (const auto& sheetStream : sheetStreams) size += sheetStream.size();
-  std::string stream = std::move(globals);
-  stream.reserve(std::max(size, kMinWorkbookStream));
+  std::size_t off = globals.size();
   for (std::size_t i = 0; i < sheetStreams.size(); ++i) {
-    std::uint32_t off = static_cast<std::uint32_t>(stream.size());
-    for (int k = 0; k < 4; ++k) stream[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
-    stream += sheetStreams[i];
+    for (int k = 0; k < 4; ++k)
+      globals[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
+    off += sheetStreams[i].size();
   }
-  if (stream.size() < kMinWorkbookStream) stream.resize(kMinWorkbookStream, '\0');
+  TBiff8Parts parts;
+  parts.globals = std::move(globals);
+  parts.sheets = std::move(sheetStreams);
+  parts.padding = off < kMinWorkbookStream ? kMinWorkbookStream - off : 0;
+  return parts;
+}
+
+std::size_t TBiff8Parts::Size() const {
+  std::size_t n = globals.size() + padding;
+  for (const auto& s : sheets) n += s.size();
+  return n;
+}
+
+std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
+  TBiff8Parts parts = BuildBiff8Parts(sheets);
+  std::string stream = std::move(parts.globals);
+  stream.reserve(parts.Size());
+  for (const auto& s : parts.sheets) stream += s;
+  stream.append(parts.padding, '\0');
   return stream;
 }
 
@@ -319,8 +334,18 @@ bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& 
     return false;
   }
   try {
-    std::string bytes = BuildCompoundFile(BuildBiff8Workbook(sheets));
-    return WriteFileAtomic(path, bytes, 0644, &err);
+    // Written as its parts: the workbook stream (megabytes for a large
+    // table) is never copied into one buffer.
+    const TBiff8Parts parts = BuildBiff8Parts(sheets);
+    const std::size_t size = parts.Size();
+    const std::string head = CompoundFileHead(size);
+    const std::string tail = CompoundFileTail(size);
+    const std::string padding(parts.padding, '\0');
+    std::vector<std::string_view> pieces{head, parts.globals};
+    for (const auto& s : parts.sheets) pieces.emplace_back(s);
+    pieces.emplace_back(padding);
+    pieces.emplace_back(tail);
+    return WriteFileAtomicParts(path, pieces, 0644, &err);
   } catch (const std::exception& e) {
     err = e.what();
     return false;
