@@ -167,6 +167,44 @@ write('cfg_magiccustom.xls', [custom_row({0: '//id', 1: 'name', 2: 'mode', 3: 'p
                               custom_row({0: 1201, 1: u'毒雾', 2: 1, 3: 1, 4: 1, 5: 0, 10: '5#1#0#2#0',
                                           14: '1#100#0#10#0#30#5#0', 27: 0}),
                               custom_row({0: 1202, 1: u'破甲斩', 2: 1, 3: 0, 4: 0, 5: 0, 9: '1#1', 27: 1})])
+# The custom magic editor's other sheets for 1201 and 1202: the client's
+# view, the effect groups (1201 a head and one further group), the buffs
+# its pick lists offer.
+def info_row(cells):
+    row = [None] * 25
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+write('cfg_magicinfo.xls', [info_row({0: '//id', 1: 'group', 2: 'name', 3: 'job', 4: 'desc'}),
+                            info_row({0: 1201, 1: 1201, 2: u'毒雾', 3: 2, 4: u'毒雾弥漫', 7: 1201}),
+                            info_row({0: 1202, 1: 1202, 2: u'破甲斩', 3: 0, 4: u'破甲一击', 7: 1202})])
+
+
+def present_row(cells):
+    row = [None] * 22
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+write('cfg_skill_present.xls', [present_row({0: '//id', 1: 'name', 2: 'job', 20: 'link'}),
+                                present_row({0: 1201, 1: u'毒雾', 2: 2, 3: 10, 20: 120101}),
+                                present_row({0: 120101, 1: u'毒雾', 2: 2, 5: 11, 20: -1}),
+                                present_row({0: 1202, 1: u'破甲斩', 2: 0, 3: 12, 20: -1})])
+
+
+def buff_row(cells):
+    row = [None] * 16
+    for c, v in cells.items():
+        row[c] = v
+    return row
+
+
+write('cfg_buff.xls', [buff_row({0: '//id', 1: 'name', 10: 'desc'}),
+                       buff_row({0: 1201, 1: u'毒雾缠身', 10: u'中毒', 15: 1}),
+                       buff_row({0: 1202, 1: u'破甲', 10: u'防御降低', 15: 1})])
 write('cfg_store.xls', [['//id', 'item', 'name', 'cost', 'price', 'now', 'page', 'index'],
                         [1, 2, u'金创药', 1, 100, 100, 1, 1]])
 

@@ -3,6 +3,7 @@
 #include "admin/console/AdminConsole.h"
 
 #include "admin/lists/ListForms.h"
+#include "admin/magic/PowerFormulaForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
@@ -31,6 +32,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
                      true});
   RegisterParamForms();
   RegisterListForms(parts);
+  RegisterPowerFormulaForm();
 }
 
 }  // namespace quarn

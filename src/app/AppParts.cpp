@@ -30,6 +30,8 @@
 #include "magic/MagicServices.h"
 #include "monsters/MonsterSubsystems.h"
 #include "monsters/editor/MonsterDataConsole.h"
+#include "admin/magic/MagicCatalogues.h"
+#include "admin/magic/MagicDataManager.h"
 #include "monsters/editor/MonsterDataManager.h"
 #include "player/PlayerParts.h"
 #include "script/ScriptParts.h"
@@ -410,6 +412,18 @@ void WireAppParts(TServiceParts& parts) {
   RegisterMonsterDataConsoleRoutes(&MonData);
   // The administrator's forms (skill settings, ...) on the web console.
   RegisterAdminConsole(parts);
+}
+
+void CreateEditorModels() {
+  CreateMonData();
+  magicedit::CreateMagicData();
+  magicedit::CreateMagicCatalogues();
+}
+
+void FreeEditorModels() {
+  magicedit::FreeMagicCatalogues();
+  magicedit::FreeMagicData();
+  FreeMonData();
 }
 
 }  // namespace quarn

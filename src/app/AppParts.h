@@ -9,4 +9,9 @@ struct TServiceParts;
 // start-up's parts and installs their seams.
 void WireAppParts(TServiceParts& parts);
 
+// The editor models that live for the whole process (g_MonData,
+// g_MagicData, g_BuffData, g_AttrData): made before the parts, freed after.
+void CreateEditorModels();
+void FreeEditorModels();
+
 }  // namespace quarn

@@ -31,7 +31,6 @@
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/StopAsked.h"
 #include "foundation/wire/idents/LauncherIdents.h"
-#include "monsters/editor/MonsterDataManager.h"
 
 namespace quarn {
 namespace {
@@ -79,8 +78,9 @@ int main(int argc, char** argv) {
   SetLogSink(&echo);
   InitUnitGlobals();
   OpenNumberMarks();
-  // The editor models live for the whole process (g_MonData).
-  CreateMonData();
+  // The editor models live for the whole process (g_MonData, g_MagicData,
+  // g_BuffData, g_AttrData).
+  CreateEditorModels();
 
   int code = 0;
   {
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   }
   SaveNumberMarks();
   CloseNumberMarks();
-  FreeMonData();
+  FreeEditorModels();
   FinalUnitGlobals();
   OutErrorLog("quarnserver stopped");
   SetLogSink(&logger);

@@ -68,6 +68,11 @@ std::string RandomTempName(const std::string& path) {
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* err) {
+  return WriteFileAtomicParts(path, {bytes}, mode, err);
+}
+
+bool WriteFileAtomicParts(const std::string& path, const std::vector<std::string_view>& parts, unsigned mode,
+                          std::string* err) {
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -94,14 +99,16 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned m
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & mode) != 0)
     return fail("chmod");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write");
+  for (std::string_view bytes : parts) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail("write");
+      }
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return fail("fsync");
   if (::close(fd) != 0) {

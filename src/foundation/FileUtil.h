@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -18,6 +19,11 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* err =
 // had only where that is narrower.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644,
                      std::string* err = nullptr);
+
+// The same for a file made of several parts written one after another
+// (no need to join large parts into one buffer first).
+bool WriteFileAtomicParts(const std::string& path, const std::vector<std::string_view>& parts,
+                          unsigned mode = 0644, std::string* err = nullptr);
 
 // Creates a new file for writing with `mode`: fails (-1, errno set) when
 // anything, a symbolic link included, is already there. The descriptor

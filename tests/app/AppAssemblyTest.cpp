@@ -27,6 +27,8 @@
 #include "admin/console/AdminConsole.h"
 #include "admin/monitor/MonitorForms.h"
 #include "admin/lists/ListForms.h"
+#include "admin/magic/MagicCatalogues.h"
+#include "admin/magic/MagicDataManager.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "monsters/MonManage.h"
 #include "app/AppParts.h"
@@ -189,7 +191,7 @@ struct AppAssemblyWorld {
     boStartReady = false;
     InitUnitGlobals();
     OpenNumberMarks();
-    CreateMonData();
+    CreateEditorModels();
     WireAppParts(parts);
     frm = std::make_unique<TFrmMain>(parts, loop);
     frm->FormCreate();
@@ -203,7 +205,7 @@ struct AppAssemblyWorld {
     frm.reset();
     SaveNumberMarks();
     CloseNumberMarks();
-    FreeMonData();
+    FreeEditorModels();
     FinalUnitGlobals();
     SetProgramDir({});
     std::filesystem::current_path(oldCwd);
@@ -621,7 +623,14 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   for (const char* id : {"form:game", "form:monster", "form:srvvalue", "form:function"})
     EXPECT_TRUE(paramMenu.count(id)) << id;
   EXPECT_FALSE(paramMenu.count("form:actionspeed"));
-  for (const char* id : {"game", "monster", "srvvalue", "actionspeed", "function"}) {
+  // The power formula tester: opened by the custom magic editor only.
+  EXPECT_FALSE(paramMenu.count("form:formula"));
+  // The custom magic editor's model and catalogues exist for the process.
+  EXPECT_NE(magicedit::MagicData(), nullptr);
+  EXPECT_NE(magicedit::BuffData(), nullptr);
+  EXPECT_NE(magicedit::AttrData(), nullptr);
+  EXPECT_NE(MonData(), nullptr);
+  for (const char* id : {"game", "monster", "srvvalue", "actionspeed", "function", "formula"}) {
     const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
     ASSERT_EQ(r.status, 200) << id << ": " << r.body;
     const std::string l = nlohmann::json::parse(r.body)["lease"];

@@ -195,5 +195,40 @@ TEST_F(SampleWorldAdminForm, ParameterFormsEditSaveCloseAndOpenTheActionSpeedFor
 }
 
 
+// The custom magic editor's power formula tester over the console: a
+// formula built with its buttons, parsed, and a trial run.
+TEST_F(SampleWorldAdminForm, PowerFormulaTesterParsesAndComputesATrial) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+  const json opened = Post("open", {{"form", "formula"}}, st);
+  ASSERT_EQ(st, 200) << opened.dump();
+  EXPECT_EQ(opened.value("caption", ""), "威力公式配置");
+  const std::string l = opened["lease"];
+  auto with = [&](json extra) {
+    extra["form"] = "formula";
+    extra["lease"] = l;
+    return extra;
+  };
+  ASSERT_EQ((Post("press", with({{"control", "btnSkillLevel"}}), st), st), 200);
+  const json parsed = Post("press", with({{"control", "btnExact"}}), st);
+  ASSERT_EQ(st, 200) << parsed.dump();
+  json grid;
+  for (const json& c : parsed["changed"])
+    if (c.value("name", "") == "vlValue") grid = c["cells"];
+  ASSERT_EQ(grid.size(), 2u) << parsed.dump();
+  EXPECT_EQ(grid[1][0], "SKILLLV");
+  ASSERT_EQ((Post("change", with({{"control", "vlValue"}, {"row", 1}, {"col", 1}, {"value", "3"}}), st), st), 200);
+  const json computed = Post("press", with({{"control", "btnCompute"}}), st);
+  ASSERT_EQ(st, 200) << computed.dump();
+  std::string result;
+  for (const json& c : computed["changed"])
+    if (c.value("name", "") == "lblResult") result = c.value("caption", "");
+  EXPECT_EQ(result, "试算结果：3") << computed.dump();
+  EXPECT_EQ(Post("close", with({}), st).value("closed", false), true);
+}
+
+
 }  // namespace
 }  // namespace quarn::test

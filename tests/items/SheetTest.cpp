@@ -8,6 +8,7 @@
 #include "ItemsTestSupport.h"
 #include "items/sheet/Biff8Writer.h"
 #include "items/sheet/KRExcel.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -77,6 +78,48 @@ TEST(SheetWriter, ManyLongTextsCrossRecordBoundaries) {
   EXPECT_EQ(back[0]->GetAsString(2, 3000), longText);
 }
 
+TEST(SheetWriter, AHeldSheetIsTheOneReadBackOnlyForPlainTexts) {
+  const struct {
+    std::string text;
+    bool held;
+  } cases[] = {
+      {"plain", true},
+      {"火焰 术", true},
+      {" lead and trail \t", true},
+      {"line\r\nbreak", true},
+      {"😀 outside the basic plane", true},
+      {std::string(8192, 'x'), true},
+      {"", false},                        // written blank
+      {std::string(8193, 'x'), false},    // longer texts may not read back whole
+      {std::string("a\0b", 3), false},    // NUL
+      {"bad \xff byte", false},
+      {"over\xc0\x80long", false},
+      {"lone \xed\xa0\x80 surrogate", false},
+      {"cut \xe7\x81", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    TXlsSheet s;
+    s.PutNumber(0, 0, 1);
+    s.PutText(0, 1, c.text);
+    EXPECT_EQ(SheetReadsBackAsHeld(s), c.held);
+    if (!c.held) continue;
+    test::TempDir dir;
+    const std::string path = (dir.path() / "held.xls").string();
+    std::string err;
+    ASSERT_TRUE(WriteXlsFile(path, {&s}, err)) << err;
+    std::vector<std::unique_ptr<TXlsSheet>> back;
+    ASSERT_TRUE(ReadXlsFile(path, back, err)) << err;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->Name(), s.Name());
+    EXPECT_EQ(back[0]->GetAsString(1, 0), c.text);
+    EXPECT_EQ(BuildBiff8Workbook({back[0].get()}), BuildBiff8Workbook({&s}));
+  }
+  TXlsSheet named(std::string(32, 'n'));  // a name longer than the format keeps
+  EXPECT_FALSE(SheetReadsBackAsHeld(named));
+  EXPECT_TRUE(SheetReadsBackAsHeld(TXlsSheet(std::string(31, 'n'))));
+}
+
 TEST(SheetWriter, LargeStreamNeedsExtraFatSectors) {
   // More than 109 FAT sectors (about 7 MB) exercises the DIFAT chain.
   test::TItemsEnv env;
@@ -91,6 +134,26 @@ TEST(SheetWriter, LargeStreamNeedsExtraFatSectors) {
   ASSERT_TRUE(ReadXlsFile(path, back, err)) << err;
   EXPECT_EQ(back[0]->GetAsInteger(9, 59999), 599999);
   EXPECT_EQ(back[0]->LastRow(), 59999);
+}
+
+TEST(SheetWriter, TheFileIsTheCompoundFileOfTheStream) {
+  // Written in parts, the file is byte for byte the one-buffer form: a
+  // padded small stream, several sheets, and a stream with a DIFAT chain.
+  TXlsSheet tiny("Tiny");
+  tiny.PutText(0, 0, "x");
+  TXlsSheet second("二");
+  second.PutNumber(3, 2, 1.5);
+  TXlsSheet huge;
+  for (int r = 0; r < 60000; ++r)
+    for (int c = 0; c < 10; ++c) huge.PutNumber(r, c, r * 10 + c);
+  const std::vector<std::vector<const TXlsSheet*>> books = {{&tiny}, {&tiny, &second}, {&huge, &tiny}};
+  test::TempDir dir;
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    const std::string path = (dir.path() / ("b" + std::to_string(i) + ".xls")).string();
+    std::string err;
+    ASSERT_TRUE(WriteXlsFile(path, books[i], err)) << err;
+    EXPECT_TRUE(dir.Read("b" + std::to_string(i) + ".xls") == BuildCompoundFile(BuildBiff8Workbook(books[i]))) << i;
+  }
 }
 
 TEST(SheetCells, ConversionTable) {
@@ -125,6 +188,30 @@ TEST(SheetCells, ConversionTable) {
   // Outside the used rectangle and outside the sheet: blank.
   EXPECT_EQ(s.GetAsString(100, 100), "");
   EXPECT_EQ(s.GetAsInteger(-1, 0), 0);
+}
+
+TEST(SheetCells, WholeNumbersFormatAsTheirDigits) {
+  // The general format of whole numbers at the edges of the integer path:
+  // signs, negative zero, the last value below 10^15 and the first above.
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {-1.0, "-1"},
+      {10001.0, "10001"},
+      {-2147483648.0, "-2147483648"},
+      {3000000000.0, "3000000000"},
+      {999999999999999.0, "999999999999999"},
+      {-999999999999999.0, "-999999999999999"},
+      {1e15, "1E+15"},
+      {-1e15, "-1E+15"},
+      {0.5, "0.5"},
+      {-3.25, "-3.25"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TXlsSheet::FormatNumber(c.v), c.text) << c.v;
 }
 
 TEST(SheetCells, UsedRectangleOffsetsTheAddressing) {

@@ -1,6 +1,7 @@
 // The BIFF8 records of a values-only workbook.
 #include "items/sheet/Biff8Writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -17,16 +18,15 @@ namespace {
 
 constexpr std::size_t kMaxRecordBody = 8224;   // the format's largest record body
 constexpr std::size_t kMaxCellChars = 32767;   // UTF-16 units of one cell text
+// The longest text a sheet may hold and still count as read back whole:
+// texts of the format's full length have been seen to come back altered,
+// those up to this length come back as written.
+constexpr std::size_t kMaxHeldChars = 8192;
 constexpr std::uint16_t kCellXf = 15;           // the default cell format
 constexpr std::size_t kMinWorkbookStream = 4096; // below this readers expect a mini stream
 
 using sheetbytes::Put16;
 using sheetbytes::Put32;
-void PutDouble(std::string& o, double d) {
-  std::uint64_t u = 0;
-  std::memcpy(&u, &d, 8);
-  for (int i = 0; i < 8; ++i) o += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
 void Record(std::string& o, std::uint16_t type, std::string_view body) {
   Put16(o, type);
   Put16(o, static_cast<std::uint16_t>(body.size()));
@@ -156,7 +156,7 @@ void WriteGlobalsHead(std::string& o) {
 
 }  // namespace
 
-std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
+TBiff8Parts BuildBiff8Parts(const std::vector<const TXlsSheet*>& sheets) {
   if (sheets.empty()) throw std::invalid_argument("a workbook needs a sheet");
   // Shared strings, in first-use order.
   std::vector<std::u16string> sst;
@@ -165,6 +165,8 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   std::vector<std::string> sheetStreams;
   for (const TXlsSheet* sh : sheets) {
     std::string s;
+    // The largest cell record is 18 bytes: room for every stored cell.
+    s.reserve(256 + sh->CellCount() * 18);
     Record(s, 0x0809, BofRecord(0x0010));
     std::string dim;
     const bool empty = sh->Empty();
@@ -179,16 +181,29 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
       for (std::size_t c = 0; c < rows[r].size(); ++c) {
         const auto& cell = rows[r][c];
         if (cell.kind == TXlsSheet::TKind::None) continue;
-        std::string b;
-        Put16(b, static_cast<std::uint16_t>(r));
-        Put16(b, static_cast<std::uint16_t>(c));
-        Put16(b, kCellXf);
+        // Each cell record is built in place (type, body length, row,
+        // column, format, then the value) and appended at once.
+        char rec[18];
+        auto le = [&rec](std::size_t at, std::uint64_t v, int bytes) {
+          for (int k = 0; k < bytes; ++k) rec[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+        };
+        auto head = [&](std::uint16_t type, std::uint16_t len) {
+          le(0, type, 2);
+          le(2, len, 2);
+          le(4, r, 2);
+          le(6, c, 2);
+          le(8, kCellXf, 2);
+        };
         if (cell.kind == TXlsSheet::TKind::Number) {
-          PutDouble(b, cell.num);
-          Record(s, 0x0203, b);
+          head(0x0203, 14);
+          std::uint64_t u = 0;
+          std::memcpy(&u, &cell.num, 8);
+          le(10, u, 8);
+          s.append(rec, 18);
         } else if (sh->TextOf(cell).empty()) {
           // An empty text is a blank cell (readers refuse empty shared strings).
-          Record(s, 0x0201, b);
+          head(0x0201, 6);
+          s.append(rec, 10);
         } else {
           const std::string& text = sh->TextOf(cell);
           auto it = sstIndex.find(text);
@@ -201,8 +216,9 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
             idx = it->second;
           }
           ++total;
-          Put32(b, idx);
-          Record(s, 0x00FD, b);
+          head(0x00FD, 10);
+          le(10, idx, 4);
+          s.append(rec, 14);
         }
       }
     }
@@ -230,14 +246,86 @@ std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
   }
   WriteSst(globals, sst, total);
   Record(globals, 0x000A, {});
-  std::string stream = globals;
+  std::size_t off = globals.size();
   for (std::size_t i = 0; i < sheetStreams.size(); ++i) {
-    std::uint32_t off = static_cast<std::uint32_t>(stream.size());
-    for (int k = 0; k < 4; ++k) stream[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
-    stream += sheetStreams[i];
+    for (int k = 0; k < 4; ++k)
+      globals[offsetPos[i] + static_cast<std::size_t>(k)] = static_cast<char>((off >> (8 * k)) & 0xFF);
+    off += sheetStreams[i].size();
   }
-  if (stream.size() < kMinWorkbookStream) stream.resize(kMinWorkbookStream, '\0');
+  TBiff8Parts parts;
+  parts.globals = std::move(globals);
+  parts.sheets = std::move(sheetStreams);
+  parts.padding = off < kMinWorkbookStream ? kMinWorkbookStream - off : 0;
+  return parts;
+}
+
+std::size_t TBiff8Parts::Size() const {
+  std::size_t n = globals.size() + padding;
+  for (const auto& s : sheets) n += s.size();
+  return n;
+}
+
+std::string BuildBiff8Workbook(const std::vector<const TXlsSheet*>& sheets) {
+  TBiff8Parts parts = BuildBiff8Parts(sheets);
+  std::string stream = std::move(parts.globals);
+  stream.reserve(parts.Size());
+  for (const auto& s : parts.sheets) stream += s;
+  stream.append(parts.padding, '\0');
   return stream;
+}
+
+namespace {
+
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing above
+// U+10FFFF) without NUL, of at most `maxUnits` UTF-16 units.
+bool PlainUtf8(std::string_view s, std::size_t maxUnits) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    char32_t cp = 0;
+    if (c == 0) return false;
+    if (c < 0x80) {
+      n = 1;
+      cp = c;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    units += cp >= 0x10000 ? 2 : 1;
+    if (units > maxUnits) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SheetReadsBackAsHeld(const TXlsSheet& sheet) {
+  if (sheet.Name().empty() || !PlainUtf8(sheet.Name(), 31)) return false;
+  for (const auto& row : sheet.Rows())
+    for (const auto& cell : row) {
+      if (cell.kind != TXlsSheet::TKind::Text) continue;
+      const std::string& text = sheet.TextOf(cell);
+      if (text.empty() || !PlainUtf8(text, kMaxHeldChars)) return false;
+    }
+  return true;
 }
 
 bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& sheets, std::string& err) {
@@ -246,8 +334,18 @@ bool WriteXlsFile(const std::string& path, const std::vector<const TXlsSheet*>& 
     return false;
   }
   try {
-    std::string bytes = BuildCompoundFile(BuildBiff8Workbook(sheets));
-    return WriteFileAtomic(path, bytes, 0644, &err);
+    // Written as its parts: the workbook stream (megabytes for a large
+    // table) is never copied into one buffer.
+    const TBiff8Parts parts = BuildBiff8Parts(sheets);
+    const std::size_t size = parts.Size();
+    const std::string head = CompoundFileHead(size);
+    const std::string tail = CompoundFileTail(size);
+    const std::string padding(parts.padding, '\0');
+    std::vector<std::string_view> pieces{head, parts.globals};
+    for (const auto& s : parts.sheets) pieces.emplace_back(s);
+    pieces.emplace_back(padding);
+    pieces.emplace_back(tail);
+    return WriteFileAtomicParts(path, pieces, 0644, &err);
   } catch (const std::exception& e) {
     err = e.what();
     return false;

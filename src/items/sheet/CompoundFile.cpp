@@ -44,28 +44,35 @@ std::string DirEntry(std::u16string_view name, std::uint8_t type, std::uint32_t 
 
 }  // namespace
 
-std::string BuildCompoundFile(std::string_view stream) {
-  const std::uint32_t streamSectors = static_cast<std::uint32_t>((stream.size() + kSector - 1) / kSector);
-  const std::uint32_t dirSectors = 1;  // four entries: root, the stream, two unused
-  std::uint32_t fatSectors = 1, difatSectors = 0;
-  for (;;) {
-    difatSectors = fatSectors > kHeaderDifat ? (fatSectors - kHeaderDifat + kEntriesPerFat - 2) / (kEntriesPerFat - 1) : 0;
-    std::uint32_t total = streamSectors + dirSectors + fatSectors + difatSectors;
-    if (total <= fatSectors * kEntriesPerFat) break;
-    ++fatSectors;
+namespace {
+
+// The sector layout of a file around a stream of `size` bytes.
+struct TLayout {
+  std::uint32_t streamSectors, dirSectors, fatSectors, difatSectors;
+  std::uint32_t dirStart, fatStart, difatStart;
+  explicit TLayout(std::size_t size) {
+    streamSectors = static_cast<std::uint32_t>((size + kSector - 1) / kSector);
+    dirSectors = 1;  // four entries: root, the stream, two unused
+    fatSectors = 1;
+    difatSectors = 0;
+    for (;;) {
+      difatSectors = fatSectors > kHeaderDifat ? (fatSectors - kHeaderDifat + kEntriesPerFat - 2) / (kEntriesPerFat - 1) : 0;
+      std::uint32_t total = streamSectors + dirSectors + fatSectors + difatSectors;
+      if (total <= fatSectors * kEntriesPerFat) break;
+      ++fatSectors;
+    }
+    dirStart = streamSectors;
+    fatStart = dirStart + dirSectors;
+    difatStart = fatStart + fatSectors;
   }
-  const std::uint32_t dirStart = streamSectors;
-  const std::uint32_t fatStart = dirStart + dirSectors;
-  const std::uint32_t difatStart = fatStart + fatSectors;
+};
 
-  std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors) * kEntriesPerFat, kFreeSect);
-  for (std::uint32_t i = 0; i < streamSectors; ++i) fat[i] = i + 1 < streamSectors ? i + 1 : kEndOfChain;
-  fat[dirStart] = kEndOfChain;
-  for (std::uint32_t i = 0; i < fatSectors; ++i) fat[fatStart + i] = kFatSect;
-  for (std::uint32_t i = 0; i < difatSectors; ++i) fat[difatStart + i] = kDifSect;
+}  // namespace
 
+std::string CompoundFileHead(std::size_t size) {
+  const TLayout l(size);
   std::string out;
-  out.reserve(static_cast<std::size_t>(1 + difatStart + difatSectors) * kSector);
+  out.reserve(kSector);
   static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   out.append(reinterpret_cast<const char*>(kSig), 8);
   out.append(16, '\0');
@@ -76,23 +83,35 @@ std::string BuildCompoundFile(std::string_view stream) {
   Put16(out, 6);  // mini sector shift
   out.append(6, '\0');
   Put32(out, 0);  // directory sectors (version 3: 0)
-  Put32(out, fatSectors);
-  Put32(out, dirStart);
+  Put32(out, l.fatSectors);
+  Put32(out, l.dirStart);
   Put32(out, 0);
   Put32(out, 4096);  // mini stream cut-off
   Put32(out, kEndOfChain);
   Put32(out, 0);
-  Put32(out, difatSectors ? difatStart : kEndOfChain);
-  Put32(out, difatSectors);
-  for (std::uint32_t i = 0; i < kHeaderDifat; ++i) Put32(out, i < fatSectors ? fatStart + i : kFreeSect);
+  Put32(out, l.difatSectors ? l.difatStart : kEndOfChain);
+  Put32(out, l.difatSectors);
+  for (std::uint32_t i = 0; i < kHeaderDifat; ++i) Put32(out, i < l.fatSectors ? l.fatStart + i : kFreeSect);
+  return out;
+}
 
-  out.append(stream);
-  out.append(static_cast<std::size_t>(streamSectors) * kSector - stream.size(), '\0');
+std::string CompoundFileTail(std::size_t size) {
+  const TLayout l(size);
+  std::vector<std::uint32_t> fat(static_cast<std::size_t>(l.fatSectors) * kEntriesPerFat, kFreeSect);
+  for (std::uint32_t i = 0; i < l.streamSectors; ++i) fat[i] = i + 1 < l.streamSectors ? i + 1 : kEndOfChain;
+  fat[l.dirStart] = kEndOfChain;
+  for (std::uint32_t i = 0; i < l.fatSectors; ++i) fat[l.fatStart + i] = kFatSect;
+  for (std::uint32_t i = 0; i < l.difatSectors; ++i) fat[l.difatStart + i] = kDifSect;
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(l.streamSectors) * kSector - size +
+              static_cast<std::size_t>(l.dirSectors + l.fatSectors + l.difatSectors) * kSector);
+  out.append(static_cast<std::size_t>(l.streamSectors) * kSector - size, '\0');
 
   static const std::u16string kRoot = u"Root Entry";
   static const std::u16string kBook = u"Workbook";
   out += DirEntry(kRoot, 5, 1, kEndOfChain, 0);
-  out += DirEntry(kBook, 2, kNoStream, streamSectors ? 0 : kEndOfChain, static_cast<std::uint32_t>(stream.size()));
+  out += DirEntry(kBook, 2, kNoStream, l.streamSectors ? 0 : kEndOfChain, static_cast<std::uint32_t>(size));
   out += DirEntry({}, 0, kNoStream, 0, 0);
   out += DirEntry({}, 0, kNoStream, 0, 0);
 
@@ -100,11 +119,20 @@ std::string BuildCompoundFile(std::string_view stream) {
 
   // DIFAT sectors: 127 FAT sector numbers each, then the next DIFAT sector.
   std::uint32_t next = kHeaderDifat;
-  for (std::uint32_t d = 0; d < difatSectors; ++d) {
+  for (std::uint32_t d = 0; d < l.difatSectors; ++d) {
     for (std::uint32_t k = 0; k < kEntriesPerFat - 1; ++k, ++next)
-      Put32(out, next < fatSectors ? fatStart + next : kFreeSect);
-    Put32(out, d + 1 < difatSectors ? difatStart + d + 1 : kEndOfChain);
+      Put32(out, next < l.fatSectors ? l.fatStart + next : kFreeSect);
+    Put32(out, d + 1 < l.difatSectors ? l.difatStart + d + 1 : kEndOfChain);
   }
+  return out;
+}
+
+std::string BuildCompoundFile(std::string_view stream) {
+  std::string out = CompoundFileHead(stream.size());
+  std::string tail = CompoundFileTail(stream.size());
+  out.reserve(out.size() + stream.size() + tail.size());
+  out.append(stream);
+  out += tail;
   return out;
 }
 

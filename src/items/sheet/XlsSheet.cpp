@@ -40,9 +40,11 @@ bool TXlsSheet::ParseNumber(std::string_view t, double& out) {
 std::string TXlsSheet::FormatNumber(double v) {
   if (v == 0) return "0";
   if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    // A whole number below 10^15 is exact as a 64-bit integer: its decimal
+    // digits are those "%.0f" prints, without going through printf.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
+    return std::string(buf, r.ptr);
   }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.15G", v);
