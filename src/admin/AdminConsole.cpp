@@ -3,6 +3,7 @@
 #include "admin/console/AdminConsole.h"
 
 #include "admin/magic/PowerFormulaForm.h"
+#include "admin/magic/editor/CustomMagicForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
@@ -27,6 +28,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
                      true});
   RegisterParamForms();
   RegisterPowerFormulaForm();
+  RegisterCustomMagicForm();
 }
 
 }  // namespace quarn
