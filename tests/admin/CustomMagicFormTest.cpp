@@ -9,6 +9,10 @@
 #include "admin/MagicSheetEnv.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/editor/CustomMagicForm.h"
+#include "engine/user/EngineRegistries.h"
+#include "foundation/globals/DelayFree.h"
+#include "magic/custom/CustomMagic.h"
+#include "script/loaders/FrmDB.h"
 
 namespace quarn::magicedit {
 namespace {
@@ -252,6 +256,46 @@ TEST_F(CustomMagicFormTest, TheFormulaTesterHandsItsTextBackOnlyWhileTheEditorLi
   form->BeginRequest("tester");
   Press("btnFormulation");
   EXPECT_EQ(form->OpenAsked(), "formula");
+}
+
+// Editor -> sheets -> the server's two loaders: fields left empty load
+// as the editor shows them (by position, each empty field its default).
+TEST_F(CustomMagicFormTest, TheServersLoadersReadEmptyFieldsAsTheEditorShowsThem) {
+  env.Write(kMagicCustomSheet, {{{1, std::string("//id")}},
+                                {{1, 10001.0}, {2, std::string("Mist")}, {3, 1.0}, {9, std::string("#1||late#0")}}});
+  Press("mniLoad");
+  F().SetCell("gridQH", 2, 2, "5");  // an icon-only row: 2#100#5
+  Press("btnSave");                   // 1001: delay "#20"
+  Show("C", 0);
+  Press("btnSave");
+  ASSERT_TRUE(Texts().empty()) << Texts()[0];
+
+  CreateDelayFreeList();
+  CustomMagicManager().SetCustomMagicList(nullptr);
+  {
+    TEngineRegistries regs;
+    TFrmDB db{TFrmDBLinks{}};
+    db.SetMagicRegistries([&regs] { return &regs; });
+    db.LoadMagicDB();
+    const TMagic* fire = regs.FindMagic(1001);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->nDelayDefault, 400);  // the empty delay: its default
+    EXPECT_EQ(fire->nDelayCell, 20);
+    ASSERT_EQ(fire->iLevelUp.size(), 3u);
+    EXPECT_EQ(fire->iLevelUp[1].LevelUpLevel, 2);
+    EXPECT_EQ(fire->iLevelUp[1].LevelUpValue, 100);
+    EXPECT_EQ(fire->iLevelUp[1].LevelUpIcon, 5);
+    db.LoadCustomMagicDB();
+    const TCustomMagic* mist = CustomMagicManager().Find(10001);
+    ASSERT_NE(mist, nullptr);
+    EXPECT_EQ(mist->MagicTip[0].sTip, "");
+    EXPECT_TRUE(mist->MagicTip[0].bEnable);
+    EXPECT_EQ(mist->MagicTip[1].sTip, "");
+    EXPECT_FALSE(mist->MagicTip[1].bEnable);
+    EXPECT_EQ(mist->MagicTip[2].sTip, "late");
+  }
+  CustomMagicManager().SetCustomMagicList(nullptr);
+  DestroyDelayFreeList();
 }
 
 }  // namespace
