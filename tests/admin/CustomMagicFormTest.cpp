@@ -85,9 +85,13 @@ TEST_F(CustomMagicFormTest, OpeningListsBothKindsAndShowsTheFirstDefaultSkill) {
   EXPECT_EQ(F().At("edtMagName").text, "Fire");
   EXPECT_EQ(F().At("edtMagName3").text, "Fire");
   EXPECT_FALSE(F().At("tsCustom").visible);
-  // Job 99 shows item 3 and the other pages follow it.
+  // Job 99 shows item 3; the client page shows its own job (0 here) until
+  // the basic job is changed.
   EXPECT_EQ(F().At("cbbJob").value, 3);
-  EXPECT_EQ(F().At("cbbJob2").value, 3);
+  EXPECT_EQ(F().At("cbbJob2").value, 0);
+  F().UserSelect("cbbJob", 4);
+  EXPECT_EQ(F().At("cbbJob2").value, 4);
+  EXPECT_EQ(F().At("cbbJob4").value, 4);
   // "#20": no delay, distance 20; the 64-bit power in full.
   EXPECT_EQ(F().At("edtDelayShowHP").text, "");
   EXPECT_EQ(F().At("edtDelayShowHPCell").text, "20");
@@ -149,6 +153,53 @@ TEST_F(CustomMagicFormTest, BasicPageReadBackRules) {
   F().SetValue("cbbJob", 3);
   Press("btnSave");
   EXPECT_EQ(MagicData()->TryGetMagicData(1001)->Magic.Job, 99);
+}
+
+TEST_F(CustomMagicFormTest, ClientPageShowsAndStoresItsFields) {
+  env.Write(kMagicInfoSheet, {{{1, std::string("//id")}},
+                              {{1, 1001.0}, {2, 1001.0}, {3, std::string("Fire")}, {4, 99.0}, {9, 0.0}, {10, 1.0},
+                               {16, 2.0}},
+                              {{1, 1002.0}, {2, 1002.0}, {3, std::string("Ice")}, {4, 20.0}},
+                              {{1, 10001.0}, {2, 10001.0}, {3, std::string("Mist")}, {18, 1.0}}});
+  Press("mniLoad");
+  EXPECT_EQ(F().At("cbbJob2").value, 3);        // 99 shows "3. 不限"
+  EXPECT_EQ(F().At("cbbLaunchMode").value, 0);  // 0 shows item 0
+  EXPECT_EQ(F().At("cbbLaunchMode2").value, 0);
+  EXPECT_EQ(F().At("cbbLine").value, 0);        // 2 shows 否
+  F().SetText("edtPriority", "300");
+  F().SetText("edtMagName", "Blaze");
+  Press("btnSave");
+  ASSERT_TRUE(Texts().empty()) << Texts()[0];
+  const TMagicInfoTable& info = MagicData()->TryGetMagicData(1001)->MagicInfo;
+  EXPECT_EQ(info.Job, 3);
+  EXPECT_EQ(info.priority, 44);
+  EXPECT_EQ(info.launchmode, 1);
+  EXPECT_EQ(info.launchmode_pc, 2);
+  EXPECT_EQ(info.isline, 0);
+  EXPECT_EQ(info.MagName, "Blaze");
+  // A client job of 20 shows the basic page's job (16: none).
+  Show("S", 1);
+  EXPECT_EQ(F().At("cbbJob2").value, -1);
+  // 直线释放 to 否 with 开关 是 sets the warrior switch, custom skills only.
+  F().UserSelect("cbbOnOff", 1);
+  F().UserSelect("cbbLine", 1);
+  F().UserSelect("cbbLine", 0);
+  EXPECT_EQ(F().At("cbbWarrior").value, 0);
+  Show("C", 0);
+  F().UserSelect("cbbOnOff", 1);
+  F().UserSelect("cbbLine", 1);
+  F().UserSelect("cbbLine", 0);
+  EXPECT_EQ(F().At("cbbWarrior").value, 1);
+  Press("btnSave");
+  EXPECT_EQ(MagicData()->TryGetMagicData(10001)->MagicCustom.Warrior, 1);
+  // A non-number is refused, naming the page and the control.
+  const std::string before = env.Bytes(kMagicInfoSheet);
+  F().ClearDialogs();
+  F().SetText("edtIcon", "12a");
+  Press("btnSave");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"客户端配置 （cfg_magicinfo.xls）：技能图标ID： 不是有效的数值",
+                                               "magicinfo表数据出错！"}));
+  EXPECT_EQ(env.Bytes(kMagicInfoSheet), before);
 }
 
 TEST_F(CustomMagicFormTest, BadInputIsRefusedAndTheSheetsStayByteIdentical) {

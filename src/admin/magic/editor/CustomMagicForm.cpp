@@ -31,6 +31,66 @@ const std::vector<std::string> kJobs = {"0. 战士", "1. 法师", "2. 道士", "
                                         "6. 自定义职业6", "7. 自定义职业7", "8. 自定义职业8", "9. 自定义职业9",
                                         "10. 自定义职业10", "11. 自定义职业11", "12. 自定义职业12",
                                         "13. 自定义职业13", "14. 自定义职业14", "15. 自定义职业15"};
+std::vector<std::string> InfoJobs() {
+  std::vector<std::string> j = kJobs;
+  j[kEveryJobItem] = "3. 不限";
+  return j;
+}
+const std::vector<std::string> kYesNo = {"0. 否", "1. 是"};
+
+// The client page's combos: items, the field, and the value item 0 stands
+// for (the item index plus it is stored; a value outside the items shows
+// item 0).
+struct TInfoCombo {
+  const char* name;
+  const char* caption;
+  std::vector<std::string> items;
+  int base;
+  std::int64_t (*get)(const magicedit::TMagicInfoTable&);
+  void (*set)(magicedit::TMagicInfoTable&, std::int64_t);
+};
+#define QUARN_INFO(field) \
+  [](const magicedit::TMagicInfoTable& m) -> std::int64_t { return m.field; }, \
+      [](magicedit::TMagicInfoTable& m, std::int64_t v) { m.field = static_cast<decltype(m.field)>(v); }
+const TInfoCombo kInfoCombos[] = {
+    {"cbbType", "技能特性：", {"0. 被动", "1. 主动"}, 0, QUARN_INFO(Magtype)},
+    {"cbbAction", "动作：", {"0. 攻击", "1. 施法"}, 0, QUARN_INFO(action)},
+    {"cbbNeedPos", "需要走位：", kYesNo, 0, QUARN_INFO(bestPos)},
+    {"cbbLine", "直线释放：", kYesNo, 0, QUARN_INFO(isline)},
+    {"cbbOnOff", "开关型技能：", {"0. 否", "1. 是", ""}, 0, QUARN_INFO(isonoff)},
+    {"cbbAddition", "增益型：", {"0. 伤害型", "1. 是增益型", "2. 其他增益"}, 0, QUARN_INFO(addition)},
+    {"cbbSkillType", "技能类型：", {"0. 不显示", "1. 单体技能", "2. 群怪技能", "3. 回血技能", "4. 召唤技能(内挂显示配置)"}, 0,
+     QUARN_INFO(skilltype)},
+    {"cbbMagicLock", "魔法锁定：", kYesNo, 0, QUARN_INFO(magiclock)},
+    {"cbbLockTarget", "释放后持续攻击目标：", kYesNo, 0, QUARN_INFO(locktarget)},
+    {"cbbForceDis", "强制判断施法距离：", kYesNo, 0, QUARN_INFO(forceDis)},
+    {"cbbLaunchMode", "释放类型：",
+     {"1. 方向.目标（不自动选）", "2. 自己坐标", "3. 方向和目标", "4. 自己坐标和传入坐标", "5. 方向和目标（必须）"}, 1,
+     QUARN_INFO(launchmode)},
+    {"cbbAttackReplace", "替换普攻：", kYesNo, 0, QUARN_INFO(replace)},
+    {"cbbLaunchMode2", "释放类型（PC端）：", {"2. 鼠标方向", "3. 鼠标坐标", "4. 鼠标所在方向（攻击锁定）", "5. 鼠标所在目标（魔法锁定）"}, 2,
+     QUARN_INFO(launchmode_pc)},
+};
+// The client page's integer edits; `bits8`: only the low 8 bits are kept.
+struct TInfoNum {
+  const char* name;
+  const char* caption;
+  bool bits8;
+  std::int64_t (*get)(const magicedit::TMagicInfoTable&);
+  void (*set)(magicedit::TMagicInfoTable&, std::int64_t);
+};
+const TInfoNum kInfoNums[] = {
+    {"edtSkillGroup", "特效组ID：", false, QUARN_INFO(SkillGroup)},
+    {"edtPriority", "自动释放优先级：                      越大越优先，0=不释放", true, QUARN_INFO(priority)},
+    {"edtIcon", "技能图标ID：", false, QUARN_INFO(icon)},
+    {"edtAutoMinDis", "自动走位最小距离：", false, QUARN_INFO(autoMinDis)},
+    {"edtMaxDis", "最大攻击距离：", false, QUARN_INFO(maxDis)},
+    {"edtAutoMinDis2", "自动走位最小距离（PC端）：", false, QUARN_INFO(minDis)},
+    {"edtMaxDis2", "最大攻击距离（PC端）：", false, QUARN_INFO(maxDis_pc)},
+};
+#undef QUARN_INFO
+constexpr const char* kPageInfo = "客户端配置 （cfg_magicinfo.xls）";
+
 const std::vector<std::string> kActions = {
     " 0 默认动作 ", " 1 倚天辟地 ", " 2 追心刺 ", " 3 三绝杀 ", " 4 断岳斩 ", " 5 横扫千军 ", " 6 凤舞祭 ",
     " 7 惊雷爆 ", " 8 冰天雪地 ", " 9 双龙破 ", " 10 虎啸诀 ", " 11 八卦掌 ", " 12 三焰咒 ", " 13 万剑归宗 ",
@@ -169,13 +229,31 @@ class TCustomMagicForm final : public IAdminForm {
       const std::string n = page == std::string_view("tsMagicInfo") ? "2" : page == std::string_view("tsCustom") ? "3" : "4";
       Add({.name = "edtMagName" + n, .kind = TCtlKind::Edit, .parent = page, .caption = "技能名称：", .enabled = false});
     }
-    Add({.name = "cbbJob2", .kind = TCtlKind::Combo, .parent = "tsMagicInfo", .caption = "职业：", .enabled = false,
-         .value = -1, .items = kJobs});
+    BuildInfoPage();
     Add({.name = "cbbJob4", .kind = TCtlKind::Combo, .parent = "tsSkill", .caption = "职业：", .enabled = false,
          .value = -1, .items = kJobs});
     Button("btnSave", "保存", "pnlC", &TCustomMagicForm::actSave);
     Button("btnCancel", "取消", "pnlC", &TCustomMagicForm::actCancel);
     Add({.name = "statMain", .kind = TCtlKind::Label});
+  }
+
+  void BuildInfoPage() {
+    const char* p = "tsMagicInfo";
+    Add({.name = "edtMagID2", .kind = TCtlKind::Edit, .parent = p, .caption = "技能ID：             *  ID>1000，为自定义技能",
+         .enabled = false});
+    Add({.name = "cbbJob2", .kind = TCtlKind::Combo, .parent = p, .caption = "职业：                     *",
+         .enabled = false, .value = -1, .items = InfoJobs()});
+    Add({.name = "mmoDesc", .kind = TCtlKind::Edit, .parent = p, .caption = "技能描述："});
+    Add({.name = "edtHeroMagicName", .kind = TCtlKind::Edit, .parent = p, .caption = "英雄技能显示名称："});
+    for (const TInfoNum& e : kInfoNums) Add({.name = e.name, .kind = TCtlKind::Edit, .parent = p, .caption = e.caption});
+    for (const TInfoCombo& c : kInfoCombos)
+      Add({.name = c.name, .kind = TCtlKind::Combo, .parent = p, .caption = c.caption, .value = -1, .items = c.items});
+    F().At("cbbLine").onChange = [this] { cbbLineChange(); };
+    Add({.name = "lblInfoNote", .kind = TCtlKind::Label, .parent = p,
+         .caption = "客户端配置表（cfg_magicinfo.xls）需要转换为Lua格式更新到客户端方能生效"});
+    // The custom page's warrior switch, which 直线释放 may set.
+    Add({.name = "cbbWarrior", .kind = TCtlKind::Combo, .parent = "tsCustom", .caption = "战士技能：", .value = -1,
+         .items = kYesNo});
   }
 
   void BuildBasicPage() {
@@ -379,7 +457,13 @@ class TCustomMagicForm final : public IAdminForm {
       F().ShowError("magic表数据出错！");
       return;
     }
+    if (!CheckMagicInfo(why)) {
+      F().ShowError(why);
+      F().ShowError("magicinfo表数据出错！");
+      return;
+    }
     SaveDataFromUI_Magic(*d);
+    SaveDataFromUI_MagicInfo(*d);
     d->bMod = true;
     const bool ok = Model().SaveMagicData(d);
     for (const auto& m : Model().Messages()) F().ShowError(m.text);
@@ -396,7 +480,81 @@ class TCustomMagicForm final : public IAdminForm {
   void LoadDataToUI(const magicedit::TMagicData& d) {
     LoadDataToUI_Magic(d);
     edtMagNameExit();
-    cbbJobChange();
+    LoadDataToUI_MagicInfo(d);
+    F().SetValue("cbbJob4", F().At("cbbJob").value);
+    F().SetValue("cbbWarrior", d.MagicCustom.Warrior == 1 ? 1 : 0);
+  }
+
+  static std::int64_t JobItem(std::int64_t job) {
+    if (job == kNoJob || job == kEveryJob) return kEveryJobItem;
+    return job >= 0 && job < static_cast<std::int64_t>(kJobs.size()) ? job : -1;
+  }
+
+  void LoadDataToUI_MagicInfo(const magicedit::TMagicData& d) {
+    for (const char* e : {"edtMagID2", "mmoDesc", "edtHeroMagicName"}) F().SetText(e, "");
+    for (const TInfoNum& e : kInfoNums) F().SetText(e.name, "");
+    for (const TInfoCombo& c : kInfoCombos) F().SetValue(c.name, -1);
+    F().SetValue("cbbJob2", -1);
+    const magicedit::TMagicInfoTable& m = d.MagicInfo;
+    F().SetText("edtMagID2", std::to_string(d.iMagicID));
+    F().SetText("mmoDesc", m.Desc);
+    F().SetText("edtHeroMagicName", m.HeroMagicName);
+    for (const TInfoNum& e : kInfoNums) F().SetText(e.name, std::to_string(e.get(m)));
+    for (const TInfoCombo& c : kInfoCombos) {
+      const std::int64_t item = c.get(m) - c.base;
+      // The third item of 开关型技能 is a blank, never shown for a value.
+      const std::int64_t shown = c.items.size() == 3 && c.items[2].empty() ? 2 : static_cast<std::int64_t>(c.items.size());
+      F().SetValue(c.name, item >= 0 && item < shown ? item : 0);
+    }
+    std::int64_t job = JobItem(m.Job);
+    if (job < 0) job = JobItem(d.Magic.Job);
+    F().SetValue("cbbJob2", job);
+  }
+
+  // The client page's checks.
+  bool CheckMagicInfo(std::string& why) {
+    for (const char* t : {"mmoDesc", "edtHeroMagicName"})
+      if (HasControlChar(Text(t))) {
+        why = std::string(kPageInfo) + "：" + F().At(t).caption + " 不能含有控制字符";
+        return false;
+      }
+    std::int64_t v = 0;
+    for (const TInfoNum& e : kInfoNums) {
+      const std::string& t = Text(e.name);
+      if (Trim(t).empty()) continue;
+      if (!ParseNumber(t, v) || v < std::numeric_limits<std::int32_t>::min() ||
+          v > std::numeric_limits<std::int32_t>::max()) {
+        why = std::string(kPageInfo) + "：" + e.caption + " 不是有效的数值";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void SaveDataFromUI_MagicInfo(magicedit::TMagicData& d) {
+    magicedit::TMagicInfoTable& m = d.MagicInfo;
+    m.MagID = d.iMagicID;
+    m.MagName = d.Magic.MagName;
+    const std::int64_t job = F().At("cbbJob2").value;
+    m.Job = static_cast<std::uint8_t>(job < 0 || job == kEveryJobItem ? kNoJob : job);
+    m.Desc = Text("mmoDesc");
+    m.HeroMagicName = Text("edtHeroMagicName");
+    for (const TInfoNum& e : kInfoNums) {
+      const std::int64_t v = NumberOr(Text(e.name), 0);
+      e.set(m, e.bits8 ? (v & 0xFF) : v);
+    }
+    for (const TInfoCombo& c : kInfoCombos) {
+      const std::int64_t item = F().At(c.name).value;
+      c.set(m, item < 0 ? -1 : item + c.base);  // no choice: 255 in a byte, -1 in a 32-bit field
+    }
+    if (!d.bSys && F().At("cbbWarrior").value >= 0)
+      d.MagicCustom.Warrior = static_cast<std::uint8_t>(F().At("cbbWarrior").value);
+  }
+
+  void cbbLineChange() {
+    const magicedit::TMagicData* d = Current();
+    if (!d || d->bSys) return;
+    if (F().At("cbbLine").value == 0 && F().At("cbbOnOff").value == 1) F().SetValue("cbbWarrior", 1);
   }
 
   void ClearUIData_Magic() {
