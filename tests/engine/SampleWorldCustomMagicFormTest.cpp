@@ -86,7 +86,17 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
       Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "selMagicS"}, {"value", row - 1}}, st);
   EXPECT_EQ(Control(shown2, "edtDelayShowHP").value("text", "?"), "") << shown2.dump();
   EXPECT_EQ(Control(shown2, "edtDelayShowHPCell").value("text", ""), "20") << shown2.dump();
-  Post("close", {{"form", "custommagic"}, {"lease", lease2}}, st);
+  // A take-over voids the first lease: its save is refused, the sheet
+  // stays byte for byte.
+  ASSERT_EQ((Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "edtMagName"}, {"value", "x"}}, st),
+             st), 200);
+  const std::string bytes = world.dir.Read("Envir/Data/cfg_magic.xls");
+  const json taken = Post("open", {{"form", "custommagic"}, {"takeOver", true}}, st);
+  ASSERT_EQ(st, 200) << taken.dump();
+  Post("press", {{"form", "custommagic"}, {"lease", lease2}, {"control", "btnSave"}}, st);
+  EXPECT_EQ(st, 409);
+  EXPECT_EQ(world.dir.Read("Envir/Data/cfg_magic.xls"), bytes);
+  Post("close", {{"form", "custommagic"}, {"lease", taken["lease"]}}, st);
 
   // The menu's reloads answer once they ran; neither refused a row.
   const std::pair<const char*, const char*> reloads[] = {{"reload-custommagic", "加载自定义技能数据成功"},
