@@ -1,8 +1,10 @@
 #include "admin/magic/editor/CustomMagicForm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
