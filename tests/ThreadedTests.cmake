@@ -60,6 +60,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldAdminGamePagesTest.cpp
   engine/SampleWorldFunctionFormTest.cpp
   engine/SampleWorldListFormTest.cpp
+  engine/SampleWorldCustomMagicFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp

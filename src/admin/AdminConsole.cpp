@@ -4,6 +4,7 @@
 
 #include "admin/lists/ListForms.h"
 #include "admin/magic/PowerFormulaForm.h"
+#include "admin/magic/editor/CustomMagicForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
@@ -33,6 +34,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
   RegisterParamForms();
   RegisterListForms(parts);
   RegisterPowerFormulaForm();
+  RegisterCustomMagicForm();
 }
 
 }  // namespace quarn

@@ -27,7 +27,7 @@ void CmFillParams(const std::string& text, std::vector<std::int32_t>& params, in
   for (int i = 0; i < count; ++i) {
     std::string f;
     if (i + 1 < count)
-      f = FirstField(rest, rest);
+      f = PlaceField(rest, rest);
     else
       f = rest;
     params[static_cast<std::size_t>(from + i)] = IntOr(f, 0);
@@ -51,7 +51,7 @@ template <class F>
 void CmKindList(TCustomMagic& m, const std::string& cell, F map) {
   for (const std::string& entry : SplitPieces(cell, "|")) {
     std::string rest;
-    const std::int32_t kind = map(IntOr(FirstField(entry, rest), -1));
+    const std::int32_t kind = map(IntOr(PlaceField(entry, rest), -1));
     if (kind < 0) continue;
     CmAddEffect(m, kind, rest, CME_ParamCount[static_cast<std::size_t>(kind)]);
   }
@@ -60,7 +60,7 @@ void CmKindList(TCustomMagic& m, const std::string& cell, F map) {
 // A single-effect cell: nothing when blank or when its first field is "0".
 void CmSingle(TCustomMagic& m, const std::string& cell, std::int32_t kind, int filled) {
   std::string rest;
-  const std::string first = FirstField(cell, rest);
+  const std::string first = PlaceField(cell, rest);
   if (first.empty() || first == "0") return;
   CmAddEffect(m, kind, cell, filled);
 }
@@ -69,7 +69,7 @@ void CmSingle(TCustomMagic& m, const std::string& cell, std::int32_t kind, int f
 void CmListed(TCustomMagic& m, const std::string& cell, std::int32_t kind) {
   for (const std::string& entry : SplitPieces(cell, "|")) {
     std::string rest;
-    const std::string first = FirstField(entry, rest);
+    const std::string first = PlaceField(entry, rest);
     if (first.empty() || first == "0") continue;
     CmAddEffect(m, kind, entry, CME_ParamCount[static_cast<std::size_t>(kind)]);
   }
@@ -119,10 +119,10 @@ int TFrmDB::LoadCustomMagicDB() {
         m.MagicItem.emplace();
         for (const std::string& entry : SplitPieces(itemCell, "|")) {
           std::string rest;
-          const std::string pos = FirstField(entry, rest);
-          const std::string item = FirstField(rest, rest);
-          const std::string count = FirstField(rest, rest);
-          const std::string use = FirstField(rest, rest);
+          const std::string pos = PlaceField(entry, rest);
+          const std::string item = PlaceField(rest, rest);
+          const std::string count = PlaceField(rest, rest);
+          const std::string use = PlaceField(rest, rest);
           if (pos == "0") continue;
           TCMagicItem it;
           it.nPosition = static_cast<std::uint8_t>(IntOr(pos, 2));
@@ -149,13 +149,13 @@ int TFrmDB::LoadCustomMagicDB() {
       m.boEveryEffect = str(7) == "1";
       // Tips: 0 after a cast, 1 when the item condition fails, 2.
       std::size_t tip = 0;
-      for (const std::string& entry : SplitPieces(str(8), "|")) {
+      for (const std::string& entry : PlacePieces(str(8), '|')) {
         if (tip >= m.MagicTip.size()) {
           OutErrorLog("[FrmDB] " + t.Where(r, "more than three tips; '" + entry + "' ignored"));
           continue;
         }
         std::string rest;
-        m.MagicTip[tip].sTip = FirstField(entry, rest);
+        m.MagicTip[tip].sTip = PlaceField(entry, rest);
         m.MagicTip[tip].bEnable = rest == "1";
         ++tip;
       }
@@ -164,10 +164,10 @@ int TFrmDB::LoadCustomMagicDB() {
       std::string rest, f1, f2, f3, f4;
       auto fields = [&](const std::string& cell, int n) {
         rest = cell;
-        f1 = n > 0 ? FirstField(rest, rest) : std::string();
-        f2 = n > 1 ? FirstField(rest, rest) : std::string();
-        f3 = n > 2 ? FirstField(rest, rest) : std::string();
-        f4 = n > 3 ? FirstField(rest, rest) : std::string();
+        f1 = n > 0 ? PlaceField(rest, rest) : std::string();
+        f2 = n > 1 ? PlaceField(rest, rest) : std::string();
+        f3 = n > 2 ? PlaceField(rest, rest) : std::string();
+        f4 = n > 3 ? PlaceField(rest, rest) : std::string();
       };
       switch (m.nTargetType) {
         case 0:
@@ -208,7 +208,7 @@ int TFrmDB::LoadCustomMagicDB() {
       if (CmModeIn(m.nMode, {5, 6}) && !str(13).empty()) {
         std::vector<std::string> f(8);
         rest = str(13);
-        for (auto& x : f) x = FirstField(rest, rest);
+        for (auto& x : f) x = PlaceField(rest, rest);
         TCMagicMapEffect e;
         e.nEffectId = IntOr(f[0], 0);
         e.nEffectMode = IntOr(f[1], 0);
@@ -234,11 +234,11 @@ int TFrmDB::LoadCustomMagicDB() {
       if (CmModeIn(m.nMode, {1, 2})) CmSingle(m, str(21), CME_Durance, 6);
       if (m.nMode == 4) {
         std::string r2;
-        const std::string name = FirstField(str(22), r2);
+        const std::string name = PlaceField(str(22), r2);
         if (!name.empty()) {
           TCMagicRecall rc;
           rc.sMonName = name;
-          rc.nLevelBase = IntOr(FirstField(r2, r2), 1);
+          rc.nLevelBase = IntOr(PlaceField(r2, r2), 1);
           rc.nLevelExt = IntOr(r2, 0);
           m.cmRecall = rc;
         }
@@ -255,7 +255,7 @@ int TFrmDB::LoadCustomMagicDB() {
       }
       {
         std::string r2;
-        const std::string f = FirstField(str(25), r2);
+        const std::string f = PlaceField(str(25), r2);
         m.boUseInSafe = f != "1";
         m.boUseInCityWar = r2 != "1";
       }

@@ -43,9 +43,9 @@ void FillMagicLevelUp(TMagic& m, const std::string& text) {
   for (const std::string& item : SplitPieces(text, "|")) {
     TLevelUpItem it;
     std::string rest, f;
-    f = FirstField(item, rest);
+    f = PlaceField(item, rest);
     it.LevelUpLevel = IntOr(f, 0);
-    f = FirstField(rest, rest);
+    f = PlaceField(rest, rest);
     it.LevelUpValue = IntOr(f, 1);
     it.LevelUpIcon = IntOr(rest, 0);
     m.iLevelUp.push_back(it);
@@ -65,13 +65,13 @@ std::vector<std::int32_t> FillMagicSpEffects(TMagic& m, const std::string& text)
   m.aSpEffectCount.clear();
   for (const std::string& item : SplitPieces(text, "|")) {
     std::string rest, ignored;
-    const std::int32_t n = IntOr(FirstField(item, rest), 0);
+    const std::int32_t n = IntOr(PlaceField(item, rest), 0);
     if (n <= 0) continue;
     if (n > kMaxSpEffectSlot) {
       tooLarge.push_back(n);
       continue;
     }
-    const std::string v = FirstField(rest, ignored);  // further fields are ignored
+    const std::string v = PlaceField(rest, ignored);  // further fields are ignored
     if (m.aSpEffectCount.size() < static_cast<std::size_t>(n)) m.aSpEffectCount.resize(static_cast<std::size_t>(n), -1);
     m.aSpEffectCount[static_cast<std::size_t>(n - 1)] = IntOr(v, -1);
   }
@@ -163,7 +163,7 @@ int TFrmDB::LoadMagicDB() {
       }
     }
     std::string rest;
-    const std::string first = FirstField(s.GetAsString(42, r), rest);
+    const std::string first = PlaceField(s.GetAsString(42, r), rest);
     d.nDelayDefault = IntOr(first, 400);
     d.nDelayCell = IntOr(rest, 0);
   });
@@ -232,6 +232,24 @@ std::string FirstField(std::string_view s, std::string& rest, std::string_view d
   std::string field;
   rest = GetValidStr3(s, field, divider);
   return field;
+}
+
+std::string PlaceField(std::string_view s, std::string& rest, char divider) {
+  const auto p = s.find(divider);
+  std::string field(s.substr(0, p));
+  rest = p == std::string_view::npos ? std::string() : std::string(s.substr(p + 1));
+  return field;
+}
+
+std::vector<std::string> PlacePieces(std::string_view s, char divider) {
+  std::vector<std::string> out;
+  std::string rest(s);
+  while (!rest.empty()) {
+    const bool last = rest.find(divider) == std::string::npos;
+    out.push_back(PlaceField(rest, rest, divider));
+    if (!last && rest.empty()) out.emplace_back();  // a trailing divider ends with an empty entry
+  }
+  return out;
 }
 
 }  // namespace quarn

@@ -22,6 +22,13 @@ std::int32_t SheetKeyInt(const TSheetTable& t, int col, int row);
 std::vector<std::string> SplitPieces(std::string_view s, std::string_view dividers);
 // First field (split at `divider`, leading dividers skipped) and the rest.
 std::string FirstField(std::string_view s, std::string& rest, std::string_view divider = "#");
+// The magic sheets' "#" fields read by position: the text up to the first
+// `divider` (empty when the text starts with it) and the rest after it
+// ("#20": "" and "20"), so an empty field keeps the later ones in place.
+std::string PlaceField(std::string_view s, std::string& rest, char divider = '#');
+// A list split at `divider` with its empty entries kept ("a||b": "a", "",
+// "b"); an empty text is no entry.
+std::vector<std::string> PlacePieces(std::string_view s, char divider);
 
 // The gate texts: g_sMagicCD (cool-downs, custom form: "id=cd" joined by
 // ";", "#1" after a warrior custom magic) and g_sMagicCDGroup.

@@ -1,0 +1,120 @@
+// The custom magic editor of the built server over the web console: the
+// sample's magic 1201 renamed with the delay "#20" and saved to the
+// sample's cfg_magic.xls (a backup made first); a fresh opening reads it
+// back; the menu's two magic reloads then read the sheets without a row
+// error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <string>
+
+#include "engine/SampleWorldAdminKit.h"
+#include "engine/SampleWorldKit.h"
+#include "support/LoopbackHttp.h"
+
+namespace quarn::test {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+json Control(const json& reply, const std::string& name) {
+  for (const char* key : {"controls", "changed"})
+    if (reply.contains(key))
+      for (const json& c : reply[key])
+        if (c.value("name", "") == name) return c;
+  return json::object();
+}
+
+// The row index of a magic id in a skill list grid (0 when absent).
+std::size_t RowOf(const json& grid, const std::string& id) {
+  const json& cells = grid["cells"];
+  for (std::size_t r = 1; r < cells.size(); ++r)
+    if (cells[r][0] == id) return r;
+  return 0;
+}
+
+TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(ReadToken()) << world.Logs();
+  int st = 0;
+  const json opened = Post("open", {{"form", "custommagic"}}, st);
+  ASSERT_EQ(st, 200) << opened.dump();
+  EXPECT_EQ(opened.value("caption", ""), "自定义技能配置");
+  const std::string lease = opened["lease"];
+  auto with = [&](json extra) {
+    extra["form"] = "custommagic";
+    extra["lease"] = lease;
+    return extra;
+  };
+  const std::size_t row = RowOf(Control(opened, "gridMagicS"), "1201");
+  ASSERT_GT(row, 0u) << opened.dump();
+  const json shown = Post("change", with({{"control", "selMagicS"}, {"value", row - 1}}), st);
+  ASSERT_EQ(st, 200) << shown.dump();
+  EXPECT_EQ(Control(shown, "edtMagID").value("text", ""), "1201") << shown.dump();
+  ASSERT_EQ((Post("change", with({{"control", "edtMagName"}, {"value", "毒云"}}), st), st), 200);
+  ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHP"}, {"value", ""}}), st), st), 200);
+  ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHPCell"}, {"value", "20"}}), st), st), 200);
+  // A bad number is refused and nothing is written.
+  const fs::path sheet = world.dir.path() / "Envir" / "Data" / "cfg_magic.xls";
+  ASSERT_EQ((Post("change", with({{"control", "edtEffect"}, {"value", "12a"}}), st), st), 200);
+  const json refused = Post("press", with({{"control", "btnSave"}}), st);
+  ASSERT_EQ(st, 200) << refused.dump();
+  ASSERT_GE(refused["dialogs"].size(), 2u) << refused.dump();
+  EXPECT_EQ(refused["dialogs"].back().value("text", ""), "magic表数据出错！");
+  EXPECT_FALSE(fs::exists(sheet.string() + ".bak"));
+  for (const json& d : refused["dialogs"])
+    Post("answer", with({{"dialog", d["id"]}, {"yes", false}}), st);
+  ASSERT_EQ((Post("change", with({{"control", "edtEffect"}, {"value", "0"}}), st), st), 200);
+  const json saved = Post("press", with({{"control", "btnSave"}}), st);
+  ASSERT_EQ(st, 200) << saved.dump();
+  EXPECT_TRUE(saved["dialogs"].empty()) << saved.dump();
+  EXPECT_EQ(Control(saved, "gridMagicS")["cells"][row][1], "毒云") << saved.dump();
+  EXPECT_TRUE(fs::exists(sheet.string() + ".bak"));
+  EXPECT_EQ(Post("close", with({}), st).value("closed", false), true);
+
+  // A new opening reads the sheet back.
+  const json again = Post("open", {{"form", "custommagic"}}, st);
+  ASSERT_EQ(st, 200) << again.dump();
+  EXPECT_EQ(Control(again, "gridMagicS")["cells"][row][1], "毒云") << again.dump();
+  const std::string lease2 = again["lease"];
+  const json shown2 =
+      Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "selMagicS"}, {"value", row - 1}}, st);
+  EXPECT_EQ(Control(shown2, "edtDelayShowHP").value("text", "?"), "") << shown2.dump();
+  EXPECT_EQ(Control(shown2, "edtDelayShowHPCell").value("text", ""), "20") << shown2.dump();
+  // A take-over voids the first lease: its save is refused, the sheet
+  // stays byte for byte.
+  ASSERT_EQ((Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "edtMagName"}, {"value", "x"}}, st),
+             st), 200);
+  const std::string bytes = world.dir.Read("Envir/Data/cfg_magic.xls");
+  const json taken = Post("open", {{"form", "custommagic"}, {"takeOver", true}}, st);
+  ASSERT_EQ(st, 200) << taken.dump();
+  Post("press", {{"form", "custommagic"}, {"lease", lease2}, {"control", "btnSave"}}, st);
+  EXPECT_EQ(st, 409);
+  EXPECT_EQ(world.dir.Read("Envir/Data/cfg_magic.xls"), bytes);
+  Post("close", {{"form", "custommagic"}, {"lease", taken["lease"]}}, st);
+
+  // The menu's reloads answer once they ran; neither refused a row.
+  const std::pair<const char*, const char*> reloads[] = {{"reload-custommagic", "加载自定义技能数据成功"},
+                                                         {"reload-magicdb", "重新加载技能数据完成"}};
+  for (const auto& [cmd, done] : reloads) {
+    auto [cmdStatus, cmdText] =
+        LoopbackHttp(consolePort, "POST", "/api/command", token, json{{"command", cmd}}.dump());
+    EXPECT_EQ(cmdStatus, 200) << cmd << ": " << cmdText;
+    EXPECT_NE(cmdText.find(done), std::string::npos) << cmd << ": " << cmdText;
+  }
+  auto count = [&](const std::string& what) {
+    const std::string logs = world.Logs();
+    int n = 0;
+    for (auto p = logs.find(what); p != std::string::npos; p = logs.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(".xls row "), 0) << world.Logs();
+}
+
+}  // namespace
+}  // namespace quarn::test
