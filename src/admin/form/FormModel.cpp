@@ -256,8 +256,8 @@ bool TForm::Usable(std::string_view name) const {
   return true;
 }
 
-void TForm::ShowError(std::string text, std::string focus) {
-  m_dialogs.push_back({m_nextDialog++, "错误信息", std::move(text), std::move(focus), false});
+void TForm::ShowError(std::string text, std::string focus, std::string caption) {
+  m_dialogs.push_back({m_nextDialog++, std::move(caption), std::move(text), std::move(focus), false});
 }
 
 void TForm::Ask(std::string text, std::function<void(bool yes)> resume) {

@@ -128,7 +128,7 @@ class TForm {
   bool Usable(std::string_view name) const;
 
   // ---- dialogs ----
-  void ShowError(std::string text, std::string focus = {});
+  void ShowError(std::string text, std::string focus = {}, std::string caption = "错误信息");
   void Ask(std::string text, std::function<void(bool yes)> resume);
   const std::deque<TFormDialog>& Dialogs() const { return m_dialogs; }
   bool QuestionOpen() const;

@@ -63,6 +63,8 @@ void TFunctionConfigForm::FormCreate() {
   BuildWeaponPage();
   BuildMiningPage();
   BuildOilPages();
+  BuildClientPage();
+  BuildShopPage();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {

@@ -41,6 +41,8 @@ class TFunctionConfigForm final : public TParamForm {
 
   // The refining ore's name: at most this many legacy bytes.
   static constexpr std::size_t kBlackStoneBytes = 14;
+  // The auction's Save with no job in its filter.
+  static const char* const kNoJobText;
 
  private:
   void FormCreate();
@@ -51,6 +53,8 @@ class TFunctionConfigForm final : public TParamForm {
   void BuildWeaponPage();
   void BuildMiningPage();
   void BuildOilPages();  // "祝福油控制", "强化油控制", "祈祷生效"
+  void BuildClientPage();  // "客户端设置" and the durability boxes of "其他设置"
+  void BuildShopPage();    // "个人商店"
 
   // ---- families shared by the pages ----
   // A colour box: its swatch shows the palette colour of the box's low
