@@ -65,6 +65,8 @@ void TFunctionConfigForm::FormCreate() {
   BuildOilPages();
   BuildClientPage();
   BuildShopPage();
+  BuildVarListPages();
+  BuildLightPage();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {
