@@ -54,6 +54,7 @@ set(QUARN_THREADED_TESTS
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldFunctionFormTest.cpp
+  engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
