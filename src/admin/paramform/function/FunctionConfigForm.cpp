@@ -67,6 +67,7 @@ void TFunctionConfigForm::FormCreate() {
   BuildShopPage();
   BuildVarListPages();
   BuildLightPage();
+  BuildGuildPage();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {

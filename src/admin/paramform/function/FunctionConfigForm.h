@@ -61,6 +61,7 @@ class TFunctionConfigForm final : public TParamForm {
   void BuildShopPage();    // "个人商店"
   void BuildVarListPages();  // "前端变量推送", "个人键值对申明"
   void BuildLightPage();     // "光照系统"
+  void BuildGuildPage();     // "行会设置"
 
   // ---- families shared by the pages ----
   // A colour box: its swatch shows the palette colour of the box's low
