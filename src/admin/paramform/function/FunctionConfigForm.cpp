@@ -68,6 +68,7 @@ void TFunctionConfigForm::FormCreate() {
   BuildVarListPages();
   BuildLightPage();
   BuildGuildPage();
+  BuildLotteryPage();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {

@@ -62,6 +62,7 @@ class TFunctionConfigForm final : public TParamForm {
   void BuildVarListPages();  // "前端变量推送", "个人键值对申明"
   void BuildLightPage();     // "光照系统"
   void BuildGuildPage();     // "行会设置"
+  void BuildLotteryPage();   // "彩票控制"
 
   // ---- families shared by the pages ----
   // A colour box: its swatch shows the palette colour of the box's low
@@ -101,6 +102,10 @@ class TFunctionConfigForm final : public TParamForm {
   void PublishRedVars(const char* control);
   void HumCacheVarSave();
   void LightSave();
+  void RefWinLottery();
+  void LotteryRangeBox(int prize);
+  void LotteryChainChanged(int prize);  // -1: the factor
+  void WinLotteryDefault();
 
   std::map<std::string, std::string, std::less<>> m_lastNames;
 };
