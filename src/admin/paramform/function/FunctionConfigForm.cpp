@@ -69,6 +69,7 @@ void TFunctionConfigForm::FormCreate() {
   BuildLightPage();
   BuildGuildPage();
   BuildLotteryPage();
+  BuildOtherPages();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {

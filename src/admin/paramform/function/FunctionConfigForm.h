@@ -63,6 +63,7 @@ class TFunctionConfigForm final : public TParamForm {
   void BuildLightPage();     // "光照系统"
   void BuildGuildPage();     // "行会设置"
   void BuildLotteryPage();   // "彩票控制"
+  void BuildOtherPages();    // "其他设置2" (damage chain) and the Save of "其它设置"
 
   // ---- families shared by the pages ----
   // A colour box: its swatch shows the palette colour of the box's low
@@ -106,6 +107,8 @@ class TFunctionConfigForm final : public TParamForm {
   void LotteryRangeBox(int prize);
   void LotteryChainChanged(int prize);  // -1: the factor
   void WinLotteryDefault();
+  void PowerFloor(const char* box, std::int64_t previous);
+  void StorePowers(const char* control, std::initializer_list<const char*> boxes);
 
   std::map<std::string, std::string, std::less<>> m_lastNames;
 };

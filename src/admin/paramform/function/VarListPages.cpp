@@ -161,16 +161,10 @@ void TFunctionConfigForm::BuildVarListPages() {
   });
 }
 
-// The Save of "其它设置": its step puts the key names' list box in force
-// with the other save-time values; after its groups (nOther first) are
-// written, the key names' file is written too, so the list does not wait
-// for the server's stop.
+// The Save of "其它设置" (its step in BuildOtherPages takes the key-name
+// list box): once its groups (nOther first) are written, the key names'
+// file is written too, so the list does not wait for the server's stop.
 void TFunctionConfigForm::HumCacheVarSave() {
-  SetSaveStep("btnSaveOtherOpt", [this](TSaveCopies& copies) {
-    std::vector<std::string> list = Form().At("ListHumCacheVar").items;
-    copies.push_back([list = std::move(list)](TGameConfig& c) { c.HumCacheVarList = list; });
-    return true;
-  });
   Form().At("btnSaveOtherOpt").onClick = [this] {
     if (!Save("btnSaveOtherOpt")) return;
     const bool ok = g_DataConfig.SaveHumCacheVar();
