@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <cstdint>
 
 #include "admin/paramform/function/FunctionConfigForm.h"
 #include "config/ConfigStore.h"
+#include "foundation/globals/GameHelpers.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -77,6 +80,32 @@ TEST_F(FunctionOtherPagesTest, RaisingOneRaisesTheNext) {
   EXPECT_EQ(f->Form().At("edtPower3").value, 5001);
   EXPECT_EQ(g_DataConfig->nPower3, 5001);
   EXPECT_FALSE(f->Form().Usable("edtPowerID2"));
+}
+
+TEST_F(FunctionOtherPagesTest, CastleColoursGiveWayToGuildFocusAndDyeTextsStore) {
+  ASSERT_TRUE(g_DataConfig.Modify([](G& g) { g.boFocusGuildColor = true; }));
+  auto f = Opened();
+  EXPECT_FALSE(f->Form().At("edtDefenColor").enabled);
+  EXPECT_EQ(f->Form().At("lblNormalColor").color, GetRGB(static_cast<std::uint8_t>(211)));
+  f->Form().SetChecked("cktongmengcolor", false);
+  EXPECT_FALSE(g_DataConfig->boFocusGuildColor);
+  for (const char* box : {"edtDefenColor", "edtDefenAllColor", "edtAttactColor", "edtAttactAllyColor",
+                          "edtAttactSelfColor", "edtNormalColor"})
+    EXPECT_TRUE(f->Form().At(box).enabled) << box;
+  f->Form().SetValue("edtNormalColor", 100);
+  EXPECT_EQ(g_DataConfig->btNormalColor, 100);
+  EXPECT_EQ(f->Form().At("lblNormalColor").color, GetRGB(static_cast<std::uint8_t>(100)));
+
+  EXPECT_EQ(f->Form().At("lblColorMask1").color, GetRGB(std::string_view("#FF0000")));
+  f->Form().SetText("edtColorMask3", "#00FF00");
+  EXPECT_EQ(g_DataConfig->m_ColorMaskArr[2], "#00FF00");
+  EXPECT_EQ(f->Form().At("lblColorMask3").color, GetRGB(std::string_view("#00FF00")));
+  f->Form().SetText("edtColorMask3", "green");  // stored as typed, no swatch
+  EXPECT_EQ(g_DataConfig->m_ColorMaskArr[2], "green");
+  EXPECT_EQ(f->Form().At("lblColorMask3").color, -1);
+  f->Form().SetText("edtColorMask3", "a\tb");
+  EXPECT_EQ(f->FailStatus(), 400);
+  EXPECT_EQ(g_DataConfig->m_ColorMaskArr[2], "green");
 }
 
 }  // namespace

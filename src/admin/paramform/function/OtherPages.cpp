@@ -1,7 +1,8 @@
-// The sub-page "其他设置2" of "其它设置" (so far its damage number
-// thresholds) and the Save of "其它设置": the three thresholds form a
-// chain, each minimum one above the previous value; the opening corrects
-// the chain on screen only, the Save puts the shown chain in force.
+// The sub-pages "其他设置2" (damage number thresholds, castle-war name
+// colours, random dye colours), "自定义怪物", "lua设置" and "启用脚本变量检测"
+// of "其它设置", and its Save. The three thresholds form a chain, each
+// minimum one above the previous value; the opening corrects the chain on
+// screen only, the Save puts the shown chain in force.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include "admin/paramform/function/FunctionConfigForm.h"
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
+#include "foundation/globals/GameHelpers.h"
 
 namespace quarn {
 
@@ -37,6 +39,103 @@ constexpr TParamControl kPower[] = {
     {.name = "edtPowerID3", .kind = K::Spin, .parent = "gbPower", .caption = "以上时，飘字ID", .hint = kPowerHint,
      .field = SettingField<&G::nPowerID3>("nPowerID3"), .min = 0, .max = 9999, .enabled = false},
 };
+
+#define QUARN_COLOUR(box, swatch, cap, member)                                                                 \
+  {.name = box, .kind = K::Spin, .parent = "gbCastleColor", .caption = cap,                                   \
+   .field = SettingField<&G::member>(#member), .min = 0, .max = 255},                                          \
+  {                                                                                                            \
+    .name = swatch, .kind = K::Label, .parent = "gbCastleColor"                                                \
+  }
+#define QUARN_DYE(n, index)                                                                                    \
+  {.name = "edtColorMask" #n, .kind = K::Edit, .parent = "gbColorMask", .caption = "随机染色" #n "：",         \
+   .field = SettingElementText<index>("m_ColorMaskArr[" #index "]")},                                          \
+  {                                                                                                            \
+    .name = "lblColorMask" #n, .kind = K::Label, .parent = "gbColorMask"                                       \
+  }
+
+// One dye text of m_ColorMaskArr as a text field.
+template <std::size_t I>
+constexpr TSettingAccess SettingElementText(const char* name) {
+  TSettingAccess a{};
+  a.name = name;
+  a.addr = [](const G& c) -> const void* { return &c.m_ColorMaskArr[I]; };
+  a.getText = [](const G& c) { return c.m_ColorMaskArr[I]; };
+  a.setText = [](G& c, const std::string& v) { c.m_ColorMaskArr[I] = v; };
+  return a;
+}
+
+constexpr TParamControl kColours[] = {
+    {.name = "gbCastleColor", .kind = K::Group, .parent = "TabSheet17", .caption = "科瓦斯攻城颜色设置"},
+    QUARN_COLOUR("edtDefenColor", "lblDefenColor", "守方颜色:", btDefenColor),
+    QUARN_COLOUR("edtDefenAllColor", "lblDefenAllyColor", "守方同盟颜色:", btDefenAllColor),
+    QUARN_COLOUR("edtAttactColor", "lblAttactColor", "攻方颜色:", btAttactColor),
+    QUARN_COLOUR("edtAttactAllyColor", "lblAttactAllyColor", "攻方同盟颜色:", btAttactAllyColor),
+    QUARN_COLOUR("edtAttactSelfColor", "lblAttactselfColor", "攻方自己颜色:", btAttactSelfColor),
+    QUARN_COLOUR("edtNormalColor", "lblNormalColor", "普通玩家颜色:", btNormalColor),
+    {.name = "cktongmengcolor", .kind = K::Check, .parent = "gbCastleColor", .caption = "优先使用行会关注颜色",
+     .field = SettingField<&G::boFocusGuildColor>("boFocusGuildColor")},
+    {.name = "lblCastleColorNote", .kind = K::Label, .parent = "gbCastleColor",
+     .caption = "末勾选时以下优先会行关注颜色\n守方颜色、攻方自已颜色"},
+    {.name = "gbColorMask", .kind = K::Group, .parent = "TabSheet17", .caption = "装备染色设置"},
+    {.name = "chkColorMask", .kind = K::Check, .parent = "gbColorMask", .caption = "打怪装备爆出随机染色",
+     .field = SettingField<&G::boColorMask>("boColorMask")},
+    QUARN_DYE(1, 0),
+    QUARN_DYE(2, 1),
+    QUARN_DYE(3, 2),
+    QUARN_DYE(4, 3),
+    QUARN_DYE(5, 4),
+    QUARN_DYE(6, 5),
+    QUARN_DYE(7, 6),
+    {.name = "gbCMBaby", .kind = K::Group, .parent = "TabSheet29", .caption = "自定义怪物宝宝"},
+    {.name = "chkCMBBRecall", .kind = K::Check, .parent = "gbCMBaby", .caption = "允许使用召唤术",
+     .hint = "自定义怪物作为宝宝时可以使用召唤术，召唤出的怪物属于宝宝的主人",
+     .field = SettingField<&G::boCMBBRecall>("boCMBBRecall")},
+    {.name = "gbCMSet", .kind = K::Group, .parent = "TabSheet29", .caption = "自定义怪物设置"},
+    {.name = "seCMStoneBreakDis", .kind = K::Spin, .parent = "gbCMSet", .caption = "石化激活范围：",
+     .hint = "在此范围内，怪物会从石化状态中激活", .field = SettingField<&G::nCMStoneBreakDis>("nCMStoneBreakDis"),
+     .min = 1, .max = 100},
+    {.name = "seCMFlashMinDis", .kind = K::Spin, .parent = "gbCMSet", .caption = "瞬移最小距离：",
+     .hint = "小于此距离怪物不会瞬移", .field = SettingField<&G::nCMFlashMinDis>("nCMFlashMinDis"), .min = 2,
+     .max = 100},
+    {.name = "seCMFlashRate", .kind = K::Spin, .parent = "gbCMSet", .caption = "发动瞬移百分比：",
+     .field = SettingField<&G::nCMFlashRate>("nCMFlashRate"), .min = 1, .max = 100},
+    {.name = "seCMRecallMonSumLimit", .kind = K::Spin, .parent = "gbCMSet", .caption = "召唤怪物最大限制：",
+     .hint = "单个自定义怪物所有召唤术召唤出的怪物总和，不含已经死亡的怪物",
+     .field = SettingField<&G::nCMRecallMonSumLimit>("nCMRecallMonSumLimit"), .min = 5, .max = 100},
+    {.name = "gbMonSay", .kind = K::Group, .parent = "TabSheet29", .caption = "怪物说话"},
+    {.name = "CheckBoxMonSayMsg", .kind = K::Check, .parent = "gbMonSay", .caption = "开启怪物说话",
+     .field = SettingField<&G::boMonSayMsg>("boMonSayMsg")},
+    {.name = "chkCombineQFQM", .kind = K::Check, .parent = "ts8", .caption = "合并QFQM触发",
+     .hint = "勾选后，就会把机器人的触发，qm的触发全部转到QF里触发",
+     .field = SettingField<&G::boCombineQFQM>("boCombineQFQM")},
+    {.name = "chkNewVarCheck", .kind = K::Check, .parent = "TabSheet1", .caption = "仅允许返回常量",
+     .field = SettingField<&G::boNewVarCheck>("boNewVarCheck")},
+    {.name = "lblNewVarCheckNote", .kind = K::Label, .parent = "TabSheet1",
+     .caption = "常量：<$NPCPARAMS(类型,变量名称)>\n类型：1=输入框，2=勾选框，3=滑动条，4=下拉框\n"
+                "变量名称：为面板编辑的变量名"},
+};
+
+#undef QUARN_COLOUR
+#undef QUARN_DYE
+
+constexpr const char* kCastleColours[][2] = {
+    {"edtDefenColor", "lblDefenColor"},           {"edtDefenAllColor", "lblDefenAllyColor"},
+    {"edtAttactColor", "lblAttactColor"},         {"edtAttactAllyColor", "lblAttactAllyColor"},
+    {"edtAttactSelfColor", "lblAttactselfColor"}, {"edtNormalColor", "lblNormalColor"},
+};
+constexpr const char* kDyes[][2] = {
+    {"edtColorMask1", "lblColorMask1"}, {"edtColorMask2", "lblColorMask2"}, {"edtColorMask3", "lblColorMask3"},
+    {"edtColorMask4", "lblColorMask4"}, {"edtColorMask5", "lblColorMask5"}, {"edtColorMask6", "lblColorMask6"},
+    {"edtColorMask7", "lblColorMask7"},
+};
+
+// A dye text paints its swatch only in the "#RRGGBB" form.
+bool IsColourText(std::string_view t) {
+  if (t.size() != 7 || t[0] != '#') return false;
+  for (char ch : t.substr(1))
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -75,6 +174,28 @@ void TFunctionConfigForm::BuildOtherPages() {
   AddFillStep([this] {
     PowerFloor("edtPower2", Form().At("edtPower1").value);
     PowerFloor("edtPower3", Form().At("edtPower2").value);
+  });
+
+  AddControls(kColours);
+  for (const auto& c : kCastleColours) ColourSwatch(c[0], c[1]);
+  // Ticked: the castle colours give way to the guild focus colours.
+  SetEnabler("cktongmengcolor", [this] {
+    const bool on = Form().At("cktongmengcolor").value != 0;
+    for (const auto& c : kCastleColours) Form().SetEnabled(c[0], !on);
+  });
+  for (const auto& d : kDyes) {
+    const char* edit = d[0];
+    const char* swatch = d[1];
+    SetEnabler(edit, [this, edit, swatch] {
+      const std::string& t = Form().At(edit).text;
+      Form().SetColor(swatch, IsColourText(t) ? GetRGB(t) : -1);
+    });
+    SetHandler(edit, [this, edit] {
+      if (AcceptName(edit) && StoreText(edit, Bound(edit)->field, Form().At(edit).text)) ModValue(edit);
+    });
+  }
+  AddFillStep([this] {
+    for (const auto& d : kDyes) KeepNames({d[0]});
   });
 
   // The Save of "其它设置": the shown chain and the key-name list box in
