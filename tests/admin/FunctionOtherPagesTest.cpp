@@ -108,5 +108,28 @@ TEST_F(FunctionOtherPagesTest, CastleColoursGiveWayToGuildFocusAndDyeTextsStore)
   EXPECT_EQ(g_DataConfig->m_ColorMaskArr[2], "green");
 }
 
+TEST_F(FunctionOtherPagesTest, RankingRadiosStoreTheirCodeAndOtherCodesSelectNeither) {
+  const struct {
+    int code;
+    bool everyDay, mg;
+  } cases[] = {{0, true, false}, {1, false, true}, {7, false, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(g_DataConfig.Modify([&](G& g) { g.iRefreshSortType = static_cast<std::uint8_t>(c.code); }));
+    auto f = Opened();
+    EXPECT_EQ(f->Form().At("rbEveryDay").value != 0, c.everyDay) << c.code;
+    EXPECT_EQ(f->Form().At("rbMG").value != 0, c.mg) << c.code;
+    EXPECT_FALSE(f->boModValued());
+  }
+  auto f = Opened();
+  f->Form().SetChecked("rbMG", true);
+  EXPECT_EQ(g_DataConfig->iRefreshSortType, 1);
+  f->Form().SetChecked("rbEveryDay", true);
+  EXPECT_EQ(g_DataConfig->iRefreshSortType, 0);
+  EXPECT_EQ(f->Form().At("rbMG").value, 0);
+  const TGameConfig* before = g_DataConfig.Get();
+  f->Form().SetChecked("CheckBoxSearchView", !f->Form().At("CheckBoxSearchView").value);
+  EXPECT_EQ(g_DataConfig.Get(), before);  // shown only
+}
+
 }  // namespace
 }  // namespace quarn

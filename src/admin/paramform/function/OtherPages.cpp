@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/paramform/function/FunctionConfigForm.h"
@@ -118,6 +119,55 @@ constexpr TParamControl kColours[] = {
 #undef QUARN_COLOUR
 #undef QUARN_DYE
 
+#define QUARN_CHECK(box, parentBox, cap, member) \
+  {.name = box, .kind = K::Check, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member)}
+#define QUARN_SPIN(box, parentBox, cap, member, lo, hi) \
+  {.name = box, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
+   .min = lo, .max = hi}
+
+// "其他设置" beside the durability boxes (ClientPage adds those).
+constexpr TParamControl kOther[] = {
+    {.name = "gbSort", .kind = K::Group, .parent = "TabSheet25", .caption = "排行榜设置"},
+    QUARN_SPIN("seLowLv", "gbSort", "起始等级：", iSortLowLv, 0, 0),
+    QUARN_SPIN("seHighLv", "gbSort", "最高等级：", iSortHighLv, 0, 0),
+    // Selected by the fill step from iRefreshSortType.
+    {.name = "rbEveryDay", .kind = K::Radio, .parent = "gbSort", .caption = "每天",
+     .field = SettingField<&G::iRefreshSortType>("iRefreshSortType"), .fill = false},
+    QUARN_SPIN("seEveryHour", "gbSort", "点", iSortEveryDayHour, 0, 23),
+    QUARN_SPIN("seEveryTime", "gbSort", "分", iSortEveryDayMinute, 0, 59),
+    {.name = "rbMG", .kind = K::Radio, .parent = "gbSort", .caption = "每隔",
+     .field = SettingField<&G::iRefreshSortType>("iRefreshSortType"), .fill = false},
+    QUARN_SPIN("seHour", "gbSort", "小时", iSortHour, 1, 10000000),
+    {.name = "gbStoneCool", .kind = K::Group, .parent = "TabSheet25", .caption = "持续麻痹时间控制"},
+    {.name = "seEditStonCoolTime", .kind = K::Spin, .parent = "gbStoneCool", .caption = "冷却时间:",
+     .hint = "控制持续麻痹间隔，对人对怪都有效果", .field = SettingField<&G::nStoneCoolTime>("nStoneCoolTime"),
+     .min = 0, .max = 9999},
+    {.name = "gbStoneStopMove", .kind = K::Group, .parent = "TabSheet25", .caption = "麻痹禁止传送"},
+    QUARN_CHECK("CheckBoxStoneStopMove", "gbStoneStopMove", "开启", boStoneStopMove),
+    {.name = "gbDropTips", .kind = K::Group, .parent = "TabSheet25", .caption = "丢弃绑定物品提示"},
+    QUARN_CHECK("CheckBoxDropTipsInfo", "gbDropTips", "开启", boDropTipsInfo),
+    {.name = "gbRevival", .kind = K::Group, .parent = "TabSheet25", .caption = "复活戒指设定"},
+    {.name = "CheckBoxSaveRevival", .kind = K::Check, .parent = "gbRevival", .caption = "保存复活时间",
+     .field = SettingField<&G::boSaveRevival>("boSaveRevival"), .visible = false},
+    QUARN_CHECK("CheckBoxUseRevival", "gbRevival", "开启复活触发", boUseRevival),
+    QUARN_CHECK("chkDelReliveRingNoDura", "gbRevival", "持久为0时消失", bDelReliveRingNoDura),
+    {.name = "gbSearchView", .kind = K::Group, .parent = "TabSheet25", .caption = "优化设置"},
+    // Shown only: stores nothing.
+    {.name = "CheckBoxSearchView", .kind = K::Check, .parent = "gbSearchView", .caption = "开启",
+     .field = SettingField<&G::boShowSearchView>("boShowSearchView"), .store = TParamStore::None},
+    QUARN_SPIN("SpinEditSearchViewTime", "gbSearchView", "无操作时间：", nShowSearchViewTime, 10, 900000),
+    QUARN_SPIN("SpinEditSearchViewLevel", "gbSearchView", "人物等级：", nShowSearchViewLevel, 10, 60000),
+    QUARN_SPIN("SpinEditSearchViewPlayCount", "gbSearchView", "在线人数：", nPlayCount, 10, 2000),
+    {.name = "gbLogonOffline", .kind = K::Group, .parent = "TabSheet25", .caption = "登录离线提示"},
+    QUARN_CHECK("chkLogonOfflineTimeHint", "gbLogonOffline", "开启", boLogonOffineTime),
+    {.name = "gbParalysis", .kind = K::Group, .parent = "TabSheet25", .caption = "麻痹戒指效果", .visible = false},
+    {.name = "chkParalysisForMagic", .kind = K::Check, .parent = "gbParalysis", .caption = "魔法生效",
+     .hint = "勾选后，麻痹效果对所有伤害型魔法都生效", .store = TParamStore::None, .fill = false},
+};
+
+#undef QUARN_CHECK
+#undef QUARN_SPIN
+
 constexpr const char* kCastleColours[][2] = {
     {"edtDefenColor", "lblDefenColor"},           {"edtDefenAllColor", "lblDefenAllyColor"},
     {"edtAttactColor", "lblAttactColor"},         {"edtAttactAllyColor", "lblAttactAllyColor"},
@@ -176,6 +226,23 @@ void TFunctionConfigForm::BuildOtherPages() {
     PowerFloor("edtPower3", Form().At("edtPower2").value);
   });
 
+  AddControls(kOther);
+  Form().At("rbEveryDay").group = "gbSort";
+  Form().At("rbMG").group = "gbSort";
+  // Selecting a refresh kind stores its code; a code other than 0 or 1
+  // selects neither.
+  for (const auto& choice : {std::pair{"rbEveryDay", 0}, std::pair{"rbMG", 1}})
+    SetHandler(choice.first, [this, radio = choice.first, code = choice.second] {
+      if (Form().At(radio).value == 0) return;  // cleared by its sibling
+      const TParamFieldValue v[] = {{&Bound(radio)->field, code}};
+      if (StoreFields(radio, v)) ModValue(radio);
+    });
+  AddFillStep([this] {
+    const TGameConfig* cfg = g_DataConfig.Get();
+    if (!cfg) return;
+    Form().SetChecked("rbEveryDay", cfg->iRefreshSortType == 0);
+    Form().SetChecked("rbMG", cfg->iRefreshSortType == 1);
+  });
   AddControls(kColours);
   for (const auto& c : kCastleColours) ColourSwatch(c[0], c[1]);
   // Ticked: the castle colours give way to the guild focus colours.
