@@ -5,6 +5,7 @@
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
   admin/AmuletRefreshTest.cpp
+  admin/FunctionRedVarThreadsTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
   chat/ChatChannelTest.cpp
