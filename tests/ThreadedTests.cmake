@@ -9,6 +9,7 @@ set(QUARN_THREADED_TESTS
   admin/monitor/MonitorFormsTest.cpp
   admin/monitor/MonitorRoutesTest.cpp
   admin/ListFormsThreadsTest.cpp
+  admin/FunctionRedVarThreadsTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
   chat/ChatChannelTest.cpp
@@ -61,6 +62,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldFunctionFormTest.cpp
   engine/SampleWorldListFormTest.cpp
   engine/SampleWorldCustomMagicFormTest.cpp
+  engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp

@@ -177,6 +177,12 @@ void TForm::SetActivePage(std::string_view pageControl, int index) {
 void TForm::CommitSpinText(std::string_view name, std::string_view text) {
   TControl& c = At(name);
   std::int32_t v = 0;
+  std::string digits;
+  if (c.digitsOnly) {
+    for (char ch : text)
+      if (ch >= '0' && ch <= '9') digits += ch;
+    text = digits;
+  }
   std::string_view t = text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -265,8 +271,8 @@ bool TForm::Usable(std::string_view name) const {
   return true;
 }
 
-void TForm::ShowError(std::string text, std::string focus) {
-  m_dialogs.push_back({m_nextDialog++, "错误信息", std::move(text), std::move(focus), false});
+void TForm::ShowError(std::string text, std::string focus, std::string caption) {
+  m_dialogs.push_back({m_nextDialog++, std::move(caption), std::move(text), std::move(focus), false});
 }
 
 void TForm::ShowMessage(std::string caption, std::string text) {

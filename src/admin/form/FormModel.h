@@ -42,6 +42,7 @@ struct TControl {
   // Spin: min = max means no limit; typable false: arrows only.
   std::int32_t min = 0, max = 0, step = 1;
   bool typable = true;
+  bool digitsOnly = false;  // spin: typed characters other than 0-9 are dropped
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
   std::int32_t color = -1;         // label: its colour as 0xBBGGRR (-1: the page's own)
@@ -133,7 +134,7 @@ class TForm {
   bool Usable(std::string_view name) const;
 
   // ---- dialogs ----
-  void ShowError(std::string text, std::string focus = {});
+  void ShowError(std::string text, std::string focus = {}, std::string caption = "错误信息");
   // A plain message with its own caption ("提示信息") and an OK button.
   void ShowMessage(std::string caption, std::string text);
   void Ask(std::string text, std::function<void(bool yes)> resume);

@@ -368,15 +368,17 @@ const TParamControl* TParamForm::Bound(std::string_view control) const {
 }
 
 std::vector<TConfigType> TParamForm::PageGroups(std::string_view control) const {
-  // Walk up to the page the control sits on.
-  const TControl* c = Form().Find(control);
-  while (c && c->kind != TCtlKind::Page) c = c->parent.empty() ? nullptr : Form().Find(c->parent);
+  // Walk up to the page the control sits on; a nested page without a Save
+  // button of its own is saved by its outer page's.
   std::vector<TConfigType> out;
-  if (c)
+  for (const TControl* c = Form().Find(control); c && out.empty();
+       c = c->parent.empty() ? nullptr : Form().Find(c->parent)) {
+    if (c->kind != TCtlKind::Page) continue;
     for (const auto& [name, def] : m_saves)
       if (def.page == c->name)
         for (TConfigType g : def.groups)
           if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+  }
   return out;
 }
 

@@ -63,6 +63,13 @@ void TFunctionConfigForm::FormCreate() {
   BuildWeaponPage();
   BuildMiningPage();
   BuildOilPages();
+  BuildClientPage();
+  BuildShopPage();
+  BuildVarListPages();
+  BuildLightPage();
+  BuildGuildPage();
+  BuildLotteryPage();
+  BuildOtherPages();
 }
 
 void TFunctionConfigForm::ColourSwatch(const char* spin, const char* swatch) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "admin/paramform/ParamForm.h"
@@ -41,6 +42,11 @@ class TFunctionConfigForm final : public TParamForm {
 
   // The refining ore's name: at most this many legacy bytes.
   static constexpr std::size_t kBlackStoneBytes = 14;
+  // The auction's Save with no job in its filter.
+  static const char* const kNoJobText;
+  // A pushed variable of the "[n]" form (n 0..800) as stored ("[007]" is
+  // "[7]"); empty when the text is no such form.
+  static std::string RedVarIdent(std::string_view text);
 
  private:
   void FormCreate();
@@ -51,6 +57,13 @@ class TFunctionConfigForm final : public TParamForm {
   void BuildWeaponPage();
   void BuildMiningPage();
   void BuildOilPages();  // "祝福油控制", "强化油控制", "祈祷生效"
+  void BuildClientPage();  // "客户端设置" and the durability boxes of "其他设置"
+  void BuildShopPage();    // "个人商店"
+  void BuildVarListPages();  // "前端变量推送", "个人键值对申明"
+  void BuildLightPage();     // "光照系统"
+  void BuildGuildPage();     // "行会设置"
+  void BuildLotteryPage();   // "彩票控制"
+  void BuildOtherPages();    // "其他设置2" (damage chain) and the Save of "其它设置"
 
   // ---- families shared by the pages ----
   // A colour box: its swatch shows the palette colour of the box's low
@@ -86,6 +99,16 @@ class TFunctionConfigForm final : public TParamForm {
   void MakeMineDefault();
   void RefWeaponMakeLuck();
   void WeaponMakeLuckDefault();
+
+  void PublishRedVars(const char* control);
+  void HumCacheVarSave();
+  void LightSave();
+  void RefWinLottery();
+  void LotteryRangeBox(int prize);
+  void LotteryChainChanged(int prize);  // -1: the factor
+  void WinLotteryDefault();
+  void PowerFloor(const char* box, std::int64_t previous);
+  void StorePowers(const char* control, std::initializer_list<const char*> boxes);
 
   std::map<std::string, std::string, std::less<>> m_lastNames;
 };
