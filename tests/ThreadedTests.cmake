@@ -53,6 +53,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
+  engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp

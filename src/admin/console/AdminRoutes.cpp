@@ -76,6 +76,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       j["items"] = c.items;
       break;
     case TCtlKind::Page: j["showing"] = form.Showing(c.name); break;
+    case TCtlKind::Label: if (!c.text.empty()) j["text"] = c.text; break;  // a colour swatch: "#rrggbb"
     default: break;
   }
   return j;

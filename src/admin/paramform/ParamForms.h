@@ -14,6 +14,11 @@ std::unique_ptr<IAdminForm> MakeMonsterConfigForm();
 // The performance parameter form "性能参数配置" (form "srvvalue").
 std::unique_ptr<IAdminForm> MakeServerValueForm();
 
+// The hero settings form "英雄设置" (form "hero") and the pet settings
+// form "宠物设置" (form "pets").
+std::unique_ptr<IAdminForm> MakeHeroForm();
+std::unique_ptr<IAdminForm> MakePetsForm();
+
 // Registers every parameter form (a new model at each opening).
 void RegisterParamForms();
 
