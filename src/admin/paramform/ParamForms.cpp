@@ -8,6 +8,7 @@
 namespace quarn {
 
 void RegisterParamForms() {
+  RegisterAdminForm({"general", "基本设置", "选项", [] { return MakeGeneralConfigForm(); }, false});
   RegisterAdminForm({"game", "参数设置", "选项", [] { return MakeGameConfigForm(); }, false});
   RegisterAdminForm({"monster", "怪物设置", "选项", [] { return MakeMonsterConfigForm(); }, false});
   RegisterAdminForm({"srvvalue", "性能参数", "选项", [] { return MakeServerValueForm(); }, false});

@@ -14,6 +14,8 @@ std::unique_ptr<IAdminForm> MakeMonsterConfigForm();
 // The performance parameter form "性能参数配置" (form "srvvalue").
 std::unique_ptr<IAdminForm> MakeServerValueForm();
 
+// The basic settings form "基本设置" (form "general").
+std::unique_ptr<IAdminForm> MakeGeneralConfigForm();
 // The hero settings form "英雄设置" (form "hero") and the pet settings
 // form "宠物设置" (form "pets").
 std::unique_ptr<IAdminForm> MakeHeroForm();
