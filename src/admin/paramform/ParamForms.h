@@ -1,10 +1,17 @@
 #pragma once
 // The parameter forms of the console and their registration.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "admin/form/AdminForm.h"
 
 namespace quarn {
+
+class TDummyService;
 
 // The combined action speed form "组合操作速度设置" (form "actionspeed",
 // opened by the game parameter form's button only).
@@ -20,6 +27,17 @@ std::unique_ptr<IAdminForm> MakeGeneralConfigForm();
 // form "宠物设置" (form "pets").
 std::unique_ptr<IAdminForm> MakeHeroForm();
 std::unique_ptr<IAdminForm> MakePetsForm();
+
+// What the dummy player form "其他设置" (form "other") reaches in the
+// running server; every call on the main loop.
+struct TDummyFormSeams {
+  std::function<TDummyService*()> service;           // nullptr while the user engine is away
+  std::function<bool(std::string_view)> online;      // a player of the name is online
+  std::function<bool(std::string_view)> mapExists;   // a map of the name is loaded
+  std::function<std::vector<std::string>()> names;   // the names dummies may take
+  std::function<std::int32_t(std::int32_t)> random;  // 0 .. n-1; empty: the game's random numbers
+};
+std::unique_ptr<IAdminForm> MakeDummyForm(TDummyFormSeams seams);
 
 // Registers every parameter form (a new model at each opening).
 void RegisterParamForms();
