@@ -47,7 +47,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
     const TSideLists* lists = ServiceSideLists();
     return lists ? lists->DummyNameList() : std::vector<std::string>{};
   };
-  RegisterAdminForm({"other", "其他设置", "选项", [dummies] { return MakeDummyForm(dummies); }, false});
+  RegisterAdminForm({"other", "假人设置", "选项", [dummies] { return MakeDummyForm(dummies); }, false});
 }
 
 }  // namespace quarn

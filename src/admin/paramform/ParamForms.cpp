@@ -12,6 +12,7 @@ void RegisterParamForms() {
   RegisterAdminForm({"game", "参数设置", "选项", [] { return MakeGameConfigForm(); }, false});
   RegisterAdminForm({"monster", "怪物设置", "选项", [] { return MakeMonsterConfigForm(); }, false});
   RegisterAdminForm({"srvvalue", "性能参数", "选项", [] { return MakeServerValueForm(); }, false});
+  RegisterAdminForm({"itemset", "物品装备", "选项", [] { return MakeItemSetForm(); }, false});
   RegisterAdminForm({"hero", "英雄设置", "选项", [] { return MakeHeroForm(); }, false});
   RegisterAdminForm({"pets", "宠物设置", "选项", [] { return MakePetsForm(); }, false});
   RegisterAdminForm({"actionspeed", "组合操作速度设置", "", [] { return MakeActionSpeedForm(); }, false});

@@ -23,6 +23,8 @@ std::unique_ptr<IAdminForm> MakeServerValueForm();
 
 // The basic settings form "基本设置" (form "general").
 std::unique_ptr<IAdminForm> MakeGeneralConfigForm();
+// The special item settings form "特殊属性物品设置" (form "itemset").
+std::unique_ptr<IAdminForm> MakeItemSetForm();
 // The hero settings form "英雄设置" (form "hero") and the pet settings
 // form "宠物设置" (form "pets").
 std::unique_ptr<IAdminForm> MakeHeroForm();
