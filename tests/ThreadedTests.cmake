@@ -63,6 +63,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldListFormTest.cpp
   engine/SampleWorldCustomMagicFormTest.cpp
   engine/SampleWorldFunctionListsTest.cpp
+  engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp

@@ -9,6 +9,11 @@
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
 #include "admin/monitor/MonitorForms.h"
+#include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
+#include "foundation/files/SideLists.h"
+#include "world/maps/MapManager.h"
+#include "world/thread/WorldContext.h"
 
 namespace quarn {
 
@@ -35,6 +40,24 @@ void RegisterAdminConsole(TServiceParts& parts) {
   RegisterListForms(parts);
   RegisterPowerFormulaForm();
   RegisterCustomMagicForm();
+  TDummyFormSeams dummies;
+  dummies.service = [p]() -> TDummyService* {
+    TUserEngineServices* s = p->Links ? p->Links->Services() : nullptr;
+    return s ? &s->Dummies : nullptr;
+  };
+  dummies.online = [p](std::string_view name) {
+    TUserEngine* users = p->Links ? p->Links->Users() : nullptr;
+    return users && users->GetPlayObjectFromName(name) != nullptr;
+  };
+  dummies.mapExists = [](std::string_view name) {
+    TMapManager* maps = EnvirMapManager();
+    return maps && maps->FindMap(std::string(name)) != nullptr;
+  };
+  dummies.names = [] {
+    const TSideLists* lists = ServiceSideLists();
+    return lists ? lists->DummyNameList() : std::vector<std::string>{};
+  };
+  RegisterAdminForm({"other", "假人设置", "选项", [dummies] { return MakeDummyForm(dummies); }, false});
 }
 
 }  // namespace quarn

@@ -84,6 +84,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       break;
     case TCtlKind::Label:
       if (c.color >= 0) j["color"] = c.color;
+      if (!c.text.empty()) j["text"] = c.text;  // a colour swatch: "#rrggbb"
       break;
     default: break;
   }

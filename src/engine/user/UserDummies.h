@@ -51,6 +51,7 @@ class TDummyService {
   ~TDummyService();
 
   void SetSettings(const TDummySettings& s);
+  const TDummySettings& Settings() const { return m_Set; }  // main-loop thread
   // Settings from another thread (a script's DUMMYLOGON): the main loop
   // takes them over (SetSettings) on its next ProcessDummy or HasWork.
   void PostSettings(const TDummySettings& s);
