@@ -65,7 +65,7 @@ constexpr TSettingAccess SettingElementText(const char* name) {
   return a;
 }
 
-constexpr TParamControl kColours[] = {
+constexpr TParamControl kOtherColours[] = {
     {.name = "gbCastleColor", .kind = K::Group, .parent = "TabSheet17", .caption = "科瓦斯攻城颜色设置"},
     QUARN_COLOUR("edtDefenColor", "lblDefenColor", "守方颜色:", btDefenColor),
     QUARN_COLOUR("edtDefenAllColor", "lblDefenAllyColor", "守方同盟颜色:", btDefenAllColor),
@@ -243,7 +243,7 @@ void TFunctionConfigForm::BuildOtherPages() {
     Form().SetChecked("rbEveryDay", cfg->iRefreshSortType == 0);
     Form().SetChecked("rbMG", cfg->iRefreshSortType == 1);
   });
-  AddControls(kColours);
+  AddControls(kOtherColours);
   for (const auto& c : kCastleColours) ColourSwatch(c[0], c[1]);
   // Ticked: the castle colours give way to the guild focus colours.
   SetEnabler("cktongmengcolor", [this] {
