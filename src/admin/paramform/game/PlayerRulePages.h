@@ -16,6 +16,7 @@ void BuildPlayerRulePages(TGameConfigForm& form);
 
 void BuildStatusPage(TGameConfigForm& form);
 void BuildCastlePage(TGameConfigForm& form);
+void BuildLevelExpPage(TGameConfigForm& form);
 void BuildChatPage(TGameConfigForm& form);
 void BuildTextColourPage(TGameConfigForm& form);
 void BuildTimePage(TGameConfigForm& form);

@@ -91,6 +91,7 @@ void BuildMonsterOptionPage(TGameConfigForm& form) {
 
 void BuildPlayerRulePages(TGameConfigForm& form) {
   BuildStatusPage(form);
+  BuildLevelExpPage(form);
   BuildCastlePage(form);
   BuildChatPage(form);
   BuildTextColourPage(form);
