@@ -14,6 +14,7 @@ class TGameConfigForm;
 
 void BuildPlayerRulePages(TGameConfigForm& form);
 
+void BuildCoordinateRangePage(TGameConfigForm& form);
 void BuildStatusPage(TGameConfigForm& form);
 void BuildCastlePage(TGameConfigForm& form);
 void BuildLevelExpPage(TGameConfigForm& form);

@@ -90,6 +90,7 @@ void BuildMonsterOptionPage(TGameConfigForm& form) {
 }
 
 void BuildPlayerRulePages(TGameConfigForm& form) {
+  BuildCoordinateRangePage(form);
   BuildStatusPage(form);
   BuildLevelExpPage(form);
   BuildCastlePage(form);
