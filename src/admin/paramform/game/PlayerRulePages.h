@@ -15,6 +15,7 @@ class TGameConfigForm;
 void BuildPlayerRulePages(TGameConfigForm& form);
 
 void BuildCoordinateRangePage(TGameConfigForm& form);
+void BuildPkControlPage(TGameConfigForm& form);
 void BuildStatusPage(TGameConfigForm& form);
 void BuildCastlePage(TGameConfigForm& form);
 void BuildLevelExpPage(TGameConfigForm& form);

@@ -91,6 +91,7 @@ void BuildMonsterOptionPage(TGameConfigForm& form) {
 
 void BuildPlayerRulePages(TGameConfigForm& form) {
   BuildCoordinateRangePage(form);
+  BuildPkControlPage(form);
   BuildStatusPage(form);
   BuildLevelExpPage(form);
   BuildCastlePage(form);
