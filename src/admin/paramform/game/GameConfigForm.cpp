@@ -98,6 +98,7 @@ void TGameConfigForm::FormCreate() {
   // Level experience: the plan list and the grid of levels 1 to 500, in
   // their group box.
   TControl lvGroup{.name = "GroupBoxLevelExp", .kind = TCtlKind::Group, .parent = "ExpSheet", .caption = "升级经验"};
+  lvGroup.visible = false;  // the table by level is shown, never edited
   f.Add(std::move(lvGroup));
   TControl plans{.name = "ComboBoxLevelExp", .kind = TCtlKind::Combo, .parent = "GroupBoxLevelExp"};
   for (const char* p : kLevelExpPlans) plans.items.push_back(p);

@@ -14,8 +14,11 @@ class TGameConfigForm;
 
 void BuildPlayerRulePages(TGameConfigForm& form);
 
+void BuildCoordinateRangePage(TGameConfigForm& form);
+void BuildPkControlPage(TGameConfigForm& form);
 void BuildStatusPage(TGameConfigForm& form);
 void BuildCastlePage(TGameConfigForm& form);
+void BuildLevelExpPage(TGameConfigForm& form);
 void BuildChatPage(TGameConfigForm& form);
 void BuildTextColourPage(TGameConfigForm& form);
 void BuildTimePage(TGameConfigForm& form);

@@ -90,7 +90,10 @@ void BuildMonsterOptionPage(TGameConfigForm& form) {
 }
 
 void BuildPlayerRulePages(TGameConfigForm& form) {
+  BuildCoordinateRangePage(form);
+  BuildPkControlPage(form);
   BuildStatusPage(form);
+  BuildLevelExpPage(form);
   BuildCastlePage(form);
   BuildChatPage(form);
   BuildTextColourPage(form);
