@@ -41,7 +41,7 @@ void Press(IAdminForm& f, const std::string& button) {
   auto click = f.Form().At(button).onClick;
   click();
 }
-const std::vector<std::string>& Items(IAdminForm& f, const std::string& name) { return f.Form().At(name).items; }
+const std::vector<std::string>& ListItems(IAdminForm& f, const std::string& name) { return f.Form().At(name).items; }
 std::string LastError(IAdminForm& f) {
   return f.Form().Dialogs().empty() ? std::string() : f.Form().Dialogs().back().text;
 }
@@ -65,7 +65,7 @@ TEST_F(OnlineMsgFormTest, MissingFileIsCreatedEmptyAndShowsOneBlankRow) {
   auto f = Open();
   EXPECT_TRUE(fs::exists(dir / "MsgList.txt"));
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
-  EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{""});
+  EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
   // The empty row deletes nothing.
   f->Form().UserSelect("StringGrid", 0);
   Press(*f, "ButtonDelete");
@@ -85,7 +85,7 @@ TEST_F(OnlineMsgFormTest, AddAndDeleteRewriteTheFileAndTheLastMessageCanGo) {
   f->Form().UserSelect("StringGrid", 0);
   Press(*f, "ButtonDelete");
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
-  EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{""});
+  EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
 }
 
 TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
@@ -100,7 +100,7 @@ TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
   for (const Case& c : cases) {
     WriteBytes(dir / "MsgList.txt", c.bytes);
     auto f = Open();
-    EXPECT_EQ(Items(*f, "StringGrid"), std::vector<std::string>{"甲"});
+    EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{"甲"});
     f->Form().SetText("ComboBoxMsg", "乙");
     Press(*f, "ButtonAdd");
     EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), c.expectAfterAdd);
@@ -111,19 +111,19 @@ TEST_F(OnlineMsgFormTest, SendLogsHistoryAndClearsAfterEightyLines) {
   auto f = Open();
   f->Form().SetText("ComboBoxMsg", "   ");
   Press(*f, "ButtonSend");
-  EXPECT_TRUE(Items(*f, "MemoMsg").empty());
+  EXPECT_TRUE(ListItems(*f, "MemoMsg").empty());
   EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "");
   for (int i = 1; i <= 80; ++i) {
     f->Form().SetText("ComboBoxMsg", " m" + std::to_string(i));
     Press(*f, "ButtonSend");
   }
-  ASSERT_EQ(Items(*f, "MemoMsg").size(), 80u);
-  EXPECT_EQ(Items(*f, "MemoMsg")[0], "〖系统〗 m1");  // untrimmed
-  EXPECT_EQ(Items(*f, "ComboBoxMsgHistory").size(), kMsgHistoryMax);
-  EXPECT_EQ(Items(*f, "ComboBoxMsgHistory")[0], " m80");  // newest first
+  ASSERT_EQ(ListItems(*f, "MemoMsg").size(), 80u);
+  EXPECT_EQ(ListItems(*f, "MemoMsg")[0], "〖系统〗 m1");  // untrimmed
+  EXPECT_EQ(ListItems(*f, "ComboBoxMsgHistory").size(), kMsgHistoryMax);
+  EXPECT_EQ(ListItems(*f, "ComboBoxMsgHistory")[0], " m80");  // newest first
   f->Form().SetText("ComboBoxMsg", "m81");
   Press(*f, "ButtonSend");
-  EXPECT_TRUE(Items(*f, "MemoMsg").empty());
+  EXPECT_TRUE(ListItems(*f, "MemoMsg").empty());
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");  // nothing sent is stored
 }
 
@@ -168,7 +168,7 @@ class ViewListFormTest : public ::testing::Test {
   }
   // Selects an item of the take-off page's source list by its name.
   static void PickItem(IAdminForm& f, const std::string& name, int nth = 0) {
-    const auto& src = Items(f, "ListBoxitemList3");
+    const auto& src = ListItems(f, "ListBoxitemList3");
     for (std::size_t i = 0; i < src.size(); ++i)
       if (src[i] == name && nth-- == 0) {
         f.Form().UserSelect("ListBoxitemList3", static_cast<std::int64_t>(i));
@@ -196,7 +196,7 @@ class ViewListFormTest : public ::testing::Test {
 
 TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
   auto f = Open();
-  EXPECT_EQ(Items(*f, "ListBoxitemList3"), (std::vector<std::string>{"Dup", "Dup", "Long Name", "木剑"}));
+  EXPECT_EQ(ListItems(*f, "ListBoxitemList3"), (std::vector<std::string>{"Dup", "Dup", "Long Name", "木剑"}));
   EXPECT_FALSE(f->Form().At("ButtonDisableTakeOffSave").enabled);
   PickItem(*f, "Dup", 0);
   Press(*f, "ButtonDisableTakeOffAdd");
@@ -206,7 +206,7 @@ TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
   EXPECT_EQ(LastError(*f), "此物品已在列表中！！！");
   PickItem(*f, "Long Name");
   Press(*f, "ButtonDisableTakeOffAdd");
-  EXPECT_EQ(Items(*f, "ListBoxDisableTakeOffList"), (std::vector<std::string>{"20  Dup", "21  Dup", "12  Long Name"}));
+  EXPECT_EQ(ListItems(*f, "ListBoxDisableTakeOffList"), (std::vector<std::string>{"20  Dup", "21  Dup", "12  Long Name"}));
   EXPECT_TRUE(side.DisableTakeOffList().empty());  // nothing live before the save
   EXPECT_TRUE(f->Form().At("ButtonDisableTakeOffSave").enabled);
   Press(*f, "ButtonDisableTakeOffSave");
@@ -218,7 +218,7 @@ TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
 
   // A reopened form shows the saved list; delete all then save empties it.
   auto g = Open();
-  EXPECT_EQ(Items(*g, "ListBoxDisableTakeOffList").size(), 3u);
+  EXPECT_EQ(ListItems(*g, "ListBoxDisableTakeOffList").size(), 3u);
   Press(*g, "ButtonDisableTakeOffDelAll");
   Press(*g, "ButtonDisableTakeOffSave");
   EXPECT_TRUE(side.DisableTakeOffList().empty());
@@ -240,7 +240,7 @@ TEST_F(ViewListFormTest, AdminListIsLiveAndSaveOnlyWrites) {
   AddGm(*f, " Hero ", 10, " 127.0.0.1 ");
   EXPECT_EQ(engine.LogonPermission("Hero", "127.0.0.1"), 10);  // live before the save
   EXPECT_FALSE(fs::exists(dir / "AdminList.txt"));
-  EXPECT_EQ(Items(*f, "ListBoxAdminList"), std::vector<std::string>{"Hero - 10"});
+  EXPECT_EQ(ListItems(*f, "ListBoxAdminList"), std::vector<std::string>{"Hero - 10"});
   AddGm(*f, "HERO", 5, "");
   EXPECT_EQ(LastError(*f), "输入的角色名已经在GM列表中！！！");
   AddGm(*f, "Other", 3, "");
@@ -249,7 +249,7 @@ TEST_F(ViewListFormTest, AdminListIsLiveAndSaveOnlyWrites) {
   EXPECT_EQ(f->Form().At("EditAdminName").text, "Other");
   f->Form().SetText("EditAdminName", "hero");
   Press(*f, "ButtonAdminListChange");
-  EXPECT_EQ(Items(*f, "ListBoxAdminList"), (std::vector<std::string>{"Hero - 10", "hero - 3"}));
+  EXPECT_EQ(ListItems(*f, "ListBoxAdminList"), (std::vector<std::string>{"Hero - 10", "hero - 3"}));
   Press(*f, "ButtonAdminListSave");
   EXPECT_FALSE(f->Form().At("ButtonAdminListSave").enabled);
   // Round trip keeps the address.
