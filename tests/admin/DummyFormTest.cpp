@@ -59,6 +59,12 @@ class DummyFormTest : public ::testing::Test {
 
   test::TempDir dir;
   TDummyService service{nullptr, {}, {}};
+  // The settings as the service's next pass takes them over (the form posts
+  // them: the service runs on the main run thread).
+  const TDummySettings& Taken() {
+    service.HasWork();
+    return service.Settings();
+  }
   std::vector<std::string> names = {"A", "B", "C"};
   std::set<std::string> online;
   std::int32_t pick = 0;  // < 0: the last index
@@ -108,7 +114,7 @@ TEST_F(DummyFormTest, StartQueuesDrawnNamesOnceAndRefusesBadRequests) {
   f.SetText("EditMapName", "0\n1");
   EXPECT_EQ(form->FailStatus(), 400);
   EXPECT_EQ(g_DataConfig->sDummyMapName, "0");
-  EXPECT_EQ(service.Settings().sDummyMapName, "0");
+  EXPECT_EQ(Taken().sDummyMapName, "0");
 
   // Online and queued names are skipped; the draw covers the last name.
   online = {"B"};
@@ -130,7 +136,7 @@ TEST_F(DummyFormTest, AutomaticFlagQueuesNothingAndStopClearsOnlyTheFlag) {
   f.At("Button1").onClick();
   EXPECT_TRUE(g_DummyAutoLogOn.load());
   EXPECT_EQ(g_DataConfig->nDummyLoginCount, 2);
-  EXPECT_EQ(service.Settings().nDummyLoginCount, 2);
+  EXPECT_EQ(Taken().nDummyLoginCount, 2);
   EXPECT_EQ(service.PendingCount(), 0u);
   f.SetChecked("CheckBox1", false);
   f.At("Button1").onClick();
@@ -148,12 +154,12 @@ TEST_F(DummyFormTest, EditsReachTheServiceAndTheSaveWritesTheGroup) {
   TForm& f = form->Form();
   f.SetText("EditMapName", "0");
   f.SetText("EditMapName", "3");
-  EXPECT_EQ(service.Settings().sDummyMapName, "3");
+  EXPECT_EQ(Taken().sDummyMapName, "3");
   f.SetValue("SpinMapX", 120);
   f.UserSelect("RadioDummyJob", 1);
-  EXPECT_EQ(service.Settings().nDummyMapX, 120);
-  EXPECT_EQ(service.Settings().nDummyJob, 1);
-  EXPECT_EQ(service.Settings().nDummyLoginRand, 7);
+  EXPECT_EQ(Taken().nDummyMapX, 120);
+  EXPECT_EQ(Taken().nDummyJob, 1);
+  EXPECT_EQ(Taken().nDummyLoginRand, 7);
   f.SetChecked("CheckBoxDummyRecallHero", true);
   EXPECT_TRUE(g_DataConfig->boDummyRecallHero);
   EXPECT_TRUE(f.At("ButtonSave").enabled);

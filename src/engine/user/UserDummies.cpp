@@ -19,19 +19,24 @@ TDummyService::~TDummyService() = default;
 
 void TDummyService::SetSettings(const TDummySettings& s) { m_Set = s; }
 
-void TDummyService::PostSettings(const TDummySettings& s) {
+void TDummyService::PostSettings(const TDummySettings& s, bool keepLoginRand) {
   auto next = std::make_unique<TDummySettings>(s);
   std::lock_guard<std::mutex> g(m_ListLock);
   m_PostedSet = std::move(next);
+  m_PostedKeepRand = keepLoginRand;
 }
 
 void TDummyService::TakePostedSettings() {
   std::unique_ptr<TDummySettings> next;
+  bool keepRand = false;
   {
     std::lock_guard<std::mutex> g(m_ListLock);
     next = std::move(m_PostedSet);
+    keepRand = m_PostedKeepRand;
   }
-  if (next) SetSettings(*next);
+  if (!next) return;
+  if (keepRand) next->nDummyLoginRand = m_Set.nDummyLoginRand;
+  SetSettings(*next);
 }
 
 std::int32_t TDummyService::Rnd(std::int32_t n) const {

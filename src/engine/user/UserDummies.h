@@ -54,7 +54,9 @@ class TDummyService {
   const TDummySettings& Settings() const { return m_Set; }  // main-loop thread
   // Settings from another thread (a script's DUMMYLOGON): the main loop
   // takes them over (SetSettings) on its next ProcessDummy or HasWork.
-  void PostSettings(const TDummySettings& s);
+  // keepLoginRand: the service keeps its own nDummyLoginRand (the console's
+  // dummy form, whose settings come from the settings store).
+  void PostSettings(const TDummySettings& s, bool keepLoginRand = false);
   // The main loop, at most every 200 ms.
   void ProcessDummy();
   // Whether ProcessDummy has anything to do: a queued log-on, or dummies to
@@ -78,6 +80,7 @@ class TDummyService {
   ICompanionFactory* m_Factory;
   TDummyLinks m_Links;
   TDummySettings m_Set;
+  bool m_PostedKeepRand = false;  // under m_ListLock, with m_PostedSet
   TRandom m_Random;
   std::mutex m_ListLock;  // the pending list
   std::vector<std::pair<std::string, std::unique_ptr<TDummyLogon>>> m_DummyLogonList;

@@ -145,9 +145,10 @@ class TDummyForm final : public TParamForm {
   void PushSettings() {
     TDummyService* s = m_seams.service ? m_seams.service() : nullptr;
     if (!s) return;
-    TDummySettings next = UserEngineServiceSettingsFromConfig().Dummies;
-    next.nDummyLoginRand = s->Settings().nDummyLoginRand;
-    s->SetSettings(next);
+    // The service runs on the main run thread, the console's handlers on
+    // the program's main thread: the settings are posted and taken over by
+    // the service's next pass, which keeps its own log-on draw.
+    s->PostSettings(UserEngineServiceSettingsFromConfig().Dummies, true);
   }
 
   std::int32_t Draw(std::int32_t n) {
