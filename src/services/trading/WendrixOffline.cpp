@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database/sql/SqlDialect.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/AbilJson.h"
