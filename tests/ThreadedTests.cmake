@@ -9,6 +9,7 @@ set(QUARN_THREADED_TESTS
   admin/monitor/MonitorFormsTest.cpp
   admin/monitor/MonitorRoutesTest.cpp
   admin/ListFormsThreadsTest.cpp
+  admin/DummyFormThreadsTest.cpp
   admin/FunctionRedVarThreadsTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
