@@ -66,6 +66,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
+  engine/SampleWorldAdminPkOptionPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
   engine/SampleWorldBlessTest.cpp
   engine/SampleWorldCastleTest.cpp

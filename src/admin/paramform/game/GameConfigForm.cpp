@@ -111,6 +111,8 @@ void TGameConfigForm::FormCreate() {
   f.Add(std::move(grid));
 
   BuildEnvironmentPage();
+  BuildGameOption1Page(*this);
+  BuildGameOption2Page(*this);
   BuildGameSpeedButtons();
   BuildPlayerRulePages(*this);
   ApplyHints();

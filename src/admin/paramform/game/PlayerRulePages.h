@@ -14,6 +14,10 @@ class TGameConfigForm;
 
 void BuildPlayerRulePages(TGameConfigForm& form);
 
+// The two game-option pages (the form's constructor calls them).
+void BuildGameOption1Page(TGameConfigForm& form);
+void BuildGameOption2Page(TGameConfigForm& form);
+
 void BuildCoordinateRangePage(TGameConfigForm& form);
 void BuildPkControlPage(TGameConfigForm& form);
 void BuildStatusPage(TGameConfigForm& form);
