@@ -133,6 +133,31 @@ TEST_F(CustomMagicEffectPageTest, FillShowsTheSkillItsGroupsTheHeadGroupAndTheSo
   EXPECT_NE(F().At("lblSoundIdDesc").caption.find("施法: 23010\n"), std::string::npos);
 }
 
+// Every field of a group as the sheet holds it.
+std::vector<std::int64_t> Fields(const TSkillTable& g) {
+  return {g.id,        g.jobtype,    g.launchID,     g.flyID,        g.hitID, g.launchDir, g.flyDir,
+          g.hitDir,    g.delaytime,  g.flyDelayTime, g.hitDelayTime, g.pos,   g.Apprtype,  g.hitPos,
+          g.flySpeed,  g.needTarget, g.linkSkill,    g.skillgensui};
+}
+
+// The head (values the page can show) comes back as it was; a shown group
+// with directions of 0 and job 0 takes one direction and the skill's job.
+TEST_F(CustomMagicEffectPageTest, SavingWithoutEditsKeepsWhatThePageCanShow) {
+  std::vector<std::vector<std::int64_t>> before;
+  for (const auto& g : Skill(1201)->SkillGroup) before.push_back(Fields(*g));
+  for (const char* shown : {"1201", "120102"}) {
+    ChooseGroup(shown);
+    Press("btnSave");
+    ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
+  }
+  ASSERT_TRUE(MagicData()->LoadMagicData());
+  std::vector<std::vector<std::int64_t>> after;
+  for (const auto& g : Skill(1201)->SkillGroup) after.push_back(Fields(*g));
+  before[2][1] = 2;                                  // jobtype: the skill's job
+  before[2][5] = before[2][6] = before[2][7] = 1;    // directions
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(CustomMagicEffectPageTest, TheJobShownFollowsTheSkillsJobAnyOtherValueShowsItem3) {
   const struct {
     std::uint8_t job;
