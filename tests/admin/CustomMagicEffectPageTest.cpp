@@ -5,7 +5,9 @@
 // anything is copied; plus the shell's failure messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/MagicSheetEnv.h"
