@@ -419,7 +419,10 @@ class TMagicSaver {
     std::vector<std::int32_t> links;
     if (groups) links = Groups(m_sheets[i++]);
     if (!Commit()) return false;
-    for (std::size_t k = 0; k < links.size(); ++k) m_m.SkillGroup[k]->linkSkill = links[k];
+    // Groups the editor deleted leave the magic once their rows are gone.
+    if (!m_m.bDelete)
+      std::erase_if(m_m.SkillGroup, [](const std::unique_ptr<TSkillTable>& g) { return g->bDelete; });
+    for (std::size_t k = 0; k < links.size() && k < m_m.SkillGroup.size(); ++k) m_m.SkillGroup[k]->linkSkill = links[k];
     return true;
   }
 
@@ -463,33 +466,44 @@ class TMagicSaver {
     }
   }
 
-  // The groups: the chain rebuilt in list order (the head first, -1 last),
-  // each group's row updated or appended; a deleted magic's rows removed.
-  // Returns the links the model takes once the save succeeded.
+  // The groups: the rows of a deleted magic's groups and of groups the
+  // editor deleted (bDelete) removed; the chain of the others rebuilt in
+  // list order (the head first, -1 last), each row updated or appended.
+  // Returns the links of the kept groups (list order), which the model
+  // takes once the save succeeded.
   std::vector<std::int32_t> Groups(TOpenSheet& o) {
+    TXlsSheet& s = o.Sheet();
+    TSheetRows rows = IndexSheetRows(s);
+    std::unordered_set<std::int32_t> gone;
     std::vector<TSkillTable> groups;
-    for (const auto& g : m_m.SkillGroup) groups.push_back(*g);
+    for (const auto& g : m_m.SkillGroup) {
+      if (m_m.bDelete || g->bDelete)
+        gone.insert(g->id);
+      else
+        groups.push_back(*g);
+    }
+    bool removed = false;
+    for (auto it = rows.content.rbegin(); it != rows.content.rend(); ++it)
+      if (gone.count(it->second)) {
+        s.DeleteRow(it->first);
+        removed = true;
+      }
+    if (removed) {
+      o.dirty = true;
+      rows = IndexSheetRows(s);
+    }
     std::vector<std::int32_t> links;
     auto head = std::find_if(groups.begin(), groups.end(), [this](const auto& g) { return g.id == m_m.iMagicID; });
-    if (head == groups.end()) return links;  // no head: the sheet stays as it is
+    if (head == groups.end()) return links;  // no head: the kept groups' rows stay as they are
+    // A lone head that still links to a group (one deleted) ends the chain;
+    // its 0 or -1 stays.
+    if (groups.size() == 1 && head->linkSkill > 0) head->linkSkill = kChainEnd;
     TSkillTable* prev = &*head;
     for (auto& g : groups) {
       if (g.id == head->id) continue;
       prev->linkSkill = g.id;
       g.linkSkill = kChainEnd;
       prev = &g;
-    }
-    TXlsSheet& s = o.Sheet();
-    TSheetRows rows = IndexSheetRows(s);
-    if (m_m.bDelete) {
-      std::unordered_set<std::int32_t> ids;
-      for (const auto& g : groups) ids.insert(g.id);
-      for (auto it = rows.content.rbegin(); it != rows.content.rend(); ++it)
-        if (ids.count(it->second)) {
-          s.DeleteRow(it->first);
-          o.dirty = true;
-        }
-      return links;
     }
     for (auto& g : groups) {
       auto at = rows.firstRow.find(g.id);

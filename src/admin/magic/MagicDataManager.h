@@ -140,7 +140,7 @@ struct TSkillTable {
   std::int32_t linkSkill = 0;  // the next group's id; -1 ends a written chain
   std::uint8_t skillgensui = 0;
   bool bMod = false;     // unused by the model
-  bool bDelete = false;  // set by the editor; neither read nor written here
+  bool bDelete = false;  // set by the editor: the next save removes its row and drops it
 };
 
 // One magic: its four rows. A magic's groups form a chain, the head first:
@@ -219,8 +219,10 @@ class TMagicDataManager {
   bool LoadMagicData();
   // Writes one magic marked bMod (rows updated in place or appended) or
   // bDelete (its rows deleted, then the magic leaves the model and is
-  // freed). False, with nothing written, when it is neither, or when a
-  // sheet is missing, unreadable or cannot be written.
+  // freed). Groups marked bDelete lose their rows and leave the magic's
+  // list on success (the chain is rebuilt without them). False, with
+  // nothing written, when it is neither, or when a sheet is missing,
+  // unreadable or cannot be written.
   bool SaveMagicData(TMagicData* magic);
 
   const std::vector<TMagicDataMessage>& Messages() const { return m_messages; }

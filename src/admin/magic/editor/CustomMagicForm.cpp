@@ -13,6 +13,7 @@
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/PowerFormulaForm.h"
+#include "admin/magic/editor/EffectShowPage.h"
 #include "admin/skill/SkillPageKit.h"
 #include "foundation/Log.h"
 
@@ -234,6 +235,7 @@ class TCustomMagicForm final : public IAdminForm {
     BuildInfoPage();
     Add({.name = "cbbJob4", .kind = TCtlKind::Combo, .parent = "tsSkill", .caption = "职业：", .enabled = false,
          .value = -1, .items = kJobs});
+    m_effectPage.Build();
     Button("btnSave", "保存", "pnlC", &TCustomMagicForm::actSave);
     Button("btnCancel", "取消", "pnlC", &TCustomMagicForm::actCancel);
     Add({.name = "statMain", .kind = TCtlKind::Label});
@@ -464,8 +466,14 @@ class TCustomMagicForm final : public IAdminForm {
       F().ShowError("magicinfo表数据出错！");
       return;
     }
+    if (!m_effectPage.Check(why)) {
+      F().ShowError(why);
+      F().ShowError("skillpresent表数据出错！");
+      return;
+    }
     SaveDataFromUI_Magic(*d);
     SaveDataFromUI_MagicInfo(*d);
+    m_effectPage.Save(*d);
     d->bMod = true;
     const bool ok = Model().SaveMagicData(d);
     for (const auto& m : Model().Messages()) F().ShowError(m.text);
@@ -485,6 +493,7 @@ class TCustomMagicForm final : public IAdminForm {
     LoadDataToUI_MagicInfo(d);
     F().SetValue("cbbJob4", F().At("cbbJob").value);
     F().SetValue("cbbWarrior", d.MagicCustom.Warrior == 1 ? 1 : 0);
+    m_effectPage.Load(d);
   }
 
   static std::int64_t JobItem(std::int64_t job) {
@@ -719,6 +728,7 @@ class TCustomMagicForm final : public IAdminForm {
 
   std::int32_t m_iMagic = 0;  // the current skill's id (0: none)
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  TEffectShowPage m_effectPage{F(), [this] { return Current(); }};
 };
 
 }  // namespace
