@@ -13,6 +13,7 @@
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/PowerFormulaForm.h"
+#include "admin/magic/editor/CustomConfigPage.h"
 #include "admin/skill/SkillPageKit.h"
 #include "foundation/Log.h"
 
@@ -256,6 +257,7 @@ class TCustomMagicForm final : public IAdminForm {
     // The custom page's warrior switch, which 直线释放 may set.
     Add({.name = "cbbWarrior", .kind = TCtlKind::Combo, .parent = "tsCustom", .caption = "战士技能：", .value = -1,
          .items = kYesNo});
+    m_custom.Build();
   }
 
   void BuildBasicPage() {
@@ -464,8 +466,14 @@ class TCustomMagicForm final : public IAdminForm {
       F().ShowError("magicinfo表数据出错！");
       return;
     }
+    if (!m_custom.Check(*d, why)) {
+      F().ShowError(why);
+      F().ShowError("magiccustom表数据出错！");
+      return;
+    }
     SaveDataFromUI_Magic(*d);
     SaveDataFromUI_MagicInfo(*d);
+    m_custom.Save(*d);
     d->bMod = true;
     const bool ok = Model().SaveMagicData(d);
     for (const auto& m : Model().Messages()) F().ShowError(m.text);
@@ -485,6 +493,7 @@ class TCustomMagicForm final : public IAdminForm {
     LoadDataToUI_MagicInfo(d);
     F().SetValue("cbbJob4", F().At("cbbJob").value);
     F().SetValue("cbbWarrior", d.MagicCustom.Warrior == 1 ? 1 : 0);
+    m_custom.Load(d);
   }
 
   static std::int64_t JobItem(std::int64_t job) {
@@ -718,6 +727,7 @@ class TCustomMagicForm final : public IAdminForm {
   }
 
   std::int32_t m_iMagic = 0;  // the current skill's id (0: none)
+  magicedit::TCustomConfigPage m_custom{Form()};  // the page 自定义配置
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
