@@ -57,7 +57,7 @@ class CustomMagicConfigPageTest : public ::testing::Test {
                 {8, 1.0}, {9, S("#1|fail#0|off#1")}, {10, S("3#4#1#20")},
                 {15, S("1#10#2#3#4#5#6#7|1#99#1#1#1#1#1#1|3#1#1#1#1#1#1#1")}, {16, S("2#30##5#6#7")},
                 {17, S("1#5#1#10#2#2")}, {18, S("0#5#5#1#2")}, {22, S("#7#2#3#4#5")},
-                {25, S("10#0#2#5#1#1000#0#7#tail|0#5#55#1#1#1#1#0")}, {26, S("1#0")}, {27, S("5#404#3")},
+                {25, S("10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0")}, {26, S("1#0")}, {27, S("5#404#3")},
                 {28, 1.0}, {29, 12.0}, {31, 1.0}},
                {{1, 10002.0}, {2, S("Call")}, {3, 4.0}, {5, 2.0}, {12, S("5#1#10")}, {23, S("Ghoul##3")}},
                {{1, 10003.0}, {2, S("Jump")}, {3, 7.0}, {5, 3.0}, {13, S("5#2#0")}, {21, S("6#10#2#4")}},
@@ -215,8 +215,10 @@ TEST_F(CustomMagicConfigPageTest, EachModeShowsItsEffectPagesMarkedWhereDataWasS
   EXPECT_EQ(Value("cbbParam86"), 2);
   EXPECT_EQ(Value("cbbParam101"), -1);
   // An attribute the catalogue does not know shows an empty id cell.
-  EXPECT_EQ(F().At("gridAttr").cells[1], (Row{"10", "0", "2.hp", "5", "1", "1000", "0", "7", "tail"}));
-  EXPECT_EQ(F().At("gridAttr").cells[2], (Row{"0", "5", "", "1", "1", "1", "1", "0", ""}));
+  EXPECT_EQ(F().At("gridAttr").cells, (Grid{F().At("gridAttr").cells[0],
+                                            {"10", "0", "2.hp", "5", "1", "1000", "0", "7"},
+                                            {"1", "1", "7.ac", "1", "1", "1", "1", "0"},
+                                            {"0", "5", "", "1", "1", "1", "1", "0"}}));
   EXPECT_EQ(F().At("lblBuff").caption, "当前技能会削弱目标属性");
   // A buff the sheet does not list is left out; a name with a blank and a comma is one entry.
   EXPECT_EQ(F().At("lstBuffSelect").items, (Row{"5.Stone Skin, big", "3.Haste"}));
@@ -253,7 +255,8 @@ TEST_F(CustomMagicConfigPageTest, FillThenSaveWritesWhatThePageShows) {
       {kDmg, &M::Tip, "#1|fail#0|off#1"},
       {kDmg, &M::UseLimit, "1#0"},
       {kDmg, &M::SingleParam, "3#4#1#20"},
-      {kDmg, &M::AttrParam, "10#0#2#5#1#1000#0#7#tail"},  // the unknown attribute dropped
+      // The unknown attribute dropped, the text after the eighth field kept.
+      {kDmg, &M::AttrParam, "10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0"},
       {kDmg, &M::BuffParam, "5#3"},
       {kCall, &M::RecallParam, "Ghoul##3"},
       {kCall, &M::LineParam, ""},
@@ -398,8 +401,8 @@ TEST_F(CustomMagicConfigPageTest, AttributePopupAcceptsOnlyAnAttributeAndThreeSe
     Press("btnAttrCancel");
   }
   EXPECT_EQ(F().At("gridAttr").cells, (Grid{{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长",
-                                             "等级时长", "飘字特效ID", ""},
-                                            {"0", "5", "7.ac", "3", "0", "0", "2", "9", ""}}));
+                                             "等级时长", "飘字特效ID"},
+                                            {"0", "5", "7.ac", "3", "0", "0", "2", "9"}}));
   Press("btnSave");
   EXPECT_EQ(Stored(kGuard).AttrParam, "0#5#7#3#0#0#2#9");
   // The item popup is refused while this one is open.
@@ -413,16 +416,30 @@ TEST_F(CustomMagicConfigPageTest, AttributePopupAcceptsOnlyAnAttributeAndThreeSe
 TEST_F(CustomMagicConfigPageTest, DeletingAnAttributeRowMovesItsHiddenTailWithIt) {
   ShowSkill(kDmg);
   TControl& g = F().At("gridAttr");
-  g.cells[2] = Row{"1", "0", "7.ac", "1", "0", "1", "0", "0", "more"};
+  g.value = 1;  // the entry with a tail: the rows below move up without it
+  Press("btnDelAttr");
+  EXPECT_EQ(g.cells.size(), 3u);
+  EXPECT_EQ(g.cells[1][2], "7.ac");
+  Press("btnSave");
+  EXPECT_EQ(Stored(kDmg).AttrParam, "1#1#7#1#1#1#1#0");
+  // A tail below the deleted row moves up with its entry.
+  ShowSkill(kGuard);
+  TMagicCustomTable& m = MagicData()->TryGetMagicData(kGuard)->MagicCustom;
+  m.AttrParam = "1#0#2#1#0#1#0#0|2#0#7#1#0#1#0#0#x#y";
+  Press("btnCancel");
   g.value = 1;
   Press("btnDelAttr");
-  EXPECT_EQ(g.cells, (Grid{g.cells[0], Row{"1", "0", "7.ac", "1", "0", "1", "0", "0", "more"}}));
   Press("btnSave");
-  EXPECT_EQ(Stored(kDmg).AttrParam, "1#0#7#1#0#1#0#0#more");
-  Press("btnClear17");
+  EXPECT_EQ(Stored(kGuard).AttrParam, "2#0#7#1#0#1#0#0#x#y");
+  Press("btnDelAttr");  // the only entry: emptied
   EXPECT_EQ(g.cells.size(), 2u);
   Press("btnSave");
-  EXPECT_EQ(Stored(kDmg).AttrParam, "");
+  EXPECT_EQ(Stored(kGuard).AttrParam, "");
+  m.AttrParam = "1#0#2#1#0#1#0#0#t";
+  Press("btnCancel");
+  Press("btnClear17");
+  Press("btnSave");
+  EXPECT_EQ(Stored(kGuard).AttrParam, "");
 }
 
 TEST_F(CustomMagicConfigPageTest, BuffListsFilterAddOnceAndRemove) {
@@ -480,13 +497,13 @@ TEST_F(CustomMagicConfigPageTest, AMissingAttributeSheetKeepsTypedIds) {
   EXPECT_TRUE(AttrData()->m_boNoData);
   EXPECT_FALSE(F().At("cbbAttrParam3").visible);
   ShowSkill(kDmg);
-  EXPECT_EQ(F().At("gridAttr").cells[2][2], "55");
+  EXPECT_EQ(F().At("gridAttr").cells[3][2], "55");
   Press("btnAddAttr");
   F().SetText("edtAttrParam3", "42");
   for (const char* e : {"edtAttrParam1", "edtAttrParam4", "edtAttrParam6"}) F().SetText(e, "1");
   Press("btnAttrOK");
   Press("btnSave");
-  EXPECT_EQ(Stored(kDmg).AttrParam, "10#0#2#5#1#1000#0#7#tail|0#5#55#1#1#1#1#0|1#0#42#1#0#1#0#");
+  EXPECT_EQ(Stored(kDmg).AttrParam, "10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0|1#0#42#1#0#1#0#");
   if (!m_madeCatalogues) {  // leave the catalogues as they were found
     FreeMagicCatalogues();
     CreateMagicCatalogues();
@@ -534,10 +551,7 @@ TEST_F(CustomMagicConfigPageTest, BadInputIsRefusedNamingPageAndControlAndTheShe
 // Editor -> sheet -> the server's custom magic loader: every "#" field
 // with empty members loads as the page shows it.
 TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
-  for (int id : {kCall, kJump, kField, kGuard, kRevive}) ShowAndSave(id);
-  ShowSkill(kDmg);
-  F().SetCell("gridAttr", 1, 8, "");  // the loader reads a tail into the last number
-  Press("btnSave");
+  for (int id : {kDmg, kCall, kJump, kField, kGuard, kRevive}) ShowAndSave(id);
   CreateDelayFreeList();
   CustomMagicManager().SetCustomMagicList(nullptr);
   {
@@ -559,11 +573,16 @@ TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
     EXPECT_EQ(dmg->nAttRangeID, 12);
     ASSERT_TRUE(dmg->AddEffect.has_value());
     std::map<int, std::vector<std::int32_t>> effects;
-    for (const TCMagicEffect& e : *dmg->AddEffect) effects[e.nTypeID] = e.nParam;
+    std::vector<std::int32_t> attrIds;
+    for (const TCMagicEffect& e : *dmg->AddEffect) {
+      effects[e.nTypeID] = e.nParam;
+      if (e.nTypeID == CME_Attr) attrIds.push_back(e.nParam[2]);
+    }
     EXPECT_EQ(effects[CME_GreenPoison], (std::vector<std::int32_t>{10, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(effects[CME_Ice], (std::vector<std::int32_t>{30, 0, 5, 6, 7}));  // the empty per-level chance
     EXPECT_EQ(effects[CME_SuckHP], (std::vector<std::int32_t>{5, 1, 10, 2, 2}));
-    EXPECT_EQ(effects[CME_Attr], (std::vector<std::int32_t>{10, 0, 2, 5, 1, 1000, 0, 7}));
+    EXPECT_EQ(attrIds, (std::vector<std::int32_t>{2, 7}));
+    EXPECT_EQ(effects[CME_Attr], (std::vector<std::int32_t>{1, 1, 7, 1, 1, 1, 1, 0}));
     EXPECT_EQ(effects.count(CME_Push), 0u);
     ASSERT_TRUE(dmg->cmBuffID.has_value());
     EXPECT_EQ(*dmg->cmBuffID, (std::vector<std::int32_t>{5, 3}));

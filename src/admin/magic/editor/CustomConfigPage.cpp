@@ -31,6 +31,7 @@ constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kBlue = 0xFF0000;
 constexpr std::uint8_t kNoChoice = 255;
 constexpr int kRecallMode = 4;
+constexpr std::size_t kAttrCols = 8;  // the attribute grid's shown columns
 
 const std::vector<std::string> kModes = {"1. 伤害型模式",       "2. 辅助型模式",       "3. 复活技能", "4. 召唤模式",
                                          "5. 地图事件伤害模式", "6. 地图事件辅助模式", "7. 瞬移型技能"};
@@ -395,8 +396,8 @@ void TCustomConfigPage::BuildAttrBuff() {
   const char* a = "tsAttr";
   F().Add({.name = "lblBuff", .kind = TCtlKind::Label, .parent = a});
   F().Add({.name = "gridAttr", .kind = TCtlKind::Grid, .parent = a, .value = 1,
-           .cells = {{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长", "等级时长", "飘字特效ID", ""},
-                     std::vector<std::string>(9)}});
+           .cells = {{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长", "等级时长", "飘字特效ID"},
+                     std::vector<std::string>(kAttrCols)}});
   F().Add({.name = "btnAddAttr", .kind = TCtlKind::Button, .parent = a, .caption = "增加",
            .onClick = [this] { btnAddAttrClick(); }});
   F().Add({.name = "btnDelAttr", .kind = TCtlKind::Button, .parent = a, .caption = "删除",
@@ -404,7 +405,8 @@ void TCustomConfigPage::BuildAttrBuff() {
   F().Add({.name = "btnClear17", .kind = TCtlKind::Button, .parent = a, .caption = "清空", .onClick = [this] {
              TControl& g = F().At("gridAttr");
              g.cells.resize(1);
-             g.cells.emplace_back(9);
+             g.cells.emplace_back(kAttrCols);
+             m_attrTails.assign(1, std::string());
              F().MarkChanged("gridAttr");
            }});
   const char* g = "grpAttr";
@@ -486,7 +488,8 @@ void TCustomConfigPage::Clear() {
   }
   TControl& attr = F().At("gridAttr");
   attr.cells.resize(1);
-  attr.cells.emplace_back(9);
+  attr.cells.emplace_back(kAttrCols);
+  m_attrTails.assign(1, std::string());
   F().MarkChanged("gridAttr");
   // The attribute pick list once (a missing sheet: the id is typed).
   if (!m_attrListReady) {
@@ -735,7 +738,7 @@ void TCustomConfigPage::LoadAttrBuff(const TMagicData& d, int mode) {
   for (const std::string& entry : Entries(d.MagicCustom.AttrParam, '|')) {
     if (entry.empty()) continue;
     std::string r = entry;
-    std::vector<std::string> cells(9);
+    std::vector<std::string> cells(kAttrCols);
     cells[0] = TakeField(r);
     cells[1] = TakeField(r);
     const std::string id = TakeField(r);
@@ -746,8 +749,9 @@ void TCustomConfigPage::LoadAttrBuff(const TMagicData& d, int mode) {
     else if (const TAttrData* a = attrs ? attrs->GetAttr(static_cast<std::int32_t>(NumOr(id, 0))) : nullptr)
       cells[2] = std::to_string(a->iAttrID) + "." + a->sAttrName;
     for (std::size_t c = 3; c <= 7; ++c) cells[c] = TakeField(r);
-    cells[8] = r;
-    if (row >= grid.cells.size()) grid.cells.emplace_back(9);
+    if (row >= grid.cells.size()) grid.cells.emplace_back(kAttrCols);
+    m_attrTails.resize(row);
+    m_attrTails[row - 1] = r;
     grid.cells[row++] = std::move(cells);
   }
   F().MarkChanged("gridAttr");
@@ -820,12 +824,11 @@ bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
     const auto& attr = F().At("gridAttr").cells;
     for (std::size_t r = 1; r < attr.size(); ++r) {
       const auto& row = attr[r];
-      if (row.size() < 9 || (row[0].empty() && row[1].empty())) continue;
+      if (row.size() < kAttrCols || (row[0].empty() && row[1].empty())) continue;
       const std::string at = "Attr属性:" + std::to_string(r) + ":";
       for (std::size_t c : {0u, 1u, 3u, 4u, 5u, 6u, 7u})
         if (!CfgTrim(row[c]).empty() && !Num(row[c])) return refuse(at + std::to_string(c), kNotNumber);
       if (BadText(row[2])) return refuse(at + "2", kBadText);
-      if (HasControlChar(row[8]) || row[8].find('|') != std::string::npos) return refuse(at + "8", kBadText);
     }
   }
   return true;
@@ -959,13 +962,14 @@ void TCustomConfigPage::SaveSubPages(TMagicData& d, int mode) {
   std::string attr;
   for (std::size_t r = 1; r < F().At("gridAttr").cells.size(); ++r) {
     const auto& row = F().At("gridAttr").cells[r];
-    if (row.size() < 9 || (row[0].empty() && row[1].empty())) continue;
+    if (row.size() < kAttrCols || (row[0].empty() && row[1].empty())) continue;
     const std::int64_t id = IdBeforePoint(row[2]);
     if (id < 0) continue;  // no attribute
     if (!attr.empty()) attr += '|';
     attr += std::string(CfgTrim(row[0])) + "#" + std::string(CfgTrim(row[1])) + "#" + std::to_string(id);
     for (std::size_t c = 3; c <= 7; ++c) attr += "#" + std::string(CfgTrim(row[c]));
-    if (!row[8].empty()) attr += "#" + row[8];
+    const std::string tail = r - 1 < m_attrTails.size() ? m_attrTails[r - 1] : std::string();
+    if (!tail.empty()) attr += "#" + tail;
   }
   m.AttrParam = attr;
   std::string buffs;
@@ -1040,16 +1044,22 @@ void TCustomConfigPage::cbbItemDecTypeExit() {
 
 namespace {
 
-// Drops the selected row; a grid left with one row keeps it, emptied.
-void DeleteGridRow(TForm& form, const char* name, std::size_t columns) {
+// Drops the selected row (whole, with what rides along in `extra`, one
+// entry per row); a grid left with one row keeps it, emptied.
+void DeleteGridRow(TForm& form, const char* name, std::size_t columns, std::vector<std::string>* extra = nullptr) {
   TControl& g = form.At(name);
   if (g.cells.size() <= 2) {
     g.cells.resize(1);
     g.cells.emplace_back(columns);
+    if (extra) extra->assign(1, std::string());
   } else {
     const std::size_t r = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(1, g.value)), 1,
                                                   g.cells.size() - 1);
     g.cells.erase(g.cells.begin() + static_cast<std::ptrdiff_t>(r));
+    if (extra) {
+      extra->resize(g.cells.size());  // one more than the rows left
+      extra->erase(extra->begin() + static_cast<std::ptrdiff_t>(r - 1));
+    }
     if (g.value >= static_cast<std::int64_t>(g.cells.size())) g.value = static_cast<std::int64_t>(g.cells.size()) - 1;
   }
   form.MarkChanged(name);
@@ -1096,14 +1106,16 @@ void TCustomConfigPage::btnAttrOKClick() {
   if (grid.cells.size() == 2 && grid.cells[1][0].empty())
     row = 1;
   else
-    grid.cells.emplace_back(9);
+    grid.cells.emplace_back(kAttrCols);
   grid.cells[row] = {std::to_string(v[1]), std::to_string(v[2]), attr, std::to_string(v[4]), std::to_string(v[5]),
-                     std::to_string(v[6]), std::to_string(v[7]), floatId, ""};
+                     std::to_string(v[6]), std::to_string(v[7]), floatId};
+  m_attrTails.resize(grid.cells.size() - 1);
+  m_attrTails[row - 1].clear();
   F().MarkChanged("gridAttr");
   F().SetVisible("grpAttr", false);
 }
 
-void TCustomConfigPage::btnDelAttrClick() { DeleteGridRow(F(), "gridAttr", 9); }
+void TCustomConfigPage::btnDelAttrClick() { DeleteGridRow(F(), "gridAttr", kAttrCols, &m_attrTails); }
 
 void TCustomConfigPage::chkBuffHideNPCClick() {
   const std::string key(CfgTrim(F().At("edtBuffKey").text));

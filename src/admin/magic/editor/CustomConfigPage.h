@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quarn {
 class TForm;
@@ -83,6 +84,10 @@ class TCustomConfigPage {
 
   TForm& m_form;
   std::array<bool, kCustomSubPages> m_tag{};  // a kind page showed its first entry
+  // The unseen ninth column of the attribute grid: what follows an entry's
+  // eighth field, one per grid row below the header (kept out of the grid
+  // so it is neither shown nor edited, and moves with its row).
+  std::vector<std::string> m_attrTails;
   bool m_attrListReady = false;
 };
 
