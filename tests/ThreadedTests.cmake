@@ -62,6 +62,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldFunctionFormTest.cpp
   engine/SampleWorldListFormTest.cpp
   engine/SampleWorldCustomMagicFormTest.cpp
+  engine/SampleWorldCustomMagicConfigPageTest.cpp
   engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
