@@ -371,6 +371,17 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   Press("btnItemOK");
   EXPECT_EQ(F().At("gridItem").cells.size(), 2u);
   EXPECT_EQ(F().At("gridItem").cells[1], (Row{"背包", "Herb", "1", "不消耗", ""}));
+  // An empty durability is written empty and shows 1 again.
+  Press("btnAddItem");
+  F().SetText("edtItemName", "Bolt");
+  F().UserSelect("cbbItemDecType", 2);
+  Press("btnItemOK");
+  F().ClearDialogs();
+  Press("btnSave");
+  ASSERT_TRUE(Texts().empty()) << Texts()[0];
+  EXPECT_EQ(Stored(kRevive).ItemCond, "2#Herb#1|2#Bolt#1#2#");
+  Press("btnCancel");
+  EXPECT_EQ(F().At("gridItem").cells[2], (Row{"背包", "Bolt", "1", "消耗持久", "1"}));
 }
 
 TEST_F(CustomMagicConfigPageTest, AttributePopupAcceptsOnlyAnAttributeAndThreeSetPairs) {

@@ -791,8 +791,9 @@ bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
     if (row.size() < 5 || CfgTrim(row[1]).empty()) continue;
     const std::string at = "释放物品条件:" + std::to_string(r) + ":";
     if (BadText(row[1])) return refuse(at + "1", kBadText);
-    if (!Num(row[2])) return refuse(at + "2", kNotNumber);
-    if (row[3] == kUseDura && !Num(row[4])) return refuse(at + "4", kNotNumber);
+    // An empty count or durability is written empty and reads as 1.
+    if (!CfgTrim(row[2]).empty() && !Num(row[2])) return refuse(at + "2", kNotNumber);
+    if (row[3] == kUseDura && !CfgTrim(row[4]).empty() && !Num(row[4])) return refuse(at + "4", kNotNumber);
   }
   const std::int64_t modeItem = F().At("cbbCMType").value;
   const int mode = modeItem < 0 ? 0 : static_cast<int>(modeItem) + 1;
