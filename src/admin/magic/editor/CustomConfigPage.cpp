@@ -1,6 +1,7 @@
 #include "admin/magic/editor/CustomConfigPage.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
