@@ -23,9 +23,9 @@
 namespace quarn::magicedit {
 namespace {
 
-using Row = std::vector<std::string>;
-using Grid = std::vector<Row>;
-using S = std::string;
+using PageRow = std::vector<std::string>;
+using PageGrid = std::vector<PageRow>;
+using Txt = std::string;
 
 // Skills of every mode, each with fields left empty where it matters.
 constexpr int kDmg = 10001, kCall = 10002, kJump = 10003, kField = 10004, kGuard = 10005, kRevive = 10006;
@@ -44,35 +44,35 @@ class CustomMagicConfigPageTest : public ::testing::Test {
     MagicData()->Clear();
     BuffData()->Clear();
     AttrData()->Clear();
-    env.Write(kMagicSheet, {{{1, S("//id")}},
-                            {{1, 1001.0}, {2, S("Fire")}},
-                            {{1, 10001.0}, {2, S("Dmg")}},
-                            {{1, 10002.0}, {2, S("Call")}},
-                            {{1, 10003.0}, {2, S("Jump")}},
-                            {{1, 10004.0}, {2, S("Field")}},
-                            {{1, 10005.0}, {2, S("Guard")}},
-                            {{1, 10006.0}, {2, S("Revive")}}});
-    env.Write(kMagicInfoSheet, {{{1, S("//id")}}});
+    env.Write(kMagicSheet, {{{1, Txt("//id")}},
+                            {{1, 1001.0}, {2, Txt("Fire")}},
+                            {{1, 10001.0}, {2, Txt("Dmg")}},
+                            {{1, 10002.0}, {2, Txt("Call")}},
+                            {{1, 10003.0}, {2, Txt("Jump")}},
+                            {{1, 10004.0}, {2, Txt("Field")}},
+                            {{1, 10005.0}, {2, Txt("Guard")}},
+                            {{1, 10006.0}, {2, Txt("Revive")}}});
+    env.Write(kMagicInfoSheet, {{{1, Txt("//id")}}});
     env.Write(kMagicCustomSheet,
-              {{{1, S("//id")}},
-               {{1, 10001.0}, {2, S("Dmg")}, {3, 1.0}, {4, 2.0}, {5, 0.0}, {7, S("2#Apple#1|1##3|1#Sword#2#2|2#Gem#5#1|x#Herb#0#2#")},
-                {8, 1.0}, {9, S("#1|fail#0|off#1")}, {10, S("3#4#1#20")},
-                {15, S("1#10#2#3#4#5#6#7|1#99#1#1#1#1#1#1|3#1#1#1#1#1#1#1")}, {16, S("2#30##5#6#7")},
-                {17, S("1#5#1#10#2#2")}, {18, S("0#5#5#1#2")}, {22, S("#7#2#3#4#5")},
-                {25, S("10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0")}, {26, S("1#0")}, {27, S("5#404#3")},
+              {{{1, Txt("//id")}},
+               {{1, 10001.0}, {2, Txt("Dmg")}, {3, 1.0}, {4, 2.0}, {5, 0.0}, {7, Txt("2#Apple#1|1##3|1#Sword#2#2|2#Gem#5#1|x#Herb#0#2#")},
+                {8, 1.0}, {9, Txt("#1|fail#0|off#1")}, {10, Txt("3#4#1#20")},
+                {15, Txt("1#10#2#3#4#5#6#7|1#99#1#1#1#1#1#1|3#1#1#1#1#1#1#1")}, {16, Txt("2#30##5#6#7")},
+                {17, Txt("1#5#1#10#2#2")}, {18, Txt("0#5#5#1#2")}, {22, Txt("#7#2#3#4#5")},
+                {25, Txt("10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0")}, {26, Txt("1#0")}, {27, Txt("5#404#3")},
                 {28, 1.0}, {29, 12.0}, {31, 1.0}},
-               {{1, 10002.0}, {2, S("Call")}, {3, 4.0}, {5, 2.0}, {12, S("5#1#10")}, {23, S("Ghoul##3")}},
-               {{1, 10003.0}, {2, S("Jump")}, {3, 7.0}, {5, 3.0}, {13, S("5#2#0")}, {21, S("6#10#2#4")}},
-               {{1, 10004.0}, {2, S("Field")}, {3, 5.0}, {5, 1.0}, {11, S("-1#2##9#-3")}},
-               {{1, 10005.0}, {2, S("Guard")}, {3, 6.0}, {14, S("100#1#500#10#3000#100#6000#1#0")},
-                {24, S("#5#1#1#10#1")}},
-               {{1, 10006.0}, {2, S("Revive")}, {3, 3.0}, {19, S("10#1#50#5")}}});
-    env.Write(kSkillPresentSheet, {{{1, S("//id")}}});
-    env.Write(kBuffSheet, {{{1, 3.0}, {2, S("Haste")}},
-                           {{1, 5.0}, {2, S("Stone Skin, big")}},
-                           {{1, 7.0}, {2, S("NPC光柱")}},
-                           {{1, 9.0}, {2, S("Rage")}}});
-    env.Write(kAttrSheet, {{{1, 2.0}, {2, S("hp")}}, {{1, 7.0}, {2, S("ac")}}});
+               {{1, 10002.0}, {2, Txt("Call")}, {3, 4.0}, {5, 2.0}, {12, Txt("5#1#10")}, {23, Txt("Ghoul##3")}},
+               {{1, 10003.0}, {2, Txt("Jump")}, {3, 7.0}, {5, 3.0}, {13, Txt("5#2#0")}, {21, Txt("6#10#2#4")}},
+               {{1, 10004.0}, {2, Txt("Field")}, {3, 5.0}, {5, 1.0}, {11, Txt("-1#2##9#-3")}},
+               {{1, 10005.0}, {2, Txt("Guard")}, {3, 6.0}, {14, Txt("100#1#500#10#3000#100#6000#1#0")},
+                {24, Txt("#5#1#1#10#1")}},
+               {{1, 10006.0}, {2, Txt("Revive")}, {3, 3.0}, {19, Txt("10#1#50#5")}}});
+    env.Write(kSkillPresentSheet, {{{1, Txt("//id")}}});
+    env.Write(kBuffSheet, {{{1, 3.0}, {2, Txt("Haste")}},
+                           {{1, 5.0}, {2, Txt("Stone Skin, big")}},
+                           {{1, 7.0}, {2, Txt("NPC光柱")}},
+                           {{1, 9.0}, {2, Txt("Rage")}}});
+    env.Write(kAttrSheet, {{{1, 2.0}, {2, Txt("hp")}}, {{1, 7.0}, {2, Txt("ac")}}});
     form = MakeCustomMagicForm();
     form->BeginRequest("tester");
     form->Open();
@@ -109,7 +109,7 @@ class CustomMagicConfigPageTest : public ::testing::Test {
     ShowSkill(id);
     F().ClearDialogs();
     Press("btnSave");
-    EXPECT_TRUE(Texts().empty()) << id << ": " << (Texts().empty() ? S() : Texts()[0]);
+    EXPECT_TRUE(Texts().empty()) << id << ": " << (Texts().empty() ? Txt() : Texts()[0]);
     return MagicData()->TryGetMagicData(id)->MagicCustom;
   }
   const TMagicCustomTable& Stored(int id) { return MagicData()->TryGetMagicData(id)->MagicCustom; }
@@ -153,7 +153,7 @@ TEST_F(CustomMagicConfigPageTest, FillShowsHeadItemConditionsHintsAndTargets) {
       {"edtCalc", "20"}};
   for (const auto& [name, t] : texts) EXPECT_EQ(Text(name.c_str()), t) << name;
   // An entry without a name is skipped; a missing or bad number takes its default.
-  EXPECT_EQ(F().At("gridItem").cells, (Grid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"},
+  EXPECT_EQ(F().At("gridItem").cells, (PageGrid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"},
                                             {"背包", "Apple", "1", "不消耗", ""},
                                             {"穿戴", "Sword", "2", "消耗持久", "1"},
                                             {"背包", "Gem", "5", "消耗物品", ""},
@@ -217,13 +217,13 @@ TEST_F(CustomMagicConfigPageTest, EachModeShowsItsEffectPagesMarkedWhereDataWasS
   EXPECT_EQ(Value("cbbParam86"), 2);
   EXPECT_EQ(Value("cbbParam101"), -1);
   // An attribute the catalogue does not know shows an empty id cell.
-  EXPECT_EQ(F().At("gridAttr").cells, (Grid{F().At("gridAttr").cells[0],
+  EXPECT_EQ(F().At("gridAttr").cells, (PageGrid{F().At("gridAttr").cells[0],
                                             {"10", "0", "2.hp", "5", "1", "1000", "0", "7"},
                                             {"1", "1", "7.ac", "1", "1", "1", "1", "0"},
                                             {"0", "5", "", "1", "1", "1", "1", "0"}}));
   EXPECT_EQ(F().At("lblBuff").caption, "当前技能会削弱目标属性");
   // A buff the sheet does not list is left out; a name with a blank and a comma is one entry.
-  EXPECT_EQ(F().At("lstBuffSelect").items, (Row{"5.Stone Skin, big", "3.Haste"}));
+  EXPECT_EQ(F().At("lstBuffSelect").items, (PageRow{"5.Stone Skin, big", "3.Haste"}));
   // Stored 瞬移 mode 6 shows its item; the monster with no base level.
   ShowSkill(kJump);
   EXPECT_EQ(Value("cbbParam151"), 5);
@@ -336,7 +336,7 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   EXPECT_TRUE(F().At("grpItemAdd").visible);
   Press("btnItemOK");
   EXPECT_TRUE(F().At("grpItemAdd").visible);
-  EXPECT_EQ(F().At("gridItem").cells[1], (Row{"", "", "", "", ""}));
+  EXPECT_EQ(F().At("gridItem").cells[1], (PageRow{"", "", "", "", ""}));
   // Durability for several items is refused when the combo is left.
   F().SetText("edtItemName", "Gem");
   F().SetText("edtItemCount", "3");
@@ -357,7 +357,7 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   F().UserSelect("cbbItemDecType", 2);
   F().SetText("edtItemDuraDec", "4");
   Press("btnItemOK");
-  EXPECT_EQ(F().At("gridItem").cells, (Grid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"},
+  EXPECT_EQ(F().At("gridItem").cells, (PageGrid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"},
                                             {"背包", "Gem", "3", "不消耗", ""},
                                             {"穿戴", "Sword", "1", "消耗持久", "4"}}));
   Press("btnSave");
@@ -367,12 +367,12 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   Press("btnDelItem");
   EXPECT_EQ(F().At("gridItem").cells[1][1], "Sword");
   Press("btnDelItem");
-  EXPECT_EQ(F().At("gridItem").cells, (Grid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"}, {"", "", "", "", ""}}));
+  EXPECT_EQ(F().At("gridItem").cells, (PageGrid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"}, {"", "", "", "", ""}}));
   Press("btnAddItem");
   F().SetText("edtItemName", "Herb");
   Press("btnItemOK");
   EXPECT_EQ(F().At("gridItem").cells.size(), 2u);
-  EXPECT_EQ(F().At("gridItem").cells[1], (Row{"背包", "Herb", "1", "不消耗", ""}));
+  EXPECT_EQ(F().At("gridItem").cells[1], (PageRow{"背包", "Herb", "1", "不消耗", ""}));
   // An empty durability is written empty and shows 1 again.
   Press("btnAddItem");
   F().SetText("edtItemName", "Bolt");
@@ -383,7 +383,7 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   ASSERT_TRUE(Texts().empty()) << Texts()[0];
   EXPECT_EQ(Stored(kRevive).ItemCond, "2#Herb#1|2#Bolt#1#2#");
   Press("btnCancel");
-  EXPECT_EQ(F().At("gridItem").cells[2], (Row{"背包", "Bolt", "1", "消耗持久", "1"}));
+  EXPECT_EQ(F().At("gridItem").cells[2], (PageRow{"背包", "Bolt", "1", "消耗持久", "1"}));
 }
 
 TEST_F(CustomMagicConfigPageTest, AttributePopupAcceptsOnlyAnAttributeAndThreeSetPairs) {
@@ -413,7 +413,7 @@ TEST_F(CustomMagicConfigPageTest, AttributePopupAcceptsOnlyAnAttributeAndThreeSe
     EXPECT_EQ(F().At("grpAttr").visible, !c.accepted) << c.name;
     Press("btnAttrCancel");
   }
-  EXPECT_EQ(F().At("gridAttr").cells, (Grid{{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长",
+  EXPECT_EQ(F().At("gridAttr").cells, (PageGrid{{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长",
                                              "等级时长", "飘字特效ID"},
                                             {"0", "5", "7.ac", "3", "0", "0", "2", "9"}}));
   Press("btnSave");
@@ -458,10 +458,10 @@ TEST_F(CustomMagicConfigPageTest, DeletingAnAttributeRowMovesItsHiddenTailWithIt
 TEST_F(CustomMagicConfigPageTest, BuffListsFilterAddOnceAndRemove) {
   ShowSkill(kGuard);
   // The first emptying filled the list: every buff but the NPC ones.
-  EXPECT_EQ(F().At("lstBuff").items, (Row{"3.Haste", "5.Stone Skin, big", "9.Rage"}));
+  EXPECT_EQ(F().At("lstBuff").items, (PageRow{"3.Haste", "5.Stone Skin, big", "9.Rage"}));
   F().SetText("edtBuffKey", " a ");
   Press("btnSearch");
-  EXPECT_EQ(F().At("lstBuff").items, (Row{"3.Haste", "9.Rage"}));
+  EXPECT_EQ(F().At("lstBuff").items, (PageRow{"3.Haste", "9.Rage"}));
   F().SetText("edtBuffKey", "");
   F().SetChecked("chkBuffHideNPC", false);
   EXPECT_EQ(F().At("lstBuff").items.size(), 4u);
@@ -471,13 +471,13 @@ TEST_F(CustomMagicConfigPageTest, BuffListsFilterAddOnceAndRemove) {
     F().UserSelect("lstBuff", pick);
     Press("btnAddBuff");
   }
-  EXPECT_EQ(F().At("lstBuffSelect").items, (Row{"9.Rage", "5.Stone Skin, big"}));
+  EXPECT_EQ(F().At("lstBuffSelect").items, (PageRow{"9.Rage", "5.Stone Skin, big"}));
   Press("btnSave");
   EXPECT_EQ(Stored(kGuard).BuffParam, "9#5");
   F().UserSelect("lstBuffSelect", 0);
   Press("btnDelBuff");
   Press("btnDelBuff");  // nothing selected any more
-  EXPECT_EQ(F().At("lstBuffSelect").items, (Row{"5.Stone Skin, big"}));
+  EXPECT_EQ(F().At("lstBuffSelect").items, (PageRow{"5.Stone Skin, big"}));
   Press("btnClear18");
   Press("btnSave");
   EXPECT_EQ(Stored(kGuard).BuffParam, "");

@@ -268,7 +268,6 @@ bool BadText(std::string_view s) { return HasControlChar(s) || s.find_first_of("
 
 }  // namespace cfgpage
 
-using namespace cfgpage;
 
 // ---- build ----
 
@@ -285,8 +284,8 @@ void TCustomConfigPage::BuildHead() {
   F().Add({.name = "edtMagID3", .kind = TCtlKind::Edit, .parent = p,
            .caption = "技能ID：             *  ID>1000，为自定义技能", .enabled = false});
   F().Add({.name = "cbbCMType", .kind = TCtlKind::Combo, .parent = p, .caption = "技能模式：", .value = -1,
-           .items = kModes, .onChange = [this] { cbbCMTypeChange(); }});
-  for (const THeadCombo& c : kHeadCombos) {
+           .items = cfgpage::kModes, .onChange = [this] { cbbCMTypeChange(); }});
+  for (const cfgpage::THeadCombo& c : cfgpage::kHeadCombos) {
     if (TControl* have = F().Find(c.name)) {  // the warrior switch the form made
       have->caption = c.caption;
       have->items = c.items;
@@ -295,9 +294,9 @@ void TCustomConfigPage::BuildHead() {
     F().Add({.name = c.name, .kind = TCtlKind::Combo, .parent = p, .caption = c.caption, .value = -1, .items = c.items});
   }
   F().Add({.name = "cbbInSafe", .kind = TCtlKind::Combo, .parent = p, .caption = "安全区禁用：", .value = -1,
-           .items = kBan});
+           .items = cfgpage::kBan});
   F().Add({.name = "cbbInWar", .kind = TCtlKind::Combo, .parent = p, .caption = "攻城区禁用：", .value = -1,
-           .items = kBan});
+           .items = cfgpage::kBan});
   F().Add({.name = "edtAttRangeID", .kind = TCtlKind::Edit, .parent = p,
            .caption = "自定义攻击范围编号：         （编号在Quarn-工具-自定义技能攻击范围设置）", .text = "0"});
   F().Add({.name = "grpTip", .kind = TCtlKind::Group, .parent = p, .caption = "技能提示"});
@@ -375,19 +374,19 @@ void TCustomConfigPage::BuildTargets() {
 
 void TCustomConfigPage::BuildSubPages() {
   std::vector<std::string> names;
-  for (const TSubPage& s : SubPages()) names.emplace_back(s.page);
+  for (const cfgpage::TSubPage& s : cfgpage::SubPages()) names.emplace_back(s.page);
   F().Add({.name = "pgcAttr", .kind = TCtlKind::PageControl, .parent = "tsCustom", .items = names});
-  for (std::size_t i = 0; i < SubPages().size(); ++i) {
-    const TSubPage& s = SubPages()[i];
+  for (std::size_t i = 0; i < cfgpage::SubPages().size(); ++i) {
+    const cfgpage::TSubPage& s = cfgpage::SubPages()[i];
     F().Add({.name = s.page, .kind = TCtlKind::Page, .parent = "pgcAttr", .caption = s.caption, .visible = false});
-    for (const TSubField& f : s.fields) {
+    for (const cfgpage::TSubField& f : s.fields) {
       if (f.combo)
         F().Add({.name = f.name, .kind = TCtlKind::Combo, .parent = s.page, .caption = f.caption, .value = -1,
                  .items = f.combo->items});
       else
         F().Add({.name = f.name, .kind = TCtlKind::Edit, .parent = s.page, .caption = f.caption});
     }
-    if (i < kPgAttr)
+    if (i < cfgpage::kPgAttr)
       F().Add({.name = "btnClear" + std::to_string(i), .kind = TCtlKind::Button, .parent = s.page,
                .caption = "清空", .onClick = [this, i] { ClearSubPage(i); }});
   }
@@ -398,7 +397,7 @@ void TCustomConfigPage::BuildAttrBuff() {
   F().Add({.name = "lblBuff", .kind = TCtlKind::Label, .parent = a});
   F().Add({.name = "gridAttr", .kind = TCtlKind::Grid, .parent = a, .value = 1,
            .cells = {{"成功几率", "每级增加几率", "属性ID", "属性值", "等级属性值", "基础时长", "等级时长", "飘字特效ID"},
-                     std::vector<std::string>(kAttrCols)}});
+                     std::vector<std::string>(cfgpage::kAttrCols)}});
   F().Add({.name = "btnAddAttr", .kind = TCtlKind::Button, .parent = a, .caption = "增加",
            .onClick = [this] { btnAddAttrClick(); }});
   F().Add({.name = "btnDelAttr", .kind = TCtlKind::Button, .parent = a, .caption = "删除",
@@ -406,14 +405,14 @@ void TCustomConfigPage::BuildAttrBuff() {
   F().Add({.name = "btnClear17", .kind = TCtlKind::Button, .parent = a, .caption = "清空", .onClick = [this] {
              TControl& g = F().At("gridAttr");
              g.cells.resize(1);
-             g.cells.emplace_back(kAttrCols);
+             g.cells.emplace_back(cfgpage::kAttrCols);
              m_attrTails.assign(1, std::string());
              F().MarkChanged("gridAttr");
            }});
   const char* g = "grpAttr";
   F().Add({.name = g, .kind = TCtlKind::Group, .caption = "Attr属性", .visible = false});
-  F().Add({.name = "edtAttrParam1", .kind = TCtlKind::Edit, .parent = g, .caption = kSuccess});
-  F().Add({.name = "edtAttrParam2", .kind = TCtlKind::Edit, .parent = g, .caption = kPerLevel});
+  F().Add({.name = "edtAttrParam1", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kSuccess});
+  F().Add({.name = "edtAttrParam2", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kPerLevel});
   F().Add({.name = "cbbAttrParam3", .kind = TCtlKind::Combo, .parent = g, .caption = "绑定属性ID：", .value = -1});
   // Takes the combo's place when the attribute sheet is missing: the id typed.
   F().Add({.name = "edtAttrParam3", .kind = TCtlKind::Edit, .parent = g, .caption = "绑定属性ID：", .visible = false});
@@ -449,7 +448,7 @@ void TCustomConfigPage::BuildAttrBuff() {
 // ---- empty ----
 
 void TCustomConfigPage::ClearSubPage(std::size_t page) {
-  for (const TSubField& f : SubPages()[page].fields) {
+  for (const cfgpage::TSubField& f : cfgpage::SubPages()[page].fields) {
     if (f.combo)
       F().SetValue(f.name, -1);
     else
@@ -463,7 +462,7 @@ void TCustomConfigPage::Clear() {
   // The name mirrors the basic page's name edit.
   F().SetText("edtMagName3", F().At("edtMagName").text);
   F().SetValue("cbbCMType", -1);
-  for (const THeadCombo& c : kHeadCombos)
+  for (const cfgpage::THeadCombo& c : cfgpage::kHeadCombos)
     if (std::string_view(c.name) != "cbbWarrior") F().SetValue(c.name, -1);
   for (const char* c : {"cbbInSafe", "cbbInWar"}) F().SetValue(c, -1);
   F().SetText("edtAttRangeID", "0");
@@ -480,16 +479,16 @@ void TCustomConfigPage::Clear() {
   for (const char* t : {"chkSuccessHint", "chkFailHint", "chkCloseHint"}) F().SetChecked(t, false);
   for (const char* t : {"edtSuccessHint", "edtFailHint", "edtCloseHint"}) F().SetText(t, "");
   // The sub-pages: emptied, hidden, plain captions.
-  for (std::size_t i = 0; i < SubPages().size(); ++i) {
+  for (std::size_t i = 0; i < cfgpage::SubPages().size(); ++i) {
     ClearSubPage(i);
-    F().SetVisible(SubPages()[i].page, false);
-    F().At(SubPages()[i].page).caption = SubPages()[i].caption;
-    F().MarkChanged(SubPages()[i].page);
+    F().SetVisible(cfgpage::SubPages()[i].page, false);
+    F().At(cfgpage::SubPages()[i].page).caption = cfgpage::SubPages()[i].caption;
+    F().MarkChanged(cfgpage::SubPages()[i].page);
     m_tag[i] = false;
   }
   TControl& attr = F().At("gridAttr");
   attr.cells.resize(1);
-  attr.cells.emplace_back(kAttrCols);
+  attr.cells.emplace_back(cfgpage::kAttrCols);
   m_attrTails.assign(1, std::string());
   F().MarkChanged("gridAttr");
   // The attribute pick list once (a missing sheet: the id is typed).
@@ -518,15 +517,15 @@ void TCustomConfigPage::Clear() {
 // ---- fill ----
 
 void TCustomConfigPage::ShowModePages(int mode) {
-  for (std::size_t i : ModePages(mode)) F().SetVisible(SubPages()[i].page, true);
+  for (std::size_t i : cfgpage::ModePages(mode)) F().SetVisible(cfgpage::SubPages()[i].page, true);
 }
 
 void TCustomConfigPage::Mark(std::size_t page) {
-  F().At(SubPages()[page].page).caption = std::string(SubPages()[page].caption) + "*";
-  F().MarkChanged(SubPages()[page].page);
+  F().At(cfgpage::SubPages()[page].page).caption = std::string(cfgpage::SubPages()[page].caption) + "*";
+  F().MarkChanged(cfgpage::SubPages()[page].page);
 }
 
-namespace {
+namespace cfgpage {
 
 // The item a combo shows for a stored value; -1 when none fits.
 std::int64_t ItemOf(const std::vector<int>& values, std::int64_t v) {
@@ -537,16 +536,16 @@ std::int64_t ItemOf(const std::vector<int>& values, std::int64_t v) {
 
 // Fills a sub-page's fields from its text by position, the last field
 // taking the rest.
-void FillFields(TForm& form, const TSubPage& page, const std::string& text, std::size_t& emptied) {
+void FillFields(TForm& form, const cfgpage::TSubPage& page, const std::string& text, std::size_t& emptied) {
   std::string rest = text;
   for (std::size_t i = 0; i < page.fields.size(); ++i) {
-    const TSubField& f = page.fields[i];
-    const std::string v = i + 1 < page.fields.size() ? TakeField(rest) : rest;
+    const cfgpage::TSubField& f = page.fields[i];
+    const std::string v = i + 1 < page.fields.size() ? cfgpage::TakeField(rest) : rest;
     if (!f.combo) {
       form.SetText(f.name, v);
       continue;
     }
-    std::int64_t item = ItemOf(f.combo->values, NumOr(v, -1));
+    std::int64_t item = cfgpage::ItemOf(f.combo->values, cfgpage::NumOr(v, -1));
     if (item < 0 && f.combo->emptiesPage) {
       emptied = 1;
       return;
@@ -555,7 +554,7 @@ void FillFields(TForm& form, const TSubPage& page, const std::string& text, std:
   }
 }
 
-}  // namespace
+}  // namespace cfgpage
 
 void TCustomConfigPage::Load(const TMagicData& d) {
   Clear();
@@ -569,32 +568,32 @@ void TCustomConfigPage::Load(const TMagicData& d) {
   F().SetText("edtMagID3", std::to_string(d.iMagicID));
   F().SetValue("cbbCMType", mode >= 1 && mode <= 7 ? mode - 1 : -1);
   ShowModePages(mode);
-  for (const THeadCombo& c : kHeadCombos) {
+  for (const cfgpage::THeadCombo& c : cfgpage::kHeadCombos) {
     const std::uint8_t v = m.*c.field;
     F().SetValue(c.name, v < c.items.size() ? v : -1);
   }
   std::string rest = m.UseLimit;
-  F().SetValue("cbbInSafe", TakeField(rest) == "1" ? 1 : 0);
+  F().SetValue("cbbInSafe", cfgpage::TakeField(rest) == "1" ? 1 : 0);
   F().SetValue("cbbInWar", rest == "1" ? 1 : 0);
   F().SetText("edtAttRangeID", std::to_string(m.AttRangeID));
 
   // Item conditions.
   TControl& grid = F().At("gridItem");
   std::size_t row = 1;
-  for (const std::string& entry : Entries(m.ItemCond, '|')) {
+  for (const std::string& entry : cfgpage::Entries(m.ItemCond, '|')) {
     std::string r = entry;
-    const std::int64_t pos = NumOr(TakeField(r), 2);
-    const std::string name = TakeField(r);
+    const std::int64_t pos = cfgpage::NumOr(cfgpage::TakeField(r), 2);
+    const std::string name = cfgpage::TakeField(r);
     if (name.empty()) continue;
-    const std::int64_t count = std::max<std::int64_t>(1, NumOr(TakeField(r), 1));
-    std::vector<std::string> cells = {pos == 1 ? kWorn : kBag, name, std::to_string(count), kUseNone, ""};
+    const std::int64_t count = std::max<std::int64_t>(1, cfgpage::NumOr(cfgpage::TakeField(r), 1));
+    std::vector<std::string> cells = {pos == 1 ? cfgpage::kWorn : cfgpage::kBag, name, std::to_string(count), cfgpage::kUseNone, ""};
     if (!r.empty()) {
-      const std::int64_t use = NumOr(TakeField(r), 0);
+      const std::int64_t use = cfgpage::NumOr(cfgpage::TakeField(r), 0);
       if (use == 1) {
-        cells[3] = kUseItem;
+        cells[3] = cfgpage::kUseItem;
       } else if (use == 2) {
-        cells[3] = kUseDura;
-        cells[4] = std::to_string(std::max<std::int64_t>(1, NumOr(r, 1)));
+        cells[3] = cfgpage::kUseDura;
+        cells[4] = std::to_string(std::max<std::int64_t>(1, cfgpage::NumOr(r, 1)));
       }
     }
     if (row >= grid.cells.size()) grid.cells.emplace_back(5);
@@ -602,22 +601,22 @@ void TCustomConfigPage::Load(const TMagicData& d) {
   }
   F().MarkChanged("gridItem");
 
-  if (mode != kRecallMode) LoadTargets(d);
+  if (mode != cfgpage::kRecallMode) LoadTargets(d);
 
   // Hints: success, failure, switch-off.
   const char* const edits[] = {"edtSuccessHint", "edtFailHint", "edtCloseHint"};
   const char* const checks[] = {"chkSuccessHint", "chkFailHint", "chkCloseHint"};
-  const std::vector<std::string> tips = Entries(m.Tip, '|');
+  const std::vector<std::string> tips = cfgpage::Entries(m.Tip, '|');
   for (std::size_t i = 0; i < tips.size() && i < 3; ++i) {
     std::string r = tips[i];
-    F().SetText(edits[i], TakeField(r));
+    F().SetText(edits[i], cfgpage::TakeField(r));
     F().SetChecked(checks[i], r == "1");
   }
 
   LoadSubPages(d, mode);
   LoadAttrBuff(d, mode);
-  for (std::size_t i = 0; i < SubPages().size(); ++i)
-    if (F().At(SubPages()[i].page).visible) {
+  for (std::size_t i = 0; i < cfgpage::SubPages().size(); ++i)
+    if (F().At(cfgpage::SubPages()[i].page).visible) {
       F().SetActivePage("pgcAttr", static_cast<int>(i));
       break;
     }
@@ -627,11 +626,11 @@ void TCustomConfigPage::LoadTargets(const TMagicData& d) {
   const TMagicCustomTable& m = d.MagicCustom;
   F().SetVisible("grpTarget", true);
   F().SetValue("cbbTargetMode", m.TargetType <= 3 ? m.TargetType : -1);
-  auto nonNeg = [](const std::string& s) { return NumOr(s, 0) < 0 ? std::string("0") : s; };
+  auto nonNeg = [](const std::string& s) { return cfgpage::NumOr(s, 0) < 0 ? std::string("0") : s; };
   // Mode and percentage of the line, arc and single pages.
   auto modePct = [&](const char* combo, const char* edit, const std::string& modeText, const std::string& pct) {
-    const std::int64_t mode = NumOr(modeText, 0);
-    if ((mode == 1 || mode == 2) && NumOr(pct, 0) >= 1) {
+    const std::int64_t mode = cfgpage::NumOr(modeText, 0);
+    if ((mode == 1 || mode == 2) && cfgpage::NumOr(pct, 0) >= 1) {
       F().SetValue(combo, mode);
       F().SetText(edit, pct);
     } else {
@@ -644,12 +643,12 @@ void TCustomConfigPage::LoadTargets(const TMagicData& d) {
     case 1: {
       page = 1;
       r = m.RangeParam;
-      const std::int64_t dis = NumOr(TakeField(r), 0), range = NumOr(TakeField(r), 0);
+      const std::int64_t dis = cfgpage::NumOr(cfgpage::TakeField(r), 0), range = cfgpage::NumOr(cfgpage::TakeField(r), 0);
       F().SetText("edtDis1", std::to_string(std::max<std::int64_t>(0, dis)));
       F().SetText("edtRange", std::to_string(std::max<std::int64_t>(0, range)));
-      const std::int64_t calc = NumOr(TakeField(r), -1);
+      const std::int64_t calc = cfgpage::NumOr(cfgpage::TakeField(r), -1);
       F().SetValue("cbbCalc1", calc >= 0 && calc <= 2 ? calc : -1);
-      const std::string pct = TakeField(r);
+      const std::string pct = cfgpage::TakeField(r);
       F().SetText("edtCalc1", F().At("cbbCalc1").value <= 0 ? std::string("0") : nonNeg(pct));
       F().SetText("edtMaxCount", nonNeg(r));
       break;
@@ -657,26 +656,26 @@ void TCustomConfigPage::LoadTargets(const TMagicData& d) {
     case 2: {
       page = 2;
       r = m.LineParam;
-      F().SetText("edtDis2", nonNeg(TakeField(r)));
-      const std::string mode = TakeField(r);
+      F().SetText("edtDis2", nonNeg(cfgpage::TakeField(r)));
+      const std::string mode = cfgpage::TakeField(r);
       modePct("cbbCalc2", "edtCalc2", mode, r);
       break;
     }
     case 3: {
       page = 3;
       r = m.ArcParam;
-      const std::int64_t cells = NumOr(TakeField(r), 3);
+      const std::int64_t cells = cfgpage::NumOr(cfgpage::TakeField(r), 3);
       F().SetValue("cbbArc", cells == 5 ? 1 : cells == 7 ? 2 : cells == 8 ? 3 : 0);
-      const std::string mode = TakeField(r);
+      const std::string mode = cfgpage::TakeField(r);
       modePct("cbbCalc3", "edtCalc3", mode, r);
       break;
     }
     default: {
       r = m.SingleParam;
-      const std::string dis = TakeField(r), num = TakeField(r);
-      F().SetText("edtDis", NumOr(dis, 0) > 0 ? dis : std::string("1"));
-      F().SetText("edtNum", NumOr(num, 0) > 0 ? num : std::string("1"));
-      const std::string mode = TakeField(r);
+      const std::string dis = cfgpage::TakeField(r), num = cfgpage::TakeField(r);
+      F().SetText("edtDis", cfgpage::NumOr(dis, 0) > 0 ? dis : std::string("1"));
+      F().SetText("edtNum", cfgpage::NumOr(num, 0) > 0 ? num : std::string("1"));
+      const std::string mode = cfgpage::TakeField(r);
       modePct("cbbCalc", "edtCalc", mode, r);
       break;
     }
@@ -686,37 +685,37 @@ void TCustomConfigPage::LoadTargets(const TMagicData& d) {
 }
 
 void TCustomConfigPage::LoadSubPages(const TMagicData& d, int mode) {
-  TMagicCustomTable m = d.MagicCustom;  // a copy: SubText hands out members
-  for (std::size_t i = 0; i < kPgAttr; ++i) {
-    if (!ModeHas(mode, i)) continue;
-    const TSubPage& s = SubPages()[i];
+  TMagicCustomTable m = d.MagicCustom;  // a copy: cfgpage::SubText hands out members
+  for (std::size_t i = 0; i < cfgpage::kPgAttr; ++i) {
+    if (!cfgpage::ModeHas(mode, i)) continue;
+    const cfgpage::TSubPage& s = cfgpage::SubPages()[i];
     if (s.kind != 0) continue;  // the kind texts below
-    const std::string& text = *SubText(m, s.text);
-    if (i == kPgMapEvent) {
+    const std::string& text = *cfgpage::SubText(m, s.text);
+    if (i == cfgpage::kPgMapEvent) {
       if (!text.empty()) {
         std::size_t emptied = 0;
-        FillFields(F(), s, text, emptied);
+        cfgpage::FillFields(F(), s, text, emptied);
       }
       Mark(i);
       continue;
     }
     if (text.empty()) continue;
     std::size_t emptied = 0;
-    FillFields(F(), s, text, emptied);
+    cfgpage::FillFields(F(), s, text, emptied);
     if (emptied) ClearSubPage(i);  // a mode with no item shows no values
     Mark(i);
   }
   if (mode != 1 && mode != 5) return;
-  for (TSubText t : {TSubText::Poison, TSubText::Effect, TSubText::Suck}) {
-    for (const std::string& entry : Entries(*SubText(m, t), '|')) {
+  for (cfgpage::TSubText t : {cfgpage::TSubText::Poison, cfgpage::TSubText::Effect, cfgpage::TSubText::Suck}) {
+    for (const std::string& entry : cfgpage::Entries(*cfgpage::SubText(m, t), '|')) {
       if (entry.empty()) continue;
       std::string r = entry;
-      const std::int64_t kind = NumOr(TakeField(r), -1);
-      for (std::size_t i = 0; i < kPgAttr; ++i) {
-        const TSubPage& s = SubPages()[i];
+      const std::int64_t kind = cfgpage::NumOr(cfgpage::TakeField(r), -1);
+      for (std::size_t i = 0; i < cfgpage::kPgAttr; ++i) {
+        const cfgpage::TSubPage& s = cfgpage::SubPages()[i];
         if (s.text != t || s.kind != kind || m_tag[i]) continue;
         std::size_t emptied = 0;
-        FillFields(F(), s, r, emptied);
+        cfgpage::FillFields(F(), s, r, emptied);
         m_tag[i] = true;
         Mark(i);
         break;
@@ -726,49 +725,49 @@ void TCustomConfigPage::LoadSubPages(const TMagicData& d, int mode) {
 }
 
 void TCustomConfigPage::LoadAttrBuff(const TMagicData& d, int mode) {
-  if (!ModeHas(mode, kPgAttr)) return;
+  if (!cfgpage::ModeHas(mode, cfgpage::kPgAttr)) return;
   const bool weaken = mode == 1 || mode == 5;
   TControl& lbl = F().At("lblBuff");
   lbl.caption = weaken ? "当前技能会削弱目标属性" : "当前技能会增强目标属性";
-  lbl.color = weaken ? kRed : kBlue;
+  lbl.color = weaken ? cfgpage::kRed : cfgpage::kBlue;
   F().MarkChanged("lblBuff");
 
   const TAttrDataManager* attrs = AttrData();
   TControl& grid = F().At("gridAttr");
   std::size_t row = 1;
-  for (const std::string& entry : Entries(d.MagicCustom.AttrParam, '|')) {
+  for (const std::string& entry : cfgpage::Entries(d.MagicCustom.AttrParam, '|')) {
     if (entry.empty()) continue;
     std::string r = entry;
-    std::vector<std::string> cells(kAttrCols);
-    cells[0] = TakeField(r);
-    cells[1] = TakeField(r);
-    const std::string id = TakeField(r);
+    std::vector<std::string> cells(cfgpage::kAttrCols);
+    cells[0] = cfgpage::TakeField(r);
+    cells[1] = cfgpage::TakeField(r);
+    const std::string id = cfgpage::TakeField(r);
     // The catalogue's entry (the id itself when the sheet is missing; an
     // unknown id shows nothing and is dropped at the next save).
     if (attrs && attrs->m_boNoData)
       cells[2] = id;
-    else if (const TAttrData* a = attrs ? attrs->GetAttr(static_cast<std::int32_t>(NumOr(id, 0))) : nullptr)
+    else if (const TAttrData* a = attrs ? attrs->GetAttr(static_cast<std::int32_t>(cfgpage::NumOr(id, 0))) : nullptr)
       cells[2] = std::to_string(a->iAttrID) + "." + a->sAttrName;
-    for (std::size_t c = 3; c <= 7; ++c) cells[c] = TakeField(r);
-    if (row >= grid.cells.size()) grid.cells.emplace_back(kAttrCols);
+    for (std::size_t c = 3; c <= 7; ++c) cells[c] = cfgpage::TakeField(r);
+    if (row >= grid.cells.size()) grid.cells.emplace_back(cfgpage::kAttrCols);
     m_attrTails.resize(row);
     m_attrTails[row - 1] = r;
     grid.cells[row++] = std::move(cells);
   }
   F().MarkChanged("gridAttr");
-  if (row > 1) Mark(kPgAttr);
+  if (row > 1) Mark(cfgpage::kPgAttr);
 
   const TBuffDataManager* buffs = BuffData();
   TControl& sel = F().At("lstBuffSelect");
-  for (const std::string& id : Entries(d.MagicCustom.BuffParam, '#')) {
+  for (const std::string& id : cfgpage::Entries(d.MagicCustom.BuffParam, '#')) {
     if (id.empty()) continue;
-    const auto n = Num(id);
+    const auto n = cfgpage::Num(id);
     if (!n) continue;
     if (const TBuffData* b = buffs ? buffs->GetBuff(static_cast<std::int32_t>(*n)) : nullptr)
       sel.items.push_back(std::to_string(b->iBuffID) + "." + b->sBuffName);
   }
   F().MarkChanged("lstBuffSelect");
-  if (!sel.items.empty()) Mark(kPgBuff);
+  if (!sel.items.empty()) Mark(cfgpage::kPgBuff);
 }
 
 // ---- check ----
@@ -776,29 +775,29 @@ void TCustomConfigPage::LoadAttrBuff(const TMagicData& d, int mode) {
 bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
   if (d.bSys) return true;
   auto refuse = [&](const std::string& where, const char* what) {
-    why = std::string(kPage) + "：" + where + what;
+    why = std::string(cfgpage::kPage) + "：" + where + what;
     return false;
   };
   const char* const kNotNumber = " 不是有效的数值";
   const char* const kBadText = " 不能含有控制字符、\"#\"或\"|\"";
-  auto cap = [&](const std::string& name) { return std::string(CfgTrim(F().At(name).caption)); };
-  auto number = [&](const std::string& name) { return CfgTrim(F().At(name).text).empty() || Num(F().At(name).text); };
+  auto cap = [&](const std::string& name) { return std::string(cfgpage::CfgTrim(F().At(name).caption)); };
+  auto number = [&](const std::string& name) { return cfgpage::CfgTrim(F().At(name).text).empty() || cfgpage::Num(F().At(name).text); };
   if (!number("edtAttRangeID")) return refuse(cap("edtAttRangeID"), kNotNumber);
   for (const char* e : {"edtSuccessHint", "edtFailHint", "edtCloseHint"})
-    if (BadText(F().At(e).text)) return refuse(cap(e), kBadText);
+    if (cfgpage::BadText(F().At(e).text)) return refuse(cap(e), kBadText);
   const auto& items = F().At("gridItem").cells;
   for (std::size_t r = 1; r < items.size(); ++r) {
     const auto& row = items[r];
-    if (row.size() < 5 || CfgTrim(row[1]).empty()) continue;
+    if (row.size() < 5 || cfgpage::CfgTrim(row[1]).empty()) continue;
     const std::string at = "释放物品条件:" + std::to_string(r) + ":";
-    if (BadText(row[1])) return refuse(at + "1", kBadText);
+    if (cfgpage::BadText(row[1])) return refuse(at + "1", kBadText);
     // An empty count or durability is written empty and reads as 1.
-    if (!CfgTrim(row[2]).empty() && !Num(row[2])) return refuse(at + "2", kNotNumber);
-    if (row[3] == kUseDura && !CfgTrim(row[4]).empty() && !Num(row[4])) return refuse(at + "4", kNotNumber);
+    if (!cfgpage::CfgTrim(row[2]).empty() && !cfgpage::Num(row[2])) return refuse(at + "2", kNotNumber);
+    if (row[3] == cfgpage::kUseDura && !cfgpage::CfgTrim(row[4]).empty() && !cfgpage::Num(row[4])) return refuse(at + "4", kNotNumber);
   }
   const std::int64_t modeItem = F().At("cbbCMType").value;
   const int mode = modeItem < 0 ? 0 : static_cast<int>(modeItem) + 1;
-  if (mode != kRecallMode) {
+  if (mode != cfgpage::kRecallMode) {
     std::vector<const char*> edits;
     switch (F().At("cbbTargetMode").value) {
       case 1: edits = {"edtDis1", "edtRange", "edtCalc1", "edtMaxCount"}; break;
@@ -806,31 +805,31 @@ bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
       case 3: edits = {"edtCalc3"}; break;
       default:
         // The count is read as a whole number: an empty one is refused too.
-        if (!Num(F().At("edtNum").text)) return refuse("目标-" + cap("edtNum"), kNotNumber);
+        if (!cfgpage::Num(F().At("edtNum").text)) return refuse("目标-" + cap("edtNum"), kNotNumber);
         edits = {"edtDis", "edtCalc"};
         break;
     }
     for (const char* e : edits)
       if (!number(e)) return refuse("目标-" + cap(e), kNotNumber);
   }
-  for (std::size_t i : ModePages(mode)) {
-    const TSubPage& s = SubPages()[i];
-    for (const TSubField& f : s.fields) {
+  for (std::size_t i : cfgpage::ModePages(mode)) {
+    const cfgpage::TSubPage& s = cfgpage::SubPages()[i];
+    for (const cfgpage::TSubField& f : s.fields) {
       if (f.combo) continue;
       const std::string where = std::string(s.caption) + "-" + cap(f.name);
-      if (f.freeText ? BadText(F().At(f.name).text) : !number(f.name))
+      if (f.freeText ? cfgpage::BadText(F().At(f.name).text) : !number(f.name))
         return refuse(where, f.freeText ? kBadText : kNotNumber);
     }
   }
-  if (ModeHas(mode, kPgAttr)) {
+  if (cfgpage::ModeHas(mode, cfgpage::kPgAttr)) {
     const auto& attr = F().At("gridAttr").cells;
     for (std::size_t r = 1; r < attr.size(); ++r) {
       const auto& row = attr[r];
-      if (row.size() < kAttrCols || (row[0].empty() && row[1].empty())) continue;
+      if (row.size() < cfgpage::kAttrCols || (row[0].empty() && row[1].empty())) continue;
       const std::string at = "Attr属性:" + std::to_string(r) + ":";
       for (std::size_t c : {0u, 1u, 3u, 4u, 5u, 6u, 7u})
-        if (!CfgTrim(row[c]).empty() && !Num(row[c])) return refuse(at + std::to_string(c), kNotNumber);
-      if (BadText(row[2])) return refuse(at + "2", kBadText);
+        if (!cfgpage::CfgTrim(row[c]).empty() && !cfgpage::Num(row[c])) return refuse(at + std::to_string(c), kNotNumber);
+      if (cfgpage::BadText(row[2])) return refuse(at + "2", kBadText);
     }
   }
   return true;
@@ -838,32 +837,32 @@ bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
 
 // ---- read back ----
 
-namespace {
+namespace cfgpage {
 
-std::string FieldText(TForm& form, const TSubField& f) {
-  if (!f.combo) return std::string(CfgTrim(form.At(f.name).text));
+std::string FieldText(TForm& form, const cfgpage::TSubField& f) {
+  if (!f.combo) return std::string(cfgpage::CfgTrim(form.At(f.name).text));
   const std::int64_t item = form.At(f.name).value;
   if (item < 0 || item >= static_cast<std::int64_t>(f.combo->values.size())) return f.combo->none;
   return std::to_string(f.combo->values[static_cast<std::size_t>(item)]);
 }
 
-std::string PageText(TForm& form, const TSubPage& s) {
+std::string PageText(TForm& form, const cfgpage::TSubPage& s) {
   std::string out;
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
     if (i) out += '#';
-    out += FieldText(form, s.fields[i]);
+    out += cfgpage::FieldText(form, s.fields[i]);
   }
   return out;
 }
 
 // A page is written when its success or per-level chance is set.
-bool ChanceSet(TForm& form, const TSubPage& s) {
+bool ChanceSet(TForm& form, const cfgpage::TSubPage& s) {
   if (s.chance < 0) return true;
   const auto c = static_cast<std::size_t>(s.chance);
-  return !CfgTrim(form.At(s.fields[c].name).text).empty() || !CfgTrim(form.At(s.fields[c + 1].name).text).empty();
+  return !cfgpage::CfgTrim(form.At(s.fields[c].name).text).empty() || !cfgpage::CfgTrim(form.At(s.fields[c + 1].name).text).empty();
 }
 
-}  // namespace
+}  // namespace cfgpage
 
 void TCustomConfigPage::Save(TMagicData& d) {
   if (d.bSys) return;
@@ -873,22 +872,22 @@ void TCustomConfigPage::Save(TMagicData& d) {
   const std::int64_t modeItem = F().At("cbbCMType").value;
   m.CMType = static_cast<std::uint8_t>(modeItem + 1);
   const int mode = m.CMType;
-  for (const THeadCombo& c : kHeadCombos) {
+  for (const cfgpage::THeadCombo& c : cfgpage::kHeadCombos) {
     const std::int64_t v = F().At(c.name).value;
-    m.*c.field = v < 0 ? kNoChoice : static_cast<std::uint8_t>(v);
+    m.*c.field = v < 0 ? cfgpage::kNoChoice : static_cast<std::uint8_t>(v);
   }
   m.UseLimit = std::to_string(F().At("cbbInSafe").value) + "#" + std::to_string(F().At("cbbInWar").value);
-  m.AttRangeID = static_cast<std::int32_t>(NumOr(F().At("edtAttRangeID").text, 0));
+  m.AttRangeID = static_cast<std::int32_t>(cfgpage::NumOr(F().At("edtAttRangeID").text, 0));
 
   std::string cond;
   const auto& items = F().At("gridItem").cells;
   for (std::size_t r = 1; r < items.size(); ++r) {
     const auto& row = items[r];
-    if (row.size() < 5 || CfgTrim(row[1]).empty()) continue;
+    if (row.size() < 5 || cfgpage::CfgTrim(row[1]).empty()) continue;
     if (!cond.empty()) cond += '|';
-    cond += std::string(row[0] == kWorn ? "1" : "2") + "#" + row[1] + "#" + std::string(CfgTrim(row[2]));
-    if (row[3] == kUseItem) cond += "#1";
-    if (row[3] == kUseDura) cond += "#2#" + std::string(CfgTrim(row[4]));
+    cond += std::string(row[0] == cfgpage::kWorn ? "1" : "2") + "#" + row[1] + "#" + std::string(cfgpage::CfgTrim(row[2]));
+    if (row[3] == cfgpage::kUseItem) cond += "#1";
+    if (row[3] == cfgpage::kUseDura) cond += "#2#" + std::string(cfgpage::CfgTrim(row[4]));
   }
   m.ItemCond = cond;
 
@@ -897,7 +896,7 @@ void TCustomConfigPage::Save(TMagicData& d) {
   const char* const edits[] = {"edtSuccessHint", "edtFailHint", "edtCloseHint"};
   const char* const checks[] = {"chkSuccessHint", "chkFailHint", "chkCloseHint"};
   bool any = false;
-  for (const char* e : edits) any = any || !CfgTrim(F().At(e).text).empty();
+  for (const char* e : edits) any = any || !cfgpage::CfgTrim(F().At(e).text).empty();
   m.Tip.clear();
   if (any)
     for (std::size_t i = 0; i < 3; ++i)
@@ -912,10 +911,10 @@ void TCustomConfigPage::SaveTargets(TMagicData& d) {
   m.RangeParam.clear();
   m.LineParam.clear();
   m.ArcParam.clear();
-  if (m.CMType == kRecallMode) return;  // the stored target type stays
+  if (m.CMType == cfgpage::kRecallMode) return;  // the stored target type stays
   const std::int64_t type = F().At("cbbTargetMode").value;
-  m.TargetType = type < 0 ? kNoChoice : static_cast<std::uint8_t>(type);
-  auto text = [&](const char* e) { return std::string(CfgTrim(F().At(e).text)); };
+  m.TargetType = type < 0 ? cfgpage::kNoChoice : static_cast<std::uint8_t>(type);
+  auto text = [&](const char* e) { return std::string(cfgpage::CfgTrim(F().At(e).text)); };
   auto modePct = [&](const char* combo, const char* edit) {
     const std::int64_t mode = F().At(combo).value;
     return mode > 0 ? "#" + std::to_string(mode) + "#" + text(edit) : std::string();
@@ -933,7 +932,7 @@ void TCustomConfigPage::SaveTargets(TMagicData& d) {
       break;
     }
     default: {
-      const std::int64_t count = NumOr(F().At("edtNum").text, 1);
+      const std::int64_t count = cfgpage::NumOr(F().At("edtNum").text, 1);
       m.SingleParam = text("edtDis");
       if (count > 1) m.SingleParam += "#" + std::to_string(count) + modePct("cbbCalc", "edtCalc");
       break;
@@ -943,33 +942,33 @@ void TCustomConfigPage::SaveTargets(TMagicData& d) {
 
 void TCustomConfigPage::SaveSubPages(TMagicData& d, int mode) {
   TMagicCustomTable& m = d.MagicCustom;
-  for (std::size_t i = 0; i < SubPages().size(); ++i) SubText(m, SubPages()[i].text)->clear();
-  for (std::size_t i : ModePages(mode)) {
-    const TSubPage& s = SubPages()[i];
-    if (i >= kPgAttr) continue;
-    std::string& out = *SubText(m, s.text);
-    if (s.text == TSubText::Recall) {
-      if (!CfgTrim(F().At(s.fields[0].name).text).empty()) out = PageText(F(), s);
+  for (std::size_t i = 0; i < cfgpage::SubPages().size(); ++i) cfgpage::SubText(m, cfgpage::SubPages()[i].text)->clear();
+  for (std::size_t i : cfgpage::ModePages(mode)) {
+    const cfgpage::TSubPage& s = cfgpage::SubPages()[i];
+    if (i >= cfgpage::kPgAttr) continue;
+    std::string& out = *cfgpage::SubText(m, s.text);
+    if (s.text == cfgpage::TSubText::Recall) {
+      if (!cfgpage::CfgTrim(F().At(s.fields[0].name).text).empty()) out = cfgpage::PageText(F(), s);
       continue;
     }
-    if (!ChanceSet(F(), s)) continue;
+    if (!cfgpage::ChanceSet(F(), s)) continue;
     if (s.kind == 0) {
-      out = PageText(F(), s);
+      out = cfgpage::PageText(F(), s);
       continue;
     }
     if (!out.empty()) out += '|';
-    out += std::to_string(s.kind) + "#" + PageText(F(), s);
+    out += std::to_string(s.kind) + "#" + cfgpage::PageText(F(), s);
   }
-  if (!ModeHas(mode, kPgAttr)) return;
+  if (!cfgpage::ModeHas(mode, cfgpage::kPgAttr)) return;
   std::string attr;
   for (std::size_t r = 1; r < F().At("gridAttr").cells.size(); ++r) {
     const auto& row = F().At("gridAttr").cells[r];
-    if (row.size() < kAttrCols || (row[0].empty() && row[1].empty())) continue;
-    const std::int64_t id = IdBeforePoint(row[2]);
+    if (row.size() < cfgpage::kAttrCols || (row[0].empty() && row[1].empty())) continue;
+    const std::int64_t id = cfgpage::IdBeforePoint(row[2]);
     if (id < 0) continue;  // no attribute
     if (!attr.empty()) attr += '|';
-    attr += std::string(CfgTrim(row[0])) + "#" + std::string(CfgTrim(row[1])) + "#" + std::to_string(id);
-    for (std::size_t c = 3; c <= 7; ++c) attr += "#" + std::string(CfgTrim(row[c]));
+    attr += std::string(cfgpage::CfgTrim(row[0])) + "#" + std::string(cfgpage::CfgTrim(row[1])) + "#" + std::to_string(id);
+    for (std::size_t c = 3; c <= 7; ++c) attr += "#" + std::string(cfgpage::CfgTrim(row[c]));
     const std::string tail = r - 1 < m_attrTails.size() ? m_attrTails[r - 1] : std::string();
     if (!tail.empty()) attr += "#" + tail;
   }
@@ -977,7 +976,7 @@ void TCustomConfigPage::SaveSubPages(TMagicData& d, int mode) {
   std::string buffs;
   for (const std::string& e : F().At("lstBuffSelect").items) {
     if (e.find('.') == std::string::npos) continue;
-    const std::int64_t id = IdBeforePoint(e);
+    const std::int64_t id = cfgpage::IdBeforePoint(e);
     if (id < 0) continue;
     if (!buffs.empty()) buffs += '#';
     buffs += std::to_string(id);
@@ -1006,7 +1005,7 @@ void TCustomConfigPage::cbbTargetModeChange() {
 
 void TCustomConfigPage::btnAddItemClick() {
   if (F().At("grpAttr").visible) {
-    F().ShowMessage("提示信息", kOtherPopupOpen);
+    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
     return;
   }
   btnItemCancelClick();
@@ -1021,7 +1020,7 @@ void TCustomConfigPage::btnItemCancelClick() {
 
 void TCustomConfigPage::btnItemOKClick() {
   const std::string name = F().At("edtItemName").text;
-  if (CfgTrim(name).empty()) return;
+  if (cfgpage::CfgTrim(name).empty()) return;
   TControl& grid = F().At("gridItem");
   std::size_t row = grid.cells.size();
   if (grid.cells.size() == 2 && grid.cells[1][0].empty())
@@ -1030,21 +1029,21 @@ void TCustomConfigPage::btnItemOKClick() {
     grid.cells.emplace_back(5);
   const std::string count = F().At("edtItemCount").text;
   const std::int64_t use = F().At("cbbItemDecType").value;
-  grid.cells[row] = {F().At("cbbItemParam1").value == 0 ? kWorn : kBag, name, count.empty() ? "1" : count,
-                     use == 1 ? kUseItem : use == 2 ? kUseDura : kUseNone,
+  grid.cells[row] = {F().At("cbbItemParam1").value == 0 ? cfgpage::kWorn : cfgpage::kBag, name, count.empty() ? "1" : count,
+                     use == 1 ? cfgpage::kUseItem : use == 2 ? cfgpage::kUseDura : cfgpage::kUseNone,
                      use == 2 ? F().At("edtItemDuraDec").text : std::string()};
   F().MarkChanged("gridItem");
   F().SetVisible("grpItemAdd", false);
 }
 
 void TCustomConfigPage::cbbItemDecTypeExit() {
-  if (F().At("cbbItemDecType").value == 2 && NumOr(F().At("edtItemCount").text, 0) > 1) {
-    F().ShowMessage("提示信息", kNoDuraForMany);
+  if (F().At("cbbItemDecType").value == 2 && cfgpage::NumOr(F().At("edtItemCount").text, 0) > 1) {
+    F().ShowMessage("提示信息", cfgpage::kNoDuraForMany);
     F().SetValue("cbbItemDecType", 0);
   }
 }
 
-namespace {
+namespace cfgpage {
 
 // Drops the selected row (whole, with what rides along in `extra`, one
 // entry per row); a grid left with one row keeps it, emptied.
@@ -1067,13 +1066,13 @@ void DeleteGridRow(TForm& form, const char* name, std::size_t columns, std::vect
   form.MarkChanged(name);
 }
 
-}  // namespace
+}  // namespace cfgpage
 
-void TCustomConfigPage::btnDelItemClick() { DeleteGridRow(F(), "gridItem", 5); }
+void TCustomConfigPage::btnDelItemClick() { cfgpage::DeleteGridRow(F(), "gridItem", 5); }
 
 void TCustomConfigPage::btnAddAttrClick() {
   if (F().At("grpItemAdd").visible) {
-    F().ShowMessage("提示信息", kOtherPopupOpen);
+    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
     return;
   }
   btnAttrCancelClick();
@@ -1090,25 +1089,25 @@ void TCustomConfigPage::btnAttrOKClick() {
   auto text = [&](int i) { return F().At("edtAttrParam" + std::to_string(i)).text; };
   std::string attr;
   if (F().At("edtAttrParam3").visible) {
-    attr = std::string(CfgTrim(text(3)));
+    attr = std::string(cfgpage::CfgTrim(text(3)));
   } else {
     const TControl& c = F().At("cbbAttrParam3");
     if (c.value >= 0 && c.value < static_cast<std::int64_t>(c.items.size()))
-      attr = std::string(CfgTrim(c.items[static_cast<std::size_t>(c.value)]));
+      attr = std::string(cfgpage::CfgTrim(c.items[static_cast<std::size_t>(c.value)]));
   }
-  if (attr.empty() || IdBeforePoint(attr) < 0 || BadText(attr)) return;
+  if (attr.empty() || cfgpage::IdBeforePoint(attr) < 0 || cfgpage::BadText(attr)) return;
   std::int64_t v[9] = {};
-  for (int i : {1, 2, 4, 5, 6, 7}) v[i] = NumOr(text(i), 0);
+  for (int i : {1, 2, 4, 5, 6, 7}) v[i] = cfgpage::NumOr(text(i), 0);
   if ((v[1] == 0 && v[2] == 0) || (v[4] == 0 && v[5] == 0) || (v[6] == 0 && v[7] == 0)) return;
   // The floating-text id is stored as typed: only a number (or nothing) fits the entry.
   const std::string floatId = text(8);
-  if (!CfgTrim(floatId).empty() && !Num(floatId)) return;
+  if (!cfgpage::CfgTrim(floatId).empty() && !cfgpage::Num(floatId)) return;
   TControl& grid = F().At("gridAttr");
   std::size_t row = grid.cells.size();
   if (grid.cells.size() == 2 && grid.cells[1][0].empty())
     row = 1;
   else
-    grid.cells.emplace_back(kAttrCols);
+    grid.cells.emplace_back(cfgpage::kAttrCols);
   grid.cells[row] = {std::to_string(v[1]), std::to_string(v[2]), attr, std::to_string(v[4]), std::to_string(v[5]),
                      std::to_string(v[6]), std::to_string(v[7]), floatId};
   m_attrTails.resize(grid.cells.size() - 1);
@@ -1117,10 +1116,10 @@ void TCustomConfigPage::btnAttrOKClick() {
   F().SetVisible("grpAttr", false);
 }
 
-void TCustomConfigPage::btnDelAttrClick() { DeleteGridRow(F(), "gridAttr", kAttrCols, &m_attrTails); }
+void TCustomConfigPage::btnDelAttrClick() { cfgpage::DeleteGridRow(F(), "gridAttr", cfgpage::kAttrCols, &m_attrTails); }
 
 void TCustomConfigPage::chkBuffHideNPCClick() {
-  const std::string key(CfgTrim(F().At("edtBuffKey").text));
+  const std::string key(cfgpage::CfgTrim(F().At("edtBuffKey").text));
   const bool hide = F().At("chkBuffHideNPC").value != 0;
   TControl& l = F().At("lstBuff");
   l.items.clear();
