@@ -64,6 +64,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldListFormTest.cpp
   engine/SampleWorldCustomMagicFormTest.cpp
   engine/SampleWorldCustomMagicEffectPageTest.cpp
+  engine/SampleWorldCustomMagicConfigPageTest.cpp
   engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp

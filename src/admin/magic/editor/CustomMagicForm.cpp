@@ -13,6 +13,7 @@
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/PowerFormulaForm.h"
+#include "admin/magic/editor/CustomConfigPage.h"
 #include "admin/magic/editor/EffectShowPage.h"
 #include "admin/skill/SkillPageKit.h"
 #include "foundation/Log.h"
@@ -258,6 +259,7 @@ class TCustomMagicForm final : public IAdminForm {
     // The custom page's warrior switch, which 直线释放 may set.
     Add({.name = "cbbWarrior", .kind = TCtlKind::Combo, .parent = "tsCustom", .caption = "战士技能：", .value = -1,
          .items = kYesNo});
+    m_custom.Build();
   }
 
   void BuildBasicPage() {
@@ -466,6 +468,11 @@ class TCustomMagicForm final : public IAdminForm {
       F().ShowError("magicinfo表数据出错！");
       return;
     }
+    if (!m_custom.Check(*d, why)) {
+      F().ShowError(why);
+      F().ShowError("magiccustom表数据出错！");
+      return;
+    }
     if (!m_effectPage.Check(why)) {
       F().ShowError(why);
       F().ShowError("skillpresent表数据出错！");
@@ -473,6 +480,7 @@ class TCustomMagicForm final : public IAdminForm {
     }
     SaveDataFromUI_Magic(*d);
     SaveDataFromUI_MagicInfo(*d);
+    m_custom.Save(*d);
     m_effectPage.Save(*d);
     d->bMod = true;
     const bool ok = Model().SaveMagicData(d);
@@ -493,6 +501,7 @@ class TCustomMagicForm final : public IAdminForm {
     LoadDataToUI_MagicInfo(d);
     F().SetValue("cbbJob4", F().At("cbbJob").value);
     F().SetValue("cbbWarrior", d.MagicCustom.Warrior == 1 ? 1 : 0);
+    m_custom.Load(d);
     m_effectPage.Load(d);
   }
 
@@ -727,6 +736,7 @@ class TCustomMagicForm final : public IAdminForm {
   }
 
   std::int32_t m_iMagic = 0;  // the current skill's id (0: none)
+  magicedit::TCustomConfigPage m_custom{Form()};  // the page 自定义配置
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   TEffectShowPage m_effectPage{F(), [this] { return Current(); }};
 };

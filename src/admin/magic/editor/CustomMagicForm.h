@@ -8,8 +8,8 @@
 // lapse) empties it, dropping unsaved new and copied skills.
 //
 // Pages: 基本信息 (the cfg_magic row) and 客户端配置 (the cfg_magicinfo
-// row) are edited here; 自定义配置 holds only its warrior switch; 特效展示
-// (the effect groups) is EffectShowPage. 保存 checks every page first (a non-number, a
+// row) are edited here; 自定义配置 (the cfg_magiccustom row) is
+// CustomConfigPage; 特效展示 (the effect groups) is EffectShowPage. 保存 checks every page first (a non-number, a
 // control character or a field separator is refused, naming page and
 // control), then copies and writes. Item "99. 不限" stores 99 (a stored 3
 // stays 3), the client page keeps 3.
