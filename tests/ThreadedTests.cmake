@@ -13,6 +13,7 @@ set(QUARN_THREADED_TESTS
   admin/FunctionRedVarThreadsTest.cpp
   app/AppAssemblyTest.cpp
   app/AppConsoleCmdGuildTest.cpp
+  app/WebConsoleRoutesTest.cpp
   chat/ChatChannelTest.cpp
   chat/ChatE2ETest.cpp
   chat/ChatQueueTest.cpp

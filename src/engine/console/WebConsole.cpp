@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -54,6 +55,11 @@ TWebConsoleSettings ReadWebConsoleSettings(const std::string& setupJsonPath) {
 }
 
 namespace {
+
+// A form request not taken up by the main thread within this time is
+// withdrawn (503, nothing done); one it has begun is always answered.
+constexpr std::chrono::seconds kRouteStartWait{30};
+constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
 
 // The console's request workers: httplib's pool, with named threads.
 class TConsoleWorkers final : public httplib::TaskQueue {
@@ -117,6 +123,7 @@ struct TWebConsole::TImpl {
   std::string token;
   std::string tokenPath;  // absolute, for the refusal page and the stop
   int port = 0;
+  std::chrono::milliseconds routeStartWait = kRouteStartWait;
 
   TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
 
@@ -254,8 +261,14 @@ struct TWebConsole::TImpl {
         std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
         auto done = std::make_shared<std::promise<TConsoleReply>>();
         auto fut = done->get_future();
+        // A form's answer (its lease, its state) is the reply itself: a
+        // request either runs and its answer is sent, or is withdrawn
+        // before it starts and the asker is told that nothing was done.
+        auto turn = std::make_shared<std::atomic<int>>(kRoutePending);
         std::string body = req.body;
-        loop.Post([route, body, who, done] {
+        loop.Post([route, body, who, done, turn] {
+          int expected = kRoutePending;
+          if (!turn->compare_exchange_strong(expected, kRouteRunning)) return;  // withdrawn
           TConsoleReply r;
           try {
             r = route.handler(body, who);
@@ -268,10 +281,15 @@ struct TWebConsole::TImpl {
           done->set_value(std::move(r));
         });
         TConsoleReply r;
-        if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
-          r = fut.get();
-        else
-          r = {202, json{{"ok", true}, {"message", "queued: the main thread is busy"}}.dump()};
+        int expected = kRoutePending;
+        if (fut.wait_for(routeStartWait) != std::future_status::ready &&
+            turn->compare_exchange_strong(expected, kRouteWithdrawn)) {
+          OutErrorLog("[Console] " + who + " " + route.method + " " + route.path +
+                      ": withdrawn, the main thread did not take it up in time");
+          r = {503, json{{"ok", false}, {"error", "the main thread is busy: nothing was done, ask again"}}.dump()};
+        } else {
+          r = fut.get();  // answered, or running on the main thread: its answer comes
+        }
         res.status = r.status;
         res.set_content(r.body, r.contentType);
       };
@@ -380,6 +398,8 @@ void TWebConsole::Stop() {
 }
 
 std::string TWebConsole::TokenPath() const { return m_impl->tokenPath; }
+
+void TWebConsole::SetRouteStartWait(std::chrono::milliseconds wait) { m_impl->routeStartWait = wait; }
 
 int TWebConsole::Port() const { return m_impl->port; }
 

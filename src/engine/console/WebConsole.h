@@ -2,6 +2,7 @@
 // The local web console: the main window's caption, counts, memory line,
 // log view and menu commands over HTTP on 127.0.0.1. Commands are run on
 // the main thread's loop; the console's own thread only reads copies.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class TWebConsole {
   int Port() const;
   // The token file's absolute path (after Start).
   std::string TokenPath() const;
+  // How long a form request waits for the main thread to take it up before
+  // it is withdrawn (tests shorten it; the server keeps its 30 s). Before Start.
+  void SetRouteStartWait(std::chrono::milliseconds wait);
 
  private:
   struct TImpl;
