@@ -3,11 +3,13 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "engine/MsgObject.h"
 #include "engine/MsgWorkers.h"
 #include "engine/RefMsg.h"
 #include "engine/RefMsgBodies.h"
+#include "foundation/AsciiText.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/PassTick.h"
@@ -225,9 +227,10 @@ void TDelayMsgRun::Post() {
 
 namespace {
 
+// owned: the text's own string when the caller gives it up (sMsg views it).
 TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                             std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
-                            std::int32_t lParam4) {
+                            std::int32_t lParam4, std::string* owned = nullptr) {
   TProcessMessage pm;
   pm.wIdent = wIdent;
   pm.wParam = wParam;
@@ -236,7 +239,10 @@ TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64
   pm.nParam3 = nParam3;
   pm.nParam4 = lParam4;
   pm.BaseObject = sender;
-  pm.sMsg = Utf8ToGbk(sMsg);
+  if (owned != nullptr && IsAsciiText(*owned))
+    pm.sMsg = std::move(*owned);  // ASCII is the same in GBK
+  else
+    pm.sMsg = Utf8ToGbk(sMsg);
   return pm;
 }
 
@@ -250,8 +256,40 @@ void TakeLook(TRefMsg& rec, IMsgObject* sender, std::int32_t wIdent) {
 
 }  // namespace
 
+template <typename Fn>
+void TMsgManage::ForDirectViewers(const void* envir, const std::vector<TBaseObject*>& views, Fn&& fn) {
+  // The clock is read once, and only for a viewer playing off line.
+  Tick now = 0;
+  bool haveNow = false;
+  for (TBaseObject* v : views) {
+    IMsgObject* viewer = ValidMsgObject(v);
+    if (viewer == nullptr || viewer->MsgIsGhost() || viewer->MsgIsDummy()) continue;
+    if (viewer->MsgEnvir() != envir || !viewer->MsgIsPlayer() || !viewer->MsgReadyRun()) continue;
+    if (viewer->MsgOffLinePlay()) {
+      if (!haveNow) {
+        now = GetTickCount64();
+        haveNow = true;
+      }
+      if (TickSince(now, viewer->MsgOffLinePlayBTick()) >= kOffLineViewerGraceMs) continue;
+    }
+    fn(viewer);
+  }
+}
+
 void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                             std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4) {
+  SendRefMsgText(wIdent, wParam, nParam1, nParam2, nParam3, sMsg, nullptr, lParam4);
+}
+
+void TMsgManage::SendRefMsgMoved(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                                 std::int64_t nParam2, std::int64_t nParam3, std::string&& sMsg,
+                                 std::int32_t lParam4) {
+  SendRefMsgText(wIdent, wParam, nParam1, nParam2, nParam3, sMsg, &sMsg, lParam4);
+}
+
+void TMsgManage::SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                                std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
+                                std::string* owned, std::int32_t lParam4) {
   IMsgObject* owner = m_baseObj;
   if (owner == nullptr) return;
   const void* envir = owner->MsgEnvir();
@@ -266,7 +304,8 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
   if (home == nullptr || TThreadPool::CurrentPool() != home) {
     // Carried to the owner's own thread: its handler of RM_THR_REFMSG calls
     // SendRefMsg again there and frees the record.
-    auto* pm = new TProcessMessage(MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4));
+    auto* pm =
+        new TProcessMessage(MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned));
     auto* m = new TSendMessage;
     m->wIdent = RM_THR_REFMSG;
     m->nParam1 = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(pm));
@@ -282,29 +321,79 @@ void TMsgManage::SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64
   if (!views || views->empty()) return;
   if (IsThreadRefMsg(wIdent)) {
     auto* rec = new TRefMsg;
-    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
+    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned);
     rec->DefMsg.SenderIdent = owner->MsgIdentity();
     rec->RefList = views;  // published lists never change: shared, not copied
     TakeLook(*rec, owner, wIdent);
     PostRefMsg(owner->MsgRefIndex(), 1, rec);
     return;
   }
-  // The clock is read once, and only for a viewer playing off line.
-  Tick now = 0;
-  bool haveNow = false;
-  for (TBaseObject* v : *views) {
-    IMsgObject* viewer = ValidMsgObject(v);
-    if (viewer == nullptr || viewer->MsgIsGhost() || viewer->MsgIsDummy()) continue;
-    if (viewer->MsgEnvir() != envir || !viewer->MsgIsPlayer() || !viewer->MsgReadyRun()) continue;
-    if (viewer->MsgOffLinePlay()) {
-      if (!haveNow) {
-        now = GetTickCount64();
-        haveNow = true;
-      }
-      if (TickSince(now, viewer->MsgOffLinePlayBTick()) >= kOffLineViewerGraceMs) continue;
-    }
+  ForDirectViewers(envir, *views, [&](IMsgObject* viewer) {
     viewer->MsgQueue().SendMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, 0, lParam4);
+  });
+}
+
+void TMsgManage::SendRefEntries(const std::vector<TRefEntry>& run) {
+  if (run.empty()) return;
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr) return;
+  const void* envir = owner->MsgEnvir();
+  TThreadPool* home = owner->MsgEnvirThread();
+  if (envir == nullptr || !owner->MsgEnvirValid() || home == nullptr || TThreadPool::CurrentPool() != home ||
+      owner->MsgFixedHideMode()) {
+    // Not the plain case: each message as SendRefMsg sends it alone.
+    for (const TRefEntry& e : run) SendRefMsg(e.wIdent, e.wParam, e.nParam1, e.nParam2, e.nParam3, e.sMsg, e.lParam4);
+    return;
   }
+  TViewListPtr views = owner->MsgViews();
+  if (!views || views->empty()) return;
+  TBaseObject* self = owner->MsgBaseObject();
+  ForDirectViewers(envir, *views, [&](IMsgObject* viewer) { viewer->MsgQueue().SendMsgEntries(self, run); });
+}
+
+void TMsgManage::SendMsgEntries(TBaseObject* BaseObject, const std::vector<TRefEntry>& run) {
+  IMsgObject* owner = m_baseObj;
+  if (owner == nullptr || owner->MsgIsNonePlay() || run.empty()) return;
+  if (ValidMsgObject(owner->MsgBaseObject()) != owner || owner->MsgIsGhost()) return;
+  TSendMessage* head = nullptr;
+  TSendMessage** link = &head;
+  for (const TRefEntry& e : run) {
+    auto* m = new TSendMessage;
+    m->wIdent = e.wIdent;
+    m->wParam = e.wParam;
+    m->nParam1 = e.nParam1;
+    m->nParam2 = e.nParam2;
+    m->nParam3 = e.nParam3;
+    m->nParam4 = e.lParam4;
+    m->BaseObject = BaseObject;
+    m->sMsg.assign(e.sMsg);
+    *link = m;
+    link = &m->pNextInRun;
+  }
+  PutMessage(head);
+}
+
+void TRefMsgRun::Add(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                     std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4) {
+  if (IsThreadRefMsg(wIdent)) {
+    Post();
+    m_queue.SendRefMsg(wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
+    return;
+  }
+  TMsgManage::TRefEntry& e = m_held.emplace_back();
+  e.wIdent = wIdent;
+  e.wParam = wParam;
+  e.nParam1 = nParam1;
+  e.nParam2 = nParam2;
+  e.nParam3 = nParam3;
+  e.lParam4 = lParam4;
+  e.sMsg.assign(sMsg);
+}
+
+void TRefMsgRun::Post() {
+  if (m_held.empty()) return;
+  m_queue.SendRefEntries(m_held);
+  m_held.clear();
 }
 
 void TMsgManage::SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam,

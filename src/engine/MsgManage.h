@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Locks.h"
 #include "foundation/records/MsgQueueRecords.h"
@@ -22,6 +23,7 @@ namespace quarn {
 
 class IMsgObject;
 class TBaseObject;
+class TRefMsgRun;
 
 // Frees what a queued message's parameters own (see SetQueuedParamFreer)
 // and the entry itself; a delayed run (pNextInRun) with all its messages.
@@ -63,6 +65,10 @@ class TMsgManage {
   // The owner's area message.
   void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                   std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
+  // The same with a text the caller gives up: an ASCII text (a coded body)
+  // moves into the area record instead of being copied.
+  void SendRefMsgMoved(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                       std::int64_t nParam3, std::string&& sMsg, std::int32_t lParam4 = 0);
   // A message to the owner's own client through its area-refresh worker.
   void SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                    std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
@@ -92,6 +98,26 @@ class TMsgManage {
   std::atomic<std::int32_t> m_nGateIdx{0};
 
  private:
+  friend class TRefMsgRun;
+  // One area message as SendRefMsg takes it (held by a TRefMsgRun).
+  struct TRefEntry {
+    std::int32_t wIdent = 0;
+    std::int64_t wParam = 0, nParam1 = 0, nParam2 = 0, nParam3 = 0;
+    std::int32_t lParam4 = 0;
+    std::string sMsg;
+  };
+  // SendRefMsg of each entry in order, each viewer's share queued at once.
+  // None of the kinds goes through an area-refresh worker.
+  void SendRefEntries(const std::vector<TRefEntry>& run);
+  // SendMsg of each entry in order, from BaseObject, queued under one lock.
+  void SendMsgEntries(TBaseObject* BaseObject, const std::vector<TRefEntry>& run);
+  // Calls fn(viewer) for each viewer that the owner's direct area messages
+  // reach (a player on the owner's map, running, not a ghost or dummy, not
+  // off-line playing for longer than the grace).
+  template <typename Fn>
+  void ForDirectViewers(const void* envir, const std::vector<TBaseObject*>& views, Fn&& fn);
+  void SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                      std::int64_t nParam3, std::string_view sMsg, std::string* owned, std::int32_t lParam4);
   void PushMsg(TSendMessage* msg);
   bool QueueIfLive(TSendMessage* msg);
   bool SocketOwnerReady(bool offlineDrops);
@@ -127,6 +153,32 @@ class TDelayMsgRun {
   TMsgManage& m_queue;
   TSendMessage* m_head = nullptr;
   TSendMessage* m_tail = nullptr;
+};
+
+// The area messages one routine sends from one object (an area spell's
+// effect shown at each struck creature), queued to each viewer as one run
+// instead of one by one: what Add is given is what SendRefMsg would send,
+// and each viewer gets the same messages in the same order. Kinds that go
+// through an area-refresh worker are not held: Add posts what it holds and
+// sends such a kind at once. The caller posts what is held (Post) before it
+// sends anything else to the same viewers by another way. Post (and the
+// destructor) hands over what is held. The owner's world thread only.
+class TRefMsgRun {
+ public:
+  explicit TRefMsgRun(TMsgManage& queue) : m_queue(queue) {}
+  ~TRefMsgRun() { Post(); }
+  TRefMsgRun(const TRefMsgRun&) = delete;
+  TRefMsgRun& operator=(const TRefMsgRun&) = delete;
+
+  // Room for n messages held at once.
+  void Reserve(std::size_t n) { m_held.reserve(n); }
+  void Add(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+           std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
+  void Post();
+
+ private:
+  TMsgManage& m_queue;
+  std::vector<TMsgManage::TRefEntry> m_held;
 };
 
 }  // namespace quarn

@@ -93,7 +93,7 @@ void TCustomMon::SendFire(const std::string& targets, std::int32_t nEffGroupID, 
                           bool haveDir) {
   TMsgMagicFireObj fire;
   fire.GetMsgMagicFire(m_sUserID, false, haveDir, m_btDirection, nEffGroupID, targets, 0, 0, x, y, 0, 0);
-  Msg().SendRefMsg(RM_MAGICFIRE, 0, 0, 0, 0, fire.asstring(true));
+  Msg().SendRefMsgMoved(RM_MAGICFIRE, 0, 0, 0, 0, fire.asstring(true));
 }
 
 bool TCustomMon::Usable(TBaseObject* c) {

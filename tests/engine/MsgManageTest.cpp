@@ -2,7 +2,11 @@
 // area messages and client frames.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/EngineDoubles.h"
 #include "foundation/TextCoding.h"
@@ -149,6 +153,85 @@ TEST_F(MsgManageTest, DirectAreaMessagesSkipViewersThatCannotTakeThem) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].BaseObject, o.Ref());
   EXPECT_EQ(got[0].nParam4, 5);
+}
+
+// A run of area messages queued at once gives every object the messages
+// that sending them one by one gives, in the same order: on the owner's
+// thread to each viewer that can take them, from another thread carried to
+// the owner, and in fixed hide mode to the owner itself. Nothing is queued
+// before the run is posted.
+TEST_F(MsgManageTest, ARunOfAreaMessagesQueuesWhatSendingThemOneByOneQueues) {
+  struct Case {
+    const char* name;
+    bool onWorld;
+    bool hide;
+  } cases[] = {
+      {"owner's thread", true, false},
+      {"another thread", false, false},
+      {"fixed hide mode", true, true},
+  };
+  struct Sent {
+    std::int32_t ident;
+    std::int64_t x, y, z;
+    const char* text;
+    std::int32_t p4;
+  } sent[] = {
+      {RM_10205, 21, 22, 56, "", 0},
+      {RM_DISAPPEAR, 1, 2, 3, "één", 5},
+      {RM_10205, 23, 21, 56, "", -7},
+      {RM_10205, 22, 20, 56, "t", 0},
+  };
+  const auto key = [](const TProcessMessage& m) {
+    return std::to_string(m.wIdent) + "|" + std::to_string(m.wParam) + "|" + std::to_string(m.nParam1) + "|" +
+           std::to_string(m.nParam2) + "|" + std::to_string(m.nParam3) + "|" + std::to_string(m.nParam4) + "|" +
+           m.sMsg;
+  };
+  // What an object's queue holds, the carried records opened.
+  const auto taken = [&](FakeObj& o, TBaseObject* sender) {
+    std::vector<std::string> out;
+    for (TProcessMessage& m : Drain(o)) {
+      if (m.wIdent == RM_THR_REFMSG) {
+        std::unique_ptr<TProcessMessage> pm(reinterpret_cast<TProcessMessage*>(static_cast<std::intptr_t>(m.nParam1)));
+        EXPECT_EQ(pm->BaseObject, sender);
+        out.push_back("carried:" + key(*pm));
+      } else {
+        EXPECT_EQ(m.BaseObject, sender);
+        out.push_back(key(m));
+      }
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeObj one("one"), oneViewer("v1"), oneGhost("g1"), run("run"), runViewer("v2"), runGhost("g2");
+    for (FakeObj* o : {&one, &oneViewer, &oneGhost, &run, &runViewer, &runGhost}) Place(*o);
+    oneGhost.ghost = runGhost.ghost = true;
+    one.views = {&oneViewer, &oneGhost};
+    run.views = {&runViewer, &runGhost};
+    one.hide = run.hide = c.hide;
+    const auto send = [&] {
+      for (const Sent& m : sent) one.uMsg.SendRefMsg(m.ident, 0, m.x, m.y, m.z, m.text, m.p4);
+      one.uMsg.SendRefMsg(RM_10205, 0, 9, 9, 56, "");
+      TRefMsgRun r(run.uMsg);
+      r.Reserve(2);
+      for (const Sent& m : sent) r.Add(m.ident, 0, m.x, m.y, m.z, m.text, m.p4);
+      EXPECT_EQ(runViewer.uMsg.Count() + run.uMsg.Count(), 0);  // held until posted
+      r.Post();
+      r.Add(RM_10205, 0, 9, 9, 56, "");  // posted by the destructor
+    };
+    if (c.onWorld)
+      world.RunOn(send);
+    else
+      send();
+    const bool toViewer = c.onWorld && !c.hide;
+    EXPECT_EQ((toViewer ? run : runViewer).uMsg.Count(), 0);
+    const std::vector<std::string> want = taken(toViewer ? oneViewer : one, one.Ref());
+    const std::vector<std::string> got = taken(toViewer ? runViewer : run, run.Ref());
+    ASSERT_EQ(want.size(), std::size(sent) + 1);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(oneGhost.uMsg.Count(), 0);
+    EXPECT_EQ(runGhost.uMsg.Count(), 0);
+  }
 }
 
 TEST_F(MsgManageTest, FixedHideModeKeepsAreaMessagesToItselfExceptDamageAndBuffs) {

@@ -1,8 +1,76 @@
 #include "foundation/records/MsgQueueRecords.h"
 
+#include <new>
+
 #include "foundation/TextCoding.h"
 
+// The sanitizers watch every block through the C library's allocator.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUARN_SEND_MESSAGE_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUARN_SEND_MESSAGE_PLAIN 1
+#endif
+#endif
+
 namespace quarn {
+
+namespace {
+
+#ifndef QUARN_SEND_MESSAGE_PLAIN
+// Freed entries' blocks a thread keeps (a group spell over a crowd makes a
+// few hundred at once); beyond that they go back to the C library.
+constexpr std::size_t kKeptSendMessages = 2048;
+
+struct TSendMessageBlock {
+  TSendMessageBlock* next;
+};
+
+struct TSendMessageBlocks {
+  TSendMessageBlock* head = nullptr;
+  std::size_t count = 0;
+  ~TSendMessageBlocks() {
+    while (head != nullptr) {
+      TSendMessageBlock* b = head;
+      head = b->next;
+      ::operator delete(b);
+    }
+    count = kKeptSendMessages;  // entries freed later in the thread's exit go straight back
+  }
+};
+
+thread_local TSendMessageBlocks t_SendMessageBlocks;
+#endif
+
+}  // namespace
+
+void* TSendMessage::operator new(std::size_t size) {
+#ifndef QUARN_SEND_MESSAGE_PLAIN
+  TSendMessageBlocks& kept = t_SendMessageBlocks;
+  if (size == sizeof(TSendMessage) && kept.head != nullptr) {
+    TSendMessageBlock* b = kept.head;
+    kept.head = b->next;
+    --kept.count;
+    return b;
+  }
+#endif
+  return ::operator new(size);
+}
+
+void TSendMessage::operator delete(void* p, std::size_t size) noexcept {
+  if (p == nullptr) return;
+#ifndef QUARN_SEND_MESSAGE_PLAIN
+  TSendMessageBlocks& kept = t_SendMessageBlocks;
+  if (size == sizeof(TSendMessage) && kept.count < kKeptSendMessages) {
+    auto* b = static_cast<TSendMessageBlock*>(p);
+    b->next = kept.head;
+    kept.head = b;
+    ++kept.count;
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
 
 void ToProcessMessage(const TSendMessage& in, TProcessMessage& out) {
   out.wIdent = in.wIdent;

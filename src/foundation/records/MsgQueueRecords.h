@@ -1,6 +1,7 @@
 #pragma once
 // Entries of an object's message queue: as queued (TSendMessage) and as
 // handed out to the receiving object (TProcessMessage).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,13 @@ namespace quarn {
 class TBaseObject;
 
 struct TSendMessage {
+  // Entries come and go by the hundred in one pass of a world thread (an
+  // area spell's hits and effects): each thread keeps the blocks of the
+  // entries it freed for its next ones instead of the C library's
+  // allocator. Entries are usually freed on the thread that made them.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   std::int32_t wIdent = 0;   // RM_, CM_ or SM_ ident
   std::int64_t wParam = 0;
   std::int64_t nParam1 = 0;

@@ -48,9 +48,12 @@ bool TMagicManager::MagGroupLightening(TBaseObject* C, TUserMagic* um, std::int3
     std::vector<TBaseObject*> list = ListAround(C, nTargetX, nTargetY, LevelRange(um));
     TRingPool pool(*this, C, um);
     TDelayMsgRun hits(C->Msg());  // the hits go to the worker together
+    TRefMsgRun shown(C->Msg());   // and the flashes to the viewers' queues
+    shown.Reserve(list.size());
     for (TBaseObject* o : list) {
       if (!Strikable(C, o)) continue;
       if (Parries(o)) {
+        shown.Post();  // the flashes before it keep their place ahead of the parry
         ShowParry(C, o);
       } else {
         const std::int64_t power = UndeadBoost(o, MagicAttackRoll(C, um, leup));
@@ -62,9 +65,10 @@ bool TMagicManager::MagGroupLightening(TBaseObject* C, TUserMagic* um, std::int3
         }
       }
       if (o->m_nCurrX != nTargetX || o->m_nCurrY != nTargetY)
-        C->Msg().SendRefMsg(RM_10205, 0, o->m_nCurrX, o->m_nCurrY, kGroupLightEffect, "");
+        shown.Add(RM_10205, 0, o->m_nCurrX, o->m_nCurrY, kGroupLightEffect, "");
     }
     hits.Post();
+    shown.Post();
     pool.Finish();
     C->Msg().SendDelayMsg(C, RM_10205, 0, nTargetX, nTargetY, kGroupLightEffect, "", kGroupLightEndDelayMs, 0);
     return result;

@@ -41,20 +41,29 @@ std::vector<std::string> HookArgs(TBaseObject* first, TBaseObject* second, std::
   return {first->m_sUserID, second->m_sUserID, std::to_string(nMagicId)};
 }
 
-// Runs a damage hook and reads its result back.
-std::int64_t RunDamageHook(const THookRun& run, std::vector<std::string> args, std::int64_t nDamage) {
+// Runs a damage hook with the arguments (first, second, magic id, damage
+// and, when given, an extra text) and reads its result back. The arguments
+// are built only when a label runs: most hits have none.
+std::int64_t RunDamageHook(const THookRun& run, TBaseObject* first, TBaseObject* second, std::int32_t nMagicId,
+                           std::int64_t nDamage, const std::string* extra = nullptr) {
   if (run.label == nullptr || run.runner == nullptr || run.writer == nullptr) return nDamage;
   IPlayerCore* p = run.runner->PlayerCore();
   if (p == nullptr) return nDamage;
+  std::vector<std::string> args = HookArgs(first, second, nMagicId);
+  args.push_back(std::to_string(nDamage));
+  if (extra != nullptr) args.push_back(*extra);
   run.writer->m_nNpcdamage = nDamage;
   const std::int64_t value = p->FuncNpcCallResult(run.label, args, nDamage);
   IPlayerCore* w = run.writer->PlayerCore();
   return (w != nullptr && w->IsLuaQF()) ? value : run.writer->m_nNpcdamage;
 }
 
-void RunNoticeHook(TBaseObject* runner, const char* label, const std::vector<std::string>& args) {
+// Runs a notice hook with the arguments (first, second, magic id), built
+// only when a label runs.
+void RunNoticeHook(TBaseObject* runner, const char* label, TBaseObject* first, TBaseObject* second,
+                   std::int32_t nMagicId) {
   if (label == nullptr || runner == nullptr) return;
-  if (IPlayerCore* p = runner->PlayerCore()) p->FuncNpcCallArgs(label, args);
+  if (IPlayerCore* p = runner->PlayerCore()) p->FuncNpcCallArgs(label, HookArgs(first, second, nMagicId));
 }
 
 void LogHookError(const char* text, const std::exception* e) {
@@ -94,8 +103,7 @@ std::int64_t TBaseObject::AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
   try {
     rec = SetNpcCallTypeInfo(this, Hiter, nMagicId);
     THookRun run;
-    std::vector<std::string> args = HookArgs(this, Hiter, nMagicId);
-    args.push_back(std::to_string(nDamage));
+    const std::string* extra = nullptr;  // the pet's name for a pet's label
     TBaseObject* m = Hiter->m_Master;
     if (HeroOfPlayer(Hiter)) {
       run = {Hiter, m, "@HeroAttackDamage"};
@@ -105,11 +113,11 @@ std::int64_t TBaseObject::AttackDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
       run = {m, m, "@AttackDamagePet"};
     } else if (IsPlayerChar(m)) {
       run = {m, m, "@AttackDamageBB"};
-      args.push_back(Hiter->m_sCharName);
+      extra = &Hiter->m_sCharName;
     } else if (combat::Live(m) && HeroOfPlayer(m)) {
       run = {m->m_Master, m->m_Master, "@HeroAttackDamageBB"};
     }
-    result = RunDamageHook(run, std::move(args), result);
+    result = RunDamageHook(run, this, Hiter, nMagicId, nDamage, extra);
     if (result == 0) m_NoStruck = true;
     ClearOtherbject(rec);
   } catch (const std::exception& e) {
@@ -136,9 +144,7 @@ std::int64_t TBaseObject::StruckDamageFuncNpcCall(std::int64_t nDamage, TBaseObj
     } else if (combat::Live(m) && HeroOfPlayer(m)) {
       run = {m, m->m_Master, "@HeroStruckDamageBB"};
     }
-    std::vector<std::string> args = HookArgs(Hiter, this, nMagicId);
-    args.push_back(std::to_string(nDamage));
-    result = RunDamageHook(run, std::move(args), result);
+    result = RunDamageHook(run, Hiter, this, nMagicId, nDamage);
     ClearOtherbject(rec);
   } catch (const std::exception& e) {
     LogHookError("[Exception] TBaseObject.StruckDamageFuncNpcCall Error ", &e);
@@ -180,7 +186,7 @@ void TBaseObject::AttackFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
       runner = m->m_Master;
       label = phys ? "@HeroAttackPet" : "@HeroMagicAttackPet";
     }
-    RunNoticeHook(runner, label, HookArgs(this, Hiter, nMagicId));
+    RunNoticeHook(runner, label, this, Hiter, nMagicId);
     ClearOtherbject(rec);
   } catch (const std::exception& e) {
     LogHookError("[Exception] TBaseObject.AttackFuncNpcCall Error ", &e);
@@ -212,7 +218,7 @@ void TBaseObject::StruckFuncNpcCall(std::int64_t, TBaseObject* Hiter, std::int64
       runner = m->m_Master;
       label = phys ? "@HeroStruckPet" : "@HeroMagicStruckPet";
     }
-    RunNoticeHook(runner, label, HookArgs(Hiter, this, nMagicId));
+    RunNoticeHook(runner, label, Hiter, this, nMagicId);
     ClearOtherbject(rec);
   } catch (const std::exception& e) {
     LogHookError("[Exception] TBaseObject.StruckFuncNpcCall Error ", &e);
