@@ -1,6 +1,7 @@
 // Action intervals (CalcSpeed), the amulet counts, the foot effect, the
 // phantom, and the looks that worn slots decide.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -61,19 +62,39 @@ void TPlayObject::CalcSpeed(bool avForced) {
   s.globalHitDec = cfg->nGlobalHitDecTime;
   s.globalHitDec1 = cfg->nGlobalHitDecTime1;
   s.magicCDLimit = cfg->nMagicCDLimit;
-  const TSpeedSet prev{m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime, m_dwMagicHitIntervalTime, 0, 0};
+  // A slowing curse keeps the intervals it replaced (the ...old fields)
+  // and puts them back when it ends. While it holds, the new intervals are
+  // the ones it will put back; the slowed ones stay in force.
+  const bool moveSlowed = m_dwRunIntervalTimeold > 0;
+  const bool walkSlowed = moveSlowed && m_dwWalkIntervalTimeold > 0;
+  const bool hitSlowed = m_dwHitIntervalTimeold > 0;
+  const bool hitTimeSlowed = m_wStatusTimeArr[POISON_LOWATTACK] > 0;
+  const TSpeedSet prev{walkSlowed ? m_dwWalkIntervalTimeold : m_dwWalkIntervalTime,
+                       moveSlowed ? m_dwRunIntervalTimeold : m_dwRunIntervalTime,
+                       hitSlowed ? m_dwHitIntervalTimeold : m_dwHitIntervalTime, m_dwMagicHitIntervalTime, 0, 0};
   std::array<std::int32_t, 3> rate{}, tag{};
   PlaySpeedRates(*this, rate, tag);
   const TSpeedSet now = ComputeSpeeds(s, rate, tag, Abil().m_nHitSpeed, prev);
-  const bool changed = now.walk != prev.walk || now.run != prev.run || now.hit != prev.hit || now.spell != prev.spell;
-  m_dwWalkIntervalTime = static_cast<std::uint32_t>(now.walk);
-  m_dwRunIntervalTime = static_cast<std::uint32_t>(now.run);
-  m_dwHitIntervalTime = static_cast<std::uint32_t>(now.hit);
+  const auto put = [](std::uint32_t& current, std::uint32_t& restored, bool slowed, std::int64_t v) {
+    (slowed ? restored : current) = static_cast<std::uint32_t>(v);
+  };
+  const std::array<std::uint32_t, 4> shown{m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime,
+                                           m_dwMagicHitIntervalTime};
+  put(m_dwWalkIntervalTime, m_dwWalkIntervalTimeold, walkSlowed, now.walk);
+  put(m_dwRunIntervalTime, m_dwRunIntervalTimeold, moveSlowed, now.run);
+  put(m_dwHitIntervalTime, m_dwHitIntervalTimeold, hitSlowed, now.hit);
   m_dwMagicHitIntervalTime = static_cast<std::uint32_t>(now.spell);
+  const bool changed = shown != std::array<std::uint32_t, 4>{m_dwWalkIntervalTime, m_dwRunIntervalTime,
+                                                               m_dwHitIntervalTime, m_dwMagicHitIntervalTime};
   SetNextWalkTime(static_cast<std::int32_t>(now.walk));
+  // The slowed hit time stays; its end puts back the new one.
+  const std::int32_t slowedHitTime = m_nNextHitTime;
   SetNextHitTime(static_cast<std::int32_t>(now.hit));
+  if (hitTimeSlowed) m_nNextHitTime = slowedHitTime;
   if (!changed && !avForced) return;
-  if (changed) SendRefMsg(RM_SPEED, now.walk, now.run, now.hit, now.spell, m_sUserID);
+  if (changed)
+    SendRefMsg(RM_SPEED, m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime, m_dwMagicHitIntervalTime,
+               m_sUserID);
   TSpeedTime st;
   st.AttackglobalCD = static_cast<std::int32_t>(now.attackCD);
   st.MagicglobalCD = static_cast<std::int32_t>(now.magicCD);
