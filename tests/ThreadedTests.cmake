@@ -64,6 +64,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldListFormTest.cpp
   engine/SampleWorldCustomMagicFormTest.cpp
   engine/SampleWorldFunctionListsTest.cpp
+  engine/SampleWorldAdminGameSpeedTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp
