@@ -26,7 +26,7 @@ namespace quarn {
 namespace {
 
 using G = TGameConfig;
-using Get = std::function<std::int64_t(const G&)>;
+using SpeedFieldOf = std::function<std::int64_t(const G&)>;
 
 // A world thread that keeps what is posted to it; the test runs it.
 class SpeedPostBox final : public IWorldThreadView {
@@ -147,7 +147,7 @@ TEST_F(GameSpeedPageTest, IntervalHandlerStoresByTagAndFlagsClientCoolDowns) {
   struct Case {
     const char* box;
     std::int64_t value;
-    Get field;
+    SpeedFieldOf field;
     bool flagged;  // FChgGlobalCD after the edit
   };
   const Case cases[] = {
