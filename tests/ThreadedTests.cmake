@@ -5,6 +5,7 @@
 # starts a thread (support/ThreadAudit.cpp): add its file here.
 set(QUARN_THREADED_TESTS
   admin/AmuletRefreshTest.cpp
+  admin/SpeedRefreshThreadsTest.cpp
   admin/monitor/CastleSessionLevelTest.cpp
   admin/monitor/MonitorFormsTest.cpp
   admin/monitor/MonitorRoutesTest.cpp
@@ -67,6 +68,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCustomMagicEffectPageTest.cpp
   engine/SampleWorldCustomMagicConfigPageTest.cpp
   engine/SampleWorldFunctionListsTest.cpp
+  engine/SampleWorldAdminGameSpeedTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldAdminPkOptionPagesTest.cpp

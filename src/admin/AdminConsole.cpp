@@ -6,6 +6,7 @@
 #include "admin/magic/PowerFormulaForm.h"
 #include "admin/magic/editor/CustomMagicForm.h"
 #include "admin/paramform/ParamForms.h"
+#include "admin/paramform/game/SpeedRefresh.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "engine/startup/ServiceParts.h"
 #include "admin/monitor/MonitorForms.h"
@@ -36,7 +37,9 @@ void RegisterAdminConsole(TServiceParts& parts) {
                        return MakeSkillConfigForm(std::move(seams));
                      },
                      true});
-  RegisterParamForms();
+  TSpeedRefreshSeams speed = WorldSpeedRefresh(nullptr);
+  speed.threads = [p] { return p->World ? p->World->WorldThreads() : std::vector<IWorldThreadView*>{}; };
+  RegisterParamForms(std::move(speed));
   RegisterListForms(parts);
   RegisterPowerFormulaForm();
   RegisterCustomMagicForm();

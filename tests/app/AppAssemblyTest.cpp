@@ -29,6 +29,7 @@
 #include "admin/lists/ListForms.h"
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
+#include "admin/paramform/game/GameConfigForm.h"
 #include "admin/skill/SkillConfigForm.h"
 #include "monsters/MonManage.h"
 #include "app/AppParts.h"
@@ -635,6 +636,21 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
     ASSERT_EQ(r.status, 200) << id << ": " << r.body;
     const std::string l = nlohmann::json::parse(r.body)["lease"];
     EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", id}, {"lease", l}}.dump(), "assembly").status, 200);
+  }
+
+  // The game form's speed save reaches the same threads.
+  {
+    const TAdminReply game = AdminFormRequest("open", R"({"form":"game"})", "assembly");
+    ASSERT_EQ(game.status, 200) << game.body;
+    auto* gameForm = dynamic_cast<TGameConfigForm*>(AdminFormModel("game"));
+    ASSERT_NE(gameForm, nullptr);
+    const TSpeedRefreshSeams& speed = gameForm->SpeedRefreshSeams();
+    ASSERT_TRUE(speed.threads && speed.forEachOwnPlayer && speed.forEachOwnHero && speed.calcPlayer &&
+                speed.calcHero);
+    EXPECT_EQ(speed.threads().size(), world->parts.World->WorldThreads().size());
+    const std::string l = nlohmann::json::parse(game.body)["lease"];
+    EXPECT_EQ(AdminFormRequest("close", nlohmann::json{{"form", "game"}, {"lease", l}}.dump(), "assembly").status,
+              200);
   }
 
   const TAdminReply open = AdminFormRequest("open", R"({"form":"skill"})", "assembly");

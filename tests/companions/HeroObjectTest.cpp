@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "companions/HeroKit.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "world/creature/CreatureDeathServices.h"
 #include "support/DBServerDouble.h"
 
 namespace quarn::test {
@@ -50,6 +52,36 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{"halves_to_even", 1, 835, 565, 1, 3, 1, 2, 509, 509, 535, 751, 535},
         SpeedCase{"wizard_spells_faster", 1, 830, 565, 0, 0, 5, 0, 565, 565, 830, 415, 415}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A slowing curse that holds keeps the hero's slowed intervals and hit
+// time; its end puts back the recalculated ones.
+TEST_F(HeroTest, CalcSpeedWaitsForASlowToEnd) {
+  g_DataConfig.Modify([](TGameConfig& g) {
+    g.nHeroNextHitTime_Warr = 830;
+    g.nHeroWalkSpeed_Warr = 565;
+  });
+  hero->m_btJob = 0;
+  hero->m_SpeedRate = {0, 0, 0};
+  hero->uAbil->m_nHitSpeed = 0;
+  hero->m_dwWalkIntervalTime = hero->m_dwRunIntervalTime = 1500;
+  hero->m_dwHitIntervalTime = 1800;
+  hero->m_dwWalkIntervalTimeold = hero->m_dwRunIntervalTimeold = 400;
+  hero->m_dwHitIntervalTimeold = 700;
+  hero->m_nNextHitTime = 1900;
+  hero->m_wStatusTimeArr[POISON_LOWMOVE] = hero->m_wStatusTimeArr[POISON_LOWATTACK] = 5000;
+  hero->CalcSpeed();
+  EXPECT_EQ(hero->m_dwWalkIntervalTime, 1500u);
+  EXPECT_EQ(hero->m_dwHitIntervalTime, 1800u);
+  EXPECT_EQ(hero->m_nNextHitTime, 1900);
+  EXPECT_EQ(hero->m_dwMagicHitIntervalTime, 830u);
+  hero->m_wStatusTimeArr[POISON_LOWMOVE] = hero->m_wStatusTimeArr[POISON_LOWATTACK] = 0;
+  hero->DeathSide()->RestoreSlowedIntervals();
+  hero->m_nNextHitTime = hero->m_nNextHitTimeOld;  // what the hit slow's end does
+  EXPECT_EQ(hero->m_dwWalkIntervalTime, 565u);
+  EXPECT_EQ(hero->m_dwRunIntervalTime, 565u);
+  EXPECT_EQ(hero->m_dwHitIntervalTime, 830u);
+  EXPECT_EQ(hero->m_nNextHitTime, 830);
+}
 
 // ---- two cells behind -----------------------------------------------------------------------------
 

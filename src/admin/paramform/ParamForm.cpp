@@ -100,6 +100,12 @@ void TParamForm::SetSaveStep(const char* button, TSaveStep step) {
   it->second.step = std::move(step);
 }
 
+void TParamForm::SetAfterSave(const char* button, std::function<void(bool written)> after) {
+  auto it = m_saves.find(std::string_view(button));
+  if (it == m_saves.end()) throw std::invalid_argument("no save button '" + std::string(button) + "'");
+  it->second.after = std::move(after);
+}
+
 void TParamForm::SetEnabler(const char* control, std::function<void()> enabler) {
   if (!m_enablers.count(std::string_view(control))) m_enablerOrder.push_back(control);
   m_enablers[control] = std::move(enabler);
@@ -306,6 +312,16 @@ void TParamForm::uModValue() {
 }
 
 bool TParamForm::Save(std::string_view button) {
+  const bool written = SaveGroups(button);
+  auto it = m_saves.find(button);
+  if (it != m_saves.end() && it->second.after) {
+    auto after = it->second.after;
+    after(written);
+  }
+  return written;
+}
+
+bool TParamForm::SaveGroups(std::string_view button) {
   auto it = m_saves.find(button);
   if (it == m_saves.end()) return false;
   const TSaveDef& def = it->second;

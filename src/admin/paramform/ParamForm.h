@@ -129,6 +129,10 @@ class TParamForm : public IAdminForm {
   using TSaveCopies = std::vector<std::function<void(TGameConfig&)>>;
   using TSaveStep = std::function<bool(TSaveCopies& copies)>;
   void SetSaveStep(const char* button, TSaveStep step);
+  // What a Save button does after its groups: runs after every press of
+  // it, with true when its groups were written (and their marks cleared),
+  // false when its check refused or a write failed.
+  void SetAfterSave(const char* button, std::function<void(bool written)> after);
   // An enabling routine: runs first at every change of the control, also
   // while the form fills, and once after the fill (in the order set).
   void SetEnabler(const char* control, std::function<void()> enabler);
@@ -192,6 +196,7 @@ class TParamForm : public IAdminForm {
 
  private:
   bool PageChanging(const std::string& pageControl, int newIndex);
+  bool SaveGroups(std::string_view button);
   void Changed(const TParamControl& c);
   void Emptied(const TParamControl& c);
   std::vector<TConfigType> PageGroups(std::string_view control) const;
@@ -204,6 +209,7 @@ class TParamForm : public IAdminForm {
     std::string page;
     std::vector<TConfigType> groups;
     TSaveStep step;
+    std::function<void(bool written)> after;
   };
   std::map<std::string, TSaveDef, std::less<>> m_saves;
   std::vector<std::string> m_saveOrder;

@@ -8,9 +8,9 @@
 
 namespace quarn {
 
-void RegisterParamForms() {
+void RegisterParamForms(TSpeedRefreshSeams speedRefresh) {
   RegisterAdminForm({"general", "基本设置", "选项", [] { return MakeGeneralConfigForm(); }, false});
-  RegisterAdminForm({"game", "参数设置", "选项", [] { return MakeGameConfigForm(); }, false});
+  RegisterAdminForm({"game", "参数设置", "选项", [speedRefresh] { return MakeGameConfigForm(speedRefresh); }, false});
   RegisterAdminForm({"monster", "怪物设置", "选项", [] { return MakeMonsterConfigForm(); }, false});
   RegisterAdminForm({"function", "功能设置", "选项", [] { return MakeFunctionConfigForm(); }, false});
   RegisterAdminForm({"srvvalue", "性能参数", "选项", [] { return MakeServerValueForm(); }, false});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "admin/form/AdminForm.h"
+#include "admin/paramform/game/SpeedRefresh.h"
 
 namespace quarn {
 
@@ -42,6 +43,7 @@ struct TDummyFormSeams {
 std::unique_ptr<IAdminForm> MakeDummyForm(TDummyFormSeams seams);
 
 // Registers every parameter form (a new model at each opening).
-void RegisterParamForms();
+// `speedRefresh`: how the game form's speed save reaches the world threads.
+void RegisterParamForms(TSpeedRefreshSeams speedRefresh = {});
 
 }  // namespace quarn

@@ -16,6 +16,7 @@
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
+#include "player/use/PlayUseSpeed.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 
@@ -193,16 +194,17 @@ void THeroObject::CalcSpeed() {
   walk = std::max<std::int64_t>(kHeroThinkWalkFloor, walk);
   const auto rate = [&](int i) { return static_cast<double>(m_SpeedRate[static_cast<std::size_t>(i)]); };
   const auto floorAt = [](std::int64_t floor, std::int64_t v) { return std::max(floor, v); };
-  m_dwWalkIntervalTime = static_cast<std::uint32_t>(
-      floorAt(kHeroThinkWalkFloor, walk - HeroNearest(c->dwWalkIntervalTime / 10.0 * rate(0))));
-  m_dwRunIntervalTime = static_cast<std::uint32_t>(
-      floorAt(kHeroThinkWalkFloor, walk - HeroNearest(c->dwRunIntervalTime / 10.0 * rate(0))));
+  TSpeedSet now;
+  now.walk = floorAt(kHeroThinkWalkFloor, walk - HeroNearest(c->dwWalkIntervalTime / 10.0 * rate(0)));
+  now.run = floorAt(kHeroThinkWalkFloor, walk - HeroNearest(c->dwRunIntervalTime / 10.0 * rate(0)));
   std::int64_t h = floorAt(kHeroThinkHitFloor, hit - HeroNearest(static_cast<double>(hit) / 10.0 * rate(1)));
-  h = floorAt(kHeroThinkHitFloor, h - static_cast<std::int64_t>(c->iSpeedDecTime) * uAbil->m_nHitSpeed);
-  m_dwHitIntervalTime = static_cast<std::uint32_t>(h);
-  m_dwMagicHitIntervalTime = static_cast<std::uint32_t>(
-      floorAt(kHeroThinkHitFloor, hit - HeroNearest(static_cast<double>(hit) / 10.0 * rate(2))));
-  m_nNextHitTime = static_cast<std::int32_t>(std::min(m_dwHitIntervalTime, m_dwMagicHitIntervalTime));
+  now.hit = floorAt(kHeroThinkHitFloor, h - static_cast<std::int64_t>(c->iSpeedDecTime) * uAbil->m_nHitSpeed);
+  now.spell = floorAt(kHeroThinkHitFloor, hit - HeroNearest(static_cast<double>(hit) / 10.0 * rate(2)));
+  // A slowing curse that holds keeps its intervals; its end puts these back.
+  PutIntervals(*this, now);
+  const auto next = static_cast<std::int32_t>(std::min(now.hit, now.spell));
+  m_nNextHitTimeOld = next;
+  if (m_wStatusTimeArr[POISON_LOWATTACK] <= 0) m_nNextHitTime = next;
 }
 
 namespace {

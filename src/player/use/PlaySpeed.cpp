@@ -1,6 +1,7 @@
 // Action intervals (CalcSpeed), the amulet counts, the foot effect, the
 // phantom, and the looks that worn slots decide.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -46,6 +47,34 @@ TSpeedSet ComputeSpeeds(const TSpeedSettings& s, const std::array<std::int32_t, 
   return r;
 }
 
+// A slowing curse keeps the intervals it replaced (the ...old fields) and
+// puts them back when it ends; the run interval's saved value marks a
+// slowed move, the hit interval's a slowed hit.
+TSpeedSet UnslowedIntervals(const TPlayObject& p) {
+  const bool move = p.m_dwRunIntervalTimeold > 0;
+  TSpeedSet r;
+  r.walk = move && p.m_dwWalkIntervalTimeold > 0 ? p.m_dwWalkIntervalTimeold : p.m_dwWalkIntervalTime;
+  r.run = move ? p.m_dwRunIntervalTimeold : p.m_dwRunIntervalTime;
+  r.hit = p.m_dwHitIntervalTimeold > 0 ? p.m_dwHitIntervalTimeold : p.m_dwHitIntervalTime;
+  r.spell = p.m_dwMagicHitIntervalTime;
+  return r;
+}
+
+bool PutIntervals(TPlayObject& p, const TSpeedSet& now) {
+  const bool move = p.m_dwRunIntervalTimeold > 0;
+  const auto put = [](std::uint32_t& current, std::uint32_t& restored, bool slowed, std::int64_t v) {
+    (slowed ? restored : current) = static_cast<std::uint32_t>(v);
+  };
+  const std::array<std::uint32_t, 4> before{p.m_dwWalkIntervalTime, p.m_dwRunIntervalTime, p.m_dwHitIntervalTime,
+                                            p.m_dwMagicHitIntervalTime};
+  put(p.m_dwWalkIntervalTime, p.m_dwWalkIntervalTimeold, move && p.m_dwWalkIntervalTimeold > 0, now.walk);
+  put(p.m_dwRunIntervalTime, p.m_dwRunIntervalTimeold, move, now.run);
+  put(p.m_dwHitIntervalTime, p.m_dwHitIntervalTimeold, p.m_dwHitIntervalTimeold > 0, now.hit);
+  p.m_dwMagicHitIntervalTime = static_cast<std::uint32_t>(now.spell);
+  return before != std::array<std::uint32_t, 4>{p.m_dwWalkIntervalTime, p.m_dwRunIntervalTime,
+                                                p.m_dwHitIntervalTime, p.m_dwMagicHitIntervalTime};
+}
+
 void TPlayObject::CalcSpeed(bool avForced) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
@@ -61,19 +90,19 @@ void TPlayObject::CalcSpeed(bool avForced) {
   s.globalHitDec = cfg->nGlobalHitDecTime;
   s.globalHitDec1 = cfg->nGlobalHitDecTime1;
   s.magicCDLimit = cfg->nMagicCDLimit;
-  const TSpeedSet prev{m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime, m_dwMagicHitIntervalTime, 0, 0};
   std::array<std::int32_t, 3> rate{}, tag{};
   PlaySpeedRates(*this, rate, tag);
-  const TSpeedSet now = ComputeSpeeds(s, rate, tag, Abil().m_nHitSpeed, prev);
-  const bool changed = now.walk != prev.walk || now.run != prev.run || now.hit != prev.hit || now.spell != prev.spell;
-  m_dwWalkIntervalTime = static_cast<std::uint32_t>(now.walk);
-  m_dwRunIntervalTime = static_cast<std::uint32_t>(now.run);
-  m_dwHitIntervalTime = static_cast<std::uint32_t>(now.hit);
-  m_dwMagicHitIntervalTime = static_cast<std::uint32_t>(now.spell);
+  const TSpeedSet now = ComputeSpeeds(s, rate, tag, Abil().m_nHitSpeed, UnslowedIntervals(*this));
+  const bool changed = PutIntervals(*this, now);
   SetNextWalkTime(static_cast<std::int32_t>(now.walk));
+  // The slowed hit time stays; its end puts back the new one.
+  const std::int32_t slowedHitTime = m_nNextHitTime;
   SetNextHitTime(static_cast<std::int32_t>(now.hit));
+  if (m_wStatusTimeArr[POISON_LOWATTACK] > 0) m_nNextHitTime = slowedHitTime;
   if (!changed && !avForced) return;
-  if (changed) SendRefMsg(RM_SPEED, now.walk, now.run, now.hit, now.spell, m_sUserID);
+  if (changed)
+    SendRefMsg(RM_SPEED, m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime, m_dwMagicHitIntervalTime,
+               m_sUserID);
   TSpeedTime st;
   st.AttackglobalCD = static_cast<std::int32_t>(now.attackCD);
   st.MagicglobalCD = static_cast<std::int32_t>(now.magicCD);

@@ -28,6 +28,14 @@ std::int64_t SpeedInterval(std::int64_t base, std::int32_t rate, std::int32_t ta
 TSpeedSet ComputeSpeeds(const TSpeedSettings& s, const std::array<std::int32_t, 3>& rate,
                         const std::array<std::int32_t, 3>& tag, std::int64_t hitSpeed, const TSpeedSet& prev);
 
+// The intervals a player's (or hero's) speeds are recomputed from: those
+// in force, or, while a slowing curse holds, those its end puts back.
+TSpeedSet UnslowedIntervals(const TPlayObject& p);
+// Puts recomputed walk, run, hit and spell intervals in force, or, while a
+// slowing curse holds, where its end takes them back from (the slowed ones
+// stay in force). True when an interval in force changed.
+bool PutIntervals(TPlayObject& p, const TSpeedSet& now);
+
 // The speed rates scripts set on the player (m_SpeedRate, m_SpeedRateTag).
 void PlaySpeedRates(const TPlayObject& p, std::array<std::int32_t, 3>& rate, std::array<std::int32_t, 3>& tag);
 

@@ -4,6 +4,7 @@
 #include "admin/paramform/game/PlayerRulePages.h"
 
 #include <string>
+#include <utility>
 
 namespace quarn {
 
@@ -78,7 +79,12 @@ constexpr int kLevelExpRows = 500;
 
 }  // namespace
 
-TGameConfigForm::TGameConfigForm() : TParamForm("game", "游戏参数") { FormCreate(); }
+TGameConfigForm::TGameConfigForm() : TGameConfigForm(TSpeedRefreshSeams{}) {}
+
+TGameConfigForm::TGameConfigForm(TSpeedRefreshSeams speedRefresh)
+    : TParamForm("game", "游戏参数"), m_speedRefresh(std::move(speedRefresh)) {
+  FormCreate();
+}
 
 std::span<const TParamPage> TGameConfigForm::Pages() { return kGamePages; }
 std::span<const TParamSaveButton> TGameConfigForm::SaveButtons() { return kGameSaveButtons; }
@@ -113,6 +119,7 @@ void TGameConfigForm::FormCreate() {
   BuildEnvironmentPage();
   BuildGameOption1Page(*this);
   BuildGameOption2Page(*this);
+  BuildGameSpeedPage();
   BuildGameSpeedButtons();
   BuildPlayerRulePages(*this);
   ApplyHints();
@@ -129,6 +136,8 @@ void TGameConfigForm::ApplyHints() {
     if (TControl* c = Form().Find(h[0])) c->hint = h[1];
 }
 
-std::unique_ptr<IAdminForm> MakeGameConfigForm() { return std::make_unique<TGameConfigForm>(); }
+std::unique_ptr<IAdminForm> MakeGameConfigForm(TSpeedRefreshSeams speedRefresh) {
+  return std::make_unique<TGameConfigForm>(std::move(speedRefresh));
+}
 
 }  // namespace quarn

@@ -8,12 +8,16 @@
 #include <span>
 
 #include "admin/paramform/ParamForm.h"
+#include "admin/paramform/game/SpeedRefresh.h"
 
 namespace quarn {
 
 class TGameConfigForm final : public TParamForm {
  public:
   TGameConfigForm();
+  // `speedRefresh`: how the game speed page's save reaches the world's
+  // threads (none: the save refreshes nobody).
+  explicit TGameConfigForm(TSpeedRefreshSeams speedRefresh);
 
   static std::span<const TParamPage> Pages();
   static std::span<const TParamSaveButton> SaveButtons();
@@ -23,15 +27,24 @@ class TGameConfigForm final : public TParamForm {
   // Set by the interval edits of the game speed page; read and cleared by
   // that page's Save. A new form (every opening) starts with it false.
   bool FChgGlobalCD = false;
+  const TSpeedRefreshSeams& SpeedRefreshSeams() const { return m_speedRefresh; }
 
  private:
   void FormCreate();
   void BuildEnvironmentPage();
   void BuildGameSpeedButtons();
+  // The page "游戏速度" (GameSpeedPage.cpp).
+  void BuildGameSpeedPage();
+  void RefGameSpeedConf();
+  void IntervalTimeChange(const char* sender, int tag);
+  void ButtonGameSpeedDefaultClick();
+  void GameSpeedSaved(bool written);
   void ApplyHints();
   bool ButtonGeneralSaveStep(TSaveCopies& copies);
+
+  TSpeedRefreshSeams m_speedRefresh;
 };
 
-std::unique_ptr<IAdminForm> MakeGameConfigForm();
+std::unique_ptr<IAdminForm> MakeGameConfigForm(TSpeedRefreshSeams speedRefresh = {});
 
 }  // namespace quarn
