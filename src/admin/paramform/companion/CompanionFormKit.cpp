@@ -4,6 +4,7 @@
 #include <string>
 
 #include "admin/skill/SkillPageKit.h"
+#include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 
 namespace quarn {

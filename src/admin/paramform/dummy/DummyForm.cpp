@@ -11,6 +11,7 @@
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillPageKit.h"
+#include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "engine/user/LinkSettings.h"
 #include "engine/user/UserDummies.h"

@@ -13,6 +13,7 @@
 
 #include "admin/paramform/game/GameConfigForm.h"
 #include "admin/paramform/game/PlayerRulePages.h"
+#include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "foundation/globals/NumberText.h"
 

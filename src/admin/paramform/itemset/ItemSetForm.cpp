@@ -9,6 +9,7 @@
 
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/ParamForms.h"
+#include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 
 namespace quarn {
