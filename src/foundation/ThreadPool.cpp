@@ -363,9 +363,12 @@ void TThreadPool::RunIdleTasks() {
     std::lock_guard<std::mutex> g(t_port->mu);
     queued = std::min(t_port->tasks.size(), kMaxTasksPerIdleTick);
   }
+  if (queued == 0) return;
   // Tasks that the tasks post wait for the next tick.
-  for (std::size_t i = 0; i < queued && RunOneTask(); ++i) {
-  }
+  RunTaskBatch([this, queued] {
+    for (std::size_t i = 0; i < queued && RunOneTask(); ++i) {
+    }
+  });
 }
 
 bool TThreadPool::RunOneTask() {

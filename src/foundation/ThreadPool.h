@@ -138,6 +138,11 @@ class TThreadPool {
   virtual void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
     (void)wParam1, (void)lParam2, (void)pParam;
   }
+  // Runs the tasks of one idle tick (`run` runs them all; it is called
+  // only when a task is queued). A worker whose tasks share a set-up (the
+  // gate wakes of a world thread) gives it here once for the whole run;
+  // the base runs them as they are.
+  virtual void RunTaskBatch(const std::function<void()>& run) { run(); }
 
   std::atomic<std::int64_t> FRunTime{0};
 

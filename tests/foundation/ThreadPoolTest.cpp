@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -408,6 +409,63 @@ TEST(ThreadPool, ABurstOfTasksRunsWithinAFewIdleTicks) {
   const int bound = static_cast<int>(kMaxTasksPerIdleTick);
   EXPECT_EQ(pool.Runs() - ticksBefore, (kBurst + bound - 1) / bound);
   pool.Stop();
+}
+
+// Numbers each run of idle-tick tasks it wraps; a task reads the number of
+// the run it is inside (0: outside any).
+class BatchingPool : public TThreadPool {
+ public:
+  BatchingPool() : TThreadPool(1, 1) {}
+  ~BatchingPool() override { Stop(); }
+  int Inside() const { return inside; }
+  int Batches() const { return batches.load(); }
+
+ protected:
+  void RunTaskBatch(const std::function<void()>& run) override {
+    inside = batches.fetch_add(1) + 1;
+    run();
+    inside = 0;
+  }
+
+ private:
+  int inside = 0;  // the worker's own
+  std::atomic<int> batches{0};
+};
+
+TEST(ThreadPool, TheTasksOfOneIdleTickRunInsideOneWrappedBatch) {
+  BatchingPool pool;
+  pool.StartRun();
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inFirst = false, release = false;
+  int firstBatch = -1;
+  std::vector<int> seen;
+  pool.Async([&] {
+    std::unique_lock<std::mutex> lk(mu);
+    firstBatch = pool.Inside();
+    inFirst = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return inFirst; });
+  constexpr int kQueued = 10;
+  for (int i = 0; i < kQueued; ++i)
+    pool.Async([&] {
+      std::lock_guard<std::mutex> g(mu);
+      seen.push_back(pool.Inside());
+      if (seen.size() == kQueued) cv.notify_all();
+    });
+  release = true;
+  cv.notify_all();
+  cv.wait(lk, [&] { return seen.size() == kQueued; });
+  lk.unlock();
+  EXPECT_GT(firstBatch, 0);
+  // Queued while the worker was busy: all in the next tick's one batch.
+  EXPECT_EQ(seen, std::vector<int>(kQueued, firstBatch + 1));
+  pool.Stop();
+  // Ticks without a task never open a batch.
+  EXPECT_EQ(pool.Batches(), firstBatch + 1);
 }
 
 // Wants its tick at a set moment, then rests.

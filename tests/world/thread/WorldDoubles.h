@@ -280,6 +280,7 @@ class TestEnvirThread : public TEnvirThread {
   using TEnvirThread::OnEnd;
   using TEnvirThread::OnMsg;
   using TEnvirThread::OnRun;
+  using TEnvirThread::RunTaskBatch;
 };
 
 // Sets boStartReady and a settings edit for one test; restores both.
