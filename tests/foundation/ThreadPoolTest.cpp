@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -466,6 +467,57 @@ TEST(ThreadPool, TheTasksOfOneIdleTickRunInsideOneWrappedBatch) {
   pool.Stop();
   // Ticks without a task never open a batch.
   EXPECT_EQ(pool.Batches(), firstBatch + 1);
+}
+
+// Its first ticks leave work over; the rest asks are recorded between ticks.
+class RunAgainPool : public TThreadPool {
+ public:
+  static constexpr int kAgain = 3;
+  RunAgainPool() : TThreadPool(1, 1) {}
+  ~RunAgainPool() override { Stop(); }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> g(mu);
+    return events;
+  }
+  void WaitRuns(int n) {
+    std::unique_lock<std::mutex> lk(mu);
+    cv.wait(lk, [&] { return runs >= n; });
+  }
+
+ protected:
+  void OnRun() override {
+    std::lock_guard<std::mutex> g(mu);
+    events.push_back("run");
+    if (++runs <= kAgain) RunAgainAtOnce();
+    cv.notify_all();
+  }
+  std::int64_t RunDueIn() override {
+    std::lock_guard<std::mutex> g(mu);
+    events.push_back("rest?");
+    return 0;
+  }
+
+ private:
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> events;
+  int runs = 0;
+};
+
+TEST(ThreadPool, ATickThatLeavesWorkOverIsFollowedAtOnceWithoutARest) {
+  RunAgainPool pool;
+  pool.StartRun();
+  pool.WaitRuns(RunAgainPool::kAgain + 2);
+  pool.Stop();
+  const std::vector<std::string> ev = pool.Events();
+  const auto first = std::find(ev.begin(), ev.end(), "run");
+  ASSERT_NE(first, ev.end());
+  const auto at = static_cast<std::size_t>(first - ev.begin());
+  ASSERT_GT(ev.size(), at + RunAgainPool::kAgain + 1);
+  // Each tick that asked is followed by the next without a rest between.
+  for (std::size_t i = at; i <= at + RunAgainPool::kAgain; ++i) EXPECT_EQ(ev[i], "run") << i;
+  // The one that did not ask rests first.
+  EXPECT_EQ(ev[at + RunAgainPool::kAgain + 1], "rest?");
 }
 
 // Wants its tick at a set moment, then rests.
