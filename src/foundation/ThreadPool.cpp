@@ -265,6 +265,13 @@ void TThreadPool::RunLoop() {
   for (;;) {
     {
       std::unique_lock<std::mutex> lk(m_mu);
+      if (m_head >= m_queue.size() && m_runAgain.exchange(false, std::memory_order_relaxed)) {
+        // The last tick left work over: the next one follows without a rest.
+        lk.unlock();
+        RunIdleTick();
+        idleSince = Clock::now();
+        continue;
+      }
       if (m_head >= m_queue.size()) {
         // Nothing queued: ask the worker how long it may rest. The wake
         // count is read first, so a Wake() after the answer ends the wait.
@@ -299,16 +306,7 @@ void TThreadPool::RunLoop() {
         if (got && m_head >= m_queue.size()) continue;  // woken: ask again
         if (!got) {
           lk.unlock();
-          try {
-            OnRun();
-          } catch (const std::exception& e) {
-            OutErrorLog(ClassName() + ".OnRun", e);
-            OnRunExcept();
-          } catch (...) {
-            OutErrorLog(ClassName() + ".OnRun: unknown exception");
-            OnRunExcept();
-          }
-          RunIdleTasks();
+          RunIdleTick();
           idleSince = Clock::now();
           continue;
         }
@@ -357,15 +355,31 @@ void TThreadPool::RunLoop() {
   }
 }
 
+void TThreadPool::RunIdleTick() {
+  try {
+    OnRun();
+  } catch (const std::exception& e) {
+    OutErrorLog(ClassName() + ".OnRun", e);
+    OnRunExcept();
+  } catch (...) {
+    OutErrorLog(ClassName() + ".OnRun: unknown exception");
+    OnRunExcept();
+  }
+  RunIdleTasks();
+}
+
 void TThreadPool::RunIdleTasks() {
   std::size_t queued;
   {
     std::lock_guard<std::mutex> g(t_port->mu);
     queued = std::min(t_port->tasks.size(), kMaxTasksPerIdleTick);
   }
+  if (queued == 0) return;
   // Tasks that the tasks post wait for the next tick.
-  for (std::size_t i = 0; i < queued && RunOneTask(); ++i) {
-  }
+  RunTaskBatch([this, queued] {
+    for (std::size_t i = 0; i < queued && RunOneTask(); ++i) {
+    }
+  });
 }
 
 bool TThreadPool::RunOneTask() {

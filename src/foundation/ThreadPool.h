@@ -27,6 +27,9 @@
 // then queued, at most kMaxTasksPerIdleTick of them (tasks that other
 // threads post in a burst, one for each viewer of a crowd, would otherwise
 // wait a tick each and pile up without end).
+// A tick that leaves work over on purpose (it keeps itself short) calls
+// RunAgainAtOnce(): the next tick then follows without the rest, after the
+// messages queued meanwhile.
 // A worker that takes work by another way than PostMsg (a locked list, a
 // flag) calls Wake() after handing it over.
 #include <atomic>
@@ -138,6 +141,13 @@ class TThreadPool {
   virtual void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
     (void)wParam1, (void)lParam2, (void)pParam;
   }
+  // Runs the tasks of one idle tick (`run` runs them all; it is called
+  // only when a task is queued). A worker whose tasks share a set-up (the
+  // gate wakes of a world thread) gives it here once for the whole run;
+  // the base runs them as they are.
+  virtual void RunTaskBatch(const std::function<void()>& run) { run(); }
+  // From OnRun on the worker: the next idle tick comes without a rest.
+  void RunAgainAtOnce() { m_runAgain.store(true, std::memory_order_relaxed); }
 
   std::atomic<std::int64_t> FRunTime{0};
 
@@ -158,6 +168,8 @@ class TThreadPool {
   void ThreadProc(std::uint32_t index);
   void RunLoop();
   bool RunOneTask();
+  // OnRun (guarded), then the tasks queued.
+  void RunIdleTick();
   void RunIdleTasks();
   bool TasksQueued() const;
   std::int64_t AskRunDue();
@@ -187,6 +199,7 @@ class TThreadPool {
   std::atomic<std::uint64_t> m_wakeGen{0};
   std::string m_threadName;  // under m_mu
   std::atomic<bool> m_dueFailed{false};  // RunDueIn threw (logged once)
+  std::atomic<bool> m_runAgain{false};   // RunAgainAtOnce() since the last tick
 
   std::shared_ptr<TTaskPort> m_ThreadEvent;  // task port of the last worker started
   std::mutex m_stopMu;

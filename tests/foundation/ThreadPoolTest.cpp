@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -408,6 +410,114 @@ TEST(ThreadPool, ABurstOfTasksRunsWithinAFewIdleTicks) {
   const int bound = static_cast<int>(kMaxTasksPerIdleTick);
   EXPECT_EQ(pool.Runs() - ticksBefore, (kBurst + bound - 1) / bound);
   pool.Stop();
+}
+
+// Numbers each run of idle-tick tasks it wraps; a task reads the number of
+// the run it is inside (0: outside any).
+class BatchingPool : public TThreadPool {
+ public:
+  BatchingPool() : TThreadPool(1, 1) {}
+  ~BatchingPool() override { Stop(); }
+  int Inside() const { return inside; }
+  int Batches() const { return batches.load(); }
+
+ protected:
+  void RunTaskBatch(const std::function<void()>& run) override {
+    inside = batches.fetch_add(1) + 1;
+    run();
+    inside = 0;
+  }
+
+ private:
+  int inside = 0;  // the worker's own
+  std::atomic<int> batches{0};
+};
+
+TEST(ThreadPool, TheTasksOfOneIdleTickRunInsideOneWrappedBatch) {
+  BatchingPool pool;
+  pool.StartRun();
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inFirst = false, release = false;
+  int firstBatch = -1;
+  std::vector<int> seen;
+  pool.Async([&] {
+    std::unique_lock<std::mutex> lk(mu);
+    firstBatch = pool.Inside();
+    inFirst = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+  });
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait(lk, [&] { return inFirst; });
+  constexpr int kQueued = 10;
+  for (int i = 0; i < kQueued; ++i)
+    pool.Async([&] {
+      std::lock_guard<std::mutex> g(mu);
+      seen.push_back(pool.Inside());
+      if (seen.size() == kQueued) cv.notify_all();
+    });
+  release = true;
+  cv.notify_all();
+  cv.wait(lk, [&] { return seen.size() == kQueued; });
+  lk.unlock();
+  EXPECT_GT(firstBatch, 0);
+  // Queued while the worker was busy: all in the next tick's one batch.
+  EXPECT_EQ(seen, std::vector<int>(kQueued, firstBatch + 1));
+  pool.Stop();
+  // Ticks without a task never open a batch.
+  EXPECT_EQ(pool.Batches(), firstBatch + 1);
+}
+
+// Its first ticks leave work over; the rest asks are recorded between ticks.
+class RunAgainPool : public TThreadPool {
+ public:
+  static constexpr int kAgain = 3;
+  RunAgainPool() : TThreadPool(1, 1) {}
+  ~RunAgainPool() override { Stop(); }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> g(mu);
+    return events;
+  }
+  void WaitRuns(int n) {
+    std::unique_lock<std::mutex> lk(mu);
+    cv.wait(lk, [&] { return runs >= n; });
+  }
+
+ protected:
+  void OnRun() override {
+    std::lock_guard<std::mutex> g(mu);
+    events.push_back("run");
+    if (++runs <= kAgain) RunAgainAtOnce();
+    cv.notify_all();
+  }
+  std::int64_t RunDueIn() override {
+    std::lock_guard<std::mutex> g(mu);
+    events.push_back("rest?");
+    return 0;
+  }
+
+ private:
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> events;
+  int runs = 0;
+};
+
+TEST(ThreadPool, ATickThatLeavesWorkOverIsFollowedAtOnceWithoutARest) {
+  RunAgainPool pool;
+  pool.StartRun();
+  pool.WaitRuns(RunAgainPool::kAgain + 2);
+  pool.Stop();
+  const std::vector<std::string> ev = pool.Events();
+  const auto first = std::find(ev.begin(), ev.end(), "run");
+  ASSERT_NE(first, ev.end());
+  const auto at = static_cast<std::size_t>(first - ev.begin());
+  ASSERT_GT(ev.size(), at + RunAgainPool::kAgain + 1);
+  // Each tick that asked is followed by the next without a rest between.
+  for (std::size_t i = at; i <= at + RunAgainPool::kAgain; ++i) EXPECT_EQ(ev[i], "run") << i;
+  // The one that did not ask rests first.
+  EXPECT_EQ(ev[at + RunAgainPool::kAgain + 1], "rest?");
 }
 
 // Wants its tick at a set moment, then rests.

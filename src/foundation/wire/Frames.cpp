@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -38,9 +40,11 @@ std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, cons
   h.wIdent = static_cast<std::uint16_t>(GM_DATA);
   h.wUserListIndex = 0;
   h.nLength = BodyLength(body.size(), sizeof(TDefaultMessage) + (zero ? 1 : 0));
-  std::string headBytes(sizeof(TDefaultMessage), '\0');
-  StoreHead(headBytes.data(), msg);
-  return Join(h, headBytes, body, zero);
+  // The message head goes through a stack copy (every client frame passes
+  // here: a heap string for 36 bytes cost each one an allocation).
+  char headBytes[sizeof(TDefaultMessage)] = {};
+  StoreHead(headBytes, msg);
+  return Join(h, std::string_view(headBytes, sizeof headBytes), body, zero);
 }
 
 std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,

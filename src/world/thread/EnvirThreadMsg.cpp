@@ -2,6 +2,7 @@
 // handed (pParam) and frees it, except where the record goes on to another
 // holder (named below). A map given in lParam2 is used only while it is
 // still one of this thread's maps.
+#include <functional>
 #include <memory>
 
 #include "engine/DelayMsgThread.h"
@@ -41,6 +42,11 @@ void FreeNpcLater(IWorldNpc* npc) {
 }
 
 }  // namespace
+
+void TEnvirThread::RunTaskBatch(const std::function<void()>& run) {
+  TGateWakeBatch gateWakes;
+  run();
+}
 
 void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   // Frames for the gates go out with one wake per gate slot, at the end.

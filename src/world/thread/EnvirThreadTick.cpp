@@ -177,6 +177,9 @@ void TEnvirThread::RunOneMap(TEnvirEntry& entry, std::uint64_t now, std::vector<
     }
     envir->Run(*entry.playManage);
     if (TMapRunObserver seen = MapRunObserver()) seen(envir, *entry.playManage);
+    // Newcomers left for the next pass (this one's time for entries is
+    // spent) enter without the rest between ticks.
+    if (entry.playManage->EntriesHeld() > 0) RunAgainAtOnce();
   });
   Fence("TEnvirThread.OnRun 1 Error ->", [&] {
     if (envir->m_ehr && !envir->m_ehr->IsCurrentThread()) {

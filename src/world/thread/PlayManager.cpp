@@ -56,6 +56,14 @@ constexpr Tick kMaxRunGapMs = 500;
 // player's own steps read the clock later in the pass.
 constexpr Tick kMaxDueSlackMs = 50;
 
+// The time a pass gives to players entering the world (their log-on and
+// their first look around, which describes every player in view to the
+// newcomer and the newcomer to each of them: with a crowd about, some
+// milliseconds each). Once a pass has spent it, the players still to enter
+// wait for the next pass and the players already in take their turns in
+// between; the first entry of a pass always goes, so entries never stall.
+constexpr std::int64_t kEntryPassBudgetNs = 4'000'000;
+
 // How long a player's entry waits for its saved variables. A script that ran
 // before they came would work on empty values, and the loaded rows would then
 // be dropped in favour of those: the next save would overwrite what was
@@ -145,6 +153,7 @@ void TPlayManager::RunPlayer() {
   }
   m_TempPlayList.clear();
   m_PlayersLeftOut = parts.left;
+  m_EntriesHeld = parts.held;
   // The pass's end: a fresh reading (the stretches' time and the interval
   // between passes are measured, not taken from the pass's start).
   const Tick now = GetTickCount64();
@@ -202,19 +211,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
       OutErrorLog(StrFormat("%s (%s): saved variables not loaded after %d s; entering without them",
                             p->CharName().c_str(), p->UserID().c_str(), static_cast<int>(kVarLoadWaitMs / 1000)));
     }
-    Step(2, p, [&] {
-      p->m_boReadyRun = true;
-      if (kuafu == 0) {
-        p->UserLogon();
-        perf.SpotAndLog(2, "UserLogon", kPlayerSpotLimit);
-      } else {
-        p->Initialize();
-        p->UpdateVisibleSelf();
-        p->RefShowName();
-      }
-      if (OnThisThread(p)) p->NotifyWeather();
-    });
-    perf.SpotAndLog(3, "TPlayManager.ReadyRun", kPlayerSpotLimit);
+    EnterOnePlayer(p, now, kuafu, parts, perf);
     return;
   }
 
@@ -286,6 +283,43 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   });
   perf.SpotAndLog(9, "SearchViewRangeNew", kPlayerSpotLimit);
   p->m_dwRunDueTick = NextDue(p, now, *cfg);
+}
+
+void TPlayManager::EnterOnePlayer(IWorldPlayer* p, Tick now, std::int32_t kuafu, TPassStretches& parts,
+                                  AutoPerform& perf) {
+  if (parts.entries > 0 && parts.entryNs >= kEntryPassBudgetNs) {
+    ++parts.held;
+    return;
+  }
+  ++parts.entries;
+  const std::int64_t startNs = GetTickNs();
+  Step(2, p, [&] {
+    p->m_boReadyRun = true;
+    if (kuafu == 0) {
+      p->UserLogon();
+      perf.SpotAndLog(2, "UserLogon", kPlayerSpotLimit);
+    } else {
+      p->Initialize();
+      p->UpdateVisibleSelf();
+      p->RefShowName();
+    }
+    if (OnThisThread(p)) p->NotifyWeather();
+  });
+  perf.SpotAndLog(3, "TPlayManager.ReadyRun", kPlayerSpotLimit);
+  // The first look around belongs to the entry: the newcomer's client
+  // learns who stands about in the same turn as its set-up, and the
+  // players already in are not left waiting behind a whole pass of
+  // newcomers' sweeps in the next one.
+  if (p->m_boReadyRun && !p->Ghost()) {
+    const std::uint64_t stamp = CycleStamp();
+    Step(3, p, [&] {
+      p->m_dwSearchTick = now;
+      if (OnThisThread(p) && p->EnvirState() == 0) p->SearchViewRangeNew();
+    });
+    parts.search += CycleStamp() - stamp;
+    perf.SpotAndLog(4, "PlayObject.SearchViewRangeNew", kPlayerSpotLimit);
+  }
+  parts.entryNs += GetTickNs() - startNs;
 }
 
 Tick TPlayManager::NextDue(IWorldPlayer* p, Tick now, const TGameConfig& cfg) {

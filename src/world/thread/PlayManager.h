@@ -55,6 +55,9 @@ class TPlayManager {
   std::int32_t HeroCount() const { return m_HeroObjectList.Count(); }
   // Ready players the last player pass left out (nothing of theirs was due).
   std::int32_t PlayersLeftOut() const { return m_PlayersLeftOut; }
+  // Players the last player pass held back from entering: its time for
+  // entries was spent.
+  std::int32_t EntriesHeld() const { return m_EntriesHeld; }
 
   // ---- map-wide services ----
   std::int32_t GetMapRageHuman(std::int32_t nRageX, std::int32_t nRageY, std::int32_t nRage,
@@ -107,11 +110,17 @@ class TPlayManager {
     std::uint64_t search = 0;
     Tick dueBy = 0;          // a player due by this tick runs
     std::int32_t left = 0;   // ready players left out, nothing due
+    std::int32_t entries = 0;  // players that entered in this pass
+    std::int32_t held = 0;     // players held back from entering
+    std::int64_t entryNs = 0;  // the time their entries took
   };
   // The tick the player's next run falls due: its own timed work, its line
   // notice and its periodic save, at most kMaxRunGapMs away.
   static Tick NextDue(IWorldPlayer* p, Tick now, const TGameConfig& cfg);
   void RunOnePlayer(IWorldPlayer* p, std::uint64_t now, TPassStretches& parts, AutoPerform& perf);
+  // The entry of a player whose log-on notice is done: its log-on and its
+  // first look around, unless the pass's time for entries is spent.
+  void EnterOnePlayer(IWorldPlayer* p, Tick now, std::int32_t kuafu, TPassStretches& parts, AutoPerform& perf);
 
   TFastDict<std::string, IWorldPlayer*> m_PlayObjectList;
   TFastDict<std::string, IWorldPlayer*> m_HeroObjectList;
@@ -121,6 +130,7 @@ class TPlayManager {
   Tick m_LastPassTick = 0;  // the start of the previous player pass
   Tick m_LastPassMs = 0;    // its length
   std::int32_t m_PlayersLeftOut = 0;  // ready players the last pass left out
+  std::int32_t m_EntriesHeld = 0;     // players the last pass held back from entering
   std::uint32_t m_PlayerRun = 0;
   std::uint32_t m_PlayerSearchRun = 0;
   std::uint32_t m_HeroRun = 0;

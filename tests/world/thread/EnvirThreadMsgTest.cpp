@@ -8,6 +8,7 @@
 #include <future>
 
 #include "engine/EngineDoubles.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/Paimai.h"
@@ -279,6 +280,16 @@ TEST_F(EnvirMsgTest, MapMoveSendsEveryPlayerAway) {
   anywhere->sParam = "Town";
   t.OnMsg(TM_MAPMOVE, L(map.get()), anywhere);
   EXPECT_EQ(a.moves.back(), "RandomMove:Town");
+}
+
+// Tasks handed over by other threads (one per viewer of an area message)
+// send frames to the gates: they share one gate wake batch per idle tick.
+TEST_F(EnvirMsgTest, TasksOfOneTickShareAGateWakeBatch) {
+  ASSERT_EQ(TGateWakeBatch::Current(), nullptr);
+  TGateWakeBatch* inside = nullptr;
+  t.RunTaskBatch([&] { inside = TGateWakeBatch::Current(); });
+  EXPECT_NE(inside, nullptr);
+  EXPECT_EQ(TGateWakeBatch::Current(), nullptr);
 }
 
 // A call that belongs on the world thread, made from another thread, is posted.

@@ -3,6 +3,11 @@
 // run gates; step failures; the stop's save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "foundation/Profiler.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -107,6 +112,65 @@ struct SlowPlayer : FakeWorldPlayer {
   }
   FakeClock& clock;
 };
+
+// A newcomer looks around in its entry's own turn. Entries that take long
+// (a crowd to describe) end a pass's entries once its time for them is
+// spent: the rest enter in the next passes, one at least in each, while the
+// players already in run in every pass.
+TEST_F(PlayManagerTest, EntriesBeyondAPassTimeWaitForTheNextPassAndThePlayersInRunMeanwhile) {
+  FakeWorldPlayer in("u0", &sub.log);
+  in.envir = map.get();
+  pm->AddPlayer(&in);
+  pm->Run();  // notice
+  pm->Run();  // entry
+  ASSERT_TRUE(in.m_boReadyRun);
+  EXPECT_EQ(in.searches, 1);  // its first look around came with the entry
+  constexpr int kNew = 3;
+  std::vector<std::unique_ptr<FakeWorldPlayer>> crowd;
+  for (int i = 1; i <= kNew; ++i) {
+    auto p = std::make_unique<FakeWorldPlayer>("u" + std::to_string(i), &sub.log);
+    p->envir = map.get();
+    p->onLogon = [this] { clock.Advance(1000); };  // far beyond any pass's time for entries
+    pm->AddPlayer(p.get());
+    crowd.push_back(std::move(p));
+  }
+  pm->Run();  // the newcomers' notices
+  auto entered = [&] {
+    int n = 0;
+    for (auto& p : crowd) n += p->m_boReadyRun ? 1 : 0;
+    return n;
+  };
+  for (int pass = 1; pass <= kNew; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::size_t runsBefore = Of("u0").size();
+    std::vector<bool> wasIn;
+    for (auto& p : crowd) wasIn.push_back(p->m_boReadyRun);
+    pm->Run();
+    EXPECT_EQ(entered(), pass);
+    EXPECT_EQ(pm->EntriesHeld(), kNew - pass);
+    EXPECT_EQ(Of("u0").size(), runsBefore + 1);  // the player in ran in this pass too
+    for (std::size_t i = 0; i < crowd.size(); ++i)
+      if (!wasIn[i]) EXPECT_EQ(crowd[i]->searches, crowd[i]->m_boReadyRun ? 1 : 0);
+  }
+  for (auto& p : crowd) {
+    const std::vector<std::string> calls = Of(p->UserID());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), p->UserID() + ":UserLogon"), 1);
+  }
+  // Quick entries all go in one pass.
+  FakeWorldPlayer a("a1", &sub.log), b("a2", &sub.log);
+  for (FakeWorldPlayer* p : {&a, &b}) {
+    p->envir = map.get();
+    pm->AddPlayer(p);
+  }
+  pm->Run();  // notices
+  pm->Run();
+  EXPECT_TRUE(a.m_boReadyRun);
+  EXPECT_TRUE(b.m_boReadyRun);
+  EXPECT_EQ(pm->EntriesHeld(), 0);
+  for (FakeWorldPlayer* p : {&a, &b}) pm->DelPlayer(p);
+  for (auto& p : crowd) pm->DelPlayer(p.get());
+  pm->DelPlayer(&in);
+}
 
 TEST_F(PlayManagerTest, PlayerPassIsProfiledUnderItsSampleAndSpots) {
   TProfilingMgr::ResetForTest();

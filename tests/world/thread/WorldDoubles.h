@@ -87,7 +87,10 @@ class FakeWorldPlayer : public IWorldPlayer {
     Note("RunNotice");
     if (confirmNotice) m_boLoginNoticeOK = true;
   }
-  void UserLogon() override { Note("UserLogon"); }
+  void UserLogon() override {
+    Note("UserLogon");
+    if (onLogon) onLogon();
+  }
   bool VarsReady() override { return varsReady; }
   void Initialize() override { Note("Initialize"); }
   void SearchViewRangeNew() override { ++searches; }
@@ -148,6 +151,7 @@ class FakeWorldPlayer : public IWorldPlayer {
   const void* guild = nullptr;
   std::string guildName;
   int searches = 0;
+  std::function<void()> onLogon;  // runs inside UserLogon (an entry that takes time)
   std::thread::id initThread;
   void SetCharName(std::string name) { m_name = std::move(name); }
 
@@ -280,6 +284,7 @@ class TestEnvirThread : public TEnvirThread {
   using TEnvirThread::OnEnd;
   using TEnvirThread::OnMsg;
   using TEnvirThread::OnRun;
+  using TEnvirThread::RunTaskBatch;
 };
 
 // Sets boStartReady and a settings edit for one test; restores both.
