@@ -76,6 +76,11 @@ void DeliverDelayedMsg(TBaseObject* receiver, TSendMessage* msg) {
   target->MsgQueue().PutMessage(msg);
 }
 
+void TDelayMsgThread::OnDropped(std::uint32_t wParam1, std::uint64_t /*lParam2*/, void* pParam) {
+  if (static_cast<std::int32_t>(wParam1) == TM_DELAYMSG && pParam != nullptr)
+    FreeQueuedMessage(static_cast<TSendMessage*>(pParam));
+}
+
 void TDelayMsgThread::OnEnd() {
   while (!m_MsgList.empty()) {
     FreeQueuedMessage(m_MsgList.top().msg);

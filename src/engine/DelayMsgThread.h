@@ -41,6 +41,8 @@ class TDelayMsgThread : public TThreadPool {
   // Rests until the first entry is due.
   std::int64_t RunDueIn() override;
   void OnEnd() override;
+  // A delayed message posted while the worker stops: freed here.
+  void OnDropped(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
 
  private:
   struct TEntry {

@@ -75,6 +75,23 @@ void TThreadPool::Stop() {
   for (auto& t : m_threads)
     if (t.joinable()) t.join();
   m_stopped = true;
+  DropLeftovers();
+}
+
+void TThreadPool::DropLeftovers() {
+  std::vector<TMsg> left;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_closed = true;
+    for (std::size_t i = m_head; i < m_queue.size(); ++i)
+      if (m_queue[i].nIdent != 0 || m_queue[i].pParam != nullptr) left.push_back(m_queue[i]);
+    m_queue.clear();
+    m_head = 0;
+  }
+  for (const TMsg& m : left) {
+    if (m.nIdent != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    OnDropped(m.nIdent, m.lParam, m.pParam);
+  }
 }
 
 bool TThreadPool::StopWithin(std::int64_t graceMs) {
@@ -104,6 +121,7 @@ bool TThreadPool::StopWithin(std::int64_t graceMs) {
   }
   m_abandoned = !ended;
   m_stopped = true;
+  if (ended) DropLeftovers();
   return ended;
 }
 
@@ -124,11 +142,20 @@ void TThreadPool::SetThreadName(std::string name) {
 void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
   bool wake;
+  bool dropped = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    dropped = m_closed;
+    if (!dropped) {
+      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    }
     wake = m_waiting > 0;
+  }
+  if (dropped) {
+    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    OnDropped(wParam1, lParam2, pParam);
+    return;
   }
   if (wake) m_cv.notify_one();
 }
@@ -136,11 +163,20 @@ void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
 void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
   bool wake;
+  bool dropped = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    dropped = m_closed;
+    if (!dropped) {
+      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    }
     wake = m_waiting > 0 && !(FThreadNumber == 1 && m_waitBounded && wParam1 != 0);
+  }
+  if (dropped) {
+    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    OnDropped(wParam1, lParam2, pParam);
+    return;
   }
   if (wake) m_cv.notify_one();
 }
@@ -153,12 +189,21 @@ void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, voi
   const bool realClock = !ClockInjected();
   const auto wanted = std::chrono::steady_clock::time_point(std::chrono::milliseconds(dueTick + 1));
   bool wake;
+  bool dropped = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
-    m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-    if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    dropped = m_closed;
+    if (!dropped) {
+      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
+      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+    }
     wake = m_waiting > 0 &&
            !(realClock && FThreadNumber == 1 && m_restTimed && wParam1 != 0 && dueTick >= 0 && m_restEnd <= wanted);
+  }
+  if (dropped) {
+    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    OnDropped(wParam1, lParam2, pParam);
+    return;
   }
   if (wake) m_cv.notify_one();
 }

@@ -141,6 +141,12 @@ class TThreadPool {
   virtual void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
     (void)wParam1, (void)lParam2, (void)pParam;
   }
+  // A message the worker will never take: one left in the queue when the
+  // workers ended, or posted after that. Called on the stopping or the
+  // posting thread; a pool whose messages own what they carry frees it.
+  virtual void OnDropped(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+    (void)wParam1, (void)lParam2, (void)pParam;
+  }
   // Runs the tasks of one idle tick (`run` runs them all; it is called
   // only when a task is queued). A worker whose tasks share a set-up (the
   // gate wakes of a world thread) gives it here once for the whole run;
@@ -157,6 +163,7 @@ class TThreadPool {
     std::uint64_t lParam;
     void* pParam;
   };
+  void DropLeftovers();
   struct TTaskRec {
     TTaskFunc ExecFunc;
     TTaskFunc SyncFunc;
@@ -204,6 +211,7 @@ class TThreadPool {
   std::shared_ptr<TTaskPort> m_ThreadEvent;  // task port of the last worker started
   std::mutex m_stopMu;
   bool m_stopped = false;
+  bool m_closed = false;  // under m_mu: the workers ended, posts are dropped
   bool m_abandoned = false;  // under m_stopMu; read after the stop
   int m_ended = 0;           // workers whose ThreadProc is done (under m_mu)
   std::vector<std::thread> m_threads;

@@ -9,7 +9,9 @@
 #include "engine/EngineDoubles.h"
 #include "engine/MsgManage.h"
 #include "engine/MsgWorkers.h"
+#include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "support/FakeClock.h"
 
 namespace quarn::test {
@@ -156,6 +158,16 @@ TEST(DelayMsgTest, EntriesOfGoneReceiversAreFreedAndLeftoversFreedAtStop) {
   }
   StopMsgWorkers();  // the leak checker sees that the waiting entries are freed
   EXPECT_EQ(later.uMsg.Count(), 0);
+
+  // A delayed message that reaches a worker once it has stopped (a world
+  // thread still casting while the workers close) is freed, not left behind.
+  TDelayMsgThread stopped;
+  stopped.StartRun();
+  stopped.Stop();
+  auto* late = new TSendMessage;
+  late->sMsg = "a text longer than a short string";
+  stopped.PostMsgDueAt(static_cast<std::uint32_t>(TM_DELAYMSG), 0, late, 5);
+  EXPECT_EQ(stopped.Pending(), 0);
 }
 
 }  // namespace

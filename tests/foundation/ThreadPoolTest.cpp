@@ -33,6 +33,10 @@ class RecordingPool : public TThreadPool {
     std::lock_guard<std::mutex> g(mu);
     return msgs;
   }
+  std::vector<std::uint32_t> Dropped() {
+    std::lock_guard<std::mutex> g(mu);
+    return dropped;
+  }
   int Runs() { return runs.load(); }
   // Blocks until OnRun ran at least n times (no time limit: the suite's
   // own timeout catches a hang).
@@ -87,6 +91,12 @@ class RecordingPool : public TThreadPool {
   }
   void OnMsgExcept() override { ++msgExcept; }
   void OnRunExcept() override { ++runExcept; }
+  void OnDropped(std::uint32_t n, std::uint64_t l, void* p) override {
+    EXPECT_EQ(l, n * 10ull);
+    EXPECT_EQ(p, reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
+    std::lock_guard<std::mutex> g(mu);
+    dropped.push_back(n);
+  }
 
  private:
   void Add(const char* e) {
@@ -97,6 +107,7 @@ class RecordingPool : public TThreadPool {
   std::condition_variable cv;
   std::vector<std::string> events;
   std::vector<std::uint32_t> msgs;
+  std::vector<std::uint32_t> dropped;
   std::vector<std::string> names;
   std::atomic<int> runs{0};
 };
@@ -163,6 +174,13 @@ TEST(ThreadPool, StopMessageEndsTheWorkerAndWhatFollowsIsNotHandled) {
   pool.Stop();
   EXPECT_EQ(pool.Msgs(), std::vector<std::uint32_t>{1});
   EXPECT_EQ(pool.Events().back(), "end");
+  // What the worker never took, left behind or posted once it ended, is
+  // handed to the pool to free (a message may own what it carries).
+  EXPECT_EQ(pool.Dropped(), std::vector<std::uint32_t>{2});
+  Post(pool, 3);
+  pool.PostMsgDueAt(4, 40, reinterpret_cast<void*>(std::uintptr_t{4}), 0);
+  EXPECT_EQ(pool.Dropped(), (std::vector<std::uint32_t>{2, 3, 4}));
+  EXPECT_EQ(pool.MsgCount(), 0);
 }
 
 // A worker stuck in a call that does not return: the bounded stop gives up

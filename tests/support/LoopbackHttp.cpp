@@ -1,5 +1,7 @@
 #include "support/LoopbackHttp.h"
 
+#include "support/ServerProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,17 +12,10 @@
 
 namespace quarn::test {
 
-int FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+// The walk below the ephemeral range that every test program of this user
+// shares: a port the kernel picks from the ephemeral range may be handed to
+// another program's outgoing connection before the server binds it.
+int FreeLoopbackPort() { return FreeTcpPort(); }
 
 std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, const std::string& path,
                                          const std::string& token, const std::string& body, const std::string& host) {

@@ -9,6 +9,7 @@ log must name the change.
 Usage: cdp.py <quarnserver> <sample folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (chromium is not installed).
 """
+import fcntl
 import glob
 import json
 import os
@@ -28,7 +29,42 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--remote-debugging-pipe"]
 
 
+FREE_PORT_SPAN = 12000  # the test programs' walk below the ephemeral range
+
+
 def free_port():
+    """A loopback port that was free a moment ago, from the walk below the
+    ephemeral range that this user's test programs share (a port of the
+    ephemeral range may go to another program's outgoing connection before
+    the server binds it)."""
+    low = 32768
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        pass
+    first, last = max(1024, low - FREE_PORT_SPAN), low
+    path = "/tmp/quarn-test-ports-%d" % os.getuid()
+    for _ in range(last - first):
+        with open(os.open(path, os.O_RDWR | os.O_CREAT, 0o600), "r+") as f:
+            fcntl.flock(f, fcntl.LOCK_EX)
+            try:
+                port = int(f.read().strip() or 0)
+            except ValueError:
+                port = 0
+            if not first <= port < last:
+                port = first
+            f.seek(0)
+            f.truncate()
+            f.write(str(port + 1 if port + 1 < last else first))
+        s = socket.socket()
+        try:
+            s.bind(("127.0.0.1", port))
+            return port
+        except OSError:
+            continue
+        finally:
+            s.close()
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]

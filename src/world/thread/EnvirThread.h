@@ -154,6 +154,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   // kRestTickMs for the heartbeat.
   std::int64_t RunDueIn() override;
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
+  // A due delayed message that reached the thread as it stopped: freed.
+  void OnDropped(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   // The tasks other threads hand over (an area message's lines for each
   // viewer among them) send their frames with one wake per gate slot.
   void RunTaskBatch(const std::function<void()>& run) override;

@@ -48,6 +48,11 @@ void TEnvirThread::RunTaskBatch(const std::function<void()>& run) {
   run();
 }
 
+void TEnvirThread::OnDropped(std::uint32_t wParam1, std::uint64_t /*lParam2*/, void* pParam) {
+  if (static_cast<std::int32_t>(wParam1) == TM_DELAYMSG2 && pParam != nullptr)
+    FreeQueuedMessage(static_cast<TSendMessage*>(pParam));
+}
+
 void TEnvirThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
   // Frames for the gates go out with one wake per gate slot, at the end.
   TGateWakeBatch gateWakes;
