@@ -256,7 +256,13 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
     ADD_FAILURE() << "Step: nobody logged in on connection " << sock;
     return false;
   }
-  for (int tries = 0; tries < 5; ++tries) {
+  // A refused step is sent again until the world's wait runs out: the
+  // server counts it too early (after the log-on or the step before), or a
+  // creature of the sample that wanders the map (the bandit walks far from
+  // its post) stands on the cell for a while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorldWaitMs);
+  int refused = 0;
+  for (;;) {
     std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
     const auto fails = FailCount();
     const int query = ++m_stepQueries;
@@ -274,10 +280,12 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
       return false;
     }
     if (FailCount() == fails) return true;
-    // Refused (too early after the log-on or the step before, as the server
-    // counts it): sent again once the walk interval has passed.
+    ++refused;
+    if (std::chrono::steady_clock::now() >= until) {
+      ADD_FAILURE() << "Step: the step to " << x << "," << y << " was refused " << refused << " times";
+      return false;
+    }
   }
-  return false;
 }
 std::size_t SampleWorldE2E::FailCount() const {
   return static_cast<std::size_t>(

@@ -96,8 +96,8 @@ class TMerchant : public TNormNpc, public IEngineMerchant, public TMerchantStock
   // Empties the upgrade list and reads it again from its state file.
   void LoadUpgradeList();
 
-  std::string m_sOldMapName;
-  bool m_bo316 = false;
+  // The home map of a merchant that has moved and its moved mark are the
+  // creature's own `m_sOldMapName` and `m_bo316` (the map moves set them).
   bool m_boPlainScript = false;  // manager and robot NPC: loaded as plain script NPCs
   std::int32_t m_nPriceRate = 100;
   std::vector<std::int32_t> m_ItemTypeList;

@@ -266,6 +266,11 @@ void TFrmDB::ReLoadMerchants() {
   reg->WithMerchantList([&](std::vector<IEngineMerchant*>& list) {
     // The merchants some row keeps; the others go.
     std::unordered_set<const TMerchant*> kept;
+    // New merchants are placed after the sweep: a new one often takes the
+    // very cell of the one it replaces (a fixed-direction row, a merchant
+    // that moved), which must have left it first (one queue per map thread,
+    // in order).
+    std::vector<TMerchant*> fresh;
     ScanTableRows(s, [&](int r) {
       TMerchantRow row;
       if (!ReadMerchantRow(s, r, row)) return;
@@ -308,12 +313,13 @@ void TFrmDB::ReLoadMerchants() {
       if (m->m_boIsQuest) LoadIcons(iconFile, *m);
       TEnvirnoment* envir = maps ? maps->FindMap(m->m_sMapName) : nullptr;
       if (envir) m->m_PEnvir = envir;
-      // The world thread places and registers it (or frees it).
-      if (!envir) OutErrorLog(t.Where(r, "merchant " + row.sName + ": map " + row.sMapName + " is not loaded"));
-      if (!envir || !PostToMapThread(envir, TM_NPCINIT, static_cast<IWorldNpc*>(m))) {
+      if (!envir) {
+        OutErrorLog(t.Where(r, "merchant " + row.sName + ": map " + row.sMapName + " is not loaded"));
         m->m_nFlag = -1;
         FreeMerchantLater(m);
+        return;
       }
+      fresh.push_back(m);
     });
     // The sweep: a merchant no row kept leaves on its own thread, unless it
     // is a system NPC (never marked) or waits for its revival there; the
@@ -335,6 +341,13 @@ void TFrmDB::ReLoadMerchants() {
         FreeMerchantLater(m);
       });
       if (!posted) OutErrorLog("[ReLoadMerchants] merchant " + m->m_sCharName + " has no world thread; left in place");
+    }
+    // The world thread places and registers each new one (or frees it).
+    for (TMerchant* m : fresh) {
+      if (!PostToMapThread(m->m_PEnvir, TM_NPCINIT, static_cast<IWorldNpc*>(m))) {
+        m->m_nFlag = -1;
+        FreeMerchantLater(m);
+      }
     }
   });
   value += "]";

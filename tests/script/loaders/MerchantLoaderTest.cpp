@@ -269,6 +269,44 @@ TEST_F(Merchants, ReloadWhileTheMerchantIsMovedReadsItsCellUnderTheListsLock) {
   EXPECT_NE(reg.FindMerchant(1), nullptr) << "the row's merchant stays listed";
 }
 
+// A reload that replaces a placed merchant by a new one on the same cell (a
+// fixed-direction row is never kept; a merchant moved by a script hands its
+// cell to the row): the old one leaves its cell before the new one is
+// placed there, so the row keeps a merchant on the map.
+TEST_F(Merchants, AReplacedMerchantLeavesItsCellBeforeItsSuccessorIsPlacedThere) {
+  Sheet({Row({1, "A", "0", 10, 10, "Walker", 1}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  TThreadPool* world = map0->m_ehr->WorkerPool();
+  auto onWorld = [world](std::function<void()> f) {
+    auto done = std::make_shared<std::promise<void>>();
+    world->Async([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    done->get_future().wait();
+  };
+  onWorld([&] { NpcManageOf(map0)->MerchantInitialize(); });
+  TMerchant* walker = Find("Walker");
+  ASSERT_NE(walker, nullptr);
+  onWorld([&] { walker->SpaceMoveNpc("0", 11, 10, 1); });
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(db.ReloadExcle(99), 0);
+    onWorld([] {});
+    onWorld([&] {
+      auto* w = dynamic_cast<TMerchant*>(reg.FindMerchant(1));
+      auto* f = dynamic_cast<TMerchant*>(reg.FindMerchant(2));
+      ASSERT_NE(w, nullptr) << "round " << round;
+      ASSERT_NE(f, nullptr) << "round " << round;
+      EXPECT_TRUE(w->Placed()) << "round " << round;
+      EXPECT_TRUE(f->Placed()) << "round " << round;
+      EXPECT_EQ(w->m_nCurrX, 11);
+      EXPECT_EQ(f->m_nCurrX, 12);
+      EXPECT_EQ(NpcManageOf(map0)->MerchantCount(), 2);
+    });
+  }
+  EXPECT_EQ(reg.MerchantCount(), 2u);
+}
+
 // Group 99 while the merchants' own world threads move them: the row 1
 // merchant of the moment walks to and fro on map 0 (a step at a time, as a
 // merchant walks by itself), the row 2 merchant of the moment, on a map of
