@@ -435,6 +435,9 @@ void TBaseObject::SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std
     // merchant reload): it is written under it too.
     const auto writePlace = [this](auto&& write) { WriteCreaturePlace(*this, write); };
     writePlace([&] {
+      // The first move keeps the home map: a moved merchant takes its
+      // script by it.
+      if (!m_bo316) m_sOldMapName = m_sMapName;
       m_PEnvir = envir;
       m_sMapName = envir->m_boMirror ? envir->sSourMapName : envir->sMapName;
       m_nCurrX = nDMapX;

@@ -274,8 +274,12 @@ TEST_F(Merchants, ReloadWhileTheMerchantIsMovedReadsItsCellUnderTheListsLock) {
 // cell to the row): the old one leaves its cell before the new one is
 // placed there, so the row keeps a merchant on the map.
 TEST_F(Merchants, AReplacedMerchantLeavesItsCellBeforeItsSuccessorIsPlacedThere) {
-  Sheet({Row({1, "A", "0", 10, 10, "Walker", 1}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")})});
+  Sheet({Row({1, "A", "0", 10, 10, "Walker", 1}), Row({2, "B", "0", 12, 12, "Fixed", 1, N(1), S("2")}),
+         Row({3, "C", "0", 14, 14, "Traveller", 1})});
   ASSERT_EQ(db.LoadMerchant(), 1);
+  TEnvirnoment* map3 = maps->FindMap("3");
+  ASSERT_NE(map3, nullptr);
+  ASSERT_EQ(map3->m_ehr, map0->m_ehr);
   TThreadPool* world = map0->m_ehr->WorkerPool();
   auto onWorld = [world](std::function<void()> f) {
     auto done = std::make_shared<std::promise<void>>();
@@ -288,7 +292,19 @@ TEST_F(Merchants, AReplacedMerchantLeavesItsCellBeforeItsSuccessorIsPlacedThere)
   onWorld([&] { NpcManageOf(map0)->MerchantInitialize(); });
   TMerchant* walker = Find("Walker");
   ASSERT_NE(walker, nullptr);
-  onWorld([&] { walker->SpaceMoveNpc("0", 11, 10, 1); });
+  TMerchant* traveller = Find("Traveller");
+  ASSERT_NE(traveller, nullptr);
+  onWorld([&] {
+    NpcManageOf(map3)->MerchantInitialize();
+    walker->SpaceMoveNpc("0", 11, 10, 1);
+    traveller->SpaceMoveNpc("3", 5, 5, 1);
+    // Moved: the home map is kept for the merchant's script.
+    EXPECT_TRUE(traveller->m_bo316);
+    EXPECT_EQ(traveller->m_sOldMapName, "0");
+    EXPECT_EQ(traveller->m_sMapName, "3");
+    traveller->SpaceMoveNpc("3", 6, 5, 1);
+    EXPECT_EQ(traveller->m_sOldMapName, "0") << "a second move keeps the home map";
+  });
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(db.ReloadExcle(99), 0);
     onWorld([] {});
@@ -302,9 +318,18 @@ TEST_F(Merchants, AReplacedMerchantLeavesItsCellBeforeItsSuccessorIsPlacedThere)
       EXPECT_EQ(w->m_nCurrX, 11);
       EXPECT_EQ(f->m_nCurrX, 12);
       EXPECT_EQ(NpcManageOf(map0)->MerchantCount(), 2);
+      // The traveller's row makes its merchant where the moved one stands,
+      // with the row's map as its home.
+      auto* t = dynamic_cast<TMerchant*>(reg.FindMerchant(3));
+      ASSERT_NE(t, nullptr) << "round " << round;
+      EXPECT_TRUE(t->Placed());
+      EXPECT_EQ(t->m_PEnvir, map3);
+      EXPECT_EQ(t->m_nCurrX, 6);
+      EXPECT_TRUE(t->m_bo316);
+      EXPECT_EQ(t->m_sOldMapName, "0");
     });
   }
-  EXPECT_EQ(reg.MerchantCount(), 2u);
+  EXPECT_EQ(reg.MerchantCount(), 3u);
 }
 
 // Group 99 while the merchants' own world threads move them: the row 1
