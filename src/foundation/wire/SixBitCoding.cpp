@@ -1,6 +1,7 @@
 #include "foundation/wire/SixBitCoding.h"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -41,10 +42,19 @@ constexpr auto kSixBitPairs = [] {
   return t;
 }();
 
-inline void PutSixBitPair(char* out, unsigned v12) {
-  const std::uint16_t pair = kSixBitPairs[v12];
-  out[0] = static_cast<char>(pair & 0xFF);
-  out[1] = static_cast<char>(pair >> 8);
+// The four characters of 24 bits, written at once (first character first
+// in memory on either byte order).
+inline void PutSixBitGroup(char* out, unsigned v24) {
+  const std::uint32_t a = kSixBitPairs[v24 >> 12], b = kSixBitPairs[v24 & 0xFFF];
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t four = a | (b << 16);
+    std::memcpy(out, &four, 4);
+  } else {
+    out[0] = static_cast<char>(a & 0xFF);
+    out[1] = static_cast<char>(a >> 8);
+    out[2] = static_cast<char>(b & 0xFF);
+    out[3] = static_cast<char>(b >> 8);
+  }
 }
 
 std::int32_t Clamp32(std::int64_t v) {
@@ -66,8 +76,7 @@ std::size_t Encode6BitBuf(const void* pSrc, char* pDest, std::size_t nSrcLen, st
   for (std::size_t g = 0; g < groups; ++g, i += 3) {
     const unsigned v = (static_cast<unsigned>(kScramble.Enc[src[i]]) << 16) |
                        (static_cast<unsigned>(kScramble.Enc[src[i + 1]]) << 8) | kScramble.Enc[src[i + 2]];
-    PutSixBitPair(pDest + out, v >> 12);
-    PutSixBitPair(pDest + out + 2, v & 0xFFF);
+    PutSixBitGroup(pDest + out, v);
     out += 4;
   }
   bool cut = false;
