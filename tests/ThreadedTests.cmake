@@ -131,6 +131,7 @@ set(QUARN_THREADED_TESTS
   engine/StartupTest.cpp
   engine/StopDuringOutageTest.cpp
   engine/UserEngineTest.cpp
+  foundation/HomeBlocksTest.cpp
   foundation/LiveSetTest.cpp
   foundation/LocksTest.cpp
   foundation/LoggerTest.cpp

@@ -1,6 +1,10 @@
 #pragma once
 // TRefMsg: one area message on its way to an area-refresh worker, with the
-// objects that should see it. Allocated by the poster, freed by the worker.
+// objects that should see it. Allocated by the poster, freed by the worker:
+// its block goes back to the poster's thread for the poster's next record
+// (see foundation/HomeBlocks.h).
+#include <cstddef>
+
 #include "engine/MsgObject.h"
 #include "foundation/records/MsgQueueRecords.h"
 
@@ -15,6 +19,9 @@ struct TRefMsg {
   // keeps changing.
   bool HasLook = false;
   TMsgLook Look;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
 }  // namespace quarn

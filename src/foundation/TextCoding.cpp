@@ -78,6 +78,13 @@ bool IsAsciiText(std::string_view s) {
   const char* p = s.data();
   std::size_t n = s.size();
   std::uint64_t any = 0;
+  // Four words a step for the coded bodies of area messages (a few
+  // hundred characters each), then word by word.
+  for (; n >= 32; p += 32, n -= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    any |= (w[0] | w[1]) | (w[2] | w[3]);
+  }
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);

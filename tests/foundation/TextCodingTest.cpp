@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/AsciiText.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -83,6 +84,26 @@ TEST(TextCoding, Utf16ToUtf8InBothByteOrders) {
     for (size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
     EXPECT_EQ(Utf16ToUtf8(c.le, false), c.want);
     EXPECT_EQ(Utf16ToUtf8(be, true), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST(AsciiText, AHighByteAnywhereInAnyLengthIsSeen) {
+  for (std::size_t len = 0; len <= 80; ++len) {
+    std::string s(len, 'a');
+    EXPECT_TRUE(IsAsciiText(s)) << len;
+    for (std::size_t at = 0; at < len; ++at) {
+      s[at] = static_cast<char>(0x80);
+      ASSERT_FALSE(IsAsciiText(s)) << len << " " << at;
+      s[at] = '\x7F';
+      ASSERT_TRUE(IsAsciiText(s)) << len << " " << at;
+      s[at] = 'a';
+    }
   }
 }
 

@@ -163,6 +163,48 @@ TEST_F(DoSpellTest, TargetCorrectionAndTheDeadTargetRule) {
   EXPECT_EQ(f.btDir, 3);
 }
 
+// The fire message's text byte for byte: what the object's own writer
+// gives for the cast's values, for a plain id, an id the JSON writer
+// escapes, a hidden target, a list the branch wrote and no target.
+TEST_F(DoSpellTest, FireMessageIsTheObjectsTextByteForByte) {
+  struct Case {
+    const char* name;
+    const char* targetId;  // null: no target
+    bool show;
+    const char* list;      // the branch's own target list
+    std::int32_t mode, param;
+  } cases[] = {
+      {"plain id", "mon", true, "", 0, 0},
+      {"escaped id", "m\"o\\n", true, "", 2, -5},
+      {"hidden target", "mon", false, "", 0, 0},
+      {"branch's list", "mon", true, R"({"Targets":[{"TargetId":"a"},{"TargetId":"b"}]})", 1, 7},
+      {"no target", nullptr, true, "", 0, 0},
+  };
+  static const Case* current = nullptr;
+  mm.SetBranch(5, [](TSpellCast& c) {
+    c.boTrain = true;
+    c.bTargetShow = current->show;
+    c.sTargetlst = current->list;
+    c.nMode = current->mode;
+    c.lvParam1 = current->param;
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    current = &c;
+    SpellMover* t = c.targetId ? Actor(c.targetId, 22 + n, 21) : nullptr;
+    ASSERT_TRUE(Cast(22 + n, 21, t)) << c.name;
+    auto fire = OfIdent(Sent(hum), RM_MAGICFIRE);
+    ASSERT_EQ(fire.size(), 1u) << c.name;
+    std::string list = c.list;
+    if (list.empty() && t) list = OneTargetList(c.show ? c.targetId : "0");
+    TMsgMagicFireObj want;
+    want.GetMsgMagicFire("hum", false, true, 3, 5, list, 9, 2, c.show ? 22 + n : 0, c.show ? 21 : 0, c.mode, c.param);
+    EXPECT_EQ(fire[0].s, want.asstring(true)) << c.name;
+    ++n;
+  }
+  current = nullptr;
+}
+
 TEST_F(DoSpellTest, HookOrder) {
   SpellPlayer otherSide;
   SpellMover* other = Actor("other", 21, 21, CRET_PLAYER, &otherSide);

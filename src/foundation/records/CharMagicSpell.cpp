@@ -1,13 +1,17 @@
 #include "foundation/records/CharMagicSpell.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "foundation/AsciiText.h"
 #include "foundation/records/ShortText.h"
 #include "foundation/wire/SixBitCoding.h"
 
 namespace quarn {
 
 namespace {
+
+constexpr std::size_t kSpellUserIdRoom = 50;
 
 void PutSpellI32(unsigned char* p, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
@@ -21,10 +25,18 @@ void PutSpellI32(unsigned char* p, std::int32_t v) {
 
 void PackCharMagicSpell(const TCharMagicSpell& s, unsigned char (&rec)[kCharMagicSpellSize]) {
   std::memset(rec, 0, kCharMagicSpellSize);
-  TShortText<50> uid{};
-  uid.Set(s.sUserID);
-  rec[0] = uid.len;
-  std::memcpy(rec + 1, uid.data, 50);
+  if (IsAsciiText(s.sUserID)) {
+    // ASCII is the same in GBK and never splits: the id's first bytes as
+    // they are (a cast writes one of these).
+    const std::size_t n = std::min<std::size_t>(s.sUserID.size(), kSpellUserIdRoom);
+    rec[0] = static_cast<unsigned char>(n);
+    if (n > 0) std::memcpy(rec + 1, s.sUserID.data(), n);
+  } else {
+    TShortText<kSpellUserIdRoom> uid{};
+    uid.Set(s.sUserID);
+    rec[0] = uid.len;
+    std::memcpy(rec + 1, uid.data, kSpellUserIdRoom);
+  }
   rec[51] = s.btDir;
   PutSpellI32(rec + 52, s.wMagicId);
   rec[56] = s.btEffect;

@@ -3,6 +3,7 @@
 // and money lists, skill and upgrade data. Numbers are the class table's.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/wire/MsgObj.h"
@@ -98,6 +99,30 @@ class TMsgMagicFireObj : public TMsgObj {
                        std::uint8_t effectType, std::int32_t targetX, std::int32_t targetY,
                        std::int32_t defMode, std::int32_t param1);
 };
+
+// The values of a fire message, for MagicFireText. The target list is
+// given in up to three pieces written one after the other (a list's head,
+// an id, its tail), so that a caller need not join them first.
+struct TMagicFireParts {
+  std::string_view sUserID;
+  bool boOnlyMagicID = false;
+  bool boHaveDir = false;
+  std::uint8_t btDir = 0;
+  std::int32_t wMagicId = 0;
+  std::string_view sTargetID[3];
+  std::uint8_t btEffect = 0;
+  std::uint8_t btEffectType = 0;
+  std::int32_t nTargetX = 0;
+  std::int32_t nTargetY = 0;
+  std::int32_t nDefMode = 0;
+  std::int32_t Param1 = 0;
+};
+
+// The text TMsgMagicFireObj::asstring(true) gives for these values, byte
+// for byte, written straight from them (no object, no property walk, no
+// thread buffer): a cast sends one. Texts that are not ASCII, and forms
+// longer than a cast's, take the object's own path.
+std::string MagicFireText(const TMagicFireParts& f);
 
 // 13
 class TOtherParamObj : public TMsgObj {

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarn {
 namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -27,7 +31,26 @@ void BinToAnsiHex(const void* bytes, std::size_t len, char* out) {
     return t;
   }();
   const auto* p = static_cast<const std::uint8_t*>(bytes);
-  for (std::size_t i = 0; i < len; ++i) std::memcpy(out + 2 * i, kPairs.data() + 2 * p[i], 2);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the nibbles split and interleaved (high
+  // first), each turned into its digit by adding '0', and 7 more past 9.
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i past9 = _mm_set1_epi8('A' - '0' - 10);
+  const auto digits = [&](__m128i n) {
+    return _mm_add_epi8(_mm_add_epi8(n, zero), _mm_and_si128(_mm_cmpgt_epi8(n, nine), past9));
+  };
+  for (; i + 16 <= len; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
+    const __m128i lo = _mm_and_si128(v, low4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), digits(_mm_unpacklo_epi8(hi, lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), digits(_mm_unpackhi_epi8(hi, lo)));
+  }
+#endif
+  for (; i < len; ++i) std::memcpy(out + 2 * i, kPairs.data() + 2 * p[i], 2);
 }
 
 std::size_t AnsiHexToBin(const char* text, std::size_t textLen, void* out, std::size_t room) {

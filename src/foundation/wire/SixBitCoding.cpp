@@ -1,6 +1,7 @@
 #include "foundation/wire/SixBitCoding.h"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -32,6 +33,30 @@ static_assert([] {
   return true;
 }(), "the decoder must invert the encoder");
 
+// The two characters of every 12-bit value, first character in the low
+// byte: a group of three scrambled bytes (24 bits) is two look-ups.
+constexpr auto kSixBitPairs = [] {
+  std::array<std::uint16_t, 4096> t{};
+  for (unsigned v = 0; v < 4096; ++v)
+    t[v] = static_cast<std::uint16_t>(((v >> 6) + 60) | (((v & 63) + 60) << 8));
+  return t;
+}();
+
+// The four characters of 24 bits, written at once (first character first
+// in memory on either byte order).
+inline void PutSixBitGroup(char* out, unsigned v24) {
+  const std::uint32_t a = kSixBitPairs[v24 >> 12], b = kSixBitPairs[v24 & 0xFFF];
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t four = a | (b << 16);
+    std::memcpy(out, &four, 4);
+  } else {
+    out[0] = static_cast<char>(a & 0xFF);
+    out[1] = static_cast<char>(a >> 8);
+    out[2] = static_cast<char>(b & 0xFF);
+    out[3] = static_cast<char>(b >> 8);
+  }
+}
+
 std::int32_t Clamp32(std::int64_t v) {
   if (v >= INT32_MAX) return INT32_MAX;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
@@ -49,11 +74,9 @@ std::size_t Encode6BitBuf(const void* pSrc, char* pDest, std::size_t nSrcLen, st
   const std::size_t fitGroups = (nDestLen - 1) / 4;
   const std::size_t groups = nSrcLen / 3 < fitGroups ? nSrcLen / 3 : fitGroups;
   for (std::size_t g = 0; g < groups; ++g, i += 3) {
-    const unsigned s0 = kScramble.Enc[src[i]], s1 = kScramble.Enc[src[i + 1]], s2 = kScramble.Enc[src[i + 2]];
-    pDest[out] = static_cast<char>((s0 >> 2) + 60);
-    pDest[out + 1] = static_cast<char>((((s0 & 3) << 4) | (s1 >> 4)) + 60);
-    pDest[out + 2] = static_cast<char>((((s1 & 15) << 2) | (s2 >> 6)) + 60);
-    pDest[out + 3] = static_cast<char>((s2 & 63) + 60);
+    const unsigned v = (static_cast<unsigned>(kScramble.Enc[src[i]]) << 16) |
+                       (static_cast<unsigned>(kScramble.Enc[src[i + 1]]) << 8) | kScramble.Enc[src[i + 2]];
+    PutSixBitGroup(pDest + out, v);
     out += 4;
   }
   bool cut = false;

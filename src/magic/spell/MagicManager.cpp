@@ -88,36 +88,63 @@ std::string TMagicManager::MakeSpellStart(const TSpellCast& cast) {
   return EncodeCharMagicSpell(rec);
 }
 
+namespace {
+
+// The one-target list around its id.
+constexpr std::string_view kOneTargetHead = R"({"Targets":[{"TargetId":")", kOneTargetTail = R"("}]})";
+
+// Ids are numbers or plain ASCII names: written as they are, without a
+// JSON document for each cast; any other id goes through the JSON writer
+// (escapes, invalid UTF-8 replaced).
+bool PlainTargetId(std::string_view sUserID) {
+  return std::all_of(sUserID.begin(), sUserID.end(),
+                     [](char ch) { return ch >= 0x20 && ch <= 0x7E && ch != '"' && ch != '\\'; });
+}
+
+}  // namespace
+
 std::string OneTargetList(std::string_view sUserID) {
-  static constexpr std::string_view kHead = R"({"Targets":[{"TargetId":")", kTail = R"("}]})";
-  // Ids are numbers or plain ASCII names: written as they are, without
-  // building a JSON document for each cast; any other id goes through the
-  // JSON writer (escapes, invalid UTF-8 replaced).
-  const bool plain = std::all_of(sUserID.begin(), sUserID.end(),
-                                 [](char ch) { return ch >= 0x20 && ch <= 0x7E && ch != '"' && ch != '\\'; });
-  if (!plain) {
+  if (!PlainTargetId(sUserID)) {
     nlohmann::ordered_json j;
     j["Targets"] = nlohmann::ordered_json::array({{{"TargetId", std::string(sUserID)}}});
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
   std::string out;
-  out.reserve(kHead.size() + sUserID.size() + kTail.size());
-  out.append(kHead).append(sUserID).append(kTail);
+  out.reserve(kOneTargetHead.size() + sUserID.size() + kOneTargetTail.size());
+  out.append(kOneTargetHead).append(sUserID).append(kOneTargetTail);
   return out;
 }
 
 std::string TMagicManager::MakeFireMsg(TSpellCast& cast) {
   TBaseObject& c = *cast.PlayObject;
   const TMagic& m = *cast.UserMagic->MagicInfo;
-  if (cast.sTargetlst.empty() && LiveCret(cast.TargeTBaseObject))
-    cast.sTargetlst = OneTargetList(cast.bTargetShow ? std::string_view(cast.TargeTBaseObject->m_sUserID) : "0");
-  std::int32_t x = cast.nTargetX, y = cast.nTargetY;
-  if (!cast.bTargetShow) x = y = 0;
+  TMagicFireParts f;
+  f.sTargetID[0] = cast.sTargetlst;
+  if (cast.sTargetlst.empty() && LiveCret(cast.TargeTBaseObject)) {
+    const std::string_view id = cast.bTargetShow ? std::string_view(cast.TargeTBaseObject->m_sUserID) : "0";
+    if (PlainTargetId(id)) {
+      // the list's text written in its three pieces, not joined first
+      f.sTargetID[0] = kOneTargetHead;
+      f.sTargetID[1] = id;
+      f.sTargetID[2] = kOneTargetTail;
+    } else {
+      cast.sTargetlst = OneTargetList(id);
+      f.sTargetID[0] = cast.sTargetlst;
+    }
+  }
   IPlayerCore* p = c.PlayerCore();
-  TMsgMagicFireObj fire;
-  fire.GetMsgMagicFire(c.m_sUserID, false, true, c.m_btDirection, p ? p->GetMagicEffect(m.wMagicID) : m.wMagicID,
-                       cast.sTargetlst, m.btEffect, m.btEffectType, x, y, cast.nMode, cast.lvParam1);
-  return fire.asstring(true);
+  f.sUserID = c.m_sUserID;
+  f.boOnlyMagicID = false;
+  f.boHaveDir = true;
+  f.btDir = c.m_btDirection;
+  f.wMagicId = p ? p->GetMagicEffect(m.wMagicID) : m.wMagicID;
+  f.btEffect = m.btEffect;
+  f.btEffectType = m.btEffectType;
+  f.nTargetX = cast.bTargetShow ? cast.nTargetX : 0;
+  f.nTargetY = cast.bTargetShow ? cast.nTargetY : 0;
+  f.nDefMode = cast.nMode;
+  f.Param1 = cast.lvParam1;
+  return MagicFireText(f);
 }
 
 bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std::int32_t nTargetX,

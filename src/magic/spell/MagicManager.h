@@ -168,7 +168,9 @@ class TMagicManager {
 
   // The coded spell-start record of a cast (77 bytes before coding).
   static std::string MakeSpellStart(const TSpellCast& cast);
-  // The text of the fire message of a cast.
+  // The text of the fire message of a cast. The one-target list of a
+  // plain id is written straight into it; any other id's list is kept in
+  // the cast's sTargetlst.
   static std::string MakeFireMsg(TSpellCast& cast);
 
   // ==== spells that strike, push or move creatures ====================================

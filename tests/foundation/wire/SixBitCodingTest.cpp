@@ -188,3 +188,88 @@ TEST(SixBitCoding, MakeDefaultMsgClampsAndKeepsTheRest) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// The coding written out bit by bit from its definition: every byte
+// scrambled, then the bits six at a time (high first) as characters from
+// "<", a last short group padded with zeros at its end.
+std::string ReferenceSixBit(const std::string& src) {
+  const std::uint8_t k = static_cast<std::uint8_t>((n4CEEFC & 0xFF) ^ (n4CEEF4 & 0xFF) ^ SixBitFold(n4CEEF8));
+  std::string out;
+  unsigned acc = 0;
+  int bits = 0;
+  for (char c : src) {
+    acc = (acc << 8) | (EncodeBitMasks[static_cast<std::uint8_t>(c)] ^ k);
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += static_cast<char>(((acc >> bits) & 63) + 60);
+    }
+    acc &= (1u << bits) - 1;
+  }
+  if (bits > 0) out += static_cast<char>(((acc << (6 - bits)) & 63) + 60);
+  return out;
+}
+
+TEST(SixBitCoding, CoderGivesTheDefinitionsCharactersForRandomBytes) {
+  std::mt19937 rng(129);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string src = RandomBytes(rng, rng() % 260);
+    ASSERT_EQ(EncodeBuffer(src.data(), src.size()), ReferenceSixBit(src)) << round;
+  }
+  // Every byte value in every place of a group.
+  std::string all(256 * 3, '\0');
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i / 3 + (i % 3) * 85);
+  EXPECT_EQ(EncodeBuffer(all.data(), all.size()), ReferenceSixBit(all));
+}
+
+// The coder as it was written before its groups became table look-ups
+// (byte by byte, with its cutting rules), kept to check that every output
+// and every cut stays the same.
+std::size_t ByteByByteSixBit(const void* pSrc, char* pDest, std::size_t nSrcLen, std::size_t nDestLen) {
+  if (nDestLen < 2) return 0;
+  const std::uint8_t k = static_cast<std::uint8_t>((n4CEEFC & 0xFF) ^ (n4CEEF4 & 0xFF) ^ SixBitFold(n4CEEF8));
+  const auto* src = static_cast<const std::uint8_t*>(pSrc);
+  std::size_t out = 0;
+  unsigned j = 0, r = 0;
+  bool cut = false;
+  for (std::size_t i = 0; i < nSrcLen; ++i) {
+    if (out >= nDestLen) {
+      out = nDestLen - 2;
+      cut = true;
+      break;
+    }
+    const unsigned s = EncodeBitMasks[src[i]] ^ k;
+    pDest[out++] = static_cast<char>(((r | (s >> (j + 2))) & 63) + 60);
+    r = (s & ((1u << (j + 2)) - 1)) << (4 - j);
+    j += 2;
+    if (j >= 6) {
+      if (out < nDestLen) pDest[out++] = static_cast<char>(r + 60);
+      j = 0;
+      r = 0;
+    }
+  }
+  if (!cut && out >= nDestLen) out = nDestLen - 2;
+  if (j > 0 && out + 2 > nDestLen) out = nDestLen - 2;
+  if (j > 0) pDest[out++] = static_cast<char>(r + 60);
+  pDest[out] = '\0';
+  return out;
+}
+
+TEST(SixBitCoding, EveryCutIsTheByteByByteCodersCut) {
+  std::mt19937 rng(1291);
+  for (std::size_t len : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 77u, 90u}) {
+    const std::string src = RandomBytes(rng, len);
+    for (std::size_t room = 0; room <= SixBitEncodedLen(len) + 3; ++room) {
+      std::string out(room + 4, '\x7F'), want(room + 4, '\x7F');
+      const std::size_t n = Encode6BitBuf(src.data(), out.data(), src.size(), room);
+      ASSERT_EQ(n, ByteByByteSixBit(src.data(), want.data(), src.size(), room)) << len << " " << room;
+      ASSERT_EQ(out, want) << len << " " << room;  // the guard after the room untouched as well
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarn
