@@ -83,6 +83,32 @@ TEST_F(HeroTest, CalcSpeedWaitsForASlowToEnd) {
   EXPECT_EQ(hero->m_nNextHitTime, 830);
 }
 
+// The status tick of the creature's run (one step of it).
+struct StatusTick : TBaseObject {
+  static void Of(TBaseObject& o, TRunTickState& st) { (o.*(&StatusTick::RunStatusTimers))(st); }
+};
+
+// The hitting curse slows the hero's own blows: the curse sets the interval
+// the hero's attack waits on, and its end puts back the one its speeds gave.
+TEST_F(HeroTest, TheHittingCurseSlowsTheHerosBlowsUntilItEnds) {
+  g_DataConfig.Modify([](TGameConfig& g) { g.nHeroNextHitTime_Warr = 830; });
+  hero->m_btJob = 0;
+  hero->m_SpeedRate = {0, 0, 0};
+  hero->uAbil->m_nHitSpeed = 0;
+  hero->CalcSpeed();
+  ASSERT_EQ(hero->m_nNextHitTime, 830);
+  TBaseObject& creature = *hero;
+  ASSERT_TRUE(creature.MakePoison(POISON_LOWATTACK, 5, 2000, false, nullptr, 0));
+  EXPECT_EQ(hero->m_nNextHitTime, 2000);
+  // The status tick after its time is up ends it.
+  TRunTickState st;
+  st.now = GetTickCount64();
+  hero->m_dwStatusArrTick[POISON_LOWATTACK] = static_cast<std::int64_t>(st.now) - 10000;
+  StatusTick::Of(creature, st);
+  EXPECT_EQ(hero->m_wStatusTimeArr[POISON_LOWATTACK], 0);
+  EXPECT_EQ(hero->m_nNextHitTime, 830);
+}
+
 // ---- two cells behind -----------------------------------------------------------------------------
 
 TEST_F(HeroTest, GetBackPosition2AtTheEdges) {

@@ -229,9 +229,10 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   std::int32_t m_nHeroLuck = 0;
   std::uint32_t m_nHeroLuckPoint = 0;  // luck points 0..1000 (scripts' SETHEROLUCK)
   std::int32_t m_nWalkCount = 0;
-  Tick m_dwWalkWaitTick = 0;
+  // The walk pause's tick and the hit interval are the creature's own
+  // (`m_dwWalkWaitTick`, `m_nNextHitTime`): curses, the walk's hit
+  // compensation and the scripts read them there.
   bool m_boWalkWaitLocked = false;
-  std::int32_t m_nNextHitTime = 0;
   std::int32_t m_nTargetX2 = 0, m_nTargetY2 = 0;
   std::uint8_t m_btKaiTianHit = 0;
   Tick m_dwHeroSaveTick = 0;  // the last periodic save
