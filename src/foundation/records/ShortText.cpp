@@ -1,5 +1,11 @@
 #include "foundation/records/ShortText.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "foundation/AsciiText.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -14,6 +20,15 @@ std::string_view CutGbkBytes(std::string_view gbk, std::size_t maxBytes) {
     i += w;
   }
   return gbk.substr(0, i);
+}
+
+bool StoreAsciiShortText(std::string_view utf8, std::uint8_t& len, char* data, std::size_t room) {
+  if (!IsAsciiText(utf8)) return false;
+  const std::size_t n = std::min(utf8.size(), room);
+  if (n > 0) std::memcpy(data, utf8.data(), n);
+  std::memset(data + n, 0, room - n);
+  len = static_cast<std::uint8_t>(n);
+  return true;
 }
 
 std::string ShortTextToUtf8(std::string_view gbk) { return GbkToUtf8(gbk); }

@@ -55,12 +55,19 @@ struct TShortText {
 std::string ShortTextToUtf8(std::string_view gbk);
 std::string Utf8ToShortTextBytes(std::string_view utf8, std::size_t room);
 
+// Stores utf8 in a room of `room` bytes when it is plain ASCII (its GBK
+// bytes are then its own, one a character): the first `room` bytes, the rest
+// of the room zero. False, nothing written, for any other text.
+bool StoreAsciiShortText(std::string_view utf8, std::uint8_t& len, char* data, std::size_t room);
+
 template <std::size_t N>
 std::string TShortText<N>::Get() const {
   return ShortTextToUtf8(Bytes());
 }
 template <std::size_t N>
 void TShortText<N>::Set(std::string_view utf8) {
+  // Names and ids are mostly ASCII: stored without a conversion.
+  if (StoreAsciiShortText(utf8, len, data, N)) return;
   SetBytes(Utf8ToShortTextBytes(utf8, N));
 }
 
