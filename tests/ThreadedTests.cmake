@@ -244,6 +244,7 @@ set(QUARN_THREADED_TESTS
   player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp
   player/PlaySendTest.cpp
+  player/PlaySpeedPageTest.cpp
   player/PlaySpringE2ETest.cpp
   player/PlayViewE2ETest.cpp
   player/items/ItemThreadsTest.cpp

@@ -1,6 +1,10 @@
 // Action intervals, the phantom, the recommended equipment and the
 // equipment pages with their following fashion slots.
 #include "PlayUseKit.h"
+#include "engine/MsgManage.h"
+#include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/GameMsgObjs.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameCodes.h"
@@ -72,6 +76,43 @@ TEST_F(PlaySpeedPage, CalcSpeedSendsOnlyWhatChanged) {
   EXPECT_EQ(p->m_boRefConfigToGate, 1);  // nothing changed, nothing sent
   p->CalcSpeed(true);
   EXPECT_EQ(p->m_boRefConfigToGate, 2);  // forced: the cool-downs go again
+}
+
+// The coded cool-down record is kept per thread for its pair of values: a
+// new pair is coded anew, and the same pair again gives the same text.
+TEST_F(PlaySpeedPage, TheCoolDownRecordFollowsEachNewPairOfValues) {
+  auto map = MakeOpenMap(20, 20, "CD");
+  WorkerThread w;  // runs the map: the queue is read on its thread
+  map->m_ehr = &w;
+  TPlayObject* p = Player();
+  p->m_PEnvir = map.get();
+  const auto record = [](std::int32_t attack, std::int32_t magic) {
+    TSpeedTime st;
+    st.AttackglobalCD = attack;
+    st.MagicglobalCD = magic;
+    return st.asstring(true);
+  };
+  const std::pair<std::int32_t, std::int32_t> pairs[] = {{900, 950}, {900, 950}, {800, 950}, {800, 700}, {900, 950}};
+  std::vector<std::string> want, got;
+  for (const auto& pair : pairs) {
+    const std::int32_t attack = pair.first, magic = pair.second;
+    g_DataConfig.Modify([&](TGameConfig& c) {
+      c.nAttackglobalCD = attack;
+      c.nMagicglobalCD = magic;
+      c.nMagicCDLimit = 0;
+      c.nGlobalHitDecTime = c.nGlobalHitDecTime1 = 0;
+    });
+    w.Sync([p] { p->CalcSpeed(true); });  // on the player's own thread
+    want.push_back(record(attack, magic));
+  }
+  w.Sync([&] {
+    TProcessMessage m;
+    bool other = false;
+    while (p->Msg().GetMessage(m, 1, other))
+      if (m.wIdent == RM_NewSPEED) got.push_back(m.sMsg);
+  });
+  EXPECT_EQ(got, want);
+  p->m_PEnvir = nullptr;
 }
 
 TEST_F(PlaySpeedPage, APhantomKeepsItsValueUntilItEnds) {

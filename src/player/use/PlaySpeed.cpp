@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -27,10 +28,37 @@ constexpr std::int64_t kIntervalFloor = 100;
 // Rounds half to even.
 std::int64_t SpeedRound(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
 
+// The client's cool-down record, coded, for one pair of values. A save of
+// the game speed page recalculates thousands of players on one thread with
+// the same pair: the text of the last pair is kept per thread and coded
+// again only when the pair differs.
+const std::string& CoolDownRecordText(std::int32_t attackCD, std::int32_t magicCD) {
+  struct TKeptText {
+    bool set = false;
+    std::int32_t attackCD = 0, magicCD = 0;
+    std::string text;
+  };
+  thread_local TKeptText kept;
+  if (!kept.set || kept.attackCD != attackCD || kept.magicCD != magicCD) {
+    TSpeedTime st;
+    st.AttackglobalCD = attackCD;
+    st.MagicglobalCD = magicCD;
+    kept.set = false;  // a coding that throws leaves no stale pair behind
+    kept.text = st.asstring(true);
+    kept.attackCD = attackCD;
+    kept.magicCD = magicCD;
+    kept.set = true;
+  }
+  return kept.text;
+}
+
 }  // namespace
 
 std::int64_t SpeedInterval(std::int64_t base, std::int32_t rate, std::int32_t tag, std::int64_t previous) {
-  if (tag == 0) return std::max(kIntervalFloor, base - SpeedRound(static_cast<double>(base) * rate / 10.0));
+  if (tag == 0) {
+    if (rate == 0) return std::max(kIntervalFloor, base);  // no script rate: the setting itself
+    return std::max(kIntervalFloor, base - SpeedRound(static_cast<double>(base) * rate / 10.0));
+  }
   if (rate <= 0) return previous;
   return std::max(kIntervalFloor, SpeedRound(static_cast<double>(base) / rate * 100.0));
 }
@@ -103,10 +131,8 @@ void TPlayObject::CalcSpeed(bool avForced) {
   if (changed)
     SendRefMsg(RM_SPEED, m_dwWalkIntervalTime, m_dwRunIntervalTime, m_dwHitIntervalTime, m_dwMagicHitIntervalTime,
                m_sUserID);
-  TSpeedTime st;
-  st.AttackglobalCD = static_cast<std::int32_t>(now.attackCD);
-  st.MagicglobalCD = static_cast<std::int32_t>(now.magicCD);
-  uMsg->SendMsg(this, RM_NewSPEED, 0, 0, 0, 0, st.asstring(true));
+  uMsg->SendMsg(this, RM_NewSPEED, 0, 0, 0, 0,
+                CoolDownRecordText(static_cast<std::int32_t>(now.attackCD), static_cast<std::int32_t>(now.magicCD)));
   ++m_boRefConfigToGate;
 }
 

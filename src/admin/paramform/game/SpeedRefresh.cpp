@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "companions/hero/HeroObject.h"
 #include "engine/startup/ServiceParts.h"
@@ -29,7 +30,13 @@ TSpeedRefreshSeams WorldSpeedRefresh(IWorldParts* world) {
     if (TPlayObject* play = p->AsPlayObject()) play->CalcSpeed(forced);
   };
   s.calcHero = [](IWorldPlayer* p) {
-    if (auto* hero = dynamic_cast<THeroObject*>(p->AsPlayObject())) hero->CalcSpeed();
+    TPlayObject* play = p->AsPlayObject();
+    if (play == nullptr) return;
+    // A hero list holds heroes: the exact type is asked first, the cast
+    // through the class tree only for anything else.
+    auto* hero = typeid(*play) == typeid(THeroObject) ? static_cast<THeroObject*>(play)
+                                                       : dynamic_cast<THeroObject*>(play);
+    if (hero != nullptr) hero->CalcSpeed();
   };
   return s;
 }
