@@ -103,10 +103,30 @@ class TFastDict {
     Append(key, value, h);
     return false;
   }
-  void Remove(const K& key) {
+  void Remove(const K& key) { RemoveSlotOf(key); }
+  // Removes key as Remove does; returns the slot the pair held (the last
+  // pair has moved into it), -1 when key was absent.
+  int RemoveSlotOf(const K& key) {
     std::uint32_t h = HashOf(key);
     int b = FindBucket(key, h);
-    if (b >= 0) RemoveAt(b, h);
+    if (b < 0) return -1;
+    int slot = m_idx[static_cast<std::size_t>(b)].slot;
+    RemoveAt(b, h);
+    return slot;
+  }
+  // The slot of key with one lookup of the key index. Absent: (key, value)
+  // is appended as Add appends it (with its notifications) and inserted is
+  // set; present: nothing changes and inserted is cleared.
+  int FindOrAdd(const K& key, const V& value, bool& inserted) {
+    std::uint32_t h = HashOf(key);
+    int b = FindBucket(key, h);
+    inserted = b < 0;
+    return inserted ? Append(key, value, h) : m_idx[static_cast<std::size_t>(b)].slot;
+  }
+  // Replaces the value in a live slot as SetValue does for its key.
+  void SetValueAt(int slot, const V& value) {
+    Check(slot);
+    Replace(slot, value);
   }
   void Clear() {
     for (int i = 0; i < FCount; ++i) {

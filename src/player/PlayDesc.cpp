@@ -43,18 +43,14 @@ bool TPlayObject::GetCharDescInfo(TCharDescPlayerInfo& info) {
   TBody& body = Bodyt();
   const TBodyPowers& powers = BodyPowers();
   info.boHatShowName = powers.m_boHatShowName;
-  info.looks.weaponID = body.GetWeaponID();
-  info.looks.clothID = BodyDressLook(body, powers);
-  info.looks.clothEff = body.GetClodthEff();
-  info.looks.weaponEff = body.GetWeaponEff();
-  // The temporary dress and weapon effects that a script switched on for
-  // everything worn replace the looks.
-  if (powers.m_boOpenDressTempEff && powers.m_boClothEffectAll) info.looks.clothEff = body.GetTempClodthEff();
-  if (powers.m_boOpenWeaponTempEff && powers.m_boWeaponEffectAll) {
-    info.looks.weaponID = body.GetTempID(1);
-    info.looks.weaponEff = body.GetTempWeaponEff();
-  }
-  info.looks.CapID = body.GetCapIndex();
+  // The dress and weapon looks, with the temporary effects a script switched
+  // on for everything worn.
+  const TBody::TDescLooks looks = body.GetDescLooks();
+  info.looks.weaponID = looks.weaponID;
+  info.looks.clothID = looks.clothID;
+  info.looks.clothEff = looks.clothEff;
+  info.looks.weaponEff = looks.weaponEff;
+  info.looks.CapID = looks.capID;
   if (ICreatureCastle* castle = CreatureCastle(); castle && m_MyGuild)
     info.boCastleMember = castle->IsMember(this, info.sCastleName);
   info.nPKLevelEx = PKLevelEx();

@@ -124,6 +124,51 @@ TEST(FastDict, LookupsUpdatesAndNotifications) {
   EXPECT_EQ(ev.size(), 6u);  // three keys and three values removed
 }
 
+// The single-lookup forms act as the two-lookup forms they stand for:
+// FindOrAdd as IndexOfKey then Add, SetValueAt as SetValue, RemoveSlotOf as
+// IndexOfKey then Remove; with the same notifications.
+TEST(FastDict, FindOrAddSetValueAtAndRemoveSlotOfMatchTheTwoLookupForms) {
+  std::vector<std::string> ev;
+  Dict d;
+  d.SetValueNotify([&](Dict&, const int& v, TCollectionNotification a) {
+    ev.push_back((a == cnAdded ? "+" : "-") + std::to_string(v));
+  });
+  d.SetKeyNotify([&](const std::string& k, TCollectionNotification a) { ev.push_back((a == cnAdded ? "k+" : "k-") + k); });
+  bool inserted = false;
+  EXPECT_EQ(d.FindOrAdd("a", 1, inserted), 0);
+  EXPECT_TRUE(inserted);
+  EXPECT_EQ(d.FindOrAdd("b", 2, inserted), 1);
+  EXPECT_TRUE(inserted);
+  EXPECT_EQ(d.FindOrAdd("a", 9, inserted), 0) << "present: its slot";
+  EXPECT_FALSE(inserted);
+  EXPECT_EQ(d.GetValue("a"), 1) << "present: the value stays";
+  d.SetValueAt(0, 3);
+  EXPECT_EQ(d.GetValue("a"), 3);
+  EXPECT_THROW(d.SetValueAt(2, 4), std::exception) << "past the live slots";
+  EXPECT_EQ(d.FindOrAdd("c", 5, inserted), 2);
+  EXPECT_EQ(d.RemoveSlotOf("zz"), -1);
+  EXPECT_EQ(d.RemoveSlotOf("a"), 0) << "the slot a held";
+  EXPECT_EQ(SlotKeys(d), (std::vector<std::string>{"c", "b"})) << "the last pair moved into it";
+  EXPECT_EQ(d.IndexOfKey("c"), 0);
+  EXPECT_EQ(d.RemoveSlotOf("b"), 1);
+  EXPECT_EQ(d.RemoveSlotOf("b"), -1);
+  EXPECT_EQ(ev, (std::vector<std::string>{"k+a", "+1", "k+b", "+2", "-1", "+3", "k+c", "+5", "k-a", "-3", "k-b",
+                                          "-2"}));
+  // Through growth and index rehashes, found slots stay those of the keys.
+  Dict big;
+  for (int i = 0; i < 5000; ++i) {
+    EXPECT_EQ(big.FindOrAdd("k" + std::to_string(i), i, inserted), i);
+    ASSERT_TRUE(inserted);
+  }
+  for (int i = 0; i < 5000; i += 7) {
+    const int slot = big.FindOrAdd("k" + std::to_string(i), -1, inserted);
+    ASSERT_FALSE(inserted);
+    EXPECT_EQ(big.GetK(slot), "k" + std::to_string(i));
+    EXPECT_EQ(big.GetV(slot), i);
+  }
+  EXPECT_EQ(big.Count(), 5000);
+}
+
 TEST(FastDict, ReverseWalkRemovingEveryEntryVisitsEachOnce) {
   Dict d;
   for (int i = 0; i < 25; ++i) d.Add("k" + std::to_string(i), i);

@@ -57,6 +57,29 @@ TEST(ViewActors, ValueCopyFollowsEveryChange) {
   }
 }
 
+// Put: one lookup that adds an absent key, replaces another value in
+// place (dropping the slot's noted record) and leaves the same value alone;
+// Remove tells whether the key was there.
+TEST(ViewActors, PutAddsReplacesOrLeavesAndRemoveTellsWhetherPresent) {
+  const auto rec = [](int n) { return reinterpret_cast<const TCretScanRec*>(static_cast<std::uintptr_t>(0x100 * n)); };
+  TViewActors v;
+  EXPECT_TRUE(v.Put("k1", Obj(1)));
+  EXPECT_TRUE(v.Put("k2", Obj(2)));
+  EXPECT_EQ(Slots(v), (std::vector<std::string>{"k1=1", "k2=2"}));
+  v.NoteRecAt(0, rec(1));
+  v.NoteRecAt(1, rec(2));
+  EXPECT_FALSE(v.Put("k1", Obj(1))) << "the same value: nothing changes";
+  EXPECT_EQ(v.RecAt(0), rec(1)) << "its record stays";
+  EXPECT_TRUE(v.Put("k2", Obj(5))) << "another value under the key";
+  EXPECT_EQ(Slots(v), (std::vector<std::string>{"k1=1", "k2=5"}));
+  EXPECT_EQ(v.RecAt(1), nullptr) << "the old value's record goes";
+  EXPECT_TRUE(v.Put("k3", Obj(3)));
+  EXPECT_EQ(v.RecAt(2), nullptr);
+  EXPECT_TRUE(v.Remove("k1"));
+  EXPECT_FALSE(v.Remove("k1"));
+  EXPECT_EQ(Slots(v), (std::vector<std::string>{"k3=3", "k2=5"}));
+}
+
 // Records a scan noted stay with their values' slots: a removal moves the
 // last slot's record into the hole, a new value in a slot drops its record.
 TEST(ViewActors, NotedScanRecordsFollowTheirValuesSlots) {

@@ -98,6 +98,18 @@ class TBody {
   std::int32_t GetTempID(int position);
   std::int32_t GetTempClodthEff();
   std::int32_t GetTempWeaponEff();
+  // The worn looks a description record shows, all in one go: the dress is
+  // GetTempID(U_DRESS) while the temporary dress effect covers everything
+  // worn, else GetClodthID(); its effect GetTempClodthEff() then, else
+  // GetClodthEff(); the weapon and its effect GetTempID(U_WEAPON) and
+  // GetTempWeaponEff() while the temporary weapon effect covers everything
+  // worn, else GetWeaponID() and GetWeaponEff(); the cap GetCapIndex(). The
+  // same values as those getters give, with the shown page, the fashion
+  // switch and the dress and weapon items looked up once.
+  struct TDescLooks {
+    std::int32_t weaponID = 0, clothID = 0, clothEff = 0, weaponEff = 0, capID = 0;
+  };
+  TDescLooks GetDescLooks();
   std::string GetFeature();
 
   // ---- saving and sending ----

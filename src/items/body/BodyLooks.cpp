@@ -1,5 +1,7 @@
 // The looks of the owner's feature: dress, weapon, helmet, shield, effects
 // and the feature text.
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
@@ -126,6 +128,82 @@ std::int32_t TBody::GetTempWeaponEff() {
   if (!OwnerValid()) return 0;
   const TBodyPowers& p = m_baseObj->BodyPowers();
   return TempEffOf(UseItem(GetWhere(U_WEAPON)), p.m_boOpenWeaponTempEff, p.m_ChangeWeaponEffect);
+}
+
+TBody::TDescLooks TBody::GetDescLooks() {
+  TDescLooks out;
+  const bool ownerValid = OwnerValid();
+  // The switches are read as the description reads them (also of an owner
+  // no longer valid); the show shapes and effects count only for a valid one.
+  TBodyPowers* powers = m_baseObj ? &m_baseObj->BodyPowers() : nullptr;
+  const bool fashion =
+      ownerValid && (static_cast<std::uint64_t>(m_baseObj->BodySysVal(kSysValFashionFlags)) & kShowFashionBit) != 0;
+  TPageView page = Getpm_UseItems();
+  auto at = [page](int slot) -> TUserItem* { return BodySlotInRange(slot) ? page[slot].get() : nullptr; };
+  auto occupied = [&](int slot) -> bool {
+    const TUserItem* it = at(slot);
+    return it && it->GetwIndex() > 0;
+  };
+  // GetWhere for the dress and the weapon, with the fashion switch read once.
+  const int dressAt = fashion && occupied(U_FDRESS) ? U_FDRESS : U_DRESS;
+  int weaponAt = U_WEAPON;
+  if (g_DataConfig->bGruopFashion && dressAt != U_DRESS)
+    weaponAt = -1;
+  else if (fashion && occupied(U_FWEAPON))
+    weaponAt = U_FWEAPON;
+  const TUserItem* dressIt = at(dressAt);
+  const TUserItem* weaponIt = at(weaponAt);
+  const TItem* dressStd = StdOf(dressIt);
+  const TItem* weaponStd = StdOf(weaponIt);
+  // ShapeInForce with the owner's state above.
+  auto shapeInForce = [&](int i) -> bool {
+    if (!ownerValid) return false;
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (powers->m_nShowShape[k] <= 0 || powers->m_nShowTick[k] <= 0) return false;
+    const std::int32_t mode = powers->m_nShowFirst[k];
+    if (mode == 0) return true;
+    if (mode != 1) return false;
+    return i != kShowDress || !fashion || dressAt == U_DRESS;
+  };
+  auto shown = [&](int i) { return powers->m_nShowShape[static_cast<std::size_t>(i)]; };
+  const std::int32_t dressShape = dressStd ? ItemShape(dressIt, *dressStd) : 0;  // GetTempID(U_DRESS)
+
+  const bool dressTemp = powers && powers->m_boOpenDressTempEff && powers->m_boClothEffectAll;
+  const bool weaponTemp = powers && powers->m_boOpenWeaponTempEff && powers->m_boWeaponEffectAll;
+  if (dressTemp) {
+    out.clothID = dressShape;
+    out.clothEff = ownerValid ? TempEffOf(dressIt, powers->m_boOpenDressTempEff, powers->m_ChangeDressEffect) : 0;
+  } else {
+    out.clothID = shapeInForce(kShowDress) ? shown(kShowDress) : dressShape;
+    out.clothEff = shapeInForce(kShowDressEff) ? shown(kShowDressEff) : dressStd ? dressStd->AniCount : 0;
+  }
+  if (weaponTemp) {
+    out.weaponID = weaponStd ? ItemShape(weaponIt, *weaponStd) : 0;
+    out.weaponEff = ownerValid ? TempEffOf(weaponIt, powers->m_boOpenWeaponTempEff, powers->m_ChangeWeaponEffect) : 0;
+  } else {
+    if (shapeInForce(kShowWeapon)) {
+      out.weaponID = shown(kShowWeapon);
+    } else if (weaponStd) {
+      std::int32_t shape = 0;
+      if (m_baseObj && m_baseObj->GetPlayerItemFearture(weaponIt->MakeIndexEx(), shape))
+        out.weaponID = shape;
+      else if (dressStd && dressStd->IsContainProp(kPropHidesWeapon))
+        out.weaponID = 0;
+      else
+        out.weaponID = static_cast<std::int32_t>(weaponStd->Shape);
+    }
+    out.weaponEff = shapeInForce(kShowWeaponEff) ? shown(kShowWeaponEff) : weaponStd ? weaponStd->AniCount : 0;
+  }
+  // GetCapIndex.
+  if (ownerValid && powers->m_boDressHideHat && powers->m_nShowShape[kShowDress] > 0) return out;
+  const TItem* cap = StdOf(at(U_DOULI));
+  if (!cap) cap = StdOf(at(U_HELMET));
+  const TItem* dress = StdOf(at(U_DRESS));
+  if (dress && dress->IsContainProp(kPropHidesHelmet)) return out;
+  const TItem* fdress = StdOf(at(U_FDRESS));
+  if (fdress && fdress->IsContainProp(kPropHidesHelmet) && fashion) return out;
+  out.capID = cap ? static_cast<std::int32_t>(cap->Shape) : 0;
+  return out;
 }
 
 std::string TBody::GetFeature() {

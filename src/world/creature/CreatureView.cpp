@@ -172,13 +172,7 @@ bool TBaseObject::UpdateVisibleGay(TCellCreature* other) {
   if (other == nullptr) return false;
   // Every creature on a map is a TBaseObject (TCellCreature is its first base).
   auto* o = static_cast<TBaseObject*>(other);
-  const int slot = m_VisibleActors.IndexOfKey(o->m_sUserID);
-  if (slot >= 0) {
-    if (m_VisibleActors.GetV(slot) == o) return false;
-    m_VisibleActors.SetValue(o->m_sUserID, o);
-  } else {
-    m_VisibleActors.Add(o->m_sUserID, o);
-  }
+  if (!m_VisibleActors.Put(o->m_sUserID, o)) return false;
   m_UpdateView = true;
   return true;
 }
@@ -186,9 +180,7 @@ bool TBaseObject::UpdateVisibleGay(TCellCreature* other) {
 bool TBaseObject::HasVisible(const std::string& account) const { return m_VisibleActors.ContainsKey(account); }
 
 void TBaseObject::RemoveVisible(const std::string& account) {
-  if (!m_VisibleActors.ContainsKey(account)) return;
-  m_VisibleActors.Remove(account);
-  m_UpdateView = true;
+  if (m_VisibleActors.Remove(account)) m_UpdateView = true;
 }
 
 std::int32_t TBaseObject::VisibleCount() const { return m_VisibleActors.Count(); }

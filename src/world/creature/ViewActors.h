@@ -66,15 +66,32 @@ class TViewActors {
     m_vals[static_cast<std::size_t>(slot)] = value;
     m_recs[static_cast<std::size_t>(slot)] = nullptr;
   }
-  void Remove(const std::string& key) {
-    const int slot = m_dict.IndexOfKey(key);
-    if (slot < 0) return;
-    m_dict.Remove(key);
+  // Puts value under key with one lookup: false when key already holds
+  // that very value (nothing changes), true when it was added or replaced.
+  bool Put(const std::string& key, TBaseObject* value) {
+    bool added = false;
+    const int slot = m_dict.FindOrAdd(key, value, added);
+    if (added) {
+      m_vals.push_back(value);
+      m_recs.push_back(nullptr);
+      return true;
+    }
+    if (m_dict.GetV(slot) == value) return false;
+    m_dict.SetValueAt(slot, value);
+    m_vals[static_cast<std::size_t>(slot)] = value;
+    m_recs[static_cast<std::size_t>(slot)] = nullptr;
+    return true;
+  }
+  // Removes key; false when it was absent.
+  bool Remove(const std::string& key) {
+    const int slot = m_dict.RemoveSlotOf(key);
+    if (slot < 0) return false;
     // The dictionary moved its last pair into the hole: so does the copy.
     m_vals[static_cast<std::size_t>(slot)] = m_vals.back();
     m_vals.pop_back();
     m_recs[static_cast<std::size_t>(slot)] = m_recs.back();
     m_recs.pop_back();
+    return true;
   }
   void Clear() {
     m_dict.Clear();

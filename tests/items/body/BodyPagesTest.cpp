@@ -4,6 +4,11 @@
 #include "foundation/wire/GameMsgObjs.h"
 #include "support/CaptureLog.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+
 namespace quarn::test {
 namespace {
 
@@ -93,6 +98,82 @@ TEST_F(BodyPages, LooksFollowTheItemsThePropertiesAndTheShowShapes) {
   owner->powers.m_boOpenWeaponTempEff = true;
   owner->powers.m_ChangeWeaponEffect[sword->GetsMakeIndex()] = 12;
   EXPECT_EQ(b.GetTempWeaponEff(), 12);
+}
+
+// The description's looks in one go equal the single getters combined as
+// the description combines them, over many mixed states of the worn items,
+// fashion, group fashion, show shapes, temporary effects, per-item feature
+// changes and the owner's validity.
+TEST_F(BodyPages, DescriptionLooksEqualTheSingleGettersInEveryState) {
+  TBody& b = owner->body;
+  TBodyPowers& p = owner->powers;
+  std::uint32_t seed = 12345;
+  auto pick = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto put = [&](int slot, std::initializer_list<int> choices) -> TUserItem* {
+    b.Getpm_AllUseItems()[slot].reset();
+    const int idx = *(choices.begin() + pick(static_cast<std::uint32_t>(choices.size())));
+    return idx == 0 ? nullptr : owner->Wear(slot, idx, 0);
+  };
+  std::set<std::int32_t> seen[5];
+  for (int group = 0; group < 2; ++group) {
+    Config([group](TGameConfig& c) { c.bGruopFashion = group == 1; });
+    for (int n = 0; n < 3000; ++n) {
+      TUserItem* dress = put(U_DRESS, {0, kDress, kHidingDress, kDress});
+      TUserItem* fdress = put(U_FDRESS, {0, kFDress, kHidingDress});
+      TUserItem* weapon = put(U_WEAPON, {0, kSword, kSword});
+      TUserItem* fweapon = put(U_FWEAPON, {0, kFSword});
+      put(U_HELMET, {0, kHelmet});
+      put(U_DOULI, {0, kHat});
+      owner->sysVal[kSysValFashionFlags] = pick(2) ? kShowFashionBit : 0;
+      owner->valid = pick(8) != 0;
+      for (std::size_t i = 0; i < p.m_nShowShape.size(); ++i) {
+        p.m_nShowShape[i] = pick(2) ? 90 + static_cast<int>(i) : 0;
+        p.m_nShowTick[i] = pick(3) ? 5 : 0;
+        p.m_nShowFirst[i] = static_cast<std::int32_t>(pick(3));
+      }
+      p.m_boOpenDressTempEff = pick(2);
+      p.m_boClothEffectAll = pick(2);
+      p.m_boOpenWeaponTempEff = pick(2);
+      p.m_boWeaponEffectAll = pick(2);
+      p.m_boDressHideHat = pick(2);
+      p.m_ChangeDressEffect.clear();
+      p.m_ChangeWeaponEffect.clear();
+      owner->itemFeature.clear();
+      for (TUserItem* it : {dress, fdress, weapon, fweapon}) {
+        if (!it) continue;
+        if (pick(2)) p.m_ChangeDressEffect[it->GetsMakeIndex()] = 30 + static_cast<int>(pick(5));
+        if (pick(2)) p.m_ChangeWeaponEffect[it->GetsMakeIndex()] = 40 + static_cast<int>(pick(5));
+        if (pick(3) == 0) owner->itemFeature[it->GetsMakeIndex()] = 70 + static_cast<int>(pick(5));
+      }
+      const bool dressTemp = p.m_boOpenDressTempEff && p.m_boClothEffectAll;
+      const bool weaponTemp = p.m_boOpenWeaponTempEff && p.m_boWeaponEffectAll;
+      TBody::TDescLooks want;
+      want.clothID = dressTemp ? b.GetTempID(U_DRESS) : b.GetClodthID();
+      want.clothEff = dressTemp ? b.GetTempClodthEff() : b.GetClodthEff();
+      want.weaponID = weaponTemp ? b.GetTempID(U_WEAPON) : b.GetWeaponID();
+      want.weaponEff = weaponTemp ? b.GetTempWeaponEff() : b.GetWeaponEff();
+      want.capID = b.GetCapIndex();
+      const TBody::TDescLooks got = b.GetDescLooks();
+      const std::string where = "group " + std::to_string(group) + " state " + std::to_string(n);
+      ASSERT_EQ(got.weaponID, want.weaponID) << where;
+      ASSERT_EQ(got.clothID, want.clothID) << where;
+      ASSERT_EQ(got.clothEff, want.clothEff) << where;
+      ASSERT_EQ(got.weaponEff, want.weaponEff) << where;
+      ASSERT_EQ(got.capID, want.capID) << where;
+      seen[0].insert(want.weaponID);
+      seen[1].insert(want.clothID);
+      seen[2].insert(want.clothEff);
+      seen[3].insert(want.weaponEff);
+      seen[4].insert(want.capID);
+    }
+  }
+  // The states reach the getters' branches: each look took several values
+  // (the cap: none, the helmet or the hat).
+  const std::size_t least[5] = {4, 4, 4, 4, 3};
+  for (int i = 0; i < 5; ++i) EXPECT_GE(seen[i].size(), least[i]) << "look " << i;
 }
 
 TEST_F(BodyPages, TheFeatureTextIsExactAndEscapesTheUserId) {
