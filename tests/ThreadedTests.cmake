@@ -141,6 +141,7 @@ set(QUARN_THREADED_TESTS
   foundation/globals/DelayFreeTest.cpp
   foundation/globals/GlobalValsTest.cpp
   foundation/globals/LauncherLinkTest.cpp
+  foundation/globals/LuckConfigThreadsTest.cpp
   foundation/globals/NeverRepeatTest.cpp
   foundation/globals/SysVarsTest.cpp
   foundation/wire/DeflateWriterTest.cpp
