@@ -59,6 +59,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
+  engine/MsgWorkersThreadsTest.cpp
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldAdminGamePagesTest.cpp
@@ -141,6 +142,7 @@ set(QUARN_THREADED_TESTS
   foundation/globals/DelayFreeTest.cpp
   foundation/globals/GlobalValsTest.cpp
   foundation/globals/LauncherLinkTest.cpp
+  foundation/globals/LuckConfigThreadsTest.cpp
   foundation/globals/NeverRepeatTest.cpp
   foundation/globals/SysVarsTest.cpp
   foundation/wire/DeflateWriterTest.cpp

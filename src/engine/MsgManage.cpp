@@ -1,6 +1,7 @@
 #include "engine/MsgManage.h"
 
 #include <array>
+#include <cassert>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -227,10 +228,11 @@ void TDelayMsgRun::Post() {
 
 namespace {
 
-// owned: the text's own string when the caller gives it up (sMsg views it).
+// owned: the text's own string when the caller gives it up (sMsg views it);
+// ownedAscii: the caller made it ASCII (a coded body).
 TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                             std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
-                            std::int32_t lParam4, std::string* owned = nullptr) {
+                            std::int32_t lParam4, std::string* owned = nullptr, bool ownedAscii = false) {
   TProcessMessage pm;
   pm.wIdent = wIdent;
   pm.wParam = wParam;
@@ -239,7 +241,8 @@ TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64
   pm.nParam3 = nParam3;
   pm.nParam4 = lParam4;
   pm.BaseObject = sender;
-  if (owned != nullptr && IsAsciiText(*owned))
+  assert(!ownedAscii || owned == nullptr || IsAsciiText(*owned));
+  if (owned != nullptr && (ownedAscii || IsAsciiText(*owned)))
     pm.sMsg = std::move(*owned);  // ASCII is the same in GBK
   else
     pm.sMsg = Utf8ToGbk(sMsg);
@@ -287,9 +290,15 @@ void TMsgManage::SendRefMsgMoved(std::int32_t wIdent, std::int64_t wParam, std::
   SendRefMsgText(wIdent, wParam, nParam1, nParam2, nParam3, sMsg, &sMsg, lParam4);
 }
 
+void TMsgManage::SendRefMsgCoded(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
+                                 std::int64_t nParam2, std::int64_t nParam3, std::string&& coded,
+                                 std::int32_t lParam4) {
+  SendRefMsgText(wIdent, wParam, nParam1, nParam2, nParam3, coded, &coded, lParam4, true);
+}
+
 void TMsgManage::SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                                 std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
-                                std::string* owned, std::int32_t lParam4) {
+                                std::string* owned, std::int32_t lParam4, bool ownedAscii) {
   IMsgObject* owner = m_baseObj;
   if (owner == nullptr) return;
   const void* envir = owner->MsgEnvir();
@@ -304,8 +313,8 @@ void TMsgManage::SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::i
   if (home == nullptr || TThreadPool::CurrentPool() != home) {
     // Carried to the owner's own thread: its handler of RM_THR_REFMSG calls
     // SendRefMsg again there and frees the record.
-    auto* pm =
-        new TProcessMessage(MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned));
+    auto* pm = new TProcessMessage(
+        MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned, ownedAscii));
     auto* m = new TSendMessage;
     m->wIdent = RM_THR_REFMSG;
     m->nParam1 = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(pm));
@@ -321,7 +330,7 @@ void TMsgManage::SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::i
   if (!views || views->empty()) return;
   if (IsThreadRefMsg(wIdent)) {
     auto* rec = new TRefMsg;
-    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned);
+    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned, ownedAscii);
     rec->DefMsg.SenderIdent = owner->MsgIdentity();
     rec->RefList = views;  // published lists never change: shared, not copied
     TakeLook(*rec, owner, wIdent);

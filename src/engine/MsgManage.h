@@ -69,6 +69,10 @@ class TMsgManage {
   // moves into the area record instead of being copied.
   void SendRefMsgMoved(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                        std::int64_t nParam3, std::string&& sMsg, std::int32_t lParam4 = 0);
+  // The same with a coded body (6-bit or hexadecimal text: ASCII as it is
+  // made), which goes into the area record without a look at its bytes.
+  void SendRefMsgCoded(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
+                       std::int64_t nParam3, std::string&& coded, std::int32_t lParam4 = 0);
   // A message to the owner's own client through its area-refresh worker.
   void SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                    std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
@@ -117,7 +121,8 @@ class TMsgManage {
   template <typename Fn>
   void ForDirectViewers(const void* envir, const std::vector<TBaseObject*>& views, Fn&& fn);
   void SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
-                      std::int64_t nParam3, std::string_view sMsg, std::string* owned, std::int32_t lParam4);
+                      std::int64_t nParam3, std::string_view sMsg, std::string* owned, std::int32_t lParam4,
+                      bool ownedAscii = false);
   void PushMsg(TSendMessage* msg);
   bool QueueIfLive(TSendMessage* msg);
   bool SocketOwnerReady(bool offlineDrops);

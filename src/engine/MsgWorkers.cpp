@@ -1,8 +1,11 @@
 #include "engine/MsgWorkers.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "engine/DelayMsgThread.h"
 #include "engine/MsgManage.h"
@@ -13,64 +16,94 @@
 namespace quarn {
 namespace {
 
+// Every area message and delayed message of every world thread is posted
+// here: a post takes no lock. It counts itself in, and posts only while
+// the workers are open; a stop closes them and waits until the posts
+// already in have left before it stops and frees the workers.
 struct TWorkers {
-  std::shared_mutex mu;
-  std::array<std::unique_ptr<TMsgThread>, kMsgThreadCount> ref;
-  std::array<std::unique_ptr<TDelayMsgThread>, kDelayMsgThreadCount> delay;
-  bool running = false;
+  std::mutex mu;  // start and stop
+  std::atomic<bool> open{false};
+  std::atomic<int> posting{0};
+  std::array<std::atomic<TMsgThread*>, kMsgThreadCount> ref{};
+  std::array<std::atomic<TDelayMsgThread*>, kDelayMsgThreadCount> delay{};
+  std::array<std::unique_ptr<TMsgThread>, kMsgThreadCount> ownRef;
+  std::array<std::unique_ptr<TDelayMsgThread>, kDelayMsgThreadCount> ownDelay;
 };
 TWorkers& W() {
   static TWorkers w;
   return w;
 }
 
+// A post in progress: the workers it saw open stay alive until it ends.
+class TPostGate {
+ public:
+  TPostGate() : m_open(Enter()) {}
+  ~TPostGate() { W().posting.fetch_sub(1, std::memory_order_release); }
+  TPostGate(const TPostGate&) = delete;
+  TPostGate& operator=(const TPostGate&) = delete;
+  bool Open() const { return m_open; }
+
+ private:
+  static bool Enter() {
+    // Counted in before the look at the flag; the stop clears the flag
+    // before it looks at the count (both in one total order): either the
+    // post sees the workers closed, or the stop waits for the post.
+    W().posting.fetch_add(1, std::memory_order_seq_cst);
+    return W().open.load(std::memory_order_seq_cst);
+  }
+  bool m_open;
+};
+
 }  // namespace
 
 void StartMsgWorkers() {
-  std::unique_lock<std::shared_mutex> g(W().mu);
-  if (W().running) return;
-  for (std::size_t i = 0; i < W().ref.size(); ++i) {
-    auto& t = W().ref[i];
+  std::lock_guard<std::mutex> g(W().mu);
+  if (W().open.load()) return;
+  for (std::size_t i = 0; i < W().ownRef.size(); ++i) {
+    auto& t = W().ownRef[i];
     t = std::make_unique<TMsgThread>();
     t->SetThreadName("refresh-" + std::to_string(i));
     t->StartRun();
+    W().ref[i].store(t.get(), std::memory_order_release);
   }
-  for (std::size_t i = 0; i < W().delay.size(); ++i) {
-    auto& t = W().delay[i];
+  for (std::size_t i = 0; i < W().ownDelay.size(); ++i) {
+    auto& t = W().ownDelay[i];
     t = std::make_unique<TDelayMsgThread>();
     t->SetThreadName("delay-" + std::to_string(i));
     t->StartRun();
+    W().delay[i].store(t.get(), std::memory_order_release);
   }
-  W().running = true;
+  W().open.store(true, std::memory_order_seq_cst);
 }
 
 void StopMsgWorkers() {
   std::array<std::unique_ptr<TMsgThread>, kMsgThreadCount> ref;
   std::array<std::unique_ptr<TDelayMsgThread>, kDelayMsgThreadCount> delay;
   {
-    std::unique_lock<std::shared_mutex> g(W().mu);
-    if (!W().running) return;
-    ref.swap(W().ref);
-    delay.swap(W().delay);
-    W().running = false;
+    std::lock_guard<std::mutex> g(W().mu);
+    if (!W().open.load()) return;
+    W().open.store(false, std::memory_order_seq_cst);
+    // The posts that saw the workers open finish their post (a queue
+    // append, never a wait on the worker).
+    while (W().posting.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    for (auto& p : W().ref) p.store(nullptr, std::memory_order_relaxed);
+    for (auto& p : W().delay) p.store(nullptr, std::memory_order_relaxed);
+    ref.swap(W().ownRef);
+    delay.swap(W().ownDelay);
   }
   for (auto& t : ref) t->Stop();
   for (auto& t : delay) t->Stop();
 }
 
-TMsgThread* MsgThreadAt(std::size_t idx) {
-  std::shared_lock<std::shared_mutex> g(W().mu);
-  return W().ref[idx % kMsgThreadCount].get();
-}
+TMsgThread* MsgThreadAt(std::size_t idx) { return W().ref[idx % kMsgThreadCount].load(std::memory_order_acquire); }
 
 TDelayMsgThread* DelayMsgThreadAt(std::size_t idx) {
-  std::shared_lock<std::shared_mutex> g(W().mu);
-  return W().delay[idx % kDelayMsgThreadCount].get();
+  return W().delay[idx % kDelayMsgThreadCount].load(std::memory_order_acquire);
 }
 
 void PostRefMsg(std::size_t refIndex, std::uint64_t lParam2, TRefMsg* rec) {
-  std::shared_lock<std::shared_mutex> g(W().mu);
-  TMsgThread* t = W().ref[refIndex % kMsgThreadCount].get();
+  const TPostGate gate;
+  TMsgThread* t = gate.Open() ? W().ref[refIndex % kMsgThreadCount].load(std::memory_order_acquire) : nullptr;
   if (t == nullptr) {
     delete rec;
     return;
@@ -84,8 +117,9 @@ void PostRefMsg(std::size_t refIndex, std::uint64_t lParam2, TRefMsg* rec) {
 }
 
 void PostDelayMsg(std::size_t delayIndex, TSendMessage* entry) {
-  std::shared_lock<std::shared_mutex> g(W().mu);
-  TDelayMsgThread* t = W().delay[delayIndex % kDelayMsgThreadCount].get();
+  const TPostGate gate;
+  TDelayMsgThread* t =
+      gate.Open() ? W().delay[delayIndex % kDelayMsgThreadCount].load(std::memory_order_acquire) : nullptr;
   if (t == nullptr) {
     FreeQueuedMessage(entry);
     return;

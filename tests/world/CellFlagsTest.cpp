@@ -89,6 +89,8 @@ TEST(CellFlags, NextPositionStaysInsideTheMap) {
       {0, 5, DR_UPRIGHT, 1, true, 1, 4},   {9, 5, DR_UPRIGHT, 1, false, 9, 5}, {0, 5, DR_DOWNLEFT, 1, false, 0, 5},
       {5, 5, DR_DOWN, 2, true, 5, 7},      {5, 0, DR_UP, 1, false, 5, 0},      {5, 5, 8, 1, false, 5, 5},
       {5, 9, DR_LEFT, 3, true, 2, 9},      {5, 5, DR_UPLEFT, 5, true, 0, 0},   {5, 5, DR_UPLEFT, 6, false, 5, 5},
+      {5, 5, -1, 1, false, 5, 5},          {5, 5, DR_UP, 1, true, 5, 4},       {5, 5, DR_RIGHT, 1, true, 6, 5},
+      {5, 5, DR_DOWNRIGHT, 1, true, 6, 6}, {5, 5, DR_DOWNLEFT, 1, true, 4, 6}, {5, 5, DR_RIGHT, 0, false, 5, 5},
   };
   for (auto& c : cases) {
     std::int32_t nx = -1, ny = -1;

@@ -37,11 +37,20 @@ std::mutex g_drawsMu;
 TGameRandomDraws g_draws;
 
 std::mutex g_luckMu;
-std::shared_ptr<const TLuckConfig> g_luck;
+std::shared_ptr<const TLuckConfig> g_luck;       // under g_luckMu
+std::atomic<std::uint64_t> g_luckVersion{1};  // raised under g_luckMu by each SetLuckConfig
 
-std::shared_ptr<const TLuckConfig> Luck() {
-  std::lock_guard<std::mutex> g(g_luckMu);
-  return g_luck;
+// Every roll of every cast asks for the rules: each thread keeps its own
+// reference to the copy in use and takes the lock only after a reload.
+const std::shared_ptr<const TLuckConfig>& Luck() {
+  thread_local std::shared_ptr<const TLuckConfig> t_luck;
+  thread_local std::uint64_t t_luckVersion = 0;
+  if (g_luckVersion.load(std::memory_order_acquire) != t_luckVersion) {
+    std::lock_guard<std::mutex> g(g_luckMu);
+    t_luck = g_luck;
+    t_luckVersion = g_luckVersion.load(std::memory_order_relaxed);
+  }
+  return t_luck;
 }
 
 // Round to the nearest integer, halves to even.
@@ -74,15 +83,18 @@ void SetGameRandomDraws(TGameRandomDraws draws) {
 }
 
 void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg) {
+  std::shared_ptr<const TLuckConfig> old;
   std::lock_guard<std::mutex> g(g_luckMu);
+  old.swap(g_luck);
   g_luck = std::move(cfg);
+  g_luckVersion.fetch_add(1, std::memory_order_release);
 }
 
-std::shared_ptr<const TLuckConfig> GetLuckConfig() { return Luck(); }
+const std::shared_ptr<const TLuckConfig>& GetLuckConfig() { return Luck(); }
 
 bool CheckNewLucky(std::int32_t nLuck, std::int32_t& nAddRate) {
   nAddRate = 0;
-  auto cfg = Luck();
+  const TLuckConfig* cfg = Luck().get();
   if (!cfg || cfg->g_LuckArr.empty()) return false;
   const TLuckNode* row = nullptr;
   for (const TLuckNode& n : cfg->g_LuckArr)
@@ -151,15 +163,10 @@ std::int32_t GetNextDirection(std::int32_t sX, std::int32_t sY, std::int32_t dX,
     fx = 0;
   int fy = sY < dY ? 1 : (sY == dY ? 0 : -1);
   if (std::llabs(ddx) > 2 && sY >= dY && sY <= static_cast<std::int64_t>(dY) + 1) fy = 0;
-  if (fx == 0 && fy == -1) return 0;
-  if (fx == 1 && fy == -1) return 1;
-  if (fx == 1 && fy == 0) return 2;
-  if (fx == 1 && fy == 1) return 3;
-  if (fx == 0 && fy == 1) return 4;
-  if (fx == -1 && fy == 1) return 5;
-  if (fx == -1 && fy == 0) return 6;
-  if (fx == -1 && fy == -1) return 7;
-  return 4;
+  // The direction of each step (fx, fy); no step at all faces down. Every
+  // line of fire and walk asks this a few times.
+  static constexpr std::int8_t kStepDirs[3][3] = {{7, 6, 5}, {0, 4, 4}, {1, 2, 3}};
+  return kStepDirs[fx + 1][fy + 1];
 }
 
 std::int32_t GetGoldShape(std::int64_t nGold) {

@@ -36,8 +36,10 @@ struct TLuckConfig {
 };
 // The rules in use; a reload swaps in a whole new copy.
 void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg);
-// The rules in use, or none before the first settings load.
-std::shared_ptr<const TLuckConfig> GetLuckConfig();
+// The rules in use, or none before the first settings load: the calling
+// thread's own reference, which its next call may replace (copy it to
+// keep the rules across calls).
+const std::shared_ptr<const TLuckConfig>& GetLuckConfig();
 
 // Power between nBasePower and nBasePower + nPower by luck; at least 1.
 std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck);

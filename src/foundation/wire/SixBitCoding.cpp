@@ -33,27 +33,34 @@ static_assert([] {
   return true;
 }(), "the decoder must invert the encoder");
 
-// The two characters of every 12-bit value, first character in the low
-// byte: a group of three scrambled bytes (24 bits) is two look-ups.
-constexpr auto kSixBitPairs = [] {
-  std::array<std::uint16_t, 4096> t{};
-  for (unsigned v = 0; v < 4096; ++v)
-    t[v] = static_cast<std::uint16_t>(((v >> 6) + 60) | (((v & 63) + 60) << 8));
-  return t;
-}();
+// The four characters of a group (first character in the low byte) as
+// the sum of one look-up per scrambled byte: each table holds its byte's
+// bits in their characters, the three sums never carry (a character is at
+// most 63 + 60).
+struct TSixBitGroupTables {
+  std::array<std::uint32_t, 256> First{}, Second{}, Third{};
+  constexpr TSixBitGroupTables() {
+    for (std::size_t b = 0; b < 256; ++b) {
+      const std::uint32_t e = kScramble.Enc[b];
+      First[b] = ((e >> 2) + 60) | ((((e & 3) << 4) + 60) << 8);
+      Second[b] = ((e >> 4) << 8) | ((((e & 15) << 2) + 60) << 16);
+      Third[b] = ((e >> 6) << 16) | (((e & 63) + 60) << 24);
+    }
+  }
+};
+constexpr TSixBitGroupTables kSixBitGroups;
 
-// The four characters of 24 bits, written at once (first character first
-// in memory on either byte order).
-inline void PutSixBitGroup(char* out, unsigned v24) {
-  const std::uint32_t a = kSixBitPairs[v24 >> 12], b = kSixBitPairs[v24 & 0xFFF];
+// The four characters of three bytes, written at once (first character
+// first in memory on either byte order).
+inline void PutSixBitBytes(char* out, const std::uint8_t* src) {
+  const std::uint32_t four = kSixBitGroups.First[src[0]] + kSixBitGroups.Second[src[1]] + kSixBitGroups.Third[src[2]];
   if constexpr (std::endian::native == std::endian::little) {
-    const std::uint32_t four = a | (b << 16);
     std::memcpy(out, &four, 4);
   } else {
-    out[0] = static_cast<char>(a & 0xFF);
-    out[1] = static_cast<char>(a >> 8);
-    out[2] = static_cast<char>(b & 0xFF);
-    out[3] = static_cast<char>(b >> 8);
+    out[0] = static_cast<char>(four & 0xFF);
+    out[1] = static_cast<char>((four >> 8) & 0xFF);
+    out[2] = static_cast<char>((four >> 16) & 0xFF);
+    out[3] = static_cast<char>(four >> 24);
   }
 }
 
@@ -74,9 +81,7 @@ std::size_t Encode6BitBuf(const void* pSrc, char* pDest, std::size_t nSrcLen, st
   const std::size_t fitGroups = (nDestLen - 1) / 4;
   const std::size_t groups = nSrcLen / 3 < fitGroups ? nSrcLen / 3 : fitGroups;
   for (std::size_t g = 0; g < groups; ++g, i += 3) {
-    const unsigned v = (static_cast<unsigned>(kScramble.Enc[src[i]]) << 16) |
-                       (static_cast<unsigned>(kScramble.Enc[src[i + 1]]) << 8) | kScramble.Enc[src[i + 2]];
-    PutSixBitGroup(pDest + out, v);
+    PutSixBitBytes(pDest + out, src + i);
     out += 4;
   }
   bool cut = false;

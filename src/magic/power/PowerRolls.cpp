@@ -27,7 +27,7 @@ bool Lucky(TBaseObject* obj, std::int32_t& addRate) {
   addRate = 0;
   if (!ValidCret(obj)) return false;
   const std::int32_t luck = LuckOf(obj);
-  auto cfg = GetLuckConfig();
+  const TLuckConfig* cfg = GetLuckConfig().get();
   if (cfg && cfg->bNewLuckConfig) return CheckNewLucky(luck, addRate);
   const std::int32_t maxLuck = cfg ? cfg->nMaxLuckValue : 0;
   if (luck >= maxLuck) return true;

@@ -188,7 +188,7 @@ bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std:
     if (SkillCfg(SKILL_NBCLOAK, 2, 4) == 1 && caster.m_boHideModeEX)
       caster.Msg().SendDelayMsg(PlayObject, RM_SPELLDELAY, 0, btReleaseMagic, 0, 0, rec, kSpellDelayMs);
     else
-      caster.Msg().SendRefMsgMoved(RM_SPELL, 0, btReleaseMagic, 0, 0, std::move(rec));
+      caster.Msg().SendRefMsgCoded(RM_SPELL, 0, btReleaseMagic, 0, 0, std::move(rec));
   }
 
   // 3. a player or NPC aimed at on a shared cell: the first attackable creature there
@@ -256,7 +256,7 @@ bool TMagicManager::DoSpell(TBaseObject* PlayObject, TUserMagic* UserMagic, std:
       if (nMagicId == SKILL_NBCLOAK && SkillCfg(SKILL_NBCLOAK, 2, 4) == 1)
         caster.Msg().SendDelayMsg(PlayObject, RM_MAGICFIREDELAY, 0, btReleaseMagic, 0, 0, fire, kFireDelayMs);
       else
-        caster.Msg().SendRefMsgMoved(RM_MAGICFIRE, 0, btReleaseMagic, 0, 0, std::move(fire));
+        caster.Msg().SendRefMsgCoded(RM_MAGICFIRE, 0, btReleaseMagic, 0, 0, std::move(fire));
     }
   }
 

@@ -2,6 +2,7 @@
 #include "world/maps/Envir.h"
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -266,18 +267,13 @@ bool TEnvirnoment::GetNextPosition(std::int32_t sX, std::int32_t sY, std::int32_
                                    std::int32_t& snx, std::int32_t& sny) {
   snx = sX;
   sny = sY;
-  int dx = 0, dy = 0;
-  switch (nDir) {
-    case DR_UP: dy = -1; break;
-    case DR_UPRIGHT: dx = 1; dy = -1; break;
-    case DR_RIGHT: dx = 1; break;
-    case DR_DOWNRIGHT: dx = 1; dy = 1; break;
-    case DR_DOWN: dy = 1; break;
-    case DR_DOWNLEFT: dx = -1; dy = 1; break;
-    case DR_LEFT: dx = -1; break;
-    case DR_UPLEFT: dx = -1; dy = -1; break;
-    default: return false;
-  }
+  // The step of each direction, DR_UP to DR_UPLEFT.
+  static constexpr std::int8_t kDirDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  static constexpr std::int8_t kDirDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  static_assert(DR_UP == 0 && DR_UPRIGHT == 1 && DR_RIGHT == 2 && DR_DOWNRIGHT == 3 && DR_DOWN == 4 &&
+                DR_DOWNLEFT == 5 && DR_LEFT == 6 && DR_UPLEFT == 7);
+  if (static_cast<std::uint32_t>(nDir) > static_cast<std::uint32_t>(DR_UPLEFT)) return false;
+  const int dx = kDirDx[nDir], dy = kDirDy[nDir];
   const std::int64_t nx = std::int64_t(sX) + std::int64_t(dx) * nFlag;
   const std::int64_t ny = std::int64_t(sY) + std::int64_t(dy) * nFlag;
   if (dx != 0 && (nx < 0 || nx >= Header.wWidth)) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -45,6 +46,41 @@ TEST(CombatHelpers, LuckyPower) {
   SetLuckConfig(std::make_shared<TLuckConfig>(TLuckConfig{true, 0, {}}));
   EXPECT_FALSE(CheckNewLucky(1, add));  // empty table
   SetLuckConfig(nullptr);
+}
+
+// The direction as it was first written: one test per step.
+std::int32_t NextDirectionByTests(std::int32_t sX, std::int32_t sY, std::int32_t dX, std::int32_t dY) {
+  const std::int64_t ddx = static_cast<std::int64_t>(sX) - dX, ddy = static_cast<std::int64_t>(sY) - dY;
+  int fx = sX < dX ? 1 : (sX == dX ? 0 : -1);
+  if (std::llabs(ddy) > 2 && sX >= static_cast<std::int64_t>(dX) - 1 && sX <= static_cast<std::int64_t>(dX) + 1)
+    fx = 0;
+  int fy = sY < dY ? 1 : (sY == dY ? 0 : -1);
+  if (std::llabs(ddx) > 2 && sY >= dY && sY <= static_cast<std::int64_t>(dY) + 1) fy = 0;
+  if (fx == 0 && fy == -1) return 0;
+  if (fx == 1 && fy == -1) return 1;
+  if (fx == 1 && fy == 0) return 2;
+  if (fx == 1 && fy == 1) return 3;
+  if (fx == 0 && fy == 1) return 4;
+  if (fx == -1 && fy == 1) return 5;
+  if (fx == -1 && fy == 0) return 6;
+  if (fx == -1 && fy == -1) return 7;
+  return 4;
+}
+
+TEST(CombatHelpers, NextDirectionAgreesWithTheStepTests) {
+  // Offsets up to five cells each way (the near and far rules), from
+  // ordinary cells and from the ends of the coordinate range.
+  const std::int32_t bases[][2] = {{20, 20}, {0, 0}, {INT32_MAX - 6, INT32_MIN + 6}, {INT32_MIN + 6, INT32_MAX - 6}};
+  for (const auto& b : bases)
+    for (std::int32_t ox = -5; ox <= 5; ++ox)
+      for (std::int32_t oy = -5; oy <= 5; ++oy) {
+        const std::int32_t dx = b[0] + ox, dy = b[1] + oy;
+        ASSERT_EQ(GetNextDirection(b[0], b[1], dx, dy), NextDirectionByTests(b[0], b[1], dx, dy))
+            << b[0] << "," << b[1] << " to " << dx << "," << dy;
+      }
+  EXPECT_EQ(GetNextDirection(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+            NextDirectionByTests(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  EXPECT_EQ(GetNextDirection(INT32_MAX, 0, INT32_MIN, 0), NextDirectionByTests(INT32_MAX, 0, INT32_MIN, 0));
 }
 
 TEST(CombatHelpers, DelaysDirectionsShapesBits) {
