@@ -148,6 +148,10 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
     m_MsgList.push_back(rec);
   } else if (static_cast<std::int32_t>(wParam1) == TM_NOSenderSENDSOCK) {
     m_NoSenderRefmsglist.push_back(rec);
+  } else if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK) {
+    // The post took the record: one of no known kind is freed, not kept.
+    OutErrorLogF("TMsgThread: area record of unknown kind %llu dropped", static_cast<unsigned long long>(lParam2));
+    delete rec;
   }
 }
 

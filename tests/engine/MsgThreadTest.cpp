@@ -115,6 +115,23 @@ TEST_F(MsgThreadTest, ReceiverOnAnUnknownGateIsLoggedAndLeftOut) {
   EXPECT_TRUE(log.Contains(">>>>SendRefMsg GateIdx not Exists![Bad,40,10018,14]"));
 }
 
+// The worker's message step, called directly (no thread is started).
+struct OpenMsgThread : TMsgThread {
+  using TMsgThread::OnMsg;
+};
+
+// A post hands the record over: one of no known kind is logged and freed
+// (the leak check of the sanitizer build sees one kept).
+TEST_F(MsgThreadTest, ARecordOfNoKnownKindIsFreedNotKept) {
+  CaptureLog log;
+  OpenMsgThread t;
+  auto* rec = new TRefMsg;
+  rec->DefMsg.wIdent = RM_HIT;
+  t.OnMsg(TM_SENDSOCK, 7, rec);
+  EXPECT_TRUE(log.Contains("area record of unknown kind 7 dropped"));
+  EXPECT_EQ(t.Pending(), 0);
+}
+
 TEST_F(MsgThreadTest, StruckFlagsAndRecord) {
   FakeObj s("hitme"), a("a");
   a.Attach(0, 1);
