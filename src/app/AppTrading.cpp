@@ -82,13 +82,20 @@ TPlayObject* AppTradeOnline(IEngineLinks* links, const std::string& sUserID) {
   return e->AsPlayObject();
 }
 
+// The world thread that owns the player, as other threads read it (the
+// player's map is its own thread's to read: a move writes it).
+TThreadPool* AppTradeOwnerPool(const TPlayObject& p) {
+  IEnvirThread* t = static_cast<const TCellCreature&>(p).CellOwnerThread();
+  return t ? t->WorkerPool() : nullptr;
+}
+
 class TAppWendrixConsoleWorld final : public IWendrixConsoleWorld {
  public:
   explicit TAppWendrixConsoleWorld(IEngineLinks* links) : m_links(links) {}
   TPlayObject* OnlinePlayer(const std::string& sUserID) override { return AppTradeOnline(m_links, sUserID); }
   bool PostToMap(TPlayObject& player, std::uint32_t ident, std::uint64_t lParam,
                  std::unique_ptr<TThreadWendrixMsg>& rec) override {
-    TEnvirThread* t = player.Envir() ? EnvirThreadOf(player.Envir()) : nullptr;
+    TThreadPool* t = AppTradeOwnerPool(player);
     if (!t) return false;
     t->PostMsg(ident, lParam, rec.release());
     return true;
@@ -103,7 +110,7 @@ class TAppWendrixConsoleWorld final : public IWendrixConsoleWorld {
       p->SendDefMessage(SM_RUNERROR, 2, 0, 0, 0, {});
       p->m_bForceExit = true;
     };
-    if (TEnvirThread* t = player.Envir() ? EnvirThreadOf(player.Envir()) : nullptr)
+    if (TThreadPool* t = AppTradeOwnerPool(player))
       t->Async(off);
     else
       off();
@@ -126,10 +133,12 @@ IEngineLinks* g_AppTradeLinks = nullptr;
 void AppTradeOnPlayer(std::uint64_t player, std::function<void(TPlayObject&)> fn) {
   auto* p = reinterpret_cast<TPlayObject*>(static_cast<std::uintptr_t>(player));
   if (!p || !ValidPlayer(p)) return;
-  TEnvirThread* t = p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
-  if (!t) return;
-  t->Async([p, fn = std::move(fn)] {
-    if (ValidPlayer(p)) fn(*p);
+  // The player's map is its world thread's to read (a move writes it): the
+  // owner thread, which other threads read as published, takes the call
+  // and follows the player through a hand-over.
+  if (!AppTradeOwnerPool(*p)) return;
+  p->RunOnOwnerThread([fn = std::move(fn)](TBaseObject* o) {
+    if (auto* pl = dynamic_cast<TPlayObject*>(o); pl && ValidPlayer(pl)) fn(*pl);
   });
 }
 
@@ -269,8 +278,8 @@ void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> 
   if (!rec) return;
   const std::string who = kind == 3 ? rec->sParam3 : rec->sParam2;
   TPlayObject* p = AppTradeOnline(g_AppTradeLinks, who);
-  TEnvirThread* t = p && p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
-  if (t && !t->IsCurrentThread()) {
+  TThreadPool* t = p ? AppTradeOwnerPool(*p) : nullptr;
+  if (t && TThreadPool::CurrentPool() != t) {
     // The player moved to a map of another thread: the step goes there.
     t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), static_cast<std::uint64_t>(kind),
                rec.release());
@@ -298,8 +307,8 @@ void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> 
 void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
   if (!rec) return;
   TPlayObject* p = AppTradeOnline(g_AppTradeLinks, rec->sParam2);
-  TEnvirThread* t = p && p->Envir() ? EnvirThreadOf(p->Envir()) : nullptr;
-  if (t && !t->IsCurrentThread()) {
+  TThreadPool* t = p ? AppTradeOwnerPool(*p) : nullptr;
+  if (t && TThreadPool::CurrentPool() != t) {
     t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), 0, rec.release());
     return;
   }
