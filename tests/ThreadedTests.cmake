@@ -59,6 +59,7 @@ set(QUARN_THREADED_TESTS
   engine/MainRunReloadCommandTest.cpp
   engine/MenuReloadOutcomeTest.cpp
   engine/MsgManageTest.cpp
+  engine/MsgThreadTest.cpp
   engine/MsgWorkersThreadsTest.cpp
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
