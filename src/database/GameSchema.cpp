@@ -1,5 +1,6 @@
 #include "database/GameSchema.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -396,16 +397,30 @@ bool AddCharacterColumns(ISqlConnection& c) {
     OutErrorLog("game database: the character columns cannot be read: " + c.LastError());
     return false;
   }
+  // The missing columns are added in one transaction (a new file misses
+  // them all): one commit, and a failure leaves the table as it was.
+  std::optional<TSqlTransaction> tx;
   for (const TCharColumn& col : kCharacterColumns) {
     bool found = false;
     for (const std::string& h : have)
       if (h == col.name) found = true;
     if (found) continue;
+    if (!tx) {
+      tx.emplace(c);
+      if (tx->Status() != TSqlStatus::Ok) {
+        OutErrorLog("game database: the character columns cannot be added: " + c.LastError());
+        return false;
+      }
+    }
     if (c.Exec(std::string("ALTER TABLE TBL_CHARACTER ADD COLUMN ") + col.name + " " + col.decl, {}) !=
         TSqlStatus::Ok) {
       OutErrorLog(std::string("game database: character column ") + col.name + " cannot be added: " + c.LastError());
       return false;
     }
+  }
+  if (tx && tx->Commit() != TSqlStatus::Ok) {
+    OutErrorLog("game database: the character columns cannot be added: " + c.LastError());
+    return false;
   }
   return true;
 }

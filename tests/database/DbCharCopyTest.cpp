@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbCharCopy.h"
@@ -300,7 +301,7 @@ TEST(DbCharCopyOutage, HeldRowsArriveOnceAfterTheReconnect) {
   h.newOrderId = [] { return std::string("ORDER"); };
   InstallCharRequests(db, h);
   db.StartRun();
-  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(db.DBConnect());
   cut = true;
   using K = TCharCopyRow::TKind;

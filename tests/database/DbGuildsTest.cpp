@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/DbStartWait.h"
 #include "config/ConfigStore.h"
 #include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
@@ -370,7 +371,7 @@ class DbGuildsGolden : public ::testing::Test {
     guilds = std::make_unique<TDbGuilds>(*db);
     guilds->Install();
     db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
+    ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
     ASSERT_TRUE(db->DBConnect());
   }
   void TearDown() override { db->Stop(); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/DbStartWait.h"
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
 #include "database/worker/DbThread.h"
@@ -44,7 +45,7 @@ inline std::unique_ptr<TDbThread> StartTestDb(DbBackend b, const std::string& fi
   auto db = std::make_unique<TDbThread>(std::move(o));
   install(*db);
   db->StartRun();
-  EXPECT_TRUE(db->WaitInit(20000));
+  EXPECT_TRUE(db->WaitInit(test::kDbStartWaitMs));
   EXPECT_TRUE(db->DBConnect());
   return db;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbMails.h"
 #include "database/worker/DbThread.h"
@@ -71,7 +72,7 @@ class DbWorker : public ::testing::Test {
                           TDbRecord::Worker, &DbFreeRecord<Counted>});
     db->Register(kKept, {[](TDbThread&, std::uint64_t, void*) { return TDbResult::Done; }, TDbRecord::Sender, nullptr});
     db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
+    ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
     ASSERT_TRUE(db->DBConnect());
   }
   std::vector<std::int64_t> Times() {
@@ -153,7 +154,7 @@ TEST_F(DbWorker, AFailedConnectIsLoggedAndAnswersFalse) {
   o.connect = [this] { return MakeSqliteConnection(dir.path().string(), 50); };
   db = std::make_unique<TDbThread>(std::move(o));
   db->StartRun();
-  ASSERT_TRUE(db->WaitInit(20000));
+  ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
   EXPECT_FALSE(db->DBConnect());
   EXPECT_FALSE(db->Connected());
   EXPECT_TRUE(log.Contains("DBConnect 加载Quarn数据库异常"));
@@ -176,7 +177,7 @@ TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoad
   std::atomic<int> pending{0};
   db->SetTickWork(TDbThread::TTickStep::VarBatch, note("vars"), [&] { return pending.load(); });
   db->StartRun();
-  ASSERT_TRUE(db->WaitInit(20000));
+  ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
   // The first tick already writes a batch (its timer starts at 0).
   ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard<std::mutex> g(mu);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "support/DbStartWait.h"
 #include "database/DbTestSupport.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
@@ -45,7 +46,7 @@ class DbVarsFixture : public ::testing::TestWithParam<test::DbBackend> {
     };
     db = std::make_unique<TDbThread>(std::move(o));
     db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
+    ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
     ASSERT_TRUE(db->DBConnect());
   }
   void TearDown() override { db->Stop(); }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "config/ConfigRuntime.h"
 #include "database/worker/DbBans.h"
 #include "database/worker/DbCharRequests.h"
@@ -88,7 +89,7 @@ class SqlGolden : public ::testing::Test {
     InstallBanRequests(*db, {});
     InstallCharRequests(*db, {{}, [] { return std::int64_t{1}; }, [] { return std::string("ID"); }});
     db->StartRun();
-    ASSERT_TRUE(db->WaitInit(20000));
+    ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
     ASSERT_TRUE(db->DBConnect());
   }
   void TearDown() override { db->Stop(); }

@@ -245,6 +245,18 @@ TEST(SqlLayerSqlite, LockedFileIsLostAndTheSchemaScriptRuns) {
   ASSERT_EQ(hold.Commit(), TSqlStatus::Ok);
   EXPECT_EQ(b->Exec("INSERT INTO A VALUES (?)", {SqlInt(2)}), TSqlStatus::Ok) << b->LastError();
   EXPECT_FALSE(RunSqliteScript(*a, "CREATE TABLE A (X INTEGER);"));
+  // A script that fails half-way leaves nothing of itself behind, and the
+  // connection takes the next statement outside any transaction.
+  EXPECT_FALSE(RunSqliteScript(*a, "CREATE TABLE C (Z INTEGER); CREATE TABLE A (X INTEGER);"));
+  EXPECT_EQ(a->Exec("SELECT COUNT(*) FROM C", {}), TSqlStatus::Refused);
+  EXPECT_EQ(a->Exec("INSERT INTO A VALUES (?)", {SqlInt(3)}), TSqlStatus::Ok);
+  EXPECT_EQ(b->Exec("INSERT INTO A VALUES (?)", {SqlInt(4)}), TSqlStatus::Ok) << b->LastError();
+  // Inside a caller's transaction the script is part of it.
+  {
+    TSqlTransaction outer(*a);
+    ASSERT_TRUE(RunSqliteScript(*a, "CREATE TABLE D (W INTEGER);"));
+  }  // rolled back
+  EXPECT_EQ(a->Exec("SELECT COUNT(*) FROM D", {}), TSqlStatus::Refused);
 }
 
 TEST(SqlDialect, TSqlAndSqliteTexts) {

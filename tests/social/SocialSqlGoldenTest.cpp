@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "database/worker/DbThread.h"
 #include "social/lists/ListStore.h"
 #include "social/mail/MailStore.h"
@@ -70,7 +71,7 @@ TEST(SocialSqlGolden, MailAndListStatementsAsSqlServerGetsThem) {
   o.connect = [seen] { return std::make_unique<SocialSqlRecorder>(seen); };
   TDbThread db(std::move(o));
   db.StartRun();
-  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(db.DBConnect());
   TMailStoreHooks h;
   h.send = [](const std::string&, std::int32_t, std::int64_t, std::int64_t, const std::string&) { return true; };
@@ -147,7 +148,7 @@ TEST(SocialSqlGolden, AuctionStatementsAsSqlServerGetsThem) {
   o.connect = [seen] { return std::make_unique<SocialSqlRecorder>(seen, "SELECT FLD_SMAKEINDEX FROM"); };
   TDbThread db(std::move(o));
   db.StartRun();
-  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(db.DBConnect());
   TItemMagange items;
   {

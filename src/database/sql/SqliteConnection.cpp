@@ -192,9 +192,20 @@ class TSqliteConnection final : public ISqlConnection {
     if (!m_db && !Open()) return false;
     const std::string text(script);
     m_cache.Clear();  // the script may change the schema
-    const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+    // One transaction for the whole script: a new file is set up with one
+    // commit instead of one per table (each commit re-reads the growing
+    // schema and writes the log), and a script that fails half-way leaves
+    // no half-made schema behind. A caller's open transaction is kept.
+    const bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own && sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      Fail("schema script", sqlite3_errcode(m_db), {});
+      return false;
+    }
+    int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && own) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       Fail("schema script", rc, {});
+      if (own && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
     return true;

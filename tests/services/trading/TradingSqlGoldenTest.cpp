@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "database/worker/DbThread.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/records/WebPostRecords.h"
@@ -78,7 +79,7 @@ TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
   o.sellList = &list;
   TWendrixSellDbThread w(std::move(o));
   w.StartRun();
-  ASSERT_TRUE(w.WaitInit(20000));
+  ASSERT_TRUE(w.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(w.DBConnect());
   w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID));
   auto* lock = new TThreadWendrixMsg;
@@ -157,7 +158,7 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
   h.showMoney = [show] { return show; };
   InstallWendrixSaleOps(w, std::move(h));
   w.StartRun();
-  ASSERT_TRUE(w.WaitInit(20000));
+  ASSERT_TRUE(w.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(w.DBConnect());
   auto rec = [&](std::int32_t ident, const TThreadWendrixMsg& m) {
     w.PostMsg(static_cast<std::uint32_t>(ident), 0, new TThreadWendrixMsg(m));
@@ -254,7 +255,7 @@ TEST(TradingSqlGolden, TheAccountChangeOnSqlServer) {
     told.push_back(text);
   }});
   db.StartRun();
-  ASSERT_TRUE(db.WaitInit(20000));
+  ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(db.DBConnect());
   auto* r = new TThreadMsgEx;
   r->sUserId = "u1";

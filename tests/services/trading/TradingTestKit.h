@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DbStartWait.h"
 #include "database/DbTestSupport.h"
 #include "foundation/records/WebPostRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -62,7 +63,7 @@ class TradingDb {
     worker = std::make_unique<TWendrixSellDbThread>(std::move(o));
     if (install) install(*worker);
     worker->StartRun();
-    ASSERT_TRUE(worker->WaitInit(20000));
+    ASSERT_TRUE(worker->WaitInit(test::kDbStartWaitMs));
     ASSERT_TRUE(worker->DBConnect());
     worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOADQUESTID));
   }

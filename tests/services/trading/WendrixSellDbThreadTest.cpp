@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "support/DbStartWait.h"
 #include "services/posts/NewHttpPostThread.h"
 #include "services/trading/TradingTestKit.h"
 #include "services/web/HttpEx.h"
@@ -242,7 +243,7 @@ TEST(TradingWorkerReport, ReachesTheCallbackOverHttps) {
   o.sellList = &list;
   TWendrixSellDbThread w(std::move(o));
   w.StartRun();
-  ASSERT_TRUE(w.WaitInit(20000));
+  ASSERT_TRUE(w.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(w.DBConnect());
   w.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOCKMONEY), 0,
             new TThreadWendrixMsg(TradingDb::Lock("s9", "https-1", 2, 5, 1, 0, tls.BaseUrl() + "/cb")));
