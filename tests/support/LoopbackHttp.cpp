@@ -12,6 +12,13 @@
 
 namespace quarn::test {
 
+namespace {
+// Longer than the console waits for its main thread to take a request up
+// (30 s; then it answers 503 itself): a loaded machine gets the server's
+// answer, never a client that gave up first.
+constexpr long kLoopbackHttpWaitSeconds = 60;
+}  // namespace
+
 // The walk below the ephemeral range that every test program of this user
 // shares: a port the kernel picks from the ephemeral range may be handed to
 // another program's outgoing connection before the server binds it.
@@ -24,7 +31,7 @@ std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, co
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval tv{15, 0};
+  timeval tv{kLoopbackHttpWaitSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     ::close(fd);

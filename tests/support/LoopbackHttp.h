@@ -11,7 +11,8 @@ int FreeLoopbackPort();
 // One request to 127.0.0.1:port ("Connection: close"); the status (-1 when
 // nothing answered) and the body. `token` goes out as a bearer token when
 // not empty; `host` replaces the Host header when not empty. Waits at most
-// 15 s for the answer.
+// 60 s for the answer (beyond the console's own 30 s wait for its main
+// thread, after which it answers 503).
 std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, const std::string& path,
                                          const std::string& token, const std::string& body = "",
                                          const std::string& host = "");
