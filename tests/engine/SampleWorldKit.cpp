@@ -3,6 +3,7 @@
 #include "engine/SampleWorldKit.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -251,6 +252,12 @@ bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, con
 // comes back as its panel): no refusal before that answer means the step
 // was taken.
 bool SampleWorldE2E::Step(int x, int y, int dir) {
+  if (TryStep(x, y, dir, kWorldWaitMs)) return true;
+  if (!HasFailure()) ADD_FAILURE() << "Step: the step to " << x << "," << y << " was refused until the wait ran out";
+  return false;
+}
+
+bool SampleWorldE2E::TryStep(int x, int y, int dir, int waitMs) {
   const auto user = m_socketUser.find(sock);
   if (user == m_socketUser.end()) {
     ADD_FAILURE() << "Step: nobody logged in on connection " << sock;
@@ -260,7 +267,7 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
   // server counts it too early (after the log-on or the step before), or a
   // creature of the sample that wanders the map (the bandit walks far from
   // its post) stands on the cell for a while.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorldWaitMs);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   int refused = 0;
   for (;;) {
     std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
@@ -282,7 +289,7 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
     if (FailCount() == fails) return true;
     ++refused;
     if (std::chrono::steady_clock::now() >= until) {
-      ADD_FAILURE() << "Step: the step to " << x << "," << y << " was refused " << refused << " times";
+      std::fprintf(stderr, "Step: the step to %d,%d was refused %d times\n", x, y, refused);
       return false;
     }
   }

@@ -132,6 +132,9 @@ class SampleWorldE2E : public ::testing::Test {
   // player's requests are handled in their order), so a refusal, which
   // comes before that answer, is never missed however late it comes.
   bool Step(int x, int y, int dir);
+  // One step as Step, given up after waitMs of refusals without a failure
+  // of the test (the caller takes another way round).
+  bool TryStep(int x, int y, int dir, int waitMs);
   std::size_t FailCount() const;
   // A ground item of that name shown within two cells of (cx, cy).
   static WorldPred Shown(const char* name, int cx, int cy);
