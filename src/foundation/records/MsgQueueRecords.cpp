@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/TextCoding.h"
+#include "foundation/records/SendMessageBlocks.h"
 
 // The sanitizers watch every block through the C library's allocator.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -66,7 +67,7 @@ void* TSendMessage::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void TSendMessage::operator delete(void* p, std::size_t size) noexcept {
+void TSendMessage::operator delete(void* p, [[maybe_unused]] std::size_t size) noexcept {
   if (p == nullptr) return;
 #ifndef QUARN_SEND_MESSAGE_PLAIN
   TSendMessageBlocks& kept = t_SendMessageBlocks;

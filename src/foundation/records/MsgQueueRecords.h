@@ -11,22 +11,11 @@ namespace quarn {
 
 class TBaseObject;
 
-// Freed entries' blocks a thread keeps for its next entries: at least
-// kKeptSendMessages (a group spell over a crowd makes a few hundred at
-// once), and as many as the thread has made and not yet freed, up to
-// kMostKeptSendMessages (delayed hits queued by a busy map come back in
-// bursts of thousands; what a burst leaves kept stays bounded).
-inline constexpr std::size_t kKeptSendMessages = 2048;
-inline constexpr std::size_t kMostKeptSendMessages = 32768;
-// The blocks a thread keeps at most while `out` of its entries are out.
-std::size_t SendMessageKeepLimit(std::size_t out);
-
 struct TSendMessage {
   // Entries come and go by the hundred in one pass of a world thread (an
   // area spell's hits and effects): each thread keeps the blocks of the
   // entries it freed for its next ones instead of the C library's
-  // allocator (see SendMessageKeepLimit). Entries are usually freed on the
-  // thread that made them.
+  // allocator. Entries are usually freed on the thread that made them.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 

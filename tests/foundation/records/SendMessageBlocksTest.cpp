@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/records/MsgQueueRecords.h"
+#include "foundation/records/SendMessageBlocks.h"
 
 namespace quarn {
 namespace {
