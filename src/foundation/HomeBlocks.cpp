@@ -1,5 +1,6 @@
 #include "foundation/HomeBlocks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <string>
@@ -57,6 +58,16 @@ void UnparkText(TBlockHead* b, std::string* spare) {
   if (spare != nullptr) *spare = std::move(*t);
   t->~basic_string();
   b->textParked = false;
+}
+
+// Bytes of a block (its head first) fetched ahead at most.
+constexpr std::size_t kPrefetchedBlockBytes = 512;
+constexpr std::size_t kCacheLineBytes = 64;
+
+void PrefetchBlock(TBlockHead* b, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const char*>(b);
+  const std::size_t n = std::min(sizeof(TBlockHead) + size, kPrefetchedBlockBytes);
+  for (std::size_t off = 0; off < n; off += kCacheLineBytes) __builtin_prefetch(bytes + off, 1);
 }
 
 TBlockHead* NewBlock(THome* home, std::size_t size) {
@@ -123,8 +134,9 @@ void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept, s
       h->adopted = h->returned.exchange(nullptr, std::memory_order_acquire);
     if (TBlockHead* b = h->adopted) {
       h->adopted = b->next;
-      // The next one's head is read by the next allocation: fetched now.
-      if (b->next != nullptr) __builtin_prefetch(b->next);
+      // The next one was last written by another thread: fetched now for
+      // the next allocation, which writes it whole.
+      if (b->next != nullptr) PrefetchBlock(b->next, h->size);
       UnparkText(b, spare);
       return BlockOf(b);
     }
