@@ -4,6 +4,7 @@
 #include <cassert>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "engine/MsgObject.h"
@@ -229,10 +230,14 @@ void TDelayMsgRun::Post() {
 namespace {
 
 // owned: the text's own string when the caller gives it up (sMsg views it);
-// ownedAscii: the caller made it ASCII (a coded body).
+// ownedAscii: the caller made it ASCII (a coded body); spare: a buffer the
+// message may take for the text (copied there when it fits, so that the
+// caller's string is freed on the caller's thread and the message's buffer
+// comes back to it with the record: see RefMsg.h).
 TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
                             std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg,
-                            std::int32_t lParam4, std::string* owned = nullptr, bool ownedAscii = false) {
+                            std::int32_t lParam4, std::string* owned = nullptr, bool ownedAscii = false,
+                            std::string* spare = nullptr) {
   TProcessMessage pm;
   pm.wIdent = wIdent;
   pm.wParam = wParam;
@@ -242,10 +247,17 @@ TProcessMessage MakeAreaMsg(TBaseObject* sender, std::int32_t wIdent, std::int64
   pm.nParam4 = lParam4;
   pm.BaseObject = sender;
   assert(!ownedAscii || owned == nullptr || IsAsciiText(*owned));
-  if (owned != nullptr && (ownedAscii || IsAsciiText(*owned)))
-    pm.sMsg = std::move(*owned);  // ASCII is the same in GBK
-  else
+  if (owned != nullptr && (ownedAscii || IsAsciiText(*owned))) {
+    // ASCII is the same in GBK.
+    if (spare != nullptr && spare->capacity() >= owned->size()) {
+      spare->assign(*owned);
+      pm.sMsg = std::move(*spare);
+    } else {
+      pm.sMsg = std::move(*owned);
+    }
+  } else {
     pm.sMsg = Utf8ToGbk(sMsg);
+  }
   return pm;
 }
 
@@ -330,7 +342,9 @@ void TMsgManage::SendRefMsgText(std::int32_t wIdent, std::int64_t wParam, std::i
   if (!views || views->empty()) return;
   if (IsThreadRefMsg(wIdent)) {
     auto* rec = new TRefMsg;
-    rec->DefMsg = MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned, ownedAscii);
+    std::string spare = TakeRefMsgSpareText();
+    rec->DefMsg =
+        MakeAreaMsg(self, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4, owned, ownedAscii, &spare);
     rec->DefMsg.SenderIdent = owner->MsgIdentity();
     rec->RefList = views;  // published lists never change: shared, not copied
     TakeLook(*rec, owner, wIdent);

@@ -1,6 +1,8 @@
 #include "engine/RefMsg.h"
 
 #include <new>
+#include <string>
+#include <utility>
 
 #include "foundation/HomeBlocks.h"
 
@@ -22,13 +24,33 @@ namespace {
 // the C library.
 constexpr std::size_t kKeptRefMsgs = 1024;
 thread_local THomeBlockSlot t_RefMsgBlocks;
+// The text buffer the last record made on this thread brought home.
+thread_local std::string t_RefMsgSpareText;
 }  // namespace
 
-void* TRefMsg::operator new(std::size_t size) { return HomeBlockAlloc(t_RefMsgBlocks, size, kKeptRefMsgs); }
+void* TRefMsg::operator new(std::size_t size) {
+  return HomeBlockAlloc(t_RefMsgBlocks, size, kKeptRefMsgs, &t_RefMsgSpareText);
+}
+void TRefMsg::operator delete(TRefMsg* p, std::destroying_delete_t) noexcept {
+  std::string text = std::move(p->DefMsg.sMsg);
+  p->~TRefMsg();
+  HomeBlockFreeText(t_RefMsgBlocks, p, std::move(text));
+}
 void TRefMsg::operator delete(void* p) noexcept { HomeBlockFree(t_RefMsgBlocks, p); }
+std::string TakeRefMsgSpareText() {
+  std::string spare = std::move(t_RefMsgSpareText);
+  spare.clear();
+  t_RefMsgSpareText.clear();
+  return spare;
+}
 #else
 void* TRefMsg::operator new(std::size_t size) { return ::operator new(size); }
+void TRefMsg::operator delete(TRefMsg* p, std::destroying_delete_t) noexcept {
+  p->~TRefMsg();
+  ::operator delete(p);
+}
 void TRefMsg::operator delete(void* p) noexcept { ::operator delete(p); }
+std::string TakeRefMsgSpareText() { return {}; }
 #endif
 
 }  // namespace quarn

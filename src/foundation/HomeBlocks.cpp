@@ -1,7 +1,10 @@
 #include "foundation/HomeBlocks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace quarn {
 
@@ -9,13 +12,16 @@ namespace homeblocks_detail {
 
 struct THome;
 
-// Before each block: its home (null: a plain block), and the link while it
-// waits in a list. Sixteen bytes keep the block aligned as operator new's.
+// Before each block: its home (null: a plain block), the link while it
+// waits in a list, and whether a text came home in it (the block's bytes
+// then hold that std::string; never while the block is handed out). A
+// multiple of sixteen bytes keeps the block aligned as operator new's.
 struct alignas(16) TBlockHead {
   THome* home;
   TBlockHead* next;
+  bool textParked;
 };
-static_assert(sizeof(TBlockHead) == 16);
+static_assert(sizeof(TBlockHead) % 16 == 0);
 
 struct THome {
   std::size_t size = 0;                  // the blocks' size
@@ -25,8 +31,12 @@ struct THome {
   // The owner thread (1) and every block made here and not yet given back
   // to the C library.
   std::atomic<std::size_t> refs{1};
-  TBlockHead* local = nullptr;           // owner thread only
+  TBlockHead* local = nullptr;           // owner thread only: freed there
   std::size_t localCount = 0;
+  // Owner thread only: the blocks last taken back from `returned`, not
+  // counted (a count would walk the whole list, whose blocks the other
+  // threads have just written: a cache miss each).
+  TBlockHead* adopted = nullptr;
 };
 
 }  // namespace homeblocks_detail
@@ -39,6 +49,35 @@ using homeblocks_detail::THome;
 void* BlockOf(TBlockHead* h) { return h + 1; }
 TBlockHead* HeadOf(void* p) { return static_cast<TBlockHead*>(p) - 1; }
 
+std::string* ParkedText(TBlockHead* b) { return std::launder(static_cast<std::string*>(BlockOf(b))); }
+
+// The text that came home in b, moved to *spare (freed when spare is null).
+void UnparkText(TBlockHead* b, std::string* spare) {
+  if (!b->textParked) return;
+  std::string* t = ParkedText(b);
+  if (spare != nullptr) *spare = std::move(*t);
+  t->~basic_string();
+  b->textParked = false;
+}
+
+// Bytes of a block (its head first) fetched ahead at most.
+constexpr std::size_t kPrefetchedBlockBytes = 512;
+constexpr std::size_t kCacheLineBytes = 64;
+
+void PrefetchBlock(TBlockHead* b, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const char*>(b);
+  const std::size_t n = std::min(sizeof(TBlockHead) + size, kPrefetchedBlockBytes);
+  for (std::size_t off = 0; off < n; off += kCacheLineBytes) __builtin_prefetch(bytes + off, 1);
+}
+
+TBlockHead* NewBlock(THome* home, std::size_t size) {
+  auto* b = static_cast<TBlockHead*>(::operator new(sizeof(TBlockHead) + size));
+  b->home = home;
+  b->next = nullptr;
+  b->textParked = false;
+  return b;
+}
+
 void ReleaseHome(THome* h, std::size_t n) {
   if (n != 0 && h->refs.fetch_sub(n, std::memory_order_acq_rel) == n) delete h;
 }
@@ -47,6 +86,7 @@ std::size_t FreeList(TBlockHead* b) {
   std::size_t n = 0;
   while (b != nullptr) {
     TBlockHead* next = b->next;
+    UnparkText(b, nullptr);
     ::operator delete(b);
     b = next;
     ++n;
@@ -67,18 +107,15 @@ THomeBlockSlot::~THomeBlockSlot() {
   // Seen by every later remote free (which then frees its block itself),
   // or that free's block is in the list drained here.
   h->ownerGone.store(true, std::memory_order_seq_cst);
-  const std::size_t kept = FreeList(h->local);
+  const std::size_t kept = FreeList(h->local) + FreeList(h->adopted);
   h->local = nullptr;
+  h->adopted = nullptr;
   DrainEnded(h);
   ReleaseHome(h, kept + 1);
 }
 
-void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept) {
-  if (slot.ended) {
-    auto* b = static_cast<TBlockHead*>(::operator new(sizeof(TBlockHead) + size));
-    b->home = nullptr;
-    return BlockOf(b);
-  }
+void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept, std::string* spare) {
+  if (slot.ended) return BlockOf(NewBlock(nullptr, size));
   THome* h = slot.home;
   if (h == nullptr) {
     h = new THome;
@@ -87,19 +124,24 @@ void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept) {
     slot.home = h;
   }
   if (size == h->size) {
-    if (h->local == nullptr && h->returned.load(std::memory_order_relaxed) != nullptr) {
-      h->local = h->returned.exchange(nullptr, std::memory_order_acquire);
-      std::size_t n = 0;
-      for (TBlockHead* b = h->local; b != nullptr; b = b->next) ++n;
-      h->localCount = n;
-    }
     if (TBlockHead* b = h->local) {
       h->local = b->next;
       --h->localCount;
+      UnparkText(b, spare);
+      return BlockOf(b);
+    }
+    if (h->adopted == nullptr && h->returned.load(std::memory_order_relaxed) != nullptr)
+      h->adopted = h->returned.exchange(nullptr, std::memory_order_acquire);
+    if (TBlockHead* b = h->adopted) {
+      h->adopted = b->next;
+      // The next one was last written by another thread: fetched now for
+      // the next allocation, which writes it whole.
+      if (b->next != nullptr) PrefetchBlock(b->next, h->size);
+      UnparkText(b, spare);
       return BlockOf(b);
     }
   }
-  auto* b = static_cast<TBlockHead*>(::operator new(sizeof(TBlockHead) + size));
+  TBlockHead* b = NewBlock(nullptr, size);
   if (size == h->size) {
     b->home = h;
     h->refs.fetch_add(1, std::memory_order_relaxed);
@@ -135,6 +177,25 @@ void HomeBlockFree(THomeBlockSlot& slot, void* p) noexcept {
   if (h->ownerGone.load(std::memory_order_seq_cst)) DrainEnded(h);
 }
 
-std::size_t HomeBlocksKept(const THomeBlockSlot& slot) { return slot.home ? slot.home->localCount : 0; }
+void HomeBlockFreeText(THomeBlockSlot& slot, void* p, std::string&& text) noexcept {
+  if (p == nullptr) return;
+  TBlockHead* b = HeadOf(p);
+  THome* h = b->home;
+  // A short text lives in the string itself; a text freed on its block's
+  // own thread goes back to that thread's cache anyway.
+  const bool goesHome = h != nullptr && h != slot.home && h->size >= sizeof(std::string);
+  if (goesHome && text.capacity() > std::string().capacity() && text.capacity() <= kMostHomeTextBytes) {
+    ::new (p) std::string(std::move(text));
+    b->textParked = true;
+  }
+  HomeBlockFree(slot, p);
+}
+
+std::size_t HomeBlocksKept(const THomeBlockSlot& slot) {
+  if (slot.home == nullptr) return 0;
+  std::size_t n = slot.home->localCount;
+  for (const TBlockHead* b = slot.home->adopted; b != nullptr; b = b->next) ++n;
+  return n;
+}
 
 }  // namespace quarn

@@ -9,11 +9,17 @@
 // exchange), where the maker's next allocation that finds nothing at hand
 // takes all returned blocks at once.
 //
+// A block freed on another thread may take a text's buffer home with it
+// (HomeBlockFreeText): the maker's next allocation that reuses the block
+// hands the buffer out (HomeBlockAlloc's spare), and the maker writes its
+// next text there instead of asking the C library for a new one.
+//
 // Each kind of block has its own per-thread slot (a thread_local
 // THomeBlockSlot of the kind's code). When a thread ends, its slot frees
 // what it keeps; blocks still out are freed by whoever frees them last, and
 // the home with the last of them.
 #include <cstddef>
+#include <string>
 
 namespace quarn {
 
@@ -32,11 +38,22 @@ struct THomeBlockSlot {
 
 // A block of size bytes (aligned as operator new aligns) from the calling
 // thread's home, whose slot is given; the home keeps at most kept freed
-// blocks for its own thread.
-void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept);
+// blocks for its own thread. A text that came home with the block is moved
+// to *spare when spare is given (freed otherwise); *spare is left alone
+// when none came.
+void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept, std::string* spare = nullptr);
 // Frees a block of HomeBlockAlloc on any thread; slot is the calling
 // thread's slot of the same kind.
 void HomeBlockFree(THomeBlockSlot& slot, void* p) noexcept;
+// Longest text buffer (its capacity, bytes) a block takes home: a longer
+// one is freed where the block is, so that the texts a home keeps stay
+// within kept blocks of this size.
+inline constexpr std::size_t kMostHomeTextBytes = 512;
+// As HomeBlockFree; when the block goes home from another thread, the
+// text's buffer goes with it (a text within the string itself, or one
+// longer than kMostHomeTextBytes, is freed here). The block must be large
+// enough to hold a std::string.
+void HomeBlockFreeText(THomeBlockSlot& slot, void* p, std::string&& text) noexcept;
 // Blocks the calling thread's home keeps at hand (tests).
 std::size_t HomeBlocksKept(const THomeBlockSlot& slot);
 

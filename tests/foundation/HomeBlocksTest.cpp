@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,89 @@ TEST(HomeBlocks, AThreadEndingFreesItsOwnBlocksLate) {
     (void)t_TestBlocks.home;  // the slot is made after `late`: it ends first
   });
   t.join();
+}
+
+// A block handed to another thread and freed there with a text: returns
+// what the maker's next allocation found as its spare, the block reused.
+struct TTextTrip {
+  bool reused = false;
+  bool bufferCameHome = false;
+  std::string spare;
+};
+TTextTrip FreeTextElsewhere(std::string text, bool freeOnMaker) {
+  TTextTrip trip;
+  std::thread maker([&] {
+    void* p = Alloc();
+    const char* buffer = text.data();
+    if (freeOnMaker) {
+      HomeBlockFreeText(t_TestBlocks, p, std::move(text));
+    } else {
+      std::thread other([&] { HomeBlockFreeText(t_TestBlocks, p, std::move(text)); });
+      other.join();
+    }
+    trip.spare = "untouched";
+    void* q = HomeBlockAlloc(t_TestBlocks, kTestBlockSize, 8, &trip.spare);
+    trip.reused = q == p;
+    trip.bufferCameHome = trip.spare.data() == buffer;
+    Free(q);
+  });
+  maker.join();
+  return trip;
+}
+
+TEST(HomeBlocks, ATextFreedOnAnotherThreadComesHomeWithItsBlock) {
+  struct TCase {
+    const char* what;
+    std::size_t length;
+    bool freeOnMaker;
+    bool comesHome;
+  };
+  const TCase cases[] = {
+      {"a text freed on another thread", 100, false, true},
+      {"the longest text taken home", kMostHomeTextBytes, false, true},
+      {"a text longer than that", kMostHomeTextBytes + 1, false, false},
+      {"a text within the string itself", 5, false, false},
+      {"a text freed on the maker's thread", 100, true, false},
+  };
+  for (const TCase& c : cases) {
+    std::string text(c.length, 'x');
+    text.shrink_to_fit();
+    const TTextTrip trip = FreeTextElsewhere(std::move(text), c.freeOnMaker);
+    EXPECT_TRUE(trip.reused) << c.what;
+    EXPECT_EQ(trip.bufferCameHome, c.comesHome) << c.what;
+    if (c.comesHome) {
+      EXPECT_EQ(trip.spare, std::string(c.length, 'x')) << c.what;
+    } else {
+      EXPECT_EQ(trip.spare, "untouched") << c.what;
+    }
+  }
+}
+
+TEST(HomeBlocks, TextsOnTheirWayHomeAreFreedWhenTheMakerEnds) {
+  // Texts freed before, while and after their maker ends, some taken back
+  // by it and left unused (the test build's leak check sees a text lost).
+  for (int round = 0; round < 100; ++round) {
+    std::vector<void*> made(32);
+    std::atomic<int> stage{0};
+    std::thread maker([&] {
+      for (void*& p : made) p = Alloc(4);
+      stage.store(1);
+      stage.notify_one();
+      stage.wait(1);
+      // Takes the first returned list back and keeps most of it.
+      std::string spare;
+      Free(HomeBlockAlloc(t_TestBlocks, kTestBlockSize, 4, &spare));
+    });
+    stage.wait(0);
+    const std::size_t third = made.size() / 3;
+    for (std::size_t i = 0; i < third; ++i) HomeBlockFreeText(t_TestBlocks, made[i], std::string(64, 'a'));
+    stage.store(2);
+    stage.notify_one();
+    for (std::size_t i = third; i < 2 * third; ++i) HomeBlockFreeText(t_TestBlocks, made[i], std::string(64, 'b'));
+    maker.join();
+    for (std::size_t i = 2 * third; i < made.size(); ++i)
+      HomeBlockFreeText(t_TestBlocks, made[i], std::string(64, 'c'));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "foundation/records/MsgQueueRecords.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/TextCoding.h"
+#include "foundation/records/SendMessageBlocks.h"
 
 // The sanitizers watch every block through the C library's allocator.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -18,10 +20,6 @@ namespace quarn {
 namespace {
 
 #ifndef QUARN_SEND_MESSAGE_PLAIN
-// Freed entries' blocks a thread keeps (a group spell over a crowd makes a
-// few hundred at once); beyond that they go back to the C library.
-constexpr std::size_t kKeptSendMessages = 2048;
-
 struct TSendMessageBlock {
   TSendMessageBlock* next;
 };
@@ -29,13 +27,18 @@ struct TSendMessageBlock {
 struct TSendMessageBlocks {
   TSendMessageBlock* head = nullptr;
   std::size_t count = 0;
+  // Entries this thread made and has not freed itself: the delayed hits it
+  // queued come back by the thousand once due, in bursts.
+  std::size_t out = 0;
+  bool ended = false;  // the thread is ending: entries go straight back
   ~TSendMessageBlocks() {
+    ended = true;
     while (head != nullptr) {
       TSendMessageBlock* b = head;
       head = b->next;
       ::operator delete(b);
     }
-    count = kKeptSendMessages;  // entries freed later in the thread's exit go straight back
+    count = 0;
   }
 };
 
@@ -44,29 +47,39 @@ thread_local TSendMessageBlocks t_SendMessageBlocks;
 
 }  // namespace
 
+std::size_t SendMessageKeepLimit(std::size_t out) {
+  return std::max(kKeptSendMessages, std::min(out, kMostKeptSendMessages));
+}
+
 void* TSendMessage::operator new(std::size_t size) {
 #ifndef QUARN_SEND_MESSAGE_PLAIN
   TSendMessageBlocks& kept = t_SendMessageBlocks;
-  if (size == sizeof(TSendMessage) && kept.head != nullptr) {
-    TSendMessageBlock* b = kept.head;
-    kept.head = b->next;
-    --kept.count;
-    return b;
+  if (size == sizeof(TSendMessage)) {
+    ++kept.out;
+    if (kept.head != nullptr) {
+      TSendMessageBlock* b = kept.head;
+      kept.head = b->next;
+      --kept.count;
+      return b;
+    }
   }
 #endif
   return ::operator new(size);
 }
 
-void TSendMessage::operator delete(void* p, std::size_t size) noexcept {
+void TSendMessage::operator delete(void* p, [[maybe_unused]] std::size_t size) noexcept {
   if (p == nullptr) return;
 #ifndef QUARN_SEND_MESSAGE_PLAIN
   TSendMessageBlocks& kept = t_SendMessageBlocks;
-  if (size == sizeof(TSendMessage) && kept.count < kKeptSendMessages) {
-    auto* b = static_cast<TSendMessageBlock*>(p);
-    b->next = kept.head;
-    kept.head = b;
-    ++kept.count;
-    return;
+  if (size == sizeof(TSendMessage)) {
+    if (kept.out != 0) --kept.out;
+    if (!kept.ended && kept.count < SendMessageKeepLimit(kept.out)) {
+      auto* b = static_cast<TSendMessageBlock*>(p);
+      b->next = kept.head;
+      kept.head = b;
+      ++kept.count;
+      return;
+    }
   }
 #endif
   ::operator delete(p);
