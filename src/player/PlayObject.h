@@ -219,6 +219,7 @@ class TPlayObject : public TAnimalObject,
   // out of the map's pass until its earliest timed step or a wake sign.
   Tick NextRunDue(Tick now) override;
   bool RunWanted() const override;
+  void PrefetchRunSigns() const override;
   void CatchUpSkippedPasses(Tick lastPass) override;
   // A player's run phase from its identity number: ms into the second,
   // consecutive numbers spread over the second.

@@ -10,6 +10,7 @@
 // gates. A quiet player's due tick is the earliest of its timed gates
 // below; any other player runs on every pass, as before.
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <type_traits>
 
@@ -42,6 +43,7 @@ constexpr Tick kPlayDueItemSecondMs = 1000;          // bag and warehouse countd
 // The run phase's span and step (RunPhaseOf).
 constexpr std::int64_t kRunPhaseSpan = 1000;
 constexpr std::int64_t kRunPhaseStep = 617;
+constexpr std::ptrdiff_t kRunSignsLine = 64;  // a cache line (PrefetchRunSigns)
 
 }  // namespace
 
@@ -61,6 +63,28 @@ bool TPlayObject::RunWanted() const {
   // Death. Health below its maximum is no sign: natural recovery steps only
   // at its due ticks, which NextRunDue takes in.
   return uAbil->GetHP() < 1;
+}
+
+void TPlayObject::PrefetchRunSigns() const {
+  // The lines RunWanted and the pass's due gate read, in the order read;
+  // the health sits in the ability record and the queue count in the
+  // message queue, each an object of its own.
+  __builtin_prefetch(&m_dwRunDueTick);
+  __builtin_prefetch(&m_boGhost);
+  __builtin_prefetch(&m_boKickFlag);
+  __builtin_prefetch(&m_HeldMsgs);
+  __builtin_prefetch(&m_ChgHPValue);
+  __builtin_prefetch(&m_boWainKuafu);
+  __builtin_prefetch(&m_dwDelayKuaFuEnd);
+  __builtin_prefetch(&m_PEnvir);
+  __builtin_prefetch(&FSearchMap);
+  __builtin_prefetch(&m_nCurrX);
+  __builtin_prefetch(&FSearchX);
+  if (const char* q = reinterpret_cast<const char*>(uMsg.get())) {  // the count sits near its start
+    __builtin_prefetch(q);
+    __builtin_prefetch(q + kRunSignsLine);
+  }
+  if (uAbil) __builtin_prefetch(&uAbil->m_WAbil.HP);
 }
 
 // The recovery gate has stamped its ticks: natural recovery runs for this

@@ -1,5 +1,6 @@
 #include "engine/gate/SocketThread.h"
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <memory>
@@ -278,13 +279,20 @@ void TSocketThread::WakeDeferred() {
 }
 
 void TSocketThread::TakeOutbox() {
+  // The outbox left behind has room for about as many frames as the recent
+  // ones held (the largest, fading by an eighth a take), taken here outside
+  // the lock: the posting threads then append under the lock without
+  // growing it step by step.
   std::vector<std::string> got;
+  got.reserve(m_OutboxRoom);
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
     got.swap(m_Outbox);
     m_boWakePosted = false;
     m_HeldSince = 0;
   }
+  m_OutboxRoom = std::clamp(std::max(got.size(), m_OutboxRoom - m_OutboxRoom / kOutboxRoomFade), kOutboxRoomMin,
+                            kOutboxRoomMax);
   if (!m_Conn) {  // a free slot drops what it is given
     m_nQueued.fetch_sub(static_cast<int>(got.size()), std::memory_order_relaxed);
     return;

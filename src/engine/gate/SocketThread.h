@@ -36,6 +36,13 @@ inline constexpr std::size_t kFlushBacklog = 256;
 // far sooner.
 inline constexpr std::uint32_t kGateHeldFramesCheckMs = 250;
 inline constexpr std::uint64_t kGateHeldFramesMaxMs = 1000;
+// Room for frames an emptied outbox is given back with: the most recent
+// outboxes held (the largest, losing 1/kOutboxRoomFade a take), within
+// these bounds (a batch wakes the slot at kGateWakeBatchBound, and frames
+// go on coming until the slot takes them).
+inline constexpr std::size_t kOutboxRoomMin = 16;
+inline constexpr std::size_t kOutboxRoomMax = 1024;
+inline constexpr std::size_t kOutboxRoomFade = 8;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
 inline constexpr std::size_t kMaxGateUsers = 65534;
 // Largest unpacked cross-server arrival record.
@@ -116,6 +123,8 @@ class TSocketThread : public TThreadPool {
   std::vector<std::string> m_Outbox;
   bool m_boWakePosted = false;  // under m_OutboxMu: a wake for the outbox is queued
   std::uint64_t m_HeldSince = 0;  // under m_OutboxMu: tick since a batch holds frames back (0: none)
+  // The slot's thread only: room given to the next outbox (TakeOutbox).
+  std::size_t m_OutboxRoom = kOutboxRoomMin;
   bool boSendKeepAlive = false;
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};

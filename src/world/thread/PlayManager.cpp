@@ -2,6 +2,7 @@
 #include "world/thread/PlayManager.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 
 #include "config/ConfigStore.h"
@@ -71,6 +72,12 @@ constexpr std::int64_t kEntryPassBudgetNs = 4'000'000;
 // them, as a load that failed.
 constexpr Tick kVarLoadWaitMs = 15000;
 
+// How far ahead of the player it looks at the pass asks the cache for
+// players' objects (PrefetchAhead).
+constexpr int kPassPrefetchFar = 4;
+constexpr int kPassPrefetchNear = 2;
+constexpr std::size_t kPassPrefetchLine = 64;
+
 bool RunGateOpen(IWorldPlayer* p, Tick now) {
   if (p->m_nRunTime >= 0 && now - p->m_dwRunTick <= static_cast<Tick>(p->m_nRunTime)) return false;
   p->m_dwRunTick = now;
@@ -128,6 +135,7 @@ void TPlayManager::RunPlayer() {
   parts.dueBy = passNow + std::min(m_LastPassMs, kMaxDueSlackMs);
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     if (i >= m_PlayObjectList.Count()) continue;
+    PrefetchAhead(i);
     IWorldPlayer* p = m_PlayObjectList.GetV(i);
     if (!CheckValid(p, 142)) continue;
     const std::string userId = p->UserID();
@@ -173,6 +181,24 @@ void TPlayManager::RunPlayer() {
     m_Thread->g_nPlayerCount += m_PlayObjectList.Count();
   }
   perf.SpotAndLog(11, "PlayObject.RunEnd", kPlayerSpotLimit);
+}
+
+void TPlayManager::PrefetchAhead(int i) const {
+  // Most players of a pass are only looked at (nothing due): the look is a
+  // few cache misses each, which the players' objects ahead of the walk
+  // fetch meanwhile. Farther ahead the object's first lines (addresses
+  // only: nothing of it is read), nearer ahead, once it is known live, its
+  // run signs.
+  const int farAt = i - kPassPrefetchFar;
+  if (farAt >= 0) {
+    const char* at = reinterpret_cast<const char*>(m_PlayObjectList.GetV(farAt));
+    for (std::size_t off = 0; off < sizeof(IWorldPlayer); off += kPassPrefetchLine) __builtin_prefetch(at + off);
+  }
+  const int nearAt = i - kPassPrefetchNear;
+  if (nearAt >= 0) {
+    const IWorldPlayer* p = m_PlayObjectList.GetV(nearAt);
+    if (ValidPlayer(p)) p->PrefetchRunSigns();
+  }
 }
 
 void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts, AutoPerform& perf) {

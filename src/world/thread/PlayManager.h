@@ -104,6 +104,8 @@ class TPlayManager {
   // The map's lock-free player count (GetHumCount) follows the list.
   void PublishCount();
   bool OnThisThread(IWorldPlayer* p) const;
+  // Cache requests for the players the pass looks at after the one at i.
+  void PrefetchAhead(int i) const;
   // The cycle stamps of a pass's run and search stretches.
   struct TPassStretches {
     std::uint64_t run = 0;

@@ -101,6 +101,11 @@ class IWorldPlayer : public IEnginePlayer {
   // Work the due tick does not show asks for a run on this pass: queued
   // messages, a close, a move, changed health, a wake from another thread.
   virtual bool RunWanted() const { return true; }
+  // Asks the cache for what the pass reads to decide whether the player
+  // runs (its due tick, RunWanted's signs); the pass issues it a few
+  // players ahead of the one it looks at. Reads nothing the pass needs and
+  // changes nothing.
+  virtual void PrefetchRunSigns() const {}
   // Before a run that follows passes the player was left out of: the stamps
   // an idle run writes on every pass, as of `lastPass` (the previous pass).
   virtual void CatchUpSkippedPasses(Tick /*lastPass*/) {}

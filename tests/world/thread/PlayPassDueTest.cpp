@@ -4,6 +4,10 @@
 // after a gap is told the previous pass.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "world/thread/WorldDoubles.h"
@@ -17,10 +21,12 @@ struct PassDuePlayer : FakeWorldPlayer {
   Tick NextRunDue(Tick) override { return due; }
   bool RunWanted() const override { return wanted; }
   void CatchUpSkippedPasses(Tick lastPass) override { catchUps.push_back(lastPass); }
+  void PrefetchRunSigns() const override { ++prefetches; }
   void Run() override { ++runs; }
   Tick due = 0;
   bool wanted = false;
   int runs = 0;
+  mutable int prefetches = 0;
   std::vector<Tick> catchUps;
 };
 
@@ -128,6 +134,48 @@ TEST_F(PlayPassDue, TheManagersOwnStepsAndTheLongestGapBoundTheDueTick) {
     ASSERT_GE(at.size(), 2u);
     EXPECT_EQ(at[1] - at[0], r.gap);
   }
+}
+
+TEST_F(PlayPassDue, ThePassAsksOnlyLivePlayersAheadForTheirRunSignsAndDecidesAsBefore) {
+  // A crowd with nothing due, one of them no longer live (still listed:
+  // the pass finds it invalid and leaves it alone), one with work wanted.
+  std::vector<std::unique_ptr<PassDuePlayer>> crowd;
+  for (int i = 0; i < 8; ++i) {
+    crowd.push_back(std::make_unique<PassDuePlayer>("c" + std::to_string(i)));
+    PassDuePlayer& c = *crowd.back();
+    c.envir = map.get();
+    c.m_dwSaveRcdTick = c.m_dwShowLineNoticeTick = GetTickCount64();
+    pm->AddPlayer(&c);
+  }
+  p.due = GetTickCount64() + 100000;
+  for (auto& c : crowd) c->due = p.due;
+  PassesFor(30);  // notices, entries, first runs
+  for (auto& c : crowd) ASSERT_TRUE(c->m_boReadyRun);
+  PassDuePlayer& gone = *crowd[3];
+  PassDuePlayer& busy = *crowd[5];
+  gone.m_dwObjFlag = 0;
+  busy.wanted = true;
+  int runs[8], asked[8];
+  for (int i = 0; i < 8; ++i) runs[i] = crowd[static_cast<std::size_t>(i)]->runs;
+  for (int i = 0; i < 8; ++i) asked[i] = crowd[static_cast<std::size_t>(i)]->prefetches;
+  const int pRuns = p.runs;
+  const int passes = 5;
+  PassesFor(10 * passes);
+
+  EXPECT_EQ(gone.prefetches, asked[3]);  // never asked once it was not live
+  EXPECT_EQ(gone.runs, runs[3]);
+  EXPECT_EQ(busy.runs, runs[5] + passes);
+  EXPECT_EQ(p.runs, pRuns);
+  int askedNow = 0;
+  for (int i = 0; i < 8; ++i) {
+    const PassDuePlayer& c = *crowd[static_cast<std::size_t>(i)];
+    if (&c != &busy && &c != &gone) EXPECT_EQ(c.runs, runs[i]) << c.UserID();
+    EXPECT_LE(c.prefetches - asked[i], passes) << c.UserID();  // at most once a pass
+    askedNow += c.prefetches - asked[i];
+  }
+  EXPECT_GT(askedNow, 0);
+  EXPECT_EQ(pm->PlayersLeftOut(), 7);  // p and six of the crowd; the gone one is not counted
+  gone.m_dwObjFlag = IWorldPlayer::kLiveMarker;  // live again for the manager's clean-up
 }
 
 }  // namespace
