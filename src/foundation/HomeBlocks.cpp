@@ -1,5 +1,7 @@
 #include "foundation/HomeBlocks.h"
 
+#include "foundation/Prefetch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -62,12 +64,10 @@ void UnparkText(TBlockHead* b, std::string* spare) {
 
 // Bytes of a block (its head first) fetched ahead at most.
 constexpr std::size_t kPrefetchedBlockBytes = 512;
-constexpr std::size_t kCacheLineBytes = 64;
 
 void PrefetchBlock(TBlockHead* b, std::size_t size) {
   const auto* bytes = reinterpret_cast<const char*>(b);
-  const std::size_t n = std::min(sizeof(TBlockHead) + size, kPrefetchedBlockBytes);
-  for (std::size_t off = 0; off < n; off += kCacheLineBytes) __builtin_prefetch(bytes + off, 1);
+  PrefetchLinesForWrite(bytes, bytes + std::min(sizeof(TBlockHead) + size, kPrefetchedBlockBytes));
 }
 
 TBlockHead* NewBlock(THome* home, std::size_t size) {

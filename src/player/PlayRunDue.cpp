@@ -10,7 +10,6 @@
 // gates. A quiet player's due tick is the earliest of its timed gates
 // below; any other player runs on every pass, as before.
 #include <algorithm>
-#include <cstddef>
 #include <mutex>
 #include <type_traits>
 
@@ -19,6 +18,7 @@
 #include "foundation/Clock.h"
 #include "items/body/BodyOwner.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CreaturePrefetch.h"
 #include "world/creature/CreatureServices.h"
 #include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
@@ -43,7 +43,6 @@ constexpr Tick kPlayDueItemSecondMs = 1000;          // bag and warehouse countd
 // The run phase's span and step (RunPhaseOf).
 constexpr std::int64_t kRunPhaseSpan = 1000;
 constexpr std::int64_t kRunPhaseStep = 617;
-constexpr std::ptrdiff_t kRunSignsLine = 64;  // a cache line (PrefetchRunSigns)
 
 }  // namespace
 
@@ -67,8 +66,8 @@ bool TPlayObject::RunWanted() const {
 
 void TPlayObject::PrefetchRunSigns() const {
   // The lines RunWanted and the pass's due gate read, in the order read;
-  // the health sits in the ability record and the queue count in the
-  // message queue, each an object of its own.
+  // the health and the queue count (objects of their own) as the monster
+  // walk asks for them.
   __builtin_prefetch(&m_dwRunDueTick);
   __builtin_prefetch(&m_boGhost);
   __builtin_prefetch(&m_boKickFlag);
@@ -80,11 +79,7 @@ void TPlayObject::PrefetchRunSigns() const {
   __builtin_prefetch(&FSearchMap);
   __builtin_prefetch(&m_nCurrX);
   __builtin_prefetch(&FSearchX);
-  if (const char* q = reinterpret_cast<const char*>(uMsg.get())) {  // the count sits near its start
-    __builtin_prefetch(q);
-    __builtin_prefetch(q + kRunSignsLine);
-  }
-  if (uAbil) __builtin_prefetch(&uAbil->m_WAbil.HP);
+  PrefetchCretParts(this);
 }
 
 // The recovery gate has stamped its ticks: natural recovery runs for this

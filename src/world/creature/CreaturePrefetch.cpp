@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/Prefetch.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 
@@ -13,7 +14,6 @@ void PrefetchCretLive(const TBaseObject* obj);  // CreatureIdent.cpp
 
 namespace {
 
-constexpr std::uintptr_t kLine = 64;
 // Bytes after the base object that the behaviour classes' step reads
 // (the animal's walk goal and run-away state, the monster's think, walk
 // and home fields).
@@ -21,16 +21,10 @@ constexpr std::uintptr_t kBehaviourTail = 128;
 // Bytes at the start of a message queue that its count lies in.
 constexpr std::uintptr_t kQueueLead = 32;
 
-// Every line of [from, to).
-void Lines(const void* from, const void* to) {
-  auto p = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
-  const auto e = reinterpret_cast<std::uintptr_t>(to);
-  for (; p < e; p += kLine) __builtin_prefetch(reinterpret_cast<const void*>(p));
-}
 
 template <class T>
 void Field(const T& f) {
-  Lines(&f, reinterpret_cast<const char*>(&f) + sizeof(T));
+  PrefetchLines(&f, reinterpret_cast<const char*>(&f) + sizeof(T));
 }
 
 // Where the leading fields lie within a creature, fixed when the program
@@ -57,7 +51,7 @@ static_assert(kCellFrom < kCellTo && kRunFrom < kRunTo && kCellTo <= sizeof(TBas
 // The bytes [from, to) of the creature at raw address at (never read).
 void RawLines(const TBaseObject* at, std::uintptr_t from, std::uintptr_t to) {
   const auto base = reinterpret_cast<std::uintptr_t>(at);
-  Lines(reinterpret_cast<const void*>(base + from), reinterpret_cast<const void*>(base + to));
+  PrefetchLines(reinterpret_cast<const void*>(base + from), reinterpret_cast<const void*>(base + to));
 }
 
 }  // namespace
@@ -87,25 +81,25 @@ void PrefetchCretParts(const TBaseObject* obj) {
     Field(a->m_PerSecRecoveryHP);
   }
   // The queue's leading fields (its count among them).
-  if (const auto* q = reinterpret_cast<const char*>(obj->uMsg.get())) Lines(q, q + kQueueLead);
+  if (const auto* q = reinterpret_cast<const char*>(obj->uMsg.get())) PrefetchLines(q, q + kQueueLead);
 }
 
 void PrefetchCretStep(const TBaseObject* obj) {
-  Lines(obj, &obj->m_MyGuild + 1);
-  Lines(&obj->m_boIsBoss, &obj->m_wDelayTransparent + 1);
+  PrefetchLines(obj, &obj->m_MyGuild + 1);
+  PrefetchLines(&obj->m_boIsBoss, &obj->m_wDelayTransparent + 1);
   Field(obj->m_LastHiter);
   Field(obj->m_SlaveList);
-  Lines(&obj->m_dwBroadCastOnlineMsgTick, &obj->m_CanGotoMaster + 1);
-  Lines(&obj->m_nWalkSpeed, &obj->m_dwHPMPTick + 1);
+  PrefetchLines(&obj->m_dwBroadCastOnlineMsgTick, &obj->m_CanGotoMaster + 1);
+  PrefetchLines(&obj->m_nWalkSpeed, &obj->m_dwHPMPTick + 1);
   Field(obj->m_CreatureHpEx);
   Field(obj->m_CreatureMpEx);
   Field(obj->m_wStatusArrValue);
   Field(obj->m_wStatusArrValue2);
   Field(obj->m_wStatusTimeArr);
-  Lines(&obj->m_nBlueBloodTick, &obj->m_arrViews + 1);
+  PrefetchLines(&obj->m_nBlueBloodTick, &obj->m_arrViews + 1);
   Field(obj->m_VisibleActors);
   const auto* end = reinterpret_cast<const char*>(obj) + sizeof(TBaseObject);
-  Lines(end, end + kBehaviourTail);
+  PrefetchLines(end, end + kBehaviourTail);
 }
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/FastDict.h"
+#include "foundation/Prefetch.h"
 
 namespace quarn {
 
@@ -39,9 +40,7 @@ class TViewActors {
   // Asks the cache for the whole value copy ahead of a walk from the last
   // slot to the first (the memory fetches a falling walk poorly).
   void PrefetchValues() const {
-    const char* p = reinterpret_cast<const char*>(m_vals.data());
-    const char* e = reinterpret_cast<const char*>(m_vals.data() + m_vals.size());
-    for (; p < e; p += kCacheLine) __builtin_prefetch(p);
+    PrefetchLines(m_vals.data(), m_vals.data() + m_vals.size());
   }
 
   void Add(const std::string& key, TBaseObject* value) {
@@ -100,7 +99,6 @@ class TViewActors {
   }
 
  private:
-  static constexpr std::ptrdiff_t kCacheLine = 64;
   TDict m_dict;
   std::vector<TBaseObject*> m_vals;
   std::vector<const TCretScanRec*> m_recs;  // the noted scan records, same order

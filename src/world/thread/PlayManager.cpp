@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "config/ConfigStore.h"
+#include "foundation/Prefetch.h"
 #include "engine/gate/GateWakeBatch.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
@@ -76,7 +77,6 @@ constexpr Tick kVarLoadWaitMs = 15000;
 // players' objects (PrefetchAhead).
 constexpr int kPassPrefetchFar = 4;
 constexpr int kPassPrefetchNear = 2;
-constexpr std::size_t kPassPrefetchLine = 64;
 
 bool RunGateOpen(IWorldPlayer* p, Tick now) {
   if (p->m_nRunTime >= 0 && now - p->m_dwRunTick <= static_cast<Tick>(p->m_nRunTime)) return false;
@@ -192,7 +192,7 @@ void TPlayManager::PrefetchAhead(int i) const {
   const int farAt = i - kPassPrefetchFar;
   if (farAt >= 0) {
     const char* at = reinterpret_cast<const char*>(m_PlayObjectList.GetV(farAt));
-    for (std::size_t off = 0; off < sizeof(IWorldPlayer); off += kPassPrefetchLine) __builtin_prefetch(at + off);
+    PrefetchLines(at, at + sizeof(IWorldPlayer));
   }
   const int nearAt = i - kPassPrefetchNear;
   if (nearAt >= 0) {
