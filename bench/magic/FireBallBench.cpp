@@ -8,6 +8,11 @@
 // its worker and handed back when due; the queues are emptied after each
 // cast on the world thread (not measured), as the creatures' runs do.
 #include <benchmark/benchmark.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include "BenchArena.h"
 #include "foundation/records/MagicRecords.h"
@@ -64,5 +69,42 @@ void BM_DoSpellFireBallAtMonster(benchmark::State& state) {
   delete MagicManager.exchange(old);
 }
 BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond)->UseManualTime();
+
+// The same cast, timed as the second of two in one hand-over to the world
+// thread, so that nothing but the first cast runs on that thread between
+// the two: /0 with nothing else in between; /1 with one system call of no
+// work of its own (getppid) just before the timed cast. Beside the row
+// above it shows what of a cast's time is the cast's own and what it pays
+// for what ran on its core before it: on a machine whose kernel empties
+// the address cache on every entry (page-table isolation without process
+// context ids), the first cast after any system call (the hand-over's
+// wake, a sleep) refills it.
+void BM_FireBallSecondOfTwo(benchmark::State& state) {
+  const bool syscallBetween = state.range(0) != 0;
+  TFireBallArena a;
+  auto* mm = new TMagicManager();
+  InstallBuiltinBranches(*mm);
+  TMagicManager* old = MagicManager.exchange(mm);
+  a.RunByWorldThread();
+  std::int64_t power = 0;
+  const auto cast = [&] {
+    benchmark::DoNotOptimize(mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0));
+  };
+  a.WarmUp(cast);
+  for (auto _ : state) {
+    double seconds = 0;
+    a.OnMap([&] {
+      cast();
+      if (syscallBetween) benchmark::DoNotOptimize(syscall(SYS_getppid));
+      const auto t0 = std::chrono::steady_clock::now();
+      cast();
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      a.Drain();
+    });
+    state.SetIterationTime(seconds);
+  }
+  delete MagicManager.exchange(old);
+}
+BENCHMARK(BM_FireBallSecondOfTwo)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->UseManualTime();
 
 }  // namespace
