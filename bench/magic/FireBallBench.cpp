@@ -51,22 +51,35 @@ struct TFireBallArena : bench::TBenchArena {
   }
 };
 
-void BM_DoSpellFireBallAtMonster(benchmark::State& state) {
+// The arena run by its world thread, with the built-in spells installed in
+// a manager of its own for as long as it lives.
+struct TFireBallCasting {
   TFireBallArena a;
-  auto* mm = new TMagicManager();
-  InstallBuiltinBranches(*mm);
-  TMagicManager* old = MagicManager.exchange(mm);
-  a.RunByWorldThread();
+  TMagicManager* mm = new TMagicManager();
+  TMagicManager* old = nullptr;
   std::int64_t power = 0;
+
+  TFireBallCasting() {
+    InstallBuiltinBranches(*mm);
+    old = MagicManager.exchange(mm);
+    a.RunByWorldThread();
+  }
+  ~TFireBallCasting() { delete MagicManager.exchange(old); }
+  TFireBallCasting(const TFireBallCasting&) = delete;
+  TFireBallCasting& operator=(const TFireBallCasting&) = delete;
+
+  // One cast (on the world thread).
+  bool Cast() { return mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0); }
+};
+
+void BM_DoSpellFireBallAtMonster(benchmark::State& state) {
+  TFireBallCasting c;
   bool struck = false;
-  a.OnMap([&] { struck = mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0) && power > 0; });
+  c.a.OnMap([&] { struck = c.Cast() && c.power > 0; });
   if (!struck) state.SkipWithError("the fire ball struck nothing");
-  const auto cast = [&] {
-    benchmark::DoNotOptimize(mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0));
-  };
-  a.WarmUp(cast);
-  for (auto _ : state) state.SetIterationTime(a.TimedOnMap(cast));
-  delete MagicManager.exchange(old);
+  const auto cast = [&] { benchmark::DoNotOptimize(c.Cast()); };
+  c.a.WarmUp(cast);
+  for (auto _ : state) state.SetIterationTime(c.a.TimedOnMap(cast));
 }
 BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond)->UseManualTime();
 
@@ -81,29 +94,21 @@ BENCHMARK(BM_DoSpellFireBallAtMonster)->Unit(benchmark::kNanosecond)->UseManualT
 // wake, a sleep) refills it.
 void BM_FireBallSecondOfTwo(benchmark::State& state) {
   const bool syscallBetween = state.range(0) != 0;
-  TFireBallArena a;
-  auto* mm = new TMagicManager();
-  InstallBuiltinBranches(*mm);
-  TMagicManager* old = MagicManager.exchange(mm);
-  a.RunByWorldThread();
-  std::int64_t power = 0;
-  const auto cast = [&] {
-    benchmark::DoNotOptimize(mm->DoSpell(a.caster.get(), &a.um, kFbTargetX, kFbY, a.target, power, 0));
-  };
-  a.WarmUp(cast);
+  TFireBallCasting c;
+  const auto cast = [&] { benchmark::DoNotOptimize(c.Cast()); };
+  c.a.WarmUp(cast);
   for (auto _ : state) {
     double seconds = 0;
-    a.OnMap([&] {
+    c.a.OnMap([&] {
       cast();
       if (syscallBetween) benchmark::DoNotOptimize(syscall(SYS_getppid));
       const auto t0 = std::chrono::steady_clock::now();
       cast();
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      a.Drain();
+      c.a.Drain();
     });
     state.SetIterationTime(seconds);
   }
-  delete MagicManager.exchange(old);
 }
 BENCHMARK(BM_FireBallSecondOfTwo)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->UseManualTime();
 
