@@ -18,12 +18,16 @@ constexpr std::int32_t kInc = 62;
 constexpr std::int32_t kWhile = 711;
 constexpr std::int32_t kEndWhile = 712;
 
-// Tags: <$ONE> is 1, <$NAME> the player's name.
+// Tags: <$ONE> is 1, <$NAME> the player's name. Installed through the hook
+// the server's own tag resolver uses (it tells whether it changed the text).
 void InstallTags() {
-  SetNpcVariableText([](TNormNpc&, IScriptPlayer* p, std::string& text, const std::string& tag) {
+  SetNpcVariableTextEx([](TNormNpc&, IScriptPlayer* p, std::string& text, const std::string& tag) {
     const std::string whole = "<" + tag + ">";
     const std::string value = tag == "$ONE" ? "1" : tag == "$NAME" && p ? p->Name() : std::string();
-    for (std::size_t at; (at = text.find(whole)) != std::string::npos;) text.replace(at, whole.size(), value);
+    bool changed = false;
+    for (std::size_t at; (at = text.find(whole)) != std::string::npos; changed = true)
+      text.replace(at, whole.size(), value);
+    return changed;
   });
 }
 
@@ -67,7 +71,7 @@ void BM_ClickPageOf100Lines(benchmark::State& state) {
     p.events.clear();
   }
   state.SetItemsProcessed(state.iterations());
-  SetNpcVariableText(nullptr);
+  SetNpcVariableTextEx(nullptr);
 }
 BENCHMARK(BM_ClickPageOf100Lines);
 
@@ -96,7 +100,7 @@ void BM_WhileOf10kRounds(benchmark::State& state) {
     ScriptNpcCommands().RunActions(run, list);
   }
   state.SetItemsProcessed(state.iterations());
-  SetNpcVariableText(nullptr);
+  SetNpcVariableTextEx(nullptr);
 }
 BENCHMARK(BM_WhileOf10kRounds)->Unit(benchmark::kMillisecond);
 
