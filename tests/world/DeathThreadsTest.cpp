@@ -10,6 +10,8 @@
 
 #include "CreatureMotionKit.h"
 #include "DeathTestKit.h"
+#include "config/ConfigStore.h"
+#include "support/CaptureLog.h"
 
 namespace quarn::test {
 namespace {
@@ -142,6 +144,57 @@ TEST_F(DeathThreads, AHitterOnAnotherThreadIsNeitherReadNorForgottenBeforeItsTim
     own.join();
     EXPECT_EQ(keptLast, c.remote);
     EXPECT_EQ(keptExp, c.remote);
+  }
+}
+
+// A player whose bag takes no more gold.
+class CappedGoldPlayer : public MovePlayer, public IPlayerDeathSide {
+ public:
+  IPlayerDeathSide* DeathSide() override { return this; }
+  bool IncGold(std::uint64_t, const std::string&) override {
+    ++offers;
+    return false;
+  }
+  std::atomic<int> offers{0};
+};
+
+// A monster's gold meant for the bag of a killer on another world thread:
+// when the bag is full it falls on the ground by the monster, all of it,
+// as it does for a killer on the monster's own thread.
+TEST_F(DeathThreads, GoldAFullBagOnAnotherThreadRefusesFallsOnTheGround) {
+  ConfigGuard cfg;
+  cfg.Set([](TGameConfig& c) {
+    c.boDropGoldToPlayBag = true;
+    c.nMonOneDropGoldCount = 2000;
+  });
+  for (bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "killer on another thread" : "killer on the monster's thread");
+    CappedGoldPlayer side;
+    TEnvirnoment* killerMap = remote ? far : home;
+    Mover* killer = Spawn(std::string("gk_") + (remote ? "far" : "home"), killerMap, 30, 30, CRET_PLAYER, &side, false);
+    const int mx = remote ? 28 : 8, my = 8;  // apart: each case counts its own piles
+    Mover* mon = Spawn(std::string("gm_") + (remote ? "far" : "home"), home, mx, my, CRET_MON, nullptr, false);
+    CaptureLog log;
+    On(home, [&] {
+      mon->m_nGold = 4500;
+      mon->ScatterGolds(killer);
+    });
+    On(far, [] {});   // the bag's answer
+    On(home, [] {});  // and what came back of it
+    std::int64_t ground = 0;
+    On(home, [&] {
+      for (int x = mx - 6; x <= mx + 6; ++x)
+        for (int y = my - 6; y <= my + 6; ++y) {
+          TMapCellinfo* c = home->GetMapCellInfo(x, y);
+          if (!c || !c->ObjList) continue;
+          for (TOSObject* e : *c->ObjList)
+            if (e && e->btType == OS_ITEMOBJECT && e->Item()->Name == "金币") ground += e->Item()->Count;
+        }
+    });
+    EXPECT_EQ(side.offers.load(), 1);
+    EXPECT_EQ(ground, 4500);
+    EXPECT_EQ(mon->m_nGold, 0u);
+    EXPECT_FALSE(log.Contains("did not fit"));
   }
 }
 
