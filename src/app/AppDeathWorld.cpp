@@ -41,7 +41,6 @@
 
 namespace quarn {
 
-void AppGuildTeamFight(TBaseObject* dead, TBaseObject* attacker);  // AppGuilds.cpp
 void AppSaveHeroAtDeath(TBaseObject* hero);  // AppHeroes.cpp
 
 namespace {
@@ -220,7 +219,6 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
     if (n && p && ValidNpc(n)) PlayerScriptHost().Click(n, p);
   }
   // Team-fight counters of the dead player's and the killer's guilds.
-  void GuildTeamFight(TBaseObject* dead, TBaseObject* attacker) override { AppGuildTeamFight(dead, attacker); }
   TBaseObject* PlayerByAccount(const std::string& sAccount) override {
     TUserEngine* u = m_links.Users();
     return u ? AsCreature(u->GetPlayObject(sAccount)) : nullptr;

@@ -187,13 +187,6 @@ IGuildVarStore* AppFindGuildFromName(std::string_view sName) {
   return m ? m->FindGuildFromName(std::string(sName)) : nullptr;
 }
 
-void AppGuildTeamFight(TBaseObject* dead, TBaseObject* attacker) {
-  if (dead)
-    if (auto* g = dynamic_cast<TGUild*>(dead->m_MyGuild)) g->TeamFightWhoDead(dead->m_sCharName);
-  if (attacker)
-    if (auto* g = dynamic_cast<TGUild*>(attacker->m_MyGuild)) g->TeamFightWhoWinPoint(attacker->m_sCharName, 100);
-}
-
 // The data loads' guild step and the script layer's guild variables.
 void WireAppGuilds() {
   SetGuildInfoLoad([] {

@@ -39,11 +39,10 @@ TGUild* AppSeamFindGuild(const std::string& sName) {
   return g && !g->IsClosed() ? g : nullptr;
 }
 
-// The player's guild counters kept by this server: the contribution is
-// system value 93; the guild takes its share of each experience gain at
-// once (TGUild::AddMemberExp), so nothing is gathered or handed over later
-// and those two counters stay 0.
-constexpr std::int32_t kAppSeamGuildContri = 0;
+// The player's guild counters as the text variables number them: the
+// contribution, the experience summary and the guild points given (system
+// values 93, 91 and 92).
+constexpr std::int32_t kAppSeamGuildContri = 0, kAppSeamGuildExpSummary = 1, kAppSeamGuildExpGiven = 2;
 
 void WireAppSeamGuilds() {
   EditEnvSocial([](TEnvSocial& env) {
@@ -98,7 +97,12 @@ void WireAppSeamGuilds() {
       return t->nExp;
     };
     env.GuildPlayerValue = [](TPlayObject& p, std::int32_t nWhich) -> std::uint32_t {
-      return nWhich == kAppSeamGuildContri ? GuildContri(p) : 0;
+      switch (nWhich) {
+        case kAppSeamGuildContri: return GuildContri(p);
+        case kAppSeamGuildExpSummary: return p.m_SysVal[kGuildSysValExpSummary];
+        case kAppSeamGuildExpGiven: return p.m_SysVal[kGuildSysValExpGiven];
+        default: return 0;
+      }
     };
     // HUMVARRANK mode 2: every guild holding the variable, with its value.
     env.GuildVarValues = [](const std::string& sVar, std::vector<std::pair<std::string, std::string>>& out) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kHPotion = 5951, kHSword = 5952, kHLocked = 5953, kHNoHero = 5954, kHWornDown = 5955,
               kHRepair = 5956, kHPack = 5957, kHBadPack = 5958, kHJar = 5959, kHBox = 5960, kHCheap = 5961,
-              kHStack = 5962, kHDress = 5963;
+              kHStack = 5962, kHDress = 5963, kHUnknownRing = 5964;
 constexpr std::int64_t kMiBase = 3'000'000;
 
 class HeroItems : public HeroTest {
@@ -40,6 +40,7 @@ class HeroItems : public HeroTest {
     def(kHCheap, "便宜货", 0, 0).Price = 1;
     def(kHStack, "石头", 0, 20).btRecordLog = 1;
     def(kHDress, "布衣", 10, 0);
+    def(kHUnknownRing, "未知戒指", 22, 0).Shape = 130;
   }
   void SetUp() override {
     HeroTest::SetUp();
@@ -135,9 +136,9 @@ TEST_F(HeroItems, PuttingOnFromTheHeroBagSwapsTheWornItem) {
   EXPECT_EQ(hero->m_sLastTakeOnItemName, "英雄剑");
   ASSERT_GE(logs.items.size(), 2u);
   EXPECT_EQ(logs.items.back().nIdent, 3112);
-  EXPECT_EQ(logs.items.back().sLabel, "英雄穿带|1");
+  EXPECT_EQ(logs.items.back().sReason, "英雄穿带|1");
   EXPECT_EQ(logs.items.back().Actor, master);
-  EXPECT_EQ(logs.items[logs.items.size() - 2].sLabel, StrFormat("英雄脱下|1|%d", kHSword));
+  EXPECT_EQ(logs.items[logs.items.size() - 2].sReason, StrFormat("英雄脱下|1|%d", kHSword));
 }
 
 TEST_F(HeroItems, TakeOnRefusals) {
@@ -309,6 +310,21 @@ TEST_F(HeroItems, MasterBodyAndHeroBagNeedTheSetting) {
   EXPECT_NE(hero->Bagt().GetItems(Mi(32)), nullptr);
 }
 
+// An unknown piece worn out of the hero's bag gets its special attributes
+// rolled on its first wear, as one worn out of the player's own bag does.
+TEST_F(HeroItems, FirstWearFromTheHeroBagRollsTheSpecialAttributes) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boHumToHeroBag = true; });
+  TUserItem* ring = HeroGets(kHUnknownRing, 41);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->GetValue(33), 0);
+  Send(CM_HEROBAGTOHUMBODYITEMS_NEW, 0, U_RINGL, 0, MiJson(41));
+  ASSERT_EQ(Got(SM_TAKEON_OK).size(), 1u);
+  const TUserItem* worn = master->Bodyt().UseItem(U_RINGL);
+  ASSERT_NE(worn, nullptr);
+  EXPECT_EQ(worn->MakeIndexEx(), Mi(41));
+  EXPECT_EQ(worn->GetValue(33), 1);
+}
+
 TEST_F(HeroItems, UseByKind) {
   auto eat = [&](std::int64_t mi, int count = 1) {
     gate.Clear();
@@ -320,7 +336,7 @@ TEST_F(HeroItems, UseByKind) {
   TUserItem* potions = HeroGets(kHPotion, 41, 5);
   EXPECT_EQ(eat(41), 1);
   EXPECT_EQ(potions->GetnOverLap(), 4);
-  EXPECT_EQ(logs.items.back().sLabel, "英雄使用");
+  EXPECT_EQ(logs.items.back().sReason, "英雄使用");
   HeroGets(kHPotion, 42, 1);
   EXPECT_EQ(eat(42), 1);
   EXPECT_EQ(hero->Bagt().GetItems(Mi(42)), nullptr) << "the last one is deleted";

@@ -155,27 +155,47 @@ TEST_F(FrontEngineFixture, ALoadedCharacterIsHandedToTheLoadCopyAndARefusedOneIs
   EXPECT_EQ(copies, (std::vector<std::string>{"u1:Hero:0"}));
 }
 
-TEST_F(FrontEngineFixture, ARecordOfAnotherAccountOrOfNoAccountIsRefused) {
-  struct Case {
-    const char* user;
-    const char* recAccount;
-  };
-  const Case cases[] = {{"u2", "mallory"}, {"u3", ""}};
-  for (const auto& c : cases) db.PutRecord(test::MakeHumRecord(c.user, c.recAccount, "X"));
+TEST_F(FrontEngineFixture, ARecordOfAnotherAccountIsRefused) {
+  db.PutRecord(test::MakeHumRecord("u2", "mallory", "X"));
   Start();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.user);
-    test::CaptureLog log;
-    Load("acc", c.user);
-    // The refusal's lines and the pending-load removal come from the link's
-    // thread one after another: wait for all of them.
-    ASSERT_TRUE(WaitFor([&] {
-      return log.Contains(">>Login: 5_2", TLogChannel::Debug) && log.Contains("refused for account acc") &&
-             front->PendingLoads() == 0;
-    }));
-    EXPECT_TRUE(log.Contains("refused for account acc"));
-    EXPECT_EQ(front->PendingLoads(), 0);
-  }
+  test::CaptureLog log;
+  Load("acc", "u2");
+  // The refusal's lines and the pending-load removal come from the link's
+  // thread one after another: wait for all of them.
+  ASSERT_TRUE(WaitFor([&] {
+    return log.Contains(">>Login: 5_2", TLogChannel::Debug) && log.Contains("refused for account acc") &&
+           front->PendingLoads() == 0;
+  }));
+  EXPECT_EQ(users.Opened(), 0u);
+}
+
+// A record whose account the database server left empty answers the load
+// that asked for it, with the account of that load.
+TEST_F(FrontEngineFixture, ARecordWithoutAnAccountAnswersItsLoad) {
+  db.PutRecord(test::MakeHumRecord("u3", "", "X"));
+  Start();
+  Load("acc", "u3");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->sUserID, "u3");
+  EXPECT_EQ(users.opened[0]->LoadUser.sAccount, "acc");
+}
+
+// When loads of two accounts wait for a character, a record naming no
+// account cannot tell which it answers: neither gets it.
+TEST_F(FrontEngineFixture, ARecordWithoutAnAccountIsRefusedWhenTwoAccountsWait) {
+  Start();
+  db.SetSwallow(true);
+  Load("acc", "u4");
+  Load("bob", "u4");
+  ASSERT_TRUE(WaitFor([&] { return db.SwallowedCount() >= 2; }));
+  db.SetSwallow(false);
+  test::CaptureLog log;
+  db.SendLoadReply(test::MakeHumRecord("u4", "", "X"));
+  ASSERT_TRUE(WaitFor([&] {
+    return log.Contains("u4 refused for account acc") && log.Contains("u4 refused for account bob") &&
+           front->PendingLoads() == 0;
+  }));
   EXPECT_EQ(users.Opened(), 0u);
 }
 

@@ -156,7 +156,9 @@ TEST_F(LoginFlow, EveryBrokenAdmissionIsRefusedWithItsLogLine) {
       {"wrong session", 21, "u4", 99, "GetSession Fail：no session"},
       {"wrong address", 22, "u4", 8, "GetSession Fail：address differs"},
       {"foreign character", 23, "u2", 9, "refused for account acc: the record belongs to mallory"},
-      {"empty account", 24, "u3", 10, "refused for account acc: the record belongs to no account"},
+      // A record whose account the database server left empty answers the
+      // load that asked for it.
+      {"record without an account", 24, "u3", 10, nullptr},
       {"first use", 25, "u4", 7, nullptr},
       {"reused session", 26, "u4", 7, "GetSession Fail：session already used"},
   };
@@ -171,7 +173,7 @@ TEST_F(LoginFlow, EveryBrokenAdmissionIsRefusedWithItsLogLine) {
     }
     ASSERT_TRUE(WaitFor([&] { return log.Contains(c.logLine); }));
   }
-  EXPECT_EQ(users->GetUserCount(), 1);
+  EXPECT_EQ(users->GetUserCount(), 2);
 }
 
 TEST_F(LoginFlow, ASecondLoginKicksTheFirstAndTheSaveReachesTheDatabaseServer) {

@@ -522,6 +522,25 @@ TEST_F(KuafuMessages, BuffTwoGivesBackItsRunningDecreaseBeforeItStoresAnother) {
   EXPECT_FALSE(ClearKuafuBuffMirrors(*p));
 }
 
+// Back from a trip, the client that showed the cross server's buff icons
+// gets the home list again (without the mirrored buffs the return ended).
+TEST_F(KuafuMessages, TheReturnFromATripResendsTheBuffList) {
+  InstallKuafuPlaySteps();  // the return is one of the trip's run steps
+  TPlayObject* p = Player();
+  Deliver(p, GM_KUAFU_BUFFCHANGE, 0, 0, 0, R"({"buff":2,"dura":10,"values":[4]})");
+  p->m_sBuff = "cross";  // the list the client was shown during the trip
+  RunPlaySteps(TPlayStepKind::Run, *p);
+  EXPECT_EQ(p->m_sBuff, "cross");  // no return, no list
+  const int queued = p->Msg().Count();
+  p->m_boKuafuEnd = true;
+  RunPlaySteps(TPlayStepKind::Run, *p);
+  EXPECT_EQ(p->m_wStatusTempTimeArr[2].nTime, 0);
+  // The home list, rebuilt and sent to the player's view (the map has no
+  // world thread here: it waits in the player's queue).
+  EXPECT_EQ(p->m_sBuff, p->Buff() ? p->Buff()->BuffListText() : std::string());
+  EXPECT_GT(p->Msg().Count(), queued);
+}
+
 // ---- item extras and the raw field (cross server) ----
 
 TEST_F(KuafuMessages, ItemExtrasReplaceAVisitorsOldOnesAndCancelItsClearing) {

@@ -226,6 +226,30 @@ TEST_F(CastleWarTest, RegistrationsByNameAllOrNow) {
   EXPECT_TRUE(c->m_boUnderWar);
 }
 
+// The list breaks its line once the names since the last break pass 40
+// characters: seven four-character Chinese names fit on one line (each
+// counts 4 + 2), the eighth goes on the next.
+TEST_F(CastleWarTest, TheWarListBreaksByCharactersNotBytes) {
+  const std::vector<std::string> names = {"青龙战队", "白虎战队", "朱雀战队", "玄武战队",
+                                          "麒麟战队", "凤凰战队", "神龙战队", "天狼战队"};
+  for (const std::string& n : names) Guild(n);
+  At(12, 0);
+  auto c = NewCastle();
+  c->Initialize();
+  for (const std::string& n : names) ASSERT_TRUE(c->NpcAddAttacker(n, 0, false));
+  std::string list = "2025年3月30日\\", ex = list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == 7) {
+      list += "\\";
+      ex += "\\";
+    }
+    list += "\"" + names[i] + "\"";
+    ex += names[i] + (i + 1 < names.size() ? "\\\\" : "");
+  }
+  EXPECT_EQ(c->GetAttackWarList(), list);
+  EXPECT_EQ(c->GetAttackWarListEx(), ex);
+}
+
 TEST_F(CastleWarTest, StarWithoutGuildsAnswersFalse) {
   auto c = NewCastle();
   c->Initialize();

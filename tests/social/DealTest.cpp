@@ -256,7 +256,13 @@ TEST_F(DealTradeTest, ConfirmNeedsLockAndTimeFirstHintsSecondExchanges) {
   EXPECT_EQ(RanBy(a, "@DealEnd"), 1);
   EXPECT_EQ(RanBy(b, "@DealEnd"), 1);
   int dealLogs = 0;
-  for (const TItemLogRec& r : logs.items) dealLogs += r.nIdent == LOG_Deal_Add;
+  for (const TItemLogRec& r : logs.items)
+    if (r.nIdent == LOG_Deal_Add) {
+      ++dealLogs;
+      EXPECT_EQ(r.sReason, "交易得到(B)");  // the remark the log server keeps
+      EXPECT_EQ(r.sLabel, "");
+      EXPECT_EQ(r.Actor, a);  // the potion went from B to A
+    }
   EXPECT_EQ(dealLogs, 1);
   EXPECT_TRUE(rings.empty());
 }

@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlaySocial.h"
 #include "social/GuildKit.h"
+#include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "support/CaptureLog.h"
 
@@ -380,6 +381,35 @@ TEST_F(GuildRelTest, SetExpAndAMembersGainFeedTheGuild) {
   EXPECT_EQ(g->nExp, g->MaxExp);
   EXPECT_EQ(g->btGuildLevel, 2);
   g_DataConfig.Modify([](TGameConfig& c) { c.bGuildLevelupAuto = true; });
+}
+
+// The member's two guild experience counters: the summary gathers each
+// gain and keeps what is short of a whole guild point; the given count adds
+// the points the guild took; a change of membership clears both.
+TEST_F(GuildRelTest, AMembersGainsGatherInItsSummaryAndGivenCounters) {
+  TGUild* g = G("A");
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.nGuildExpRate = 2;  // 20,000 experience a point
+    c.bGuildExpOnlyMon = false;
+    c.bGuildLevelupAuto = true;
+  });
+  TPlayObject* p = In(g, "Ann", 1);
+  const std::int64_t exp0 = g->nExp;
+  struct Step {
+    std::int64_t gain;
+    std::uint32_t summary, given;
+    std::int64_t guildExp;
+  } steps[] = {{15000, 15000, 0, 0}, {15000, 10000, 1, 1}, {50000, 0, 4, 4}, {19999, 19999, 4, 4}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.gain);
+    p->GetExp(s.gain, 2, 0, false, false, "script", 0);
+    EXPECT_EQ(p->m_SysVal[91], s.summary);
+    EXPECT_EQ(p->m_SysVal[92], s.given);
+    EXPECT_EQ(g->nExp - exp0, s.guildExp);
+  }
+  CalcGuildBuff(*p);
+  EXPECT_EQ(p->m_SysVal[91], 0u);
+  EXPECT_EQ(p->m_SysVal[92], 0u);
 }
 
 // ---- variables ----

@@ -156,6 +156,14 @@ TEST_F(StallTest, BuyingPaysTheSellerLessTheFeeAndTheLastItemClosesTheStall) {
   EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 4000);
   ClientBuyStallitem(*buyer, "{\"userid\":\"" + seller->m_sUserID + "\",\"items\":{\"SMakeIndex\":\"0_42\"}}");
   EXPECT_EQ(seller->QueryMoney(kGoldIdx), 950 + 190);
+  // The logged potion: a sale for the seller and a purchase for the buyer,
+  // each with the remark and the other party.
+  std::vector<std::string> records;
+  for (const TItemLogRec& r : logs.items)
+    if (r.nIdent == 2133 || r.nIdent == 2134)
+      records.push_back(std::to_string(r.nIdent) + "|" + r.sReason + "|" + std::to_string(r.nCount) + "|" +
+                        (r.Actor ? r.Actor->m_sCharName : "-") + ">" + (r.Related ? r.Related->m_sCharName : "-"));
+  EXPECT_EQ(records, (std::vector<std::string>{"2133|摆摊出售|1|200|3|Seller>Buyer", "2134|购买摆摊|1|200|3|Buyer>Seller"}));
   EXPECT_FALSE(Stalling(seller));
   EXPECT_TRUE(seller->m_StallList.empty());
   EXPECT_EQ(RanBy(seller, "@StopMyShop"), 1);

@@ -400,6 +400,20 @@ void DBServerDouble::SendGarbage(std::size_t n) {
   f.wait();
 }
 
+void DBServerDouble::SendLoadReply(const THumData& rec) {
+  std::promise<void> done;
+  auto f = done.get_future();
+  const std::string frame = Frame(DBR_LOADHUMANRCD, 1, rec.asstring() + std::string(1, '\0'));
+  asio::post(m->io, [im = m, &frame, &done] {
+    if (im->client) {
+      asio::error_code ig;
+      asio::write(*im->client, asio::buffer(frame), ig);
+    }
+    done.set_value();
+  });
+  f.wait();
+}
+
 void DBServerDouble::RefuseSaves(int n) {
   std::lock_guard<std::mutex> g(m->mu);
   m->refuse = n;

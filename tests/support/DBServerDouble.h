@@ -39,6 +39,9 @@ class DBServerDouble {
   int SwallowedCount() const;
   // Sends n bytes that never start a frame.
   void SendGarbage(std::size_t n);
+  // Sends a character record as the answer of a load, unasked (the answer
+  // of a request it swallowed).
+  void SendLoadReply(const THumData& rec);
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.
   void RefuseSaves(int n);
   bool HasClient() const;

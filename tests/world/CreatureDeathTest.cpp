@@ -11,6 +11,8 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "support/CaptureLog.h"
+#include "world/creature/CreatureServices.h"
+#include "world/maps/EnvirServices.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn::test {
@@ -170,6 +172,94 @@ TEST_F(DeathTest, AFailingSectionIsLoggedAndTheNextRuns) {
   mon.Die();
   EXPECT_TRUE(log.Contains("[Exception] TBaseObject::Die 3"));
   EXPECT_TRUE(mon.m_boDeath);
+}
+
+// A guild as the team fight sees it: counts deaths and points.
+class TeamGuild final : public ICreatureGuild {
+ public:
+  explicit TeamGuild(std::string name) : m_name(std::move(name)) {}
+  bool IsClosed() const override { return false; }
+  std::string GuildName() const override { return m_name; }
+  void TeamFightWhoDead(const std::string& sName) override { deaths.push_back(sName); }
+  void TeamFightWhoWinPoint(const std::string& sName, std::int32_t nPoint) override {
+    winners.push_back(sName);
+    points += nPoint;
+  }
+  std::int32_t ContestPoint() const override { return points; }
+  std::vector<std::string> deaths, winners;
+  std::int32_t points = 0;
+
+ private:
+  std::string m_name;
+};
+
+// A death on a team-fight map: the victim's guild counts it; only when both
+// sides have a guild does the killer's guild win 100 points and the map hear
+// the score, shouted at the victim's cell far across the map.
+TEST_F(DeathTest, TeamFightScoresOnlyBetweenTwoGuildsAndCriesTheScore) {
+  struct Cry {
+    std::uint16_t ident;
+    int x, y, wide, f, b;
+    std::string msg;
+  };
+  std::vector<Cry> cries;
+  struct Unhook {
+    ~Unhook() { EnvirServices().CryCry = nullptr; }
+  } unhook;
+  EnvirServices().CryCry = [&](TEnvirnoment* e, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
+                               std::uint8_t f, std::uint8_t b, const std::string& m, const std::string&,
+                               TCellCreature*) {
+    if (e == map.get()) cries.push_back({id, x, y, w, f, b, m});
+  };
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.btCryMsgFColor = 7;
+    c.btCryMsgBColor = 9;
+  });
+  map->Flag.boFight3Zone = true;
+  struct Row {
+    const char* what;
+    bool victimGuild, killerGuild, hit;
+    std::size_t deaths;
+    int winnerPoints;
+    const char* cry;
+  };
+  const Row rows[] = {
+      {"a monster without a guild", false, true, true, 0, 0, nullptr},
+      {"both in guilds", true, true, true, 1, 100, "- Red:200  Blue:0"},
+      {"a killer without a guild", true, false, true, 1, 0, nullptr},
+      {"nobody hit", true, true, false, 1, 0, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    cries.clear();
+    TeamGuild red("Red"), blue("Blue");
+    red.points = 100;  // won before
+    DeathPlayer ks, vs;
+    DeathCreature killer(CRET_PLAYER, &ks), victim(r.victimGuild ? CRET_PLAYER : CRET_MON, &vs);
+    Put(killer, 3, 3);
+    Put(victim, 12, 14);
+    killer.m_sCharName = "Kay";
+    victim.m_sCharName = "Vee";
+    if (r.killerGuild) killer.m_MyGuild = &red;
+    if (r.victimGuild) victim.m_MyGuild = &blue;
+    if (r.hit) victim.SetLastHiter(&killer);
+    victim.Die();
+    EXPECT_EQ(victim.m_nFightZoneDieCount, 1);
+    EXPECT_EQ(blue.deaths.size(), r.deaths);
+    EXPECT_EQ(red.points - 100, r.winnerPoints);
+    if (r.cry == nullptr) {
+      EXPECT_TRUE(cries.empty());
+      continue;
+    }
+    EXPECT_EQ(red.winners, std::vector<std::string>{"Kay"});
+    EXPECT_EQ(blue.deaths, std::vector<std::string>{"Vee"});
+    ASSERT_EQ(cries.size(), 1u);
+    EXPECT_EQ(cries[0].ident, RM_CRY);
+    EXPECT_EQ(cries[0].msg, r.cry);
+    EXPECT_EQ(std::make_pair(cries[0].x, cries[0].y), std::make_pair(12, 14));
+    EXPECT_EQ(cries[0].wide, 1000);
+    EXPECT_EQ(std::make_pair(cries[0].f, cries[0].b), std::make_pair(7, 9));
+  }
 }
 
 // A creature that counts its own finalize.

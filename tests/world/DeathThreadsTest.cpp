@@ -10,6 +10,10 @@
 
 #include "CreatureMotionKit.h"
 #include "DeathTestKit.h"
+#include "config/ConfigStore.h"
+#include "support/CaptureLog.h"
+#include "world/creature/CreatureServices.h"
+#include "world/maps/EnvirServices.h"
 
 namespace quarn::test {
 namespace {
@@ -143,6 +147,110 @@ TEST_F(DeathThreads, AHitterOnAnotherThreadIsNeitherReadNorForgottenBeforeItsTim
     EXPECT_EQ(keptLast, c.remote);
     EXPECT_EQ(keptExp, c.remote);
   }
+}
+
+// A player whose bag takes no more gold.
+class CappedGoldPlayer : public MovePlayer, public IPlayerDeathSide {
+ public:
+  IPlayerDeathSide* DeathSide() override { return this; }
+  bool IncGold(std::uint64_t, const std::string&) override {
+    ++offers;
+    return false;
+  }
+  std::atomic<int> offers{0};
+};
+
+// A monster's gold meant for the bag of a killer on another world thread:
+// when the bag is full it falls on the ground by the monster, all of it,
+// as it does for a killer on the monster's own thread.
+TEST_F(DeathThreads, GoldAFullBagOnAnotherThreadRefusesFallsOnTheGround) {
+  ConfigGuard cfg;
+  cfg.Set([](TGameConfig& c) {
+    c.boDropGoldToPlayBag = true;
+    c.nMonOneDropGoldCount = 2000;
+  });
+  for (bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "killer on another thread" : "killer on the monster's thread");
+    CappedGoldPlayer side;
+    TEnvirnoment* killerMap = remote ? far : home;
+    Mover* killer = Spawn(std::string("gk_") + (remote ? "far" : "home"), killerMap, 30, 30, CRET_PLAYER, &side, false);
+    const int mx = remote ? 28 : 8, my = 8;  // apart: each case counts its own piles
+    Mover* mon = Spawn(std::string("gm_") + (remote ? "far" : "home"), home, mx, my, CRET_MON, nullptr, false);
+    CaptureLog log;
+    On(home, [&] {
+      mon->m_nGold = 4500;
+      mon->ScatterGolds(killer);
+    });
+    On(far, [] {});   // the bag's answer
+    On(home, [] {});  // and what came back of it
+    std::int64_t ground = 0;
+    On(home, [&] {
+      for (int x = mx - 6; x <= mx + 6; ++x)
+        for (int y = my - 6; y <= my + 6; ++y) {
+          TMapCellinfo* c = home->GetMapCellInfo(x, y);
+          if (!c || !c->ObjList) continue;
+          for (TOSObject* e : *c->ObjList)
+            if (e && e->btType == OS_ITEMOBJECT && e->Item()->Name == "金币") ground += e->Item()->Count;
+        }
+    });
+    EXPECT_EQ(side.offers.load(), 1);
+    EXPECT_EQ(ground, 4500);
+    EXPECT_EQ(mon->m_nGold, 0u);
+    EXPECT_FALSE(log.Contains("did not fit"));
+  }
+}
+
+// A guild as the team fight sees it.
+class TeamFightGuild final : public ICreatureGuild {
+ public:
+  explicit TeamFightGuild(std::string name) : m_name(std::move(name)) {}
+  bool IsClosed() const override { return false; }
+  std::string GuildName() const override { return m_name; }
+  void TeamFightWhoDead(const std::string&) override { ++deaths; }
+  void TeamFightWhoWinPoint(const std::string&, std::int32_t nPoint) override { points += nPoint; }
+  std::int32_t ContestPoint() const override { return points; }
+  std::atomic<int> deaths{0};
+  std::atomic<std::int32_t> points{0};
+
+ private:
+  std::string m_name;
+};
+
+// A team-fight kill by a hitter on another world thread: the hitter's
+// guild wins on the hitter's thread and the victim's map hears the score
+// on its own thread, once.
+TEST_F(DeathThreads, ATeamFightKillFromAnotherThreadScoresThereAndCriesHere) {
+  TeamFightGuild red("Red"), blue("Blue");
+  std::atomic<int> cries{0};
+  std::string line;
+  std::atomic<bool> onHome{false};
+  EnvirServices().CryCry = [&](TEnvirnoment* e, std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::uint8_t,
+                               std::uint8_t, const std::string& m, const std::string&, TCellCreature*) {
+    if (e != home) return;
+    line = m;
+    onHome = home->OnOwnerThread();
+    ++cries;
+  };
+  struct Unhook {
+    ~Unhook() { EnvirServices().CryCry = nullptr; }
+  } unhook;
+  Mover* killer = Spawn("tf_killer", far, 20, 20, CRET_MON, nullptr, false);
+  Mover* victim = Spawn("tf_victim", home, 10, 10, CRET_MON, nullptr, false);
+  On(far, [&] { killer->m_MyGuild = &red; });
+  On(home, [&] {
+    home->Flag.boFight3Zone = true;
+    victim->m_MyGuild = &blue;
+    victim->m_LastHiter = killer;
+    victim->Die();
+  });
+  On(far, [] {});   // the win on the hitter's thread
+  On(home, [] {});  // the line on the victim's
+  On(home, [&] { home->Flag.boFight3Zone = false; });
+  EXPECT_EQ(blue.deaths.load(), 1);
+  EXPECT_EQ(red.points.load(), 100);
+  EXPECT_EQ(cries.load(), 1);
+  EXPECT_TRUE(onHome.load());
+  EXPECT_EQ(line, "- Red:100  Blue:0");
 }
 
 }  // namespace

@@ -348,8 +348,11 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
   std::string recAccount = rec.sAccount.Get();
   std::string recName = rec.sChrName.Get();
   // The record belongs to its account: the pending load of that account
-  // takes it; pending loads of the character by other accounts are refused
-  // (a record without an account belongs to nobody).
+  // takes it; pending loads of the character by other accounts are refused.
+  // A record whose account the database server left empty answers the one
+  // load of the character that is pending (the player's account is the
+  // admitted one of its load); when loads of several accounts wait for the
+  // character, nothing tells which of them it answers, and all are refused.
   std::unique_ptr<TLoadDBInfo> load;
   std::vector<std::unique_ptr<TLoadDBInfo>> foreign;
   {
@@ -360,18 +363,24 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
         ++it;
         continue;
       }
-      if (!recAccount.empty() && it->first.second == recAccount)
+      if (!load && (recAccount.empty() || it->first.second == recAccount))
         load = std::move(it->second);
       else
         foreign.push_back(std::move(it->second));
       it = m_LoadHumTempList.erase(it);
     }
+    if (recAccount.empty() && load && !foreign.empty()) foreign.push_back(std::move(load));
   }
   for (auto& f : foreign) {
     OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", f->sAccount.c_str(), recAccount.c_str(), f->sUserID.c_str(),
                  recUser.c_str());
-    OutErrorLogF("[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
-                 f->sAccount.c_str(), recAccount.empty() ? "no account" : recAccount.c_str());
+    if (recAccount.empty())
+      OutErrorLogF("[TFrontEngine] character %s refused for account %s: its record names no account and several "
+                   "accounts wait for it",
+                   recUser.c_str(), f->sAccount.c_str());
+    else
+      OutErrorLogF("[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
+                   f->sAccount.c_str(), recAccount.c_str());
   }
   if (!load) {
     if (foreign.empty()) OutDebugLogF(">>Login: 5 fail, time out;%s %s", recAccount.c_str(), recName.c_str());

@@ -32,7 +32,7 @@ const TItem* StdItemOf(std::int32_t wIndex) {
 std::string ItemIdentText(const TUserItem& item) { return item.FStru.ToAnsiString(); }
 
 void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::int64_t nMakeIndex, std::int64_t nCount,
-             std::int64_t nTotal, const std::string& sLabel) {
+             std::int64_t nTotal, const std::string& sReason, TBaseObject* related) {
   TItemLogRec r;
   r.nIdent = nIdent;
   r.Actor = &p;
@@ -41,7 +41,8 @@ void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::in
   r.nItemIdx = item.GetwIndex();
   r.nCount = nCount;
   r.nTotal = nTotal;
-  r.sLabel = sLabel;
+  r.sReason = sReason;
+  r.Related = related;
   r.sMakeIndex = item.MakeIndexEx();
   r.sItemText = UserItemAsString(&item, true);
   WriteItemLog(r);

@@ -31,9 +31,10 @@ const TItem* StdItemOf(std::int32_t wIndex);
 // The item's identity text in the item registry (what scripts are handed
 // as "the item"; GetItemObj resolves it).
 std::string ItemIdentText(const TUserItem& item);
-// One item log record with the player as the actor (its master for a hero).
+// One item log record with the player as the actor (its master for a hero),
+// the remark sReason and the other party of the move when there is one.
 void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::int64_t nMakeIndex, std::int64_t nCount,
-             std::int64_t nTotal, const std::string& sLabel);
+             std::int64_t nTotal, const std::string& sReason, TBaseObject* related = nullptr);
 // The configured mail that carries an item a full bag could not take.
 inline constexpr std::int32_t kBagFullMailId = 310;
 // Mails the item to the player with the configured mail nMailId; true when

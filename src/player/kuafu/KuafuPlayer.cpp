@@ -62,6 +62,9 @@ void StepKuafuReturn(TPlayObject& p) {
   if (!p.m_boKuafuEnd) return;
   p.m_boKuafuEnd = false;
   ClearKuafuBuffMirrors(p);
+  // The client showed the cross server's buff icons: it gets the home
+  // list again.
+  p.RefBuff();
   p.CalcSpeed(true);
   p.FuncNpcCallEx("@KUAFUEND", {});
 }

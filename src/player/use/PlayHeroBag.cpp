@@ -96,7 +96,10 @@ bool ClientHeroBagTakeOnItems(TPlayObject& p, std::int32_t btWhere, const std::s
   bool fits = CheckUserItems(btWhere, std->StdMode, cfg ? cfg->CustomUserItem(btWhere) : std::string_view{});
   if (fits && btWhere >= U_GODBLESS1 && btWhere <= U_GODBLESS12)
     fits = cfg && cfg->boQuavItemBoxOpened && p.m_boQuavItemBoxOpened;
-  if (!fits || !p.CheckTakeOnItems(btWhere, *std)) return fail(kTakeOnNotFit, avMakeIndex);
+  if (!fits) return fail(kTakeOnNotFit, avMakeIndex);
+  // The first wear rolls the unknown piece's special attributes (once).
+  std->InitSpItemAttr(item);
+  if (!p.CheckTakeOnItems(btWhere, *std)) return fail(kTakeOnNotFit, avMakeIndex);
   TBody& body = p.Bodyt();
   std::unique_ptr<TUserItem> old;
   const TItem* oldStd = nullptr;

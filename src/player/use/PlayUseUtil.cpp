@@ -34,7 +34,7 @@ void UseItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, cons
   r.nItemIdx = std.nIdx;
   r.nCount = nCount;
   r.nTotal = nTotal;
-  r.sLabel = sLabel;
+  r.sReason = sLabel;  // the record's remark (its label stays empty)
   r.sMakeIndex = item.GetsMakeIndex();
   r.sItemText = UserItemAsString(&item, false);
   WriteItemLog(r);

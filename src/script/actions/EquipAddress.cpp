@@ -44,8 +44,10 @@ TEquipTarget EquipTarget(TPlayObject& p, std::int64_t where, const TEquipAddr& a
   return t;
 }
 
+// The item's client text is keyed by its owner's user id: on the cross
+// server that key finds the item's extras kept for the visitor.
 void EquipSendLinked(TPlayObject& p, const TUserItem& item, std::int64_t recog) {
-  p.SendDefMessage(SM_ADDBOXITEM, recog, 0, 0, 0, UserItemToClient(item, ""));
+  p.SendDefMessage(SM_ADDBOXITEM, recog, 0, 0, 0, UserItemToClient(item, p.m_sUserID));
 }
 
 void EquipRecalcNow(TPlayObject& p) {

@@ -71,6 +71,19 @@ int TFrmDB::LoadMonGen() {
     const std::string sMonName(CutGbk(s.GetAsString(3, r), kGenTextBytes));
     const std::int64_t zenMs = std::int64_t(s.GetAsInteger(6, r)) * 1000;
     TEnvirnoment* envir = maps && !sMapName.empty() ? maps->FindMap(sMapName) : nullptr;
+    // The start delay of a gate: its state and next opening time are
+    // published for every found map, whichever server role runs the rule,
+    // so that a home server shows when a gate on a cross-server map opens.
+    std::string delay;
+    const std::string sGateParams = SplitOnce(s.GetAsString(14, r), '#', delay);
+    const std::int64_t delayMinutes = delay.empty() ? 0 : Int64Or(delay, 0);
+    if (!delay.empty() && envir) {
+      if (IKeyValueStore* kv = O2OStore()) {
+        const std::int32_t monId = regs ? regs->GetMonID(sMonName) : -1;
+        kv->SetKValuePS(kGenGateApp, kGenGateOpenObj, monId, 0, envir->sMapDesc, false);
+        kv->SetKValue(kGenGateApp, kGenGateNextObj, monId, GetUnixTime() + delayMinutes * 60, false);
+      }
+    }
     if (sMapName.empty() || sMonName.empty() || zenMs <= 0 || !envir) return;
     if (envir->Flag.boKuafu != crossServer) return;
     const std::int32_t race = regs ? regs->GetMonRace(sMonName) : -1;
@@ -102,18 +115,10 @@ int TFrmDB::LoadMonGen() {
       e->nDeadEffectY = s.GetAsInteger(13, r);
       const bool deadEffect = !e->nDeadEffect.empty() && e->nDeadEffectX != 0 && e->nDeadEffectY != 0;
       if (deadEffect) e->nEffectId = GetOtherItemNumber();
-      std::string delay;
-      e->sGateParams = SplitOnce(s.GetAsString(14, r), '#', delay);
+      e->sGateParams = sGateParams;
       if (!delay.empty()) {
-        const std::int64_t minutes = Int64Or(delay, 0);
         e->dwStartTick = static_cast<std::uint64_t>(
-            SpawnStartTick(static_cast<std::int64_t>(GetTickCount64()), minutes, e->dwZenTime));
-        // The gate state the players' gate list reads, kept unsaved.
-        if (IKeyValueStore* kv = O2OStore()) {
-          const std::int32_t monId = regs ? regs->GetMonID(sMonName) : -1;
-          kv->SetKValuePS(kGenGateApp, kGenGateOpenObj, monId, 0, envir->sMapDesc, false);
-          kv->SetKValue(kGenGateApp, kGenGateNextObj, monId, GetUnixTime() + minutes * 60, false);
-        }
+            SpawnStartTick(static_cast<std::int64_t>(GetTickCount64()), delayMinutes, e->dwZenTime));
         e->bGateMonUseQF = s.GetAsInteger(15, r) > 0;
       }
       e->sStartDate = s.GetAsString(16, r);

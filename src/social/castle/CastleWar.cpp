@@ -1,12 +1,15 @@
 // The siege war: the tick, start and stop, owner changes and the attacker
 // registrations with their dialog texts.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "social/castle/UserCastle.h"
 #include "world/creature/BaseObject.h"
@@ -30,6 +33,19 @@ bool CastleSameDay(std::int64_t a, std::int64_t b) { return LocalDayNumber(a) ==
 void CastleStoneWalls(TObjUnit* walls[3], bool on) {
   for (int i = 0; i < 3; ++i)
     if (TBaseObject* w = walls[i]->BaseObject) w->m_boStoneMode = on;
+}
+
+// The length of a guild name as the dialog's line counter counts it: in
+// characters (one for each character of the basic plane, two for one
+// beyond it, as the client's wide strings count), not in bytes.
+std::int32_t DialogTextLength(std::string_view utf8) {
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t len = std::max<std::size_t>(Utf8CharLen(static_cast<unsigned char>(utf8[i])), 1);
+    n += len == 4 ? 2 : 1;
+    i += len;
+  }
+  return n;
 }
 
 }  // namespace
@@ -326,7 +342,7 @@ std::string TUserCastle::WarListText(bool boEx) {
     } else {
       text += "\"" + a.sGuildName + "\"";
     }
-    counter += static_cast<std::int32_t>(a.sGuildName.size()) + 2;
+    counter += DialogTextLength(a.sGuildName) + 2;
   }
   return text;
 }

@@ -315,8 +315,9 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   std::string GetGuildRelationList(TPlayObject* Player, std::int32_t iType) const;
   void RefGuildRelationList(TPlayObject& Player, std::int32_t iType) const;
   void RefGuildRelation(std::int32_t iType) const;
-  void TeamFightWhoDead(const std::string& sName);
-  void TeamFightWhoWinPoint(const std::string& sName, std::int32_t nPoint);
+  void TeamFightWhoDead(const std::string& sName) override;
+  void TeamFightWhoWinPoint(const std::string& sName, std::int32_t nPoint) override;
+  std::int32_t ContestPoint() const override;
   // Ends the wars whose time has passed (the manager's tick); true when one ended.
   bool EndExpiredWars(std::int64_t nowUnix);
   void close();
@@ -329,8 +330,12 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SetAuraePoint(std::int32_t v) { m_nAurae = v; }
   void SetStabilityPoint(std::int32_t v) { m_nStability = v; }
   void SetFlourishPoint(std::int32_t v) { m_nFlourishing = v; }
-  // A member's experience gain: the guild's share and the level check.
-  void AddMemberExp(std::int64_t nGain);
+  // Experience gathered by a member, in whole guild points: added (within
+  // MaxExp while the automatic level-up is off) with a level check; the
+  // points the guild took.
+  std::int64_t AddMemberExpShare(std::int64_t nShare);
+  // The experience a member gathers for one guild point (GuildExpRate x 10000).
+  static std::int64_t MemberExpUnit();
   bool DefSysVarList(const std::string& sKey, TVarType VarType);
   void SetSaveVar(const std::string& sKey, const std::string& sValue, bool boSave);
   void SaveVar(const std::string& sKey, const std::string& sUnused);

@@ -25,8 +25,11 @@ inline constexpr std::int32_t kGuildAuthGoods = 3;     // destroying stored item
 // ---- system values of the player the guild requests use ----
 inline constexpr std::int32_t kGuildSysValDonated = 17;
 inline constexpr std::int32_t kGuildSysValLeftAt = 85;
-inline constexpr std::int32_t kGuildSysValBuff1 = 91;
-inline constexpr std::int32_t kGuildSysValBuff2 = 92;
+// The member's guild experience summary (experience gathered toward the
+// next guild point) and the guild points it has given; a change of
+// membership clears both.
+inline constexpr std::int32_t kGuildSysValExpSummary = 91;
+inline constexpr std::int32_t kGuildSysValExpGiven = 92;
 inline constexpr std::int32_t kGuildSysValContri = 93;
 
 // An invitation stays answerable this long.

@@ -121,12 +121,16 @@ void TGUild::SetExp(char sType, std::int64_t nCount) {
   CalcLevel(false);
 }
 
-void TGUild::AddMemberExp(std::int64_t nGain) {
+std::int64_t TGUild::MemberExpUnit() {
   const TGameConfig* cfg = g_DataConfig.Get();
-  if (!cfg || nGain <= 0 || m_boClose) return;
-  const std::int64_t rate = cfg->nGuildExpRate < 1 ? 1 : cfg->nGuildExpRate;
-  std::int64_t share = nGain / (rate * kGuildExpRateUnit);
-  if (share <= 0) return;
+  const std::int64_t rate = !cfg || cfg->nGuildExpRate < 1 ? 1 : cfg->nGuildExpRate;
+  return rate * kGuildExpRateUnit;
+}
+
+std::int64_t TGUild::AddMemberExpShare(std::int64_t nShare) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg || nShare <= 0 || m_boClose) return 0;
+  std::int64_t share = nShare;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     if (!cfg->bGuildLevelupAuto) {
@@ -136,6 +140,7 @@ void TGUild::AddMemberExp(std::int64_t nGain) {
     nExp += share;
   }
   CalcLevel(false);
+  return share;
 }
 
 // ---- variables ----

@@ -141,8 +141,8 @@ void GuildSetPlayerGuild(TPlayObject& p, TGUild* g) {
 }
 
 void CalcGuildBuff(TPlayObject& p) {
-  p.m_SysVal[kGuildSysValBuff1] = 0;
-  p.m_SysVal[kGuildSysValBuff2] = 0;
+  p.m_SysVal[kGuildSysValExpSummary] = 0;
+  p.m_SysVal[kGuildSysValExpGiven] = 0;
   p.RecalcAbilitys();
   p.SendAbility();
 }

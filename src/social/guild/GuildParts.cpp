@@ -1,5 +1,8 @@
 #include "social/guild/GuildParts.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 
@@ -113,7 +116,20 @@ void GuildHookExpGained(TPlayObject& p, std::int64_t nGain, bool boMonsterKill) 
   if (!g) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   if (cfg && cfg->bGuildExpOnlyMon && !boMonsterKill) return;
-  g->AddMemberExp(nGain);
+  if (nGain <= 0) return;
+  // The gain gathers in the member's experience summary; each whole unit
+  // of it becomes a guild point, the summary keeps the rest (below one
+  // unit) and the points the guild took add to what the member has given.
+  const std::int64_t unit = TGUild::MemberExpUnit();
+  const std::uint64_t sum = static_cast<std::uint64_t>(p.m_SysVal[kGuildSysValExpSummary]) +
+                            static_cast<std::uint64_t>(nGain);
+  const std::int64_t share = static_cast<std::int64_t>(sum / static_cast<std::uint64_t>(unit));
+  p.m_SysVal[kGuildSysValExpSummary] = static_cast<std::uint32_t>(sum % static_cast<std::uint64_t>(unit));
+  if (share <= 0) return;
+  const std::uint64_t given = static_cast<std::uint64_t>(p.m_SysVal[kGuildSysValExpGiven]) +
+                              static_cast<std::uint64_t>(g->AddMemberExpShare(share));
+  p.m_SysVal[kGuildSysValExpGiven] =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(given, std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool GuildOpChangeColor(TPlayObject& p, TProcessMessage& m) {

@@ -458,6 +458,11 @@ void TGUild::TeamFightWhoWinPoint(const std::string& sName, std::int32_t nPoint)
     }
 }
 
+std::int32_t TGUild::ContestPoint() const {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  return nContestPoint;
+}
+
 // ---- dissolution ----
 
 void TGUild::close() {

@@ -285,8 +285,8 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       if (credit > 0) seller->ChangeMoney(e.nGoldType, '+', credit, 0, "摆摊出售", true);
       if (def->btRecordLog == 1) {
         const std::string money = std::to_string(e.nGoldType) + "|" + std::to_string(e.nPrice);
-        ItemLog(*seller, LOG_STALL_SELL, *sold, sold->GetMakeIndex(), count, count, "摆摊出售|" + money);
-        ItemLog(p, LOG_STALL_BUY, *sold, sold->GetMakeIndex(), count, count, "购买摆摊|" + money);
+        ItemLog(*seller, LOG_STALL_SELL, *sold, sold->GetMakeIndex(), count, count, "摆摊出售|" + money, &p);
+        ItemLog(p, LOG_STALL_BUY, *sold, sold->GetMakeIndex(), count, count, "购买摆摊|" + money, seller);
       }
       // A bag that filled meanwhile mails the item instead of losing it.
       p.AddItemToBag(sold, true, 0, false);

@@ -81,6 +81,44 @@ class TCreatureDropKiller final : public IDropKiller {
   TBaseObject* m_c;
 };
 
+// A team fight's points for the guild of a killer whose victim is in a
+// guild too, and how far the map hears the new score.
+constexpr std::int32_t kTeamFightWinPoint = 100;
+constexpr std::int32_t kTeamFightCryRange = 1000;
+
+// The map's score line after a team-fight kill, shouted at the victim's
+// cell when the victim is still on the map it died on.
+void CryTeamFightScore(TBaseObject* dead, TEnvirnoment* envir, const std::string& sMsg) {
+  if (dead->m_PEnvir != envir || envir == nullptr) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  envir->CryCry(RM_CRY, dead->m_nCurrX, dead->m_nCurrY, kTeamFightCryRange, cfg->btCryMsgFColor,
+                static_cast<std::uint8_t>(cfg->btCryMsgBColor), sMsg, std::string(), nullptr);
+}
+
+// A death on a team-fight map: the victim's guild counts the death; when the
+// last hitter and the victim both have a guild, the hitter's guild wins the
+// points and the map hears "- winner:points  loser:points". The hitter's
+// guild is read on the hitter's own thread, the line cried on the victim's.
+void TeamFightDeath(TBaseObject* dead) {
+  ICreatureGuild* deadGuild = dead->m_MyGuild;
+  if (deadGuild == nullptr) return;
+  deadGuild->TeamFightWhoDead(dead->m_sCharName);
+  TBaseObject* hiter = LiveOrNull(dead->m_LastHiter);
+  if (hiter == nullptr) return;
+  const std::string sLoser = deadGuild->GuildName() + ':' + std::to_string(deadGuild->ContestPoint());
+  const TObjNodeInfor deadIdent = dead->FStru;
+  TEnvirnoment* envir = dead->m_PEnvir;
+  OnOwnThread(hiter, [sLoser, deadIdent, envir](TBaseObject* h) {
+    ICreatureGuild* g = h->m_MyGuild;
+    if (g == nullptr) return;
+    g->TeamFightWhoWinPoint(h->m_sCharName, kTeamFightWinPoint);
+    const std::string sMsg = "- " + g->GuildName() + ':' + std::to_string(g->ContestPoint()) + "  " + sLoser;
+    TBaseObject* d = CretFromIdent(deadIdent);
+    if (!ValidCret(d)) return;
+    OnOwnThread(d, [envir, sMsg](TBaseObject* o) { CryTeamFightScore(o, envir, sMsg); });
+  });
+}
+
 // A status timer that is running ends at the next expiry pass.
 void EndSoon(std::int32_t& t) {
   if (t != 0) t = 1;
@@ -306,7 +344,7 @@ void TBaseObject::Die() {
             rec.nCount = std::max(charm->GetnOverLap(), 1);
             rec.sNote = "60类物品死亡防爆消失";
             rec.sMakeIndex = charm->GetsMakeIndex();
-            rec.sItemText = CreatureDeathWorld().ItemText(*charm);
+            rec.sItemText = UserItemAsString(charm, true);
             rec.Actor = this;
             CreatureDeathWorld().ItemLog(rec);
             side->DelSpEquipItem();
@@ -338,14 +376,7 @@ void TBaseObject::Die() {
     }
     if (flag && flag->boFight3Zone) {
       ++m_nFightZoneDieCount;
-      TBaseObject* hiter = LiveOrNull(m_LastHiter);
-      if (hiter && !hiter->IsOnOwnerThread()) {
-        // The winner's guild is read on the winner's own thread.
-        CreatureDeathWorld().GuildTeamFight(this, nullptr);
-        hiter->RunOnOwnerThread([](TBaseObject* h) { CreatureDeathWorld().GuildTeamFight(nullptr, h); });
-      } else {
-        CreatureDeathWorld().GuildTeamFight(this, hiter);
-      }
+      TeamFightDeath(this);
     }
     if (flag && flag->boOnKillMob && m_wRaceServer != 0 && LiveOrNull(m_LastHiter)) {
       auto onKill = [this](TBaseObject* o) {

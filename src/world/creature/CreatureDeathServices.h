@@ -84,8 +84,6 @@ class ICreatureDeathWorld {
                           std::vector<TBoxEntry>& out);
   virtual bool CheckBoxCanOpen(std::int32_t nItemIdx);
   virtual void RandomUpgradeItemEx(TUserItem& item, std::int32_t nKind);
-  // The item's text form for the game log.
-  virtual std::string ItemText(const TUserItem& item);
   // Counts a drop of that name against the shared limits (under their lock).
   virtual TDropLimitAnswer TakeDropLimit(const std::string& sItemName);
 
@@ -115,8 +113,6 @@ class ICreatureDeathWorld {
   virtual TBaseObject* PlayerByName(const std::string& sName);
   // The quest NPC's Click for a player.
   virtual void QuestClick(TCellCreature* npc, TBaseObject* player);
-  // A death in a guild team-fight zone (boFight3Zone).
-  virtual void GuildTeamFight(TBaseObject* dead, TBaseObject* attacker);
 
   // ---- the ring magic (g_SpRingMagic) ----
   virtual std::int64_t GetRingCD(TBaseObject* obj, std::int32_t nMagic);

@@ -51,7 +51,6 @@ bool ICreatureDeathWorld::CheckBoxCanOpen(std::int32_t) { return false; }
 void ICreatureDeathWorld::RandomUpgradeItemEx(TUserItem&, std::int32_t) {
   QUARN_MISSING("items", "RandomUpgradeItemEx");
 }
-std::string ICreatureDeathWorld::ItemText(const TUserItem&) { return {}; }
 TDropLimitAnswer ICreatureDeathWorld::TakeDropLimit(const std::string&) {
   QUARN_MISSING("monster drop limits", "MonDropLimitList (no limit applies)");
   return TDropLimitAnswer::NoLimit;
@@ -82,8 +81,6 @@ TBaseObject* ICreatureDeathWorld::PlayerByName(const std::string&) {
   return nullptr;
 }
 void ICreatureDeathWorld::QuestClick(TCellCreature*, TBaseObject*) { QUARN_MISSING("NPC scripts", "quest NPC click"); }
-// Without the guilds installed nobody is in a guild: nothing to count.
-void ICreatureDeathWorld::GuildTeamFight(TBaseObject*, TBaseObject*) {}
 // The ring answers come from the spell engine's rings (the process installs
 // them); bare, a ring has no cool-down and revives no one.
 std::int64_t ICreatureDeathWorld::GetRingCD(TBaseObject*, std::int32_t) { return 0; }

@@ -317,7 +317,7 @@ bool TBaseObject::PlaceDropItem(std::unique_ptr<TCellItem> map, const TDropStdIt
   if (def.btRecordLog) {
     const std::int32_t n = item.GetnOverLap() > 0 ? item.GetnOverLap() : 1;
     SetItemLoginfo(ItemOfCreat, this, x, y, def.nIdx, n, item.GetMakeIndex(), boDieDrop, item.GetsMakeIndex(),
-                   dw.ItemText(item));
+                   UserItemAsString(&item, true));
     if (boDieDrop && IsPlayerCharacter()) AddDieDropList(def.Name, n);
   }
   return true;
@@ -470,6 +470,40 @@ bool TBaseObject::ScatterBagItems(TBaseObject* ItemOfCreat) {
   return result;
 }
 
+// The creature's gold falls around it in piles of the configured size (a
+// player's through its money operations, so the client and the gold log see
+// each pile leave); what cannot be placed stays with it.
+static void DropGoldInPiles(TBaseObject& self, TBaseObject* GoldOfCreat, IPlayerDeathSide* side) {
+  const bool player = self.m_wRaceServer == 0;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::uint64_t goldBefore = self.m_nGold;
+  const std::int64_t step = cfg ? cfg->nMonOneDropGoldCount : 2000;
+  if (step > 0) {
+    for (int i = 0; i < kGoldPilesMax && self.m_nGold > 0; ++i) {
+      const std::uint64_t pile = std::min<std::uint64_t>(self.m_nGold, static_cast<std::uint64_t>(step));
+      // Each pile leaves the balance once: through the money operation for
+      // a player (client and gold log see it), directly for others.
+      if (side) {
+        if (!side->DecGold(pile, "死亡爆出")) break;
+      } else if (player) {
+        break;  // a player without its money operations keeps its gold
+      } else {
+        self.m_nGold -= pile;
+      }
+      if (!self.DropGoldDown(static_cast<std::int64_t>(pile), true, GoldOfCreat, &self, !player)) {
+        if (side)
+          side->IncGold(pile, "死亡爆出");
+        else
+          self.m_nGold += pile;
+        break;
+      }
+    }
+  }
+  if (player && goldBefore != self.m_nGold)
+    CreatureDeathWorld().GoldLog(&self, static_cast<std::int64_t>(goldBefore - self.m_nGold),
+                                 static_cast<std::int64_t>(self.m_nGold), "死亡掉落");
+}
+
 void TBaseObject::ScatterGolds(TBaseObject* GoldOfCreat) {
   const bool player = m_wRaceServer == 0;
   if (player && m_PEnvir) {
@@ -477,20 +511,30 @@ void TBaseObject::ScatterGolds(TBaseObject* GoldOfCreat) {
     if (f.boFightZone || (f.boFight3Zone && !f.boFight3ZoneDropItem) || f.boFight4Zone || f.boFIGHT5Zone) return;
   }
   if (m_nGold == 0) return;
-  const std::uint64_t goldBefore = m_nGold;
   const TGameConfig* cfg = g_DataConfig.Get();
   IPlayerDeathSide* side = player ? DeathSide() : nullptr;
   if (cfg && cfg->boDropGoldToPlayBag && DropLive(GoldOfCreat) && GoldOfCreat->IsPlayerCharacter() &&
       GoldOfCreat != this && !GoldOfCreat->IsOnOwnerThread() && !player) {
     // The receiver stands on another world thread: the gold goes into its
-    // bag there.
+    // bag there. What its bag cannot take comes back here and falls on the
+    // ground as it would have for a receiver on this thread.
     const std::uint64_t all = m_nGold;
     m_nGold = 0;
-    GoldOfCreat->RunOnOwnerThread([all, from = m_sCharName](TBaseObject* o) {
+    const TObjNodeInfor self = FStru;
+    GoldOfCreat->RunOnOwnerThread([all, self, from = m_sCharName](TBaseObject* o) {
       IPlayerDeathSide* to = o->DeathSide();
-      if (!to || !to->IncGold(all, "掉落进背包"))
-        OutErrorLogF("[Drop] the %llu gold of %s did not fit into the bag of %s", static_cast<unsigned long long>(all),
-                     from.c_str(), o->m_sCharName.c_str());
+      if (to && to->IncGold(all, "掉落进背包")) return;
+      TBaseObject* mon = CretFromIdent(self);
+      if (!ValidCret(mon)) {
+        OutErrorLogF("[Drop] the %llu gold of %s did not fit into the bag of %s, and %s left the world before it "
+                     "could fall; the gold is gone",
+                     static_cast<unsigned long long>(all), from.c_str(), o->m_sCharName.c_str(), from.c_str());
+        return;
+      }
+      mon->RunOnOwnerThread([all, receiver = o](TBaseObject* m) {
+        m->m_nGold += all;
+        DropGoldInPiles(*m, receiver, nullptr);
+      });
     });
     return;
   }
@@ -508,31 +552,7 @@ void TBaseObject::ScatterGolds(TBaseObject* GoldOfCreat) {
       return;
     }
   }
-  const std::int64_t step = cfg ? cfg->nMonOneDropGoldCount : 2000;
-  if (step > 0) {
-    for (int i = 0; i < kGoldPilesMax && m_nGold > 0; ++i) {
-      const std::uint64_t pile = std::min<std::uint64_t>(m_nGold, static_cast<std::uint64_t>(step));
-      // Each pile leaves the balance once: through the money operation for
-      // a player (client and gold log see it), directly for others.
-      if (side) {
-        if (!side->DecGold(pile, "死亡爆出")) break;
-      } else if (player) {
-        break;  // a player without its money operations keeps its gold
-      } else {
-        m_nGold -= pile;
-      }
-      if (!DropGoldDown(static_cast<std::int64_t>(pile), true, GoldOfCreat, this, !player)) {
-        if (side)
-          side->IncGold(pile, "死亡爆出");
-        else
-          m_nGold += pile;
-        break;
-      }
-    }
-  }
-  if (player && goldBefore != m_nGold)
-    CreatureDeathWorld().GoldLog(this, static_cast<std::int64_t>(goldBefore - m_nGold),
-                                 static_cast<std::int64_t>(m_nGold), "死亡掉落");
+  DropGoldInPiles(*this, GoldOfCreat, side);
 }
 
 }  // namespace quarn

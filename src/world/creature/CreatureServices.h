@@ -283,6 +283,10 @@ class ICreatureGuild {
   virtual std::int32_t Aurae() const { return 0; }        // m_nAurae
   virtual std::int32_t Stability() const { return 0; }    // m_nStability
   virtual std::int32_t Flourishing() const { return 0; }  // m_nFlourishing
+  // ---- team fights (deaths on a fight-3 map) ----
+  virtual void TeamFightWhoDead(const std::string& /*sName*/) {}
+  virtual void TeamFightWhoWinPoint(const std::string& /*sName*/, std::int32_t /*nPoint*/) {}
+  virtual std::int32_t ContestPoint() const { return 0; }  // nContestPoint
 };
 
 // The castle as the relation tests see it (installed by the world start).

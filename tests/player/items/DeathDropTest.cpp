@@ -101,7 +101,7 @@ class DeathDrop : public ItemHandTest {
   }
   int BodyDropLogs(const std::string& text) const {
     int n = 0;
-    for (const TItemLogRec& r : logs.items) n += r.nIdent == LOG_BodyDrop && r.sLabel == text;
+    for (const TItemLogRec& r : logs.items) n += r.nIdent == LOG_BodyDrop && r.sReason == text;
     return n;
   }
 

@@ -4,6 +4,7 @@
 // looks, the selected values, special halves, insurance, clearing custom
 // attributes and reading attribute values.
 #include "EquipActionTestKit.h"
+#include "foundation/records/ItemViews.h"
 #include "items/exabil/ItemExAbil.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "support/CaptureLog.h"
@@ -108,6 +109,28 @@ TEST_F(EquipValues, AddressTablePerAction) {
     Do(c.fn, WithWhere(c.params, "-1"));
     EXPECT_FALSE(c.changed(*unlinked)) << "nothing linked";
   }
+}
+
+// The linked item's update names its owner: on the cross server the
+// client text carries the item's extras kept under "userid_makeindex".
+TEST_F(EquipValues, TheLinkedItemsUpdateKeysItsExtrasByTheOwner) {
+  struct CrossHost final : IItemViewHost {
+    bool IsCrossServer() const override { return true; }
+    std::string CrossServerExAbil(const std::string& key) const override { return "kf:" + key; }
+    std::string ExAbilToStr(const TUserItem&) const override { return "local"; }
+  } host;
+  SetItemViewHost(&host);
+  struct Unhook {
+    ~Unhook() { SetItemViewHost(nullptr); }
+  } unhook;
+  TUserItem* linked = Linked(kEqWeapon, 9200011);
+  p->m_btCurrBoxItemIndex = 2;
+  gate.Clear();
+  Do(&ActionOfSetNewItemValue, {"-1", "1", "+", "2"});
+  const auto* sent = LastSent(SM_ADDBOXITEM);
+  ASSERT_NE(sent, nullptr);
+  const nlohmann::json j = nlohmann::json::parse(sent->body);
+  EXPECT_EQ(j["ExAbil"], "kf:" + p->m_sUserID + "_" + std::to_string(linked->GetMakeIndex()));
 }
 
 TEST_F(EquipValues, UpdatePathsAndRecalculation) {

@@ -5,11 +5,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "LoaderWorldKit.h"
 #include "engine/drops/MonDrops.h"
+#include "engine/kv/KeyValueStore.h"
 #include "engine/user/CustomMonAttack.h"
+#include "foundation/Clock.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/PetLevel.h"
 #include "items/client/ClientConfig.h"
@@ -409,7 +414,7 @@ TEST_F(SpawnLoader, RulesByRowWithTheRoleFilter) {
               Cells({{0, S("9")}, {3, S("Hen")}, {5, N(2)}, {6, N(10)}}),   // no such map
               Cells({{0, S("0")}, {3, S("Ghost")}, {5, N(2)}, {6, N(10)}})});
   CaptureLog log;
-  EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonGen), 1);
   auto rules = Rules("0");
   ASSERT_EQ(rules.size(), 4u);
   for (int i = 0; i < 3; ++i) {
@@ -433,7 +438,7 @@ TEST_F(SpawnLoader, RulesByRowWithTheRoleFilter) {
 
   // On a cross server only the cross-server map takes rules.
   SetKuafu(1);
-  EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonGen), 1);
   EXPECT_EQ(Rules("0").size(), 4u);
   EXPECT_EQ(Rules("3").size(), 1u);
 }
@@ -454,7 +459,7 @@ TEST_F(SpawnLoader, StartDelayNeverWrapsAfterAShortUptime) {
   WriteSheet("cfg_mongen.xls", {Cells({{0, S("0")}, {3, S("Hen")}, {5, N(1)}, {6, N(60)}, {14, S("5#gate")}, {15, N(1)}}),
                                 Cells({{0, S("0")}, {3, S("Hen")}, {5, N(1)}, {6, N(6000)}, {14, S("1")}})});
   const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
-  EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonGen), 1);
   auto rules = Rules("0");
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_GE(static_cast<std::int64_t>(rules[0]->dwStartTick), now + 240000);
@@ -464,6 +469,54 @@ TEST_F(SpawnLoader, StartDelayNeverWrapsAfterAShortUptime) {
   // 1 minute less 100 minutes after 1,000 s of uptime: clamped, never a
   // wrapped value that would put the first spawn off for ever.
   EXPECT_EQ(rules[1]->dwStartTick, 1u);
+}
+
+// The gate states of the spawn sheet's delayed rows, as the key/value store
+// keeps them.
+struct GateKvDouble : IKeyValueStore {
+  GateKvDouble() { SetO2OStore(this); }
+  ~GateKvDouble() override { SetO2OStore(nullptr); }
+  std::map<std::tuple<std::int32_t, std::int32_t, std::int64_t>, std::pair<std::int64_t, std::string>> kv;
+  std::vector<bool> saved;
+  std::optional<std::int64_t> GetKv(std::int32_t a, std::int32_t o, std::int64_t k) override {
+    auto it = kv.find({a, o, k});
+    if (it == kv.end()) return std::nullopt;
+    return it->second.first;
+  }
+  void SetKValue(std::int32_t a, std::int32_t o, std::int64_t k, std::int64_t v, bool boSave) override {
+    kv[{a, o, k}] = {v, std::string()};
+    saved.push_back(boSave);
+  }
+  void SetKValuePS(std::int32_t a, std::int32_t o, std::int64_t k, std::int64_t v, const std::string& sv,
+                   bool boSave) override {
+    kv[{a, o, k}] = {v, sv};
+    saved.push_back(boSave);
+  }
+  void DeleteKv(std::int32_t a, std::int32_t o, std::int64_t k) override { kv.erase({a, o, k}); }
+};
+
+// A delayed row publishes its gate's opening for every map found, before
+// the server role decides whether the map takes the rule: a home server
+// shows when the gate of a cross-server map opens. A row of no known map
+// publishes nothing.
+TEST_F(SpawnLoader, ADelayedRowPublishesItsGateWhicheverRoleTakesTheRule) {
+  GateKvDouble store;
+  WriteSheet("cfg_mongen.xls", {Cells({{0, S("3")}, {3, S("Hen")}, {5, N(1)}, {6, N(60)}, {14, S("5#gate")}}),
+                                Cells({{0, S("9")}, {3, S("Hen")}, {5, N(1)}, {6, N(60)}, {14, S("7")}})});
+  const std::int64_t before = GetUnixTime();
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonGen), 1);
+  const std::int64_t after = GetUnixTime();
+  EXPECT_TRUE(Rules("3").empty());  // a home server runs no cross-server rule
+  const std::int32_t hen = reg.GetMonID("Hen");
+  ASSERT_EQ(store.kv.size(), 2u);
+  const auto open = store.kv.find({3, 8, hen});
+  ASSERT_NE(open, store.kv.end());
+  EXPECT_EQ(open->second, std::make_pair(std::int64_t{0}, std::string("B")));
+  const auto next = store.kv.find({3, 11, hen});
+  ASSERT_NE(next, store.kv.end());
+  EXPECT_GE(next->second.first, before + 300);
+  EXPECT_LE(next->second.first, after + 300);
+  EXPECT_EQ(store.saved, (std::vector<bool>{false, false}));  // kept in memory only
 }
 
 // ---- side tables ----
@@ -577,7 +630,7 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(t->Find("弓箭手")->wRace, 20);
   EXPECT_EQ(t->Find("地钉")->wRace, 85);
   EXPECT_EQ(db.RunLoad(TLoadId::LoadMonItemsDB), -2);  // the sample drops by its drop files
-  EXPECT_GE(db.RunLoad(TLoadId::LoadMonGen), 0);
+  EXPECT_EQ(db.RunLoad(TLoadId::LoadMonGen), 1);
   TMonManage* mm = MonManageOf(maps->FindMap("0"));
   ASSERT_EQ(mm->MonGenCount(), 9);  // the placeholder and eight rules
   EXPECT_EQ(mm->MonGenAt(1)->sMonName, "稻草人");
