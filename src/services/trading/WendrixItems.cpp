@@ -75,7 +75,9 @@ void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
 void TWendrixSaleOps::CheckItems(const TThreadWendrixMsg& m) {
   OutDataLog("TWendrixSellDbThread: the item of order " + m.sParam + " of " + m.sParam2 + " was not taken");
   m_w.PostStateForWendrixSell(m.sParam2, m.sParam, "1", "-1", m.sParam6, "", "", m.nParam4);
-  Quest(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg);
+  // A request id is answered through its row: the failure is recorded as
+  // a row of its own (a repeat of the id finds it, also after a restart).
+  if (m.nParam4 > 0) m_w.RecordQuestOutcome(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg);
 }
 
 bool TWendrixSaleOps::Mail(const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson) {

@@ -417,6 +417,26 @@ TEST(WendrixSaleText, ResaleLockSetsEveryLockEntryOrAddsOne) {
   }
 }
 
+// A second lock of a character locked already keeps the owner's account
+// it kept at the first (the row's account may be another's by then); the
+// unlock gives the owner's back.
+TEST_P(WendrixSale, ARelockKeepsTheAccountKeptAtTheFirstLock) {
+  Char("c7", "holder7", 1, "owner7");
+  Char("c8", "acc8");
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c7", "o7", true, "holder7"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c8", "o8", true, "acc8"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c8", "o8b", true, "acc8"));
+  db.StopWorker();
+  EXPECT_EQ(Row("c7"), "1/holder7/owner7");
+  EXPECT_EQ(Row("c8"), "1/acc8/acc8");
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c7", "o7", false));
+  db.StopWorker();
+  EXPECT_EQ(Row("c7"), "0/owner7/");
+  EXPECT_EQ(rec.dbTexts, (std::vector<std::string>{"c7&owner7"}));
+}
+
 class WendrixItems : public WendrixSale {
  protected:
   static TThreadWendrixMsg Item(int kind, const std::string& order, const std::string& user,
@@ -538,6 +558,29 @@ TEST_P(WendrixItems, AFailedListingGivesTheItemBack) {
   EXPECT_EQ(std::get<0>(rec.mails[0]), "s1");
   EXPECT_EQ(std::get<2>(rec.mails[0]), R"([{"Name":"x"}])");
   EXPECT_TRUE(log.Contains("LockSellItem Erro s1-200-mk"));
+}
+
+// A listing whose item the map thread could not take, with a request id:
+// the failure is recorded under the id (its row did not exist before), so
+// the platform reads it, and the id stays a repeat, also after a restart.
+TEST_P(WendrixItems, AListingNotTakenIsRecordedUnderItsRequestId) {
+  Start();
+  TThreadWendrixMsg fail;
+  fail.sParam = "300";
+  fail.sParam2 = "s4";
+  fail.sParam6 = kUrl;
+  fail.nParam4 = 71;
+  db.Post(TM_WENDRIX_CHECKWENDRIXITEMS, fail);
+  db.Post(TM_WENDRIX_CHECKWENDRIXITEMS, fail);  // the map thread's repeat
+  db.StopWorker();
+  EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM TBL_QUESTINFO WHERE questid = 71"), "1");
+  EXPECT_TRUE(db.ReportsOf("300").empty());  // an id answers through its row
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "300", "s4", "mk", 0, R"([{"Name":"y"}])", 71));
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("300"), "<none>");
+  EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WendrixSale, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc));
