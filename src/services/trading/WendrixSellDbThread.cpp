@@ -501,9 +501,11 @@ void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::stri
       Refuse("LockMoney", "1", sUserID, sOrder, sHttpurl, "", nQuestID,
              StrFormat("the order has an open sale of %s in state %d", open.seller.c_str(), open.state));
     }
+    // Nothing takes money before its lock is recorded; a caller that did
+    // is told in the log what is owed.
     if (nDecState == 1)
-      OutErrorLogF("TWendrixSellDbThread.LockMoney: %d of money %d taken from %s for order %s is not on sale; give "
-                   "it back",
+      OutErrorLogF("TWendrixSellDbThread.LockMoney: %d of money %d was taken from %s for order %s before the lock "
+                   "and is not recorded; it is owed to the seller",
                    nMoney, nID, sUserID.c_str(), sOrder.c_str());
     return;
   }
@@ -548,10 +550,26 @@ void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::stri
   }
   const bool inserted = InsertWendrixSelldata(sUserID, sOrder, nID, nMoney, 1, nDecState == 1 ? 1 : 0, sHttpurl,
                                               nQuestID);
+  if (!inserted) {
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+    return;
+  }
   // Recorded: the online seller's own thread takes the amount now.
-  if (inserted && nDecState != 1) Settle(sUserID);
-  if (nQuestID > 0)
-    UpDateQuestID(nQuestID, inserted ? kQuestDone : kQuestFailed, inserted ? kQuestOkMsg : kQuestUpdateFailedMsg, 1);
+  if (nDecState != 1) Settle(sUserID);
+  RecordedDone(nQuestID, "LockMoney", sOrder);
+}
+
+void TWendrixSellDbThread::RecordedDone(std::int64_t nQuestID, const char* op, const std::string& sOrder) {
+  if (nQuestID <= 0) return;
+  // The step stands: a status that cannot be written is logged, never
+  // answered as a failure of the step.
+  try {
+    UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  } catch (const std::exception& e) {
+    OutErrorLogF("TWendrixSellDbThread.%s: order %s is recorded, but the status of request id %lld cannot be "
+                 "written: %s",
+                 op, sOrder.c_str(), static_cast<long long>(nQuestID), e.what());
+  }
 }
 
 TWendrixSellDbThread::TSaleRow TWendrixSellDbThread::SaleRow(const std::string& sOrder, bool finished) {
@@ -642,7 +660,7 @@ void TWendrixSellDbThread::UnLockMoney(const std::string& sUserID, const std::st
   } else {
     UpDateWendrixSellState(sUserID, sOrder, "", 4, 0, 0, sHttpurl, "", false, true, "", nQuestID);
   }
-  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  RecordedDone(nQuestID, "UnLockMoney", sOrder);
 }
 
 void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState) {
@@ -786,7 +804,7 @@ void TWendrixSellDbThread::UserBuyMoney(const std::string& sUserID, const std::s
                         nMoney));
   // Recorded: the online buyer's own thread credits it now.
   if (bNeedUpList) Settle(sBuyUserID);
-  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  RecordedDone(nQuestID, "UserBuyMoney", sOrder);
 }
 
 void TWendrixSellDbThread::SetWendrixSellUpDate(const std::string& sUserId, const std::string& sOrder, bool boLock,

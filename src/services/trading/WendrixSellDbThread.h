@@ -193,6 +193,8 @@ class TWendrixSellDbThread final : public TThreadPool {
   };
   TSaleRow SaleRow(const std::string& sOrder, bool finished);
   void Settle(const std::string& sUserID);
+  // Status 6 of a request whose step is recorded (a write failure logged).
+  void RecordedDone(std::int64_t nQuestID, const char* op, const std::string& sOrder);
   // A refused step: the report "-1" and status 7, with a logged reason.
   void Refuse(const char* op, const char* sType, const std::string& sUserID, const std::string& sOrder,
               const std::string& sHttpurl, const std::string& sPayOrder, std::int64_t nQuestID,

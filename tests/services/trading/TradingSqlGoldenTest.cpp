@@ -172,6 +172,7 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
   show->keys = {"2", "GOLDX"};
   show->varKeys = {"GOLDX", "Y"};
   h.showMoney = [show] { return show; };
+  h.sendMail = [](const std::string&, const std::string&, const std::string&) { return true; };
   InstallWendrixSaleOps(w, std::move(h));
   w.StartRun();
   ASSERT_TRUE(w.WaitInit(test::kDbStartWaitMs));
@@ -238,7 +239,7 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
       "INSERT INTO dbo.TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, "
       "FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) VALUES (?, ?, ?, ?, ?, ?, ?) [7]",
       "UPDATE dbo.TBL_WENDRIX_SELLITEM SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE "
-      "FLD_ORDER = ? [4]",
+      "FLD_ORDER = ? AND FLD_STATE IN (0, 1) [4]",
       "SELECT FLD_USERID, FLD_ACCOUNT, FLD_LOCKHUM FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID "
       "= ? [1]",
       "SELECT FLD_USERID, FLD_CHARACTER, FLD_MAPNAME, FLD_CX, FLD_CY, FLD_DIR, FLD_HAIR, FLD_SEX, "

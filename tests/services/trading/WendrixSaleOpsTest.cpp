@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -49,6 +50,7 @@ class WendrixSale : public ::testing::TestWithParam<DbBackend> {
       Rec([&] { rec.accounts.emplace_back(u, a); });
     };
     hooks.sendMail = [this](const std::string& u, const std::string& m, const std::string& i) {
+      if (mailRefused.exchange(false)) return false;
       Rec([&] { rec.mails.emplace_back(u, m, i); });
       return true;
     };
@@ -125,6 +127,7 @@ class WendrixSale : public ::testing::TestWithParam<DbBackend> {
   }
 
   TradingDb db;
+  std::atomic<bool> mailRefused{false};  // the next mail cannot be stored
   Recorded rec;
   TWendrixSaleHooks hooks;
   std::shared_ptr<TWendrixShowMoney> show;
@@ -558,6 +561,38 @@ TEST_P(WendrixItems, AFailedListingGivesTheItemBack) {
   EXPECT_EQ(std::get<0>(rec.mails[0]), "s1");
   EXPECT_EQ(std::get<2>(rec.mails[0]), R"([{"Name":"x"}])");
   EXPECT_TRUE(log.Contains("LockSellItem Erro s1-200-mk"));
+}
+
+// An item sale is settled once: a purchase whose mail cannot be stored
+// leaves the item on sale (refused, status 7); the same purchase again is
+// answered as done without a second mail; another buyer, a withdrawal after
+// the sale and a purchase naming another seller are refused.
+TEST_P(WendrixItems, AnItemSaleIsSettledOnceAndAPurchaseNotMailedStaysOnSale) {
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "400", "s1", "mk", 0, R"([{"Name":"z"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "other", "b1", 0, "", 80));  // not the seller's item
+  db.StopWorker();
+  mailRefused = true;
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 81));
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("400"), "1/s1/");
+  EXPECT_EQ(db.Quest(81), "7 执行失败：数据更新失败");
+  EXPECT_TRUE(rec.mails.empty());
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 82));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 83));  // the same purchase again
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b2", 0, "", 84));  // a second buyer
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "400", "s1", "", 0, "", 85));    // withdrawn after the sale
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("400"), "4/s1/b1");
+  EXPECT_EQ(db.Quest(80), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.Quest(82), "6 成功");
+  EXPECT_EQ(db.Quest(83), "6 成功");
+  EXPECT_EQ(db.Quest(84), "7 执行失败：不存在该商品信息");
+  EXPECT_EQ(db.Quest(85), "7 执行失败：不存在该商品信息");
+  ASSERT_EQ(rec.mails.size(), 1u);
+  EXPECT_EQ(std::get<0>(rec.mails[0]), "b1");
 }
 
 // A listing whose item the map thread could not take, with a request id:
