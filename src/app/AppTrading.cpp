@@ -68,6 +68,10 @@ TWendrixLinks AppTradeLinks() {
   TWendrixLinks l;
   l.postWorker = &AppTradePost;
   l.sellList = &AppSellList();
+  l.knownQuest = [](std::int64_t id) {
+    std::shared_lock<std::shared_mutex> g(g_AppTradeMu);
+    return g_AppTrade && g_AppTrade->QuestStatus(id).has_value();
+  };
   return l;
 }
 

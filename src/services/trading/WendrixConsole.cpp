@@ -207,6 +207,13 @@ struct TWendrixRequest {
     m->nParam2 = 0;
     m->nParam4 = *quest;
     m->sParam6 = T("sHttpUrl");
+    // A repeat of an accepted request gets the first one's answer before
+    // anything is looked at; the worker carries an id out once only.
+    if (*quest > 0 && links.knownQuest && links.knownQuest(*quest)) {
+      OutDataLogF("TServerConsole.LockUserGold: request id %lld of order %s is a repeat; nothing more is done",
+                  static_cast<long long>(*quest), m->sParam.c_str());
+      return WendrixAnswer(1, kWendrixOk);
+    }
     TPlayObject* p = w.OnlinePlayer(m->sParam2);
     if (!p) {
       OutDataLog("TServerConsole.LockUserGold: 玩家不存在在" + m->sParam2 + ",订单ID：" + m->sParam);

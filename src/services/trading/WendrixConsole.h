@@ -36,6 +36,9 @@ struct TWendrixLinks {
   // logged) when there is none.
   std::function<bool(std::uint32_t ident, std::unique_ptr<TThreadWendrixMsg>)> postWorker;
   TWendrix_SellList* sellList = nullptr;
+  // True when the trading worker has seen the platform request id (a
+  // repeat); empty: none is known.
+  std::function<bool(std::int64_t questId)> knownQuest;
 };
 
 // The sale list's settlement for an online player on the thread that may

@@ -13,6 +13,12 @@
 // failed. Such a request is answered only through its status; others are
 // reported to their callback address.
 //
+// Gold sales: the worker records each step (lock, withdrawal, delivery)
+// before any money moves; then the online player's own thread settles
+// through the sale list (TOptions::settle), an offline one at its log-on.
+// One open sale per order; a sale is settled once: delivery and withdrawal
+// only of an offer on sale, a repeat of a done step answered as done.
+//
 // Failures: a statement that fails ends its operation with a logged line
 // naming the operation and the order; the request's status becomes 7 and a
 // failure report ("-1") goes out. A lost connection is tried again every

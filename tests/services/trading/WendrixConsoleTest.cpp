@@ -224,6 +224,15 @@ TEST_F(ConsoleTrading, GoldRequestsMoveNoMoneyAndCountOffersStillToPay) {
                                             "3504 n=300,1,0,0,0 s=g1||seller|buyer|pg||||",
                                             "3503 n=0,0,0,0,0 s=g1||seller||||||"}));
   EXPECT_EQ(list.Count(), 1u);
+  // A repeat of a request id the worker knows: the first one's answer,
+  // before the balance is looked at; nothing is posted.
+  world.posts.clear();
+  links.knownQuest = [](std::int64_t id) { return id == 77; };
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":900,"nID":1,"questId":77})"),
+            R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":900,"nID":1,"questId":78})"),
+            R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_TRUE(world.posts.empty());
 }
 
 TEST_F(ConsoleTrading, AccountChangeSendsTheOnlinePlayerOffAndTrimsTheAccount) {

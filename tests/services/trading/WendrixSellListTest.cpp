@@ -1,8 +1,11 @@
-// The sale list's log-on settlement with real players and currencies: each
-// case of the seller's and the buyer's side, a player who is both, a second
+// The sale list's settlement with real players and currencies: each case
+// of the seller's and the buyer's side, a player who is both, a second
 // settlement that changes nothing, a deduction the player's money refuses
-// (it stays unpaid), the delivery that only an offer on sale gets, and a
-// restart between the sale and the log-on that settles once.
+// (it stays unpaid); against the trading worker, the online steps recorded
+// before the money moves (repeats, a second buyer and a withdrawal after
+// the sale move nothing), a crash between the recorded lock and the
+// settlement, and a restart between the sale and the log-on: each settles
+// once.
 #include <gtest/gtest.h>
 
 #include <memory>
