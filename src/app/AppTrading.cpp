@@ -68,6 +68,10 @@ TWendrixLinks AppTradeLinks() {
   TWendrixLinks l;
   l.postWorker = &AppTradePost;
   l.sellList = &AppSellList();
+  l.knownQuest = [](std::int64_t id) {
+    std::shared_lock<std::shared_mutex> g(g_AppTradeMu);
+    return g_AppTrade && g_AppTrade->QuestStatus(id).has_value();
+  };
   return l;
 }
 
@@ -207,6 +211,8 @@ void AppTradeLogon(TPlayObject& p) {
 
 }  // namespace
 
+void AppTradeSettle(const std::string& sUserID);
+
 // StartTrade: the worker, connected, loading the request ids and the open
 // sales; false ends the start.
 std::unique_ptr<TWendrixSellDbThread> AppStartTrade() {
@@ -220,6 +226,7 @@ std::unique_ptr<TWendrixSellDbThread> AppStartTrade() {
       OutErrorLog("TWendrixSellDbThread: the post worker is not running; a state report is dropped");
   };
   o.sellList = &AppSellList();
+  o.settle = &AppTradeSettle;
   auto w = std::make_unique<TWendrixSellDbThread>(std::move(o));
   InstallWendrixSaleOps(*w, AppTradeSaleHooks());
   w->StartRun();
@@ -272,33 +279,37 @@ void AppSetAccountDb(TDbThread* db) {
   g_AppAccountDb = db;
 }
 
-// 4416 on a map's world thread: the gold step for the player named in the
-// record (the buyer for a delivery), on the thread of the player's map.
-void AppWendrixCheckMoney(std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec) {
+// 4416 on a map's world thread: the sale list's settlement for the player
+// named in the record (sParam2), on the thread of the player's map; the
+// trading worker asks for it once it has recorded a gold step.
+void AppWendrixCheckMoney(std::int32_t /*kind*/, std::unique_ptr<TThreadWendrixMsg> rec) {
   if (!rec) return;
-  const std::string who = kind == 3 ? rec->sParam3 : rec->sParam2;
+  const std::string who = rec->sParam2;
   TPlayObject* p = AppTradeOnline(g_AppTradeLinks, who);
   TThreadPool* t = p ? AppTradeOwnerPool(*p) : nullptr;
   if (t && TThreadPool::CurrentPool() != t) {
     // The player moved to a map of another thread: the step goes there.
-    t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), static_cast<std::uint64_t>(kind),
-               rec.release());
+    t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 0, rec.release());
     return;
   }
-  const std::string quest = std::to_string(rec->nParam4);
-  if (!p || !t) {
-    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY: 玩家不存在在" + who + ",订单ID：" + rec->sParam);
-  } else if (!p->m_boLoginNoticeOK.load()) {
-    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:非法请求，玩家未登录完成 " + who + ",订单ID：" +
-               rec->sParam + ",联运ID：" + quest);
-  } else {
-    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY:玩家在线 " + who + ",订单ID：" + rec->sParam +
-               ",联运ID：" + quest);
-  }
-  // A player gone or not yet logged in takes the offline way (the sale is
-  // not lost: the worker records it and the settlement runs at log-on).
+  // A player gone or not yet logged in settles at its log-on.
   const bool ready = p && t && p->m_boLoginNoticeOK.load() && !p->Ghost();
-  WendrixMoneyStep(ready ? p : nullptr, ready, kind, std::move(rec), AppTradeLinks());
+  if (!ready) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXMONEY: 玩家不在线或未登录完成 " + who +
+               "; settled at the log-on");
+    return;
+  }
+  WendrixSettleStep(p, ready, AppTradeLinks());
+}
+
+// The trading worker's request for an online player's settlement.
+void AppTradeSettle(const std::string& sUserID) {
+  TPlayObject* p = AppTradeOnline(g_AppTradeLinks, sUserID);
+  TThreadPool* t = p ? AppTradeOwnerPool(*p) : nullptr;
+  if (!t) return;  // offline or without a map: its log-on settles
+  auto rec = std::make_unique<TThreadWendrixMsg>();
+  rec->sParam2 = sUserID;
+  t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 0, rec.release());
 }
 
 // 4415 on a map's world thread: a listing takes the seller's bag item; the

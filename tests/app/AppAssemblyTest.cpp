@@ -526,12 +526,11 @@ TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
   }
   EXPECT_TRUE(HasWendrixPlayerPost());
   CaptureLog log;
-  // The map thread's money step of a seller who left: the offline way.
+  // The map thread's settlement of a player who left: its log-on settles.
   auto rec = std::make_unique<TThreadWendrixMsg>();
-  rec->sParam = "asm-3";
   rec->sParam2 = "nobody";
-  WorldSubsystems().WendrixCheckMoney(2, std::move(rec));
-  EXPECT_TRUE(log.Contains("玩家不存在在nobody,订单ID：asm-3", TLogChannel::Data));
+  WorldSubsystems().WendrixCheckMoney(0, std::move(rec));
+  EXPECT_TRUE(log.Contains("玩家不在线或未登录完成 nobody", TLogChannel::Data));
   // The map thread's item step of a seller who left: back to the worker as a failure.
   auto item = std::make_unique<TThreadWendrixMsg>();
   item->nParam = 1;

@@ -3,7 +3,8 @@
 // the online client for sale (its gold drops on its map's thread, the lock
 // is reported to the platform's callback, a loopback HTTP server of the
 // test), then delivers it to a buyer who is offline: credited once at the
-// buyer's log-on, and the sale is finished in the tables.
+// buyer's log-on, and the sale is finished in the tables. Repeated and
+// duplicate gold locks take the gold once; a sold offer is settled once.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,24 @@ class SampleWorldTrading : public SampleWorldE2E {
     }));
   }
 
+  // A request id's "status message" in TBL_QUESTINFO; empty when none.
+  std::string Quest(std::int64_t id) {
+    auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+    std::string v;
+    if (!c->Open()) return "<no file>";
+    c->Exec("SELECT questStatus, questMsg FROM TBL_QUESTINFO WHERE questid = ?", {SqlInt(id)}, [&](const TSqlRow& r) {
+      v = r.Text(0) + " " + r.Text(1);
+      return false;
+    });
+    return v;
+  }
+  // Gold changes shown on a connection, any balance.
+  int GoldChanges(std::int32_t socket) {
+    return static_cast<int>(std::count_if(got.begin(), got.end(), [&](const WorldMsg& m) {
+      return m.socket == socket && m.head.Ident == SM_GOLDCHANGED;
+    }));
+  }
+
   int consolePort = FreeTcpPort();
   THttpTestServer platform;
 };
@@ -101,6 +120,73 @@ TEST_F(SampleWorldTrading, GoldLockedOnlineAndDeliveredToAnOfflineBuyerOnce) {
   const std::string logs = world.Logs();
   EXPECT_EQ(logs.find("dropped: no trading worker"), std::string::npos) << logs;
   EXPECT_FALSE(StandInSpoke(logs, "TWendrixSellDbThread")) << logs;
+}
+
+// A gold lock the platform sends twice with its request id, and once more
+// for the same order without one: the seller's gold is taken once, one
+// sale row, the id's row done; the repeats move nothing.
+TEST_F(SampleWorldTrading, ARepeatedGoldLockTakesTheGoldOnce) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  const std::int32_t seller = sock;
+  const std::string url = platform.BaseUrl() + "/cb";
+  const std::string lock =
+      R"({"msgid":2012,"sUserID":"u1","sOrder":"E2E-R1","nCount":300,"nID":1,"sHttpUrl":")" + url + "\"";
+  EXPECT_EQ(Ask(lock + R"(,"questId":501})"), R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(lock + R"(,"questId":501})"), R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(lock + "}"), R"({"state":1,"msg":"执行成功！"})");
+  // The lock without an id is answered with the open sale: on sale.
+  ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
+  std::map<std::string, std::string> form;
+  for (const auto& [k, v] : platform.Requests()[0].Form()) form[k] = v;
+  EXPECT_EQ(form["commodity_id"] + " " + form["type"] + "/" + form["state"], "E2E-R1 1/1");
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(seller, 700) > 0; })) << Dump();
+  // Settled: the row records the seller's payment.
+  EXPECT_TRUE(WaitUntil([&] { return Rows("TBL_WENDRIX_SELL", "E2E-R1") == "1/1/0//;"; }))
+      << Rows("TBL_WENDRIX_SELL", "E2E-R1") << world.Logs();
+  EXPECT_EQ(Quest(501), "6 成功");
+  EXPECT_EQ(GoldShown(seller, 400), 0) << Dump();
+  EXPECT_EQ(GoldShown(seller, 100), 0) << Dump();
+}
+
+// A sold gold offer: a second buyer is refused, the seller's withdrawal is
+// refused (no refund), both with status 7; the first buyer is credited
+// once at its log-on and the second gets nothing.
+TEST_F(SampleWorldTrading, ASoldGoldOfferIsNeitherSoldAgainNorWithdrawn) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  const std::int32_t seller = sock;
+  const std::string url = platform.BaseUrl() + "/cb";
+  EXPECT_EQ(Ask(R"({"msgid":2012,"sUserID":"u1","sOrder":"E2E-S1","nCount":300,"nID":1,"sHttpUrl":")" + url + "\"}"),
+            R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(seller, 700) > 0; })) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return Rows("TBL_WENDRIX_SELL", "E2E-S1") == "1/1/0//;"; })) << world.Logs();
+  const std::string give = R"({"msgid":2014,"sSellUserID":"u1","sOrder":"E2E-S1","nCount":300,"nID":1,"sHttpUrl":")" +
+                           url + "\",";
+  EXPECT_EQ(Ask(give + R"("sBuyUserID":"u2","payOrder":"PAY-1","questId":601})"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(give + R"("sBuyUserID":"u3","payOrder":"PAY-2","questId":602})"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(R"({"msgid":2013,"sUserID":"u1","sOrder":"E2E-S1","questId":603,"sHttpUrl":")" + url + "\"}"),
+            R"({"state":1,"msg":"执行成功！"})");
+  // The same delivery again is answered as done and changes nothing.
+  EXPECT_EQ(Ask(give + R"("sBuyUserID":"u2","payOrder":"PAY-1","questId":604})"), R"({"state":2,"msg":"执行成功！"})");
+  EXPECT_TRUE(WaitUntil([&] { return Quest(604) == "6 成功"; })) << Quest(604) << world.Logs();
+  EXPECT_EQ(Quest(601), "6 成功");
+  EXPECT_EQ(Quest(602), "7 执行失败：数据更新失败");
+  EXPECT_EQ(Quest(603), "7 执行失败：数据更新失败");
+  EXPECT_EQ(Rows("TBL_WENDRIX_SELL", "E2E-S1"), "2/1/0/u2/PAY-1;");
+  const int sellerGold = GoldChanges(seller);
+  ASSERT_TRUE(EnterAs("u3", "acc3", "Third", 9, 200, 24, 20)) << world.Logs();
+  const std::int32_t third = sock;
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Buyer", 8, 100, 22, 20)) << world.Logs();
+  const std::int32_t buyer = sock;
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(buyer, 300) > 0; })) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return Rows("tlog_wendrix_sell", "E2E-S1") == "4/1/1/u2/PAY-1;"; })) << world.Logs();
+  EXPECT_EQ(GoldShown(buyer, 600), 0);
+  EXPECT_EQ(GoldShown(third, 300), 0) << Dump();
+  EXPECT_EQ(GoldChanges(seller), sellerGold) << Dump();  // no refund
+  EXPECT_EQ(GoldShown(seller, 1000), 0) << Dump();
 }
 
 // A character whose row is locked for sale is told so and sent away.

@@ -51,8 +51,11 @@ void TWendrixSaleOps::LockHum(const std::string& /*sAccount: the kept account is
   std::int64_t changed = 0;
   std::string account;  // the account the row has after the step
   if (boLock) {
+    // A row locked already keeps the owner's account it kept at the first
+    // lock (its FLD_ACCOUNT may be another's by then).
     m_w.Exec("UPDATE " + d.Table("TBL_CHARACTER") +
-                 " SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = FLD_ACCOUNT WHERE FLD_USERID = ?",
+                 " SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = CASE WHEN FLD_LOCKHUM = 1 AND "
+                 "COALESCE(FLD_REALACCOUNT, '') <> '' THEN FLD_REALACCOUNT ELSE FLD_ACCOUNT END WHERE FLD_USERID = ?",
              {SqlText(CharSaleNow()), SqlText(uid)}, {}, &changed);
   } else {
     // The account kept at the lock comes back; a row without one stays.

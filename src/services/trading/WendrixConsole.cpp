@@ -100,81 +100,12 @@ bool WendrixPost(const TWendrixLinks& links, std::int32_t ident, std::unique_ptr
 
 }  // namespace
 
-// ---- the gold steps of an online player ----
+// ---- the settlement of an online player ----
 
-void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec,
-                      const TWendrixLinks& links) {
-  if (!rec) return;
-  TWendrix_SellList* list = links.sellList;
-  if (!player || !ready) {
-    // Gone or not yet in the game: the way of an offline player (the
-    // worker checks the stored balance, the settlement runs at log-on).
-    if (kind == 1) {
-      rec->nParam2 = 0;
-      WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(rec));
-    } else if (kind == 2) {
-      rec->nParam = 0;
-      WendrixPost(links, TM_WENDRIX_UNLOCKMONEY, std::move(rec));
-    } else if (kind == 3) {
-      rec->nParam2 = 0;
-      WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(rec));
-    }
-    return;
-  }
-  switch (kind) {
-    case 1: {
-      // The seller's lock: the amount is taken now.
-      const std::int32_t nID = rec->nParam1;
-      const std::int32_t nCount = rec->nParam;
-      if (nCount < 0 || nID == kWendrixExpMoneyId ||
-          !player->ChangeMoney(nID, '-', static_cast<std::uint64_t>(nCount), nID,
-                               std::string(kWendrixLockReason) + ":" + rec->sParam, true)) {
-        OutDataLogF("platform trading: %s cannot give %d of money %d for order %s; the lock is refused",
-                    player->m_sUserID.c_str(), nCount, nID, rec->sParam.c_str());
-        rec->bMoneyRefused = true;
-        WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(rec));
-        return;
-      }
-      rec->nParam2 = 1;
-      if (list) list->InserSellInfoToList(rec->sParam2, rec->sParam, nID, nCount, 1, 1, 0);
-      WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(rec));
-      return;
-    }
-    case 2: {
-      // The seller's withdrawal: refunded now when the amount was taken.
-      rec->nParam = 1;
-      const std::string order = rec->sParam;
-      if (list) {
-        list->UpDateWendrix_SellInfo(order, "", 3, 0, 0);
-        list->SetPlayMoney(player);
-      }
-      WendrixPost(links, TM_WENDRIX_UNLOCKMONEY, std::move(rec));
-      if (list) list->DropFinished(order);
-      return;
-    }
-    case 3: {
-      // The buyer's delivery: only an offer on sale is delivered; the
-      // purchase is recorded before the settlement's row update.
-      const std::string order = rec->sParam;
-      bool sellerPaid = false;
-      if (!list || !list->MarkSold(order, rec->sParam3, sellerPaid)) {
-        OutDataLog("platform trading: order " + order + " is not on sale in the sale list; the purchase by " +
-                   rec->sParam3 + " goes to the worker as for an offline buyer, nothing is credited now");
-        rec->nParam2 = 0;
-        WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(rec));
-        return;
-      }
-      // A seller who has not paid yet keeps the row open until it does.
-      rec->nParam2 = sellerPaid ? 1 : 0;
-      WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(rec));
-      list->SetPlayMoney(player);
-      list->DropFinished(order);
-      return;
-    }
-    default:
-      OutErrorLog("platform trading: money step " + std::to_string(kind) + " unknown; dropped");
-      return;
-  }
+void WendrixSettleStep(TPlayObject* player, bool ready, const TWendrixLinks& links) {
+  // Not yet in the game: its log-on settles.
+  if (!player || !ready || !links.sellList) return;
+  links.sellList->SetPlayMoney(player);
 }
 
 // ---- the console's requests ----
@@ -258,6 +189,9 @@ struct TWendrixRequest {
     return WendrixAnswer(2, kWendrixOk);
   }
 
+  // The gold requests go to the trading worker first: it records the
+  // sale's step (once per request id and per order), and only then does
+  // the player's own thread move the money (the sale list's settlement).
   std::string GoldLock() {
     const auto count = WendrixInt32(j, "nCount");
     const auto id = WendrixInt32(j, "nID");
@@ -273,18 +207,25 @@ struct TWendrixRequest {
     m->nParam2 = 0;
     m->nParam4 = *quest;
     m->sParam6 = T("sHttpUrl");
+    // A repeat of an accepted request gets the first one's answer before
+    // anything is looked at; the worker carries an id out once only.
+    if (*quest > 0 && links.knownQuest && links.knownQuest(*quest)) {
+      OutDataLogF("TServerConsole.LockUserGold: request id %lld of order %s is a repeat; nothing more is done",
+                  static_cast<long long>(*quest), m->sParam.c_str());
+      return WendrixAnswer(1, kWendrixOk);
+    }
     TPlayObject* p = w.OnlinePlayer(m->sParam2);
     if (!p) {
       OutDataLog("TServerConsole.LockUserGold: 玩家不存在在" + m->sParam2 + ",订单ID：" + m->sParam);
       return WendrixAnswer(0, kWendrixNoMoney);
     }
-    if (*id == kWendrixExpMoneyId || p->QueryMoney(*id) < *count) return WendrixAnswer(0, kWendrixNoMoney);
-    m->nParam2 = 1;
-    if (!w.PostToMap(*p, static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 1, m)) {
-      const std::string uid = m->sParam2;
-      WendrixMoneyStep(p, true, 1, std::move(m), links);
-      OutDataLog("TServerConsole.LockUserGold: 玩家场景不存在" + uid);
-    }
+    // The live balance less the offers whose amount is still to be taken.
+    const std::uint64_t pending = links.sellList ? links.sellList->UnpaidOffers(m->sParam2, *id) : 0;
+    const std::uint64_t have = *id == kWendrixExpMoneyId ? 0 : p->QueryMoney(*id);
+    if (have < pending || have - pending < static_cast<std::uint64_t>(*count))
+      return WendrixAnswer(0, kWendrixNoMoney);
+    m->bSellerOnline = true;
+    WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(m));
     return WendrixAnswer(1, kWendrixOk);
   }
 
@@ -297,18 +238,9 @@ struct TWendrixRequest {
     m->nParam = 0;
     m->nParam4 = *quest;
     m->sParam6 = T("sHttpUrl");
-    TPlayObject* p = w.OnlinePlayer(m->sParam2);
-    if (!p) {
-      WendrixPost(links, TM_WENDRIX_UNLOCKMONEY, std::move(m));
-      return WendrixAnswer(2, kWendrixOk);
-    }
-    m->nParam = 1;
-    if (!w.PostToMap(*p, static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 2, m)) {
-      const std::string uid = m->sParam2;
-      WendrixMoneyStep(p, true, 2, std::move(m), links);
-      OutDataLog("TServerConsole.UnLockUserGold: 玩家场景不存在" + uid);
-    }
-    return WendrixAnswer(1, kWendrixOk);
+    const bool online = w.OnlinePlayer(m->sParam2) != nullptr;
+    WendrixPost(links, TM_WENDRIX_UNLOCKMONEY, std::move(m));
+    return WendrixAnswer(online ? 1 : 2, kWendrixOk);
   }
 
   std::string GiveGold() {
@@ -328,18 +260,9 @@ struct TWendrixRequest {
     m->nParam2 = 0;
     m->nParam4 = *quest;
     m->sParam6 = T("sHttpUrl");
-    TPlayObject* buyer = w.OnlinePlayer(m->sParam3);
-    if (!buyer) {
-      WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(m));
-      return WendrixAnswer(2, kWendrixOk);
-    }
-    m->nParam2 = 1;
-    if (!w.PostToMap(*buyer, static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 3, m)) {
-      const std::string uid = m->sParam3;
-      WendrixMoneyStep(buyer, true, 3, std::move(m), links);
-      OutDataLog("TServerConsole.GiveUserGold: 玩家场景不存在" + uid);
-    }
-    return WendrixAnswer(1, kWendrixOk);
+    const bool online = w.OnlinePlayer(m->sParam3) != nullptr;
+    WendrixPost(links, TM_WENDRIX_GiveMONEY, std::move(m));
+    return WendrixAnswer(online ? 1 : 2, kWendrixOk);
   }
 
   std::string Items(std::int32_t type) {

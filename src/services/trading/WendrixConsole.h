@@ -2,8 +2,8 @@
 // The companion platform's trading requests of the back-office console
 // (character lock and unlock, transfer, sale check, gold lock, unlock and
 // delivery, the four item requests, the account change), and the gold
-// steps of an online player that the player's map thread (4416) or, for a
-// player without a map, the console's thread carries out.
+// settlement of an online player that the player's map thread (4416)
+// carries out once the trading worker has recorded the sale's step.
 //
 // The console answers at once: {"state":1|2,"msg":"执行成功！"} once the
 // request is queued, {"state":0,...} when it is refused; the outcome goes
@@ -30,24 +30,22 @@ inline constexpr std::size_t kWendrixShortField = 50;   // sParam2 .. sParam5
 // put on sale.
 inline constexpr std::int32_t kWendrixExpMoneyId = 6;
 
-// The reason texts of the gold moves.
-inline constexpr const char* kWendrixLockReason = "交易行上架";
-
 // The trading worker and the sale list, as the steps reach them.
 struct TWendrixLinks {
   // Posts a request to the trading worker; false (the record dropped and
   // logged) when there is none.
   std::function<bool(std::uint32_t ident, std::unique_ptr<TThreadWendrixMsg>)> postWorker;
   TWendrix_SellList* sellList = nullptr;
+  // True when the trading worker has seen the platform request id (a
+  // repeat); empty: none is known.
+  std::function<bool(std::int64_t questId)> knownQuest;
 };
 
-// A gold step for an online player on the thread that may change its
-// money (its map's world thread, or the console's for a player without a
-// map): kind 1 the seller's lock, 2 the seller's withdrawal, 3 the buyer's
-// delivery. `ready` false (the log-on has not completed): the step goes
-// the way of an offline player.
-void WendrixMoneyStep(TPlayObject* player, bool ready, std::int32_t kind, std::unique_ptr<TThreadWendrixMsg> rec,
-                      const TWendrixLinks& links);
+// The sale list's settlement for an online player on the thread that may
+// change its money (its map's world thread, 4416): the trading worker asks
+// for it once it has recorded a gold lock, withdrawal or delivery.
+// `ready` false (the log-on has not completed): nothing; the log-on settles.
+void WendrixSettleStep(TPlayObject* player, bool ready, const TWendrixLinks& links);
 
 // What the console's requests reach of the game (console thread).
 class IWendrixConsoleWorld {

@@ -75,7 +75,9 @@ void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
 void TWendrixSaleOps::CheckItems(const TThreadWendrixMsg& m) {
   OutDataLog("TWendrixSellDbThread: the item of order " + m.sParam + " of " + m.sParam2 + " was not taken");
   m_w.PostStateForWendrixSell(m.sParam2, m.sParam, "1", "-1", m.sParam6, "", "", m.nParam4);
-  Quest(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg);
+  // A request id is answered through its row: the failure is recorded as
+  // a row of its own (a repeat of the id finds it, also after a restart).
+  if (m.nParam4 > 0) m_w.RecordQuestOutcome(m.nParam4, kQuestFailed, kQuestUpdateFailedMsg);
 }
 
 bool TWendrixSaleOps::Mail(const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson) {
@@ -145,14 +147,51 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
     return;
   }
-  // The row first: a failed update keeps the order (nothing is mailed).
-  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") + " SET FLD_STATE = ? WHERE FLD_ORDER = ?",
-           {SqlInt(kItemWithdrawn), SqlText(sOrder)});
+  // The row first, and only of an item on sale; a failed update keeps the
+  // order (nothing is mailed).
+  if (!SettleItemRow(sOrder, kItemWithdrawn, "")) {
+    m_items.erase(it);
+    RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID, "its row is not on sale");
+    return;
+  }
   const std::string json = it->second.sItemJson;
+  if (!Mail(sUserID, sMailText, json)) {
+    ReopenItemRow(sOrder, kItemWithdrawn);
+    RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID,
+               "the item could not be mailed; it stays on sale");
+    return;
+  }
   m_items.erase(it);
-  Mail(sUserID, sMailText, json);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
   Quest(nQuestID, kQuestDone, kQuestOkMsg);
+}
+
+bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid) {
+  std::int64_t changed = 0;
+  const std::string table = m_w.Dialect().Table("TBL_WENDRIX_SELLITEM");
+  if (nState == kItemWithdrawn)
+    m_w.Exec("UPDATE " + table + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
+             {SqlInt(nState), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+  else
+    m_w.Exec("UPDATE " + table +
+                 " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
+             {SqlInt(nState), SqlText(sBuyUserid), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+  return changed > 0;
+}
+
+void TWendrixSaleOps::ReopenItemRow(const std::string& sOrder, std::int32_t nFrom) {
+  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE = ?",
+           {SqlInt(kItemOnSale), SqlText(""), SqlText(ItemNow()), SqlText(sOrder), SqlInt(nFrom)});
+}
+
+void TWendrixSaleOps::RefuseItem(const char* op, const char* sType, const std::string& sUserID,
+                                 const std::string& sOrder, const std::string& sHttpurl, const std::string& sPayOrder,
+                                 std::int64_t nQuestID, const std::string& why) {
+  OutErrorLogF("TWendrixSellDbThread.%s: order %s of %s is refused: %s", op, sOrder.c_str(), sUserID.c_str(),
+               why.c_str());
+  m_w.PostStateForWendrixSell(sUserID, sOrder, sType, "-1", sHttpurl, sPayOrder, "", nQuestID);
+  Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
 }
 
 void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& sUserID,
@@ -162,6 +201,24 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
   Quest(nQuestID, kQuestRunning, "");
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
+    // The same purchase again (delivered to this buyer) is answered as done.
+    std::int64_t state = -1;
+    std::string seller, buyer;
+    m_w.Exec("SELECT FLD_STATE, FLD_USERID, FLD_BUYUSERID FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID DESC",
+             {SqlText(sOrder)}, [&](const TSqlRow& r) {
+               state = r.Int(0);
+               seller = r.Text(1);
+               buyer = r.Text(2);
+               return false;
+             });
+    if (state == kItemDone && seller == sUserID && buyer == sBuyUserid) {
+      OutDataLogF("TWendrixSellDbThread.BuySellItem: order %s was delivered to %s already; answered as done",
+                  sOrder.c_str(), sBuyUserid.c_str());
+      m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
+      Quest(nQuestID, kQuestDone, kQuestOkMsg);
+      return;
+    }
     m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, sPayOrder, "", nQuestID);
     Quest(nQuestID, kQuestFailed, kItemMissing);
     OutDebugLog(StrFormat("--------TWendrixSellDbThread.UnLockSellItem  不存在购买商品 :%s-%s sOrder:%s  ",
@@ -179,11 +236,23 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
     return;
   }
-  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
-               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ?",
-           {SqlInt(kItemDone), SqlText(sBuyUserid), SqlText(ItemNow()), SqlText(sOrder)});
+  if (it->second.sUserId != sUserID) {
+    RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID,
+               "the item is " + it->second.sUserId + "'s");
+    return;
+  }
+  if (!SettleItemRow(sOrder, kItemDone, sBuyUserid)) {
+    m_items.erase(it);
+    RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID, "its row is not on sale");
+    return;
+  }
+  if (!Mail(sBuyUserid, sMailText, json)) {
+    ReopenItemRow(sOrder, kItemDone);
+    RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID,
+               "the item could not be mailed to " + sBuyUserid + "; it stays on sale");
+    return;
+  }
   m_items.erase(it);
-  Mail(sBuyUserid, sMailText, json);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
   Quest(nQuestID, kQuestDone, kQuestOkMsg);
 }
@@ -220,11 +289,18 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     return;
   }
   WendrixSetResaleLock(json, GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour);
-  m_w.Exec("UPDATE " + d.Table("TBL_WENDRIX_SELLITEM") +
-               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ?",
-           {SqlInt(kItemDone), SqlText(sUserID), SqlText(ItemNow()), SqlText(sOrder)});
+  if (!SettleItemRow(sOrder, kItemDone, sUserID)) {
+    if (it != m_items.end()) m_items.erase(it);
+    RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0, "its row is not on sale");
+    return;
+  }
+  if (!Mail(sUserID, sMailText, json)) {
+    ReopenItemRow(sOrder, kItemDone);
+    RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0,
+               "the item could not be mailed; it stays on sale");
+    return;
+  }
   if (it != m_items.end()) m_items.erase(it);
-  Mail(sUserID, sMailText, json);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, "", "", 0);
 }
 

@@ -13,8 +13,10 @@
 //
 // Counting rules: a lock, unlock or transfer counts only when it changed
 // one row; an unlock gives back the account kept at the lock (none kept:
-// refused). A withdrawal mails only the item's own seller; a return of a
-// delivered item is refused; a row update comes before its mail.
+// refused). A withdrawal mails only the item's own seller; a purchase,
+// withdrawal or return settles only an item on sale (the same purchase
+// again is answered as done); a row update comes before its mail, and an
+// item whose mail cannot be stored is put back on sale.
 #include <cstdint>
 #include <functional>
 #include <memory>

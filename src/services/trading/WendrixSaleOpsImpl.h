@@ -69,6 +69,14 @@ class TWendrixSaleOps {
 
  private:
   void Quest(std::int64_t nQuestID, std::int32_t status, const std::string& msg);
+  // An item row on sale (state 0 or 1) becomes withdrawn (3) or delivered
+  // (4, to sBuyUserid); false when it was not on sale.
+  bool SettleItemRow(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid);
+  // A settled row whose mail could not be stored is back on sale.
+  void ReopenItemRow(const std::string& sOrder, std::int32_t nFrom);
+  void RefuseItem(const char* op, const char* sType, const std::string& sUserID, const std::string& sOrder,
+                  const std::string& sHttpurl, const std::string& sPayOrder, std::int64_t nQuestID,
+                  const std::string& why);
   bool Mail(const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson);
 
   TWendrixSellDbThread& m_w;

@@ -131,15 +131,16 @@ std::unique_ptr<TPostMsg> MakeWendrixSellReport(const std::string& sUserId, cons
   j["type"] = sType;
   j["state"] = sState;
   j["sPayOrder"] = sPayOrder;
-  const bool withPassword = sState == "1" && !sPassWord.empty();
-  if (withPassword) j["password"] = sPassWord;
   std::string url = sHttpurl;
   std::erase(url, '\\');
+  bool withPassword = sState == "1" && !sPassWord.empty();
   if (withPassword && !WendrixHttps(url)) {
-    OutErrorLog("TWendrixSellDbThread.PostStateForWendrixSell: the report of order " + sOrderId +
-                " carries a password and its address is not https; not sent");
-    return nullptr;
+    // The password never travels in clear: the report goes without it.
+    OutErrorLog("TWendrixSellDbThread.PostStateForWendrixSell: the address of order " + sOrderId +
+                " is not https; the report is sent without its password");
+    withPassword = false;
   }
+  if (withPassword) j["password"] = sPassWord;
   auto m = std::make_unique<TPostMsg>();
   m->boJson = false;
   m->sUrl = url;
@@ -352,7 +353,7 @@ void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMs
   try {
     switch (static_cast<std::int32_t>(ident)) {
       case TM_WENDRIX_LOCKMONEY:
-        LockMoney(m.sParam2, m.sParam, m.nParam1, m.nParam, m.nParam2, m.sParam6, m.nParam4, m.bMoneyRefused);
+        LockMoney(m.sParam2, m.sParam, m.nParam1, m.nParam, m.nParam2, m.sParam6, m.nParam4, m.bSellerOnline);
         return;
       case TM_WENDRIX_UNLOCKMONEY:
         UnLockMoney(m.sParam2, m.sParam, m.nParam == 0, m.sParam6, m.nParam4);
@@ -362,8 +363,9 @@ void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMs
                      m.nParam4);
         return;
       case TM_WENDRIX_UpDateInfo:
-        UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", false, true,
-                               "", 0);
+        // A settled sale leaves the list once its row is finished.
+        UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", m.nParam == 4,
+                               true, "", 0);
         return;
       default:
         break;
@@ -440,6 +442,15 @@ void TWendrixSellDbThread::UpDateQuestID(std::int64_t nId, std::int32_t nQuestSt
   m_questIds[nId] = nQuestStatus;
 }
 
+void TWendrixSellDbThread::RecordQuestOutcome(std::int64_t nId, std::int32_t nQuestStatus, const std::string& sMsg) {
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> g(m_questMu);
+    known = m_questIds.count(nId) > 0;
+  }
+  UpDateQuestID(nId, nQuestStatus, sMsg, known ? 1 : 0);
+}
+
 void TWendrixSellDbThread::PostStateForWendrixSell(const std::string& sUserId, const std::string& sOrderId,
                                                    const std::string& sType, const std::string& sState,
                                                    const std::string& sHttpurl, const std::string& sPayOrder,
@@ -472,17 +483,33 @@ bool TWendrixSellDbThread::CheckOrderState(const std::string& sOrderID, std::int
 
 void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::string& sOrder, std::int32_t nID,
                                      std::int32_t nMoney, std::int32_t nDecState, const std::string& sHttpurl,
-                                     std::int64_t nQuestID, bool boRefused) {
+                                     std::int64_t nQuestID, bool bSellerOnline) {
   if (sUserID.empty() || sOrder.empty() || nID < 0 || nID >= kWendrixMoneyKinds || nMoney < 0) return;
   if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestRunning, "", 1);
-  if (boRefused) {
-    // The online seller's money could not be taken on its map.
-    PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
-    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+  if (!CheckOrderState(sOrder, 1)) PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, sOrder, "", nQuestID);
+  // One open sale per order: a lock of an order that has one is answered
+  // with that sale's state; nothing is written and no money moves.
+  const TSaleRow open = SaleRow(sOrder, false);
+  if (open.found) {
+    if (open.seller == sUserID && (open.OnOffer() || open.Sold())) {
+      OutDataLogF("TWendrixSellDbThread.LockMoney: order %s of %s is on sale already (state %d); nothing more is "
+                  "locked",
+                  sOrder.c_str(), sUserID.c_str(), open.state);
+      PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, "", "", nQuestID);
+      if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+    } else {
+      Refuse("LockMoney", "1", sUserID, sOrder, sHttpurl, "", nQuestID,
+             StrFormat("the order has an open sale of %s in state %d", open.seller.c_str(), open.state));
+    }
+    // Nothing takes money before its lock is recorded; a caller that did
+    // is told in the log what is owed.
+    if (nDecState == 1)
+      OutErrorLogF("TWendrixSellDbThread.LockMoney: %d of money %d was taken from %s for order %s before the lock "
+                   "and is not recorded; it is owed to the seller",
+                   nMoney, nID, sUserID.c_str(), sOrder.c_str());
     return;
   }
-  if (!CheckOrderState(sOrder, 1)) PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, sOrder, "", nQuestID);
-  bool available = nDecState == 1;
+  bool available = nDecState == 1 || bSellerOnline;
   if (!available) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     const TSqlDialect& d = Dialect();
@@ -523,8 +550,57 @@ void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::stri
   }
   const bool inserted = InsertWendrixSelldata(sUserID, sOrder, nID, nMoney, 1, nDecState == 1 ? 1 : 0, sHttpurl,
                                               nQuestID);
-  if (nQuestID > 0)
-    UpDateQuestID(nQuestID, inserted ? kQuestDone : kQuestFailed, inserted ? kQuestOkMsg : kQuestUpdateFailedMsg, 1);
+  if (!inserted) {
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+    return;
+  }
+  // Recorded: the online seller's own thread takes the amount now.
+  if (nDecState != 1) Settle(sUserID);
+  RecordedDone(nQuestID, "LockMoney", sOrder);
+}
+
+void TWendrixSellDbThread::RecordedDone(std::int64_t nQuestID, const char* op, const std::string& sOrder) {
+  if (nQuestID <= 0) return;
+  // The step stands: a status that cannot be written is logged, never
+  // answered as a failure of the step.
+  try {
+    UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  } catch (const std::exception& e) {
+    OutErrorLogF("TWendrixSellDbThread.%s: order %s is recorded, but the status of request id %lld cannot be "
+                 "written: %s",
+                 op, sOrder.c_str(), static_cast<long long>(nQuestID), e.what());
+  }
+}
+
+TWendrixSellDbThread::TSaleRow TWendrixSellDbThread::SaleRow(const std::string& sOrder, bool finished) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  TSaleRow row;
+  Exec("SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM " +
+           Dialect().Table(finished ? "tlog_wendrix_sell" : "TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ? ORDER BY FLD_ID" +
+           (finished ? " DESC" : ""),
+       {SqlText(sOrder)}, [&](const TSqlRow& r) {
+         row.found = true;
+         row.seller = r.Text(0);
+         row.buyer = r.Text(1);
+         row.state = static_cast<std::int32_t>(r.Int(2));
+         row.decState = static_cast<std::int32_t>(r.Int(3));
+         row.payOrder = r.Text(4);
+         return false;
+       });
+  return row;
+}
+
+void TWendrixSellDbThread::Settle(const std::string& sUserID) {
+  if (m_opt.settle) m_opt.settle(sUserID);
+}
+
+void TWendrixSellDbThread::Refuse(const char* op, const char* sType, const std::string& sUserID,
+                                  const std::string& sOrder, const std::string& sHttpurl,
+                                  const std::string& sPayOrder, std::int64_t nQuestID, const std::string& why) {
+  OutErrorLogF("TWendrixSellDbThread.%s: order %s of %s is refused: %s", op, sOrder.c_str(), sUserID.c_str(),
+               why.c_str());
+  PostStateForWendrixSell(sUserID, sOrder, sType, "-1", sHttpurl, sPayOrder, "", nQuestID);
+  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
 }
 
 bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, const std::string& sOrder,
@@ -553,11 +629,38 @@ bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, con
 void TWendrixSellDbThread::UnLockMoney(const std::string& sUserID, const std::string& sOrder, bool bNeedUpList,
                                        const std::string& sHttpurl, std::int64_t nQuestID) {
   if (sUserID.empty() || sOrder.empty()) return;
-  if (bNeedUpList)
+  const TSaleRow row = SaleRow(sOrder, false);
+  if (!row.found || row.seller != sUserID) {
+    // A repeat of a withdrawal that is finished is answered as done.
+    const TSaleRow done = SaleRow(sOrder, true);
+    if (!row.found && done.found && done.seller == sUserID && done.buyer.empty()) {
+      PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
+      if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+      return;
+    }
+    Refuse("UnLockMoney", "2", sUserID, sOrder, sHttpurl, "", nQuestID,
+           row.found ? "it is " + row.seller + "'s" : done.found ? "it is sold and finished" : "it is not on sale");
+    return;
+  }
+  if (row.state == 3) {
+    // Withdrawn already: the seller's settlement gives the amount back.
+    PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+    Settle(sUserID);
+    return;
+  }
+  if (!row.OnOffer()) {
+    Refuse("UnLockMoney", "2", sUserID, sOrder, sHttpurl, "", nQuestID,
+           StrFormat("it is sold (state %d, buyer %s)", row.state, row.buyer.c_str()));
+    return;
+  }
+  if (bNeedUpList) {
     UpDateWendrixSellState(sUserID, sOrder, "", 3, 0, 0, sHttpurl, "", true, true, "", nQuestID);
-  else
+    Settle(sUserID);
+  } else {
     UpDateWendrixSellState(sUserID, sOrder, "", 4, 0, 0, sHttpurl, "", false, true, "", nQuestID);
-  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  }
+  RecordedDone(nQuestID, "UnLockMoney", sOrder);
 }
 
 void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState) {
@@ -580,8 +683,15 @@ void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, co
                                                   bool bNeedUpDateList, bool bPost, const std::string& sPassWord,
                                                   std::int64_t nQuestID) {
   if (sUserID.empty() || sOrder.empty()) return;
-  std::string sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ?";
-  std::vector<TSqlValue> params{SqlInt(nState), SqlText(WendrixNow())};
+  // State 0 (a settlement's partial step) changes only the paid and
+  // collected marks: the row keeps its state, so a withdrawal or sale the
+  // worker recorded meanwhile is never turned back.
+  std::string sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_UPDATEEDATE = ?";
+  std::vector<TSqlValue> params{SqlText(WendrixNow())};
+  if (nState != 0) {
+    sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ?";
+    params = {SqlInt(nState), SqlText(WendrixNow())};
+  }
   if (!sBuyID.empty()) {
     sql += ", FLD_BUYUSERID = ?";
     params.push_back(SqlText(sBuyID));
@@ -636,6 +746,30 @@ void TWendrixSellDbThread::UserBuyMoney(const std::string& sUserID, const std::s
   if (sUserID.empty() || sOrder.empty() || sBuyUserID.empty() || nID < 0 || nID >= kWendrixMoneyKinds || nMoney < 0)
     return;
   if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestRunning, "", 1);
+  const auto samePurchase = [&](const TSaleRow& r) {
+    return r.found && r.seller == sUserID && r.buyer == sBuyUserID && r.payOrder == spayOrder;
+  };
+  const TSaleRow row = SaleRow(sOrder, false);
+  if (!row.found || row.seller != sUserID || !row.OnOffer()) {
+    // The same purchase again (its row open or finished) is answered as
+    // done and changes nothing; any other is refused.
+    const TSaleRow done = row.found ? TSaleRow{} : SaleRow(sOrder, true);
+    const bool repeat = row.found ? samePurchase(row) && row.Sold() : samePurchase(done) && done.state == 4;
+    if (!repeat) {
+      Refuse("UserBuyMoney", "3", sUserID, sOrder, sHttpurl, spayOrder, nQuestID,
+             !row.found ? (done.found ? "it is finished" : "it is not on sale")
+             : row.seller != sUserID ? "it is " + row.seller + "'s"
+             : row.Sold()             ? "it is sold to " + row.buyer + " (payment " + row.payOrder + ")"
+                                      : StrFormat("it is withdrawn (state %d)", row.state));
+      return;
+    }
+    OutDataLogF("TWendrixSellDbThread.UserBuyMoney: order %s is sold to %s already (payment %s); answered as done",
+                sOrder.c_str(), sBuyUserID.c_str(), spayOrder.c_str());
+    PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, spayOrder, "", nQuestID);
+    if (row.found) Settle(sBuyUserID);
+    if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+    return;
+  }
   const std::int32_t nState = bNeedUpList ? 2 : 4;
   const std::int32_t getState = bNeedUpList ? 0 : 1;
   {
@@ -647,22 +781,18 @@ void TWendrixSellDbThread::UserBuyMoney(const std::string& sUserID, const std::s
       if (tx.Status() == TSqlStatus::Lost) MarkLost();
       throw TWendrixSqlError("BEGIN " + c->LastError());
     }
-    // Only an offer on sale (or sold, not yet settled) can be bought: a
-    // withdrawn or finished one is refused.
+    // Only an offer on sale is sold (settled once).
     std::int64_t changed = 0;
     Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
              " SET FLD_STATUS = 3, FLD_STATE = ?, FLD_GETSTATE = ?, FLD_UPDATEEDATE = ?, FLD_BUYUSERID = ?, "
-             "FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE IN (1, 2)",
+             "FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND (FLD_STATE = 1 OR (FLD_STATE = 0 AND "
+             "COALESCE(FLD_BUYUSERID, '') = ''))",
          {SqlInt(nState), SqlInt(getState), SqlText(WendrixNow()), SqlText(sBuyUserID), SqlText(spayOrder),
           SqlText(sUserID), SqlText(sOrder)},
          {}, &changed);
     if (changed < 1) {
       tx.Commit();
-      OutErrorLog(StrFormat("TWendrixSellDbThread.UserBuyMoney: order %s of %s is not on sale (withdrawn, finished "
-                            "or unknown); the purchase by %s is refused",
-                            sOrder.c_str(), sUserID.c_str(), sBuyUserID.c_str()));
-      PostStateForWendrixSell(sUserID, sOrder, "3", "-1", sHttpurl, spayOrder, "", nQuestID);
-      if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestFailed, kQuestUpdateFailedMsg, 1);
+      Refuse("UserBuyMoney", "3", sUserID, sOrder, sHttpurl, spayOrder, nQuestID, "it is not on sale");
       return;
     }
     if (!bNeedUpList) MoveOrderToLog(sUserID, sOrder, nState);
@@ -672,7 +802,9 @@ void TWendrixSellDbThread::UserBuyMoney(const std::string& sUserID, const std::s
   PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, spayOrder, "", nQuestID);
   OutDebugLog(StrFormat("--------Wendrix_Sell UserBuyMoney :%s sBuy:%s %d %d", sUserID.c_str(), sBuyUserID.c_str(), nID,
                         nMoney));
-  if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestDone, kQuestOkMsg, 1);
+  // Recorded: the online buyer's own thread credits it now.
+  if (bNeedUpList) Settle(sBuyUserID);
+  RecordedDone(nQuestID, "UserBuyMoney", sOrder);
 }
 
 void TWendrixSellDbThread::SetWendrixSellUpDate(const std::string& sUserId, const std::string& sOrder, bool boLock,

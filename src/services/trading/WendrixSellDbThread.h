@@ -13,6 +13,12 @@
 // failed. Such a request is answered only through its status; others are
 // reported to their callback address.
 //
+// Gold sales: the worker records each step (lock, withdrawal, delivery)
+// before any money moves; then the online player's own thread settles
+// through the sale list (TOptions::settle), an offline one at its log-on.
+// One open sale per order; a sale is settled once: delivery and withdrawal
+// only of an offer on sale, a repeat of a done step answered as done.
+//
 // Failures: a statement that fails ends its operation with a logged line
 // naming the operation and the order; the request's status becomes 7 and a
 // failure report ("-1") goes out. A lost connection is tried again every
@@ -84,10 +90,15 @@ class TWendrixSellDbThread final : public TThreadPool {
   using TRecordHandler = std::function<void(TWendrixSellDbThread&, const TThreadWendrixMsg&)>;
   using TPlayerHandler = std::function<void(TWendrixSellDbThread&, std::uint64_t lParam, const TThreadMsg&)>;
 
+  // Asks the player's own thread to run the sale list's settlement for an
+  // online player (any thread); an offline player settles at its log-on.
+  using TSettle = std::function<void(const std::string& sUserID)>;
+
   struct TOptions {
     TConnFactory connect;
     TReportPost report;
     TWendrix_SellList* sellList = nullptr;  // g_Wendrix_SellList
+    TSettle settle;
   };
   explicit TWendrixSellDbThread(TOptions options);
   ~TWendrixSellDbThread() override;
@@ -109,15 +120,27 @@ class TWendrixSellDbThread final : public TThreadPool {
   void LoadQuestID();
   // nType 0 inserts, any other updates. Throws on failure.
   void UpDateQuestID(std::int64_t nId, std::int32_t nQuestStatus, const std::string& sMsg, std::int32_t nType);
+  // The outcome of an id that may not have a row yet: inserted when the
+  // id is new, else updated. Throws on failure.
+  void RecordQuestOutcome(std::int64_t nId, std::int32_t nQuestStatus, const std::string& sMsg);
   void PostStateForWendrixSell(const std::string& sUserId, const std::string& sOrderId, const std::string& sType,
                                const std::string& sState, const std::string& sHttpurl, const std::string& sPayOrder,
                                const std::string& sPassWord, std::int64_t nQuestID);
   // True when no settled row (state 3 or 4) carries the payment order.
   bool CheckOrderState(const std::string& sOrderID, std::int32_t AType);
+  // A gold offer. One open sale per order: an order that has one is
+  // answered with its state and nothing is written. bSellerOnline: the
+  // console checked the online seller's live balance; the row is written
+  // first, then the seller's thread takes the amount (settlement).
   void LockMoney(const std::string& sUserID, const std::string& sOrder, std::int32_t nID, std::int32_t nMoney,
-                 std::int32_t nDecState, const std::string& sHttpurl, std::int64_t nQuestID, bool boRefused = false);
+                 std::int32_t nDecState, const std::string& sHttpurl, std::int64_t nQuestID,
+                 bool bSellerOnline = false);
+  // A withdrawal: only of an offer on sale (a repeat of a done withdrawal
+  // is answered as done); a sold or unknown order is refused ("-1", 7).
   void UnLockMoney(const std::string& sUserID, const std::string& sOrder, bool bNeedUpList,
                    const std::string& sHttpurl, std::int64_t nQuestID);
+  // A delivery: only of an offer on sale, or again for the same buyer and
+  // payment order (answered as done, nothing changes); otherwise refused.
   void UserBuyMoney(const std::string& sUserID, const std::string& sBuyUserID, const std::string& sOrder,
                     const std::string& spayOrder, std::int32_t nID, std::int32_t nMoney, bool bNeedUpList,
                     const std::string& sHttpurl, std::int64_t nQuestID);
@@ -166,6 +189,22 @@ class TWendrixSellDbThread final : public TThreadPool {
                              std::int32_t nMoney, std::int32_t nState, std::int32_t decState,
                              const std::string& sHttpurl, std::int64_t nQuestID);
   void MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState);
+  // The order's sale row: open (TBL_WENDRIX_SELL) or finished (the log).
+  struct TSaleRow {
+    bool found = false;
+    std::string seller, buyer, payOrder;
+    std::int32_t state = 0, decState = 0;
+    bool OnOffer() const { return state == 1 || (state == 0 && buyer.empty()); }
+    bool Sold() const { return state == 2 || (state == 0 && !buyer.empty()); }
+  };
+  TSaleRow SaleRow(const std::string& sOrder, bool finished);
+  void Settle(const std::string& sUserID);
+  // Status 6 of a request whose step is recorded (a write failure logged).
+  void RecordedDone(std::int64_t nQuestID, const char* op, const std::string& sOrder);
+  // A refused step: the report "-1" and status 7, with a logged reason.
+  void Refuse(const char* op, const char* sType, const std::string& sUserID, const std::string& sOrder,
+              const std::string& sHttpurl, const std::string& sPayOrder, std::int64_t nQuestID,
+              const std::string& why);
   void MarkLost();
   bool TryReconnect();
 

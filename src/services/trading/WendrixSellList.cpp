@@ -63,28 +63,14 @@ void TWendrix_SellList::UpDateWendrix_SellInfo(const std::string& sOrder, const 
   }
 }
 
-bool TWendrix_SellList::MarkSold(const std::string& sOrder, const std::string& sBuyID, bool& sellerPaid) {
-  sellerPaid = false;
+std::uint64_t TWendrix_SellList::UnpaidOffers(const std::string& sUserID, std::int32_t nID) const {
+  const std::string id = WendrixSellListId(sUserID);
+  std::uint64_t sum = 0;
   std::lock_guard<std::recursive_mutex> g(m_mu);
-  for (std::size_t i = m_list.size(); i-- > 0;) {
-    TWendrix_SellInfo& e = m_list[i];
-    if (e.sOrder != sOrder) continue;
-    if (e.nState != 1 && e.nState != 2) return false;
-    e.nState = 2;
-    e.sBuyUserID = WendrixSellListId(sBuyID);
-    sellerPaid = e.nDecState == 1;
-    return true;
-  }
-  return false;
-}
-
-void TWendrix_SellList::DropFinished(const std::string& sOrder) {
-  std::lock_guard<std::recursive_mutex> g(m_mu);
-  for (std::size_t i = m_list.size(); i-- > 0;) {
-    if (m_list[i].sOrder != sOrder) continue;
-    if (m_list[i].nState == 4) m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
-    return;
-  }
+  for (const TWendrix_SellInfo& e : m_list)
+    if (e.sUserID == id && e.nMoneyID == nID && (e.nState == 1 || e.nState == 2) && e.nDecState == 0 && e.nMoney > 0)
+      sum += static_cast<std::uint64_t>(e.nMoney);
+  return sum;
 }
 
 void TWendrix_SellList::DelWendrix_SellInfo(const std::string& sOrder) {
@@ -128,6 +114,10 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       if (e.nState == 3 && e.nDecState == 1) {
         // Withdrawn after the money was taken: it goes back.
         player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
+        e.nState = 4;
+        PostUpdate(e, 4, 0, 0);
+      } else if (e.nState == 3 && e.nDecState == 0 && e.nGetState == 0) {
+        // Withdrawn before the money was taken: nothing moves, it ends.
         e.nState = 4;
         PostUpdate(e, 4, 0, 0);
       } else if ((e.nState == 1 || e.nState == 2) && e.nDecState == 0) {

@@ -4,7 +4,9 @@
 // server pay what the platform decided while a player was offline: at the
 // player's log-on SetPlayMoney refunds withdrawn offers, takes the amount of
 // an offer whose seller's money was not taken yet, credits a buyer, and asks
-// the trading worker (3505) to bring the sale's row up to date.
+// the trading worker (3505) to bring the sale's row up to date. The trading
+// worker changes an entry only after the sale's row (the list follows the
+// row), and asks an online player's thread to settle at once.
 //
 // The list is rebuilt at start from the open rows of TBL_WENDRIX_SELL (the
 // trading worker's load), so a settlement survives a restart.
@@ -62,13 +64,9 @@ class TWendrix_SellList {
   // above 0 and a non-empty buyer set.
   void UpDateWendrix_SellInfo(const std::string& sOrder, const std::string& sBuyID, std::int32_t nState,
                               std::int32_t nDecState, std::int32_t nGetState);
-  // A delivery: the last entry of the order that is on offer or sold (state
-  // 1 or 2) becomes sold to sBuyID; sellerPaid tells whether its seller's
-  // money was taken. False when there is none (withdrawn, finished or
-  // unknown here): nothing is credited then.
-  bool MarkSold(const std::string& sOrder, const std::string& sBuyID, bool& sellerPaid);
-  // Removes the last entry of the order when it is finished (state 4).
-  void DropFinished(const std::string& sOrder);
+  // What the seller still has to pay for its offers of a money kind (on
+  // offer or sold, the amount not yet taken).
+  std::uint64_t UnpaidOffers(const std::string& sUserID, std::int32_t nID) const;
   void DelWendrix_SellInfo(const std::string& sOrder);
   // The player sells something on offer or sold (state 1 or 2).
   bool CheckPlayerHaveOrder(const TPlayObject* player) const;

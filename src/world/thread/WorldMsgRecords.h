@@ -35,8 +35,10 @@ struct TThreadWendrixMsg {
   std::int64_t nParam4 = 0;
   // Character lock (3500): also add the sale-list entry.
   bool bAddSellList = false;
-  // Gold lock (3502): the online seller's money could not be taken.
-  bool bMoneyRefused = false;
+  // Gold lock (3502): the seller is online and its live balance was
+  // checked; the sale is recorded first and the seller's own thread takes
+  // the amount afterwards (the sale list's settlement).
+  bool bSellerOnline = false;
   std::string sParam, sParam1, sParam2, sParam3, sParam4, sParam5, sParam6, sParam7;
 };
 

@@ -36,6 +36,14 @@ class TradingSqlRecorder final : public ISqlConnection {
                   std::int64_t* changed) override {
     Note(std::string(sql) + " [" + std::to_string(params.size()) + "]");
     if (changed) *changed = 1;
+    // Once a sale row is written, the order's open row answers: on sale.
+    if (sql.find("INSERT INTO dbo.TBL_WENDRIX_SELL ") == 0) m_sold = true;
+    if (onRow && m_sold && sql.find("SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE") == 0 &&
+        sql.find("dbo.TBL_WENDRIX_SELL ") != std::string_view::npos) {
+      TSqlRow r;
+      r.cols = {std::string("s"), std::string(), std::int64_t{1}, std::int64_t{1}, std::string()};
+      onRow(r);
+    }
     if (onRow && sql.find("SELECT FLD_MONEY FROM") == 0) {
       std::string money(800, '\0');
       money[8] = 100;
@@ -60,6 +68,7 @@ class TradingSqlRecorder final : public ISqlConnection {
   std::shared_ptr<std::vector<std::string>> m_seen;
   TSqlDialect m_dialect{TSqlKind::SqlServer};
   bool m_open = false;
+  bool m_sold = false;
   std::string m_err;
 };
 
@@ -119,16 +128,23 @@ TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
       "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN (3, 4) "
       "UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
       "(3, 4) [2]",
+      "SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM dbo.TBL_WENDRIX_SELL WHERE "
+      "FLD_ORDER = ? ORDER BY FLD_ID [1]",
       "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
       "SELECT SUM(FLD_MONEY) FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_STATE = 1 AND FLD_MONEYID = ? AND "
       "FLD_USERID = ? [2]",
       "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) [11]",
       "UPDATE dbo.TBL_QUESTINFO SET questStatus = ?, questMsg = ? WHERE questid = ? [3]",
+      "SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM dbo.TBL_WENDRIX_SELL WHERE "
+      "FLD_ORDER = ? ORDER BY FLD_ID [1]",
       "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATE = ?, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND "
       "FLD_STATE <> 4 [4]",
+      "SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM dbo.TBL_WENDRIX_SELL WHERE "
+      "FLD_ORDER = ? ORDER BY FLD_ID [1]",
       "BEGIN",
       "UPDATE dbo.TBL_WENDRIX_SELL SET FLD_STATUS = 3, FLD_STATE = ?, FLD_GETSTATE = ?, FLD_UPDATEEDATE = ?, "
-      "FLD_BUYUSERID = ?, FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE IN (1, 2) [7]",
+      "FLD_BUYUSERID = ?, FLD_PAYORDER = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND (FLD_STATE = 1 OR (FLD_STATE "
+      "= 0 AND COALESCE(FLD_BUYUSERID, '') = '')) [7]",
       "INSERT INTO dbo.tlog_wendrix_sell (" + log + ") SELECT " + log + " FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
       "DELETE FROM dbo.TBL_WENDRIX_SELL WHERE FLD_ORDER = ? [1]",
       "COMMIT",
@@ -156,6 +172,7 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
   show->keys = {"2", "GOLDX"};
   show->varKeys = {"GOLDX", "Y"};
   h.showMoney = [show] { return show; };
+  h.sendMail = [](const std::string&, const std::string&, const std::string&) { return true; };
   InstallWendrixSaleOps(w, std::move(h));
   w.StartRun();
   ASSERT_TRUE(w.WaitInit(test::kDbStartWaitMs));
@@ -199,8 +216,8 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
       "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
       "(3, 4) UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = "
       "? AND FLD_STATE IN (3, 4) [2]",
-      "UPDATE dbo.TBL_CHARACTER SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = FLD_ACCOUNT "
-      "WHERE FLD_USERID = ? [2]",
+      "UPDATE dbo.TBL_CHARACTER SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = CASE WHEN FLD_LOCKHUM = 1 "
+      "AND COALESCE(FLD_REALACCOUNT, '') <> '' THEN FLD_REALACCOUNT ELSE FLD_ACCOUNT END WHERE FLD_USERID = ? [2]",
       "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) [11]",
       "SELECT FLD_USERID FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_PAYORDER = ? AND FLD_STATE IN "
       "(3, 4) UNION ALL SELECT FLD_USERID FROM dbo.tlog_wendrix_sell WITH(NOLOCK) WHERE FLD_PAYORDER = "
@@ -222,7 +239,7 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
       "INSERT INTO dbo.TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, "
       "FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) VALUES (?, ?, ?, ?, ?, ?, ?) [7]",
       "UPDATE dbo.TBL_WENDRIX_SELLITEM SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE "
-      "FLD_ORDER = ? [4]",
+      "FLD_ORDER = ? AND FLD_STATE IN (0, 1) [4]",
       "SELECT FLD_USERID, FLD_ACCOUNT, FLD_LOCKHUM FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID "
       "= ? [1]",
       "SELECT FLD_USERID, FLD_CHARACTER, FLD_MAPNAME, FLD_CX, FLD_CY, FLD_DIR, FLD_HAIR, FLD_SEX, "

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/DbStartWait.h"
@@ -60,6 +61,10 @@ class TradingDb {
       reported.notify_all();
     };
     o.sellList = &list;
+    o.settle = [this](const std::string& uid) {
+      std::lock_guard<std::mutex> g(mu);
+      settles.push_back(uid);
+    };
     worker = std::make_unique<TWendrixSellDbThread>(std::move(o));
     if (install) install(*worker);
     worker->StartRun();
@@ -167,6 +172,18 @@ class TradingDb {
       return false;
     });
   }
+  // Everything posted before is handled: a withdrawal of no sale, posted
+  // last, is reported (false after 20 s: the test fails on the rows).
+  bool Sync() {
+    const std::string order = "sync-" + std::to_string(++syncs);
+    Post(TM_WENDRIX_UNLOCKMONEY, Unlock("nobody", order, 0));
+    return WaitReport(order);
+  }
+  // The settlements the worker asked for so far (taken).
+  std::vector<std::string> TakeSettles() {
+    std::lock_guard<std::mutex> g(mu);
+    return std::exchange(settles, {});
+  }
   // "type/state/sPayOrder" of each report of an order.
   std::vector<std::string> ReportsOf(const std::string& order) {
     std::vector<std::string> out;
@@ -183,6 +200,8 @@ class TradingDb {
   std::mutex mu;
   std::condition_variable reported;
   std::vector<TradeReport> reports;
+  std::vector<std::string> settles;
+  int syncs = 0;
   TWendrix_SellList list;
   std::unique_ptr<TWendrixSellDbThread> worker;
 };

@@ -1,7 +1,7 @@
 // The console's twelve trading requests as the records they post (the
 // golden field table), their refusals and answers; the gold requests with
-// real players: offline, short, on a map (handed to its thread), without a
-// map (settled on the console's thread); the account change.
+// real players: offline, short (offers still to pay count), online (to the
+// trading worker first, no money moves here); the account change.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,7 +33,7 @@ std::string ConsoleRecText(const PostedRec& p) {
   const TThreadWendrixMsg& m = p.m;
   std::string s = std::to_string(p.ident) + (p.toMap ? "@map/" + std::to_string(p.lParam) : "") + " n=" +
                   std::to_string(m.nParam) + "," + std::to_string(m.nParam1) + "," + std::to_string(m.nParam2) + "," +
-                  std::to_string(m.nParam3) + "," + std::to_string(m.nParam4) + (m.bAddSellList ? " list" : "") + " s=";
+                  std::to_string(m.nParam3) + "," + std::to_string(m.nParam4) + (m.bAddSellList ? " list" : "") + (m.bSellerOnline ? " online" : "") + " s=";
   for (const std::string* f : {&m.sParam, &m.sParam1, &m.sParam2, &m.sParam3, &m.sParam4, &m.sParam5, &m.sParam6,
                                &m.sParam7})
     s += *f + "|";
@@ -120,14 +120,14 @@ TEST_F(ConsoleTrading, TheTwelveRequestsAsTheirRecords) {
        R"({"sSellUserID":"su","sOrder":"o3","serverid":"9","payOrder":"p3","password":"pw","sBuyAccount":"ba","sSellAccount":"sa","sHttpUrl":"https://cb","CheckType":2,"upDateType":1,"questId":8})",
        R"({"state":2,"msg":"执行成功！"})", "3512 n=2,1,0,0,8 s=su|o3|9|p3|pw|ba|sa|https://cb|"},
       {2012, R"({"sUserID":"onmap","sOrder":"o4","nCount":300,"nID":1,"sHttpUrl":"https://cb","questId":9})",
-       R"({"state":1,"msg":"执行成功！"})", "4416@map/1 n=300,1,1,0,9 s=o4||onmap||||https://cb||"},
+       R"({"state":1,"msg":"执行成功！"})", "3502 n=300,1,0,0,9 online s=o4||onmap||||https://cb||"},
       {2013, R"({"sUserID":"onmap","sOrder":"o5","sHttpUrl":"https://cb","questId":10})",
-       R"({"state":1,"msg":"执行成功！"})", "4416@map/2 n=1,0,0,0,10 s=o5||onmap||||https://cb||"},
+       R"({"state":1,"msg":"执行成功！"})", "3503 n=0,0,0,0,10 s=o5||onmap||||https://cb||"},
       {2013, R"({"sUserID":"away","sOrder":"o5b","sHttpUrl":"https://cb"})", R"({"state":2,"msg":"执行成功！"})",
        "3503 n=0,0,0,0,0 s=o5b||away||||https://cb||"},
       {2014,
        R"({"sSellUserID":"away","sBuyUserID":"onmap","sOrder":"o6","payOrder":"p6","nCount":5,"nID":2,"sHttpUrl":"https://cb","questId":11})",
-       R"({"state":1,"msg":"执行成功！"})", "4416@map/3 n=5,2,1,0,11 s=o6||away|onmap|p6||https://cb||"},
+       R"({"state":1,"msg":"执行成功！"})", "3504 n=5,2,0,0,11 s=o6||away|onmap|p6||https://cb||"},
       {2014, R"({"sSellUserID":"onmap","sBuyUserID":"away","sOrder":"o7","payOrder":"p7","nCount":5,"nID":2})",
        R"({"state":2,"msg":"执行成功！"})", "3504 n=5,2,0,0,0 s=o7||onmap|away|p7||||"},
       {2029, R"({"sUserID":"onmap","sOrder":"o8","itemId":"123","sHttpUrl":"https://cb","questId":12})",
@@ -204,34 +204,35 @@ TEST_F(ConsoleTrading, RefusalsPostNothing) {
   EXPECT_TRUE(log.Contains("TServerConsole.LockUserGold: 玩家不存在在gone,订单ID：o", TLogChannel::Data));
 }
 
-TEST_F(ConsoleTrading, GoldOfAPlayerWithoutAMapIsSettledOnTheConsolesThread) {
+// No money moves on the console's thread: the gold requests go to the
+// trading worker, which records them before the player's thread settles.
+// A lock counts the seller's offers whose amount is still to be taken.
+TEST_F(ConsoleTrading, GoldRequestsMoveNoMoneyAndCountOffersStillToPay) {
   TPlayObject* s = Online("seller", 1000, false);
-  TPlayObject* b = Online("buyer", 0, false);
-  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":400,"nID":1})"), R"({"state":1,"msg":"执行成功！"})");
-  EXPECT_EQ(s->QueryMoney(kGoldIdx), 600);
-  ASSERT_EQ(world.posts.size(), 1u);
-  EXPECT_EQ(ConsoleRecText(world.posts[0]), "3502 n=400,1,1,0,0 s=g1||seller||||||");
-  ASSERT_EQ(list.Count(), 1u);
-  EXPECT_EQ(list.Snapshot()[0].nDecState, 1);
-  // The buyer online without a map: credited at once; the purchase goes
-  // to the worker before the settlement's row update.
-  world.posts.clear();
-  EXPECT_EQ(Ask(2014, R"({"sSellUserID":"seller","sBuyUserID":"buyer","sOrder":"g1","payOrder":"pg","nCount":400,"nID":1})"),
+  TPlayObject* b = Online("buyer", 0, true);
+  list.InserSellInfoToList("seller", "earlier", kGoldIdx, 700, 1, 0, 0);
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":301,"nID":1})"), R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":300,"nID":1})"), R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(2014, R"({"sSellUserID":"seller","sBuyUserID":"buyer","sOrder":"g1","payOrder":"pg","nCount":300,"nID":1})"),
             R"({"state":1,"msg":"执行成功！"})");
-  EXPECT_EQ(b->QueryMoney(kGoldIdx), 400);
-  ASSERT_EQ(world.posts.size(), 1u);  // the row update goes by the list's own poster
-  EXPECT_EQ(world.posts[0].ident, static_cast<std::uint32_t>(TM_WENDRIX_GiveMONEY));
-  EXPECT_EQ(world.posts[0].m.nParam2, 1);
-  EXPECT_EQ(list.Count(), 0u);
-  EXPECT_EQ(updates, (std::vector<std::string>{"4/0/1"}));
-  // A withdrawal of an offer whose money was taken: refunded at once.
-  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g2","nCount":100,"nID":1})"), R"({"state":1,"msg":"执行成功！"})");
-  EXPECT_EQ(s->QueryMoney(kGoldIdx), 500);
+  EXPECT_EQ(Ask(2013, R"({"sUserID":"seller","sOrder":"g1"})"), R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(s->QueryMoney(kGoldIdx), 1000);
+  EXPECT_EQ(b->QueryMoney(kGoldIdx), 0);
+  std::vector<std::string> recs;
+  for (const PostedRec& p : world.posts) recs.push_back(ConsoleRecText(p));
+  EXPECT_EQ(recs, (std::vector<std::string>{"3502 n=300,1,0,0,0 online s=g1||seller||||||",
+                                            "3504 n=300,1,0,0,0 s=g1||seller|buyer|pg||||",
+                                            "3503 n=0,0,0,0,0 s=g1||seller||||||"}));
+  EXPECT_EQ(list.Count(), 1u);
+  // A repeat of a request id the worker knows: the first one's answer,
+  // before the balance is looked at; nothing is posted.
   world.posts.clear();
-  EXPECT_EQ(Ask(2013, R"({"sUserID":"seller","sOrder":"g2"})"), R"({"state":1,"msg":"执行成功！"})");
-  EXPECT_EQ(s->QueryMoney(kGoldIdx), 600);
-  ASSERT_EQ(world.posts.size(), 1u);
-  EXPECT_EQ(ConsoleRecText(world.posts[0]), "3503 n=1,0,0,0,0 s=g2||seller||||||");
+  links.knownQuest = [](std::int64_t id) { return id == 77; };
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":900,"nID":1,"questId":77})"),
+            R"({"state":1,"msg":"执行成功！"})");
+  EXPECT_EQ(Ask(2012, R"({"sUserID":"seller","sOrder":"g1","nCount":900,"nID":1,"questId":78})"),
+            R"({"state":0,"msg":"货币不足！"})");
+  EXPECT_TRUE(world.posts.empty());
 }
 
 TEST_F(ConsoleTrading, AccountChangeSendsTheOnlinePlayerOffAndTrimsTheAccount) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -49,6 +50,7 @@ class WendrixSale : public ::testing::TestWithParam<DbBackend> {
       Rec([&] { rec.accounts.emplace_back(u, a); });
     };
     hooks.sendMail = [this](const std::string& u, const std::string& m, const std::string& i) {
+      if (mailRefused.exchange(false)) return false;
       Rec([&] { rec.mails.emplace_back(u, m, i); });
       return true;
     };
@@ -125,6 +127,7 @@ class WendrixSale : public ::testing::TestWithParam<DbBackend> {
   }
 
   TradingDb db;
+  std::atomic<bool> mailRefused{false};  // the next mail cannot be stored
   Recorded rec;
   TWendrixSaleHooks hooks;
   std::shared_ptr<TWendrixShowMoney> show;
@@ -417,6 +420,26 @@ TEST(WendrixSaleText, ResaleLockSetsEveryLockEntryOrAddsOne) {
   }
 }
 
+// A second lock of a character locked already keeps the owner's account
+// it kept at the first (the row's account may be another's by then); the
+// unlock gives the owner's back.
+TEST_P(WendrixSale, ARelockKeepsTheAccountKeptAtTheFirstLock) {
+  Char("c7", "holder7", 1, "owner7");
+  Char("c8", "acc8");
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c7", "o7", true, "holder7"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c8", "o8", true, "acc8"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c8", "o8b", true, "acc8"));
+  db.StopWorker();
+  EXPECT_EQ(Row("c7"), "1/holder7/owner7");
+  EXPECT_EQ(Row("c8"), "1/acc8/acc8");
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("c7", "o7", false));
+  db.StopWorker();
+  EXPECT_EQ(Row("c7"), "0/owner7/");
+  EXPECT_EQ(rec.dbTexts, (std::vector<std::string>{"c7&owner7"}));
+}
+
 class WendrixItems : public WendrixSale {
  protected:
   static TThreadWendrixMsg Item(int kind, const std::string& order, const std::string& user,
@@ -538,6 +561,61 @@ TEST_P(WendrixItems, AFailedListingGivesTheItemBack) {
   EXPECT_EQ(std::get<0>(rec.mails[0]), "s1");
   EXPECT_EQ(std::get<2>(rec.mails[0]), R"([{"Name":"x"}])");
   EXPECT_TRUE(log.Contains("LockSellItem Erro s1-200-mk"));
+}
+
+// An item sale is settled once: a purchase whose mail cannot be stored
+// leaves the item on sale (refused, status 7); the same purchase again is
+// answered as done without a second mail; another buyer, a withdrawal after
+// the sale and a purchase naming another seller are refused.
+TEST_P(WendrixItems, AnItemSaleIsSettledOnceAndAPurchaseNotMailedStaysOnSale) {
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "400", "s1", "mk", 0, R"([{"Name":"z"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "other", "b1", 0, "", 80));  // not the seller's item
+  db.StopWorker();
+  mailRefused = true;
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 81));
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("400"), "1/s1/");
+  EXPECT_EQ(db.Quest(81), "7 执行失败：数据更新失败");
+  EXPECT_TRUE(rec.mails.empty());
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 82));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 83));  // the same purchase again
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b2", 0, "", 84));  // a second buyer
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "400", "s1", "", 0, "", 85));    // withdrawn after the sale
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("400"), "4/s1/b1");
+  EXPECT_EQ(db.Quest(80), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.Quest(82), "6 成功");
+  EXPECT_EQ(db.Quest(83), "6 成功");
+  EXPECT_EQ(db.Quest(84), "7 执行失败：不存在该商品信息");
+  EXPECT_EQ(db.Quest(85), "7 执行失败：不存在该商品信息");
+  ASSERT_EQ(rec.mails.size(), 1u);
+  EXPECT_EQ(std::get<0>(rec.mails[0]), "b1");
+}
+
+// A listing whose item the map thread could not take, with a request id:
+// the failure is recorded under the id (its row did not exist before), so
+// the platform reads it, and the id stays a repeat, also after a restart.
+TEST_P(WendrixItems, AListingNotTakenIsRecordedUnderItsRequestId) {
+  Start();
+  TThreadWendrixMsg fail;
+  fail.sParam = "300";
+  fail.sParam2 = "s4";
+  fail.sParam6 = kUrl;
+  fail.nParam4 = 71;
+  db.Post(TM_WENDRIX_CHECKWENDRIXITEMS, fail);
+  db.Post(TM_WENDRIX_CHECKWENDRIXITEMS, fail);  // the map thread's repeat
+  db.StopWorker();
+  EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM TBL_QUESTINFO WHERE questid = 71"), "1");
+  EXPECT_TRUE(db.ReportsOf("300").empty());  // an id answers through its row
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "300", "s4", "mk", 0, R"([{"Name":"y"}])", 71));
+  db.StopWorker();
+  EXPECT_EQ(ItemRow("300"), "<none>");
+  EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WendrixSale, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc));

@@ -36,7 +36,8 @@ TEST_P(TradingWorker, RequestIdsRunOnceAcrossARestartAndStayWhole) {
   db.StartWorker({}, items);
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "o-big", 2, 10, 1, big));
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "o-one", 2, 10, 1, 1));
-  // Without an id a request always runs and is reported.
+  // Without an id a request always runs and is reported; a second lock of
+  // the order is answered with its open sale and writes nothing.
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "o-none", 2, 10, 1, 0));
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "o-none", 2, 10, 1, 0));
   TThreadWendrixMsg odd;
@@ -48,7 +49,7 @@ TEST_P(TradingWorker, RequestIdsRunOnceAcrossARestartAndStayWhole) {
   EXPECT_EQ(db.Quest(1), "6 成功");
   EXPECT_EQ(db.Quest(9), "4 ");  // the item request of kind 5 does nothing
   EXPECT_EQ(itemCalls, 1);
-  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "o-none").size(), 2u);
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "o-none").size(), 1u);
   EXPECT_EQ(db.ReportsOf("o-none"), (std::vector<std::string>{"1/1/", "1/1/"}));
   // A request with an id is answered through its row only.
   EXPECT_TRUE(db.ReportsOf("o-big").empty());
@@ -119,9 +120,9 @@ TEST_P(TradingWorker, OfflineLocksCheckTheStoredBalanceLessOpenOffers) {
   EXPECT_TRUE(found);
 }
 
-TEST_P(TradingWorker, WithdrawalsPurchasesAndTwoRowsOfOneOrder) {
+TEST_P(TradingWorker, WithdrawalsPurchasesAndOneOpenSalePerOrder) {
   db.StartWorker();
-  // Two rows of one order move together.
+  // A second lock of an order on sale writes no second row.
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s", "twice", 2, 5, 1));
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s", "twice", 2, 5, 1));
   // Offline withdrawal: state 3, refund at log-on; online: finished.
@@ -139,7 +140,7 @@ TEST_P(TradingWorker, WithdrawalsPurchasesAndTwoRowsOfOneOrder) {
   db.StopWorker();
   EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "twice").empty());
   EXPECT_EQ(db.Rows("tlog_wendrix_sell", "twice"),
-            (std::vector<std::string>{"4/1/1/3/b/pay-twice", "4/1/1/3/b/pay-twice"}));
+            (std::vector<std::string>{"4/1/1/3/b/pay-twice"}));
   EXPECT_EQ(db.ReportsOf("twice"), (std::vector<std::string>{"1/1/", "1/1/", "3/1/pay-twice"}));
   EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "w-off"), (std::vector<std::string>{"3/1/0/1//"}));
   EXPECT_EQ(db.ReportsOf("w-off"), (std::vector<std::string>{"1/1/", "2/1/"}));
@@ -297,7 +298,12 @@ TEST(WendrixSellReport, ShapeAndWhenNoneIsMade) {
        "https://p.example/cb"},
       {"-1", "https://p.example/cb", "pw-9", 0,
        R"({"UserId":"u","commodity_id":"o","type":"3","state":"-1","sPayOrder":"po"})", "https://p.example/cb"},
-      {"1", "http://p.example/cb", "pw-9", 0, nullptr, ""},  // a password to http: not sent
+      // A password never goes to plain http: the report goes without it.
+      {"1", "http://p.example/cb", "pw-9", 0,
+       R"({"UserId":"u","commodity_id":"o","type":"3","state":"1","sPayOrder":"po"})", "http://p.example/cb"},
+      {"1", "HTTPS://p.example/cb", "pw-9", 0,
+       R"({"UserId":"u","commodity_id":"o","type":"3","state":"1","sPayOrder":"po","password":"pw-9"})",
+       "HTTPS://p.example/cb"},
       {"1", "", "", 0, nullptr, ""},                        // no address
       {"1", "https://p.example/cb", "", 7, nullptr, ""},    // a request id answers through its row
   };
@@ -312,7 +318,7 @@ TEST(WendrixSellReport, ShapeAndWhenNoneIsMade) {
     EXPECT_EQ(m->sUrl, c.sentUrl);
     EXPECT_FALSE(m->boJson);
   }
-  EXPECT_TRUE(log.Contains("not sent"));
+  EXPECT_TRUE(log.Contains("the report is sent without its password"));
   for (const auto& l : log.Lines()) EXPECT_EQ(l.text.find("pw-9"), std::string::npos) << l.text;
 }
 

@@ -1,8 +1,11 @@
-// The sale list's log-on settlement with real players and currencies: each
-// case of the seller's and the buyer's side, a player who is both, a second
+// The sale list's settlement with real players and currencies: each case
+// of the seller's and the buyer's side, a player who is both, a second
 // settlement that changes nothing, a deduction the player's money refuses
-// (it stays unpaid), the delivery that only an offer on sale gets, and a
-// restart between the sale and the log-on that settles once.
+// (it stays unpaid); against the trading worker, the online steps recorded
+// before the money moves (repeats, a second buyer and a withdrawal after
+// the sale move nothing), a crash between the recorded lock and the
+// settlement, and a restart between the sale and the log-on: each settles
+// once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +14,6 @@
 
 #include "player/items/ItemHandKit.h"
 #include "services/trading/TradingTestKit.h"
-#include "services/trading/WendrixConsole.h"
 #include "services/trading/WendrixSellList.h"
 #include "support/CaptureLog.h"
 #include "world/thread/WorldMsgRecords.h"
@@ -59,7 +61,7 @@ TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"withdrawn, taken: refunded", true, false, 3, 1, 0, +100, "4/1/0", {"4/0/0 o"}},
-      {"withdrawn, never taken: nothing", true, false, 3, 0, 0, 0, "3/0/0", {}},
+      {"withdrawn, never taken: ends, nothing moves", true, false, 3, 0, 0, 0, "4/0/0", {"4/0/0 o"}},
       {"on offer, not taken: taken", true, false, 1, 0, 0, -100, "1/1/0", {"0/1/0 o"}},
       {"sold and collected, not taken: finished", true, false, 2, 0, 1, -100, "4/1/1", {"4/1/0 o"}},
       {"sold, neither: taken, stays sold", true, false, 2, 0, 0, -100, "2/1/0", {"0/1/0 o"}},
@@ -103,7 +105,7 @@ TEST_F(SellListTest, ARefusedDeductionStaysUnpaidUntilTheMoneyIsThere) {
   EXPECT_EQ(States("o"), "1/1/0");
 }
 
-TEST_F(SellListTest, OnlyTheLastEntryOfAnOrderChangesAndOnlyAnOfferOnSaleIsSold) {
+TEST_F(SellListTest, OnlyTheLastEntryOfAnOrderChangesAndUnpaidOffersAreCounted) {
   list.InserSellInfoToList("s", "o", kGoldIdx, 1, 1, 1, 0);
   list.InserSellInfoToList("s", "o", kGoldIdx, 2, 1, 1, 0);
   list.UpDateWendrix_SellInfo("o", "b", 2, 0, 0);
@@ -112,55 +114,116 @@ TEST_F(SellListTest, OnlyTheLastEntryOfAnOrderChangesAndOnlyAnOfferOnSaleIsSold)
   EXPECT_EQ(all[0].nState, 1);
   EXPECT_EQ(all[1].nState, 2);
   EXPECT_EQ(all[1].sBuyUserID, "b");
-  bool paid = false;
-  list.InserSellInfoToList("s", "w", kGoldIdx, 1, 3, 1, 0);
-  EXPECT_FALSE(list.MarkSold("w", "b", paid));
-  EXPECT_FALSE(list.MarkSold("unknown", "b", paid));
-  EXPECT_TRUE(list.MarkSold("o", "b2", paid));
-  EXPECT_TRUE(paid);
+  // Still to pay: offers on sale or sold whose amount was not taken.
+  list.InserSellInfoToList("s", "u1", kGoldIdx, 30, 1, 0, 0);
+  list.InserSellInfoToList("s", "u2", kGoldIdx, 40, 2, 0, 1);
+  list.InserSellInfoToList("s", "u3", kGoldIdx, 50, 3, 0, 0);
+  list.InserSellInfoToList("s", "u4", kGoldIdx + 1, 60, 1, 0, 0);
+  list.InserSellInfoToList("t", "u5", kGoldIdx, 70, 1, 0, 0);
+  EXPECT_EQ(list.UnpaidOffers("s", kGoldIdx), 70u);
   list.UpDateWendrix_SellInfo("o", "", 4, 0, 0);
-  EXPECT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.Count(), 6u);
   list.DelWendrix_SellInfo("o");
-  EXPECT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.Count(), 5u);
 }
 
-// The delivery to an online buyer on its map thread, against the worker:
-// the purchase is recorded before the settlement's update, so the finished
-// row keeps its payment order; a withdrawn offer credits nothing.
-TEST_F(SellListTest, OnlineDeliveryRecordsThePurchaseFirstAndNeverCreditsAWithdrawnOffer) {
+// The online steps against the worker: each is recorded first, then the
+// player's own thread settles (here the test runs the settlement the
+// worker asks for). A repeat, a second buyer and a withdrawal after the
+// sale move nothing; the rows end finished once.
+TEST_F(SellListTest, OnlineStepsAreRecordedFirstAndMoveTheMoneyOnce) {
   TradingDb db(DbBackend::Sqlite);
   db.StartWorker();
-  TWendrixLinks links;
-  links.sellList = &db.list;
-  links.postWorker = [&](std::uint32_t ident, std::unique_ptr<TThreadWendrixMsg> m) {
-    db.worker->PostMsg(ident, 0, m.release());
-    return true;
-  };
   db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) {
     db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, m.release());
   });
   TPlayObject* seller = Rich("Seller", 500);
   TPlayObject* buyer = Rich("Buyer", 0);
-  auto lock = std::make_unique<TThreadWendrixMsg>(TradingDb::Lock("Seller", "d-1", kGoldIdx, 200, 1));
-  WendrixMoneyStep(seller, true, 1, std::move(lock), links);
+  TPlayObject* other = Rich("Other", 0);
+  const auto settleAll = [&] {
+    for (const std::string& who : db.TakeSettles()) {
+      if (who == "Seller") db.list.SetPlayMoney(seller);
+      if (who == "Buyer") db.list.SetPlayMoney(buyer);
+      if (who == "Other") db.list.SetPlayMoney(other);
+    }
+  };
+  TThreadWendrixMsg lock = TradingDb::Lock("Seller", "d-1", kGoldIdx, 200, 0, 51);
+  lock.bSellerOnline = true;
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same request again
+  lock.nParam4 = 52;
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same order, another id
+  ASSERT_TRUE(db.Sync());
+  settleAll();
   EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
-  WendrixMoneyStep(buyer, true, 3,
-                   std::make_unique<TThreadWendrixMsg>(TradingDb::Give("Seller", "Buyer", "d-1", kGoldIdx, 200, 1)),
-                   links);
+  EXPECT_EQ(db.Quest(51), "6 成功");
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "d-1").size(), 1u);
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", "d-1", kGoldIdx, 200, 0, 53));
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", "d-1", kGoldIdx, 200, 0, 54));  // repeated sale
+  TThreadWendrixMsg second = TradingDb::Give("Seller", "Other", "d-1", kGoldIdx, 200, 0, 55);
+  second.sParam4 = "pay-other";
+  db.Post(TM_WENDRIX_GiveMONEY, second);
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("Seller", "d-1", 0, 56));
+  ASSERT_TRUE(db.Sync());
+  settleAll();
+  settleAll();
   EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
-  // A withdrawn offer: the seller gets the amount back, a buyer nothing.
-  WendrixMoneyStep(seller, true, 1,
-                   std::make_unique<TThreadWendrixMsg>(TradingDb::Lock("Seller", "d-2", kGoldIdx, 100, 1)), links);
-  WendrixMoneyStep(seller, true, 2, std::make_unique<TThreadWendrixMsg>(TradingDb::Unlock("Seller", "d-2", 1)), links);
+  EXPECT_EQ(other->QueryMoney(kGoldIdx), 0);
   EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
-  WendrixMoneyStep(buyer, true, 3,
-                   std::make_unique<TThreadWendrixMsg>(TradingDb::Give("Seller", "Buyer", "d-2", kGoldIdx, 100, 1, 77)),
-                   links);
+  // A withdrawn offer: the seller gets the amount back once, a buyer nothing.
+  lock = TradingDb::Lock("Seller", "d-2", kGoldIdx, 100, 0);
+  lock.bSellerOnline = true;
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);
+  ASSERT_TRUE(db.Sync());
+  settleAll();
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 200);
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("Seller", "d-2", 0, 57));
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("Seller", "d-2", 0, 58));
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", "d-2", kGoldIdx, 100, 0, 59));
+  ASSERT_TRUE(db.Sync());
+  settleAll();
+  settleAll();
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
   EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
   db.StopWorker();
   EXPECT_EQ(db.Rows("tlog_wendrix_sell", "d-1"), (std::vector<std::string>{"4/1/1/3/Buyer/pay-d-1"}));
   EXPECT_EQ(db.Rows("tlog_wendrix_sell", "d-2"), (std::vector<std::string>{"4/1/0/1//"}));
-  EXPECT_EQ(db.Quest(77), "7 执行失败：数据更新失败");
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "d-1").empty());
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "d-2").empty());
+  EXPECT_EQ(db.Quest(52), "6 成功");  // answered with the open sale's state
+  EXPECT_EQ(db.Quest(53), "6 成功");
+  EXPECT_EQ(db.Quest(54), "6 成功");  // the same buyer and payment: done
+  EXPECT_EQ(db.Quest(55), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.Quest(56), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.Quest(57), "6 成功");
+  EXPECT_EQ(db.Quest(58), "6 成功");
+  EXPECT_EQ(db.Quest(59), "7 执行失败：数据更新失败");
+  EXPECT_EQ(db.list.Count(), 0u);
+}
+
+// A crash between the recorded lock and the seller's settlement: the
+// restarted list takes the amount once at the seller's log-on.
+TEST_F(SellListTest, ACrashBetweenTheRecordedLockAndTheSettlementTakesTheAmountOnce) {
+  TradingDb db(DbBackend::Sqlite);
+  db.StartWorker();
+  TThreadWendrixMsg lock = TradingDb::Lock("Seller", "c-1", kGoldIdx, 200, 0, 61);
+  lock.bSellerOnline = true;
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);
+  ASSERT_TRUE(db.Sync());
+  db.StopWorker();  // the process ends before the seller's thread settled
+  db.list.ClearWendrix_SellInfoList();
+  db.StartWorker();
+  db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) {
+    db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, m.release());
+  });
+  db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the platform tries again
+  ASSERT_TRUE(db.Sync());
+  TPlayObject* seller = Rich("Seller", 500);
+  db.list.SetPlayMoney(seller);
+  db.list.SetPlayMoney(seller);
+  EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
+  db.StopWorker();
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "c-1"), (std::vector<std::string>{"1/1/0/1//"}));
 }
 
 // A sale made while both were offline, the server restarted before either
