@@ -15,6 +15,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "monsters/MapMonsters.h"
+#include "monsters/MonGenInfo.h"
 #include "monsters/MonManage.h"
 #include "items/sheet/KRExcel.h"
 #include "script/loaders/LoaderTables.h"
@@ -22,6 +23,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "world/creature/MonsterTables.h"
+#include "world/maps/Envir.h"
 
 namespace quarn::test {
 namespace {
@@ -590,6 +592,19 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(t->Find("石魔")->wRace, 999);
   EXPECT_EQ(t->Find("石魔")->sAttackList, "1");
   EXPECT_EQ(mm->MonGenAt(8)->sMonName, "山贼");
+  // Every rule's area lies on its map and its post on open ground: the
+  // placement search sends a monster whose post is off the map to a random
+  // cell of the map's middle (the bandit, posted below the map's edge, once
+  // stood for a whole test on a cell by the start point that the test's
+  // player was to step on).
+  TEnvirnoment* map0 = maps->FindMap("0");
+  ASSERT_NE(map0, nullptr);
+  for (std::int32_t i = 1; i < mm->MonGenCount(); ++i) {
+    const TMonGenInfo& g = *mm->MonGenAt(i);
+    EXPECT_TRUE(map0->InMap(g.nX - g.nRange, g.nY - g.nRange) && map0->InMap(g.nX + g.nRange, g.nY + g.nRange))
+        << g.sMonName << " at " << g.nX << "," << g.nY << " range " << g.nRange;
+    EXPECT_TRUE(map0->CanWalk(g.nX, g.nY, true)) << g.sMonName << " at " << g.nX << "," << g.nY;
+  }
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }
