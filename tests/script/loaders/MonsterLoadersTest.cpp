@@ -592,18 +592,19 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(t->Find("石魔")->wRace, 999);
   EXPECT_EQ(t->Find("石魔")->sAttackList, "1");
   EXPECT_EQ(mm->MonGenAt(8)->sMonName, "山贼");
-  // Every rule's area lies on its map and its post on open ground: the
-  // placement search sends a monster whose post is off the map to a random
-  // cell of the map's middle (the bandit, posted below the map's edge, once
-  // stood for a whole test on a cell by the start point that the test's
-  // player was to step on).
+  // Every cell a rule may draw is open ground of its map: the placement
+  // search sends a monster whose drawn cell is off the map or closed to a
+  // random cell of the map's middle (the bandit, posted below the map's
+  // edge, once stood for a whole test on a cell by the start point that
+  // the test's player was to step on).
   TEnvirnoment* map0 = maps->FindMap("0");
   ASSERT_NE(map0, nullptr);
   for (std::int32_t i = 1; i < mm->MonGenCount(); ++i) {
     const TMonGenInfo& g = *mm->MonGenAt(i);
-    EXPECT_TRUE(map0->InMap(g.nX - g.nRange, g.nY - g.nRange) && map0->InMap(g.nX + g.nRange, g.nY + g.nRange))
-        << g.sMonName << " at " << g.nX << "," << g.nY << " range " << g.nRange;
-    EXPECT_TRUE(map0->CanWalk(g.nX, g.nY, true)) << g.sMonName << " at " << g.nX << "," << g.nY;
+    int closed = 0;
+    for (std::int32_t x = g.nX - g.nRange; x <= g.nX + g.nRange; ++x)
+      for (std::int32_t y = g.nY - g.nRange; y <= g.nY + g.nRange; ++y) closed += map0->CanWalk(x, y, true) ? 0 : 1;
+    EXPECT_EQ(closed, 0) << g.sMonName << " at " << g.nX << "," << g.nY << " range " << g.nRange;
   }
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
