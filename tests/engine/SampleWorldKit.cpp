@@ -290,6 +290,7 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
     }
   }
 }
+
 std::string SampleWorldE2E::ShownOn(int x, int y) const {
   // The last creature shown standing on, or moving onto, the cell.
   for (auto it = got.rbegin(); it != got.rend(); ++it) {
