@@ -273,9 +273,11 @@ mongen_sheet = [['//map', 'x', 'y', 'monster', 'range', 'count', 'seconds'],
 # The town archer and the stick monster.
 mongen_sheet += [['0', 34, 10, u'弓箭手', 0, 1, 30],
                  ['0', 8, 30, u'地钉', 0, 1, 30]]
-# The stone fiend south-east of the safe zone and the bandit in the far west.
+# The stone fiend north-east of the safe zone and the bandit in the south-west
+# corner (the map is 48 by 40 cells: a post off the map would send the
+# placement search to a random cell, the start point's surroundings among them).
 mongen_sheet += [['0', 40, 8, u'石魔', 0, 1, 30],
-                 ['0', 4, 44, u'山贼', 0, 1, 30]]
+                 ['0', 4, 36, u'山贼', 0, 1, 30]]
 write('cfg_mongen.xls', mongen_sheet)
 # Configurable monster attacks: one plain strike of 10 to 11 points that
 # passes defence, at one cell (the stone fiend's).

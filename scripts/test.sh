@@ -11,8 +11,10 @@
 # AddressSanitizer tests start as soon as that build is done. On a cold
 # cache the ThreadSanitizer tests run before the other build. Each pass's
 # ctest output is kept in its build folder and printed whole when both are
-# done, the ThreadSanitizer pass first, so that the output ends with the
-# whole suite's summary.
+# done, the ThreadSanitizer pass first, then the failed tests of both
+# passes with their first failure lines (scripts/test-digest.sh); the
+# output ends with one line that counts both passes ("total: N passed,
+# N failed").
 # QUARN_TSAN=0 skips the ThreadSanitizer pass; QUARN_JOBS sets the
 # parallelism (default: all cores). Both builds compile their sources in
 # batches (QUARN_UNITY, see docs/BUILD-SPEED.md) with line-table debug info, enough
@@ -92,6 +94,8 @@ fi
 echo "== [${SECONDS}s] AddressSanitizer and UndefinedBehaviorSanitizer pass"
 cmake -S . -B "$BUILD" "${COMMON[@]}" -DQUARN_SANITIZE=ON -DQUARN_TSAN=OFF -DQUARN_BENCH=ON >/dev/null
 build_rc=0
+# A log of an earlier run never stands for this one.
+rm -f "$BUILD/ctest-output.log"
 if [ "$overlap" = 1 ]; then
   # Below the tests' priority: the compilers take only the cores the
   # running tests leave idle.
@@ -109,16 +113,24 @@ if [ "$build_rc" = 0 ]; then
 fi
 
 tsan_result=0
+tsan_ran=0
+[ -z "$tsan_pid" ] || tsan_ran=1
 finish_tsan || tsan_result=$?
 trap - EXIT
+# The closing digest: the failed tests of both passes with their first
+# failure lines, then one count of both passes, the output's last line.
+digest=()
+[ "$tsan_ran" = 0 ] || digest+=("ThreadSanitizer=$tsan_log")
+digest+=("AddressSanitizer=$BUILD/ctest-output.log")
 if [ "$build_rc" != 0 ]; then
   echo "== [${SECONDS}s] AddressSanitizer build failed (exit $build_rc)"
+  bash scripts/test-digest.sh "${digest[@]}"
   exit "$build_rc"
 fi
 echo "== [${SECONDS}s] AddressSanitizer and UndefinedBehaviorSanitizer tests"
 cat "$BUILD/ctest-output.log"
-if [ "$tsan_result" != 0 ]; then
+[ "$tsan_result" = 0 ] ||
   echo "== [${SECONDS}s] The ThreadSanitizer tests failed (exit $tsan_result): see their output above"
-  exit "$tsan_result"
-fi
+bash scripts/test-digest.sh "${digest[@]}"
+[ "$tsan_result" = 0 ] || exit "$tsan_result"
 exit "$asan_rc"

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "config/ConfigRuntime.h"
@@ -111,14 +113,30 @@ TEST(DbConfigOptions, ServerOptionsStateAndWhiteList) {
 // A heartbeat link double.
 class DbConfigHeart final : public IKuafuHeartLink {
  public:
-  bool Connected() override { return connected.load(); }
+  bool Connected() override {
+    ++asked;
+    return connected.load();
+  }
   bool SendHeart() override {
     ++sent;
     return true;
   }
   std::atomic<bool> connected{true};
+  std::atomic<int> asked{0};  // the checks that looked at the link
   std::atomic<int> sent{0};
 };
+
+// Returns once the worker has run a whole tick that began after the call:
+// two tasks one after the other, each waited for; the second runs in a
+// later idle tick than the first, after that tick's own run.
+bool DbConfigWholeTickRan(TDbThread& db) {
+  for (int i = 0; i < 2; ++i) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    db.Async([ran] { ran->store(true); });
+    if (!DbConfigWaitUntil([&] { return ran->load(); })) return false;
+  }
+  return true;
+}
 
 class DbConfigWorker : public ::testing::TestWithParam<test::DbBackend> {
  protected:
@@ -204,15 +222,18 @@ TEST_P(DbConfigWorker, TheCheckTakesTheSwitchAndSendsOneHeartbeatPerCheck) {
   EXPECT_EQ(rt.sKuafuSetverName[1].Get(), "West");
   EXPECT_TRUE(log.Contains("跨服 数据库获得信息 10.0.0.2:7002 - 0", TLogChannel::Data));
   EXPECT_TRUE(log.Contains("跨服 发送心跳！", TLogChannel::Data));
+  // A tick before the next check is due sends none.
   clock.Advance(1000);
   db->Wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(DbConfigWholeTickRan(*db));
   EXPECT_EQ(heart.sent.load(), 1);
-  // A link that is down gets none.
+  EXPECT_EQ(heart.asked.load(), 1);
+  // A link that is down gets none: the check looks at it and sends nothing.
   heart.connected = false;
   clock.Advance(TDbThread::kKuaFuCheckMs);
   db->Wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(DbConfigWaitUntil([&] { return heart.asked.load() == 2; }));
+  ASSERT_TRUE(DbConfigWholeTickRan(*db));
   EXPECT_EQ(heart.sent.load(), 1);
   heart.connected = true;
   clock.Advance(TDbThread::kKuaFuCheckMs);

@@ -3,7 +3,6 @@
 #include "engine/SampleWorldKit.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -252,12 +251,6 @@ bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, con
 // comes back as its panel): no refusal before that answer means the step
 // was taken.
 bool SampleWorldE2E::Step(int x, int y, int dir) {
-  if (TryStep(x, y, dir, kWorldWaitMs)) return true;
-  if (!HasFailure()) ADD_FAILURE() << "Step: the step to " << x << "," << y << " was refused until the wait ran out";
-  return false;
-}
-
-bool SampleWorldE2E::TryStep(int x, int y, int dir, int waitMs) {
   const auto user = m_socketUser.find(sock);
   if (user == m_socketUser.end()) {
     ADD_FAILURE() << "Step: nobody logged in on connection " << sock;
@@ -265,9 +258,11 @@ bool SampleWorldE2E::TryStep(int x, int y, int dir, int waitMs) {
   }
   // A refused step is sent again until the world's wait runs out: the
   // server counts it too early (after the log-on or the step before), or a
-  // creature of the sample that wanders the map (the bandit walks far from
-  // its post) stands on the cell for a while.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  // creature passing by stands on the cell for a moment. Every creature of
+  // the sample keeps to its own corner of the map, none by the start point
+  // (a monster posted off the map would be placed at random, that corner
+  // among the cells drawn): a cell refused for the whole wait is a fault.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorldWaitMs);
   int refused = 0;
   for (;;) {
     std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
@@ -289,11 +284,26 @@ bool SampleWorldE2E::TryStep(int x, int y, int dir, int waitMs) {
     if (FailCount() == fails) return true;
     ++refused;
     if (std::chrono::steady_clock::now() >= until) {
-      std::fprintf(stderr, "Step: the step to %d,%d was refused %d times\n", x, y, refused);
+      ADD_FAILURE() << "Step: the step to " << x << "," << y << " was refused " << refused
+                    << " times until the wait ran out; " << ShownOn(x, y);
       return false;
     }
   }
 }
+
+std::string SampleWorldE2E::ShownOn(int x, int y) const {
+  // The last creature shown standing on, or moving onto, the cell.
+  for (auto it = got.rbegin(); it != got.rend(); ++it) {
+    const WorldMsg& m = *it;
+    if (IsDescAt(m, x, y))
+      return "last shown there: \"" + DescName(m) + "\" (race " + std::to_string(DescRace(m)) + ", number " +
+             std::to_string(m.head.Recog) + ")";
+    if ((m.head.Ident == SM_WALK || m.head.Ident == SM_RUN) && m.head.Param == x && m.head.Tag == y)
+      return "last moved there: " + m.text;
+  }
+  return "no creature was shown there";
+}
+
 std::size_t SampleWorldE2E::FailCount() const {
   return static_cast<std::size_t>(
       std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_MOVEFAIL; }));

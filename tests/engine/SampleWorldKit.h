@@ -132,10 +132,9 @@ class SampleWorldE2E : public ::testing::Test {
   // player's requests are handled in their order), so a refusal, which
   // comes before that answer, is never missed however late it comes.
   bool Step(int x, int y, int dir);
-  // One step as Step, given up after waitMs of refusals without a failure
-  // of the test (the caller takes another way round).
-  bool TryStep(int x, int y, int dir, int waitMs);
   std::size_t FailCount() const;
+  // The last creature the client was shown on (x, y), for a failure's text.
+  std::string ShownOn(int x, int y) const;
   // A ground item of that name shown within two cells of (cx, cy).
   static WorldPred Shown(const char* name, int cx, int cy);
   // The NPC shown standing at (x, y) under that name; its number in `id`.

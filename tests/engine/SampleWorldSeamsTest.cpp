@@ -121,25 +121,8 @@ TEST_F(SampleWorldSeams, TheScarecrowsAnnouncedPotionReachesEveryClient) {
   ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) { return IsMonsterAt(m, 26, 20); });
   })) << Dump();
-  // To (25, 20), beside the scarecrow: straight on, or round a creature
-  // that stands in the way (a wandering monster may stand still beside a
-  // player in the safe zone for a long while).
-  struct Way {
-    int x, y, dir;
-  };
-  const Way ways[] = {{24, 20, 2}, {24, 19, 1}, {24, 21, 3}};
-  constexpr int kWayWaitMs = 6000;
-  bool there = false;
-  for (int round = 0; round < 3 && !there; ++round) {
-    for (const Way& w : ways) {
-      if (!TryStep(w.x, w.y, w.dir, kWayWaitMs)) continue;
-      const int back = w.y == 20 ? 2 : (w.y < 20 ? 3 : 1);  // from (24, y) to (25, 20)
-      there = Step(25, 20, back);
-      ASSERT_TRUE(there) << Dump();
-      break;
-    }
-  }
-  ASSERT_TRUE(there) << Dump();
+  ASSERT_TRUE(Step(24, 20, 2)) << Dump();
+  ASSERT_TRUE(Step(25, 20, 2)) << Dump();
   // The potion's definition carries property 13: its drop by the world is
   // announced to every client as a coded system line of type 15.
   auto announced = [](const std::vector<WorldMsg>& v) {

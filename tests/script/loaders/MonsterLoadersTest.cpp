@@ -20,6 +20,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/defs/ItemManager.h"
 #include "monsters/MapMonsters.h"
+#include "monsters/MonGenInfo.h"
 #include "monsters/MonManage.h"
 #include "items/sheet/KRExcel.h"
 #include "script/loaders/LoaderTables.h"
@@ -27,6 +28,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "world/creature/MonsterTables.h"
+#include "world/maps/Envir.h"
 
 namespace quarn::test {
 namespace {
@@ -643,6 +645,20 @@ TEST_F(MonsterLoaders, TheSampleWorldsMonsterTablesLoad) {
   EXPECT_EQ(t->Find("石魔")->wRace, 999);
   EXPECT_EQ(t->Find("石魔")->sAttackList, "1");
   EXPECT_EQ(mm->MonGenAt(8)->sMonName, "山贼");
+  // Every cell a rule may draw is open ground of its map: the placement
+  // search sends a monster whose drawn cell is off the map or closed to a
+  // random cell of the map's middle (the bandit, posted below the map's
+  // edge, once stood for a whole test on a cell by the start point that
+  // the test's player was to step on).
+  TEnvirnoment* map0 = maps->FindMap("0");
+  ASSERT_NE(map0, nullptr);
+  for (std::int32_t i = 1; i < mm->MonGenCount(); ++i) {
+    const TMonGenInfo& g = *mm->MonGenAt(i);
+    int closed = 0;
+    for (std::int32_t x = g.nX - g.nRange; x <= g.nX + g.nRange; ++x)
+      for (std::int32_t y = g.nY - g.nRange; y <= g.nY + g.nRange; ++y) closed += map0->CanWalk(x, y, true) ? 0 : 1;
+    EXPECT_EQ(closed, 0) << g.sMonName << " at " << g.nX << "," << g.nY << " range " << g.nRange;
+  }
   EXPECT_EQ(db.LoadMonSayMsg(), 1);
   EXPECT_NE(GetMonSayMsgTable()->Find("鸡"), nullptr);
 }

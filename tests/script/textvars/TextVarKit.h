@@ -24,6 +24,7 @@
 #include "support/CaptureLog.h"
 #include "world/MapTestKit.h"
 #include "world/creature/CreatureServices.h"
+#include "world/thread/WorldPlayer.h"
 
 namespace quarn::test {
 
@@ -97,6 +98,9 @@ class TextVarTest : public PlayerTest {
   void TearDown() override {
     SetTextVarWorld({});
     g_DataConfig.Modify([this](TGameConfig& c) { c = saved; });
+    // The player core's liveness test stays with these tests: the players
+    // of later tests in this program are never listed in its live set.
+    SetWorldPlayerLiveness(nullptr);
     PlayerTest::TearDown();
   }
 
