@@ -569,5 +569,45 @@ TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
   EXPECT_NE(dir.Read("!Setup.txt").find("SendBlock=10"), std::string::npos);
 }
 
+// No text setting of any parameter form takes a control character: a line
+// break in a box would put sections and keys of its own into the settings
+// file at the next Save. Every bound edit box is tried; the setting keeps
+// its value, the request answers 400 and nothing is marked.
+TEST_F(ParamFormTest, NoTextSettingTakesAControlCharacter) {
+  const char* const forms[] = {"game", "monster", "srvvalue", "actionspeed", "function",
+                               "general", "itemset", "hero", "pets"};
+  std::size_t tried = 0;
+  for (const char* id : forms) {
+    std::unique_ptr<IAdminForm> made;
+    if (std::string(id) == "general") made = MakeGeneralConfigForm();
+    if (std::string(id) == "itemset") made = MakeItemSetForm();
+    if (std::string(id) == "hero") made = MakeHeroForm();
+    if (std::string(id) == "pets") made = MakePetsForm();
+    std::unique_ptr<TParamForm> f =
+        made ? std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(made.release())) : MakeForm(id);
+    ASSERT_TRUE(f) << id;
+    f->BeginRequest("tester");
+    f->Open();
+    std::vector<std::string> boxes;
+    for (const auto& c : f->Form().Controls())
+      if (c->kind == TCtlKind::Edit) boxes.push_back(c->name);
+    for (const std::string& box : boxes) {
+      const TParamControl* bound = f->Bound(box);
+      if (!bound || !bound->field.getText || !bound->field.setText) continue;
+      for (const char* bad : {"x\r\n[Injected]\r\nKey=1", "a\tb", "a\x7f"}) {
+        SCOPED_TRACE(std::string(id) + " " + box);
+        ++tried;
+        const std::string before = bound->field.getText(*g_DataConfig.Get());
+        f->BeginRequest("tester");
+        f->Form().SetText(box, bad);
+        EXPECT_EQ(bound->field.getText(*g_DataConfig.Get()), before);
+        EXPECT_EQ(f->FailStatus(), 400);
+      }
+    }
+    EXPECT_FALSE(f->boModValued()) << id;
+  }
+  EXPECT_GT(tried, 20u);
+}
+
 }  // namespace
 }  // namespace quarn
