@@ -89,6 +89,10 @@ int ConnectLoopback(int port) {
 // deadline and the operator is served.
 TEST(WebConsoleRoutes, ConnectionsThatTrickleTheirRequestsCannotHoldEveryWorker) {
   TConsoleRig rig(kTestRequestDeadline);
+  // One request first: the HTTP library sets up its request parsing once,
+  // in code the thread checker cannot see into; its workers then meet it
+  // through the console's own locks.
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
   std::vector<int> slow;
   for (int i = 0; i < 8; ++i) {
     const int fd = ConnectLoopback(rig.port);

@@ -1,7 +1,6 @@
 #include "engine/console/WebConsole.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -206,30 +206,47 @@ class TConsoleDeadlines {
 thread_local std::uint64_t t_consoleConn = 0;
 
 // The socket of the connection the listener has just accepted: httplib
-// hands its task queue the work without the socket, so it is found among
-// the process's descriptors as the one connected to the console's port
-// that is not watched yet. A duplicate and its inode, or -1.
+// hands its task queue the work without the socket, so it is found by what
+// the kernel lists: the connected sockets on the console's port (the
+// console listens on IPv4 loopback only) that are not watched yet, then
+// the descriptor of this process that names one of them. Nothing but the
+// new connection's own descriptor is touched (by a dup), on the thread that
+// accepted it. A duplicate and its inode, or -1.
 std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch) {
+  std::set<ino_t> fresh;
+  std::ifstream tcp("/proc/self/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the column names
+  while (std::getline(tcp, line)) {
+    std::istringstream in(line);
+    std::string slot, local, remote, state, queues, timer, retransmits;
+    unsigned long uid = 0, timeout = 0;
+    unsigned long long ino = 0;
+    if (!(in >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> ino)) continue;
+    const std::size_t colon = local.find(':');
+    unsigned localPort = 0;
+    if (colon == std::string::npos ||
+        std::from_chars(local.data() + colon + 1, local.data() + local.size(), localPort, 16).ec != std::errc())
+      continue;
+    if (static_cast<int>(localPort) != port || state == "0A" || ino == 0) continue;  // 0A: listening
+    if (!watch.Known(static_cast<ino_t>(ino))) fresh.insert(static_cast<ino_t>(ino));
+  }
+  if (fresh.empty()) return {-1, 0};
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code lec;
+    const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
+    unsigned long long ino = 0;
+    if (lec || target.rfind("socket:[", 0) != 0 ||
+        std::from_chars(target.data() + 8, target.data() + target.size(), ino).ec != std::errc() ||
+        !fresh.count(static_cast<ino_t>(ino)))
+      continue;
     int fd = -1;
     const std::string name = e.path().filename().string();
     if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
-        ntohs(local.sin_port) != port)
-      continue;
-    int listening = 0;
-    len = sizeof listening;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening) continue;
-    if (watch.Known(st.st_ino)) continue;
     const int copy = ::dup(fd);
-    struct stat again {};
-    // The number may have been closed and taken by another socket since.
-    if (copy >= 0 && ::fstat(copy, &again) == 0 && again.st_ino == st.st_ino) return {copy, st.st_ino};
+    struct stat st {};
+    if (copy >= 0 && ::fstat(copy, &st) == 0 && st.st_ino == static_cast<ino_t>(ino)) return {copy, st.st_ino};
     if (copy >= 0) ::close(copy);
   }
   return {-1, 0};
