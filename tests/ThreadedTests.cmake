@@ -189,6 +189,7 @@ set(QUARN_THREADED_TESTS
   links/KuafuTripRealLinkTest.cpp
   links/KuafuStateRealLinkTest.cpp
   links/TongClientTest.cpp
+  links/TongFileJobsTest.cpp
   magic/AreaSpellsTest.cpp
   magic/BuffHitQueriesTest.cpp
   magic/BuffSaveTest.cpp

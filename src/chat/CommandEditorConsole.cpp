@@ -34,6 +34,14 @@ json CmdEditorPageJson(const TCommandTableEditor& e, int page) {
           {"saveEnabled", e.SaveEnabled(page)}};
 }
 
+json CmdEditorStateJson(const TCommandTableEditor& e) {
+  json pages = json::array();
+  for (int p = 0; p < TCommandTableEditor::kPages; ++p) pages.push_back(CmdEditorPageJson(e, p));
+  json header = json::array();
+  for (const char* h : TCommandTableEditor::kHeader) header.push_back(h);
+  return {{"ok", true}, {"header", header}, {"pages", pages}};
+}
+
 // A whole number field of the body; false when missing or not whole.
 bool CmdEditorInt(const json& j, const char* key, std::int64_t& out) {
   auto it = j.find(key);
@@ -56,7 +64,7 @@ tr.sel{background:#cde}.blue{color:#00f}</style></head><body>
 const tok=new URLSearchParams(location.search).get('token')||'';
 const H={'Authorization':'Bearer '+tok,'Content-Type':'application/json'};
 const caps=['普通命令','管理命令','调试命令'];let data=null,page=0,row=0;
-async function load(){data=await (await fetch('/api/gamecmd',{headers:H})).json();draw();}
+async function load(open){data=await (await fetch(open?'/api/gamecmd/open':'/api/gamecmd',open?{method:'POST',headers:H,body:'{}'}:{headers:H})).json();draw();}
 function draw(){const t=document.getElementById('tabs');t.innerHTML='';
  caps.forEach((c,i)=>{const b=document.createElement('button');b.textContent=c;b.disabled=i==page;b.onclick=()=>{page=i;row=0;draw();};t.appendChild(b);});
  const g=document.getElementById('grid');g.innerHTML='<tr>'+data.header.map(h=>'<th>'+h+'</th>').join('')+'</tr>';
@@ -71,7 +79,7 @@ document.getElementById('ok').onclick=async()=>{const r=await (await fetch('/api
  if(!r.ok)alert(r.error);document.getElementById('ok').disabled=true;load();};
 document.getElementById('save').onclick=async()=>{document.getElementById('save').disabled=true;
  const r=await (await fetch('/api/gamecmd/save',{method:'POST',headers:H,body:JSON.stringify({page:page})})).json();if(!r.ok)alert(r.error);};
-load();
+load(true);
 </script></body></html>
 )HTML";
 
@@ -85,14 +93,14 @@ void RegisterCommandEditorConsoleRoutes() {
                           return TConsoleReply{200, kCmdEditorPage, "text/html; charset=utf-8"};
                         },
                         true});
+  // A read changes nothing: only the page's opening (a POST) fills the
+  // grids anew and drops a selection and typed values.
   RegisterConsoleRoute({"GET", "/api/gamecmd", [editor](const std::string&, const std::string&) {
+                          return CmdEditorReply(200, CmdEditorStateJson(*editor));
+                        }});
+  RegisterConsoleRoute({"POST", "/api/gamecmd/open", [editor](const std::string&, const std::string&) {
                           editor->Open();
-                          json pages = json::array();
-                          for (int p = 0; p < TCommandTableEditor::kPages; ++p)
-                            pages.push_back(CmdEditorPageJson(*editor, p));
-                          json header = json::array();
-                          for (const char* h : TCommandTableEditor::kHeader) header.push_back(h);
-                          return CmdEditorReply(200, {{"ok", true}, {"header", header}, {"pages", pages}});
+                          return CmdEditorReply(200, CmdEditorStateJson(*editor));
                         }});
   RegisterConsoleRoute({"POST", "/api/gamecmd/ok", [editor](const std::string& body, const std::string& who) {
                           const json j = json::parse(body, nullptr, false);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/FileUtil.h"
+#include "foundation/Log.h"
 
 namespace quarn {
 namespace {
@@ -225,7 +226,30 @@ std::string TIniDoc::ReadString(std::string_view section, std::string_view key, 
   return v ? *v : std::string(def);
 }
 
-void TIniDoc::Set(std::string_view section, std::string_view key, std::string_view value) {
+namespace {
+
+// A line break (or NUL) in a name or value would end its line early and
+// start keys or sections of its own; "=" in a key and "]" in a section
+// name would move where the name ends when the file is read again.
+bool IniLineSafe(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+// A name for the refusal line: control bytes shown as "?", at most 64 bytes.
+std::string IniShown(std::string_view s) {
+  std::string out(s.substr(0, 64));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+}  // namespace
+
+bool TIniDoc::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IniLineSafe(section) || !IniLineSafe(key) || !IniLineSafe(value) || section.find(']') != section.npos ||
+      key.find('=') != key.npos) {
+    OutErrorLog("settings file: refused to write key \"" + IniShown(key) + "\" of section \"" +
+                IniShown(section) + "\": a line break or NUL in it, \"=\" in the key, \"]\" in the section");
+    return false;
+  }
   m_dirty = true;
   if (m_impl->record)
     m_impl->changes.push_back({Impl::TOp::Set, std::string(section), std::string(key), std::string(value)});
@@ -241,7 +265,7 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
   }
   if (size_t i = Impl::FindKeyPos(*s, key); i != SIZE_MAX) {
     s->lines[i].raw = std::string(value);
-    return;
+    return true;
   }
   // Append after the last key (trailing blank lines stay at the end).
   size_t pos = s->lines.size();
@@ -253,6 +277,7 @@ void TIniDoc::Set(std::string_view section, std::string_view key, std::string_vi
   // Only blank lines follow `pos`, so the positions of keys stay valid.
   if (s->keyIndexValid) s->keyIndex.emplace(std::string(key), pos);
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(l));
+  return true;
 }
 
 bool TIniDoc::DeleteKey(std::string_view section, std::string_view key) {

@@ -50,7 +50,10 @@ class TIniDoc {
 
   // Sets a value: the first existing key is changed in place, otherwise the
   // key is appended to the (first) section, which is appended when missing.
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Refused (false, an error line, nothing changed) when the section, key or
+  // value holds a line break or NUL, the key an "=" or the section a "]":
+  // each would write lines or names of its own into the file.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
   // Removes every occurrence of the key in the section; false when absent.
   bool DeleteKey(std::string_view section, std::string_view key);
   // Removes the section(s) with all keys; false when absent.

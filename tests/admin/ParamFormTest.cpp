@@ -569,5 +569,61 @@ TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
   EXPECT_NE(dir.Read("!Setup.txt").find("SendBlock=10"), std::string::npos);
 }
 
+// No text setting of any parameter form takes a control character: a line
+// break in a box would put sections and keys of its own into the settings
+// file at the next Save. Every bound edit box of every form is tried: a box
+// stored at once refuses the text with 400 and marks nothing; a box stored
+// at Save leaves the setting as it was after the form's Save buttons ran,
+// and no settings file holds the text.
+TEST_F(ParamFormTest, NoTextSettingTakesAControlCharacter) {
+  const char* const forms[] = {"game", "monster", "srvvalue", "actionspeed", "function",
+                               "general", "itemset", "hero", "pets"};
+  std::size_t tried = 0;
+  for (const char* id : forms) {
+    std::unique_ptr<IAdminForm> made;
+    if (std::string(id) == "general") made = MakeGeneralConfigForm();
+    if (std::string(id) == "itemset") made = MakeItemSetForm();
+    if (std::string(id) == "hero") made = MakeHeroForm();
+    if (std::string(id) == "pets") made = MakePetsForm();
+    std::unique_ptr<TParamForm> f =
+        made ? std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(made.release())) : MakeForm(id);
+    ASSERT_TRUE(f) << id;
+    f->BeginRequest("tester");
+    f->Open();
+    std::vector<std::string> boxes;
+    for (const auto& c : f->Form().Controls())
+      if (c->kind == TCtlKind::Edit) boxes.push_back(c->name);
+    for (const std::string& box : boxes) {
+      const TParamControl* bound = f->Bound(box);
+      if (!bound || !bound->field.getText || !bound->field.setText) continue;
+      for (const char* bad : {"x\r\n[Injected]\r\nKey=1", "a\tb", "a\x7f"}) {
+        SCOPED_TRACE(std::string(id) + " " + box + " " + (bad[0] == 'x' ? "line break" : "control"));
+        ++tried;
+        const std::string before = bound->field.getText(*g_DataConfig.Get());
+        f->BeginRequest("tester");
+        const bool marked = f->boModValued();
+        f->Form().SetText(box, bad);
+        EXPECT_EQ(bound->field.getText(*g_DataConfig.Get()), before);
+        if (bound->store == TParamStore::Live) {
+          EXPECT_EQ(f->FailStatus(), 400);
+          EXPECT_EQ(f->boModValued(), marked);
+        }
+        for (const std::string& b : f->SaveButtonNames()) {
+          f->BeginRequest("tester");
+          if (auto click = f->Form().At(b).onClick) click();
+        }
+        EXPECT_EQ(bound->field.getText(*g_DataConfig.Get()), before);
+        f->Form().SetText(box, before);
+      }
+    }
+  }
+  EXPECT_GT(tried, 60u);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!e.is_regular_file()) continue;
+    EXPECT_EQ(dir.Read(std::filesystem::relative(e.path(), dir.path()).string()).find("Injected"), std::string::npos)
+        << e.path();
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -1,16 +1,22 @@
 // The console's form requests and a busy main thread: a request the main
 // thread has not taken up within the start wait is withdrawn (503, its
 // handler never runs, not even once the thread is free); one the thread
-// has begun is answered however long it runs.
+// has begun is answered however long it runs. Clients that trickle their
+// requests are cut at the request deadline; a command's flags are booleans.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/console/WebConsole.h"
@@ -26,6 +32,126 @@ namespace quarn {
 namespace {
 
 constexpr std::chrono::milliseconds kTestStartWait{200};
+constexpr std::chrono::milliseconds kTestRequestDeadline{300};
+
+// A console on its own loop, for the tests below.
+struct TConsoleRig {
+  test::TempDir dir;
+  TServiceParts parts;
+  TMainWindowLoop loop;
+  std::unique_ptr<TFrmMain> frm;
+  std::unique_ptr<TWebConsole> console;
+  std::thread runner;
+  int port = 0;
+  std::string token;
+
+  explicit TConsoleRig(std::chrono::milliseconds deadline) {
+    parts.World = std::make_unique<TWorldParts>();  // nothing of it runs here
+    test::FillTestParts(parts);
+    frm = std::make_unique<TFrmMain>(parts, loop);
+    console = std::make_unique<TWebConsole>(*frm, loop);
+    console->SetRequestDeadline(deadline);
+    port = test::FreeLoopbackPort();
+    const std::string tokenFile = (dir.path() / "token.txt").string();
+    EXPECT_TRUE(console->Start(port, tokenFile));
+    runner = std::thread([this] { loop.Run(); });
+    std::ifstream(tokenFile) >> token;
+  }
+  ~TConsoleRig() {
+    console->Stop();
+    loop.Quit(0);
+    runner.join();
+    console.reset();
+    frm.reset();
+  }
+};
+
+int ConnectLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A guard against a hang: the test fails on what it reads, not on time.
+  timeval tv{60, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Eight local connections that each send a header line now and then, never
+// ending their requests, are twice the console's request workers: without a
+// deadline for the whole request they hold every worker for as long as they
+// trickle, and the operator's request is never answered. Each is cut at the
+// deadline and the operator is served.
+TEST(WebConsoleRoutes, ConnectionsThatTrickleTheirRequestsCannotHoldEveryWorker) {
+  TConsoleRig rig(kTestRequestDeadline);
+  // One request first: the HTTP library sets up its request parsing once,
+  // in code the thread checker cannot see into; its workers then meet it
+  // through the console's own locks.
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  std::vector<int> slow;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    const std::string start = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
+    ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  std::atomic<bool> answered{false};
+  std::thread trickler([&] {
+    // Well inside the read time-out between two bytes.
+    while (!answered.load()) {
+      for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  auto [st, body] = test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token);
+  answered = true;
+  trickler.join();
+  EXPECT_EQ(st, 200) << body;
+  // Every trickling connection was closed by the console.
+  for (int fd : slow) {
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+    }
+    EXPECT_TRUE(n == 0 || errno == ECONNRESET || errno == EPIPE) << "errno " << errno;
+    ::close(fd);
+  }
+}
+
+// A command's "confirm" and "force" are booleans: anything else is a bad
+// request (400), answered without an exception's text.
+TEST(WebConsoleRoutes, CommandFlagsThatAreNoBooleansAreBadRequests) {
+  TConsoleRig rig(std::chrono::seconds(10));
+  for (const char* body : {R"({"command":"stop","confirm":"yes"})", R"({"command":"stop","confirm":1})",
+                           R"({"command":"stop","confirm":null})", R"({"command":"stop","force":"yes"})",
+                           R"({"command":"stop","confirm":[true]})"}) {
+    auto [st, text] = test::LoopbackHttp(rig.port, "POST", "/api/command", rig.token, body);
+    EXPECT_EQ(st, 400) << body << " " << text;
+    EXPECT_EQ(text.find("type_error"), std::string::npos) << text;
+  }
+  // The raw answer carries no exception text in a header either.
+  const int fd = ConnectLoopback(rig.port);
+  ASSERT_GE(fd, 0);
+  const std::string b = R"({"command":"stop","confirm":"yes"})";
+  const std::string req = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) +
+                          "\r\nConnection: close\r\nAuthorization: Bearer " + rig.token +
+                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(b.size()) +
+                          "\r\n\r\n" + b;
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string resp;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) resp.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  EXPECT_EQ(resp.rfind("HTTP/1.1 400", 0), 0u) << resp;
+  EXPECT_EQ(resp.find("EXCEPTION_WHAT"), std::string::npos) << resp;
+  EXPECT_EQ(resp.find("type_error"), std::string::npos) << resp;
+}
 
 TEST(WebConsoleRoutes, ARequestTheBusyMainThreadNeverTookUpIsWithdrawnAndOneItBeganIsAnswered) {
   // The route stays registered after the test: it owns what it counts.

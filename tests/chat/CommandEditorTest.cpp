@@ -179,6 +179,18 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
     EXPECT_EQ(GameCommand()->KICK.sCmd, "Boot");
     EXPECT_EQ(GameCommand()->KICK.nPerMissionMin, 8);
     EXPECT_EQ(nlohmann::json::parse(changed)["row"][1], "8/10");
+    // A read changes nothing (the page reads again after each change): the
+    // selection stays; only the page's opening, a POST, fills the editor anew.
+    for (int i = 0; i < 2; ++i) {
+      auto [rst, read] = test::LoopbackHttp(port, "GET", "/api/gamecmd", token);
+      ASSERT_EQ(rst, 200) << read;
+      EXPECT_EQ(nlohmann::json::parse(read)["pages"][1]["selected"], kick);
+      EXPECT_EQ(nlohmann::json::parse(read)["pages"][1]["rows"][kick - 1][0], "Boot");
+    }
+    auto [opst, opened] = test::LoopbackHttp(port, "POST", "/api/gamecmd/open", token, "{}");
+    ASSERT_EQ(opst, 200) << opened;
+    EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["selected"], 0);
+    EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["rows"][kick - 1][0], "Boot");
     EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":5})").first, 400);
     EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":1})").first, 200);
     TIniDoc d;

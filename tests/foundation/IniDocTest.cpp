@@ -51,6 +51,41 @@ TEST(IniDoc, WritesKeepLayoutAndOrder) {
   EXPECT_EQ(d.Keys("A"), (std::vector<std::string>{"x", "z"}));
 }
 
+// A write never adds lines or names of its own: a line break or NUL in a
+// section, key or value, "=" in a key or "]" in a section is refused and the
+// document stays as it was (a written file reads back the same keys).
+TEST(IniDoc, WritesThatWouldBreakTheLineStructureAreRefused) {
+  const std::string text = "[A]\r\nx=1\r\n";
+  struct Case {
+    std::string section, key, value;
+  };
+  const Case cases[] = {
+      {"A", "x", "2\r\n[Injected]\r\nKey=1"},
+      {"A", "x", "2\n[Injected]"},
+      {"A", "x", "2\r3"},
+      {"A", "x", std::string("2\0" "3", 3)},
+      {"A", "y\r\n[B]\r\nk", "1"},
+      {"A", "k=v", "1"},
+      {"A]\r\n[B", "k", "1"},
+      {"A]B", "k", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + "|" + c.key + "|" + c.value);
+    TIniDoc d;
+    d.ParseText(text);
+    EXPECT_FALSE(d.Set(c.section, c.key, c.value));
+    EXPECT_FALSE(d.Dirty());
+    EXPECT_EQ(d.ToText(), text);
+  }
+  TIniDoc d;
+  d.ParseText(text);
+  EXPECT_TRUE(d.Set("A", "x", "a\tb [c] d=e ;f"));  // one line still
+  TIniDoc back;
+  back.ParseText(d.ToText());
+  EXPECT_EQ(back.Sections(), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(back.Get("A", "x").value_or(""), "a\tb [c] d=e ;f");
+}
+
 TEST(IniDoc, FileKeepsItsEncoding) {
   test::TempDir dir;
   // GBK file.

@@ -421,6 +421,22 @@ TEST_F(TongClientTest, GateAnswersOpenTheLinkOrAskAgainIn10s) {
   EXPECT_EQ(http.Requests()[0].sMethod, "GET");
 }
 
+// A gate answer that names its key store by host name: the link resolves
+// the name and opens (the store listens on the loopback address "localhost"
+// names); a name that is no host name is refused without a connection.
+TEST_F(TongClientTest, AGateAnswerNamingAHostOpensTheLinkByName) {
+  const std::string path = "/TelorGate/" + std::to_string(kTongTestGame) + "/" + std::to_string(kTongTestServer);
+  http.On(path, test::THttpTestReply::Body(R"({"Code":200,"IP":"localhost:)" + std::to_string(store.Port()) + "\"}"));
+  test::CaptureLog log;
+  client->GetGateInfo();
+  ASSERT_TRUE(store.AwaitAccepts(1));
+  AwaitConnected();
+  EXPECT_FALSE(log.Contains("bad address"));
+  // The link works: a request reaches the store.
+  client->SendQueryKeyCount();
+  EXPECT_TRUE(store.NextFrameOf(TQCM_QUERYKEYCOUNT).has_value());
+}
+
 class TongFileTest : public TongClientTest {
  protected:
   std::string Path(const std::string& server) {

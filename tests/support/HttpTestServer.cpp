@@ -128,6 +128,7 @@ struct THttpTestServer::TImpl {
   std::vector<THttpTestRequest> requests;
   std::size_t answered = 0;
   std::size_t connections = 0;
+  std::size_t tlsGreetings = 0;
   bool released = false;
   bool stopping = false;
   std::vector<int> connFds;
@@ -180,8 +181,17 @@ struct THttpTestServer::TImpl {
   // One request on the connection; false when it is to be closed.
   bool ServeOne(TConn& c) {
     std::size_t end;
-    while ((end = c.buf.find("\r\n\r\n")) == std::string::npos)
+    while ((end = c.buf.find("\r\n\r\n")) == std::string::npos) {
       if (!c.Read()) return false;
+      // A TLS greeting to the plain server: answered as a web server
+      // answers a request line it cannot read, and closed.
+      if (!c.ssl && c.buf[0] == '\x16') {
+        c.Write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        std::lock_guard<std::mutex> g(mu);
+        ++tlsGreetings;
+        return false;
+      }
+    }
     THttpTestRequest req;
     const std::string head = c.buf.substr(0, end);
     c.buf.erase(0, end + 4);
@@ -400,6 +410,11 @@ bool THttpTestServer::WaitRequests(std::size_t n) {
 bool THttpTestServer::WaitAnswered(std::size_t n) {
   std::unique_lock<std::mutex> lk(m_impl->mu);
   return m_impl->cv.wait_for(lk, kHttpTestWait, [&] { return m_impl->answered >= n; });
+}
+
+std::size_t THttpTestServer::TlsGreetings() const {
+  std::lock_guard<std::mutex> g(m_impl->mu);
+  return m_impl->tlsGreetings;
 }
 
 std::size_t THttpTestServer::Connections() const {

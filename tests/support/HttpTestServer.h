@@ -83,6 +83,9 @@ class THttpTestServer {
   bool WaitAnswered(std::size_t n);
   // Connections accepted (a kept-open connection counts once).
   std::size_t Connections() const;
+  // TLS greetings the plain server received (each answered 400 and closed,
+  // as a web server answers a request line it cannot read).
+  std::size_t TlsGreetings() const;
 
  private:
   struct TImpl;

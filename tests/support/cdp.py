@@ -238,6 +238,16 @@ def main():
             wait_for("the monitor's message", lambda: True if browser.eval(
                 "document.getElementById('dtext').textContent") == "请先选择一个要查看的人物！！！" else None)
             print("online monitor shown after %.1f s" % (time.monotonic() - started))
+            # The command editor: its page opens the editor (a POST), draws
+            # the grid, and a row's click fills the word box.
+            gamecmd = "http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok)
+            browser.call("Page.navigate", {"url": gamecmd})
+            rows = wait_for("the command editor's grid", lambda: browser.eval(
+                "document.querySelectorAll('#grid tr').length>1?document.querySelectorAll('#grid tr').length:null"))
+            browser.eval("document.querySelectorAll('#grid tr')[1].click()")
+            word = wait_for("the clicked command", lambda: browser.eval(
+                "document.getElementById('word').value||null"))
+            print("command editor shown with %d rows, first %s" % (rows - 1, word))
         finally:
             browser.close()
         print("browser steps took %.1f s" % (time.monotonic() - started))

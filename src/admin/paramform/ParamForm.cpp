@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "admin/skill/SkillPageKit.h"
 #include "config/ConfigStore.h"
 #include "foundation/globals/NumberText.h"
 
@@ -13,6 +14,7 @@ namespace quarn {
 
 namespace {
 
+constexpr const char* kParamControlCharRefusal = "a text setting cannot hold a control character or a line break";
 constexpr const char* kParamLeavePrompt = "参数设置已经被修改，是否确认不保存修改的设置？";
 
 std::string ParamShown(const TSettingAccess& f, const TGameConfig& c) {
@@ -182,8 +184,7 @@ void TParamForm::Changed(const TParamControl& c) {
   }
   switch (c.store) {
     case TParamStore::Live:
-      StoreControl(c.name);
-      ModValue(c.name);
+      if (StoreControl(c.name)) ModValue(c.name);
       break;
     case TParamStore::AtSave: ModValue(c.name); break;
     case TParamStore::None: break;
@@ -207,24 +208,22 @@ void TParamForm::Emptied(const TParamControl& c) {
     if (auto h = m_handlers.find(std::string_view(c.name)); h != m_handlers.end() && h->second) {
       auto run = h->second;
       run();
-    } else {
-      StoreControl(c.name);
+    } else if (StoreControl(c.name)) {
       ModValue(c.name);
     }
   }
 }
 
-void TParamForm::StoreControl(std::string_view control) {
+bool TParamForm::StoreControl(std::string_view control) {
   const TParamControl* c = Bound(control);
   const TControl* box = Form().Find(control);
-  if (!c || !box || c->store != TParamStore::Live) return;
+  if (!c || !box || c->store != TParamStore::Live) return true;
   if (c->field.setText) {
     std::string text = box->text;
     if (c->trim) text = std::string(TrimCtl(text));
-    StoreText(control, c->field, text);
-    return;
+    return StoreText(control, c->field, text);
   }
-  if (!c->field.set) return;
+  if (!c->field.set) return true;
   std::int64_t v = 0;
   switch (c->kind) {
     case TCtlKind::Spin:
@@ -240,20 +239,20 @@ void TParamForm::StoreControl(std::string_view control) {
                 ? c->codes[static_cast<std::size_t>(box->value)]
                 : c->codes[0];
       else if (box->value < 0)
-        return;  // no selection: nothing to store
+        return true;  // no selection: nothing to store
       else
         v = box->value;
       break;
     case TCtlKind::Edit: {
       auto n = ParseInt64(box->text);
-      if (!n) return;
+      if (!n) return true;
       v = *n;
       break;
     }
-    default: return;
+    default: return true;
   }
   const TParamFieldValue fv{&c->field, v};
-  StoreFields(control, std::span(&fv, 1));
+  return StoreFields(control, std::span(&fv, 1));
 }
 
 bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFieldValue> values) {
@@ -282,6 +281,20 @@ bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFie
 bool TParamForm::StoreText(std::string_view control, const TSettingAccess& field, const std::string& text) {
   const TGameConfig* cur = g_DataConfig.Get();
   const std::string old = cur ? field.getText(*cur) : std::string();
+  // A text setting is one line of a settings file: a line break would put
+  // keys and sections of its own there, and the other control characters
+  // reach clients and logs. Refused; an edit box shows the value in force
+  // again (no change event).
+  if (HasControlChar(text)) {
+    if (TControl* box = Form().Find(control); box && box->kind == TCtlKind::Edit && HasControlChar(box->text)) {
+      box->text = old;
+      Form().MarkChanged(std::string(control));
+    }
+    LogWrite(std::string(control), std::string(field.name) + " \"" + old + "\"", "(a text with a control character)",
+             "refused");
+    Fail(400, kParamControlCharRefusal);
+    return false;
+  }
   const bool ok = cur && g_DataConfig.Modify([&](TGameConfig& cfg) { field.setText(cfg, text); });
   LogWrite(std::string(control), std::string(field.name) + " \"" + old + "\"", "\"" + text + "\"",
            ok ? "in force" : "failed: no settings");

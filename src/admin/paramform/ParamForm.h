@@ -157,11 +157,15 @@ class TParamForm : public IAdminForm {
   // Clears every mark and disables every Save button.
   void uModValue();
   // The table's store of a control: its shown value, converted, into its
-  // field (nothing for None, AtSave or a combo without a selection).
-  void StoreControl(std::string_view control);
+  // field (nothing for None, AtSave or a combo without a selection). False
+  // when the value was refused or could not be stored (the request fails).
+  bool StoreControl(std::string_view control);
   // Publishes the values in one new settings copy and logs each; false
   // (the request answers 500) when there is no settings copy.
   bool StoreFields(std::string_view control, std::span<const TParamFieldValue> values);
+  // A text setting; a text with a control character (a line break among
+  // them) is refused with 400 and an edit box named `control` shows the
+  // value in force again.
   bool StoreText(std::string_view control, const TSettingAccess& field, const std::string& text);
   // Runs a Save button: its step, then its group(s) in order; clears the
   // marks of those groups only. False when refused or not written.

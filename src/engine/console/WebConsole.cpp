@@ -1,20 +1,29 @@
 #include "engine/console/WebConsole.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <deque>
+#include <map>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/console/ConsoleAuth.h"
 #include "engine/console/ConsolePage.h"
@@ -61,10 +70,193 @@ namespace {
 constexpr std::chrono::seconds kRouteStartWait{30};
 constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
 
-// The console's request workers: httplib's pool, with named threads.
+// Request workers of the console: a local operator's browser needs few.
+constexpr std::size_t kConsoleWorkers = 4;
+
+// How long a connection may take to hand over a whole request (its line,
+// headers and body) and, on a kept-open connection, to take the answer and
+// hand over the next one. The read time-out alone bounds only the pause
+// between two bytes: a client that trickles a header line every few
+// seconds would hold a request worker for ever, and a handful of them all
+// of the workers. A handler's own time (a form waiting for the main
+// thread) does not count, nor the time a connection waits for a worker.
+constexpr std::chrono::seconds kRequestDeadline{10};
+// Cut connections are logged at most this often (with their count).
+constexpr std::chrono::seconds kCutLogEvery{60};
+
+// The deadlines of the console's connections: a thread of its own shuts
+// down the socket of a connection past its deadline, so that the worker's
+// read ends and the worker is free. Each connection is watched through a
+// duplicate of its descriptor, open until the worker is done with it: the
+// number cannot be reused by another socket meanwhile.
+class TConsoleDeadlines {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  TConsoleDeadlines() = default;
+  TConsoleDeadlines(const TConsoleDeadlines&) = delete;
+  TConsoleDeadlines& operator=(const TConsoleDeadlines&) = delete;
+  ~TConsoleDeadlines() { Stop(); }
+
+  void Start(std::chrono::milliseconds limit) {
+    m_limit = limit;
+    NoteThreadStart();
+    m_thread = std::thread([this] {
+      SetCurrentThreadName("console-watch");
+      Watch();
+    });
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_down = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    for (auto& [id, c] : m_conns) ::close(c.fd);
+    m_conns.clear();
+  }
+  // A connection waiting for a worker (`fd` a duplicate the watch owns
+  // from now): no deadline yet. 0 for none (fd -1).
+  std::uint64_t Adopt(int fd, ino_t ino) {
+    if (fd < 0) return 0;
+    std::lock_guard<std::mutex> g(m_mu);
+    const std::uint64_t id = ++m_next;
+    m_conns[id] = {fd, ino, Clock::now(), true, false};
+    return id;
+  }
+  bool Known(ino_t ino) const {
+    std::lock_guard<std::mutex> g(m_mu);
+    for (const auto& [id, c] : m_conns)
+      if (c.ino == ino) return true;
+    return false;
+  }
+  // A worker starts on the connection, or a handler is done with a
+  // request: the deadline runs from now (the request; after a handler, the
+  // answer and the next request of a kept-open connection).
+  void Rearm(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (auto it = m_conns.find(id); it != m_conns.end()) {
+      it->second.held = false;
+      it->second.until = Clock::now() + m_limit;
+    }
+    m_cv.notify_all();
+  }
+  // A request was read whole and its handler runs: no deadline meanwhile.
+  void Hold(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (auto it = m_conns.find(id); it != m_conns.end()) it->second.held = true;
+  }
+  void Drop(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (auto it = m_conns.find(id); it != m_conns.end()) {
+      ::close(it->second.fd);
+      m_conns.erase(it);
+    }
+  }
+
+ private:
+  struct TConn {
+    int fd = -1;
+    ino_t ino = 0;
+    Clock::time_point until;
+    bool held = true;
+    bool cut = false;
+  };
+  void Watch() {
+    std::unique_lock<std::mutex> lk(m_mu);
+    while (!m_down) {
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = Clock::time_point::max();
+      for (auto& [id, c] : m_conns) {
+        if (c.held || c.cut) continue;
+        if (c.until <= now) {
+          ::shutdown(c.fd, SHUT_RDWR);
+          c.cut = true;
+          ++m_cuts;
+        } else {
+          next = std::min(next, c.until);
+        }
+      }
+      if (m_cuts > 0 && (m_lastLog == Clock::time_point{} || now - m_lastLog >= kCutLogEvery)) {
+        OutErrorLog(StrFormat("web console: closed %llu connection(s) that did not hand over a request within %lld ms",
+                              static_cast<unsigned long long>(m_cuts), static_cast<long long>(m_limit.count())));
+        m_cuts = 0;
+        m_lastLog = now;
+      }
+      if (next == Clock::time_point::max())
+        m_cv.wait(lk);
+      else
+        m_cv.wait_until(lk, next);
+    }
+  }
+
+  std::chrono::milliseconds m_limit{kRequestDeadline};
+  mutable std::mutex m_mu;
+  std::condition_variable m_cv;
+  std::map<std::uint64_t, TConn> m_conns;
+  std::uint64_t m_next = 0;
+  std::uint64_t m_cuts = 0;
+  Clock::time_point m_lastLog{};
+  bool m_down = false;
+  std::thread m_thread;
+};
+
+// The connection a request worker serves (0: none).
+thread_local std::uint64_t t_consoleConn = 0;
+
+// The socket of the connection the listener has just accepted: httplib
+// hands its task queue the work without the socket, so it is found by what
+// the kernel lists: the connected sockets on the console's port (the
+// console listens on IPv4 loopback only) that are not watched yet, then
+// the descriptor of this process that names one of them. Nothing but the
+// new connection's own descriptor is touched (by a dup), on the thread that
+// accepted it. A duplicate and its inode, or -1.
+std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch) {
+  std::set<ino_t> fresh;
+  std::ifstream tcp("/proc/self/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the column names
+  while (std::getline(tcp, line)) {
+    std::istringstream in(line);
+    std::string slot, local, remote, state, queues, timer, retransmits;
+    unsigned long uid = 0, timeout = 0;
+    unsigned long long ino = 0;
+    if (!(in >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> ino)) continue;
+    const std::size_t colon = local.find(':');
+    unsigned localPort = 0;
+    if (colon == std::string::npos ||
+        std::from_chars(local.data() + colon + 1, local.data() + local.size(), localPort, 16).ec != std::errc())
+      continue;
+    if (static_cast<int>(localPort) != port || state == "0A" || ino == 0) continue;  // 0A: listening
+    if (!watch.Known(static_cast<ino_t>(ino))) fresh.insert(static_cast<ino_t>(ino));
+  }
+  if (fresh.empty()) return {-1, 0};
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code lec;
+    const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
+    unsigned long long ino = 0;
+    if (lec || target.rfind("socket:[", 0) != 0 ||
+        std::from_chars(target.data() + 8, target.data() + target.size(), ino).ec != std::errc() ||
+        !fresh.count(static_cast<ino_t>(ino)))
+      continue;
+    int fd = -1;
+    const std::string name = e.path().filename().string();
+    if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
+    const int copy = ::dup(fd);
+    struct stat st {};
+    if (copy >= 0 && ::fstat(copy, &st) == 0 && st.st_ino == static_cast<ino_t>(ino)) return {copy, st.st_ino};
+    if (copy >= 0) ::close(copy);
+  }
+  return {-1, 0};
+}
+
+// The console's request workers: httplib's pool, with named threads; each
+// connection is served under its deadline.
 class TConsoleWorkers final : public httplib::TaskQueue {
  public:
-  explicit TConsoleWorkers(std::size_t n) {
+  TConsoleWorkers(std::size_t n, int port, TConsoleDeadlines& watch) : m_port(port), m_watch(watch) {
     for (std::size_t i = 0; i < n; ++i) {
       NoteThreadStart();
       m_threads.emplace_back([this, i] {
@@ -73,10 +265,14 @@ class TConsoleWorkers final : public httplib::TaskQueue {
       });
     }
   }
+  // On the listener thread, right after the connection was accepted.
   void enqueue(std::function<void()> fn) override {
+    const auto [fd, ino] = NewConsoleSocket(m_port, m_watch);
+    const std::uint64_t id = m_watch.Adopt(fd, ino);
+    if (id == 0) OutErrorLog("web console: a new connection cannot be watched; it is served without a deadline");
     {
       std::lock_guard<std::mutex> g(m_mu);
-      m_jobs.push_back(std::move(fn));
+      m_jobs.push_back({std::move(fn), id});
     }
     m_cv.notify_one();
   }
@@ -90,28 +286,35 @@ class TConsoleWorkers final : public httplib::TaskQueue {
   }
 
  private:
+  struct TJob {
+    std::function<void()> fn;
+    std::uint64_t conn = 0;
+  };
   void Work() {
     for (;;) {
-      std::function<void()> fn;
+      TJob job;
       {
         std::unique_lock<std::mutex> lk(m_mu);
         m_cv.wait(lk, [this] { return m_down || !m_jobs.empty(); });
         if (m_jobs.empty()) return;  // shut down and drained
-        fn = std::move(m_jobs.front());
+        job = std::move(m_jobs.front());
         m_jobs.pop_front();
       }
-      fn();
+      m_watch.Rearm(job.conn);
+      t_consoleConn = job.conn;
+      job.fn();
+      t_consoleConn = 0;
+      m_watch.Drop(job.conn);
     }
   }
+  const int m_port;
+  TConsoleDeadlines& m_watch;
   std::mutex m_mu;
   std::condition_variable m_cv;
-  std::deque<std::function<void()>> m_jobs;
+  std::deque<TJob> m_jobs;
   bool m_down = false;
   std::vector<std::thread> m_threads;
 };
-
-// Request workers of the console: a local operator's browser needs few.
-constexpr std::size_t kConsoleWorkers = 4;
 
 }  // namespace
 
@@ -119,11 +322,13 @@ struct TWebConsole::TImpl {
   TFrmMain& frm;
   TMainWindowLoop& loop;
   httplib::Server server;
+  TConsoleDeadlines deadlines;
   std::thread thread;
   std::string token;
   std::string tokenPath;  // absolute, for the refusal page and the stop
   int port = 0;
   std::chrono::milliseconds routeStartWait = kRouteStartWait;
+  std::chrono::milliseconds requestDeadline = kRequestDeadline;
 
   TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
 
@@ -203,13 +408,28 @@ struct TWebConsole::TImpl {
     return true;
   }
 
+  // A route's handler: the request was read whole, so the connection's
+  // deadline waits while it runs and starts again for the answer.
+  httplib::Server::Handler Handle(std::function<void(const httplib::Request&, httplib::Response&)> fn) {
+    return [this, fn = std::move(fn)](const httplib::Request& req, httplib::Response& res) {
+      const std::uint64_t conn = t_consoleConn;
+      deadlines.Hold(conn);
+      struct TRearm {
+        TConsoleDeadlines& d;
+        std::uint64_t conn;
+        ~TRearm() { d.Rearm(conn); }
+      } rearm{deadlines, conn};
+      fn(req, res);
+    };
+  }
+
   void Routes() {
-    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, true)) return;
       res.set_header("Content-Security-Policy", "default-src 'self' 'unsafe-inline'");
       res.set_content(ConsolePageHtml(), "text/html; charset=utf-8");
-    });
-    server.Get("/api/status", [this](const httplib::Request& req, httplib::Response& res) {
+    }));
+    server.Get("/api/status", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json j{{"caption", frm.Caption()},
              {"stage", StageName(frm.Stage())},
@@ -229,8 +449,8 @@ struct TWebConsole::TImpl {
                       {"sessionServer", ls.bSessionUp}, {"peerAddrs", ls.sPeerAddrs},
                       {"online", ls.nOnline}, {"highOnline", ls.nHighOnline}};
       res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
-    });
-    server.Get("/api/log", [this](const httplib::Request& req, httplib::Response& res) {
+    }));
+    server.Get("/api/log", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       std::uint64_t since = 0;
       if (req.has_param("since")) since = std::strtoull(req.get_param_value("since").c_str(), nullptr, 10);
@@ -238,22 +458,22 @@ struct TWebConsole::TImpl {
       auto lines = frm.LogView(since, next);
       res.set_content(json{{"next", next}, {"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace),
                       "application/json");
-    });
-    server.Get("/api/pages", [this](const httplib::Request& req, httplib::Response& res) {
+    }));
+    server.Get("/api/pages", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json arr = json::array();
       for (const TConsoleRoute& route : ConsoleRoutes())
         if (route.page && route.method == "GET") arr.push_back(route.path);
       res.set_content(arr.dump(), "application/json");
-    });
-    server.Get("/api/menu", [this](const httplib::Request& req, httplib::Response& res) {
+    }));
+    server.Get("/api/menu", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json arr = json::array();
       for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
       for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
         arr.push_back({{"id", e.id}, {"caption", e.caption}, {"menu", e.menu}, {"page", e.page}});
       res.set_content(arr.dump(), "application/json");
-    });
+    }));
     // Forms of the layers above: run on the main thread, like commands.
     for (const TConsoleRoute& route : ConsoleRoutes()) {
       auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
@@ -294,21 +514,23 @@ struct TWebConsole::TImpl {
         res.set_content(r.body, r.contentType);
       };
       if (route.method == "POST")
-        server.Post(route.path, handler);
+        server.Post(route.path, Handle(handler));
       else
-        server.Get(route.path, handler);
+        server.Get(route.path, Handle(handler));
     }
-    server.Post("/api/command", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/api/command", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json body = json::parse(req.body, nullptr, false);
-      if (body.is_discarded() || !body.is_object() || !body.contains("command") || !body["command"].is_string()) {
-        Refuse(res, 400, "body must be {\"command\": ..., \"confirm\": bool, \"force\": bool}");
+      auto flagSound = [&body](const char* key) { return !body.contains(key) || body[key].is_boolean(); };
+      if (body.is_discarded() || !body.is_object() || !body.contains("command") || !body["command"].is_string() ||
+          !flagSound("confirm") || !flagSound("force")) {
+        Refuse(res, 400, "body must be {\"command\": text, \"confirm\": bool, \"force\": bool}");
         return;
       }
       std::string cmd = body["command"].get<std::string>().substr(0, 64);
       bool confirm = body.value("confirm", false);
       // "force" on stop: the operator ends the close's wait for the saves.
-      bool force = body.contains("force") && body["force"].is_boolean() && body["force"].get<bool>();
+      bool force = body.value("force", false);
       std::string who = ConsoleWho(req.remote_addr, req.remote_port, req.get_header_value("X-Console-User"));
       auto done = std::make_shared<std::promise<TCommandResult>>();
       auto fut = done->get_future();
@@ -333,7 +555,7 @@ struct TWebConsole::TImpl {
       res.status = r.status;
       res.set_content(json{{"ok", r.ok}, {"message", r.message}}.dump(-1, ' ', false, json::error_handler_t::replace),
                       "application/json");
-    });
+    }));
   }
 };
 
@@ -354,6 +576,20 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
   s.server.set_payload_max_length(64 * 1024);
   s.server.set_read_timeout(5, 0);
   s.server.set_write_timeout(5, 0);
+  // A handler that throws answers a plain 500: the exception's text goes to
+  // the error log, never into the answer's headers or body.
+  s.server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    std::string what = "unknown exception";
+    try {
+      if (ep) std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    OutErrorLog("web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
+                " failed: " + what);
+    TImpl::Refuse(res, 500, "internal error");
+  });
   // Listen first: the token is written only for a console that listens.
   if (!s.server.bind_to_port("127.0.0.1", port)) {
     const int err = errno;
@@ -368,7 +604,8 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     s.token.clear();
     return fail("the token file " + s.tokenPath + " cannot be written");
   }
-  s.server.new_task_queue = [] { return new TConsoleWorkers(kConsoleWorkers); };
+  s.deadlines.Start(s.requestDeadline);
+  s.server.new_task_queue = [&s] { return new TConsoleWorkers(kConsoleWorkers, s.port, s.deadlines); };
   NoteThreadStart();
   s.thread = std::thread([&s] {
     SetCurrentThreadName("console");
@@ -384,6 +621,7 @@ void TWebConsole::Stop() {
   if (s.thread.joinable()) {
     s.server.stop();
     s.thread.join();
+    s.deadlines.Stop();
   }
   // The token dies with the console: its file goes (unless another start
   // has written a token of its own there since).
@@ -400,6 +638,8 @@ void TWebConsole::Stop() {
 std::string TWebConsole::TokenPath() const { return m_impl->tokenPath; }
 
 void TWebConsole::SetRouteStartWait(std::chrono::milliseconds wait) { m_impl->routeStartWait = wait; }
+
+void TWebConsole::SetRequestDeadline(std::chrono::milliseconds limit) { m_impl->requestDeadline = limit; }
 
 int TWebConsole::Port() const { return m_impl->port; }
 

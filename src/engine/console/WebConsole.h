@@ -39,6 +39,10 @@ class TWebConsole {
   // How long a form request waits for the main thread to take it up before
   // it is withdrawn (tests shorten it; the server keeps its 30 s). Before Start.
   void SetRouteStartWait(std::chrono::milliseconds wait);
+  // How long a connection may take to hand over a whole request (tests
+  // shorten it; the server keeps its 10 s); a slower one is closed. Before
+  // Start.
+  void SetRequestDeadline(std::chrono::milliseconds limit);
 
  private:
   struct TImpl;

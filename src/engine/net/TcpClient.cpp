@@ -4,18 +4,30 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/ThreadName.h"
 
 namespace quarn {
 
+bool TcpHostNameSound(std::string_view host) {
+  if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.') return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
   std::string Name;
   asio::io_context Io;
   asio::executor_work_guard<asio::io_context::executor_type> Work{Io.get_executor()};
   asio::ip::tcp::socket Sock{Io};
+  asio::ip::tcp::resolver Resolver{Io};
   std::thread Thread;
   TCallbacks Cb;
   std::atomic<bool> Conn{false};
@@ -47,6 +59,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     if (gen != Gen) return;
     ++Gen;
     asio::error_code ec;
+    Resolver.cancel();
     Sock.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     Sock.close(ec);
     Out.clear();
@@ -57,6 +70,13 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     if (was && !Down && Cb.OnDisconnect) Cb.OnDisconnect();
   }
 
+  void Failed(const std::string& why) {
+    Connecting = false;
+    Busy = false;
+    if (!why.empty()) OutErrorLog(Name + ": " + why);
+    if (!Down && Cb.OnConnect) Cb.OnConnect(false);
+  }
+
   void DoConnect(std::string addr, int port) {
     // Decided here, in the order of the posted requests: a Connect that
     // follows a Close starts a new connection once the old one is dropped.
@@ -64,32 +84,47 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     std::uint64_t gen = ++Gen;
     asio::error_code ec;
     auto ip = asio::ip::make_address(addr, ec);
-    if (ec) {
-      Busy = false;
-      OutErrorLog(Name + ": bad address " + addr);
-      if (Cb.OnConnect) Cb.OnConnect(false);
-      return;
-    }
     Connecting = true;
     auto self = shared_from_this();
-    Sock.async_connect(asio::ip::tcp::endpoint(ip, static_cast<unsigned short>(port)),
-                       [this, self, gen](const asio::error_code& e) {
-                         if (gen != Gen) return;
-                         Connecting = false;
-                         if (e) {
-                           asio::error_code ig;
-                           Sock.close(ig);
-                           Busy = false;
-                           if (!Down && Cb.OnConnect) Cb.OnConnect(false);
-                           return;
-                         }
-                         asio::error_code ig;
-                         Sock.set_option(asio::ip::tcp::no_delay(true), ig);
-                         Conn = true;
-                         if (!Down && Cb.OnConnect) Cb.OnConnect(true);
-                         ReadMore(gen);
-                         WriteMore(gen);
-                       });
+    if (!ec) {
+      ConnectTo({asio::ip::tcp::endpoint(ip, static_cast<unsigned short>(port))}, gen);
+      return;
+    }
+    // A host name: every outgoing link resolves here, without blocking its
+    // I/O thread, and tries the addresses in the resolver's order.
+    if (!TcpHostNameSound(addr)) return Failed("bad address " + addr.substr(0, 64));
+    Resolver.async_resolve(addr, std::to_string(port), asio::ip::tcp::resolver::numeric_service,
+                           [this, self, gen, addr](const asio::error_code& e,
+                                                   asio::ip::tcp::resolver::results_type found) {
+                             if (gen != Gen) return;
+                             if (e || found.empty())
+                               return Failed("cannot resolve " + addr + (e ? " (" + e.message() + ")" : ""));
+                             std::vector<asio::ip::tcp::endpoint> eps;
+                             for (const auto& r : found) eps.push_back(r.endpoint());
+                             ConnectTo(std::move(eps), gen);
+                           });
+  }
+
+  void ConnectTo(std::vector<asio::ip::tcp::endpoint> eps, std::uint64_t gen) {
+    auto self = shared_from_this();
+    asio::async_connect(Sock, eps,
+                        [this, self, gen](const asio::error_code& e, const asio::ip::tcp::endpoint&) {
+                          if (gen != Gen) return;
+                          Connecting = false;
+                          if (e) {
+                            asio::error_code ig;
+                            Sock.close(ig);
+                            Busy = false;
+                            if (!Down && Cb.OnConnect) Cb.OnConnect(false);
+                            return;
+                          }
+                          asio::error_code ig;
+                          Sock.set_option(asio::ip::tcp::no_delay(true), ig);
+                          Conn = true;
+                          if (!Down && Cb.OnConnect) Cb.OnConnect(true);
+                          ReadMore(gen);
+                          WriteMore(gen);
+                        });
   }
 
   void ReadMore(std::uint64_t gen) {

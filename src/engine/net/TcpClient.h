@@ -13,8 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quarn {
+
+// A host name the links may resolve: letters, digits, "-" and ".", at most
+// 253 characters, not starting with "-" or ".".
+bool TcpHostNameSound(std::string_view host);
 
 class TTcpClient {
  public:
@@ -32,6 +37,9 @@ class TTcpClient {
 
   // Set before the first Connect.
   void SetCallbacks(TCallbacks cb);
+  // `addr` is an IP address or a host name; a name is resolved on the I/O
+  // thread and its addresses are tried in turn (a name that cannot be
+  // resolved fails the Connect with an error line).
   void Connect(const std::string& addr, int port);
   void Send(std::string bytes);
   // As Send; `written` runs on the I/O thread once every byte has been

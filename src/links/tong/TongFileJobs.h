@@ -47,8 +47,9 @@ struct TTongJobSpec {
 };
 
 // The address of an exchange: http://host:port/TelorLoad/<game>/<server>/<file>
-// (the file name encoded as one path segment) or /TelorGate/<game>/<server>.
-std::string TongJobUrl(const TTongJobSpec& spec);
+// (the file name encoded as one path segment) or /TelorGate/<game>/<server>;
+// https://... with `https`.
+std::string TongJobUrl(const TTongJobSpec& spec, bool https = false);
 
 // The gate answer read: false when it is no JSON object or its "IP" is
 // empty (the query then ends without a result). The host is the text

@@ -68,7 +68,15 @@ int HttpExCancelCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
   return flag->load() ? 1 : 0;
 }
 
-THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
+bool HttpExSameHost(const TParsedUrl& from, const TParsedUrl& to) {
+  if (!to.boOk || to.nPort != from.nPort || to.sHost.size() != from.sHost.size()) return false;
+  if (from.boHttps && !to.boHttps) return false;
+  return std::equal(from.sHost.begin(), from.sHost.end(), to.sHost.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+THttpResult HttpExPerform(CURL* h, const THttpRequest& req, int hops = 0) {
   THttpResult res;
   const TParsedUrl url = ParseURL(req.sUrl, req.boAnywhereScheme);
   if (!url.boOk) {
@@ -104,7 +112,7 @@ THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string ca = HttpCaFile();
   if (!ca.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
-  if (req.boFollowRedirects) {
+  if (req.boFollowRedirects && !req.boSameHostRedirects) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(kHttpMaxRedirects));
     // A secured request never goes on over plain http.
@@ -150,6 +158,45 @@ THttpResult HttpExPerform(CURL* h, const THttpRequest& req) {
     if (!res.boSent) res.sError = "no reply";
   } else {
     res.sError = std::string(curl_easy_strerror(rc)) + (err[0] ? std::string(" (") + err + ")" : std::string());
+    // No TLS session came of the connection, and not for a certificate:
+    // the handshake was answered with something else (or closed), or the
+    // peer kept silent.
+    double secured = 0;
+    curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME, &secured);
+    res.boNoTls = url.boHttps && secured == 0 &&
+                  (rc == CURLE_SSL_CONNECT_ERROR || rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_RECV_ERROR ||
+                   rc == CURLE_GOT_NOTHING);
+  }
+  // Redirects of a request that keeps to its host: followed here, each
+  // checked before anything is sent to it.
+  if (res.boSent && req.boFollowRedirects && req.boSameHostRedirects && status >= 300 && status < 400) {
+    char* where = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &where);
+    if (where && *where) {
+      const TParsedUrl to = ParseURL(where);
+      if (!HttpExSameHost(url, to)) {
+        OutErrorLog("HTTP: " + url.sHost + ":" + std::to_string(url.nPort) + " redirected to " +
+                    (to.boOk ? to.sHost + ":" + std::to_string(to.nPort) : std::string("a bad address")) +
+                    "; not followed (another host)");
+        res.boSent = false;
+        res.sError = "refused: a redirect to another host";
+        return res;
+      }
+      if (hops >= kHttpMaxRedirects) {
+        res.boSent = false;
+        res.sError = "too many redirects";
+        return res;
+      }
+      THttpRequest next = req;
+      next.sUrl = to.Url();
+      next.boAnywhereScheme = false;
+      // As browsers and curl do: 301, 302 and 303 turn a POST into a GET.
+      if (status != 307 && status != 308 && next.sMethod == "POST") {
+        next.sMethod = "GET";
+        next.sBody.clear();
+      }
+      return HttpExPerform(h, next, hops + 1);
+    }
   }
   // The last address a redirect led to must not hold a secret either: the
   // error text names curl's reason only.

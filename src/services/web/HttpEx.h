@@ -52,6 +52,10 @@ struct THttpRequest {
   std::string sBody;            // sent as it stands (POST)
   std::vector<std::string> headers;  // "Name: value" lines
   bool boFollowRedirects = false;
+  // With boFollowRedirects: a redirect is followed only to the same host
+  // and port (from http to https at most); one to another host ends the
+  // request unfollowed, with an error.
+  bool boSameHostRedirects = false;
   bool boHttpsOnly = false;     // refuse a plain http address (secrets in the body)
   bool boAnywhereScheme = false;  // ParseURL's platform rule
   int nConnectTimeoutMs = kHttpConnectTimeoutMs;
@@ -72,6 +76,11 @@ struct THttpResult {
   std::string sBody;         // the reply bytes, at most the bound
   std::string sError;        // why it failed (no secrets: the address's host only)
   bool boCancelled = false;  // aborted through pCancel
+  // An https request whose peer took the connection but never completed a
+  // TLS handshake (it answered with something else, closed, or kept
+  // silent): a peer that speaks plain http only. A failed certificate
+  // check is not this.
+  bool boNoTls = false;
 };
 
 // Sends one request on a handle of its own.

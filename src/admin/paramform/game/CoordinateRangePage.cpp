@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "admin/paramform/game/GameConfigForm.h"
 #include "admin/paramform/game/PlayerRulePages.h"
+#include "admin/skill/SkillPageKit.h"
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
 #include "foundation/globals/NumberText.h"
@@ -30,6 +32,7 @@ constexpr std::int32_t kStartRangeWhenNoNumber = 3;
 
 constexpr const char* kRedHomeRefused = "红名村地图设置错误！！！";
 constexpr const char* kHomeRefused = "应急回城地图设置错误！！！";
+constexpr const char* kMapNameControlRefused = "地图名称不能含有控制字符";
 
 #define QUARN_COORD_SPIN(ctl, parentBox, cap, member) \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
@@ -148,6 +151,15 @@ void BuildCoordinateRangePage(TGameConfigForm& form) {
     if (NoMapName(red)) return form.Refuse(kRedHomeRefused, "EditRedHomeMap"), false;
     if (NoMapName(redDie)) return form.Refuse(kRedHomeRefused, "EditRedDieHomeMap"), false;
     if (NoMapName(home)) return form.Refuse(kHomeRefused, "EditHomeMap"), false;
+    // A map name is one line of the settings file: a line break in it
+    // would write keys and sections of its own there.
+    for (const auto& [text, box] : {std::pair<const std::string&, const char*>{red, "EditRedHomeMap"},
+                                    {redDie, "EditRedDieHomeMap"}, {home, "EditHomeMap"},
+                                    {kuafu, "KuafuHomeMapName"}}) {
+      if (!HasControlChar(TrimCtl(text))) continue;
+      form.Fail(400, "a map name cannot hold a control character or a line break");
+      return form.Refuse(kMapNameControlRefused, box), false;
+    }
     copies.push_back([red = std::string(TrimCtl(red)), redDie = std::string(TrimCtl(redDie)), kuafu,
                       home = std::string(TrimCtl(home))](G& c) {
       c.sRedHomeMap = red;
