@@ -18,12 +18,14 @@
 #include "engine/SampleWorldKit.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ServerIdents.h"
-#include "services/recharge/PayListResult.h"
 #include "support/ConsoleClient.h"
 #include "support/ServerProcess.h"
 
 namespace quarn::test {
 namespace {
+
+// The record's note of the recharge orders granted to it ("table:id").
+constexpr const char* kPayNote = "_payDrawn";
 
 class SampleWorldRecharge : public SampleWorldE2E {
  protected:
@@ -196,7 +198,8 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashIsGrantedOnceAtTheNextStart) {
   EXPECT_EQ(PayResults(), 1);
   THumanDBExtObj ext;
   ASSERT_TRUE(LeaveAndReadSave(ext));
-  EXPECT_TRUE(PayJournalHas(ext.AttrJson, 0, std::stoll(id))) << ext.AttrJson;
+  EXPECT_NE(ext.AttrJson.find(std::string("\"") + kPayNote + "\":[\"0:" + id + "\"]"), std::string::npos)
+      << ext.AttrJson;
 }
 
 // The same claim when the crash came after the grant was saved with the
@@ -211,7 +214,8 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20, [&id](THumData& r) {
     THumanDBExtObj ext;
-    ext.AttrJson = std::string("{\"") + kPayJournalKey + "\":[\"0:" + id + "\"]}";
+    ext.Initiailize();
+    ext.AttrJson = std::string("{\"") + kPayNote + "\":[\"0:" + id + "\"]}";
     r.AppendString = ext.asstring(true);
   })) << world.Logs();
   const long long before = LogonGold();

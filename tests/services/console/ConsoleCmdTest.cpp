@@ -514,7 +514,7 @@ TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
   EXPECT_EQ(Ask(plain), R"({"state":1})");
   EXPECT_EQ(Ask(plain), R"({"state":1})");
   EXPECT_EQ(p.money[1], 505);
-  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":")" + std::string(65, '9') + ""}"),
+  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":")" + std::string(65, '9') + "\"}"),
             R"({"state":0})");
   EXPECT_EQ(p.money[1], 505);
   EXPECT_EQ(cmd.Pending(), 0u);

@@ -360,10 +360,11 @@ TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsT
     EXPECT_EQ(Col("pay", a, "DrawLevel"), "-1");
     EXPECT_NE(Col("pay", a, "DrawTime"), "");  // the claim's time
     Start();
-    EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
     EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);  // the old list
     Post(TM_PAYLIST, "r1");
     const auto again = host.Next();
+    // Listed at the start (before any message).
+    EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
     const auto list = nlohmann::json::parse(again.list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
