@@ -231,7 +231,7 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
 // second row refused with an error line and left undrawn.
 TEST_F(SampleWorldRecharge, ASecondRowOfOneOrderNumberIsNeverGranted) {
   ASSERT_TRUE(SeedSettings(1, 99));
-  ASSERT_TRUE(SeedGameDb({"DROP INDEX UX_pay_sGameOrder"}));
+  ASSERT_TRUE(SeedGameDb({"DROP INDEX IF EXISTS UX_pay_sGameOrder"}));
   ASSERT_TRUE(PayOrder("E2E-1", 1));
   ASSERT_TRUE(PayOrder("E2E-1", 1));
   std::optional<ServerProcess> server;

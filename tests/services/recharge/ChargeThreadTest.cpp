@@ -419,7 +419,7 @@ TEST_P(ChargeTest, NothingIsClaimedOrDrawnWhenNothingIsCredited) {
 // refused and logged, in one list and across lists.
 TEST_P(ChargeTest, SecondRowOfADrawnOrderNumberIsNeverClaimed) {
   test::CaptureLog log;
-  ASSERT_EQ(direct->Exec("DROP INDEX UX_pay_sGameOrder", {}), TSqlStatus::Ok);
+  ASSERT_EQ(direct->Exec("DROP INDEX IF EXISTS UX_pay_sGameOrder", {}), TSqlStatus::Ok);
   const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, "SAME");
   const std::int64_t b = AddOrder("pay", "r1", "acc", 0, 60, "SAME");
   const std::int64_t c = AddOrder("pay", "", "acc", 0, 60, "SAME");
@@ -571,7 +571,7 @@ TEST(RechargeSchemaTest, OrderNumbersAreUnique) {
     EXPECT_EQ(c->Exec(ins, {SqlText("")}), TSqlStatus::Ok) << table;
     EXPECT_EQ(c->Exec(ins, {SqlText("")}), TSqlStatus::Ok) << table;
   }
-  ASSERT_EQ(c->Exec("DROP INDEX UX_pay_sGameOrder", {}), TSqlStatus::Ok);
+  ASSERT_EQ(c->Exec("DROP INDEX IF EXISTS UX_pay_sGameOrder", {}), TSqlStatus::Ok);
   ASSERT_EQ(c->Exec("INSERT INTO pay(sGameOrder, Gold) VALUES('N-1', 2)", {}), TSqlStatus::Ok);
   test::CaptureLog log;
   EXPECT_TRUE(PrepareGameDb(*c));
