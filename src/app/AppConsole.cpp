@@ -80,6 +80,12 @@ bool AppChargePost(std::int32_t ident, std::uint64_t lParam, std::unique_ptr<TTh
   return true;
 }
 
+// Recharge settings a grant can credit by: a JSON array with entries.
+bool AppRechargeSettingsUsable() {
+  const nlohmann::json j = nlohmann::json::parse(RechargeConfig(), nullptr, false);
+  return j.is_array() && !j.empty();
+}
+
 // The player as the grant of a recharge list sees it.
 class TAppPayPlayer final : public IPayPlayer {
  public:
@@ -88,9 +94,17 @@ class TAppPayPlayer final : public IPayPlayer {
   std::string CharName() const override { return m_p.m_sCharName; }
   std::string UserID() const override { return m_p.m_sUserID; }
   std::int32_t Level() const override { return m_p.Abil().GetLevel(); }
+  // False only when nothing was credited: no usable settings (the order
+  // goes back). A grant that failed part-way may have credited some of it:
+  // it counts as granted, so that it is never granted twice.
   bool Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
               const std::string& sOrderNo) override {
-    return m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo);
+    if (!AppRechargeSettingsUsable()) return false;
+    if (!m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo))
+      OutErrorLog(StrFormat("recharge order %lld of %s failed part-way (see TPlayObject.Charge Err); it counts as "
+                            "granted and is marked drawn: check what it credited",
+                            static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
+    return true;
   }
   // The note lives in the record's attribute JSON, saved with the credit.
   bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) override {
@@ -177,10 +191,7 @@ class TAppChargeHost final : public IChargeHost {
     return true;
   }
   void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
-  bool HasRechargeConfig() override {
-    const nlohmann::json j = nlohmann::json::parse(RechargeConfig(), nullptr, false);
-    return j.is_array() && !j.empty();
-  }
+  bool HasRechargeConfig() override { return AppRechargeSettingsUsable(); }
   void BroadcastRechargeConfig() override {
     if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);
   }

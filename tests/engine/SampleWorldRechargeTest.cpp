@@ -2,7 +2,7 @@
 // server on a copy of the sample with a console port; a test client on
 // 127.0.0.1 asks for the online count, then announces a paid order of the
 // online client's role: the currency rises, the row is drawn, and a second
-// notice grants nothing. Orders are drawn only when they credit something,
+// notice grants nothing. Orders are claimed only when settings can credit them,
 // a claim left by a crash is granted once at the next start, and a second
 // row of one platform order number is never granted.
 #include <gtest/gtest.h>
@@ -161,17 +161,17 @@ TEST_F(SampleWorldRecharge, NoSettingsLeaveAPaidOrderUnclaimed) {
   EXPECT_EQ(PayResults(), 0);
 }
 
-// Settings without an entry for the order's currency credit nothing: the
-// order is given back undrawn with an error line, and nothing is granted.
-TEST_F(SampleWorldRecharge, AGrantThatCreditsNothingGivesTheOrderBack) {
-  ASSERT_TRUE(SeedSettings(2, 3));
+// Settings that hold no entry (an empty list) credit nothing either: the
+// order is not claimed.
+TEST_F(SampleWorldRecharge, SettingsWithoutEntriesLeaveAPaidOrderUnclaimed) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CONFIG (StartTime, recharge_config) VALUES ('2026-01-01 00:00:00', '[]')"}));
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
   ASSERT_TRUE(PayOrder("E2E-1", 1));
   EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
-  EXPECT_TRUE(LogSays("credits nothing with the recharge settings loaded; given back")) << world.Logs();
-  EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawOut") == "0"; })) << world.Logs();
+  EXPECT_TRUE(LogSays("not claimed: no recharge settings are loaded")) << world.Logs();
+  EXPECT_EQ(OrderCol("DrawOut"), "0");
   EXPECT_EQ(OrderCol("DrawTime"), "");
   EXPECT_EQ(PayResults(), 0);
 }

@@ -407,16 +407,6 @@ bool TPlayObject::Charge(const std::string& sPayId, std::int32_t nProductId, std
   if (cfgText.empty()) return false;
   const nlohmann::json arr = nlohmann::json::parse(cfgText, nullptr, false);
   if (!arr.is_array() || arr.empty()) return false;
-  // No entry for the currency: nothing would be credited; nothing is done
-  // (the script neither), and the order waits for settings that grant it.
-  if (std::none_of(arr.begin(), arr.end(), [nCurrency](const nlohmann::json& e) {
-        return JInt(e, "currency_itemid") == nCurrency;
-      })) {
-    OutErrorLog(StrFormat("[TPlayObject] Charge of %s: the recharge settings have no entry for currency %d; "
-                          "nothing granted",
-                          m_sCharName.c_str(), nCurrency));
-    return false;
-  }
   const std::int64_t paid = nPaid;
   try {
     for (const nlohmann::json& e : arr) {
