@@ -127,6 +127,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTitlesTest.cpp
   engine/SampleWorldTongTest.cpp
   engine/SampleWorldVisitBookTest.cpp
+  engine/ServerConsoleProcessTest.cpp
   engine/ServerFirstRunTest.cpp
   engine/ServerProcessTest.cpp
   engine/SessionLinkTest.cpp

@@ -325,12 +325,14 @@ class TAppConsoleServices final : public TOtherServicesRelay {
   }
   bool ConsoleStart(int port) override {
     if (!m_console) return false;
-    if (const TGameConfig* c = g_DataConfig.Get()) m_console->Secret = c->sConsoleSecret;
     m_console->Port = port;
-    if (port <= 0) {
-      OutDebugLog("[Console] no ConsolePort in Setup.json (Console-Service): the back-office console is off");
-      return false;
-    }
+    if (port <= 0) return false;  // off: the start says so
+    // Never a console without a secret: the settings' one, or one the
+    // server keeps for itself in a file only its user can read.
+    std::string secret;
+    if (const TGameConfig* c = g_DataConfig.Get()) secret = c->sConsoleSecret;
+    if (secret.empty()) secret = ConsoleSecretFromFile(ProgramPath(kConsoleSecretFile).string());
+    m_console->Secret = secret;
     return m_console->Start();
   }
   void ConsoleServerBegin() override {

@@ -1,5 +1,9 @@
 #include "foundation/Logger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,11 +23,29 @@ namespace {
 // Lines of a batch that failed to be written are kept for the next flush,
 // but not without bound while the disk keeps failing.
 constexpr std::size_t kMaxWriting = TLogger::kMaxPending * 10;
+constexpr mode_t kLogFileMode = 0600;
 
 std::string JoinDir(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   char last = dir.back();
   return (last == '/' || last == '\\') ? dir + name : dir + "/" + name;
+}
+
+// Log files hold accounts, orders and payment references: only the
+// server's user reads them. A file of an earlier run that others could
+// read is narrowed too. Appends; nullptr (errno set) when it cannot open.
+std::FILE* OpenLogFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 0777 & ~kLogFileMode) != 0) ::fchmod(fd, kLogFileMode);
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
 }
 
 }  // namespace
@@ -190,7 +212,7 @@ std::uint64_t TLogger::SaveLog(TChannel& ch) {
   }
   const std::uint64_t written = text.size();
   text += "\r\n";
-  std::FILE* f = std::fopen(ch.file.c_str(), "ab");
+  std::FILE* f = OpenLogFile(ch.file);
   if (!f) throw std::runtime_error("cannot open " + ch.file + ": " + std::strerror(errno));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;

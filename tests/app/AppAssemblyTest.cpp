@@ -177,6 +177,7 @@ struct AppAssemblyWorld {
     setup["Logger-Service"]["LoggerIp"] = "127.0.0.1";
     setup["Logger-Service"]["LoggerPort"] = logd.Port();
     setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
     setup["Web-Console"]["WebConsolePort"] = 0;
     // The web workers' outside services: the loopback server below.
     web.On("/game-beat/beat/yidun/v1/beat", THttpTestReply{200, R"({"code":200,"data":{"isDetected":1}})"});
@@ -476,15 +477,15 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   ConsoleReply reply, gifts;
   std::vector<ConsoleReply> trading, replies;
   std::thread client([&] {
-    reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2008})"});
+    reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(R"({"msgid":2008})", kConsoleTestSecret)});
     // The gift list reload reaches the gift services.
-    gifts = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {R"({"msgid":2017})"});
+    gifts = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(R"({"msgid":2017})", kConsoleTestSecret)});
     for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
                           R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
                           R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
-      trading.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+      trading.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(r, kConsoleTestSecret)}));
     for (const std::string& r : commands)
-      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {r}));
+      replies.push_back(ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(r, kConsoleTestSecret)}));
     world->loop.Quit();
   });
   world->loop.Run();

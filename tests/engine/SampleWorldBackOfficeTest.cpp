@@ -45,6 +45,7 @@ class SampleWorldBackOffice : public SampleWorldE2E {
     if (bom) text.erase(0, 3);
     nlohmann::json setup = nlohmann::json::parse(text);
     setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
     // Listings may be bid on at once.
     std::string ini = world.dir.Read("!Setup.txt");
@@ -67,7 +68,7 @@ class SampleWorldBackOffice : public SampleWorldE2E {
     return out;
   }
   std::string Ask(const std::string& request) {
-    return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes;
+    return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(request, kConsoleTestSecret)}).bytes;
   }
   // A message of that ident holding `text` on the connection (alone or in
   // an area frame).

@@ -29,10 +29,11 @@ class SampleWorldConsoleCmd : public SampleWorldE2E {
     if (bom) text.erase(0, 3);
     nlohmann::json setup = nlohmann::json::parse(text);
     setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
   }
   std::string Ask(const std::string& request) {
-    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {Utf8ToGbk(request)}).bytes);
+    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(Utf8ToGbk(request), kConsoleTestSecret)}).bytes);
   }
   bool GoldShown(long long value) {
     const std::string shown = "\"Value\":" + std::to_string(value);

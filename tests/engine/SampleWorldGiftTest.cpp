@@ -123,12 +123,14 @@ TEST_F(SampleWorldGift, TheConsoleReloadAsksThePlatformForTheTableAgain) {
   nlohmann::json setup = nlohmann::json::parse(text);
   const int consolePort = FreeTcpPort();
   setup["Console-Service"]["ConsolePort"] = consolePort;
+  setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
   world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("礼包列表加载成功") != std::string::npos; })) << world.Logs();
-  EXPECT_EQ(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {R"({"msgid":2017})"}).bytes, "ok");
+  EXPECT_EQ(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(R"({"msgid":2017})", kConsoleTestSecret)}).bytes,
+            "ok");
   auto tableRequests = [&] {
     const auto reqs = platform.Requests();
     return std::count_if(reqs.begin(), reqs.end(),

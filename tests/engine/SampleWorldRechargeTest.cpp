@@ -35,10 +35,11 @@ class SampleWorldRecharge : public SampleWorldE2E {
     if (bom) text.erase(0, 3);
     nlohmann::json setup = nlohmann::json::parse(text);
     setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
   }
   std::string Ask(const std::string& request) {
-    return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes;
+    return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(request, kConsoleTestSecret)}).bytes;
   }
   // One column of the order row (its text), read from the server's file.
   std::string OrderCol(const char* col, const std::string& where = "sGameOrder='E2E-1'") {

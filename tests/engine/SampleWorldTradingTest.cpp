@@ -35,13 +35,14 @@ class SampleWorldTrading : public SampleWorldE2E {
     if (bom) text.erase(0, 3);
     nlohmann::json setup = nlohmann::json::parse(text);
     setup["Console-Service"]["ConsolePort"] = consolePort;
+    setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
     setup["Web-Service"]["CallbackKey"] = "TradeCallbackKey0123456789abcdef";
     world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
     platform.On("/cb", THttpTestReply{200, "ok"});
   }
   // The answer as text (the console answers in GBK).
   std::string Ask(const std::string& request) {
-    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {request}).bytes);
+    return GbkToUtf8(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(request, kConsoleTestSecret)}).bytes);
   }
   // The order's rows of a table: "state/dec/get/buyer/payorder".
   std::string Rows(const char* table, const std::string& order) {

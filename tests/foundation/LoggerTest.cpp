@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -94,6 +95,26 @@ TEST_F(LoggerFixture, LinesAreStampedKeptApartPerChannelAndEndWithAnEmptyLine) {
   NextPeriod();
   EXPECT_EQ(Read("Log/error_20231114_001.txt"),
             "[2023-11-14 22:13:20:000] boom\r\n\r\n[2023-11-14 22:13:26:234] second 中文\r\n\r\n");
+}
+
+// Log files hold accounts, orders and payment references: only the
+// server's user may read them, new files and those an earlier run left
+// open to others alike, whatever the umask.
+TEST_F(LoggerFixture, LogFilesAreReadableByTheServersUserOnly) {
+  fs::create_directories(dir / "Log");
+  dir.Write("Log/data_20231114_001.txt", "old\r\n");
+  fs::permissions(dir / "Log/data_20231114_001.txt", fs::perms(0644));
+  const mode_t oldMask = ::umask(0);
+  OutErrorLog("e");
+  OutDataLog("d");
+  OutNpcGiveLog("n");
+  NextPeriod();
+  ::umask(oldMask);
+  for (const char* f : {"Log/error_20231114_001.txt", "Log/data_20231114_001.txt", "lognpcgive/npcgive_20231114_001.txt"}) {
+    ASSERT_TRUE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(fs::status(dir / f).permissions(), fs::perms(0600)) << f;
+  }
+  EXPECT_EQ(Read("Log/data_20231114_001.txt").rfind("old\r\n", 0), 0u);  // appended to, not replaced
 }
 
 TEST_F(LoggerFixture, ControlCharactersAreEscapedSoALineStaysOneLine) {

@@ -60,6 +60,19 @@ class ConsoleClient {
   bool m_ok = false;
 };
 
+// The "ConsoleSecret" the tests' servers are given.
+inline constexpr const char* kConsoleTestSecret = "console-test-secret-0123456789";
+
+// The request (or its first segment) with the console's "secret" as its
+// first key; a text that does not start a JSON object is left as it is.
+inline std::string ConsoleWithSecret(const std::string& request, const std::string& secret) {
+  const std::size_t at = request.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos || request[at] != '{') return request;
+  const std::size_t next = request.find_first_not_of(" \t\r\n", at + 1);
+  const bool empty = next != std::string::npos && request[next] == '}';
+  return request.substr(0, at + 1) + "\"secret\":\"" + secret + "\"" + (empty ? "" : ",") + request.substr(at + 1);
+}
+
 // Sends the segments (pausing between them), optionally half-closes, then
 // reads until the server closes.
 inline ConsoleReply ConsoleAsk(std::uint16_t port, const std::vector<std::string>& segments,

@@ -65,6 +65,7 @@ void BM_ConsoleFreshConnections(benchmark::State& state) {
   loop.Enable("bench", true);
   std::thread main([&] { loop.Run(); });
   TServerConsole console(world, [&loop](std::function<void()> fn) { loop.Post(std::move(fn)); });
+  console.Secret = test::kConsoleTestSecret;
   if (!console.StartAt(0)) {
     state.SkipWithError("the console cannot listen");
     loop.Quit();
@@ -73,6 +74,7 @@ void BM_ConsoleFreshConnections(benchmark::State& state) {
   }
   console.ServerBegin();
   const auto port = console.BoundPort();
+  const std::string request = test::ConsoleWithSecret(R"({"msgid":2008})", test::kConsoleTestSecret);
   std::vector<double> latMs;
   std::size_t failed = 0;
   const auto step = std::chrono::microseconds(1'000'000 / kConsoleBenchRate);
@@ -81,7 +83,7 @@ void BM_ConsoleFreshConnections(benchmark::State& state) {
     std::this_thread::sleep_until(next);  // the steady rate of the load
     next += step;
     const Clock::time_point t0 = Clock::now();
-    const test::ConsoleReply r = test::ConsoleAsk(port, {R"({"msgid":2008})"});
+    const test::ConsoleReply r = test::ConsoleAsk(port, {request});
     latMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (r.bytes != "1000") ++failed;
   }

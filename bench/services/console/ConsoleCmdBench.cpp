@@ -196,6 +196,7 @@ void BM_ConsoleMoneyQueryOnline(benchmark::State& state) {
   loop.Enable("ConsoleCmd", true);
   std::thread main([&] { loop.Run(); });
   TServerConsole console(world, [&loop](std::function<void()> fn) { loop.Post(std::move(fn)); });
+  console.Secret = test::kConsoleTestSecret;
   if (!console.StartAt(0)) {
     state.SkipWithError("the console cannot listen");
     loop.Quit();
@@ -204,7 +205,8 @@ void BM_ConsoleMoneyQueryOnline(benchmark::State& state) {
   }
   console.ServerBegin();
   const auto port = console.BoundPort();
-  const std::string request = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})";
+  const std::string request = test::ConsoleWithSecret(
+      R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})", test::kConsoleTestSecret);
   const std::string want = R"({"state":1,"data":4242})";
   std::vector<double> latMs;
   std::size_t failed = 0;

@@ -33,8 +33,10 @@ struct TCfgEndpointFields {
   bool boQuarnDBSection = false;
   // "Console-Service"
   std::int32_t nConsolePort = 0;
-  // "ConsoleSecret": when set, a console request must carry it as
-  // "secret"; secret: never logged or shown.
+  // "ConsoleSecret": every console request must carry it as "secret".
+  // Empty: the server keeps a secret of its own in ConsoleSecret.txt of
+  // the program directory (mode 0600) and the console takes that one; the
+  // console never listens without one. Secret: never logged or shown.
   std::string sConsoleSecret;
   // "Logger-Service"
   std::string sLogDBIpAddr;

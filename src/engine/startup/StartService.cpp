@@ -71,7 +71,9 @@ bool TFrmMain::StartService() {
     SetCaption(StrFormat("%s - %s - %s", "Quarn引擎", sCaption.c_str(), "最新"));
     o.Create("g_Kuafu");
     int port = g_DataConfig->nConsolePort;
-    if (o.ConsoleStart(port))
+    if (port <= 0)  // a console nobody asked for is not a failure
+      AppendView("后台服务未开启 (Setup.json, Console-Service: ConsolePort 0)");
+    else if (o.ConsoleStart(port))
       AppendView("后台服务启动成功！");
     else
       AppendView(StrFormat("后台服务启动失败，[localhost:%d] Code：%d", port, errno));

@@ -11,6 +11,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "services/console/ConsoleCmdKit.h"
+#include "services/console/ConsoleMask.h"
 
 namespace quarn {
 
@@ -88,8 +89,10 @@ void TConsoleCmd::HandleCommand(const std::string& text, TAnswer answer) {
     answer({});
     return;
   }
-  OutDebugLog("后台命令：" + text);
-  const TCmdJson req = TCmdJson::parse(text, nullptr, false);
+  OutDebugLog("后台命令：" + MaskConsoleText(text));
+  const TCmdJson req = ConsoleJsonDepth(text, kConsoleMaxDepth) > kConsoleMaxDepth
+                           ? TCmdJson(TCmdJson::value_t::discarded)
+                           : TCmdJson::parse(text, nullptr, false);
   if (!req.is_object()) {
     OutErrorLog("backend command: the request is no JSON object; not answered");
     answer({});
@@ -101,9 +104,16 @@ void TConsoleCmd::HandleCommand(const std::string& text, TAnswer answer) {
     answer({});
     return;
   }
-  OutDebugLog("处理命令 (" + text + ")");
+  OutDebugLog("处理命令 (" + MaskConsoleText(text) + ")");
   try {
     it->second(*this, text, answer);
+  } catch (const TCmdBadValue& e) {
+    OutDataLog("backend command " + name + " refused: " + e.what());
+    if (answer) {
+      TCmdAnswerJson o = CmdAnswer(0);
+      o["msg"] = e.what();
+      answer(o.dump());
+    }
   } catch (const std::exception& e) {
     OutErrorLog("backend command " + name, e);
     if (answer) answer({});

@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/console/ConsoleCmd.h"
 #include "services/console/ConsoleCmdKit.h"
+#include "services/console/ConsoleMask.h"
 
 namespace quarn {
 
@@ -118,7 +119,7 @@ struct TConsoleCmd::THandlers {
   }
 
   static void Mute(TConsoleCmd& c, const std::string& text, A& a) {
-    OutDebugLog("禁止聊天 (" + text + ")");
+    OutDebugLog("禁止聊天 (" + MaskConsoleText(text) + ")");
     const TCmdJson j = Parse(text);
     if (!j.is_object()) return a(CmdState(0));
     const std::string uid = CmdText(j, "rolename");
@@ -343,7 +344,7 @@ struct TConsoleCmd::THandlers {
     if (!j.is_object()) return a(CmdState(0));
     const std::string name = CmdText(j, "data");
     if (name.empty() || !CmdGuildFits(name)) {
-      OutDebugLog("解散行会失败,行会名为空 (" + text + ")");
+      OutDebugLog("解散行会失败,行会名为空 (" + MaskConsoleText(text) + ")");
       return a(CmdState(0));
     }
     if (!c.m_host.HasGuilds()) {
@@ -361,7 +362,7 @@ struct TConsoleCmd::THandlers {
     const TCmdJson d = CmdObject(j, "data");
     const std::string name = CmdText(d, "gname");
     if (name.empty() || !CmdGuildFits(name)) {
-      OutDebugLog("修改行会公告失败,行会名为空 (" + text + ")");
+      OutDebugLog("修改行会公告失败,行会名为空 (" + MaskConsoleText(text) + ")");
       return a(CmdState(0));
     }
     if (!c.m_host.HasGuilds()) {
@@ -403,11 +404,11 @@ struct TConsoleCmd::THandlers {
     const TCmdJson d = CmdObject(j, "data");
     const std::string name = CmdText(d, "gname"), leader = CmdText(d, "leader");
     if (name.empty() || !CmdGuildFits(name)) {
-      OutDebugLog("修改行会掌门失败,行会名为空 (" + text + ")");
+      OutDebugLog("修改行会掌门失败,行会名为空 (" + MaskConsoleText(text) + ")");
       return a(CmdState(0));
     }
     if (leader.empty() || !CmdUserIdFits(leader)) {
-      OutDebugLog("修改行会掌门失败,新任会长USERID无效 (" + text + ")");
+      OutDebugLog("修改行会掌门失败,新任会长USERID无效 (" + MaskConsoleText(text) + ")");
       return a(CmdState(0));
     }
     if (!c.m_host.HasGuilds()) {
@@ -604,7 +605,7 @@ struct TConsoleCmd::THandlers {
   }
 
   static void GameFcm(TConsoleCmd& c, const std::string& text, A& a) {
-    OutDataLog("GMCmd_gamefcm Cmd" + text);
+    OutDataLog("GMCmd_gamefcm Cmd" + MaskConsoleText(text));
     const TCmdJson j = Parse(text);
     if (!j.is_object()) return a(CmdState(0));
     const bool on = CmdInt(j, "open") == 1;

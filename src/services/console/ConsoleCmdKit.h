@@ -2,8 +2,13 @@
 // The command set's request and answer helpers (private to this library).
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace quarn {
 
@@ -21,27 +26,47 @@ inline std::string CmdText(const TCmdJson& j, const char* key) {
   return {};
 }
 
-// A 32-bit integer key: a number (cut to 32 bits as the wire's integer) or
-// a text holding one; missing or anything else: 0.
+// A value of a request that the command cannot use: the command is
+// refused with {"state":0,"msg": what()} and does nothing.
+class TCmdBadValue : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A 32-bit integer key: a whole number within the 32-bit range, written as
+// a number or as a text of decimal digits with an optional sign; missing,
+// null or an empty text reads as 0. Anything else (a fraction, a value out
+// of range, other text, a boolean, an array or object) throws TCmdBadValue
+// naming the key: an amount is never cut or rounded.
 inline std::int32_t CmdInt(const TCmdJson& j, const char* key) {
   const auto it = j.find(key);
-  if (it == j.end()) return 0;
+  if (it == j.end() || it->is_null()) return 0;
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
   std::int64_t v = 0;
-  if (it->is_number_integer()) {
+  bool ok = false;
+  if (it->is_number_unsigned()) {
+    const std::uint64_t u = it->get<std::uint64_t>();
+    ok = u <= static_cast<std::uint64_t>(hi);
+    v = ok ? static_cast<std::int64_t>(u) : 0;
+  } else if (it->is_number_integer()) {
     v = it->get<std::int64_t>();
+    ok = v >= lo && v <= hi;
   } else if (it->is_number_float()) {
-    v = static_cast<std::int64_t>(it->get<double>());
+    const double d = it->get<double>();
+    ok = std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi);
+    v = ok ? static_cast<std::int64_t>(d) : 0;
   } else if (it->is_string()) {
-    try {
-      std::size_t used = 0;
-      const std::string s = it->get<std::string>();
-      v = std::stoll(s, &used);
-      if (used != s.size()) v = 0;
-    } catch (const std::exception&) {
-      v = 0;
-    }
+    const std::string& s = it->get_ref<const std::string&>();
+    if (s.empty()) return 0;
+    const bool plus = s[0] == '+';
+    const char* first = s.data() + (plus ? 1 : 0);
+    const char* last = s.data() + s.size();
+    const auto [end, ec] = std::from_chars(first, last, v);
+    ok = ec == std::errc() && end == last && !(plus && *first == '-') && v >= lo && v <= hi;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+  if (!ok)
+    throw TCmdBadValue("\"" + std::string(key) + "\" is not a whole number from -2147483648 to 2147483647");
+  return static_cast<std::int32_t>(v);
 }
 
 // An object key ("data" of the guild commands): missing reads as empty.

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 
 #include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"
 #include "services/console/ServerConsole.h"
@@ -24,12 +24,21 @@ using TJson = nlohmann::json;
 // log copies keep the request's order.
 using TOrderedJson = nlohmann::ordered_json;
 
-constexpr std::int64_t kConsoleSecretLogGapMs = 60'000;  // refused requests: one log line a minute
 constexpr std::int32_t kConsoleMaxMsgId = 2134;
 constexpr std::size_t kConsoleStackRule = 58;
+constexpr const char* kConsoleStackFile = "Stack.txt";
 // The game database worker's idents of the console's reloads.
 constexpr std::int32_t kTmDbReloadClientChannel = 4418;
 constexpr std::int32_t kTmReloadConfig = 4417;
+
+// A request's JSON, parsed only when it is nested no deeper than
+// kConsoleMaxDepth (discarded otherwise), so that no walk of it recurses
+// further.
+template <class J>
+J ConsoleParse(const std::string& text) {
+  if (ConsoleJsonDepth(text, kConsoleMaxDepth) > kConsoleMaxDepth) return J(J::value_t::discarded);
+  return J::parse(text, nullptr, false);
+}
 
 // Keys whose values never reach a log (compared without case).
 bool ConsoleSecretKey(std::string key) {
@@ -121,8 +130,31 @@ bool ConsoleCommandForOffline(const std::string& sCommand) {
   return false;
 }
 
+std::size_t ConsoleJsonDepth(const std::string& text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false, escape = false;
+  for (const char ch : text) {
+    if (inString) {
+      if (escape)
+        escape = false;
+      else if (ch == '\\')
+        escape = true;
+      else if (ch == '"')
+        inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '{' || ch == '[') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if ((ch == '}' || ch == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 std::string MaskConsoleText(const std::string& text) {
-  TOrderedJson j = TOrderedJson::parse(text, nullptr, false);
+  TOrderedJson j = ConsoleParse<TOrderedJson>(text);
   if (j.is_discarded()) {
     // Not JSON: only its length goes to the log, lest a value leak.
     return text.find('"') == std::string::npos && text.size() < 32 ? text
@@ -268,17 +300,17 @@ struct TServerConsole::TRequests {
     if (trace.empty()) trace = "(no watched threads)\n";
     trace += StrFormat("asked thread id %lld: only a thread's own stack can be read here\n", static_cast<long long>(idx));
     const std::string rule(kConsoleStackRule, '=');
-    const std::filesystem::path file =
-        std::filesystem::path(c.m_world.ProgramDir()) / ("Stack" + std::to_string(GetTickCount64()) + ".txt");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << rule << "\r\n" << trace << rule << "\r\n";
-    if (!out) OutErrorLog("CAM_GETSTACK: cannot write " + file.string());
+    // One file, replaced by each request: repeated requests never fill the disk.
+    const std::filesystem::path file = std::filesystem::path(c.m_world.ProgramDir()) / kConsoleStackFile;
+    std::string err;
+    if (!WriteFileAtomic(file.string(), rule + "\r\n" + trace + rule + "\r\n", 0600, &err))
+      OutErrorLog("CAM_GETSTACK: cannot write " + file.string() + ": " + err);
   }
 };
 
 std::string TServerConsole::ProcessCommand(const std::string& text) {
   OutDebugLog("WebSrv Recv (" + MaskConsoleText(text) + ")");
-  const TJson req = TJson::parse(text, nullptr, false);
+  const TJson req = ConsoleParse<TJson>(text);
   if (!req.is_object()) return {};
   const std::optional<std::int64_t> id = ConsoleMsgId(req);
   if (!id || *id < 0 || *id > kConsoleMaxMsgId) return {};
@@ -293,25 +325,23 @@ std::string TServerConsole::ProcessCommand(const std::string& text) {
 std::optional<std::string> TServerConsole::Serve(const std::string& text, const std::string& peer,
                                                  TConsoleReply later, bool& deferred) {
   deferred = false;
-  OutDataLog(StrFormat("后台请求，消息：%s %s", peer.c_str(), MaskConsoleText(text).c_str()));
   if (m_stoping.load()) return std::nullopt;
-  const TJson req = TJson::parse(text, nullptr, false);
+  // Nothing of the request but its length and peer is looked at or logged
+  // before its secret has been checked.
+  const char* refused = nullptr;
+  const TJson req = ConsoleParse<TJson>(text);
   if (!req.is_object()) {
-    OutErrorLog("ServerConsole.Execute: the request is no JSON object");
-    return std::nullopt;
-  }
-  if (!Secret.empty()) {
+    refused = ConsoleJsonDepth(text, kConsoleMaxDepth) > kConsoleMaxDepth ? "nested too deep" : "not a JSON object";
+  } else {
     const auto it = req.find("secret");
     const std::string got = it != req.end() && it->is_string() ? it->get<std::string>() : std::string();
-    if (!ConsoleSameSecret(got, Secret)) {
-      const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
-      if (m_lastSecretLog < 0 || now - m_lastSecretLog >= kConsoleSecretLogGapMs) {
-        m_lastSecretLog = now;
-        OutErrorLogF("console request of %s refused: its secret is missing or wrong", peer.c_str());
-      }
-      return std::nullopt;
-    }
+    if (Secret.empty() || !ConsoleSameSecret(got, Secret)) refused = "secret missing or wrong";
   }
+  if (refused) {
+    NoteRefused(text.size(), peer, refused);
+    return std::nullopt;
+  }
+  OutDataLog(StrFormat("后台请求，消息：%s %s", peer.c_str(), MaskConsoleText(text).c_str()));
   const std::optional<std::int64_t> id = ConsoleMsgId(req);
   if (m_stopBegin.load() && id && *id == CAM_LineCount) return std::nullopt;
   m_later = [later = std::move(later)](std::string answer) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/ThreadName.h"
@@ -26,7 +27,8 @@ constexpr const char* kConsoleNoData = "后台错误，数据为空或超时未�
 // a quote) stepped over whole.
 class TConsoleJsonEnd {
  public:
-  // Feeds bytes from `from`; true once the object is complete.
+  // Feeds bytes from `from`; true once the object is complete. Past
+  // kConsoleMaxDepth it stops and TooDeep tells.
   bool Feed(const std::string& buf, std::size_t from) {
     for (std::size_t i = from; i < buf.size(); ++i) {
       const auto c = static_cast<unsigned char>(buf[i]);
@@ -50,16 +52,21 @@ class TConsoleJsonEnd {
       if (c == '"') {
         m_inString = true;
       } else if (c == '{' || c == '[') {
-        ++m_depth;
+        if (++m_depth > static_cast<int>(kConsoleMaxDepth)) {
+          m_tooDeep = true;
+          return false;
+        }
       } else if (c == '}' || c == ']') {
         if (--m_depth <= 0) return true;
       }
     }
     return false;
   }
+  bool TooDeep() const { return m_tooDeep; }
 
  private:
   int m_depth = 0;
+  bool m_tooDeep = false;
   bool m_inString = false, m_escape = false, m_trail = false;
 };
 
@@ -72,8 +79,52 @@ char ConsoleFirstByte(const std::string& s) {
 
 }  // namespace
 
+// A log line now and then: the first, then at most one per
+// kConsoleRefusedLogGapMs, each with the count of the ones left out.
+struct TServerConsole::TRefusals {
+  struct TGap {
+    std::mutex mu;
+    std::int64_t last = -1;
+    std::uint64_t skipped = 0;
+    // True when a line is due (`skipped`: the ones left out before it).
+    bool Due(std::uint64_t& skippedOut) {
+      const auto now = static_cast<std::int64_t>(GetTickCount64());
+      std::lock_guard<std::mutex> g(mu);
+      if (last >= 0 && now - last < kConsoleRefusedLogGapMs) {
+        ++skipped;
+        return false;
+      }
+      last = now;
+      skippedOut = skipped;
+      skipped = 0;
+      return true;
+    }
+  };
+  TGap refused, noData;
+
+  static std::string Since(std::uint64_t skipped) {
+    return skipped == 0 ? std::string() : StrFormat(" (%llu more since the last line)", static_cast<unsigned long long>(skipped));
+  }
+  void Refused(std::size_t bytes, const std::string& peer, const char* why) {
+    std::uint64_t skipped = 0;
+    if (!refused.Due(skipped)) return;
+    OutErrorLogF("back-office console: refused, %zu bytes from %s: %s%s", bytes, peer.c_str(), why,
+                 Since(skipped).c_str());
+  }
+  // A connection that sent nothing, or no whole request in time.
+  void NoData(std::size_t bytes, const std::string& peer) {
+    std::uint64_t skipped = 0;
+    if (!noData.Due(skipped)) return;
+    OutDataLog(StrFormat("%s (%zu bytes from %s)%s", kConsoleNoData, bytes, peer.c_str(), Since(skipped).c_str()));
+  }
+};
+
+void TServerConsole::NoteRefused(std::size_t bytes, const std::string& peer, const char* why) {
+  m_refusals->Refused(bytes, peer, why);
+}
+
 struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImpl> {
-  explicit TImpl(TServerConsole& c) : owner(&c), acceptor(io) {}
+  explicit TImpl(TServerConsole& c) : owner(&c), refusals(c.m_refusals), acceptor(io) {}
 
   // One connection.
   struct TConn : std::enable_shared_from_this<TConn> {
@@ -92,7 +143,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
         if (ec || self->done) return;
         self->done = true;
-        OutDataLog(std::string(kConsoleNoData) + " (" + self->peer + ": no whole request within 3 s)");
+        self->impl->refusals->NoData(self->data.size(), self->peer);
         self->CloseNow();
       });
       Read();
@@ -109,26 +160,26 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       const std::size_t from = data.size();
       if (!ec) data.append(buf.data(), n);
       if (data.size() > kConsoleMaxRequest) {
-        Finish();
-        OutDataLogF("console request of %s refused: over %zu bytes", peer.c_str(), kConsoleMaxRequest);
-        CloseNow();
+        Refuse("over the size limit");
         return;
       }
       const char first = ConsoleFirstByte(data);
       if (first != 0 && first != '{') {
-        Finish();
-        OutDataLogF("console request of %s refused: not a JSON object", peer.c_str());
-        CloseNow();
+        Refuse("not a JSON object");
         return;
       }
       const bool whole = !ec && end.Feed(data, from);
+      if (end.TooDeep()) {
+        Refuse("nested too deep");
+        return;
+      }
       if (!whole && !ec) {
         Read();
         return;
       }
       Finish();
       if (first == 0) {  // nothing came before the peer's close or an error
-        OutDataLog(kConsoleNoData);
+        impl->refusals->NoData(data.size(), peer);
         CloseNow();
         return;
       }
@@ -138,6 +189,13 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       }
       // The peer's half-close ends the request too: what came is served.
       impl->ToMain(shared_from_this(), GbkToUtf8(data));
+    }
+
+    // Closed unanswered; only the length and the peer are logged.
+    void Refuse(const char* why) {
+      Finish();
+      impl->refusals->Refused(data.size(), peer, why);
+      CloseNow();
     }
 
     void Finish() {
@@ -167,6 +225,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
   };
 
   TServerConsole* owner;  // reset by Stop (under serveMu and mu) before the console goes
+  std::shared_ptr<TServerConsole::TRefusals> refusals;
   std::recursive_mutex serveMu;  // a request being served
   asio::io_context io;
   tcp::acceptor acceptor;
@@ -257,7 +316,10 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
 };
 
 TServerConsole::TServerConsole(IConsoleWorld& world, TPoster postToMain)
-    : m_world(world), m_post(std::move(postToMain)), m(std::make_shared<TImpl>(*this)) {}
+    : m_world(world),
+      m_post(std::move(postToMain)),
+      m_refusals(std::make_shared<TRefusals>()),
+      m(std::make_shared<TImpl>(*this)) {}
 
 TServerConsole::~TServerConsole() { Stop(); }
 
@@ -273,6 +335,14 @@ bool TServerConsole::Start() {
 bool TServerConsole::StartAt(std::uint16_t port) {
   if (Active()) return true;
   if (m->stopping.load()) return false;
+  if (Secret.empty()) {
+    m->lastError = "no console secret";
+    OutErrorLog(
+        "back-office console: not listening: no secret. Set \"ConsoleSecret\" in the \"Console-Service\" section of "
+        "Setup.json, or leave it empty and the server keeps one in " +
+        std::string(kConsoleSecretFile) + " (mode 0600); each request carries it as \"secret\"");
+    return false;
+  }
   try {
     const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
     m->acceptor.open(ep.protocol());
@@ -287,8 +357,6 @@ bool TServerConsole::StartAt(std::uint16_t port) {
     m->acceptor.close(ig);
     return false;
   }
-  if (Secret.empty())
-    OutDebugLog("[Console] no ConsoleSecret set: every local request is served");
   m->active.store(true);
   m->Accept();
   NoteThreadStart();

@@ -6,9 +6,11 @@
 // construction); the answer goes back through the I/O thread.
 //
 // A request is read whole: it ends with its JSON object or a half-close,
-// within kConsoleMaxRequest bytes and kConsoleReadMs; a request that does
-// not start with "{" is closed unanswered. With a secret set, a request
-// whose "secret" is missing or differs is closed unanswered.
+// within kConsoleMaxRequest bytes and kConsoleReadMs. The listener opens
+// only with a secret; a request is closed unanswered, and nothing of it
+// but its length and peer is logged ("refused, N bytes from PEER", at most
+// one line per kConsoleRefusedLogGapMs), unless it is a JSON object nested
+// no deeper than kConsoleMaxDepth whose "secret" is the console's.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,10 +20,18 @@
 #include <utility>
 #include <vector>
 
+#include "services/console/ConsoleMask.h"
+
 namespace quarn {
 
 inline constexpr std::size_t kConsoleMaxRequest = 64 * 1024;
 inline constexpr std::int64_t kConsoleReadMs = 3000;
+// Refused requests: one log line in this time, with the count of the
+// ones not logged since.
+inline constexpr std::int64_t kConsoleRefusedLogGapMs = 60'000;
+// The file below the program directory that keeps the secret the server
+// made for itself while the settings give none (mode 0600).
+inline constexpr const char* kConsoleSecretFile = "ConsoleSecret.txt";
 
 // Message idents of the console ("msgid").
 enum : std::int32_t {
@@ -117,9 +127,12 @@ class IConsoleWorld {
 
 // The commands that work for offline players too.
 bool ConsoleCommandForOffline(const std::string& sCommand);
-// A log copy of a request or answer: the values of "sToken", "secret",
-// passwords and keys replaced by "***".
-std::string MaskConsoleText(const std::string& text);
+// The secret of a console whose settings give none: the one kept in the
+// file at `path` when that file is this user's own, readable by it alone
+// and holds one; otherwise a new one (64 hexadecimal digits) written there
+// with mode 0600. Empty, with an error-log line saying why and how to set
+// one, when no file can be written.
+std::string ConsoleSecretFromFile(const std::string& path);
 
 class TServerConsole {
  public:
@@ -131,11 +144,13 @@ class TServerConsole {
   TServerConsole& operator=(const TServerConsole&) = delete;
 
   std::int32_t Port = 0;
-  // "ConsoleSecret": empty serves every request.
+  // "ConsoleSecret" (or the one of ConsoleSecretFromFile): a request must
+  // carry it as "secret". Empty: the listener does not open.
   std::string Secret;
 
-  // Listens on 127.0.0.1:Port; false for a port <= 0 or when the port
-  // cannot be bound (the reason in LastError). Already active: true.
+  // Listens on 127.0.0.1:Port; false for a port <= 0, without a secret or
+  // when the port cannot be bound (the reason in LastError). Already
+  // active: true.
   bool Start();
   // As Start on a given port (0: a free one; tests).
   bool StartAt(std::uint16_t port);
@@ -153,6 +168,17 @@ class TServerConsole {
   // synchronous form); served from a connection it may answer later.
   std::string ProcessCommand(const std::string& text);
 
+  // The main window's half of a connection (the request's text, UTF-8):
+  // the access checks, then ProcessCommand; the answer, or nullopt to close
+  // unanswered. `later` answers a request whose answer comes later;
+  // `deferred` tells that it will (the result is then nullopt and means
+  // nothing).
+  std::optional<std::string> Serve(const std::string& text, const std::string& peer, TConsoleReply later,
+                                   bool& deferred);
+  // Notes a refused request of `bytes` bytes from `peer` in the error log,
+  // at most once per kConsoleRefusedLogGapMs; any thread.
+  void NoteRefused(std::size_t bytes, const std::string& peer, const char* why);
+
   std::atomic<bool> m_stoping{false};
   std::atomic<bool> m_stopBegin{true};
 
@@ -161,16 +187,11 @@ class TServerConsole {
   struct TRequests;  // the handlers (ConsoleRequests.cpp)
   friend struct TImpl;
   friend struct TRequests;
-  // The main window's half of a connection: the answer, or nullopt to
-  // close unanswered.
-  // `later` answers a request whose answer comes later; `deferred` tells
-  // that it will (the result is then nullopt and means nothing).
-  std::optional<std::string> Serve(const std::string& text, const std::string& peer, TConsoleReply later,
-                                   bool& deferred);
 
   IConsoleWorld& m_world;
   TPoster m_post;
-  std::int64_t m_lastSecretLog = -1;
+  struct TRefusals;  // ServerConsole.cpp; shared with the I/O thread
+  std::shared_ptr<TRefusals> m_refusals;
   TConsoleReply m_later;    // while Serve runs
   bool m_deferred = false;  // the request in Serve answers later
   std::shared_ptr<TImpl> m;

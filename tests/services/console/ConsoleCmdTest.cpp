@@ -529,6 +529,71 @@ TEST_F(ConsoleCmdTest, AssistOnAGhostAnswersZero) {
   EXPECT_TRUE(host.grants.empty());
 }
 
+// Whole-number keys are taken whole or the command is refused with the
+// reason and does nothing: an amount is never cut to 32 bits or rounded.
+TEST_F(ConsoleCmdTest, WholeNumberKeysAreTakenWholeOrRefused) {
+  CmdTestPlayer& p = host.online["u1"];
+  const std::string refusedData = R"({"state":0,"msg":"\"data\" is not a whole number from -2147483648 to 2147483647"})";
+  struct Case {
+    const char* value;  // JSON of "data"
+    std::int64_t added;  // -1: refused
+  } cases[] = {
+      {"4294967297", -1}, {"1e10", -1},          {"1.9", -1},         {"2147483648", -1}, {"18446744073709551615", -1},
+      {"\"12x\"", -1},    {"\" 5\"", -1},        {"\"+-5\"", -1},     {"\"4294967297\"", -1}, {"true", -1},
+      {"[1]", -1},        {"{\"n\":1}", -1},     {"\"1.5\"", -1},
+      {"7", 7},           {"\"7\"", 7},          {"\"+7\"", 7},       {"2.0", 2},         {"2147483647", 2147483647},
+  };
+  std::int64_t expect = 0;
+  for (const Case& c : cases) {
+    const std::string req = std::string(R"({"command":"money_add","rolename":"u1","id":1,"data":)") + c.value + "}";
+    const std::size_t changes = p.reasons.size();
+    if (c.added < 0) {
+      EXPECT_EQ(Ask(req), refusedData) << c.value;
+      EXPECT_EQ(p.reasons.size(), changes) << c.value << ": the player was reached";
+    } else {
+      EXPECT_EQ(Ask(req), R"({"state":1})") << c.value;
+      expect += c.added;
+    }
+    EXPECT_EQ(p.money[1], expect) << c.value;
+  }
+  // The other commands' keys alike: nothing stored, granted or queued.
+  EXPECT_EQ(Ask(R"({"command":"mute","rolename":"u1","channel":1,"duration":4294967297})"),
+            R"({"state":0,"msg":"\"duration\" is not a whole number from -2147483648 to 2147483647"})");
+  EXPECT_EQ(Ask(R"({"command":"assist","rolename":"off1","itemid":1,"count":1e10})"),
+            R"({"state":0,"msg":"\"count\" is not a whole number from -2147483648 to 2147483647"})");
+  EXPECT_EQ(Ask(R"({"command":"delitem","rolename":"u1","id":4294967297})"),
+            R"({"state":0,"msg":"\"id\" is not a whole number from -2147483648 to 2147483647"})");
+  EXPECT_TRUE(host.bans.empty());
+  EXPECT_TRUE(host.grants.empty());
+  EXPECT_TRUE(host.sent.empty());
+  // Missing, null and empty read as 0, as before.
+  EXPECT_EQ(Ask(R"({"command":"mute","rolename":"u1","channel":null,"duration":""})"), R"({"state":1})");
+  EXPECT_EQ(host.bans, std::vector<std::string>{"chat+u1:0:-1:"});
+}
+
+// The debug and data logs get a request's copy with its secrets masked:
+// the console's secret, the reload key, tokens and passwords.
+TEST_F(ConsoleCmdTest, LogCopiesOfCommandsHideSecretsAndKeys) {
+  host.online["u1"];
+  const std::string key = host.ReloadCommandKey();
+  const std::string extra = R"("secret":"S3CRET-77","sToken":"TOK-88","password":"PW-99")";
+  for (const std::string& req : {
+           R"({"command":"reloadcommond","key":")" + key + R"(",)" + extra + "}",
+           R"({"command":"mute","rolename":"u1","channel":1,)" + extra + "}",
+           R"({"command":"guild_dissolve","data":"",)" + extra + "}",
+           R"({"command":"guild_announcement","data":{"gname":""},)" + extra + "}",
+           R"({"command":"guild_leader_shift","data":{"gname":"g"},)" + extra + "}",
+           R"({"command":"guild_leader_shift","data":{"gname":""},)" + extra + "}",
+           R"({"command":"gamefcm","open":0,)" + extra + "}",
+       })
+    Ask(req);
+  EXPECT_EQ(host.reloads.front(), "main:" + std::to_string(TM_RELOADCOMMAND));  // the key still works
+  ASSERT_GT(log.Lines().size(), 7u);
+  for (const auto& l : log.Lines())
+    for (const std::string& s : {key, std::string("S3CRET-77"), std::string("TOK-88"), std::string("PW-99")})
+      EXPECT_EQ(l.text.find(s), std::string::npos) << l.text;
+}
+
 // Offline queries go through the reply slot one at a time, polled.
 TEST_F(ConsoleCmdTest, OfflineQueriesPollTheReplySlotOneAtATime) {
   host.slot = "3508;stale;1";  // a late answer of an earlier query

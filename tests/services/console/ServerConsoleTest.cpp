@@ -16,6 +16,7 @@
 #include "services/console/ServerConsole.h"
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -24,6 +25,9 @@ namespace {
 using test::ConsoleAsk;
 using test::ConsoleClient;
 using test::ConsoleReply;
+using test::ConsoleWithSecret;
+
+constexpr const char* kSecret = "test-console-secret";
 
 class ConsoleWorldDouble final : public IConsoleWorld {
  public:
@@ -112,10 +116,12 @@ class ServerConsoleTest : public ::testing::Test {
     main.join();
   }
   std::uint16_t Listen() {
+    if (console->Secret.empty()) console->Secret = kSecret;
     EXPECT_TRUE(console->StartAt(0));
     return console->BoundPort();
   }
-  ConsoleReply Ask(const std::string& gbk) { return ConsoleAsk(console->BoundPort(), {gbk}); }
+  // A request as the back-office agent sends it: with the secret.
+  ConsoleReply Ask(const std::string& gbk) { return ConsoleAsk(console->BoundPort(), {ConsoleWithSecret(gbk, kSecret)}); }
 
   test::TempDir dir;
   ConsoleWorldDouble world;
@@ -125,11 +131,25 @@ class ServerConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ServerConsoleTest, NoListenerForAPortOfZeroOrLess) {
+  console->Secret = kSecret;
   for (int port : {0, -1}) {
     console->Port = port;
     EXPECT_FALSE(console->Start()) << port;
     EXPECT_FALSE(console->Active());
   }
+}
+
+// Without a secret the listener never opens: a local process would
+// otherwise act as the operator. The error line says how to set one.
+TEST_F(ServerConsoleTest, NoListenerWithoutASecret) {
+  test::CaptureLog log;
+  EXPECT_FALSE(console->StartAt(0));
+  EXPECT_FALSE(console->Active());
+  EXPECT_EQ(console->LastError(), "no console secret");
+  EXPECT_TRUE(log.Contains("\"ConsoleSecret\""));
+  // Served by hand, a request is refused as well.
+  bool deferred = false;
+  EXPECT_EQ(console->Serve(R"({"msgid":2008,"secret":""})", "peer", nullptr, deferred), std::nullopt);
 }
 
 // How a request travels: its segments, the answer, the close.
@@ -158,7 +178,8 @@ TEST_F(ServerConsoleTest, TransportTable) {
       {"an array", {R"([{"msgid":2008}])"}, 0, true, ""},
       {"nothing, then a close", {""}, 0, true, ""},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
+    c.segments[0] = ConsoleWithSecret(c.segments[0], kSecret);
     const ConsoleReply r = ConsoleAsk(port, c.segments, std::chrono::milliseconds(c.pauseMs), c.halfClose);
     EXPECT_TRUE(r.closed) << c.name;
     EXPECT_EQ(r.bytes, c.answer) << c.name;
@@ -191,19 +212,169 @@ TEST_F(ServerConsoleTest, LineCountWaitsForServerBegin) {
 TEST_F(ServerConsoleTest, SecretMissingOrWrongIsClosedUnanswered) {
   test::CaptureLog log;
   console->Secret = "s3cr3t";
-  Listen();
+  const std::uint16_t port = Listen();
   console->ServerBegin();
-  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "");
-  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3x"})").bytes, "");
-  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3"})").bytes, "");
-  EXPECT_EQ(Ask(R"({"msgid":2008,"secret":"s3cr3t"})").bytes, "37");
-  // One log line a minute for the refused ones, and never the secret.
+  for (const char* req : {R"({"msgid":2008})", R"({"msgid":2008,"secret":"s3cr3x"})", R"({"msgid":2008,"secret":"s3cr3"})",
+                          R"({"msgid":2008,"secret":["s3cr3t"]})", R"({"msgid":2008,"Secret":"s3cr3t"})"})
+    EXPECT_EQ(ConsoleAsk(port, {req}).bytes, "") << req;
+  EXPECT_EQ(ConsoleAsk(port, {R"({"msgid":2008,"secret":"s3cr3t"})"}).bytes, "37");
+  // One log line a minute for the refused ones: their length and peer,
+  // never their text.
   std::size_t refused = 0;
   for (const auto& l : log.Lines()) {
-    refused += l.text.find("secret is missing or wrong") != std::string::npos;
+    refused += l.text.find("refused, 14 bytes from 127.0.0.1:") != std::string::npos;
+    if (l.text.find("refused") != std::string::npos) EXPECT_EQ(l.text.find("msgid"), std::string::npos) << l.text;
     EXPECT_EQ(l.text.find("s3cr3"), std::string::npos) << l.text;
   }
   EXPECT_EQ(refused, 1u);
+}
+
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A request nested deeper than the bound is refused before anything walks
+// it, and the console serves on. 30,000 levels in 60 KB once ended the
+// process, secret or not.
+TEST_F(ServerConsoleTest, DeepNestingIsRefusedAndTheConsoleServesOn) {
+  test::CaptureLog log;
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  const std::string deep = "{\"a\":" + Nested(29999) + "}";
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {"30,000 levels", deep, ""},
+      {"30,000 levels with the secret", ConsoleWithSecret(deep, kSecret), ""},
+      {"at the bound", ConsoleWithSecret("{\"msgid\":2008,\"a\":" + Nested(kConsoleMaxDepth - 1) + "}", kSecret), "37"},
+      {"one past the bound", ConsoleWithSecret("{\"msgid\":2008,\"a\":" + Nested(kConsoleMaxDepth) + "}", kSecret), ""},
+      {"brackets in a text do not count",
+       ConsoleWithSecret("{\"msgid\":2008,\"a\":\"" + std::string(100, '[') + "\\\"[{\"}", kSecret), "37"},
+  };
+  for (const Case& c : cases) {
+    const ConsoleReply r = ConsoleAsk(port, {c.request});
+    EXPECT_TRUE(r.closed) << c.name;
+    EXPECT_EQ(r.bytes, c.answer) << c.name;
+  }
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
+  // Refused as soon as the nesting passed the bound: the line gives the
+  // bytes read by then and the peer.
+  std::size_t refusals = 0;
+  for (const auto& l : log.Lines())
+    refusals += l.text.find("back-office console: refused, ") != std::string::npos &&
+                l.text.find(" bytes from 127.0.0.1:") != std::string::npos &&
+                l.text.find(": nested too deep") != std::string::npos;
+  EXPECT_GE(refusals, 1u);
+  for (const auto& l : log.Lines()) EXPECT_EQ(l.text.find(std::string(1000, '[')), std::string::npos) << l.text.substr(0, 200);
+}
+
+// The main window's half refuses the same, whatever reaches it, and logs
+// a refusal by length and peer only, once a minute with the count of the
+// ones left out.
+TEST(ServerConsoleRefusals, LoggedByLengthAndPeerOnceAMinute) {
+  test::FakeClock clock;
+  test::CaptureLog log;
+  ConsoleWorldDouble world;
+  auto console = std::make_unique<TServerConsole>(world, [](std::function<void()> fn) { fn(); });
+  console->Secret = kSecret;
+  const std::string deep = ConsoleWithSecret("{\"msgid\":2008,\"a\":" + Nested(29999) + "}", kSecret);
+  bool deferred = false;
+  auto serve = [&](const std::string& text) { return console->Serve(text, "127.0.0.1:4000", nullptr, deferred); };
+  EXPECT_EQ(serve(deep), std::nullopt);
+  for (const char* other : {"not json", R"({"msgid":2008})", R"({"msgid":2008,"secret":"wrong"})", "[1]"})
+    EXPECT_EQ(serve(other), std::nullopt) << other;
+  auto refusals = [&] {
+    std::vector<std::string> out;
+    for (const auto& l : log.Lines())
+      if (l.text.find("refused") != std::string::npos) out.push_back(l.text);
+    return out;
+  };
+  ASSERT_EQ(refusals().size(), 1u);
+  EXPECT_NE(refusals()[0].find("back-office console: refused, " + std::to_string(deep.size()) +
+                               " bytes from 127.0.0.1:4000: nested too deep"),
+            std::string::npos)
+      << refusals()[0];
+  clock.Advance(kConsoleRefusedLogGapMs);
+  const std::string noSecret = R"({"msgid":2008,"sToken":"TOKEN-42"})";
+  EXPECT_EQ(serve(noSecret), std::nullopt);
+  ASSERT_EQ(refusals().size(), 2u);
+  EXPECT_NE(refusals()[1].find("refused, " + std::to_string(noSecret.size()) +
+                               " bytes from 127.0.0.1:4000: secret missing or wrong (4 more since the last line)"),
+            std::string::npos)
+      << refusals()[1];
+  for (const auto& l : log.Lines()) EXPECT_EQ(l.text.find("TOKEN-42"), std::string::npos) << l.text;
+  // Nothing else walks such a text either.
+  EXPECT_EQ(console->ProcessCommand(deep), "");
+  EXPECT_EQ(MaskConsoleText(deep), "(" + std::to_string(deep.size()) + " bytes)");
+  console->ServerBegin();
+  EXPECT_EQ(serve(ConsoleWithSecret(R"({"msgid":2008})", kSecret)), std::optional<std::string>("37"));
+}
+
+TEST(ConsoleJsonDepthTest, Table) {
+  struct Case {
+    std::string text;
+    std::size_t depth;
+  } cases[] = {
+      {"x", 0},
+      {"{}", 1},
+      {R"({"a":[1,{"b":[]}],"c":{}})", 4},
+      {R"({"a":"[[[{{{"})", 1},
+      {R"({"a":"\"[[","b":[]})", 2},
+      {R"({"a":"\\","b":[[]]})", 3},
+      {"]]]{", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConsoleJsonDepth(c.text, 100), c.depth) << c.text;
+  // The scan stops once past the limit.
+  EXPECT_EQ(ConsoleJsonDepth(std::string(100000, '['), kConsoleMaxDepth), kConsoleMaxDepth + 1);
+}
+
+// The secret the server keeps for itself: made once, private to its user,
+// kept across starts; a file that others could read or that holds no
+// secret is replaced, a symbolic link is never followed.
+TEST(ConsoleSecretFileTest, MadePrivateKeptAndReplacedWhenUnsafe) {
+  namespace fs = std::filesystem;
+  test::CaptureLog log;
+  test::TempDir d;
+  const std::string path = (d.path() / kConsoleSecretFile).string();
+  auto isSecret = [](const std::string& s) {
+    return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+  };
+  auto privateFile = [&] {
+    return fs::is_regular_file(fs::symlink_status(path)) && fs::status(path).permissions() == fs::perms(0600);
+  };
+  const std::string first = ConsoleSecretFromFile(path);
+  EXPECT_TRUE(isSecret(first)) << first;
+  EXPECT_TRUE(privateFile());
+  EXPECT_EQ(d.Read(kConsoleSecretFile), first + "\n");
+  EXPECT_EQ(ConsoleSecretFromFile(path), first);  // the next start keeps it
+
+  fs::permissions(path, fs::perms(0644));
+  const std::string second = ConsoleSecretFromFile(path);
+  EXPECT_TRUE(isSecret(second));
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(privateFile());
+
+  d.Write(kConsoleSecretFile, "short\n");
+  fs::permissions(path, fs::perms(0600));
+  const std::string third = ConsoleSecretFromFile(path);
+  EXPECT_TRUE(isSecret(third));
+  EXPECT_NE(third, second);
+
+  d.Write("elsewhere.txt", first + "\n");
+  fs::permissions(d.path() / "elsewhere.txt", fs::perms(0600));
+  fs::remove(path);
+  fs::create_symlink(d.path() / "elsewhere.txt", path);
+  const std::string fourth = ConsoleSecretFromFile(path);
+  EXPECT_NE(fourth, first);
+  EXPECT_TRUE(privateFile());
+  EXPECT_EQ(d.Read("elsewhere.txt"), first + "\n");
+
+  // No place for the file: no secret, and the error line says how to set one.
+  d.Write("afile", "x");
+  EXPECT_EQ(ConsoleSecretFromFile((d.path() / "afile" / kConsoleSecretFile).string()), "");
+  EXPECT_TRUE(log.Contains("Set \"ConsoleSecret\""));
+  for (const auto& l : log.Lines())
+    for (const std::string& s : {first, second, third, fourth}) EXPECT_EQ(l.text.find(s), std::string::npos) << l.text;
 }
 
 TEST_F(ServerConsoleTest, StopMidRequestClosesTheConnection) {
@@ -225,7 +396,7 @@ TEST_F(ServerConsoleTest, RequestThatStopsTheConsoleCompletes) {
   const std::uint16_t port = Listen();
   console->ServerBegin();
   world.onCommand = [this] { console->Stop(); };
-  const ConsoleReply r = ConsoleAsk(port, {R"({"msgid":2003,"on":0,"command":"stop"})"});
+  const ConsoleReply r = ConsoleAsk(port, {ConsoleWithSecret(R"({"msgid":2003,"on":0,"command":"stop"})", kSecret)});
   EXPECT_TRUE(r.closed);
   EXPECT_FALSE(console->Active());
   EXPECT_EQ(world.Notes().size(), 1u);
@@ -316,6 +487,8 @@ TEST_F(ServerConsoleTest, StackRequestWritesTheFileBetweenRules) {
   EXPECT_EQ(console->ProcessCommand(R"({"msgid":2134,"idx":0})"), "NO");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(console->ProcessCommand(R"({"msgid":2134,"idx":1234})"), "ok");
+  // Asked again, the one file is replaced: requests never fill the disk.
+  EXPECT_EQ(console->ProcessCommand(R"({"msgid":2134,"idx":99})"), "ok");
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
   ASSERT_EQ(files.size(), 1u);
@@ -326,6 +499,7 @@ TEST_F(ServerConsoleTest, StackRequestWritesTheFileBetweenRules) {
   const std::string rule(58, '=');
   EXPECT_EQ(text.rfind(rule + "\r\n", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - rule.size() - 2), rule + "\r\n");
+  EXPECT_NE(text.find("asked thread id 99"), std::string::npos);
 }
 
 // No log line holds a token, a secret or a password.
@@ -340,6 +514,7 @@ TEST_F(ServerConsoleTest, SecretsNeverReachTheLog) {
   for (const auto& l : log.Lines()) {
     EXPECT_EQ(l.text.find("TOKEN-42"), std::string::npos) << l.text;
     EXPECT_EQ(l.text.find("pw-99"), std::string::npos) << l.text;
+    EXPECT_EQ(l.text.find(kSecret), std::string::npos) << l.text;
   }
 }
 
@@ -370,7 +545,7 @@ TEST_F(ServerConsoleTest, CommandAnsweredLaterKeepsTheConnectionOpen) {
     };
     ConsoleClient client(port);
     ASSERT_TRUE(client.Connected());
-    client.Send(R"({"msgid":2003,"on":0,"command":"money_query"})");
+    client.Send(ConsoleWithSecret(R"({"msgid":2003,"on":0,"command":"money_query"})", kSecret));
     TConsoleReply reply = handed.get_future().get();
     std::thread other([&] { reply(answer); });
     const ConsoleReply got = client.ReadAll();

@@ -212,7 +212,7 @@ TEST_P(WendrixSale, OrderChecksUnlockOrCompleteOrConfirm) {
   EXPECT_TRUE(db.ReportsOf("o5").empty());
 }
 
-TEST_P(WendrixSale, PasswordTextsFollowTheirSpecification) {
+TEST_P(WendrixSale, PasswordTextsFollowTheirRecipe) {
   std::string uvar(kWendrixUvarBytes, '\0');
   const std::int32_t slot1 = 42, slot255 = -7;
   std::memcpy(uvar.data(), &slot1, 4);
@@ -228,7 +228,7 @@ TEST_P(WendrixSale, PasswordTextsFollowTheirSpecification) {
   Start();
   struct Case {
     const char* uid;
-    const char* spec;
+    const char* recipe;  // what the password is made of
     const char* password;  // "<none>": no password member
   };
   const Case cases[] = {
@@ -240,7 +240,7 @@ TEST_P(WendrixSale, PasswordTextsFollowTheirSpecification) {
     TThreadWendrixMsg m;
     m.sParam = c.uid;
     m.sParam6 = kUrl;
-    m.sParam7 = c.spec;
+    m.sParam7 = c.recipe;
     db.Post(TM_WENDRIX_GETUSERPASSWORD, m);
     ++n;
   }
@@ -249,7 +249,7 @@ TEST_P(WendrixSale, PasswordTextsFollowTheirSpecification) {
   ASSERT_EQ(reports.size(), static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(reports[i].Get("UserId"), cases[i].uid);
-    EXPECT_EQ(reports[i].Get("password"), cases[i].password) << cases[i].spec;
+    EXPECT_EQ(reports[i].Get("password"), cases[i].password) << cases[i].recipe;
     EXPECT_EQ(reports[i].Get("type") + reports[i].Get("state"), "31");
   }
 }
