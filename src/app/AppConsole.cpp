@@ -22,9 +22,11 @@
 #include "engine/startup/MainRunThread.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/OtherServicesRelay.h"
+#include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/SharedRecords.h"
@@ -38,6 +40,8 @@
 #include "script/loaders/FrmDB.h"
 #include "services/console/ConsoleCmd.h"
 #include "services/console/ServerConsole.h"
+#include "services/gift/GiftCodes.h"
+#include "services/gift/GiftServices.h"
 #include "services/recharge/ChargeThread.h"
 #include "services/recharge/PayListResult.h"
 #include "world/abil/MyAbil.h"
@@ -76,6 +80,12 @@ bool AppChargePost(std::int32_t ident, std::uint64_t lParam, std::unique_ptr<TTh
   return true;
 }
 
+// Recharge settings a grant can credit by: a JSON array with entries.
+bool AppRechargeSettingsUsable() {
+  const nlohmann::json j = nlohmann::json::parse(RechargeConfig(), nullptr, false);
+  return j.is_array() && !j.empty();
+}
+
 // The player as the grant of a recharge list sees it.
 class TAppPayPlayer final : public IPayPlayer {
  public:
@@ -84,9 +94,27 @@ class TAppPayPlayer final : public IPayPlayer {
   std::string CharName() const override { return m_p.m_sCharName; }
   std::string UserID() const override { return m_p.m_sUserID; }
   std::int32_t Level() const override { return m_p.Abil().GetLevel(); }
-  void Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
+  // False only when nothing was credited: no usable settings (the order
+  // goes back). A grant that failed part-way may have credited some of it:
+  // it counts as granted, so that it is never granted twice.
+  bool Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
               const std::string& sOrderNo) override {
-    m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo);
+    if (!AppRechargeSettingsUsable()) return false;
+    if (!m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo))
+      OutErrorLog(StrFormat("recharge order %lld of %s failed part-way (see TPlayObject.Charge Err); it counts as "
+                            "granted and is marked drawn: check what it credited",
+                            static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
+    return true;
+  }
+  // The note lives in the record's attribute JSON, saved with the credit.
+  bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) override {
+    return PayJournalHas(m_p.m_sAttrJson, nType, nOrderId);
+  }
+  void NoteGranted(std::int32_t nType, std::int64_t nOrderId) override {
+    if (!PayJournalAdd(m_p.m_sAttrJson, nType, nOrderId))
+      OutErrorLog(StrFormat("recharge order %lld granted to %s is not noted in its record (its attribute text is no "
+                            "JSON object): a restart before it is marked drawn cannot tell it was granted",
+                            static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
   }
   void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                std::int32_t n5, std::int32_t n6, const std::string& s) override {
@@ -163,6 +191,7 @@ class TAppChargeHost final : public IChargeHost {
     return true;
   }
   void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
+  bool HasRechargeConfig() override { return AppRechargeSettingsUsable(); }
   void BroadcastRechargeConfig() override {
     if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);
   }
@@ -173,7 +202,7 @@ class TAppChargeHost final : public IChargeHost {
 
 class TAppConsoleWorld final : public IConsoleWorld {
  public:
-  explicit TAppConsoleWorld(IEngineLinks* links) : m_links(links) {}
+  explicit TAppConsoleWorld(TServiceParts& parts) : m_parts(parts), m_links(parts.Links.get()) {}
   bool FindPlayer(const std::string& sUserID, TConsolePlayer& out) override {
     return Fill(Users() ? Users()->GetPlayObject(sUserID) : nullptr, out);
   }
@@ -235,9 +264,24 @@ class TAppConsoleWorld final : public IConsoleWorld {
   void SetCommands(TConsoleCmd* cmd) { m_cmd = cmd; }
   // CAM_Notice: the timed notices' additions and deletions.
   std::optional<std::string> SystemNotice(const std::string& text) override { return AppSystemNotice(text); }
+  // CAM_ReLoadGiftList: one request at a time; the table is emptied and
+  // asked for anew through the gift services (which clear the flag when
+  // no gift worker runs, or when the answer has been handled).
+  std::optional<bool> ReloadGiftList() override {
+    bool idle = false;
+    if (!g_boGetGiftList.compare_exchange_strong(idle, true)) return false;
+    ServerGiftList().Clear();
+    if (m_parts.Other) {
+      m_parts.Other->RequestGiftList();
+    } else {
+      g_boGetGiftList = false;
+    }
+    return true;
+  }
 
  private:
   TConsoleCmd* m_cmd = nullptr;  // main window's thread
+  TServiceParts& m_parts;
   TUserEngine* Users() { return m_links ? m_links->Users() : nullptr; }
   static bool Fill(IEnginePlayer* e, TConsolePlayer& out) {
     if (!e || e->Ghost()) return false;
@@ -253,7 +297,7 @@ class TAppConsoleWorld final : public IConsoleWorld {
 class TAppConsoleServices final : public TOtherServicesRelay {
  public:
   TAppConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts)
-      : TOtherServicesRelay(std::move(inner)), m_parts(parts), m_host(parts.Links.get()), m_world(parts.Links.get()) {}
+      : TOtherServicesRelay(std::move(inner)), m_parts(parts), m_host(parts.Links.get()), m_world(parts) {}
   ~TAppConsoleServices() override {
     FreeConsole();
     FreeCharge();

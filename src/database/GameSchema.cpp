@@ -425,6 +425,20 @@ bool AddCharacterColumns(ISqlConnection& c) {
   return true;
 }
 
+// The platform's order number is the unit of exactly once: one row per
+// number in each order table (rows without a number aside). A file that
+// holds two rows of one number keeps them: the index is not made (said in
+// the error log) and the recharge claim still refuses the second.
+void AddOrderNumberIndexes(ISqlConnection& c) {
+  for (const char* table : {"pay", "diypay"}) {
+    const std::string sql = std::string("CREATE UNIQUE INDEX IF NOT EXISTS UX_") + table + "_sGameOrder ON " + table +
+                            " (sGameOrder) WHERE sGameOrder <> ''";
+    if (c.Exec(sql, {}) != TSqlStatus::Ok)
+      OutErrorLog(std::string("game database: ") + table + " holds two rows of one order number (sGameOrder); " +
+                  "the unique index is not made until they are told apart: " + c.LastError());
+  }
+}
+
 }  // namespace
 
 bool PrepareGameDb(ISqlConnection& c) {
@@ -449,7 +463,10 @@ bool PrepareGameDb(ISqlConnection& c) {
     OutErrorLog("game database: the tables cannot be checked: " + c.LastError());
     return false;
   }
-  if (present && later == 14) return AddCharacterColumns(c);
+  if (present && later == 14) {
+    AddOrderNumberIndexes(c);
+    return AddCharacterColumns(c);
+  }
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).
   if (present) c.Exec("ALTER TABLE TBL_CHARACTER ADD COLUMN FLD_UPDATEDATETIME DATETIME", {});
@@ -471,6 +488,7 @@ bool PrepareGameDb(ISqlConnection& c) {
            {});
   }
   if (!RunSqliteScript(c, SqliteGameSchema()) || !AddCharacterColumns(c)) return false;
+  AddOrderNumberIndexes(c);
   if (!present) OutDebugLog("game database: a new database file was set up");
   return true;
 }

@@ -474,10 +474,12 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
       R"({"msgid":2003,"on":0,"command":"reloadxls","id":7})",
       R"({"msgid":2003,"on":1,"rolename":"nobody","command":"playerlv"})",
   };
-  ConsoleReply reply;
+  ConsoleReply reply, gifts;
   std::vector<ConsoleReply> trading, replies;
   std::thread client([&] {
     reply = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(R"({"msgid":2008})", kConsoleTestSecret)});
+    // The gift list reload reaches the gift services.
+    gifts = ConsoleAsk(static_cast<std::uint16_t>(world->consolePort), {ConsoleWithSecret(R"({"msgid":2017})", kConsoleTestSecret)});
     for (const char* r : {R"({"msgid":2013,"sUserID":"nobody","sOrder":"asm-1"})",
                           R"({"msgid":2012,"sUserID":"nobody","sOrder":"asm-2","nCount":1,"nID":1})",
                           R"({"msgid":2025,"sUserID":"nobody","sAccount":"acc"})"})
@@ -490,6 +492,8 @@ TEST_F(AppAssembly, ConsoleAndRechargeSeamsAreInstalled) {
   client.join();
   EXPECT_TRUE(reply.closed);
   EXPECT_EQ(reply.bytes, "0");  // nobody online
+  EXPECT_EQ(gifts.bytes, "ok");
+  EXPECT_FALSE(g_boGetGiftList.load());  // no gift worker here: the request ends at once
   ASSERT_EQ(trading.size(), 3u);
   // The console answers in GBK.
   EXPECT_EQ(GbkToUtf8(trading[0].bytes), R"({"state":2,"msg":"执行成功！"})");

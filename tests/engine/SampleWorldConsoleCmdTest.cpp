@@ -47,6 +47,25 @@ class SampleWorldConsoleCmd : public SampleWorldE2E {
   int consolePort = FreeTcpPort();
 };
 
+// A money command the platform sends again with the same request id is
+// answered with the first outcome and applied once; the id reused for
+// another amount is refused.
+TEST_F(SampleWorldConsoleCmd, MoneyAddWithARequestIdIsAppliedOnce) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_GOLDCHANGED)) << Dump() << world.Logs();
+  const long long before = static_cast<std::uint32_t>(Last(SM_GOLDCHANGED)->head.Recog);
+  const std::string add = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_add","id":1,"data":60,)"
+                          R"("questId":"e2e-7"})";
+  EXPECT_EQ(Ask(add), R"({"state":1})") << world.Logs();
+  EXPECT_EQ(Ask(add), R"({"state":1})") << world.Logs();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_add","id":1,"data":61,"questId":"e2e-7"})"),
+            R"({"state":0})");
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})"),
+            R"({"state":1,"data":)" + std::to_string(before + 60) + "}");
+}
+
 TEST_F(SampleWorldConsoleCmd, MoneyMuteKickAndOfflineQuery) {
   // An offline character with 123 of currency 1 in the game database.
   std::string money = "7B00000000000000";

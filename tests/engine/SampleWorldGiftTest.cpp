@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/ConsoleClient.h"
 #include "support/HttpTestServer.h"
 
 namespace quarn::test {
@@ -109,6 +112,38 @@ TEST_F(SampleWorldGift, TheTableIsFetchedAtStartAndAClaimIsAnswered) {
   const std::string stray = world.Logs();
   EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
   EXPECT_FALSE(StandInSpoke(stray, "GiftHttpThread")) << stray;
+}
+
+// The back office's gift list reload (console request 2017) reaches the
+// gift worker: the table is asked for again and read.
+TEST_F(SampleWorldGift, TheConsoleReloadAsksThePlatformForTheTableAgain) {
+  std::string text = world.dir.Read("Setup.json");
+  const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (bom) text.erase(0, 3);
+  nlohmann::json setup = nlohmann::json::parse(text);
+  const int consolePort = FreeTcpPort();
+  setup["Console-Service"]["ConsolePort"] = consolePort;
+  setup["Console-Service"]["ConsoleSecret"] = kConsoleTestSecret;
+  world.dir.Write("Setup.json", (bom ? "\xEF\xBB\xBF" : "") + setup.dump(2));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(platform.WaitRequests(1)) << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("礼包列表加载成功") != std::string::npos; })) << world.Logs();
+  EXPECT_EQ(ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(R"({"msgid":2017})", kConsoleTestSecret)}).bytes,
+            "ok");
+  auto tableRequests = [&] {
+    const auto reqs = platform.Requests();
+    return std::count_if(reqs.begin(), reqs.end(),
+                         [](const THttpTestRequest& r) { return r.sPath == "/api/GameApi/getGiftList"; });
+  };
+  EXPECT_TRUE(WaitUntil([&] { return tableRequests() == 2; })) << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string logs = world.Logs();
+    const std::size_t first = logs.find("礼包列表加载成功");
+    return first != std::string::npos && logs.find("礼包列表加载成功", first + 1) != std::string::npos;
+  })) << world.Logs();
+  const std::string stray = world.Logs();
+  EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
 }
 
 // The keys of the claims that reached the platform, each claim's in order.

@@ -2,7 +2,9 @@
 // server on a copy of the sample with a console port; a test client on
 // 127.0.0.1 asks for the online count, then announces a paid order of the
 // online client's role: the currency rises, the row is drawn, and a second
-// notice grants nothing.
+// notice grants nothing. Orders are claimed only when settings can credit them,
+// a claim left by a crash is granted once at the next start, and a second
+// row of one platform order number is never granted.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,12 +16,16 @@
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
 #include "engine/SampleWorldKit.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
 #include "support/ServerProcess.h"
 
 namespace quarn::test {
 namespace {
+
+// The record's note of the recharge orders granted to it ("table:id").
+constexpr const char* kPayNote = "_payDrawn";
 
 class SampleWorldRecharge : public SampleWorldE2E {
  protected:
@@ -36,15 +42,49 @@ class SampleWorldRecharge : public SampleWorldE2E {
     return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(request, kConsoleTestSecret)}).bytes;
   }
   // One column of the order row (its text), read from the server's file.
-  std::string OrderCol(const char* col) {
+  std::string OrderCol(const char* col, const std::string& where = "sGameOrder='E2E-1'") {
     auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
     std::string v = "<none>";
     if (!c->Open()) return v;
-    c->Exec(std::string("SELECT ") + col + " FROM pay WHERE sGameOrder='E2E-1'", {}, [&](const TSqlRow& r) {
+    c->Exec(std::string("SELECT ") + col + " FROM pay WHERE " + where, {}, [&](const TSqlRow& r) {
       v = r.Text(0);
       return false;
     });
     return v;
+  }
+  // Recharge settings that credit the listed currencies one for one.
+  ::testing::AssertionResult SeedSettings(int firstCurrency, int lastCurrency) {
+    std::string config = "[";
+    for (int id = firstCurrency; id <= lastCurrency; ++id)
+      config += (id > firstCurrency ? "," : "") + std::string("{\"currency_itemid\":") + std::to_string(id) +
+                ",\"currency_ratio\":1,\"present_ratio\":0}";
+    config += "]";
+    return SeedGameDb(
+        {"INSERT INTO TBL_CONFIG (StartTime, recharge_config) VALUES ('2026-01-01 00:00:00', '" + config + "')"});
+  }
+  // A paid order of 60 in currency `currency` for the client's role.
+  ::testing::AssertionResult PayOrder(const std::string& number, int currency) {
+    auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+    if (!c->Open()) return ::testing::AssertionFailure() << "no game database";
+    if (c->Exec("INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, CreateTime) "
+                "VALUES (?, 'u1', 'web', ?, 0, 60, 0, '2026-12-14 08:05:30')",
+                {SqlText(number), SqlInt(currency)}) != TSqlStatus::Ok)
+      return ::testing::AssertionFailure() << c->LastError();
+    return ::testing::AssertionSuccess();
+  }
+  bool LogSays(const std::string& text) {
+    return WaitUntil([&] { return world.Logs().find(text) != std::string::npos; });
+  }
+  // The gold the log-on showed; then whether an SM_GOLDCHANGED showed it risen by `by`.
+  long long LogonGold() {
+    if (!AwaitIdent(SM_GOLDCHANGED)) return -1;
+    return static_cast<std::uint32_t>(Last(SM_GOLDCHANGED)->head.Recog);
+  }
+  bool GoldShown(long long value) const {
+    const std::string risen = "\"Value\":" + std::to_string(value);
+    return std::any_of(got.begin(), got.end(), [&](const WorldMsg& m) {
+      return m.head.Ident == SM_GOLDCHANGED && m.text.find(risen) != std::string::npos;
+    });
   }
   int PayResults() const {
     return static_cast<int>(
@@ -106,6 +146,117 @@ TEST_F(SampleWorldRecharge, PayNoticeGrantsTheOrderOnce) {
   const std::string logs = world.Logs();
   for (const char* standIn : {"back-office console", "data loader: LoadReChargeConfig"})
     EXPECT_FALSE(StandInSpoke(logs, standIn)) << standIn << "\n" << logs;
+}
+
+// With no recharge settings loaded a paid order is not claimed: it stays
+// undrawn (an error line says why) and nothing is granted.
+TEST_F(SampleWorldRecharge, NoSettingsLeaveAPaidOrderUnclaimed) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(PayOrder("E2E-1", 1));
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  EXPECT_TRUE(LogSays("not claimed: no recharge settings are loaded")) << world.Logs();
+  EXPECT_EQ(OrderCol("DrawOut"), "0");
+  EXPECT_EQ(OrderCol("DrawTime"), "");
+  EXPECT_EQ(PayResults(), 0);
+}
+
+// Settings that hold no entry (an empty list) credit nothing either: the
+// order is not claimed.
+TEST_F(SampleWorldRecharge, SettingsWithoutEntriesLeaveAPaidOrderUnclaimed) {
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CONFIG (StartTime, recharge_config) VALUES ('2026-01-01 00:00:00', '[]')"}));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(PayOrder("E2E-1", 1));
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  EXPECT_TRUE(LogSays("not claimed: no recharge settings are loaded")) << world.Logs();
+  EXPECT_EQ(OrderCol("DrawOut"), "0");
+  EXPECT_EQ(OrderCol("DrawTime"), "");
+  EXPECT_EQ(PayResults(), 0);
+}
+
+// A claim a crash left behind (drawn, claim level and time, never marked)
+// is listed at the next start and granted once when its role logs on; the
+// grant is noted in the role's saved record.
+TEST_F(SampleWorldRecharge, AClaimLeftByACrashIsGrantedOnceAtTheNextStart) {
+  ASSERT_TRUE(SeedSettings(1, 99));
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, DrawLevel, "
+                          "CreateTime, DrawTime) VALUES ('E2E-1', 'u1', 'web', 1, 0, 60, 1, -1, '2026-12-14 08:05:30', "
+                          "'2026-12-14 08:06:00')"}));
+  const std::string id = OrderCol("Id");
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  EXPECT_TRUE(LogSays("recharge order " + id + " (pay, order number E2E-1) of role u1")) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  const long long before = LogonGold();
+  ASSERT_GE(before, 0) << Dump();
+  ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
+  EXPECT_EQ(OrderCol("DrawOut"), "1");
+  EXPECT_EQ(PayResults(), 1);
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext));
+  EXPECT_NE(ext.AttrJson.find(std::string("\"") + kPayNote + "\":[\"0:" + id + "\"]"), std::string::npos)
+      << ext.AttrJson;
+}
+
+// The same claim when the crash came after the grant was saved with the
+// record: the order is marked drawn and not granted again.
+TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
+  ASSERT_TRUE(SeedSettings(1, 99));
+  ASSERT_TRUE(SeedGameDb({"INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, DrawLevel, "
+                          "CreateTime, DrawTime) VALUES ('E2E-1', 'u1', 'web', 1, 0, 60, 1, -1, '2026-12-14 08:05:30', "
+                          "'2026-12-14 08:06:00')"}));
+  const std::string id = OrderCol("Id");
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, [&id](THumData& r) {
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    ext.AttrJson = std::string("{\"") + kPayNote + "\":[\"0:" + id + "\"]}";
+    r.AppendString = ext.asstring(true);
+  })) << world.Logs();
+  const long long before = LogonGold();
+  ASSERT_GE(before, 0) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
+  EXPECT_TRUE(LogSays("was granted before (the record holds it)")) << world.Logs();
+  EXPECT_EQ(PayResults(), 0);
+  EXPECT_FALSE(GoldShown(before + 60)) << Dump();
+}
+
+// Two rows of one platform order number in a table without the unique
+// index (as on the operator's server): the order is granted once, the
+// second row refused with an error line and left undrawn.
+TEST_F(SampleWorldRecharge, ASecondRowOfOneOrderNumberIsNeverGranted) {
+  ASSERT_TRUE(SeedSettings(1, 99));
+  ASSERT_TRUE(SeedGameDb({"DROP INDEX IF EXISTS UX_pay_sGameOrder"}));
+  ASSERT_TRUE(PayOrder("E2E-1", 1));
+  ASSERT_TRUE(PayOrder("E2E-1", 1));
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  EXPECT_TRUE(LogSays("pay holds two rows of one order number")) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  const long long before = LogonGold();
+  ASSERT_GE(before, 0) << Dump();
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
+  EXPECT_TRUE(LogSays("its order number E2E-1 was drawn already")) << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] { return OrderCol("count(*)", "DrawLevel=5") == "1"; })) << world.Logs();
+  EXPECT_EQ(OrderCol("count(*)", "DrawOut=0"), "1");
+  // A second notice refuses the second row again.
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string logs = world.Logs();
+    const std::string line = "its order number E2E-1 was drawn already";
+    const std::size_t first = logs.find(line);
+    return first != std::string::npos && logs.find(line, first + 1) != std::string::npos;
+  })) << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
+  EXPECT_FALSE(GoldShown(before + 120)) << Dump();
+  EXPECT_EQ(PayResults(), 1);
 }
 
 }  // namespace

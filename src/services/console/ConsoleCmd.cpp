@@ -5,6 +5,7 @@
 #include "services/console/ConsoleCmd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "foundation/FileUtil.h"
@@ -16,10 +17,14 @@ namespace quarn {
 
 struct TConsoleCmd::TState {
   // Player reports: filled on the main window's thread, answered there.
+  // `run` is shared with the posted work: 0 waiting, 1 taken by the
+  // player's thread (it reports), 2 withdrawn by the time-out (the work
+  // does nothing when it runs).
   struct TPlayerJob {
     quarn::Tick due = 0;
     TAnswer answer;
     std::string sTimeout;
+    std::shared_ptr<std::atomic<int>> run;
   };
   std::map<std::uint64_t, TPlayerJob> players;
   std::uint64_t nextJob = 1;
@@ -45,7 +50,21 @@ struct TConsoleCmd::TState {
     bool cancelling = false;
   };
   std::deque<TAssistJob> assists;
+
+  // Request ids of the money commands: the first outcome, and the repeats
+  // that wait for it.
+  struct TRequestRec {
+    std::string sig;
+    std::optional<std::string> outcome;
+    std::vector<TAnswer> waiting;
+  };
+  std::map<std::string, TRequestRec> requests;
+  std::deque<std::string> requestOrder;
 };
+
+namespace {
+constexpr int kJobWaiting = 0, kJobTaken = 1, kJobWithdrawn = 2;
+}  // namespace
 
 TConsoleCmd::TConsoleCmd(IConsoleCmdHost& host, TPoster postMain)
     : m_host(host), m_post(std::move(postMain)), m(std::make_shared<TState>()) {
@@ -104,10 +123,24 @@ void TConsoleCmd::HandleCommand(const std::string& text, TAnswer answer) {
 void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn,
                            TAnswer answer, std::string sTimeout) {
   const std::uint64_t id = m->nextJob++;
-  m->players[id] = {GetTickCount64() + kPlayerReplyMs, std::move(answer), sTimeout};
+  auto run = std::make_shared<std::atomic<int>>(kJobWaiting);
+  m->players[id] = {GetTickCount64() + kPlayerReplyMs, std::move(answer), sTimeout, run};
   std::weak_ptr<TState> weak = m;
-  const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, fn = std::move(fn)](IConsoleCmdPlayer& p) {
-    std::string text = fn(p);
+  const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, run, sTimeout, sUserID,
+                                                fn = std::move(fn)](IConsoleCmdPlayer& p) {
+    // Answered already (the time-out withdrew it): the player is not touched.
+    int expect = kJobWaiting;
+    if (!run->compare_exchange_strong(expect, kJobTaken)) {
+      OutDebugLog("backend command: the work on " + sUserID + " came after its answer; not carried out");
+      return;
+    }
+    std::string text;
+    try {
+      text = fn(p);
+    } catch (const std::exception& e) {
+      OutErrorLog("backend command on " + sUserID, e);
+      text = sTimeout;
+    }
     post([weak, id, text = std::move(text)]() mutable {
       auto st = weak.lock();
       if (!st) return;
@@ -125,6 +158,52 @@ void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string
     m->players.erase(it);
     a(std::move(sTimeout));
   }
+}
+
+bool TConsoleCmd::Repeat(const std::string& sRequestId, const std::string& sig, TAnswer& answer) {
+  if (sRequestId.empty()) return false;
+  if (sRequestId.size() > kRequestIdMaxBytes) {
+    OutErrorLog("backend command: a request id of " + std::to_string(sRequestId.size()) + " bytes is refused");
+    answer(CmdState(0));
+    return true;
+  }
+  const auto it = m->requests.find(sRequestId);
+  if (it != m->requests.end()) {
+    TState::TRequestRec& r = it->second;
+    if (r.sig != sig) {
+      OutErrorLog("backend command: request id " + sRequestId + " was used for another request; refused");
+      answer(CmdState(0));
+    } else if (r.outcome) {
+      OutDebugLog("backend command: request id " + sRequestId + " again; answered with its first outcome");
+      answer(*r.outcome);
+    } else {
+      r.waiting.push_back(std::move(answer));
+    }
+    return true;
+  }
+  m->requests[sRequestId].sig = sig;
+  m->requestOrder.push_back(sRequestId);
+  // Forget the oldest finished ids beyond the bound.
+  while (m->requestOrder.size() > kRequestIdsKept) {
+    const auto old = m->requests.find(m->requestOrder.front());
+    if (old != m->requests.end() && !old->second.outcome) break;
+    if (old != m->requests.end()) m->requests.erase(old);
+    m->requestOrder.pop_front();
+  }
+  std::weak_ptr<TState> weak = m;
+  answer = [weak, sRequestId, first = std::move(answer)](std::string text) {
+    std::vector<TAnswer> waiting;
+    if (auto st = weak.lock()) {
+      const auto r = st->requests.find(sRequestId);
+      if (r != st->requests.end()) {
+        r->second.outcome = text;
+        waiting = std::move(r->second.waiting);
+      }
+    }
+    first(text);
+    for (TAnswer& w : waiting) w(text);
+  };
+  return false;
 }
 
 void TConsoleCmd::SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
@@ -163,10 +242,17 @@ void TConsoleCmd::PollPlayers(quarn::Tick now) {
       ++it;
       continue;
     }
+    // Withdrawn unless the player's thread has it in hand: then its report
+    // (due at once) gives the answer.
+    int expect = kJobWaiting;
+    if (!it->second.run->compare_exchange_strong(expect, kJobWithdrawn)) {
+      ++it;
+      continue;
+    }
     TAnswer a = std::move(it->second.answer);
     std::string t = std::move(it->second.sTimeout);
     it = m->players.erase(it);
-    OutDebugLog("backend command: the player did not report in time");
+    OutDebugLog("backend command: the player did not report in time; the request is withdrawn");
     a(std::move(t));
   }
 }

@@ -162,6 +162,10 @@ class TConsoleCmd {
   static constexpr quarn::Tick kAssistOwnMs = 10000;
   static constexpr quarn::Tick kAssistQueueMs = 300000;
   static constexpr quarn::Tick kPlayerReplyMs = 10000;
+  // Request ids ("questId") of the commands that move money: how many
+  // finished ones are remembered, and the longest id taken.
+  static constexpr std::size_t kRequestIdsKept = 10000;
+  static constexpr std::size_t kRequestIdMaxBytes = 64;
 
   TConsoleCmd(IConsoleCmdHost& host, TPoster postMain);
   ~TConsoleCmd();
@@ -186,8 +190,16 @@ class TConsoleCmd {
   void RegistCmd();
   void Add(const char* name, THandler h);
   // The player work: fn runs on the player's thread and gives the answer.
+  // When the player has not taken it by the time-out the request is
+  // withdrawn (fn never runs) and sTimeout answers.
   void OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn, TAnswer answer,
                 std::string sTimeout);
+  // A request that carries a request id: true when it is a repeat, which
+  // is then answered with the first request's outcome (when that is
+  // there, else once it is); false when the request runs, its answer
+  // then recorded as the id's outcome. `sig` tells the same request from
+  // another that reuses the id (refused).
+  bool Repeat(const std::string& sRequestId, const std::string& sig, TAnswer& answer);
   void SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
                  std::function<std::string(bool got, std::int64_t value)> build, TAnswer answer);
   void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer);

@@ -63,6 +63,15 @@ std::vector<std::string> CmdSplitNpcIds(std::string s) {
   return out;
 }
 
+// The platform's request id of the commands that move money.
+constexpr const char* kCmdRequestId = "questId";
+
+// What a request id stands for: the same id with other values is refused.
+std::string MoneySig(const std::string& command, const std::string& uid, std::int32_t id,
+                     std::int32_t amount) {
+  return command + "|" + uid + "|" + std::to_string(id) + "|" + std::to_string(amount);
+}
+
 std::uint32_t CmdUnsignedOr(const std::string& s, std::uint32_t def) {
   if (s.empty()) return def;
   try {
@@ -95,7 +104,12 @@ struct TConsoleCmd::THandlers {
     const std::string uid = CmdText(j, "rolename");
     const std::int32_t id = CmdInt(j, "itemid"), count = CmdInt(j, "count");
     if (uid.empty() || !CmdUserIdFits(uid) || count <= 0) return a(CmdState(0));
-    if (c.m_host.FindPlayer(uid) != TCmdPresence::Online) {
+    if (c.Repeat(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count), a)) return;
+    const TCmdPresence where = c.m_host.FindPlayer(uid);
+    // Found but leaving (a ghost): its log-out save would overwrite an
+    // offline grant, so nothing is granted.
+    if (where == TCmdPresence::Found) return a(CmdState(0));
+    if (where != TCmdPresence::Online) {
       c.Assist(uid, id, count, std::move(a));
       return;
     }
@@ -167,6 +181,9 @@ struct TConsoleCmd::THandlers {
     const std::int32_t id = CmdInt(j, "id"), data = CmdInt(j, "data");
     const std::string uid = CmdText(j, "rolename"), command = CmdText(j, "command");
     if (uid.empty() || !CmdUserIdFits(uid)) return a(CmdState(0));
+    if ((command == "money_add" || command == "money_dec") &&
+        c.Repeat(CmdText(j, kCmdRequestId), MoneySig(command, uid, id, data), a))
+      return;
     if (c.m_host.FindPlayer(uid) == TCmdPresence::Online) {
       if (command == "money_query") {
         c.OnPlayer(

@@ -84,7 +84,7 @@ bool UnicodeToChinese(const std::string& in, std::string& out) {
 
 struct TChargeThread::TOrderRow {
   std::int64_t id = 0, productId = 0, gold = 0, createTime = 0, extId = 0;
-  std::string sText;  // sGameOrder or sRoleId
+  std::string sOrder, sRole;  // sGameOrder, sRoleId
 };
 
 TChargeThread::TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList)
@@ -96,7 +96,8 @@ TChargeThread::~TChargeThread() {
   Stop();
   std::lock_guard<std::mutex> g(m_claimMu);
   if (!m_claims.empty())
-    OutDataLogF("recharge worker ends with %zu lists not yet granted: their orders stay drawn", m_claims.size());
+    OutDataLogF("recharge worker ends with %zu lists not yet granted: their orders stay claimed until the next start",
+                m_claims.size());
 }
 
 ISqlConnection* TChargeThread::Con() {
@@ -120,8 +121,72 @@ void TChargeThread::OnBegin() {
     if (c->Exec("SELECT 1", {}) != TSqlStatus::Ok) {
       OutErrorLog("加载Quarn数据库异常 TDBFuncThread.OpenSql " + c->LastError());
       ConFailed();
+    } else {
+      RecoverClaims();
     }
   }
+}
+
+std::size_t TChargeThread::RecoverClaims() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = Con();
+  if (!c) return 0;
+  std::size_t found = 0;
+  for (std::int32_t kind : {0, 1}) {
+    const char* table = kind == 1 ? "diypay" : "pay";
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    const TSqlStatus st = c->Exec(
+        "SELECT Id,sRoleId,Account,DrawTime,sGameOrder FROM " + c->Dialect().ReadTable(table) +
+            " WHERE DrawOut=1 AND DrawLevel=?",
+        {SqlInt(kClaimLevel)}, [&](const TSqlRow& r) {
+          const std::string line = StrFormat(
+              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not granted "
+              "before the last stop: offered again to its role, whose record tells whether it was granted",
+              static_cast<long long>(r.Int(0)), table, r.Text(4).c_str(), r.Text(1).c_str(), r.Text(2).c_str(),
+              r.Text(3).c_str());
+          OutErrorLog(line);
+          MainOutMessage(line);
+          rows.emplace_back(r.Int(0), r.Text(1));
+          return true;
+        });
+    if (st != TSqlStatus::Ok) {
+      OutErrorLog(StrFormat("recharge: the claimed orders of %s cannot be read: %s", table, c->LastError().c_str()));
+      if (st == TSqlStatus::Lost) ConFailed();
+      continue;
+    }
+    std::lock_guard<std::mutex> cg(m_claimMu);
+    for (const auto& [id, role] : rows) {
+      (void)role;
+      m_recovered[kind].insert(id);
+      ++found;
+    }
+  }
+  return found;
+}
+
+std::size_t TChargeThread::RecoveredWaiting() const {
+  std::lock_guard<std::mutex> g(m_claimMu);
+  return m_recovered[0].size() + m_recovered[1].size();
+}
+
+void TChargeThread::TakeRecovered(const std::string& sUserID, std::int32_t kind, std::vector<TOrderRow>& rows) {
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    if (m_recovered[kind].empty()) return;
+  }
+  std::vector<TOrderRow> claimed;
+  if (sUserID.empty() || !ReadOrders("sRoleId=?", sUserID, kind, true, claimed)) return;
+  std::lock_guard<std::mutex> g(m_claimMu);
+  for (TOrderRow& o : claimed)
+    if (m_recovered[kind].erase(o.id) != 0) rows.push_back(std::move(o));
+}
+
+bool TChargeThread::MayClaim(const std::string& sUserID, std::size_t rows) {
+  if (rows == 0 || m_host.HasRechargeConfig()) return true;
+  OutErrorLog(StrFormat("recharge: %zu paid orders of %s are not claimed: no recharge settings are loaded "
+                        "(TBL_CONFIG recharge_config); they wait for the settings",
+                        rows, sUserID.c_str()));
+  return false;
 }
 
 std::string TChargeThread::TableOf(std::int32_t kind) {
@@ -129,21 +194,24 @@ std::string TChargeThread::TableOf(std::int32_t kind) {
 }
 
 bool TChargeThread::ReadOrders(const std::string& where, const std::string& value, std::int32_t kind,
-                               bool withOrder, std::vector<TOrderRow>& rows) {
+                               bool claimed, std::vector<TOrderRow>& rows) {
   ISqlConnection* c = Con();
   if (!c) return false;
-  const std::string sql = "SELECT Id,ProductId,Gold,CreateTime,nExtid," +
-                          std::string(withOrder ? "sGameOrder" : "sRoleId") + " FROM " +
-                          c->Dialect().ReadTable(kind == 1 ? "diypay" : "pay") + " WHERE " + where + " AND DrawOut=0";
-  OutDataLog("查询充值订单， PayList strsql=" + sql);
-  const TSqlStatus st = c->Exec(sql, {SqlText(value)}, [&](const TSqlRow& r) {
+  const std::string sql = "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId FROM " +
+                          c->Dialect().ReadTable(kind == 1 ? "diypay" : "pay") + " WHERE " + where +
+                          (claimed ? " AND DrawOut=1 AND DrawLevel=?" : " AND DrawOut=0");
+  if (!claimed) OutDataLog("查询充值订单， PayList strsql=" + sql);
+  std::vector<TSqlValue> params{SqlText(value)};
+  if (claimed) params.push_back(SqlInt(kClaimLevel));
+  const TSqlStatus st = c->Exec(sql, params, [&](const TSqlRow& r) {
     TOrderRow o;
     o.id = r.Int(0);
     o.productId = r.Int(1);
     o.gold = r.Int(2);
     o.createTime = ChargeDateToUnix(r.Text(3));
     o.extId = r.Int(4);
-    o.sText = r.Text(5);
+    o.sOrder = r.Text(5);
+    o.sRole = r.Text(6);
     rows.push_back(std::move(o));
     return true;
   });
@@ -155,21 +223,46 @@ bool TChargeThread::ReadOrders(const std::string& where, const std::string& valu
   return true;
 }
 
-bool TChargeThread::Claim(std::int32_t kind, std::int64_t id, const std::string& sUserID) {
+bool TChargeThread::Claim(std::int32_t kind, const TOrderRow& row, const std::string& sUserID) {
   ISqlConnection* c = Con();
   if (!c) return false;
+  const std::int64_t id = row.id;
+  const std::string table = TableOf(kind);
+  // The order number is the unit of exactly once: a row whose number
+  // another row has drawn already is refused, in the same statement.
   std::int64_t changed = 0;
-  const TSqlStatus st =
-      c->Exec("UPDATE " + TableOf(kind) + " SET DrawOut=1 WHERE Id=? AND DrawOut=0", {SqlInt(id)}, {}, &changed);
+  const TSqlStatus st = c->Exec(
+      "UPDATE " + table + " SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=0"
+      " AND (sRoleId=? OR sRoleId='' OR sRoleId IS NULL)"
+      " AND NOT EXISTS (SELECT 1 FROM " + table + " d WHERE d.sGameOrder=? AND d.sGameOrder<>'' AND d.Id<>?"
+      " AND d.DrawOut<>0)",
+      {SqlInt(kClaimLevel), SqlText(SqlDateTime(GetUnixTime())), SqlText(sUserID), SqlInt(id), SqlText(sUserID),
+       SqlText(row.sOrder), SqlInt(id)},
+      {}, &changed);
   if (st != TSqlStatus::Ok) {
     OutErrorLog(StrFormat("recharge order %lld cannot be claimed: %s", static_cast<long long>(id),
                           c->LastError().c_str()));
     if (st == TSqlStatus::Lost) ConFailed();
     return false;
   }
-  if (changed != 1) return false;  // drawn meanwhile by another list or server
-  OutDataLogF("recharge order %lld (%s) claimed for %s: a restart before its grant leaves it drawn",
-              static_cast<long long>(id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
+  if (changed != 1) {
+    // Drawn meanwhile by another list or server, or a second row of an
+    // order number already drawn: said when it is the latter.
+    std::int64_t first = 0;
+    if (!row.sOrder.empty())
+      c->Exec("SELECT Id FROM " + table + " WHERE sGameOrder=? AND Id<>? AND DrawOut<>0",
+              {SqlText(row.sOrder), SqlInt(id)}, [&](const TSqlRow& r) {
+                first = r.Int(0);
+                return false;
+              });
+    if (first != 0)
+      OutErrorLog(StrFormat("recharge order %lld (%s) refused: its order number %s was drawn already as order %lld",
+                            static_cast<long long>(id), kind == 1 ? "diypay" : "pay", row.sOrder.c_str(),
+                            static_cast<long long>(first)));
+    return false;
+  }
+  OutDataLogF("recharge order %lld (%s) claimed for %s", static_cast<long long>(id), kind == 1 ? "diypay" : "pay",
+              sUserID.c_str());
   return true;
 }
 
@@ -177,10 +270,15 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   ISqlConnection* c = Con();
   for (std::int64_t id : cl.ids) {
+    // Only a claim goes back, never a granted order; an order of the whole
+    // account is freed for the account again.
     std::int64_t changed = 0;
-    const TSqlStatus st = c ? c->Exec("UPDATE " + TableOf(cl.kind) + " SET DrawOut=0 WHERE Id=? AND DrawOut=1",
-                                      {SqlInt(id)}, {}, &changed)
-                            : TSqlStatus::Lost;
+    const bool wide = cl.accountWide.count(id) != 0;
+    const TSqlStatus st =
+        c ? c->Exec("UPDATE " + TableOf(cl.kind) + " SET DrawOut=0,DrawLevel=0,DrawTime=NULL" +
+                        (wide ? ",sRoleId=''" : "") + " WHERE Id=? AND DrawOut=1 AND DrawLevel=?",
+                    {SqlInt(id), SqlInt(kClaimLevel)}, {}, &changed)
+          : TSqlStatus::Lost;
     if (st == TSqlStatus::Ok)
       OutDataLogF("recharge order %lld of %s given back (%s)", static_cast<long long>(id), cl.sUserID.c_str(), why);
     else
@@ -190,12 +288,12 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
 }
 
 void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead,
-                          std::vector<std::int64_t> ids, const std::string& list) {
+                          std::vector<std::int64_t> ids, const std::string& list, std::set<std::int64_t> accountWide) {
   std::uint64_t ticket = 0;
   {
     std::lock_guard<std::mutex> g(m_claimMu);
     ticket = m_nextTicket++;
-    m_claims[ticket] = TClaim{sUserID, kind, ids};
+    m_claims[ticket] = TClaim{sUserID, kind, ids, std::move(accountWide)};
   }
   std::string sCharName;
   if (m_host.QueuePayList(sUserID, kind, ticket, list, sCharName)) {
@@ -211,19 +309,30 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
   try {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     std::vector<TOrderRow> rows;
-    if (!ReadOrders("sRoleId=?", sRoleId, kind, true, rows) || rows.empty()) return;
+    if (!ReadOrders("sRoleId=?", sRoleId, kind, false, rows)) return;
+    std::vector<TOrderRow> recovered;
+    TakeRecovered(sRoleId, kind, recovered);
+    if (rows.empty() && recovered.empty()) return;
+    if (!MayClaim(sRoleId, rows.size() + recovered.size())) {
+      GiveBackRecovered(kind, recovered);
+      return;
+    }
     nlohmann::json list = nlohmann::json::array();
     std::vector<std::int64_t> ids;
-    for (const TOrderRow& o : rows) {
-      if (!Claim(kind, o.id, sRoleId)) continue;
+    for (const TOrderRow& o : recovered) {
       ids.push_back(o.id);
-      list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sText});
+      list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
+    }
+    for (const TOrderRow& o : rows) {
+      if (!Claim(kind, o, sRoleId)) continue;
+      ids.push_back(o.id);
+      list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
     if (ids.empty()) {
       OutDataLog(StrFormat("查询充值订单，userid：%s，订单为空", sRoleId.c_str()));
       return;
     }
-    Offer(sRoleId, kind, "", std::move(ids), list.dump());
+    Offer(sRoleId, kind, "", std::move(ids), list.dump(), {});
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
   }
@@ -243,20 +352,33 @@ void TChargeThread::PayListEx(const std::string& sJson) {
     // Both tables, each its own list: `diypay` orders are offered beside `pay` ones.
     for (std::int32_t kind : {0, 1}) {
       std::vector<TOrderRow> rows;
-      if (!ReadOrders("Account=?", account, kind, false, rows) || rows.empty()) continue;
+      if (!ReadOrders("Account=?", account, kind, false, rows)) continue;
+      std::erase_if(rows, [&uid](const TOrderRow& o) { return !o.sRole.empty() && o.sRole != uid; });  // other roles'
+      std::vector<TOrderRow> recovered;
+      TakeRecovered(uid, kind, recovered);
+      if (rows.empty() && recovered.empty()) continue;
+      if (!MayClaim(uid, rows.size() + recovered.size())) {
+        GiveBackRecovered(kind, recovered);
+        continue;
+      }
       nlohmann::json list = nlohmann::json::array();
       std::vector<std::int64_t> ids;
-      for (const TOrderRow& o : rows) {
-        if (!o.sText.empty() && o.sText != uid) continue;  // another role's order
-        if (!Claim(kind, o.id, uid)) continue;
+      std::set<std::int64_t> wide;
+      for (const TOrderRow& o : recovered) {
         ids.push_back(o.id);
+        list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
+      }
+      for (const TOrderRow& o : rows) {
+        if (!Claim(kind, o, uid)) continue;
+        ids.push_back(o.id);
+        if (o.sRole.empty()) wide.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
       if (ids.empty()) {
         OutDataLog(StrFormat("PayListEx 查询充值订单，userid：%s，订单为空", uid.c_str()));
         continue;
       }
-      Offer(uid, kind, "PayListEx ", std::move(ids), list.dump());
+      Offer(uid, kind, "PayListEx ", std::move(ids), list.dump(), std::move(wide));
     }
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
@@ -322,6 +444,11 @@ bool TChargeThread::LoadReChargeConfig(bool boBroadcast) {
   }
   if (boBroadcast) m_host.BroadcastRechargeConfig();
   return found;
+}
+
+void TChargeThread::GiveBackRecovered(std::int32_t kind, const std::vector<TOrderRow>& rows) {
+  std::lock_guard<std::mutex> g(m_claimMu);
+  for (const TOrderRow& o : rows) m_recovered[kind].insert(o.id);
 }
 
 bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids) {

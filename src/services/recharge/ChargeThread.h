@@ -4,19 +4,26 @@
 // player's own thread as one JSON list (RM_PAYLIST), marks the granted ones
 // drawn and loads the recharge settings of TBL_CONFIG.
 //
-// Exactly once: every order is claimed before it is listed
-// (`UPDATE ... SET DrawOut=1 WHERE Id=? AND DrawOut=0`, one row changed), so
-// no other list, worker or server can offer it again. A list is a ticket:
-// the player's grant settles it (SettleTicket) or, when the list is dropped
-// unhandled (player offline or gone), its claims are given back; whichever
-// comes first wins, so an order is either granted once or offered again.
-// A restart between claim and grant leaves the order drawn; the claim's
-// data-log line names it.
+// Exactly once: every order is claimed before it is listed (one UPDATE
+// that changes one row: DrawOut 1, DrawLevel kClaimLevel, DrawTime the
+// claim time, sRoleId the role it is offered to), so no other list, worker
+// or server can offer it again. A list is a ticket: the player's grant
+// settles it (SettleTicket) or, when the list is dropped unhandled (player
+// offline or gone), its claims are given back; whichever comes first wins.
+// The grant marks the order drawn with the role's level. A second row of
+// an order number already drawn is never claimed.
+//
+// Orders claimed and not marked when the server stopped (a crash) are
+// listed at start (error log and the main window's log) and offered again
+// to their role; the grant then asks the role's own record whether it
+// granted the order before (see PayListResult.h), so a restart never
+// grants twice. No order is claimed while no recharge settings are loaded.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,8 @@ class IChargeHost {
   virtual void SetRechargeConfig(const std::string& sJson) = 0;
   // TM_RECHARGECONFIG to the main loop: every online player gets them.
   virtual void BroadcastRechargeConfig() = 0;
+  // Whether recharge settings are loaded (a grant credits nothing without).
+  virtual bool HasRechargeConfig() = 0;
 };
 
 // g_payList: ids of orders granted whose drawn mark is still pending; the
@@ -67,6 +76,8 @@ bool UnicodeToChinese(const std::string& in, std::string& out);
 
 class TChargeThread final : public TThreadPool {
  public:
+  // DrawLevel of an order claimed and not yet granted (no level is negative).
+  static constexpr std::int64_t kClaimLevel = -1;
   using TConnFactory = std::function<std::unique_ptr<ISqlConnection>()>;
 
   TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList);
@@ -90,9 +101,15 @@ class TChargeThread final : public TThreadPool {
   // On the worker's thread; other threads post kChargeDropTicket.
   void DropTicket(std::uint64_t ticket);
 
-  // TBL_CONFIG's StartTime as read (text), and the open lists (tests).
+  // Orders claimed before the last stop and not granted: listed, and
+  // offered again to their role. Run by OnBegin; the number found.
+  std::size_t RecoverClaims();
+
+  // TBL_CONFIG's StartTime as read (text), the open lists and the
+  // recovered claims not offered yet (tests).
   std::string StartTime() const;
   std::size_t OpenTickets() const;
+  std::size_t RecoveredWaiting() const;
 
  protected:
   void OnBegin() override;
@@ -104,16 +121,26 @@ class TChargeThread final : public TThreadPool {
     std::string sUserID;
     std::int32_t kind = 0;
     std::vector<std::int64_t> ids;
+    // Orders of the whole account (no role before the claim): a give-back
+    // frees them for the account again.
+    std::set<std::int64_t> accountWide;
   };
   struct TOrderRow;
   ISqlConnection* Con();  // m_Lock held; opened (again) when needed
   void ConFailed();       // m_Lock held: the next use reconnects
-  bool ReadOrders(const std::string& where, const std::string& value, std::int32_t kind, bool withOrder,
+  // Undrawn rows, or (claimed) the rows claimed and not granted.
+  bool ReadOrders(const std::string& where, const std::string& value, std::int32_t kind, bool claimed,
                   std::vector<TOrderRow>& rows);
-  bool Claim(std::int32_t kind, std::int64_t id, const std::string& sUserID);
+  bool Claim(std::int32_t kind, const TOrderRow& row, const std::string& sUserID);
+  // No settings: the rows are not claimed (logged); true when they may be.
+  bool MayClaim(const std::string& sUserID, std::size_t rows);
+  // The recovered claims of the role in that table, taken for a list.
+  void TakeRecovered(const std::string& sUserID, std::int32_t kind, std::vector<TOrderRow>& rows);
   void GiveBack(const TClaim& c, const char* why);
   void Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead, std::vector<std::int64_t> ids,
-             const std::string& list);
+             const std::string& list, std::set<std::int64_t> accountWide);
+  // Recovered claims not offered after all: they wait again.
+  void GiveBackRecovered(std::int32_t kind, const std::vector<TOrderRow>& rows);
   std::string TableOf(std::int32_t kind);
 
   TConnFactory m_make;
@@ -125,6 +152,7 @@ class TChargeThread final : public TThreadPool {
   mutable std::mutex m_claimMu;
   std::map<std::uint64_t, TClaim> m_claims;
   std::uint64_t m_nextTicket = 1;
+  std::set<std::int64_t> m_recovered[2];  // per table; m_claimMu
 };
 
 }  // namespace quarn

@@ -73,14 +73,37 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
       OutDataLog(StrFormat("OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
                            static_cast<long long>(productId), static_cast<long long>(gold),
                            static_cast<long long>(extId)));
-      player.Charge(id, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(extId), orderNo);
+      auto mark = [&] {
+        auto* m = new TThreadMsg;
+        m->nPlayer = player.Level();
+        m->nParam = PayResultCut32(id);
+        m->sParam = player.UserID();
+        charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), m);
+      };
+      if (player.GrantedBefore(nType, id)) {
+        // Claimed before a stop, granted and saved with the record, not
+        // marked: marked now, not granted again.
+        OutErrorLog(StrFormat("OnPayListResult，%s: order %lld was granted before (the record holds it); only marked "
+                              "drawn now",
+                              sName.c_str(), static_cast<long long>(id)));
+        mark();
+        continue;
+      }
+      if (!player.Charge(id, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(extId), orderNo)) {
+        // Nothing was credited: the order goes back to wait for settings
+        // that grant it.
+        OutErrorLog(StrFormat("Erro------>OnPayListResult，%s: order %lld (product_id:%lld, gold：%lld，nExt1：%lld) "
+                              "credits nothing with the recharge settings loaded; given back",
+                              sName.c_str(), static_cast<long long>(id), static_cast<long long>(productId),
+                              static_cast<long long>(gold), static_cast<long long>(extId)));
+        payList.Remove(id);
+        GiveBackRest(charge, player, nType, {id});
+        continue;
+      }
+      player.NoteGranted(nType, id);
       player.LogAct3(kPayActivityId, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(created),
                      PayResultCut32(extId), PayResultCut32(flag), PayResultCut32(id), orderNo);
-      auto* m = new TThreadMsg;
-      m->nPlayer = player.Level();
-      m->nParam = PayResultCut32(id);
-      m->sParam = player.UserID();
-      charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), m);
+      mark();
       ++applied;
     }
   } catch (const std::exception& e) {
@@ -94,6 +117,35 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
   GiveBackRest(charge, player, nType, claimed);
   if (applied > 0) player.SendPayResult();
   return applied;
+}
+
+namespace {
+std::string PayJournalEntry(std::int32_t nType, std::int64_t nOrderId) {
+  return std::to_string(nType) + ":" + std::to_string(nOrderId);
+}
+}  // namespace
+
+bool PayJournalHas(const std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId) {
+  if (sAttrJson.empty()) return false;
+  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto it = j.find(kPayJournalKey);
+  if (it == j.end() || !it->is_array()) return false;
+  const std::string e = PayJournalEntry(nType, nOrderId);
+  return std::any_of(it->begin(), it->end(), [&e](const nlohmann::json& v) { return v.is_string() && v == e; });
+}
+
+bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId) {
+  // Ordered: the record's other keys keep their order.
+  nlohmann::ordered_json j =
+      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return false;
+  nlohmann::ordered_json& list = j[kPayJournalKey];
+  if (!list.is_array()) list = nlohmann::ordered_json::array();
+  list.push_back(PayJournalEntry(nType, nOrderId));
+  while (list.size() > kPayJournalKept) list.erase(list.begin());
+  sAttrJson = j.dump();
+  return true;
 }
 
 void OnReChargeConfig(TChargeThread& charge) { charge.PostMsg(TM_LOADRECHAREGCONFIG, 1, nullptr); }

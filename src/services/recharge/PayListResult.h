@@ -2,6 +2,7 @@
 // The player's side of a recharge list (RM_PAYLIST): each claimed order of
 // the list is granted once, recorded, and handed back to the worker to be
 // marked drawn; the console's request to reload the recharge settings.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +20,15 @@ class IPayPlayer {
   virtual std::string CharName() const = 0;
   virtual std::string UserID() const = 0;
   virtual std::int32_t Level() const = 0;
-  // TPlayObject::Charge(order id, product id, gold, extra id, order number).
-  virtual void Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
+  // TPlayObject::Charge(order id, product id, gold, extra id, order
+  // number); false when it credited nothing (no settings for the currency).
+  virtual bool Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
                       const std::string& sOrderNo) = 0;
+  // The orders granted are noted in the player's own saved record, so the
+  // note is saved with the credit or not at all: an order claimed before a
+  // crash and offered again is only marked drawn when the record has it.
+  virtual bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) = 0;
+  virtual void NoteGranted(std::int32_t nType, std::int64_t nOrderId) = 0;
   // The game-log activity record (LogAct3, activity 4).
   virtual void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                        std::int32_t n5, std::int32_t n6, const std::string& s) = 0;
@@ -34,6 +41,15 @@ class IPayPlayer {
 // TM_DIYPAYUPDATE_ID per granted order. Returns the orders granted.
 int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_t nType, std::uint64_t nTicket,
                     TChargeThread& charge, TPayList& payList);
+
+// The note of granted orders inside a record's attribute JSON (an
+// object; key kPayJournalKey, the latest kPayJournalKept orders as
+// "table:id"). Has: whether it holds the order. Add: false (text kept)
+// when the text is neither empty nor a JSON object.
+inline constexpr const char* kPayJournalKey = "_payDrawn";
+inline constexpr std::size_t kPayJournalKept = 64;
+bool PayJournalHas(const std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId);
+bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId);
 
 // Console request 2006: the worker reloads the settings and broadcasts them.
 void OnReChargeConfig(TChargeThread& charge);

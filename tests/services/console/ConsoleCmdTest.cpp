@@ -436,6 +436,99 @@ TEST_F(ConsoleCmdTest, OnlinePlayerWorkAnswersFromThePlayersThread) {
   EXPECT_EQ(cmd.Pending(), 0u);
 }
 
+// A request its player's thread has not taken by the time-out is answered
+// "failed" and withdrawn: when the work runs later it changes nothing.
+// Work the player's thread has taken is answered by its own report.
+TEST_F(ConsoleCmdTest, OverduePlayerWorkIsWithdrawnNotAppliedLate) {
+  CmdTestPlayer& p = host.online["u1"];
+  p.money[1] = 10;
+  const char* requests[] = {
+      R"({"command":"money_add","rolename":"u1","id":1,"data":5})",
+      R"({"command":"money_dec","rolename":"u1","id":1,"data":5})",
+      R"({"command":"assist","rolename":"u1","itemid":1,"count":5})",
+      R"({"command":"gm_kick","userid":"u1","note":"bye"})",
+  };
+  for (const char* r : requests) {
+    auto a = Send(r);
+    clock.Advance(TConsoleCmd::kPlayerReplyMs);
+    cmd.Tick();
+    EXPECT_TRUE(a->has_value()) << r;
+    EXPECT_NE(a->value_or(""), R"({"state":1})") << r;
+    Run();  // the player's thread gets to the work only now
+  }
+  EXPECT_EQ(p.money[1], 10);
+  EXPECT_TRUE(p.reasons.empty());
+  EXPECT_TRUE(p.kicks.empty());
+  EXPECT_EQ(cmd.Pending(), 0u);
+  // Taken just before the time-out: the report answers, not the time-out.
+  auto taken = Send(requests[0]);
+  auto job = std::move(host.playerThread.front());
+  host.playerThread.pop_front();
+  job();
+  clock.Advance(TConsoleCmd::kPlayerReplyMs);
+  cmd.Tick();
+  EXPECT_FALSE(taken->has_value());
+  Run();
+  EXPECT_EQ(taken->value_or(""), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 15);
+}
+
+// A money command with a request id runs once: a repeat (while the first
+// runs or after it) gets the first outcome; the same id for another
+// request is refused; a withdrawn first request stays withdrawn.
+TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
+  CmdTestPlayer& p = host.online["u1"];
+  p.money[1] = 10;
+  const std::string add = R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"q-1"})";
+  auto first = Send(add);
+  auto again = Send(add);  // the platform retried before the answer
+  Run();
+  EXPECT_EQ(first->value_or(""), R"({"state":1})");
+  EXPECT_EQ(again->value_or(""), R"({"state":1})");
+  EXPECT_EQ(Ask(add), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 15);
+  // The first outcome of a refused decrease is the answer of its repeats.
+  const std::string dec = R"({"command":"money_dec","rolename":"u1","id":1,"data":99,"questId":7})";
+  EXPECT_EQ(Ask(dec), R"({"state":0,"msg":"数量不足"})");
+  p.money[1] = 500;
+  EXPECT_EQ(Ask(dec), R"({"state":0,"msg":"数量不足"})");
+  EXPECT_EQ(p.money[1], 500);
+  // The same id for other values: refused, nothing moves.
+  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":6,"questId":"q-1"})"), R"({"state":0})");
+  EXPECT_EQ(p.money[1], 500);
+  // assist carries an id too.
+  const std::string assist = R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"a-1"})";
+  EXPECT_EQ(Ask(assist), R"({"state":1})");
+  EXPECT_EQ(Ask(assist), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 503);
+  // Withdrawn: the repeat answers the same and the late work changes nothing.
+  const std::string late = R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":"q-2"})";
+  auto w = Send(late);
+  clock.Advance(TConsoleCmd::kPlayerReplyMs);
+  cmd.Tick();
+  EXPECT_EQ(w->value_or(""), R"({"state":0})");
+  EXPECT_EQ(Ask(late), R"({"state":0})");
+  EXPECT_EQ(p.money[1], 503);
+  // Without an id every request runs.
+  const std::string plain = R"({"command":"money_add","rolename":"u1","id":1,"data":1})";
+  EXPECT_EQ(Ask(plain), R"({"state":1})");
+  EXPECT_EQ(Ask(plain), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 505);
+  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":")" + std::string(65, '9') + "\"}"),
+            R"({"state":0})");
+  EXPECT_EQ(p.money[1], 505);
+  EXPECT_EQ(cmd.Pending(), 0u);
+}
+
+// assist on a character that is found but leaving (a ghost) grants
+// nothing: neither on the player nor through the offline path its log-out
+// save would overwrite.
+TEST_F(ConsoleCmdTest, AssistOnAGhostAnswersZero) {
+  host.ghosts.insert("ghost");
+  EXPECT_EQ(Ask(R"({"command":"assist","rolename":"ghost","itemid":1,"count":3})"), R"({"state":0})");
+  EXPECT_TRUE(host.grants.empty());
+}
+
 // Whole-number keys are taken whole or the command is refused with the
 // reason and does nothing: an amount is never cut to 32 bits or rounded.
 TEST_F(ConsoleCmdTest, WholeNumberKeysAreTakenWholeOrRefused) {

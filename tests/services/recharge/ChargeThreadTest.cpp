@@ -53,6 +53,7 @@ class ChargeHostDouble final : public IChargeHost {
     ++broadcasts;
     cv.notify_all();
   }
+  bool HasRechargeConfig() override { return hasConfig.load(); }
   // Waits for the next queued list (the worker's answer to a post).
   TQueued Next() {
     std::unique_lock<std::mutex> g(mu);
@@ -71,6 +72,7 @@ class ChargeHostDouble final : public IChargeHost {
   std::set<std::string> online;
   std::deque<TQueued> queued;
   std::string config;
+  std::atomic<bool> hasConfig{true};
   int configSets = 0;
   int broadcasts = 0;
 };
@@ -86,10 +88,15 @@ class PayPlayerDouble final : public IPayPlayer {
   std::string CharName() const override { return "Char_" + userId; }
   std::string UserID() const override { return userId; }
   std::int32_t Level() const override { return level; }
-  void Charge(std::int64_t id, std::int32_t product, std::int32_t gold, std::int32_t ext,
+  bool Charge(std::int64_t id, std::int32_t product, std::int32_t gold, std::int32_t ext,
               const std::string& orderNo) override {
+    if (!credits) return false;
     charges.push_back({id, product, gold, ext, orderNo});
+    return true;
   }
+  // The record's note of granted orders.
+  bool GrantedBefore(std::int32_t type, std::int64_t id) override { return PayJournalHas(record, type, id); }
+  void NoteGranted(std::int32_t type, std::int64_t id) override { EXPECT_TRUE(PayJournalAdd(record, type, id)); }
   void LogAct3(std::int32_t act, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t flag,
                std::int32_t id, const std::string&) override {
     acts.push_back({act, flag, id});
@@ -99,6 +106,8 @@ class PayPlayerDouble final : public IPayPlayer {
   std::string userId = "r1";
   std::int32_t level = 42;
   bool alive = true;
+  bool credits = true;
+  std::string record;  // the attribute text of the saved record
   std::vector<TCharge> charges;
   std::vector<std::array<std::int32_t, 3>> acts;
   int results = 0;
@@ -129,8 +138,10 @@ class ChargeTest : public ::testing::TestWithParam<DbBackend> {
     charge->StartRun();
   }
   // An order row; returns its id.
+  // An order row (its own order number unless one is given); returns its id.
   std::int64_t AddOrder(const char* table, const std::string& role, const std::string& account, std::int64_t product,
-                        std::int64_t gold, const std::string& order = "G1") {
+                        std::int64_t gold, std::string order = {}) {
+    if (order.empty()) order = "G" + std::to_string(++orders);
     EXPECT_EQ(direct->Exec(std::string("INSERT INTO ") + table +
                                "(sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, CreateTime) "
                                "VALUES(?, ?, ?, 7, ?, ?, 0, '2026-12-14 08:05:30')",
@@ -161,6 +172,7 @@ class ChargeTest : public ::testing::TestWithParam<DbBackend> {
 
   test::TempDir dir;
   std::string file;
+  int orders = 0;
   std::unique_ptr<ISqlConnection> direct;
   std::atomic<bool> cut{false};
   ChargeHostDouble host;
@@ -301,8 +313,7 @@ TEST_P(ChargeTest, OrderClaimedElsewhereIsNotListed) {
   const std::int64_t b = AddOrder("pay", "r1", "acc", 0, 5);
   const std::string f = file;
   Start([a, f](std::string_view sql, std::span<const TSqlValue> params) -> std::optional<TSqlStatus> {
-    if (sql.find("SET DrawOut=1 WHERE Id=? AND DrawOut=0") != std::string_view::npos &&
-        std::get<std::int64_t>(params[0]) == a) {
+    if (sql.find("SET DrawOut=1,DrawLevel=?") != std::string_view::npos && std::get<std::int64_t>(params[3]) == a) {
       auto other = MakeSqliteConnection(f);
       if (other->Open()) other->Exec("UPDATE pay SET DrawOut=1 WHERE Id=?", {SqlInt(a)});
     }
@@ -318,7 +329,7 @@ TEST_P(ChargeTest, OrderClaimedElsewhereIsNotListed) {
 TEST_P(ChargeTest, FailingClaimListsNothing) {
   const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
   Start([](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
-    if (sql.find("SET DrawOut=1 WHERE Id=? AND DrawOut=0") != std::string_view::npos) return TSqlStatus::Refused;
+    if (sql.find("SET DrawOut=1,DrawLevel=?") != std::string_view::npos) return TSqlStatus::Refused;
     return std::nullopt;
   });
   Post(TM_PAYLIST, "r1");
@@ -327,25 +338,102 @@ TEST_P(ChargeTest, FailingClaimListsNothing) {
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
 }
 
-// The server stops between claim and grant: the order stays drawn (named
-// in the data log) and the next run never offers it again.
-TEST_P(ChargeTest, RestartBetweenClaimAndGrantNeverGrantsTwice) {
+// The server stops between claim and grant: the claim stays (with its
+// time), is listed at the next start and offered again to its role, whose
+// record decides: not granted before, it is granted now, once; granted
+// before (and saved with the record), it is only marked drawn.
+TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsTwice) {
+  for (const bool grantedBefore : {false, true}) {
+    SCOPED_TRACE(grantedBefore);
+    test::CaptureLog log;
+    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, grantedBefore ? "GO-B" : "GO-A");
+    Start();
+    Post(TM_PAYLIST, "r1");
+    const auto q = host.Next();
+    PayPlayerDouble player;
+    if (grantedBefore) {
+      // Granted and saved with the record; the stop came before the mark.
+      ASSERT_TRUE(PayJournalAdd(player.record, 0, a));
+    }
+    charge.reset();  // the crash: the list is never handled here
+    ASSERT_TRUE(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=-1 WHERE Id=?", {SqlInt(a)}) == TSqlStatus::Ok);
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-1");
+    EXPECT_NE(Col("pay", a, "DrawTime"), "");  // the claim's time
+    Start();
+    EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);  // the old list
+    Post(TM_PAYLIST, "r1");
+    const auto again = host.Next();
+    // Listed at the start (before any message).
+    EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
+    const auto list = nlohmann::json::parse(again.list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
+    EXPECT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), grantedBefore ? 0 : 1);
+    EXPECT_EQ(player.charges.size(), grantedBefore ? 0u : 1u);
+    EXPECT_TRUE(PayJournalHas(player.record, 0, a));
+    Drain();
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
+    EXPECT_EQ(payList.Count(), 0u);
+    charge.reset();
+    Start();  // marked: nothing to recover
+    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
+    charge.reset();
+  }
+}
+
+// No recharge settings: nothing is claimed, the orders wait (error line).
+// A grant that credits nothing gives its order back.
+TEST_P(ChargeTest, NothingIsClaimedOrDrawnWhenNothingIsCredited) {
   test::CaptureLog log;
-  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60);
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, "GO-1");
+  host.hasConfig = false;
+  Start();
+  Post(TM_PAYLIST, "r1");
+  Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
+  Drain();
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_TRUE(log.Contains("no recharge settings are loaded", TLogChannel::Error));
+  host.hasConfig = true;
+  charge.reset();
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  Drain();
-  charge.reset();
-  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay) claimed for r1", TLogChannel::Data));
-  Start();
   PayPlayerDouble player;
-  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);  // the old list
+  player.credits = false;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  EXPECT_EQ(player.results, 0);
+  EXPECT_TRUE(player.acts.empty());
+  EXPECT_TRUE(player.record.empty());
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", a, "DrawTime"), "");
+  EXPECT_EQ(payList.Count(), 0u);
+  EXPECT_TRUE(log.Contains("credits nothing", TLogChannel::Error));
+}
+
+// Two rows of one platform order number (a table without the unique
+// index, as the operator's may be): the first is claimed, the second
+// refused and logged, in one list and across lists.
+TEST_P(ChargeTest, SecondRowOfADrawnOrderNumberIsNeverClaimed) {
+  test::CaptureLog log;
+  ASSERT_EQ(direct->Exec("DROP INDEX IF EXISTS UX_pay_sGameOrder", {}), TSqlStatus::Ok);
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, "SAME");
+  const std::int64_t b = AddOrder("pay", "r1", "acc", 0, 60, "SAME");
+  const std::int64_t c = AddOrder("pay", "", "acc", 0, 60, "SAME");
+  Start();
   Post(TM_PAYLIST, "r1");
+  const auto list = nlohmann::json::parse(host.Next().list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
+  Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
   Drain();
   EXPECT_EQ(host.Pending(), 0u);
-  EXPECT_TRUE(player.charges.empty());
-  EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+  EXPECT_EQ(Col("pay", b, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", c, "DrawOut"), "0");
+  EXPECT_TRUE(log.Contains("its order number SAME was drawn already as order " + std::to_string(a), TLogChannel::Error));
 }
 
 // The player logs out before its list is handled: the claims go back, the
@@ -469,6 +557,27 @@ TEST(RechargeSchemaTest, OlderFileGainsOrderIdsAndTables) {
   EXPECT_EQ(c->Exec("SELECT Id, CreateTime, DrawLevel, DrawTime FROM diypay", {}), TSqlStatus::Ok);
 }
 
+// One row per platform order number in the file the server sets up (rows
+// without one aside); a file that already holds two rows of one number is
+// kept as it is, said in the error log.
+TEST(RechargeSchemaTest, OrderNumbersAreUnique) {
+  test::TempDir dir;
+  auto c = MakeSqliteConnection((dir / "q.sqlite").string());
+  ASSERT_TRUE(c->Open() && PrepareGameDb(*c));
+  for (const char* table : {"pay", "diypay"}) {
+    const std::string ins = std::string("INSERT INTO ") + table + "(sGameOrder, Gold) VALUES(?, 1)";
+    EXPECT_EQ(c->Exec(ins, {SqlText("N-1")}), TSqlStatus::Ok) << table;
+    EXPECT_NE(c->Exec(ins, {SqlText("N-1")}), TSqlStatus::Ok) << table;
+    EXPECT_EQ(c->Exec(ins, {SqlText("")}), TSqlStatus::Ok) << table;
+    EXPECT_EQ(c->Exec(ins, {SqlText("")}), TSqlStatus::Ok) << table;
+  }
+  ASSERT_EQ(c->Exec("DROP INDEX IF EXISTS UX_pay_sGameOrder", {}), TSqlStatus::Ok);
+  ASSERT_EQ(c->Exec("INSERT INTO pay(sGameOrder, Gold) VALUES('N-1', 2)", {}), TSqlStatus::Ok);
+  test::CaptureLog log;
+  EXPECT_TRUE(PrepareGameDb(*c));
+  EXPECT_TRUE(log.Contains("pay holds two rows of one order number", TLogChannel::Error));
+}
+
 }  // namespace
 }  // namespace quarn
 
@@ -491,7 +600,7 @@ class TsqlRecorder final : public ISqlConnection {
       if (const auto* s = std::get_if<std::string>(&v)) bound.push_back(*s);
     if (sql.rfind("SELECT Id", 0) == 0 && onRow) {
       TSqlRow r;
-      r.cols = {SqlInt(9), SqlInt(0), SqlInt(60), SqlText("2026-12-14 08:05:30"), SqlInt(1), SqlText("GO")};
+      r.cols = {SqlInt(9), SqlInt(0), SqlInt(60), SqlText("2026-12-14 08:05:30"), SqlInt(1), SqlText("GO"), SqlText("")};
       onRow(r);
     }
     if (changed) *changed = 1;
@@ -528,12 +637,15 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   charge.PayUpdateID(role, 42, 9, 1, 1);
   ASSERT_NE(rec, nullptr);
   const std::vector<std::string> expected = {
-      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder FROM dbo.diypay WITH(NOLOCK) WHERE sRoleId=? AND DrawOut=0",
-      "UPDATE dbo.diypay SET DrawOut=1 WHERE Id=? AND DrawOut=0",
+      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId FROM dbo.diypay WITH(NOLOCK) WHERE sRoleId=? AND "
+      "DrawOut=0",
+      "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=0 AND (sRoleId=? OR "
+      "sRoleId='' OR sRoleId IS NULL) AND NOT EXISTS (SELECT 1 FROM dbo.diypay d WHERE d.sGameOrder=? AND "
+      "d.sGameOrder<>'' AND d.Id<>? AND d.DrawOut<>0)",
       "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=?",
   };
   EXPECT_EQ(rec->texts, expected);
-  EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 2);
+  EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 4);
   EXPECT_EQ(host.Pending(), 1u);
 }
 
