@@ -9,6 +9,7 @@
 
 #include "admin/console/AdminConsole.h"
 #include "admin/form/FormLease.h"
+#include "admin/form/HintColour.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -108,7 +109,9 @@ json WholeForm(IAdminForm& f) {
          {"form", f.Id()},
          {"caption", form.Caption()},
          {"controls", std::move(controls)},
-         {"dialogs", DialogsJson(form)}};
+         {"dialogs", DialogsJson(form)},
+         {"unsaved", f.Unsaved()},
+         {"hintColor", AdminHintColourCss()}};
   if (f.TimerMs() > 0) j["timerMs"] = f.TimerMs();
   return j;
 }
@@ -123,7 +126,11 @@ json Changes(IAdminForm& f, bool pagesToo) {
   if (pagesToo)
     for (const auto& c : form.Controls())
       if (c->kind == TCtlKind::Page) changed.push_back(ControlJson(form, *c));
-  return {{"ok", true}, {"changed", std::move(changed)}, {"dialogs", DialogsJson(form)}};
+  return {{"ok", true},
+          {"changed", std::move(changed)},
+          {"dialogs", DialogsJson(form)},
+          {"unsaved", f.Unsaved()},
+          {"hintColor", AdminHintColourCss()}};
 }
 
 std::string StrOf(const json& body, const char* key) {
@@ -154,8 +161,8 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (value != body.end() && value->is_number_integer()) {
         const std::int64_t v = value->get<std::int64_t>();
         if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-          form.CommitSpinText(c.name, "");  // not a 32-bit value: reads as the minimum
-          return true;
+          refused = AdminError(400, "value of '" + c.name + "' is no 32-bit number");
+          return false;
         }
         form.SetValue(c.name, v);
         form.MarkChanged(c.name);
@@ -279,6 +286,8 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
 
   std::string why;
   if (!e.model || !e.lease.Touch(StrOf(body, "lease"), now, &why)) return AdminError(409, why, {{"void", true}});
+  // The open page's heartbeat: the lease lives on, nothing else runs.
+  if (op == "alive") return AdminReply(200, json{{"ok", true}});
   IAdminForm& f = *e.model;
   TForm& form = f.Form();
   f.BeginRequest(who);
@@ -404,7 +413,10 @@ void RegisterAdminFormRoutes() {
                           return TConsoleReply{200, AdminFormPageHtml(), "text/html; charset=utf-8"};
                         },
                         true});
-  for (const char* op : {"open", "state", "page", "change", "press", "dblclick", "answer", "close"}) {
+  RegisterConsoleRoute({"GET", "/form/beat.js", [](const std::string&, const std::string&) {
+                          return TConsoleReply{200, AdminFormBeatJs(), "text/javascript; charset=utf-8"};
+                        }});
+  for (const char* op : {"open", "state", "alive", "page", "change", "press", "dblclick", "answer", "close"}) {
     std::string name = op;
     RegisterConsoleRoute({"POST", "/api/form/" + name, [name](const std::string& body, const std::string& who) {
                             TAdminReply r = AdminFormRequest(name, body, who);

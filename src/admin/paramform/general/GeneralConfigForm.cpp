@@ -6,11 +6,15 @@
 // (nInternetSet, nGameSet, nDirectorySet); a failed check names the value
 // and leaves the settings, the files and the marks as they were.
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "admin/form/HintColour.h"
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillPageKit.h"
@@ -38,6 +42,10 @@ constexpr TParamPage kGeneralPages[] = {
 constexpr const char* kGeneralHintColours[] = {"Black",  "Maroon", "Green", "Olive",  "Navy",   "Purple",
                                                "Teal",   "Gray",   "Silver", "Red",   "Lime",   "Yellow",
                                                "Blue",   "Fuchsia", "Aqua", "White", "InfoBk"};
+constexpr std::uint32_t kGeneralHintColourRgb[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                                   0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0xFFFFE1};
+static_assert(std::size(kGeneralHintColourRgb) == std::size(kGeneralHintColours));
 constexpr std::int32_t kGeneralHintColourIndex = 16;  // the system's hint background
 // The console's hint colour: in force at once, kept for the process only.
 std::atomic<std::int32_t> g_GeneralHintColour{kGeneralHintColourIndex};
@@ -295,5 +303,13 @@ class TGeneralConfigForm final : public TParamForm {
 }  // namespace
 
 std::unique_ptr<IAdminForm> MakeGeneralConfigForm() { return std::make_unique<TGeneralConfigForm>(); }
+
+std::string AdminHintColourCss() {
+  std::int32_t i = g_GeneralHintColour.load();
+  if (i < 0 || i >= static_cast<std::int32_t>(std::size(kGeneralHintColourRgb))) i = kGeneralHintColourIndex;
+  char css[8];
+  std::snprintf(css, sizeof css, "#%06x", static_cast<unsigned>(kGeneralHintColourRgb[i]));
+  return css;
+}
 
 }  // namespace quarn
