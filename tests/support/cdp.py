@@ -20,6 +20,7 @@ import fcntl
 import glob
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -111,25 +112,48 @@ class Browser:
         self.buf = b""
         self.next_id = 0
         self.session = None
+        self.events = []
 
-    def call(self, method, params=None, session=True):
+    def send(self, method, params=None, session=True):
         self.next_id += 1
         msg = {"id": self.next_id, "method": method, "params": params or {}}
         if session and self.session:
             msg["sessionId"] = self.session
         os.write(self.cmd_w, json.dumps(msg).encode() + b"\0")
+        return self.next_id
+
+    def read(self, until=None):
+        while b"\0" not in self.buf:
+            if until is not None and not select.select([self.ans_r], [], [], max(0, until - time.monotonic()))[0]:
+                raise RuntimeError("timed out waiting for chromium")
+            chunk = os.read(self.ans_r, 65536)
+            if not chunk:
+                raise RuntimeError("chromium closed its DevTools pipe")
+            self.buf += chunk
+        raw, self.buf = self.buf.split(b"\0", 1)
+        return json.loads(raw)
+
+    def call(self, method, params=None, session=True):
+        sent = self.send(method, params, session)
         while True:
-            while b"\0" not in self.buf:
-                chunk = os.read(self.ans_r, 65536)
-                if not chunk:
-                    raise RuntimeError("chromium closed its DevTools pipe")
-                self.buf += chunk
-            raw, self.buf = self.buf.split(b"\0", 1)
-            ans = json.loads(raw)
-            if ans.get("id") == self.next_id:
+            ans = self.read()
+            if ans.get("method"):
+                self.events.append(ans)
+            if ans.get("id") == sent:
                 if "error" in ans:
                     raise RuntimeError(method + ": " + json.dumps(ans["error"]))
                 return ans.get("result", {})
+
+    def event(self, method):
+        """The next event `method` (of those the enabled domains send)."""
+        until = time.monotonic() + WAIT_S
+        while True:
+            for i, e in enumerate(self.events):
+                if e.get("method") == method:
+                    return self.events.pop(i)
+            ans = self.read(until)
+            if ans.get("method"):
+                self.events.append(ans)
 
     def open(self, url):
         target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
@@ -324,6 +348,16 @@ def main():
             browser.click("dlgOk")
             wait_for("the focus back on the box", lambda: True if browser.eval(
                 "document.activeElement.id") == box else None)
+            # The box holds a text that is not in force: a reload asks first.
+            browser.call("Page.enable")
+            browser.events.clear()
+            browser.send("Page.reload")
+            dialog = browser.event("Page.javascriptDialogOpening")
+            if dialog["params"].get("type") != "beforeunload":
+                raise RuntimeError("a reload with an unsaved edit opened %r" % dialog["params"])
+            browser.call("Page.handleJavaScriptDialog", {"accept": False})
+            if browser.eval(typed) != "x1":
+                raise RuntimeError("after the reload was declined the box shows %r" % browser.eval(typed))
             # "150" typed across a poll, Save pressed right after typing.
             type_across_a_poll(browser, box, "1", "50")
             press_right_after_typing(browser, "c_ButtonSkillSave")

@@ -141,7 +141,9 @@ document.addEventListener('mousemove',e=>{if(!e.buttons)lifted();},true);
 document.addEventListener('mouseover',e=>{const t=e.target.closest&&e.target.closest('[data-hint]');const h=$('hint');
  if(!t){h.style.display='none';return;}h.textContent=t.dataset.hint;h.style.background=hintColor;
  h.style.left=(e.clientX+12)+'px';h.style.top=(e.clientY+16)+'px';h.style.display='block';});
-function typing(){return [...document.querySelectorAll('#root input[type=text]')].some(i=>i.value!==i._sent);}
+// Text in a box that is not the server's value (typed, or refused) is an
+// unsaved edit too.
+function typing(){return [...document.querySelectorAll('#root input[type=text]')].some(i=>i.value!==i._srv);}
 window.addEventListener('beforeunload',e=>{if(!dead&&lease&&(unsaved||typing())){e.preventDefault();e.returnValue='';}});
 function poll(){if(!dead&&lease&&!pending)req('state');}
 // The lease's heartbeat comes from a worker, whose timer a background tab
