@@ -54,10 +54,13 @@ constexpr const char* kGeneralStartUpSet = "启动时由 .\\Setup.json 设置";
 
 constexpr TParamControl kGeneralNet[] = {
     {.name = "GroupBoxGate", .kind = K::Group, .parent = "NetWorkSheet", .caption = "网络接口"},
+    // The gate listener comes from Setup.json at start and no Save writes
+    // it: shown read-only, so that nothing typed there looks saved.
     {.name = "EditGateAddr", .kind = K::Edit, .parent = "GroupBoxGate", .caption = "绑定地址:",
-     .field = SettingField<&G::sGateAddr>("sGateAddr"), .store = kTyped},
+     .field = SettingField<&G::sGateAddr>("sGateAddr"), .enabled = false, .store = kTyped},
     {.name = "EditGatePort", .kind = K::Edit, .parent = "GroupBoxGate", .caption = "网关端口:",
-     .field = SettingField<&G::nGatePort>("nGatePort"), .store = kTyped},
+     .field = SettingField<&G::nGatePort>("nGatePort"), .enabled = false, .store = kTyped},
+    {.name = "LabelGateStartUp", .kind = K::Label, .parent = "GroupBoxGate", .caption = kGeneralStartUpSet},
     {.name = "GroupBoxIDS", .kind = K::Group, .parent = "NetWorkSheet", .caption = "登录服务器"},
     {.name = "EditIDSAddr", .kind = K::Edit, .parent = "GroupBoxIDS", .caption = "服务器地址:",
      .field = SettingField<&G::sIDSAddr>("sIDSAddr"), .store = kTyped},
@@ -244,7 +247,10 @@ class TGeneralConfigForm final : public TParamForm {
     };
     for (const TPair& p : kPairs) {
       std::string addr = Text(p.addr);
-      if (!GeneralPlain(addr) || !IsIPaddr(addr)) return Refused(p.addrError, p.addr);
+      // No main game server is an empty address (the server runs without
+      // that link, as the sample does); any other address must be dotted.
+      const bool none = addr.empty() && p.addrField == &G::sMsgSrvAddr;
+      if (!none && (!GeneralPlain(addr) || !IsIPaddr(addr))) return Refused(p.addrError, p.addr);
       const std::int64_t port = Number(p.port);
       if (port < 0 || port > kGeneralPortMax) return Refused(p.portError, p.port);
       if (!p.addrField) continue;  // the gate pair: checked, never written
