@@ -117,9 +117,9 @@ TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
     SCOPED_TRACE(c.box);
     f.CommitSpinText(c.box, "");
     const TControl& box = f.At(c.box);
-    // 0 first; a box whose minimum is above 0 then holds (and stores) it.
-    EXPECT_EQ(box.value, box.min);
-    EXPECT_EQ((*g_DataConfig).*c.field, box.value);
+    // "0", kept and stored as 0, also where the minimum is 1.
+    EXPECT_EQ(box.value, 0);
+    EXPECT_EQ((*g_DataConfig).*c.field, 0);
   }
   // A number typed into the test level box is stored as typed.
   f.CommitSpinText("EditTestLevel", "7");
