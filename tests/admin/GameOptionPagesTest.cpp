@@ -93,7 +93,7 @@ TEST_F(GameOptionPagesTest, TestModeSwitchEnablesItsBoxesAlsoWhileFilling) {
   }
 }
 
-TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
+TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroAlsoBelowTheirMinimum) {
   ASSERT_TRUE(g_DataConfig.Modify([](G& g) {
     g.boTestServer = true;
     g.nTestLevel = 40;
@@ -128,6 +128,23 @@ TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
   EXPECT_TRUE(form->Save("ButtonOptionSave0"));
   EXPECT_TRUE(SetupHas("TestLevel=7")) << SetupText();
   EXPECT_TRUE(SetupHas("TestGold=0")) << SetupText();
+}
+
+// The zone interconnect switch: read-only at load (a missing key is not
+// written back), but the page's Save writes it, and a load reads it back.
+TEST_F(GameOptionPagesTest, SaveWritesTheInterconnectSwitchAndALoadReadsItBack) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    auto form = Opened();
+    form->Form().SetChecked("chkAllowTongqu", on);
+    EXPECT_EQ(g_DataConfig->boAllowTongqu, on);
+    EXPECT_TRUE(form->Save("ButtonOptionSave0"));
+    EXPECT_TRUE(SetupHas(std::string("AllowTongqu=") + (on ? "1" : "0"))) << SetupText();
+    g_DataConfig.Create(dir.path().string());  // the defaults, then the files
+    EXPECT_FALSE(g_DataConfig->boAllowTongqu);
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    EXPECT_EQ(g_DataConfig->boAllowTongqu, on);
+  }
 }
 
 // ---- 游戏选项(2) ----
