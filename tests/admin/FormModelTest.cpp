@@ -249,5 +249,30 @@ TEST(FormLeaseTest, OneHolderATakeOverVoidsTheOldLeaseAndALeaseLapsesAfterAMinut
   EXPECT_EQ(lease.Open("erin", false, t0 + 171'006).status, 200);
 }
 
+// The holder is named without the connection's port; the browser that
+// holds the lease takes it over without asking, another browser is asked.
+TEST(FormLeaseTest, TheHoldingBrowserTakesOverWithoutAskingAndTheHolderIsNamedWithoutItsPort) {
+  TFormLease lease;
+  const Tick t0 = 1'000'000;
+  const TFormLease::TOpen a = lease.Open("127.0.0.1:50123", false, t0, "b1");
+  ASSERT_EQ(a.status, 200);
+  const TFormLease::TOpen other = lease.Open("127.0.0.1:50200", false, t0 + 1'000, "b2");
+  EXPECT_EQ(other.status, 409);
+  EXPECT_EQ(other.holder, "127.0.0.1");
+  EXPECT_EQ(lease.Open("127.0.0.1:50201", false, t0 + 1'000).status, 409);  // no browser given: asked
+  const TFormLease::TOpen again = lease.Open("127.0.0.1:50300", false, t0 + 2'000, "b1");
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(again.voided, a.lease);
+  std::string why;
+  EXPECT_FALSE(lease.Touch(a.lease, t0 + 2'001, &why));
+  EXPECT_NE(why.find("the same browser"), std::string::npos) << why;
+  EXPECT_TRUE(lease.Touch(again.lease, t0 + 2'002));
+  const TFormLease::TOpen named = lease.Open("ops@::1:6000", false, t0 + 3'000, "b3");
+  EXPECT_EQ(named.holder, "127.0.0.1");
+  lease.Void("reload");
+  ASSERT_EQ(lease.Open("ops@::1:6000", false, t0 + 4'000, "b3").status, 200);
+  EXPECT_EQ(lease.Open("x", false, t0 + 4'001, "b9").holder, "ops@::1");
+}
+
 }  // namespace
 }  // namespace quarn

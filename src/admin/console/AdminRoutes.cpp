@@ -1,5 +1,7 @@
 // The endpoints of the console forms: leases, the form model's requests
 // and their answers (the controls that changed and the open dialogs).
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -19,6 +21,9 @@ namespace quarn {
 using json = nlohmann::json;
 
 namespace {
+
+// The longest browser id a page may give (longer ones are ignored).
+constexpr std::size_t kBrowserIdMax = 64;
 
 struct TFormEntry {
   TAdminFormDef def;
@@ -263,8 +268,13 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     auto take = body.find("takeOver");
     if (take != body.end() && !take->is_boolean()) return AdminError(400, "takeOver must be true or false");
     const bool takeOver = take != body.end() && take->get<bool>();
+    // The page's browser: letters and digits, at most kBrowserIdMax of them.
+    std::string browser = StrOf(body, "browser");
+    if (browser.size() > kBrowserIdMax ||
+        !std::all_of(browser.begin(), browser.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      browser.clear();
     const bool lapsed = !e.lease.Held(now) && !e.lease.Holder().empty();
-    TFormLease::TOpen o = e.lease.Open(who, takeOver, now);
+    TFormLease::TOpen o = e.lease.Open(who, takeOver, now, browser);
     if (o.status != 200)
       return AdminError(409, "the form is open", {{"holder", o.holder}, {"heldSeconds", o.heldMs / 1000}});
     if (!o.voided.empty() || lapsed) EndLease(e);
