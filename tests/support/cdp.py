@@ -366,6 +366,17 @@ def main():
             if browser.eval(save_off) != "true" or browser.eval("ctl.ButtonSkillSave.enabled") is not False:
                 raise RuntimeError("Save, pressed right after typing, did not save")
             print("typed and saved across a poll after %.1f s" % (time.monotonic() - started))
+            # Opened again in the same browser while its lease is held: taken
+            # over without a question.
+            browser.events.clear()
+            browser.call("Page.navigate", {"url": url})
+            shown_again = ("(document.body&&document.body.dataset.ready=='1'&&document.getElementById(%s))"
+                           "?document.getElementById(%s).value:null" % (json.dumps(box), json.dumps(box)))
+            wait_for("the form opened again", lambda: browser.eval(shown_again))
+            if any(e.get("method") == "Page.javascriptDialogOpening" for e in browser.events):
+                raise RuntimeError("opening the form again in the same browser asked a question")
+            if browser.eval(shown_again) != "150":
+                raise RuntimeError("the form opened again shows %r" % browser.eval(shown_again))
             # The lease lives on a worker's heartbeat, which a background
             # tab does not slow down.
             wait_for("the lease's heartbeat", lambda: True if browser.eval(
