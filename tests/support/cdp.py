@@ -139,6 +139,9 @@ class Browser:
             ans = self.read()
             if ans.get("method"):
                 self.events.append(ans)
+                if ans["method"] == "Page.javascriptDialogOpening":
+                    # A dialog nobody waits for would hold every call.
+                    raise RuntimeError("the page asked: %r" % ans.get("params", {}).get("message"))
             if ans.get("id") == sent:
                 if "error" in ans:
                     raise RuntimeError(method + ": " + json.dumps(ans["error"]))

@@ -154,7 +154,7 @@ function heartbeat(){try{const w=new Worker('/form/beat.js');w.onmessage=()=>{do
 // lease over without asking.
 function browserId(){let b='';try{b=localStorage.getItem('quarnFormBrowser')||'';if(!/^[0-9a-f]{32}$/.test(b)){
  b=[...crypto.getRandomValues(new Uint8Array(16))].map(x=>x.toString(16).padStart(2,'0')).join('');localStorage.setItem('quarnFormBrowser',b);}}catch(e){}return b;}
-async function open(takeOver){const j=await post('open',{takeOver:!!takeOver,browser:''});
+async function open(takeOver){const j=await post('open',{takeOver:!!takeOver,browser:browserId()});
  if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由另一个浏览器 ('+j.holder+') 使用, 已 '+j.heldSeconds+' 秒. 接管?'))return open(true);dead=true;msg('未打开');return;}
  if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j);
  if(j.timerMs)setInterval(poll,j.timerMs);heartbeat();
