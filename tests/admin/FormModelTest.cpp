@@ -125,19 +125,35 @@ TEST(FormModelTest, ScrollBarRangeChangeMovesAnOutsidePositionInAndRunsItsEvent)
   EXPECT_THROW(form.SetRange("swatch", 0, 1), std::invalid_argument);
 }
 
-TEST(FormModelTest, CommittedSpinTextThatIsNoThirtyTwoBitNumberReadsAsTheMinimumThenIsLimited) {
+// A number is limited to the range; a text that is no 32-bit number is
+// refused: the value stays and an error dialog on the box quotes the text.
+TEST(FormModelTest, CommittedSpinTextIsLimitedAndATextThatIsNoThirtyTwoBitNumberIsRefused) {
   const struct {
     const char* text;
+    bool taken;
     std::int64_t shown;
-  } cases[] = {{"abc", 1},  {"2147483648", 1}, {"-2147483649", 1}, {"", 1},    {"12x", 1},
-               {"7", 7},    {" 8 ", 8},        {"+9", 9},          {"99", 20}, {"-5", 1},
-               {"2147483647", 20}};
+  } cases[] = {{"abc", false, 10}, {"2147483648", false, 10}, {"-2147483649", false, 10}, {"12x", false, 10},
+               {"x1", false, 10},  {"+", false, 10},          {"1 2", false, 10},         {"", true, 1},
+               {"7", true, 7},     {" 8 ", true, 8},          {"+9", true, 9},            {"99", true, 20},
+               {"-5", true, 1},    {"2147483647", true, 20}};
   for (const auto& c : cases) {
     FormModelFixture fx;
     fx.form.SetValue("spin", 10);
-    fx.form.CommitSpinText("spin", c.text);
+    fx.form.TakeChanged();
+    EXPECT_EQ(fx.form.CommitSpinText("spin", c.text), c.taken) << "'" << c.text << "'";
     EXPECT_EQ(fx.form.At("spin").value, c.shown) << "'" << c.text << "'";
+    // A refused text leaves the box alone (not shown anew) and says why.
+    EXPECT_EQ(fx.form.TakeChanged().empty(), !c.taken) << "'" << c.text << "'";
+    ASSERT_EQ(fx.form.Dialogs().size(), c.taken ? 0u : 1u) << "'" << c.text << "'";
+    if (!c.taken) {
+      EXPECT_EQ(fx.form.Dialogs()[0].focus, "spin");
+      EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(c.text) + "' 不是有效的整数值");
+    }
   }
+  // A long text is quoted in part, never split inside a character.
+  FormModelFixture fx;
+  EXPECT_FALSE(fx.form.CommitSpinText("spin", std::string(31, 'x') + "数字"));
+  EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(31, 'x') + "' 不是有效的整数值");
 }
 
 TEST(FormModelTest, EditTextIsCutToItsLegacyByteLimitWithoutSplittingACharacter) {
@@ -231,6 +247,31 @@ TEST(FormLeaseTest, OneHolderATakeOverVoidsTheOldLeaseAndALeaseLapsesAfterAMinut
   EXPECT_TRUE(lease.End(d.lease));
   EXPECT_FALSE(lease.Touch(d.lease, t0 + 171'005));
   EXPECT_EQ(lease.Open("erin", false, t0 + 171'006).status, 200);
+}
+
+// The holder is named without the connection's port; the browser that
+// holds the lease takes it over without asking, another browser is asked.
+TEST(FormLeaseTest, TheHoldingBrowserTakesOverWithoutAskingAndTheHolderIsNamedWithoutItsPort) {
+  TFormLease lease;
+  const Tick t0 = 1'000'000;
+  const TFormLease::TOpen a = lease.Open("127.0.0.1:50123", false, t0, "b1");
+  ASSERT_EQ(a.status, 200);
+  const TFormLease::TOpen other = lease.Open("127.0.0.1:50200", false, t0 + 1'000, "b2");
+  EXPECT_EQ(other.status, 409);
+  EXPECT_EQ(other.holder, "127.0.0.1");
+  EXPECT_EQ(lease.Open("127.0.0.1:50201", false, t0 + 1'000).status, 409);  // no browser given: asked
+  const TFormLease::TOpen again = lease.Open("127.0.0.1:50300", false, t0 + 2'000, "b1");
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(again.voided, a.lease);
+  std::string why;
+  EXPECT_FALSE(lease.Touch(a.lease, t0 + 2'001, &why));
+  EXPECT_NE(why.find("the same browser"), std::string::npos) << why;
+  EXPECT_TRUE(lease.Touch(again.lease, t0 + 2'002));
+  const TFormLease::TOpen named = lease.Open("ops@::1:6000", false, t0 + 3'000, "b3");
+  EXPECT_EQ(named.holder, "127.0.0.1");
+  lease.Void("reload");
+  ASSERT_EQ(lease.Open("ops@::1:6000", false, t0 + 4'000, "b3").status, 200);
+  EXPECT_EQ(lease.Open("x", false, t0 + 4'001, "b9").holder, "ops@::1");
 }
 
 }  // namespace

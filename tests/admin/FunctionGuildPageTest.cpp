@@ -144,5 +144,29 @@ TEST_F(FunctionGuildPageTest, WarLengthDigitsMoneyTypeAndInvertedBox) {
   EXPECT_FALSE(f->Form().Usable("seGuildWarTime1"));
 }
 
+// The hidden war-time boxes 1 to 4 show and store the elements that the
+// settings file keeps as GuildWarTime1 to GuildWarTime4.
+TEST_F(FunctionGuildPageTest, WarTimeBoxesOneToFourAreTheFileKeysOneToFour) {
+  ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
+    c.arrDeclareTime[0] = 99;
+    for (int n = 1; n <= 4; ++n) c.arrDeclareTime[n] = static_cast<std::uint8_t>(10 * n);
+  }));
+  auto f = Opened();
+  for (int n = 1; n <= 4; ++n) {
+    const std::string box = "seGuildWarTime" + std::to_string(n);
+    EXPECT_EQ(f->Form().At(box).value, 10 * n) << box;
+    f->Form().SetValue(box, 10 * n + 1);
+    EXPECT_EQ(g_DataConfig->arrDeclareTime[n], 10 * n + 1) << box;
+  }
+  EXPECT_EQ(g_DataConfig->arrDeclareTime[0], 99);
+  Press(*f, "Quarn_Function_GuildSave");
+  ASSERT_TRUE(f->Form().Dialogs().empty()) << f->Form().Dialogs().back().text;
+  const std::string setup = dir.Read("!Setup.txt");
+  for (int n = 1; n <= 4; ++n) {
+    const std::string line = "GuildWarTime" + std::to_string(n) + "=" + std::to_string(10 * n + 1);
+    EXPECT_NE(setup.find(line), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -65,11 +65,10 @@ TEST_F(FunctionLotteryPageTest, MovesStoreBoundsAndNarrowNeighbours) {
   EXPECT_EQ(g_DataConfig->nWinLotteryRate, 20000);
   EXPECT_EQ(C(*g, "ScrollBarWinLottery1Max").max, 20000);
 
-  // The emptied amount: 0 is stored, then the box's minimum (the frame's
-  // emptied-box rule).
+  // The emptied amount shows and stores 0, below the minimum 1.
   g->Form().CommitSpinText("EditWinLottery1Gold", "");
-  EXPECT_EQ(C(*g, "EditWinLottery1Gold").value, 1);
-  EXPECT_EQ(g_DataConfig->nWinLottery1Gold, 1);
+  EXPECT_EQ(C(*g, "EditWinLottery1Gold").value, 0);
+  EXPECT_EQ(g_DataConfig->nWinLottery1Gold, 0);
 }
 
 TEST_F(FunctionLotteryPageTest, AMoveInvertingANeighbourIsRefused) {

@@ -131,5 +131,18 @@ TEST_F(FunctionOtherPagesTest, RankingRadiosStoreTheirCodeAndOtherCodesSelectNei
   EXPECT_EQ(g_DataConfig.Get(), before);  // shown only
 }
 
+// The prayer cool-down: milliseconds held (the fight's unit; the default
+// is half an hour), seconds shown and typed.
+TEST_F(FunctionOtherPagesTest, PrayerCoolDownIsShownInSecondsAndHeldInMilliseconds) {
+  ASSERT_TRUE(g_DataConfig.Modify([](G& g) { g.boSpiritMutiny = true; }));
+  EXPECT_EQ(g_DataConfig->dwSpiritMutinyTime, 1800000u);
+  auto f = Opened();
+  EXPECT_EQ(f->Form().At("EditSpiritMutinyTime").value, 1800);
+  f->Form().CommitSpinText("EditSpiritMutinyTime", "90");
+  EXPECT_EQ(g_DataConfig->dwSpiritMutinyTime, 90000u);
+  f->Form().CommitSpinText("EditSpiritMutinyTime", "99999");
+  EXPECT_EQ(g_DataConfig->dwSpiritMutinyTime, 99999000u);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -93,7 +93,7 @@ TEST_F(GameOptionPagesTest, TestModeSwitchEnablesItsBoxesAlsoWhileFilling) {
   }
 }
 
-TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
+TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroAlsoBelowTheirMinimum) {
   ASSERT_TRUE(g_DataConfig.Modify([](G& g) {
     g.boTestServer = true;
     g.nTestLevel = 40;
@@ -117,9 +117,9 @@ TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
     SCOPED_TRACE(c.box);
     f.CommitSpinText(c.box, "");
     const TControl& box = f.At(c.box);
-    // 0 first; a box whose minimum is above 0 then holds (and stores) it.
-    EXPECT_EQ(box.value, box.min);
-    EXPECT_EQ((*g_DataConfig).*c.field, box.value);
+    // "0", kept and stored as 0, also where the minimum is 1.
+    EXPECT_EQ(box.value, 0);
+    EXPECT_EQ((*g_DataConfig).*c.field, 0);
   }
   // A number typed into the test level box is stored as typed.
   f.CommitSpinText("EditTestLevel", "7");
@@ -128,6 +128,23 @@ TEST_F(GameOptionPagesTest, EmptiedBoxesShowAndStoreZeroThenTheirMinimum) {
   EXPECT_TRUE(form->Save("ButtonOptionSave0"));
   EXPECT_TRUE(SetupHas("TestLevel=7")) << SetupText();
   EXPECT_TRUE(SetupHas("TestGold=0")) << SetupText();
+}
+
+// The zone interconnect switch: read-only at load (a missing key is not
+// written back), but the page's Save writes it, and a load reads it back.
+TEST_F(GameOptionPagesTest, SaveWritesTheInterconnectSwitchAndALoadReadsItBack) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    auto form = Opened();
+    form->Form().SetChecked("chkAllowTongqu", on);
+    EXPECT_EQ(g_DataConfig->boAllowTongqu, on);
+    EXPECT_TRUE(form->Save("ButtonOptionSave0"));
+    EXPECT_TRUE(SetupHas(std::string("AllowTongqu=") + (on ? "1" : "0"))) << SetupText();
+    g_DataConfig.Create(dir.path().string());  // the defaults, then the files
+    EXPECT_FALSE(g_DataConfig->boAllowTongqu);
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    EXPECT_EQ(g_DataConfig->boAllowTongqu, on);
+  }
 }
 
 // ---- 游戏选项(2) ----

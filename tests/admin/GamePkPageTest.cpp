@@ -87,10 +87,14 @@ TEST_F(GamePkPageTest, WinAndLostPairsOpenAndUntickTogether) {
 TEST_F(GamePkPageTest, EmptiedBoxesAndJobFactorsStoredTogether) {
   auto form = Opened();
   TForm& f = form->Form();
-  // 0 first, then the box's minimum, as the frame does for every emptied box.
-  f.CommitSpinText("EditKillHumanWinExp", "");
-  EXPECT_EQ(g_DataConfig->nKillHumanWinExp, f.At("EditKillHumanWinExp").value);
-  EXPECT_LE(g_DataConfig->nKillHumanWinExp, 1);
+  // An emptied box shows and stores 0, below its minimum 1.
+  for (const char* box : {"EditKillHumanAddPKPoint", "EditKillHumanWinExp", "EditKillHumanLostExp"}) {
+    f.CommitSpinText(box, "");
+    EXPECT_EQ(f.At(box).value, 0) << box;
+  }
+  EXPECT_EQ(g_DataConfig->nKillHumanAddPKPoint, 0);
+  EXPECT_EQ(g_DataConfig->nKillHumanWinExp, 0);
+  EXPECT_EQ(g_DataConfig->nKillHumanLostExp, 0);
   ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
     c.nWartoWar = 1;
     c.nTaotoTao = 2;

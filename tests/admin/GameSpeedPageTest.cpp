@@ -363,17 +363,18 @@ TEST_F(GameSpeedPageTest, SaveWritesTheGroupAndPostsTheRefreshWithTheFlagItTook)
   }
 }
 
-TEST_F(GameSpeedPageTest, TheFlagIsTakenEvenWhenTheSaveOrTheRefreshFails) {
+// A save whose group write or refresh failed keeps the flag: the retried
+// save still sends the clients the cool-downs changed before the failure.
+TEST_F(GameSpeedPageTest, TheFlagOutlivesAFailedSaveOrRefreshAndTheRetrySendsTheCoolDowns) {
   struct Case {
     const char* what;
     bool blockFile;     // the settings file cannot be written
     bool threadsThrow;  // the world's threads cannot be listed
     bool saved;
-    std::size_t posted;
   };
   const Case cases[] = {
-      {"refresh fails", false, true, true, 0},
-      {"file not written", true, false, false, 0},
+      {"refresh fails", false, true, true},
+      {"file not written", true, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -383,18 +384,32 @@ TEST_F(GameSpeedPageTest, TheFlagIsTakenEvenWhenTheSaveOrTheRefreshFails) {
     }
     SpeedPostBox box;
     std::vector<std::string> calls;
+    test::FakeWorldPlayer player("p1"), hero("h1");
+    player.m_boReadyRun = hero.m_boReadyRun = true;
     TSpeedRefreshSeams seams = Seams(box, calls);
-    if (k.threadsThrow)
-      seams.threads = []() -> std::vector<IWorldThreadView*> { throw std::runtime_error("no world"); };
+    seams.forEachOwnPlayer = [&player](const std::function<void(IWorldPlayer*)>& f) { f(&player); };
+    seams.forEachOwnHero = [&hero](const std::function<void(IWorldPlayer*)>& f) { f(&hero); };
+    bool threadsFail = k.threadsThrow;
+    seams.threads = [&box, &threadsFail]() -> std::vector<IWorldThreadView*> {
+      if (threadsFail) throw std::runtime_error("no world");
+      return {&box};
+    };
     auto form = Opened(seams);
     form->Form().SetValue("seGlobalHitCD", 1800);
     ASSERT_TRUE(form->FChgGlobalCD);
     EXPECT_EQ(form->Save("ButtonGameSpeedSave"), k.saved);
-    EXPECT_FALSE(form->FChgGlobalCD);
+    EXPECT_TRUE(form->FChgGlobalCD);
     EXPECT_EQ(form->boModValued(), !k.saved);
-    EXPECT_EQ(box.calls.size(), k.posted);
+    EXPECT_TRUE(box.calls.empty());
     EXPECT_EQ(g_DataConfig->nAttackglobalCD, 1800);  // in force either way
+    // The retry, with the file and the world back: the cool-downs go out.
+    threadsFail = false;
     g_DataConfig.Create(dir.path().string());
+    EXPECT_TRUE(form->Save("ButtonGameSpeedSave"));
+    EXPECT_FALSE(form->FChgGlobalCD);
+    ASSERT_EQ(box.calls.size(), 1u);
+    box.RunAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"P1", "H"}));
   }
 }
 

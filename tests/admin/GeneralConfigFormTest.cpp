@@ -88,6 +88,9 @@ TEST_F(GeneralConfigFormTest, NetworkChecksRefuseBadPortsAndAddresses) {
       {"EditDBAddr", "1.2.3.256", "数据库服务器地址设置错误！！！"},
       {"EditGatePort", "70000", "网关端口设置错误！！！"},
       {"EditMsgSrvPort", "", "游戏主服务器端口设置错误！！！"},
+      {"EditMsgSrvAddr", "1.2.3", "游戏主服务器地址设置错误！！！"},
+      {"EditMsgSrvAddr", "", nullptr},  // no main game server
+      {"EditIDSAddr", "", "管理服务器地址设置错误！！！"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -101,9 +104,12 @@ TEST_F(GeneralConfigFormTest, NetworkChecksRefuseBadPortsAndAddresses) {
       EXPECT_TRUE(F().Dialogs().empty()) << c.edit << " " << c.text;
       EXPECT_TRUE(SetupExists());
       EXPECT_FALSE(form->boModValued());
+      if (std::string(c.edit) == "EditMsgSrvAddr") EXPECT_EQ(g_DataConfig->sMsgSrvAddr, "");
       continue;
     }
-    EXPECT_EQ(LastError(), std::make_pair(std::string(c.error), std::string(c.edit))) << c.text;
+    // A read-only box (the gate pair, set at start) takes no focus.
+    const std::string focus = F().Usable(c.edit) ? c.edit : "";
+    EXPECT_EQ(LastError(), std::make_pair(std::string(c.error), focus)) << c.text;
     EXPECT_EQ(SetupExists() ? dir.Read("!Setup.txt") : std::string(), file) << c.text;
     EXPECT_TRUE(form->boModValued());
     EXPECT_EQ(g_DataConfig->nIDSPort, before.nIDSPort);
@@ -137,6 +143,28 @@ TEST_F(GeneralConfigFormTest, FailuresComeOneByOneInOrderAndTheGatePairIsNeverWr
   EXPECT_EQ(setup.find("GatePort"), std::string::npos) << setup;
   for (const char* b : {"ButtonNetWorkSave", "ButtonServerInfoSave", "ButtonShareDirSave"})
     EXPECT_FALSE(F().At(b).enabled) << b;
+}
+
+// The gate pair, which no Save writes, is shown read-only with where it
+// comes from; a page with no main game server (an empty address) saves.
+TEST_F(GeneralConfigFormTest, GatePairIsReadOnlyAndThePageSavesWithoutAMainGameServer) {
+  for (const char* e : {"EditGateAddr", "EditGatePort"}) {
+    EXPECT_FALSE(F().Usable(e)) << e;
+    EXPECT_TRUE(F().Showing(e)) << e;
+  }
+  EXPECT_EQ(F().At("LabelGateStartUp").parent, "GroupBoxGate");
+  ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
+    c.sMsgSrvAddr.clear();
+    c.nMsgSrvPort = 0;
+  }));
+  SetUp();
+  EXPECT_EQ(F().At("EditMsgSrvAddr").text, "");
+  F().SetText("EditLogServerPort", "10002");
+  F().At("ButtonNetWorkSave").onClick();
+  EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
+  EXPECT_EQ(g_DataConfig->nLogServerPort, 10002);
+  EXPECT_NE(dir.Read("!Setup.txt").find("LogServerPort=10002"), std::string::npos);
+  EXPECT_FALSE(form->boModValued());
 }
 
 TEST_F(GeneralConfigFormTest, GamePageChecksNameNumbersAndHiddenValues) {

@@ -625,5 +625,65 @@ TEST_F(ParamFormTest, NoTextSettingTakesAControlCharacter) {
   }
 }
 
+// What an open page lives on: a typed text that is no number is refused and
+// changes nothing live (the box keeps its text, a dialog names the box); a
+// number beyond 32 bits is refused; the heartbeat keeps the lease without
+// running the form; every answer tells whether edits are unsaved and the
+// hint colour, which the basic settings form sets at once.
+TEST_F(ParamFormTest, EndpointsRefuseTypedNonNumbersAndKeepALeaseOnItsHeartbeat) {
+  RegisterParamForms();
+  auto ask = [](const std::string& op, json body) {
+    TAdminReply r = AdminFormRequest(op, body.dump(), "tester");
+    json j = json::parse(r.body, nullptr, false);
+    j["status"] = r.status;
+    return j;
+  };
+  json sv = ask("open", {{"form", "srvvalue"}});
+  ASSERT_EQ(sv["status"], 200) << sv.dump();
+  const std::string lease = sv["lease"];
+  EXPECT_EQ(sv["unsaved"], false);
+  EXPECT_EQ(sv["hintColor"], "#ffffe1");
+  const std::int64_t regen = AdminFormModel("srvvalue")->Form().At("EditZenMonTime").value;
+  const std::uint32_t live = g_DataConfig->dwRegenMonstersTime;
+  for (const char* typed : {"x1", "1x", "abc", "2147483648", "1.5"}) {
+    json r = ask("change", {{"form", "srvvalue"}, {"lease", lease}, {"control", "EditZenMonTime"}, {"value", typed}});
+    EXPECT_EQ(r["status"], 200) << typed;
+    EXPECT_EQ(g_DataConfig->dwRegenMonstersTime, live) << typed;
+    EXPECT_EQ(AdminFormModel("srvvalue")->Form().At("EditZenMonTime").value, regen) << typed;
+    for (const json& c : r["changed"]) EXPECT_NE(c["name"], "EditZenMonTime") << typed << ": the box would lose its text";
+    ASSERT_EQ(r["dialogs"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["dialogs"][0]["focus"], "EditZenMonTime");
+    EXPECT_EQ(r["dialogs"][0]["caption"], "错误信息");
+    EXPECT_NE(r["dialogs"][0]["text"].get<std::string>().find(typed), std::string::npos);
+    EXPECT_EQ(r["unsaved"], false) << typed;
+    ask("answer", {{"form", "srvvalue"}, {"lease", lease}, {"dialog", r["dialogs"][0]["id"]}, {"yes", true}});
+  }
+  EXPECT_EQ(ask("change", {{"form", "srvvalue"}, {"lease", lease}, {"control", "EditZenMonTime"},
+                           {"value", 4294967296LL}})["status"],
+            400);
+  EXPECT_EQ(g_DataConfig->dwRegenMonstersTime, live);
+  json typed = ask("change", {{"form", "srvvalue"}, {"lease", lease}, {"control", "EditZenMonTime"}, {"value", "120"}});
+  EXPECT_EQ(typed["dialogs"].size(), 0u);
+  EXPECT_EQ(typed["unsaved"], true);
+  EXPECT_EQ(g_DataConfig->dwRegenMonstersTime, 120u);
+
+  // The heartbeat: the live lease only; a wrong one is told it is void.
+  EXPECT_EQ(ask("alive", {{"form", "srvvalue"}, {"lease", lease}})["status"], 200);
+  json wrong = ask("alive", {{"form", "srvvalue"}, {"lease", "nope"}});
+  EXPECT_EQ(wrong["status"], 409);
+  EXPECT_EQ(wrong["void"], true);
+  ask("close", {{"form", "srvvalue"}, {"lease", lease}});
+  EXPECT_EQ(ask("alive", {{"form", "srvvalue"}, {"lease", lease}})["status"], 409);
+
+  json general = ask("open", {{"form", "general"}});
+  ASSERT_EQ(general["status"], 200) << general.dump();
+  const std::string gl = general["lease"];
+  ask("page", {{"form", "general"}, {"lease", gl}, {"control", "PageControl"}, {"index", 3}});
+  json red = ask("change", {{"form", "general"}, {"lease", gl}, {"control", "ColorBoxHint"}, {"value", 9}});
+  EXPECT_EQ(red["hintColor"], "#ff0000") << red.dump();
+  ask("change", {{"form", "general"}, {"lease", gl}, {"control", "ColorBoxHint"}, {"value", 16}});
+  ask("close", {{"form", "general"}, {"lease", gl}});
+}
+
 }  // namespace
 }  // namespace quarn

@@ -82,6 +82,22 @@ TEST_F(SkillFormTest, PageTreeHoldsEighteenPageControlsSeventeenClassAndSchoolPa
     EXPECT_EQ(form.Form().At(g).cells[0], (std::vector<std::string>{"人物等级", "怪物名称", "数量", "等级"})) << g;
 }
 
+// The hints of the fire wall's and the summon pages' controls.
+TEST_F(SkillFormTest, FireWallAndSummonControlsCarryTheirHints) {
+  TSkillConfigForm form(CountingSeams());
+  const std::pair<const char*, const char*> hints[] = {
+      {"chkSkill22_9_4", "换地图消失火墙"},
+      {"chkSkill22_9_5", "打开此功能后,在安全区不允许放火墙."},
+      {"EditBoneFammName", "设置默认召唤的怪物名称."},
+      {"EditBoneFammCount", "设置可召唤最大数量."},
+      {"edtSuperSkeletonName", "设置默认召唤的怪物名称."},
+      {"edtSuperSkeletonCnt", "设置可召唤最大数量."},
+      {"edtSSName", "设置默认召唤的怪物名称."},
+      {"seSSCount", "设置可召唤最大数量."},
+  };
+  for (const auto& [control, hint] : hints) EXPECT_EQ(form.Form().At(control).hint, hint) << control;
+}
+
 TEST_F(SkillFormTest, OpeningResetsElevenPageControlsKeepsSevenDisablesTheSaveButtonsAndWritesNothing) {
   TSkillConfigForm form(CountingSeams());
   TForm& f = form.Form();

@@ -354,25 +354,30 @@ TEST_F(SkillLevelPagesTest, BoundedSpinEditsLimitTheirValueAndUnboundedOnesKeepI
   }
 }
 
-TEST_F(SkillLevelPagesTest, TypedTextIsLimitedAndTextThatIsNoNumberReadsAsTheMinimum) {
+TEST_F(SkillLevelPagesTest, TypedTextIsLimitedAndTextThatIsNoNumberIsRefused) {
   auto form = Show("tsSkill23");
   TForm& f = form->Form();
+  const std::int64_t kKept = -1;  // refused: the value before stays
   const struct {
     const char* control;
     const char* text;
     std::int64_t value;
   } cases[] = {
-      {"seSkill23_2_4", "abc", 1},          // an area table: its minimum is 1
-      {"seSkill23_2_4", "99", 9},
+      {"seSkill23_2_4", "abc", kKept},
+      {"seSkill23_2_4", "99", 9},  // an area table: 1 to 9
       {"seSkill23_2_4", "5", 5},
-      {"seSkill23_1_3", "99999999999", 0},  // no 32-bit number: the minimum of an unbounded box
+      {"seSkill23_1_3", "99999999999", kKept},  // no 32-bit number
       {"seSkill23_1_3", "-2147483648", -2147483647 - 1},
-      {"seSkill23_9_1", "x1", 0},
+      {"seSkill23_9_1", "x1", kKept},
   };
   for (const auto& c : cases) {
-    f.CommitSpinText(c.control, c.text);
-    EXPECT_EQ(f.At(c.control).value, c.value) << c.control << " " << c.text;
+    const std::int64_t before = f.At(c.control).value;
+    f.ClearDialogs();
+    EXPECT_EQ(f.CommitSpinText(c.control, c.text), c.value != kKept) << c.control << " " << c.text;
+    EXPECT_EQ(f.At(c.control).value, c.value == kKept ? before : c.value) << c.control << " " << c.text;
+    EXPECT_EQ(f.Dialogs().size(), c.value == kKept ? 1u : 0u) << c.control << " " << c.text;
   }
+  f.ClearDialogs();
   EXPECT_TRUE(f.At("btnSkill23Save").enabled);
   EXPECT_TRUE(form->boModValued);
   Save(*form, "tsSkill23");

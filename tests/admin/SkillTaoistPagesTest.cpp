@@ -409,6 +409,8 @@ TEST_F(SkillTaoistPagesTest, SummonGridsAreCheckedBeforeAnythingIsStored) {
       EXPECT_EQ(F().Dialogs()[0].text, b.error) << g.grid << ": " << b.what;
       EXPECT_EQ(F().Dialogs()[0].focus, std::string(g.grid) + ":" + std::to_string(b.row) + ":" + std::to_string(b.col))
           << b.what;
+      // The offending cell's row is the grid's current row.
+      EXPECT_EQ(F().At(g.grid).value, static_cast<std::int64_t>(b.row)) << g.grid << ": " << b.what;
       EXPECT_EQ(g_DataConfig.Get(), before) << g.grid << ": " << b.what << ": something was published";
       EXPECT_EQ(g_DataConfig->sAngel, "月灵");
       EXPECT_TRUE(F().At(g.button).enabled);

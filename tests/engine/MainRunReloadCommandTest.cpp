@@ -8,6 +8,7 @@
 #include "engine/startup/MainRunThread.h"
 #include "foundation/IniDoc.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -36,6 +37,24 @@ TEST(MainRunThreadReloadCommand, RunsTheCommandLoaderOnly) {
   EXPECT_NE(dir.Read("Command.ini").find("Kick=Kick"), std::string::npos);
   // It used to fall through into the cross-server link's end.
   EXPECT_LT(p.trail.IndexOf("Links.KuafuEnd 0"), 0);
+}
+
+// Message 996 reloads the castle and says so in the log once.
+TEST(MainRunThreadReloadCastle, ReloadsTheCastleAndLogsItOnce) {
+  test::CaptureLog log;
+  test::PartsDouble p;
+  TMainRunThread::THooks hooks;
+  hooks.SendHeartbeat = [] {};
+  hooks.UsedMemory = [] { return std::uint64_t{0}; };
+  hooks.ServerType = [] { return 0; };
+  TMainRunThread run(p.parts, hooks);
+  run.StartRun();
+  run.PostMsg(TM_RELOADCASTLE);
+  run.Stop();
+  EXPECT_GE(p.trail.IndexOf("Other.ReloadCastle"), 0);
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("重新加载科瓦斯配置信息完成") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
 }
 
 }  // namespace

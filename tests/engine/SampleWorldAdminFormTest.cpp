@@ -40,11 +40,19 @@ TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) 
   auto [pageStatus, page] = LoopbackHttp(consolePort, "GET", "/form?form=skill&token=" + token, "");
   EXPECT_EQ(pageStatus, 200);
   EXPECT_NE(page.find("/api/form/"), std::string::npos);
+  // The heartbeat worker's script, served to a holder of the token only.
+  auto [beatStatus, beat] = LoopbackHttp(consolePort, "GET", "/form/beat.js", token);
+  EXPECT_EQ(beatStatus, 200);
+  EXPECT_NE(beat.find("postMessage"), std::string::npos);
+  EXPECT_EQ(LoopbackHttp(consolePort, "GET", "/form/beat.js", "").first, 401);
 
   int st = 0;
   const json first = Post("open", {{"form", "skill"}}, st);
   ASSERT_EQ(st, 200) << first.dump();
   const std::string a = first["lease"];
+  // The heartbeat keeps the lease it names.
+  EXPECT_EQ(Post("alive", {{"form", "skill"}, {"lease", a}}, st).value("ok", false), true);
+  EXPECT_EQ(st, 200);
   EXPECT_EQ(first["caption"], "技能设置");
   EXPECT_EQ(Post("open", {{"form", "skill"}}, st)["holder"].is_string(), true);
   EXPECT_EQ(st, 409);

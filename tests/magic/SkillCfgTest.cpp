@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 
 namespace quarn {
@@ -135,6 +137,18 @@ TEST(SkillCfg, ByteExactSaveAndRoundTrip) {
   EXPECT_EQ(again.GetValue(131, 2, 4, false), 100);
   EXPECT_EQ(again.GetValue(1, 1, 0, false), -3);
   EXPECT_EQ(again.RecordCount(), 3u);
+}
+
+// A save of the sample's file, unchanged, writes the same bytes: the
+// program directory's copy still reads as the sample's.
+TEST(SkillCfg, SavingTheSampleFileUnchangedKeepsItsBytes) {
+  test::TempDir dir;
+  const std::filesystem::path sample = test::SourceDir() / "sample" / "SkillConfig.conf";
+  std::filesystem::copy_file(sample, dir / "SkillConfig.conf");
+  const std::string before = dir.Read("SkillConfig.conf");
+  TSkillCfgManager m((dir / "SkillConfig.conf").string());
+  ASSERT_TRUE(m.SaveConfig());
+  EXPECT_EQ(dir.Read("SkillConfig.conf"), before);
 }
 
 TEST(SkillCfg, ReloadKeepsTableOnMissingOrMalformedFile) {

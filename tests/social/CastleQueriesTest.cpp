@@ -5,6 +5,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/ProgramDir.h"
 #include "social/castle/CastleParts.h"
+#include "support/CaptureLog.h"
 
 namespace quarn::test {
 namespace {
@@ -294,7 +295,12 @@ TEST_F(CastleTest, TheServiceMakesReloadsAndStopsTheCastle) {
   EXPECT_EQ(CastleInitializeLoad(), 1);
   EXPECT_EQ(made->m_sName, "Service");
   EXPECT_EQ(made->m_nTotalGold, 40);
-  services->ReloadCastle();
+  {
+    test::CaptureLog log;
+    services->ReloadCastle();
+    // The main loop that asked for the reload says it is done, not this.
+    EXPECT_FALSE(log.Contains("重新加载科瓦斯配置信息完成", TLogChannel::Script));
+  }
   TUserCastle* reloaded = Castle();
   ASSERT_NE(reloaded, nullptr);
   EXPECT_NE(reloaded, made);

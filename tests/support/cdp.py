@@ -3,16 +3,24 @@
 sample/ with its web console on, and a headless chromium driven over its
 DevTools pipe (standard library only). It opens "技能设置", steps
 "魔法攻击范围限制" from 8 to 9, saves, closes, opens the form again and reads
-9 back; then the server stops and !Setup.txt must hold the value and the
-log must name the change.
+9 back. Then it types into "魔法技能伤害增加" as an operator does, with the
+browser's own key and mouse events: a text that is no number (refused, the
+box keeps it and has the focus back after the message), then "150" with a
+state poll between the keys, and presses Save right after, holding the button down until the
+change's answer has come. On the online monitor (a form that polls every
+second) it types a name across a poll and presses 搜索 the same way. Last
+the server stops and !Setup.txt must hold the value and the log must name
+the change.
 
 Usage: cdp.py <quarnserver> <sample folder>
-Exit codes: 0 passed, 1 failed, 77 skipped (chromium is not installed).
+Exit codes: 0 passed, 1 failed, 77 skipped (chromium is not installed and
+CI is not "true"; under CI a missing chromium fails the check).
 """
 import fcntl
 import glob
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -104,34 +112,90 @@ class Browser:
         self.buf = b""
         self.next_id = 0
         self.session = None
+        self.events = []
 
-    def call(self, method, params=None, session=True):
+    def send(self, method, params=None, session=True):
         self.next_id += 1
         msg = {"id": self.next_id, "method": method, "params": params or {}}
         if session and self.session:
             msg["sessionId"] = self.session
         os.write(self.cmd_w, json.dumps(msg).encode() + b"\0")
+        return self.next_id
+
+    def read(self, until=None):
+        while b"\0" not in self.buf:
+            if until is not None and not select.select([self.ans_r], [], [], max(0, until - time.monotonic()))[0]:
+                raise RuntimeError("timed out waiting for chromium")
+            chunk = os.read(self.ans_r, 65536)
+            if not chunk:
+                raise RuntimeError("chromium closed its DevTools pipe")
+            self.buf += chunk
+        raw, self.buf = self.buf.split(b"\0", 1)
+        return json.loads(raw)
+
+    def call(self, method, params=None, session=True):
+        sent = self.send(method, params, session)
         while True:
-            while b"\0" not in self.buf:
-                chunk = os.read(self.ans_r, 65536)
-                if not chunk:
-                    raise RuntimeError("chromium closed its DevTools pipe")
-                self.buf += chunk
-            raw, self.buf = self.buf.split(b"\0", 1)
-            ans = json.loads(raw)
-            if ans.get("id") == self.next_id:
+            ans = self.read()
+            if ans.get("method"):
+                self.events.append(ans)
+                if ans["method"] == "Page.javascriptDialogOpening":
+                    # A dialog nobody waits for would hold every call.
+                    raise RuntimeError("the page asked: %r" % ans.get("params", {}).get("message"))
+            if ans.get("id") == sent:
                 if "error" in ans:
                     raise RuntimeError(method + ": " + json.dumps(ans["error"]))
                 return ans.get("result", {})
+
+    def event(self, method):
+        """The next event `method` (of those the enabled domains send)."""
+        until = time.monotonic() + WAIT_S
+        while True:
+            for i, e in enumerate(self.events):
+                if e.get("method") == method:
+                    return self.events.pop(i)
+            ans = self.read(until)
+            if ans.get("method"):
+                self.events.append(ans)
 
     def open(self, url):
         target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
 
-    def eval(self, expr):
-        r = self.call("Runtime.evaluate", {"expression": expr, "returnByValue": True})
+    def eval(self, expr, wait=False):
+        r = self.call("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": wait})
+        if "exceptionDetails" in r:
+            raise RuntimeError("the page threw: " + json.dumps(r["exceptionDetails"])[:400])
         return r.get("result", {}).get("value")
+
+    def centre(self, element_id):
+        box = self.eval("(()=>{const e=document.getElementById(%s);if(!e)return null;const r=e.getBoundingClientRect();"
+                        "return [r.left+r.width/2,r.top+r.height/2];})()" % json.dumps(element_id))
+        if not box:
+            raise RuntimeError("no element " + element_id)
+        return box
+
+    def mouse(self, kind, xy):
+        params = {"type": kind, "x": xy[0], "y": xy[1]}
+        if kind != "mouseMoved":
+            params.update({"button": "left", "clickCount": 1, "buttons": 1 if kind == "mousePressed" else 0})
+        self.call("Input.dispatchMouseEvent", params)
+
+    def click(self, element_id):
+        xy = self.centre(element_id)
+        self.mouse("mouseMoved", xy)
+        self.mouse("mousePressed", xy)
+        self.mouse("mouseReleased", xy)
+
+    def type(self, text):
+        self.call("Input.insertText", {"text": text})
+
+    def enter(self):
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": "Enter", "code": "Enter",
+                                                 "windowsVirtualKeyCode": 13, "text": "\r" if kind == "keyDown" else ""})
+
 
     def close(self):
         try:
@@ -145,6 +209,46 @@ class Browser:
             self.proc.wait()
 
 
+# Counts the answers to the page's change requests once their text is in
+# (the page handles each right after): a press can be held down until the
+# answer to the change that the press's own mouse-down sent has come.
+COUNT_CHANGES = ("(()=>{if(window.__changes!==undefined)return;window.__changes=0;const f=window.fetch;"
+                 "window.fetch=(u,o)=>f(u,o).then(async r=>{const t=await r.text();"
+                 "if(String(u).endsWith('/api/form/change'))window.__changes++;"
+                 "return new Response(t,{status:r.status,headers:r.headers});});})()")
+# Waits for every request the page has queued (a page without a queue has
+# nothing to wait for).
+SETTLED = "(typeof chain!=='undefined'?chain:Promise.resolve()).then(()=>true)"
+
+
+def type_across_a_poll(browser, box, first, rest):
+    """Clicks into the box, types `first`, lets the page poll its state,
+    types `rest`: the box must still have the focus and the whole text."""
+    browser.click(box)
+    browser.eval("document.getElementById(%s).select()" % json.dumps(box))
+    browser.type(first)
+    browser.eval("req('state')", wait=True)  # a poll while the operator types
+    browser.type(rest)
+    got = browser.eval("(()=>{const a=document.activeElement;return [a?a.id:'',a&&a.value!==undefined?a.value:''];})()")
+    if got != [box, first + rest]:
+        raise RuntimeError("after a poll while typing, the focus is on %r holding %r, not on %s holding %r"
+                           % (got[0], got[1], box, first + rest))
+
+
+def press_right_after_typing(browser, button):
+    """Presses the button while the box typed in has the focus, and lets it
+    go only when the answer to the change that leaving the box sent is in."""
+    browser.eval(COUNT_CHANGES)
+    before = browser.eval("window.__changes")
+    xy = browser.centre(button)
+    browser.mouse("mouseMoved", xy)
+    browser.mouse("mousePressed", xy)
+    wait_for("the change's answer while the button is down",
+             lambda: True if browser.eval("window.__changes") > before else None)
+    browser.mouse("mouseReleased", xy)
+    browser.eval(SETTLED, wait=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -152,6 +256,9 @@ def main():
     server_bin, sample = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     chromium = shutil.which("chromium") or ("/usr/bin/chromium" if os.path.exists("/usr/bin/chromium") else None)
     if not chromium:
+        if os.environ.get("CI") == "true":
+            print("browser check FAILED: chromium is not installed (scripts/setup.sh installs Debian's chromium)")
+            return 1
         print("SKIPPED: chromium is not installed (scripts/setup.sh installs Debian's chromium)")
         return SKIP
     work = tempfile.mkdtemp(prefix="quarn-browser-")
@@ -206,6 +313,7 @@ def main():
         browser = Browser(chromium, profile)
         try:
             browser.open(url)
+            browser.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
             value = ("(document.body&&document.body.dataset.ready=='1'&&document.getElementById('c_seEditMagicAttackRage'))"
                      "?document.getElementById('c_seEditMagicAttackRage').value:null")
             shown = wait_for("the form", lambda: browser.eval(value))
@@ -214,17 +322,68 @@ def main():
                 raise RuntimeError("魔法攻击范围限制 shows %r, not 8" % shown)
             browser.eval("document.getElementById('c_seEditMagicAttackRage_up').click()")
             wait_for("the step to 9", lambda: True if browser.eval(value) == "9" else None)
-            if browser.eval("document.getElementById('c_ButtonSkillSave').disabled") is not False:
+            # Off as the page shows it (a button the page may still press
+            # once what was sent before it is answered is marked, not disabled).
+            save_off = ("(e=>e.getAttribute('aria-disabled')||String(e.disabled))"
+                        "(document.getElementById('c_ButtonSkillSave'))")
+            if browser.eval(save_off) != "false":
                 raise RuntimeError("the save button is not enabled after the change")
             browser.eval("document.getElementById('c_ButtonSkillSave').click()")
-            wait_for("the save", lambda: True if browser.eval(
-                "document.getElementById('c_ButtonSkillSave').disabled") is True else None)
+            wait_for("the save", lambda: True if browser.eval(save_off) == "true" else None)
             browser.eval("document.getElementById('formClose').click()")
             wait_for("the close", lambda: True if browser.eval(
                 "document.getElementById('msg').textContent") == "已关闭" else None)
             print("saved and closed after %.1f s" % (time.monotonic() - started))
             browser.call("Page.navigate", {"url": url})
             wait_for("the form again", lambda: True if browser.eval(value) == "9" else None)
+            # A typed text that is no number: refused on Enter, the box keeps
+            # it, and the message's OK gives the box the focus back.
+            box = "c_seEditMagicAddRate"
+            typed = "document.getElementById(%s).value" % json.dumps(box)
+            browser.click(box)
+            browser.eval("document.getElementById(%s).select()" % json.dumps(box))
+            browser.type("x1")
+            browser.enter()
+            wait_for("the refusal", lambda: True if "不是有效的整数值" in (browser.eval(
+                "document.getElementById('dtext').textContent") or "") else None)
+            if browser.eval(typed) != "x1":
+                raise RuntimeError("the refused box shows %r, not the typed x1" % browser.eval(typed))
+            browser.click("dlgOk")
+            wait_for("the focus back on the box", lambda: True if browser.eval(
+                "document.activeElement.id") == box else None)
+            # The box holds a text that is not in force: a reload asks first.
+            browser.call("Page.enable")
+            browser.events.clear()
+            browser.send("Page.reload")
+            dialog = browser.event("Page.javascriptDialogOpening")
+            if dialog["params"].get("type") != "beforeunload":
+                raise RuntimeError("a reload with an unsaved edit opened %r" % dialog["params"])
+            browser.call("Page.handleJavaScriptDialog", {"accept": False})
+            if browser.eval(typed) != "x1":
+                raise RuntimeError("after the reload was declined the box shows %r" % browser.eval(typed))
+            # "150" typed across a poll, Save pressed right after typing.
+            type_across_a_poll(browser, box, "1", "50")
+            press_right_after_typing(browser, "c_ButtonSkillSave")
+            if browser.eval("ctl.seEditMagicAddRate.value") != 150:
+                raise RuntimeError("the server holds %r, not the typed 150" % browser.eval("ctl.seEditMagicAddRate.value"))
+            if browser.eval(save_off) != "true" or browser.eval("ctl.ButtonSkillSave.enabled") is not False:
+                raise RuntimeError("Save, pressed right after typing, did not save")
+            print("typed and saved across a poll after %.1f s" % (time.monotonic() - started))
+            # Opened again in the same browser while its lease is held: taken
+            # over without a question.
+            browser.events.clear()
+            browser.call("Page.navigate", {"url": url})
+            shown_again = ("(document.body&&document.body.dataset.ready=='1'&&document.getElementById(%s))"
+                           "?document.getElementById(%s).value:null" % (json.dumps(box), json.dumps(box)))
+            wait_for("the form opened again", lambda: browser.eval(shown_again))
+            if any(e.get("method") == "Page.javascriptDialogOpening" for e in browser.events):
+                raise RuntimeError("opening the form again in the same browser asked a question")
+            if browser.eval(shown_again) != "150":
+                raise RuntimeError("the form opened again shows %r" % browser.eval(shown_again))
+            # The lease lives on a worker's heartbeat, which a background
+            # tab does not slow down.
+            wait_for("the lease's heartbeat", lambda: True if browser.eval(
+                "document.body.dataset.beat") == "1" else None)
             # The online monitor: its grid, its caption's count and the
             # info button's answer without a row of a player.
             monitor = "http://127.0.0.1:%d/form?form=players&token=%s" % (console, tok)
@@ -237,6 +396,17 @@ def main():
             browser.eval("document.getElementById('c_ButtonView').click()")
             wait_for("the monitor's message", lambda: True if browser.eval(
                 "document.getElementById('dtext').textContent") == "请先选择一个要查看的人物！！！" else None)
+            browser.click("dlgOk")
+            wait_for("the message's close", lambda: True if browser.eval(
+                "document.getElementById('dlg').style.display") == "none" else None)
+            # A name typed across a poll of a form that polls every second,
+            # and 搜索 pressed right after typing.
+            type_across_a_poll(browser, "c_EditSearchName", "Al", "ice")
+            press_right_after_typing(browser, "c_ButtonSearch")
+            wait_for("the search's answer", lambda: True if browser.eval(
+                "document.getElementById('dtext').textContent") == "此人物无法找到.." else None)
+            if browser.eval("ctl.EditSearchName.text") != "Alice":
+                raise RuntimeError("the monitor's search box holds %r" % browser.eval("ctl.EditSearchName.text"))
             print("online monitor shown after %.1f s" % (time.monotonic() - started))
             # The command editor: its page opens the editor (a POST), draws
             # the grid, and a row's click fills the word box.
@@ -259,14 +429,16 @@ def main():
             raise RuntimeError("the server's stop ended with code %d" % code)
         with open(os.path.join(prog, "!Setup.txt"), "rb") as f:
             settings = f.read()
-        if b"MagicAttackRage=9" not in settings:
-            raise RuntimeError("!Setup.txt does not hold MagicAttackRage=9")
+        for saved in (b"MagicAttackRage=9", b"MagicAddRate=150"):
+            if saved not in settings:
+                raise RuntimeError("!Setup.txt does not hold " + saved.decode())
         logs = b""
         for name in glob.glob(os.path.join(prog, "Log", "**", "*.txt"), recursive=True):
             with open(name, "rb") as f:
                 logs += f.read()
-        if b"seEditMagicAttackRage: nMagicAttackRage 8 -> 9" not in logs:
-            raise RuntimeError("the log does not name the change of seEditMagicAttackRage")
+        for change in (b"seEditMagicAttackRage: nMagicAttackRage 8 -> 9", b"seEditMagicAddRate: nMagicAddRate 13 -> 150"):
+            if change not in logs:
+                raise RuntimeError("the log does not name the change " + change.decode())
         print("browser check passed")
         return 0
     except Exception as e:  # the check's failure, with the server's errors

@@ -2,7 +2,7 @@
 // The administrator's forms of the local web console. A form registers
 // once (before the console starts): its menu entry opens the generic form
 // page, GET /form?form=<id>, which draws any form from its state; the
-// JSON endpoints POST /api/form/{open,state,page,change,press,dblclick,answer,close}
+// JSON endpoints POST /api/form/{open,state,alive,page,change,press,dblclick,answer,close}
 // run its model on the main loop behind the console's checks.
 #include <functional>
 #include <memory>
@@ -42,7 +42,9 @@ TAdminReply AdminFormRequest(const std::string& op, const std::string& body, con
 IAdminForm* AdminFormModel(const std::string& id);
 // Voids every held lease of every form (`why` is told at the next request).
 void VoidAdminLeases(const std::string& why);
-// The generic page.
+// The generic page, and the script of its heartbeat worker (GET
+// /form/beat.js), which keeps the lease of an open page alive.
 const char* AdminFormPageHtml();
+const char* AdminFormBeatJs();
 
 }  // namespace quarn

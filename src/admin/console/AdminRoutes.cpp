@@ -1,5 +1,7 @@
 // The endpoints of the console forms: leases, the form model's requests
 // and their answers (the controls that changed and the open dialogs).
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "admin/console/AdminConsole.h"
 #include "admin/form/FormLease.h"
+#include "admin/form/HintColour.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -18,6 +21,9 @@ namespace quarn {
 using json = nlohmann::json;
 
 namespace {
+
+// The longest browser id a page may give (longer ones are ignored).
+constexpr std::size_t kBrowserIdMax = 64;
 
 struct TFormEntry {
   TAdminFormDef def;
@@ -108,7 +114,9 @@ json WholeForm(IAdminForm& f) {
          {"form", f.Id()},
          {"caption", form.Caption()},
          {"controls", std::move(controls)},
-         {"dialogs", DialogsJson(form)}};
+         {"dialogs", DialogsJson(form)},
+         {"unsaved", f.Unsaved()},
+         {"hintColor", AdminHintColourCss()}};
   if (f.TimerMs() > 0) j["timerMs"] = f.TimerMs();
   return j;
 }
@@ -123,7 +131,11 @@ json Changes(IAdminForm& f, bool pagesToo) {
   if (pagesToo)
     for (const auto& c : form.Controls())
       if (c->kind == TCtlKind::Page) changed.push_back(ControlJson(form, *c));
-  return {{"ok", true}, {"changed", std::move(changed)}, {"dialogs", DialogsJson(form)}};
+  return {{"ok", true},
+          {"changed", std::move(changed)},
+          {"dialogs", DialogsJson(form)},
+          {"unsaved", f.Unsaved()},
+          {"hintColor", AdminHintColourCss()}};
 }
 
 std::string StrOf(const json& body, const char* key) {
@@ -154,8 +166,8 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (value != body.end() && value->is_number_integer()) {
         const std::int64_t v = value->get<std::int64_t>();
         if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-          form.CommitSpinText(c.name, "");  // not a 32-bit value: reads as the minimum
-          return true;
+          refused = AdminError(400, "value of '" + c.name + "' is no 32-bit number");
+          return false;
         }
         form.SetValue(c.name, v);
         form.MarkChanged(c.name);
@@ -256,8 +268,13 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     auto take = body.find("takeOver");
     if (take != body.end() && !take->is_boolean()) return AdminError(400, "takeOver must be true or false");
     const bool takeOver = take != body.end() && take->get<bool>();
+    // The page's browser: letters and digits, at most kBrowserIdMax of them.
+    std::string browser = StrOf(body, "browser");
+    if (browser.size() > kBrowserIdMax ||
+        !std::all_of(browser.begin(), browser.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      browser.clear();
     const bool lapsed = !e.lease.Held(now) && !e.lease.Holder().empty();
-    TFormLease::TOpen o = e.lease.Open(who, takeOver, now);
+    TFormLease::TOpen o = e.lease.Open(who, takeOver, now, browser);
     if (o.status != 200)
       return AdminError(409, "the form is open", {{"holder", o.holder}, {"heldSeconds", o.heldMs / 1000}});
     if (!o.voided.empty() || lapsed) EndLease(e);
@@ -279,6 +296,8 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
 
   std::string why;
   if (!e.model || !e.lease.Touch(StrOf(body, "lease"), now, &why)) return AdminError(409, why, {{"void", true}});
+  // The open page's heartbeat: the lease lives on, nothing else runs.
+  if (op == "alive") return AdminReply(200, json{{"ok", true}});
   IAdminForm& f = *e.model;
   TForm& form = f.Form();
   f.BeginRequest(who);
@@ -404,7 +423,10 @@ void RegisterAdminFormRoutes() {
                           return TConsoleReply{200, AdminFormPageHtml(), "text/html; charset=utf-8"};
                         },
                         true});
-  for (const char* op : {"open", "state", "page", "change", "press", "dblclick", "answer", "close"}) {
+  RegisterConsoleRoute({"GET", "/form/beat.js", [](const std::string&, const std::string&) {
+                          return TConsoleReply{200, AdminFormBeatJs(), "text/javascript; charset=utf-8"};
+                        }});
+  for (const char* op : {"open", "state", "alive", "page", "change", "press", "dblclick", "answer", "close"}) {
     std::string name = op;
     RegisterConsoleRoute({"POST", "/api/form/" + name, [name](const std::string& body, const std::string& who) {
                             TAdminReply r = AdminFormRequest(name, body, who);

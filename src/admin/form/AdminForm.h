@@ -27,6 +27,9 @@ class IAdminForm {
   // each such request runs OnTimer first (0: no timer).
   virtual int TimerMs() const { return 0; }
   virtual void OnTimer() {}
+  // True while the form holds edits that no Save has written yet (the
+  // page warns before it is closed or reloaded).
+  virtual bool Unsaved() const { return false; }
 
   // ---- the request being handled ----
   void BeginRequest(std::string who) {

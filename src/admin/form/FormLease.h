@@ -18,11 +18,14 @@ class TFormLease {
   struct TOpen {
     int status = 200;        // 200, or 409 when held by another
     std::string lease;       // the new lease
-    std::string holder;      // 409: who holds it
+    std::string holder;      // 409: who holds it, as an operator knows it (no port)
     Tick heldMs = 0;         // 409: for how long
     std::string voided;      // 200 after a take-over: the lease it voided
   };
-  TOpen Open(const std::string& who, bool takeOver, Tick now);
+  // `browser`: the opening page's browser ("" when unknown). The browser
+  // that holds the lease takes it over without asking (a page opened again
+  // or reloaded there).
+  TOpen Open(const std::string& who, bool takeOver, Tick now, const std::string& browser = {});
   // True (and the lease's time renewed) when `lease` is the live lease.
   // Otherwise `why` says why not.
   bool Touch(const std::string& lease, Tick now, std::string* why = nullptr);
@@ -34,7 +37,7 @@ class TFormLease {
   const std::string& Holder() const { return m_holder; }
 
  private:
-  std::string m_lease, m_holder;
+  std::string m_lease, m_holder, m_browser;
   Tick m_since = 0, m_last = 0;
   std::string m_voidedLease, m_voidedWhy;
   std::uint64_t m_serial = 0;

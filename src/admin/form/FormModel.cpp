@@ -174,7 +174,25 @@ void TForm::SetActivePage(std::string_view pageControl, int index) {
   m_changed.insert(c.name);
 }
 
-void TForm::CommitSpinText(std::string_view name, std::string_view text) {
+namespace {
+
+// A refused text is quoted in its message up to this many bytes.
+constexpr std::size_t kMaxQuotedText = 32;
+
+// The text cut to at most `bytes` bytes without splitting a character.
+std::string CutUtf8(std::string_view text, std::size_t bytes) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t len = std::max<std::size_t>(1, Utf8CharLen(static_cast<unsigned char>(text[at])));
+    if (at + len > bytes) break;
+    at += len;
+  }
+  return std::string(text.substr(0, std::min(at, text.size())));
+}
+
+}  // namespace
+
+bool TForm::CommitSpinText(std::string_view name, std::string_view text) {
   TControl& c = At(name);
   std::int32_t v = 0;
   std::string digits;
@@ -190,13 +208,23 @@ void TForm::CommitSpinText(std::string_view name, std::string_view text) {
     auto emptied = c.onEmptied;
     emptied();
     m_changed.insert(c.name);
-    return;
+    return true;
   }
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) v = c.min;  // not a 32-bit number
+  if (t.empty()) {
+    v = c.min;  // an emptied box without a rule of its own reads as its minimum
+  } else {
+    std::string_view digitsOf = t;
+    if (digitsOf.front() == '+') digitsOf.remove_prefix(1);
+    auto [end, ec] = std::from_chars(digitsOf.data(), digitsOf.data() + digitsOf.size(), v);
+    if (digitsOf.empty() || ec != std::errc() || end != digitsOf.data() + digitsOf.size()) {
+      // Not a 32-bit number: nothing changes, the box keeps the text.
+      ShowError("'" + CutUtf8(t, kMaxQuotedText) + "' 不是有效的整数值", c.name);
+      return false;
+    }
+  }
   SetValue(name, v);
   m_changed.insert(c.name);  // the page shows the limited value, changed or not
+  return true;
 }
 
 void TForm::UserSelect(std::string_view name, std::int64_t index) {

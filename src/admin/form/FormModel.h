@@ -108,10 +108,12 @@ class TForm {
   void SetActivePage(std::string_view pageControl, int index);
 
   // ---- requests of the user (the caller checked the control) ----
-  // A spin edit's typed text on commit: a text that is not a 32-bit number
-  // reads as the minimum, then the value is limited. An emptied text runs
-  // the control's onEmptied instead, when it has one.
-  void CommitSpinText(std::string_view name, std::string_view text);
+  // A spin edit's typed text on commit, limited to the box's range. A text
+  // that is not a 32-bit number is refused: the value stays, an error
+  // dialog (focus on the box) says why, and false is returned. An emptied
+  // text runs the control's onEmptied when it has one, else reads as the
+  // minimum.
+  bool CommitSpinText(std::string_view name, std::string_view text);
   // The user's pick: combo and list raise their event here.
   void UserSelect(std::string_view name, std::int64_t index);
   // The user's double click on a list's item: the item is selected (its

@@ -200,6 +200,14 @@ void TParamForm::Emptied(const TParamControl& c) {
     ModValue(c.name);
   }
   TControl& box = Form().At(c.name);
+  if (c.keepEmptied) {
+    // Shown as it is, below the minimum too; reading it does not limit.
+    if (box.value != c.emptied) {
+      box.value = c.emptied;
+      Form().MarkChanged(c.name);
+    }
+    return;
+  }
   const std::int64_t before = box.value;
   Form().SetValue(c.name, c.emptied);
   // No change of the shown value raises no event: the limited value is

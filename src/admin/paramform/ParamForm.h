@@ -60,9 +60,13 @@ struct TParamControl {
   std::uint16_t maxChars = 0;  // edit: at most this many characters
   // Spin: a shown value below it stores it (the box keeps showing the value).
   std::int32_t storeAtLeast = kParamNoFloor;
-  // Spin: an emptied text turns into this value, which is stored; then the
-  // box limits it to its range and that value is stored again.
+  // Spin: an emptied text turns into this value, which is stored. Then,
+  // by default, the box limits it to its range and that value is stored
+  // again (where a value below the minimum would do harm, or the box's page
+  // says so). With keepEmptied the box shows and keeps the value even below
+  // its minimum, as an emptied box of the frame does ("0" stays 0).
   std::int32_t emptied = kParamNoEmptiedRule;
+  bool keepEmptied = false;
 };
 
 struct TParamPage {
@@ -148,6 +152,7 @@ class TParamForm : public IAdminForm {
   void Open() override;
   bool boOpened() const { return m_opened; }
   bool boModValued() const { return !m_marks.empty(); }
+  bool Unsaved() const override { return boModValued(); }
   bool GroupMarked(TConfigType g) const { return m_marks.count(g) != 0; }
   // Marks the groups the control's edit touches and enables every Save
   // button of the form.

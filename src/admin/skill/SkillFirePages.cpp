@@ -45,8 +45,9 @@ std::vector<TSkillRowDef> SkillFireRows22() {
       SkillSpin("seSkill22_9_1", 22, 9, 1, 0, 9999, "强度控制", "自然增加：", "点"),
       SkillSpin("seSkill22_9_2", 22, 9, 2, 0, 9999, "强度控制", "时间增加：", "秒"),
       SkillSpin("seSkill22_9_3", 22, 9, 3, 0, 9999, "持续时间随机加减", "随机加减：", "%"),
-      SkillCheck("chkSkill22_9_4", 22, 9, 4, kFireFlag, "换地图消失", "换地图消失"),
-      SkillCheck("chkSkill22_9_5", 22, 9, 5, kFireFlag, "安全区禁止火墙", "禁止火墙"),
+      SkillCheck("chkSkill22_9_4", 22, 9, 4, kFireFlag, "换地图消失", "换地图消失").Hint("换地图消失火墙"),
+      SkillCheck("chkSkill22_9_5", 22, 9, 5, kFireFlag, "安全区禁止火墙", "禁止火墙")
+          .Hint("打开此功能后,在安全区不允许放火墙."),
       SkillSpin("seSkill22_9_6", 22, 9, 6, 0, 0, "攻击生系怪物", "伤害增加", "%"),
       SkillSpin("seSkill22_9_7", 22, 9, 7, 0, 0, "攻击死系怪物", "伤害增加:", "%"),
   };

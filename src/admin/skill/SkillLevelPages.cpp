@@ -197,6 +197,7 @@ void BuildSkillLevelPages(TSkillConfigForm& form) {
         const TBinding* b = FindBinding(page.bindings, name);
         TControl c{.name = name, .kind = r.kind, .parent = parent};
         c.caption = r.run ? std::to_string(level) + "级：" : r.caption;
+        c.hint = r.hint;
         c.visible = !r.hidden;
         c.min = r.min;
         c.max = r.max;

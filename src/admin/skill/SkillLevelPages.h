@@ -37,6 +37,13 @@ struct TSkillRowDef {
   std::string group;    // the group box's caption ("" for none)
   std::string caption;  // the label before a spin edit, a check box's caption
   std::string unit;     // the unit label after it
+  std::string hint;     // shown when the pointer rests on the control
+
+  TSkillRowDef Hint(std::string h) const {
+    TSkillRowDef r = *this;
+    r.hint = std::move(h);
+    return r;
+  }
 
   TSkillRowDef Step(std::int32_t s) const {
     TSkillRowDef r = *this;

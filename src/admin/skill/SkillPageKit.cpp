@@ -261,6 +261,12 @@ TMonRaceLookup WorldMonRace() {
 }
 
 void ShowSummonGridError(TForm& form, const char* grid, const TSummonGridCheck& check) {
+  // The offending cell's row becomes the grid's current row.
+  TControl& g = form.At(grid);
+  if (g.value != static_cast<std::int64_t>(check.row)) {
+    g.value = static_cast<std::int64_t>(check.row);
+    form.MarkChanged(g.name);
+  }
   form.ShowError(check.error, std::string(grid) + ":" + std::to_string(check.row) + ":" + std::to_string(check.col));
 }
 

@@ -99,6 +99,8 @@ class TSummonPage {
       m_page.Mark();
     });
     form.Form().At(def.grid).onChange = [this] { m_page.Mark(); };
+    form.Form().At(def.nameEdit).hint = "设置默认召唤的怪物名称.";
+    form.Form().At(def.countSpin).hint = "设置可召唤最大数量.";
   }
 
   TSkillPage& Page() { return m_page; }

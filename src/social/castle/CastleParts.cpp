@@ -256,7 +256,7 @@ class TCastleServices final : public TOtherServicesRelay {
     g_Castle.store(next.get(), std::memory_order_release);
     if (m_castle) AddDelayFreeObject(std::move(m_castle), kCastleDelayFreeSeconds);
     m_castle = std::move(next);
-    MainOutMessage("信息：重新加载科瓦斯配置信息完成...");
+    // The main loop's handler of the reload says it is done, once.
   }
 
  private:

@@ -220,6 +220,8 @@ class TBaseObject : public TCellCreature,
   // The scan record (CretScanRec.h) of a live creature; nullptr for none.
   const TCretScanRec* ScanRec() const { return m_pScanRec; }
   void AbilPkPointChanged(const MyAbil& abil) override;
+  // The level rows and job rates of the ability block follow the job.
+  std::uint8_t GetAbilJob() const override { return m_btJob; }
   // `other` while it lives on this creature's world thread, else nullptr:
   // a hitter, killer or master that went to another thread is not read here.
   TBaseObject* HereOrNull(TBaseObject* other) const;

@@ -247,6 +247,9 @@ TEST_F(LevelView, ThePreviewNeverEntersTheWorldAndItsLevelStaysAtLeastOne) {
   form->Form().UserSelect("ComboBoxJob", 1);
   EXPECT_EQ(Ctl(*form, "EditHumanLevel").value, 40);
   EXPECT_EQ(cell(1), "4000") << "the job recalculates at the level shown";
+  EXPECT_EQ(cell(9), "401") << "背包 of a wizard at level 40";
+  form->Form().UserSelect("ComboBoxJob", 2);
+  EXPECT_EQ(cell(9), "402") << "背包 of a taoist at level 40";
   EXPECT_EQ(users.GetUserCount(), 0);
   EXPECT_EQ(mapA->GetHumCount(), 0) << "never placed";
   form->Closed();

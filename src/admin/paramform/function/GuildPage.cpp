@@ -93,10 +93,12 @@ constexpr TParamControl kGuild[] = {
     // Never shown.
     {.name = "gbGuildWar", .kind = K::Group, .parent = "TabSheet28", .caption = "行会宣战 --已屏蔽 同步32位",
      .visible = false},
-    QUARN_WAR_TIME(1, 0),
-    QUARN_WAR_TIME(2, 1),
-    QUARN_WAR_TIME(3, 2),
-    QUARN_WAR_TIME(4, 3),
+    // Box n is element n, the settings file's GuildWarTime<n> (element 0
+    // is unused, as in the file and the game-data table).
+    QUARN_WAR_TIME(1, 1),
+    QUARN_WAR_TIME(2, 2),
+    QUARN_WAR_TIME(3, 3),
+    QUARN_WAR_TIME(4, 4),
 };
 
 #undef QUARN_CHECK

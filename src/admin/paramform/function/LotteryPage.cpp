@@ -34,7 +34,7 @@ constexpr std::int32_t kPrizeBarMax = 1000000;  // the prize bars' range as crea
 #define QUARN_PRIZE_GOLD(n, cap)                                                                                \
   {.name = "EditWinLottery" #n "Gold", .kind = K::Spin, .parent = "gbWinLotteryGold", .caption = cap,          \
    .field = SettingField<&G::nWinLottery##n##Gold>("nWinLottery" #n "Gold"), .min = 1, .max = 100000000,       \
-   .step = 500, .emptied = 0}
+   .step = 500, .emptied = 0, .keepEmptied = true}
 
 constexpr TParamControl kLottery[] = {
     {.name = "gbWinLotteryRate", .kind = K::Group, .parent = "TabSheet37", .caption = "中奖机率"},

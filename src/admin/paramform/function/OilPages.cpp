@@ -18,6 +18,9 @@ using S = TParamStore;
 constexpr std::int32_t kLuckRateMax = 50;
 constexpr std::int32_t kLuckPointMax = 10;
 constexpr std::int32_t kOilBarMax = 500;
+// The prayer cool-down is held in milliseconds, as the fight reads it and
+// as its default (1,800,000: half an hour) says; the page shows seconds.
+constexpr std::int32_t kPrayerMsPerSecond = 1000;
 
 #define QUARN_BAR(bar, box, group, cap, hintText, lo, hi, member)                                              \
   {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .hint = hintText,                       \
@@ -78,7 +81,8 @@ constexpr TParamControl kPrayer[] = {
      .field = SettingField<&G::boSpiritMutiny>("boSpiritMutiny")},
     {.name = "EditSpiritMutinyTime", .kind = K::Spin, .parent = "TabSheet40", .caption = "CD间隔时长: (秒)",
      .hint = "每次祈祷生效之间间隔时长,0不判断CD间隔",
-     .field = SettingField<&G::dwSpiritMutinyTime>("dwSpiritMutinyTime"), .min = 0, .max = 99999},
+     .field = SettingField<&G::dwSpiritMutinyTime>("dwSpiritMutinyTime"), .min = 0, .max = 99999,
+     .scale = kPrayerMsPerSecond},
     {.name = "EditSpiritPowerRate", .kind = K::Spin, .parent = "TabSheet40", .caption = "伤害倍率:",
      .hint = "100%正常伤害，大于100增加伤害", .field = SettingField<&G::nSpiritPowerRate>("nSpiritPowerRate"),
      .min = 0, .max = 10000},

@@ -24,10 +24,11 @@ constexpr const char* kTestModeBoxes[] = {"EditTestLevel", "EditTestGold", "Edit
 #define QUARN_OPT1_SPIN(ctl, parentBox, cap, member, lo, hi, typ) \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
    .min = lo, .max = hi, .typable = typ}
-// A spin whose emptied text turns into 0 (then the box's own minimum).
+// A spin whose emptied text turns into 0, kept and stored as 0 even where
+// the minimum is 1.
 #define QUARN_OPT1_SPIN0(ctl, parentBox, cap, member, lo, hi, stp, typ)                                          \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
-   .min = lo, .max = hi, .step = stp, .typable = typ, .emptied = 0}
+   .min = lo, .max = hi, .step = stp, .typable = typ, .emptied = 0, .keepEmptied = true}
 
 constexpr TParamControl kOption1[] = {
     {.name = "GroupBoxGameMode", .kind = K::Group, .parent = "TabSheet4", .caption = "游戏模式"},

@@ -367,11 +367,12 @@ void TGameConfigForm::ButtonGameSpeedDefaultClick() {
 
 void TGameConfigForm::GameSpeedSaved(bool written) {
   const bool forced = FChgGlobalCD;
-  // Taken by this save whatever follows.
-  FChgGlobalCD = false;
+  // Kept until a refresh is posted: a save that failed to write or to post
+  // leaves the clients' cool-downs to the next one.
   if (!written) return;
   try {
     const std::size_t threads = PostSpeedRefresh(m_speedRefresh, forced);
+    FChgGlobalCD = false;
     LogWrite("ButtonGameSpeedSave", "", "speed refresh posted to " + std::to_string(threads) + " world thread(s)" +
                                             (forced ? ", cool-downs sent to every client" : ""),
              "done");

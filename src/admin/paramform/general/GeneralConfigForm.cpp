@@ -6,11 +6,15 @@
 // (nInternetSet, nGameSet, nDirectorySet); a failed check names the value
 // and leaves the settings, the files and the marks as they were.
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "admin/form/HintColour.h"
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/ParamForms.h"
 #include "admin/skill/SkillPageKit.h"
@@ -38,6 +42,10 @@ constexpr TParamPage kGeneralPages[] = {
 constexpr const char* kGeneralHintColours[] = {"Black",  "Maroon", "Green", "Olive",  "Navy",   "Purple",
                                                "Teal",   "Gray",   "Silver", "Red",   "Lime",   "Yellow",
                                                "Blue",   "Fuchsia", "Aqua", "White", "InfoBk"};
+constexpr std::uint32_t kGeneralHintColourRgb[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                                   0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0xFFFFE1};
+static_assert(std::size(kGeneralHintColourRgb) == std::size(kGeneralHintColours));
 constexpr std::int32_t kGeneralHintColourIndex = 16;  // the system's hint background
 // The console's hint colour: in force at once, kept for the process only.
 std::atomic<std::int32_t> g_GeneralHintColour{kGeneralHintColourIndex};
@@ -46,10 +54,13 @@ constexpr const char* kGeneralStartUpSet = "启动时由 .\\Setup.json 设置";
 
 constexpr TParamControl kGeneralNet[] = {
     {.name = "GroupBoxGate", .kind = K::Group, .parent = "NetWorkSheet", .caption = "网络接口"},
+    // The gate listener comes from Setup.json at start and no Save writes
+    // it: shown read-only, so that nothing typed there looks saved.
     {.name = "EditGateAddr", .kind = K::Edit, .parent = "GroupBoxGate", .caption = "绑定地址:",
-     .field = SettingField<&G::sGateAddr>("sGateAddr"), .store = kTyped},
+     .field = SettingField<&G::sGateAddr>("sGateAddr"), .enabled = false, .store = kTyped},
     {.name = "EditGatePort", .kind = K::Edit, .parent = "GroupBoxGate", .caption = "网关端口:",
-     .field = SettingField<&G::nGatePort>("nGatePort"), .store = kTyped},
+     .field = SettingField<&G::nGatePort>("nGatePort"), .enabled = false, .store = kTyped},
+    {.name = "LabelGateStartUp", .kind = K::Label, .parent = "GroupBoxGate", .caption = kGeneralStartUpSet},
     {.name = "GroupBoxIDS", .kind = K::Group, .parent = "NetWorkSheet", .caption = "登录服务器"},
     {.name = "EditIDSAddr", .kind = K::Edit, .parent = "GroupBoxIDS", .caption = "服务器地址:",
      .field = SettingField<&G::sIDSAddr>("sIDSAddr"), .store = kTyped},
@@ -236,7 +247,10 @@ class TGeneralConfigForm final : public TParamForm {
     };
     for (const TPair& p : kPairs) {
       std::string addr = Text(p.addr);
-      if (!GeneralPlain(addr) || !IsIPaddr(addr)) return Refused(p.addrError, p.addr);
+      // No main game server is an empty address (the server runs without
+      // that link, as the sample does); any other address must be dotted.
+      const bool none = addr.empty() && p.addrField == &G::sMsgSrvAddr;
+      if (!none && (!GeneralPlain(addr) || !IsIPaddr(addr))) return Refused(p.addrError, p.addr);
       const std::int64_t port = Number(p.port);
       if (port < 0 || port > kGeneralPortMax) return Refused(p.portError, p.port);
       if (!p.addrField) continue;  // the gate pair: checked, never written
@@ -295,5 +309,13 @@ class TGeneralConfigForm final : public TParamForm {
 }  // namespace
 
 std::unique_ptr<IAdminForm> MakeGeneralConfigForm() { return std::make_unique<TGeneralConfigForm>(); }
+
+std::string AdminHintColourCss() {
+  std::int32_t i = g_GeneralHintColour.load();
+  if (i < 0 || i >= static_cast<std::int32_t>(std::size(kGeneralHintColourRgb))) i = kGeneralHintColourIndex;
+  char css[8];
+  std::snprintf(css, sizeof css, "#%06x", static_cast<unsigned>(kGeneralHintColourRgb[i]));
+  return css;
+}
 
 }  // namespace quarn
