@@ -258,11 +258,15 @@ bool TBaseObject::AddMoveMap(std::int32_t nInt) {
       result = true;
     }
   }
-  if (player && !m_Player->IsKuafu() && CreatureWorld().KuafuConnected() && m_PEnvir->Flag.boKuafu) {
-    const TGameConfig* cfg = g_DataConfig.Get();
-    if (cfg && cfg->Runtime().nKuafuState.load() == 1) CreatureWorld().KuafuBegin(this);
-  }
+  KuafuBeginOnEntry();
   return result;
+}
+
+void TBaseObject::KuafuBeginOnEntry() {
+  if (m_PEnvir == nullptr || !m_PEnvir->Flag.boKuafu || !IsPlayerCharacter() || m_Player->IsKuafu()) return;
+  if (!CreatureWorld().KuafuConnected()) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->Runtime().nKuafuState.load() == 1) CreatureWorld().KuafuBegin(this);
 }
 
 void TBaseObject::EnterMapArrived() {
@@ -279,6 +283,7 @@ void TBaseObject::EnterMapArrived() {
   m_btEnvirState = 0;
   if (IsPlayerCharacter()) m_Player->FuncNpcCall("@EnterMap");
   SearchViewRangeNew();
+  KuafuBeginOnEntry();
 }
 
 bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std::int32_t nDMapY) {
@@ -372,6 +377,8 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
     if (result && old && old->Flag.sSecretConfig != Envir->Flag.sSecretConfig) {
       m_Player->RefreshSelfFeature();
     }
+    // A gate onto a cross-server map starts the trip as a jump there does.
+    if (result) KuafuBeginOnEntry();
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TBaseObject::EnterAnotherMap %s %s %d %d", Envir->sMapName.c_str(),
                           m_sMapName.c_str(), nDMapX, nDMapY),
