@@ -280,10 +280,6 @@ class TBaseObject : public TCellCreature,
   bool AddMoveMap(std::int32_t nInt);
   // Arrival of a gate hand-over from another world thread.
   void EnterMapArrived();
-  // A player at home that has just entered a cross-server map: the trip
-  // begins when the link is up and cross-server play is on. Jumps, gates
-  // (on either world thread) and their arrivals all end here.
-  void KuafuBeginOnEntry();
 
   bool GetNearPosition(std::uint8_t& nDirect, std::int32_t& X, std::int32_t& Y, bool avFlag);
   TBaseObject* GetNearObject(TBaseObject* AvoidPlayer, TBaseObject* AvoidObject, std::int32_t nRange,
