@@ -277,7 +277,6 @@ bool TBaseObject::AddMoveMap(std::int32_t nInt) {
   return result;
 }
 
-
 void TBaseObject::EnterMapArrived() {
   if (m_PEnvir == nullptr) return;
   if (!AddToMap()) {
