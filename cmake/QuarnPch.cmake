@@ -54,13 +54,23 @@ function(quarn_pch name flags main)
   # the directory's options; the language settings come from the compiled
   # header itself). Every program using the compiled header links it
   # (quarn_pch_use); its definitions are weak, so the copy each library
-  # carries never clashes. ccache cannot cache this step.
+  # carries never clashes (they are weakened after the compile, below).
+  # ccache cannot cache this step.
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _type)
   separate_arguments(_code_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_type}}")
   get_directory_property(_dir_opts COMPILE_OPTIONS)
   set(_code "${_pch}.code.o")
+  # Its definitions are made weak: an optimised build defines the run-time
+  # type records of the fundamental types (void, std::nullptr_t, ...) in
+  # the code object of every compiled header that reaches <cxxabi.h>
+  # (gtest.h does), and a program linking two such code objects would
+  # define them twice.
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "QUARN_PCH: the code objects of the compiled headers need objcopy")
+  endif()
   add_custom_command(OUTPUT "${_code}"
     COMMAND ${CMAKE_CXX_COMPILER} ${_code_flags} ${_dir_opts} -xast -c "${_pch}" -o "${_code}"
+    COMMAND ${CMAKE_OBJCOPY} --weaken "${_code}"
     DEPENDS "${_pch}" quarn_pch_${name}
     COMMENT "Building the code of compiled header ${name}"
     VERBATIM)

@@ -40,6 +40,7 @@ set(QUARN_THREADED_TESTS
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
+  database/GameDbThreadsTest.cpp
   database/KvStoreTest.cpp
   database/PlayerDirectoryTest.cpp
   database/ResourceStoreTest.cpp

@@ -304,6 +304,12 @@ class TAppConsoleServices final : public TOtherServicesRelay {
   }
 
   void Create(std::string_view object) override {
+    if (object == "script tables") {
+      // g_payList, the granted orders whose drawn mark is pending, is made
+      // with the script tables; the scripts' own tables come next.
+      AppPayList().Clear();
+      return TOtherServicesRelay::Create(object);
+    }
     if (object != "g_QuarnConsole") return TOtherServicesRelay::Create(object);
     FreeConsole();
     TMainWindowLoop* loop = m_parts.MainWindow;

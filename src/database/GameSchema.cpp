@@ -1,5 +1,6 @@
 #include "database/GameSchema.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -443,6 +444,13 @@ void AddOrderNumberIndexes(ISqlConnection& c) {
 
 bool PrepareGameDb(ISqlConnection& c) {
   if (c.Dialect().Kind() != TSqlKind::Sqlite) return true;
+  // Every connection of the process comes here when it opens (the SQL
+  // worker, the cross server's settings reader, the stores, the trading
+  // worker), some on threads of their own: one at a time, so that the
+  // tables and columns of a new file are made once, by the first, and the
+  // others find them made.
+  static std::mutex schemaMu;
+  std::lock_guard<std::mutex> one(schemaMu);
   // TBL_VAR marks a file set up before; the key/value, resource, mail,
   // list, guild, auction, recharge and trading tables came later and are
   // added to such a file.

@@ -224,6 +224,13 @@ IEnginePlayer* TPlayObjectFactory::MakeNewHuman(const TUserOpenInfo& info) {
     p->m_sAccount = lu.sAccount;
     p->m_sIPaddr = lu.sIPaddr;
     p->SetConnection(lu.nSocket, lu.nGateIdx, lu.nGSocketIdx);
+    if (cfg->nKuafuServer == 1) {
+      // A visitor: the home server's id came as the link frame's check
+      // code; its own name is kept beside the name shown here.
+      p->m_wKuafu_ServerID = lu.nGSocketIdx;
+      p->m_sTempHumName = p->m_sCharName;
+      p->m_sShowName = p->GetHeadShow(true);
+    }
     p->m_nSessionID = lu.nSessionID;
     p->m_boBind = lu.boBind;
     p->m_boAge18 = lu.boAge18;

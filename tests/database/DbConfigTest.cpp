@@ -266,9 +266,14 @@ TEST(DbConfigCrossServer, TheReaderReloadsEveryTenSecondsWithoutMergedIdsOrHeart
   ASSERT_TRUE(kua.Connected());
   EXPECT_EQ(DateTimeToText(rt.dtServiceTime1.load()), "2026-01-02 03:04:05");
   EXPECT_EQ(rt.sRegionServerName.Get(), "");
+  // The partners come with the connection: the cross server takes their
+  // players from its start, not only after the first reload.
+  EXPECT_EQ(rt.sKuafuInfo.Get(), "East,1");
+  EXPECT_EQ(rt.sKuafuSetverName[0].Get(), "East");
+  EXPECT_EQ(rt.sKuafuServerID[0].load(), 1);
+  EXPECT_TRUE(log.Contains("cross-server partner list: East,1", TLogChannel::Data));
   rt.nKuafuState = 1;
   kua.CheckKuaFuState();  // not yet 10 s
-  EXPECT_EQ(rt.sKuafuInfo.Get(), "");
   EXPECT_EQ(rt.nKuafuState.load(), 1);
   clock.Advance(TKuaDB::kReloadMs);
   kua.CheckKuaFuState();

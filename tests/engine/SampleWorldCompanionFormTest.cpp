@@ -97,11 +97,15 @@ TEST_F(SampleWorldAdminForm, DummyFormStartsALogonSeenByTheClient) {
     b.update(extra);
     return b;
   };
-  for (auto [control, value] : {std::pair<const char*, json>{"EditMapName", "0"}, {"SpinMapX", 25}, {"SpinMapY", 21},
-                                {"SpinLoginCount", 1}}) {
-    const json changed = Post("change", with({{"control", control}, {"value", value}}), st);
-    ASSERT_EQ(st, 200) << control << ": " << changed.dump();
+  // The dummies' place is the sample's own (!Setup.txt): map 0 beside the
+  // client, a cell the sample world has.
+  for (auto [control, value] : {std::pair<const char*, json>{"EditMapName", "0"}, {"SpinMapX", 25}, {"SpinMapY", 21}}) {
+    const json* shown = FindControl(opened, control);
+    ASSERT_NE(shown, nullptr) << control;
+    EXPECT_EQ(shown->contains("text") ? (*shown)["text"] : (*shown)["value"], value) << shown->dump();
   }
+  const json changed = Post("change", with({{"control", "SpinLoginCount"}, {"value", 1}}), st);
+  ASSERT_EQ(st, 200) << changed.dump();
   const json started = Post("press", with({{"control", "Button1"}}), st);
   ASSERT_EQ(st, 200) << started.dump();
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {

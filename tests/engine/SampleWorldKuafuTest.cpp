@@ -3,8 +3,9 @@
 // map. A client of the home server (the gate double) is moved onto that map
 // by a user command, arrives on the cross server (the switch's start, its
 // end, the cross server's answer), walks there through the home server's
-// link, walks home off the cross server's maps, and on a second trip is
-// sent home when the cross server dies. What the traveller gains there (an
+// link, walks home off the cross server's maps, and on a second trip, made
+// by walking onto the home map's gate to the cross map, is sent home when
+// the cross server dies. What the traveller gains there (an
 // item picked up, a U-variable a script set) is home after the return.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -47,6 +49,9 @@ constexpr const char* kKuafuMap = "1";
 // heartbeat has been answered and the cross server has read its partners:
 // each is a turn of 10 to 15 s.
 constexpr int kKuafuLinkWaitMs = 120000;
+// The home copy's gate onto the cross map, east of the home point on the
+// town's open row.
+constexpr int kKuafuGateX = 24, kKuafuGateY = 20;
 
 void KuafuAppend(const SampleWorld& w, const std::string& name, const std::string& text) {
   w.dir.Write(name, w.dir.Read(name) + text);
@@ -109,13 +114,42 @@ class SampleWorldKuafu : public SampleWorldE2E {
   // cross map: the walk and the query behind it are not the home server's
   // any more; they go through the link and the cross server answers both.
   void GoAcross() {
+    ASSERT_NO_FATAL_FAILURE(GoAcrossBy([&] { Say("@SampleKuafuGo"); }, true));
+  }
+  // The same trip through the home copy's gate onto the cross map: the
+  // client walks from where it stands onto the gate's cell.
+  void GoAcrossByGate() {
+    ASSERT_NO_FATAL_FAILURE(GoAcrossBy(
+        [&] {
+          for (;;) {
+            const int dx = (kKuafuGateX > atX) - (kKuafuGateX < atX), dy = (kKuafuGateY > atY) - (kKuafuGateY < atY);
+            atX += dx;
+            atY += dy;
+            if (atX == kKuafuGateX && atY == kKuafuGateY) {
+              // The step onto the gate is taken once: the player is on the
+              // cross map at once, so the walk's answer names the cell it
+              // stands on there instead of the gate's (a step sent again
+              // would be one from there).
+              TryStep(atX, atY, DirOf(dx, dy), 0);
+              return;
+            }
+            ASSERT_TRUE(Step(atX, atY, DirOf(dx, dy))) << Dump() << BothLogs();
+          }
+        },
+        false));
+  }
+  // `move` takes the player onto the cross map. A jump tells the client of
+  // the map before the switch starts; a gate's map change reaches the client
+  // from the player's own queue, so either may come first.
+  template <class F>
+  void GoAcrossBy(F move, bool mapFirst) {
     const std::size_t before = got.size();
-    Say("@SampleKuafuGo");
+    ASSERT_NO_FATAL_FAILURE(move());
     ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_START)) << Dump() << BothLogs();
+    ASSERT_TRUE(AwaitAfter(before, SM_CHANGEMAP)) << Dump() << BothLogs();
     const WorldMsg* onMap = After(before, SM_CHANGEMAP);
-    ASSERT_NE(onMap, nullptr) << Dump();
     EXPECT_NE(onMap->text.find(std::string("\"MapName\":\"") + kKuafuMap + "\""), std::string::npos) << onMap->text;
-    EXPECT_LT(onMap, After(before, SM_KUAFU_START));
+    if (mapFirst) EXPECT_LT(onMap, After(before, SM_KUAFU_START));
     const WorldMsg arrived = *onMap;
     ASSERT_TRUE(AwaitAfter(before, SM_KUAFU_END)) << Dump() << BothLogs();
     // The cross server's client settings: the home sends none during the
@@ -135,6 +169,8 @@ class SampleWorldKuafu : public SampleWorldE2E {
     const WorldMsg home = *After(from, SM_CHANGEMAP);
     EXPECT_NE(home.text.find("\"MapName\":\"0\""), std::string::npos) << home.text;
     ASSERT_TRUE(Step(home.head.Param + 1, home.head.Tag, DirOf(1, 0))) << Dump() << BothLogs();
+    atX = home.head.Param + 1;
+    atY = home.head.Tag;
   }
 
   // Both copies set up and both servers started, the link up: the cross
@@ -154,6 +190,10 @@ class SampleWorldKuafu : public SampleWorldE2E {
     ASSERT_TRUE(SeedGameDbIn(cross, {"INSERT INTO TBL_CONFIG(kuafuinfo) VALUES('Home," +
                                      std::to_string(kKuafuHomeId) + "')"}));
     KuafuMapIn(world);
+    // At home a gate leads onto the cross map too.
+    KuafuAppend(world, "Envir/Mapinfo.txt",
+                "0 " + std::to_string(kKuafuGateX) + "," + std::to_string(kKuafuGateY) + " -> " + kKuafuMap +
+                    " 20,20\r\n");
     KuafuAppend(world, "Envir/UserCmd.txt", "SampleKuafuGo\t4\r\n");
     KuafuAppend(world, "Envir/Market_Def/QFunction-0.txt",
                 std::string("\r\n[@UserCmd4]\r\n#ACT\r\nMAPMOVE ") + kKuafuMap + " 20 20\r\n");
@@ -187,6 +227,37 @@ class SampleWorldKuafu : public SampleWorldE2E {
   int atX = 0, atY = 0;  // where the player stands after GoAcross
 };
 
+// The error channel's lines of `w` (files "error_<date>_<n>.txt" of Log/).
+std::string KuafuErrorLines(const SampleWorld& w) {
+  std::string all;
+  std::error_code ec;
+  for (auto& f : std::filesystem::recursive_directory_iterator(w.dir / "Log", ec))
+    if (f.is_regular_file() && f.path().filename().string().rfind("error_", 0) == 0)
+      all += w.dir.Read(std::filesystem::relative(f.path(), w.dir.path()).string());
+  return all;
+}
+
+// A cross server's first start on a new database: its tables are made once,
+// whole, and its start logs no error.
+TEST_F(SampleWorldKuafu, ACrossServerFirstStartOnANewDatabaseLogsNoError) {
+  KuafuRole(cross, 1, kKuafuCrossId);
+  ::chmod((cross.dir / "!Setup.txt").c_str(), 0600);  // as the run command leaves it
+  ASSERT_FALSE(std::filesystem::exists(cross.dir / "QuarnDB.sqlite"));
+  std::optional<ServerProcess> crossServer;
+  crossServer.emplace(ServerBinary().string(), cross.dir.path(), std::vector<std::string>{});
+  ASSERT_TRUE(WaitForListen(cross.gatePort, 60s)) << cross.Logs();
+  crossServer->Signal(SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(crossServer->WaitExit(status, 60s)) << cross.Logs();
+  // The stop's own lines (the signal, the stop) close the channel; no line
+  // comes before them.
+  const std::string errors = KuafuErrorLines(cross);
+  const std::size_t stop = errors.find("quarnserver: signal 15");
+  ASSERT_NE(stop, std::string::npos) << errors;
+  EXPECT_EQ(errors.rfind('\n', stop), std::string::npos) << errors;
+  EXPECT_TRUE(std::filesystem::exists(cross.dir / "QuarnDB.sqlite"));
+}
+
 TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
   std::optional<ServerProcess> crossServer, home;
   ASSERT_NO_FATAL_FAILURE(StartBoth(crossServer, home));
@@ -198,10 +269,11 @@ TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
   Say("@SampleKuafuHome");
   ASSERT_NO_FATAL_FAILURE(BackHome(beforeHome));
 
-  // A second trip (the cross server closed the first one's user), during
-  // which the cross server dies: the link drops, the trip ends and the
-  // player is moved to its home point on the home server.
-  ASSERT_NO_FATAL_FAILURE(GoAcross());
+  // A second trip (the cross server closed the first one's user), this time
+  // through the gate, during which the cross server dies: the link drops,
+  // the trip ends and the player is moved to its home point on the home
+  // server.
+  ASSERT_NO_FATAL_FAILURE(GoAcrossByGate());
   const std::size_t beforeKill = got.size();
   crossServer->Signal(SIGKILL);
   int status = 0;
@@ -220,17 +292,18 @@ TEST_F(SampleWorldKuafu, TwoTripsHomeByFootAndWhenTheCrossServerDies) {
 // the cross server, a potion the traveller picks up there goes into its bag
 // at home (the cross server only tells the home server), a U-variable a
 // script sets there is sent home as it changes, and the carried items keep
-// their extras.
+// their extras. The cross server's script sends the traveller home.
 // The potion is the sample's small one: definition indexes below 100 (the
 // plain potion's 2) are currencies to a pick-up on the cross server.
 TEST_F(SampleWorldKuafu, APickUpAndAVariableOnTheCrossServerComeHome) {
   constexpr int kSmallPotionIndex = 1151;  // 金创药(小量), stacks up to 10 (cfg_item.xls)
   // The cross server's scripts: one user command throws a small potion
   // beside the player's cell on the cross map, one sets U5.
-  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuDrop\t6\r\nSampleKuafuVar\t7\r\n");
+  KuafuAppend(cross, "Envir/UserCmd.txt", "SampleKuafuDrop\t6\r\nSampleKuafuVar\t7\r\nSampleKuafuSendHome\t8\r\n");
   KuafuAppend(cross, "Envir/Market_Def/QFunction-0.txt",
               Utf8ToGbk(std::string("\r\n[@UserCmd6]\r\n#ACT\r\nTHROWITEM ") + kKuafuMap +
-                        " 22 20 0 金创药(小量) 1|0 1 0 0\r\n\r\n[@UserCmd7]\r\n#ACT\r\nMOV U5 77\r\n"));
+                        " 22 20 0 金创药(小量) 1|0 1 0 0\r\n\r\n[@UserCmd7]\r\n#ACT\r\nMOV U5 77\r\n"
+                        "\r\n[@UserCmd8]\r\n#ACT\r\nKUAFUUSERGOHOME\r\n"));
   std::optional<ServerProcess> crossServer, home;
   ASSERT_NO_FATAL_FAILURE(StartBoth(crossServer, home));
   // The traveller carries a stack of three small potions with a titled
@@ -294,10 +367,12 @@ TEST_F(SampleWorldKuafu, APickUpAndAVariableOnTheCrossServerComeHome) {
   EXPECT_NE(After(from, SM_ADDITEM)->text.find("\"Index\":" + std::to_string(kSmallPotionIndex)), std::string::npos)
       << After(from, SM_ADDITEM)->text;
 
-  // U5 set by the cross server's script, then the walk home.
+  // U5 set by the cross server's script, then the cross server's script
+  // sends its visitors home (KUAFUUSERGOHOME): the move to its home point,
+  // map 0 of the sample, ends the trip at home.
   Say("@SampleKuafuVar");
   const std::size_t beforeHome = got.size();
-  Say("@SampleKuafuHome");
+  Say("@SampleKuafuSendHome");
   ASSERT_NO_FATAL_FAILURE(BackHome(beforeHome));
 
   // The quitting save at home: four small potions (the carried three, with

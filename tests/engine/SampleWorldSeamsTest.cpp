@@ -2,7 +2,7 @@
 // running sample server: the grocer's guild action and the guild level
 // tag, its pet condition and its HUMVARRANK over the stored variables, and
 // the world notice of the scarecrow's announced potion. Along the way no
-// stand-in speaks, except those of the subsystems not built yet.
+// stand-in speaks: no "not present" line at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,14 +23,8 @@
 namespace quarn::test {
 namespace {
 
-// The words of the "not present" lines that may stay: the subsystems not
-// built yet. The cross-server link; the back-office console's commands;
-// recharge (its settings and pay list). (The auction house, the login and
-// chat ban lists, the trading platform and the zone interconnect are
-// built: their lines may not show.)
-const char* const kSeamsUnbuilt[] = {"cross-server", "back-office", "LoadReChargeConfig", "recharge"};
-
-// The "not present" lines of the logs that name none of the unbuilt subsystems.
+// The "not present" lines of the logs: every subsystem is built, so the
+// sample's start and play show none.
 std::string SeamsStandInLines(const std::string& logs) {
   std::string out;
   std::size_t start = 0;
@@ -39,10 +33,7 @@ std::string SeamsStandInLines(const std::string& logs) {
     if (end == std::string::npos) end = logs.size();
     const std::string line = logs.substr(start, end - start);
     start = end + 1;
-    if (line.find("not present") == std::string::npos) continue;
-    const bool unbuilt = std::any_of(std::begin(kSeamsUnbuilt), std::end(kSeamsUnbuilt),
-                                     [&](const char* w) { return line.find(w) != std::string::npos; });
-    if (!unbuilt) out += line + "\n";
+    if (line.find("not present") != std::string::npos) out += line + "\n";
   }
   return out;
 }

@@ -21,6 +21,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -151,12 +152,13 @@ class KuafuTripSaves final : public IWorldSubsystems {
 
 class KuafuTripThreads final : public IEnvirThreadList {
  public:
-  explicit KuafuTripThreads(IEnvirThread* t) : m_t(t) {}
-  std::vector<IEnvirThread*> Threads() override { return {m_t}; }
+  KuafuTripThreads(IEnvirThread* t, IEnvirThread* t2) : m_t(t), m_t2(t2) {}
+  std::vector<IEnvirThread*> Threads() override { return {m_t, m_t2}; }
   IEnvirThread* CreateThread(std::int32_t) override { return nullptr; }
 
  private:
   IEnvirThread* m_t;
+  IEnvirThread* m_t2;
 };
 
 class KuafuTripLabels final : public IWorldNpc {
@@ -192,6 +194,10 @@ class KuafuTrip : public ::testing::Test {
     cross.boKuafu = true;
     away = mm.AddMapInfo("K1", "K1", "cross", 0, cross);
     ASSERT_NE(away, nullptr);
+    // A cross-server map run by a second world thread, reached by a gate.
+    dir.Write("Map/K2.map", MapFileBytes(OpenMapRows(12, 12)));
+    awayOther = mm.AddMapInfo("K2", "K2", "cross 2", 1, cross);
+    ASSERT_NE(awayOther, nullptr);
     SetEnvirMapManager(&mm);
     g_DataConfig.Modify([](TGameConfig& c) {
       c.sHomeMap = "H1";
@@ -207,11 +213,14 @@ class KuafuTrip : public ::testing::Test {
     g_DataConfig.Get()->Runtime().nKuafuState = 1;
     SetKuafuLink(&link);
     t.FunctionNPC = fn;
+    t2.FunctionNPC = fn2;
     boStartReady = true;
     t.StartRun();
+    t2.StartRun();
   }
   void TearDown() override {
     t.Stop();
+    t2.Stop();
     boStartReady = false;
     SetKuafuLink(nullptr);
     SetKuafuAdvAbilBuilder(nullptr);
@@ -305,11 +314,14 @@ class KuafuTrip : public ::testing::Test {
   KuafuTripLink link;
   TempDir dir;
   TEnvirThread t{0};
-  KuafuTripThreads list{&t};
+  TEnvirThread t2{1};
+  KuafuTripThreads list{&t, &t2};
   TMapManager mm;
   TEnvirnoment* home = nullptr;
   TEnvirnoment* away = nullptr;
+  TEnvirnoment* awayOther = nullptr;
   KuafuTripLabels* fn = new KuafuTripLabels;  // the thread owns its NPCs
+  KuafuTripLabels* fn2 = new KuafuTripLabels;
   std::vector<IEnginePlayer*> made;
 };
 
@@ -338,6 +350,53 @@ TEST_F(KuafuTrip, EnteringACrossMapStartsATripThatTimesOutAfterThreeSeconds) {
   EXPECT_GE(GetTickCount64() - started, static_cast<Tick>(kKuafuWaitMs));
   EXPECT_LT(GetTickCount64() - started, static_cast<Tick>(kKuafuWaitMs) + 1000);
   EXPECT_FALSE(OnWorld([&] { return Play(e)->m_boKuafu.load(); }));
+}
+
+// Map gates onto cross-server maps start the trip as a jump does: one on
+// the player's own world thread, one onto a map of another world thread
+// (the trip starts there, once the player has arrived). A gate onto a home
+// map starts nothing.
+TEST_F(KuafuTrip, WalkingThroughAGateOntoACrossMapStartsTheTrip) {
+  // Beside the log-in cell (4, 4).
+  ASSERT_TRUE(mm.AddMapRoute("H1", 5, 4, "K1", 3, 3));
+  ASSERT_TRUE(mm.AddMapRoute("H1", 4, 5, "K2", 3, 3));
+  ASSERT_TRUE(mm.AddMapRoute("H1", 3, 4, "H1", 8, 8));
+  struct Case {
+    const char* user;
+    std::int32_t dir;
+    const char* map;
+    TEnvirThread* owner;  // the world thread of the map gone to
+    std::size_t starts;
+  };
+  const Case cases[] = {
+      {"g1", DR_RIGHT, "K1", &t, 1},  // same world thread
+      {"g2", DR_DOWN, "K2", &t2, 1},  // handed over to the other world thread
+      {"g3", DR_LEFT, "H1", &t, 0},   // a gate within the home map
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    IEnginePlayer* e = Login(c.user);
+    const std::size_t before = link.Starts().size();
+    const int switches = SentCount(SM_KUAFU_START);
+    clock.Advance(5000);
+    EXPECT_TRUE(OnWorld([&] { return Play(e)->WalkTo(static_cast<std::uint8_t>(c.dir), false); }));
+    // A new map's player list shows the notice again; the client confirms.
+    e->QueueMsg(CM_LOGINNOTICEOK, 0, 0, 0, 0, "", 0);
+    if (c.starts) {
+      ASSERT_TRUE(Wait([&] { return link.Starts().size() == before + 1; }));
+      EXPECT_EQ(link.Starts().back(), c.user);
+      EXPECT_EQ(SentCount(SM_KUAFU_START), switches + 1);
+      EXPECT_TRUE(Play(e)->m_boWainKuafu.load());
+    }
+    // Settled on the map gone to (its own thread answers).
+    std::promise<std::string> at;
+    c.owner->Async([&] { at.set_value(Play(e)->m_PEnvir ? Play(e)->m_PEnvir->sMapName : std::string()); });
+    EXPECT_EQ(at.get_future().get(), c.map);
+    if (!c.starts) {
+      EXPECT_EQ(link.Starts().size(), before);
+      EXPECT_EQ(SentCount(SM_KUAFU_START), switches);
+    }
+  }
 }
 
 TEST_F(KuafuTrip, NoTripStartsWithoutALinkOrWhenTheLinkSendsNothing) {

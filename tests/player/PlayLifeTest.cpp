@@ -206,6 +206,31 @@ TEST_F(PlayLife, ACharacterOnAMissingMapLandsAtItsHomeAndNoMapAtAllRefusesTheLog
   EXPECT_EQ(PlayerFactory().MakeNewHuman(lost), nullptr);
 }
 
+// A login on the cross server keeps the home server's id (the link frame's
+// check code) and the character's own name; a home server keeps neither.
+TEST_F(PlayLife, AVisitorOnTheCrossServerKeepsItsHomeServerAndName) {
+  struct Case {
+    std::int32_t role;
+    std::int32_t serverId;
+    const char* tempName;
+  };
+  for (const Case c : {Case{1, 7, "Hero"}, Case{0, 0, ""}}) {
+    SCOPED_TRACE(c.role);
+    g_DataConfig.Modify([&](TGameConfig& g) { g.nKuafuServer = c.role; });
+    TUserOpenInfo info = Login("L1");
+    info.LoadUser.nGSocketIdx = 7;
+    IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);
+    ASSERT_NE(e, nullptr);
+    made.push_back(e);
+    TPlayObject* p = e->AsPlayObject();
+    EXPECT_EQ(p->m_wKuafu_ServerID, c.serverId);
+    EXPECT_EQ(p->m_sTempHumName, c.tempName);
+    EXPECT_EQ(p->m_sShowName, c.tempName);
+    Free(e);
+  }
+  g_DataConfig.Modify([](TGameConfig& g) { g.nKuafuServer = 0; });
+}
+
 class CountingNpc final : public IWorldNpc {
  public:
   std::string CharName() const override { return "fn"; }

@@ -321,8 +321,12 @@ bool TKuaDB::DBConnect() {
   }
   TConfigRuntime* rt = m_opt.runtime ? m_opt.runtime() : nullptr;
   std::optional<TConfigRow> row;
-  if (rt && ReadConfigRow(FDConnection1->Dialect(), Runner(), row) == TSqlStatus::Ok && row)
+  if (rt && ReadConfigRow(FDConnection1->Dialect(), Runner(), row) == TSqlStatus::Ok && row) {
     ApplyQueryConfig(*row, *rt);
+    // The partners at once: a cross server takes players only from the
+    // servers listed, and the first reload is 10 s away.
+    ApplyKuaFuServer(*row, *rt);
+  }
   return true;
 }
 

@@ -65,7 +65,9 @@ constexpr TObjectOwner kObjectOwners[] = {
     {"g_TongClient", "", ""},  // the program's zone-interconnect services make it (src/app)
     {"GiftHttpThread", "", ""},  // the program's gift services make it (src/app)
     {"managers", "", ""},  // groups, marriage, divorce, reclaim: their parts make them
-    {"script tables", "script variables and recharge lists", "g_payList"},
+    // The scripts' key/value caches (src/script) and g_payList (the
+    // program's console services, src/app) are made by their owners.
+    {"script tables", "", ""},
     {"g_KeyFuns", "", ""},
     {"G_SPDMgr", "", ""},  // the program's game stores make it (src/app)
     {"g_ItemExAbil", "", ""},  // stateless (items/exabil): nothing to make

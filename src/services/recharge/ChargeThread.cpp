@@ -32,6 +32,10 @@ std::size_t TPayList::Count() const {
   std::lock_guard<std::mutex> g(m_mu);
   return m_ids.size();
 }
+void TPayList::Clear() {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_ids.clear();
+}
 
 // ---- settings text ----
 

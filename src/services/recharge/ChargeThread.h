@@ -64,6 +64,8 @@ class TPayList {
   void Remove(std::int64_t id);
   bool Contains(std::int64_t id) const;
   std::size_t Count() const;
+  // Empty: a new start of the service has no order being settled.
+  void Clear();
 
  private:
   mutable std::mutex m_mu;

@@ -89,6 +89,21 @@ void TBaseObject::MapListJoin(TEnvirnoment* envir, bool otherThread) {
     envir->AddMon(this, otherThread);
 }
 
+namespace {
+
+// A player at home that has just entered a cross-server map: the trip
+// begins when the link is up and cross-server play is on. Jumps, gates (on
+// either world thread) and their arrivals all end here.
+void KuafuBeginOnEntry(TBaseObject& c) {
+  if (c.m_PEnvir == nullptr || !c.m_PEnvir->Flag.boKuafu || !c.IsPlayerCharacter() || c.PlayerCore()->IsKuafu())
+    return;
+  if (!CreatureWorld().KuafuConnected()) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->Runtime().nKuafuState.load() == 1) CreatureWorld().KuafuBegin(&c);
+}
+
+}  // namespace
+
 void TBaseObject::HandOverTo(TEnvirnoment* newEnvir, std::int32_t nIdent, std::int32_t nInt) {
   uMsg->SendMsg(this, nIdent, nInt, 0, 0, 0, "");
   t_HandedOver = this;
@@ -258,10 +273,7 @@ bool TBaseObject::AddMoveMap(std::int32_t nInt) {
       result = true;
     }
   }
-  if (player && !m_Player->IsKuafu() && CreatureWorld().KuafuConnected() && m_PEnvir->Flag.boKuafu) {
-    const TGameConfig* cfg = g_DataConfig.Get();
-    if (cfg && cfg->Runtime().nKuafuState.load() == 1) CreatureWorld().KuafuBegin(this);
-  }
+  KuafuBeginOnEntry(*this);
   return result;
 }
 
@@ -279,6 +291,7 @@ void TBaseObject::EnterMapArrived() {
   m_btEnvirState = 0;
   if (IsPlayerCharacter()) m_Player->FuncNpcCall("@EnterMap");
   SearchViewRangeNew();
+  KuafuBeginOnEntry(*this);
 }
 
 bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std::int32_t nDMapY) {
@@ -372,6 +385,8 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
     if (result && old && old->Flag.sSecretConfig != Envir->Flag.sSecretConfig) {
       m_Player->RefreshSelfFeature();
     }
+    // A gate onto a cross-server map starts the trip as a jump there does.
+    if (result) KuafuBeginOnEntry(*this);
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TBaseObject::EnterAnotherMap %s %s %d %d", Envir->sMapName.c_str(),
                           m_sMapName.c_str(), nDMapX, nDMapY),
