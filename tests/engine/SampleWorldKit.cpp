@@ -265,22 +265,8 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorldWaitMs);
   int refused = 0;
   for (;;) {
-    std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
     const auto fails = FailCount();
-    const int query = ++m_stepQueries;
-    const std::int32_t on = sock;
-    SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
-    SendClient(CM_QUERYUSERSTATE, query, 0, 0, user->second);
-    const bool answered = Await([&](const std::vector<WorldMsg>& v) {
-      return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-        return m.socket == on && m.head.Ident == SM_SENDUSERSTATE && m.head.Param == query;
-      });
-    });
-    m_stepAnswered = std::chrono::steady_clock::now();
-    if (!answered) {
-      ADD_FAILURE() << "Step: the query behind the step to " << x << "," << y << " went unanswered";
-      return false;
-    }
+    if (!StepOnce(user->second, x, y, dir)) return false;
     if (FailCount() == fails) return true;
     ++refused;
     if (std::chrono::steady_clock::now() >= until) {
@@ -289,6 +275,31 @@ bool SampleWorldE2E::Step(int x, int y, int dir) {
       return false;
     }
   }
+}
+
+bool SampleWorldE2E::StepOnce(const std::string& user, int x, int y, int dir) {
+  std::this_thread::sleep_until(m_stepAnswered + std::chrono::milliseconds(kStepPaceMs));
+  const int query = ++m_stepQueries;
+  const std::int32_t on = sock;
+  SendClient(CM_WALK, (y << 16) | x, 0, dir, "");
+  SendClient(CM_QUERYUSERSTATE, query, 0, 0, user);
+  const bool answered = Await([&](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
+      return m.socket == on && m.head.Ident == SM_SENDUSERSTATE && m.head.Param == query;
+    });
+  });
+  m_stepAnswered = std::chrono::steady_clock::now();
+  if (!answered) ADD_FAILURE() << "Step: the query behind the step to " << x << "," << y << " went unanswered";
+  return answered;
+}
+
+bool SampleWorldE2E::StepOnce(int x, int y, int dir) {
+  const auto user = m_socketUser.find(sock);
+  if (user == m_socketUser.end()) {
+    ADD_FAILURE() << "Step: nobody logged in on connection " << sock;
+    return false;
+  }
+  return StepOnce(user->second, x, y, dir);
 }
 
 std::string SampleWorldE2E::ShownOn(int x, int y) const {

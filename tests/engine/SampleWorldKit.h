@@ -132,6 +132,11 @@ class SampleWorldE2E : public ::testing::Test {
   // player's requests are handled in their order), so a refusal, which
   // comes before that answer, is never missed however late it comes.
   bool Step(int x, int y, int dir);
+  // The walk sent once, whatever the answer (a step onto a gate that takes
+  // the player away is answered from where it lands); false, with a
+  // failure, only when the query behind it goes unanswered.
+  bool StepOnce(int x, int y, int dir);
+  bool StepOnce(const std::string& user, int x, int y, int dir);
   std::size_t FailCount() const;
   // The last creature the client was shown on (x, y), for a failure's text.
   std::string ShownOn(int x, int y) const;

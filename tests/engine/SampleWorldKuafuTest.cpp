@@ -130,7 +130,7 @@ class SampleWorldKuafu : public SampleWorldE2E {
               // cross map at once, so the walk's answer names the cell it
               // stands on there instead of the gate's (a step sent again
               // would be one from there).
-              TryStep(atX, atY, DirOf(dx, dy), 0);
+              StepOnce(atX, atY, DirOf(dx, dy));
               return;
             }
             ASSERT_TRUE(Step(atX, atY, DirOf(dx, dy))) << Dump() << BothLogs();

@@ -1,29 +1,15 @@
 #include "engine/console/ConsoleAuth.h"
 
-#include <sys/random.h>
 
 #include <cstdio>
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/RandomText.h"
 
 namespace quarn {
 
-std::string NewConsoleToken() {
-  unsigned char b[32];
-  std::size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) {
-    s += hex[c >> 4];
-    s += hex[c & 15];
-  }
-  return s;
-}
+std::string NewConsoleToken() { return RandomHexText(32); }
 
 bool WriteConsoleTokenFile(const std::string& path, const std::string& token) {
   std::string err;

@@ -7,7 +7,8 @@
 
 namespace quarn {
 
-// 32 random bytes as 64 hexadecimal digits.
+// 32 random bytes as 64 hexadecimal digits; empty when the system gives
+// no random bytes.
 std::string NewConsoleToken();
 // Writes the token to `path` with mode 0600 (atomically). False (logged)
 // when it cannot.

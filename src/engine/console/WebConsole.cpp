@@ -596,6 +596,10 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     return fail(StrFormat("cannot listen on 127.0.0.1:%d (%s)", port, err ? std::strerror(err) : "bind failed"));
   }
   s.token = NewConsoleToken();
+  if (s.token.empty()) {
+    s.server.stop();
+    return fail("the system gives no random bytes for the console's token");
+  }
   std::error_code ec;
   std::filesystem::path abs = std::filesystem::absolute(tokenPath, ec);
   s.tokenPath = ec ? tokenPath : abs.lexically_normal().string();

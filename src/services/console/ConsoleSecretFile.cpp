@@ -3,7 +3,6 @@
 // server's user can read, kept across starts so that the back-office agent
 // set up to read it once keeps working.
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/RandomText.h"
 #include "services/console/ServerConsole.h"
 
 namespace quarn {
@@ -23,25 +23,7 @@ constexpr std::size_t kSecretBytes = 32;  // 64 hexadecimal digits
 constexpr off_t kSecretFileMaxBytes = 4096;
 
 // A new secret; empty when the system gives no random bytes.
-std::string NewSecret() {
-  unsigned char b[kSecretBytes];
-  std::size_t got = 0;
-  while (got < sizeof b) {
-    const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) {
-    s += hex[c >> 4];
-    s += hex[c & 15];
-  }
-  return s;
-}
+std::string NewSecret() { return RandomHexText(kSecretBytes); }
 
 bool IsSecret(const std::string& s) {
   if (s.size() != kSecretBytes * 2) return false;
