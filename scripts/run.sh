@@ -12,7 +12,7 @@ BUILD=${QUARN_RUN_BUILD:-build/release}
 # keeps neither off from its cache.
 cmake -S . -B "$BUILD" -G Ninja "${QUARN_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=OFF \
   -DQUARN_UNITY=ON -DQUARN_PCH=ON >/dev/null
-quarn_build cmake --build "$BUILD" -j "$(nproc)" --target quarnserver
+quarn_build cmake --build "$BUILD" -j "${QUARN_JOBS:-$(nproc)}" --target quarnserver
 PROGDIR=${QUARN_PROGDIR:-build/programdir}
 # Sample files the program directory lacks, or still holds as they were
 # copied, come from sample/; a file the operator or the server changed
