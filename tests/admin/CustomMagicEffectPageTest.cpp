@@ -28,23 +28,23 @@ class CustomMagicEffectPageTest : public ::testing::Test {
     }
     MagicData()->Clear();
     env.Write(kMagicSheet, {{{1, std::string("//id")}},
-                            {{1, 1201.0}, {2, std::string("Mist")}, {11, 2.0}},
-                            {{1, 1301.0}, {2, std::string("Bare")}, {11, 99.0}},
+                            {{1, 1101.0}, {2, std::string("Mist")}, {11, 2.0}},
+                            {{1, 1102.0}, {2, std::string("Bare")}, {11, 99.0}},
                             {{1, 10001.0}, {2, std::string("Cloud")}, {11, 3.0}}});
     env.Write(kMagicInfoSheet, {{{1, std::string("//id")}},
-                                {{1, 1201.0}, {2, 1201.0}, {3, std::string("Mist")}},
-                                {{1, 1301.0}, {2, 1301.0}, {3, std::string("Bare")}},
+                                {{1, 1101.0}, {2, 1101.0}, {3, std::string("Mist")}},
+                                {{1, 1102.0}, {2, 1102.0}, {3, std::string("Bare")}},
                                 {{1, 10001.0}, {2, 10001.0}, {3, std::string("Cloud")}}});
     env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Cloud")}}});
-    // 1201: three groups (the head with every switch on, the second with a
+    // 1101: three groups (the head with every switch on, the second with a
     // direction of 2); 77 belongs to no skill and must stay.
     env.Write(kSkillPresentSheet,
               {{{1, std::string("//id")}},
-               {{1, 1201.0}, {2, std::string("Mist")}, {3, 2.0}, {4, 5.0}, {5, -1.0}, {6, 999999999.0}, {7, 8.0},
+               {{1, 1101.0}, {2, std::string("Mist")}, {3, 2.0}, {4, 5.0}, {5, -1.0}, {6, 999999999.0}, {7, 8.0},
                 {8, 8.0}, {9, 1.0}, {10, 100.0}, {11, 200.0}, {12, 300.0}, {13, 1.0}, {17, 4.0}, {18, 1.0},
-                {19, 12.0}, {20, 1.0}, {21, 120101.0}, {22, 1.0}},
-               {{1, 120101.0}, {2, std::string("Mist b")}, {4, 6.0}, {7, 2.0}, {13, 5.0}, {20, 2.0}, {21, 120102.0}},
-               {{1, 120102.0}, {2, std::string("Mist c")}, {4, 7.0}, {21, -1.0}},
+                {19, 12.0}, {20, 1.0}, {21, 110101.0}, {22, 1.0}},
+               {{1, 110101.0}, {2, std::string("Mist b")}, {4, 6.0}, {7, 2.0}, {13, 5.0}, {20, 2.0}, {21, 110102.0}},
+               {{1, 110102.0}, {2, std::string("Mist c")}, {4, 7.0}, {21, -1.0}},
                {{1, 77.0}, {2, std::string("other")}}});
     form = MakeCustomMagicForm();
     form->BeginRequest("tester");
@@ -102,10 +102,10 @@ class CustomMagicEffectPageTest : public ::testing::Test {
 using Chain = std::vector<std::pair<std::string, std::string>>;
 
 TEST_F(CustomMagicEffectPageTest, FillShowsTheSkillItsGroupsTheHeadGroupAndTheSoundIds) {
-  EXPECT_EQ(Text("edtMagID4"), "1201");
+  EXPECT_EQ(Text("edtMagID4"), "1101");
   EXPECT_EQ(Text("edtMagName4"), "Mist");
   EXPECT_EQ(Value("cbbJob4"), 2);
-  EXPECT_EQ(GroupList(), (Texts{"1201", "120101", "120102"}));
+  EXPECT_EQ(GroupList(), (Texts{"1101", "110101", "110102"}));
   EXPECT_EQ(Value("cbbGroupID"), 0);
   EXPECT_EQ(Text("edtLaunchId"), "5");
   EXPECT_EQ(Text("edtFlyId"), "-1");
@@ -118,21 +118,21 @@ TEST_F(CustomMagicEffectPageTest, FillShowsTheSkillItsGroupsTheHeadGroupAndTheSo
     EXPECT_EQ(Value(on), 1) << on;
   EXPECT_EQ(Value("cbbHitDir"), 0);  // 1: one direction
   const std::string& sound = F().At("lblSoundIdDesc").caption;
-  for (const char* line : {"施法: 22010\n", "飞行： 22011\n", "击中: 22012\n"})
+  for (const char* line : {"施法: 21010\n", "飞行： 21011\n", "击中: 21012\n"})
     EXPECT_NE(sound.find(line), std::string::npos) << line << " in " << sound;
   // Another group: a direction of 2 and a layer of 5 show item 0.
-  ChooseGroup("120101");
+  ChooseGroup("110101");
   EXPECT_EQ(Text("edtLaunchId"), "6");
   EXPECT_EQ(Text("edtFlySpeed"), "0");
   for (const char* off : {"cbbLuanchDir", "cbbLuanchPos", "cbbNeedTarget"}) EXPECT_EQ(Value(off), 0) << off;
   // A skill without groups: an empty list and empty group fields.
   ShowDefault(1);
-  EXPECT_EQ(Text("edtMagID4"), "1301");
+  EXPECT_EQ(Text("edtMagID4"), "1102");
   EXPECT_TRUE(GroupList().empty());
   EXPECT_EQ(Value("cbbGroupID"), -1);
   EXPECT_EQ(Text("edtLaunchId"), "");
   EXPECT_EQ(Value("cbbLuanchDir"), -1);
-  EXPECT_NE(F().At("lblSoundIdDesc").caption.find("施法: 23010\n"), std::string::npos);
+  EXPECT_NE(F().At("lblSoundIdDesc").caption.find("施法: 21020\n"), std::string::npos);
 }
 
 // Every field of a group as the sheet holds it.
@@ -146,15 +146,15 @@ std::vector<std::int64_t> Fields(const TSkillTable& g) {
 // with directions of 0 and job 0 takes one direction and the skill's job.
 TEST_F(CustomMagicEffectPageTest, SavingWithoutEditsKeepsWhatThePageCanShow) {
   std::vector<std::vector<std::int64_t>> before;
-  for (const auto& g : Skill(1201)->SkillGroup) before.push_back(Fields(*g));
-  for (const char* shown : {"1201", "120102"}) {
+  for (const auto& g : Skill(1101)->SkillGroup) before.push_back(Fields(*g));
+  for (const char* shown : {"1101", "110102"}) {
     ChooseGroup(shown);
     Press("btnSave");
     ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
   }
   ASSERT_TRUE(MagicData()->LoadMagicData());
   std::vector<std::vector<std::int64_t>> after;
-  for (const auto& g : Skill(1201)->SkillGroup) after.push_back(Fields(*g));
+  for (const auto& g : Skill(1101)->SkillGroup) after.push_back(Fields(*g));
   before[2][1] = 2;                                  // jobtype: the skill's job
   before[2][5] = before[2][6] = before[2][7] = 1;    // directions
   EXPECT_EQ(after, before);
@@ -166,7 +166,7 @@ TEST_F(CustomMagicEffectPageTest, TheJobShownFollowsTheSkillsJobAnyOtherValueSho
     std::int64_t item;
   } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, 4}, {15, 15}, {16, 3}, {99, 3}};
   for (const auto& c : cases) {
-    Skill(1201)->Magic.Job = c.job;
+    Skill(1101)->Magic.Job = c.job;
     Press("btnCancel");  // shows the skill in memory again
     EXPECT_EQ(Value("cbbJob4"), c.item) << int{c.job};
   }
@@ -175,7 +175,7 @@ TEST_F(CustomMagicEffectPageTest, TheJobShownFollowsTheSkillsJobAnyOtherValueSho
 TEST_F(CustomMagicEffectPageTest, SaveReadsBackOnlyTheGroupOnShow) {
   // Edits to the head are lost once another group is shown.
   F().SetText("edtLaunchId", "42");
-  ChooseGroup("120101");
+  ChooseGroup("110101");
   F().SetText("edtLaunchId", "");     // empty: no effect (-1)
   F().SetText("edtFlyId", "-1");
   F().SetText("edtHitId", "999999999");
@@ -188,7 +188,7 @@ TEST_F(CustomMagicEffectPageTest, SaveReadsBackOnlyTheGroupOnShow) {
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
   ASSERT_TRUE(MagicData()->LoadMagicData());
-  const auto& groups = Skill(1201)->SkillGroup;
+  const auto& groups = Skill(1101)->SkillGroup;
   ASSERT_EQ(groups.size(), 3u);
   const TSkillTable& head = *groups[0];
   EXPECT_EQ(head.launchID, 5);
@@ -207,14 +207,14 @@ TEST_F(CustomMagicEffectPageTest, SaveReadsBackOnlyTheGroupOnShow) {
   EXPECT_EQ(b.skillgensui, 1);
   EXPECT_EQ(b.jobtype, 4);
   EXPECT_EQ(b.name, "Mist b");  // the page leaves the name alone
-  EXPECT_EQ(SheetChain(), (Chain{{"1201", "120101"}, {"120101", "120102"}, {"120102", "-1"}, {"77", ""}}));
+  EXPECT_EQ(SheetChain(), (Chain{{"1101", "110101"}, {"110101", "110102"}, {"110102", "-1"}, {"77", ""}}));
 
   // Item 3 of the job stores 3 in the group, 99 in the skill.
   ShowDefault(0);
   F().UserSelect("cbbJob", 3);
   Press("btnSave");
-  EXPECT_EQ(Skill(1201)->SkillGroup[0]->jobtype, 3);
-  EXPECT_EQ(Skill(1201)->Magic.Job, 99);
+  EXPECT_EQ(Skill(1101)->SkillGroup[0]->jobtype, 3);
+  EXPECT_EQ(Skill(1101)->Magic.Job, 99);
 }
 
 TEST_F(CustomMagicEffectPageTest, AddedGroupsTakeTheSkillIdThenHundredfoldIdsAndReachTheSheetAtSave) {
@@ -234,7 +234,7 @@ TEST_F(CustomMagicEffectPageTest, AddedGroupsTakeTheSkillIdThenHundredfoldIdsAnd
   F().SetText("edtHitId", "11");
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
-  EXPECT_EQ(SheetChain(), (Chain{{"1201", "120101"}, {"120101", "120102"}, {"120102", "-1"}, {"77", ""},
+  EXPECT_EQ(SheetChain(), (Chain{{"1101", "110101"}, {"110101", "110102"}, {"110102", "-1"}, {"77", ""},
                                  {"10002", "1000201"}, {"1000201", "-1"}}));
   ASSERT_TRUE(MagicData()->LoadMagicData());
   EXPECT_EQ(GroupIds(10002), (std::vector<std::int32_t>{10002, 1000201}));
@@ -259,50 +259,50 @@ TEST_F(CustomMagicEffectPageTest, DeletedGroupsLeaveRowsListAndChainAtSaveTheSki
   // The head goes last.
   Press("btnDelGroup");
   EXPECT_EQ(Dialogs(), (Texts{"与技能ID相同的特效组为默认特效，不允许提前删除！"}));
-  EXPECT_EQ(GroupList(), (Texts{"1201", "120101", "120102"}));
+  EXPECT_EQ(GroupList(), (Texts{"1101", "110101", "110102"}));
   F().ClearDialogs();
-  ChooseGroup("120101");
+  ChooseGroup("110101");
   Press("btnDelGroup");
-  EXPECT_EQ(GroupList(), (Texts{"1201", "120102"}));
+  EXPECT_EQ(GroupList(), (Texts{"1101", "110102"}));
   EXPECT_EQ(Value("cbbGroupID"), -1);
   EXPECT_EQ(Text("edtLaunchId"), "6");  // its fields stay on the page
   // Until 保存 the sheet and the skill keep it; showing the skill again
   // does not list it.
-  EXPECT_EQ(GroupIds(1201), (std::vector<std::int32_t>{1201, 120101, 120102}));
+  EXPECT_EQ(GroupIds(1101), (std::vector<std::int32_t>{1101, 110101, 110102}));
   Press("btnCancel");
-  EXPECT_EQ(GroupList(), (Texts{"1201", "120102"}));
+  EXPECT_EQ(GroupList(), (Texts{"1101", "110102"}));
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
-  EXPECT_EQ(GroupIds(1201), (std::vector<std::int32_t>{1201, 120102}));
-  EXPECT_EQ(SheetChain(), (Chain{{"1201", "120102"}, {"120102", "-1"}, {"77", ""}}));
+  EXPECT_EQ(GroupIds(1101), (std::vector<std::int32_t>{1101, 110102}));
+  EXPECT_EQ(SheetChain(), (Chain{{"1101", "110102"}, {"110102", "-1"}, {"77", ""}}));
   ASSERT_TRUE(MagicData()->LoadMagicData());
-  EXPECT_EQ(GroupIds(1201), (std::vector<std::int32_t>{1201, 120102}));
+  EXPECT_EQ(GroupIds(1101), (std::vector<std::int32_t>{1101, 110102}));
 
   // The last other group, then the head alone.
   ShowDefault(0);
-  ChooseGroup("120102");
+  ChooseGroup("110102");
   Press("btnDelGroup");
-  ChooseGroup("1201");
+  ChooseGroup("1101");
   Press("btnDelGroup");
   EXPECT_TRUE(Dialogs().empty());
   EXPECT_TRUE(GroupList().empty());
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
-  EXPECT_TRUE(Skill(1201)->SkillGroup.empty());
+  EXPECT_TRUE(Skill(1101)->SkillGroup.empty());
   EXPECT_EQ(SheetChain(), (Chain{{"77", ""}}));
   ASSERT_TRUE(MagicData()->LoadMagicData());
-  EXPECT_TRUE(Skill(1201)->SkillGroup.empty());
+  EXPECT_TRUE(Skill(1101)->SkillGroup.empty());
 }
 
 TEST_F(CustomMagicEffectPageTest, ALoneHeadKeptAfterADeletionEndsTheChain) {
-  ChooseGroup("120101");
+  ChooseGroup("110101");
   Press("btnDelGroup");
-  ChooseGroup("120102");
+  ChooseGroup("110102");
   Press("btnDelGroup");
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
-  EXPECT_EQ(SheetChain(), (Chain{{"1201", "-1"}, {"77", ""}}));
-  EXPECT_EQ(Skill(1201)->SkillGroup[0]->linkSkill, -1);
+  EXPECT_EQ(SheetChain(), (Chain{{"1101", "-1"}, {"77", ""}}));
+  EXPECT_EQ(Skill(1101)->SkillGroup[0]->linkSkill, -1);
 }
 
 TEST_F(CustomMagicEffectPageTest, BadNumbersAreRefusedBeforeAnyPageIsCopiedAndTheSheetsStayByteIdentical) {
@@ -328,14 +328,14 @@ TEST_F(CustomMagicEffectPageTest, BadNumbersAreRefusedBeforeAnyPageIsCopiedAndTh
     F().SetText(c.control, c.text);
     Press("btnSave");
     EXPECT_EQ(Dialogs(), (Texts{c.why, "skillpresent表数据出错！"})) << c.control;
-    EXPECT_EQ(Skill(1201)->Magic.MagName, "Mist") << c.control;
-    EXPECT_EQ(Skill(1201)->SkillGroup[0]->launchID, 5) << c.control;
+    EXPECT_EQ(Skill(1101)->Magic.MagName, "Mist") << c.control;
+    EXPECT_EQ(Skill(1101)->SkillGroup[0]->launchID, 5) << c.control;
   }
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(env.Bytes(sheets[i]), before[i]) << sheets[i];
   // A group deleted on the page is not refused for what its fields hold.
   Press("btnCancel");
   F().ClearDialogs();
-  ChooseGroup("120101");
+  ChooseGroup("110101");
   Press("btnDelGroup");
   F().SetText("edtLaunchId", "x");
   Press("btnSave");

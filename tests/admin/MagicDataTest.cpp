@@ -132,6 +132,8 @@ TEST(MagicDataLoad, RowsCommentsKeysAndTheFourSheets) {
                           {{1, 10000.0}, {2, std::string("Ten")}},
                           {{1, std::string("abc")}, {2, std::string("word")}},
                           {{1, -4.0}},
+                          {{1, 1200.0}},
+                          {{1, 1201.0}},
                           {{1, std::string("")}},
                           {{1, 20000.0}, {2, std::string("unread")}}});
   env.Write(kMagicInfoSheet, {{{1, 10000.0}, {2, 10000.0}, {3, std::string("Ten")}, {8, 77.0}}});
@@ -141,11 +143,15 @@ TEST(MagicDataLoad, RowsCommentsKeysAndTheFourSheets) {
   env.Write(kSkillPresentSheet, {{{1, 10000.0}, {2, std::string("g")}}});
   TMagicDataManager m;
   ASSERT_TRUE(m.LoadMagicData());
-  EXPECT_EQ(Ids(m), (std::vector<std::int32_t>{999, 9999, 10000}));
+  EXPECT_EQ(Ids(m), (std::vector<std::int32_t>{999, 9999, 10000, 1200, 1201}));
   TMagicData* nine = m.TryGetMagicData(9999);
   ASSERT_NE(nine, nullptr);
   EXPECT_EQ(nine->Magic.MagName, "Nine");  // the first row of an id
-  EXPECT_TRUE(nine->bSys);
+  // Default magics end at 1200; custom ones start where new ids do.
+  EXPECT_TRUE(m.TryGetMagicData(999)->bSys);
+  EXPECT_TRUE(m.TryGetMagicData(1200)->bSys);
+  EXPECT_FALSE(m.TryGetMagicData(1201)->bSys);
+  EXPECT_FALSE(nine->bSys);
   EXPECT_EQ(nine->Magic.Power, 3000000000LL);
   TMagicData* ten = m.TryGetMagicData(10000);
   EXPECT_FALSE(ten->bSys);
@@ -299,6 +305,39 @@ TEST_F(MagicSaveTest, NewMagicIsAppendedThenUpdatedInPlaceWithItsChainAndOneBack
   EXPECT_EQ(back.TryGetMagicData(1001)->Magic.Power, 3000000000LL);
 }
 
+// A new magic takes the first free id (1202 beside the sample's 1201) and
+// must come back from the sheets as a custom magic: its custom row is read
+// on a reload and a second edit rewrites that row in place.
+TEST_F(MagicSaveTest, ANewMagicSurvivesSaveReloadAndASecondEdit) {
+  TMagicData* d = NewCustom();
+  ASSERT_EQ(d->iMagicID, 1202);
+  d->MagicCustom.CMType = 2;
+  ASSERT_TRUE(m.SaveMagicData(d));
+
+  ASSERT_TRUE(m.LoadMagicData());
+  EXPECT_FALSE(m.TryGetMagicData(1201)->bSys);  // a stored custom magic
+  TMagicData* r = m.TryGetMagicData(1202);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->bSys);
+  EXPECT_EQ(r->MagicCustom.CMType, 2);
+  EXPECT_EQ(r->MagicCustom.Tip, "tip");
+  EXPECT_EQ(m.NewMagicID(), 1203);
+
+  r->MagicCustom.Tip = "second";
+  r->MagicCustom.CMType = 3;
+  r->bMod = true;
+  ASSERT_TRUE(m.SaveMagicData(r));
+  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1201", "1202"}));
+
+  TMagicDataManager back;
+  ASSERT_TRUE(back.LoadMagicData());
+  const TMagicData* b = back.TryGetMagicData(1202);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->bSys);
+  EXPECT_EQ(b->MagicCustom.Tip, "second");
+  EXPECT_EQ(b->MagicCustom.CMType, 3);
+}
+
 TEST_F(MagicSaveTest, AnOlderBackupIsKept) {
   std::ofstream(env.File(kMagicSheet) + ".bak", std::ios::binary) << "old backup";
   TMagicData* d = NewCustom();
@@ -309,7 +348,15 @@ TEST_F(MagicSaveTest, AnOlderBackupIsKept) {
 }
 
 TEST_F(MagicSaveTest, DeleteRemovesTheRowsOfAllFourSheetsAndTheMagic) {
-  const auto original = AllBytes();
+  // The default magic 1001 gets a group and a (stray) custom row.
+  env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 1001.0}, {3, 1.0}}, {{1, 1201.0}, {3, 1.0}}});
+  env.Write(kSkillPresentSheet, {{{1, std::string("//id")}},
+                                 {{1, 1001.0}, {2, std::string("Fire")}},
+                                 {{1, 1201.0}, {2, std::string("Mist")}, {21, 120101.0}},
+                                 {{1, 120101.0}, {2, std::string("Mist b")}, {21, 120102.0}},
+                                 {{1, 120102.0}, {2, std::string("Mist c")}, {21, -1.0}},
+                                 {{1, 77.0}, {2, std::string("other")}}});
+  ASSERT_TRUE(m.LoadMagicData());
   TMagicData* d = NewCustom();
   ASSERT_TRUE(m.SaveMagicData(d));
   d->bDelete = true;
@@ -317,18 +364,28 @@ TEST_F(MagicSaveTest, DeleteRemovesTheRowsOfAllFourSheetsAndTheMagic) {
   EXPECT_EQ(m.TryGetMagicData(1202), nullptr);
   EXPECT_EQ(env.Keys(kMagicSheet), (std::vector<std::string>{"//id", "1001", "1201"}));
   EXPECT_EQ(env.Keys(kMagicInfoSheet), (std::vector<std::string>{"//id", "1001", "1201"}));
-  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1201"}));
-  EXPECT_EQ(env.Keys(kSkillPresentSheet), (std::vector<std::string>{"//id", "1201", "120101", "120102", "77"}));
+  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1001", "1201"}));
+  EXPECT_EQ(env.Keys(kSkillPresentSheet),
+            (std::vector<std::string>{"//id", "1001", "1201", "120101", "120102", "77"}));
 
-  // A default magic (below 10000): its custom row is never touched.
-  TMagicData* sys = m.TryGetMagicData(1201);
+  // A default magic (up to 1200): its custom row is never touched.
+  TMagicData* sys = m.TryGetMagicData(1001);
   ASSERT_TRUE(sys->bSys);
   sys->bDelete = true;
   ASSERT_TRUE(m.SaveMagicData(sys));
-  EXPECT_EQ(m.TryGetMagicData(1201), nullptr);
-  EXPECT_EQ(env.Keys(kMagicSheet), (std::vector<std::string>{"//id", "1001"}));
-  EXPECT_EQ(env.Keys(kMagicInfoSheet), (std::vector<std::string>{"//id", "1001"}));
-  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1201"}));
+  EXPECT_EQ(m.TryGetMagicData(1001), nullptr);
+  EXPECT_EQ(env.Keys(kMagicSheet), (std::vector<std::string>{"//id", "1201"}));
+  EXPECT_EQ(env.Keys(kMagicInfoSheet), (std::vector<std::string>{"//id", "1201"}));
+  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1001", "1201"}));
+  EXPECT_EQ(env.Keys(kSkillPresentSheet), (std::vector<std::string>{"//id", "1201", "120101", "120102", "77"}));
+
+  // A stored custom magic: all four sheets lose its rows.
+  TMagicData* stored = m.TryGetMagicData(1201);
+  ASSERT_FALSE(stored->bSys);
+  stored->bDelete = true;
+  ASSERT_TRUE(m.SaveMagicData(stored));
+  EXPECT_EQ(env.Keys(kMagicSheet), (std::vector<std::string>{"//id"}));
+  EXPECT_EQ(env.Keys(kMagicCustomSheet), (std::vector<std::string>{"//id", "1001"}));
   EXPECT_EQ(env.Keys(kSkillPresentSheet), (std::vector<std::string>{"//id", "77"}));
 
   // A magic never saved: nothing written, still taken out.
@@ -337,10 +394,10 @@ TEST_F(MagicSaveTest, DeleteRemovesTheRowsOfAllFourSheetsAndTheMagic) {
   m.NewSkillGroup(*n);
   n->bDelete = true;
   ASSERT_TRUE(m.SaveMagicData(n));
-  EXPECT_EQ(m.Count(), 1);
+  EXPECT_EQ(m.Count(), 0);
   EXPECT_EQ(AllBytes(), bytes);
   // Neither marked: nothing at all.
-  EXPECT_FALSE(m.SaveMagicData(m.TryGetMagicData(1001)));
+  EXPECT_FALSE(m.SaveMagicData(m.Add(NewMagic(m.NewMagicID(), "plain"))));
   EXPECT_EQ(AllBytes(), bytes);
 }
 

@@ -148,7 +148,7 @@ struct TSkillTable {
 class TMagicData {
  public:
   std::int32_t iMagicID = 0;
-  bool bSys = false;  // a default magic (id below 10000): never deleted, no custom row written
+  bool bSys = false;  // a default magic (id up to 1200): never deleted, no custom row written
   TMagicTable Magic;
   TMagicInfoTable MagicInfo;
   TMagicCustomTable MagicCustom;
@@ -183,8 +183,12 @@ class TMagicDataManager {
   std::set<std::int32_t> SkillGroupUsed;                    // group ids known to be taken (only grows)
   std::int32_t m_iMaxMagicID = kFirstMaxMagicID;            // highest magic id seen (only grows)
   static constexpr std::int32_t kFirstMaxMagicID = 1200;
-  // Ids below this are default magics.
-  static constexpr std::int32_t kFirstCustomID = 10000;
+  // Ids below this are default magics. Custom magics are numbered from
+  // kFirstMaxMagicID + 1 (the first new id, 1201), as the server's custom
+  // magic engine takes every id above 1200: a saved new magic must load
+  // back as a custom one, or its custom row would be hidden and never
+  // written again.
+  static constexpr std::int32_t kFirstCustomID = kFirstMaxMagicID + 1;
   // cfg_magiccustom.xls rows below this key are not read.
   static constexpr std::int32_t kFirstCustomRowKey = 1000;
 
