@@ -526,7 +526,7 @@ TEST_F(CustomMagicConfigPageTest, AMissingAttributeSheetKeepsTypedIds) {
 TEST_F(CustomMagicConfigPageTest, BadInputIsRefusedNamingPageAndControlAndTheSheetsStayByteIdentical) {
   struct Case {
     int id;
-    const char* control;  // an edit, or "gridItem" (row 1, column 2)
+    const char* control;  // an edit, "gridItem" (row 1, column 2) or "cbbCMType" (no choice)
     std::string text;
     std::string first;
   };
@@ -541,6 +541,8 @@ TEST_F(CustomMagicConfigPageTest, BadInputIsRefusedNamingPageAndControlAndTheShe
       {kDmg, "gridItem", "two", page + "释放物品条件:1:2 不是有效的数值"},
       {kCall, "edtParam161", "Gh|oul", page + "召唤-召唤怪物名称：" + badText},
       {kField, "edtParam03", "1 0", page + "地图事件-伤害间隔：              毫秒 不是有效的数值"},
+      // Without a mode the server's loader would skip the row.
+      {kDmg, "cbbCMType", "", page + "技能模式： 未选择"},
   };
   const std::string before = env.Bytes(kMagicCustomSheet);
   for (const Case& c : cases) {
@@ -548,6 +550,8 @@ TEST_F(CustomMagicConfigPageTest, BadInputIsRefusedNamingPageAndControlAndTheShe
     F().ClearDialogs();
     if (std::string(c.control) == "gridItem")
       F().SetCell("gridItem", 1, 2, c.text);
+    else if (std::string(c.control) == "cbbCMType")
+      F().SetValue("cbbCMType", -1);
     else
       F().SetText(c.control, c.text);
     Press("btnSave");

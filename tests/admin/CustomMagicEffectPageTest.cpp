@@ -35,7 +35,7 @@ class CustomMagicEffectPageTest : public ::testing::Test {
                                 {{1, 1101.0}, {2, 1101.0}, {3, std::string("Mist")}},
                                 {{1, 1102.0}, {2, 1102.0}, {3, std::string("Bare")}},
                                 {{1, 10001.0}, {2, 10001.0}, {3, std::string("Cloud")}}});
-    env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Cloud")}}});
+    env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Cloud")}, {3, 1.0}}});
     // 1101: three groups (the head with every switch on, the second with a
     // direction of 2); 77 belongs to no skill and must stay.
     env.Write(kSkillPresentSheet,
@@ -232,6 +232,7 @@ TEST_F(CustomMagicEffectPageTest, AddedGroupsTakeTheSkillIdThenHundredfoldIdsAnd
   EXPECT_EQ(Value("cbbGroupID"), 1);
   EXPECT_EQ(Text("edtLaunchId"), "0");
   F().SetText("edtHitId", "11");
+  F().UserSelect("cbbCMType", 3);  // a custom skill is saved with a mode (4: no targets to fill)
   Press("btnSave");
   ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
   EXPECT_EQ(SheetChain(), (Chain{{"1101", "110101"}, {"110101", "110102"}, {"110102", "-1"}, {"77", ""},

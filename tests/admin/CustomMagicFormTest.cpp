@@ -35,7 +35,7 @@ class CustomMagicFormTest : public ::testing::Test {
                                 {{1, 1001.0}, {2, 1001.0}, {3, std::string("Fire")}},
                                 {{1, 1002.0}, {2, 1002.0}, {3, std::string("Ice")}},
                                 {{1, 10001.0}, {2, 10001.0}, {3, std::string("Mist")}}});
-    env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Mist")}}});
+    env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Mist")}, {3, 1.0}}});
     env.Write(kSkillPresentSheet, {{{1, std::string("//id")}}});
     form = MakeCustomMagicForm();
     form->BeginRequest("tester");

@@ -796,7 +796,10 @@ bool TCustomConfigPage::Check(const TMagicData& d, std::string& why) {
     if (row[3] == cfgpage::kUseDura && !cfgpage::CfgTrim(row[4]).empty() && !cfgpage::Num(row[4])) return refuse(at + "4", kNotNumber);
   }
   const std::int64_t modeItem = F().At("cbbCMType").value;
-  const int mode = modeItem < 0 ? 0 : static_cast<int>(modeItem) + 1;
+  // A row without a mode is skipped by the server's custom magic loader:
+  // the skill would be saved and then never cast.
+  if (modeItem < 0) return refuse(cap("cbbCMType"), " 未选择");
+  const int mode = static_cast<int>(modeItem) + 1;
   if (mode != cfgpage::kRecallMode) {
     std::vector<const char*> edits;
     switch (F().At("cbbTargetMode").value) {
