@@ -51,9 +51,14 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
     extra["lease"] = lease;
     return extra;
   };
-  const std::size_t row = RowOf(Control(opened, "gridMagicS"), "1201");
+  const std::size_t row = RowOf(Control(opened, "gridMagicC"), "1201");
   ASSERT_GT(row, 0u) << opened.dump();
-  const json shown = Post("change", with({{"control", "selMagicS"}, {"value", row - 1}}), st);
+  // The sample's 1201 is a custom magic: its list is on the first page,
+  // where it may stand selected already; another row is chosen first so
+  // that choosing it shows it.
+  ASSERT_EQ((Post("page", with({{"control", "pgcMagic"}, {"index", 0}}), st), st), 200);
+  ASSERT_EQ((Post("change", with({{"control", "selMagicC"}, {"value", row == 1 ? 1 : 0}}), st), st), 200);
+  const json shown = Post("change", with({{"control", "selMagicC"}, {"value", row - 1}}), st);
   ASSERT_EQ(st, 200) << shown.dump();
   EXPECT_EQ(Control(shown, "edtMagID").value("text", ""), "1201") << shown.dump();
   ASSERT_EQ((Post("change", with({{"control", "edtMagName"}, {"value", "毒云"}}), st), st), 200);
@@ -73,17 +78,30 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
   const json saved = Post("press", with({{"control", "btnSave"}}), st);
   ASSERT_EQ(st, 200) << saved.dump();
   EXPECT_TRUE(saved["dialogs"].empty()) << saved.dump();
-  EXPECT_EQ(Control(saved, "gridMagicS")["cells"][row][1], "毒云") << saved.dump();
+  EXPECT_EQ(Control(saved, "gridMagicC")["cells"][row][1], "毒云") << saved.dump();
   EXPECT_TRUE(fs::exists(sheet.string() + ".bak"));
   EXPECT_EQ(Post("close", with({}), st).value("closed", false), true);
 
   // A new opening reads the sheet back.
   const json again = Post("open", {{"form", "custommagic"}}, st);
   ASSERT_EQ(st, 200) << again.dump();
-  EXPECT_EQ(Control(again, "gridMagicS")["cells"][row][1], "毒云") << again.dump();
+  EXPECT_EQ(Control(again, "gridMagicC")["cells"][row][1], "毒云") << again.dump();
   const std::string lease2 = again["lease"];
-  const json shown2 =
-      Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "selMagicS"}, {"value", row - 1}}, st);
+  ASSERT_EQ((Post("page", {{"form", "custommagic"}, {"lease", lease2}, {"control", "pgcMagic"}, {"index", 0}}, st), st),
+            200);
+  ASSERT_EQ((Post("change",
+                  {{"form", "custommagic"}, {"lease", lease2}, {"control", "selMagicC"}, {"value", row == 1 ? 1 : 0}},
+                  st),
+             st),
+            200);
+  ASSERT_EQ(
+      (Post("change", {{"form", "custommagic"}, {"lease", lease2}, {"control", "selMagicC"}, {"value", row - 1}}, st),
+       st),
+      200);
+  // The whole form as it stands (a box the two magics share unchanged is
+  // in no change list).
+  const json shown2 = Post("state", {{"form", "custommagic"}, {"lease", lease2}}, st);
+  ASSERT_EQ(st, 200) << shown2.dump();
   EXPECT_EQ(Control(shown2, "edtDelayShowHP").value("text", "?"), "") << shown2.dump();
   EXPECT_EQ(Control(shown2, "edtDelayShowHPCell").value("text", ""), "20") << shown2.dump();
   // A take-over voids the first lease: its save is refused, the sheet
