@@ -26,18 +26,23 @@ TEST(GameDbThreads, ConnectionsPreparingOneNewFileAtOnceAllSucceedWithoutAnError
     SCOPED_TRACE(f);
     test::TempDir dir;
     const TGameConfig cfg;
-    std::atomic<int> ready{0}, ok{0};
+    std::atomic<int> ready{0}, opened{0}, ok{0};
     std::vector<std::thread> openers;
     for (int i = 0; i < kOpeners; ++i)
       openers.emplace_back([&] {
         auto c = MakeGameDbConnection(cfg, dir.path());
-        if (!c->Open()) return;
-        // All start together, as the start's threads do.
+        // All open, then prepare, together, as the start's threads do; one
+        // that cannot open still counts in, so that the others go on.
         ready.fetch_add(1);
         while (ready.load() < kOpeners) std::this_thread::yield();
-        if (PrepareGameDb(*c)) ok.fetch_add(1);
+        const bool isOpen = c->Open();
+        if (isOpen) opened.fetch_add(1);
+        ready.fetch_add(1);
+        while (ready.load() < 2 * kOpeners) std::this_thread::yield();
+        if (isOpen && PrepareGameDb(*c)) ok.fetch_add(1);
       });
     for (std::thread& t : openers) t.join();
+    EXPECT_EQ(opened.load(), kOpeners);
     EXPECT_EQ(ok.load(), kOpeners);
   }
   std::string errors;

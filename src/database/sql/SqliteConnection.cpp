@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "database/sql/SqlConnection.h"
@@ -62,6 +63,14 @@ class TSqliteConnection final : public ISqlConnection {
 
   bool Open() override {
     Close();
+    // The threads of one start open the same file at once (the SQL worker,
+    // the cross server's settings reader, the stores, the trading worker).
+    // On a new file the first switch to the write-ahead log takes the file
+    // whole, and a second connection switching at that moment is answered
+    // "busy" at once, without its busy wait: the opens of this process are
+    // made one at a time.
+    static std::mutex openLock;
+    std::lock_guard<std::mutex> serial(openLock);
     SqliteConnectionPrivateFile(m_file);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
