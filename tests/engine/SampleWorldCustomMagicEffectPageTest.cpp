@@ -52,12 +52,18 @@ class SampleWorldEffectPage : public SampleWorldAdminForm {
     shown = json::object();
     Merge(opened);
     lease = opened.value("lease", "");
-    const json cells = Ctl("gridMagicS").value("cells", json::array());
+    // The sample's 1201 is a custom magic: its list is on the first page,
+    // where it may stand selected already; another row is chosen first so
+    // that choosing it shows it.
+    const json cells = Ctl("gridMagicC").value("cells", json::array());
     std::size_t row = 0;
     for (std::size_t r = 1; r < cells.size() && row == 0; ++r)
       if (cells[r][0] == "1201") row = r;
-    ASSERT_GT(row, 0u) << "no 1201 in " << opened.dump();
-    if (row > 1) Do("change", {{"control", "selMagicS"}, {"value", row - 1}});
+    ASSERT_GT(row, 0u) << "no 1201 among the custom magics";
+    ASSERT_GT(cells.size(), 2u) << "the sample has a second custom magic";
+    Do("page", {{"control", "pgcMagic"}, {"index", 0}});
+    Do("change", {{"control", "selMagicC"}, {"value", row == 1 ? 1 : 0}});
+    Do("change", {{"control", "selMagicC"}, {"value", row - 1}});
     Do("page", {{"control", "pgcCM"}, {"index", 3}});
     ASSERT_EQ(Text("edtMagID4"), "1201");
   }
